@@ -4,6 +4,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlSeams.h"
@@ -87,6 +88,28 @@ float CharInput_overrideSpeed(const GameObject* ch, const CharTypeData* data) {
     return ch->walkSpeedOverride;
 }
 
+// The walk speed: the override, or the type's walk speed for none.
+float CharInput_walkSpeed(const GameObject* ch, const CharTypeData* data) {
+    if (ch->walkSpeedOverride == kSpeedOverrideNone)
+        return data ? data->walkSpeed : 0.0f;
+    return ch->walkSpeedOverride;
+}
+
+// The AI stick's magnitude (0 to 1) as a speed: below half the tiptoe speed
+// none unless the AI takes slow steps, then the AI's cap (1 walk, 2 tiptoe).
+float CharInput_aiSpeed(const GameObject* ch, float magnitude, const CharTypeData* data) {
+    float speed = magnitude * CharInput_overrideSpeed(ch, data);
+    const float tiptoe = data ? data->tiptoeSpeed : 0.0f;
+    const float walk = CharInput_walkSpeed(ch, data);
+    if (speed < 0.5f * tiptoe && !ch->ai.slowSteps)
+        speed = 0.0f;
+    if (ch->ai.speedCap == 1 && speed > walk)
+        speed = walk;
+    else if (ch->ai.speedCap == 2 && speed > tiptoe)
+        speed = tiptoe;
+    return speed;
+}
+
 // Step 1 of the read, shared with the path movement: the previous values,
 // the step timer and the "Doomed" timer.
 void CharInput_beginFrame(GameObject* ch) {
@@ -145,25 +168,20 @@ void CharInput_aiStick(GameObject* ch, PadInput* in, const CharTypeData* data) {
         in->source = kPadInputSourceDigital;
     }
 
+    const bool forced = ch->forcedMove.x != 0.0f || ch->forcedMove.z != 0.0f;
+    if (!forced)
+        in->stickMag = CharInput_aiSpeed(ch, in->stickMag, data);
+    // Moving time counts the stick left after the cut and the caps: an AI
+    // creeping slower than the cut is standing.
     ch->moveTime = in->stickMag > 0.0f ? ch->moveTime + GameFrameTime : 0.0f;
-    if (ch->forcedMove.x == 0.0f && ch->forcedMove.z == 0.0f) {
-        float speed = in->stickMag * CharInput_overrideSpeed(ch, data);
-        const float tiptoe = data ? data->tiptoeSpeed : 0.0f;
-        const float walk = ch->walkSpeedOverride != kSpeedOverrideNone
-                               ? ch->walkSpeedOverride
-                               : (data ? data->walkSpeed : 0.0f);
-        if (speed < 0.5f * tiptoe && !ch->ai.slowSteps)
-            speed = 0.0f;
-        if (ch->ai.speedCap == 1 && speed > walk)
-            speed = walk;
-        else if (ch->ai.speedCap == 2 && speed > tiptoe)
-            speed = tiptoe;
-        in->stickMag = speed;
+    if (!forced) {
+        const float speed = in->stickMag;
         const bool mayRun = !ch->ai.scripted && !(ch->moveFlags1 & kMoveFlag1NoRun);
         const bool longEnough = ch->moveTime >= CharInput_Rules.runDelay;
         const bool sprintStart =
             ch->stepTimer < CharInput_Rules.sprintLimit && !ch->firstFrame && !ch->aiHeld;
-        if (mayRun && speed > 0.0f && speed >= walk - 0.001f && (longEnough || sprintStart))
+        if (mayRun && speed > 0.0f && speed >= CharInput_walkSpeed(ch, data) - 0.001f &&
+            (longEnough || sprintStart))
             ch->moveFlags2 |= kMoveFlag2Run;
     }
     in->facePoint = &ch->ai.targetPoint;
@@ -243,8 +261,8 @@ void CharInput_playerStick(GameObject* ch, PadInput* in) {
     float x = 0.0f, z = 0.0f;
     uint8_t source = kPadInputSourceNone;
     const bool frozen = g_gameFlow.fading || g_gameFlow.freezeWord;
-    if (!frozen && (FrontEnd_OpenPage < 0 || FrontEnd_PageTakesStick(FrontEnd_OpenPage)) &&
-        in != FrontEnd_MenuInput)
+    const int32_t page = ApiMenu_CurrentPageId();
+    if (!frozen && (page < 0 || FrontEnd_PageTakesStick(page)) && in != FrontEnd_MenuInput)
         source = CharInput_readPad(CharInput_device(ch, in), &x, &z);
     x *= kStickScale;
     z *= kStickScale;
@@ -281,7 +299,7 @@ void CharInput_control(GameObject* ch, const CharTypeData* data) {
 
 // Step 10: the debug lift.
 void CharInput_debugLift(GameObject* ch) {
-    if (!CharInput_Rules.debugLift || FrontEnd_OpenPage >= 0 ||
+    if (!CharInput_Rules.debugLift || ApiMenu_CurrentPageId() >= 0 ||
         !(ch->charFlags & kCharFlagPlayerControlled) || ch->inactive ||
         CharInput_in(ch, CharContextId_Doomed) || (CharInput_rowFlags2(ch) & kCtxFlag2NoLift) ||
         !ch->input || !(ch->input->held & kPadInputJump))
@@ -346,7 +364,7 @@ void Char_ReadInput(GameObject* ch) {
         if (in) {
             if (player) {
                 CharInput_playerStick(ch, in);
-                if (FrontEnd_PageTakesStick(FrontEnd_OpenPage)) {
+                if (FrontEnd_PageTakesStick(ApiMenu_CurrentPageId())) {
                     FrontEnd_PageStick = {in->stickMag, in->stickX, in->stickY, in->stickAngle};
                     in->stickMag = in->stickX = in->stickY = 0.0f;
                 }
@@ -364,7 +382,7 @@ void Char_ReadInput(GameObject* ch) {
     // 9. and 10.
     if (CharInput_in(ch, CharContextId_BeenTakenOver) || CharInput_in(ch, CharContextId_Eaten))
         return;
-    if (CharInput_in(ch, CharContextId_Puppet) && !ch->ctx.ctxTarget) {
+    if (CharInput_in(ch, CharContextId_Puppet) && ch->ctx.ctxByte3 == 0) {
         Char_PuppetStep(ch);
         return;
     }
@@ -475,7 +493,7 @@ void Char_KeepOnScreen(GameObject* ch) {
         (ch->charFlags & kCharFlagPlayerControlled) ? ch : CharInput_technoCarrier(ch);
     if (!owner || present < 2 || !(ch->charFlags & kCharFlagActive) ||
         CharInput_in(ch, CharContextId_Doomed) || !(ch->moveFlags2 & kMoveFlag2KeepOnScreen) ||
-        !CharInput_keepOnScreenContext(ch) || Cutscene_Running || FrontEnd_OpenPage >= 0)
+        !CharInput_keepOnScreenContext(ch) || Cutscene_Running || ApiMenu_CurrentPageId() >= 0)
         return;
     // 3.
     const bool vehicleLevel = Cheats_VehicleArea != 0;

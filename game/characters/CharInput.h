@@ -80,5 +80,6 @@ float Char_StickSpeed(const GameObject* ch, float m);
 // Bit 17 of the type data's flag word 1 (0 or 1); 0 without type data.
 int32_t Char_TypeFlag17(const GameObject* ch);
 
-// Clears the rules, the per-player memory and the front-end stick (tests).
+// Clears the rules and the per-player memory (tests); the front-end stick
+// is the front end's to clear (FrontEndInputSeams_ResetForTests).
 void CharInput_ResetForTests();

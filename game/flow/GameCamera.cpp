@@ -21,6 +21,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CameraFocus.h"
 #include "game/flow/ExtrasShop.h"
+#include "game/flow/GameCamClip.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
@@ -1078,4 +1079,5 @@ void GameCameraResetForTests() {
     GameCam_AuxCameras[0] = GameCam_AuxCameras[1] = QoCamera{};
     for (int32_t i = 0; i < 2; ++i)
         GameCam_SplitCameras[i] = GameCam_TransitionCameras[i] = GameCamera{};
+    GameCam_ScreenBox = ScreenBox{};
 }

@@ -1,7 +1,6 @@
-// What the movement input reads of the front end before its pages exist:
-// the page open on top (-1 none), the menu's own input record, the stick
-// globals of the pages that take the player's stick (19 to 21), and the GUI
-// input hook.
+// What the movement input reads of the front end besides its page stack
+// (ApiMenu_CurrentPageId): the menu's own input record, the stick globals of
+// the pages that take the player's stick (19 to 21), and the GUI input hook.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 struct GameObject;
 struct PadInput;
 
-extern int32_t FrontEnd_OpenPage;           // -1: no page open
 extern const PadInput* FrontEnd_MenuInput;  // the menu's input record; null none
 // The stick a page 19, 20 or 21 takes from the player.
 struct FrontEndPageStick {

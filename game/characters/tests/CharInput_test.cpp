@@ -2,6 +2,7 @@
 
 #include "davade/pc/qopad.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharControlSeams.h"
 #include "game/characters/CharTypeData.h"
@@ -19,6 +20,7 @@
 #include "game/frontend/FrontEndInputSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamepath.h"
+#include "game/maths/tests/fakeworld.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,13 @@ void CharInputResetAll() {
     CharViewSeamsResetForTests();
     CutsceneSeamsResetForTests();
     GameConfigResetForTests();
+    ApiMenuResetForTests();
+}
+
+// Opens a front-end page on the GUI's page stack.
+void CharInputOpenPage(int32_t page) {
+    ApiMenu_SetPageCheck([](int32_t) { return true; });
+    ASSERT_EQ(ApiMenu_PushPage(page, -1, -1), 1);
 }
 
 // The seams of the read's control part, in the order they ran.
@@ -205,7 +214,7 @@ TEST_F(CharInput, StickReadsZeroWhileFrozenFadingOrUnderAPage) {
     const Case cases[] = {
         {"fade", [](CharInput&) { g_gameFlow.fading = 1; }},
         {"frozen", [](CharInput&) { g_gameFlow.freezeWord = 1; }},
-        {"page 5", [](CharInput&) { FrontEnd_OpenPage = 5; }},
+        {"page 5", [](CharInput&) { CharInputOpenPage(5); }},
         {"menu's record", [](CharInput& t) { FrontEnd_MenuInput = &t.in; }},
         {"no pad", [](CharInput& t) { t.in.device = nullptr; }},
     };
@@ -226,7 +235,7 @@ TEST_F(CharInput, StickReadsZeroWhileFrozenFadingOrUnderAPage) {
 TEST_F(CharInput, AStickPageTakesThePlayersStick) {
     Player(2);
     Stick(128, 128, kQoPadRight);
-    FrontEnd_OpenPage = 20;
+    CharInputOpenPage(20);
     Char_ReadInput(c);
     EXPECT_FLOAT_EQ(FrontEnd_PageStick.mag, kInRun);
     EXPECT_FLOAT_EQ(FrontEnd_PageStick.x, 1.0f);
@@ -235,7 +244,7 @@ TEST_F(CharInput, AStickPageTakesThePlayersStick) {
     EXPECT_EQ(in.stickX, 0.0f);
     EXPECT_EQ(in.lastMag, 0.0f);  // nothing was left to remember
 
-    FrontEnd_OpenPage = -1;
+    ApiMenu_Reset();
     Char_ReadInput(c);
     EXPECT_FLOAT_EQ(in.lastMag, kInRun);
     EXPECT_EQ(in.lastAngle, 0x4000);
@@ -305,6 +314,7 @@ TEST_F(CharInput, AiStickIsDistanceOverWalkDistanceTurnedIntoASpeed) {
         {1.0f, 2.0f, 1e9f, 0, 0, 0.5f * kInRun}, {0.0f, 1.0f, 1e9f, 0, 0, 0.0f},
         {0.1f, 1.0f, 1e9f, 0, 0, 0.0f},    // 0.4 is below half the tiptoe speed
         {0.1f, 1.0f, 1e9f, 0, 1, 0.4f},    // unless the AI allows slow steps
+        {0.12f, 1.0f, 1e9f, 0, 0, 0.0f},   // creeping (0.48): stands, no moving time
         {0.125f, 1.0f, 1e9f, 0, 0, 0.5f},  // exactly half the tiptoe speed
         {3.0f, 1.0f, 1e9f, 1, 0, kInWalk},       {3.0f, 1.0f, 1e9f, 2, 0, kInTiptoe},
         {0.5f, 1.0f, 3.0f, 0, 0, 1.5f},    // the walk override
@@ -318,8 +328,11 @@ TEST_F(CharInput, AiStickIsDistanceOverWalkDistanceTurnedIntoASpeed) {
         c->ai.speedCap = k.cap;
         c->ai.slowSteps = k.slow;
         c->ai.targetPoint = {k.distance, 5.0f, 0.0f};  // height does not count
+        c->moveTime = 1.0f;
         Char_ReadInput(c);
         EXPECT_FLOAT_EQ(in.stickMag, k.speed);
+        // Moving time follows the speed left after the cut and the caps.
+        EXPECT_FLOAT_EQ(c->moveTime, k.speed > 0.0f ? 1.0f + kInDt : 0.0f);
         EXPECT_EQ(in.source, kPadInputSourceDigital);
         EXPECT_EQ(in.facePoint, &c->ai.targetPoint);
         if (k.distance > 0.0f) {
@@ -391,6 +404,100 @@ TEST_F(CharInput, AiStickStopsAndRuns) {
     EXPECT_FALSE(c->moveFlags2 & 0x10000);
 }
 
+TEST_F(CharInput, AiStickSourcesAndTheRunRules) {
+    static int32_t climbObject;
+    struct Case {
+        const char* what;
+        void (*set)(CharInput&);
+        float speed;
+        int32_t angle;  // -1: not checked
+        bool runs;
+        float moveTime;  // after the read
+    };
+    // The target is 5 to the right (a full stick, angle 0x4000) unless a
+    // row says otherwise.
+    const Case cases[] = {
+        {"plain", [](CharInput&) {}, kInRun, 0x4000, false, kInDt},
+        {"climb point at stage 5",
+         [](CharInput& t) {
+             t.c->ctx.contextId = int16_t(CharContextId_Climb);
+             t.c->ctx.ctxStage = 5;
+             t.c->ctx.ctxObject = &climbObject;
+             t.c->ctx.ctxPoints[0] = {0.3f, 0.4f, 0.0f};  // 0.5 away, height counts
+         },
+         0.5f * kInRun, 0, false, kInDt},
+        {"climb point reached",
+         [](CharInput& t) {
+             t.c->ctx.contextId = int16_t(CharContextId_Climb);
+             t.c->ctx.ctxStage = 5;
+             t.c->ctx.ctxObject = &climbObject;
+         },
+         0.0f, 0, false, 0.0f},
+        {"climb at stage 4 steers to the target",
+         [](CharInput& t) {
+             t.c->ctx.contextId = int16_t(CharContextId_Climb);
+             t.c->ctx.ctxStage = 4;
+             t.c->ctx.ctxObject = &climbObject;
+         },
+         kInRun, 0x4000, false, kInDt},
+        {"climb without a climb object",
+         [](CharInput& t) {
+             t.c->ctx.contextId = int16_t(CharContextId_Climb);
+             t.c->ctx.ctxStage = 5;
+         },
+         kInRun, 0x4000, false, kInDt},
+        {"reference point row",  // "Ledge" has ctxFlags2 0x8000
+         [](CharInput& t) {
+             t.c->ctx.contextId = int16_t(CharContextId_Ledge);
+             t.c->ai.refPoint = {5.5f, 0.0f, 0.0f};
+         },
+         0.5f * kInRun, 0xC000, false, kInDt},
+        {"forced move keeps the magnitude",
+         [](CharInput& t) {
+             t.c->forcedMove = {1.0f, 0.0f, 0.0f};
+             t.c->ai.targetPoint = {0.1f, 0.0f, 0.0f};
+             t.c->moveTime = 1.0f;
+         },
+         0.1f, 0x4000, false, 1.0f + kInDt},
+        {"sprint start", [](CharInput&) { CharInput_Rules.sprintLimit = 10.0f; }, kInRun, 0x4000,
+         true, kInDt},
+        {"no sprint start on the first frame",
+         [](CharInput& t) {
+             CharInput_Rules.sprintLimit = 10.0f;
+             t.c->firstFrame = 1;
+         },
+         kInRun, 0x4000, false, kInDt},
+        {"first frame after the run delay",
+         [](CharInput& t) {
+             t.c->firstFrame = 1;
+             t.c->moveTime = 0.5f;
+         },
+         kInRun, 0x4000, true, 0.5f + kInDt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CharInput_Rules = CharInputRules{};
+        c->ctx = GameObjectContext{};
+        c->ctx.contextId = -1;
+        c->ai.refPoint = {};
+        c->ai.targetPoint = {5.0f, 0.0f, 0.0f};
+        c->forcedMove = {};
+        c->moveTime = c->stepTimer = 0.0f;
+        c->firstFrame = 0;
+        c->moveFlags2 = 0;
+        in = PadInput{};
+        in.stickAngle = 0x1234;
+        k.set(*this);
+        Char_ReadInput(c);
+        EXPECT_FLOAT_EQ(in.stickMag, k.speed);
+        if (k.angle >= 0) {
+            EXPECT_EQ(in.stickAngle, k.angle);
+        }
+        EXPECT_EQ((c->moveFlags2 & 0x10000) != 0, k.runs);
+        EXPECT_FLOAT_EQ(c->moveTime, k.moveTime);
+    }
+}
+
 // ---- The order of the read ---------------------------------------------------------------
 
 TEST_F(CharInput, SkipFlagLeavesTheStickButRunsTheControl) {
@@ -447,10 +554,16 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
         {"puppet",
          [](CharInput& t) { t.c->ctx.contextId = int16_t(CharContextId_Puppet); },
          {"Char_PuppetStep"}},
-        {"linked puppet",
+        {"puppet with a target but no link",
          [](CharInput& t) {
              t.c->ctx.contextId = int16_t(CharContextId_Puppet);
              t.c->ctx.ctxTarget = t.other;
+         },
+         {"Char_PuppetStep"}},
+        {"linked puppet",
+         [](CharInput& t) {
+             t.c->ctx.contextId = int16_t(CharContextId_Puppet);
+             t.c->ctx.ctxByte3 = 1;
          },
          full},
     };
@@ -462,6 +575,7 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
         data.abilities = 0;
         c->ctx.contextId = -1;
         c->ctx.ctxTarget = nullptr;
+        c->ctx.ctxByte3 = 0;
         c->matrixMode = 0;
         k.set(*this);
         Char_ReadInput(c);
@@ -514,7 +628,7 @@ TEST_F(CharInput, DebugLiftRaisesAPlayerHoldingJump) {
     Char_ReadInput(c);
     EXPECT_FLOAT_EQ(c->pos.y, 1.0f + 1.5f * kInDt);
     in.held = kPadInputJump;
-    FrontEnd_OpenPage = 3;
+    CharInputOpenPage(3);
     Char_ReadInput(c);
     EXPECT_FLOAT_EQ(c->pos.y, 1.0f + 1.5f * kInDt);
 }
@@ -582,6 +696,66 @@ TEST_F(CharInput, PathLeanAndFallTimer) {
     c->ctx.contextId = int16_t(CharContextId_Loop);
     Char_MoveAlongPath(c);
     EXPECT_FLOAT_EQ(c->fallTime, 1.0f - kInDt);
+}
+
+TEST_F(CharInput, PathSideSlideLeanAndGroundFollowing) {
+    QoVec alongZ[2] = {{0.0f, 5.0f, 0.0f}, {0.0f, 5.0f, 10.0f}};  // yaw 0
+    QoVec alongX[2] = {{0.0f, 5.0f, 0.0f}, {10.0f, 5.0f, 0.0f}};  // yaw 0x4000
+    const PointPath paths[2] = {{2, sizeof(QoVec), alongZ}, {2, sizeof(QoVec), alongX}};
+    constexpr float kNoFloor = 1e9f;
+    struct Case {
+        const char* what;
+        int32_t path;
+        float slide, slideSpeed;  // before
+        uint32_t moveFlags3;
+        float floor;  // the floor's height under the point; kNoFloor none
+        QoVec pos;
+        float newSlide, newSlideSpeed;
+        int16_t tilt;
+    };
+    // The side-slide speed eases half way (rate 5 over 0.1 s) towards minus
+    // the offset; the lean is that speed x the lean scale (1000), eased half
+    // way. The character stands 1 above a followed floor, eased half way.
+    const Case cases[] = {
+        {"no slide", 0, 0.0f, 0.0f, 0, kNoFloor, {0.0f, 5.0f, 1.0f}, 0.0f, 0.0f, 0},
+        {"offset eases back", 0, 1.0f, 0.0f, 0, kNoFloor, {0.95f, 5.0f, 1.0f}, 0.95f, -0.5f, -250},
+        {"speed carries it", 0, 0.0f, 2.0f, 0, kNoFloor, {0.1f, 5.0f, 1.0f}, 0.1f, 1.0f, 500},
+        {"turned by the yaw", 1, 1.0f, 0.0f, 0, kNoFloor, {1.0f, 5.0f, -0.95f}, 0.95f, -0.5f, -250},
+        {"ground followed", 0, 0.0f, 0.0f, 0x40000, 2.0f, {0.0f, 4.0f, 1.0f}, 0.0f, 0.0f, 0},
+        {"ground out of range", 0, 0.0f, 0.0f, 0x40000, -6.0f, {0.0f, 5.0f, 1.0f}, 0.0f, 0.0f, 0},
+        {"ground not followed", 0, 0.0f, 0.0f, 0, 2.0f, {0.0f, 5.0f, 1.0f}, 0.0f, 0.0f, 0},
+    };
+    CharInput_Rules.turnRate = 1000.0f;  // snap
+    CharInput_Rules.pathRate = 1000.0f;
+    CharInput_Rules.slideRate = 5.0f;
+    CharInput_Rules.leanScale = 1000.0f;
+    data.banking = 1e-6f;  // on, with the turn's share negligible
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        FakeWorld world;
+        if (k.floor != kNoFloor)
+            world.floors.push_back({-100.0f, 100.0f, -100.0f, 100.0f, k.floor, 0});
+        PathFollower f{};
+        PathFollowerInit(&f, &paths[k.path], 1.0f, 0);
+        c->pathFollower = &f;
+        c->walkSpeedOverride = 0.0f;  // stays at its point on the path
+        c->pos = f.position;
+        c->height = 1.0f;
+        c->heading = c->heading2 = c->targetHeading = k.path == 1 ? 0x4000 : 0;
+        c->pitch = 0;
+        c->tilt[0] = 0;
+        c->sideSlide = {k.slide, 0.0f, 0.0f};
+        c->sideSlideSpeed = k.slideSpeed;
+        c->moveFlags3 = k.moveFlags3;
+        Char_MoveAlongPath(c);
+        EXPECT_NEAR(c->pos.x, k.pos.x, 1e-3f);
+        EXPECT_NEAR(c->pos.y, k.pos.y, 1e-3f);
+        EXPECT_NEAR(c->pos.z, k.pos.z, 1e-3f);
+        EXPECT_FLOAT_EQ(c->sideSlide.x, k.newSlide);
+        EXPECT_FLOAT_EQ(c->sideSlideSpeed, k.newSlideSpeed);
+        EXPECT_NEAR(c->tilt[0], k.tilt, 1);
+        EXPECT_EQ(world.probes.size(), k.moveFlags3 ? 1u : 0u);
+    }
 }
 
 // ---- Keeping on screen ----------------------------------------------------------------------
@@ -694,7 +868,7 @@ TEST_F(KeepOnScreen, PushesBackFromTheEdges) {
          true, kInWalk, 1.0f},
         {"grappling", [](KeepOnScreen& t) { t.c->ctx.contextId = int16_t(CharContextId_Grapple); },
          false, 0.0f, 0.0f},
-        {"page open", [](KeepOnScreen&) { FrontEnd_OpenPage = 1; }, false, 0.0f, 0.0f},
+        {"page open", [](KeepOnScreen&) { CharInputOpenPage(1); }, false, 0.0f, 0.0f},
         {"cutscene", [](KeepOnScreen&) { Cutscene_Running = 1; }, false, 0.0f, 0.0f},
         {"not controlled", [](KeepOnScreen& t) { t.c->charFlags &= ~kCharFlagPlayerControlled; },
          false, 0.0f, 0.0f},
