@@ -61,7 +61,6 @@ constexpr uint32_t kTypeKindVehicleControl = 0x2000;  // kind flags ("vehicle")
 
 constexpr float kStickHalfRange = 127.5f;
 constexpr float kStickScale = 0.007843138f;  // 1 / 127.5
-constexpr float kRadiansToAngle = 10430.378f;
 constexpr float kSpeedOverrideNone = 1e9f;
 constexpr float kLiftSpeed = 1.5f;  // units per second
 constexpr float kPathGroundRange = 10.0f;
@@ -77,8 +76,11 @@ uint32_t CharInput_rowFlags2(const GameObject* ch) {
     return row ? row->ctxFlags2 : 0u;
 }
 
+// The product stays in float: it rounds the pad's quarter turns to exact
+// right angles (right 0x4000, up-left 0xE000), where QoATan2Ang's exact
+// product truncates one unit short.
 uint16_t CharInput_angleOf(float x, float z) {
-    return uint16_t(QoFtoI(QoATan2(x, z) * kRadiansToAngle) & 0xFFFF);
+    return uint16_t(QoFtoI(QoATan2(x, z) * kQoRadToAng) & 0xFFFF);
 }
 
 // The walk speed the override gives, or the type's run speed for none.
@@ -187,11 +189,9 @@ void CharInput_aiStick(GameObject* ch, PadInput* in, const CharTypeData* data) {
     in->facePoint = &ch->ai.targetPoint;
 }
 
-// The controller record of a player's character: its own, else the game's
-// pad of its player number.
-const QoPad* CharInput_device(const GameObject* ch, const PadInput* in) {
-    if (in->device)
-        return in->device;
+// The controller record of a player's character: the game's pad of its
+// player number.
+const QoPad* CharInput_device(const GameObject* ch) {
     if (Game_Pads && ch->playerIndex >= 0 && ch->playerIndex < kFrameworkPadSlots)
         return Game_Pads[ch->playerIndex];
     return nullptr;
@@ -263,7 +263,7 @@ void CharInput_playerStick(GameObject* ch, PadInput* in) {
     const bool frozen = g_gameFlow.fading || g_gameFlow.freezeWord;
     const int32_t page = ApiMenu_CurrentPageId();
     if (!frozen && (page < 0 || FrontEnd_PageTakesStick(page)) && in != FrontEnd_MenuInput)
-        source = CharInput_readPad(CharInput_device(ch, in), &x, &z);
+        source = CharInput_readPad(CharInput_device(ch), &x, &z);
     x *= kStickScale;
     z *= kStickScale;
     const uint16_t dir = CharInput_angleOf(x, z);
@@ -277,10 +277,6 @@ void CharInput_playerStick(GameObject* ch, PadInput* in) {
     if (speed > 0.0f)
         in->stickAngle = dir;
     in->source = source;
-    // SDL controllers have no tilt sensor and no pad-side value: the tilt
-    // flag stays clear and the value 0.
-    in->flags &= uint8_t(~kPadInputTilted);
-    in->padSide = 0.0f;
 }
 
 // Step 9: the control, after the taken-over, eaten and puppet checks.
@@ -354,6 +350,8 @@ void Char_ReadInput(GameObject* ch) {
                 Minecart_Update(ch);
             return;
         }
+        // SDL controllers have no tilt sensor and no pad-side value: the tilt
+        // flag stays clear and the value 0.
         if (in) {
             in->flags &= uint8_t(~kPadInputTilted);
             in->padSide = 0.0f;
@@ -497,10 +495,8 @@ void Char_KeepOnScreen(GameObject* ch) {
         return;
     // 3.
     const bool vehicleLevel = Cheats_VehicleArea != 0;
-    const int32_t slot = Players_SlotOf(owner);
-    const GameObject* other = slot == 0 || slot == 1 ? PlayerCharacters[1 - slot] : nullptr;
-    if (!vehicleLevel && (!other || !(other->charFlags & kCharFlagPlayerControlled) ||
-                          CharInput_in(other, CharContextId_Doomed)))
+    const GameObject* other = Players_GetPartner(owner);
+    if (!vehicleLevel && (!other || CharInput_in(other, CharContextId_Doomed)))
         return;
     // 4.
     const CharTypeData* data = CharType_Data(ch->type);
@@ -555,7 +551,7 @@ int32_t Char_StickPointsBack(const GameObject* ch) {
 
 int32_t Char_TypeFlag17(const GameObject* ch) {
     const CharTypeData* data = ch ? CharType_Data(ch->type) : nullptr;
-    return data ? int32_t((data->flagWords[0] >> 17) & 1u) : 0;
+    return data && (data->flagWords[0] & kCharTypeLiftHover) ? 1 : 0;
 }
 
 void CharInput_ResetForTests() {

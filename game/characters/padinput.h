@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-struct QoPad;
 struct QoVec;
 
 struct PadInput {
@@ -19,7 +18,6 @@ struct PadInput {
     float stickX, stickY;    // the stick's axes, -1 to 1 (right and up positive)
     // The movement input's values (game/characters/CharInput.h). facePoint is
     // the aim point; stickX and stickY the stick vector's x and z.
-    QoPad* device;       // the controller device record; null for AI characters
     float lastMag;       // the last non-zero magnitude
     float prevMag;       // the magnitude of the frame before
     float padSide;       // the pad-side value of players 1 and 2

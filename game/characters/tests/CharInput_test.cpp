@@ -17,6 +17,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/CharViewSeams.h"
+#include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndInputSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamepath.h"
@@ -82,8 +83,12 @@ struct CharInput : ::testing::Test {
     PadInput in = {};
     PadInput otherIn = {};
     QoPad pad = {};
+    QoPad* pads[kFrameworkPadSlots] = {};
+    QoPad** savedPads = nullptr;
 
     void SetUp() override {
+        savedPads = Game_Pads;
+        Game_Pads = pads;
         CharInputResetAll();
         CharContextIds_SetAll();
         GameFrameTime = kInDt;
@@ -104,13 +109,17 @@ struct CharInput : ::testing::Test {
         other->input = &otherIn;
         Stick(128, 128);
     }
-    void TearDown() override { CharInputResetAll(); }
+    void TearDown() override {
+        CharInputResetAll();
+        Game_Pads = savedPads;
+    }
 
-    // Makes c the character of player `index`, reading `pad`.
+    // Makes c the character of player `index`, reading `pad` as the game's
+    // pad of that number.
     void Player(int8_t index) {
         c->charFlags |= kCharFlagPlayerControlled;
         c->playerIndex = index;
-        in.device = &pad;
+        pads[index] = &pad;
     }
     void Stick(uint8_t x, uint8_t y, uint32_t buttons = 0) {
         pad.state.sticks[0] = x;
@@ -148,7 +157,6 @@ TEST_F(CharInput, PlayerStickReadsTheDeadZoneButtonsAndSpeedBands) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << int(k.x) << "," << int(k.y) << " " << k.buttons);
         in = PadInput{};
-        in.device = &pad;
         in.stickAngle = 0x1234;
         Stick(k.x, k.y, k.buttons);
         Char_ReadInput(c);
@@ -161,6 +169,36 @@ TEST_F(CharInput, PlayerStickReadsTheDeadZoneButtonsAndSpeedBands) {
             EXPECT_EQ(in.stickAngle, 0x1234);  // kept without speed
             EXPECT_EQ(in.stickX, 0.0f);
         }
+    }
+}
+
+TEST_F(CharInput, PlayerReadsThePadOfItsNumber) {
+    QoPad own[kFrameworkPadSlots] = {};
+    for (int32_t i = 0; i < kFrameworkPadSlots; ++i) {
+        own[i].state.sticks[0] = own[i].state.sticks[1] = 128;
+        own[i].state.buttons = kQoPadRight;
+        pads[i] = &own[i];
+    }
+    struct Case {
+        int8_t player;
+        uint8_t source;
+    };
+    const Case cases[] = {
+        {0, kPadInputSourceDigital},
+        {1, kPadInputSourceDigital},
+        {3, kPadInputSourceDigital},
+        {4, kPadInputSourceNone},  // no pad of that number
+    };
+    c->charFlags |= kCharFlagPlayerControlled;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.player));
+        c->playerIndex = k.player;
+        in = PadInput{};
+        in.pad = 2;  // the rumble index does not pick the pad read
+        own[2].state.buttons = kQoPadLeft;
+        Char_ReadInput(c);
+        EXPECT_EQ(in.source, k.source);
+        EXPECT_EQ(in.stickAngle, k.source == kPadInputSourceNone ? 0 : 0x4000);
     }
 }
 
@@ -216,7 +254,8 @@ TEST_F(CharInput, StickReadsZeroWhileFrozenFadingOrUnderAPage) {
         {"frozen", [](CharInput&) { g_gameFlow.freezeWord = 1; }},
         {"page 5", [](CharInput&) { CharInputOpenPage(5); }},
         {"menu's record", [](CharInput& t) { FrontEnd_MenuInput = &t.in; }},
-        {"no pad", [](CharInput& t) { t.in.device = nullptr; }},
+        {"no pad", [](CharInput& t) { t.pads[2] = nullptr; }},
+        {"no pads", [](CharInput&) { Game_Pads = nullptr; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -281,7 +320,7 @@ TEST_F(CharInput, PlayerMemoryShiftsAnalogAlwaysAndDigitalAfterItsHold) {
     EXPECT_FLOAT_EQ(CharInput_PlayerMemory[0].holdTimer, 0.25f);
 
     // Analog shifts every frame: the same reading moves into the previous pair.
-    c->playerIndex = 1;
+    Player(1);
     Stick(255, 128);
     Char_ReadInput(c);
     Stick(192, 128);
@@ -293,7 +332,7 @@ TEST_F(CharInput, PlayerMemoryShiftsAnalogAlwaysAndDigitalAfterItsHold) {
     EXPECT_EQ(CharInput_PlayerMemory[1].holdTimer, 0.0f);
 
     // Other players keep no memory.
-    c->playerIndex = 2;
+    Player(2);
     Stick(128, 128, kQoPadDown);
     Char_ReadInput(c);
     EXPECT_NE(CharInput_PlayerMemory[0].dir, 0x8000);
