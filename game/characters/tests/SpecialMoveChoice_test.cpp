@@ -11,6 +11,7 @@
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -106,6 +107,7 @@ protected:
         GameObjectsResetForTests();
         PlayerSlotsResetForTests();
         CharCombatSeamsResetForTests();
+        CharSfxSeamsResetForTests();
         CoinComboSeamsResetForTests();
         ItemFlagSeamsResetForTests();
         CharActionSeamsResetForTests();
@@ -487,7 +489,7 @@ TEST_F(SpecialMoveChoiceTest, TryStartTakesThePressesAndRefusesBusyVictims) {
             EXPECT_EQ(A().specialFlags & (kSpecialStateByAttack | kSpecialStateBySpecial), c.how);
         }
     }
-    EXPECT_EQ(CharCombat_Record.attackShouts, 2);
+    EXPECT_EQ(CharSfx_Record.attackShouts, 2);
     // Busy victims.
     for (int16_t state : {kStateVictim, kStateFrozen, kStatePot}) {
         A().ctx.contextId = -1;
@@ -501,7 +503,7 @@ TEST_F(SpecialMoveChoiceTest, TryStartTakesThePressesAndRefusesBusyVictims) {
     V().abilityFlags[0] = 0;
     typeData.flagWords[1] = 1u << 17;
     EXPECT_EQ(SpecialMove_TryStart(&A(), &V(), 1, 0), 1);
-    EXPECT_EQ(CharCombat_Record.attackShouts, 2);
+    EXPECT_EQ(CharSfx_Record.attackShouts, 2);
 }
 
 TEST_F(SpecialMoveChoiceTest, EndDecidesTheVictimsFate) {
