@@ -49,7 +49,8 @@ constexpr int8_t kTiedKindA = 3, kTiedKindB = 4;
 constexpr int32_t kFixedItemKind = 4;
 constexpr uint32_t kItemKeep = 0x20;
 constexpr uint32_t kItemTypeLoose = 0x100000;
-// Angle units per radian.
+// Angle units per radian: the product truncated, so that a right angle is
+// 0x4000 exactly.
 constexpr float kAngleUnits = 10430.378f;
 
 const CharTypeData* TypeData(const GameObject* ch) {
@@ -136,7 +137,8 @@ float Duration(const GameObject* ch, int32_t action, uint8_t endFrame) {
 }
 
 uint16_t YawTo(const QoVec& from, const QoVec& to) {
-    return uint16_t(int32_t(QoATan2(to.x - from.x, to.z - from.z) * kAngleUnits));
+    // QoFtoI: a position gone NaN turns to 0 rather than an undefined value.
+    return uint16_t(QoFtoI(QoATan2(to.x - from.x, to.z - from.z) * kAngleUnits));
 }
 
 // The slot bit a character has in the others' contact-ignore masks.
