@@ -60,6 +60,7 @@ max_len() {
         # The content tool's files whole (content_seeds): scenes, archives,
         # textures, collision meshes and level texts reach 100 KB.
         qosceneload_fuzz | qopak_fuzz | qotexload_fuzz | phm_fuzz | leveltext_fuzz) echo 131072 ;;
+        specialmoves_fuzz) echo 8192 ;;  # past the cap of 64 short blocks
         *) echo 4096 ;;
     esac
 }
@@ -297,6 +298,15 @@ seed() {
                     'chars\hero\Side.txt' $'txt_file Hero\nwalk_speed 2\n'
             } >"$corpus/seed1"
             printf '\0txt_file Side\nwalk_speed 3\n' >"$corpus/seed2"
+            ;;
+        specialmoves_fuzz)  # room for more than the cap; 66 blocks, then a cut region of 2
+            {
+                printf '\377'
+                for ((i = 0; i < 66; i++)); do
+                    printf 'specialmove_start\nname a\nattacker all action a\nvictim all action b\nspecialmove_end\n'
+                done
+            } >"$corpus/seed1"
+            printf '\2specialmove_start\nattacker all action a\nvictim all except all action b\nspecialmove_end\n' >"$corpus/seed2"
             ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"

@@ -42,37 +42,6 @@ CharHitCombo* Char_GetHitCombo(const GameObject* character) {
     return character ? static_cast<CharHitCombo*>(character->hitCombo) : nullptr;
 }
 
-void Char_PlayAttackSfx(GameObject*) {
-    QoSeamCall("Char_PlayAttackSfx");
-    ++CharCombat_Record.attackShouts;
-}
-void Char_PlayHurtSfx(GameObject*) {
-    QoSeamCall("Char_PlayHurtSfx");
-    ++CharCombat_Record.hurtSounds;
-}
-int32_t Char_PlayDoomedSfx(GameObject*) {
-    QoSeamCall("Char_PlayDoomedSfx");
-    ++CharCombat_Record.doomedSounds;
-    return CharCombat_Record.doomedAnswer;
-}
-void Rumble_CharacterLight(GameObject*) {
-    QoSeamCall("Rumble_CharacterLight");
-    ++CharCombat_Record.lightRumbles;
-}
-void Rumble_CharacterShort(GameObject*) {
-    QoSeamCall("Rumble_CharacterShort");
-    ++CharCombat_Record.shortRumbles;
-}
-void Rumble_CharacterMedium(GameObject*) {
-    QoSeamCall("Rumble_CharacterMedium");
-    ++CharCombat_Record.mediumRumbles;
-}
-void Rumble_PadWeak(int32_t, float strength, int32_t) {
-    QoSeamCall("Rumble_PadWeak");
-    ++CharCombat_Record.padRumbles;
-    CharCombat_Record.padRumbleStrength = strength;
-}
-
 void CharCombatSeamsResetForTests() {
     CharCombat_Record = CharCombatRecord{};
     Combat_EngagedCount = 0;

@@ -1,10 +1,11 @@
 // What the special moves ask of the character actions and of the
 // interactions and combat code before those exist: knocking a character out,
 // tying it up, the whip's tied-action test, the count of engaged opponents,
-// the hit combo record, the action-target search and follow-up attack after
-// a move, the character's shouts and the pad rumble. Each call notes itself
-// in the seam log (davade/qocore/qoseams.h) and is recorded; answers come
-// from the record, which tests may script.
+// the hit combo record and the action-target search and follow-up attack
+// after a move. Each call notes itself in the seam log
+// (davade/qocore/qoseams.h) and is recorded; answers come from the record,
+// which tests may script. The character's shouts are CharSfxSeams.h; the pad
+// rumble is CharInteractions.h.
 #pragma once
 
 #include <cstdint>
@@ -37,19 +38,6 @@ struct CharHitCombo {
 // The character's combo record; null for none.
 CharHitCombo* Char_GetHitCombo(const GameObject* character);
 
-// ---- Sounds and rumble ---------------------------------------------------------
-// The character's attack shout, its hurt sound and its doomed sound (1 when
-// it has one: the record's answer, 1 at start).
-void Char_PlayAttackSfx(GameObject* character);
-void Char_PlayHurtSfx(GameObject* character);
-int32_t Char_PlayDoomedSfx(GameObject* character);
-// Rumble of the character's pad: light, short and medium.
-void Rumble_CharacterLight(GameObject* character);
-void Rumble_CharacterShort(GameObject* character);
-void Rumble_CharacterMedium(GameObject* character);
-// Rumbles one pad with the low-frequency motor.
-void Rumble_PadWeak(int32_t pad, float strength, int32_t extra);
-
 struct CharCombatRecord {
     int32_t deactivateAnswer = 1;
     int32_t deactivations = 0;
@@ -64,15 +52,6 @@ struct CharCombatRecord {
     int32_t actionTargetSearches = 0;
     int32_t followUps = 0;
     int32_t followUpRequest = 0;
-    int32_t attackShouts = 0;
-    int32_t hurtSounds = 0;
-    int32_t doomedAnswer = 1;
-    int32_t doomedSounds = 0;
-    int32_t lightRumbles = 0;
-    int32_t shortRumbles = 0;
-    int32_t mediumRumbles = 0;
-    int32_t padRumbles = 0;
-    float padRumbleStrength = 0.0f;
 };
 extern CharCombatRecord CharCombat_Record;
 

@@ -58,6 +58,21 @@ void Rumble_AllPlayers(float strength, int32_t ticks) {
     Rumble_Record.allTicks = ticks;
 }
 
+void Rumble_CharacterLight(GameObject*) {
+    QoSeamCall("Rumble_CharacterLight");
+    ++Rumble_Record.lightCalls;
+}
+
+void Rumble_CharacterShort(GameObject*) {
+    QoSeamCall("Rumble_CharacterShort");
+    ++Rumble_Record.shortCalls;
+}
+
+void Rumble_CharacterMedium(GameObject*) {
+    QoSeamCall("Rumble_CharacterMedium");
+    ++Rumble_Record.mediumCalls;
+}
+
 void Chars_RepelFromPoint(const QoVec* point, float radius, GameObject* const*, int32_t,
                           int32_t mode, int32_t) {
     QoSeamCall("Chars_RepelFromPoint");

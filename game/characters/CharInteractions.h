@@ -48,6 +48,11 @@ extern SfxPlayRecord Sfx_PlayRecord;
 void Rumble_Pad(int32_t pad, float strength);
 void Rumble_PadForTicks(int32_t pad, int32_t ticks);
 void Rumble_AllPlayers(float strength, int32_t ticks);
+// Rumbles the character's pad: light, short and medium. Recorded: each notes
+// itself in the seam log and is counted.
+void Rumble_CharacterLight(GameObject* character);
+void Rumble_CharacterShort(GameObject* character);
+void Rumble_CharacterMedium(GameObject* character);
 struct RumbleRecord {
     int32_t padCalls;
     int32_t pad;
@@ -58,6 +63,9 @@ struct RumbleRecord {
     int32_t allCalls;
     float allStrength;
     int32_t allTicks;
+    int32_t lightCalls;
+    int32_t shortCalls;
+    int32_t mediumCalls;
 };
 extern RumbleRecord Rumble_Record;
 

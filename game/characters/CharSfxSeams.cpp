@@ -21,4 +21,20 @@ void Char_PlayHeldItemSfx(GameObject*, int32_t kind, int32_t) {
     CharSfx_Record.heldItemKind = kind;
 }
 
+void Char_PlayAttackSfx(GameObject*) {
+    QoSeamCall("Char_PlayAttackSfx");
+    ++CharSfx_Record.attackShouts;
+}
+
+void Char_PlayHurtSfx(GameObject*) {
+    QoSeamCall("Char_PlayHurtSfx");
+    ++CharSfx_Record.hurtSounds;
+}
+
+int32_t Char_PlayDoomedSfx(GameObject*) {
+    QoSeamCall("Char_PlayDoomedSfx");
+    ++CharSfx_Record.doomedSounds;
+    return CharSfx_Record.doomedAnswer;
+}
+
 void CharSfxSeamsResetForTests() { CharSfx_Record = {}; }

@@ -10,6 +10,7 @@
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharReset.h"
+#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
@@ -48,7 +49,8 @@ constexpr int8_t kTiedKindA = 3, kTiedKindB = 4;
 constexpr int32_t kFixedItemKind = 4;
 constexpr uint32_t kItemKeep = 0x20;
 constexpr uint32_t kItemTypeLoose = 0x100000;
-// Angle units per radian.
+// Angle units per radian: the product truncated, so that a right angle is
+// 0x4000 exactly.
 constexpr float kAngleUnits = 10430.378f;
 
 const CharTypeData* TypeData(const GameObject* ch) {
@@ -116,11 +118,15 @@ bool PhaseMatches(const SpecialMoveDef& m, int32_t phase) {
 }
 
 // The line from the attacker's chest to the victim is clear of the world.
+// The attacker's body is skipped; the victim's own body, which the line ends
+// in, is the victim in sight rather than something in the way.
 bool ClearSight(const GameObject* a, const GameObject* v) {
     const QoVec chest{a->pos.x, a->pos.y + a->height * a->scale, a->pos.z};
     QoVec disp{v->pos.x - chest.x, v->pos.y - chest.y, v->pos.z - chest.z};
-    return WorldRayCast(&chest, &disp, 0.0f, nullptr, 0, kSpecialMoveSightGroups, a->entity) ==
-           kWorldRayMiss;
+    if (WorldRayCast(&chest, &disp, 0.0f, nullptr, 0, kSpecialMoveSightGroups, a->entity) ==
+        kWorldRayMiss)
+        return true;
+    return v->entity && v->entity != EntityNone() && WorldRayCast_GetHitEntityAny() == v->entity;
 }
 
 bool Loops(const GameObject* ch, int32_t action) { return CharAnim_IsLooping(ch->model, action); }
@@ -131,12 +137,21 @@ float Duration(const GameObject* ch, int32_t action, uint8_t endFrame) {
 }
 
 uint16_t YawTo(const QoVec& from, const QoVec& to) {
-    return uint16_t(int32_t(QoATan2(to.x - from.x, to.z - from.z) * kAngleUnits));
+    // QoFtoI: a position gone NaN turns to 0 rather than an undefined value.
+    return uint16_t(QoFtoI(QoATan2(to.x - from.x, to.z - from.z) * kAngleUnits));
 }
 
 // The slot bit a character has in the others' contact-ignore masks.
 uint64_t SlotBit(const GameObject* ch) {
     return ch->spawnSlot < 64 ? uint64_t(1) << ch->spawnSlot : 0;
+}
+
+// The pair collide again: each side forgets the other's ignore bit. Both
+// sides at once, since a victim knocked out or killed by the move's end never
+// leaves the move itself.
+void ForgetPairContacts(GameObject* a, GameObject* b) {
+    a->exclusionMask &= ~SlotBit(b);
+    b->exclusionMask &= ~SlotBit(a);
 }
 
 }  // namespace SpecialMoveChoiceImpl
@@ -405,9 +420,8 @@ void SpecialMove_LeaveState(GameObject* ch) {
     const bool inMove = InAttacker(ch) || InVictim(ch) ||
                         SpecialMove_InState(ch, CharContextId_SpecialMoveTargeting);
     SpecialMove_EnterState(ch, -1);
-    // The pair collide again: this side forgets its partner's ignore bit.
     if (inMove && ch->specialPartner)
-        ch->exclusionMask &= ~SlotBit(ch->specialPartner);
+        ForgetPairContacts(ch, ch->specialPartner);
     if (mashAttacker)
         GameCam_BlendFromCurrent(nullptr, kSpecialMoveCameraBlend, 0.0f, 0);
 }

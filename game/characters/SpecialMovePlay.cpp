@@ -10,6 +10,7 @@
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharReset.h"
+#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameAnimData.h"

@@ -458,8 +458,9 @@ void ReadKey(QoFPar* r, const char* word, SpecialMoveDef* m, int16_t** nameSlot,
             break;
         }
         case Key::SfxDelay: {
+            // A number word too long for a float reads as NaN: no delay.
             const float delay = Float(r) * 100.0f;
-            m->sfxDelay = int16_t(std::clamp(delay, -32768.0f, 32767.0f));
+            m->sfxDelay = delay == delay ? int16_t(std::clamp(delay, -32768.0f, 32767.0f)) : 0;
             break;
         }
         case Key::DoomedSfx:
@@ -483,7 +484,7 @@ void ReadKey(QoFPar* r, const char* word, SpecialMoveDef* m, int16_t** nameSlot,
             break;
         }
         case Key::Phase:
-            m->phase = int8_t(std::clamp(Int(r) - 1, -1, 127));
+            m->phase = int8_t(std::clamp(Int(r), 0, 128) - 1);
             break;
         case Key::MinDuration:
             m->minDuration = Float(r);

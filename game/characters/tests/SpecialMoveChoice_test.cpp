@@ -5,10 +5,13 @@
 #include "game/characters/SpecialMoveChoice.h"
 
 #include "davade/qofile/qofpar.h"
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -19,10 +22,14 @@
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/maths/gamemaths.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +107,7 @@ protected:
         GameObjectsResetForTests();
         PlayerSlotsResetForTests();
         CharCombatSeamsResetForTests();
+        CharSfxSeamsResetForTests();
         CoinComboSeamsResetForTests();
         ItemFlagSeamsResetForTests();
         CharActionSeamsResetForTests();
@@ -326,6 +334,54 @@ TEST_F(SpecialMoveChoiceTest, ChoiceRefusesVictimsAndMovesThatDoNotFit) {
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), kSpecialButtonSpecial, 0), -1);
 }
 
+// The line from the attacker's chest (0, 1, 0) to the victim's feet (1, 0, 0)
+// through a world of the pair's bodies, a third character's and a wall.
+TEST_F(SpecialMoveChoiceTest, TheLineOfSightSkipsThePairsOwnBodies) {
+    ASSERT_NO_FATAL_FAILURE(Moves({""}));
+    const auto box = [](float x, float y, float z, const PholmVec& half) {
+        auto body = std::make_unique<RigidBody>(nullptr, new BoxGeom(half));
+        QoMtx at;
+        QoMtxSetIdentity(&at);
+        at.m[3][0] = x;
+        at.m[3][1] = y;
+        at.m[3][2] = z;
+        body->SetMatrix(at);
+        return body;
+    };
+    const PholmVec bodyHalf{0.3f, 0.3f, 0.3f, 0.0f};
+    struct Case {
+        const char* what;
+        bool victimBody, other, wall;
+        int32_t chosen;
+    } cases[] = {
+        {"only the pair's bodies", true, false, false, 0},
+        {"a victim without a body", false, false, false, 0},
+        {"a wall in between", true, false, true, -1},
+        {"a wall, a victim without a body", false, false, true, -1},
+        {"another character in between", true, true, false, -1},
+    };
+    for (const Case& c : cases) {
+        // The world goes before its bodies.
+        auto attackerBody = box(0.0f, 0.5f, 0.0f, bodyHalf);
+        auto victimBody = box(1.0f, 0.5f, 0.0f, bodyHalf);
+        auto otherBody = box(0.5f, 0.5f, 0.0f, {0.1f, 0.5f, 0.5f, 0.0f});
+        auto wall = box(0.4f, 1.0f, 0.0f, {0.05f, 1.0f, 1.0f, 0.0f});
+        auto world = std::make_unique<PholmWorld>(16);
+        for (RigidBody* body : {attackerBody.get(), c.victimBody ? victimBody.get() : nullptr,
+                                c.other ? otherBody.get() : nullptr, c.wall ? wall.get() : nullptr})
+            if (body) {
+                EXPECT_TRUE(world->AddEntity(body)) << c.what;
+            }
+        World_SetPhysicsWorld(world.get());
+        A().entity = attackerBody.get();
+        V().entity = c.victimBody ? victimBody.get() : EntityNone();
+        EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), c.chosen) << c.what;
+        World_SetPhysicsWorld(nullptr);
+        A().entity = V().entity = nullptr;
+    }
+    WorldQueryResetForTests();
+}
+
 TEST_F(SpecialMoveChoiceTest, ItemMasksNeedTheHeldItemType) {
     static const char* const kItems[] = {"sword", "key"};
     GizItems_GlobalTypeNames = kItems;
@@ -433,7 +489,7 @@ TEST_F(SpecialMoveChoiceTest, TryStartTakesThePressesAndRefusesBusyVictims) {
             EXPECT_EQ(A().specialFlags & (kSpecialStateByAttack | kSpecialStateBySpecial), c.how);
         }
     }
-    EXPECT_EQ(CharCombat_Record.attackShouts, 2);
+    EXPECT_EQ(CharSfx_Record.attackShouts, 2);
     // Busy victims.
     for (int16_t state : {kStateVictim, kStateFrozen, kStatePot}) {
         A().ctx.contextId = -1;
@@ -447,7 +503,7 @@ TEST_F(SpecialMoveChoiceTest, TryStartTakesThePressesAndRefusesBusyVictims) {
     V().abilityFlags[0] = 0;
     typeData.flagWords[1] = 1u << 17;
     EXPECT_EQ(SpecialMove_TryStart(&A(), &V(), 1, 0), 1);
-    EXPECT_EQ(CharCombat_Record.attackShouts, 2);
+    EXPECT_EQ(CharSfx_Record.attackShouts, 2);
 }
 
 TEST_F(SpecialMoveChoiceTest, EndDecidesTheVictimsFate) {
@@ -483,6 +539,14 @@ TEST_F(SpecialMoveChoiceTest, EndDecidesTheVictimsFate) {
         if (c.ties) {
             EXPECT_EQ(CharCombat_Record.whipTieKind, 3);
         }
+        // A victim knocked out or killed is taken into another state by its
+        // outcome and never leaves the move itself: the attacker's leaving
+        // lets the pair collide again on both sides.
+        if (V().ctx.contextId == kStateVictim)
+            V().ctx.contextId = kStateDeactivated;
+        SpecialMove_LeaveState(&A());
+        EXPECT_EQ(A().exclusionMask, 0u) << c.move;
+        EXPECT_EQ(V().exclusionMask, 0u) << c.move;
     }
     // A failed knock-out ties nothing; a character without a victim ends nothing.
     CharCombatSeamsResetForTests();

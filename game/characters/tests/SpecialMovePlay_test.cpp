@@ -10,6 +10,8 @@
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/CharSfxSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SpecialMoveChoice.h"
@@ -102,6 +104,8 @@ protected:
         TargetGizmoSeamsResetForTests();
         CharChangeSeamsResetForTests();
         CharCombatSeamsResetForTests();
+        CharSfxSeamsResetForTests();
+        CharInteractionsResetForTests();
         CoinComboSeamsResetForTests();
         GameRandom_Reset();
     }
@@ -405,8 +409,8 @@ TEST_F(SpecialMovePlayTest, TheDisarmTimerAndTheDoomedSoundComeOnce) {
     }
     EXPECT_NE(v_->specialFlags & kSpecialStateDisarmed, 0u);
     EXPECT_NE(v_->specialFlags & kSpecialStateDoomedSfx, 0u);
-    EXPECT_EQ(CharCombat_Record.doomedSounds, 1);
-    EXPECT_EQ(CharCombat_Record.attackShouts, 0);  // it had a doomed sound
+    EXPECT_EQ(CharSfx_Record.doomedSounds, 1);
+    EXPECT_EQ(CharSfx_Record.attackShouts, 0);  // it had a doomed sound
 }
 
 TEST_F(SpecialMovePlayTest, TheThrowTimerThrowsTheVictimBeforeItsPartEnds) {

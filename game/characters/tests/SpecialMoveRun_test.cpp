@@ -15,7 +15,9 @@
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharSfxSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SpecialMoveChoice.h"
@@ -108,6 +110,8 @@ protected:
         CharContextIdsResetForTests();
         CharChangeSeamsResetForTests();
         CharCombatSeamsResetForTests();
+        CharSfxSeamsResetForTests();
+        CharInteractionsResetForTests();
         CoinComboSeamsResetForTests();
         CharAnimNames_Set(nullptr, nullptr);
         QoFileResetForTests();

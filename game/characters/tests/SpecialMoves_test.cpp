@@ -157,6 +157,8 @@ specialmove_start
   button sideways
   disarm_victim_frame 12 mom 0 0 3
   kill_victim_frame 300
+  phase -2147483648
+  sfx_delay 0.999999999999999999999999999999999999999999999
 specialmove_end
 specialmove_start
   attacker all
@@ -226,6 +228,8 @@ TEST_F(SpecialMovesTest, FixtureBlocksReadAsTheTableSays) {
         {"unknown button word", b.flags, 0},
         {"disarm frame", b.disarmVictimFrame, 12},
         {"frame 300 held at 255", b.killVictimFrame, 255},
+        {"phase of the lowest int is none", b.phase, -1},
+        {"sfx delay too long for a float (NaN) is none", b.sfxDelay, 0},
         {"exclude on an empty item-flag set", int64_t(b.attackerItems), 0x4},
         {"variant and character", c.attackerChars[0], 0x11},
         {"item sword; far and key ignored", int64_t(c.attackerItems), 0x1},
