@@ -13,6 +13,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneListSeams.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
@@ -164,6 +165,8 @@ struct LevelStreamingTest : ::testing::Test {
         CutsceneListResetForTests();
         DoorLookupResetForTests();
         Game_ModeWord = 0;
+        Game_StreamingOff = 0;
+        Game_BackgroundLoading = 1;
         WorldInfo_Current = nullptr;
     }
     // Waits until the background thread has nothing left to do.
@@ -222,6 +225,10 @@ TEST_F(LevelStreamingTest, ABackgroundLoadStartsOnlyWhenEveryConditionHolds) {
          false},
         {"streaming off by the debug option", 1, 10,
          [](LevelStreamingTest&) { Levels_StreamingDebugOff = 1; }, false},
+        {"the game's streaming-off switch", 1, 10,
+         [](LevelStreamingTest&) { Game_StreamingOff = 1; }, false},
+        {"the game's background loading off", 1, 10,
+         [](LevelStreamingTest&) { Game_BackgroundLoading = 0; }, false},
         {"the game-mode word", 1, 10, [](LevelStreamingTest&) { Game_ModeWord = 1; }, false},
         {"a single-buffer area", 1, 10,
          [](LevelStreamingTest& t) { t.areas[0].flags |= kAreaFlagSingleBuffer; }, false},
@@ -246,6 +253,8 @@ TEST_F(LevelStreamingTest, ABackgroundLoadStartsOnlyWhenEveryConditionHolds) {
         Levels_StreamingIndex = -1;
         Levels_LastAsked = -1;
         Game_ModeWord = 0;
+        Game_StreamingOff = 0;
+        Game_BackgroundLoading = 1;
         areas[0].flags = 0;
         areas[0].levelCount = 5;
         areas[0].levelGuest[5] = 0;
