@@ -122,6 +122,15 @@ void Streaming_print(const char* format, const LevelData* level, float time,
 
 bool Streaming_onRunner() { return plat::os::currentThreadId() == bgProcThreadId(); }
 
+// Main thread: aborts the stream job. Should the job have ended meanwhile,
+// the flag is taken back (the job clears it at its end otherwise), so that
+// it never outlives the job and stops the loads after it.
+void Streaming_abortJob() {
+    Levels_SetAbort(1);
+    if (g_streamJob.load() == 0)
+        Levels_SetAbort(0);
+}
+
 }  // namespace
 
 void Levels_UpdateStreaming(WorldInfo* world) {
@@ -155,7 +164,7 @@ void Levels_UpdateStreaming(WorldInfo* world) {
             Levels_StreamingIndex = -1;
         }
     } else if (preloaded != -1 && streaming && sameArea && predicted != preloaded) {
-        Levels_SetAbort(1);
+        Streaming_abortJob();
     } else if (!streaming && Levels_IsLoadAborted()) {
         // The aborted load has ended (or never started): a flag left set
         // would stop the character-model loads too.
@@ -165,7 +174,7 @@ void Levels_UpdateStreaming(WorldInfo* world) {
 
 void Levels_AbortStream() {
     if (g_streamJob.load() != 0)
-        Levels_SetAbort(1);
+        Streaming_abortJob();
 }
 
 int32_t Levels_PredictNext(WorldInfo* world) {
@@ -283,6 +292,9 @@ void Levels_LoadNextJobEntry(void*, uintptr_t, uintptr_t) {
         Levels_StreamingIndex = -1;
     t_streamLoad = false;
     g_streamJob = 0;
+    // An abort was meant for this job: it must not stop the loads after it.
+    if (Levels_IsLoadAborted())
+        Levels_SetAbort(0);
 }
 
 bool Levels_IsStreamLoad() { return t_streamLoad; }

@@ -58,7 +58,8 @@ extern StreamingSplitFinder Levels_StreamingSplitFind;
 void Levels_UpdateStreaming(WorldInfo* world);
 // Main thread: sets the abort flag when a background load is queued or
 // running (the level it loads is not the one wanted); nothing otherwise. The
-// next Levels_UpdateStreaming after the job's end clears the flag.
+// flag ends with the job (the job clears it at its end; a flag still left
+// set is cleared by the next Levels_UpdateStreaming).
 void Levels_AbortStream();
 // The level index the players are heading for, -1 for none.
 int32_t Levels_PredictNext(WorldInfo* world);

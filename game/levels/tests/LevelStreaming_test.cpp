@@ -416,6 +416,9 @@ TEST_F(LevelStreamingTest, AnAbortedLoadLeavesNoFlagOnceItsJobEnded) {
         EXPECT_TRUE(Levels_IsLoadAborted());
         g_gateOpen = 1;
         Finish();
+        // The job's end takes the flag back: the level frame that aborted it
+        // may run no further streaming update before the next area load.
+        EXPECT_FALSE(Levels_IsLoadAborted());
         EXPECT_EQ(Levels_StreamingIndex.load(), -1);
         Levels_UpdateStreaming(world);
         EXPECT_FALSE(Levels_IsLoadAborted());
