@@ -294,7 +294,16 @@ void AreaLoad_jobComplete(QoBgProcJob* job) {
     delete reinterpret_cast<AreaLoadJob*>(job);
 }
 
-void AreaLoad_levelChangeRun(void*, uintptr_t, uintptr_t) { Levels_LoadNextNow(); }
+// The level change's job: a record of its own, so that the runner's queue
+// takes it whenever it takes the area load posted before it.
+struct LevelChangeJob {
+    QoBgProcJob job;
+};
+
+void AreaLoad_levelChangeRun(QoBgProcJob*) { Levels_LoadNextNow(); }
+void AreaLoad_levelChangeComplete(QoBgProcJob* job) {
+    delete reinterpret_cast<LevelChangeJob*>(job);
+}
 
 // Posts the job; false when the runner's queue refuses it (the caller then
 // runs the work at once).
@@ -306,10 +315,10 @@ bool AreaLoad_post(QoBgProcJob* job, const char* what) {
 }
 
 void AreaLoad_postLevelChange() {
-    if (!QoJobStart(AreaLoad_levelChangeRun, nullptr, 0, 0)) {
-        QO_WARNING(
-            "The level change could not be posted to the background runner: it runs at once");
+    auto* j = new LevelChangeJob{{AreaLoad_levelChangeRun, AreaLoad_levelChangeComplete, {0}}};
+    if (!AreaLoad_post(&j->job, "The level change")) {
         Levels_LoadNextNow();
+        delete j;
     }
 }
 
@@ -445,7 +454,7 @@ int32_t Game_StartAreaLoad() {
 
     const bool synchronous = playMode == 0 && area && areaIndex == Area_LoadedIndex;
     const bool loadLevel = Area_LevelLoadKind(areaIndex) != 0;
-    const bool background = Game_BackgroundLoading && !Game_StreamingOff;
+    const bool background = Game_BackgroundJobsAllowed();
 
     if (areaIndex == Area_LoadedIndex && loadLevel) {
         const int32_t selected = g_gameFlow.selectedLevel;

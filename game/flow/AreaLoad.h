@@ -43,6 +43,11 @@ extern std::atomic<int32_t> Area_LoadingStage;
 // The streaming-off switch of the game set-up: with it set (or background
 // loading off) nothing runs as a background job.
 extern uint8_t Game_StreamingOff;
+// The game's background-loading switch (game/framework/ZuboGameFramework.h).
+extern uint8_t Game_BackgroundLoading;
+// Loads may run as background jobs: background loading on, streaming not
+// switched off.
+inline bool Game_BackgroundJobsAllowed() { return Game_BackgroundLoading && !Game_StreamingOff; }
 // Seconds the last defragmentation of the game pool took.
 extern float Area_DefragTime;
 // The area scene, the vehicle-things scene and the icon scene (null: none).

@@ -498,10 +498,13 @@ void Attract_Overlay(WorldInfo*) {
 int32_t Game_UpdateLoadWait(int32_t targetState) {
     LoadWaitState& s = Game_LoadWait;
     s.timer += GameFrameTime;
-    const bool ready = targetState == kGameStateLoadLevel ||
-                       (WorldInfo_Loading && nextLevel && WorldInfo_Loading->level == nextLevel);
     const bool busy =
         !LevelCompletion_runnerIdle() || !Area_IsDataReady() || Levels_IsChangeRunning();
+    // The record being loaded is the loader job's while the runner is busy:
+    // it is read only once the runner is idle.
+    const bool ready =
+        targetState == kGameStateLoadLevel ||
+        (!busy && WorldInfo_Loading && nextLevel && WorldInfo_Loading->level == nextLevel);
     const bool icon = LoadingIcon_State.present != 0;
     if (s.subState == 0) {
         if ((icon && LoadingIcon_State.timer <= 3.0f) || Fade_GetLevel() == 1.0f) {

@@ -351,6 +351,10 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
         level->callbacks[kLevelCallbackPostUpdate](world);
     Fade_InstallChooser();
     Levels_UpdateStreaming(world);
+    // The level's frames: every reader this frame has seen the count of the
+    // frames before it (0 on the first).
+    if (world && world->frameCounter < INT32_MAX)
+        ++world->frameCounter;
 
     // 12
     if (Hud_OverlayScene)

@@ -103,6 +103,7 @@ bool Levels_PrepareWorld(WorldInfo* world, int32_t requested) {
     world->area = Areas_Get(level->areaIndex);
     world->SetLoaded(0);
     world->loading = 0;
+    world->frameCounter = 0;
     return true;
 }
 

@@ -52,7 +52,6 @@ int32_t Levels_AreaEntryCheck() {
 
 #define LEVELSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
-LEVELSEAMS_STEP(Levels_AbortStream)
 LEVELSEAMS_STEP(Levels_ReleaseStreamedWorld)
 LEVELSEAMS_STEP(Levels_NextLevelHook, LevelData*)
 LEVELSEAMS_STEP(Levels_LoaderFinish)

@@ -93,8 +93,8 @@ extern float Levels_HubReturnTimer;
 // Non-zero while a level change is pending.
 extern int32_t Levels_ChangePending;
 
-// Abort the running stream; release the streamed world.
-void Levels_AbortStream();
+// Release the streamed world (aborting the stream is Levels_AbortStream,
+// game/levels/LevelStreaming.h).
 void Levels_ReleaseStreamedWorld();
 // The level change: the loader job, Levels_LoadNextJob / Levels_LoadNextNow
 // (game/levels/LevelStreaming.h).

@@ -7,6 +7,7 @@
 #include "dovidaz/GUI/ApiText.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/cutscenes/CutsceneListSeams.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/WorldInfoLoad.h"
@@ -59,11 +60,6 @@ constexpr float kBobSwing = 0.035f;
 constexpr float kBobBaseY = -0.745f;
 constexpr uint8_t kLoadingColour[4] = {255, 255, 255, 128};
 constexpr uint8_t kAbortingColour[4] = {255, 64, 64, 128};
-
-bool Streaming_isCutsceneLevel(const LevelData* level) {
-    return LevelData_HasFlag(level, kLevelBitIntro) || LevelData_HasFlag(level, kLevelBitMidtro) ||
-           LevelData_HasFlag(level, kLevelBitOutro);
-}
 
 int32_t Streaming_levelArea(int32_t levelIndex) {
     const LevelData* level = Levels_Get(levelIndex);
@@ -126,10 +122,20 @@ void Streaming_print(const char* format, const LevelData* level, float time,
 
 bool Streaming_onRunner() { return plat::os::currentThreadId() == bgProcThreadId(); }
 
+// Main thread: aborts the stream job. Should the job have ended meanwhile,
+// the flag is taken back (the job clears it at its end otherwise), so that
+// it never outlives the job and stops the loads after it.
+void Streaming_abortJob() {
+    Levels_SetAbort(1);
+    if (g_streamJob.load() == 0)
+        Levels_SetAbort(0);
+}
+
 }  // namespace
 
 void Levels_UpdateStreaming(WorldInfo* world) {
-    if (Levels_StreamingDebugOff || !Levels_StreamingEnabled || Game_ModeWord != 0)
+    if (Levels_StreamingDebugOff || !Levels_StreamingEnabled || !Game_BackgroundJobsAllowed() ||
+        Game_ModeWord != 0)
         return;
     if (!Streaming_allowed(world))
         return;
@@ -142,8 +148,11 @@ void Levels_UpdateStreaming(WorldInfo* world) {
     const bool sameArea = predicted != -1 && area == world->areaIndex;
 
     const int32_t preloaded = Levels_StreamingIndex.load();
-    const bool jobBusy = QoJobGetCurrent() != nullptr || g_streamJob.load() != 0;
-    if (world->frameCounter > 2 && preloaded == -1 && !jobBusy && sameArea &&
+    // A stream job queued or running (other runner jobs, such as the
+    // character preload, are not loads of a level and are never aborted).
+    const bool streaming = g_streamJob.load() != 0;
+    const bool runnerBusy = streaming || QoJobGetCurrent() != nullptr;
+    if (world->frameCounter > 2 && preloaded == -1 && !runnerBusy && sameArea &&
         predicted != world->levelIndex) {
         Levels_StreamingIndex = predicted;
         Levels_LastAsked = predicted;
@@ -154,9 +163,18 @@ void Levels_UpdateStreaming(WorldInfo* world) {
             g_streamJob = 0;
             Levels_StreamingIndex = -1;
         }
-    } else if (preloaded != -1 && jobBusy && sameArea && predicted != preloaded) {
-        Levels_SetAbort(1);
+    } else if (preloaded != -1 && streaming && sameArea && predicted != preloaded) {
+        Streaming_abortJob();
+    } else if (!streaming && Levels_IsLoadAborted()) {
+        // The aborted load has ended (or never started): a flag left set
+        // would stop the character-model loads too.
+        Levels_SetAbort(0);
     }
+}
+
+void Levels_AbortStream() {
+    if (g_streamJob.load() != 0)
+        Streaming_abortJob();
 }
 
 int32_t Levels_PredictNext(WorldInfo* world) {
@@ -170,7 +188,7 @@ int32_t Levels_PredictNext(WorldInfo* world) {
     const int32_t fromCutscenes = Streaming_cutscenePrediction(world);
     if (fromCutscenes != -2)
         return fromCutscenes;
-    if (Streaming_isCutsceneLevel(level))
+    if (LevelData_IsCutScene(level))
         return -1;
     QoVec players = {};
     if (!PlayerList_FirstControlledPos(&players))
@@ -200,13 +218,18 @@ int32_t Levels_PredictNext(WorldInfo* world) {
     const LevelData* chosen = Levels_Get(candidate);
     if (!chosen)
         return -1;
+    // The level a job is loading passed the tests below when it was asked
+    // for; its flag word is now the load's option readers' to write.
+    if (candidate == Levels_LastAsked.load() &&
+        (g_streamJob.load() != 0 || QoJobGetCurrent() != nullptr))
+        return candidate;
     if (!story && LevelData_HasFlag(chosen, kLevelBitOutro)) {
         if (const LevelData* next = Areas_NextStoryLevel(world->area, 0)) {
             candidate = next->index;
             chosen = next;
         }
     }
-    if (!story && Streaming_isCutsceneLevel(chosen))
+    if (!story && LevelData_IsCutScene(chosen))
         return -1;
     if (Cutscene_IsPending() && LevelData_HasFlag(chosen, kLevelBitStatus))
         return -1;
@@ -241,6 +264,10 @@ int32_t Levels_LoadNextJob() {
     QoJobReleaseRenderLock();
 
     const int32_t requested = Levels_LastAsked.load();
+    // The game's own loads mark the level change running until the level is
+    // entered; a background load leaves that to the game-state machine.
+    if (!t_streamLoad && Levels_Loading != requested)
+        Levels_Loading = requested;
     WorldInfo* target = Levels_ChooseWorld(requested);
     if (target)
         WorldInfo_Loading = target;
@@ -265,6 +292,9 @@ void Levels_LoadNextJobEntry(void*, uintptr_t, uintptr_t) {
         Levels_StreamingIndex = -1;
     t_streamLoad = false;
     g_streamJob = 0;
+    // An abort was meant for this job: it must not stop the loads after it.
+    if (Levels_IsLoadAborted())
+        Levels_SetAbort(0);
 }
 
 bool Levels_IsStreamLoad() { return t_streamLoad; }

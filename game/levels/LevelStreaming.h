@@ -56,6 +56,11 @@ extern StreamingSplitFinder Levels_StreamingSplitFind;
 // level of the same area, or aborts the running one when the prediction
 // moved to another level of the area.
 void Levels_UpdateStreaming(WorldInfo* world);
+// Main thread: sets the abort flag when a background load is queued or
+// running (the level it loads is not the one wanted); nothing otherwise. The
+// flag ends with the job (the job clears it at its end; a flag still left
+// set is cleared by the next Levels_UpdateStreaming).
+void Levels_AbortStream();
 // The level index the players are heading for, -1 for none.
 int32_t Levels_PredictNext(WorldInfo* world);
 // Chooses between `first` and `second` by the side of the level's split

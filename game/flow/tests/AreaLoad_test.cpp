@@ -25,9 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -200,6 +203,38 @@ TEST_F(AreaLoadTest, BackgroundLoadsGoThroughTheRunner) {
     EXPECT_EQ(Levels_LoadNextJobCalls, 2);
     EXPECT_EQ(Levels_LoadNextJobOnRunner, 1);
     EXPECT_EQ(Levels_LastAsked, 3);
+    EXPECT_TRUE(bgProcStop(2000));
+}
+
+// A runner job that holds the runner until released (or until a load is
+// told to abort, as a load would).
+std::atomic<int32_t> g_holdRunner{0};
+void HoldRunner(void*, uintptr_t, uintptr_t) {
+    for (int32_t i = 0; i < 20000 && g_holdRunner.load() && !Levels_IsLoadAborted(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(AreaLoadTest, TheLevelChangeGoesThroughTheRunnerWithEveryJobSlotTaken) {
+    ASSERT_GE(bgProcInit(), 0);
+    Game_BackgroundLoading = 1;
+    PlayerCharacters[0] = nullptr;
+    g_holdRunner = 1;
+    int32_t started = 0;
+    while (started < 64 && QoJobStart(HoldRunner, nullptr, 0, 0))
+        ++started;
+    ASSERT_GT(started, 0);
+    ASSERT_LT(started, 64);
+    // The loaded area with another level: the level loads after the area,
+    // on the runner, never at once on this thread.
+    Area_LoadedIndex = 0;
+    Levels_Current = 5;
+    EXPECT_EQ(Game_StartAreaLoad(), GS_LOADWAIT);
+    EXPECT_EQ(Levels_LoadNextJobCalls, 0);
+    g_holdRunner = 0;
+    QoJobQueueSync(bgProcQueue());
+    EXPECT_TRUE(Area_IsDataReady());
+    EXPECT_EQ(Levels_LoadNextJobCalls, 1);
+    EXPECT_EQ(Levels_LoadNextJobOnRunner, 1);
     EXPECT_TRUE(bgProcStop(2000));
 }
 

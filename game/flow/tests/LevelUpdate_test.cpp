@@ -128,6 +128,22 @@ TEST_F(LevelUpdateTest, RunningFrameOrder) {
     EXPECT_FLOAT_EQ(QoAnimSpeed, GameFrameTime * 60.0f);
 }
 
+TEST_F(LevelUpdateTest, EveryUpdateCountsOneFrameOfTheLevel) {
+    struct Case {
+        int32_t paused;
+        int32_t before;
+        int32_t after;
+    };
+    // Running and frozen frames both count; the count stops at its top.
+    for (const Case c :
+         {Case{0, 0, 1}, Case{0, 2, 3}, Case{1, 3, 4}, Case{0, INT32_MAX, INT32_MAX}}) {
+        Game_Paused = c.paused;
+        world.frameCounter = c.before;
+        Run();
+        EXPECT_EQ(world.frameCounter, c.after) << c.paused << " " << c.before;
+    }
+}
+
 TEST_F(LevelUpdateTest, FrozenFrameOrder) {
     Game_Paused = 1;
     EXPECT_EQ(Run(), kLevelUpdateFrozen);

@@ -701,9 +701,9 @@ TEST_F(GameThingTest, LevelFrameEndTest) {
     Step();
     EXPECT_EQ(thing.state, GS_LEVELENDWAIT);
     EXPECT_EQ(QoSeamCalls("Levels_ReleaseStreamedWorld"), 1);
-    EXPECT_EQ(QoSeamCalls("Levels_AbortStream"), 1);
-    Area_DataReady.store(1);  // the wait holds until the area data are ready
-    Step();                   // then, with no icon, it answers at once: 16
+    EXPECT_FALSE(Levels_IsLoadAborted());  // no stream job runs: nothing to abort
+    Area_DataReady.store(1);               // the wait holds until the area data are ready
+    Step();                                // then, with no icon, it answers at once: 16
     EXPECT_EQ(thing.state, GS_LEVELDONE);
 }
 

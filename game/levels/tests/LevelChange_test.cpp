@@ -171,8 +171,10 @@ TEST_F(LevelChangeTest, APreparationThatFailsLoadsNothing) {
     EXPECT_EQ(Levels_StreamingIndex, -1);
     EXPECT_EQ(WorldInfo_Base->loading, 0);
 
-    // A good one: names, records and the arena.
+    // A good one: names, records, the arena and the level's frames from 0.
+    WorldInfo_Base->frameCounter = 57;
     EXPECT_TRUE(Levels_PrepareWorld(WorldInfo_Base, 2));
+    EXPECT_EQ(WorldInfo_Base->frameCounter, 0);
     EXPECT_STREQ(WorldInfo_Base->levelDir, "levels\\Moor");
     EXPECT_STREQ(WorldInfo_Base->levelPath, "levels\\Moor\\Moor");
     EXPECT_EQ(WorldInfo_Base->level, &levels[2]);

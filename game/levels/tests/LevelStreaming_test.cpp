@@ -13,6 +13,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneListSeams.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
@@ -35,10 +36,15 @@
 namespace {
 
 // The stand-in load: three steps, the abort flag tested after each; before
-// the second it waits while the gate is shut.
+// the second it waits while the gate is shut (with g_abortOpensGate, the
+// abort flag opens it). It counts its runs and its aborted runs and
+// notes the level list's loading word as it starts.
 std::atomic<int32_t> g_gateOpen{1};
+std::atomic<int32_t> g_abortOpensGate{0};
 std::atomic<int32_t> g_waiting{0};
 std::atomic<int32_t> g_loads{0};
+std::atomic<int32_t> g_aborted{0};
+std::atomic<int32_t> g_loadingSeen{-2};
 
 void WaitFor(const std::function<bool()>& done) {
     for (int32_t i = 0; i < 20000 && !done(); ++i)
@@ -47,13 +53,19 @@ void WaitFor(const std::function<bool()>& done) {
 
 void FakeLoad(WorldInfo* world) {
     g_loads.fetch_add(1);
+    g_loadingSeen = Levels_Loading;
     for (int32_t step = 0; step < 3; ++step) {
         if (step == 1) {
             g_waiting = 1;
-            WaitFor([] { return g_gateOpen.load() != 0; });
+            WaitFor([] {
+                if (g_abortOpensGate.load() != 0 && Levels_IsLoadAborted())
+                    g_gateOpen = 1;
+                return g_gateOpen.load() != 0;
+            });
             g_waiting = 0;
         }
         if (Levels_IsLoadAborted()) {
+            g_aborted.fetch_add(1);
             WorldInfo_ClearLoaded(world);
             return;
         }
@@ -89,8 +101,11 @@ struct LevelStreamingTest : ::testing::Test {
         ApiTextResetForTests();
         LevelStreamingSetLoaderForTests(FakeLoad);
         g_gateOpen = 1;
+        g_abortOpensGate = 0;
         g_waiting = 0;
         g_loads = 0;
+        g_aborted = 0;
+        g_loadingSeen = -2;
         const char* names[6] = {"Fort", "Moor", "Keep", "Dale", "FortIntro", "FortOutro"};
         for (int32_t i = 0; i < 6; ++i) {
             Levels_SetDefaults(&levels[i], i);
@@ -150,6 +165,8 @@ struct LevelStreamingTest : ::testing::Test {
         CutsceneListResetForTests();
         DoorLookupResetForTests();
         Game_ModeWord = 0;
+        Game_StreamingOff = 0;
+        Game_BackgroundLoading = 1;
         WorldInfo_Current = nullptr;
     }
     // Waits until the background thread has nothing left to do.
@@ -208,6 +225,10 @@ TEST_F(LevelStreamingTest, ABackgroundLoadStartsOnlyWhenEveryConditionHolds) {
          false},
         {"streaming off by the debug option", 1, 10,
          [](LevelStreamingTest&) { Levels_StreamingDebugOff = 1; }, false},
+        {"the game's streaming-off switch", 1, 10,
+         [](LevelStreamingTest&) { Game_StreamingOff = 1; }, false},
+        {"the game's background loading off", 1, 10,
+         [](LevelStreamingTest&) { Game_BackgroundLoading = 0; }, false},
         {"the game-mode word", 1, 10, [](LevelStreamingTest&) { Game_ModeWord = 1; }, false},
         {"a single-buffer area", 1, 10,
          [](LevelStreamingTest& t) { t.areas[0].flags |= kAreaFlagSingleBuffer; }, false},
@@ -232,6 +253,8 @@ TEST_F(LevelStreamingTest, ABackgroundLoadStartsOnlyWhenEveryConditionHolds) {
         Levels_StreamingIndex = -1;
         Levels_LastAsked = -1;
         Game_ModeWord = 0;
+        Game_StreamingOff = 0;
+        Game_BackgroundLoading = 1;
         areas[0].flags = 0;
         areas[0].levelCount = 5;
         areas[0].levelGuest[5] = 0;
@@ -306,14 +329,102 @@ TEST_F(LevelStreamingTest, OnlyAnotherLevelOfTheAreaAbortsARunningLoad) {
 }
 
 TEST_F(LevelStreamingTest, ALoadTheGameWaitsForCancelsTheBackgroundLoad) {
+    // The running stream load stays at its gate until it is told to abort.
+    g_abortOpensGate = 1;
     StartHeld(1);
     Levels_LastAsked = 2;
-    g_gateOpen = 1;  // lets the aborted stand-in finish its step
     EXPECT_EQ(Levels_LoadNextNow(), 1);
+    // It returned after the aborted job had ended.
+    EXPECT_EQ(QoJobGetCurrent(), nullptr);
+    EXPECT_EQ(g_aborted.load(), 1);
+    EXPECT_EQ(g_loads.load(), 2);
     EXPECT_EQ(Levels_LoadNextJobOnRunner.load(), 0);
     EXPECT_FALSE(Levels_IsLoadAborted());
     EXPECT_EQ(WorldInfo_Current->levelIndex, 2);
     EXPECT_TRUE(WorldInfo_Current->IsLoaded());
+}
+
+TEST_F(LevelStreamingTest, ALoadTheGameWaitsForCancelsAQueuedBackgroundLoad) {
+    // With the background thread stopped the stream job stays in the queue.
+    ASSERT_TRUE(bgProcStop(5000));
+    Levels_ForcedNext = 1;
+    Levels_UpdateStreaming(world);
+    EXPECT_EQ(Levels_LoadNextJobCalls.load(), 0);
+    Levels_LastAsked = 2;
+    EXPECT_EQ(Levels_LoadNextNow(), 1);
+    EXPECT_EQ(WorldInfo_Current->levelIndex, 2);
+    // The thread runs again: the cancelled job loads nothing.
+    ASSERT_GE(bgProcInit(), 0);
+    Finish();
+    EXPECT_EQ(Levels_LoadNextJobCalls.load(), 1);
+    EXPECT_EQ(g_loads.load(), 1);
+    EXPECT_EQ(WorldInfo_Current->levelIndex, 2);
+    EXPECT_TRUE(WorldInfo_Current->IsLoaded());
+}
+
+// ---- The abort flag ends with the stream job ---------------------------------------
+
+std::atomic<int32_t> g_otherJobHeld{0};
+void OtherRunnerJob(void*, uintptr_t, uintptr_t) {
+    g_otherJobHeld = 1;
+    WaitFor([] { return g_otherJobHeld.load() == 0; });
+}
+
+TEST_F(LevelStreamingTest, AnotherRunnerJobIsNoLoadToAbort) {
+    // A job that is not a stream load (a character preload, say) holds the
+    // runner while a preloaded level is set and the prediction moves on.
+    ASSERT_TRUE(QoJobStart(OtherRunnerJob, nullptr, 0, 0));
+    WaitFor([] { return g_otherJobHeld.load() != 0; });
+    Levels_StreamingIndex = 1;
+    Levels_ForcedNext = 2;
+    Levels_UpdateStreaming(world);
+    EXPECT_FALSE(Levels_IsLoadAborted());
+    Levels_AbortStream();
+    EXPECT_FALSE(Levels_IsLoadAborted());
+    // A flag left set with no stream job is cleared by the next update.
+    Levels_SetAbort(1);
+    Levels_UpdateStreaming(world);
+    EXPECT_FALSE(Levels_IsLoadAborted());
+    g_otherJobHeld = 0;
+    Finish();
+    EXPECT_EQ(Levels_LoadNextJobCalls.load(), 0);
+}
+
+TEST_F(LevelStreamingTest, AnAbortedLoadLeavesNoFlagOnceItsJobEnded) {
+    struct Case {
+        const char* what;
+        std::function<void()> abort;
+    };
+    const Case cases[] = {
+        {"the prediction moved back to the current level",
+         [] {
+             Levels_ForcedNext = 0;
+             Levels_UpdateStreaming(WorldInfo_Current);
+         }},
+        {"the level frame asked for another level", [] { Levels_AbortStream(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Levels_StreamingIndex = -1;
+        Levels_LoadNextJobCalls = 0;
+        WorldInfo_Current = world;
+        StartHeld(1);
+        c.abort();
+        ASSERT_TRUE(Levels_IsLoadAborted());
+        Levels_ForcedNext = 0;
+        Levels_UpdateStreaming(world);  // the job still runs: the flag stays
+        EXPECT_TRUE(Levels_IsLoadAborted());
+        g_gateOpen = 1;
+        Finish();
+        // The job's end takes the flag back: the level frame that aborted it
+        // may run no further streaming update before the next area load.
+        EXPECT_FALSE(Levels_IsLoadAborted());
+        EXPECT_EQ(Levels_StreamingIndex.load(), -1);
+        Levels_UpdateStreaming(world);
+        EXPECT_FALSE(Levels_IsLoadAborted());
+        Finish();
+        EXPECT_EQ(Levels_LoadNextJobCalls.load(), 1);  // nothing started again
+    }
 }
 
 // ---- Frames go on while a load waits ---------------------------------------------
@@ -365,6 +476,19 @@ TEST_F(LevelStreamingTest, TheLoaderJobChoosesItsRecord) {
         EXPECT_EQ(WorldInfo_Loading->levelIndex, c.requested);
         EXPECT_EQ(Levels_StreamingIndex.load(), c.requested);
     }
+}
+
+TEST_F(LevelStreamingTest, OnlyTheGamesOwnLoadsMarkTheLevelChangeRunning) {
+    Levels_Loading = -1;
+    StartHeld(1);  // a stream load leaves the word to the game-state machine
+    g_gateOpen = 1;
+    Finish();
+    EXPECT_EQ(g_loadingSeen.load(), -1);
+    EXPECT_EQ(Levels_Loading, -1);
+    Levels_LastAsked = 2;  // the game's own load marks it before loading
+    EXPECT_EQ(Levels_LoadNextNow(), 1);
+    EXPECT_EQ(g_loadingSeen.load(), 2);
+    EXPECT_EQ(Levels_Loading, 2);
 }
 
 TEST_F(LevelStreamingTest, ALoaderJobThatCannotPrepareLoadsNothing) {
@@ -512,6 +636,20 @@ TEST_F(LevelStreamingTest, ThePredictionTakesTheFirstRuleThatMatches) {
         c.setup(*this);
         EXPECT_EQ(Levels_PredictNext(world), c.predicted);
     }
+}
+
+TEST_F(LevelStreamingTest, TheLevelBeingLoadedKeepsItsPrediction) {
+    freePlay = 1;
+    Table(0, 1, 1, kStreamingFreePlay);
+    StartHeld(1);
+    Levels_ForcedNext = -1;
+    // An intro is never predicted in free play, but the level being loaded
+    // was tested when it was asked for: its flags are not read again.
+    LevelData_SetFlag(&levels[1], kLevelBitIntro, true);
+    EXPECT_EQ(Levels_PredictNext(world), 1);
+    g_gateOpen = 1;
+    Finish();
+    EXPECT_EQ(Levels_PredictNext(world), -1);
 }
 
 TEST_F(LevelStreamingTest, TheSideOfTheSplitLine) {
