@@ -320,7 +320,11 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
 
     // 7: the rest of the level's objects, its editor scenes, its thing
     // manager and scenes, its files and the world queries.
-    const bool queryWorld = physics && physics->world && World_GetPhysicsWorld() == physics->world;
+    // The queries are unbound when they use this level's camera scene or its
+    // physics world: both are freed below.
+    const bool queryWorld =
+        (world->camScene && World_GetCollisionScene() == world->camScene) ||
+        (physics && physics->world && World_GetPhysicsWorld() == physics->world);
     Lightning_Release();
     if (world->builderLevel)
         BuilderTerrain_Release(world);

@@ -9,6 +9,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkLevelSeams.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "game/builder/QuestForgeSeams.h"
@@ -394,6 +395,26 @@ TEST_F(LevelStartReleaseTest, KeepProgressIsBit49OfTheFlagWord) {
         WorldInfo_Release(&world, 0);
         EXPECT_EQ(QoSeamCalls("Progress_ReleaseLevel"), c.releases) << c.bit;
     }
+}
+
+TEST_F(LevelStartReleaseTest, ReleaseUnbindsTheQueriesFromItsCameraScene) {
+    // A level without a physics world binds its camera scene alone; the
+    // release frees that scene, so the queries must let go of it. Another
+    // level's binding stays.
+    QoScene camScene{};
+    QoScene other{};
+    struct Case {
+        QoScene* bound;
+        QoScene* after;
+    };
+    for (const Case& c : {Case{&camScene, nullptr}, Case{&other, &other}}) {
+        world.camScene = &camScene;
+        World_SetCollisionScene(c.bound, nullptr);
+        WorldInfo_Release(&world, 0);
+        EXPECT_EQ(World_GetCollisionScene(), c.after);
+        EXPECT_EQ(world.camScene, nullptr);
+    }
+    World_SetCollisionScene(nullptr, nullptr);
 }
 
 TEST_F(LevelStartReleaseTest, ReadyBuffer) {
