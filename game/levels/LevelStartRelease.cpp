@@ -109,7 +109,10 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     LevelData* level = world->level;
     world->inUse = 1;
 
-    // 1: the hub door web takes the record.
+    // 1: the physics manager's per-level counters; the hub door web takes
+    // the record.
+    if (PholmManager* physics = WorldInfo_PhysicsHolder(world))
+        physics->levelCounters[0] = physics->levelCounters[1] = 0;
     DoorWeb_TakeWorld(world);
 
     // 2: the game's words.

@@ -9,7 +9,9 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkLevelSeams.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "game/builder/QuestForgeSeams.h"
@@ -209,6 +211,21 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[0], 0.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[1], 5.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[2], 0.0f);
+}
+
+TEST_F(LevelStartReleaseTest, StartClearsThePhysicsManagersLevelCounters) {
+    ThingManager manager("levels\\yard\\Yard", kThingManagerLevel);
+    PholmManager physics(PholmManager::kGlobalMode);
+    manager.pholmManager = &physics;
+    world.thingManager = &manager;
+    physics.levelCounters[0] = 3;
+    physics.levelCounters[1] = 7;
+    EXPECT_EQ(WorldInfo_PhysicsHolder(&world), &physics);
+    WorldInfo_StartLevel(&world);
+    EXPECT_EQ(physics.levelCounters[0], 0);
+    EXPECT_EQ(physics.levelCounters[1], 0);
+    manager.pholmManager = nullptr;
+    world.thingManager = nullptr;
 }
 
 TEST_F(LevelStartReleaseTest, StartSkipsWhatTheLevelLacks) {
