@@ -38,6 +38,7 @@
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/hud/HudLevelSeams.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelReleaseSeams.h"
 #include "game/levels/LevelText.h"
@@ -63,8 +64,6 @@ namespace {
 // Framework event: a level's objects are being freed (the payload is the
 // level's physics manager).
 constexpr int32_t kStartReleaseFreedEvent = 0x4004;
-// The "keep_progress" bit of the level's 64-bit flag word.
-constexpr int32_t kStartReleaseKeepProgressBit = 49;
 // The area flag of "bonus_area".
 constexpr uint32_t kStartReleaseBonusArea = 0x4;
 constexpr float kStartReleaseCounter = 30.0f;
@@ -270,7 +269,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         FrameworkBroadcastEvent(&g_gameFramework->listeners, kStartReleaseFreedEvent, &event);
     }
     Vfx_Release();
-    if (!(level && LevelData_HasFlag(level, kStartReleaseKeepProgressBit)))
+    if (!(level && LevelData_HasFlag(level, kLevelBitKeepProgress)))
         Progress_ReleaseLevel(world);
 
     // 3: users of the level's objects.

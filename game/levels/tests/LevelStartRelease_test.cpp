@@ -426,8 +426,8 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     QoSeamsResetForTests();
     WorldInfo_Release(&world, 0);
     for (const char* name :
-         {"CollectionSet_Destroy", "LevelUserObject_Destroy", "Gizmos_LevelEnd",
-          "SpecialList_Free", "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel",
+         {"CollectionSet_Destroy", "LevelUserObject_Destroy", "Gizmos_LevelEnd", "SpecialList_Free",
+          "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel",
           "level scene removed from the editor", "level scene freed", "world queries unbound"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     WorldInfo_Release(nullptr, 0);
