@@ -9,7 +9,6 @@ void WorldQuery_SetPlatformScan(float distance) {
 }
 void WorldQuery_Update() { QoSeamCall("WorldQuery_Update"); }
 void Jobs_Flush() { QoSeamCall("Jobs_Flush"); }
-void SceneAnims_Advance(QoScene*, float) { QoSeamCall("SceneAnims_Advance"); }
 void CoopCamera_LevelStart() { QoSeamCall("CoopCamera_LevelStart"); }
 void Textures_SetBudget(int32_t width, int32_t height) {
     QoSeamCall("Textures_SetBudget");

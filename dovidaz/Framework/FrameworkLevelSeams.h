@@ -1,18 +1,15 @@
 // The framework's per-level steps before they exist: the world queries' platform
-// scan distance and update, the parallel-job flush, the advance of a scene's
-// animations, the co-op camera manager's level start and the texture budget.
+// scan distance and update, the parallel-job flush, the co-op camera
+// manager's level start and the texture budget.
 // Each call notes itself in the seam log (davade/qocore/qoseams.h); the
 // last values are kept for tests.
 #pragma once
 
 #include <cstdint>
 
-struct QoScene;
-
 void WorldQuery_SetPlatformScan(float distance);
 void WorldQuery_Update();
 void Jobs_Flush();
-void SceneAnims_Advance(QoScene* scene, float seconds);
 void CoopCamera_LevelStart();
 void Textures_SetBudget(int32_t width, int32_t height);
 struct FrameworkLevelSeamsRecord {

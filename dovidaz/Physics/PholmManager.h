@@ -88,6 +88,8 @@ public:
     uint8_t setDirectly = 0;
     PholmWorld* world = nullptr;
     Entity* navMeshBody = nullptr;
+    // Two counters kept per level; the level start clears them.
+    int32_t levelCounters[2] = {};
     CSListHeader<SceneObject> rigidObjects;
     CSListHeader<SceneObject> waterObjects;
     CSListHeader<SceneObject> controllerObjects;

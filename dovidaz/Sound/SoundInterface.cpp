@@ -83,8 +83,9 @@ void SoundInterfaceFreeOverrides(SampleOverride** table) {
 // ---------------------------------------------------------------------------
 // Pool helpers
 
-// The pool frees a block of fewer than 8 bytes as 8 while it hands out 4:
-// blocks of ours are never smaller, so a free matches its allocation.
+// The pool frees a block of fewer than 8 bytes as 8 but allocates only the
+// bytes asked: blocks of ours are never smaller than 8, so a free matches its
+// allocation. Blocks are aligned for the pointers the sound records hold.
 static int32_t SoundPoolSize(int32_t size) { return size < 8 ? 8 : size; }
 
 void* SoundPoolAlloc(int32_t size) {

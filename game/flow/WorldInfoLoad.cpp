@@ -39,6 +39,7 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -773,10 +774,10 @@ void WorldInfo_Load(WorldInfo* world) {
     if (w->levelTextLength >= 1) {
         // The game installs no after-load table of its own.
         Level_ReadAfterLoadOptions(w, level, s.buffer, nullptr);
+        WorldInfo_ReadEquivalentObjects(w, s.buffer);
         for (const char* section :
-             {"equivalentobjects", "faders", "CharPlatforms", "grabbers", "pulses", "backdrop",
-              "specialcurios", "lightning", "builderTerrain", "FOGEXCLUSION", "unnamed section",
-              "gateraces"})
+             {"faders", "CharPlatforms", "grabbers", "pulses", "backdrop", "specialcurios",
+              "lightning", "builderTerrain", "FOGEXCLUSION", "unnamed section", "gateraces"})
             WorldLoad_text(s, section);
     } else {
         WorldLoad_text(s, "builderTerrain");

@@ -202,7 +202,6 @@ struct WorldInfo {
     int32_t particleSet2 = -1;  // the level's second particle set, -1 none
     void* collectionSet = nullptr;  // the level's collection set; null none
     uint32_t editorDataFlags = 0;   // bit 0 set by the level start
-    void* cutsceneManager = nullptr;  // the level's cut-scene manager; null none
     int32_t animSetIndex = -1;        // the level's anim set ("%s.anm"), -1 until loaded
     EquivalentGroup* equivalents = nullptr;  // the equivalent groups; null none
     int32_t equivalentCount = 0;

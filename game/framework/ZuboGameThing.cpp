@@ -455,14 +455,19 @@ bool ZuboGameThing::LoadLevel() {
     }
     // A level the background load has ready becomes the current world;
     // otherwise (none, another level, or its load was aborted) it loads now.
-    if (Levels_StreamingIndex != nextLevelIndex || !Levels_EnterPreloaded(nextLevelIndex)) {
+    bool entered = Levels_StreamingIndex == nextLevelIndex && Levels_EnterPreloaded(nextLevelIndex);
+    if (!entered) {
         Levels_LastAsked = nextLevelIndex;
         Levels_AbortStream();
-        Levels_LoadNextNow();
+        entered = Levels_LoadNextNow() != 0;
     }
     Levels_StreamingIndex = -1;
-    // A loaded record that has just become the current level starts once.
-    if (WorldInfo* current = WorldInfo_Current; current && current->IsLoaded() && !current->inUse)
+    // Only the record just entered or loaded for this level starts, once: a
+    // failed load leaves the previous (released) record current, and it
+    // must not start again.
+    WorldInfo* current = WorldInfo_Current;
+    if (entered && current && current->levelIndex == nextLevelIndex && current->IsLoaded() &&
+        !current->inUse)
         WorldInfo_StartLevel(current);
 
     Game_ResetLevelFlow();

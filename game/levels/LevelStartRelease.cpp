@@ -2,8 +2,10 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qocore/qomem.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qosoundevent.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
@@ -36,6 +38,7 @@
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/hud/HudLevelSeams.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelReleaseSeams.h"
 #include "game/levels/LevelText.h"
@@ -61,8 +64,6 @@ namespace {
 // Framework event: a level's objects are being freed (the payload is the
 // level's physics manager).
 constexpr int32_t kStartReleaseFreedEvent = 0x4004;
-// The "keep_progress" bit of the level's 64-bit flag word.
-constexpr int32_t kStartReleaseKeepProgressBit = 49;
 // The area flag of "bonus_area".
 constexpr uint32_t kStartReleaseBonusArea = 0x4;
 constexpr float kStartReleaseCounter = 30.0f;
@@ -94,7 +95,9 @@ void LevelStart_menuPage(WorldInfo* world) {
         else if (area->flags & kAreaFlagHub)
             g.areaWords[0] = g.areaWords[1] = 0;
     }
+    QoSeamCall("ApiMenu_Reset");
     ApiMenu_Reset();
+    QoSeamCall("ApiMenu_PushPage");
     ApiMenu_PushPage(page, parameter, -1);
 }
 
@@ -109,7 +112,10 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     LevelData* level = world->level;
     world->inUse = 1;
 
-    // 1: the hub door web takes the record.
+    // 1: the physics manager's per-level counters; the hub door web takes
+    // the record.
+    if (PholmManager* physics = WorldInfo_PhysicsHolder(world))
+        physics->levelCounters[0] = physics->levelCounters[1] = 0;
     DoorWeb_TakeWorld(world);
 
     // 2: the game's words.
@@ -130,9 +136,13 @@ void WorldInfo_StartLevel(WorldInfo* world) {
 
     // 5: the co-op camera and the sound.
     CoopCamera_LevelStart();
+    QoSeamCall("SoundInterface_SaveState");
     SoundInterface_SaveState();
+    QoSeamCall("Level_CollectSfx");
     Level_CollectSfx(world);
+    QoSeamCall("level flag bit 0");
     g.levelFlags |= 1u;
+    QoSeamCall("QoSoundEventsUpdate");
     QoSoundEventsUpdate();
 
     // 6: particles and effects.
@@ -143,6 +153,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
         Effects_SelectSet(world->effectSet);
 
     // 7: world queries.
+    QoSeamCall("World_SetCollisionScene");
     World_SetCollisionScene(world->camScene, WorldInfo_PhysicsWorld(world));
     WorldQuery_SetPlatformScan(level ? float(level->platformScan) : 0.0f);
     EffectPlacements_SetUp(3);
@@ -155,7 +166,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     SoundInterface_UpdateLevel();
     Jobs_Flush();
     Gui_Update();
-    SceneAnims_Advance(world->levelScene, 0.0f);
+    QoSeamCall("QoSceneUpdateAnims");
+    QoSceneUpdateAnims(world->levelScene, 0.0f);
+    QoSeamCall("QoSoundEventsUpdate");
     QoSoundEventsUpdate();
 
     // 9: gizmos and doors.
@@ -172,6 +185,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     ClimbLedges_SetUp(world);
     Collection_ApplyPlayerItemTypes(world->collectionSet);
     AI_LevelStart(world);
+    QoSeamCall("Players_CreateForLevel");
     Players_CreateForLevel();
     CharLogic_LevelStart(world);
     Customiser_LevelStart(world);
@@ -179,7 +193,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     EffectPlacements_LevelStart();
 
     // 11: the ready buffer and the surfaces.
+    QoSeamCall("WorldInfo_ResetReadyBuffer");
     WorldInfo_ResetReadyBuffer(world, 1);
+    QoSeamCall("Surfaces_ApplyLevel");
     Surfaces_ApplyLevel(world);
 
     // 12: the level's own start hook and the critter pit.
@@ -218,6 +234,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     // 17: displays, gizmos, super counters, ability effects, layers.
     InteractiveDisplays_LevelStart(world);
     Gizmos_LevelStart(world);
+    QoSeamCall("SuperCounters_Resolve");
     SuperCounters_Resolve(world);
     AbilityEffects_LevelStart();
     g.layerDistance = kStartReleaseLayerDistance;
@@ -248,14 +265,20 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     if (g_gameFramework) {
         FrameworkEventData event = {kStartReleaseFreedEvent, 0xFFFFFFFFu, -1,
                                     reinterpret_cast<uintptr_t>(physics)};
+        QoSeamCall("framework event 0x4004");
         FrameworkBroadcastEvent(&g_gameFramework->listeners, kStartReleaseFreedEvent, &event);
     }
     Vfx_Release();
-    if (!(level && LevelData_HasFlag(level, kStartReleaseKeepProgressBit)))
+    if (!(level && LevelData_HasFlag(level, kLevelBitKeepProgress)))
         Progress_ReleaseLevel(world);
 
     // 3: users of the level's objects.
-    world->userObjects[0] = world->userObjects[1] = nullptr;
+    for (void*& object : world->userObjects) {
+        if (object) {
+            LevelUserObject_Destroy(object);
+            object = nullptr;
+        }
+    }
     EffectPlacements_Release();
     Gui_ReleaseLevel();
     InteractiveDisplays_LevelEnd(world);
@@ -293,10 +316,12 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     }
     SceneObjects_Free(world);
     if (world->levelSceneSlot >= 0) {
+        QoSeamCall("level scene removed from the editor");
         g_levelEditor.RemoveScene(world->levelSceneSlot, nullptr);
         world->levelSceneSlot = -1;
     }
     if (world->levelScene) {
+        QoSeamCall("level scene freed");
         QoSceneFree(world->levelScene);
         world->levelScene = nullptr;
     }
@@ -312,6 +337,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         CharModels_ReleaseLevel(world);
         world->charModels = nullptr;
     }
+    LevelResourceEntry_Release(world);
     world->animSetIndex = -1;
 
     // 6: the front end's kept slots.
@@ -320,7 +346,11 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
 
     // 7: the rest of the level's objects, its editor scenes, its thing
     // manager and scenes, its files and the world queries.
-    const bool queryWorld = physics && physics->world && World_GetPhysicsWorld() == physics->world;
+    // The queries are unbound when they use this level's camera scene or its
+    // physics world: both are freed below.
+    const bool queryWorld =
+        (world->camScene && World_GetCollisionScene() == world->camScene) ||
+        (physics && physics->world && World_GetPhysicsWorld() == physics->world);
     Lightning_Release();
     if (world->builderLevel)
         BuilderTerrain_Release(world);
@@ -330,13 +360,17 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     world->smallRecords[0] = world->smallRecords[1] = nullptr;
     world->equivalents = nullptr;
     world->equivalentCount = 0;
-    WorldInfo_RemoveEditorScenes(world);
-    // The thing manager with its physics world, the remaining scenes and the
-    // pooled records of the load.
+    GuiPages_ReleaseLevel();
+    // The remaining editor slots and scenes (the level scene went in step 4),
+    // the thing manager with its physics world and the pooled records of the
+    // load.
+    QoSeamCall("WorldInfo_DropPooled");
     WorldInfo_DropPooled(world);
     LevelFiles_Release(world);
-    if (queryWorld)
+    if (queryWorld) {
+        QoSeamCall("world queries unbound");
         World_SetCollisionScene(nullptr, nullptr);
+    }
 
     // 8: not in use; the level's memory context.
     world->inUse = 0;
@@ -344,8 +378,10 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     if (LevelStartRelease_streamingOff() && Game_Pool && level && Game_Pool->contextCount > 0) {
         const char* innermost = Game_Pool->contextNames[Game_Pool->contextCount - 1];
         // Only the context the level load opened for this level.
-        if (innermost && std::strcmp(innermost, level->file) == 0)
+        if (innermost && std::strcmp(innermost, level->file) == 0) {
+            QoSeamCall("level memory context popped");
             Game_Pool->PopContext(false, false);
+        }
     }
 }
 

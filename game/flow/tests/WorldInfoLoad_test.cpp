@@ -536,10 +536,12 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     WorldInfo_Load(&world);
     EXPECT_EQ(world.levelTextLength, 9);
     const Names all = Seams();
-    const Names order = {
-        "flock_extras", "equivalentobjects", "faders",        "CharPlatforms", "grabbers",
-        "pulses",       "backdrop",          "specialcurios", "lightning",     "builderTerrain",
-        "FOGEXCLUSION", "unnamed section",   "gateraces",     "rippleeffects", "unnamed section"};
+    // The equivalent objects have their own reader, not the section stand-in.
+    EXPECT_EQ(QoSeamCalls("equivalentobjects"), 0);
+    const Names order = {"flock_extras",   "faders",         "CharPlatforms",   "grabbers",
+                         "pulses",         "backdrop",       "specialcurios",   "lightning",
+                         "builderTerrain", "FOGEXCLUSION",   "unnamed section", "gateraces",
+                         "rippleeffects",  "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())

@@ -13,12 +13,15 @@
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qosound/qosoundrumble.h"
+#include "dovidaz/Framework/FrameworkLevelSeams.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Physics/PhysicsPause.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharLevelSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Movie.h"
 #include "game/characters/gameobject.h"
@@ -33,9 +36,11 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/hud/HudLevelSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -68,6 +73,7 @@ protected:
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         GameSeams_ResetForTests();
+        ResetLevelStartSeams();
         GameFlowResetForTests();
         GameMathsResetForTests();
         QoPadRumbleStatesResetForTests();
@@ -76,9 +82,20 @@ protected:
         QoMemResetForTests();
     }
 
+    // What the level start and release leave behind: their game words and
+    // hooks, the recorders of the services they call and the query binding.
+    static void ResetLevelStartSeams() {
+        LevelStartReleaseResetForTests();
+        HudLevelSeamsResetForTests();
+        FrameworkLevelSeamsResetForTests();
+        CharLevelSeamsResetForTests();
+        World_SetCollisionScene(nullptr, nullptr);
+    }
+
     // The seams, the game's words, the records and the game thing afresh.
     void Reset() {
         GameSeams_ResetForTests();
+        ResetLevelStartSeams();
         GameFlowResetForTests();
         GameMathsResetForTests();
         QoPadRumbleStatesResetForTests();
@@ -306,9 +323,11 @@ TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
 }
 
 TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
-    // The loaded record of level 2 becomes the current level.
+    // The record a load filled with level 2 becomes the current level.
     world.level = &levels[2];
+    world.levelIndex = 2;
     world.SetLoaded(1);
+    WorldInfo_Loading = &world;
     nextLevel = &levels[2];
     nextLevelIndex = 2;
     Levels_StreamingIndex = 2;
@@ -339,6 +358,20 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     EXPECT_EQ(QoSeamCalls("LevelFiles_Release"), 1);
     EXPECT_LT(QoSeamFirstCall("Levels_UnloadWorld"), QoSeamFirstCall("LevelFiles_Release"));
     EXPECT_EQ(world.level, &levels[2]);  // kept for the choice of the next level
+
+    // Level 2 again, but its load fails: the released record, still current,
+    // is not started again.
+    nextLevel = &levels[2];
+    nextLevelIndex = 2;
+    WorldInfo_Loading = nullptr;
+    Levels_StreamingIndex = -1;
+    thing.state = GS_LOADLEVEL;
+    QoSeamsResetForTests();
+    Step();
+    EXPECT_EQ(WorldInfo_Current, &world);
+    EXPECT_EQ(QoSeamCalls("Gizmos_LevelStart"), 0);
+    EXPECT_EQ(world.inUse, 0);
+    EXPECT_EQ(world.ready, 0);
 }
 
 TEST_F(GameThingTest, BookendsInPlayMode2) {

@@ -9,6 +9,9 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkLevelSeams.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "game/builder/QuestForgeSeams.h"
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,46 +116,63 @@ protected:
     std::vector<uint8_t> arena;
 };
 
-const std::vector<std::string> kStartSteps = {"DoorWeb_TakeWorld",
-                                              "Lights_LevelStart",
-                                              "Pickups_LevelStart",
-                                              "hook start",
-                                              "CoopCamera_LevelStart",
-                                              "SceneParticles_SetUp",
-                                              "Particles_SelectSet",
-                                              "Effects_SelectSet",
-                                              "WorldQuery_SetPlatformScan",
-                                              "EffectPlacements_SetUp",
-                                              "Particles_SelectSecondSet",
-                                              "Gui_Update",
-                                              "WorldQuery_Update",
-                                              "SoundInterface_UpdateLevel",
-                                              "Jobs_Flush",
-                                              "SceneAnims_Advance",
-                                              "GizFlow_LevelSetUp",
-                                              "Projectiles_LevelStart",
-                                              "Doors_LevelStart",
-                                              "Doors_SetUpTransitions",
-                                              "Chars_CreateForLevel",
-                                              "ClimbLedges_SetUp",
-                                              "Collection_ApplyPlayerItemTypes",
-                                              "AI_LevelStart",
-                                              "CharLogic_LevelStart",
-                                              "Customiser_LevelStart",
-                                              "RTL_LevelStart",
-                                              "EffectPlacements_LevelStart",
-                                              "level start hook",
-                                              "CritterPit_LevelStart",
-                                              "hook menu",
-                                              "hook hud",
-                                              "LevelAnims_Load",
-                                              "hook overlay",
-                                              "hook start2",
-                                              "InteractiveDisplays_LevelStart",
-                                              "Gizmos_LevelStart",
-                                              "AbilityEffects_LevelStart",
-                                              "Gizmos_SetLayer",
-                                              "Pholm_PreAllocate"};
+// The start's steps in order (the GUI update and the sound events update
+// run twice).
+const std::vector<std::string> kStartSteps = {
+    "DoorWeb_TakeWorld",
+    "Lights_LevelStart",
+    "Pickups_LevelStart",
+    "hook start",
+    "CoopCamera_LevelStart",
+    "SoundInterface_SaveState",
+    "Level_CollectSfx",
+    "level flag bit 0",
+    "QoSoundEventsUpdate",
+    "SceneParticles_SetUp",
+    "Particles_SelectSet",
+    "Effects_SelectSet",
+    "World_SetCollisionScene",
+    "WorldQuery_SetPlatformScan",
+    "EffectPlacements_SetUp",
+    "Particles_SelectSecondSet",
+    "Gui_Update",
+    "WorldQuery_Update",
+    "SoundInterface_UpdateLevel",
+    "Jobs_Flush",
+    "Gui_Update",
+    "QoSceneUpdateAnims",
+    "QoSoundEventsUpdate",
+    "GizFlow_LevelSetUp",
+    "Projectiles_LevelStart",
+    "Doors_LevelStart",
+    "Doors_SetUpTransitions",
+    "Chars_CreateForLevel",
+    "ClimbLedges_SetUp",
+    "Collection_ApplyPlayerItemTypes",
+    "AI_LevelStart",
+    "Players_CreateForLevel",
+    "CharLogic_LevelStart",
+    "Customiser_LevelStart",
+    "RTL_LevelStart",
+    "EffectPlacements_LevelStart",
+    "WorldInfo_ResetReadyBuffer",
+    "Surfaces_ApplyLevel",
+    "level start hook",
+    "CritterPit_LevelStart",
+    "hook menu",
+    "ApiMenu_Reset",
+    "ApiMenu_PushPage",
+    "hook hud",
+    "LevelAnims_Load",
+    "hook overlay",
+    "hook start2",
+    "InteractiveDisplays_LevelStart",
+    "Gizmos_LevelStart",
+    "SuperCounters_Resolve",
+    "AbilityEffects_LevelStart",
+    "Gizmos_SetLayer",
+    "Pholm_PreAllocate",
+};
 
 TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     PutAnims();  // the level's anims exist
@@ -179,11 +200,7 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
 
     WorldInfo_StartLevel(&world);
 
-    std::vector<std::string> expected = kStartSteps;
-    // The GUI update runs twice, around the flush.
-    expected.insert(std::find(expected.begin(), expected.end(), "SceneAnims_Advance"),
-                    "Gui_Update");
-    EXPECT_EQ(Logged(kStartSteps), expected);
+    EXPECT_EQ(Logged(kStartSteps), kStartSteps);
 
     // The words the steps set.
     EXPECT_EQ(world.inUse, 1);
@@ -208,6 +225,21 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[0], 0.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[1], 5.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[2], 0.0f);
+}
+
+TEST_F(LevelStartReleaseTest, StartClearsThePhysicsManagersLevelCounters) {
+    ThingManager manager("levels\\yard\\Yard", kThingManagerLevel);
+    PholmManager physics(PholmManager::kGlobalMode);
+    manager.pholmManager = &physics;
+    world.thingManager = &manager;
+    physics.levelCounters[0] = 3;
+    physics.levelCounters[1] = 7;
+    EXPECT_EQ(WorldInfo_PhysicsHolder(&world), &physics);
+    WorldInfo_StartLevel(&world);
+    EXPECT_EQ(physics.levelCounters[0], 0);
+    EXPECT_EQ(physics.levelCounters[1], 0);
+    manager.pholmManager = nullptr;
+    world.thingManager = nullptr;
 }
 
 TEST_F(LevelStartReleaseTest, StartSkipsWhatTheLevelLacks) {
@@ -307,8 +339,11 @@ TEST_F(LevelStartReleaseTest, LoadLevelAnimsOnlyOnceAndOnlyWithTheFile) {
 
 const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
                                                 "Textures_SetBudget",
+                                                "framework event 0x4004",
                                                 "Vfx_Release",
                                                 "Progress_ReleaseLevel",
+                                                "LevelUserObject_Destroy",
+                                                "LevelUserObject_Destroy",
                                                 "EffectPlacements_Release",
                                                 "Gui_ReleaseLevel",
                                                 "InteractiveDisplays_LevelEnd",
@@ -324,18 +359,23 @@ const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
                                                 "SoundInterface_ReleaseLevelConfig",
                                                 "Cutscenes_Free",
                                                 "SceneObjects_Free",
+                                                "level scene removed from the editor",
+                                                "level scene freed",
                                                 "Particles_ReleaseLevel",
                                                 "EffectPlacements_Free",
                                                 "GuiParticlePages_Free",
                                                 "Builder_FreePieces",
                                                 "CharAnims_ReleaseLevel",
                                                 "CharModels_ReleaseLevel",
+                                                "LevelResourceEntry_Release",
                                                 "Particles_ReleaseFrontEndSlots",
                                                 "Lightning_Release",
                                                 "BuilderTerrain_Release",
                                                 "Ripples_Release",
                                                 "GuiPages_ReleaseLevel",
-                                                "LevelFiles_Release"};
+                                                "WorldInfo_DropPooled",
+                                                "LevelFiles_Release",
+                                                "world queries unbound"};
 
 TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     int32_t marker = 0;
@@ -349,7 +389,15 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     world.cutscenes = some;
     world.charModels = reinterpret_cast<CharModelTable*>(some);
     world.builderLevel = some;
-    world.userObjects[0] = world.smallRecords[1] = some;
+    world.userObjects[0] = world.userObjects[1] = world.smallRecords[1] = some;
+    // The level scene in its editor slot, bound to the queries as the
+    // camera scene.
+    QoScene levelScene{};
+    world.levelScene = world.camScene = &levelScene;
+    world.levelSceneSlot = 3;
+    World_SetCollisionScene(world.camScene, nullptr);
+    // The framework hears the release.
+    auto framework = std::make_unique<ZuboGameFramework>();
     world.animSetIndex = 4;
     level.flags = kLevelFlagTitles;
     level.flags2 = kLevelFlag2BuiltByBuilder;
@@ -366,8 +414,10 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     for (void* p :
          {world.collectionSet, static_cast<void*>(world.gizmos), world.specialList,
           world.messageRecord, world.critterPit, world.cutscenes,
-          static_cast<void*>(world.charModels), world.userObjects[0], world.smallRecords[1]})
+          static_cast<void*>(world.charModels), world.userObjects[0], world.userObjects[1],
+          world.smallRecords[1], static_cast<void*>(world.levelScene)})
         EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(world.levelSceneSlot, -1);
     EXPECT_EQ(world.animSetIndex, -1);
     // The level record stays: the game reads it to choose the next level.
     EXPECT_EQ(world.level, &level);
@@ -375,8 +425,10 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     // A second release finds nothing to free.
     QoSeamsResetForTests();
     WorldInfo_Release(&world, 0);
-    for (const char* name : {"CollectionSet_Destroy", "Gizmos_LevelEnd", "SpecialList_Free",
-                             "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel"})
+    for (const char* name :
+         {"CollectionSet_Destroy", "LevelUserObject_Destroy", "Gizmos_LevelEnd", "SpecialList_Free",
+          "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel",
+          "level scene removed from the editor", "level scene freed", "world queries unbound"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     WorldInfo_Release(nullptr, 0);
 }
@@ -394,6 +446,26 @@ TEST_F(LevelStartReleaseTest, KeepProgressIsBit49OfTheFlagWord) {
         WorldInfo_Release(&world, 0);
         EXPECT_EQ(QoSeamCalls("Progress_ReleaseLevel"), c.releases) << c.bit;
     }
+}
+
+TEST_F(LevelStartReleaseTest, ReleaseUnbindsTheQueriesFromItsCameraScene) {
+    // A level without a physics world binds its camera scene alone; the
+    // release frees that scene, so the queries must let go of it. Another
+    // level's binding stays.
+    QoScene camScene{};
+    QoScene other{};
+    struct Case {
+        QoScene* bound;
+        QoScene* after;
+    };
+    for (const Case& c : {Case{&camScene, nullptr}, Case{&other, &other}}) {
+        world.camScene = &camScene;
+        World_SetCollisionScene(c.bound, nullptr);
+        WorldInfo_Release(&world, 0);
+        EXPECT_EQ(World_GetCollisionScene(), c.after);
+        EXPECT_EQ(world.camScene, nullptr);
+    }
+    World_SetCollisionScene(nullptr, nullptr);
 }
 
 TEST_F(LevelStartReleaseTest, ReadyBuffer) {
