@@ -157,7 +157,7 @@ template <float L::*member>
 void LevelOption_FloatNotNegative(QoFPar* reader) {
     const float value = QoFParGetFloat(reader);
     if (LevelData* level = Levels_Configuring)
-        level->*member = value < 0.0f ? 0.0f : value;
+        level->*member = !(value >= 0.0f) ? 0.0f : value;  // not a number: 0
 }
 
 // Looks the track up once per music kind and writes the slot of each array.
