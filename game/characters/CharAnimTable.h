@@ -42,10 +42,9 @@ enum : uint32_t {
     kAnimRowJump = 0x400,
     kAnimRowLanding = 0x800,
     kAnimRowShot = 0x1000,
-    kAnimRowShot2 = 0x2000,
-    kAnimRowShotLeft = 0x4000,
-    kAnimRowShotRight = 0x8000,
-    kAnimRowShotBack = 0x10000,
+    kAnimRowShotLeft = 0x2000,  // shooting to the side or rear
+    kAnimRowShotRight = 0x4000,
+    kAnimRowShotBack = 0x8000,
     kAnimRowEndsIdleCycle = 0x20000,  // a weapon idle that ends the idle cycle
     kAnimRowSwordCombo = 0x80000,
 };

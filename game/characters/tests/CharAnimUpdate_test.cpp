@@ -92,6 +92,10 @@ int32_t CharAnimUpdateTest_noId(const char*) { return -1; }
 class CharAnimUpdateTest : public CharAnimFixture {
 protected:
     CharAnimUpdateTest() : CharAnimFixture("char anim update tests", CharAnimUpdateTest_noId) {}
+    explicit CharAnimUpdateTest(uint16_t buildFrames) : CharAnimUpdateTest() {
+        this->buildFrames = buildFrames;
+    }
+    uint16_t buildFrames = 31;
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
@@ -102,7 +106,7 @@ protected:
         // 31 frames at 30 per second: one second long; blend-out 0.5 s.
         AddEntry(kAnimIdle, 31);
         AddEntry(kAnimWeaponIdle, 31);
-        AddEntry(kAnimBuild, 31);
+        AddEntry(kAnimBuild, buildFrames);
         GAMEANIMDATA* a = Data(AddEntry(kIdleA, 31));
         a->flags = kGameAnimIdle;
         a->minCycles = 2;
@@ -360,6 +364,36 @@ TEST_F(CharAnimUpdateTest, AnEndedBuildAnimGoesOnFromARandomSlot) {
     Char_UpdateAnim(&ch);
     EXPECT_FLOAT_EQ(ch.anim.frame, 11.0f);
     EXPECT_EQ(Rand16Peek(), state);
+}
+
+// A long "build" anim (600 frames past its first) at a rate so small that its
+// length in slots overflows any integer draws over the cap of 65536 slots; a
+// rate that is not a number gives no length: one slot, the start.
+class CharAnimLongBuildTest : public CharAnimUpdateTest {
+protected:
+    CharAnimLongBuildTest() : CharAnimUpdateTest(601) {}
+};
+
+TEST_F(CharAnimLongBuildTest, TheBuildSlotCountIsCappedForExtremeRates) {
+    const struct {
+        uint16_t rateBits;  // half-float bits
+        int32_t slots;
+    } cases[] = {{0x0001, 65536}, {0x7E00, 1}};
+    for (const auto& c : cases) {
+        CharAnimPlayer_SetAnim(&ch.anim, kAnimBuild);
+        Char_UpdateAnim(&ch);  // started
+        CharAnimEntry* entry = CharModel_GetAnimEntry(&model, kAnimBuild);
+        ASSERT_NE(entry, nullptr);
+        const uint16_t rate = entry->frameRate;
+        entry->frameRate = c.rateBits;
+        ch.anim.frame = 601.0f;  // at its end
+        const int32_t next = NextRand16();
+        const int32_t r = next / (0xFFFF / c.slots + 1);
+        Char_UpdateAnim(&ch);
+        EXPECT_EQ(Rand16Peek(), next) << c.rateBits;  // one draw
+        EXPECT_EQ((ch.stateFlags1 >> 16) & 1u, uint32_t(r & 1)) << c.rateBits;
+        entry->frameRate = rate;
+    }
 }
 
 // ---- Char_SetIdleAnim --------------------------------------------------------------------
