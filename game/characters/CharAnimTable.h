@@ -4,9 +4,11 @@
 // never matches.
 #pragma once
 
+#include "game/characters/CharModels.h"
+
 #include <cstdint>
 
-constexpr int32_t kCharAnimRows = 900;
+// One row for each of the kCharAnimIdCount anim ids.
 constexpr int32_t kCharAnimAliases = 73;
 
 // Named anim ids.
@@ -49,17 +51,12 @@ enum : uint32_t {
     kAnimRowSwordCombo = 0x80000,
 };
 
-struct CharAnimRow {
-    const char* name;  // "" for an unnamed row
-    uint32_t flags;
-};
 struct CharAnimAlias {
-    const char* alias;
+    const char* alias;  // "" for an unnamed alias row
     int32_t animId;
 };
 
-// The rows by anim id and the alias rows.
-const CharAnimRow* CharAnimTable_Rows();
+// The alias rows.
 const CharAnimAlias* CharAnimTable_Aliases();
 // The names (null for an unnamed row) and the flag words by anim id, as the
 // character system takes them (CharAnimNames_Set).
@@ -70,3 +67,6 @@ uint32_t CharAnimTable_RowFlags(int32_t animId);
 // The anim id a name or alias stands for (without regard to case); -1 for
 // none and for a null or empty name.
 int32_t CharAnimTable_Find(const char* name);
+// The anim id of the alias row of that name (without regard to case); -1
+// for none and for a null or empty name. The name lookups fall back to it.
+int32_t CharAnimTable_FindAlias(const char* name);

@@ -220,7 +220,7 @@ int32_t Char_SetIdleAnim(GameObject* ch, int32_t mode, int32_t animId) {
 int32_t CharAnims_ListOfKind(int16_t* out, int32_t* outCount, int32_t kind, int32_t setKind,
                              const CharModel* model) {
     int32_t count = 0;
-    const int32_t end = GameVariant == 2 ? kCharAnimRows - 1 : kCharAnimRows;
+    const int32_t end = GameVariant == 2 ? kCharAnimIdCount - 1 : kCharAnimIdCount;
     const bool wantSet = kind == setKind;
     for (int32_t anim = 0; model && anim < end; ++anim) {
         if (!CharModel_HasAnim(model, anim))
@@ -241,7 +241,7 @@ int32_t CharAnims_ListOfKind(int16_t* out, int32_t* outCount, int32_t kind, int3
 void Char_PickIdleAnim(GameObject* ch, int32_t kind) {
     if (!ch)
         return;
-    int16_t idles[kCharAnimRows];
+    int16_t idles[kCharAnimIdCount];
     const CharModel* model = ch->model;
     const int32_t count = CharAnims_ListOfKind(idles, nullptr, kind, kAnimWeaponIdle, model);
     if (count == 0) {
