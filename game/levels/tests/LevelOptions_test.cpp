@@ -192,6 +192,7 @@ TEST_F(LevelOptionsTest, BeforeLoadReadsItsKeywordsThenTheGameTableAndKeepsItsTa
     EXPECT_EQ(level.farclip, 20000);  // an after-load keyword: not read here
     EXPECT_FALSE(LevelData_HasFlag(&level, kLevelBitOptionsRead));
     EXPECT_EQ(ZUBOMessageSys::readLineCalls, calls + 1);
+    EXPECT_EQ(ZUBOMessageSys::readLineWorld, &world);
     EXPECT_EQ(Levels_Configuring, &level);  // kept after reading
     EXPECT_EQ(LevelOptions_World, &world);
 
