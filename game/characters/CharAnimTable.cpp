@@ -24,13 +24,17 @@ constexpr NamedRow kNamedRows[] = {
     {kAnimLand, "land", kAnimRowLanding},
     {11, "force", 0},
     {12, "flip", 0},
+    {15, "idle2", 0},
     {18, "combojump", 0},
+    {20, "idle3", 0},
     {kAnimWeaponIdle, "weaponidle", kAnimRowIdle | kAnimRowEndsIdleCycle},
+    {37, "fly", 0},
     {39, "force2", 0},
     {62, "takehit", 0},
     {63, "takehit2", 0},
     {kAnimDeactivated, "deactivated", 0},
     {74, "hoverdown", 0},
+    {82, "punch1_1", 0},
     {kAnimBuild, "build", 0},
     {132, "activate", 0},
     {133, "deactivate", 0},
@@ -66,29 +70,30 @@ constexpr NamedRow kNamedRows[] = {
 constexpr CharAnimAlias kNamedAliases[] = {
     {"run1", kAnimRun},
     {"idle1", kAnimIdle},
+    {"punch", 82},      // "punch1_1"
+    {"startgrab", 20},  // "idle3"
 };
 
 struct Tables {
-    std::array<CharAnimRow, kCharAnimRows> rows;
+    std::array<const char*, kCharAnimIdCount> names;  // null: unnamed
+    std::array<int32_t, kCharAnimIdCount> flags;
     std::array<CharAnimAlias, kCharAnimAliases> aliases;
-    std::array<const char*, kCharAnimRows> names;
-    std::array<int32_t, kCharAnimRows> flags;
 };
 
 constexpr Tables MakeTables() {
     Tables t{};
-    for (int32_t id = 0; id < kCharAnimRows; ++id)
-        t.rows[id] = {"", 0};
-    for (const NamedRow& row : kNamedRows)
-        t.rows[row.id] = {row.name, row.flags};
+    for (int32_t id = 0; id < kCharAnimIdCount; ++id) {
+        t.names[id] = nullptr;  // "?" to the lookups
+        t.flags[id] = 0;
+    }
+    for (const NamedRow& row : kNamedRows) {
+        t.names[row.id] = row.name;
+        t.flags[row.id] = static_cast<int32_t>(row.flags);
+    }
     for (int32_t i = 0; i < kCharAnimAliases; ++i)
         t.aliases[i] = {"", -1};
     for (size_t i = 0; i < std::size(kNamedAliases); ++i)
         t.aliases[i] = kNamedAliases[i];
-    for (int32_t id = 0; id < kCharAnimRows; ++id) {
-        t.names[id] = *t.rows[id].name ? t.rows[id].name : nullptr;  // "?" to the lookups
-        t.flags[id] = static_cast<int32_t>(t.rows[id].flags);
-    }
     return t;
 }
 
@@ -96,23 +101,29 @@ constexpr Tables kTables = MakeTables();
 
 }  // namespace
 
-const CharAnimRow* CharAnimTable_Rows() { return kTables.rows.data(); }
 const CharAnimAlias* CharAnimTable_Aliases() { return kTables.aliases.data(); }
 const char* const* CharAnimTable_Names() { return kTables.names.data(); }
 const int32_t* CharAnimTable_Flags() { return kTables.flags.data(); }
 
 uint32_t CharAnimTable_RowFlags(int32_t animId) {
-    return animId >= 0 && animId < kCharAnimRows ? kTables.rows[animId].flags : 0;
+    return animId >= 0 && animId < kCharAnimIdCount ? static_cast<uint32_t>(kTables.flags[animId])
+                                                    : 0;
+}
+
+int32_t CharAnimTable_FindAlias(const char* name) {
+    if (!name || !*name)
+        return -1;
+    for (const CharAnimAlias& alias : kTables.aliases)
+        if (*alias.alias && QoStrICmp(alias.alias, name) == 0)
+            return alias.animId;
+    return -1;
 }
 
 int32_t CharAnimTable_Find(const char* name) {
     if (!name || !*name)
         return -1;
-    for (int32_t id = 0; id < kCharAnimRows; ++id)
-        if (*kTables.rows[id].name && QoStrICmp(kTables.rows[id].name, name) == 0)
+    for (int32_t id = 0; id < kCharAnimIdCount; ++id)
+        if (kTables.names[id] && QoStrICmp(kTables.names[id], name) == 0)
             return id;
-    for (const CharAnimAlias& alias : kTables.aliases)
-        if (*alias.alias && QoStrICmp(alias.alias, name) == 0)
-            return alias.animId;
-    return -1;
+    return CharAnimTable_FindAlias(name);
 }

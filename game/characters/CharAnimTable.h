@@ -4,9 +4,11 @@
 // never matches.
 #pragma once
 
+#include "game/characters/CharModels.h"
+
 #include <cstdint>
 
-constexpr int32_t kCharAnimRows = 900;
+// One row for each of the kCharAnimIdCount anim ids.
 constexpr int32_t kCharAnimAliases = 73;
 
 // Named anim ids.
@@ -42,25 +44,19 @@ enum : uint32_t {
     kAnimRowJump = 0x400,
     kAnimRowLanding = 0x800,
     kAnimRowShot = 0x1000,
-    kAnimRowShot2 = 0x2000,
-    kAnimRowShotLeft = 0x4000,
-    kAnimRowShotRight = 0x8000,
-    kAnimRowShotBack = 0x10000,
+    kAnimRowShotLeft = 0x2000,  // shooting to the side or rear
+    kAnimRowShotRight = 0x4000,
+    kAnimRowShotBack = 0x8000,
     kAnimRowEndsIdleCycle = 0x20000,  // a weapon idle that ends the idle cycle
     kAnimRowSwordCombo = 0x80000,
 };
 
-struct CharAnimRow {
-    const char* name;  // "" for an unnamed row
-    uint32_t flags;
-};
 struct CharAnimAlias {
-    const char* alias;
+    const char* alias;  // "" for an unnamed alias row
     int32_t animId;
 };
 
-// The rows by anim id and the alias rows.
-const CharAnimRow* CharAnimTable_Rows();
+// The alias rows.
 const CharAnimAlias* CharAnimTable_Aliases();
 // The names (null for an unnamed row) and the flag words by anim id, as the
 // character system takes them (CharAnimNames_Set).
@@ -71,3 +67,6 @@ uint32_t CharAnimTable_RowFlags(int32_t animId);
 // The anim id a name or alias stands for (without regard to case); -1 for
 // none and for a null or empty name.
 int32_t CharAnimTable_Find(const char* name);
+// The anim id of the alias row of that name (without regard to case); -1
+// for none and for a null or empty name. The name lookups fall back to it.
+int32_t CharAnimTable_FindAlias(const char* name);

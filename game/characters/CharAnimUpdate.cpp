@@ -21,6 +21,7 @@
 #include "game/levels/CharStepSeams.h"
 #include "game/maths/gamemaths.h"
 
+#include <algorithm>
 #include <cmath>
 
 CharAnimRates CharAnim_Rates;
@@ -41,6 +42,7 @@ constexpr uint32_t kFlag3AnimateOnlyWhenRidden = 1u << 19;
 constexpr int32_t kClimbMagnetStage = 5;
 constexpr int32_t kAnimRequestSecond = 900;  // the AI asks for its second request
 constexpr float kBuildSlotSeconds = 0.3f;
+constexpr int32_t kBuildSlotCap = 65536;  // the draw's range
 
 // A draw of Rand16 over n equal ranges: 0 to n - 1.
 int32_t CharAnim_draw(int32_t n) { return Rand16() / (0xFFFF / n + 1); }
@@ -124,11 +126,16 @@ void CharAnim_continueBuild(GameObject* ch) {
     const CharModel* model = ch->model;
     const float length = CharAnim_length(model, kAnimBuild);
     // The remainder is taken over 3.0 seconds, not over the slot.
-    int32_t n = int32_t(length / kBuildSlotSeconds);
+    // A length beyond the slot cap (a tiny rate) or not a number is taken as
+    // the cap or as no slots before converting.
+    const float slots = length / kBuildSlotSeconds;
+    int32_t n = slots >= 1.0f ? int32_t(std::min(slots, float(kBuildSlotCap))) : 0;
     if (std::fmod(length, 3.0f) > 0.15f)
         ++n;
     if (n < 1)
         n = 1;  // no whole slot: the draw has one slot, the start
+    else if (n > kBuildSlotCap)
+        n = kBuildSlotCap;
     const int32_t r = CharAnim_draw(n);
     const float frame = 1.0f + float(r) * (CharAnim_GetRate(model, kAnimBuild) * kBuildSlotSeconds);
     if (frame <= CharModel_GetAnimFrames(model, kAnimBuild))
@@ -213,7 +220,7 @@ int32_t Char_SetIdleAnim(GameObject* ch, int32_t mode, int32_t animId) {
 int32_t CharAnims_ListOfKind(int16_t* out, int32_t* outCount, int32_t kind, int32_t setKind,
                              const CharModel* model) {
     int32_t count = 0;
-    const int32_t end = GameVariant == 2 ? kCharAnimRows - 1 : kCharAnimRows;
+    const int32_t end = GameVariant == 2 ? kCharAnimIdCount - 1 : kCharAnimIdCount;
     const bool wantSet = kind == setKind;
     for (int32_t anim = 0; model && anim < end; ++anim) {
         if (!CharModel_HasAnim(model, anim))
@@ -234,7 +241,7 @@ int32_t CharAnims_ListOfKind(int16_t* out, int32_t* outCount, int32_t kind, int3
 void Char_PickIdleAnim(GameObject* ch, int32_t kind) {
     if (!ch)
         return;
-    int16_t idles[kCharAnimRows];
+    int16_t idles[kCharAnimIdCount];
     const CharModel* model = ch->model;
     const int32_t count = CharAnims_ListOfKind(idles, nullptr, kind, kAnimWeaponIdle, model);
     if (count == 0) {

@@ -1,6 +1,7 @@
 #include "game/characters/CharDefLookups.h"
 
 #include "davade/qocore/qostr.h"
+#include "game/characters/CharAnimTable.h"
 #include "game/characters/CharModels.h"
 
 constinit const char* const* WhipTexture_Names = nullptr;
@@ -20,7 +21,7 @@ int16_t AnimAction_FindByName(const char* name) {
         if (!(known[0] == '?' && known[1] == 0) && QoStrICmp(known, name) == 0)
             return int16_t(id);
     }
-    return -1;
+    return int16_t(CharAnimTable_FindAlias(name));
 }
 
 uint8_t WhipTexture_FromName(const char* name, uint8_t current) {

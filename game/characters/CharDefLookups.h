@@ -6,8 +6,10 @@
 #include <cstdint>
 
 // The animation id whose name in the animation-name table (CharAnimNames)
-// equals name without regard to case, as 16 bits; -1 while the table is not
-// filled, for a null name and for a name it does not hold.
+// equals name without regard to case, else the id of the anim alias row of
+// that name (CharAnimTable_FindAlias), as 16 bits; -1 for a null name and
+// for a name neither holds (every name but an alias while the table is not
+// filled).
 int16_t AnimAction_FindByName(const char* name);
 
 // The whip texture names in texture-number order (null: none); tests fill it

@@ -106,6 +106,7 @@ bool (*Builder_IsBuilderTypeHook)(int32_t) = nullptr;
 int32_t (*Levels_HubIndexHook)(const LevelData*) = nullptr;
 constinit GameHookInputs GameHook_Inputs = {};
 constinit GameIdVariables GameIds = {};
+constinit int32_t CoinPart_ModelSlot = -1;
 constinit int32_t GameHooks_Installed = 0;
 constinit const ControlScriptSet* ControlScript_LevelSet = nullptr;
 constinit const ControlScriptSet* ControlScript_MissionSet = nullptr;
@@ -438,6 +439,7 @@ void GameHooks_Install() {
     GameHooks_linkLevelsAndAreas();
 
     // 3. Keywords and the start-up tables.
+    CoinPart_ModelSlot = kCoinModelSpecial;
     Levels_SetBeforeLoadTable(Level_GameKeywordTable(), nullptr);
     QoSeamCall("Areas_SetupWithArena");
     QoSeamCall("Behaviours_RegisterTable");
@@ -757,6 +759,7 @@ void GameHooksResetForTests() {
     AbilityHook_Masks[0] = AbilityHook_Masks[1] = 0;
     GameHook_Inputs = {};
     GameIds = {};
+    CoinPart_ModelSlot = -1;
     GameHooks_Installed = 0;
     ControlScript_LevelSet = ControlScript_MissionSet = nullptr;
     ControlScript_Last = {};

@@ -151,6 +151,10 @@ struct GameIdVariables {
     int32_t vehicleWord;       // set: the vehicle set-up runs at the end
 };
 extern GameIdVariables GameIds;
+// The level-special index the flying coin parts draw: -1 until the start-up
+// hooks set it to kCoinModelSpecial.
+extern int32_t CoinPart_ModelSlot;
+constexpr int32_t kCoinModelSpecial = 131;
 // Installed once; a second GameHooks_Install does nothing.
 extern int32_t GameHooks_Installed;
 

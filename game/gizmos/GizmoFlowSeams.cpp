@@ -53,8 +53,11 @@ void GizmoKindHooks_Reset() { QoSeamCall("GizmoKindHooks_Reset"); }
 int32_t ZUBOMessageSys::readLineCalls = 0;
 char ZUBOMessageSys::readLineKeyword[32] = {};
 
-void ZUBOMessageSys::ReadLine(ZUBOMessageSys*, QoFPar* reader) {
+WorldInfo* ZUBOMessageSys::readLineWorld = nullptr;
+
+void ZUBOMessageSys::ReadLine(ZUBOMessageSys*, WorldInfo* world, QoFPar* reader) {
     ++readLineCalls;
+    readLineWorld = world;
     QoStrNCpy(readLineKeyword, reader && reader->word && !reader->utf16 ? reader->word : "",
               int32_t(sizeof readLineKeyword));
 }
@@ -62,6 +65,7 @@ void ZUBOMessageSys::ReadLine(ZUBOMessageSys*, QoFPar* reader) {
 void GizmoFlowSeamsResetForTests() {
     Game_MessageSys.Clear();
     ZUBOMessageSys::readLineCalls = 0;
+    ZUBOMessageSys::readLineWorld = nullptr;
     ZUBOMessageSys::readLineKeyword[0] = '\0';
 }
 

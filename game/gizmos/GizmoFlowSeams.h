@@ -38,9 +38,11 @@ public:
     // Forgets every message.
     void Clear();
     // A message line of a level text ("AIMessage" or "Message" and its
-    // words): recorded for now (the calls and the line's first word).
-    static void ReadLine(ZUBOMessageSys* system, QoFPar* reader);
+    // words) for the world being loaded (null: none): recorded for now (the
+    // calls, the world and the line's first word).
+    static void ReadLine(ZUBOMessageSys* system, WorldInfo* world, QoFPar* reader);
     static int32_t readLineCalls;
+    static WorldInfo* readLineWorld;
     static char readLineKeyword[32];
 
     ZUBOMessage messages[kMessages] = {};

@@ -10,23 +10,41 @@ struct QoFPar;
 constexpr int32_t kLevelsMax = 400;
 constexpr int32_t kLevelBuilderSaveSlots = 87;
 
-// Level flag bits (of the 64-bit flag word) the list and the game read or set.
+// Level flag bits (of the 64-bit flag word) the list, the level option
+// sections and the game read or set.
 enum : int32_t {
+    kLevelBitOptionsRead = 0,  // set once "levelafterload" has been read
+    kLevelBitFlatTerrain = 4,
     kLevelBitIntro = 5,
     kLevelBitMidtro = 6,
     kLevelBitOutro = 7,
+    kLevelBitFixStrobingAnims = 8,
     kLevelBitTest = 9,
     kLevelBitStatus = 10,
+    kLevelBitDoubleScore = 11,
+    kLevelBitMetal = 12,
+    kLevelBitCameraRain = 14,
+    kLevelBitTerrainRain = 15,
     kLevelBitNewGame = 16,
     kLevelBitLoadGame = 17,
-    kLevelBitStart = 29,
+    kLevelBitInSpace = 18,
+    kLevelBitPickupsToPanel = 19,
+    kLevelBitForgetTakeovers = 20,
+    kLevelBitNarrowSocks = 21,
+    kLevelBitNoPickupGravity = 22,
+    kLevelBitIconsHidden = 23,
     kLevelBitHub = 24,
     kLevelBitCustomiser = 26,
+    kLevelBitUnderwaterIconsHidden = 28,
+    kLevelBitStart = 29,
     kLevelBitTitles = 30,
+    kLevelBitSideView = 31,
     kLevelBitBuiltByBuilder = 33,
     kLevelBitHubNew = 38,
     kLevelBitStory = 41,
     kLevelBitUseBank = 42,
+    kLevelBitSockPullBackOffset = 45,
+    kLevelBitGateRace = 48,
     kLevelBitKeepProgress = 49,
     kLevelBitBaseplateBuilder = 50,
     kLevelBitNoBuilderSaveSlot = 52,

@@ -32,9 +32,15 @@ void LevelOption_Float(QoFPar* reader) {
         level->*member = value;
 }
 
+// A value that is not a number (the reader's result for an overlong digit
+// word) reads as the low end.
 template <float LevelData::*member, float low, float high>
 void LevelOption_FloatClamped(QoFPar* reader) {
-    const float value = std::clamp(QoFParGetFloat(reader), low, high);
+    float value = QoFParGetFloat(reader);
+    if (!(value >= low))
+        value = low;
+    else if (value > high)
+        value = high;
     if (LevelData* level = Levels_Configuring)
         level->*member = value;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 constinit WorldInfo* LevelOptions_World = nullptr;
 constinit LevelData* Levels_Configuring = nullptr;
@@ -27,18 +28,19 @@ using L = LevelData;
 // The music kinds of the three music-id arrays.
 constexpr int32_t kMusicKinds[kLevelMusicKinds] = {1, 2, 32};
 
+// Sets or clears a bit of the configured level's flag word; false without a
+// level.
+bool LevelOption_setFlag(int32_t bit, bool on) {
+    LevelData* level = Levels_Configuring;
+    if (level)
+        LevelData_SetFlag(level, bit, on);
+    return level != nullptr;
+}
+
 template <int32_t bit>
 void LevelOption_Flag(QoFPar*) {
     static_assert(bit >= 0 && bit < 64);
-    if constexpr (bit < 32)
-        LevelOptions_SetFlag(1u << bit, 0);
-    else
-        LevelOptions_SetFlag(0, 1u << (bit - 32));
-}
-
-void LevelOption_ClearFlag(int32_t bit) {
-    if (LevelData* level = Levels_Configuring)
-        LevelData_SetFlag(level, bit, false);
+    LevelOption_setFlag(bit, true);
 }
 
 // The sock set the world keeps, null when it has none.
@@ -50,8 +52,8 @@ CamSockSetHeader* LevelOption_socks() {
 // ---- "levelbeforeload" --------------------------------------------------------------
 
 void LevelOption_Message(QoFPar* reader) {
-    if (LevelOptions_World)
-        ZUBOMessageSys::ReadLine(&Game_MessageSys, reader);
+    if (WorldInfo* world = LevelOptions_World)
+        ZUBOMessageSys::ReadLine(&Game_MessageSys, world, reader);
 }
 
 constexpr QoFParCommand kBeforeLoadTable[kLevelBeforeLoadOptionCount + 1] = {
@@ -80,15 +82,10 @@ void LevelOption_Background(QoFPar* reader) {
         level->backgroundColours[colour * 2 + 1] = value;
 }
 
-template <uint8_t (L::*member)[4], int32_t index>
-void LevelOption_Byte4(QoFPar* reader) {
-    const auto value = static_cast<uint8_t>(QoFParGetInt(reader));
-    if (LevelData* level = Levels_Configuring)
-        (level->*member)[index] = value;
-}
-
-template <uint8_t (L::*member)[2], int32_t index>
-void LevelOption_Byte2(QoFPar* reader) {
+// One byte of a byte-array field.
+template <auto member, int32_t index>
+void LevelOption_ByteAt(QoFPar* reader) {
+    static_assert(index >= 0 && index < int32_t(sizeof(std::declval<L&>().*member)));
     const auto value = static_cast<uint8_t>(QoFParGetInt(reader));
     if (LevelData* level = Levels_Configuring)
         (level->*member)[index] = value;
@@ -113,7 +110,7 @@ void LevelOption_UseVfx(QoFPar*) {
 }
 
 void LevelOption_SockOffset(QoFPar*) {
-    if (LevelOptions_SetFlag(0, 1u << (kLevelBitSockPullBackOffset - 32)))
+    if (LevelOption_setFlag(kLevelBitSockPullBackOffset, true))
         if (CamSockSetHeader* socks = LevelOption_socks())
             socks->flags |= kCamSockPullBackUsesOffset;
 }
@@ -129,18 +126,18 @@ void LevelOption_SockFloat(QoFPar* reader) {
 void LevelOption_HiddenIcons(QoFPar* reader) {
     QoFParGetWord(reader);
     if (QoStrICmp(reader->word, "on") == 0)
-        LevelOption_ClearFlag(kLevelBitIconsHidden);
+        LevelOption_setFlag(kLevelBitIconsHidden, false);
     else if (QoStrICmp(reader->word, "off") == 0)
-        LevelOption_Flag<kLevelBitIconsHidden>(reader);
+        LevelOption_setFlag(kLevelBitIconsHidden, true);
 }
 
 // "on" hides the icons under water (sets the bit), "off" clears it.
 void LevelOption_UnderwaterHiddenIcons(QoFPar* reader) {
     QoFParGetWord(reader);
     if (QoStrICmp(reader->word, "on") == 0)
-        LevelOption_Flag<kLevelBitUnderwaterIconsHidden>(reader);
+        LevelOption_setFlag(kLevelBitUnderwaterIconsHidden, true);
     else if (QoStrICmp(reader->word, "off") == 0)
-        LevelOption_ClearFlag(kLevelBitUnderwaterIconsHidden);
+        LevelOption_setFlag(kLevelBitUnderwaterIconsHidden, false);
 }
 
 void LevelOption_CacheVehicle(QoFPar* reader) {
@@ -157,7 +154,7 @@ template <float L::*member>
 void LevelOption_FloatNotNegative(QoFPar* reader) {
     const float value = QoFParGetFloat(reader);
     if (LevelData* level = Levels_Configuring)
-        level->*member = value < 0.0f ? 0.0f : value;
+        level->*member = !(value >= 0.0f) ? 0.0f : value;  // not a number: 0
 }
 
 // Looks the track up once per music kind and writes the slot of each array.
@@ -250,8 +247,8 @@ constexpr QoFParCommand kAfterLoadTable[kLevelAfterLoadOptionCount + 1] = {
     {"use_vfx", LevelOption_UseVfx},
     {"hover_height", LevelOption_Float<&L::hoverHeight>},
     {"blobshadow_alpha", LevelOption_Int<uint8_t, &L::blobShadowAlpha>},
-    {"blobshadow_fadenear", LevelOption_Byte2<&L::blobShadowFade, 0>},
-    {"blobshadow_fadefar", LevelOption_Byte2<&L::blobShadowFade, 1>},
+    {"blobshadow_fadenear", LevelOption_ByteAt<&L::blobShadowFade, 0>},
+    {"blobshadow_fadefar", LevelOption_ByteAt<&L::blobShadowFade, 1>},
     {"reflect_range", LevelOption_Int<uint8_t, &L::reflectionRange>},
     {"reflect_y", LevelOption_Float<&L::reflectionHeight>},
     {"metal", LevelOption_Flag<kLevelBitMetal>},
@@ -278,22 +275,22 @@ constexpr QoFParCommand kAfterLoadTable[kLevelAfterLoadOptionCount + 1] = {
     {"terlow", LevelOption_IntClamped<int8_t, &L::terrainLowLimit, -100, 100>},
     {"CacheVehicleSetup", LevelOption_CacheVehicle},
     {"UseNightLevelVehiclePFX", LevelOption_NightVehicleEffects},
-    {"waterripple_startcol_r", LevelOption_Byte4<&L::rippleStartColour, 0>},
-    {"waterripple_startcol_g", LevelOption_Byte4<&L::rippleStartColour, 1>},
-    {"waterripple_startcol_b", LevelOption_Byte4<&L::rippleStartColour, 2>},
-    {"waterripple_startcol_a", LevelOption_Byte4<&L::rippleStartColour, 3>},
-    {"waterripple_endcol_r", LevelOption_Byte4<&L::rippleEndColour, 0>},
-    {"waterripple_endcol_g", LevelOption_Byte4<&L::rippleEndColour, 1>},
-    {"waterripple_endcol_b", LevelOption_Byte4<&L::rippleEndColour, 2>},
-    {"waterripple_endcol_a", LevelOption_Byte4<&L::rippleEndColour, 3>},
+    {"waterripple_startcol_r", LevelOption_ByteAt<&L::rippleStartColour, 0>},
+    {"waterripple_startcol_g", LevelOption_ByteAt<&L::rippleStartColour, 1>},
+    {"waterripple_startcol_b", LevelOption_ByteAt<&L::rippleStartColour, 2>},
+    {"waterripple_startcol_a", LevelOption_ByteAt<&L::rippleStartColour, 3>},
+    {"waterripple_endcol_r", LevelOption_ByteAt<&L::rippleEndColour, 0>},
+    {"waterripple_endcol_g", LevelOption_ByteAt<&L::rippleEndColour, 1>},
+    {"waterripple_endcol_b", LevelOption_ByteAt<&L::rippleEndColour, 2>},
+    {"waterripple_endcol_a", LevelOption_ByteAt<&L::rippleEndColour, 3>},
     {"waterripple_life", LevelOption_Float<&L::rippleLife>},
     {"cam_pullback_dist", LevelOption_FloatNotNegative<&L::cameraPullBack>},
     {"cam_lateral_dist", LevelOption_FloatNotNegative<&L::cameraLateral>},
     {"cam_look_rot_mul", LevelOption_LookRotation<2>},
     {"cam_look_rot_mul_x", LevelOption_LookRotation<0>},
     {"cam_look_rot_mul_y", LevelOption_LookRotation<1>},
-    {"campos_seek", LevelOption_Byte2<&L::cameraSeek, 0>},
-    {"camang_seek", LevelOption_Byte2<&L::cameraSeek, 1>},
+    {"campos_seek", LevelOption_ByteAt<&L::cameraSeek, 0>},
+    {"camang_seek", LevelOption_ByteAt<&L::cameraSeek, 1>},
     {"shadowtype", LevelOption_Int<int32_t, &L::shadowType>},
     {"shadow_type", LevelOption_Int<int32_t, &L::shadowType>},
     {"music", LevelOption_Music},

@@ -5,6 +5,8 @@
 // loading world info and other systems.
 #pragma once
 
+#include "game/levels/LevelList.h"  // the level flag bits
+
 #include <cstdint>
 
 struct LevelData;
@@ -61,26 +63,5 @@ struct CamSockSetHeader {
     float splitVehicleExtraPullBack = 0.0f;
 };
 constexpr uint32_t kCamSockPullBackUsesOffset = 0x1;
-
-// Level flag bits the option sections set (the 64-bit numbering).
-enum : int32_t {
-    kLevelBitOptionsRead = 0,
-    kLevelBitFlatTerrain = 4,
-    kLevelBitFixStrobingAnims = 8,
-    kLevelBitDoubleScore = 11,
-    kLevelBitMetal = 12,
-    kLevelBitCameraRain = 14,
-    kLevelBitTerrainRain = 15,
-    kLevelBitInSpace = 18,
-    kLevelBitPickupsToPanel = 19,
-    kLevelBitForgetTakeovers = 20,
-    kLevelBitNarrowSocks = 21,
-    kLevelBitNoPickupGravity = 22,
-    kLevelBitIconsHidden = 23,
-    kLevelBitUnderwaterIconsHidden = 28,
-    kLevelBitSideView = 31,
-    kLevelBitSockPullBackOffset = 45,
-    kLevelBitGateRace = 48,
-};
 
 void LevelOptionsResetForTests();

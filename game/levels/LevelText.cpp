@@ -599,7 +599,7 @@ void LevelText_readLine(LevelText_topLevelReader& t) {
     } else if (QoStrICmp(w, "music") == 0) {
         LevelText_readMusicLine(t);
     } else if (QoStrICmp(w, "AIMessage") == 0 || QoStrICmp(w, "Message") == 0) {
-        ZUBOMessageSys::ReadLine(&Game_MessageSys, r);
+        ZUBOMessageSys::ReadLine(&Game_MessageSys, nullptr, r);  // read without a world
     } else if (QoStrICmp(w, "Task") == 0) {
         LevelText_readTaskLine(t);
     } else if (QoStrICmp(w, "Guide") == 0) {

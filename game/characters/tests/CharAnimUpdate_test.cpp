@@ -42,6 +42,10 @@ TEST(CharAnimTable, NamedRowsAliasesAndEmptyRowsThatNeverMatch) {
                  {"fall", 5},
                  {"jump", 6},
                  {"land", 7},
+                 {"idle2", 15},
+                 {"idle3", 20},
+                 {"fly", 37},
+                 {"punch1_1", 82},
                  {"weaponidle", 25},
                  {"deactivated", 66},
                  {"build", 98},
@@ -53,18 +57,19 @@ TEST(CharAnimTable, NamedRowsAliasesAndEmptyRowsThatNeverMatch) {
                  {"grapplewait", 397},
                  {"tightropewait", 402}};
     for (const auto& n : named) {
-        EXPECT_STREQ(CharAnimTable_Rows()[n.id].name, n.name);
+        EXPECT_STREQ(CharAnimTable_Names()[n.id], n.name);
         EXPECT_EQ(CharAnimTable_Find(n.name), n.id) << n.name;
         EXPECT_EQ(CharAnim_IdFromName(n.name), n.id) << n.name;  // the character system's hook
     }
     EXPECT_EQ(CharAnimTable_Find("RUN1"), kAnimRun);  // aliases, without regard to case
     EXPECT_EQ(CharAnimTable_Find("idle1"), kAnimIdle);
+    EXPECT_EQ(CharAnimTable_Find("Punch"), 82);
+    EXPECT_EQ(CharAnimTable_Find("startgrab"), 20);
     for (const char* none : {"", "?", "no_such_anim"})
         EXPECT_EQ(CharAnimTable_Find(none), -1) << none;
     EXPECT_EQ(CharAnimTable_Find(nullptr), -1);
-    // Unnamed rows are empty (and null in the names handed over), so that no
-    // lookup matches them; aliases beyond the named ones are empty too.
-    EXPECT_STREQ(CharAnimTable_Rows()[899].name, "");
+    // Unnamed rows are null in the names handed over, so that no lookup
+    // matches them; aliases beyond the named ones are empty.
     EXPECT_EQ(CharAnimTable_Names()[899], nullptr);
     EXPECT_STREQ(CharAnimTable_Names()[98], "build");
     EXPECT_STREQ(CharAnimTable_Aliases()[kCharAnimAliases - 1].alias, "");
@@ -73,7 +78,7 @@ TEST(CharAnimTable, NamedRowsAliasesAndEmptyRowsThatNeverMatch) {
     EXPECT_EQ(CharAnimTable_RowFlags(kAnimWeaponIdle) & kAnimRowEndsIdleCycle,
               kAnimRowEndsIdleCycle);
     EXPECT_EQ(CharAnimTable_RowFlags(-1), 0u);
-    EXPECT_EQ(CharAnimTable_RowFlags(kCharAnimRows), 0u);
+    EXPECT_EQ(CharAnimTable_RowFlags(kCharAnimIdCount), 0u);
 }
 
 // ---- The fixture ---------------------------------------------------------------------------
@@ -92,6 +97,10 @@ int32_t CharAnimUpdateTest_noId(const char*) { return -1; }
 class CharAnimUpdateTest : public CharAnimFixture {
 protected:
     CharAnimUpdateTest() : CharAnimFixture("char anim update tests", CharAnimUpdateTest_noId) {}
+    explicit CharAnimUpdateTest(uint16_t buildFrames) : CharAnimUpdateTest() {
+        this->buildFrames = buildFrames;
+    }
+    uint16_t buildFrames = 31;
 
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
@@ -102,7 +111,7 @@ protected:
         // 31 frames at 30 per second: one second long; blend-out 0.5 s.
         AddEntry(kAnimIdle, 31);
         AddEntry(kAnimWeaponIdle, 31);
-        AddEntry(kAnimBuild, 31);
+        AddEntry(kAnimBuild, buildFrames);
         GAMEANIMDATA* a = Data(AddEntry(kIdleA, 31));
         a->flags = kGameAnimIdle;
         a->minCycles = 2;
@@ -362,6 +371,38 @@ TEST_F(CharAnimUpdateTest, AnEndedBuildAnimGoesOnFromARandomSlot) {
     EXPECT_EQ(Rand16Peek(), state);
 }
 
+// A long "build" anim (30000 frames past its first) at the smallest rate is
+// more slots long than any integer holds: the draw is over the cap of 65536
+// slots. At 30 frames a second it is 1000 seconds: 3333 slots and one for
+// the remainder.
+class CharAnimLongBuildTest : public CharAnimUpdateTest {
+protected:
+    CharAnimLongBuildTest() : CharAnimUpdateTest(30001) {}
+};
+
+TEST_F(CharAnimLongBuildTest, TheBuildSlotCountIsCappedForExtremeRates) {
+    const struct {
+        uint16_t rateBits;  // half-float bits
+        int32_t slots;
+    } cases[] = {{0x0001, 65536}, {QoFloatToHalf(30.0f), 3334}};
+    for (int32_t round = 0; round < 8; ++round) {
+        const auto& c = cases[round / 4];  // four draws each: both parities
+        CharAnimPlayer_SetAnim(&ch.anim, kAnimBuild);
+        Char_UpdateAnim(&ch);  // started
+        CharAnimEntry* entry = CharModel_GetAnimEntry(&model, kAnimBuild);
+        ASSERT_NE(entry, nullptr);
+        const uint16_t rate = entry->frameRate;
+        entry->frameRate = c.rateBits;
+        ch.anim.frame = 30001.0f;  // at its end
+        const int32_t next = NextRand16();
+        const int32_t r = next / (0xFFFF / c.slots + 1);
+        Char_UpdateAnim(&ch);
+        EXPECT_EQ(Rand16Peek(), next) << round;  // one draw
+        EXPECT_EQ((ch.stateFlags1 >> 16) & 1u, uint32_t(r & 1)) << round;
+        entry->frameRate = rate;
+    }
+}
+
 // ---- Char_SetIdleAnim --------------------------------------------------------------------
 
 TEST_F(CharAnimUpdateTest, TheWaitAnimsAreReturnedUnchanged) {
@@ -415,7 +456,7 @@ TEST_F(CharAnimUpdateTest, TheModeClearsTheBlendAndThePreviousIdle) {
 // ---- Idle lists and the random idle ----------------------------------------------------
 
 TEST_F(CharAnimUpdateTest, TheListOfAKindHoldsTheModelsIdlesOfThatSet) {
-    int16_t out[kCharAnimRows];
+    int16_t out[kCharAnimIdCount];
     int32_t count = -1;
     EXPECT_EQ(CharAnims_ListOfKind(out, &count, kAnimWeaponIdle, kAnimWeaponIdle, &model), 1);
     EXPECT_EQ(count, 1);

@@ -1142,8 +1142,10 @@ TEST_F(CharDefKeywordsTest, LookupsAnswerForNamesTheyDoNotKnow) {
     EXPECT_EQ(AnimAction_FindByName("WALK_FAST"), 12);
     EXPECT_EQ(AnimAction_FindByName("?"), -1);  // the unfilled names' placeholder
     EXPECT_EQ(AnimAction_FindByName(nullptr), -1);
+    EXPECT_EQ(AnimAction_FindByName("StartGrab"), 20);  // the anim table's aliases
     CharAnimNames_Set(nullptr, nullptr);
     EXPECT_EQ(AnimAction_FindByName("walk_fast"), -1);
+    EXPECT_EQ(AnimAction_FindByName("punch"), 82);
 
     EXPECT_EQ(WhipTexture_FromName("RED", 7), 1);
     EXPECT_EQ(WhipTexture_FromName("blue", 7), 7);

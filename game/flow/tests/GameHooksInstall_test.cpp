@@ -265,6 +265,7 @@ TEST_F(GameHooksTest, InstallFillsEveryHookTheMasksAndTheLinks) {
     Areas_List = areas.data();
     Areas_Count = 2;
 
+    EXPECT_EQ(CoinPart_ModelSlot, -1);  // until the hooks are installed
     GameHooks_Install();
     // The start-up gives the context id variables their rows' ids.
     EXPECT_EQ(CharContextId_WeaponIn, 6);
@@ -337,6 +338,7 @@ TEST_F(GameHooksTest, InstallFillsEveryHookTheMasksAndTheLinks) {
     EXPECT_EQ(AbilityHook_Masks[1], 0x9ABCDEF0u);
     EXPECT_EQ(Levels_BeforeLoadTable, Level_GameKeywordTable());
     EXPECT_EQ(Levels_BeforeLoadSecond, nullptr);
+    EXPECT_EQ(CoinPart_ModelSlot, 131);
     EXPECT_EQ(GameIds.words[0], 1);  // the aimed-scream switch
     EXPECT_EQ(GameIds.stepIds[5], 48);
     EXPECT_EQ(GameIds.furtherIds[2], 268);

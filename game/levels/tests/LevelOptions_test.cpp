@@ -6,6 +6,7 @@
 #include "davade/qofile/qofpar.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/LevelKeywords.h"
+#include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/tests/LevelSoundTestSupport.h"
 #include "game/gizmos/GizmoFlowSeams.h"
@@ -17,6 +18,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -80,6 +83,14 @@ TEST_F(LevelOptionsTest, AfterLoadKeywordsStoreClampAndFlag) {
         {"nearclip_pc 4", none, [](const LevelData& l) { return l.nearclip == 1.0f; }},
         {"farclip_hack 0", none, [](const LevelData& l) { return l.farclipHack == 0.1f; }},
         {"farclip_hack 70", none, [](const LevelData& l) { return l.farclipHack == 50.0f; }},
+        // A fraction of 45 digits overflows both its digits and its divisor and
+        // reads as not-a-number: the low end.
+        {"nearclip .999999999999999999999999999999999999999999999", none,
+         [](const LevelData& l) { return l.nearclip == 0.001f; }},
+        {"farclip_hack .999999999999999999999999999999999999999999999", none,
+         [](const LevelData& l) { return l.farclipHack == 0.1f; }},
+        {"cam_pullback_dist .999999999999999999999999999999999999999999999", none,
+         [](const LevelData& l) { return l.cameraPullBack == 0.0f; }},
         {"terlow -500", none, [](const LevelData& l) { return l.terrainLowLimit == -100; }},
         {"terlow 7", none, [](const LevelData& l) { return l.terrainLowLimit == 7; }},
         // Integers are cut to their fields' widths; a missing value reads 0.
@@ -181,6 +192,7 @@ TEST_F(LevelOptionsTest, BeforeLoadReadsItsKeywordsThenTheGameTableAndKeepsItsTa
     EXPECT_EQ(level.farclip, 20000);  // an after-load keyword: not read here
     EXPECT_FALSE(LevelData_HasFlag(&level, kLevelBitOptionsRead));
     EXPECT_EQ(ZUBOMessageSys::readLineCalls, calls + 1);
+    EXPECT_EQ(ZUBOMessageSys::readLineWorld, &world);
     EXPECT_EQ(Levels_Configuring, &level);  // kept after reading
     EXPECT_EQ(LevelOptions_World, &world);
 
@@ -215,10 +227,23 @@ TEST_F(LevelOptionsTest, TheSockValuesGoToTheWorldsSockSetWhenItHasOne) {
 }
 
 TEST_F(LevelOptionsTest, TheVehicleKeywordsReachTheVehicleManager) {
-    After("CacheVehicleSetup Buggy_Setup\nUseNightLevelVehiclePFX TRUE");
+    auto block = std::make_unique<std::aligned_storage_t<sizeof(cZuboVehicleManager), 16>>();
+    auto* manager = ::new (block.get()) cZuboVehicleManager;
+    manager->flags = cZuboVehicleManager::kFlagDataLoaded;
+    Game_VehicleManager = manager;
+    After("CacheVehicleSetup Buggy_Setup\nUseNightLevelVehiclePFX true");
     EXPECT_EQ(VehicleSetupSeams_Record.cached, 1);
     EXPECT_STREQ(VehicleSetupSeams_Record.lastName, "Buggy_Setup");
     EXPECT_EQ(QoSeamCalls("VehicleManager_CacheSetup"), 1);
+    EXPECT_EQ(manager->flags, cZuboVehicleManager::kFlagDataLoaded | kVehicleManagerNightEffects);
+    After("UseNightLevelVehiclePFX FALSE");  // any other word clears the bit
+    EXPECT_EQ(manager->flags, cZuboVehicleManager::kFlagDataLoaded);
+    After("UseNightLevelVehiclePFX TRUE");
+    EXPECT_EQ(manager->flags, cZuboVehicleManager::kFlagDataLoaded | kVehicleManagerNightEffects);
+    After("UseNightLevelVehiclePFX yes");
+    EXPECT_EQ(manager->flags, cZuboVehicleManager::kFlagDataLoaded);
+    Game_VehicleManager = nullptr;
+    manager->~cZuboVehicleManager();
 }
 
 TEST_F(LevelOptionsTest, TheBeforeLoadTableIsKeptWithItsSecondPointer) {
