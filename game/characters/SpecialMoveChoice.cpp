@@ -312,6 +312,7 @@ int32_t SpecialMove_Start(GameObject* a, GameObject* v, int32_t index, int32_t b
     a->specialPartner = v;
     a->specialAction = m->attackerAction;
     a->specialDisarmTimer = a->specialThrowTimer = 0.0f;
+    a->smFollowUp = 0;
     a->specialFlags &= ~(kSpecialStateSettle | kSpecialStateDoomedSfx | kSpecialStateMoving |
                          kSpecialStateVictimDone | kSpecialStateDisarmed | kSpecialStateBreakout);
     a->specialPhase = m->phase;
@@ -360,6 +361,12 @@ int32_t SpecialMove_Start(GameObject* a, GameObject* v, int32_t index, int32_t b
 
     if (m->flags & kSpecialMoveMash)
         GameCam_BlendFromCurrent(nullptr, kSpecialMoveCameraBlend, 0.0f, 1);
+
+    // The play's copies of the attacker's place and facing start from now.
+    a->smPosCopy = a->pos;
+    a->smTurnYaw = a->heading;
+    v->smAttackerPos = a->pos;
+    v->smYawCopy = a->heading;
     return 1;
 }
 
@@ -389,7 +396,8 @@ int32_t SpecialMove_TryStart(GameObject* a, GameObject* v, int32_t attack, int32
         Char_PlayAttackSfx(a);
     if (!SpecialMove_Start(a, v, index, 1))
         return 0;
-    a->specialFlags |= attack ? kSpecialStateByAttack : kSpecialStateBySpecial;
+    const uint32_t by = attack ? kSpecialStateByAttack : kSpecialStateBySpecial;
+    a->specialFlags = (a->specialFlags & ~(kSpecialStateByAttack | kSpecialStateBySpecial)) | by;
     return 1;
 }
 

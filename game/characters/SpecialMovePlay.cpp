@@ -30,6 +30,7 @@
 #include "game/levels/GamePause.h"
 #include "game/maths/gamemaths.h"
 
+#include <cmath>
 #include <cstdio>
 
 SpecialMovePlaySettings SpecialMove_Play;
@@ -94,6 +95,9 @@ float FrameStep(const GameObject* ch) {
     return GameFrameTime * kAnimFramesPerSecond * SpecialMove_SpeedFactor(ch);
 }
 
+// A speed read from the game data, or 0 when it is no finite number.
+float FiniteOr0(float value) { return std::isfinite(value) ? value : 0.0f; }
+
 // Whether a frame mark lies within this frame's advance from t, as the
 // shout and hurt sounds are timed.
 bool FrameMarkInStep(float t, float step, float mark) { return t < mark && mark < t + step; }
@@ -132,6 +136,7 @@ bool MoveVariantMotion(GameObject* a, const SpecialMoveDef* def) {
         const CharTypeData* data = TypeDataOf(a);
         speed = data ? data->walkSpeed : 0.0f;
     }
+    speed = FiniteOr0(speed);
     a->vel.x = QoSinAng(a->heading) * speed;
     a->vel.z = QoCosAng(a->heading) * speed;
     a->wantedVel.x = a->vel.x;
@@ -154,7 +159,7 @@ float WindowTravel(const GameObject* ch, int32_t action, float t, uint8_t start,
     const float to = t < float(end) ? t : float(end);
     const float factor = SpecialMove_SpeedFactor(ch);
     const float seconds = CharAnim_GetDuration(ch->typeIndex, action, float(start), to, 0);
-    return factor > 0.0f ? seconds / factor * speed : 0.0f;
+    return factor > 0.0f ? FiniteOr0(seconds / factor * speed) : 0.0f;
 }
 
 void LeaveAndRestore(GameObject* a, float savedRecovery) {
@@ -176,7 +181,7 @@ void ShowWaggleText(GameObject* v) {
     request.position = v->pos;
     request.position.y += v->height;
     const float fade = 255.0f - v->waggleMeter / SpecialMove_Play.waggleFull * 255.0f;
-    const uint8_t gb = uint8_t(fade < 0.0f ? 0.0f : (fade > 255.0f ? 255.0f : fade));
+    const uint8_t gb = uint8_t(!(fade > 0.0f) ? 0.0f : (fade > 255.0f ? 255.0f : fade));
     request.colour[0] = 255;
     request.colour[1] = gb;
     request.colour[2] = gb;
@@ -261,8 +266,10 @@ void UpdateTurn(GameObject* a, const SpecialMoveDef* def, float t) {
     const float span = end - start;
     const float upTo = t < end ? t : end;
     const float part = span > 0.0f ? (upTo - start) / span : 1.0f;
+    // The distance may be any 32-bit value: turned in 64 bits, then wrapped.
+    const int64_t turn = int64_t(double(def->attackerRotDistY) * double(part));
     if (!YawLocked(a))
-        SetYaw(a, int(a->smTurnYaw) - int(float(def->attackerRotDistY) * part));
+        SetYaw(a, int(uint16_t(int64_t(a->smTurnYaw) - turn)));
 }
 
 void AttackerInMove(GameObject* a, int32_t attack, int32_t special, float savedRecovery) {
@@ -353,7 +360,8 @@ void VictimOutcome(GameObject* v, GameObject* a, const SpecialMoveDef* def) {
         const bool tie = (attackerMove && (attackerMove->flags & kSpecialMoveWhipOnly)) ||
                          (flags & kSpecialMoveVictimTiedUp);
         const CharTypeData* data = TypeDataOf(a);
-        if (Char_Deactivate(v, s.knockOutTime, a) && tie)
+        const float knockOut = HasPlayerSlot(v) ? kSpecialMoveKnockOutTime : s.knockOutTime;
+        if (Char_Deactivate(v, knockOut, a) && tie)
             Char_WhipTie(v, data ? data->whipTexture : 0);
     } else if (flags & kSpecialMoveThrowVictimAtEnd) {
         SpecialMove_ThrowVictim(v, a);
@@ -467,6 +475,16 @@ void ForgetTarget(GameObject* a) {
     a->smTargetLock = 0.0f;
 }
 
+// An aiming attacker that stops without a follow-up move lets its victim go
+// and forgets what it aimed at.
+void StopAiming(GameObject* a) {
+    GameObject* v = a->specialPartner;
+    if (v && v->specialPartner == a && SpecialMove_InState(v, CharContextId_SpecialMoveVictim))
+        SpecialMove_LeaveState(v);
+    ForgetTarget(a);
+    SpecialMove_LeaveState(a);
+}
+
 }  // namespace
 
 int32_t SpecialMove_AttackerMotion(GameObject* a, int32_t, int32_t, int32_t, int32_t) {
@@ -487,14 +505,18 @@ int32_t SpecialMove_AttackerMotion(GameObject* a, int32_t, int32_t, int32_t, int
         const bool forward = def->attackerSpeedZ != 0.0f && float(def->attackerTransZStart) < t &&
                              t < float(def->attackerTransZEnd);
         if (sideways || forward) {
-            const float lx = sideways ? def->attackerSpeedX * a->scale : 0.0f;
-            const float lz = forward ? def->attackerSpeedZ * a->scale : 0.0f;
+            const float lx = sideways ? FiniteOr0(def->attackerSpeedX * a->scale) : 0.0f;
+            const float lz = forward ? FiniteOr0(def->attackerSpeedZ * a->scale) : 0.0f;
             TurnByYaw(lx, lz, a->heading, &a->vel.x, &a->vel.z);
             a->wantedVel.x = a->vel.x;
             a->wantedVel.z = a->vel.z;
         }
-        // 4. The moving variant.
-        MoveVariantMotion(a, def);
+        // 4. The moving variant; outside the windows and without it the
+        // attacker stands (its vertical speed is kept).
+        if (!MoveVariantMotion(a, def) && !sideways && !forward) {
+            a->vel.x = a->vel.z = 0.0f;
+            a->wantedVel.x = a->wantedVel.z = 0.0f;
+        }
         return kCharContextMoved;
     }
     // 5. No frame counter.
@@ -679,7 +701,7 @@ void SpecialMove_UpdateTargeting(WorldInfo*, GameObject* a) {
     if (!a)
         return;
     if (!PlayerControlled(a)) {
-        SpecialMove_LeaveState(a);
+        StopAiming(a);
         return;
     }
     if (Game_Paused)
@@ -725,7 +747,7 @@ void SpecialMove_UpdateTargeting(WorldInfo*, GameObject* a) {
         return;
     // Nothing to follow with: the hold ends as a plain release.
     SpecialMove_End(a, 0);
-    SpecialMove_LeaveState(a);
+    StopAiming(a);
 }
 
 int32_t SpecialMove_FindTarget(GameObject* a, int32_t byCursor, SpecialMoveTarget* out) {
@@ -785,6 +807,9 @@ void SpecialMove_ThrowVictim(GameObject* v, GameObject* a) {
         }
     }
     v->smThrowPoint = point;
+    // The target is used up: a later throw goes by the facing again.
+    if (a)
+        ForgetTarget(a);
     // 4. Off it goes.
     v->smThrown = 1;
     if (PlayerControlled(a))

@@ -28,7 +28,8 @@ struct SpecialMovePlaySettings {
     float targetLock = 1.0f;          // a lost target stays remembered this long
     float throwDistance = 3.0f;       // distance of the default throw point
     float stunStrength = 5.0f;        // the stun given at the end of a move
-    float knockOutTime = 30.0f;       // deactivation time at the end of a move
+    float knockOutTime = 30.0f;       // deactivation time at a move's end (victims with no
+                                      // player slot; those with one get 30.0)
     float mashRumble = 0.25f;         // the attacker's pad rumble through a mash move
     uint32_t specialButton = 0x4;     // the pad button held to aim (kPadInputCarry)
     uint32_t struggleButton = 0x2;    // the pad button a victim struggles with (kPadInputAction)
@@ -78,7 +79,8 @@ void SpecialMove_UpdateVictim(GameObject* victim);
 // Puts the character into "SpecialMoveTargeting" with its cursor at the
 // character and no target remembered.
 void SpecialMove_StartTargeting(GameObject* character);
-// Per frame in "SpecialMoveTargeting".
+// Per frame in "SpecialMoveTargeting". An attacker that stops aiming with no
+// follow-up move to start lets its victim go and forgets its target.
 void SpecialMove_UpdateTargeting(WorldInfo* world, GameObject* attacker);
 // The target search of targeting, by the attacker's cursor or without it.
 // Returns the kind found (kSpecialTargetNone: none) and fills *out (when
@@ -86,7 +88,8 @@ void SpecialMove_UpdateTargeting(WorldInfo* world, GameObject* attacker);
 int32_t SpecialMove_FindTarget(GameObject* attacker, int32_t byCursor, SpecialMoveTarget* out);
 
 // Throws a victim in "SpecialMoveVictim" toward the attacker's remembered
-// target, or 3.0 ahead along the attacker's facing without one.
+// target, or 3.0 ahead along the attacker's facing without one; the attacker
+// then forgets the target.
 void SpecialMove_ThrowVictim(GameObject* victim, GameObject* attacker);
 // The place and yaw at the obstacle a victim is pinned against; 0 (nothing
 // written) when it offers none.

@@ -15,6 +15,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/SpecialMovePlay.h"
 #include "game/characters/SpecialMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
@@ -415,6 +416,9 @@ TEST_F(SpecialMoveChoiceTest, StartFacesThePairAndIgnoresTheirContacts) {
         a.exclusionMask = v.exclusionMask = 0;
         v.heading = 0x1234;
         v.modeFlags = c.victimLocked ? uint32_t(kModeFlagHeadingLocked) : 0u;
+        a.pos = {0.0f, 0.5f, 0.0f};
+        a.smPosCopy = v.smAttackerPos = {9.0f, 9.0f, 9.0f};  // stale from an earlier move
+        a.smTurnYaw = v.smYawCopy = 0x7777;
         ASSERT_EQ(SpecialMove_Start(&a, &v, 0, 1), 1);
         EXPECT_EQ(a.ctx.contextId, kStateAttacker);
         EXPECT_EQ(v.ctx.contextId, kStateVictim);
@@ -440,6 +444,12 @@ TEST_F(SpecialMoveChoiceTest, StartFacesThePairAndIgnoresTheirContacts) {
         EXPECT_NEAR(v.specialVictimPlace.x, 1.5f, 1e-4f);
         EXPECT_NEAR(v.specialVictimPlace.z, 0.0f, 1e-4f);
         EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, 0.5f);
+        // The play's copies start from the attacker's place and new facing.
+        EXPECT_FLOAT_EQ(a.smPosCopy.y, 0.5f);
+        EXPECT_FLOAT_EQ(v.smAttackerPos.y, 0.5f);
+        EXPECT_FLOAT_EQ(v.smAttackerPos.x, 0.0f);
+        EXPECT_EQ(a.smTurnYaw, 0x4000);
+        EXPECT_EQ(v.smYawCopy, 0x4000);
     }
     // A second victim of the same attacker is refused; so is an index
     // outside the table.
@@ -504,6 +514,22 @@ TEST_F(SpecialMoveChoiceTest, TryStartTakesThePressesAndRefusesBusyVictims) {
     typeData.flagWords[1] = 1u << 17;
     EXPECT_EQ(SpecialMove_TryStart(&A(), &V(), 1, 0), 1);
     EXPECT_EQ(CharSfx_Record.attackShouts, 2);
+}
+
+TEST_F(SpecialMoveChoiceTest, AMashMoveCountsTheButtonThatStartedItNotAnEarlierOne) {
+    ASSERT_NO_FATAL_FAILURE(Moves({"button special", "mash"}));
+    // First a move started with the special button, let go of.
+    ASSERT_EQ(SpecialMove_TryStart(&A(), &V(), 0, 1), 1);
+    ASSERT_EQ(A().specialMove, 0);
+    SpecialMove_Abort(&A());
+    ASSERT_EQ(A().ctx.contextId, -1);
+    // Then the attack button's mash move: attack presses keep it going.
+    ASSERT_EQ(SpecialMove_TryStart(&A(), &V(), 1, 0), 1);
+    ASSERT_EQ(A().specialMove, 1);
+    EXPECT_EQ(A().specialFlags & (kSpecialStateByAttack | kSpecialStateBySpecial),
+              uint32_t(kSpecialStateByAttack));
+    SpecialMove_UpdateAttacker(nullptr, &A(), 1, 0, 0.0f);
+    EXPECT_FLOAT_EQ(A().stateTimer, 0.4f);  // raised from 8 frames' 0.27 s
 }
 
 TEST_F(SpecialMoveChoiceTest, EndDecidesTheVictimsFate) {

@@ -30,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -305,27 +307,43 @@ TEST_F(SpecialMovePlayTest, FollowUpRequestsWaitForTheMinimumDuration) {
 }
 
 TEST_F(SpecialMovePlayTest, TheTurningWindowTurnsByTheDistanceAcrossItsFrames) {
-    moves_[0].attackerRotDistY = 16384;
-    moves_[0].attackerRotYStart = 10;
-    moves_[0].attackerRotYEnd = 20;
-    UseTable();
-    Begin(100.0f);
-    a_->heading = 0x1000;
-    struct Step {
-        float frame;
-        uint16_t heading;
+    struct Case {
+        const char* what;
+        int32_t distance;
+        uint16_t halfWay, atEnd;  // the heading half way and from the window's end
     };
-    const Step steps[] = {
-        {5.0f, 0x1000},                     // before the window the start yaw follows
-        {10.0f, 0x1000},                    // at its start
-        {15.0f, uint16_t(0x1000 - 8192)},   // half way
-        {20.0f, uint16_t(0x1000 - 16384)},  // at its end
-        {40.0f, uint16_t(0x1000 - 16384)},  // beyond it
+    const Case cases[] = {
+        {"a quarter turn", 16384, uint16_t(0x1000 - 8192), uint16_t(0x1000 - 16384)},
+        // attacker_rot_dist_y -11796480 degrees: -2^31 units, whole turns.
+        {"the file's lowest distance", int32_t(int64_t(-11796480) * 65536 / 360), 0x1000, 0x1000},
+        // attacker_rot_dist_y 11796479 degrees: 2^31 - 183 units.
+        {"near the file's highest distance", int32_t(int64_t(11796479) * 65536 / 360), 0x1000 + 92,
+         0x1000 + 183},
     };
-    for (const Step& s : steps) {
-        a_->anim.frame = s.frame;
-        SpecialMove_UpdateAttacker(nullptr, a_, 0, 0, 0.0f);
-        EXPECT_EQ(a_->heading, s.heading) << s.frame;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        moves_[0].attackerRotDistY = c.distance;
+        moves_[0].attackerRotYStart = 10;
+        moves_[0].attackerRotYEnd = 20;
+        UseTable();
+        Begin(100.0f);
+        a_->heading = 0x1000;
+        struct Step {
+            float frame;
+            uint16_t heading;
+        };
+        const Step steps[] = {
+            {5.0f, 0x1000},      // before the window the start yaw follows
+            {10.0f, 0x1000},     // at its start
+            {15.0f, c.halfWay},  // half way
+            {20.0f, c.atEnd},    // at its end
+            {40.0f, c.atEnd},    // beyond it
+        };
+        for (const Step& s : steps) {
+            a_->anim.frame = s.frame;
+            SpecialMove_UpdateAttacker(nullptr, a_, 0, 0, 0.0f);
+            EXPECT_EQ(a_->heading, s.heading) << s.frame;
+        }
     }
 }
 
@@ -394,6 +412,32 @@ TEST_F(SpecialMovePlayTest, TheVictimsPartEndsWithItsOutcome) {
         EXPECT_EQ(CharCombat_Record.whipTies, c.whipTied ? 1 : 0);
         EXPECT_EQ(v_->smThrown != 0, c.thrown);
         EXPECT_EQ(InState(v_, CharContextId_DieTargeted), c.thrown);
+    }
+}
+
+TEST_F(SpecialMovePlayTest, AKnockedOutPlayerLiesThirtySecondsAndOthersTheSetting) {
+    struct Case {
+        const char* what;
+        bool playerSlot;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"a victim with a player slot", true, 30.0f},
+        {"a victim without one", false, 12.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CharCombatSeamsResetForTests();
+        Players_ClearSlots();
+        SpecialMove_Play.knockOutTime = 12.0f;
+        moves_[0].flags = kSpecialMoveDeactivateVictimAtEnd;
+        UseTable();
+        Begin(0.01f);
+        if (c.playerSlot)
+            PlayerCharacters[2] = v_;
+        SpecialMove_UpdateVictim(v_);
+        ASSERT_EQ(CharCombat_Record.deactivations, 1);
+        EXPECT_FLOAT_EQ(CharCombat_Record.deactivateSeconds, c.seconds);
     }
 }
 
@@ -478,6 +522,26 @@ TEST_F(SpecialMovePlayTest, AThrowLandsThreeAheadOrTowardItsTarget) {
         EXPECT_NEAR(v_->smThrowPoint.z, c.expected.z, 1e-4f);
         EXPECT_FLOAT_EQ(v_->smThrowStart.x, 1.0f);
     }
+}
+
+TEST_F(SpecialMovePlayTest, AThrowUsesUpItsTargetAndTheNextGoesThreeAhead) {
+    GameObject* target = &GameObjects[2];
+    target->pos = {2.0f, 0.0f, 3.0f};
+    Begin(10.0f);
+    a_->heading = 0x4000;
+    v_->pos = {1.0f, 0.0f, 2.0f};
+    a_->ctx.rememberedKind = kSpecialTargetCharacter;
+    a_->ctx.rememberedTarget = target;
+    SpecialMove_ThrowVictim(v_, a_);
+    EXPECT_NEAR(v_->smThrowPoint.z, 3.0f, 1e-4f);  // at the target
+    EXPECT_EQ(a_->ctx.rememberedKind, kSpecialTargetNone);
+    EXPECT_EQ(a_->ctx.rememberedTarget, nullptr);
+    // The next throw, with no aim of its own, goes by the facing.
+    Begin(10.0f);
+    v_->pos = {1.0f, 0.0f, 2.0f};
+    SpecialMove_ThrowVictim(v_, a_);
+    EXPECT_NEAR(v_->smThrowPoint.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(v_->smThrowPoint.z, 2.0f, 1e-4f);
 }
 
 TEST_F(SpecialMovePlayTest, OnlyAVictimInItsStateIsThrown) {
@@ -570,13 +634,34 @@ TEST_F(SpecialMovePlayTest, TheAttackerMovesOnlyInsideItsTranslationWindows) {
         a_->vel = {9.0f, -1.0f, 9.0f};
         EXPECT_EQ(SpecialMove_AttackerMotion(a_), 1);
         EXPECT_EQ(a_->vel.y, -1.0f);  // the vertical speed is kept
-        if (c.moved) {
-            EXPECT_NEAR(a_->vel.x, c.x, 1e-4f);
-            EXPECT_NEAR(a_->vel.z, c.z, 1e-4f);
-        } else {
-            EXPECT_EQ(a_->vel.x, 9.0f);
-            EXPECT_EQ(a_->vel.z, 9.0f);
-        }
+        // Outside the windows the attacker stands: no speed is kept from
+        // an earlier window.
+        EXPECT_NEAR(a_->vel.x, c.moved ? c.x : 0.0f, 1e-4f);
+        EXPECT_NEAR(a_->vel.z, c.moved ? c.z : 0.0f, 1e-4f);
+        EXPECT_EQ(a_->wantedVel.x, a_->vel.x);
+        EXPECT_EQ(a_->wantedVel.z, a_->vel.z);
+    }
+}
+
+TEST_F(SpecialMovePlayTest, SpeedsThatAreNoNumbersMoveNobody) {
+    const float bad[] = {std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    for (const float speed : bad) {
+        SCOPED_TRACE(speed);
+        moves_[0].attackerSpeedX = moves_[0].attackerSpeedZ = speed;
+        moves_[0].victimSpeedX = moves_[0].victimSpeedZ = speed;
+        moves_[0].attackerTransXStart = moves_[0].attackerTransZStart = 2;
+        moves_[0].victimTransXStart = moves_[0].victimTransZStart = 2;
+        UseTable();
+        Begin(10.0f);
+        a_->anim.frame = v_->anim.frame = 5.0f;
+        a_->smPosCopy = a_->pos;
+        SpecialMove_AttackerMotion(a_);
+        EXPECT_EQ(a_->vel.x, 0.0f);
+        EXPECT_EQ(a_->vel.z, 0.0f);
+        SpecialMove_VictimMotion(v_);
+        EXPECT_TRUE(std::isfinite(v_->vel.x));
+        EXPECT_TRUE(std::isfinite(v_->vel.z));
     }
 }
 
@@ -675,6 +760,7 @@ TEST_F(SpecialMoveTargetingTest, TheCursorShowsFromAQuarterSecondAndAShortReleas
         EXPECT_EQ(HoldAndRelease(0.0f, 1.0f), c.aimingAfter);
         EXPECT_FALSE(InState(a_, CharContextId_SpecialMoveTargeting));  // no next phase: done
         EXPECT_EQ(a_->abilityFlags[0] & kSpecialAbilityTargeting, 0u);
+        EXPECT_EQ(v_->ctx.contextId, -1);  // the victim is let go
     }
 }
 
@@ -697,6 +783,27 @@ TEST_F(SpecialMoveTargetingTest, ALostTargetStaysRememberedForASecond) {
     EXPECT_EQ(kept, 16);  // 1.0 s of frames
 }
 
+TEST_F(SpecialMoveTargetingTest, AnAimWithNoThrowToFollowIsForgotten) {
+    GameObject* target = &GameObjects[2];
+    target->pos = {0.0f, 0.0f, 1.0f};  // on screen at (0, 0.1)
+    a_->smCursor[0] = 0.0f;
+    a_->smCursor[1] = 0.1f;
+    HoldAndRelease(0.375f, 0.0f);
+    ASSERT_EQ(a_->ctx.rememberedKind, kSpecialTargetCharacter);
+    HoldAndRelease(0.0f, 0.5f);  // let go: no move follows
+    ASSERT_FALSE(InState(a_, CharContextId_SpecialMoveTargeting));
+    EXPECT_EQ(a_->ctx.rememberedKind, kSpecialTargetNone);
+    // A later move's throw, with no aim of its own, lands 3.0 ahead.
+    moves_[0].flags = kSpecialMoveThrowVictimAtEnd;
+    UseTable();
+    Begin(10.0f);
+    a_->heading = 0x4000;
+    v_->pos = {1.0f, 0.0f, 2.0f};
+    SpecialMove_ThrowVictim(v_, a_);
+    EXPECT_NEAR(v_->smThrowPoint.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(v_->smThrowPoint.z, 2.0f, 1e-4f);
+}
+
 TEST_F(SpecialMoveTargetingTest, NothingHappensWhilePausedAndOthersThanPlayersLeave) {
     Game_Paused = 1;
     aPad_.held = SpecialMove_Play.specialButton;
@@ -706,6 +813,7 @@ TEST_F(SpecialMoveTargetingTest, NothingHappensWhilePausedAndOthersThanPlayersLe
     a_->charFlags &= ~kCharFlagPlayerControlled;
     SpecialMove_UpdateAttacker(nullptr, a_, 0, 0, 0.0f);
     EXPECT_EQ(a_->ctx.contextId, -1);
+    EXPECT_EQ(v_->ctx.contextId, -1);  // its victim is let go
 }
 
 TEST_F(SpecialMovePlayTest, TheSearchWithoutACursorTakesTheClosestAngleInFront) {

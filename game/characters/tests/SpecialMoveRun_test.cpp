@@ -144,6 +144,46 @@ protected:
         }
     }
 
+    // The player's attack starts the data set's first move on the resident,
+    // which is played until the resident's part ends; the checks hold
+    // wherever the pair stands.
+    void PlayToOutcome() {
+        ASSERT_EQ(SpecialMoves_Count, 3);
+        // The attack press: the one attack-button move between Wren and Bramble.
+        ASSERT_EQ(SpecialMove_TryStart(player_, resident_, 1, 0), 1);
+        ASSERT_EQ(player_->specialMove, 0);
+        const SpecialMoveDef* move = SpecialMove_Get(0);
+        ASSERT_NE(move, nullptr);
+        // The test model's actions loop: a player holds such a move 8.0 s.
+        EXPECT_FLOAT_EQ(player_->stateTimer, 8.0f);
+        EXPECT_FLOAT_EQ(resident_->stateTimer, 8.0f);
+
+        const float startZ = player_->pos.z;
+        int32_t frames = 0;
+        while (frames < 400 && SpecialMove_InState(resident_, CharContextId_SpecialMoveVictim)) {
+            Frame();
+            ++frames;
+            // While held, the resident keeps its place in front of the player.
+            EXPECT_NEAR(resident_->pos.x, player_->pos.x, 0.05f) << frames;
+        }
+        // The player stepped forward through its translation window (1.5 a
+        // second over frames 2 to 10) and no further.
+        EXPECT_NEAR(player_->pos.z - startZ, 0.4f, 0.1f);
+        EXPECT_GT(resident_->pos.z, player_->pos.z);
+        // The resident's part ended with the hold: a kill frame kills it, with
+        // coins at the resident; the player keeps its pose, marked as done.
+        EXPECT_NEAR(float(frames), 240.0f, 1.0f);
+        EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);
+        EXPECT_EQ(CoinCombo_Record.coinAmount, 10);
+        EXPECT_EQ(resident_->ctx.contextId, -1);
+        EXPECT_TRUE(SpecialMove_InState(player_, CharContextId_SpecialMoveAttacker));
+        EXPECT_NE(player_->specialFlags & kSpecialStateVictimDone, 0u);
+        // The next attack press lets go.
+        SpecialMove_UpdateAttacker(nullptr, player_, 1, 0, 0.0f);
+        EXPECT_EQ(player_->ctx.contextId, -1);
+        EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);  // nothing more befell the resident
+    }
+
     std::vector<unsigned char> arena_ = std::vector<unsigned char>(0x40000);
     std::vector<unsigned char> modelTable_ = std::vector<unsigned char>(0x4000);
     std::vector<unsigned char> objects_ =
@@ -159,39 +199,29 @@ protected:
 };
 
 TEST_F(SpecialMoveRunTest, ThePlayersAttackPlaysTheDataSetsMoveOnAResidentToItsOutcome) {
-    ASSERT_EQ(SpecialMoves_Count, 3);
-    // The attack press: the one attack-button move between Wren and Bramble.
-    ASSERT_EQ(SpecialMove_TryStart(player_, resident_, 1, 0), 1);
-    ASSERT_EQ(player_->specialMove, 0);
-    const SpecialMoveDef* move = SpecialMove_Get(0);
-    ASSERT_NE(move, nullptr);
-    // The test model's actions loop: a player holds such a move 8.0 s.
-    EXPECT_FLOAT_EQ(player_->stateTimer, 8.0f);
-    EXPECT_FLOAT_EQ(resident_->stateTimer, 8.0f);
+    PlayToOutcome();
+}
 
-    const float startZ = player_->pos.z;
-    int32_t frames = 0;
-    while (frames < 400 && SpecialMove_InState(resident_, CharContextId_SpecialMoveVictim)) {
-        Frame();
-        ++frames;
-        // While held, the resident keeps its place in front of the player.
-        EXPECT_NEAR(resident_->pos.x, player_->pos.x, 0.05f) << frames;
+TEST_F(SpecialMoveRunTest, TheMovePlaysAlikeAwayFromTheOrigin) {
+    player_->pos = {40.0f, 2.0f, -25.0f};
+    resident_->pos = {40.0f, 2.0f, -23.8f};
+    player_->groundY = resident_->groundY = 2.0f;
+    PlayToOutcome();
+}
+
+TEST_F(SpecialMoveRunTest, ASecondHoldAfterAReleasedOneLastsItsTime) {
+    for (int32_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(SpecialMove_TryStart(player_, resident_, 1, 0), 1);
+        for (int32_t i = 0; i < 10; ++i) {
+            Frame();
+            ASSERT_TRUE(SpecialMove_InState(player_, CharContextId_SpecialMoveAttacker)) << i;
+            ASSERT_TRUE(SpecialMove_InState(resident_, CharContextId_SpecialMoveVictim)) << i;
+        }
+        SpecialMove_UpdateAttacker(nullptr, player_, 1, 0, 0.0f);  // the press lets go
+        EXPECT_EQ(player_->ctx.contextId, -1);
+        EXPECT_EQ(resident_->ctx.contextId, -1);
     }
-    // The player stepped forward through its translation window.
-    EXPECT_GT(player_->pos.z, startZ + 0.1f);
-    EXPECT_GT(resident_->pos.z, player_->pos.z);
-    // The resident's part ended with the hold: a kill frame kills it, with
-    // coins at the resident; the player keeps its pose, marked as done.
-    EXPECT_NEAR(float(frames), 240.0f, 1.0f);
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);
-    EXPECT_EQ(CoinCombo_Record.coinAmount, 10);
-    EXPECT_EQ(resident_->ctx.contextId, -1);
-    EXPECT_TRUE(SpecialMove_InState(player_, CharContextId_SpecialMoveAttacker));
-    EXPECT_NE(player_->specialFlags & kSpecialStateVictimDone, 0u);
-    // The next attack press lets go.
-    SpecialMove_UpdateAttacker(nullptr, player_, 1, 0, 0.0f);
-    EXPECT_EQ(player_->ctx.contextId, -1);
-    EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);  // nothing more befell the resident
 }
 
 TEST_F(SpecialMoveRunTest, AnAttackPressDuringTheHoldReleasesTheResident) {
