@@ -33,8 +33,8 @@
 #include "game/progress/StoryProgressSeams.h"
 #include "physics/dynamics/character.h"
 
-constinit CharActivateRecord CharActivate_Record;
-constinit CharRespawnRules CharRespawn_Rules;
+constinit CharActivateRecord CharActivate_Record{};
+constinit CharRespawnRules CharRespawn_Rules{};
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 
-constinit CharControlSeamsRecord CharControlSeams_Record;
+constinit CharControlSeamsRecord CharControlSeams_Record{};
 
 void Char_BehaviourPreStep(GameObject*) { QoSeamCall("Char_BehaviourPreStep"); }
 

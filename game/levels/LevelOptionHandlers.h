@@ -33,14 +33,15 @@ void LevelOption_Float(QoFPar* reader) {
 }
 
 // A value that is not a number (the reader's result for an overlong digit
-// word) reads as the low end.
-template <float LevelData::*member, float low, float high>
+// word) reads as the low end. Range gives the limits as its static members
+// `low` and `high`.
+template <float LevelData::*member, typename Range>
 void LevelOption_FloatClamped(QoFPar* reader) {
     float value = QoFParGetFloat(reader);
-    if (!(value >= low))
-        value = low;
-    else if (value > high)
-        value = high;
+    if (!(value >= Range::low))
+        value = Range::low;
+    else if (value > Range::high)
+        value = Range::high;
     if (LevelData* level = Levels_Configuring)
         level->*member = value;
 }

@@ -229,6 +229,15 @@ void LevelOption_BuilderName(QoFPar* reader) {
 
 using S = CamSockSetHeader;
 
+struct FarclipHackRange {
+    static constexpr float low = 0.1f;
+    static constexpr float high = 50.0f;
+};
+struct NearclipRange {
+    static constexpr float low = 0.001f;
+    static constexpr float high = 1.0f;
+};
+
 constexpr QoFParCommand kAfterLoadTable[kLevelAfterLoadOptionCount + 1] = {
     {"backr", LevelOption_Background<0, 0>},
     {"backg", LevelOption_Background<1, 0>},
@@ -239,11 +248,11 @@ constexpr QoFParCommand kAfterLoadTable[kLevelAfterLoadOptionCount + 1] = {
     {"backr_bottom", LevelOption_Background<0, 2>},
     {"backg_bottom", LevelOption_Background<1, 2>},
     {"backb_bottom", LevelOption_Background<2, 2>},
-    {"farclip_hack", LevelOption_FloatClamped<&L::farclipHack, 0.1f, 50.0f>},
+    {"farclip_hack", LevelOption_FloatClamped<&L::farclipHack, FarclipHackRange>},
     {"farclip", LevelOption_IntClamped<int16_t, &L::farclip, 10, 20000>},
     {"farclip_pc", LevelOption_IntClamped<int16_t, &L::farclip, 10, 20000>},
-    {"nearclip", LevelOption_FloatClamped<&L::nearclip, 0.001f, 1.0f>},
-    {"nearclip_pc", LevelOption_FloatClamped<&L::nearclip, 0.001f, 1.0f>},
+    {"nearclip", LevelOption_FloatClamped<&L::nearclip, NearclipRange>},
+    {"nearclip_pc", LevelOption_FloatClamped<&L::nearclip, NearclipRange>},
     {"use_vfx", LevelOption_UseVfx},
     {"hover_height", LevelOption_Float<&L::hoverHeight>},
     {"blobshadow_alpha", LevelOption_Int<uint8_t, &L::blobShadowAlpha>},
