@@ -256,10 +256,11 @@ bool lanesGroup(const SamplerUnit& u, const SampleLevel* levels, const vm::Sampl
             uint32_t last = 0;
             float detail = 0.0f;
             for (int l = 0; l < kWidth; ++l) {
+                const float lane = longer[l];
                 uint32_t bitsOf;
-                std::memcpy(&bitsOf, &longer[l], 4);
+                std::memcpy(&bitsOf, &lane, 4);
                 if (l == 0 || bitsOf != last)
-                    detail = 0.5f * std::log2(longer[l]);
+                    detail = 0.5f * std::log2(lane);
                 last = bitsOf;
                 lod[l] = r.lod == vm::LodSource::Bias ? detail + r.level[base + l] : detail;
             }
