@@ -65,7 +65,7 @@ max_len() {
         # The content tool's files whole (content_seeds): scenes, archives,
         # textures, collision meshes and level texts reach 100 KB.
         qosceneload_fuzz | qopak_fuzz | qotexload_fuzz | phm_fuzz | leveltext_fuzz) echo 131072 ;;
-        specialmoves_fuzz) echo 8192 ;;  # past the cap of 64 short blocks
+        pairmoves_fuzz) echo 8192 ;;  # past the cap of 64 short blocks
         *) echo 4096 ;;
     esac
 }
@@ -304,7 +304,7 @@ seed() {
             } >"$corpus/seed1"
             printf '\0txt_file Side\nwalk_speed 3\n' >"$corpus/seed2"
             ;;
-        specialmoves_fuzz)  # room for more than the cap; 66 blocks, then a cut region of 2
+        pairmoves_fuzz)  # room for more than the cap; 66 blocks, then a cut region of 2
             {
                 printf '\377'
                 for ((i = 0; i < 66; i++)); do

@@ -12,7 +12,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/GameAnimData.h"
-#include "game/characters/SpecialMoveChoice.h"
+#include "game/characters/PairMoveChoice.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"

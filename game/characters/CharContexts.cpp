@@ -4,7 +4,7 @@
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharGround.h"
-#include "game/characters/SpecialMovePlay.h"
+#include "game/characters/PairMovePlay.h"
 #include "game/characters/gameobject.h"
 
 namespace {

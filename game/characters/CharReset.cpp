@@ -13,7 +13,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
-#include "game/characters/SpecialMoveChoice.h"
+#include "game/characters/PairMoveChoice.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"

@@ -19,7 +19,7 @@
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/SpecialMoveChoice.h"
+#include "game/characters/PairMoveChoice.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ShopPendingSeams.h"

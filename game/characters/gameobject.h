@@ -681,7 +681,7 @@ struct alignas(16) GameObject {
     int16_t specialAction;       // the action it plays in the move
     uint8_t specialChain;        // the chain counter, 255 none
     int8_t specialPhase;         // the move's phase, -1 none
-    uint32_t specialFlags;       // kSpecialState... bits (SpecialMoveChoice.h)
+    uint32_t specialFlags;       // kSpecialState... bits (PairMoveChoice.h)
     QoVec specialHoldStart;      // the attacker's position at the start
     QoVec specialVictimPlace;    // on the victim: its place relative to the attacker
     QoVec specialAttackerStart;  // on the victim: the attacker's start position

@@ -34,7 +34,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/SpecialMoves.h"
+#include "game/characters/PairMoves.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/DrinkEffects.h"

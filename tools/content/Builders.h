@@ -1,5 +1,5 @@
-// The builders of the block kinds the content tool's core knows: textures
-// and levels.
+// The builders of the block kinds the content tool's core knows: textures,
+// levels and plain keyword files.
 #pragma once
 
 #include "tools/content/Content.h"
@@ -12,5 +12,7 @@ bool BuildTexture(const Block& block, Files& files, Error* error);
 std::string TexturePath(const std::string& name);
 // "level": a level's scene, physics data and level text.
 bool BuildLevel(const Block& block, Files& files, Error* error);
+// "text": a keyword file written line by line as the block gives it.
+bool BuildText(const Block& block, Files& files, Error* error);
 
 }  // namespace content

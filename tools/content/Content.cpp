@@ -84,6 +84,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"texture", BuildTexture},
     {"level", BuildLevel},
     {"character", BuildCharacter},
+    {"text", BuildText},
 };
 
 }  // namespace

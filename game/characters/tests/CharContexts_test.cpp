@@ -5,7 +5,7 @@
 #include "game/characters/CharGround.h"
 
 #include "game/characters/CharContextIds.h"
-#include "game/characters/SpecialMovePlay.h"
+#include "game/characters/PairMovePlay.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 

@@ -222,6 +222,32 @@ TEST(ContentBuild, TwoBlocksWritingOneFileIsAnError) {
     EXPECT_EQ(files.files.size(), 1u);
 }
 
+// A text block is written line by line, comments and spacing left out; its
+// name is the file's path.
+TEST(ContentBuild, ATextBlockWritesItsLinesAsTheFile) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseText("d.txt",
+                                   "begin text chars/moves.txt\n"
+                                   "  # a comment\n"
+                                   "  move_start\n"
+                                   "    attacker   character Wren  action jump\n"
+                                   "  move_end\n"
+                                   "end\n"
+                                   "begin text ../up.txt\n"
+                                   "end\n",
+                                   &blocks, &error))
+        << error.Text();
+    content::Files files;
+    EXPECT_FALSE(content::BuildAll(blocks, &files, &error));
+    EXPECT_NE(error.reason.find("not a plain path"), std::string::npos) << error.Text();
+    blocks.pop_back();
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    const std::vector<uint8_t>& bytes = files.files.at("chars/moves.txt");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "move_start\nattacker character Wren action jump\nmove_end\n");
+}
+
 // ---- Writing --------------------------------------------------------------------
 
 content::Files ContentSample() {

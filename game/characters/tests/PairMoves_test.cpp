@@ -2,7 +2,7 @@
 // checked against a table of expectations, then the arena's end, the cap on
 // the number of moves, the cursor's rounding, a missing file, and the
 // accessors and the victim's place.
-#include "game/characters/SpecialMoves.h"
+#include "game/characters/PairMoves.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qofpar.h"
@@ -337,7 +337,8 @@ TEST_F(SpecialMovesTest, AccessorsGiveNeutralValuesOutsideTheTable) {
 // The game's own file names the types of its character list and actions of
 // the game's anim table; its three moves are all kept.
 TEST_F(SpecialMovesTest, TheGamesFileReadsThreeMoves) {
-    std::ifstream in(std::string(QO_SOURCE_ROOT) + "/data/chars/specialmoves.txt");
+    // The content tool writes it into the build's data set.
+    std::ifstream in(qo_test::ProgramDir() + "../data/chars/specialmoves.txt");
     ASSERT_TRUE(in.good());
     std::stringstream text;
     text << in.rdbuf();

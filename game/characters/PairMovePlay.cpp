@@ -1,4 +1,4 @@
-#include "game/characters/SpecialMovePlay.h"
+#include "game/characters/PairMovePlay.h"
 
 #include "davade/qomath/qoangle.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -15,9 +15,9 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameAnimData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/PairMoveChoice.h"
+#include "game/characters/PairMoves.h"
 #include "game/characters/PlayerSlots.h"
-#include "game/characters/SpecialMoveChoice.h"
-#include "game/characters/SpecialMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"

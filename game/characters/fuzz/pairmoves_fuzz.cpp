@@ -13,7 +13,7 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qomemfile.h"
 #include "game/characters/CharModels.h"
-#include "game/characters/SpecialMoves.h"
+#include "game/characters/PairMoves.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > 0x40000)

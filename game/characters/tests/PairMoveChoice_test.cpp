@@ -2,7 +2,7 @@
 // synthetic model: the conditions, the random choice with a known roll, the
 // start's hold times, facing and contact bits, the try-start presses, the
 // outcomes at the end, kills, disarms, aborts and the queries.
-#include "game/characters/SpecialMoveChoice.h"
+#include "game/characters/PairMoveChoice.h"
 
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qomtx.h"
@@ -14,9 +14,9 @@
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/PairMovePlay.h"
+#include "game/characters/PairMoves.h"
 #include "game/characters/PlayerSlots.h"
-#include "game/characters/SpecialMovePlay.h"
-#include "game/characters/SpecialMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"

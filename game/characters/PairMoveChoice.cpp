@@ -1,4 +1,4 @@
-#include "game/characters/SpecialMoveChoice.h"
+#include "game/characters/PairMoveChoice.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qoxform.h"
@@ -14,9 +14,9 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/PairMovePlay.h"
+#include "game/characters/PairMoves.h"
 #include "game/characters/PlayerSlots.h"
-#include "game/characters/SpecialMovePlay.h"
-#include "game/characters/SpecialMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/gizmokinds/CoinComboSeams.h"

@@ -1,8 +1,8 @@
 // The special-move table: paired animations between an attacker and its
 // victim, read once at boot from "chars\specialmoves.txt" into the permanent
 // arena. A move's number is its index in the table. Choosing, starting and
-// ending moves is SpecialMoveChoice.h; their play frame by frame is
-// SpecialMovePlay.h.
+// ending moves is PairMoveChoice.h; their play frame by frame is
+// PairMovePlay.h.
 #pragma once
 
 #include "davade/qomath/qotypes.h"

@@ -4,7 +4,7 @@
 // windows and the target search. The moves are records of a test table; the
 // characters are records of the level array put into the move's states as a
 // started move leaves them, and the frames are driven with scripted presses.
-#include "game/characters/SpecialMovePlay.h"
+#include "game/characters/PairMovePlay.h"
 
 #include "davade/qomath/qoangle.h"
 #include "game/characters/CharChangeSeams.h"
@@ -13,12 +13,12 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/PairMoveChoice.h"
+#include "game/characters/PairMoves.h"
 #include "game/characters/PlayerSlots.h"
-#include "game/characters/SpecialMoveChoice.h"
-#include "game/characters/SpecialMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/characters/tests/specialmove_fixture.h"
+#include "game/characters/tests/pairmove_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/TargetGizmoSeams.h"

@@ -1,4 +1,4 @@
-#include "game/characters/SpecialMoves.h"
+#include "game/characters/PairMoves.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"

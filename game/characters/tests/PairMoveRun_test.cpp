@@ -19,14 +19,14 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/PairMoveChoice.h"
+#include "game/characters/PairMovePlay.h"
+#include "game/characters/PairMoves.h"
 #include "game/characters/PlayerSlots.h"
-#include "game/characters/SpecialMoveChoice.h"
-#include "game/characters/SpecialMovePlay.h"
-#include "game/characters/SpecialMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
-#include "game/characters/tests/specialmove_fixture.h"
+#include "game/characters/tests/pairmove_fixture.h"
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
@@ -53,11 +53,9 @@ protected:
             return;
         CharAnimNames_Set(CharAnimTable_Names(), CharAnimTable_Flags());
         CharContextIds_SetAll();
-        // The data folder as the game's file root.
-        std::string root = qo_test::SourceRoot();
-        if (!root.empty() && root.back() != '/')
-            root += '/';
-        root += "data/";
+        // The build's data set (the copied files and those the content tool
+        // writes) as the game's file root.
+        const std::string root = qo_test::ProgramDir() + "../data/";
         QoFileInitEx(nullptr, nullptr, 0, 0, 0);
         ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
         std::strcpy(g_qoHostDevice.root, root.c_str());
