@@ -710,6 +710,9 @@ struct alignas(16) GameObject {
     QoVec smThrowPoint;        // where a thrown victim lands
     uint8_t smFollowUp;        // the attacker's follow-up request: 1 attack, 2 special, 0 none
     int16_t smBreakoutValue;   // the action's breakout value, copied at its breakout frame
+    // ---- Movement step ----
+    // ---- Jumps, landings and glides ----
+    // ---- Sock zones ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

@@ -211,6 +211,10 @@ struct WorldInfo {
     void* userObjects[2] = {};    // the level's two user objects; null none
     void* smallRecords[2] = {};   // two small level records (LevelSmallList); null none
     // ---- Level options ----
+    // ---- Level sets, particle library and positional sounds ----
+    // ---- Anim sets ----
+    // ---- Camera effects and socks ----
+    // ---- Camera scripts, blasts and pulses ----
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.
