@@ -724,6 +724,20 @@ struct alignas(16) GameObject {
     uint8_t ladderBytes[4];    // the ladder bytes a move clears
     QoVec framePush;           // the one-frame push, cleared at the end of every step
     // ---- Jumps, landings and glides ----
+    uint16_t jumpRefHeading;  // the control routine's reference heading (the flip's turn test)
+    uint8_t scriptHold;       // the script hold value: no jump starts while set
+    float noJumpTimer;        // seconds before a jump may start again
+    GameObject* jumpedOff;    // the character this one jumped off, null none
+    uint8_t slamDebrisId;     // the debris id of the current slam landing
+    void* trailRecord;        // the glide trail record, null none
+    int32_t trailSlots[2];    // the glide trail's two locators, -1 none
+    float jumpSpare;          // the jump's spare value (a forced jump clears it)
+    float trampolineApex;     // the apex of a trampoline bounce with jump held
+    float lungeSpeed;         // the lunge's forward speed
+    uint8_t lungeMode;        // the lunge's target-search value (1, 0x11; | 2 with the whip out)
+    float swimTimer;          // seconds of the swim stroke; a hover jump waits for it
+    float shootTimer;         // seconds before the character may shoot again
+    float debrisCarry;        // the fraction of a slam debris piece carried to the next frame
     // ---- Sock zones ----
 };
 
