@@ -716,7 +716,6 @@ struct alignas(16) GameObject {
     float safeGroundHeight;    // the height of solid ground under it, kGameObjectNoGround not set
     uint8_t safeGroundMode;    // how safeGroundHeight was found (2: the solid-ground probe)
     const QoVec* safePoint;    // the record holding the point it jumps back to; null none
-    GameObject* jumpedOff;     // the character it jumped off, null none
     Entity* ownBodies[2];      // its two own physics bodies (null or EntityNone() none)
     uint16_t stickHeading;     // the heading the stick asks for
     uint8_t hitAirPhase;       // non-zero while it is in the air phase of a hit
