@@ -59,12 +59,9 @@ constexpr uint32_t kMotionCtxSplash = 0x4;           // ctxFlags
 constexpr uint32_t kMotionCtx2Aiming = 0x100;        // ctxFlags2
 constexpr uint32_t kMotionCtx2LedgeGuard = 0x1;      // ctxFlags2
 constexpr uint32_t kMotionCtx2NoSteep = 0x80;        // ctxFlags2
-constexpr int32_t kMotionTerrainHintKind = 13;
-constexpr int32_t kMotionDeathFrozen = 2;
 constexpr int32_t kMotionKillKind = 3;
 constexpr int32_t kMotionCoinKind = 2;
 constexpr float kMotionSwampKillDelay = 2.0f;
-constexpr float kMotionPlatformBob = 0.25f;
 
 // Type bits by keyword.
 constexpr uint32_t kKindNonStick = 1u << 11;
@@ -201,7 +198,6 @@ void MotionEnd(GameObject* ch) {
     ch->dir = {QoSinf(a), 0.0f, QoCosf(a)};
     if (ch->moveFlags5 & kMoveFlags5InVehicle)
         Vehicle_CharacterStep(ch, 1);
-    GroundProbe_SetIgnoredGroup(0);
 }
 
 // Step 2: the probe flags.
@@ -347,8 +343,8 @@ void MotionRest(GameObject* ch) {
     const SurfaceType* surface = MotionSurface(ch->surfaceType);
     float restSpeed = 0.0f;
     const bool stick = ch->input && ch->input->stickMag > 0.0f;
-    const bool slippy = (surface && surface->friction < 1.0f) ||
-                        (Cheats_FlagMask(0xFFFFFFFFu, 0xFFFFFFFFu) & (1ull << 30));
+    const bool slippy =
+        (surface && surface->friction < 1.0f) || Cheats_FlagMask(kCheatSlipperyFloors, 0) != 0;
     if (!stick && !MotionIn(ch, CharContextId_Slide) && !slippy) {
         const CharTypeData* d = MotionData(ch);
         restSpeed = d ? d->stopSpeed * ch->scale : 0.0f;
@@ -600,12 +596,13 @@ void MotionTakeBodiesOut(GameObject* ch, MotionRemoved* removed) {
 }
 
 // Step 10: ground.
-void MotionGround(GameObject* ch, bool physicsMoved, MotionRemoved* removed) {
+void MotionGround(GameObject* ch, bool physicsMoved, uint32_t probeFlags, MotionRemoved* removed) {
     const bool resting = (ch->charFlags & kCharFlagResting) != 0;
     float h = ch->groundY;
     if (!(ch->charFlags & (kCharFlagResting | kCharFlagNoLedgeGuard))) {
-        h = ProbeGroundHeight(ch, &ch->pos, Game_GroundProbeRange, -1);
-        ch->groundHint = GroundProbe_GetFloorObject() == kMotionTerrainHintKind ? 1 : 0;
+        h = MotionProbe(ch, &ch->pos, Game_GroundProbeRange, probeFlags);
+        // No level terrain record carries a kind yet, so the hint stays clear.
+        ch->groundHint = 0;
     }
     const float groundBefore = h;
     if (!resting) {
@@ -671,10 +668,9 @@ void MotionPlatforms(GameObject* ch, const MotionEntry& entry, const Entity* ent
 void MotionEnterDoomed(GameObject* ch, int32_t kind) {
     Chars_DropLinksTo(ch);
     Char_ReleaseFromGizmos(ch, 0);
-    const bool wasInContext = ch->ctx.contextId != kCharContextNone;
-    int32_t anim = kAnimFall;
-    if (wasInContext && ch->ctx.ctxHit > 0)
-        anim = kAnimFall;
+    // No type names a doom anim of its own yet: every doomed character
+    // plays "fall".
+    const int32_t anim = kAnimFall;
     const float layer = ch->layerHeight;
     std::memset(&ch->ctx, 0, sizeof ch->ctx);
     ch->ctx.contextId = int16_t(CharContextId_Doomed);
@@ -699,9 +695,10 @@ void MotionDropCoins(GameObject* ch, const QoVec* at, float height) {
     if (!MotionPlayer(ch) || CharMotion_State.singledOutPlayer != -1)
         return;
     const int32_t coins = Char_LoseCoins(ch, kMotionCoinKind);
-    if (coins > 0)
+    if (coins > 0) {
         Pickups_SpawnCoins(coins, at, kCharMotionCoinSpread, 1.0f, height);
-    CharMotion_State.coinTimer = kCharMotionCoinTimer;
+        CharMotion_State.coinTimer = kCharMotionCoinTimer;
+    }
 }
 
 void MotionKill(GameObject* ch, float delay) {
@@ -781,11 +778,11 @@ void MotionDoomTest(GameObject* ch) {
     int32_t kind = upKill ? 3 : 1;
     if (MotionLayerIs(ch, kLayerMudKill) && CharMotion_State.cameraMode == 0) {
         if (!surfaceKills) {
-            if (!mudSafe) {
-                if (ch->flickerTime <= 0.0f)
-                    Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
-                return;
-            }
+            // Mud over firm ground hurts (not in a mud-safe level) but
+            // never dooms.
+            if (!mudSafe && ch->flickerTime <= 0.0f)
+                Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
+            return;
         } else {
             kind = 2;
         }
@@ -1018,7 +1015,7 @@ void Char_UpdateMovement(GameObject* ch) {
             MotionEnd(ch);
             return;
         }
-        MotionGround(ch, physicsMoved, &removed);
+        MotionGround(ch, physicsMoved, probeFlags, &removed);
     }
     removed.PutBack();
     const bool resting = (ch->charFlags & kCharFlagResting) != 0;
@@ -1039,7 +1036,6 @@ void Char_UpdateMovement(GameObject* ch) {
     if (MotionFrozen(ch) && ch->hitRecovery <= 0.0f &&
         !(ch->moveFlags2 & kMoveFlags2NoFrozenDeath) && ch->onGround && !MotionHovering(ch) &&
         entry.velY < kCharMotionFrozenLandingSpeed) {
-        (void)kMotionDeathFrozen;
         Char_Die(ch);
     }
 

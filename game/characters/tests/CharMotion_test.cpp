@@ -14,6 +14,7 @@
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
+#include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/tests/fakeworld.h"
 #include "game/progress/CoinDropSeams.h"
@@ -382,6 +383,55 @@ TEST_F(DoomTest, SinkingInMudOverAKillSurfaceEndsInAKill) {
         Char_UpdateMovement(c);
         EXPECT_NEAR(c->pos.y, y - 0.25f * kDt, 1e-4f) << k.what;  // no collision
         EXPECT_EQ(CharAction_Record.kills, k.killed ? 1 : 0) << k.what;
+    }
+}
+
+TEST_F(DoomTest, ADoomedPlayerDropsItsCoinsAtTheLayersTop) {
+    struct Case {
+        int32_t singledOut;
+        int32_t spawns;
+    } cases[] = {{-1, 1}, {1, 0}};
+    for (const Case& k : cases) {
+        CoinDropSeamsResetForTests();
+        CharMotion_State.singledOutPlayer = k.singledOut;
+        CharMotion_State.coinTimer = 0.0f;
+        CoinDrop_Record.loseAnswer = 5;
+        GameObject* c = InLayer(kRowKill, 0.5f);
+        Player(c);
+        Char_UpdateMovement(c);
+        ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
+        EXPECT_EQ(CoinDrop_Record.spawnCalls, k.spawns);
+        if (k.spawns) {
+            EXPECT_EQ(CoinDrop_Record.loseKind, 2);
+            EXPECT_EQ(CoinDrop_Record.spawnCoins, 5);
+            EXPECT_FLOAT_EQ(CoinDrop_Record.spawnSpread, 2.0f);
+            EXPECT_FLOAT_EQ(CoinDrop_Record.spawnHeight, 0.5f);
+            EXPECT_FLOAT_EQ(CharMotion_State.coinTimer, 1.5f);
+        }
+    }
+}
+
+TEST_F(DoomTest, MudOverFirmGroundHurtsButNeverDooms) {
+    struct Case {
+        bool mudSafe;
+        float flicker;
+        int32_t hits;
+    } cases[] = {{false, 0.0f, 1}, {false, 1.0f, 0}, {true, 0.0f, 0}};
+    for (const Case& k : cases) {
+        CharActionSeamsResetForTests();
+        LevelData level{};
+        level.flags = k.mudSafe ? 0x100u : 0u;
+        WorldInfo info{};
+        info.level = &level;
+        WorldInfo* saved = WorldInfo_Current;
+        WorldInfo_Current = &info;
+        CharMotion_State.mudSafeLevelFlag = 0x100;
+        GameObject* c = InLayer(kLayerMudKill, 0.5f);  // surface 0: firm
+        c->flickerTime = k.flicker;
+        Char_UpdateMovement(c);
+        WorldInfo_Current = saved;
+        EXPECT_FALSE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
+        EXPECT_EQ(CharAction_Record.hits, k.hits) << k.mudSafe << k.flicker;
     }
 }
 
