@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -615,5 +616,26 @@ TEST_F(CharMotionTest, EarlyExitsStillRunTheEnd) {
     EXPECT_EQ(CharLate_Record.lateControlCalls, 0);
     Char_UpdateMovement(nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+#ifndef NDEBUG
+// The step reads the world query's shared probe results right after each
+// probe, so a step from a second thread is a fault that debug builds stop.
+void CharMotionFromTwoThreads() {
+    GameObject c{};
+    c.inactive = 1;
+    Char_UpdateMovement(&c);  // this thread owns the step from now on
+    std::thread other([&c] { Char_UpdateMovement(&c); });
+    other.join();
+}
+
+TEST(CharMotionDeathTest, AStepOffTheMainThreadIsStoppedInDebugBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(CharMotionFromTwoThreads(), "main thread");
+}
+#endif
 
 }  // namespace
