@@ -185,6 +185,8 @@ GameObject* Char_Create() {
     c->layerHeight = kGameObjectNoGround;
     c->waterHeight = kGameObjectNoGround;
     c->reflectHeight = kGameObjectNoGround;
+    c->safeGroundHeight = kGameObjectNoGround;
+    c->standBody = c->groundBody = -1;  // no body stood on or found below
     c->charFlags |= kCharFlagInUse;
     c->layerKind = 0xFF;
     c->prevLayerKind = 0xFF;

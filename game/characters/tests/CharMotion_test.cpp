@@ -255,6 +255,31 @@ TEST_F(CharMotionTest, ARotatingBodyTurnsTheCharacterStandingOnIt) {
     delete disc;
 }
 
+// ---- Ground -----------------------------------------------------------------------
+
+TEST_F(CharMotionTest, GroundFoundSetsTheSafeHeightOnceAndNoGroundKeepsToTheMap) {
+    GameObject* c = Standing();
+    c->moveFlags2 |= kMoveFlags2WakeBit;
+    c->groundBody = 5;
+    Char_UpdateMovement(c);
+    EXPECT_FLOAT_EQ(c->groundY, 0.0f);
+    EXPECT_FLOAT_EQ(c->safeGroundHeight, 0.0f);
+    EXPECT_EQ(c->safeGroundMode, 2);
+    EXPECT_TRUE(c->stateFlags1 & kStateFlags1GroundFound);
+    EXPECT_TRUE(c->moveFlags2 & kMoveFlags2OnGround);
+
+    // Nothing below: the step goes back to the previous x and z.
+    probe.floors.clear();
+    CharMotion_State.keepOnMap = 1;
+    c->prevPos = {-0.5f, 0.0f, 0.0f};
+    c->vel = {1.0f, 0.0f, 0.0f};
+    Char_UpdateMovement(c);
+    EXPECT_EQ(c->groundY, kGameObjectNoGround);
+    EXPECT_FALSE(c->stateFlags1 & kStateFlags1GroundFound);
+    EXPECT_FLOAT_EQ(c->pos.x, -0.5f);
+    EXPECT_FLOAT_EQ(c->vel.x, 0.0f);
+}
+
 // ---- Platforms and landings -----------------------------------------------------
 
 TEST_F(CharMotionTest, LandingOnAFloatingPlatformLowersIt) {

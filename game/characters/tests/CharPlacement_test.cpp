@@ -350,6 +350,9 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->layerHeight, kGameObjectNoGround);
     EXPECT_EQ(c->waterHeight, kGameObjectNoGround);
     EXPECT_EQ(c->reflectHeight, kGameObjectNoGround);
+    EXPECT_EQ(c->safeGroundHeight, kGameObjectNoGround);
+    EXPECT_EQ(c->standBody, -1);
+    EXPECT_EQ(c->groundBody, -1);
     EXPECT_EQ(c->layerKind, 0xFF);
     EXPECT_EQ(c->prevLayerKind, 0xFF);
     EXPECT_EQ(c->layerKind3, 0xFF);
