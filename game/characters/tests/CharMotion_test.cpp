@@ -642,6 +642,32 @@ TEST_F(CharMotionTest, EarlyExitsStillRunTheEnd) {
     Char_UpdateMovement(nullptr);
 }
 
+TEST_F(CharMotionTest, APuppetEndsTheStepUnlessItKeepsItsByteAndAVehicleStepsTwice) {
+    struct Case {
+        uint8_t byte3;
+        int32_t lateCalls;
+    } cases[] = {{0, 0}, {1, 1}};
+    float x = 0.0f;
+    for (const Case& k : cases) {
+        CharLateSeamsResetForTests();
+        GameObject* c = Standing(x += 3.0f);
+        Enter(c, CharContextId_Puppet);
+        c->ctx.ctxByte3 = k.byte3;
+        Char_UpdateMovement(c);
+        EXPECT_EQ(CharLate_Record.puppetCalls, 1);
+        EXPECT_EQ(CharLate_Record.lateControlCalls, k.lateCalls) << int(k.byte3);
+    }
+    GameObject* driver = Standing(10.0f);
+    driver->moveFlags5 |= kMoveFlags5InVehicle;
+    VehicleStep_Record.allowAnswer = 0;  // the vehicle keeps the body still
+    driver->moveFlags2 |= kMoveFlags2WakeBit;
+    const int32_t steps = CharMotion_State.physicsSteps;
+    Char_UpdateMovement(driver);
+    EXPECT_EQ(VehicleStep_Record.calls[0], 1);
+    EXPECT_EQ(VehicleStep_Record.calls[1], 1);
+    EXPECT_EQ(CharMotion_State.physicsSteps, steps);
+}
+
 }  // namespace
 
 namespace {
