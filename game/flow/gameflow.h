@@ -214,6 +214,7 @@ struct WorldInfo {
     // ---- Level sets, particle library and positional sounds ----
     // ---- Anim sets ----
     // ---- Camera effects and socks ----
+    struct SockSet* sockSet = nullptr;  // the level's camera socks; null none
     // ---- Camera scripts, blasts and pulses ----
 
     // The loaded word with release stores and acquire loads: the level load
