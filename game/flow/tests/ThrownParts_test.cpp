@@ -52,6 +52,7 @@ protected:
         CharacterSeamsResetForTests();
         ExplosionSeamsResetForTests();
         GameFlowSeamsResetForTests();
+        GameCam_Main = GameCamera{};
         GameHooksResetForTests();
         GameMathsResetForTests();
         PartLevelSeamsResetForTests();
