@@ -26,6 +26,7 @@
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/flow/GroundHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -1027,7 +1028,7 @@ void Char_UpdateMovement(GameObject* ch) {
     if (Area_IsDriving && Area_IsVehicle && MotionPlayer(ch) && ch->onGround &&
         !MotionHovering(ch) && ch->pos.y < ch->prevPos.y && entry.velY < 0.0f &&
         ch->groundNormal.y < kMotionCos5) {
-        GameCam_Judder(nullptr, kCharMotionHardLandingJudder);
+        GameCam_Judder(nullptr, kCharMotionHardLandingJudder, 0, nullptr);
         Sfx_Play(kCharMotionHardLandingSound, &ch->centre, 0);
         ch->vel.y = kCharMotionHardLandingSpeed;
     }

@@ -738,6 +738,8 @@ struct alignas(16) GameObject {
     float shootTimer;         // seconds before the character may shoot again
     float debrisCarry;        // the fraction of a slam debris piece carried to the next frame
     // ---- Sock zones ----
+    float sockRefHeight;  // the height a vertical-band sock pulls the character to
+    uint8_t sockState;    // 4: the vertical band leaves the character alone
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

@@ -31,6 +31,7 @@
 #include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/levels/SockChars.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -166,42 +167,15 @@ int32_t GameCam_CutStep(GameCamCut* cut, GameCamera* camera, const GameCamPad* p
 
 // ---- The pipeline ------------------------------------------------------------------------
 
-void GameCam_Reset(GameCamera* c) {
-    QoSeamCall("GameCam_Reset");
-    if (!c)
-        c = &GameCam_Main;
-    c->mode = CAM_NONE;
-    c->blendElapsed = c->blendDuration = c->blendDelay = 0.0f;
-    c->capture = 0;
-    c->shakePitch = c->shakeYaw = 0.0f;
-    c->tiltTime = 0.0f;
-}
-
-void GameCam_BlendFromCurrent(GameCamera* c, float duration, float delay, int32_t flag) {
-    if (!c)
-        c = &GameCam_Main;
-    c->capture = 1;
-    c->blendStartEye = c->eye;
-    c->blendStartTarget = c->target;
-    c->blendStartPitch = c->pitch;
-    c->blendStartYaw = c->yaw;
-    c->blendStartRoll = c->roll;
-    c->blendDuration = duration;
-    c->blendElapsed = 0.0f;
-    c->blendDelay = delay;
-    c->blendKind = flag == 1 ? 2 : 0;
-    c->blendMode = static_cast<uint8_t>(c->mode);
-}
-
 void GameCam_StepBlend(GameCamera* c, int8_t keptCorridor, uint8_t keptGroup, const QoVec* eye,
                        const QoVec* target, float blendTime, int32_t previousMode, float frameTime,
                        float* f, float* f2) {
     if (c->mode == previousMode) {
         if (c->corridor != -1 && keptCorridor != -1) {
             if ((c->corridorGroup != keptGroup || c->corridor != keptCorridor) && blendTime != 0.0f)
-                GameCam_BlendFromCurrent(c, blendTime, 0.0f, 0);
+                GameCam_StartBlend(c, blendTime, 0.0f, 0);
         } else if (c->corridor != keptCorridor) {
-            GameCam_BlendFromCurrent(c, kGameCamBlendCorridor, 0.0f, 0);
+            GameCam_StartBlend(c, kGameCamBlendCorridor, 0.0f, 0);
         }
     }
     if (c->capture) {
@@ -669,7 +643,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     }
     if (GameCam_BlendRequest > 0) {
         if (GameCam_BlendRequest == 1)
-            GameCam_BlendFromCurrent(c, kGameCamBlendRequest, 0.0f, 0);
+            GameCam_StartBlend(c, kGameCamBlendRequest, 0.0f, 0);
         --GameCam_BlendRequest;
     }
     QoMtx cutsceneMatrix;
@@ -736,7 +710,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
         if (previous == CAM_DOOR) {
             // The door camera blends out on its own terms and is done.
             if (DoorCamera* door = Doors_Camera) {
-                GameCam_BlendFromCurrent(c, door->blendTime, door->door ? 0.0f : door->timeLeft, 0);
+                GameCam_StartBlend(c, door->blendTime, door->door ? 0.0f : door->timeLeft, 0);
                 c->blendMode = CAM_DOOR;
                 door->on = 0;
                 door->door = nullptr;
@@ -751,7 +725,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
             else if (mode == CAM_SHOP || previous == CAM_SHOP)
                 blendTime = kGameCamBlendShop;
             if (c->previousMode != CAM_NONE && blendTime != 0.0f) {
-                GameCam_BlendFromCurrent(c, blendTime, 0.0f, 0);
+                GameCam_StartBlend(c, blendTime, 0.0f, 0);
                 c->blendMode = static_cast<uint8_t>(previous);
             }
         }
@@ -797,7 +771,8 @@ void GameCam_UpdateMain(int32_t viewSlot) {
                 if (door->door)
                     GameCam_AveragePlayerFocus(&target, &c->eye);
             }
-            c->corridor = static_cast<int8_t>(RTL_FindAtPoint(&eye));
+            c->corridor = static_cast<int8_t>(
+                RTL_FindAtPoint(world ? world->sockSet : nullptr, &eye, nullptr, nullptr));
             break;
         case CAM_MENUSWAY:
             take(FrontEnd_MenuShot);

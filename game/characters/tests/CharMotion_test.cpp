@@ -320,12 +320,13 @@ TEST_F(CharMotionTest, AHardLandingInADrivingAreaJuddersAndPushesDown) {
         Char_SetPosition(c, &above);
         c->vel = {0.0f, k.entryVy, 0.0f};
         const int32_t sounds = Sfx_PlayRecord.calls;
+        GameCam_Main.judderAmplitude = 0.0f;
         Char_UpdateMovement(c);
         EXPECT_EQ(c->vel.y == kCharMotionHardLandingSpeed, k.hard) << k.player << k.entryVy;
         EXPECT_EQ(Sfx_PlayRecord.calls - sounds, k.hard ? 1 : 0);
         if (k.hard) {
             EXPECT_EQ(Sfx_PlayRecord.sound, 198);
-            EXPECT_EQ(GameCam_JudderRecord.calls, 1);
+            EXPECT_GT(GameCam_Main.judderAmplitude, 0.0f);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "davade/pc/qogamepads.h"
 #include "davade/qo3d/qoframeswitches.h"
+#include "davade/qo3d/qotexmatrix.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/bosses/BossSeams.h"
@@ -54,9 +55,8 @@ const Calls kLevelUpdateRunning = {
     // j-o
     "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
     "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep",
-    "GameCam_InScriptedMove", "GameCam_PartyPowerUp", "GameCam_ShakeStep", "Occlusion_Refresh",
-    "GameCam_PostStep", "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
-    "WallShuffle_Update",
+    "GameCam_InScriptedMove", "GameCam_PartyPowerUp", "Occlusion_Refresh", "GameCam_PostStep",
+    "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
     // 11-16
     "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "InputHelpers_FrameStep",
     "FadeColour_Step", "Chars_ModeStep",
@@ -119,7 +119,9 @@ public:
 
 TEST_F(LevelUpdateTest, RunningFrameOrder) {
     ItemHooksResetForTests();
+    const int32_t envMaps = QoRndrTextureMatrixChanges();
     EXPECT_EQ(Run(), kLevelUpdateRunning);
+    EXPECT_EQ(QoRndrTextureMatrixChanges(), envMaps + 1) << "the view's sphere map, once a frame";
     EXPECT_GT(FireFlicker_Channels[0].current, 0.0f);  // the item lights' flicker moved
     EXPECT_EQ(timer, 0);
     EXPECT_EQ(QoSceneFreeze, 1);
