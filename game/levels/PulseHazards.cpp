@@ -196,7 +196,7 @@ void PulseHazards_readCone(QoFPar* r, QoScene* scene, PulseSet* h) {
     QoHSpecial special{};
     const QoVec forward = {0.0f, 0.0f, 1.0f};
     h->coneAxis = QoSpecialFind(scene, &special, name)
-                      ? PulseHazards_zAxis(QoSpecialGetMtx(&special), forward)
+                      ? PulseHazards_zAxis(QoSpecialGetPlacementMtx(&special), forward)
                       : forward;
     h->coneCos = PulseHazards_coneCos(angle);
     h->coneRange = range;
@@ -302,7 +302,7 @@ bool Pulses_PlayerInCone(const QoVec* axis, float coneCos, float range, int32_t 
                          Pulse* pulse) {
     if (!axis || !pulse)
         return false;
-    const QoMtx* m = QoSpecialGetMtx(&pulse->special);
+    const QoMtx* m = QoSpecialGetPlacementMtx(&pulse->special);
     if (!m)
         return false;
     const QoVec at = {m->m[3][0], m->m[3][1], m->m[3][2]};
@@ -361,10 +361,11 @@ void Pulses_Update(PulseSet* set) {
         } else {
             const bool inCone = Pulses_PlayerInCone(&set->coneAxis, set->coneCos, set->coneRange,
                                                     set->flags & kPulsesNoBarrelDamage, &p);
-            if (on != inCone)
-                p.timer = 0.0f;
+            // On exactly while a player is in the cone: only a mismatch
+            // switches it (a start wait of 0 must not flash it on).
+            p.timer = on != inCone ? 0.0f : (p.timer > 0.0f ? p.timer : 1.0f);
         }
-        const QoMtx* m = QoSpecialGetMtx(&p.special);
+        const QoMtx* m = QoSpecialGetPlacementMtx(&p.special);
         const QoVec at = m ? QoVec{m->m[3][0], m->m[3][1], m->m[3][2]} : QoVec{};
         // 3: the switch.
         if (p.timer <= 0.0f) {
