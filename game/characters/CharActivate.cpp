@@ -23,7 +23,6 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
-#include "game/flow/CamSockSeams.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/HeldItemSeams.h"
@@ -31,6 +30,7 @@
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/StoryProgressSeams.h"
+#include "game/levels/SockChars.h"
 #include "physics/dynamics/character.h"
 
 constinit CharActivateRecord CharActivate_Record{};
@@ -233,7 +233,7 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
         ch->anim2.requestedAnim = -1;
 
         if (GameCam_SockList())
-            GameCam_PickSock(ch);
+            GameCam_PickSock(WorldInfo_Current, ch, nullptr, nullptr);
 
         if (!(ch->modeFlags & kModeFlagHeadingLocked)) {
             const int32_t slot = Activate_startSlot(ch);

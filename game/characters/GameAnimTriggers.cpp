@@ -12,9 +12,9 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
-#include "game/flow/GameCamShakeSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
+#include "game/levels/GameCamExtras.h"
 
 #include <cstddef>
 

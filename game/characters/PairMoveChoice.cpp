@@ -22,6 +22,7 @@
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/maths/gamemaths.h"
+#include "game/levels/GameCamExtras.h"
 
 #include <bit>
 

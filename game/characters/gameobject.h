@@ -713,6 +713,8 @@ struct alignas(16) GameObject {
     // ---- Movement step ----
     // ---- Jumps, landings and glides ----
     // ---- Sock zones ----
+    float sockRefHeight;  // the height a vertical-band sock pulls the character to
+    uint8_t sockState;    // 4: the vertical band leaves the character alone
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

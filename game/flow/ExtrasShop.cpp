@@ -17,6 +17,7 @@
 #include "game/gizmokinds/PickupIconSeams.h"
 #include "game/hud/ShopPanelSeams.h"
 #include "game/maths/gamemaths.h"
+#include "game/levels/GameCamExtras.h"
 
 #include <cstdio>
 #include <cstring>

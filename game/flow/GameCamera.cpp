@@ -31,6 +31,7 @@
 #include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/levels/SockChars.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -165,33 +166,6 @@ int32_t GameCam_CutStep(GameCamCut* cut, GameCamera* camera, const GameCamPad* p
 }
 
 // ---- The pipeline ------------------------------------------------------------------------
-
-void GameCam_Reset(GameCamera* c) {
-    QoSeamCall("GameCam_Reset");
-    if (!c)
-        c = &GameCam_Main;
-    c->mode = CAM_NONE;
-    c->blendElapsed = c->blendDuration = c->blendDelay = 0.0f;
-    c->capture = 0;
-    c->shakePitch = c->shakeYaw = 0.0f;
-    c->tiltTime = 0.0f;
-}
-
-void GameCam_BlendFromCurrent(GameCamera* c, float duration, float delay, int32_t flag) {
-    if (!c)
-        c = &GameCam_Main;
-    c->capture = 1;
-    c->blendStartEye = c->eye;
-    c->blendStartTarget = c->target;
-    c->blendStartPitch = c->pitch;
-    c->blendStartYaw = c->yaw;
-    c->blendStartRoll = c->roll;
-    c->blendDuration = duration;
-    c->blendElapsed = 0.0f;
-    c->blendDelay = delay;
-    c->blendKind = flag == 1 ? 2 : 0;
-    c->blendMode = static_cast<uint8_t>(c->mode);
-}
 
 void GameCam_StepBlend(GameCamera* c, int8_t keptCorridor, uint8_t keptGroup, const QoVec* eye,
                        const QoVec* target, float blendTime, int32_t previousMode, float frameTime,
@@ -797,7 +771,8 @@ void GameCam_UpdateMain(int32_t viewSlot) {
                 if (door->door)
                     GameCam_AveragePlayerFocus(&target, &c->eye);
             }
-            c->corridor = static_cast<int8_t>(RTL_FindAtPoint(&eye));
+            c->corridor = static_cast<int8_t>(
+                RTL_FindAtPoint(world ? world->sockSet : nullptr, &eye, nullptr, nullptr));
             break;
         case CAM_MENUSWAY:
             take(FrontEnd_MenuShot);

@@ -74,6 +74,25 @@ struct alignas(16) GameCamera {
     // A transition camera named by an ended cut settles on its wanted points.
     uint8_t settle = 0;
     float settleTimer = 0.0f;
+    // The level layer's effects (game/levels/GameCamExtras.h).
+    int16_t reference = -1;  // -1 none
+    QoVec shakeOffset = {}, shakeVector = {}, shakeGoal = {};
+    float judderAmplitude = 0.0f, judderStart = 0.0f;
+    float shakeStrength = 0.0f, shakeTarget = 0.0f, shakeTime = 0.0f, shakeSpeed = 1.0f;
+    float posSeek = 5.0f, angSeek = 5.0f;  // the level's "campos_seek", "camang_seek"
+    float seekSpare[5] = {};
+    float blendValue = 0.0f;
+    uint8_t judderPhase = 0;  // 1: negative
+    uint8_t judderKind = 0;
+    float swayTimer = 0.0f, swayTarget[2] = {};
+    float lookBlend = 1.0f;
+    float playerLook[2] = {}, smoothLook[2] = {}, lookAngle[2] = {};
+    uint8_t lookSpareBytes[2] = {};
+    float lookSpareFloats[2] = {};
+    int32_t lookSpareWord = 0;
+    int32_t rollPhase = 0;
+    float rollSpeed = 0.0f;      // turns per second
+    float rollAmplitude = 0.0f;  // degrees
 };
 
 // The main camera (view slot 0).
@@ -154,14 +173,18 @@ int32_t GameCam_CutStep(GameCamCut* cut, GameCamera* camera, const GameCamPad* p
 void GameCam_StepBlend(GameCamera* camera, int8_t keptCorridor, uint8_t keptGroup, const QoVec* eye,
                        const QoVec* target, float blendTime, int32_t previousMode, float frameTime,
                        float* f, float* f2);
+// The level layer's camera operations (defined in game/levels/GameCamExtras.cpp).
 // The camera (null: the main one) back to its defaults: no mode, blend,
-// shake or tilt. The level layer's full reset (the level's default angles)
-// takes its place once it exists.
+// shake, judder, look or roll; the seek rates from the level; the focus
+// request and the cut request cleared; the main camera's reset resets the
+// split-view and transition cameras too.
 void GameCam_Reset(GameCamera* camera);
-// Starts a blend of `duration` seconds (after `delay`) from the camera's
-// (null: the main camera's) current eye and target, the end taken at the
-// next blend step; flag 1 blends the angles too.
-void GameCam_BlendFromCurrent(GameCamera* camera, float duration, float delay, int32_t flag);
+// Starts a blend of `duration` seconds from the camera's (null: the main
+// camera's) current eye and target, the end taken at the next blend step;
+// ignored unless duration > 0 and the camera has a mode. The blend value is
+// kept and the blend step holds the blend that many seconds first; a set
+// angles flag blends the angles too.
+void GameCam_BlendFromCurrent(GameCamera* camera, float duration, float blendValue, int32_t angles);
 void GameCam_SmoothEye(GameCamera* camera, const QoVec* eye, const QoVec* target, float f,
                        int32_t previousMode, float frameTime);
 // Fixed angles: -1 for none. rollLag <= 0 eases the roll with the angle lag.
@@ -321,24 +344,12 @@ void GameCam_UpdateViewTransition(GameCamera* camera, void* character, int32_t p
 void GameCam_UpdateSplitCamera(int32_t player);
 void GameCam_UpdateTransitionCamera(int32_t player);
 
-// The level layer's shake step (with the minimum shake, -1 none) and judder
-// step (with its weight); no-ops until the level layer's camera operations
-// exist (the shake step keeps the minimum it was given).
+// The level layer's shake step (with the minimum shake, -1 none: the shake
+// update with it as the resting strength; it is kept in
+// GameCam_ShakeMinimum) and judder step (with its weight; a no-op until the
+// judder's motion exists).
 void GameCam_ShakeStep(GameCamera* camera, float minShake);
 void GameCam_JudderStep(GameCamera* camera, float weight);
-// Starts a judder of the given amount on a camera (null: the main camera),
-// and a judder of random sign. Recorded until the level layer's judder
-// exists: the seam log notes "GameCam_Judder" / "GameCam_JudderRandom"; the
-// calls of each and the last camera and amount are kept.
-void GameCam_Judder(GameCamera* camera, float amount);
-void GameCam_JudderRandom(GameCamera* camera);
-struct GameCamJudderRecord {
-    int32_t calls;
-    GameCamera* camera;
-    float amount;
-    int32_t randomCalls;
-};
-extern GameCamJudderRecord GameCam_JudderRecord;
 extern float GameCam_ShakeMinimum;
 
 void GameCameraResetForTests();

@@ -16,7 +16,6 @@ constinit GameCamCorridorSet RTL_CorridorSet = {{1.0f, 1.0f}, 0.0f, 3.0f};
 constinit float RTL_CorridorWeight = 1.0f;
 constinit QoVec RTL_BuilderViewDirection = {};
 constinit float GameCam_ShakeMinimum = -1.0f;
-constinit GameCamJudderRecord GameCam_JudderRecord = {};
 
 void Game_ClearPause() {
     QoSeamCall("Game_ClearPause");
@@ -42,29 +41,6 @@ void RTL_SetBuilderViewDirection(const QoVec* direction) {
     QoSeamCall("RTL_SetBuilderViewDirection");
     if (direction)
         RTL_BuilderViewDirection = *direction;
-}
-
-void GameCam_ShakeStep(GameCamera*, float minShake) {
-    QoSeamCall("GameCam_ShakeStep");
-    GameCam_ShakeMinimum = minShake;
-}
-
-void GameCam_Judder(GameCamera* camera, float amount) {
-    QoSeamCall("GameCam_Judder");
-    ++GameCam_JudderRecord.calls;
-    GameCam_JudderRecord.camera = camera;
-    GameCam_JudderRecord.amount = amount;
-}
-
-void GameCam_JudderRandom(GameCamera* camera) {
-    QoSeamCall("GameCam_JudderRandom");
-    ++GameCam_JudderRecord.randomCalls;
-    GameCam_JudderRecord.camera = camera;
-}
-
-int32_t RTL_FindAtPoint(const QoVec*) {
-    QoSeamCall("RTL_FindAtPoint");
-    return -1;
 }
 
 bool GameCam_InScriptedMove(void*) {
@@ -104,5 +80,4 @@ void GameFlowSeamsResetForTests() {
     RTL_CorridorWeight = 1.0f;
     RTL_BuilderViewDirection = {};
     GameCam_ShakeMinimum = -1.0f;
-    GameCam_JudderRecord = {};
 }

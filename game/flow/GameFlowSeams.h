@@ -44,8 +44,6 @@ void Occlusion_Refresh();
 // ---- The camera corridors --------------------------------------------------------
 // They belong with the level's effects; their records are the game camera's,
 // so the stand-ins stay here until the corridors exist.
-// The corridor at a point: -1 (no corridor) until the corridors exist.
-int32_t RTL_FindAtPoint(const QoVec* point);
 // The view direction of every corridor the builder flags; the seam keeps
 // the last one given.
 void RTL_SetBuilderViewDirection(const QoVec* direction);

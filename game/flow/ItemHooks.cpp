@@ -20,7 +20,6 @@
 #include "game/characters/EngineSfxSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/flow/GameCamShakeSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
@@ -28,6 +27,7 @@
 #include "game/levels/BlastRing.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "game/levels/GameCamExtras.h"
 
 namespace {
 

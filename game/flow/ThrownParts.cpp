@@ -24,6 +24,7 @@
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/PartCollectSeams.h"
+#include "game/levels/GameCamExtras.h"
 
 constinit PartHitHook PartHitHook_Special = nullptr;
 constinit PartHitHook PartHitHook_Second = nullptr;
@@ -179,7 +180,7 @@ ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
         Parts_Deflect(part, c, across, speed * 0.5f, 1, reaction);
         return ThrownPartsHit::kPartGone;
     }
-    GameCam_Judder(nullptr, kPartHitJudder);
+    GameCam_Judder(nullptr, kPartHitJudder, 0, nullptr);
     Char_EndHitStates(c);
     GameObject* attacker = (part->flagsA & kPartAnonymous) ? nullptr : part->thrower;
     if (c->doomTime >= 1.0f) {
@@ -299,7 +300,7 @@ void Parts_Deflect(LoosePart* part, GameObject* character, float aimSpeed, float
     if (spawned && Char_InCatchState(c))
         Char_CatchPart(c, spawned);
     ThrownParts_rumble(c, kPartDeflectRumble);
-    GameCam_Judder(nullptr, kPartDeflectJudder);
+    GameCam_Judder(nullptr, kPartDeflectJudder, 0, nullptr);
     if (reaction >= 0)
         Char_PlayReaction(c, reaction);
 }

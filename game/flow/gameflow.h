@@ -215,6 +215,7 @@ struct WorldInfo {
     // ---- Level sets, particle library and positional sounds ----
     // ---- Anim sets ----
     // ---- Camera effects and socks ----
+    struct SockSet* sockSet = nullptr;  // the level's camera socks; null none
     // ---- Camera scripts, blasts and pulses ----
     PulseSet* pulses = nullptr;  // the level's pulse set (game/levels/PulseHazards.h); null none
     void* partList = nullptr;    // the level's debris part list (the part file's); null none

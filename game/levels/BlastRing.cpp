@@ -5,10 +5,10 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/gameobject.h"
-#include "game/flow/GameCamShakeSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/DebrisPartsSeams.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
 
 constinit BlastRecord Blasts_Ring[kBlastRing] = {};
@@ -25,6 +25,7 @@ constexpr int32_t kExplosionRumbleTicks = 2;
 constexpr int32_t kBlastRumbleTicks = 6;
 constexpr float kBlastWeakRumble = 0.1f;
 constexpr float kBigJudder = 2.0f;
+constexpr int32_t kBigJudderKind = 2;
 
 // A stable value per owner: its player number when it has one, else the
 // owner's slot in the character array (null: none).
@@ -82,7 +83,7 @@ BlastRecord* Explosion_Spawn(const QoVec* position, uint32_t flags, float radius
         radius *= kBigExplosionScale;
         duration = kBigExplosionDuration;
         const float sign = Rand16() < 0x8000 ? -1.0f : 1.0f;
-        GameCam_Judder(&GameCam_Main, sign * kBigJudder);
+        GameCam_Judder(&GameCam_Main, sign * kBigJudder, kBigJudderKind, &p);
         GameCam_Shake(&GameCam_Main, 2.0f, 1.0f, 1.0f, 0);
         Sfx_Play(kExplosionSound, &p, 0);
     } else {

@@ -16,11 +16,11 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/charplacement_fixture.h"
-#include "game/flow/CamSockSeams.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/ItemTypeSeams.h"
+#include "game/levels/SockTable.h"
 #include "game/maths/tests/fakeworld.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/StoryProgressSeams.h"
@@ -49,7 +49,6 @@ struct CharActivateTest : ::testing::Test {
         CharActivateResetForTests();
         CharActionResetSeamsResetForTests();
         ItemTypeSeamsResetForTests();
-        CamSockSeamsResetForTests();
         StoryProgressSeamsResetForTests();
         HeldItemSeamsResetForTests();
         CharChangeSeamsResetForTests();
@@ -193,11 +192,14 @@ TEST_F(CharActivateTest, RespawnAtAPointPlacesResetsAndKeepsALockedHeading) {
     EXPECT_EQ(CharActionReset_Record.actionResets, 1);
     EXPECT_EQ(c->actionValues[0], 1.0f);
     EXPECT_EQ(QoSeamCalls("Lighting_UpdateCharacter"), 1);
-    EXPECT_EQ(QoSeamCalls("GameCam_PickSock"), 0);  // the level has no camera socks
-    int sockList = 0;
-    CamSock_Record.sockList = &sockList;
+    c->sockIndex = 7;
     Char_Respawn(c, 1, &point, 0);
-    EXPECT_EQ(CamSock_Record.picks, 1);
+    EXPECT_EQ(c->sockIndex, 7);  // the level has no camera socks: no pick
+    auto socks = std::make_unique<SockSet>();  // no valid sock holds the point
+    world.sockSet = socks.get();
+    Char_Respawn(c, 1, &point, 0);
+    world.sockSet = nullptr;
+    EXPECT_EQ(c->sockIndex, -1);  // picked: no sock
 }
 
 TEST_F(CharActivateTest, RespawnWithoutSnapPutsTheFeetAtTheGroundAndMovesTheBody) {

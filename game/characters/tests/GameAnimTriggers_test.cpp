@@ -18,7 +18,6 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
-#include "game/flow/GameCamShakeSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 
@@ -67,7 +66,7 @@ protected:
         Game_BookEndManager = nullptr;
         GameHooksResetForTests();
         CharInteractionsResetForTests();
-        GameCamShakeSeamsResetForTests();
+        GameCam_Main = GameCamera{};
         CharModelsResetForTests();
         // The listed objects go first, through the game's class interfaces.
         ResetCharSys();
@@ -211,19 +210,19 @@ TEST_F(GameAnimTriggersTest, ACameraShakePassesTheStrengthsFirstThirdSecond) {
     s->strengths[2] = 3.0f;
     CharAnimTriggerCBData data(Instance(), nullptr, t, nullptr, kCharAnimTriggerOnTop);
     ZuboAnimTrigger_FireCameraShake(&data);
-    EXPECT_EQ(GameCam_ShakeRecord.calls, 1);
-    EXPECT_EQ(GameCam_ShakeRecord.camera, &GameCam_Main);
-    EXPECT_EQ(GameCam_ShakeRecord.strengths[0], 0.5f);
-    EXPECT_EQ(GameCam_ShakeRecord.strengths[1], 3.0f);
-    EXPECT_EQ(GameCam_ShakeRecord.strengths[2], 2.0f);
-    EXPECT_EQ(GameCam_ShakeRecord.restart, 0);
+    // Strength, time, speed: the first, third and second values; no restart.
+    EXPECT_EQ(GameCam_Main.shakeTarget, 0.5f);
+    EXPECT_EQ(GameCam_Main.shakeTime, 3.0f);
+    EXPECT_EQ(GameCam_Main.shakeSpeed, 2.0f);
+    EXPECT_EQ(GameCam_Main.shakeStrength, 0.0f);
+    GameCam_Main.shakeTarget = -1.0f;
 
     // A payload of another class is never read as a shake.
     CharAnimTrigger* step = Trigger("Foot Step");
     CharAnimTriggerCBData other(Instance(), nullptr, step, nullptr, kCharAnimTriggerOnTop);
     ZuboAnimTrigger_FireCameraShake(&other);
     ZuboAnimTrigger_FireCameraShake(nullptr);
-    EXPECT_EQ(GameCam_ShakeRecord.calls, 1);
+    EXPECT_EQ(GameCam_Main.shakeTarget, -1.0f);
 }
 
 TEST_F(GameAnimTriggersTest, AFootStepCallsTheHookPerLocatorBitAscending) {

@@ -608,7 +608,8 @@ TEST_F(SpecialMoveChoiceTest, KillsHitTheVictimAndSpawnCoins) {
     EXPECT_EQ(CoinCombo_Record.coinSpawns, 2);
     EXPECT_EQ(combo.count, 4);  // extended at each kill
     EXPECT_EQ(CoinCombo_Record.shownCount, 4);
-    EXPECT_EQ(GameCam_JudderRecord.randomCalls, 2);
+    EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, 0.2f);  // a random judder
+    EXPECT_EQ(GameCam_Main.judderKind, 2);
 }
 
 TEST_F(SpecialMoveChoiceTest, DisarmKnocksAwayItemsThatMayGo) {

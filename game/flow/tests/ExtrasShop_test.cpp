@@ -96,7 +96,7 @@ public:
 
         QoSeamsResetForTests();
         CharInteractionsResetForTests();
-        GameCam_JudderRecord = {};
+        GameCam_Main = GameCamera{};
         PickupIconSeamsResetForTests();
         ShopPanelSeamsResetForTests();
         ApiTextResetForTests();
@@ -426,12 +426,12 @@ TEST_F(ExtrasShopBuyTest, BuyingSpendsThePegsAndUnlocksTheExtra) {
         for (int32_t i = 0; i < 3; ++i)
             extras[i].owned = extras[i].current = 0;
         CharInteractionsResetForTests();
-        GameCam_JudderRecord = {};
+        GameCam_Main = GameCamera{};
         const int32_t before = ExtrasItem_State(&Display()->items[c.item]);
         Accept(c.item, c.pegs);
         EXPECT_EQ(g_saveGameCoins, c.bought ? c.pegs - 100 : c.pegs) << c.name;
         EXPECT_EQ(Sfx_PlayRecord.calls, c.bought ? 1 : 0) << c.name;
-        EXPECT_EQ(GameCam_JudderRecord.randomCalls, c.bought ? 1 : 0) << c.name;
+        EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, c.bought ? 0.2f : 0.0f) << c.name;
         EXPECT_EQ(Rumble_Record.allCalls, c.bought ? 1 : 0) << c.name;
         EXPECT_EQ(extras[c.item].current, c.switchedOn) << c.name;
         EXPECT_EQ(Display()->spin[c.item], c.bought ? 0 : 1234) << c.name;
@@ -441,8 +441,7 @@ TEST_F(ExtrasShopBuyTest, BuyingSpendsThePegsAndUnlocksTheExtra) {
             EXPECT_EQ(extras[c.item].owned, 1) << c.name;
             EXPECT_EQ(Sfx_PlayRecord.sound, kExtrasShopBuySound);
             EXPECT_FALSE(Sfx_PlayRecord.hasPosition);
-            EXPECT_EQ(GameCam_JudderRecord.camera, nullptr);
-            EXPECT_EQ(GameCam_JudderRecord.calls, 0) << "the judder of random sign";
+            EXPECT_EQ(GameCam_Main.judderKind, 2) << "the judder of random sign";
             EXPECT_EQ(Rumble_Record.allStrength, 0.0f);
             EXPECT_EQ(Rumble_Record.allTicks, 2);
             EXPECT_EQ(Rumble_Record.padCalls + Rumble_Record.tickCalls, 0) << "every pad";

@@ -18,7 +18,6 @@
 #include "game/characters/EngineSfxSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/flow/GameCamShakeSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
@@ -92,7 +91,7 @@ protected:
         BlastRingResetForTests();
         EmitterCallsResetForTests();
         CharInteractionsResetForTests();
-        GameCamShakeSeamsResetForTests();
+        GameCam_Main = GameCamera{};
         BuilderCameraSeamsResetForTests();
         ExtrasSeamsResetForTests();
         QoSeamsResetForTests();
@@ -803,7 +802,7 @@ TEST_F(ItemHooksTest, LandingSoundsShakeAndExplosions) {
     record.carrier = &carrier;
     for (const Case& c : cases) {
         CharInteractionsResetForTests();
-        GameCamShakeSeamsResetForTests();
+        GameCam_Main = GameCamera{};
         CarryItems_Record = CarryItemsRecord{};
         kind.flags = c.flags;
         kind.flags2 = c.flags2;
@@ -817,12 +816,11 @@ TEST_F(ItemHooksTest, LandingSoundsShakeAndExplosions) {
         EXPECT_EQ(Sfx_PlayRecord.history[0], 40) << i;
         EXPECT_EQ(Sfx_PlayRecord.sound, c.lastSound) << i;
         EXPECT_EQ(Sfx_PlayRecord.position.z, -1.0f) << i;
-        EXPECT_EQ(GameCam_ShakeRecord.calls, c.shakes) << i;
-        if (c.shakes && !c.explosion) {
-            EXPECT_EQ(GameCam_ShakeRecord.camera, &GameCam_Main);
-            EXPECT_EQ(GameCam_ShakeRecord.strengths[0], 2.0f);
-            EXPECT_EQ(GameCam_ShakeRecord.strengths[1], 1.0f);
-            EXPECT_EQ(GameCam_ShakeRecord.strengths[2], 2.0f);
+        if (!c.explosion) {
+            // A shake of strength 2 for 1 s at speed 2.
+            EXPECT_EQ(GameCam_Main.shakeTarget, c.shakes ? 2.0f : 0.0f) << i;
+            EXPECT_EQ(GameCam_Main.shakeTime, c.shakes ? 1.0f : 0.0f) << i;
+            EXPECT_EQ(GameCam_Main.shakeSpeed, c.shakes ? 2.0f : 1.0f) << i;
         }
         if (!c.explosion) {
             EXPECT_EQ(e, nullptr) << i;
@@ -833,7 +831,9 @@ TEST_F(ItemHooksTest, LandingSoundsShakeAndExplosions) {
         EXPECT_EQ(e->flags, c.explosion | kBlastExplosion) << i;
         EXPECT_EQ(e->radius, big ? 0.875f : 0.5f) << i;
         EXPECT_EQ(e->duration, big ? 0.875f : 0.5f) << i;
-        EXPECT_EQ(GameCam_ShakeRecord.strengths[0], big ? 2.0f : 1.0f) << i;
+        // The explosion's shake: 2 (big) or 1, for 1 s at speed 1.
+        EXPECT_EQ(GameCam_Main.shakeTarget, big ? 2.0f : 1.0f) << i;
+        EXPECT_EQ(GameCam_Main.shakeTime, 1.0f) << i;
         EXPECT_EQ(e->position.x, 1.0f);
         EXPECT_EQ(e->team, c.player == 0 || c.player == 1 ? c.player : 255) << i;
         EXPECT_EQ(e->owner, &carrier) << i;  // it had none: the carrier's

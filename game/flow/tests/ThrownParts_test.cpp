@@ -424,8 +424,8 @@ TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
         part->thrower = &thrower;
         Parts_HitCharacters(part, 1);
         EXPECT_TRUE(part->live);
-        EXPECT_EQ(GameCam_JudderRecord.calls, 1);
-        EXPECT_FLOAT_EQ(GameCam_JudderRecord.amount, kPartHitJudder);
+        EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, kPartHitJudder);
+        EXPECT_EQ(GameCam_Main.judderPhase, 0);
         EXPECT_EQ(CharPart_SeamRecord.statesEnded, 1);
         EXPECT_EQ(CharAction_Record.hits, k.hits);
         EXPECT_EQ(CharAction_Record.kills, k.kills);
@@ -475,7 +475,7 @@ TEST_F(ThrownPartsTest, TheLevelControllerMayRefuseAHit) {
     EXPECT_EQ(CharAction_Record.hits, 1);
     EXPECT_EQ(controller.asked, &chars[0]);
     EXPECT_EQ(controller.askedPart, refused);
-    EXPECT_EQ(GameCam_JudderRecord.calls, 1);
+    EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, kPartHitJudder);
     EXPECT_FLOAT_EQ(chars[0].pushVelocity.z, 0.0f);
 }
 
@@ -636,7 +636,8 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     EXPECT_FLOAT_EQ(back->velocity.y, aimed.y);
     EXPECT_FLOAT_EQ(back->velocity.z, aimed.z);
     EXPECT_GT(back->velocity.z, 9.0f);  // toward the thrower
-    EXPECT_FLOAT_EQ(GameCam_JudderRecord.amount, kPartDeflectJudder);
+    EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, -kPartDeflectJudder);
+    EXPECT_EQ(GameCam_Main.judderPhase, 1);  // a negative judder
     EXPECT_EQ(CharPart_SeamRecord.reaction, 17);
     EXPECT_EQ(CharPart_SeamRecord.catches, 0);
 

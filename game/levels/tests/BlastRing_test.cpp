@@ -9,10 +9,10 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/gameobject.h"
-#include "game/flow/GameCamShakeSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/DebrisPartsSeams.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,7 @@ protected:
         QoSeamsResetForTests();
         CharInteractionsResetForTests();
         CharEffectSeamsResetForTests();
-        GameCamShakeSeamsResetForTests();
-        GameCam_JudderRecord = {};
+        GameCam_Main = GameCamera{};
         BlastApplySeamsResetForTests();
         DebrisPartsSeamsResetForTests();
         GameRandom_Reset();
@@ -103,6 +102,7 @@ TEST_F(BlastRingTest, ExplosionsSmallBigAndWithoutRadius) {
         Particles_ExplosionTypes[2] = 6;
         const int32_t next = (Rand16Peek() * 9421 + 1) & 0xFFFF;
         const QoVec at = {1.0f, 2.0f, 3.0f};
+        GameCam_Main.eye = at;  // the judder's source at the eye: full amplitude
         BlastRecord* b = Explosion_Spawn(&at, c.flags, c.radius);
         // The effects, debris, rumble, sound and shake happen in every case.
         EXPECT_EQ(CharEffectSeams_Record.effects, 3);
@@ -116,15 +116,13 @@ TEST_F(BlastRingTest, ExplosionsSmallBigAndWithoutRadius) {
         EXPECT_EQ(Sfx_PlayRecord.calls, c.sounds);
         EXPECT_EQ(Sfx_PlayRecord.sound, kExplosionSound);
         EXPECT_EQ(Sfx_PlayRecord.position.y, 2.0f);
-        ASSERT_EQ(GameCam_ShakeRecord.calls, 1);
-        EXPECT_EQ(GameCam_ShakeRecord.camera, &GameCam_Main);
-        EXPECT_EQ(GameCam_ShakeRecord.strengths[0], c.shake);
-        EXPECT_EQ(GameCam_ShakeRecord.strengths[1], 1.0f);
-        EXPECT_EQ(GameCam_ShakeRecord.strengths[2], 1.0f);
-        EXPECT_EQ(GameCam_ShakeRecord.restart, 0);
-        EXPECT_EQ(GameCam_JudderRecord.calls, c.judders);
+        EXPECT_EQ(GameCam_Main.shakeTarget, c.shake);
+        EXPECT_EQ(GameCam_Main.shakeTime, 1.0f);
+        EXPECT_EQ(GameCam_Main.shakeSpeed, 1.0f);
+        EXPECT_EQ(GameCam_Main.judderAmplitude, c.judders ? 2.0f : 0.0f);
         if (c.judders) {
-            EXPECT_EQ(GameCam_JudderRecord.amount, next < 0x8000 ? -2.0f : 2.0f);
+            EXPECT_EQ(GameCam_Main.judderPhase, next < 0x8000 ? 1 : 0);
+            EXPECT_EQ(GameCam_Main.judderKind, 2);
         }
         if (!c.blast) {
             EXPECT_EQ(b, nullptr);
@@ -150,7 +148,7 @@ TEST_F(BlastRingTest, BlastRumbleByKind) {
     Blast_Rumble(explosion);
     EXPECT_EQ(Rumble_Record.allCalls, 1);
     EXPECT_EQ(Rumble_Record.allStrength, 0.5f);
-    EXPECT_EQ(GameCam_JudderRecord.randomCalls, 1);
+    EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, 0.2f);
     EXPECT_EQ(BlastApply_Record.weakCalls, 0);
 
     BlastRecord* owned = Blasts_Add(&at, 1.0f, 1.0f, &owner, 0, 0x2, 1);
