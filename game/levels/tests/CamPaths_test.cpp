@@ -6,7 +6,9 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiText.h"
+#include "davade/qo3d/qocamera.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameRender.h"
 #include "game/flow/gameflow.h"
 
 #include <gtest/gtest.h>
@@ -383,6 +385,25 @@ TEST_F(CamPathsTest, SubtitlesFadeInAndOut) {
     for (int32_t i = 0; i < 10; ++i)
         CamScript_AddSubtitle(&spec);
     EXPECT_EQ(r->subtitleCount, kCamScriptSubtitles);
+}
+
+TEST_F(CamPathsTest, AnEnabledScriptDrivesTheMainCamera) {
+    using A = CamScriptArg;
+    GameCameraResetForTests();
+    Level_RenderState = LevelRenderState{};
+    const QoVec look = {0.0f, 1.0f, 0.0f};
+    CamScript_AddCommand(kCamCmdLookAt, A::Ptr(&look));
+    CamScript_AddCommand(kCamCmdDistance, A::Float(4.0f));
+    CamScript_AddCommand(kCamCmdMove, A::Float(0.0f));
+    // Disabled: the script waits.
+    GameCam_UpdateMain(0);
+    EXPECT_EQ(r->commandCount, 3);
+    CamScript_SetEnabled(1);
+    GameCam_UpdateMain(0);
+    EXPECT_EQ(r->commandCount, 0);
+    EXPECT_NEAR(GameCam_Main.eye.z, 4.0f, 1e-3f);
+    EXPECT_NEAR(QoCameraMain.mtx.m[3][2], 4.0f, 1e-3f) << "the renderer's camera follows";
+    GameCameraResetForTests();
 }
 
 TEST_F(CamPathsTest, TheCameraIsScriptedInState4OrUnderAnOverride) {
