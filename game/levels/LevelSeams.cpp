@@ -79,6 +79,7 @@ LEVELSEAMS_STEP(LevelConfig_ViewStep)
 #undef LEVELSEAMS_STEP
 
 void LevelSeamsResetForTests() {
+    CamPathsResetForTests();  // the camera set-up's record lies in the test's arena
     Levels_Current = 0;
     Levels_Loading = -1;
     Levels_List = nullptr;
