@@ -174,9 +174,9 @@ void GameCam_StepBlend(GameCamera* c, int8_t keptCorridor, uint8_t keptGroup, co
     if (c->mode == previousMode) {
         if (c->corridor != -1 && keptCorridor != -1) {
             if ((c->corridorGroup != keptGroup || c->corridor != keptCorridor) && blendTime != 0.0f)
-                GameCam_BlendFromCurrent(c, blendTime, 0.0f, 0);
+                GameCam_StartBlend(c, blendTime, 0.0f, 0);
         } else if (c->corridor != keptCorridor) {
-            GameCam_BlendFromCurrent(c, kGameCamBlendCorridor, 0.0f, 0);
+            GameCam_StartBlend(c, kGameCamBlendCorridor, 0.0f, 0);
         }
     }
     if (c->capture) {
@@ -644,7 +644,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     }
     if (GameCam_BlendRequest > 0) {
         if (GameCam_BlendRequest == 1)
-            GameCam_BlendFromCurrent(c, kGameCamBlendRequest, 0.0f, 0);
+            GameCam_StartBlend(c, kGameCamBlendRequest, 0.0f, 0);
         --GameCam_BlendRequest;
     }
     QoMtx cutsceneMatrix;
@@ -717,7 +717,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
         if (previous == CAM_DOOR) {
             // The door camera blends out on its own terms and is done.
             if (DoorCamera* door = Doors_Camera) {
-                GameCam_BlendFromCurrent(c, door->blendTime, door->door ? 0.0f : door->timeLeft, 0);
+                GameCam_StartBlend(c, door->blendTime, door->door ? 0.0f : door->timeLeft, 0);
                 c->blendMode = CAM_DOOR;
                 door->on = 0;
                 door->door = nullptr;
@@ -732,7 +732,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
             else if (mode == CAM_SHOP || previous == CAM_SHOP)
                 blendTime = kGameCamBlendShop;
             if (c->previousMode != CAM_NONE && blendTime != 0.0f) {
-                GameCam_BlendFromCurrent(c, blendTime, 0.0f, 0);
+                GameCam_StartBlend(c, blendTime, 0.0f, 0);
                 c->blendMode = static_cast<uint8_t>(previous);
             }
         }

@@ -185,6 +185,10 @@ void GameCam_Reset(GameCamera* camera);
 // kept and the blend step holds the blend that many seconds first; a set
 // angles flag blends the angles too.
 void GameCam_BlendFromCurrent(GameCamera* camera, float duration, float blendValue, int32_t angles);
+// The camera update's own blends (a mode change, a corridor change, the
+// blend request, the door's blend-out): the same without the tests, as the
+// update clears the mode while it chooses the next one.
+void GameCam_StartBlend(GameCamera* camera, float duration, float blendValue, int32_t angles);
 void GameCam_SmoothEye(GameCamera* camera, const QoVec* eye, const QoVec* target, float f,
                        int32_t previousMode, float frameTime);
 // Fixed angles: -1 for none. rollLag <= 0 eases the roll with the angle lag.

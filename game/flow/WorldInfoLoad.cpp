@@ -41,7 +41,9 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
+#include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
@@ -144,6 +146,7 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->gameAnimSys = nullptr;
     w->sceneBytes = w->terrainBytes = 0;
     w->curios = w->charScenes = w->camSettings = w->startSplines = w->cutscenes = nullptr;
+    w->sockSet = nullptr;
     w->gameObjects = nullptr;
     w->lights = w->keyLight = nullptr;
     w->keyLightSlot = -1;
@@ -805,7 +808,9 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(42)
 
     if (w->camSettings && w->levelTextLength >= 1)  // 43
-        WorldLoad_text(s, "socks");
+        Socks_ReadSectionText(w->sockSet, s.buffer,
+                              std::min(w->levelTextLength, kLevelTextSectionLength),
+                              &w->arenaCursor, w->arenaEnd, w->levelScene);
     WORLD_LOAD_TEST(43)
 
     if (w->area && (w->area->flags & kAreaFlagVehicle) && (w->area->flags & kAreaFlagBonus) &&

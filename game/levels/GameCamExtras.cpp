@@ -177,6 +177,11 @@ void GameCam_BlendFromCurrent(GameCamera* camera, float duration, float blendVal
     GameCamera* c = GameCamExtras_cam(camera);
     if (!(duration > 0.0f) || c->mode == CAM_NONE)
         return;
+    GameCam_StartBlend(c, duration, blendValue, angles);
+}
+
+void GameCam_StartBlend(GameCamera* camera, float duration, float blendValue, int32_t angles) {
+    GameCamera* c = GameCamExtras_cam(camera);
     c->blendStartPitch = c->pitch;
     c->blendStartYaw = c->yaw;
     c->blendStartRoll = c->roll;

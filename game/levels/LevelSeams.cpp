@@ -111,10 +111,6 @@ void LoadEditorSplines(WorldInfo*, const char*, uintptr_t*, uintptr_t*) {
 }
 void Level_ReadSection(WorldInfo*, const char* section, char*) { QoSeamCall(section); }
 void LevelResources_FillSlots(WorldInfo*) { QoSeamCall("LevelResources_FillSlots"); }
-void* CamSettings_Build(WorldInfo*, QoScene*, uintptr_t*, uintptr_t) {
-    QoSeamCall("CamSettings_Build");
-    return nullptr;
-}
 void* StartSplines_Build(WorldInfo*) {
     QoSeamCall("StartSplines_Build");
     return nullptr;

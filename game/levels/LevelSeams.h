@@ -147,14 +147,13 @@ void LevelConfig_ViewStep();
 // ---- The level load's level-layer steps -------------------------------------
 // The level's grass, its editor splines, a section of the level
 // text (noted by the section's name), the level resource slots, the camera
-// settings and start splines (null: none yet; nothing carved) and the final
+// start splines (null: none yet; nothing carved; the camera settings are the
+// sock set: CamSettings_Build, game/levels/SockTable.h) and the final
 // after-load passes. Noted in the seam log.
 void LoadGrassFile(WorldInfo* world);
 void LoadEditorSplines(WorldInfo* world, const char* file, uintptr_t* cursor, uintptr_t* end);
 void Level_ReadSection(WorldInfo* world, const char* section, char* levelText);
 void LevelResources_FillSlots(WorldInfo* world);
-struct QoScene;
-void* CamSettings_Build(WorldInfo* world, QoScene* scene, uintptr_t* cursor, uintptr_t end);
 void* StartSplines_Build(WorldInfo* world);
 void Level_FinalAfterLoad(WorldInfo* world);
 

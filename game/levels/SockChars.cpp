@@ -151,7 +151,7 @@ int32_t GameCam_PickSock(WorldInfo* world, GameObject* ch, SockResult* out, Sock
 
 int32_t GameCam_CollectOtherModeSocks(const WorldInfo* world, int32_t* out) {
     const SockSet* set = world ? world->sockSet : nullptr;
-    if (!set || !out || set->count == 0)
+    if (!set || !out || set->header.count == 0)
         return 0;
     int32_t players = 0, sideView = 0;
     for (const GameObject* ch : PlayerCharacters) {

@@ -6,6 +6,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qovec.h"
+#include "game/flow/gameflow.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelText.h"
 
@@ -239,13 +240,14 @@ void SockTable_setBit(uint32_t* mask, int32_t index, bool on) {
 SockSet* Socks_Create(uintptr_t* cursor, uintptr_t end, const QoScene* camScene) {
     if (!cursor)
         return nullptr;
-    const uintptr_t at = (*cursor + 3u) & ~uintptr_t(3);
+    // Aligned for the record's pointers (8 bytes on 64-bit machines).
+    constexpr uintptr_t align = alignof(SockSet) > 4 ? alignof(SockSet) : 4;
+    const uintptr_t at = (*cursor + (align - 1)) & ~(align - 1);
     if (at < *cursor || at > end || end - at < sizeof(SockSet))
         return nullptr;
     *cursor = at + sizeof(SockSet);
     SockSet* set = new (reinterpret_cast<void*>(at)) SockSet{};
-    set->socks = set->records;
-    set->splitUpperRatio = set->splitLowerRatio = 1.0f;
+    set->header.socks = set->records;
     Socks_BuildFromScene(set, camScene);
     return set;
 }
@@ -253,7 +255,7 @@ SockSet* Socks_Create(uintptr_t* cursor, uintptr_t end, const QoScene* camScene)
 void Socks_BuildFromScene(SockSet* set, const QoScene* camScene) {
     if (!set)
         return;
-    set->socks = set->records;
+    set->header.socks = set->records;
     static constexpr const char* kSides[4] = {"sock_a_", "sock_b_", "sock_c_", "sock_d_"};
     for (int32_t i = 0; i < kSockMax; ++i) {
         Sock* s = &set->records[i];
@@ -324,7 +326,7 @@ void Socks_BuildFromScene(SockSet* set, const QoScene* camScene) {
             s->edge[k] = k < sides ? SockTable_point(s->side[k], 0)
                                    : QoVec{centre.x, kSockTable_absent, centre.z};
         s->valid = 1;
-        ++set->count;
+        ++set->header.count;
     }
 }
 
@@ -344,6 +346,13 @@ bool Socks_SidePoint(const Sock* sock, int32_t side, int32_t segment, float frac
     *out = SockTable_lerp(SockTable_point(sock->side[side], segment),
                           SockTable_point(sock->side[side], segment + 1), fraction);
     return true;
+}
+
+void* CamSettings_Build(WorldInfo* world, QoScene* scene, uintptr_t* cursor, uintptr_t end) {
+    SockSet* set = Socks_Create(cursor, end, scene);
+    if (world)
+        world->sockSet = set;
+    return set;
 }
 
 // ---- Queries -------------------------------------------------------------------------------
@@ -814,10 +823,17 @@ constexpr QoFParCommand kSockTable_keywords[] = {
 
 int32_t Socks_ReadSection(SockSet* set, const char* levelText, uintptr_t* objCursor,
                           uintptr_t objEnd, const QoScene* objScene) {
-    if (!set || !levelText)
+    if (!levelText)
         return 0;
-    QoFPar* r =
-        LevelText_OpenSection("socks", levelText, static_cast<int32_t>(std::strlen(levelText)));
+    return Socks_ReadSectionText(set, levelText, static_cast<int32_t>(std::strlen(levelText)),
+                                 objCursor, objEnd, objScene);
+}
+
+int32_t Socks_ReadSectionText(SockSet* set, const char* levelText, int32_t length,
+                              uintptr_t* objCursor, uintptr_t objEnd, const QoScene* objScene) {
+    if (!set || !levelText || length <= 0)
+        return 0;
+    QoFPar* r = LevelText_OpenSection("socks", levelText, length);
     if (!r)
         return 0;
     SockTable_reading = {set, nullptr, objCursor, objEnd, const_cast<QoScene*>(objScene)};

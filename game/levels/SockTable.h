@@ -10,6 +10,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/levels/LevelOptions.h"
 
 #include <cstdint>
 
@@ -128,13 +129,11 @@ struct Sock {
     uint8_t sideView;
 };
 
+// The set: the header the level's option sections fill (the records, the
+// number of valid socks, the pull-back and split-screen values), the solo
+// mask and the records. The world info's camSettings points at it.
 struct SockSet {
-    Sock* socks;
-    int32_t count;   // valid socks
-    uint32_t flags;  // bit 0: the pull-back uses the offset
-    float pullbackClamp;
-    float splitUpperRatio, splitLowerRatio;  // 1.0 each
-    float splitVehiclePullback;
+    CamSockSetHeader header;
     uint32_t soloMask[4];  // the socks that were on when one was soloed
     Sock records[kSockMax];
 };
@@ -153,7 +152,7 @@ struct SockResult {
     uint32_t mask;  // 1 << (sock index & 31)
 };
 
-// Reserves the set at the 4-byte aligned cursor and builds it from the
+// Reserves the set at the cursor aligned for the record and builds it from the
 // camera scene; null (nothing reserved) when it does not fit before end.
 SockSet* Socks_Create(uintptr_t* cursor, uintptr_t end, const QoScene* camScene);
 void Socks_BuildFromScene(SockSet* set, const QoScene* camScene);
@@ -165,6 +164,15 @@ int32_t Socks_ReadSection(SockSet* set, const char* levelText, uintptr_t* objCur
                           uintptr_t objEnd, const QoScene* objScene);
 // The squared distance from pos to the sock's mid point there, kSockOutside
 // when pos is outside, 0 for an invalid sock.
+// The same over `length` bytes of level text (the text need not end in a
+// zero byte).
+int32_t Socks_ReadSectionText(SockSet* set, const char* levelText, int32_t length,
+                              uintptr_t* objCursor, uintptr_t objEnd, const QoScene* objScene);
+// The level load's camera-settings step: the level's sock set built from the
+// camera scene in the level buffer (null when it does not fit), kept in the
+// world info.
+struct WorldInfo;
+void* CamSettings_Build(WorldInfo* world, QoScene* scene, uintptr_t* cursor, uintptr_t end);
 float Socks_FindPosition(int32_t hint, const SockSet* set, const QoVec* pos, SockResult* out,
                          int32_t sockIndex);
 void Socks_Snap(const SockSet* set, SockResult* out, int32_t sockIndex, int32_t segment,

@@ -419,6 +419,7 @@ TEST_F(SpecialMoveChoiceTest, StartFacesThePairAndIgnoresTheirContacts) {
         a.pos = {0.0f, 0.5f, 0.0f};
         a.smPosCopy = v.smAttackerPos = {9.0f, 9.0f, 9.0f};  // stale from an earlier move
         a.smTurnYaw = v.smYawCopy = 0x7777;
+        GameCam_Main.mode = CAM_FOLLOW;  // a camera blends only while it has a mode
         ASSERT_EQ(SpecialMove_Start(&a, &v, 0, 1), 1);
         EXPECT_EQ(a.ctx.contextId, kStateAttacker);
         EXPECT_EQ(v.ctx.contextId, kStateVictim);
@@ -693,10 +694,11 @@ TEST_F(SpecialMoveChoiceTest, APlayerLeavingAMashMoveBlendsTheCamera) {
         A().ctx.contextId = V().ctx.contextId = -1;
         ASSERT_EQ(SpecialMove_Start(&A(), &V(), c.move, 0), 1);
         GameCameraResetForTests();
+        GameCam_Main.mode = CAM_FOLLOW;  // a camera blends only while it has a mode
         SpecialMove_LeaveState(&A());
         EXPECT_EQ(A().ctx.contextId, -1);
         EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, c.blend) << c.move << c.player;
-        EXPECT_EQ(GameCam_Main.blendKind, 0);
+        EXPECT_EQ(GameCam_Main.blendKind, c.blend > 0.0f ? 1 : 0);  // position only
     }
 }
 

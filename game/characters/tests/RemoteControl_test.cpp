@@ -314,6 +314,7 @@ TEST_F(RemoteControlTest, TargetDoneEndsTheLink) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameCameraResetForTests();
+        GameCam_Main.mode = CAM_FOLLOW;  // a camera blends only while it has a mode
         TechnoGizmo_SeamRecord.doneAnswer = c.done;
         TechnoGizmo_SeamRecord.finalModeAnswer = c.finalMode;
         Operate(op, gizmo);

@@ -378,6 +378,7 @@ TEST_F(CameraFocusTest, AnAimingPlayerLooksAtItsTargetAndBlendsOnAChange) {
     EXPECT_EQ(CharAction_Record.targetSearches, 0);
 
     c.aim = 0.3f;
+    GameCam_Main.mode = CAM_FOLLOW;  // a camera blends only while it has a mode
     ExpectVec(Focus(&c, &eye), DistancePull({0, 1, 0}, target.pos, eye), "the target");
     EXPECT_EQ(CharAction_Record.targetSearches, 1);
     EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, kGameCamTargetBlend) << "a new target";

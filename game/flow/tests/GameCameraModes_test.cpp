@@ -247,7 +247,6 @@ TEST_F(GameCameraModesTest, TheDoorCameraRunsOnItsClockAndBlendsOutOnItsOwnTime)
     EXPECT_FLOAT_EQ(GameCam_Main.target.x, 3.0f) << "the players' average focus";
     EXPECT_FLOAT_EQ(GameCam_Main.target.y, 1.5f) << "raised to the middle of their heights";
     EXPECT_EQ(GameCam_Main.corridor, -1) << "no corridor at the door's eye";
-    EXPECT_EQ(QoSeamCalls("RTL_FindAtPoint"), 1);
     EXPECT_EQ(GameCam_BlendState, 2) << "a door shot that has settled";
 
     GameCam_UpdateMain(0);

@@ -113,6 +113,7 @@ TEST_F(GameCameraTest, CutWaitsForASkipButtonThenBlendsOut) {
     GameCam_SkipMasks[3] = 0x40;
     GameCamPad pads[2] = {{1, 1, 0.0f, 0}, {0, 0, 0.0f, 0}};  // player 2 absent
     GameCamera cam;
+    cam.judderAmplitude = 0.5f;
     float blendOut = -1.0f;
     for (int32_t i = 0; i < 10; ++i)
         EXPECT_EQ(GameCam_CutStep(&cut, &cam, pads, 2, 0.05f, &blendOut), CAM_CUT) << i;
@@ -123,7 +124,7 @@ TEST_F(GameCameraTest, CutWaitsForASkipButtonThenBlendsOut) {
     EXPECT_EQ(GameCam_CutStep(&cut, &cam, pads, 2, 0.05f, &blendOut), -1);
     EXPECT_EQ(blendOut, 0.8f);
     EXPECT_EQ(cut.active, 0);
-    EXPECT_EQ(QoSeamCalls("GameCam_Reset"), 0);
+    EXPECT_EQ(cam.judderAmplitude, 0.5f) << "not reset";
 
     // Without a blend-out the camera is reset at once; a pad without a
     // controller lets a waiting cut go as well.
@@ -133,7 +134,7 @@ TEST_F(GameCameraTest, CutWaitsForASkipButtonThenBlendsOut) {
     cut.waitForPlayers = 1;
     pads[0] = {1, 0, 0.0f, 0};
     EXPECT_EQ(GameCam_CutStep(&cut, &cam, pads, 1, 0.05f, &blendOut), -1);
-    EXPECT_EQ(QoSeamCalls("GameCam_Reset"), 1);
+    EXPECT_EQ(cam.judderAmplitude, 0.0f) << "reset";
 }
 
 TEST_F(GameCameraTest, CutBeforeItsStartIsNotShownAndAHardCutCancelsTheBlend) {
@@ -176,6 +177,7 @@ TEST_F(GameCameraTest, CorridorChangesBlendAndTheDelayHoldsTheBlend) {
     EXPECT_EQ(f, 0.0f);
 
     cam = GameCamera{};
+    cam.mode = CAM_FOLLOW;
     GameCam_BlendFromCurrent(&cam, 1.0f, 0.25f, 0);
     for (int32_t i = 0; i < 2; ++i) {
         GameCam_StepBlend(&cam, -1, 0, &eye, &target, 0.5f, CAM_NONE, 0.1f, &f, &f2);

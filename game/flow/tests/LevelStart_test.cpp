@@ -161,22 +161,37 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
     level.callbacks[kLevelCallbackStart] = StartCallback;
     MakePlayers(1);
     Level_RaiseRestartFlags(kRestartFullReset);
+    GameCam_Main.mode = CAM_FOLLOW;
     Level_StartPlay();
+    EXPECT_EQ(GameCam_Main.mode, CAM_NONE) << "the camera is reset";
     const char* const anchors[] = {
-        "Builder_LevelStart",   "SpecialsList_GiveProgress",
-        "Cutscenes_ResetLevel", "Char_PlaceAtStart",
-        "Chars_RefreshStates",  "Rails_Reset",
-        "Detonators_Reset",     "GameCam_Reset",
-        "Level_ResetFurther",   "SpellGizmos_ResetLists",
-        "Grabbers_Reset",       "LevelAnimSets_Reset",
-        "DoorWeb_Reset",        "Specials_FindItem",
-        "HudPanelList_Reset",   "CharAction_TypeReset",
-        "Char_GetDefaultItem",  "GizItemPersistence_Restore",
-        "Pickups_Refresh",      "CharLinks_Refresh",
-        "TestStartCallback",    "Flock_AddDynamic",
-        "PickupState_Refresh",  "SuperCounters_RefreshFromSave",
-        "Lighting_SetMode",     "Builder_LevelStart2",
-        "TerrainGrid_Start",    "CharLinks_Start",
+        "Builder_LevelStart",
+        "SpecialsList_GiveProgress",
+        "Cutscenes_ResetLevel",
+        "Char_PlaceAtStart",
+        "Chars_RefreshStates",
+        "Rails_Reset",
+        "Detonators_Reset",
+        "Level_ResetFurther",
+        "SpellGizmos_ResetLists",
+        "Grabbers_Reset",
+        "LevelAnimSets_Reset",
+        "DoorWeb_Reset",
+        "Specials_FindItem",
+        "HudPanelList_Reset",
+        "CharAction_TypeReset",
+        "Char_GetDefaultItem",
+        "GizItemPersistence_Restore",
+        "Pickups_Refresh",
+        "CharLinks_Refresh",
+        "TestStartCallback",
+        "Flock_AddDynamic",
+        "PickupState_Refresh",
+        "SuperCounters_RefreshFromSave",
+        "Lighting_SetMode",
+        "Builder_LevelStart2",
+        "TerrainGrid_Start",
+        "CharLinks_Start",
     };
     int32_t last = -1;
     for (const char* name : anchors) {

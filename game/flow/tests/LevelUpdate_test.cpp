@@ -54,9 +54,8 @@ const Calls kLevelUpdateRunning = {
     // j-o
     "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
     "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep",
-    "GameCam_InScriptedMove", "GameCam_PartyPowerUp", "GameCam_ShakeStep", "Occlusion_Refresh",
-    "GameCam_PostStep", "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
-    "WallShuffle_Update",
+    "GameCam_InScriptedMove", "GameCam_PartyPowerUp", "Occlusion_Refresh", "GameCam_PostStep",
+    "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
     // 11-16
     "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "InputHelpers_FrameStep",
     "FadeColour_Step", "Chars_ModeStep",

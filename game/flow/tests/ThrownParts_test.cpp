@@ -52,6 +52,7 @@ protected:
         CharacterSeamsResetForTests();
         BlastRingResetForTests();
         GameFlowSeamsResetForTests();
+        GameCam_Main = GameCamera{};
         GameHooksResetForTests();
         GameMathsResetForTests();
         PartLevelSeamsResetForTests();

@@ -35,6 +35,7 @@
 #include "game/levels/LevelOptions.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
+#include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/dynamics/pholmworld.h"
@@ -390,6 +391,7 @@ TEST_F(WorldInfoLoadTest, CutsceneStatusAndTitlesLevelsCameraAndAI) {
         {kLevelBitTitles, false, 2, 0}, {kLevelBitTitles, false, 1, 1},
         {kLevelBitHub, true, 2, 0},
     };
+    arena.assign(arena.size() + sizeof(SockSet), 0);  // room for the sock set
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bit);
         QoSeamsResetForTests();
@@ -407,7 +409,8 @@ TEST_F(WorldInfoLoadTest, CutsceneStatusAndTitlesLevelsCameraAndAI) {
         EXPECT_EQ(world.aiDisabled, c.aiDisabled);
         EXPECT_EQ(QoSeamCalls("AISysLoad"), c.aiDisabled ? 0 : 1);
         const bool camera = c.bit == kLevelBitHub;
-        EXPECT_EQ(QoSeamCalls("CamSettings_Build"), camera ? 1 : 0);
+        EXPECT_EQ(world.sockSet != nullptr, camera) << "the sock set, in the arena";
+        EXPECT_EQ(world.camSettings, static_cast<void*>(world.sockSet));
         const Names labels = Labels(g_qoMemTree.root);
         EXPECT_EQ(std::count(labels.begin(), labels.end(), "levels\\Fort\\Fort_cam.gsc"),
                   camera ? 1 : 0);
