@@ -34,6 +34,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
@@ -242,6 +243,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         GameCam_UpdateTransitionCamera(0);
         GameCam_UpdateTransitionCamera(1);
     }
+    // No specular override this frame; the sphere map follows the new view.
+    Lighting_ClearSpecularOverride();
 
     // n
     GameCam_UpdatePlayerViews();

@@ -348,7 +348,36 @@ bool Socks_SidePoint(const Sock* sock, int32_t side, int32_t segment, float frac
     return true;
 }
 
+void Socks_AttachScenePaths(QoScene* scene, uintptr_t* cursor, uintptr_t end) {
+    if (!scene || scene->splines || !scene->namedArrays || !cursor)
+        return;
+    auto usable = [](const QoSceneNamedArray& a) {
+        return a.elementSize == 12 && a.count > 0 && a.name && a.data;
+    };
+    int32_t n = 0;
+    for (int32_t i = 0; i < scene->namedArrayCount; ++i)
+        n += usable(scene->namedArrays[i]) ? 1 : 0;
+    if (n == 0)
+        return;
+    constexpr uintptr_t align = alignof(QoSceneSpline);
+    const uintptr_t at = (*cursor + (align - 1)) & ~(align - 1);
+    const uintptr_t bytes = static_cast<uintptr_t>(n) * sizeof(QoSceneSpline);
+    if (at < *cursor || at > end || end - at < bytes)
+        return;
+    auto* paths = reinterpret_cast<QoSceneSpline*>(at);
+    int32_t k = 0;
+    for (int32_t i = 0; i < scene->namedArrayCount; ++i) {
+        const QoSceneNamedArray& a = scene->namedArrays[i];
+        if (usable(a))
+            paths[k++] = {a.count, a.name, static_cast<const float*>(a.data), a.count};
+    }
+    *cursor = at + bytes;
+    scene->splines = paths;
+    scene->splineCount = n;
+}
+
 void* CamSettings_Build(WorldInfo* world, QoScene* scene, uintptr_t* cursor, uintptr_t end) {
+    Socks_AttachScenePaths(scene, cursor, end);
     SockSet* set = Socks_Create(cursor, end, scene);
     if (world)
         world->sockSet = set;

@@ -168,9 +168,13 @@ int32_t Socks_ReadSection(SockSet* set, const char* levelText, uintptr_t* objCur
 // zero byte).
 int32_t Socks_ReadSectionText(SockSet* set, const char* levelText, int32_t length,
                               uintptr_t* objCursor, uintptr_t objEnd, const QoScene* objScene);
-// The level load's camera-settings step: the level's sock set built from the
-// camera scene in the level buffer (null when it does not fit), kept in the
-// world info.
+// A scene loaded from a file carries its paths as named arrays of points
+// (12-byte elements): when the scene has no path table yet, one is made in
+// the buffer from those arrays (nothing when it does not fit).
+void Socks_AttachScenePaths(QoScene* scene, uintptr_t* cursor, uintptr_t end);
+// The level load's camera-settings step: the scene's paths attached, then
+// the level's sock set built from them in the level buffer (null when it
+// does not fit), kept in the world info.
 struct WorldInfo;
 void* CamSettings_Build(WorldInfo* world, QoScene* scene, uintptr_t* cursor, uintptr_t end);
 float Socks_FindPosition(int32_t hint, const SockSet* set, const QoVec* pos, SockResult* out,

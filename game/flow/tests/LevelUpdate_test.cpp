@@ -5,6 +5,7 @@
 
 #include "davade/pc/qogamepads.h"
 #include "davade/qo3d/qoframeswitches.h"
+#include "davade/qo3d/qotexmatrix.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/bosses/BossSeams.h"
@@ -118,7 +119,9 @@ public:
 
 TEST_F(LevelUpdateTest, RunningFrameOrder) {
     ItemHooksResetForTests();
+    const int32_t envMaps = QoRndrTextureMatrixChanges();
     EXPECT_EQ(Run(), kLevelUpdateRunning);
+    EXPECT_EQ(QoRndrTextureMatrixChanges(), envMaps + 1) << "the view's sphere map, once a frame";
     EXPECT_GT(FireFlicker_Channels[0].current, 0.0f);  // the item lights' flicker moved
     EXPECT_EQ(timer, 0);
     EXPECT_EQ(QoSceneFreeze, 1);

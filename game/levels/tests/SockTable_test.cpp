@@ -3,6 +3,7 @@
 #include "game/levels/SockTable.h"
 
 #include "davade/qo3d/qonamedinst.h"
+#include "game/flow/gameflow.h"
 #include "game/levels/tests/SockFixture.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,41 @@ TEST_F(SockTableTest, CreateReservesTheSetOnlyWhenItFits) {
     EXPECT_EQ(made->header.splitUpperYRatio, 1.0f);
     EXPECT_EQ(made->header.socks, made->records);
     EXPECT_EQ(Socks_Create(nullptr, base + buffer.size(), &cams.scene), nullptr);
+}
+
+TEST_F(SockTableTest, TheLoadBuildsTheSetFromTheScenesNamedArrays) {
+    // A scene from a file: its paths are named arrays of points.
+    const float cam[] = {0, 3, -4, 0, 3, 6};
+    const float a[] = {-2, 0, 0, -2, 0, 10};
+    const float b[] = {2, 0, 0, 2, 0, 10};
+    const float odd[] = {1, 2};  // not points
+    QoSceneNamedArray arrays[] = {{2, 12, "sock_cam_07", const_cast<float*>(cam)},
+                                  {2, 12, "sock_a_07", const_cast<float*>(a)},
+                                  {1, 8, "sock_b_07", const_cast<float*>(odd)},
+                                  {2, 12, "sock_b_07", const_cast<float*>(b)}};
+    QoScene scene{};
+    scene.namedArrays = arrays;
+    scene.namedArrayCount = 4;
+    std::vector<uint8_t> buffer(sizeof(SockSet) + 512);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer.data());
+    const uintptr_t end = cursor + buffer.size();
+    WorldInfo world{};
+    void* made = CamSettings_Build(&world, &scene, &cursor, end);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made, static_cast<void*>(world.sockSet));
+    EXPECT_EQ(scene.splineCount, 3);
+    EXPECT_EQ(world.sockSet->header.count, 1);
+    EXPECT_EQ(world.sockSet->records[7].valid, 1);
+    EXPECT_LE(cursor, end);
+
+    // Without room for the set nothing is built.
+    QoScene again{};
+    again.namedArrays = arrays;
+    again.namedArrayCount = 4;
+    uintptr_t small = reinterpret_cast<uintptr_t>(buffer.data());
+    WorldInfo none{};
+    EXPECT_EQ(CamSettings_Build(&none, &again, &small, small + 256), nullptr);
+    EXPECT_EQ(none.sockSet, nullptr);
 }
 
 TEST_F(SockTableTest, FindingAPositionGivesTheDistanceToTheMidPoint) {
