@@ -4,9 +4,9 @@
 // the scripted-camera test.
 #include "game/levels/CamPaths.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiText.h"
-#include "davade/qo3d/qocamera.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/gameflow.h"
