@@ -4,6 +4,7 @@
 #include "dovidaz/Effects/ExplosionTypes.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharOwner.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -26,16 +27,6 @@ constexpr int32_t kBlastRumbleTicks = 6;
 constexpr float kBlastWeakRumble = 0.1f;
 constexpr float kBigJudder = 2.0f;
 constexpr int32_t kBigJudderKind = 2;
-
-// A stable value per owner: its player number when it has one, else the
-// owner's slot in the character array (null: none).
-uint32_t BlastRing_ownerGroup(const GameObject* owner) {
-    if (!owner)
-        return 0xFFFFFFFFu;
-    if (owner->playerIndex >= 0)
-        return uint32_t(owner->playerIndex);
-    return uint32_t(uintptr_t(owner) >> 4);
-}
 
 }  // namespace
 
@@ -60,7 +51,7 @@ BlastRecord* Blasts_Add(const QoVec* position, float radius, float duration, Gam
     b.team = uint8_t(team);
     b.age = 0.0f;
     b.random = uint16_t(Rand16());
-    b.ownerGroup = BlastRing_ownerGroup(owner);
+    b.ownerGroup = uint32_t(Char_GetOwnerGroup(owner));
     b.work16 = 0;
     b.work8a = 1;
     b.work8b = 255;

@@ -19,6 +19,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/GizmoVisible.h"
 #include "game/levels/LevelText.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -348,7 +349,7 @@ void Pulses_Update(PulseSet* set) {
     for (int32_t i = 0; i < set->count; ++i) {
         Pulse& p = set->records[i];
         // 1: the gizmo holds it off while not visible.
-        if (p.gizmo && !p.gizmo->active) {
+        if (p.gizmo && !Gizmo_IsVisible(p.gizmo)) {
             p.flags |= kPulseDisabled;
             QoSpecialSetVisible(&p.special, 0, 0);
             continue;

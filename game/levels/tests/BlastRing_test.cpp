@@ -56,7 +56,8 @@ TEST_F(BlastRingTest, TheNinthBlastReplacesTheFirst) {
     EXPECT_EQ(first->position.x, 8.0f);
     EXPECT_EQ(first->radius, 9.0f);
     EXPECT_EQ(first->owner, &owner);
-    EXPECT_EQ(first->ownerGroup, 1u);
+    EXPECT_EQ(first->ownerGroup, 1u);                    // the owner's player number
+    EXPECT_EQ(Blasts_Ring[1].ownerGroup, uint32_t(-1));  // no owner
     for (int32_t i = 1; i < kBlastRing; ++i)
         EXPECT_EQ(Blasts_Ring[i].position.x, float(i));
     const BlastRecord& b = Blasts_Ring[3];

@@ -222,17 +222,19 @@ TEST_F(PulseHazardsTest, TimerSwitchesOnAndOffWithSoundsAndVisibility) {
     EXPECT_EQ(Sfx_EngineRecord.params, &p.offLoopHandle);
 }
 
-TEST_F(PulseHazardsTest, AGizmoThatIsNotShownHoldsThePulseOff) {
+TEST_F(PulseHazardsTest, ThePulsesGizmoIsFoundAtResetAndAShownGizmoLetsItRun) {
     Gizmos_Named[0] = {"gate", {}, 0};
-    PulseSet* set = Load("pulses_start\npulse beam_a gizmo gate on_time 1 off_time 1\n");
+    PulseSet* set = Load(
+        "pulses_start\npulse beam_a gizmo gate on_time 1 off_time 1\n"
+        "pulse beam_b gizmo nowhere\n");
     ASSERT_NE(set, nullptr);
+    set->records[0].flags |= kPulseDisabled;  // held by its gizmo before
     Pulses_Reset(set);
     Pulse& p = set->records[0];
     ASSERT_EQ(p.gizmo, &Gizmos_Named[0]);
-    Pulses_Update(set);
-    EXPECT_EQ(p.flags, kPulseDisabled);
-    EXPECT_EQ(p.timer, 0.0f);
-    Gizmos_Named[0].active = 1;
+    EXPECT_EQ(set->records[1].gizmo, nullptr);
+    EXPECT_EQ(p.flags, 0);
+    // Every gizmo shows for now (Gizmo_IsVisible): the pulse runs.
     Pulses_Update(set);
     EXPECT_EQ(p.flags, kPulseOn);
 }
