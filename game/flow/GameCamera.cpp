@@ -31,6 +31,7 @@
 #include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/levels/CamPaths.h"
 #include "game/levels/SockChars.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -649,6 +650,12 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     QoMtx cutsceneMatrix;
     if (Cutscene_CameraDrivesView(&cutsceneMatrix)) {
         GameCamera_setMatrices(c, &cutsceneMatrix);
+        return;
+    }
+    // An enabled camera script with commands drives the view.
+    if (CamScript_IsEnabled() && CamScript_Record && CamScript_Record->commandCount > 0) {
+        CamScript_Run(c, dt);
+        GameCamera_setMatrices(c, &c->renderMatrix);
         return;
     }
     if (GameCam_Skip) {

@@ -239,7 +239,8 @@ extern QoCamera GameCam_AuxCameras[2];
 // the level has started, the cutscene camera while it drives the view, else
 // the mode by priority, the blend on a mode change, the mode's eye and
 // target and the pipeline, then the render matrix made the renderer's
-// camera. Only view slot 0 has a camera record.
+// camera. Only view slot 0 has a camera record. An enabled camera script
+// with commands (game/levels/CamPaths.h) takes the place of the modes.
 void GameCam_UpdateMain(int32_t viewSlot);
 
 // ---- Kept matrices -------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/CamPaths.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/leveldata.h"
 
@@ -241,11 +242,12 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("Vehicles_Draw");
         QoSeamCall("Level_SuperCountersDraw");
     }
-    // 9. The level effect record, the overlay and its decals, the cutscene
-    // layer's late draw.
+    // 9. The level effect record, the overlay and its decals (with the camera
+    // script's subtitles), the cutscene layer's late draw.
     if (world->levelEffectRecord)
         QoSeamCall("LevelFx_RecordDraw");
     QoSeamCall("World_OverlayDraw");
+    CamScript_DrawSubtitles();
     QoSeamCall("Cutscenes_LayerLateDraw");
     // 10. The primitive flush and the 2-D end.
     QoSeamCall("Prim_Flush");

@@ -66,7 +66,7 @@ int32_t ItemHook_CarryCheck(CarryRecord* record);
 int32_t ItemHook_CanInteract(CarryRecord* record, GameObject* character, GameObject* other);
 int32_t ItemHook_Release(CarryRecord* record);
 BlastRecord* ItemHook_Landed(CarryRecord* record, const ItemKind* kind, const QoVec* landing,
-                                 GameObject* character);
+                             GameObject* character);
 int32_t ItemHook_TypeTest(int32_t flag, GameObject* character);
 int32_t ItemHook_Zero(ItemInstance* item);
 

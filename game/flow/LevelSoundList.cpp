@@ -14,6 +14,7 @@
 #include "game/frontend/DisplaySoundSeams.h"
 #include "game/gizmos/GizmoSoundSeams.h"
 #include "game/levels/LevelSoundSeams.h"
+#include "game/levels/PulseHazards.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/ProgressSoundSeams.h"
@@ -219,9 +220,7 @@ int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list) {
         CutsceneSet_SoundIds(world ? world->cutscenes : nullptr, &cutsceneCount);
     for (int32_t i = 0; cutscenes && i < cutsceneCount; ++i)
         LevelSoundList_samples(list, cutscenes[i].ids, kCutsceneSoundIds);
-    int32_t pulse[kPulseSounds];
-    if (LevelPulses_FirstSounds(world, pulse))
-        LevelSoundList_samples(list, pulse, kPulseSounds);
+    Pulses_CollectSfx(world ? world->pulses : nullptr, list);
     if (areaFlags & kAreaFlagVehicle) {
         LevelSoundList_games(list, {197, 198, 222});
         if (areaFlags & kAreaFlagFloatingVehicle)

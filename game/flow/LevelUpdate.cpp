@@ -14,6 +14,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
@@ -37,6 +38,7 @@
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
+#include "game/levels/PulseHazards.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -147,6 +149,9 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     Climbing_Update();
     Grabbers_Update();
     LevelFx_Sections(world);
+    if (world)
+        Pulses_Update(world->pulses);
+    Blasts_Update(dt);
 
     // d
     if (!builderLevel)

@@ -42,6 +42,7 @@
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/LevelText.h"
+#include "game/levels/PulseHazards.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -159,6 +160,8 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->thingManager = nullptr;
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
     w->surfaceCopy = w->layerCopy = nullptr;
+    w->pulses = nullptr;
+    w->partList = nullptr;
 }
 
 void WorldLoad_text(const WorldLoad& s, const char* section) {
@@ -778,9 +781,11 @@ void WorldInfo_Load(WorldInfo* world) {
         // The game installs no after-load table of its own.
         Level_ReadAfterLoadOptions(w, level, s.buffer, nullptr);
         WorldInfo_ReadEquivalentObjects(w, s.buffer);
-        for (const char* section :
-             {"faders", "CharPlatforms", "grabbers", "pulses", "backdrop", "specialcurios",
-              "lightning", "builderTerrain", "FOGEXCLUSION", "unnamed section", "gateraces"})
+        for (const char* section : {"faders", "CharPlatforms", "grabbers"})
+            WorldLoad_text(s, section);
+        Pulses_Load(w, s.buffer);
+        for (const char* section : {"backdrop", "specialcurios", "lightning", "builderTerrain",
+                                    "FOGEXCLUSION", "unnamed section", "gateraces"})
             WorldLoad_text(s, section);
     } else {
         WorldLoad_text(s, "builderTerrain");

@@ -124,7 +124,7 @@ struct BlastRecord;
 // (carry record or null, kind (null: the carried item's), landing point or
 // null, character); answers the explosion it set off, or null.
 extern BlastRecord* (*ItemSlot_Landed)(CarryRecord* record, const ItemKind* kind,
-                                           const QoVec* landing, GameObject* character);
+                                       const QoVec* landing, GameObject* character);
 extern int32_t (*ItemSlot_TypeTest)(int32_t flag, GameObject* character);
 extern int32_t (*ItemSlot_Zero)(ItemInstance* item);
 

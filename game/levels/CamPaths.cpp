@@ -141,10 +141,7 @@ void CamPaths_end(CamScript* r, GameCamera* camera) {
     GameCam_ScriptedMove.modeValue = GameCam_ScriptedMove.endValue;
 }
 
-void CamPaths_release() {
-    GameCam_ScriptedMove.released = 1;
-    GameCam_ScriptedMove.modeValue = 0.0f;
-}
+void CamPaths_release() { GameCam_ScriptedMove.released = 1; }
 
 // Appends without the duplicate test (a timed command of the builder).
 void CamPaths_append(int32_t type, float time) {

@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/CamPaths.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 
@@ -31,7 +32,10 @@ constinit LevelChangeRecord g_levelChangeRecord = {};
 
 constinit PholmWorld* WorldInfo_PhysicsWorldAnswer = nullptr;
 
-void GameCam_InitializePerm(uintptr_t*, uintptr_t) { QoSeamCall("GameCam_InitializePerm"); }
+void GameCam_InitializePerm(uintptr_t* cursor, uintptr_t end) {
+    QoSeamCall("GameCam_InitializePerm");
+    CamScript_Create(cursor, end);
+}
 
 void LevelResources_Update(WorldInfo*, float) { QoSeamCall("LevelResources_Update"); }
 
@@ -75,6 +79,7 @@ LEVELSEAMS_STEP(LevelConfig_ViewStep)
 #undef LEVELSEAMS_STEP
 
 void LevelSeamsResetForTests() {
+    CamPathsResetForTests();  // the camera set-up's record lies in the test's arena
     Levels_Current = 0;
     Levels_Loading = -1;
     Levels_List = nullptr;

@@ -22,7 +22,7 @@ struct WorldInfo;
 // carved, with a warning, when they do not fit). game/levels/LevelChange.cpp.
 void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end);
 // The one-time set-up of the game cameras' permanent tables, from the same
-// region (nothing is carved yet).
+// region: the camera script record (CamScript_Create).
 void GameCam_InitializePerm(uintptr_t* cursor, uintptr_t end);
 
 // Per-frame steps of a world (the super counters' refresh:

@@ -1,7 +1,7 @@
 // The level's own sound-effect data as its files give it, and what the
 // level's sound list asks of the level data before the level-text readers
-// fill it: the first pulse entry's sounds and the area's extra-sound switch
-// (both answered from LevelSound_Answers, "none" at start; tests fill it).
+// fill it: the area's extra-sound switch (answered from LevelSound_Answers,
+// "none" at start; tests fill it).
 #pragma once
 
 #include <cstdint>
@@ -28,20 +28,11 @@ struct LevelSfxSet {
     uint32_t requested[kLevelSfxRequestBits / 32];
 };
 
-constexpr int32_t kPulseSounds = 5;
 struct LevelSoundAnswers {
-    // The first entry of the level's "pulses" section: the sounds read from
-    // "sfx_onloop", "sfx_offloop", "sfx_turnon", "sfx_turnoff" and
-    // "sfx_hitplayer" (-1 none); used when hasPulses is set.
-    uint8_t hasPulses;
-    int32_t pulseSounds[kPulseSounds];
     uint8_t areaExtraSound;  // the area's extra-sound switch
 };
 extern LevelSoundAnswers LevelSound_Answers;
 
-// Copies the first pulse entry's five sounds to out; false (out untouched)
-// when the level has no "pulses" section.
-bool LevelPulses_FirstSounds(const WorldInfo* world, int32_t out[kPulseSounds]);
 // The area's extra-sound switch; false for a null area.
 bool Area_HasExtraSound(const AreaData* area);
 

@@ -38,10 +38,12 @@
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/hud/HudLevelSeams.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelReleaseSeams.h"
 #include "game/levels/LevelText.h"
+#include "game/levels/PulseHazards.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -175,6 +177,8 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     if (!(world->editorDataFlags & 1u))
         world->editorDataFlags |= 1u;
     GizFlow_LevelSetUp(world);
+    Pulses_Reset(world->pulses);
+    Blasts_Clear();
     if (Projectiles_Enabled)
         Projectiles_LevelStart(world);
     Doors_LevelStart(world);

@@ -19,6 +19,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/GizmoVisible.h"
 #include "game/levels/LevelText.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -196,7 +197,7 @@ void PulseHazards_readCone(QoFPar* r, QoScene* scene, PulseSet* h) {
     QoHSpecial special{};
     const QoVec forward = {0.0f, 0.0f, 1.0f};
     h->coneAxis = QoSpecialFind(scene, &special, name)
-                      ? PulseHazards_zAxis(QoSpecialGetMtx(&special), forward)
+                      ? PulseHazards_zAxis(QoSpecialGetPlacementMtx(&special), forward)
                       : forward;
     h->coneCos = PulseHazards_coneCos(angle);
     h->coneRange = range;
@@ -302,7 +303,7 @@ bool Pulses_PlayerInCone(const QoVec* axis, float coneCos, float range, int32_t 
                          Pulse* pulse) {
     if (!axis || !pulse)
         return false;
-    const QoMtx* m = QoSpecialGetMtx(&pulse->special);
+    const QoMtx* m = QoSpecialGetPlacementMtx(&pulse->special);
     if (!m)
         return false;
     const QoVec at = {m->m[3][0], m->m[3][1], m->m[3][2]};
@@ -348,7 +349,7 @@ void Pulses_Update(PulseSet* set) {
     for (int32_t i = 0; i < set->count; ++i) {
         Pulse& p = set->records[i];
         // 1: the gizmo holds it off while not visible.
-        if (p.gizmo && !p.gizmo->active) {
+        if (p.gizmo && !Gizmo_IsVisible(p.gizmo)) {
             p.flags |= kPulseDisabled;
             QoSpecialSetVisible(&p.special, 0, 0);
             continue;
@@ -361,10 +362,11 @@ void Pulses_Update(PulseSet* set) {
         } else {
             const bool inCone = Pulses_PlayerInCone(&set->coneAxis, set->coneCos, set->coneRange,
                                                     set->flags & kPulsesNoBarrelDamage, &p);
-            if (on != inCone)
-                p.timer = 0.0f;
+            // On exactly while a player is in the cone: only a mismatch
+            // switches it (a start wait of 0 must not flash it on).
+            p.timer = on != inCone ? 0.0f : (p.timer > 0.0f ? p.timer : 1.0f);
         }
-        const QoMtx* m = QoSpecialGetMtx(&p.special);
+        const QoMtx* m = QoSpecialGetPlacementMtx(&p.special);
         const QoVec at = m ? QoVec{m->m[3][0], m->m[3][1], m->m[3][2]} : QoVec{};
         // 3: the switch.
         if (p.timer <= 0.0f) {

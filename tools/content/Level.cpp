@@ -12,9 +12,12 @@
 //                             box shape per loose box (named as its scene
 //                             instance)
 //   levels/yard/Yard.txt      the level text: the player character, the
-//                             sky colour ("levelafterload" section) and the
+//                             sky colour ("levelafterload" section), the
 //                             level's own surface and layer rows ("terrain"
-//                             section, one line per "terrain" line)
+//                             section, one line per "terrain" line) and its
+//                             pulse hazards ("pulses" section: the "pulses"
+//                             lines, then one "pulse" line per beam; each
+//                             beam is a special of the scene, without a body)
 //
 // Coordinates are metres, y up; a piece's position is the middle of its
 // base. Faces are written with their outward normal n = a x b (right-handed)
@@ -60,7 +63,13 @@ constexpr KeywordRule kLevelRules[] = {
     {"sun", 6, 6, true, true},        // direction x y z, red green blue
     {"lamp", 7, 7, true, true},       // x y z, red green blue, range
     {"terrain", 2, 24, false, true},  // surface|layer name, then the row's edits
+    {"pulse", 6, 24, false, true},    // name x y z length texture, then the pulse's options
+    {"pulses", 1, 24, false, true},   // a line of the "pulses" section's own settings
 };
+
+// A pulse's beam: a bar of this width and height running along +z from its
+// point, drawn as a named special that the "pulses" section switches.
+constexpr float kLevelPulseBeamSide = 0.2f;
 
 // Light records in the scene (38 words each): the placement matrix, room
 // for its inverse (made when the scene's lights are prepared), then whole
@@ -396,8 +405,24 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     LevelGeometry geometry;
     std::vector<LevelLoose> loose;
     std::vector<LevelLight> lights;
+    struct Beam {
+        std::string name;
+        V3 at;
+        float length;
+        std::string texture;
+    };
+    std::vector<Beam> beams;
     const Line* floorLine = nullptr;
-    std::string player, sky, terrainLines;
+    std::string player, sky, terrainLines, pulseSettings, pulseLines;
+    auto named = [&](const std::string& name) {
+        for (const LevelLoose& o : loose)
+            if (strcasecmp(o.name.c_str(), name.c_str()) == 0)
+                return true;
+        for (const Beam& b : beams)
+            if (strcasecmp(b.name.c_str(), name.c_str()) == 0)
+                return true;
+        return false;
+    };
     for (const Line& l : block.lines) {
         const std::string& k = l.keyword;
         if (k == "player") {
@@ -526,7 +551,25 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             for (const LevelLoose& o : loose)
                 if (strcasecmp(o.name.c_str(), l.words[0].c_str()) == 0)
                     return fail(l.at, "a second loose box \"" + o.name + "\"");
+            if (named(l.words[0]))
+                return fail(l.at, "a second special \"" + l.words[0] + "\"");
             loose.push_back({l.words[0], {v[0], v[1], v[2]}, v[3], v[4], l.words[6]});
+        } else if (k == "pulse") {
+            float v[4];
+            if (!numbers(l, 1, 4, v) || !inRange(l, v, 3) || !positive(l, v + 3, 1) ||
+                !texture(l, l.words[5]))
+                return false;
+            if (named(l.words[0]))
+                return fail(l.at, "a second special \"" + l.words[0] + "\"");
+            beams.push_back({l.words[0], {v[0], v[1], v[2]}, v[3], l.words[5]});
+            pulseLines += "pulse " + l.words[0];
+            for (size_t i = 6; i < l.words.size(); ++i)
+                pulseLines += " " + l.words[i];
+            pulseLines += "\n";
+        } else if (k == "pulses") {
+            for (size_t i = 0; i < l.words.size(); ++i)
+                pulseSettings += (i ? " " : "") + l.words[i];
+            pulseSettings += "\n";
         } else if (k == "sun" || k == "lamp") {
             float v[7] = {};
             if (!numbers(l, 0, l.words.size(), v) || !inRange(l, v, 3) || !colour(l, v + 3, 3))
@@ -637,6 +680,16 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         box.kind = kPholmShapeRecordBox;
         phys.shapes.push_back(box);
     }
+    for (const Beam& b : beams) {
+        LevelMesh mesh;
+        const float h = kLevelPulseBeamSide / 2;
+        LevelGeometry().Box(b.texture, {-h, -h, 0}, {h, h, b.length}, &mesh, false);
+        QoMtx at = identity;
+        at.m[3][0] = b.at.x, at.m[3][1] = b.at.y, at.m[3][2] = b.at.z;
+        LevelAddInstance(d, b.name, mesh, materialOf(b.texture), at);
+        const uint32_t instance = d.instances.Count() - 1;
+        QoSceneDescPush(d.specials, QoSceneSpecialDesc{d.instances[instance].name, instance});
+    }
     for (const LevelLight& light : lights) {
         QoMtx m = identity;
         if (light.sun) {
@@ -676,6 +729,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         text += "\n" + sky;
     if (!terrainLines.empty())
         text += "\n<terrain>\n" + terrainLines + "</terrain>\n";
+    if (!pulseLines.empty())
+        text +=
+            "\n<pulses>\npulses_start\n" + pulseSettings + pulseLines + "pulses_end\n</pulses>\n";
 
     const std::string base = "levels/" + folder + "/" + file;
     return files.Put(base + ".gsc", std::move(scene), block.at, error) &&

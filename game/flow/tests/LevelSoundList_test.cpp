@@ -3,6 +3,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/flow/tests/LevelSoundTestSupport.h"
+#include "game/levels/PulseHazards.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <algorithm>
@@ -108,8 +109,14 @@ TEST_F(LevelSoundListTest, EverySourceAddsInItsOrder) {
     int cutsceneSet = 0;
     world.cutscenes = &cutsceneSet;
     CutsceneSound_Answers = {cutscenes, 1};
-    LevelSound_Answers = {
-        .hasPulses = 1, .pulseSounds = {1530, 1531, 1532, 1533, 1534}, .areaExtraSound = 1};
+    LevelSound_Answers = {.areaExtraSound = 1};
+    PulseSet pulses{};
+    pulses.sfxTurnOn = 1530;
+    pulses.sfxTurnOff = 1531;
+    pulses.sfxOnLoop = 1532;
+    pulses.sfxOffLoop = 1533;
+    pulses.sfxHitPlayer = 1534;
+    world.pulses = &pulses;
     const LevelSuitRecord suits[] = {{{'b', 'c'}}};
     CharSound_Answers.suits = suits;
     CharSound_Answers.suitCount = 1;

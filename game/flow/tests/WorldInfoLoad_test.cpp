@@ -541,10 +541,13 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     const Names all = Seams();
     // The equivalent objects have their own reader, not the section stand-in.
     EXPECT_EQ(QoSeamCalls("equivalentobjects"), 0);
-    const Names order = {"flock_extras",   "faders",         "CharPlatforms",   "grabbers",
-                         "pulses",         "backdrop",       "specialcurios",   "lightning",
-                         "builderTerrain", "FOGEXCLUSION",   "unnamed section", "gateraces",
-                         "rippleeffects",  "unnamed section"};
+    // The "pulses" section has its own reader (no level scene here: no pulses).
+    EXPECT_EQ(QoSeamCalls("pulses"), 0);
+    EXPECT_EQ(world.pulses, nullptr);
+    const Names order = {"flock_extras",   "faders",          "CharPlatforms", "grabbers",
+                         "backdrop",       "specialcurios",   "lightning",     "builderTerrain",
+                         "FOGEXCLUSION",   "unnamed section", "gateraces",     "rippleeffects",
+                         "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())

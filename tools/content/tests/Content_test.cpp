@@ -195,6 +195,10 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
          "d.txt:8: a terrain line starts with \"surface\" or \"layer\""},
         {level + " terrain surface\nend\n",
          "d.txt:8: missing words: \"terrain\" takes at least 2 words, not 1"},
+        {level + " pulse b 0 0 0 0 t\nend\n",
+         "d.txt:8: a size of \"pulse\" is from above 0 to 10000 m"},
+        {level + " loose b 0 0 0 1 1 t\n pulse B 0 0 0 1 t\nend\n",
+         "d.txt:9: a second special \"B\""},
         {level + " folder a/b\nend\n",
          "d.txt:5: a level's folder and file are plain names of at most 31 characters"},
     };

@@ -3,7 +3,7 @@
 // device, so the meshes and textures are made), the textures by the DDS
 // loader, the physics data by the ".phm" loader (and a box dropped in the
 // physics world lands on the yard's floor), the level text by the level text
-// readers and the terrain section reader.
+// readers, the terrain section reader and the pulses section reader.
 #include "tools/content/Content.h"
 
 #include "davade/qo3d/qomtl.h"
@@ -24,6 +24,7 @@
 #include "game/flow/gameflow.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
+#include "game/levels/PulseHazards.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/data/pholmdata.h"
 #include "physics/data/pholmsceneinstance.h"
@@ -122,9 +123,10 @@ TEST_F(ContentRoundTrip, TheTexturesLoadThroughTheDdsLoader) {
 TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
     ASSERT_NE(scene, nullptr);
-    // One instance per texture of the fixed geometry, one per loose box.
-    ASSERT_EQ(scene->draw->instanceCount, 6);
-    ASSERT_EQ(scene->draw->meshCount, 6);
+    // One instance per texture of the fixed geometry, one per loose box and
+    // one for the pulse's beam.
+    ASSERT_EQ(scene->draw->instanceCount, 7);
+    ASSERT_EQ(scene->draw->meshCount, 7);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -142,9 +144,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
         EXPECT_TRUE(QoShaderAttrVertex(&m->shaderAttr, kQoVtxLayer0Colour)) << "material " << i;
     }
     EXPECT_EQ(scene->draw->lightACount, 2);
-    // Each loose box's special names its instance: the physics moves it.
-    EXPECT_EQ(scene->specialCount, 3);
-    for (const char* crate : {"crate1", "crate2", "crate3"}) {
+    // Each loose box's special names its instance: the physics moves it; the
+    // beam's names the pulse's.
+    EXPECT_EQ(scene->specialCount, 4);
+    for (const char* crate : {"crate1", "crate2", "crate3", "zapbeam"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;
@@ -224,6 +227,30 @@ TEST_F(ContentRoundTrip, TheLevelTextNamesThePlayerAndTheSky) {
                                            "backg_top 160", "backg_bottom 225",
                                            "backb_top 225", "backb_bottom 245"};
     EXPECT_EQ(lines, want);
+}
+
+TEST_F(ContentRoundTrip, TheYardsPulsesSectionNamesItsBeam) {
+    const std::vector<uint8_t>& bytes = Bytes("levels/yard/Yard.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    std::vector<unsigned char> arena(4096);
+    WorldInfo world;
+    world.levelScene = scene;
+    world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+    world.arenaEnd = world.arenaCursor + arena.size();
+    world.levelTextLength = int32_t(text.size());
+    Pulses_Load(&world, text.data());
+    ASSERT_NE(world.pulses, nullptr);
+    ASSERT_EQ(world.pulses->count, 1);
+    const Pulse& p = world.pulses->records[0];
+    EXPECT_STREQ(static_cast<const QoSceneInstance*>(p.special.instance)->name, "zapbeam");
+    EXPECT_EQ(p.onTime, 2.0f);
+    EXPECT_EQ(p.offTime, 3.0f);
+    EXPECT_EQ(p.startWait, 1.0f);
+    EXPECT_EQ(world.pulses->hitKind, kPulseHitSpecial);
+    EXPECT_FLOAT_EQ(world.pulses->collideRadius, 0.4f);
+    QoSceneFree(scene);
 }
 
 TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsOneRow) {
