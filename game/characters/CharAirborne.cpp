@@ -198,7 +198,7 @@ int32_t Char_BigJumpTo(GameObject* ch, const QoVec* target, int32_t heavy, float
     ch->ctx.ctxPoints[1] = FeetPoint(ch, *target);
     ch->ctx.ctxObject = followTarget ? const_cast<QoVec*>(target) : nullptr;
     const float dx = target->x - ch->pos.x, dz = target->z - ch->pos.z;
-    SetHeadingTo(ch, uint16_t(int32_t(std::atan2(dx, dz) * kRadiansToAngle)));
+    SetHeadingTo(ch, uint16_t(std::lround(std::atan2(dx, dz) * kRadiansToAngle)));
     ch->moveFlags2 = heavy ? ch->moveFlags2 | kMove2Heavy : ch->moveFlags2 & ~kMove2Heavy;
     Char_PlayMoveSfx(ch, 2);
     ch->ai.flags |= kAIFlagBigJump;
