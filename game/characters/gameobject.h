@@ -711,6 +711,17 @@ struct alignas(16) GameObject {
     uint8_t smFollowUp;        // the attacker's follow-up request: 1 attack, 2 special, 0 none
     int16_t smBreakoutValue;   // the action's breakout value, copied at its breakout frame
     // ---- Movement step ----
+    float mudSenseTime;        // seconds the hazard-nearby sense stays up (0.75 after mud is sensed)
+    float teeterTime;          // seconds the teeter stays up (0.75 after a drop is found ahead)
+    float safeGroundHeight;    // the height of solid ground under it, kGameObjectNoGround not set
+    uint8_t safeGroundMode;    // how safeGroundHeight was found (2: the solid-ground probe)
+    const QoVec* safePoint;    // the record holding the point it jumps back to; null none
+    Entity* ownBodies[2];      // its two own physics bodies (null or EntityNone() none)
+    uint16_t stickHeading;     // the heading the stick asks for
+    uint8_t hitAirPhase;       // non-zero while it is in the air phase of a hit
+    uint8_t groundHint;        // set while the level's terrain under it is of kind 13
+    uint8_t ladderBytes[4];    // the ladder bytes a move clears
+    QoVec framePush;           // the one-frame push, cleared at the end of every step
     // ---- Jumps, landings and glides ----
     uint16_t jumpRefHeading;  // the control routine's reference heading (the flip's turn test)
     uint8_t scriptHold;       // the script hold value: no jump starts while set

@@ -24,6 +24,7 @@ struct PadInput {
     uint16_t prevAngle;  // the direction of the frame before
     uint16_t lastAngle;  // the last non-zero direction
     uint8_t source;      // kPadInputSource...: 1 digital or AI, 2 analog
+    uint32_t impulse;    // the impulse word, cleared at the end of each movement step
 };
 
 // Button bits of held and pressed.

@@ -25,7 +25,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmos/ItemHookSlots.h"
-#include "game/levels/ExplosionSeams.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -413,7 +413,7 @@ int32_t ItemHook_Release(CarryRecord* record) {
     return 1;
 }
 
-ExplosionRecord* ItemHook_Landed(CarryRecord* record, const ItemKind* kind, const QoVec* landing,
+BlastRecord* ItemHook_Landed(CarryRecord* record, const ItemKind* kind, const QoVec* landing,
                                  GameObject* character) {
     if (!landing)
         return nullptr;
@@ -436,10 +436,10 @@ ExplosionRecord* ItemHook_Landed(CarryRecord* record, const ItemKind* kind, cons
     uint32_t flags = byPlayer && extra && extra->current ? kItemExplosionBig : kItemExplosion;
     if (kind->flags2 & kItemKind2BigLanding)
         flags |= kItemExplosionLarge;
-    ExplosionRecord* explosion = Explosion_Spawn(landing, flags, 0.5f);
+    BlastRecord* explosion = Explosion_Spawn(landing, flags, 0.5f);
     if (explosion) {
         if (byPlayer)
-            explosion->player = int8_t(character->playerIndex);
+            explosion->team = uint8_t(character->playerIndex);
         if (!explosion->owner && record)
             explosion->owner = record->carrier;
     }

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 struct CarryRecord;
-struct ExplosionRecord;
+struct BlastRecord;
 struct GameObject;
 struct ItemInstance;
 struct ItemKind;
@@ -65,7 +65,7 @@ void ItemHook_CharacterLight(GameObject* character);
 int32_t ItemHook_CarryCheck(CarryRecord* record);
 int32_t ItemHook_CanInteract(CarryRecord* record, GameObject* character, GameObject* other);
 int32_t ItemHook_Release(CarryRecord* record);
-ExplosionRecord* ItemHook_Landed(CarryRecord* record, const ItemKind* kind, const QoVec* landing,
+BlastRecord* ItemHook_Landed(CarryRecord* record, const ItemKind* kind, const QoVec* landing,
                                  GameObject* character);
 int32_t ItemHook_TypeTest(int32_t flag, GameObject* character);
 int32_t ItemHook_Zero(ItemInstance* item);

@@ -19,7 +19,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PartPickupSeams.h"
-#include "game/levels/ExplosionSeams.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/PartLevelSeams.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
@@ -360,7 +360,7 @@ void Char_AddBlast(GameObject* character) {
         return;
     const bool strong = ThrownParts_isPlayer(character) && Party_PowerUpActive();
     Blasts_Add(&character->pos, strong ? 0.5f : 0.3f, strong ? 1.0f : 0.6f, character,
-               strong ? 2 : 1, strong ? 55 : 23, -1);
+               strong ? 2 : 1, strong ? 55u : 23u, -1);
 }
 
 void ThrownPartsResetForTests() {

@@ -19,6 +19,7 @@ struct GizmoSet;
 struct LevelData;
 struct LevelFader;
 struct LevelPlatform;
+struct PulseSet;
 struct QoScene;
 struct ResolvedIcon;
 struct SurfaceType;
@@ -215,6 +216,8 @@ struct WorldInfo {
     // ---- Anim sets ----
     // ---- Camera effects and socks ----
     // ---- Camera scripts, blasts and pulses ----
+    PulseSet* pulses = nullptr;  // the level's pulse set (game/levels/PulseHazards.h); null none
+    void* partList = nullptr;    // the level's debris part list (the part file's); null none
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.

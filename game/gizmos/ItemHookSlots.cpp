@@ -8,7 +8,7 @@ void (*ItemSlot_CharacterLight)(GameObject*) = nullptr;
 int32_t (*ItemSlot_CarryCheck)(CarryRecord*) = nullptr;
 int32_t (*ItemSlot_CanInteract)(CarryRecord*, GameObject*, GameObject*) = nullptr;
 int32_t (*ItemSlot_Release)(CarryRecord*) = nullptr;
-ExplosionRecord* (*ItemSlot_Landed)(CarryRecord*, const ItemKind*, const QoVec*,
+BlastRecord* (*ItemSlot_Landed)(CarryRecord*, const ItemKind*, const QoVec*,
                                     GameObject*) = nullptr;
 int32_t (*ItemSlot_TypeTest)(int32_t, GameObject*) = nullptr;
 int32_t (*ItemSlot_Zero)(ItemInstance*) = nullptr;

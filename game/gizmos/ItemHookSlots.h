@@ -120,10 +120,10 @@ extern int32_t (*ItemSlot_CarryCheck)(CarryRecord* record);
 extern int32_t (*ItemSlot_CanInteract)(CarryRecord* record, GameObject* character,
                                        GameObject* other);
 extern int32_t (*ItemSlot_Release)(CarryRecord* record);
-struct ExplosionRecord;
+struct BlastRecord;
 // (carry record or null, kind (null: the carried item's), landing point or
 // null, character); answers the explosion it set off, or null.
-extern ExplosionRecord* (*ItemSlot_Landed)(CarryRecord* record, const ItemKind* kind,
+extern BlastRecord* (*ItemSlot_Landed)(CarryRecord* record, const ItemKind* kind,
                                            const QoVec* landing, GameObject* character);
 extern int32_t (*ItemSlot_TypeTest)(int32_t flag, GameObject* character);
 extern int32_t (*ItemSlot_Zero)(ItemInstance* item);

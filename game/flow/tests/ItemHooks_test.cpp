@@ -26,7 +26,7 @@
 #include "game/frontend/ExtrasSeams.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/ItemHookSlots.h"
-#include "game/levels/ExplosionSeams.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -89,7 +89,7 @@ protected:
         CarryTestSeamsResetForTests();
         EngineSfxSeamsResetForTests();
         WorldLightSeamsResetForTests();
-        ExplosionSeamsResetForTests();
+        BlastRingResetForTests();
         EmitterCallsResetForTests();
         CharInteractionsResetForTests();
         GameCamShakeSeamsResetForTests();
@@ -793,11 +793,12 @@ TEST_F(ItemHooksTest, LandingSoundsShakeAndExplosions) {
         {0, 0, -1, 0, 2, 83, 0, 0},                       // landing sound, then 83
         {kItemKindOwnerTakes, 0, -1, 0, 1, 40, 0, 0},     // no 83 for the owner-takes kind
         {0, kItemKind2LandingShake, -1, 0, 2, 83, 1, 0},  // a shake (2, 1, 2)
-        {kItemKindLanding, 0, -1, 1, 1, 40, 0, 551},      // nobody's: small
-        {kItemKindLanding, 0, 0, 0, 1, 40, 0, 551},       // a player's, extra off
-        {kItemKindLanding, 0, 1, 1, 1, 40, 0, 4647},      // a player's with the extra
-        {kItemKindLanding, kItemKind2BigLanding, 0, 1, 1, 40, 0, 4647 | 0x40000},
-        {kItemKindLanding, kItemKind2BigLanding, 2, 1, 1, 40, 0, 551 | 0x40000},
+        // An explosion plays sound 142 (twice when big) and shakes the camera.
+        {kItemKindLanding, 0, -1, 1, 2, 142, 1, 551},  // nobody's: small
+        {kItemKindLanding, 0, 0, 0, 2, 142, 1, 551},   // a player's, extra off
+        {kItemKindLanding, 0, 1, 1, 3, 142, 1, 4647},  // a player's with the extra
+        {kItemKindLanding, kItemKind2BigLanding, 0, 1, 3, 142, 1, 4647 | 0x40000},
+        {kItemKindLanding, kItemKind2BigLanding, 2, 1, 2, 142, 1, 551 | 0x40000},
     };
     record.carrier = &carrier;
     for (const Case& c : cases) {
@@ -809,7 +810,7 @@ TEST_F(ItemHooksTest, LandingSoundsShakeAndExplosions) {
         extras[1].current = c.extraOn;
         GameObject causer{};
         causer.playerIndex = c.player;
-        ExplosionRecord* e = ItemHook_Landed(&record, nullptr, &at, &causer);
+        BlastRecord* e = ItemHook_Landed(&record, nullptr, &at, &causer);
         const int32_t i = int32_t(&c - cases);
         EXPECT_EQ(CarryItems_Record.landings, 1) << i;
         EXPECT_EQ(Sfx_PlayRecord.calls, c.sounds) << i;
@@ -817,7 +818,7 @@ TEST_F(ItemHooksTest, LandingSoundsShakeAndExplosions) {
         EXPECT_EQ(Sfx_PlayRecord.sound, c.lastSound) << i;
         EXPECT_EQ(Sfx_PlayRecord.position.z, -1.0f) << i;
         EXPECT_EQ(GameCam_ShakeRecord.calls, c.shakes) << i;
-        if (c.shakes) {
+        if (c.shakes && !c.explosion) {
             EXPECT_EQ(GameCam_ShakeRecord.camera, &GameCam_Main);
             EXPECT_EQ(GameCam_ShakeRecord.strengths[0], 2.0f);
             EXPECT_EQ(GameCam_ShakeRecord.strengths[1], 1.0f);
@@ -828,10 +829,13 @@ TEST_F(ItemHooksTest, LandingSoundsShakeAndExplosions) {
             continue;
         }
         ASSERT_NE(e, nullptr) << i;
-        EXPECT_EQ(e->flags, c.explosion) << i;
-        EXPECT_EQ(e->radius, 0.5f);
+        const bool big = c.explosion & kExplosionBig;
+        EXPECT_EQ(e->flags, c.explosion | kBlastExplosion) << i;
+        EXPECT_EQ(e->radius, big ? 0.875f : 0.5f) << i;
+        EXPECT_EQ(e->duration, big ? 0.875f : 0.5f) << i;
+        EXPECT_EQ(GameCam_ShakeRecord.strengths[0], big ? 2.0f : 1.0f) << i;
         EXPECT_EQ(e->position.x, 1.0f);
-        EXPECT_EQ(e->player, c.player == 0 || c.player == 1 ? c.player : -1) << i;
+        EXPECT_EQ(e->team, c.player == 0 || c.player == 1 ? c.player : 255) << i;
         EXPECT_EQ(e->owner, &carrier) << i;  // it had none: the carrier's
     }
     // Without a landing point nothing happens.
@@ -906,9 +910,9 @@ TEST_F(ItemHooksTest, UnnamedIdsMatchNothingAndEmitNothing) {
     kind.flags = kItemKindLanding;
     carrier.playerIndex = 0;
     const QoVec at = {0.0f, 0.0f, 0.0f};
-    const ExplosionRecord* e = ItemHook_Landed(&record, nullptr, &at, &carrier);
+    const BlastRecord* e = ItemHook_Landed(&record, nullptr, &at, &carrier);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->flags, 551u);
+    EXPECT_EQ(e->flags, 551u | kBlastExplosion);
 }
 
 TEST_F(ItemHooksTest, GameHooksInstallFillsTheNineSlotsInOrder) {

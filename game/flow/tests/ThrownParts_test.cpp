@@ -23,7 +23,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PartPickupSeams.h"
-#include "game/levels/ExplosionSeams.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/PartLevelSeams.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
@@ -50,7 +50,7 @@ protected:
         CharActionSeamsResetForTests();
         CharInteractionsResetForTests();
         CharacterSeamsResetForTests();
-        ExplosionSeamsResetForTests();
+        BlastRingResetForTests();
         GameFlowSeamsResetForTests();
         GameHooksResetForTests();
         GameMathsResetForTests();
@@ -895,17 +895,18 @@ TEST_F(ThrownPartsTest, BlastFiguresFollowThePowerUp) {
         c.charFlags |= k.player ? kCharFlagPlayerControlled : 0u;
         c.pos = {1.0f, 2.0f, 3.0f};
         Char_AddBlast(&c);
-        ASSERT_EQ(Blasts_AddRecord.calls, 1);
-        EXPECT_FLOAT_EQ(Blasts_AddRecord.strength, k.strength);
-        EXPECT_FLOAT_EQ(Blasts_AddRecord.radius, k.radius);
-        EXPECT_EQ(Blasts_AddRecord.kind, k.kind);
-        EXPECT_EQ(Blasts_AddRecord.flags, k.level);
-        EXPECT_EQ(Blasts_AddRecord.owner, &c);
-        EXPECT_EQ(Blasts_AddRecord.extra, -1);
-        EXPECT_FLOAT_EQ(Blasts_AddRecord.position.y, 2.0f);
+        ASSERT_EQ(Blasts_Index, 1);
+        const BlastRecord& b = Blasts_Ring[0];
+        EXPECT_FLOAT_EQ(b.duration, k.strength);
+        EXPECT_FLOAT_EQ(b.radius, k.radius);
+        EXPECT_EQ(b.flags, uint32_t(k.kind));
+        EXPECT_EQ(b.kind, k.level);
+        EXPECT_EQ(b.owner, &c);
+        EXPECT_EQ(b.team, 255);
+        EXPECT_FLOAT_EQ(b.position.y, 2.0f);
     }
     Char_AddBlast(nullptr);
-    EXPECT_EQ(Blasts_AddRecord.calls, 1);
+    EXPECT_EQ(Blasts_Index, 1);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#include "dovidaz/Effects/ParticleEmitSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+ParticleEmitRecord ParticleEmit_Record = {};
+
+void Particles_Emit(int32_t kind, const QoVec* at, const QoVec*, float perSecond) {
+    QoSeamCall("Particles_Emit");
+    ++ParticleEmit_Record.calls;
+    ParticleEmit_Record.kind = kind;
+    ParticleEmit_Record.at = at ? *at : QoVec{};
+    ParticleEmit_Record.perSecond = perSecond;
+}
+
+void ParticleEmitSeamsResetForTests() { ParticleEmit_Record = {}; }

@@ -1,0 +1,5 @@
+#include "game/builder/BuilderKillSeams.h"
+
+bool Builder_KillTest(const GameObject*) { return false; }
+
+float Builder_Height() { return kBuilderNoHeight; }

@@ -1,0 +1,39 @@
+// What the level's blasts and pulses ask of the character interactions
+// before they exist: the per-frame walk of the blast ring with its applying
+// step (recorded), a weak rumble of one pad and a raw engine sound
+// (recorded). Each call notes itself in the seam log.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct BlastRecord;
+
+// Walks the ring: a blast whose age is below its duration ages by the frame
+// time (capped at the duration; once it reaches it, nothing more this
+// frame); an owner whose character flag 0x1 is clear is dropped; the blast
+// is then applied (Blast_Apply).
+void Blasts_Update(float frameTime);
+// Applies one blast to characters and objects. Recorded: "Blast_Apply", the
+// calls and the last blast.
+void Blast_Apply(BlastRecord* blast);
+// A weak rumble of a pad. Recorded: "Rumble_PadWeak".
+void Rumble_PadWeak(int32_t pad, float value, int32_t flag);
+// Plays an engine sound at a position with a player bit. Recorded:
+// "Sfx_PlayRaw", the calls, the last sound and position.
+void Sfx_PlayRaw(int32_t engineSound, const QoVec* position, int32_t playerBit);
+
+struct BlastApplyRecord {
+    int32_t applyCalls;
+    BlastRecord* lastBlast;
+    int32_t weakCalls;
+    int32_t weakPad;
+    float weakValue;
+    int32_t rawCalls;
+    int32_t rawSound;
+    QoVec rawPosition;
+};
+extern BlastApplyRecord BlastApply_Record;
+
+void BlastApplySeamsResetForTests();

@@ -1,0 +1,69 @@
+#include "game/characters/CharLateSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+
+CharLateRecord CharLate_Record = {};
+
+void Char_TakeOverControl(GameObject*, uint32_t pressed) {
+    QoSeamCall("Char_TakeOverControl");
+    ++CharLate_Record.takeOverCalls;
+    CharLate_Record.takeOverPressed = pressed;
+}
+
+void Char_PuppetControl(GameObject* ch) {
+    QoSeamCall("Char_PuppetControl");
+    ++CharLate_Record.puppetCalls;
+    if (CharLate_Record.puppet)
+        CharLate_Record.puppet(ch);
+}
+
+void Char_PlayerControlPiece(GameObject*) {
+    QoSeamCall("Char_PlayerControlPiece");
+    ++CharLate_Record.playerPieceCalls;
+}
+
+void Char_LateBehaviour(GameObject*) {
+    QoSeamCall("Char_LateBehaviour");
+    ++CharLate_Record.lateBehaviourCalls;
+}
+
+void Char_LateControl(GameObject* ch) {
+    QoSeamCall("Char_LateControl");
+    ++CharLate_Record.lateControlCalls;
+    if (ch && ch->input) {
+        CharLate_Record.lateHeld = ch->input->held;
+        CharLate_Record.latePressed = ch->input->pressed;
+    }
+}
+
+void Char_InactiveFall(GameObject*) {
+    QoSeamCall("Char_InactiveFall");
+    ++CharLate_Record.inactiveFallCalls;
+}
+
+void Char_DrainHealth(GameObject* ch, int32_t amount) {
+    QoSeamCall("Char_DrainHealth");
+    ++CharLate_Record.drainCalls;
+    CharLate_Record.drainAmount = amount;
+    if (ch)
+        ch->health = amount < 0 || amount >= ch->health ? 0 : uint8_t(ch->health - amount);
+}
+
+void Chars_DropLinksTo(GameObject*) {
+    QoSeamCall("Chars_DropLinksTo");
+    ++CharLate_Record.dropLinksCalls;
+}
+
+void Char_Scream(GameObject*) {
+    QoSeamCall("Char_Scream");
+    ++CharLate_Record.screamCalls;
+}
+
+void Game_VariantFall(GameObject*) {
+    QoSeamCall("Game_VariantFall");
+    ++CharLate_Record.variantFallCalls;
+}
+
+void CharLateSeamsResetForTests() { CharLate_Record = {}; }

@@ -1,0 +1,1038 @@
+#include "game/characters/CharMotion.h"
+
+#include "davade/qomath/qoangle.h"
+#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Framework/WorldQuery.h"
+#include "game/builder/BuilderKillSeams.h"
+#include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharAirborne.h"
+#include "game/characters/CharAnimTable.h"
+#include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/CharLateSeams.h"
+#include "game/characters/CharMotionSeams.h"
+#include "game/characters/CharPlacement.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/CharSafeGround.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/Cheats.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/ai/HintShowSeams.h"
+#include "game/cutscenes/CutsceneHoldSeams.h"
+#include "game/flow/AreaLoad.h"
+#include "game/flow/GameCamera.h"
+#include "game/flow/GroundHooks.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/TechnoQuerySeams.h"
+#include "game/levels/leveldata.h"
+#include "game/levels/surfacetypes.h"
+#include "game/maths/controlyaw.h"
+#include "game/maths/gamemaths.h"
+#include "game/maths/gameprobe.h"
+#include "game/progress/CoinDropSeams.h"
+#include "game/vehicles/VehicleStepSeams.h"
+#include "physics/dynamics/character.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
+
+#include <cassert>
+#include <cstring>
+
+CharMotionState CharMotion_State = kCharMotionStateDefaults;
+
+namespace {
+
+constexpr float kMotionNone = kGameObjectNoGround;
+constexpr float kMotionCos10 = 0.9848078f;  // sin(0x471C)
+constexpr float kMotionCos5 = 0.9961947f;   // sin(0x438E)
+constexpr uint32_t kMotionProbeBase = 0x20;
+constexpr uint32_t kMotionProbeGround = 0x1F;
+constexpr uint32_t kMotionProbeDragBomb = 0x40;
+constexpr uint32_t kMotionCtxNoLedgeGuard = 0x8000;  // ctxFlags
+constexpr uint32_t kMotionCtxSplash = 0x4;           // ctxFlags
+constexpr uint32_t kMotionCtx2Aiming = 0x100;        // ctxFlags2
+constexpr uint32_t kMotionCtx2LedgeGuard = 0x1;      // ctxFlags2
+constexpr uint32_t kMotionCtx2NoSteep = 0x80;        // ctxFlags2
+constexpr int32_t kMotionTerrainHintKind = 13;
+constexpr int32_t kMotionDeathFrozen = 2;
+constexpr int32_t kMotionKillKind = 3;
+constexpr int32_t kMotionCoinKind = 2;
+constexpr float kMotionSwampKillDelay = 2.0f;
+constexpr float kMotionPlatformBob = 0.25f;
+
+// Type bits by keyword.
+constexpr uint32_t kKindNonStick = 1u << 11;
+constexpr uint32_t kKindVehicle = 1u << 13;
+constexpr uint32_t kKindCannotBigJump = 1u << 21;
+constexpr uint32_t kKindBeast = 1u << 30;
+constexpr uint32_t kKindBit10 = 0x10;
+constexpr uint32_t kKindBit40 = 0x40;
+constexpr uint32_t kAbilityCanTakeOver = 1u << 6;
+constexpr uint32_t kAbilityDontMove = 1u << 7;
+constexpr uint32_t kAbilityCanFlatten = 1u << 12;
+constexpr uint32_t kAbilityGhost = 1u << 15;
+constexpr uint32_t kAbilityCarWheels = 1u << 20;
+constexpr uint32_t kAbilityHazardProtection = 1u << 26;
+constexpr uint32_t kF1DragBomb = 1u << 3;
+constexpr uint32_t kF4DontFixToFloor = 1u << 18;
+constexpr uint32_t kF5HoverAlways = 1u << 1;
+
+const CharTypeData* MotionData(const GameObject* ch) {
+    return ch->type ? static_cast<const CharTypeData*>(ch->type->gameData) : nullptr;
+}
+bool MotionKind(const GameObject* ch, uint32_t bit) {
+    return (CharType_KindFlags(ch->type) & bit) != 0;
+}
+bool MotionAbility(const GameObject* ch, uint32_t bit) {
+    const CharTypeData* d = MotionData(ch);
+    return d && (d->abilities & bit) != 0;
+}
+bool MotionFlagWord(const GameObject* ch, int32_t word, uint32_t bit) {
+    const CharTypeData* d = MotionData(ch);
+    return d && (d->flagWords[word - 1] & bit) != 0;
+}
+bool MotionIn(const GameObject* ch, int32_t id) { return Char_InContext(ch->ctx.contextId, id); }
+const CharContextDef* MotionRow(const GameObject* ch) {
+    return CharContext_Row(ch->ctx.contextId);
+}
+bool MotionPlayer(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
+
+const SurfaceType* MotionSurface(int32_t s) {
+    return s >= 0 && s < kSurfaceTypeCount ? &SurfaceTypeTable[s] : nullptr;
+}
+uint32_t MotionSurfaceFlags(int32_t s) {
+    const SurfaceType* t = MotionSurface(s);
+    return t ? t->flags : 0u;
+}
+const SurfaceType* MotionLayer(const GameObject* ch) {
+    return ch->layerKind < kLayerTypeCount ? &LayerTypeTable[ch->layerKind] : nullptr;
+}
+bool MotionLayerIs(const GameObject* ch, int32_t row) { return ch->layerKind == row; }
+
+// Rows looked up by name once (the tables' rows do not move).
+int32_t MotionNamedRow(int32_t* cache, const char* name, bool layer) {
+    if (*cache == -2)
+        *cache = layer ? Surfaces_FindLayer(name) : Surfaces_FindSurface(name);
+    return *cache;
+}
+int32_t MotionUpKillLayer() {
+    static int32_t row = -2;
+    return MotionNamedRow(&row, "upkill", true);
+}
+int32_t MotionSurfaceNamed(const char* name) {
+    static int32_t always = -2, fwd = -2, back = -2;
+    if (name[0] == 'a')
+        return MotionNamedRow(&always, name, false);
+    return MotionNamedRow(name[4] == 'f' ? &fwd : &back, name, false);
+}
+int32_t MotionAnim(const char* name) {
+    static int32_t teeter = -2, fall2 = -2, fall3 = -2, fall4 = -2;
+    int32_t* cache = name[0] == 't' ? &teeter : name[4] == '2' ? &fall2 : name[4] == '3' ? &fall3 : &fall4;
+    if (*cache == -2)
+        *cache = CharAnimTable_Find(name);
+    return *cache;
+}
+
+float MotionDt() { return GameFrameTime; }
+
+bool MotionFrozen(const GameObject* ch) {
+    return MotionIn(ch, CharContextId_Frozen) || (ch->moveFlags4 & kMoveFlags4Frozen);
+}
+
+bool MotionHovering(const GameObject* ch) { return ch->hoverState == 2; }
+
+// Every probe of the step reads the world query's shared results right
+// after it, so only one thread may ever run the step.
+void MotionAssertMainThread() {
+#ifndef NDEBUG
+    thread_local char tag;
+    static const char* owner = &tag;
+    assert(owner == &tag && "the movement step runs on the main thread only");
+#endif
+}
+
+float MotionProbe(GameObject* ch, const QoVec* p, float range, uint32_t flags) {
+    return ProbeGroundHeight(ch, p, range, int(flags | kMotionProbeGround));
+}
+
+struct MotionEntry {
+    uint8_t underWater;
+    uint8_t atSurface;
+    bool inMud;
+    int32_t standBody;
+    float velY;
+    int32_t menuPage;
+};
+
+// Bodies taken out of the physics world for the move and its ground probe.
+struct MotionRemoved {
+    Entity* bodies[16];
+    int32_t count;
+    void Take(Entity* e) {
+        if (!e || e == EntityNone() || count >= 16)
+            return;
+        for (int32_t i = 0; i < count; ++i)
+            if (bodies[i] == e)
+                return;
+        World_SetEntityInWorld(e, 0);
+        bodies[count++] = e;
+    }
+    void PutBack() {
+        for (int32_t i = count - 1; i >= 0; --i)
+            World_SetEntityInWorld(bodies[i], 1);
+        count = 0;
+    }
+};
+
+void MotionEnd(GameObject* ch) {
+    if (PadInput* in = ch->input) {
+        in->flags = uint8_t(in->flags & ~0x16u);
+        in->impulse = 0;
+    }
+    ch->framePush = {};
+    const float a = float(ch->heading) * kQoAngToRad;
+    ch->dir = {QoSinf(a), 0.0f, QoCosf(a)};
+    if (ch->moveFlags5 & kMoveFlags5InVehicle)
+        Vehicle_CharacterStep(ch, 1);
+    GroundProbe_SetIgnoredGroup(0);
+}
+
+// Step 2: the probe flags.
+uint32_t MotionProbeFlags(const GameObject* ch) {
+    uint32_t flags = kMotionProbeBase;
+    if (!MotionKind(ch, kKindBit10) && !MotionAbility(ch, kAbilityGhost))
+        flags |= CharMotion_State.extraMasks[0];
+    if (!MotionAbility(ch, kAbilityHazardProtection))
+        flags |= CharMotion_State.extraMasks[1];
+    if (!(ch->typeValues[0] != 0.0f))
+        flags |= CharMotion_State.extraMasks[2];
+    if ((ch->modeFlags & kModeFlagAiSetMember) && MotionFlagWord(ch, 1, kF1DragBomb))
+        flags |= kMotionProbeDragBomb;
+    return flags;
+}
+
+// Step 3: horizontal stops; false when the ledge guard is skipped.
+bool MotionHorizontalStops(GameObject* ch) {
+    const CharContextDef* row = MotionRow(ch);
+    if (MotionAbility(ch, kAbilityDontMove) || (row && (row->ctxFlags2 & kMotionCtx2Aiming))) {
+        ch->vel.x = ch->vel.z = 0.0f;
+        return true;
+    }
+    if ((ch->charFlags & kCharFlagNoLedgeGuard) || (row && (row->ctxFlags & kMotionCtxNoLedgeGuard)) ||
+        ch->ridingMode)
+        return true;
+    const bool follows = (ch->modeFlags & kModeFlagAiSetMember) && ch->pathFollower &&
+                         !(ch->moveFlags3 & kMoveFlags3RouteBlocked) &&
+                         !MotionIn(ch, CharContextId_MagicPushed) &&
+                         !MotionAbility(ch, kAbilityCanTakeOver) && !ch->interaction;
+    if (follows && !Techno_FindHolding(ch) && !(ch->charFlags & kCharFlagRouteException) &&
+        !(MotionIn(ch, CharContextId_Stunned) && ch->ctx.ctxStage == 0))
+        return false;
+    ch->moveFlags3 &= ~kMoveFlags3RouteBlocked;
+    return true;
+}
+
+// Step 4: the ledge guard.
+void MotionLedgeGuard(GameObject* ch, uint32_t probeFlags) {
+    const bool tumbling = MotionPlayer(ch) && ch->hitRecovery > kCharMotionTumbleRecovery;
+    if (Area_IsVehicle || ch->inactive || ch->groundY == kMotionNone)
+        return;
+    const bool standing =
+        ch->onGround || (tumbling && ch->ctx.contextId == kCharContextNone && !ch->hitAirPhase);
+    if (!standing || ch->groundNormal.y <= kMotionCos10)
+        return;
+    const CharContextDef* row = MotionRow(ch);
+    if (!tumbling && !(row && (row->ctxFlags2 & kMotionCtx2LedgeGuard))) {
+        const bool carrying = MotionIn(ch, CharContextId_SuperCarry) && ch->input &&
+                              YawDot(ControlAngleToWorldYaw(ch, ch->input), ch->heading) >= 0.0f;
+        const bool item = MotionIn(ch, CharContextId_GizItem) &&
+                          (ch->ctx.ctxStage == 2 || ch->ctx.ctxStage == 3);
+        if (!carrying && !item)
+            return;
+    }
+    if (ch->pushVelocity.x != 0.0f || ch->pushVelocity.z != 0.0f)
+        return;
+    if (ch->vel.x == 0.0f && ch->vel.z == 0.0f)
+        return;
+    const float dt = MotionDt();
+    const QoVec ahead = {ch->pos.x + ch->vel.x * dt, ch->pos.y, ch->pos.z + ch->vel.z * dt};
+    const float h = MotionProbe(ch, &ahead, Game_GroundProbeRange, probeFlags);
+    if (h == kMotionNone)
+        return;
+    if (GroundProbe_GetSlotNormal(kGroundProbeFloor).y <= kMotionCos10)
+        return;
+    const float reference = tumbling ? ch->boxMin.y : ch->groundY;
+    if (reference - h > kCharMotionProbeDrop)
+        ch->vel.x = ch->vel.z = 0.0f;
+    if (!MotionAbility(ch, kAbilityHazardProtection) && !MotionLayerIs(ch, kLayerMudKill)) {
+        const int32_t layerFlags = GroundProbe_GetFloorFlags();
+        const float top = GroundProbe_GetSlotHeight(kGroundProbeMaskedFloor);
+        if (layerFlags == kLayerMudKill && top != kMotionNone &&
+            top > ch->pos.y - kCharMotionMudMargin && top < ch->topPoint.y)
+            ch->vel.x = ch->vel.z = 0.0f;
+    }
+}
+
+float MotionRandom01() { return float(Rand16() & 0xFFFF) / 65535.0f; }
+
+QoVec MotionPointAt(const GameObject* ch, uint16_t angle, float distance) {
+    const float a = float(angle) * kQoAngToRad;
+    return {ch->pos.x + QoSinf(a) * distance, ch->pos.y, ch->pos.z + QoCosf(a) * distance};
+}
+
+// Step 5: mud sense.
+void MotionMudSense(GameObject* ch, uint32_t probeFlags, bool inMud) {
+    const bool applies = MotionPlayer(ch) && MotionAbility(ch, kAbilityHazardProtection) &&
+                         !MotionKind(ch, kKindBeast) && !MotionKind(ch, kKindVehicle) &&
+                         !MotionAbility(ch, kAbilityCarWheels) &&
+                         !MotionAbility(ch, kAbilityCanFlatten) && (ch->onGround & 2) &&
+                         !ch->inactive && !Area_IsVehicle;
+    if (!applies) {
+        ch->mudSenseTime = 0.0f;
+        return;
+    }
+    const float dt = MotionDt();
+    ch->mudSenseTime = ch->mudSenseTime > dt ? ch->mudSenseTime - dt : 0.0f;
+    if (!inMud) {
+        const float frac = GameTime - float(int32_t(GameTime));
+        const float distance = (2.0f + 6.0f * MotionRandom01()) * ch->collisionRadius;
+        const QoVec p = MotionPointAt(ch, uint16_t(int32_t(frac * 65536.0f)), distance);
+        const float h = MotionProbe(ch, &p, Game_GroundProbeRange, probeFlags);
+        const float top = GroundProbe_GetSlotHeight(kGroundProbeMaskedFloor);
+        if (h != kMotionNone && h < ch->topPoint.y &&
+            GroundProbe_GetFloorFlags() == kLayerMudKill && top != kMotionNone &&
+            ch->pos.y - top < 2.0f * ch->collisionHalfHeight)
+            ch->mudSenseTime = kCharMotionSenseTime;
+    } else {
+        if (MotionSurfaceFlags(ch->surfaceType) & kSurfaceFlagKill)
+            Hint_Show(CharMotion_State.mudHint);
+        ch->mudSenseTime = kCharMotionSenseTime;
+    }
+    if (ch->mudSenseTime > 0.0f) {
+        CharMotion_State.hazardNearby = 1;
+        Particles_Emit(kParticlesHazard, &ch->bottomPoint, &ch->vel, 25.0f);
+    }
+}
+
+// Step 6: the teeter timer.
+void MotionTeeter(GameObject* ch, uint32_t probeFlags) {
+    const int32_t teeter = MotionAnim("teeter");
+    const bool applies = MotionPlayer(ch) && teeter >= 0 && CharModel_HasAnim(ch->model, teeter) &&
+                         !Area_IsVehicle && (ch->onGround & 2) && !ch->inactive &&
+                         ch->heading == ch->stickHeading;
+    if (!applies) {
+        ch->teeterTime = 0.0f;
+        return;
+    }
+    const float dt = MotionDt();
+    ch->teeterTime = ch->teeterTime > dt ? ch->teeterTime - dt : 0.0f;
+    const float r = MotionRandom01();
+    const uint16_t angle = uint16_t(ch->targetHeading - 0x2000 + int32_t(r * 0x4000));
+    const QoVec p = MotionPointAt(ch, angle, (0.75f + 0.24f * r) * ch->collisionRadius);
+    const float h = MotionProbe(ch, &p, Game_GroundProbeRange, probeFlags);
+    if (h != kMotionNone && ch->pos.y - h > ch->boxMax.y - ch->boxMin.y)
+        ch->teeterTime = kCharMotionSenseTime;
+}
+
+// Step 7: the rest decision.
+void MotionRest(GameObject* ch) {
+    const SurfaceType* surface = MotionSurface(ch->surfaceType);
+    float restSpeed = 0.0f;
+    const bool stick = ch->input && ch->input->stickMag > 0.0f;
+    const bool slippy = (surface && surface->friction < 1.0f) ||
+                        (Cheats_FlagMask(0xFFFFFFFFu, 0xFFFFFFFFu) & (1ull << 30));
+    if (!stick && !MotionIn(ch, CharContextId_Slide) && !slippy) {
+        const CharTypeData* d = MotionData(ch);
+        restSpeed = d ? d->stopSpeed * ch->scale : 0.0f;
+        float ax = 0.0f, az = 0.0f;
+        if (CharAnim_GetSpeeds(ch->model, CharAnimPlayer_GetAnim(&ch->anim), &ax, &az) &&
+            (ax != 0.0f || az != 0.0f))
+            restSpeed = 0.0f;
+        if (MotionKind(ch, kKindNonStick) || ch->onPlatform)
+            restSpeed = 0.0f;
+    }
+    const WorldInfo* world = WorldInfo_Current;
+    const float speed = QoSqrt(ch->vel.x * ch->vel.x + ch->vel.y * ch->vel.y + ch->vel.z * ch->vel.z);
+    const bool wake =
+        (ch->moveFlags2 & kMoveFlags2WakeBit) || !(ch->moveFlags3 & kMoveFlags3MayRest) ||
+        ch->interaction || MotionPlayer(ch) || (ch->stateFlags1 & kStateFlags1NeverRest) ||
+        ch->hitAirPhase || MotionIn(ch, CharContextId_Jump) ||
+        MotionIn(ch, CharContextId_MagicPushed) || MotionIn(ch, CharContextId_Teleport) ||
+        (ch->surfaceType == MotionSurfaceNamed("alwaysterrain")) ||
+        (world && world->frameCounter < 2 &&
+         !(ch->modeFlags & (kModeFlagEarlyRest1 | kModeFlagEarlyRest4))) ||
+        !(ch->onGround & 3) || ch->standBody != -1 || speed > restSpeed || MotionFrozen(ch);
+    if (wake)
+        ch->charFlags &= ~kCharFlagResting;
+    else
+        ch->charFlags |= kCharFlagResting;
+}
+
+bool MotionKinematic(const GameObject* ch) {
+    if (ch->moveFlags5 & kMoveFlags5InVehicle)
+        return false;
+    return (ch->charFlags & (kCharFlagKinematic | kCharFlagKinematic2)) ||
+           (ch->stateFlags1 & kStateFlags1Kinematic) || ch->grabWords[0] ||
+           ch->pathFollower2 || MotionFlagWord(ch, 4, kF4DontFixToFloor) ||
+           (MotionIn(ch, CharContextId_Teleport) && ch->ctx.ctxStage <= 1 && ch->ctx.ctxStage >= 0) ||
+           (MotionIn(ch, CharContextId_Launch) && ch->ctx.ctxStage == 0) ||
+           (MotionIn(ch, CharContextId_ZipUp) && ch->ctx.ctxKind == 1);
+}
+
+// Step 8.
+void MotionKinematicMove(GameObject* ch, uint32_t probeFlags) {
+    const float dt = MotionDt();
+    ch->stateFlags1 |= kStateFlags1GroundFound;
+    ch->steepTime = 0.0f;
+    const QoVec p = {ch->pos.x + ch->vel.x * dt, ch->pos.y + ch->vel.y * dt,
+                     ch->pos.z + ch->vel.z * dt};
+    Char_SetPosition(ch, &p);
+    ch->groundHint = 0;
+    ch->onGround = 0;
+    ch->standBody = -1;
+    ch->ladderBytes[0] = 0;
+    if (MotionFlagWord(ch, 5, kF5HoverAlways) && (ch->charFlags & kCharFlagKinematic))
+        ch->groundY = MotionProbe(ch, &ch->centre, kCharMotionProbeDrop, probeFlags);
+}
+
+bool MotionIsBall(const GameObject* ch, const char* name) {
+    return ch->type && ch->type->fileName && std::strcmp(ch->type->fileName, name) == 0;
+}
+
+int32_t MotionBodyId(const Entity* e) {
+    return e && e != EntityNone() ? int32_t(reinterpret_cast<uintptr_t>(e) & 0x7FFFFFFF) : -1;
+}
+
+struct MotionContacts {
+    PholmContact records[kCharMotionContacts];
+    uint8_t surfaces[kCharMotionContacts];
+    int32_t count;
+};
+
+uint8_t MotionContactSurface(const Character* body, const PholmContact& c) {
+    return c.shapeB != body->geom ? c.materialB : c.materialA;
+}
+
+// Step 9: the physics move; false when the body is not in a world.
+bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeFlags,
+                       MotionContacts* contacts) {
+    const float dt = MotionDt();
+    if (ch->charFlags & kCharFlagResting) {
+        ch->vel = {};
+        return true;
+    }
+    const QoVec start = {ch->pos.x, ch->pos.y + ch->scale * ch->bottomOffset, ch->pos.z};
+    QoVec disp = {ch->vel.x * dt, ch->vel.y * dt, ch->vel.z * dt};
+    std::memset(ch->ladderBytes, 0, sizeof ch->ladderBytes);
+    const CharTypeData* d = MotionData(ch);
+    const bool normalise = (ch->moveFlags4 & kMoveFlags4SpeedNormalised) && d && d->runSpeed > 0.0f;
+    const float normFactor = normalise ? kCharMotionSpeedNorm / d->runSpeed : 1.0f;
+    disp.x *= normFactor;
+    disp.z *= normFactor;
+
+    Character* body = ch->body;
+    if (MotionIn(ch, CharContextId_Doomed) && ch->ctx.ctxKind == 2 &&
+        ch->ctx.doomedLayerHeight != kMotionNone) {
+        const QoVec p = {ch->pos.x + disp.x, ch->pos.y + disp.y, ch->pos.z + disp.z};
+        Char_SetPosition(ch, &p);
+        ch->bodyTouching = 0;
+        ch->onGround = 0;
+        return true;
+    }
+    if (!body || !body->world)
+        return false;
+    (void)probeFlags;
+
+    QoVec v = {disp.x / dt, disp.y / dt, disp.z / dt};
+    if ((ch->moveFlags3 & kMoveFlags3FullUpdate) && !(ch->moveFlags3 & kMoveFlags3TakeDisplacement)) {
+        const float s = kPholmFixedStep;
+        const float t = dt - s > s ? dt - s : s;
+        v.x = (ch->moveStartPos.x - ch->pos.x) / t;
+        v.z = (ch->moveStartPos.z - ch->pos.z) / t;
+        const float h = QoSqrt(v.x * v.x + v.z * v.z);
+        v.y = v.y > h ? h : v.y < -h ? -h : v.y;
+    }
+    if (MotionIsBall(ch, "SmallBall") || MotionIsBall(ch, "BigBall")) {
+        const float keep = GameTime >= kCharMotionBallStartTime ? 1.0f - dt * kCharMotionBallFriction : 0.0f;
+        v.x *= keep;
+        v.z *= keep;
+        if (MotionIsBall(ch, "BigBall")) {
+            const float h = QoSqrt(v.x * v.x + v.z * v.z);
+            if (h > kCharMotionBigBallTopSpeed) {
+                v.x *= kCharMotionBigBallTopSpeed / h;
+                v.z *= kCharMotionBigBallTopSpeed / h;
+            }
+        }
+        body->clipBias = kCharMotionBallBodySetting;
+        body->movementFlags &= ~(kPholmCharacterRide | kPholmCharacterPlainClip);
+    } else {
+        body->movementFlags |= kPholmCharacterRide;
+    }
+
+    PholmContactList list;
+    list.Init(contacts->records, kCharMotionContacts);
+    body->velocity = {v.x, v.y, v.z, 1.0f};
+    // The body normally stands where the character is; one moved apart
+    // (or a type whose scale and size factor differ) starts from the
+    // character's start point.
+    PholmVec at;
+    body->GetStandingPoint(&at);
+    if (at.x != start.x || at.y != start.y || at.z != start.z)
+        CharacterBody_SetPosition(body, {start.x, start.y, start.z, 1.0f}, 0);
+    if (!(ch->moveFlags5 & kMoveFlags5InVehicle) || Vehicle_AllowsBodyStep(ch)) {
+        body->Move(dt, &list);
+        ++CharMotion_State.physicsSteps;
+    }
+    contacts->count = int32_t(list.count);
+
+    // The chosen contact: the one that meets the handed velocity most head-on.
+    int32_t chosen = -1;
+    float best = 0.0f;
+    for (int32_t i = 0; i < contacts->count; ++i) {
+        const PholmVec& n = contacts->records[i].normal;
+        const float dot = n.x * v.x + n.y * v.y + n.z * v.z;
+        if (chosen < 0 || dot < best) {
+            best = dot;
+            chosen = i;
+        }
+    }
+    ch->bodyTouching = body->groundEntity ? 1 : 0;
+    disp = {body->velocity.x * dt, body->velocity.y * dt, body->velocity.z * dt};
+    PholmVec standing;
+    body->GetStandingPoint(&standing);
+    ch->pos = {standing.x, standing.y - ch->sizeFactor * ch->bottomOffset, standing.z};
+    Char_UpdateCentre(ch);
+
+    for (int32_t i = 0; i < contacts->count; ++i) {
+        const uint8_t s = MotionContactSurface(body, contacts->records[i]);
+        contacts->surfaces[i] = s;
+        const uint32_t f = MotionSurfaceFlags(s);
+        if (f & (kSurfaceFlagKill | kSurfaceFlagUnsafe | kSurfaceFlagSlippy | kSurfaceFlagInstantPush |
+                 kSurfaceFlagKillNonMekors | kSurfaceFlagKillNonParty | kSurfaceFlagPhobiaKill |
+                 kSurfaceFlagDeep))
+            ch->contactFlags |= kCharContactUnsafe;
+        if (f & kSurfaceFlagSlippy)
+            ch->contactFlags |= kCharContactSlippy;
+        if (s == MotionSurfaceNamed("spinforwards"))
+            ch->contactFlags |= kCharContactSpinForwards;
+        if (s == MotionSurfaceNamed("spinbackwards"))
+            ch->contactFlags |= kCharContactSpinBackwards;
+    }
+    ch->groundEntity = body->groundEntity;
+    ch->standBody = MotionBodyId(body->groundEntity);
+    ch->contactValid = contacts->count > 0;
+    if (contacts->count > 0) {
+        const PholmContact& c = contacts->records[chosen >= 0 ? chosen : contacts->count - 1];
+        static_assert(sizeof ch->lastContact >= 8 * sizeof(float));
+        const float rec[8] = {c.normal.x, c.normal.y, c.normal.z, c.pointA.x,
+                              c.pointA.y, c.pointA.z, 0.0f,       0.0f};
+        std::memcpy(ch->lastContact, rec, sizeof rec);
+        const uint32_t surface = MotionContactSurface(body, c);
+        ch->lastContact[6] = surface;
+        ch->lastContact[7] = 1;
+        ch->impactSpeed = -(c.normal.x * ch->vel.x + c.normal.y * entry.velY + c.normal.z * ch->vel.z);
+    }
+    const float vy = disp.y / dt;
+    ch->vel.y = disp.y == 0.0f ? 0.0f : vy;
+    if (ch->moveFlags3 & kMoveFlags3TakeDisplacement)
+        ch->vel = {disp.x / dt, vy, disp.z / dt};
+    if (normalise) {
+        ch->vel.x /= normFactor;
+        ch->vel.z /= normFactor;
+    }
+
+    // Carried round by a rotating body.
+    if (body->groundEntity && body->groundEntity->GetKind() == kPholmEntityRigidBody) {
+        const RigidBody* rb = static_cast<const RigidBody*>(body->groundEntity);
+        if (rb->dynamics && rb->dynamics->angularVelocity.y != 0.0f) {
+            const int32_t turn = int32_t(rb->dynamics->angularVelocity.y * dt / kQoAngToRad);
+            ch->heading = uint16_t(ch->heading + turn);
+            ch->heading2 = uint16_t(ch->heading2 + turn);
+            if (!(ch->modeFlags & kModeFlagHeadingLocked))
+                ch->targetHeading = uint16_t(ch->targetHeading + turn);
+        }
+    }
+
+    const CharContextDef* row = MotionRow(ch);
+    const bool moved = disp.x != 0.0f || disp.z != 0.0f;
+    if (!MotionPlayer(ch) && moved && !(row && (row->ctxFlags2 & kMotionCtx2NoSteep)) &&
+        contacts->count > 0) {
+        bool steep = false;
+        for (int32_t i = 0; i < contacts->count; ++i)
+            steep |= contacts->records[i].normal.y < kCharMotionSteepNormalY;
+        ch->steepTime += steep ? dt : -dt;
+        if (ch->steepTime < 0.0f)
+            ch->steepTime = 0.0f;
+    }
+    return true;
+}
+
+// The bodies left out of the world for the move (step 9, third point).
+void MotionTakeBodiesOut(GameObject* ch, MotionRemoved* removed) {
+    removed->Take(ch->ownBodies[0]);
+    removed->Take(ch->ownBodies[1]);
+    if (MotionIn(ch, CharContextId_Jump) && ch->jumpedOff)
+        removed->Take(ch->jumpedOff->ownBodies[1]);
+    if (Area_IsVehicle)
+        return;
+    const bool platformsOut =
+        !MotionPlayer(ch) || MotionIn(ch, CharContextId_Flatten) || ch->rider ||
+        MotionIn(ch, CharContextId_BeenTakenOver) || MotionAbility(ch, kAbilityGhost) ||
+        MotionAbility(ch, kAbilityCanTakeOver);
+    const bool keep = !MotionPlayer(ch) && (ch->moveFlags1 & kMoveFlags1PlatformIgnore);
+    if (platformsOut && !keep)
+        for (int32_t i = 0; i < CoinDrop_Record.platformCount && i < 4; ++i)
+            if (GameObject* p = CoinDrop_Record.platforms[i])
+                removed->Take(p->ownBodies[1]);
+}
+
+// Step 10: ground.
+void MotionGround(GameObject* ch, bool physicsMoved, MotionRemoved* removed) {
+    const bool resting = (ch->charFlags & kCharFlagResting) != 0;
+    float h = ch->groundY;
+    if (!(ch->charFlags & (kCharFlagResting | kCharFlagNoLedgeGuard))) {
+        h = ProbeGroundHeight(ch, &ch->pos, Game_GroundProbeRange, -1);
+        ch->groundHint = GroundProbe_GetFloorObject() == kMotionTerrainHintKind ? 1 : 0;
+    }
+    const float groundBefore = h;
+    if (!resting) {
+        ch->groundY = h;
+        Char_TakeGroundProbe(ch, h != kMotionNone, h);
+    }
+    removed->PutBack();
+    if (groundBefore == kMotionNone) {
+        ch->stateFlags1 &= ~kStateFlags1GroundFound;
+        if (CharMotion_State.keepOnMap) {
+            ch->pos.x = ch->prevPos.x;
+            ch->pos.z = ch->prevPos.z;
+            ch->vel.x = ch->vel.z = 0.0f;
+        }
+    } else {
+        ch->stateFlags1 |= kStateFlags1GroundFound;
+        const float height = ch->boxMax.y - ch->boxMin.y;
+        if (physicsMoved && groundBefore - ch->pos.y > kCharMotionStepUpShare * height &&
+            groundBefore <= ch->topPoint.y + kCharMotionSkin) {
+            const QoVec p = {ch->pos.x, groundBefore, ch->pos.z};
+            Char_SetPosition(ch, &p);
+        }
+    }
+    if (!resting) {
+        if (ch->standBody == -1 && groundBefore != kMotionNone && ch->bodyTouching)
+            ch->standBody = ch->groundBody;
+        if (!MotionAbility(ch, kAbilityGhost) && ch->safeGroundHeight == kMotionNone &&
+            ch->groundBody != -1) {
+            ch->safeGroundHeight = ProbeSolidGroundHeight(&ch->pos);
+            ch->safeGroundMode = 2;
+        }
+    }
+    uint8_t on = ch->bodyTouching ? 1 : 0;
+    if (Char_IsNearGround(ch, 1.0f, nullptr, nullptr))
+        on |= 2;
+    if (physicsMoved || !resting)
+        ch->onGround = on;
+    if (ch->onGround) {
+        ch->moveFlags2 |= kMoveFlags2OnGround;
+        ch->moveFlags5 &= ~kMoveFlags5Airborne;
+    }
+}
+
+// Step 11: character platforms.
+void MotionPlatforms(GameObject* ch, const MotionEntry& entry, const Entity* entryGround) {
+    const Entity* now = ch->groundEntity && ch->groundEntity != EntityNone() ? ch->groundEntity : nullptr;
+    auto bounce = [&](const Entity* e, float sign) {
+        GameObject* platform = CharPlatform_FindByBody(e);
+        if (platform) {
+            const CharTypeData* d = MotionData(platform);
+            if ((d && d->hoverHeight > 0.0f) || MotionIn(platform, CharContextId_Float))
+                platform->vel.y += sign * kCharMotionPlatformShare * entry.velY;
+        }
+        SpecialPlatform_Bob(e);
+    };
+    if (now && now != entryGround && entry.velY < 0.0f)
+        bounce(now, 1.0f);
+    else if (entryGround && !now)
+        bounce(entryGround, -1.0f);
+}
+
+void MotionEnterDoomed(GameObject* ch, int32_t kind) {
+    Chars_DropLinksTo(ch);
+    Char_ReleaseFromGizmos(ch, 0);
+    const bool wasInContext = ch->ctx.contextId != kCharContextNone;
+    int32_t anim = kAnimFall;
+    if (wasInContext && ch->ctx.ctxHit > 0)
+        anim = kAnimFall;
+    const float layer = ch->layerHeight;
+    std::memset(&ch->ctx, 0, sizeof ch->ctx);
+    ch->ctx.contextId = int16_t(CharContextId_Doomed);
+    ch->ctx.ctxAnim = int16_t(anim);
+    ch->hitAirPhase = 0;
+    ch->ctx.doomedLayerHeight = layer;
+    ch->ctx.ctxKind = int8_t(kind);
+    ch->ctx.ctxTimer = 0.0f;
+    if (kind == 2) {
+        ch->vel.y = kCharMotionSinkSpeed;
+        Rumble_PadWeak(ch->playerIndex, 0.1f, 0);
+    }
+    const CharTypeData* d = MotionData(ch);
+    if (d && d->sounds[kCharSoundDoomed] >= 0)
+        Sfx_Play(d->sounds[kCharSoundDoomed], &ch->centre, 0);
+    else
+        Char_Scream(ch);
+    Char_DrainHealth(ch, -1);
+}
+
+void MotionDropCoins(GameObject* ch, const QoVec* at, float height) {
+    if (!MotionPlayer(ch) || CharMotion_State.singledOutPlayer != -1)
+        return;
+    const int32_t coins = Char_LoseCoins(ch, kMotionCoinKind);
+    if (coins > 0)
+        Pickups_SpawnCoins(coins, at, kCharMotionCoinSpread, 1.0f, height);
+    CharMotion_State.coinTimer = kCharMotionCoinTimer;
+}
+
+void MotionKill(GameObject* ch, float delay) {
+    Char_Kill(nullptr, ch, ch->drawnLastFrame, kMotionKillKind, int32_t(delay * 1000.0f), 0);
+}
+
+void MotionRescueOrKill(GameObject* ch) {
+    if (!MotionPlayer(ch) && ch->safePoint) {
+        if (ch->moveFlags2 & kMoveFlags2HitBeforeRescue)
+            Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
+        Char_BigJumpTo(ch, ch->safePoint, 0, 1.0f, 1.0f, 0, 0);
+        return;
+    }
+    MotionKill(ch, 0.0f);
+}
+
+// Step 14, "Doomed".
+void MotionDoomed(GameObject* ch) {
+    if (ch->contactFlags & kCharContactNoSurfaceEffects)
+        return;
+    const int32_t kind = ch->ctx.ctxKind;
+    // The context's own timer: the kill comes within kCharMotionDoomedTime
+    // whatever else runs.
+    ch->ctx.ctxTimer += MotionDt();
+    if (MotionPlayer(ch) && kind == 2)
+        Sfx_Play(kCharMotionSinkingSound, &ch->centre, 0);
+    const bool killed = !ch->drawnLastFrame || ch->ctx.ctxTimer >= kCharMotionDoomedTime ||
+                        (kind == 2 && ch->layerHeight != kMotionNone && ch->layerHeight > ch->topPoint.y) ||
+                        ((kind == 1 || kind == 3) && ch->onGround) ||
+                        (kind == 3 && ch->contactValid);
+    if (!killed)
+        return;
+    if (ch->moveFlags2 & kMoveFlags2DrainInstead)
+        Char_DrainHealth(ch, -1);
+    else if (GameVariant == 1 && !ch->onGround)
+        Game_VariantFall(ch);
+    else if (!(ch->partner && (ch->partner->moveFlags1 & kMoveFlags1PartnerKeeps)))
+        MotionKill(ch, 0.0f);
+}
+
+// Step 14 c: the doom test.
+void MotionDoomTest(GameObject* ch) {
+    const SurfaceType* layer = MotionLayer(ch);
+    if (!layer || Character_IsProtected(ch) || (ch->moveFlags1 & kMoveFlags1LayerImmune) ||
+        Cutscene_HoldsCharacter(ch) || MotionIn(ch, CharContextId_Ballooning))
+        return;
+    const bool killLayer = (layer->flags & kSurfaceFlagKill) != 0;
+    const bool upKill = ch->layerKind == MotionUpKillLayer();
+    const bool swimless = !Char_CanSwim(ch) ||
+                          (!MotionKind(ch, kKindVehicle) && !MotionAbility(ch, kAbilityHazardProtection));
+    if (!killLayer && !upKill && !swimless)
+        return;
+    bool doomed = false;
+    const CharTypeData* d = MotionData(ch);
+    if ((!(Area_IsBonus && Area_IsVehicle) || !(d && d->hoverHeight > 0.0f)) &&
+        ((killLayer && ch->layerHeight != kMotionNone && ch->pos.y < ch->layerHeight) ||
+         Builder_KillTest(ch)))
+        doomed = true;
+    if (upKill && ch->layerHeight != kMotionNone && ch->layerHeight < ch->topPoint.y)
+        doomed = true;
+    if (doomed && !MotionPlayer(ch) &&
+        (MotionIn(ch, CharContextId_ZipUp) || MotionIn(ch, CharContextId_Grapple) ||
+         MotionIn(ch, CharContextId_GrappleBoomerang) || MotionIn(ch, CharContextId_GrappleCatch)))
+        doomed = false;
+    if (!doomed || Game_BuilderArea)
+        return;
+    if (!MotionPlayer(ch) && ch->safePoint) {
+        if (ch->moveFlags2 & kMoveFlags2HitBeforeRescue)
+            Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
+        Char_BigJumpTo(ch, ch->safePoint, 0, 1.0f, 1.0f, 0, 0);
+        return;
+    }
+    const bool surfaceKills = (MotionSurfaceFlags(ch->surfaceType) & kSurfaceFlagKill) != 0;
+    const WorldInfo* world = WorldInfo_Current;
+    const bool mudSafe = world && world->level && (world->level->flags & CharMotion_State.mudSafeLevelFlag);
+    int32_t kind = upKill ? 3 : 1;
+    if (MotionLayerIs(ch, kLayerMudKill) && CharMotion_State.cameraMode == 0) {
+        if (!surfaceKills) {
+            if (!mudSafe) {
+                if (ch->flickerTime <= 0.0f)
+                    Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
+                return;
+            }
+        } else {
+            kind = 2;
+        }
+    }
+    MotionEnterDoomed(ch, kind);
+    MotionDropCoins(ch, &ch->centre, killLayer ? ch->layerHeight : kMotionNone);
+}
+
+void MotionRumble(GameObject* ch) {
+    Rumble_Pad(ch->playerIndex, 0.6f);
+    Rumble_PadWeak(ch->playerIndex, 0.1f, 0);
+}
+
+// Step 14 e: harmful contacts.
+void MotionHarm(GameObject* ch, const MotionContacts& contacts) {
+    if (Character_IsProtected(ch) || ch->inactive ||
+        (MotionIn(ch, CharContextId_Doomed) && ch->ctx.ctxKind == 2) ||
+        MotionIn(ch, CharContextId_Ballooning) || !(ch->moveFlags2 & kMoveFlags2ContactDamage) ||
+        (ch->moveFlags1 & kMoveFlags1LayerImmune) || (Area_IsVehicle && !MotionPlayer(ch)))
+        return;
+    const bool mud = MotionLayerIs(ch, kLayerMudKill);
+    uint8_t surfaces[kCharMotionContacts];
+    int32_t n = contacts.count;
+    for (int32_t i = 0; i < n; ++i)
+        surfaces[i] = contacts.surfaces[i];
+    if (n == 0 && ch->lastContact[7]) {
+        surfaces[0] = uint8_t(ch->lastContact[6]);
+        n = 1;
+    }
+    if (n == 0 || mud) {
+        if (ch->onGround & 2)
+            CharMotion_FloorKillCheck(ch, ch->surfaceType);
+        if (n == 0)
+            return;
+    }
+    const bool stopAtOnce = mud && (MotionKind(ch, kKindVehicle) || MotionAbility(ch, kAbilityHazardProtection));
+    for (int32_t i = 0; i < n && !stopAtOnce; ++i) {
+        const int32_t s = surfaces[i];
+        if (s >= kSurfaceTypeCount)
+            continue;
+        if (MotionSurfaceFlags(s) & kSurfaceFlagDamage) {
+            MotionRumble(ch);
+            if (ch->koAmount != 1.0f && !Character_IsProtected(ch))
+                Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
+            ch->moveFlags3 |= kMoveFlags3Harmed;
+            return;
+        }
+        if (CharMotion_FloorKillCheck(ch, s))
+            return;
+        if (!MotionIn(ch, CharContextId_Stunned) && ch->burnCooldown <= kCharMotionBurnThreshold &&
+            CharMotion_BurnCheck(ch, s)) {
+            MotionRumble(ch);
+            if (ch->koAmount != 1.0f)
+                Char_Stun(ch, ch->ctx.ctxTarget, kCharMotionStunStrength, 0x80000 | 0x10, 0, -1,
+                          int32_t((ch->burnRecent > 0.0f ? kCharMotionStunShort : kCharMotionStunLong) * 1000.0f));
+            if (ch->burnCooldown > 0.0f && !Character_IsProtected(ch))
+                Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
+            ch->burnCooldown = kCharMotionBurnCooldown;
+            ch->burnRecent = kCharMotionBurnRecent;
+            ch->moveFlags3 |= kMoveFlags3Harmed;
+            return;
+        }
+    }
+}
+
+void MotionSurfaces(GameObject* ch, bool resting, const MotionContacts& contacts) {
+    if (ch->inactive)
+        return;
+    if (MotionIn(ch, CharContextId_Doomed)) {
+        MotionDoomed(ch);
+        return;
+    }
+    if (resting || CharMotion_State.doorTransition || (ch->contactFlags & kCharContactNoSurfaceEffects))
+        return;
+    const SurfaceType* layer = MotionLayer(ch);
+    const bool inMudNow = MotionLayerIs(ch, kLayerMudKill) && ch->layerHeight != kMotionNone &&
+                          ch->pos.y < ch->layerHeight;
+    if (inMudNow && MotionAbility(ch, kAbilityHazardProtection) && CharMotion_State.cameraMode == 0)
+        CharMotion_MudWading(ch);
+    MotionDoomTest(ch);
+    if (!Game_BuilderArea && !MotionKind(ch, kKindBit40) && MotionLayerIs(ch, kLayerSwamp) &&
+        ch->layerHeight != kMotionNone && ch->layerHeight > ch->topPoint.y &&
+        !MotionIn(ch, CharContextId_Doomed)) {
+        MotionDropCoins(ch, &ch->feetPoint, kMotionNone);
+        MotionKill(ch, kMotionSwampKillDelay);
+    }
+    MotionHarm(ch, contacts);
+    const bool watery = layer && (MotionLayerIs(ch, kLayerSwamp) || (layer->flags & kSurfaceFlagWater));
+    if (inMudNow)
+        ch->moveFlags5 |= kMoveFlags5InMud;
+    else
+        ch->moveFlags5 &= ~kMoveFlags5InMud;
+    ch->underWater = watery && ch->layerHeight != kMotionNone && ch->centre.y <= ch->layerHeight;
+    ch->atWaterSurface = watery && ch->layerHeight != kMotionNone &&
+                         ch->layerHeight >= ch->boxMin.y && ch->layerHeight <= ch->boxMax.y;
+}
+
+bool MotionFalling(const GameObject* ch) {
+    const int32_t a = CharAnimPlayer_GetAnim(&ch->anim);
+    return a >= 0 && (a == kAnimFall || a == MotionAnim("fall2") || a == MotionAnim("fall3") ||
+                      a == MotionAnim("fall4"));
+}
+
+// Step 15.
+void MotionLate(GameObject* ch, const MotionEntry& entry) {
+    if (Game_BuilderArea || (ch->stateFlags1 & kStateFlags1Kinematic))
+        return;
+    const bool inMud = (ch->moveFlags5 & kMoveFlags5InMud) != 0;
+    if (inMud && !entry.inMud) {
+        ++CharMotion_State.mudSteps;
+    } else if (ch->atWaterSurface && !entry.atSurface && !entry.underWater) {
+        const CharContextDef* row = MotionRow(ch);
+        if (MotionIn(ch, CharContextId_Jump) || MotionIn(ch, CharContextId_BigJump) ||
+            MotionIn(ch, CharContextId_LandLunge) || MotionIn(ch, CharContextId_LandSlam) ||
+            (row && (row->ctxFlags & kMotionCtxSplash)) || MotionFalling(ch)) {
+            ++CharMotion_State.splashes;
+        }
+    }
+    if (ch->drawnLastFrame && !MotionIn(ch, CharContextId_Launch) &&
+        !MotionIn(ch, CharContextId_Disorientate))
+        Char_UpdateTilt(ch, 2);
+
+    PadInput* in = ch->input;
+    const bool hide = in && MotionPlayer(ch) && !(ch->charFlags & kCharFlagInputNeverHidden) &&
+                      (entry.menuPage != -1 || CharMotion_State.cameraMode == 2);
+    uint32_t held = 0, pressed = 0;
+    if (hide) {
+        held = in->held;
+        pressed = in->pressed;
+        in->held = in->pressed = 0;
+    }
+    Char_PlayerControlPiece(ch);
+    Char_LateBehaviour(ch);
+    if (ch->type && ch->type->handler)
+        ch->type->handler(ch);
+    Char_LateControl(ch);
+    if (!MotionKind(ch, kKindCannotBigJump) && !(ch->contactFlags & kCharContactNoSurfaceEffects))
+        Char_UpdateBigJump(ch);
+    if (hide) {
+        in->held = held;
+        in->pressed = pressed;
+    }
+    if (ch->inactive) {
+        if (ch->onGround) {
+            ch->charFlags |= kCharFlagResting;
+            ch->vel.y = 0.0f;
+        } else {
+            Char_InactiveFall(ch);
+        }
+    }
+}
+
+// Step 16.
+void MotionKillHeight(GameObject* ch) {
+    const WorldInfo* world = WorldInfo_Current;
+    if ((ch->moveFlags1 & kMoveFlags1LayerImmune) || !World_GetCollisionScene() || ch->inactive ||
+        (world && world->level && (world->level->flags & 0xE0)))
+        return;
+    if (ch->pos.y >= GetKillHeight(world))
+        return;
+    MotionRescueOrKill(ch);
+}
+
+}  // namespace
+
+void Char_UpdateMovement(GameObject* ch) {
+    if (!ch)
+        return;
+    MotionAssertMainThread();
+    const float dt = MotionDt();
+
+    // 1. Entry.
+    MotionEntry entry = {ch->underWater, ch->atWaterSurface, (ch->moveFlags5 & kMoveFlags5InMud) != 0,
+                         ch->standBody, ch->vel.y, CharMotion_State.menuPage};
+    const Entity* entryGround =
+        ch->groundEntity && ch->groundEntity != EntityNone() ? ch->groundEntity : nullptr;
+    ch->contactFlags &= ~kCharContactStepBits;
+    if (ch->inactive) {
+        MotionEnd(ch);
+        return;
+    }
+    if (ch->rider && MotionIn(ch, CharContextId_BeenTakenOver)) {
+        Char_TakeOverControl(ch, ch->input ? ch->input->pressed & kCharTakeOverButtons : 0u);
+        MotionEnd(ch);
+        return;
+    }
+    if (MotionIn(ch, CharContextId_Puppet)) {
+        Char_PuppetControl(ch);
+        if (ch->ctx.ctxByte3 == 0) {
+            MotionEnd(ch);
+            return;
+        }
+    }
+    if (ch->moveFlags5 & kMoveFlags5InVehicle)
+        Vehicle_CharacterStep(ch, 0);
+    if (ch->flattenTime > 0.0f)
+        ch->flattenTime = ch->flattenTime > dt ? ch->flattenTime - dt : 0.0f;
+    CharMotion_SetCollisionMode(ch);
+
+    // 2-7.
+    const uint32_t probeFlags = MotionProbeFlags(ch);
+    bool guard = true;
+    if (!ch->onPlatform)
+        guard = MotionHorizontalStops(ch);
+    if (guard)
+        MotionLedgeGuard(ch, probeFlags);
+    MotionMudSense(ch, probeFlags, entry.inMud);
+    MotionTeeter(ch, probeFlags);
+    MotionRest(ch);
+
+    // 8-10.
+    MotionContacts contacts;
+    contacts.count = 0;
+    MotionRemoved removed;
+    removed.count = 0;
+    bool physicsMoved = false;
+    if (MotionKinematic(ch)) {
+        MotionKinematicMove(ch, probeFlags);
+    } else {
+        MotionTakeBodiesOut(ch, &removed);
+        physicsMoved = !(ch->charFlags & kCharFlagResting);
+        if (!MotionPhysicsMove(ch, entry, probeFlags, &contacts)) {
+            removed.PutBack();
+            MotionEnd(ch);
+            return;
+        }
+        MotionGround(ch, physicsMoved, &removed);
+    }
+    removed.PutBack();
+    const bool resting = (ch->charFlags & kCharFlagResting) != 0;
+
+    // 11. Character platforms.
+    MotionPlatforms(ch, entry, entryGround);
+
+    // 12. The hard landing in a driving vehicle area.
+    if (Area_IsDriving && Area_IsVehicle && MotionPlayer(ch) && ch->onGround && !MotionHovering(ch) &&
+        ch->pos.y < ch->prevPos.y && entry.velY < 0.0f && ch->groundNormal.y < kMotionCos5) {
+        GameCam_Judder(nullptr, kCharMotionHardLandingJudder);
+        Sfx_Play(kCharMotionHardLandingSound, &ch->centre, 0);
+        ch->vel.y = kCharMotionHardLandingSpeed;
+    }
+
+    // 13. The frozen landing.
+    if (MotionFrozen(ch) && ch->hitRecovery <= 0.0f && !(ch->moveFlags2 & kMoveFlags2NoFrozenDeath) &&
+        ch->onGround && !MotionHovering(ch) && entry.velY < kCharMotionFrozenLandingSpeed) {
+        (void)kMotionDeathFrozen;
+        Char_Die(ch);
+    }
+
+    // 14-16.
+    MotionSurfaces(ch, resting, contacts);
+    MotionLate(ch, entry);
+    MotionKillHeight(ch);
+
+    // 17.
+    MotionEnd(ch);
+}
+
+void CharMotionResetForTests() { CharMotion_State = kCharMotionStateDefaults; }

@@ -1,0 +1,37 @@
+// Checks the movement step asks of the character's abilities, which fill
+// them in later. Each has a documented default that the step relies on
+// until then; tests may change the answers through the settings below.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Sets the collision mode of the character's physics step (default: the
+// mode stays as it is).
+void CharMotion_SetCollisionMode(GameObject* ch);
+// Whether the floor under the character (surface row 0-31) kills it now; a
+// killing check has killed it already. Default: no kill.
+bool CharMotion_FloorKillCheck(GameObject* ch, int32_t surface);
+// Whether the surface (row 0-31) burns the character. Default: no burn.
+bool CharMotion_BurnCheck(GameObject* ch, int32_t surface);
+// Whether the character's type can swim. Default: every type can swim
+// unless it is flagged in CharMotionSeams_NonSwimmer.
+bool Char_CanSwim(const GameObject* ch);
+// Runs while the character wades through a "mudkill" layer. Default: nothing.
+void CharMotion_MudWading(GameObject* ch);
+
+// Answers of the seams for tests: a type id (typeIndex) that cannot swim
+// (-1 none), whether the floor-kill and burn checks answer yes, and calls
+// counted.
+struct CharMotionSeamState {
+    int32_t nonSwimmerType;
+    bool floorKill;
+    bool burn;
+    int32_t floorKillCalls;
+    int32_t burnCalls;
+    int32_t mudWadingCalls;
+    int32_t collisionModeCalls;
+};
+extern CharMotionSeamState CharMotionSeams_State;
+void CharMotionSeamsResetForTests();

@@ -1,0 +1,3 @@
+#include "game/gizmokinds/TechnoQuerySeams.h"
+
+void* Techno_FindHolding(const GameObject*) { return nullptr; }
