@@ -16,7 +16,7 @@
 #include "game/flow/GroundHooks.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmos/CarriedDropSeams.h"
-#include "game/levels/ExplosionSeams.h"
+#include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gameprobe.h"
 #include "game/progress/GameplayLookups.h"
@@ -44,9 +44,9 @@ constexpr int32_t kTrailColour = -0x7F80;
 constexpr float kTrailSideOffset = 0.015f;
 constexpr float kBigJumpDefaultTime = 1.0f;
 constexpr float kBigJumpFallHeight = 0.1f;
-constexpr float kBigJumpBlastStrength = 2.0f;
+constexpr float kBigJumpBlastStrength = 2.0f;  // the blast's duration
 constexpr float kBigJumpBlastRadius = 0.4f;
-constexpr int32_t kBigJumpBlastKind = 25;
+constexpr uint32_t kBigJumpBlastFlags = 25;
 constexpr float kHighJumpSpotRange = 1.0f;
 constexpr float kAngleToRadians = 3.14159265f / 32768.0f;
 constexpr float kRadiansToAngle = 10430.378f;
@@ -129,7 +129,7 @@ void ArriveBigJump(GameObject* ch) {
         QoVec foot;
         Char_GetFootPoints(ch, &foot, nullptr);
         Blasts_Add(&foot, kBigJumpBlastRadius, kBigJumpBlastStrength, ch, ch->slamDebrisId,
-                   kBigJumpBlastKind, -1);
+                   kBigJumpBlastFlags, -1);
     }
     AICreature_FollowRoute(AISys_Get(), ch, &ch->ai, 255, 1);
 }

@@ -147,10 +147,12 @@ TEST_F(CharAirborneTest, AHeavyBigJumpLandsWithABlastAndThenEnds) {
     EXPECT_EQ(ch.ctx.ctxAnim, kLand);
     EXPECT_FLOAT_EQ(ch.ctx.ctxDuration, kAnimLength);
     EXPECT_EQ(ch.vel.x, 0.0f);
-    EXPECT_EQ(Blasts_AddRecord.calls, 1);
-    EXPECT_FLOAT_EQ(Blasts_AddRecord.strength, 2.0f);
-    EXPECT_FLOAT_EQ(Blasts_AddRecord.radius, 0.4f);
-    EXPECT_EQ(Blasts_AddRecord.kind, 25);
+    ASSERT_EQ(Blasts_Index, 1);
+    const BlastRecord& blast = Blasts_Ring[0];
+    EXPECT_FLOAT_EQ(blast.duration, 2.0f);
+    EXPECT_FLOAT_EQ(blast.radius, 0.4f);
+    EXPECT_EQ(blast.owner, &ch);
+    EXPECT_EQ(blast.flags, 25u);
     EXPECT_EQ(Rumble_Record.allCalls, 1);
     EXPECT_FLOAT_EQ(GameCam_JudderRecord.amount, -0.3f);
     BigJumpFrames(10);

@@ -18,7 +18,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"
-#include "game/levels/ExplosionSeams.h"
+#include "game/levels/BlastRing.h"
 #include "game/progress/SlamDebrisSeams.h"
 
 #include <cmath>
@@ -123,7 +123,7 @@ protected:
         CharSfxSeamsResetForTests();
         CharInteractionsResetForTests();
         HintShowSeamsResetForTests();
-        ExplosionSeamsResetForTests();
+        BlastRingResetForTests();
         GameCameraResetForTests();
         PlayerSlotsResetForTests();
         GameFrameTime = 1.0f / 60.0f;  // the game's nominal step
