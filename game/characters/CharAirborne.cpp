@@ -327,6 +327,9 @@ void GlideFrame(GameObject* ch) {
 void Char_UpdateGlide(GameObject* ch) {
     if (!ch)
         return;
+    // "Gliding this frame" holds from one glide frame to the next only: the
+    // jump step reads it, so a glide that ended must not leave it set.
+    ch->stateFlags2 &= ~kState2Gliding;
     if (In(ch, CharContextId_Glide)) {
         GlideFrame(ch);
         return;

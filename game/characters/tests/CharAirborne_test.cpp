@@ -39,9 +39,9 @@ TEST_F(CharAirborneTest, AForcedJumpLeavesTheGroundWithTheTypesJumpSpeed) {
         int32_t moves;
         int32_t sfx;
         uint32_t bits;
-    } cases[] = {
-        {kJumpKindPlain, -1, 1, 0, 0}, {kJumpKindForced6, -1, 0, 0, 0},
-        {kJumpKindLunge, 77, 0, 1, kJumpBitForcedAttack}};
+    } cases[] = {{kJumpKindPlain, -1, 1, 0, 0},
+                 {kJumpKindForced6, -1, 0, 0, 0},
+                 {kJumpKindLunge, 77, 0, 1, kJumpBitForcedAttack}};
     for (const auto& c : cases) {
         CharSfxSeamsResetForTests();
         CharInteractionsResetForTests();
@@ -338,6 +338,74 @@ TEST_F(CharAirborneTest, TheHighJumperOfTheTwoPlayersIsAskedWhetherItIsControlle
     EXPECT_EQ(Players_HighJumperControlled(), 1);
     EXPECT_EQ(Char_HasHighJump(&ch), 1);
     EXPECT_EQ(Char_HasHighJump(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace charleap_test
+
+namespace charleap_test {
+namespace {
+
+// A player walks, jumps, lands, jumps again, glides while jump is held and
+// lands after letting go, with the jump and glide steps in the control
+// routine's order and a simple fall under gravity in place of the movement
+// step; the contexts entered are listed.
+TEST_F(CharAirborneTest, APlayerWalksJumpsLandsAndGlides) {
+    Give({kJump, kLand, kGlide, kFall});
+    CharJumpHooks_InstallGame();
+    CharAirborne_InstallRowHandlers();
+    CharSuitRecord suit = {kSuitGlider};
+    ch.custom = &suit;
+    std::vector<int32_t> entered;
+    auto frame = [&](bool press, bool hold) {
+        pad.pressed = press ? uint32_t(kPadInputJump) : 0u;
+        pad.held = hold || press ? uint32_t(kPadInputJump) : 0u;
+        Char_UpdateJump(&ch, pad.pressed, pad.held, kJumpFlagSecondJump, 0, 0, 0);
+        Char_UpdateGlide(&ch);
+        if (InCtx(CharContextId_Glide)) {
+            CharContext_Row(ch.ctx.contextId)->handler(&ch, 0, 0, 0, 0);
+            ch.vel.y = ch.wantedVel.y;
+        } else {
+            ch.vel.y += kGravity * kDt;
+        }
+        ch.prevPos = ch.pos;
+        ch.pos.x += 2.0f * kDt;  // walking
+        ch.pos.y += ch.vel.y * kDt;
+        ch.onGround = ch.pos.y <= 0.0f;
+        if (ch.onGround) {
+            ch.pos.y = 0.0f;
+            ch.vel.y = 0.0f;
+        }
+        if (entered.empty() || entered.back() != ch.ctx.contextId)
+            entered.push_back(ch.ctx.contextId);
+    };
+    for (int32_t i = 0; i < 10; ++i)
+        frame(false, false);  // walks
+    frame(true, true);        // jumps
+    for (int32_t i = 0; i < 60; ++i)
+        frame(false, false);  // lands and plays the landing out
+    frame(true, true);        // jumps again
+    for (int32_t i = 0; i < 20; ++i)
+        frame(false, true);  // past the top, still holding
+    frame(true, true);       // a press in the air glides
+    for (int32_t i = 0; i < 30; ++i)
+        frame(false, true);
+    EXPECT_TRUE(InCtx(CharContextId_Glide));
+    EXPECT_GT(ch.pos.y, 0.0f);
+    for (int32_t i = 0; i < 200 && ch.pos.y > 0.0f; ++i)
+        frame(false, false);  // let go: falls and lands
+    for (int32_t i = 0; i < 20; ++i)
+        frame(false, false);
+    const std::vector<int32_t> want = {-1,
+                                       CharContextId_Jump,
+                                       CharContextId_LandJump,
+                                       -1,
+                                       CharContextId_Jump,
+                                       CharContextId_Glide,
+                                       CharContextId_Jump,
+                                       CharContextId_LandJump,
+                                       -1};
+    EXPECT_EQ(entered, want);
 }
 
 }  // namespace

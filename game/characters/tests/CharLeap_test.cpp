@@ -36,7 +36,8 @@ TEST_F(CharLeapTest, NoJumpStartsWhenSomethingForbidsIt) {
         {"jump flag 0x80", [](GameObject&, CharTypeData&, uint32_t& f, bool&) { f |= 0x80; }},
         {"a \"no_jump\" type",
          [](GameObject&, CharTypeData& d, uint32_t&, bool&) { d.flagWords[0] |= 1u << 13; }},
-        {"the script hold", [](GameObject& c, CharTypeData&, uint32_t&, bool&) { c.scriptHold = 1; }},
+        {"the script hold",
+         [](GameObject& c, CharTypeData&, uint32_t&, bool&) { c.scriptHold = 1; }},
         {"the no-jump timer",
          [](GameObject& c, CharTypeData&, uint32_t&, bool&) { c.noJumpTimer = 0.5f; }},
         {"no press", [](GameObject&, CharTypeData&, uint32_t&, bool& p) { p = false; }},
@@ -81,8 +82,8 @@ TEST_F(CharLeapTest, TheJumpVetoHookRefusesAndGraceTimeAllowsAJumpFromTheAir) {
 
 TEST_F(CharLeapTest, PressingAgainSoonAfterAPlainLandingChainsASecondJump) {
     Give({kJump, kLand, kJump2});
-    for (const uint32_t flags : {uint32_t(kJumpFlagKeepCount | kJumpFlagSecondJump),
-                                 uint32_t(kJumpFlagSecondJump)}) {
+    for (const uint32_t flags :
+         {uint32_t(kJumpFlagKeepCount | kJumpFlagSecondJump), uint32_t(kJumpFlagSecondJump)}) {
         ch.ctx = {};
         ch.ctx.contextId = -1;
         ch.chainTime = 0.0f;

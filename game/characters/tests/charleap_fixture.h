@@ -59,15 +59,24 @@ inline const struct {
     int16_t id;
     const char* name;
 } kExtraNames[] = {
-    {kJump2, "jump2"},          {kLand2, "land2"},
-    {kLand3, "land3"},          {kLunge, "lunge"},
-    {kLungeLand, "lungeland"},  {kSlam, "slam"},
-    {kSlamLand, "slamland"},    {kBackFlip, "backflip"},
-    {kFlipLand, "flipland"},    {kComboLand, "comboland"},
-    {kRollJump, "combatroll_jump"}, {kRollLand, "combatroll_land"},
-    {kRollFall, "combatroll_fall"}, {kGlide, "glide"},
-    {kFallLand, "fallland"},    {kJump3, "jump3"},
-    {kRollFire, "combatroll_fire"}, {kBombFallLand, "bomb_fallland"},
+    {kJump2, "jump2"},
+    {kLand2, "land2"},
+    {kLand3, "land3"},
+    {kLunge, "lunge"},
+    {kLungeLand, "lungeland"},
+    {kSlam, "slam"},
+    {kSlamLand, "slamland"},
+    {kBackFlip, "backflip"},
+    {kFlipLand, "flipland"},
+    {kComboLand, "comboland"},
+    {kRollJump, "combatroll_jump"},
+    {kRollLand, "combatroll_land"},
+    {kRollFall, "combatroll_fall"},
+    {kGlide, "glide"},
+    {kFallLand, "fallland"},
+    {kJump3, "jump3"},
+    {kRollFire, "combatroll_fire"},
+    {kBombFallLand, "bomb_fallland"},
 };
 
 inline int32_t IdOfName(const char*) { return -1; }
