@@ -1,9 +1,11 @@
 #include "game/characters/CharLeap.h"
 
 #include "game/ai/HintShowSeams.h"
+#include "game/builder/BuilderKillSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharGround.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLeapSeams.h"
@@ -11,9 +13,11 @@
 #include "game/characters/CharSafeGround.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/RemoteControl.h"
 #include "game/characters/padinput.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/ThrownParts.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/levels/GameConfig.h"
@@ -207,7 +211,7 @@ struct JumpFrame {
 void StartJump(JumpFrame& f) {
     GameObject* ch = f.ch;
     const CharTypeData& d = D(ch);
-    if (Game_BuilderArea && ch->pos.y >= kGameObjectNoGround)
+    if (Game_BuilderArea && ch->pos.y >= Builder_Height())
         return;
     if (const LevelData* level = Levels_Get(Levels_Current); level && (level->flags & kLevelNoJump))
         return;
@@ -293,6 +297,12 @@ void StartJump(JumpFrame& f) {
     ch->ctx.jumpPressBuffer = 0.0f;
     ch->stateFlags2 &= ~kState2TakeOffClear;
     Char_PlayMoveSfx(ch, chained ? 1 : 0);
+    // Leaving water or mud.
+    if (ch->layerKind == kLayerWater && ch->atWaterSurface && ch->pos.y < ch->layerHeight)
+        Char_SplashAt(ch, &ch->centre, 1, -1, 1);
+    else if (ch->layerKind == kLayerMudKill && (ch->moveFlags5 & 0x1) &&
+             Ability(ch, kAbilityHazardProtection))
+        Char_PlayWaterSound(ch, 1);
 }
 
 // ---- Step 5: may a jump start? ------------------------------------------------------
@@ -303,6 +313,9 @@ bool ContextAllowsJump(const JumpFrame& f) {
     if (row->ctxFlags & kCtxFlagJumpAllowed)
         return true;
     const int32_t id = ch->ctx.contextId;
+    if (Char_InContext(id, CharContextId_Techno) && ch->ctx.ctxObject &&
+        TechnoType_HasFlag(static_cast<const TechnoGizmo*>(ch->ctx.ctxObject), 0x8))
+        return true;
     if (Char_InContext(id, CharContextId_Punch) && IsPlayer(ch) && ch->ctx.ctxHit == -1)
         return true;
     if (Char_InContext(id, CharContextId_Whip_Target) ||

@@ -5,6 +5,7 @@
 #include "dovidaz/Effects/LiveEmitters.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
 #include "dovidaz/Effects/ParticleTypes.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/levels/surfacetypes.h"
 
@@ -406,6 +407,57 @@ TEST_F(CharAirborneTest, APlayerWalksJumpsLandsAndGlides) {
                                        CharContextId_LandJump,
                                        -1};
     EXPECT_EQ(entered, want);
+}
+
+}  // namespace
+}  // namespace charleap_test
+
+namespace charleap_test {
+namespace {
+
+TEST_F(CharAirborneTest, AGliderWithTheAbilitySlamsOutOfAGlide) {
+    Give({kGlide, kSlam});
+    ch.onGround = 0;
+    ch.pos.y = 3.0f;
+    ch.collisionHalfHeight = 0.5f;
+    ASSERT_EQ(Char_StartGlide(&ch), 1);
+    pad.pressed = kPadInputAction;
+    pad.held = kPadInputJump;
+    Char_UpdateGlide(&ch);
+    EXPECT_TRUE(InCtx(CharContextId_Glide));  // the party lacks the ability
+    const uint32_t mask = g_cheatList.mask;
+    g_cheatList.mask |= 0x80000000u;
+    Cheats_Current = &g_cheatList;
+    Char_UpdateGlide(&ch);
+    g_cheatList.mask = mask;
+    ASSERT_TRUE(InCtx(CharContextId_Jump));
+    EXPECT_EQ(ch.ctx.ctxKind, kJumpKindSlam);
+    EXPECT_FLOAT_EQ(ch.vel.y, 3.0f);
+}
+
+TEST_F(CharAirborneTest, ASuitedGliderLeavesATrailWhileHoldingJump) {
+    Give({kGlide});
+    CharSuitRecord suit = {kSuitGlider};
+    int32_t trail = 0;
+    ch.custom = &suit;
+    ch.trailRecord = &trail;
+    ch.trailSlots[0] = 3;
+    ch.trailSlots[1] = 4;
+    ch.locators[3].m[3][0] = 1.0f;
+    ch.onGround = 0;
+    ASSERT_EQ(Char_StartGlide(&ch), 1);
+    pad.held = kPadInputJump;
+    Char_UpdateGlide(&ch);
+    EXPECT_EQ(CharLeapSeams_Record.trailPoints, 0);  // the anim is not playing yet
+    CharAnimPlayer_SetAnim(&ch.anim, kGlide);
+    Char_UpdateGlide(&ch);
+    EXPECT_EQ(CharLeapSeams_Record.trailPoints, 2);
+    EXPECT_FLOAT_EQ(CharLeapSeams_Record.trailWidth, 0.25f);
+    EXPECT_EQ(CharLeapSeams_Record.trailColour, -0x7F80);
+    EXPECT_GT(ch.ctx.ctxTimer, 0.0f);
+    pad.held = 0;
+    Char_UpdateGlide(&ch);
+    EXPECT_EQ(CharLeapSeams_Record.trailPoints, 2);  // no points once jump is let go
 }
 
 }  // namespace

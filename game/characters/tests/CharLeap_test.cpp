@@ -530,3 +530,88 @@ TEST_F(CharLeapTest, TheGameHooksAnswerAsTheGameWants) {
 
 }  // namespace
 }  // namespace charleap_test
+
+namespace charleap_test {
+namespace {
+
+class CharLeapMoreTest : public CharLeapFixture {};
+
+TEST_F(CharLeapMoreTest, ACombatRollLandsAndFollowsUpAsAsked) {
+    Give({kJump, kRollJump, kRollLand, kRollFire});
+    data.abilities |= 1u << 30;  // "combat_roll"
+    const struct {
+        bool fire;
+        bool jumpAgain;
+        int8_t followUp;
+    } cases[] = {{false, false, 0}, {true, false, 2}, {false, true, 1}};
+    for (const auto& c : cases) {
+        SlamDebrisSeamsResetForTests();
+        ch.ctx = {};
+        ch.ctx.contextId = -1;
+        ch.onGround = 1;
+        Frame(true, true);
+        ch.onGround = 0;
+        ch.vel.y = 1.0f;
+        Frame(false, false);
+        Frame(true, true);  // the second jump of a combat-roll type is the roll
+        ASSERT_EQ(ch.ctx.ctxKind, kJumpKindCombatRoll);
+        EXPECT_EQ(ch.ctx.ctxAnim, kRollJump);
+        EXPECT_FLOAT_EQ(ch.ctx.ctxDuration, kAnimLength);
+        ch.onGround = 1;
+        ch.ctx.ctxTimer = 0.5f;
+        if (c.jumpAgain)
+            ch.stateFlags1 &= ~kState1JumpHeld;
+        pad.pressed = c.jumpAgain ? uint32_t(kPadInputJump) : 0u;
+        Char_UpdateJump(&ch, pad.pressed, pad.pressed, kJumpFlagSecondJump, c.fire, 0, 0);
+        ASSERT_TRUE(InCtx(CharContextId_LandCombatRoll));
+        EXPECT_EQ(ch.ctx.ctxStage, 0);
+        EXPECT_EQ(ch.ctx.rollFollowUp, c.followUp);
+        EXPECT_EQ(CharLeapSeams_Record.landKind, 4);
+        for (int32_t i = 0; i < 12 && InCtx(CharContextId_LandCombatRoll); ++i)
+            Frame(false, false);
+        if (c.followUp == 1) {
+            EXPECT_TRUE(InCtx(CharContextId_Jump));
+        } else {
+            EXPECT_EQ(ch.ctx.contextId, -1);
+        }
+        EXPECT_EQ(SlamDebris_Record.boltCalls, c.followUp == 2 ? 1 : 0);
+    }
+}
+
+TEST_F(CharLeapMoreTest, AHoverJumpTimesItsHoverAndLandsPlainly) {
+    Give({kJump});
+    data.hoverTime = 2.0f;
+    const uint32_t flags = kJumpFlagHover;
+    Frame(true, true, flags);
+    ASSERT_TRUE(InCtx(CharContextId_Jump));
+    EXPECT_EQ(ch.ctx.ctxKind, kJumpKindHover);
+    EXPECT_EQ(ch.hoverState, 1);
+    EXPECT_FLOAT_EQ(ch.hoverTime, 2.0f);
+    ch.hoverState = 2;  // the control routine hovers it
+    for (int32_t i = 0; i < 61; ++i)
+        Frame(false, false, flags);
+    EXPECT_EQ(ch.hoverState, 3);
+    ch.onGround = 1;
+    Frame(false, false, flags);
+    EXPECT_EQ(ch.ctx.contextId, -1);
+    EXPECT_EQ(ch.hoverWait, 0.0f);
+    // A computer character hovers half as long again.
+    ch.charFlags = kCharFlagInUse;
+    Frame(true, true, flags);
+    EXPECT_FLOAT_EQ(ch.hoverTime, 3.0f);
+}
+
+TEST_F(CharLeapMoreTest, JumpingOutOfWaterSplashes) {
+    Give({kJump});
+    ch.layerKind = kLayerWater;
+    ch.atWaterSurface = 1;
+    ch.layerHeight = 0.5f;
+    ch.waterHeight = 0.5f;
+    const int32_t sounds = Sfx_PlayRecord.calls;
+    Frame(true, true);
+    ASSERT_TRUE(InCtx(CharContextId_Jump));
+    EXPECT_GT(Sfx_PlayRecord.calls, sounds);
+}
+
+}  // namespace
+}  // namespace charleap_test
