@@ -474,6 +474,7 @@ bool LandFromJump(JumpFrame& f) {
             const bool strikeNow =
                 !Kind(ch, kKindBit8) && CharAnim_GetKeyFrame(ch->model, lungeLand, 0) == 0.0f;
             EnterLanding(ch, CharContextId_LandLunge, lungeLand);
+            ch->ctx.ctxBits &= ~kJumpBitLungeStruck;  // this landing has not struck yet
             ch->chainTime = 0.0f;
             if (strikeNow)
                 LungeStrike(ch);

@@ -262,6 +262,7 @@ TEST_F(CharLeapTest, ALungeLandingStrikesExactlyOnce) {
         SetStrikeFrame(kLungeLand, strikeFrame);
         ch.ctx = {};
         ch.ctx.contextId = -1;
+        ch.ctx.ctxBits = kJumpBitLungeStruck;  // left over from an earlier lunge
         ch.onGround = 0;
         Char_StartLunge(&ch, 2.0f, 0.0f);
         ASSERT_TRUE(InCtx(CharContextId_Jump));
