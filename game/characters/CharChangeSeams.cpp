@@ -44,12 +44,13 @@ void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind) {
 }
 
 void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_t hitFlags,
-               int32_t stunKind, int32_t action, int32_t) {
+               int32_t stunKind, int32_t action, int32_t extra) {
     Char_Stun(attacker, victim, int32_t(hitFlags));
     CharChangeRecord& r = CharChange_Record;
     r.stunStrength = strength;
     r.stunKind = stunKind;
     r.stunAction = action;
+    r.stunExtra = extra;
 }
 
 void Char_Die(GameObject* character) {

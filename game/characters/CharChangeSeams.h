@@ -76,6 +76,7 @@ struct CharChangeRecord {
     float stunStrength = 0.0f;
     int32_t stunKind = -1;
     int32_t stunAction = -1;
+    int32_t stunExtra = 0;  // the last value of the full request (the stun's milliseconds)
     int32_t deaths = 0;
     GameObject* died = nullptr;
     GameObject* spawnAnswer = nullptr;

@@ -3,6 +3,7 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/ParticleEmitSeams.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionSeams.h"
@@ -22,7 +23,6 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
@@ -59,12 +59,9 @@ constexpr uint32_t kMotionCtxSplash = 0x4;           // ctxFlags
 constexpr uint32_t kMotionCtx2Aiming = 0x100;        // ctxFlags2
 constexpr uint32_t kMotionCtx2LedgeGuard = 0x1;      // ctxFlags2
 constexpr uint32_t kMotionCtx2NoSteep = 0x80;        // ctxFlags2
-constexpr int32_t kMotionTerrainHintKind = 13;
-constexpr int32_t kMotionDeathFrozen = 2;
 constexpr int32_t kMotionKillKind = 3;
 constexpr int32_t kMotionCoinKind = 2;
 constexpr float kMotionSwampKillDelay = 2.0f;
-constexpr float kMotionPlatformBob = 0.25f;
 
 // Type bits by keyword.
 constexpr uint32_t kKindNonStick = 1u << 11;
@@ -98,9 +95,7 @@ bool MotionFlagWord(const GameObject* ch, int32_t word, uint32_t bit) {
     return d && (d->flagWords[word - 1] & bit) != 0;
 }
 bool MotionIn(const GameObject* ch, int32_t id) { return Char_InContext(ch->ctx.contextId, id); }
-const CharContextDef* MotionRow(const GameObject* ch) {
-    return CharContext_Row(ch->ctx.contextId);
-}
+const CharContextDef* MotionRow(const GameObject* ch) { return CharContext_Row(ch->ctx.contextId); }
 bool MotionPlayer(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
 
 const SurfaceType* MotionSurface(int32_t s) {
@@ -133,7 +128,10 @@ int32_t MotionSurfaceNamed(const char* name) {
 }
 int32_t MotionAnim(const char* name) {
     static int32_t teeter = -2, fall2 = -2, fall3 = -2, fall4 = -2;
-    int32_t* cache = name[0] == 't' ? &teeter : name[4] == '2' ? &fall2 : name[4] == '3' ? &fall3 : &fall4;
+    int32_t* cache = name[0] == 't'   ? &teeter
+                     : name[4] == '2' ? &fall2
+                     : name[4] == '3' ? &fall3
+                                      : &fall4;
     if (*cache == -2)
         *cache = CharAnimTable_Find(name);
     return *cache;
@@ -200,7 +198,6 @@ void MotionEnd(GameObject* ch) {
     ch->dir = {QoSinf(a), 0.0f, QoCosf(a)};
     if (ch->moveFlags5 & kMoveFlags5InVehicle)
         Vehicle_CharacterStep(ch, 1);
-    GroundProbe_SetIgnoredGroup(0);
 }
 
 // Step 2: the probe flags.
@@ -224,8 +221,9 @@ bool MotionHorizontalStops(GameObject* ch) {
         ch->vel.x = ch->vel.z = 0.0f;
         return true;
     }
-    if ((ch->charFlags & kCharFlagNoLedgeGuard) || (row && (row->ctxFlags & kMotionCtxNoLedgeGuard)) ||
-        ch->ridingMode)
+    if (ch->charFlags & kCharFlagNoLedgeGuard)
+        return false;  // the flag's own meaning: no ledge guard at all
+    if ((row && (row->ctxFlags & kMotionCtxNoLedgeGuard)) || ch->ridingMode)
         return true;
     const bool follows = (ch->modeFlags & kModeFlagAiSetMember) && ch->pathFollower &&
                          !(ch->moveFlags3 & kMoveFlags3RouteBlocked) &&
@@ -251,8 +249,8 @@ void MotionLedgeGuard(GameObject* ch, uint32_t probeFlags) {
     if (!tumbling && !(row && (row->ctxFlags2 & kMotionCtx2LedgeGuard))) {
         const bool carrying = MotionIn(ch, CharContextId_SuperCarry) && ch->input &&
                               YawDot(ControlAngleToWorldYaw(ch, ch->input), ch->heading) >= 0.0f;
-        const bool item = MotionIn(ch, CharContextId_GizItem) &&
-                          (ch->ctx.ctxStage == 2 || ch->ctx.ctxStage == 3);
+        const bool item =
+            MotionIn(ch, CharContextId_GizItem) && (ch->ctx.ctxStage == 2 || ch->ctx.ctxStage == 3);
         if (!carrying && !item)
             return;
     }
@@ -345,8 +343,8 @@ void MotionRest(GameObject* ch) {
     const SurfaceType* surface = MotionSurface(ch->surfaceType);
     float restSpeed = 0.0f;
     const bool stick = ch->input && ch->input->stickMag > 0.0f;
-    const bool slippy = (surface && surface->friction < 1.0f) ||
-                        (Cheats_FlagMask(0xFFFFFFFFu, 0xFFFFFFFFu) & (1ull << 30));
+    const bool slippy =
+        (surface && surface->friction < 1.0f) || Cheats_FlagMask(kCheatSlipperyFloors, 0) != 0;
     if (!stick && !MotionIn(ch, CharContextId_Slide) && !slippy) {
         const CharTypeData* d = MotionData(ch);
         restSpeed = d ? d->stopSpeed * ch->scale : 0.0f;
@@ -358,7 +356,8 @@ void MotionRest(GameObject* ch) {
             restSpeed = 0.0f;
     }
     const WorldInfo* world = WorldInfo_Current;
-    const float speed = QoSqrt(ch->vel.x * ch->vel.x + ch->vel.y * ch->vel.y + ch->vel.z * ch->vel.z);
+    const float speed =
+        QoSqrt(ch->vel.x * ch->vel.x + ch->vel.y * ch->vel.y + ch->vel.z * ch->vel.z);
     const bool wake =
         (ch->moveFlags2 & kMoveFlags2WakeBit) || !(ch->moveFlags3 & kMoveFlags3MayRest) ||
         ch->interaction || MotionPlayer(ch) || (ch->stateFlags1 & kStateFlags1NeverRest) ||
@@ -378,9 +377,10 @@ bool MotionKinematic(const GameObject* ch) {
     if (ch->moveFlags5 & kMoveFlags5InVehicle)
         return false;
     return (ch->charFlags & (kCharFlagKinematic | kCharFlagKinematic2)) ||
-           (ch->stateFlags1 & kStateFlags1Kinematic) || ch->grabWords[0] ||
-           ch->pathFollower2 || MotionFlagWord(ch, 4, kF4DontFixToFloor) ||
-           (MotionIn(ch, CharContextId_Teleport) && ch->ctx.ctxStage <= 1 && ch->ctx.ctxStage >= 0) ||
+           (ch->stateFlags1 & kStateFlags1Kinematic) || ch->grabWords[0] || ch->pathFollower2 ||
+           MotionFlagWord(ch, 4, kF4DontFixToFloor) ||
+           (MotionIn(ch, CharContextId_Teleport) && ch->ctx.ctxStage <= 1 &&
+            ch->ctx.ctxStage >= 0) ||
            (MotionIn(ch, CharContextId_Launch) && ch->ctx.ctxStage == 0) ||
            (MotionIn(ch, CharContextId_ZipUp) && ch->ctx.ctxKind == 1);
 }
@@ -450,7 +450,8 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
     (void)probeFlags;
 
     QoVec v = {disp.x / dt, disp.y / dt, disp.z / dt};
-    if ((ch->moveFlags3 & kMoveFlags3FullUpdate) && !(ch->moveFlags3 & kMoveFlags3TakeDisplacement)) {
+    if ((ch->moveFlags3 & kMoveFlags3FullUpdate) &&
+        !(ch->moveFlags3 & kMoveFlags3TakeDisplacement)) {
         const float s = kPholmFixedStep;
         const float t = dt - s > s ? dt - s : s;
         v.x = (ch->moveStartPos.x - ch->pos.x) / t;
@@ -459,7 +460,8 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
         v.y = v.y > h ? h : v.y < -h ? -h : v.y;
     }
     if (MotionIsBall(ch, "SmallBall") || MotionIsBall(ch, "BigBall")) {
-        const float keep = GameTime >= kCharMotionBallStartTime ? 1.0f - dt * kCharMotionBallFriction : 0.0f;
+        const float keep =
+            GameTime >= kCharMotionBallStartTime ? 1.0f - dt * kCharMotionBallFriction : 0.0f;
         v.x *= keep;
         v.z *= keep;
         if (MotionIsBall(ch, "BigBall")) {
@@ -513,9 +515,9 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
         const uint8_t s = MotionContactSurface(body, contacts->records[i]);
         contacts->surfaces[i] = s;
         const uint32_t f = MotionSurfaceFlags(s);
-        if (f & (kSurfaceFlagKill | kSurfaceFlagUnsafe | kSurfaceFlagSlippy | kSurfaceFlagInstantPush |
-                 kSurfaceFlagKillNonMekors | kSurfaceFlagKillNonParty | kSurfaceFlagPhobiaKill |
-                 kSurfaceFlagDeep))
+        if (f & (kSurfaceFlagKill | kSurfaceFlagUnsafe | kSurfaceFlagSlippy |
+                 kSurfaceFlagInstantPush | kSurfaceFlagKillNonMekors | kSurfaceFlagKillNonParty |
+                 kSurfaceFlagPhobiaKill | kSurfaceFlagDeep))
             ch->contactFlags |= kCharContactUnsafe;
         if (f & kSurfaceFlagSlippy)
             ch->contactFlags |= kCharContactSlippy;
@@ -536,7 +538,8 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
         const uint32_t surface = MotionContactSurface(body, c);
         ch->lastContact[6] = surface;
         ch->lastContact[7] = 1;
-        ch->impactSpeed = -(c.normal.x * ch->vel.x + c.normal.y * entry.velY + c.normal.z * ch->vel.z);
+        ch->impactSpeed =
+            -(c.normal.x * ch->vel.x + c.normal.y * entry.velY + c.normal.z * ch->vel.z);
     }
     const float vy = disp.y / dt;
     ch->vel.y = disp.y == 0.0f ? 0.0f : vy;
@@ -581,10 +584,10 @@ void MotionTakeBodiesOut(GameObject* ch, MotionRemoved* removed) {
         removed->Take(ch->jumpedOff->ownBodies[1]);
     if (Area_IsVehicle)
         return;
-    const bool platformsOut =
-        !MotionPlayer(ch) || MotionIn(ch, CharContextId_Flatten) || ch->rider ||
-        MotionIn(ch, CharContextId_BeenTakenOver) || MotionAbility(ch, kAbilityGhost) ||
-        MotionAbility(ch, kAbilityCanTakeOver);
+    const bool platformsOut = !MotionPlayer(ch) || MotionIn(ch, CharContextId_Flatten) ||
+                              ch->rider || MotionIn(ch, CharContextId_BeenTakenOver) ||
+                              MotionAbility(ch, kAbilityGhost) ||
+                              MotionAbility(ch, kAbilityCanTakeOver);
     const bool keep = !MotionPlayer(ch) && (ch->moveFlags1 & kMoveFlags1PlatformIgnore);
     if (platformsOut && !keep)
         for (int32_t i = 0; i < CoinDrop_Record.platformCount && i < 4; ++i)
@@ -593,12 +596,13 @@ void MotionTakeBodiesOut(GameObject* ch, MotionRemoved* removed) {
 }
 
 // Step 10: ground.
-void MotionGround(GameObject* ch, bool physicsMoved, MotionRemoved* removed) {
+void MotionGround(GameObject* ch, bool physicsMoved, uint32_t probeFlags, MotionRemoved* removed) {
     const bool resting = (ch->charFlags & kCharFlagResting) != 0;
     float h = ch->groundY;
     if (!(ch->charFlags & (kCharFlagResting | kCharFlagNoLedgeGuard))) {
-        h = ProbeGroundHeight(ch, &ch->pos, Game_GroundProbeRange, -1);
-        ch->groundHint = GroundProbe_GetFloorObject() == kMotionTerrainHintKind ? 1 : 0;
+        h = MotionProbe(ch, &ch->pos, Game_GroundProbeRange, probeFlags);
+        // No level terrain record carries a kind yet, so the hint stays clear.
+        ch->groundHint = 0;
     }
     const float groundBefore = h;
     if (!resting) {
@@ -644,7 +648,8 @@ void MotionGround(GameObject* ch, bool physicsMoved, MotionRemoved* removed) {
 
 // Step 11: character platforms.
 void MotionPlatforms(GameObject* ch, const MotionEntry& entry, const Entity* entryGround) {
-    const Entity* now = ch->groundEntity && ch->groundEntity != EntityNone() ? ch->groundEntity : nullptr;
+    const Entity* now =
+        ch->groundEntity && ch->groundEntity != EntityNone() ? ch->groundEntity : nullptr;
     auto bounce = [&](const Entity* e, float sign) {
         GameObject* platform = CharPlatform_FindByBody(e);
         if (platform) {
@@ -663,10 +668,9 @@ void MotionPlatforms(GameObject* ch, const MotionEntry& entry, const Entity* ent
 void MotionEnterDoomed(GameObject* ch, int32_t kind) {
     Chars_DropLinksTo(ch);
     Char_ReleaseFromGizmos(ch, 0);
-    const bool wasInContext = ch->ctx.contextId != kCharContextNone;
-    int32_t anim = kAnimFall;
-    if (wasInContext && ch->ctx.ctxHit > 0)
-        anim = kAnimFall;
+    // No type names a doom anim of its own yet: every doomed character
+    // plays "fall".
+    const int32_t anim = kAnimFall;
     const float layer = ch->layerHeight;
     std::memset(&ch->ctx, 0, sizeof ch->ctx);
     ch->ctx.contextId = int16_t(CharContextId_Doomed);
@@ -691,9 +695,10 @@ void MotionDropCoins(GameObject* ch, const QoVec* at, float height) {
     if (!MotionPlayer(ch) || CharMotion_State.singledOutPlayer != -1)
         return;
     const int32_t coins = Char_LoseCoins(ch, kMotionCoinKind);
-    if (coins > 0)
+    if (coins > 0) {
         Pickups_SpawnCoins(coins, at, kCharMotionCoinSpread, 1.0f, height);
-    CharMotion_State.coinTimer = kCharMotionCoinTimer;
+        CharMotion_State.coinTimer = kCharMotionCoinTimer;
+    }
 }
 
 void MotionKill(GameObject* ch, float delay) {
@@ -720,10 +725,10 @@ void MotionDoomed(GameObject* ch) {
     ch->ctx.ctxTimer += MotionDt();
     if (MotionPlayer(ch) && kind == 2)
         Sfx_Play(kCharMotionSinkingSound, &ch->centre, 0);
-    const bool killed = !ch->drawnLastFrame || ch->ctx.ctxTimer >= kCharMotionDoomedTime ||
-                        (kind == 2 && ch->layerHeight != kMotionNone && ch->layerHeight > ch->topPoint.y) ||
-                        ((kind == 1 || kind == 3) && ch->onGround) ||
-                        (kind == 3 && ch->contactValid);
+    const bool killed =
+        !ch->drawnLastFrame || ch->ctx.ctxTimer >= kCharMotionDoomedTime ||
+        (kind == 2 && ch->layerHeight != kMotionNone && ch->layerHeight > ch->topPoint.y) ||
+        ((kind == 1 || kind == 3) && ch->onGround) || (kind == 3 && ch->contactValid);
     if (!killed)
         return;
     if (ch->moveFlags2 & kMoveFlags2DrainInstead)
@@ -742,8 +747,8 @@ void MotionDoomTest(GameObject* ch) {
         return;
     const bool killLayer = (layer->flags & kSurfaceFlagKill) != 0;
     const bool upKill = ch->layerKind == MotionUpKillLayer();
-    const bool swimless = !Char_CanSwim(ch) ||
-                          (!MotionKind(ch, kKindVehicle) && !MotionAbility(ch, kAbilityHazardProtection));
+    const bool swimless = !Char_CanSwim(ch) || (!MotionKind(ch, kKindVehicle) &&
+                                                !MotionAbility(ch, kAbilityHazardProtection));
     if (!killLayer && !upKill && !swimless)
         return;
     bool doomed = false;
@@ -768,15 +773,16 @@ void MotionDoomTest(GameObject* ch) {
     }
     const bool surfaceKills = (MotionSurfaceFlags(ch->surfaceType) & kSurfaceFlagKill) != 0;
     const WorldInfo* world = WorldInfo_Current;
-    const bool mudSafe = world && world->level && (world->level->flags & CharMotion_State.mudSafeLevelFlag);
+    const bool mudSafe =
+        world && world->level && (world->level->flags & CharMotion_State.mudSafeLevelFlag);
     int32_t kind = upKill ? 3 : 1;
     if (MotionLayerIs(ch, kLayerMudKill) && CharMotion_State.cameraMode == 0) {
         if (!surfaceKills) {
-            if (!mudSafe) {
-                if (ch->flickerTime <= 0.0f)
-                    Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
-                return;
-            }
+            // Mud over firm ground hurts (not in a mud-safe level) but
+            // never dooms.
+            if (!mudSafe && ch->flickerTime <= 0.0f)
+                Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
+            return;
         } else {
             kind = 2;
         }
@@ -812,7 +818,8 @@ void MotionHarm(GameObject* ch, const MotionContacts& contacts) {
         if (n == 0)
             return;
     }
-    const bool stopAtOnce = mud && (MotionKind(ch, kKindVehicle) || MotionAbility(ch, kAbilityHazardProtection));
+    const bool stopAtOnce =
+        mud && (MotionKind(ch, kKindVehicle) || MotionAbility(ch, kAbilityHazardProtection));
     for (int32_t i = 0; i < n && !stopAtOnce; ++i) {
         const int32_t s = surfaces[i];
         if (s >= kSurfaceTypeCount)
@@ -830,8 +837,10 @@ void MotionHarm(GameObject* ch, const MotionContacts& contacts) {
             CharMotion_BurnCheck(ch, s)) {
             MotionRumble(ch);
             if (ch->koAmount != 1.0f)
-                Char_Stun(ch, ch->ctx.ctxTarget, kCharMotionStunStrength, 0x80000 | 0x10, 0, -1,
-                          int32_t((ch->burnRecent > 0.0f ? kCharMotionStunShort : kCharMotionStunLong) * 1000.0f));
+                Char_Stun(
+                    ch, ch->ctx.ctxTarget, kCharMotionStunStrength, 0x80000 | 0x10, 0, -1,
+                    int32_t((ch->burnRecent > 0.0f ? kCharMotionStunShort : kCharMotionStunLong) *
+                            1000.0f));
             if (ch->burnCooldown > 0.0f && !Character_IsProtected(ch))
                 Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
             ch->burnCooldown = kCharMotionBurnCooldown;
@@ -849,7 +858,8 @@ void MotionSurfaces(GameObject* ch, bool resting, const MotionContacts& contacts
         MotionDoomed(ch);
         return;
     }
-    if (resting || CharMotion_State.doorTransition || (ch->contactFlags & kCharContactNoSurfaceEffects))
+    if (resting || CharMotion_State.doorTransition ||
+        (ch->contactFlags & kCharContactNoSurfaceEffects))
         return;
     const SurfaceType* layer = MotionLayer(ch);
     const bool inMudNow = MotionLayerIs(ch, kLayerMudKill) && ch->layerHeight != kMotionNone &&
@@ -864,7 +874,8 @@ void MotionSurfaces(GameObject* ch, bool resting, const MotionContacts& contacts
         MotionKill(ch, kMotionSwampKillDelay);
     }
     MotionHarm(ch, contacts);
-    const bool watery = layer && (MotionLayerIs(ch, kLayerSwamp) || (layer->flags & kSurfaceFlagWater));
+    const bool watery =
+        layer && (MotionLayerIs(ch, kLayerSwamp) || (layer->flags & kSurfaceFlagWater));
     if (inMudNow)
         ch->moveFlags5 |= kMoveFlags5InMud;
     else
@@ -949,8 +960,9 @@ void Char_UpdateMovement(GameObject* ch) {
     const float dt = MotionDt();
 
     // 1. Entry.
-    MotionEntry entry = {ch->underWater, ch->atWaterSurface, (ch->moveFlags5 & kMoveFlags5InMud) != 0,
-                         ch->standBody, ch->vel.y, CharMotion_State.menuPage};
+    MotionEntry entry = {
+        ch->underWater, ch->atWaterSurface, (ch->moveFlags5 & kMoveFlags5InMud) != 0,
+        ch->standBody,  ch->vel.y,          CharMotion_State.menuPage};
     const Entity* entryGround =
         ch->groundEntity && ch->groundEntity != EntityNone() ? ch->groundEntity : nullptr;
     ch->contactFlags &= ~kCharContactStepBits;
@@ -1003,7 +1015,7 @@ void Char_UpdateMovement(GameObject* ch) {
             MotionEnd(ch);
             return;
         }
-        MotionGround(ch, physicsMoved, &removed);
+        MotionGround(ch, physicsMoved, probeFlags, &removed);
     }
     removed.PutBack();
     const bool resting = (ch->charFlags & kCharFlagResting) != 0;
@@ -1012,17 +1024,18 @@ void Char_UpdateMovement(GameObject* ch) {
     MotionPlatforms(ch, entry, entryGround);
 
     // 12. The hard landing in a driving vehicle area.
-    if (Area_IsDriving && Area_IsVehicle && MotionPlayer(ch) && ch->onGround && !MotionHovering(ch) &&
-        ch->pos.y < ch->prevPos.y && entry.velY < 0.0f && ch->groundNormal.y < kMotionCos5) {
+    if (Area_IsDriving && Area_IsVehicle && MotionPlayer(ch) && ch->onGround &&
+        !MotionHovering(ch) && ch->pos.y < ch->prevPos.y && entry.velY < 0.0f &&
+        ch->groundNormal.y < kMotionCos5) {
         GameCam_Judder(nullptr, kCharMotionHardLandingJudder);
         Sfx_Play(kCharMotionHardLandingSound, &ch->centre, 0);
         ch->vel.y = kCharMotionHardLandingSpeed;
     }
 
     // 13. The frozen landing.
-    if (MotionFrozen(ch) && ch->hitRecovery <= 0.0f && !(ch->moveFlags2 & kMoveFlags2NoFrozenDeath) &&
-        ch->onGround && !MotionHovering(ch) && entry.velY < kCharMotionFrozenLandingSpeed) {
-        (void)kMotionDeathFrozen;
+    if (MotionFrozen(ch) && ch->hitRecovery <= 0.0f &&
+        !(ch->moveFlags2 & kMoveFlags2NoFrozenDeath) && ch->onGround && !MotionHovering(ch) &&
+        entry.velY < kCharMotionFrozenLandingSpeed) {
         Char_Die(ch);
     }
 

@@ -20,24 +20,24 @@ struct GameObject;
 constexpr int32_t kCharMotionContacts = 8;
 
 // Constants of the step.
-constexpr float kCharMotionProbeDrop = 0.2f;         // kinematic ground probe; largest ledge drop
-constexpr float kCharMotionMudMargin = 0.1f;         // below the feet in the mud-edge guard
-constexpr float kCharMotionStepUpShare = 0.1f;       // share of the height for the step-up
-constexpr float kCharMotionSkin = 0.01f;             // skin distance; margin above the top
-constexpr float kCharMotionSpeedNorm = 2.5f;         // speed normalisation numerator
-constexpr float kCharMotionBallStartTime = 2.5f;     // level time before ball forms keep speed
+constexpr float kCharMotionProbeDrop = 0.2f;      // kinematic ground probe; largest ledge drop
+constexpr float kCharMotionMudMargin = 0.1f;      // below the feet in the mud-edge guard
+constexpr float kCharMotionStepUpShare = 0.1f;    // share of the height for the step-up
+constexpr float kCharMotionSkin = 0.01f;          // skin distance; margin above the top
+constexpr float kCharMotionSpeedNorm = 2.5f;      // speed normalisation numerator
+constexpr float kCharMotionBallStartTime = 2.5f;  // level time before ball forms keep speed
 constexpr float kCharMotionStunLong = 2.5f;
 constexpr float kCharMotionStunShort = 1.5f;
 constexpr float kCharMotionCoinTimer = 1.5f;
 constexpr float kCharMotionStunStrength = 0.5f;
-constexpr float kCharMotionPlatformShare = 0.5f;     // share of a landing speed given to a platform
+constexpr float kCharMotionPlatformShare = 0.5f;  // share of a landing speed given to a platform
 constexpr float kCharMotionBallFriction = 0.4f;
 constexpr float kCharMotionBurnCooldown = 0.4f;
 constexpr float kCharMotionBurnThreshold = 0.2f;
 constexpr float kCharMotionBigBallTopSpeed = 0.55f;
 constexpr float kCharMotionBurnRecent = 2.0f;
 constexpr float kCharMotionCoinSpread = 2.0f;
-constexpr float kCharMotionSenseTime = 0.75f;        // mud-sense and teeter timers
+constexpr float kCharMotionSenseTime = 0.75f;  // mud-sense and teeter timers
 constexpr float kCharMotionSteepNormalY = 0.707f;
 constexpr float kCharMotionTumbleRecovery = 1.25f;
 constexpr float kCharMotionHardLandingSpeed = -10.0f;
@@ -52,19 +52,19 @@ constexpr int32_t kCharMotionSinkingSound = 221;
 // Surface-effect bits of GameObject::contactFlags (the low bits belong to
 // the contacts between characters, CharContacts.h).
 enum : uint32_t {
-    kCharContactNoSurfaceEffects = 0x100,  // surfaces and layers leave it alone
-    kCharContactLateJumpHook = 0x1000,     // the late jump hook applies
-    kCharContactUnsafe = 0x200000,         // touched an unsafe surface this step
-    kCharContactSlippy = 0x400000,         // touched a "slippy" surface
-    kCharContactSpinForwards = 0x800000,   // touched the "spinforwards" surface
-    kCharContactSpinBackwards = 0x1000000, // touched the "spinbackwards" surface
-    kCharContactStepBits = 0x1E00000,      // cleared at the start of every step
+    kCharContactNoSurfaceEffects = 0x100,   // surfaces and layers leave it alone
+    kCharContactLateJumpHook = 0x1000,      // the late jump hook applies
+    kCharContactUnsafe = 0x200000,          // touched an unsafe surface this step
+    kCharContactSlippy = 0x400000,          // touched a "slippy" surface
+    kCharContactSpinForwards = 0x800000,    // touched the "spinforwards" surface
+    kCharContactSpinBackwards = 0x1000000,  // touched the "spinbackwards" surface
+    kCharContactStepBits = 0x1E00000,       // cleared at the start of every step
 };
 
 // charFlags bits the step reads and writes.
 enum : uint32_t {
-    kCharFlagResting = 0x4,          // no physics move this step
-    kCharFlagKinematic = 0x20,       // moves without collision
+    kCharFlagResting = 0x4,     // no physics move this step
+    kCharFlagKinematic = 0x20,  // moves without collision
     kCharFlagKinematic2 = 0x40,
     kCharFlagNoLedgeGuard = 0x80,
     kCharFlagInputNeverHidden = 0x200,
@@ -73,19 +73,19 @@ enum : uint32_t {
 
 // modeFlags bits.
 enum : uint32_t {
-    kModeFlagEarlyRest1 = 0x1,   // exempt from the level's early rest
+    kModeFlagEarlyRest1 = 0x1,  // exempt from the level's early rest
     kModeFlagEarlyRest4 = 0x4,
     kModeFlagAiSetMember = 0x400,
 };
 
 // Flag-word bits the step reads or writes.
 enum : uint32_t {
-    kMoveFlags1LayerImmune = 1u << 27,    // layers and the kill height leave it alone
-    kMoveFlags1PlatformIgnore = 1u << 28, // platforms stay in the world for its move
-    kMoveFlags1PartnerKeeps = 1u << 26,   // a partner riding with it keeps it alive
-    kMoveFlags2ContactDamage = 1u << 2,   // harmful contacts hurt it
-    kMoveFlags2DrainInstead = 1u << 1,    // loses its health instead of being killed
-    kMoveFlags2WakeBit = 0x800,           // never rests
+    kMoveFlags1LayerImmune = 1u << 27,     // layers and the kill height leave it alone
+    kMoveFlags1PlatformIgnore = 1u << 28,  // platforms stay in the world for its move
+    kMoveFlags1PartnerKeeps = 1u << 26,    // a partner riding with it keeps it alive
+    kMoveFlags2ContactDamage = 1u << 2,    // harmful contacts hurt it
+    kMoveFlags2DrainInstead = 1u << 1,     // loses its health instead of being killed
+    kMoveFlags2WakeBit = 0x800,            // never rests
     kMoveFlags2HitBeforeRescue = 1u << 17,
     kMoveFlags2NoFrozenDeath = 1u << 28,
     kMoveFlags2OnGround = 1u << 31,
@@ -126,8 +126,8 @@ struct CharMotionState {
     int32_t splashes;
     int32_t mudSteps;
 };
-constexpr CharMotionState kCharMotionStateDefaults = {-1, 0, -1, 0, 0, {0, 0, 0}, 0, 0, 0, 0.0f,
-                                                      0, 0, 0};
+constexpr CharMotionState kCharMotionStateDefaults = {-1, 0, -1,   0, 0, {0, 0, 0}, 0,
+                                                      0,  0, 0.0f, 0, 0, 0};
 extern CharMotionState CharMotion_State;
 
 // The movement step of one character; null does nothing.

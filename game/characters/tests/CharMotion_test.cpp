@@ -1,0 +1,641 @@
+#include "game/characters/CharMotion.h"
+
+#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "game/ai/HintShowSeams.h"
+#include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/CharLateSeams.h"
+#include "game/characters/CharMotionSeams.h"
+#include "game/characters/tests/charmotion_fixture.h"
+#include "game/cutscenes/CutsceneHoldSeams.h"
+#include "game/flow/AreaLoad.h"
+#include "game/flow/GameCamera.h"
+#include "game/levels/leveldata.h"
+#include "game/levels/surfacetypes.h"
+#include "game/maths/tests/fakeworld.h"
+#include "game/progress/CoinDropSeams.h"
+#include "game/vehicles/VehicleStepSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr float kDt = 0.1f;
+constexpr uint32_t kAbilityHazard = 1u << 26;
+constexpr int32_t kRowKill = 3;                // a layer row the tests give the "kill" flag
+constexpr uint8_t kMotionTestKillSurface = 4;  // a surface row the tests give the "kill" flag
+
+struct CharMotionTest : ::testing::Test {
+    void SetUp() override {
+        CharMotionResetForTests();
+        CharMotionSeamsResetForTests();
+        CharLateSeamsResetForTests();
+        CoinDropSeamsResetForTests();
+        CutsceneHoldSeamsResetForTests();
+        VehicleStepSeamsResetForTests();
+        ParticleEmitSeamsResetForTests();
+        HintShowSeamsResetForTests();
+        CharActionSeamsResetForTests();
+        CharChangeSeamsResetForTests();
+        CharInteractionsResetForTests();
+        BlastApplySeamsResetForTests();
+        GameCameraResetForTests();
+        SurfaceTypesResetForTests();
+        CharContextsResetForTests();
+        CharContextIds_SetAll();
+        savedFrameTime = GameFrameTime;
+        GameFrameTime = kDt;
+        GameTime = 10.0f;
+        scene = std::make_unique<CharMotionScene>();
+        probe.floors.push_back({-50, 50, -50, 50, 0.0f, 0});
+    }
+    void TearDown() override {
+        scene.reset();
+        CharContextIdsResetForTests();
+        CharContextsResetForTests();
+        SurfaceTypesResetForTests();
+        AreaLoadResetForTests();
+        GameFrameTime = savedFrameTime;
+    }
+    // A character at x, z whose ground has been found once.
+    GameObject* Standing(float x = 0.0f, float z = 0.0f) {
+        GameObject* c = scene->Add(x, z);
+        c->groundY = 0.0f;
+        c->groundNormal = {0.0f, 1.0f, 0.0f};
+        c->onGround = 3;
+        return c;
+    }
+    void Player(GameObject* c) {
+        c->charFlags |= kCharFlagPlayerControlled;
+        c->playerIndex = 0;
+    }
+    void Enter(GameObject* c, int32_t id, int8_t stage = 0, int8_t kind = 0) {
+        c->ctx.contextId = int16_t(id);
+        c->ctx.ctxStage = stage;
+        c->ctx.ctxKind = kind;
+    }
+
+    FakeWorld probe;
+    std::unique_ptr<CharMotionScene> scene;
+    float savedFrameTime = 0.0f;
+};
+
+// ---- Ledge guard -------------------------------------------------------------
+
+TEST_F(CharMotionTest, TheLedgeGuardStopsAtADropAboveTheLimit) {
+    // The ground drops past x = 1. Computer characters walk in a row that
+    // asks for the guard; the players' row does not.
+    const int32_t walkRow = CharContextId_Turn;
+    CharContext_Row(walkRow)->ctxFlags2 |= 0x1;
+    struct Case {
+        bool player;
+        float hitRecovery;
+        float drop;
+        bool stopped;
+    } cases[] = {
+        {false, 0.0f, 0.3f, true}, {false, 0.0f, 0.15f, false}, {true, 0.0f, 0.3f, false},
+        {true, 1.5f, 0.3f, true},  {true, 1.0f, 0.3f, false},
+    };
+    for (const Case& k : cases) {
+        probe.floors = {{-50, 1.0f, -50, 50, 0.0f, 0}, {1.0f, 50, -50, 50, -k.drop, 0}};
+        GameObject* c = Standing(0.95f);
+        if (k.player)
+            Player(c);
+        else
+            Enter(c, walkRow);
+        c->hitRecovery = k.hitRecovery;
+        c->charFlags |= kCharFlagKinematic;  // moves by its velocity alone
+        c->vel = {1.0f, 0.0f, 0.0f};
+        Char_UpdateMovement(c);
+        EXPECT_EQ(c->vel.x == 0.0f, k.stopped) << k.player << " " << k.hitRecovery << " " << k.drop;
+        EXPECT_NEAR(c->pos.x, k.stopped ? 0.95f : 1.05f, 1e-5f);
+    }
+}
+
+TEST_F(CharMotionTest, TheLedgeGuardLeavesAPushedOrUnguardedCharacterAlone) {
+    CharContext_Row(-1)->ctxFlags2 |= 0x1;  // restored by the tear-down
+    probe.floors = {{-50, 1.0f, -50, 50, 0.0f, 0}, {1.0f, 50, -50, 50, -1.0f, 0}};
+    GameObject* pushed = Standing(0.95f);
+    pushed->pushVelocity = {0.5f, 0.0f, 0.0f};
+    GameObject* free = Standing(0.95f, 5.0f);
+    free->charFlags |= kCharFlagNoLedgeGuard;
+    for (GameObject* c : {pushed, free}) {
+        c->charFlags |= kCharFlagKinematic;
+        c->vel = {1.0f, 0.0f, 0.0f};
+        Char_UpdateMovement(c);
+        EXPECT_FLOAT_EQ(c->vel.x, 1.0f);
+    }
+}
+
+// ---- Mud sense -----------------------------------------------------------------
+
+TEST_F(CharMotionTest, MudSenseRaisesTheHazardFlagForThreeQuartersOfASecond) {
+    GameObject* c = Standing();
+    Player(c);
+    scene->type.data.abilities |= kAbilityHazard;
+    c->moveFlags5 |= kMoveFlags5InMud;  // in mud at entry
+    SurfaceTypeTable[kMotionTestKillSurface].flags |= kSurfaceFlagKill;
+    c->surfaceType = kMotionTestKillSurface;
+    c->charFlags |= kCharFlagKinematic;
+    Char_UpdateMovement(c);
+    EXPECT_FLOAT_EQ(c->mudSenseTime, kCharMotionSenseTime);
+    EXPECT_EQ(CharMotion_State.hazardNearby, 1);
+    EXPECT_EQ(ParticleEmit_Record.calls, 1);
+    EXPECT_FLOAT_EQ(ParticleEmit_Record.perSecond, 25.0f);
+    EXPECT_EQ(Hint_ShowRecord.calls, 1);  // a "kill" surface under the feet
+
+    // Out of the mud with nothing sensed: the timer runs down.
+    CharMotion_State.hazardNearby = 0;
+    c->moveFlags5 &= ~kMoveFlags5InMud;
+    c->mudSenseTime = 0.5f;
+    c->onGround = 3;
+    Char_UpdateMovement(c);
+    EXPECT_NEAR(c->mudSenseTime, 0.4f, 1e-5f);
+    // A computer character senses nothing.
+    GameObject* other = Standing(3.0f);
+    other->mudSenseTime = 0.5f;
+    other->charFlags |= kCharFlagKinematic;
+    Char_UpdateMovement(other);
+    EXPECT_FLOAT_EQ(other->mudSenseTime, 0.0f);
+}
+
+TEST_F(CharMotionTest, MudSensedNearbyThroughTheProbeSetsTheTimer) {
+    GameObject* c = Standing();
+    Player(c);
+    scene->type.data.abilities |= kAbilityHazard;
+    probe.water = {0.2f, kLayerMudKill, {0.0f, 1.0f, 0.0f}};
+    c->charFlags |= kCharFlagKinematic;
+    Char_UpdateMovement(c);
+    EXPECT_FLOAT_EQ(c->mudSenseTime, kCharMotionSenseTime);
+}
+
+// ---- Rest decision -----------------------------------------------------------
+
+TEST_F(CharMotionTest, AStillComputerCharacterRestsAndSkipsThePhysicsMove) {
+    struct Case {
+        const char* what;
+        void (*set)(GameObject*, CharMotionTest*);
+        bool rests;
+    } cases[] = {
+        {"still", [](GameObject*, CharMotionTest*) {}, true},
+        {"player", [](GameObject* c, CharMotionTest* t) { t->Player(c); }, false},
+        {"moving",
+         [](GameObject* c, CharMotionTest*) {
+             c->vel = {0.5f, 0.0f, 0.0f};
+         },
+         false},
+        {"on a body", [](GameObject* c, CharMotionTest*) { c->standBody = 7; }, false},
+        {"may not rest", [](GameObject* c, CharMotionTest*) { c->moveFlags3 = 0; }, false},
+        {"in the air", [](GameObject* c, CharMotionTest*) { c->onGround = 0; }, false},
+        {"woken", [](GameObject* c, CharMotionTest*) { c->moveFlags2 |= kMoveFlags2WakeBit; },
+         false},
+    };
+    float x = 0.0f;
+    for (const Case& k : cases) {
+        GameObject* c = Standing(x += 3.0f);
+        k.set(c, this);
+        const int32_t steps = CharMotion_State.physicsSteps;
+        Char_UpdateMovement(c);
+        EXPECT_EQ((c->charFlags & kCharFlagResting) != 0, k.rests) << k.what;
+        EXPECT_EQ(CharMotion_State.physicsSteps - steps, k.rests ? 0 : 1) << k.what;
+    }
+}
+
+// ---- The physics move -----------------------------------------------------------
+
+TEST_F(CharMotionTest, AWallContactIsChosenAndSteepTimeGrows) {
+    RigidBody* wall = new RigidBody(nullptr, new BoxGeom({0.1f, 2.0f, 5.0f, 0.0f}));
+    QoMtx m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.45f, 2.0f, 0, 1}}};
+    wall->SetMatrix(m);
+    scene->world->AddEntity(wall);
+    GameObject* c = Standing();
+    c->vel = {2.0f, 0.0f, 0.0f};
+    Char_UpdateMovement(c);
+    EXPECT_EQ(c->contactValid, 1);
+    const float* contact = reinterpret_cast<const float*>(c->lastContact);
+    EXPECT_LT(contact[0], -0.9f);  // the wall's normal, towards the character
+    EXPECT_NEAR(c->impactSpeed, 2.0f, 0.1f);
+    EXPECT_NEAR(c->steepTime, kDt, 1e-5f);
+    EXPECT_LT(c->pos.x, 0.1f);
+    // Away from the wall the contacts are gone and the time shrinks again.
+    c->vel = {-1.0f, 0.0f, 0.0f};
+    c->steepTime = 0.05f;
+    Char_UpdateMovement(c);
+    EXPECT_LE(c->steepTime, 0.05f);
+    scene->world->RemoveEntity(wall);
+    delete wall;
+}
+
+TEST_F(CharMotionTest, ARotatingBodyTurnsTheCharacterStandingOnIt) {
+    PholmDynamics* dyn = new PholmDynamics();
+    RigidBody* disc = new RigidBody(dyn, new BoxGeom({2.0f, 0.25f, 2.0f, 0.0f}));
+    QoMtx m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0.75f, 0, 1}}};
+    disc->SetMatrix(m);
+    scene->world->AddEntity(disc);
+    GameObject* c = scene->Add(0.0f, 0.0f);
+    const QoVec top = {0.0f, 1.0f, 0.0f};
+    Char_SetPosition(c, &top);
+    c->vel = {0.0f, -1.0f, 0.0f};
+    c->heading = c->heading2 = c->targetHeading = 0x1000;
+    dyn->angularVelocity = {0.0f, 1.0f, 0.0f, 0.0f};  // a radian per second
+    Char_UpdateMovement(c);
+    ASSERT_EQ(c->groundEntity, disc);
+    const int32_t turn = int32_t(kDt / 9.58738019e-05f);
+    EXPECT_NEAR(c->heading, 0x1000 + turn, 1);
+    EXPECT_NEAR(c->heading2, 0x1000 + turn, 1);
+    EXPECT_NEAR(c->targetHeading, 0x1000 + turn, 1);
+    scene->world->RemoveEntity(disc);
+    delete disc;
+}
+
+// ---- Platforms and landings -----------------------------------------------------
+
+TEST_F(CharMotionTest, LandingOnAFloatingPlatformLowersIt) {
+    GameObject* platform = scene->Add(10.0f, 10.0f, false);
+    scene->type.data.hoverHeight = 1.0f;
+    CoinDrop_Record.platformBodies[0] = scene->floor;
+    CoinDrop_Record.platforms[0] = platform;
+    CoinDrop_Record.platformCount = 1;
+    GameObject* c = scene->Add(0.0f, 0.0f);
+    const QoVec above = {0.0f, 0.2f, 0.0f};
+    Char_SetPosition(c, &above);
+    c->vel = {0.0f, -4.0f, 0.0f};
+    Char_UpdateMovement(c);
+    ASSERT_EQ(c->groundEntity, scene->floor);
+    EXPECT_FLOAT_EQ(platform->vel.y, -2.0f);
+    // Standing on: nothing more.
+    c->vel = {};
+    Char_UpdateMovement(c);
+    EXPECT_FLOAT_EQ(platform->vel.y, -2.0f);
+}
+
+TEST_F(CharMotionTest, AHardLandingInADrivingAreaJuddersAndPushesDown) {
+    Area_IsVehicle = Area_IsDriving = 1;
+    const QoVec tilted = {0.2f, 0.98f, 0.0f};
+    probe.floors = {{-50, 50, -50, 50, 0.0f, 0, tilted}};
+    struct Case {
+        bool player;
+        float entryVy;
+        bool hard;
+    } cases[] = {{true, -3.0f, true}, {false, -3.0f, false}, {true, 0.0f, false}};
+    float x = 0.0f;
+    for (const Case& k : cases) {
+        GameObject* c = scene->Add(x += 3.0f, 0.0f);
+        if (k.player)
+            Player(c);
+        c->prevPos.y = 1.0f;
+        const QoVec above = {x, 0.1f, 0.0f};
+        Char_SetPosition(c, &above);
+        c->vel = {0.0f, k.entryVy, 0.0f};
+        const int32_t sounds = Sfx_PlayRecord.calls;
+        Char_UpdateMovement(c);
+        EXPECT_EQ(c->vel.y == kCharMotionHardLandingSpeed, k.hard) << k.player << k.entryVy;
+        EXPECT_EQ(Sfx_PlayRecord.calls - sounds, k.hard ? 1 : 0);
+        if (k.hard) {
+            EXPECT_EQ(Sfx_PlayRecord.sound, 198);
+            EXPECT_EQ(GameCam_JudderRecord.calls, 1);
+        }
+    }
+}
+
+TEST_F(CharMotionTest, AFrozenCharacterLandingFastDies) {
+    struct Case {
+        float entryVy;
+        bool dies;
+    } cases[] = {{-1.5f, true}, {-0.5f, false}};
+    float x = 0.0f;
+    for (const Case& k : cases) {
+        CharChangeSeamsResetForTests();
+        GameObject* c = scene->Add(x += 3.0f, 0.0f);
+        Enter(c, CharContextId_Frozen);
+        const QoVec above = {x, 0.1f, 0.0f};
+        Char_SetPosition(c, &above);
+        c->vel = {0.0f, k.entryVy, 0.0f};
+        Char_UpdateMovement(c);
+        EXPECT_EQ(CharChange_Record.died == c, k.dies) << k.entryVy;
+    }
+}
+
+// ---- Doomed ------------------------------------------------------------------------
+
+struct DoomTest : CharMotionTest {
+    void SetUp() override {
+        CharMotionTest::SetUp();
+        LayerTypeTable[kRowKill].flags |= kSurfaceFlagKill;
+    }
+    // Standing in a layer of the row with its top at `top`, over ground of
+    // the surface; kept awake so that surfaces and layers are examined.
+    GameObject* InLayer(int32_t row, float top, int32_t surface = 0) {
+        probe.floors = {{-50, 50, -50, 50, 0.0f, surface}};
+        probe.water = {top, row, {0.0f, 1.0f, 0.0f}};
+        GameObject* c = Standing(float(scene->count) * 3.0f);
+        c->moveFlags2 |= kMoveFlags2WakeBit;
+        return c;
+    }
+};
+
+TEST_F(DoomTest, FallingIntoAKillLayerDoomsAndTouchingGroundKills) {
+    GameObject* c = InLayer(kRowKill, 0.5f);
+    Char_UpdateMovement(c);
+    ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
+    EXPECT_EQ(c->ctx.ctxKind, 1);
+    EXPECT_FLOAT_EQ(c->ctx.doomedLayerHeight, 0.5f);
+    EXPECT_EQ(CharLate_Record.drainCalls, 1);
+    EXPECT_EQ(CharAction_Record.kills, 0);
+    Char_UpdateMovement(c);  // on the ground now
+    EXPECT_EQ(CharAction_Record.kills, 1);
+    EXPECT_EQ(CharAction_Record.killDeath, 3);
+}
+
+TEST_F(DoomTest, SinkingInMudOverAKillSurfaceEndsInAKill) {
+    SurfaceTypeTable[kMotionTestKillSurface].flags |= kSurfaceFlagKill;
+    const int32_t mudSurface = kMotionTestKillSurface;
+    struct Case {
+        const char* what;
+        float top;
+        float timer;
+        bool drawn;
+        bool killed;
+    } cases[] = {
+        {"sinking", 0.5f, 0.0f, true, false},
+        {"covered", 2.0f, 0.0f, true, true},
+        {"too long", 0.5f, 4.95f, true, true},
+        {"not drawn", 0.5f, 0.0f, false, true},
+    };
+    for (const Case& k : cases) {
+        CharActionSeamsResetForTests();
+        GameObject* c = InLayer(kLayerMudKill, 0.5f, mudSurface);
+        Char_UpdateMovement(c);
+        ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed)) << k.what;
+        ASSERT_EQ(c->ctx.ctxKind, 2) << k.what;
+        EXPECT_FLOAT_EQ(c->vel.y, kCharMotionSinkSpeed);
+        EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
+        probe.water.height = k.top;
+        c->ctx.ctxTimer = k.timer;
+        c->drawnLastFrame = k.drawn;
+        const float y = c->pos.y;
+        Char_UpdateMovement(c);
+        EXPECT_NEAR(c->pos.y, y - 0.25f * kDt, 1e-4f) << k.what;  // no collision
+        EXPECT_EQ(CharAction_Record.kills, k.killed ? 1 : 0) << k.what;
+    }
+}
+
+TEST_F(DoomTest, ADoomedPlayerDropsItsCoinsAtTheLayersTop) {
+    struct Case {
+        int32_t singledOut;
+        int32_t spawns;
+    } cases[] = {{-1, 1}, {1, 0}};
+    for (const Case& k : cases) {
+        CoinDropSeamsResetForTests();
+        CharMotion_State.singledOutPlayer = k.singledOut;
+        CharMotion_State.coinTimer = 0.0f;
+        CoinDrop_Record.loseAnswer = 5;
+        GameObject* c = InLayer(kRowKill, 0.5f);
+        Player(c);
+        Char_UpdateMovement(c);
+        ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
+        EXPECT_EQ(CoinDrop_Record.spawnCalls, k.spawns);
+        if (k.spawns) {
+            EXPECT_EQ(CoinDrop_Record.loseKind, 2);
+            EXPECT_EQ(CoinDrop_Record.spawnCoins, 5);
+            EXPECT_FLOAT_EQ(CoinDrop_Record.spawnSpread, 2.0f);
+            EXPECT_FLOAT_EQ(CoinDrop_Record.spawnHeight, 0.5f);
+            EXPECT_FLOAT_EQ(CharMotion_State.coinTimer, 1.5f);
+        }
+    }
+}
+
+TEST_F(DoomTest, MudOverFirmGroundHurtsButNeverDooms) {
+    struct Case {
+        bool mudSafe;
+        float flicker;
+        int32_t hits;
+    } cases[] = {{false, 0.0f, 1}, {false, 1.0f, 0}, {true, 0.0f, 0}};
+    for (const Case& k : cases) {
+        CharActionSeamsResetForTests();
+        LevelData level{};
+        level.flags = k.mudSafe ? 0x100u : 0u;
+        WorldInfo info{};
+        info.level = &level;
+        WorldInfo* saved = WorldInfo_Current;
+        WorldInfo_Current = &info;
+        CharMotion_State.mudSafeLevelFlag = 0x100;
+        GameObject* c = InLayer(kLayerMudKill, 0.5f);  // surface 0: firm
+        c->flickerTime = k.flicker;
+        Char_UpdateMovement(c);
+        WorldInfo_Current = saved;
+        EXPECT_FALSE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
+        EXPECT_EQ(CharAction_Record.hits, k.hits) << k.mudSafe << k.flicker;
+    }
+}
+
+TEST_F(DoomTest, AProtectedCharacterOrOneOutsideTheLayerIsNotDoomed) {
+    GameObject* c = InLayer(kRowKill, -1.0f);  // the layer lies below the feet
+    Char_UpdateMovement(c);
+    EXPECT_FALSE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
+    GameObject* guarded = InLayer(kRowKill, 0.5f);
+    CutsceneHold_Record.protectedChar = guarded;
+    Char_UpdateMovement(guarded);
+    EXPECT_FALSE(Char_InContext(guarded->ctx.contextId, CharContextId_Doomed));
+}
+
+TEST_F(DoomTest, SwampOverTheHeadKillsAfterTwoSeconds) {
+    GameObject* c = InLayer(kLayerSwamp, 3.0f);
+    Char_UpdateMovement(c);
+    EXPECT_EQ(CharAction_Record.kills, 1);
+    EXPECT_EQ(CharAction_Record.killDeath, 3);
+}
+
+// ---- Harmful contacts ------------------------------------------------------------
+
+TEST_F(CharMotionTest, ABurnStunsLongOrShortAndHurtsWhileCoolingDown) {
+    CharMotionSeams_State.burn = true;
+    struct Case {
+        float burnRecent;
+        float burnCooldown;
+        int32_t stunMs;
+        int32_t hits;
+    } cases[] = {
+        {0.0f, 0.0f, 2500, 0}, {1.0f, 0.0f, 1500, 0}, {0.0f, 0.1f, 2500, 1}, {0.0f, 0.3f, 0, 0}};
+    float x = 0.0f;
+    for (const Case& k : cases) {
+        CharChangeSeamsResetForTests();
+        CharActionSeamsResetForTests();
+        GameObject* c = Standing(x += 3.0f);
+        c->charFlags |= kCharFlagKinematic;  // no contacts: the last one counts
+        c->moveFlags2 |= kMoveFlags2WakeBit;
+        c->lastContact[6] = 2;
+        c->lastContact[7] = 1;
+        c->moveFlags2 |= kMoveFlags2ContactDamage;
+        c->burnRecent = k.burnRecent;
+        c->burnCooldown = k.burnCooldown;
+        Char_UpdateMovement(c);
+        EXPECT_EQ(CharChange_Record.stuns, k.stunMs ? 1 : 0) << k.burnCooldown;
+        EXPECT_EQ(CharAction_Record.hits, k.hits) << k.burnCooldown;
+        if (k.stunMs) {
+            EXPECT_FLOAT_EQ(CharChange_Record.stunStrength, 0.5f);
+            EXPECT_EQ(CharChange_Record.stunExtra, k.stunMs);
+            EXPECT_FLOAT_EQ(c->burnCooldown, 0.4f);
+            EXPECT_FLOAT_EQ(c->burnRecent, 2.0f);
+            EXPECT_TRUE(c->moveFlags3 & kMoveFlags3Harmed);
+        }
+    }
+}
+
+TEST_F(CharMotionTest, ADamagingSurfaceHitsAndRumbles) {
+    const int32_t damage = 4;
+    SurfaceTypeTable[damage].flags |= kSurfaceFlagDamage;
+    GameObject* c = Standing();
+    c->charFlags |= kCharFlagKinematic;
+    c->moveFlags2 |= kMoveFlags2WakeBit;
+    c->lastContact[6] = damage;
+    c->lastContact[7] = 1;
+    c->moveFlags2 |= kMoveFlags2ContactDamage;
+    Char_UpdateMovement(c);
+    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.6f);
+    // Without the contact-damage bit nothing happens.
+    CharActionSeamsResetForTests();
+    c->moveFlags2 &= ~kMoveFlags2ContactDamage;
+    Char_UpdateMovement(c);
+    EXPECT_EQ(CharAction_Record.hits, 0);
+}
+
+// ---- Water, input and the kill height -----------------------------------------------
+
+TEST_F(CharMotionTest, ReachingTheWaterSurfaceWhileJumpingSplashes) {
+    probe.water = {0.5f, kLayerWater, {0.0f, 1.0f, 0.0f}};
+    struct Case {
+        bool jumping;
+        int32_t splashes;
+    } cases[] = {{true, 1}, {false, 0}};
+    float x = 0.0f;
+    for (const Case& k : cases) {
+        CharMotion_State.splashes = 0;
+        GameObject* c = Standing(x += 3.0f);
+        c->moveFlags2 |= kMoveFlags2WakeBit;
+        if (k.jumping)
+            Enter(c, CharContextId_Jump);
+        Char_UpdateMovement(c);
+        EXPECT_EQ(c->atWaterSurface, 1);
+        EXPECT_EQ(CharMotion_State.splashes, k.splashes);
+        Char_UpdateMovement(c);  // still at the surface: no new splash
+        EXPECT_EQ(CharMotion_State.splashes, k.splashes);
+    }
+}
+
+TEST_F(CharMotionTest, AMenuPageHidesAPlayersButtonsFromTheLatePieces) {
+    struct Case {
+        int32_t menuPage;
+        uint32_t charFlags;
+        uint32_t seen;
+    } cases[] = {{-1, 0, 0x5}, {3, 0, 0}, {3, kCharFlagInputNeverHidden, 0x5}};
+    float x = 0.0f;
+    for (const Case& k : cases) {
+        CharMotion_State.menuPage = k.menuPage;
+        GameObject* c = Standing(x += 3.0f);
+        Player(c);
+        c->charFlags |= k.charFlags;
+        c->input->held = c->input->pressed = 0x5;
+        c->input->flags = 0x16;
+        c->input->impulse = 9;
+        Char_UpdateMovement(c);
+        EXPECT_EQ(CharLate_Record.lateHeld, k.seen);
+        EXPECT_EQ(CharLate_Record.latePressed, k.seen);
+        EXPECT_EQ(c->input->held, 0x5u);
+        EXPECT_EQ(c->input->pressed, 0x5u);
+        EXPECT_EQ(c->input->flags, 0);  // the end clears them
+        EXPECT_EQ(c->input->impulse, 0u);
+    }
+}
+
+TEST_F(CharMotionTest, BelowTheKillHeightAPlayerDiesAndAComputerCharacterIsRescued) {
+    const QoVec safe = {0.0f, 0.0f, 0.0f};
+    struct Case {
+        bool player;
+        bool hasSafePoint;
+        uint32_t moveFlags2;
+        int32_t kills;
+        int32_t hits;
+    } cases[] = {
+        {true, true, 0, 1, 0},
+        {false, false, 0, 1, 0},
+        {false, true, 0, 0, 0},
+        {false, true, kMoveFlags2HitBeforeRescue, 0, 1},
+    };
+    float x = 0.0f;
+    for (const Case& k : cases) {
+        CharActionSeamsResetForTests();
+        GameObject* c = scene->Add(x += 3.0f, 0.0f);
+        if (k.player)
+            Player(c);
+        c->charFlags |= kCharFlagKinematic;
+        c->safePoint = k.hasSafePoint ? &safe : nullptr;
+        c->moveFlags2 |= k.moveFlags2;
+        const QoVec deep = {x, -20.0f, 0.0f};
+        Char_SetPosition(c, &deep);
+        Char_UpdateMovement(c);
+        EXPECT_EQ(CharAction_Record.kills, k.kills) << k.player << k.hasSafePoint;
+        EXPECT_EQ(CharAction_Record.hits, k.hits) << k.player << k.hasSafePoint;
+        // The layer-immune bit keeps it alive.
+        CharActionSeamsResetForTests();
+        c->moveFlags1 |= kMoveFlags1LayerImmune;
+        Char_UpdateMovement(c);
+        EXPECT_EQ(CharAction_Record.kills, 0);
+    }
+}
+
+TEST_F(CharMotionTest, EarlyExitsStillRunTheEnd) {
+    GameObject* c = Standing();
+    c->inactive = 1;
+    c->heading = 0x4000;
+    c->input->impulse = 3;
+    c->framePush = {1.0f, 0.0f, 0.0f};
+    Char_UpdateMovement(c);
+    EXPECT_NEAR(c->dir.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(c->dir.z, 0.0f, 1e-4f);
+    EXPECT_EQ(c->input->impulse, 0u);
+    EXPECT_FLOAT_EQ(c->framePush.x, 0.0f);
+    EXPECT_EQ(CharMotion_State.physicsSteps, 0);
+    // Taken over: only the take-over control runs, with the pressed buttons.
+    GameObject* rider = Standing(3.0f);
+    GameObject* ridden = Standing(6.0f);
+    ridden->rider = rider;
+    Enter(ridden, CharContextId_BeenTakenOver);
+    ridden->input->pressed = 0x2;
+    Char_UpdateMovement(ridden);
+    EXPECT_EQ(CharLate_Record.takeOverCalls, 1);
+    EXPECT_EQ(CharLate_Record.takeOverPressed, 0x2u);
+    EXPECT_EQ(CharLate_Record.lateControlCalls, 0);
+    Char_UpdateMovement(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+#ifndef NDEBUG
+// The step reads the world query's shared probe results right after each
+// probe, so a step from a second thread is a fault that debug builds stop.
+void CharMotionFromTwoThreads() {
+    GameObject c{};
+    c.inactive = 1;
+    Char_UpdateMovement(&c);  // this thread owns the step from now on
+    std::thread other([&c] { Char_UpdateMovement(&c); });
+    other.join();
+}
+
+TEST(CharMotionDeathTest, AStepOffTheMainThreadIsStoppedInDebugBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(CharMotionFromTwoThreads(), "main thread");
+}
+#endif
+
+}  // namespace
