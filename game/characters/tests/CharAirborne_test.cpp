@@ -462,3 +462,19 @@ TEST_F(CharAirborneTest, ASuitedGliderLeavesATrailWhileHoldingJump) {
 
 }  // namespace
 }  // namespace charleap_test
+
+namespace charleap_test {
+namespace {
+
+TEST_F(CharAirborneTest, ABigJumpOfNoTimeArrivesAtOnce) {
+    const QoVec target = {2.0f, 1.0f, 0.0f};
+    ASSERT_EQ(Char_BigJumpTo(&ch, &target, 0, 1.0f, 0.0f, 0, 0), 1);
+    BigJumpFrames(1);
+    EXPECT_FLOAT_EQ(ch.pos.x, 2.0f);
+    EXPECT_FLOAT_EQ(ch.pos.y, 1.0f);
+    EXPECT_TRUE(std::isfinite(ch.vel.x));
+    EXPECT_EQ(ch.ctx.ctxStage, 2);
+}
+
+}  // namespace
+}  // namespace charleap_test
