@@ -118,6 +118,10 @@ void CharJumpHooks_InstallGame();
 
 // The game's default slam debris id (the slam-debris hook's fallback).
 extern uint8_t Char_DefaultSlamDebris;
+// The hints a player's high jump and double jump show (-1: none until the
+// hint list names them).
+extern int32_t Char_HighJumpHint;
+extern int32_t Char_DoubleJumpHint;
 
 // One frame of jumping: the jump pressed this frame (the pressed word masked
 // with the jump mask), held, the jump flags (kJumpFlag...), fire and attack

@@ -7,6 +7,8 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/characters/CharAirborne.h"
+#include "game/characters/CharLeap.h"
 #include "game/characters/GameObjects.h"
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/hud/ButtonTokens.h"
@@ -34,6 +36,7 @@ void GameFlowRemoveHooks() {
     QoTextSetButtonTokenHook(nullptr);
     FrameworkSetGamePauseHooks(nullptr);
     LevelEditorSetCutsceneUpdate(nullptr);
+    Char_JumpHooks = {};
 }
 
 }  // namespace
@@ -57,6 +60,8 @@ void GameInstallHooks() {
     QoTextSetButtonTokenHook(ButtonTokenLookup);
     FrameworkSetGamePauseHooks(&kGameFlowPauseHooks);
     LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
+    CharJumpHooks_InstallGame();
+    CharAirborne_InstallRowHandlers();
 }
 
 float GameFaderValue() { return 1.0f; }

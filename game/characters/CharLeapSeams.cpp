@@ -1,0 +1,45 @@
+#include "game/characters/CharLeapSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+CharLeapSeamRecord CharLeapSeams_Record = {};
+
+void Char_PlayLandSfx(GameObject*, int32_t kind) {
+    QoSeamCall("Char_PlayLandSfx");
+    ++CharLeapSeams_Record.landSounds;
+    CharLeapSeams_Record.landKind = kind;
+}
+
+void Char_UseHeldItem(GameObject*) {
+    QoSeamCall("Char_UseHeldItem");
+    ++CharLeapSeams_Record.heldItemUses;
+}
+
+void Char_LungeContact(GameObject*, float reach, float) {
+    QoSeamCall("Char_LungeContact");
+    ++CharLeapSeams_Record.lungeContacts;
+    CharLeapSeams_Record.lungeReach = reach;
+}
+
+void Char_SpecialStrike(GameObject*) {
+    QoSeamCall("Char_SpecialStrike");
+    ++CharLeapSeams_Record.specialStrikes;
+}
+
+int32_t Char_LateJumpAllowed(GameObject*) {
+    QoSeamCall("Char_LateJumpAllowed");
+    return CharLeapSeams_Record.lateJumpAnswer;
+}
+
+void Trail_AddPoint(int32_t slot, const QoVec* a, const QoVec* b, float width, int32_t colour) {
+    QoSeamCall("Trail_AddPoint");
+    CharLeapSeamRecord& r = CharLeapSeams_Record;
+    ++r.trailPoints;
+    r.trailSlot = slot;
+    r.trailA = a ? *a : QoVec{};
+    r.trailB = b ? *b : QoVec{};
+    r.trailWidth = width;
+    r.trailColour = colour;
+}
+
+void CharLeapSeamsResetForTests() { CharLeapSeams_Record = {}; }

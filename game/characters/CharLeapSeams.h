@@ -1,0 +1,46 @@
+// What the jumps ask of the character actions and interactions before they
+// exist: the landing sounds, the held-item strike, the lunge contact, the
+// special strike, the late jump hook and the motion trail. Recorded: each
+// notes itself in the seam log; the calls and the last arguments are kept.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;
+
+// Plays a character's landing sound of a kind: 0 plain, 1 lunge, 2 slam,
+// 4 combat roll.
+void Char_PlayLandSfx(GameObject* character, int32_t kind);
+// Uses the held item now (the strike of a lunge landing).
+void Char_UseHeldItem(GameObject* character);
+// The lunge contact against the lunge target with two reach values.
+void Char_LungeContact(GameObject* character, float reach, float height);
+// The special strike of types that lunge without an item.
+void Char_SpecialStrike(GameObject* character);
+// The late jump hook of the control routine: may a character touching
+// something (contactFlags 0x1000) jump? The record's answer (1 at start).
+int32_t Char_LateJumpAllowed(GameObject* character);
+// Adds a sample to a motion trail slot: the two points and the width (with
+// a colour value).
+void Trail_AddPoint(int32_t slot, const QoVec* a, const QoVec* b, float width, int32_t colour);
+
+struct CharLeapSeamRecord {
+    int32_t landSounds;
+    int32_t landKind;
+    int32_t heldItemUses;
+    int32_t lungeContacts;
+    float lungeReach;
+    int32_t specialStrikes;
+    int32_t lateJumpAnswer = 1;
+    int32_t trailPoints;
+    int32_t trailSlot;
+    QoVec trailA;
+    QoVec trailB;
+    float trailWidth;
+    int32_t trailColour;
+};
+extern CharLeapSeamRecord CharLeapSeams_Record;
+
+void CharLeapSeamsResetForTests();
