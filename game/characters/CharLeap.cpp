@@ -20,6 +20,7 @@
 #include "game/flow/ThrownParts.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -113,7 +114,7 @@ void Rumble(GameObject* ch, float strength) {
         Rumble_Pad(ch->input->pad, strength);
 }
 
-void Judder(float amount) { GameCam_Judder(nullptr, amount); }
+void Judder(float amount) { GameCam_Judder(nullptr, amount, 0, nullptr); }
 
 float FrameTime() { return GameFrameTime; }
 bool StickPushed(const GameObject* ch) { return ch->input && ch->input->stickMag > 0.0f; }

@@ -155,7 +155,8 @@ TEST_F(CharAirborneTest, AHeavyBigJumpLandsWithABlastAndThenEnds) {
     EXPECT_EQ(blast.owner, &ch);
     EXPECT_EQ(blast.flags, 25u);
     EXPECT_EQ(Rumble_Record.allCalls, 1);
-    EXPECT_FLOAT_EQ(GameCam_JudderRecord.amount, -0.3f);
+    EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, 0.3f);  // -0.3: downwards first
+    EXPECT_EQ(GameCam_Main.judderPhase, 1);
     BigJumpFrames(10);
     EXPECT_EQ(ch.ctx.contextId, -1);
     EXPECT_EQ(landed, 1);

@@ -448,7 +448,7 @@ TEST_F(CharLeapTest, AFallEntersJumpWithoutASecondJump) {
 TEST_F(CharLeapTest, ASlamStartsWithItsSpeedAndLandsInLandSlam) {
     Give({kSlam, kSlamLand});
     ch.onGround = 0;
-    const int32_t judders = GameCam_JudderRecord.calls;
+    GameCam_Main.judderAmplitude = 0.0f;
     ASSERT_EQ(Char_StartSlam(&ch, -3.0f), 1);
     EXPECT_EQ(ch.ctx.ctxKind, kJumpKindSlam);
     EXPECT_EQ(ch.ctx.ctxBits & 0x50000u, 0x50000u);
@@ -458,8 +458,8 @@ TEST_F(CharLeapTest, ASlamStartsWithItsSpeedAndLandsInLandSlam) {
     ch.onGround = 1;
     Frame(false, false);
     EXPECT_TRUE(InCtx(CharContextId_LandSlam));
-    EXPECT_EQ(GameCam_JudderRecord.calls, judders + 1);
-    EXPECT_FLOAT_EQ(GameCam_JudderRecord.amount, 0.5f);
+    EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, 0.5f);
+    EXPECT_EQ(GameCam_Main.judderPhase, 0);
     EXPECT_EQ(CharLeapSeams_Record.landKind, 2);
 }
 

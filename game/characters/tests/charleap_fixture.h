@@ -134,7 +134,6 @@ protected:
         HintShowSeamsResetForTests();
         BlastRingResetForTests();
         GameCameraResetForTests();
-        GameCam_JudderRecord = {};  // the camera's reset keeps it; later tests count from 0
         PlayerSlotsResetForTests();
         GameFrameTime = 1.0f / 60.0f;  // the game's nominal step
         CharAnimFixture::TearDown();
