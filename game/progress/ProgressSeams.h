@@ -60,6 +60,8 @@ void Bolts_Update();
 // seam log.
 void* ZuboSetCollection_LevelLoadZuboSets(WorldInfo* world, const char* file, int32_t archivePlaced,
                                           uintptr_t* cursor, uintptr_t* end);
+// Not a seam: makes the level progress record's animation-set item
+// (GameAnimSys_CreateProgress); the two values are unused.
 void ZuboProgressAllocateProgress(WorldInfo* world, int32_t a, int32_t b);
 void Hub_LoadAndFixUpCurios(WorldInfo* world);
 void Curio_Load(WorldInfo* world, int32_t record);
