@@ -48,7 +48,7 @@ void ZuboSpecial::ApplyAnimTime(float t) {
 
 void ZuboSpecial::AdvanceAnim(float frames) {
     if ((flags & kZuboSpecialAnimated) && (anim.flags & kZuboAnimPlaying) && !holdAnim)
-        anim.time += anim.speed * frames;
+        SetAnimTime(anim.time + anim.speed * frames);
 }
 
 void ZuboSpecial::Reset(void*) {
@@ -248,6 +248,9 @@ ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, con
     QoHSpecial handle;
     if (!QoSpecialFind(scene, &handle, name))
         return nullptr;
+    // One level special object per scene special.
+    if (ZuboSpecial* existing = list->FindByHandle(&handle))
+        return existing;
     auto* special = new ZuboSpecial;
     special->ownObject.special = handle;
     special->owner = owner;

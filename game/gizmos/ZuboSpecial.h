@@ -159,8 +159,9 @@ public:
     int32_t editorScene = -1;  // the scene registration of a level set, -1 none
 };
 
-// The level special object of the named special of a scene: a new special
-// linked to the list, its scene object showing the scene's special. Null when
+// The level special object of the named special of a scene: the list's
+// special for it when the list has one, else a new special linked to the
+// list, its scene object showing the scene's special. Null when
 // the list, scene or name is null or the scene has no such special. `names`
 // is passed on by callers and not needed here.
 ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, const char* name,
