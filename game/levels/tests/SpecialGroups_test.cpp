@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kPoolBytes = 256 * 1024;
+constexpr uint32_t kGroupsPoolBytes = 256 * 1024;
 
 // A scene whose specials are the given names, each placing an instance.
 struct SpecialScene {
@@ -49,9 +49,9 @@ struct SpecialGroupsTest : ::testing::Test {
     GameAnimSys* sys = nullptr;
 
     void SetUp() override {
-        region = std::malloc(kPoolBytes + 16);
+        region = std::malloc(kGroupsPoolBytes + 16);
         uintptr_t cursor = reinterpret_cast<uintptr_t>(region);
-        ASSERT_TRUE(pool.CarveRegion(&cursor, nullptr, kPoolBytes));
+        ASSERT_TRUE(pool.CarveRegion(&cursor, nullptr, kGroupsPoolBytes));
         pool.Init();
         Game_Pool = &pool;
         CMListBase::SetDefaultNodePool(&pool);
