@@ -96,8 +96,6 @@ public:
 // The animation-set system of a loaded level.
 class GameAnimSys {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(GameAnimSys, Game_Pool)
-
     explicit GameAnimSys(ZuboSpecialList* specialList);
     // Empties active and finished, deletes every set of all.
     virtual ~GameAnimSys();
