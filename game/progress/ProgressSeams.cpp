@@ -42,11 +42,6 @@ void ProgressSeamsResetForTests() {
 }
 
 constinit int32_t Game_ProjectileTypesSwitch = 0;
-void* ZuboSetCollection_LevelLoadZuboSets(WorldInfo*, const char*, int32_t, uintptr_t*,
-                                          uintptr_t*) {
-    QoSeamCall("ZuboSetCollection_LevelLoadZuboSets");
-    return nullptr;
-}
 void ZuboProgressAllocateProgress(WorldInfo*, int32_t, int32_t) {
     QoSeamCall("ZuboProgressAllocateProgress");
 }
