@@ -43,6 +43,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
+#include "game/levels/SpecialGroups.h"
 #include "game/levels/SpecialSounds.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -423,8 +424,11 @@ void WorldLoad_dropPooled(WorldInfo* w) {
         QoFontReleaseTextures(static_cast<QoQFnt*>(w->font2));
         w->font2 = nullptr;
     }
-    if (Game_Pool && w->gameAnimSys)
+    if (Game_Pool && w->gameAnimSys) {
+        // The system deletes its sets before its block goes back.
+        static_cast<GameAnimSys*>(w->gameAnimSys)->~GameAnimSys();
         Game_Pool->FreeMem(w->gameAnimSys, sizeof(GameAnimSys));
+    }
     if (Game_Pool && w->sceneOwner)
         Game_Pool->FreeMem(w->sceneOwner, sizeof(LevelSceneOwner));
     w->gameAnimSys = w->sceneOwner = nullptr;
@@ -636,7 +640,7 @@ void WorldInfo_Load(WorldInfo* world) {
 
     if (Game_Pool)  // 21
         if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), alignof(GameAnimSys)))
-            w->gameAnimSys = new (block) GameAnimSys{static_cast<LevelSceneOwner*>(w->sceneOwner)};
+            w->gameAnimSys = new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));
     WORLD_LOAD_TEST(21)
 
     {  // 22

@@ -33,6 +33,7 @@
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
+#include "game/levels/SpecialGroups.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
@@ -176,7 +177,7 @@ TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
     EXPECT_EQ(static_cast<LevelSceneOwner*>(world.sceneOwner)->world, &world);
     EXPECT_EQ(static_cast<LevelSceneOwner*>(world.sceneOwner)->editorSlot, world.levelSceneSlot);
     ASSERT_NE(world.gameAnimSys, nullptr);
-    EXPECT_EQ(static_cast<GameAnimSys*>(world.gameAnimSys)->owner, world.sceneOwner);
+    EXPECT_EQ(static_cast<GameAnimSys*>(world.gameAnimSys)->specials, world.specialList);
     EXPECT_NE(world.giz32, nullptr);
     EXPECT_LE(world.arenaCursor, world.arenaEnd);
 
