@@ -17,7 +17,7 @@
 class ThingManager;
 class ZuboSpecial;
 class ZuboSpecialList;
-struct GameAnimSys;
+class GameAnimSys;
 struct QoHSpecial;
 struct QoScene;
 struct SpecialSfxSlot;
@@ -25,7 +25,7 @@ struct WorldInfo;
 
 constexpr int32_t kZuboSetNameSize = 32;
 constexpr int32_t kZuboSetPathSize = 128;
-constexpr int32_t kZuboSetListDepth = 8;      // nested "Collection" lists read at most
+constexpr int32_t kZuboSetListDepth = 8;         // nested "Collection" lists read at most
 constexpr int32_t kZuboSetLookupNameSize = 128;  // "boo_" and the name, terminator included
 constexpr int32_t kZuboSetThingManagerKind = 2;
 constexpr int32_t kBuilderSaveSlots = 87;  // builder save slots 0 .. 86
@@ -35,19 +35,19 @@ constexpr uint8_t kZuboSetKeep = 0x1;            // survives ClearUnkept
 constexpr uint8_t kZuboSetUpdateTexAnims = 0x2;  // its texture animations advance
 
 struct ZuboSet {
-    char name[kZuboSetNameSize];          // the borrowed level's file
-    char basePath[kZuboSetPathSize];      // "levels\" + dir + "\" + file
-    QoScene* scene;                       // its ".gsc" scene, null when none
-    int32_t editorScene;                  // level-editor registration, -1 none
-    int32_t animation;                    // ".anm" texture-animation handle, -1 none
-    void* gizmoSet;                       // CreateGizmoSys's set, null when none
-    void* gizmoFlow;                      // LoadGizFlow's flow, null when none
-    ZuboSpecialList* specials;            // the set's special objects
-    GameAnimSys* animSys;                 // the animation system on them
-    SpecialSfxSlot* sfx;                  // its paged sound list, null when none
-    void* sceneInstance;                  // the scene's drawing instance, null when none
-    void* playerItemTypes;                // "PlayerItemTypes.txt" of its folder, null when none
-    uint8_t flags;                        // kZuboSetKeep, kZuboSetUpdateTexAnims
+    char name[kZuboSetNameSize];      // the borrowed level's file
+    char basePath[kZuboSetPathSize];  // "levels\" + dir + "\" + file
+    QoScene* scene;                   // its ".gsc" scene, null when none
+    int32_t editorScene;              // level-editor registration, -1 none
+    int32_t animation;                // ".anm" texture-animation handle, -1 none
+    void* gizmoSet;                   // CreateGizmoSys's set, null when none
+    void* gizmoFlow;                  // LoadGizFlow's flow, null when none
+    ZuboSpecialList* specials;        // the set's special objects
+    GameAnimSys* animSys;             // the animation system on them
+    SpecialSfxSlot* sfx;              // its paged sound list, null when none
+    void* sceneInstance;              // the scene's drawing instance, null when none
+    void* playerItemTypes;            // "PlayerItemTypes.txt" of its folder, null when none
+    uint8_t flags;                    // kZuboSetKeep, kZuboSetUpdateTexAnims
 
     // Releases what the set holds (sounds, gizmo set, animation system,
     // specials, editor registration, texture animation, scene, flow) and
@@ -100,7 +100,7 @@ public:
     WorldInfo* world = nullptr;            // the owning world info; null for the area's
     int32_t depth = 0;                     // lists being read now
     char openLists[kZuboSetListDepth][kZuboSetPathSize] = {};
-    ZuboSet* lastAdded = nullptr;          // the last set a "level" line added
+    ZuboSet* lastAdded = nullptr;  // the last set a "level" line added
 };
 
 // The flagged gizmos ListFlaggedGizmos collects (at most kFlaggedGizmosMax).
@@ -136,12 +136,12 @@ const void* Level_FindGizmo(ZuboSetCollection* collection, WorldInfo* world, int
 
 // The start-point table the game installs: entries ended by a null name.
 struct StartPointEntry {
-    QoScene* scene;        // null: the level scene
-    const char* name;      // the path's name
-    int16_t minPoints;     // a path with fewer points is dropped
-    int16_t maxPoints;     // when >= minPoints: a path with more points is dropped
-    int16_t levelFilter;   // -1 any
-    int16_t areaFilter;    // -1 any
+    QoScene* scene;       // null: the level scene
+    const char* name;     // the path's name
+    int16_t minPoints;    // a path with fewer points is dropped
+    int16_t maxPoints;    // when >= minPoints: a path with more points is dropped
+    int16_t levelFilter;  // -1 any
+    int16_t areaFilter;   // -1 any
 };
 extern const StartPointEntry* StartPoints_Table;
 // The entries the game keeps as "start" and "start_cam" (-1 none).

@@ -26,11 +26,11 @@ constexpr int32_t kSfxEmitterTimes = 15;
 
 // Sound flag bits.
 constexpr uint8_t kSfxSoundFired = 0x01;
-constexpr uint8_t kSfxSoundLoops = 0x02;      // from the sound table, never the file
+constexpr uint8_t kSfxSoundLoops = 0x02;  // from the sound table, never the file
 constexpr uint8_t kSfxSoundForwards = 0x04;
 constexpr uint8_t kSfxSoundBackwards = 0x08;
 constexpr uint8_t kSfxSoundWhileVisible = 0x10;  // clear: while hidden
-constexpr uint8_t kSfxSoundAlways = 0x20;      // plays even when the object does not ask
+constexpr uint8_t kSfxSoundAlways = 0x20;        // plays even when the object does not ask
 constexpr uint8_t kSfxSoundUnresolved = 0x40;
 
 struct SpecialSfxSound {
@@ -77,6 +77,9 @@ constexpr uint8_t kSfxEmitterWasLooping = 0x02;
 // cursor restored).
 SpecialSfxSlot* LoadSpecialSfxFile_Paged(const char* baseName, const void* key, QoScene* scene,
                                          uintptr_t* cursor, uintptr_t* end);
+// The same over `size` bytes of memory (the stream's memory source).
+SpecialSfxSlot* SpecialSfx_LoadMemory(const void* data, int64_t size, const void* key,
+                                      QoScene* scene, uintptr_t* cursor, uintptr_t* end);
 void SpecialSfx_FreeByKey(const void* key);
 // Frees the slot *slotRef names and clears the reference.
 void SpecialSfx_FreeForResource(SpecialSfxSlot** slotRef);
