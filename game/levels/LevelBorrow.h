@@ -28,7 +28,6 @@ constexpr int32_t kZuboSetPathSize = 128;
 constexpr int32_t kZuboSetListDepth = 8;         // nested "Collection" lists read at most
 constexpr int32_t kZuboSetLookupNameSize = 128;  // "boo_" and the name, terminator included
 constexpr int32_t kZuboSetThingManagerKind = 2;
-constexpr int32_t kBuilderSaveSlots = 87;  // builder save slots 0 .. 86
 
 // Set flags.
 constexpr uint8_t kZuboSetKeep = 0x1;            // survives ClearUnkept
@@ -147,6 +146,9 @@ extern const StartPointEntry* StartPoints_Table;
 // The entries the game keeps as "start" and "start_cam" (-1 none).
 extern int32_t StartPoints_StartIndex;
 extern int32_t StartPoints_StartCamIndex;
+// The shop visit flag of the game's top level: set while a hub is entered
+// for the shop (0 at start).
+extern uint8_t StartPoints_ShopVisit;
 // Resolves the table into one path pointer per entry in the world's arena
 // (null where dropped); returns that array, null when there is no table or
 // no room.
