@@ -3,8 +3,8 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmos/gizmomanager.h"
 
-#include <string>
 #include <strings.h>
+#include <string>
 
 void LoadGizmoSys(void*, WorldInfo*, const char*) { QoSeamCall("LoadGizmoSys"); }
 void GizmoSys_Release(void* set) {

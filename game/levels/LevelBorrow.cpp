@@ -9,8 +9,8 @@
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/ObjectEvents.h"
-#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/builder/BuilderThemes.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/flow/gameflow.h"
@@ -25,10 +25,10 @@
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 constinit ZuboSetCollection* ZuboSetCollection_Area = nullptr;
 constinit const StartPointEntry* StartPoints_Table = nullptr;
@@ -110,7 +110,8 @@ struct LevelBorrow_Walk {
 };
 LevelBorrow_Walk LevelBorrow_walk(ZuboSetCollection* collection, const WorldInfo* world) {
     ZuboSetCollection* own =
-        collection ? collection : (world ? static_cast<ZuboSetCollection*>(world->zuboSets) : nullptr);
+        collection ? collection
+                   : (world ? static_cast<ZuboSetCollection*>(world->zuboSets) : nullptr);
     ZuboSetCollection* area = ZuboSetCollection_Area != own ? ZuboSetCollection_Area : nullptr;
     return {{own, area}};
 }
@@ -208,8 +209,10 @@ int32_t ZuboSetCollection::LoadList(const char* path, int32_t archive, uintptr_t
                     else if (LevelBorrow_wordIs(w, "update_tex_anims"))
                         texAnims = true;
                 }
-                if (skip)
+                if (skip) {
+                    lastAdded = nullptr;
                     continue;
+                }
                 lastAdded = AddSet(name, archive, cursor, end, 0);
                 if (lastAdded && texAnims)
                     lastAdded->flags |= kZuboSetUpdateTexAnims;
@@ -281,8 +284,9 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
         char regName[kLevelEditorSlotNameSize];
         std::snprintf(regName, sizeof regName, "%s_zuboset_%d", level->file, ZuboSet_Counter++);
         ObjectCreateArgs args{2, -1, nullptr};
-        SceneAddRequest request{regName, file,         set->scene, nullptr, kLevelEditorSceneAnimated,
-                                nullptr, thingManager, &args,      0.0f};
+        SceneAddRequest request{
+            regName, file,         set->scene, nullptr, kLevelEditorSceneAnimated,
+            nullptr, thingManager, &args,      0.0f};
         set->editorScene = g_levelEditor.AddScene(request);
         if (set->specials)
             set->specials->editorScene = set->editorScene;
@@ -383,7 +387,8 @@ void LevelBorrow_collectFlagged(FlaggedGizmoList* list, const GizmoSet* set, int
                                 bool unique) {
     for (int32_t i = 0; set && set->records && i < set->recordCount; ++i) {
         const GizmoRecord* r = &set->records[i];
-        if (r->kind != kind || !(r->flags & kGizmoRecordFlagged) || list->count >= kFlaggedGizmosMax)
+        if (r->kind != kind || !(r->flags & kGizmoRecordFlagged) ||
+            list->count >= kFlaggedGizmosMax)
             continue;
         if (unique && LevelBorrow_listed(list, r))
             continue;
@@ -401,7 +406,8 @@ bool ZuboSetCollection::HasFlaggedGizmo(WorldInfo* w, int32_t gizmoKind) {
     const LevelBorrow_Walk walk = LevelBorrow_walk(this, w);
     for (ZuboSetCollection* c : walk.lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
-            if (n->set && LevelBorrow_setHasFlagged(static_cast<GizmoSet*>(n->set->gizmoSet), gizmoKind))
+            if (n->set &&
+                LevelBorrow_setHasFlagged(static_cast<GizmoSet*>(n->set->gizmoSet), gizmoKind))
                 return true;
     return false;
 }
@@ -430,8 +436,8 @@ FlaggedGizmoList* ZuboSetCollection::ListFlaggedGizmos(WorldInfo* w, int32_t giz
 void FlaggedGizmoList_Free(FlaggedGizmoList* list) { delete list; }
 
 void ZuboSetCollection::RestoreGizmoProgress(WorldInfo* w) {
-    ZuboSetCollection* order[2] = {ZuboSetCollection_Area != this ? ZuboSetCollection_Area : nullptr,
-                                   this};
+    ZuboSetCollection* order[2] = {
+        ZuboSetCollection_Area != this ? ZuboSetCollection_Area : nullptr, this};
     (void)w;
     for (ZuboSetCollection* c : order)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
@@ -449,7 +455,8 @@ void ZuboSetCollection::UpdateTexAnims(WorldInfo*, float time) {
     for (ZuboSetNode* n = sets.Head(); n; n = n->Next()) {
         ZuboSet* s = n->set;
         if (s && (s->flags & kZuboSetUpdateTexAnims) && s->scene && s->scene->texAnimSet)
-            QoTexAnimSetUpdate(s->scene->texAnimSet, nullptr, time * QoSceneGetTexAnimRate(s->scene), 0);
+            QoTexAnimSetUpdate(s->scene->texAnimSet, nullptr,
+                               time * QoSceneGetTexAnimRate(s->scene), 0);
     }
 }
 
@@ -468,8 +475,8 @@ ZuboSetCollection* ZuboSetCollection_LevelLoadZuboSets(WorldInfo* world, const c
         Builder_ThemeTable) {
         const char* theme = BuilderTheme_Name(Builder_ThemeTable->themes[slot][0]);
         char path[kZuboSetPathSize];
-        if (theme && LevelBorrow_format(path, "levels\\Builder\\BuilderThemes\\ZUBOsetThemes\\%s.txt",
-                                        theme))
+        if (theme && LevelBorrow_format(
+                         path, "levels\\Builder\\BuilderThemes\\ZUBOsetThemes\\%s.txt", theme))
             c->LoadList(path, archive, cursor, end);
         if (const char* second = BuilderTheme_SetName(Builder_ThemeTable->themes[slot][1]))
             c->AddSet(second, archive, cursor, end, 0);
@@ -535,8 +542,8 @@ ZuboSpecial* Level_FindSpecial(ZuboSetCollection* collection, WorldInfo* world, 
     const LevelBorrow_Walk walk = LevelBorrow_walk(collection, world);
     for (ZuboSetCollection* c : walk.lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
-            if (ZuboSpecial* s = n->set && n->set->specials ? n->set->specials->FindByName(name)
-                                                             : nullptr)
+            if (ZuboSpecial* s =
+                    n->set && n->set->specials ? n->set->specials->FindByName(name) : nullptr)
                 return s;
     return nullptr;
 }
@@ -571,7 +578,10 @@ const void** StartPoints_Resolve(WorldInfo* world) {
     int32_t count = 0;
     while (StartPoints_Table[count].name)
         ++count;
-    const uintptr_t at = (world->arenaCursor + 3) & ~uintptr_t(3);
+    // Pointer-aligned (the table's 4-byte alignment is too little for 8-byte
+    // pointers).
+    constexpr uintptr_t kAlign = alignof(const void*) - 1;
+    const uintptr_t at = (world->arenaCursor + kAlign) & ~kAlign;
     const size_t bytes = sizeof(const void*) * size_t(count > 0 ? count : 1);
     if (at < world->arenaCursor || at > world->arenaEnd || world->arenaEnd - at < bytes)
         return nullptr;
@@ -585,7 +595,8 @@ const void** StartPoints_Resolve(WorldInfo* world) {
         if ((e.levelFilter != -1 && e.levelFilter != levelIndex) ||
             (e.areaFilter != -1 && e.areaFilter != areaIndex))
             continue;
-        const LevelPath* path = Level_FindSplineByName(e.scene ? e.scene : world->levelScene, e.name);
+        const LevelPath* path =
+            Level_FindSplineByName(e.scene ? e.scene : world->levelScene, e.name);
         if (!path)
             continue;
         if (e.minPoints > path->pointCount)
@@ -600,7 +611,8 @@ const void** StartPoints_Resolve(WorldInfo* world) {
             override = "bounty_start";
         else if (world->area && (world->area->flags & kAreaFlagHub) && StartPoints_ShopVisit)
             override = "shop_start";
-        const LevelPath* path = override ? Level_FindSplineByName(world->levelScene, override) : nullptr;
+        const LevelPath* path =
+            override ? Level_FindSplineByName(world->levelScene, override) : nullptr;
         if (path && path->pointCount > 1) {
             paths[StartPoints_StartIndex] = path;
             if (StartPoints_StartCamIndex >= 0 && StartPoints_StartCamIndex < count)
