@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uintptr_t end = cursor + region.size();
     const uintptr_t start = cursor;
     g_binFileSwap = data[0] & 1;
-    SpecialSfxSlot* slot = SpecialSfx_LoadMemory(bytes.empty() ? nullptr : bytes.data(),
-                                                 int64_t(bytes.size()), &scene, &scene, &cursor,
-                                                 &end);
+    SpecialSfxSlot* slot =
+        SpecialSfx_LoadMemory(bytes.empty() ? nullptr : bytes.data(), int64_t(bytes.size()), &scene,
+                              &scene, &cursor, &end);
     g_binFileSwap = 0;
     if (!slot && cursor != start)
         std::abort();  // a refused file gives its arena back
