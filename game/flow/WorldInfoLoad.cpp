@@ -35,13 +35,16 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
+#include "game/levels/LevelPtl.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/SpecialGroups.h"
+#include "game/levels/SpecialSounds.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
@@ -157,6 +160,10 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->thingManager = nullptr;
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
     w->surfaceCopy = w->layerCopy = nullptr;
+    w->sfxSlot = nullptr;
+    w->sfxEmitters = nullptr;
+    w->debrisSet = nullptr;
+    w->startPoints = nullptr;
 }
 
 void WorldLoad_text(const WorldLoad& s, const char* section) {
@@ -638,7 +645,7 @@ void WorldInfo_Load(WorldInfo* world) {
 
     {  // 22
         WorldLoadSection section(w, "Particles_Load");
-        Particles_Load(w, nullptr, 400, 157);
+        Particles_Load(w);
     }
     WORLD_LOAD_TEST(22) {  // 23
         WorldLoadSection section(w, "LoadPartFile");
@@ -888,7 +895,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(53) {  // 54
         WorldLoadSection section(w, "LoadSpecialSfxFile_Paged");
-        w->levelSfx =
+        w->sfxSlot =
             LoadSpecialSfxFile_Paged(w->levelPath, w, w->levelScene, &w->arenaCursor, &w->arenaEnd);
     }
     WORLD_LOAD_TEST(54)
