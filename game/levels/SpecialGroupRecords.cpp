@@ -4,8 +4,9 @@
 #include "davade/qofile/qobinfile.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizStream.h"
-#include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/GizmoSetLoad.h"
 #include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/gizmomanager.h"
 #include "game/levels/SpecialGroups.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ void copyName(char (&to)[32], const char* from) {
     to[0] = 0;
     if (!from)
         return;
-    const size_t n = std::min(std::strlen(from), sizeof to - 1);
+    const size_t n = strnlen(from, sizeof to - 1);
     std::memcpy(to, from, n);
     to[n] = 0;
 }
@@ -100,7 +101,7 @@ GizmoListItem::~GizmoListItem() = default;
 
 GizmoList::~GizmoList() { list.ClearAndDelete(); }
 
-GizmoListItem* GizmoList::Add(NamedGizmo* gizmo, int32_t unique) {
+GizmoListItem* GizmoList::Add(GizmoRecord* gizmo, int32_t unique) {
     if (!gizmo || (unique && Contains(gizmo)))
         return nullptr;
     auto* item = new GizmoListItem;
@@ -115,9 +116,9 @@ GizmoListItem* GizmoList::Add(NamedGizmo* gizmo, int32_t unique) {
     return item;
 }
 
-int32_t GizmoList::Contains(const NamedGizmo* gizmo) const { return FindItem(gizmo) ? 1 : 0; }
+int32_t GizmoList::Contains(const GizmoRecord* gizmo) const { return FindItem(gizmo) ? 1 : 0; }
 
-GizmoListItem* GizmoList::FindItem(const NamedGizmo* gizmo) const {
+GizmoListItem* GizmoList::FindItem(const GizmoRecord* gizmo) const {
     if (!gizmo)
         return nullptr;
     for (Node* n = list.Head(); n; n = List::NodeOf(n->next))
@@ -126,7 +127,7 @@ GizmoListItem* GizmoList::FindItem(const NamedGizmo* gizmo) const {
     return nullptr;
 }
 
-int32_t GizmoList::Remove(const NamedGizmo* gizmo) {
+int32_t GizmoList::Remove(const GizmoRecord* gizmo) {
     if (!gizmo)
         return 0;
     for (Node* n = list.Head(); n; n = List::NodeOf(n->next))
@@ -137,12 +138,12 @@ int32_t GizmoList::Remove(const NamedGizmo* gizmo) {
     return 0;
 }
 
-void GizmoList::Resolve(GizmoSet*) {
+void GizmoList::Resolve(GizmoSet* gizmos) {
     for (Node* n = list.Head(); n; n = List::NodeOf(n->next)) {
         GizmoListItem* item = n->value;
         if (!item)
             continue;
-        item->gizmo = item->name[0] ? Gizmos_FindByName(nullptr, item->name) : nullptr;
+        item->gizmo = item->name[0] ? Gizmos_FindObjectByName(gizmos, -1, item->name) : nullptr;
         if (!item->gizmo)
             ++GizmoList_Unresolved;
     }
@@ -159,8 +160,11 @@ void GizmoList::Save() const {
     GizWrite_Int(list.count);
     for (Node* n = list.Head(); n; n = List::NodeOf(n->next)) {
         const GizmoListItem* item = n->value;
-        // A linked item saves its gizmo's current name.
-        const char* name = item->gizmo ? item->gizmo->name : nullptr;
+        // A linked item saves its gizmo's current name (a full 32-character
+        // name has no terminator of its own).
+        char name[32] = {};
+        if (item->gizmo)
+            copyName(name, item->gizmo->name);
         GizWrite_String(name);
         GizWrite_Int(item->value);
     }

@@ -14,7 +14,7 @@
 
 class GameAnimObj;
 class GameAnimSet;
-struct NamedGizmo;
+struct GizmoRecord;
 struct GizmoSet;
 struct WorldInfo;
 
@@ -53,7 +53,7 @@ public:
     GizmoListItem& operator=(const GizmoListItem&) = delete;
 
     char name[32] = {};
-    NamedGizmo* gizmo = nullptr;
+    GizmoRecord* gizmo = nullptr;
     int32_t value = 0;
 };
 
@@ -70,13 +70,14 @@ public:
 
     // Null when unique is set and the gizmo is listed already (or for a null
     // gizmo, or without memory); else the new item at the end.
-    GizmoListItem* Add(NamedGizmo* gizmo, int32_t unique);
-    int32_t Contains(const NamedGizmo* gizmo) const;
-    GizmoListItem* FindItem(const NamedGizmo* gizmo) const;
+    GizmoListItem* Add(GizmoRecord* gizmo, int32_t unique);
+    int32_t Contains(const GizmoRecord* gizmo) const;
+    GizmoListItem* FindItem(const GizmoRecord* gizmo) const;
     // Deletes the first item of the gizmo; 1 when there was one.
-    int32_t Remove(const NamedGizmo* gizmo);
-    // Links every item to the gizmo of its name in the set; each name not
-    // found adds one to GizmoList_Unresolved.
+    int32_t Remove(const GizmoRecord* gizmo);
+    // Links every item to the gizmo of its name among all kinds of the set
+    // (Gizmos_FindObjectByName); each name not found adds one to
+    // GizmoList_Unresolved.
     void Resolve(GizmoSet* gizmos);
     // Deletes the node's item and the node; the next node.
     Node* RemoveNode(Node* node);

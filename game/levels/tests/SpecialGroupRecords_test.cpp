@@ -15,8 +15,9 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizStream.h"
-#include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/GizmoSetLoad.h"
 #include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/gizmomanager.h"
 #include "game/levels/SpecialGroups.h"
 
 namespace {
@@ -79,7 +80,6 @@ struct RecordsTest : ::testing::Test {
     void TearDown() override {
         delete sys;
         BinFileResetForTests();
-        GizmoLookupResetForTests();
         SpecialGroupRecordsResetForTests();
         CMListBase::SetDefaultNodePool(nullptr);
         g_frameworkPool = nullptr;
@@ -331,62 +331,66 @@ TEST_F(RecordsTest, DamagedAnimationSetRecordsAreRefused) {
 }
 
 struct GizmoListTest : RecordsTest {
+    GizmoRecord gizmos[4] = {{"switch", 1, 0}, {"lamp", 2, 0}, {"fan", 3, 0}, {}};
+    GizmoSet set{};
+
     void SetUp() override {
         RecordsTest::SetUp();
-        Gizmos_Named[0] = {"switch", {}, 1};
-        Gizmos_Named[1] = {"lamp", {}, 1};
-        Gizmos_Named[2] = {"fan", {}, 0};
+        std::memset(gizmos[3].name, 'w', sizeof gizmos[3].name);  // no terminator
+        set.records = gizmos;
+        set.recordCount = 4;
     }
 };
 
 TEST_F(GizmoListTest, AddFindAndRemove) {
     GizmoList list;
-    GizmoListItem* a = list.Add(&Gizmos_Named[0], 1);
+    GizmoListItem* a = list.Add(&gizmos[0], 1);
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->name, "switch");
-    EXPECT_EQ(list.Add(&Gizmos_Named[0], 1), nullptr);  // unique: once
-    EXPECT_NE(list.Add(&Gizmos_Named[0], 0), nullptr);
+    EXPECT_EQ(list.Add(&gizmos[0], 1), nullptr);  // unique: once
+    EXPECT_NE(list.Add(&gizmos[0], 0), nullptr);
     EXPECT_EQ(list.Add(nullptr, 0), nullptr);
-    list.Add(&Gizmos_Named[1], 1);
+    list.Add(&gizmos[1], 1);
     EXPECT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Contains(&Gizmos_Named[1]), 1);
-    EXPECT_EQ(list.Contains(&Gizmos_Named[2]), 0);
-    EXPECT_EQ(list.FindItem(&Gizmos_Named[0]), a);
-    EXPECT_EQ(list.Remove(&Gizmos_Named[0]), 1);
+    EXPECT_EQ(list.Contains(&gizmos[1]), 1);
+    EXPECT_EQ(list.Contains(&gizmos[2]), 0);
+    EXPECT_EQ(list.FindItem(&gizmos[0]), a);
+    EXPECT_EQ(list.Remove(&gizmos[0]), 1);
     EXPECT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Remove(&Gizmos_Named[2]), 0);
+    EXPECT_EQ(list.Remove(&gizmos[2]), 0);
     GizmoList::Node* next = list.RemoveNode(list.list.Head());
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->value->gizmo, &Gizmos_Named[1]);
+    EXPECT_EQ(next->value->gizmo, &gizmos[1]);
     EXPECT_EQ(list.RemoveNode(next), nullptr);
     EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(GizmoListTest, RoundTripsInBothByteOrdersAndResolvesByName) {
     GizmoList list;
-    list.Add(&Gizmos_Named[1], 1)->value = 70000;
-    list.Add(&Gizmos_Named[2], 1)->value = -3;
-    GizmoListItem* gone = list.Add(&Gizmos_Named[0], 1);
+    list.Add(&gizmos[1], 1)->value = 70000;
+    list.Add(&gizmos[2], 1)->value = -3;
+    GizmoListItem* gone = list.Add(&gizmos[0], 1);
     gone->gizmo = nullptr;  // an unlinked item saves no name
+    EXPECT_STREQ(list.Add(&gizmos[3], 1)->name, std::string(31, 'w').c_str());
     for (int32_t big : {0, 1}) {
         SCOPED_TRACE(big);
         const RecordBytes bytes = GizPasses([&] { list.Save(); }, big);
-        EXPECT_EQ(bytes.size(), 8u + (1 + 5 + 4) + (1 + 4 + 4) + (1 + 4));
+        EXPECT_EQ(bytes.size(), 8u + (1 + 5 + 4) + (1 + 4 + 4) + (1 + 4) + (1 + 32 + 4));
         EXPECT_EQ(bytes[big ? 3 : 0], 1);  // the version
         GizmoList back;
-        EXPECT_EQ(GizReadBack(bytes, big, [&] { return back.Load(); }), 3);
-        ASSERT_EQ(back.Count(), 3);
-        back.Resolve(nullptr);
+        EXPECT_EQ(GizReadBack(bytes, big, [&] { return back.Load(); }), 4);
+        ASSERT_EQ(back.Count(), 4);
+        back.Resolve(&set);
         GizmoList::Node* n = back.list.Head();
-        EXPECT_EQ(n->value->gizmo, &Gizmos_Named[1]);
+        EXPECT_EQ(n->value->gizmo, &gizmos[1]);
         EXPECT_EQ(n->value->value, 70000);
         n = GizmoList::List::NodeOf(n->next);
-        EXPECT_EQ(n->value->gizmo, &Gizmos_Named[2]);
+        EXPECT_EQ(n->value->gizmo, &gizmos[2]);
         EXPECT_EQ(n->value->value, -3);
         n = GizmoList::List::NodeOf(n->next);
         EXPECT_EQ(n->value->gizmo, nullptr);
     }
-    EXPECT_EQ(GizmoList_Unresolved, 2);
+    EXPECT_EQ(GizmoList_Unresolved, 4);  // the unnamed item and the cut name, twice
 }
 
 TEST_F(GizmoListTest, HostileCountsAndNamesAreRefused) {
@@ -420,7 +424,7 @@ TEST_F(GizmoListTest, HostileCountsAndNamesAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GizmoList list;
-        list.Add(&Gizmos_Named[0], 1);
+        list.Add(&gizmos[0], 1);
         EXPECT_EQ(GizReadBack(c.bytes, 0, [&] { return list.Load(); }), c.result);
         // A refused record leaves the list as it was.
         EXPECT_EQ(list.Count(), c.result < 0 ? 1 : 1 + c.result);
