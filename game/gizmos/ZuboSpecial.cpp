@@ -4,6 +4,8 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 
+static_assert(kZuboInstanceDynamic == kQoInstanceDynamic);
+
 namespace {
 
 QoMtx ZuboSpecial_identity() {
@@ -145,16 +147,15 @@ bool ZuboSpecial::IsRunTimeInstance() const {
 
 int32_t ZuboSpecial::IsDynamic() const {
     const QoHSpecial* handle = GetHandle();
-    if (QoSceneInstance* instance = handle ? QoSpecialGetInstance(handle) : nullptr)
-        return (instance->flags & kZuboInstanceDynamic) ? 1 : 0;
+    if (handle && QoSpecialGetInstance(handle))
+        return QoSpecialIsDynamic(handle);
     return dynamic;
 }
 
 void ZuboSpecial::SetDynamic(int32_t on) {
     const QoHSpecial* handle = GetHandle();
-    if (QoSceneInstance* instance = handle ? QoSpecialGetInstance(handle) : nullptr) {
-        instance->flags = on ? (instance->flags | kZuboInstanceDynamic)
-                             : (instance->flags & ~kZuboInstanceDynamic);
+    if (handle && QoSpecialGetInstance(handle)) {
+        QoSpecialSetDynamic(handle, on);
         return;
     }
     dynamic = on ? 1 : 0;
