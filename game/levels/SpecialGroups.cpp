@@ -304,7 +304,10 @@ GameAnimSet* GameAnimSet_Copy(const GameAnimSet* source, GameAnimSet* target, Ga
     ZuboSpecialList* specials = sys ? sys->specials : nullptr;
     if (!specials)
         return target;
-    for (const GameAnimObj* m = source->head; m; m = m->next) {
+    // Only the members the source has now: a set copied into itself grows
+    // while it is walked.
+    int32_t left = source->objectCount;
+    for (const GameAnimObj* m = source->head; m && left > 0; m = m->next, --left) {
         ZuboSpecial* copy =
             specials->Add(m->special, m->special->GetWorldMatrix(), m->special->owner, 0);
         GameAnimObj* added = GameAnimSet_AddObject(target, copy, nullptr, m->start, m->end, 1, 1);

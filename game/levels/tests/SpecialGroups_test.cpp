@@ -433,6 +433,10 @@ TEST_F(SpecialGroupsTest, RemovingAndCopyingLeaveRunTimeInstancesWithTheirSet) {
     EXPECT_EQ(c->flags, 0x0030);
     EXPECT_EQ(static_cast<uint8_t*>(c->extra)[3], 7);
     EXPECT_EQ(GameAnimSet_Copy(source, nullptr, nullptr), nullptr);
+    // Into itself: each member once more.
+    EXPECT_EQ(GameAnimSet_Copy(copy, copy, nullptr), copy);
+    EXPECT_EQ(copy->objectCount, 2);
+    GameAnimSet_RemoveObject(copy, copy->head->next);
 
     // Removing the copy's member deletes its run-time instance; removing the
     // source's keeps the level's special.
