@@ -341,6 +341,7 @@ content_seeds() {
         qotexload_fuzz) pattern='*.dds' prefix='\0' ;;
         phm_fuzz) pattern='*.phm' prefix='\200' ;;
         leveltext_fuzz) pattern='levels/*.txt' prefix='' ;;
+        sfx_fuzz) pattern='levels/*.sfx' prefix='\0' ;;  # a sound list read as it is
         *) return 0 ;;
     esac
     while IFS= read -r f; do

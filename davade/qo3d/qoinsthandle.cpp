@@ -110,6 +110,20 @@ float* QoSpecialGetPos(const QoHSpecial* handle) {
     return instance ? instance->matrix.m[3] : nullptr;
 }
 
+QoVec* QoSpecialGetPosition(const QoHSpecial* handle) {
+    static_assert(sizeof(QoVec) <= 4 * sizeof(float));
+    return reinterpret_cast<QoVec*>(QoSpecialGetPos(handle));
+}
+
+void QoSpecialSetDynamic(const QoHSpecial* handle, int32_t on) {
+    QoSpecialHandle_setFlag(handle, kQoInstanceDynamic, on);
+}
+
+int32_t QoSpecialIsDynamic(const QoHSpecial* handle) {
+    QoSceneInstance* instance = QoSpecialHandle_instance(handle);
+    return instance && (instance->flags & kQoInstanceDynamic) ? 1 : 0;
+}
+
 const QoMtx* QoSpecialGetMtx(const QoHSpecial* handle) {
     QoSceneInstance* instance = QoSpecialHandle_instance(handle);
     if (!instance)

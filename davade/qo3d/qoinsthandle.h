@@ -23,6 +23,14 @@ void QoSpecialClear(QoHSpecial* handle);
 QoSceneInstance* QoSpecialGetInstance(const QoHSpecial* handle);
 // The translation row of the instance's own matrix.
 float* QoSpecialGetPos(const QoHSpecial* handle);
+// The same position as a vector (the first three floats of the row); null
+// for a handle without an instance.
+QoVec* QoSpecialGetPosition(const QoHSpecial* handle);
+// The instance's dynamic flag (0x80 of its flags word): set or cleared; 1
+// while set, 0 when clear or without an instance.
+constexpr uint32_t kQoInstanceDynamic = kQoInstanceFlag7;
+void QoSpecialSetDynamic(const QoHSpecial* handle, int32_t on);
+int32_t QoSpecialIsDynamic(const QoHSpecial* handle);
 // The animation record when one is set, else the base matrix.
 const QoMtx* QoSpecialGetMtx(const QoHSpecial* handle);
 const QoMtx* QoSpecialGetBaseMtx(const QoHSpecial* handle);

@@ -20,6 +20,7 @@
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"

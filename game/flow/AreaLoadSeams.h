@@ -72,9 +72,6 @@ void IconScenes_Load(const AreaCharEntry* list);
 void IconSets_Free();
 void CharScenes_AreaLoad(const AreaCharEntry* list);
 void CharScenes_AreaFree();
-void ZuboSetCollection_AreaLoad(const char* fileName, uintptr_t* cursor, uintptr_t end);
-void ZuboSetCollection_EmptyAreaSets();
-void ZuboSetCollection_AreaFree();
 
 // ---- Front end and sound ------------------------------------------------------
 // The world map ("WorldMapBase" of the interactive displays) is told to stop

@@ -35,15 +35,19 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
+#include "game/levels/LevelPtl.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
 #include "game/levels/SockTable.h"
+#include "game/levels/SpecialGroups.h"
+#include "game/levels/SpecialSounds.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
@@ -162,6 +166,10 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->surfaceCopy = w->layerCopy = nullptr;
     w->pulses = nullptr;
     w->partList = nullptr;
+    w->sfxSlot = nullptr;
+    w->sfxEmitters = nullptr;
+    w->debrisSet = nullptr;
+    w->startPoints = nullptr;
 }
 
 void WorldLoad_text(const WorldLoad& s, const char* section) {
@@ -422,8 +430,11 @@ void WorldLoad_dropPooled(WorldInfo* w) {
         QoFontReleaseTextures(static_cast<QoQFnt*>(w->font2));
         w->font2 = nullptr;
     }
-    if (Game_Pool && w->gameAnimSys)
+    if (Game_Pool && w->gameAnimSys) {
+        // The system deletes its sets before its block goes back.
+        static_cast<GameAnimSys*>(w->gameAnimSys)->~GameAnimSys();
         Game_Pool->FreeMem(w->gameAnimSys, sizeof(GameAnimSys));
+    }
     if (Game_Pool && w->sceneOwner)
         Game_Pool->FreeMem(w->sceneOwner, sizeof(LevelSceneOwner));
     w->gameAnimSys = w->sceneOwner = nullptr;
@@ -635,12 +646,12 @@ void WorldInfo_Load(WorldInfo* world) {
 
     if (Game_Pool)  // 21
         if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), alignof(GameAnimSys)))
-            w->gameAnimSys = new (block) GameAnimSys{static_cast<LevelSceneOwner*>(w->sceneOwner)};
+            w->gameAnimSys = ::new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));
     WORLD_LOAD_TEST(21)
 
     {  // 22
         WorldLoadSection section(w, "Particles_Load");
-        Particles_Load(w, nullptr, 400, 157);
+        Particles_Load(w);
     }
     WORLD_LOAD_TEST(22) {  // 23
         WorldLoadSection section(w, "LoadPartFile");
@@ -894,7 +905,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(53) {  // 54
         WorldLoadSection section(w, "LoadSpecialSfxFile_Paged");
-        w->levelSfx =
+        w->sfxSlot =
             LoadSpecialSfxFile_Paged(w->levelPath, w, w->levelScene, &w->arenaCursor, &w->arenaEnd);
     }
     WORLD_LOAD_TEST(54)

@@ -15,10 +15,6 @@ struct LevelSceneOwner {
     WorldInfo* world;
     uint8_t flag;
 };
-// The level's animation-set owner.
-struct GameAnimSys {
-    LevelSceneOwner* owner;
-};
 // The record a world's editorLink points at: its world back-pointer.
 struct WorldEditorLink {
     WorldInfo* world;

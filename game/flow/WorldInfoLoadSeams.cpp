@@ -16,13 +16,10 @@ WORLDLOAD_SEAM(RigidObjects_SetCreationTag, int32_t)
 WORLDLOAD_SEAM(LevelEditor_SetOldAI, int32_t)
 WORLDLOAD_SEAM(GUI_PointSceneRef, const char*, QoScene*)
 WORLDLOAD_SEAM(Scene_ResetAnimatedInstances, QoScene*)
-WORLDLOAD_SEAM(Particles_Load, WorldInfo*, const void*, int32_t, int32_t)
 WORLDLOAD_SEAM(LoadPartFile, WorldInfo*, const char*)
 WORLDLOAD_SEAM_NULL(void*, DynamicLights_ReserveBufferSpace, WorldInfo*, int32_t, uintptr_t*,
                     uintptr_t*)
 WORLDLOAD_SEAM_NULL(void*, LoadLights, WorldInfo*, const char*)
-WORLDLOAD_SEAM_NULL(void*, LoadSpecialSfxFile_Paged, const char*, WorldInfo*, QoScene*, uintptr_t*,
-                    uintptr_t*)
 WORLDLOAD_SEAM_NULL(const char*, AttractScreen_Name)
 bool Icons_HeldElsewhere() { return false; }
 #undef WORLDLOAD_SEAM

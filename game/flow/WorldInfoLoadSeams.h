@@ -26,17 +26,12 @@ void LevelEditor_SetOldAI(int32_t on);
 void GUI_PointSceneRef(const char* file, QoScene* scene);
 void Scene_ResetAnimatedInstances(QoScene* scene);
 
-// Effects: the particle types and the level's particle file, the dynamic
-// light slots (null: none yet) and the lights (null: none yet).
-void Particles_Load(WorldInfo* world, const void* names, int32_t count, int32_t types);
+// Effects: the level's particle file, the dynamic light slots (null: none
+// yet) and the lights (null: none yet).
 void LoadPartFile(WorldInfo* world, const char* file);
 void* DynamicLights_ReserveBufferSpace(WorldInfo* world, int32_t slots, uintptr_t* cursor,
                                        uintptr_t* end);
 void* LoadLights(WorldInfo* world, const char* baseName);
-
-// The level's sound-effect list (null: none yet).
-void* LoadSpecialSfxFile_Paged(const char* levelPath, WorldInfo* world, QoScene* levelScene,
-                               uintptr_t* cursor, uintptr_t* end);
 
 // Screens: the attract screen's name (null: none yet), and whether the
 // icon scene is held elsewhere (no). The credits pictures and the titles

@@ -16,6 +16,10 @@ struct EquivalentGroup;
 struct ExtrasShop;
 struct GameObject;
 struct GizmoSet;
+struct LevelNamedValues;
+struct SpecialSfxEmitter;
+struct SpecialSfxSlot;
+class ZuboSetCollection;
 struct LevelData;
 struct LevelFader;
 struct LevelPlatform;
@@ -213,6 +217,13 @@ struct WorldInfo {
     void* smallRecords[2] = {};   // two small level records (LevelSmallList); null none
     // ---- Level options ----
     // ---- Level sets, particle library and positional sounds ----
+    SpecialSfxSlot* sfxSlot = nullptr;        // the level's own paged sound list; null none
+    SpecialSfxEmitter* sfxEmitters = nullptr;  // the emitters of its sound groups
+    void* debrisSet = nullptr;                 // the game debris set-up's result; null none
+    LevelNamedValues* namedValues = nullptr;   // the named value table; null none
+    const void** startPoints = nullptr;        // StartPoints_Resolve's paths, one per entry
+    uint8_t setLoader = 0;                     // 1: a temporary record loading a level set
+    ZuboSetCollection* setCollection = nullptr;  // the collection a set loader fills
     // ---- Anim sets ----
     // ---- Camera effects and socks ----
     struct SockSet* sockSet = nullptr;  // the level's camera socks; null none

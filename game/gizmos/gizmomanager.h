@@ -30,9 +30,21 @@ public:
 
 constexpr int32_t kGizmoKinds = 64;
 
-// The managers of a level's gizmo kinds by type index.
+// A gizmo as the lookups by name read it: its 32-character name, its kind's
+// registry index and its flag byte (bit 7: flagged).
+struct GizmoRecord {
+    char name[32];
+    int32_t kind;
+    uint8_t flags;
+};
+constexpr uint8_t kGizmoRecordFlagged = 0x80;
+
+// The managers of a level's gizmo kinds by type index, and its gizmos as
+// the lookups by name see them (count records; null for none).
 struct GizmoSet {
     GizmoManager* managers[kGizmoKinds];
+    GizmoRecord* records = nullptr;
+    int32_t recordCount = 0;
 };
 
 // The manager of that kind, or null (also for no set or a type outside the

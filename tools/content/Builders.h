@@ -1,5 +1,5 @@
 // The builders of the block kinds the content tool's core knows: textures,
-// levels and plain keyword files.
+// levels, plain keyword files and positional sound lists.
 #pragma once
 
 #include "tools/content/Content.h"
@@ -14,5 +14,7 @@ std::string TexturePath(const std::string& name);
 bool BuildLevel(const Block& block, Files& files, Error* error);
 // "text": a keyword file written line by line as the block gives it.
 bool BuildText(const Block& block, Files& files, Error* error);
+// "sounds": a level's positional sound list (".sfx").
+bool BuildSoundList(const Block& block, Files& files, Error* error);
 
 }  // namespace content

@@ -85,6 +85,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"level", BuildLevel},
     {"character", BuildCharacter},
     {"text", BuildText},
+    {"sounds", BuildSoundList},
 };
 
 }  // namespace

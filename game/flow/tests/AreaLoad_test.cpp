@@ -3,6 +3,7 @@
 // runner), the area character list, the area's release, and the customiser
 // characters' block, stop request and release.
 #include "game/flow/AreaLoad.h"
+#include "game/levels/LevelBorrow.h"
 
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qoseams.h"
@@ -140,7 +141,7 @@ TEST_F(AreaLoadTest, TheLoadedAreaReloadsNothingAndOnlyLoadsTheLevel) {
     Areas_CharSetAnswer = nullptr;
     EXPECT_EQ(Game_StartAreaLoad(), GS_LOADLEVEL);
     EXPECT_EQ(QoSeamCalls("Levels_PrepareAreaSet"), 0);
-    EXPECT_EQ(QoSeamCalls("ZuboSetCollection_AreaLoad"), 0);
+    EXPECT_EQ(ZuboSetCollection_Area, nullptr);
     EXPECT_EQ(QoSeamCalls("IconScenes_Load"), 0);
     EXPECT_EQ(Area_LoadingStage.load(), 3);
     EXPECT_EQ(Levels_LoadNextJobCalls, 1);
@@ -157,7 +158,7 @@ TEST_F(AreaLoadTest, ANewAreaLoadsAtOnceWithoutBackgroundLoading) {
     Fade_Select(2);
     EXPECT_EQ(Game_StartAreaLoad(), GS_LOADLEVEL);
     EXPECT_EQ(QoSeamCalls("Levels_PrepareAreaSet"), 1);
-    EXPECT_EQ(QoSeamCalls("ZuboSetCollection_AreaLoad"), 1);
+    EXPECT_EQ(ZuboSetCollection_Area, nullptr) << "the area lists no set";
     EXPECT_EQ(QoSeamCalls("IconScenes_Load"), 1);
     EXPECT_EQ(QoSeamCalls("CharScenes_AreaLoad"), 1);
     EXPECT_EQ(Area_LoadedIndex, 0);
@@ -308,7 +309,7 @@ TEST_F(AreaLoadTest, ReleaseDropsTheAreaOnlyWhenItChanges) {
     Area_Release();
     EXPECT_EQ(QoSeamCalls("IconSets_Free"), 1);
     EXPECT_EQ(QoSeamCalls("CharScenes_AreaFree"), 1);
-    EXPECT_EQ(QoSeamCalls("ZuboSetCollection_AreaFree"), 1);
+    EXPECT_EQ(ZuboSetCollection_Area, nullptr);
     EXPECT_EQ(Area_LoadedIndex, -1);
     EXPECT_EQ(Area_Arena.cursor, start);
     EXPECT_EQ(AreaCharList_Count, 0);

@@ -33,6 +33,7 @@
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
+#include "game/levels/SpecialGroups.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/SockTable.h"
@@ -177,7 +178,7 @@ TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
     EXPECT_EQ(static_cast<LevelSceneOwner*>(world.sceneOwner)->world, &world);
     EXPECT_EQ(static_cast<LevelSceneOwner*>(world.sceneOwner)->editorSlot, world.levelSceneSlot);
     ASSERT_NE(world.gameAnimSys, nullptr);
-    EXPECT_EQ(static_cast<GameAnimSys*>(world.gameAnimSys)->owner, world.sceneOwner);
+    EXPECT_EQ(static_cast<GameAnimSys*>(world.gameAnimSys)->specials, world.specialList);
     EXPECT_NE(world.giz32, nullptr);
     EXPECT_LE(world.arenaCursor, world.arenaEnd);
 
@@ -302,7 +303,7 @@ TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
         for (int32_t slot = 0; slot < kLevelEditorSceneSlots; ++slot)
             ASSERT_EQ(g_levelEditor.GetSceneSlot(slot)->kind, kSceneSlotFree) << slot;
         EXPECT_EQ(g_levelEditor.sceneCount, 0);
-        EXPECT_EQ(QoSeamCalls("ZuboProgressAllocateProgress"), point == 57 ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("Level_FinalAfterLoad"), point == 57 ? 1 : 0);
         EXPECT_EQ(QoSeamCalls("LevelText_UseArchive"), point >= 5 ? 1 : 0);
     }
     Levels_SetAbort(0);

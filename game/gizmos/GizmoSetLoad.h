@@ -1,0 +1,32 @@
+// What the level sets ask of the gizmo core before the gizmo files are read:
+// a borrowed level's gizmo set loaded, released and linked to its flow, its
+// flow read, its player item types read and applied, its saved progress
+// restored (each noted in the seam log; nothing is read yet), and the gizmo
+// of a name found in a set.
+#pragma once
+
+#include <cstdint>
+
+struct GizmoRecord;
+struct GizmoSet;
+struct WorldInfo;
+
+// Loads the gizmos of the level at basePath into the set (noted).
+void LoadGizmoSys(void* set, WorldInfo* world, const char* basePath);
+// Releases a set CreateGizmoSys made (noted; null does nothing).
+void GizmoSys_Release(void* set);
+// Links the set and its flow (noted).
+void GizmoSys_LinkFlow(void* set, void* flow);
+// Reads a set's ".git" flow (noted; null: none yet).
+void* LoadGizFlow(WorldInfo* world, void* set, const char* path, uintptr_t* cursor, uintptr_t* end,
+                  void* unused);
+// Reads "PlayerItemTypes.txt" at the path (noted; null: none yet) and
+// applies item types to a world (noted).
+void* PlayerItemTypes_Read(const char* path);
+void PlayerItemTypes_Apply(WorldInfo* world, void* itemTypes);
+// Restores the saved progress of the set's gizmos (noted).
+void Gizmos_RestoreProgress(GizmoSet* set, void* unused);
+
+// The first gizmo of the set with that name (without regard to case) and,
+// for a kind of 0 or above, of that kind; null for a null set or name.
+GizmoRecord* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name);

@@ -1,0 +1,21 @@
+// The level's own particle-type library ("<level>.ptl") and the game debris
+// set-up that follows it, and switching particle types on and off by name.
+#pragma once
+
+#include <cstdint>
+
+struct WorldInfo;
+
+// The level's library index becomes -1; "<levelPath>.ptl" is loaded when it
+// exists and its index kept in world->particleSlot; then the debris set-up
+// runs and its result is kept.
+void Particles_Load(WorldInfo* world);
+// Releases the level library (when loaded) and the debris buffer.
+void Particles_Unload(WorldInfo* world);
+// Frees the debris set, the level library and the two global libraries.
+void Particles_Free(WorldInfo* world);
+// The type of that name is switched on (state 2) or off (state 0); an
+// unknown name does nothing.
+void Particles_SetTypeEnabled(const char* name, int32_t on);
+
+void LevelPtlResetForTests();
