@@ -22,10 +22,12 @@ struct BinFileStream {
     int32_t writing;   // opened for writing
     int32_t position;  // next byte of the buffer
     int32_t lost;      // a flush could not store every byte
+    int32_t filled;    // bytes of the buffer the source supplied (reading)
+    int64_t pastEnd;   // bytes read past the source's end since the open
     uint8_t buffer[kBinFileBufferSize];
 };
 
-constinit BinFileStream binFileStream = {kBinFileClosed, 0, 0, 0, 0, {}};
+constinit BinFileStream binFileStream = {kBinFileClosed, 0, 0, 0, 0, 0, 0, {}};
 
 bool binFileIsOpen() { return binFileStream.handle != kBinFileClosed; }
 
@@ -38,15 +40,17 @@ void binFileFill() {
     if (s.kind == kBinFileSourceMemory) {
         BinFileSource& m = g_binFileSource;
         const int64_t n = std::min<int64_t>(kBinFileBufferSize, m.memoryLeft);
+        s.filled = 0;
         if (n > 0 && m.memory) {
             std::memcpy(s.buffer, m.memory, size_t(n));
             m.memory += n;
             m.memoryLeft -= n;
+            s.filled = int32_t(n);
         }
         return;
     }
     // A damaged archive member (-1) reads as its end.
-    (void)QoFileRead(s.handle, s.buffer, kBinFileBufferSize);
+    s.filled = std::max(QoFileRead(s.handle, s.buffer, kBinFileBufferSize), 0);
 }
 
 // Hands the buffer on; the bytes stored.
@@ -90,6 +94,7 @@ void binFileTake(uint8_t* destination, int32_t n) {
             std::memcpy(destination, s.buffer + s.position, size_t(k));
             destination += k;
         }
+        s.pastEnd += std::max(0, s.position + k - std::max(s.position, s.filled));
         s.position += k;
         n -= k;
         if (s.position >= kBinFileBufferSize)
@@ -163,6 +168,8 @@ int32_t BinFileOpen(const char* name, int32_t mode) {
     s.position = 0;
     s.lost = 0;
     s.writing = 0;
+    s.filled = 0;
+    s.pastEnd = 0;
     if (mode != kBinFileRead && mode != kBinFileWrite)
         return 0;
     const int32_t kind = g_binFileSource.kind;
@@ -206,11 +213,14 @@ int32_t BinFileClose() {
     return lost ? 0 : 1;
 }
 
+int64_t BinFileBytesPastEnd() { return binFileStream.pastEnd; }
+
 int32_t BinFileFlush() { return binFileCanWrite() ? binFileFlushBuffer() : 0; }
 
 void BinFileReset() {
     std::memset(binFileStream.buffer, 0, sizeof binFileStream.buffer);
     binFileStream.position = 0;
+    binFileStream.filled = 0;
 }
 
 int32_t BinFileRead(void* destination, int32_t n) {
@@ -323,7 +333,7 @@ int32_t BinFileCopyFile(const char* source, const char* destination) {
 void BinFileResetForTests() {
     if (binFileStream.handle > 0)
         QoFileClose(binFileStream.handle);
-    binFileStream = {kBinFileClosed, 0, 0, 0, 0, {}};
+    binFileStream = {kBinFileClosed, 0, 0, 0, 0, 0, 0, {}};
     g_binFileSwap = 0;
     g_binFileSource = {kBinFileSourceNone, nullptr, 0, nullptr};
 }

@@ -63,6 +63,11 @@ int32_t BinFileFlush();
 // Clears the buffer and its position.
 void BinFileReset();
 
+// Bytes the reads since the open took past the end of the source (they read
+// as zeros): readers of outside data compare it before and after a record to
+// tell a truncated record from one of zeros.
+int64_t BinFileBytesPastEnd();
+
 // Reading. Each leaves the stream just after what it read.
 int32_t BinFileRead(void* destination, int32_t n);  // n, or 0 for n of 0 or less
 int32_t BinFileSkip(int32_t n);

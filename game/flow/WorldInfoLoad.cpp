@@ -640,7 +640,7 @@ void WorldInfo_Load(WorldInfo* world) {
 
     if (Game_Pool)  // 21
         if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), alignof(GameAnimSys)))
-            w->gameAnimSys = new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));
+            w->gameAnimSys = ::new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));
     WORLD_LOAD_TEST(21)
 
     {  // 22

@@ -11,7 +11,7 @@ struct GizmoProgressItem : GizmoSerialisable {
 
     GizmoProgressItem() = default;
     explicit GizmoProgressItem(uint8_t kindOfEntries) : kind(kindOfEntries) {}
-    ~GizmoProgressItem();
+    virtual ~GizmoProgressItem();
     GizmoProgressItem(const GizmoProgressItem&) = delete;
     GizmoProgressItem& operator=(const GizmoProgressItem&) = delete;
 

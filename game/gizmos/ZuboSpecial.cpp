@@ -29,11 +29,6 @@ float ZuboSpecial::GetAnimLength() const {
 }
 
 void ZuboSpecial::SetAnimTime(float t) {
-    if (flags & kZuboSpecialAnimated)
-        anim.time = t;
-}
-
-void ZuboSpecial::ApplyAnimTime(float t) {
     if (!(flags & kZuboSpecialAnimated))
         return;
     anim.time = t;
@@ -41,8 +36,19 @@ void ZuboSpecial::ApplyAnimTime(float t) {
     EvalAnimMatrix(t, &m, 1, 0, 0);
     worldMatrix = m;
     position = QoVec{m.m[3][0], m.m[3][1], m.m[3][2]};
+}
+
+void ZuboSpecial::ApplyAnimTime(float t) {
+    if (!(flags & kZuboSpecialAnimated))
+        return;
+    SetAnimTime(t);
     if (const QoHSpecial* handle = GetHandle(); handle && QoSpecialExists(handle))
         QoSpecialSetPos(handle, position.x, position.y, position.z);
+}
+
+void ZuboSpecial::AdvanceAnim(float frames) {
+    if ((flags & kZuboSpecialAnimated) && (anim.flags & kZuboAnimPlaying) && !holdAnim)
+        SetAnimTime(anim.time + anim.speed * frames);
 }
 
 void ZuboSpecial::Reset(void*) {
@@ -242,6 +248,9 @@ ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, con
     QoHSpecial handle;
     if (!QoSpecialFind(scene, &handle, name))
         return nullptr;
+    // One level special object per scene special.
+    if (ZuboSpecial* existing = list->FindByHandle(&handle))
+        return existing;
     auto* special = new ZuboSpecial;
     special->ownObject.special = handle;
     special->owner = owner;

@@ -62,11 +62,14 @@ public:
     ZuboAnimState* GetAnimInstance();
     // The clip length in frames; 0 for a special that is not animated.
     float GetAnimLength() const;
-    // Sets the current animation time and refreshes the special.
+    // Sets the current animation time and refreshes the special's pose.
     void SetAnimTime(float t);
     // Evaluates the animation at t and moves the scene object (and body)
     // there; the current time becomes t.
     void ApplyAnimTime(float t);
+    // The special's own animation step: a playing, unheld animation moves on
+    // by speed x frames (no range rules: the animation sets apply those).
+    void AdvanceAnim(float frames);
     // Back to the initial state: rest matrix, time 1, speed 0, animation
     // flags 0, speed scale 0, physics as its default. The argument is unused.
     void Reset(void* unused);
@@ -156,8 +159,9 @@ public:
     int32_t editorScene = -1;  // the scene registration of a level set, -1 none
 };
 
-// The level special object of the named special of a scene: a new special
-// linked to the list, its scene object showing the scene's special. Null when
+// The level special object of the named special of a scene: the list's
+// special for it when the list has one, else a new special linked to the
+// list, its scene object showing the scene's special. Null when
 // the list, scene or name is null or the scene has no such special. `names`
 // is passed on by callers and not needed here.
 ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, const char* name,

@@ -8,12 +8,13 @@
 #pragma once
 
 #include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
 
 #include <cstdint>
 
 class GameAnimObj;
 class GameAnimSet;
-struct GizmoBase;
+struct NamedGizmo;
 struct GizmoSet;
 struct WorldInfo;
 
@@ -44,13 +45,15 @@ int32_t GameAnimSet_Load(GameAnimSet* set, WorldInfo* world, GameAnimObjDataFn o
 // again), the gizmo once linked, and a value the owner saves with it.
 class GizmoListItem {
 public:
+    FRAMEWORK_CLASS_ALLOCATION(GizmoListItem, g_frameworkPool)
+
     GizmoListItem() = default;
-    virtual ~GizmoListItem() = default;
+    virtual ~GizmoListItem();
     GizmoListItem(const GizmoListItem&) = delete;
     GizmoListItem& operator=(const GizmoListItem&) = delete;
 
     char name[32] = {};
-    GizmoBase* gizmo = nullptr;
+    NamedGizmo* gizmo = nullptr;
     int32_t value = 0;
 };
 
@@ -67,11 +70,11 @@ public:
 
     // Null when unique is set and the gizmo is listed already (or for a null
     // gizmo, or without memory); else the new item at the end.
-    GizmoListItem* Add(GizmoBase* gizmo, int32_t unique);
-    int32_t Contains(const GizmoBase* gizmo) const;
-    GizmoListItem* FindItem(const GizmoBase* gizmo) const;
+    GizmoListItem* Add(NamedGizmo* gizmo, int32_t unique);
+    int32_t Contains(const NamedGizmo* gizmo) const;
+    GizmoListItem* FindItem(const NamedGizmo* gizmo) const;
     // Deletes the first item of the gizmo; 1 when there was one.
-    int32_t Remove(const GizmoBase* gizmo);
+    int32_t Remove(const NamedGizmo* gizmo);
     // Links every item to the gizmo of its name in the set; each name not
     // found adds one to GizmoList_Unresolved.
     void Resolve(GizmoSet* gizmos);
@@ -80,7 +83,8 @@ public:
     // Version 1, count, then name and value per item.
     void Save() const;
     // Appends the record's items (gizmos unlinked until Resolve). A count
-    // that the stream cannot hold, or one below 0, is refused. The number of
+    // below 0 or one the stream cannot hold (it ends first), and a negative
+    // name length, refuse the record: none of its items stay. The number of
     // items read, -1 when refused.
     int32_t Load();
     int32_t Count() const { return list.count; }

@@ -11,6 +11,8 @@
 
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "game/framework/GameHelpers.h"
 
 #include <cstdint>
 
@@ -38,6 +40,9 @@ enum : uint16_t {
     kGameAnimSetFinished = 0x0008,
 };
 
+// Most members a set holds (objectCount is 8 bits); adding more is refused.
+constexpr int32_t kGameAnimSetMembersMax = 255;
+
 // GameAnimSet::progressState.
 enum : int32_t {
     kGameAnimAtStart = 0,
@@ -50,6 +55,8 @@ enum : int32_t {
 // One member of a set.
 class GameAnimObj {
 public:
+    FRAMEWORK_CLASS_ALLOCATION(GameAnimObj, Game_Pool)
+
     GameAnimObj() = default;
     virtual ~GameAnimObj() = default;
     GameAnimObj(const GameAnimObj&) = delete;
@@ -66,6 +73,8 @@ public:
 
 class GameAnimSet {
 public:
+    FRAMEWORK_CLASS_ALLOCATION(GameAnimSet, Game_Pool)
+
     GameAnimSet() = default;
     // Leaves the system's lists and removes every member.
     virtual ~GameAnimSet();

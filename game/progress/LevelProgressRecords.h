@@ -5,8 +5,13 @@
 
 #include <cstdint>
 
+struct GizmoProgressItem;
+
 struct LevelProgressRecord {
     float bestTime;  // seconds; 0 or less: none yet
+    // The level's animation-set progress, one byte per set (made by
+    // GameAnimSys_CreateProgress, game/levels/SpecialGroups.h); null none.
+    GizmoProgressItem* animSetProgress = nullptr;
 };
 
 // The records and their count; null (and 0) while there are none.

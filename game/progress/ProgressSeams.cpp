@@ -42,9 +42,6 @@ void ProgressSeamsResetForTests() {
 }
 
 constinit int32_t Game_ProjectileTypesSwitch = 0;
-void ZuboProgressAllocateProgress(WorldInfo*, int32_t, int32_t) {
-    QoSeamCall("ZuboProgressAllocateProgress");
-}
 void Hub_LoadAndFixUpCurios(WorldInfo*) { QoSeamCall("Hub_LoadAndFixUpCurios"); }
 void Curio_Load(WorldInfo*, int32_t) { QoSeamCall("Curio_Load"); }
 void CharacterCurios_Load(WorldInfo*) { QoSeamCall("CharacterCurios_Load"); }

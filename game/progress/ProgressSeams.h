@@ -53,11 +53,13 @@ void Grabbers_Update();
 void Detonators_Update();
 void Bolts_Update();
 
+// Not a seam: makes the level progress record's animation-set item
+// (GameAnimSys_CreateProgress); the two values are unused.
+void ZuboProgressAllocateProgress(WorldInfo* world, int32_t a, int32_t b);
 // The level load's progress steps: the progress records, the hub's,
 // status screen's and characters' curios, and the projectile types read in
 // layers while Game_ProjectileTypesSwitch is set (0 at start). Noted in the
 // seam log.
-void ZuboProgressAllocateProgress(WorldInfo* world, int32_t a, int32_t b);
 void Hub_LoadAndFixUpCurios(WorldInfo* world);
 void Curio_Load(WorldInfo* world, int32_t record);
 void CharacterCurios_Load(WorldInfo* world);

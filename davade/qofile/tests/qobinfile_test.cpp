@@ -161,6 +161,37 @@ TEST_F(BinFileTest, FilesReadPastTheirEndAsZerosAndSurviveLargeRoundTrips) {
     EXPECT_EQ(BinFileClose(), 1);
 }
 
+TEST_F(BinFileTest, BytesReadPastTheEndAreCountedPerOpen) {
+    put("ten.bin", "0123456789");
+    BinTestSource(kBinFileSourceFile);
+    ASSERT_EQ(BinFileOpen("ten.bin", kBinFileRead), 1);
+    char got[16];
+    BinFileRead(got, 8);
+    EXPECT_EQ(BinFileBytesPastEnd(), 0);
+    BinFileRead(got, 4);
+    EXPECT_EQ(BinFileBytesPastEnd(), 2);
+    BinFileReadInt();
+    EXPECT_EQ(BinFileBytesPastEnd(), 6);
+    EXPECT_EQ(BinFileClose(), 1);
+
+    // A memory stream across the buffer's edge: exactly its size reads clean.
+    Bytes data(5000, 1);
+    BinTestSource(kBinFileSourceMemory);
+    BinTestMemory(data.data(), int64_t(data.size()));
+    ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
+    EXPECT_EQ(BinFileBytesPastEnd(), 0);
+    EXPECT_EQ(BinFileSkip(4999), 4999);
+    EXPECT_EQ(BinFileReadByte(), 1);
+    EXPECT_EQ(BinFileBytesPastEnd(), 0);
+    EXPECT_EQ(BinFileReadShort(), 0);
+    EXPECT_EQ(BinFileBytesPastEnd(), 2);
+    EXPECT_EQ(BinFileClose(), 1);
+    BinTestMemory(data.data(), int64_t(data.size()));
+    ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
+    EXPECT_EQ(BinFileBytesPastEnd(), 0);  // a new open starts again
+    EXPECT_EQ(BinFileClose(), 1);
+}
+
 TEST_F(BinFileTest, APakDirectoryMemberComesBeforeTheDisk) {
     put("door.dat", "disk");
     const Bytes image =

@@ -302,7 +302,7 @@ TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
         for (int32_t slot = 0; slot < kLevelEditorSceneSlots; ++slot)
             ASSERT_EQ(g_levelEditor.GetSceneSlot(slot)->kind, kSceneSlotFree) << slot;
         EXPECT_EQ(g_levelEditor.sceneCount, 0);
-        EXPECT_EQ(QoSeamCalls("ZuboProgressAllocateProgress"), point == 57 ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("Level_FinalAfterLoad"), point == 57 ? 1 : 0);
         EXPECT_EQ(QoSeamCalls("LevelText_UseArchive"), point >= 5 ? 1 : 0);
     }
     Levels_SetAbort(0);
