@@ -15,6 +15,7 @@
 #include "game/gizmos/GizmoSoundSeams.h"
 #include "game/levels/LevelSoundSeams.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/SpecialSounds.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/ProgressSoundSeams.h"
@@ -203,6 +204,8 @@ int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list) {
 
     const int32_t doors = Gizmos_DoorCount(gizmos);
     LevelSoundList_levelFile(list, levelSfx, false);
+    int32_t positional = 0;  // the positional sound lists' sounds
+    SpecialSfx_CollectIds(list, &positional);
     if (areaFlags & kAreaFlagBuilder)
         Sfx_AddUniqueEngineId(list, 276);
     if (world && world->paddleCount > 0)

@@ -39,11 +39,13 @@
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/BlastRing.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelReleaseSeams.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/SpecialSounds.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -298,9 +300,17 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     // 4: the level's lists and scenes of objects; the level scene.
     world->faders = nullptr;
     world->faderCount = 0;
+    SpecialSfx_FreeEmitters(world);
     if (world->specialList) {
         SpecialList_Free(world);
         world->specialList = nullptr;
+    }
+    // The level's sound lists and borrowed sets go with it.
+    SpecialSfx_FreeByKey(world);
+    world->sfxSlot = nullptr;
+    if (auto* sets = static_cast<ZuboSetCollection*>(world->zuboSets)) {
+        sets->Destroy();
+        world->zuboSets = nullptr;
     }
     if (world->messageRecord) {
         LevelMessages_Free(world);

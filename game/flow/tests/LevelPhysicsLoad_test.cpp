@@ -23,15 +23,22 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Physics/PholmManager.h"
+#include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/Sound/SoundInternal.h"
+#include "dovidaz/Sound/SoundSample.h"
+#include "game/characters/EngineSfxSeams.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/ZuboSpecial.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
+#include "game/levels/SpecialSounds.h"
 #include "game/levels/leveldata.h"
 #include "physics/data/pholmdata.h"
 #include "physics/dynamics/entity.h"
@@ -381,6 +388,87 @@ TEST_F(LevelPhysicsLoadTest, TheReleaseGivesBackWhatTheLoadMadeAndUnbindsTheQuer
     WorldInfo_Load(&world);
     EXPECT_EQ(world.loaded, 1);
     EXPECT_EQ(Bodies().size(), 3u);
+}
+
+// The level borrows a set (here its own files again, under the set's name)
+// and its crate has two positional sounds: once the level is loaded the
+// set's scene is registered with the level editor and the sounds play where
+// the crate is.
+TEST_F(LevelPhysicsLoadTest, ALevelsSetIsRegisteredAndItsSoundsFollowTheirSpecial) {
+    std::vector<content::Block> blocks;
+    content::Files files;
+    content::Error error;
+    ASSERT_TRUE(content::ParseText("sounds.txt",
+                                   "begin sounds levels/yardlet/Yardlet.sfx\n"
+                                   "  group crateA\n"
+                                   "  sound thud 48 0 0\n"
+                                   "  sound thud_soft 32 0 0\n"
+                                   "end\n",
+                                   &blocks, &error))
+        << error.Text();
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
+    Replace("levels/yardlet/ZuboSets.txt", "level Yardlet\n");
+    SpecialSoundsResetForTests();
+    EngineSfxSeamsResetForTests();
+    std::unique_ptr<SoundInterface> sounds;
+    if (!g_soundInterface) {
+        sounds = std::make_unique<SoundInterface>();
+        ASSERT_TRUE(sounds->Init());
+    }
+    for (const char* name : {"thud", "thud_soft"}) {
+        SoundSample sample{};
+        sample.name = SoundPoolStrDup(name);
+        g_soundInterface->AddSample(&sample);
+    }
+
+    WorldInfo_Load(&world);
+    ASSERT_EQ(world.loaded, 1);
+    auto* sets = static_cast<ZuboSetCollection*>(world.zuboSets);
+    ASSERT_NE(sets, nullptr);
+    ZuboSet* set = sets->FindSet("Yardlet");
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->scene, nullptr);
+    EXPECT_NE(set->scene, world.levelScene);
+    const SceneSlot* slot = g_levelEditor.GetSceneSlot(set->editorScene);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_STREQ(slot->name, "Yardlet_zuboset_0");
+    EXPECT_EQ(slot->scene, set->scene);
+    ASSERT_NE(world.sfxSlot, nullptr);
+    ASSERT_EQ(world.sfxSlot->groupCount, 1);
+    EXPECT_EQ(world.sfxSlot->groups[0].special.scene, world.levelScene);
+
+    // The crate as the level's special object; its sounds follow it.
+    ZuboSpecialList specials;
+    world.specialList = &specials;
+    ZuboSpecial* crate =
+        Gizmos_MakeSpecialObject(&specials, world.levelScene, "crateA", nullptr, nullptr);
+    ASSERT_NE(crate, nullptr);
+    SpecialSfx_BuildEmitters(&world);
+    ASSERT_NE(world.sfxEmitters, nullptr);
+    const QoHSpecial* handle = crate->GetHandle();
+    QoSpecialSetVisible(handle, 1, 0);
+    crate->SetPosition(1.0f, 2.0f, 3.0f);
+    SpecialSfx_Update(&world);
+    EXPECT_EQ(Sfx_EngineRecord.calls, 1);
+    EXPECT_EQ(Sfx_EngineRecord.sound, g_soundInterface->FindSample("thud"));
+    EXPECT_FLOAT_EQ(Sfx_EngineRecord.position.x, 1.0f);
+    EXPECT_FLOAT_EQ(Sfx_EngineRecord.position.z, 3.0f);
+    QoSpecialSetVisible(handle, 0, 0);
+    crate->SetPosition(-4.0f, 0.5f, 6.0f);
+    SpecialSfx_Update(&world);
+    EXPECT_EQ(Sfx_EngineRecord.calls, 2);
+    EXPECT_EQ(Sfx_EngineRecord.sound, g_soundInterface->FindSample("thud_soft"));
+    EXPECT_FLOAT_EQ(Sfx_EngineRecord.position.x, -4.0f);
+    EXPECT_FLOAT_EQ(Sfx_EngineRecord.position.z, 6.0f);
+
+    SpecialSfx_FreeEmitters(&world);
+    world.specialList = nullptr;
+    SpecialSfx_FreeByKey(&world);
+    world.sfxSlot = nullptr;
+    sets->Destroy();
+    world.zuboSets = nullptr;
+    EngineSfxSeamsResetForTests();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "dovidaz/Sound/SoundSample.h"
 #include "game/characters/EngineSfxSeams.h"
 #include "game/characters/SfxIdList.h"
+#include "game/flow/LevelSoundList.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/ZuboSpecial.h"
 #include "game/levels/tests/SfxFileWriter.h"
@@ -264,6 +266,15 @@ TEST_F(SpecialSoundsTest, CollectingIdsSkipsUnresolvedSoundsAndRepeats) {
     EXPECT_EQ(list.ids[0], 2);
     EXPECT_EQ(list.ids[1], 0);
     EXPECT_EQ(list.ids[2], 1);
+}
+
+TEST_F(SpecialSoundsTest, TheLevelsSoundListTakesThePositionalSounds) {
+    ASSERT_NE(Load(TwoSounds(5).Bytes()), nullptr);
+    SfxIdList list{};
+    Level_BuildSfxList(nullptr, &list);
+    const std::vector<int32_t> ids(list.ids, list.ids + list.count);
+    for (int32_t id : {0, 1})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
 TEST_F(SpecialSoundsTest, TheLevelFileIsReadByItsBaseNameAndAMissingOneTakesNothing) {
