@@ -16,6 +16,7 @@
 #include "game/flow/GameCamClip.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/CamPaths.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -202,6 +203,7 @@ void GameCam_Reset(GameCamera* camera) {
     GameCam_FocusRequest.on = 0;
     GameCam_FocusRequest.owner = nullptr;
     GameCam_CutRequest = GameCamCut{};
+    CamScript_Clear();  // the camera-cut buffer: the scripted move's record
     if (c == &GameCam_Main) {
         for (GameCamera& s : GameCam_SplitCameras)
             GameCamExtras_resetOne(&s);

@@ -45,6 +45,7 @@
 #include "game/levels/LevelReleaseSeams.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/SpecialGroups.h"
 #include "game/levels/SpecialSounds.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
@@ -181,6 +182,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     GizFlow_LevelSetUp(world);
     Pulses_Reset(world->pulses);
     Blasts_Clear();
+    GameAnimSys_LoadProgress(world);
     if (Projectiles_Enabled)
         Projectiles_LevelStart(world);
     Doors_LevelStart(world);

@@ -11,6 +11,7 @@
 #include "game/flow/GameCamClip.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/CamPaths.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -239,7 +240,13 @@ TEST_F(GameCamExtrasTest, ResettingTheMainCameraResetsTheSecondaryOnes) {
 
     GameCam_FocusRequest.on = 1;
     GameCam_CutRequest.active = 1;
+    CamScript script{};
+    script.commandCount = 3;
+    CamScript* const kept = CamScript_Record;
+    CamScript_Record = &script;
     GameCam_Reset(nullptr);
+    CamScript_Record = kept;
+    EXPECT_EQ(script.commandCount, 0);  // the scripted move's record is cleared too
     EXPECT_TRUE(isReset(GameCam_Main));
     for (int32_t i = 0; i < 2; ++i) {
         EXPECT_TRUE(isReset(GameCam_SplitCameras[i]));
