@@ -1,25 +1,8 @@
 #include "game/characters/BlastApplySeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/gameobject.h"
-#include "game/levels/BlastRing.h"
 
 constinit BlastApplyRecord BlastApply_Record = {};
-
-void Blasts_Update(float frameTime) {
-    for (BlastRecord& b : Blasts_Ring) {
-        if (!(b.age < b.duration))
-            continue;
-        b.age += frameTime;
-        if (b.age >= b.duration) {
-            b.age = b.duration;
-            continue;
-        }
-        if (b.owner && !(b.owner->charFlags & 0x1))
-            b.owner = nullptr;
-        Blast_Apply(&b);
-    }
-}
 
 void Blast_Apply(BlastRecord* blast) {
     QoSeamCall("Blast_Apply");

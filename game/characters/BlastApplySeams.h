@@ -1,7 +1,6 @@
 // What the level's blasts and pulses ask of the character interactions
-// before they exist: the per-frame walk of the blast ring with its applying
-// step (recorded), a weak rumble of one pad and a raw engine sound
-// (recorded). Each call notes itself in the seam log.
+// before they exist: the applying step of one blast, a weak rumble of one pad
+// and a raw engine sound (recorded). Each call notes itself in the seam log.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -10,11 +9,6 @@
 
 struct BlastRecord;
 
-// Walks the ring: a blast whose age is below its duration ages by the frame
-// time (capped at the duration; once it reaches it, nothing more this
-// frame); an owner whose character flag 0x1 is clear is dropped; the blast
-// is then applied (Blast_Apply).
-void Blasts_Update(float frameTime);
 // Applies one blast to characters and objects. Recorded: "Blast_Apply", the
 // calls and the last blast.
 void Blast_Apply(BlastRecord* blast);

@@ -85,13 +85,26 @@ BlastRecord* Explosion_Spawn(const QoVec* position, uint32_t flags, float radius
     return Blasts_Add(&p, radius, duration, nullptr, -1, flags | kBlastExplosion, 255);
 }
 
+void Blasts_Update(float frameTime) {
+    for (BlastRecord& b : Blasts_Ring) {
+        if (!(b.age < b.duration))
+            continue;
+        b.age += frameTime;
+        if (b.age > b.duration)
+            b.age = b.duration;
+        if (b.owner && !(b.owner->charFlags & 0x1))
+            b.owner = nullptr;
+        Blast_Apply(&b);
+    }
+}
+
 void Blast_Rumble(const BlastRecord* blast) {
     if (!blast)
         return;
     if (blast->flags & kBlastExplosion) {
         Rumble_AllPlayers(kExplosionRumble, kBlastRumbleTicks);
         GameCam_JudderRandom(&GameCam_Main);
-    } else if (blast->owner) {
+    } else if (blast->owner && blast->owner->playerIndex >= 0) {
         Rumble_PadWeak(blast->owner->playerIndex, kBlastWeakRumble, 0);
     }
 }

@@ -45,7 +45,13 @@ BlastRecord* Blasts_Add(const QoVec* position, float radius, float duration, Gam
 // and shake, and a blast of the radius (x 1.75 for a big one); returns the
 // blast, or null when the radius is not above 0 (the rest still happens).
 BlastRecord* Explosion_Spawn(const QoVec* position, uint32_t flags, float radius);
-// The pad and camera feedback of one blast.
+// Walks the ring once a frame: a blast whose age is below its duration ages
+// by the frame time (capped at the duration), loses an owner whose character
+// flag 0x1 is clear, and is applied (Blast_Apply) - also on the frame it
+// reaches its duration.
+void Blasts_Update(float frameTime);
+// The pad and camera feedback of one blast: a weak rumble only for an owner
+// that plays on a pad.
 void Blast_Rumble(const BlastRecord* blast);
 
 // The game sound of an explosion.

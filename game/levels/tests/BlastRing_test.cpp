@@ -176,12 +176,32 @@ TEST_F(BlastRingTest, TheRingWalkAgesDropsOwnersAndApplies) {
     EXPECT_EQ(Blasts_Ring[0].owner, &active);
     EXPECT_EQ(Blasts_Ring[1].owner, nullptr);
     EXPECT_EQ(BlastApply_Record.applyCalls, 2);
-    // The age reaches the duration: capped, and not applied again.
+    // The age reaches the duration: capped and applied that frame, then
+    // never again.
     Blasts_Update(0.2f);
     EXPECT_EQ(Blasts_Ring[0].age, 0.3f);
-    EXPECT_EQ(BlastApply_Record.applyCalls, 2);
+    EXPECT_EQ(BlastApply_Record.applyCalls, 4);
     Blasts_Update(0.2f);
-    EXPECT_EQ(BlastApply_Record.applyCalls, 2);
+    EXPECT_EQ(BlastApply_Record.applyCalls, 4);
+}
+
+TEST_F(BlastRingTest, ABlastShorterThanAFrameIsAppliedOnce) {
+    const QoVec at = {};
+    BlastRecord* b = Blasts_Add(&at, 1.0f, 0.01f, nullptr, 0, 0, 0);
+    Blasts_Update(1.0f / 30.0f);
+    EXPECT_EQ(b->age, 0.01f);
+    EXPECT_EQ(BlastApply_Record.applyCalls, 1);
+    EXPECT_EQ(BlastApply_Record.lastBlast, b);
+    Blasts_Update(1.0f / 30.0f);
+    EXPECT_EQ(BlastApply_Record.applyCalls, 1);
+}
+
+TEST_F(BlastRingTest, ANonPlayerOwnerGivesNoPadRumble) {
+    const QoVec at = {};
+    GameObject monster{};
+    monster.playerIndex = -1;
+    Blast_Rumble(Blasts_Add(&at, 1.0f, 1.0f, &monster, 0, 0x2, 1));
+    EXPECT_EQ(BlastApply_Record.weakCalls, 0);
 }
 
 }  // namespace
