@@ -29,10 +29,13 @@ constexpr float kCamScriptLookSeek = 20.0f;
 constexpr float kCamScriptHoldForever = 1e9f;
 constexpr float kCamScriptTinyBlend = 0.01f;
 
-// The state a timed command works towards.
+// The state a timed command works towards. The set flags mark the targets a
+// command of this collection gave (an orbit mode recompute keeps those).
 struct CamPathsTargets {
     float distance;
+    bool distanceSet;
     int32_t angles[3];
+    bool angleSet[3];
     float speeds[3];
     bool speedSet[3];
     QoVec focus;
@@ -72,6 +75,16 @@ void CamPaths_placeEye(CamScript* r, GameCamera* camera) {
         return;
     GameCam_SetLookAt(camera, &r->focus, &r->lookPoint);
     camera->roll = r->angles[2];
+    GameCam_BuildMatrices(camera, false);
+}
+
+// The target angle of an angular speed held for `time` seconds, as a 16-bit
+// turn; a product out of range (infinite or not a number) gives 0.
+int32_t CamPaths_speedAngle(float speed, float time) {
+    const float v = speed * time;
+    if (!std::isfinite(v))
+        return 0;
+    return int32_t(std::fmod(double(v), 65536.0));
 }
 
 // Drops the commands up to and including `last`.
@@ -298,9 +311,11 @@ void CamScript_Run(GameCamera* camera, float frameTime) {
                 if (r->mode == 0 && first) {
                     const QoVec eye = r->focus;
                     CamPaths_anglesFromEye(r, &eye);
-                    t.distance = r->distance;
-                    t.angles[0] = r->angles[0];
-                    t.angles[1] = r->angles[1];
+                    if (!t.distanceSet)
+                        t.distance = r->distance;
+                    for (int32_t k = 0; k < 2; ++k)
+                        if (!t.angleSet[k])
+                            t.angles[k] = r->angles[k];
                 }
                 break;
             }
@@ -314,11 +329,13 @@ void CamScript_Run(GameCamera* camera, float frameTime) {
                 break;
             case kCamCmdDistance:
                 t.distance = c.a.AsFloat();
+                t.distanceSet = true;
                 break;
             case kCamCmdAngle1:
             case kCamCmdAngle2:
             case kCamCmdAngle3:
                 t.angles[c.type - kCamCmdAngle1] = uint16_t(c.a.AsInt());
+                t.angleSet[c.type - kCamCmdAngle1] = true;
                 t.speedSet[c.type - kCamCmdAngle1] = false;
                 break;
             case kCamCmdSpeed1:
@@ -326,6 +343,7 @@ void CamScript_Run(GameCamera* camera, float frameTime) {
             case kCamCmdSpeed3:
                 t.speeds[c.type - kCamCmdSpeed1] = c.a.AsFloat();
                 t.speedSet[c.type - kCamCmdSpeed1] = true;
+                t.angleSet[c.type - kCamCmdSpeed1] = true;
                 break;
             case kCamCmdFocus:
                 t.focus = {c.a.AsFloat(), c.b.AsFloat(), c.c.AsFloat()};
@@ -360,7 +378,7 @@ void CamScript_Run(GameCamera* camera, float frameTime) {
         r->targetDistance = t.distance;
         for (int32_t k = 0; k < 3; ++k)
             r->targetAngles[k] =
-                uint16_t(t.speedSet[k] ? int32_t(t.speeds[k] * time) : t.angles[k]);
+                uint16_t(t.speedSet[k] ? CamPaths_speedAngle(t.speeds[k], time) : t.angles[k]);
         r->startDistance = r->distance;
         for (int32_t k = 0; k < 3; ++k)
             r->startAngles[k] = r->angles[k];

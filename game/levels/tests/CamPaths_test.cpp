@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,18 @@ TEST_F(CamPathsTest, AZeroTimeMovePlacesTheCameraAndReleases) {
     EXPECT_NEAR(camera.eye.z, 3.0f, 1e-3f);
     EXPECT_EQ(camera.target.x, 1.0f);
     EXPECT_EQ(camera.roll, 0x100);
+    // The view rolls: the render matrix is the rolled one, not the level one.
+    GameCamera rolled{}, level{};
+    GameCam_SetLookAt(&level, &camera.eye, &camera.target);
+    rolled = level;
+    rolled.roll = 0x100;
+    GameCam_BuildMatrices(&rolled, false);
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(camera.renderMatrix.m[i][j], rolled.renderMatrix.m[i][j], 1e-5f);
+    EXPECT_GT(std::fabs(camera.renderMatrix.m[0][1] - level.renderMatrix.m[0][1]) +
+                  std::fabs(camera.renderMatrix.m[1][0] - level.renderMatrix.m[1][0]),
+              1e-2f);
 }
 
 TEST_F(CamPathsTest, AMoveInterpolatesThenDropsItsCommands) {
@@ -158,6 +171,44 @@ TEST_F(CamPathsTest, ModeZeroRecomputesTheOrbitFromTheEye) {
     EXPECT_NEAR(camera.eye.x, 4.0f, 2e-2f);
     EXPECT_NEAR(camera.eye.y, 3.0f, 2e-2f);
     EXPECT_NEAR(camera.eye.z, 4.0f, 2e-2f);
+}
+
+TEST_F(CamPathsTest, ModeZeroKeepsTheTargetsTheBuildGave) {
+    const QoVec look = {};
+    r->lookPoint = look;
+    r->focus = {0.0f, 0.0f, 5.0f};  // the eye, 5 from the look-at point
+    CamScriptBuildArgs args{};
+    args.flags = kCamBuildDistance | kCamBuildAngle2 | kCamBuildBlendA;
+    args.distance = 3.0f;
+    args.angles[1] = CamScriptArg::Int(0x4000);
+    args.blend = 1.0f;
+    args.mode = 0;
+    CamScript_Build(&args);
+    CamScript_Run(&camera, 1.0f);
+    EXPECT_EQ(r->targetDistance, 3.0f);
+    EXPECT_EQ(r->targetAngles[1], 0x4000);
+    EXPECT_NEAR(r->distance, 3.0f, 1e-4f);
+}
+
+TEST_F(CamPathsTest, AHugeAngularSpeedGivesAnAngleInRange) {
+    using A = CamScriptArg;
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float speed, time;
+        uint16_t angle;
+    } cases[] = {
+        {0x2000, 0.5f, 0x1000}, {-0x2000, 0.5f, 0xF000},  {100000.0f, 1.0f, 100000 - 65536},
+        {1e30f, 1.0f, 0},       {-1e30f, 1.0f, 0},        {3e38f, 10.0f, 0},
+        {inf, 1.0f, 0},         {std::nanf(""), 1.0f, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.speed);
+        CamScript_Clear();
+        CamScript_AddCommand(kCamCmdSpeed1, A::Float(k.speed));
+        CamScript_AddCommand(kCamCmdMove, A::Float(k.time));
+        CamScript_Run(nullptr, 0.0f);
+        EXPECT_EQ(r->targetAngles[0], k.angle);
+    }
 }
 
 TEST_F(CamPathsTest, WaitsTakeTheCameraOrEndTheMove) {
