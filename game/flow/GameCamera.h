@@ -80,17 +80,13 @@ struct alignas(16) GameCamera {
     float judderAmplitude = 0.0f, judderStart = 0.0f;
     float shakeStrength = 0.0f, shakeTarget = 0.0f, shakeTime = 0.0f, shakeSpeed = 1.0f;
     float posSeek = 5.0f, angSeek = 5.0f;  // the level's "campos_seek", "camang_seek"
-    float seekSpare[5] = {};
     float blendValue = 0.0f;
     uint8_t judderPhase = 0;  // 1: negative
     uint8_t judderKind = 0;
     float swayTimer = 0.0f, swayTarget[2] = {};
     float lookBlend = 1.0f;
     float playerLook[2] = {}, smoothLook[2] = {}, lookAngle[2] = {};
-    uint8_t lookSpareBytes[2] = {};
-    float lookSpareFloats[2] = {};
-    int32_t lookSpareWord = 0;
-    int32_t rollPhase = 0;
+    uint32_t rollPhase = 0;      // 16-bit turns; wraps by design
     float rollSpeed = 0.0f;      // turns per second
     float rollAmplitude = 0.0f;  // degrees
 };

@@ -25,6 +25,7 @@
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelOptions.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelSfx.h"
@@ -458,6 +459,7 @@ void GameHooks_Install() {
     for (int32_t i = 0; i < 39; ++i)
         GameIds.menuPages[i] = i;
     CharContextIds_SetAll();
+    GameCam_SetupLookStates();
 
     // 6. The remaining hooks, the footsteps and the sound-effect table.
     GameHooks_installRemaining();

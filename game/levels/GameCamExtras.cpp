@@ -5,10 +5,12 @@
 #include "davade/qo3d/qotexmatrix.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
+#include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -22,6 +24,7 @@
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 constinit GameCamLookHook GameCam_LookHook = GameCam_LookModeForState;
@@ -41,6 +44,11 @@ constexpr float kGameCamExtras_degree = 65536.0f / 360.0f;
 constexpr float kGameCamExtras_lookX = 10.0f * kGameCamExtras_degree;
 constexpr float kGameCamExtras_lookY = 15.0f * kGameCamExtras_degree;
 constexpr float kGameCamExtras_swayIdle = 10.0f;
+// The state-table flag (second word) of the targeting states that aim on
+// their own: their look moves at twice the usual rate.
+constexpr uint32_t kGameCamExtras_aimingState = 0x2000;
+constexpr float kGameCamExtras_lookRate = 3.0f;
+constexpr float kGameCamExtras_aimingLookRate = 6.0f;
 
 GameCamera* GameCamExtras_cam(GameCamera* c) { return c ? c : &GameCam_Main; }
 
@@ -80,16 +88,23 @@ void GameCamExtras_resetOne(GameCamera* c) {
     c->posSeek = level && level->cameraSeek[0] ? level->cameraSeek[0] : 5.0f;
     c->angSeek = level && level->cameraSeek[1] ? level->cameraSeek[1] : 5.0f;
     c->rollPhase = 0;
-    for (float& f : c->seekSpare)
-        f = 0.0f;
     c->rollSpeed = c->rollAmplitude = 0.0f;
     GameCam_ClearLook(c);
-    c->lookSpareBytes[0] = c->lookSpareBytes[1] = 0;
-    c->lookSpareFloats[0] = c->lookSpareFloats[1] = 0.0f;
-    c->lookSpareWord = 0;
 }
 
 float GameCamExtras_stickAxis(uint8_t b) { return (static_cast<float>(b) - 127.5f) / 127.5f; }
+
+// A float to a whole number of 16-bit turns: nothing for a value that is not
+// finite, the nearest end of the int32 range for one beyond it.
+int32_t GameCamExtras_turns(float v) {
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 }  // namespace
 
@@ -240,11 +255,31 @@ void GameCam_PlaceLookPoint(GameCamera* camera) {
 
 void GameCam_UpdateRoll(GameCamera* camera) {
     GameCamera* c = GameCamExtras_cam(camera);
-    c->rollPhase += static_cast<int32_t>(c->rollSpeed * GameFrameTime * 65536.0f);
-    const float phase = static_cast<float>(c->rollPhase & 0xFFFF) * (6.2831853f / 65536.0f);
+    // The phase wraps by design; only its low 16 bits are an angle.
+    c->rollPhase +=
+        static_cast<uint32_t>(GameCamExtras_turns(c->rollSpeed * GameFrameTime * 65536.0f));
+    const float phase = static_cast<float>(c->rollPhase & 0xFFFF) * kQoAngToRad;
     const int32_t angle =
-        static_cast<int32_t>(std::sin(phase) * c->rollAmplitude * 65536.0f / 360.0f);
+        GameCamExtras_turns(std::sin(phase) * c->rollAmplitude * 65536.0f / 360.0f);
     GameCamExtras_eachMatrix(c, [&](QoMtx* m) { QoMtxPreRotateZ(m, angle); });
+}
+
+int32_t GameCam_SetupLookStates() {
+    const int32_t id = CharContext_FindByName("Builder_Action_Target");
+    if (id == kCharContextNotFound)
+        return -1;
+    int32_t* const slots = GameCam_TargetStateExtra;
+    constexpr int32_t count = sizeof GameCam_TargetStateExtra / sizeof *GameCam_TargetStateExtra;
+    for (int32_t i = 0; i < count; ++i)
+        if (slots[i] == id)
+            return i;
+    for (int32_t i = 0; i < count; ++i) {
+        if (slots[i] == -1) {
+            slots[i] = id;
+            return i;
+        }
+    }
+    return -1;
 }
 
 int32_t GameCam_LookModeForState(const GameObject* ch) {
@@ -270,7 +305,7 @@ void GameCam_UpdateLook(GameCamera* camera, GameObject* only, float scale) {
     const float mulX = level ? level->lookRotation[0] : 1.0f;
     const float mulY = level ? level->lookRotation[1] : 1.0f;
     c->playerLook[0] = c->playerLook[1] = 0.0f;
-    float sumX = 0.0f, sumY = 0.0f, maxRate = 3.0f;
+    float sumX = 0.0f, sumY = 0.0f, maxRate = kGameCamExtras_lookRate;
     int32_t count = 0;
     bool allIdle = true;
     if (!GameCam_LookBlocked) {
@@ -280,6 +315,12 @@ void GameCam_UpdateLook(GameCamera* camera, GameObject* only, float scale) {
             if (!ch || !ch->input || !(ch->charFlags & kCharFlagPlayerControlled))
                 continue;
             const int32_t mode = GameCam_LookHook ? GameCam_LookHook(ch) : 1;
+            // A targeting state that aims on its own raises the rate. (The
+            // character record keeps no aim values of its own: its look
+            // comes from the pad like any other targeting state's.)
+            if (mode == 2 &&
+                (CharContext_Row(ch->ctx.contextId)->ctxFlags2 & kGameCamExtras_aimingState))
+                maxRate = kGameCamExtras_aimingLookRate;
             GameCamLookPad pad = {{128, 128, 128, 128}, 0, {0, 0}};
             if (GameCam_LookPadHook)
                 GameCam_LookPadHook(ch, &pad);

@@ -62,6 +62,10 @@ using GameCamLookPadHook = void (*)(const GameObject* ch, GameCamLookPad* pad);
 extern GameCamLookPadHook GameCam_LookPadHook;
 // The further targeting states the game may name (context ids, -1 none).
 extern int32_t GameCam_TargetStateExtra[3];
+// Start-up: no id variable names the builder's action-target state, so it
+// takes the first free further slot when the character-state table has a
+// row of that name (once). The slot, or -1 when none was filled.
+int32_t GameCam_SetupLookStates();
 // Blocks the look input (the game's switch) and the look-off switch.
 extern uint8_t GameCam_LookBlocked;
 extern uint8_t GameCam_LookOff;

@@ -1,5 +1,6 @@
 #include "game/levels/SockChars.h"
 
+#include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint32_t kSockChars_sideViewType = 1u << 10;  // flag word 4: "side_view"
 constexpr uint32_t kSockChars_levelSideView = 1u << 31;
-constexpr float kSockChars_toRadians = 6.2831853f / 65536.0f;
 
 constinit LevelCameraRow* SockChars_table = nullptr;
 
@@ -49,39 +49,35 @@ float SockChars_pushStrength(const GameObject* ch) {
     return d ? d->pushStrength : 0.0f;
 }
 
+// Whether a sock is valid, switched on and of the camera mode (side view or
+// not).
+bool SockChars_enabledInMode(const Sock& s, bool sideView) {
+    return s.valid && !(s.flags & kSockTurnedOff) &&
+           ((s.sideView & kSockSideView) != 0) == sideView;
+}
+
 // The enabled socks whose side-view bit is (or is not) set.
 int32_t SockChars_listMode(const SockSet* set, bool sideView, int32_t* out) {
     int32_t n = 0;
-    for (int32_t i = 0; i < kSockMax; ++i) {
-        const Sock& s = set->records[i];
-        if (!s.valid || (s.flags & kSockTurnedOff))
-            continue;
-        if (((s.sideView & kSockSideView) != 0) == sideView)
+    for (int32_t i = 0; i < kSockMax; ++i)
+        if (SockChars_enabledInMode(set->records[i], sideView))
             out[n++] = i;
-    }
     return n;
 }
 
-}  // namespace
-
-SockSet* GameCam_SockList() {
-    const WorldInfo* world = WorldInfo_Current;
-    return world ? world->sockSet : nullptr;
-}
-
-bool GameCam_IsSideViewChar(const GameObject* ch, const WorldInfo* world) {
-    const CharTypeData* d = SockChars_data(ch);
-    if (d && (d->flagWords[3] & kSockChars_sideViewType))
-        return true;
-    return SockChars_levelSideView(world);
-}
-
-int32_t RTL_FindAtPoint(const SockSet* socks, const QoVec* point, int32_t* hints, SockResult* out) {
+// The enabled sock that holds the point, as RTL_FindAtPoint, among the socks
+// the filter accepts (mode -1: every enabled sock; 0 or 1: only the socks of
+// that side-view mode).
+int32_t SockChars_findAtPoint(const SockSet* socks, const QoVec* point, int32_t* hints,
+                              SockResult* out, int32_t mode) {
     if (!socks || !point)
         return -1;
     auto enabled = [&](int32_t i) {
-        return i >= 0 && i < kSockMax && socks->records[i].valid &&
-               !(socks->records[i].flags & kSockTurnedOff);
+        if (i < 0 || i >= kSockMax)
+            return false;
+        const Sock& s = socks->records[i];
+        return mode < 0 ? s.valid && !(s.flags & kSockTurnedOff)
+                        : SockChars_enabledInMode(s, mode != 0);
     };
     SockResult best = {};
     best.sock = -1;
@@ -118,6 +114,24 @@ int32_t RTL_FindAtPoint(const SockSet* socks, const QoVec* point, int32_t* hints
     return best.sock;
 }
 
+}  // namespace
+
+SockSet* GameCam_SockList() {
+    const WorldInfo* world = WorldInfo_Current;
+    return world ? world->sockSet : nullptr;
+}
+
+bool GameCam_IsSideViewChar(const GameObject* ch, const WorldInfo* world) {
+    const CharTypeData* d = SockChars_data(ch);
+    if (d && (d->flagWords[3] & kSockChars_sideViewType))
+        return true;
+    return SockChars_levelSideView(world);
+}
+
+int32_t RTL_FindAtPoint(const SockSet* socks, const QoVec* point, int32_t* hints, SockResult* out) {
+    return SockChars_findAtPoint(socks, point, hints, out, -1);
+}
+
 int32_t GameCam_PickSock(WorldInfo* world, GameObject* ch, SockResult* out, SockReporter reporter) {
     SockSet* set = world ? world->sockSet : nullptr;
     if (!ch)
@@ -126,16 +140,11 @@ int32_t GameCam_PickSock(WorldInfo* world, GameObject* ch, SockResult* out, Sock
         ch->sockIndex = -1;
         return -1;
     }
-    // Set the socks of the other camera mode aside while searching.
-    int32_t aside[kSockMax];
-    const int32_t count = SockChars_listMode(set, !GameCam_IsSideViewChar(ch, world), aside);
-    for (int32_t i = 0; i < count; ++i)
-        Socks_TurnOff(set, aside[i]);
+    // Only the socks of the character's own camera mode take part.
     SockResult r = {};
     r.sock = -1;
-    const int32_t found = RTL_FindAtPoint(set, &ch->pos, ch->sockHints, &r);
-    for (int32_t i = 0; i < count; ++i)
-        Socks_TurnOn(set, aside[i]);
+    const int32_t found = SockChars_findAtPoint(set, &ch->pos, ch->sockHints, &r,
+                                                GameCam_IsSideViewChar(ch, world) ? 1 : 0);
     ch->sockIndex = static_cast<int8_t>(found);
     if (found >= 0) {
         ch->sockPosition = r.pathFraction;
@@ -205,8 +214,8 @@ float Char_SockPush(GameObject* ch) {
     if (!ch || ch->sockIndex < 0)
         return 0.0f;
     const float a = 10.0f * Players_AveragePushFactor() * (1.0f + ch->pushFactor);
-    const float pitch = static_cast<float>(ch->sockPitch) * kSockChars_toRadians;
-    const float yaw = static_cast<float>(ch->sockYaw) * kSockChars_toRadians;
+    const float pitch = static_cast<float>(ch->sockPitch) * kQoAngToRad;
+    const float yaw = static_cast<float>(ch->sockYaw) * kQoAngToRad;
     // (0, 0, a) turned about x by the pitch, then about y by the yaw.
     ch->vel.x += a * std::cos(pitch) * std::sin(yaw);
     ch->vel.y += -a * std::sin(pitch);
@@ -244,9 +253,15 @@ void Char_SockFloorCeiling(const WorldInfo* world, GameObject* ch) {
         return;
     const float push = d->pushStrength;
     const float y = ch->pos.y;
+    // Two independent rules: in a sock less than 2 high both apply.
+    // Within 1 of the top the character is pushed down by its depth into
+    // that band. The floor push is that rule mirrored on purpose: it grows
+    // with the depth below bottom + 1. The form (1 - depth) x 2 x push would
+    // be weakest at the floor (0 right on it) and turn negative below it,
+    // pushing the character further down through the floor.
     if (y > top - 1.0f)
         ch->vel.y -= (y - (top - 1.0f)) / 1.0f * 2.0f * push;
-    else if (y < bottom + 1.0f)
+    if (y < bottom + 1.0f)
         ch->vel.y += ((bottom + 1.0f) - y) / 1.0f * 2.0f * push;
 }
 
@@ -276,7 +291,7 @@ float Char_SockBounds(const WorldInfo* world, GameObject* ch) {
     if (s->ellipse != 1.0f) {
         // Into the sock's frame (the character's sock yaw), scale the
         // sideways axis, and back.
-        const float yaw = static_cast<float>(ch->sockYaw) * kSockChars_toRadians;
+        const float yaw = static_cast<float>(ch->sockYaw) * kQoAngToRad;
         const float c = std::cos(yaw), sn = std::sin(yaw);
         const float side = (off.x * c - off.z * sn) * s->ellipse;
         const float fwd = off.x * sn + off.z * c;

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -442,8 +441,21 @@ void Socks_Advance(const SockSet* set, const SockResult* start, float distance, 
     if (!start || !out || !SockTable_valid(set, start->sock))
         return;
     const Sock* s = &set->records[start->sock];
+    if (s->segmentCount == 0)
+        return;
+    // A start outside the path is snapped onto it first, as Socks_Snap does.
     int32_t seg = start->segment;
     float f = start->fraction;
+    if (!(f >= 0.0f))
+        f = 0.0f;
+    else if (f > 1.0f)
+        f = 1.0f;
+    if (seg < 0 || (s->circuit && seg >= s->segmentCount)) {
+        seg = 0;
+    } else if (seg >= s->segmentCount) {
+        seg = s->segmentCount - 1;
+        f = 1.0f;
+    }
     auto length = [&](int32_t i) {
         const QoVec a = SockTable_point(s->camPath, i), b = SockTable_point(s->camPath, i + 1);
         return QoVecDistOnly(&a, &b);
@@ -590,10 +602,6 @@ float Socks_EdgeDistance(const Sock* sock, const SockResult* at, const QoVec* po
     return std::fmin(SockTable_edgeDistance(a0, b0, *pos), SockTable_edgeDistance(a1, b1, *pos));
 }
 
-void Socks_PointBetween(QoVec* out, const QoVec* a, const QoVec* b, const QoVec* p) {
-    GameCam_WeightedPoint(out, a, b, p);
-}
-
 float Socks_SegmentValue(const SockResult* at, float factor, float offset) {
     return at ? factor * at->fraction + offset : offset;
 }
@@ -617,6 +625,20 @@ const char* SockTable_word(QoFPar* r, char* scratch, int32_t cap) {
     if (!QoFParGetWord(r))
         return nullptr;
     return QoFParWordText(r, scratch, cap);
+}
+
+// A sock index: the word's leading decimal digits, -1 when it has none or
+// they make kSockMax or more (a long number never overflows).
+int32_t SockTable_index(const char* w) {
+    if (!w || *w < '0' || *w > '9')
+        return -1;
+    int32_t v = 0;
+    for (; *w >= '0' && *w <= '9'; ++w) {
+        v = v * 10 + (*w - '0');
+        if (v >= kSockMax)
+            return -1;
+    }
+    return v;
 }
 
 template <float Sock::*F>
@@ -696,8 +718,8 @@ void SockTable_lateralRatio(QoFPar* r) {
 void SockTable_ignore(QoFPar* r) {
     char scratch[16];
     while (const char* w = SockTable_word(r, scratch, sizeof scratch)) {
-        const int32_t index = std::atoi(w);
-        if (index >= 0 && index < kSockMax)
+        const int32_t index = SockTable_index(w);
+        if (index >= 0)
             Socks_Ignore(SockTable_sock(), index);
     }
 }
@@ -710,16 +732,23 @@ void SockTable_name(QoFPar* r) {
 }
 
 void SockTable_moveAngle(QoFPar* r) {
-    const float degrees = std::fmod(QoFParGetFloat(r), 360.0f);
+    const float value = QoFParGetFloat(r);
+    // A number too long for a float reads as infinite: no angle then.
+    if (!std::isfinite(value))
+        return;
+    const float degrees = std::fmod(value, 360.0f);
     SockTable_sock()->moveAngle =
         static_cast<uint16_t>(static_cast<int32_t>(degrees * 65536.0f / 360.0f));
     SockTable_sock()->flags |= kSockMoveAngle;
 }
 
+// Bit 7 and the three ratios: lateral, vertical and second lateral.
 void SockTable_behind(QoFPar* r) {
-    SockTable_sock()->flags |= kSockBehindSetting;
-    for (float& f : SockTable_sock()->behindRatio)
-        f = QoFParGetFloat(r);
+    Sock* s = SockTable_sock();
+    s->flags |= kSockBehindSetting;
+    s->lateralRatio = QoFParGetFloat(r);
+    s->verticalRatio = QoFParGetFloat(r);
+    s->secondLateralRatio = QoFParGetFloat(r);
 }
 
 void SockTable_obj(QoFPar* r) {
@@ -755,7 +784,7 @@ void SockTable_blend(QoFPar* r) {
     const int32_t index = QoFParGetInt(r);
     char scratch[16];
     const char* w = SockTable_word(r, scratch, sizeof scratch);
-    if (s->blendCount >= kSockBlendMax)
+    if (index < 0 || index >= kSockMax || s->blendCount >= kSockBlendMax)
         return;
     SockBlend& b = s->blends[s->blendCount++];
     b.sock = static_cast<int8_t>(index);
@@ -804,8 +833,8 @@ constexpr QoFParCommand kSockTable_keywords[] = {
     {"cam_x_offset", SockTable_floats<&SockTable_S::camOffset, 0, 1>},
     {"cam_y_offset", SockTable_floats<&SockTable_S::camOffset, 1, 1>},
     {"cam_z_offset", SockTable_floats<&SockTable_S::camOffset, 2, 1>},
-    {"cam_rail_offset", SockTable_floats<&SockTable_S::railOffset, 0, 3>},
-    {"cam_arena_offset", SockTable_floats<&SockTable_S::arenaOffset, 0, 3>},
+    {"cam_rail_offset", SockTable_float<&SockTable_S::railOffset>},
+    {"cam_arena_offset", SockTable_float<&SockTable_S::railOffset>},
     {"offset_blend_ratio", SockTable_spread<&SockTable_S::offsetBlendRatio, 0, 1, 2>},
     {"offset_blend_x_ratio", SockTable_floats<&SockTable_S::offsetBlendRatio, 0, 1>},
     {"offset_blend_y_ratio", SockTable_floats<&SockTable_S::offsetBlendRatio, 1, 1>},
@@ -876,9 +905,8 @@ int32_t Socks_ReadSectionText(SockSet* set, const char* levelText, int32_t lengt
         if (QoStrICmp(w, "sock_start") == 0) {
             char number[16];
             const char* n = SockTable_word(r, number, sizeof number);
-            const int32_t index = n && *n >= '0' && *n <= '9' ? std::atoi(n) : -1;
-            SockTable_reading.sock =
-                index >= 0 && index < kSockMax ? &set->records[index] : nullptr;
+            const int32_t index = SockTable_index(n);
+            SockTable_reading.sock = index >= 0 ? &set->records[index] : nullptr;
             if (SockTable_reading.sock)
                 ++configured;
         } else if (QoStrICmp(w, "sock_end") == 0) {

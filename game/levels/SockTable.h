@@ -95,10 +95,10 @@ struct Sock {
     float reserved;
     float lateralRatio, verticalRatio, secondLateralRatio;
     float camOffset[3];
-    float railOffset[3], arenaOffset[3];
+    float railOffset;  // "cam_rail_offset" and "cam_arena_offset"
     float offsetBlendRatio[3];
     float distToTarget, distRatio, pullbackRatio, pullbackYRef, heightAboveTerrain, shake,
-        onePlayerZoom, offsetYRail, behindRatio[3];
+        onePlayerZoom, offsetYRail;
     uint32_t ignored[4];  // 128-bit mask of ignored socks
     char name[16];
     float blendTime;
@@ -200,8 +200,6 @@ float Socks_ClampDistance(const Sock* sock, float distance, float low, float hig
 // (d for tubes) at the result's place; kind 1: to the lines through the two
 // paths' first points and through their last points.
 float Socks_EdgeDistance(const Sock* sock, const SockResult* at, const QoVec* pos, int32_t kind);
-// out between a and b in proportion to p's distances from them.
-void Socks_PointBetween(QoVec* out, const QoVec* a, const QoVec* b, const QoVec* p);
 // factor x the result's fraction + offset.
 float Socks_SegmentValue(const SockResult* at, float factor, float offset);
 

@@ -4,6 +4,8 @@
 
 #include "davade/qo3d/qotexmatrix.h"
 #include "davade/qomath/qomtx.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -318,10 +321,84 @@ TEST_F(GameCamExtrasTest, YawLookPointAndRoll) {
     rolling.rollSpeed = 0.25f;      // a quarter turn of phase a second
     rolling.rollAmplitude = 30.0f;  // degrees
     GameCam_UpdateRoll(&rolling);
-    EXPECT_EQ(rolling.rollPhase, 16384);
+    EXPECT_EQ(rolling.rollPhase, 16384u);
     // sin(90 degrees) x 30 degrees about z.
     EXPECT_NEAR(std::fabs(rolling.viewMatrix.m[0][1]), std::sin(30.0f * 3.14159265f / 180.0f),
                 1e-3f);
+}
+
+TEST_F(GameCamExtrasTest, TheRollPhaseWrapsAndIgnoresNonFiniteSpeeds) {
+    GameFrameTime = 1.0f;
+    GameCamera cam;
+    QoMtxSetIdentity(&cam.viewMatrix);
+    QoMtxSetIdentity(&cam.renderMatrix);
+    cam.rollAmplitude = 30.0f;
+    cam.rollPhase = 0xFFFFFFF0u;
+    cam.rollSpeed = 32.0f / 65536.0f;
+    GameCam_UpdateRoll(&cam);
+    EXPECT_EQ(cam.rollPhase, 0x10u) << "the accumulator wraps";
+
+    const float huge = 1e30f;
+    const struct {
+        float speed;
+        uint32_t phase;
+    } cases[] = {{INFINITY, 0x10u},
+                 {-INFINITY, 0x10u},
+                 {NAN, 0x10u},
+                 {huge, 0x10u + 0x7FFFFFFFu},
+                 {-huge, 0x10u + 0x80000000u}};
+    for (const auto& c : cases) {
+        cam.rollPhase = 0x10u;
+        cam.rollSpeed = c.speed;
+        GameCam_UpdateRoll(&cam);
+        EXPECT_EQ(cam.rollPhase, c.phase) << c.speed;
+    }
+    cam.rollSpeed = 0.25f;
+    cam.rollAmplitude = INFINITY;  // no turn rather than an undefined one
+    QoMtxSetIdentity(&cam.viewMatrix);
+    GameCam_UpdateRoll(&cam);
+    EXPECT_EQ(cam.viewMatrix.m[0][0], 1.0f);
+}
+
+TEST_F(GameCamExtrasTest, AimingTargetStatesLookFasterAndTheBuilderTargetCounts) {
+    CharContextIds_SetAll();
+    GameFrameTime = 0.1f;
+    PadInput pad{};
+    GameObject player{};
+    player.input = &pad;
+    player.charFlags = kCharFlagPlayerControlled;
+    PlayerCharacters[0] = &player;
+    GameCam_LookPadHook = [](const GameObject*, GameCamLookPad* p) { p->stick[2] = 255; };
+
+    // The rate is 3 (6 in a state with the aiming flag) times the look blend.
+    const struct {
+        const char* state;
+        float rate;
+    } cases[] = {{"Boomerang", 3.0f}, {"ShootTargetting", 6.0f}, {"Whip_Target", 6.0f}};
+    for (const auto& c : cases) {
+        player.ctx.contextId = static_cast<int16_t>(CharContext_FindByName(c.state));
+        ASSERT_EQ(GameCam_LookModeForState(&player), 2) << c.state;
+        GameCamera cam;
+        GameCam_UpdateLook(&cam, nullptr, 1.0f);
+        ASSERT_GT(cam.smoothLook[0], 0.0f) << c.state;
+        EXPECT_FLOAT_EQ(cam.lookAngle[0],
+                        LerpFrameScaled(0.0f, cam.smoothLook[0], c.rate * cam.lookBlend))
+            << c.state;
+    }
+
+    // The builder's action target has no id variable: the start-up puts it
+    // in a free further slot, once.
+    const int32_t builder = CharContext_FindByName("Builder_Action_Target");
+    ASSERT_NE(builder, kCharContextNotFound);
+    player.ctx.contextId = static_cast<int16_t>(builder);
+    EXPECT_EQ(GameCam_LookModeForState(&player), 1);
+    GameCam_TargetStateExtra[0] = CharContext_FindByName("Jump");
+    EXPECT_EQ(GameCam_SetupLookStates(), 1);
+    EXPECT_EQ(GameCam_SetupLookStates(), 1);
+    EXPECT_EQ(GameCam_TargetStateExtra[1], builder);
+    EXPECT_EQ(GameCam_TargetStateExtra[2], -1);
+    EXPECT_EQ(GameCam_LookModeForState(&player), 2);
+    CharContextIdsResetForTests();
 }
 
 TEST_F(GameCamExtrasTest, TheScreenBoxFacesPointInward) {

@@ -249,8 +249,27 @@ TEST_F(SockCharsTest, TheFloorAndCeilingPushOfSideViewSocks) {
     ch.pos.y = 2.0f;  // in the middle
     Char_SockFloorCeiling(&world, &ch);
     EXPECT_EQ(ch.vel.y, 0.0f);
+
+    // A sock less than 2 high: the top and the bottom rule both apply.
+    SockTestScene low;
+    low.Add("sock_cam_", 0, {{0, 1, -5}, {0, 1, 5}});
+    low.Add("sock_a_", 0, {{-2, 0, 0}, {-2, 0, 10}});
+    low.Add("sock_b_", 0, {{2, 0, 0}, {2, 0, 10}});
+    low.Add("sock_c_", 0, {{2, 1.5f, 0}, {2, 1.5f, 10}});
+    low.Add("sock_d_", 0, {{-2, 1.5f, 0}, {-2, 1.5f, 10}});
+    auto lows = std::make_unique<SockSet>();
+    Socks_BuildFromScene(lows.get(), &low.scene);
+    lows->records[0].sideView = kSockSideView;
+    world.sockSet = lows.get();
+    ch.pos.y = 0.6f;  // 0.1 into the top band, 0.4 into the bottom one
+    ch.vel = {};
+    Char_SockFloorCeiling(&world, &ch);
+    EXPECT_FLOAT_EQ(ch.vel.y, (-0.1f + 0.4f) * 2.0f * 2.0f);
+    world.sockSet = tubes.get();
+
     ch.vehicle = nullptr;  // not riding
     ch.pos.y = 3.5f;
+    ch.vel = {};
     Char_SockFloorCeiling(&world, &ch);
     EXPECT_EQ(ch.vel.y, 0.0f);
 }

@@ -227,6 +227,34 @@ TEST_F(SockTableTest, SnapAndAdvanceMoveAlongTheCameraPath) {
     EXPECT_NEAR(out.fraction, 0.5f, 1e-5f);
 }
 
+TEST_F(SockTableTest, AdvancingFromOutsideThePathStaysOnIt) {
+    // A start whose segment lies outside the path is put on it first, as
+    // the snap does: an open path's end, or a circuit's start.
+    const struct {
+        int16_t segment;
+        float fraction;
+        uint8_t circuit;
+        int16_t wantSegment;
+        float wantFraction;
+    } cases[] = {{7, 0.5f, 0, 1, 1.0f},
+                 {-5, 0.5f, 0, 0, 0.5f},
+                 {32767, 0.0f, 0, 1, 1.0f},
+                 {2, 0.25f, 1, 0, 0.25f},
+                 {-1, 2.0f, 1, 0, 1.0f}};
+    for (const auto& c : cases) {
+        set->records[0].circuit = c.circuit;
+        SockResult start;
+        Socks_Snap(set.get(), &start, 0, 0, 0.0f);
+        start.segment = c.segment;
+        start.fraction = c.fraction;
+        SockResult out = {};
+        Socks_Advance(set.get(), &start, 0.0f, &out);
+        EXPECT_EQ(out.sock, 0) << c.segment;
+        EXPECT_EQ(out.segment, c.wantSegment) << c.segment;
+        EXPECT_NEAR(out.fraction, c.wantFraction, 1e-5f) << c.segment;
+    }
+}
+
 TEST_F(SockTableTest, SwitchingSoloingAndIgnoring) {
     Socks_TurnOff(set.get(), 1);
     Socks_TurnOff(set.get(), 500);  // ignored
@@ -262,7 +290,7 @@ TEST_F(SockTableTest, TheSocksSectionConfiguresTheSocks) {
         "cam_look_ratio 1.5\n"
         "cam_look_ratio_y -1\n"
         "campos_seek -4\n"
-        "ignore_socks 1 127 128 300\n"
+        "ignore_socks 1 127 128 300 -2 4294967298 99999999999999999999\n"
         "name front\n"
         "mid_force xz\n"
         "set_misc_1\n"
@@ -283,6 +311,19 @@ TEST_F(SockTableTest, TheSocksSectionConfiguresTheSocks) {
         "sock_start 200\n"
         "circuit\n"
         "sock_end\n"
+        "sock_start 4294967296\n"
+        "circuit\n"
+        "sock_end\n"
+        "sock_start 2\n"
+        "blend 200 SIDE\n"
+        "blend -1 END\n"
+        "blend 127 END\n"
+        "cam_rail_offset 2.5\n"
+        "cam_behind_setting 0.25 0.5 0.75\n"
+        "sock_end\n"
+        "sock_start 3\n"
+        "cam_arena_offset 6\n"
+        "sock_end\n"
         "sock_start 1\n"
         "name much_too_long_name\n"
         "mid_force xyz\n"
@@ -301,7 +342,7 @@ TEST_F(SockTableTest, TheSocksSectionConfiguresTheSocks) {
     uintptr_t cursor = reinterpret_cast<uintptr_t>(&room[0]);
     const uintptr_t end = cursor + sizeof(QoHSpecial);
 
-    EXPECT_EQ(Socks_ReadSection(set.get(), text.c_str(), &cursor, end, &objects), 2);
+    EXPECT_EQ(Socks_ReadSection(set.get(), text.c_str(), &cursor, end, &objects), 4);
     const Sock& s = set->records[0];
     EXPECT_EQ(s.moveAngle, 16384);
     EXPECT_TRUE(s.flags & kSockMoveAngle);
@@ -313,6 +354,8 @@ TEST_F(SockTableTest, TheSocksSectionConfiguresTheSocks) {
     EXPECT_EQ(s.camPosSeek, 4.0f);
     EXPECT_TRUE(Socks_IsIgnored(&s, 1));
     EXPECT_TRUE(Socks_IsIgnored(&s, 127));
+    for (int32_t i = 0; i < kSockMax; ++i)
+        EXPECT_EQ(Socks_IsIgnored(&s, i), i == 1 || i == 127) << "long numbers never wrap: " << i;
     EXPECT_STREQ(s.name, "front");
     EXPECT_TRUE(s.flags & kSockMidForceXZ);
     EXPECT_TRUE(s.flags & kSockMisc1);
@@ -338,6 +381,18 @@ TEST_F(SockTableTest, TheSocksSectionConfiguresTheSocks) {
     EXPECT_EQ(t.midRangeOuter, 4.0f);
     EXPECT_EQ(t.circuit, 1);
     EXPECT_EQ(t.sideView, 0x1) << "one word per GAME line";
+    EXPECT_EQ(set->records[0].circuit, 0) << "4294967296 is no sock (it does not wrap to 0)";
+
+    const Sock& u = set->records[2];
+    ASSERT_EQ(u.blendCount, 1) << "blends to no sock are ignored";
+    EXPECT_EQ(u.blends[0].sock, 127);
+    EXPECT_EQ(u.blends[0].kind, 1);
+    EXPECT_EQ(u.railOffset, 2.5f);
+    EXPECT_TRUE(u.flags & kSockBehindSetting);
+    EXPECT_EQ(u.lateralRatio, 0.25f);
+    EXPECT_EQ(u.verticalRatio, 0.5f);
+    EXPECT_EQ(u.secondLateralRatio, 0.75f);
+    EXPECT_EQ(set->records[3].railOffset, 6.0f) << "the arena offset is the rail offset";
 
     EXPECT_EQ(Socks_ReadSection(set.get(), "no section here\n", &cursor, end, &objects), 0);
     EXPECT_EQ(Socks_ReadSection(nullptr, text.c_str(), &cursor, end, &objects), 0);
@@ -353,6 +408,17 @@ TEST_F(SockTableTest, MoveAnglesWrapAtAFullTurn) {
             std::string("<socks>\nsock_start 2\nmove_angle ") + c.value + "\nsock_end\n</socks>\n";
         Socks_ReadSection(set.get(), text.c_str(), nullptr, 0, nullptr);
         EXPECT_EQ(set->records[2].moveAngle, c.angle) << c.value;
+    }
+    // A number too long for a float is infinite: the line is ignored.
+    for (const char* sign : {"", "-"}) {
+        Sock& s = set->records[2];
+        s.moveAngle = 123;
+        s.flags &= static_cast<uint16_t>(~kSockMoveAngle);
+        const std::string text = std::string("<socks>\nsock_start 2\nmove_angle ") + sign +
+                                 std::string(50, '9') + "\nsock_end\n</socks>\n";
+        Socks_ReadSection(set.get(), text.c_str(), nullptr, 0, nullptr);
+        EXPECT_EQ(s.moveAngle, 123) << sign;
+        EXPECT_FALSE(s.flags & kSockMoveAngle) << sign;
     }
 }
 
