@@ -22,7 +22,7 @@ bool GizmoProgressItem_Alloc(GizmoProgressItem* item, int32_t n) {
     item->storageSize = 0;
     if (n < 0)
         return false;
-    const int32_t bytes = item->kind == GizmoProgressItem::kBits ? (n + 7) / 8 : n;
+    const int32_t bytes = item->kind == GizmoProgressItem::kBits ? n / 8 + (n % 8 != 0) : n;
     const int32_t size = std::max(bytes, 8);
     item->data = new (std::nothrow) uint8_t[size]();
     if (!item->data)

@@ -37,7 +37,6 @@ void ZuboSpecial::SetAnimTime(float t) {
     QoMtx m;
     EvalAnimMatrix(t, &m, 1, 0, 0);
     worldMatrix = m;
-    position = QoVec{m.m[3][0], m.m[3][1], m.m[3][2]};
 }
 
 void ZuboSpecial::ApplyAnimTime(float t) {
@@ -45,7 +44,7 @@ void ZuboSpecial::ApplyAnimTime(float t) {
         return;
     SetAnimTime(t);
     if (const QoHSpecial* handle = GetHandle(); handle && QoSpecialExists(handle))
-        QoSpecialSetPos(handle, position.x, position.y, position.z);
+        QoSpecialSetPos(handle, worldMatrix.m[3][0], worldMatrix.m[3][1], worldMatrix.m[3][2]);
 }
 
 void ZuboSpecial::AdvanceAnim(float frames) {
@@ -55,7 +54,6 @@ void ZuboSpecial::AdvanceAnim(float frames) {
 
 void ZuboSpecial::Reset(void*) {
     worldMatrix = restMatrix;
-    position = QoVec{restMatrix.m[3][0], restMatrix.m[3][1], restMatrix.m[3][2]};
     anim = ZuboAnimState{};
     holdAnim = 0;
     bodyActive = (flags & kZuboSpecialPhysicsDefault) ? hasBody : 0;
@@ -98,7 +96,6 @@ void ZuboSpecial::SetWorldMatrix(const QoMtx* matrix) {
     if (!matrix)
         return;
     worldMatrix = *matrix;
-    position = QoVec{matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]};
     if (const QoHSpecial* handle = GetHandle(); handle && QoSpecialExists(handle))
         QoSpecialSetMtx(handle, matrix);
 }
@@ -129,7 +126,7 @@ void ZuboSpecial::GetScenePosition(QoVec* out) const {
     if (const float* at = handle ? QoSpecialGetPos(handle) : nullptr)
         *out = QoVec{at[0], at[1], at[2]};
     else
-        *out = position;
+        *out = GetPosition();
 }
 
 const QoHSpecial* ZuboSpecial::GetHandle() const {
@@ -166,6 +163,7 @@ ZuboSpecialList::~ZuboSpecialList() {
         head = special->next;
         delete special;
     }
+    tail = nullptr;
 }
 
 void ZuboSpecialList::Link(ZuboSpecial* special) {
@@ -173,16 +171,17 @@ void ZuboSpecialList::Link(ZuboSpecial* special) {
         return;
     special->next = nullptr;
     special->list = this;
-    ZuboSpecial** at = &head;
-    while (*at)
-        at = &(*at)->next;
-    *at = special;
+    (tail ? tail->next : head) = special;
+    tail = special;
 }
 
 void ZuboSpecialList::Delete(ZuboSpecial* special) {
-    for (ZuboSpecial** at = &head; *at; at = &(*at)->next)
-        if (*at == special) {
-            *at = special->next;
+    ZuboSpecial* before = nullptr;
+    for (ZuboSpecial* at = head; at; before = at, at = at->next)
+        if (at == special) {
+            (before ? before->next : head) = special->next;
+            if (tail == special)
+                tail = before;
             delete special;
             return;
         }
@@ -230,7 +229,6 @@ ZuboSpecial* ZuboSpecialList::Add(const ZuboSpecial* definition, const QoMtx* ma
     const QoMtx& at = matrix ? *matrix : definition->worldMatrix;
     special->restMatrix = at;
     special->worldMatrix = at;
-    special->position = QoVec{at.m[3][0], at.m[3][1], at.m[3][2]};
     Link(special);
     return special;
 }
@@ -243,7 +241,9 @@ int32_t ZuboSpecialList::Count() const {
 }
 
 ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, const char* name,
-                                      void* owner, const void*) {
+                                      void* owner, const void*, bool* made) {
+    if (made)
+        *made = false;
     if (!list || !scene || !name)
         return nullptr;
     QoHSpecial handle;
@@ -258,8 +258,9 @@ ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, con
     if (const QoMtx* m = QoSpecialGetMtx(&handle)) {
         special->restMatrix = *m;
         special->worldMatrix = *m;
-        special->position = QoVec{m->m[3][0], m->m[3][1], m->m[3][2]};
     }
     list->Link(special);
+    if (made)
+        *made = true;
     return special;
 }

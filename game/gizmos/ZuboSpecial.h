@@ -85,8 +85,11 @@ public:
     // options (1, 0, 0 from every caller here).
     void EvalAnimMatrix(float time, QoMtx* out, int32_t a, int32_t b, int32_t c) const;
     const QoMtx* GetWorldMatrix() const { return &worldMatrix; }
-    // Copies the matrix, takes its translation as the position and moves the
-    // scene object there.
+    // The translation of the world matrix.
+    QoVec GetPosition() const {
+        return QoVec{worldMatrix.m[3][0], worldMatrix.m[3][1], worldMatrix.m[3][2]};
+    }
+    // Copies the matrix and moves the scene object there.
     void SetWorldMatrix(const QoMtx* matrix);
     void SetPosition(float x, float y, float z);
     // Holds the animation (not playing) at its current time.
@@ -110,7 +113,6 @@ public:
     SceneObject* sceneObject = nullptr;  // its scene object; null none
     uint16_t flags = 0;                  // kZuboSpecial*
     QoMtx worldMatrix = {};              // its current world matrix
-    QoVec position = {};                 // the translation of worldMatrix
     // The least animation: clip length (0: not animated), the translation
     // per frame and the matrix at frame 1.
     float clipLength = 0.0f;
@@ -156,13 +158,16 @@ public:
     int32_t Count() const;
 
     ZuboSpecial* head = nullptr;
-    int32_t editorScene = -1;  // the scene registration of a level set, -1 none
+    ZuboSpecial* tail = nullptr;  // the last of the list, where Link appends
+    int32_t editorScene = -1;     // the scene registration of a level set, -1 none
 };
 
 // The level special object of the named special of a scene: the list's
 // special for it when the list has one, else a new special linked to the
 // list, its scene object showing the scene's special. Null when
 // the list, scene or name is null or the scene has no such special. `names`
-// is passed on by callers and not needed here.
+// is passed on by callers and not needed here. `made`, when given, tells
+// whether the special is a new one (the caller's to delete again) or one the
+// list already had (shared with whoever found it before).
 ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, const char* name,
-                                      void* owner, const void* names);
+                                      void* owner, const void* names, bool* made = nullptr);

@@ -37,7 +37,10 @@ void GameAnimSet_Save(const GameAnimSet* set, GameAnimObjDataFn ownerFn, void* c
 // gizmo set and the two values), then recomputes the set's times. The owner
 // callback, when given, runs once per record member. A negative name length
 // ends the read. Returns the number of members read from the record (also
-// those not created), or -1 when the record was refused.
+// those not created), or -1 when the record was refused (a negative name
+// length or the stream ending inside a member). A refused record keeps the
+// members read before the fault in the set, and the owner callback has
+// already run for each of them; the caller decides whether to empty the set.
 int32_t GameAnimSet_Load(GameAnimSet* set, WorldInfo* world, GameAnimObjDataFn ownerFn,
                          void* context, const void* value1, const void* value2);
 

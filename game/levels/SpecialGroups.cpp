@@ -123,10 +123,7 @@ void freeExtra(GameAnimSet* set, GameAnimObj* m) {
 GameAnimSys* systemOf(const GameAnimSet* set) { return set ? set->owner : nullptr; }
 
 // The level progress record's item for the anim sets; null without one.
-GizmoProgressItem* progressItemOf(const WorldInfo* world) {
-    LevelProgressRecord* record = world ? LevelProgress_Get(world->levelIndex) : nullptr;
-    return record ? record->animSetProgress : nullptr;
-}
+GizmoProgressItem* progressItemOf(WorldInfo* world) { return LevelProgress_GetItem(world, 0); }
 
 }  // namespace
 
@@ -225,7 +222,9 @@ GameAnimObj* GameAnimSet_AddObject(GameAnimSet* set, ZuboSpecial* special, const
     member->sceneFlag = special->IsDynamic() ? 1 : 0;
     if (special->flags & kZuboSpecialAnimated) {
         const float length = special->GetAnimLength();
-        if (length > 0.0f) {
+        // A clip shorter than its first frame has no range: such a member
+        // keeps times 0, as with a clip of no length.
+        if (length >= 1.0f) {
             member->end = std::clamp(end, 1.0f, length);
             member->start = std::clamp(start, 1.0f, length);
             set->animatedCount++;
@@ -243,13 +242,16 @@ GameAnimObj* GameAnimSet_CreateAndAddObject(GameAnimSet* set, QoScene* scene, co
     GameAnimSys* sys = systemOf(set);
     if (!sys || !sys->specials || set->objectCount >= kGameAnimSetMembersMax)
         return nullptr;
+    bool made = false;
     ZuboSpecial* special =
-        Gizmos_MakeSpecialObject(sys->specials, scene, name, ownerRecord, value1);
+        Gizmos_MakeSpecialObject(sys->specials, scene, name, ownerRecord, value1, &made);
     if (!special)
         return nullptr;
     GameAnimObj* member =
         GameAnimSet_AddObject(set, special, nullptr, start, end, atTail, recompute);
-    if (!member)
+    // A special the list had before may be another set's member: only one
+    // made here goes again.
+    if (!member && made)
         sys->specials->Delete(special);
     return member;
 }
@@ -714,9 +716,10 @@ void GameAnimSet_PlaceAt(GameAnimSet* set, const QoMtx* matrix) {
     int32_t count = 0;
     for (const GameAnimObj* m = set->head; m; m = m->next)
         if (m->special) {
-            centre.x += m->special->position.x;
-            centre.y += m->special->position.y;
-            centre.z += m->special->position.z;
+            const QoVec at = m->special->GetPosition();
+            centre.x += at.x;
+            centre.y += at.y;
+            centre.z += at.z;
             ++count;
         }
     if (count == 0)
@@ -726,7 +729,7 @@ void GameAnimSet_PlaceAt(GameAnimSet* set, const QoMtx* matrix) {
         if (!m->special)
             continue;
         QoMtx placed = *matrix;
-        const QoVec at = m->special->position;
+        const QoVec at = m->special->GetPosition();
         addTranslation(&placed, at.x - centre.x, at.y - centre.y, at.z - centre.z);
         m->special->SetWorldMatrix(&placed);
     }
@@ -914,7 +917,7 @@ int32_t GameAnimSet_DrawTransformed(GameAnimSet* set, const QoVec* from, const Q
 int32_t GameAnimSet_DrawMirrored(GameAnimSet* set, int32_t axis, float offset) {
     if (!set || !set->head || !set->head->special || axis < 1 || axis > 3)
         return 0;
-    const QoVec at = set->head->special->position;
+    const QoVec at = set->head->special->GetPosition();
     const float plane = (axis == 1 ? at.x : axis == 2 ? at.y : at.z) + offset;
     float height = kNoGroundHeight;
     if (axis == 2 && WorldInfo_Current && WorldInfo_Current->level)

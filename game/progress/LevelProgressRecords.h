@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct GizmoProgressItem;
+struct WorldInfo;
 
 struct LevelProgressRecord {
     float bestTime;  // seconds; 0 or less: none yet
@@ -20,5 +21,10 @@ extern int32_t LevelProgress_RecordCount;
 
 // The record of a level index; null without records or outside them.
 LevelProgressRecord* LevelProgress_Get(int32_t levelIndex);
+
+// The progress items of a level's record: 0 is the animation sets' item
+// (animSetProgress). Null without a world, a record, such an item or for any
+// other `which`.
+GizmoProgressItem* LevelProgress_GetItem(WorldInfo* world, int32_t which);
 
 void LevelProgressRecordsResetForTests();

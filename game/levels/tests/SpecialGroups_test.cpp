@@ -123,6 +123,61 @@ TEST_F(SpecialGroupsTest, AddingClampsTimesToTheClipAndRefusesWhatCannotBeAdded)
     EXPECT_EQ(set->objectCount, 255);
 }
 
+TEST_F(SpecialGroupsTest, AClipShorterThanItsFirstFrameGivesNoRange) {
+    GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
+    for (const float clip : {0.5f, 0.0f}) {
+        ZuboSpecial* door = Animated("door", clip);
+        GameAnimObj* m = GameAnimSet_AddObject(set, door, nullptr, 0.25f, 3.0f, 1, 1);
+        ASSERT_NE(m, nullptr) << clip;
+        EXPECT_FLOAT_EQ(m->start, 0.0f) << clip;
+        EXPECT_FLOAT_EQ(m->end, 0.0f) << clip;
+    }
+}
+
+TEST_F(SpecialGroupsTest, AFailedAddKeepsTheSpecialAnotherSetShares) {
+    GameAnimSet* a = GameAnimSys_CreateSet(sys, 0);
+    GameAnimObj* door = GameAnimSet_CreateAndAddObject(a, &level.scene, "door", 1, 10, 1, nullptr,
+                                                       nullptr, nullptr, 1);
+    ASSERT_NE(door, nullptr);
+    const int32_t listed = specials.Count();
+    // The pool has no room for this set's extra blocks: every add fails.
+    GameAnimSet* b = GameAnimSys_CreateSet(sys, int32_t(kGroupsPoolBytes) * 2);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GameAnimSet_CreateAndAddObject(b, &level.scene, "door", 1, 10, 1, nullptr, nullptr,
+                                             nullptr, 1),
+              nullptr);
+    EXPECT_EQ(specials.Count(), listed);
+    EXPECT_EQ(specials.FindByName("door"), door->special);
+    EXPECT_EQ(GameAnimSet_FindByName(a, "door"), door->special);
+    // A special made for the failed add goes again.
+    EXPECT_EQ(GameAnimSet_CreateAndAddObject(b, &level.scene, "lift", 1, 10, 1, nullptr, nullptr,
+                                             nullptr, 1),
+              nullptr);
+    EXPECT_EQ(specials.Count(), listed);
+    EXPECT_EQ(specials.FindByName("lift"), nullptr);
+    EXPECT_EQ(b->objectCount, 0);
+}
+
+TEST_F(SpecialGroupsTest, TheSpecialListAppendsAfterItsLastWhateverWasDeleted) {
+    ZuboSpecial* door = Static("door");
+    ZuboSpecial* lift = Static("lift");
+    specials.Delete(lift);
+    ZuboSpecial* gate = Static("gate");
+    EXPECT_EQ(specials.head, door);
+    EXPECT_EQ(door->next, gate);
+    EXPECT_EQ(specials.tail, gate);
+    specials.Delete(door);
+    specials.Delete(gate);
+    EXPECT_EQ(specials.head, nullptr);
+    EXPECT_EQ(specials.tail, nullptr);
+    ZuboSpecial* bridge = Static("bridge");
+    ZuboSpecial* again = Static("door");
+    EXPECT_EQ(specials.head, bridge);
+    EXPECT_EQ(bridge->next, again);
+    EXPECT_EQ(specials.tail, again);
+    EXPECT_EQ(specials.Count(), 2);
+}
+
 TEST_F(SpecialGroupsTest, ExtraBlocksAreZeroedAndFindByNameIgnoresCase) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 3);
     GameAnimObj* m = GameAnimSet_AddObject(set, Animated("door"), nullptr, 1, 10, 1, 1);
@@ -157,7 +212,7 @@ TEST_F(SpecialGroupsTest, ABackwardMemberRunsDownAndTheSetReportsMovingTowardsIt
     EXPECT_FALSE(a->flags & kZuboAnimPlaying);
     EXPECT_EQ(set->progressState, kGameAnimAtEnd);
     // The special's pose follows its time (frame 4: 3 along x).
-    EXPECT_FLOAT_EQ(m->special->position.x, 3.0f);
+    EXPECT_FLOAT_EQ(m->special->GetPosition().x, 3.0f);
 }
 
 TEST_F(SpecialGroupsTest, PlayDoesNothingTowardsTheEndItRestsAt) {
@@ -459,13 +514,13 @@ TEST_F(SpecialGroupsTest, MoveInstancesTurnsOnlyRunTimeInstances) {
     const QoVec from = {0.0f, 0.0f, 0.0f};
     const QoVec to = {0.0f, 0.0f, 10.0f};
     GameAnimSet_MoveInstances(copy, &from, &to, 0x8000);  // half a turn
-    EXPECT_NEAR(copy->head->special->position.x, -2.0f, 1e-5f);
-    EXPECT_NEAR(copy->head->special->position.z, 10.0f, 1e-5f);
+    EXPECT_NEAR(copy->head->special->GetPosition().x, -2.0f, 1e-5f);
+    EXPECT_NEAR(copy->head->special->GetPosition().z, 10.0f, 1e-5f);
     GameAnimSet_MoveInstances(set, &from, &to, 0x8000);
-    EXPECT_FLOAT_EQ(gate->position.x, 2.0f);
+    EXPECT_FLOAT_EQ(gate->GetPosition().x, 2.0f);
     const QoVec offset = {0.0f, 1.0f, 0.0f};
     GameAnimSet_Offset(set, &offset);
-    EXPECT_FLOAT_EQ(gate->position.y, 1.0f);
+    EXPECT_FLOAT_EQ(gate->GetPosition().y, 1.0f);
 }
 
 TEST_F(SpecialGroupsTest, FlagsAndPhysicsReachEveryMember) {
@@ -557,14 +612,25 @@ TEST_F(SpecialGroupsProgressTest, StatesSurviveAsOneBytePerSetInCreationOrder) {
 
 TEST_F(SpecialGroupsProgressTest, ZeroedOutsideByteReadsAsAtStart) {
     GameAnimSet* a = GameAnimSet_Create(&world, 0);
+    // Resting between its ends: a byte read as a moving state would leave the
+    // set in `active` with that state, one read as a resting state gets the
+    // state of the member's time.
+    ZuboSpecial* door = Animated("door");
+    GameAnimSet_AddObject(a, door, nullptr, 1, 10, 1, 1);
+    door->SetAnimTime(5.0f);
     GizmoProgressItem* item = GameAnimSys_CreateProgress(&world);
     ASSERT_NE(item, nullptr);
-    for (const uint8_t saved : {uint8_t(5), uint8_t(0xFF), uint8_t(0x80)}) {
-        a->flags = 0;
+    for (const uint8_t saved : {uint8_t(5), uint8_t(0xFF), uint8_t(0x81), uint8_t(0x83)}) {
         GizmoProgressItem_SetByte(item, 0, saved);
         GameAnimSys_LoadProgress(&world);
         EXPECT_FALSE(InActive(a)) << int(saved);
+        EXPECT_EQ(a->progressState, kGameAnimBetween) << int(saved);
     }
+    // A valid moving byte does put it back (the table's other side).
+    GizmoProgressItem_SetByte(item, 0, uint8_t(kGameAnimToStart));
+    GameAnimSys_LoadProgress(&world);
+    EXPECT_TRUE(InActive(a));
+    EXPECT_EQ(a->progressState, kGameAnimToStart);
     // Items: past the end reads 0 and writes nothing; storage is 8 bytes at least.
     EXPECT_EQ(item->storageSize, 8);
     GizmoProgressItem_SetByte(item, 5, 3);
@@ -574,7 +640,22 @@ TEST_F(SpecialGroupsProgressTest, ZeroedOutsideByteReadsAsAtStart) {
     GizmoProgressItem_SetByte(&bits, 9, 1);
     EXPECT_EQ(GizmoProgressItem_GetByte(&bits, 9), 1);
     EXPECT_EQ(GizmoProgressItem_GetByte(&bits, 8), 0);
+    ASSERT_TRUE(GizmoProgressItem_Alloc(&bits, 65));
+    EXPECT_EQ(bits.storageSize, 9);
     EXPECT_FALSE(GizmoProgressItem_Alloc(&bits, -1));
+    EXPECT_EQ(bits.count, 0);
+}
+
+TEST_F(SpecialGroupsProgressTest, TheLevelRecordHandsOutTheSetsItem) {
+    EXPECT_EQ(LevelProgress_GetItem(&world, 0), nullptr);  // not made yet
+    GameAnimSet_Create(&world, 0);
+    GizmoProgressItem* item = GameAnimSys_CreateProgress(&world);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(LevelProgress_GetItem(&world, 0), item);
+    EXPECT_EQ(LevelProgress_GetItem(&world, 1), nullptr);
+    EXPECT_EQ(LevelProgress_GetItem(nullptr, 0), nullptr);
+    world.levelIndex = 2;  // no record
+    EXPECT_EQ(LevelProgress_GetItem(&world, 0), nullptr);
 }
 
 TEST_F(SpecialGroupsTest, NullSetsAreHarmless) {
