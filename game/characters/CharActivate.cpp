@@ -467,7 +467,7 @@ void Char_SendInactive(GameObject* ch) {
         if (Char_InContext(other->ctx.contextId, CharContextId_BeenTakenOver))
             Player_ReleaseTakeOver(other, 1, nullptr);
         else
-            Char_Die(other);
+            Char_Die(other, 4);  // death kind 4: its controller was sent inactive
     }
     Char_ResetAttackState(ch);
     Char_SetActive(ch, 0);

@@ -53,10 +53,11 @@ void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_
     r.stunExtra = extra;
 }
 
-void Char_Die(GameObject* character) {
+void Char_Die(GameObject* character, int32_t deathKind) {
     QoSeamCall("Char_Die");
     ++CharChange_Record.deaths;
     CharChange_Record.died = character;
+    CharChange_Record.deathKind = deathKind;
 }
 
 GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name) {

@@ -43,8 +43,10 @@ void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind);
 // with the strength, kind and action kept too.
 void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_t hitFlags,
                int32_t stunKind, int32_t action, int32_t extra);
-// Kills the character. Recorded: "Char_Die".
-void Char_Die(GameObject* character);
+// Kills the character with the death kind (why it dies: 2 a deadly landing
+// or surface, 4 its controller was sent inactive, 0 none given). Recorded:
+// "Char_Die" (the kind is kept).
+void Char_Die(GameObject* character, int32_t deathKind);
 // Creates a character of the type at the position under the name: the
 // record's answer (null at start). Recorded: "Char_Spawn".
 GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name);
@@ -79,6 +81,7 @@ struct CharChangeRecord {
     int32_t stunExtra = 0;  // the last value of the full request (the stun's milliseconds)
     int32_t deaths = 0;
     GameObject* died = nullptr;
+    int32_t deathKind = -1;
     GameObject* spawnAnswer = nullptr;
     int32_t spawns = 0;
     int32_t spawnType = -1;

@@ -15,6 +15,7 @@
 #include "game/characters/CharGround.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLateSeams.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
@@ -26,11 +27,12 @@
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
-#include "game/levels/GameCamExtras.h"
 #include "game/flow/GroundHooks.h"
+#include "game/flow/ThrownParts.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/TechnoQuerySeams.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/controlyaw.h"
@@ -66,38 +68,17 @@ constexpr float kMotionSwampKillDelay = 2.0f;
 
 // Type bits by keyword.
 constexpr uint32_t kKindNonStick = 1u << 11;
-constexpr uint32_t kKindVehicle = 1u << 13;
-constexpr uint32_t kKindCannotBigJump = 1u << 21;
 constexpr uint32_t kKindBeast = 1u << 30;
 constexpr uint32_t kKindBit10 = 0x10;
-constexpr uint32_t kKindBit40 = 0x40;
 constexpr uint32_t kAbilityCanTakeOver = 1u << 6;
-constexpr uint32_t kAbilityDontMove = 1u << 7;
 constexpr uint32_t kAbilityCanFlatten = 1u << 12;
 constexpr uint32_t kAbilityGhost = 1u << 15;
 constexpr uint32_t kAbilityCarWheels = 1u << 20;
-constexpr uint32_t kAbilityHazardProtection = 1u << 26;
 constexpr uint32_t kF1DragBomb = 1u << 3;
 constexpr uint32_t kF4DontFixToFloor = 1u << 18;
 constexpr uint32_t kF5HoverAlways = 1u << 1;
 
-const CharTypeData* MotionData(const GameObject* ch) {
-    return ch->type ? static_cast<const CharTypeData*>(ch->type->gameData) : nullptr;
-}
-bool MotionKind(const GameObject* ch, uint32_t bit) {
-    return (CharType_KindFlags(ch->type) & bit) != 0;
-}
-bool MotionAbility(const GameObject* ch, uint32_t bit) {
-    const CharTypeData* d = MotionData(ch);
-    return d && (d->abilities & bit) != 0;
-}
-bool MotionFlagWord(const GameObject* ch, int32_t word, uint32_t bit) {
-    const CharTypeData* d = MotionData(ch);
-    return d && (d->flagWords[word - 1] & bit) != 0;
-}
-bool MotionIn(const GameObject* ch, int32_t id) { return Char_InContext(ch->ctx.contextId, id); }
 const CharContextDef* MotionRow(const GameObject* ch) { return CharContext_Row(ch->ctx.contextId); }
-bool MotionPlayer(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
 
 const SurfaceType* MotionSurface(int32_t s) {
     return s >= 0 && s < kSurfaceTypeCount ? &SurfaceTypeTable[s] : nullptr;
@@ -138,10 +119,8 @@ int32_t MotionAnim(const char* name) {
     return *cache;
 }
 
-float MotionDt() { return GameFrameTime; }
-
 bool MotionFrozen(const GameObject* ch) {
-    return MotionIn(ch, CharContextId_Frozen) || (ch->moveFlags4 & kMoveFlags4Frozen);
+    return leap::In(ch, CharContextId_Frozen) || (ch->moveFlags4 & kMoveFlags4Frozen);
 }
 
 bool MotionHovering(const GameObject* ch) { return ch->hoverState == 2; }
@@ -173,8 +152,10 @@ struct MotionEntry {
 struct MotionRemoved {
     Entity* bodies[16];
     int32_t count;
+    // Only a body that is in a world is taken, so that PutBack never adds
+    // one that was out already.
     void Take(Entity* e) {
-        if (!e || e == EntityNone() || count >= 16)
+        if (!e || e == EntityNone() || !e->world || count >= 16)
             return;
         for (int32_t i = 0; i < count; ++i)
             if (bodies[i] == e)
@@ -204,13 +185,13 @@ void MotionEnd(GameObject* ch) {
 // Step 2: the probe flags.
 uint32_t MotionProbeFlags(const GameObject* ch) {
     uint32_t flags = kMotionProbeBase;
-    if (!MotionKind(ch, kKindBit10) && !MotionAbility(ch, kAbilityGhost))
+    if (!leap::Kind(ch, kKindBit10) && !leap::Ability(ch, kAbilityGhost))
         flags |= CharMotion_State.extraMasks[0];
-    if (!MotionAbility(ch, kAbilityHazardProtection))
+    if (!leap::Ability(ch, leap::kAbilityHazardProtection))
         flags |= CharMotion_State.extraMasks[1];
     if (!(ch->typeValues[0] != 0.0f))
         flags |= CharMotion_State.extraMasks[2];
-    if ((ch->modeFlags & kModeFlagAiSetMember) && MotionFlagWord(ch, 1, kF1DragBomb))
+    if ((ch->modeFlags & kModeFlagAiSetMember) && leap::TypeFlag(ch, 1, kF1DragBomb))
         flags |= kMotionProbeDragBomb;
     return flags;
 }
@@ -218,7 +199,8 @@ uint32_t MotionProbeFlags(const GameObject* ch) {
 // Step 3: horizontal stops; false when the ledge guard is skipped.
 bool MotionHorizontalStops(GameObject* ch) {
     const CharContextDef* row = MotionRow(ch);
-    if (MotionAbility(ch, kAbilityDontMove) || (row && (row->ctxFlags2 & kMotionCtx2Aiming))) {
+    if (leap::Ability(ch, leap::kAbilityDontMove) ||
+        (row && (row->ctxFlags2 & kMotionCtx2Aiming))) {
         ch->vel.x = ch->vel.z = 0.0f;
         return true;
     }
@@ -226,12 +208,15 @@ bool MotionHorizontalStops(GameObject* ch) {
         return false;  // the flag's own meaning: no ledge guard at all
     if ((row && (row->ctxFlags & kMotionCtxNoLedgeGuard)) || ch->ridingMode)
         return true;
+    // Not done: the flagged vehicle deck and the level's three route masks.
+    // No character field marks a flagged deck and no level record holds
+    // route masks yet, so neither condition can hold.
     const bool follows = (ch->modeFlags & kModeFlagAiSetMember) && ch->pathFollower &&
                          !(ch->moveFlags3 & kMoveFlags3RouteBlocked) &&
-                         !MotionIn(ch, CharContextId_MagicPushed) &&
-                         !MotionAbility(ch, kAbilityCanTakeOver) && !ch->interaction;
+                         !leap::In(ch, CharContextId_MagicPushed) &&
+                         !leap::Ability(ch, kAbilityCanTakeOver) && !ch->interaction;
     if (follows && !Techno_FindHolding(ch) && !(ch->charFlags & kCharFlagRouteException) &&
-        !(MotionIn(ch, CharContextId_Stunned) && ch->ctx.ctxStage == 0))
+        !(leap::In(ch, CharContextId_Stunned) && ch->ctx.ctxStage == 0))
         return false;
     ch->moveFlags3 &= ~kMoveFlags3RouteBlocked;
     return true;
@@ -239,7 +224,7 @@ bool MotionHorizontalStops(GameObject* ch) {
 
 // Step 4: the ledge guard.
 void MotionLedgeGuard(GameObject* ch, uint32_t probeFlags) {
-    const bool tumbling = MotionPlayer(ch) && ch->hitRecovery > kCharMotionTumbleRecovery;
+    const bool tumbling = leap::IsPlayer(ch) && ch->hitRecovery > kCharMotionTumbleRecovery;
     if (Area_IsVehicle || ch->inactive || ch->groundY == kMotionNone)
         return;
     const bool standing =
@@ -248,10 +233,10 @@ void MotionLedgeGuard(GameObject* ch, uint32_t probeFlags) {
         return;
     const CharContextDef* row = MotionRow(ch);
     if (!tumbling && !(row && (row->ctxFlags2 & kMotionCtx2LedgeGuard))) {
-        const bool carrying = MotionIn(ch, CharContextId_SuperCarry) && ch->input &&
+        const bool carrying = leap::In(ch, CharContextId_SuperCarry) && ch->input &&
                               YawDot(ControlAngleToWorldYaw(ch, ch->input), ch->heading) >= 0.0f;
         const bool item =
-            MotionIn(ch, CharContextId_GizItem) && (ch->ctx.ctxStage == 2 || ch->ctx.ctxStage == 3);
+            leap::In(ch, CharContextId_GizItem) && (ch->ctx.ctxStage == 2 || ch->ctx.ctxStage == 3);
         if (!carrying && !item)
             return;
     }
@@ -259,7 +244,7 @@ void MotionLedgeGuard(GameObject* ch, uint32_t probeFlags) {
         return;
     if (ch->vel.x == 0.0f && ch->vel.z == 0.0f)
         return;
-    const float dt = MotionDt();
+    const float dt = leap::FrameTime();
     const QoVec ahead = {ch->pos.x + ch->vel.x * dt, ch->pos.y, ch->pos.z + ch->vel.z * dt};
     const float h = MotionProbe(ch, &ahead, Game_GroundProbeRange, probeFlags);
     if (h == kMotionNone)
@@ -269,7 +254,7 @@ void MotionLedgeGuard(GameObject* ch, uint32_t probeFlags) {
     const float reference = tumbling ? ch->boxMin.y : ch->groundY;
     if (reference - h > kCharMotionProbeDrop)
         ch->vel.x = ch->vel.z = 0.0f;
-    if (!MotionAbility(ch, kAbilityHazardProtection) && !MotionLayerIs(ch, kLayerMudKill)) {
+    if (!leap::Ability(ch, leap::kAbilityHazardProtection) && !MotionLayerIs(ch, kLayerMudKill)) {
         const int32_t layerFlags = GroundProbe_GetFloorFlags();
         const float top = GroundProbe_GetSlotHeight(kGroundProbeMaskedFloor);
         if (layerFlags == kLayerMudKill && top != kMotionNone &&
@@ -287,16 +272,16 @@ QoVec MotionPointAt(const GameObject* ch, uint16_t angle, float distance) {
 
 // Step 5: mud sense.
 void MotionMudSense(GameObject* ch, uint32_t probeFlags, bool inMud) {
-    const bool applies = MotionPlayer(ch) && MotionAbility(ch, kAbilityHazardProtection) &&
-                         !MotionKind(ch, kKindBeast) && !MotionKind(ch, kKindVehicle) &&
-                         !MotionAbility(ch, kAbilityCarWheels) &&
-                         !MotionAbility(ch, kAbilityCanFlatten) && (ch->onGround & 2) &&
+    const bool applies = leap::IsPlayer(ch) && leap::Ability(ch, leap::kAbilityHazardProtection) &&
+                         !leap::Kind(ch, kKindBeast) && !leap::Kind(ch, leap::kKindVehicle) &&
+                         !leap::Ability(ch, kAbilityCarWheels) &&
+                         !leap::Ability(ch, kAbilityCanFlatten) && (ch->onGround & 2) &&
                          !ch->inactive && !Area_IsVehicle;
     if (!applies) {
         ch->mudSenseTime = 0.0f;
         return;
     }
-    const float dt = MotionDt();
+    const float dt = leap::FrameTime();
     ch->mudSenseTime = ch->mudSenseTime > dt ? ch->mudSenseTime - dt : 0.0f;
     if (!inMud) {
         const float frac = GameTime - float(int32_t(GameTime));
@@ -322,14 +307,14 @@ void MotionMudSense(GameObject* ch, uint32_t probeFlags, bool inMud) {
 // Step 6: the teeter timer.
 void MotionTeeter(GameObject* ch, uint32_t probeFlags) {
     const int32_t teeter = MotionAnim("teeter");
-    const bool applies = MotionPlayer(ch) && teeter >= 0 && CharModel_HasAnim(ch->model, teeter) &&
-                         !Area_IsVehicle && (ch->onGround & 2) && !ch->inactive &&
-                         ch->heading == ch->stickHeading;
+    const bool applies = leap::IsPlayer(ch) && teeter >= 0 &&
+                         CharModel_HasAnim(ch->model, teeter) && !Area_IsVehicle &&
+                         (ch->onGround & 2) && !ch->inactive && ch->heading == ch->stickHeading;
     if (!applies) {
         ch->teeterTime = 0.0f;
         return;
     }
-    const float dt = MotionDt();
+    const float dt = leap::FrameTime();
     ch->teeterTime = ch->teeterTime > dt ? ch->teeterTime - dt : 0.0f;
     const float r = MotionRandom01();
     const uint16_t angle = uint16_t(ch->targetHeading - 0x2000 + int32_t(r * 0x4000));
@@ -346,24 +331,26 @@ void MotionRest(GameObject* ch) {
     const bool stick = ch->input && ch->input->stickMag > 0.0f;
     const bool slippy =
         (surface && surface->friction < 1.0f) || Cheats_FlagMask(kCheatSlipperyFloors, 0) != 0;
-    if (!stick && !MotionIn(ch, CharContextId_Slide) && !slippy) {
-        const CharTypeData* d = MotionData(ch);
+    if (!stick && !leap::In(ch, CharContextId_Slide) && !slippy) {
+        const CharTypeData* d = leap::Data(ch);
         restSpeed = d ? d->stopSpeed * ch->scale : 0.0f;
         float ax = 0.0f, az = 0.0f;
         if (CharAnim_GetSpeeds(ch->model, CharAnimPlayer_GetAnim(&ch->anim), &ax, &az) &&
             (ax != 0.0f || az != 0.0f))
             restSpeed = 0.0f;
-        if (MotionKind(ch, kKindNonStick) || ch->onPlatform)
+        if (leap::Kind(ch, kKindNonStick) || ch->onPlatform)
             restSpeed = 0.0f;
     }
     const WorldInfo* world = WorldInfo_Current;
     const float speed =
         QoSqrt(ch->vel.x * ch->vel.x + ch->vel.y * ch->vel.y + ch->vel.z * ch->vel.z);
+    // Not done: the wake on a flagged vehicle deck (no field marks one yet;
+    // a plain deck, onPlatform, only zeroes the resting speed above).
     const bool wake =
         (ch->moveFlags2 & kMoveFlags2WakeBit) || !(ch->moveFlags3 & kMoveFlags3MayRest) ||
-        ch->interaction || MotionPlayer(ch) || (ch->stateFlags1 & kStateFlags1NeverRest) ||
-        ch->hitAirPhase || MotionIn(ch, CharContextId_Jump) ||
-        MotionIn(ch, CharContextId_MagicPushed) || MotionIn(ch, CharContextId_Teleport) ||
+        ch->interaction || leap::IsPlayer(ch) || (ch->stateFlags1 & kStateFlags1NeverRest) ||
+        ch->hitAirPhase || leap::In(ch, CharContextId_Jump) ||
+        leap::In(ch, CharContextId_MagicPushed) || leap::In(ch, CharContextId_Teleport) ||
         (ch->surfaceType == MotionSurfaceNamed("alwaysterrain")) ||
         (world && world->frameCounter < 2 &&
          !(ch->modeFlags & (kModeFlagEarlyRest1 | kModeFlagEarlyRest4))) ||
@@ -379,16 +366,16 @@ bool MotionKinematic(const GameObject* ch) {
         return false;
     return (ch->charFlags & (kCharFlagKinematic | kCharFlagKinematic2)) ||
            (ch->stateFlags1 & kStateFlags1Kinematic) || ch->grabWords[0] || ch->pathFollower2 ||
-           MotionFlagWord(ch, 4, kF4DontFixToFloor) ||
-           (MotionIn(ch, CharContextId_Teleport) && ch->ctx.ctxStage <= 1 &&
+           leap::TypeFlag(ch, 4, kF4DontFixToFloor) ||
+           (leap::In(ch, CharContextId_Teleport) && ch->ctx.ctxStage <= 1 &&
             ch->ctx.ctxStage >= 0) ||
-           (MotionIn(ch, CharContextId_Launch) && ch->ctx.ctxStage == 0) ||
-           (MotionIn(ch, CharContextId_ZipUp) && ch->ctx.ctxKind == 1);
+           (leap::In(ch, CharContextId_Launch) && ch->ctx.ctxStage == 0) ||
+           (leap::In(ch, CharContextId_ZipUp) && ch->ctx.ctxKind == 1);
 }
 
 // Step 8.
 void MotionKinematicMove(GameObject* ch, uint32_t probeFlags) {
-    const float dt = MotionDt();
+    const float dt = leap::FrameTime();
     ch->stateFlags1 |= kStateFlags1GroundFound;
     ch->steepTime = 0.0f;
     const QoVec p = {ch->pos.x + ch->vel.x * dt, ch->pos.y + ch->vel.y * dt,
@@ -398,7 +385,7 @@ void MotionKinematicMove(GameObject* ch, uint32_t probeFlags) {
     ch->onGround = 0;
     ch->standBody = -1;
     ch->ladderBytes[0] = 0;
-    if (MotionFlagWord(ch, 5, kF5HoverAlways) && (ch->charFlags & kCharFlagKinematic))
+    if (leap::TypeFlag(ch, 5, kF5HoverAlways) && (ch->charFlags & kCharFlagKinematic))
         ch->groundY = MotionProbe(ch, &ch->centre, kCharMotionProbeDrop, probeFlags);
 }
 
@@ -423,7 +410,7 @@ uint8_t MotionContactSurface(const Character* body, const PholmContact& c) {
 // Step 9: the physics move; false when the body is not in a world.
 bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeFlags,
                        MotionContacts* contacts) {
-    const float dt = MotionDt();
+    const float dt = leap::FrameTime();
     if (ch->charFlags & kCharFlagResting) {
         ch->vel = {};
         return true;
@@ -431,14 +418,16 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
     const QoVec start = {ch->pos.x, ch->pos.y + ch->scale * ch->bottomOffset, ch->pos.z};
     QoVec disp = {ch->vel.x * dt, ch->vel.y * dt, ch->vel.z * dt};
     std::memset(ch->ladderBytes, 0, sizeof ch->ladderBytes);
-    const CharTypeData* d = MotionData(ch);
+    // Not done: the world query's skin distance (0.01, 0 for "non_stick"
+    // types). The query has no skin setting yet; its probes use none.
+    const CharTypeData* d = leap::Data(ch);
     const bool normalise = (ch->moveFlags4 & kMoveFlags4SpeedNormalised) && d && d->runSpeed > 0.0f;
     const float normFactor = normalise ? kCharMotionSpeedNorm / d->runSpeed : 1.0f;
     disp.x *= normFactor;
     disp.z *= normFactor;
 
     Character* body = ch->body;
-    if (MotionIn(ch, CharContextId_Doomed) && ch->ctx.ctxKind == 2 &&
+    if (leap::In(ch, CharContextId_Doomed) && ch->ctx.ctxKind == 2 &&
         ch->ctx.doomedLayerHeight != kMotionNone) {
         const QoVec p = {ch->pos.x + disp.x, ch->pos.y + disp.y, ch->pos.z + disp.z};
         Char_SetPosition(ch, &p);
@@ -448,6 +437,9 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
     }
     if (!body || !body->world)
         return false;
+    // Not done: the body's collision mask (the complement of probeFlags).
+    // The physics character body has no collision mask yet, so it collides
+    // with everything in its world.
     (void)probeFlags;
 
     QoVec v = {disp.x / dt, disp.y / dt, disp.z / dt};
@@ -542,14 +534,15 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
         ch->impactSpeed =
             -(c.normal.x * ch->vel.x + c.normal.y * entry.velY + c.normal.z * ch->vel.z);
     }
+    // The normalised displacement was for the body's step alone.
+    if (normalise) {
+        disp.x /= normFactor;
+        disp.z /= normFactor;
+    }
     const float vy = disp.y / dt;
     ch->vel.y = disp.y == 0.0f ? 0.0f : vy;
     if (ch->moveFlags3 & kMoveFlags3TakeDisplacement)
         ch->vel = {disp.x / dt, vy, disp.z / dt};
-    if (normalise) {
-        ch->vel.x /= normFactor;
-        ch->vel.z /= normFactor;
-    }
 
     // Carried round by a rotating body.
     if (body->groundEntity && body->groundEntity->GetKind() == kPholmEntityRigidBody) {
@@ -565,7 +558,7 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
 
     const CharContextDef* row = MotionRow(ch);
     const bool moved = disp.x != 0.0f || disp.z != 0.0f;
-    if (!MotionPlayer(ch) && moved && !(row && (row->ctxFlags2 & kMotionCtx2NoSteep)) &&
+    if (!leap::IsPlayer(ch) && moved && !(row && (row->ctxFlags2 & kMotionCtx2NoSteep)) &&
         contacts->count > 0) {
         bool steep = false;
         for (int32_t i = 0; i < contacts->count; ++i)
@@ -581,15 +574,15 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
 void MotionTakeBodiesOut(GameObject* ch, MotionRemoved* removed) {
     removed->Take(ch->ownBodies[0]);
     removed->Take(ch->ownBodies[1]);
-    if (MotionIn(ch, CharContextId_Jump) && ch->jumpedOff)
+    if (leap::In(ch, CharContextId_Jump) && ch->jumpedOff)
         removed->Take(ch->jumpedOff->ownBodies[1]);
     if (Area_IsVehicle)
         return;
-    const bool platformsOut = !MotionPlayer(ch) || MotionIn(ch, CharContextId_Flatten) ||
-                              ch->rider || MotionIn(ch, CharContextId_BeenTakenOver) ||
-                              MotionAbility(ch, kAbilityGhost) ||
-                              MotionAbility(ch, kAbilityCanTakeOver);
-    const bool keep = !MotionPlayer(ch) && (ch->moveFlags1 & kMoveFlags1PlatformIgnore);
+    const bool platformsOut = !leap::IsPlayer(ch) || leap::In(ch, CharContextId_Flatten) ||
+                              ch->rider || leap::In(ch, CharContextId_BeenTakenOver) ||
+                              leap::Ability(ch, kAbilityGhost) ||
+                              leap::Ability(ch, kAbilityCanTakeOver);
+    const bool keep = !leap::IsPlayer(ch) && (ch->moveFlags1 & kMoveFlags1PlatformIgnore);
     if (platformsOut && !keep)
         for (int32_t i = 0; i < CoinDrop_Record.platformCount && i < 4; ++i)
             if (GameObject* p = CoinDrop_Record.platforms[i])
@@ -601,6 +594,9 @@ void MotionGround(GameObject* ch, bool physicsMoved, uint32_t probeFlags, Motion
     const bool resting = (ch->charFlags & kCharFlagResting) != 0;
     float h = ch->groundY;
     if (!(ch->charFlags & (kCharFlagResting | kCharFlagNoLedgeGuard))) {
+        // Not done: the probe modes (2 for this probe, then 0). The world
+        // query has no probe mode yet; every probe runs as in mode 0, so the
+        // end of the step has no mode to reset either.
         h = MotionProbe(ch, &ch->pos, Game_GroundProbeRange, probeFlags);
         // No level terrain record carries a kind yet, so the hint stays clear.
         ch->groundHint = 0;
@@ -630,7 +626,7 @@ void MotionGround(GameObject* ch, bool physicsMoved, uint32_t probeFlags, Motion
     if (!resting) {
         if (ch->standBody == -1 && groundBefore != kMotionNone && ch->bodyTouching)
             ch->standBody = ch->groundBody;
-        if (!MotionAbility(ch, kAbilityGhost) && ch->safeGroundHeight == kMotionNone &&
+        if (!leap::Ability(ch, kAbilityGhost) && ch->safeGroundHeight == kMotionNone &&
             ch->groundBody != -1) {
             ch->safeGroundHeight = ProbeSolidGroundHeight(&ch->pos);
             ch->safeGroundMode = 2;
@@ -639,8 +635,7 @@ void MotionGround(GameObject* ch, bool physicsMoved, uint32_t probeFlags, Motion
     uint8_t on = ch->bodyTouching ? 1 : 0;
     if (Char_IsNearGround(ch, 1.0f, nullptr, nullptr))
         on |= 2;
-    if (physicsMoved || !resting)
-        ch->onGround = on;
+    ch->onGround = on;
     if (ch->onGround) {
         ch->moveFlags2 |= kMoveFlags2OnGround;
         ch->moveFlags5 &= ~kMoveFlags5Airborne;
@@ -654,8 +649,8 @@ void MotionPlatforms(GameObject* ch, const MotionEntry& entry, const Entity* ent
     auto bounce = [&](const Entity* e, float sign) {
         GameObject* platform = CharPlatform_FindByBody(e);
         if (platform) {
-            const CharTypeData* d = MotionData(platform);
-            if ((d && d->hoverHeight > 0.0f) || MotionIn(platform, CharContextId_Float))
+            const CharTypeData* d = leap::Data(platform);
+            if ((d && d->hoverHeight > 0.0f) || leap::In(platform, CharContextId_Float))
                 platform->vel.y += sign * kCharMotionPlatformShare * entry.velY;
         }
         SpecialPlatform_Bob(e);
@@ -675,6 +670,7 @@ void MotionEnterDoomed(GameObject* ch, int32_t kind) {
     const float layer = ch->layerHeight;
     std::memset(&ch->ctx, 0, sizeof ch->ctx);
     ch->ctx.contextId = int16_t(CharContextId_Doomed);
+    CharAnimCtrl_Reset(&ch->stateBlock, CharContextId_Doomed);
     ch->ctx.ctxAnim = int16_t(anim);
     ch->hitAirPhase = 0;
     ch->ctx.doomedLayerHeight = layer;
@@ -684,7 +680,7 @@ void MotionEnterDoomed(GameObject* ch, int32_t kind) {
         ch->vel.y = kCharMotionSinkSpeed;
         Rumble_PadWeak(ch->playerIndex, 0.1f, 0);
     }
-    const CharTypeData* d = MotionData(ch);
+    const CharTypeData* d = leap::Data(ch);
     if (d && d->sounds[kCharSoundDoomed] >= 0)
         Sfx_Play(d->sounds[kCharSoundDoomed], &ch->centre, 0);
     else
@@ -693,7 +689,7 @@ void MotionEnterDoomed(GameObject* ch, int32_t kind) {
 }
 
 void MotionDropCoins(GameObject* ch, const QoVec* at, float height) {
-    if (!MotionPlayer(ch) || CharMotion_State.singledOutPlayer != -1)
+    if (!leap::IsPlayer(ch) || CharMotion_State.singledOutPlayer != -1)
         return;
     const int32_t coins = Char_LoseCoins(ch, kMotionCoinKind);
     if (coins > 0) {
@@ -707,7 +703,7 @@ void MotionKill(GameObject* ch, float delay) {
 }
 
 void MotionRescueOrKill(GameObject* ch) {
-    if (!MotionPlayer(ch) && ch->safePoint) {
+    if (!leap::IsPlayer(ch) && ch->safePoint) {
         if (ch->moveFlags2 & kMoveFlags2HitBeforeRescue)
             Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
         Char_BigJumpTo(ch, ch->safePoint, 0, 1.0f, 1.0f, 0, 0);
@@ -721,10 +717,9 @@ void MotionDoomed(GameObject* ch) {
     if (ch->contactFlags & kCharContactNoSurfaceEffects)
         return;
     const int32_t kind = ch->ctx.ctxKind;
-    // The context's own timer: the kill comes within kCharMotionDoomedTime
-    // whatever else runs.
-    ch->ctx.ctxTimer += MotionDt();
-    if (MotionPlayer(ch) && kind == 2)
+    // ctxTimer counts up in the frame's input step (Char_ReadInput) while
+    // "Doomed": the kill comes within kCharMotionDoomedTime.
+    if (leap::IsPlayer(ch) && kind == 2)
         Sfx_Play(kCharMotionSinkingSound, &ch->centre, 0);
     const bool killed =
         !ch->drawnLastFrame || ch->ctx.ctxTimer >= kCharMotionDoomedTime ||
@@ -744,29 +739,29 @@ void MotionDoomed(GameObject* ch) {
 void MotionDoomTest(GameObject* ch) {
     const SurfaceType* layer = MotionLayer(ch);
     if (!layer || Character_IsProtected(ch) || (ch->moveFlags1 & kMoveFlags1LayerImmune) ||
-        Cutscene_HoldsCharacter(ch) || MotionIn(ch, CharContextId_Ballooning))
+        Cutscene_HoldsCharacter(ch) || leap::In(ch, CharContextId_Ballooning))
         return;
     const bool killLayer = (layer->flags & kSurfaceFlagKill) != 0;
     const bool upKill = ch->layerKind == MotionUpKillLayer();
-    const bool swimless = !Char_CanSwim(ch) || (!MotionKind(ch, kKindVehicle) &&
-                                                !MotionAbility(ch, kAbilityHazardProtection));
+    const bool swimless = !Char_CanSwim(ch) || (!leap::Kind(ch, leap::kKindVehicle) &&
+                                                !leap::Ability(ch, leap::kAbilityHazardProtection));
     if (!killLayer && !upKill && !swimless)
         return;
     bool doomed = false;
-    const CharTypeData* d = MotionData(ch);
+    const CharTypeData* d = leap::Data(ch);
     if ((!(Area_IsBonus && Area_IsVehicle) || !(d && d->hoverHeight > 0.0f)) &&
         ((killLayer && ch->layerHeight != kMotionNone && ch->pos.y < ch->layerHeight) ||
          Builder_KillTest(ch)))
         doomed = true;
     if (upKill && ch->layerHeight != kMotionNone && ch->layerHeight < ch->topPoint.y)
         doomed = true;
-    if (doomed && !MotionPlayer(ch) &&
-        (MotionIn(ch, CharContextId_ZipUp) || MotionIn(ch, CharContextId_Grapple) ||
-         MotionIn(ch, CharContextId_GrappleBoomerang) || MotionIn(ch, CharContextId_GrappleCatch)))
+    if (doomed && !leap::IsPlayer(ch) &&
+        (leap::In(ch, CharContextId_ZipUp) || leap::In(ch, CharContextId_Grapple) ||
+         leap::In(ch, CharContextId_GrappleBoomerang) || leap::In(ch, CharContextId_GrappleCatch)))
         doomed = false;
     if (!doomed || Game_BuilderArea)
         return;
-    if (!MotionPlayer(ch) && ch->safePoint) {
+    if (!leap::IsPlayer(ch) && ch->safePoint) {
         if (ch->moveFlags2 & kMoveFlags2HitBeforeRescue)
             Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
         Char_BigJumpTo(ch, ch->safePoint, 0, 1.0f, 1.0f, 0, 0);
@@ -777,15 +772,15 @@ void MotionDoomTest(GameObject* ch) {
     const bool mudSafe =
         world && world->level && (world->level->flags & CharMotion_State.mudSafeLevelFlag);
     int32_t kind = upKill ? 3 : 1;
-    if (MotionLayerIs(ch, kLayerMudKill) && CharMotion_State.cameraMode == 0) {
-        if (!surfaceKills) {
+    if (MotionLayerIs(ch, kLayerMudKill)) {
+        if (surfaceKills) {
+            kind = 2;  // sinks, whatever the camera does
+        } else if (CharMotion_State.cameraMode == 0) {
             // Mud over firm ground hurts (not in a mud-safe level) but
             // never dooms.
             if (!mudSafe && ch->flickerTime <= 0.0f)
                 Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
             return;
-        } else {
-            kind = 2;
         }
     }
     MotionEnterDoomed(ch, kind);
@@ -800,9 +795,9 @@ void MotionRumble(GameObject* ch) {
 // Step 14 e: harmful contacts.
 void MotionHarm(GameObject* ch, const MotionContacts& contacts) {
     if (Character_IsProtected(ch) || ch->inactive ||
-        (MotionIn(ch, CharContextId_Doomed) && ch->ctx.ctxKind == 2) ||
-        MotionIn(ch, CharContextId_Ballooning) || !(ch->moveFlags2 & kMoveFlags2ContactDamage) ||
-        (ch->moveFlags1 & kMoveFlags1LayerImmune) || (Area_IsVehicle && !MotionPlayer(ch)))
+        (leap::In(ch, CharContextId_Doomed) && ch->ctx.ctxKind == 2) ||
+        leap::In(ch, CharContextId_Ballooning) || !(ch->moveFlags2 & kMoveFlags2ContactDamage) ||
+        (ch->moveFlags1 & kMoveFlags1LayerImmune) || (Area_IsVehicle && !leap::IsPlayer(ch)))
         return;
     const bool mud = MotionLayerIs(ch, kLayerMudKill);
     uint8_t surfaces[kCharMotionContacts];
@@ -819,8 +814,8 @@ void MotionHarm(GameObject* ch, const MotionContacts& contacts) {
         if (n == 0)
             return;
     }
-    const bool stopAtOnce =
-        mud && (MotionKind(ch, kKindVehicle) || MotionAbility(ch, kAbilityHazardProtection));
+    const bool stopAtOnce = mud && (leap::Kind(ch, leap::kKindVehicle) ||
+                                    leap::Ability(ch, leap::kAbilityHazardProtection));
     for (int32_t i = 0; i < n && !stopAtOnce; ++i) {
         const int32_t s = surfaces[i];
         if (s >= kSurfaceTypeCount)
@@ -834,7 +829,7 @@ void MotionHarm(GameObject* ch, const MotionContacts& contacts) {
         }
         if (CharMotion_FloorKillCheck(ch, s))
             return;
-        if (!MotionIn(ch, CharContextId_Stunned) && ch->burnCooldown <= kCharMotionBurnThreshold &&
+        if (!leap::In(ch, CharContextId_Stunned) && ch->burnCooldown <= kCharMotionBurnThreshold &&
             CharMotion_BurnCheck(ch, s)) {
             MotionRumble(ch);
             if (ch->koAmount != 1.0f)
@@ -855,7 +850,7 @@ void MotionHarm(GameObject* ch, const MotionContacts& contacts) {
 void MotionSurfaces(GameObject* ch, bool resting, const MotionContacts& contacts) {
     if (ch->inactive)
         return;
-    if (MotionIn(ch, CharContextId_Doomed)) {
+    if (leap::In(ch, CharContextId_Doomed)) {
         MotionDoomed(ch);
         return;
     }
@@ -865,12 +860,13 @@ void MotionSurfaces(GameObject* ch, bool resting, const MotionContacts& contacts
     const SurfaceType* layer = MotionLayer(ch);
     const bool inMudNow = MotionLayerIs(ch, kLayerMudKill) && ch->layerHeight != kMotionNone &&
                           ch->pos.y < ch->layerHeight;
-    if (inMudNow && MotionAbility(ch, kAbilityHazardProtection) && CharMotion_State.cameraMode == 0)
+    if (inMudNow && leap::Ability(ch, leap::kAbilityHazardProtection) &&
+        CharMotion_State.cameraMode == 0)
         CharMotion_MudWading(ch);
     MotionDoomTest(ch);
-    if (!Game_BuilderArea && !MotionKind(ch, kKindBit40) && MotionLayerIs(ch, kLayerSwamp) &&
+    if (!Game_BuilderArea && !leap::Kind(ch, leap::kKindBit40) && MotionLayerIs(ch, kLayerSwamp) &&
         ch->layerHeight != kMotionNone && ch->layerHeight > ch->topPoint.y &&
-        !MotionIn(ch, CharContextId_Doomed)) {
+        !leap::In(ch, CharContextId_Doomed)) {
         MotionDropCoins(ch, &ch->feetPoint, kMotionNone);
         MotionKill(ch, kMotionSwampKillDelay);
     }
@@ -898,21 +894,23 @@ void MotionLate(GameObject* ch, const MotionEntry& entry) {
         return;
     const bool inMud = (ch->moveFlags5 & kMoveFlags5InMud) != 0;
     if (inMud && !entry.inMud) {
+        CharMotion_MudStepSound(ch);
         ++CharMotion_State.mudSteps;
     } else if (ch->atWaterSurface && !entry.atSurface && !entry.underWater) {
         const CharContextDef* row = MotionRow(ch);
-        if (MotionIn(ch, CharContextId_Jump) || MotionIn(ch, CharContextId_BigJump) ||
-            MotionIn(ch, CharContextId_LandLunge) || MotionIn(ch, CharContextId_LandSlam) ||
+        if (leap::In(ch, CharContextId_Jump) || leap::In(ch, CharContextId_BigJump) ||
+            leap::In(ch, CharContextId_LandLunge) || leap::In(ch, CharContextId_LandSlam) ||
             (row && (row->ctxFlags & kMotionCtxSplash)) || MotionFalling(ch)) {
+            Char_SplashAt(ch, &ch->centre, 1, -1, 1);
             ++CharMotion_State.splashes;
         }
     }
-    if (ch->drawnLastFrame && !MotionIn(ch, CharContextId_Launch) &&
-        !MotionIn(ch, CharContextId_Disorientate))
+    if (ch->drawnLastFrame && !leap::In(ch, CharContextId_Launch) &&
+        !leap::In(ch, CharContextId_Disorientate))
         Char_UpdateTilt(ch, 2);
 
     PadInput* in = ch->input;
-    const bool hide = in && MotionPlayer(ch) && !(ch->charFlags & kCharFlagInputNeverHidden) &&
+    const bool hide = in && leap::IsPlayer(ch) && !(ch->charFlags & kCharFlagInputNeverHidden) &&
                       (entry.menuPage != -1 || CharMotion_State.cameraMode == 2);
     uint32_t held = 0, pressed = 0;
     if (hide) {
@@ -925,7 +923,8 @@ void MotionLate(GameObject* ch, const MotionEntry& entry) {
     if (ch->type && ch->type->handler)
         ch->type->handler(ch);
     Char_LateControl(ch);
-    if (!MotionKind(ch, kKindCannotBigJump) && !(ch->contactFlags & kCharContactNoSurfaceEffects))
+    if (!leap::Kind(ch, leap::kKindCannotBigJump) &&
+        !(ch->contactFlags & kCharContactNoSurfaceEffects))
         Char_UpdateBigJump(ch);
     if (hide) {
         in->held = held;
@@ -958,7 +957,7 @@ void Char_UpdateMovement(GameObject* ch) {
     if (!ch)
         return;
     MotionAssertMainThread();
-    const float dt = MotionDt();
+    const float dt = leap::FrameTime();
 
     // 1. Entry.
     MotionEntry entry = {
@@ -971,12 +970,12 @@ void Char_UpdateMovement(GameObject* ch) {
         MotionEnd(ch);
         return;
     }
-    if (ch->rider && MotionIn(ch, CharContextId_BeenTakenOver)) {
+    if (ch->rider && leap::In(ch, CharContextId_BeenTakenOver)) {
         Char_TakeOverControl(ch, ch->input ? ch->input->pressed & kCharTakeOverButtons : 0u);
         MotionEnd(ch);
         return;
     }
-    if (MotionIn(ch, CharContextId_Puppet)) {
+    if (leap::In(ch, CharContextId_Puppet)) {
         Char_PuppetControl(ch);
         if (ch->ctx.ctxByte3 == 0) {
             MotionEnd(ch);
@@ -1025,7 +1024,7 @@ void Char_UpdateMovement(GameObject* ch) {
     MotionPlatforms(ch, entry, entryGround);
 
     // 12. The hard landing in a driving vehicle area.
-    if (Area_IsDriving && Area_IsVehicle && MotionPlayer(ch) && ch->onGround &&
+    if (Area_IsDriving && Area_IsVehicle && leap::IsPlayer(ch) && ch->onGround &&
         !MotionHovering(ch) && ch->pos.y < ch->prevPos.y && entry.velY < 0.0f &&
         ch->groundNormal.y < kMotionCos5) {
         GameCam_Judder(nullptr, kCharMotionHardLandingJudder, 0, nullptr);
@@ -1037,7 +1036,7 @@ void Char_UpdateMovement(GameObject* ch) {
     if (MotionFrozen(ch) && ch->hitRecovery <= 0.0f &&
         !(ch->moveFlags2 & kMoveFlags2NoFrozenDeath) && ch->onGround && !MotionHovering(ch) &&
         entry.velY < kCharMotionFrozenLandingSpeed) {
-        Char_Die(ch);
+        Char_Die(ch, kCharMotionFrozenDeathKind);
     }
 
     // 14-16.

@@ -45,6 +45,7 @@ constexpr float kCharMotionSinkSpeed = -0.25f;
 constexpr float kCharMotionDoomedTime = 5.0f;
 constexpr float kCharMotionBallBodySetting = 1.0e-4f;
 constexpr float kCharMotionFrozenLandingSpeed = -1.0f;
+constexpr int32_t kCharMotionFrozenDeathKind = 2;  // death kind of a frozen landing
 constexpr float kCharMotionHardLandingJudder = 0.2f;
 constexpr int32_t kCharMotionHardLandingSound = 198;
 constexpr int32_t kCharMotionSinkingSound = 221;

@@ -2,7 +2,7 @@
 
 #include "game/characters/gameobject.h"
 
-CharMotionSeamState CharMotionSeams_State = {-1, false, false, 0, 0, 0, 0};
+CharMotionSeamState CharMotionSeams_State = {-1, false, false, 0, 0, 0, 0, 0};
 
 void CharMotion_SetCollisionMode(GameObject*) { ++CharMotionSeams_State.collisionModeCalls; }
 
@@ -23,4 +23,6 @@ bool Char_CanSwim(const GameObject* ch) {
 
 void CharMotion_MudWading(GameObject*) { ++CharMotionSeams_State.mudWadingCalls; }
 
-void CharMotionSeamsResetForTests() { CharMotionSeams_State = {-1, false, false, 0, 0, 0, 0}; }
+void CharMotion_MudStepSound(GameObject*) { ++CharMotionSeams_State.mudStepSoundCalls; }
+
+void CharMotionSeamsResetForTests() { CharMotionSeams_State = {-1, false, false, 0, 0, 0, 0, 0}; }

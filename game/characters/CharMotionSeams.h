@@ -20,6 +20,9 @@ bool CharMotion_BurnCheck(GameObject* ch, int32_t surface);
 bool Char_CanSwim(const GameObject* ch);
 // Runs while the character wades through a "mudkill" layer. Default: nothing.
 void CharMotion_MudWading(GameObject* ch);
+// The sound of a character stepping into mud. Default: no sound (the call
+// is counted).
+void CharMotion_MudStepSound(GameObject* ch);
 
 // Answers of the seams for tests: a type id (typeIndex) that cannot swim
 // (-1 none), whether the floor-kill and burn checks answer yes, and calls
@@ -32,6 +35,7 @@ struct CharMotionSeamState {
     int32_t burnCalls;
     int32_t mudWadingCalls;
     int32_t collisionModeCalls;
+    int32_t mudStepSoundCalls;
 };
 extern CharMotionSeamState CharMotionSeams_State;
 void CharMotionSeamsResetForTests();

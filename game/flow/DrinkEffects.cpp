@@ -116,7 +116,7 @@ void DrinkEffects_snake(GameObject* c, GameObject* caster) {
                           caster->pos.z + QoCosAng(caster->heading) * kBoltSnakeAhead};
         if (GameObject* snake = Char_Spawn(DrinkEffect_Ids.creatureType, &at, "snake")) {
             if (caster->spawnedCreature && caster->spawnedCreature != snake)
-                Char_Die(caster->spawnedCreature);
+                Char_Die(caster->spawnedCreature, 0);  // no death kind given
             caster->spawnedCreature = snake;
             snake->creatureOwner = c;
         }

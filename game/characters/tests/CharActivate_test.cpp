@@ -713,6 +713,7 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
     Char_SendInactive(rider);
     EXPECT_EQ(CharChange_Record.deaths, 1);
     EXPECT_EQ(CharChange_Record.died, mount);
+    EXPECT_EQ(CharChange_Record.deathKind, 4);
     EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
 }
 

@@ -14,6 +14,7 @@
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/ThrownParts.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/tests/fakeworld.h"
@@ -280,6 +281,49 @@ TEST_F(CharMotionTest, GroundFoundSetsTheSafeHeightOnceAndNoGroundKeepsToTheMap)
     EXPECT_FLOAT_EQ(c->vel.x, 0.0f);
 }
 
+TEST_F(CharMotionTest, ARestingCharacterStillTakesItsGroundBits) {
+    GameObject* c = Standing();
+    c->onGround = 1;  // the body's contact alone so far
+    c->bodyTouching = 1;
+    const int32_t steps = CharMotion_State.physicsSteps;
+    Char_UpdateMovement(c);
+    ASSERT_TRUE(c->charFlags & kCharFlagResting);
+    EXPECT_EQ(CharMotion_State.physicsSteps, steps);
+    EXPECT_EQ(c->onGround, 3);  // near the ground too
+}
+
+TEST_F(CharMotionTest, OnlyBodiesInTheWorldAreTakenOutAndPutBack) {
+    RigidBody* out = new RigidBody(nullptr, new BoxGeom({0.2f, 0.2f, 0.2f, 0.0f}));
+    RigidBody* in = new RigidBody(nullptr, new BoxGeom({0.2f, 0.2f, 0.2f, 0.0f}));
+    QoMtx m = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {20.0f, 5.0f, 20.0f, 1}}};
+    out->SetMatrix(m);
+    in->SetMatrix(m);
+    scene->world->AddEntity(in);
+    GameObject* c = Standing();
+    c->moveFlags2 |= kMoveFlags2WakeBit;
+    c->ownBodies[0] = out;
+    c->ownBodies[1] = in;
+    Char_UpdateMovement(c);
+    EXPECT_EQ(out->world, nullptr);
+    EXPECT_EQ(in->world, scene->world);
+    scene->world->RemoveEntity(in);
+    delete in;
+    delete out;
+}
+
+TEST_F(CharMotionTest, SpeedNormalisationScalesTheStepButNotTheVelocity) {
+    scene->type.data.runSpeed = 5.0f;  // the step moves at 2.5 / 5 of vel
+    GameObject* c = Standing();
+    c->moveFlags2 |= kMoveFlags2WakeBit;
+    c->moveFlags4 |= kMoveFlags4SpeedNormalised;
+    c->vel = {1.0f, 0.0f, 0.0f};
+    for (int32_t i = 1; i <= 3; ++i) {
+        Char_UpdateMovement(c);
+        EXPECT_FLOAT_EQ(c->vel.x, 1.0f) << i;
+        EXPECT_NEAR(c->pos.x, 0.05f * float(i), 1e-3f) << i;
+    }
+}
+
 // ---- Platforms and landings -----------------------------------------------------
 
 TEST_F(CharMotionTest, LandingOnAFloatingPlatformLowersIt) {
@@ -346,6 +390,9 @@ TEST_F(CharMotionTest, AFrozenCharacterLandingFastDies) {
         c->vel = {0.0f, k.entryVy, 0.0f};
         Char_UpdateMovement(c);
         EXPECT_EQ(CharChange_Record.died == c, k.dies) << k.entryVy;
+        if (k.dies) {
+            EXPECT_EQ(CharChange_Record.deathKind, 2);
+        }
     }
 }
 
@@ -369,15 +416,44 @@ struct DoomTest : CharMotionTest {
 
 TEST_F(DoomTest, FallingIntoAKillLayerDoomsAndTouchingGroundKills) {
     GameObject* c = InLayer(kRowKill, 0.5f);
+    c->stateBlock.state = 7;
+    c->stateBlock.scratch[0] = 9;
     Char_UpdateMovement(c);
     ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
     EXPECT_EQ(c->ctx.ctxKind, 1);
     EXPECT_FLOAT_EQ(c->ctx.doomedLayerHeight, 0.5f);
+    // Entered like every context: the state block is reset to it.
+    EXPECT_EQ(c->stateBlock.state, CharContextId_Doomed);
+    EXPECT_EQ(c->stateBlock.none, 255);
     EXPECT_EQ(CharLate_Record.drainCalls, 1);
     EXPECT_EQ(CharAction_Record.kills, 0);
     Char_UpdateMovement(c);  // on the ground now
     EXPECT_EQ(CharAction_Record.kills, 1);
     EXPECT_EQ(CharAction_Record.killDeath, 3);
+}
+
+TEST_F(DoomTest, ARisingUpkillLayerDoomsAndTouchingGroundKills) {
+    const int32_t upkill = Surfaces_FindLayer("upkill");
+    ASSERT_GE(upkill, 0);
+    GameObject* c = InLayer(upkill, 0.5f);  // risen past the feet
+    Char_UpdateMovement(c);
+    ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
+    EXPECT_EQ(c->ctx.ctxKind, 3);
+    EXPECT_EQ(CharAction_Record.kills, 0);
+    Char_UpdateMovement(c);  // on the ground
+    EXPECT_EQ(CharAction_Record.kills, 1);
+    EXPECT_EQ(CharAction_Record.killDeath, 3);
+}
+
+TEST_F(DoomTest, SinkingInMudDoesNotDependOnTheCameraMode) {
+    SurfaceTypeTable[kMotionTestKillSurface].flags |= kSurfaceFlagKill;
+    for (int32_t mode : {0, 1, 2}) {
+        CharMotion_State.cameraMode = mode;
+        GameObject* c = InLayer(kLayerMudKill, 0.5f, kMotionTestKillSurface);
+        Char_UpdateMovement(c);
+        ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed)) << mode;
+        EXPECT_EQ(c->ctx.ctxKind, 2) << mode;
+    }
 }
 
 TEST_F(DoomTest, SinkingInMudOverAKillSurfaceEndsInAKill) {
@@ -392,7 +468,10 @@ TEST_F(DoomTest, SinkingInMudOverAKillSurfaceEndsInAKill) {
     } cases[] = {
         {"sinking", 0.5f, 0.0f, true, false},
         {"covered", 2.0f, 0.0f, true, true},
-        {"too long", 0.5f, 4.95f, true, true},
+        // The timer counts up in the input step alone: the step itself
+        // leaves it where it is.
+        {"just short", 0.5f, 4.95f, true, false},
+        {"too long", 0.5f, kCharMotionDoomedTime, true, true},
         {"not drawn", 0.5f, 0.0f, false, true},
     };
     for (const Case& k : cases) {
@@ -410,6 +489,7 @@ TEST_F(DoomTest, SinkingInMudOverAKillSurfaceEndsInAKill) {
         Char_UpdateMovement(c);
         EXPECT_NEAR(c->pos.y, y - 0.25f * kDt, 1e-4f) << k.what;  // no collision
         EXPECT_EQ(CharAction_Record.kills, k.killed ? 1 : 0) << k.what;
+        EXPECT_FLOAT_EQ(c->ctx.ctxTimer, k.timer) << k.what;
     }
 }
 
@@ -470,6 +550,17 @@ TEST_F(DoomTest, AProtectedCharacterOrOneOutsideTheLayerIsNotDoomed) {
     CutsceneHold_Record.protectedChar = guarded;
     Char_UpdateMovement(guarded);
     EXPECT_FALSE(Char_InContext(guarded->ctx.contextId, CharContextId_Doomed));
+}
+
+TEST_F(DoomTest, SteppingIntoMudPlaysTheMudStepSoundOnce) {
+    scene->type.data.abilities |= kAbilityHazard;  // wades, not doomed
+    GameObject* c = InLayer(kLayerMudKill, 0.5f);
+    Char_UpdateMovement(c);
+    EXPECT_TRUE(c->moveFlags5 & kMoveFlags5InMud);
+    EXPECT_EQ(CharMotionSeams_State.mudStepSoundCalls, 1);
+    EXPECT_EQ(CharMotion_State.mudSteps, 1);
+    Char_UpdateMovement(c);  // still in mud
+    EXPECT_EQ(CharMotionSeams_State.mudStepSoundCalls, 1);
 }
 
 TEST_F(DoomTest, SwampOverTheHeadKillsAfterTwoSeconds) {
@@ -549,9 +640,16 @@ TEST_F(CharMotionTest, ReachingTheWaterSurfaceWhileJumpingSplashes) {
         c->moveFlags2 |= kMoveFlags2WakeBit;
         if (k.jumping)
             Enter(c, CharContextId_Jump);
+        const int32_t sounds = Sfx_PlayRecord.calls;
         Char_UpdateMovement(c);
         EXPECT_EQ(c->atWaterSurface, 1);
         EXPECT_EQ(CharMotion_State.splashes, k.splashes);
+        // The splash itself: its sound at the character.
+        EXPECT_EQ(Sfx_PlayRecord.calls - sounds, k.splashes);
+        if (k.splashes) {
+            EXPECT_TRUE(Sfx_PlayRecord.sound == kSfxSplashShallow ||
+                        Sfx_PlayRecord.sound == kSfxSplashDeep);
+        }
         Char_UpdateMovement(c);  // still at the surface: no new splash
         EXPECT_EQ(CharMotion_State.splashes, k.splashes);
     }
@@ -610,6 +708,9 @@ TEST_F(CharMotionTest, BelowTheKillHeightAPlayerDiesAndAComputerCharacterIsRescu
         Char_UpdateMovement(c);
         EXPECT_EQ(CharAction_Record.kills, k.kills) << k.player << k.hasSafePoint;
         EXPECT_EQ(CharAction_Record.hits, k.hits) << k.player << k.hasSafePoint;
+        // A rescue is the big jump back to the safe point.
+        EXPECT_EQ(Char_InContext(c->ctx.contextId, CharContextId_BigJump), k.kills == 0)
+            << k.player << k.hasSafePoint;
         // The layer-immune bit keeps it alive.
         CharActionSeamsResetForTests();
         c->moveFlags1 |= kMoveFlags1LayerImmune;
