@@ -204,8 +204,7 @@ int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list) {
 
     const int32_t doors = Gizmos_DoorCount(gizmos);
     LevelSoundList_levelFile(list, levelSfx, false);
-    int32_t positional = 0;  // the positional sound lists' sounds
-    SpecialSfx_CollectIds(list, &positional);
+    SpecialSfx_CollectIds(list, nullptr);  // the positional sound lists' sounds
     if (areaFlags & kAreaFlagBuilder)
         Sfx_AddUniqueEngineId(list, 276);
     if (world && world->paddleCount > 0)

@@ -27,6 +27,8 @@ void PlayerItemTypes_Apply(WorldInfo* world, void* itemTypes);
 // Restores the saved progress of the set's gizmos (noted).
 void Gizmos_RestoreProgress(GizmoSet* set, void* unused);
 
-// The first gizmo of the set with that name (without regard to case) and,
-// for a kind of 0 or above, of that kind; null for a null set or name.
-GizmoRecord* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name);
+// The first gizmo of the set with that name (without regard to case), for a
+// kind of 0 or above of that kind, and with every bit of requiredFlags in its
+// flag byte (others are passed over); null for a null set or name.
+GizmoRecord* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name,
+                                     uint8_t requiredFlags = 0);

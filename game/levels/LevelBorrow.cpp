@@ -75,6 +75,21 @@ bool LevelBorrow_pathSafe(const char* path) {
     return true;
 }
 
+// Reads the line's next word into out; false at the line's end and for a
+// word too long for out (a name that does not fit is not found).
+template <size_t N>
+bool LevelBorrow_nextWord(QoFPar* reader, char (&out)[N]) {
+    const int32_t length = QoFParGetWord(reader);
+    if (length <= 0 || size_t(length) >= N)
+        return false;
+    // The reader hands out its own word buffer when the word fits it, else
+    // the copy it made in out.
+    const char* text = QoFParWordText(reader, out, int32_t(N));
+    if (text != out)
+        std::snprintf(out, N, "%s", text);
+    return true;
+}
+
 bool LevelBorrow_wordIs(const char* word, const char* keyword) {
     return strcasecmp(word, keyword) == 0;
 }
@@ -185,19 +200,14 @@ int32_t ZuboSetCollection::LoadList(const char* path, int32_t archive, uintptr_t
         char name[kZuboSetPathSize];
         while (QoFParGetLine(reader) > 0) {
             ++lines;
-            if (QoFParGetWord(reader) <= 0)
+            if (!LevelBorrow_nextWord(reader, word))
                 continue;
-            std::snprintf(word, sizeof word, "%s", QoFParWordText(reader, word, sizeof word));
             if (LevelBorrow_wordIs(word, "Collection")) {
-                if (QoFParGetWord(reader) > 0) {
-                    std::snprintf(name, sizeof name, "%s",
-                                  QoFParWordText(reader, name, sizeof name));
+                if (LevelBorrow_nextWord(reader, name))
                     LoadList(name, archive, cursor, end);
-                }
             } else if (LevelBorrow_wordIs(word, "level")) {
-                if (QoFParGetWord(reader) <= 0)
+                if (!LevelBorrow_nextWord(reader, name))
                     continue;
-                std::snprintf(name, sizeof name, "%s", QoFParWordText(reader, name, sizeof name));
                 bool skip = false;  // the later of "Wii_only" and "ZOD_only" wins
                 bool texAnims = false;
                 while (QoFParGetWord(reader) > 0) {
@@ -293,7 +303,7 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
     }
     if (loader) {
         std::snprintf(loader->levelPath, sizeof loader->levelPath, "%s", set->basePath);
-        std::snprintf(loader->levelDir, sizeof loader->levelDir, "%s", level->dir);
+        std::snprintf(loader->levelDir, sizeof loader->levelDir, "levels\\%s", level->dir);
         loader->levelScene = set->scene;
     }
 
@@ -310,11 +320,11 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
     // 5: kept or not, listed; its item types and its sounds.
     set->flags = keep ? kZuboSetKeep : 0;
     sets.InsertAfter(node, nullptr);
+    // The item types read for the temporary world info are the set's; they
+    // are applied to a world later (ApplyPlayerItemTypes).
     char items[kZuboSetPathSize + 32];
     if (LevelBorrow_format(items, "levels\\%s\\%s", level->dir, "PlayerItemTypes.txt"))
         set->playerItemTypes = PlayerItemTypes_Read(items);
-    if (loader)
-        PlayerItemTypes_Apply(loader, set->playerItemTypes);
     if (havePath)
         set->sfx = LoadSpecialSfxFile_Paged(set->basePath, set, set->scene, cursor, end);
     delete loader;
@@ -554,19 +564,11 @@ const void* Level_FindGizmo(ZuboSetCollection* collection, WorldInfo* world, int
         return nullptr;
     const LevelBorrow_Walk walk = LevelBorrow_walk(collection, world);
     for (ZuboSetCollection* c : walk.lists)
-        for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next()) {
-            auto* set = n->set ? static_cast<GizmoSet*>(n->set->gizmoSet) : nullptr;
-            for (int32_t i = 0; set && set->records && i < set->recordCount; ++i) {
-                GizmoRecord* r = &set->records[i];
-                if ((gizmoKind >= 0 && r->kind != gizmoKind) ||
-                    strncasecmp(r->name, name, sizeof r->name) != 0 ||
-                    std::strlen(name) >= sizeof r->name)
-                    continue;
-                if (onlyFlagged && !(r->flags & kGizmoRecordFlagged))
-                    continue;
+        for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
+            if (const GizmoRecord* r = Gizmos_FindObjectByName(
+                    n->set ? static_cast<GizmoSet*>(n->set->gizmoSet) : nullptr, gizmoKind, name,
+                    onlyFlagged ? kGizmoRecordFlagged : uint8_t(0)))
                 return r;
-            }
-        }
     return nullptr;
 }
 

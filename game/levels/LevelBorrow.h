@@ -64,7 +64,9 @@ public:
     // kZuboSetListDepth deep, never one already open), "level <name> [words]"
     // adds a set unless "Wii_only" comes after the last "ZOD_only",
     // "update_tex_anims" sets the last added set's kZuboSetUpdateTexAnims.
-    // With an archive (non-zero) the file comes from the packed level text.
+    // The list is always read from the data files: the archive argument (the
+    // level load's packed-text flag) is not used yet, as the packed level
+    // text's directory is not handed to the level load's steps.
     // Returns the number of lines handled (-1: the file was refused or
     // missing).
     int32_t LoadList(const char* path, int32_t archive, uintptr_t* cursor, uintptr_t* end);

@@ -110,10 +110,14 @@ bool SpecialSfx_readStream(SpecialSfxSlot* slot, int64_t size) {
     const int32_t version = in.Int();
     if (in.failed || version < 0 || version > kSfxVersionMax)
         return false;
-    const int32_t declared = in.Int();
+    int32_t declared = in.Int();
     in.Int();  // not used
     if (in.failed || declared < 0)
         return false;
+    // More groups than the array holds count as that many: the file is read
+    // as holding only those.
+    if (declared > kSfxGroupsMax)
+        declared = kSfxGroupsMax;
     // Each group takes at least three bytes: a count beyond what the file
     // holds is a file that ends early.
     if (int64_t(declared) * 3 > in.left)
@@ -129,8 +133,6 @@ bool SpecialSfx_readStream(SpecialSfxSlot* slot, int64_t size) {
         const uint8_t flags = version >= 2 ? in.Byte() : uint8_t(0);
         if (in.failed)
             return false;
-        if (g >= kSfxGroupsMax)
-            continue;  // groups past the array are cut
         SpecialSfxGroup& group = slot->groups[g];
         group = SpecialSfxGroup{};
         group.flags = flags & 0x0F;
@@ -139,7 +141,7 @@ bool SpecialSfx_readStream(SpecialSfxSlot* slot, int64_t size) {
         slot->groupCount = g + 1;
     }
     for (int32_t g = 0; g < declared; ++g) {
-        SpecialSfxGroup* group = g < kSfxGroupsMax ? &slot->groups[g] : nullptr;
+        SpecialSfxGroup* group = &slot->groups[g];
         SpecialSfxSound* last = nullptr;
         for (int32_t s = 0; s < counts[size_t(g)]; ++s) {
             char name[kSfxNameSize + 1];
@@ -150,7 +152,7 @@ bool SpecialSfx_readStream(SpecialSfxSlot* slot, int64_t size) {
             const float timeA = in.Float();
             if (in.failed)
                 return false;
-            if (!group || slot->soundCount >= kSfxSoundsMax)
+            if (slot->soundCount >= kSfxSoundsMax)
                 continue;  // sounds past the array are cut
             SpecialSfxSound* sound = &slot->sounds[slot->soundCount++];
             *sound = SpecialSfxSound{};
@@ -214,6 +216,34 @@ SpecialSfxSlot* SpecialSfx_takeSlot(const void* key, QoScene* scene, uintptr_t* 
     return nullptr;
 }
 
+// Reads a positional sound list of `size` bytes into a new slot: from the
+// memory at data when given, else from the file; null (the slot freed, the
+// arena given back) when there is no slot or the list does not read.
+SpecialSfxSlot* SpecialSfx_load(const char* file, const void* data, int64_t size, const void* key,
+                                QoScene* scene, uintptr_t* cursor, uintptr_t end) {
+    const uintptr_t start = *cursor;
+    SpecialSfxSlot* slot = SpecialSfx_takeSlot(key, scene, cursor, end);
+    if (!slot)
+        return nullptr;
+    bool ok = false;
+    if (size > 0) {
+        BinFileSetNextSource(data ? kBinFileSourceMemory : kBinFileSourceFile);
+        if (data)
+            BinFileSetMemory(const_cast<void*>(data), size);
+        if (BinFileOpen(data ? "memory" : file, kBinFileRead)) {
+            ok = SpecialSfx_readStream(slot, size);
+            BinFileClose();
+        }
+        BinFileSetNextSource(kBinFileSourceNone);
+    }
+    if (!ok) {
+        SpecialSfx_freeSlot(slot->index);
+        *cursor = start;
+        return nullptr;
+    }
+    return slot;
+}
+
 }  // namespace
 
 SpecialSfxSlot* LoadSpecialSfxFile_Paged(const char* baseName, const void* key, QoScene* scene,
@@ -224,52 +254,14 @@ SpecialSfxSlot* LoadSpecialSfxFile_Paged(const char* baseName, const void* key, 
     const int32_t n = std::snprintf(file, sizeof file, "%s.sfx", baseName);
     if (n < 0 || n >= int32_t(sizeof file))
         return nullptr;
-    const uintptr_t start = *cursor;
-    SpecialSfxSlot* slot = SpecialSfx_takeSlot(key, scene, cursor, *end);
-    if (!slot)
-        return nullptr;
-    const int64_t size = QoFileSize(file);
-    bool ok = false;
-    if (size > 0) {
-        BinFileSetNextSource(kBinFileSourceFile);
-        if (BinFileOpen(file, kBinFileRead)) {
-            ok = SpecialSfx_readStream(slot, size);
-            BinFileClose();
-        } else {
-            BinFileSetNextSource(kBinFileSourceNone);
-        }
-    }
-    if (!ok) {
-        SpecialSfx_freeSlot(slot->index);
-        *cursor = start;
-        return nullptr;
-    }
-    return slot;
+    return SpecialSfx_load(file, nullptr, QoFileSize(file), key, scene, cursor, *end);
 }
 
 SpecialSfxSlot* SpecialSfx_LoadMemory(const void* data, int64_t size, const void* key,
                                       QoScene* scene, uintptr_t* cursor, uintptr_t* end) {
     if (!cursor || !end || (!data && size > 0) || size < 0)
         return nullptr;
-    const uintptr_t start = *cursor;
-    SpecialSfxSlot* slot = SpecialSfx_takeSlot(key, scene, cursor, *end);
-    if (!slot)
-        return nullptr;
-    uint8_t none = 0;
-    BinFileSetNextSource(kBinFileSourceMemory);
-    BinFileSetMemory(size > 0 ? const_cast<void*>(data) : &none, size);
-    bool ok = false;
-    if (BinFileOpen("memory", kBinFileRead)) {
-        ok = SpecialSfx_readStream(slot, size);
-        BinFileClose();
-    }
-    BinFileSetNextSource(kBinFileSourceNone);
-    if (!ok) {
-        SpecialSfx_freeSlot(slot->index);
-        *cursor = start;
-        return nullptr;
-    }
-    return slot;
+    return SpecialSfx_load(nullptr, data, size, key, scene, cursor, *end);
 }
 
 void SpecialSfx_FreeByKey(const void* key) {

@@ -89,7 +89,7 @@ SpecialSfxSlot* SpecialSfx_Slot(int32_t index);
 // A list of engine sound ids.
 struct SfxIdList;
 // Appends the engine id of every sound of every used slot (-1 skipped, each
-// once) to the list; `count` the ids appended.
+// once) to the list; `count` (may be null) the ids appended.
 void SpecialSfx_CollectIds(SfxIdList* list, int32_t* count);
 
 // The world's emitters.

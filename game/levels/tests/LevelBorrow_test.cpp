@@ -166,6 +166,9 @@ TEST_F(LevelBorrowTest, AListAddsItsLevelsTheLaterOfWiiOnlyAndZodOnlyDecides) {
     EXPECT_EQ(s->sfx, nullptr);
     EXPECT_NE(s->specials, nullptr);
     EXPECT_NE(s->animSys, nullptr);
+    // Each set reads its item types; none are applied while loading.
+    EXPECT_EQ(QoSeamCalls("PlayerItemTypes_Read"), 3);
+    EXPECT_EQ(QoSeamCalls("PlayerItemTypes_Apply"), 0);
 }
 
 TEST_F(LevelBorrowTest, ALevelWithoutSetsGetsNoCollection) {
@@ -199,6 +202,28 @@ TEST_F(LevelBorrowTest, NestedListsStopAtEightAndNeverReopenAListBeingRead) {
     EXPECT_EQ(SetNames(collection), (Names{"L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7"}));
     EXPECT_EQ(end, reinterpret_cast<uintptr_t>(arena.data()) + arena.size())
         << "the lists' text space is given back";
+}
+
+TEST_F(LevelBorrowTest, AUtf16ListAddsItsSetAndAnOverLongCollectionIsNotFollowed) {
+    // Little-endian UTF-16 with the byte-order mark FF FE.
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : std::string("level Workshop\r\nlevel Barn\r\n"))
+        utf16 += std::string{ch, '\0'};
+    ZuboSetCollection* c = LoadLevel(utf16);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(SetNames(c), (Names{"Workshop", "Barn"}));
+    c->Destroy();
+    collection = nullptr;
+
+    // A "Collection" word longer than the name buffer is not cut down to the
+    // longest path that fits (127 characters), though that list exists.
+    const std::string stem(kZuboSetPathSize - 1 - 13, 'a');  // "levels\l\" + ".txt"
+    Write("levels/l/" + stem + ".txt", "level Barn\n");
+    const std::string fits = "levels\\l\\" + stem + ".txt";
+    ASSERT_EQ(fits.size(), size_t(kZuboSetPathSize - 1));
+    ZuboSetCollection* d = LoadLevel("Collection " + fits + "xyz\nlevel Kiln\n");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(SetNames(d), (Names{"Kiln"}));
 }
 
 TEST_F(LevelBorrowTest, ListedPathsStayBelowTheDataRoot) {
@@ -350,14 +375,14 @@ TEST_F(LevelBorrowTest, SceneObjectsAndSpecialsAreFoundWithTheBooRule) {
 
 TEST_F(LevelBorrowTest, GizmosAreFoundAndListedAcrossTheSets) {
     GizmoRecord ownRecords[] = {{"lever", 3, 0x80}, {"door", 3, 0x00}};
-    GizmoRecord setRecords[] = {
-        {"lever", 3, 0x80}, {"door", 3, 0x00}, {"bell", 3, 0x80}, {"bell", 4, 0x80}};
+    GizmoRecord setRecords[] = {{"lever", 3, 0x80}, {"door", 3, 0x00}, {"bell", 3, 0x80},
+                                {"bell", 4, 0x80},  {"gong", 6, 0x00}, {"gong", 6, 0x80}};
     GizmoRecord areaRecords[] = {{"horn", 3, 0x80}};
     GizmoSet ownSet{}, setSet{}, areaSet{};
     ownSet.records = ownRecords;
     ownSet.recordCount = 2;
     setSet.records = setRecords;
-    setSet.recordCount = 4;
+    setSet.recordCount = int32_t(std::size(setRecords));
     areaSet.records = areaRecords;
     areaSet.recordCount = 1;
     world.gizmos = &ownSet;
@@ -372,6 +397,8 @@ TEST_F(LevelBorrowTest, GizmosAreFoundAndListedAcrossTheSets) {
     EXPECT_EQ(Level_FindGizmo(nullptr, &world, 3, "door", 0), &setRecords[1]);
     EXPECT_EQ(Level_FindGizmo(nullptr, &world, 3, "door", 1), nullptr) << "not flagged";
     EXPECT_EQ(Level_FindGizmo(nullptr, &world, 4, "BELL", 1), &setRecords[3]);
+    EXPECT_EQ(Level_FindGizmo(nullptr, &world, 6, "gong", 1), &setRecords[5])
+        << "an unflagged gizmo is passed over";
     EXPECT_EQ(Level_FindGizmo(nullptr, &world, -1, "horn", 0), &areaRecords[0]);
     EXPECT_EQ(Level_FindGizmo(nullptr, &world, 3, "none", 0), nullptr);
 

@@ -211,23 +211,30 @@ TEST_F(SpecialSoundsTest, BadFilesAreRefusedTheirSlotFreedAndTheArenaGivenBack) 
     EXPECT_NE(Load(whole), nullptr);
 }
 
-TEST_F(SpecialSoundsTest, GroupsPast140AndSoundsPast160AreCutWithoutLosingTheirPlace) {
-    SfxFileWriter w;
-    for (int32_t g = 0; g < 141; ++g)
-        w.groups.push_back({"Door", 0, {}});
-    for (int32_t s = 0; s < 100; ++s) {
-        w.groups[0].sounds.push_back({"creak", 0, float(s), 0});
-        w.groups[1].sounds.push_back({"clank", 0, float(s), 0});
+TEST_F(SpecialSoundsTest, MoreThan140GroupsCountAs140AndSoundsPast160AreCut) {
+    // The file holds 140 groups; a larger declared count reads as 140, so the
+    // sounds that follow keep their place.
+    for (const int32_t declared : {141, 100000}) {
+        SfxFileWriter w;
+        w.declaredGroups = declared;
+        for (int32_t g = 0; g < 140; ++g)
+            w.groups.push_back({"Door", 0, {}});
+        for (int32_t s = 0; s < 100; ++s) {
+            w.groups[0].sounds.push_back({"creak", 0, float(s), 0});
+            w.groups[1].sounds.push_back({"clank", 0, float(s), 0});
+        }
+        w.groups[139].sounds = {{"hum_lp", 0, 0, 0}};
+        SpecialSfxSlot* slot = Load(w.Bytes());
+        ASSERT_NE(slot, nullptr) << declared;
+        EXPECT_EQ(slot->groupCount, 140);
+        EXPECT_EQ(slot->soundCount, 160);
+        EXPECT_EQ(slot->groups[0].soundCount, 100);
+        EXPECT_EQ(slot->groups[1].soundCount, 60);
+        EXPECT_EQ(slot->groups[139].soundCount, 0);
+        EXPECT_EQ(slot->sounds[159].engineId, 2);
+        EXPECT_FLOAT_EQ(slot->sounds[159].timeB, 59.0f);
+        SpecialSfx_FreeByKey(&world);
     }
-    w.groups[140].sounds = {{"hum_lp", 0, 0, 0}};
-    SpecialSfxSlot* slot = Load(w.Bytes());
-    ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->groupCount, 140);
-    EXPECT_EQ(slot->soundCount, 160);
-    EXPECT_EQ(slot->groups[0].soundCount, 100);
-    EXPECT_EQ(slot->groups[1].soundCount, 60);
-    EXPECT_EQ(slot->sounds[159].engineId, 2);
-    EXPECT_FLOAT_EQ(slot->sounds[159].timeB, 59.0f);
 }
 
 TEST_F(SpecialSoundsTest, TwentyFourSlotsAtMostAndTheyAreFreedByKeyOrResource) {
