@@ -163,24 +163,51 @@ TEST_F(YardCameraTest, TheCameraKeepsToTheSocksAsThePlayerWalksThroughTheYard) {
 }
 
 TEST_F(YardCameraTest, AnExplosionShakesTheCamera) {
-    const Record calm = Frames({0.0f, 0.0f, -10.0f}, 60);
-    EXPECT_EQ(calm.shake, 0.0f);
-    EXPECT_EQ(calm.judder, 0.0f);
-    EXPECT_EQ(calm.sway, 0.0f) << "the drawn view is the steady one";
-    const QoVec blast = {1.0f, 0.0f, -9.0f};
-    Explosion_Spawn(&blast, 0, 2.0f);
-    Record most;
-    for (int i = 0; i < 15; ++i) {
-        const Record r = Frames({0.0f, 0.0f, -10.0f}, 1);
-        EXPECT_EQ(r.sock, 0) << "the camera stays on its sock";
-        most.shake = std::fmax(most.shake, r.shake);
-        most.judder = std::fmax(most.judder, r.judder);
-        most.sway = std::fmax(most.sway, r.sway);
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        float shake;  // the strength the shake works up to
+        bool judder;  // only a big explosion judders the camera
+    };
+    const Case cases[] = {
+        {"an explosion", 0, 1.0f, false},
+        {"a big explosion", kExplosionBig, 2.0f, true},
+    };
+    for (const Case& c : cases) {
+        const Record calm = Frames({0.0f, 0.0f, -10.0f}, 300);
+        EXPECT_EQ(calm.shake, 0.0f) << c.name;
+        EXPECT_EQ(calm.judder, 0.0f) << c.name;
+        EXPECT_EQ(calm.sway, 0.0f) << c.name << ": the drawn view is the steady one";
+        // Between the player (z -10) and the eye (0 7 -17), within the
+        // judder's reach of 10 m from the eye.
+        const QoVec blast = {0.0f, 1.0f, -14.0f};
+        Explosion_Spawn(&blast, c.flags, 2.0f);
+        Record most;
+        most.shake = most.judder = most.sway = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            const Record r = Frames({0.0f, 0.0f, -10.0f}, 1);
+            EXPECT_EQ(r.sock, 0) << c.name << ": the camera stays on its sock";
+            most.shake = std::fmax(most.shake, r.shake);
+            most.judder = std::fmax(most.judder, r.judder);
+            most.sway = std::fmax(most.sway, r.sway);
+        }
+        EXPECT_GT(most.shake, 0.0f) << c.name << " shakes the camera";
+        EXPECT_LE(most.shake, c.shake) << c.name;
+        EXPECT_GT(most.sway, 0.0f) << c.name << ": the drawn view shakes with it";
+        EXPECT_EQ(most.judder > 0.0f, c.judder) << c.name;
+        const Record after = Frames({0.0f, 0.0f, -10.0f}, 300);
+        EXPECT_EQ(after.shake, 0.0f) << c.name << ": the shake dies away";
     }
-    EXPECT_GT(most.shake, 0.0f) << "the explosion shakes the camera";
-    EXPECT_GT(most.sway, 0.0f) << "and the drawn view with it";
-    const Record after = Frames({0.0f, 0.0f, -10.0f}, 300);
-    EXPECT_EQ(after.shake, 0.0f) << "the shake dies away";
+}
+
+TEST_F(YardCameraTest, RecordsNameTheMissingPlayer) {
+    PlayerCharacters[0] = nullptr;
+    char line[320];
+    GameCam_FormatRecord(&GameCam_Main, line, sizeof line);
+    EXPECT_NE(std::string(line).find(" player none\n"), std::string::npos) << line;
+    char tiny[8];
+    GameCam_FormatRecord(&GameCam_Main, tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "camera ") << "cut to the room given";
 }
 
 }  // namespace
