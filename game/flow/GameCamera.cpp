@@ -20,6 +20,7 @@
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CameraFocus.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/ExtrasShop.h"
 #include "game/flow/GameCamClip.h"
 #include "game/flow/GameCamState.h"
@@ -855,6 +856,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCam_FinalStep(c);
     if (GameCam_CutRequest.camera == c && GameCam_BlendState == 0 && !GameCam_CutRequest.active)
         GameCam_CutRequest.camera = nullptr;
+    GameCam_WriteRecord(c);
 }
 
 // ---- Split-view and view-transition cameras --------------------------------------------

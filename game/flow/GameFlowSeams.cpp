@@ -22,21 +22,6 @@ void Game_ClearPause() {
     Game_Paused = 0;
 }
 
-void RTL_CameraQuery(const QoVec*, bool, const GameCamFollowPoint*, int32_t, GameCamera*,
-                     GameCamCorridorShot* out) {
-    QoSeamCall("RTL_CameraQuery");
-    if (!out)
-        return;
-    const WorldInfo* world = WorldInfo_Current;
-    *out = GameCamCorridorShot{};
-    out->eye = world ? world->cameraEye : QoVec{0.0f, 2.0f, -5.0f};
-    out->target = world ? world->cameraTarget : QoVec{};
-    out->blendTime = kGameCamBlendDefault;
-    out->eyeLag = world ? world->cameraEyeLag : 5.0f;
-    out->angleLag = world ? world->cameraAngleLag : 5.0f;
-    out->minShake = -1.0f;
-}
-
 void RTL_SetBuilderViewDirection(const QoVec* direction) {
     QoSeamCall("RTL_SetBuilderViewDirection");
     if (direction)

@@ -151,6 +151,7 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->sceneBytes = w->terrainBytes = 0;
     w->curios = w->charScenes = w->camSettings = w->startSplines = w->cutscenes = nullptr;
     w->sockSet = nullptr;
+    w->cameraCorridors = 0;
     w->gameObjects = nullptr;
     w->lights = w->keyLight = nullptr;
     w->keyLightSlot = -1;
@@ -784,6 +785,8 @@ void WorldInfo_Load(WorldInfo* world) {
     if (!s.noCamScene)  // 38
         w->camSettings = CamSettings_Build(w, w->camScene ? w->camScene : w->levelScene,
                                            &w->arenaCursor, w->arenaEnd);
+    // The follow camera keeps to the socks when the level has any.
+    w->cameraCorridors = w->sockSet && w->sockSet->header.count > 0 ? 1 : 0;
     w->startSplines = StartSplines_Build(w);
     WORLD_LOAD_TEST(38)
 

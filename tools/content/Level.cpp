@@ -6,7 +6,9 @@
 //                             the box's name naming its instance, through
 //                             which the box's body moves it), the textures
 //                             and the lights
-//   levels/yard/Yard_cam.gsc  the camera scene (nothing in it yet)
+//   levels/yard/Yard_cam.gsc  the camera scene: the level's named paths
+//                             (one named array of 12-byte points per
+//                             "path" line, e.g. the camera socks' paths)
 //   levels/yard/Yard.phm      the physics data: the fixed geometry as one
 //                             terrain on a static body, a dynamic body with a
 //                             box shape per loose box (named as its scene
@@ -18,6 +20,8 @@
 //                             pulse hazards ("pulses" section: the "pulses"
 //                             lines, then one "pulse" line per beam; each
 //                             beam is a special of the scene, without a body)
+//                             and its camera socks ("socks" section: the
+//                             "socks" lines as they stand)
 //
 // Coordinates are metres, y up; a piece's position is the middle of its
 // base. Faces are written with their outward normal n = a x b (right-handed)
@@ -50,21 +54,23 @@ namespace content {
 namespace {
 
 constexpr KeywordRule kLevelRules[] = {
-    {"folder", 1, 1, false},          // the folder below levels/
-    {"file", 1, 1, false},            // the file stem of every level file
-    {"player", 1, 1, false},          // the player character's type name
-    {"sky", 6, 6, true},              // top red green blue, bottom red green blue (0-255)
-    {"floor", 3, 3, false},           // width depth texture: the ground at y 0, centred
-    {"box", 7, 7, false, true},       // x y z width height depth texture
-    {"ramp", 8, 8, false, true},      // x y z length width height direction texture
-    {"steps", 9, 9, false, true},     // x y z length width rise count direction texture
-    {"pit", 6, 6, false, true},       // x z width depth-along-z drop texture
-    {"loose", 7, 7, false, true},     // name x y z side mass texture
-    {"sun", 6, 6, true, true},        // direction x y z, red green blue
-    {"lamp", 7, 7, true, true},       // x y z, red green blue, range
-    {"terrain", 2, 24, false, true},  // surface|layer name, then the row's edits
-    {"pulse", 6, 24, false, true},    // name x y z length texture, then the pulse's options
-    {"pulses", 1, 24, false, true},   // a line of the "pulses" section's own settings
+    {"folder", 1, 1, false},               // the folder below levels/
+    {"file", 1, 1, false},                 // the file stem of every level file
+    {"player", 1, 1, false},               // the player character's type name
+    {"sky", 6, 6, true},                   // top red green blue, bottom red green blue (0-255)
+    {"floor", 3, 3, false},                // width depth texture: the ground at y 0, centred
+    {"box", 7, 7, false, true},            // x y z width height depth texture
+    {"ramp", 8, 8, false, true},           // x y z length width height direction texture
+    {"steps", 9, 9, false, true},          // x y z length width rise count direction texture
+    {"pit", 6, 6, false, true},            // x z width depth-along-z drop texture
+    {"loose", 7, 7, false, true},          // name x y z side mass texture
+    {"sun", 6, 6, true, true},             // direction x y z, red green blue
+    {"lamp", 7, 7, true, true},            // x y z, red green blue, range
+    {"terrain", 2, 24, false, true},       // surface|layer name, then the row's edits
+    {"pulse", 6, 24, false, true},         // name x y z length texture, then the pulse's options
+    {"pulses", 1, 24, false, true},        // a line of the "pulses" section's own settings
+    {"path", 4, 1 + 3 * 64, false, true},  // name, then 1 to 64 points x y z (camera scene)
+    {"socks", 1, 24, false, true},         // a line of the "socks" section
 };
 
 // A pulse's beam: a bar of this width and height running along +z from its
@@ -317,12 +323,32 @@ std::vector<uint8_t> LevelPhysicsBytes(const PholmDataWriteScene& s) {
     return {};
 }
 
-// A scene file with nothing in it but its single part.
-std::vector<uint8_t> LevelEmptyScene() {
+// A named path of the camera scene.
+struct LevelPath {
+    std::string name;
+    std::vector<float> xyz;  // 3 floats a point
+};
+
+// The camera scene: nothing but its single part and the named paths, each
+// a named array of 12-byte points.
+std::vector<uint8_t> LevelCamScene(const std::vector<LevelPath>& paths) {
     QoSceneDesc d{};
     d.version = 7;
     d.animRate = 30.0f;
     QoSceneDescPush(d.parts, QoScenePartDesc{});
+    for (const LevelPath& path : paths) {
+        QoSceneNamedArrayDesc a = {};
+        a.name = QoSceneDescAddName(d, path.name.c_str());
+        a.count = uint32_t(path.xyz.size() / 3);
+        a.dataOffset = d.namedData.Count();
+        for (float f : path.xyz) {
+            uint8_t bytes[4];
+            std::memcpy(bytes, &f, 4);
+            for (uint8_t b : bytes)
+                QoSceneDescPush(d.namedData, b);
+        }
+        QoSceneDescPush(d.namedArrays, a);
+    }
     std::vector<uint8_t> bytes = QoSceneWriteFile(d, {});
     QoSceneDescFree(&d);
     return bytes;
@@ -413,7 +439,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     };
     std::vector<Beam> beams;
     const Line* floorLine = nullptr;
-    std::string player, sky, terrainLines, pulseSettings, pulseLines;
+    std::string player, sky, terrainLines, pulseSettings, pulseLines, sockLines;
+    std::vector<LevelPath> paths;
     auto named = [&](const std::string& name) {
         for (const LevelLoose& o : loose)
             if (strcasecmp(o.name.c_str(), name.c_str()) == 0)
@@ -570,6 +597,21 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             for (size_t i = 0; i < l.words.size(); ++i)
                 pulseSettings += (i ? " " : "") + l.words[i];
             pulseSettings += "\n";
+        } else if (k == "path") {
+            const size_t count = l.words.size() - 1;
+            if (count % 3 != 0)
+                return fail(l.at, "a path's points are x y z each");
+            std::vector<float> v(count);
+            if (!numbers(l, 1, count, v.data()) || !inRange(l, v.data(), int(count)))
+                return false;
+            for (const LevelPath& o : paths)
+                if (o.name == l.words[0])
+                    return fail(l.at, "a second path \"" + o.name + "\"");
+            paths.push_back({l.words[0], std::move(v)});
+        } else if (k == "socks") {
+            for (size_t i = 0; i < l.words.size(); ++i)
+                sockLines += (i ? " " : "") + l.words[i];
+            sockLines += "\n";
         } else if (k == "sun" || k == "lamp") {
             float v[7] = {};
             if (!numbers(l, 0, l.words.size(), v) || !inRange(l, v, 3) || !colour(l, v + 3, 3))
@@ -732,10 +774,12 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     if (!pulseLines.empty())
         text +=
             "\n<pulses>\npulses_start\n" + pulseSettings + pulseLines + "pulses_end\n</pulses>\n";
+    if (!sockLines.empty())
+        text += "\n<socks>\n" + sockLines + "</socks>\n";
 
     const std::string base = "levels/" + folder + "/" + file;
     return files.Put(base + ".gsc", std::move(scene), block.at, error) &&
-           files.Put(base + "_cam.gsc", LevelEmptyScene(), block.at, error) &&
+           files.Put(base + "_cam.gsc", LevelCamScene(paths), block.at, error) &&
            files.Put(base + ".phm", std::move(physics), block.at, error) &&
            files.PutText(base + ".txt", text, block.at, error);
 }

@@ -5,6 +5,7 @@
 // damaged physics file leaves the level without bodies, and a level loaded
 // into the record again gives back everything the first one held.
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qo3d/qosceneservices.h"
@@ -29,6 +30,7 @@
 #include "game/characters/EngineSfxSeams.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/GameHelpers.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/ZuboSpecial.h"

@@ -199,6 +199,9 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
          "d.txt:8: a size of \"pulse\" is from above 0 to 10000 m"},
         {level + " loose b 0 0 0 1 1 t\n pulse B 0 0 0 1 t\nend\n",
          "d.txt:9: a second special \"B\""},
+        {level + " path sock_a_00 0 0 0 1 0\nend\n", "d.txt:8: a path's points are x y z each"},
+        {level + " path p 0 0 0\n path p 1 1 1\nend\n", "d.txt:9: a second path \"p\""},
+        {level + " path p 0 0 2e4\nend\n", "d.txt:8: a position of \"path\" is within 10000 m"},
         {level + " folder a/b\nend\n",
          "d.txt:5: a level's folder and file are plain names of at most 31 characters"},
     };

@@ -25,6 +25,7 @@
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/SockTable.h"
 #include "game/levels/surfacetypes.h"
 #include "physics/data/pholmdata.h"
 #include "physics/data/pholmsceneinstance.h"
@@ -250,6 +251,43 @@ TEST_F(ContentRoundTrip, TheYardsPulsesSectionNamesItsBeam) {
     EXPECT_EQ(p.startWait, 1.0f);
     EXPECT_EQ(world.pulses->hitKind, kPulseHitSpecial);
     EXPECT_FLOAT_EQ(world.pulses->collideRadius, 0.4f);
+    QoSceneFree(scene);
+}
+
+TEST_F(ContentRoundTrip, TheYardsCameraSceneAndSocksSectionMakeTwoSocks) {
+    const std::vector<uint8_t>& bytes = Bytes("levels/yard/Yard.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard_cam.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    std::vector<unsigned char> arena(sizeof(SockSet) + 4096);
+    WorldInfo world;
+    uintptr_t at = reinterpret_cast<uintptr_t>(arena.data());
+    const uintptr_t end = at + arena.size();
+    ASSERT_NE(CamSettings_Build(&world, scene, &at, end), nullptr);
+    ASSERT_NE(world.sockSet, nullptr);
+    const SockSet& set = *world.sockSet;
+    EXPECT_EQ(set.header.count, 2);
+    EXPECT_EQ(
+        Socks_ReadSectionText(world.sockSet, text.data(), int32_t(text.size()), &at, end, nullptr),
+        2);
+    const struct {
+        const char* name;
+        float camZ0;
+        float blend;
+    } want[] = {{"south", -27.0f, 0.5f}, {"north", -4.0f, 0.8f}};
+    for (int32_t i = 0; i < 2; ++i) {
+        const Sock& s = set.records[i];
+        EXPECT_EQ(s.valid, 1) << i;
+        EXPECT_EQ(s.segmentCount, 2) << i;
+        EXPECT_TRUE(s.flags & kSockFlat) << i;
+        EXPECT_STREQ(s.name, want[i].name);
+        EXPECT_EQ(s.camPath->points[2], want[i].camZ0) << i;
+        EXPECT_FLOAT_EQ(s.blendTime, want[i].blend) << i;
+    }
+    // The player's start (the middle of the yard) lies in a sock.
+    const QoVec middle = {0.0f, 0.0f, -1.0f};
+    SockResult r;
+    EXPECT_LT(Socks_FindPosition(-1, &set, &middle, &r, 0), kSockOutside);
     QoSceneFree(scene);
 }
 

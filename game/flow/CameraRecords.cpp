@@ -1,0 +1,57 @@
+#include "game/flow/CameraRecords.h"
+
+#include "davade/pc/qoreport.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+// -1 not read yet, else 0 or 1.
+int CameraRecords_on = -1;
+}  // namespace
+
+bool GameCam_RecordsOn() {
+    if (CameraRecords_on < 0) {
+        const char* dump = std::getenv("QO_DUMP_FRAMES");
+        CameraRecords_on = dump && *dump ? 1 : 0;
+    }
+    return CameraRecords_on != 0;
+}
+
+void GameCam_SetRecordsOn(bool on) { CameraRecords_on = on ? 1 : 0; }
+
+void GameCam_FormatRecord(const GameCamera* c, char* out, int size) {
+    if (!out || size <= 0)
+        return;
+    out[0] = 0;
+    if (!c)
+        return;
+    const GameObject* player = PlayerCharacters[0];
+    char where[64] = "none";
+    if (player)
+        std::snprintf(where, sizeof where, "%.3f %.3f %.3f", double(player->pos.x),
+                      double(player->pos.y), double(player->pos.z));
+    float sway = 0.0f;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            sway = std::fmax(sway,
+                             std::fabs(c->renderMatrix.m[row][col] - c->steadyMatrix.m[row][col]));
+    std::snprintf(out, size_t(size),
+                  "camera record: mode %d sock %d eye %.3f %.3f %.3f target %.3f %.3f %.3f "
+                  "shake %.3f judder %.3f sway %.4f player %s\n",
+                  int(c->mode), int(c->corridor), double(c->eye.x), double(c->eye.y),
+                  double(c->eye.z), double(c->target.x), double(c->target.y), double(c->target.z),
+                  double(c->shakeStrength), double(c->judderAmplitude), double(sway), where);
+}
+
+void GameCam_WriteRecord(const GameCamera* c) {
+    if (!c || !GameCam_RecordsOn())
+        return;
+    char line[320];
+    GameCam_FormatRecord(c, line, sizeof line);
+    QoDebugPrint(line);
+}

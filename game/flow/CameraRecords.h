@@ -1,0 +1,19 @@
+// The camera records: while the program dumps its frames (QO_DUMP_FRAMES
+// set), each update of the main camera writes one line to the log, for
+// whoever checks the running game's camera from outside:
+//   camera record: mode M sock S eye X Y Z target X Y Z shake S judder J
+//   sway W player X Y Z
+// (sock -1: none; S the shake strength, J the judder amplitude, W how far
+// the drawn view turns from the steady one: the largest difference of their
+// rotation rows; the player is player 1's position, or "none").
+#pragma once
+
+struct GameCamera;
+
+// Writes the camera's record when records are on.
+void GameCam_WriteRecord(const GameCamera* camera);
+// Records are on when QO_DUMP_FRAMES is set (read once); tests switch them.
+bool GameCam_RecordsOn();
+void GameCam_SetRecordsOn(bool on);
+// The record's line for the camera (at most size - 1 characters).
+void GameCam_FormatRecord(const GameCamera* camera, char* out, int size);
