@@ -487,6 +487,7 @@ bool LandFromJump(JumpFrame& f) {
         ch->slamDebrisId =
             Char_JumpHooks.slamDebris ? Char_JumpHooks.slamDebris(ch, f.debris) : f.debris;
         EnterLanding(ch, CharContextId_LandSlam, Anim("slamland"));
+        ch->debrisCarry = ch->burstCarry = 0.0f;
         if (ch->ctx.ctxTimer <= 0.0f)
             ch->ctx.ctxTimer = kSlamLandTime;
         ch->chainTime = 0.0f;
@@ -574,6 +575,14 @@ bool LandFromJump(JumpFrame& f) {
 
 // ---- Step 9b: in a landing context ------------------------------------------------------
 
+// Adds a frame of a per-second rate to a carry and takes its whole pieces out.
+int32_t TakeWhole(float* carry, float perSecond) {
+    *carry += perSecond * FrameTime();
+    const int32_t whole = int32_t(*carry);
+    *carry -= float(whole);
+    return whole;
+}
+
 // Returns true when a new jump follows (step 10).
 bool PlayLanding(JumpFrame& f) {
     GameObject* ch = f.ch;
@@ -623,14 +632,10 @@ bool PlayLanding(JumpFrame& f) {
         if (slam) {
             QoVec a, b;
             Char_GetFootPoints(ch, &a, &b);
-            ch->debrisCarry += kSlamDebrisRate * FrameTime();
-            const int32_t pieces = int32_t(ch->debrisCarry);
-            ch->debrisCarry -= float(pieces);
-            if (pieces > 0) {
+            if (const int32_t pieces = TakeWhole(&ch->debrisCarry, kSlamDebrisRate))
                 SlamDebris_Throw(ch->slamDebrisId, &a, &b, pieces);
-                SlamDebris_Burst(ch->slamDebrisId, &a,
-                                 int32_t(pieces * kSlamBurstRate / kSlamDebrisRate + 0.5f));
-            }
+            if (const int32_t burst = TakeWhole(&ch->burstCarry, kSlamBurstRate))
+                SlamDebris_Burst(ch->slamDebrisId, &a, burst);
         }
         return false;
     }

@@ -463,6 +463,27 @@ TEST_F(CharLeapTest, ASlamStartsWithItsSpeedAndLandsInLandSlam) {
     EXPECT_EQ(CharLeapSeams_Record.landKind, 2);
 }
 
+TEST_F(CharLeapTest, ASlamLandingThrowsDebrisAndBurstsEachAtItsOwnRate) {
+    Give({kSlam, kSlamLand});
+    GameFrameTime = 1.0f / 60.0f;
+    ch.onGround = 0;
+    ASSERT_EQ(Char_StartSlam(&ch, -3.0f), 1);
+    ch.ctx.ctxTimer = 0.5f;
+    ch.debrisCarry = ch.burstCarry = 0.9f;  // left over from an earlier slam
+    ch.onGround = 1;
+    Frame(false, false);
+    ASSERT_TRUE(InCtx(CharContextId_LandSlam));
+    EXPECT_EQ(ch.debrisCarry, 0.0f);
+    EXPECT_EQ(ch.burstCarry, 0.0f);
+    ch.ctx.ctxTimer = 11.0f;
+    for (int32_t i = 0; i < 600; ++i)  // 10 s
+        Frame(false, false);
+    ASSERT_TRUE(InCtx(CharContextId_LandSlam));
+    EXPECT_NEAR(SlamDebris_Record.pieces, 250, 1);
+    EXPECT_NEAR(SlamDebris_Record.burstPieces, 200, 1);
+    EXPECT_NEAR(SlamDebris_Record.burstCalls, 200, 1);
+}
+
 TEST_F(CharLeapTest, ABackflipPlaysItsAnimAndEnds) {
     EXPECT_EQ(Char_StartBackFlip(&ch), 0);
     Give({kBackFlip});
