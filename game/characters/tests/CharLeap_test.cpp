@@ -1,7 +1,8 @@
 // Jumping and landing: starting a jump and what refuses it, chained and
 // second jumps, the stuck guard, the landing contexts by kind, the lunge
-// strike, the jump height, trampolines, fall landings, backflips and the
-// anim choices.
+// strike, the slam debris, lunges from the air with a held item, jumps out
+// of "Whip" and off climb and magnet surfaces, the jump height, trampolines,
+// fall landings, backflips and the anim choices.
 #include "davade/qocore/qoseams.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/levels/surfacetypes.h"
