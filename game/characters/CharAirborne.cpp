@@ -1,6 +1,8 @@
 #include "game/characters/CharAirborne.h"
 
+#include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/LiveEmitters.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/AISets.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
@@ -48,8 +50,6 @@ constexpr float kBigJumpBlastStrength = 2.0f;  // the blast's duration
 constexpr float kBigJumpBlastRadius = 0.4f;
 constexpr uint32_t kBigJumpBlastFlags = 25;
 constexpr float kHighJumpSpotRange = 1.0f;
-constexpr float kAngleToRadians = 3.14159265f / 32768.0f;
-constexpr float kRadiansToAngle = 10430.378f;
 constexpr uint32_t kAIFlagBigJump = 0x2000000;
 constexpr uint32_t kCtxFlagHolding = 0x4;
 constexpr uint32_t kCtxFlagJumpAllowed = 0x1000;
@@ -62,7 +62,8 @@ constexpr int32_t kSfxGlideLandSuit = 191;
 constexpr int32_t kSfxGlideLand = 193;
 
 bool OnEndHover(const GameObject* ch) {
-    const int32_t endHover = Surfaces_FindSurface("endhover");
+    // The surface rows keep their names and order for the whole game.
+    static const int32_t endHover = Surfaces_FindSurface("endhover");
     return endHover >= 0 && ch->surfaceType == endHover;
 }
 
@@ -99,7 +100,8 @@ void ArriveBigJump(GameObject* ch) {
     if ((ch->ctx.ctxBits & kJumpBitBigJumpMayFall) && !ch->onGround) {
         const QoVec end = ch->ctx.ctxPoints[1];
         const float ground = ProbeGroundHeight(ch, &end, Game_GroundProbeRange, -1);
-        if (ground <= end.y - kBigJumpFallHeight) {
+        // No ground within the probe's reach is a fall as well.
+        if (ground == kNoGroundHeight || ground <= end.y - kBigJumpFallHeight) {
             Char_StartFall(ch);
             return;
         }
@@ -198,7 +200,7 @@ int32_t Char_BigJumpTo(GameObject* ch, const QoVec* target, int32_t heavy, float
     ch->ctx.ctxPoints[1] = FeetPoint(ch, *target);
     ch->ctx.ctxObject = followTarget ? const_cast<QoVec*>(target) : nullptr;
     const float dx = target->x - ch->pos.x, dz = target->z - ch->pos.z;
-    SetHeadingTo(ch, uint16_t(std::lround(std::atan2(dx, dz) * kRadiansToAngle)));
+    SetHeadingTo(ch, uint16_t(std::lround(std::atan2(dx, dz) * kQoRadToAng)));
     ch->moveFlags2 = heavy ? ch->moveFlags2 | kMove2Heavy : ch->moveFlags2 & ~kMove2Heavy;
     Char_PlayMoveSfx(ch, 2);
     ch->ai.flags |= kAIFlagBigJump;
@@ -231,8 +233,7 @@ void Char_UpdateBigJump(GameObject* ch) {
         if (ch->ctx.ctxTimer < ch->ctx.ctxDuration) {
             const float s = ch->ctx.ctxTimer / ch->ctx.ctxDuration;
             QoVec p = {a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.z + s * (b.z - a.z)};
-            p.y +=
-                2.0f * std::sin(s * 0x8000 * kAngleToRadians) * D(ch).jump2Height * ch->arcFactor;
+            p.y += 2.0f * std::sin(s * 0x8000 * kQoAngToRad) * D(ch).jump2Height * ch->arcFactor;
             Char_SetPosition(ch, &p);
             if (dt > 0.0f)
                 ch->vel = {(ch->pos.x - ch->prevPos.x) / dt, (ch->pos.y - ch->prevPos.y) / dt,
@@ -266,7 +267,7 @@ int32_t Char_StartGlide(GameObject* ch) {
 namespace {
 
 void AddTrailPoints(GameObject* ch) {
-    const float angle = ch->heading * kAngleToRadians;
+    const float angle = ch->heading * kQoAngToRad;
     const QoVec side = {std::cos(angle) * kTrailSideOffset, 0.0f,
                         -std::sin(angle) * kTrailSideOffset};
     for (int32_t i = 0; i < 2; ++i) {
@@ -373,7 +374,7 @@ int32_t Glide_Control(GameObject* ch, int32_t a, int32_t, int32_t, int32_t) {
     if (ch->ctx.ctxObject)
         speed *= kGlideAttachedFactor;
     const uint16_t direction = Char_HeadingFollow ? ch->heading2 : ch->targetHeading;
-    const float angle = direction * kAngleToRadians;
+    const float angle = direction * kQoAngToRad;
     ch->wantedVel.x = std::sin(angle) * speed;
     ch->wantedVel.z = std::cos(angle) * speed;
     if (!ch->ctx.ctxObject) {

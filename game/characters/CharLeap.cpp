@@ -10,6 +10,7 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLeapSeams.h"
 #include "game/characters/CharReset.h"
+#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharSafeGround.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/PlayerSlots.h"
@@ -145,6 +146,7 @@ constexpr float kSlamBurstRate = 20.0f;   // pieces per second at the first foot
 constexpr float kLungeReach = 0.3f;
 constexpr float kShootWait = 0.1f;
 constexpr uint32_t kLevelNoJump = 0x40000000;
+constexpr uint32_t kItemButton = kPadInputCarry;  // the item mask of the input layer
 constexpr uint32_t kCtxFlagJumpAllowed = 0x1000;
 constexpr uint32_t kCtxFlagFallAnim = 0x8;
 
@@ -226,8 +228,9 @@ void StartJump(JumpFrame& f) {
         GameCam_BlendFromCurrent(nullptr, 0.5f, 0.0f, 0);
         Char_ReleaseFromGizmos(ch, 0);
     }
+    PushStates_End(ch);
     Char_CancelShootTargetting(ch);
-    if ((SuitFlags(ch) & kSuitNoMagnetJump) && OnGround(ch)) {
+    if (SuitFlags(ch) & kSuitNoMagnetJump) {
         const int32_t s = ch->surfaceType;
         if (s < kSurfaceTypeCount &&
             ((SurfaceTypeTable[s].flags & kSurfaceFlagClimb) || s == kSurfaceMagnet))
@@ -319,6 +322,8 @@ bool ContextAllowsJump(const JumpFrame& f) {
         return true;
     if (Char_InContext(id, CharContextId_Punch) && IsPlayer(ch) && ch->ctx.ctxHit == -1)
         return true;
+    if (Char_InContext(id, CharContextId_Whip) && IsPlayer(ch) && Char_WhipLetsGo(ch))
+        return true;
     if (Char_InContext(id, CharContextId_Whip_Target) ||
         Char_InContext(id, CharContextId_Throw_Targeting) ||
         Char_InContext(id, CharContextId_LightBeam))
@@ -345,13 +350,17 @@ void TryStart(JumpFrame& f) {
 
 // ---- Step 8: air moves ----------------------------------------------------------------
 
+// The extra height of a lunge from the air: the second-jump height while
+// rising, none while falling.
+float RisingLungeHeight(const GameObject* ch) {
+    return ch->vel.y > 0.0f ? D(ch).jump2Height : 0.0f;
+}
+
 void StartLungeFromAir(GameObject* ch) {
     std::memset(&ch->ctx.ctxTarget, 0, sizeof ch->ctx.ctxTarget);
     std::memset(ch->ctx.ctxTargetWords, 0, sizeof ch->ctx.ctxTargetWords);
-    if (Kind(ch, kKindBit8))
-        Char_StartLunge(ch, 0.0f, ch->collisionHalfHeight);
-    else
-        Char_StartLunge(ch, 0.0f, ch->vel.y > 0.0f ? D(ch).jump2Height : 0.0f);
+    Char_StartLunge(ch, 0.0f,
+                    Kind(ch, kKindBit8) ? ch->collisionHalfHeight : RisingLungeHeight(ch));
 }
 
 // Returns true when the frame's jump work ends here.
@@ -360,13 +369,21 @@ bool AirMoves(JumpFrame& f) {
     const CharTypeData& d = D(ch);
     const bool slowFall = ch->vel.y > kSlowestAirMoveFall;
     const bool noAir = (ch->moveFlags4 & kMove4NoAirMoves) != 0;
+    // The speed, flag, kind and count conditions both lunges share.
+    const bool mayLunge = slowFall && !noAir &&
+                          !(ch->ctx.ctxBits & (kJumpBitTrampoline | kJumpBitRollFallAnim)) &&
+                          ch->ctx.ctxKind == kJumpKindPlain && ch->ctx.jumpCount < 2;
+    const bool vehicleWord = TypeFlag(ch, 2, kF2VehicleWord);
     // a. The lunge of types with the vehicle item-system word.
-    if (TypeFlag(ch, 2, kF2VehicleWord) && f.fire && Has(ch, LungeAnim()) && slowFall && !noAir &&
-        !(ch->ctx.ctxBits & (kJumpBitTrampoline | kJumpBitRollFallAnim)) &&
-        ch->ctx.ctxKind == kJumpKindPlain && ch->ctx.jumpCount < 2 &&
+    if (vehicleWord && f.fire && Has(ch, LungeAnim()) && mayLunge &&
         ((TypeFlag(ch, 2, kF2HasWhip) && !(ch->moveFlags4 & kMove4WhipPutAway)) ||
          d.variant != 255 || Kind(ch, kKindBit8))) {
         StartLungeFromAir(ch);
+        return true;
+    }
+    // b. The lunge of other types with a held item whose type lunges.
+    if (!vehicleWord && (Pressed(ch) & kItemButton) && mayLunge && Char_HeldItemHasLungeAnim(ch)) {
+        Char_StartLunge(ch, 0.0f, RisingLungeHeight(ch));
         return true;
     }
     // c. The second jump.
@@ -487,6 +504,7 @@ bool LandFromJump(JumpFrame& f) {
         ch->slamDebrisId =
             Char_JumpHooks.slamDebris ? Char_JumpHooks.slamDebris(ch, f.debris) : f.debris;
         EnterLanding(ch, CharContextId_LandSlam, Anim("slamland"));
+        ch->debrisCarry = ch->burstCarry = 0.0f;
         if (ch->ctx.ctxTimer <= 0.0f)
             ch->ctx.ctxTimer = kSlamLandTime;
         ch->chainTime = 0.0f;
@@ -574,6 +592,14 @@ bool LandFromJump(JumpFrame& f) {
 
 // ---- Step 9b: in a landing context ------------------------------------------------------
 
+// Adds a frame of a per-second rate to a carry and takes its whole pieces out.
+int32_t TakeWhole(float* carry, float perSecond) {
+    *carry += perSecond * FrameTime();
+    const int32_t whole = int32_t(*carry);
+    *carry -= float(whole);
+    return whole;
+}
+
 // Returns true when a new jump follows (step 10).
 bool PlayLanding(JumpFrame& f) {
     GameObject* ch = f.ch;
@@ -623,14 +649,10 @@ bool PlayLanding(JumpFrame& f) {
         if (slam) {
             QoVec a, b;
             Char_GetFootPoints(ch, &a, &b);
-            ch->debrisCarry += kSlamDebrisRate * FrameTime();
-            const int32_t pieces = int32_t(ch->debrisCarry);
-            ch->debrisCarry -= float(pieces);
-            if (pieces > 0) {
+            if (const int32_t pieces = TakeWhole(&ch->debrisCarry, kSlamDebrisRate))
                 SlamDebris_Throw(ch->slamDebrisId, &a, &b, pieces);
-                SlamDebris_Burst(ch->slamDebrisId, &a,
-                                 int32_t(pieces * kSlamBurstRate / kSlamDebrisRate + 0.5f));
-            }
+            if (const int32_t burst = TakeWhole(&ch->burstCarry, kSlamBurstRate))
+                SlamDebris_Burst(ch->slamDebrisId, &a, burst);
         }
         return false;
     }

@@ -31,6 +31,16 @@ int32_t Char_LateJumpAllowed(GameObject*) {
     return CharLeapSeams_Record.lateJumpAnswer;
 }
 
+int32_t Char_HeldItemHasLungeAnim(GameObject*) {
+    QoSeamCall("Char_HeldItemHasLungeAnim");
+    return CharLeapSeams_Record.heldItemLungeAnswer;
+}
+
+int32_t Char_WhipLetsGo(GameObject*) {
+    QoSeamCall("Char_WhipLetsGo");
+    return CharLeapSeams_Record.whipLetsGoAnswer;
+}
+
 void Trail_AddPoint(int32_t slot, const QoVec* a, const QoVec* b, float width, int32_t colour) {
     QoSeamCall("Trail_AddPoint");
     CharLeapSeamRecord& r = CharLeapSeams_Record;

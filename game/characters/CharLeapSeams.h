@@ -1,6 +1,7 @@
 // What the jumps ask of the character actions and interactions before they
 // exist: the landing sounds, the held-item strike, the lunge contact, the
-// special strike, the late jump hook and the motion trail. Recorded: each
+// special strike, the late jump hook, the motion trail, whether the held
+// item's type lunges and whether the whip lets go. Recorded: each
 // notes itself in the seam log; the calls and the last arguments are kept.
 #pragma once
 
@@ -22,6 +23,12 @@ void Char_SpecialStrike(GameObject* character);
 // The late jump hook of the control routine: may a character touching
 // something (contactFlags 0x1000) jump? The record's answer (1 at start).
 int32_t Char_LateJumpAllowed(GameObject* character);
+// Whether the type of the item the character holds has a lunge anim: the
+// record's answer (0 at start: no item type names one yet).
+int32_t Char_HeldItemHasLungeAnim(GameObject* character);
+// Whether the whip of a character in "Whip" lets go, so that it may jump:
+// the record's answer (0 at start).
+int32_t Char_WhipLetsGo(GameObject* character);
 // Adds a sample to a motion trail slot: the two points and the width (with
 // a colour value).
 void Trail_AddPoint(int32_t slot, const QoVec* a, const QoVec* b, float width, int32_t colour);
@@ -34,6 +41,8 @@ struct CharLeapSeamRecord {
     float lungeReach;
     int32_t specialStrikes;
     int32_t lateJumpAnswer = 1;
+    int32_t heldItemLungeAnswer;
+    int32_t whipLetsGoAnswer;
     int32_t trailPoints;
     int32_t trailSlot;
     QoVec trailA;

@@ -737,6 +737,7 @@ struct alignas(16) GameObject {
     float swimTimer;          // seconds of the swim stroke; a hover jump waits for it
     float shootTimer;         // seconds before the character may shoot again
     float debrisCarry;        // the fraction of a slam debris piece carried to the next frame
+    float burstCarry;         // the same for the slam's debris burst
     // ---- Sock zones ----
     float sockRefHeight;  // the height a vertical-band sock pulls the character to
     uint8_t sockState;    // 4: the vertical band leaves the character alone

@@ -8,6 +8,7 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/levels/surfacetypes.h"
+#include "game/maths/tests/fakeworld.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,42 @@ TEST_F(CharAirborneTest, AHeavyBigJumpLandsWithABlastAndThenEnds) {
     BigJumpFrames(10);
     EXPECT_EQ(ch.ctx.contextId, -1);
     EXPECT_EQ(landed, 1);
+}
+
+TEST_F(CharAirborneTest, ABigJumpThatMayFallFallsUnlessGroundIsCloseBelowItsEnd) {
+    Give({kJump, kLand, kFall});
+    const struct {
+        const char* what;
+        bool floor;
+        float below;  // the floor's depth below the end point
+        bool falls;
+    } cases[] = {
+        {"no ground at all", false, 0.0f, true},
+        {"ground 0.05 below", true, 0.05f, false},
+        {"ground 0.2 below", true, 0.2f, true},
+    };
+    for (const auto& c : cases) {
+        FakeWorld world;
+        if (c.floor)
+            world.floors.push_back({-10.0f, 10.0f, -10.0f, 10.0f, 1.0f - c.below, 0});
+        ch.ctx = {};
+        ch.ctx.contextId = -1;
+        ch.pos = {};
+        const QoVec target = {2.0f, 1.0f, 0.0f};
+        ASSERT_EQ(Char_BigJumpTo(&ch, &target, 0, 1.0f, 0.1f, 0, 0), 1) << c.what;
+        ch.ctx.ctxBits |= kJumpBitBigJumpMayFall;
+        ch.onGround = 0;
+        BigJumpFrames(4);
+        EXPECT_FLOAT_EQ(ch.pos.y, 1.0f) << c.what;
+        ASSERT_FALSE(world.probes.empty()) << c.what;
+        if (c.falls) {
+            EXPECT_TRUE(InCtx(CharContextId_Jump)) << c.what;
+            EXPECT_EQ(ch.ctx.ctxAnim, kFall) << c.what;
+        } else {
+            EXPECT_TRUE(InCtx(CharContextId_BigJump)) << c.what;
+            EXPECT_EQ(ch.ctx.ctxStage, 2) << c.what;
+        }
+    }
 }
 
 TEST_F(CharAirborneTest, ABigJumpEndsOnContactWhenAskedTo) {

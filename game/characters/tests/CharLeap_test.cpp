@@ -1,8 +1,11 @@
 // Jumping and landing: starting a jump and what refuses it, chained and
 // second jumps, the stuck guard, the landing contexts by kind, the lunge
-// strike, the jump height, trampolines, fall landings, backflips and the
-// anim choices.
+// strike, the slam debris, lunges from the air with a held item, jumps out
+// of "Whip" and off climb and magnet surfaces, the jump height, trampolines,
+// fall landings, backflips and the anim choices.
+#include "davade/qocore/qoseams.h"
 #include "game/characters/tests/charleap_fixture.h"
+#include "game/levels/surfacetypes.h"
 
 #include <gtest/gtest.h>
 
@@ -463,6 +466,27 @@ TEST_F(CharLeapTest, ASlamStartsWithItsSpeedAndLandsInLandSlam) {
     EXPECT_EQ(CharLeapSeams_Record.landKind, 2);
 }
 
+TEST_F(CharLeapTest, ASlamLandingThrowsDebrisAndBurstsEachAtItsOwnRate) {
+    Give({kSlam, kSlamLand});
+    GameFrameTime = 1.0f / 60.0f;
+    ch.onGround = 0;
+    ASSERT_EQ(Char_StartSlam(&ch, -3.0f), 1);
+    ch.ctx.ctxTimer = 0.5f;
+    ch.debrisCarry = ch.burstCarry = 0.9f;  // left over from an earlier slam
+    ch.onGround = 1;
+    Frame(false, false);
+    ASSERT_TRUE(InCtx(CharContextId_LandSlam));
+    EXPECT_EQ(ch.debrisCarry, 0.0f);
+    EXPECT_EQ(ch.burstCarry, 0.0f);
+    ch.ctx.ctxTimer = 11.0f;
+    for (int32_t i = 0; i < 600; ++i)  // 10 s
+        Frame(false, false);
+    ASSERT_TRUE(InCtx(CharContextId_LandSlam));
+    EXPECT_NEAR(SlamDebris_Record.pieces, 250, 1);
+    EXPECT_NEAR(SlamDebris_Record.burstPieces, 200, 1);
+    EXPECT_NEAR(SlamDebris_Record.burstCalls, 200, 1);
+}
+
 TEST_F(CharLeapTest, ABackflipPlaysItsAnimAndEnds) {
     EXPECT_EQ(Char_StartBackFlip(&ch), 0);
     Give({kBackFlip});
@@ -600,6 +624,101 @@ TEST_F(CharLeapMoreTest, AHoverJumpTimesItsHoverAndLandsPlainly) {
     ch.charFlags = kCharFlagInUse;
     Frame(true, true, flags);
     EXPECT_FLOAT_EQ(ch.hoverTime, 3.0f);
+}
+
+TEST_F(CharLeapMoreTest, AnItemPressLungesWhenTheHeldItemsTypeLunges) {
+    Give({kJump, kLunge});
+    const struct {
+        const char* what;
+        bool itemLunges;
+        bool vehicleWord;  // the lunge of these types is the fire button's
+        float vy;
+        bool lunges;
+    } cases[] = {
+        {"rising", true, false, 1.0f, true},
+        {"falling", true, false, -1.0f, true},
+        {"the item's type does not lunge", false, false, 1.0f, false},
+        {"a type with the vehicle word", true, true, 1.0f, false},
+        {"falling too fast", true, false, -2.0f, false},
+    };
+    for (const auto& c : cases) {
+        CharLeapSeamsResetForTests();
+        CharLeapSeams_Record.heldItemLungeAnswer = c.itemLunges ? 1 : 0;
+        data.flagWords[1] = c.vehicleWord ? 1u << 31 : 0u;
+        ch.ctx = {};
+        ch.ctx.contextId = -1;
+        ch.onGround = 1;
+        ch.pos = {};
+        Frame(true, true);
+        ASSERT_TRUE(InCtx(CharContextId_Jump)) << c.what;
+        ch.onGround = 0;
+        ch.pos.y = 0.6f;
+        ch.vel.y = c.vy;
+        pad.pressed = kPadInputCarry;
+        pad.held = kPadInputCarry;
+        Char_UpdateJump(&ch, 0, 0, kJumpFlagSecondJump, 0, 0, 0);
+        ASSERT_TRUE(InCtx(CharContextId_Jump)) << c.what;
+        EXPECT_EQ(ch.ctx.ctxKind == kJumpKindLunge, c.lunges) << c.what;
+        if (!c.lunges)
+            continue;
+        EXPECT_EQ(ch.ctx.ctxAnim, kLunge) << c.what;
+        // Rising: up to the second-jump height above where the jump began.
+        const float vy = c.vy > 0.0f ? std::sqrt(-2.0f * kGravity * (1.6f - 0.6f)) : 0.0f;
+        EXPECT_NEAR(ch.vel.y, vy, 1e-4f) << c.what;
+    }
+}
+
+TEST_F(CharLeapMoreTest, APlayerInWhipJumpsOnlyWhenItsWhipLetsGo) {
+    Give({kJump});
+    const struct {
+        bool player;
+        bool letsGo;
+        bool jumps;
+    } cases[] = {{true, false, false}, {true, true, true}, {false, true, false}};
+    for (const auto& c : cases) {
+        CharLeapSeams_Record.whipLetsGoAnswer = c.letsGo ? 1 : 0;
+        ch.charFlags = kCharFlagInUse | (c.player ? kCharFlagPlayerControlled : 0u);
+        ch.ctx = {};
+        ch.ctx.contextId = int16_t(CharContextId_Whip);
+        ch.onGround = 1;
+        ch.vel = {};
+        Frame(true, true);
+        EXPECT_EQ(InCtx(CharContextId_Jump), c.jumps) << c.player << c.letsGo;
+    }
+}
+
+TEST_F(CharLeapMoreTest, AJumpLeavesPushingAndNoMagnetSuitsStayOnClimbAndMagnetSurfaces) {
+    Give({kJump});
+    CharSuitRecord suit = {kSuitNoMagnetJump};
+    const int32_t climb = Surfaces_FindSurface("climb");
+    ASSERT_GE(climb, 0);
+    const struct {
+        const char* what;
+        bool suited;
+        int32_t surface;
+        bool onGround;  // else within the grace time
+        bool jumps;
+    } cases[] = {
+        {"a magnet, standing", true, kSurfaceMagnet, true, false},
+        {"a magnet, within the grace time", true, kSurfaceMagnet, false, false},
+        {"a climb surface, within the grace time", true, climb, false, false},
+        {"a magnet without the suit", false, kSurfaceMagnet, false, true},
+        {"plain ground", true, 0, true, true},
+    };
+    for (const auto& c : cases) {
+        ch.custom = c.suited ? &suit : nullptr;
+        ch.surfaceType = uint8_t(c.surface);
+        ch.ctx = {};
+        ch.ctx.contextId = -1;
+        ch.onGround = c.onGround ? 1 : 0;
+        ch.jumpGraceTime = c.onGround ? 0.0f : 0.1f;
+        ch.vel = {};
+        QoSeamsResetForTests();
+        Frame(true, true);
+        EXPECT_EQ(InCtx(CharContextId_Jump), c.jumps) << c.what;
+        EXPECT_EQ(QoSeamCalls("PushStates_End"), 1) << c.what;
+    }
+    ch.custom = nullptr;
 }
 
 TEST_F(CharLeapMoreTest, JumpingOutOfWaterSplashes) {
