@@ -2,8 +2,8 @@
 
 #include "davade/qofile/qofile.h"
 #include "dovidaz/Effects/EffectSeams.h"
-#include "dovidaz/Effects/LevelParticleLibs.h"
 #include "dovidaz/Effects/ParticleTypes.h"
+#include "dovidaz/Effects/PtlLoadSeams.h"
 #include "game/flow/gameflow.h"
 
 #include <cstdio>
@@ -44,4 +44,4 @@ void Particles_SetTypeEnabled(const char* name, int32_t on) {
         type->state = on ? 2 : 0;
 }
 
-void LevelPtlResetForTests() { LevelParticleLibsResetForTests(); }
+void LevelPtlResetForTests() { PtlLoadSeamsResetForTests(); }

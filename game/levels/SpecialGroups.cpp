@@ -8,7 +8,7 @@
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/GizmoProgressItem.h"
+#include "game/gizmos/ProgressBytes.h"
 #include "game/gizmos/ZuboSpecial.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemtx.h"

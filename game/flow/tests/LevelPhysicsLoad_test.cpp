@@ -40,7 +40,7 @@
 #include "game/levels/LevelPhysics.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
-#include "game/levels/SpecialSounds.h"
+#include "game/levels/ObjectSfx.h"
 #include "game/levels/leveldata.h"
 #include "physics/data/pholmdata.h"
 #include "physics/dynamics/entity.h"
@@ -411,7 +411,7 @@ TEST_F(LevelPhysicsLoadTest, ALevelsSetIsRegisteredAndItsSoundsFollowTheirSpecia
     ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
     ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
     Replace("levels/yardlet/ZuboSets.txt", "level Yardlet\n");
-    SpecialSoundsResetForTests();
+    ObjectSfxResetForTests();
     EngineSfxSeamsResetForTests();
     std::unique_ptr<SoundInterface> sounds;
     if (!g_soundInterface) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-class LevelSoundListTest : public LevelSoundFixture {
+class LevelSfxFileTest : public LevelSoundFixture {
 protected:
     // The built list; checks the closing -1 after the last id.
     std::vector<int32_t> Build(const WorldInfo* w) {
@@ -37,7 +37,7 @@ protected:
     GizmoSet gizmos{};
 };
 
-TEST_F(LevelSoundListTest, AnEmptyLevelGetsTheSoundsEveryLevelHasAndStoresLevelBits) {
+TEST_F(LevelSfxFileTest, AnEmptyLevelGetsTheSoundsEveryLevelHasAndStoresLevelBits) {
     Samples({"a", "b", "c", "unused"});
     GameSfx_SetEngineId(88, N("a"));
     GameSfx_SetEngineId(139, N("b"));
@@ -65,7 +65,7 @@ TEST_F(LevelSoundListTest, AnEmptyLevelGetsTheSoundsEveryLevelHasAndStoresLevelB
 }
 
 // Every source answers, each in its place, the repeated ones once.
-TEST_F(LevelSoundListTest, EverySourceAddsInItsOrder) {
+TEST_F(LevelSfxFileTest, EverySourceAddsInItsOrder) {
     MapAllGameSounds();
     Samples({"fly_paddle_rotate_lp", "fly_paddle_stuck", "env_door_flap", "Block_Shove",
              "Block_Push_Lp", "swim_splash_water", "SuitChange", "Demo_BombBeep",
@@ -194,7 +194,7 @@ TEST_F(LevelSoundListTest, EverySourceAddsInItsOrder) {
     EXPECT_FALSE(Has(fenn, G(85)));
 }
 
-TEST_F(LevelSoundListTest, VehicleAreasSkipTheOnFootSounds) {
+TEST_F(LevelSfxFileTest, VehicleAreasSkipTheOnFootSounds) {
     MapAllGameSounds();
     Samples({"Block_Shove", "swim_splash_water"});
     world.gizmos = &gizmos;
@@ -230,7 +230,7 @@ TEST_F(LevelSoundListTest, VehicleAreasSkipTheOnFootSounds) {
     }
 }
 
-TEST_F(LevelSoundListTest, MoreThan1024SamplesKeepTheFirst1024) {
+TEST_F(LevelSfxFileTest, MoreThan1024SamplesKeepTheFirst1024) {
     MapAllGameSounds();
     std::vector<LevelSfxEntry> entries(1100);
     for (size_t i = 0; i < entries.size(); ++i)
@@ -247,7 +247,7 @@ TEST_F(LevelSoundListTest, MoreThan1024SamplesKeepTheFirst1024) {
 
 // The level's files are outside input: ids past the sample table are
 // skipped and a bad count reads nothing.
-TEST_F(LevelSoundListTest, TheLevelFilesSoundsSkipIdsOutsideTheSampleTable) {
+TEST_F(LevelSfxFileTest, TheLevelFilesSoundsSkipIdsOutsideTheSampleTable) {
     const LevelSfxEntry entries[] = {{65535, {}}, {1600, {}}, {1599, {}},
                                      {7, {}},     {7, {}},    {0, {}}};
     LevelSfxSet levelSfx{entries, 6, {}};
@@ -262,7 +262,7 @@ TEST_F(LevelSoundListTest, TheLevelFilesSoundsSkipIdsOutsideTheSampleTable) {
     EXPECT_EQ(Build(&world), (std::vector<int32_t>{0, 3, 7, 1599}));
 }
 
-TEST_F(LevelSoundListTest, ARepeatedSampleKeepsItsFirstPlace) {
+TEST_F(LevelSfxFileTest, ARepeatedSampleKeepsItsFirstPlace) {
     Samples({"x", "Victory"});
     GameSfx_SetEngineId(88, N("x"));
     GameSfx_SetEngineId(139, N("Victory"));
@@ -275,7 +275,7 @@ TEST_F(LevelSoundListTest, ARepeatedSampleKeepsItsFirstPlace) {
     EXPECT_EQ(Build(&world), (std::vector<int32_t>{N("x"), N("Victory")}));
 }
 
-TEST_F(LevelSoundListTest, LevelKindSounds) {
+TEST_F(LevelSfxFileTest, LevelKindSounds) {
     MapAllGameSounds();
     Samples({"Status_GoldBarDec", "PickupCoin", "Victory", "exp_debris"});
     struct Case {
@@ -314,7 +314,7 @@ TEST_F(LevelSoundListTest, LevelKindSounds) {
 
 // The suit sounds are asked for by name, and each one the sound interface
 // knows is added.
-TEST_F(LevelSoundListTest, SuitSoundsAreAddedWhenTheSoundInterfaceKnowsThem) {
+TEST_F(LevelSfxFileTest, SuitSoundsAreAddedWhenTheSoundInterfaceKnowsThem) {
     Samples({"SuitChange", "Demo_BombBeep", "FS_Magnetic_Normal"});
     EXPECT_TRUE(Build(&world).empty());
     const LevelSuitRecord suits[] = {{{'r', 'm'}}, {{'x', 'y'}}, {{'b', 'c'}}, {{'c', 'b'}}};
@@ -325,7 +325,7 @@ TEST_F(LevelSoundListTest, SuitSoundsAreAddedWhenTheSoundInterfaceKnowsThem) {
               (std::vector<int32_t>{N("SuitChange"), N("FS_Magnetic_Normal"), N("Demo_BombBeep")}));
 }
 
-TEST_F(LevelSoundListTest, PresentCharacterTypesAddTheirSoundsInTypeOrder) {
+TEST_F(LevelSfxFileTest, PresentCharacterTypesAddTheirSoundsInTypeOrder) {
     MapAllGameSounds();
     Samples({"TowCable_Fire", "TowCable_Latch", "TowCable_Detach", "TowCable_Snap",
              "Elec_Bars_Loop", "Zubo_Poo", "Zubo_PLOP", "FliesLp"});
@@ -404,7 +404,7 @@ TEST_F(LevelSoundListTest, PresentCharacterTypesAddTheirSoundsInTypeOrder) {
     EXPECT_FALSE(Has(Build(&world), 1452));
 }
 
-TEST_F(LevelSoundListTest, BossSoundsFollowTheChainFromTheLevelsOrTheGlobalBoss) {
+TEST_F(LevelSfxFileTest, BossSoundsFollowTheChainFromTheLevelsOrTheGlobalBoss) {
     const BossSoundResource a[] = {{1400}, {-1}, {1401}};
     const BossSoundResource b[] = {{1402}};
     BossSoundRecord second = {nullptr, b, 1};

@@ -11,7 +11,7 @@
 
 #include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qobinfile.h"
-#include "game/levels/SpecialSounds.h"
+#include "game/levels/ObjectSfx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 0x40000)

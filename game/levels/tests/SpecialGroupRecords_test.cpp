@@ -15,7 +15,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizStream.h"
-#include "game/gizmos/GizmoSetLoad.h"
+#include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/ZuboSpecial.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/SpecialGroups.h"

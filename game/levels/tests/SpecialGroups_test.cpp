@@ -12,7 +12,7 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/GizmoProgressItem.h"
+#include "game/gizmos/ProgressBytes.h"
 #include "game/gizmos/ZuboSpecial.h"
 #include "game/progress/LevelProgressRecords.h"
 

@@ -1,4 +1,4 @@
-#include "game/gizmos/GizmoProgressItem.h"
+#include "game/gizmos/ProgressBytes.h"
 
 #include "dovidaz/Serialise/EdStream.h"
 

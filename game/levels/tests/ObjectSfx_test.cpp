@@ -1,4 +1,4 @@
-#include "game/levels/SpecialSounds.h"
+#include "game/levels/ObjectSfx.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +49,10 @@ struct SfxScene {
     }
 };
 
-class SpecialSoundsTest : public ::testing::Test {
+class ObjectSfxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SpecialSoundsResetForTests();
+        ObjectSfxResetForTests();
         EngineSfxSeamsResetForTests();
         SoundInterfaceResetForTests();
         ASSERT_TRUE(FrameworkArenaTake(&frameworkArena, 0x200000));
@@ -73,7 +73,7 @@ protected:
         delete si;
         FrameworkMemoryResetForTests();
         std::free(reinterpret_cast<void*>(frameworkArena.base));
-        SpecialSoundsResetForTests();
+        ObjectSfxResetForTests();
         SoundInterfaceResetForTests();
         EngineSfxSeamsResetForTests();
         g_binFileSwap = 0;
@@ -99,7 +99,7 @@ protected:
     }
 
     FrameworkArena frameworkArena{};
-    MemoryManager pool{"SpecialSoundsTestPool"};
+    MemoryManager pool{"ObjectSfxTestPool"};
     SoundInterface* si = nullptr;
     std::vector<uint8_t> arena;
     uintptr_t cursor = 0, end = 0;
@@ -115,9 +115,9 @@ SfxFileWriter TwoSounds(int32_t version) {
     return w;
 }
 
-TEST_F(SpecialSoundsTest, EveryVersionFromZeroToFiveReadsItsGroupsAndSounds) {
+TEST_F(ObjectSfxTest, EveryVersionFromZeroToFiveReadsItsGroupsAndSounds) {
     for (int32_t version = 0; version <= 5; ++version) {
-        SpecialSoundsResetForTests();
+        ObjectSfxResetForTests();
         Rewind();
         SpecialSfxSlot* slot = Load(TwoSounds(version).Bytes());
         ASSERT_NE(slot, nullptr) << version;
@@ -140,7 +140,7 @@ TEST_F(SpecialSoundsTest, EveryVersionFromZeroToFiveReadsItsGroupsAndSounds) {
     }
 }
 
-TEST_F(SpecialSoundsTest, TheLoopBitComesFromTheSoundTableAndUnknownNamesStayUnresolved) {
+TEST_F(ObjectSfxTest, TheLoopBitComesFromTheSoundTableAndUnknownNamesStayUnresolved) {
     SfxFileWriter w;
     w.groups = {
         {"Door", 0, {{"hum_lp", 0x00, 0, 0}, {"creak", 0x02, 0, 0}, {"nosuch", 0x42, 0, 0}}}};
@@ -152,7 +152,7 @@ TEST_F(SpecialSoundsTest, TheLoopBitComesFromTheSoundTableAndUnknownNamesStayUnr
     EXPECT_EQ(slot->sounds[2].flags, kSfxSoundUnresolved);
 }
 
-TEST_F(SpecialSoundsTest, AGroupWhoseSpecialIsMissingKeepsAnEmptyHandle) {
+TEST_F(ObjectSfxTest, AGroupWhoseSpecialIsMissingKeepsAnEmptyHandle) {
     SfxFileWriter w;
     w.groups = {{"Gone", 0, {{"creak", 0, 0, 0}}}, {"Lift", 0, {}}};
     SpecialSfxSlot* slot = Load(w.Bytes());
@@ -162,7 +162,7 @@ TEST_F(SpecialSoundsTest, AGroupWhoseSpecialIsMissingKeepsAnEmptyHandle) {
     EXPECT_EQ(slot->groups[1].first, nullptr);
 }
 
-TEST_F(SpecialSoundsTest, AByteSwappedFileReadsTheSameWithTheSwapSwitch) {
+TEST_F(ObjectSfxTest, AByteSwappedFileReadsTheSameWithTheSwapSwitch) {
     SfxFileWriter w = TwoSounds(5);
     w.swap = true;
     g_binFileSwap = 1;
@@ -173,7 +173,7 @@ TEST_F(SpecialSoundsTest, AByteSwappedFileReadsTheSameWithTheSwapSwitch) {
     EXPECT_FLOAT_EQ(slot->sounds[1].timeA, 7.0f);
 }
 
-TEST_F(SpecialSoundsTest, BadFilesAreRefusedTheirSlotFreedAndTheArenaGivenBack) {
+TEST_F(ObjectSfxTest, BadFilesAreRefusedTheirSlotFreedAndTheArenaGivenBack) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -211,7 +211,7 @@ TEST_F(SpecialSoundsTest, BadFilesAreRefusedTheirSlotFreedAndTheArenaGivenBack) 
     EXPECT_NE(Load(whole), nullptr);
 }
 
-TEST_F(SpecialSoundsTest, MoreThan140GroupsCountAs140AndSoundsPast160AreCut) {
+TEST_F(ObjectSfxTest, MoreThan140GroupsCountAs140AndSoundsPast160AreCut) {
     // The file holds 140 groups; a larger declared count reads as 140, so the
     // sounds that follow keep their place.
     for (const int32_t declared : {141, 100000}) {
@@ -237,7 +237,7 @@ TEST_F(SpecialSoundsTest, MoreThan140GroupsCountAs140AndSoundsPast160AreCut) {
     }
 }
 
-TEST_F(SpecialSoundsTest, TwentyFourSlotsAtMostAndTheyAreFreedByKeyOrResource) {
+TEST_F(ObjectSfxTest, TwentyFourSlotsAtMostAndTheyAreFreedByKeyOrResource) {
     const std::vector<uint8_t> bytes = TwoSounds(5).Bytes();
     int keys[2];
     std::vector<SpecialSfxSlot*> slots;
@@ -260,7 +260,7 @@ TEST_F(SpecialSoundsTest, TwentyFourSlotsAtMostAndTheyAreFreedByKeyOrResource) {
     EXPECT_NE(Load(bytes), nullptr);
 }
 
-TEST_F(SpecialSoundsTest, CollectingIdsSkipsUnresolvedSoundsAndRepeats) {
+TEST_F(ObjectSfxTest, CollectingIdsSkipsUnresolvedSoundsAndRepeats) {
     SfxFileWriter w;
     w.groups = {{"Door", 0, {{"clank", 0, 0, 0}, {"nosuch", 0, 0, 0}, {"clank", 0, 0, 0}}}};
     ASSERT_NE(Load(w.Bytes()), nullptr);
@@ -275,7 +275,7 @@ TEST_F(SpecialSoundsTest, CollectingIdsSkipsUnresolvedSoundsAndRepeats) {
     EXPECT_EQ(list.ids[2], 1);
 }
 
-TEST_F(SpecialSoundsTest, TheLevelsSoundListTakesThePositionalSounds) {
+TEST_F(ObjectSfxTest, TheLevelsSoundListTakesThePositionalSounds) {
     ASSERT_NE(Load(TwoSounds(5).Bytes()), nullptr);
     SfxIdList list{};
     Level_BuildSfxList(nullptr, &list);
@@ -284,7 +284,7 @@ TEST_F(SpecialSoundsTest, TheLevelsSoundListTakesThePositionalSounds) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
-TEST_F(SpecialSoundsTest, TheLevelFileIsReadByItsBaseNameAndAMissingOneTakesNothing) {
+TEST_F(ObjectSfxTest, TheLevelFileIsReadByItsBaseNameAndAMissingOneTakesNothing) {
     char folder[] = "/tmp/qosfxXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string root = std::string(folder) + "/";
@@ -313,7 +313,7 @@ TEST_F(SpecialSoundsTest, TheLevelFileIsReadByItsBaseNameAndAMissingOneTakesNoth
 
 // ---- Emitters ----------------------------------------------------------------
 
-TEST_F(SpecialSoundsTest, EmittersBindGroupsToTheObjectsOfTheirSpecial) {
+TEST_F(ObjectSfxTest, EmittersBindGroupsToTheObjectsOfTheirSpecial) {
     SfxFileWriter w;
     w.groups = {{"Door", 0, {{"creak", 0, 0, 4.0f}}},
                 {"Lift", 0, {{"hum_lp", 0, 0, 6.0f}}},
@@ -349,7 +349,7 @@ TEST_F(SpecialSoundsTest, EmittersBindGroupsToTheObjectsOfTheirSpecial) {
     EXPECT_EQ(world.sfxEmitters, nullptr);
 }
 
-TEST_F(SpecialSoundsTest, AStillObjectPlaysItsSoundsByVisibilityOnceEachTime) {
+TEST_F(ObjectSfxTest, AStillObjectPlaysItsSoundsByVisibilityOnceEachTime) {
     SfxFileWriter w;
     w.groups = {{"Door",
                  0,
@@ -377,7 +377,7 @@ TEST_F(SpecialSoundsTest, AStillObjectPlaysItsSoundsByVisibilityOnceEachTime) {
     EXPECT_EQ(Sfx_EngineRecord.sound, 1);
 }
 
-TEST_F(SpecialSoundsTest, AnimatedObjectsPlaySoundsAsTheirTimePassesTriggerTimes) {
+TEST_F(ObjectSfxTest, AnimatedObjectsPlaySoundsAsTheirTimePassesTriggerTimes) {
     constexpr uint8_t F = kSfxSoundForwards, B = kSfxSoundBackwards, R = 0;
     struct Case {
         uint8_t flags;
@@ -401,7 +401,7 @@ TEST_F(SpecialSoundsTest, AnimatedObjectsPlaySoundsAsTheirTimePassesTriggerTimes
         {R, 4, 3.0f, 6.0f, 1, false},      // no direction bit: never
     };
     for (const Case& c : cases) {
-        SpecialSoundsResetForTests();
+        ObjectSfxResetForTests();
         EngineSfxSeamsResetForTests();
         Rewind();
         SfxFileWriter w;
@@ -430,7 +430,7 @@ TEST_F(SpecialSoundsTest, AnimatedObjectsPlaySoundsAsTheirTimePassesTriggerTimes
     }
 }
 
-TEST_F(SpecialSoundsTest, RangedSoundsPlayInTheirRangeAndAStoppedAnimationRewindsTheTimes) {
+TEST_F(ObjectSfxTest, RangedSoundsPlayInTheirRangeAndAStoppedAnimationRewindsTheTimes) {
     SfxFileWriter w;
     // A ranged sound from 3 (2 + 1) to 6 going forwards, and a triggered one.
     w.groups = {
@@ -466,7 +466,7 @@ TEST_F(SpecialSoundsTest, RangedSoundsPlayInTheirRangeAndAStoppedAnimationRewind
     EXPECT_EQ(world.sfxSlot->sounds[0].flags & kSfxSoundFired, 0);
 }
 
-TEST_F(SpecialSoundsTest, TheAnimationDirectionFollowsTheSpeed) {
+TEST_F(ObjectSfxTest, TheAnimationDirectionFollowsTheSpeed) {
     ZuboSpecial* door = Object("Door");
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(Special_AnimDirection(nullptr), -1);

@@ -102,4 +102,4 @@ void SpecialSfx_FreeDetached(WorldInfo* world);
 // stopped or without animation.
 int32_t Special_AnimDirection(const ZuboSpecial* object);
 
-void SpecialSoundsResetForTests();
+void ObjectSfxResetForTests();

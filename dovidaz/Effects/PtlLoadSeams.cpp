@@ -1,4 +1,4 @@
-#include "dovidaz/Effects/LevelParticleLibs.h"
+#include "dovidaz/Effects/PtlLoadSeams.h"
 
 #include "davade/qocore/qoseams.h"
 
@@ -18,4 +18,4 @@ void GameDebris_ReleaseBuffer() { QoSeamCall("GameDebris_ReleaseBuffer"); }
 void GameDebris_Free(void*) { QoSeamCall("GameDebris_Free"); }
 void Particles_FreeGlobalLibraries() { QoSeamCall("Particles_FreeGlobalLibraries"); }
 
-void LevelParticleLibsResetForTests() { ParticleLibs_Next = 1; }
+void PtlLoadSeamsResetForTests() { ParticleLibs_Next = 1; }

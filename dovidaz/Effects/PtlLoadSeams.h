@@ -16,4 +16,4 @@ void GameDebris_ReleaseBuffer();
 void GameDebris_Free(void* debris);
 void Particles_FreeGlobalLibraries();
 
-void LevelParticleLibsResetForTests();
+void PtlLoadSeamsResetForTests();

@@ -4,7 +4,7 @@
 #include "tools/content/Content.h"
 
 #include "davade/qo3d/qoscene.h"
-#include "game/levels/SpecialSounds.h"
+#include "game/levels/ObjectSfx.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ bool Build(const std::string& text, content::Files* files, content::Error* error
            content::BuildAll(blocks, files, error);
 }
 
-TEST(SoundListTest, TheListReadsBackThroughTheGamesReader) {
+TEST(SfxFileTest, TheListReadsBackThroughTheGamesReader) {
     content::Files files;
     content::Error error;
     ASSERT_TRUE(
@@ -43,7 +43,7 @@ TEST(SoundListTest, TheListReadsBackThroughTheGamesReader) {
     std::vector<uint8_t> arena(0x8000);
     uintptr_t cursor = reinterpret_cast<uintptr_t>(arena.data());
     uintptr_t end = cursor + arena.size();
-    SpecialSoundsResetForTests();
+    ObjectSfxResetForTests();
     SpecialSfxSlot* slot =
         SpecialSfx_LoadMemory(bytes.data(), int64_t(bytes.size()), &scene, &scene, &cursor, &end);
     ASSERT_NE(slot, nullptr);
@@ -57,10 +57,10 @@ TEST(SoundListTest, TheListReadsBackThroughTheGamesReader) {
     EXPECT_FLOAT_EQ(slot->sounds[0].timeB, 1.5f);
     EXPECT_FLOAT_EQ(slot->sounds[0].timeA, 9.0f);
     EXPECT_STREQ(slot->sounds[1].name, "thud_soft");
-    SpecialSoundsResetForTests();
+    ObjectSfxResetForTests();
 }
 
-TEST(SoundListTest, BadLinesAreRefusedAtTheirLine) {
+TEST(SfxFileTest, BadLinesAreRefusedAtTheirLine) {
     std::string many = "begin sounds a.sfx\n  group g\n";
     for (int32_t i = 0; i < 161; ++i)
         many += "  sound s 0 0 0\n" + std::string(i % 100 == 99 ? "  group g\n" : "");

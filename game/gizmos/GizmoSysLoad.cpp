@@ -1,4 +1,4 @@
-#include "game/gizmos/GizmoSetLoad.h"
+#include "game/gizmos/GizmoSysLoad.h"
 
 #include "davade/qocore/qoseams.h"
 #include "game/gizmos/gizmomanager.h"

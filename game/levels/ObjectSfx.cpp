@@ -1,4 +1,4 @@
-#include "game/levels/SpecialSounds.h"
+#include "game/levels/ObjectSfx.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qofile/qofile.h"
@@ -494,7 +494,7 @@ int32_t Special_AnimDirection(const ZuboSpecial* object) {
     return anim->speed < 0.0f ? 1 : 0;
 }
 
-void SpecialSoundsResetForTests() {
+void ObjectSfxResetForTests() {
     for (SfxSlotEntry& entry : SfxSlots)
         entry = SfxSlotEntry{};
     SfxEmitterFree = nullptr;
