@@ -411,6 +411,7 @@ TEST_F(LevelPhysicsLoadTest, ALevelsSetIsRegisteredAndItsSoundsFollowTheirSpecia
     ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
     ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
     Replace("levels/yardlet/ZuboSets.txt", "level Yardlet\n");
+    LevelBorrowResetForTests();  // the sets' names count from 0
     ObjectSfxResetForTests();
     EngineSfxSeamsResetForTests();
     std::unique_ptr<SoundInterface> sounds;

@@ -19,6 +19,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
@@ -77,6 +78,7 @@ protected:
     void SetUp() override {
         GameSeams_ResetForTests();
         GameFlowResetForTests();
+        Levels_Next = nullptr;  // other suites may leave a level of theirs there
         level = LevelData{};
         level.index = 2;
         area = AreaData{};
@@ -93,6 +95,9 @@ protected:
     void TearDown() override {
         GameSeams_ResetForTests();
         GameFlowResetForTests();
+        currentAreaIndex = -1;
+        Areas_List = nullptr;
+        Areas_Count = 0;
     }
 
     Calls Run() {
