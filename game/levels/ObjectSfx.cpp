@@ -7,7 +7,7 @@
 #include "game/characters/EngineSfxSeams.h"
 #include "game/characters/SfxIdList.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/levels/LevelBorrow.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The level progress record's part for the level's animation sets.
 #include "game/flow/gameflow.h"
-#include "game/levels/SpecialGroups.h"
+#include "game/levels/PropGroups.h"
 #include "game/progress/LevelProgressRecords.h"
 #include "game/progress/ProgressSeams.h"
 

@@ -11,7 +11,7 @@ struct WorldInfo;
 struct LevelProgressRecord {
     float bestTime;  // seconds; 0 or less: none yet
     // The level's animation-set progress, one byte per set (made by
-    // GameAnimSys_CreateProgress, game/levels/SpecialGroups.h); null none.
+    // GameAnimSys_CreateProgress, game/levels/PropGroups.h); null none.
     GizmoProgressItem* animSetProgress = nullptr;
 };
 

@@ -33,7 +33,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"

@@ -16,9 +16,9 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizStream.h"
-#include "game/gizmos/ZuboSpecial.h"
-#include "game/levels/SpecialGroupRecords.h"
-#include "game/levels/SpecialGroups.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/levels/PropGroupFile.h"
+#include "game/levels/PropGroups.h"
 
 namespace {
 

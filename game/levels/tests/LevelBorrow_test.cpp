@@ -22,7 +22,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/builder/BuilderThemes.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
 #include "game/levels/LevelSeams.h"

@@ -23,7 +23,7 @@
 #include "game/characters/SfxIdList.h"
 #include "game/flow/LevelSoundList.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/levels/tests/SfxFileWriter.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/LevelProp.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"

@@ -1,4 +1,4 @@
-#include "game/levels/SpecialGroups.h"
+#include "game/levels/PropGroups.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qorndrswitch.h"
@@ -8,8 +8,8 @@
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/ProgressBytes.h"
-#include "game/gizmos/ZuboSpecial.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"

@@ -1,13 +1,13 @@
-#include "game/levels/SpecialGroupRecords.h"
+#include "game/levels/PropGroupFile.h"
 
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizmoSysLoad.h"
-#include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/levels/SpecialGroups.h"
+#include "game/levels/PropGroups.h"
 
 #include <algorithm>
 #include <cstring>
@@ -204,4 +204,4 @@ int32_t GizmoList::Load() {
     return -1;
 }
 
-void SpecialGroupRecordsResetForTests() { GizmoList_Unresolved = 0; }
+void PropGroupFileResetForTests() { GizmoList_Unresolved = 0; }

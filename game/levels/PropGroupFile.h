@@ -99,4 +99,4 @@ public:
 // Names that GizmoList::Resolve did not find, over all lists.
 extern int32_t GizmoList_Unresolved;
 
-void SpecialGroupRecordsResetForTests();
+void PropGroupFileResetForTests();

@@ -1,4 +1,4 @@
-#include "game/levels/SpecialGroups.h"
+#include "game/levels/PropGroups.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/ProgressBytes.h"
-#include "game/gizmos/ZuboSpecial.h"
 #include "game/progress/LevelProgressRecords.h"
 
 namespace {
@@ -41,7 +41,7 @@ struct SpecialScene {
     }
 };
 
-struct SpecialGroupsTest : ::testing::Test {
+struct PropGroupsTest : ::testing::Test {
     void* region = nullptr;
     MemoryManager pool{"Game"};
     SpecialScene level{{"door", "lift", "gate", "bridge"}};
@@ -87,7 +87,7 @@ struct SpecialGroupsTest : ::testing::Test {
     bool InFinished(GameAnimSet* set) { return sys->finished.Contains(set); }
 };
 
-TEST_F(SpecialGroupsTest, AddingClampsTimesToTheClipAndRefusesWhatCannotBeAdded) {
+TEST_F(PropGroupsTest, AddingClampsTimesToTheClipAndRefusesWhatCannotBeAdded) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     ASSERT_NE(set, nullptr);
     ZuboSpecial* door = Animated("door", 120.0f);
@@ -123,7 +123,7 @@ TEST_F(SpecialGroupsTest, AddingClampsTimesToTheClipAndRefusesWhatCannotBeAdded)
     EXPECT_EQ(set->objectCount, 255);
 }
 
-TEST_F(SpecialGroupsTest, AClipShorterThanItsFirstFrameGivesNoRange) {
+TEST_F(PropGroupsTest, AClipShorterThanItsFirstFrameGivesNoRange) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     for (const float clip : {0.5f, 0.0f}) {
         ZuboSpecial* door = Animated("door", clip);
@@ -134,7 +134,7 @@ TEST_F(SpecialGroupsTest, AClipShorterThanItsFirstFrameGivesNoRange) {
     }
 }
 
-TEST_F(SpecialGroupsTest, AFailedAddKeepsTheSpecialAnotherSetShares) {
+TEST_F(PropGroupsTest, AFailedAddKeepsTheSpecialAnotherSetShares) {
     GameAnimSet* a = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* door = GameAnimSet_CreateAndAddObject(a, &level.scene, "door", 1, 10, 1, nullptr,
                                                        nullptr, nullptr, 1);
@@ -158,7 +158,7 @@ TEST_F(SpecialGroupsTest, AFailedAddKeepsTheSpecialAnotherSetShares) {
     EXPECT_EQ(b->objectCount, 0);
 }
 
-TEST_F(SpecialGroupsTest, TheSpecialListAppendsAfterItsLastWhateverWasDeleted) {
+TEST_F(PropGroupsTest, TheSpecialListAppendsAfterItsLastWhateverWasDeleted) {
     ZuboSpecial* door = Static("door");
     ZuboSpecial* lift = Static("lift");
     specials.Delete(lift);
@@ -178,7 +178,7 @@ TEST_F(SpecialGroupsTest, TheSpecialListAppendsAfterItsLastWhateverWasDeleted) {
     EXPECT_EQ(specials.Count(), 2);
 }
 
-TEST_F(SpecialGroupsTest, ExtraBlocksAreZeroedAndFindByNameIgnoresCase) {
+TEST_F(PropGroupsTest, ExtraBlocksAreZeroedAndFindByNameIgnoresCase) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 3);
     GameAnimObj* m = GameAnimSet_AddObject(set, Animated("door"), nullptr, 1, 10, 1, 1);
     ASSERT_NE(m->extra, nullptr);
@@ -192,7 +192,7 @@ TEST_F(SpecialGroupsTest, ExtraBlocksAreZeroedAndFindByNameIgnoresCase) {
     EXPECT_EQ(GameAnimSet_Delete(nullptr), 0);
 }
 
-TEST_F(SpecialGroupsTest, ABackwardMemberRunsDownAndTheSetReportsMovingTowardsItsEnd) {
+TEST_F(PropGroupsTest, ABackwardMemberRunsDownAndTheSetReportsMovingTowardsItsEnd) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* m = GameAnimSet_AddObject(set, Animated("door"), nullptr, 10.0f, 4.0f, 1, 1);
     GameAnimSet_SnapToStart(set);
@@ -215,7 +215,7 @@ TEST_F(SpecialGroupsTest, ABackwardMemberRunsDownAndTheSetReportsMovingTowardsIt
     EXPECT_FLOAT_EQ(m->special->GetPosition().x, 3.0f);
 }
 
-TEST_F(SpecialGroupsTest, PlayDoesNothingTowardsTheEndItRestsAt) {
+TEST_F(PropGroupsTest, PlayDoesNothingTowardsTheEndItRestsAt) {
     struct Case {
         const char* what;
         int snapToEnd;
@@ -243,7 +243,7 @@ TEST_F(SpecialGroupsTest, PlayDoesNothingTowardsTheEndItRestsAt) {
     }
 }
 
-TEST_F(SpecialGroupsTest, ALoopingMemberWrapsAndKeepsTheSetActive) {
+TEST_F(PropGroupsTest, ALoopingMemberWrapsAndKeepsTheSetActive) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* m = GameAnimSet_AddObject(set, Animated("lift"), nullptr, 1.0f, 10.0f, 1, 1);
     GameAnimSet_SetLooping(set, 1);
@@ -264,7 +264,7 @@ TEST_F(SpecialGroupsTest, ALoopingMemberWrapsAndKeepsTheSetActive) {
     EXPECT_EQ(GameAnimSet_IsAtRest(set), 0);
 }
 
-TEST_F(SpecialGroupsTest, TheUpdateAfterAStopReportsJustFinishedOnce) {
+TEST_F(PropGroupsTest, TheUpdateAfterAStopReportsJustFinishedOnce) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimSet_AddObject(set, Animated("door"), nullptr, 1.0f, 3.0f, 1, 1);
     GameAnimSet_Play(set, 1.0f, 1);
@@ -281,7 +281,7 @@ TEST_F(SpecialGroupsTest, TheUpdateAfterAStopReportsJustFinishedOnce) {
     EXPECT_EQ(set->progressState, kGameAnimAtEnd);
 }
 
-TEST_F(SpecialGroupsTest, StopFinishesAMovingSetAndResetReturnsItToItsStart) {
+TEST_F(PropGroupsTest, StopFinishesAMovingSetAndResetReturnsItToItsStart) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* m = GameAnimSet_AddObject(set, Animated("door"), nullptr, 1.0f, 30.0f, 1, 1);
     GameAnimSet_Stop(set);  // at rest: nothing happens
@@ -304,7 +304,7 @@ TEST_F(SpecialGroupsTest, StopFinishesAMovingSetAndResetReturnsItToItsStart) {
     EXPECT_EQ(GameAnimSet_IsAtRest(set), 1);
 }
 
-TEST_F(SpecialGroupsTest, PlayToStopsEveryMemberAtTheTargetInEitherDirection) {
+TEST_F(PropGroupsTest, PlayToStopsEveryMemberAtTheTargetInEitherDirection) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* up = GameAnimSet_AddObject(set, Animated("door"), nullptr, 1.0f, 50.0f, 1, 1);
     GameAnimObj* down = GameAnimSet_AddObject(set, Animated("lift"), nullptr, 50.0f, 1.0f, 1, 1);
@@ -339,7 +339,7 @@ TEST_F(SpecialGroupsTest, PlayToStopsEveryMemberAtTheTargetInEitherDirection) {
     EXPECT_FLOAT_EQ(b->time, 5.0f);
 }
 
-TEST_F(SpecialGroupsTest, HiddenWhileShownMembersLeaveTheProgressRules) {
+TEST_F(PropGroupsTest, HiddenWhileShownMembersLeaveTheProgressRules) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     for (const char* name : {"door", "lift"}) {
         GameAnimObj* m = GameAnimSet_AddObject(set, Animated(name), nullptr, 1, 30, 1, 1);
@@ -356,7 +356,7 @@ TEST_F(SpecialGroupsTest, HiddenWhileShownMembersLeaveTheProgressRules) {
     EXPECT_EQ(set->progressState, kGameAnimAtEnd);
 }
 
-TEST_F(SpecialGroupsTest, MovingSetsMarkTheirInstancesDynamic) {
+TEST_F(PropGroupsTest, MovingSetsMarkTheirInstancesDynamic) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* m = GameAnimSet_AddObject(set, Animated("door"), nullptr, 1, 3, 1, 1);
     EXPECT_EQ(m->sceneFlag, 0);
@@ -368,7 +368,7 @@ TEST_F(SpecialGroupsTest, MovingSetsMarkTheirInstancesDynamic) {
     EXPECT_EQ(m->special->IsDynamic(), 0);
 }
 
-TEST_F(SpecialGroupsTest, SnapsKeepEachMemberInItsOwnRange) {
+TEST_F(PropGroupsTest, SnapsKeepEachMemberInItsOwnRange) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* up = GameAnimSet_AddObject(set, Animated("door"), nullptr, 10, 20, 1, 1);
     GameAnimObj* down = GameAnimSet_AddObject(set, Animated("lift"), nullptr, 40, 30, 1, 1);
@@ -403,7 +403,7 @@ TEST_F(SpecialGroupsTest, SnapsKeepEachMemberInItsOwnRange) {
     EXPECT_EQ(GameAnimSet_IsAtRest(set), 0);
 }
 
-TEST_F(SpecialGroupsTest, SpeedScaleOfZeroStandsForOne) {
+TEST_F(PropGroupsTest, SpeedScaleOfZeroStandsForOne) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* m = GameAnimSet_AddObject(set, Animated("door"), nullptr, 1, 30, 1, 1);
     GameAnimSet_ScaleSpeed(set, 2.0f);
@@ -417,7 +417,7 @@ TEST_F(SpecialGroupsTest, SpeedScaleOfZeroStandsForOne) {
     EXPECT_EQ(GameAnimSet_IsAtRest(set), 0);
 }
 
-TEST_F(SpecialGroupsTest, CentreAndBoundsCountOnlyTheMembersAsked) {
+TEST_F(PropGroupsTest, CentreAndBoundsCountOnlyTheMembersAsked) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimSet_AddObject(set, Animated("door"), nullptr, 1, 11, 1, 1);  // x 0 .. 10
     ZuboSpecial* gate = Static("gate");
@@ -450,7 +450,7 @@ TEST_F(SpecialGroupsTest, CentreAndBoundsCountOnlyTheMembersAsked) {
     EXPECT_FLOAT_EQ(untouched.x, 9.0f);
 }
 
-TEST_F(SpecialGroupsTest, DrawTransformedMovesRotatesAndScalesEachDrawnMember) {
+TEST_F(PropGroupsTest, DrawTransformedMovesRotatesAndScalesEachDrawnMember) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     ZuboSpecial* gate = Static("gate");
     gate->SetPosition(3.0f, 0.0f, 0.0f);
@@ -471,7 +471,7 @@ TEST_F(SpecialGroupsTest, DrawTransformedMovesRotatesAndScalesEachDrawnMember) {
     EXPECT_TRUE(QoSpecialSameHandle(&QoFadedDraws.handle, gate->GetHandle()));
 }
 
-TEST_F(SpecialGroupsTest, RemovingAndCopyingLeaveRunTimeInstancesWithTheirSet) {
+TEST_F(PropGroupsTest, RemovingAndCopyingLeaveRunTimeInstancesWithTheirSet) {
     GameAnimSet* source = GameAnimSys_CreateSet(sys, 4);
     GameAnimObj* m = GameAnimSet_AddObject(source, Animated("door"), nullptr, 2, 9, 1, 1);
     m->flags = 0x0030;
@@ -505,7 +505,7 @@ TEST_F(SpecialGroupsTest, RemovingAndCopyingLeaveRunTimeInstancesWithTheirSet) {
     EXPECT_FLOAT_EQ(source->startTime, 0.0f);
 }
 
-TEST_F(SpecialGroupsTest, MoveInstancesTurnsOnlyRunTimeInstances) {
+TEST_F(PropGroupsTest, MoveInstancesTurnsOnlyRunTimeInstances) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     ZuboSpecial* gate = Static("gate");
     gate->SetPosition(2.0f, 0.0f, 0.0f);
@@ -523,7 +523,7 @@ TEST_F(SpecialGroupsTest, MoveInstancesTurnsOnlyRunTimeInstances) {
     EXPECT_FLOAT_EQ(gate->GetPosition().y, 1.0f);
 }
 
-TEST_F(SpecialGroupsTest, FlagsAndPhysicsReachEveryMember) {
+TEST_F(PropGroupsTest, FlagsAndPhysicsReachEveryMember) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     ZuboSpecial* door = Animated("door");
     ZuboSpecial* gate = Static("gate");
@@ -552,12 +552,12 @@ TEST_F(SpecialGroupsTest, FlagsAndPhysicsReachEveryMember) {
     EXPECT_EQ(gate->bodyActive, 1);
 }
 
-struct SpecialGroupsProgressTest : SpecialGroupsTest {
+struct PropGroupsProgressTest : PropGroupsTest {
     LevelProgressRecord records[2] = {};
     WorldInfo world{};
 
     void SetUp() override {
-        SpecialGroupsTest::SetUp();
+        PropGroupsTest::SetUp();
         LevelProgress_Records = records;
         LevelProgress_RecordCount = 2;
         world.levelIndex = 1;
@@ -567,11 +567,11 @@ struct SpecialGroupsProgressTest : SpecialGroupsTest {
         for (LevelProgressRecord& r : records)
             delete r.animSetProgress;
         LevelProgressRecordsResetForTests();
-        SpecialGroupsTest::TearDown();
+        PropGroupsTest::TearDown();
     }
 };
 
-TEST_F(SpecialGroupsProgressTest, StatesSurviveAsOneBytePerSetInCreationOrder) {
+TEST_F(PropGroupsProgressTest, StatesSurviveAsOneBytePerSetInCreationOrder) {
     EXPECT_EQ(GameAnimSys_CreateProgress(&world), nullptr);  // no set yet
     GameAnimSet* a = GameAnimSet_Create(&world, 0);
     GameAnimSet* b = GameAnimSet_Create(&world, 0);
@@ -610,7 +610,7 @@ TEST_F(SpecialGroupsProgressTest, StatesSurviveAsOneBytePerSetInCreationOrder) {
     EXPECT_EQ(GizmoProgressItem_GetByte(item, 1), 0);
 }
 
-TEST_F(SpecialGroupsProgressTest, ZeroedOutsideByteReadsAsAtStart) {
+TEST_F(PropGroupsProgressTest, ZeroedOutsideByteReadsAsAtStart) {
     GameAnimSet* a = GameAnimSet_Create(&world, 0);
     // Resting between its ends: a byte read as a moving state would leave the
     // set in `active` with that state, one read as a resting state gets the
@@ -646,7 +646,7 @@ TEST_F(SpecialGroupsProgressTest, ZeroedOutsideByteReadsAsAtStart) {
     EXPECT_EQ(bits.count, 0);
 }
 
-TEST_F(SpecialGroupsProgressTest, TheLevelRecordHandsOutTheSetsItem) {
+TEST_F(PropGroupsProgressTest, TheLevelRecordHandsOutTheSetsItem) {
     EXPECT_EQ(LevelProgress_GetItem(&world, 0), nullptr);  // not made yet
     GameAnimSet_Create(&world, 0);
     GizmoProgressItem* item = GameAnimSys_CreateProgress(&world);
@@ -658,7 +658,7 @@ TEST_F(SpecialGroupsProgressTest, TheLevelRecordHandsOutTheSetsItem) {
     EXPECT_EQ(LevelProgress_GetItem(&world, 0), nullptr);
 }
 
-TEST_F(SpecialGroupsTest, NullSetsAreHarmless) {
+TEST_F(PropGroupsTest, NullSetsAreHarmless) {
     EXPECT_EQ(GameAnimSys_CreateSet(nullptr, 0), nullptr);
     EXPECT_EQ(GameAnimSet_Create(nullptr, 0), nullptr);
     EXPECT_EQ(GameAnimSet_Play(nullptr, 1, 1), 0);

@@ -1,4 +1,4 @@
-#include "game/levels/SpecialGroupRecords.h"
+#include "game/levels/PropGroupFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizmoSysLoad.h"
-#include "game/gizmos/ZuboSpecial.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
-#include "game/levels/SpecialGroups.h"
+#include "game/levels/PropGroups.h"
 
 namespace {
 
@@ -75,12 +75,12 @@ struct RecordsTest : ::testing::Test {
         sys = new GameAnimSys(&specials);
         world.levelScene = &scene;
         world.gameAnimSys = sys;
-        SpecialGroupRecordsResetForTests();
+        PropGroupFileResetForTests();
     }
     void TearDown() override {
         delete sys;
         BinFileResetForTests();
-        SpecialGroupRecordsResetForTests();
+        PropGroupFileResetForTests();
         CMListBase::SetDefaultNodePool(nullptr);
         g_frameworkPool = nullptr;
         Game_Pool = nullptr;
