@@ -741,6 +741,8 @@ struct alignas(16) GameObject {
     // ---- Sock zones ----
     float sockRefHeight;  // the height a vertical-band sock pulls the character to
     uint8_t sockState;    // 4: the vertical band leaves the character alone
+    // ---- Matrices and drawing ----
+    // ---- Draw pass and aim targets ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

@@ -230,6 +230,10 @@ struct WorldInfo {
     // ---- Camera scripts, blasts and pulses ----
     PulseSet* pulses = nullptr;  // the level's pulse set (game/levels/PulseHazards.h); null none
     void* partList = nullptr;    // the level's debris part list (the part file's); null none
+    // ---- Gate races, faders and ripples ----
+    // ---- Lightning, backdrop and rails ----
+    // ---- Decals, spell-it and push blocks ----
+    // ---- Gizmo core ----
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.
