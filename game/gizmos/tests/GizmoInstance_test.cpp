@@ -159,6 +159,11 @@ TEST_F(GizmoInstanceTest, LinkedKindOperations) {
     EXPECT_EQ(inst->GetLinkedKind(0), nullptr);
     EXPECT_EQ(digs->gizmos.GetCount(), 1);
 
+    // Nothing could be made: no success is reported.
+    groups.makers[2] = nullptr;
+    EXPECT_EQ(inst->ToggleLinkedKind(0), 0);
+    EXPECT_EQ(inst->GetLinkedKind(0), nullptr);
+
     // Without linked extras every answer is 0 or null.
     EXPECT_EQ(templ->HasLinkedKind(0), 0);
     EXPECT_EQ(templ->ToggleLinkedKind(0), 0);
