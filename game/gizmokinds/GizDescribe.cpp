@@ -1,6 +1,8 @@
 #include "game/gizmokinds/GizDescribe.h"
 
+#include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/GizStandIn.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/maths/gameprobe.h"
@@ -133,18 +135,18 @@ void GizDescribeResetForTests() {
         *index = -1;
     for (int32_t& index : Gizmo_LinkedKindIndex)
         index = -1;
+    PushBlocks_KindIndex = -1;
+    SecurityDoors_KindIndex = -1;
 }
 
-// ---- Push blocks and security doors -----------------------------------------
-constinit int32_t GizKind_SecurityDoor = -1;
-constinit int32_t GizKind_PushBlocks = -1;
-
+// ---- Push blocks and security doors: their managers and index variables
+// come with their kinds' code.
 void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    GizDescribeFill(kind, desc, &GizKind_SecurityDoor, "SecurityDoor", "", 0x180,
-                    GizStandIn_CreateManager);
+    GizDescribeFill(kind, desc, &SecurityDoors_KindIndex, "SecurityDoor", "", 0x180,
+                    SecurityDoors_CreateManager);
 }
 
 void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    GizDescribeFill(kind, desc, &GizKind_PushBlocks, "PushBlocks", "", 0x181,
-                    GizStandIn_CreateManager);
+    GizDescribeFill(kind, desc, &PushBlocks_KindIndex, "PushBlocks", "", 0x181,
+                    PushBlocks_CreateManager);
 }

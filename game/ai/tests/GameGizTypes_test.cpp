@@ -6,8 +6,10 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/BlockShove.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizStandIn.h"
+#include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizTypes.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +67,7 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
         {"GizCutscene", "", "", 0xC0, &GizKind_Cutscene},
         {"Grapple", "", "", 0x1C2, &GizKind_Grapple},
         {"Ledge", "", "", 0x81D0, &GizKind_Ledge},
-        {"SecurityDoor", "", "", 0x180, nullptr},
+        {"SecurityDoor", "", "", 0x180, &SecurityDoors_KindIndex},
         {"MiniCut", "", "", 0x80, &GizKind_MiniCut},
         {"Tube", "", "", 0x1C2, &GizKind_Tube},
         {"GizTurret", "", "", 0x380, &GizKind_Turret},
@@ -74,7 +76,7 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
         {"QoSpecial", "", "qaz_", 0, &GizKind_Special},
         {"Door", "", "", 0x1C0, &GizKind_Door},
         {"Message", "", "msg_", 0, &GizKind_Message},
-        {"PushBlocks", "Pushblocks", "", 0x181, nullptr},
+        {"PushBlocks", "Pushblocks", "", 0x181, &PushBlocks_KindIndex},
         {"Portal", "", "portal_", 0, &GizKind_Portal},
         {"Plug", "", "", 0x69C2, &GizKind_Plug},
         {"GizHack", "", "", 0, &GizKind_Hack},
@@ -127,6 +129,10 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
     EXPECT_EQ(Gizmo_LinkedKindIndex[0], 2);
     EXPECT_EQ(Gizmo_LinkedKindIndex[1], 1);
     EXPECT_EQ(Gizmo_LinkedKindIndex[2], 30);
+    // The push-block and security-door kinds make their own managers.
+    EXPECT_EQ(registry->kinds[22].callbacks.createManager, PushBlocks_CreateManager);
+    EXPECT_EQ(registry->kinds[13].callbacks.createManager, SecurityDoors_CreateManager);
+    EXPECT_EQ(registry->kinds[0].callbacks.createManager, GizStandIn_CreateManager);
     // Names are matched without regard to case.
     EXPECT_EQ(GizmoTypes_FindByName("pushblocks"), 22);
     EXPECT_EQ(GizmoTypes_FindByName("Pushblock"), -1);
