@@ -25,6 +25,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/ai/GameGizTypes.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharConfig.h"
@@ -794,4 +795,5 @@ void LoadPermResetForTests() {
     PermCharModels = nullptr;
     PermResources_Start = 0;
     PermResources_Cache = nullptr;
+    GameGizTypesResetForTests();  // the table lay in the permanent arena
 }

@@ -88,7 +88,6 @@ LOADPERMSEAMS_STEP(Collection_SetFlagBits, "Collection_SetFlagBits")
 LOADPERMSEAMS_ARENA_STEP(Collection_CreateAreaCollections, "Collection_CreateAreaCollections")
 LOADPERMSEAMS_STEP(LevelObjects_InitForGame, "LevelObjects_InitForGame", int32_t, int32_t,
                    uintptr_t*, uintptr_t*)
-LOADPERMSEAMS_ARENA_STEP(RegisterGizmoTypes_GAME, "RegisterGizmoTypes_GAME")
 LOADPERMSEAMS_ARENA_STEP(DoorMarkerManager_InitializePerm, "DoorMarkerManager::InitializePerm")
 LOADPERMSEAMS_STEP(SecurityDoorSys_Init, "SecurityDoorSys_Init", const char*, uintptr_t*,
                    uintptr_t*)

@@ -1,14 +1,22 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoReachSeams.h"
+#include "game/levels/ScorchSpot.h"
+#include "game/levels/leveldata.h"
 
 constinit BlowUp* BlowUps_List = nullptr;
 constinit int32_t BlowUps_Count = 0;
 
-void BlowUp::Hit(WorldInfo*, int32_t count) {
+void BlowUp::Hit(WorldInfo* world, int32_t count) {
     QoSeamCall("BlowUp::Hit");
     hits += count;
+    if (blownUp || hits < hitsToBreak)
+        return;
+    blownUp = 1;
+    if (BlowUp_InBuilderLevel(world) && kind && !(kind->flags & kBlowUpKindNoDecal))
+        BlowUp_PlaceDecal(this, 0);
 }
 
 BlowUp* BlowUps_FindNearest(WorldInfo*, const QoVec* point, float reach) {

@@ -3,22 +3,35 @@
 // the hits registered on it. The level's objects are a list tests fill.
 #pragma once
 
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
 struct WorldInfo;
 
-// The kind of a destructible object: its flag word.
+// The kind (definition) of a destructible object, which copies of the
+// object share: its flag word and its decal.
 struct BlowUpKind {
     uint32_t flags;
+    QoHSpecial decalSpecial = {};  // the decal drawn once blown up; empty: none
+    // Bits 0 to 2: the decal direction code; bits 3 and 4 set by every
+    // placement (kept by the gizmo file).
+    mutable uint32_t decalWord = 0;
+    float decalSize = 0.0f;
+    float decalLift = 0.0f;  // how far the decal keeps from the surface
 };
-// BlowUpKind flags bit: a scream breaks objects of the kind.
+// BlowUpKind flags bits: no decal is left; a scream breaks objects of the kind.
+constexpr uint32_t kBlowUpKindNoDecal = 0x1;
 constexpr uint32_t kBlowUpKindScreamBreakable = 0x10000;
+constexpr uint32_t kBlowUpDecalDirMask = 0x7;
+constexpr uint32_t kBlowUpDecalPlaced = 0x18;
 
 struct BlowUp {
-    // Registers `count` hits on the object (counted in hits).
-    // Recorded: "BlowUp::Hit".
+    // Registers `count` hits on the object (counted in hits); the hit that
+    // brings the count to hitsToBreak blows it up, and in a level built by
+    // the builder its decal is placed at once (unless its kind has "No
+    // Decal"). Recorded: "BlowUp::Hit".
     void Hit(WorldInfo* world, int32_t count);
 
     QoVec position;
@@ -28,6 +41,17 @@ struct BlowUp {
     uint8_t active = 0;      // the object is active
     uint8_t shown = 0;       // the object is shown
     uint8_t disabled = 0;    // the object is switched off
+    uint8_t blownUp = 0;     // the object is blown up
+    int32_t hitsToBreak = 1;
+    // The decal: the middle point the rays start from, where the decal lies,
+    // its tilt and heading (16-bit angles), its spin (a 16-bit value) and
+    // what is added to the kind's decal size.
+    QoVec middle = {};
+    QoVec decalPosition = {};
+    uint32_t decalTilt = 0;
+    uint32_t decalHeading = 0;
+    uint32_t decalSpin = 0;
+    float decalSizeOffset = 0.0f;
 };
 
 // The level's destructible objects (null: none).

@@ -4,6 +4,7 @@
 
 constinit const char* const* SecurityDoorTypes_Names = nullptr;
 constinit int32_t SecurityDoorTypes_Count = 0;
+constinit const uint32_t* SecurityDoorTypes_Flags = nullptr;
 
 int32_t SecurityDoorTypes_FindIndex(const char* name) {
     const int32_t index = QoStrFindInList(SecurityDoorTypes_Names, SecurityDoorTypes_Count, name);
@@ -13,4 +14,5 @@ int32_t SecurityDoorTypes_FindIndex(const char* name) {
 void SecurityDoorTypesResetForTests() {
     SecurityDoorTypes_Names = nullptr;
     SecurityDoorTypes_Count = 0;
+    SecurityDoorTypes_Flags = nullptr;
 }

@@ -9,6 +9,24 @@
 // The names in type order (null: no list).
 extern const char* const* SecurityDoorTypes_Names;
 extern int32_t SecurityDoorTypes_Count;
+// The types' flag words in the same order (null: not loaded).
+extern const uint32_t* SecurityDoorTypes_Flags;
+
+// Flag bits of a door type, by the names of its "flags" keyword.
+enum : uint32_t {
+    kSecurityDoorAlwaysDrawCharacter = 0x1,
+    kSecurityDoorRedslab = 0x2,
+    kSecurityDoorNoGuard = 0x4,
+    kSecurityDoorCheckAccess = 0x8,
+    kSecurityDoorKnockFirst = 0x10,
+    kSecurityDoorUsePlayerItem = 0x20,
+    kSecurityDoorAddOutPhase = 0x40,
+    kSecurityDoorFadeAtEnd = 0x80,
+    kSecurityDoorStickOnFail = 0x100,
+    kSecurityDoorDontCloseHatch = 0x200,
+    kSecurityDoorTurn180 = 0x400,
+    kSecurityDoorDontRotateHatch = 0x800,
+};
 
 // The index of the first type whose name equals `name` without regard to
 // case; 0 when no type has that name, the list is empty or absent, or the

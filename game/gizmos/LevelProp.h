@@ -94,6 +94,11 @@ public:
     void SetPosition(float x, float y, float z);
     // Holds the animation (not playing) at its current time.
     void SetAnimHold(int32_t on);
+    // The body's velocity (kept in `velocity`); null changes nothing.
+    void SetVelocity(const QoVec* v) {
+        if (v)
+            velocity = *v;
+    }
     // Raises the animation level to `level`; with keepHigher a higher level
     // stays.
     void SetMinAnimLevel(int32_t level, int32_t keepHigher);
@@ -124,6 +129,7 @@ public:
     uint8_t bodyActive = 0;  // the body is switched on
     uint8_t enabled = 1;     // found by the list's lookups
     uint8_t holdAnim = 0;
+    QoVec velocity = {};    // the body's velocity (units per second)
     uint8_t dynamic = 0;    // the dynamic flag of a special without a scene instance
     void* owner = nullptr;  // the owner record it was made for
     ZuboSpecial* next = nullptr;

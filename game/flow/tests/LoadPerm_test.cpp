@@ -14,6 +14,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/ai/GameGizTypes.h"
 #include "game/ai/TerrainRegistrySeams.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharConfig.h"
@@ -29,6 +30,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/DisplayManagerSeams.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -342,6 +344,8 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
             EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
             EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
             EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
+            // Only this game's variant has gizmo kinds to register.
+            EXPECT_EQ(GizmoTypes_Count(), c.variant == 2 ? kGameGizTypesCount : 0) << c.variant;
         }
 }
 

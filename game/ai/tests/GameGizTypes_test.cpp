@@ -1,0 +1,201 @@
+// The game's gizmo kinds: variant 2's 37 rows as registered, the special
+// kind's progress block, the stand-in managers, and the other variants.
+#include "game/ai/GameGizTypes.h"
+
+#include "davade/pc/qoreport.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/BlockShove.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/GizStandIn.h"
+#include "game/gizmokinds/Hatchway.h"
+#include "game/gizmos/GizTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int32_t g_gameGizTypesWarnings = 0;
+
+class GameGizTypesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameGizTypesResetForTests();
+        savedVariant = GameVariant;
+        g_gameGizTypesWarnings = 0;
+        QoSetWarningHook([](const char*) { ++g_gameGizTypesWarnings; });
+        arena.assign(64 * 1024, 0xAB);
+        cursor = reinterpret_cast<uintptr_t>(arena.data());
+        end = cursor + arena.size();
+    }
+    void TearDown() override {
+        GameVariant = savedVariant;
+        GameGizTypesResetForTests();
+        QoSetWarningHook(nullptr);
+        QoReportResetForTests();
+    }
+
+    int32_t savedVariant = 2;
+    std::vector<uint8_t> arena;
+    uintptr_t cursor = 0, end = 0;
+};
+
+TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
+    struct Row {
+        const char* name;
+        const char* label;
+        const char* prefix;
+        uint32_t flags;
+        int32_t* index;
+    };
+    const Row rows[kGameGizTypesCount] = {
+        {"GizObstacle", "", "", 0x43C0, &GizKind_Obstacle},
+        {"GizBuildit", "", "", 0x380, &Gizmo_LinkedKindIndex[1]},
+        {"GizDig", "", "", 0x380, &Gizmo_LinkedKindIndex[0]},
+        {"GizSwitch", "", "", 0x41C0, &GizKind_Switch},
+        {"Platform", "", "", 0x182, &GizKind_Platform},
+        {"Ladder", "", "", 0x61C2, &GizKind_Ladder},
+        {"Lift", "", "", 0x182, &GizKind_Lift},
+        {"GizmoPickup", "", "", 0x182, &GizKind_Pickup},
+        {"LightBeam", "", "", 0x69C0, &GizKind_LightBeam},
+        {"Painting", "", "", 0xC0, &GizKind_Painting},
+        {"GizCutscene", "", "", 0xC0, &GizKind_Cutscene},
+        {"Grapple", "", "", 0x1C2, &GizKind_Grapple},
+        {"Ledge", "", "", 0x81D0, &GizKind_Ledge},
+        {"SecurityDoor", "", "", 0x180, &SecurityDoors_KindIndex},
+        {"MiniCut", "", "", 0x80, &GizKind_MiniCut},
+        {"Tube", "", "", 0x1C2, &GizKind_Tube},
+        {"GizTurret", "", "", 0x380, &GizKind_Turret},
+        {"GizTimer", "", "", 0, &GizKind_Timer},
+        {"GizRandom", "", "rnd_", 0, &GizKind_Random},
+        {"QoSpecial", "", "qaz_", 0, &GizKind_Special},
+        {"Door", "", "", 0x1C0, &GizKind_Door},
+        {"Message", "", "msg_", 0, &GizKind_Message},
+        {"PushBlocks", "Pushblocks", "", 0x181, &PushBlocks_KindIndex},
+        {"Portal", "", "portal_", 0, &GizKind_Portal},
+        {"Plug", "", "", 0x69C2, &GizKind_Plug},
+        {"GizHack", "", "", 0, &GizKind_Hack},
+        {"Techno", "Winch (Techno)", "", 0x61C0, &GizKind_Techno},
+        {"Teleport", "Small Access (Teleport)", "", 0x1C0, &GizKind_Teleport},
+        {"ComplexGizmo", "", "", 0xBC0, &GizKind_Complex},
+        {"GizmoGroup", "", "", 0x680, &GizKind_Group},
+        {"Blowup", "", "", 0x49C0, &Gizmo_LinkedKindIndex[2]},
+        {"GizItem", "GizItems", "", 0x69C0, &GizKind_Item},
+        {"Socket", "", "", 0x580, &GizKind_Socket},
+        {"GizPuzzle", "", "", 0x6180, &GizKind_Puzzle},
+        {"ShadowEditor", "", "", 0x200, &GizKind_ShadowEditor},
+        {"GizFlock", "", "", 0, &GizKind_Flock},
+        {"GizHint", "", "", 0x280, &GizKind_Hint},
+    };
+    GameVariant = kGameVariantTavi2;
+    EXPECT_EQ(Gizmo_LinkedKindIndex[0], -1);
+    RegisterGizmoTypes_GAME(&cursor, &end);
+    const GizmoTypeRegistry* registry = GizmoTypes_Registry;
+    ASSERT_NE(registry, nullptr);
+    ASSERT_EQ(registry->count, kGameGizTypesCount);
+    EXPECT_EQ(registry->callerWord, 45);
+    EXPECT_EQ(g_gameGizTypesWarnings, 0);
+    for (int32_t i = 0; i < kGameGizTypesCount; ++i) {
+        const Row& row = rows[i];
+        const GizmoTypeRecord& r = registry->kinds[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(r.typeName, row.name);
+        EXPECT_STREQ(r.label, row.label);
+        EXPECT_STREQ(r.prefix, row.prefix);
+        EXPECT_EQ(r.callbacks.flags, row.flags);
+        EXPECT_EQ(r.word, 0);
+        if (row.index) {
+            EXPECT_EQ(*row.index, i);
+        }
+        EXPECT_EQ(GizmoTypes_FindByName(row.name), i);
+        // Kinds 34 and 35 keep light-weight records: no manager; their
+        // record callbacks are still null.
+        const bool light = i == 34 || i == 35;
+        EXPECT_EQ(r.callbacks.createManager == nullptr, light);
+        EXPECT_EQ(r.callbacks.recordCapacity, nullptr);
+        EXPECT_EQ(r.callbacks.registerRecords, nullptr);
+        EXPECT_EQ(r.callbacks.createContext, nullptr);
+        // Only the special kind keeps a progress block.
+        EXPECT_EQ(r.callbacks.progressBlock != nullptr, i == 19);
+        EXPECT_EQ(GizmoTypes_HasClassProgress(i), i == 19 ? 0 : 1);
+        EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "default");
+    }
+    // The linked kinds of a group instance are found through their variables.
+    EXPECT_EQ(Gizmo_LinkedKindIndex[0], 2);
+    EXPECT_EQ(Gizmo_LinkedKindIndex[1], 1);
+    EXPECT_EQ(Gizmo_LinkedKindIndex[2], 30);
+    // The push-block and security-door kinds make their own managers.
+    EXPECT_EQ(registry->kinds[22].callbacks.createManager, PushBlocks_CreateManager);
+    EXPECT_EQ(registry->kinds[13].callbacks.createManager, SecurityDoors_CreateManager);
+    EXPECT_EQ(registry->kinds[0].callbacks.createManager, GizStandIn_CreateManager);
+    // Names are matched without regard to case.
+    EXPECT_EQ(GizmoTypes_FindByName("pushblocks"), 22);
+    EXPECT_EQ(GizmoTypes_FindByName("Pushblock"), -1);
+
+    // A second call keeps the first table.
+    const uintptr_t after = cursor;
+    RegisterGizmoTypes_GAME(&cursor, &end);
+    EXPECT_EQ(GizmoTypes_Registry, registry);
+    EXPECT_EQ(cursor, after);
+}
+
+TEST_F(GameGizTypesTest, SpecialProgressBlockStartsWithEightMinusOnes) {
+    uintptr_t c = cursor + 3;
+    auto* words = static_cast<int32_t*>(GizSpecial_ProgressBlock(&c, &end));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(words) % 16, 0u);
+    EXPECT_EQ(c, reinterpret_cast<uintptr_t>(words) + 64);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(words[i], i < 8 ? -1 : 0) << i;
+    // No room: null, the cursor stays.
+    uintptr_t tight = reinterpret_cast<uintptr_t>(words) + 64;
+    uintptr_t tightEnd = tight + 64;
+    EXPECT_EQ(GizSpecial_ProgressBlock(&tight, &tightEnd), nullptr);
+    EXPECT_EQ(tight, reinterpret_cast<uintptr_t>(words) + 64);
+}
+
+TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
+    void* region = std::malloc(1 << 16);
+    uintptr_t poolCursor = reinterpret_cast<uintptr_t>(region);
+    MemoryManager pool{"GizStandIn"};
+    ASSERT_TRUE(pool.CarveRegion(&poolCursor, nullptr, (1 << 16) - 16));
+    pool.Init();
+    MemoryManager* const saved = g_frameworkPool;
+    g_frameworkPool = &pool;
+
+    GameVariant = kGameVariantTavi2;
+    RegisterGizmoTypes_GAME(&cursor, &end);
+    ASSERT_NE(GizmoTypes_Registry, nullptr);
+    const GizmoTypeRecord* ledge = GizmoTypes_Get(GizKind_Ledge);
+    ASSERT_NE(ledge, nullptr);
+    GizmoManager* manager = ledge->callbacks.createManager(nullptr);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->LoadSection(nullptr, 11), 0);
+    EXPECT_EQ(manager->SaveSection(nullptr, 11), 0);
+    delete manager;
+
+    g_frameworkPool = nullptr;  // an empty pool: no manager
+    EXPECT_EQ(ledge->callbacks.createManager(nullptr), nullptr);
+    g_frameworkPool = saved;
+    std::free(region);
+}
+
+// Variants 1 and 3 (and any other) select the lists of other data sets:
+// nothing is registered, with one warning however often it is asked.
+TEST_F(GameGizTypesTest, OtherVariantsRegisterNothingAndWarnOnce) {
+    for (int32_t variant : {1, 3, 0}) {
+        GameVariant = variant;
+        RegisterGizmoTypes_GAME(&cursor, &end);
+        EXPECT_EQ(GizmoTypes_Registry, nullptr) << variant;
+        EXPECT_EQ(GizKind_Obstacle, -1) << variant;
+    }
+    EXPECT_EQ(g_gameGizTypesWarnings, 1);
+    EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(arena.data()));
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "game/gizmokinds/GizDescribe.h"
+
+#include "game/gizmokinds/BlockShove.h"
+#include "game/gizmokinds/GizStandIn.h"
+#include "game/gizmokinds/Hatchway.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/gizmomanager.h"
+#include "game/maths/gameprobe.h"
+
+constinit int32_t GizKind_Obstacle = -1;
+constinit int32_t GizKind_Switch = -1;
+constinit int32_t GizKind_Platform = -1;
+constinit int32_t GizKind_Ladder = -1;
+constinit int32_t GizKind_Lift = -1;
+constinit int32_t GizKind_Pickup = -1;
+constinit int32_t GizKind_LightBeam = -1;
+constinit int32_t GizKind_Painting = -1;
+constinit int32_t GizKind_Cutscene = -1;
+constinit int32_t GizKind_Grapple = -1;
+constinit int32_t GizKind_Ledge = -1;
+constinit int32_t GizKind_MiniCut = -1;
+constinit int32_t GizKind_Tube = -1;
+constinit int32_t GizKind_Turret = -1;
+constinit int32_t GizKind_Timer = -1;
+constinit int32_t GizKind_Random = -1;
+constinit int32_t GizKind_Special = -1;
+constinit int32_t GizKind_Door = -1;
+constinit int32_t GizKind_Message = -1;
+constinit int32_t GizKind_Portal = -1;
+constinit int32_t GizKind_Plug = -1;
+constinit int32_t GizKind_Hack = -1;
+constinit int32_t GizKind_Techno = -1;
+constinit int32_t GizKind_Teleport = -1;
+constinit int32_t GizKind_Complex = -1;
+constinit int32_t GizKind_Group = -1;
+constinit int32_t GizKind_Item = -1;
+constinit int32_t GizKind_Socket = -1;
+constinit int32_t GizKind_Puzzle = -1;
+constinit int32_t GizKind_ShadowEditor = -1;
+constinit int32_t GizKind_Flock = -1;
+constinit int32_t GizKind_Hint = -1;
+
+namespace {
+
+// The defaults, then the fields every kind sets. Kinds whose code is not
+// built yet get the stand-in manager.
+void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const char* typeName,
+                     const char* prefix, uint32_t flags,
+                     GizmoManager* (*createManager)(WorldInfo*)) {
+    *desc = GizmoType_Defaults;
+    desc->typeName = typeName;
+    desc->prefix = prefix;
+    desc->word = 0;
+    desc->callbacks.createManager = createManager;
+    desc->callbacks.flags = flags;
+    *index = kind;
+}
+
+}  // namespace
+
+void* GizSpecial_ProgressBlock(uintptr_t* cursor, uintptr_t* end) {
+    auto* words = static_cast<int32_t*>(ArenaAlloc16(cursor, end, kGizSpecialProgressBytes));
+    if (words)
+        for (int32_t i = 0; i < 8; ++i)
+            words[i] = -1;
+    return words;
+}
+
+#define GIZDESCRIBE_KIND(fn, index, typeName, prefix, flags)                                    \
+    void fn(int32_t kind, GizmoTypeDesc* desc) {                                                \
+        GizDescribeFill(kind, desc, &index, typeName, prefix, flags, GizStandIn_CreateManager); \
+    }
+
+GIZDESCRIBE_KIND(GizObstacle_Describe, GizKind_Obstacle, "GizObstacle", "", 0x43C0)
+GIZDESCRIBE_KIND(GizBuildIt_Describe, Gizmo_LinkedKindIndex[1], "GizBuildit", "", 0x380)
+GIZDESCRIBE_KIND(GizDig_Describe, Gizmo_LinkedKindIndex[0], "GizDig", "", 0x380)
+GIZDESCRIBE_KIND(GizSwitch_Describe, GizKind_Switch, "GizSwitch", "", 0x41C0)
+GIZDESCRIBE_KIND(GizPlatform_Describe, GizKind_Platform, "Platform", "", 0x182)
+GIZDESCRIBE_KIND(GizLadder_Describe, GizKind_Ladder, "Ladder", "", 0x61C2)
+GIZDESCRIBE_KIND(GizLift_Describe, GizKind_Lift, "Lift", "", 0x182)
+GIZDESCRIBE_KIND(GizPickup_Describe, GizKind_Pickup, "GizmoPickup", "", 0x182)
+GIZDESCRIBE_KIND(GizLightBeam_Describe, GizKind_LightBeam, "LightBeam", "", 0x69C0)
+GIZDESCRIBE_KIND(GizPainting_Describe, GizKind_Painting, "Painting", "", 0xC0)
+GIZDESCRIBE_KIND(GizCutscene_Describe, GizKind_Cutscene, "GizCutscene", "", 0xC0)
+GIZDESCRIBE_KIND(GizGrapple_Describe, GizKind_Grapple, "Grapple", "", 0x1C2)
+GIZDESCRIBE_KIND(GizLedge_Describe, GizKind_Ledge, "Ledge", "", 0x81D0)
+GIZDESCRIBE_KIND(GizMiniCut_Describe, GizKind_MiniCut, "MiniCut", "", 0x80)
+GIZDESCRIBE_KIND(GizTube_Describe, GizKind_Tube, "Tube", "", 0x1C2)
+GIZDESCRIBE_KIND(GizTurret_Describe, GizKind_Turret, "GizTurret", "", 0x380)
+GIZDESCRIBE_KIND(GizTimer_Describe, GizKind_Timer, "GizTimer", "", 0)
+GIZDESCRIBE_KIND(GizRandom_Describe, GizKind_Random, "GizRandom", "rnd_", 0)
+GIZDESCRIBE_KIND(GizDoor_Describe, GizKind_Door, "Door", "", 0x1C0)
+GIZDESCRIBE_KIND(GizMessage_Describe, GizKind_Message, "Message", "msg_", 0)
+GIZDESCRIBE_KIND(GizPortal_Describe, GizKind_Portal, "Portal", "portal_", 0)
+GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
+GIZDESCRIBE_KIND(GizHack_Describe, GizKind_Hack, "GizHack", "", 0)
+GIZDESCRIBE_KIND(GizTechno_Describe, GizKind_Techno, "Techno", "", 0x61C0)
+GIZDESCRIBE_KIND(GizTeleport_Describe, GizKind_Teleport, "Teleport", "", 0x1C0)
+GIZDESCRIBE_KIND(GizComplex_Describe, GizKind_Complex, "ComplexGizmo", "", 0xBC0)
+GIZDESCRIBE_KIND(GizGroup_Describe, GizKind_Group, "GizmoGroup", "", 0x680)
+GIZDESCRIBE_KIND(GizBlowUp_Describe, Gizmo_LinkedKindIndex[2], "Blowup", "", 0x49C0)
+GIZDESCRIBE_KIND(GizItem_Describe, GizKind_Item, "GizItem", "", 0x69C0)
+GIZDESCRIBE_KIND(GizSocket_Describe, GizKind_Socket, "Socket", "", 0x580)
+GIZDESCRIBE_KIND(GizPuzzle_Describe, GizKind_Puzzle, "GizPuzzle", "", 0x6180)
+GIZDESCRIBE_KIND(GizHint_Describe, GizKind_Hint, "GizHint", "", 0x280)
+
+#undef GIZDESCRIBE_KIND
+
+// The special kind keeps its state in a progress block of its own.
+void GizSpecial_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &GizKind_Special, "QoSpecial", "qaz_", 0, GizStandIn_CreateManager);
+    desc->callbacks.progressBlock = GizSpecial_ProgressBlock;
+}
+
+// The two kinds of light-weight records: no manager; their record callbacks
+// come with their code.
+void GizShadowEditor_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &GizKind_ShadowEditor, "ShadowEditor", "", 0x200, nullptr);
+}
+
+void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &GizKind_Flock, "GizFlock", "", 0, nullptr);
+}
+
+void GizDescribeResetForTests() {
+    for (int32_t* index :
+         {&GizKind_Obstacle, &GizKind_Switch,       &GizKind_Platform,  &GizKind_Ladder,
+          &GizKind_Lift,     &GizKind_Pickup,       &GizKind_LightBeam, &GizKind_Painting,
+          &GizKind_Cutscene, &GizKind_Grapple,      &GizKind_Ledge,     &GizKind_MiniCut,
+          &GizKind_Tube,     &GizKind_Turret,       &GizKind_Timer,     &GizKind_Random,
+          &GizKind_Special,  &GizKind_Door,         &GizKind_Message,   &GizKind_Portal,
+          &GizKind_Plug,     &GizKind_Hack,         &GizKind_Techno,    &GizKind_Teleport,
+          &GizKind_Complex,  &GizKind_Group,        &GizKind_Item,      &GizKind_Socket,
+          &GizKind_Puzzle,   &GizKind_ShadowEditor, &GizKind_Flock,     &GizKind_Hint})
+        *index = -1;
+    for (int32_t& index : Gizmo_LinkedKindIndex)
+        index = -1;
+    PushBlocks_KindIndex = -1;
+    SecurityDoors_KindIndex = -1;
+}
+
+// ---- Push blocks and security doors: their managers and index variables
+// come with their kinds' code.
+void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &SecurityDoors_KindIndex, "SecurityDoor", "", 0x180,
+                    SecurityDoors_CreateManager);
+}
+
+void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &PushBlocks_KindIndex, "PushBlocks", "", 0x181,
+                    PushBlocks_CreateManager);
+}

@@ -1,0 +1,90 @@
+// The describe function and kind index variable of every gizmo kind of the
+// game. A describe function fills a kind's descriptor for the gizmo-type
+// table and records the kind index it is given in its index variable (-1
+// until the kinds are registered); the kind's code finds its manager with
+// that index. The three kinds a group instance may link (dig, build-it,
+// blow-up) keep theirs in Gizmo_LinkedKindIndex (gizmomanager.h).
+#pragma once
+
+#include <cstdint>
+
+struct GizmoTypeDesc;
+
+extern int32_t GizKind_Obstacle;
+extern int32_t GizKind_Switch;
+extern int32_t GizKind_Platform;
+extern int32_t GizKind_Ladder;
+extern int32_t GizKind_Lift;
+extern int32_t GizKind_Pickup;
+extern int32_t GizKind_LightBeam;
+extern int32_t GizKind_Painting;
+extern int32_t GizKind_Cutscene;
+extern int32_t GizKind_Grapple;
+extern int32_t GizKind_Ledge;
+extern int32_t GizKind_MiniCut;
+extern int32_t GizKind_Tube;
+extern int32_t GizKind_Turret;
+extern int32_t GizKind_Timer;
+extern int32_t GizKind_Random;
+extern int32_t GizKind_Special;
+extern int32_t GizKind_Door;
+extern int32_t GizKind_Message;
+extern int32_t GizKind_Portal;
+extern int32_t GizKind_Plug;
+extern int32_t GizKind_Hack;
+extern int32_t GizKind_Techno;
+extern int32_t GizKind_Teleport;
+extern int32_t GizKind_Complex;
+extern int32_t GizKind_Group;
+extern int32_t GizKind_Item;
+extern int32_t GizKind_Socket;
+extern int32_t GizKind_Puzzle;
+extern int32_t GizKind_ShadowEditor;
+extern int32_t GizKind_Flock;
+extern int32_t GizKind_Hint;
+
+void GizObstacle_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizBuildIt_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizDig_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizSwitch_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizPlatform_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizLadder_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizLift_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizPickup_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizLightBeam_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizPainting_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizCutscene_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizGrapple_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizLedge_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizTube_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizTimer_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizRandom_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizSpecial_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizPortal_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizPlug_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizHack_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizTechno_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizTeleport_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizGroup_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizBlowUp_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizSocket_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizPuzzle_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizShadowEditor_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizHint_Describe(int32_t kind, GizmoTypeDesc* desc);
+
+// The special kind's save-data block: 64 bytes from the arena, its first
+// eight words -1 and the rest 0; null when the arena has no room.
+void* GizSpecial_ProgressBlock(uintptr_t* cursor, uintptr_t* end);
+constexpr uint32_t kGizSpecialProgressBytes = 64;
+
+// Every index variable back to -1.
+void GizDescribeResetForTests();
