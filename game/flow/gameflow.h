@@ -234,6 +234,8 @@ struct WorldInfo {
     // ---- Lightning, backdrop and rails ----
     // ---- Decals, spell-it and push blocks ----
     // ---- Gizmo core ----
+    WorldInfo* parentWorld = nullptr;  // a sub-world's parent world; null none
+    uint8_t worldFlagByte = 0;         // bit 2 (0x4): a sub-world of parentWorld
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.

@@ -1,6 +1,19 @@
 #include "game/gizmos/gizmomanager.h"
 
+#include "davade/qocore/qostr.h"
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "game/builder/BuilderEditor.h"
+#include "game/builder/BuilderGizmoTaps.h"
+#include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharGameMode.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/GizmoLinks.h"
+#include "game/gizmos/GizmoUnlink.h"
+#include "game/levels/SfxRefresh.h"
+#include "game/levels/leveldata.h"
 
 // ---------------------------------------------------------------------------
 // GizmoBase: construction and the base behaviours
@@ -77,7 +90,18 @@ void GizmoBase::SetLayer(int, int) {}
 void GizmoBase::Draw(WorldInfo*, float) {}
 void GizmoBase::GetModelCentre(QoVec*) {}
 void GizmoBase::SetAnimUpdating(int) {}
-void GizmoBase::ReleaseCharacters() {}
+void GizmoBase::ReleaseCharacters() {
+    WorldInfo* w = Gizmo_GetWorld(this);
+    if (!w || !w->charList)
+        return;
+    for (int32_t i = 0; i < w->charListCount; ++i) {
+        GameObject* ch = w->charList[i].character;
+        if (ch && ch->ctx.ctxObject == this) {
+            ch->ctx.ctxObject = nullptr;
+            CharAnimCtrl_Reset(&ch->stateBlock, -1);
+        }
+    }
+}
 void GizmoBase::Init(WorldInfo*) {}
 void GizmoBase::OnLevelStart(WorldInfo*) {}
 void GizmoBase::OnLevelEnd(int) {}
@@ -89,7 +113,17 @@ void GizmoBase::LoadInstance(WorldInfo*, int) {}
 void GizmoBase::LoadInstanceData(WorldInfo*, int) {}
 void GizmoBase::SaveInstance(GizSaveContext*) {}
 void GizmoBase::SaveInstanceData(GizSaveContext*) {}
-void GizmoBase::GetWorldMatrix(QoMtx*) {}
+void GizmoBase::GetWorldMatrix(QoMtx* out) {
+    if (!out)
+        return;
+    QoMtxSetIdentity(out);
+    QoMtxRotateX(out, angleX);
+    QoMtxRotateY(out, angleY);
+    QoMtxRotateZ(out, angleZ);
+    out->m[3][0] = position.x;
+    out->m[3][1] = position.y;
+    out->m[3][2] = position.z;
+}
 
 void GizmoBase::GetBounds(QoVec* outMin, QoVec* outMax) {
     if (outMin)
@@ -98,11 +132,42 @@ void GizmoBase::GetBounds(QoVec* outMin, QoVec* outMax) {
         *outMax = QoVec{};
 }
 
-void GizmoBase::OnInstanceMoved(int) {}
+void GizmoBase::OnInstanceMoved(int propagate) {
+    if (!templateGizmo)
+        return;
+    UpdatePlacement();
+    GizmoLinkedExtras* extras = linkedExtras;
+    if (!propagate || !extras)
+        return;
+    extras->position = position;
+    extras->yaw = angleY;
+    for (int32_t i = 0; extras->gizmos && i < extras->count; ++i) {
+        GizmoBase* other = extras->gizmos[i];
+        if (!other || other == this)
+            continue;
+        other->position = position;
+        other->angleY = angleY;
+        other->OnInstanceMoved(0);
+    }
+}
 void GizmoBase::UpdatePlacement() {}
-void GizmoBase::SetAngleX(uint16_t angle) { angleX = angle; }
-void GizmoBase::SetYaw(uint16_t angle) { angleY = angle; }
-void GizmoBase::SetAngleZ(uint16_t angle) { angleZ = angle; }
+void GizmoBase::SetAngleX(uint16_t angle) {
+    angleX = angle;
+    if (templateGizmo)
+        OnInstanceMoved(1);
+}
+
+void GizmoBase::SetYaw(uint16_t angle) {
+    angleY = angle;
+    if (templateGizmo)
+        OnInstanceMoved(1);
+}
+
+void GizmoBase::SetAngleZ(uint16_t angle) {
+    angleZ = angle;
+    if (templateGizmo)
+        OnInstanceMoved(1);
+}
 void GizmoBase::SetParam0(int16_t value) { params[0] = value; }
 void GizmoBase::SetParam1(int16_t value) { params[1] = value; }
 void GizmoBase::SetParam2(int16_t value) { params[2] = value; }
@@ -116,8 +181,11 @@ void GizmoBase::SetParam9(int16_t value) { params[9] = value; }
 void GizmoBase::SetParam10(int16_t value) { params[10] = value; }
 
 void GizmoBase::SetPosition(const QoVec* p) {
-    if (p)
-        position = *p;
+    if (!p)
+        return;
+    position = *p;
+    if (templateGizmo)
+        OnInstanceMoved(1);
 }
 
 void GizmoBase::MoveTo(const QoVec*) {}
@@ -136,11 +204,82 @@ float GizmoBase::GetParamValue(int) { return 0.0f; }
 void GizmoBase::SetParamValue(int, float) {}
 int GizmoBase::StepParam(int, int, int, int, int, int) { return 0; }
 void GizmoBase::ReleaseReference() {}
-int GizmoBase::HasLinkedKind(int) { return 0; }
-int GizmoBase::ToggleLinkedKind(int) { return 0; }
-int GizmoBase::IsLinkedKindPresent(int) { return 0; }
-GizmoBase* GizmoBase::GetLinkedKind(int) { return nullptr; }
-GizmoBase* GizmoBase::GetMarkedLink() { return nullptr; }
+// The group of an instance's template and the number of slots walked in
+// step with the instance's linked extras; 0 without either.
+static int32_t gizmomanager_linkedSlots(const GizmoBase* g, GizmoGroupRecord** group) {
+    *group = nullptr;
+    GizmoLinkedExtras* extras = g->linkedExtras;
+    if (!extras || !extras->gizmos || !g->templateGizmo || !g->templateGizmo->groupRecord)
+        return 0;
+    GizmoGroupRecord* r = g->templateGizmo->groupRecord;
+    if (!r->slots)
+        return 0;
+    *group = r;
+    return r->slotCount < extras->count ? r->slotCount : extras->count;
+}
+
+// The slot whose template gizmo is of linked kind `kind`; -1 for none, for a
+// kind outside 0 to 2 or one the registry has not named.
+static int32_t gizmomanager_linkedSlot(const GizmoBase* g, int kind) {
+    if (kind < 0 || kind >= kGizmoLinkedKinds || Gizmo_LinkedKindIndex[kind] < 0)
+        return -1;
+    GizmoGroupRecord* group;
+    const int32_t n = gizmomanager_linkedSlots(g, &group);
+    for (int32_t i = 0; i < n; ++i) {
+        const GizmoBase* t = group->slots[i].templateGizmo;
+        if (t && t->kindIndex == Gizmo_LinkedKindIndex[kind])
+            return i;
+    }
+    return -1;
+}
+
+int GizmoBase::HasLinkedKind(int kind) { return gizmomanager_linkedSlot(this, kind) >= 0 ? 1 : 0; }
+
+int GizmoBase::ToggleLinkedKind(int kind) {
+    const int32_t i = gizmomanager_linkedSlot(this, kind);
+    if (i < 0)
+        return 0;
+    GizmoLinkedExtras* extras = linkedExtras;
+    const GizmoGroupSlot& slot = templateGizmo->groupRecord->slots[i];
+    if (GizmoBase* linked = extras->gizmos[i]) {
+        // The slot is emptied first: the removal may make the group code
+        // rewrite the record.
+        extras->gizmos[i] = nullptr;
+        if (linked->manager)
+            linked->manager->RemoveGizmo(linked, 1);
+        return 1;
+    }
+    WorldInfo* w = Gizmo_GetWorld(this);
+    GizmoBase* made = GizmoGroup_CreateFromTemplate(w, slot.templateGizmo, extras->name,
+                                                    extras->linkedId, extras->word);
+    if (!made)
+        return 0;
+    extras->gizmos[i] = made;
+    made->Init(w);
+    if (!(slot.flags & kGizmoSlotStartsOn)) {
+        made->SetVisible(0);
+        made->SetActive(0);
+    }
+    if (CharGameMode == 1)
+        GizmoGroup_Refresh(this);
+    return 1;
+}
+
+int GizmoBase::IsLinkedKindPresent(int kind) { return GetLinkedKind(kind) ? 1 : 0; }
+
+GizmoBase* GizmoBase::GetLinkedKind(int kind) {
+    const int32_t i = gizmomanager_linkedSlot(this, kind);
+    return i < 0 ? nullptr : linkedExtras->gizmos[i];
+}
+
+GizmoBase* GizmoBase::GetMarkedLink() {
+    GizmoGroupRecord* group;
+    const int32_t n = gizmomanager_linkedSlots(this, &group);
+    for (int32_t i = 0; i < n; ++i)
+        if (group->slots[i].flags & kGizmoSlotStartsOn)
+            return linkedExtras->gizmos[i];
+    return nullptr;
+}
 
 int GizmoBase::GetFocusPosition(QoVec* out) {
     if (out)
@@ -157,17 +296,34 @@ int GizmoBase::FlipBuilderToggle() { return 0; }
 void GizmoBase::SetMode(uint8_t value) { mode = value; }
 int GizmoBase::IsDynamic() { return (flags & kGizmoDynamic) ? 1 : 0; }
 
-GizmoBase* GizmoBase::GetRootTemplate() { return nullptr; }
-GizmoAttachment* GizmoBase::NewAttachment() { return nullptr; }
-void GizmoBase::FreeAttachment() {}
-void GizmoBase::AttachToObject(WorldInfo*, const char*, int) {}
-void GizmoBase::AttachToCharacter(WorldInfo*, const char*, int) {}
-void GizmoBase::ResolveAttachment(WorldInfo*) {}
-int GizmoBase::ApplyAttachment(QoMtx*, QoVec*, int) { return 0; }
-int GizmoBase::UpdateAttachmentPosition() { return 0; }
-int GizmoBase::IsAttachmentActive() { return 0; }
-void GizmoBase::ForceAttachmentUpdate() {}
-void GizmoBase::DrawSingle(WorldInfo*, float) {}
+// Longest template chain followed; a longer one is taken for a loop.
+constexpr int32_t kGizmomanagerChainMax = 256;
+
+GizmoBase* GizmoBase::GetRootTemplate() {
+    GizmoBase* t = templateGizmo;
+    for (int32_t i = 0; t && t->templateGizmo && i < kGizmomanagerChainMax; ++i)
+        t = t->templateGizmo;
+    return t;
+}
+void GizmoBase::DrawSingle(WorldInfo* w, float dt) {
+    GizmoManager* m = manager;
+    if (!m)
+        return;
+    const CSListHeaderBase saved = m->gizmos;
+    CSListLinkBase* link = CSListLink<GizmoBase>::ToLink(this);
+    CSListLinkBase* const next = link->next;
+    CSListLinkBase* const prev = link->prev;
+    m->gizmos.head = m->gizmos.tail = nullptr;
+    m->gizmos.count = 0;
+    link->next = link->prev = nullptr;
+    m->gizmos.InsertAfter(this, nullptr);
+    m->Draw(w, dt);
+    m->gizmos.head = saved.head;
+    m->gizmos.tail = saved.tail;
+    m->gizmos.count = saved.count;
+    link->next = next;
+    link->prev = prev;
+}
 
 void GizmoBase::SetMarked(bool on) {
     flags = uint16_t(on ? flags | kGizmoMarked : flags & ~kGizmoMarked);
@@ -182,9 +338,6 @@ bool GizmoBase::HasMadeAttachment() const {
     return attachment && (attachment->flags & kGizmoAttachMade);
 }
 
-void Gizmo_MtxFromAngles(QoMtx*, uint16_t, uint16_t, uint16_t) {}
-void LevelObject_GetMatrix(QoMtx*, const void*) {}
-
 WorldInfo* Gizmo_GetWorld(const GizmoBase* gizmo) {
     return gizmo && gizmo->manager ? gizmo->manager->GetWorld() : nullptr;
 }
@@ -196,12 +349,38 @@ GizmoTypeNameHooks Gizmo_TypeNameHooks = {};
 const char* const kGizmoLinkedKindNames[kGizmoLinkedKinds] = {"GizDig", "GizBuildit", "Blowup"};
 int32_t Gizmo_LinkedKindIndex[kGizmoLinkedKinds] = {-1, -1, -1};
 
-GizmoManager::GizmoManager(WorldInfo* w, uint16_t kind) : world(w), kindIndex(kind) {
+GizmoManager::GizmoManager(WorldInfo* w, uint16_t kind) : kindIndex(kind) {
     eventMask = kGizmoManagerEventMask;
     channel = 0;
+    if (w && (w->worldFlagByte & kWorldSubWorld) && w->parentWorld) {
+        world = w->parentWorld;
+        worldIsParent = 1;
+    } else {
+        world = w;
+    }
+    if (w && w->thingManager) {
+        eventMask = kGizmoManagerListenMask;
+        if (w->thingManager->listeners.AddTail(static_cast<IFrameworkEventListener*>(this)))
+            listenedTo = w->thingManager;
+    }
 }
 
-GizmoManager::~GizmoManager() {}
+GizmoManager::~GizmoManager() {
+    activeList.Clear();
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+        g->ReleaseCharacters();
+    for (GizmoBase* g = gizmos.Head(); g;) {
+        GizmoBase* next = g->Next();
+        g->DeleteSelf(1);
+        g = next;
+    }
+    gizmos.head = gizmos.tail = nullptr;
+    gizmos.count = 0;
+    activeList.Clear();
+    if (listenedTo)
+        listenedTo->listeners.Remove(static_cast<IFrameworkEventListener*>(this));
+    listenedTo = nullptr;
+}
 
 void GizmoManager::DeleteSelf(int32_t deleteFlags) {
     if (deleteFlags & 1)
@@ -210,10 +389,34 @@ void GizmoManager::DeleteSelf(int32_t deleteFlags) {
         this->~GizmoManager();
 }
 
-int GizmoManager::OnEvent(int32_t, FrameworkEventData*) { return 1; }
+int GizmoManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
+    void* ai = data ? reinterpret_cast<void*>(data->payload) : nullptr;
+    switch (eventId) {
+        case kGizmoEventSceneLinked:
+            OnSceneLinked(ai);
+            break;
+        case kGizmoEventAiGraphLinked:
+            OnAiGraphLinked(ai);
+            break;
+        case kGizmoEventSceneReset:
+            OnSceneReset(ai);
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
 void GizmoManager::Update(WorldInfo*, float) {}
 void GizmoManager::PostUpdate(WorldInfo*, float) {}
-void GizmoManager::Draw(WorldInfo*, float) {}
+
+void GizmoManager::Draw(WorldInfo* w, float dt) {
+    for (GizmoBase* g = gizmos.Head(); g;) {
+        GizmoBase* next = g->Next();
+        g->Draw(w, dt);
+        g = next;
+    }
+}
 void GizmoManager::DrawOverlay(void*, float) {}
 int GizmoManager::OnObjectHit(WorldInfo*, void*, void*) { return 0; }
 int GizmoManager::FindRayTarget(WorldInfo*, const QoVec*, const QoVec*, float, uint32_t, void*,
@@ -224,8 +427,15 @@ int GizmoManager::FindSweptTarget(WorldInfo*, const QoVec*, int, float, uint32_t
                                   GizmoBase**, QoVec*, float*, int) {
     return 0;
 }
-void GizmoManager::OnLevelStart(WorldInfo*) {}
-void GizmoManager::OnLevelEnd(int) {}
+void GizmoManager::OnLevelStart(WorldInfo* w) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+        g->OnLevelStart(w);
+}
+
+void GizmoManager::OnLevelEnd(int arg) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+        g->OnLevelEnd(arg);
+}
 void* GizmoManager::CreateProgress(WorldInfo*) { return nullptr; }
 void GizmoManager::StoreProgress(WorldInfo*, void*) {}
 void GizmoManager::RestoreProgress(WorldInfo*, void*) {}
@@ -242,7 +452,19 @@ void GizmoManager::CollectSounds(WorldInfo*, int32_t*, int32_t*, int) {}
 void GizmoManager::AfterLevelLoad(WorldInfo*) {}
 void GizmoManager::SaveHeader(GizSaveContext*, int) {}
 int GizmoManager::SaveSection(GizSaveContext*, int) { return 0; }
-void GizmoManager::PurgeMarked(int) {}
+void GizmoManager::PurgeMarked(int) {
+    // A removal may take further gizmos with it (the instances of a
+    // template), so the walk starts again from the head after each one.
+    for (;;) {
+        GizmoBase* marked = nullptr;
+        for (GizmoBase* g = gizmos.Head(); g && !marked; g = g->Next())
+            if (g->flags & kGizmoMarked)
+                marked = g;
+        if (!marked)
+            return;
+        RemoveGizmo(marked, 0);
+    }
+}
 void GizmoManager::OnGizmoRemoved(GizmoBase*) {}
 void GizmoManager::OnSceneReset(void*) {}
 void GizmoManager::OnSceneLinked(void*) {}
@@ -260,21 +482,221 @@ void GizmoManager::Serialise(EdStream* stream) {
         stream->Transfer(words, 4, 2);
 }
 
-GizmoBase* GizmoManager::AddGizmo(WorldInfo*, const QoVec*, uint16_t, int) { return nullptr; }
-GizmoBase* GizmoManager::CreateInstance(WorldInfo*, GizmoBase*, const QoVec*, uint16_t, uint16_t,
-                                        uint16_t, int32_t, int32_t, void*, int) {
+GizmoBase* GizmoManager::AddGizmo(WorldInfo* w, const QoVec* p, uint16_t yaw, int dynamic) {
+    GizmoBase* g = CreateGizmo(w, p, yaw);
+    if (!g)
+        return nullptr;
+    gizmos.InsertAfter(g, nullptr);
+    g->manager = this;
+    g->serial = nextSerial++;
+    g->handle = g;
+    g->kindIndex = uint8_t(kindIndex);
+    g->classFlag = 1;
+    g->spareWord = 0;
+    g->angleY = yaw;
+    g->flags = uint16_t((g->flags & ~kGizmoDynamic) | kGizmoVisible | kGizmoActive |
+                        (dynamic ? kGizmoDynamic : 0));
+    if (p)
+        g->SetPosition(p);
+    return g;
+}
+
+// Is the level a builder-made one? Its instances are not handed to groups.
+static bool gizmomanager_builderLevel(const WorldInfo* w) {
+    return w && w->level && (w->level->flags2 & kLevelFlag2BuiltByBuilder);
+}
+
+GizmoBase* GizmoManager::CreateInstance(WorldInfo* w, GizmoBase* templ, const QoVec* p,
+                                        uint16_t angleX, uint16_t yaw, uint16_t angleZ,
+                                        int32_t linkedId, int32_t extra, void* extraRecord,
+                                        int dynamic) {
+    if (!templ)
+        return nullptr;
+    GizmoBase* g = CloneGizmo(w, templ, p, angleX, yaw, angleZ, extraRecord);
+    if (!g)
+        return nullptr;
+    g->handle = g;
+    g->templateGizmo = templ;
+    if (p)
+        g->position = *p;
+    g->angleY = yaw;
+    g->angleX = angleX;
+    g->angleZ = angleZ;
+    g->savedWord = templ->savedWord;
+    g->flags = uint16_t((g->flags & ~kGizmoDynamic) | kGizmoVisible | kGizmoActive |
+                        (dynamic ? kGizmoDynamic : 0));
+    g->layer = templ->layer;
+    // "i" and the template's name, cut to the name field.
+    char instanceName[kGizmoNameSize + 1];
+    instanceName[0] = 'i';
+    QoStrNCpy(instanceName + 1, templ->name, kGizmoNameSize);
+    QoStrNCpy(g->name, instanceName, kGizmoNameSize);
+    if (!gizmomanager_builderLevel(w))
+        GizmoGroup_LinkInstance(w, g, linkedId, extra);
+    g->OnInstanceMoved(1);
+    instanceCount++;
+    return g;
+}
+
+GizmoBase* GizmoManager::CreateBuilderInstance(WorldInfo* w, GizmoBase* templ, const QoVec* p,
+                                               uint16_t angleX, uint16_t yaw, uint16_t angleZ,
+                                               int32_t linkedId, int32_t extra, void* extraRecord) {
+    GizmoBase* g =
+        CreateInstance(w, templ, p, angleX, yaw, angleZ, linkedId, extra, extraRecord, 0);
+    if (!g)
+        return nullptr;
+    g->levelObject = BuilderEditor_FindPieceForGizmo(BuilderEditor_Current, w, g);
+    g->Init(w);
+    GizmoGroupRecord* group;
+    const int32_t n = gizmomanager_linkedSlots(g, &group);
+    for (int32_t i = 0; i < n; ++i) {
+        const GizmoGroupSlot& slot = group->slots[i];
+        GizmoLinkedExtras* extras = g->linkedExtras;
+        if (!(slot.flags & kGizmoSlotWithInstance) || extras->gizmos[i])
+            continue;
+        GizmoBase* made = GizmoGroup_CreateFromTemplate(w, slot.templateGizmo, extras->name,
+                                                        extras->linkedId, extras->word);
+        if (!made)
+            continue;
+        extras->gizmos[i] = made;
+        made->Init(w);
+    }
+    if (!(uint32_t(g->savedWord) & BuilderCategoryMask) && GizFlow_ComplexKindIndex >= 0 &&
+        g->kindIndex == GizFlow_ComplexKindIndex)
+        GizFlow_RebuildForBuilder(w);
+    return g;
+}
+
+GizmoBase* GizmoManager::RemoveGizmo(GizmoBase* gizmo, int unlinkFromGroup) {
+    if (!gizmo || gizmo->manager != this)
+        return nullptr;
+    if (gizmoSet)
+        for (GizmoManager* m : gizmoSet->managers)
+            if (m)
+                m->OnGizmoRemoved(gizmo);
+    if (gizmo->templateGizmo) {
+        if (gizmo->linkedExtras)
+            GizmoGroup_DropInstance(gizmo->linkedExtras, gizmo, unlinkFromGroup);
+        if (instanceCount > 0)
+            instanceCount--;
+    } else if (gizmo->groupRecord) {
+        GizmoGroupRecord* group = gizmo->groupRecord;
+        gizmo->groupRecord = nullptr;
+        GizmoGroup_Release(gizmo, group);
+    }
+    // Instances of this gizmo go first, depth first; an instance may itself
+    // be the template of others, which would otherwise keep a pointer to it.
+    for (;;) {
+        GizmoBase* instance = nullptr;
+        for (GizmoBase* g = gizmos.Head(); g && !instance; g = g->Next())
+            if (g->templateGizmo == gizmo && g != gizmo)
+                instance = g;
+        if (!instance)
+            break;
+        RemoveGizmo(instance, 0);
+    }
+    if (gizmo->flags & kGizmoInActiveList) {
+        activeList.RemoveValue(gizmo);
+        gizmo->flags &= uint16_t(~kGizmoInActiveList);
+    }
+    if (BuilderEditor_Current)
+        BuilderEditor_ForgetGizmo(BuilderEditor_Current, gizmo, 1, 1);
+    gizmo->ReleaseCharacters();
+    OnGizmoDeleted(gizmo);
+    gizmos.Remove(gizmo);
+    gizmo->DeleteSelf(1);
+    return gizmo;
+}
+
+// Is the gizmo still in the manager's list? Compares pointers only, so a
+// gizmo already deleted is never read.
+static bool gizmomanager_listed(const GizmoManager* m, const GizmoBase* g) {
+    for (GizmoBase* h = m->gizmos.Head(); h; h = h->Next())
+        if (h == g)
+            return true;
+    return false;
+}
+
+// Most linked gizmos DeleteGizmo takes with an instance.
+constexpr int32_t kGizmomanagerLinkedMax = 64;
+
+void GizmoManager::DeleteGizmo(GizmoBase* gizmo) {
+    if (!gizmo || gizmo->manager != this)
+        return;
+    WorldInfo* w = GetWorld();
+    GizFlow_RemoveGizmo(w, gizmo);
+    gizmo->ReleaseReference();
+    GizmoLinkedExtras* extras = gizmo->templateGizmo ? gizmo->linkedExtras : nullptr;
+    if (extras && extras->gizmos) {
+        // Each removal may change the record (or free it with the instance),
+        // so the linked gizmos and their managers are listed first, and each
+        // is checked to be still there before it goes. The instance goes too,
+        // listed in its record or not.
+        struct Linked {
+            GizmoBase* gizmo;
+            GizmoManager* manager;
+        } linked[kGizmomanagerLinkedMax + 1];
+        int32_t n = 0;
+        bool selfListed = false;
+        for (int32_t i = 0; i < extras->count && n < kGizmomanagerLinkedMax; ++i)
+            if (GizmoBase* g = extras->gizmos[i]) {
+                linked[n++] = {g, g->manager};
+                selfListed = selfListed || g == gizmo;
+            }
+        if (!selfListed)
+            linked[n++] = {gizmo, this};
+        for (int32_t i = 0; i < n; ++i) {
+            GizmoBase* g = linked[i].gizmo;
+            GizmoManager* m = linked[i].manager;
+            if (!m || !gizmomanager_listed(m, g))
+                continue;
+            if (g != gizmo) {
+                GizFlow_RemoveGizmo(w, g);
+                g->ReleaseReference();
+            }
+            m->RemoveGizmo(g, 1);
+        }
+    } else {
+        RemoveGizmo(gizmo, 1);
+    }
+    Level_RefreshSfxLists(w);
+    Builder_RedrawFlags[0] = Builder_RedrawFlags[1] = 1;
+}
+
+void GizmoManager::SyncActiveList() {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        const uint16_t f = g->flags;
+        if ((f & kGizmoWantsActive) && !(f & kGizmoInActiveList)) {
+            if (activeList.AddTail(g))
+                g->flags |= kGizmoInActiveList;
+        } else if (!(f & kGizmoWantsActive) && (f & kGizmoInActiveList)) {
+            activeList.RemoveValue(g);
+            g->flags &= uint16_t(~kGizmoInActiveList);
+        }
+        g->flags &= uint16_t(~kGizmoWantsActive);
+    }
+}
+
+GizmoBase* GizmoManager::FindBySerial(uint16_t wanted) const {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+        if (g->serial == wanted)
+            return g;
     return nullptr;
 }
-GizmoBase* GizmoManager::CreateBuilderInstance(WorldInfo*, GizmoBase*, const QoVec*, uint16_t,
-                                               uint16_t, uint16_t, int32_t, int32_t, void*) {
-    return nullptr;
+
+const void* GizmoManager::GetTypeRecord() const {
+    return Gizmo_TypeNameHooks.record ? Gizmo_TypeNameHooks.record(kindIndex) : nullptr;
 }
-GizmoBase* GizmoManager::RemoveGizmo(GizmoBase* gizmo, int) { return gizmo; }
-void GizmoManager::DeleteGizmo(GizmoBase*) {}
-void GizmoManager::SyncActiveList() {}
-GizmoBase* GizmoManager::FindBySerial(uint16_t) const { return nullptr; }
-const void* GizmoManager::GetTypeRecord() const { return nullptr; }
-const char* GizmoManager::GetTypeName() const { return ""; }
+
+const char* GizmoManager::GetTypeName() const {
+    const char* display =
+        Gizmo_TypeNameHooks.displayName ? Gizmo_TypeNameHooks.displayName(kindIndex) : nullptr;
+    if (display && display[0])
+        return display;
+    const char* type =
+        Gizmo_TypeNameHooks.typeName ? Gizmo_TypeNameHooks.typeName(kindIndex) : nullptr;
+    return type ? type : "";
+}
 
 void GizmoManagerResetForTests() {
     Gizmo_TypeNameHooks = {};

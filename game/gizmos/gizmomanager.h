@@ -32,6 +32,7 @@ struct GizmoGroupRecord;
 struct GizmoLinkedExtras;
 struct GizSaveContext;
 struct WorldInfo;
+class ThingManager;
 
 // ---------------------------------------------------------------------------
 // Headers
@@ -287,6 +288,8 @@ enum : int32_t {
 };
 constexpr uint32_t kGizmoManagerEventMask = 0x8000;
 constexpr uint32_t kGizmoManagerListenMask = 0x100;
+// WorldInfo::worldFlagByte: the world is a sub-world of its parentWorld.
+constexpr uint8_t kWorldSubWorld = 0x4;
 
 class GizmoManager : public IFrameworkEventListener, public GizmoSerialisable {
 public:
@@ -394,6 +397,8 @@ public:
 
     // The saved level state's two words (the default serialisable part).
     int32_t words[2] = {};
+    // The thing manager whose listeners the manager joined; null none.
+    ThingManager* listenedTo = nullptr;
 };
 
 // Registry hook: the record and names of a kind index (installed by the

@@ -1,0 +1,96 @@
+// A gizmo manager's frame over 1,000 gizmos: SyncActiveList followed by the
+// manager's Draw (every gizmo, list order), with every fourth gizmo asking
+// for the active list each frame. Beside it the same frame over a
+// std::vector<GizmoBase*> rebuilt each frame (the active gizmos pushed
+// anew, then every gizmo drawn). The ratio of the two times is the figure.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "game/gizmos/gizmomanager.h"
+
+namespace {
+
+class BenchGizmo : public GizmoBase {
+public:
+    void Draw(WorldInfo*, float dt) override { drawn += dt; }
+    float drawn = 0.0f;
+};
+
+class BenchGizmoManager : public GizmoManager {
+public:
+    GizmoBase* CreateGizmo(WorldInfo*, const QoVec*, uint16_t) override { return new BenchGizmo(); }
+};
+
+constexpr int32_t kBenchGizmos = 1000;
+constexpr uint32_t kBenchRegion = 8u << 20;
+
+// The framework pool the gizmos and the active list's nodes come from.
+struct BenchPool {
+    BenchPool() : block(new uint8_t[kBenchRegion]) {
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+        uintptr_t end = cursor + kBenchRegion;
+        pool.CarveRegion(&cursor, &end, kBenchRegion - 16);
+        pool.Init();
+        g_frameworkPool = &pool;
+        CMListBase::SetDefaultNodePool(&pool);
+    }
+    ~BenchPool() {
+        FrameworkMemoryResetForTests();
+        CMListBase::SetDefaultNodePool(nullptr);
+    }
+    std::unique_ptr<uint8_t[]> block;
+    MemoryManager pool{"gizmo bench"};
+};
+
+void BM_ManagerFrame(benchmark::State& state) {
+    BenchPool pool;
+    {
+        BenchGizmoManager manager;
+        for (int32_t i = 0; i < kBenchGizmos; ++i)
+            manager.AddGizmo(nullptr, nullptr, 0, 0);
+        for (auto _ : state) {
+            int32_t i = 0;
+            for (GizmoBase* g = manager.gizmos.Head(); g; g = g->Next(), ++i)
+                if ((i & 3) == 0)
+                    g->flags |= kGizmoWantsActive;
+            manager.SyncActiveList();
+            manager.Draw(nullptr, 0.016f);
+            benchmark::DoNotOptimize(manager.activeList.count);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchGizmos);
+}
+BENCHMARK(BM_ManagerFrame);
+
+void BM_VectorFrame(benchmark::State& state) {
+    BenchPool pool;
+    {
+        BenchGizmoManager manager;
+        for (int32_t i = 0; i < kBenchGizmos; ++i)
+            manager.AddGizmo(nullptr, nullptr, 0, 0);
+        for (auto _ : state) {
+            std::vector<GizmoBase*> all;
+            std::vector<GizmoBase*> active;
+            int32_t i = 0;
+            for (GizmoBase* g = manager.gizmos.Head(); g; g = g->Next(), ++i) {
+                all.push_back(g);
+                if ((i & 3) == 0)
+                    active.push_back(g);
+            }
+            for (GizmoBase* g : all)
+                g->Draw(nullptr, 0.016f);
+            benchmark::DoNotOptimize(active.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchGizmos);
+}
+BENCHMARK(BM_VectorFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,15 @@
+#include "game/builder/BuilderGizmoTaps.h"
+
+uint8_t Builder_RedrawFlags[2] = {};
+uint32_t BuilderCategoryMask = 0;
+
+void* BuilderEditor_FindPieceForGizmo(BuilderEditorRecord*, WorldInfo*, GizmoBase*) {
+    return nullptr;
+}
+
+void BuilderEditor_ForgetGizmo(BuilderEditorRecord*, GizmoBase*, int32_t, int32_t) {}
+
+void BuilderGizmoTapsResetForTests() {
+    Builder_RedrawFlags[0] = Builder_RedrawFlags[1] = 0;
+    BuilderCategoryMask = 0;
+}

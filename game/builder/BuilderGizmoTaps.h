@@ -1,0 +1,25 @@
+// What the gizmo managers ask of the level builder before it exists: the
+// builder piece of a gizmo, forgetting a gizmo about to be removed, the
+// builder's two redraw flags and its current category mask.
+#pragma once
+
+#include <cstdint>
+
+class GizmoBase;
+struct BuilderEditorRecord;
+struct WorldInfo;
+
+// The builder piece node of the gizmo; null (no pieces yet).
+void* BuilderEditor_FindPieceForGizmo(BuilderEditorRecord* builder, WorldInfo* world,
+                                      GizmoBase* gizmo);
+// The builder lets go of a gizmo about to be removed (nothing to let go of
+// yet).
+void BuilderEditor_ForgetGizmo(BuilderEditorRecord* builder, GizmoBase* gizmo, int32_t a,
+                               int32_t b);
+
+// Set when the builder must redraw its views; the builder clears them.
+extern uint8_t Builder_RedrawFlags[2];
+// The categories the builder shows now, tested against a gizmo's saved word.
+extern uint32_t BuilderCategoryMask;
+
+void BuilderGizmoTapsResetForTests();

@@ -1,0 +1,3 @@
+#include "game/characters/CharGameMode.h"
+
+int32_t CharGameMode = 0;

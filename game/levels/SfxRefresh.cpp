@@ -1,0 +1,3 @@
+#include "game/levels/SfxRefresh.h"
+
+void Level_RefreshSfxLists(WorldInfo*) {}
