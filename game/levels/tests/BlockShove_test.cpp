@@ -380,6 +380,11 @@ TEST_F(ShoveTest, TheManagerIsTheGizmoSetsOneForTheKind) {
     EXPECT_EQ(made->angleY, 0x4000);
     delete made;
     PushBlocks_RemoveGizmo(manager, nullptr);  // nothing for null
+    auto* added = static_cast<GizmoPushblock*>(manager->AddGizmo(&world, nullptr, 0, 0));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(manager->gizmos.Head(), added);
+    PushBlocks_RemoveGizmo(manager, added);
+    EXPECT_EQ(manager->gizmos.Head(), nullptr) << "removed and deleted";
     delete manager;
     world.gizmos = nullptr;
 }
