@@ -2,7 +2,9 @@
 # Builds and runs the libFuzzer targets with clang (address and
 # undefined-behaviour checks): the keyword reader, the LZ2K and block codecs, the pak
 # archives, the shader compiler's front end and its program blobs, the texture
-# loaders, the sound-file loaders, the animation decoders, and every other `fuzz/*_fuzz.cpp` in the tree. Needs clang; not part
+# loaders, the sound-file loaders, the animation decoders, the push blocks' block
+# records of older gizmo files (shove_fuzz), the packed integers of front-end texts
+# (packedint_fuzz), and every other `fuzz/*_fuzz.cpp` in the tree. Needs clang; not part
 # of CI.
 #   tools/fuzz.sh [seconds per target] [target ...]   (default 60, all targets)
 set -euo pipefail

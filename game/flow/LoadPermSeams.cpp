@@ -4,6 +4,7 @@
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/charsys/CharSysProject.h"
 #include "game/characters/GameAnimTriggers.h"
+#include "game/gizmokinds/Hatchway.h"
 
 constinit GuiButtonNameFn GUI_ButtonNameCallback = nullptr;
 constinit uint32_t ApiText_LastColour = 0;
@@ -54,7 +55,6 @@ QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
     return nullptr;
 }
 
-
 #define LOADPERMSEAMS_STEP(name, label, ...) \
     void name(__VA_ARGS__) { QoSeamCall(label); }
 #define LOADPERMSEAMS_ARENA_STEP(name, label) \
@@ -89,8 +89,12 @@ LOADPERMSEAMS_ARENA_STEP(Collection_CreateAreaCollections, "Collection_CreateAre
 LOADPERMSEAMS_STEP(LevelObjects_InitForGame, "LevelObjects_InitForGame", int32_t, int32_t,
                    uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(DoorMarkerManager_InitializePerm, "DoorMarkerManager::InitializePerm")
-LOADPERMSEAMS_STEP(SecurityDoorSys_Init, "SecurityDoorSys_Init", const char*, uintptr_t*,
-                   uintptr_t*)
+// The door types' file is read by the security-door kind when it exists; the
+// default type is chosen from whatever table is loaded (none yet: -1).
+void SecurityDoorSys_Init(const char*, uintptr_t*, uintptr_t*) {
+    QoSeamCall("SecurityDoorSys_Init");
+    SecurityDoor_FindDefaultType();
+}
 LOADPERMSEAMS_STEP(DoorSystem_InitializePerm, "theDoorSystem.InitializePerm", const char*,
                    uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(GizmoInterfaceMixer_InitFont3D, "GizmoInterfaceMixer::InitFont3D")

@@ -56,6 +56,7 @@ void ZuboSpecial::Reset(void*) {
     worldMatrix = restMatrix;
     anim = ZuboAnimState{};
     holdAnim = 0;
+    velocity = {};
     bodyActive = (flags & kZuboSpecialPhysicsDefault) ? hasBody : 0;
 }
 
