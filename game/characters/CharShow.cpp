@@ -74,8 +74,11 @@ int32_t Char_AddBlobShadow(GameObject* ch, const QoMtx* shadowMtx) {
     const WorldInfo* world = WorldInfo_Current;
     const LevelData* level = world ? world->level : nullptr;
     const uint8_t levelAlpha = level ? level->blobShadowAlpha : 0;
-    if (levelAlpha == 0 || !(ch->drawFade[0] > 0.0f) || !(ch->drawFade[1] > 0.0f) ||
-        !CharShow_Settings.blobShadowsOn)
+    // The two fade factors; a record fresh from its reset (0 faded) is drawn
+    // plainly.
+    const float fade0 = 1.0f - ch->shadowFadeOut[0];
+    const float fade1 = 1.0f - ch->shadowFadeOut[1];
+    if (levelAlpha == 0 || !(fade0 > 0.0f) || !(fade1 > 0.0f) || !CharShow_Settings.blobShadowsOn)
         return 0;
     if (ch->groundKind < 32 && (CharShow_Settings.noShadowGround & (1u << ch->groundKind)))
         return 0;
@@ -87,7 +90,7 @@ int32_t Char_AddBlobShadow(GameObject* ch, const QoMtx* shadowMtx) {
     if (size >= kCharShowShadowSizeThird)
         size = ch->typeSizes[2];
     size *= Char_SizeFactor(ch) * ch->scale;
-    float faded = float(alpha) * ch->drawFade[0] * ch->drawFade[1];
+    float faded = float(alpha) * fade0 * fade1;
     if (faded > 255.0f)
         faded = 255.0f;
     const QoVec point = {shadowMtx->m[3][0], shadowMtx->m[3][1], shadowMtx->m[3][2]};

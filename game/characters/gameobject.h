@@ -747,7 +747,7 @@ struct alignas(16) GameObject {
     QoMtx overrideMtx;       // the matrix of matrix modes 4 and 5 and the stored rotation
     float reflectFade;       // mirrored copies while the level's limit is above it
     float revealTimer;       // an inactive character is placed only once it has run out
-    float drawFade[2];       // the two fade factors of its blob shadow (1.0 drawn plainly)
+    float shadowFadeOut[2];  // its blob shadow's two fade factors are 1 - these (0: plain)
     uint8_t skipCounter;     // frames to skip before the character is placed again
     uint8_t alignedObject;   // CharAligned_Objects index its rotation follows, 0 none
     uint8_t effectByte;      // the effect blob shows at 1.0 while effectTimer runs

@@ -88,7 +88,6 @@ struct CharShowTest : ::testing::Test {
         fixture.Apply(ch.get());
         fixture.data.blobShadowAlpha = 200;
         fixture.data.blobShadowSize = 0.5f;
-        ch->drawFade[0] = ch->drawFade[1] = 1.0f;
         ch->typeSizes[2] = 3.0f;
         anim.instance = reinterpret_cast<CharInst*>(&instStore);
         QoMtxSetIdentity(&world);
@@ -126,7 +125,7 @@ struct CharShowTest : ::testing::Test {
 };
 
 TEST_F(CharShowTest, DrawnModelQueuesItsBlobShadow) {
-    ch->drawFade[0] = 0.5f;
+    ch->shadowFadeOut[0] = 0.5f;
     ch->groundTilt[0] = 0x100;
     ch->groundTilt[1] = 0x200;
     ch->scale = 2.0f;
@@ -161,7 +160,7 @@ TEST_F(CharShowTest, NoShadowWhenAnyConditionFails) {
         {"no-shadow bit", [](CharShowTest* t) { t->ch->moveFlags3 |= 0x1; }},
         {"self-lit type", [](CharShowTest* t) { t->fixture.type.kindFlags |= 0x10000; }},
         {"level alpha 0", [](CharShowTest* t) { t->level.blobShadowAlpha = 0; }},
-        {"faded out", [](CharShowTest* t) { t->ch->drawFade[1] = 0.0f; }},
+        {"faded out", [](CharShowTest* t) { t->ch->shadowFadeOut[1] = 1.0f; }},
         {"shadows off", [](CharShowTest*) { CharShow_Settings.blobShadowsOn = 0; }},
         {"ground forbids",
          [](CharShowTest* t) {
