@@ -303,6 +303,15 @@ void VfxThing::SetEffectMatrix(int32_t serial, const VuMtx* matrix) {
     VfxThing_noteMatrix(matrix);
 }
 
+void VfxThing::StartOrUpdate(int32_t* handle, int32_t effect, const VuMtx* matrix) {
+    if (!handle)
+        return;
+    if (*handle < 0)
+        *handle = Start(effect, matrix, -1, 0);
+    else
+        SetEffectMatrix(*handle, matrix);
+}
+
 void VfxThing::StopAllInstances() {
     for (int32_t i = 0; i < kVfxInstanceSlots; ++i)
         ResetSlot(i);

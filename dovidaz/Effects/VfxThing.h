@@ -140,6 +140,10 @@ public:
     static int32_t Start(int32_t effect, const VuMtx* matrix, int32_t parent, int32_t flags);
     static void Stop(int32_t serial);
     static void SetEffectMatrix(int32_t serial, const VuMtx* matrix);
+    // Keeps an effect running through a handle: a handle below 0 gets a
+    // newly started effect (Start with no parent and no flags), else the
+    // running one is moved to the matrix. Nothing for a null handle.
+    static void StartOrUpdate(int32_t* handle, int32_t effect, const VuMtx* matrix);
 
     // A slot free again: its live items released, run flags cleared, time 0,
     // ids -1, identity matrix. Nothing for a slot outside the block.

@@ -742,6 +742,23 @@ struct alignas(16) GameObject {
     float sockRefHeight;  // the height a vertical-band sock pulls the character to
     uint8_t sockState;    // 4: the vertical band leaves the character alone
     // ---- Matrices and drawing ----
+    QoVec pivotOffset;       // added to the rotation matrix's translation before it turns
+    QoVec posOffset;         // added to the base point
+    QoMtx overrideMtx;       // the matrix of matrix modes 4 and 5 and the stored rotation
+    float reflectFade;       // mirrored copies while the level's limit is above it
+    float revealTimer;       // an inactive character is placed only once it has run out
+    float shadowFadeOut[2];  // its blob shadow's two fade factors are 1 - these (0: plain)
+    uint8_t skipCounter;     // frames to skip before the character is placed again
+    uint8_t alignedObject;   // CharAligned_Objects index its rotation follows, 0 none
+    uint8_t effectByte;      // the effect blob shows at 1.0 while effectTimer runs
+    uint16_t headAngle;      // the head model's turn about Y
+    float headModelSize;     // the head model's scale (1: the locator's own scale undone)
+    float partsValue;        // the base size of the random parts
+    float flickerValues[2];  // the flicker that anim triggers drive (pulse, period)
+    QoVec boundCentre;       // the instance's bounding sphere for the next frame's culling
+    float boundRadius;
+    int16_t balloonModel;  // the level model of its balloon in "Ballooning", -1 none
+    float balloonSize;     // and the balloon's size
     // ---- Draw pass and aim targets ----
 };
 

@@ -167,6 +167,14 @@ public:
     uint16_t groundFlags = 0;
     PholmVec ridingPoint = {0.0f, 0.0f, 0.0f, 1.0f};
     uint8_t gameFlag = 1;
+    // The game's flag word of the body (bit 0x20: marked this frame); the
+    // game refreshes the body in its world after changing it.
+    uint32_t gameFlags = 0;
+    // Set while the body is let pass through what it overlaps; the world
+    // query mode the game asks for (0 normal, 2 passing through, 8 handed to
+    // a vehicle).
+    uint8_t passThrough = 0;
+    uint8_t queryMode = 0;
     uint8_t pushing = 0;
     uint8_t shapeBorrowed = 0;  // the shape is another entity's
 

@@ -3,7 +3,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
-#include "game/characters/CharPlacementSeams.h"
+#include "game/characters/CharOrient.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
