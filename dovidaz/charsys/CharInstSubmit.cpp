@@ -2,23 +2,14 @@
 
 #include "dovidaz/charsys/CharInst.h"
 
-constinit CharInstSubmitCounts CharInstSubmit_Counts = {};
+namespace {
 
-int32_t CharInst_Draw(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror) {
-    if (!instance)
-        return 0;
-    ++CharInstSubmit_Counts.draws;
-    const int32_t drawn = instance->Render(matrix, mirror, nullptr);
-    if (drawn)
-        ++CharInstSubmit_Counts.drawn;
-    return drawn;
+int32_t CharInstSubmit_render(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror) {
+    return instance->Render(matrix, mirror, nullptr);
 }
 
-int32_t CharInst_DrawWithMask(CharInst* instance, const QoMtx* matrix, QoMtx* locators,
-                              uint32_t layerMask, int32_t count) {
-    if (!instance)
-        return 0;
-    ++CharInstSubmit_Counts.poses;
+int32_t CharInstSubmit_pose(CharInst* instance, const QoMtx* matrix, QoMtx* locators,
+                            uint32_t layerMask, int32_t count) {
     instance->layerMask = layerMask;
     if (matrix)
         instance->world = *matrix;
@@ -29,4 +20,31 @@ int32_t CharInst_DrawWithMask(CharInst* instance, const QoMtx* matrix, QoMtx* lo
     return 1;
 }
 
-void CharInstSubmitResetForTests() { CharInstSubmit_Counts = {}; }
+}  // namespace
+
+constinit const CharInstCalls kCharInstCallsEngine = {CharInstSubmit_render, CharInstSubmit_pose};
+constinit CharInstCalls CharInst_Calls = kCharInstCallsEngine;
+constinit CharInstSubmitCounts CharInstSubmit_Counts = {};
+
+int32_t CharInst_Draw(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror) {
+    if (!instance)
+        return 0;
+    ++CharInstSubmit_Counts.draws;
+    const int32_t drawn = CharInst_Calls.draw(instance, matrix, mirror);
+    if (drawn)
+        ++CharInstSubmit_Counts.drawn;
+    return drawn;
+}
+
+int32_t CharInst_DrawWithMask(CharInst* instance, const QoMtx* matrix, QoMtx* locators,
+                              uint32_t layerMask, int32_t count) {
+    if (!instance)
+        return 0;
+    ++CharInstSubmit_Counts.poses;
+    return CharInst_Calls.pose(instance, matrix, locators, layerMask, count);
+}
+
+void CharInstSubmitResetForTests() {
+    CharInstSubmit_Counts = {};
+    CharInst_Calls = kCharInstCallsEngine;
+}

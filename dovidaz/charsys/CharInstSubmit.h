@@ -1,7 +1,9 @@
 // The two calls through which game code submits a character instance: the
 // draw of an instance with a matrix (and a mirrored copy), and the pose of
 // an instance with a layer mask that writes its locator matrices. Both are
-// counted, so that callers can show what a frame skinned and drew.
+// counted, so that callers can show what a frame skinned and drew, and both
+// go through a table of the instance calls, so that tests can stand in for
+// the instance.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -20,6 +22,15 @@ int32_t CharInst_Draw(CharInst* instance, const QoMtx* matrix, const QoMtx* mirr
 int32_t CharInst_DrawWithMask(CharInst* instance, const QoMtx* matrix, QoMtx* locators,
                               uint32_t layerMask, int32_t count);
 
+// The instance calls behind the two (non-null instances only).
+struct CharInstCalls {
+    int32_t (*draw)(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror);
+    int32_t (*pose)(CharInst* instance, const QoMtx* matrix, QoMtx* locators, uint32_t layerMask,
+                    int32_t count);
+};
+extern CharInstCalls CharInst_Calls;
+extern const CharInstCalls kCharInstCallsEngine;
+
 struct CharInstSubmitCounts {
     int32_t draws;  // CharInst_Draw calls that reached an instance
     int32_t drawn;  // of them, those that drew
@@ -27,4 +38,5 @@ struct CharInstSubmitCounts {
 };
 extern CharInstSubmitCounts CharInstSubmit_Counts;
 
+// The counts cleared and the engine's calls back.
 void CharInstSubmitResetForTests();

@@ -27,6 +27,13 @@ constexpr float kCharOrientNoHeight = 2000000.0f;
 constexpr float kCharOrientShadowLift = 0.005f;
 constexpr float kCharOrientDropLength = 7.5f;
 
+// Row 3 (the translation) becomes v; the rest is kept.
+void CharOrient_place(QoMtx* m, const QoVec& v) {
+    m->m[3][0] = v.x;
+    m->m[3][1] = v.y;
+    m->m[3][2] = v.z;
+}
+
 bool CharOrient_in(const GameObject* ch, int32_t id) { return id >= 0 && ch->ctx.contextId == id; }
 
 // The rotation rows turned about one axis in world space, column-wise (each
@@ -102,7 +109,7 @@ void CharOrient_rotation(const GameObject* ch, int mode, QoMtx* r) {
             return;
         }
         QoMtxSetRotY(r, 0x8000);
-        QoMtxSetTrans(r, &ch->pivotOffset);
+        CharOrient_place(r, ch->pivotOffset);
         if (mode == 0) {
             if (ch->pitch)
                 QoMtxRotateX(r, ch->pitch);
@@ -121,7 +128,7 @@ void CharOrient_rotation(const GameObject* ch, int mode, QoMtx* r) {
         return;
     }
     QoMtxSetRotY(r, int(uint16_t(heading - 0x8000)));
-    QoMtxSetTrans(r, &ch->pivotOffset);
+    CharOrient_place(r, ch->pivotOffset);
     if (mode == 1) {
         if (ch->pitch)
             QoMtxRotateX(r, ch->pitch);
@@ -154,7 +161,7 @@ void CharOrient_build(GameObject* ch) {
         QoMtxScale3x3(&m, s);
         QoMtxPreRotateY(&m, 0x8000);
         if (mode == 4)
-            QoMtxSetTrans(&m, &base);
+            CharOrient_place(&m, base);
     } else {
         CharOrient_rotation(ch, mode, &r);
         // scale x R: the rotation rows scaled by S; the pivot, turned with R,
@@ -229,7 +236,7 @@ void CharOrient_build(GameObject* ch) {
         if (ch->groundTilt[1])
             QoMtxRotateX(&sh, ch->groundTilt[1]);
         const QoVec at = {ch->pos.x, ch->groundY + kCharOrientShadowLift, ch->pos.z};
-        QoMtxSetTrans(&sh, &at);
+        CharOrient_place(&sh, at);
         ch->moveFlags2 |= kCharMove2ShadowValid;
         ++CharOrient_Counters.shadowed;
     }
