@@ -10,6 +10,8 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/LightSwitch.h"
 #include "dovidaz/GUI/WorldLabels.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "dovidaz/charsys/CharInstSubmit.h"
 #include "game/characters/CharAdorn.h"
 #include "game/characters/CharAdornSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -39,6 +41,17 @@ constexpr int32_t kCharPoseTestForcedBack = 32;
 int32_t CharPoseTest_hookCalls = 0;
 void CharPoseTest_poseHook(GameObject*) { ++CharPoseTest_hookCalls; }
 
+// Stand-ins for the instance: a draw answers CharPoseTest_drawAnswer; a pose
+// writes the matrix into the locators.
+int32_t CharPoseTest_drawAnswer = 1;
+int32_t CharPoseTest_draw(CharInst*, const QoMtx*, const QoMtx*) { return CharPoseTest_drawAnswer; }
+int32_t CharPoseTest_pose(CharInst*, const QoMtx* matrix, QoMtx* locators, uint32_t,
+                          int32_t count) {
+    for (int32_t i = 0; i < count && locators; ++i)
+        locators[i] = *matrix;
+    return 1;
+}
+
 class CharPoseTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -59,10 +72,13 @@ protected:
         CharContextId_ForcedBack = kCharPoseTestForcedBack;
         savedCamera = QoCameraCurrent;
         CharPoseTest_hookCalls = 0;
+        CharPoseTest_drawAnswer = 1;
+        CharInst_Calls = {CharPoseTest_draw, CharPoseTest_pose};
         QoSeamsResetForTests();
     }
     void TearDown() override {
         QoCameraCurrent = savedCamera;
+        CharInstSubmitResetForTests();
         GameObjectsResetForTests();
         CharContextIdsResetForTests();
         CharPoseResetForTests();
@@ -173,6 +189,52 @@ TEST_F(CharPoseTest, RidersShareTheirCarriersDrawnFlag) {
     carried->drawnLastFrame = 0;
     Chars_DrawAll();
     EXPECT_EQ(carried->drawnLastFrame, 1);
+}
+
+TEST_F(CharPoseTest, CharactersNotDrawnCostNoSkinning) {
+    // Every record has an instance; only the two that were drawn last frame
+    // (one of them no longer drawable) or ask for it are candidates.
+    CharInst instance;
+    for (int32_t i = 0; i < kCharPoseTestCount; ++i)
+        records[i].anim.instance = &instance;
+    records[1].modeFlags = 0;  // drawable, not drawn last frame
+    records[2].modeFlags = 0;
+    records[2].drawnLastFrame = 1;
+    records[3].modeFlags = 0;
+    records[3].moveFlags3 = kCharPassMove3PoseAlways;
+    records[4].drawnLastFrame = 1;  // drawn last frame, off-screen now
+    records[2].world.m[3][0] = 7.0f;
+    Chars_PoseAll();
+    EXPECT_EQ(CharInstSubmit_Counts.poses, 2);
+    EXPECT_FLOAT_EQ(records[2].locators[kGameObjectLocators - 1].m[3][0], 7.0f);
+    EXPECT_EQ(records[4].locatorsPosed, 0);
+}
+
+TEST_F(CharPoseTest, ADrawnCharacterShowsItsExtrasAndIsMarkedDrawn) {
+    CharInst instance;
+    GameObject* ch = &records[0];
+    ch->modeFlags = 0;
+    ch->anim.instance = &instance;
+    ch->ctx.contextId = kCharPoseTestFrozen;
+    // Not drawn: nothing extra, and the flag stays clear.
+    CharPoseTest_drawAnswer = 0;
+    Chars_DrawAll();
+    EXPECT_EQ(ch->drawnLastFrame, 0);
+    EXPECT_EQ(CharPass_Counters.extras, 0);
+    EXPECT_FALSE(ch->moveFlags2 & kCharPassMove2Drawn);
+    // Drawn: the extras follow the model.
+    CharPoseTest_drawAnswer = 1;
+    Chars_DrawAll();
+    EXPECT_EQ(ch->drawnLastFrame, 1);
+    EXPECT_EQ(CharPass_Counters.drawn, 1);
+    EXPECT_EQ(CharPass_Counters.extras, 1);
+    EXPECT_TRUE(ch->moveFlags2 & kCharPassMove2Drawn);
+    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 1);
+    // Drawn through the instance path while fading.
+    ch->fadeValue = 0.5f;
+    Chars_DrawAll();
+    EXPECT_EQ(CharPass_Counters.drawn, 2);
+    EXPECT_FLOAT_EQ(CharPass_Counters.lastTint, 0.575f);
 }
 
 TEST_F(CharPoseTest, FadeTintsTheInstanceAndTwoHidesIt) {
