@@ -17,6 +17,8 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charmodel_fixture.h"
@@ -24,6 +26,8 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/tests/drawrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,7 @@ constexpr int32_t kCharPoseTestCount = 6;
 constexpr int32_t kCharPoseTestFrozen = 30;
 constexpr int32_t kCharPoseTestTakenOver = 31;
 constexpr int32_t kCharPoseTestForcedBack = 32;
+constexpr int32_t kCharPoseTestGrapple = 33;
 
 int32_t CharPoseTest_hookCalls = 0;
 void CharPoseTest_poseHook(GameObject*) { ++CharPoseTest_hookCalls; }
@@ -70,6 +75,7 @@ protected:
         CharContextId_Frozen = kCharPoseTestFrozen;
         CharContextId_BeenTakenOver = kCharPoseTestTakenOver;
         CharContextId_ForcedBack = kCharPoseTestForcedBack;
+        CharContextId_Grapple = kCharPoseTestGrapple;
         savedCamera = QoCameraCurrent;
         CharPoseTest_hookCalls = 0;
         CharPoseTest_drawAnswer = 1;
@@ -457,6 +463,68 @@ TEST_F(CharPoseTest, AttachedEffectsEndWithTheirTimers) {
     Char_DrawExtras(ch);
     EXPECT_EQ(ch->effectSlotHandles[0], -1);
     EXPECT_NE(ch->effectSlotHandles[1], -1);
+}
+
+// The level's numbered models the extras draw: the grapple gun (256) at the
+// type's grapple locator in "Grapple", the frozen-flag marker (340) above
+// the character.
+TEST_F(CharPoseTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
+    constexpr int32_t kFlagSpecial = 5;
+    std::unique_ptr<WorldSpecial[]> table(new WorldSpecial[341]());
+    QoScene scene = {};
+    QoSceneInstance instance = {};
+    instance.trackIndex = 0xFFFF;
+    const QoHSpecial handle = {&scene, nullptr, &instance};
+    for (int32_t id :
+         {kFlagSpecial, int32_t(kCharAdornModelGrapple), int32_t(kCharAdornModelFrozenFlag)})
+        table[id] = {handle, 1};
+    LevelData level = {};
+    level.reflectionHeight = 2000000.0f;
+    WorldInfo world{};
+    world.specials = table.get();
+    world.specialCount = 341;
+    world.level = &level;
+    WorldInfo_Current = &world;
+    DrawRecorder recorder;
+
+    CharModelFixtureDef def(true, {3});
+    CharModel model{};
+    model.definition = &def.def;
+    CharTypeData data = {};
+    std::memset(data.handLocators, 255, sizeof data.handLocators);
+    data.grappleGunLocator = 3;
+    CharTypeInfo type = {};
+    type.gameData = &data;
+    GameObject* ch = Shown(0);
+    ch->model = &model;
+    ch->type = &type;
+    ch->reflectHeight = 2000000.0f;
+    ch->locators[3].m[3][0] = 4.0f;
+    ch->ctx.contextId = kCharPoseTestGrapple;
+    ch->ctx.ctxAnim = -1;
+    Char_DrawExtras(ch);
+    ASSERT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
+    EXPECT_EQ(QoSeamCalls("Grapple_UpdateLine"), 1);
+    // The grapple object's state bit 0 holds the gun back.
+    uint8_t grapple[4] = {1, 0, 0, 0};
+    ch->ctx.ctxObject = grapple;
+    Char_DrawExtras(ch);
+    EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
+
+    ch->ctx.contextId = -1;
+    ch->frozenFlag = 1;
+    ch->pos = {1.0f, 0.0f, 2.0f};
+    ch->topPoint = {1.0f, 1.5f, 2.0f};
+    CharAdorn_Settings.frozenFlagSpecial = kFlagSpecial;
+    recorder.calls.clear();
+    Char_DrawExtras(ch);
+    ASSERT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
+    EXPECT_FLOAT_EQ(recorder.calls[0].matrix.m[3][1], 1.6f);
+    EXPECT_FLOAT_EQ(recorder.calls[0].matrix.m[3][2], 2.0f);
+    ch->moveFlags5 = kCharPassMove5NoFrozenFlag;
+    recorder.calls.clear();
+    Char_DrawExtras(ch);
+    EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 0);
 }
 
 }  // namespace
