@@ -68,10 +68,15 @@ int32_t CharAdorn_handLocator(const GameObject* ch) {
 }
 
 // A level model at one of the character's posed locators.
+// A level model at one of the character's posed locators; turn, when not 0,
+// is the held-model draw's one-shot turn, set only for a draw that happens
+// (left set, it would turn the next held model drawn anywhere).
 void CharAdorn_drawAt(GameObject* ch, int32_t model, int32_t locator, const QoMtx* extra,
-                      const QoVec* offset, float size1, float size2) {
+                      const QoVec* offset, float size1, float size2, uint16_t turn = 0) {
     if (model < 0 || locator < 0)
         return;
+    if (turn)
+        HeldModelOptions.rotZ = turn;
     DrawCharacterHeldModel(WorldInfo_Current, ch, model, nullptr, locator, -1, ch->locators,
                            ch->reflectVisible, extra, offset, size1, size2, 0, nullptr, nullptr);
 }
@@ -250,10 +255,8 @@ void CharAdorn_powerUp(GameObject* ch) {
     const float a = 2.0f * std::fmod(GameTime, 0.5f) * 65536.0f;
     const float p = 0.85f + 0.15f * QoSinAng(int(a));
     CharAdorn_Counters.powerUpPulse = p;
-    HeldModelOptions.rotZ = 0x4000;  // the one-shot turn of the held-model draw
-    CharAdorn_drawAt(ch, Char_PowerUpModel(ch, 0), locator, nullptr, nullptr, 1.0f, g);
-    HeldModelOptions.rotZ = 0x4000;
-    CharAdorn_drawAt(ch, Char_PowerUpModel(ch, 1), locator, nullptr, nullptr, p, g);
+    CharAdorn_drawAt(ch, Char_PowerUpModel(ch, 0), locator, nullptr, nullptr, 1.0f, g, 0x4000);
+    CharAdorn_drawAt(ch, Char_PowerUpModel(ch, 1), locator, nullptr, nullptr, p, g, 0x4000);
 }
 
 // Step 22: the number label.

@@ -85,6 +85,7 @@ protected:
     void TearDown() override {
         QoCameraCurrent = savedCamera;
         CharInstSubmitResetForTests();
+        GameDrawResetForTests();
         GameObjectsResetForTests();
         CharContextIdsResetForTests();
         CharPoseResetForTests();
@@ -380,6 +381,8 @@ TEST_F(CharPoseTest, ThePowerUpModelsPulseTwiceASecond) {
         GameTime = c.clock;
         Char_DrawExtras(ch);
         EXPECT_NEAR(CharAdorn_Counters.powerUpPulse, c.pulse, 1e-5f) << c.clock;
+        // Without models the one-shot turn is not left for the next draw.
+        EXPECT_EQ(HeldModelOptions.rotZ, 0);
     }
 }
 
