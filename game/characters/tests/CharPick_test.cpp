@@ -219,6 +219,25 @@ TEST_F(CharAimTest, TheCurrentTargetIsOnlyTheFallBack) {
     EXPECT_EQ(Aim(), &records[3]);
 }
 
+TEST_F(CharAimTest, TheBoxAndTheDistanceBoundsLimitTheSearch) {
+    const QoVec origin = {0, 0, 0};
+    const QoVec forward = {0, 0, 1};
+    GameObject* target = Place(1, {0, 0, 3.0f});  // 9 away squared
+    struct Case {
+        float box, minSqr, maxSqr;
+        bool found;
+    } cases[] = {
+        {3.0f, 0.0f, 400.0f, true},   {2.9f, 0.0f, 400.0f, false},  // the box
+        {20.0f, 9.5f, 400.0f, false}, {20.0f, 8.5f, 400.0f, true},  // the minimum
+        {20.0f, 0.0f, 9.0f, false},   {20.0f, 0.0f, 9.5f, true},    // the maximum
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Char_FindAimTarget(searcher, &origin, &forward, c.box, c.maxSqr, 0, 1, 0, -1,
+                                     c.minSqr, nullptr, 0, 0x1000),
+                  c.found ? target : nullptr)
+            << c.box << " " << c.minSqr << " " << c.maxSqr;
+}
+
 TEST_F(CharAimTest, TargetingOffLooksAtNoOne) {
     Place(1, {0, 0, 2.0f});
     Char_TargetingOff = 1;
