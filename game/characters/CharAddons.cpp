@@ -382,7 +382,11 @@ QoMtx CharAddons_triggerMtx(const GameObject* ch, const CharTriggerInst* t) {
     QoMtx m = at ? *at : ch->world;
     for (int c = 0; c < 3; ++c)
         m.m[3][c] += t->offset.x * m.m[0][c] + t->offset.y * m.m[1][c] + t->offset.z * m.m[2][c];
+    const QoVec keep = {m.m[3][0], m.m[3][1], m.m[3][2]};
     MtxRotateEuler16(&m, 0, t->rotation[0], t->rotation[1], t->rotation[2]);
+    m.m[3][0] = keep.x;
+    m.m[3][1] = keep.y;
+    m.m[3][2] = keep.z;
     return m;
 }
 
