@@ -760,6 +760,24 @@ struct alignas(16) GameObject {
     int16_t balloonModel;  // the level model of its balloon in "Ballooning", -1 none
     float balloonSize;     // and the balloon's size
     // ---- Draw pass and aim targets ----
+    // Searches: the targetable bit (range searches and some bolts choose only
+    // characters with it) and the targetable byte (the aim search's
+    // targetable-only test). The no-target marker is bit 5 of `status`.
+    uint8_t targetableBit;
+    uint8_t targetableByte;
+    // Drawing: the four attached-effect slots (a timer and an effect handle,
+    // -1 none), the aim-target record's point, radius and sub-kind (its
+    // pointer and kind are aimTarget and aimTargetKind), the frozen-flag byte,
+    // the ice's size while frozen and the hold flag that keeps the carried
+    // character from being drawn.
+    float effectSlotTimers[4];
+    int32_t effectSlotHandles[4];
+    QoVec aimPoint;
+    float aimRadius;
+    uint8_t aimSubKind;
+    uint8_t frozenFlag;
+    float iceSize;
+    uint8_t holdsRider;
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

@@ -13,6 +13,7 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/characters/CharPose.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -198,10 +199,11 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoScenePortalVisibility(world->levelScene);
         QoSceneDraw(world->levelScene);
     }
-    // 4. Menu entries and the characters' mode draws.
+    // 4. Menu entries and the characters (under the character draw
+    // distance).
     if (!cutscene) {
         QoSeamCall("Menu_EntryDraw");
-        QoSeamCall("Chars_ModeDraw");
+        Chars_DrawWithCamera();
     }
     // 5. Grabbers and the level's effects.
     QoSeamCall("Grabbers_Draw");

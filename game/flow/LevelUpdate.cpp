@@ -14,6 +14,8 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharOrient.h"
+#include "game/characters/CharPose.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
@@ -254,8 +256,10 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         GameCam_SetParticleCameras();
     }
 
-    // o
+    // o: the characters' boxes, then their matrices and poses for drawing.
     Chars_BoundingBoxes();
+    Chars_BuildMatrices();
+    Chars_PoseAll();
     LevelConfig_ViewStep();
     if (!cutscene)
         WallShuffle_Update();

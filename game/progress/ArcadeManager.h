@@ -12,6 +12,11 @@ public:
     // it becomes that timing (seconds). Other words, and null, change nothing.
     void ConfigureWord(const char* word);
 
+    // The current arcade mode; -1 while arcade play is off (nothing turns it
+    // on yet).
+    int32_t GetMode() const { return mode; }
+
+    int32_t mode = -1;
     float healthRegenerateTime = 0.0f;
     float healthRegenerateDelay = 0.0f;
     float pickupRespawnTime = 0.0f;

@@ -12,6 +12,17 @@ constinit int32_t DetonatorType_NameCount = 0;
 constinit const char* const* LocatorName_Names = nullptr;
 constinit int32_t LocatorName_NameCount = 0;
 
+constinit const BoltTypeRecord* BoltType_Records = nullptr;
+constinit int32_t BoltType_RecordCount = 0;
+
+const BoltTypeRecord* BoltType_Get(int32_t index, const void*) {
+    if (!BoltType_Records || index < 0 || index >= BoltType_RecordCount)
+        return nullptr;
+    return &BoltType_Records[index];
+}
+
+bool Char_IsCarriedSpecially(const GameObject*) { return false; }
+
 int32_t BoltType_FindByName(const char* name, const void*) {
     if (!name || !name[0])
         return -1;
@@ -35,6 +46,8 @@ int32_t LocatorName_Find(const char* name) {
 }
 
 void GameplayLookupsResetForTests() {
+    BoltType_Records = nullptr;
+    BoltType_RecordCount = 0;
     BoltType_Names = nullptr;
     BoltType_NameCount = 0;
     DetonatorType_Names = nullptr;

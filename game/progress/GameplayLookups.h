@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct GameObject;
+
 extern const char* const* BoltType_Names;
 extern int32_t BoltType_NameCount;
 extern const char* const* DetonatorType_Names;
@@ -26,5 +28,32 @@ int32_t Particles_FindTypeSafe(const char* name);
 // The index of the name in the locator-name list (without regard to case),
 // as 16 bits; 0xFFFF when absent or for a null name.
 int32_t LocatorName_Find(const char* name);
+
+// A bolt type's aiming values, as the aim-target search reads them: the near
+// and mid ranges (squared), the near, mid and far cone half-angles (16-bit
+// angles) and the behaviour flags (kBoltType... bits).
+struct BoltTypeRecord {
+    float nearRangeSqr;
+    float midRangeSqr;
+    uint16_t nearAngle;
+    uint16_t midAngle;
+    uint16_t farAngle;
+    uint32_t flags;
+};
+enum : uint32_t {
+    kBoltTypeNeedsTargetable = 0x10,  // only characters with their targetable bit
+    kBoltTypeFlatAim = 0x20000,       // aims level: heights do not count
+};
+// The bolt types' records; the bolt layer that reads them is not built yet,
+// so the table is empty (null) unless a test fills it.
+extern const BoltTypeRecord* BoltType_Records;
+extern int32_t BoltType_RecordCount;
+// The record of bolt type `index` of the world's types (only the global
+// table exists so far); null outside the table.
+const BoltTypeRecord* BoltType_Get(int32_t index, const void* world);
+
+// Whether the character is held in the special carried way; the carrying
+// code is not built yet, so no character is.
+bool Char_IsCarriedSpecially(const GameObject* character);
 
 void GameplayLookupsResetForTests();

@@ -1,0 +1,5 @@
+#include "game/builder/BuilderCharDraw.h"
+
+#include "davade/qocore/qoseams.h"
+
+void Builder_DrawCharacter(GameObject*) { QoSeamCall("Builder_DrawCharacter"); }

@@ -1,0 +1,56 @@
+#include "game/characters/CharAdornSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+#include <cstdio>
+
+constinit CharAdornSeamRecord CharAdorn_Seams = {};
+
+void Char_AlignToCarrier(GameObject* character, GameObject* carrier) {
+    QoSeamCall("Char_AlignToCarrier");
+    CharAdorn_Seams.aligned = character;
+    CharAdorn_Seams.carrier = carrier;
+}
+
+void Whip_DrawRope(GameObject*, QoMtx*) { QoSeamCall("Whip_DrawRope"); }
+
+void Whip_DrawToPoint(GameObject*, const QoVec* point) {
+    QoSeamCall("Whip_DrawToPoint");
+    if (point)
+        CharAdorn_Seams.swingPoint = *point;
+}
+
+void Whip_Draw(GameObject*) { QoSeamCall("Whip_Draw"); }
+
+void Char_DrawZap(GameObject*) { QoSeamCall("Char_DrawZap"); }
+
+int32_t Char_PowerUpLocator(const GameObject*) { return CharAdorn_Seams.powerUpLocator; }
+
+int32_t Char_PowerUpModel(const GameObject*, int32_t which) {
+    return which == 0 || which == 1 ? CharAdorn_Seams.powerUpModels[which] : -1;
+}
+
+bool Char_MarkerTest(const GameObject*) { return CharAdorn_Seams.markerAnswer != 0; }
+
+bool Chars_AnyMatches(int32_t) { return CharAdorn_Seams.anyMatchesAnswer != 0; }
+
+void* GameMessages_AddText(const char* text, const QoVec* position, float, uint8_t, uint8_t,
+                           uint8_t, int32_t displayMode) {
+    QoSeamCall("GameMessages_AddText");
+    std::snprintf(CharAdorn_Seams.lastText, sizeof CharAdorn_Seams.lastText, "%s",
+                  text ? text : "");
+    if (position)
+        CharAdorn_Seams.textPosition = *position;
+    CharAdorn_Seams.textMode = displayMode;
+    return nullptr;
+}
+
+void Char_DrawCarriedObject(GameObject*) { QoSeamCall("Char_DrawCarriedObject"); }
+
+void Torpedo_DrawStock(GameObject*) { QoSeamCall("Torpedo_DrawStock"); }
+
+void Char_DrawExplodeCountdown(GameObject*) { QoSeamCall("Char_DrawExplodeCountdown"); }
+
+void Char_VariantEffectStep(GameObject*) { QoSeamCall("Char_VariantEffectStep"); }
+
+void CharAdornSeamsResetForTests() { CharAdorn_Seams = CharAdornSeamRecord{}; }

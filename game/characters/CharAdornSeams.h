@@ -1,0 +1,62 @@
+// What a character's draw asks of the character actions and abilities, the
+// torpedo stock and the character queries before they exist: the carrier
+// alignment, the whip rope and the whip, the zap, the power-up locator and
+// models, the variant-3 marker test, floating texts, the carried object,
+// the torpedo stock, the explosion countdown of game variant 1 and the
+// player-character condition of the marker. Each notes its call in the seam
+// log (davade/qocore/qoseams.h); the answers come from CharAdorn_Seams,
+// which tests fill, and the last arguments are kept there.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;
+
+// Moves the character's world matrix to its carrier's locator.
+void Char_AlignToCarrier(GameObject* character, GameObject* carrier);
+// The whip rope from the hand locator to the whip's end while the whip is
+// out.
+void Whip_DrawRope(GameObject* character, QoMtx* locators);
+// The whip drawn to its swing point (in "Whip"), and the whip carried in
+// the hands (in "Whip" without a carried object).
+void Whip_DrawToPoint(GameObject* character, const QoVec* point);
+void Whip_Draw(GameObject* character);
+// The zap of "ElectricZap".
+void Char_DrawZap(GameObject* character);
+// The power-up locator of the character (-1 none) and the type's two
+// power-up models (-1 none).
+int32_t Char_PowerUpLocator(const GameObject* character);
+int32_t Char_PowerUpModel(const GameObject* character, int32_t which);
+// The variant-3 marker test.
+bool Char_MarkerTest(const GameObject* character);
+// Whether some player character meets the marker condition.
+bool Chars_AnyMatches(int32_t condition);
+// A floating world-space text.
+void* GameMessages_AddText(const char* text, const QoVec* position, float scale, uint8_t r,
+                           uint8_t g, uint8_t b, int32_t displayMode);
+// The object carried in "SuperCarry" or with the heavy-carry bit.
+void Char_DrawCarriedObject(GameObject* character);
+// The torpedo stock a character carries.
+void Torpedo_DrawStock(GameObject* character);
+// Game variant 1's explosion countdown text and that variant's effect step.
+void Char_DrawExplodeCountdown(GameObject* character);
+void Char_VariantEffectStep(GameObject* character);
+
+struct CharAdornSeamRecord {
+    int32_t powerUpLocator = -1;
+    int32_t powerUpModels[2] = {-1, -1};
+    uint8_t markerAnswer = 0;
+    uint8_t anyMatchesAnswer = 0;
+    // The last calls.
+    GameObject* aligned;
+    GameObject* carrier;
+    char lastText[32];
+    QoVec textPosition;
+    int32_t textMode;
+    QoVec swingPoint;
+};
+extern CharAdornSeamRecord CharAdorn_Seams;
+
+void CharAdornSeamsResetForTests();

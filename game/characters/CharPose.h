@@ -1,0 +1,102 @@
+// The characters' two passes of each frame. The pose pass (run by the level
+// update after Chars_BuildMatrices) poses every character that was drawn
+// last frame, filling its locator matrices. The draw pass (run by the
+// level's draw pass) draws every character under a camera whose far clip is
+// held to the character draw distance: the model itself, then everything
+// that belongs to the character but is not its model (Char_DrawExtras, in
+// CharAdorn.cpp). Main thread only; drawing only builds draw lists.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;
+
+// The character draw distance: the far clip of the draw pass is the smaller
+// of the camera's and this.
+constexpr float kCharDrawDistance = 20.0f;
+constexpr float kCharDrawDistanceVehicle = 50.0f;  // in vehicle areas
+
+// GameObject bits the passes read and set, besides the matrix pass's
+// (kCharModeNotDrawn, kCharMove2ShadowValid, kCharState2Posed; CharOrient.h).
+enum : uint32_t {
+    kCharPassMove2Drawn = 0x1000000,        // moveFlags2: drawn this frame
+    kCharPassMove3PoseAlways = 0x200,       // moveFlags3: posed even when not drawn last frame
+    kCharPassMove4Frozen = 0x10000,         // moveFlags4
+    kCharPassMove5Instance = 0x400,         // moveFlags5: drawn through Char_DrawInstance
+    kCharPassMove5NoFrozenFlag = 0x800,     // moveFlags5: the frozen-flag marker is not shown
+    kCharPassState1Backpack = 0x100000,     // stateFlags1: show the backpack models once
+    kCharPassState1PowerUp = 0x2000000,     // stateFlags1: show the power-up models
+    kCharPassState1HeavyCarry = 0x4000000,  // stateFlags1: carrying a heavy object
+    kCharPassState2CarryTarget = 0x10,      // stateFlags2: carrying the context target
+    kCharPassState3WhipRope = 0x40,         // stateFlags3: draw the whip rope
+};
+// A fadeValue that hides the character.
+constexpr float kCharFadeHidden = 2.0f;
+
+// The game's switches the passes read: the character-drawing switch (no
+// extras while 0), the pose-hook switch (types' pose hooks are skipped while
+// set) and the second-pass flag (which characters the draw loop skips).
+struct CharPassSwitches {
+    uint8_t drawing = 1;
+    uint8_t poseHooksOff = 0;
+    uint8_t secondPass = 0;
+};
+extern CharPassSwitches CharPass_Switches;
+
+// What a type adds for these passes, by type id: the draw-pass byte (1:
+// skipped while the second-pass flag is clear, 2: while it is set), the pose
+// hook, the carry, seat, label and scene locators (-1 none), the draw flags
+// and the rider's layer word.
+using CharPoseHook = void (*)(GameObject* character);
+struct CharTypePassData {
+    uint8_t drawPass;
+    CharPoseHook poseHook;
+    int8_t carryLocator;
+    int8_t seatLocator;
+    int8_t labelLocator;
+    int8_t sceneLocator;
+    uint8_t flags;  // kCharTypePass... bits
+    uint32_t riderLayers;
+    uint8_t specialMoveKind;  // its kind as a special-move victim's attacker
+    uint8_t hasParts;         // it has a parts list
+};
+enum : uint8_t {
+    kCharTypePassDontDrawRider = 0x1,   // "dont_draw_rider"
+    kCharTypePassSceneElement = 0x2,    // "has_scene_element"
+    kCharTypePassCurioWithScene = 0x4,  // "curio_with_scene"
+    kCharTypePassCanUseCable = 0x8,     // "can_use_cable"
+};
+constexpr int32_t kCharTypePassDataCount = 500;
+extern CharTypePassData CharType_PassData[kCharTypePassDataCount];
+// The type's entry by its type id; null outside the table (or no type).
+CharTypePassData* CharType_GetPassData(const GameObject* character);
+
+// Counts of what the passes did this run (tests and benchmarks read them).
+struct CharPassCounters {
+    int32_t posed;      // characters posed
+    int32_t drawn;      // Char_Draw calls that drew a model
+    int32_t extras;     // Char_DrawExtras runs
+    float lastTint;     // the last tint factor used
+    float drawFarClip;  // the far clip of the camera the last draw loop ran under
+};
+extern CharPassCounters CharPass_Counters;
+
+// The pose pass over the level's characters (see the file comment).
+void Chars_PoseAll();
+// The draw pass: Chars_DrawAll under a copy of the current camera with the
+// far clip held to the draw distance; the camera is put back afterwards.
+void Chars_DrawWithCamera();
+// Draws every character once (skipping those the second-pass flag rules
+// out), between the renderer's stub calls and with the lighting code's draw
+// switch off.
+void Chars_DrawAll();
+// Draws one character: aligned to its carrier, its customiser editor, its
+// model (tinted by 0.15 + 0.85 (1 - fadeValue), or nothing at fadeValue
+// 2.0), its extras when drawn, its whip rope.
+void Char_Draw(GameObject* character);
+// Everything attached to a character, in the fixed order of CharAdorn.cpp.
+void Char_DrawExtras(GameObject* character);
+
+void CharPoseResetForTests();

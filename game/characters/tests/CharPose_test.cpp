@@ -1,0 +1,533 @@
+// The characters' pose and draw passes and what a character's draw adds to
+// its model, over hand-made records without instances (an instance-less
+// character draws no model; one marked drawn already shows its extras).
+#include "game/characters/CharPose.h"
+
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qorndrpass.h"
+#include "davade/qo3d/qorndrstub.h"
+#include "davade/qo3d/qorndrswitch.h"
+#include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/LightSwitch.h"
+#include "dovidaz/GUI/WorldLabels.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "dovidaz/charsys/CharInstSubmit.h"
+#include "game/characters/CharAdorn.h"
+#include "game/characters/CharAdornSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharOrient.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/tests/charmodel_fixture.h"
+#include "game/flow/AreaLoad.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/gizmokinds/CharRingSeams.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/tests/drawrecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int32_t kCharPoseTestCount = 6;
+constexpr int32_t kCharPoseTestFrozen = 30;
+constexpr int32_t kCharPoseTestTakenOver = 31;
+constexpr int32_t kCharPoseTestForcedBack = 32;
+constexpr int32_t kCharPoseTestGrapple = 33;
+
+int32_t CharPoseTest_hookCalls = 0;
+void CharPoseTest_poseHook(GameObject*) { ++CharPoseTest_hookCalls; }
+
+// Stand-ins for the instance: a draw answers CharPoseTest_drawAnswer; a pose
+// writes the matrix into the locators.
+int32_t CharPoseTest_drawAnswer = 1;
+int32_t CharPoseTest_draw(CharInst*, const QoMtx*, const QoMtx*) { return CharPoseTest_drawAnswer; }
+int32_t CharPoseTest_pose(CharInst*, const QoMtx* matrix, QoMtx* locators, uint32_t,
+                          int32_t count) {
+    for (int32_t i = 0; i < count && locators; ++i)
+        locators[i] = *matrix;
+    return 1;
+}
+
+class CharPoseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        records.reset(new GameObject[kCharPoseTestCount]());
+        GameObjects = records.get();
+        NumGameObjects = kCharPoseTestCount;
+        for (int32_t i = 0; i < kCharPoseTestCount; ++i) {
+            GameObject& c = records[i];
+            c.index = i;
+            c.typeIndex = int16_t(i);
+            c.ctx.contextId = -1;
+            c.modeFlags = kCharModeNotDrawn;  // nothing drawable unless a test says so
+            for (int32_t& h : c.effectSlotHandles)
+                h = -1;
+        }
+        CharContextId_Frozen = kCharPoseTestFrozen;
+        CharContextId_BeenTakenOver = kCharPoseTestTakenOver;
+        CharContextId_ForcedBack = kCharPoseTestForcedBack;
+        CharContextId_Grapple = kCharPoseTestGrapple;
+        savedCamera = QoCameraCurrent;
+        CharPoseTest_hookCalls = 0;
+        CharPoseTest_drawAnswer = 1;
+        CharInst_Calls = {CharPoseTest_draw, CharPoseTest_pose};
+        QoSeamsResetForTests();
+    }
+    void TearDown() override {
+        QoCameraCurrent = savedCamera;
+        CharInstSubmitResetForTests();
+        GameDrawResetForTests();
+        GameObjectsResetForTests();
+        CharContextIdsResetForTests();
+        CharPoseResetForTests();
+        CharAdornResetForTests();
+        CharAdornSeamsResetForTests();
+        CharRingSeamsResetForTests();
+        WorldLabelsResetForTests();
+        QoRndrStubResetForTests();
+        LightSwitchResetForTests();
+        QoRndrSwitchResetForTests();
+        QoSeamsResetForTests();
+        Area_IsVehicle = 0;
+        GameVariant = kGameVariantTavi2;
+        GameTime = 0.0f;
+        WorldInfo_Current = nullptr;
+    }
+
+    // Record i drawable this frame, marked as drawn already so that its
+    // extras show (it has no instance to draw).
+    GameObject* Shown(int32_t i) {
+        GameObject& c = records[i];
+        c.modeFlags &= ~kCharModeNotDrawn;
+        c.drawnLastFrame = 1;
+        return &c;
+    }
+
+    std::unique_ptr<GameObject[]> records;
+    QoCamera* savedCamera = nullptr;
+};
+
+TEST_F(CharPoseTest, OnlyCharactersDrawnLastFrameArePosed) {
+    // 0: not drawable this frame; 1: drawable, not drawn last frame; 2:
+    // drawn last frame; 3: not drawn last frame but asks to be posed; 4:
+    // drawn last frame but not drawable now.
+    records[1].modeFlags = 0;
+    records[2].modeFlags = 0;
+    records[2].drawnLastFrame = 1;
+    records[3].modeFlags = 0;
+    records[3].moveFlags3 = kCharPassMove3PoseAlways;
+    records[4].drawnLastFrame = 1;
+    for (int32_t i = 0; i < kCharPoseTestCount; ++i)
+        CharType_PassData[i].poseHook = CharPoseTest_poseHook;
+    Chars_PoseAll();
+    EXPECT_EQ(CharPass_Counters.posed, 2);
+    EXPECT_EQ(CharPoseTest_hookCalls, 2);
+    for (int32_t i = 0; i < kCharPoseTestCount; ++i) {
+        const bool posed = i == 2 || i == 3;
+        EXPECT_EQ(records[i].locatorsPosed, posed ? 1 : 0) << i;
+        EXPECT_EQ((records[i].stateFlags2 & kCharState2Posed) != 0, posed) << i;
+    }
+    // The pose-hook switch keeps the hooks from running, not the pose.
+    CharPass_Switches.poseHooksOff = 1;
+    Chars_PoseAll();
+    EXPECT_EQ(CharPass_Counters.posed, 4);
+    EXPECT_EQ(CharPoseTest_hookCalls, 2);
+}
+
+TEST_F(CharPoseTest, TheDrawPassHoldsTheFarClipOnACopyAndPutsTheCameraBack) {
+    struct Case {
+        float cameraFar;
+        int32_t vehicleArea;
+        float drawFar;
+    } cases[] = {{100.0f, 0, 20.0f}, {100.0f, 1, 50.0f}, {10.0f, 0, 10.0f}, {30.0f, 1, 30.0f}};
+    for (const Case& c : cases) {
+        QoCamera camera = *savedCamera;
+        camera.farclip = c.cameraFar;
+        QoRndrSetCamera(nullptr, &camera, 0);
+        Area_IsVehicle = c.vehicleArea;
+        Chars_DrawWithCamera();
+        EXPECT_FLOAT_EQ(CharPass_Counters.drawFarClip, c.drawFar) << c.cameraFar;
+        EXPECT_FLOAT_EQ(QoCameraCurrent->farclip, c.cameraFar) << "put back";
+    }
+}
+
+TEST_F(CharPoseTest, TheDrawLoopSkipsByPassAndSwitchesAroundItsDraws) {
+    Shown(0);
+    Shown(1);
+    Shown(2);
+    CharType_PassData[1].drawPass = 1;  // drawn in the second pass only
+    CharType_PassData[2].drawPass = 2;  // drawn in the first pass only
+    Chars_DrawAll();
+    EXPECT_EQ(CharPass_Counters.extras, 2);
+    EXPECT_TRUE(records[2].moveFlags2 & kCharPassMove2Drawn);
+    EXPECT_FALSE(records[1].moveFlags2 & kCharPassMove2Drawn);
+    CharPass_Switches.secondPass = 1;
+    Chars_DrawAll();
+    EXPECT_EQ(CharPass_Counters.extras, 4);
+    EXPECT_TRUE(records[1].moveFlags2 & kCharPassMove2Drawn);
+    EXPECT_EQ(QoRndrStubCalls.sets, 2);
+    EXPECT_EQ(QoRndrStubCalls.resets, 2);
+    EXPECT_EQ(Lighting_GetDrawSwitch(), 1);
+}
+
+TEST_F(CharPoseTest, RidersShareTheirCarriersDrawnFlag) {
+    // A character taken over and not drawn shows through its rider.
+    GameObject* host = &records[0];
+    GameObject* rider = &records[1];
+    host->ctx.contextId = kCharPoseTestTakenOver;
+    host->rider = rider;
+    host->drawnLastFrame = 0;
+    rider->drawnLastFrame = 1;
+    Chars_DrawAll();
+    EXPECT_EQ(host->drawnLastFrame, 1);
+    // A drawn carrier marks its rider drawn.
+    GameObject* carrier = Shown(2);
+    GameObject* carried = &records[3];
+    carrier->rider = carried;
+    carried->drawnLastFrame = 0;
+    Chars_DrawAll();
+    EXPECT_EQ(carried->drawnLastFrame, 1);
+}
+
+TEST_F(CharPoseTest, CharactersNotDrawnCostNoSkinning) {
+    // Every record has an instance; only the two that were drawn last frame
+    // (one of them no longer drawable) or ask for it are candidates.
+    CharInst instance;
+    for (int32_t i = 0; i < kCharPoseTestCount; ++i)
+        records[i].anim.instance = &instance;
+    records[1].modeFlags = 0;  // drawable, not drawn last frame
+    records[2].modeFlags = 0;
+    records[2].drawnLastFrame = 1;
+    records[3].modeFlags = 0;
+    records[3].moveFlags3 = kCharPassMove3PoseAlways;
+    records[4].drawnLastFrame = 1;  // drawn last frame, off-screen now
+    records[2].world.m[3][0] = 7.0f;
+    Chars_PoseAll();
+    EXPECT_EQ(CharInstSubmit_Counts.poses, 2);
+    EXPECT_FLOAT_EQ(records[2].locators[kGameObjectLocators - 1].m[3][0], 7.0f);
+    EXPECT_EQ(records[4].locatorsPosed, 0);
+}
+
+TEST_F(CharPoseTest, ADrawnCharacterShowsItsExtrasAndIsMarkedDrawn) {
+    CharInst instance;
+    GameObject* ch = &records[0];
+    ch->modeFlags = 0;
+    ch->anim.instance = &instance;
+    ch->ctx.contextId = kCharPoseTestFrozen;
+    // Not drawn: nothing extra, and the flag stays clear.
+    CharPoseTest_drawAnswer = 0;
+    Chars_DrawAll();
+    EXPECT_EQ(ch->drawnLastFrame, 0);
+    EXPECT_EQ(CharPass_Counters.extras, 0);
+    EXPECT_FALSE(ch->moveFlags2 & kCharPassMove2Drawn);
+    // Drawn: the extras follow the model.
+    CharPoseTest_drawAnswer = 1;
+    Chars_DrawAll();
+    EXPECT_EQ(ch->drawnLastFrame, 1);
+    EXPECT_EQ(CharPass_Counters.drawn, 1);
+    EXPECT_EQ(CharPass_Counters.extras, 1);
+    EXPECT_TRUE(ch->moveFlags2 & kCharPassMove2Drawn);
+    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 1);
+    // Drawn through the instance path while fading.
+    ch->fadeValue = 0.5f;
+    Chars_DrawAll();
+    EXPECT_EQ(CharPass_Counters.drawn, 2);
+    EXPECT_FLOAT_EQ(CharPass_Counters.lastTint, 0.575f);
+}
+
+TEST_F(CharPoseTest, FadeTintsTheInstanceAndTwoHidesIt) {
+    struct Case {
+        float fade;
+        float tint;
+    } cases[] = {{1.0f, 0.15f}, {0.5f, 0.575f}, {0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        GameObject* ch = Shown(0);
+        ch->fadeValue = c.fade;
+        ch->moveFlags5 = kCharPassMove5Instance;
+        CharPass_Counters.lastTint = -1.0f;
+        Char_Draw(ch);
+        EXPECT_FLOAT_EQ(CharPass_Counters.lastTint, c.tint) << c.fade;
+        EXPECT_EQ(QoRndrSwitches.tintFlags & kQoRndrTintActive, 0u)
+            << "switched off after the draw";
+    }
+    // 2.0 draws nothing: no model, no extras, the drawn flag as it was.
+    GameObject* hidden = Shown(1);
+    hidden->drawnLastFrame = 0;
+    hidden->fadeValue = kCharFadeHidden;
+    const int32_t extras = CharPass_Counters.extras;
+    CharPass_Counters.lastTint = -1.0f;
+    Char_Draw(hidden);
+    EXPECT_EQ(CharPass_Counters.lastTint, -1.0f);
+    EXPECT_EQ(CharPass_Counters.extras, extras);
+    EXPECT_EQ(hidden->drawnLastFrame, 0);
+    EXPECT_FALSE(hidden->moveFlags2 & kCharPassMove2Drawn);
+}
+
+TEST_F(CharPoseTest, AFrozenCharacterWithoutIceShowsItsText) {
+    CharAdorn_Settings.webSpell = 7;
+    CharAdorn_Settings.petrifySpell = 8;
+    struct Case {
+        int32_t kind;
+        bool byFlag;
+        const char* text;
+    } cases[] = {
+        {7, false, "!!!WEBBED!!!"},
+        {8, false, "!!!PETRIFIED!!!"},
+        {3, false, "!!!FROZEN!!!"},
+        {-1, true, "!!!FROZEN!!!"},
+    };
+    for (const Case& c : cases) {
+        GameObject* ch = Shown(0);
+        ch->ctx.contextId = c.byFlag ? -1 : kCharPoseTestFrozen;
+        ch->moveFlags4 = c.byFlag ? uint32_t(kCharPassMove4Frozen) : 0u;
+        ch->freezeKind = c.kind;
+        ch->centre = {1.0f, 2.0f, 3.0f};
+        QoSeamsResetForTests();
+        Char_DrawExtras(ch);
+        Char_DrawExtras(ch);
+        EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 2) << "every frame";
+        EXPECT_STREQ(CharAdorn_Seams.lastText, c.text);
+        EXPECT_EQ(CharAdorn_Seams.textMode, kCharAdornTextMode);
+        EXPECT_FLOAT_EQ(CharAdorn_Seams.textPosition.y, 2.0f);
+    }
+    // Not frozen: no text.
+    records[0].ctx.contextId = -1;
+    records[0].moveFlags4 = 0;
+    QoSeamsResetForTests();
+    Char_DrawExtras(&records[0]);
+    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 0);
+}
+
+TEST_F(CharPoseTest, TheIceShakesMoreAsTheFreezeRunsOut) {
+    WorldSpecial specials[3] = {};
+    specials[2].present = 1;
+    WorldInfo world{};
+    world.specials = specials;
+    world.specialCount = 3;
+    WorldInfo_Current = &world;
+    CharAdorn_Settings.iceSpecial = 2;
+    GameObject* ch = Shown(0);
+    ch->ctx.contextId = kCharPoseTestFrozen;
+    struct Case {
+        float left;
+        float shake;
+    } cases[] = {{3.0f, 0.0f}, {1.0f, 0.5f}, {0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        ch->ctx.ctxCountdown = c.left;
+        QoSeamsResetForTests();
+        Char_DrawExtras(ch);
+        EXPECT_FLOAT_EQ(CharAdorn_Counters.lastShake, c.shake) << c.left;
+        EXPECT_EQ(QoSeamCalls("Sfx_Play"), 1);
+        EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 0);
+    }
+    // The ice grows in from nothing over its first 0.75 s.
+    ch->iceSize = 0.0f;
+    ch->ctx.ctxCountdown = 10.0f;
+    Char_DrawExtras(ch);
+    EXPECT_FLOAT_EQ(ch->iceSize, 0.0f);
+    ch->ctx.ctxCountdown = 9.625f;  // half way: t 0.5, e 0.5
+    Char_DrawExtras(ch);
+    EXPECT_NEAR(ch->iceSize, 0.5f, 1e-5f);
+}
+
+TEST_F(CharPoseTest, TheNumberLabelPadsSmallNumbers) {
+    CharModelFixtureDef def(true, {3});
+    CharModel model{};
+    model.definition = &def.def;
+    uint8_t custom[4] = {0x80, 0, 0, 0};  // the suit shows its label
+    CharType_PassData[0].labelLocator = 3;
+    CharAdorn_Settings.pulseValue = 1.0f;
+    struct Case {
+        int32_t value;
+        const char* text;
+    } cases[] = {{7, "07"}, {12, "12"}, {0, "00"}};
+    for (const Case& c : cases) {
+        GameObject* ch = Shown(0);
+        ch->model = &model;
+        ch->custom = custom;
+        ch->stateFlags2 = kCharState2Posed;
+        ch->labelValue = c.value;
+        WorldLabelsResetForTests();
+        Char_DrawExtras(ch);
+        ASSERT_EQ(WorldLabels_Last.calls, 1) << c.value;
+        EXPECT_STREQ(WorldLabels_Last.text, c.text);
+        EXPECT_FLOAT_EQ(WorldLabels_Last.xScale, 0.7f);
+        EXPECT_EQ(WorldLabels_Last.colour, 0x66FFFFFFu);  // alpha (0.2 + 0.6) x 128 = 102
+    }
+    // A model without the locator prints nothing.
+    CharType_PassData[0].labelLocator = 4;
+    WorldLabelsResetForTests();
+    Char_DrawExtras(&records[0]);
+    EXPECT_EQ(WorldLabels_Last.calls, 0);
+}
+
+TEST_F(CharPoseTest, ThePowerUpModelsPulseTwiceASecond) {
+    struct Case {
+        float clock;
+        float pulse;
+    } cases[] = {{0.0f, 0.85f}, {0.125f, 1.0f}, {0.375f, 0.7f}, {0.625f, 1.0f}};
+    for (const Case& c : cases) {
+        GameObject* ch = Shown(0);
+        ch->stateFlags1 = kCharPassState1PowerUp;
+        GameTime = c.clock;
+        Char_DrawExtras(ch);
+        EXPECT_NEAR(CharAdorn_Counters.powerUpPulse, c.pulse, 1e-5f) << c.clock;
+        // Without models the one-shot turn is not left for the next draw.
+        EXPECT_EQ(HeldModelOptions.rotZ, 0);
+    }
+}
+
+TEST_F(CharPoseTest, RingsForAForcedBackCharacterAndATorpedoLock) {
+    GameObject* ch = Shown(0);
+    ch->ctx.contextId = kCharPoseTestForcedBack;
+    ch->centre = {1.0f, 5.0f, 2.0f};
+    ch->pos = {1.0f, 4.0f, 2.0f};
+    ch->scale = 2.0f;
+    ch->bottomOffset = 0.0f;
+    ch->topOffset = 1.0f;
+    ch->collisionRadius = 0.4f;
+    ch->collisionHalfHeight = 0.5f;
+    Char_DrawExtras(ch);
+    ASSERT_EQ(CharRing_Seams.rings, 1);
+    EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].point.y, 5.0f);  // 4 + 2 x 0.5
+    EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].radius, 1.75f * 0.5f);
+    EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].alpha, 1.0f);
+
+    // The aim ring fades in with the lock timer; kinds outside the list draw
+    // none.
+    ch->ctx.contextId = -1;
+    ch->torpedoLockTimer = 0.05f;
+    ch->aimRadius = 0.8f;
+    ch->aimPoint = {0.0f, 1.0f, 9.0f};
+    struct Case {
+        uint8_t kind;
+        bool ring;
+    } cases[] = {{0, true}, {1, true}, {5, true}, {6, true}, {47, true}, {2, false}, {48, false}};
+    for (const Case& c : cases) {
+        CharRingSeamsResetForTests();
+        ch->aimTargetKind = c.kind;
+        Char_DrawExtras(ch);
+        EXPECT_EQ(CharRing_Seams.rings, c.ring ? 1 : 0) << int(c.kind);
+        if (c.ring) {
+            EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].alpha, 0.5f);
+            EXPECT_FLOAT_EQ(CharRing_Seams.kept[0].radius, 0.8f);
+        }
+    }
+    // Game variant 1: kinds 5 and 6 take the third effect, the others the
+    // second and only for sub-kinds 0, 1 and 47.
+    GameVariant = kGameVariantFenn;
+    struct VariantCase {
+        uint8_t kind, sub;
+        int32_t effect;  // -1: no ring
+    } variants[] = {{5, 9, 2}, {0, 1, 1}, {0, 47, 1}, {0, 3, -1}};
+    for (const VariantCase& v : variants) {
+        CharRingSeamsResetForTests();
+        ch->aimTargetKind = v.kind;
+        ch->aimSubKind = v.sub;
+        Char_DrawExtras(ch);
+        EXPECT_EQ(CharRing_Seams.rings, v.effect < 0 ? 0 : 1) << int(v.kind) << "/" << int(v.sub);
+        if (v.effect >= 0) {
+            EXPECT_EQ(CharRing_Seams.kept[0].effect, v.effect);
+        }
+    }
+}
+
+TEST_F(CharPoseTest, NothingExtraWhileCharacterDrawingIsOff) {
+    GameObject* ch = Shown(0);
+    ch->ctx.contextId = kCharPoseTestFrozen;
+    CharPass_Switches.drawing = 0;
+    Char_DrawExtras(ch);
+    EXPECT_EQ(CharPass_Counters.extras, 0);
+    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 0);
+}
+
+TEST_F(CharPoseTest, TheBackpackRequestIsConsumedByOneDraw) {
+    GameObject* ch = Shown(0);
+    ch->stateFlags1 = kCharPassState1Backpack;
+    Char_DrawExtras(ch);
+    EXPECT_EQ(ch->stateFlags1 & kCharPassState1Backpack, 0u);
+}
+
+TEST_F(CharPoseTest, AttachedEffectsEndWithTheirTimers) {
+    GameObject* ch = Shown(0);
+    ch->effectSlotTimers[0] = 0.0f;
+    ch->effectSlotHandles[0] = 5;
+    ch->effectSlotTimers[1] = 1.0f;
+    ch->effectSlotHandles[1] = 6;
+    Char_DrawExtras(ch);
+    EXPECT_EQ(ch->effectSlotHandles[0], -1);
+    EXPECT_NE(ch->effectSlotHandles[1], -1);
+}
+
+// The level's numbered models the extras draw: the grapple gun (256) at the
+// type's grapple locator in "Grapple", the frozen-flag marker (340) above
+// the character.
+TEST_F(CharPoseTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
+    constexpr int32_t kFlagSpecial = 5;
+    std::unique_ptr<WorldSpecial[]> table(new WorldSpecial[341]());
+    QoScene scene = {};
+    QoSceneInstance instance = {};
+    instance.trackIndex = 0xFFFF;
+    const QoHSpecial handle = {&scene, nullptr, &instance};
+    for (int32_t id :
+         {kFlagSpecial, int32_t(kCharAdornModelGrapple), int32_t(kCharAdornModelFrozenFlag)})
+        table[id] = {handle, 1};
+    LevelData level = {};
+    level.reflectionHeight = 2000000.0f;
+    WorldInfo world{};
+    world.specials = table.get();
+    world.specialCount = 341;
+    world.level = &level;
+    WorldInfo_Current = &world;
+    DrawRecorder recorder;
+
+    CharModelFixtureDef def(true, {3});
+    CharModel model{};
+    model.definition = &def.def;
+    CharTypeData data = {};
+    std::memset(data.handLocators, 255, sizeof data.handLocators);
+    data.grappleGunLocator = 3;
+    CharTypeInfo type = {};
+    type.gameData = &data;
+    GameObject* ch = Shown(0);
+    ch->model = &model;
+    ch->type = &type;
+    ch->reflectHeight = 2000000.0f;
+    ch->locators[3].m[3][0] = 4.0f;
+    ch->ctx.contextId = kCharPoseTestGrapple;
+    ch->ctx.ctxAnim = -1;
+    Char_DrawExtras(ch);
+    ASSERT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
+    EXPECT_EQ(QoSeamCalls("Grapple_UpdateLine"), 1);
+    // The grapple object's state bit 0 holds the gun back.
+    uint8_t grapple[4] = {1, 0, 0, 0};
+    ch->ctx.ctxObject = grapple;
+    Char_DrawExtras(ch);
+    EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
+
+    ch->ctx.contextId = -1;
+    ch->frozenFlag = 1;
+    ch->pos = {1.0f, 0.0f, 2.0f};
+    ch->topPoint = {1.0f, 1.5f, 2.0f};
+    CharAdorn_Settings.frozenFlagSpecial = kFlagSpecial;
+    recorder.calls.clear();
+    Char_DrawExtras(ch);
+    ASSERT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
+    EXPECT_FLOAT_EQ(recorder.calls[0].matrix.m[3][1], 1.6f);
+    EXPECT_FLOAT_EQ(recorder.calls[0].matrix.m[3][2], 2.0f);
+    ch->moveFlags5 = kCharPassMove5NoFrozenFlag;
+    recorder.calls.clear();
+    Char_DrawExtras(ch);
+    EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 0);
+}
+
+}  // namespace

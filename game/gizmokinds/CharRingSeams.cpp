@@ -1,0 +1,21 @@
+#include "game/gizmokinds/CharRingSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit CharRingSeamRecord CharRing_Seams = {};
+
+void PushRing_Draw(const QoVec* point, float radius, int32_t effect, float alpha, GameObject*) {
+    QoSeamCall("PushRing_Draw");
+    CharRingSeamRecord& r = CharRing_Seams;
+    if (r.rings < kCharRingSeamsKept)
+        r.kept[r.rings] = {point ? *point : QoVec{}, radius, effect, alpha};
+    ++r.rings;
+}
+
+void Grapple_UpdateLine(GameObject*, int32_t) { QoSeamCall("Grapple_UpdateLine"); }
+
+void BuildIt_DrawProgress(GameObject*) { QoSeamCall("BuildIt_DrawProgress"); }
+
+void LightBeam_DrawCharacter(GameObject*) { QoSeamCall("LightBeam_DrawCharacter"); }
+
+void CharRingSeamsResetForTests() { CharRing_Seams = CharRingSeamRecord{}; }
