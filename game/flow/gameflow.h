@@ -232,6 +232,9 @@ struct WorldInfo {
     void* partList = nullptr;    // the level's debris part list (the part file's); null none
     // ---- Gate races, faders and ripples ----
     // ---- Lightning, backdrop and rails ----
+    struct LightningController* lightning = nullptr;  // game/levels/SkyFlash.h; null none
+    struct BackdropRecord* backdrop = nullptr;        // game/levels/ScrollStrips.h; null none
+    struct RailsRecord* rails = nullptr;              // game/levels/TrackRide.h; null none
     // ---- Decals, spell-it and push blocks ----
     // ---- Gizmo core ----
 
