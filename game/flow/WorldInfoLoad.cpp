@@ -50,8 +50,8 @@
 #include "game/levels/PulseHazards.h"
 #include "game/levels/ScrollStrips.h"
 #include "game/levels/SkyFlash.h"
-#include "game/levels/TrackRide.h"
 #include "game/levels/SockTable.h"
+#include "game/levels/TrackRide.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
@@ -651,7 +651,8 @@ void WorldInfo_Load(WorldInfo* world) {
 
     if (Game_Pool)  // 21
         if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), alignof(GameAnimSys)))
-            w->gameAnimSys = ::new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));
+            w->gameAnimSys =
+                ::new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));
     WORLD_LOAD_TEST(21)
 
     {  // 22
@@ -805,7 +806,8 @@ void WorldInfo_Load(WorldInfo* world) {
         Backdrop_Load(w, s.buffer);
         WorldLoad_text(s, "specialcurios");
         Lightning_Load(w, s.buffer);
-        for (const char* section : {"builderTerrain", "FOGEXCLUSION", "unnamed section", "gateraces"})
+        for (const char* section :
+             {"builderTerrain", "FOGEXCLUSION", "unnamed section", "gateraces"})
             WorldLoad_text(s, section);
     } else {
         WorldLoad_text(s, "builderTerrain");

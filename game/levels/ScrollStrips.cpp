@@ -83,10 +83,11 @@ void ScrollStrips_firstPass(QoFPar* r, const char* key, QoScene* scene, Backdrop
         float* at;
     };
     const Field fields[] = {
-        {"velx", &g->velocity.x},     {"vely", &g->velocity.y},     {"velz", &g->velocity.z},
-        {"startposx", &g->startPos.x}, {"startposy", &g->startPos.y}, {"startposz", &g->startPos.z},
-        {"sizex", &g->size.x},        {"sizey", &g->size.y},        {"sizez", &g->size.z},
-        {"deletedist", &g->deleteDist},
+        {"velx", &g->velocity.x},      {"vely", &g->velocity.y},
+        {"velz", &g->velocity.z},      {"startposx", &g->startPos.x},
+        {"startposy", &g->startPos.y}, {"startposz", &g->startPos.z},
+        {"sizex", &g->size.x},         {"sizey", &g->size.y},
+        {"sizez", &g->size.z},         {"deletedist", &g->deleteDist},
     };
     for (const Field& f : fields)
         if (!QoStrICmp(key, f.key)) {

@@ -149,8 +149,8 @@ int32_t Rails_Attach(RailsRecord* rails, GameObject* ch, int32_t cartType) {
     Char_SwapCharacterType(ch, rails->minecartType, ch->typeIndex);
     char name[16];
     std::snprintf(name, sizeof name, "rail_%d", index + 1);
-    e.spline = Level_FindSplineByName(WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr,
-                                      name);
+    e.spline =
+        Level_FindSplineByName(WorldInfo_Current ? WorldInfo_Current->levelScene : nullptr, name);
     return index;
 }
 
@@ -219,8 +219,9 @@ void Rails_UpdateAnims(RailsRecord* rails) {
         RailEntry& e = rails->entries[i];
         if (!(e.flags & kRailInUse))
             continue;
-        GameObject* rider =
-            GameObjects && e.rider >= 0 && e.rider < NumGameObjects ? &GameObjects[e.rider] : nullptr;
+        GameObject* rider = GameObjects && e.rider >= 0 && e.rider < NumGameObjects
+                                ? &GameObjects[e.rider]
+                                : nullptr;
         if (!(Rails_SpeedValue > 0.0f))
             continue;
         if (!rider || !(rider->charFlags & kCharFlagActive)) {
@@ -259,7 +260,8 @@ int32_t Minecart_Update(GameObject* ch) {
         if (!(e.flags & kRailLocked)) {
             e.offsetTarget = -kRailMaxOffsetTarget * sy;
             e.offsetTarget = SeekValue(e.offsetTarget, 0.0f, kRailOffsetDrag * dt);
-            e.offset = LerpFrameScaled(e.offset, e.offsetTarget, kRailPadOffsetGain * std::fabs(sy));
+            e.offset =
+                LerpFrameScaled(e.offset, e.offsetTarget, kRailPadOffsetGain * std::fabs(sy));
             e.offset = LerpFrameScaled(e.offset, 4.0f, kRailOffsetDrag);
             e.offset = std::max(e.offset, 0.0f);
         }

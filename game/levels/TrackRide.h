@@ -27,10 +27,10 @@ enum : uint32_t {
 
 constexpr int32_t kRailJoints = 50;
 // Tuning.
-constexpr float kRailLeanRate = 25.0f;    // a second
-constexpr float kRailLeanReturn = 3.0f;   // a second
+constexpr float kRailLeanRate = 25.0f;   // a second
+constexpr float kRailLeanReturn = 3.0f;  // a second
 constexpr float kRailPadOffsetGain = 0.4f;
-constexpr float kRailOffsetDrag = 1.5f;   // a second
+constexpr float kRailOffsetDrag = 1.5f;  // a second
 constexpr float kRailMaxOffsetTarget = 40.0f;
 constexpr float kRailLeanEase = 8.0f;
 // Flag word 2 bit of a type that rides rails ("move_on_rails").

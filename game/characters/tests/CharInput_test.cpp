@@ -63,8 +63,8 @@ void CharInputOpenPage(int32_t page) {
 // The seams of the read's control part, in the order they ran.
 std::vector<std::string> CharInputControlCalls() {
     static const char* const kNames[] = {
-        "Char_BehaviourPreStep", "Char_SpecialControl",   "Char_AbilityMover",
-        "Char_VehicleControl",   "Char_ControlRoutine",   "Char_PuppetStep",
+        "Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
+        "Char_VehicleControl",   "Char_ControlRoutine", "Char_PuppetStep",
         "Char_RefreshAnimState",
     };
     std::vector<std::string> out;
@@ -577,8 +577,8 @@ TEST_F(CharInput, InactiveCharacterStopsAfterItsRailRide) {
 
 TEST_F(CharInput, ControlRunsInItsOrder) {
     using Calls = std::vector<std::string>;
-    const Calls full = {"Char_BehaviourPreStep", "Char_SpecialControl",
-                        "Char_AbilityMover",     "Char_ControlRoutine", "Char_RefreshAnimState"};
+    const Calls full = {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
+                        "Char_ControlRoutine", "Char_RefreshAnimState"};
     struct Case {
         const char* what;
         void (*set)(CharInput&);

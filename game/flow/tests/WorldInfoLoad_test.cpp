@@ -548,9 +548,9 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     // Nor do the "backdrop" and "lightning" sections.
     EXPECT_EQ(QoSeamCalls("backdrop"), 0);
     EXPECT_EQ(QoSeamCalls("lightning"), 0);
-    const Names order = {"flock_extras",   "faders",          "CharPlatforms",   "grabbers",
-                         "specialcurios",  "builderTerrain",  "FOGEXCLUSION",    "unnamed section",
-                         "gateraces",      "rippleeffects",   "unnamed section"};
+    const Names order = {"flock_extras",  "faders",         "CharPlatforms",  "grabbers",
+                         "specialcurios", "builderTerrain", "FOGEXCLUSION",   "unnamed section",
+                         "gateraces",     "rippleeffects",  "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())
