@@ -353,8 +353,8 @@ TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsOneRow) {
 }  // namespace
 
 // Sixty frames of the yard's lightning and cloud strip as the level's draw
-// pass hands them to the engine: the clouds drift west at 3 m a second high
-// over the north wall, and a strike flashes the screen while a bolt shows.
+// pass hands them to the engine: the clouds drift west at 3 m a second over
+// the north wall, and a strike flashes the screen while a bolt shows.
 TEST_F(ContentRoundTrip, TheYardsLightningAndCloudsDrawSixtyFrames) {
     const std::vector<uint8_t>& bytes = Bytes("levels/yard/Yard.txt");
     const std::string text(bytes.begin(), bytes.end());
@@ -416,8 +416,8 @@ TEST_F(ContentRoundTrip, TheYardsLightningAndCloudsDrawSixtyFrames) {
         // The strip spans the camera's x from 45 m east to 45 m west.
         ASSERT_GE(frame.clouds.size(), 8u) << f;
         for (const QoVec& at : frame.clouds) {
-            EXPECT_FLOAT_EQ(at.y, 16.0f);
-            EXPECT_FLOAT_EQ(at.z, 42.0f);
+            EXPECT_FLOAT_EQ(at.y, 4.0f);
+            EXPECT_FLOAT_EQ(at.z, 32.0f);
             EXPECT_GE(at.x, -45.0f);
             EXPECT_LE(at.x, 45.0f + 12.0f);
         }
