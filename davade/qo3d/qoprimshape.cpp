@@ -302,6 +302,11 @@ int32_t QoPrimStripMtx(const QoPrimVertex* verts, int32_t count, const QoMtx* ma
     return QoPrimDrawStrip3d(verts, count, matrix, material);
 }
 
+int32_t QoPrimDrawVerts(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
+                        QoMaterial* material) {
+    return QoPrimStrip3d(verts, count, material, matrix);
+}
+
 namespace {
 
 // A cell of a line sphere: a meridian piece from `top` to `low` and a

@@ -71,6 +71,10 @@ int32_t QoPrimDrawStrip3d(const QoPrimVertex* verts, int32_t count, const QoMtx*
 // The strip placed by a matrix (QoPrimDrawStrip3d).
 int32_t QoPrimStripMtx(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
                        QoMaterial* material);
+// A coloured, textured vertex list drawn as a strip placed by the matrix (a
+// quad: its four corners in strip order). Returns 1.
+int32_t QoPrimDrawVerts(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
+                        QoMaterial* material);
 // 8 latitude bands of 32 longitudes; heights scaled by verticalScale.
 void QoPrimSphereWire3d(const QoVec* centre, float radius, uint32_t colour, float verticalScale);
 

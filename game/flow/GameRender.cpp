@@ -21,6 +21,8 @@
 #include "game/hud/HudSeams.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/LevelProgress.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
 #include "game/levels/leveldata.h"
 
 constinit GameVariantOverlay* Game_VariantOverlay = nullptr;
@@ -228,6 +230,8 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         if (level && level->callbacks[kLevelCallbackDraw])
             QoSeamCall("CreaturePit_Draw");
         QoSeamCall("LevelFx_SectionsDraw");
+        Backdrop_Draw(world->backdrop);
+        Lightning_Draw(world->lightning);
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");
         QoSeamCall("InteractiveDisplays_LevelDraw");

@@ -41,6 +41,9 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
+#include "game/levels/TrackRide.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -151,8 +154,11 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     Climbing_Update();
     Grabbers_Update();
     LevelFx_Sections(world);
-    if (world)
+    if (world) {
         Pulses_Update(world->pulses);
+        Lightning_Update(world->lightning);
+        Backdrop_Update(world->backdrop);
+    }
     Blasts_Update(dt);
 
     // d
@@ -202,7 +208,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         if (!builderLevel)
             Gizmos_PostUpdate(world);
         BuilderEditor_PostUpdate();
-        Rails_Update(world);
+        if (world)
+            Rails_UpdateAnims(world->rails);
         Hud_Panels(world);
         AbilityEffects_Update(world);
         HintBox_Update();

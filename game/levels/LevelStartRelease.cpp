@@ -47,6 +47,8 @@
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -181,6 +183,8 @@ void WorldInfo_StartLevel(WorldInfo* world) {
         world->editorDataFlags |= 1u;
     GizFlow_LevelSetUp(world);
     Pulses_Reset(world->pulses);
+    Lightning_Reset(world->lightning);
+    Backdrop_Reset(world->backdrop);
     Blasts_Clear();
     GameAnimSys_LoadProgress(world);
     if (Projectiles_Enabled)
@@ -367,7 +371,10 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     const bool queryWorld =
         (world->camScene && World_GetCollisionScene() == world->camScene) ||
         (physics && physics->world && World_GetPhysicsWorld() == physics->world);
-    Lightning_Release();
+    Lightning_Release(world->lightning);
+    world->lightning = nullptr;
+    world->backdrop = nullptr;
+    world->rails = nullptr;
     if (world->builderLevel)
         BuilderTerrain_Release(world);
     Ripples_Release();

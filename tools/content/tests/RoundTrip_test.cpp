@@ -6,6 +6,7 @@
 // readers, the terrain section reader and the pulses section reader.
 #include "tools/content/Content.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscene.h"
@@ -20,13 +21,19 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qofpar.h"
+#include "davade/qomath/qorand.h"
 #include "game/characters/CharTypes.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/surfacetypes.h"
+#include "game/maths/gamedraw.h"
+#include "game/maths/tests/drawrecorder.h"
 #include "physics/data/pholmdata.h"
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/entity.h"
@@ -124,18 +131,18 @@ TEST_F(ContentRoundTrip, TheTexturesLoadThroughTheDdsLoader) {
 TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
     ASSERT_NE(scene, nullptr);
-    // One instance per texture of the fixed geometry, one per loose box and
-    // one for the pulse's beam.
-    ASSERT_EQ(scene->draw->instanceCount, 7);
-    ASSERT_EQ(scene->draw->meshCount, 7);
+    // One instance per texture of the fixed geometry, one per loose box,
+    // one for the pulse's beam; one for each "special" line.
+    ASSERT_EQ(scene->draw->instanceCount, 13);
+    ASSERT_EQ(scene->draw->meshCount, 13);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
-    ASSERT_EQ(set.count, 3);
+    ASSERT_EQ(set.count, 4);
     for (int32_t i = 0; i < set.count; ++i)
         EXPECT_GT(set.ids[i], 0) << "texture " << i;
     // Material i draws texture i, unlit, shaded by the vertex colours.
-    ASSERT_EQ(scene->materialCount, 3);
+    ASSERT_EQ(scene->materialCount, 4);
     EXPECT_EQ(scene->loaded->materialState, kQoSceneMtlPrepared);
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         const QoMaterial* m = scene->materials[i];
@@ -147,8 +154,9 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(scene->draw->lightACount, 2);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 4);
-    for (const char* crate : {"crate1", "crate2", "crate3", "zapbeam"}) {
+    EXPECT_EQ(scene->specialCount, 10);
+    for (const char* crate :
+         {"crate1", "crate2", "crate3", "zapbeam", "bolt1", "cloud3", "rail_track"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;
@@ -159,6 +167,36 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     QoScene* cam = QoSceneLoadNamed("levels\\yard\\Yard_cam.gsc", &kRoundTripHeap);
     EXPECT_NE(cam, nullptr);
     QoSceneFree(cam);
+}
+
+// A moving special: its animation starts at its place, passes through its
+// offsets and comes back; the scene's track plays it in a loop.
+TEST_F(ContentRoundTrip, TheRailTrackSpecialMovesRoundItsLoop) {
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    QoHSpecial track;
+    ASSERT_EQ(QoSpecialFind(scene, &track, "rail_track"), 1);
+    ASSERT_TRUE(QoSpecialHasAnim(&track));
+    EXPECT_FLOAT_EQ(QoSpecialGetAnimLength(&track), 360.0f);
+    const struct {
+        float frame;
+        float x, z;
+    } points[] = {
+        {1, -16, -16}, {360, -16, -16}, {45.875f, 0, -16}, {135.625f, 16, 0}, {225.375f, 0, 16}};
+    for (const auto& p : points) {
+        QoMtx m;
+        GetModelInstanceMtx(&track, p.frame, &m, 1);
+        EXPECT_NEAR(m.m[3][0], p.x, 0.01f) << p.frame;
+        EXPECT_NEAR(m.m[3][1], 0.1f, 0.01f) << p.frame;
+        EXPECT_NEAR(m.m[3][2], p.z, 0.01f) << p.frame;
+    }
+    // The scene moves it: a second of play takes it 30 frames on.
+    QoSceneUpdateAnims(scene, 1.0f);
+    const QoMtx* now = QoSpecialGetAnim(&track);
+    ASSERT_NE(now, nullptr);
+    // The scene's matrix holds the place as well.
+    EXPECT_NEAR(now->m[3][0], -16.0f + 32.0f * 30 / 89.75f, 0.05f);
+    QoSceneFree(scene);
 }
 
 TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
@@ -313,3 +351,90 @@ TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsOneRow) {
 }
 
 }  // namespace
+
+// Sixty frames of the yard's lightning and cloud strip as the level's draw
+// pass hands them to the engine: the clouds drift west at 3 m a second over
+// the north wall, and a strike flashes the screen while a bolt shows.
+TEST_F(ContentRoundTrip, TheYardsLightningAndCloudsDrawSixtyFrames) {
+    const std::vector<uint8_t>& bytes = Bytes("levels/yard/Yard.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("<levelbeforeload>\nmax_railcreatures 2\n"), std::string::npos);
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    std::vector<unsigned char> arena(64 * 1024);
+    WorldInfo world;
+    world.levelScene = scene;
+    world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+    world.arenaEnd = world.arenaCursor + arena.size();
+    world.levelTextLength = int32_t(text.size());
+    WorldInfo_Current = &world;
+    Backdrop_Load(&world, text.data());
+    Lightning_Load(&world, text.data());
+    ASSERT_NE(world.backdrop, nullptr);
+    ASSERT_NE(world.lightning, nullptr);
+    EXPECT_EQ(world.backdrop->groups[0].objectCount, 3);
+    EXPECT_EQ(world.lightning->specialCount, 2);
+    EXPECT_TRUE(world.lightning->flags & kLightningAutomatic);
+    Lightning_Reset(world.lightning);
+    Backdrop_Reset(world.backdrop);
+    GameCam_Main = GameCamera{};
+    GameCam_Main.eye = {0.0f, 7.0f, -27.0f};
+    GameFrameTime = 1.0f / 30.0f;
+    QoRandSetSeed(3);
+
+    struct Frame {
+        std::vector<QoVec> clouds;
+        int32_t rectAlpha = -1;
+        bool boltShown = false;
+    };
+    std::vector<Frame> frames;
+    {
+        DrawRecorder draws;
+        for (int32_t f = 0; f < 60; ++f) {
+            if (f == 10)
+                Lightning_StartStrike(world.lightning, false, false);
+            Lightning_Update(world.lightning);
+            Backdrop_Update(world.backdrop);
+            draws.calls.clear();
+            Backdrop_Draw(world.backdrop);
+            Lightning_Draw(world.lightning);
+            Frame frame;
+            for (const DrawRecorder::Call& c : draws.calls) {
+                if (c.kind == DrawRecorder::kSpecial)
+                    frame.clouds.push_back({c.matrix.m[3][0], c.matrix.m[3][1], c.matrix.m[3][2]});
+                else if (c.kind == DrawRecorder::kRect)
+                    frame.rectAlpha = int32_t(c.colour >> 24);
+            }
+            for (const QoHSpecial& bolt : world.lightning->specials)
+                frame.boltShown = frame.boltShown || QoSpecialIsVisible(&bolt);
+            frames.push_back(frame);
+        }
+    }
+    int32_t flashFrames = 0, boltFrames = 0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const Frame& frame = frames[f];
+        // The strip spans the camera's x from 45 m east to 45 m west.
+        ASSERT_GE(frame.clouds.size(), 8u) << f;
+        for (const QoVec& at : frame.clouds) {
+            EXPECT_FLOAT_EQ(at.y, 4.0f);
+            EXPECT_FLOAT_EQ(at.z, 32.0f);
+            EXPECT_GE(at.x, -45.0f);
+            EXPECT_LE(at.x, 45.0f + 12.0f);
+        }
+        if (f > 0 && frames[f - 1].clouds.size() == frame.clouds.size() &&
+            frames[f - 1].clouds[1].x - frame.clouds[1].x < 1.0f)
+            EXPECT_NEAR(frames[f - 1].clouds[1].x - frame.clouds[1].x, 0.1f, 1e-3f) << f;
+        if (f < 10)
+            EXPECT_EQ(frame.rectAlpha, -1) << "no strike before frame 10: " << f;
+        flashFrames += frame.rectAlpha > 20;
+        boltFrames += frame.boltShown;
+    }
+    EXPECT_GE(flashFrames, 6) << "three flashes or more of about three frames";
+    EXPECT_GE(boltFrames, 6);
+    Lightning_Release(world.lightning);
+    WorldInfo_Current = nullptr;
+    GameCam_Main = GameCamera{};
+    GameFrameTime = 0.0f;
+    QoRandResetForTests();
+    QoSceneFree(scene);
+}
