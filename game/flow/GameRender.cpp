@@ -19,6 +19,8 @@
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CamPaths.h"
+#include "game/levels/FadeSpecials.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/leveldata.h"
 
@@ -226,6 +228,8 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         if (level && level->callbacks[kLevelCallbackDraw])
             QoSeamCall("CreaturePit_Draw");
         QoSeamCall("LevelFx_SectionsDraw");
+        Faders_Draw(world);
+        Ripples_Draw(Ripples_Pool);
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");
         QoSeamCall("InteractiveDisplays_LevelDraw");

@@ -39,6 +39,8 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/TimedCourse.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -149,8 +151,11 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     Climbing_Update();
     Grabbers_Update();
     LevelFx_Sections(world);
+    Ripples_Update(Ripples_Pool);
     if (world)
         Pulses_Update(world->pulses);
+    GateRaces_Update(world);
+    GateRaces_ShowFinals(world);
     Blasts_Update(dt);
 
     // d

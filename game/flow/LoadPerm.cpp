@@ -60,6 +60,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
@@ -556,7 +557,7 @@ void LoadPermData_Part1() {
     }
     {
         PermSection section("InitRipples");
-        InitRipples(64, cursor, end);
+        InitRipples(&Ripples_Pool, cursor, *end, kRipplePoolMax);
     }
     {
         PermSection section("InitGrappleMtls");

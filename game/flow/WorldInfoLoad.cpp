@@ -46,7 +46,10 @@
 #include "game/levels/LevelText.h"
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/PropGroups.h"
+#include "game/levels/FadeSpecials.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/TimedCourse.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -795,12 +798,14 @@ void WorldInfo_Load(WorldInfo* world) {
         // The game installs no after-load table of its own.
         Level_ReadAfterLoadOptions(w, level, s.buffer, nullptr);
         WorldInfo_ReadEquivalentObjects(w, s.buffer);
-        for (const char* section : {"faders", "CharPlatforms", "grabbers"})
+        Faders_Load(w, s.buffer);
+        for (const char* section : {"CharPlatforms", "grabbers"})
             WorldLoad_text(s, section);
         Pulses_Load(w, s.buffer);
         for (const char* section : {"backdrop", "specialcurios", "lightning", "builderTerrain",
-                                    "FOGEXCLUSION", "unnamed section", "gateraces"})
+                                    "FOGEXCLUSION", "unnamed section"})
             WorldLoad_text(s, section);
+        GateRaces_Load(w, s.buffer);
     } else {
         WorldLoad_text(s, "builderTerrain");
     }
@@ -893,7 +898,7 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(50)
 
     if (w->levelTextLength >= 1) {  // 51
-        WorldLoad_text(s, "rippleeffects");
+        RippleEffects_Load(w, s.buffer);
         WorldLoad_text(s, "unnamed section");
         Surfaces_ReadTerrainSection(w, s.buffer);
     }

@@ -39,6 +39,7 @@
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/BlastRing.h"
+#include "game/levels/FadeSpecials.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
@@ -48,6 +49,8 @@
 #include "game/levels/PropGroups.h"
 #include "game/levels/PulseHazards.h"
 #include "game/levels/SuperCounter.h"
+#include "game/levels/TimedCourse.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressLevelSeams.h"
@@ -180,7 +183,10 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     if (!(world->editorDataFlags & 1u))
         world->editorDataFlags |= 1u;
     GizFlow_LevelSetUp(world);
+    Faders_HideAll(world);
+    Ripples_ResetPool(Ripples_Pool);
     Pulses_Reset(world->pulses);
+    GateRaces_Prepare(world);
     Blasts_Clear();
     GameAnimSys_LoadProgress(world);
     if (Projectiles_Enabled)
@@ -371,6 +377,8 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     if (world->builderLevel)
         BuilderTerrain_Release(world);
     Ripples_Release();
+    RippleEffects_Free(world);
+    world->gateRaces = nullptr;
     world->specials = nullptr;
     world->specialCount = 0;
     world->smallRecords[0] = world->smallRecords[1] = nullptr;
