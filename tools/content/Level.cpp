@@ -21,7 +21,15 @@
 //                             lines, then one "pulse" line per beam; each
 //                             beam is a special of the scene, without a body)
 //                             and its camera socks ("socks" section: the
-//                             "socks" lines as they stand)
+//                             "socks" lines as they stand); then one section
+//                             per name of the "section" lines, in the order
+//                             the names first appear, holding their lines
+//                             as they stand
+// A "special" line adds a box to the scene as a named special (a placed
+// object the level's sections find by name); with frames and points it gets
+// an animation of that many frames, looping, that moves it in straight
+// pieces from its place through the points (offsets from its place) and
+// back to its place.
 //
 // Coordinates are metres, y up; a piece's position is the middle of its
 // base. Faces are written with their outward normal n = a x b (right-handed)
@@ -30,6 +38,8 @@
 // terrain's own builder makes an upward quad.
 #include "tools/content/Builders.h"
 
+#include "davade/anim/qoanim.h"
+#include "davade/anim/qoanimwrite.h"
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
@@ -45,6 +55,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -71,7 +82,15 @@ constexpr KeywordRule kLevelRules[] = {
     {"pulses", 1, 24, false, true},        // a line of the "pulses" section's own settings
     {"path", 4, 1 + 3 * 64, false, true},  // name, then 1 to 64 points x y z (camera scene)
     {"socks", 1, 24, false, true},         // a line of the "socks" section
+    {"section", 2, 64, false, true},       // section name, then a line of that section
+    {"special", 7, 7 + 1 + 3 * 32, false, true},  // name x y z width height depth texture,
+                                                  // then frames and 1 to 32 points x y z
 };
+
+// What a "special" line's animation may hold: the frames of one loop and
+// the points it passes through after its start.
+constexpr int32_t kLevelSpecialMaxFrames = 3000;
+constexpr int32_t kLevelSpecialMaxPoints = 32;
 
 // A pulse's beam: a bar of this width and height running along +z from its
 // point, drawn as a named special that the "pulses" section switches.
@@ -354,6 +373,67 @@ std::vector<uint8_t> LevelCamScene(const std::vector<LevelPath>& paths) {
     return bytes;
 }
 
+// A "special" line: a named box, and its loop of points when it moves.
+struct LevelSpecial {
+    std::string name;
+    V3 at;
+    V3 size;
+    std::string texture;
+    int32_t frames = 0;   // 0: it does not move
+    std::vector<V3> way;  // offsets from `at` it passes through
+};
+
+// The offset of a moving special at sample f of its loop: straight pieces
+// from its place through its points and back, evenly spread over the loop.
+V3 LevelSpecialOffset(const LevelSpecial& s, int32_t f) {
+    std::vector<V3> stops{{0, 0, 0}};
+    stops.insert(stops.end(), s.way.begin(), s.way.end());
+    stops.push_back({0, 0, 0});
+    const float t = float(f) / float(s.frames - 1) * float(stops.size() - 1);
+    const size_t i = std::min(size_t(t), stops.size() - 2);
+    const float u = t - float(i);
+    return stops[i] + (stops[i + 1] - stops[i]) * u;
+}
+
+// The sampled animation of a moving special: one joint whose translation
+// is the offset from the special's place (the scene adds the place).
+std::vector<uint8_t> LevelSpecialAnim(const LevelSpecial& s) {
+    using namespace qoanimwrite;
+    AnimWriter w;
+    w.frames = uint16_t(s.frames);
+    w.span = uint16_t(s.frames);
+    std::vector<float> t[3];
+    for (int32_t f = 0; f < s.frames; ++f) {
+        const V3 o = LevelSpecialOffset(s, f);
+        // The sampler mirrors z: it goes in negated.
+        t[0].push_back(o.x), t[1].push_back(o.y), t[2].push_back(-o.z);
+    }
+    qoanimwrite::Joint joint;
+    joint.mask = kQoAnimMaskTrans | kQoAnimMaskRot;
+    for (int k = 0; k < 3; ++k)
+        joint.chans.push_back(Floats(t[k]));
+    for (int k = 0; k < 3; ++k)
+        joint.chans.push_back(Const(14));
+    for (int k = 0; k < 3; ++k)
+        joint.chans.push_back(Const(15));
+    w.joints.push_back(joint);
+    return w.Build();
+}
+
+// A section name of a "section" line: letters, digits and "_", and none of
+// the sections the level block writes itself.
+bool LevelSectionName(const std::string& name) {
+    if (name.empty() || name.size() > 31)
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    for (const char* own : {"terrain", "pulses", "socks", "levelafterload"})
+        if (strcasecmp(name.c_str(), own) == 0)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 bool BuildLevel(const Block& block, Files& files, Error* error) {
@@ -441,7 +521,12 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     const Line* floorLine = nullptr;
     std::string player, sky, terrainLines, pulseSettings, pulseLines, sockLines;
     std::vector<LevelPath> paths;
+    std::vector<LevelSpecial> specials;
+    std::vector<std::pair<std::string, std::string>> sections;  // name, lines
     auto named = [&](const std::string& name) {
+        for (const LevelSpecial& o : specials)
+            if (strcasecmp(o.name.c_str(), name.c_str()) == 0)
+                return true;
         for (const LevelLoose& o : loose)
             if (strcasecmp(o.name.c_str(), name.c_str()) == 0)
                 return true;
@@ -612,6 +697,45 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             for (size_t i = 0; i < l.words.size(); ++i)
                 sockLines += (i ? " " : "") + l.words[i];
             sockLines += "\n";
+        } else if (k == "section") {
+            if (!LevelSectionName(l.words[0]))
+                return fail(l.at, "\"" + l.words[0] +
+                                      "\" is not a section a \"section\" line can fill (a plain "
+                                      "name of at most 31 characters, not one the level writes)");
+            auto it = std::find_if(sections.begin(), sections.end(), [&](const auto& e) {
+                return strcasecmp(e.first.c_str(), l.words[0].c_str()) == 0;
+            });
+            if (it == sections.end())
+                it = sections.insert(sections.end(), {l.words[0], ""});
+            for (size_t i = 1; i < l.words.size(); ++i)
+                it->second += (i > 1 ? " " : "") + l.words[i];
+            it->second += "\n";
+        } else if (k == "special") {
+            float v[6];
+            if (!numbers(l, 1, 6, v) || !inRange(l, v, 3) || !positive(l, v + 3, 3) ||
+                !texture(l, l.words[7]))
+                return false;
+            if (named(l.words[0]))
+                return fail(l.at, "a second special \"" + l.words[0] + "\"");
+            LevelSpecial s{l.words[0], {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, l.words[7]};
+            if (l.words.size() > 8) {
+                const size_t count = l.words.size() - 9;
+                float frames = 0;
+                if (!numbers(l, 8, 1, &frames))
+                    return false;
+                if (std::floor(frames) != frames || frames < 2 || frames > kLevelSpecialMaxFrames)
+                    return fail(l.at, "a special's loop has 2 to " +
+                                          std::to_string(kLevelSpecialMaxFrames) + " frames");
+                if (count == 0 || count % 3 != 0)
+                    return fail(l.at, "a moving special's points are x y z each");
+                std::vector<float> p(count);
+                if (!numbers(l, 9, count, p.data()) || !inRange(l, p.data(), int(count)))
+                    return false;
+                s.frames = int32_t(frames);
+                for (size_t i = 0; i < count; i += 3)
+                    s.way.push_back({p[i], p[i + 1], p[i + 2]});
+            }
+            specials.push_back(std::move(s));
         } else if (k == "sun" || k == "lamp") {
             float v[7] = {};
             if (!numbers(l, 0, l.words.size(), v) || !inRange(l, v, 3) || !colour(l, v + 3, 3))
@@ -732,6 +856,46 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         const uint32_t instance = d.instances.Count() - 1;
         QoSceneDescPush(d.specials, QoSceneSpecialDesc{d.instances[instance].name, instance});
     }
+    for (const LevelSpecial& s : specials) {
+        LevelMesh mesh;
+        const V3 h = s.size * 0.5f;
+        LevelGeometry().Box(s.texture, {-h.x, 0, -h.z}, {h.x, s.size.y, h.z}, &mesh, false);
+        QoMtx at = identity;
+        at.m[3][0] = s.at.x, at.m[3][1] = s.at.y, at.m[3][2] = s.at.z;
+        LevelAddInstance(d, s.name, mesh, materialOf(s.texture), at);
+        const uint32_t instance = d.instances.Count() - 1;
+        QoSceneDescPush(d.specials, QoSceneSpecialDesc{d.instances[instance].name, instance});
+        if (!s.frames)
+            continue;
+        // The animation holds the offsets; the scene adds the instance's
+        // offset, its place. Its bounds cover the whole loop.
+        QoSceneInstanceDesc& inst = d.instances[instance];
+        inst.offset = {s.at.x, s.at.y, s.at.z};
+        for (const V3& w : s.way)
+            for (int i = 0; i < 3; ++i) {
+                (&inst.boundsMin.x)[i] =
+                    std::fmin((&inst.boundsMin.x)[i], (&mesh.lo.x)[i] + (&s.at.x)[i] + (&w.x)[i]);
+                (&inst.boundsMax.x)[i] =
+                    std::fmax((&inst.boundsMax.x)[i], (&mesh.hi.x)[i] + (&s.at.x)[i] + (&w.x)[i]);
+            }
+        for (int i = 0; i < 3; ++i) {
+            (&d.bounds[0].x)[i] = std::fmin((&d.bounds[0].x)[i], (&inst.boundsMin.x)[i]);
+            (&d.bounds[1].x)[i] = std::fmax((&d.bounds[1].x)[i], (&inst.boundsMax.x)[i]);
+        }
+        const std::vector<uint8_t> anim = LevelSpecialAnim(s);
+        QoSceneAnimDesc a = {d.animData.Count(), uint32_t(anim.size())};
+        for (uint8_t b : anim)
+            QoSceneDescPush(d.animData, b);
+        QoSceneDescPush(d.anims, a);
+        QoSceneTrackDesc track = {};
+        track.rate = 1.0f;
+        track.time = 1.0f;
+        track.flags = kQoTrackPlaying | kQoTrackLoop;
+        track.anim = d.anims.Count() - 1;
+        track.instance = instance;
+        QoSceneDescPush(d.tracks, track);
+        inst.track = d.tracks.Count() - 1;
+    }
     for (const LevelLight& light : lights) {
         QoMtx m = identity;
         if (light.sun) {
@@ -776,6 +940,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
             "\n<pulses>\npulses_start\n" + pulseSettings + pulseLines + "pulses_end\n</pulses>\n";
     if (!sockLines.empty())
         text += "\n<socks>\n" + sockLines + "</socks>\n";
+    for (const auto& [name, lines] : sections)
+        text += "\n<" + name + ">\n" + lines + "</" + name + ">\n";
 
     const std::string base = "levels/" + folder + "/" + file;
     return files.Put(base + ".gsc", std::move(scene), block.at, error) &&

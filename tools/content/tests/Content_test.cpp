@@ -204,6 +204,28 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
         {level + " path p 0 0 2e4\nend\n", "d.txt:8: a position of \"path\" is within 10000 m"},
         {level + " folder a/b\nend\n",
          "d.txt:5: a level's folder and file are plain names of at most 31 characters"},
+        {level + " section Terrain surface x\nend\n",
+         "d.txt:8: \"Terrain\" is not a section a \"section\" line can fill (a plain name of "
+         "at most 31 characters, not one the level writes)"},
+        {level + " section a<b> x\nend\n",
+         "d.txt:8: \"a<b>\" is not a section a \"section\" line can fill (a plain name of at "
+         "most 31 characters, not one the level writes)"},
+        {level + " section lightning\nend\n",
+         "d.txt:8: missing words: \"section\" takes at least 2 words, not 1"},
+        {level + " loose b 0 0 0 1 1 t\n special B 0 0 0 1 1 1 t\nend\n",
+         "d.txt:9: a second special \"B\""},
+        {level + " special s 0 0 0 1 0 1 t\nend\n",
+         "d.txt:8: a size of \"special\" is from above 0 to 10000 m"},
+        {level + " special s 0 0 0 1 1 1 t 1 0 0 1\nend\n",
+         "d.txt:8: a special's loop has 2 to 3000 frames"},
+        {level + " special s 0 0 0 1 1 1 t 2.5 0 0 1\nend\n",
+         "d.txt:8: a special's loop has 2 to 3000 frames"},
+        {level + " special s 0 0 0 1 1 1 t 30\nend\n",
+         "d.txt:8: a moving special's points are x y z each"},
+        {level + " special s 0 0 0 1 1 1 t 30 1 2\nend\n",
+         "d.txt:8: a moving special's points are x y z each"},
+        {level + " special s 0 0 0 1 1 1 t 30 1 2 2e4\nend\n",
+         "d.txt:8: a position of \"special\" is within 10000 m"},
     };
     for (const Case& c : cases) {
         std::vector<content::Block> blocks;
@@ -253,6 +275,36 @@ TEST(ContentBuild, ATextBlockWritesItsLinesAsTheFile) {
     const std::vector<uint8_t>& bytes = files.files.at("chars/moves.txt");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "move_start\nattacker character Wren action jump\nmove_end\n");
+}
+
+// "section" lines make one section per name (names matched without regard
+// to case), in the order the names first appear, after the sections the
+// level writes itself; a section's lines keep their order.
+TEST(ContentBuild, SectionLinesGatherIntoNamedSectionsOfTheLevelText) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseText("d.txt",
+                                   std::string(kContentTexture) +
+                                       "begin level l\n player Wren\n floor 4 4 t\n"
+                                       " section backdrop backdrop_start\n"
+                                       " section lightning lightning_start\n"
+                                       " socks sock_start 0\n"
+                                       " section Backdrop obj \"cloud 1\"  velx -3\n"
+                                       " section levelbeforeload max_railcreatures 2\n"
+                                       "end\n",
+                                   &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    const std::vector<uint8_t>& bytes = files.files.at("levels/l/l.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string want =
+        "\n<socks>\nsock_start 0\n</socks>\n"
+        "\n<backdrop>\nbackdrop_start\nobj \"cloud 1\" velx -3\n</backdrop>\n"
+        "\n<lightning>\nlightning_start\n</lightning>\n"
+        "\n<levelbeforeload>\nmax_railcreatures 2\n</levelbeforeload>\n";
+    ASSERT_GE(text.size(), want.size());
+    EXPECT_EQ(text.substr(text.size() - want.size()), want);
 }
 
 // ---- Writing --------------------------------------------------------------------
@@ -375,7 +427,7 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
     const std::vector<std::string> want = {"levels/yard/Yard.gsc", "levels/yard/Yard.phm",
                                            "levels/yard/Yard.txt", "levels/yard/Yard_cam.gsc",
                                            "textures/checker.dds", "textures/gradient.dds",
-                                           "textures/noise.dds"};
+                                           "textures/noise.dds",   "textures/pale.dds"};
     std::vector<std::string> got;
     for (const auto& [path, bytes] : ContentYard().files)
         got.push_back(path);

@@ -6,6 +6,7 @@
 // readers, the terrain section reader and the pulses section reader.
 #include "tools/content/Content.h"
 
+#include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscene.h"
@@ -27,6 +28,7 @@
 #include "game/levels/PulseHazards.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/surfacetypes.h"
+#include "game/maths/gamedraw.h"
 #include "physics/data/pholmdata.h"
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/entity.h"
@@ -124,18 +126,18 @@ TEST_F(ContentRoundTrip, TheTexturesLoadThroughTheDdsLoader) {
 TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
     ASSERT_NE(scene, nullptr);
-    // One instance per texture of the fixed geometry, one per loose box and
-    // one for the pulse's beam.
-    ASSERT_EQ(scene->draw->instanceCount, 7);
-    ASSERT_EQ(scene->draw->meshCount, 7);
+    // One instance per texture of the fixed geometry, one per loose box,
+    // one for the pulse's beam; one for each "special" line.
+    ASSERT_EQ(scene->draw->instanceCount, 13);
+    ASSERT_EQ(scene->draw->meshCount, 13);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
-    ASSERT_EQ(set.count, 3);
+    ASSERT_EQ(set.count, 4);
     for (int32_t i = 0; i < set.count; ++i)
         EXPECT_GT(set.ids[i], 0) << "texture " << i;
     // Material i draws texture i, unlit, shaded by the vertex colours.
-    ASSERT_EQ(scene->materialCount, 3);
+    ASSERT_EQ(scene->materialCount, 4);
     EXPECT_EQ(scene->loaded->materialState, kQoSceneMtlPrepared);
     for (int32_t i = 0; i < scene->materialCount; ++i) {
         const QoMaterial* m = scene->materials[i];
@@ -147,8 +149,9 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(scene->draw->lightACount, 2);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 4);
-    for (const char* crate : {"crate1", "crate2", "crate3", "zapbeam"}) {
+    EXPECT_EQ(scene->specialCount, 10);
+    for (const char* crate :
+         {"crate1", "crate2", "crate3", "zapbeam", "bolt1", "cloud3", "rail_track"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;
@@ -159,6 +162,36 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     QoScene* cam = QoSceneLoadNamed("levels\\yard\\Yard_cam.gsc", &kRoundTripHeap);
     EXPECT_NE(cam, nullptr);
     QoSceneFree(cam);
+}
+
+// A moving special: its animation starts at its place, passes through its
+// offsets and comes back; the scene's track plays it in a loop.
+TEST_F(ContentRoundTrip, TheRailTrackSpecialMovesRoundItsLoop) {
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    QoHSpecial track;
+    ASSERT_EQ(QoSpecialFind(scene, &track, "rail_track"), 1);
+    ASSERT_TRUE(QoSpecialHasAnim(&track));
+    EXPECT_FLOAT_EQ(QoSpecialGetAnimLength(&track), 360.0f);
+    const struct {
+        float frame;
+        float x, z;
+    } points[] = {
+        {1, -16, -16}, {360, -16, -16}, {45.875f, 0, -16}, {135.625f, 16, 0}, {225.375f, 0, 16}};
+    for (const auto& p : points) {
+        QoMtx m;
+        GetModelInstanceMtx(&track, p.frame, &m, 1);
+        EXPECT_NEAR(m.m[3][0], p.x, 0.01f) << p.frame;
+        EXPECT_NEAR(m.m[3][1], 0.1f, 0.01f) << p.frame;
+        EXPECT_NEAR(m.m[3][2], p.z, 0.01f) << p.frame;
+    }
+    // The scene moves it: a second of play takes it 30 frames on.
+    QoSceneUpdateAnims(scene, 1.0f);
+    const QoMtx* now = QoSpecialGetAnim(&track);
+    ASSERT_NE(now, nullptr);
+    // The scene's matrix holds the place as well.
+    EXPECT_NEAR(now->m[3][0], -16.0f + 32.0f * 30 / 89.75f, 0.05f);
+    QoSceneFree(scene);
 }
 
 TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
