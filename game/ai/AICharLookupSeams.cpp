@@ -3,7 +3,7 @@
 #include "davade/qocore/qostr.h"
 
 constinit AINamedChar AISys_NamedChars[kAINamedChars] = {};
-constinit GameObject* (*AIScript_FindCharByName)(void* scriptWorld, const char* name) = nullptr;
+GameObject* (*AIScript_FindCharByName)(void* scriptWorld, const char* name) = nullptr;
 
 GameObject* AISys_FindCharByName(const char* name) {
     if (!name)

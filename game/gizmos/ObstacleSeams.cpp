@@ -2,18 +2,23 @@
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
+#include "game/flow/gameflow.h"
 
 #include <cstring>
 
 constinit GizmoObstacle Obstacles_Table[kGizmoObstacles] = {};
 constinit int32_t Obstacles_Count = 0;
 
-GizmoObstacle* Obstacles_FindByName(WorldInfo*, const char* name) {
+GizmoObstacle* Obstacles_FindByName(WorldInfo* world, const char* name) {
     if (!name)
         return nullptr;
     for (int32_t i = 0; i < Obstacles_Count && i < kGizmoObstacles; ++i)
         if (!QoStrICmp(Obstacles_Table[i].name, name))
             return &Obstacles_Table[i];
+    QoHSpecial special{};
+    if (world && world->levelScene && QoSpecialFind(world->levelScene, &special, name) &&
+        QoSpecialExists(&special))
+        return Obstacles_Add(name, &special);
     return nullptr;
 }
 
@@ -85,6 +90,8 @@ void GizmoObstacle_SetMatrix(GizmoObstacle* o, const QoMtx* m) {
     if (QoSpecialExists(&o->special))
         QoSpecialSetMtx(&o->special, m);
 }
+
+void Obstacles_LevelRelease() { ObstacleSeamsResetForTests(); }
 
 void ObstacleSeamsResetForTests() {
     for (GizmoObstacle& o : Obstacles_Table)

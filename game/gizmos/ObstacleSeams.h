@@ -33,8 +33,10 @@ constexpr int32_t kGizmoObstacles = 96;
 extern GizmoObstacle Obstacles_Table[kGizmoObstacles];
 extern int32_t Obstacles_Count;
 
-// The first obstacle of that name (without regard to case); null when there
-// is none or the name is null.
+// The first obstacle of that name (without regard to case). Until the
+// gizmo file supplies obstacles, a special of that name in the world's level
+// scene stands in for one (added to the table on first use). Null when
+// there is neither or the name is null.
 GizmoObstacle* Obstacles_FindByName(WorldInfo* world, const char* name);
 // A new obstacle of that name shown by the special (placed at its matrix);
 // null when the table is full or the name is too long.
@@ -51,5 +53,8 @@ void GizmoObstacle_SetVisible(GizmoObstacle* o, int32_t on);
 void GizmoObstacle_SetActive(GizmoObstacle* o, int32_t on);
 // Its current matrix becomes `m` (its special follows); the base stays.
 void GizmoObstacle_SetMatrix(GizmoObstacle* o, const QoMtx* m);
+
+// The table emptied when the level (and its scene) goes.
+void Obstacles_LevelRelease();
 
 void ObstacleSeamsResetForTests();

@@ -20,6 +20,11 @@ constexpr float kFadeNear = 0.5f;  // closer than this: not drawn
 constexpr float kFadeFar = 2.0f;   // from here on: opaque
 
 uintptr_t FadeSpecials_align4(uintptr_t at) { return (at + 3) & ~uintptr_t(3); }
+// The records' own alignment (at least the 4 bytes the list asks for).
+uintptr_t FadeSpecials_alignRecord(uintptr_t at) {
+    constexpr uintptr_t kAlign = alignof(LevelFader) > 4 ? alignof(LevelFader) : 4;
+    return (at + kAlign - 1) & ~(kAlign - 1);
+}
 
 // The next word of the line looked up as a special of the scene; the handle
 // stays zero when the word is missing or names none.
@@ -51,7 +56,7 @@ void Faders_Load(WorldInfo* world, const char* levelText) {
     QoFPar* r = LevelText_OpenSection("faders", levelText, length);
     if (!r)
         return;
-    const uintptr_t first = FadeSpecials_align4(world->arenaCursor);
+    const uintptr_t first = FadeSpecials_alignRecord(world->arenaCursor);
     world->arenaCursor = std::min(first, std::max(world->arenaCursor, world->arenaEnd));
     int32_t count = 0;
     char scratch[256];

@@ -37,6 +37,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/GizmoLevelSeams.h"
+#include "game/gizmos/ObstacleSeams.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/FadeSpecials.h"
@@ -379,6 +380,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     Ripples_Release();
     RippleEffects_Free(world);
     world->gateRaces = nullptr;
+    Obstacles_LevelRelease();
     world->specials = nullptr;
     world->specialCount = 0;
     world->smallRecords[0] = world->smallRecords[1] = nullptr;

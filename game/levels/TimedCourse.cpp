@@ -63,7 +63,6 @@ int32_t Course_shown(const GateRaceGate& g) { return (g.word >> 2) & 7; }
 void Course_setShown(GateRaceGate& g, int32_t s) {
     g.word = uint8_t((g.word & ~(7u << 2)) | ((s & 7) << 2));
 }
-int32_t Course_objectCount(const GateRaceGate& g) { return (g.word >> 5) & 7; }
 void Course_setObjectCount(GateRaceGate& g, int32_t n) {
     g.word = uint8_t((g.word & ~(7u << 5)) | ((n & 7) << 5));
 }

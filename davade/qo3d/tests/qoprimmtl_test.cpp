@@ -96,7 +96,7 @@ TEST_F(PrimMtlTest, DrawVertsPushesOneStripWithTheMaterial) {
     const QoDrawList& list = holder.material->renderList->list;
     int32_t draws = 0;
     for (int32_t i = 0; i < list.count; ++i) {
-        if (list.current[i].code != kQoCmdDrawMesh)
+        if (list.current[i].code != kQoCmdDrawMesh && list.current[i].code != kQoCmdDrawMeshFaded)
             continue;
         const auto* mesh = static_cast<const QoRenderMesh*>(list.current[i].data);
         EXPECT_EQ(mesh->vertexCount, 4);

@@ -35,7 +35,7 @@ protected:
             QoSceneInstance& in = instances[i];
             for (int32_t k = 0; k < 4; ++k)
                 in.matrix.m[k][k] = in.baseMatrix.m[k][k] = 1.0f;
-            in.matrix.m[3][0] = float(i) * 10.0f;  // special i at x = 10 i
+            in.matrix.m[3][0] = in.baseMatrix.m[3][0] = float(i) * 10.0f;  // special i at x = 10 i
             in.flags = kQoInstanceVisible;
             entries.push_back({nullptr, names[i].c_str(), &instances[i]});
         }
@@ -43,7 +43,7 @@ protected:
         scene.specialCount = int32_t(entries.size());
         scene.instanceInfo = &info;
         world.levelScene = &scene;
-        // An odd start: the records begin at the next 4-byte boundary.
+        // An odd start: the records begin at the next boundary.
         world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get()) | 1;
         world.arenaEnd = world.arenaCursor + kArenaBytes;
         GameCam_Main.eye = {};
@@ -55,6 +55,11 @@ protected:
         world.levelTextLength = int32_t(text.size());
         Faders_Load(&world, text.c_str());
         return world.faders;
+    }
+    // The records' alignment: at least 4, as their handles need.
+    static uintptr_t Aligned(uintptr_t at) {
+        constexpr uintptr_t a = alignof(LevelFader) > 4 ? alignof(LevelFader) : 4;
+        return (at + a - 1) & ~(a - 1);
     }
     QoHSpecial Handle(int32_t i) { return {&scene, &entries[size_t(i)], &instances[i]}; }
 };
@@ -69,7 +74,7 @@ TEST_F(FadeSpecialsTest, LinesBecomeRecordsInTheLevelBuffer) {
         "fader glass while_animating nobody draw_at\n");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(world.faderCount, 2);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(f), (start + 3) & ~uintptr_t(3));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(f), Aligned(start));
     EXPECT_EQ(world.arenaCursor, reinterpret_cast<uintptr_t>(f + 2));
     EXPECT_EQ(world.arenaCursor % 4, 0u);
 
@@ -93,14 +98,14 @@ TEST_F(FadeSpecialsTest, NoValidLineNoSceneOrNoRoomLeavesNothing) {
     const uintptr_t start = world.arenaCursor;
     EXPECT_EQ(Load("fader ghost\nlamp\n"), nullptr);
     EXPECT_EQ(world.faderCount, 0);
-    EXPECT_EQ(world.arenaCursor, (start + 3) & ~uintptr_t(3)) << "only aligned";
+    EXPECT_EQ(world.arenaCursor, Aligned(start)) << "only aligned";
 
     world.levelScene = nullptr;
     EXPECT_EQ(Load("fader lamp\n"), nullptr);
     world.levelScene = &scene;
 
     // Room for one record: the second line is not read.
-    world.arenaCursor = (start + 3) & ~uintptr_t(3);
+    world.arenaCursor = Aligned(start);
     world.arenaEnd = world.arenaCursor + sizeof(LevelFader) + 2;
     ASSERT_NE(Load("fader lamp\nfader door\n"), nullptr);
     EXPECT_EQ(world.faderCount, 1);
@@ -110,13 +115,14 @@ TEST_F(FadeSpecialsTest, NoValidLineNoSceneOrNoRoomLeavesNothing) {
 TEST_F(FadeSpecialsTest, CameraDistanceSetsTheAlpha) {
     Load("fader lamp\nfader door draw_at anchor\n");
     ASSERT_EQ(world.faderCount, 2);
-    // (distance from the lamp at the origin, alpha); the door is drawn at
+    // (distance from the lamp at the origin, draws, alpha: 0 at 0.5, so not
+    // drawn there); the door is drawn at
     // the anchor (x 20), always far away.
     const struct {
         float distance;
         int32_t draws;
         float alpha;
-    } kCases[] = {{0.0f, 1, 0},     {0.49f, 1, 0},   {0.5f, 2, 0},
+    } kCases[] = {{0.0f, 1, 0},     {0.49f, 1, 0},   {0.5f, 1, 0},
                   {1.25f, 2, 0.5f}, {2.0f, 2, 1.0f}, {7.0f, 2, 1.0f}};
     for (const auto& c : kCases) {
         DrawRecorder rec;

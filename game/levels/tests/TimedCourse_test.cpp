@@ -5,6 +5,7 @@
 #include "game/levels/TimedCourse.h"
 
 #include "davade/qo3d/qofont.h"
+#include "davade/qo3d/qoscene.h"
 #include "game/ai/AICharLookupSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/PlayerSlots.h"
@@ -386,6 +387,46 @@ TEST_F(GateRaceTest, TheTimerIsDrawnOnlyInGateRaceLevels) {
     GateRaces_CollectSounds(&list);
     EXPECT_EQ(list.count, 2);
     SfxIdListResetForTests();
+}
+
+}  // namespace
+
+namespace {
+
+// Until the gizmo file supplies obstacles, a special of the level scene
+// stands in for one of its name: it follows the obstacle's visibility and
+// matrix, and goes with the level.
+TEST(GateRaceObstacles, SceneSpecialsStandInForObstacles) {
+    ObstacleSeamsResetForTests();
+    QoSceneInstance instance = {};
+    for (int32_t k = 0; k < 4; ++k)
+        instance.matrix.m[k][k] = instance.baseMatrix.m[k][k] = 1.0f;
+    instance.matrix.m[3][2] = instance.baseMatrix.m[3][2] = 6.0f;
+    instance.flags = kQoInstanceVisible;
+    QoSceneSpecialEntry entry = {nullptr, "buoy_1", &instance};
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
+    scene.specials = &entry;
+    scene.specialCount = 1;
+    scene.instanceInfo = &info;
+    WorldInfo world = {};
+    EXPECT_EQ(Obstacles_FindByName(&world, "buoy_1"), nullptr) << "no scene";
+    world.levelScene = &scene;
+    EXPECT_EQ(Obstacles_FindByName(&world, "buoy_2"), nullptr);
+    GizmoObstacle* o = Obstacles_FindByName(&world, "BUOY_1");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(Obstacles_FindByName(&world, "buoy_1"), o) << "added once";
+    EXPECT_EQ(o->base.m[3][2], 6.0f);
+    GizmoObstacle_SetVisible(o, 0);
+    EXPECT_FALSE(instance.flags & kQoInstanceVisible);
+    EXPECT_FALSE(o->active) << "hiding switches it off";
+    QoMtx m = o->base;
+    m.m[3][1] = 0.1f;
+    GizmoObstacle_SetMatrix(o, &m);
+    EXPECT_EQ(instance.matrix.m[3][1], 0.1f);
+    EXPECT_EQ(o->base.m[3][1], 0.0f);
+    Obstacles_LevelRelease();
+    EXPECT_EQ(Obstacles_Count, 0);
 }
 
 }  // namespace
