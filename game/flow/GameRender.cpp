@@ -20,8 +20,9 @@
 #include "game/hud/HudSeams.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/FadeSpecials.h"
-#include "game/levels/WaterRings.h"
 #include "game/levels/LevelProgress.h"
+#include "game/levels/TimedCourse.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 
 constinit GameVariantOverlay* Game_VariantOverlay = nullptr;
@@ -245,6 +246,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("DoorNetwork_ArrowsDraw");
         QoSeamCall("Vehicles_Draw");
         QoSeamCall("Level_SuperCountersDraw");
+        GateRaces_Draw(world, 0);
     }
     // 9. The level effect record, the overlay and its decals (with the camera
     // script's subtitles), the cutscene layer's late draw.

@@ -233,8 +233,8 @@ struct WorldInfo {
     // ---- Gate races, faders and ripples ----
     struct RippleEffectType* rippleTypes = nullptr;  // game/levels/WaterRings.h; null none
     int32_t rippleTypeCount = 0;
-    int32_t rippleWaterIndex = -1;       // the type playing "watereffect", -1 none
-    int32_t rippleForceFieldIndex = -1;  // the type playing "forcefield", -1 none
+    int32_t rippleWaterIndex = -1;             // the type playing "watereffect", -1 none
+    int32_t rippleForceFieldIndex = -1;        // the type playing "forcefield", -1 none
     struct GateRaceList* gateRaces = nullptr;  // game/levels/TimedCourse.h; null none
     // ---- Lightning, backdrop and rails ----
     // ---- Decals, spell-it and push blocks ----

@@ -548,8 +548,8 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     // Nor do the faders, gate races and ripple effects.
     for (const char* own : {"faders", "gateraces", "rippleeffects"})
         EXPECT_EQ(QoSeamCalls(own), 0) << own;
-    const Names order = {"flock_extras",   "CharPlatforms",   "grabbers",       "backdrop",
-                         "specialcurios",  "lightning",       "builderTerrain", "FOGEXCLUSION",
+    const Names order = {"flock_extras",    "CharPlatforms",  "grabbers",       "backdrop",
+                         "specialcurios",   "lightning",      "builderTerrain", "FOGEXCLUSION",
                          "unnamed section", "unnamed section"};
     Names seen;
     for (const std::string& name : all)
