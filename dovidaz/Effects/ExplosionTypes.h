@@ -6,6 +6,9 @@
 
 constexpr int32_t kExplosionTypeCount = 3;
 extern int32_t Particles_ExplosionTypes[kExplosionTypeCount];
+// The spark particle type (carts' wheels), filled with the explosion types;
+// -1 none.
+extern int32_t Particles_SparkType;
 
-// All three back to -1.
+// All four back to -1.
 void ExplosionTypes_Reset();

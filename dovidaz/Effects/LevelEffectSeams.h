@@ -25,6 +25,5 @@ void EffectPlacements_Release();
 void Particles_ReleaseLevel();
 void EffectPlacements_Free();
 void Particles_ReleaseFrontEndSlots();
-void Lightning_Release();
 void Ripples_Release();
 void PostFilter_ReleaseLevel();

@@ -24,7 +24,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndInputSeams.h"
 #include "game/levels/GameConfig.h"
-#include "game/levels/MinecartSeams.h"
+#include "game/levels/TrackRide.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gamepath.h"

@@ -73,6 +73,12 @@ void Rumble_CharacterMedium(GameObject*) {
     ++Rumble_Record.mediumCalls;
 }
 
+void Rumble_CharacterFalloff(GameObject*, float strength, int32_t) {
+    QoSeamCall("Rumble_CharacterFalloff");
+    ++Rumble_Record.falloffCalls;
+    Rumble_Record.falloffStrength = strength;
+}
+
 void Chars_RepelFromPoint(const QoVec* point, float radius, GameObject* const*, int32_t,
                           int32_t mode, int32_t) {
     QoSeamCall("Chars_RepelFromPoint");

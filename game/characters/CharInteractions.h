@@ -53,6 +53,9 @@ void Rumble_AllPlayers(float strength, int32_t ticks);
 void Rumble_CharacterLight(GameObject* character);
 void Rumble_CharacterShort(GameObject* character);
 void Rumble_CharacterMedium(GameObject* character);
+// Rumbles the character's pad at a strength that falls off with distance.
+// Recorded: notes itself in the seam log, counted, its strength kept.
+void Rumble_CharacterFalloff(GameObject* character, float strength, int32_t flags);
 struct RumbleRecord {
     int32_t padCalls;
     int32_t pad;
@@ -66,6 +69,8 @@ struct RumbleRecord {
     int32_t lightCalls;
     int32_t shortCalls;
     int32_t mediumCalls;
+    int32_t falloffCalls;
+    float falloffStrength;
 };
 extern RumbleRecord Rumble_Record;
 

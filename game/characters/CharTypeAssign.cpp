@@ -37,12 +37,14 @@
 constinit int16_t CharTypeId_Whip = -1;
 constinit int16_t CharTypeId_Monkey = -1;
 constinit int16_t CharTypeId_MonkeyNoHat = -1;
+constinit int16_t CharTypeId_Minecart = -1;
 constinit const int16_t* CharTypes_SpecialType = nullptr;
 
 const CharTypeNameRow CharTypes_NamedTypes[] = {
     {"whip", &CharTypeId_Whip},
     {"monkey", &CharTypeId_Monkey},
     {"Monkey_NoHat", &CharTypeId_MonkeyNoHat},
+    {"minecart", &CharTypeId_Minecart},
     {nullptr, nullptr},
 };
 
@@ -577,7 +579,7 @@ void CharModels_LoadPending() {
 }
 
 void CharTypeAssignResetForTests() {
-    CharTypeId_Whip = CharTypeId_Monkey = CharTypeId_MonkeyNoHat = -1;
+    CharTypeId_Whip = CharTypeId_Monkey = CharTypeId_MonkeyNoHat = CharTypeId_Minecart = -1;
     CharTypes_SpecialType = nullptr;
     g_charModelsPending.store(-1);
 }

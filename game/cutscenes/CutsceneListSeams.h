@@ -1,8 +1,9 @@
 // The level's cut-scene list as the level streaming reads it, before the
 // cut-scene system exists: records in list order with their flag word,
-// destination level and destination door, and the test whether a cut-scene
-// is pending. The list is empty and nothing is pending until the cut-scenes
-// are built; tests install a list.
+// destination level and destination door, whether it plays and its current
+// frame (the first playing one drives the level's lightning), and the test
+// whether a cut-scene is pending. The list is empty and nothing is pending
+// until the cut-scenes are built; tests install a list.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ struct LevelCutscene {
     uint32_t flags;
     int32_t destinationLevel;     // level index, -1 none
     const char* destinationDoor;  // null or empty: none
+    uint8_t playing = 0;          // non-zero while it plays
+    float frame = 0.0f;           // its current frame while it plays
 };
 // A cut-scene with this flag predicts nothing while the game words say so.
 constexpr uint32_t kCutsceneFlagHoldsPrediction = 0x1000000;

@@ -21,6 +21,8 @@
 #include "game/levels/CamPaths.h"
 #include "game/levels/FadeSpecials.h"
 #include "game/levels/LevelProgress.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
 #include "game/levels/TimedCourse.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
@@ -231,6 +233,8 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("LevelFx_SectionsDraw");
         Faders_Draw(world);
         Ripples_Draw(Ripples_Pool);
+        Backdrop_Draw(world->backdrop);
+        Lightning_Draw(world->lightning);
         QoSeamCall("PushStates_Draw");
         QoSeamCall("Bolts_Draw");
         QoSeamCall("InteractiveDisplays_LevelDraw");

@@ -32,8 +32,9 @@
 #include "game/hud/HudStartSeams.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
-#include "game/levels/SuperCounter.h"
 #include "game/levels/LevelStartSeams.h"
+#include "game/levels/SuperCounter.h"
+#include "game/levels/TrackRide.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamemaths.h"
@@ -124,7 +125,7 @@ void Level_startRestore(WorldInfo* world, uint8_t flags) {
 
 // Step 5: the reset run.
 void Level_startResets(WorldInfo* world, uint8_t flags) {
-    Rails_Reset(world);
+    Rails_Reset(world ? world->rails : nullptr);
     TerrainStates_Reset(world);
     PushStates_Reset();
     Projectiles_Reset();

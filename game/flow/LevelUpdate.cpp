@@ -39,7 +39,10 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
 #include "game/levels/TimedCourse.h"
+#include "game/levels/TrackRide.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -152,8 +155,11 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     Grabbers_Update();
     LevelFx_Sections(world);
     Ripples_Update(Ripples_Pool);
-    if (world)
+    if (world) {
         Pulses_Update(world->pulses);
+        Lightning_Update(world->lightning);
+        Backdrop_Update(world->backdrop);
+    }
     GateRaces_Update(world);
     GateRaces_ShowFinals(world);
     Blasts_Update(dt);
@@ -205,7 +211,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         if (!builderLevel)
             Gizmos_PostUpdate(world);
         BuilderEditor_PostUpdate();
-        Rails_Update(world);
+        if (world)
+            Rails_UpdateAnims(world->rails);
         Hud_Panels(world);
         AbilityEffects_Update(world);
         HintBox_Update();

@@ -18,6 +18,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/GameObjects.h"
@@ -48,8 +49,11 @@
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/TimedCourse.h"
+#include "game/levels/TrackRide.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -650,7 +654,8 @@ void WorldInfo_Load(WorldInfo* world) {
 
     if (Game_Pool)  // 21
         if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), alignof(GameAnimSys)))
-            w->gameAnimSys = ::new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));
+            w->gameAnimSys =
+                ::new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));
     WORLD_LOAD_TEST(21)
 
     {  // 22
@@ -802,8 +807,10 @@ void WorldInfo_Load(WorldInfo* world) {
         for (const char* section : {"CharPlatforms", "grabbers"})
             WorldLoad_text(s, section);
         Pulses_Load(w, s.buffer);
-        for (const char* section : {"backdrop", "specialcurios", "lightning", "builderTerrain",
-                                    "FOGEXCLUSION", "unnamed section"})
+        Backdrop_Load(w, s.buffer);
+        WorldLoad_text(s, "specialcurios");
+        Lightning_Load(w, s.buffer);
+        for (const char* section : {"builderTerrain", "FOGEXCLUSION", "unnamed section"})
             WorldLoad_text(s, section);
         GateRaces_Load(w, s.buffer);
     } else {
@@ -928,7 +935,8 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(56)
 
-    // 57: the final group.
+    // 57: the final group, the rail riders' records first.
+    Rails_Create(w, CharTypeId_Minecart);
     Level_FinalAfterLoad(w);
     {
         WorldLoadSection section(w, "ZuboProgressAllocateProgress");

@@ -195,19 +195,19 @@ struct WorldInfo {
 
     // ---- Level streaming ----
     // ---- Level start and release ----
-    int32_t inUse = 0;    // the record holds a level; the release clears it
-    int32_t ready = 0;    // set by the level start once the level is in place
-    int32_t running = 0;  // cleared by the level start
-    void* playerStart = nullptr;  // the player-start record (its character array); null none
-    uint8_t readyByte = 0;        // 1 once the ready buffer is reset
-    uint8_t readyBuffer[256] = {};       // one byte per special of the level scene
-    uint8_t* readyBufferPtr = nullptr;   // points at readyBuffer once reset
-    int32_t particleSet = -1;   // the level's particle set, -1 none
-    int32_t effectSet = -1;     // the level's effect set, -1 none
-    int32_t particleSet2 = -1;  // the level's second particle set, -1 none
-    void* collectionSet = nullptr;  // the level's collection set; null none
-    uint32_t editorDataFlags = 0;   // bit 0 set by the level start
-    int32_t animSetIndex = -1;        // the level's anim set ("%s.anm"), -1 until loaded
+    int32_t inUse = 0;                  // the record holds a level; the release clears it
+    int32_t ready = 0;                  // set by the level start once the level is in place
+    int32_t running = 0;                // cleared by the level start
+    void* playerStart = nullptr;        // the player-start record (its character array); null none
+    uint8_t readyByte = 0;              // 1 once the ready buffer is reset
+    uint8_t readyBuffer[256] = {};      // one byte per special of the level scene
+    uint8_t* readyBufferPtr = nullptr;  // points at readyBuffer once reset
+    int32_t particleSet = -1;           // the level's particle set, -1 none
+    int32_t effectSet = -1;             // the level's effect set, -1 none
+    int32_t particleSet2 = -1;          // the level's second particle set, -1 none
+    void* collectionSet = nullptr;      // the level's collection set; null none
+    uint32_t editorDataFlags = 0;       // bit 0 set by the level start
+    int32_t animSetIndex = -1;          // the level's anim set ("%s.anm"), -1 until loaded
     EquivalentGroup* equivalents = nullptr;  // the equivalent groups; null none
     int32_t equivalentCount = 0;
     LevelFader* faders = nullptr;  // the level's faders; null none
@@ -217,12 +217,12 @@ struct WorldInfo {
     void* smallRecords[2] = {};   // two small level records (LevelSmallList); null none
     // ---- Level options ----
     // ---- Level sets, particle library and positional sounds ----
-    SpecialSfxSlot* sfxSlot = nullptr;        // the level's own paged sound list; null none
-    SpecialSfxEmitter* sfxEmitters = nullptr;  // the emitters of its sound groups
-    void* debrisSet = nullptr;                 // the game debris set-up's result; null none
-    LevelNamedValues* namedValues = nullptr;   // the named value table; null none
-    const void** startPoints = nullptr;        // StartPoints_Resolve's paths, one per entry
-    uint8_t setLoader = 0;                     // 1: a temporary record loading a level set
+    SpecialSfxSlot* sfxSlot = nullptr;           // the level's own paged sound list; null none
+    SpecialSfxEmitter* sfxEmitters = nullptr;    // the emitters of its sound groups
+    void* debrisSet = nullptr;                   // the game debris set-up's result; null none
+    LevelNamedValues* namedValues = nullptr;     // the named value table; null none
+    const void** startPoints = nullptr;          // StartPoints_Resolve's paths, one per entry
+    uint8_t setLoader = 0;                       // 1: a temporary record loading a level set
     ZuboSetCollection* setCollection = nullptr;  // the collection a set loader fills
     // ---- Anim sets ----
     // ---- Camera effects and socks ----
@@ -237,6 +237,9 @@ struct WorldInfo {
     int32_t rippleForceFieldIndex = -1;        // the type playing "forcefield", -1 none
     struct GateRaceList* gateRaces = nullptr;  // game/levels/TimedCourse.h; null none
     // ---- Lightning, backdrop and rails ----
+    struct LightningController* lightning = nullptr;  // game/levels/SkyFlash.h; null none
+    struct BackdropRecord* backdrop = nullptr;        // game/levels/ScrollStrips.h; null none
+    struct RailsRecord* rails = nullptr;              // game/levels/TrackRide.h; null none
     // ---- Decals, spell-it and push blocks ----
     // ---- Gizmo core ----
 

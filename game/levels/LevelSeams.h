@@ -139,7 +139,6 @@ void LevelFx_Sections(WorldInfo* world);
 void LevelFx_Sections2(WorldInfo* world);
 void LevelSfx_Step();
 void LevelSfx_TimerStep();
-void Rails_Update(WorldInfo* world);
 void LevelFx_RecordStep(WorldInfo* world);
 void LevelFx_SectionStep();
 void LevelConfig_ViewStep();

@@ -49,6 +49,8 @@
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/TimedCourse.h"
 #include "game/levels/WaterRings.h"
@@ -187,6 +189,8 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Faders_HideAll(world);
     Ripples_ResetPool(Ripples_Pool);
     Pulses_Reset(world->pulses);
+    Lightning_Reset(world->lightning);
+    Backdrop_Reset(world->backdrop);
     GateRaces_Prepare(world);
     Blasts_Clear();
     GameAnimSys_LoadProgress(world);
@@ -374,7 +378,10 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     const bool queryWorld =
         (world->camScene && World_GetCollisionScene() == world->camScene) ||
         (physics && physics->world && World_GetPhysicsWorld() == physics->world);
-    Lightning_Release();
+    Lightning_Release(world->lightning);
+    world->lightning = nullptr;
+    world->backdrop = nullptr;
+    world->rails = nullptr;
     if (world->builderLevel)
         BuilderTerrain_Release(world);
     Ripples_Release();

@@ -13,7 +13,6 @@ void LevelFx_ResetSection(int32_t section) {
 
 #define LEVELSTARTSEAMS_STEP(name) \
     void name(WorldInfo*) { QoSeamCall(#name); }
-LEVELSTARTSEAMS_STEP(Rails_Reset)
 LEVELSTARTSEAMS_STEP(TerrainStates_Reset)
 LEVELSTARTSEAMS_STEP(LevelAnimSets_Reset)
 LEVELSTARTSEAMS_STEP(LevelResources_Reset)

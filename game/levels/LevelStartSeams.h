@@ -1,5 +1,5 @@
 // The level layer's resets that the level start runs before the level layer
-// builds them: rails and minecarts, terrain states, the level's effect
+// builds them: terrain states, the level's effect
 // sections, animation sets and resource lists, its further reset and the
 // terrain grid's start. Each call notes itself in the seam log
 // (davade/qocore/qoseams.h); null worlds are accepted.
@@ -9,7 +9,6 @@
 
 struct WorldInfo;
 
-void Rails_Reset(WorldInfo* world);
 void TerrainStates_Reset(WorldInfo* world);
 // One of the level's effect sections back to its start; the sections are
 // numbered in the order the level start resets them (0 to 7). The sections

@@ -20,6 +20,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndInputSeams.h"
 #include "game/levels/GameConfig.h"
+#include "game/levels/TrackRide.h"
 #include "game/maths/gamepath.h"
 #include "game/maths/tests/fakeworld.h"
 
@@ -62,8 +63,9 @@ void CharInputOpenPage(int32_t page) {
 // The seams of the read's control part, in the order they ran.
 std::vector<std::string> CharInputControlCalls() {
     static const char* const kNames[] = {
-        "Char_BehaviourPreStep", "Char_SpecialControl", "Minecart_Update", "Char_AbilityMover",
-        "Char_VehicleControl",   "Char_ControlRoutine", "Char_PuppetStep", "Char_RefreshAnimState",
+        "Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
+        "Char_VehicleControl",   "Char_ControlRoutine", "Char_PuppetStep",
+        "Char_RefreshAnimState",
     };
     std::vector<std::string> out;
     for (int32_t i = 0; i < QoSeamCallCount(); ++i)
@@ -556,15 +558,27 @@ TEST_F(CharInput, InactiveCharacterStopsAfterItsRailRide) {
     EXPECT_TRUE(CharInputControlCalls().empty());
     EXPECT_EQ(c->prevPos.y, 2.0f);  // the first step still ran
     EXPECT_FALSE(c->charFlags & 0x20000);
-    data.flagWords[1] = 0x20000000;
+    // A rail rider still rides: the ride marks it.
+    data.flagWords[1] = kCharTypeRailRider;
+    auto entry = std::make_unique<RailEntry>();
+    entry->rider = c->index;
+    entry->riderType = entry->cartType = -1;
+    entry->flags = kRailInUse;
+    RailsRecord rails = {entry.get(), 1, 1, -1};
+    WorldInfo world{};
+    world.rails = &rails;
+    WorldInfo* const saved = WorldInfo_Current;
+    WorldInfo_Current = &world;
     Char_ReadInput(c);
-    EXPECT_EQ(CharInputControlCalls(), std::vector<std::string>{"Minecart_Update"});
+    WorldInfo_Current = saved;
+    EXPECT_TRUE(CharInputControlCalls().empty());
+    EXPECT_TRUE(c->charFlags & kCharFlagRiding);
 }
 
 TEST_F(CharInput, ControlRunsInItsOrder) {
     using Calls = std::vector<std::string>;
-    const Calls full = {"Char_BehaviourPreStep", "Char_SpecialControl", "Minecart_Update",
-                        "Char_AbilityMover",     "Char_ControlRoutine", "Char_RefreshAnimState"};
+    const Calls full = {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
+                        "Char_ControlRoutine", "Char_RefreshAnimState"};
     struct Case {
         const char* what;
         void (*set)(CharInput&);
@@ -577,11 +591,11 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
          {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_RefreshAnimState"}},
         {"ability mover takes it",
          [](CharInput&) { CharControlSeams_Record.abilityMoves = 1; },
-         {"Char_BehaviourPreStep", "Char_SpecialControl", "Minecart_Update", "Char_AbilityMover",
+         {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
           "Char_RefreshAnimState"}},
         {"vehicle",
          [](CharInput& t) { t.type.kindFlags = 0x2000; },
-         {"Char_BehaviourPreStep", "Char_SpecialControl", "Minecart_Update", "Char_AbilityMover",
+         {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
           "Char_VehicleControl", "Char_RefreshAnimState"}},
         {"no control",
          [](CharInput& t) { t.data.abilities = 1u << 7; },

@@ -170,7 +170,7 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
         "Cutscenes_ResetLevel",
         "Char_PlaceAtStart",
         "Chars_RefreshStates",
-        "Rails_Reset",
+        "TerrainStates_Reset",
         "Detonators_Reset",
         "Level_ResetFurther",
         "SpellGizmos_ResetLists",

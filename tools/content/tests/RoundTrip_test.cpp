@@ -21,14 +21,19 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qofpar.h"
+#include "davade/qomath/qorand.h"
 #include "game/characters/CharTypes.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/ScrollStrips.h"
+#include "game/levels/SkyFlash.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamedraw.h"
+#include "game/maths/tests/drawrecorder.h"
 #include "physics/data/pholmdata.h"
 #include "physics/data/pholmsceneinstance.h"
 #include "physics/dynamics/entity.h"
@@ -347,3 +352,90 @@ TEST_F(ContentRoundTrip, TheYardsTerrainSectionChangesItsOneRow) {
 }
 
 }  // namespace
+
+// Sixty frames of the yard's lightning and cloud strip as the level's draw
+// pass hands them to the engine: the clouds drift west at 3 m a second over
+// the north wall, and a strike flashes the screen while a bolt shows.
+TEST_F(ContentRoundTrip, TheYardsLightningAndCloudsDrawSixtyFrames) {
+    const std::vector<uint8_t>& bytes = Bytes("levels/yard/Yard.txt");
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("<levelbeforeload>\nmax_railcreatures 2\n"), std::string::npos);
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    std::vector<unsigned char> arena(64 * 1024);
+    WorldInfo world;
+    world.levelScene = scene;
+    world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+    world.arenaEnd = world.arenaCursor + arena.size();
+    world.levelTextLength = int32_t(text.size());
+    WorldInfo_Current = &world;
+    Backdrop_Load(&world, text.data());
+    Lightning_Load(&world, text.data());
+    ASSERT_NE(world.backdrop, nullptr);
+    ASSERT_NE(world.lightning, nullptr);
+    EXPECT_EQ(world.backdrop->groups[0].objectCount, 3);
+    EXPECT_EQ(world.lightning->specialCount, 2);
+    EXPECT_TRUE(world.lightning->flags & kLightningAutomatic);
+    Lightning_Reset(world.lightning);
+    Backdrop_Reset(world.backdrop);
+    GameCam_Main = GameCamera{};
+    GameCam_Main.eye = {0.0f, 7.0f, -27.0f};
+    GameFrameTime = 1.0f / 30.0f;
+    QoRandSetSeed(3);
+
+    struct Frame {
+        std::vector<QoVec> clouds;
+        int32_t rectAlpha = -1;
+        bool boltShown = false;
+    };
+    std::vector<Frame> frames;
+    {
+        DrawRecorder draws;
+        for (int32_t f = 0; f < 60; ++f) {
+            if (f == 10)
+                Lightning_StartStrike(world.lightning, false, false);
+            Lightning_Update(world.lightning);
+            Backdrop_Update(world.backdrop);
+            draws.calls.clear();
+            Backdrop_Draw(world.backdrop);
+            Lightning_Draw(world.lightning);
+            Frame frame;
+            for (const DrawRecorder::Call& c : draws.calls) {
+                if (c.kind == DrawRecorder::kSpecial)
+                    frame.clouds.push_back({c.matrix.m[3][0], c.matrix.m[3][1], c.matrix.m[3][2]});
+                else if (c.kind == DrawRecorder::kRect)
+                    frame.rectAlpha = int32_t(c.colour >> 24);
+            }
+            for (const QoHSpecial& bolt : world.lightning->specials)
+                frame.boltShown = frame.boltShown || QoSpecialIsVisible(&bolt);
+            frames.push_back(frame);
+        }
+    }
+    int32_t flashFrames = 0, boltFrames = 0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const Frame& frame = frames[f];
+        // The strip spans the camera's x from 45 m east to 45 m west.
+        ASSERT_GE(frame.clouds.size(), 8u) << f;
+        for (const QoVec& at : frame.clouds) {
+            EXPECT_FLOAT_EQ(at.y, 4.0f);
+            EXPECT_FLOAT_EQ(at.z, 32.0f);
+            EXPECT_GE(at.x, -45.0f);
+            EXPECT_LE(at.x, 45.0f + 12.0f);
+        }
+        if (f > 0 && frames[f - 1].clouds.size() == frame.clouds.size() &&
+            frames[f - 1].clouds[1].x - frame.clouds[1].x < 1.0f)
+            EXPECT_NEAR(frames[f - 1].clouds[1].x - frame.clouds[1].x, 0.1f, 1e-3f) << f;
+        if (f < 10)
+            EXPECT_EQ(frame.rectAlpha, -1) << "no strike before frame 10: " << f;
+        flashFrames += frame.rectAlpha > 20;
+        boltFrames += frame.boltShown;
+    }
+    EXPECT_GE(flashFrames, 6) << "three flashes or more of about three frames";
+    EXPECT_GE(boltFrames, 6);
+    Lightning_Release(world.lightning);
+    WorldInfo_Current = nullptr;
+    GameCam_Main = GameCamera{};
+    GameFrameTime = 0.0f;
+    QoRandResetForTests();
+    QoSceneFree(scene);
+}
