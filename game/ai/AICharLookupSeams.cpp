@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 
 constinit AINamedChar AISys_NamedChars[kAINamedChars] = {};
+GameObject* (*AIScript_FindCharByName)(void* scriptWorld, const char* name) = nullptr;
 
 GameObject* AISys_FindCharByName(const char* name) {
     if (!name)
@@ -16,4 +17,5 @@ GameObject* AISys_FindCharByName(const char* name) {
 void AICharLookupSeamsResetForTests() {
     for (AINamedChar& entry : AISys_NamedChars)
         entry = {};
+    AIScript_FindCharByName = nullptr;
 }

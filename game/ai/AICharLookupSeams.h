@@ -18,4 +18,8 @@ extern AINamedChar AISys_NamedChars[kAINamedChars];
 // case), or null (also for a null name).
 GameObject* AISys_FindCharByName(const char* name);
 
+// The AI script system's character lookup by name (script world, name):
+// installed by the script system, null until then.
+extern GameObject* (*AIScript_FindCharByName)(void* scriptWorld, const char* name);
+
 void AICharLookupSeamsResetForTests();

@@ -20,9 +20,12 @@
 #include "game/flow/gameflow.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CamPaths.h"
+#include "game/levels/FadeSpecials.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/ScrollStrips.h"
 #include "game/levels/SkyFlash.h"
+#include "game/levels/TimedCourse.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 
 constinit GameVariantOverlay* Game_VariantOverlay = nullptr;
@@ -230,6 +233,8 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         if (level && level->callbacks[kLevelCallbackDraw])
             QoSeamCall("CreaturePit_Draw");
         QoSeamCall("LevelFx_SectionsDraw");
+        Faders_Draw(world);
+        Ripples_Draw(Ripples_Pool);
         Backdrop_Draw(world->backdrop);
         Lightning_Draw(world->lightning);
         QoSeamCall("PushStates_Draw");
@@ -247,6 +252,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("DoorNetwork_ArrowsDraw");
         QoSeamCall("Vehicles_Draw");
         QoSeamCall("Level_SuperCountersDraw");
+        GateRaces_Draw(world, 0);
     }
     // 9. The level effect record, the overlay and its decals (with the camera
     // script's subtitles), the cutscene layer's late draw.

@@ -16,6 +16,7 @@
 #include "game/levels/LevelSoundSeams.h"
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/PulseHazards.h"
+#include "game/levels/TimedCourse.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/ProgressSoundSeams.h"
@@ -223,6 +224,8 @@ int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list) {
     for (int32_t i = 0; cutscenes && i < cutsceneCount; ++i)
         LevelSoundList_samples(list, cutscenes[i].ids, kCutsceneSoundIds);
     Pulses_CollectSfx(world ? world->pulses : nullptr, list);
+    if (world && world->gateRaces)
+        GateRaces_CollectSounds(list);
     if (areaFlags & kAreaFlagVehicle) {
         LevelSoundList_games(list, {197, 198, 222});
         if (areaFlags & kAreaFlagFloatingVehicle)

@@ -43,7 +43,9 @@
 #include "game/levels/PulseHazards.h"
 #include "game/levels/ScrollStrips.h"
 #include "game/levels/SkyFlash.h"
+#include "game/levels/TimedCourse.h"
 #include "game/levels/TrackRide.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -154,11 +156,14 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     Climbing_Update();
     Grabbers_Update();
     LevelFx_Sections(world);
+    Ripples_Update(Ripples_Pool);
     if (world) {
         Pulses_Update(world->pulses);
         Lightning_Update(world->lightning);
         Backdrop_Update(world->backdrop);
     }
+    GateRaces_Update(world);
+    GateRaces_ShowFinals(world);
     Blasts_Update(dt);
 
     // d

@@ -60,6 +60,7 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelText.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamemarkers.h"
@@ -557,7 +558,7 @@ void LoadPermData_Part1() {
     }
     {
         PermSection section("InitRipples");
-        InitRipples(64, cursor, end);
+        InitRipples(&Ripples_Pool, cursor, *end, kRipplePoolMax);
     }
     {
         PermSection section("InitGrappleMtls");

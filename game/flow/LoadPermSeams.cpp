@@ -137,7 +137,6 @@ LOADPERMSEAMS_STEP(InitParts, "InitParts", int32_t, uintptr_t*, uintptr_t*, int3
 LOADPERMSEAMS_STEP(ParticleLibraries_Load, "ParticleLibraries_Load")
 LOADPERMSEAMS_ARENA_STEP(InitGameDebris, "InitGameDebris")
 LOADPERMSEAMS_STEP(InitStreaks, "InitStreaks", const char*, uintptr_t*, uintptr_t*)
-LOADPERMSEAMS_STEP(InitRipples, "InitRipples", int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
 LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
 LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")

@@ -137,7 +137,6 @@ void InitParts(int32_t count, uintptr_t* cursor, uintptr_t* end, int32_t flag);
 void ParticleLibraries_Load();
 void InitGameDebris(uintptr_t* cursor, uintptr_t* end);
 void InitStreaks(const char* fileName, uintptr_t* cursor, uintptr_t* end);
-void InitRipples(int32_t count, uintptr_t* cursor, uintptr_t* end);
 void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
 void Effects_ResetHelpers();
 

@@ -36,6 +36,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
+#include "game/levels/FadeSpecials.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
@@ -51,7 +52,9 @@
 #include "game/levels/ScrollStrips.h"
 #include "game/levels/SkyFlash.h"
 #include "game/levels/SockTable.h"
+#include "game/levels/TimedCourse.h"
 #include "game/levels/TrackRide.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
@@ -800,15 +803,16 @@ void WorldInfo_Load(WorldInfo* world) {
         // The game installs no after-load table of its own.
         Level_ReadAfterLoadOptions(w, level, s.buffer, nullptr);
         WorldInfo_ReadEquivalentObjects(w, s.buffer);
-        for (const char* section : {"faders", "CharPlatforms", "grabbers"})
+        Faders_Load(w, s.buffer);
+        for (const char* section : {"CharPlatforms", "grabbers"})
             WorldLoad_text(s, section);
         Pulses_Load(w, s.buffer);
         Backdrop_Load(w, s.buffer);
         WorldLoad_text(s, "specialcurios");
         Lightning_Load(w, s.buffer);
-        for (const char* section :
-             {"builderTerrain", "FOGEXCLUSION", "unnamed section", "gateraces"})
+        for (const char* section : {"builderTerrain", "FOGEXCLUSION", "unnamed section"})
             WorldLoad_text(s, section);
+        GateRaces_Load(w, s.buffer);
     } else {
         WorldLoad_text(s, "builderTerrain");
     }
@@ -901,7 +905,7 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(50)
 
     if (w->levelTextLength >= 1) {  // 51
-        WorldLoad_text(s, "rippleeffects");
+        RippleEffects_Load(w, s.buffer);
         WorldLoad_text(s, "unnamed section");
         Surfaces_ReadTerrainSection(w, s.buffer);
     }

@@ -13,6 +13,7 @@
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
+#include "game/levels/WaterRings.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
 
@@ -89,5 +90,6 @@ void GameFlowResetForTests() {
     WorldInfo_Current = nullptr;
     GameObjectsResetForTests();  // the level's character array lies in the test's level buffer
     CutsceneFlagsApplied = 0;
+    WaterRingsResetForTests();  // the ripple pool lies in the test's start-up arena
     GameFlowRemoveHooks();
 }

@@ -231,6 +231,11 @@ struct WorldInfo {
     PulseSet* pulses = nullptr;  // the level's pulse set (game/levels/PulseHazards.h); null none
     void* partList = nullptr;    // the level's debris part list (the part file's); null none
     // ---- Gate races, faders and ripples ----
+    struct RippleEffectType* rippleTypes = nullptr;  // game/levels/WaterRings.h; null none
+    int32_t rippleTypeCount = 0;
+    int32_t rippleWaterIndex = -1;             // the type playing "watereffect", -1 none
+    int32_t rippleForceFieldIndex = -1;        // the type playing "forcefield", -1 none
+    struct GateRaceList* gateRaces = nullptr;  // game/levels/TimedCourse.h; null none
     // ---- Lightning, backdrop and rails ----
     struct LightningController* lightning = nullptr;  // game/levels/SkyFlash.h; null none
     struct BackdropRecord* backdrop = nullptr;        // game/levels/ScrollStrips.h; null none

@@ -37,8 +37,10 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/GizmoLevelSeams.h"
+#include "game/gizmos/ObstacleSeams.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/BlastRing.h"
+#include "game/levels/FadeSpecials.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelPhysics.h"
@@ -50,6 +52,8 @@
 #include "game/levels/ScrollStrips.h"
 #include "game/levels/SkyFlash.h"
 #include "game/levels/SuperCounter.h"
+#include "game/levels/TimedCourse.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressLevelSeams.h"
@@ -182,9 +186,12 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     if (!(world->editorDataFlags & 1u))
         world->editorDataFlags |= 1u;
     GizFlow_LevelSetUp(world);
+    Faders_HideAll(world);
+    Ripples_ResetPool(Ripples_Pool);
     Pulses_Reset(world->pulses);
     Lightning_Reset(world->lightning);
     Backdrop_Reset(world->backdrop);
+    GateRaces_Prepare(world);
     Blasts_Clear();
     GameAnimSys_LoadProgress(world);
     if (Projectiles_Enabled)
@@ -378,6 +385,9 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     if (world->builderLevel)
         BuilderTerrain_Release(world);
     Ripples_Release();
+    RippleEffects_Free(world);
+    world->gateRaces = nullptr;
+    Obstacles_LevelRelease();
     world->specials = nullptr;
     world->specialCount = 0;
     world->smallRecords[0] = world->smallRecords[1] = nullptr;

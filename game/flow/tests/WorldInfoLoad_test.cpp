@@ -545,12 +545,12 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     // The "pulses" section has its own reader (no level scene here: no pulses).
     EXPECT_EQ(QoSeamCalls("pulses"), 0);
     EXPECT_EQ(world.pulses, nullptr);
-    // Nor do the "backdrop" and "lightning" sections.
-    EXPECT_EQ(QoSeamCalls("backdrop"), 0);
-    EXPECT_EQ(QoSeamCalls("lightning"), 0);
-    const Names order = {"flock_extras",  "faders",         "CharPlatforms",  "grabbers",
-                         "specialcurios", "builderTerrain", "FOGEXCLUSION",   "unnamed section",
-                         "gateraces",     "rippleeffects",  "unnamed section"};
+    // Nor do the "backdrop" and "lightning" sections, the faders, gate races
+    // and ripple effects.
+    for (const char* own : {"backdrop", "lightning", "faders", "gateraces", "rippleeffects"})
+        EXPECT_EQ(QoSeamCalls(own), 0) << own;
+    const Names order = {"flock_extras",   "CharPlatforms", "grabbers",        "specialcurios",
+                         "builderTerrain", "FOGEXCLUSION",  "unnamed section", "unnamed section"};
     Names seen;
     for (const std::string& name : all)
         if (std::find(order.begin(), order.end(), name) != order.end())
