@@ -40,7 +40,7 @@ std::vector<uint8_t> TrackRideAnim(int32_t frames, float base) {
     std::vector<float> x;
     for (int32_t f = 0; f < frames; ++f)
         x.push_back(base + float(f));
-    Joint j;
+    qoanimwrite::Joint j;
     j.mask = kQoAnimMaskTrans | kQoAnimMaskRot;
     j.chans = {Floats(x), Const(14), Const(14), Const(14), Const(14),
                Const(14), Const(15), Const(15), Const(15)};
