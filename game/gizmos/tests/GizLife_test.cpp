@@ -1,4 +1,4 @@
-#include "gizmo_test_kind.h"
+#include "giz_test_double.h"
 
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/levels/leveldata.h"
