@@ -4,6 +4,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/levels/CharLists.h"
 
 #include <memory>
 
@@ -171,6 +172,10 @@ protected:
         pilot->locators[2] = GizmoAttachYawAt(0x4000, {0.0f, 6.0f, 0.0f});
         entry.character = pilot.get();
     }
+    void TearDown() override {
+        CharListsResetForTests();
+        GizmoPoolTest::TearDown();
+    }
     void UseCharacters() {
         world.charList = &entry;
         world.charListCount = 1;
@@ -232,26 +237,41 @@ TEST_F(GizmoCharAttachTest, NameIsKeptUntilTheCharactersExist) {
     EXPECT_STREQ(g->attachment->pendingName, "Pilot");
     EXPECT_EQ(g->attachment->target, nullptr);
 
+    // Not yet resolved, it follows no one, not the first definition's
+    // character either.
     UseCharacters();
+    CharTypeInfo first{};
+    first.fileName = "Pilot";
+    CharList_Set(&first, 1);
+    QoMtx mtx;
+    QoMtxSetIdentity(&mtx);
+    EXPECT_EQ(g->ApplyAttachment(&mtx, nullptr, 0), 0);
+    EXPECT_EQ(g->attachment->target, nullptr);
+
     g->ResolveAttachment(&world);
     ASSERT_NE(g->attachment, nullptr);
     EXPECT_EQ(g->attachment->pendingName, nullptr);
     EXPECT_EQ(g->attachment->target, pilot.get());
     EXPECT_EQ(g->attachment->locatorIndex, 2);
-    // The record and names go back to the pool when the gizmo goes (the
-    // sanitiser's leak check and the pool's sizes watch this).
+    // The record and name go back to the pool when the gizmo goes.
 }
 
+// The characters are the world's, or the parent's for a sub-world manager.
 TEST_F(GizmoCharAttachTest, RemovedGizmoReleasesItsCharacters) {
     UseCharacters();
-    TestGizmoManager m(&world, 1);
-    TestGizmo* g = m.Add("g");
-    TestGizmo* other = m.Add("other");
-    pilot->ctx.ctxObject = g;
-    pilot->stateBlock.state = 12;
-    other->ReleaseCharacters();
-    EXPECT_EQ(pilot->ctx.ctxObject, g);
-    m.RemoveGizmo(g, 0);
-    EXPECT_EQ(pilot->ctx.ctxObject, nullptr);
-    EXPECT_EQ(pilot->stateBlock.state, -1);
+    WorldInfo sub{};
+    sub.parentWorld = &world;
+    sub.worldFlagByte = kWorldSubWorld;
+    for (WorldInfo* w : {&world, &sub}) {
+        TestGizmoManager m(w, 1);
+        TestGizmo* g = m.Add("g");
+        TestGizmo* other = m.Add("other");
+        pilot->ctx.ctxObject = g;
+        pilot->stateBlock.state = 12;
+        other->ReleaseCharacters();
+        EXPECT_EQ(pilot->ctx.ctxObject, g);
+        m.RemoveGizmo(g, 0);
+        EXPECT_EQ(pilot->ctx.ctxObject, nullptr) << (w == &sub ? "sub-world" : "world");
+        EXPECT_EQ(pilot->stateBlock.state, -1);
+    }
 }

@@ -217,3 +217,11 @@ TEST_F(GizmoInstanceTest, DeleteGizmoTakesTheLinkedGizmosAcrossManagers) {
     EXPECT_EQ(items->gizmos.GetCount(), 0);
     EXPECT_EQ(groups.releases, 1);
 }
+
+TEST_F(GizmoInstanceTest, TemplateGroupIsReleasedAfterItsInstances) {
+    ASSERT_NE(items->CreateInstance(&world, templ, nullptr, 0, 0, 0, 0, 0, nullptr, 0), nullptr);
+    items->RemoveGizmo(templ, 0);
+    EXPECT_EQ(items->gizmos.GetCount(), 0);
+    EXPECT_EQ(groups.releases, 1);
+    EXPECT_EQ(groups.dropsAtRelease, 1);
+}
