@@ -1,5 +1,6 @@
 #include "giz_test_double.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qomtx.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/gameobject.h"
@@ -73,6 +74,7 @@ TEST(GizmoMatrixTest, WorldMatrixRotatesByXThenYThenZAndTranslates) {
 }
 
 TEST(GizmoMatrixTest, LevelObjectMatrixComesFromAnimationOrSceneObject) {
+    QoSceneInstance shown{};
     ZuboSpecial s;
     const QoMtx placed = GizmoAttachYawAt(0x4000, {1.0f, 2.0f, 3.0f});
     s.SetWorldMatrix(&placed);
@@ -80,6 +82,14 @@ TEST(GizmoMatrixTest, LevelObjectMatrixComesFromAnimationOrSceneObject) {
     LevelObject_GetMatrix(&out, &s);
     EXPECT_EQ(out.m[3][2], 3.0f);
     EXPECT_NEAR(out.m[0][2], -1.0f, 1e-5f);
+
+    // A shown scene object holds where the special is.
+    shown.baseMatrix = GizmoAttachYawAt(0, {0.0f, 0.0f, 7.0f});
+    s.sceneObject = &s.ownObject;
+    s.ownObject.special.instance = &shown;
+    LevelObject_GetMatrix(&out, &s);
+    EXPECT_EQ(out.m[3][2], 7.0f);
+    EXPECT_EQ(out.m[0][0], 1.0f);
 
     // An animated special's own matrix wins over its scene object's.
     s.flags |= kZuboSpecialAnimated;
@@ -148,6 +158,37 @@ TEST_F(GizmoAttachTest, ObjectAttachmentFollowsItsTarget) {
     EXPECT_EQ(g->ApplyAttachment(&m3, nullptr, 1), 0);
     EXPECT_EQ(m3.m[3][0], 4.0f);
     EXPECT_EQ(g->UpdateAttachmentPosition(), 0);
+}
+
+// The offset is measured in the object's space, scale included, so the
+// gizmo stays where it was when the attachment is first applied.
+TEST_F(GizmoAttachTest, ObjectAttachmentStartsWhereTheGizmoIs) {
+    ZuboSpecialList specials;
+    QoSceneSpecialEntry entry{nullptr, "boo_crane"};
+    auto* crane = new ZuboSpecial();
+    crane->sceneObject = &crane->ownObject;
+    crane->ownObject.special.entry = &entry;
+    crane->flags |= kZuboSpecialAnimated;
+    QoMtxSetIdentity(&crane->worldMatrix);
+    crane->worldMatrix.m[0][0] = crane->worldMatrix.m[1][1] = crane->worldMatrix.m[2][2] = 2.0f;
+    crane->worldMatrix.m[3][0] = 6.0f;
+    specials.Link(crane);
+    world.specialList = &specials;
+
+    TestGizmoManager m(&world, 1);
+    TestGizmo* g = m.Add("g");
+    g->position = {12.0f, 4.0f, 0.0f};
+    g->AttachToObject(&world, "crane", 1);
+    ASSERT_NE(g->attachment, nullptr);
+    EXPECT_EQ(g->attachment->kind, kGizmoAttachObject);
+    EXPECT_EQ(g->attachment->target, crane);
+    EXPECT_NEAR(g->attachment->offset.x, 3.0f, 1e-5f);
+    QoMtx mtx;
+    QoMtxSetIdentity(&mtx);
+    QoVec at;
+    EXPECT_EQ(g->ApplyAttachment(&mtx, &at, 0), 1);
+    EXPECT_NEAR(at.x, 12.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 4.0f, 1e-5f);
 }
 
 TEST_F(GizmoAttachTest, ObjectNamesThatMatchNothingLeaveNoAttachment) {
