@@ -4,6 +4,7 @@
 #include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/maths/gameprobe.h"
 
@@ -31,7 +32,6 @@ constinit int32_t GizKind_Plug = -1;
 constinit int32_t GizKind_Hack = -1;
 constinit int32_t GizKind_Techno = -1;
 constinit int32_t GizKind_Teleport = -1;
-constinit int32_t GizKind_Complex = -1;
 constinit int32_t GizKind_Group = -1;
 constinit int32_t GizKind_Item = -1;
 constinit int32_t GizKind_Socket = -1;
@@ -58,17 +58,24 @@ void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const ch
 
 }  // namespace
 
+void GizSpecial_ProgressDefaults(WorldInfo*, void* block) {
+    auto* words = static_cast<int32_t*>(block);
+    if (!words)
+        return;
+    for (uint32_t i = 0; i < kGizSpecialProgressBytes / 4; ++i)
+        words[i] = i < 8 ? -1 : 0;
+}
+
 void* GizSpecial_ProgressBlock(uintptr_t* cursor, uintptr_t* end) {
-    auto* words = static_cast<int32_t*>(ArenaAlloc16(cursor, end, kGizSpecialProgressBytes));
-    if (words)
-        for (int32_t i = 0; i < 8; ++i)
-            words[i] = -1;
+    void* words = ArenaAlloc16(cursor, end, kGizSpecialProgressBytes);
+    GizSpecial_ProgressDefaults(nullptr, words);
     return words;
 }
 
-#define GIZDESCRIBE_KIND(fn, index, typeName, prefix, flags)                                    \
-    void fn(int32_t kind, GizmoTypeDesc* desc) {                                                \
-        GizDescribeFill(kind, desc, &index, typeName, prefix, flags, GizStandIn_CreateManager); \
+#define GIZDESCRIBE_KIND(fn, index, typeName, prefix, flags)         \
+    void fn(int32_t kind, GizmoTypeDesc* desc) {                     \
+        GizDescribeFill(kind, desc, &index, typeName, prefix, flags, \
+                        GizStandIn_CreateManager<&index>);           \
     }
 
 GIZDESCRIBE_KIND(GizObstacle_Describe, GizKind_Obstacle, "GizObstacle", "", 0x43C0)
@@ -96,7 +103,7 @@ GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
 GIZDESCRIBE_KIND(GizHack_Describe, GizKind_Hack, "GizHack", "", 0)
 GIZDESCRIBE_KIND(GizTechno_Describe, GizKind_Techno, "Techno", "", 0x61C0)
 GIZDESCRIBE_KIND(GizTeleport_Describe, GizKind_Teleport, "Teleport", "", 0x1C0)
-GIZDESCRIBE_KIND(GizComplex_Describe, GizKind_Complex, "ComplexGizmo", "", 0xBC0)
+GIZDESCRIBE_KIND(GizComplex_Describe, GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0)
 GIZDESCRIBE_KIND(GizGroup_Describe, GizKind_Group, "GizmoGroup", "", 0x680)
 GIZDESCRIBE_KIND(GizBlowUp_Describe, Gizmo_LinkedKindIndex[2], "Blowup", "", 0x49C0)
 GIZDESCRIBE_KIND(GizItem_Describe, GizKind_Item, "GizItem", "", 0x69C0)
@@ -108,8 +115,10 @@ GIZDESCRIBE_KIND(GizHint_Describe, GizKind_Hint, "GizHint", "", 0x280)
 
 // The special kind keeps its state in a progress block of its own.
 void GizSpecial_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    GizDescribeFill(kind, desc, &GizKind_Special, "QoSpecial", "qaz_", 0, GizStandIn_CreateManager);
+    GizDescribeFill(kind, desc, &GizKind_Special, "QoSpecial", "qaz_", 0,
+                    GizStandIn_CreateManager<&GizKind_Special>);
     desc->callbacks.progressBlock = GizSpecial_ProgressBlock;
+    desc->callbacks.progressDefaults = GizSpecial_ProgressDefaults;
 }
 
 // The two kinds of light-weight records: no manager; their record callbacks
@@ -123,15 +132,38 @@ void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc) {
 }
 
 void GizDescribeResetForTests() {
-    for (int32_t* index :
-         {&GizKind_Obstacle, &GizKind_Switch,       &GizKind_Platform,  &GizKind_Ladder,
-          &GizKind_Lift,     &GizKind_Pickup,       &GizKind_LightBeam, &GizKind_Painting,
-          &GizKind_Cutscene, &GizKind_Grapple,      &GizKind_Ledge,     &GizKind_MiniCut,
-          &GizKind_Tube,     &GizKind_Turret,       &GizKind_Timer,     &GizKind_Random,
-          &GizKind_Special,  &GizKind_Door,         &GizKind_Message,   &GizKind_Portal,
-          &GizKind_Plug,     &GizKind_Hack,         &GizKind_Techno,    &GizKind_Teleport,
-          &GizKind_Complex,  &GizKind_Group,        &GizKind_Item,      &GizKind_Socket,
-          &GizKind_Puzzle,   &GizKind_ShadowEditor, &GizKind_Flock,     &GizKind_Hint})
+    for (int32_t* index : {&GizKind_Obstacle,
+                           &GizKind_Switch,
+                           &GizKind_Platform,
+                           &GizKind_Ladder,
+                           &GizKind_Lift,
+                           &GizKind_Pickup,
+                           &GizKind_LightBeam,
+                           &GizKind_Painting,
+                           &GizKind_Cutscene,
+                           &GizKind_Grapple,
+                           &GizKind_Ledge,
+                           &GizKind_MiniCut,
+                           &GizKind_Tube,
+                           &GizKind_Turret,
+                           &GizKind_Timer,
+                           &GizKind_Random,
+                           &GizKind_Special,
+                           &GizKind_Door,
+                           &GizKind_Message,
+                           &GizKind_Portal,
+                           &GizKind_Plug,
+                           &GizKind_Hack,
+                           &GizKind_Techno,
+                           &GizKind_Teleport,
+                           &GizFlow_ComplexKindIndex,
+                           &GizKind_Group,
+                           &GizKind_Item,
+                           &GizKind_Socket,
+                           &GizKind_Puzzle,
+                           &GizKind_ShadowEditor,
+                           &GizKind_Flock,
+                           &GizKind_Hint})
         *index = -1;
     for (int32_t& index : Gizmo_LinkedKindIndex)
         index = -1;

@@ -3,12 +3,14 @@
 // table and records the kind index it is given in its index variable (-1
 // until the kinds are registered); the kind's code finds its manager with
 // that index. The three kinds a group instance may link (dig, build-it,
-// blow-up) keep theirs in Gizmo_LinkedKindIndex (gizmomanager.h).
+// blow-up) keep theirs in Gizmo_LinkedKindIndex (gizmomanager.h); the
+// complex kind keeps its in GizFlow_ComplexKindIndex (GizmoUnlink.h).
 #pragma once
 
 #include <cstdint>
 
 struct GizmoTypeDesc;
+struct WorldInfo;
 
 extern int32_t GizKind_Obstacle;
 extern int32_t GizKind_Switch;
@@ -34,7 +36,6 @@ extern int32_t GizKind_Plug;
 extern int32_t GizKind_Hack;
 extern int32_t GizKind_Techno;
 extern int32_t GizKind_Teleport;
-extern int32_t GizKind_Complex;
 extern int32_t GizKind_Group;
 extern int32_t GizKind_Item;
 extern int32_t GizKind_Socket;
@@ -84,6 +85,8 @@ void GizHint_Describe(int32_t kind, GizmoTypeDesc* desc);
 // The special kind's save-data block: 64 bytes from the arena, its first
 // eight words -1 and the rest 0; null when the arena has no room.
 void* GizSpecial_ProgressBlock(uintptr_t* cursor, uintptr_t* end);
+// Puts a special kind's save-data block back to those start values.
+void GizSpecial_ProgressDefaults(WorldInfo* world, void* block);
 constexpr uint32_t kGizSpecialProgressBytes = 64;
 
 // Every index variable back to -1.

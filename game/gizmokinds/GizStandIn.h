@@ -8,12 +8,19 @@
 class GizmoStandInManager : public GizmoManager {
 public:
     FRAMEWORK_CLASS_ALLOCATION(GizmoStandInManager, g_frameworkPool)
-    explicit GizmoStandInManager(WorldInfo* world) : GizmoManager(world) {}
+    GizmoStandInManager(WorldInfo* world, uint16_t kind) : GizmoManager(world, kind) {}
     // 0: nothing read.
     int LoadSection(WorldInfo* world, int fileVersion) override;
     // 0: nothing written.
     int SaveSection(GizSaveContext* context, int fileVersion) override;
 };
 
-// A stand-in manager from the framework pool; null when the pool has no room.
-GizmoManager* GizStandIn_CreateManager(WorldInfo* world);
+// A stand-in manager of the kind whose index is *index (kind 0 while that
+// is not set) from the framework pool; null when the pool has no room.
+GizmoManager* GizStandIn_Make(WorldInfo* world, const int32_t* index);
+
+// The create-manager function of the kind that keeps its index in *Index.
+template <int32_t* Index>
+GizmoManager* GizStandIn_CreateManager(WorldInfo* world) {
+    return GizStandIn_Make(world, Index);
+}

@@ -78,8 +78,9 @@ struct GizmoTypeEntry {
 
 constexpr int32_t kGizTypeNameChars = 32;
 constexpr int32_t kGizTypePrefixChars = 8;
-// Kind indexes are held in a byte of every gizmo header.
-constexpr int32_t kGizTypeMaxKinds = 256;
+// Kind indexes are held in a byte of every gizmo header, and every kind
+// needs a slot in the level's manager set (kGizmoKinds, gizmomanager.h).
+constexpr int32_t kGizTypeMaxKinds = 64;
 
 struct GizmoTypeRecord {
     char typeName[kGizTypeNameChars];  // at most 31 characters

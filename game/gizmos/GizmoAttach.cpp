@@ -105,7 +105,7 @@ void GizmoBase::AttachToObject(WorldInfo* w, const char* objectName, int flag) {
     // The offset is the gizmo's position in the object's space now.
     QoMtx m, inverse;
     LevelObject_GetMatrix(&m, target);
-    QoMtxInvRotTrans(&inverse, &m);
+    QoMtxInvAffine(&inverse, &m);
     QoVecMtxTransform(&a->offset, &position, &inverse);
     a->lastPosition = position;
     if (flag)
@@ -227,6 +227,9 @@ int GizmoBase::ApplyAttachment(QoMtx* matrix, QoVec* outPosition, int zeroTransl
         return 1;
     }
     if (a->kind != kGizmoAttachCharacter)
+        return 0;
+    // A name not yet resolved names no definition: nothing to follow yet.
+    if (a->pendingName)
         return 0;
     auto* ch = static_cast<GameObject*>(a->target);
     if (!ch) {

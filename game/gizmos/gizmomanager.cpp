@@ -1,5 +1,6 @@
 #include "game/gizmos/gizmomanager.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -24,10 +25,13 @@ GizmoBase::GizmoBase(const GizmoBase& other) : GIZMO(other), CSListLink<GizmoBas
     gizmoCopyFields(other);
 }
 
+// An attachment record has one owner, so a copy starts without one; the
+// target keeps its own list link (it may be in a list) and frees its own
+// attachment first.
 GizmoBase& GizmoBase::operator=(const GizmoBase& other) {
     if (this != &other) {
+        FreeAttachment();
         GIZMO::operator=(other);
-        CSListLink<GizmoBase>::operator=(other);
         gizmoCopyFields(other);
     }
     return *this;
@@ -48,7 +52,7 @@ void GizmoBase::gizmoCopyFields(const GizmoBase& other) {
     mode = other.mode;
     layer = other.layer;
     levelObject = other.levelObject;
-    attachment = other.attachment;
+    attachment = nullptr;
     savedWord = other.savedWord;
     serial = other.serial;
     spareWord = other.spareWord;
@@ -91,7 +95,9 @@ void GizmoBase::Draw(WorldInfo*, float) {}
 void GizmoBase::GetModelCentre(QoVec*) {}
 void GizmoBase::SetAnimUpdating(int) {}
 void GizmoBase::ReleaseCharacters() {
-    WorldInfo* w = Gizmo_GetWorld(this);
+    // The manager's own world or its parent's: a sub-world's gizmos are used
+    // by the parent's characters.
+    WorldInfo* w = manager ? manager->world : nullptr;
     if (!w || !w->charList)
         return;
     for (int32_t i = 0; i < w->charListCount; ++i) {
@@ -462,7 +468,9 @@ void GizmoManager::PurgeMarked(int) {
                 marked = g;
         if (!marked)
             return;
-        RemoveGizmo(marked, 0);
+        // A gizmo this manager may not remove would be found again and again.
+        if (!RemoveGizmo(marked, 0))
+            marked->SetMarked(false);
     }
 }
 void GizmoManager::OnGizmoRemoved(GizmoBase*) {}
@@ -574,15 +582,15 @@ GizmoBase* GizmoManager::RemoveGizmo(GizmoBase* gizmo, int unlinkFromGroup) {
         for (GizmoManager* m : gizmoSet->managers)
             if (m)
                 m->OnGizmoRemoved(gizmo);
-    if (gizmo->templateGizmo) {
+    const bool wasInstance = gizmo->templateGizmo != nullptr;
+    if (wasInstance) {
         if (gizmo->linkedExtras)
             GizmoGroup_DropInstance(gizmo->linkedExtras, gizmo, unlinkFromGroup);
         if (instanceCount > 0)
             instanceCount--;
-    } else if (gizmo->groupRecord) {
-        GizmoGroupRecord* group = gizmo->groupRecord;
-        gizmo->groupRecord = nullptr;
-        GizmoGroup_Release(gizmo, group);
+        // The link goes now: with a loop of templates (outside data) the
+        // instances removed next would otherwise remove this gizmo again.
+        gizmo->templateGizmo = nullptr;
     }
     // Instances of this gizmo go first, depth first; an instance may itself
     // be the template of others, which would otherwise keep a pointer to it.
@@ -594,6 +602,13 @@ GizmoBase* GizmoManager::RemoveGizmo(GizmoBase* gizmo, int unlinkFromGroup) {
         if (!instance)
             break;
         RemoveGizmo(instance, 0);
+    }
+    // The group record goes after the instances whose extras were built
+    // from it.
+    if (gizmo->groupRecord && !wasInstance) {
+        GizmoGroupRecord* group = gizmo->groupRecord;
+        gizmo->groupRecord = nullptr;
+        GizmoGroup_Release(gizmo, group);
     }
     if (gizmo->flags & kGizmoInActiveList) {
         activeList.RemoveValue(gizmo);
@@ -638,8 +653,13 @@ void GizmoManager::DeleteGizmo(GizmoBase* gizmo) {
         } linked[kGizmomanagerLinkedMax + 1];
         int32_t n = 0;
         bool selfListed = false;
-        for (int32_t i = 0; i < extras->count && n < kGizmomanagerLinkedMax; ++i)
+        for (int32_t i = 0; i < extras->count; ++i)
             if (GizmoBase* g = extras->gizmos[i]) {
+                if (n == kGizmomanagerLinkedMax) {
+                    QoWarning("DeleteGizmo: %s links more than %d gizmos; the rest stay\n",
+                              gizmo->name, int(kGizmomanagerLinkedMax));
+                    break;
+                }
                 linked[n++] = {g, g->manager};
                 selfListed = selfListed || g == gizmo;
             }

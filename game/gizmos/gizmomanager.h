@@ -101,7 +101,9 @@ public:
     // Empty name, at the origin, no manager, template or attachment, serial
     // and spare word 0, params 0 to 2 zero, visible and active.
     GizmoBase();
-    // Both copy every field, the header and the list link included.
+    // Both copy every field but the attachment (a copy has none: a record
+    // has one owner). The copy takes the list link; the assignment keeps
+    // its own and frees its own attachment.
     GizmoBase(const GizmoBase& other);
     GizmoBase& operator=(const GizmoBase& other);
 
@@ -436,7 +438,7 @@ constexpr uint8_t kGizmoRecordFlagged = 0x80;
 // The managers of a level's gizmo kinds by type index, and its gizmos as
 // the lookups by name see them (count records; null for none).
 struct GizmoSet {
-    GizmoManager* managers[kGizmoKinds];
+    GizmoManager* managers[kGizmoKinds] = {};
     GizmoRecord* records = nullptr;
     int32_t recordCount = 0;
 };

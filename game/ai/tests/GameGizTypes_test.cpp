@@ -11,6 +11,7 @@
 #include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/GizmoUnlink.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,9 @@ protected:
         end = cursor + arena.size();
     }
     void TearDown() override {
+        g_frameworkPool = savedPool;
+        std::free(region);
+        region = nullptr;
         GameVariant = savedVariant;
         GameGizTypesResetForTests();
         QoSetWarningHook(nullptr);
@@ -41,6 +45,8 @@ protected:
     }
 
     int32_t savedVariant = 2;
+    MemoryManager* savedPool = g_frameworkPool;
+    void* region = nullptr;
     std::vector<uint8_t> arena;
     uintptr_t cursor = 0, end = 0;
 };
@@ -82,7 +88,7 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
         {"GizHack", "", "", 0, &GizKind_Hack},
         {"Techno", "Winch (Techno)", "", 0x61C0, &GizKind_Techno},
         {"Teleport", "Small Access (Teleport)", "", 0x1C0, &GizKind_Teleport},
-        {"ComplexGizmo", "", "", 0xBC0, &GizKind_Complex},
+        {"ComplexGizmo", "", "", 0xBC0, &GizFlow_ComplexKindIndex},
         {"GizmoGroup", "", "", 0x680, &GizKind_Group},
         {"Blowup", "", "", 0x49C0, &Gizmo_LinkedKindIndex[2]},
         {"GizItem", "GizItems", "", 0x69C0, &GizKind_Item},
@@ -119,10 +125,15 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
         EXPECT_EQ(r.callbacks.createManager == nullptr, light);
         EXPECT_EQ(r.callbacks.recordCapacity, nullptr);
         EXPECT_EQ(r.callbacks.registerRecords, nullptr);
-        EXPECT_EQ(r.callbacks.createContext, nullptr);
-        // Only the special kind keeps a progress block.
-        EXPECT_EQ(r.callbacks.progressBlock != nullptr, i == 19);
-        EXPECT_EQ(GizmoTypes_HasClassProgress(i), i == 19 ? 0 : 1);
+        // Kind 13's context function and kind 35's progress block come
+        // with their code.
+        if (i != 13) {
+            EXPECT_EQ(r.callbacks.createContext, nullptr);
+        }
+        if (i != 35) {
+            EXPECT_EQ(r.callbacks.progressBlock != nullptr, i == 19);
+            EXPECT_EQ(GizmoTypes_HasClassProgress(i), i == 19 ? 0 : 1);
+        }
         EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "default");
     }
     // The linked kinds of a group instance are found through their variables.
@@ -132,7 +143,6 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
     // The push-block and security-door kinds make their own managers.
     EXPECT_EQ(registry->kinds[22].callbacks.createManager, PushBlocks_CreateManager);
     EXPECT_EQ(registry->kinds[13].callbacks.createManager, SecurityDoors_CreateManager);
-    EXPECT_EQ(registry->kinds[0].callbacks.createManager, GizStandIn_CreateManager);
     // Names are matched without regard to case.
     EXPECT_EQ(GizmoTypes_FindByName("pushblocks"), 22);
     EXPECT_EQ(GizmoTypes_FindByName("Pushblock"), -1);
@@ -145,6 +155,19 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
 }
 
 TEST_F(GameGizTypesTest, SpecialProgressBlockStartsWithEightMinusOnes) {
+    // The kind's defaults put a used block back the same way.
+    GameVariant = kGameVariantTavi2;
+    RegisterGizmoTypes_GAME(&cursor, &end);
+    const GizmoTypeRecord* special = GizmoTypes_Get(19);
+    ASSERT_NE(special, nullptr);
+    ASSERT_NE(special->callbacks.progressDefaults, nullptr);
+    int32_t used[16];
+    for (int32_t& w : used)
+        w = 5;
+    special->callbacks.progressDefaults(nullptr, used);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(used[i], i < 8 ? -1 : 0) << i;
+
     uintptr_t c = cursor + 3;
     auto* words = static_cast<int32_t*>(GizSpecial_ProgressBlock(&c, &end));
     ASSERT_NE(words, nullptr);
@@ -160,12 +183,11 @@ TEST_F(GameGizTypesTest, SpecialProgressBlockStartsWithEightMinusOnes) {
 }
 
 TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
-    void* region = std::malloc(1 << 16);
+    region = std::malloc(1 << 16);
     uintptr_t poolCursor = reinterpret_cast<uintptr_t>(region);
     MemoryManager pool{"GizStandIn"};
     ASSERT_TRUE(pool.CarveRegion(&poolCursor, nullptr, (1 << 16) - 16));
     pool.Init();
-    MemoryManager* const saved = g_frameworkPool;
     g_frameworkPool = &pool;
 
     GameVariant = kGameVariantTavi2;
@@ -175,14 +197,13 @@ TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
     ASSERT_NE(ledge, nullptr);
     GizmoManager* manager = ledge->callbacks.createManager(nullptr);
     ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->kindIndex, GizKind_Ledge) << "each stand-in knows its kind";
     EXPECT_EQ(manager->LoadSection(nullptr, 11), 0);
     EXPECT_EQ(manager->SaveSection(nullptr, 11), 0);
     delete manager;
 
     g_frameworkPool = nullptr;  // an empty pool: no manager
     EXPECT_EQ(ledge->callbacks.createManager(nullptr), nullptr);
-    g_frameworkPool = saved;
-    std::free(region);
 }
 
 // Variants 1 and 3 (and any other) select the lists of other data sets:

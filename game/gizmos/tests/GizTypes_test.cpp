@@ -210,8 +210,8 @@ TEST_F(GizTypesTest, ArenaExhaustionLeavesNoTableOrAnEmptyOne) {
     }
 }
 
-// A kind index is one byte of every gizmo header: a longer list registers
-// nothing rather than kinds whose indexes wrap.
+// Every kind needs a slot in the level's manager set: a longer list
+// registers nothing rather than kinds that could have no manager.
 TEST_F(GizTypesTest, ListLongerThanAKindIndexRegistersNothing) {
     std::vector<GizmoTypeEntry> list(kGizTypeMaxKinds + 2, {GizTypesTestDescribeC, nullptr});
     list.back() = {nullptr, nullptr};

@@ -1,9 +1,11 @@
-#include "gizmo_test_kind.h"
+#include "giz_test_double.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qomath/qomtx.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/levels/CharLists.h"
 
 #include <memory>
 
@@ -72,6 +74,7 @@ TEST(GizmoMatrixTest, WorldMatrixRotatesByXThenYThenZAndTranslates) {
 }
 
 TEST(GizmoMatrixTest, LevelObjectMatrixComesFromAnimationOrSceneObject) {
+    QoSceneInstance shown{};
     ZuboSpecial s;
     const QoMtx placed = GizmoAttachYawAt(0x4000, {1.0f, 2.0f, 3.0f});
     s.SetWorldMatrix(&placed);
@@ -79,6 +82,14 @@ TEST(GizmoMatrixTest, LevelObjectMatrixComesFromAnimationOrSceneObject) {
     LevelObject_GetMatrix(&out, &s);
     EXPECT_EQ(out.m[3][2], 3.0f);
     EXPECT_NEAR(out.m[0][2], -1.0f, 1e-5f);
+
+    // A shown scene object holds where the special is.
+    shown.baseMatrix = GizmoAttachYawAt(0, {0.0f, 0.0f, 7.0f});
+    s.sceneObject = &s.ownObject;
+    s.ownObject.special.instance = &shown;
+    LevelObject_GetMatrix(&out, &s);
+    EXPECT_EQ(out.m[3][2], 7.0f);
+    EXPECT_EQ(out.m[0][0], 1.0f);
 
     // An animated special's own matrix wins over its scene object's.
     s.flags |= kZuboSpecialAnimated;
@@ -149,6 +160,37 @@ TEST_F(GizmoAttachTest, ObjectAttachmentFollowsItsTarget) {
     EXPECT_EQ(g->UpdateAttachmentPosition(), 0);
 }
 
+// The offset is measured in the object's space, scale included, so the
+// gizmo stays where it was when the attachment is first applied.
+TEST_F(GizmoAttachTest, ObjectAttachmentStartsWhereTheGizmoIs) {
+    ZuboSpecialList specials;
+    QoSceneSpecialEntry entry{nullptr, "boo_crane"};
+    auto* crane = new ZuboSpecial();
+    crane->sceneObject = &crane->ownObject;
+    crane->ownObject.special.entry = &entry;
+    crane->flags |= kZuboSpecialAnimated;
+    QoMtxSetIdentity(&crane->worldMatrix);
+    crane->worldMatrix.m[0][0] = crane->worldMatrix.m[1][1] = crane->worldMatrix.m[2][2] = 2.0f;
+    crane->worldMatrix.m[3][0] = 6.0f;
+    specials.Link(crane);
+    world.specialList = &specials;
+
+    TestGizmoManager m(&world, 1);
+    TestGizmo* g = m.Add("g");
+    g->position = {12.0f, 4.0f, 0.0f};
+    g->AttachToObject(&world, "crane", 1);
+    ASSERT_NE(g->attachment, nullptr);
+    EXPECT_EQ(g->attachment->kind, kGizmoAttachObject);
+    EXPECT_EQ(g->attachment->target, crane);
+    EXPECT_NEAR(g->attachment->offset.x, 3.0f, 1e-5f);
+    QoMtx mtx;
+    QoMtxSetIdentity(&mtx);
+    QoVec at;
+    EXPECT_EQ(g->ApplyAttachment(&mtx, &at, 0), 1);
+    EXPECT_NEAR(at.x, 12.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 4.0f, 1e-5f);
+}
+
 TEST_F(GizmoAttachTest, ObjectNamesThatMatchNothingLeaveNoAttachment) {
     TestGizmoManager m(&world, 1);
     TestGizmo* g = m.Add("g");
@@ -170,6 +212,10 @@ protected:
         pilot->locatorsPosed = 1;
         pilot->locators[2] = GizmoAttachYawAt(0x4000, {0.0f, 6.0f, 0.0f});
         entry.character = pilot.get();
+    }
+    void TearDown() override {
+        CharListsResetForTests();
+        GizmoPoolTest::TearDown();
     }
     void UseCharacters() {
         world.charList = &entry;
@@ -232,26 +278,41 @@ TEST_F(GizmoCharAttachTest, NameIsKeptUntilTheCharactersExist) {
     EXPECT_STREQ(g->attachment->pendingName, "Pilot");
     EXPECT_EQ(g->attachment->target, nullptr);
 
+    // Not yet resolved, it follows no one, not the first definition's
+    // character either.
     UseCharacters();
+    CharTypeInfo first{};
+    first.fileName = "Pilot";
+    CharList_Set(&first, 1);
+    QoMtx mtx;
+    QoMtxSetIdentity(&mtx);
+    EXPECT_EQ(g->ApplyAttachment(&mtx, nullptr, 0), 0);
+    EXPECT_EQ(g->attachment->target, nullptr);
+
     g->ResolveAttachment(&world);
     ASSERT_NE(g->attachment, nullptr);
     EXPECT_EQ(g->attachment->pendingName, nullptr);
     EXPECT_EQ(g->attachment->target, pilot.get());
     EXPECT_EQ(g->attachment->locatorIndex, 2);
-    // The record and names go back to the pool when the gizmo goes (the
-    // sanitiser's leak check and the pool's sizes watch this).
+    // The record and name go back to the pool when the gizmo goes.
 }
 
+// The characters are the world's, or the parent's for a sub-world manager.
 TEST_F(GizmoCharAttachTest, RemovedGizmoReleasesItsCharacters) {
     UseCharacters();
-    TestGizmoManager m(&world, 1);
-    TestGizmo* g = m.Add("g");
-    TestGizmo* other = m.Add("other");
-    pilot->ctx.ctxObject = g;
-    pilot->stateBlock.state = 12;
-    other->ReleaseCharacters();
-    EXPECT_EQ(pilot->ctx.ctxObject, g);
-    m.RemoveGizmo(g, 0);
-    EXPECT_EQ(pilot->ctx.ctxObject, nullptr);
-    EXPECT_EQ(pilot->stateBlock.state, -1);
+    WorldInfo sub{};
+    sub.parentWorld = &world;
+    sub.worldFlagByte = kWorldSubWorld;
+    for (WorldInfo* w : {&world, &sub}) {
+        TestGizmoManager m(w, 1);
+        TestGizmo* g = m.Add("g");
+        TestGizmo* other = m.Add("other");
+        pilot->ctx.ctxObject = g;
+        pilot->stateBlock.state = 12;
+        other->ReleaseCharacters();
+        EXPECT_EQ(pilot->ctx.ctxObject, g);
+        m.RemoveGizmo(g, 0);
+        EXPECT_EQ(pilot->ctx.ctxObject, nullptr) << (w == &sub ? "sub-world" : "world");
+        EXPECT_EQ(pilot->stateBlock.state, -1);
+    }
 }

@@ -1,5 +1,6 @@
-#include "gizmo_test_kind.h"
+#include "giz_test_double.h"
 
+#include "davade/pc/qoreport.h"
 #include "game/levels/leveldata.h"
 
 #include <cstring>
@@ -216,4 +217,34 @@ TEST_F(GizmoInstanceTest, DeleteGizmoTakesTheLinkedGizmosAcrossManagers) {
     items->DeleteGizmo(templ);
     EXPECT_EQ(items->gizmos.GetCount(), 0);
     EXPECT_EQ(groups.releases, 1);
+}
+
+TEST_F(GizmoInstanceTest, TemplateGroupIsReleasedAfterItsInstances) {
+    ASSERT_NE(items->CreateInstance(&world, templ, nullptr, 0, 0, 0, 0, 0, nullptr, 0), nullptr);
+    items->RemoveGizmo(templ, 0);
+    EXPECT_EQ(items->gizmos.GetCount(), 0);
+    EXPECT_EQ(groups.releases, 1);
+    EXPECT_EQ(groups.dropsAtRelease, 1);
+}
+
+// Past the linked gizmos it takes at once, DeleteGizmo says so.
+TEST_F(GizmoInstanceTest, DeleteGizmoWarnsWhenALinkedGizmoStays) {
+    static int32_t warnings;
+    warnings = 0;
+    QoSetWarningHook([](const char*) { ++warnings; });
+    std::vector<GizmoBase*> linked;
+    for (int i = 0; i < 65; ++i)
+        linked.push_back(digs->Add("dug"));
+    GizmoLinkedExtras record{};
+    record.gizmos = linked.data();
+    record.count = int32_t(linked.size());
+    TestGizmo* inst = items->Add("inst");
+    inst->templateGizmo = templ;
+    inst->linkedExtras = &record;
+    items->DeleteGizmo(inst);
+    EXPECT_EQ(items->Names(), (std::vector<std::string>{"crate"}));
+    EXPECT_EQ(digs->gizmos.GetCount(), 2) << "the template and one linked gizmo";
+    EXPECT_EQ(warnings, 1);
+    QoSetWarningHook(nullptr);
+    QoReportResetForTests();
 }

@@ -109,6 +109,7 @@ struct GizmoGroupDouble {
     std::vector<TestGizmoManager*> makers;  // by kind index
     bool selfInSlot0 = false;
     int32_t links = 0, drops = 0, releases = 0, refreshes = 0;
+    int32_t dropsAtRelease = -1;  // drops seen when a group was last released
 
     static void Link(WorldInfo*, GizmoBase* instance, int32_t linkedId, int32_t extra) {
         GizmoGroupDouble* d = current;
@@ -137,7 +138,10 @@ struct GizmoGroupDouble {
             if (extras->gizmos[i] == instance)
                 extras->gizmos[i] = nullptr;
     }
-    static void Release(GizmoBase*, GizmoGroupRecord*) { current->releases++; }
+    static void Release(GizmoBase*, GizmoGroupRecord*) {
+        current->releases++;
+        current->dropsAtRelease = current->drops;
+    }
     static GizmoBase* Create(WorldInfo* w, GizmoBase* templ, const char* name, int32_t, int32_t) {
         const uint8_t kind = templ->kindIndex;
         if (kind >= current->makers.size() || !current->makers[kind])

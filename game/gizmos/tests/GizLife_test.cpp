@@ -1,4 +1,4 @@
-#include "gizmo_test_kind.h"
+#include "giz_test_double.h"
 
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/levels/leveldata.h"
@@ -39,12 +39,34 @@ TEST_F(GizmoManagerTest, NewGizmoDefaultsAndCopies) {
     fresh.params[10] = -7;
     fresh.savedWord = 0x1234;
     fresh.listPointers[1] = &fresh;
-    GizmoBase copy(fresh);
-    EXPECT_EQ(copy.flags, 0x1FF);
-    EXPECT_EQ(copy.params[10], -7);
-    EXPECT_EQ(copy.savedWord, 0x1234);
-    EXPECT_EQ(copy.listPointers[1], &fresh);
-    copy.attachment = nullptr;  // the copy shares the record; only one frees it
+    {
+        ASSERT_NE(fresh.NewAttachment(), nullptr);
+        GizmoBase copy(fresh);
+        EXPECT_EQ(copy.flags, 0x1FF);
+        EXPECT_EQ(copy.params[10], -7);
+        EXPECT_EQ(copy.savedWord, 0x1234);
+        EXPECT_EQ(copy.listPointers[1], &fresh);
+        EXPECT_EQ(copy.attachment, nullptr) << "one record, one owner";
+
+        // The assignment frees its own record and keeps its place in a list.
+        TestGizmoManager m(&world, 1);
+        TestGizmo* a = m.Add("a");
+        TestGizmo* b = m.Add("b");
+        TestGizmo* c = m.Add("c");
+        ASSERT_NE(b->NewAttachment(), nullptr);
+        *static_cast<GizmoBase*>(b) = fresh;
+        EXPECT_EQ(b->attachment, nullptr);
+        EXPECT_EQ(b->params[10], -7);
+        EXPECT_EQ(b->Next(), c);
+        EXPECT_EQ(b->Prev(), a);
+        EXPECT_EQ(m.gizmos.GetCount(), 3);
+        fresh.FreeAttachment();
+    }
+    // Every record went back to the pool once: two new ones are two blocks.
+    TestGizmo x, y;
+    GizmoAttachment* first = x.NewAttachment();
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(y.NewAttachment(), first);
 }
 
 TEST_F(GizmoManagerTest, AddGizmoNumbersLinksAndFlags) {
@@ -176,6 +198,27 @@ TEST_F(GizmoManagerTest, PurgeMarkedRemovesMarkedGizmosAndTheirInstances) {
     b->SetMarked(true);
     m.PurgeMarked(0);
     EXPECT_EQ(m.Names(), (std::vector<std::string>{"d"}));
+}
+
+// Template links and list membership come from outside data: a loop of
+// templates or a gizmo the manager may not remove must not stop removal.
+TEST_F(GizmoManagerTest, RemovalEndsOnTemplateLoopsAndForeignGizmos) {
+    TestGizmoManager m(&world, 1);
+    TestGizmoManager other(&world, 2);
+    TestGizmo* x = m.Add("x");
+    TestGizmo* y = m.Add("y");
+    TestGizmo* stray = m.Add("stray");
+    x->templateGizmo = y;
+    y->templateGizmo = x;
+    EXPECT_EQ(m.RemoveGizmo(x, 0), x);
+    EXPECT_EQ(m.Names(), (std::vector<std::string>{"stray"}));
+
+    stray->manager = &other;
+    stray->SetMarked(true);
+    m.PurgeMarked(0);
+    EXPECT_EQ(m.Names(), (std::vector<std::string>{"stray"}));
+    EXPECT_EQ(stray->flags & kGizmoMarked, 0);
+    stray->manager = &m;
 }
 
 TEST_F(GizmoManagerTest, TemplateRemovalIsDepthFirstAndHeardByEveryManager) {
