@@ -33,7 +33,7 @@ constexpr char kSectionsRunText[] =
     "start_colour 200 220 255 200\nend_colour 200 220 255 0\nlife 0.5\nstart_radius 0.2\n"
     "end_radius 1.2\nrippleeffects_end\n</rippleeffects>\n";
 
-TEST(LevelSectionsRun, SixtyFramesOfTraces) {
+TEST(YardTrace, SixtyFramesOfTraces) {
     const std::vector<std::string> names = {"icon",   "start",   "first", "prox_0", "up_1",
                                             "fast_1", "green_1", "red_1", "prox_1", "post"};
     std::vector<QoSceneInstance> instances(names.size());
