@@ -231,10 +231,11 @@ void CharOrient_build(GameObject* ch) {
         QoMtx& sh = ch->shadowMtx;
         QoMtxSetIdentity(&sh);
         QoMtxRotateY(&sh, int(uint16_t(ch->heading - 0x8000)));
-        if (ch->groundTilt[0])
-            QoMtxRotateZ(&sh, ch->groundTilt[0]);
+        // groundTilt holds the ground's angle about X first, then about Z.
         if (ch->groundTilt[1])
-            QoMtxRotateX(&sh, ch->groundTilt[1]);
+            QoMtxRotateZ(&sh, ch->groundTilt[1]);
+        if (ch->groundTilt[0])
+            QoMtxRotateX(&sh, ch->groundTilt[0]);
         const QoVec at = {ch->pos.x, ch->groundY + kCharOrientShadowLift, ch->pos.z};
         CharOrient_place(&sh, at);
         ch->moveFlags2 |= kCharMove2ShadowValid;

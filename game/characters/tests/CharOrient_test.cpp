@@ -8,6 +8,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charplacement_fixture.h"
 #include "game/gizmokinds/HangPointSeams.h"
+#include "game/maths/gamemaths.h"
 #include "game/vehicles/MountHooks.h"
 #include "physics/dynamics/character.h"
 #include "physics/pholmpool.h"
@@ -344,6 +345,22 @@ TEST_F(CharOrientTest, ShadowLiesOnTheGround) {
         fixture.data.shadowLocators = k == 2 ? 0x4 : 0;
         Chars_BuildMatrices();
         EXPECT_FALSE(c->moveFlags2 & kCharMove2ShadowValid) << k;
+    }
+}
+
+TEST_F(CharOrientTest, ShadowUpAxisFollowsTheGroundNormal) {
+    GameObject* c = Placed(0, {0.0f, 1.0f, 0.0f});
+    c->modeFlags |= kCharModeShadow;
+    c->groundY = 0.0f;
+    c->heading = 0x8000;
+    const QoVec normals[] = {{0.0f, 0.8f, 0.6f}, {0.6f, 0.8f, 0.0f}, {0.36f, 0.8f, 0.48f}};
+    for (const QoVec& n : normals) {
+        DirToAnglesXZ(&n, &c->groundTilt[0], &c->groundTilt[1]);
+        Chars_BuildMatrices();
+        ASSERT_TRUE(c->moveFlags2 & kCharMove2ShadowValid);
+        EXPECT_NEAR(c->shadowMtx.m[1][0], n.x, 1e-3f) << n.x << "," << n.z;
+        EXPECT_NEAR(c->shadowMtx.m[1][1], n.y, 1e-3f) << n.x << "," << n.z;
+        EXPECT_NEAR(c->shadowMtx.m[1][2], n.z, 1e-3f) << n.x << "," << n.z;
     }
 }
 
