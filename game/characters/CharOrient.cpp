@@ -224,6 +224,9 @@ void CharOrient_build(GameObject* ch) {
             ++CharOrient_Counters.mirrored;
         }
     }
+    // The held-model draw reads the plane and visibility under these names.
+    ch->reflectEnabled = ch->reflectVisible;
+    ch->reflectAxis = uint8_t(ch->reflectPlaneId);
 
     const CharTypeData* data = CharType_Data(ch->type);
     if (!ch->inactive && ch->groundY != kCharOrientNoHeight && (ch->modeFlags & kCharModeShadow) &&

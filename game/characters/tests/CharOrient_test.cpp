@@ -317,9 +317,13 @@ TEST_F(CharOrientTest, MirrorFollowsThePlaneWhileTheLevelAllows) {
     Chars_BuildMatrices();
     EXPECT_EQ(c->reflectVisible, 1);
     EXPECT_FLOAT_EQ(c->reflectMtx.m[3][1], -1.0f);  // 3 mirrored about 1
+    // Held models mirror through the same plane.
+    EXPECT_EQ(c->reflectEnabled, 1);
+    EXPECT_EQ(c->reflectAxis, 2);
     CharOrient_Settings.reflectionLimit = 0.5f;
     Chars_BuildMatrices();
     EXPECT_EQ(c->reflectVisible, 0);
+    EXPECT_EQ(c->reflectEnabled, 0);
     c->reflectPlaneId = 7;  // no such axis
     CharOrient_Settings.reflectionLimit = 1.0f;
     Chars_BuildMatrices();
