@@ -99,7 +99,7 @@ void CharOrient_rotation(const GameObject* ch, int mode, QoMtx* r) {
     const int heading = ch->heading;
     if (mode == 0 || mode == 3) {
         const CharTypeData* data = CharType_Data(ch->type);
-        if (mode == 0 && data && (data->flagWords[0] & kCharOrientTypeStoredRotation)) {
+        if (data && (data->flagWords[0] & kCharOrientTypeStoredRotation)) {
             *r = ch->overrideMtx;
             r->m[3][0] = ch->pivotOffset.x;
             r->m[3][1] = ch->pivotOffset.y;

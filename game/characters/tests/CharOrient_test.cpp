@@ -152,6 +152,33 @@ TEST_F(CharOrientTest, EachModeTurnsInItsOwnOrder) {
     EXPECT_GT(most, 0.1f);
 }
 
+TEST_F(CharOrientTest, PivotTurnsWithTheRotationOrTheStoredRotationIsUsed) {
+    // Modes 0 and 3 share the stored rotation of a flagged type; otherwise
+    // the pivot (0, 1, 0) is turned by the pitch, a quarter turn about X.
+    const QoVec base = {1.0f, 2.0f, 3.0f};
+    const QoVec pivot = {0.0f, 1.0f, 0.0f};
+    const struct {
+        int mode;
+        bool stored;
+    } cases[] = {{0, false}, {3, false}, {0, true}, {3, true}};
+    for (const auto& k : cases) {
+        GameObject* c = Placed(0, base);
+        c->matrixMode = uint8_t(k.mode);
+        c->pitch = 0x4000;
+        c->pivotOffset = pivot;
+        QoMtxSetRotX(&c->overrideMtx, 0x1000);
+        fixture.data.flagWords[0] = k.stored ? 0x8u : 0u;
+        Chars_BuildMatrices();
+        QoMtx expect =
+            k.stored ? c->overrideMtx : OrientReference(k.mode, 0, 0x4000, 0, 1.0f, base);
+        const QoVec turned =
+            k.stored ? pivot : QoVec{expect.m[1][0], expect.m[1][1], expect.m[1][2]};
+        OrientPlace(&expect, {base.x + turned.x, base.y + turned.y, base.z + turned.z});
+        SCOPED_TRACE(testing::Message() << k.mode << (k.stored ? " stored" : ""));
+        ExpectMtxNear(c->world, expect);
+    }
+}
+
 TEST_F(CharOrientTest, OverrideModesScaleTurnAndPlace) {
     GameObject* c = Placed(0, {5.0f, 0.0f, -1.0f});
     QoMtxSetRotX(&c->overrideMtx, 0x1000);
