@@ -95,8 +95,8 @@ void BM_PlainMatrixLoop(benchmark::State& state) {
             MtxMirrorAxis(&c.world, 2, c.reflectHeight, c.reflectHeight, &c.reflectMtx);
             QoMtx& sh = c.shadowMtx;
             QoMtxSetRotY(&sh, uint16_t(c.heading - 0x8000));
-            QoMtxRotateZ(&sh, c.groundTilt[0]);
-            QoMtxRotateX(&sh, c.groundTilt[1]);
+            QoMtxRotateZ(&sh, c.groundTilt[1]);
+            QoMtxRotateX(&sh, c.groundTilt[0]);
             sh.m[3][0] = c.pos.x;
             sh.m[3][1] = c.groundY + 0.005f;
             sh.m[3][2] = c.pos.z;

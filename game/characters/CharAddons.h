@@ -47,7 +47,7 @@ CharTypeDrawData* CharType_GetDrawData(int32_t typeId);
 
 // The extras' game values.
 struct CharAddonsSettings {
-    int32_t drawFlags;      // bit 2: the effect blob is not drawn while its timer runs
+    int32_t drawFlags;      // flag 2 (0x2): the effect blob is not drawn while its timer runs
     int32_t headContextId;  // the context that shows model 64, -1 none
     int32_t slowPulse;      // the level uses the slow balloon pulse (3 s, else 0.4 s)
     float gameClock;        // seconds

@@ -99,7 +99,7 @@ void CharOrient_rotation(const GameObject* ch, int mode, QoMtx* r) {
     const int heading = ch->heading;
     if (mode == 0 || mode == 3) {
         const CharTypeData* data = CharType_Data(ch->type);
-        if (mode == 0 && data && (data->flagWords[0] & kCharOrientTypeStoredRotation)) {
+        if (data && (data->flagWords[0] & kCharOrientTypeStoredRotation)) {
             *r = ch->overrideMtx;
             r->m[3][0] = ch->pivotOffset.x;
             r->m[3][1] = ch->pivotOffset.y;
@@ -224,6 +224,9 @@ void CharOrient_build(GameObject* ch) {
             ++CharOrient_Counters.mirrored;
         }
     }
+    // The held-model draw reads the plane and visibility under these names.
+    ch->reflectEnabled = ch->reflectVisible;
+    ch->reflectAxis = uint8_t(ch->reflectPlaneId);
 
     const CharTypeData* data = CharType_Data(ch->type);
     if (!ch->inactive && ch->groundY != kCharOrientNoHeight && (ch->modeFlags & kCharModeShadow) &&
@@ -231,10 +234,11 @@ void CharOrient_build(GameObject* ch) {
         QoMtx& sh = ch->shadowMtx;
         QoMtxSetIdentity(&sh);
         QoMtxRotateY(&sh, int(uint16_t(ch->heading - 0x8000)));
-        if (ch->groundTilt[0])
-            QoMtxRotateZ(&sh, ch->groundTilt[0]);
+        // groundTilt holds the ground's angle about X first, then about Z.
         if (ch->groundTilt[1])
-            QoMtxRotateX(&sh, ch->groundTilt[1]);
+            QoMtxRotateZ(&sh, ch->groundTilt[1]);
+        if (ch->groundTilt[0])
+            QoMtxRotateX(&sh, ch->groundTilt[0]);
         const QoVec at = {ch->pos.x, ch->groundY + kCharOrientShadowLift, ch->pos.z};
         CharOrient_place(&sh, at);
         ch->moveFlags2 |= kCharMove2ShadowValid;

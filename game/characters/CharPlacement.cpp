@@ -194,6 +194,9 @@ GameObject* Char_Create() {
     c->surfaceType = 0xFF;
     c->surfaceMarkers[0] = c->surfaceMarkers[1] = 0xFF;
     c->tiltMode = 2;
+    c->skipCounter = 0;
+    c->alignedObject = 0;
+    c->balloonModel = -1;  // no balloon model
     Char_SetActive(c, 1);
     // A slot number of 64 or more has no bit in the 64-bit mask.
     c->relationMask = c->spawnSlot < 64 ? uint64_t(1) << c->spawnSlot : 0;

@@ -94,7 +94,7 @@ int32_t Char_AddBlobShadow(GameObject* ch, const QoMtx* shadowMtx) {
     if (faded > 255.0f)
         faded = 255.0f;
     const QoVec point = {shadowMtx->m[3][0], shadowMtx->m[3][1], shadowMtx->m[3][2]};
-    QoRndrAddSprite(&point, size, uint16_t(faded), ch->groundTilt[1], 0, ch->groundTilt[0]);
+    QoRndrAddSprite(&point, size, uint16_t(faded), ch->groundTilt[0], 0, ch->groundTilt[1]);
     ++CharShow_Counters.shadows;
     return 1;
 }

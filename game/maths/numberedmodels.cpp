@@ -9,8 +9,8 @@
 namespace {
 
 struct NumberedModelsReplacement {
-    int16_t replacement;  // -1 none
-    uint8_t use;
+    int16_t replacement = -1;  // -1 none
+    uint8_t use = 0;
 };
 constinit NumberedModelsReplacement g_numberedModelsReplace[kLevelModelReplacements] = {};
 

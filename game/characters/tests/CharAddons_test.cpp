@@ -119,7 +119,7 @@ TEST(CharAddonsGrow, FractionFollowsTheAnimRange) {
 TEST_F(CharAddonsTest, GrownPartNeedsAPlayingAnimWithARange) {
     ch->ctx.ctxAnim = 12;
     ch->anim.currentAnim = 12;
-    ch->anim.frame = 4.0f;
+    ch->anim.frame = 3.0f;  // a quarter through frames 2 to 6
     Char_DrawAnimGrownPart(ch.get(), 0, 2, kCharModelDetonator, 0);
     EXPECT_TRUE(Drawn().empty());  // no range source
     CharAnim_GrowRange = [](const GameObject*, int32_t, int32_t* s, int32_t* e, int32_t* l) {
@@ -129,7 +129,8 @@ TEST_F(CharAddonsTest, GrownPartNeedsAPlayingAnimWithARange) {
     Char_DrawAnimGrownPart(ch.get(), 0, 2, kCharModelDetonator, 0);
     Char_DrawAnimGrownPart(ch.get(), 0, 2, kCharModelDetonator, kGrownPartShrink);
     ASSERT_EQ(Drawn().size(), 2u);
-    EXPECT_NEAR(AddonsRowLength(recorder.calls[0].matrix), 0.5f, 1e-5f);
+    EXPECT_NEAR(AddonsRowLength(recorder.calls[0].matrix), 0.25f, 1e-5f);  // growing
+    EXPECT_NEAR(AddonsRowLength(recorder.calls[1].matrix), 0.75f, 1e-5f);  // shrinking
     CharAddons_Settings.partOffsets[1] = {0.0f, 1.0f, 0.0f};
     Char_DrawAnimGrownPart(ch.get(), 0, 2, kCharModelDetonator, kGrownPartNormalise, 1);
     EXPECT_FLOAT_EQ(recorder.calls.back().matrix.m[3][1], 11.0f);

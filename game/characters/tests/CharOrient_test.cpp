@@ -8,6 +8,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charplacement_fixture.h"
 #include "game/gizmokinds/HangPointSeams.h"
+#include "game/maths/gamemaths.h"
 #include "game/vehicles/MountHooks.h"
 #include "physics/dynamics/character.h"
 #include "physics/pholmpool.h"
@@ -149,6 +150,33 @@ TEST_F(CharOrientTest, EachModeTurnsInItsOwnOrder) {
         for (int k = 0; k < 3; ++k)
             most = std::fmax(most, std::fabs(one.m[r][k] - c->world.m[r][k]));
     EXPECT_GT(most, 0.1f);
+}
+
+TEST_F(CharOrientTest, PivotTurnsWithTheRotationOrTheStoredRotationIsUsed) {
+    // Modes 0 and 3 share the stored rotation of a flagged type; otherwise
+    // the pivot (0, 1, 0) is turned by the pitch, a quarter turn about X.
+    const QoVec base = {1.0f, 2.0f, 3.0f};
+    const QoVec pivot = {0.0f, 1.0f, 0.0f};
+    const struct {
+        int mode;
+        bool stored;
+    } cases[] = {{0, false}, {3, false}, {0, true}, {3, true}};
+    for (const auto& k : cases) {
+        GameObject* c = Placed(0, base);
+        c->matrixMode = uint8_t(k.mode);
+        c->pitch = 0x4000;
+        c->pivotOffset = pivot;
+        QoMtxSetRotX(&c->overrideMtx, 0x1000);
+        fixture.data.flagWords[0] = k.stored ? 0x8u : 0u;
+        Chars_BuildMatrices();
+        QoMtx expect =
+            k.stored ? c->overrideMtx : OrientReference(k.mode, 0, 0x4000, 0, 1.0f, base);
+        const QoVec turned =
+            k.stored ? pivot : QoVec{expect.m[1][0], expect.m[1][1], expect.m[1][2]};
+        OrientPlace(&expect, {base.x + turned.x, base.y + turned.y, base.z + turned.z});
+        SCOPED_TRACE(testing::Message() << k.mode << (k.stored ? " stored" : ""));
+        ExpectMtxNear(c->world, expect);
+    }
 }
 
 TEST_F(CharOrientTest, OverrideModesScaleTurnAndPlace) {
@@ -316,9 +344,13 @@ TEST_F(CharOrientTest, MirrorFollowsThePlaneWhileTheLevelAllows) {
     Chars_BuildMatrices();
     EXPECT_EQ(c->reflectVisible, 1);
     EXPECT_FLOAT_EQ(c->reflectMtx.m[3][1], -1.0f);  // 3 mirrored about 1
+    // Held models mirror through the same plane.
+    EXPECT_EQ(c->reflectEnabled, 1);
+    EXPECT_EQ(c->reflectAxis, 2);
     CharOrient_Settings.reflectionLimit = 0.5f;
     Chars_BuildMatrices();
     EXPECT_EQ(c->reflectVisible, 0);
+    EXPECT_EQ(c->reflectEnabled, 0);
     c->reflectPlaneId = 7;  // no such axis
     CharOrient_Settings.reflectionLimit = 1.0f;
     Chars_BuildMatrices();
@@ -344,6 +376,22 @@ TEST_F(CharOrientTest, ShadowLiesOnTheGround) {
         fixture.data.shadowLocators = k == 2 ? 0x4 : 0;
         Chars_BuildMatrices();
         EXPECT_FALSE(c->moveFlags2 & kCharMove2ShadowValid) << k;
+    }
+}
+
+TEST_F(CharOrientTest, ShadowUpAxisFollowsTheGroundNormal) {
+    GameObject* c = Placed(0, {0.0f, 1.0f, 0.0f});
+    c->modeFlags |= kCharModeShadow;
+    c->groundY = 0.0f;
+    c->heading = 0x8000;
+    const QoVec normals[] = {{0.0f, 0.8f, 0.6f}, {0.6f, 0.8f, 0.0f}, {0.36f, 0.8f, 0.48f}};
+    for (const QoVec& n : normals) {
+        DirToAnglesXZ(&n, &c->groundTilt[0], &c->groundTilt[1]);
+        Chars_BuildMatrices();
+        ASSERT_TRUE(c->moveFlags2 & kCharMove2ShadowValid);
+        EXPECT_NEAR(c->shadowMtx.m[1][0], n.x, 1e-3f) << n.x << "," << n.z;
+        EXPECT_NEAR(c->shadowMtx.m[1][1], n.y, 1e-3f) << n.x << "," << n.z;
+        EXPECT_NEAR(c->shadowMtx.m[1][2], n.z, 1e-3f) << n.x << "," << n.z;
     }
 }
 

@@ -336,6 +336,8 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     many[66].status = 0xFF;
     many[66].groundY = 3.0f;
     many[66].scale = 0.5f;
+    many[66].skipCounter = 4;
+    many[66].alignedObject = 2;
 
     many[66].index = 3;  // a stale index from an earlier character
     GameObject* c = Char_Create();
@@ -360,6 +362,9 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->surfaceMarkers[0], 0xFF);
     EXPECT_EQ(c->surfaceMarkers[1], 0xFF);
     EXPECT_EQ(c->tiltMode, 2);
+    EXPECT_EQ(c->skipCounter, 0);
+    EXPECT_EQ(c->alignedObject, 0);
+    EXPECT_EQ(c->balloonModel, -1);
     EXPECT_EQ(c->relationMask, uint64_t(1) << 5);
     EXPECT_EQ(c->status, 0xF7);
     EXPECT_EQ(c->createCount, 1);

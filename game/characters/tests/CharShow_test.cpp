@@ -137,9 +137,9 @@ TEST_F(CharShowTest, DrawnModelQueuesItsBlobShadow) {
     const QoSprite& s = QoSprites.sprites[0];
     EXPECT_FLOAT_EQ(s.pos[2], 5.0f);
     EXPECT_FLOAT_EQ(s.size, 0.5f * 2.0f);
-    EXPECT_EQ(s.param0, 100);  // the type's 200 by the fade 0.5
-    EXPECT_EQ(s.param1, 0x200);
-    EXPECT_EQ(s.param3, 0x100);
+    EXPECT_EQ(s.param0, 100);    // the type's 200 by the fade 0.5
+    EXPECT_EQ(s.param1, 0x100);  // about X
+    EXPECT_EQ(s.param3, 0x200);  // about Z
 }
 
 TEST_F(CharShowTest, ShadowAlphaAndSizeFallBackToTheLevelAndType) {
