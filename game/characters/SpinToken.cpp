@@ -4,7 +4,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/GUI/FlyParts.h"
-#include "game/characters/Cheats.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PickupSet.h"
@@ -35,7 +35,7 @@ void CoinPart_Spawn(const QoVec* position, const QoVec* velocity, float scale, f
     request.time = time;
     request.scale = scale;
     request.frameTime = GameFrameTime;
-    request.touchTest = Cheats_VehicleArea ? Part_TouchTestVehicle : Part_TouchTest;
+    request.touchTest = Area_IsVehicle ? Part_TouchTestVehicle : Part_TouchTest;
     request.draw = CoinPart_Draw;
     if (request.gravity == 0.0f) {
         request.life = kCoinPartFloatLife;

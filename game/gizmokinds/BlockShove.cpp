@@ -1,5 +1,6 @@
 #include "game/gizmokinds/BlockShove.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
@@ -13,8 +14,8 @@
 
 constinit int32_t PushBlocks_KindIndex = -1;
 
-constexpr float kPushNudgeScale = 0.005f;
-constexpr float kPushTargetRumble = 0.1f;
+constexpr float kBlockShoveNudgeScale = 0.005f;
+constexpr float kBlockShoveTargetRumble = 0.1f;
 
 GizmoManager* PushBlocks_GetManager(WorldInfo* world) {
     if (!world || !world->gizmos)
@@ -25,8 +26,8 @@ GizmoManager* PushBlocks_GetManager(WorldInfo* world) {
 void GizmoPushblock_SetNudge(GizmoPushblock* block, const QoVec* direction) {
     if (!block || !direction)
         return;
-    block->nudge = {-direction->x * kPushNudgeScale, -direction->y * kPushNudgeScale,
-                    -direction->z * kPushNudgeScale};
+    block->nudge = {-direction->x * kBlockShoveNudgeScale, -direction->y * kBlockShoveNudgeScale,
+                    -direction->z * kBlockShoveNudgeScale};
     block->settings |= kPushSettingNudge;
 }
 
@@ -40,7 +41,7 @@ void GizmoPushblock_CompleteTarget(GizmoPushblock* block, int32_t n) {
     if (GameObject* pusher = block->pusher) {
         if (pusher->charFlags & kCharFlagPlayerControlled)
             GameCam_JudderRandomStrong(nullptr);
-        Rumble_PadWeak(pusher->playerIndex, kPushTargetRumble, 0);
+        Rumble_PadWeak(pusher->playerIndex, kBlockShoveTargetRumble, 0);
     }
 }
 
@@ -89,6 +90,8 @@ int GizmoPushblock::LoadData(WorldInfo* world, int sectionVersion) {
     }
     if (sectionVersion == 9)
         GizmoPushblock_LoadDataV9(this, world);
+    else
+        QoWarning("Push block '%.31s': record version %d is not read\n", name, sectionVersion);
     return 1;
 }
 
@@ -97,10 +100,10 @@ void GizmoPushblock_Ignore3(void*, void*, void*) {}
 
 // ---- The old records ------------------------------------------------------------
 
-constexpr int32_t kPushNameBuffer = 256;
+constexpr int32_t kBlockShoveNameBuffer = 256;
 
 // A name of the record into a zeroed buffer.
-static void PushReadName(char (&buffer)[kPushNameBuffer]) {
+static void BlockShoveReadName(char (&buffer)[kBlockShoveNameBuffer]) {
     for (char& c : buffer)
         c = 0;
     const int8_t n = BinFileReadChar();
@@ -108,7 +111,7 @@ static void PushReadName(char (&buffer)[kPushNameBuffer]) {
         BinFileRead(buffer, n);
 }
 
-static ZuboSpecial* PushFindSpecial(WorldInfo* world, const char* name) {
+static ZuboSpecial* BlockShoveFindSpecial(WorldInfo* world, const char* name) {
     if (!world || !name[0])
         return nullptr;
     QoHSpecial handle = {};
@@ -118,97 +121,97 @@ static ZuboSpecial* PushFindSpecial(WorldInfo* world, const char* name) {
     return list ? list->FindByHandle(&handle) : nullptr;
 }
 
-static void PushFlagByte(uint32_t* word, int32_t bit) {
+static void BlockShoveFlagByte(uint32_t* word, int32_t bit) {
     *word &= ~(1u << bit);
     if (BinFileReadByte())
         *word |= 1u << bit;
 }
 
-static void PushFlagBytes(uint32_t* word, const int32_t* bits, int32_t n) {
+static void BlockShoveFlagBytes(uint32_t* word, const int32_t* bits, int32_t n) {
     for (int32_t i = 0; i < n; ++i)
-        PushFlagByte(word, bits[i]);
+        BlockShoveFlagByte(word, bits[i]);
 }
 
 // `count` attached names: the first two fill the slots, the rest are read
 // and dropped.
-static void PushReadAttached(GizmoPushblock* block, WorldInfo* world, int32_t count) {
-    char name[kPushNameBuffer];
+static void BlockShoveReadAttached(GizmoPushblock* block, WorldInfo* world, int32_t count) {
+    char name[kBlockShoveNameBuffer];
     for (int32_t i = 0; i < count; ++i) {
-        PushReadName(name);
+        BlockShoveReadName(name);
         if (i < kPushblockAttachedSlots)
-            block->attached[i] = PushFindSpecial(world, name);
+            block->attached[i] = BlockShoveFindSpecial(world, name);
     }
 }
 
-static void PushSetBlockName(GizmoPushblock* block, const char* name) {
+static void BlockShoveSetBlockName(GizmoPushblock* block, const char* name) {
     QoStrNCpy(block->blockName, name, kPushblockNameMax);
 }
 
-static void PushCopyName(GizmoPushblock* block) {
+static void BlockShoveCopyName(GizmoPushblock* block) {
     QoStrNCpy(block->name, block->blockName, kGizmoNameSize);
 }
 
 void GizmoPushblock_LoadDataV9(GizmoPushblock* block, WorldInfo* world) {
     if (!block)
         return;
-    char name[kPushNameBuffer];
-    PushReadName(name);
-    block->blockSpecial = PushFindSpecial(world, name);
-    PushReadName(name);
-    PushSetBlockName(block, name);
-    PushCopyName(block);
+    char name[kBlockShoveNameBuffer];
+    BlockShoveReadName(name);
+    block->blockSpecial = BlockShoveFindSpecial(world, name);
+    BlockShoveReadName(name);
+    BlockShoveSetBlockName(block, name);
+    BlockShoveCopyName(block);
     block->setting1 = BinFileReadFloat();
     static constexpr int32_t kBits[8] = {21, 22, 16, 17, 24, 25, 18, 19};
-    PushFlagBytes(&block->settings, kBits, 8);
+    BlockShoveFlagBytes(&block->settings, kBits, 8);
     const int32_t count = BinFileReadByte();
     block->attachedCount =
         uint8_t(count < kPushblockAttachedSlots ? count : kPushblockAttachedSlots);
-    PushReadAttached(block, world, count);
-    PushFlagByte(&block->settings, 26);
+    BlockShoveReadAttached(block, world, count);
+    BlockShoveFlagByte(&block->settings, 26);
     block->setting2 = BinFileReadFloat();
-    PushFlagByte(&block->settings, 27);
-    PushFlagByte(&block->settings, 28);
-    PushFlagByte(&block->flags2, 0);
-    PushFlagByte(&block->flags2, 1);
+    BlockShoveFlagByte(&block->settings, 27);
+    BlockShoveFlagByte(&block->settings, 28);
+    BlockShoveFlagByte(&block->flags2, 0);
+    BlockShoveFlagByte(&block->flags2, 1);
     block->flags |= kGizmoActive;
 }
 
 void GizmoPushblock_LoadDataOld(GizmoPushblock* block, WorldInfo* world, int32_t version) {
     if (!block)
         return;
-    char name[kPushNameBuffer];
-    PushReadName(name);
-    block->blockSpecial = PushFindSpecial(world, name);
+    char name[kBlockShoveNameBuffer];
+    BlockShoveReadName(name);
+    block->blockSpecial = BlockShoveFindSpecial(world, name);
     if (version >= 8) {
-        PushReadName(name);
-        PushSetBlockName(block, name);
+        BlockShoveReadName(name);
+        BlockShoveSetBlockName(block, name);
     }
-    PushCopyName(block);
+    BlockShoveCopyName(block);
     block->setting1 = BinFileReadFloat();
     static constexpr int32_t kFirst[4] = {21, 22, 16, 17};
-    PushFlagBytes(&block->settings, kFirst, 4);
+    BlockShoveFlagBytes(&block->settings, kFirst, 4);
     if (version >= 4) {
-        PushFlagByte(&block->settings, 24);
-        PushFlagByte(&block->settings, 25);
+        BlockShoveFlagByte(&block->settings, 24);
+        BlockShoveFlagByte(&block->settings, 25);
     }
     if (version >= 5) {
-        PushFlagByte(&block->settings, 18);
-        PushFlagByte(&block->settings, 19);
+        BlockShoveFlagByte(&block->settings, 18);
+        BlockShoveFlagByte(&block->settings, 19);
     }
     if (version >= 3)
-        PushReadAttached(block, world, BinFileReadChar());
+        BlockShoveReadAttached(block, world, BinFileReadChar());
     block->settings &= ~(1u << 26);
     if (version >= 6) {
-        PushFlagByte(&block->settings, 26);
+        BlockShoveFlagByte(&block->settings, 26);
         block->setting2 = BinFileReadFloat();
     } else {
         block->setting2 = 1.0f;
     }
     if (version >= 7) {
-        PushFlagByte(&block->settings, 27);
-        PushFlagByte(&block->settings, 28);
-        PushFlagByte(&block->flags2, 0);
-        PushFlagByte(&block->flags2, 1);
+        BlockShoveFlagByte(&block->settings, 27);
+        BlockShoveFlagByte(&block->settings, 28);
+        BlockShoveFlagByte(&block->flags2, 0);
+        BlockShoveFlagByte(&block->flags2, 1);
     } else {
         block->settings &= ~((1u << 27) | (1u << 28));
         block->flags2 = (block->flags2 & ~1u) | 2u;

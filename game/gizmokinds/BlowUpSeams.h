@@ -34,14 +34,14 @@ struct BlowUp {
     // Decal"). Recorded: "BlowUp::Hit".
     void Hit(WorldInfo* world, int32_t count);
 
-    QoVec position;
-    QoVec axis;              // the object's axis
-    const BlowUpKind* kind;  // null: none
-    int32_t hits;            // hits registered so far
-    uint8_t active = 0;      // the object is active
-    uint8_t shown = 0;       // the object is shown
-    uint8_t disabled = 0;    // the object is switched off
-    uint8_t blownUp = 0;     // the object is blown up
+    QoVec position = {};
+    QoVec axis = {};                   // the object's axis
+    const BlowUpKind* kind = nullptr;  // null: none
+    int32_t hits = 0;                  // hits registered so far
+    uint8_t active = 0;                // the object is active
+    uint8_t shown = 0;                 // the object is shown
+    uint8_t disabled = 0;              // the object is switched off
+    uint8_t blownUp = 0;               // the object is blown up
     int32_t hitsToBreak = 1;
     // The decal: the middle point the rays start from, where the decal lies,
     // its tilt and heading (16-bit angles), its spin (a 16-bit value) and

@@ -24,7 +24,7 @@ void SecurityDoor_FindDefaultType() {
     SecurityDoor_DefaultType = -1;
     if (!SecurityDoorTypes_Flags)
         return;
-    for (int32_t i = 0; i < SecurityDoorTypes_Count; ++i) {
+    for (int32_t i = 0; i < SecurityDoorTypes_FlagCount; ++i) {
         if (SecurityDoorTypes_Flags[i] & kSecurityDoorRedslab) {
             SecurityDoor_DefaultType = i;
             return;

@@ -4,7 +4,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/levels/ScorchSpot.h"
 
-static bool RubbleEligible(const BlowUp& object) {
+static bool RubbleKeeperEligible(const BlowUp& object) {
     return object.blownUp && object.kind && !(object.kind->flags & kBlowUpKindNoDecal) &&
            object.kind->decalSpecial.instance;
 }
@@ -23,7 +23,7 @@ void BlowUpManager::Update(WorldInfo* world, float) {
     int32_t eligible = 0;
     BlowUp* chosen = nullptr;
     for (int32_t i = 0; i < BlowUps_Count; ++i) {
-        if (!RubbleEligible(BlowUps_List[i]))
+        if (!RubbleKeeperEligible(BlowUps_List[i]))
             continue;
         if (eligible == decalTurn)
             chosen = &BlowUps_List[i];

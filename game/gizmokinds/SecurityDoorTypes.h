@@ -9,8 +9,10 @@
 // The names in type order (null: no list).
 extern const char* const* SecurityDoorTypes_Names;
 extern int32_t SecurityDoorTypes_Count;
-// The types' flag words in the same order (null: not loaded).
+// The types' flag words in the same order (null: not loaded) and how many
+// there are.
 extern const uint32_t* SecurityDoorTypes_Flags;
+extern int32_t SecurityDoorTypes_FlagCount;
 
 // Flag bits of a door type, by the names of its "flags" keyword.
 enum : uint32_t {

@@ -130,5 +130,6 @@ int32_t Scene_ResolveSpecial(SceneSpecialRef* record, const WorldInfo* world) {
         return 0;
     if (record->handle.scene && record->handle.scene == world->levelScene && record->handle.entry)
         return 1;
+    record->name[sizeof(record->name) - 1] = 0;  // data may fill the name to the end
     return QoSpecialFind(world->levelScene, &record->handle, record->name) ? 1 : 0;
 }

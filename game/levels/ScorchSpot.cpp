@@ -9,7 +9,7 @@
 #include <cmath>
 
 // The first ray's direction by the decal direction code.
-static const QoVec kScorchDirs[8] = {
+static const QoVec kScorchSpotDirs[8] = {
     {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f},  {0.0f, -1.0f, 0.0f},
     {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, -1.0f, 0.0f}, {0.0f, -1.0f, 0.0f},
 };
@@ -28,7 +28,7 @@ void BlowUp_PlaceDecal(BlowUp* object, int32_t newRandom) {
     if (!object || !object->kind)
         return;
     const BlowUpKind* kind = object->kind;
-    QoVec ray = kScorchDirs[kind->decalWord & kBlowUpDecalDirMask];
+    QoVec ray = kScorchSpotDirs[kind->decalWord & kBlowUpDecalDirMask];
     ray = {ray.x * kBlowUpDecalReach, ray.y * kBlowUpDecalReach, ray.z * kBlowUpDecalReach};
     object->decalPosition = {};
     object->decalTilt = 0;

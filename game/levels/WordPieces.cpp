@@ -10,7 +10,7 @@
 
 template <class T>
 static T* WordPiecesAlloc(int32_t n = 1) {
-    if (!g_frameworkPool || n <= 0)
+    if (!g_frameworkPool || n <= 0 || n > INT32_MAX / int32_t(sizeof(T)))
         return nullptr;
     return static_cast<T*>(
         g_frameworkPool->AllocMem(int32_t(sizeof(T)) * n, int32_t(alignof(T)), nullptr));
@@ -177,15 +177,23 @@ void SpellItWord_AddLink(SpellItWord* word, SpellItLink* link) {
     if (!word || !link)
         return;
     SpellItWord_Unplace(word, nullptr);
-    if (WordPiecesFindNode(word, link))
+    // A link sits in one word's list at a time.
+    if (link->word && link->word != word)
+        SpellItWord_RemoveLink(link->word, link);
+    if (WordPiecesFindNode(word, link)) {
+        link->word = word;
         return;
+    }
     SpellItLinkNode* node = WordPiecesAlloc<SpellItLinkNode>();
-    if (!node)
+    if (!node) {
+        link->word = nullptr;
         return;
+    }
     *node = {nullptr, word->tail, link};
     (word->tail ? word->tail->next : word->head) = node;
     word->tail = node;
     ++word->linkCount;
+    link->word = word;
 }
 
 void SpellItWord_RemoveLink(SpellItWord* word, SpellItLink* link) {
@@ -248,10 +256,10 @@ void SpellItLink_Resolve(SpellItLink* link, WorldInfo* world) {
         for (GizmoBase* gizmo = manager->gizmos.Head(); gizmo; gizmo = gizmo->Next()) {
             if (QoStrICmp(gizmo->name, link->name) != 0)
                 continue;
-            if (void* record = gizmo->GetSpellItRecord()) {
+            // The first gizmo of that name decides; it needs a word of its own.
+            if (void* record = gizmo->GetSpellItRecord())
                 SpellItLink_SetWord(link, static_cast<SpellItWord*>(record));
-                return;
-            }
+            return;
         }
     }
 }
@@ -290,6 +298,13 @@ void SpellItPlacement_Release(SpellItPlacement* record, int32_t del) {
         record->letter->hasBody) {
         record->list->Delete(record->placed);
         record->placed = nullptr;
+    }
+    if (record->kind == kSpellItPlaceCopy) {
+        // A kept copy outlives its record; the hidden letter shows again.
+        if (record->placed && record->placed != record->letter)
+            record->placed->owner = nullptr;
+        if (record->letter)
+            record->letter->flags |= kZuboSpecialShown;
     }
     if (record->letter)
         record->letter->Reset(nullptr);

@@ -12,6 +12,7 @@
 namespace {
 
 struct DoorTypesTest : ::testing::Test {
+    void* region = nullptr;
     void SetUp() override {
         SecurityDoorTypesResetForTests();
         HatchwayResetForTests();
@@ -19,6 +20,8 @@ struct DoorTypesTest : ::testing::Test {
     void TearDown() override {
         SecurityDoorTypesResetForTests();
         HatchwayResetForTests();
+        g_frameworkPool = nullptr;
+        std::free(region);
     }
 };
 
@@ -36,14 +39,15 @@ TEST_F(DoorTypesTest, TheDefaultIsTheFirstRedslabTypeElseNone) {
     };
     for (const auto& c : cases) {
         SecurityDoorTypes_Flags = c.flags.data();
-        SecurityDoorTypes_Count = int32_t(c.flags.size());
+        SecurityDoorTypes_FlagCount = int32_t(c.flags.size());
+        SecurityDoorTypes_Count = 8;  // more names than flag words: only the flags are read
         SecurityDoor_DefaultType = 7;
         SecurityDoor_FindDefaultType();
         EXPECT_EQ(SecurityDoor_DefaultType, c.expected);
     }
     // No table loaded (the file could not be read): none.
     SecurityDoorTypes_Flags = nullptr;
-    SecurityDoorTypes_Count = 3;
+    SecurityDoorTypes_FlagCount = 3;
     SecurityDoor_DefaultType = 2;
     SecurityDoor_FindDefaultType();
     EXPECT_EQ(SecurityDoor_DefaultType, -1);
@@ -51,7 +55,7 @@ TEST_F(DoorTypesTest, TheDefaultIsTheFirstRedslabTypeElseNone) {
 
 TEST_F(DoorTypesTest, DoorsAndTheirManagerComeFromTheFrameworkPool) {
     constexpr uint32_t kBytes = 64 * 1024;
-    void* region = std::malloc(kBytes + 16);
+    region = std::malloc(kBytes + 16);
     MemoryManager pool{"Game"};
     uintptr_t cursor = reinterpret_cast<uintptr_t>(region);
     ASSERT_TRUE(pool.CarveRegion(&cursor, nullptr, kBytes));
@@ -73,6 +77,7 @@ TEST_F(DoorTypesTest, DoorsAndTheirManagerComeFromTheFrameworkPool) {
     auto* door = dynamic_cast<GizmoSecurityDoor*>(made);
     ASSERT_NE(door, nullptr);
     EXPECT_TRUE(inPool(door));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(door) % alignof(GizmoSecurityDoor), 0u);
     EXPECT_EQ(door->doorType, 4);
     EXPECT_FLOAT_EQ(door->position.y, 2.0f);
     EXPECT_EQ(door->angleY, 0x2000);
@@ -82,6 +87,4 @@ TEST_F(DoorTypesTest, DoorsAndTheirManagerComeFromTheFrameworkPool) {
     EXPECT_EQ(again, made);
     delete again;
     delete manager;
-    g_frameworkPool = nullptr;
-    std::free(region);
 }

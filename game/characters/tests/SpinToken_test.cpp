@@ -5,7 +5,7 @@
 #include "davade/pc/qoframetime.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/FlyParts.h"
-#include "game/characters/Cheats.h"
+#include "game/flow/AreaLoad.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/PartTouch.h"
 #include "game/flow/gameflow.h"
@@ -32,7 +32,7 @@ struct CoinPartTest : ::testing::Test {
         world.specials = specials;
         world.specialCount = 6;
         WorldInfo_Current = &world;
-        Cheats_VehicleArea = 0;
+        Area_IsVehicle = 0;
         GameFrameTime = 0.02f;
         Parts_ScriptedPart = &part;
     }
@@ -43,7 +43,7 @@ struct CoinPartTest : ::testing::Test {
         QoSeamsResetForTests();
         GameRandom_Reset();
         WorldInfo_Current = nullptr;
-        Cheats_VehicleArea = 0;
+        Area_IsVehicle = 0;
         GameFrameTime = 0.0f;
         CoinPart_ModelSlot = -1;
         QoFrameCount = 0;
@@ -94,7 +94,7 @@ TEST_F(CoinPartTest, WithoutGravityACoinFloatsForFiveSeconds) {
 
 TEST_F(CoinPartTest, TheTouchTestIsChosenAtSpawn) {
     Spawn();
-    Cheats_VehicleArea = 1;
+    Area_IsVehicle = 1;
     Parts_FlySpawnRecord.last.touchTest(&part);
     EXPECT_EQ(PartTouch_Record.mode, 1) << "spawned outside a vehicle area";
     Spawn();
@@ -128,7 +128,7 @@ TEST_F(CoinPartTest, ADrawAnswersTheBlinkStateWithOrWithoutAModel) {
     part.life = 3.0f;
     CoinPart_ModelSlot = -1;
     EXPECT_EQ(CoinPart_Draw(&part), 1);
-    CoinPart_ModelSlot = 4;  // the level's entry has no scene special: nothing drawn
+    CoinPart_ModelSlot = 4;  // the level's entry holds an empty handle: the draw refuses it
     EXPECT_EQ(CoinPart_Draw(&part), 1);
     part.life = 0.5f;
     QoFrameCount = 4;

@@ -1,8 +1,7 @@
 // libFuzzer target for the block records of push blocks in gizmo files of
-// section versions 1 to 9. The first byte chooses: bit 0 the byte order,
-// bits 1-4 the section version (1 to 9; 10 and up reads the version-9
-// record). The rest is the record, read through the binary stream. The
-// reader keeps to the block's two attached slots and its name fields stay
+// section versions 0 to 9. The first byte chooses: bit 0 the byte order,
+// bits 1-7 the section version (their value modulo 10). The rest is the record, read through the
+// binary stream. The reader keeps to the block's two attached slots and its name fields stay
 // terminated whatever the record says.
 // Built by tools/fuzz.sh with clang; not part of the normal build.
 #include <cstddef>
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static Level* level = new Level;
     const int32_t swap = data[0] & 1;
-    const int32_t version = 1 + ((data[0] >> 1) & 15);
+    const int32_t version = (data[0] >> 1) % 10;
     std::vector<uint8_t> bytes(data + 1, data + size);
     bytes.push_back(0);
     g_binFileSource = {kBinFileSourceMemory, bytes.data(), int64_t(bytes.size() - 1), nullptr};

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAlert.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -22,6 +24,9 @@
 #include "game/gizmos/LevelProp.h"
 
 namespace {
+
+// Warnings reported while a test runs.
+int32_t BlockShoveTestWarnings = 0;
 
 constexpr uint32_t kShovePoolBytes = 512 * 1024;
 
@@ -80,6 +85,7 @@ struct ShoveTest : ::testing::Test {
                 Gizmos_MakeSpecialObject(&specials, &scene, names[i].c_str(), nullptr, nullptr));
         QoSeamsResetForTests();
         CharAlertResetForTests();
+        BlastApplySeamsResetForTests();
         savedCamera = GameCam_Main;
         GameCam_Main.judderAmplitude = 0.0f;
     }
@@ -88,6 +94,8 @@ struct ShoveTest : ::testing::Test {
         g_binFileSwap = 0;
         QoSeamsResetForTests();
         CharAlertResetForTests();
+        BlastApplySeamsResetForTests();
+        QoReportResetForTests();
         GameCam_Main = savedCamera;
         PushBlocks_KindIndex = -1;
         CMListBase::SetDefaultNodePool(nullptr);
@@ -207,7 +215,7 @@ TEST_F(ShoveTest, OldRecordsReadWhatTheirVersionHolds) {
         {7, b21 | b24 | b18 | b26 | b27, 1, 3.0f, "", true},
         {8, b21 | b24 | b18 | b26 | b27, 1, 3.0f, "OldCrate", true},
     };
-    const uint32_t loaded = 0x1FF70000u & ~(1u << 23) & ~(1u << 20);
+    const uint32_t loaded = 0x1F6F0000u;  // bits 16-19, 21, 22 and 24-28
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         const int32_t v = c.version;
@@ -256,8 +264,11 @@ TEST_F(ShoveTest, LoadDataChoosesTheReaderByVersion) {
         int32_t version;
         int result;
         float setting1;
-    } cases[] = {{5, 0, 0.75f}, {9, 1, 0.25f}, {10, 1, 0.1f}};
+        int32_t warnings;  // a record of a version no reader knows is reported
+    } cases[] = {{5, 0, 0.75f, 0}, {9, 1, 0.25f, 0}, {10, 1, 0.1f, 1}};
+    QoSetWarningHook([](const char*) { ++BlockShoveTestWarnings; });
     for (const auto& c : cases) {
+        BlockShoveTestWarnings = 0;
         GizmoPushblock block;
         int result = -1;
         const ShoveWriter w = c.version == 9 ? V9Record(0, {}) : ShoveWriter{[] {
@@ -271,6 +282,7 @@ TEST_F(ShoveTest, LoadDataChoosesTheReaderByVersion) {
         Read(w, 0, [&] { result = block.LoadData(&world, c.version); });
         EXPECT_EQ(result, c.result) << c.version;
         EXPECT_FLOAT_EQ(block.setting1, c.setting1) << c.version;
+        EXPECT_EQ(BlockShoveTestWarnings, c.warnings) << c.version;
     }
 }
 
@@ -327,6 +339,8 @@ TEST_F(ShoveTest, APlayerPusherFeelsTheTargetComplete) {
     block.pusher = &pusher;
     GizmoPushblock_CompleteTarget(&block, 0);
     EXPECT_EQ(QoSeamCalls("Rumble_PadWeak"), 1) << "every pusher's pad rumbles";
+    EXPECT_EQ(BlastApply_Record.weakPad, 1);
+    EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
     EXPECT_EQ(GameCam_Main.judderAmplitude, 0.0f) << "only a player's camera judders";
     pusher.charFlags = kCharFlagPlayerControlled;
     GizmoPushblock_CompleteTarget(&block, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -125,10 +126,13 @@ TEST_F(LoadedFilesTest, SixteenFilesFillTheTable) {
 }
 
 TEST(SceneSpecialRefTest, AHandleIsFoundByNameAndKeptForItsScene) {
-    QoSceneSpecialEntry entries[2] = {{nullptr, "sign", nullptr}, {nullptr, "lamp", nullptr}};
+    const std::string longName(31, 'x');
+    QoSceneSpecialEntry entries[3] = {{nullptr, "sign", nullptr},
+                                      {nullptr, "lamp", nullptr},
+                                      {nullptr, longName.c_str(), nullptr}};
     QoScene scene = {};
     scene.specials = entries;
-    scene.specialCount = 2;
+    scene.specialCount = 3;
     WorldInfo world{};
     world.levelScene = &scene;
     SceneSpecialRef ref = {"LAMP", {}};
@@ -137,6 +141,11 @@ TEST(SceneSpecialRefTest, AHandleIsFoundByNameAndKeptForItsScene) {
     EXPECT_EQ(ref.handle.entry, &entries[1]);
     SceneSpecialRef missing = {"door", {}};
     EXPECT_EQ(Scene_ResolveSpecial(&missing, &world), 0);
+    // A name that fills the record has no terminator: only its first 31 count.
+    SceneSpecialRef full = {};
+    std::memset(full.name, 'x', sizeof(full.name));
+    EXPECT_EQ(Scene_ResolveSpecial(&full, &world), 1);
+    EXPECT_EQ(full.handle.entry, &entries[2]);
     // Set for this scene already: no lookup by name.
     ref.name[0] = 0;
     EXPECT_EQ(Scene_ResolveSpecial(&ref, &world), 1);

@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr uint32_t kWordPoolBytes = 512 * 1024;
+constexpr uint32_t kWordPiecesPoolBytes = 512 * 1024;
 
 // A gizmo that owns a word.
-struct WordGizmo : GizmoBase {
+struct WordPiecesGizmo : GizmoBase {
     SpellItWord* word = nullptr;
     void* GetSpellItRecord() override { return word; }
 };
 
-struct WordTest : ::testing::Test {
+struct WordPiecesTest : ::testing::Test {
     void* region = nullptr;
     MemoryManager pool{"Game"};
     std::vector<std::string> names;
@@ -37,11 +37,13 @@ struct WordTest : ::testing::Test {
     WorldInfo world{};
     SpellItWord word;
     std::vector<ZuboSpecial*> letters;
+    uint32_t seed = 0;
 
     void SetUp() override {
-        region = std::malloc(kWordPoolBytes + 16);
+        seed = QoRandGetSeed();
+        region = std::malloc(kWordPiecesPoolBytes + 16);
         uintptr_t cursor = reinterpret_cast<uintptr_t>(region);
-        ASSERT_TRUE(pool.CarveRegion(&cursor, nullptr, kWordPoolBytes));
+        ASSERT_TRUE(pool.CarveRegion(&cursor, nullptr, kWordPiecesPoolBytes));
         pool.Init();
         Game_Pool = &pool;
         g_frameworkPool = &pool;
@@ -68,6 +70,7 @@ struct WordTest : ::testing::Test {
         g_frameworkPool = nullptr;
         Game_Pool = nullptr;
         std::free(region);
+        QoRandSetSeed(seed);
     }
     void Fill(int32_t n) {
         ASSERT_TRUE(SpellItWord_SetCapacity(&word, n));
@@ -83,7 +86,7 @@ struct WordTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(WordTest, LinksShareTheWordAndTheLastTakesTheRest) {
+TEST_F(WordPiecesTest, LinksShareTheWordAndTheLastTakesTheRest) {
     Fill(10);
     SpellItLink links[3] = {};
     for (SpellItLink& l : links)
@@ -105,7 +108,7 @@ TEST_F(WordTest, LinksShareTheWordAndTheLastTakesTheRest) {
     SpellItLink_Detach(&stranger);
 }
 
-TEST_F(WordTest, AWordHoldsNoMoreLettersThanItsCapacity) {
+TEST_F(WordPiecesTest, AWordHoldsNoMoreLettersThanItsCapacity) {
     Fill(2);
     EXPECT_FALSE(SpellItWord_AddLetter(&word, letters[2]));
     EXPECT_EQ(word.count, 2);
@@ -114,9 +117,11 @@ TEST_F(WordTest, AWordHoldsNoMoreLettersThanItsCapacity) {
     EXPECT_EQ(word.letters, nullptr);
     EXPECT_EQ(word.count, 0);
     EXPECT_FALSE(SpellItWord_AddLetter(&word, letters[0]));
+    EXPECT_FALSE(SpellItWord_SetCapacity(&word, 0x10000001)) << "the pool size would overflow";
+    EXPECT_EQ(word.letters, nullptr);
 }
 
-TEST_F(WordTest, ALinkThrowsItsLettersFromItsOwnerOnceEach) {
+TEST_F(WordPiecesTest, ALinkThrowsItsLettersFromItsOwnerOnceEach) {
     Fill(4);
     const QoVec owner = {3.0f, 4.0f, 5.0f};
     SpellItLink a = {}, b = {};
@@ -156,7 +161,7 @@ TEST_F(WordTest, ALinkThrowsItsLettersFromItsOwnerOnceEach) {
     SpellItLink_Detach(&b);
 }
 
-TEST_F(WordTest, NothingIsPlacedWithoutAWorldOrItsSpecialList) {
+TEST_F(WordPiecesTest, NothingIsPlacedWithoutAWorldOrItsSpecialList) {
     Fill(3);
     SpellItWord_Place(&word, nullptr, nullptr);
     EXPECT_EQ(word.freeCount, 3);
@@ -167,7 +172,7 @@ TEST_F(WordTest, NothingIsPlacedWithoutAWorldOrItsSpecialList) {
         EXPECT_EQ(word.letters[i].placement, nullptr);
 }
 
-TEST_F(WordTest, AddingALinkTakesEveryLetterBack) {
+TEST_F(WordPiecesTest, AddingALinkTakesEveryLetterBack) {
     Fill(3);
     SpellItWord_Place(&word, &world, nullptr);
     EXPECT_EQ(word.freeCount, 0);
@@ -183,7 +188,7 @@ TEST_F(WordTest, AddingALinkTakesEveryLetterBack) {
     SpellItLink_Detach(&link);
 }
 
-TEST_F(WordTest, PlacedLettersShowAndHide) {
+TEST_F(WordPiecesTest, PlacedLettersShowAndHide) {
     Fill(2);
     SpellItWord_Place(&word, &world, nullptr);
     SpellItWord_SetVisible(&word, 0);
@@ -193,7 +198,7 @@ TEST_F(WordTest, PlacedLettersShowAndHide) {
     EXPECT_NE(letters[0]->flags & kZuboSpecialShown, 0);
 }
 
-TEST_F(WordTest, ACopyPlacementHidesTheLetterAndGoesWithItsRecord) {
+TEST_F(WordPiecesTest, ACopyPlacementHidesTheLetterAndGoesWithItsRecord) {
     QoMtx at;
     QoMtxSetIdentity(&at);
     at.m[3][1] = 6.0f;
@@ -208,9 +213,21 @@ TEST_F(WordTest, ACopyPlacementHidesTheLetterAndGoesWithItsRecord) {
     EXPECT_EQ(record->placed->bodyActive, 1);
     SpellItPlacement_Release(record, 1);
     EXPECT_EQ(specials.Count(), before) << "a physics letter's copy is deleted";
+    EXPECT_NE(letters[0]->flags & kZuboSpecialShown, 0);
+
+    // A letter without a body keeps its copy, which no longer points at the freed record.
+    letters[1]->hasBody = 0;
+    letters[1]->flags |= kZuboSpecialShown;
+    record = SpellItPlacement_Create(&specials, letters[1], &at, 1);
+    ASSERT_NE(record, nullptr);
+    ZuboSpecial* copy = record->placed;
+    SpellItPlacement_Release(record, 1);
+    EXPECT_EQ(specials.Count(), before + 1);
+    EXPECT_EQ(copy->owner, nullptr);
+    EXPECT_NE(letters[1]->flags & kZuboSpecialShown, 0);
 }
 
-TEST_F(WordTest, RenamingDetachesUntilResolved) {
+TEST_F(WordPiecesTest, RenamingDetachesUntilResolved) {
     Fill(2);
     SpellItLink link = {};
     SpellItLink_SetWord(&link, &word);
@@ -226,7 +243,7 @@ TEST_F(WordTest, RenamingDetachesUntilResolved) {
     GizmoSet set = {};
     GizmoManager manager(&world, 4);
     auto* plain = new GizmoBase;
-    auto* owner = new WordGizmo;
+    auto* owner = new WordPiecesGizmo;
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(owner, nullptr);
     QoStrNCpy(plain->name, "holesign", kGizmoNameSize);
@@ -238,19 +255,21 @@ TEST_F(WordTest, RenamingDetachesUntilResolved) {
     world.gizmos = &set;
     SpellItLink_SetName(&link, "HoleSign");
     SpellItLink_Resolve(&link, &world);
-    EXPECT_EQ(SpellItLink_GetWord(&link), &word) << "the first of that name with a word";
+    EXPECT_EQ(SpellItLink_GetWord(&link), nullptr) << "the first of that name has no word";
+    manager.gizmos.Remove(plain);
+    SpellItLink_Resolve(&link, &world);
+    EXPECT_EQ(SpellItLink_GetWord(&link), &word);
     EXPECT_EQ(word.linkCount, 1);
     SpellItLink_SetName(&link, "none");
     SpellItLink_Resolve(&link, &world);
     EXPECT_EQ(SpellItLink_GetWord(&link), nullptr);
-    manager.gizmos.Remove(plain);
     manager.gizmos.Remove(owner);
     delete plain;
     delete owner;
     world.gizmos = nullptr;
 }
 
-TEST_F(WordTest, DetachingAllLinksLeavesThemWithoutAWord) {
+TEST_F(WordPiecesTest, DetachingAllLinksLeavesThemWithoutAWord) {
     Fill(2);
     SpellItLink a = {}, b = {};
     SpellItLink_SetWord(&a, &word);
@@ -260,4 +279,18 @@ TEST_F(WordTest, DetachingAllLinksLeavesThemWithoutAWord) {
     EXPECT_EQ(word.head, nullptr);
     EXPECT_EQ(a.word, nullptr);
     EXPECT_EQ(b.word, nullptr);
+}
+
+TEST_F(WordPiecesTest, AddingALinkToAnotherWordTakesItFromTheFirst) {
+    Fill(2);
+    SpellItWord other;
+    SpellItLink link = {};
+    SpellItLink_SetWord(&link, &word);
+    SpellItWord_AddLink(&other, &link);
+    EXPECT_EQ(SpellItLink_GetWord(&link), &other);
+    EXPECT_EQ(word.linkCount, 0);
+    EXPECT_EQ(word.head, nullptr);
+    EXPECT_EQ(other.linkCount, 1);
+    SpellItLink_Detach(&link);
+    EXPECT_EQ(other.linkCount, 0);
 }
