@@ -173,6 +173,9 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
     w->surfaceCopy = w->layerCopy = nullptr;
     w->pulses = nullptr;
+    w->lightning = nullptr;
+    w->backdrop = nullptr;
+    w->rails = nullptr;
     w->partList = nullptr;
     w->sfxSlot = nullptr;
     w->sfxEmitters = nullptr;

@@ -53,6 +53,7 @@
 #include "game/levels/SkyFlash.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/TimedCourse.h"
+#include "game/levels/TrackRide.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -359,6 +360,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     GuiParticlePages_Free();
     if (level && (level->flags2 & kLevelFlag2BuiltByBuilder))
         Builder_FreePieces(world);
+    Rails_Release(world->rails);
     CharAnims_ReleaseLevel(world);
     if (world->charModels) {
         CharModels_ReleaseLevel(world);

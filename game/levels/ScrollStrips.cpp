@@ -178,9 +178,11 @@ bool Backdrop_PlatformMatch(QoFPar* reader) {
 }
 
 void Backdrop_Load(WorldInfo* world, const char* levelText) {
-    if (!world || !levelText || !world->levelScene)
+    if (!world)
         return;
     world->backdrop = nullptr;
+    if (!levelText || !world->levelScene)
+        return;
     const int32_t length = world->levelTextLength > 0
                                ? std::min(world->levelTextLength, kLevelTextSectionLength)
                                : kLevelTextSectionLength;

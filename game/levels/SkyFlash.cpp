@@ -214,8 +214,10 @@ void Lightning_Update(LightningController* c) {
             if (cue.done || float(cue.frame) > frame)
                 continue;
             cue.done = 1;
-            if (QoSpecialExists(&cue.special))
+            if (QoSpecialExists(&cue.special)) {
+                SkyFlash_hide(&c->current);  // the bolt of a flash running now
                 c->current = cue.special;
+            }
             if (QoSpecialExists(&c->current))
                 QoSpecialSetVisible(&c->current, 1, 0);
             c->flashTimer = kLightningFlashSeconds;

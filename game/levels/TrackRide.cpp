@@ -86,14 +86,17 @@ RailsRecord* Rails_Create(WorldInfo* world, int32_t minecartType) {
     const int32_t capacity = world->level ? world->level->maxRailCreatures : 0;
     if (capacity <= 0)
         return nullptr;
+    const uintptr_t start = world->arenaCursor;
     auto* rails = static_cast<RailsRecord*>(
         ArenaAlloc16(&world->arenaCursor, &world->arenaEnd, sizeof(RailsRecord)));
     if (!rails)
         return nullptr;
     auto* entries = static_cast<RailEntry*>(ArenaAlloc16(
         &world->arenaCursor, &world->arenaEnd, uint32_t(sizeof(RailEntry)) * uint32_t(capacity)));
-    if (!entries)
+    if (!entries) {
+        world->arenaCursor = start;  // the record alone is of no use
         return nullptr;
+    }
     rails->entries = entries;
     rails->capacity = int16_t(capacity);
     rails->used = 0;
@@ -119,6 +122,15 @@ void Rails_Reset(RailsRecord* rails) {
         e.riderType = kept.riderType;
         e.cartType = kept.cartType;
         e.flags = kept.flags & kRailInUse;
+    }
+}
+
+void Rails_Release(RailsRecord* rails) {
+    if (!rails || !rails->entries)
+        return;
+    for (int32_t i = 0; i < std::min(rails->used, rails->capacity); ++i) {
+        TrackRide_freeInstance(&rails->entries[i].riderPlayer);
+        TrackRide_freeInstance(&rails->entries[i].cartPlayer);
     }
 }
 
@@ -290,6 +302,8 @@ int32_t Minecart_Update(GameObject* ch) {
     if ((e.flags & kRailLocked) && e.offset > kTrackRideFallOffset)
         e.flags |= kRailFalling;
     ch->charFlags |= kCharFlagRiding;
+    // The matrix pass draws a rider from the override matrix set below.
+    ch->matrixMode = 5;
 
     if (!QoSpecialExists(&e.track))
         return 1;
@@ -314,9 +328,9 @@ int32_t Minecart_Update(GameObject* ch) {
     if (QoSpecialIsVisible(&e.track)) {
         e.railPos = {m.m[3][0], m.m[3][1], m.m[3][2]};
         if (e.flags & kRailFalling)
-            m.m[3][1] = ch->world.m[3][1] + ch->vel.y * dt;
+            m.m[3][1] = ch->overrideMtx.m[3][1] + ch->vel.y * dt;
     }
-    ch->world = m;
+    ch->overrideMtx = m;
     const QoVec t = {m.m[3][0], m.m[3][1], m.m[3][2]};
     if (dt > 0.0f)
         ch->vel = {(t.x - ch->pos.x) / dt, (t.y - ch->pos.y) / dt, (t.z - ch->pos.z) / dt};

@@ -70,6 +70,9 @@ extern float Rails_SpeedValue;
 // buffer; none (world->rails null) for 0 or no room.
 RailsRecord* Rails_Create(WorldInfo* world, int32_t minecartType);
 void Rails_Reset(RailsRecord* rails);
+// Frees the instances every entry below `used` still holds, in use or
+// dropped; run when the level goes.
+void Rails_Release(RailsRecord* rails);
 // The entry taken for the character, -1 when none is free (nothing changes).
 int32_t Rails_Attach(RailsRecord* rails, GameObject* ch, int32_t cartType);
 // Frees the entry's instances and switches the character back to its type;

@@ -64,6 +64,11 @@ namespace content {
 
 namespace {
 
+// What a "special" line's animation may hold: the frames of one loop and
+// the points it passes through after its start.
+constexpr int32_t kLevelSpecialMaxFrames = 3000;
+constexpr int32_t kLevelSpecialMaxPoints = 32;
+
 constexpr KeywordRule kLevelRules[] = {
     {"folder", 1, 1, false},               // the folder below levels/
     {"file", 1, 1, false},                 // the file stem of every level file
@@ -83,14 +88,10 @@ constexpr KeywordRule kLevelRules[] = {
     {"path", 4, 1 + 3 * 64, false, true},  // name, then 1 to 64 points x y z (camera scene)
     {"socks", 1, 24, false, true},         // a line of the "socks" section
     {"section", 2, 64, false, true},       // section name, then a line of that section
-    {"special", 7, 7 + 1 + 3 * 32, false, true},  // name x y z width height depth texture,
-                                                  // then frames and 1 to 32 points x y z
+    {"special", 8, 8 + 1 + 3 * kLevelSpecialMaxPoints, false, true},  // name x y z width height
+                                                                      // depth texture, then frames
+                                                                      // and 1 to 32 points x y z
 };
-
-// What a "special" line's animation may hold: the frames of one loop and
-// the points it passes through after its start.
-constexpr int32_t kLevelSpecialMaxFrames = 3000;
-constexpr int32_t kLevelSpecialMaxPoints = 32;
 
 // A pulse's beam: a bar of this width and height running along +z from its
 // point, drawn as a named special that the "pulses" section switches.
@@ -717,7 +718,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 return false;
             if (named(l.words[0]))
                 return fail(l.at, "a second special \"" + l.words[0] + "\"");
-            LevelSpecial s{l.words[0], {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, l.words[7]};
+            LevelSpecial s{l.words[0], {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, l.words[7], 0, {}};
             if (l.words.size() > 8) {
                 const size_t count = l.words.size() - 9;
                 float frames = 0;

@@ -537,8 +537,15 @@ TEST_F(WorldInfoLoadTest, LevelTextSections) {
     QoSeamsResetForTests();
     LevelEditorResetForTests();
     Prepare(0);
+    // What a level loaded before left in the record goes.
+    world.lightning = reinterpret_cast<LightningController*>(&world);
+    world.backdrop = reinterpret_cast<BackdropRecord*>(&world);
+    world.rails = reinterpret_cast<RailsRecord*>(&world);
     WorldInfo_Load(&world);
     EXPECT_EQ(world.levelTextLength, 9);
+    EXPECT_EQ(world.lightning, nullptr);
+    EXPECT_EQ(world.backdrop, nullptr);
+    EXPECT_EQ(world.rails, nullptr);
     const Names all = Seams();
     // The equivalent objects have their own reader, not the section stand-in.
     EXPECT_EQ(QoSeamCalls("equivalentobjects"), 0);

@@ -160,9 +160,12 @@ TEST_F(ScrollStripsTest, PlatformTagsAndLimitsChooseWhatIsRead) {
     std::string lines =
         "backdrop_start PC XBOX\nobj b\nvelz 3\nbackdrop_end\n"
         "backdrop_start PC ZOD\n";
-    for (int32_t i = 0; i < 13; ++i)
+    for (int32_t i = 0; i < 13; ++i) {
         lines += i == 12 ? "obj c\n" : "obj a\n";
-    lines += "followed_by b\nbackdrop_end\n";
+        if (i == 5)
+            lines += "followed_by a\n";
+    }
+    lines += "backdrop_end\n";
     for (int32_t i = 0; i < 8; ++i)
         lines += "backdrop_start\nobj b\nvely " + std::to_string(i + 1) + "\nbackdrop_end\n";
     BackdropRecord* b = Load(lines);
@@ -173,9 +176,11 @@ TEST_F(ScrollStripsTest, PlatformTagsAndLimitsChooseWhatIsRead) {
     EXPECT_EQ(g.objectCount, 12);  // the 13th "obj" is ignored
     EXPECT_FLOAT_EQ(g.velocity.z, 0.0f) << "the PC block is skipped";
     EXPECT_FLOAT_EQ(g.velocity.x, -1.0f);
-    EXPECT_EQ(g.objects[0].followedCount, 0);
-    // The follow line belongs to the current object of pass 2: the first "a".
-    EXPECT_EQ(g.objects[0].followedCount + g.objects[11].followedCount, 0);
+    // Pass 2 makes the group's first "a" current for every "obj a" line: the
+    // link after the sixth lands on the first, not on the sixth object read.
+    EXPECT_EQ(g.objects[5].followedCount, 0);
+    ASSERT_EQ(g.objects[0].followedCount, 1);
+    EXPECT_EQ(g.objects[0].followedBy[0], &g.objects[0]);
     EXPECT_FLOAT_EQ(b->groups[7].velocity.y, 7.0f) << "the ninth block is ignored";
 }
 
@@ -209,6 +214,10 @@ TEST_F(ScrollStripsTest, ThePoolOfThirtyTwoRunsOut) {
 TEST_F(ScrollStripsTest, NothingWithoutSceneSectionOrRoom) {
     world.levelScene = nullptr;
     EXPECT_EQ(Load("backdrop_start\nobj a\nbackdrop_end\n"), nullptr);
+    // Nor does a record an earlier level left stay.
+    world.backdrop = reinterpret_cast<BackdropRecord*>(arena.get());
+    Backdrop_Load(&world, text.c_str());
+    EXPECT_EQ(world.backdrop, nullptr);
     world.levelScene = &scene;
     text = "<other>\n</other>\n";
     Backdrop_Load(&world, text.c_str());

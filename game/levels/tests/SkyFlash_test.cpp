@@ -249,6 +249,17 @@ TEST_F(SkyFlashTest, CutsceneCuesFlashTheirBoltOnceAtTheirFrame) {
     for (int32_t i = 0; i < 5; ++i)
         Lightning_Update(c);
     EXPECT_FALSE(c->cues[0].done);
+    // A cue firing during a random flash hides that flash's bolt.
+    Lightning_StartStrike(c, false, false);
+    for (int32_t i = 0; i < 100 && !Shown(0); ++i)
+        Lightning_Update(c);
+    ASSERT_TRUE(Shown(0));
+    list[1].playing = 1;
+    list[1].frame = 45.0f;
+    Lightning_Update(c);
+    EXPECT_TRUE(c->cues[0].done);
+    EXPECT_TRUE(Shown(2));
+    EXPECT_FALSE(Shown(0));
 }
 
 TEST_F(SkyFlashTest, AutomaticStrikesWithoutBoltsStillFlashTheScreen) {

@@ -11,7 +11,11 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/ExplosionTypes.h"
+#include "dovidaz/charsys/CharDef.h"
+#include "dovidaz/charsys/CharInst.h"
+#include "dovidaz/charsys/tests/charsys_test_pools.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
@@ -136,6 +140,12 @@ TEST_F(TrackRideTest, NoRecordWithoutRailCreatures) {
     EXPECT_EQ(Make(0), nullptr);
     EXPECT_EQ(world.rails, nullptr);
     EXPECT_EQ(Minecart_Update(&chars[0]), 0);
+    // Room for the record but not its entries: the buffer is left as it was.
+    const uintptr_t end = world.arenaEnd;
+    world.arenaEnd = world.arenaCursor + 64;
+    EXPECT_EQ(Make(1), nullptr);
+    EXPECT_EQ(world.arenaCursor, reinterpret_cast<uintptr_t>(arena.get()));
+    world.arenaEnd = end;
     // A record, but a character whose type does not ride rails.
     ASSERT_NE(Make(1), nullptr);
     data.flagWords[1] = 0;
@@ -214,8 +224,10 @@ TEST_F(TrackRideTest, OffsetsSettleAndNeverFallBelowZero) {
     EXPECT_GT(Ride(player, 100), 10.0f);
     pad.stickY = 0.0f;
 
-    // Computer riders: one behind the first player drops further back than
-    // one ahead of it.
+    // Computer riders. Each frame the offset eases towards +-40 and only then
+    // towards 12 (behind the first player) or 9 (ahead), so it settles well
+    // away from 12 and 9; this pins only that one behind settles further back
+    // than one ahead, neither goes below 0, and the settled offset holds.
     PlayerCharacters[0] = &player;
     player.pos = {0.0f, 0.0f, 0.0f};
     GameObject& behind = chars[1];
@@ -285,12 +297,24 @@ TEST_F(TrackRideTest, TheRideFollowsTheTrackAndRunsOntoThePreviousOne) {
     e.offset = 6.0f;
     Minecart_Update(&c);
     EXPECT_NEAR(c.pos.x, 29.0f - e.offset, 0.01f);
+    // Drawn from the track's matrix, turned half a turn.
+    EXPECT_EQ(c.matrixMode, 5);
+    EXPECT_NEAR(c.overrideMtx.m[3][0], c.pos.x, 0.01f);
+    EXPECT_NEAR(c.overrideMtx.m[2][2], -1.0f, 0.01f);
     EXPECT_NEAR(e.railPos.x, c.pos.x, 0.01f);
     EXPECT_NEAR(c.prevPos.x, 0.0f, 0.01f);
     EXPECT_NEAR(c.vel.x, c.pos.x / kTrackRideDt, 0.5f);
     // The turned matrix faces back along z: heading half a turn.
     EXPECT_EQ(c.heading, 0x8000);
     EXPECT_EQ(c.targetHeading, 0x8000);
+    // A falling cart drops from the height it was drawn at.
+    e.flags |= kRailFalling;
+    c.overrideMtx.m[3][1] = 5.0f;
+    c.vel.y = -3.0f;
+    e.offset = 6.0f;
+    Minecart_Update(&c);
+    EXPECT_NEAR(c.pos.y, 5.0f - 3.0f * kTrackRideDt, 0.01f);
+    e.flags &= ~kRailFalling;
     // Past the start of "now": on "before", from its end.
     tracks[0].time = 3.0f;
     e.offset = 6.0f;
@@ -324,6 +348,53 @@ TEST_F(TrackRideTest, LeaningOrFastCartsThrowSparksFromTheirWheels) {
     e.offsetTarget = 5.0f;
     Minecart_Effects(rails, 0, &chars[0]);
     EXPECT_EQ(Rumble_Record.falloffCalls, 2);
+}
+
+// With the character system's pools: the instances the entries hold.
+class TrackRidePoolTest : public CharSysPoolsTest<TrackRideTest> {
+protected:
+    TrackRidePoolTest() : CharSysPoolsTest("track ride tests", "track ride tests: framework") {}
+    void SetUp() override {
+        TrackRideTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x40000, 16));
+        ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x40000));
+        CharInstResetForTests();
+    }
+    void TearDown() override {
+        CharInst_FreeAll();
+        CharInstResetForTests();
+        ResetCharSysAndFramework();
+        TrackRideTest::TearDown();
+    }
+    CharDef def{};
+};
+
+// The level's release frees both players' instances of every entry taken,
+// also of one whose rider left the world (no longer in use).
+TEST_F(TrackRidePoolTest, ReleaseFreesTheInstancesOfEveryEntryTaken) {
+    RailsRecord* rails = Make(3);
+    ASSERT_NE(rails, nullptr);
+    ASSERT_EQ(Rails_Attach(rails, &chars[0], -1), 0);
+    ASSERT_EQ(Rails_Attach(rails, &chars[1], -1), 1);
+    const auto give = [&] {
+        for (int32_t i = 0; i < 2; ++i)
+            for (CharAnimPlayer* p :
+                 {&rails->entries[i].riderPlayer, &rails->entries[i].cartPlayer})
+                ASSERT_NE(p->instance = Char_NewInstance(&chars[i], &def), nullptr);
+    };
+    for (int32_t round = 0; round < 2; ++round) {  // settles the pool's blocks
+        give();
+        Rails_Release(rails);
+    }
+    const std::vector<uintptr_t> before = PoolState();
+    give();
+    rails->entries[1].flags &= ~kRailInUse;
+    ASSERT_EQ(g_charInstList.Count(), 4);
+    Rails_Release(rails);
+    EXPECT_EQ(g_charInstList.Count(), 0);
+    EXPECT_EQ(PoolState(), before);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(rails->entries[i].cartPlayer.instance, nullptr) << i;
 }
 
 }  // namespace

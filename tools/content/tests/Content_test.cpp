@@ -93,6 +93,13 @@ std::string ContentBytes(const char (&s)[N]) {
     return std::string(s, N - 1);
 }
 
+std::string ContentRepeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
 TEST(ContentParse, BadLinesGiveFileLineAndReason) {
     struct Case {
         std::string text;
@@ -214,6 +221,10 @@ TEST(ContentBuild, BadBlockLinesGiveFileLineAndReason) {
          "d.txt:8: missing words: \"section\" takes at least 2 words, not 1"},
         {level + " loose b 0 0 0 1 1 t\n special B 0 0 0 1 1 1 t\nend\n",
          "d.txt:9: a second special \"B\""},
+        {level + " special s 0 0 0 1 1 1\nend\n",
+         "d.txt:8: missing words: \"special\" takes at least 8 words, not 7"},
+        {level + " special s 0 0 0 1 1 1 t 30" + ContentRepeat(" 1 2 3", 33) + "\nend\n",
+         "d.txt:8: extra words: \"special\" takes at most 105 words, not 108"},
         {level + " special s 0 0 0 1 0 1 t\nend\n",
          "d.txt:8: a size of \"special\" is from above 0 to 10000 m"},
         {level + " special s 0 0 0 1 1 1 t 1 0 0 1\nend\n",
