@@ -21,6 +21,11 @@ bool QoPrimMtlCreate(QoPrimMtlManager* manager, QoPrimMtlHandle* holder, int32_t
         return false;
     *holder = QoPrimMtlHandle{};
     QoPrimMtlManager* m = PrimMtl_manager(manager);
+    if (m != &QoPrimMtls) {
+        // A release unlists its holder from the engine's manager alone.
+        QO_WARNING("QoPrimMtlCreate: only the engine's prim manager lists materials");
+        return false;
+    }
     if (m->count < 0 || m->count >= kQoPrimMtlManagerCapacity) {
         QO_WARNING("QoPrimMtlCreate: the prim manager holds %d materials", m->count);
         return false;

@@ -24,7 +24,8 @@ extern QoPrimMtlManager QoPrimMtls;
 // `settings` (red, green and blue scales; null: 1, 1, 1), with the blend mode
 // (QoRndrSetBlendMode's modes: 0 opaque, 1 alpha, 2 additive, 3 subtractive),
 // and lists the holder in the manager. False, the holder emptied, when the
-// holder is null, the manager is full or the material system has no room.
+// holder is null, the manager is not the engine's, the manager is full or the
+// material system has no room.
 bool QoPrimMtlCreate(QoPrimMtlManager* manager, QoPrimMtlHandle* holder, int32_t textureHandle,
                      int32_t blendMode, const float* settings);
 // Takes the holder off the manager's list (the material stays); nothing when

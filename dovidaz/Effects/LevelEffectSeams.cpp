@@ -17,6 +17,5 @@ LEVEL_EFFECT_SEAM(EffectPlacements_Release)
 LEVEL_EFFECT_SEAM(Particles_ReleaseLevel)
 LEVEL_EFFECT_SEAM(EffectPlacements_Free)
 LEVEL_EFFECT_SEAM(Particles_ReleaseFrontEndSlots)
-LEVEL_EFFECT_SEAM(Ripples_Release)
 LEVEL_EFFECT_SEAM(PostFilter_ReleaseLevel)
 #undef LEVEL_EFFECT_SEAM

@@ -3,8 +3,8 @@
 // particle systems bound to the camera scene, the particle and effect set
 // selections, the effect placements, the level lighting (RTL) start, and the
 // releases of the VFX, the particle systems, the effect placements, the
-// front end's kept slots, the lightning, the ripples and the post filter's
-// level data. Each call notes itself in the seam log (davade/qocore/qoseams.h).
+// front end's kept slots, the lightning and the post filter's level data.
+// Each call notes itself in the seam log (davade/qocore/qoseams.h).
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,4 @@ void EffectPlacements_Release();
 void Particles_ReleaseLevel();
 void EffectPlacements_Free();
 void Particles_ReleaseFrontEndSlots();
-void Ripples_Release();
 void PostFilter_ReleaseLevel();

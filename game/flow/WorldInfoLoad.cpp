@@ -478,6 +478,7 @@ bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
         s.archivePlaced = 0;
     }
     WorldLoad_dropPooled(w);
+    RippleEffects_Free(w);  // their materials and textures are not in the arena
     WorldInfo_ClearLoaded(w);
     w->loading = 0;
     // A background load leaves the played level's words alone.

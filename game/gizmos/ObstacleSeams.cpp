@@ -1,5 +1,6 @@
 #include "game/gizmos/ObstacleSeams.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
 #include "game/flow/gameflow.h"
@@ -23,9 +24,12 @@ GizmoObstacle* Obstacles_FindByName(WorldInfo* world, const char* name) {
 }
 
 GizmoObstacle* Obstacles_Add(const char* name, const QoHSpecial* special) {
-    if (!name || std::strlen(name) >= sizeof(GizmoObstacle::name) ||
-        Obstacles_Count >= kGizmoObstacles)
+    if (!name || std::strlen(name) >= sizeof(GizmoObstacle::name))
         return nullptr;
+    if (Obstacles_Count >= kGizmoObstacles) {
+        QO_WARNING("Obstacles_Add: no room for ''%.64s'' (%d obstacles)", name, kGizmoObstacles);
+        return nullptr;
+    }
     GizmoObstacle& o = Obstacles_Table[Obstacles_Count++];
     o = GizmoObstacle{};
     std::memcpy(o.name, name, std::strlen(name) + 1);

@@ -16,7 +16,7 @@ struct GameObject;
 struct WorldInfo;
 
 struct GizmoObstacle {
-    char name[32];
+    char name[64];       // as long as the names the level text can give
     QoHSpecial special;  // the scene special that shows it; may be empty
     QoMtx base;          // its placed matrix (offsets are added to it)
     QoMtx matrix;        // its current matrix
@@ -29,7 +29,7 @@ struct GizmoObstacle {
     GameObject* setOffBy;  // the character that set its outputs off
     int32_t forwardCalls, backwardCalls, snapCalls;
 };
-constexpr int32_t kGizmoObstacles = 96;
+constexpr int32_t kGizmoObstacles = 384;  // four races of 16 gates of 5 objects, and more
 extern GizmoObstacle Obstacles_Table[kGizmoObstacles];
 extern int32_t Obstacles_Count;
 
@@ -39,7 +39,7 @@ extern int32_t Obstacles_Count;
 // there is neither or the name is null.
 GizmoObstacle* Obstacles_FindByName(WorldInfo* world, const char* name);
 // A new obstacle of that name shown by the special (placed at its matrix);
-// null when the table is full or the name is too long.
+// null when the table is full (with a warning) or the name is too long.
 GizmoObstacle* Obstacles_Add(const char* name, const QoHSpecial* special);
 
 void GizmoObstacle_PlayForward(GizmoObstacle* o);

@@ -386,7 +386,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     world->rails = nullptr;
     if (world->builderLevel)
         BuilderTerrain_Release(world);
-    Ripples_Release();
+    Ripples_ResetPool(Ripples_Pool);  // no ripple keeps a material freed below
     RippleEffects_Free(world);
     world->gateRaces = nullptr;
     Obstacles_LevelRelease();

@@ -693,8 +693,10 @@ void GateRace_Advance(WorldInfo* world, GateRace* r) {
     const int32_t passed = r->currentGate;
     if (passed > 0 && passed < count) {
         GateRaceGate& g = r->gates[passed];
-        for (GizmoObstacle* o : g.objects)
+        for (GizmoObstacle* o : g.objects) {
             GizmoObstacle_SetVisible(o, 0);
+            GizmoObstacle_SetActive(o, 0);
+        }
         GizmoObstacle_SetActive(g.prox, 0);
     }
     r->currentGate = int8_t(r->currentGate + 1);

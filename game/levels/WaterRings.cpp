@@ -212,8 +212,8 @@ RippleNode* Ripples_Add(RipplePool* pool, const QoMtx* matrix, float startRadius
 
 void Ripples_Remove(RipplePool* pool, RippleNode* node) {
     if (!pool || !node || !pool->activeHead || node < pool->nodes ||
-        node >= pool->nodes + pool->capacity || !node->next)
-        return;
+        node >= pool->nodes + pool->capacity || !node->next || !node->material)
+        return;  // a free node is linked too, but carries no material
     if (pool->recycle == node)
         pool->recycle = node->next != node ? node->next : nullptr;
     WaterRings_unlink(&pool->activeHead, node);
@@ -269,7 +269,7 @@ void Ripples_Draw(RipplePool* pool) {
                                        {-r, 0, 0, 0, 0, 0, c, 0, 0},
                                        {r, 0, 0, 0, 0, 0, c, 1, 1},
                                        {0, -r, 0, 0, 0, 0, c, 1, 0}};
-        GameDraw.strip(verts, 4, &node->matrix, node->material);
+        GameDraw.verts(verts, 4, &node->matrix, node->material);
     }
 }
 
@@ -314,6 +314,11 @@ void RippleEffects_Load(WorldInfo* world, const char* levelText) {
         QoFParInterpretWordArg(r, &ctx);
     }
     QoFParClose(r);
+    // A role named in a block that was then discarded points past the types.
+    if (world->rippleWaterIndex >= ctx.accepted)
+        world->rippleWaterIndex = -1;
+    if (world->rippleForceFieldIndex >= ctx.accepted)
+        world->rippleForceFieldIndex = -1;
     if (ctx.accepted == 0)
         return;
     world->rippleTypes = types;

@@ -112,8 +112,9 @@ bool GameDraw_exists(const QoHSpecial* h) { return h && QoSpecialExists(h); }
 }  // namespace
 
 constexpr GameDrawCalls kGameDrawEngine = {
-    GameDraw_engineSpecial, QoRndrDrawInstanceFaded, QoRndrBeginReflection, QoRndrEndReflection,
-    QoRndrEnableTint,       QoPrimTexRect,           GameDraw_engineRibbon, QoPrimStripMtx};
+    GameDraw_engineSpecial, QoRndrDrawInstanceFaded, QoRndrBeginReflection,
+    QoRndrEndReflection,    QoRndrEnableTint,        QoPrimTexRect,
+    GameDraw_engineRibbon,  QoPrimStripMtx,          QoPrimDrawVerts};
 constinit GameDrawCalls GameDraw = kGameDrawEngine;
 constinit HeldModelOptionsRecord HeldModelOptions = {};
 constinit HeldModelPendingRecord HeldModelPending = kGameDrawNoPending;

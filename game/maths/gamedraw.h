@@ -38,6 +38,9 @@ struct GameDrawCalls {
                       float maxLength, float taperLength, float vSkew);
     int32_t (*strip)(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
                      QoMaterial* material);
+    // A coloured, textured vertex list placed by the matrix (QoPrimDrawVerts).
+    int32_t (*verts)(const QoPrimVertex* verts, int32_t count, const QoMtx* matrix,
+                     QoMaterial* material);
 };
 extern GameDrawCalls GameDraw;
 // The engine's calls.

@@ -73,6 +73,12 @@ TEST_F(PrimMtlTest, CreateSetsTheMaterialAndListsTheHolder) {
 
 TEST_F(PrimMtlTest, AFullManagerOrNoHolderMakesNothing) {
     EXPECT_FALSE(QoPrimMtlCreate(nullptr, nullptr, 0, 1, nullptr));
+    // A release unlists from the engine's manager alone: no other lists one.
+    QoPrimMtlManager own{};
+    QoPrimMtlHandle mine{};
+    EXPECT_FALSE(QoPrimMtlCreate(&own, &mine, 0, 1, nullptr));
+    EXPECT_EQ(own.count, 0);
+    EXPECT_EQ(mine.material, nullptr);
     static QoPrimMtlHandle holders[kQoPrimMtlManagerCapacity + 1];
     for (int32_t i = 0; i < kQoPrimMtlManagerCapacity; ++i)
         ASSERT_TRUE(QoPrimMtlCreate(nullptr, &holders[i], 0, 1, nullptr)) << i;

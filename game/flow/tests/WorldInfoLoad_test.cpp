@@ -309,6 +309,18 @@ TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
     Levels_SetAbort(0);
 }
 
+TEST_F(WorldInfoLoadTest, AnAbortAfterTheRippleTypesFreesThem) {
+    put("levels/Fort/Fort.txt",
+        "option 1\n<rippleeffects>\nrippleeffects_start\ntexture_name ring\n"
+        "rippleeffects_end\n</rippleeffects>\n");
+    g_abortAt = 52;
+    WorldInfo_Load(&world);
+    Levels_SetAbort(0);
+    EXPECT_EQ(g_lastTestPoint, 52);
+    EXPECT_EQ(world.rippleTypes, nullptr) << "no pointer into the arena given back";
+    EXPECT_EQ(world.rippleTypeCount, 0);
+}
+
 TEST_F(WorldInfoLoadTest, AnAbortAlreadySetLoadsNothing) {
     Levels_SetAbort(1);
     WorldInfo_Load(&world);

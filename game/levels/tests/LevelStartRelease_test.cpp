@@ -19,6 +19,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/hud/HudLevelSeams.h"
+#include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "physics/pholmprealloc.h"
 
@@ -69,6 +70,7 @@ protected:
         HudLevelSeamsResetForTests();
         FrameworkLevelSeamsResetForTests();
         ApiMenu_Reset();
+        WaterRingsResetForTests();
         FileLayerTest::TearDown();
     }
 
@@ -370,7 +372,6 @@ const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
                                                 "LevelResourceEntry_Release",
                                                 "Particles_ReleaseFrontEndSlots",
                                                 "BuilderTerrain_Release",
-                                                "Ripples_Release",
                                                 "GuiPages_ReleaseLevel",
                                                 "WorldInfo_DropPooled",
                                                 "LevelFiles_Release",
@@ -445,6 +446,20 @@ TEST_F(LevelStartReleaseTest, KeepProgressIsBit49OfTheFlagWord) {
         WorldInfo_Release(&world, 0);
         EXPECT_EQ(QoSeamCalls("Progress_ReleaseLevel"), c.releases) << c.bit;
     }
+}
+
+TEST_F(LevelStartReleaseTest, ReleaseEmptiesTheRipplePool) {
+    // The level's ripple materials are freed: no ripple may keep one.
+    Arena(8 * 1024);
+    InitRipples(&Ripples_Pool, &world.arenaCursor, world.arenaEnd, 4);
+    ASSERT_NE(Ripples_Pool, nullptr);
+    auto* material = reinterpret_cast<QoMaterial*>(uintptr_t(0x1000));
+    ASSERT_NE(
+        Ripples_Add(Ripples_Pool, nullptr, 1, 2, 1, 0, nullptr, nullptr, 0, material, nullptr),
+        nullptr);
+    WorldInfo_Release(&world, 0);
+    EXPECT_EQ(Ripples_Pool->activeCount, 0);
+    EXPECT_EQ(Ripples_Pool->activeHead, nullptr);
 }
 
 TEST_F(LevelStartReleaseTest, ReleaseUnbindsTheQueriesFromItsCameraScene) {

@@ -4,6 +4,7 @@
 // sea races and the timer draw.
 #include "game/levels/TimedCourse.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qoscene.h"
 #include "game/ai/AICharLookupSeams.h"
@@ -427,6 +428,31 @@ TEST(GateRaceObstacles, SceneSpecialsStandInForObstacles) {
     EXPECT_EQ(o->base.m[3][1], 0.0f);
     Obstacles_LevelRelease();
     EXPECT_EQ(Obstacles_Count, 0);
+}
+
+int32_t g_timedCourseWarnings = 0;
+
+// Four races of 16 gates of five objects, their names as long as the level
+// text allows; a full table says so.
+TEST(GateRaceObstacles, FourFullRacesWithLongNamesFit) {
+    struct Restore {
+        Restore() { ObstacleSeamsResetForTests(); }
+        ~Restore() {
+            QoReportResetForTests();
+            ObstacleSeamsResetForTests();
+        }
+    } restore;
+    g_timedCourseWarnings = 0;
+    QoSetWarningHook([](const char*) { ++g_timedCourseWarnings; });
+    const std::string stem(56, 'g');
+    for (int32_t i = 0; i < 4 * 16 * 5 + 4 * 4; ++i)
+        ASSERT_NE(Obstacles_Add((stem + "_" + std::to_string(i)).c_str(), nullptr), nullptr) << i;
+    EXPECT_EQ(Obstacles_Add(std::string(64, 'x').c_str(), nullptr), nullptr) << "too long";
+    EXPECT_EQ(g_timedCourseWarnings, 0);
+    while (Obstacles_Count < kGizmoObstacles)
+        Obstacles_Add("more", nullptr);
+    EXPECT_EQ(Obstacles_Add("one_more", nullptr), nullptr);
+    EXPECT_EQ(g_timedCourseWarnings, 1);
 }
 
 }  // namespace

@@ -107,6 +107,21 @@ TEST_F(WaterRingsTest, AFullPoolReusesTheOldest) {
     EXPECT_EQ(pool->recycle, nullptr);
 }
 
+TEST_F(WaterRingsTest, RemovingAFreeNodeChangesNothing) {
+    InitRipples(&pool, &cursor, end, 2);
+    ASSERT_NE(pool, nullptr);
+    RippleNode* a = Add();
+    RippleNode* b = Add();
+    Ripples_Remove(pool, a);
+    Ripples_Remove(pool, a);  // now on the free ring
+    EXPECT_EQ(pool->activeCount, 1);
+    EXPECT_EQ(pool->activeHead, b);
+    EXPECT_EQ(b->next, b);
+    EXPECT_EQ(pool->freeHead, a);
+    EXPECT_EQ(Add(), a);
+    EXPECT_EQ(pool->activeCount, 2);
+}
+
 TEST_F(WaterRingsTest, UpdateInterpolatesWaitsAndExpires) {
     InitRipples(&pool, &cursor, end, 8);
     RippleNode* all = Add(1.0f, 0.0f, kRippleRadius | kRippleAlpha | kRippleColour | kRippleMove);
@@ -153,7 +168,7 @@ TEST_F(WaterRingsTest, EachRippleIsDrawnAsOneQuadFromFrameThree) {
     Ripples_Draw(pool);
     ASSERT_EQ(rec.calls.size(), 2u);
     const DrawRecorder::Call& c = rec.calls[0];
-    EXPECT_EQ(c.kind, DrawRecorder::kStrip);
+    EXPECT_EQ(c.kind, DrawRecorder::kVerts);
     EXPECT_EQ(c.material, material);
     EXPECT_EQ(c.matrix.m[3][1], 4.0f);
     ASSERT_EQ(c.verts.size(), 4u);
@@ -237,6 +252,20 @@ TEST_F(RippleSectionTest, BlocksBecomeTypesWithTheirRoles) {
     RippleEffects_Free(&world);
     EXPECT_EQ(world.rippleTypes, nullptr);
     EXPECT_EQ(world.rippleTypeCount, 0);
+}
+
+TEST_F(RippleSectionTest, ARoleOfADiscardedLastBlockIsNone) {
+    Load(
+        "rippleeffects_start\ntexture_name a\nrippleeffects_end\n"
+        "rippleeffects_start\neffect_type forcefield\neffect_type watereffect\n"
+        "rippleeffects_end\n");
+    EXPECT_EQ(world.rippleTypeCount, 1);
+    EXPECT_EQ(world.rippleForceFieldIndex, -1);
+    EXPECT_EQ(world.rippleWaterIndex, -1);
+    RippleEffects_Free(&world);
+    Load("rippleeffects_start\neffect_type watereffect\nrippleeffects_end\n");
+    EXPECT_EQ(world.rippleTypeCount, 0);
+    EXPECT_EQ(world.rippleWaterIndex, -1);
 }
 
 TEST_F(RippleSectionTest, NoTypeLeavesThePointerNull) {

@@ -33,7 +33,27 @@ constexpr char kSectionsRunText[] =
     "start_colour 200 220 255 200\nend_colour 200 220 255 0\nlife 0.5\nstart_radius 0.2\n"
     "end_radius 1.2\nrippleeffects_end\n</rippleeffects>\n";
 
-TEST(YardTrace, SixtyFramesOfTraces) {
+// The globals the run touches are put back even when an assertion ends it.
+class YardTrace : public ::testing::Test {
+protected:
+    std::unique_ptr<uint8_t[]> arena{new uint8_t[64 * 1024]};
+    WorldInfo world = {};  // its ripple types lie in the arena
+    uint32_t savedFrame = 0;
+
+    void SetUp() override {
+        ObstacleSeamsResetForTests();
+        savedFrame = QoFrameCount;
+    }
+    void TearDown() override {
+        RippleEffects_Free(&world);
+        ObstacleSeamsResetForTests();
+        GameCam_Main.eye = {};
+        QoFrameCount = savedFrame;
+        GameFlowResetForTests();
+    }
+};
+
+TEST_F(YardTrace, SixtyFramesOfTraces) {
     const std::vector<std::string> names = {"icon",   "start",   "first", "prox_0", "up_1",
                                             "fast_1", "green_1", "red_1", "prox_1", "post"};
     std::vector<QoSceneInstance> instances(names.size());
@@ -51,14 +71,10 @@ TEST(YardTrace, SixtyFramesOfTraces) {
     scene.specials = entries.data();
     scene.specialCount = int32_t(entries.size());
     scene.instanceInfo = &info;
-    std::unique_ptr<uint8_t[]> arena{new uint8_t[64 * 1024]};
-    WorldInfo world = {};
     world.levelScene = &scene;
     world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get());
     world.arenaEnd = world.arenaCursor + 48 * 1024;
     world.levelTextLength = int32_t(sizeof kSectionsRunText - 1);
-    ObstacleSeamsResetForTests();
-    const uint32_t savedFrame = QoFrameCount;
 
     // The level load's readers, the start's set-up.
     Faders_Load(&world, kSectionsRunText);
@@ -108,7 +124,7 @@ TEST(YardTrace, SixtyFramesOfTraces) {
                 ++fades;
                 EXPECT_NEAR(c.alpha, 1.0f / 3.0f, 1e-5f);
             }
-            if (c.kind == DrawRecorder::kStrip) {
+            if (c.kind == DrawRecorder::kVerts) {
                 ++strips;
                 if (firstRadius < 0.0f)
                     firstRadius = c.verts[0].y;
@@ -127,12 +143,6 @@ TEST(YardTrace, SixtyFramesOfTraces) {
     EXPECT_NEAR(startHeights[0], 0.0f, 1e-6f);
     EXPECT_LT(startHeights[59], startHeights[48]);
     EXPECT_FALSE(Obstacles_FindByName(&world, "up_1")->visible) << "the gate waits hidden";
-
-    RippleEffects_Free(&world);
-    ObstacleSeamsResetForTests();
-    GameCam_Main.eye = {};
-    QoFrameCount = savedFrame;
-    GameFlowResetForTests();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct DrawRecorder {
-    enum Kind { kSpecial, kFaded, kBegin, kEnd, kTint, kRect, kRibbon, kStrip };
+    enum Kind { kSpecial, kFaded, kBegin, kEnd, kTint, kRect, kRibbon, kStrip, kVerts };
     struct Call {
         Kind kind = kSpecial;
         const QoHSpecial* special = nullptr;
@@ -37,7 +37,7 @@ struct DrawRecorder {
     // calls back).
     void Install() {
         Current() = this;
-        GameDraw = {Special, Faded, Begin, End, Tint, Rect, Ribbon, Strip};
+        GameDraw = {Special, Faded, Begin, End, Tint, Rect, Ribbon, Strip, Verts};
     }
     ~DrawRecorder() {
         GameDraw = kGameDrawEngine;
@@ -112,7 +112,15 @@ struct DrawRecorder {
     }
     static int32_t Strip(const QoPrimVertex* verts, int32_t count, const QoMtx* m,
                          QoMaterial* material) {
-        Call& c = Add(kStrip);
+        return Record(kStrip, verts, count, m, material);
+    }
+    static int32_t Verts(const QoPrimVertex* verts, int32_t count, const QoMtx* m,
+                         QoMaterial* material) {
+        return Record(kVerts, verts, count, m, material);
+    }
+    static int32_t Record(Kind kind, const QoPrimVertex* verts, int32_t count, const QoMtx* m,
+                          QoMaterial* material) {
+        Call& c = Add(kind);
         c.verts.assign(verts, verts + count);
         c.matrix = *m;
         c.material = material;
