@@ -124,6 +124,7 @@ protected:
         QoRndrSwitchResetForTests();
         QoSeamsResetForTests();
         Area_IsVehicle = 0;
+        Area_IsBonus = 0;
         GameVariant = kGameVariantTavi2;
         GameTime = 0.0f;
         WorldInfo_Current = nullptr;
@@ -656,6 +657,46 @@ TEST_F(CharPoseTest, RidersSitOnTheSeatAndCarriedTargetsInFront) {
     ASSERT_EQ(CharPoseTest_lastDraw.instance, &targetInstance);
     EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.matrix.m[3][1], 5.2f);
     EXPECT_NEAR(CharPoseTest_lastDraw.matrix.m[3][2], 0.7f, 1e-5f);  // heading 0: along z
+}
+
+// The extras come in their fixed order: the curio scene, the light beam,
+// the carried object, the rings, the builder's marks, the torpedo stock, the
+// frozen text, the zap.
+TEST_F(CharPoseTest, TheExtrasComeInTheirOrder) {
+    constexpr int32_t kZap = 34;
+    CharContextId_ElectricZap = kZap;
+    CharTypeData data = {};
+    data.flagWords[0] = kCharTypeCurioWithScene;
+    CharTypeInfo type = {};
+    type.gameData = &data;
+    LevelData level = {};
+    level.flags2 = kLevelFlag2BuiltByBuilder;
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo_Current = &world;
+    Area_IsBonus = 1;
+    Area_IsVehicle = 1;
+    uint8_t stock = 1;
+
+    GameObject* ch = Shown(0);
+    ch->type = &type;
+    ch->ctx.contextId = kZap;
+    ch->stateFlags1 = kCharPassState1HeavyCarry;
+    ch->torpedoLockTimer = 0.05f;
+    ch->aimRadius = 0.8f;
+    ch->torpedoStock = &stock;
+    ch->moveFlags4 = kCharPassMove4Frozen;
+    Char_DrawExtras(ch);
+    const char* order[] = {"CurioScene_Draw",        "LightBeam_DrawCharacter",
+                           "Char_DrawCarriedObject", "PushRing_Draw",
+                           "Builder_DrawCharacter",  "Torpedo_DrawStock",
+                           "GameMessages_AddText",   "Char_DrawZap"};
+    int32_t last = -1;
+    for (const char* name : order) {
+        const int32_t at = QoSeamFirstCall(name);
+        EXPECT_GT(at, last) << name;
+        last = at;
+    }
 }
 
 }  // namespace
