@@ -18,6 +18,7 @@
 #include "game/characters/CharAdornSeams.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharTypeData.h"
@@ -110,6 +111,7 @@ protected:
         QoRndrPassResetForTests();
         QoRenderStateResetForTests();
         CharOrientResetForTests();
+        CharInteractionsResetForTests();
         CharInstSubmitResetForTests();
         GameDrawResetForTests();
         GameObjectsResetForTests();
