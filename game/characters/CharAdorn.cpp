@@ -13,6 +13,7 @@
 #include "game/builder/BuilderCharDraw.h"
 #include "game/characters/CharAddons.h"
 #include "game/characters/CharAdornSeams.h"
+#include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
@@ -26,6 +27,7 @@
 #include "game/characters/PairMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
@@ -57,6 +59,17 @@ bool CharAdorn_in(const GameObject* ch, int32_t id) {
 int32_t CharAdorn_locator(uint8_t value) { return value == 255 ? -1 : int32_t(value); }
 
 const CharTypeData* CharAdorn_data(const GameObject* ch) { return CharType_Data(ch->type); }
+
+// Whether the character's model has the posed locator (one of its
+// kGameObjectLocators locator matrices).
+bool CharAdorn_hasLocator(const GameObject* ch, int32_t locator) {
+    return locator >= 0 && locator < kGameObjectLocators && ch->model &&
+           CharModel_HasLocator(ch->model, locator);
+}
+
+bool CharAdorn_typeFlag(const CharTypeData* d, int32_t word, uint32_t bit) {
+    return d && (d->flagWords[word] & bit);
+}
 
 // The held-item locator: the type's first hand locator, else its fall-back.
 int32_t CharAdorn_handLocator(const GameObject* ch) {
@@ -115,15 +128,17 @@ void CharAdorn_handItem(GameObject* ch, int32_t model) {
 // Step 1: the character carried on this one.
 void CharAdorn_rider(GameObject* ch) {
     const CharTypePassData* pass = CharType_GetPassData(ch);
+    const CharTypeData* data = CharAdorn_data(ch);
     GameObject* rider = ch->rider;
     const bool drawRider = rider && !CharAdorn_in(ch, CharContextId_BeenTakenOver) &&
                            !CharAdorn_in(ch, CharContextId_MindControl) &&
+                           !CharAdorn_in(rider, CharContextId_BeenTakenOver) &&
                            !(rider->ai.flags & kCharAdornRiderApart) && !ch->holdsRider &&
-                           !(pass && (pass->flags & kCharTypePassDontDrawRider));
+                           !CharAdorn_typeFlag(data, 1, kCharTypeDontDrawRider);
     if (drawRider) {
         QoMtx m;
-        const int32_t seat = pass ? pass->seatLocator : -1;
-        if (seat >= 0 && ch->model && CharModel_HasLocator(ch->model, seat)) {
+        const int32_t seat = data ? data->singleLocators[kCharLocRide] : -1;
+        if (CharAdorn_hasLocator(ch, seat)) {
             m = ch->locators[seat];
         } else {
             m = ch->world;
@@ -145,7 +160,8 @@ void CharAdorn_rider(GameObject* ch) {
         const QoMtx* mirror = nullptr;
         if (rider->reflectPlaneId && rider->reflectHeight != kCharAdornNoHeight &&
             CharOrient_Settings.reflectionLimit > ch->reflectFade &&
-            MtxMirrorAxis(&m, 2, rider->reflectHeight, kCharAdornNoHeight, &mirrored))
+            MtxMirrorAxis(&m, rider->reflectPlaneId, rider->reflectHeight, rider->reflectHeight,
+                          &mirrored))
             mirror = &mirrored;
         rider->light = ch->light;
         if (rider->anim.instance)
@@ -171,7 +187,7 @@ void CharAdorn_rider(GameObject* ch) {
         return;
     QoMtx m;
     const int32_t carry = pass ? pass->carryLocator : -1;
-    if (carry >= 0 && ch->model && CharModel_HasLocator(ch->model, carry)) {
+    if (CharAdorn_hasLocator(ch, carry)) {
         m = ch->locators[carry];
     } else {
         // In front of the character, 0.6 of the way up its box, lying down.
@@ -180,7 +196,7 @@ void CharAdorn_rider(GameObject* ch) {
         QoMtxRotateX(&m, -0x4000);
         QoMtxRotateY(&m, ch->heading);
         m.m[3][0] = ch->pos.x + QoSinAng(ch->heading) * reach;
-        m.m[3][1] = ch->pos.y + ch->boxMin.y + (ch->boxMax.y - ch->boxMin.y) * 0.6f;
+        m.m[3][1] = ch->boxMin.y + (ch->boxMax.y - ch->boxMin.y) * 0.6f;
         m.m[3][2] = ch->pos.z + QoCosAng(ch->heading) * reach;
     }
     Char_DrawModel(target->model, &target->anim, &m, nullptr, nullptr, target);
@@ -218,11 +234,11 @@ void CharAdorn_rings(GameObject* ch) {
         PushRing_Draw(&at, 1.75f * size, s.ringEffects[0], 1.0f, ch);
         return;
     }
-    const CharTypePassData* pass = CharType_GetPassData(ch);
+    const CharTypeData* data = CharAdorn_data(ch);
     const uint8_t kind = ch->aimTargetKind;
     const bool ringKind = kind == 0 || kind == 1 || kind == 5 || kind == 6 || kind == 47;
     if (!(ch->torpedoLockTimer > 0.0f) || !(ch->aimRadius > 0.0f) || !ringKind ||
-        (pass && (pass->flags & kCharTypePassCanUseCable)))
+        (data && (data->abilities & kCharAbilityCanUseCable)))
         return;
     float alpha = ch->torpedoLockTimer / 0.1f;
     if (ch->aimTarget && kind < 64 && (s.targetKindsLocked & (uint64_t(1) << kind)))
@@ -263,7 +279,7 @@ void CharAdorn_powerUp(GameObject* ch) {
 void CharAdorn_label(GameObject* ch) {
     const CharTypePassData* pass = CharType_GetPassData(ch);
     const int32_t locator = pass ? pass->labelLocator : -1;
-    if (locator < 0 || !ch->model || !CharModel_HasLocator(ch->model, locator))
+    if (!CharAdorn_hasLocator(ch, locator))
         return;
     char text[16];
     const int32_t value = uint16_t(ch->labelValue);
@@ -356,12 +372,11 @@ void Char_DrawExtras(GameObject* ch) {
     const int32_t probe = QoRndrSetProbeLighting(0);
 
     // 3. Scene elements.
-    if (pass && (pass->flags & kCharTypePassCurioWithScene) && Area_IsBonus && Area_IsVehicle)
-        CurioScene_Draw(ch, mirror ? &ch->reflectMtx : &ch->world);
-    if (pass && (pass->flags & kCharTypePassSceneElement)) {
-        const int32_t loc = pass->sceneLocator;
-        const bool atLocator =
-            loc >= 0 && ch->model && CharModel_HasLocator(ch->model, loc) && ch->locatorsPosed;
+    if (CharAdorn_typeFlag(data, 0, kCharTypeCurioWithScene) && Area_IsBonus && Area_IsVehicle)
+        CurioScene_Draw(ch, &ch->world, mirror ? &ch->reflectMtx : nullptr);
+    if (CharAdorn_typeFlag(data, 0, kCharTypeSceneElement)) {
+        const int32_t loc = pass ? pass->sceneLocator : -1;
+        const bool atLocator = CharAdorn_hasLocator(ch, loc) && ch->locatorsPosed;
         Char_DrawSceneElement(ch->typeIndex, atLocator ? &ch->locators[loc] : &ch->world,
                               mirror ? &ch->reflectMtx : nullptr);
     }
@@ -372,7 +387,7 @@ void Char_DrawExtras(GameObject* ch) {
         ch->attachedTo && data) {
         const QoHSpecial* handle = WorldInfo_GetSpecial(WorldInfo_Current, s.kartHandleSpecial);
         const int32_t hand = CharAdorn_locator(data->handLocators[0]);
-        if (handle && hand >= 0) {
+        if (handle && CharAdorn_hasLocator(ch, hand)) {
             QoMtx m = ch->locators[hand];
             QoMtxPreRotateZ(&m, 0x4000);
             QoMtxPreRotateY(&m, 0xEE38);
@@ -439,7 +454,7 @@ void Char_DrawExtras(GameObject* ch) {
     }
     // 13. The backpack, shown one frame per request.
     if (ch->stateFlags1 & kCharPassState1Backpack) {
-        const CharCustomRecordView* custom = static_cast<const CharCustomRecordView*>(ch->custom);
+        const SuitRecord* custom = static_cast<const SuitRecord*>(ch->custom);
         const QoHSpecial* pack = WorldInfo_GetSpecial(WorldInfo_Current, Backpack_FindSpecial(ch));
         if (pack && (!custom || (custom->flags & 0x4))) {
             if (ch->headModelSize > 0.0f)
@@ -501,7 +516,7 @@ void Char_DrawExtras(GameObject* ch) {
     if (ch->torpedoStock && *static_cast<const uint8_t*>(ch->torpedoStock))
         Torpedo_DrawStock(ch);
     // 22. Character effects and the number label.
-    const CharCustomRecordView* custom = static_cast<const CharCustomRecordView*>(ch->custom);
+    const SuitRecord* custom = static_cast<const SuitRecord*>(ch->custom);
     if (!custom || (custom->flags & 0x80))
         CharEffects_DrawCharacter(ch);
     if (custom && (custom->flags & 0x80) && (ch->stateFlags2 & kCharState2Posed))
@@ -515,9 +530,8 @@ void Char_DrawExtras(GameObject* ch) {
         Char_DrawZap(ch);
     // 25.
     if (GameVariant == kGameVariantFenn) {
-        if (CharAdorn_in(ch, CharContextId_Explode))
-            Char_DrawExplodeCountdown(ch);
-        Char_VariantEffectStep(ch);
+        StateTimer_DebugText(ch);
+        StateTimer_Update(ch);
     }
     // 26. The frozen-flag marker.
     if (WorldInfo_GetSpecial(WorldInfo_Current, s.frozenFlagSpecial) && ch->frozenFlag &&

@@ -28,12 +28,6 @@ constexpr uint32_t kCharAdornMoveShowsHandItem = 0x40000;
 // The byte of a grapple object whose bit 0 hides the grapple gun.
 constexpr int32_t kCharAdornGrappleStateByte = 0;
 
-// The first word of a character's suit record (GameObject::custom): its
-// flags (0x4: shows the backpack, 0x80: shows its number label).
-struct CharCustomRecordView {
-    uint32_t flags;
-};
-
 // The game values of the extras. Level specials are indexes into the
 // current world's special table (-1 none); types are type ids (-1 none).
 struct CharAdornSettings {

@@ -49,8 +49,4 @@ void Char_DrawCarriedObject(GameObject*) { QoSeamCall("Char_DrawCarriedObject");
 
 void Torpedo_DrawStock(GameObject*) { QoSeamCall("Torpedo_DrawStock"); }
 
-void Char_DrawExplodeCountdown(GameObject*) { QoSeamCall("Char_DrawExplodeCountdown"); }
-
-void Char_VariantEffectStep(GameObject*) { QoSeamCall("Char_VariantEffectStep"); }
-
 void CharAdornSeamsResetForTests() { CharAdorn_Seams = CharAdornSeamRecord{}; }

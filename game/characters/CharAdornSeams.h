@@ -2,10 +2,9 @@
 // torpedo stock and the character queries before they exist: the carrier
 // alignment, the whip rope and the whip, the zap, the power-up locator and
 // models, the variant-3 marker test, floating texts, the carried object,
-// the torpedo stock, the explosion countdown of game variant 1 and the
-// player-character condition of the marker. Each notes its call in the seam
-// log (davade/qocore/qoseams.h); the answers come from CharAdorn_Seams,
-// which tests fill, and the last arguments are kept there.
+// the torpedo stock and the player-character condition of the marker. Each notes its call in the
+// seam log (davade/qocore/qoseams.h); the answers come from CharAdorn_Seams, which tests fill, and
+// the last arguments are kept there.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -40,9 +39,6 @@ void* GameMessages_AddText(const char* text, const QoVec* position, float scale,
 void Char_DrawCarriedObject(GameObject* character);
 // The torpedo stock a character carries.
 void Torpedo_DrawStock(GameObject* character);
-// Game variant 1's explosion countdown text and that variant's effect step.
-void Char_DrawExplodeCountdown(GameObject* character);
-void Char_VariantEffectStep(GameObject* character);
 
 struct CharAdornSeamRecord {
     int32_t powerUpLocator = -1;

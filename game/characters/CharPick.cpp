@@ -235,6 +235,11 @@ GameObject* Char_FindAimTarget(GameObject* searcher, const QoVec* point, const Q
     return best ? best : current;
 }
 
+void CharPick_LevelStart() {
+    Char_TargetingOff = 0;
+    std::memset(Char_HostilityMasks, 0, sizeof Char_HostilityMasks);
+}
+
 void CharPickResetForTests() {
     Char_TargetingOff = 0;
     Char_PunchSearch = 0;

@@ -83,4 +83,7 @@ GameObject* Char_FindAimTarget(GameObject* searcher, const QoVec* point, const Q
                                float minDistSqr, GameObject* single, int32_t noSideTest,
                                uint16_t nearAngle);
 
+// Run as a level starts: targeting back on, every hostility mask clear.
+void CharPick_LevelStart();
+
 void CharPickResetForTests();

@@ -16,8 +16,6 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 
-#include <cstring>
-
 constinit CharPassSwitches CharPass_Switches = {};
 constinit CharTypePassData CharType_PassData[kCharTypePassDataCount] = {};
 constinit CharPassCounters CharPass_Counters = {};
@@ -34,9 +32,12 @@ void Chars_PoseAll() {
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         GameObject* ch = &GameObjects[i];
         // 1. Undrawn characters cost nothing, nor those not drawn last frame
-        // unless they ask to be posed anyway.
+        // unless they ask to be posed anyway. The flag then starts over for
+        // this frame's draws.
+        const uint8_t drawnLast = ch->drawnLastFrame;
+        ch->drawnLastFrame = 0;
         if ((ch->modeFlags & kCharModeNotDrawn) ||
-            (!(ch->moveFlags3 & kCharPassMove3PoseAlways) && !ch->drawnLastFrame))
+            (!(ch->moveFlags3 & kCharPassMove3PoseAlways) && !drawnLast))
             continue;
         // 2, 3. The pose, and the layers the instance now shows.
         Char_DrawAttached(ch->model, &ch->anim, &ch->world, ch->locators, ch, ch->layerMask);
@@ -134,6 +135,7 @@ void Char_Draw(GameObject* ch) {
 
 void CharPoseResetForTests() {
     CharPass_Switches = CharPassSwitches{};
-    std::memset(CharType_PassData, 0, sizeof CharType_PassData);
+    for (CharTypePassData& entry : CharType_PassData)
+        entry = CharTypePassData{};
     CharPass_Counters = CharPassCounters{};
 }

@@ -45,29 +45,28 @@ struct CharPassSwitches {
 };
 extern CharPassSwitches CharPass_Switches;
 
-// What a type adds for these passes, by type id: the draw-pass byte (1:
-// skipped while the second-pass flag is clear, 2: while it is set), the pose
-// hook, the carry, seat, label and scene locators (-1 none), the draw flags
-// and the rider's layer word.
+// What a type adds for these passes that its definition does not give, by
+// type id: the draw-pass byte (1: skipped while the second-pass flag is
+// clear, 2: while it is set), the pose hook, the carry, label and scene
+// locators (-1 none), the rider's layer word, its kind as a special-move
+// victim's attacker and whether it has a parts list. The type flags and the
+// seat locator come from the type's data (CharTypeData).
 using CharPoseHook = void (*)(GameObject* character);
 struct CharTypePassData {
-    uint8_t drawPass;
-    CharPoseHook poseHook;
-    int8_t carryLocator;
-    int8_t seatLocator;
-    int8_t labelLocator;
-    int8_t sceneLocator;
-    uint8_t flags;  // kCharTypePass... bits
-    uint32_t riderLayers;
-    uint8_t specialMoveKind;  // its kind as a special-move victim's attacker
-    uint8_t hasParts;         // it has a parts list
+    uint8_t drawPass = 0;
+    CharPoseHook poseHook = nullptr;
+    int8_t carryLocator = -1;
+    int8_t labelLocator = -1;
+    int8_t sceneLocator = -1;
+    uint32_t riderLayers = 0;
+    uint8_t specialMoveKind = 0;
+    uint8_t hasParts = 0;
 };
-enum : uint8_t {
-    kCharTypePassDontDrawRider = 0x1,   // "dont_draw_rider"
-    kCharTypePassSceneElement = 0x2,    // "has_scene_element"
-    kCharTypePassCurioWithScene = 0x4,  // "curio_with_scene"
-    kCharTypePassCanUseCable = 0x8,     // "can_use_cable"
-};
+// The type-data flag bits the passes read.
+constexpr uint32_t kCharTypeSceneElement = 1u << 10;    // flag word 1: "has_scene_element"
+constexpr uint32_t kCharTypeCurioWithScene = 1u << 11;  // flag word 1: "curio_with_scene"
+constexpr uint32_t kCharTypeDontDrawRider = 1u << 19;   // flag word 2: "dont_draw_rider"
+constexpr uint32_t kCharAbilityCanUseCable = 1u << 10;  // ability word: "can_use_cable"
 constexpr int32_t kCharTypePassDataCount = 500;
 extern CharTypePassData CharType_PassData[kCharTypePassDataCount];
 // The type's entry by its type id; null outside the table (or no type).

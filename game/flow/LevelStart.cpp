@@ -8,6 +8,7 @@
 #include "game/builder/BuilderStartSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharPick.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharReset.h"
@@ -130,6 +131,7 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
     PushStates_Reset();
     Projectiles_Reset();
     CharReactions_Reset();
+    CharPick_LevelStart();
     if (flags & kRestartFullReset)
         Detonators_Reset();
     LightEditor_Reset();

@@ -2,6 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 
-void CurioScene_Draw(GameObject*, const QoMtx*) { QoSeamCall("CurioScene_Draw"); }
+void CurioScene_Draw(GameObject*, const QoMtx*, const QoMtx*) { QoSeamCall("CurioScene_Draw"); }
 
 int32_t Backpack_FindSpecial(const GameObject*) { return -1; }

@@ -9,6 +9,7 @@
 
 struct GameObject;
 
-void CurioScene_Draw(GameObject* character, const QoMtx* matrix);
+// The scene at matrix, with a mirrored copy at mirror when given.
+void CurioScene_Draw(GameObject* character, const QoMtx* matrix, const QoMtx* mirror);
 // The level special index of the character's backpack entry; -1 none.
 int32_t Backpack_FindSpecial(const GameObject* character);

@@ -4,9 +4,11 @@
 #include "game/characters/CharPose.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qorenderstate.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrstub.h"
 #include "davade/qo3d/qorndrswitch.h"
+#include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/LightSwitch.h"
 #include "dovidaz/GUI/WorldLabels.h"
@@ -14,7 +16,9 @@
 #include "dovidaz/charsys/CharInstSubmit.h"
 #include "game/characters/CharAdorn.h"
 #include "game/characters/CharAdornSeams.h"
+#include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharTypeData.h"
@@ -46,10 +50,28 @@ constexpr int32_t kCharPoseTestGrapple = 33;
 int32_t CharPoseTest_hookCalls = 0;
 void CharPoseTest_poseHook(GameObject*) { ++CharPoseTest_hookCalls; }
 
-// Stand-ins for the instance: a draw answers CharPoseTest_drawAnswer; a pose
-// writes the matrix into the locators.
+// Stand-ins for the instance: a draw answers CharPoseTest_drawAnswer and
+// keeps its instance and matrices; a pose writes the matrix into the
+// locators.
 int32_t CharPoseTest_drawAnswer = 1;
-int32_t CharPoseTest_draw(CharInst*, const QoMtx*, const QoMtx*) { return CharPoseTest_drawAnswer; }
+struct CharPoseTestDraw {
+    int32_t count;
+    const CharInst* instance;
+    QoMtx matrix;
+    bool mirrored;
+    QoMtx mirror;
+};
+CharPoseTestDraw CharPoseTest_lastDraw = {};
+int32_t CharPoseTest_draw(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror) {
+    CharPoseTestDraw& d = CharPoseTest_lastDraw;
+    ++d.count;
+    d.instance = instance;
+    d.matrix = *matrix;
+    d.mirrored = mirror != nullptr;
+    if (mirror)
+        d.mirror = *mirror;
+    return CharPoseTest_drawAnswer;
+}
 int32_t CharPoseTest_pose(CharInst*, const QoMtx* matrix, QoMtx* locators, uint32_t,
                           int32_t count) {
     for (int32_t i = 0; i < count && locators; ++i)
@@ -79,11 +101,17 @@ protected:
         savedCamera = QoCameraCurrent;
         CharPoseTest_hookCalls = 0;
         CharPoseTest_drawAnswer = 1;
+        CharPoseTest_lastDraw = {};
         CharInst_Calls = {CharPoseTest_draw, CharPoseTest_pose};
         QoSeamsResetForTests();
     }
     void TearDown() override {
-        QoCameraCurrent = savedCamera;
+        QoCameraResetForTests();
+        QoViewResetForTests();
+        QoRndrPassResetForTests();
+        QoRenderStateResetForTests();
+        CharOrientResetForTests();
+        CharInteractionsResetForTests();
         CharInstSubmitResetForTests();
         GameDrawResetForTests();
         GameObjectsResetForTests();
@@ -98,6 +126,7 @@ protected:
         QoRndrSwitchResetForTests();
         QoSeamsResetForTests();
         Area_IsVehicle = 0;
+        Area_IsBonus = 0;
         GameVariant = kGameVariantTavi2;
         GameTime = 0.0f;
         WorldInfo_Current = nullptr;
@@ -138,9 +167,33 @@ TEST_F(CharPoseTest, OnlyCharactersDrawnLastFrameArePosed) {
     }
     // The pose-hook switch keeps the hooks from running, not the pose.
     CharPass_Switches.poseHooksOff = 1;
+    records[2].drawnLastFrame = 1;
     Chars_PoseAll();
     EXPECT_EQ(CharPass_Counters.posed, 4);
     EXPECT_EQ(CharPoseTest_hookCalls, 2);
+}
+
+TEST_F(CharPoseTest, ACharacterGoneOffScreenIsNeitherPosedNorAdornedAFrameLater) {
+    CharInst instance;
+    GameObject* ch = &records[0];
+    ch->modeFlags = 0;
+    ch->anim.instance = &instance;
+    ch->ctx.contextId = kCharPoseTestFrozen;  // its extras show a text
+    auto frame = [] {
+        Chars_PoseAll();
+        Chars_DrawAll();
+    };
+    frame();  // not posed yet, drawn
+    EXPECT_EQ(CharPass_Counters.extras, 1);
+    CharPoseTest_drawAnswer = 0;  // the instance culls it from now on
+    frame();
+    EXPECT_EQ(CharPass_Counters.posed, 1);
+    EXPECT_EQ(CharPass_Counters.extras, 1);
+    EXPECT_EQ(ch->drawnLastFrame, 0);
+    frame();
+    EXPECT_EQ(CharPass_Counters.posed, 1);
+    EXPECT_EQ(CharPass_Counters.extras, 1);
+    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 1);
 }
 
 TEST_F(CharPoseTest, TheDrawPassHoldsTheFarClipOnACopyAndPutsTheCameraBack) {
@@ -343,7 +396,8 @@ TEST_F(CharPoseTest, TheNumberLabelPadsSmallNumbers) {
     CharModelFixtureDef def(true, {3});
     CharModel model{};
     model.definition = &def.def;
-    uint8_t custom[4] = {0x80, 0, 0, 0};  // the suit shows its label
+    SuitRecord custom = {};
+    custom.flags = 0x80;  // the suit shows its label
     CharType_PassData[0].labelLocator = 3;
     CharAdorn_Settings.pulseValue = 1.0f;
     struct Case {
@@ -353,7 +407,7 @@ TEST_F(CharPoseTest, TheNumberLabelPadsSmallNumbers) {
     for (const Case& c : cases) {
         GameObject* ch = Shown(0);
         ch->model = &model;
-        ch->custom = custom;
+        ch->custom = &custom;
         ch->stateFlags2 = kCharState2Posed;
         ch->labelValue = c.value;
         WorldLabelsResetForTests();
@@ -363,11 +417,18 @@ TEST_F(CharPoseTest, TheNumberLabelPadsSmallNumbers) {
         EXPECT_FLOAT_EQ(WorldLabels_Last.xScale, 0.7f);
         EXPECT_EQ(WorldLabels_Last.colour, 0x66FFFFFFu);  // alpha (0.2 + 0.6) x 128 = 102
     }
-    // A model without the locator prints nothing.
-    CharType_PassData[0].labelLocator = 4;
-    WorldLabelsResetForTests();
-    Char_DrawExtras(&records[0]);
-    EXPECT_EQ(WorldLabels_Last.calls, 0);
+    // A model without the locator prints nothing, nor one whose locator is
+    // past the character's posed locators.
+    CharModelFixtureDef far(true, {kGameObjectLocators + 10});
+    CharModel farModel{};
+    farModel.definition = &far.def;
+    for (int32_t locator : {4, kGameObjectLocators + 10}) {
+        CharType_PassData[0].labelLocator = int8_t(locator);
+        records[0].model = locator == 4 ? &model : &farModel;
+        WorldLabelsResetForTests();
+        Char_DrawExtras(&records[0]);
+        EXPECT_EQ(WorldLabels_Last.calls, 0) << locator;
+    }
 }
 
 TEST_F(CharPoseTest, ThePowerUpModelsPulseTwiceASecond) {
@@ -528,6 +589,116 @@ TEST_F(CharPoseTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
     recorder.calls.clear();
     Char_DrawExtras(ch);
     EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 0);
+}
+
+// A character carrying another: on its type's seat locator, or at the fixed
+// offset without one; mirrored on its own reflection plane; not at all when
+// the type says so or the rider has been taken over. Without a rider, the
+// carried target lies in front, 0.6 of the way up the (world) box.
+TEST_F(CharPoseTest, RidersSitOnTheSeatAndCarriedTargetsInFront) {
+    CharModelFixtureDef def(true, {3});
+    CharModel model{};
+    model.definition = &def.def;
+    CharTypeData data = {};
+    std::memset(data.singleLocators, -1, sizeof data.singleLocators);
+    CharTypeInfo type = {};
+    type.gameData = &data;
+    CharInst riderInstance, targetInstance;
+    CharOrient_Settings.reflectionLimit = 1.0f;
+
+    GameObject* ch = Shown(0);
+    ch->model = &model;
+    ch->type = &type;
+    ch->world.m[3][0] = 1.0f;
+    ch->centre = {1.0f, 2.0f, 3.0f};
+    ch->locators[3].m[3][0] = 9.0f;
+    ch->reflectPlaneId = 1;  // mirrored across x = 5
+    ch->reflectHeight = 5.0f;
+    GameObject* rider = &records[1];
+    rider->anim.instance = &riderInstance;
+    ch->rider = rider;
+    struct Case {
+        int8_t seat;
+        uint32_t typeFlags2;
+        int32_t riderContext;
+        float x;  // -1: not drawn
+    } cases[] = {
+        {3, 0, -1, 9.0f},
+        {-1, 0, -1, 1.0f},
+        {3, kCharTypeDontDrawRider, -1, -1.0f},
+        {3, 0, kCharPoseTestTakenOver, -1.0f},
+    };
+    for (const Case& c : cases) {
+        data.singleLocators[kCharLocRide] = c.seat;
+        data.flagWords[1] = c.typeFlags2;
+        rider->ctx.contextId = c.riderContext;
+        CharPoseTest_lastDraw = {};
+        Char_DrawExtras(ch);
+        if (c.x < 0.0f) {
+            EXPECT_NE(CharPoseTest_lastDraw.instance, &riderInstance) << int(c.seat);
+            continue;
+        }
+        ASSERT_EQ(CharPoseTest_lastDraw.instance, &riderInstance) << int(c.seat);
+        EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.matrix.m[3][0], c.x);
+        ASSERT_TRUE(CharPoseTest_lastDraw.mirrored);
+        EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.mirror.m[3][0], 10.0f - c.x);
+        EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.mirror.m[3][1], CharPoseTest_lastDraw.matrix.m[3][1]);
+    }
+
+    ch->rider = nullptr;
+    GameObject* target = &records[2];
+    target->anim.instance = &targetInstance;
+    ch->ctx.ctxTarget = target;
+    ch->stateFlags2 = kCharPassState2CarryTarget;
+    ch->pos = {0.0f, 4.0f, 0.0f};
+    ch->boxMin = {-0.5f, 4.0f, -0.5f};
+    ch->boxMax = {0.5f, 6.0f, 0.5f};
+    ch->collisionRadius = 0.4f;
+    CharPoseTest_lastDraw = {};
+    Char_DrawExtras(ch);
+    ASSERT_EQ(CharPoseTest_lastDraw.instance, &targetInstance);
+    EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.matrix.m[3][1], 5.2f);
+    EXPECT_NEAR(CharPoseTest_lastDraw.matrix.m[3][2], 0.7f, 1e-5f);  // heading 0: along z
+}
+
+// The extras come in their fixed order: the curio scene, the light beam,
+// the carried object, the rings, the builder's marks, the torpedo stock, the
+// frozen text, the zap.
+TEST_F(CharPoseTest, TheExtrasComeInTheirOrder) {
+    constexpr int32_t kZap = 34;
+    CharContextId_ElectricZap = kZap;
+    CharTypeData data = {};
+    data.flagWords[0] = kCharTypeCurioWithScene;
+    CharTypeInfo type = {};
+    type.gameData = &data;
+    LevelData level = {};
+    level.flags2 = kLevelFlag2BuiltByBuilder;
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo_Current = &world;
+    Area_IsBonus = 1;
+    Area_IsVehicle = 1;
+    uint8_t stock = 1;
+
+    GameObject* ch = Shown(0);
+    ch->type = &type;
+    ch->ctx.contextId = kZap;
+    ch->stateFlags1 = kCharPassState1HeavyCarry;
+    ch->torpedoLockTimer = 0.05f;
+    ch->aimRadius = 0.8f;
+    ch->torpedoStock = &stock;
+    ch->moveFlags4 = kCharPassMove4Frozen;
+    Char_DrawExtras(ch);
+    const char* order[] = {"CurioScene_Draw",        "LightBeam_DrawCharacter",
+                           "Char_DrawCarriedObject", "PushRing_Draw",
+                           "Builder_DrawCharacter",  "Torpedo_DrawStock",
+                           "GameMessages_AddText",   "Char_DrawZap"};
+    int32_t last = -1;
+    for (const char* name : order) {
+        const int32_t at = QoSeamFirstCall(name);
+        EXPECT_GT(at, last) << name;
+        last = at;
+    }
 }
 
 }  // namespace

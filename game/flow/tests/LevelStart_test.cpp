@@ -9,6 +9,7 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionSeams.h"
+#include "game/characters/CharPick.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharStartSeams.h"
@@ -82,6 +83,7 @@ protected:
         GameObjects = nullptr;
         NumGameObjects = 0;
         Players_ClearSlots();
+        CharPickResetForTests();
     }
     // Characters 0 to n - 1 become players in the player table.
     void MakePlayers(int32_t n) {
@@ -428,6 +430,14 @@ TEST_F(LevelStartTest, LightingModeTable) {
     EXPECT_EQ(LevelStartEffects_Record.lightingMode, 2);
     EXPECT_EQ(LevelStartEffects_Record.lightingStrength, 0.0f);
     EXPECT_EQ(LevelStartEffects_Record.lightingValue, 12.0f);
+}
+
+TEST_F(LevelStartTest, TargetingIsBackOnAndNoSlotHostileAfterAStart) {
+    Char_TargetingOff = 1;
+    Char_HostilityMasks[3] = 0x10;
+    Level_StartPlay();
+    EXPECT_EQ(Char_TargetingOff, 0);
+    EXPECT_EQ(Char_HostilityMasks[3], 0u);
 }
 
 TEST_F(LevelStartTest, NoWorldStillRunsTheStart) {
