@@ -56,6 +56,8 @@ protected:
         CharSys_RegisterClasses(&g_edClassRegistry);
         GameAnimTriggers_RegisterTypes(&g_edClassRegistry);
         g_footSteps.clear();
+        // Other suites may leave sounds recorded; count only this test's.
+        CharInteractionsResetForTests();
     }
     void TearDown() override {
         entry.triggers.DeleteAll();
