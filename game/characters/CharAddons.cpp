@@ -2,6 +2,7 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/charsys/CharInstSubmit.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -43,7 +44,9 @@ constexpr float kCharAddonsBodyLift = 0.08f;
 constexpr float kCharAddonsRiderReach = 1.75f;
 constexpr float kCharAddonsRiderHeight = 0.6f;
 
-bool CharAddons_in(const GameObject* ch, int32_t id) { return id >= 0 && ch->ctx.contextId == id; }
+bool CharAddons_in(const GameObject* ch, int32_t id) {
+    return Char_InContext(ch->ctx.contextId, id);
+}
 
 // The posed world matrix of the locator when the character's model has it.
 const QoMtx* CharAddons_locator(const GameObject* ch, int32_t locator) {
@@ -54,12 +57,6 @@ const QoMtx* CharAddons_locator(const GameObject* ch, int32_t locator) {
 
 float CharAddons_rowLength(const QoMtx& m, int r) {
     return std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]);
-}
-
-void CharAddons_scaleRows(QoMtx* m, float s) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m->m[r][c] *= s;
 }
 
 void CharAddons_normaliseRows(QoMtx* m) {
@@ -129,7 +126,7 @@ void Char_DrawLocatorBlob(GameObject* ch, int32_t mirror) {
         m.m[3][1] = ch->centre.y;
         m.m[3][2] = ch->centre.z;
     }
-    CharAddons_scaleRows(&m, value);
+    QoMtxScale3x3(&m, value);
     CharAddons_draw(ch, mirror, timed ? kCharModelBlobTimed : kCharModelBlob, m);
 }
 
@@ -149,8 +146,7 @@ void Char_DrawLocatorParts(GameObject* ch, int32_t mirror) {
         if (!at)
             continue;
         QoMtx m = *at;
-        CharAddons_scaleRows(&m,
-                             draw->partSize * (base + (float(byte) / 255.0f - 0.5f) * 0.5f * base));
+        QoMtxScale3x3(&m, draw->partSize * (base + (float(byte) / 255.0f - 0.5f) * 0.5f * base));
         CharAddons_draw(ch, mirror, model, m);
     }
 }
@@ -190,7 +186,7 @@ void Char_DrawHeadModel(GameObject* ch, int32_t mirror) {
         const float own = CharAddons_rowLength(m, 0);
         s = own > 0.0f ? 1.0f / own : 1.0f;
     }
-    CharAddons_scaleRows(&m, s);
+    QoMtxScale3x3(&m, s);
     if (ch->headAngle)
         QoMtxPreRotateY(&m, ch->headAngle);
     CharAddons_draw(ch, mirror, model, m);
@@ -209,7 +205,7 @@ void CharAddons_grownPart(GameObject* ch, int32_t mirror, int32_t locator, int32
     QoMtx m = *at;
     if (flags & kGrownPartNormalise)
         CharAddons_normaliseRows(&m);
-    CharAddons_scaleRows(&m, (flags & kGrownPartShrink) ? fraction : 1.0f - fraction);
+    QoMtxScale3x3(&m, (flags & kGrownPartShrink) ? fraction : 1.0f - fraction);
     if (offset)
         for (int c = 0; c < 3; ++c)
             m.m[3][c] +=
@@ -274,7 +270,7 @@ void Char_DrawBalloon(GameObject* ch, int32_t mirror) {
         CharAddons_Settings.slowPulse ? kCharAddonsBalloonSlowPeriod : kCharAddonsBalloonPeriod;
     const float turns = std::fmod(CharAddons_Settings.gameClock, period) / period;
     QoMtx m = *at;
-    CharAddons_scaleRows(&m, ch->balloonSize);
+    QoMtxScale3x3(&m, ch->balloonSize);
     QoMtxPreRotateY(&m, int(turns * 65536.0f) & 0xFFFF);
     CharAddons_draw(ch, mirror, ch->balloonModel, m);
 }
@@ -301,7 +297,7 @@ void Char_DrawHeldModels(GameObject* ch, int32_t mirror) {
         QoMtxSetIdentity(&m);
         QoVec up = {ch->pos.x - hand->m[3][0], ch->pos.y + ch->height - hand->m[3][1],
                     ch->pos.z - hand->m[3][2]};
-        const float len = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+        const float len = QoVecMag(&up);
         if (len > 0.0f) {
             up = {up.x / len, up.y / len, up.z / len};
             // A right-handed frame about the new up axis.

@@ -34,7 +34,9 @@ void CharOrient_place(QoMtx* m, const QoVec& v) {
     m->m[3][2] = v.z;
 }
 
-bool CharOrient_in(const GameObject* ch, int32_t id) { return id >= 0 && ch->ctx.contextId == id; }
+bool CharOrient_in(const GameObject* ch, int32_t id) {
+    return Char_InContext(ch->ctx.contextId, id);
+}
 
 // The rotation rows turned about one axis in world space, column-wise (each
 // row's pair of elements), the translation left where it is.

@@ -33,8 +33,7 @@ constexpr float kCharPickFarAway = 1.0e8f;
 // The rules every search applies: in use, active, not inactive, and a
 // context row without the no-search flag.
 bool CharPick_isCandidate(const GameObject* c) {
-    const uint32_t live = kCharFlagInUse | kCharFlagActive;
-    if ((c->charFlags & live) != live || c->inactive)
+    if (!GameObject_IsActive(c) || c->inactive)
         return false;
     return !(CharContext_Row(c->ctx.contextId)->ctxFlags & kCtxFlagNoSearch);
 }

@@ -3,6 +3,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
+#include "davade/qomath/qovec.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelStartRelease.h"
@@ -110,8 +111,8 @@ void Faders_Draw(WorldInfo* world) {
             alpha = (f.flags & kFaderFadeUp) ? p : 1.0f - p;
         } else {
             const QoVec& eye = GameCam_Main.eye;
-            const float dx = m->m[3][0] - eye.x, dy = m->m[3][1] - eye.y, dz = m->m[3][2] - eye.z;
-            const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const QoVec at = {m->m[3][0], m->m[3][1], m->m[3][2]};
+            const float d = QoVecDistOnly(&at, &eye);
             if (!(d >= kFadeNear))
                 continue;
             alpha = d < kFadeFar ? (d - kFadeNear) / (kFadeFar - kFadeNear) : 1.0f;

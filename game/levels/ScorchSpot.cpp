@@ -1,5 +1,6 @@
 #include "game/levels/ScorchSpot.h"
 
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
@@ -48,7 +49,7 @@ void BlowUp_PlaceDecal(BlowUp* object, int32_t newRandom) {
         object->decalPosition = *middle;
         return;
     }
-    const float length = std::sqrt(ray.x * ray.x + ray.y * ray.y + ray.z * ray.z);
+    const float length = QoVecMag(&ray);
     if (length > 0.0f) {
         const float k = (length - kind->decalLift) / length;
         object->decalPosition = {middle->x + ray.x * k, middle->y + ray.y * k,

@@ -44,18 +44,6 @@ bool SkyFlash_word(QoFPar* r, char* buf, int32_t cap) {
     return true;
 }
 
-// The text after a key and one separator character when the word starts
-// with the key (any case) and goes on past the separator; else null.
-const char* SkyFlash_keyed(const char* word, const char* key) {
-    const size_t n = std::strlen(key);
-    if (std::strlen(word) <= n + 1)
-        return nullptr;
-    for (size_t i = 0; i < n; ++i)
-        if (QoToLower(word[i]) != QoToLower(key[i]))
-            return nullptr;
-    return word + n + 1;
-}
-
 void SkyFlash_init(LightningController* c) {
     std::memset(static_cast<void*>(c), 0, sizeof *c);
     c->flags = kLightningFadeAtEnd;
@@ -100,12 +88,13 @@ void Lightning_AddCutsceneStrike(LightningController* c, QoScene* scene, QoFPar*
     int32_t frame = 0;
     char name[64] = {};
     char word[128];
+    char v[128];
     while (SkyFlash_word(reader, word, sizeof word)) {
-        if (const char* v = SkyFlash_keyed(word, "frame")) {
+        if (LevelText_KeyedValue(word, "frame", v, sizeof v)) {
             frame = QoAToI(v);
             haveFrame = true;
-        } else if (const char* n = SkyFlash_keyed(word, "special")) {
-            std::strncpy(name, n, sizeof name - 1);
+        } else if (LevelText_KeyedValue(word, "special", v, sizeof v)) {
+            std::strncpy(name, v, sizeof name - 1);
         }
     }
     if (!haveFrame || c->cueCount >= kLightningCutsceneStrikes)
