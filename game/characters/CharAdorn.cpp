@@ -32,6 +32,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
 #include "game/gizmos/ItemModelSeams.h"
+#include "game/hud/GameMessages.h"
 #include "game/levels/CharEffects.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamedraw.h"

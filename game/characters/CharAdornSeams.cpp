@@ -2,8 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 
-#include <cstdio>
-
 constinit CharAdornSeamRecord CharAdorn_Seams = {};
 
 void Char_AlignToCarrier(GameObject* character, GameObject* carrier) {
@@ -33,17 +31,6 @@ int32_t Char_PowerUpModel(const GameObject*, int32_t which) {
 bool Char_MarkerTest(const GameObject*) { return CharAdorn_Seams.markerAnswer != 0; }
 
 bool Chars_AnyMatches(int32_t) { return CharAdorn_Seams.anyMatchesAnswer != 0; }
-
-void* GameMessages_AddText(const char* text, const QoVec* position, float, uint8_t, uint8_t,
-                           uint8_t, int32_t displayMode) {
-    QoSeamCall("GameMessages_AddText");
-    std::snprintf(CharAdorn_Seams.lastText, sizeof CharAdorn_Seams.lastText, "%s",
-                  text ? text : "");
-    if (position)
-        CharAdorn_Seams.textPosition = *position;
-    CharAdorn_Seams.textMode = displayMode;
-    return nullptr;
-}
 
 void Char_DrawCarriedObject(GameObject*) { QoSeamCall("Char_DrawCarriedObject"); }
 

@@ -32,9 +32,6 @@ int32_t Char_PowerUpModel(const GameObject* character, int32_t which);
 bool Char_MarkerTest(const GameObject* character);
 // Whether some player character meets the marker condition.
 bool Chars_AnyMatches(int32_t condition);
-// A floating world-space text.
-void* GameMessages_AddText(const char* text, const QoVec* position, float scale, uint8_t r,
-                           uint8_t g, uint8_t b, int32_t displayMode);
 // The object carried in "SuperCarry" or with the heavy-carry bit.
 void Char_DrawCarriedObject(GameObject* character);
 // The torpedo stock a character carries.
@@ -48,9 +45,6 @@ struct CharAdornSeamRecord {
     // The last calls.
     GameObject* aligned;
     GameObject* carrier;
-    char lastText[32];
-    QoVec textPosition;
-    int32_t textMode;
     QoVec swingPoint;
 };
 extern CharAdornSeamRecord CharAdorn_Seams;

@@ -38,6 +38,11 @@ extern const GameMessageRequest GameMessageDefaultRequest;
 // Shows the message; returns its slot (the stand-in: the number of messages
 // added before it), -1 for a null request.
 int32_t GameMessages_Add(const GameMessageRequest* request);
+// A floating text at a world point: the template filled with the text,
+// position, colour, size (scale) and kind (display mode), then added as
+// GameMessages_Add does; its slot, -1 for a null text.
+int32_t GameMessages_AddText(const char* text, const QoVec* position, float scale, uint8_t r,
+                             uint8_t g, uint8_t b, int32_t displayMode);
 // Clears every message shown (the stand-in counts the calls).
 void GameMessages_ClearAll();
 

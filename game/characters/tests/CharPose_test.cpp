@@ -30,6 +30,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/hud/GameMessages.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/tests/drawrecorder.h"
 
@@ -104,6 +105,7 @@ protected:
         CharPoseTest_lastDraw = {};
         CharInst_Calls = {CharPoseTest_draw, CharPoseTest_pose};
         QoSeamsResetForTests();
+        GameMessagesResetForTests();
     }
     void TearDown() override {
         QoCameraResetForTests();
@@ -125,6 +127,7 @@ protected:
         LightSwitchResetForTests();
         QoRndrSwitchResetForTests();
         QoSeamsResetForTests();
+        GameMessagesResetForTests();
         Area_IsVehicle = 0;
         Area_IsBonus = 0;
         GameVariant = kGameVariantTavi2;
@@ -193,7 +196,7 @@ TEST_F(CharPoseTest, ACharacterGoneOffScreenIsNeitherPosedNorAdornedAFrameLater)
     frame();
     EXPECT_EQ(CharPass_Counters.posed, 1);
     EXPECT_EQ(CharPass_Counters.extras, 1);
-    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 1);
+    EXPECT_EQ(g_gameMessages.adds, 1);
 }
 
 TEST_F(CharPoseTest, TheDrawPassHoldsTheFarClipOnACopyAndPutsTheCameraBack) {
@@ -289,7 +292,7 @@ TEST_F(CharPoseTest, ADrawnCharacterShowsItsExtrasAndIsMarkedDrawn) {
     EXPECT_EQ(CharPass_Counters.drawn, 1);
     EXPECT_EQ(CharPass_Counters.extras, 1);
     EXPECT_TRUE(ch->moveFlags2 & kCharPassMove2Drawn);
-    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 1);
+    EXPECT_EQ(g_gameMessages.adds, 1);
     // Drawn through the instance path while fading.
     ch->fadeValue = 0.5f;
     Chars_DrawAll();
@@ -345,19 +348,21 @@ TEST_F(CharPoseTest, AFrozenCharacterWithoutIceShowsItsText) {
         ch->freezeKind = c.kind;
         ch->centre = {1.0f, 2.0f, 3.0f};
         QoSeamsResetForTests();
+        GameMessagesResetForTests();
         Char_DrawExtras(ch);
         Char_DrawExtras(ch);
-        EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 2) << "every frame";
-        EXPECT_STREQ(CharAdorn_Seams.lastText, c.text);
-        EXPECT_EQ(CharAdorn_Seams.textMode, kCharAdornTextMode);
-        EXPECT_FLOAT_EQ(CharAdorn_Seams.textPosition.y, 2.0f);
+        EXPECT_EQ(g_gameMessages.adds, 2) << "every frame";
+        EXPECT_STREQ(g_gameMessages.last.text, c.text);
+        EXPECT_EQ(g_gameMessages.last.kind, kCharAdornTextMode);
+        EXPECT_FLOAT_EQ(g_gameMessages.last.position.y, 2.0f);
     }
     // Not frozen: no text.
     records[0].ctx.contextId = -1;
     records[0].moveFlags4 = 0;
     QoSeamsResetForTests();
+    GameMessagesResetForTests();
     Char_DrawExtras(&records[0]);
-    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 0);
+    EXPECT_EQ(g_gameMessages.adds, 0);
 }
 
 TEST_F(CharPoseTest, TheIceShakesMoreAsTheFreezeRunsOut) {
@@ -377,10 +382,11 @@ TEST_F(CharPoseTest, TheIceShakesMoreAsTheFreezeRunsOut) {
     for (const Case& c : cases) {
         ch->ctx.ctxCountdown = c.left;
         QoSeamsResetForTests();
+        GameMessagesResetForTests();
         Char_DrawExtras(ch);
         EXPECT_FLOAT_EQ(CharAdorn_Counters.lastShake, c.shake) << c.left;
         EXPECT_EQ(QoSeamCalls("Sfx_Play"), 1);
-        EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 0);
+        EXPECT_EQ(g_gameMessages.adds, 0);
     }
     // The ice grows in from nothing over its first 0.75 s.
     ch->iceSize = 0.0f;
@@ -508,7 +514,7 @@ TEST_F(CharPoseTest, NothingExtraWhileCharacterDrawingIsOff) {
     CharPass_Switches.drawing = 0;
     Char_DrawExtras(ch);
     EXPECT_EQ(CharPass_Counters.extras, 0);
-    EXPECT_EQ(QoSeamCalls("GameMessages_AddText"), 0);
+    EXPECT_EQ(g_gameMessages.adds, 0);
 }
 
 TEST_F(CharPoseTest, TheBackpackRequestIsConsumedByOneDraw) {
@@ -692,7 +698,7 @@ TEST_F(CharPoseTest, TheExtrasComeInTheirOrder) {
     const char* order[] = {"CurioScene_Draw",        "LightBeam_DrawCharacter",
                            "Char_DrawCarriedObject", "PushRing_Draw",
                            "Builder_DrawCharacter",  "Torpedo_DrawStock",
-                           "GameMessages_AddText",   "Char_DrawZap"};
+                           "GameMessages_Add",       "Char_DrawZap"};
     int32_t last = -1;
     for (const char* name : order) {
         const int32_t at = QoSeamFirstCall(name);
