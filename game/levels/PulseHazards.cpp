@@ -65,11 +65,12 @@ bool PulseHazards_word(QoFPar* r, char* buf, int32_t cap) {
     return true;
 }
 
+// The next word's number into *out; false, *out kept, when the line has none.
 bool PulseHazards_float(QoFPar* r, float* out) {
-    char buf[64];
-    if (!PulseHazards_word(r, buf, sizeof(buf)))
+    if (!QoFParGetWord(r))
         return false;
-    *out = QoAToF(buf);
+    QoFParUngetWord(r);
+    *out = QoFParGetFloat(r);
     return true;
 }
 

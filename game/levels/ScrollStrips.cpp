@@ -27,11 +27,6 @@ bool ScrollStrips_word(QoFPar* r, char* buf, int32_t cap) {
     return true;
 }
 
-float ScrollStrips_float(QoFPar* r) {
-    char buf[64];
-    return ScrollStrips_word(r, buf, sizeof buf) ? QoAToF(buf) : 0.0f;
-}
-
 // The axis (0 x, 1 y, 2 z) of a mode and whether it runs towards +.
 int32_t ScrollStrips_axis(int32_t mode) { return std::clamp(mode, 0, 5) / 2; }
 bool ScrollStrips_positive(int32_t mode) { return (mode & 1) == 0; }
@@ -91,7 +86,7 @@ void ScrollStrips_firstPass(QoFPar* r, const char* key, QoScene* scene, Backdrop
     };
     for (const Field& f : fields)
         if (!QoStrICmp(key, f.key)) {
-            *f.at = ScrollStrips_float(r);
+            *f.at = QoFParGetFloat(r);
             return;
         }
     if (!QoStrICmp(key, "useBB")) {

@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qoangle.h"
@@ -132,12 +133,10 @@ struct CourseReader {
 };
 
 void* Course_carve(WorldInfo* w, size_t size, size_t alignment) {
-    const uintptr_t at = (w->arenaCursor + alignment - 1) & ~uintptr_t(alignment - 1);
-    if (at < w->arenaCursor || at > w->arenaEnd || w->arenaEnd - at < size)
-        return nullptr;
-    w->arenaCursor = at + size;
-    std::memset(reinterpret_cast<void*>(at), 0, size);
-    return reinterpret_cast<void*>(at);
+    void* at = QoArenaReserve(&w->arenaCursor, w->arenaEnd, size, alignment);
+    if (at)
+        std::memset(at, 0, size);
+    return at;
 }
 
 // The next word as a name shorter than 64 characters; false otherwise.

@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoprimmtl.h"
 #include "davade/qo3d/qoprimshape.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "game/flow/StuffMaterial.h"
@@ -22,10 +23,6 @@ namespace {
 constexpr uint32_t kRingsFirstDrawFrame = 3;
 constexpr RippleEffectType kRingsDefaultType = {
     {64, 64, 64, 255}, {0, 0, 0, 0}, 2.0f, 0.0f, 1.0f, {}, nullptr, {}, 0};
-
-uintptr_t WaterRings_align(uintptr_t at, uintptr_t alignment) {
-    return (at + alignment - 1) & ~(alignment - 1);
-}
 
 // Ring helpers: a ring is a circular doubly linked list named by one node.
 void WaterRings_unlink(RippleNode** head, RippleNode* node) {
@@ -139,17 +136,19 @@ void InitRipples(RipplePool** out, uintptr_t* cursor, uintptr_t end, int32_t cap
     if (!out || !cursor)
         return;
     const uint32_t n = uint32_t(std::clamp(capacity, 0, kRipplePoolMax));
-    const uintptr_t header =
-        WaterRings_align(*cursor, 4 > alignof(RipplePool) ? 4 : alignof(RipplePool));
-    const uintptr_t nodes = WaterRings_align(header + sizeof(RipplePool), 128);
-    const uintptr_t scratch =
-        WaterRings_align(nodes + n * sizeof(RippleNode), alignof(RippleNode*));
-    const uintptr_t after = scratch + n * sizeof(RippleNode*);
-    if (header < *cursor || after < header || after > end) {
+    // All three parts or none: the cursor moves only once they all fit.
+    uintptr_t after = *cursor;
+    void* header = QoArenaReserve(&after, end, sizeof(RipplePool),
+                                  4 > alignof(RipplePool) ? 4 : alignof(RipplePool));
+    void* nodes = header ? QoArenaReserve(&after, end, n * sizeof(RippleNode), 128) : nullptr;
+    void* scratch = nodes
+                        ? QoArenaReserve(&after, end, n * sizeof(RippleNode*), alignof(RippleNode*))
+                        : nullptr;
+    if (!scratch) {
         QO_WARNING("InitRipples: no room for %u ripples", n);
         return;
     }
-    auto* pool = new (reinterpret_cast<void*>(header)) RipplePool{};
+    auto* pool = new (header) RipplePool{};
     pool->capacity = uint16_t(n);
     pool->nodes = reinterpret_cast<RippleNode*>(nodes);
     pool->scratch = reinterpret_cast<RippleNode**>(scratch);
@@ -286,14 +285,17 @@ void RippleEffects_Load(WorldInfo* world, const char* levelText) {
     const int32_t length = world->levelTextLength > 0
                                ? std::min(world->levelTextLength, kLevelTextSectionLength)
                                : kLevelTextSectionLength;
-    const uintptr_t first = WaterRings_align(world->arenaCursor, alignof(RippleEffectType));
-    if (first < world->arenaCursor || first > world->arenaEnd ||
-        world->arenaEnd - first < kRippleTypesMax * sizeof(RippleEffectType))
+    // Room for the most types is checked first; only the accepted ones are kept.
+    uintptr_t probe = world->arenaCursor;
+    void* first =
+        QoArenaReserve(&probe, world->arenaEnd, kRippleTypesMax * sizeof(RippleEffectType),
+                       alignof(RippleEffectType));
+    if (!first)
         return;
     QoFPar* r = LevelText_OpenSection("rippleeffects", levelText, length);
     if (!r)
         return;
-    auto* types = reinterpret_cast<RippleEffectType*>(first);
+    auto* types = static_cast<RippleEffectType*>(first);
     RingsReader ctx = {world, nullptr, 0};
     QoFParPushCommands(r, kWaterRingsKeywords);
     char word[256];
@@ -323,8 +325,8 @@ void RippleEffects_Load(WorldInfo* world, const char* levelText) {
         return;
     world->rippleTypes = types;
     world->rippleTypeCount = ctx.accepted;
-    world->arenaCursor =
-        WaterRings_align(first + uintptr_t(ctx.accepted) * sizeof(RippleEffectType), 16);
+    world->arenaCursor = reinterpret_cast<uintptr_t>(types + ctx.accepted);
+    QoArenaAlign(&world->arenaCursor, world->arenaEnd, 16);
     for (int32_t i = 0; i < ctx.accepted; ++i) {
         RippleEffectType& t = types[i];
         t.texture = Level_LoadStuffMaterial(t.textureName, &t.holder);
