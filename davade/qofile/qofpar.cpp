@@ -478,6 +478,17 @@ const char* QoFParWordText(const QoFPar* r, char* scratch, int32_t cap) {
     return scratch;
 }
 
+bool QoFParCopyWord(QoFPar* r, char* buf, int32_t cap) {
+    if (!QoFParGetWord(r))
+        return false;
+    if (!buf || cap < 1)
+        return true;
+    const char* w = QoFParWordText(r, buf, cap);
+    if (w != buf)
+        QoStrNCpy(buf, w, cap);
+    return true;
+}
+
 void QoFParUngetWord(QoFPar* reader) {
     if (IsOpen(reader))
         reader->linePos = reader->lastWordStart;

@@ -165,6 +165,10 @@ int32_t QoFParGetWord(QoFPar* reader);
 // in UTF-16 mode narrowed with '?' for units above 0xFF). "" for a reader
 // that is not open, no scratch or a cap below 1.
 const char* QoFParWordText(const QoFPar* reader, char* scratch, int32_t cap);
+// Reads the next word of the line into buf as QoFParWordText gives it (at
+// most cap - 1 characters, terminated); false when the line has no more
+// words. A cap below 1 reads the word and writes nothing.
+bool QoFParCopyWord(QoFPar* reader, char* buf, int32_t cap);
 // Moves the line position back to where the reader's last word began, so the
 // next QoFParGetWord reads it again.
 void QoFParUngetWord(QoFPar* reader);

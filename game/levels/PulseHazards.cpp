@@ -53,18 +53,6 @@ PulseSet PulseHazards_defaults() {
     return h;
 }
 
-// The next word of the line into buf; false when the line has none.
-bool PulseHazards_word(QoFPar* r, char* buf, int32_t cap) {
-    if (!QoFParGetWord(r))
-        return false;
-    const char* w = QoFParWordText(r, buf, cap);
-    if (w != buf) {
-        std::strncpy(buf, w, size_t(cap) - 1);
-        buf[cap - 1] = 0;
-    }
-    return true;
-}
-
 // The next word's number into *out; false, *out kept, when the line has none.
 bool PulseHazards_float(QoFPar* r, float* out) {
     if (!QoFParGetWord(r))
@@ -112,18 +100,18 @@ float PulseHazards_coneCos(float degrees) {
 // One "pulse" line: the special, then its options.
 void PulseHazards_readPulse(QoFPar* r, QoScene* scene, Pulse* p) {
     char name[256];
-    if (!PulseHazards_word(r, name, sizeof(name)))
+    if (!QoFParCopyWord(r, name, sizeof(name)))
         return;
     if (!QoSpecialFind(scene, &p->special, name) || !QoSpecialExists(&p->special)) {
         QoSpecialClear(&p->special);
         return;
     }
     char word[256];
-    while (PulseHazards_word(r, word, sizeof(word))) {
+    while (QoFParCopyWord(r, word, sizeof(word))) {
         float v = 0.0f;
         if (!QoStrICmp(word, "gizmo")) {
             char g[256];
-            if (PulseHazards_word(r, g, sizeof(g)) && std::strlen(g) < size_t(kPulseGizmoName))
+            if (QoFParCopyWord(r, g, sizeof(g)) && std::strlen(g) < size_t(kPulseGizmoName))
                 std::memcpy(p->gizmoName, g, std::strlen(g) + 1);
         } else if (!QoStrICmp(word, "on_time")) {
             if (PulseHazards_float(r, &v))
@@ -163,7 +151,7 @@ void PulseHazards_readHeaderLine(QoFPar* r, const char* first, PulseSet* h) {
     else if (!QoStrICmp(first, "sfx_hitplayer"))
         sample = &h->sfxHitPlayer;
     if (sample) {
-        if (PulseHazards_word(r, word, sizeof(word)))
+        if (QoFParCopyWord(r, word, sizeof(word)))
             *sample = PulseHazards_sample(word);
         return;
     }
@@ -184,7 +172,7 @@ void PulseHazards_readHeaderLine(QoFPar* r, const char* first, PulseSet* h) {
     } else if (!QoStrICmp(first, "no_barrel_damage")) {
         h->flags |= kPulsesNoBarrelDamage;
     } else if (!QoStrICmp(first, "debris_hitplayer")) {
-        if (PulseHazards_word(r, word, sizeof(word)))
+        if (QoFParCopyWord(r, word, sizeof(word)))
             h->debrisType = int16_t(Particles_FindTypeSafe(word));
     }
 }
@@ -192,7 +180,7 @@ void PulseHazards_readHeaderLine(QoFPar* r, const char* first, PulseSet* h) {
 void PulseHazards_readCone(QoFPar* r, QoScene* scene, PulseSet* h) {
     char name[256];
     float angle = 0.0f, range = 0.0f;
-    if (!PulseHazards_word(r, name, sizeof(name)) || !PulseHazards_float(r, &angle) ||
+    if (!QoFParCopyWord(r, name, sizeof(name)) || !PulseHazards_float(r, &angle) ||
         !PulseHazards_float(r, &range))
         return;
     QoHSpecial special{};
@@ -238,7 +226,7 @@ void Pulses_Load(WorldInfo* world, const char* levelText) {
     bool started = false;
     char word[256];
     while (QoFParGetLine(r)) {
-        if (!PulseHazards_word(r, word, sizeof(word)))
+        if (!QoFParCopyWord(r, word, sizeof(word)))
             continue;
         if (!started) {
             started = !QoStrICmp(word, "pulses_start");

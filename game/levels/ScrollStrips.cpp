@@ -16,17 +16,6 @@
 
 namespace {
 
-bool ScrollStrips_word(QoFPar* r, char* buf, int32_t cap) {
-    if (!QoFParGetWord(r))
-        return false;
-    const char* w = QoFParWordText(r, buf, cap);
-    if (w != buf) {
-        std::strncpy(buf, w, size_t(cap) - 1);
-        buf[cap - 1] = 0;
-    }
-    return true;
-}
-
 // The axis (0 x, 1 y, 2 z) of a mode and whether it runs towards +.
 int32_t ScrollStrips_axis(int32_t mode) { return std::clamp(mode, 0, 5) / 2; }
 bool ScrollStrips_positive(int32_t mode) { return (mode & 1) == 0; }
@@ -66,7 +55,7 @@ void ScrollStrips_newGroup(BackdropGroup* g) {
 void ScrollStrips_firstPass(QoFPar* r, const char* key, QoScene* scene, BackdropGroup* g) {
     char name[64];
     if (!QoStrICmp(key, "obj")) {
-        if (g->objectCount >= kBackdropObjects || !ScrollStrips_word(r, name, sizeof name))
+        if (g->objectCount >= kBackdropObjects || !QoFParCopyWord(r, name, sizeof name))
             return;
         BackdropObject* o = &g->objects[g->objectCount++];
         if (!QoSpecialFind(scene, &o->special, name) || !QoSpecialExists(&o->special))
@@ -91,7 +80,7 @@ void ScrollStrips_firstPass(QoFPar* r, const char* key, QoScene* scene, Backdrop
         }
     if (!QoStrICmp(key, "useBB")) {
         char buf[32];
-        g->useBB = ScrollStrips_word(r, buf, sizeof buf) ? QoAToI(buf) : 0;
+        g->useBB = QoFParCopyWord(r, buf, sizeof buf) ? QoAToI(buf) : 0;
     }
 }
 
@@ -99,7 +88,7 @@ void ScrollStrips_firstPass(QoFPar* r, const char* key, QoScene* scene, Backdrop
 void ScrollStrips_secondPass(QoFPar* r, const char* key, BackdropGroup* g,
                              BackdropObject** current) {
     char name[64];
-    if (!ScrollStrips_word(r, name, sizeof name))
+    if (!QoFParCopyWord(r, name, sizeof name))
         return;
     if (!QoStrICmp(key, "obj")) {
         *current = ScrollStrips_byName(g, name);
@@ -127,7 +116,7 @@ void ScrollStrips_pass(BackdropRecord* b, QoScene* scene, QoFPar* r, bool first)
     bool skipping = false;
     BackdropObject* current = nullptr;
     while (QoFParGetLine(r)) {
-        if (!ScrollStrips_word(r, word, sizeof word))
+        if (!QoFParCopyWord(r, word, sizeof word))
             continue;
         if (!QoStrICmp(word, "backdrop_start")) {
             current = nullptr;
@@ -164,7 +153,7 @@ void ScrollStrips_pass(BackdropRecord* b, QoScene* scene, QoFPar* r, bool first)
 bool Backdrop_PlatformMatch(QoFPar* reader) {
     char word[64];
     bool any = false;
-    while (ScrollStrips_word(reader, word, sizeof word)) {
+    while (QoFParCopyWord(reader, word, sizeof word)) {
         if (!QoStrICmp(word, "ZOD"))
             return true;
         any = true;

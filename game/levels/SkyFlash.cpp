@@ -32,18 +32,6 @@ void SkyFlash_hide(const QoHSpecial* h) {
         QoSpecialSetVisible(h, 0, 0);
 }
 
-// The reader's next word into buf (cut to cap - 1); false at the line's end.
-bool SkyFlash_word(QoFPar* r, char* buf, int32_t cap) {
-    if (!QoFParGetWord(r))
-        return false;
-    const char* w = QoFParWordText(r, buf, cap);
-    if (w != buf) {
-        std::strncpy(buf, w, size_t(cap) - 1);
-        buf[cap - 1] = 0;
-    }
-    return true;
-}
-
 void SkyFlash_init(LightningController* c) {
     std::memset(static_cast<void*>(c), 0, sizeof *c);
     c->flags = kLightningFadeAtEnd;
@@ -89,7 +77,7 @@ void Lightning_AddCutsceneStrike(LightningController* c, QoScene* scene, QoFPar*
     char name[64] = {};
     char word[128];
     char v[128];
-    while (SkyFlash_word(reader, word, sizeof word)) {
+    while (QoFParCopyWord(reader, word, sizeof word)) {
         if (LevelText_KeyedValue(word, "frame", v, sizeof v)) {
             frame = QoAToI(v);
             haveFrame = true;
@@ -123,7 +111,7 @@ void Lightning_Load(WorldInfo* world, const char* levelText) {
     LightningController* c = nullptr;
     char word[128];
     while (QoFParGetLine(r)) {
-        if (!SkyFlash_word(r, word, sizeof word))
+        if (!QoFParCopyWord(r, word, sizeof word))
             continue;
         if (!QoStrICmp(word, "lightning_start")) {
             // One controller a level: a second start line keeps the first.
@@ -143,7 +131,7 @@ void Lightning_Load(WorldInfo* world, const char* levelText) {
             Lightning_SetAutomate(c);
         } else if (!QoStrICmp(word, "add_special")) {
             char name[64];
-            if (SkyFlash_word(r, name, sizeof name))
+            if (QoFParCopyWord(r, name, sizeof name))
                 Lightning_AddSpecial(c, world->levelScene, name);
         } else if (!QoStrICmp(word, "add_cutscene_strike")) {
             Lightning_AddCutsceneStrike(c, world->levelScene, r);

@@ -72,17 +72,6 @@ struct RingsReader {
 
 RingsReader* WaterRings_ctx(void* argument) { return static_cast<RingsReader*>(argument); }
 
-bool WaterRings_word(QoFPar* r, char* buf, int32_t cap) {
-    if (!QoFParGetWord(r))
-        return false;
-    const char* w = QoFParWordText(r, buf, cap);
-    if (w != buf) {
-        std::strncpy(buf, w, size_t(cap) - 1);
-        buf[cap - 1] = 0;
-    }
-    return true;
-}
-
 void WaterRings_colour(QoFPar* r, uint8_t* out) {
     for (int32_t i = 0; i < 4; ++i)
         out[i] = uint8_t(std::clamp(QoFParGetInt(r), 0, 255));
@@ -90,12 +79,12 @@ void WaterRings_colour(QoFPar* r, uint8_t* out) {
 
 void WaterRings_texture(QoFPar* r, void* a) {
     char word[256];
-    if (WaterRings_word(r, word, sizeof word) && std::strlen(word) < size_t(kRippleTextureChars))
+    if (QoFParCopyWord(r, word, sizeof word) && std::strlen(word) < size_t(kRippleTextureChars))
         std::memcpy(WaterRings_ctx(a)->type->textureName, word, std::strlen(word) + 1);
 }
 void WaterRings_effectType(QoFPar* r, void* a) {
     char word[256];
-    if (!WaterRings_word(r, word, sizeof word))
+    if (!QoFParCopyWord(r, word, sizeof word))
         return;
     RingsReader* c = WaterRings_ctx(a);
     if (!QoStrICmp(word, "watereffect"))
@@ -300,7 +289,7 @@ void RippleEffects_Load(WorldInfo* world, const char* levelText) {
     QoFParPushCommands(r, kWaterRingsKeywords);
     char word[256];
     while (QoFParGetLine(r)) {
-        if (!WaterRings_word(r, word, sizeof word))
+        if (!QoFParCopyWord(r, word, sizeof word))
             continue;
         if (!ctx.type) {
             if (!QoStrICmp(word, "rippleeffects_start") && ctx.accepted < kRippleTypesMax)

@@ -482,6 +482,20 @@ TEST_F(FParTest, WordTextNarrowsAndCuts) {
     QoFParClose(r);
 }
 
+TEST_F(FParTest, CopyWordCopiesWholeOrCutAndEndsAtTheLineEnd) {
+    char buf[5] = "zzzz";
+    QoFPar* r = Open("ab abcdefg c\n");
+    ASSERT_TRUE(QoFParGetLine(r));
+    ASSERT_TRUE(QoFParCopyWord(r, buf, 5));
+    EXPECT_STREQ(buf, "ab");
+    ASSERT_TRUE(QoFParCopyWord(r, buf, 5));
+    EXPECT_STREQ(buf, "abcd");               // cut to the capacity
+    ASSERT_TRUE(QoFParCopyWord(r, buf, 0));  // read, nothing written
+    EXPECT_STREQ(buf, "abcd");
+    EXPECT_FALSE(QoFParCopyWord(r, buf, 5));
+    QoFParClose(r);
+}
+
 TEST_F(FParTest, TruncatedUtf16EndsTheFileWithAWarning) {
     std::string bytes = Utf16Bytes(Utf16("a b\nc"), true);
     bytes.push_back('d');  // half a unit
