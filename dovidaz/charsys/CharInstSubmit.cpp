@@ -23,7 +23,7 @@ int32_t CharInstSubmit_pose(CharInst* instance, const QoMtx* matrix, QoMtx* loca
 }  // namespace
 
 constinit const CharInstCalls kCharInstCallsEngine = {CharInstSubmit_render, CharInstSubmit_pose};
-constinit CharInstCalls CharInst_Calls = kCharInstCallsEngine;
+constinit CharInstCalls CharInst_Calls = {CharInstSubmit_render, CharInstSubmit_pose};
 constinit CharInstSubmitCounts CharInstSubmit_Counts = {};
 
 int32_t CharInst_Draw(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror) {

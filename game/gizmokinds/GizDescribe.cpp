@@ -77,10 +77,15 @@ void* GizSpecial_ProgressBlock(uintptr_t* cursor, uintptr_t* end) {
         GizDescribeFill(kind, desc, &index, typeName, prefix, flags, \
                         GizStandIn_CreateManager<&index>);           \
     }
+#define GIZDESCRIBE_LINKED(fn, n, typeName, prefix, flags)                              \
+    void fn(int32_t kind, GizmoTypeDesc* desc) {                                        \
+        GizDescribeFill(kind, desc, &Gizmo_LinkedKindIndex[n], typeName, prefix, flags, \
+                        GizStandIn_CreateLinkedManager<n>);                             \
+    }
 
 GIZDESCRIBE_KIND(GizObstacle_Describe, GizKind_Obstacle, "GizObstacle", "", 0x43C0)
-GIZDESCRIBE_KIND(GizBuildIt_Describe, Gizmo_LinkedKindIndex[1], "GizBuildit", "", 0x380)
-GIZDESCRIBE_KIND(GizDig_Describe, Gizmo_LinkedKindIndex[0], "GizDig", "", 0x380)
+GIZDESCRIBE_LINKED(GizBuildIt_Describe, 1, "GizBuildit", "", 0x380)
+GIZDESCRIBE_LINKED(GizDig_Describe, 0, "GizDig", "", 0x380)
 GIZDESCRIBE_KIND(GizSwitch_Describe, GizKind_Switch, "GizSwitch", "", 0x41C0)
 GIZDESCRIBE_KIND(GizPlatform_Describe, GizKind_Platform, "Platform", "", 0x182)
 GIZDESCRIBE_KIND(GizLadder_Describe, GizKind_Ladder, "Ladder", "", 0x61C2)
@@ -105,13 +110,14 @@ GIZDESCRIBE_KIND(GizTechno_Describe, GizKind_Techno, "Techno", "", 0x61C0)
 GIZDESCRIBE_KIND(GizTeleport_Describe, GizKind_Teleport, "Teleport", "", 0x1C0)
 GIZDESCRIBE_KIND(GizComplex_Describe, GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0)
 GIZDESCRIBE_KIND(GizGroup_Describe, GizKind_Group, "GizmoGroup", "", 0x680)
-GIZDESCRIBE_KIND(GizBlowUp_Describe, Gizmo_LinkedKindIndex[2], "Blowup", "", 0x49C0)
+GIZDESCRIBE_LINKED(GizBlowUp_Describe, 2, "Blowup", "", 0x49C0)
 GIZDESCRIBE_KIND(GizItem_Describe, GizKind_Item, "GizItem", "", 0x69C0)
 GIZDESCRIBE_KIND(GizSocket_Describe, GizKind_Socket, "Socket", "", 0x580)
 GIZDESCRIBE_KIND(GizPuzzle_Describe, GizKind_Puzzle, "GizPuzzle", "", 0x6180)
 GIZDESCRIBE_KIND(GizHint_Describe, GizKind_Hint, "GizHint", "", 0x280)
 
 #undef GIZDESCRIBE_KIND
+#undef GIZDESCRIBE_LINKED
 
 // The special kind keeps its state in a progress block of its own.
 void GizSpecial_Describe(int32_t kind, GizmoTypeDesc* desc) {

@@ -24,3 +24,9 @@ template <int32_t* Index>
 GizmoManager* GizStandIn_CreateManager(WorldInfo* world) {
     return GizStandIn_Make(world, Index);
 }
+
+// The same for the linked kinds, whose indices are Gizmo_LinkedKindIndex[N].
+template <int N>
+GizmoManager* GizStandIn_CreateLinkedManager(WorldInfo* world) {
+    return GizStandIn_Make(world, &Gizmo_LinkedKindIndex[N]);
+}
