@@ -8,7 +8,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/ObstacleSeams.h"
-#include "game/levels/FadeSpecials.h"
+#include "game/levels/SeeThrough.h"
 #include "game/levels/TimedCourse.h"
 #include "game/levels/WaterRings.h"
 #include "game/maths/tests/drawrecorder.h"
