@@ -4,7 +4,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/VfxThing.h"
-#include "dovidaz/charsys/CharInstSubmit.h"
+#include "dovidaz/charsys/SkinCalls.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"

@@ -1,4 +1,4 @@
-// What a character's draw adds to its model (Char_DrawExtras, CharPose.h):
+// What a character's draw adds to its model (Char_DrawExtras, Figures.h):
 // the game values it reads, the level models it draws and the two
 // hand-item routines and the scene-element routine of the character code.
 #pragma once

@@ -8,7 +8,7 @@
 #include "game/builder/BuilderEditor.h"
 #include "game/builder/BuilderGizmoTaps.h"
 #include "game/characters/CharAnimPlayer.h"
-#include "game/characters/CharGameMode.h"
+#include "game/characters/PlayStyle.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoLinks.h"

@@ -5,7 +5,7 @@
 #include "davade/qo3d/qosprite.h"
 #include "davade/qocore/qodrawlight.h"
 #include "davade/qomath/qomtx.h"
-#include "dovidaz/charsys/CharInstSubmit.h"
+#include "dovidaz/charsys/SkinCalls.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"

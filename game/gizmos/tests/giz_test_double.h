@@ -14,7 +14,7 @@
 #include "davade/qocore/qolisttemplate.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/builder/BuilderGizmoTaps.h"
-#include "game/characters/CharGameMode.h"
+#include "game/characters/PlayStyle.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoLinks.h"
 #include "game/gizmos/GizmoUnlink.h"

@@ -7,9 +7,9 @@
 #include "davade/qo3d/qoscene.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/ObstacleSeams.h"
-#include "game/levels/SeeThrough.h"
+#include "game/gizmos/BarrierSeams.h"
 #include "game/levels/TimedCourse.h"
+#include "game/levels/Veils.h"
 #include "game/levels/WaterRings.h"
 #include "game/maths/tests/drawrecorder.h"
 

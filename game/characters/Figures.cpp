@@ -1,4 +1,4 @@
-#include "game/characters/CharPose.h"
+#include "game/characters/Figures.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qorndrpass.h"

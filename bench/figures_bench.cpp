@@ -13,7 +13,7 @@
 
 #include "davade/qomath/qomtx.h"
 #include "game/characters/CharOrient.h"
-#include "game/characters/CharPose.h"
+#include "game/characters/Figures.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 

@@ -1,4 +1,4 @@
-#include "game/builder/BuilderCharDraw.h"
+#include "game/builder/BuilderOverlay.h"
 
 #include "davade/qocore/qoseams.h"
 

@@ -1,4 +1,4 @@
-#include "game/levels/SeeThrough.h"
+#include "game/levels/Veils.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
@@ -19,16 +19,16 @@ namespace {
 constexpr float kFadeNear = 0.5f;  // closer than this: not drawn
 constexpr float kFadeFar = 2.0f;   // from here on: opaque
 
-uintptr_t SeeThrough_align4(uintptr_t at) { return (at + 3) & ~uintptr_t(3); }
+uintptr_t Veils_align4(uintptr_t at) { return (at + 3) & ~uintptr_t(3); }
 // The records' own alignment (at least the 4 bytes the list asks for).
-uintptr_t SeeThrough_alignRecord(uintptr_t at) {
+uintptr_t Veils_alignRecord(uintptr_t at) {
     constexpr uintptr_t kAlign = alignof(LevelFader) > 4 ? alignof(LevelFader) : 4;
     return (at + kAlign - 1) & ~(kAlign - 1);
 }
 
 // The next word of the line looked up as a special of the scene; the handle
 // stays zero when the word is missing or names none.
-bool SeeThrough_find(QoFPar* r, QoScene* scene, QoHSpecial* out) {
+bool Veils_find(QoFPar* r, QoScene* scene, QoHSpecial* out) {
     *out = QoHSpecial{};
     if (!QoFParGetWord(r))
         return false;
@@ -56,7 +56,7 @@ void Faders_Load(WorldInfo* world, const char* levelText) {
     QoFPar* r = LevelText_OpenSection("faders", levelText, length);
     if (!r)
         return;
-    const uintptr_t first = SeeThrough_alignRecord(world->arenaCursor);
+    const uintptr_t first = Veils_alignRecord(world->arenaCursor);
     world->arenaCursor = std::min(first, std::max(world->arenaCursor, world->arenaEnd));
     int32_t count = 0;
     char scratch[256];
@@ -67,14 +67,14 @@ void Faders_Load(WorldInfo* world, const char* levelText) {
         if (at < first || at > world->arenaEnd || world->arenaEnd - at < sizeof(LevelFader))
             break;  // no room for another record
         LevelFader fader{};
-        if (!SeeThrough_find(r, world->levelScene, &fader.special))
+        if (!Veils_find(r, world->levelScene, &fader.special))
             continue;
         while (QoFParGetWord(r)) {
             const char* word = QoFParWordText(r, scratch, sizeof scratch);
             if (!QoStrICmp(word, "while_animating"))
-                SeeThrough_find(r, world->levelScene, &fader.whileAnimating);
+                Veils_find(r, world->levelScene, &fader.whileAnimating);
             else if (!QoStrICmp(word, "draw_at"))
-                SeeThrough_find(r, world->levelScene, &fader.drawAt);
+                Veils_find(r, world->levelScene, &fader.drawAt);
             else if (!QoStrICmp(word, "fade_up"))
                 fader.flags |= kFaderFadeUp;
         }
@@ -86,7 +86,7 @@ void Faders_Load(WorldInfo* world, const char* levelText) {
         return;
     world->faders = reinterpret_cast<LevelFader*>(first);
     world->faderCount = count;
-    world->arenaCursor = SeeThrough_align4(first + uintptr_t(count) * sizeof(LevelFader));
+    world->arenaCursor = Veils_align4(first + uintptr_t(count) * sizeof(LevelFader));
 }
 
 void Faders_HideAll(WorldInfo* world) {

@@ -1,7 +1,7 @@
 // The characters' pose and draw passes and what a character's draw adds to
 // its model, over hand-made records without instances (an instance-less
 // character draws no model; one marked drawn already shows its extras).
-#include "game/characters/CharPose.h"
+#include "game/characters/Figures.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qorenderstate.h"
@@ -13,7 +13,7 @@
 #include "dovidaz/Effects/LightSwitch.h"
 #include "dovidaz/GUI/WorldLabels.h"
 #include "dovidaz/charsys/CharInst.h"
-#include "dovidaz/charsys/CharInstSubmit.h"
+#include "dovidaz/charsys/SkinCalls.h"
 #include "game/characters/CharAdorn.h"
 #include "game/characters/CharAdornSeams.h"
 #include "game/characters/CharAppearanceSeams.h"
@@ -42,51 +42,50 @@
 
 namespace {
 
-constexpr int32_t kCharPoseTestCount = 6;
-constexpr int32_t kCharPoseTestFrozen = 30;
-constexpr int32_t kCharPoseTestTakenOver = 31;
-constexpr int32_t kCharPoseTestForcedBack = 32;
-constexpr int32_t kCharPoseTestGrapple = 33;
+constexpr int32_t kFiguresTestCount = 6;
+constexpr int32_t kFiguresTestFrozen = 30;
+constexpr int32_t kFiguresTestTakenOver = 31;
+constexpr int32_t kFiguresTestForcedBack = 32;
+constexpr int32_t kFiguresTestGrapple = 33;
 
-int32_t CharPoseTest_hookCalls = 0;
-void CharPoseTest_poseHook(GameObject*) { ++CharPoseTest_hookCalls; }
+int32_t FiguresTest_hookCalls = 0;
+void FiguresTest_poseHook(GameObject*) { ++FiguresTest_hookCalls; }
 
-// Stand-ins for the instance: a draw answers CharPoseTest_drawAnswer and
+// Stand-ins for the instance: a draw answers FiguresTest_drawAnswer and
 // keeps its instance and matrices; a pose writes the matrix into the
 // locators.
-int32_t CharPoseTest_drawAnswer = 1;
-struct CharPoseTestDraw {
+int32_t FiguresTest_drawAnswer = 1;
+struct FiguresTestDraw {
     int32_t count;
     const CharInst* instance;
     QoMtx matrix;
     bool mirrored;
     QoMtx mirror;
 };
-CharPoseTestDraw CharPoseTest_lastDraw = {};
-int32_t CharPoseTest_draw(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror) {
-    CharPoseTestDraw& d = CharPoseTest_lastDraw;
+FiguresTestDraw FiguresTest_lastDraw = {};
+int32_t FiguresTest_draw(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror) {
+    FiguresTestDraw& d = FiguresTest_lastDraw;
     ++d.count;
     d.instance = instance;
     d.matrix = *matrix;
     d.mirrored = mirror != nullptr;
     if (mirror)
         d.mirror = *mirror;
-    return CharPoseTest_drawAnswer;
+    return FiguresTest_drawAnswer;
 }
-int32_t CharPoseTest_pose(CharInst*, const QoMtx* matrix, QoMtx* locators, uint32_t,
-                          int32_t count) {
+int32_t FiguresTest_pose(CharInst*, const QoMtx* matrix, QoMtx* locators, uint32_t, int32_t count) {
     for (int32_t i = 0; i < count && locators; ++i)
         locators[i] = *matrix;
     return 1;
 }
 
-class CharPoseTest : public ::testing::Test {
+class FiguresTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        records.reset(new GameObject[kCharPoseTestCount]());
+        records.reset(new GameObject[kFiguresTestCount]());
         GameObjects = records.get();
-        NumGameObjects = kCharPoseTestCount;
-        for (int32_t i = 0; i < kCharPoseTestCount; ++i) {
+        NumGameObjects = kFiguresTestCount;
+        for (int32_t i = 0; i < kFiguresTestCount; ++i) {
             GameObject& c = records[i];
             c.index = i;
             c.typeIndex = int16_t(i);
@@ -95,15 +94,15 @@ protected:
             for (int32_t& h : c.effectSlotHandles)
                 h = -1;
         }
-        CharContextId_Frozen = kCharPoseTestFrozen;
-        CharContextId_BeenTakenOver = kCharPoseTestTakenOver;
-        CharContextId_ForcedBack = kCharPoseTestForcedBack;
-        CharContextId_Grapple = kCharPoseTestGrapple;
+        CharContextId_Frozen = kFiguresTestFrozen;
+        CharContextId_BeenTakenOver = kFiguresTestTakenOver;
+        CharContextId_ForcedBack = kFiguresTestForcedBack;
+        CharContextId_Grapple = kFiguresTestGrapple;
         savedCamera = QoCameraCurrent;
-        CharPoseTest_hookCalls = 0;
-        CharPoseTest_drawAnswer = 1;
-        CharPoseTest_lastDraw = {};
-        CharInst_Calls = {CharPoseTest_draw, CharPoseTest_pose};
+        FiguresTest_hookCalls = 0;
+        FiguresTest_drawAnswer = 1;
+        FiguresTest_lastDraw = {};
+        CharInst_Calls = {FiguresTest_draw, FiguresTest_pose};
         QoSeamsResetForTests();
         GameMessagesResetForTests();
     }
@@ -148,7 +147,7 @@ protected:
     QoCamera* savedCamera = nullptr;
 };
 
-TEST_F(CharPoseTest, OnlyCharactersDrawnLastFrameArePosed) {
+TEST_F(FiguresTest, OnlyCharactersDrawnLastFrameArePosed) {
     // 0: not drawable this frame; 1: drawable, not drawn last frame; 2:
     // drawn last frame; 3: not drawn last frame but asks to be posed; 4:
     // drawn last frame but not drawable now.
@@ -158,12 +157,12 @@ TEST_F(CharPoseTest, OnlyCharactersDrawnLastFrameArePosed) {
     records[3].modeFlags = 0;
     records[3].moveFlags3 = kCharPassMove3PoseAlways;
     records[4].drawnLastFrame = 1;
-    for (int32_t i = 0; i < kCharPoseTestCount; ++i)
-        CharType_PassData[i].poseHook = CharPoseTest_poseHook;
+    for (int32_t i = 0; i < kFiguresTestCount; ++i)
+        CharType_PassData[i].poseHook = FiguresTest_poseHook;
     Chars_PoseAll();
     EXPECT_EQ(CharPass_Counters.posed, 2);
-    EXPECT_EQ(CharPoseTest_hookCalls, 2);
-    for (int32_t i = 0; i < kCharPoseTestCount; ++i) {
+    EXPECT_EQ(FiguresTest_hookCalls, 2);
+    for (int32_t i = 0; i < kFiguresTestCount; ++i) {
         const bool posed = i == 2 || i == 3;
         EXPECT_EQ(records[i].locatorsPosed, posed ? 1 : 0) << i;
         EXPECT_EQ((records[i].stateFlags2 & kCharState2Posed) != 0, posed) << i;
@@ -173,22 +172,22 @@ TEST_F(CharPoseTest, OnlyCharactersDrawnLastFrameArePosed) {
     records[2].drawnLastFrame = 1;
     Chars_PoseAll();
     EXPECT_EQ(CharPass_Counters.posed, 4);
-    EXPECT_EQ(CharPoseTest_hookCalls, 2);
+    EXPECT_EQ(FiguresTest_hookCalls, 2);
 }
 
-TEST_F(CharPoseTest, ACharacterGoneOffScreenIsNeitherPosedNorAdornedAFrameLater) {
+TEST_F(FiguresTest, ACharacterGoneOffScreenIsNeitherPosedNorAdornedAFrameLater) {
     CharInst instance;
     GameObject* ch = &records[0];
     ch->modeFlags = 0;
     ch->anim.instance = &instance;
-    ch->ctx.contextId = kCharPoseTestFrozen;  // its extras show a text
+    ch->ctx.contextId = kFiguresTestFrozen;  // its extras show a text
     auto frame = [] {
         Chars_PoseAll();
         Chars_DrawAll();
     };
     frame();  // not posed yet, drawn
     EXPECT_EQ(CharPass_Counters.extras, 1);
-    CharPoseTest_drawAnswer = 0;  // the instance culls it from now on
+    FiguresTest_drawAnswer = 0;  // the instance culls it from now on
     frame();
     EXPECT_EQ(CharPass_Counters.posed, 1);
     EXPECT_EQ(CharPass_Counters.extras, 1);
@@ -199,7 +198,7 @@ TEST_F(CharPoseTest, ACharacterGoneOffScreenIsNeitherPosedNorAdornedAFrameLater)
     EXPECT_EQ(g_gameMessages.adds, 1);
 }
 
-TEST_F(CharPoseTest, TheDrawPassHoldsTheFarClipOnACopyAndPutsTheCameraBack) {
+TEST_F(FiguresTest, TheDrawPassHoldsTheFarClipOnACopyAndPutsTheCameraBack) {
     struct Case {
         float cameraFar;
         int32_t vehicleArea;
@@ -216,7 +215,7 @@ TEST_F(CharPoseTest, TheDrawPassHoldsTheFarClipOnACopyAndPutsTheCameraBack) {
     }
 }
 
-TEST_F(CharPoseTest, TheDrawLoopSkipsByPassAndSwitchesAroundItsDraws) {
+TEST_F(FiguresTest, TheDrawLoopSkipsByPassAndSwitchesAroundItsDraws) {
     Shown(0);
     Shown(1);
     Shown(2);
@@ -235,11 +234,11 @@ TEST_F(CharPoseTest, TheDrawLoopSkipsByPassAndSwitchesAroundItsDraws) {
     EXPECT_EQ(Lighting_GetDrawSwitch(), 1);
 }
 
-TEST_F(CharPoseTest, RidersShareTheirCarriersDrawnFlag) {
+TEST_F(FiguresTest, RidersShareTheirCarriersDrawnFlag) {
     // A character taken over and not drawn shows through its rider.
     GameObject* host = &records[0];
     GameObject* rider = &records[1];
-    host->ctx.contextId = kCharPoseTestTakenOver;
+    host->ctx.contextId = kFiguresTestTakenOver;
     host->rider = rider;
     host->drawnLastFrame = 0;
     rider->drawnLastFrame = 1;
@@ -254,11 +253,11 @@ TEST_F(CharPoseTest, RidersShareTheirCarriersDrawnFlag) {
     EXPECT_EQ(carried->drawnLastFrame, 1);
 }
 
-TEST_F(CharPoseTest, CharactersNotDrawnCostNoSkinning) {
+TEST_F(FiguresTest, CharactersNotDrawnCostNoSkinning) {
     // Every record has an instance; only the two that were drawn last frame
     // (one of them no longer drawable) or ask for it are candidates.
     CharInst instance;
-    for (int32_t i = 0; i < kCharPoseTestCount; ++i)
+    for (int32_t i = 0; i < kFiguresTestCount; ++i)
         records[i].anim.instance = &instance;
     records[1].modeFlags = 0;  // drawable, not drawn last frame
     records[2].modeFlags = 0;
@@ -273,20 +272,20 @@ TEST_F(CharPoseTest, CharactersNotDrawnCostNoSkinning) {
     EXPECT_EQ(records[4].locatorsPosed, 0);
 }
 
-TEST_F(CharPoseTest, ADrawnCharacterShowsItsExtrasAndIsMarkedDrawn) {
+TEST_F(FiguresTest, ADrawnCharacterShowsItsExtrasAndIsMarkedDrawn) {
     CharInst instance;
     GameObject* ch = &records[0];
     ch->modeFlags = 0;
     ch->anim.instance = &instance;
-    ch->ctx.contextId = kCharPoseTestFrozen;
+    ch->ctx.contextId = kFiguresTestFrozen;
     // Not drawn: nothing extra, and the flag stays clear.
-    CharPoseTest_drawAnswer = 0;
+    FiguresTest_drawAnswer = 0;
     Chars_DrawAll();
     EXPECT_EQ(ch->drawnLastFrame, 0);
     EXPECT_EQ(CharPass_Counters.extras, 0);
     EXPECT_FALSE(ch->moveFlags2 & kCharPassMove2Drawn);
     // Drawn: the extras follow the model.
-    CharPoseTest_drawAnswer = 1;
+    FiguresTest_drawAnswer = 1;
     Chars_DrawAll();
     EXPECT_EQ(ch->drawnLastFrame, 1);
     EXPECT_EQ(CharPass_Counters.drawn, 1);
@@ -300,7 +299,7 @@ TEST_F(CharPoseTest, ADrawnCharacterShowsItsExtrasAndIsMarkedDrawn) {
     EXPECT_FLOAT_EQ(CharPass_Counters.lastTint, 0.575f);
 }
 
-TEST_F(CharPoseTest, FadeTintsTheInstanceAndTwoHidesIt) {
+TEST_F(FiguresTest, FadeTintsTheInstanceAndTwoHidesIt) {
     struct Case {
         float fade;
         float tint;
@@ -328,7 +327,7 @@ TEST_F(CharPoseTest, FadeTintsTheInstanceAndTwoHidesIt) {
     EXPECT_FALSE(hidden->moveFlags2 & kCharPassMove2Drawn);
 }
 
-TEST_F(CharPoseTest, AFrozenCharacterWithoutIceShowsItsText) {
+TEST_F(FiguresTest, AFrozenCharacterWithoutIceShowsItsText) {
     CharAdorn_Settings.webSpell = 7;
     CharAdorn_Settings.petrifySpell = 8;
     struct Case {
@@ -343,7 +342,7 @@ TEST_F(CharPoseTest, AFrozenCharacterWithoutIceShowsItsText) {
     };
     for (const Case& c : cases) {
         GameObject* ch = Shown(0);
-        ch->ctx.contextId = c.byFlag ? -1 : kCharPoseTestFrozen;
+        ch->ctx.contextId = c.byFlag ? -1 : kFiguresTestFrozen;
         ch->moveFlags4 = c.byFlag ? uint32_t(kCharPassMove4Frozen) : 0u;
         ch->freezeKind = c.kind;
         ch->centre = {1.0f, 2.0f, 3.0f};
@@ -365,7 +364,7 @@ TEST_F(CharPoseTest, AFrozenCharacterWithoutIceShowsItsText) {
     EXPECT_EQ(g_gameMessages.adds, 0);
 }
 
-TEST_F(CharPoseTest, TheIceShakesMoreAsTheFreezeRunsOut) {
+TEST_F(FiguresTest, TheIceShakesMoreAsTheFreezeRunsOut) {
     WorldSpecial specials[3] = {};
     specials[2].present = 1;
     WorldInfo world{};
@@ -374,7 +373,7 @@ TEST_F(CharPoseTest, TheIceShakesMoreAsTheFreezeRunsOut) {
     WorldInfo_Current = &world;
     CharAdorn_Settings.iceSpecial = 2;
     GameObject* ch = Shown(0);
-    ch->ctx.contextId = kCharPoseTestFrozen;
+    ch->ctx.contextId = kFiguresTestFrozen;
     struct Case {
         float left;
         float shake;
@@ -398,7 +397,7 @@ TEST_F(CharPoseTest, TheIceShakesMoreAsTheFreezeRunsOut) {
     EXPECT_NEAR(ch->iceSize, 0.5f, 1e-5f);
 }
 
-TEST_F(CharPoseTest, TheNumberLabelPadsSmallNumbers) {
+TEST_F(FiguresTest, TheNumberLabelPadsSmallNumbers) {
     CharModelFixtureDef def(true, {3});
     CharModel model{};
     model.definition = &def.def;
@@ -437,7 +436,7 @@ TEST_F(CharPoseTest, TheNumberLabelPadsSmallNumbers) {
     }
 }
 
-TEST_F(CharPoseTest, ThePowerUpModelsPulseTwiceASecond) {
+TEST_F(FiguresTest, ThePowerUpModelsPulseTwiceASecond) {
     struct Case {
         float clock;
         float pulse;
@@ -453,9 +452,9 @@ TEST_F(CharPoseTest, ThePowerUpModelsPulseTwiceASecond) {
     }
 }
 
-TEST_F(CharPoseTest, RingsForAForcedBackCharacterAndATorpedoLock) {
+TEST_F(FiguresTest, RingsForAForcedBackCharacterAndATorpedoLock) {
     GameObject* ch = Shown(0);
-    ch->ctx.contextId = kCharPoseTestForcedBack;
+    ch->ctx.contextId = kFiguresTestForcedBack;
     ch->centre = {1.0f, 5.0f, 2.0f};
     ch->pos = {1.0f, 4.0f, 2.0f};
     ch->scale = 2.0f;
@@ -508,23 +507,23 @@ TEST_F(CharPoseTest, RingsForAForcedBackCharacterAndATorpedoLock) {
     }
 }
 
-TEST_F(CharPoseTest, NothingExtraWhileCharacterDrawingIsOff) {
+TEST_F(FiguresTest, NothingExtraWhileCharacterDrawingIsOff) {
     GameObject* ch = Shown(0);
-    ch->ctx.contextId = kCharPoseTestFrozen;
+    ch->ctx.contextId = kFiguresTestFrozen;
     CharPass_Switches.drawing = 0;
     Char_DrawExtras(ch);
     EXPECT_EQ(CharPass_Counters.extras, 0);
     EXPECT_EQ(g_gameMessages.adds, 0);
 }
 
-TEST_F(CharPoseTest, TheBackpackRequestIsConsumedByOneDraw) {
+TEST_F(FiguresTest, TheBackpackRequestIsConsumedByOneDraw) {
     GameObject* ch = Shown(0);
     ch->stateFlags1 = kCharPassState1Backpack;
     Char_DrawExtras(ch);
     EXPECT_EQ(ch->stateFlags1 & kCharPassState1Backpack, 0u);
 }
 
-TEST_F(CharPoseTest, AttachedEffectsEndWithTheirTimers) {
+TEST_F(FiguresTest, AttachedEffectsEndWithTheirTimers) {
     GameObject* ch = Shown(0);
     ch->effectSlotTimers[0] = 0.0f;
     ch->effectSlotHandles[0] = 5;
@@ -538,7 +537,7 @@ TEST_F(CharPoseTest, AttachedEffectsEndWithTheirTimers) {
 // The level's numbered models the extras draw: the grapple gun (256) at the
 // type's grapple locator in "Grapple", the frozen-flag marker (340) above
 // the character.
-TEST_F(CharPoseTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
+TEST_F(FiguresTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
     constexpr int32_t kFlagSpecial = 5;
     std::unique_ptr<WorldSpecial[]> table(new WorldSpecial[341]());
     QoScene scene = {};
@@ -570,7 +569,7 @@ TEST_F(CharPoseTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
     ch->type = &type;
     ch->reflectHeight = 2000000.0f;
     ch->locators[3].m[3][0] = 4.0f;
-    ch->ctx.contextId = kCharPoseTestGrapple;
+    ch->ctx.contextId = kFiguresTestGrapple;
     ch->ctx.ctxAnim = -1;
     Char_DrawExtras(ch);
     ASSERT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
@@ -601,7 +600,7 @@ TEST_F(CharPoseTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
 // offset without one; mirrored on its own reflection plane; not at all when
 // the type says so or the rider has been taken over. Without a rider, the
 // carried target lies in front, 0.6 of the way up the (world) box.
-TEST_F(CharPoseTest, RidersSitOnTheSeatAndCarriedTargetsInFront) {
+TEST_F(FiguresTest, RidersSitOnTheSeatAndCarriedTargetsInFront) {
     CharModelFixtureDef def(true, {3});
     CharModel model{};
     model.definition = &def.def;
@@ -632,23 +631,23 @@ TEST_F(CharPoseTest, RidersSitOnTheSeatAndCarriedTargetsInFront) {
         {3, 0, -1, 9.0f},
         {-1, 0, -1, 1.0f},
         {3, kCharTypeDontDrawRider, -1, -1.0f},
-        {3, 0, kCharPoseTestTakenOver, -1.0f},
+        {3, 0, kFiguresTestTakenOver, -1.0f},
     };
     for (const Case& c : cases) {
         data.singleLocators[kCharLocRide] = c.seat;
         data.flagWords[1] = c.typeFlags2;
         rider->ctx.contextId = c.riderContext;
-        CharPoseTest_lastDraw = {};
+        FiguresTest_lastDraw = {};
         Char_DrawExtras(ch);
         if (c.x < 0.0f) {
-            EXPECT_NE(CharPoseTest_lastDraw.instance, &riderInstance) << int(c.seat);
+            EXPECT_NE(FiguresTest_lastDraw.instance, &riderInstance) << int(c.seat);
             continue;
         }
-        ASSERT_EQ(CharPoseTest_lastDraw.instance, &riderInstance) << int(c.seat);
-        EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.matrix.m[3][0], c.x);
-        ASSERT_TRUE(CharPoseTest_lastDraw.mirrored);
-        EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.mirror.m[3][0], 10.0f - c.x);
-        EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.mirror.m[3][1], CharPoseTest_lastDraw.matrix.m[3][1]);
+        ASSERT_EQ(FiguresTest_lastDraw.instance, &riderInstance) << int(c.seat);
+        EXPECT_FLOAT_EQ(FiguresTest_lastDraw.matrix.m[3][0], c.x);
+        ASSERT_TRUE(FiguresTest_lastDraw.mirrored);
+        EXPECT_FLOAT_EQ(FiguresTest_lastDraw.mirror.m[3][0], 10.0f - c.x);
+        EXPECT_FLOAT_EQ(FiguresTest_lastDraw.mirror.m[3][1], FiguresTest_lastDraw.matrix.m[3][1]);
     }
 
     ch->rider = nullptr;
@@ -660,17 +659,17 @@ TEST_F(CharPoseTest, RidersSitOnTheSeatAndCarriedTargetsInFront) {
     ch->boxMin = {-0.5f, 4.0f, -0.5f};
     ch->boxMax = {0.5f, 6.0f, 0.5f};
     ch->collisionRadius = 0.4f;
-    CharPoseTest_lastDraw = {};
+    FiguresTest_lastDraw = {};
     Char_DrawExtras(ch);
-    ASSERT_EQ(CharPoseTest_lastDraw.instance, &targetInstance);
-    EXPECT_FLOAT_EQ(CharPoseTest_lastDraw.matrix.m[3][1], 5.2f);
-    EXPECT_NEAR(CharPoseTest_lastDraw.matrix.m[3][2], 0.7f, 1e-5f);  // heading 0: along z
+    ASSERT_EQ(FiguresTest_lastDraw.instance, &targetInstance);
+    EXPECT_FLOAT_EQ(FiguresTest_lastDraw.matrix.m[3][1], 5.2f);
+    EXPECT_NEAR(FiguresTest_lastDraw.matrix.m[3][2], 0.7f, 1e-5f);  // heading 0: along z
 }
 
 // The extras come in their fixed order: the curio scene, the light beam,
 // the carried object, the rings, the builder's marks, the torpedo stock, the
 // frozen text, the zap.
-TEST_F(CharPoseTest, TheExtrasComeInTheirOrder) {
+TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     constexpr int32_t kZap = 34;
     CharContextId_ElectricZap = kZap;
     CharTypeData data = {};

@@ -1,7 +1,7 @@
 // Faders: the "faders" section (options, lines ignored, the records in the
 // level buffer), hiding at set-up and the draw pass's alpha by the animation
 // or by the camera's distance.
-#include "game/levels/SeeThrough.h"
+#include "game/levels/Veils.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-class SeeThroughTest : public ::testing::Test {
+class VeilsTest : public ::testing::Test {
 protected:
     static constexpr uint32_t kArenaBytes = 4096;
     std::vector<std::string> names = {"lamp", "door", "anchor", "glass"};
@@ -64,7 +64,7 @@ protected:
     QoHSpecial Handle(int32_t i) { return {&scene, &entries[size_t(i)], &instances[i]}; }
 };
 
-TEST_F(SeeThroughTest, LinesBecomeRecordsInTheLevelBuffer) {
+TEST_F(VeilsTest, LinesBecomeRecordsInTheLevelBuffer) {
     const uintptr_t start = world.arenaCursor;
     const LevelFader* f = Load(
         "fader ghost while_animating door\n"  // no such special: nothing, the section goes on
@@ -94,7 +94,7 @@ TEST_F(SeeThroughTest, LinesBecomeRecordsInTheLevelBuffer) {
     EXPECT_TRUE(QoSpecialIsVisible(&door)) << "only the faders' own specials";
 }
 
-TEST_F(SeeThroughTest, NoValidLineNoSceneOrNoRoomLeavesNothing) {
+TEST_F(VeilsTest, NoValidLineNoSceneOrNoRoomLeavesNothing) {
     const uintptr_t start = world.arenaCursor;
     EXPECT_EQ(Load("fader ghost\nlamp\n"), nullptr);
     EXPECT_EQ(world.faderCount, 0);
@@ -112,7 +112,7 @@ TEST_F(SeeThroughTest, NoValidLineNoSceneOrNoRoomLeavesNothing) {
     EXPECT_LE(world.arenaCursor, world.arenaEnd);
 }
 
-TEST_F(SeeThroughTest, CameraDistanceSetsTheAlpha) {
+TEST_F(VeilsTest, CameraDistanceSetsTheAlpha) {
     Load("fader lamp\nfader door draw_at anchor\n");
     ASSERT_EQ(world.faderCount, 2);
     // (distance from the lamp at the origin, draws, alpha: 0 at 0.5, so not
@@ -140,7 +140,7 @@ TEST_F(SeeThroughTest, CameraDistanceSetsTheAlpha) {
     }
 }
 
-TEST_F(SeeThroughTest, WithoutAnAnimationTheDriverGivesOpaqueOrNothing) {
+TEST_F(VeilsTest, WithoutAnAnimationTheDriverGivesOpaqueOrNothing) {
     Load("fader lamp while_animating door\nfader glass while_animating door fade_up\n");
     ASSERT_EQ(world.faderCount, 2);
     GameCam_Main.eye = {0.0f, 0.1f, 0.0f};  // the distance plays no part

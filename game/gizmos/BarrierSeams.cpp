@@ -1,4 +1,4 @@
-#include "game/gizmos/ObstacleSeams.h"
+#include "game/gizmos/BarrierSeams.h"
 
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"

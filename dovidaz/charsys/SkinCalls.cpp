@@ -1,4 +1,4 @@
-#include "dovidaz/charsys/CharInstSubmit.h"
+#include "dovidaz/charsys/SkinCalls.h"
 
 #include "dovidaz/charsys/CharInst.h"
 

@@ -1,3 +1,0 @@
-#include "game/characters/CharGameMode.h"
-
-int32_t CharGameMode = 0;

@@ -1,0 +1,3 @@
+#include "game/characters/PlayStyle.h"
+
+int32_t CharGameMode = 0;
