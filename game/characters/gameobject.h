@@ -778,6 +778,9 @@ struct alignas(16) GameObject {
     uint8_t frozenFlag;
     float iceSize;
     uint8_t holdsRider;
+    // ---- Power-ups and queries ----
+    // ---- Idle pose, held items, barrels and cloaking ----
+    // ---- Torpedoes ----
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

@@ -244,6 +244,10 @@ struct WorldInfo {
     // ---- Gizmo core ----
     WorldInfo* parentWorld = nullptr;  // a sub-world's parent world; null none
     uint8_t worldFlagByte = 0;         // bit 2 (0x4): a sub-world of parentWorld
+    // ---- Gizmo set and dispatch ----
+    // ---- Gizmo lookups and outputs ----
+    // ---- Gizmo file ----
+    // ---- Gizmo progress ----
 
     // The loaded word with release stores and acquire loads: the level load
     // writes it on its background thread while the main thread reads it.

@@ -435,9 +435,38 @@ struct GizmoRecord {
 };
 constexpr uint8_t kGizmoRecordFlagged = 0x80;
 
-// The managers of a level's gizmo kinds by type index, and its gizmos as
-// the lookups by name see them (count records; null for none).
+struct GizmoTypeRecord;
+
+// One registered kind of a level's gizmo set: its registry record, its
+// light-weight records (recordCapacity of them, recordCount in use), its kind
+// context and its manager (null for a kind without one).
+struct GizmoKindEntry {
+    const GizmoTypeRecord* record = nullptr;
+    int32_t recordCount = 0;
+    int32_t recordCapacity = 0;
+    GIZMO* records = nullptr;
+    void* context = nullptr;
+    GizmoManager* manager = nullptr;
+};
+
+// GizmoSet::flags.
+enum : uint16_t {
+    kGizmoSetErrorOverflow = 0x1,  // the error text overflowed
+    kGizmoSetErrorSecond = 0x2,    // cleared with bit 0 when a load starts
+    kGizmoSetLoading = 0x4,        // a .giz load is running
+};
+constexpr int32_t kGizmoSetErrorTextSize = 2048;
+
+// A level's gizmo set: one entry per registered kind in registry order
+// (kindCount of them; null when the arena had no room), the reference errors
+// of the last .giz load and the flags.
 struct GizmoSet {
+    GizmoKindEntry* kinds = nullptr;
+    int32_t kindCount = 0;
+    char* errorText = nullptr;  // kGizmoSetErrorTextSize bytes; null none
+    uint16_t flags = 0;         // kGizmoSet*
+
+    // ---- Stand-in tables, removed once every user reads the entries ----
     GizmoManager* managers[kGizmoKinds] = {};
     GizmoRecord* records = nullptr;
     int32_t recordCount = 0;
