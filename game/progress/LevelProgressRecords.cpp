@@ -25,7 +25,7 @@ namespace {
 // The blocks of every kind that supplies a progress-block function, taken
 // from the level's block arena and given their start values; null when the
 // set has no such kind or the pool no room.
-LevelGizmoBlocks* LevelProgressMakeBlocks(WorldInfo* world) {
+LevelGizmoBlocks* LevelProgressRecords_makeBlocks(WorldInfo* world) {
     GizmoSet* set = world ? world->gizmos : nullptr;
     if (!set || !set->kinds || !g_frameworkPool)
         return nullptr;
@@ -72,7 +72,7 @@ bool LevelProgress_MakeGizmoRecords(WorldInfo* world, int32_t level) {
     if (!record->gizmoProgress)
         record->gizmoProgress = Gizmos_CreateProgress(world);
     if (!record->gizmoBlocks)
-        record->gizmoBlocks = LevelProgressMakeBlocks(world);
+        record->gizmoBlocks = LevelProgressRecords_makeBlocks(world);
     return record->gizmoProgress || record->gizmoBlocks;
 }
 

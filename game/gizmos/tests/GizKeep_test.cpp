@@ -359,6 +359,24 @@ TEST_F(GizKeepTest, StoreSerialiseReadAndRestoreGiveTheStatesBack) {
     EXPECT_EQ(block[23], 2);
 }
 
+TEST_F(GizKeepTest, ATruncatedSaveLeavesWhatItCannotFillAtItsStartValues) {
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    Gizmos()[1]->params[0] = 6;
+    Gizmos_StoreProgress(&world, LevelProgress_GizmoRecords(&world, 1));
+    std::vector<uint8_t> bytes(4096, 0);
+    const int64_t written = Stream(bytes, true);
+    ASSERT_GT(written, 8);
+    LevelProgress_FreeGizmoRecords(1);
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    // The block's bytes are missing from the end.
+    bytes.resize(size_t(written - 8));
+    EXPECT_EQ(Stream(bytes, false), -1) << "the read is refused";
+    EXPECT_EQ(LevelProgress_FindGizmoRecord(&world, 1, 0)->Item(1)->GetInt(1), 6)
+        << "the record's bytes were there";
+    const auto* block = static_cast<uint8_t*>(LevelProgress_FindGizmoBlock(&world, 1, 1));
+    EXPECT_EQ(block[0], 0x5A) << "the block keeps its start values";
+}
+
 TEST_F(GizKeepTest, ARecordMadeForFewerGizmosRestoresTheRestAsZero) {
     keeper.RemoveGizmo(keeper.gizmos.Head()->Next(), 0);  // two gizmos
     ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
