@@ -10,6 +10,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/maths/gameprobe.h"
 #include "game/progress/LevelProgressRecords.h"
+#include "game/progress/ProgressSeams.h"
 #include "giz_test_double.h"
 
 #include <cstring>
@@ -289,6 +290,22 @@ TEST_F(GizKeepTest, RecordsAndArraysGoBackToThePool) {
     EXPECT_EQ(levels[1].gizmoProgress, nullptr);
     EXPECT_EQ(levels[1].gizmoBlocks, nullptr);
     Gizmos_FreeProgress(nullptr);
+}
+
+TEST_F(GizKeepTest, TheLevelLoadMakesALevelsRecordsOnce) {
+    ZuboProgressAllocateProgress(&world, 0, 0);
+    GizmoProgress** records = LevelProgress_GizmoRecords(&world, 1);
+    ASSERT_NE(records, nullptr);
+    void* block = LevelProgress_FindGizmoBlock(&world, 1, 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(levels[0].gizmoProgress, nullptr) << "only the loaded level's";
+    ZuboProgressAllocateProgress(&world, 0, 0);
+    EXPECT_EQ(LevelProgress_GizmoRecords(&world, 1), records) << "a level entered again keeps them";
+    EXPECT_EQ(LevelProgress_FindGizmoBlock(&world, 1, 1), block);
+    EXPECT_EQ(g_gizKeepDefaults, 1);
+    EXPECT_EQ(g_gizKeepBlockDefaults, 1);
+    world.levelIndex = 7;  // no level record
+    EXPECT_FALSE(LevelProgress_MakeGizmoRecords(&world, 7));
 }
 
 TEST_F(GizKeepTest, CreateGivesOneEntryPerKindWithDefaultsApplied) {
