@@ -27,6 +27,7 @@
 #include "game/flow/levelstate.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoStartSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
@@ -330,7 +331,7 @@ void Level_StartPlay() {
     // 7
     LevelAnimSets_Reset(world);
     ProgressRecords_Reset(world);
-    Gizmos_RestoreProgress(world);
+    Gizmos_RestoreProgress(world ? world->gizmos : nullptr, world);
     LevelResources_Reset(world);
     Gizmos_SetCollisionGroup(world);
     AbilityEffects_Reset();

@@ -1,5 +1,5 @@
 // What the level start asks of the gizmo subsystems before they exist: the
-// gizmo set's level-start steps, the locomote refresh, the carried items'
+// gizmo set's collision group, the locomote refresh, the carried items'
 // restore, the spell-it, magic and pickup resets, the area's entry door
 // sequence, the level's pending message and its controller object. Each
 // call notes itself in the seam log (davade/qocore/qoseams.h); null worlds
@@ -8,7 +8,6 @@
 
 struct WorldInfo;
 
-void Gizmos_RestoreProgress(WorldInfo* world);
 // The locomote gizmos refreshed for the level.
 void Locomote_Refresh();
 void Gizmos_SetCollisionGroup(WorldInfo* world);

@@ -21,7 +21,6 @@ void* PlayerItemTypes_Read(const char*) {
     return nullptr;
 }
 void PlayerItemTypes_Apply(WorldInfo*, void*) { QoSeamCall("PlayerItemTypes_Apply"); }
-void Gizmos_RestoreProgress(GizmoSet*, void*) { QoSeamCall("Gizmos_RestoreProgress"); }
 
 GizmoRecord* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name,
                                      uint8_t requiredFlags) {

@@ -14,7 +14,9 @@
 #include "game/builder/BuilderThemes.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
@@ -448,11 +450,10 @@ void FlaggedGizmoList_Free(FlaggedGizmoList* list) { delete list; }
 void ZuboSetCollection::RestoreGizmoProgress(WorldInfo* w) {
     ZuboSetCollection* order[2] = {
         ZuboSetCollection_Area != this ? ZuboSetCollection_Area : nullptr, this};
-    (void)w;
     for (ZuboSetCollection* c : order)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
             if (n->set && n->set->gizmoSet)
-                Gizmos_RestoreProgress(static_cast<GizmoSet*>(n->set->gizmoSet), nullptr);
+                Gizmos_RestoreProgress(static_cast<GizmoSet*>(n->set->gizmoSet), w);
 }
 
 void ZuboSetCollection::ApplyPlayerItemTypes(WorldInfo* w, int32_t) {

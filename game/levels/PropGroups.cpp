@@ -8,8 +8,8 @@
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/LevelProp.h"
-#include "game/gizmos/ProgressBytes.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
@@ -1061,11 +1061,11 @@ GizmoProgressItem* GameAnimSys_CreateProgress(WorldInfo* world) {
     GizmoProgressItem*& item = record->animSetProgress;
     // The item of a level entered before keeps its bytes while the level
     // still has as many sets.
-    if (item && item->count == n)
+    if (item && item->entryCount == n)
         return item;
     if (!item)
-        item = new GizmoProgressItem(GizmoProgressItem::kBytes);
-    if (!GizmoProgressItem_Alloc(item, n)) {
+        item = new GizmoProgressItem();
+    if (!item || !item->AllocateBytes(n)) {
         delete item;
         item = nullptr;
     }
@@ -1079,8 +1079,7 @@ void GameAnimSys_SaveProgress(WorldInfo* world) {
         return;
     int32_t index = 0;
     for (CMListPtr::Node* n = sys->all.Head(); n; n = CMListPtr::List::NodeOf(n->next), ++index)
-        GizmoProgressItem_SetByte(item, index,
-                                  uint8_t(static_cast<GameAnimSet*>(n->value)->progressState));
+        item->SetByte(index, uint8_t(static_cast<GameAnimSet*>(n->value)->progressState));
 }
 
 void GameAnimSys_LoadProgress(WorldInfo* world) {
@@ -1093,7 +1092,7 @@ void GameAnimSys_LoadProgress(WorldInfo* world) {
     void* value = nullptr;
     while (walk.Next(&value)) {
         auto* set = static_cast<GameAnimSet*>(value);
-        const uint8_t saved = GizmoProgressItem_GetByte(item, index++);
+        const uint8_t saved = uint8_t(item->GetByte(index++));
         // A byte no state has reads as "at the start".
         set->progressState = saved <= kGameAnimBetween ? int32_t(saved) : int32_t(kGameAnimAtStart);
         if (set->progressState == kGameAnimToEnd || set->progressState == kGameAnimToStart)
@@ -1103,4 +1102,7 @@ void GameAnimSys_LoadProgress(WorldInfo* world) {
     }
 }
 
-void GameAnimSys_ResetProgress(WorldInfo* world) { GizmoProgressItem_Clear(progressItemOf(world)); }
+void GameAnimSys_ResetProgress(WorldInfo* world) {
+    if (GizmoProgressItem* item = progressItemOf(world))
+        item->SetAll(0);
+}

@@ -21,7 +21,7 @@ class ZuboSpecialList;
 struct QoHSpecial;
 struct QoScene;
 struct WorldInfo;
-struct GizmoProgressItem;
+class GizmoProgressItem;
 class GameAnimSys;
 
 // Bits of GameAnimObj::flags read here (the owning gizmo chooses them).

@@ -1,5 +1,16 @@
 #include "game/progress/LevelProgressRecords.h"
 
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Serialise/EdStream.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/GizKeep.h"
+#include "game/gizmos/GizTypes.h"
+
+#include <cstring>
+
+static_assert(kLevelProgressKinds >= kGizTypeMaxKinds);
+static_assert(kLevelProgressBlockArena <= 0xFFFF);
+
 constinit LevelProgressRecord* LevelProgress_Records = nullptr;
 constinit int32_t LevelProgress_RecordCount = 0;
 
@@ -7,6 +18,105 @@ LevelProgressRecord* LevelProgress_Get(int32_t levelIndex) {
     return LevelProgress_Records && levelIndex >= 0 && levelIndex < LevelProgress_RecordCount
                ? &LevelProgress_Records[levelIndex]
                : nullptr;
+}
+
+namespace {
+
+// The blocks of every kind that supplies a progress-block function, taken
+// from the level's block arena and given their start values; null when the
+// set has no such kind or the pool no room.
+LevelGizmoBlocks* LevelProgressRecords_makeBlocks(WorldInfo* world) {
+    GizmoSet* set = world ? world->gizmos : nullptr;
+    if (!set || !set->kinds || !g_frameworkPool)
+        return nullptr;
+    const int32_t count =
+        set->kindCount < kLevelProgressKinds ? set->kindCount : kLevelProgressKinds;
+    bool any = false;
+    for (int32_t i = 0; i < count; ++i)
+        any = any || (set->kinds[i].record && set->kinds[i].record->callbacks.progressBlock);
+    if (!any)
+        return nullptr;
+    auto* blocks = static_cast<LevelGizmoBlocks*>(
+        g_frameworkPool->AllocMem(int32_t(sizeof(LevelGizmoBlocks)), 16, "LevelGizmoBlocks"));
+    if (!blocks)
+        return nullptr;
+    std::memset(blocks, 0, sizeof *blocks);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(blocks->arena);
+    uintptr_t end = cursor + kLevelProgressBlockArena;
+    for (int32_t i = 0; i < count; ++i) {
+        const GizmoTypeRecord* record = set->kinds[i].record;
+        if (!record || !record->callbacks.progressBlock)
+            continue;
+        const uintptr_t before = cursor;
+        void* block = record->callbacks.progressBlock(&cursor, &end);
+        const auto at = reinterpret_cast<uintptr_t>(block);
+        // A block must lie within what the function took from the arena.
+        if (!block || at < before || at >= cursor || cursor > end) {
+            cursor = before;
+            continue;
+        }
+        blocks->block[i] = block;
+        blocks->size[i] = uint16_t(cursor - at);
+        if (record->callbacks.progressDefaults)
+            record->callbacks.progressDefaults(world, block);
+    }
+    return blocks;
+}
+
+}  // namespace
+
+bool LevelProgress_MakeGizmoRecords(WorldInfo* world, int32_t level) {
+    LevelProgressRecord* record = LevelProgress_Get(level);
+    if (!record || !world)
+        return false;
+    if (!record->gizmoProgress)
+        record->gizmoProgress = Gizmos_CreateProgress(world);
+    if (!record->gizmoBlocks)
+        record->gizmoBlocks = LevelProgressRecords_makeBlocks(world);
+    return record->gizmoProgress || record->gizmoBlocks;
+}
+
+GizmoProgress** LevelProgress_GizmoRecords(WorldInfo*, int32_t level) {
+    LevelProgressRecord* record = LevelProgress_Get(level);
+    return record ? record->gizmoProgress : nullptr;
+}
+
+GizmoProgress* LevelProgress_FindGizmoRecord(WorldInfo* world, int32_t level, int32_t kind) {
+    GizmoProgress** records = LevelProgress_GizmoRecords(world, level);
+    return kind >= 0 && kind < Gizmos_ProgressCount(records) ? records[kind] : nullptr;
+}
+
+void* LevelProgress_FindGizmoBlock(WorldInfo*, int32_t level, int32_t kind) {
+    LevelProgressRecord* record = LevelProgress_Get(level);
+    if (!record || !record->gizmoBlocks || kind < 0 || kind >= kLevelProgressKinds)
+        return nullptr;
+    return record->gizmoBlocks->block[kind];
+}
+
+void LevelProgress_SerialiseGizmos(int32_t level, EdStream* stream) {
+    LevelProgressRecord* record = LevelProgress_Get(level);
+    if (!record || !stream)
+        return;
+    GizmoProgress** records = record->gizmoProgress;
+    const int32_t count = Gizmos_ProgressCount(records);
+    for (int32_t i = 0; i < count; ++i)
+        if (records[i])
+            records[i]->Serialise(stream);
+    if (LevelGizmoBlocks* blocks = record->gizmoBlocks)
+        for (int32_t i = 0; i < kLevelProgressKinds; ++i)
+            if (blocks->block[i] && blocks->size[i] > 0)
+                stream->Transfer(blocks->block[i], 1, blocks->size[i]);
+}
+
+void LevelProgress_FreeGizmoRecords(int32_t level) {
+    LevelProgressRecord* record = LevelProgress_Get(level);
+    if (!record)
+        return;
+    Gizmos_FreeProgress(record->gizmoProgress);
+    record->gizmoProgress = nullptr;
+    if (record->gizmoBlocks && g_frameworkPool)
+        g_frameworkPool->FreeMem(record->gizmoBlocks, int32_t(sizeof(LevelGizmoBlocks)));
+    record->gizmoBlocks = nullptr;
 }
 
 void LevelProgressRecordsResetForTests() {

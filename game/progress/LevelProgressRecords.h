@@ -1,11 +1,15 @@
 // The level progress records: one per level, indexed by the level's index
-// field. So far a record keeps the level's best time; the records come with
-// the saved game (tests set them).
+// field. A record keeps the level's best time, its animation sets' progress
+// and its gizmos' saved state; the records come with the saved game (tests
+// set them).
 #pragma once
 
 #include <cstdint>
 
-struct GizmoProgressItem;
+class EdStream;
+class GizmoProgress;
+class GizmoProgressItem;
+struct LevelGizmoBlocks;
 struct WorldInfo;
 
 struct LevelProgressRecord {
@@ -13,6 +17,11 @@ struct LevelProgressRecord {
     // The level's animation-set progress, one byte per set (made by
     // GameAnimSys_CreateProgress, game/levels/PropGroups.h); null none.
     GizmoProgressItem* animSetProgress = nullptr;
+    // The level's gizmo records, one per kind (Gizmos_CreateProgress,
+    // game/gizmos/GizKeep.h), and the raw blocks of the kinds that keep a
+    // block instead; null until made.
+    GizmoProgress** gizmoProgress = nullptr;
+    LevelGizmoBlocks* gizmoBlocks = nullptr;
 };
 
 // The records and their count; null (and 0) while there are none.
@@ -26,5 +35,38 @@ LevelProgressRecord* LevelProgress_Get(int32_t levelIndex);
 // (animSetProgress). Null without a world, a record, such an item or for any
 // other `which`.
 GizmoProgressItem* LevelProgress_GetItem(WorldInfo* world, int32_t which);
+
+// ---- Gizmo state kept per level ----
+// The records and blocks of a level are made once, when the level is loaded
+// with its gizmos (LevelProgress_MakeGizmoRecords), and freed with the level
+// progress. `level` is a level index; `world` is the loaded level whose gizmo
+// set gives the kinds.
+
+// The raw blocks of a level: per kind, the block its progress-block function
+// took from the level's block arena (null for kinds without one) and its size.
+constexpr int32_t kLevelProgressBlockArena = 1024;
+constexpr int32_t kLevelProgressKinds = 64;
+struct LevelGizmoBlocks {
+    void* block[kLevelProgressKinds];
+    uint16_t size[kLevelProgressKinds];
+    alignas(16) uint8_t arena[kLevelProgressBlockArena];
+};
+
+// Makes the level's records (Gizmos_CreateProgress) and blocks (each block
+// kind's progress-block function, then its progress defaults) unless they
+// exist. False when the level has no record or nothing could be made.
+bool LevelProgress_MakeGizmoRecords(WorldInfo* world, int32_t level);
+// The level's per-kind record array; null when none was made.
+GizmoProgress** LevelProgress_GizmoRecords(WorldInfo* world, int32_t level);
+// The record of (world, level, kind); null for no record, an invalid kind or
+// a kind without one.
+GizmoProgress* LevelProgress_FindGizmoRecord(WorldInfo* world, int32_t level, int32_t kind);
+// The raw block of (world, level, kind); null when the kind keeps none.
+void* LevelProgress_FindGizmoBlock(WorldInfo* world, int32_t level, int32_t kind);
+// Writes (stream mode 2) or reads the level's gizmo records in kind order,
+// then its blocks in kind order, as their raw bytes.
+void LevelProgress_SerialiseGizmos(int32_t level, EdStream* stream);
+// Frees the level's records and blocks.
+void LevelProgress_FreeGizmoRecords(int32_t level);
 
 void LevelProgressRecordsResetForTests();

@@ -54,7 +54,8 @@ void Detonators_Update();
 void Bolts_Update();
 
 // Not a seam: makes the level progress record's animation-set item
-// (GameAnimSys_CreateProgress); the two values are unused.
+// (GameAnimSys_CreateProgress) and its gizmo records and blocks
+// (LevelProgress_MakeGizmoRecords); the two values are unused.
 void ZuboProgressAllocateProgress(WorldInfo* world, int32_t a, int32_t b);
 // The level load's progress steps: the progress records, the hub's,
 // status screen's and characters' curios, and the projectile types read in

@@ -33,6 +33,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A manager that notes the restores it is asked for: its tag and whether it
+// was given a record.
+struct LevelBorrowRestorer : GizmoManager {
+    LevelBorrowRestorer(const char* t, std::vector<std::string>* l) : tag(t), log(l) {}
+    void RestoreProgress(WorldInfo*, void* progress) override {
+        log->push_back(std::string(tag) + (progress ? ":record" : ":none"));
+    }
+    const char* tag;
+    std::vector<std::string>* log;
+};
+
 // A scene whose specials are the given names, each placing an instance.
 struct BorrowScene {
     std::vector<std::string> names;
@@ -414,8 +425,20 @@ TEST_F(LevelBorrowTest, GizmosAreFoundAndListedAcrossTheSets) {
     FlaggedGizmoList_Free(list);
     EXPECT_EQ(c->ListFlaggedGizmos(&world, 5), nullptr);
 
+    // Each borrowed set's managers restore; with no progress kept for the
+    // level they are given none.
+    std::vector<std::string> restored;
+    LevelBorrowRestorer setManager("set", &restored), areaManager("area", &restored);
+    GizmoKindEntry setKind{}, areaKind{};
+    setKind.manager = &setManager;
+    areaKind.manager = &areaManager;
+    setSet.kinds = &setKind;
+    setSet.kindCount = 1;
+    areaSet.kinds = &areaKind;
+    areaSet.kindCount = 1;
     c->RestoreGizmoProgress(&world);
-    EXPECT_EQ(QoSeamCalls("Gizmos_RestoreProgress"), 2) << "the area's set, then the level's";
+    EXPECT_EQ(restored, (std::vector<std::string>{"area:none", "set:none"}))
+        << "the area's set, then the level's";
     c->FindSet("Workshop")->gizmoSet = nullptr;
     ZuboSetCollection_Area->FindSet("Shed")->gizmoSet = nullptr;
     world.zuboSets = nullptr;

@@ -12,8 +12,8 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/LevelProp.h"
-#include "game/gizmos/ProgressBytes.h"
 #include "game/progress/LevelProgressRecords.h"
 
 namespace {
@@ -558,6 +558,8 @@ struct PropGroupsProgressTest : PropGroupsTest {
 
     void SetUp() override {
         PropGroupsTest::SetUp();
+        // Progress arrays come from the framework pool.
+        g_frameworkPool = &pool;
         LevelProgress_Records = records;
         LevelProgress_RecordCount = 2;
         world.levelIndex = 1;
@@ -567,6 +569,7 @@ struct PropGroupsProgressTest : PropGroupsTest {
         for (LevelProgressRecord& r : records)
             delete r.animSetProgress;
         LevelProgressRecordsResetForTests();
+        g_frameworkPool = nullptr;
         PropGroupsTest::TearDown();
     }
 };
@@ -580,23 +583,23 @@ TEST_F(PropGroupsProgressTest, StatesSurviveAsOneBytePerSetInCreationOrder) {
     GameAnimSet_AddObject(c, Animated("lift"), nullptr, 1, 10, 1, 1);
     GizmoProgressItem* item = GameAnimSys_CreateProgress(&world);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->count, 3);
+    EXPECT_EQ(item->entryCount, 3);
     EXPECT_EQ(records[1].animSetProgress, item);
 
     a->progressState = kGameAnimBetween;
     b->progressState = kGameAnimAtEnd;
     c->progressState = kGameAnimToEnd;
     GameAnimSys_SaveProgress(&world);
-    EXPECT_EQ(GizmoProgressItem_GetByte(item, 0), 4);
-    EXPECT_EQ(GizmoProgressItem_GetByte(item, 1), 2);
-    EXPECT_EQ(GizmoProgressItem_GetByte(item, 2), 1);
+    EXPECT_EQ(item->GetByte(0), 4);
+    EXPECT_EQ(item->GetByte(1), 2);
+    EXPECT_EQ(item->GetByte(2), 1);
     // A second level load with as many sets keeps the saved bytes.
     EXPECT_EQ(GameAnimSys_CreateProgress(&world), item);
-    EXPECT_EQ(GizmoProgressItem_GetByte(item, 2), 1);
+    EXPECT_EQ(item->GetByte(2), 1);
 
     // Restoring: 1 puts the set back into active, a byte no state has reads
     // as 0; the next update recomputes from the members' times.
-    GizmoProgressItem_SetByte(item, 0, 9);
+    item->SetByte(0, 9);
     GameAnimSys_LoadProgress(&world);
     EXPECT_EQ(a->progressState, kGameAnimAtEnd);  // recomputed: no animated member
     EXPECT_TRUE(InActive(c));
@@ -607,7 +610,7 @@ TEST_F(PropGroupsProgressTest, StatesSurviveAsOneBytePerSetInCreationOrder) {
     EXPECT_EQ(c->progressState, kGameAnimAtStart);
 
     GameAnimSys_ResetProgress(&world);
-    EXPECT_EQ(GizmoProgressItem_GetByte(item, 1), 0);
+    EXPECT_EQ(item->GetByte(1), 0);
 }
 
 TEST_F(PropGroupsProgressTest, ZeroedOutsideByteReadsAsAtStart) {
@@ -621,29 +624,29 @@ TEST_F(PropGroupsProgressTest, ZeroedOutsideByteReadsAsAtStart) {
     GizmoProgressItem* item = GameAnimSys_CreateProgress(&world);
     ASSERT_NE(item, nullptr);
     for (const uint8_t saved : {uint8_t(5), uint8_t(0xFF), uint8_t(0x81), uint8_t(0x83)}) {
-        GizmoProgressItem_SetByte(item, 0, saved);
+        item->SetByte(0, saved);
         GameAnimSys_LoadProgress(&world);
         EXPECT_FALSE(InActive(a)) << int(saved);
         EXPECT_EQ(a->progressState, kGameAnimBetween) << int(saved);
     }
     // A valid moving byte does put it back (the table's other side).
-    GizmoProgressItem_SetByte(item, 0, uint8_t(kGameAnimToStart));
+    item->SetByte(0, uint8_t(kGameAnimToStart));
     GameAnimSys_LoadProgress(&world);
     EXPECT_TRUE(InActive(a));
     EXPECT_EQ(a->progressState, kGameAnimToStart);
-    // Items: past the end reads 0 and writes nothing; storage is 8 bytes at least.
-    EXPECT_EQ(item->storageSize, 8);
-    GizmoProgressItem_SetByte(item, 5, 3);
-    EXPECT_EQ(GizmoProgressItem_GetByte(item, 5), 0);
-    GizmoProgressItem bits(GizmoProgressItem::kBits);
-    ASSERT_TRUE(GizmoProgressItem_Alloc(&bits, 10));
-    GizmoProgressItem_SetByte(&bits, 9, 1);
-    EXPECT_EQ(GizmoProgressItem_GetByte(&bits, 9), 1);
-    EXPECT_EQ(GizmoProgressItem_GetByte(&bits, 8), 0);
-    ASSERT_TRUE(GizmoProgressItem_Alloc(&bits, 65));
-    EXPECT_EQ(bits.storageSize, 9);
-    EXPECT_FALSE(GizmoProgressItem_Alloc(&bits, -1));
-    EXPECT_EQ(bits.count, 0);
+    // Items: past the end reads 0 and writes nothing; one byte per set.
+    EXPECT_EQ(item->byteCount, 1);
+    item->SetByte(5, 3);
+    EXPECT_EQ(item->GetByte(5), 0);
+    GizmoProgressItem bits;
+    ASSERT_NE(bits.Allocate(10), nullptr);
+    bits.SetBit(9, 1);
+    EXPECT_EQ(bits.GetBit(9), 1);
+    EXPECT_EQ(bits.GetBit(8), 0);
+    ASSERT_NE(bits.Allocate(65), nullptr);
+    EXPECT_EQ(bits.byteCount, 9);
+    EXPECT_EQ(bits.Allocate(-1), nullptr);
+    EXPECT_EQ(bits.entryCount, 0);
 }
 
 TEST_F(PropGroupsProgressTest, TheLevelRecordHandsOutTheSetsItem) {
