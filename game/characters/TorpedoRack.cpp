@@ -26,6 +26,10 @@
 #include "game/progress/GameplayLookups.h"
 
 #include <cmath>
+#include <cstddef>
+
+// Code that only needs the count reads the stock's first byte.
+static_assert(offsetof(TorpedoStock, count) == 0);
 
 namespace {
 
@@ -71,6 +75,12 @@ int32_t TorpedoRackCapacity(const GameObject* ch) {
     return capacity > kTorpedoSlots ? kTorpedoSlots : capacity;
 }
 
+// The top torpedo's slot; a count above the five slots (a stray saved byte)
+// reads as five.
+int32_t TorpedoRackTop(const TorpedoStock* stock) {
+    return (stock->count > kTorpedoSlots ? kTorpedoSlots : stock->count) - 1;
+}
+
 bool TorpedoRackCheatOn() {
     if (Torpedo_CheatIndex < 0 || !Cheats_Current || !Cheats_Current->entries ||
         Torpedo_CheatIndex >= Cheats_Current->count)
@@ -102,9 +112,10 @@ void TorpedoRackRequest(GameObject* ch, TorpedoStock* stock, float reloadTime,
         (ch->playerIndex >= 0 && !TorpedoRackPlayerControlled(ch)) || stock->count == 0)
         return;
     Sfx_Play(kTorpedoLaunchSound, &ch->centre, 0);
-    const int32_t pad = ch->input ? ch->input->pad : 0;
-    Rumble_Pad(pad, 0.25f);
-    Rumble_PadForTicks(pad, 2);
+    if (ch->input) {  // a character without an input record has no pad to rumble
+        Rumble_Pad(ch->input->pad, 0.25f);
+        Rumble_PadForTicks(ch->input->pad, 2);
+    }
     ch->stateFlags1 |= kCharState1TorpedoFire;
     ch->torpedoFiring |= 1;
     ch->torpedoReload = reloadTime;
@@ -182,7 +193,7 @@ float TorpedoRackSlide(float armTime) {
 void TorpedoRackHandOver(GameObject* ch, TorpedoStock* stock) {
     if (!(stock->flags & kTorpedoHandsOver) || stock->count == 0 || TorpedoRackPlayerControlled(ch))
         return;
-    const int32_t top = stock->count - 1;
+    const int32_t top = TorpedoRackTop(stock);
     for (GameObject* p : PlayerCharacters) {
         if (!p || p == ch || !(p->charFlags & kCharFlagActive) || p->inactive ||
             !TorpedoRackPlayerControlled(p) || (p->stateFlags1 & 0x20))
@@ -273,7 +284,7 @@ void Torpedo_UpdateStock(GameObject* ch, int32_t fire, float reloadTime) {
     const int32_t capacity = TorpedoRackCapacity(ch);
     while (stock->count > capacity) {
         if (boltType && boltType->trailParticle >= 0)
-            TorpedoRackEmit(boltType->trailParticle, stock->positions[stock->count - 1],
+            TorpedoRackEmit(boltType->trailParticle, stock->positions[TorpedoRackTop(stock)],
                             kTorpedoRackTrimParticles, 0.0f, 0, 0);
         --stock->count;
     }
@@ -303,7 +314,7 @@ int32_t Torpedo_Launch(GameObject* ch) {
     const int32_t type = TorpedoRackBoltIndex(ch);
     if (type < 0)
         return 0;
-    const QoVec from = stock->positions[stock->count - 1];
+    const QoVec from = stock->positions[TorpedoRackTop(stock)];
     QoVec aimed;
     const uint16_t yaw = Bolt_ActiveAim(ch, &aimed, 0);
     QoMtx m;

@@ -77,7 +77,7 @@ constexpr float kTorpedoLockMax = 0.25f;
 // A bolt older than this explodes; its end then counts as a miss.
 constexpr float kTorpedoMaxAge = 10.0f;
 constexpr int32_t kTorpedoLaunchSound = 222;
-constexpr int32_t kTorpedoHitRumbleTicks = 10;
+constexpr int32_t kTorpedoHitRumbleTicks = 2;  // as an explosion's
 
 // ---- The pool ----
 constexpr int32_t kTorpedoStockRecords = 16;

@@ -269,6 +269,13 @@ TEST_F(TorpedoTest, AStockOverItsCapacityDropsTheExtraTorpedoesWithAPuffEach) {
     EXPECT_EQ(Emitter_LastCall.type, kTorpedoTestTrail);
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], 3.0f) << "the top torpedo of each step";
 
+    // A count above the five slots (a stray saved byte) is trimmed as well.
+    Stock(c)->count = 7;
+    QoSeamsResetForTests();
+    Torpedo_UpdateStock(c, 0, 0.0f);
+    EXPECT_EQ(Stock(c)->count, 3);
+    EXPECT_EQ(QoSeamCalls("Particles_EmitRotated"), 4);
+
     // A bolt type without trail particles trims silently.
     bolts[0].trailParticle = -1;
     Stock(c)->count = 5;
@@ -729,6 +736,18 @@ TEST_F(TorpedoTest, SteeringTurnsTowardsTheTargetAsTheBoltAges) {
     EXPECT_NEAR(b.velocity.z, 0.0f, 0.05f);
     EXPECT_GT(b.velocity.y, 0.0f) << "aimed a little high";
     EXPECT_NEAR(b.direction.x, 1.0f, 1e-2f);
+
+    // As a bolt behaviour: steered, and the frame's position kept as the
+    // previous one unless the bolt has stopped.
+    b.position = {1.0f, 0.0f, 0.0f};
+    b.prevPosition = {};
+    Torpedo_UpdateHoming(&b);
+    EXPECT_FLOAT_EQ(b.prevPosition.x, 1.0f);
+    b.behaviour = kBoltStopped;
+    b.position.x = 2.0f;
+    Torpedo_UpdateHoming(&b);
+    EXPECT_FLOAT_EQ(b.prevPosition.x, 1.0f);
+    b.position = {};
 
     // A pending bounce stops the steering.
     Stock(c)->flags |= kTorpedoBouncePending;
