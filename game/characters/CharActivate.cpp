@@ -22,15 +22,16 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/ItemTypeSeams.h"
+#include "game/levels/SockChars.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
 #include "game/progress/StoryProgressSeams.h"
-#include "game/levels/SockChars.h"
 #include "physics/dynamics/character.h"
 
 constinit CharActivateRecord CharActivate_Record{};

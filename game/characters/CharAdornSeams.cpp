@@ -34,6 +34,4 @@ bool Chars_AnyMatches(int32_t) { return CharAdorn_Seams.anyMatchesAnswer != 0; }
 
 void Char_DrawCarriedObject(GameObject*) { QoSeamCall("Char_DrawCarriedObject"); }
 
-void Torpedo_DrawStock(GameObject*) { QoSeamCall("Torpedo_DrawStock"); }
-
 void CharAdornSeamsResetForTests() { CharAdorn_Seams = CharAdornSeamRecord{}; }

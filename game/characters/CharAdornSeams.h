@@ -1,8 +1,8 @@
-// What a character's draw asks of the character actions and abilities, the
-// torpedo stock and the character queries before they exist: the carrier
-// alignment, the whip rope and the whip, the zap, the power-up locator and
-// models, the variant-3 marker test, floating texts, the carried object,
-// the torpedo stock and the player-character condition of the marker. Each notes its call in the
+// What a character's draw asks of the character actions and abilities and
+// the character queries before they exist: the carrier alignment, the whip
+// rope and the whip, the zap, the power-up locator and models, the variant-3
+// marker test, floating texts, the carried object and the player-character
+// condition of the marker. Each notes its call in the
 // seam log (davade/qocore/qoseams.h); the answers come from CharAdorn_Seams, which tests fill, and
 // the last arguments are kept there.
 #pragma once
@@ -34,8 +34,6 @@ bool Char_MarkerTest(const GameObject* character);
 bool Chars_AnyMatches(int32_t condition);
 // The object carried in "SuperCarry" or with the heavy-carry bit.
 void Char_DrawCarriedObject(GameObject* character);
-// The torpedo stock a character carries.
-void Torpedo_DrawStock(GameObject* character);
 
 struct CharAdornSeamRecord {
     int32_t powerUpLocator = -1;

@@ -24,6 +24,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/PlayerCentre.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
@@ -106,7 +107,7 @@ uint32_t CreateCurrentAreaFlags() {
 
 void CreateSetTorpedoCount(GameObject* ch, uint8_t count) {
     if (ch->torpedoStock)
-        static_cast<TorpedoStockRecord*>(ch->torpedoStock)->count = count;
+        static_cast<TorpedoStock*>(ch->torpedoStock)->count = count;
 }
 
 // ---- The player type list ----

@@ -1,16 +1,11 @@
 #include "game/characters/CharCreateSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
-
-#include <cstring>
 
 CharCreateSeamsRecord CharCreateSeams_Record;
 bool (*Transform_ActiveHook)(const GameObject* ch) = nullptr;
-
-namespace {
-TorpedoStockRecord g_torpedoStocks[kTorpedoStockRecords];
-}  // namespace
 
 bool Transform_IsActive(const GameObject* ch) {
     return ch && Transform_ActiveHook && Transform_ActiveHook(ch);
@@ -40,29 +35,6 @@ void Char_SetPlayerControlled(GameObject* ch, int32_t flag) {
     else
         ch->charFlags &= ~kCharFlagPlayerControlled;
 }
-
-void* TorpedoStock_Take() {
-    for (TorpedoStockRecord& r : g_torpedoStocks) {
-        if (r.inUse)
-            continue;
-        r = TorpedoStockRecord{};
-        r.inUse = 1;
-        return &r;
-    }
-    return nullptr;
-}
-
-void TorpedoStock_Release(void** stock) {
-    QoSeamCall("TorpedoStock_Release");
-    if (!stock)
-        return;
-    for (TorpedoStockRecord& r : g_torpedoStocks)
-        if (&r == *stock)
-            r = TorpedoStockRecord{};
-    *stock = nullptr;
-}
-
-void TorpedoStock_ClearPool() { std::memset(g_torpedoStocks, 0, sizeof g_torpedoStocks); }
 
 void CharCreateSeamsResetForTests() {
     CharCreateSeams_Record = CharCreateSeamsRecord{};

@@ -1,8 +1,8 @@
-// What character creation and the type swap ask of the character actions,
-// interactions and torpedoes before they exist: the transformation (whether
-// one is active and ending it), the two per-player set-ups of the action
-// code, player control, and the pool of torpedo stock records. The least
-// calls note themselves in the seam log and in CharCreateSeams_Record.
+// What character creation and the type swap ask of the character actions
+// and interactions before they exist: the transformation (whether one is
+// active and ending it), the two per-player set-ups of the action code and
+// player control. The least calls note themselves in the seam log and in
+// CharCreateSeams_Record.
 #pragma once
 
 #include <cstdint>
@@ -23,22 +23,6 @@ void Char_PlayerActionSetup2(GameObject* ch);
 
 // Sets (flag non-zero) or clears player control: charFlags 0x100.
 void Char_SetPlayerControlled(GameObject* ch, int32_t flag);
-
-// The pool of torpedo stock records: 16 records whose first byte is the
-// torpedo count. Take gives the next free record (cleared), null when all
-// are taken; Release hands back the record whose pointer is at `stock` (a
-// record outside the pool is only let go) and clears the pointer; it notes
-// itself in the seam log. Clear frees them all.
-constexpr int32_t kTorpedoStockRecords = 16;
-struct TorpedoStockRecord {
-    uint8_t count;  // first: the torpedo count
-    uint8_t inUse;
-    uint8_t spare[2];
-    float values[3];
-};
-void* TorpedoStock_Take();
-void TorpedoStock_Release(void** stock);
-void TorpedoStock_ClearPool();
 
 struct CharCreateSeamsRecord {
     int32_t transformEnds = 0;

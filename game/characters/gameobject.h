@@ -781,6 +781,7 @@ struct alignas(16) GameObject {
     // ---- Power-ups and queries ----
     // ---- Idle pose, held items, barrels and cloaking ----
     // ---- Torpedoes ----
+    uint8_t torpedoFiring;  // the second firing-request bit (bit 0), set by a launch request
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

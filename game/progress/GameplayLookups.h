@@ -4,6 +4,8 @@
 // yet; until then they are name tables that tests fill (null: empty).
 #pragma once
 
+#include "davade/qo3d/qonamedinst.h"
+
 #include <cstdint>
 
 struct GameObject;
@@ -31,7 +33,11 @@ int32_t LocatorName_Find(const char* name);
 
 // A bolt type's aiming values, as the aim-target search reads them: the near
 // and mid ranges (squared), the near, mid and far cone half-angles (16-bit
-// angles) and the behaviour flags (kBoltType... bits).
+// angles) and the behaviour flags (kBoltType... bits); then its flight as the
+// torpedoes read it: speed (units a second), life time and turn time
+// (seconds), the drawn scale, the hint it shows (-1 none), its trail
+// particle type (-1 none), the drop flag (a dropped bolt falls at first) and
+// the two specials drawn for it.
 struct BoltTypeRecord {
     float nearRangeSqr;
     float midRangeSqr;
@@ -39,8 +45,17 @@ struct BoltTypeRecord {
     uint16_t midAngle;
     uint16_t farAngle;
     uint32_t flags;
+    float speed = 0.0f;
+    float lifeTime = 0.0f;
+    float turnTime = 0.0f;
+    float scale = 1.0f;
+    int32_t hint = -1;
+    int32_t trailParticle = -1;
+    uint8_t drop = 0;
+    QoHSpecial specials[2] = {};
 };
 enum : uint32_t {
+    kBoltTypeQuietEnd = 0x4,          // a torpedo that outlived its flight ends without a judder
     kBoltTypeNeedsTargetable = 0x10,  // only characters with their targetable bit
     kBoltTypeFlatAim = 0x20000,       // aims level: heights do not count
 };

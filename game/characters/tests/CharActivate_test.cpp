@@ -13,6 +13,7 @@
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/charplacement_fixture.h"
@@ -194,7 +195,7 @@ TEST_F(CharActivateTest, RespawnAtAPointPlacesResetsAndKeepsALockedHeading) {
     EXPECT_EQ(QoSeamCalls("Lighting_UpdateCharacter"), 1);
     c->sockIndex = 7;
     Char_Respawn(c, 1, &point, 0);
-    EXPECT_EQ(c->sockIndex, 7);  // the level has no camera socks: no pick
+    EXPECT_EQ(c->sockIndex, 7);                // the level has no camera socks: no pick
     auto socks = std::make_unique<SockSet>();  // no valid sock holds the point
     world.sockSet = socks.get();
     Char_Respawn(c, 1, &point, 0);
@@ -748,23 +749,27 @@ TEST_F(CharActivateTest, SendInactiveByNameFindsTheCharacter) {
 // ---- Removal and the waiting list ------------------------------------------------------
 
 TEST_F(CharActivateTest, RemoveAllResetsTheExtensionThenReleasesAndRemovesEachMember) {
-    int stockA = 0, stockB = 0;
+    TorpedoStock_ClearPool();
+    void* stockA = TorpedoStock_Take();
+    void* stockB = TorpedoStock_Take();
     Make(0);
     GameObject* a = Make(1, 0);
     GameObject* keep = Make(2);
     GameObject* b = Make(5, 1);
-    a->torpedoStock = &stockA;
-    b->torpedoStock = &stockB;
-    keep->torpedoStock = &stockA;
+    a->torpedoStock = stockA;
+    b->torpedoStock = stockB;
+    keep->torpedoStock = stockA;
     QoSeamsResetForTests();
     AISets_RemoveAll();
     EXPECT_EQ(QoSeamFirstCall("AIExt_Reset"), 0);
-    EXPECT_EQ(QoSeamCalls("TorpedoStock_Release"), 2);
-    EXPECT_EQ(QoSeamFirstCall("TorpedoStock_Release"), 1);
     EXPECT_EQ(CharActivate_Record.removals, 2);
     EXPECT_EQ(a->torpedoStock, nullptr);
     EXPECT_EQ(b->torpedoStock, nullptr);
-    EXPECT_EQ(keep->torpedoStock, &stockA);
+    EXPECT_EQ(keep->torpedoStock, stockA);
+    // Both stocks are back in the pool, taken again in pool order.
+    EXPECT_EQ(TorpedoStock_Take(), stockA);
+    EXPECT_EQ(TorpedoStock_Take(), stockB);
+    TorpedoStock_ClearPool();
     EXPECT_EQ(a->charFlags & kCharFlagInUse, 0u);
     EXPECT_EQ(b->charFlags & kCharFlagInUse, 0u);
     EXPECT_NE(keep->charFlags & kCharFlagInUse, 0u);

@@ -26,6 +26,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
@@ -684,7 +685,7 @@ TEST_F(CharPlayersTest, ASelectionRestoresTheSavedPartyOnTheSameLevel) {
     EXPECT_EQ(p0->health, std::min<int>(3, p0->maxHealth));
     EXPECT_EQ(p0->partyTimer, 4.5f);
     EXPECT_EQ(p0->custom, &suit);
-    EXPECT_EQ(static_cast<TorpedoStockRecord*>(p0->torpedoStock)->count, 2);
+    EXPECT_EQ(static_cast<TorpedoStock*>(p0->torpedoStock)->count, 2);
     EXPECT_EQ(CharSelect_State, 0);  // cleared at the end
 }
 
@@ -707,7 +708,7 @@ TEST_F(CharPlayersTest, ASelectionFromAnotherLevelRestoresNothing) {
     EXPECT_TRUE(p0->charFlags & kCharFlagPlayerControlled);
     EXPECT_FALSE(p0->stateFlags1 & 0x200000);
     EXPECT_EQ(p0->custom, nullptr);
-    EXPECT_EQ(static_cast<TorpedoStockRecord*>(p0->torpedoStock)->count, 0);
+    EXPECT_EQ(static_cast<TorpedoStock*>(p0->torpedoStock)->count, 0);
 }
 
 TEST_F(CharPlayersTest, TheTwoPlayersAreExchangedInAVehicleArea) {

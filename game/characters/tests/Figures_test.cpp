@@ -24,6 +24,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/AreaLoad.h"
@@ -113,6 +114,7 @@ protected:
         QoRenderStateResetForTests();
         CharOrientResetForTests();
         CharInteractionsResetForTests();
+        TorpedoResetForTests();
         CharInstSubmitResetForTests();
         GameDrawResetForTests();
         GameObjectsResetForTests();
@@ -683,7 +685,14 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     WorldInfo_Current = &world;
     Area_IsBonus = 1;
     Area_IsVehicle = 1;
-    uint8_t stock = 1;
+    TorpedoStock stock = {};
+    stock.count = 1;
+    int32_t instance = 0;
+    Torpedo_FallbackSpecial = {nullptr, nullptr, &instance};
+    Torpedo_DrawSpecial = [](const QoHSpecial*, const QoMtx*, uint32_t) {
+        QoSeamCall("TorpedoSpecial_Draw");
+        return 1;
+    };
 
     GameObject* ch = Shown(0);
     ch->type = &type;
@@ -696,7 +705,7 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     Char_DrawExtras(ch);
     const char* order[] = {"CurioScene_Draw",        "LightBeam_DrawCharacter",
                            "Char_DrawCarriedObject", "PushRing_Draw",
-                           "Builder_DrawCharacter",  "Torpedo_DrawStock",
+                           "Builder_DrawCharacter",  "TorpedoSpecial_Draw",
                            "GameMessages_Add",       "Char_DrawZap"};
     int32_t last = -1;
     for (const char* name : order) {

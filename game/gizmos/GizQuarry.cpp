@@ -1,0 +1,36 @@
+#include "game/gizmos/GizQuarry.h"
+
+#include "game/gizmos/gizmomanager.h"
+
+constinit int32_t GizKind_TorpedoTarget = -1;
+constinit int32_t Gizmos_BossTargeting = 0;
+constinit GizQuarryReaders GizQuarry_Readers = {};
+
+void Gizmos_SetBossTargeting(int32_t mode) { Gizmos_BossTargeting = mode; }
+
+GizmoBase* Gizmos_NextOfKind(GizmoSet* set, int32_t kind, GizmoBase* after) {
+    if (after)
+        return after->Next();
+    if (kind < 0)
+        return nullptr;
+    GizmoManager* manager = Gizmos_GetManager(set, kind);
+    return manager ? manager->gizmos.Head() : nullptr;
+}
+
+bool GizQuarry_BlowUpTargetable(const GizmoBase* gizmo) {
+    return gizmo && GizQuarry_Readers.blowUpTargetable && GizQuarry_Readers.blowUpTargetable(gizmo);
+}
+
+float GizQuarry_BlowUpReach(const GizmoBase* gizmo) {
+    return gizmo && GizQuarry_Readers.blowUpReach ? GizQuarry_Readers.blowUpReach(gizmo) : 0.0f;
+}
+
+uint32_t GizQuarry_BehaviourWord(const GizmoBase* gizmo) {
+    return gizmo && GizQuarry_Readers.behaviourWord ? GizQuarry_Readers.behaviourWord(gizmo) : 0u;
+}
+
+void GizQuarryResetForTests() {
+    GizKind_TorpedoTarget = -1;
+    Gizmos_BossTargeting = 0;
+    GizQuarry_Readers = {};
+}
