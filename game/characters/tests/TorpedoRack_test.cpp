@@ -172,7 +172,6 @@ protected:
     void Kind(GizmoManager* m, int32_t kind, std::initializer_list<GizmoBase*> gizmos) {
         for (GizmoBase* g : gizmos)
             m->gizmos.InsertAfter(g, m->gizmos.Tail());
-        set.managers[kind] = m;
         entries[kind].manager = m;
         set.kinds = entries;
         set.kindCount = 8;
