@@ -422,6 +422,13 @@ TEST_F(BoostsTest, APowerUpPartBouncesWithItsCallbacksAndSparkles) {
     EXPECT_EQ(Emitter_LastCall.type, 40);
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[2], 3.0f);
 
+    // A power-up pickup appears with sparkles and the bounce sound.
+    PickupObject pickup = {{7.0f, 8.0f, 9.0f}, 0, 1};
+    PowerUpPickup_OnAppear(&pickup);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kSfxPowerUpBounce], 2);
+    EXPECT_FLOAT_EQ(Sfx_PlayRecord.position.z, 9.0f);
+    EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], 7.0f);
+
     Area_IsVehicle = 1;
     const int32_t emits = Emitter_LastCall.calls;
     PowerUp_EmitSparkles(&at);
