@@ -5,6 +5,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Framework/LevelController.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContacts.h"
 #include "game/characters/CharInteractions.h"
@@ -13,7 +14,6 @@
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
-#include "game/characters/Boosts.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -21,11 +21,11 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PartPickupSeams.h"
 #include "game/levels/BlastRing.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/PartLevelSeams.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/PartCollectSeams.h"
-#include "game/levels/GameCamExtras.h"
 
 constinit PartHitHook PartHitHook_Special = nullptr;
 constinit PartHitHook PartHitHook_Second = nullptr;
