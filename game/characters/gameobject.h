@@ -779,6 +779,7 @@ struct alignas(16) GameObject {
     float iceSize;
     uint8_t holdsRider;
     // ---- Power-ups and queries ----
+    float timedStateTimers[3];  // the three timed states of stateFlags2 (CharAsk.h)
     // ---- Idle pose, held items, barrels and cloaking ----
     // ---- Torpedoes ----
     uint8_t torpedoFiring;  // the second firing-request bit (bit 0), set by a launch request

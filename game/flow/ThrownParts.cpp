@@ -5,6 +5,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Framework/LevelController.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContacts.h"
 #include "game/characters/CharInteractions.h"
@@ -20,11 +21,11 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/PartPickupSeams.h"
 #include "game/levels/BlastRing.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/levels/PartLevelSeams.h"
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/PartCollectSeams.h"
-#include "game/levels/GameCamExtras.h"
 
 constinit PartHitHook PartHitHook_Special = nullptr;
 constinit PartHitHook PartHitHook_Second = nullptr;
@@ -359,7 +360,7 @@ void Char_DustAt(int32_t bodyPoint, GameObject* character) {
 void Char_AddBlast(GameObject* character) {
     if (!character)
         return;
-    const bool strong = ThrownParts_isPlayer(character) && Party_PowerUpActive();
+    const bool strong = ThrownParts_isPlayer(character) && PowerUp_IsActive(-1) != 0;
     Blasts_Add(&character->pos, strong ? 0.5f : 0.3f, strong ? 1.0f : 0.6f, character,
                strong ? 2 : 1, strong ? 55u : 23u, -1);
 }
