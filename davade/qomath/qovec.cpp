@@ -122,6 +122,11 @@ float QoVecXZDistSqr(const QoVec* a, const QoVec* b, QoVec* diff) {
     return dx * dx + dz * dz;
 }
 
+float QoVecDistXZ(const QoVec* a, const QoVec* b, QoVec* diff) {
+    const float d = QoVecXZDistSqr(a, b, diff);
+    return d > 0.0f ? std::sqrt(d) : 0.0f;
+}
+
 QoVec* QoVecNorm(QoVec* dst, const QoVec* v) {
     const float ms = QoVecMagSqr(v);
     const float r = ms > 0.0f ? 1.0f / std::sqrt(ms) : 0.0f;

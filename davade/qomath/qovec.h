@@ -29,6 +29,7 @@ float QoVecDistOnly(const QoVec* a, const QoVec* b);
 float QoVecDistSqr(const QoVec* a, const QoVec* b, QoVec* diff);  // diff may be null
 float QoVecDistSqrOnly(const QoVec* a, const QoVec* b);
 float QoVecXZDistSqr(const QoVec* a, const QoVec* b, QoVec* diff);  // diff may be null
+float QoVecDistXZ(const QoVec* a, const QoVec* b, QoVec* diff);     // diff may be null
 QoVec* QoVecNorm(QoVec* dst, const QoVec* v);                       // zero stays zero
 float QoVecNormMag(QoVec* dst, const QoVec* v);
 float QoVecNormMagDiv(QoVec* dst, const QoVec* v);

@@ -31,6 +31,8 @@ struct FlyPartRequest {
     float time;
     float frameTime;
     float scale;
+    FlyPartHook bounce;  // each bounce off the ground; null none
+    FlyPartHook impact;  // each impact, with the part's impactSpeed set; null none
 };
 
 // Bits of FlyPart::partFlags.
@@ -49,6 +51,7 @@ struct FlyPart {
     uint8_t touchState;
     uint16_t yaw;
     float drawScale;
+    float impactSpeed;  // the speed of the last impact
 };
 
 // The request the spawning code copies first.

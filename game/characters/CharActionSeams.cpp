@@ -29,4 +29,9 @@ GameObject* Char_FindTarget(GameObject*, float) {
     return CharAction_Record.targetAnswer;
 }
 
+bool Char_InSafeZone(const GameObject*) {
+    ++CharAction_Record.safeZoneTests;
+    return CharAction_Record.safeZoneAnswer != 0;
+}
+
 void CharActionSeamsResetForTests() { CharAction_Record = CharActionRecord{}; }

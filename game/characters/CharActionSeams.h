@@ -18,6 +18,9 @@ void Char_Kill(GameObject* attacker, GameObject* victim, int32_t flag, int32_t d
 // The nearest target of the character within `range`: the record's answer
 // (null at start). Recorded: "Char_FindTarget".
 GameObject* Char_FindTarget(GameObject* character, float range);
+// Whether the character stands inside a safe zone: the record's answer
+// (false at start). Recorded: the calls.
+bool Char_InSafeZone(const GameObject* character);
 
 struct CharActionRecord {
     int32_t hits = {};
@@ -32,6 +35,8 @@ struct CharActionRecord {
     int32_t killDeath = {};
     GameObject* targetAnswer = nullptr;  // what Char_FindTarget answers
     int32_t targetSearches = {};
+    int32_t safeZoneAnswer = 0;  // what Char_InSafeZone answers
+    int32_t safeZoneTests = {};
 };
 extern CharActionRecord CharAction_Record;
 

@@ -31,6 +31,11 @@ constexpr uint32_t kSuitHidesLayerB = 0x200;
 // keys).
 const SuitRecord* SuitList_FindByType(int32_t typeId);
 extern const SuitRecord* CharSuits_TestRecord;
+// The suit availability word: bit i for record i of the list (0 at start).
+extern uint32_t SuitList_AvailableBits;
+// The first suit record whose availability bit is set and whose flag word
+// holds every given flag: of this title's list (none), the test record.
+const SuitRecord* SuitList_FindAvailable(uint32_t flags);
 
 // ---- Weapons, appearance ------------------------------------------------------------
 // Copies the type's weapon entries (bolt, held bolt, torpedo, weapon model)

@@ -14,6 +14,8 @@ constinit SfxVolumeRecord Sfx_VolumeRecord = {};
 constinit SfxPlayRecord Sfx_PlayRecord = {};
 constinit RumbleRecord Rumble_Record = {};
 constinit RepelRecord Chars_RepelRecord = {};
+constinit SfxLoopRecord Sfx_LoopRecord = {};
+constinit DoorHandOffRecord Door_HandOffRecord = {};
 
 void SuperChars_SetPath(const char* path) {
     if (path && std::strlen(path) < kSuperCharsPathSize)
@@ -32,9 +34,37 @@ void Sfx_Play(int32_t sound, const QoVec* position, int32_t) {
     if (Sfx_PlayRecord.calls < kSfxPlayHistory)
         Sfx_PlayRecord.history[Sfx_PlayRecord.calls] = sound;
     ++Sfx_PlayRecord.calls;
+    if (sound >= 0 && sound < kGameSfxCount)
+        ++Sfx_PlayRecord.byId[sound];
     Sfx_PlayRecord.sound = sound;
     Sfx_PlayRecord.hasPosition = position != nullptr;
     Sfx_PlayRecord.position = position ? *position : QoVec{};
+}
+
+void Sfx_PlayEx(int32_t sound, const QoVec*, int32_t* loopSlot, int32_t, int32_t) {
+    QoSeamCall("Sfx_PlayEx");
+    SfxLoopRecord& r = Sfx_LoopRecord;
+    ++r.calls;
+    if (sound >= 0 && sound < kGameSfxCount)
+        ++r.byId[sound];
+    r.sound = sound;
+    r.slot = loopSlot;
+    if (!loopSlot)
+        return;
+    constexpr int32_t kSlots = int32_t(sizeof(r.slotSound) / sizeof(r.slotSound[0]));
+    const int32_t held = *loopSlot;
+    if (held > 0 && held > r.nextHandle - kSlots && r.slotSound[held % kSlots] == sound)
+        return;
+    ++r.starts;
+    *loopSlot = ++r.nextHandle;
+    r.slotSound[r.nextHandle % kSlots] = sound;
+}
+
+void Door_TakeDoomed(GameObject* ch, int32_t health) {
+    QoSeamCall("Door_TakeDoomed");
+    ++Door_HandOffRecord.calls;
+    Door_HandOffRecord.character = ch;
+    Door_HandOffRecord.health = health;
 }
 
 void Rumble_Pad(int32_t pad, float strength) {
@@ -94,4 +124,6 @@ void CharInteractionsResetForTests() {
     Chars_RepelRecord = RepelRecord{};
     QoStrNCpy(SuperChars_Path, kCharInteractionsSuperPath, kSuperCharsPathSize);
     Sfx_VolumeRecord = SfxVolumeRecord{};
+    Sfx_LoopRecord = SfxLoopRecord{};
+    Door_HandOffRecord = DoorHandOffRecord{};
 }

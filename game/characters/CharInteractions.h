@@ -4,6 +4,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/characters/SfxIdList.h"
 
 #include <cstdint>
 
@@ -38,8 +39,37 @@ struct SfxPlayRecord {
     QoVec position;
     bool hasPosition;
     int32_t history[kSfxPlayHistory];  // the first ids played
+    int32_t byId[kGameSfxCount];       // the calls of each id
 };
 extern SfxPlayRecord Sfx_PlayRecord;
+
+// Plays a game sound through a loop slot (a handle word, 0 none): a call
+// keeps the sound of the slot playing, starting it when the slot is empty or
+// holds another sound. Recorded until the game's sound table plays them: the
+// seam log notes "Sfx_PlayEx"; the calls of each id, the last id and slot,
+// and the starts are kept. The recorder gives each start a fresh handle.
+void Sfx_PlayEx(int32_t sound, const QoVec* position, int32_t* loopSlot, int32_t a, int32_t b);
+struct SfxLoopRecord {
+    int32_t calls;
+    int32_t sound;
+    const int32_t* slot;
+    int32_t starts;
+    int32_t byId[kGameSfxCount];
+    int32_t nextHandle;
+    int32_t slotSound[8];  // the sound of each handle given so far (wraps)
+};
+extern SfxLoopRecord Sfx_LoopRecord;
+
+// Hands a doomed character held in a door sequence to the door code with
+// its health. Recorded: "Door_TakeDoomed", the calls, the last character
+// and health.
+void Door_TakeDoomed(GameObject* ch, int32_t health);
+struct DoorHandOffRecord {
+    int32_t calls;
+    GameObject* character;
+    int32_t health;
+};
+extern DoorHandOffRecord Door_HandOffRecord;
 
 // Vibrates one pad at a strength (0 to 1), one pad for a number of ticks,
 // and the pad of every player-controlled character at a strength for at

@@ -49,12 +49,7 @@ CHARACTERSEAMS_STEP(WallShuffle_Update)
 CHARACTERSEAMS_STEP(Game_LateFrameHook)
 #undef CHARACTERSEAMS_STEP
 
-constinit uint8_t Party_PowerUpAnswer = 0;
-
-bool Party_PowerUpActive() { return Party_PowerUpAnswer != 0; }
-
 void CharacterSeamsResetForTests() {
-    Party_PowerUpAnswer = 0;
     Players_ClearSlots();
     Player2_Active = 0;
     for (int32_t i = 0; i < kPlayerSlots; ++i) {

@@ -35,9 +35,6 @@ void Party_RefreshStates();
 void Party_Restore();
 void Party_RosterStep();
 void Party_ReleaseRecord(GameObject* record);
-// Whether a party power-up runs: answers Party_PowerUpAnswer (0 at start).
-bool Party_PowerUpActive();
-extern uint8_t Party_PowerUpAnswer;
 
 // ---- Character steps ---------------------------------------------------------
 void Chars_ResetSlots();

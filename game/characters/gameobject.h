@@ -779,6 +779,7 @@ struct alignas(16) GameObject {
     float iceSize;
     uint8_t holdsRider;
     // ---- Power-ups and queries ----
+    float timedStateTimers[3];  // the three timed states of stateFlags2 (CharAsk.h)
     // ---- Idle pose, held items, barrels and cloaking ----
     uint32_t poseFlags;     // kPoseFlagIdle (CharStance.h): in the idle pose
     uint8_t poseState;      // the state the stand choice reads (0, 1, 6, 7, 9 may idle)

@@ -14,6 +14,7 @@
 #include "game/characters/CharStateRecordSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/doors.h"
 #include "game/characters/gameobject.h"
@@ -834,7 +835,7 @@ void GameCam_UpdateMain(int32_t viewSlot) {
     GameCam_UpdateWobble(c, dt);
     GameCam_ApplyWobble(c);
     float minShake = 0.5f;
-    if (!Party_PowerUpActive()) {
+    if (!PowerUp_IsActive(-1)) {
         minShake = GameCam_MinShakeForPlayer(PlayerCharacters[0]);
         if (minShake < 0.0f)
             minShake = GameCam_MinShakeForPlayer(PlayerCharacters[1]);

@@ -13,6 +13,7 @@
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -359,7 +360,7 @@ void Char_DustAt(int32_t bodyPoint, GameObject* character) {
 void Char_AddBlast(GameObject* character) {
     if (!character)
         return;
-    const bool strong = ThrownParts_isPlayer(character) && Party_PowerUpActive();
+    const bool strong = ThrownParts_isPlayer(character) && PowerUp_IsActive(-1) != 0;
     Blasts_Add(&character->pos, strong ? 0.5f : 0.3f, strong ? 1.0f : 0.6f, character,
                strong ? 2 : 1, strong ? 55u : 23u, -1);
 }

@@ -61,6 +61,16 @@ uint64_t Char_GetCapabilityMaskB(const GameObject* character) {
     return character ? character->capabilityMask2 : 0;
 }
 
+void* Char_EquipBestItem(GameObject* character, uint64_t capability, int32_t, int32_t, int32_t,
+                         int32_t, int32_t) {
+    QoSeamCall("Char_EquipBestItem");
+    ItemFlagSeamRecord& r = ItemFlagSeam_Record;
+    ++r.equips;
+    r.equipper = character;
+    r.equipCapability = capability;
+    return nullptr;
+}
+
 void ItemFlagSeamsResetForTests() {
     GizItems_GlobalTypeFlags = nullptr;
     GizItems_GlobalTypeFlagCount = 0;

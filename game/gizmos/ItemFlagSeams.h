@@ -42,6 +42,12 @@ bool HeldItem_GetFacts(const void* item, HeldItemFacts* out);
 // Drops the held item with the velocity. Recorded: "Char_DropHeldItem".
 void Char_DropHeldItem(GameObject* character, void* item, int32_t flag, const QoVec* velocity);
 
+// Makes the character hold the best carried item that gives the capability
+// bits. Recorded: "Char_EquipBestItem", the calls, the last character and
+// capability; answers null (no item layer yet).
+void* Char_EquipBestItem(GameObject* character, uint64_t capability, int32_t a, int32_t b,
+                         int32_t c, int32_t d, int32_t e);
+
 // The character's second capability mask (its capabilityMask2); 0 for none.
 uint64_t Char_GetCapabilityMaskB(const GameObject* character);
 // The item system's whip setting (0 at start).
@@ -52,6 +58,9 @@ struct ItemFlagSeamRecord {
     GameObject* dropper = nullptr;
     void* dropped = nullptr;
     QoVec dropVelocity = {};
+    int32_t equips = 0;
+    GameObject* equipper = nullptr;
+    uint64_t equipCapability = 0;
 };
 extern ItemFlagSeamRecord ItemFlagSeam_Record;
 

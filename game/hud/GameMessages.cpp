@@ -15,8 +15,12 @@ constinit const GameMessageRequest GameMessageDefaultRequest = {nullptr,
                                                                 nullptr,
                                                                 -1,
                                                                 -1,
+                                                                nullptr,
+                                                                0,
+                                                                nullptr,
                                                                 nullptr};
 
+constinit int32_t GameMessages_KindAnswer = 0;
 constinit int32_t Camera_ProjectAnswer = 1;
 constinit QoVec Camera_ProjectScreen = {0.0f, 0.0f, 0.0f};
 constinit float Camera_ProjectDepth = 0.0f;
@@ -50,6 +54,11 @@ int32_t GameMessages_AddText(const char* text, const QoVec* position, float scal
 
 void GameMessages_ClearAll() { ++g_gameMessages.clears; }
 
+bool GameMessages_PlayerHasKind(int32_t, int32_t) {
+    ++g_gameMessages.kindQueries;
+    return GameMessages_KindAnswer != 0;
+}
+
 int32_t Camera_ProjectPoint(const QoVec* point, float parameter, QoVec* screen, float* depth,
                             const QoCamera* camera) {
     GameMessagesRecord& r = g_gameMessages;
@@ -67,6 +76,7 @@ int32_t Camera_ProjectPoint(const QoVec* point, float parameter, QoVec* screen, 
 }
 
 void GameMessagesResetForTests() {
+    GameMessages_KindAnswer = 0;
     Camera_ProjectAnswer = 1;
     Camera_ProjectScreen = {0.0f, 0.0f, 0.0f};
     Camera_ProjectDepth = 0.0f;

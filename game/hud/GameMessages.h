@@ -14,7 +14,10 @@ struct QoCamera;
 // kind, size, option word and time; then the size in 128ths, a float value
 // its draw callback reads, the draw callback (null none), the icon it shows
 // (-1 none), the player it belongs to (-1 none) and the point it follows
-// (null: it stays at `position`).
+// (null: it stays at `position`); then its yaw (a 16-bit angle), a callback
+// run every frame it shows and one run when it ends (null none).
+struct GameMessageRequest;
+using GameMessageFn = void (*)(GameMessageRequest* message);
 struct GameMessageRequest {
     const char* text;
     QoVec position;
@@ -30,6 +33,9 @@ struct GameMessageRequest {
     int32_t icon;
     int32_t player;
     const QoVec* follow;
+    uint16_t yaw;
+    GameMessageFn update;
+    GameMessageFn onEnd;
 };
 
 // The template a request is copied from before it is filled.
@@ -45,6 +51,11 @@ int32_t GameMessages_AddText(const char* text, const QoVec* position, float scal
                              uint8_t g, uint8_t b, int32_t displayMode);
 // Clears every message shown (the stand-in counts the calls).
 void GameMessages_ClearAll();
+// Whether a message of the kind that belongs to the player is showing. The
+// stand-in keeps no messages: it answers GameMessages_KindAnswer (0 at
+// start) and counts the calls.
+bool GameMessages_PlayerHasKind(int32_t player, int32_t kind);
+extern int32_t GameMessages_KindAnswer;
 
 // Projects the world point through the camera into screen space: 1 with
 // *screen (and *depth when asked) written, 0 when the point lies behind the
@@ -66,6 +77,7 @@ struct GameMessagesRecord {
     QoVec lastPoint;
     float lastParameter;
     int32_t clears;
+    int32_t kindQueries;
 };
 extern GameMessagesRecord g_gameMessages;
 

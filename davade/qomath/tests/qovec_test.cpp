@@ -97,6 +97,13 @@ TEST(QoVec, LengthsAndDistances) {
     EXPECT_EQ(QoVecXZDistSqr(&a, &b, &diff), 9.0f);
     ExpectVecVec(diff, -3, 0, 0);
     EXPECT_EQ(QoVecXZDistSqr(&a, &b, nullptr), 9.0f);
+    // The ground distance ignores height: 3-4-5 across x and z, 7 up.
+    const QoVec c = {4, 9, 7};
+    diff = {9, 9, 9};
+    EXPECT_EQ(QoVecDistXZ(&a, &c, &diff), 5.0f);
+    ExpectVecVec(diff, -3, 0, -4);
+    EXPECT_EQ(QoVecDistXZ(&a, &c, nullptr), 5.0f);
+    EXPECT_EQ(QoVecDistXZ(&a, &a, nullptr), 0.0f);
 }
 
 TEST(QoVec, NormalisingZeroGivesZero) {

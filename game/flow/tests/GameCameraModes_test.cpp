@@ -14,6 +14,7 @@
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/doors.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -54,6 +55,7 @@ protected:
         GameCameraResetForTests();
         QoSeamsResetForTests();
         CharacterSeamsResetForTests();
+        CheatsResetForTests();
         FrontEndSeamsResetForTests();
         CutsceneSeamsResetForTests();
         DoorsResetForTests();
@@ -78,6 +80,7 @@ protected:
         ApiMenu_Reset();
         ApiMenu_SetPageCheck(nullptr);
         CharacterSeamsResetForTests();
+        CheatsResetForTests();
         FrontEndSeamsResetForTests();
         CutsceneSeamsResetForTests();
         DoorsResetForTests();
@@ -322,7 +325,8 @@ TEST_F(GameCameraModesTest, BlendStateFollowsACutInAndOutAndASkipButtonEndsTheWa
 TEST_F(GameCameraModesTest, TheMinimumShakeAndTheCoopCameraShakeRules) {
     GameCam_UpdateMain(0);
     EXPECT_EQ(GameCam_ShakeMinimum, -1.0f) << "nobody asks for a shake";
-    Party_PowerUpAnswer = 1;
+    Cheats_PowerUpShared = 1;  // a shared power-up runs
+    Cheats_PowerUpTimer = 5.0f;
     GameCam_UpdateMain(0);
     EXPECT_EQ(GameCam_ShakeMinimum, 0.5f) << "a power-up runs";
 

@@ -17,6 +17,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlowSeams.h"
@@ -50,6 +51,7 @@ protected:
         CharActionSeamsResetForTests();
         CharInteractionsResetForTests();
         CharacterSeamsResetForTests();
+        CheatsResetForTests();
         BlastRingResetForTests();
         GameFlowSeamsResetForTests();
         GameCam_Main = GameCamera{};
@@ -87,6 +89,7 @@ protected:
         NumGameObjects = 0;
         GameFrameTime = 0.0f;
         LevelControllerResetForTests();
+        CheatsResetForTests();
     }
 
     // A live part in the slot (-1: the first free one) at the character's
@@ -892,7 +895,8 @@ TEST_F(ThrownPartsTest, BlastFiguresFollowThePowerUp) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SetUp();
-        Party_PowerUpAnswer = k.powerUp;
+        Cheats_PowerUpShared = 1;  // the shared power-up runs or not
+        Cheats_PowerUpTimer = k.powerUp ? 5.0f : 0.0f;
         GameObject& c = chars[0];
         c.charFlags |= k.player ? kCharFlagPlayerControlled : 0u;
         c.pos = {1.0f, 2.0f, 3.0f};
