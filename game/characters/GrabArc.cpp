@@ -54,7 +54,7 @@ bool Lob_ComputeVelocity(const QoVec* from, const QoVec* to, QoVec* out) {
     if (!from || !to || !out)
         return false;
     QoVec across;
-    const float d = std::sqrt(QoVecXZDistSqr(to, from, &across));
+    const float d = QoVecDistXZ(to, from, &across);
     if (!(d > kLobMinDistance))
         return false;
     const float t = d / kLobSpeed;
