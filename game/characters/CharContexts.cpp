@@ -5,6 +5,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/PairMovePlay.h"
+#include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
 
 namespace {
@@ -119,7 +120,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"MindControl", nullptr, 0x84000233u, 0x500u},                               // 100
     {"GrappleBoomerang", nullptr, 0x8000433u, 0x0u},                             // 101
     {"GrappleCatch", nullptr, 0x8000433u, 0x0u},                                 // 102
-    {"InBarrel", nullptr, 0x800030u, 0x10u},                                     // 103
+    {"InBarrel", InBarrel_Control, 0x800030u, 0x10u},                            // 103
     {"wheelie", nullptr, 0x10u, 0x0u},                                           // 104
     {"ZappedByFloor", nullptr, 0x33u, 0x200u},                                   // 105
     {"RideObject", nullptr, 0x2000933u, 0x0u},                                   // 106

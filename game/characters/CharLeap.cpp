@@ -13,6 +13,7 @@
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharSafeGround.h"
 #include "game/characters/CharSfxSeams.h"
+#include "game/characters/CharStance.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/RemoteControl.h"
 #include "game/characters/padinput.h"

@@ -10,11 +10,6 @@ void Char_PlayLandSfx(GameObject*, int32_t kind) {
     CharLeapSeams_Record.landKind = kind;
 }
 
-void Char_UseHeldItem(GameObject*) {
-    QoSeamCall("Char_UseHeldItem");
-    ++CharLeapSeams_Record.heldItemUses;
-}
-
 void Char_LungeContact(GameObject*, float reach, float) {
     QoSeamCall("Char_LungeContact");
     ++CharLeapSeams_Record.lungeContacts;

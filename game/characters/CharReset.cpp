@@ -7,6 +7,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharPlacement.h"
+#include "game/characters/RollHide.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeAssign.h"

@@ -46,7 +46,6 @@ CHARRESETSEAMS_STEP(CharBehaviour_TypeReset)
 CHARRESETSEAMS_STEP(CharAction_SetupStep)
 CHARRESETSEAMS_STEP(PushStates_End)
 CHARRESETSEAMS_STEP(Whip_ReleaseCharacter)
-CHARRESETSEAMS_STEP(InBarrel_Release)
 #undef CHARRESETSEAMS_STEP
 
 void CharResetSeamsResetForTests() {

@@ -40,7 +40,6 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* point);
 // Each lets the character go from what it uses; nothing when it uses none.
 void PushStates_End(GameObject* ch);  // the push family and the wall states
 void Whip_ReleaseCharacter(GameObject* ch);
-void InBarrel_Release(GameObject* ch);
 
 // ---- Effect slots ------------------------------------------------------------------
 // Deletes an effect-slot object through the editor class registry.

@@ -781,6 +781,16 @@ struct alignas(16) GameObject {
     // ---- Power-ups and queries ----
     float timedStateTimers[3];  // the three timed states of stateFlags2 (CharAsk.h)
     // ---- Idle pose, held items, barrels and cloaking ----
+    uint32_t poseFlags;     // kPoseFlagIdle (CharStance.h): in the idle pose
+    uint8_t poseState;      // the state the stand choice reads (0, 1, 6, 7, 9 may idle)
+    int16_t baseAnim;       // the anim it stands in outside the idle pose, -1 none
+    uint8_t overrideCount;  // above 0: overrideAnim is the idle pose's anim
+    int16_t overrideAnim;
+    uint8_t idleGate[2];  // the idle timer runs while [0] is 0 and bit 0 of [1] is set
+    float standLimit;     // with no idle delay: a base anim shorter than this idles at once
+    void* pendingUsable;  // the usable record just taken (a barrel), null none
+    uint8_t useOwnPoint;  // a barrel is got into at its own point
+    int16_t requestId;    // the request id a finished cloak-off leaves
     // ---- Torpedoes ----
     uint8_t torpedoFiring;  // the second firing-request bit (bit 0), set by a launch request
 };

@@ -17,11 +17,12 @@ void* GizItems_Spawn(WorldInfo*, int32_t itemType) {
     return nullptr;
 }
 
-void* Char_PickUpItem(GameObject* character, void* item) {
+void* Char_PickUpItem(GameObject* character, void* item, float value) {
     QoSeamCall("Char_PickUpItem");
     ++HeldItem_Record.pickUpCalls;
     HeldItem_Record.picker = character;
     HeldItem_Record.item = item;
+    HeldItem_Record.value = value;
     return item;
 }
 

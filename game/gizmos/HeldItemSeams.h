@@ -15,10 +15,11 @@ void Char_DropItems(GameObject* character, int32_t a, int32_t b, int32_t c, int3
 // Spawns an item of the type; null (none spawned yet). Recorded:
 // "GizItems_Spawn", the calls and the last type.
 void* GizItems_Spawn(WorldInfo* world, int32_t itemType);
-// Makes the character hold the item; returns the usable record taken, null
-// for a null item. Recorded: "Char_PickUpItem", the calls and the last
-// character and item.
-void* Char_PickUpItem(GameObject* character, void* item);
+// Makes the character hold the item (with the value its type hands on when
+// it is taken); returns the usable record taken, null for a null item.
+// Recorded: "Char_PickUpItem", the calls and the last character, item and
+// value.
+void* Char_PickUpItem(GameObject* character, void* item, float value = 0.0f);
 
 struct HeldItemRecord {
     int32_t dropCalls;
@@ -28,6 +29,7 @@ struct HeldItemRecord {
     int32_t pickUpCalls;
     GameObject* picker;
     void* item;
+    float value;
 };
 extern HeldItemRecord HeldItem_Record;
 

@@ -6,6 +6,7 @@
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/PairMovePlay.h"
+#include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 
@@ -473,6 +474,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Slide", Char_SlideControl},
         {"SpecialMoveVictim", SpecialMove_VictimMotion},
         {"SpecialMoveAttacker", SpecialMove_AttackerMotion},
+        {"InBarrel", InBarrel_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -262,6 +262,7 @@ TEST_F(CharLeapTest, ALungeLandingStrikesExactlyOnce) {
     Give({kJump, kLunge, kLungeLand});
     for (const uint8_t strikeFrame : {0, 4}) {
         CharLeapSeamsResetForTests();
+        GripSeamsResetForTests();
         SetStrikeFrame(kLungeLand, strikeFrame);
         ch.ctx = {};
         ch.ctx.contextId = -1;
@@ -275,7 +276,7 @@ TEST_F(CharLeapTest, ALungeLandingStrikesExactlyOnce) {
         ch.onGround = 1;
         Frame(false, false);
         ASSERT_TRUE(InCtx(CharContextId_LandLunge));
-        EXPECT_EQ(CharLeapSeams_Record.heldItemUses, strikeFrame == 0 ? 1 : 0);
+        EXPECT_EQ(Grip_Record.marks, strikeFrame == 0 ? 1 : 0);
         EXPECT_EQ(CharLeapSeams_Record.landKind, 1);
         // The landing anim plays through its strike frame and to its end.
         CharAnimPlayer_SetAnim(&ch.anim, kLungeLand);
@@ -284,7 +285,7 @@ TEST_F(CharLeapTest, ALungeLandingStrikesExactlyOnce) {
             Frame(false, false);
         }
         EXPECT_FALSE(InCtx(CharContextId_LandLunge));
-        EXPECT_EQ(CharLeapSeams_Record.heldItemUses, 1) << int(strikeFrame);
+        EXPECT_EQ(Grip_Record.marks, 1) << int(strikeFrame);
     }
 }
 
@@ -297,7 +298,7 @@ TEST_F(CharLeapTest, AnUnstruckLungeStrikesWhenItsLandingEnds) {
     ASSERT_TRUE(InCtx(CharContextId_LandLunge));
     for (int32_t i = 0; i < 12; ++i)
         Frame(false, false);
-    EXPECT_EQ(CharLeapSeams_Record.heldItemUses, 1);
+    EXPECT_EQ(Grip_Record.marks, 1);
 }
 
 TEST_F(CharLeapTest, ALungeWithoutItsLandingAnimEndsWithTheLungeContact) {

@@ -562,7 +562,6 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
         "PushStates_End",
         "ReleaseHook",
         "Whip_ReleaseCharacter",
-        "InBarrel_Release",
         "Teleport_ReleaseCharacter",
         "GizSwitch_ReleaseCharacter",
         "PullChain_ReleaseCharacter",

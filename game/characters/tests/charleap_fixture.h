@@ -14,6 +14,7 @@
 #include "game/characters/CharLeapSeams.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/GripSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
@@ -126,6 +127,7 @@ protected:
         CharLeapResetForTests();
         CharAirborneResetForTests();
         CharLeapSeamsResetForTests();
+        GripSeamsResetForTests();
         SlamDebrisSeamsResetForTests();
         CharContextIdsResetForTests();
         CharContextsResetForTests();
