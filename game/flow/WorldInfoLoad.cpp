@@ -34,6 +34,7 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelBorrow.h"

@@ -55,11 +55,10 @@ void Gizmos_PostUpdate(WorldInfo* world);
 void CarryItems_Step();
 void GizmoKindHooks_Reset();
 
-// The level load's gizmo steps: the gizmo set (null: none yet; nothing
-// carved), the gizmo file, the gizmo-hack section of the level text, the
+// The level load's gizmo steps (the set itself is made by CreateGizmoSys,
+// KindSet.h): the gizmo file, the gizmo-hack section of the level text, the
 // per-type after-load set-up and the flow graph (null: none yet). Noted in
 // the seam log.
-void* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end);
 void LoadGizmoSys(WorldInfo* world);
 void GizmoHack_ReadSection(WorldInfo* world, char* levelText);
 void GizmoSet_AfterLoad(WorldInfo* world);

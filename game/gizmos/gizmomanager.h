@@ -456,11 +456,8 @@ struct GizmoSet {
     int32_t kindCount = 0;
     char* errorText = nullptr;  // kGizmoSetErrorTextSize bytes; null none
     uint16_t flags = 0;         // kGizmoSet*
-
-    // ---- Stand-in table, removed once every user reads the entries ----
-    GizmoManager* managers[kGizmoKinds] = {};
 };
 
-// The manager of that kind, or null (also for no set or a type outside the
-// table).
+// The manager of that kind's entry, or null (also for no set, a set without
+// entries or a kind outside them). With the set's operations (KindSet.h).
 GizmoManager* Gizmos_GetManager(GizmoSet* set, int32_t typeIndex);

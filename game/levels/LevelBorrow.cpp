@@ -18,6 +18,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
