@@ -45,6 +45,21 @@ GizmoBase* GizFind_asClass(GIZMO* gizmo) {
     return gizmo && gizmo->classFlag == 1 ? static_cast<GizmoBase*>(gizmo) : nullptr;
 }
 
+// Class gizmo names are read within their 32-byte field, terminated or not.
+bool GizFind_nameIs(const GizmoBase* g, const char* name) {
+    return QoStrNICmp(g->name, name, kGizmoNameSize) == 0 &&
+           strnlen(name, size_t(kGizmoNameSize)) < size_t(kGizmoNameSize);
+}
+
+// The name field as a terminated string.
+struct GizFindName {
+    explicit GizFindName(const GizmoBase* g) {
+        std::memcpy(text, g->name, sizeof g->name);
+        text[kGizmoNameSize] = 0;
+    }
+    char text[kGizmoNameSize + 1];
+};
+
 // The get-name function of a light-weight kind entry; null for a kind with a
 // manager or without the function.
 using GizFindNameFn = const char* (*)(GIZMO*);
@@ -118,7 +133,10 @@ void GizFind_writePrefix(const char* prefix) {
 }
 
 void GizFind_writeOutputs(GizmoSet* set, GIZMO* gizmo) {
-    GizFind_writeText(Gizmo_GetName(gizmo));
+    if (const GizmoBase* g = GizFind_asClass(gizmo))
+        GizFind_writeText(GizFindName(g).text);
+    else
+        GizFind_writeText(Gizmo_GetName(gizmo));
     const int32_t count = Gizmo_GetOutputCount(set, gizmo);
     BinFileWriteInt(count);
     for (int32_t i = 0; i < count; ++i)
@@ -138,7 +156,7 @@ GIZMO* Gizmos_FindByName(GizmoSet* set, int32_t kind, const char* name) {
         const GizmoKindEntry& entry = set->kinds[k];
         if (entry.manager) {
             for (GizmoBase* g = entry.manager->gizmos.Head(); g; g = g->Next())
-                if (QoStrICmp(g->name, name) == 0)
+                if (GizFind_nameIs(g, name))
                     return g;
         } else if (auto getName = GizFind_lightName(entry)) {
             for (int32_t i = 0; i < GizFind_lightCount(entry); ++i)
@@ -156,7 +174,7 @@ GizmoBase* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name
     for (int32_t k = range.first; k < range.end; ++k) {
         GizmoManager* manager = set->kinds[k].manager;
         for (GizmoBase* g = manager ? manager->gizmos.Head() : nullptr; g; g = g->Next())
-            if (QoStrICmp(g->name, name) == 0)
+            if (GizFind_nameIs(g, name))
                 return g;
     }
     return nullptr;
@@ -173,7 +191,7 @@ int32_t Gizmos_FindAllByPrefix(GizmoSet* set, int32_t kind, const char* prefix, 
         GizmoManager* manager = set->kinds[k].manager;
         for (GizmoBase* g = manager ? manager->gizmos.Head() : nullptr; g && found < max;
              g = g->Next())
-            if (QoStrNICmp(g->name, prefix, n) == 0)
+            if (n <= kGizmoNameSize && QoStrNICmp(g->name, prefix, n) == 0)
                 out[found++] = g;
     }
     return found;
@@ -258,7 +276,7 @@ int32_t Gizmos_IsNameUnique(GizmoSet* set, const char* name) {
         const GizmoKindEntry& entry = set->kinds[k];
         if (entry.manager) {
             for (GizmoBase* g = entry.manager->gizmos.Head(); g; g = g->Next())
-                if (g->name != name && QoStrICmp(g->name, name) == 0)
+                if (g->name != name && GizFind_nameIs(g, name))
                     return 0;
         } else if (auto getName = GizFind_lightName(entry)) {
             for (int32_t i = 0; i < GizFind_lightCount(entry); ++i)
@@ -280,7 +298,7 @@ int32_t Gizmos_NextFreeNumber(GizmoSet* set, const char* base) {
         GizmoManager* manager = set->kinds[k].manager;
         for (GizmoBase* g = manager ? manager->gizmos.Head() : nullptr; g; g = g->Next())
             if (g->name != base)
-                GizFind_markName(g->name, base, n, used, &taken);
+                GizFind_markName(GizFindName(g).text, base, n, used, &taken);
     }
     for (int32_t k = range.first; k < range.end; ++k) {
         const GizmoKindEntry& entry = set->kinds[k];

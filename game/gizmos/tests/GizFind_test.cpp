@@ -141,6 +141,21 @@ TEST_F(GizFindTest, NamesAreFoundIgnoringCaseInKindAndListOrder) {
     EXPECT_EQ(Gizmos_FindObjectByName(nullptr, -1, "door01"), nullptr);
 }
 
+TEST_F(GizFindTest, NamesAreReadWithinTheirField) {
+    GizFindGizmo* full = AddDoor("");
+    std::memset(full->name, 'a', sizeof full->name);  // no terminator; the position follows
+    full->position = {};
+    const std::string thirtyTwo(32, 'a'), thirtyOne(31, 'a');
+    EXPECT_EQ(Gizmos_FindByName(set, -1, thirtyTwo.c_str()), nullptr) << "too long to be held";
+    EXPECT_EQ(Gizmos_FindByName(set, -1, thirtyOne.c_str()), nullptr);
+    EXPECT_EQ(Gizmos_IsNameUnique(set, thirtyTwo.c_str()), 1);
+    GizmoBase* out[2] = {};
+    EXPECT_EQ(Gizmos_FindAllByPrefix(set, -1, thirtyTwo.c_str(), out, 2), 1);
+    EXPECT_EQ(Gizmos_FindAllByPrefix(set, -1, (thirtyTwo + "a").c_str(), out, 2), 0);
+    AddDoor("aaaa");
+    EXPECT_EQ(Gizmos_NextFreeNumber(set, "aaaa"), 1) << "the long name reads as no number";
+}
+
 TEST_F(GizFindTest, PrefixSearchKeepsListOrderAndStopsAtMax) {
     for (const char* name : {"Door1", "door2", "Do", "Door3", "Window"})
         AddDoor(name);
