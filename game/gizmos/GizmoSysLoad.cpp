@@ -3,9 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmos/gizmomanager.h"
 
-#include <strings.h>
-#include <string>
-
 void LoadGizmoSys(void*, WorldInfo*, const char*) { QoSeamCall("LoadGizmoSys"); }
 void GizmoSys_Release(void* set) {
     if (set)
@@ -21,6 +18,7 @@ void* PlayerItemTypes_Read(const char*) {
     return nullptr;
 }
 void PlayerItemTypes_Apply(WorldInfo*, void*) { QoSeamCall("PlayerItemTypes_Apply"); }
+<<<<<<< HEAD
 
 GizmoRecord* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name,
                                      uint8_t requiredFlags) {
@@ -35,3 +33,6 @@ GizmoRecord* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* na
     }
     return nullptr;
 }
+=======
+void Gizmos_RestoreProgress(GizmoSet*, void*) { QoSeamCall("Gizmos_RestoreProgress"); }
+>>>>>>> iE2
