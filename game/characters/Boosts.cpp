@@ -16,7 +16,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/PickupSet.h"
-#include "game/gizmos/GizmoSysLoad.h"
+#include "game/gizmos/GizFind.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/PartLife.h"
 #include "game/levels/GameCamExtras.h"

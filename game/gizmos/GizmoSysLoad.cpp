@@ -18,21 +18,3 @@ void* PlayerItemTypes_Read(const char*) {
     return nullptr;
 }
 void PlayerItemTypes_Apply(WorldInfo*, void*) { QoSeamCall("PlayerItemTypes_Apply"); }
-<<<<<<< HEAD
-
-GizmoRecord* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name,
-                                     uint8_t requiredFlags) {
-    if (!set || !name || !set->records)
-        return nullptr;
-    for (int32_t i = 0; i < set->recordCount; ++i) {
-        GizmoRecord& r = set->records[i];
-        if ((kind < 0 || r.kind == kind) && (r.flags & requiredFlags) == requiredFlags &&
-            strncasecmp(r.name, name, sizeof r.name) == 0 &&
-            std::char_traits<char>::length(name) < sizeof r.name)
-            return &r;
-    }
-    return nullptr;
-}
-=======
-void Gizmos_RestoreProgress(GizmoSet*, void*) { QoSeamCall("Gizmos_RestoreProgress"); }
->>>>>>> iE2

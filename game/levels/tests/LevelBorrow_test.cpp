@@ -455,10 +455,10 @@ TEST_F(LevelBorrowTest, GizmosAreFoundAndListedAcrossTheSets) {
     GizmoKindEntry setKind{}, areaKind{};
     setKind.manager = &setManager;
     areaKind.manager = &areaManager;
-    setSet.kinds = &setKind;
-    setSet.kindCount = 1;
-    areaSet.kinds = &areaKind;
-    areaSet.kindCount = 1;
+    setSet.set.kinds = &setKind;
+    setSet.set.kindCount = 1;
+    areaSet.set.kinds = &areaKind;
+    areaSet.set.kindCount = 1;
     c->RestoreGizmoProgress(&world);
     EXPECT_EQ(restored, (std::vector<std::string>{"area:none", "set:none"}))
         << "the area's set, then the level's";
