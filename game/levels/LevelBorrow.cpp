@@ -15,8 +15,8 @@
 #include "game/characters/CharLevelSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/KindSet.h"
 #include "game/gizmos/GizmoSysLoad.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
@@ -148,7 +148,7 @@ bool LevelBorrow_ownName(const WorldInfo* world, const char* name,
 void ZuboSet::Release() {
     SpecialSfx_FreeForResource(&sfx);
     if (gizmoSet)
-        GizmoSys_Release(gizmoSet);
+        Gizmos_DestroySet(static_cast<GizmoSet*>(gizmoSet));
     gizmoSet = nullptr;
     delete animSys;
     animSys = nullptr;
