@@ -1,9 +1,8 @@
 // What the level sets ask of the gizmo core before the gizmo files are read:
 // a borrowed level's gizmo set loaded and linked to its flow (the set is
-// made and destroyed by KindSet.h), its
-// flow read, its player item types read and applied, its saved progress
-// restored (each noted in the seam log; nothing is read yet), and the gizmo
-// of a name found in a set.
+// made and destroyed by KindSet.h), its flow read, its player item types
+// read and applied, its saved progress restored (each noted in the seam
+// log; nothing is read yet), and the gizmo of a name found in a set.
 #pragma once
 
 #include <cstdint>
