@@ -114,7 +114,9 @@ GizmoSet* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end) {
         const GizmoTypeCallbacks& cb = entry.record->callbacks;
         if (cb.recordCapacity) {
             const int32_t capacity = cb.recordCapacity(world);
-            if (capacity > 0) {
+            // A capacity whose array size does not fit the arena's count
+            // gives no array (the product would wrap to a small block).
+            if (capacity > 0 && uint64_t(capacity) * sizeof(GIZMO) < UINT32_MAX) {
                 void* block =
                     ArenaAlloc16(cursor, end, uint32_t(sizeof(GIZMO)) * uint32_t(capacity));
                 if (block) {

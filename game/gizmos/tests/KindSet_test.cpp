@@ -289,6 +289,19 @@ TEST_F(KindSetTest, WithoutARegistryOrArenaRoomThereIsLessOfASet) {
         made.pop_back();
     }
 
+    // A capacity too large for any arena: no array, nothing written.
+    for (int32_t capacity : {INT32_MAX, 0x0AAAAAAB}) {
+        g_kindSetCapacity = capacity;
+        Arena(16384);
+        GizmoSet* s = Make(&world);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->kinds[1].records, nullptr) << capacity;
+        EXPECT_EQ(s->kinds[1].recordCapacity, 0);
+        EXPECT_EQ(Gizmos_AddLightRecord(s, 1, nullptr, nullptr), nullptr);
+        Gizmos_DestroySet(s);
+        made.pop_back();
+    }
+
     GizmoTypes_ResetForTests();
     Arena(16384);
     EXPECT_EQ(Make(&world), nullptr) << "no registry";
