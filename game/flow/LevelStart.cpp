@@ -29,6 +29,7 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoStartSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/HudStartSeams.h"
@@ -333,7 +334,7 @@ void Level_StartPlay() {
     ProgressRecords_Reset(world);
     Gizmos_RestoreProgress(world ? world->gizmos : nullptr, world);
     LevelResources_Reset(world);
-    Gizmos_SetCollisionGroup(world);
+    Gizmos_SetCollisionGroup(world ? world->gizmos : nullptr);
     AbilityEffects_Reset();
     DoorWeb_Reset();
 

@@ -4,10 +4,6 @@
 #include "game/gizmos/gizmomanager.h"
 
 void LoadGizmoSys(void*, WorldInfo*, const char*) { QoSeamCall("LoadGizmoSys"); }
-void GizmoSys_Release(void* set) {
-    if (set)
-        QoSeamCall("GizmoSys_Release");
-}
 void GizmoSys_LinkFlow(void*, void*) { QoSeamCall("GizmoSys_LinkFlow"); }
 void* LoadGizFlow(WorldInfo*, void*, const char*, uintptr_t*, uintptr_t*, void*) {
     QoSeamCall("LoadGizFlow");

@@ -1,7 +1,7 @@
 // What the level sets ask of the gizmo core before the gizmo files are read:
-// a borrowed level's gizmo set loaded, released and linked to its flow, its
-// flow read, its player item types read and applied (each noted in the seam
-// log; nothing is read yet).
+// a borrowed level's gizmo set loaded and linked to its flow (the set is
+// made and destroyed by KindSet.h), its flow read, its player item types
+// read and applied (each noted in the seam log; nothing is read yet).
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,6 @@ struct WorldInfo;
 
 // Loads the gizmos of the level at basePath into the set (noted).
 void LoadGizmoSys(void* set, WorldInfo* world, const char* basePath);
-// Releases a set CreateGizmoSys made (noted; null does nothing).
-void GizmoSys_Release(void* set);
 // Links the set and its flow (noted).
 void GizmoSys_LinkFlow(void* set, void* flow);
 // Reads a set's ".git" flow (noted; null: none yet).

@@ -19,8 +19,8 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/KindSet.h"
 #include "game/gizmos/GizmoSysLoad.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
@@ -152,7 +152,7 @@ bool LevelBorrow_ownName(const WorldInfo* world, const char* name,
 void ZuboSet::Release() {
     SpecialSfx_FreeForResource(&sfx);
     if (gizmoSet)
-        GizmoSys_Release(gizmoSet);
+        Gizmos_DestroySet(static_cast<GizmoSet*>(gizmoSet));
     gizmoSet = nullptr;
     delete animSys;
     animSys = nullptr;
