@@ -73,7 +73,6 @@ void* CreateGizmoSys(WorldInfo*, uintptr_t*, uintptr_t*) {
     QoSeamCall("CreateGizmoSys");
     return nullptr;
 }
-void LoadGizmoSys(WorldInfo*) { QoSeamCall("LoadGizmoSys"); }
 void GizmoHack_ReadSection(WorldInfo*, char*) { QoSeamCall("GizmoHack_ReadSection"); }
 void GizmoSet_AfterLoad(WorldInfo*) { QoSeamCall("GizmoSet_AfterLoad"); }
 void* LoadGizFlow(WorldInfo*, const char*) {

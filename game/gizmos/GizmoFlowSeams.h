@@ -60,7 +60,6 @@ void GizmoKindHooks_Reset();
 // per-type after-load set-up and the flow graph (null: none yet). Noted in
 // the seam log.
 void* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end);
-void LoadGizmoSys(WorldInfo* world);
 void GizmoHack_ReadSection(WorldInfo* world, char* levelText);
 void GizmoSet_AfterLoad(WorldInfo* world);
 void* LoadGizFlow(WorldInfo* world, const char* file);

@@ -6,7 +6,6 @@
 #include <strings.h>
 #include <string>
 
-void LoadGizmoSys(void*, WorldInfo*, const char*) { QoSeamCall("LoadGizmoSys"); }
 void GizmoSys_Release(void* set) {
     if (set)
         QoSeamCall("GizmoSys_Release");

@@ -11,8 +11,6 @@ struct GizmoRecord;
 struct GizmoSet;
 struct WorldInfo;
 
-// Loads the gizmos of the level at basePath into the set (noted).
-void LoadGizmoSys(void* set, WorldInfo* world, const char* basePath);
 // Releases a set CreateGizmoSys made (noted; null does nothing).
 void GizmoSys_Release(void* set);
 // Links the set and its flow (noted).

@@ -216,6 +216,11 @@ public:
     void ForceAttachmentUpdate();
     // Draws only this gizmo through its manager's Draw.
     void DrawSingle(WorldInfo* world, float dt);
+    // The attachment record of the .giz file (game/gizmos/GizDisk.cpp): kind
+    // byte 0 (none), 1 (object name and offset) or 3 (character name and
+    // locator byte).
+    void LoadAttachment(WorldInfo* world);
+    void SaveAttachment(GizSaveContext* context);
 
     // Accessors.
     GizmoManager* GetManager() const { return manager; }
