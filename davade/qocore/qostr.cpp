@@ -239,6 +239,10 @@ int QoStrCmp(const char* a, const char* b) { return qostr::Compare(a, b, kUnboun
 
 int QoStrICmp(const char* a, const char* b) { return qostr::Compare(a, b, kUnbounded, FoldedKey); }
 
+int QoStrNICmp(const char* a, const char* b, int n) {
+    return qostr::Compare(a, b, n > 0 ? size_t(n) : 0, FoldedKey);
+}
+
 const char* QoStrIStr(const char* text, const char* part) {
     return qostr::Find(text, part, qostr::FoldUpper);
 }

@@ -129,6 +129,9 @@ int QoStrCmp(const char* a, const char* b);
 // QoStrCmp on folded characters: both sides fold to upper case, then compare
 // as signed 8-bit values. Same null rules.
 int QoStrICmp(const char* a, const char* b);
+// QoStrICmp over at most n characters (0 for n of 0 or less, both names
+// non-null); same null rules.
+int QoStrNICmp(const char* a, const char* b, int n);
 
 // QoStrStr on folded characters.
 const char* QoStrIStr(const char* text, const char* part);

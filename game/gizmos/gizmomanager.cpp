@@ -11,6 +11,7 @@
 #include "game/characters/PlayStyle.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoLinks.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/levels/SfxRefresh.h"
@@ -534,11 +535,16 @@ GizmoBase* GizmoManager::CreateInstance(WorldInfo* w, GizmoBase* templ, const Qo
     g->flags = uint16_t((g->flags & ~kGizmoDynamic) | kGizmoVisible | kGizmoActive |
                         (dynamic ? kGizmoDynamic : 0));
     g->layer = templ->layer;
-    // "i" and the template's name, cut to the name field.
+    // "i" and the template's name, cut to the name field, made unique in the
+    // set (left empty when no name can be made). A manager outside a set
+    // keeps the plain name: there is nothing to be unique in.
     char instanceName[kGizmoNameSize + 1];
     instanceName[0] = 'i';
     QoStrNCpy(instanceName + 1, templ->name, kGizmoNameSize);
-    QoStrNCpy(g->name, instanceName, kGizmoNameSize);
+    if (!gizmoSet)
+        QoStrNCpy(g->name, instanceName, kGizmoNameSize);
+    else if (!Gizmos_MakeUniqueName(gizmoSet, "", instanceName, g->name, kGizmoNameSize))
+        g->name[0] = 0;
     if (!gizmomanager_builderLevel(w))
         GizmoGroup_LinkInstance(w, g, linkedId, extra);
     g->OnInstanceMoved(1);

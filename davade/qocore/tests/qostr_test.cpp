@@ -259,6 +259,30 @@ TEST(QoStrCompare, SignedOrderFoldAndNulls) {
     }
 }
 
+TEST(QoStrCompare, CountedFoldStopsAfterN) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int n;
+        int result;
+    };
+    const Case cases[] = {
+        {"Door01", "door99", 4, 0},   // only the first n characters
+        {"Door01", "door99", 5, -1},  // '0' < '9'
+        {"\xE9t", "\xC9T", 2, 0},     // 0xE0..0xFF fold like letters
+        {"lev", "Lever", 3, 0},
+        {"lev", "Lever", 4, -1},  // the shorter ends first
+        {"[", "a", 1, 1},         // folded to upper case, as QoStrICmp
+        {"abc", "xyz", 0, 0},     // nothing compared
+        {"abc", "xyz", -3, 0},
+        {nullptr, "x", 1, -1},
+        {"x", nullptr, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QoStrNICmp(c.a, c.b, c.n), c.result)
+            << (c.a ? c.a : "(null)") << " / " << (c.b ? c.b : "(null)") << " n " << c.n;
+}
+
 TEST(QoStrCompare, IStrUnderTheFold) {
     const char* level = "LevelName";
     EXPECT_EQ(QoStrIStr(level, "NAME"), level + 5);

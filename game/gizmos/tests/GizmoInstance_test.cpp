@@ -77,9 +77,10 @@ TEST_F(GizmoInstanceTest, InstanceNamesAreCutToTheField) {
     templ->name[31] = '\0';
     GizmoBase* inst = items->CreateInstance(&world, templ, nullptr, 0, 0, 0, 0, 0, nullptr, 0);
     ASSERT_NE(inst, nullptr);
-    EXPECT_EQ(std::strlen(inst->name), 31u);
+    // Through the unique-name rule: at most size - 2 characters are kept.
+    EXPECT_EQ(std::strlen(inst->name), 30u);
     EXPECT_EQ(inst->name[0], 'i');
-    EXPECT_EQ(inst->name[30], 'n');
+    EXPECT_EQ(inst->name[29], 'n');
 }
 
 TEST_F(GizmoInstanceTest, FailuresAndBuilderLevels) {
