@@ -35,6 +35,7 @@
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelBorrow.h"

@@ -69,10 +69,6 @@ void GizmoFlowSeamsResetForTests() {
     ZUBOMessageSys::readLineKeyword[0] = '\0';
 }
 
-void* CreateGizmoSys(WorldInfo*, uintptr_t*, uintptr_t*) {
-    QoSeamCall("CreateGizmoSys");
-    return nullptr;
-}
 void GizmoHack_ReadSection(WorldInfo*, char*) { QoSeamCall("GizmoHack_ReadSection"); }
 void GizmoSet_AfterLoad(WorldInfo*) { QoSeamCall("GizmoSet_AfterLoad"); }
 void* LoadGizFlow(WorldInfo*, const char*) {

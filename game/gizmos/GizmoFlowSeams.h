@@ -55,11 +55,9 @@ void Gizmos_PostUpdate(WorldInfo* world);
 void CarryItems_Step();
 void GizmoKindHooks_Reset();
 
-// The level load's gizmo steps: the gizmo set (null: none yet; nothing
-// carved), the gizmo file, the gizmo-hack section of the level text, the
-// per-type after-load set-up and the flow graph (null: none yet). Noted in
-// the seam log.
-void* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end);
+// The level load's gizmo steps (the set itself is made by CreateGizmoSys,
+// KindSet.h, and the gizmo file by LoadGizmoSys, GizDisk.h): the gizmo-hack section of the level
+// text, the per-type after-load set-up and the flow graph (null: none yet). Noted in the seam log.
 void GizmoHack_ReadSection(WorldInfo* world, char* levelText);
 void GizmoSet_AfterLoad(WorldInfo* world);
 void* LoadGizFlow(WorldInfo* world, const char* file);

@@ -585,8 +585,8 @@ GizmoBase* GizmoManager::RemoveGizmo(GizmoBase* gizmo, int unlinkFromGroup) {
     if (!gizmo || gizmo->manager != this)
         return nullptr;
     if (gizmoSet)
-        for (GizmoManager* m : gizmoSet->managers)
-            if (m)
+        for (int32_t k = 0; gizmoSet->kinds && k < gizmoSet->kindCount; ++k)
+            if (GizmoManager* m = gizmoSet->kinds[k].manager)
                 m->OnGizmoRemoved(gizmo);
     const bool wasInstance = gizmo->templateGizmo != nullptr;
     if (wasInstance) {
@@ -728,10 +728,4 @@ void GizmoManagerResetForTests() {
     Gizmo_TypeNameHooks = {};
     for (int32_t i = 0; i < kGizmoLinkedKinds; ++i)
         Gizmo_LinkedKindIndex[i] = -1;
-}
-
-GizmoManager* Gizmos_GetManager(GizmoSet* set, int32_t typeIndex) {
-    if (!set || typeIndex < 0 || typeIndex >= kGizmoKinds)
-        return nullptr;
-    return set->managers[typeIndex];
 }

@@ -472,11 +472,10 @@ struct GizmoSet {
     uint16_t flags = 0;         // kGizmoSet*
 
     // ---- Stand-in tables, removed once every user reads the entries ----
-    GizmoManager* managers[kGizmoKinds] = {};
     GizmoRecord* records = nullptr;
     int32_t recordCount = 0;
 };
 
-// The manager of that kind, or null (also for no set or a type outside the
-// table).
+// The manager of that kind's entry, or null (also for no set, a set without
+// entries or a kind outside them). With the set's operations (KindSet.h).
 GizmoManager* Gizmos_GetManager(GizmoSet* set, int32_t typeIndex);

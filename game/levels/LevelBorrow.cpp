@@ -16,6 +16,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"

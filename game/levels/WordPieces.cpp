@@ -250,7 +250,9 @@ void SpellItLink_Resolve(SpellItLink* link, WorldInfo* world) {
     SpellItLink_SetWord(link, nullptr);
     if (!link->name[0] || !world || !world->gizmos)
         return;
-    for (GizmoManager* manager : world->gizmos->managers) {
+    const GizmoSet* set = world->gizmos;
+    for (int32_t k = 0; set->kinds && k < set->kindCount; ++k) {
+        GizmoManager* manager = set->kinds[k].manager;
         if (!manager)
             continue;
         for (GizmoBase* gizmo = manager->gizmos.Head(); gizmo; gizmo = gizmo->Next()) {

@@ -32,6 +32,7 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/MasterCollection.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -888,11 +889,11 @@ TEST_F(QfrgRelicsTest, TheAdventureLevelsRunTheRelicCallbacks) {
 // ---- World info ------------------------------------------------------------------------
 
 TEST_F(GameRulesTest, DoorNetworkEntryOfAWorld) {
-    GizmoSet set{};
+    TestKindSet set;
     GizmoManager doors;
-    set.managers[9] = &doors;
+    set.Put(9, &doors);
     WorldInfo world{};
-    world.gizmos = &set;
+    world.gizmos = set.get();
     EXPECT_EQ(WorldInfo_DoorNetwork(&world), nullptr);  // kind not registered yet
     GizKind_DoorNetwork = 9;
     EXPECT_EQ(WorldInfo_DoorNetwork(&world), &doors);

@@ -16,6 +16,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,8 @@ struct LevelStateTest : ::testing::Test {
         world = WorldInfo{};
         world.level = &level;
         world.stateObject = &state;
-        world.gizmos = &gizmoSet;
-        gizmoSet.managers[kLevelStateGizmoKind] = &gizmos;
+        world.gizmos = gizmoSet.get();
+        gizmoSet.Put(kLevelStateGizmoKind, &gizmos);
         area.flags = kAreaFlag28;
         level.area = &area;
     }
@@ -94,7 +95,7 @@ struct LevelStateTest : ::testing::Test {
     AreaData area = {};
     Bytes state;
     GizmoManager gizmos;
-    GizmoSet gizmoSet = {};
+    TestKindSet gizmoSet;
     WorldInfo world{};
 };
 

@@ -2,6 +2,7 @@
 
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/levels/leveldata.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 
 using GizmoManagerTest = GizmoPoolTest;
 
@@ -222,13 +223,13 @@ TEST_F(GizmoManagerTest, RemovalEndsOnTemplateLoopsAndForeignGizmos) {
 }
 
 TEST_F(GizmoManagerTest, TemplateRemovalIsDepthFirstAndHeardByEveryManager) {
-    GizmoSet set{};
+    TestKindSet set;
     TestGizmoManager m(&world, 1, "m1");
     TestGizmoManager other(&world, 2, "m2");
-    set.managers[1] = &m;
-    set.managers[2] = &other;
-    m.SetGizmoSet(&set);
-    other.SetGizmoSet(&set);
+    set.Put(1, &m);
+    set.Put(2, &other);
+    m.SetGizmoSet(set.get());
+    other.SetGizmoSet(set.get());
 
     TestGizmo* t = m.Add("t");
     TestGizmo* keep = m.Add("keep");

@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "game/levels/leveldata.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 
 #include <cstring>
 
@@ -15,10 +16,10 @@ protected:
         world.level = &level;
         items = std::make_unique<TestGizmoManager>(&world, 1, "items");
         digs = std::make_unique<TestGizmoManager>(&world, 2, "digs");
-        set.managers[1] = items.get();
-        set.managers[2] = digs.get();
-        items->SetGizmoSet(&set);
-        digs->SetGizmoSet(&set);
+        set.Put(1, items.get());
+        set.Put(2, digs.get());
+        items->SetGizmoSet(set.get());
+        digs->SetGizmoSet(set.get());
         Gizmo_LinkedKindIndex[0] = 2;
         groups.makers = {nullptr, items.get(), digs.get()};
         groups.Install();
@@ -37,7 +38,7 @@ protected:
     }
 
     LevelData level{};
-    GizmoSet set{};
+    TestKindSet set;
     std::unique_ptr<TestGizmoManager> items, digs;
     GizmoGroupDouble groups;
     GizmoGroupSlot slots[2] = {};

@@ -22,6 +22,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 
 namespace {
 
@@ -380,14 +381,14 @@ TEST_F(ShoveTest, OnlyAnActiveBlockTakesAPusherAndRaisesAnAlert) {
 TEST_F(ShoveTest, TheManagerIsTheGizmoSetsOneForTheKind) {
     EXPECT_EQ(PushBlocks_GetManager(nullptr), nullptr);
     EXPECT_EQ(PushBlocks_GetManager(&world), nullptr) << "no gizmo set";
-    GizmoSet set = {};
-    world.gizmos = &set;
+    TestKindSet set;
+    world.gizmos = set.get();
     EXPECT_EQ(PushBlocks_GetManager(&world), nullptr) << "the kind is not registered";
     PushBlocks_KindIndex = 12;
     GizmoManager* manager = PushBlocks_CreateManager(&world);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetKindIndex(), 12);
-    set.managers[12] = manager;
+    set.Put(12, manager);
     EXPECT_EQ(PushBlocks_GetManager(&world), manager);
     GizmoBase* made = manager->CreateGizmo(&world, nullptr, 0x4000);
     ASSERT_NE(dynamic_cast<GizmoPushblock*>(made), nullptr);

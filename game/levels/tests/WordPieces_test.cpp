@@ -16,6 +16,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST_F(WordPiecesTest, RenamingDetachesUntilResolved) {
     SpellItLink_SetName(&link, nullptr);
     EXPECT_EQ(link.name[0], 0);
 
-    GizmoSet set = {};
+    TestKindSet set;
     GizmoManager manager(&world, 4);
     auto* plain = new GizmoBase;
     auto* owner = new WordPiecesGizmo;
@@ -251,8 +252,8 @@ TEST_F(WordPiecesTest, RenamingDetachesUntilResolved) {
     owner->word = &word;
     manager.gizmos.InsertAfter(plain, nullptr);
     manager.gizmos.InsertAfter(owner, nullptr);
-    set.managers[4] = &manager;
-    world.gizmos = &set;
+    set.Put(4, &manager);
+    world.gizmos = set.get();
     SpellItLink_SetName(&link, "HoleSign");
     SpellItLink_Resolve(&link, &world);
     EXPECT_EQ(SpellItLink_GetWord(&link), nullptr) << "the first of that name has no word";
