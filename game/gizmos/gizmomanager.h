@@ -132,6 +132,8 @@ public:
     virtual void Init(WorldInfo* world);
     virtual void OnLevelStart(WorldInfo* world);
     virtual void OnLevelEnd(int arg);
+    // Load, Save, LoadInstance and SaveInstance read and write the records of
+    // the .giz file (their bodies are in game/gizmos/GizDisk.cpp).
     virtual int Load(WorldInfo* world, int fileVersion, int sectionVersion);
     virtual int LoadData(WorldInfo* world, int sectionVersion);
     virtual int Save(GizSaveContext* context);
@@ -340,6 +342,8 @@ public:
     virtual void PlaceGizmoRelative(GizmoBase* gizmo, const QoMtx* matrix, const uint16_t* angles,
                                     int flag, int word0, int word1);
     virtual int GetSectionVersion();
+    // LoadSection and SaveSection read and write the kind's .giz section
+    // (their bodies are in game/gizmos/GizDisk.cpp).
     virtual int LoadSection(WorldInfo* world, int fileVersion);
     virtual void ResetForLoad(WorldInfo* world);
     virtual void PrepareLoad(WorldInfo* world);
