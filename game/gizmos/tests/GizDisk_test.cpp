@@ -30,6 +30,8 @@ namespace {
 
 // The linked ids the group code was handed, in order.
 std::vector<int32_t> g_gizDiskLinked;
+// The group code's save preparations and load linkings, as "save"/"link".
+std::vector<std::string> g_gizDiskGroupCalls;
 
 class GizDiskTest : public GizmoPoolTest {
 protected:
@@ -46,6 +48,11 @@ protected:
         std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root.c_str());
         GizmoGroup_Hooks.linkInstance = [](WorldInfo*, GizmoBase*, int32_t id, int32_t) {
             g_gizDiskLinked.push_back(id);
+        };
+        g_gizDiskGroupCalls.clear();
+        GizmoGroup_Hooks.prepareSave = [](GizmoSet*) { g_gizDiskGroupCalls.push_back("save"); };
+        GizmoGroup_Hooks.linkLoaded = [](WorldInfo*, GizmoSet*) {
+            g_gizDiskGroupCalls.push_back("link");
         };
         Kinds(0);
     }
@@ -309,6 +316,8 @@ TEST_F(GizDiskTest, ASavedSetReadsBackWithEveryField) {
         EXPECT_EQ(i->a, 5);
         EXPECT_EQ(g_gizDiskLinked, (std::vector<int32_t>{12}));
     }
+    // The groups are readied before each save and linked after each load.
+    EXPECT_EQ(g_gizDiskGroupCalls, (std::vector<std::string>{"save", "link", "save", "link"}));
 }
 
 // The file is replaced through its temporary file; the old one becomes the
