@@ -11,7 +11,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
-#include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/GizFind.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -121,7 +121,7 @@ void* TechnoTarget_lookup(WorldInfo* level, TechnoGizmo* g, uint8_t kind, const 
         case kTechnoTargetCharacter:
             return AISys_FindCharByName(name);
         case kTechnoTargetGizmo:
-            return level ? Gizmos_FindByName(level, name) : nullptr;
+            return level ? Gizmos_FindByName(level->gizmos, -1, name) : nullptr;
         case kTechnoTargetSpecial:
             if (level && QoSpecialFind(level->levelScene, &g->targetSpecial, name))
                 return &g->targetSpecial;
@@ -134,7 +134,7 @@ void* TechnoTarget_lookup(WorldInfo* level, TechnoGizmo* g, uint8_t kind, const 
 
 // Ends the link: the target runs on to its end, the operator leaves the
 // state, the camera blends back, a one-shot link goes inactive.
-void TechnoLink_finish(TechnoGizmo* g, GameObject* op, NamedGizmo* target) {
+void TechnoLink_finish(TechnoGizmo* g, GameObject* op, GIZMO* target) {
     g->drive = 1.0f;
     TechnoGizmo_SetDrive(target, 1.0f);
     if (op) {
@@ -195,8 +195,8 @@ float TechnoLink_Drive(TechnoGizmo* gizmo, GameObject* operatorChar) {
 
     if (!TechnoTarget_Resolve(WorldInfo_Current, gizmo) || gizmo->targetKind != kTechnoTargetGizmo)
         return v;
-    NamedGizmo* target = static_cast<NamedGizmo*>(gizmo->target);
-    if (target->kind != kGizmoKindObstacle)
+    GIZMO* target = static_cast<GIZMO*>(gizmo->target);
+    if (target->kindIndex != kGizmoKindObstacle)
         return v;
     if (gizmo->inputMode == 2 && op && (op->playerIndex == 0 || op->playerIndex == 1)) {
         float& eased = TechnoLink_Eased[op->playerIndex];

@@ -16,8 +16,8 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/GizmoLookup.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -52,7 +52,7 @@ constinit LevelData* Levels_ChapterIntroA = nullptr;
 constinit LevelData* Levels_DunmereStreetsIntro = nullptr;
 constinit ZUBOMessage* LevelLogic_MusicTrackIndex = nullptr;
 constinit ZUBOMessage* LevelLogic_CarSmash = nullptr;
-constinit NamedGizmo* LevelLogic_Jukebox = nullptr;
+constinit GIZMO* LevelLogic_Jukebox = nullptr;
 constinit RocketSledState LevelLogic_Sled = {{}, -1, -1, -1, -1, {}, nullptr, nullptr, nullptr, 0};
 constinit FireJetsState LevelLogic_Jets = {{}, {-1, -1, -1}, -1, -1, {}};
 
@@ -73,7 +73,7 @@ void LevelLogic_hubReset(WorldInfo*) {
 void LevelLogic_bossInit(WorldInfo* world) { LevelSfx_RegisterBossFight(world); }
 
 void LevelLogic_dinerReset(WorldInfo* world) {
-    LevelLogic_Jukebox = Gizmos_FindByName(world, "JUKEBOX");
+    LevelLogic_Jukebox = Gizmos_FindByName(world ? world->gizmos : nullptr, -1, "JUKEBOX");
     LevelLogic_CarSmash = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "carsmash");
 }
 
@@ -167,7 +167,7 @@ void FireJets_Reset(WorldInfo* world) {
         QoStrNCpy(name, "GizObstacleFlame_", int32_t(sizeof name));
         const char digit[2] = {char('1' + i), 0};
         QoStrCatCap(name, sizeof name, digit);
-        s.gizmos[i] = Gizmos_FindByName(world, name);
+        s.gizmos[i] = Gizmos_FindObjectByName(world ? world->gizmos : nullptr, -1, name);
     }
     s.effect = Vfx_FindByName("Quenna_Morvane_fire_01");
     s.damageType = Particles_FindType("invisibleDamage");
@@ -177,7 +177,7 @@ void FireJets_Start(WorldInfo*) {
     FireJetsState& s = LevelLogic_Jets;
     for (int32_t i = 0; i < kFireJets; ++i) {
         QoMtxSetIdentity(&s.volumes[i]);
-        if (const NamedGizmo* g = s.gizmos[i]) {
+        if (const GizmoBase* g = s.gizmos[i]) {
             s.volumes[i].m[3][0] = g->position.x;
             s.volumes[i].m[3][1] = g->position.y;
             s.volumes[i].m[3][2] = g->position.z;
@@ -191,8 +191,8 @@ void FireJets_Start(WorldInfo*) {
 void FireJets_Update2(WorldInfo* world) {
     FireJetsState& s = LevelLogic_Jets;
     for (int32_t i = 0; i < kFireJets; ++i) {
-        const NamedGizmo* g = s.gizmos[i];
-        if (g && g->active) {
+        const GizmoBase* g = s.gizmos[i];
+        if (g && (g->flags & kGizmoActive)) {
             LevelEffects_Apply(world, s.effect, &g->position);
             Particles_StartEmitter(&s.emitters[i], s.damageType, g->position.x, g->position.y,
                                    g->position.z);

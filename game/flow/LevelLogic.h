@@ -11,7 +11,8 @@
 
 struct LevelData;
 struct LevelCallbackRow;
-struct NamedGizmo;
+struct GIZMO;
+class GizmoBase;
 struct WorldInfo;
 struct ZUBOMessage;
 
@@ -56,7 +57,7 @@ extern const char* LevelLogic_Variant1HubName;
 // What the hub, diner and sled rows keep.
 extern ZUBOMessage* LevelLogic_MusicTrackIndex;
 extern ZUBOMessage* LevelLogic_CarSmash;
-extern NamedGizmo* LevelLogic_Jukebox;
+extern GIZMO* LevelLogic_Jukebox;
 
 // The rocket sled: the flame special and its orientation, the fire and idle
 // particle types and emitters, the three messages and whether it fires.
@@ -83,7 +84,7 @@ void RocketSled_Leave(WorldInfo* world);
 // and their damage volumes.
 constexpr int32_t kFireJets = 3;
 struct FireJetsState {
-    NamedGizmo* gizmos[kFireJets];
+    GizmoBase* gizmos[kFireJets];
     int32_t emitters[kFireJets];
     int32_t effect;
     int32_t damageType;

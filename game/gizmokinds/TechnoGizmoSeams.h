@@ -11,7 +11,7 @@
 #include <cstdint>
 
 struct GameObject;
-struct NamedGizmo;
+struct GIZMO;
 
 // The gizmo kind whose gizmos a remote control drives (the obstacles'
 // registry index).
@@ -34,7 +34,7 @@ enum : uint8_t {
     kTechnoTargetNone = 0,       // not resolved
     kTechnoTargetCharacter = 1,  // a GameObject
     kTechnoTargetSpecial = 2,    // a special of the level scene (targetSpecial)
-    kTechnoTargetGizmo = 3,      // a NamedGizmo
+    kTechnoTargetGizmo = 3,      // a gizmo (GIZMO)
 };
 
 // TechnoGizmo::linkFlags bits.
@@ -75,18 +75,18 @@ extern uint8_t TechnoType_FeaturesEnabled;
 
 // The drive setter: the driven gizmo takes the value and is marked driven.
 // Recorded: "TechnoGizmo_SetDrive".
-void TechnoGizmo_SetDrive(NamedGizmo* target, float value);
+void TechnoGizmo_SetDrive(GIZMO* target, float value);
 // Whether the driven gizmo's state reports done, and whether it is in its
 // final mode (the record's answers, false at start).
-bool TechnoGizmo_TargetDone(const NamedGizmo* target);
-bool TechnoGizmo_TargetFinalMode(const NamedGizmo* target);
+bool TechnoGizmo_TargetDone(const GIZMO* target);
+bool TechnoGizmo_TargetFinalMode(const GIZMO* target);
 // Whether the remote control's target refuses to be driven (the record's
 // answer, false at start).
 bool TechnoGizmo_TargetRefuses(const TechnoGizmo* gizmo);
 
 struct TechnoGizmoSeamRecord {
     int32_t driveCalls = 0;
-    NamedGizmo* driveTarget = nullptr;  // of the last drive call
+    GIZMO* driveTarget = nullptr;  // of the last drive call
     float driveValue = 0.0f;
     bool doneAnswer = false;
     bool finalModeAnswer = false;

@@ -143,13 +143,18 @@ GizmoBase* gizDiskSharedGizmo(const GIZMO* g) {
     return (b->flags & kGizmoShared) ? b : nullptr;
 }
 
+// A shared gizmo of the kind in the loaded levels (Level_FindGizmo gives a
+// class gizmo).
+const GIZMO* gizDiskInLevels(WorldInfo* world, int32_t kind, const char* name) {
+    return static_cast<const GizmoBase*>(Level_FindGizmo(nullptr, world, kind, name, 1));
+}
+
 // The template of an instance: in the set, else in the loaded levels, else
 // in the loaded levels under the name the kind's manager gives it.
 GizmoBase* gizDiskFindTemplate(WorldInfo* world, GizmoSet* set, int32_t kind, const char* name) {
     if (GizmoBase* g = gizDiskSharedGizmo(Gizmos_FindByName(set, kind, name)))
         return g;
-    if (GizmoBase* g = gizDiskSharedGizmo(
-            static_cast<const GIZMO*>(Level_FindGizmo(nullptr, world, kind, name, 1))))
+    if (GizmoBase* g = gizDiskSharedGizmo(gizDiskInLevels(world, kind, name)))
         return g;
     GizmoKindEntry* entry = gizDiskEntry(set, kind);
     if (!entry || !entry->manager)
@@ -157,8 +162,7 @@ GizmoBase* gizDiskFindTemplate(WorldInfo* world, GizmoSet* set, int32_t kind, co
     const char* other = entry->manager->GetInstanceName(world, name);
     if (!other)
         return nullptr;
-    return gizDiskSharedGizmo(
-        static_cast<const GIZMO*>(Level_FindGizmo(nullptr, world, kind, other, 1)));
+    return gizDiskSharedGizmo(gizDiskInLevels(world, kind, other));
 }
 
 // The instance block; the result.

@@ -1,13 +1,11 @@
 // What the level sets ask of the gizmo core before the gizmo files are read:
 // a borrowed level's gizmo set loaded, released and linked to its flow, its
 // flow read, its player item types read and applied, its saved progress
-// restored (each noted in the seam log; nothing is read yet), and the gizmo
-// of a name found in a set.
+// restored (each noted in the seam log; nothing is read yet).
 #pragma once
 
 #include <cstdint>
 
-struct GizmoRecord;
 struct GizmoSet;
 struct WorldInfo;
 
@@ -24,9 +22,3 @@ void* PlayerItemTypes_Read(const char* path);
 void PlayerItemTypes_Apply(WorldInfo* world, void* itemTypes);
 // Restores the saved progress of the set's gizmos (noted).
 void Gizmos_RestoreProgress(GizmoSet* set, void* unused);
-
-// The first gizmo of the set with that name (without regard to case), for a
-// kind of 0 or above of that kind, and with every bit of requiredFlags in its
-// flag byte (others are passed over); null for a null set or name.
-GizmoRecord* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name,
-                                     uint8_t requiredFlags = 0);

@@ -435,15 +435,6 @@ void GizmoManagerResetForTests();
 
 constexpr int32_t kGizmoKinds = 64;
 
-// A gizmo as the lookups by name read it: its 32-character name, its kind's
-// registry index and its flag byte (bit 7: flagged).
-struct GizmoRecord {
-    char name[32];
-    int32_t kind;
-    uint8_t flags;
-};
-constexpr uint8_t kGizmoRecordFlagged = 0x80;
-
 struct GizmoTypeRecord;
 
 // One registered kind of a level's gizmo set: its registry record, its
@@ -474,10 +465,6 @@ struct GizmoSet {
     int32_t kindCount = 0;
     char* errorText = nullptr;  // kGizmoSetErrorTextSize bytes; null none
     uint16_t flags = 0;         // kGizmoSet*
-
-    // ---- Stand-in tables, removed once every user reads the entries ----
-    GizmoRecord* records = nullptr;
-    int32_t recordCount = 0;
 };
 
 // The manager of that kind's entry, or null (also for no set, a set without

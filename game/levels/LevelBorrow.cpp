@@ -4,6 +4,7 @@
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qo3d/qotexanimset.h"
 #include "davade/qocore/qomem.h"
+#include "davade/qocore/qostr.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofileload.h"
 #include "davade/qofile/qofpar.h"
@@ -15,9 +16,11 @@
 #include "game/characters/CharLevelSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizDisk.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/KindSet.h"
 #include "game/gizmos/GizmoSysLoad.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
@@ -379,17 +382,29 @@ const char* ZuboSetCollection::FindBasePlates(WorldInfo*) {
 
 namespace {
 
+// The manager of a kind in a set, or null (no set, a kind the set does not
+// have, a light-weight kind).
+GizmoManager* LevelBorrow_manager(const GizmoSet* set, int32_t kind) {
+    if (!set || !set->kinds || kind < 0 || kind >= set->kindCount)
+        return nullptr;
+    return set->kinds[kind].manager;
+}
+
+// Flagged gizmos are the shared ones (flag bit 7).
+bool LevelBorrow_flagged(const GizmoBase* g) { return (g->flags & kGizmoShared) != 0; }
+
 bool LevelBorrow_setHasFlagged(const GizmoSet* set, int32_t kind) {
-    for (int32_t i = 0; set && set->records && i < set->recordCount; ++i)
-        if (set->records[i].kind == kind && (set->records[i].flags & kGizmoRecordFlagged))
+    GizmoManager* m = LevelBorrow_manager(set, kind);
+    for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next())
+        if (LevelBorrow_flagged(g))
             return true;
     return false;
 }
 
-bool LevelBorrow_listed(const FlaggedGizmoList* list, const GizmoRecord* r) {
+bool LevelBorrow_listed(const FlaggedGizmoList* list, const GizmoBase* g) {
     for (int32_t i = 0; i < list->count; ++i) {
-        const auto* other = static_cast<const GizmoRecord*>(list->gizmos[i]);
-        if (strncasecmp(other->name, r->name, sizeof r->name) == 0)
+        const auto* other = static_cast<const GizmoBase*>(list->gizmos[i]);
+        if (QoStrICmp(other->name, g->name) == 0)
             return true;
     }
     return false;
@@ -397,21 +412,40 @@ bool LevelBorrow_listed(const FlaggedGizmoList* list, const GizmoRecord* r) {
 
 void LevelBorrow_collectFlagged(FlaggedGizmoList* list, const GizmoSet* set, int32_t kind,
                                 bool unique) {
-    for (int32_t i = 0; set && set->records && i < set->recordCount; ++i) {
-        const GizmoRecord* r = &set->records[i];
-        if (r->kind != kind || !(r->flags & kGizmoRecordFlagged) ||
-            list->count >= kFlaggedGizmosMax)
+    GizmoManager* m = LevelBorrow_manager(set, kind);
+    for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next()) {
+        if (!LevelBorrow_flagged(g) || list->count >= kFlaggedGizmosMax)
             continue;
-        if (unique && LevelBorrow_listed(list, r))
+        if (unique && LevelBorrow_listed(list, g))
             continue;
-        list->gizmos[list->count++] = r;
+        list->gizmos[list->count++] = g;
     }
+}
+
+// The first class gizmo of that name (a kind, or every kind for an index
+// outside the set), passing over unflagged ones when asked.
+const GizmoBase* LevelBorrow_findGizmo(GizmoSet* set, int32_t kind, const char* name,
+                                       bool onlyFlagged) {
+    if (!onlyFlagged)
+        return Gizmos_FindObjectByName(set, kind, name);
+    if (!set || !set->kinds || !name)
+        return nullptr;
+    int32_t first = 0, end = set->kindCount;
+    if (kind >= 0 && kind < set->kindCount)
+        first = kind, end = kind + 1;
+    for (int32_t k = first; k < end; ++k) {
+        GizmoManager* m = set->kinds[k].manager;
+        for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next())
+            if (LevelBorrow_flagged(g) && QoStrICmp(g->name, name) == 0)
+                return g;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 bool ZuboSetCollection::HasFlaggedGizmo(WorldInfo* w, int32_t gizmoKind) {
-    if (gizmoKind < 0 || gizmoKind >= kGizmoKinds)
+    if (gizmoKind < 0 || gizmoKind >= GizmoTypes_Count())
         return false;
     if (w && LevelBorrow_setHasFlagged(w->gizmos, gizmoKind))
         return true;
@@ -425,7 +459,7 @@ bool ZuboSetCollection::HasFlaggedGizmo(WorldInfo* w, int32_t gizmoKind) {
 }
 
 FlaggedGizmoList* ZuboSetCollection::ListFlaggedGizmos(WorldInfo* w, int32_t gizmoKind) {
-    if (gizmoKind < 0 || gizmoKind >= kGizmoKinds)
+    if (gizmoKind < 0 || gizmoKind >= GizmoTypes_Count())
         return nullptr;
     auto* list = new (std::nothrow) FlaggedGizmoList{};
     if (!list)
@@ -567,10 +601,10 @@ const void* Level_FindGizmo(ZuboSetCollection* collection, WorldInfo* world, int
     const LevelBorrow_Walk walk = LevelBorrow_walk(collection, world);
     for (ZuboSetCollection* c : walk.lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
-            if (const GizmoRecord* r = Gizmos_FindObjectByName(
+            if (const GizmoBase* g = LevelBorrow_findGizmo(
                     n->set ? static_cast<GizmoSet*>(n->set->gizmoSet) : nullptr, gizmoKind, name,
-                    onlyFlagged ? kGizmoRecordFlagged : uint8_t(0)))
-                return r;
+                    onlyFlagged != 0))
+                return g;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/LevelProp.h"
@@ -101,7 +102,7 @@ GizmoListItem::~GizmoListItem() = default;
 
 GizmoList::~GizmoList() { list.ClearAndDelete(); }
 
-GizmoListItem* GizmoList::Add(GizmoRecord* gizmo, int32_t unique) {
+GizmoListItem* GizmoList::Add(GizmoBase* gizmo, int32_t unique) {
     if (!gizmo || (unique && Contains(gizmo)))
         return nullptr;
     auto* item = new GizmoListItem;
@@ -116,9 +117,9 @@ GizmoListItem* GizmoList::Add(GizmoRecord* gizmo, int32_t unique) {
     return item;
 }
 
-int32_t GizmoList::Contains(const GizmoRecord* gizmo) const { return FindItem(gizmo) ? 1 : 0; }
+int32_t GizmoList::Contains(const GizmoBase* gizmo) const { return FindItem(gizmo) ? 1 : 0; }
 
-GizmoListItem* GizmoList::FindItem(const GizmoRecord* gizmo) const {
+GizmoListItem* GizmoList::FindItem(const GizmoBase* gizmo) const {
     if (!gizmo)
         return nullptr;
     for (Node* n = list.Head(); n; n = List::NodeOf(n->next))
@@ -127,7 +128,7 @@ GizmoListItem* GizmoList::FindItem(const GizmoRecord* gizmo) const {
     return nullptr;
 }
 
-int32_t GizmoList::Remove(const GizmoRecord* gizmo) {
+int32_t GizmoList::Remove(const GizmoBase* gizmo) {
     if (!gizmo)
         return 0;
     for (Node* n = list.Head(); n; n = List::NodeOf(n->next))

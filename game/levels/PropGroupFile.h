@@ -14,7 +14,7 @@
 
 class GameAnimObj;
 class GameAnimSet;
-struct GizmoRecord;
+class GizmoBase;
 struct GizmoSet;
 struct WorldInfo;
 
@@ -56,7 +56,7 @@ public:
     GizmoListItem& operator=(const GizmoListItem&) = delete;
 
     char name[32] = {};
-    GizmoRecord* gizmo = nullptr;
+    GizmoBase* gizmo = nullptr;
     int32_t value = 0;
 };
 
@@ -73,11 +73,11 @@ public:
 
     // Null when unique is set and the gizmo is listed already (or for a null
     // gizmo, or without memory); else the new item at the end.
-    GizmoListItem* Add(GizmoRecord* gizmo, int32_t unique);
-    int32_t Contains(const GizmoRecord* gizmo) const;
-    GizmoListItem* FindItem(const GizmoRecord* gizmo) const;
+    GizmoListItem* Add(GizmoBase* gizmo, int32_t unique);
+    int32_t Contains(const GizmoBase* gizmo) const;
+    GizmoListItem* FindItem(const GizmoBase* gizmo) const;
     // Deletes the first item of the gizmo; 1 when there was one.
-    int32_t Remove(const GizmoRecord* gizmo);
+    int32_t Remove(const GizmoBase* gizmo);
     // Links every item to the gizmo of its name among all kinds of the set
     // (Gizmos_FindObjectByName); each name not found adds one to
     // GizmoList_Unresolved.

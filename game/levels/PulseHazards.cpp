@@ -18,8 +18,7 @@
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/GizmoLookup.h"
-#include "game/gizmos/GizmoVisible.h"
+#include "game/gizmos/GizFind.h"
 #include "game/levels/LevelText.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -29,6 +28,9 @@
 #include <new>
 
 namespace {
+
+// The current level's gizmo set; null without a level.
+GizmoSet* PulseHazards_gizmos() { return WorldInfo_Current ? WorldInfo_Current->gizmos : nullptr; }
 
 constexpr float kPulseDefaultRadius = 1.0f;
 constexpr float kPulseMinRadius = 0.1f;
@@ -284,7 +286,8 @@ void Pulses_Reset(PulseSet* set) {
         QoSpecialSetVisible(&p.special, 0, 0);
         p.flags &= uint16_t(~(kPulseOn | kPulseDisabled));
         p.timer = p.startWait;
-        p.gizmo = p.gizmoName[0] ? Gizmos_FindByName(WorldInfo_Current, p.gizmoName) : nullptr;
+        p.gizmo =
+            p.gizmoName[0] ? Gizmos_FindByName(PulseHazards_gizmos(), -1, p.gizmoName) : nullptr;
     }
 }
 
@@ -338,7 +341,7 @@ void Pulses_Update(PulseSet* set) {
     for (int32_t i = 0; i < set->count; ++i) {
         Pulse& p = set->records[i];
         // 1: the gizmo holds it off while not visible.
-        if (p.gizmo && !Gizmo_IsVisible(p.gizmo)) {
+        if (p.gizmo && !Gizmo_IsVisible(PulseHazards_gizmos(), p.gizmo)) {
             p.flags |= kPulseDisabled;
             QoSpecialSetVisible(&p.special, 0, 0);
             continue;

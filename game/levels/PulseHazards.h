@@ -11,7 +11,7 @@
 #include <cstdint>
 
 struct WorldInfo;
-struct NamedGizmo;
+struct GIZMO;
 struct GameObject;
 struct SfxIdList;
 
@@ -35,7 +35,7 @@ struct Pulse {
     uint16_t flags;
     int16_t damage;  // 0 means 1
     char gizmoName[kPulseGizmoName];
-    NamedGizmo* gizmo;  // looked up at level set-up; null none
+    GIZMO* gizmo;  // looked up at level set-up; null none
     int32_t onLoopHandle, offLoopHandle;
 };
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 
 class EdStream;
-struct NamedGizmo;
+struct GIZMO;
 struct QoFPar;
 struct WorldInfo;
 
@@ -25,8 +25,8 @@ constexpr int32_t kSuperCounterEntries = 25;
 constexpr int32_t kSuperCounterNameSize = 32;
 
 struct SuperCounterEntry {
-    NamedGizmo* pickupGizmo;   // resolved at level start from the name
-    NamedGizmo* drawAtGizmo;   // resolved at level start (kind 0)
+    GIZMO* pickupGizmo;        // resolved at level start from the name
+    GIZMO* drawAtGizmo;        // resolved at level start (kind 0)
     QoHSpecial drawAtSpecial;  // resolved at level start (kind 1)
     char name[kSuperCounterNameSize];
     char drawAtName[kSuperCounterNameSize];
@@ -94,7 +94,7 @@ void SuperCounters_Resolve(WorldInfo* world);
 // otherwise the entry whose draw-at gizmo is nearest to the point (squared
 // distance below 1.0e9; without a point the first). The entry goes to
 // *entry when asked. Null when none (and for a null gizmo).
-SuperCounterSet* SuperCounters_FindEntryForGizmo(WorldInfo* world, const NamedGizmo* gizmo,
+SuperCounterSet* SuperCounters_FindEntryForGizmo(WorldInfo* world, const GIZMO* gizmo,
                                                  const QoVec* point, SuperCounterEntry** entry);
 // The set of the world's area with an entry of that name (without regard to
 // case) in the world's level; its entry to *entry when asked. Null when none.
@@ -115,7 +115,7 @@ void SuperCounter_ResetByName(const char* name);
 // gizmo (colour of the set, scale 0.75), tells the HUD's collection display
 // for a set with an id and plays game sound 126. The pickup record is not
 // read. 1 when an entry was found, else 0.
-int32_t SuperCounter_CollectPickup(WorldInfo* world, NamedGizmo* gizmo, const void* pickup);
+int32_t SuperCounter_CollectPickup(WorldInfo* world, GIZMO* gizmo, const void* pickup);
 // Passes each set's collected count of the current area through the stream
 // as an unsigned 16-bit value; a writer passes 0 for a "no_save" set, and a
 // count read back is held to the set's entry count.

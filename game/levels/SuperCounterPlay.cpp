@@ -15,9 +15,8 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/GizmoLookup.h"
-#include "game/gizmos/GizmoSwitchSeams.h"
 #include "game/hud/CollectionNoticeSeams.h"
 #include "game/hud/CountMessageSeams.h"
 #include "game/levels/CharLists.h"
@@ -89,13 +88,15 @@ void SuperCounter_addProgress(const AreaData* area, int32_t id) {
 
 // Where a collected pickup's count shows: the draw-at gizmo, else the draw-at
 // special, else the pickup gizmo itself.
-QoVec SuperCounter_messagePoint(const SuperCounterEntry& entry, const NamedGizmo& gizmo) {
+QoVec SuperCounter_messagePoint(const SuperCounterEntry& entry, GIZMO* gizmo) {
     if (entry.drawAtGizmo)
-        return entry.drawAtGizmo->position;
+        if (const QoVec* p = Gizmo_GetPosition(entry.drawAtGizmo))
+            return *p;
     if (QoSpecialExists(&entry.drawAtSpecial))
         if (const float* p = QoSpecialGetPos(&entry.drawAtSpecial))
             return {p[0], p[1], p[2]};
-    return gizmo.position;
+    const QoVec* p = Gizmo_GetPosition(gizmo);
+    return p ? *p : QoVec{};
 }
 
 // The players' centre, else the camera's position.
@@ -134,7 +135,7 @@ void SuperCounters_Resolve(WorldInfo* world) {
     for (int32_t i = 0; i < count; ++i) {
         for (int32_t e = 0; e < SuperCounter_entries(sets[i]); ++e) {
             SuperCounterEntry& entry = sets[i].entries[e];
-            entry.pickupGizmo = Gizmos_FindByName(world, entry.name);
+            entry.pickupGizmo = Gizmos_FindByName(world->gizmos, -1, entry.name);
             entry.drawAtGizmo = nullptr;
             QoSpecialClear(&entry.drawAtSpecial);
             if (!entry.drawAtName[0])
@@ -142,12 +143,12 @@ void SuperCounters_Resolve(WorldInfo* world) {
             if (entry.drawAtKind == 1)
                 QoSpecialFind(world->levelScene, &entry.drawAtSpecial, entry.drawAtName);
             else
-                entry.drawAtGizmo = Gizmos_FindByName(world, entry.drawAtName);
+                entry.drawAtGizmo = Gizmos_FindByName(world->gizmos, -1, entry.drawAtName);
         }
     }
 }
 
-SuperCounterSet* SuperCounters_FindEntryForGizmo(WorldInfo* world, const NamedGizmo* gizmo,
+SuperCounterSet* SuperCounters_FindEntryForGizmo(WorldInfo* world, const GIZMO* gizmo,
                                                  const QoVec* point, SuperCounterEntry** entry) {
     if (!world || !gizmo)
         return nullptr;
@@ -167,8 +168,9 @@ SuperCounterSet* SuperCounters_FindEntryForGizmo(WorldInfo* world, const NamedGi
                     *entry = &candidate;
                 return &sets[i];
             }
-            const float d =
-                point ? QoVecDistSqrOnly(&candidate.drawAtGizmo->position, point) : 0.0f;
+            // A draw-at gizmo without a position is never the nearest.
+            const QoVec* at = Gizmo_GetPosition(candidate.drawAtGizmo);
+            const float d = !point ? 0.0f : at ? QoVecDistSqrOnly(at, point) : kSuperCounterFarAway;
             if (d < best) {
                 best = d;
                 bestSet = &sets[i];
@@ -226,7 +228,7 @@ void SuperCounter_ResetByName(const char* name) {
     }
 }
 
-int32_t SuperCounter_CollectPickup(WorldInfo* world, NamedGizmo* gizmo, const void*) {
+int32_t SuperCounter_CollectPickup(WorldInfo* world, GIZMO* gizmo, const void*) {
     const QoVec reference = SuperCounter_referencePoint();
     SuperCounterEntry* entry = nullptr;
     SuperCounterSet* set = SuperCounters_FindEntryForGizmo(world, gizmo, &reference, &entry);
@@ -244,7 +246,7 @@ int32_t SuperCounter_CollectPickup(WorldInfo* world, NamedGizmo* gizmo, const vo
         Gizmo_Activate(gizmos, gizmo, 1);
         Gizmo_SetVisibility(gizmos, gizmo, 1);
     }
-    const QoVec at = SuperCounter_messagePoint(*entry, *gizmo);
+    const QoVec at = SuperCounter_messagePoint(*entry, gizmo);
     GameMessages_AddCount(&at, set->collectedCount, total, set->colour[0], set->colour[1],
                           set->colour[2], kSuperCounterMessageScale);
     if (set->id != -1)

@@ -13,9 +13,8 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/BarrierSeams.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/GizmoLookup.h"
-#include "game/gizmos/GizmoSwitchSeams.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/CharIcons.h"
@@ -68,7 +67,7 @@ void Course_setObjectCount(GateRaceGate& g, int32_t n) {
     g.word = uint8_t((g.word & ~(7u << 5)) | ((n & 7) << 5));
 }
 
-void Course_activate(NamedGizmo* g, int32_t on) {
+void Course_activate(GIZMO* g, int32_t on) {
     if (g)
         Gizmo_Activate(WorldInfo_Current ? WorldInfo_Current->gizmos : nullptr, g, on);
 }
@@ -257,12 +256,12 @@ void Course_keyword(CourseReader& c, QoFPar* r, const char* word) {
         return;
     }
     static const char* const kBlowupWords[3] = {"blowup", "blowup_fail", "blowup_complete"};
-    NamedGizmo** blowups[3] = {&o.blowup, &o.blowupFail, &o.blowupComplete};
+    GIZMO** blowups[3] = {&o.blowup, &o.blowupFail, &o.blowupComplete};
     for (int32_t i = 0; i < 3; ++i) {
         if (QoStrICmp(word, kBlowupWords[i]))
             continue;
         if (Course_name(r, name)) {
-            *blowups[i] = Gizmos_FindByName(c.world, name);
+            *blowups[i] = Gizmos_FindByName(c.world ? c.world->gizmos : nullptr, -1, name);
             std::memcpy(c.blowupNames[i], name, sizeof name);
         }
         return;
@@ -301,7 +300,7 @@ void Course_keyword(CourseReader& c, QoFPar* r, const char* word) {
         Course_readFinish(c, r);
     } else if (!QoStrICmp(word, "cointrail")) {
         if (Course_name(r, name))
-            race->cointrail = Gizmos_FindByName(c.world, name);
+            race->cointrail = Gizmos_FindByName(c.world ? c.world->gizmos : nullptr, -1, name);
     } else if (!QoStrICmp(word, "raceicon")) {
         if (Course_name(r, name))
             race->icon = CharList_FindByName(name);
@@ -317,12 +316,12 @@ void Course_buildGates(CourseReader& c) {
     char name[kGateRaceNameChars + 16];
     for (int32_t i = 0; i < count; ++i) {
         GateRaceGate& g = race->gates[i];
-        NamedGizmo** slots[3] = {&g.blowup, &g.blowupFail, &g.blowupComplete};
+        GIZMO** slots[3] = {&g.blowup, &g.blowupFail, &g.blowupComplete};
         for (int32_t b = 0; b < 3; ++b) {
             if (!c.blowupNames[b][0])
                 continue;
             *slots[b] = GateRace_Renumber(c.blowupNames[b], i + 1, name, sizeof name)
-                            ? Gizmos_FindByName(c.world, name)
+                            ? Gizmos_FindByName(c.world ? c.world->gizmos : nullptr, -1, name)
                             : nullptr;
             if (b == 0 && !*slots[b])
                 race->flags |= kGateRaceInvalid;
@@ -540,7 +539,7 @@ void Course_reset(GateRace* r) {
     r->pulseDirection = 1.0f;
     if (o.start && o.start->active)
         GizmoObstacle_SetActive(o.start, 0);
-    for (NamedGizmo* g : {o.blowup, o.blowupFail, o.blowupComplete})
+    for (GIZMO* g : {o.blowup, o.blowupFail, o.blowupComplete})
         Course_activate(g, 0);
     Course_showFinish(r, 0);
     for (GateRaceGate& g : r->gates) {

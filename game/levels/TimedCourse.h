@@ -18,7 +18,7 @@
 class ZuboSpecial;
 struct GameObject;
 struct GizmoObstacle;
-struct NamedGizmo;
+struct GIZMO;
 struct SfxIdList;
 struct WorldInfo;
 struct ZUBOMessage;
@@ -72,9 +72,9 @@ struct GateRaceGate {
     uint8_t word;  // bits 0-1 state, 2-4 the object shown, 5-7 the object count
     GizmoObstacle* objects[4];
     GizmoObstacle* prox;
-    NamedGizmo* blowup;
-    NamedGizmo* blowupFail;
-    NamedGizmo* blowupComplete;
+    GIZMO* blowup;
+    GIZMO* blowupFail;
+    GIZMO* blowupComplete;
 };
 
 // The race's own objects.
@@ -84,9 +84,9 @@ struct GateRaceObjects {
     GizmoObstacle* firstGate;
     GizmoObstacle* prox;
     GizmoObstacle* trigger;
-    NamedGizmo* blowup;
-    NamedGizmo* blowupFail;
-    NamedGizmo* blowupComplete;
+    GIZMO* blowup;
+    GIZMO* blowupFail;
+    GIZMO* blowupComplete;
     ZuboSpecial** propellers;  // in the level arena
     ZuboSpecial** spinners;
 };
@@ -104,7 +104,7 @@ struct GateRace {
     float pulseDirection;
     GateRaceGate gates[kGateRaceGates];
     GateRaceObjects objects;
-    NamedGizmo* cointrail;
+    GIZMO* cointrail;
     ZUBOMessage* triggerMessage;
     uint16_t tickHandles[2];
     ZuboSpecial* finish[kGateRaceFinishMax];

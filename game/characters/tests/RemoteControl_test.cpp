@@ -17,12 +17,14 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/tests/gizset_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -50,10 +52,12 @@ protected:
 
         robot.pos = {4.0f, 0.0f, 4.0f};
         AISys_NamedChars[0] = {"Robot", &robot};
-        Gizmos_Named[0] = {"Crane", {}, 1};
-        Gizmos_Named[0].kind = kGizmoKindObstacle;
-        Gizmos_Named[1] = {"Shared", {}, 1};
-        Gizmos_Named[1].kind = 5;
+        gizmos.emplace(
+            std::initializer_list<GizTestKind>{
+                {"K0", ""}, {"K1", ""}, {"K2", ""}, {"K3", ""}, {"K4", ""}, {"K5", ""}},
+            &world);
+        crane = gizmos->Add(kGizmoKindObstacle, "Crane");
+        shared = gizmos->Add(5, "Shared");
 
         op.playerIndex = 0;
         op.charFlags = kCharFlagPlayerControlled;
@@ -64,6 +68,7 @@ protected:
         gizmo.runFlags = kTechnoRunActive;
     }
     void TearDown() override {
+        gizmos.reset();
         GameFlowResetForTests();
         CharacterSeamsResetForTests();
         GizmoLookupResetForTests();
@@ -86,6 +91,9 @@ protected:
     PadInput pad = {};
     TechnoType type = {};
     TechnoGizmo gizmo = {};
+    std::optional<GizTestSet> gizmos;
+    GizmoBase* crane = nullptr;   // of the driven kind
+    GizmoBase* shared = nullptr;  // of another kind
 };
 
 TEST_F(RemoteControlTest, ResolvesCharacterThenGizmoThenSpecial) {
@@ -111,7 +119,7 @@ TEST_F(RemoteControlTest, ResolvesCharacterThenGizmoThenSpecial) {
                 EXPECT_EQ(found, AISys_FindCharByName(c.name));
                 break;
             case kTechnoTargetGizmo:
-                EXPECT_EQ(found, &Gizmos_Named[1]);
+                EXPECT_EQ(found, shared);
                 break;
             case kTechnoTargetSpecial:
                 EXPECT_EQ(found, &gizmo.targetSpecial);
@@ -244,7 +252,7 @@ TEST_F(RemoteControlTest, AnalogDriveOfAPlayerIsEasedPerSlot) {
     GameFrameTime = 0.1f;
     pad.analog = 1.0f;
     EXPECT_NEAR(TechnoLink_Drive(&gizmo, &op), 0.3f, 1e-6f);  // 3 x frame time with input
-    EXPECT_EQ(TechnoGizmo_SeamRecord.driveTarget, &Gizmos_Named[0]);
+    EXPECT_EQ(TechnoGizmo_SeamRecord.driveTarget, crane);
     EXPECT_NEAR(TechnoGizmo_SeamRecord.driveValue, 0.3f, 1e-6f);
     EXPECT_NEAR(gizmo.drive, 0.3f, 1e-6f);
     pad.analog = 0.0f;

@@ -11,6 +11,7 @@
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/tests/gizset_support.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelSfx.h"
@@ -187,14 +188,16 @@ TEST_F(LevelLogicTest, TheRocketSledFlamesWhileExactlyOneSwitchIsOn) {
 }
 
 TEST_F(LevelLogicTest, FireJetsBurnWhileTheirGizmosAreActive) {
-    Gizmos_Named[0] = {"GizObstacleFlame_1", {1, 2, 3}, 1};
-    Gizmos_Named[1] = {"gizobstacleflame_3", {4, 5, 6}, 0};
     WorldInfo world{};
+    GizTestSet gizmos({{"GizObstacle", "Giz"}}, &world);
+    GizmoBase* first = gizmos.Add(0, "GizObstacleFlame_1", nullptr, {1, 2, 3});
+    GizmoBase* third = gizmos.Add(0, "gizobstacleflame_3", nullptr, {4, 5, 6});
+    third->flags &= ~kGizmoActive;
     FireJets_Reset(&world);
     FireJetsState& s = LevelLogic_Jets;
-    EXPECT_EQ(s.gizmos[0], &Gizmos_Named[0]);
+    EXPECT_EQ(s.gizmos[0], first);
     EXPECT_EQ(s.gizmos[1], nullptr);
-    EXPECT_EQ(s.gizmos[2], &Gizmos_Named[1]);
+    EXPECT_EQ(s.gizmos[2], third);
     FireJets_Start(&world);
     EXPECT_EQ(s.volumes[0].m[3][1], 2.0f);
     EXPECT_EQ(s.volumes[1].m[3][1], 0.0f);
@@ -206,8 +209,8 @@ TEST_F(LevelLogicTest, FireJetsBurnWhileTheirGizmosAreActive) {
     EXPECT_EQ(s.emitters[1], -1);
     EXPECT_EQ(s.emitters[2], -1);
     EXPECT_EQ(QoSeamCalls("LevelEffects_Apply"), 1);
-    Gizmos_Named[0].active = 0;
-    Gizmos_Named[1].active = 1;
+    first->flags &= ~kGizmoActive;
+    third->flags |= kGizmoActive;
     FireJets_Update2(&world);
     EXPECT_EQ(s.emitters[0], -1);
     EXPECT_NE(s.emitters[2], -1);
@@ -222,13 +225,15 @@ TEST_F(LevelLogicTest, HubAndDinerRowsKeepTheirMessages) {
     LevelData& hub = Add("MorvaneHub_A");
     LevelData& diner = Add("DinerStory");
     Publish();
-    Gizmos_Named[0] = {"Jukebox", {}, 1};
+    WorldInfo world{};
+    GizTestSet gizmos({{"GizJukebox", ""}}, &world);
+    GizmoBase* jukebox = gizmos.Add(0, "Jukebox");
     Levels_SetupSpecialLevels();
     hub.callbacks[kLevelCallbackReset](nullptr);
     ASSERT_NE(LevelLogic_MusicTrackIndex, nullptr);
     EXPECT_STREQ(LevelLogic_MusicTrackIndex->name, "MusicTrackIndex");
-    diner.callbacks[kLevelCallbackReset](nullptr);
-    EXPECT_EQ(LevelLogic_Jukebox, &Gizmos_Named[0]);
+    diner.callbacks[kLevelCallbackReset](&world);
+    EXPECT_EQ(LevelLogic_Jukebox, jukebox);
     ASSERT_NE(LevelLogic_CarSmash, nullptr);
     EXPECT_STREQ(LevelLogic_CarSmash->name, "carsmash");
 }

@@ -1,6 +1,7 @@
 // A level gizmo set for tests: the kinds given are registered in a gizmo-kind
-// registry of the helper's own, every class kind gets a manager in the set
-// and every light-weight kind an array of records. Gizmos are added by kind
+// registry of the helper's own (a second helper made while the first lives
+// shares its registry and must give the same kinds), every class kind gets a
+// manager in the set and every light-weight kind an array of records. Gizmos are added by kind
 // and name. Without a framework pool the helper brings one (the lists' node
 // pool too). With a world, the world's gizmo set is the helper's while it
 // lives. Everything is given back, and the registry forgotten, at the end.
@@ -63,7 +64,7 @@ class GizTestSet {
 public:
     explicit GizTestSet(std::initializer_list<GizTestKind> kinds, WorldInfo* world = nullptr)
         : kinds_(kinds), world_(world) {
-        GizmoTypes_ResetForTests();
+        ownsRegistry_ = GizmoTypes_Registry == nullptr;
         if (!g_frameworkPool) {
             poolBlock_.reset(new uint8_t[kPoolBytes]);
             uintptr_t cursor = reinterpret_cast<uintptr_t>(poolBlock_.get());
@@ -74,15 +75,17 @@ public:
             g_frameworkPool = pool_.get();
             CMListBase::SetDefaultNodePool(pool_.get());
         }
-        current = this;
-        std::vector<GizmoTypeEntry> list(kinds_.size() + 1, GizmoTypeEntry{nullptr, nullptr});
-        for (size_t i = 0; i < kinds_.size(); ++i)
-            list[i].describe = Describe;
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(arena_);
-        uintptr_t end = cursor + sizeof arena_;
-        GizmoTypeRegistry* registry = GizmoTypes_Register(&cursor, &end, list.data(), 0);
-        EXPECT_TRUE(registry && registry->count == int32_t(kinds_.size()));
-        current = nullptr;
+        if (ownsRegistry_) {
+            current = this;
+            std::vector<GizmoTypeEntry> list(kinds_.size() + 1, GizmoTypeEntry{nullptr, nullptr});
+            for (size_t i = 0; i < kinds_.size(); ++i)
+                list[i].describe = Describe;
+            uintptr_t cursor = reinterpret_cast<uintptr_t>(arena_);
+            uintptr_t end = cursor + sizeof arena_;
+            GizmoTypes_Register(&cursor, &end, list.data(), 0);
+            current = nullptr;
+        }
+        EXPECT_EQ(GizmoTypes_Count(), int32_t(kinds_.size()));
         entries_.resize(kinds_.size());
         records_.resize(kinds_.size());
         for (size_t i = 0; i < kinds_.size(); ++i) {
@@ -110,7 +113,8 @@ public:
             delete e.manager;
         if (world_)
             world_->gizmos = savedWorldSet_;
-        GizmoTypes_ResetForTests();
+        if (ownsRegistry_)
+            GizmoTypes_ResetForTests();
         if (pool_) {
             g_frameworkPool = nullptr;
             CMListBase::SetDefaultNodePool(nullptr);
@@ -160,6 +164,7 @@ private:
 
     std::vector<GizTestKind> kinds_;
     WorldInfo* world_;
+    bool ownsRegistry_ = false;
     GizmoSet* savedWorldSet_ = nullptr;
     std::vector<GizmoKindEntry> entries_;
     std::vector<std::unique_ptr<GIZMO[]>> records_;

@@ -24,6 +24,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/gizset_support.h"
 #include "game/hud/LevelPaths.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -373,44 +374,66 @@ TEST_F(LevelBorrowTest, SceneObjectsAndSpecialsAreFoundWithTheBooRule) {
     ZuboSetCollection_AreaFree();
 }
 
+struct LevelBorrowGizmo {
+    int32_t kind;
+    const char* name;
+    bool shared;
+};
+
+// Seven gizmo kinds, all with managers.
+const std::initializer_list<GizTestKind> kLevelBorrowKinds = {
+    {"K0", ""}, {"K1", ""}, {"K2", ""}, {"K3", ""}, {"K4", ""}, {"K5", ""}, {"K6", ""}};
+
+// Adds (kind, name, shared) gizmos to a set; returns them in order.
+std::vector<GizmoBase*> LevelBorrowTest_add(GizTestSet& set,
+                                            std::initializer_list<LevelBorrowGizmo> gizmos) {
+    std::vector<GizmoBase*> out;
+    for (const LevelBorrowGizmo& g : gizmos) {
+        GizmoBase* made = set.Add(g.kind, g.name);
+        if (g.shared)
+            made->flags |= kGizmoShared;
+        out.push_back(made);
+    }
+    return out;
+}
+
 TEST_F(LevelBorrowTest, GizmosAreFoundAndListedAcrossTheSets) {
-    GizmoRecord ownRecords[] = {{"lever", 3, 0x80}, {"door", 3, 0x00}};
-    GizmoRecord setRecords[] = {{"lever", 3, 0x80}, {"door", 3, 0x00}, {"bell", 3, 0x80},
-                                {"bell", 4, 0x80},  {"gong", 6, 0x00}, {"gong", 6, 0x80}};
-    GizmoRecord areaRecords[] = {{"horn", 3, 0x80}};
-    GizmoSet ownSet{}, setSet{}, areaSet{};
-    ownSet.records = ownRecords;
-    ownSet.recordCount = 2;
-    setSet.records = setRecords;
-    setSet.recordCount = int32_t(std::size(setRecords));
-    areaSet.records = areaRecords;
-    areaSet.recordCount = 1;
-    world.gizmos = &ownSet;
+    GizTestSet ownSet(kLevelBorrowKinds), setSet(kLevelBorrowKinds), areaSet(kLevelBorrowKinds);
+    const std::vector<GizmoBase*> ownRecords =
+        LevelBorrowTest_add(ownSet, {{3, "lever", true}, {3, "door", false}});
+    const std::vector<GizmoBase*> setRecords = LevelBorrowTest_add(setSet, {{3, "lever", true},
+                                                                            {3, "door", false},
+                                                                            {3, "bell", true},
+                                                                            {4, "bell", true},
+                                                                            {6, "gong", false},
+                                                                            {6, "gong", true}});
+    const std::vector<GizmoBase*> areaRecords = LevelBorrowTest_add(areaSet, {{3, "horn", true}});
+    world.gizmos = &ownSet.set;
     ZuboSetCollection* c = LoadLevel("level Workshop\n");
     ASSERT_NE(c, nullptr);
-    c->FindSet("Workshop")->gizmoSet = &setSet;
+    c->FindSet("Workshop")->gizmoSet = &setSet.set;
     ZuboSetCollection_Area = new ZuboSetCollection;
     ASSERT_NE(ZuboSetCollection_Area->AddSet("Shed", 0, &cursor, &end, 0), nullptr);
-    ZuboSetCollection_Area->FindSet("Shed")->gizmoSet = &areaSet;
+    ZuboSetCollection_Area->FindSet("Shed")->gizmoSet = &areaSet.set;
     world.zuboSets = c;
 
-    EXPECT_EQ(Level_FindGizmo(nullptr, &world, 3, "door", 0), &setRecords[1]);
+    EXPECT_EQ(Level_FindGizmo(nullptr, &world, 3, "door", 0), setRecords[1]);
     EXPECT_EQ(Level_FindGizmo(nullptr, &world, 3, "door", 1), nullptr) << "not flagged";
-    EXPECT_EQ(Level_FindGizmo(nullptr, &world, 4, "BELL", 1), &setRecords[3]);
-    EXPECT_EQ(Level_FindGizmo(nullptr, &world, 6, "gong", 1), &setRecords[5])
+    EXPECT_EQ(Level_FindGizmo(nullptr, &world, 4, "BELL", 1), setRecords[3]);
+    EXPECT_EQ(Level_FindGizmo(nullptr, &world, 6, "gong", 1), setRecords[5])
         << "an unflagged gizmo is passed over";
-    EXPECT_EQ(Level_FindGizmo(nullptr, &world, -1, "horn", 0), &areaRecords[0]);
+    EXPECT_EQ(Level_FindGizmo(nullptr, &world, -1, "horn", 0), areaRecords[0]);
     EXPECT_EQ(Level_FindGizmo(nullptr, &world, 3, "none", 0), nullptr);
 
     EXPECT_TRUE(c->HasFlaggedGizmo(&world, 3));
     EXPECT_FALSE(c->HasFlaggedGizmo(&world, 5));
-    EXPECT_FALSE(c->HasFlaggedGizmo(&world, kGizmoKinds)) << "outside the registry";
+    EXPECT_FALSE(c->HasFlaggedGizmo(&world, 7)) << "outside the registry";
     FlaggedGizmoList* list = c->ListFlaggedGizmos(&world, 3);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 3) << "the set's lever repeats the level's";
-    EXPECT_EQ(list->gizmos[0], &ownRecords[0]);
-    EXPECT_EQ(list->gizmos[1], &setRecords[2]);
-    EXPECT_EQ(list->gizmos[2], &areaRecords[0]);
+    EXPECT_EQ(list->gizmos[0], ownRecords[0]);
+    EXPECT_EQ(list->gizmos[1], setRecords[2]);
+    EXPECT_EQ(list->gizmos[2], areaRecords[0]);
     FlaggedGizmoList_Free(list);
     EXPECT_EQ(c->ListFlaggedGizmos(&world, 5), nullptr);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/gizset_support.h"
 #include "game/levels/PropGroups.h"
 
 namespace {
@@ -331,47 +333,55 @@ TEST_F(RecordsTest, DamagedAnimationSetRecordsAreRefused) {
 }
 
 struct GizmoListTest : RecordsTest {
-    GizmoRecord gizmos[4] = {{"switch", 1, 0}, {"lamp", 2, 0}, {"fan", 3, 0}, {}};
-    GizmoSet set{};
+    std::optional<GizTestSet> kinds;
+    GizmoBase* gizmos[4] = {};
 
     void SetUp() override {
         RecordsTest::SetUp();
-        std::memset(gizmos[3].name, 'w', sizeof gizmos[3].name);  // no terminator
-        set.records = gizmos;
-        set.recordCount = 4;
+        kinds.emplace(
+            std::initializer_list<GizTestKind>{{"K0", ""}, {"K1", ""}, {"K2", ""}, {"K3", ""}});
+        gizmos[0] = kinds->Add(1, "switch");
+        gizmos[1] = kinds->Add(2, "lamp");
+        gizmos[2] = kinds->Add(3, "fan");
+        gizmos[3] = kinds->Add(3, "");
+        std::memset(gizmos[3]->name, 'w', sizeof gizmos[3]->name);  // no terminator
+    }
+    void TearDown() override {
+        kinds.reset();
+        RecordsTest::TearDown();
     }
 };
 
 TEST_F(GizmoListTest, AddFindAndRemove) {
     GizmoList list;
-    GizmoListItem* a = list.Add(&gizmos[0], 1);
+    GizmoListItem* a = list.Add(gizmos[0], 1);
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->name, "switch");
-    EXPECT_EQ(list.Add(&gizmos[0], 1), nullptr);  // unique: once
-    EXPECT_NE(list.Add(&gizmos[0], 0), nullptr);
+    EXPECT_EQ(list.Add(gizmos[0], 1), nullptr);  // unique: once
+    EXPECT_NE(list.Add(gizmos[0], 0), nullptr);
     EXPECT_EQ(list.Add(nullptr, 0), nullptr);
-    list.Add(&gizmos[1], 1);
+    list.Add(gizmos[1], 1);
     EXPECT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Contains(&gizmos[1]), 1);
-    EXPECT_EQ(list.Contains(&gizmos[2]), 0);
-    EXPECT_EQ(list.FindItem(&gizmos[0]), a);
-    EXPECT_EQ(list.Remove(&gizmos[0]), 1);
+    EXPECT_EQ(list.Contains(gizmos[1]), 1);
+    EXPECT_EQ(list.Contains(gizmos[2]), 0);
+    EXPECT_EQ(list.FindItem(gizmos[0]), a);
+    EXPECT_EQ(list.Remove(gizmos[0]), 1);
     EXPECT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Remove(&gizmos[2]), 0);
+    EXPECT_EQ(list.Remove(gizmos[2]), 0);
     GizmoList::Node* next = list.RemoveNode(list.list.Head());
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->value->gizmo, &gizmos[1]);
+    EXPECT_EQ(next->value->gizmo, gizmos[1]);
     EXPECT_EQ(list.RemoveNode(next), nullptr);
     EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(GizmoListTest, RoundTripsInBothByteOrdersAndResolvesByName) {
     GizmoList list;
-    list.Add(&gizmos[1], 1)->value = 70000;
-    list.Add(&gizmos[2], 1)->value = -3;
-    GizmoListItem* gone = list.Add(&gizmos[0], 1);
+    list.Add(gizmos[1], 1)->value = 70000;
+    list.Add(gizmos[2], 1)->value = -3;
+    GizmoListItem* gone = list.Add(gizmos[0], 1);
     gone->gizmo = nullptr;  // an unlinked item saves no name
-    EXPECT_STREQ(list.Add(&gizmos[3], 1)->name, std::string(31, 'w').c_str());
+    EXPECT_STREQ(list.Add(gizmos[3], 1)->name, std::string(31, 'w').c_str());
     for (int32_t big : {0, 1}) {
         SCOPED_TRACE(big);
         const RecordBytes bytes = GizPasses([&] { list.Save(); }, big);
@@ -380,12 +390,12 @@ TEST_F(GizmoListTest, RoundTripsInBothByteOrdersAndResolvesByName) {
         GizmoList back;
         EXPECT_EQ(GizReadBack(bytes, big, [&] { return back.Load(); }), 4);
         ASSERT_EQ(back.Count(), 4);
-        back.Resolve(&set);
+        back.Resolve(&kinds->set);
         GizmoList::Node* n = back.list.Head();
-        EXPECT_EQ(n->value->gizmo, &gizmos[1]);
+        EXPECT_EQ(n->value->gizmo, gizmos[1]);
         EXPECT_EQ(n->value->value, 70000);
         n = GizmoList::List::NodeOf(n->next);
-        EXPECT_EQ(n->value->gizmo, &gizmos[2]);
+        EXPECT_EQ(n->value->gizmo, gizmos[2]);
         EXPECT_EQ(n->value->value, -3);
         n = GizmoList::List::NodeOf(n->next);
         EXPECT_EQ(n->value->gizmo, nullptr);
@@ -424,7 +434,7 @@ TEST_F(GizmoListTest, HostileCountsAndNamesAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GizmoList list;
-        list.Add(&gizmos[0], 1);
+        list.Add(gizmos[0], 1);
         EXPECT_EQ(GizReadBack(c.bytes, 0, [&] { return list.Load(); }), c.result);
         // A refused record leaves the list as it was.
         EXPECT_EQ(list.Count(), c.result < 0 ? 1 : 1 + c.result);

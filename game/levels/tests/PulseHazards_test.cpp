@@ -16,6 +16,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/tests/LevelSoundTestSupport.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/tests/gizset_support.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,8 @@ TEST_F(PulseHazardsTest, TimerSwitchesOnAndOffWithSoundsAndVisibility) {
 }
 
 TEST_F(PulseHazardsTest, ThePulsesGizmoIsFoundAtResetAndAShownGizmoLetsItRun) {
-    Gizmos_Named[0] = {"gate", {}, 0};
+    GizTestSet gizmos({{"GizGate", ""}}, &world);
+    GizmoBase* gate = gizmos.Add(0, "gate");
     PulseSet* set = Load(
         "pulses_start\npulse beam_a gizmo gate on_time 1 off_time 1\n"
         "pulse beam_b gizmo nowhere\n");
@@ -231,10 +233,15 @@ TEST_F(PulseHazardsTest, ThePulsesGizmoIsFoundAtResetAndAShownGizmoLetsItRun) {
     set->records[0].flags |= kPulseDisabled;  // held by its gizmo before
     Pulses_Reset(set);
     Pulse& p = set->records[0];
-    ASSERT_EQ(p.gizmo, &Gizmos_Named[0]);
+    ASSERT_EQ(p.gizmo, gate);
     EXPECT_EQ(set->records[1].gizmo, nullptr);
     EXPECT_EQ(p.flags, 0);
-    // Every gizmo shows for now (Gizmo_IsVisible): the pulse runs.
+    // A hidden gizmo holds the pulse off; shown, it lets the pulse run.
+    gate->flags &= ~kGizmoVisible;
+    Pulses_Update(set);
+    EXPECT_EQ(p.flags, kPulseDisabled);
+    EXPECT_FALSE(QoSpecialIsVisible(&p.special));
+    gate->flags |= kGizmoVisible;
     Pulses_Update(set);
     EXPECT_EQ(p.flags, kPulseOn);
 }

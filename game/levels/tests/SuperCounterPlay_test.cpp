@@ -12,8 +12,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoFlowSeams.h"
-#include "game/gizmos/GizmoLookup.h"
-#include "game/gizmos/GizmoSwitchSeams.h"
+#include "game/gizmos/tests/gizset_support.h"
 #include "game/hud/CollectionNoticeSeams.h"
 #include "game/hud/CountMessageSeams.h"
 #include "game/levels/CharLists.h"
@@ -25,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,16 +65,16 @@ struct SuperCounterPlayTest : ::testing::Test {
         world.levelIndex = kLevel;
         camera.mtx.m[3][0] = 100.0f;
         QoCameraCurrent = &camera;
+        gizmos.emplace(std::initializer_list<GizTestKind>{{"GizPickup", ""}}, &world);
     }
     void TearDown() override {
+        gizmos.reset();
         QoCameraCurrent = &QoCameraMain;
         Game_MessageSys.Clear();
         WorldInfo_Current = nullptr;
         currentAreaIndex = -1;
         CharListsResetForTests();
         LevelSeamsResetForTests();
-        GizmoLookupResetForTests();
-        GizmoSwitchSeamsResetForTests();
         CountMessageSeamsResetForTests();
         CollectionNoticeSeamsResetForTests();
         CollectionRecordsResetForTests();
@@ -99,15 +99,19 @@ struct SuperCounterPlayTest : ::testing::Test {
             sets[s].entryCount = uint16_t(e + 1);
         return entry;
     }
-    NamedGizmo* Gizmo(int32_t slot, const char* name, QoVec position) {
-        Gizmos_Named[slot] = {name, position, 1};
-        return &Gizmos_Named[slot];
+    // A gizmo of the level's set, shown and switched on.
+    GizmoBase* Gizmo(const char* name, QoVec position) {
+        return gizmos->Add(0, name, nullptr, position);
     }
+
+    std::optional<GizTestSet> gizmos;
 };
 
+constexpr uint16_t kSuperCounterPlayShownAndOn = kGizmoVisible | kGizmoActive;
+
 TEST_F(SuperCounterPlayTest, ResolveFindsPickupsAndDrawAtGizmos) {
-    NamedGizmo* gem = Gizmo(0, "Gem_A", {1, 2, 3});
-    NamedGizmo* post = Gizmo(1, "post_1", {4, 5, 6});
+    GizmoBase* gem = Gizmo("Gem_A", {1, 2, 3});
+    GizmoBase* post = Gizmo("post_1", {4, 5, 6});
     SuperCounterEntry& a = Entry(0, 0, "gem_a", kLevel);
     std::strcpy(a.drawAtName, "POST_1");
     a.drawAtKind = 0;
@@ -127,11 +131,11 @@ TEST_F(SuperCounterPlayTest, ResolveFindsPickupsAndDrawAtGizmos) {
 // Entries of the gizmo: one without a draw-at gizmo wins at once, else the
 // nearest draw-at gizmo; other levels and other gizmos do not count.
 TEST_F(SuperCounterPlayTest, FindEntryForGizmoTakesTheNearestDrawAtGizmo) {
-    NamedGizmo* gem = Gizmo(0, "gem", {});
-    NamedGizmo* other = Gizmo(1, "other", {});
-    NamedGizmo* west = Gizmo(2, "west", {-10, 0, 0});
-    NamedGizmo* east = Gizmo(3, "east", {10, 0, 0});
-    NamedGizmo* far = Gizmo(4, "far", {1.0e5f, 0, 0});
+    GizmoBase* gem = Gizmo("gem", {});
+    GizmoBase* other = Gizmo("other", {});
+    GizmoBase* west = Gizmo("west", {-10, 0, 0});
+    GizmoBase* east = Gizmo("east", {10, 0, 0});
+    GizmoBase* far = Gizmo("far", {1.0e5f, 0, 0});
     Entry(0, 0, "gem", kLevel + 1).pickupGizmo = gem;  // another level
     Entry(0, 1, "other", kLevel).pickupGizmo = other;
     SuperCounterEntry& w = Entry(0, 2, "gem", kLevel);
@@ -183,11 +187,10 @@ TEST_F(SuperCounterPlayTest, CollectingAPickupCountsShowsAndSwitchesIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        GizmoSwitchSeamsResetForTests();
         CollectionRecordsResetForTests();
         CharInteractionsResetForTests();
-        NamedGizmo* gem = Gizmo(0, "gem", {1, 2, 3});
-        NamedGizmo* post = Gizmo(1, "post", {7, 8, 9});
+        GizmoBase* gem = Gizmo("gem", {1, 2, 3});
+        GizmoBase* post = Gizmo("post", {7, 8, 9});
         sets[1] = {};
         SuperCounter_Init(&sets[1]);
         for (int32_t e = 0; e < 10; ++e)
@@ -201,15 +204,9 @@ TEST_F(SuperCounterPlayTest, CollectingAPickupCountsShowsAndSwitchesIt) {
         EXPECT_EQ(SuperCounter_CollectPickup(&world, gem, nullptr), 1);
         EXPECT_EQ(sets[1].collectedCount, c.after);
         EXPECT_EQ(ProgressCounter_Get(kArea * 7 + 3), c.progress);
-        const GizmoSwitchRecord& s = Gizmo_SwitchRecord;
-        ASSERT_EQ(s.calls, c.switchedBack ? 4 : 2);
-        EXPECT_EQ(s.history[0].what, 'a');
-        EXPECT_EQ(s.history[1].what, 'v');
-        EXPECT_EQ(s.history[0].on + s.history[1].on, 0);
-        EXPECT_EQ(gem->active, c.switchedBack ? 1 : 0);
-        if (c.switchedBack) {
-            EXPECT_EQ(s.history[2].on + s.history[3].on, 2);
-        }
+        // Switched off and hidden; on and shown again once the set is full.
+        EXPECT_EQ(gem->flags & kSuperCounterPlayShownAndOn,
+                  c.switchedBack ? kSuperCounterPlayShownAndOn : 0);
         const CountMessageRecord& m = GameMessages_CountRecord;
         EXPECT_STREQ(m.text, c.text);
         EXPECT_FLOAT_EQ(m.scale, 0.75f);
@@ -222,8 +219,8 @@ TEST_F(SuperCounterPlayTest, CollectingAPickupCountsShowsAndSwitchesIt) {
 }
 
 TEST_F(SuperCounterPlayTest, CollectingShowsAtTheGizmoAndNeedsAnEntry) {
-    NamedGizmo* gem = Gizmo(0, "gem", {1, 2, 3});
-    NamedGizmo* stray = Gizmo(1, "stray", {});
+    GizmoBase* gem = Gizmo("gem", {1, 2, 3});
+    GizmoBase* stray = Gizmo("stray", {});
     Entry(0, 0, "gem", kLevel).pickupGizmo = gem;
     Entry(0, 1, "b", kLevel);
     EXPECT_EQ(SuperCounter_CollectPickup(&world, gem, nullptr), 1);
@@ -236,15 +233,17 @@ TEST_F(SuperCounterPlayTest, CollectingShowsAtTheGizmoAndNeedsAnEntry) {
     EXPECT_EQ(SuperCounter_CollectPickup(&world, stray, nullptr), 0);
     EXPECT_EQ(SuperCounter_CollectPickup(nullptr, gem, nullptr), 0);
     EXPECT_EQ(GameMessages_CountRecord.calls, messages);
-    EXPECT_EQ(Gizmo_SwitchRecord.calls, 2);
+    EXPECT_EQ(gem->flags & kSuperCounterPlayShownAndOn, 0) << "collected: off and hidden";
+    EXPECT_EQ(stray->flags & kSuperCounterPlayShownAndOn, kSuperCounterPlayShownAndOn)
+        << "no entry: left alone";
 }
 
 // The reference point is the players' centre, else the camera's position: it
 // picks between two draw-at gizmos.
 TEST_F(SuperCounterPlayTest, CollectingChoosesByThePlayersCentreElseTheCamera) {
-    NamedGizmo* gem = Gizmo(0, "gem", {});
-    NamedGizmo* west = Gizmo(1, "west", {-50, 0, 0});
-    NamedGizmo* east = Gizmo(2, "east", {100, 0, 0});  // at the camera
+    GizmoBase* gem = Gizmo("gem", {});
+    GizmoBase* west = Gizmo("west", {-50, 0, 0});
+    GizmoBase* east = Gizmo("east", {100, 0, 0});  // at the camera
     SuperCounterEntry& w = Entry(0, 0, "gem", kLevel);
     SuperCounterEntry& e = Entry(1, 0, "gem", kLevel);
     w.pickupGizmo = e.pickupGizmo = gem;

@@ -16,7 +16,7 @@
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoLookup.h"
-#include "game/gizmos/GizmoSwitchSeams.h"
+#include "game/gizmos/tests/gizset_support.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"
@@ -70,7 +70,6 @@ protected:
     void SetUp() override {
         ObstacleSeamsResetForTests();
         GizmoLookupResetForTests();
-        GizmoSwitchSeamsResetForTests();
         GizmoFlowSeamsResetForTests();
         CharInteractionsResetForTests();
         GameMessagesResetForTests();
@@ -142,9 +141,9 @@ protected:
 
 TEST_F(GateRaceTest, GatesAreBuiltFromTheFirstGatesNames) {
     Obstacles(3);
-    Gizmos_Named[0] = {"boom_1", {}, 0};
-    Gizmos_Named[1] = {"boom_2", {}, 0};
-    Gizmos_Named[2] = {"boom_3", {}, 0};
+    GizTestSet gizmos({{"GizBlowup", ""}}, &world);
+    GizmoBase* booms[3] = {gizmos.Add(0, "boom_1"), gizmos.Add(0, "BOOM_2"),
+                           gizmos.Add(0, "boom_3")};
     GateRace* r = Load("stage_count 9\n"  // outside a race: ignored
                        + Race(3, "blowup boom_0\nracetype lava\n"));
     ASSERT_NE(r, nullptr);
@@ -159,7 +158,7 @@ TEST_F(GateRaceTest, GatesAreBuiltFromTheFirstGatesNames) {
         EXPECT_EQ(r->gates[g].objects[kGateUp], O(("up_" + n).c_str())) << g;
         EXPECT_EQ(r->gates[g].objects[kGateRedDown], O(("red_" + n).c_str())) << g;
         EXPECT_EQ(r->gates[g].prox, O(("prox_" + n).c_str())) << g;
-        EXPECT_EQ(r->gates[g].blowup, &Gizmos_Named[g]) << g;
+        EXPECT_EQ(r->gates[g].blowup, booms[g]) << g;
         EXPECT_EQ((r->gates[g].word >> 5) & 7, 4) << g;
     }
     EXPECT_STREQ(r->racerNames[1], "Rival");
