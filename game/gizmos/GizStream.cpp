@@ -26,13 +26,14 @@ constinit int32_t gizMeasured = 0;
 void gizPut(const void* source, int32_t n) {
     if (n <= 0)
         return;
-    if (gizMeasuring) {
-        gizMeasured += n;
-        return;
-    }
+    // A buffer pass a kind runs for itself takes its own writes, also
+    // inside a measuring pass.
     GizWriter& w = gizWriter;
     if (!w.active) {
-        BinFileWrite(source, n);
+        if (gizMeasuring)
+            gizMeasured += n;
+        else
+            BinFileWrite(source, n);
         return;
     }
     if (w.buffer) {
@@ -50,9 +51,7 @@ void gizPut(const void* source, int32_t n) {
 void gizPutValue(const void* value, int32_t n) {
     uint8_t bytes[4];
     std::memcpy(bytes, value, size_t(n));
-    const bool swap = gizMeasuring       ? false
-                      : gizWriter.active ? gizWriter.bigEndian != 0
-                                         : g_binFileSwap != 0;
+    const bool swap = gizWriter.active ? gizWriter.bigEndian != 0 : g_binFileSwap != 0;
     if (swap)
         std::reverse(bytes, bytes + n);
     gizPut(bytes, n);
@@ -70,7 +69,7 @@ int32_t GizWrite_End() {
     return result;
 }
 
-int32_t GizWrite_Size() { return gizMeasuring ? gizMeasured : gizWriter.size; }
+int32_t GizWrite_Size() { return gizWriter.active || !gizMeasuring ? gizWriter.size : gizMeasured; }
 
 void GizWrite_BeginMeasure() {
     gizMeasuring = 1;

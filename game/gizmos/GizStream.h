@@ -1,15 +1,15 @@
 // The .giz stream helpers the gizmo kinds write their data with, and the
 // name readers.
 //
-// The writers go to one of three places: while a measuring pass runs
-// (GizWrite_BeginMeasure) they only count their bytes; while a buffer pass
-// runs (GizWrite_Begin) they store into its buffer (a null buffer counts);
-// otherwise they write to the open binary stream
+// The writers go to one of three places: while a buffer pass runs
+// (GizWrite_Begin) they store into its buffer (a null buffer counts); else,
+// while a measuring pass runs (GizWrite_BeginMeasure), they only count their
+// bytes; otherwise they write to the open binary stream
 // (davade/qofile/qobinfile.h). Every size in a .giz file comes from running
 // the same writer once measuring and once for real.
 //
 // Values are little-endian; with the big-endian switch of GizWrite_Begin
-// every 4-byte value is swapped, and in the binary stream its swap switch
+// every 2- and 4-byte value is swapped, and in the binary stream its swap switch
 // swaps 2- and 4-byte values. Names are one length byte (characters + 1, 0
 // for none) followed by the characters and their terminating zero. Reading
 // goes through the binary stream. Main thread only.

@@ -592,6 +592,15 @@ TEST_F(GizDiskTest, WritersMeasureWhatTheyWrite) {
                   std::string("\4abc\0", 5));
         g_binFileSwap = 0;
     }
+    // A buffer pass a kind runs inside the measuring pass keeps its bytes.
+    uint8_t own[8] = {};
+    GizWrite_BeginMeasure();
+    GizWrite_Begin(own, 8, 0);
+    GizWrite_Int(0x11);
+    EXPECT_EQ(GizWrite_End(), 4);
+    GizWrite_Bytes(own, 4);
+    EXPECT_EQ(GizWrite_EndMeasure(), 4);
+    EXPECT_EQ(own[0], 0x11);
 }
 
 }  // namespace
