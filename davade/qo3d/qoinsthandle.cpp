@@ -232,6 +232,16 @@ int32_t QoSpecialGetIndex(const QoHSpecial* handle) {
     return instance ? instance->visibilityIndex : -1;
 }
 
+int32_t QoSpecialGetLayer(const QoHSpecial* handle) {
+    QoSceneInstance* instance = QoSpecialHandle_instance(handle);
+    return instance ? instance->layer : -1;
+}
+
+void QoSpecialSetLayer(const QoHSpecial* handle, int32_t layer) {
+    if (QoSceneInstance* instance = QoSpecialHandle_instance(handle))
+        instance->layer = uint8_t(layer);
+}
+
 void QoSpecialNextInstance(QoHSpecial* handle) {
     QoSceneInstance* instance = QoSpecialHandle_instance(handle);
     if (!instance)

@@ -55,6 +55,10 @@ void QoSpecialSetFlag2(const QoHSpecial* handle, int32_t on);
 void QoSpecialSetFlag7(const QoHSpecial* handle, int32_t on);
 // The visibility index, -1 without an instance.
 int32_t QoSpecialGetIndex(const QoHSpecial* handle);
+// The instance's current layer value (0 to 255), -1 without an instance;
+// the setter keeps the low byte.
+int32_t QoSpecialGetLayer(const QoHSpecial* handle);
+void QoSpecialSetLayer(const QoHSpecial* handle, int32_t layer);
 // The instance word moves to the next instance of the scene's instance
 // array; past the last instance, or for an instance outside the array, it
 // becomes null. A null instance stays null.

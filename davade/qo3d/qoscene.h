@@ -85,6 +85,7 @@ struct QoSceneInstance {
     uint16_t trackIndex = 0xFFFF;  // none
     uint16_t windSway[2] = {};
     uint16_t zone = 0;  // the zone it stands in (scenes with zones)
+    uint8_t layer = 0;  // the level layer its model shows (the game sets it)
 };
 
 // Per-instance arrays of a scene.

@@ -6,4 +6,8 @@
 
 extern uint32_t CutsceneFlagMask;
 
+// What the cutscene player passes to every gizmo's SetHiddenByCutscene while
+// a cutscene runs (0 when it ends).
+constexpr int32_t kCutsceneHideValue = 1;
+
 void CutsceneFlagsResetForTests();

@@ -1,6 +1,7 @@
 #include "game/flow/GameRender.h"
 
 #include "davade/pc/pcsettings.h"
+#include "davade/pc/qoframetime.h"
 #include "davade/pc/qorenderthread.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
@@ -18,6 +19,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/KindSet.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/LevelProgress.h"
@@ -243,7 +245,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("Detonators_Draw");
         QoSeamCall("CharReactions_Draw");
         QoSeamCall("LevelFx_SectionsDrawII");
-        QoSeamCall("Gizmos_Draw");
+        Gizmos_Draw(world->gizmos, world, QoFrameTime);
         QoSeamCall("AbilityFx_Draw");
         QoSeamCall("SpecialPickups_Draw");
         QoSeamCall("FrontEnd_BoxSceneDraw");

@@ -28,6 +28,7 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/gizmos/GizmoStartSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/HudStartSeams.h"
@@ -332,7 +333,7 @@ void Level_StartPlay() {
     ProgressRecords_Reset(world);
     Gizmos_RestoreProgress(world);
     LevelResources_Reset(world);
-    Gizmos_SetCollisionGroup(world);
+    Gizmos_SetCollisionGroup(world ? world->gizmos : nullptr);
     AbilityEffects_Reset();
     DoorWeb_Reset();
 

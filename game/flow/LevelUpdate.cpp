@@ -34,6 +34,7 @@
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
@@ -168,7 +169,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
 
     // d
     if (!builderLevel)
-        Gizmos_Update(world);
+        Gizmos_Update(world ? world->gizmos : nullptr, world, dt);
 
     // e (the world query layer's slow-motion hook of level flag 8 is empty)
     EffectPlacements_Update();
@@ -211,7 +212,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         PushStates_Update();
         Tagging_Step(kLevelUpdateTagValue);
         if (!builderLevel)
-            Gizmos_PostUpdate(world);
+            Gizmos_PostUpdate(world ? world->gizmos : nullptr, world, dt);
         BuilderEditor_PostUpdate();
         if (world)
             Rails_UpdateAnims(world->rails);

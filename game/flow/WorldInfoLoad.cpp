@@ -711,7 +711,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(28) {  // 29
         WorldLoadSection section(w, "CreateGizmoSys");
-        w->gizmos = static_cast<GizmoSet*>(CreateGizmoSys(w, &w->arenaCursor, &w->arenaEnd));
+        w->gizmos = CreateGizmoSys(w, &w->arenaCursor, &w->arenaEnd);
     }
     WORLD_LOAD_TEST(29) {  // 30
         WorldLoadSection section(w, "DynamicLights_ReserveBufferSpace");
@@ -917,8 +917,8 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(51)
 
-    GizmoSet_AfterLoad(w);  // 52
-    WORLD_LOAD_TEST(52) {   // 53
+    Gizmos_AfterLevelLoad(w);  // 52
+    WORLD_LOAD_TEST(52) {      // 53
         WorldLoadSection section(w, "LoadGizFlow");
         char file[160];
         std::snprintf(file, sizeof(file), "%s.git", w->levelPath);

@@ -245,6 +245,8 @@ struct WorldInfo {
     WorldInfo* parentWorld = nullptr;  // a sub-world's parent world; null none
     uint8_t worldFlagByte = 0;         // bit 2 (0x4): a sub-world of parentWorld
     // ---- Gizmo set and dispatch ----
+    uint8_t kindContexts = 0;  // set: the gizmo kinds make their kind contexts
+    uint8_t levelLayer = 0;    // the level definition's layer byte (Gizmos_SetLayer)
     // ---- Gizmo lookups and outputs ----
     // ---- Gizmo file ----
     // ---- Gizmo progress ----

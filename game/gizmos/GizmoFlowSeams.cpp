@@ -45,8 +45,6 @@ void ZUBOMessageSys::Clear() {
     count = 0;
 }
 
-void Gizmos_Update(WorldInfo*) { QoSeamCall("Gizmos_Update"); }
-void Gizmos_PostUpdate(WorldInfo*) { QoSeamCall("Gizmos_PostUpdate"); }
 void CarryItems_Step() { QoSeamCall("CarryItems_Step"); }
 void GizmoKindHooks_Reset() { QoSeamCall("GizmoKindHooks_Reset"); }
 
@@ -70,7 +68,6 @@ void GizmoFlowSeamsResetForTests() {
 }
 
 void GizmoHack_ReadSection(WorldInfo*, char*) { QoSeamCall("GizmoHack_ReadSection"); }
-void GizmoSet_AfterLoad(WorldInfo*) { QoSeamCall("GizmoSet_AfterLoad"); }
 void* LoadGizFlow(WorldInfo*, const char*) {
     QoSeamCall("LoadGizFlow");
     return nullptr;

@@ -1,8 +1,7 @@
 // What the game's top level asks of the gizmo core before the gizmo set, its
 // flow graphs and messages exist: the step of a world's animated flow boxes,
 // the level's message system (named messages with a set flag, a float value
-// and a value type), every gizmo manager's update and post-update, the
-// carryable items' step, the reset of the gizmo-kind hooks and the gizmo
+// and a value type), the carryable items' step, the reset of the gizmo-kind hooks and the gizmo
 // steps of the level load. Step bodies
 // note their calls in the seam log; a null world is accepted.
 #pragma once
@@ -50,16 +49,14 @@ public:
 };
 extern ZUBOMessageSys Game_MessageSys;
 
-void Gizmos_Update(WorldInfo* world);
-void Gizmos_PostUpdate(WorldInfo* world);
 void CarryItems_Step();
 void GizmoKindHooks_Reset();
 
 // The level load's gizmo steps (the set itself is made by CreateGizmoSys,
-// KindSet.h, and the gizmo file by LoadGizmoSys, GizDisk.h): the gizmo-hack section of the level
-// text, the per-type after-load set-up and the flow graph (null: none yet). Noted in the seam log.
+// KindSet.h, and the gizmo file by LoadGizmoSys, GizDisk.h): the gizmo-hack
+// section of the level text and the flow graph (null: none yet). Noted in the
+// seam log.
 void GizmoHack_ReadSection(WorldInfo* world, char* levelText);
-void GizmoSet_AfterLoad(WorldInfo* world);
 void* LoadGizFlow(WorldInfo* world, const char* file);
 
 void GizmoFlowSeamsResetForTests();

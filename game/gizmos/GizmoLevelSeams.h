@@ -1,7 +1,6 @@
 // The gizmos' per-level steps before their per-level parts exist: the
-// pickup gizmos' (special curios') level set-up, the flow graph's set-up, the
-// gizmos' level start and end, the gizmo layers and the release of the
-// level's gizmo set. Each call notes itself in the seam log
+// pickup gizmos' (special curios') level set-up and the flow graph's set-up
+// (the gizmo set's own steps are in KindSet.h). Each call notes itself in the seam log
 // (davade/qocore/qoseams.h); null worlds are accepted.
 #pragma once
 
@@ -11,8 +10,3 @@ struct WorldInfo;
 
 void Pickups_LevelStart(WorldInfo* world);
 void GizFlow_LevelSetUp(WorldInfo* world);
-void Gizmos_LevelStart(WorldInfo* world);
-void Gizmos_LevelEnd(WorldInfo* world);
-// Applies the gizmo layers within the layer distance.
-void Gizmos_SetLayer(WorldInfo* world, float distance);
-void GizmoSet_Release(WorldInfo* world);

@@ -5,7 +5,6 @@
 #define GIZMOSTARTSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 GIZMOSTARTSEAMS_STEP(Gizmos_RestoreProgress, WorldInfo*)
-GIZMOSTARTSEAMS_STEP(Gizmos_SetCollisionGroup, WorldInfo*)
 GIZMOSTARTSEAMS_STEP(Locomote_Refresh)
 GIZMOSTARTSEAMS_STEP(GizItemPersistence_Restore)
 GIZMOSTARTSEAMS_STEP(SpellGizmos_ResetLists)

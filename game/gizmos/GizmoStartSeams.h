@@ -1,5 +1,5 @@
 // What the level start asks of the gizmo subsystems before they exist: the
-// gizmo set's level-start steps, the locomote refresh, the carried items'
+// gizmo progress restore, the locomote refresh, the carried items'
 // restore, the spell-it, magic and pickup resets, the area's entry door
 // sequence, the level's pending message and its controller object. Each
 // call notes itself in the seam log (davade/qocore/qoseams.h); null worlds
@@ -11,7 +11,6 @@ struct WorldInfo;
 void Gizmos_RestoreProgress(WorldInfo* world);
 // The locomote gizmos refreshed for the level.
 void Locomote_Refresh();
-void Gizmos_SetCollisionGroup(WorldInfo* world);
 // The items taken from or put into plugs during the level, put back.
 void GizItemPersistence_Restore();
 void SpellGizmos_ResetLists();

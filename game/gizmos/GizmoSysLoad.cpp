@@ -3,10 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmos/gizmomanager.h"
 
-void GizmoSys_Release(void* set) {
-    if (set)
-        QoSeamCall("GizmoSys_Release");
-}
 void GizmoSys_LinkFlow(void*, void*) { QoSeamCall("GizmoSys_LinkFlow"); }
 void* LoadGizFlow(WorldInfo*, void*, const char*, uintptr_t*, uintptr_t*, void*) {
     QoSeamCall("LoadGizFlow");

@@ -152,7 +152,7 @@ bool LevelBorrow_ownName(const WorldInfo* world, const char* name,
 void ZuboSet::Release() {
     SpecialSfx_FreeForResource(&sfx);
     if (gizmoSet)
-        GizmoSys_Release(gizmoSet);
+        Gizmos_DestroySet(static_cast<GizmoSet*>(gizmoSet));
     gizmoSet = nullptr;
     delete animSys;
     animSys = nullptr;

@@ -38,6 +38,7 @@
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GizmoLevelSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/LevelBorrow.h"
@@ -253,12 +254,12 @@ void WorldInfo_StartLevel(WorldInfo* world) {
 
     // 17: displays, gizmos, super counters, ability effects, layers.
     InteractiveDisplays_LevelStart(world);
-    Gizmos_LevelStart(world);
+    Gizmos_LevelStart(world->gizmos, world);
     QoSeamCall("SuperCounters_Resolve");
     SuperCounters_Resolve(world);
     AbilityEffects_LevelStart();
     g.layerDistance = kStartReleaseLayerDistance;
-    Gizmos_SetLayer(world, g.layerDistance);
+    Gizmos_SetLayer(world);
 
     // 18: the physics reservation.
     if (level && level->physicsPreAllocKb > 0)
@@ -304,8 +305,8 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     InteractiveDisplays_LevelEnd(world);
     AITeams_Release(world);
     if (world->gizmos) {
-        Gizmos_LevelEnd(world);
-        GizmoSet_Release(world);
+        Gizmos_LevelEnd(world->gizmos, 0);
+        Gizmos_DestroySet(world->gizmos);
         world->gizmos = nullptr;
     }
     if (level && level->callbacks[kLevelCallbackFree])

@@ -59,6 +59,12 @@ TEST_F(SpecialHandles, MatricesFollowTheAnimationRecordWhenOneIsSet) {
     EXPECT_EQ(QoSpecialExists(&empty), 0);
     EXPECT_EQ(QoSpecialGetMtx(&empty), nullptr);
     EXPECT_EQ(QoSpecialGetIndex(&empty), -1);
+    EXPECT_EQ(QoSpecialGetLayer(&empty), -1);
+    QoSpecialSetLayer(&empty, 3);  // nothing to set
+    EXPECT_EQ(QoSpecialGetLayer(&handle), 0);
+    QoSpecialSetLayer(&handle, 0x105);
+    EXPECT_EQ(QoSpecialGetLayer(&handle), 5) << "a byte";
+    EXPECT_EQ(instances[1].layer, 0) << "only the handle's instance";
     EXPECT_EQ(QoSpecialSetVisible(nullptr, 1, 0), nullptr);
     EXPECT_EQ(QoSpecialIsSame(&empty, &empty), 0);
     EXPECT_EQ(QoSpecialIsSame(&handle, &handle), 1);

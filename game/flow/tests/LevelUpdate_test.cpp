@@ -18,6 +18,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
@@ -46,11 +47,11 @@ const Calls kLevelUpdateRunning = {
     "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update", "Ladders_Update",
     "Climbing_Update", "Grabbers_Update", "LevelFx_Sections",
     // d-h
-    "Gizmos_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
+    "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
     "LevelSfx_Step", "Chars_Update", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i
     "CarryItems_Step", "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
-    "Bolts_Update", "PushStates_Update", "Tagging_Step", "Gizmos_PostUpdate",
+    "Bolts_Update", "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate",
     "BuilderEditor_PostUpdate", "Hud_Panels", "AbilityEffects_Update", "HintBox_Update",
     "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
     // j-o
@@ -87,6 +88,7 @@ protected:
         world.level = &level;
         world.particleSlot = -1;
         world.builderLevelIndex = -1;
+        kinds.Install(&world);  // a kind whose update and post-update are noted
         WorldInfo_Current = &world;
         player = GameObject{};
         player.charFlags = kCharFlagPlayerControlled;
@@ -118,6 +120,7 @@ public:
     LevelData level;
     AreaData area;
     WorldInfo world{};
+    SeamKinds kinds;
     GameObject player;
     int32_t timer = 0;
 };
@@ -195,10 +198,10 @@ TEST_F(LevelUpdateTest, CutsceneReplacesCharacterUpdate) {
     const Calls calls = Run();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Char_CutsceneControl"), 1);
     for (const char* skipped :
-         {"Chars_Update", "CarryItems_Step", "Tagging_Step", "Gizmos_PostUpdate",
+         {"Chars_Update", "CarryItems_Step", "Tagging_Step", "GizmoKind_PostUpdate",
           "HazardRegions_Update", "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
         EXPECT_FALSE(Has(calls, skipped)) << skipped;
-    EXPECT_TRUE(Has(calls, "Gizmos_Update"));
+    EXPECT_TRUE(Has(calls, "GizmoKind_Update"));
     EXPECT_EQ(calls.back(), "FadeColour_Step");  // stops at step 17
 }
 
@@ -209,13 +212,13 @@ TEST_F(LevelUpdateTest, BuilderLevelRunsNoGizmoManagers) {
     Areas_Count = 1;
     currentAreaIndex = 0;
     const Calls calls = Run();
-    EXPECT_FALSE(Has(calls, "Gizmos_Update"));
-    EXPECT_FALSE(Has(calls, "Gizmos_PostUpdate"));
+    EXPECT_FALSE(Has(calls, "GizmoKind_Update"));
+    EXPECT_FALSE(Has(calls, "GizmoKind_PostUpdate"));
     EXPECT_TRUE(Has(calls, "BuilderEditor_Update"));
     EXPECT_TRUE(Has(calls, "BuilderEditor_PostUpdate"));
     // Without the area's builder switch the gizmos run.
     area.flags = 0;
-    EXPECT_TRUE(Has(Run(), "Gizmos_Update"));
+    EXPECT_TRUE(Has(Run(), "GizmoKind_Update"));
 }
 
 TEST_F(LevelUpdateTest, LevelsThatStopBeforeTheLastStep) {

@@ -17,6 +17,7 @@
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -92,24 +93,26 @@ TEST_F(GameRenderTest, LevelPhasesFollowTheFadeAndTheVisibility) {
     LevelData level{};
     WorldInfo world{};
     world.level = &level;
+    SeamKinds kinds;  // a kind whose draw is noted
+    kinds.Install(&world);
     WorldInfo_Current = &world;
     thing.state = GS_LEVELPLAY;
 
     thing.Render(0, nullptr);
-    EXPECT_EQ(QoSeamCalls("Gizmos_Draw"), 1);
+    EXPECT_EQ(QoSeamCalls("GizmoKind_Draw"), 1);
     EXPECT_EQ(QoSeamCalls("Level_DrawBlankScreen"), 0);
 
     QoSeamsResetForTests();
     Game_FadeWord = 1;
     for (int32_t phase : {0, 6, 8, 10})
         thing.Render(phase, nullptr);
-    EXPECT_EQ(QoSeamCalls("Gizmos_Draw"), 0);
+    EXPECT_EQ(QoSeamCalls("GizmoKind_Draw"), 0);
     EXPECT_EQ(QoSeamCalls("Level_DrawBlankScreen"), 0);
 
     Game_FadeWord = 0;
     Level_RenderState.visibility[0] = 0.0f;
     thing.Render(0, nullptr);
-    EXPECT_EQ(QoSeamCalls("Gizmos_Draw"), 0);
+    EXPECT_EQ(QoSeamCalls("GizmoKind_Draw"), 0);
     EXPECT_EQ(QoSeamCalls("Level_DrawBlankScreen"), 1);
 
     // Phase 7: the request shows the level again; the level timer clears.
@@ -128,6 +131,8 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
     std::memcpy(level.backgroundColours, same, sizeof same);
     WorldInfo world{};
     world.level = &level;
+    SeamKinds kinds;
+    kinds.Install(&world);
     // The level's draw callback runs before the creature pit is drawn.
     level.callbacks[7] = [](WorldInfo*) { QoSeamCall("Level_DrawCallback"); };
     const int32_t savedView = QoViewCurrentIndex;
@@ -144,7 +149,7 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
                            "Level_DrawCallback",
                            "CreaturePit_Draw",
                            "Bolts_Draw",
-                           "Gizmos_Draw",
+                           "GizmoKind_Draw",
                            "Vehicles_Draw",
                            "Level_SuperCountersDraw",
                            "World_OverlayDraw",
@@ -170,7 +175,7 @@ TEST_F(GameRenderTest, DrawPassRunsItsStepsInOrderAndClearsByTheLevelsColours) {
     Cutscene_Running = 0;
     EXPECT_EQ(QoViewCurrentRecord()->clearMode, 0x200u);
     EXPECT_EQ(QoSeamCalls("Cutscene_Draw"), 1);
-    EXPECT_EQ(QoSeamCalls("Gizmos_Draw"), 0);
+    EXPECT_EQ(QoSeamCalls("GizmoKind_Draw"), 0);
     EXPECT_EQ(QoSeamCalls("Markers_Missions"), 0);
     EXPECT_EQ(QoSeamCalls("Prim2d_EndPaused"), 1);
     EXPECT_EQ(QoSeamCalls("Hud_ColourOverlayFull"), 1);

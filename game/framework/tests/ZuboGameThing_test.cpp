@@ -336,17 +336,18 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     EXPECT_EQ(thing.state, GS_LEVELPLAY);
     EXPECT_EQ(world.inUse, 1);
     EXPECT_EQ(world.ready, 1);
-    EXPECT_EQ(QoSeamCalls("Gizmos_LevelStart"), 1);
+    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelStart"), 1);
     // The start runs before the play start.
-    EXPECT_LT(QoSeamFirstCall("Gizmos_LevelStart"), QoSeamFirstCall("Builder_LevelStart"));
+    EXPECT_LT(QoSeamFirstCall("InteractiveDisplays_LevelStart"),
+              QoSeamFirstCall("Builder_LevelStart"));
 
     // A level exit replays the same record: no second start, no release.
     levelExitRequested = levelExitArmed = 1;
     QoSeamsResetForTests();
     Walk(4);
     EXPECT_EQ(thing.state, GS_LEVELPLAY);
-    EXPECT_EQ(QoSeamCalls("Gizmos_LevelStart"), 0);
-    EXPECT_EQ(QoSeamCalls("Gizmos_LevelEnd") + QoSeamCalls("LevelFiles_Release"), 0);
+    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelStart"), 0);
+    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelEnd") + QoSeamCalls("LevelFiles_Release"), 0);
     EXPECT_EQ(world.inUse, 1);
 
     // Another level is asked for: the level is left and released once.
@@ -369,7 +370,7 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     QoSeamsResetForTests();
     Step();
     EXPECT_EQ(WorldInfo_Current, &world);
-    EXPECT_EQ(QoSeamCalls("Gizmos_LevelStart"), 0);
+    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelStart"), 0);
     EXPECT_EQ(world.inUse, 0);
     EXPECT_EQ(world.ready, 0);
 }

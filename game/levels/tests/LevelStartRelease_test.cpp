@@ -18,6 +18,7 @@
 #include "game/characters/CharLevelSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
@@ -169,10 +170,9 @@ const std::vector<std::string> kStartSteps = {
     "hook overlay",
     "hook start2",
     "InteractiveDisplays_LevelStart",
-    "Gizmos_LevelStart",
+    "GizmoKind_LevelStart",
     "SuperCounters_Resolve",
     "AbilityEffects_LevelStart",
-    "Gizmos_SetLayer",
     "Pholm_PreAllocate",
 };
 
@@ -199,10 +199,22 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     Hud_SmoothedValues[0] = Hud_SmoothedValues[1] = Hud_SmoothedValues[2] = 5.0f;
     SoundInterface_State.current[0] = 9;
     SoundInterface_State.current[199] = 8;
+    SeamKinds kinds;  // a gizmo kind whose level start is noted
+    kinds.Install(&world);
+    // The gizmo layers: the level's present specials take the level layer.
+    QoSceneInstance placed{};
+    WorldSpecial specials[1] = {};
+    specials[0].handle.instance = &placed;
+    world.specials = specials;
+    world.specialCount = 1;
+    world.levelLayer = 3;
 
     WorldInfo_StartLevel(&world);
 
     EXPECT_EQ(Logged(kStartSteps), kStartSteps);
+    EXPECT_EQ(QoSpecialGetLayer(&specials[0].handle), 3);
+    world.specials = nullptr;
+    world.specialCount = 0;
 
     // The words the steps set.
     EXPECT_EQ(world.inUse, 1);
@@ -350,8 +362,8 @@ const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
                                                 "Gui_ReleaseLevel",
                                                 "InteractiveDisplays_LevelEnd",
                                                 "AITeams_Release",
-                                                "Gizmos_LevelEnd",
-                                                "GizmoSet_Release",
+                                                "GizmoKind_LevelEnd",
+                                                "GizmoKind_Deleted",
                                                 "level release hook",
                                                 "SpecialList_Free",
                                                 "LevelMessages_Free",
@@ -382,7 +394,8 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     void* some = &marker;
     world.inUse = 1;
     world.collectionSet = some;
-    world.gizmos = reinterpret_cast<GizmoSet*>(some);
+    SeamKinds kinds;  // a gizmo kind whose level end and deletion are noted
+    kinds.Install(&world);
     world.specialList = some;
     world.messageRecord = some;
     world.critterPit = some;
@@ -426,8 +439,8 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     QoSeamsResetForTests();
     WorldInfo_Release(&world, 0);
     for (const char* name :
-         {"CollectionSet_Destroy", "LevelUserObject_Destroy", "Gizmos_LevelEnd", "SpecialList_Free",
-          "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel",
+         {"CollectionSet_Destroy", "LevelUserObject_Destroy", "GizmoKind_LevelEnd",
+          "SpecialList_Free", "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel",
           "level scene removed from the editor", "level scene freed", "world queries unbound"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     WorldInfo_Release(nullptr, 0);
