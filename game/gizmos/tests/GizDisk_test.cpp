@@ -539,9 +539,11 @@ TEST_F(GizDiskTest, OlderFilesMarkPlayLevels) {
     }
 }
 
-// A missing file reads nothing; the load still ends (loading flag cleared,
-// error text emptied).
+// A missing file reads nothing; the load still resets the set first and ends
+// with the post-load step (the loading flag cleared after it, the error text
+// emptied).
 TEST_F(GizDiskTest, AMissingFileReadsNothing) {
+    kinds->Test()->Add("before", 1, 0);
     std::strcpy(set->errorText, "old");
     set->flags = kGizmoSetErrorOverflow | kGizmoSetErrorSecond;
     LoadGizmoSys(set, &world, "levels\\yard\\Nowhere");
@@ -549,6 +551,8 @@ TEST_F(GizDiskTest, AMissingFileReadsNothing) {
     EXPECT_STREQ(set->errorText, "");
     EXPECT_EQ(set->flags, 0);
     EXPECT_EQ(kinds->Test()->gizmos.Count(), 0);
+    EXPECT_EQ(kinds->Test()->postLoads, 1);
+    EXPECT_TRUE(kinds->Test()->loadingAtPostLoad);
     EXPECT_EQ(g_binFileSource.kind, kBinFileSourceNone);
 }
 

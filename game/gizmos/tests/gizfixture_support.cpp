@@ -192,6 +192,11 @@ void DiskGizmoManager::PrepareLoad(WorldInfo*) {
     prepares++;
 }
 
+void DiskGizmoManager::PostLoad(WorldInfo*) {
+    postLoads++;
+    loadingAtPostLoad = gizmoSet && (gizmoSet->flags & kGizmoSetLoading);
+}
+
 void DiskGizmoManager::SaveHeader(GizSaveContext*, int) { GizWrite_Int(header); }
 
 GizmoBase* DiskGizmoManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {

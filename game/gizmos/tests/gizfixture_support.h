@@ -94,6 +94,8 @@ public:
     int GetSectionVersion() override { return 3; }
     void ResetForLoad(WorldInfo* world) override;
     void PrepareLoad(WorldInfo* world) override;
+    // Counts, and notes whether the set was still loading.
+    void PostLoad(WorldInfo* world) override;
     void SaveHeader(GizSaveContext* context, int fileVersion) override;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
     GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
@@ -106,6 +108,8 @@ public:
     int32_t header = 0;
     int32_t createLimit = -1;  // gizmos CreateGizmo still makes; -1 no limit
     int32_t prepares = 0;
+    int32_t postLoads = 0;
+    bool loadingAtPostLoad = false;
 };
 
 struct LiteGizContext {
