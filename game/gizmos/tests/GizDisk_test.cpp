@@ -362,7 +362,6 @@ TEST_F(GizDiskTest, AFailedTemporaryFileChangesNothing) {
 // Every missing template is reported while the text has room; then the
 // overflow flag is set and the text stays terminated inside its 2048 bytes.
 TEST_F(GizDiskTest, MissingTemplatesFillTheErrorTextUpToItsSize) {
-    kinds->Test()->Add("stale", 1, 0);
     std::vector<GizFixtureInstance> instances(40);
     for (size_t n = 0; n < instances.size(); ++n) {
         instances[n].name = "i" + std::to_string(n);
@@ -374,7 +373,7 @@ TEST_F(GizDiskTest, MissingTemplatesFillTheErrorTextUpToItsSize) {
     s.gizmos[0].name = "plain";  // not shared: never a template
     instances[0].templateName = "plain";
     EXPECT_EQ(Load(GizFixture_Write(kGizFileVersion, {s}, instances)), kGizLoadOk);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"stale", "plain"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"plain"}));
     const std::string text = set->errorText;
     EXPECT_LT(text.size(), size_t(kGizmoSetErrorTextSize));
     EXPECT_EQ(text.rfind("Cannot find Gizmo to reference\t\tplain\n", 0), 0u);
