@@ -30,21 +30,21 @@
 
 namespace {
 
-constexpr uint32_t kGizfileFuzzPool = 16u << 20;
+constexpr uint32_t kGizdiskFuzzPool = 16u << 20;
 
-struct GizfileFuzzEnv {
-    MemoryManager pool{"gizfile fuzz"};
+struct GizdiskFuzzEnv {
+    MemoryManager pool{"gizdisk fuzz"};
     std::string dir;
 
-    GizfileFuzzEnv() {
-        void* region = std::malloc(kGizfileFuzzPool + 16);
+    GizdiskFuzzEnv() {
+        void* region = std::malloc(kGizdiskFuzzPool + 16);
         uintptr_t cursor = reinterpret_cast<uintptr_t>(region);
-        if (!pool.CarveRegion(&cursor, nullptr, kGizfileFuzzPool))
+        if (!pool.CarveRegion(&cursor, nullptr, kGizdiskFuzzPool))
             __builtin_trap();
         pool.Init();
         g_frameworkPool = &pool;
         CMListBase::SetDefaultNodePool(&pool);
-        char pattern[] = "/tmp/qo-gizfile-fuzz-XXXXXX";
+        char pattern[] = "/tmp/qo-gizdisk-fuzz-XXXXXX";
         if (!mkdtemp(pattern))
             __builtin_trap();
         dir = pattern;
@@ -53,7 +53,7 @@ struct GizfileFuzzEnv {
     }
 };
 
-bool GizfileFuzzTerminated(const char* text, size_t size) {
+bool GizdiskFuzzTerminated(const char* text, size_t size) {
     return std::memchr(text, 0, size) != nullptr;
 }
 
@@ -62,7 +62,7 @@ bool GizfileFuzzTerminated(const char* text, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 0x20000)
         return 0;
-    static GizfileFuzzEnv* env = new GizfileFuzzEnv;
+    static GizdiskFuzzEnv* env = new GizdiskFuzzEnv;
     const uint32_t flags =
         ((data[0] & 1) ? kGizTypeShortSection : 0u) | ((data[0] & 2) ? kGizTypeAttachRecords : 0u);
     const std::string path = env->dir + "/LEVEL.GIZ";
@@ -77,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LoadGizmoSys(set, &world, "level");
         if (g_binFileSource.kind != kBinFileSourceNone)
             __builtin_trap();
-        if (!GizfileFuzzTerminated(set->errorText, kGizmoSetErrorTextSize))
+        if (!GizdiskFuzzTerminated(set->errorText, kGizmoSetErrorTextSize))
             __builtin_trap();
         int64_t count = 0;
         for (GizmoBase* g = kinds.Test()->gizmos.Head(); g; g = g->Next(), ++count)
-            if (!GizfileFuzzTerminated(g->name, sizeof g->name))
+            if (!GizdiskFuzzTerminated(g->name, sizeof g->name))
                 __builtin_trap();
         if (count > int64_t(size) || kinds.Spare()->gizmos.Count() != 0)
             __builtin_trap();
