@@ -359,6 +359,36 @@ TEST_F(GizDiskTest, AFailedTemporaryFileChangesNothing) {
     EXPECT_EQ(SaveGizmoSys(set, nullptr, nullptr, nullptr), 1);
 }
 
+// A kind whose two passes differ would leave a file that cannot be read:
+// the save fails and the old file stays.
+TEST_F(GizDiskTest, AKindWritingDifferentSizesFailsTheSave) {
+    kinds->Test()->Add("door", 1, 0);
+    kinds->lite.unstable = true;
+    GizFixture_Store(Host("levels/yard/Yard.giz"), {1, 2, 3});
+    EXPECT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 0);
+    EXPECT_EQ(Read("levels/yard/Yard.giz"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(Exists("levels/yard/Yard.giz.bak"));
+}
+
+// An instance without a name is written as "i" and its template's name: an
+// empty name would end the instance block and lose the instances after it.
+TEST_F(GizDiskTest, UnnamedInstancesAreSavedWithAName) {
+    DiskGizmoManager* m = kinds->Test();
+    DiskGizmo* door = m->Add("door", 1, 0);
+    door->SetSharedFlag(true);
+    for (const char* name : {"", "second"}) {
+        GizmoBase* i = m->CreateInstance(&world, door, nullptr, 0, 0, 0, -1, 0, nullptr, 0);
+        ASSERT_NE(i, nullptr);
+        std::strcpy(i->name, name);
+    }
+    fs::create_directories(Host("levels/yard"));
+    ASSERT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 1);
+    set = kinds->MakeSet(&world);
+    LoadGizmoSys(set, &world, "levels\\yard\\Yard");
+    EXPECT_EQ(GizLoad_LastResult(), kGizLoadOk);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"door", "idoor", "second"}));
+}
+
 // Every missing template is reported while the text has room; then the
 // overflow flag is set and the text stays terminated inside its 2048 bytes.
 TEST_F(GizDiskTest, MissingTemplatesFillTheErrorTextUpToItsSize) {

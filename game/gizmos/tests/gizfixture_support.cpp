@@ -255,6 +255,8 @@ void GizFixtureLiteSave(int32_t, void* context) {
     GizWrite_Int(int32_t(c->values.size()));
     for (int32_t v : c->values)
         GizWrite_Int(v);
+    if (c->unstable)
+        c->values.push_back(0);
 }
 
 void GizFixtureDescribeTest(int32_t, GizmoTypeDesc* desc) {

@@ -115,6 +115,7 @@ public:
 struct LiteGizContext {
     std::vector<int32_t> values;
     int32_t loads = 0;
+    bool unstable = false;  // each save adds a value: the two passes differ
 };
 
 // The three kinds, registered (the registry lives in the fixture) and a set
