@@ -55,6 +55,7 @@ extra_sources() {
     case "$1" in
         qopak_fuzz) echo "$QO_ROOT/davade/qofile/tests/qopak_support.cpp" ;;
         qolz2k_fuzz) echo "$QO_ROOT/davade/qofile/tests/qolz2k_support.cpp" ;;
+        gizdisk_fuzz) echo "$QO_ROOT/game/gizmos/tests/gizfixture_support.cpp" ;;
     esac
 }
 
@@ -136,6 +137,9 @@ pak_image() {
 seed() {
     local corpus=$1
     case "$2" in
+        gizdisk_fuzz)  # a current file: two gizmos, a light-weight section, an instance
+            printf '\000\013\000\000\000\007\000\000\000TestGizU\000\000\000\003\000\000\000\002\000\000\000M\000\000\000\005\000\000\000\000\000\300?\005door\000\000\000\200?\000\000\000@\000\000@@\001\002\007\000\000\000\003\004Bob\000\002\006\000\000\000\000\000\300?\006lever\000\000\000\200?\000\000\000@\000\000@@\000\002\007\000\000\000\000\007\000\000\000LiteGiz\014\000\000\000\002\000\000\000\011\000\000\000\010\000\000\000\000\000\000\000\007door_b\000\010TestGiz\000\005door\000\000\000\340@\000\000\000A\000\000\020Ad\000\310\000,\001\001\014\000\017\000\000\000\003\000\000\000c\000\000\000\003\004Ann\000\001\000' >"$corpus/seed1"
+            ;;
         qofpar_fuzz)
             printf '\0speed 1.5 ; c\nname "Big Door",2\nopen\nvalue $1F 2*(3+4)\nclose\n' >"$corpus/seed1"
             printf '\1\377\376s\0p\0 \0"\0"\0"\0\n\0' >"$corpus/seed2"

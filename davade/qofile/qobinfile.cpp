@@ -24,10 +24,12 @@ struct BinFileStream {
     int32_t lost;      // a flush could not store every byte
     int32_t filled;    // bytes of the buffer the source supplied (reading)
     int64_t pastEnd;   // bytes read past the source's end since the open
+    int64_t base;      // stream position of the buffer's first byte
+    int64_t size;      // bytes the source held at the open (reading); -1 unknown
     uint8_t buffer[kBinFileBufferSize];
 };
 
-constinit BinFileStream binFileStream = {kBinFileClosed, 0, 0, 0, 0, 0, 0, {}};
+constinit BinFileStream binFileStream = {kBinFileClosed, 0, 0, 0, 0, 0, 0, 0, -1, {}};
 
 bool binFileIsOpen() { return binFileStream.handle != kBinFileClosed; }
 
@@ -97,8 +99,10 @@ void binFileTake(uint8_t* destination, int32_t n) {
         s.pastEnd += std::max(0, s.position + k - std::max(s.position, s.filled));
         s.position += k;
         n -= k;
-        if (s.position >= kBinFileBufferSize)
+        if (s.position >= kBinFileBufferSize) {
+            s.base += kBinFileBufferSize;
             binFileFill();
+        }
     }
 }
 
@@ -111,8 +115,10 @@ int32_t binFilePut(const uint8_t* source, int32_t n) {
         source += k;
         s.position += k;
         n -= k;
-        if (s.position >= kBinFileBufferSize)
+        if (s.position >= kBinFileBufferSize) {
+            s.base += kBinFileBufferSize;
             binFileFlushBuffer();
+        }
     }
     return total;
 }
@@ -170,6 +176,8 @@ int32_t BinFileOpen(const char* name, int32_t mode) {
     s.writing = 0;
     s.filled = 0;
     s.pastEnd = 0;
+    s.base = 0;
+    s.size = -1;
     if (mode != kBinFileRead && mode != kBinFileWrite)
         return 0;
     const int32_t kind = g_binFileSource.kind;
@@ -190,8 +198,11 @@ int32_t BinFileOpen(const char* name, int32_t mode) {
     s.handle = handle;
     s.kind = kind;
     s.writing = mode == kBinFileWrite;
-    if (!s.writing)
+    if (!s.writing) {
+        s.size = kind == kBinFileSourceMemory ? std::max<int64_t>(g_binFileSource.memoryLeft, 0)
+                                              : QoFileGetLength(handle);
         binFileFill();
+    }
     return 1;
 }
 
@@ -215,10 +226,20 @@ int32_t BinFileClose() {
 
 int64_t BinFileBytesPastEnd() { return binFileStream.pastEnd; }
 
-int32_t BinFileFlush() { return binFileCanWrite() ? binFileFlushBuffer() : 0; }
+int64_t BinFileTell() { return binFileIsOpen() ? binFileStream.base + binFileStream.position : 0; }
+
+int64_t BinFileSize() { return binFileCanRead() ? binFileStream.size : -1; }
+
+int32_t BinFileFlush() {
+    if (!binFileCanWrite())
+        return 0;
+    binFileStream.base += binFileStream.position;
+    return binFileFlushBuffer();
+}
 
 void BinFileReset() {
     std::memset(binFileStream.buffer, 0, sizeof binFileStream.buffer);
+    binFileStream.base += binFileStream.position;
     binFileStream.position = 0;
     binFileStream.filled = 0;
 }
@@ -333,7 +354,7 @@ int32_t BinFileCopyFile(const char* source, const char* destination) {
 void BinFileResetForTests() {
     if (binFileStream.handle > 0)
         QoFileClose(binFileStream.handle);
-    binFileStream = {kBinFileClosed, 0, 0, 0, 0, 0, 0, {}};
+    binFileStream = {kBinFileClosed, 0, 0, 0, 0, 0, 0, 0, -1, {}};
     g_binFileSwap = 0;
     g_binFileSource = {kBinFileSourceNone, nullptr, 0, nullptr};
 }

@@ -68,6 +68,14 @@ void BinFileReset();
 // tell a truncated record from one of zeros.
 int64_t BinFileBytesPastEnd();
 
+// Where the stream is: the bytes read (or skipped) or written since the open;
+// 0 when no stream is open.
+int64_t BinFileTell();
+// The bytes the source of a reading stream held when it was opened (a file's
+// length, a memory stream's size); -1 without a reading stream or when the
+// file layer cannot tell.
+int64_t BinFileSize();
+
 // Reading. Each leaves the stream just after what it read.
 int32_t BinFileRead(void* destination, int32_t n);  // n, or 0 for n of 0 or less
 int32_t BinFileSkip(int32_t n);

@@ -33,6 +33,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/HudSeams.h"
@@ -747,7 +748,7 @@ void WorldInfo_Load(WorldInfo* world) {
     w->giz32 = WorldLoad_reserve(w, 32);  // 34
     {
         WorldLoadSection section(w, "LoadGizmoSys");
-        LoadGizmoSys(w);
+        LoadGizmoSys(w->gizmos, w, w->levelPath);
     }
     GizmoHack_ReadSection(w, s.buffer);
     WORLD_LOAD_TEST(34)

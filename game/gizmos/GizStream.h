@@ -1,16 +1,23 @@
 // The .giz stream helpers the gizmo kinds write their data with, and the
-// name reader.
+// name readers.
 //
-// A record is written twice: a measure pass (no buffer) counts its bytes, and
-// a write pass stores them into a buffer of that size. Values are
-// little-endian; with the big-endian switch of GizWrite_Begin every 4-byte
-// value is swapped. Names are one signed length byte (characters + 1, 0 for
-// none) followed by the characters and their terminating zero. Reading goes
-// through the binary stream (davade/qofile/qobinfile.h), whose swap switch
-// sets the byte order. Main thread only.
+// The writers go to one of three places: while a buffer pass runs
+// (GizWrite_Begin) they store into its buffer (a null buffer counts); else,
+// while a measuring pass runs (GizWrite_BeginMeasure), they only count their
+// bytes; otherwise they write to the open binary stream
+// (davade/qofile/qobinfile.h). Every size in a .giz file comes from running
+// the same writer once measuring and once for real.
+//
+// Values are little-endian; with the big-endian switch of GizWrite_Begin
+// every 2- and 4-byte value is swapped, and in the binary stream its swap switch
+// swaps 2- and 4-byte values. Names are one length byte (characters + 1, 0
+// for none) followed by the characters and their terminating zero. Reading
+// goes through the binary stream. Main thread only.
 #pragma once
 
 #include <cstdint>
+
+struct QoVec;
 
 // Longest name a length byte can carry (the terminator excluded).
 constexpr int32_t kGizNameMax = 126;
@@ -24,9 +31,20 @@ int32_t GizWrite_End();
 // The bytes counted so far in the pass.
 int32_t GizWrite_Size();
 
+// Starts counting: the writers add their sizes (1 for bytes, 2 for 16-bit
+// values, 4 for int and float, 12 for a vector, n for raw bytes, 1 + n for a
+// string) and write nothing. Ends it: the bytes counted.
+void GizWrite_BeginMeasure();
+int32_t GizWrite_EndMeasure();
+
 void GizWrite_Char(int8_t value);
+void GizWrite_UChar(uint8_t value);
+void GizWrite_Short(int16_t value);
+void GizWrite_UShort(uint16_t value);
 void GizWrite_Int(int32_t value);
+void GizWrite_UInt(uint32_t value);
 void GizWrite_Float(float value);
+void GizWrite_Vec3(const QoVec* value);  // x, y, z; null writes zeros
 void GizWrite_Bytes(const void* source, int32_t n);
 // Length byte, characters and terminator; a null or empty name writes a
 // single 0; a name longer than kGizNameMax is cut there.
@@ -37,3 +55,9 @@ void GizWrite_String(const char* text);
 // The length byte read (characters + 1, 0 for none), or -1 for a negative
 // length byte, after which nothing more is read and the buffer is empty.
 int32_t GizRead_String(char* buffer, int32_t capacity);
+// Reads a .giz name (an unsigned length byte and that many bytes) into a
+// buffer of kGizNameField bytes: 1, or 0 with an empty buffer for a length of
+// 0. A longer name keeps its first kGizNameField - 1 characters and the rest
+// is skipped.
+constexpr int32_t kGizNameField = 32;
+int32_t GizRead_String(char* buffer);

@@ -67,7 +67,6 @@ void GizmoFlowSeamsResetForTests() {
     ZUBOMessageSys::readLineKeyword[0] = '\0';
 }
 
-void LoadGizmoSys(WorldInfo*) { QoSeamCall("LoadGizmoSys"); }
 void GizmoHack_ReadSection(WorldInfo*, char*) { QoSeamCall("GizmoHack_ReadSection"); }
 void* LoadGizFlow(WorldInfo*, const char*) {
     QoSeamCall("LoadGizFlow");

@@ -53,9 +53,9 @@ void CarryItems_Step();
 void GizmoKindHooks_Reset();
 
 // The level load's gizmo steps (the set itself is made by CreateGizmoSys,
-// KindSet.h): the gizmo file, the gizmo-hack section of the level text and
-// the flow graph (null: none yet). Noted in the seam log.
-void LoadGizmoSys(WorldInfo* world);
+// KindSet.h, and the gizmo file by LoadGizmoSys, GizDisk.h): the gizmo-hack
+// section of the level text and the flow graph (null: none yet). Noted in the
+// seam log.
 void GizmoHack_ReadSection(WorldInfo* world, char* levelText);
 void* LoadGizFlow(WorldInfo* world, const char* file);
 

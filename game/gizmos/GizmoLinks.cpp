@@ -31,4 +31,14 @@ void GizmoGroup_Refresh(GizmoBase* instance) {
         GizmoGroup_Hooks.refreshGroup(instance);
 }
 
+void GizmoGroup_PrepareSave(GizmoSet* set) {
+    if (GizmoGroup_Hooks.prepareSave)
+        GizmoGroup_Hooks.prepareSave(set);
+}
+
+void GizmoGroup_LinkLoaded(WorldInfo* world, GizmoSet* set) {
+    if (GizmoGroup_Hooks.linkLoaded)
+        GizmoGroup_Hooks.linkLoaded(world, set);
+}
+
 void GizmoGroupResetForTests() { GizmoGroup_Hooks = {}; }

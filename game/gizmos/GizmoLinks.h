@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class GizmoBase;
+struct GizmoSet;
 struct WorldInfo;
 
 // Bits of a slot.
@@ -58,6 +59,10 @@ struct GizmoGroupHooks {
                                      int32_t linkedId, int32_t word);
     // The group refreshes its record after a linked gizmo changed.
     void (*refreshGroup)(GizmoBase* instance);
+    // Readies the set's groups before the set is written to its file.
+    void (*prepareSave)(GizmoSet* set);
+    // Links the groups of a set just read from its file.
+    void (*linkLoaded)(WorldInfo* world, GizmoSet* set);
 };
 
 // The installed hooks; every member null means the defaults (no groups).
@@ -71,5 +76,7 @@ void GizmoGroup_Release(GizmoBase* templateGizmo, GizmoGroupRecord* group);
 GizmoBase* GizmoGroup_CreateFromTemplate(WorldInfo* world, GizmoBase* templateGizmo,
                                          const char* name, int32_t linkedId, int32_t word);
 void GizmoGroup_Refresh(GizmoBase* instance);
+void GizmoGroup_PrepareSave(GizmoSet* set);
+void GizmoGroup_LinkLoaded(WorldInfo* world, GizmoSet* set);
 
 void GizmoGroupResetForTests();

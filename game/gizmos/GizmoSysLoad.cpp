@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmos/gizmomanager.h"
 
-void LoadGizmoSys(void*, WorldInfo*, const char*) { QoSeamCall("LoadGizmoSys"); }
 void GizmoSys_LinkFlow(void*, void*) { QoSeamCall("GizmoSys_LinkFlow"); }
 void* LoadGizFlow(WorldInfo*, void*, const char*, uintptr_t*, uintptr_t*, void*) {
     QoSeamCall("LoadGizFlow");

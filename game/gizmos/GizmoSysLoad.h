@@ -1,7 +1,8 @@
 // What the level sets ask of the gizmo core before the gizmo files are read:
-// a borrowed level's gizmo set loaded and linked to its flow (the set is
-// made and destroyed by KindSet.h), its flow read, its player item types
-// read and applied (each noted in the seam log; nothing is read yet).
+// a borrowed level's gizmo set linked to its flow (the set is made and
+// destroyed by KindSet.h, its gizmo file read by GizDisk.h), its flow read,
+// its player item types read and applied (each noted in the seam log;
+// nothing is read yet).
 #pragma once
 
 #include <cstdint>
@@ -9,8 +10,6 @@
 struct GizmoSet;
 struct WorldInfo;
 
-// Loads the gizmos of the level at basePath into the set (noted).
-void LoadGizmoSys(void* set, WorldInfo* world, const char* basePath);
 // Links the set and its flow (noted).
 void GizmoSys_LinkFlow(void* set, void* flow);
 // Reads a set's ".git" flow (noted; null: none yet).

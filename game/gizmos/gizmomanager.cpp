@@ -112,13 +112,9 @@ void GizmoBase::ReleaseCharacters() {
 void GizmoBase::Init(WorldInfo*) {}
 void GizmoBase::OnLevelStart(WorldInfo*) {}
 void GizmoBase::OnLevelEnd(int) {}
-int GizmoBase::Load(WorldInfo*, int, int) { return 1; }
 int GizmoBase::LoadData(WorldInfo*, int) { return 0; }
-int GizmoBase::Save(GizSaveContext*) { return 0; }
 int GizmoBase::SaveData(GizSaveContext*) { return 0; }
-void GizmoBase::LoadInstance(WorldInfo*, int) {}
 void GizmoBase::LoadInstanceData(WorldInfo*, int) {}
-void GizmoBase::SaveInstance(GizSaveContext*) {}
 void GizmoBase::SaveInstanceData(GizSaveContext*) {}
 void GizmoBase::GetWorldMatrix(QoMtx* out) {
     if (!out)
@@ -451,14 +447,12 @@ int GizmoManager::PlaceGizmo(GizmoBase*, const QoVec*, int, int, int, float, int
 }
 void GizmoManager::PlaceGizmoRelative(GizmoBase*, const QoMtx*, const uint16_t*, int, int, int) {}
 int GizmoManager::GetSectionVersion() { return 0; }
-int GizmoManager::LoadSection(WorldInfo*, int) { return 1; }
 void GizmoManager::ResetForLoad(WorldInfo*) {}
 void GizmoManager::PrepareLoad(WorldInfo*) {}
 void GizmoManager::PostLoad(WorldInfo*) {}
 void GizmoManager::CollectSounds(WorldInfo*, int32_t*, int32_t*, int) {}
 void GizmoManager::AfterLevelLoad(WorldInfo*) {}
 void GizmoManager::SaveHeader(GizSaveContext*, int) {}
-int GizmoManager::SaveSection(GizSaveContext*, int) { return 0; }
 void GizmoManager::PurgeMarked(int) {
     // A removal may take further gizmos with it (the instances of a
     // template), so the walk starts again from the head after each one.

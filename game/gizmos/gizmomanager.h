@@ -132,6 +132,8 @@ public:
     virtual void Init(WorldInfo* world);
     virtual void OnLevelStart(WorldInfo* world);
     virtual void OnLevelEnd(int arg);
+    // Load, Save, LoadInstance and SaveInstance read and write the records of
+    // the .giz file (their bodies are in game/gizmos/GizDisk.cpp).
     virtual int Load(WorldInfo* world, int fileVersion, int sectionVersion);
     virtual int LoadData(WorldInfo* world, int sectionVersion);
     virtual int Save(GizSaveContext* context);
@@ -216,6 +218,11 @@ public:
     void ForceAttachmentUpdate();
     // Draws only this gizmo through its manager's Draw.
     void DrawSingle(WorldInfo* world, float dt);
+    // The attachment record of the .giz file (game/gizmos/GizDisk.cpp): kind
+    // byte 0 (none), 1 (object name and offset) or 3 (character name and
+    // locator byte).
+    void LoadAttachment(WorldInfo* world);
+    void SaveAttachment(GizSaveContext* context);
 
     // Accessors.
     GizmoManager* GetManager() const { return manager; }
@@ -335,6 +342,8 @@ public:
     virtual void PlaceGizmoRelative(GizmoBase* gizmo, const QoMtx* matrix, const uint16_t* angles,
                                     int flag, int word0, int word1);
     virtual int GetSectionVersion();
+    // LoadSection and SaveSection read and write the kind's .giz section
+    // (their bodies are in game/gizmos/GizDisk.cpp).
     virtual int LoadSection(WorldInfo* world, int fileVersion);
     virtual void ResetForLoad(WorldInfo* world);
     virtual void PrepareLoad(WorldInfo* world);

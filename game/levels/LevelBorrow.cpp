@@ -15,6 +15,7 @@
 #include "game/builder/BuilderThemes.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
@@ -315,7 +316,7 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
     // 4: the gizmos, their flow and the texture animations.
     set->gizmoSet = loader ? CreateGizmoSys(loader, cursor, end) : nullptr;
     if (set->gizmoSet)
-        LoadGizmoSys(set->gizmoSet, loader, set->basePath);
+        LoadGizmoSys(static_cast<GizmoSet*>(set->gizmoSet), loader, set->basePath);
     if (havePath && LevelBorrow_format(file, "%s.git", set->basePath))
         set->gizmoFlow = LoadGizFlow(loader, set->gizmoSet, file, cursor, end, nullptr);
     if (havePath && LevelBorrow_format(file, "%s.anm", set->basePath) && QoFileExists(file))

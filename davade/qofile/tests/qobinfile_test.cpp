@@ -192,6 +192,45 @@ TEST_F(BinFileTest, BytesReadPastTheEndAreCountedPerOpen) {
     EXPECT_EQ(BinFileClose(), 1);
 }
 
+// The position counts every byte read, skipped or written since the open,
+// across the buffer's edges; the size is the source's at the open.
+TEST_F(BinFileTest, ThePositionAndSizeFollowTheStream) {
+    EXPECT_EQ(BinFileTell(), 0);
+    EXPECT_EQ(BinFileSize(), -1);
+    Bytes data(9000, 3);
+    BinTestSource(kBinFileSourceFile);
+    ASSERT_EQ(BinFileOpen("pos.bin", kBinFileWrite), 1);
+    EXPECT_EQ(BinFileSize(), -1);  // not a reading stream
+    BinFileWrite(data.data(), 4095);
+    BinFileWriteInt(7);
+    EXPECT_EQ(BinFileTell(), 4099);
+    BinFileFlush();
+    BinFileWrite(data.data(), 4901);
+    EXPECT_EQ(BinFileTell(), 9000);
+    ASSERT_EQ(BinFileClose(), 1);
+    EXPECT_EQ(BinFileTell(), 0);
+
+    BinTestSource(kBinFileSourceFile);
+    ASSERT_EQ(BinFileOpen("pos.bin", kBinFileRead), 1);
+    EXPECT_EQ(BinFileSize(), 9000);
+    BinFileSkip(4094);
+    BinFileReadInt();
+    EXPECT_EQ(BinFileTell(), 4098);
+    BinFileSkip(5000);
+    EXPECT_EQ(BinFileTell(), 9098);  // past the end, the position goes on
+    EXPECT_EQ(BinFileBytesPastEnd(), 98);
+    EXPECT_EQ(BinFileClose(), 1);
+
+    BinTestSource(kBinFileSourceMemory);
+    BinTestMemory(data.data(), 100);
+    ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
+    EXPECT_EQ(BinFileSize(), 100);
+    QoVec v;
+    BinFileReadVec(&v);
+    EXPECT_EQ(BinFileTell(), 12);
+    EXPECT_EQ(BinFileClose(), 1);
+}
+
 TEST_F(BinFileTest, APakDirectoryMemberComesBeforeTheDisk) {
     put("door.dat", "disk");
     const Bytes image =

@@ -157,7 +157,7 @@ struct GizmoGroupDouble {
 
     void Install() {
         current = this;
-        GizmoGroup_Hooks = {Link, Drop, Release, Create, Refresh};
+        GizmoGroup_Hooks = {Link, Drop, Release, Create, Refresh, nullptr, nullptr};
     }
 };
 
