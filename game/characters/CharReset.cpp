@@ -7,7 +7,6 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharPlacement.h"
-#include "game/characters/RollHide.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeAssign.h"
@@ -15,6 +14,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/PairMoveChoice.h"
+#include "game/characters/RollHide.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -303,6 +303,7 @@ void Char_ClearAbilityState(GameObject* ch) {
 
     // 4.
     ch->fallHeight = kGameObjectNoGround;
+    ch->heightValue = kGameObjectNoGround;  // no ceiling known: room for the idle pose
     for (int16_t& slot : ch->slotIndices)
         slot = -1;
     ch->groundNormal = {0.0f, 1.0f, 0.0f};

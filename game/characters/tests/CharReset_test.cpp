@@ -537,6 +537,7 @@ TEST_F(CharResetTest, AbilityClearEmptiesSlotsLinksAndTheInputRecord) {
     EXPECT_EQ(ch.stateFlags3, kCharResetAll & ~0x3C1u);
     EXPECT_EQ(ch.partyOrder, 0);
     EXPECT_EQ(ch.fallHeight, kGameObjectNoGround);
+    EXPECT_EQ(ch.heightValue, kGameObjectNoGround);  // the record started zeroed
     EXPECT_EQ(ch.groundNormal.y, 1.0f);
     EXPECT_EQ(ch.groundNormal.x, 0.0f);
     EXPECT_EQ(ch.slotIndices[3], -1);
