@@ -143,15 +143,22 @@ int32_t Char_PullItem(GameObject* ch, UsableItem* item) {
     if (!Lob_ComputeVelocity(&item->point, &target, &velocity))
         return 0;
 
+    const uint32_t oldFlightFlags = item->flightFlags;
     item->flightFlags = (item->flightFlags | kUsableInFlight) & ~kUsableFlightLanded;
     item->flightValues[0] = 0.5f;
     item->flightValues[1] = item->type->flightValue;
-    if (!Char_HoldsUsableKind(ch, slot))
+    const bool attach = !Char_HoldsUsableKind(ch, slot);
+    if (attach)
         Char_AttachUsable(ch, item);
     item->flight = ItemFlight_Start(ch, &item->object->matrix, &velocity, item);
-    item->object->visible = 0;
-    if (!item->flight)
+    if (!item->flight) {
+        // No flight: the item stays where it lies, shown and free to be reached again.
+        item->flightFlags = oldFlightFlags;
+        if (attach)
+            Usable_Release(ch, item);
         return 0;
+    }
+    item->object->visible = 0;
     Char_UseItemType(ch, item->type);
     return 1;
 }

@@ -131,6 +131,20 @@ TEST_F(GrabArcTest, EachKindTakesItemsBehindByItsOwnRule) {
     EXPECT_EQ(Find(kReachNearest, 1.01f), &items[1]);
 }
 
+TEST_F(GrabArcTest, TheFacingRuleFollowsTheHeadingAcross) {
+    items[0].point = {2, 1, 0};   // on +x
+    items[1].point = {-1, 1, 0};  // on -x, nearer
+    Usables_Level = {items, 2};
+    const struct {
+        uint16_t heading;
+        int32_t found;
+    } cases[] = {{0x4000, 0}, {0xC000, 1}};  // facing +x, facing -x
+    for (const auto& c : cases) {
+        ch.heading = c.heading;
+        EXPECT_EQ(Find(kReachLevel), &items[c.found]) << c.heading;
+    }
+}
+
 TEST_F(GrabArcTest, TheDistanceBandsCountBothSizes) {
     // items[0] lies 2 away; the sizes add 0.5 + 0.25.
     struct Case {
@@ -277,8 +291,11 @@ TEST_F(GrabArcTest, APulledItemFliesToTheLocatorOfItsKind) {
     EXPECT_EQ(Grip_Record.flightStarts, 1);
 
     // A locator the model lacks: to the centre; a character that holds the
-    // kind is not attached again; no flight started: 0.
-    item.flightFlags = 0;
+    // kind is not attached again; no flight started: 0, and the item lies
+    // shown and not flying, so the next pull starts a flight afresh.
+    item.flightFlags = kUsableFlightLanded;
+    item.flight = nullptr;
+    object.visible = 1;
     data.locatorTable[1] = 5;
     Usable_Record.holdsKindAnswer = 1;
     Grip_Record.flightAnswer = nullptr;
@@ -286,6 +303,19 @@ TEST_F(GrabArcTest, APulledItemFliesToTheLocatorOfItsKind) {
     EXPECT_NEAR(Grip_Record.flightVelocity.y, 5.0f + 1.0f / 2.0f, 1e-5f);
     EXPECT_EQ(Usable_Record.attaches, 1);
     EXPECT_EQ(Usable_Record.typeUses, 1);
+    EXPECT_EQ(item.flightFlags, uint32_t(kUsableFlightLanded));
+    EXPECT_EQ(object.visible, 1);
+    EXPECT_EQ(Usable_Record.releases, 0);
+    // Attached for the flight that did not start: put down again.
+    Usable_Record.holdsKindAnswer = 0;
+    EXPECT_EQ(Char_PullItem(&ch, &item), 0);
+    EXPECT_EQ(Grip_Record.flightStarts, 3);
+    EXPECT_EQ(Grip_Record.flightContinues, 1);
+    EXPECT_EQ(Usable_Record.attaches, 2);
+    EXPECT_EQ(Usable_Record.releases, 1);
+    EXPECT_EQ(Usable_Record.released, &item);
+    EXPECT_EQ(item.flightFlags, uint32_t(kUsableFlightLanded));
+    EXPECT_EQ(object.visible, 1);
 }
 
 TEST_F(GrabArcTest, NothingIsPulledWithoutAnArc) {
