@@ -31,8 +31,14 @@ bool RollHide_in(const GameObject* ch, int32_t context) {
     return Char_InContext(ch->ctx.contextId, context);
 }
 
+// The next context starts afresh: no stage, object, timers or barrel taken
+// carry over into it.
 void RollHide_enter(GameObject* ch, int32_t context) {
     ch->ctx.contextId = int16_t(context);
+    ch->ctx.ctxStage = 0;
+    ch->ctx.ctxObject = nullptr;
+    ch->ctx.ctxTimer = ch->ctx.ctxTimer2 = 0.0f;
+    ch->pendingUsable = nullptr;
     CharAnimCtrl_Reset(&ch->stateBlock, context);
 }
 
@@ -140,14 +146,17 @@ void RollHide_gettingOut(GameObject* ch, UsableItem* barrel, float dt) {
         RollHide_leave(ch);
 }
 
-int32_t RollHide_startCloak(GameObject* ch, int32_t anim) {
-    if (!ch || RollHide_in(ch, CharContextId_Cloaking))
-        return 0;
+// Whether the character entered Cloaking. A model without "Cloak_On" never
+// does: its cloak update would never end the context.
+bool RollHide_startCloak(GameObject* ch, int32_t anim) {
+    if (!ch || RollHide_in(ch, CharContextId_Cloaking) ||
+        !CharModel_HasAnim(ch->model, kAnimCloakOn))
+        return false;
     RollHide_enter(ch, CharContextId_Cloaking);
     ch->ctx.ctxAnim = int16_t(anim);
     ch->ctx.ctxTimer = RollHide_duration(ch, anim);
     ch->ctx.ctxTimer2 = ch->ctx.ctxTimer;
-    return 0;
+    return true;
 }
 
 }  // namespace
@@ -231,6 +240,18 @@ void InBarrel_Release(GameObject* ch) {
     const UsableItem* link = static_cast<const UsableItem*>(ch->heldGizmo);
     if (link && link->type && (link->type->flags & kUsableTypeReleaseOnHit))
         ch->heldGizmo = nullptr;
+    // The barrel the character has taken (pending while getting in, the
+    // context's object after) stops rolling and is put down, as at the end
+    // of getting out; nothing else lets go of it. A barrel not yet taken is
+    // only left behind.
+    UsableItem* taken = ch->ctx.ctxStage == kBarrelGettingIn
+                            ? static_cast<UsableItem*>(ch->pendingUsable)
+                            : RollHide_barrel(ch);
+    if (taken) {
+        if (taken->object)
+            taken->object->state &= uint8_t(~kUsableObjectRolling);
+        Usable_Release(ch, taken);
+    }
     RollHide_enter(ch, CharContextId_TakeHit);
 }
 
@@ -240,13 +261,14 @@ int32_t Char_CanCloak(GameObject* ch) {
            !RollHide_in(ch, CharContextId_Cloaking);
 }
 
-int32_t Char_StartCloakOn(GameObject* ch) { return RollHide_startCloak(ch, kAnimCloakOn); }
+int32_t Char_StartCloakOn(GameObject* ch) {
+    RollHide_startCloak(ch, kAnimCloakOn);
+    return 0;
+}
 
 int32_t Char_StartCloakOff(GameObject* ch) {
-    if (ch && !RollHide_in(ch, CharContextId_Cloaking)) {
-        RollHide_startCloak(ch, kAnimCloakOff);
+    if (RollHide_startCloak(ch, kAnimCloakOff))
         ch->controlFlags &= ~kControlCloakLock;
-    }
     return 0;
 }
 

@@ -319,14 +319,62 @@ TEST_F(RollHideTest, ReleaseLetsGoOfTheBarrel) {
     EXPECT_EQ(ch.heldGizmo, &link);
 }
 
+TEST_F(RollHideTest, ReleasePutsDownTheBarrelTakenAndStartsTheHitAfresh) {
+    UsableItem other = {};
+    struct Case {
+        const char* what;
+        int8_t stage;
+        bool pending;  // a barrel taken at the key frame, getting in not ended
+        bool released;
+    } cases[] = {
+        {"getting in, not taken yet", 0, false, false},
+        {"getting in, taken at the key frame", 0, true, true},
+        {"rolling", 1, false, true},
+        {"getting out", 2, false, true},
+    };
+    for (const Case& c : cases) {
+        GizUsablesResetForTests();
+        object.state = kUsableObjectRolling | 0x1;
+        ch.ctx.contextId = int16_t(CharContextId_InBarrel);
+        ch.ctx.ctxStage = c.stage;
+        ch.ctx.ctxObject = c.pending ? nullptr : &barrel;
+        ch.pendingUsable = c.pending ? &barrel : nullptr;
+        ch.ctx.ctxTimer = ch.ctx.ctxTimer2 = 0.2f;
+        InBarrel_Release(&ch);
+        EXPECT_EQ(ch.ctx.contextId, CharContextId_TakeHit) << c.what;
+        EXPECT_EQ(Usable_Record.releases, c.released ? 1 : 0) << c.what;
+        EXPECT_EQ(Usable_Record.released, c.released ? &barrel : nullptr) << c.what;
+        EXPECT_EQ(object.state, c.released ? 0x1 : kUsableObjectRolling | 0x1) << c.what;
+        EXPECT_EQ(ch.ctx.ctxStage, 0) << c.what;
+        EXPECT_EQ(ch.ctx.ctxObject, nullptr) << c.what;
+        EXPECT_EQ(ch.ctx.ctxTimer2, 0.0f) << c.what;
+        EXPECT_EQ(ch.pendingUsable, nullptr) << c.what;
+    }
+    // A getting in that ends with a record of no type leaves none behind
+    // for the next ride to adopt.
+    GetIn();
+    ch.ctx.ctxObject = nullptr;
+    ch.pendingUsable = &other;
+    EXPECT_EQ(UntilStage(1, 10), 5);
+    EXPECT_EQ(ch.ctx.contextId, -1);
+    EXPECT_EQ(ch.pendingUsable, nullptr);
+}
+
 // ---- Cloaking ------------------------------------------------------------------------------
 
 TEST_F(RollHideTest, OnlyAModelWithTheCloakAnimCloaks) {
     EXPECT_EQ(Char_CanCloak(&ch), 0);
     ch.cloakBlend = 0.5f;
-    ch.controlFlags = kControlCloaked;
+    ch.controlFlags = kControlCloaked | kControlCloakLock;
     Char_UpdateCloak(&ch);
     EXPECT_EQ(ch.cloakBlend, 0.5f);
+    // Nor is it put in a Cloaking it could never leave.
+    ch.ctx.contextId = -1;
+    Char_StartCloakOn(&ch);
+    Char_StartCloakOff(&ch);
+    EXPECT_EQ(ch.ctx.contextId, -1);
+    EXPECT_EQ(ch.controlFlags, kControlCloaked | kControlCloakLock);
+    ch.controlFlags = kControlCloaked;
 
     Give(kAnimCloakOn, 0.8f);
     struct Case {
@@ -351,8 +399,12 @@ TEST_F(RollHideTest, CloakingOnAndOffBlendsOverTheAnims) {
     Give(kAnimCloakOn, 0.8f);
     Give(kAnimCloakOff, 0.4f);
     ASSERT_EQ(Char_CanCloak(&ch), 1);
+    ch.ctx.ctxStage = 2;  // left by the last context
+    ch.ctx.ctxObject = &barrel;
     EXPECT_EQ(Char_StartCloakOn(&ch), 0);
     EXPECT_TRUE(In(CharContextId_Cloaking));
+    EXPECT_EQ(ch.ctx.ctxStage, 0);
+    EXPECT_EQ(ch.ctx.ctxObject, nullptr);
     EXPECT_EQ(ch.ctx.ctxAnim, kAnimCloakOn);
     EXPECT_NEAR(ch.ctx.ctxTimer, 0.8f, 1e-5f);
     EXPECT_NEAR(ch.ctx.ctxTimer2, 0.8f, 1e-5f);
