@@ -188,12 +188,13 @@ void HighJump(GameObject* ch) {
 }
 
 // The strike of a lunge landing: the held item, or the special strike of
-// kind-bit-0x8 types.
+// kind-bit-0x8 types. A lunge with nothing in hand (a whip lunge) has no item
+// to use, so it does not sound as a failed use.
 void LungeStrike(GameObject* ch) {
     ch->ctx.ctxBits |= kJumpBitLungeStruck;
     if (Kind(ch, kKindBit8))
         Char_SpecialStrike(ch);
-    else
+    else if (ch->heldItem)
         Char_UseHeldItem(ch);
 }
 

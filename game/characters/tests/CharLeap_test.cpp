@@ -5,6 +5,7 @@
 // fall landings, backflips and the anim choices.
 #include "davade/qocore/qoseams.h"
 #include "game/characters/tests/charleap_fixture.h"
+#include "game/gizmos/GizUsables.h"
 #include "game/levels/surfacetypes.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,8 @@ TEST_F(CharLeapTest, ALandingWaitsForATenthOfASecondInTheAir) {
 
 TEST_F(CharLeapTest, ALungeLandingStrikesExactlyOnce) {
     Give({kJump, kLunge, kLungeLand});
+    UsableItem held = {};
+    ch.heldItem = &held;
     for (const uint8_t strikeFrame : {0, 4}) {
         CharLeapSeamsResetForTests();
         GripSeamsResetForTests();
@@ -291,6 +294,8 @@ TEST_F(CharLeapTest, ALungeLandingStrikesExactlyOnce) {
 
 TEST_F(CharLeapTest, AnUnstruckLungeStrikesWhenItsLandingEnds) {
     Give({kJump, kLunge, kLungeLand});
+    UsableItem held = {};
+    ch.heldItem = &held;
     SetStrikeFrame(kLungeLand, 50);  // past the anim's end
     Char_StartLunge(&ch, 2.0f, 0.0f);
     ch.ctx.ctxTimer = 0.5f;
@@ -299,6 +304,19 @@ TEST_F(CharLeapTest, AnUnstruckLungeStrikesWhenItsLandingEnds) {
     for (int32_t i = 0; i < 12; ++i)
         Frame(false, false);
     EXPECT_EQ(Grip_Record.marks, 1);
+}
+
+TEST_F(CharLeapTest, ALungeWithNothingInHandUsesNoItemWhenItLands) {
+    Give({kJump, kLunge, kLungeLand});
+    SetStrikeFrame(kLungeLand, 0);
+    Char_StartLunge(&ch, 2.0f, 0.0f);
+    ch.ctx.ctxTimer = 0.5f;
+    Frame(false, false);
+    ASSERT_TRUE(InCtx(CharContextId_LandLunge));
+    for (int32_t i = 0; i < 12; ++i)
+        Frame(false, false);
+    EXPECT_EQ(Grip_Record.marks, 0);  // no failed use, no rumble or sound
+    EXPECT_EQ(Grip_Record.actions, 0);
 }
 
 TEST_F(CharLeapTest, ALungeWithoutItsLandingAnimEndsWithTheLungeContact) {
