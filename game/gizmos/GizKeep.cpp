@@ -54,6 +54,16 @@ void GizKeepStore(WorldInfo* world, const GizmoKindEntry* entry, GizmoProgress* 
     entry->manager->StoreProgress(world, record);
 }
 
+// Defaults, then the kind's store function, for a kind's raw block.
+void GizKeepStoreBlock(WorldInfo* world, const GizmoKindEntry* entry, void* block) {
+    if (!block || !entry->record || !entry->record->callbacks.storeProgress)
+        return;
+    GizKeepDefaults(world, entry, block);
+    entry->record->callbacks.storeProgress(0, entry->context, block);
+}
+
+int32_t GizKeepLevel(const WorldInfo* world) { return world ? world->levelIndex : -1; }
+
 }  // namespace
 
 // ---- GizmoProgressItem ------------------------------------------------------
@@ -200,7 +210,7 @@ void GizmoProgressItem::Serialise(EdStream* stream) {
 // ---- GizmoProgress -----------------------------------------------------------
 
 GizmoProgress::GizmoProgress(int32_t count) {
-    if (count <= 0 || !g_frameworkPool)
+    if (count <= 0 || count > 0xFFFF || !g_frameworkPool)
         return;
     const int32_t bytes = count * int32_t(sizeof(GizmoProgressItem*));
     items = static_cast<GizmoProgressItem**>(
@@ -226,7 +236,8 @@ GizmoProgress::~GizmoProgress() {
 }
 
 void GizmoProgress::Serialise(EdStream* stream) {
-    for (int32_t i = 0; i < itemCount; ++i)
+    // After a refused read the rest stays unread.
+    for (int32_t i = 0; i < itemCount && stream && !stream->failed; ++i)
         if (items[i])
             items[i]->Serialise(stream);
 }
@@ -267,32 +278,39 @@ int32_t Gizmos_ProgressCount(GizmoProgress* const* records) {
 void Gizmos_StoreProgress(WorldInfo* world, GizmoProgress** records) {
     GizmoSet* set = world ? world->gizmos : nullptr;
     const int32_t count = Gizmos_ProgressCount(records);
-    for (int32_t i = 0; i < count; ++i)
-        if (const GizmoKindEntry* entry = GizKeepKind(set, i))
+    for (int32_t i = 0; set && set->kinds && i < set->kindCount; ++i) {
+        const GizmoKindEntry* entry = &set->kinds[i];
+        if (i < count)
             GizKeepStore(world, entry, records[i]);
+        GizKeepStoreBlock(world, entry,
+                          LevelProgress_FindGizmoBlock(world, GizKeepLevel(world), i));
+    }
 }
 
 void Gizmos_StoreTypeProgress(WorldInfo* world, int32_t level, int32_t kind) {
     const GizmoKindEntry* entry = GizKeepKind(world ? world->gizmos : nullptr, kind);
-    if (entry)
-        GizKeepStore(world, entry, LevelProgress_FindGizmoRecord(world, level, kind));
+    if (!entry)
+        return;
+    GizKeepStore(world, entry, LevelProgress_FindGizmoRecord(world, level, kind));
+    GizKeepStoreBlock(world, entry, LevelProgress_FindGizmoBlock(world, level, kind));
 }
 
 void Gizmos_RestoreProgress(GizmoSet* set, WorldInfo* world) {
     if (!set || !set->kinds)
         return;
-    const int32_t level = world ? world->levelIndex : -1;
-    GizmoProgress** records = LevelProgress_GizmoRecords(world, level);
+    // The level's records were made for the level's own set: a borrowed set
+    // gets none, and its managers reset their gizmos.
+    const bool own = world && set == world->gizmos;
+    const int32_t level = GizKeepLevel(world);
+    GizmoProgress** records = own ? LevelProgress_GizmoRecords(world, level) : nullptr;
     const int32_t count = Gizmos_ProgressCount(records);
     for (int32_t i = 0; i < set->kindCount; ++i) {
-        GizmoManager* manager = set->kinds[i].manager;
-        if (!manager)
-            continue;
-        GizmoProgress* record = i < count ? records[i] : nullptr;
-        // Kept records: a kind that made none has nothing to restore.
-        if (records && !record)
-            continue;
-        manager->RestoreProgress(world, record);
+        const GizmoKindEntry* entry = &set->kinds[i];
+        if (entry->manager)
+            entry->manager->RestoreProgress(world, i < count ? records[i] : nullptr);
+        void* block = own ? LevelProgress_FindGizmoBlock(world, level, i) : nullptr;
+        if (block && entry->record && entry->record->callbacks.restoreProgress)
+            entry->record->callbacks.restoreProgress(0, entry->context, block);
     }
 }
 

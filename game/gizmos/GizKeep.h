@@ -89,7 +89,8 @@ class GizmoProgress : public GizmoSerialisable {
 public:
     FRAMEWORK_CLASS_ALLOCATION(GizmoProgress, g_frameworkPool)
 
-    // That many empty arrays (none for a count of 0 or below).
+    // That many empty arrays (none for a count of 0 or below or past 16
+    // bits).
     explicit GizmoProgress(int32_t count);
     // Deletes every array, then the pointer array.
     virtual ~GizmoProgress();
@@ -114,20 +115,31 @@ public:
 // and when that gives a record, the kind's progress-defaults function on it.
 GizmoProgress** Gizmos_CreateProgress(WorldInfo* world);
 // The number of entries of an array Gizmos_CreateProgress made (0 for null).
+// The count is read from in front of the array: only arrays made by
+// Gizmos_CreateProgress may be passed.
 int32_t Gizmos_ProgressCount(GizmoProgress* const* records);
 // For every kind with a record and a manager: the kind's progress defaults
-// (when it has them), then the manager's StoreProgress.
+// (when it has them), then the manager's StoreProgress. For every kind with
+// a raw block kept for the world's current level and a store-progress
+// function: its progress defaults, then that function (flag 0, the kind's
+// context, the block). `records` must be null or made by
+// Gizmos_CreateProgress (its count is read from in front of it).
 void Gizmos_StoreProgress(WorldInfo* world, GizmoProgress** records);
-// The same for one kind and the record kept for that level; nothing for an
-// invalid kind or no record.
+// The same for one kind and the record or block kept for that level;
+// nothing for an invalid kind or neither kept.
 void Gizmos_StoreTypeProgress(WorldInfo* world, int32_t level, int32_t kind);
 // For every kind of the set with a manager: RestoreProgress with the record
-// kept for the world's current level. With no records kept for the level
-// every manager gets null (its gizmos go back to their start state); with
-// records kept, a kind that has none is skipped.
+// kept for the world's current level, or null when there is none (its
+// gizmos go back to their start state). Then, for every kind with a raw
+// block kept for the level and a restore-progress function, that function
+// (flag 0, the kind's context, the block). Records and blocks are looked up
+// only for the world's own set (set == world->gizmos): a borrowed set's
+// managers all get null.
 void Gizmos_RestoreProgress(GizmoSet* set, WorldInfo* world);
 // Every kind's progress defaults on the records (and blocks) kept for that
 // level.
 void Gizmos_ResetProgressDefaults(WorldInfo* world, int32_t level);
-// Deletes every record of the array and frees it; null does nothing.
+// Deletes every record of the array and frees it; null does nothing. Only
+// an array made by Gizmos_CreateProgress may be passed (its count is read
+// from in front of it).
 void Gizmos_FreeProgress(GizmoProgress** records);

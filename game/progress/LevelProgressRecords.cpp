@@ -6,6 +6,7 @@
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
 
+#include <climits>
 #include <cstring>
 
 static_assert(kLevelProgressKinds >= kGizTypeMaxKinds);
@@ -93,17 +94,52 @@ void* LevelProgress_FindGizmoBlock(WorldInfo*, int32_t level, int32_t kind) {
     return record->gizmoBlocks->block[kind];
 }
 
-void LevelProgress_SerialiseGizmos(int32_t level, EdStream* stream) {
-    LevelProgressRecord* record = LevelProgress_Get(level);
-    if (!record || !stream)
-        return;
+namespace {
+
+// The bytes the level's records and blocks take in the saved form.
+int64_t LevelProgressRecords_gizmoBytes(const LevelProgressRecord* record) {
+    int64_t total = 0;
     GizmoProgress** records = record->gizmoProgress;
     const int32_t count = Gizmos_ProgressCount(records);
     for (int32_t i = 0; i < count; ++i)
+        for (int32_t j = 0; records[i] && j < records[i]->itemCount; ++j)
+            if (const GizmoProgressItem* item = records[i]->Item(j))
+                total += item->data ? item->byteCount : 0;
+    if (const LevelGizmoBlocks* blocks = record->gizmoBlocks)
+        for (int32_t i = 0; i < kLevelProgressKinds; ++i)
+            total += blocks->block[i] ? blocks->size[i] : 0;
+    return total;
+}
+
+}  // namespace
+
+void LevelProgress_SerialiseGizmos(int32_t level, EdStream* stream) {
+    LevelProgressRecord* record = LevelProgress_Get(level);
+    if (!record || !stream || stream->failed)
+        return;
+    // The byte count lets a reader whose records differ from the writer's
+    // (not made yet, another gizmo file) step over the level's bytes.
+    const int64_t expected = LevelProgressRecords_gizmoBytes(record);
+    if (expected > INT32_MAX)
+        return;
+    int32_t bytes = int32_t(expected);
+    stream->Transfer(&bytes, 4, 1);
+    if (stream->failed)
+        return;
+    if (stream->IsReading() && bytes != expected) {
+        if (bytes > 0)
+            stream->Skip(1, bytes);
+        return;
+    }
+    // A refused read leaves the rest unread: its bytes would belong to the
+    // refused piece.
+    GizmoProgress** records = record->gizmoProgress;
+    const int32_t count = Gizmos_ProgressCount(records);
+    for (int32_t i = 0; i < count && !stream->failed; ++i)
         if (records[i])
             records[i]->Serialise(stream);
     if (LevelGizmoBlocks* blocks = record->gizmoBlocks)
-        for (int32_t i = 0; i < kLevelProgressKinds; ++i)
+        for (int32_t i = 0; i < kLevelProgressKinds && !stream->failed; ++i)
             if (blocks->block[i] && blocks->size[i] > 0)
                 stream->Transfer(blocks->block[i], 1, blocks->size[i]);
 }

@@ -64,7 +64,10 @@ GizmoProgress* LevelProgress_FindGizmoRecord(WorldInfo* world, int32_t level, in
 // The raw block of (world, level, kind); null when the kind keeps none.
 void* LevelProgress_FindGizmoBlock(WorldInfo* world, int32_t level, int32_t kind);
 // Writes (stream mode 2) or reads the level's gizmo records in kind order,
-// then its blocks in kind order, as their raw bytes.
+// then its blocks in kind order, as their raw bytes, after a 32-bit count of
+// those bytes. A read whose count differs from what the level's records and
+// blocks take skips the bytes and leaves them as they are; a refused read
+// stops there and leaves the rest as they are.
 void LevelProgress_SerialiseGizmos(int32_t level, EdStream* stream);
 // Frees the level's records and blocks.
 void LevelProgress_FreeGizmoRecords(int32_t level);

@@ -24,6 +24,7 @@
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelCallbacks.h"
@@ -32,7 +33,6 @@
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/MasterCollection.h"
-#include "game/gizmos/tests/kinds_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/kinds_fixture.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
-#include "game/gizmos/tests/kinds_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,26 @@ int32_t g_gizKeepDefaults = 0;       // progress-defaults calls on records
 int32_t g_gizKeepBlockDefaults = 0;  // on blocks
 constexpr uint32_t kGizKeepBlockBytes = 24;
 
+// What the block kind's progress-block function does.
+enum GizKeepBlockMode {
+    kGizKeepBlockFits,
+    kGizKeepBlockNull,
+    kGizKeepBlockOutside,
+    kGizKeepBlockOver
+};
+GizKeepBlockMode g_gizKeepBlockMode = kGizKeepBlockFits;
+uint8_t g_gizKeepOutside[kGizKeepBlockBytes];
+
+// The block kind's store ('s') and restore ('r') calls.
+struct GizKeepBlockCall {
+    char which;
+    int32_t flag;
+    void* context;
+    void* block;
+    bool operator==(const GizKeepBlockCall&) const = default;
+};
+std::vector<GizKeepBlockCall> g_gizKeepBlockCalls;
+
 // Two arrays per record: a visible bit and an int (param 0) per gizmo, in
 // list order. No gizmos: no record.
 class GizKeepTestManager : public TestGizmoManager {
@@ -75,7 +95,31 @@ void GizKeepTestDefaults(WorldInfo*, void* progress) {
 }
 
 void* GizKeepTestBlock(uintptr_t* cursor, uintptr_t* end) {
-    return ArenaAlloc16(cursor, end, kGizKeepBlockBytes);
+    switch (g_gizKeepBlockMode) {
+        case kGizKeepBlockNull:
+            return nullptr;
+        case kGizKeepBlockOutside:
+            ArenaAlloc16(cursor, end, kGizKeepBlockBytes);
+            return g_gizKeepOutside;
+        case kGizKeepBlockOver: {
+            void* block = reinterpret_cast<void*>(*cursor);
+            *cursor += 2 * kLevelProgressBlockArena;
+            return block;
+        }
+        default:
+            return ArenaAlloc16(cursor, end, kGizKeepBlockBytes);
+    }
+}
+
+int32_t GizKeepTestBlockStore(int32_t flag, void* context, void* block) {
+    g_gizKeepBlockCalls.push_back({'s', flag, context, block});
+    static_cast<uint8_t*>(block)[2] = 0x33;
+    return 1;
+}
+
+int32_t GizKeepTestBlockRestore(int32_t flag, void* context, void* block) {
+    g_gizKeepBlockCalls.push_back({'r', flag, context, block});
+    return 1;
 }
 
 void GizKeepTestBlockDefaults(WorldInfo*, void* block) {
@@ -94,6 +138,8 @@ void GizKeepDescribeBlock(int32_t, GizmoTypeDesc* desc) {
     desc->typeName = "BlockKind";
     desc->callbacks.progressBlock = GizKeepTestBlock;
     desc->callbacks.progressDefaults = GizKeepTestBlockDefaults;
+    desc->callbacks.storeProgress = GizKeepTestBlockStore;
+    desc->callbacks.restoreProgress = GizKeepTestBlockRestore;
 }
 
 void GizKeepDescribePlain(int32_t, GizmoTypeDesc* desc) {
@@ -120,6 +166,8 @@ protected:
         for (int32_t i = 0; i < 3; ++i)
             kinds[i].record = GizmoTypes_Get(i);
         kinds[0].manager = &keeper;
+        kinds[1].manager = &blockMgr;
+        kinds[1].context = &blockContext;
         kinds[2].manager = &plain;  // no gizmos: CreateProgress gives null
         set.kinds = kinds;
         set.kindCount = 3;
@@ -142,6 +190,8 @@ protected:
         QoFileResetForTests();
         g_gizKeepDefaults = 0;
         g_gizKeepBlockDefaults = 0;
+        g_gizKeepBlockMode = kGizKeepBlockFits;
+        g_gizKeepBlockCalls.clear();
     }
     std::vector<GizmoBase*> Gizmos() {
         std::vector<GizmoBase*> out;
@@ -179,7 +229,9 @@ protected:
 
     std::vector<uint8_t> arena;
     GizKeepTestManager keeper{&world, 0, "keep"};
+    GizKeepTestManager blockMgr{&world, 1, "block"};
     GizKeepTestManager plain{&world, 2, "plain"};
+    int32_t blockContext = 0;
     GizmoKindEntry kinds[3] = {};
     GizmoSet set{};
     LevelProgressRecord levels[2] = {};
@@ -330,6 +382,13 @@ TEST_F(GizKeepTest, CreateGivesOneEntryPerKindWithDefaultsApplied) {
     EXPECT_EQ(records[0]->Item(0)->GetBit(2), 1);
     EXPECT_EQ(records[0]->Item(2), nullptr);
     Gizmos_FreeProgress(records);
+    // More arrays than 16 bits can count (the pointer array's size would
+    // wrap): none.
+    for (const int32_t count : {0x10000, 0x20000000}) {
+        GizmoProgress huge(count);
+        EXPECT_EQ(huge.itemCount, 0) << count;
+        EXPECT_EQ(huge.items, nullptr) << count;
+    }
 }
 
 TEST_F(GizKeepTest, StoreSerialiseReadAndRestoreGiveTheStatesBack) {
@@ -369,7 +428,8 @@ TEST_F(GizKeepTest, StoreSerialiseReadAndRestoreGiveTheStatesBack) {
     EXPECT_EQ(g[2]->params[0], -3);
     ASSERT_EQ(keeper.restored.size(), 1u);
     EXPECT_EQ(keeper.restored[0], LevelProgress_FindGizmoRecord(&world, 1, 0));
-    EXPECT_TRUE(plain.restored.empty()) << "a kind without a record is skipped";
+    EXPECT_EQ(plain.restored, std::vector<GizmoProgress*>{nullptr}) << "no record: reset";
+    EXPECT_EQ(blockMgr.restored, std::vector<GizmoProgress*>{nullptr}) << "a block kind: reset";
     block = static_cast<uint8_t*>(LevelProgress_FindGizmoBlock(&world, 1, 1));
     EXPECT_EQ(block[0], 1);
     EXPECT_EQ(block[1], 0x5A);
@@ -449,6 +509,96 @@ TEST_F(GizKeepTest, OneKindStoresAndDefaultsResetTheLevelsRecords) {
     EXPECT_EQ(record->Item(1)->GetInt(0), -1);
     EXPECT_EQ(static_cast<uint8_t*>(LevelProgress_FindGizmoBlock(&world, 1, 1))[4], 0x5A);
     EXPECT_EQ(LevelProgress_FindGizmoBlock(&world, 1, 0), nullptr);
+}
+
+TEST_F(GizKeepTest, AReadRefusedInsideARecordLeavesTheRecordsAfterItUnread) {
+    plain.Add("p");  // a smaller record after the keeper's
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    Gizmos()[0]->params[0] = 0x1234;
+    plain.gizmos.Head()->params[0] = 7;
+    Gizmos_StoreProgress(&world, LevelProgress_GizmoRecords(&world, 1));
+    std::vector<uint8_t> bytes(4096, 0);
+    ASSERT_GT(Stream(bytes, true), 0);
+    LevelProgress_FreeGizmoRecords(1);
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    // Count, the keeper's bit byte and half of its ints: the ints are refused.
+    bytes.resize(4 + 1 + 6);
+    EXPECT_EQ(Stream(bytes, false), -1);
+    GizmoProgress* after = LevelProgress_FindGizmoRecord(&world, 1, 2);
+    ASSERT_NE(after, nullptr);
+    // Its kind has no defaults: zero, not the keeper's bytes.
+    EXPECT_EQ(after->Item(0)->data[0], 0);
+    EXPECT_EQ(after->Item(1)->GetInt(0), 0);
+    EXPECT_EQ(LevelProgress_FindGizmoRecord(&world, 1, 0)->Item(1)->GetInt(0), -1);
+}
+
+TEST_F(GizKeepTest, ALevelWhoseRecordsDifferFromTheSavedOnesSkipsTheirBytes) {
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    Gizmos()[0]->params[0] = 3;
+    Gizmos_StoreProgress(&world, LevelProgress_GizmoRecords(&world, 1));
+    std::vector<uint8_t> bytes(4096, 0);
+    const int64_t written = Stream(bytes, true);
+    ASSERT_GT(written, 4);
+    LevelProgress_FreeGizmoRecords(1);
+    EXPECT_EQ(Stream(bytes, false), written) << "no records made: every byte skipped";
+    keeper.Add("d");  // another gizmo file: a larger record
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    EXPECT_EQ(Stream(bytes, false), written) << "other sizes: every byte skipped";
+    EXPECT_EQ(LevelProgress_FindGizmoRecord(&world, 1, 0)->Item(1)->GetInt(0), -1);
+    EXPECT_EQ(static_cast<uint8_t*>(LevelProgress_FindGizmoBlock(&world, 1, 1))[2], 0x5A);
+}
+
+TEST_F(GizKeepTest, BlockKindsStoreAndRestoreThroughTheirFunctions) {
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    auto* block = static_cast<uint8_t*>(LevelProgress_FindGizmoBlock(&world, 1, 1));
+    ASSERT_NE(block, nullptr);
+    block[3] = 9;
+    Gizmos_StoreProgress(&world, LevelProgress_GizmoRecords(&world, 1));
+    EXPECT_EQ(g_gizKeepBlockDefaults, 2) << "defaults before the store";
+    EXPECT_EQ(block[3], 0x5A);
+    EXPECT_EQ(block[2], 0x33);
+    Gizmos_StoreTypeProgress(&world, 1, 1);
+    Gizmos_RestoreProgress(&set, &world);
+    const std::vector<GizKeepBlockCall> want = {{'s', 0, &blockContext, block},
+                                                {'s', 0, &blockContext, block},
+                                                {'r', 0, &blockContext, block}};
+    EXPECT_EQ(g_gizKeepBlockCalls, want);
+    EXPECT_EQ(blockMgr.restored, std::vector<GizmoProgress*>{nullptr});
+}
+
+TEST_F(GizKeepTest, ABorrowedSetGetsNoneOfTheLevelsRecords) {
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    Gizmos()[0]->flags &= ~kGizmoVisible;
+    Gizmos_StoreProgress(&world, LevelProgress_GizmoRecords(&world, 1));
+    g_gizKeepBlockCalls.clear();
+    GizKeepTestManager borrowed{&world, 0, "borrowed"};
+    borrowed.Add("x");
+    borrowed.gizmos.Head()->params[0] = 4;
+    GizmoKindEntry otherKinds[2] = {kinds[0], kinds[1]};
+    otherKinds[0].manager = &borrowed;
+    GizmoSet other{};
+    other.kinds = otherKinds;
+    other.kindCount = 2;
+    Gizmos_RestoreProgress(&other, &world);
+    EXPECT_EQ(borrowed.restored, std::vector<GizmoProgress*>{nullptr});
+    EXPECT_TRUE(borrowed.gizmos.Head()->flags & kGizmoVisible) << "its start state";
+    EXPECT_EQ(borrowed.gizmos.Head()->params[0], 0);
+    EXPECT_TRUE(g_gizKeepBlockCalls.empty()) << "nor the level's blocks";
+    EXPECT_EQ(blockMgr.restored, std::vector<GizmoProgress*>{nullptr});
+}
+
+TEST_F(GizKeepTest, ABlockOutsideWhatItsFunctionTookFromTheArenaIsRefused) {
+    for (const GizKeepBlockMode mode :
+         {kGizKeepBlockNull, kGizKeepBlockOutside, kGizKeepBlockOver}) {
+        g_gizKeepBlockMode = mode;
+        g_gizKeepBlockDefaults = 0;
+        ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1)) << mode;
+        EXPECT_EQ(LevelProgress_FindGizmoBlock(&world, 1, 1), nullptr) << mode;
+        EXPECT_EQ(g_gizKeepBlockDefaults, 0) << mode;
+        Gizmos_StoreProgress(&world, LevelProgress_GizmoRecords(&world, 1));
+        EXPECT_TRUE(g_gizKeepBlockCalls.empty()) << mode;
+        LevelProgress_FreeGizmoRecords(1);
+    }
 }
 
 }  // namespace
