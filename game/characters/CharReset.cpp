@@ -7,7 +7,6 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharPlacement.h"
-#include "game/characters/RollHide.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeAssign.h"
@@ -15,6 +14,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/PairMoveChoice.h"
+#include "game/characters/RollHide.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -205,6 +205,7 @@ void Char_ResetFromType(GameObject* ch) {
     // 14. Timers, path, ride.
     ch->moveTimers[2] = ch->moveTimers[3] = 0.0f;
     ch->pathIndex = -1;
+    ch->torpedoBoltOverride = -1;  // the type's torpedo bolt
     ch->animSlots[3] = -1;
     ch->byteFlags[0] = ch->byteFlags[1] = ch->byteFlags[2] = 0;
     if (ch->rideIndex != 255)
