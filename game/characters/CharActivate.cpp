@@ -538,6 +538,8 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     if (!ch)
         return;
     ++CharActivate_Record.removals;
+    if (ch->torpedoStock)
+        ++CharActivate_Record.removalsWithStock;
     Char_SetActive(ch, 0);
     Char_DestroyBody(ch);
     ch->charFlags &= ~kCharFlagInUse;

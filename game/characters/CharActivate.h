@@ -98,6 +98,7 @@ struct CharActivateRecord {
     int32_t refreshes = 0;
     int32_t vehicleSetups = 0;
     int32_t removals = 0;
+    int32_t removalsWithStock = 0;  // removed while still holding a torpedo stock
 };
 extern CharActivateRecord CharActivate_Record;
 void CharActivateResetForTests();

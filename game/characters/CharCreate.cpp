@@ -105,9 +105,17 @@ uint32_t CreateCurrentAreaFlags() {
     return level && level->area ? level->area->flags : 0u;
 }
 
+// Restored torpedoes start at the character, already armed, so that none
+// slides in from the world's origin.
 void CreateSetTorpedoCount(GameObject* ch, uint8_t count) {
-    if (ch->torpedoStock)
-        static_cast<TorpedoStock*>(ch->torpedoStock)->count = count;
+    auto* stock = static_cast<TorpedoStock*>(ch->torpedoStock);
+    if (!stock)
+        return;
+    stock->count = count;
+    for (int32_t i = 0; i < count && i < kTorpedoSlots; ++i)
+        stock->positions[i] = ch->pos;
+    if (count > 0)
+        stock->armTime = kTorpedoArmTime;
 }
 
 // ---- The player type list ----

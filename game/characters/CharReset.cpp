@@ -205,6 +205,7 @@ void Char_ResetFromType(GameObject* ch) {
     // 14. Timers, path, ride.
     ch->moveTimers[2] = ch->moveTimers[3] = 0.0f;
     ch->pathIndex = -1;
+    ch->torpedoBoltOverride = -1;  // the type's torpedo bolt
     ch->animSlots[3] = -1;
     ch->byteFlags[0] = ch->byteFlags[1] = ch->byteFlags[2] = 0;
     if (ch->rideIndex != 255)

@@ -170,18 +170,47 @@ void TorpedoRackLock(GameObject* ch, TorpedoStock* stock, void* found, int32_t k
     }
 }
 
-void TorpedoRackMarker(const GameObject* ch, const TorpedoStock* stock) {
-    if (ch->playerIndex < 0 || !stock->target || !(ch->torpedoLockTimer > 0.0f))
+// The point of the player's locked target while the lock holds.
+bool TorpedoRackMarkerPoint(const GameObject* ch, QoVec* point) {
+    const TorpedoStock* stock = TorpedoRackOf(ch);
+    float radius;
+    return stock && stock->target && ch->torpedoLockTimer > 0.0f &&
+           Torpedo_TargetPoint(stock->target, stock->targetKind, point, &radius);
+}
+
+// The marker's frame: it follows the locked target, and is hidden while its
+// player holds no lock.
+void TorpedoRackMarkerFollow(GameMessageRequest* message) {
+    if (!message || message->player < 0 || message->player >= kPlayerSlots)
         return;
     QoVec point;
-    float radius;
-    if (!Torpedo_TargetPoint(stock->target, stock->targetKind, &point, &radius))
+    if (TorpedoRackMarkerPoint(PlayerCharacters[message->player], &point)) {
+        message->position = point;
+        message->colour[3] = GameMessageDefaultRequest.colour[3];
+    } else {
+        message->colour[3] = 0;
+    }
+}
+
+// One marker a player while it shows: it follows the target by itself.
+void TorpedoRackMarker(const GameObject* ch) {
+    QoVec point;
+    if (ch->playerIndex < 0 || !TorpedoRackMarkerPoint(ch, &point) ||
+        GameMessages_PlayerHasKind(ch->playerIndex, kTorpedoRackMarkerMode))
         return;
     const WorldInfo* world = WorldInfo_Current;
     float scale = world && world->level ? world->level->messageScale : 1.0f;
     if (!(scale > 0.0f))
         scale = 1.0f;
-    GameMessages_AddText("X", &point, 4.0f * scale, 255, 255, 255, kTorpedoRackMarkerMode);
+    GameMessageRequest request = GameMessageDefaultRequest;
+    request.text = "X";
+    request.position = point;
+    request.colour[0] = request.colour[1] = request.colour[2] = 255;
+    request.size = 4.0f * scale;
+    request.kind = kTorpedoRackMarkerMode;
+    request.player = ch->playerIndex;
+    request.update = TorpedoRackMarkerFollow;
+    GameMessages_Add(&request);
 }
 
 // The fraction the newest torpedo moves towards its place this frame.
@@ -259,6 +288,15 @@ void TorpedoStock_ClearPool() {
     }
 }
 
+void TorpedoStock_DropGizmoTargets() {
+    for (TorpedoStock& stock : g_torpedoRackPool) {
+        if (stock.targetKind != kTorpedoTargetBlowUp && stock.targetKind != kTorpedoTargetGizmo)
+            continue;
+        stock.target = nullptr;
+        stock.targetKind = kTorpedoTargetNone;
+    }
+}
+
 void Torpedo_UpdateStock(GameObject* ch, int32_t fire, float reloadTime) {
     TorpedoStock* stock = TorpedoRackOf(ch);
     if (!stock || Game_ControlMode == 1)
@@ -304,7 +342,7 @@ void Torpedo_UpdateStock(GameObject* ch, int32_t fire, float reloadTime) {
         found = Torpedo_FindTarget(WorldInfo_Current, &ch->pos, range * range, &kind, ch);
     }
     TorpedoRackLock(ch, stock, found, kind, dt);
-    TorpedoRackMarker(ch, stock);
+    TorpedoRackMarker(ch);
 }
 
 int32_t Torpedo_Launch(GameObject* ch) {

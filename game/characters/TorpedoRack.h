@@ -88,6 +88,9 @@ void* TorpedoStock_Take();
 void TorpedoStock_Release(void** stock);
 // Every stock free again.
 void TorpedoStock_ClearPool();
+// Every stock's locked gizmo target (kinds 1 and 2) dropped: the gizmo set
+// is reset or destroyed.
+void TorpedoStock_DropGizmoTargets();
 
 // ---- The game's settings (start-up) ----
 extern int32_t Torpedo_CheatIndex;          // the torpedo cheat's list index, -1 none

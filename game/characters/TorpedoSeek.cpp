@@ -47,9 +47,8 @@ float TorpedoSeekFacing(const QoVec& diff, const GameObject* shooter) {
     return (diff.x * shooter->dir.x + diff.y * shooter->dir.y + diff.z * shooter->dir.z) / len;
 }
 
-const ZuboSpecial* TorpedoSeekSpecial(const GizmoBase* gizmo) {
-    return gizmo ? static_cast<const ZuboSpecial*>(gizmo->levelObject) : nullptr;
-}
+// Read through the kind: a builder-made gizmo's level object is no special.
+const ZuboSpecial* TorpedoSeekSpecial(const GizmoBase* gizmo) { return GizQuarry_Special(gizmo); }
 
 bool TorpedoSeekContextExcludes(const GameObject* c) {
     const CharContextDef* row = CharContext_Row(c->ctx.contextId);
@@ -211,7 +210,9 @@ void Torpedo_Steer(Bolt* bolt, TorpedoStock* stock) {
         DirToYawPitch(&bolt->velocity, &pitch0, &yaw0);
         DirToYawPitch(&aim, &pitch1, &yaw1);
         const float life = type && type->lifeTime > 0.0f ? type->lifeTime : 1.0f;
-        const int phase = 0xC000 - int(bolt->age / life * -16384.0f);
+        // The sine repeats every four quarter turns: wrap the ratio first so
+        // that a tiny life time cannot overflow the conversion.
+        const int phase = 0xC000 - int(std::fmod(bolt->age / life, 4.0f) * -16384.0f);
         const float rate = (QoSinAng(phase) + 1.0f) * bolt->age * 500.0f;
         const int yaw = AngleLerp16(yaw0, yaw1, rate);
         const int pitch = AngleLerp16(pitch0, pitch1, rate);

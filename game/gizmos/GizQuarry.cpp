@@ -29,6 +29,10 @@ uint32_t GizQuarry_BehaviourWord(const GizmoBase* gizmo) {
     return gizmo && GizQuarry_Readers.behaviourWord ? GizQuarry_Readers.behaviourWord(gizmo) : 0u;
 }
 
+const ZuboSpecial* GizQuarry_Special(const GizmoBase* gizmo) {
+    return gizmo && GizQuarry_Readers.special ? GizQuarry_Readers.special(gizmo) : nullptr;
+}
+
 void GizQuarryResetForTests() {
     GizKind_TorpedoTarget = -1;
     Gizmos_BossTargeting = 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class GizmoBase;
+class ZuboSpecial;
 struct GizmoSet;
 
 // The registry index of the second torpedo-target kind; -1 until the kinds
@@ -32,11 +33,15 @@ struct GizQuarryReaders {
     float (*blowUpReach)(const GizmoBase* gizmo);
     // A gizmo of the second target kind: its behaviour word.
     uint32_t (*behaviourWord)(const GizmoBase* gizmo);
+    // A gizmo of the second target kind: the special it shows, null none
+    // (a builder-made instance holds a builder piece instead).
+    const ZuboSpecial* (*special)(const GizmoBase* gizmo);
 };
 extern GizQuarryReaders GizQuarry_Readers;
 
 bool GizQuarry_BlowUpTargetable(const GizmoBase* gizmo);
 float GizQuarry_BlowUpReach(const GizmoBase* gizmo);
 uint32_t GizQuarry_BehaviourWord(const GizmoBase* gizmo);
+const ZuboSpecial* GizQuarry_Special(const GizmoBase* gizmo);
 
 void GizQuarryResetForTests();

@@ -3,6 +3,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/cutscenes/cutsceneflags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizTypes.h"
@@ -142,6 +143,7 @@ GizmoSet* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end) {
 void Gizmos_DestroySet(GizmoSet* set) {
     int32_t count = 0;
     GizmoKindEntry* entries = KindSet_entries(set, &count);
+    TorpedoStock_DropGizmoTargets();
     if (!entries)
         return;
     ComplexGizmos_ReleaseMembers(set);
@@ -259,6 +261,7 @@ int32_t Gizmos_FindSpecial(QoScene* scene, QoHSpecial* handle, const char* name,
 void Gizmos_ResetForLoad(GizmoSet* set, WorldInfo* world) {
     int32_t count = 0;
     GizmoKindEntry* entries = KindSet_entries(set, &count);
+    TorpedoStock_DropGizmoTargets();
     for (int32_t k = 0; k < count; ++k) {
         const GizmoTypeCallbacks* cb = KindSet_callbacks(entries[k]);
         if (entries[k].manager)

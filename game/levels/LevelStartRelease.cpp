@@ -29,6 +29,7 @@
 #include "game/cutscenes/CutsceneLevelSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/LevelSoundList.h"
+#include "game/flow/Reins.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
@@ -37,6 +38,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/BarrierSeams.h"
+#include "game/gizmos/GizQuarry.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/HudLevelSeams.h"
@@ -58,6 +60,7 @@
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
+#include "game/progress/Darts.h"
 #include "game/progress/ProgressLevelSeams.h"
 #include "physics/pholmprealloc.h"
 
@@ -134,6 +137,10 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     // 2: the game's words.
     world->running = 0;
     g.words[0] = g.words[1] = 0;
+    // A level left in a boss fight or under another control mode does not
+    // pass it on.
+    Game_ControlMode = 0;
+    Gizmos_SetBossTargeting(0);
     g.counter = int32_t(kStartReleaseCounter);
     g.clipDistance = level ? level->charClipDistance : 0.0f;
 
@@ -195,6 +202,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Backdrop_Reset(world->backdrop);
     GateRaces_Prepare(world);
     Blasts_Clear();
+    Bolt_ClearPool();  // bolts of the last level's characters
     GameAnimSys_LoadProgress(world);
     if (Projectiles_Enabled)
         Projectiles_LevelStart(world);

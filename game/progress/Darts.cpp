@@ -78,9 +78,13 @@ uint16_t Bolt_ActiveAim(GameObject* character, QoVec* outPoint, int32_t flags) {
     return character->heading;
 }
 
-void DartsResetForTests() {
+void Bolt_ClearPool() {
     for (Bolt& b : Bolt_Pool)
         b = Bolt{};
+}
+
+void DartsResetForTests() {
+    Bolt_ClearPool();
     Bolt_Record = {};
     Bolt_PathHook = nullptr;
     Bolt_AimHook = nullptr;

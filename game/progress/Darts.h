@@ -67,5 +67,7 @@ struct BoltRecord {
 };
 extern BoltRecord Bolt_Record;
 extern Bolt Bolt_Pool[kBoltPoolSize];
+// Every bolt ended at once, no end behaviour run (the level goes).
+void Bolt_ClearPool();
 
 void DartsResetForTests();

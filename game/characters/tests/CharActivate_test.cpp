@@ -763,6 +763,7 @@ TEST_F(CharActivateTest, RemoveAllResetsTheExtensionThenReleasesAndRemovesEachMe
     AISets_RemoveAll();
     EXPECT_EQ(QoSeamFirstCall("AIExt_Reset"), 0);
     EXPECT_EQ(CharActivate_Record.removals, 2);
+    EXPECT_EQ(CharActivate_Record.removalsWithStock, 0) << "each stock released first";
     EXPECT_EQ(a->torpedoStock, nullptr);
     EXPECT_EQ(b->torpedoStock, nullptr);
     EXPECT_EQ(keep->torpedoStock, stockA);

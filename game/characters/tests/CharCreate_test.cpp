@@ -685,7 +685,13 @@ TEST_F(CharPlayersTest, ASelectionRestoresTheSavedPartyOnTheSameLevel) {
     EXPECT_EQ(p0->health, std::min<int>(3, p0->maxHealth));
     EXPECT_EQ(p0->partyTimer, 4.5f);
     EXPECT_EQ(p0->custom, &suit);
-    EXPECT_EQ(static_cast<TorpedoStock*>(p0->torpedoStock)->count, 2);
+    const auto* stock = static_cast<const TorpedoStock*>(p0->torpedoStock);
+    EXPECT_EQ(stock->count, 2);
+    EXPECT_EQ(stock->armTime, kTorpedoArmTime) << "restored armed";
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(stock->positions[i].x, p0->pos.x) << "at the character, not the origin";
+        EXPECT_EQ(stock->positions[i].z, p0->pos.z);
+    }
     EXPECT_EQ(CharSelect_State, 0);  // cleared at the end
 }
 

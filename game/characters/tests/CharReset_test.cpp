@@ -289,6 +289,7 @@ TEST_F(CharResetTest, TypeResetClearsTheTransientStateAndRunsItsStepsInOrder) {
     EXPECT_EQ(ch.rideLinks[0], nullptr);
     EXPECT_EQ(ch.rideIndex, 255);
     EXPECT_EQ(ch.pathIndex, -1);
+    EXPECT_EQ(ch.torpedoBoltOverride, -1);  // a zeroed record would mean bolt type 0
     EXPECT_EQ(ch.hitCount, 0);
     EXPECT_EQ(ch.knockBack.y, 0.0f);
     EXPECT_EQ(ch.scaleFactor, 1.0f);

@@ -18,6 +18,7 @@
 #include "game/flow/Reins.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizQuarry.h"
+#include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/GameMessages.h"
@@ -35,47 +36,53 @@
 
 namespace {
 
-constexpr int32_t kTorpedoTestCount = 8;
-constexpr int32_t kTorpedoTestTrail = 7;
-constexpr int32_t kTorpedoTestHint = 33;
-constexpr uint32_t kTorpedoTestGet = 1u << 2;      // "get_torpedos"
-constexpr uint32_t kTorpedoTestRespawn = 1u << 7;  // "torpedo_respawn"
+constexpr int32_t kTorpedoRackTestCount = 8;
+constexpr int32_t kTorpedoRackTestTrail = 7;
+constexpr int32_t kTorpedoRackTestHint = 33;
+constexpr uint32_t kTorpedoRackTestGet = 1u << 2;      // "get_torpedos"
+constexpr uint32_t kTorpedoRackTestRespawn = 1u << 7;  // "torpedo_respawn"
 
-struct TorpedoTestHit {
+struct TorpedoRackTestHit {
     int32_t calls;
     void* target;
     int32_t kind;
     QoVec position;
     int32_t player;
 };
-TorpedoTestHit TorpedoTest_hit = {};
+TorpedoRackTestHit TorpedoRackTest_hit = {};
 
-void TorpedoTest_onHit(void* target, int32_t kind, const QoVec* position, int32_t player) {
-    TorpedoTest_hit = {TorpedoTest_hit.calls + 1, target, kind, *position, player};
+void TorpedoRackTest_onHit(void* target, int32_t kind, const QoVec* position, int32_t player) {
+    TorpedoRackTest_hit = {TorpedoRackTest_hit.calls + 1, target, kind, *position, player};
 }
 
-struct TorpedoTestDraw {
+struct TorpedoRackTestDraw {
     const QoHSpecial* handle;
     QoMtx matrix;
 };
-std::vector<TorpedoTestDraw> TorpedoTest_draws;
+std::vector<TorpedoRackTestDraw> TorpedoRackTest_draws;
 
-int32_t TorpedoTest_draw(const QoHSpecial* handle, const QoMtx* matrix, uint32_t) {
-    TorpedoTest_draws.push_back({handle, *matrix});
+int32_t TorpedoRackTest_draw(const QoHSpecial* handle, const QoMtx* matrix, uint32_t) {
+    TorpedoRackTest_draws.push_back({handle, *matrix});
     return 1;
 }
 
-bool TorpedoTest_targetable(const GizmoBase* g) { return (g->params[0] & 1) != 0; }
-float TorpedoTest_reach(const GizmoBase*) { return 1.0f; }
-uint32_t TorpedoTest_behaviour(const GizmoBase* g) { return uint32_t(uint16_t(g->params[1])) << 4; }
+bool TorpedoRackTest_targetable(const GizmoBase* g) { return (g->params[0] & 1) != 0; }
+float TorpedoRackTest_reach(const GizmoBase*) { return 1.0f; }
+uint32_t TorpedoRackTest_behaviour(const GizmoBase* g) {
+    return uint32_t(uint16_t(g->params[1])) << 4;
+}
+// params[2] set: a builder-made gizmo, whose level object is a builder piece.
+const ZuboSpecial* TorpedoRackTest_special(const GizmoBase* g) {
+    return g->params[2] ? nullptr : static_cast<const ZuboSpecial*>(g->levelObject);
+}
 
-class TorpedoTest : public ::testing::Test {
+class TorpedoRackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        records.reset(new GameObject[kTorpedoTestCount]());
+        records.reset(new GameObject[kTorpedoRackTestCount]());
         GameObjects = records.get();
-        NumGameObjects = kTorpedoTestCount;
-        for (int32_t i = 0; i < kTorpedoTestCount; ++i) {
+        NumGameObjects = kTorpedoRackTestCount;
+        for (int32_t i = 0; i < kTorpedoRackTestCount; ++i) {
             GameObject& c = records[i];
             c.index = i;
             c.spawnSlot = uint8_t(i);
@@ -88,14 +95,14 @@ protected:
         }
         data.torpedoType = 0;
         data.torpedoCapacity = 3;
-        data.flagWords[0] = kTorpedoTestGet;
-        data.flagWords[3] = kTorpedoTestRespawn;
+        data.flagWords[0] = kTorpedoRackTestGet;
+        data.flagWords[3] = kTorpedoRackTestRespawn;
         type.gameData = &data;
         bolts[0] = BoltTypeRecord{};
         bolts[0].speed = 10.0f;
         bolts[0].lifeTime = 2.0f;
-        bolts[0].trailParticle = kTorpedoTestTrail;
-        bolts[0].hint = kTorpedoTestHint;
+        bolts[0].trailParticle = kTorpedoRackTestTrail;
+        bolts[0].hint = kTorpedoRackTestHint;
         bolts[1] = bolts[0];
         bolts[1].flags = kBoltTypeQuietEnd;
         BoltType_Records = bolts;
@@ -105,10 +112,10 @@ protected:
         world.gizmos = &set;
         WorldInfo_Current = &world;
         GameFrameTime = 0.125f;
-        TorpedoTest_hit = {};
-        TorpedoTest_draws.clear();
-        Torpedo_HitHook = TorpedoTest_onHit;
-        Torpedo_DrawSpecial = TorpedoTest_draw;
+        TorpedoRackTest_hit = {};
+        TorpedoRackTest_draws.clear();
+        Torpedo_HitHook = TorpedoRackTest_onHit;
+        Torpedo_DrawSpecial = TorpedoRackTest_draw;
         QoSeamsResetForTests();
     }
     void TearDown() override {
@@ -178,7 +185,7 @@ protected:
     }
 
     std::unique_ptr<GameObject[]> records;
-    PadInput pads[kTorpedoTestCount] = {};
+    PadInput pads[kTorpedoRackTestCount] = {};
     CharTypeData data = {};
     CharTypeInfo type = {};
     BoltTypeRecord bolts[2] = {};
@@ -192,7 +199,7 @@ protected:
 
 // ---- The stock's frame -------------------------------------------------------------------
 
-TEST_F(TorpedoTest, ALaunchRequestNeedsEveryConditionAndThenSoundsRumblesAndArms) {
+TEST_F(TorpedoRackTest, ALaunchRequestNeedsEveryConditionAndThenSoundsRumblesAndArms) {
     struct Case {
         const char* name;
         void (*change)(GameObject* c, TorpedoStock* s);
@@ -258,14 +265,14 @@ TEST_F(TorpedoTest, ALaunchRequestNeedsEveryConditionAndThenSoundsRumblesAndArms
     CharContext_Row(3)->ctxFlags = rowFlags;
 }
 
-TEST_F(TorpedoTest, AStockOverItsCapacityDropsTheExtraTorpedoesWithAPuffEach) {
+TEST_F(TorpedoRackTest, AStockOverItsCapacityDropsTheExtraTorpedoesWithAPuffEach) {
     GameObject* c = Player(0, 5);
     for (int32_t i = 0; i < 5; ++i)
         Stock(c)->positions[i] = {float(i), 0.0f, 0.0f};
     Torpedo_UpdateStock(c, 0, 0.0f);
     EXPECT_EQ(Stock(c)->count, 3);
     EXPECT_EQ(QoSeamCalls("Particles_EmitRotated"), 2);
-    EXPECT_EQ(Emitter_LastCall.type, kTorpedoTestTrail);
+    EXPECT_EQ(Emitter_LastCall.type, kTorpedoRackTestTrail);
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], 3.0f) << "the top torpedo of each step";
 
     // A count above the five slots (a stray saved byte) is trimmed as well.
@@ -284,7 +291,7 @@ TEST_F(TorpedoTest, AStockOverItsCapacityDropsTheExtraTorpedoesWithAPuffEach) {
     EXPECT_EQ(QoSeamCalls("Particles_EmitRotated"), 0);
 }
 
-TEST_F(TorpedoTest, TorpedoesReArmOneAtATimeNoCloserThanTheArmTime) {
+TEST_F(TorpedoRackTest, TorpedoesReArmOneAtATimeNoCloserThanTheArmTime) {
     GameObject* c = Player(0, 0);
     Stock(c)->armTime = 0.0f;
     Stock(c)->fresh = 1;
@@ -316,8 +323,8 @@ TEST_F(TorpedoTest, TorpedoesReArmOneAtATimeNoCloserThanTheArmTime) {
     g_cheatList.count = 1;
     Torpedo_CheatIndex = 0;
     for (const Case& k : cases) {
-        data.flagWords[3] = k.respawn ? kTorpedoTestRespawn : 0u;
-        data.flagWords[0] = k.get ? kTorpedoTestGet : 0u;
+        data.flagWords[3] = k.respawn ? kTorpedoRackTestRespawn : 0u;
+        data.flagWords[0] = k.get ? kTorpedoRackTestGet : 0u;
         list[0].active = k.cheat ? 1 : 0;
         c->charFlags =
             kCharFlagInUse | kCharFlagActive | (k.player ? kCharFlagPlayerControlled : 0u);
@@ -328,7 +335,7 @@ TEST_F(TorpedoTest, TorpedoesReArmOneAtATimeNoCloserThanTheArmTime) {
     }
 }
 
-TEST_F(TorpedoTest, TheLockFirmsUpByTheFrameAndDrainsTwiceAsFastWhenTheAimMoves) {
+TEST_F(TorpedoRackTest, TheLockFirmsUpByTheFrameAndDrainsTwiceAsFastWhenTheAimMoves) {
     GameObject* c = Player(0, 1);
     GameObject* a = Other(1, {0.0f, 0.5f, 6.0f});
     std::vector<float> timers;
@@ -347,6 +354,28 @@ TEST_F(TorpedoTest, TheLockFirmsUpByTheFrameAndDrainsTwiceAsFastWhenTheAimMoves)
     EXPECT_FLOAT_EQ(g_gameMessages.last.size, 2.0f) << "4 x the level's message scale";
     EXPECT_EQ(g_gameMessages.last.kind, 5);
     EXPECT_FLOAT_EQ(g_gameMessages.last.position.z, 6.0f);
+    EXPECT_EQ(g_gameMessages.last.player, 0);
+    ASSERT_NE(g_gameMessages.last.update, nullptr) << "the marker follows by itself";
+    // While the player's marker shows, no further one is added; it follows
+    // the target, and hides once the lock has gone.
+    GameMessageRequest marker = g_gameMessages.last;
+    GameMessages_KindAnswer = 1;
+    const int32_t adds = g_gameMessages.adds;
+    Frames(c, 2);
+    EXPECT_EQ(g_gameMessages.adds, adds);
+    PlayerCharacters[0] = c;
+    a->centre.z = 7.0f;
+    marker.update(&marker);
+    EXPECT_FLOAT_EQ(marker.position.z, 7.0f);
+    EXPECT_NE(marker.colour[3], 0);
+    c->torpedoLockTimer = 0.0f;
+    marker.update(&marker);
+    EXPECT_EQ(marker.colour[3], 0);
+    c->torpedoLockTimer = 0.25f;
+    marker.update(&marker);
+    EXPECT_NE(marker.colour[3], 0) << "shown again with a new lock";
+    GameMessages_KindAnswer = 0;
+    a->centre.z = 6.0f;
 
     // A nearer target: the old lock drains at 2 dt, then the new one locks.
     GameObject* b = Other(2, {0.0f, 0.5f, 3.0f});
@@ -379,7 +408,7 @@ TEST_F(TorpedoTest, TheLockFirmsUpByTheFrameAndDrainsTwiceAsFastWhenTheAimMoves)
     EXPECT_FLOAT_EQ(c->torpedoLockTimer, 0.25f);
 }
 
-TEST_F(TorpedoTest, NothingMovesWhileTheControlModeWordIsOne) {
+TEST_F(TorpedoRackTest, NothingMovesWhileTheControlModeWordIsOne) {
     GameObject* c = Player(0, 5);
     Other(1, {0.0f, 0.5f, 4.0f});
     c->torpedoReload = 0.5f;
@@ -401,7 +430,7 @@ TEST_F(TorpedoTest, NothingMovesWhileTheControlModeWordIsOne) {
 
 // ---- The target search -------------------------------------------------------------------
 
-TEST_F(TorpedoTest, TheCharacterSearchSkipsWhatItMayNotChooseAndWhatLiesBehind) {
+TEST_F(TorpedoRackTest, TheCharacterSearchSkipsWhatItMayNotChooseAndWhatLiesBehind) {
     struct Case {
         const char* name;
         void (*change)(GameObject* shooter, GameObject* candidate);
@@ -465,7 +494,7 @@ TEST_F(TorpedoTest, TheCharacterSearchSkipsWhatItMayNotChooseAndWhatLiesBehind) 
     EXPECT_EQ(Torpedo_FindTarget(&world, nullptr, 100.0f, nullptr, &records[0]), nullptr);
 }
 
-TEST_F(TorpedoTest, CharactersScoreByDistanceLessTheirFacing) {
+TEST_F(TorpedoRackTest, CharactersScoreByDistanceLessTheirFacing) {
     GameObject* s = Player(0, 1);
     // At equal distance the one straight ahead wins; a nearer one aside
     // still beats a farther one ahead.
@@ -478,9 +507,10 @@ TEST_F(TorpedoTest, CharactersScoreByDistanceLessTheirFacing) {
     EXPECT_EQ(Torpedo_FindTarget(&world, &s->pos, 100.0f, nullptr, s), aside);
 }
 
-TEST_F(TorpedoTest, BlowUpGizmosScoreByFacingAndBossFightsPassOverLowOnes) {
+TEST_F(TorpedoRackTest, BlowUpGizmosScoreByFacingAndBossFightsPassOverLowOnes) {
     Gizmo_LinkedKindIndex[2] = 3;
-    GizQuarry_Readers = {TorpedoTest_targetable, TorpedoTest_reach, TorpedoTest_behaviour};
+    GizQuarry_Readers = {TorpedoRackTest_targetable, TorpedoRackTest_reach,
+                         TorpedoRackTest_behaviour, TorpedoRackTest_special};
     GizmoBase front, slanted, off;
     front.position = {0.0f, 0.0f, 4.0f};
     slanted.position = {2.4f, 0.0f, 3.2f};  // the same distance, less in front
@@ -523,9 +553,10 @@ TEST_F(TorpedoTest, BlowUpGizmosScoreByFacingAndBossFightsPassOverLowOnes) {
     EXPECT_EQ(Torpedo_FindTarget(&world, &s->pos, 100.0f, &kind, s), &records[1]);
 }
 
-TEST_F(TorpedoTest, GizmosOfTheSecondKindNeedTheirFlagsASceneObjectAndTheBehaviourBit) {
+TEST_F(TorpedoRackTest, GizmosOfTheSecondKindNeedTheirFlagsASceneObjectAndTheBehaviourBit) {
     GizKind_TorpedoTarget = 5;
-    GizQuarry_Readers = {TorpedoTest_targetable, TorpedoTest_reach, TorpedoTest_behaviour};
+    GizQuarry_Readers = {TorpedoRackTest_targetable, TorpedoRackTest_reach,
+                         TorpedoRackTest_behaviour, TorpedoRackTest_special};
     ZuboSpecial special;
     special.SetPosition(0.0f, 0.0f, -3.0f);  // no facing rule for this kind
     GizmoBase g;
@@ -561,15 +592,26 @@ TEST_F(TorpedoTest, GizmosOfTheSecondKindNeedTheirFlagsASceneObjectAndTheBehavio
     ASSERT_TRUE(Torpedo_TargetPoint(&g, kTorpedoTargetGizmo, &at, &radius));
     EXPECT_FLOAT_EQ(at.z, -3.0f);
     EXPECT_FLOAT_EQ(radius, 0.0f) << "an empty special has no reach";
+
+    // A builder-made gizmo holds a builder piece: the kind's reader answers
+    // no special, and the piece is never read as one.
+    int32_t piece[1] = {};
+    g.flags = kGizmoVisible | kGizmoActive;
+    g.params[1] = int16_t(0x8000);
+    g.params[2] = 1;
+    g.levelObject = piece;
+    EXPECT_EQ(Torpedo_FindTarget(&world, &s->pos, 100.0f, nullptr, s), nullptr);
+    EXPECT_FALSE(Torpedo_TargetPoint(&g, kTorpedoTargetGizmo, &at, &radius));
+    g.levelObject = nullptr;
 }
 
-TEST_F(TorpedoTest, TargetPointsByKind) {
+TEST_F(TorpedoRackTest, TargetPointsByKind) {
     GameObject* t = Other(1, {1.0f, 2.0f, 3.0f});
     t->radius = 0.75f;
     TorpedoObjectTarget object = {{4.0f, 5.0f, 6.0f}, 1.5f};
     GizmoBase blowUp;
     blowUp.position = {7.0f, 8.0f, 9.0f};
-    GizQuarry_Readers.blowUpReach = TorpedoTest_reach;
+    GizQuarry_Readers.blowUpReach = TorpedoRackTest_reach;
     struct Case {
         void* target;
         int32_t kind;
@@ -596,7 +638,7 @@ TEST_F(TorpedoTest, TargetPointsByKind) {
 
 // ---- The chain ---------------------------------------------------------------------------
 
-TEST_F(TorpedoTest, TheChainTrailsBehindAndTheNewestSlidesIntoPlace) {
+TEST_F(TorpedoRackTest, TheChainTrailsBehindAndTheNewestSlidesIntoPlace) {
     GameObject* c = Player(0, 2);
     c->centre = {0.0f, 1.0f, 0.0f};
     c->heading = 0;
@@ -632,7 +674,7 @@ TEST_F(TorpedoTest, TheChainTrailsBehindAndTheNewestSlidesIntoPlace) {
     EXPECT_EQ(Emitter_LastCall.type, 12);
 }
 
-TEST_F(TorpedoTest, AnAICarrierHandsOneTorpedoAFrameToPlayersNearItsTopTorpedo) {
+TEST_F(TorpedoRackTest, AnAICarrierHandsOneTorpedoAFrameToPlayersNearItsTopTorpedo) {
     GameObject* carrier = Other(4, {0.0f, 0.0f, 0.0f});
     carrier->torpedoStock = TorpedoStock_Take();
     TorpedoStock* cs = Stock(carrier);
@@ -683,7 +725,7 @@ TEST_F(TorpedoTest, AnAICarrierHandsOneTorpedoAFrameToPlayersNearItsTopTorpedo) 
 
 // ---- Launch, flight and end --------------------------------------------------------------
 
-TEST_F(TorpedoTest, ALaunchFiresTheTopTorpedoAlongTheAim) {
+TEST_F(TorpedoRackTest, ALaunchFiresTheTopTorpedoAlongTheAim) {
     GameObject* c = Player(0, 2);
     Stock(c)->positions[1] = {1.0f, 2.0f, 3.0f};
     c->heading = 0x4000;  // facing +x
@@ -695,7 +737,7 @@ TEST_F(TorpedoTest, ALaunchFiresTheTopTorpedoAlongTheAim) {
     EXPECT_EQ(b->behaviour & (kBoltHoming | kBoltTorpedo), kBoltHoming | kBoltTorpedo);
     EXPECT_EQ(Stock(c)->count, 1);
     EXPECT_NE(Stock(c)->flags & kTorpedoInFlight, 0);
-    EXPECT_EQ(Hint_ShowRecord.hint, kTorpedoTestHint);
+    EXPECT_EQ(Hint_ShowRecord.hint, kTorpedoRackTestHint);
 
     // The override type wins; without any type, or an empty stock, nothing.
     c->torpedoBoltOverride = 1;
@@ -712,7 +754,7 @@ TEST_F(TorpedoTest, ALaunchFiresTheTopTorpedoAlongTheAim) {
     EXPECT_EQ(Stock(c)->count, 1);
 }
 
-TEST_F(TorpedoTest, SteeringTurnsTowardsTheTargetAsTheBoltAges) {
+TEST_F(TorpedoRackTest, SteeringTurnsTowardsTheTargetAsTheBoltAges) {
     GameObject* c = Player(0, 0);
     GameObject* t = Other(1, {10.0f, 0.0f, 0.0f});  // off to the right
     Stock(c)->target = t;
@@ -728,6 +770,12 @@ TEST_F(TorpedoTest, SteeringTurnsTowardsTheTargetAsTheBoltAges) {
     EXPECT_NEAR(b.velocity.z, 10.0f, 1e-3f);
     EXPECT_FLOAT_EQ(b.endTime, 1.05f) << "stretched to the time to reach";
     EXPECT_NE(Stock(c)->flags & kTorpedoLockedOn, 0);
+    // At age 0.2 of a 2 s life: (sin(0xC000 + 1638) + 1) x 0.2 x 500 x dt,
+    // about 0.154 of the quarter turn this frame.
+    b.age = 0.2f;
+    Torpedo_Steer(&b, Stock(c));
+    EXPECT_NEAR(b.velocity.x, 2.39f, 0.05f);
+    EXPECT_NEAR(b.velocity.z, 9.71f, 0.05f);
     // Later it turns fully within the frame.
     b.age = 1.0f;
     Torpedo_Steer(&b, Stock(c));
@@ -735,6 +783,16 @@ TEST_F(TorpedoTest, SteeringTurnsTowardsTheTargetAsTheBoltAges) {
     EXPECT_NEAR(b.velocity.z, 0.0f, 0.05f);
     EXPECT_GT(b.velocity.y, 0.0f) << "aimed a little high";
     EXPECT_NEAR(b.direction.x, 1.0f, 1e-2f);
+
+    // A tiny life time (bolt-type data) cannot overflow the turn's phase.
+    bolts[0].lifeTime = 1e-9f;
+    b.age = 5.0f;
+    Torpedo_Steer(&b, Stock(c));
+    EXPECT_NEAR(std::sqrt(b.velocity.x * b.velocity.x + b.velocity.y * b.velocity.y +
+                          b.velocity.z * b.velocity.z),
+                10.0f, 1e-3f);
+    bolts[0].lifeTime = 2.0f;
+    b.age = 1.0f;
 
     // As a bolt behaviour: steered, and the frame's position kept as the
     // previous one unless the bolt has stopped.
@@ -771,7 +829,7 @@ TEST_F(TorpedoTest, SteeringTurnsTowardsTheTargetAsTheBoltAges) {
     EXPECT_FLOAT_EQ(b.velocity.y, -1.0f) << "at most 10 a second";
 }
 
-TEST_F(TorpedoTest, ABounceReflectsAtFourFifthsAndTheFlightEndsAfterTenSeconds) {
+TEST_F(TorpedoRackTest, ABounceReflectsAtFourFifthsAndTheFlightEndsAfterTenSeconds) {
     GameObject* c = Player(0, 0);
     TorpedoStock* s = Stock(c);
     Torpedo_BounceParticle = 9;
@@ -789,13 +847,13 @@ TEST_F(TorpedoTest, ABounceReflectsAtFourFifthsAndTheFlightEndsAfterTenSeconds) 
     s->bounceNormal = {0.0f, 1.0f, 0.0f};
 
     // A blocked path: no bounce.
-    static float TorpedoTest_tested;
+    static float TorpedoRackTest_tested;
     Bolt_PathHook = [](Bolt*, float d) {
-        TorpedoTest_tested = d;
+        TorpedoRackTest_tested = d;
         return 1;
     };
     Torpedo_UpdateFlight(b);
-    EXPECT_FLOAT_EQ(TorpedoTest_tested, 1.0f) << "twice the bolt's length";
+    EXPECT_FLOAT_EQ(TorpedoRackTest_tested, 1.0f) << "twice the bolt's length";
     EXPECT_FLOAT_EQ(b->velocity.y, -4.0f);
 
     Bolt_PathHook = nullptr;
@@ -826,7 +884,7 @@ TEST_F(TorpedoTest, ABounceReflectsAtFourFifthsAndTheFlightEndsAfterTenSeconds) 
     EXPECT_EQ(Bolt_Record.explosions, 1);
 }
 
-TEST_F(TorpedoTest, TheEndHitsATargetWithinReachThenJuddersAndRumbles) {
+TEST_F(TorpedoRackTest, TheEndHitsATargetWithinReachThenJuddersAndRumbles) {
     struct Case {
         const char* name;
         float distance, age;
@@ -853,12 +911,12 @@ TEST_F(TorpedoTest, TheEndHitsATargetWithinReachThenJuddersAndRumbles) {
         b.age = k.age;
         b.position = {0.0f, 0.0f, 5.0f - k.distance};
         Torpedo_End(&b);
-        EXPECT_EQ(TorpedoTest_hit.calls, k.hit ? 1 : 0);
+        EXPECT_EQ(TorpedoRackTest_hit.calls, k.hit ? 1 : 0);
         if (k.hit) {
-            EXPECT_EQ(TorpedoTest_hit.target, t);
-            EXPECT_EQ(TorpedoTest_hit.kind, kTorpedoTargetCharacter);
-            EXPECT_FLOAT_EQ(TorpedoTest_hit.position.z, 4.75f);
-            EXPECT_EQ(TorpedoTest_hit.player, 0);
+            EXPECT_EQ(TorpedoRackTest_hit.target, t);
+            EXPECT_EQ(TorpedoRackTest_hit.kind, kTorpedoTargetCharacter);
+            EXPECT_FLOAT_EQ(TorpedoRackTest_hit.position.z, 4.75f);
+            EXPECT_EQ(TorpedoRackTest_hit.player, 0);
         }
         EXPECT_EQ(s->target, nullptr);
         EXPECT_EQ(s->flags, kTorpedoHitResolved);
@@ -875,7 +933,7 @@ TEST_F(TorpedoTest, TheEndHitsATargetWithinReachThenJuddersAndRumbles) {
 
 // ---- Drawing -----------------------------------------------------------------------------
 
-TEST_F(TorpedoTest, TheStockDrawsEachTorpedoWithItsBoltTypesSpecials) {
+TEST_F(TorpedoRackTest, TheStockDrawsEachTorpedoWithItsBoltTypesSpecials) {
     GameObject* c = Player(0, 2);
     int32_t instances[3] = {};
     bolts[0].specials[0] = {nullptr, nullptr, &instances[0]};
@@ -884,25 +942,25 @@ TEST_F(TorpedoTest, TheStockDrawsEachTorpedoWithItsBoltTypesSpecials) {
     Stock(c)->positions[0] = {1.0f, 0.0f, 0.0f};
     Stock(c)->positions[1] = {2.0f, 0.0f, 0.0f};
     EXPECT_EQ(Torpedo_DrawStock(c), 2);
-    ASSERT_EQ(TorpedoTest_draws.size(), 4u);
-    EXPECT_EQ(TorpedoTest_draws[1].handle, &bolts[0].specials[1]);
-    EXPECT_FLOAT_EQ(TorpedoTest_draws[2].matrix.m[3][0], 2.0f);
+    ASSERT_EQ(TorpedoRackTest_draws.size(), 4u);
+    EXPECT_EQ(TorpedoRackTest_draws[1].handle, &bolts[0].specials[1]);
+    EXPECT_FLOAT_EQ(TorpedoRackTest_draws[2].matrix.m[3][0], 2.0f);
     // Pitched a quarter turn: the z axis points down, scaled by 2.
-    EXPECT_NEAR(std::fabs(TorpedoTest_draws[0].matrix.m[2][1]), 2.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(TorpedoRackTest_draws[0].matrix.m[2][1]), 2.0f, 1e-4f);
 
     // Without a bolt type the fallback special, when the level has it.
-    TorpedoTest_draws.clear();
+    TorpedoRackTest_draws.clear();
     BoltType_RecordCount = 0;
     EXPECT_EQ(Torpedo_DrawStock(c), 0);
     Torpedo_FallbackSpecial = {nullptr, nullptr, &instances[2]};
     EXPECT_EQ(Torpedo_DrawStock(c), 2);
-    ASSERT_EQ(TorpedoTest_draws.size(), 2u);
-    EXPECT_EQ(TorpedoTest_draws[0].handle, &Torpedo_FallbackSpecial);
+    ASSERT_EQ(TorpedoRackTest_draws.size(), 2u);
+    EXPECT_EQ(TorpedoRackTest_draws[0].handle, &Torpedo_FallbackSpecial);
 }
 
 // ---- A run through scripted frames -------------------------------------------------------
 
-TEST_F(TorpedoTest, APlayerArmsLocksFiresAndHitsAnEnemy) {
+TEST_F(TorpedoRackTest, APlayerArmsLocksFiresAndHitsAnEnemy) {
     GameObject* c = Player(0, 0);
     Stock(c)->armTime = 0.0f;
     data.torpedoCapacity = 1;
@@ -938,15 +996,43 @@ TEST_F(TorpedoTest, APlayerArmsLocksFiresAndHitsAnEnemy) {
     EXPECT_FALSE(b->live);
     EXPECT_LT(frames, 70) << "about 9.5 units at 10 a second";
     Torpedo_End(b);
-    EXPECT_EQ(TorpedoTest_hit.calls, 1);
-    EXPECT_EQ(TorpedoTest_hit.target, enemy);
+    EXPECT_EQ(TorpedoRackTest_hit.calls, 1);
+    EXPECT_EQ(TorpedoRackTest_hit.target, enemy);
     EXPECT_FLOAT_EQ(std::fabs(GameCam_Main.judderAmplitude), 0.4f);
     EXPECT_FLOAT_EQ(Rumble_Record.allStrength, 0.7f);
     Frames(c, 1);
     EXPECT_EQ(Stock(c)->flags & kTorpedoInFlight, 0);
 }
 
-TEST_F(TorpedoTest, TheRegistrationListIsEmptyInThisGame) {
+TEST_F(TorpedoRackTest, ResettingOrDestroyingTheGizmoSetDropsLockedGizmoTargets) {
+    GizmoBase gizmo;
+    GameObject* enemy = Other(1, {0.0f, 0.0f, 5.0f});
+    set.kinds = entries;
+    set.kindCount = 8;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        TorpedoStock* stocks[3];
+        const int32_t kinds[3] = {kTorpedoTargetBlowUp, kTorpedoTargetGizmo,
+                                  kTorpedoTargetCharacter};
+        for (int32_t i = 0; i < 3; ++i) {
+            ASSERT_NE(stocks[i] = static_cast<TorpedoStock*>(TorpedoStock_Take()), nullptr);
+            stocks[i]->target =
+                kinds[i] == kTorpedoTargetCharacter ? static_cast<void*>(enemy) : &gizmo;
+            stocks[i]->targetKind = kinds[i];
+        }
+        if (pass == 0)
+            Gizmos_ResetForLoad(&set, &world);
+        else
+            Gizmos_DestroySet(&set);
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(stocks[i]->target, nullptr) << pass;
+            EXPECT_EQ(stocks[i]->targetKind, kTorpedoTargetNone) << pass;
+        }
+        EXPECT_EQ(stocks[2]->target, enemy) << "a character target stays";
+        TorpedoStock_ClearPool();
+    }
+}
+
+TEST_F(TorpedoRackTest, TheRegistrationListIsEmptyInThisGame) {
     EXPECT_EQ(Torpedo_RegisterAll(), 0);
     uint8_t index[2] = {};
     const uint16_t key = 7;

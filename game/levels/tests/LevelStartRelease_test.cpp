@@ -16,12 +16,15 @@
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharLevelSeams.h"
+#include "game/flow/Reins.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/GizQuarry.h"
 #include "game/gizmos/tests/kinds_fixture.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/Darts.h"
 #include "physics/pholmprealloc.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +75,9 @@ protected:
         FrameworkLevelSeamsResetForTests();
         ApiMenu_Reset();
         WaterRingsResetForTests();
+        ReinsResetForTests();
+        GizQuarryResetForTests();
+        DartsResetForTests();
         FileLayerTest::TearDown();
     }
 
@@ -254,6 +260,16 @@ TEST_F(LevelStartReleaseTest, StartClearsThePhysicsManagersLevelCounters) {
     EXPECT_EQ(physics.levelCounters[1], 0);
     manager.pholmManager = nullptr;
     world.thingManager = nullptr;
+}
+
+TEST_F(LevelStartReleaseTest, StartEndsTheLastLevelsBoltsAndControlModes) {
+    Game_ControlMode = 1;
+    Gizmos_SetBossTargeting(1);
+    Bolt_Pool[3].live = 1;
+    WorldInfo_StartLevel(&world);
+    EXPECT_EQ(Game_ControlMode, 0);
+    EXPECT_EQ(Gizmos_BossTargeting, 0);
+    EXPECT_EQ(Bolt_Pool[3].live, 0);
 }
 
 TEST_F(LevelStartReleaseTest, StartSkipsWhatTheLevelLacks) {
