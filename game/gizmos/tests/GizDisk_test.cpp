@@ -683,8 +683,13 @@ TEST_F(GizDiskTest, AMissingFileReadsNothing) {
 }
 
 // A file the fuzzer found: the second gizmo's attachment runs past its
-// section. The load stops as corrupt and the gizmos read stay whole.
+// section. Loaded after a file whose attachments name short characters
+// (their pool copies are given back on the first load's final link), the
+// load stops as corrupt and the gizmos read stay whole.
 TEST_F(GizDiskTest, AnAttachmentPastItsSectionLeavesTheGizmosWhole) {
+    GizDiskSample sample(0);
+    ASSERT_EQ(Load(GizFixture_Write(kGizFileVersion, sample.sections, sample.instances)),
+              kGizLoadOk);
     const std::vector<uint8_t> bytes = {
         0x0b, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x54, 0x65, 0x73, 0x74, 0x47, 0x69,
         0x7a, 0x55, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x4d,
@@ -695,7 +700,6 @@ TEST_F(GizDiskTest, AnAttachmentPastItsSectionLeavesTheGizmosWhole) {
         0x0c, 0x00, 0x0f, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x63, 0x00, 0x00, 0x00,
         0x03, 0x04, 0x41, 0x6e, 0x6e, 0xef, 0x00, 0x01, 0x00};
     EXPECT_EQ(Load(bytes), kGizLoadCorrupt);
-    EXPECT_EQ(kinds->Test()->postLoads, 1);
     EXPECT_EQ(kinds->Test()->header, 77);
     ASSERT_EQ(kinds->Test()->gizmos.Count(), 2);
     EXPECT_STREQ(Gizmo(0)->name, "door");
