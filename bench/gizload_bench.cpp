@@ -86,9 +86,12 @@ struct GizLoadBenchEnv {
             g->value = n;
             bytes += 4 + 1 + int64_t(std::strlen(g->name)) + 1 + 12 + 1 + 1 + 4 + 1;
         }
-        SaveGizmoSys(s, nullptr, "level.giz", nullptr);
         path = dir + "/LEVEL.GIZ";
-        fileBytes = int64_t(std::filesystem::file_size(path));
+        std::error_code sizeError;
+        const uintmax_t size = SaveGizmoSys(s, nullptr, "level.giz", nullptr)
+                                   ? std::filesystem::file_size(path, sizeError)
+                                   : 0;
+        fileBytes = sizeError ? 0 : int64_t(size);
         gizmos = n;
         DropSet();
     }
@@ -131,6 +134,10 @@ struct GizLoadBenchEnv {
 
 void BM_GizLoad(benchmark::State& state) {
     GizLoadBenchEnv env;
+    if (env.fileBytes <= 0) {
+        state.SkipWithError("the .giz file was not written");
+        return;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         GizmoSet* s = env.Set();
@@ -145,6 +152,10 @@ BENCHMARK(BM_GizLoad)->Unit(benchmark::kMillisecond);
 
 void BM_Fread(benchmark::State& state) {
     GizLoadBenchEnv env;
+    if (env.fileBytes <= 0) {
+        state.SkipWithError("the .giz file was not written");
+        return;
+    }
     std::vector<uint8_t> buffer(size_t(env.fileBytes));
     for (auto _ : state) {
         FILE* f = std::fopen(env.path.c_str(), "rb");

@@ -72,8 +72,8 @@ int64_t BinFileBytesPastEnd();
 // 0 when no stream is open.
 int64_t BinFileTell();
 // The bytes the source of a reading stream held when it was opened (a file's
-// length, a memory stream's size); -1 without a reading stream or when the
-// file layer cannot tell.
+// length, a memory stream's size); -1 without a reading stream. A file whose
+// length the file layer cannot tell counts as 0 bytes.
 int64_t BinFileSize();
 
 // Reading. Each leaves the stream just after what it read.

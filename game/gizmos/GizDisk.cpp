@@ -26,6 +26,7 @@ namespace {
 constexpr int32_t kGizDiskPathMax = 512;
 // Highest backup number tried before the numbered backup is given up.
 constexpr int32_t kGizDiskBackupMax = 9999;
+constinit int32_t gizDiskBackupLimit = kGizDiskBackupMax;
 // Most gizmos a section whose count is a 16-bit value can carry.
 constexpr int32_t kGizDiskShortCountMax = 0x7FFF;
 
@@ -230,6 +231,16 @@ int32_t gizDiskReadInstances(WorldInfo* world, GizmoSet* set, int32_t version) {
     }
 }
 
+// Links the groups of what was read and marks an older file (of a version
+// this game reads) of a play level.
+void gizDiskFinishLoad(WorldInfo* world, GizmoSet* set, int32_t fileVersion) {
+    GizmoGroup_LinkLoaded(world, set);
+    const LevelData* level = world ? world->level : nullptr;
+    if (level && (level->flags & kLevelFlagPlay) && !(level->flags & kLevelFlagGizConverted) &&
+        fileVersion >= 1 && fileVersion < kGizFileVersion)
+        world->worldFlagByte |= kWorldOldGizFile;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -254,9 +265,18 @@ void LoadGizmoSys(GizmoSet* set, WorldInfo* world, const char* levelPath) {
         g_binFileSwap = 0;
         if (BinFileOpen(path, kBinFileRead)) {
             const int32_t version = BinFileReadInt();
-            gizDiskResult = gizDiskReadSections(set, world, version, path);
-            if (gizDiskResult == kGizLoadOk)
-                LoadGizmoInstances(world, set, version);
+            if (version < 1 || version > kGizFileVersion) {
+                QoWarning("%s: version %d is not one this game reads\n", path, int(version));
+                gizDiskResult = kGizLoadStopped;
+                gizDiskFinishLoad(world, set, version);
+            } else {
+                gizDiskResult = gizDiskReadSections(set, world, version, path);
+                // What was read is linked and marked also after a stop.
+                if (gizDiskResult == kGizLoadOk)
+                    LoadGizmoInstances(world, set, version);
+                else
+                    gizDiskFinishLoad(world, set, version);
+            }
             BinFileClose();
         } else {
             g_binFileSource = savedSource;
@@ -280,11 +300,7 @@ void LoadGizmoInstances(WorldInfo* world, GizmoSet* set, int32_t fileVersion) {
             gizDiskResult = result;
         }
     }
-    GizmoGroup_LinkLoaded(world, set);
-    const LevelData* level = world ? world->level : nullptr;
-    if (level && (level->flags & kLevelFlagPlay) && !(level->flags & kLevelFlagGizConverted) &&
-        fileVersion < kGizFileVersion)
-        world->worldFlagByte |= kWorldOldGizFile;
+    gizDiskFinishLoad(world, set, fileVersion);
 }
 
 int64_t GizLoad_BytesLeft() {
@@ -303,7 +319,10 @@ void GizLoad_ReportMissing(GizmoSet* set, const char* name) {
 void GizDiskResetForTests() {
     gizDiskResult = kGizLoadNone;
     gizDiskLimit = -1;
+    gizDiskBackupLimit = kGizDiskBackupMax;
 }
+
+void GizDiskSetBackupLimitForTests(int32_t limit) { gizDiskBackupLimit = limit; }
 
 // ---------------------------------------------------------------------------
 // Saving
@@ -371,22 +390,23 @@ bool gizDiskBackup(const char* path, const char* base, const char* backupRoot) {
     char name[kGizDiskPathMax];
     int32_t number = 1;
     if (backupRoot && backupRoot[0]) {
-        for (; number <= kGizDiskBackupMax; ++number) {
+        for (; number <= gizDiskBackupLimit; ++number) {
             const int n =
                 std::snprintf(name, sizeof name, "%s\\backups\\%s._%d", backupRoot, base, number);
             if (n <= 0 || n >= int(sizeof name)) {
-                number = kGizDiskBackupMax + 1;
+                number = gizDiskBackupLimit + 1;
                 break;
             }
             if (!QoFileExists(name))
                 break;
         }
-        if (number <= kGizDiskBackupMax && BinFileCopyFile(path, name))
+        if (number <= gizDiskBackupLimit && BinFileCopyFile(path, name))
             return true;
-        if (number > kGizDiskBackupMax)
+        // Every number under the root taken: "backups" counts from 1 again.
+        if (number > gizDiskBackupLimit)
             number = 1;
     }
-    for (; number <= kGizDiskBackupMax; ++number) {
+    for (; number <= gizDiskBackupLimit; ++number) {
         const int n = std::snprintf(name, sizeof name, "backups\\%s._%d", base, number);
         if (n <= 0 || n >= int(sizeof name))
             return false;
@@ -394,7 +414,7 @@ bool gizDiskBackup(const char* path, const char* base, const char* backupRoot) {
             return BinFileCopyFile(path, name) != 0;
     }
     QoWarning("%s: every backup number up to %d is taken; no numbered backup made\n", path,
-              int(kGizDiskBackupMax));
+              int(gizDiskBackupLimit));
     return false;
 }
 
@@ -437,7 +457,10 @@ int32_t SaveGizmoSys(GizmoSet* set, GizSaveContext* context, const char* filePat
         }
     }
     GizWrite_Int(0);
-    SaveGizmoInstances(set, context);
+    if (!SaveGizmoInstances(set, context)) {
+        QoWarning("%s: an instance wrote different sizes in its two passes\n", filePath);
+        sound = false;
+    }
     sound = BinFileClose() != 0 && sound;
     g_binFileSwap = savedSwap;
     if (!sound) {
@@ -452,7 +475,8 @@ int32_t SaveGizmoSys(GizmoSet* set, GizSaveContext* context, const char* filePat
     return BinFileCopyFile(temporary, filePath);
 }
 
-void SaveGizmoInstances(GizmoSet* set, GizSaveContext* context) {
+bool SaveGizmoInstances(GizmoSet* set, GizSaveContext* context) {
+    bool same = true;
     for (int32_t k = 0; set && set->kinds && k < set->kindCount; ++k) {
         GizmoManager* m = set->kinds[k].manager;
         const GizmoTypeRecord* record = set->kinds[k].record;
@@ -481,11 +505,15 @@ void SaveGizmoInstances(GizmoSet* set, GizSaveContext* context) {
             GizWrite_UShort(id > 0 && id <= 0xFFFF ? uint16_t(id) : 0);
             GizWrite_BeginMeasure();
             g->SaveInstance(context);
-            GizWrite_Int(GizWrite_EndMeasure());
+            const int32_t size = GizWrite_EndMeasure();
+            GizWrite_Int(size);
+            const int64_t start = BinFileTell();
             g->SaveInstance(context);
+            same = same && BinFileTell() - start == size;
         }
     }
     GizWrite_Char(0);
+    return same;
 }
 
 // ---------------------------------------------------------------------------
@@ -502,17 +530,24 @@ int GizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
         count = BinFileReadInt();
     }
     PrepareLoad(w);
-    // Each record takes at least one byte of the section.
-    const int64_t left = GizLoad_BytesLeft();
-    if (count < 0 || count > left) {
-        QoWarning("gizmo file: kind %d says %d gizmos in %lld bytes\n", int(kindIndex), int(count),
-                  static_cast<long long>(left));
-        count = count < 0 ? 0 : int32_t(left);
+    if (count < 0) {
+        QoWarning("gizmo file: kind %d says %d gizmos\n", int(kindIndex), int(count));
+        count = 0;
     }
+    // A record may take no bytes (kind data only, and none of it): the
+    // records that read something are bounded by the section's bytes, the
+    // empty ones by a budget.
+    int32_t emptyLeft = kGizDiskShortCountMax;
     const int64_t end = gizDiskLimit;
     for (int32_t i = 0; i < count; ++i) {
         if (gizDiskOverrun(end))
             break;
+        if (emptyLeft <= 0) {
+            QoWarning("gizmo file: kind %d says %d gizmos; %d were read\n", int(kindIndex),
+                      int(count), int(i));
+            break;
+        }
+        const int64_t before = BinFileTell();
         GizmoBase* g = CreateGizmo(w, nullptr, 0);
         if (!g) {
             QoWarning("gizmo file: kind %d made no gizmo; the rest of its section is skipped\n",
@@ -529,6 +564,8 @@ int GizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
         g->angleY = 0;
         g->flags = uint16_t((g->flags & ~kGizmoDynamic) | kGizmoVisible | kGizmoActive);
         g->Load(w, fileVersion, sectionVersion);
+        if (BinFileTell() == before)
+            emptyLeft--;
     }
     return 1;
 }

@@ -52,7 +52,9 @@ int32_t SaveGizmoSys(GizmoSet* set, GizSaveContext* context, const char* filePat
 
 // The instance block: read (file versions above 1) and written.
 void LoadGizmoInstances(WorldInfo* world, GizmoSet* set, int32_t fileVersion);
-void SaveGizmoInstances(GizmoSet* set, GizSaveContext* context);
+// Saving gives false when an instance's data differed between its measuring
+// and its writing pass (the block would not read back).
+bool SaveGizmoInstances(GizmoSet* set, GizSaveContext* context);
 
 // While a section or an instance's data is read: the bytes between the stream
 // and its end (for a kind that bounds its own counts). Outside a load, the
@@ -64,5 +66,7 @@ int64_t GizLoad_BytesLeft();
 // the text's size, otherwise the set's overflow flag is set instead.
 void GizLoad_ReportMissing(GizmoSet* set, const char* name);
 
-// Forgets the last result.
+// Forgets the last result and the backup limit.
 void GizDiskResetForTests();
+// The highest backup number tried (normally 9999).
+void GizDiskSetBackupLimitForTests(int32_t limit);

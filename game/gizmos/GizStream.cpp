@@ -142,3 +142,9 @@ int32_t GizRead_String(char* buffer) {
         std::memcpy(buffer, name, sizeof name);
     return length > 0 ? 1 : 0;
 }
+
+void GizStreamResetForTests() {
+    gizWriter = GizWriter{nullptr, 0, 0, 0, 0, 0};
+    gizMeasuring = 0;
+    gizMeasured = 0;
+}

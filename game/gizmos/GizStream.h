@@ -61,3 +61,6 @@ int32_t GizRead_String(char* buffer, int32_t capacity);
 // is skipped.
 constexpr int32_t kGizNameField = 32;
 int32_t GizRead_String(char* buffer);
+
+// Ends any buffer or measuring pass left running.
+void GizStreamResetForTests();

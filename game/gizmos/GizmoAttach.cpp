@@ -22,7 +22,13 @@ static void GizmoAttach_putTrans(QoMtx* m, const QoVec& v) {
     m->m[3][2] = v.z;
 }
 
-static int32_t GizmoAttach_nameBytes(const char* text) { return QoStrLen(text) + 1; }
+// The pool size of a pending name's copy, asked and given back alike. The
+// pool gives blocks of 4 bytes or less back as 8, so a copy takes at least 8:
+// a shorter one, freed, would hand out the 4 bytes after it again.
+static int32_t GizmoAttach_nameBytes(const char* text) {
+    const int32_t bytes = QoStrLen(text) + 1;
+    return bytes < 8 ? 8 : bytes;
+}
 
 GizmoAttachment* GizmoBase::NewAttachment() {
     FreeAttachment();

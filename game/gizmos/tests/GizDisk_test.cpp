@@ -32,15 +32,19 @@ namespace {
 std::vector<int32_t> g_gizDiskLinked;
 // The group code's save preparations and load linkings, as "save"/"link".
 std::vector<std::string> g_gizDiskGroupCalls;
+// The warnings given.
+std::vector<std::string> g_gizDiskWarnings;
 
 class GizDiskTest : public GizmoPoolTest {
 protected:
     void SetUp() override {
         GizmoPoolTest::SetUp();
         GizDiskResetForTests();
+        GizStreamResetForTests();
         BinFileResetForTests();
         g_gizDiskLinked.clear();
-        QoSetWarningHook([](const char*) {});
+        g_gizDiskWarnings.clear();
+        QoSetWarningHook([](const char* text) { g_gizDiskWarnings.push_back(text); });
         std::string pattern = (fs::temp_directory_path() / "qo-gizdisk-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
@@ -59,6 +63,7 @@ protected:
     void TearDown() override {
         kinds.reset();
         GizDiskResetForTests();
+        GizStreamResetForTests();
         BinFileResetForTests();
         QoFileResetForTests();
         QoSetWarningHook(nullptr);
@@ -231,6 +236,47 @@ TEST_F(GizDiskTest, EachVersionReadsTheFieldsItCarries) {
     }
 }
 
+// Files before version 4 name no gizmos: an instance finds its template only
+// when the set keeps it. Version 2 has no angles x and z and no linked id,
+// version 3 has the linked id.
+TEST_F(GizDiskTest, OldInstancesFindTemplatesTheSetKeeps) {
+    for (const int32_t version : {2, 3}) {
+        SCOPED_TRACE(version);
+        Kinds(0);
+        g_gizDiskLinked.clear();
+        kinds->Test()->keepShared = true;
+        kinds->Test()->Add("door", 5, 1.5f)->SetSharedFlag(true);
+        GizDiskSample sample(0);
+        EXPECT_EQ(Load(GizFixture_Write(version, {}, sample.instances)), kGizLoadOk);
+        EXPECT_STREQ(set->errorText, "");
+        ASSERT_EQ(Names(), (std::vector<std::string>{"door", "door_b"}));
+        DiskGizmo* inst = Gizmo(1);
+        EXPECT_EQ(inst->templateGizmo, Gizmo(0));
+        EXPECT_FLOAT_EQ(inst->position.y, 8.0f);
+        EXPECT_EQ(inst->angleY, 100);
+        EXPECT_EQ(inst->angleX, 0);
+        EXPECT_EQ(inst->angleZ, 0);
+        EXPECT_FALSE(inst->IsShared());
+        EXPECT_EQ(g_gizDiskLinked, (std::vector<int32_t>{version >= 3 ? 12 : -1}));
+        EXPECT_EQ(inst->extra, 99);
+    }
+}
+
+// A kind whose records hold nothing at all (no kind data, no common fields)
+// keeps every gizmo through a save and a load.
+TEST_F(GizDiskTest, RecordsOfNoBytesKeepTheirCount) {
+    for (int n = 0; n < 3; ++n)
+        kinds->Test()->Add("", 1, 0);
+    kinds->Test()->emptyRecords = true;
+    fs::create_directories(Host("levels/yard"));
+    ASSERT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 1);
+    set = kinds->MakeSet(&world);
+    kinds->Test()->emptyRecords = true;
+    LoadGizmoSys(set, &world, "levels\\yard\\Yard");
+    EXPECT_EQ(GizLoad_LastResult(), kGizLoadOk);
+    EXPECT_EQ(kinds->Test()->gizmos.Count(), 3);
+}
+
 // A gizmo whose kind data says "nothing more" keeps its constructor's name
 // and position; the gizmos after it read on.
 TEST_F(GizDiskTest, KindDataOnlyRecordsStopAfterTheKindData) {
@@ -362,12 +408,51 @@ TEST_F(GizDiskTest, AFailedTemporaryFileChangesNothing) {
 // A kind whose two passes differ would leave a file that cannot be read:
 // the save fails and the old file stays.
 TEST_F(GizDiskTest, AKindWritingDifferentSizesFailsTheSave) {
+    for (const char* which : {"light-weight", "manager", "instance"}) {
+        SCOPED_TRACE(which);
+        Kinds(0);
+        DiskGizmo* door = kinds->Test()->Add("door", 1, 0);
+        door->SetSharedFlag(true);
+        auto* inst = static_cast<DiskGizmo*>(
+            kinds->Test()->CreateInstance(&world, door, nullptr, 0, 0, 0, -1, 0, nullptr, 0));
+        ASSERT_NE(inst, nullptr);
+        if (which[0] == 'l')
+            kinds->lite.unstable = true;
+        else
+            (which[0] == 'm' ? door : inst)->padWrites = 1;
+        GizFixture_Store(Host("levels/yard/Yard.giz"), {1, 2, 3});
+        EXPECT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 0);
+        EXPECT_EQ(Read("levels/yard/Yard.giz"), (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_FALSE(Exists("levels/yard/Yard.giz.bak"));
+    }
+}
+
+// With every backup number taken under the root, "backups" counts from 1;
+// with those taken too, no numbered backup is made (a warning says so), and
+// the ".bak" and the file are still written.
+TEST_F(GizDiskTest, BackupsWhenEveryNumberIsTaken) {
+    GizDiskSetBackupLimitForTests(2);
     kinds->Test()->Add("door", 1, 0);
-    kinds->lite.unstable = true;
+    GizFixture_Store(Host("bk/backups/Yard.giz._1"), {4});
+    GizFixture_Store(Host("bk/backups/Yard.giz._2"), {5});
     GizFixture_Store(Host("levels/yard/Yard.giz"), {1, 2, 3});
-    EXPECT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", nullptr), 0);
-    EXPECT_EQ(Read("levels/yard/Yard.giz"), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_FALSE(Exists("levels/yard/Yard.giz.bak"));
+    fs::create_directories(Host("backups"));
+    ASSERT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", "bk"), 1);
+    EXPECT_EQ(Read("backups/Yard.giz._1"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(Exists("bk/backups/Yard.giz._3"));
+    EXPECT_TRUE(g_gizDiskWarnings.empty());
+
+    const std::vector<uint8_t> saved = Read("levels/yard/Yard.giz");
+    GizFixture_Store(Host("backups/Yard.giz._2"), {6});
+    GizFixture_Store(Host("levels/yard/Yard.giz"), {7});
+    ASSERT_EQ(SaveGizmoSys(set, nullptr, "levels\\yard\\Yard.giz", "bk"), 1);
+    EXPECT_EQ(Read("backups/Yard.giz._1"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Read("backups/Yard.giz._2"), (std::vector<uint8_t>{6}));
+    EXPECT_FALSE(Exists("backups/Yard.giz._3"));
+    EXPECT_EQ(Read("levels/yard/Yard.giz.bak"), (std::vector<uint8_t>{7}));
+    EXPECT_EQ(Read("levels/yard/Yard.giz"), saved);
+    ASSERT_EQ(g_gizDiskWarnings.size(), 1u);
+    EXPECT_NE(g_gizDiskWarnings[0].find("every backup number up to 2"), std::string::npos);
 }
 
 // An instance without a name is written as "i" and its template's name: an
@@ -497,10 +582,12 @@ TEST_F(GizDiskTest, DamagedFilesStopSafelyKeepingWhatWasRead) {
          {"a", "b"},
          0},
         {"a count past the bytes",
-         GizFixture_Write(kGizFileVersion, {hugeCount, lite()}, {}),
-         kGizLoadOk,
-         {},
+         GizFixture_Write(kGizFileVersion, {lite(), hugeCount}, {}),
+         kGizLoadCorrupt,
+         {""},
          1},
+        {"version 0", GizFixture_Write(0, {good(), lite()}, {}), kGizLoadStopped, {}, 0},
+        {"version 12", GizFixture_Write(12, {good(), lite()}, {}), kGizLoadStopped, {}, 0},
         {"an unknown kind is skipped",
          GizFixture_Write(kGizFileVersion, {unknown, good(), lite()}, {}),
          kGizLoadOk,
@@ -514,8 +601,11 @@ TEST_F(GizDiskTest, DamagedFilesStopSafelyKeepingWhatWasRead) {
         SCOPED_TRACE(c.what);
         Kinds(0);
         kinds->lite.loads = 0;
+        g_gizDiskGroupCalls.clear();
         const int32_t result = Load(c.bytes);
         EXPECT_EQ(result, c.result);
+        // What was read is linked whatever stopped the load.
+        EXPECT_EQ(g_gizDiskGroupCalls, (std::vector<std::string>{"link"}));
         EXPECT_EQ(Names(), c.names);
         EXPECT_EQ(kinds->lite.loads, c.liteLoads);
         EXPECT_EQ(set->flags & kGizmoSetLoading, 0);
@@ -549,12 +639,16 @@ TEST_F(GizDiskTest, OlderFilesMarkPlayLevels) {
         uint32_t levelFlags;
         int32_t version;
         bool marked;
+        bool cut = false;  // the section list has no end
     } rows[] = {
         {kLevelFlagPlay, 9, true},
         {kLevelFlagPlay, kGizFileVersion, false},
         {kLevelFlagPlay | kLevelFlagGizConverted, 9, false},
         {0, 9, false},
         {kLevelFlagPlay, 1, true},
+        {kLevelFlagPlay, 9, true, true},
+        {kLevelFlagPlay, 0, false},
+        {kLevelFlagPlay, 12, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.version);
@@ -562,7 +656,10 @@ TEST_F(GizDiskTest, OlderFilesMarkPlayLevels) {
         level.flags = r.levelFlags;
         world.level = &level;
         world.worldFlagByte = 0;
-        Load(GizFixture_Write(r.version, {}, {}));
+        std::vector<uint8_t> bytes = GizFixture_Write(r.version, {}, {});
+        if (r.cut)
+            bytes.resize(4);
+        Load(bytes);
         EXPECT_EQ((world.worldFlagByte & kWorldOldGizFile) != 0, r.marked);
         world.level = nullptr;
     }
@@ -583,6 +680,36 @@ TEST_F(GizDiskTest, AMissingFileReadsNothing) {
     EXPECT_EQ(kinds->Test()->postLoads, 1);
     EXPECT_TRUE(kinds->Test()->loadingAtPostLoad);
     EXPECT_EQ(g_binFileSource.kind, kBinFileSourceNone);
+}
+
+// A file the fuzzer found: the second gizmo's attachment runs past its
+// section. Loaded after a file whose attachments name short characters
+// (their pool copies are given back on the first load's final link), the
+// load stops as corrupt and the gizmos read stay whole.
+TEST_F(GizDiskTest, AnAttachmentPastItsSectionLeavesTheGizmosWhole) {
+    GizDiskSample sample(0);
+    ASSERT_EQ(Load(GizFixture_Write(kGizFileVersion, sample.sections, sample.instances)),
+              kGizLoadOk);
+    const std::vector<uint8_t> bytes = {
+        0x0b, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x54, 0x65, 0x73, 0x74, 0x47, 0x69,
+        0x7a, 0x55, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x4d,
+        0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc0, 0x3f, 0x05, 0x64, 0x6f,
+        0x6f, 0x72, 0x00, 0x00, 0x80, 0x80, 0x3f, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40,
+        0x40, 0x01, 0x02, 0x07, 0x00, 0x00, 0x00, 0x03, 0x04, 0xff, 0xff, 0x06, 0xff, 0x02,
+        0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc0, 0x40, 0x01, 0xc8, 0x00, 0x2c, 0x01, 0x01,
+        0x0c, 0x00, 0x0f, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x63, 0x00, 0x00, 0x00,
+        0x03, 0x04, 0x41, 0x6e, 0x6e, 0xef, 0x00, 0x01, 0x00};
+    EXPECT_EQ(Load(bytes), kGizLoadCorrupt);
+    EXPECT_EQ(kinds->Test()->header, 77);
+    ASSERT_EQ(kinds->Test()->gizmos.Count(), 2);
+    EXPECT_STREQ(Gizmo(0)->name, "door");
+    EXPECT_EQ(Gizmo(0)->savedWord, 7);
+    ASSERT_NE(Gizmo(0)->attachment, nullptr);
+    EXPECT_STREQ(Gizmo(0)->attachment->pendingName, "\xff\xff\x06\xff");
+    EXPECT_EQ(Gizmo(1)->a, 6);
+    EXPECT_EQ(Gizmo(1)->savedWord, 0x63);
+    ASSERT_NE(Gizmo(1)->attachment, nullptr);
+    EXPECT_STREQ(Gizmo(1)->attachment->pendingName, "Ann\xef");
 }
 
 // The writers: their sizes while measuring (nothing written), and the same

@@ -160,14 +160,34 @@ std::vector<uint8_t> GizFixture_Read(const std::string& path) {
 // ---------------------------------------------------------------------------
 // The test kinds
 
+namespace {
+
+bool GizFixtureEmpty(const GizmoBase* g) {
+    return g->manager && static_cast<DiskGizmoManager*>(g->manager)->emptyRecords;
+}
+
+void GizFixturePad(int32_t* padWrites) {
+    if (*padWrites > 0) {
+        --*padWrites;
+        GizWrite_Int(0);
+    }
+}
+
+}  // namespace
+
 int DiskGizmo::LoadData(WorldInfo*, int sectionVersion) {
     seenSectionVersion = sectionVersion;
+    if (GizFixtureEmpty(this))
+        return 0;
     a = BinFileReadInt();
     b = BinFileReadFloat();
     return a < 0 ? 0 : 1;
 }
 
 int DiskGizmo::SaveData(GizSaveContext*) {
+    if (GizFixtureEmpty(this))
+        return 0;
+    GizFixturePad(&padWrites);
     GizWrite_Int(a);
     GizWrite_Float(b);
     return a < 0 ? 0 : 1;
@@ -179,11 +199,20 @@ void DiskGizmo::LoadInstanceData(WorldInfo*, int value) {
     instanceLoads++;
 }
 
-void DiskGizmo::SaveInstanceData(GizSaveContext*) { GizWrite_Int(extra); }
+void DiskGizmo::SaveInstanceData(GizSaveContext*) {
+    GizFixturePad(&padWrites);
+    GizWrite_Int(extra);
+}
 
 void DiskGizmoManager::ResetForLoad(WorldInfo*) {
-    while (GizmoBase* g = gizmos.Head())
+    for (;;) {
+        GizmoBase* g = gizmos.Head();
+        while (g && keepShared && g->IsShared())
+            g = g->Next();
+        if (!g)
+            break;
         RemoveGizmo(g, 0);
+    }
     header = 0;
 }
 

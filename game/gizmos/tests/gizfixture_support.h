@@ -86,6 +86,9 @@ public:
     int32_t seenSectionVersion = -1;
     int32_t seenInstanceVersion = -1;
     int32_t instanceLoads = 0;
+    // Writes of the kind or instance data that still add an int: the two
+    // save passes then differ.
+    int32_t padWrites = 0;
 };
 
 class DiskGizmoManager : public GizmoManager {
@@ -106,7 +109,9 @@ public:
     std::vector<std::string> Names() const;
 
     int32_t header = 0;
-    int32_t createLimit = -1;  // gizmos CreateGizmo still makes; -1 no limit
+    int32_t createLimit = -1;   // gizmos CreateGizmo still makes; -1 no limit
+    bool emptyRecords = false;  // the gizmos save and read no kind data at all
+    bool keepShared = false;    // ResetForLoad keeps the shared gizmos
     int32_t prepares = 0;
     int32_t postLoads = 0;
     bool loadingAtPostLoad = false;
