@@ -54,8 +54,10 @@ bool Boosts_perPlayer() { return Cheats_PowerUpShared == 0; }
 
 float Boosts_random01() { return float(Rand16()) / 65535.0f; }
 
-bool Boosts_playerSlot(const GameObject* ch) {
-    return ch && (ch->playerIndex == 0 || ch->playerIndex == 1);
+// The character's entry in the player table when it is 0 or 1, else -1.
+int32_t Boosts_playerSlot(const GameObject* ch) {
+    const int32_t slot = Players_SlotOf(ch);
+    return slot == 0 || slot == 1 ? slot : -1;
 }
 
 void Boosts_rumble(const GameObject* ch, float strength) {
@@ -151,9 +153,11 @@ int32_t PowerUp_IsActive(int32_t player) {
         return Cheats_PowerUpTimer > 0.0f ? 1 : 0;
     if (player < -1 || player > 1)
         return 0;
-    for (const GameObject* ch : PlayerCharacters)
-        if (ch && ch->powerUpTime > 0.0f && (player == -1 || ch->playerIndex == player))
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+        const GameObject* ch = PlayerCharacters[slot];
+        if (ch && ch->powerUpTime > 0.0f && (player == -1 || slot == player))
             return 1;
+    }
     return 0;
 }
 
@@ -168,9 +172,9 @@ void PowerUp_ResetIcons() {
 }
 
 void PowerUp_Collect(GameObject* ch, const QoVec* pickupPos, uint16_t pickupYaw, int32_t kind) {
-    if (!Boosts_playerSlot(ch))
+    const int32_t slot = Boosts_playerSlot(ch);
+    if (slot < 0)
         return;
-    const int32_t slot = ch->playerIndex;
     if (Boosts_perPlayer()) {
         if (Boosts_kindSpecial(kind)) {
             if (ch->powerUpTime > 0.0f)
@@ -183,8 +187,9 @@ void PowerUp_Collect(GameObject* ch, const QoVec* pickupPos, uint16_t pickupYaw,
         ch->powerUpKind = int16_t(kind);
     }
     PowerUp_Start(pickupPos, ch, kind);
-    Rumble_Pad(slot, kBoostsCollectStrong);
-    Rumble_PadWeak(slot, kBoostsCollectWeak, 0);
+    Boosts_rumble(ch, kBoostsCollectStrong);
+    if (ch->playerIndex >= 0)
+        Rumble_PadWeak(ch->playerIndex, kBoostsCollectWeak, 0);
 }
 
 void PowerUpPickup_OnCollect(PickupObject* pickup, GameObject* ch) {
@@ -315,9 +320,9 @@ void PowerUp_UpdateIconFades(int32_t paused) {
 }
 
 int32_t PowerUp_DrawHudIcons(GameObject* ch, float height) {
-    if (!Boosts_playerSlot(ch) || !Boosts_perPlayer() || !(ch->powerUpTime > 0.0f))
+    const int32_t slot = Boosts_playerSlot(ch);
+    if (slot < 0 || !Boosts_perPlayer() || !(ch->powerUpTime > 0.0f))
         return 0;
-    const int32_t slot = ch->playerIndex;
     if (GameMessages_PlayerHasKind(slot, kPowerUpIconMessageKind))
         return 1;
     if (ch->powerUpTime <= PowerUp_Tuning.warningTime &&

@@ -79,6 +79,7 @@ void PowerUp_UpdateShared();
 // a random rumble of its pad (random / 65535 x 0.3) and, from the warning
 // time on, the ending loop in its second slot.
 void PowerUp_UpdateCharacter(GameObject* ch);
+// A slot is a character's entry in the player table (PlayerCharacters).
 // Whether a boost runs. Per-player mode: player 0 or 1 asks for that slot,
 // -1 for anyone in the player table; any other value gives 0. Shared mode:
 // the shared timer, whatever the argument. 1 or 0.

@@ -545,7 +545,7 @@ void Char_DrawExtras(GameObject* ch) {
     // 27. Game variant 3's marker.
     if (GameVariant == kGameVariantArcade && Char_MarkerTest(ch) && !ch->inactive &&
         !CharAdorn_in(ch, CharContextId_Doomed) && !CharAdorn_in(ch, CharContextId_DieAir) &&
-        Chars_AnyMatches(s.markerCondition)) {
+        CharAdorn_MarkerMatches(s.markerCondition)) {
         const uint32_t alpha = uint32_t((s.pulseValue * 0.2f + 0.8f) * 128.0f);
         Char_DrawMarkerText(ch, "?", alpha << 24 | 0xDC00C8u, 4, 2.0f, -0.085f);
     }

@@ -30,7 +30,7 @@ int32_t Char_PowerUpModel(const GameObject*, int32_t which) {
 
 bool Char_MarkerTest(const GameObject*) { return CharAdorn_Seams.markerAnswer != 0; }
 
-bool Chars_AnyMatches(int32_t) { return CharAdorn_Seams.anyMatchesAnswer != 0; }
+bool CharAdorn_MarkerMatches(int32_t) { return CharAdorn_Seams.anyMatchesAnswer != 0; }
 
 void Char_DrawCarriedObject(GameObject*) { QoSeamCall("Char_DrawCarriedObject"); }
 

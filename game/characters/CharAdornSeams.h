@@ -30,8 +30,9 @@ int32_t Char_PowerUpLocator(const GameObject* character);
 int32_t Char_PowerUpModel(const GameObject* character, int32_t which);
 // The variant-3 marker test.
 bool Char_MarkerTest(const GameObject* character);
-// Whether some player character meets the marker condition.
-bool Chars_AnyMatches(int32_t condition);
+// Whether some player character meets the marker condition (a stand-in
+// until the marker's criteria exist).
+bool CharAdorn_MarkerMatches(int32_t condition);
 // The object carried in "SuperCarry" or with the heavy-carry bit.
 void Char_DrawCarriedObject(GameObject* character);
 

@@ -202,10 +202,10 @@ bool Cheats_FastBuildOn(const GameObject* ch) {
 bool Cheats_Flag2On(const GameObject* ch) { return CharAsk_cheatOrBoost(ch, kCheatFlag2); }
 
 bool Cheats_Flag2OnForPlayer(uint64_t ownerBits) {
-    const GameObject* ch = (ownerBits & 1u)   ? PlayerCharacters[0]
-                           : (ownerBits & 2u) ? PlayerCharacters[1]
-                                              : nullptr;
-    return ch && CharAsk_cheatOrBoost(ch, kCheatFlag2);
+    if (!(ownerBits & 3u))
+        return false;
+    // The combined mask alone is enough; an empty entry has no boost of its own.
+    return CharAsk_cheatOrBoost(PlayerCharacters[(ownerBits & 1u) ? 0 : 1], kCheatFlag2);
 }
 
 bool Cheats_Flag800On(const GameObject* ch) { return CharAsk_cheatOrBoost(ch, kCheatFlag800); }
@@ -254,7 +254,7 @@ int32_t Chars_AnyMatches(uint32_t typeFlags, uint32_t abilityFlags, uint32_t cus
             return 1;
         if (v == 0)
             continue;
-        if (c.all && !test)
+        if (c.all)
             return 1;
     }
     return 0;

@@ -11,6 +11,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoadSeams.h"
 #include "game/flow/GameFlags.h"
@@ -327,6 +328,7 @@ void AreaLoad_clearClassification() {
     Area_IsVehicle = Area_IsDriving = Area_IsFlying = Area_IsFloating = 0;
     Area_IsHero = Area_IsVillain = Area_IsBonus = Area_IsSuperBonus = 0;
     Area_IsVehicleNotBonus = 0;
+    Cheats_VehicleArea = 0;
     Area_InteractionRange = kAreaRangeDefault;
 }
 
@@ -350,6 +352,8 @@ void AreaLoad_classify(const AreaData& area) {
     if (area.flags & kAreaFlagSuperBonus)
         Area_IsSuperBonus = 1;
     Area_IsVehicleNotBonus = Area_IsVehicle && !Area_IsBonus;
+    // The cheats read their own copy of the vehicle-area word.
+    Cheats_VehicleArea = Area_IsVehicle;
 }
 
 // The loading screen's character: the area's boss (none in a villain area

@@ -22,6 +22,8 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmos/tests/gizset_support.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/PartLife.h"
 #include "game/levels/GameCamExtras.h"
@@ -71,6 +73,7 @@ struct BoostsTest : ::testing::Test {
         GameFrameTime = 0.0f;
         Area_IsVehicle = 0;
         QoFrameCount = 0;
+        GizKind_Pickup = -1;
     }
     void SetUp() override {
         Reset();
@@ -177,6 +180,23 @@ TEST_F(BoostsTest, IsActiveAsksBySlotInPerPlayerModeAndTheTimerInSharedMode) {
     EXPECT_EQ(PowerUp_IsActive(0), 0);
 }
 
+// A slot is the character's entry in the player table, not its player number.
+TEST_F(BoostsTest, TheSlotIsTheEntryInThePlayerTable) {
+    PlayerCharacters[0] = &players[1];
+    PlayerCharacters[1] = &players[0];  // player number 0 in entry 1
+    GameObject& p = players[0];
+    Collect(&p, 1);
+    ASSERT_EQ(g_gameMessages.adds, 1);
+    EXPECT_EQ(g_gameMessages.last.player, 1);
+    EXPECT_FLOAT_EQ(g_gameMessages.last.position.x, 0.775f);
+    EXPECT_EQ(PowerUp_IsActive(1), 1);
+    EXPECT_EQ(PowerUp_IsActive(0), 0);
+    EXPECT_EQ(Rumble_Record.pad, 0) << "the rumble goes to the character's own pad";
+    GameMessages_KindAnswer = 0;
+    EXPECT_EQ(PowerUp_DrawHudIcons(&p, 0.1f), 1);
+    EXPECT_EQ(PowerUp_DrawHudIcons(&players[1], 0.1f), 0);
+}
+
 // The shared mode: one timer for everybody that lights the power-up cheats
 // in the combined mask; fast build only outside vehicle areas.
 TEST_F(BoostsTest, TheSharedTimerLightsThePowerUpCheatsUntilItRunsOut) {
@@ -202,7 +222,7 @@ TEST_F(BoostsTest, TheSharedTimerLightsThePowerUpCheatsUntilItRunsOut) {
     for (const Case& c :
          {Case{"outside vehicle areas", 0, true}, Case{"in a vehicle area", 1, false}}) {
         SCOPED_TRACE(c.name);
-        Cheats_VehicleArea = c.vehicleArea;
+        Cheats_VehicleArea = c.vehicleArea;  // as the area load sets it
         PowerUp_UpdateShared();
         EXPECT_TRUE(Cheats_IsActiveByName("CHEAT_SCOREX2"));
         EXPECT_TRUE(Cheats_IsActiveByName("CHEAT_PEG_MAGNET"));
@@ -473,4 +493,20 @@ TEST_F(BoostsTest, PickupKindsByKeyAndTheLevelsThatSendPickupsToThePanel) {
         EXPECT_EQ(Pickups_GoToPanel(&level), c.expected);
     }
     EXPECT_EQ(Pickups_GoToPanel(nullptr), 0);
+}
+
+// A pickup gizmo by name: only among the pickup kind's gizmos of the world.
+TEST_F(BoostsTest, FindGizmoByNameLooksAmongTheLevelsPickups) {
+    GizTestSet gizmos({{"GizTestOther", "o"}, {"GizTestPickup", "p"}}, &world);
+    gizmos.Add(0, "pick01");
+    GizmoBase* pickup = gizmos.Add(1, "pick01");
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_EQ(Pickups_FindGizmoByName(&world, "pick01"), nullptr) << "no pickup kind registered";
+    GizKind_Pickup = 1;
+    EXPECT_EQ(Pickups_FindGizmoByName(&world, "pick01"), pickup);
+    EXPECT_EQ(Pickups_FindGizmoByName(&world, "pick02"), nullptr);
+    EXPECT_EQ(Pickups_FindGizmoByName(&world, nullptr), nullptr);
+    EXPECT_EQ(Pickups_FindGizmoByName(nullptr, "pick01"), nullptr);
+    GizKind_Pickup = 0;
+    EXPECT_NE(Pickups_FindGizmoByName(&world, "pick01"), pickup) << "another kind's gizmo";
 }

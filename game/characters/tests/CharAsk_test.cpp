@@ -202,6 +202,10 @@ TEST_F(CharAskTest, CheatQueriesAnswerTheirCheatOrARunningPowerUp) {
     EXPECT_TRUE(Cheats_Flag2OnForPlayer(0x2));
     EXPECT_FALSE(Cheats_Flag2OnForPlayer(0x3)) << "bit 0 names the first player";
     EXPECT_FALSE(Cheats_Flag2OnForPlayer(0x4));
+    PlayerCharacters[0] = nullptr;
+    Cheats_Current->mask = kCheatFlag2;
+    EXPECT_TRUE(Cheats_Flag2OnForPlayer(0x1)) << "the mask alone, even for an empty entry";
+    EXPECT_FALSE(Cheats_Flag2OnForPlayer(0x4)) << "neither bit";
     EXPECT_EQ(GameRule_StubFalse(), 0);
 }
 
@@ -250,6 +254,7 @@ TEST_F(CharAskTest, AnyMatchesSearchesThePlayersThenTheLevelsTypesOutsideStoryMo
         {"a level type passes the test", 0, 0, 0, -1, CharAskTestGroupTwo, 0, 0, 0, 1},
         {"story mode stops before the types", 0, 0, 0, -1, CharAskTestGroupTwo, 0, 0, 1, 0},
         {"all: a failing test decides", 0, 0, 0, 2, CharAskTestNever, 1, 0, 0, 0},
+        {"all: a level type passes the test", 0, 0, 0, -1, CharAskTestGroupTwo, 1, 0, 0, 1},
         {"all: a level type's kind without a test", 0, 0, 0, 2, nullptr, 1, 0, 0, 1},
         {"any: a level type's kind without a test goes on", 0, 0, 0, 2, nullptr, 0, 0, 0, 1},
     };
@@ -495,6 +500,12 @@ TEST_F(CharAskTest, SmallOperations) {
         for (int32_t i = 0; i < 3; ++i)
             EXPECT_FLOAT_EQ(ch.timedStateTimers[i], i == c.timer ? 0.0f : 3.0f);
         EXPECT_EQ(c.end(nullptr), nullptr);
+        // Not running: the timer is cleared and no ending bit appears.
+        ch.stateFlags2 = 0x1;
+        ch.timedStateTimers[c.timer] = 3.0f;
+        c.end(&ch);
+        EXPECT_EQ(ch.stateFlags2, 0x1u);
+        EXPECT_FLOAT_EQ(ch.timedStateTimers[c.timer], 0.0f);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/AreaLoadSeams.h"
@@ -94,6 +95,7 @@ TEST_F(AreaLoadTest, TheAreaIsClassified) {
         EXPECT_EQ(std::vector<int32_t>(got, got + 9), std::vector<int32_t>(want, want + 9))
             << std::hex << c.flags;
         EXPECT_EQ(Area_InteractionRange, c.range) << std::hex << c.flags;
+        EXPECT_EQ(Cheats_VehicleArea, c.vehicle) << std::hex << c.flags;
     }
 }
 
