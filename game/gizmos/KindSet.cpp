@@ -6,6 +6,7 @@
 #include "game/cutscenes/cutsceneflags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/GizmoLinks.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/gizmomanager.h"
@@ -144,6 +145,7 @@ void Gizmos_DestroySet(GizmoSet* set) {
     GizmoKindEntry* entries = KindSet_entries(set, &count);
     if (!entries)
         return;
+    CharObjects_ClearGizmoFlags();
     ComplexGizmos_ReleaseMembers(set);
     for (int32_t k = 0; k < count; ++k) {
         if (GizmoManager* m = entries[k].manager)
