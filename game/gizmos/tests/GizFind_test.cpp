@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -512,13 +513,18 @@ protected:
         };
         out.push_back("version " + std::to_string(BinFileReadInt()));
         const int32_t kinds = BinFileReadInt();
+        if (kinds < 0 || kinds > kGizTypeMaxKinds) {  // not a file this export wrote
+            BinFileClose();
+            out.push_back("bad kind count");
+            return out;
+        }
         for (int32_t k = 0; k < kinds; ++k) {
             out.push_back("kind " + text());
             out.push_back(prefix());
-            const int32_t count = BinFileReadInt();
+            const int32_t count = std::min(BinFileReadInt(), 1024);
             for (int32_t g = 0; g < count; ++g) {
                 std::string line = " " + text() + ":";
-                const int32_t outputs = BinFileReadInt();
+                const int32_t outputs = std::min(BinFileReadInt(), 256);
                 for (int32_t o = 0; o < outputs; ++o)
                     line += " " + text();
                 out.push_back(line);
