@@ -12,6 +12,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -196,7 +197,8 @@ float TechnoLink_Drive(TechnoGizmo* gizmo, GameObject* operatorChar) {
     if (!TechnoTarget_Resolve(WorldInfo_Current, gizmo) || gizmo->targetKind != kTechnoTargetGizmo)
         return v;
     GIZMO* target = static_cast<GIZMO*>(gizmo->target);
-    if (target->kindIndex != kGizmoKindObstacle)
+    // Looked up each time: the registry is built per game and may be rebuilt.
+    if (target->kindIndex != GizmoTypes_FindByName(kGizmoObstacleTypeName))
         return v;
     if (gizmo->inputMode == 2 && op && (op->playerIndex == 0 || op->playerIndex == 1)) {
         float& eased = TechnoLink_Eased[op->playerIndex];

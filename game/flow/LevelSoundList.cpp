@@ -13,6 +13,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/DisplaySoundSeams.h"
 #include "game/gizmos/GizmoSoundSeams.h"
+#include "game/gizmos/KindSet.h"
 #include "game/levels/LevelSoundSeams.h"
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/PulseHazards.h"
@@ -279,7 +280,13 @@ int32_t Level_BuildSfxList(const WorldInfo* world, SfxIdList* list) {
     if (scoreBonus)
         LevelSoundList_names(list, {"ui_DoubleScoreEntry", "ui_DoubleScoreText"});
 
-    Gizmos_CollectSounds(gizmos, list);
+    // Every gizmo kind, in registry order, names the samples it needs.
+    int32_t gizmoSounds[kSfxIdListCapacity];
+    int32_t gizmoSoundCount = 0;
+    Gizmos_CollectSounds(world ? world->gizmos : nullptr, const_cast<WorldInfo*>(world),
+                         gizmoSounds, &gizmoSoundCount, kSfxIdListCapacity);
+    for (int32_t i = 0; i < gizmoSoundCount && i < kSfxIdListCapacity; ++i)
+        IdList_AddUnique(list, gizmoSounds[i]);
     int32_t nodeCount = 0;
     const AINodeSounds* nodes = AINodes_Sounds(world, &nodeCount);
     for (int32_t i = 0; nodes && i < nodeCount; ++i)

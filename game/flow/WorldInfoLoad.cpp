@@ -923,6 +923,9 @@ void WorldInfo_Load(WorldInfo* world) {
         char file[160];
         std::snprintf(file, sizeof(file), "%s.git", w->levelPath);
         w->gizFlow = LoadGizFlow(w, file);
+        // The light-weight kinds register their records now that the
+        // gizmo file and the flow graph are in.
+        Gizmos_RebuildLightRecords(w->gizmos, w->gizFlow, w);
     }
     WORLD_LOAD_TEST(53) {  // 54
         WorldLoadSection section(w, "LoadSpecialSfxFile_Paged");

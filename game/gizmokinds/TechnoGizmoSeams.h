@@ -13,9 +13,9 @@
 struct GameObject;
 struct GIZMO;
 
-// The gizmo kind whose gizmos a remote control drives (the obstacles'
-// registry index).
-constexpr int32_t kGizmoKindObstacle = 0;
+// The type name of the gizmo kind whose gizmos a remote control drives (the
+// obstacles); its registry index is looked up by this name.
+constexpr const char* kGizmoObstacleTypeName = "GizObstacle";
 
 // TechnoType flags bits.
 enum : uint32_t {

@@ -480,13 +480,20 @@ int32_t GizmoOutputs_Export(GizmoSet* set, const char* fileName, const char* con
     if (!registry || !set || !fileName || !fileName[0])
         return 0;
     if (QoFileExists(fileName)) {
+        // Without its copy the old file is not overwritten.
         char backup[512];
-        if (QoSNPrintf(backup, sizeof backup, "%s.bak", fileName) < int(sizeof backup))
-            BinFileCopyFile(fileName, backup);
+        if (QoSNPrintf(backup, sizeof backup, "%s.bak", fileName) >= int(sizeof backup) ||
+            !BinFileCopyFile(fileName, backup))
+            return 0;
     }
+    // The file is little-endian whatever the swap switch says.
+    const int32_t savedSwap = g_binFileSwap;
+    g_binFileSwap = 0;
     BinFileSetNextSource(kBinFileSourceFile);
-    if (!BinFileOpen(fileName, kBinFileWrite))
+    if (!BinFileOpen(fileName, kBinFileWrite)) {
+        g_binFileSwap = savedSwap;
         return 0;
+    }
     const int32_t kindCount = registry->count;
     BinFileWriteInt(kGizmoOutputsExportVersion);
     BinFileWriteInt(kindCount);
@@ -529,6 +536,7 @@ int32_t GizmoOutputs_Export(GizmoSet* set, const char* fileName, const char* con
     BinFileWriteInt(objects);
     for (int32_t i = 0; i < objects; ++i)
         GizFind_writeText(objectNames[i]);
-    BinFileClose();
-    return 1;
+    const int32_t stored = BinFileClose();
+    g_binFileSwap = savedSwap;
+    return stored ? 1 : 0;
 }

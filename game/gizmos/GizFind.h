@@ -119,8 +119,10 @@ int32_t Gizmo_Place(GIZMO* gizmo, const QoVec* position, int32_t word0, int32_t 
 constexpr int32_t kGizmoOutputsExportVersion = 4;
 
 // Writes every kind's prefix and every gizmo's name and output names to the
-// file through the binary stream (an existing file is first copied to
-// "<file>.bak"), then the count and names of the given objects. 1 on
-// success; 0 without a kind table or when the file does not open.
+// file through the binary stream, little-endian (the swap switch is off
+// while it writes and restored after); an existing file is first copied to
+// "<file>.bak". Then the count and names of the given objects. 1 on
+// success; 0 without a kind table, when the copy fails (the file is left as
+// it was), when the file does not open or when its bytes are not stored.
 int32_t GizmoOutputs_Export(GizmoSet* set, const char* fileName, const char* const* objectNames,
                             int32_t objectCount);

@@ -4,3 +4,4 @@
 
 void Pickups_LevelStart(WorldInfo*) { QoSeamCall("Pickups_LevelStart"); }
 void GizFlow_LevelSetUp(WorldInfo*) { QoSeamCall("GizFlow_LevelSetUp"); }
+void CharObjects_ClearGizmoFlags() { QoSeamCall("CharObjects_ClearGizmoFlags"); }

@@ -1,7 +1,5 @@
 #include "game/gizmos/GizmoSoundSeams.h"
 
-#include "game/characters/SfxIdList.h"
-
 constinit GizmoSoundAnswers GizmoSound_Answers = {};
 
 int32_t Gizmos_DoorCount(const GizmoSet* set) { return set ? GizmoSound_Answers.doors : 0; }
@@ -16,12 +14,6 @@ int32_t Gizmos_PushBlockCount(const GizmoSet* set) {
 
 int32_t Gizmos_NamedTypeCount(const GizmoSet* set, int32_t which) {
     return set && which >= 0 && which < 3 ? GizmoSound_Answers.namedTypes[which] : 0;
-}
-
-void Gizmos_CollectSounds(const GizmoSet* set, SfxIdList* list) {
-    const GizmoSoundAnswers& a = GizmoSound_Answers;
-    for (int32_t i = 0; set && a.kindSounds && i < a.kindSoundCount; ++i)
-        IdList_AddUnique(list, a.kindSounds[i]);
 }
 
 void GizmoSoundSeamsResetForTests() { GizmoSound_Answers = {}; }

@@ -1,13 +1,11 @@
 // What the level's sound list asks of the gizmo kinds before they exist: how
-// many gizmos of the types that bring sounds a level holds, and the sounds
-// every gizmo kind asks for. Each answers from GizmoSound_Answers, which
-// holds "none" at start (tests fill it); a null set answers none as well.
+// many gizmos of the types that bring sounds a level holds. Each answers from GizmoSound_Answers,
+// which holds "none" at start (tests fill it); a null set answers none as well.
 #pragma once
 
 #include <cstdint>
 
 struct GizmoSet;
-struct SfxIdList;
 
 struct GizmoSoundAnswers {
     int32_t doors;       // gizmos of the door type
@@ -16,8 +14,6 @@ struct GizmoSoundAnswers {
     // Gizmos of the first named group's type, of the second and of the third
     // named type.
     int32_t namedTypes[3];
-    const int32_t* kindSounds;  // the sample ids the gizmo kinds ask for
-    int32_t kindSoundCount;
 };
 extern GizmoSoundAnswers GizmoSound_Answers;
 
@@ -26,7 +22,5 @@ int32_t Gizmos_SoundCreatureCount(const GizmoSet* set);
 int32_t Gizmos_PushBlockCount(const GizmoSet* set);
 // `which` 0 to 2; 0 for any other.
 int32_t Gizmos_NamedTypeCount(const GizmoSet* set, int32_t which);
-// Asks every gizmo kind to add the sounds it needs to the list.
-void Gizmos_CollectSounds(const GizmoSet* set, SfxIdList* list);
 
 void GizmoSoundSeamsResetForTests();

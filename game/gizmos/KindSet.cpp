@@ -7,6 +7,7 @@
 #include "game/cutscenes/cutsceneflags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/GizmoLinks.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/gizmomanager.h"
@@ -146,6 +147,7 @@ void Gizmos_DestroySet(GizmoSet* set) {
     TorpedoStock_DropGizmoTargets();
     if (!entries)
         return;
+    CharObjects_ClearGizmoFlags();
     ComplexGizmos_ReleaseMembers(set);
     for (int32_t k = 0; k < count; ++k) {
         if (GizmoManager* m = entries[k].manager)

@@ -33,10 +33,11 @@ struct WorldInfo;
 // head; a kind whose array does not fit keeps no records, a set whose
 // entries do not fit has no kinds.
 GizmoSet* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end);
-// Clears the flag byte of the world's character-list entries of type 1,
-// lets the complex gizmos put their members back, then deletes every
-// manager (and with it its gizmos) and clears the entries. The arena memory
-// stays until the level arena goes.
+// Asks the character objects to clear their gizmo flags
+// (CharObjects_ClearGizmoFlags, which does nothing yet), lets the complex
+// gizmos put their members back, then deletes every manager (and with it
+// its gizmos) and clears the entries. The arena memory stays until the
+// level arena goes.
 void Gizmos_DestroySet(GizmoSet* set);
 // Replaces every manager with a fresh one from its kind (set up as at
 // creation); then the level's sound and particle lists are refreshed.
@@ -70,7 +71,8 @@ int32_t Gizmos_FindSpecial(QoScene* scene, QoHSpecial* handle, const char* name,
 // ---- Dispatch, in registry order ----
 
 void Gizmos_ResetForLoad(GizmoSet* set, WorldInfo* world);
-// PostLoad, then the manager's final link step (its active list).
+// PostLoad, then the final link step: every gizmo of the manager resolves
+// its attachment (ResolveAttachment).
 void Gizmos_PostLoad(GizmoSet* set, WorldInfo* world);
 void Gizmos_Update(GizmoSet* set, WorldInfo* world, float dt);
 void Gizmos_PostUpdate(GizmoSet* set, WorldInfo* world, float dt);

@@ -402,10 +402,17 @@ bool LevelBorrow_setHasFlagged(const GizmoSet* set, int32_t kind) {
     return false;
 }
 
+// A gizmo's name is read within its field, terminated or not; a name too
+// long for the field names no gizmo.
+bool LevelBorrow_nameIs(const GizmoBase* g, const char* name) {
+    return QoStrNICmp(g->name, name, kGizmoNameSize) == 0 &&
+           strnlen(name, size_t(kGizmoNameSize)) < size_t(kGizmoNameSize);
+}
+
 bool LevelBorrow_listed(const FlaggedGizmoList* list, const GizmoBase* g) {
     for (int32_t i = 0; i < list->count; ++i) {
         const auto* other = static_cast<const GizmoBase*>(list->gizmos[i]);
-        if (QoStrICmp(other->name, g->name) == 0)
+        if (QoStrNICmp(other->name, g->name, kGizmoNameSize) == 0)
             return true;
     }
     return false;
@@ -437,7 +444,7 @@ const GizmoBase* LevelBorrow_findGizmo(GizmoSet* set, int32_t kind, const char* 
     for (int32_t k = first; k < end; ++k) {
         GizmoManager* m = set->kinds[k].manager;
         for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next())
-            if (LevelBorrow_flagged(g) && QoStrICmp(g->name, name) == 0)
+            if (LevelBorrow_flagged(g) && LevelBorrow_nameIs(g, name))
                 return g;
     }
     return nullptr;

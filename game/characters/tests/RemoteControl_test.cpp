@@ -28,6 +28,9 @@
 
 namespace {
 
+// The obstacles' registry index: not the first kind.
+constexpr int32_t kObstacleKind = 3;
+
 // A level whose scene has two specials, a character, two gizmos (one of the
 // driven kind) and a remote control operated by the player-0 character.
 class RemoteControlTest : public ::testing::Test {
@@ -54,9 +57,9 @@ protected:
         AISys_NamedChars[0] = {"Robot", &robot};
         gizmos.emplace(
             std::initializer_list<GizTestKind>{
-                {"K0", ""}, {"K1", ""}, {"K2", ""}, {"K3", ""}, {"K4", ""}, {"K5", ""}},
+                {"K0", ""}, {"K1", ""}, {"K2", ""}, {"GizObstacle", ""}, {"K4", ""}, {"K5", ""}},
             &world);
-        crane = gizmos->Add(kGizmoKindObstacle, "Crane");
+        crane = gizmos->Add(kObstacleKind, "Crane");
         shared = gizmos->Add(5, "Shared");
 
         op.playerIndex = 0;
@@ -289,12 +292,14 @@ TEST_F(RemoteControlTest, AnalogDriveOfAPlayerIsEasedPerSlot) {
 
 TEST_F(RemoteControlTest, OnlyGizmosOfTheDrivenKindAreDriven) {
     pad.held = kPadInputCarry;
-    for (const char* name : {"Shared", "Robot", "Lift"}) {
+    gizmos->Add(0, "First");  // the first kind is not the driven one
+    for (const char* name : {"Shared", "Robot", "Lift", "First"}) {
         gizmo.targetKind = kTechnoTargetNone;
         Target(name);
         EXPECT_FLOAT_EQ(TechnoLink_Drive(&gizmo, &op), 1.0f) << name;
         EXPECT_NE(gizmo.target, nullptr) << name;
     }
+    EXPECT_EQ(TechnoGizmo_SeamRecord.driveTarget, nullptr);
     EXPECT_EQ(TechnoGizmo_SeamRecord.driveCalls, 0);
     gizmo.targetKind = kTechnoTargetNone;
     Target("Crane");

@@ -3,13 +3,30 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/flow/tests/LevelSoundTestSupport.h"
-#include "game/levels/PulseHazards.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/gizset_support.h"
+#include "game/levels/PulseHazards.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+// A manager that adds one sample id and counts how often it was asked.
+class LevelSfxFileTest_SoundManager : public GizmoManager {
+public:
+    LevelSfxFileTest_SoundManager(WorldInfo* w, uint16_t kind, int32_t id)
+        : GizmoManager(w, kind), id_(id) {}
+    void CollectSounds(WorldInfo*, int32_t* list, int32_t* count, int max) override {
+        ++asked;
+        if (*count < max)
+            list[(*count)++] = id_;
+    }
+    int32_t asked = 0;
+
+private:
+    int32_t id_;
+};
 
 class LevelSfxFileTest : public LevelSoundFixture {
 protected:
@@ -71,14 +88,19 @@ TEST_F(LevelSfxFileTest, EverySourceAddsInItsOrder) {
              "Block_Push_Lp", "swim_splash_water", "SuitChange", "Demo_BombBeep",
              "Shop_NotEnufMuny", "ui_ZoomIn", "ui_ZoomOut", "ui_hover_lp", "Victory",
              "ui_DoubleScoreEntry", "ui_DoubleScoreText"});
-    world.gizmos = &gizmos;
-    const int32_t kindSounds[] = {1570, 1571};
-    GizmoSound_Answers = {.doors = 1,
-                          .creatures = 2,
-                          .pushBlocks = 1,
-                          .namedTypes = {1, 1, 1},
-                          .kindSounds = kindSounds,
-                          .kindSoundCount = 2};
+    // A light-weight kind and a kind with a manager answer through the
+    // level's gizmo set; a repeated id goes in once.
+    GizTestSet kinds({{"SoundLight", "SL", 1}, {"SoundManaged", "SM"}}, &world);
+    kinds.Calls(0).collectSounds = [](WorldInfo*, void*, int32_t* list, int32_t* count,
+                                      int32_t max) {
+        for (const int32_t id : {1570, 1571})
+            if (*count < max)
+                list[(*count)++] = id;
+    };
+    LevelSfxFileTest_SoundManager sounds(&world, 1, 1571);
+    GizmoManager* const made = kinds.set.kinds[1].manager;
+    kinds.set.kinds[1].manager = &sounds;
+    GizmoSound_Answers = {.doors = 1, .creatures = 2, .pushBlocks = 1, .namedTypes = {1, 1, 1}};
     const LevelSfxEntry entries[] = {{1500, {}}, {1501, {}}};
     LevelSfxSet levelSfx{entries, 2, {}};
     levelSfx.requested[1590 / 32] |= 1u << (1590 % 32);
@@ -181,6 +203,8 @@ TEST_F(LevelSfxFileTest, EverySourceAddsInItsOrder) {
     Append(&e, {N("ui_DoubleScoreEntry"), N("ui_DoubleScoreText")});
     Append(&e, {1570, 1571, 1575, 1580, 1581, 1582, 1585, 1590, 1595, 1596});
     EXPECT_EQ(Build(&world), e);
+    EXPECT_EQ(sounds.asked, 1);
+    kinds.set.kinds[1].manager = made;
     EXPECT_EQ(BossSound_Answers.handlesTaken, 2);
     EXPECT_EQ(BossSound_Answers.handlesReleased, 2);
 

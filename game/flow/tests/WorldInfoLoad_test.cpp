@@ -30,6 +30,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
@@ -105,6 +106,7 @@ struct WorldInfoLoadTest : FileLayerTest {
         mk("levels/Fort");
     }
     void TearDown() override {
+        GizmoTypes_ResetForTests();
         GameSeams_ResetForTests();
         GameFlowResetForTests();
         QoMemResetForTests();
@@ -486,6 +488,40 @@ TEST_F(WorldInfoLoadTest, TheLevelsRecordsAreAlignedForAnyTypeCount) {
         EXPECT_TRUE(aligned(world.gameAnimSys, 8));
         CharModelsResetForTests();
     }
+}
+
+// A light-weight kind registers its records once, after the gizmo file and
+// the flow graph are in (the test point before the flow graph is 52).
+int32_t g_registeredAt = -1;
+int32_t g_registerCalls = 0;
+GizmoSet* g_registeredSet = nullptr;
+
+TEST_F(WorldInfoLoadTest, TheLightRecordsAreRegisteredAfterTheFlowGraph) {
+    struct Kind {
+        static void Register(GizmoSet* set, int32_t, WorldInfo*, void*) {
+            g_registeredAt = g_lastTestPoint;
+            g_registeredSet = set;
+            ++g_registerCalls;
+        }
+        static void Describe(int32_t, GizmoTypeDesc* desc) {
+            *desc = GizmoType_Defaults;
+            desc->typeName = "LoadOrderKind";
+            desc->callbacks.registerRecords = Register;
+        }
+    };
+    static const GizmoTypeEntry kinds[] = {{Kind::Describe, nullptr}, {}};
+    alignas(16) static uint8_t registryArena[4096];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(registryArena);
+    uintptr_t end = cursor + sizeof registryArena;
+    ASSERT_NE(GizmoTypes_Register(&cursor, &end, kinds, 0), nullptr);
+    g_registeredAt = -1;
+    g_registerCalls = 0;
+    g_registeredSet = nullptr;
+    WorldInfo_Load(&world);
+    EXPECT_EQ(g_registerCalls, 1);
+    EXPECT_EQ(g_registeredAt, 52);
+    EXPECT_NE(g_registeredSet, nullptr);
+    EXPECT_EQ(g_registeredSet, world.gizmos);
 }
 
 TEST_F(WorldInfoLoadTest, TheReachFollowsTheVehicleArea) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -235,13 +239,19 @@ TEST_F(GizFindTest, OverlapComparesSignedRangesOfTheGizmoOrItsMarkedLink) {
         g->params[3] = c.p3, g->params[4] = c.p4, g->params[7] = c.p7, g->params[8] = c.p8;
         g->levelObject = c.hasObject ? &object : nullptr;
     }
-    // Without a level object the marked link's ranges count.
-    GizFindGizmo* link = AddDoor("Link", kLevers);
-    link->params[3] = 100;  // the link itself lies outside
+    // Without a level object the marked link's ranges count, not the
+    // gizmo's own: ViaLink lies outside but its link inside; ViaFarLink
+    // lies inside but its link (FarTarget) outside.
     GizFindGizmo* viaLink = AddDoor("ViaLink");
+    viaLink->params[4] = 100;
     GizFindGizmo* target = AddDoor("Target");
     viaLink->markedLink = target;
     target->levelObject = &object;
+    GizFindGizmo* viaFarLink = AddDoor("ViaFarLink");
+    GizFindGizmo* farTarget = AddDoor("FarTarget", kLevers);
+    farTarget->params[4] = 100;
+    farTarget->levelObject = &object;
+    viaFarLink->markedLink = farTarget;
 
     GizmoPtrList list;
     Gizmos_CollectOverlapping(set, &list, piece);
@@ -503,13 +513,18 @@ protected:
         };
         out.push_back("version " + std::to_string(BinFileReadInt()));
         const int32_t kinds = BinFileReadInt();
+        if (kinds < 0 || kinds > kGizTypeMaxKinds) {  // not a file this export wrote
+            BinFileClose();
+            out.push_back("bad kind count");
+            return out;
+        }
         for (int32_t k = 0; k < kinds; ++k) {
             out.push_back("kind " + text());
             out.push_back(prefix());
-            const int32_t count = BinFileReadInt();
+            const int32_t count = std::min(BinFileReadInt(), 1024);
             for (int32_t g = 0; g < count; ++g) {
                 std::string line = " " + text() + ":";
-                const int32_t outputs = BinFileReadInt();
+                const int32_t outputs = std::min(BinFileReadInt(), 256);
                 for (int32_t o = 0; o < outputs; ++o)
                     line += " " + text();
                 out.push_back(line);
@@ -558,6 +573,40 @@ TEST_F(GizFindExportTest, EveryKindGizmoAndOutputIsWrittenAndTheOldFileKept) {
     ASSERT_GE(second.size(), 5u);
     EXPECT_EQ(second[4], " Door02: opened closed");
     EXPECT_EQ(second[second.size() - 2], " <none>: default") << "no objects this time";
+}
+
+// The file is little-endian with the swap switch on, and the switch is kept.
+// A backup that cannot be made leaves the old file alone; bytes that cannot
+// be stored are a failure.
+TEST_F(GizFindExportTest, FailuresAreReportedAndTheSwapSwitchIsKept) {
+    AddDoor("Door01");
+    g_binFileSwap = 1;
+    ASSERT_EQ(GizmoOutputs_Export(set, "outputs.bin", nullptr, 0), 1);
+    EXPECT_EQ(g_binFileSwap, 1);
+    g_binFileSwap = 0;
+    const std::vector<std::string> first = ReadBack("outputs.bin");
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0], "version 4");
+
+    std::filesystem::create_directory(root + "/outputs.bin.bak");  // no copy can go there
+    AddDoor("Door02");
+    g_binFileSwap = 1;
+    EXPECT_EQ(GizmoOutputs_Export(set, "outputs.bin", nullptr, 0), 0);
+    EXPECT_EQ(g_binFileSwap, 1);
+    g_binFileSwap = 0;
+    EXPECT_EQ(ReadBack("outputs.bin"), first);
+
+    // A file size limit below the export's size: the close cannot store it.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t answer = GizmoOutputs_Export(set, "short.bin", nullptr, 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(answer, 0);
 }
 
 TEST_F(GizFindExportTest, TheSpecialKindAddsItsOutputsAndAMissingRegistryWritesNothing) {

@@ -516,6 +516,15 @@ TEST_F(KindSetTest, MissingSpecialsAreNotedOnlyWhileAFileLoads) {
     Gizmos_ClearErrorText(set);
     EXPECT_STREQ(set->errorText, "");
     EXPECT_EQ(set->flags, kGizmoSetLoading) << "the load flag stays";
+
+    // A special the scene holds is found, and nothing is noted.
+    QoSceneInstance placed{};
+    QoSceneSpecialEntry entry{nullptr, "Crate", &placed};
+    scene.specials = &entry;
+    scene.specialCount = 1;
+    EXPECT_EQ(Gizmos_FindSpecial(&scene, &handle, "CRATE", 1, set, "Door01", nullptr), 1);
+    EXPECT_EQ(handle.scene, &scene);
+    EXPECT_STREQ(set->errorText, "");
 }
 
 }  // namespace

@@ -468,6 +468,37 @@ TEST_F(LevelBorrowTest, GizmosAreFoundAndListedAcrossTheSets) {
     world.gizmos = nullptr;
 }
 
+// A name that fills its field has no terminator: the bytes after the field
+// (here the position) take no part in a compare.
+TEST_F(LevelBorrowTest, NamesThatFillTheirFieldAreComparedWithinIt) {
+    GizTestSet ownSet(kLevelBorrowKinds), setSet(kLevelBorrowKinds);
+    const std::string full(kGizmoNameSize, 'A');
+    GizmoBase* own = LevelBorrowTest_add(ownSet, {{3, "", true}})[0];
+    GizmoBase* borrowed = LevelBorrowTest_add(setSet, {{3, "", true}})[0];
+    std::memcpy(own->name, full.data(), sizeof own->name);
+    std::memcpy(borrowed->name, full.data(), sizeof borrowed->name);
+    own->position.x = 0.1f;  // a non-zero byte straight after the field
+    borrowed->position.x = 0.0f;
+    world.gizmos = &ownSet.set;
+    ZuboSetCollection* c = LoadLevel("level Workshop\n");
+    ASSERT_NE(c, nullptr);
+    c->FindSet("Workshop")->gizmoSet = &setSet.set;
+    world.zuboSets = c;
+
+    FlaggedGizmoList* list = c->ListFlaggedGizmos(&world, 3);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count, 1) << "the set's gizmo repeats the level's";
+    FlaggedGizmoList_Free(list);
+    // A 32-character name is longer than any name the field holds.
+    const std::string asked(kGizmoNameSize, 'a');
+    for (const int32_t onlyFlagged : {0, 1})
+        EXPECT_EQ(Level_FindGizmo(nullptr, &world, 3, asked.c_str(), onlyFlagged), nullptr)
+            << onlyFlagged;
+    c->FindSet("Workshop")->gizmoSet = nullptr;
+    world.zuboSets = nullptr;
+    world.gizmos = nullptr;
+}
+
 TEST_F(LevelBorrowTest, StartPointsKeepPathsWithinTheirCountsAndTakeTheOverrides) {
     BorrowScene levelScene{{"x"}};
     BorrowScene other{{"y"}};
