@@ -1,8 +1,8 @@
 #include "giz_test_double.h"
 
 #include "dovidaz/Framework/ThingManager.h"
-#include "game/levels/leveldata.h"
 #include "game/gizmos/tests/kinds_fixture.h"
+#include "game/levels/leveldata.h"
 
 using GizmoManagerTest = GizmoPoolTest;
 

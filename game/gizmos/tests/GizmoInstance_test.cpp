@@ -1,8 +1,8 @@
 #include "giz_test_double.h"
 
 #include "davade/pc/qoreport.h"
-#include "game/levels/leveldata.h"
 #include "game/gizmos/tests/kinds_fixture.h"
+#include "game/levels/leveldata.h"
 
 #include <cstring>
 
