@@ -1,8 +1,8 @@
 // What the level start asks of the gizmo subsystems before they exist: the
 // locomote refresh, the carried items' restore, the spell-it, magic and
 // pickup resets, the area's entry door sequence, the level's pending message
-// and its controller object. Each call notes itself in the seam log (davade/qocore/qoseams.h); null
-// worlds are accepted.
+// and its controller object. Each call notes itself in the seam log
+// (davade/qocore/qoseams.h); null worlds are accepted.
 #pragma once
 
 struct WorldInfo;
