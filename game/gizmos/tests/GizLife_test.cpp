@@ -1,8 +1,8 @@
 #include "giz_test_double.h"
 
 #include "dovidaz/Framework/ThingManager.h"
-#include "game/levels/leveldata.h"
 #include "game/gizmos/tests/kinds_fixture.h"
+#include "game/levels/leveldata.h"
 
 using GizmoManagerTest = GizmoPoolTest;
 
@@ -343,4 +343,17 @@ TEST_F(GizmoManagerTest, SerialisableDefaultStreamsTwoWords) {
     EXPECT_EQ(m.words[0], 0);
     EXPECT_STREQ(m.GetTypeName(), "");
     EXPECT_EQ(m.GetTypeRecord(), nullptr);
+}
+
+// The level-set helper builds in the pool the test set and leaves it set.
+TEST_F(GizmoManagerTest, SeamKindsKeepsThePoolSetAroundIt) {
+    {
+        WorldInfo level{};
+        SeamKinds kinds;
+        kinds.Install(&level);
+        EXPECT_EQ(g_frameworkPool, &pool);
+        ASSERT_NE(Gizmos_GetManager(kinds.set(), 1), nullptr);
+    }
+    EXPECT_EQ(g_frameworkPool, &pool);
+    EXPECT_EQ(CMListBase::GetDefaultNodePool(), &pool);
 }
