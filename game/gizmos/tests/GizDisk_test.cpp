@@ -558,8 +558,16 @@ TEST_F(GizDiskTest, DamagedFilesStopSafelyKeepingWhatWasRead) {
     const size_t sizeAt = badInstance.size() - 1 - 9 - 4;
     badInstance[sizeAt + 3] = 0x40;
 
+    // An instance whose name's length byte is 200, then a whole record of
+    // empty names and zeros and the end mark.
+    std::vector<uint8_t> damagedName = GizFixture_Write(kGizFileVersion, {good()}, {});
+    damagedName.back() = 200;
+    damagedName.insert(damagedName.end(), 200, 'n');
+    damagedName.insert(damagedName.end(), 28, 0);
+
     const Case cases[] = {
         {"name length 40", bytesWithNameLength(40), kGizLoadStopped, {"a", "b"}, 0},
+        {"an instance name length of 200", damagedName, kGizLoadStopped, {"a", "b"}, 0},
         {"name length -1", bytesWithNameLength(-1), kGizLoadStopped, {"a", "b"}, 0},
         {"a name of 40 characters keeps 31",
          GizFixture_Write(kGizFileVersion, {tooLong, lite()}, {}),
