@@ -95,10 +95,6 @@ int32_t Boosts_addIcon(int32_t slot, int32_t kind, uint16_t yaw) {
     return GameMessages_Add(&m);
 }
 
-QoVec Boosts_partPosition(const FlyPart* part) {
-    return {part->matrix.m[3][0], part->matrix.m[3][1], part->matrix.m[3][2]};
-}
-
 }  // namespace
 
 void PowerUp_Start(const QoVec* pickupPos, GameObject* ch, int32_t) {
@@ -248,7 +244,8 @@ void PowerUpPart_OnBounce(FlyPart* part) {
     if (!part)
         return;
     QoMtxPreRotateY(&part->matrix, int32_t(float(Rand16()) * 0.25f));
-    const QoVec at = Boosts_partPosition(part);
+    QoVec at;
+    QoMtxGetTrans(&part->matrix, &at);
     PowerUp_EmitSparkles(&at);
     Sfx_Play(kSfxPowerUpBounce, &at, 0);
 }

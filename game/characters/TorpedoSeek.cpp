@@ -35,16 +35,12 @@ constexpr float kTorpedoSeekBounceRate = 60.0f;
 constexpr float kTorpedoSeekJudder = 0.4f;
 constexpr float kTorpedoSeekRumble = 0.7f;
 
-QoVec TorpedoSeekSub(const QoVec& a, const QoVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-float TorpedoSeekLenSqr(const QoVec& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
 // The facing dot of the shooter towards a difference vector (0 for none).
 float TorpedoSeekFacing(const QoVec& diff, const GameObject* shooter) {
-    const float len = std::sqrt(TorpedoSeekLenSqr(diff));
+    const float len = QoVecMag(&diff);
     if (!(len > 0.0f))
         return 0.0f;
-    return (diff.x * shooter->dir.x + diff.y * shooter->dir.y + diff.z * shooter->dir.z) / len;
+    return QoVecDot(&diff, &shooter->dir) / len;
 }
 
 // Read through the kind: a builder-made gizmo's level object is no special.
@@ -79,8 +75,8 @@ void* Torpedo_FindTarget(WorldInfo* world, const QoVec* origin, float rangeSqr, 
          g = Gizmos_NextOfKind(set, blowUpKind, g)) {
         if (!GizQuarry_BlowUpTargetable(g))
             continue;
-        const QoVec diff = TorpedoSeekSub(g->position, *origin);
-        float score = TorpedoSeekLenSqr(diff);
+        QoVec diff;
+        float score = QoVecDistSqr(&g->position, origin, &diff);
         if (boss && diff.y < kTorpedoSeekBossLow)
             score += kTorpedoSeekBossPenalty;
         const float d = TorpedoSeekFacing(diff, shooter);
@@ -100,12 +96,12 @@ void* Torpedo_FindTarget(WorldInfo* world, const QoVec* origin, float rangeSqr, 
                 (!ai && (c == CurrentPlayerChar[0] || c == CurrentPlayerChar[1])) ||
                 TorpedoSeekContextExcludes(c) || c->spawnSlot == shooter->spawnSlot)
                 continue;
-            const QoVec diff = TorpedoSeekSub(c->centre, *origin);
+            QoVec diff;
+            const float distSqr = QoVecDistSqr(&c->centre, origin, &diff);
             const float d = TorpedoSeekFacing(diff, shooter);
             if (d < 0.0f)
                 continue;
-            const float score =
-                std::fmax(TorpedoSeekLenSqr(diff) - d * kTorpedoSeekCharFacing, 0.0f);
+            const float score = std::fmax(distSqr - d * kTorpedoSeekCharFacing, 0.0f);
             if (score < best) {
                 best = score;
                 found = c;
@@ -122,7 +118,7 @@ void* Torpedo_FindTarget(WorldInfo* world, const QoVec* origin, float rangeSqr, 
                 continue;
             QoVec at;
             special->GetScenePosition(&at);
-            const float score = TorpedoSeekLenSqr(TorpedoSeekSub(at, *origin));
+            const float score = QoVecDistSqrOnly(&at, origin);
             if (score < best) {
                 best = score;
                 found = g;
@@ -195,8 +191,9 @@ void Torpedo_Steer(Bolt* bolt, TorpedoStock* stock) {
     QoVec point = {};
     float radius = 0.0f;
     Torpedo_TargetPoint(target, kind, &point, &radius);
-    const QoVec d = TorpedoSeekSub(point, bolt->position);
-    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    QoVec d;
+    QoVecSub(&d, &point, &bolt->position);
+    const float flat = QoVecXZMag(&d);
     const float timeToReach = (bolt->speed > 0.0f ? flat / bolt->speed : 0.0f) + 0.05f;
     QoVec aim = {d.x, d.y + 0.1f, d.z};
     QoVecNorm(&aim, &aim);
@@ -246,7 +243,7 @@ void Torpedo_UpdateFlight(Bolt* bolt) {
         QoVec point;
         float radius;
         if (Torpedo_TargetPoint(stock->target, stock->targetKind, &point, &radius) &&
-            TorpedoSeekLenSqr(TorpedoSeekSub(point, bolt->position)) < radius * radius) {
+            QoVecDistSqrOnly(&point, &bolt->position) < radius * radius) {
             Bolt_Explode(bolt, 1);
             return;
         }
@@ -288,8 +285,7 @@ void Torpedo_ResolveHit(TorpedoStock* stock, Bolt* bolt) {
         QoVec point;
         float radius;
         if (Torpedo_TargetPoint(stock->target, stock->targetKind, &point, &radius) &&
-            TorpedoSeekLenSqr(TorpedoSeekSub(point, bolt->position)) <= radius * radius &&
-            Torpedo_HitHook)
+            QoVecDistSqrOnly(&point, &bolt->position) <= radius * radius && Torpedo_HitHook)
             Torpedo_HitHook(stock->target, stock->targetKind, &bolt->position,
                             bolt->owner ? bolt->owner->playerIndex : -1);
     }

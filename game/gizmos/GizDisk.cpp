@@ -42,12 +42,6 @@ uint32_t gizDiskKindFlags(int32_t kind) {
     return r ? r->callbacks.flags : 0;
 }
 
-GizmoKindEntry* gizDiskEntry(GizmoSet* set, int32_t kind) {
-    if (!set || !set->kinds || kind < 0 || kind >= set->kindCount)
-        return nullptr;
-    return &set->kinds[kind];
-}
-
 // The end of the open stream's source; -1 when it is not known.
 int64_t gizDiskFileEnd() { return BinFileSize(); }
 
@@ -72,22 +66,6 @@ void gizDiskWriteName(const char* text) {
     if (text)
         QoStrNCpy(cut, text, kGizNameField);
     GizWrite_String(cut);
-}
-
-void gizDiskAppend(GizmoSet* set, const char* piece) {
-    if (!set || !piece)
-        return;
-    if (!set->errorText) {
-        set->flags |= kGizmoSetErrorOverflow;
-        return;
-    }
-    const size_t used = strnlen(set->errorText, kGizmoSetErrorTextSize);
-    const size_t n = std::strlen(piece);
-    if (used + n >= size_t(kGizmoSetErrorTextSize)) {
-        set->flags |= kGizmoSetErrorOverflow;
-        return;
-    }
-    std::memcpy(set->errorText + used, piece, n + 1);
 }
 
 // The sections, from the stream after the version; the result.
@@ -117,7 +95,7 @@ int32_t gizDiskReadSections(GizmoSet* set, WorldInfo* world, int32_t version, co
         }
         const int64_t end = start + size;
         const int32_t kind = GizmoTypes_FindByName(typeName);
-        GizmoKindEntry* entry = gizDiskEntry(set, kind);
+        GizmoKindEntry* entry = Gizmos_GetEntry(set, kind);
         if (entry && size > 0) {
             gizDiskLimit = end;
             if (entry->manager) {
@@ -157,7 +135,7 @@ GizmoBase* gizDiskFindTemplate(WorldInfo* world, GizmoSet* set, int32_t kind, co
         return g;
     if (GizmoBase* g = gizDiskSharedGizmo(gizDiskInLevels(world, kind, name)))
         return g;
-    GizmoKindEntry* entry = gizDiskEntry(set, kind);
+    GizmoKindEntry* entry = Gizmos_GetEntry(set, kind);
     if (!entry || !entry->manager)
         return nullptr;
     const char* other = entry->manager->GetInstanceName(world, name);
@@ -174,6 +152,8 @@ int32_t gizDiskReadInstances(WorldInfo* world, GizmoSet* set, int32_t version) {
         char name[kGizNameField];
         const int32_t named = GizRead_String(name);
         if (BinFileBytesPastEnd() > 0)
+            return kGizLoadStopped;
+        if (named < 0)
             return kGizLoadStopped;
         if (!named)
             return kGizLoadOk;
@@ -206,7 +186,7 @@ int32_t gizDiskReadInstances(WorldInfo* world, GizmoSet* set, int32_t version) {
             cached = GizmoTypes_FindByName(typeName);
         GizmoBase* instance = nullptr;
         if (GizmoBase* templ = gizDiskFindTemplate(world, set, cached, templateName)) {
-            GizmoKindEntry* entry = gizDiskEntry(set, templ->kindIndex);
+            GizmoKindEntry* entry = Gizmos_GetEntry(set, templ->kindIndex);
             if (entry && entry->manager)
                 instance = entry->manager->CreateInstance(world, templ, &position, angleX, angleY,
                                                           angleZ, linkedId, 0, nullptr, 0);
@@ -310,10 +290,8 @@ int64_t GizLoad_BytesLeft() {
 }
 
 void GizLoad_ReportMissing(GizmoSet* set, const char* name) {
-    gizDiskAppend(set, kGizDiskMissing);
-    gizDiskAppend(set, "\t\t");
-    gizDiskAppend(set, name ? name : "");
-    gizDiskAppend(set, "\n");
+    const char* pieces[] = {kGizDiskMissing, "\t\t", name ? name : "", "\n"};
+    Gizmos_AppendErrorLine(set, pieces, 4);
 }
 
 void GizDiskResetForTests() {
@@ -548,21 +526,12 @@ int GizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
             break;
         }
         const int64_t before = BinFileTell();
-        GizmoBase* g = CreateGizmo(w, nullptr, 0);
+        GizmoBase* g = AddGizmo(w, nullptr, 0, 0);
         if (!g) {
             QoWarning("gizmo file: kind %d made no gizmo; the rest of its section is skipped\n",
                       int(kindIndex));
             break;
         }
-        gizmos.InsertAfter(g, nullptr);
-        g->manager = this;
-        g->serial = nextSerial++;
-        g->handle = g;
-        g->kindIndex = uint8_t(kindIndex);
-        g->classFlag = 1;
-        g->spareWord = 0;
-        g->angleY = 0;
-        g->flags = uint16_t((g->flags & ~kGizmoDynamic) | kGizmoVisible | kGizmoActive);
         g->Load(w, fileVersion, sectionVersion);
         if (BinFileTell() == before)
             emptyLeft--;

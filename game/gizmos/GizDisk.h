@@ -62,8 +62,8 @@ bool SaveGizmoInstances(GizmoSet* set, GizSaveContext* context);
 int64_t GizLoad_BytesLeft();
 
 // Appends a reference failure ("Cannot find Gizmo to reference", "\t\t",
-// name, "\n") to the set's error text; each piece only while it fits under
-// the text's size, otherwise the set's overflow flag is set instead.
+// name, "\n") to the set's error text as one line: whole when it fits under
+// the text's size, otherwise not at all and the set's overflow flag is set.
 void GizLoad_ReportMissing(GizmoSet* set, const char* name);
 
 // Forgets the last result and the backup limit.

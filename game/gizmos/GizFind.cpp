@@ -45,12 +45,6 @@ GizmoBase* GizFind_asClass(GIZMO* gizmo) {
     return gizmo && gizmo->classFlag == 1 ? static_cast<GizmoBase*>(gizmo) : nullptr;
 }
 
-// Class gizmo names are read within their 32-byte field, terminated or not.
-bool GizFind_nameIs(const GizmoBase* g, const char* name) {
-    return QoStrNICmp(g->name, name, kGizmoNameSize) == 0 &&
-           strnlen(name, size_t(kGizmoNameSize)) < size_t(kGizmoNameSize);
-}
-
 // The name field as a terminated string.
 struct GizFindName {
     explicit GizFindName(const GizmoBase* g) {
@@ -156,7 +150,7 @@ GIZMO* Gizmos_FindByName(GizmoSet* set, int32_t kind, const char* name) {
         const GizmoKindEntry& entry = set->kinds[k];
         if (entry.manager) {
             for (GizmoBase* g = entry.manager->gizmos.Head(); g; g = g->Next())
-                if (GizFind_nameIs(g, name))
+                if (Gizmo_NameIs(g, name))
                     return g;
         } else if (auto getName = GizFind_lightName(entry)) {
             for (int32_t i = 0; i < GizFind_lightCount(entry); ++i)
@@ -167,6 +161,11 @@ GIZMO* Gizmos_FindByName(GizmoSet* set, int32_t kind, const char* name) {
     return nullptr;
 }
 
+bool Gizmo_NameIs(const GizmoBase* g, const char* name) {
+    return QoStrNICmp(g->name, name, kGizmoNameSize) == 0 &&
+           strnlen(name, size_t(kGizmoNameSize)) < size_t(kGizmoNameSize);
+}
+
 GizmoBase* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name) {
     if (!name)
         return nullptr;
@@ -174,7 +173,7 @@ GizmoBase* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name
     for (int32_t k = range.first; k < range.end; ++k) {
         GizmoManager* manager = set->kinds[k].manager;
         for (GizmoBase* g = manager ? manager->gizmos.Head() : nullptr; g; g = g->Next())
-            if (GizFind_nameIs(g, name))
+            if (Gizmo_NameIs(g, name))
                 return g;
     }
     return nullptr;
@@ -276,7 +275,7 @@ int32_t Gizmos_IsNameUnique(GizmoSet* set, const char* name) {
         const GizmoKindEntry& entry = set->kinds[k];
         if (entry.manager) {
             for (GizmoBase* g = entry.manager->gizmos.Head(); g; g = g->Next())
-                if (g->name != name && GizFind_nameIs(g, name))
+                if (g->name != name && Gizmo_NameIs(g, name))
                     return 0;
         } else if (auto getName = GizFind_lightName(entry)) {
             for (int32_t i = 0; i < GizFind_lightCount(entry); ++i)

@@ -33,6 +33,9 @@ using GizmoPtrList = CMList<GizmoBase*>;
 // The first gizmo of that name: a kind's manager's gizmos by their name
 // field, a light-weight kind's records through its get-name function.
 GIZMO* Gizmos_FindByName(GizmoSet* set, int32_t kind, const char* name);
+// Does the gizmo's name (read within its field, terminated or not) match
+// name, ignoring case? A name too long for the field matches no gizmo.
+bool Gizmo_NameIs(const GizmoBase* g, const char* name);
 // As Gizmos_FindByName, class gizmos only (light-weight kinds are skipped).
 GizmoBase* Gizmos_FindObjectByName(GizmoSet* set, int32_t kind, const char* name);
 // Stores in out the class gizmos whose names begin with prefix (its whole

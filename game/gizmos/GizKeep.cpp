@@ -3,6 +3,7 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
 #include "game/progress/LevelProgressRecords.h"
 
 #include <cstring>
@@ -29,12 +30,6 @@ GizKeepHead* GizKeepHeadOf(GizmoProgress* const* records) {
 
 int32_t GizKeepArrayBytes(int32_t count) {
     return int32_t(sizeof(GizKeepHead)) + count * int32_t(sizeof(GizmoProgress*));
-}
-
-const GizmoKindEntry* GizKeepKind(const GizmoSet* set, int32_t kind) {
-    if (!set || !set->kinds || kind < 0 || kind >= set->kindCount)
-        return nullptr;
-    return &set->kinds[kind];
 }
 
 void GizKeepDefaults(WorldInfo* world, const GizmoKindEntry* entry, void* progress) {
@@ -288,7 +283,7 @@ void Gizmos_StoreProgress(WorldInfo* world, GizmoProgress** records) {
 }
 
 void Gizmos_StoreTypeProgress(WorldInfo* world, int32_t level, int32_t kind) {
-    const GizmoKindEntry* entry = GizKeepKind(world ? world->gizmos : nullptr, kind);
+    const GizmoKindEntry* entry = Gizmos_GetEntry(world ? world->gizmos : nullptr, kind);
     if (!entry)
         return;
     GizKeepStore(world, entry, LevelProgress_FindGizmoRecord(world, level, kind));

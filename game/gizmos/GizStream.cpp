@@ -132,15 +132,10 @@ int32_t GizRead_String(char* buffer, int32_t capacity) {
 }
 
 int32_t GizRead_String(char* buffer) {
-    char name[kGizNameField] = {};
-    const int32_t length = BinFileReadByte();
-    const int32_t keep = std::min(length, kGizNameField - 1);
-    BinFileRead(name, keep);
-    if (length > keep)
-        BinFileSkip(length - keep);
     if (buffer)
-        std::memcpy(buffer, name, sizeof name);
-    return length > 0 ? 1 : 0;
+        std::memset(buffer, 0, kGizNameField);
+    const int32_t length = GizRead_String(buffer, kGizNameField);
+    return length > 0 ? 1 : length;
 }
 
 void GizStreamResetForTests() {

@@ -55,10 +55,10 @@ void GizWrite_String(const char* text);
 // The length byte read (characters + 1, 0 for none), or -1 for a negative
 // length byte, after which nothing more is read and the buffer is empty.
 int32_t GizRead_String(char* buffer, int32_t capacity);
-// Reads a .giz name (an unsigned length byte and that many bytes) into a
-// buffer of kGizNameField bytes: 1, or 0 with an empty buffer for a length of
-// 0. A longer name keeps its first kGizNameField - 1 characters and the rest
-// is skipped.
+// GizRead_String(buffer, kGizNameField) for a buffer of kGizNameField bytes,
+// which it zeroes first: 1 for a name, 0 for none, -1 for a damaged length
+// byte (128 or above; nothing more is read). A longer name keeps its first
+// kGizNameField - 1 characters and the stream is left after it all.
 constexpr int32_t kGizNameField = 32;
 int32_t GizRead_String(char* buffer);
 

@@ -5,8 +5,6 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/maths/gameprobe.h"
 
-static_assert(kGizTypeMaxKinds == kGizmoKinds, "every kind needs a manager slot");
-
 namespace {
 
 int32_t GizTypesGetOutput(GIZMO*, int32_t, int32_t) { return 0; }

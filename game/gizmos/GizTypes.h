@@ -78,8 +78,7 @@ struct GizmoTypeEntry {
 
 constexpr int32_t kGizTypeNameChars = 32;
 constexpr int32_t kGizTypePrefixChars = 8;
-// Kind indexes are held in a byte of every gizmo header, and every kind
-// needs a slot in the level's manager set (kGizmoKinds, gizmomanager.h).
+// Kind indexes are held in a byte of every gizmo header.
 constexpr int32_t kGizTypeMaxKinds = 64;
 
 struct GizmoTypeRecord {

@@ -69,13 +69,11 @@ void KindSet_resetRecords(GIZMO* records, int32_t count) {
 
 // The entry of a kind given by type name (when one is given) or index.
 GizmoKindEntry* KindSet_find(GizmoSet* set, int32_t kind, const char* typeName) {
-    int32_t count = 0;
-    GizmoKindEntry* entries = KindSet_entries(set, &count);
-    if (!entries)
+    if (!GizmoTypes_Registry)
         return nullptr;
     if (typeName)
         kind = GizmoTypes_FindByName(typeName);
-    return kind >= 0 && kind < count ? &entries[kind] : nullptr;
+    return Gizmos_GetEntry(set, kind);
 }
 
 // Calls fn(gizmo) on every class gizmo of every manager, registry order
@@ -230,31 +228,43 @@ void Gizmos_ClearErrorText(GizmoSet* set) {
     set->flags &= uint16_t(~(kGizmoSetErrorOverflow | kGizmoSetErrorSecond));
 }
 
+void Gizmos_AppendErrorLine(GizmoSet* set, const char* const* pieces, int32_t count) {
+    if (!set)
+        return;
+    if (!set->errorText) {
+        set->flags |= kGizmoSetErrorOverflow;
+        return;
+    }
+    // The line goes in whole or not at all: a cut line would run into the
+    // next one.
+    const size_t used = strnlen(set->errorText, kGizmoSetErrorTextSize);
+    size_t need = 0;
+    for (int32_t i = 0; i < count; ++i)
+        need += pieces[i] ? std::strlen(pieces[i]) : 0;
+    if (used + need >= size_t(kGizmoSetErrorTextSize)) {
+        set->flags |= kGizmoSetErrorOverflow;
+        return;
+    }
+    char* at = set->errorText + used;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!pieces[i])
+            continue;
+        const size_t n = std::strlen(pieces[i]);
+        std::memcpy(at, pieces[i], n);
+        at += n;
+    }
+    *at = '\0';
+}
+
 int32_t Gizmos_FindSpecial(QoScene* scene, QoHSpecial* handle, const char* name, int32_t /*word*/,
                            GizmoSet* set, const char* textA, const char* textB) {
     if (scene && handle && name && QoSpecialFind(scene, handle, name))
         return 1;
     if (!GizmoTypes_Registry || !set || !set->errorText || !(set->flags & kGizmoSetLoading))
         return 0;
-    // The line goes in whole or not at all: a cut line would run into the
-    // next one.
     const char* pieces[] = {name ? name : "",    textA ? "\t\t" : "", textA ? textA : "",
                             textB ? "\t\t" : "", textB ? textB : "",  "\n"};
-    const size_t used = strnlen(set->errorText, kGizmoSetErrorTextSize);
-    size_t need = 0;
-    for (const char* piece : pieces)
-        need += std::strlen(piece);
-    if (used + need >= size_t(kGizmoSetErrorTextSize)) {
-        set->flags |= kGizmoSetErrorOverflow;
-        return 0;
-    }
-    char* at = set->errorText + used;
-    for (const char* piece : pieces) {
-        const size_t n = std::strlen(piece);
-        std::memcpy(at, piece, n);
-        at += n;
-    }
-    *at = '\0';
+    Gizmos_AppendErrorLine(set, pieces, int32_t(sizeof pieces / sizeof pieces[0]));
     return 0;
 }
 
@@ -427,8 +437,13 @@ void Gizmos_RefreshGroups(WorldInfo* world) {
         GizmoGroup_Refresh(g);
 }
 
-GizmoManager* Gizmos_GetManager(GizmoSet* set, int32_t typeIndex) {
-    if (!set || !set->kinds || typeIndex < 0 || typeIndex >= set->kindCount)
+GizmoManager* Gizmos_GetManager(const GizmoSet* set, int32_t typeIndex) {
+    GizmoKindEntry* entry = Gizmos_GetEntry(set, typeIndex);
+    return entry ? entry->manager : nullptr;
+}
+
+GizmoKindEntry* Gizmos_GetEntry(const GizmoSet* set, int32_t kind) {
+    if (!set || !set->kinds || kind < 0 || kind >= set->kindCount)
         return nullptr;
-    return set->kinds[typeIndex].manager;
+    return &set->kinds[kind];
 }

@@ -16,6 +16,7 @@
 class GizmoBase;
 class GizmoManager;
 struct GIZMO;
+struct GizmoKindEntry;
 struct GizmoSet;
 struct QoHSpecial;
 struct QoScene;
@@ -61,10 +62,14 @@ void Gizmos_RebuildLightRecords(GizmoSet* set, void* flow, WorldInfo* world);
 
 // Zeroes the error text and clears the overflow and second error flags.
 void Gizmos_ClearErrorText(GizmoSet* set);
+// Appends the pieces (null ones count as empty) to the error text as one
+// line: all of them when they fit under the text's size, else none and the
+// overflow flag is set (also when the set has no text).
+void Gizmos_AppendErrorLine(GizmoSet* set, const char* const* pieces, int32_t count);
 // 1 when the scene has the named special (stored in *handle). Otherwise 0,
 // and while a .giz load runs the name, "\t\t" + textA, "\t\t" + textB (each
-// when given) and "\n" are appended to the error text, each piece only when
-// it fits (else the overflow flag is set).
+// when given) and "\n" are appended to the error text as one line
+// (Gizmos_AppendErrorLine).
 int32_t Gizmos_FindSpecial(QoScene* scene, QoHSpecial* handle, const char* name, int32_t word,
                            GizmoSet* set, const char* textA, const char* textB);
 
@@ -105,3 +110,6 @@ void Gizmos_SetHiddenByCutscene(GizmoSet* set, int32_t on);
 void Gizmos_RefreshGroups(WorldInfo* world);
 
 // Gizmos_GetManager (declared in gizmomanager.h) reads the set's entries.
+// The entry of that kind, or null (also for no set, a set without entries or
+// a kind outside them).
+GizmoKindEntry* Gizmos_GetEntry(const GizmoSet* set, int32_t kind);

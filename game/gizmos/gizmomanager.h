@@ -433,8 +433,6 @@ void GizmoManagerResetForTests();
 // ---------------------------------------------------------------------------
 // The level gizmo set as far as it exists.
 
-constexpr int32_t kGizmoKinds = 64;
-
 struct GizmoTypeRecord;
 
 // One registered kind of a level's gizmo set: its registry record, its
@@ -469,4 +467,4 @@ struct GizmoSet {
 
 // The manager of that kind's entry, or null (also for no set, a set without
 // entries or a kind outside them). With the set's operations (KindSet.h).
-GizmoManager* Gizmos_GetManager(GizmoSet* set, int32_t typeIndex);
+GizmoManager* Gizmos_GetManager(const GizmoSet* set, int32_t typeIndex);

@@ -383,30 +383,15 @@ const char* ZuboSetCollection::FindBasePlates(WorldInfo*) {
 
 namespace {
 
-// The manager of a kind in a set, or null (no set, a kind the set does not
-// have, a light-weight kind).
-GizmoManager* LevelBorrow_manager(const GizmoSet* set, int32_t kind) {
-    if (!set || !set->kinds || kind < 0 || kind >= set->kindCount)
-        return nullptr;
-    return set->kinds[kind].manager;
-}
-
 // Flagged gizmos are the shared ones (flag bit 7).
 bool LevelBorrow_flagged(const GizmoBase* g) { return (g->flags & kGizmoShared) != 0; }
 
 bool LevelBorrow_setHasFlagged(const GizmoSet* set, int32_t kind) {
-    GizmoManager* m = LevelBorrow_manager(set, kind);
+    GizmoManager* m = Gizmos_GetManager(set, kind);
     for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next())
         if (LevelBorrow_flagged(g))
             return true;
     return false;
-}
-
-// A gizmo's name is read within its field, terminated or not; a name too
-// long for the field names no gizmo.
-bool LevelBorrow_nameIs(const GizmoBase* g, const char* name) {
-    return QoStrNICmp(g->name, name, kGizmoNameSize) == 0 &&
-           strnlen(name, size_t(kGizmoNameSize)) < size_t(kGizmoNameSize);
 }
 
 bool LevelBorrow_listed(const FlaggedGizmoList* list, const GizmoBase* g) {
@@ -420,7 +405,7 @@ bool LevelBorrow_listed(const FlaggedGizmoList* list, const GizmoBase* g) {
 
 void LevelBorrow_collectFlagged(FlaggedGizmoList* list, const GizmoSet* set, int32_t kind,
                                 bool unique) {
-    GizmoManager* m = LevelBorrow_manager(set, kind);
+    GizmoManager* m = Gizmos_GetManager(set, kind);
     for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next()) {
         if (!LevelBorrow_flagged(g) || list->count >= kFlaggedGizmosMax)
             continue;
@@ -444,7 +429,7 @@ const GizmoBase* LevelBorrow_findGizmo(GizmoSet* set, int32_t kind, const char* 
     for (int32_t k = first; k < end; ++k) {
         GizmoManager* m = set->kinds[k].manager;
         for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next())
-            if (LevelBorrow_flagged(g) && LevelBorrow_nameIs(g, name))
+            if (LevelBorrow_flagged(g) && Gizmo_NameIs(g, name))
                 return g;
     }
     return nullptr;

@@ -5,6 +5,7 @@
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 
@@ -250,20 +251,10 @@ void SpellItLink_Resolve(SpellItLink* link, WorldInfo* world) {
     SpellItLink_SetWord(link, nullptr);
     if (!link->name[0] || !world || !world->gizmos)
         return;
-    const GizmoSet* set = world->gizmos;
-    for (int32_t k = 0; set->kinds && k < set->kindCount; ++k) {
-        GizmoManager* manager = set->kinds[k].manager;
-        if (!manager)
-            continue;
-        for (GizmoBase* gizmo = manager->gizmos.Head(); gizmo; gizmo = gizmo->Next()) {
-            if (QoStrICmp(gizmo->name, link->name) != 0)
-                continue;
-            // The first gizmo of that name decides; it needs a word of its own.
-            if (void* record = gizmo->GetSpellItRecord())
-                SpellItLink_SetWord(link, static_cast<SpellItWord*>(record));
-            return;
-        }
-    }
+    // The first gizmo of that name decides; it needs a word of its own.
+    GizmoBase* gizmo = Gizmos_FindObjectByName(world->gizmos, -1, link->name);
+    if (void* record = gizmo ? gizmo->GetSpellItRecord() : nullptr)
+        SpellItLink_SetWord(link, static_cast<SpellItWord*>(record));
 }
 
 static void WordPiecesPut(ZuboSpecial* special, const QoMtx* matrix) {

@@ -474,8 +474,9 @@ TEST_F(GizDiskTest, UnnamedInstancesAreSavedWithAName) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"door", "idoor", "second"}));
 }
 
-// Every missing template is reported while the text has room; then the
-// overflow flag is set and the text stays terminated inside its 2048 bytes.
+// Every missing template is reported while the text has room for its whole
+// line; then the overflow flag is set and the text stays terminated inside
+// its 2048 bytes.
 TEST_F(GizDiskTest, MissingTemplatesFillTheErrorTextUpToItsSize) {
     std::vector<GizFixtureInstance> instances(40);
     for (size_t n = 0; n < instances.size(); ++n) {
@@ -493,13 +494,12 @@ TEST_F(GizDiskTest, MissingTemplatesFillTheErrorTextUpToItsSize) {
     EXPECT_LT(text.size(), size_t(kGizmoSetErrorTextSize));
     EXPECT_EQ(text.rfind("Cannot find Gizmo to reference\t\tplain\n", 0), 0u);
     // The first report takes 38 bytes and each other one 64: 31 fit whole.
-    // After that only the pieces that still fit go in ("\t\t" and "\n" of
-    // each of the 8 reports left).
+    // The 8 reports left do not fit and leave no piece behind.
     const std::string one = "Cannot find Gizmo to reference\t\t" + std::string(28, 'x') + "101\n";
     EXPECT_EQ(text.substr(38, 64), one);
     EXPECT_TRUE(set->flags & kGizmoSetErrorOverflow);
-    EXPECT_EQ(text.size(), 38u + 31u * 64u + 8u * 3u);
-    EXPECT_EQ(text.substr(text.size() - 6), "\t\t\n\t\t\n");
+    EXPECT_EQ(text.size(), 38u + 31u * 64u);
+    EXPECT_EQ(text.substr(text.size() - 4), "131\n");
 }
 
 // Damaged files: each case gives its result, keeps what was read before the
@@ -558,8 +558,16 @@ TEST_F(GizDiskTest, DamagedFilesStopSafelyKeepingWhatWasRead) {
     const size_t sizeAt = badInstance.size() - 1 - 9 - 4;
     badInstance[sizeAt + 3] = 0x40;
 
+    // An instance whose name's length byte is 200, then a whole record of
+    // empty names and zeros and the end mark.
+    std::vector<uint8_t> damagedName = GizFixture_Write(kGizFileVersion, {good()}, {});
+    damagedName.back() = 200;
+    damagedName.insert(damagedName.end(), 200, 'n');
+    damagedName.insert(damagedName.end(), 28, 0);
+
     const Case cases[] = {
         {"name length 40", bytesWithNameLength(40), kGizLoadStopped, {"a", "b"}, 0},
+        {"an instance name length of 200", damagedName, kGizLoadStopped, {"a", "b"}, 0},
         {"name length -1", bytesWithNameLength(-1), kGizLoadStopped, {"a", "b"}, 0},
         {"a name of 40 characters keeps 31",
          GizFixture_Write(kGizFileVersion, {tooLong, lite()}, {}),
@@ -685,7 +693,8 @@ TEST_F(GizDiskTest, AMissingFileReadsNothing) {
 // A file the fuzzer found: the second gizmo's attachment runs past its
 // section. Loaded after a file whose attachments name short characters
 // (their pool copies are given back on the first load's final link), the
-// load stops as corrupt and the gizmos read stay whole.
+// load stops as corrupt and the gizmos read stay whole. A name's last byte
+// is its terminator's place: one that is not zero is not kept.
 TEST_F(GizDiskTest, AnAttachmentPastItsSectionLeavesTheGizmosWhole) {
     GizDiskSample sample(0);
     ASSERT_EQ(Load(GizFixture_Write(kGizFileVersion, sample.sections, sample.instances)),
@@ -705,11 +714,11 @@ TEST_F(GizDiskTest, AnAttachmentPastItsSectionLeavesTheGizmosWhole) {
     EXPECT_STREQ(Gizmo(0)->name, "door");
     EXPECT_EQ(Gizmo(0)->savedWord, 7);
     ASSERT_NE(Gizmo(0)->attachment, nullptr);
-    EXPECT_STREQ(Gizmo(0)->attachment->pendingName, "\xff\xff\x06\xff");
+    EXPECT_STREQ(Gizmo(0)->attachment->pendingName, "\xff\xff\x06");
     EXPECT_EQ(Gizmo(1)->a, 6);
     EXPECT_EQ(Gizmo(1)->savedWord, 0x63);
     ASSERT_NE(Gizmo(1)->attachment, nullptr);
-    EXPECT_STREQ(Gizmo(1)->attachment->pendingName, "Ann\xef");
+    EXPECT_STREQ(Gizmo(1)->attachment->pendingName, "Ann");
 }
 
 // The writers: their sizes while measuring (nothing written), and the same

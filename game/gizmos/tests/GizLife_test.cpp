@@ -344,3 +344,16 @@ TEST_F(GizmoManagerTest, SerialisableDefaultStreamsTwoWords) {
     EXPECT_STREQ(m.GetTypeName(), "");
     EXPECT_EQ(m.GetTypeRecord(), nullptr);
 }
+
+// The level-set helper builds in the pool the test set and leaves it set.
+TEST_F(GizmoManagerTest, SeamKindsKeepsThePoolSetAroundIt) {
+    {
+        WorldInfo level{};
+        SeamKinds kinds;
+        kinds.Install(&level);
+        EXPECT_EQ(g_frameworkPool, &pool);
+        ASSERT_NE(Gizmos_GetManager(kinds.set(), 1), nullptr);
+    }
+    EXPECT_EQ(g_frameworkPool, &pool);
+    EXPECT_EQ(CMListBase::GetDefaultNodePool(), &pool);
+}

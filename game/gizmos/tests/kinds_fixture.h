@@ -8,9 +8,10 @@
 // CreateGizmoSys, for tests of the code that drives the set. Kind 0 keeps
 // light-weight records and notes its update, post-update and draw in the
 // seam log ("GizmoKind_Update", "GizmoKind_PostUpdate", "GizmoKind_Draw");
-// kind 1 has a manager, from a framework pool of the helper's own, that
-// notes its level start and end and its deletion ("GizmoKind_LevelStart",
-// "GizmoKind_LevelEnd", "GizmoKind_Deleted").
+// kind 1 has a manager that notes its level start and end and its deletion
+// ("GizmoKind_LevelStart", "GizmoKind_LevelEnd", "GizmoKind_Deleted"). The
+// framework pool the surrounding test set is used; when there is none the
+// helper sets one of its own and resets the framework memory on exit.
 #pragma once
 
 #include "davade/qocore/qolisttemplate.h"
@@ -63,17 +64,19 @@ public:
             Gizmos_DestroySet(set_);
         set_ = nullptr;
         GizmoTypes_ResetForTests();
-        poolBlock_.reset(new uint8_t[kPool]);
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(poolBlock_.get());
-        uintptr_t end = cursor + kPool;
-        pool_.CarveRegion(&cursor, &end, kPool - 16);
-        pool_.Init();
-        g_frameworkPool = &pool_;
-        CMListBase::SetDefaultNodePool(&pool_);
+        if (!poolBlock_ && !g_frameworkPool) {
+            poolBlock_.reset(new uint8_t[kPool]);
+            uintptr_t cursor = reinterpret_cast<uintptr_t>(poolBlock_.get());
+            uintptr_t end = cursor + kPool;
+            pool_.CarveRegion(&cursor, &end, kPool - 16);
+            pool_.Init();
+            g_frameworkPool = &pool_;
+            CMListBase::SetDefaultNodePool(&pool_);
+        }
         static const GizmoTypeEntry kinds[] = {{Light, nullptr}, {Managed, nullptr}, {}};
         arena_.reset(new uint8_t[kArena]);
-        cursor = (reinterpret_cast<uintptr_t>(arena_.get()) + 15) & ~uintptr_t(15);
-        end = cursor + kArena - 16;
+        uintptr_t cursor = (reinterpret_cast<uintptr_t>(arena_.get()) + 15) & ~uintptr_t(15);
+        uintptr_t end = cursor + kArena - 16;
         GizmoTypes_Register(&cursor, &end, kinds, 0);
         set_ = CreateGizmoSys(world, &cursor, &end);
         world->gizmos = set_;
@@ -83,8 +86,8 @@ public:
         if (set_)
             Gizmos_DestroySet(set_);
         GizmoTypes_ResetForTests();
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(nullptr);
+        if (poolBlock_)
+            FrameworkMemoryResetForTests();
     }
 
 private:

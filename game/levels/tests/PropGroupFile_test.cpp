@@ -459,6 +459,27 @@ TEST(GizStreamTest, PassesAgreeNamesAreBoundedAndOverrunsReported) {
     EXPECT_EQ(GizPasses([] { GizWrite_Float(1.0f); }, 1), (RecordBytes{0x3F, 0x80, 0, 0}));
     EXPECT_EQ(GizPasses([] { GizWrite_Float(1.0f); }, 0), (RecordBytes{0, 0, 0x80, 0x3F}));
 
+    // A length byte of 128 or above is damaged for both readers: nothing
+    // after it is read, and the buffer is left empty.
+    const RecordBytes damaged = {200, 'a', 'b', 0};
+    char field[kGizNameField];
+    EXPECT_EQ(GizReadBack(damaged, 0,
+                          [&] {
+                              const int32_t n = GizRead_String(field);
+                              EXPECT_EQ(BinFileTell(), 1);
+                              return n;
+                          }),
+              -1);
+    EXPECT_STREQ(field, "");
+    EXPECT_EQ(GizReadBack(damaged, 0,
+                          [&] {
+                              const int32_t n = GizRead_String(small, sizeof small);
+                              EXPECT_EQ(BinFileTell(), 1);
+                              return n;
+                          }),
+              -1);
+    EXPECT_STREQ(small, "");
+
     uint8_t room[3] = {};
     GizWrite_Begin(room, 3, 0);
     GizWrite_Int(7);
