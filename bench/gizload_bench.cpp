@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "davade/qocore/qolisttemplate.h"
+#include "bench/support/framework_pool.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
-#include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizStream.h"
@@ -61,13 +60,7 @@ const GizmoTypeEntry kGizLoadBenchKinds[] = {{GizLoadBenchDescribe, nullptr}, {n
 
 // The pool, the one-kind registry, a file folder and the 1 MB file in it.
 struct GizLoadBenchEnv {
-    GizLoadBenchEnv() : block(new uint8_t[kGizLoadBenchPool]), arena(8192) {
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
-        uintptr_t end = cursor + kGizLoadBenchPool;
-        pool.CarveRegion(&cursor, &end, kGizLoadBenchPool - 16);
-        pool.Init();
-        g_frameworkPool = &pool;
-        CMListBase::SetDefaultNodePool(&pool);
+    GizLoadBenchEnv() : arena(8192) {
         uintptr_t at = (reinterpret_cast<uintptr_t>(arena.data()) + 15) & ~uintptr_t(15);
         uintptr_t atEnd = at + 4096;
         GizmoTypes_Register(&at, &atEnd, kGizLoadBenchKinds, 0);
@@ -99,8 +92,6 @@ struct GizLoadBenchEnv {
         DropSet();
         GizmoTypes_ResetForTests();
         QoFileResetForTests();
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -119,8 +110,7 @@ struct GizLoadBenchEnv {
         manager = nullptr;
     }
 
-    std::unique_ptr<uint8_t[]> block;
-    MemoryManager pool{"gizload bench"};
+    FrameworkBenchPool pool{"gizload bench", kGizLoadBenchPool};
     std::vector<uint8_t> arena;
     std::string dir;
     std::string path;

@@ -9,8 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "davade/qocore/qolisttemplate.h"
-#include "dovidaz/Memory/FrameworkMemory.h"
+#include "bench/support/framework_pool.h"
 #include "game/gizmos/gizmomanager.h"
 
 namespace {
@@ -29,26 +28,8 @@ public:
 constexpr int32_t kBenchGizmos = 1000;
 constexpr uint32_t kBenchRegion = 8u << 20;
 
-// The framework pool the gizmos and the active list's nodes come from.
-struct BenchPool {
-    BenchPool() : block(new uint8_t[kBenchRegion]) {
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
-        uintptr_t end = cursor + kBenchRegion;
-        pool.CarveRegion(&cursor, &end, kBenchRegion - 16);
-        pool.Init();
-        g_frameworkPool = &pool;
-        CMListBase::SetDefaultNodePool(&pool);
-    }
-    ~BenchPool() {
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(nullptr);
-    }
-    std::unique_ptr<uint8_t[]> block;
-    MemoryManager pool{"gizmo bench"};
-};
-
 void BM_ManagerFrame(benchmark::State& state) {
-    BenchPool pool;
+    FrameworkBenchPool pool("gizmo bench", kBenchRegion);
     {
         BenchGizmoManager manager;
         for (int32_t i = 0; i < kBenchGizmos; ++i)
@@ -68,7 +49,7 @@ void BM_ManagerFrame(benchmark::State& state) {
 BENCHMARK(BM_ManagerFrame);
 
 void BM_VectorFrame(benchmark::State& state) {
-    BenchPool pool;
+    FrameworkBenchPool pool("gizmo bench", kBenchRegion);
     {
         BenchGizmoManager manager;
         for (int32_t i = 0; i < kBenchGizmos; ++i)

@@ -9,9 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "davade/qocore/qolisttemplate.h"
-#include "dovidaz/Memory/FrameworkMemory.h"
-#include "dovidaz/Memory/MemoryManager.h"
+#include "bench/support/framework_pool.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
@@ -49,17 +47,11 @@ void BenchDescribe(int32_t, GizmoTypeDesc* desc) {
 // The framework pool, the registry of 37 kinds and a level set with 100
 // gizmos in every manager.
 struct BenchLevel {
-    BenchLevel() : poolBlock(new uint8_t[kBenchPoolBytes]), arena(new uint8_t[kBenchArenaBytes]) {
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(poolBlock.get());
-        uintptr_t end = cursor + kBenchPoolBytes;
-        pool.CarveRegion(&cursor, &end, kBenchPoolBytes - 16);
-        pool.Init();
-        g_frameworkPool = &pool;
-        CMListBase::SetDefaultNodePool(&pool);
+    BenchLevel() : arena(new uint8_t[kBenchArenaBytes]) {
         std::vector<GizmoTypeEntry> list(kBenchKinds + 1, GizmoTypeEntry{BenchDescribe, nullptr});
         list.back() = GizmoTypeEntry{nullptr, nullptr};
-        cursor = (reinterpret_cast<uintptr_t>(arena.get()) + 15) & ~uintptr_t(15);
-        end = cursor + kBenchArenaBytes - 16;
+        uintptr_t cursor = (reinterpret_cast<uintptr_t>(arena.get()) + 15) & ~uintptr_t(15);
+        uintptr_t end = cursor + kBenchArenaBytes - 16;
         GizmoTypes_Register(&cursor, &end, list.data(), 0);
         set = CreateGizmoSys(&world, &cursor, &end);
         world.gizmos = set;
@@ -70,12 +62,9 @@ struct BenchLevel {
     ~BenchLevel() {
         Gizmos_DestroySet(set);
         GizmoTypes_ResetForTests();
-        FrameworkMemoryResetForTests();
-        CMListBase::SetDefaultNodePool(nullptr);
     }
-    std::unique_ptr<uint8_t[]> poolBlock;
+    FrameworkBenchPool pool{"kind set bench", kBenchPoolBytes};
     std::unique_ptr<uint8_t[]> arena;
-    MemoryManager pool{"kind set bench"};
     WorldInfo world{};
     GizmoSet* set = nullptr;
 };
