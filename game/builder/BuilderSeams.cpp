@@ -7,6 +7,8 @@
 #include "game/levels/leveldata.h"
 
 constinit BuilderTestRecord* Builder_TestRecord = nullptr;
+constinit int32_t Builder_SaveSwitch = 0;
+constinit int32_t Builder_EditMode = 0;
 
 bool Builder_LevelAllowsBuilder(LevelData* level) {
     if (!level && WorldInfo_Current)
@@ -39,6 +41,8 @@ void Builder_TakeObstacle(GizObstacle* obstacle) {
 void BuilderSeamsResetForTests() {
     Builder_CameraLimits = {0, -1000.0f, 1000.0f};
     Builder_TestRecord = nullptr;
+    Builder_SaveSwitch = 0;
+    Builder_EditMode = 0;
     Builder_ColourFade[0] = Builder_ColourFade[1] = 0.0f;
     Builder_TestWord = 0;
     Builder_Adventure = nullptr;

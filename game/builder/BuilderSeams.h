@@ -19,6 +19,12 @@ struct BuilderTestRecord {
 constexpr uint32_t kBuilderTestAnimates = 0x20000;  // flow and counters run while testing
 extern BuilderTestRecord* Builder_TestRecord;
 
+// The builder's save switch (on: a flow-box load keeps every link) and edit
+// mode (on: the level's flow graphs do not run); both off until the builder
+// exists.
+extern int32_t Builder_SaveSwitch;
+extern int32_t Builder_EditMode;
+
 // The builder's steps in the level update and the level flow: the builder
 // editor's update and post-update, the builder's per-frame step with the
 // world, the builder view's refresh and reset (noted in the seam log); the

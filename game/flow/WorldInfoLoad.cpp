@@ -34,6 +34,7 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizDisk.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/HudSeams.h"
@@ -922,7 +923,7 @@ void WorldInfo_Load(WorldInfo* world) {
         WorldLoadSection section(w, "LoadGizFlow");
         char file[160];
         std::snprintf(file, sizeof(file), "%s.git", w->levelPath);
-        w->gizFlow = LoadGizFlow(w, file);
+        w->gizFlow = LoadGizFlow(w, w->gizmos, file, nullptr, 0);
         // The light-weight kinds register their records now that the
         // gizmo file and the flow graph are in.
         Gizmos_RebuildLightRecords(w->gizmos, w->gizFlow, w);

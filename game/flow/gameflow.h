@@ -15,6 +15,7 @@ struct CharModelTable;
 struct EquivalentGroup;
 struct ExtrasShop;
 struct GameObject;
+struct GIZFLOW;
 struct GizmoSet;
 struct LevelNamedValues;
 struct SpecialSfxEmitter;
@@ -150,7 +151,7 @@ struct WorldInfo {
     void* lights = nullptr;
     int32_t keyLightSlot = -1;
     void* keyLight = nullptr;
-    void* gizFlow = nullptr;
+    GIZFLOW* gizFlow = nullptr;  // the level flow graph; null none
     int32_t aiDisabled = 0;
     void* aiSys = nullptr;
     void* aiPathControl = nullptr;

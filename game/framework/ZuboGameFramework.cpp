@@ -37,6 +37,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/hud/HudSeams.h"
@@ -465,7 +466,12 @@ void ZuboGameFramework::AnimateScene(int32_t sceneSlot, float time) {
         !Builder_LevelAllowsBuilder(nullptr) &&
         (!Builder_TestRecord || (Builder_TestRecord->flags & kBuilderTestAnimates))) {
         ComplexGizmos_AdvanceFlowClock(world, time);
-        FlowBoxes_Step(world, time);
+        // One pass of the level's flow graph, then of the complex gizmos'
+        // graphs; not while the builder edits the level.
+        if (!Builder_EditMode) {
+            GizFlow_Update(world->gizFlow);
+            ComplexGizmos_Update(world->gizmos, time);
+        }
         if (!Levels_IsChangeRunning())
             SuperCounter_Refresh(world);
     }

@@ -1,10 +1,12 @@
 #include "game/gizmokinds/GizDescribe.h"
 
 #include "game/gizmokinds/BlockShove.h"
+#include "game/gizmokinds/FlowKinds.h"
 #include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoUnlink.h"
+#include "game/gizmos/MsgGizmo.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/maths/gameprobe.h"
 
@@ -99,10 +101,7 @@ GIZDESCRIBE_KIND(GizLedge_Describe, GizKind_Ledge, "Ledge", "", 0x81D0)
 GIZDESCRIBE_KIND(GizMiniCut_Describe, GizKind_MiniCut, "MiniCut", "", 0x80)
 GIZDESCRIBE_KIND(GizTube_Describe, GizKind_Tube, "Tube", "", 0x1C2)
 GIZDESCRIBE_KIND(GizTurret_Describe, GizKind_Turret, "GizTurret", "", 0x380)
-GIZDESCRIBE_KIND(GizTimer_Describe, GizKind_Timer, "GizTimer", "", 0)
-GIZDESCRIBE_KIND(GizRandom_Describe, GizKind_Random, "GizRandom", "rnd_", 0)
 GIZDESCRIBE_KIND(GizDoor_Describe, GizKind_Door, "Door", "", 0x1C0)
-GIZDESCRIBE_KIND(GizMessage_Describe, GizKind_Message, "Message", "msg_", 0)
 GIZDESCRIBE_KIND(GizPortal_Describe, GizKind_Portal, "Portal", "portal_", 0)
 GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
 GIZDESCRIBE_KIND(GizHack_Describe, GizKind_Hack, "GizHack", "", 0)
@@ -118,6 +117,20 @@ GIZDESCRIBE_KIND(GizHint_Describe, GizKind_Hint, "GizHint", "", 0x280)
 
 #undef GIZDESCRIBE_KIND
 #undef GIZDESCRIBE_LINKED
+
+// Kinds whose managers come with their own code.
+void GizTimer_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &GizKind_Timer, "GizTimer", "", 0, GizmoTimer_CreateManager);
+}
+
+void GizRandom_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &GizKind_Random, "GizRandom", "rnd_", 0, GizmoRandom_CreateManager);
+}
+
+void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &GizKind_Message, "Message", "msg_", 0,
+                    GizmoAIMessage_CreateManager);
+}
 
 // The special kind keeps its state in a progress block of its own.
 void GizSpecial_Describe(int32_t kind, GizmoTypeDesc* desc) {

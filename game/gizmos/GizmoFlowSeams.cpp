@@ -8,8 +8,6 @@
 
 constinit ZUBOMessageSys Game_MessageSys;
 
-void FlowBoxes_Step(WorldInfo*, float) { QoSeamCall("FlowBoxes_Step"); }
-
 ZUBOMessage* ZUBOMessageSys::Find(const char* name) {
     if (!name)
         return nullptr;
@@ -68,7 +66,3 @@ void GizmoFlowSeamsResetForTests() {
 }
 
 void GizmoHack_ReadSection(WorldInfo*, char*) { QoSeamCall("GizmoHack_ReadSection"); }
-void* LoadGizFlow(WorldInfo*, const char*) {
-    QoSeamCall("LoadGizFlow");
-    return nullptr;
-}

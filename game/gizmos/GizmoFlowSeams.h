@@ -1,6 +1,5 @@
-// What the game's top level asks of the gizmo core before the gizmo set, its
-// flow graphs and messages exist: the step of a world's animated flow boxes,
-// the level's message system (named messages with a set flag, a float value
+// What the game's top level asks of the gizmo core before its own code
+// exists: the level's message system (named messages with a set flag, a float value
 // and a value type), the carryable items' step, the reset of the gizmo-kind hooks and the gizmo
 // steps of the level load. Step bodies
 // note their calls in the seam log; a null world is accepted.
@@ -11,7 +10,6 @@
 struct QoFPar;
 struct WorldInfo;
 
-void FlowBoxes_Step(WorldInfo* world, float timeStep);
 
 // A level message: its name (at most 31 characters), set flag, value type,
 // a second byte and the value.
@@ -53,10 +51,9 @@ void CarryItems_Step();
 void GizmoKindHooks_Reset();
 
 // The level load's gizmo steps (the set itself is made by CreateGizmoSys,
-// KindSet.h, and the gizmo file by LoadGizmoSys, GizDisk.h): the gizmo-hack
-// section of the level text and the flow graph (null: none yet). Noted in the
-// seam log.
+// KindSet.h, the gizmo file by LoadGizmoSys, GizDisk.h, and the flow graph by
+// LoadGizFlow, FlowBoxes.h): the gizmo-hack section of the level text. Noted
+// in the seam log.
 void GizmoHack_ReadSection(WorldInfo* world, char* levelText);
-void* LoadGizFlow(WorldInfo* world, const char* file);
 
 void GizmoFlowSeamsResetForTests();

@@ -4,10 +4,6 @@
 #include "game/gizmos/gizmomanager.h"
 
 void GizmoSys_LinkFlow(void*, void*) { QoSeamCall("GizmoSys_LinkFlow"); }
-void* LoadGizFlow(WorldInfo*, void*, const char*, uintptr_t*, uintptr_t*, void*) {
-    QoSeamCall("LoadGizFlow");
-    return nullptr;
-}
 void* PlayerItemTypes_Read(const char*) {
     QoSeamCall("PlayerItemTypes_Read");
     return nullptr;

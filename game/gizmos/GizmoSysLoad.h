@@ -12,9 +12,6 @@ struct WorldInfo;
 
 // Links the set and its flow (noted).
 void GizmoSys_LinkFlow(void* set, void* flow);
-// Reads a set's ".git" flow (noted; null: none yet).
-void* LoadGizFlow(WorldInfo* world, void* set, const char* path, uintptr_t* cursor, uintptr_t* end,
-                  void* unused);
 // Reads "PlayerItemTypes.txt" at the path (noted; null: none yet) and
 // applies item types to a world (noted).
 void* PlayerItemTypes_Read(const char* path);

@@ -11,16 +11,11 @@ class GizmoBase;
 struct GizmoSet;
 struct WorldInfo;
 
-// Takes the gizmo out of the world's flow graph (no graph yet: nothing).
-void GizFlow_RemoveGizmo(WorldInfo* world, GizmoBase* gizmo);
 // Rebuilds the world's flow graph (no graph yet: nothing).
 void GizFlow_RebuildForBuilder(WorldInfo* world);
 // The complex gizmos of the set put the members they hold back into their
 // kinds' managers (no complex gizmos yet: nothing).
 void ComplexGizmos_ReleaseMembers(GizmoSet* set);
-// A built flow graph finds the gizmos of its boxes again by name (no graph
-// yet: nothing).
-void GizFlow_RelinkGizmos(void* flow);
 // The registry index of the complex-gizmo kind; -1 until the registry sets it.
 extern int32_t GizFlow_ComplexKindIndex;
 

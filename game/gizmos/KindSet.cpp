@@ -6,6 +6,7 @@
 #include "game/characters/TorpedoRack.h"
 #include "game/cutscenes/cutsceneflags.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/GizmoLinks.h"
@@ -201,7 +202,7 @@ int32_t Gizmos_ClearLightRecords(GizmoSet* set, int32_t kind, const char* typeNa
     return 1;
 }
 
-void Gizmos_RebuildLightRecords(GizmoSet* set, void* flow, WorldInfo* world) {
+void Gizmos_RebuildLightRecords(GizmoSet* set, GIZFLOW* flow, WorldInfo* world) {
     int32_t count = 0;
     GizmoKindEntry* entries = KindSet_entries(set, &count);
     if (!entries)

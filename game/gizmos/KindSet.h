@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class GizmoBase;
+struct GIZFLOW;
 class GizmoManager;
 struct GIZMO;
 struct GizmoKindEntry;
@@ -56,7 +57,7 @@ int32_t Gizmos_ClearLightRecords(GizmoSet* set, int32_t kind, const char* typeNa
 // For every kind: empties its records and runs its register-records
 // callback (set, kind, world, context). Then, when a flow graph is given,
 // the graph finds its gizmos again.
-void Gizmos_RebuildLightRecords(GizmoSet* set, void* flow, WorldInfo* world);
+void Gizmos_RebuildLightRecords(GizmoSet* set, GIZFLOW* flow, WorldInfo* world);
 
 // ---- Error text ----
 

@@ -11,6 +11,7 @@
 #include "game/characters/PlayStyle.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoLinks.h"
 #include "game/gizmos/GizmoUnlink.h"
@@ -639,7 +640,7 @@ void GizmoManager::DeleteGizmo(GizmoBase* gizmo) {
     if (!gizmo || gizmo->manager != this)
         return;
     WorldInfo* w = GetWorld();
-    GizFlow_RemoveGizmo(w, gizmo);
+    GizFlow_RemoveGizmo(w ? w->gizFlow : nullptr, gizmo, nullptr);
     gizmo->ReleaseReference();
     GizmoLinkedExtras* extras = gizmo->templateGizmo ? gizmo->linkedExtras : nullptr;
     if (extras && extras->gizmos) {
@@ -671,7 +672,7 @@ void GizmoManager::DeleteGizmo(GizmoBase* gizmo) {
             if (!m || !gizmomanager_listed(m, g))
                 continue;
             if (g != gizmo) {
-                GizFlow_RemoveGizmo(w, g);
+                GizFlow_RemoveGizmo(w ? w->gizFlow : nullptr, g, nullptr);
                 g->ReleaseReference();
             }
             m->RemoveGizmo(g, 1);

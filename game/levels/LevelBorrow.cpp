@@ -15,6 +15,7 @@
 #include "game/builder/BuilderThemes.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
@@ -318,7 +319,8 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
     if (set->gizmoSet)
         LoadGizmoSys(static_cast<GizmoSet*>(set->gizmoSet), loader, set->basePath);
     if (havePath && LevelBorrow_format(file, "%s.git", set->basePath))
-        set->gizmoFlow = LoadGizFlow(loader, set->gizmoSet, file, cursor, end, nullptr);
+        set->gizmoFlow =
+            LoadGizFlow(loader, static_cast<GizmoSet*>(set->gizmoSet), file, nullptr, 0);
     if (havePath && LevelBorrow_format(file, "%s.anm", set->basePath) && QoFileExists(file))
         set->animation = LevelAnims_Load(set->basePath, set->scene, set->animSys);
     GizmoSys_LinkFlow(set->gizmoSet, set->gizmoFlow);

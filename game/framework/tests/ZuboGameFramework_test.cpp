@@ -328,23 +328,14 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_EQ(s.cursor, start);  // the framework's own cursor is left
 
     // The seams in their order.
-    const Names seams = {"GameCam_InitializePerm",
-                         // the start-up settings at the end of the save layout
-                         "Material_FindDontDraw",
-                         "Levels_InstallProgressHook",
-                         "Text_ApplyLanguageSettings",
-                         "FrontEnd_SetTextTable",
-                         "BuilderEditor_Create",
-                         "MainCamera_Clear",
-                         "FrontEnd_LanguageSetup",
-                         "BigBossManager::LookUpEffectSpecials",
-                         "AI_RegisterGame",
-                         "Effects_CreateEditorSpline",
-                         "GamePads_Init",
-                         "ScreenOverlay_CreateMaterials",
-                         "LoadPerm_InitStartCutscene",
-                         "ScreenOverlay_SetLayout",
-                         "InitStillRender"};
+    const Names seams = {
+        "GameCam_InitializePerm",
+        // the start-up settings at the end of the save layout
+        "Material_FindDontDraw", "Levels_InstallProgressHook", "Text_ApplyLanguageSettings",
+        "FrontEnd_SetTextTable", "BuilderEditor_Create", "MainCamera_Clear",
+        "FrontEnd_LanguageSetup", "BigBossManager::LookUpEffectSpecials", "AI_RegisterGame",
+        "Effects_CreateEditorSpline", "GamePads_Init", "ScreenOverlay_CreateMaterials",
+        "LoadPerm_InitStartCutscene", "ScreenOverlay_SetLayout", "InitStillRender"};
     // Then the background load's own steps.
     Names seen;
     for (int32_t i = 0; i < QoSeamCallCount() && seen.size() < seams.size(); ++i)
@@ -550,8 +541,8 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     GameRules.superCounters = &gameSet;
     GameRules.superCounterCount = 1;
 
-    const Names all = {"ComplexGizmos_AdvanceFlowClock", "FlowBoxes_Step", "LevelResources_Update",
-                       "SpecialsList_Update", "LevelAnimSets_Step"};
+    const Names all = {"ComplexGizmos_AdvanceFlowClock", "ComplexGizmos_Update",
+                       "LevelResources_Update", "SpecialsList_Update", "LevelAnimSets_Step"};
     const Names noFlow = {"LevelResources_Update", "SpecialsList_Update", "LevelAnimSets_Step"};
     const struct {
         const char* what;

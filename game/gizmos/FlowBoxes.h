@@ -1,0 +1,289 @@
+// A level's flow graph (GIZFLOW): boxes joined by links that watch gizmo
+// outputs, combine them and switch gizmos or run named actions when they
+// fire. The level graph is read from the level's ".git" flow-box file at
+// load and polled once per frame by the level update; a complex gizmo runs a
+// private graph built from the same records.
+//
+// Every record here comes from the framework pool (g_frameworkPool) and goes
+// back to it with its exact size; names and action arguments are pool copies
+// of at least 8 bytes (FlowStr_Dup). Lists are the intrusive lists of
+// davade/qocore/qolist.h. Game thread only; nothing here throws: failures
+// give 0, null or an empty graph.
+#pragma once
+
+#include "davade/qocore/qolist.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+
+#include <cstdint>
+
+class ComplexGizmo;
+class GizmoBase;
+class GizmoProgress;
+struct GIZMO;
+struct GizmoSet;
+struct WorldInfo;
+
+struct GIZFLOW;
+struct FLOWBOX;
+
+// ---------------------------------------------------------------------------
+// Records
+
+// Box kinds (FLOWBOX::kind).
+enum : uint8_t {
+    kFlowBoxGizmo = 0,
+    kFlowBoxCondition = 1,
+    kFlowBoxAction = 2,
+};
+
+// Box flags (FLOWBOX::flags).
+enum : uint16_t {
+    kFlowPending = 0x0001,            // to be evaluated
+    kFlowDone = 0x0002,               // has fired
+    kFlowStartInvisible = 0x0004,     // file
+    kFlowFinishedInvisible = 0x0008,  // file
+    kFlowFinishedDeactive = 0x0010,   // file
+    kFlowFinishing = 0x0020,          // waits for its children before finishing
+    kFlowReverse = 0x0040,            // file
+    kFlowRevInvis = 0x0080,           // file
+    kFlowWatching = 0x0100,           // a fired Reverse box keeps testing its inputs
+    kFlowMonitorInputs = 0x0200,      // file (condition boxes); also set by evaluation
+    kFlowLoopCounting = 0x0400,       // loop condition boxes
+    kFlowFiredOnce = 0x0800,
+    kFlowOutputOnly = 0x1000,   // file
+    kFlowOnFreePlay = 0x2000,   // file: set unless NotFreeplay
+    kFlowOnStoryMode = 0x4000,  // file: set unless NotStoryMode
+    kFlowSharedData = 0x8000,   // the action chain belongs to another box
+};
+
+// Condition types (FLOWCONDITION_BOX::type), in table order.
+enum : uint8_t {
+    kFlowCondAll = 0,
+    kFlowCondAny = 1,
+    kFlowCondNone = 2,
+    kFlowCondSum = 3,
+    kFlowCondLoop = 4,
+    kFlowCondExactly = 5,
+    kFlowCondCount = 6,
+};
+// "All", "Any", "None", "Sum", "loop", "exactly".
+extern const char* const kFlowConditionNames[kFlowCondCount];
+// FLOWCONDITION_BOX::count when the file gives none.
+constexpr uint8_t kFlowCountNone = 255;
+
+// FLOWGIZMO::name of a complex-gizmo template entry (copied per instance).
+inline char* const kFlowTemplateName = reinterpret_cast<char*>(uintptr_t(1));
+
+// Names held inline elsewhere are 31 characters and a terminator; box and
+// gizmo names read from the file are cut to this many characters.
+constexpr int32_t kFlowNameMax = 31;
+
+// An action of the flow action table: run when its box fires, parse (when
+// given) once when its line is read. Both get the graph, the box, the
+// argument words and their count.
+using FlowActionFn = void (*)(GIZFLOW* graph, FLOWBOX* box, char** args, int32_t count);
+struct FlowActionEntry {
+    const char* name;  // null ends the table
+    FlowActionFn run;
+    FlowActionFn parse;  // null for most actions
+};
+
+// Base of the three kinds of box data.
+struct FLOWBOXDATA {
+    FRAMEWORK_CLASS_ALLOCATION(FLOWBOXDATA, g_frameworkPool)
+    FLOWBOXDATA() = default;
+    FLOWBOXDATA(const FLOWBOXDATA&) = delete;
+    FLOWBOXDATA& operator=(const FLOWBOXDATA&) = delete;
+    virtual ~FLOWBOXDATA() = default;
+};
+
+// One gizmo of a gizmo box.
+struct FLOWGIZMO : CSListLink<FLOWGIZMO> {
+    FRAMEWORK_CLASS_ALLOCATION(FLOWGIZMO, g_frameworkPool)
+    FLOWGIZMO() = default;
+    FLOWGIZMO(const FLOWGIZMO&) = delete;
+    FLOWGIZMO& operator=(const FLOWGIZMO&) = delete;
+    // Frees the name unless it is null or kFlowTemplateName.
+    virtual ~FLOWGIZMO();
+
+    GIZMO* gizmo = nullptr;  // class gizmo or light-weight record; null until found
+    char* name = nullptr;    // FlowStr_Dup copy, or kFlowTemplateName
+    uint8_t kind = 0;        // the gizmo kind index
+};
+
+// The data of a gizmo box: its gizmos.
+struct FLOWGIZMOSET : FLOWBOXDATA {
+    FRAMEWORK_CLASS_ALLOCATION(FLOWGIZMOSET, g_frameworkPool)
+    // Deletes every entry.
+    ~FLOWGIZMOSET() override;
+    CSListHeader<FLOWGIZMO> gizmos;
+};
+
+// The data of a condition box.
+struct FLOWCONDITION_BOX : FLOWBOXDATA {
+    FRAMEWORK_CLASS_ALLOCATION(FLOWCONDITION_BOX, g_frameworkPool)
+    uint8_t type = kFlowCondAll;     // kFlowCond*
+    uint8_t count = kFlowCountNone;  // the N of Sum and exactly
+};
+
+// One action of an action box; the actions of a box form a chain.
+struct GIZACTION : FLOWBOXDATA {
+    FRAMEWORK_CLASS_ALLOCATION(GIZACTION, g_frameworkPool)
+    // Frees the argument strings and array, then deletes the rest of the
+    // chain (iteratively: a long chain does not recurse).
+    ~GIZACTION() override;
+    GIZACTION* next = nullptr;
+    char** args = nullptr;  // argCount FlowStr_Dup copies in a pool array
+    int32_t argCount = 0;
+    const FlowActionEntry* entry = nullptr;
+};
+
+// A link from a box to a box before it (parent list) or after it (child
+// list).
+struct FLOWLINK : CSListLink<FLOWLINK> {
+    FRAMEWORK_CLASS_ALLOCATION(FLOWLINK, g_frameworkPool)
+    FLOWLINK() = default;
+    FLOWLINK(const FLOWLINK&) = delete;
+    FLOWLINK& operator=(const FLOWLINK&) = delete;
+    virtual ~FLOWLINK() = default;
+
+    FLOWBOX* box = nullptr;  // the box at the other end; null until resolved
+    uint8_t output = 0;      // parent links: the parent's output this box reads
+    int16_t index = 0;       // the other box's index as read (or last saved)
+};
+
+struct FLOWBOX : CSListLink<FLOWBOX> {
+    FRAMEWORK_CLASS_ALLOCATION(FLOWBOX, g_frameworkPool)
+    FLOWBOX() = default;
+    FLOWBOX(const FLOWBOX&) = delete;
+    FLOWBOX& operator=(const FLOWBOX&) = delete;
+    // Deletes its links and name, and its data unless kFlowSharedData.
+    virtual ~FLOWBOX();
+
+    uint8_t loopCount = 0;  // loop condition boxes: ways back through its outputs
+    uint8_t kind = kFlowBoxGizmo;
+    uint8_t assistId = 0;         // 0 none, 1 to 32
+    uint8_t passMark = 0;         // the pass in which the box was last visited
+    uint8_t walkMark = 0;         // mark of the loop walks
+    uint16_t flags = 0;           // kFlow*
+    FLOWBOXDATA* data = nullptr;  // by kind: FLOWGIZMOSET, FLOWCONDITION_BOX, first GIZACTION
+    CSListHeader<FLOWLINK> parents;
+    CSListHeader<FLOWLINK> children;
+    char* name = nullptr;  // FlowStr_Dup copy; null reads as ""
+    float x = 0.0f, y = 0.0f;
+    uint16_t extractMarks = 0;  // complex-gizmo extraction work bits
+    int16_t index = 0;          // position in the graph's box list (as of creation or last save)
+    int16_t extractIndex = 0;   // complex-gizmo extraction work field
+
+    // Typed views of data by kind; null when the kind differs or there is none.
+    FLOWGIZMOSET* GizmoEntries() const;
+    FLOWCONDITION_BOX* Condition() const;
+    GIZACTION* Actions() const;
+};
+
+struct GIZFLOW {
+    FRAMEWORK_CLASS_ALLOCATION(GIZFLOW, g_frameworkPool)
+    GIZFLOW() = default;
+    GIZFLOW(const GIZFLOW&) = delete;
+    GIZFLOW& operator=(const GIZFLOW&) = delete;
+    // Deletes every box.
+    virtual ~GIZFLOW();
+
+    GizmoSet* gizmoSet = nullptr;   // where the graph finds its gizmos
+    ComplexGizmo* owner = nullptr;  // null for the level graph
+    CSListHeader<FLOWBOX> boxes;    // a box's position is its index
+    uint8_t pass = 0;               // number of the current update pass
+    uint8_t loaded = 0;             // 1 once a file has been read
+    uint8_t changed = 0;            // 1 once a box or link was added or removed
+    float nextX = 0.0f;             // layout x for generated boxes
+};
+
+// ---------------------------------------------------------------------------
+// Record helpers (FlowBoxes.cpp)
+
+// A pool copy of text (null reads as ""), max(length + 1, 8) bytes; null
+// without a pool or room.
+char* FlowStr_Dup(const char* text);
+// The same, cut to at most maxChars characters.
+char* FlowStr_DupN(const char* text, int32_t maxChars);
+// Gives back a FlowStr_Dup copy; null and kFlowTemplateName are ignored.
+void FlowStr_Free(char* text);
+// The box's name, "" for none.
+const char* FlowBox_Name(const FLOWBOX* box);
+// A new link to box (index and output as given) appended to list; null
+// without room.
+FLOWLINK* FlowLink_Append(CSListHeader<FLOWLINK>* list, FLOWBOX* box, int16_t index,
+                          uint8_t output);
+
+// ---------------------------------------------------------------------------
+// The flow-box file and graph editing (FlowText.cpp, FlowEdit.cpp)
+
+// Installs the flow action table (null: none; action lines are then
+// skipped). The table is not copied.
+void GizFlow_SetActionTable(const FlowActionEntry* table);
+const FlowActionEntry* GizFlow_GetActionTable();
+
+// The largest memory stream LoadGizFlow reads, and the room GizFlow_Save
+// writes into.
+constexpr int32_t kFlowLoadStreamMax = 200000;
+constexpr int32_t kFlowSaveStreamMax = 150000;
+
+// A new graph for the set, read from fileName or, when fileName is null,
+// from the text in memory (memoryBytes bytes, at most kFlowLoadStreamMax
+// are read). A missing file gives an empty graph. With a world the graph
+// becomes the world's flow graph (and the link pruning of builder levels
+// runs). Null only when the graph record cannot be allocated.
+GIZFLOW* LoadGizFlow(WorldInfo* world, GizmoSet* set, const char* fileName, const void* memory,
+                     int32_t memoryBytes);
+// Writes a changed graph to fileName (the old file kept as fileName +
+// ".bck") or, without a name, into memory (at most
+// min(memoryBytes, kFlowSaveStreamMax) bytes). 1 without writing for a null
+// or unchanged graph; 0 with nowhere to write, when the output does not open
+// or when the text does not fit; else the number of bytes written.
+int32_t GizFlow_Save(GIZFLOW* graph, const char* fileName, void* memory, int32_t memoryBytes);
+
+void GizFlow_RemoveDeadLinks(GIZFLOW* graph);
+FLOWBOX* GizFlow_FindBoxByName(GIZFLOW* graph, const char* name);
+FLOWBOX* GizFlow_FindSoleBox(GIZFLOW* graph, const GIZMO* gizmo);
+FLOWBOX* GizFlow_FindGizmoBox(GIZFLOW* graph, const GIZMO* gizmo);
+int32_t GizFlow_LinkGizmos(WorldInfo* world, GizmoBase* from, GizmoBase* to);
+int32_t GizFlow_UnlinkBoxes(GIZFLOW* graph, FLOWBOX* a, FLOWBOX* b);
+int32_t GizFlow_UnlinkGizmos(GIZFLOW* graph, GizmoBase* a, GizmoBase* b);
+// Called by GizmoManager::DeleteGizmo for the gizmo and its linked extras.
+void GizFlow_RemoveGizmo(GIZFLOW* graph, GizmoBase* gizmo, GizmoBase* fallback);
+void GizFlow_RemoveOrphanBoxes(GIZFLOW* graph);
+void GizFlow_ShowAllGizmos(GIZFLOW* graph);
+void GizFlow_ShowMarkedStartInvisible(WorldInfo* world);
+
+// ---------------------------------------------------------------------------
+// Evaluation, reset and progress (FlowRun.cpp)
+
+// The flow progress record: item 0 one int (1 once stored), items 1 to 5
+// one bit per box: pending, watching, done, finishing, loop-counting.
+constexpr int32_t kFlowProgressItems = 6;
+
+void GizFlow_Update(GIZFLOW* graph);
+void GizFlow_EvaluateBox(GIZFLOW* graph, FLOWBOX* box, uint8_t pass);
+void GizFlow_Reset(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex);
+void GizFlow_RelinkGizmos(GIZFLOW* graph);
+GizmoProgress* GizFlow_CreateProgress(WorldInfo* world);
+void GizFlow_StoreProgress(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex);
+
+void GizFlow_BoxInit(GIZFLOW* graph, FLOWBOX* box);
+int32_t GizFlow_GizmoBoxFire(GIZFLOW* graph, FLOWBOX* box, uint8_t pass);
+int32_t GizFlow_GizmoBoxTest(GIZFLOW* graph, FLOWBOX* box, int32_t output);
+int32_t GizFlow_ConditionFire(GIZFLOW* graph, FLOWBOX* box, uint8_t pass);
+int32_t GizFlow_ConditionTest(GIZFLOW* graph, FLOWBOX* box, int32_t output);
+int32_t GizFlow_ActionFire(GIZFLOW* graph, FLOWBOX* box, uint8_t pass);
+int32_t GizFlow_ActionTest(GIZFLOW* graph, FLOWBOX* box, int32_t output);
+void GizFlow_RunActions(GIZFLOW* graph, FLOWBOX* box);
+
+// ---- Flow text helpers ----
+
+// ---- Flow run helpers ----
+
+// Tests: each file's globals back to their start values (the action table,
+// the walk-mark counter); FlowBoxesResetForTests runs both.
+void FlowTextResetForTests();
+void FlowRunResetForTests();
+void FlowBoxesResetForTests();
