@@ -25,6 +25,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAnimTable.h"
@@ -619,6 +620,8 @@ void LoadPermData_Part1() {
         PermSection section("AIScriptLoadAll");
         AIScriptLoadAll("scripts", cursor, end);
     }
+    // The flow graphs' action words are the level script's actions.
+    FlowActions_Install();
     {
         PermSection section("BoltSys_Init");
         BoltSys_Init("BoltTypes.txt", variant == 2 ? 1 : 0, cursor, end);

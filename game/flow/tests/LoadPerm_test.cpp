@@ -14,6 +14,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/ai/TerrainRegistrySeams.h"
 #include "game/characters/CharAppearanceSeams.h"
@@ -30,6 +31,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/DisplayManagerSeams.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -80,6 +82,7 @@ protected:
         GameRules.superCounterCount = 0;
         GameSeams_ResetForTests();
         GameFlowResetForTests();
+        GizFlow_SetActionTable(nullptr);
         QoMemResetForTests();
         QoFileResetForTests();
     }
@@ -100,6 +103,7 @@ protected:
         LoadPermSeamsResetForTests();
         CutsceneSeamsResetForTests();
         CharModelsResetForTests();
+        GizFlow_SetActionTable(nullptr);
         const uintptr_t base = reinterpret_cast<uintptr_t>(arena);
         Game_PermRegion = {base, base, base + size};
     }
@@ -250,6 +254,8 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
     EXPECT_EQ(StartCutscene_SliceEnd, 0u);
     EXPECT_EQ(LegalScreen_ClipFinished.load(), 0);
     EXPECT_EQ(QoSeamCalls("InitStillRender"), 1);
+    // The flow graphs' action table is in place.
+    EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
 
     NewArena(kArena);
     WorldInfo_Current = &world;
@@ -272,6 +278,7 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
     // No GUI: the legal page is missing and its clip counted done.
     EXPECT_EQ(LegalScreen_Collection.load(), nullptr);
     EXPECT_EQ(LegalScreen_ClipFinished.load(), 1);
+    EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
 }
 
 // What each variant loads of its own.
