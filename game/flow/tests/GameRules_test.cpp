@@ -756,7 +756,7 @@ TEST_F(GameRulesTest, LevelCompleteMessagesAreResetAndCreated) {
     std::snprintf(levels[5].file, sizeof levels[5].file, "AVeryLongStoryLevelNameIs");
     Levels_List = levels.data();
     Levels_Count = 40;
-    ZUBOMessage* existing = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "Story01Complete");
+    ZUBOMessage* existing = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"Story01Complete", 0, nullptr});
     ASSERT_NE(existing, nullptr);
     existing->value = 1.0f;
     existing->set = 1;

@@ -153,9 +153,9 @@ TEST_F(LevelLogicTest, TheRocketSledFlamesWhileExactlyOneSwitchIsOn) {
     RocketSledState& s = LevelLogic_Sled;
     EXPECT_EQ(s.fireEmitter, -1);
     EXPECT_EQ(s.idleEmitter, -1);
-    ZUBOMessage* flame = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "FlameOn");
-    ZUBOMessage* whip = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "WhipSwitch");
-    ZUBOMessage* done = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "ControlComplete");
+    ZUBOMessage* flame = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"FlameOn", 0, nullptr});
+    ZUBOMessage* whip = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"WhipSwitch", 0, nullptr});
+    ZUBOMessage* done = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"ControlComplete", 0, nullptr});
     struct Step {
         float flame, whip, done;
         bool fire, idle;

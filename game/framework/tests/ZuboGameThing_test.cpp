@@ -628,7 +628,7 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
 }
 
 TEST_F(GameThingTest, LevelChangeMessages) {
-    ZUBOMessage* brawl = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "BrawlMinicut");
+    ZUBOMessage* brawl = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"BrawlMinicut", 0, nullptr});
     ASSERT_NE(brawl, nullptr);
     brawl->set = 1;
     brawl->value = 3.0f;
