@@ -45,7 +45,7 @@ public:
     ZUBOMessageSys* get() const { return Game_MessageSys; }
 
 private:
-    static constexpr uint32_t kBytes = 1u << 16;
+    static constexpr uint32_t kBytes = 1u << 20;  // room for the gizmo sets a test adds
     MemoryManager* savedPool_ = nullptr;
     MemoryManager* savedNodes_ = nullptr;
     std::unique_ptr<uint8_t[]> block_;
