@@ -67,7 +67,8 @@ constexpr uint64_t kLevelFlagBit3 = 0x8;
 // ---- Hubs, boss fights, the diner -----------------------------------------------------
 
 void LevelLogic_hubReset(WorldInfo*) {
-    LevelLogic_MusicTrackIndex = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"MusicTrackIndex", 0, nullptr});
+    LevelLogic_MusicTrackIndex =
+        ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"MusicTrackIndex", 0, nullptr});
 }
 
 void LevelLogic_bossInit(WorldInfo* world) { LevelSfx_RegisterBossFight(world); }

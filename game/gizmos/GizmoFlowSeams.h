@@ -8,8 +8,6 @@
 
 struct WorldInfo;
 
-
-
 void CarryItems_Step();
 void GizmoKindHooks_Reset();
 

@@ -162,8 +162,8 @@ void ZUBOMessageSys::ReadLine(ZUBOMessageSys* sys, WorldInfo* world, QoFPar* rea
             const bool longDigits = QoStrLen(word) > 5;
             const int32_t v = longDigits ? 1000 : QoAToI(word);
             if (v < -128 || v > 127)
-                QoWarning("%s line %d: message %s: output value %s is out of range\n",
-                          reader->name, int(reader->lineNumber), name, word);
+                QoWarning("%s line %d: message %s: output value %s is out of range\n", reader->name,
+                          int(reader->lineNumber), name, word);
             else
                 values[count++] = int8_t(v);
         }

@@ -24,9 +24,9 @@
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/MessageBoard.h"
-#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/kinds_fixture.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelCallbacks.h"
@@ -759,7 +759,8 @@ TEST_F(GameRulesTest, LevelCompleteMessagesAreResetAndCreated) {
     std::snprintf(levels[5].file, sizeof levels[5].file, "AVeryLongStoryLevelNameIs");
     Levels_List = levels.data();
     Levels_Count = 40;
-    ZUBOMessage* existing = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"Story01Complete", 0, nullptr});
+    ZUBOMessage* existing =
+        ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"Story01Complete", 0, nullptr});
     ASSERT_NE(existing, nullptr);
     existing->value = 1.0f;
     existing->set = 1;
@@ -768,7 +769,8 @@ TEST_F(GameRulesTest, LevelCompleteMessagesAreResetAndCreated) {
     EXPECT_FLOAT_EQ(existing->value, 0.0f);
     EXPECT_EQ(existing->set, 1);
     ASSERT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Story00Complete", 0), nullptr);
-    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Story32Complete", 0), nullptr);  // the 32nd story level
+    // The 32nd story level.
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Story32Complete", 0), nullptr);
     EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "Story33Complete", 0), nullptr);
     EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "Story03Complete", 0), nullptr);
     EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "AVeryLongStoryLevelNameIsComple", 0), nullptr);

@@ -363,6 +363,9 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_NE(Game_BossManager, nullptr);
     EXPECT_NE(Game_BookEndManager, nullptr);
     EXPECT_EQ(Game_VariantOverlay, nullptr);
+    // The level messages' system, from the framework pool.
+    ASSERT_NE(Game_MessageSys, nullptr);
+    EXPECT_EQ(ZUBOMessageSys_Make(), Game_MessageSys);  // made once
 
     // The irradiance modifier: mode 2, enabled, the engine's.
     ASSERT_NE(framework->irradiance, nullptr);
@@ -583,7 +586,8 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
         for (int32_t i = 0; i < QoSeamCallCount(); ++i)
             seen.push_back(QoSeamCallAt(i));
         EXPECT_EQ(seen, c.calls);
-        EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "supercount_Hero", 0) != nullptr, c.refresh);
+        EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "supercount_Hero", 0) != nullptr,
+                  c.refresh);
     }
     ZUBOMessageSys::DeleteAll(Game_MessageSys);
     GameRules.superCounters = nullptr;

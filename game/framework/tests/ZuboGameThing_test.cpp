@@ -667,7 +667,8 @@ TEST_F(GameThingTest, LevelChangeMessages) {
     EXPECT_EQ(brawl->set, 1);
     EXPECT_EQ(challengeMode, 0);
     EXPECT_EQ(Mission_Global.active, 0);
-    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "ChallengeMode", 0)->value, 1.0f);  // set before the clear
+    // Set before the clear.
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "ChallengeMode", 0)->value, 1.0f);
 
     // Another area: every message goes; the level change's own are made anew.
     brawl = nullptr;

@@ -113,25 +113,34 @@ TEST_F(MsgBoardTest, ResetsAndRemovalsTouchOnlyTheirKeys) {
         std::vector<float> values;      // their values, in list order
     };
     const std::vector<Case> cases = {
-        {"reset all", [](ZUBOMessageSys* s, uintptr_t) { ZUBOMessageSys::ResetAllValues(s); },
-         {"Shared", "A1", "B1", "A2"}, {0, 0, 0, 0}},
-        {"reset of a", [](ZUBOMessageSys* s, uintptr_t k) { ZUBOMessageSys::ResetValuesOf(s, k); },
-         {"Shared", "A1", "B1", "A2"}, {1, 0, 3, 0}},
+        {"reset all",
+         [](ZUBOMessageSys* s, uintptr_t) { ZUBOMessageSys::ResetAllValues(s); },
+         {"Shared", "A1", "B1", "A2"},
+         {0, 0, 0, 0}},
+        {"reset of a",
+         [](ZUBOMessageSys* s, uintptr_t k) { ZUBOMessageSys::ResetValuesOf(s, k); },
+         {"Shared", "A1", "B1", "A2"},
+         {1, 0, 3, 0}},
         {"reset of key 0 does nothing",
          [](ZUBOMessageSys* s, uintptr_t) { ZUBOMessageSys::ResetValuesOf(s, 0); },
-         {"Shared", "A1", "B1", "A2"}, {1, 2, 3, 4}},
+         {"Shared", "A1", "B1", "A2"},
+         {1, 2, 3, 4}},
         {"reset of any key 0 resets the shared",
          [](ZUBOMessageSys* s, uintptr_t) { ZUBOMessageSys::ResetValuesOfAnyKey(s, 0); },
-         {"Shared", "A1", "B1", "A2"}, {0, 2, 3, 4}},
+         {"Shared", "A1", "B1", "A2"},
+         {0, 2, 3, 4}},
         {"remove of a keeps the shared and b's",
-         [](ZUBOMessageSys* s, uintptr_t k) { ZUBOMessageSys::RemoveOf(s, k); }, {"Shared", "B1"},
+         [](ZUBOMessageSys* s, uintptr_t k) { ZUBOMessageSys::RemoveOf(s, k); },
+         {"Shared", "B1"},
          {1, 3}},
         {"remove of key 0 does nothing",
          [](ZUBOMessageSys* s, uintptr_t) { ZUBOMessageSys::RemoveOf(s, 0); },
-         {"Shared", "A1", "B1", "A2"}, {1, 2, 3, 4}},
+         {"Shared", "A1", "B1", "A2"},
+         {1, 2, 3, 4}},
         {"remove of any key 0 removes the shared",
          [](ZUBOMessageSys* s, uintptr_t) { ZUBOMessageSys::RemoveOfAnyKey(s, 0); },
-         {"A1", "B1", "A2"}, {2, 3, 4}},
+         {"A1", "B1", "A2"},
+         {2, 3, 4}},
         {"delete all", [](ZUBOMessageSys* s, uintptr_t) { ZUBOMessageSys::DeleteAll(s); }, {}, {}},
     };
     for (const Case& c : cases) {
@@ -195,11 +204,21 @@ TEST_F(MsgBoardTest, LevelTextLinesMakeMessages) {
         {"Message Door_State level gizmo 0 1 2", true, "Door_State", level, {0, 1, 2}, 1, 0},
         {"Message Door_State level gizmo 0 1 2", false, "Door_State", 0, {0, 1, 2}, 1, 0},
         {"AIMessage Lift 5", true, "Lift", 0, {5}, 0, 0},
-        {"Message Many GIZMO -128 1 2 3 4 5 6 127 9", false, "Many", 0,
-         {-128, 1, 2, 3, 4, 5, 6, 127}, 1, 1},
+        {"Message Many GIZMO -128 1 2 3 4 5 6 127 9",
+         false,
+         "Many",
+         0,
+         {-128, 1, 2, 3, 4, 5, 6, 127},
+         1,
+         1},
         {"Message Odd 300 -129 12345678901 2 wobble", false, "Odd", 0, {2}, 0, 4},
-        {"Message ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 Level", true,
-         "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", level, {}, 0, 0},
+        {"Message ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 Level",
+         true,
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234",
+         level,
+         {},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         ZUBOMessageSys::DeleteAll(sys);
@@ -320,7 +339,7 @@ TEST_F(MsgGizmoSetTest, PostLoadNamesAGizmoPerFlaggedMessageOfTheWorld) {
     const uintptr_t level = ZUBOMessage_KeyOf(&world);
     kinds->Add(1, "msg_Alarm");  // takes the plain name
     ZUBOMessage* alarm = Make("Alarm", 0, kMessageFlagGizmo);
-    Make("Quiet", 0, 0);                                         // no gizmo flag
+    Make("Quiet", 0, 0);                                              // no gizmo flag
     Make("Elsewhere", ZUBOMessage_KeyOf(&other), kMessageFlagGizmo);  // another world's
     ZUBOMessage* mine = Make("Bridge", level, kMessageFlagGizmo);
     // "msg_Level." and 25 characters: cut to 31.
@@ -343,10 +362,9 @@ TEST_F(MsgGizmoSetTest, PostLoadNamesAGizmoPerFlaggedMessageOfTheWorld) {
     // (the naming service keeps 30 characters of a name it numbers).
     manager->PostLoad(&world);
     EXPECT_EQ(GizmoNames(),
-              (std::vector<std::string>{"msg_Alarm1", "msg_Level.Bridge",
-                                        "msg_Level.abcdefghijklmnopqrstu", "", "msg_Alarm2",
-                                        "msg_Level.Bridge1", "msg_Level.abcdefghijklmnopqrst",
-                                        ""}));
+              (std::vector<std::string>{
+                  "msg_Alarm1", "msg_Level.Bridge", "msg_Level.abcdefghijklmnopqrstu", "",
+                  "msg_Alarm2", "msg_Level.Bridge1", "msg_Level.abcdefghijklmnopqrst", ""}));
 
     // Without a message system no gizmo is made.
     Game_MessageSys = nullptr;

@@ -194,7 +194,8 @@ TEST_F(LevelOptionsTest, BeforeLoadReadsItsKeywordsThenTheGameTableAndKeepsItsTa
     EXPECT_FALSE(LevelData_HasFlag(&level, kLevelBitOptionsRead));
     // The message line makes the world's message.
     EXPECT_EQ(Game_MessageSys->messages.count, 1);
-    const ZUBOMessage* door = ZUBOMessageSys::Find(Game_MessageSys, "Door_Open", ZUBOMessage_KeyOf(&world));
+    const ZUBOMessage* door =
+        ZUBOMessageSys::Find(Game_MessageSys, "Door_Open", ZUBOMessage_KeyOf(&world));
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(door->outputCount, 1);
     EXPECT_EQ(door->outputValues[0], 1);
