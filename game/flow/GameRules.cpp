@@ -23,7 +23,7 @@
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
 #include "game/gizmos/GizItemSeams.h"
-#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
@@ -541,11 +541,11 @@ int32_t LevelComplete_ResetMessages() {
         if (!LevelData_HasFlag(&level, kLevelBitStory))
             continue;
         ++levels;
-        // FindOrAdd refuses a name too long for a message.
+        // A name too long for a message is cut to 31 characters.
         char name[sizeof level.file + sizeof "Complete"];
         std::snprintf(name, sizeof name, "%.*sComplete", static_cast<int>(sizeof level.file),
                       level.file);
-        if (ZUBOMessage* message = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, name)) {
+        if (ZUBOMessage* message = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {name, 0, nullptr})) {
             message->value = 0.0f;
             ++set;
         }

@@ -26,8 +26,8 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/ScreenCallbacks.h"
-#include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
@@ -272,7 +272,7 @@ void Game_CompleteLevel(const char* cutsceneName, LevelData* newLevel, void* doo
     const int32_t hub = HubStory_ForArea(area ? area->file : nullptr, &message);
     if (hub) {
         Game_HubStoryIndex = hub;
-        if (ZUBOMessage* m = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, message))
+        if (ZUBOMessage* m = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {message, 0, nullptr}))
             m->value = 1.0f;
         DoorSystem_PendingName[0] = 0;
         if (g_saveGameData)

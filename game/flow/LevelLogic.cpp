@@ -17,7 +17,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/GizFind.h"
-#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -67,14 +67,15 @@ constexpr uint64_t kLevelFlagBit3 = 0x8;
 // ---- Hubs, boss fights, the diner -----------------------------------------------------
 
 void LevelLogic_hubReset(WorldInfo*) {
-    LevelLogic_MusicTrackIndex = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "MusicTrackIndex");
+    LevelLogic_MusicTrackIndex =
+        ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"MusicTrackIndex", 0, nullptr});
 }
 
 void LevelLogic_bossInit(WorldInfo* world) { LevelSfx_RegisterBossFight(world); }
 
 void LevelLogic_dinerReset(WorldInfo* world) {
     LevelLogic_Jukebox = Gizmos_FindByName(world ? world->gizmos : nullptr, -1, "JUKEBOX");
-    LevelLogic_CarSmash = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "carsmash");
+    LevelLogic_CarSmash = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"carsmash", 0, nullptr});
 }
 
 bool LevelLogic_reached(const ZUBOMessage* message) { return message && message->value >= 1.0f; }
@@ -114,9 +115,9 @@ void RocketSled_Start(WorldInfo*) {
     RocketSledState& s = LevelLogic_Sled;
     Particles_ReleaseEmitter(&s.fireEmitter);
     Particles_ReleaseEmitter(&s.idleEmitter);
-    s.flameOn = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "FlameOn");
-    s.whipSwitch = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "WhipSwitch");
-    s.complete = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "ControlComplete");
+    s.flameOn = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"FlameOn", 0, nullptr});
+    s.whipSwitch = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"WhipSwitch", 0, nullptr});
+    s.complete = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"ControlComplete", 0, nullptr});
     s.firing = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/ExtrasSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -559,6 +560,8 @@ void SaveGame_Clear(int32_t keepHint) {
     std::memset(data->bytes + kSaveRandomStateAt, 0, kSaveRandomStateSize);
     for (int32_t i = 0; i < kSaveCurrentExtras; ++i)
         data->SetWord(kSaveCurrentExtrasAt + 4 * i, -1);
+    // A new profile starts with every level message at 0.
+    ZUBOMessageSys::ResetAllValues(Game_MessageSys);
 }
 
 int32_t SaveGame_CalcCompletion() { return g_saveGameData ? g_saveGameData->CalcCompletion() : 0; }

@@ -40,6 +40,7 @@
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
@@ -403,6 +404,8 @@ void ZuboGameFramework::InitOnce() {
             ZuboGameFrameworkSection section("GamePads_Init");
             GamePads_Init(cursor, end);
         }
+        // The level messages, before any level text is read.
+        ZUBOMessageSys_Make();
         LoadPerm_Run();
         // The boot screens run while the permanent data loads.
         if (gameThing)

@@ -51,6 +51,7 @@
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
@@ -80,13 +81,21 @@ float ZuboGameThing_volume(const uint8_t* tenths) { return tenths ? float(*tenth
 
 // Sets a level message: set, value type 2, the second byte cleared.
 void ZuboGameThing_setMessage(const char* name, float value) {
-    ZUBOMessage* message = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, name);
+    ZUBOMessage* message = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {name, 0, nullptr});
     if (!message)
         return;
     message->set = 1;
     message->type = 2;
     message->second = 0;
     message->value = value;
+}
+
+// Clears a level message's set flag and value; nothing when it is missing.
+void ZuboGameThing_clearMessage(const char* name) {
+    if (ZUBOMessage* message = ZUBOMessageSys::Find(Game_MessageSys, name, 0)) {
+        message->set = 0;
+        message->value = 0.0f;
+    }
 }
 
 // The world is the front-end level's world.
@@ -396,7 +405,7 @@ void ZuboGameThing::PrepareLevelChange() {
         g_gameFlow.sameGroup = 0;
 
     if (nextAreaIndex != currentAreaIndex)
-        Game_MessageSys.Clear();
+        ZUBOMessageSys::DeleteAll(Game_MessageSys);
     else if (areaChanged)
         areaChanged = 0;
 
@@ -421,8 +430,8 @@ void ZuboGameThing::PrepareLevelChange() {
     ZuboGameThing_setMessage("MissionMode", Mission_Global.active ? 1.0f : 0.0f);
     ZuboGameThing_setMessage("ChallengeMode", challengeMode ? 1.0f : 0.0f);
     if (GameVariant == kGameVariantTavi2) {
-        Game_MessageSys.ClearMessage("BrawlLevelComplete");
-        Game_MessageSys.ClearMessage("BrawlMinicut");
+        ZuboGameThing_clearMessage("BrawlLevelComplete");
+        ZuboGameThing_clearMessage("BrawlMinicut");
     }
 
     SuperCounter_UpdateFor(nextAreaIndex, nextLevelIndex, kZuboGameThingSuperCounterValue);

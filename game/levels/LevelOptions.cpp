@@ -6,7 +6,7 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/levels/LevelOptionHandlers.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
@@ -53,7 +53,7 @@ CamSockSetHeader* LevelOption_socks() {
 
 void LevelOption_Message(QoFPar* reader) {
     if (WorldInfo* world = LevelOptions_World)
-        ZUBOMessageSys::ReadLine(&Game_MessageSys, world, reader);
+        ZUBOMessageSys::ReadLine(Game_MessageSys, world, reader);
 }
 
 constexpr QoFParCommand kBeforeLoadTable[kLevelBeforeLoadOptionCount + 1] = {

@@ -41,6 +41,7 @@
 #include "game/gizmos/GizQuarry.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/LevelBorrow.h"
@@ -339,6 +340,8 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         LevelMessages_Free(world);
         world->messageRecord = nullptr;
     }
+    // The level's own named messages; the shared ones stay.
+    ZUBOMessageSys::RemoveOf(Game_MessageSys, ZUBOMessage_KeyOf(world));
     if (world->critterPit) {
         CritterPit_Release(world);
         world->critterPit = nullptr;

@@ -11,7 +11,7 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qopakdir.h"
 #include "dovidaz/Sound/LevelMusic.h"
-#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -599,7 +599,7 @@ void LevelText_readLine(LevelText_topLevelReader& t) {
     } else if (QoStrICmp(w, "music") == 0) {
         LevelText_readMusicLine(t);
     } else if (QoStrICmp(w, "AIMessage") == 0 || QoStrICmp(w, "Message") == 0) {
-        ZUBOMessageSys::ReadLine(&Game_MessageSys, nullptr, r);  // read without a world
+        ZUBOMessageSys::ReadLine(Game_MessageSys, nullptr, r);  // read without a world
     } else if (QoStrICmp(w, "Task") == 0) {
         LevelText_readTaskLine(t);
     } else if (QoStrICmp(w, "Guide") == 0) {

@@ -16,7 +16,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizFind.h"
-#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/hud/CollectionNoticeSeams.h"
 #include "game/hud/CountMessageSeams.h"
 #include "game/levels/CharLists.h"
@@ -387,7 +387,7 @@ void SuperCounters_UpdateMessages(int32_t area, int32_t level, const SuperCounte
                 continue;
             char name[kSuperCounterMessageName + 1];
             std::snprintf(name, sizeof name, "supercount_%s", type->fileName);
-            ZUBOMessage* message = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, name);
+            ZUBOMessage* message = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {name, 0, nullptr});
             if (!message)
                 continue;
             message->value = SuperCounter_collected(saved[i], e) ? 1.0f : 0.0f;

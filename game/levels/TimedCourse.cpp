@@ -14,8 +14,8 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GizFind.h"
-#include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/CharIcons.h"
 #include "game/levels/CharLists.h"
@@ -276,7 +276,7 @@ void Course_keyword(CourseReader& c, QoFPar* r, const char* word) {
     } else if (!QoStrICmp(word, "aimsg") || !QoStrICmp(word, "trigger_msg")) {
         if (!Course_name(r, name))
             return;
-        ZUBOMessage* m = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, name);
+        ZUBOMessage* m = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {name, 0, nullptr});
         if (!QoStrICmp(word, "aimsg")) {
             race->aiMessage = m;
             if (m)

@@ -23,8 +23,10 @@
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/kinds_fixture.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelCallbacks.h"
@@ -746,31 +748,39 @@ TEST_F(GameRulesTest, CharGroupsBuildBitMap) {
 // ---- Level-complete messages -----------------------------------------------------------
 
 TEST_F(GameRulesTest, LevelCompleteMessagesAreResetAndCreated) {
+    MessageBoardScope board;
     std::vector<LevelData> levels(40);
     for (int32_t i = 0; i < 40; ++i) {
         levels[i] = LevelData{};
         std::snprintf(levels[i].file, sizeof levels[i].file, "Story%02d", i);
         LevelData_SetFlag(&levels[i], 41, i != 3);  // level 3 is not a story level
     }
-    // A name too long for a message: skipped, but counted among the 32.
+    // A name too long for a message: kept cut to 31 characters.
     std::snprintf(levels[5].file, sizeof levels[5].file, "AVeryLongStoryLevelNameIs");
     Levels_List = levels.data();
     Levels_Count = 40;
-    ZUBOMessage* existing = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "Story01Complete");
+    ZUBOMessage* existing =
+        ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"Story01Complete", 0, nullptr});
     ASSERT_NE(existing, nullptr);
     existing->value = 1.0f;
     existing->set = 1;
 
-    EXPECT_EQ(LevelComplete_ResetMessages(), 31);
+    EXPECT_EQ(LevelComplete_ResetMessages(), 32);
     EXPECT_FLOAT_EQ(existing->value, 0.0f);
     EXPECT_EQ(existing->set, 1);
-    ASSERT_NE(Game_MessageSys.Find("Story00Complete"), nullptr);
-    EXPECT_NE(Game_MessageSys.Find("Story32Complete"), nullptr);  // the 32nd story level
-    EXPECT_EQ(Game_MessageSys.Find("Story33Complete"), nullptr);
-    EXPECT_EQ(Game_MessageSys.Find("Story03Complete"), nullptr);
-    EXPECT_EQ(Game_MessageSys.count, 31);
+    ASSERT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Story00Complete", 0), nullptr);
+    // The 32nd story level.
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Story32Complete", 0), nullptr);
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "Story33Complete", 0), nullptr);
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "Story03Complete", 0), nullptr);
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "AVeryLongStoryLevelNameIsComple", 0), nullptr);
+    EXPECT_EQ(Game_MessageSys->messages.count, 32);
     Levels_List = nullptr;
     EXPECT_EQ(LevelComplete_ResetMessages(), 0);
+    Levels_List = levels.data();
+    ZUBOMessageSys_Destroy();  // no message system: no message is set
+    EXPECT_EQ(LevelComplete_ResetMessages(), 0);
+    Levels_List = nullptr;
 }
 
 // ---- Adventure relics ------------------------------------------------------------------

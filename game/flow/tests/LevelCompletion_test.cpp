@@ -14,8 +14,9 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
-#include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelProgress.h"
@@ -32,9 +33,13 @@ namespace {
 
 class LevelCompletionTest : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
+    void SetUp() override {
+        Reset();
+        board = std::make_unique<MessageBoardScope>();
+    }
     void TearDown() override {
         Reset();
+        board.reset();
         QoSetLanguage(ENGLISH);
     }
     void Reset() {
@@ -48,7 +53,7 @@ protected:
         ApiTextResetForTests();
         QoSeamsResetForTests();
         Players_ClearSlots();
-        Game_MessageSys.Clear();
+        ZUBOMessageSys::DeleteAll(Game_MessageSys);
         GameFrameTime = 1.0f / 60.0f;
         Fade_SetLevel(0.0f);
         Fade_Begin(0);
@@ -82,6 +87,7 @@ protected:
     AreaData area{};
     WorldInfo world{};
     int door = 0;
+    std::unique_ptr<MessageBoardScope> board;
 };
 
 TEST_F(LevelCompletionTest, HubStoryStatesByAreaName) {
@@ -142,7 +148,7 @@ TEST_F(LevelCompletionTest, ADoorCompletionMarksProgressAndChoosesTheHubState) {
         EXPECT_EQ(Game_HubStoryIndex, c.hubState) << c.areaName;
         EXPECT_EQ(Game_PlayModeComplete, c.mode ? 1 : 0);
         if (c.hubState) {
-            ZUBOMessage* m = Game_MessageSys.Find("BridgeCompleteState");
+            ZUBOMessage* m = ZUBOMessageSys::Find(Game_MessageSys, "BridgeCompleteState", 0);
             ASSERT_NE(m, nullptr);
             EXPECT_EQ(m->value, 1.0f);
         }

@@ -9,9 +9,10 @@
 #include "game/flow/LevelCompletion.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ScreenCallbacks.h"
-#include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoLookup.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelSfx.h"
@@ -30,6 +31,7 @@ class LevelLogicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Reset();
+        board = std::make_unique<MessageBoardScope>();
         // The particle types the sled and the jets use.
         const char* const names[] = {"null", "sledFIRENew", "sledFIRESTART", "invisibleDamage"};
         for (int32_t i = 0; i < 4; ++i) {
@@ -40,6 +42,7 @@ protected:
     }
     void TearDown() override {
         Reset();
+        board.reset();
         ParticleTypesResetForTests();
     }
     static void Reset() {
@@ -48,7 +51,7 @@ protected:
         GizmoLookupResetForTests();
         EmitterCallsResetForTests();
         QoSeamsResetForTests();
-        Game_MessageSys.Clear();
+        ZUBOMessageSys::DeleteAll(Game_MessageSys);
         Levels_List = nullptr;
         Levels_Count = 0;
         Levels_TitlesLevel = Levels_HubLevel = nullptr;
@@ -72,6 +75,7 @@ protected:
     std::vector<LevelData> levels;
     ParticleType typeStore[4] = {};
     ParticleType* typeEntries[4] = {};
+    std::unique_ptr<MessageBoardScope> board;
 };
 
 TEST_F(LevelLogicTest, SpecialLevelsGetTheirSlotsAndFlags) {
@@ -153,9 +157,9 @@ TEST_F(LevelLogicTest, TheRocketSledFlamesWhileExactlyOneSwitchIsOn) {
     RocketSledState& s = LevelLogic_Sled;
     EXPECT_EQ(s.fireEmitter, -1);
     EXPECT_EQ(s.idleEmitter, -1);
-    ZUBOMessage* flame = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "FlameOn");
-    ZUBOMessage* whip = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "WhipSwitch");
-    ZUBOMessage* done = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "ControlComplete");
+    ZUBOMessage* flame = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"FlameOn", 0, nullptr});
+    ZUBOMessage* whip = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"WhipSwitch", 0, nullptr});
+    ZUBOMessage* done = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"ControlComplete", 0, nullptr});
     struct Step {
         float flame, whip, done;
         bool fire, idle;

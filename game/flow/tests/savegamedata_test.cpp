@@ -9,6 +9,8 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/ExtrasSeams.h"
+#include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressTables.h"
@@ -190,6 +192,20 @@ TEST_F(SaveDataTest, ClearingStartsAProfileAndKeepsTheOptions) {
     g_zuboGameThing.Destroy();
     g_saveGameData = nullptr;
     SaveGame_Clear(0);  // no save data: nothing to clear
+}
+
+TEST_F(SaveDataTest, ClearingSetsEveryMessageToZero) {
+    MessageBoardScope board;
+    WorldInfo world{};
+    ZUBOMessageSys::SetValue(Game_MessageSys, "Shared", 0, 1.0f, nullptr);
+    ZUBOMessageSys::SetValue(Game_MessageSys, "Own", ZUBOMessage_KeyOf(&world), 2.0f, nullptr);
+    SaveGame_Clear(1);
+    EXPECT_EQ(Game_MessageSys->messages.count, 2);  // kept, at 0
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "Shared", 0)->value, 0.0f);
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "Own", ZUBOMessage_KeyOf(&world))->value, 0.0f);
+    ZUBOMessageSys_Destroy();
+    SaveGame_Clear(1);  // no message system: the rest is cleared all the same
+    EXPECT_EQ(data->bytes[kSaveProfileStateAt], 5);
 }
 
 TEST_F(SaveDataTest, LevelsOpenInTheirAreasOrder) {

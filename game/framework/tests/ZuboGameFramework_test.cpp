@@ -38,6 +38,8 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
@@ -361,6 +363,9 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     EXPECT_NE(Game_BossManager, nullptr);
     EXPECT_NE(Game_BookEndManager, nullptr);
     EXPECT_EQ(Game_VariantOverlay, nullptr);
+    // The level messages' system, from the framework pool.
+    ASSERT_NE(Game_MessageSys, nullptr);
+    EXPECT_EQ(ZUBOMessageSys_Make(), Game_MessageSys);  // made once
 
     // The irradiance modifier: mode 2, enabled, the engine's.
     ASSERT_NE(framework->irradiance, nullptr);
@@ -509,6 +514,7 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
 }
 
 TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
+    MessageBoardScope board;
     QoScene levelScene{};
     QoScene other{};
     WorldInfo world{};
@@ -569,7 +575,7 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QoSeamsResetForTests();
-        Game_MessageSys.Clear();
+        ZUBOMessageSys::DeleteAll(Game_MessageSys);
         g_levelEditor.editMode = c.editMode;
         g_levelEditor.animateScenes = c.animate;
         Levels_Loading = c.loading;
@@ -580,9 +586,10 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
         for (int32_t i = 0; i < QoSeamCallCount(); ++i)
             seen.push_back(QoSeamCallAt(i));
         EXPECT_EQ(seen, c.calls);
-        EXPECT_EQ(Game_MessageSys.Find("supercount_Hero") != nullptr, c.refresh);
+        EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "supercount_Hero", 0) != nullptr,
+                  c.refresh);
     }
-    Game_MessageSys.Clear();
+    ZUBOMessageSys::DeleteAll(Game_MessageSys);
     GameRules.superCounters = nullptr;
     GameRules.superCounterCount = 0;
     CharListsResetForTests();

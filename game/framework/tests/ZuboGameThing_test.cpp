@@ -36,6 +36,8 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelChange.h"
@@ -628,7 +630,8 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
 }
 
 TEST_F(GameThingTest, LevelChangeMessages) {
-    ZUBOMessage* brawl = ZUBOMessageSys::FindOrAdd(&Game_MessageSys, "BrawlMinicut");
+    MessageBoardScope board;
+    ZUBOMessage* brawl = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {"BrawlMinicut", 0, nullptr});
     ASSERT_NE(brawl, nullptr);
     brawl->set = 1;
     brawl->value = 3.0f;
@@ -642,7 +645,7 @@ TEST_F(GameThingTest, LevelChangeMessages) {
     thing.state = GS_LEVELSTART;
     Step();
     for (const char* name : {"FreePlay", "Player2Active", "MissionMode", "ChallengeMode"}) {
-        const ZUBOMessage* message = Game_MessageSys.Find(name);
+        const ZUBOMessage* message = ZUBOMessageSys::Find(Game_MessageSys, name, 0);
         ASSERT_NE(message, nullptr) << name;
         EXPECT_EQ(message->set, 1) << name;
         EXPECT_EQ(message->type, 2) << name;
@@ -664,7 +667,22 @@ TEST_F(GameThingTest, LevelChangeMessages) {
     EXPECT_EQ(brawl->set, 1);
     EXPECT_EQ(challengeMode, 0);
     EXPECT_EQ(Mission_Global.active, 0);
-    EXPECT_EQ(Game_MessageSys.Find("ChallengeMode")->value, 1.0f);  // set before the clear
+    // Set before the clear.
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "ChallengeMode", 0)->value, 1.0f);
+
+    // Another area: every message goes; the level change's own are made anew.
+    brawl = nullptr;
+    nextAreaIndex = 0;
+    thing.state = GS_LEVELSTART;
+    Step();
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "BrawlMinicut", 0), nullptr);
+    EXPECT_EQ(Game_MessageSys->messages.count, 4);
+
+    // Without a message system the level change sets none.
+    ZUBOMessageSys_Destroy();
+    thing.state = GS_LEVELSTART;
+    Step();
+    EXPECT_EQ(Game_MessageSys, nullptr);
 }
 
 TEST_F(GameThingTest, JoinScan) {

@@ -9,7 +9,8 @@
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/tests/LevelSoundTestSupport.h"
-#include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"
 #include "game/vehicles/VehicleSetupSeams.h"
@@ -181,8 +182,8 @@ TEST_F(LevelOptionsTest, BeforeLoadReadsItsKeywordsThenTheGameTableAndKeepsItsTa
     std::string text = Section("levelbeforeload",
                                "mipmapmode 258\nfix_strobing_anims\nmax_ter_groups 70000\n"
                                "max_ter_platforms 12\nmax_spinners 7\nfarclip 5\n"
-                               "AIMessage Door_Open 1\n");
-    const int32_t calls = ZUBOMessageSys::readLineCalls;
+                               "AIMessage Door_Open level 1\n");
+    MessageBoardScope board;
     Level_ReadBeforeLoadOptions(&world, &level, text.data(), Level_GameKeywordTable());
     EXPECT_EQ(level.mipmapMode, 2);
     EXPECT_TRUE(LevelData_HasFlag(&level, kLevelBitFixStrobingAnims));
@@ -191,14 +192,20 @@ TEST_F(LevelOptionsTest, BeforeLoadReadsItsKeywordsThenTheGameTableAndKeepsItsTa
     EXPECT_EQ(level.maxSpinners, 7);  // the game's table, second
     EXPECT_EQ(level.farclip, 20000);  // an after-load keyword: not read here
     EXPECT_FALSE(LevelData_HasFlag(&level, kLevelBitOptionsRead));
-    EXPECT_EQ(ZUBOMessageSys::readLineCalls, calls + 1);
-    EXPECT_EQ(ZUBOMessageSys::readLineWorld, &world);
+    // The message line makes the world's message.
+    EXPECT_EQ(Game_MessageSys->messages.count, 1);
+    const ZUBOMessage* door =
+        ZUBOMessageSys::Find(Game_MessageSys, "Door_Open", ZUBOMessage_KeyOf(&world));
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->outputCount, 1);
+    EXPECT_EQ(door->outputValues[0], 1);
     EXPECT_EQ(Levels_Configuring, &level);  // kept after reading
     EXPECT_EQ(LevelOptions_World, &world);
 
     // Without a world info the message lines are not handed on.
+    ZUBOMessageSys::DeleteAll(Game_MessageSys);
     Level_ReadBeforeLoadOptions(nullptr, &level, text.data(), nullptr);
-    EXPECT_EQ(ZUBOMessageSys::readLineCalls, calls + 1);
+    EXPECT_EQ(Game_MessageSys->messages.count, 0);
 }
 
 TEST_F(LevelOptionsTest, TheSetFlagRoutineSetsBitsOfBothHalves) {

@@ -20,7 +20,9 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/GizQuarry.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/kinds_fixture.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
@@ -460,6 +462,21 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
           "level scene removed from the editor", "level scene freed", "world queries unbound"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     WorldInfo_Release(nullptr, 0);
+}
+
+TEST_F(LevelStartReleaseTest, ReleaseRemovesTheLevelsOwnMessages) {
+    MessageBoardScope board;
+    WorldInfo other{};
+    ZUBOMessageSys::SetValue(Game_MessageSys, "Shared", 0, 1.0f, nullptr);
+    ZUBOMessageSys::SetValue(Game_MessageSys, "Own", ZUBOMessage_KeyOf(&world), 2.0f, nullptr);
+    ZUBOMessageSys::SetValue(Game_MessageSys, "Next", ZUBOMessage_KeyOf(&other), 3.0f, nullptr);
+    WorldInfo_Release(&world, 0);
+    EXPECT_EQ(Game_MessageSys->messages.count, 2);
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "Own", ZUBOMessage_KeyOf(&world)), nullptr);
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Shared", 0), nullptr);
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Next", ZUBOMessage_KeyOf(&other)), nullptr);
+    ZUBOMessageSys_Destroy();
+    WorldInfo_Release(&world, 0);  // no message system: nothing to remove
 }
 
 TEST_F(LevelStartReleaseTest, KeepProgressIsBit49OfTheFlagWord) {

@@ -10,6 +10,8 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
@@ -572,6 +574,7 @@ TEST_F(LevelTextTest, TasksGuidesAndAreaFigures) {
 }
 
 TEST_F(LevelTextTest, AreaLevelsListsMusicMessagesAndSuperCounters) {
+    MessageBoardScope board;
     const CharLoadEntry fortPlayers[] = {{1, 1, 4}, {-1, 0, 0}};
     const CharLoadEntry fortResidents[] = {{3, 1, 0}, {0, 1, 0}, {-1, 0, 0}};
     levels[1].playerList = const_cast<CharLoadEntry*>(fortPlayers);
@@ -597,8 +600,12 @@ TEST_F(LevelTextTest, AreaLevelsListsMusicMessagesAndSuperCounters) {
     EXPECT_EQ(levels[1].musicIds[1][0], -1);
     EXPECT_EQ(levels[2].musicIds[0][0], 55);  // a cut-scene level
     EXPECT_EQ(levels[3].musicIds[0][0], 55);  // a guest
-    EXPECT_EQ(ZUBOMessageSys::readLineCalls, 2);
-    EXPECT_STREQ(ZUBOMessageSys::readLineKeyword, "Message");
+    // Both message lines make shared messages (an area text has no world).
+    EXPECT_EQ(Game_MessageSys->messages.count, 2);
+    const ZUBOMessage* gate = ZUBOMessageSys::Find(Game_MessageSys, "open_gate", 0);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_EQ(gate->outputCount, 1);
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "second", 0), nullptr);
     // The counter's block ended at its end line, whatever became of it.
     EXPECT_LE(areas[0].superCounterCount, 1);
 }

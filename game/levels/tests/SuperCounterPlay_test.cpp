@@ -13,6 +13,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/CollectionNoticeSeams.h"
 #include "game/hud/CountMessageSeams.h"
 #include "game/levels/CharLists.h"
@@ -66,11 +67,12 @@ struct SuperCounterPlayTest : ::testing::Test {
         camera.mtx.m[3][0] = 100.0f;
         QoCameraCurrent = &camera;
         gizmos.emplace(std::initializer_list<GizTestKind>{{"GizPickup", ""}}, &world);
+        board.emplace();
     }
     void TearDown() override {
+        board.reset();
         gizmos.reset();
         QoCameraCurrent = &QoCameraMain;
-        Game_MessageSys.Clear();
         WorldInfo_Current = nullptr;
         currentAreaIndex = -1;
         CharListsResetForTests();
@@ -105,6 +107,7 @@ struct SuperCounterPlayTest : ::testing::Test {
     }
 
     std::optional<GizTestSet> gizmos;
+    std::optional<MessageBoardScope> board;
 };
 
 constexpr uint16_t kSuperCounterPlayShownAndOn = kGizmoVisible | kGizmoActive;
@@ -383,22 +386,22 @@ TEST_F(SuperCounterPlayTest, UpdateMessagesRaisesTheCharactersMessages) {
     Entry(1, 0, "guard", 31, 0xFF, 8);
     const SuperCounterSaved saved[2] = {{0x2, 0}, {0x1, 0}};
     SuperCounters_UpdateMessages(kArea, 30, sets, saved, 2);
-    EXPECT_EQ(Game_MessageSys.count, 2);
-    const ZUBOMessage* hero = Game_MessageSys.Find("supercount_Hero");
+    EXPECT_EQ(Game_MessageSys->messages.count, 2);
+    const ZUBOMessage* hero = ZUBOMessageSys::Find(Game_MessageSys, "supercount_Hero", 0);
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->value, 0.0f);
     EXPECT_EQ(hero->set, 1);
     EXPECT_EQ(hero->type, 2);
     EXPECT_EQ(hero->second, 0);
-    const ZUBOMessage* cut = Game_MessageSys.Find("supercount_Abcdefghijklmno");
+    const ZUBOMessage* cut = ZUBOMessageSys::Find(Game_MessageSys, "supercount_Abcdefghijklmno", 0);
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(std::strlen(cut->name), 26u);
     EXPECT_EQ(cut->value, 1.0f);
     // Another area: only the given level's entries.
-    Game_MessageSys.Clear();
+    ZUBOMessageSys::DeleteAll(Game_MessageSys);
     SuperCounters_UpdateMessages(0, 31, sets, saved, 2);
-    EXPECT_EQ(Game_MessageSys.count, 1);
-    EXPECT_NE(Game_MessageSys.Find("supercount_Other"), nullptr);
+    EXPECT_EQ(Game_MessageSys->messages.count, 1);
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "supercount_Other", 0), nullptr);
     SuperCounters_UpdateMessages(kArea, 30, nullptr, saved, 2);
 }
 
@@ -410,10 +413,10 @@ TEST_F(SuperCounterPlayTest, TheRefreshUsesTheGameSets) {
     GameRules.superCounterCount = 1;
     SuperCounters_GameSaved[1].mask = 0x1;
     SuperCounter_UpdateFor(kArea, kLevel, 9);
-    EXPECT_EQ(Game_MessageSys.count, 0);  // the second set is past the table
+    EXPECT_EQ(Game_MessageSys->messages.count, 0);  // the second set is past the table
     GameRules.superCounterCount = 2;
     SuperCounter_Refresh(&world);
-    const ZUBOMessage* hero = Game_MessageSys.Find("supercount_Hero");
+    const ZUBOMessage* hero = ZUBOMessageSys::Find(Game_MessageSys, "supercount_Hero", 0);
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->value, 1.0f);
 }

@@ -17,6 +17,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"
@@ -66,6 +67,7 @@ protected:
     LevelData level = {};
     std::string text;
     std::unique_ptr<GameObject[]> chars{new GameObject[2]()};
+    std::unique_ptr<MessageBoardScope> board;
 
     void SetUp() override {
         ObstacleSeamsResetForTests();
@@ -74,7 +76,7 @@ protected:
         CharInteractionsResetForTests();
         GameMessagesResetForTests();
         AICharLookupSeamsResetForTests();
-        Game_MessageSys.Clear();
+        board = std::make_unique<MessageBoardScope>();
         world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get());
         world.arenaEnd = world.arenaCursor + kArenaBytes;
         world.level = &level;
@@ -97,7 +99,7 @@ protected:
         AICharLookupSeamsResetForTests();
         ObstacleSeamsResetForTests();
         GizmoLookupResetForTests();
-        Game_MessageSys.Clear();
+        board.reset();
         CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
         GameFlowResetForTests();
     }
