@@ -184,7 +184,8 @@ int32_t GizFlow_LinkGizmos(WorldInfo* world, GizmoBase* from, GizmoBase* to) {
     if (to->kindIndex == GizmoTypes_FindByName("Socket")) {
         b->flags |= kFlowReverse;
     } else if (from->groupRecord && from->groupRecord == to->groupRecord) {
-        const uint16_t hidden = kFlowStartInvisible | kFlowFinishedInvisible | kFlowFinishedDeactive;
+        const uint16_t hidden =
+            kFlowStartInvisible | kFlowFinishedInvisible | kFlowFinishedDeactive;
         a->flags |= hidden;
         b->flags |= hidden;
         if (builderLevel) {
@@ -192,9 +193,8 @@ int32_t GizFlow_LinkGizmos(WorldInfo* world, GizmoBase* from, GizmoBase* to) {
                 from->SetVisible(1);
             to->SetVisible(0);
         }
-    } else if (builderLevel &&
-               BuilderPiece_StartsInvisible(
-                   BuilderEditor_FindPieceForGizmo(BuilderEditor_Current, world, to))) {
+    } else if (builderLevel && BuilderPiece_StartsInvisible(BuilderEditor_FindPieceForGizmo(
+                                   BuilderEditor_Current, world, to))) {
         b->flags |= kFlowStartInvisible;
     }
     graph->changed = 1;

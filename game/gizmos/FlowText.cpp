@@ -97,8 +97,10 @@ int16_t FlowText_linkIndex(int32_t index) {
     return index >= 0 && index <= 0x7FFF ? int16_t(index) : int16_t(-1);
 }
 
+// A name word: the reader gives an empty quoted word as one space, which
+// reads back as the empty name the writer wrote.
 void FlowText_word(FlowText_Reader* r, char* out, int32_t cap) {
-    if (!QoFParCopyWord(r->par, out, cap))
+    if (!QoFParCopyWord(r->par, out, cap) || std::strcmp(out, " ") == 0)
         out[0] = '\0';
 }
 
@@ -235,8 +237,8 @@ GIZMO* FlowText_findGizmo(FlowText_Reader* r, int32_t kind, char* entryName, int
     GizmoSet* set = r->graph->gizmoSet;
     std::snprintf(entryName, size_t(cap), "%s", r->gizmoName);
     if (kind == GizmoTypes_FindByName("GizTimer")) {
-        GizmoTimer* timer = GizmoTimer_Make(r->world, set, r->gizmoName, r->time0, r->time1,
-                                            r->randomTime);
+        GizmoTimer* timer =
+            GizmoTimer_Make(r->world, set, r->gizmoName, r->time0, r->time1, r->randomTime);
         if (timer)
             std::snprintf(entryName, size_t(cap), "%s", timer->name);
         return timer;
@@ -245,8 +247,7 @@ GIZMO* FlowText_findGizmo(FlowText_Reader* r, int32_t kind, char* entryName, int
         return GizmoRandom_Make(r->world, set, r->gizmoName, r->outputCount, r->chances);
     if (kind == GizmoTypes_FindByName("QoSpecial")) {
         const GizmoTypeRecord* record = GizmoTypes_Get(kind);
-        std::snprintf(entryName, size_t(cap), "%s%s", record ? record->prefix : "",
-                      r->gizmoName);
+        std::snprintf(entryName, size_t(cap), "%s%s", record ? record->prefix : "", r->gizmoName);
         return GizmoSpecial_FindOrMake(r->world, set, r->gizmoName);
     }
     GIZMO* found = Gizmos_FindByName(set, kind, r->gizmoName);
@@ -277,9 +278,9 @@ void FlowText_gizEnd(QoFPar* par, void* arg) {
     entries->gizmos.InsertAfter(entry, nullptr);
 
     const uint32_t w = r->flagWord;
-    uint16_t flags = box->flags & (kFlowPending | kFlowDone | kFlowFinishing | kFlowWatching |
-                                   kFlowMonitorInputs | kFlowLoopCounting | kFlowFiredOnce |
-                                   kFlowSharedData);
+    uint16_t flags =
+        box->flags & (kFlowPending | kFlowDone | kFlowFinishing | kFlowWatching |
+                      kFlowMonitorInputs | kFlowLoopCounting | kFlowFiredOnce | kFlowSharedData);
     if (w & 0x1)
         flags |= kFlowStartInvisible;
     if (w & 0x2)
@@ -436,7 +437,7 @@ void FlowText_actionLine(FlowText_Reader* r, const char* word) {
         return;
     action->entry = entry;
     action->args = static_cast<char**>(
-        g_frameworkPool->AllocMem(int32_t(sizeof(char*)) * (count > 0 ? count : 1), 4, nullptr));
+        g_frameworkPool->AllocMem(int32_t(sizeof(char*)) * (count > 0 ? count : 1), 8, nullptr));
     if (!action->args) {
         delete action;
         return;
@@ -607,7 +608,7 @@ FLOWBOX** FlowText_boxTable(GIZFLOW* graph, int32_t* bytes) {
     *bytes = int32_t(sizeof(FLOWBOX*)) * count;
     if (count <= 0 || !g_frameworkPool)
         return nullptr;
-    auto* table = static_cast<FLOWBOX**>(g_frameworkPool->AllocMem(*bytes, 4, nullptr));
+    auto* table = static_cast<FLOWBOX**>(g_frameworkPool->AllocMem(*bytes, 8, nullptr));
     if (!table)
         return nullptr;
     int32_t i = 0;
@@ -706,8 +707,7 @@ __attribute__((format(printf, 2, 3))) void FlowText_put(FlowText_Writer* w, cons
     va_start(args, format);
     const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (length < 0 || length >= int(sizeof text) ||
-        QoFileWrite(w->handle, text, length) != length)
+    if (length < 0 || length >= int(sizeof text) || QoFileWrite(w->handle, text, length) != length)
         w->failed = true;
 }
 
@@ -752,11 +752,17 @@ void FlowText_writeGizmos(FlowText_Writer* w, const FLOWBOX* box) {
         FlowText_put(w, "\tGizmo {\n");
         FlowText_put(w, "\t\tType \"%s\"\n", record ? record->typeName : "");
         FlowText_put(w, "\t\tName \"%s\"\n", FlowText_entryName(e));
-        GizmoBase* g = e->gizmo && e->gizmo->classFlag ? static_cast<GizmoBase*>(e->gizmo)
-                                                       : nullptr;
+        GizmoBase* g =
+            e->gizmo && e->gizmo->classFlag ? static_cast<GizmoBase*>(e->gizmo) : nullptr;
         if (g && e->kind == timerKind) {
             if (auto* timer = dynamic_cast<GizmoTimer*>(g)) {
-                FlowText_put(w, "\t\tTimer %f\n", double(timer->time));
+                // A lone number reads as the range from it to 0: a range
+                // that is not that is written with its high end too.
+                if (timer->timeMax == 0.0f && timer->time <= 0.0f)
+                    FlowText_put(w, "\t\tTimer %f\n", double(timer->time));
+                else
+                    FlowText_put(w, "\t\tTimer %f %f\n", double(timer->time),
+                                 double(timer->timeMax));
                 if (timer->randomTime)
                     FlowText_put(w, "\t\tRandomTime\n");
             }
@@ -854,9 +860,9 @@ GIZFLOW* LoadGizFlow(WorldInfo* world, GizmoSet* set, const char* fileName, cons
     if (fileName)
         handle = QoFileOpen(fileName, 0);
     else if (memory && memoryBytes > 0)
-        handle = QoMemFileOpen(const_cast<void*>(memory),
-                               memoryBytes < kFlowLoadStreamMax ? memoryBytes : kFlowLoadStreamMax,
-                               1);
+        handle =
+            QoMemFileOpen(const_cast<void*>(memory),
+                          memoryBytes < kFlowLoadStreamMax ? memoryBytes : kFlowLoadStreamMax, 1);
     QoFPar* par = handle ? QoFParOpenHandle(fileName ? fileName : "flow text", handle) : nullptr;
     if (par) {
         auto* reader = new (std::nothrow) FlowText_Reader{};
@@ -900,9 +906,8 @@ int32_t GizFlow_Save(GIZFLOW* graph, const char* fileName, void* memory, int32_t
         }
         handle = QoFileOpen(fileName, 1);
     } else if (memory && memoryBytes > 0) {
-        handle = QoMemFileOpen(memory,
-                               memoryBytes < kFlowSaveStreamMax ? memoryBytes : kFlowSaveStreamMax,
-                               1);
+        handle = QoMemFileOpen(
+            memory, memoryBytes < kFlowSaveStreamMax ? memoryBytes : kFlowSaveStreamMax, 1);
     }
     if (!handle)
         return 0;
