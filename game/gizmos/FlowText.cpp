@@ -691,13 +691,23 @@ void FlowText_dropDeadLinks(CSListHeader<FLOWLINK>* list) {
 
 // ---- Writing ----
 
+// The writer gathers the text in a block and writes it a block at a time.
 struct FlowText_Writer {
     int32_t handle;
     bool failed;
+    int32_t used;
+    char block[8192];
 };
 
-// Writes the text whole or marks the writer failed (a cut text, a full
+// Writes the gathered text; a short write marks the writer failed (a full
 // stream or a failed write).
+void FlowText_flush(FlowText_Writer* w) {
+    if (!w->failed && w->used > 0 && QoFileWrite(w->handle, w->block, w->used) != w->used)
+        w->failed = true;
+    w->used = 0;
+}
+
+// Adds the text whole or marks the writer failed (a text that would be cut).
 __attribute__((format(printf, 2, 3))) void FlowText_put(FlowText_Writer* w, const char* format,
                                                         ...) {
     if (w->failed)
@@ -707,8 +717,14 @@ __attribute__((format(printf, 2, 3))) void FlowText_put(FlowText_Writer* w, cons
     va_start(args, format);
     const int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (length < 0 || length >= int(sizeof text) || QoFileWrite(w->handle, text, length) != length)
+    if (length < 0 || length >= int(sizeof text)) {
         w->failed = true;
+        return;
+    }
+    if (w->used + length > int32_t(sizeof w->block))
+        FlowText_flush(w);
+    std::memcpy(w->block + w->used, text, size_t(length));
+    w->used += length;
 }
 
 // Keeps the file's present text under backup; false when it cannot.
@@ -911,19 +927,29 @@ int32_t GizFlow_Save(GIZFLOW* graph, const char* fileName, void* memory, int32_t
     }
     if (!handle)
         return 0;
-    FlowText_Writer w{handle, false};
+    auto* w = new (std::nothrow) FlowText_Writer;
+    if (!w) {
+        QoFileClose(handle);
+        return 0;
+    }
+    w->handle = handle;
+    w->failed = false;
+    w->used = 0;
     int32_t i = 0;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
         b->index = int16_t(i++);
     int32_t bytes = 0;
     FLOWBOX** table = FlowText_boxTable(graph, &bytes);
     i = 0;
-    for (FLOWBOX* b = graph->boxes.Head(); b && !w.failed; b = b->Next())
-        FlowText_writeBox(&w, graph, table, b, i++);
+    for (FLOWBOX* b = graph->boxes.Head(); b && !w->failed; b = b->Next())
+        FlowText_writeBox(w, graph, table, b, i++);
     FlowText_freeTable(table, bytes);
+    FlowText_flush(w);
+    const bool failed = w->failed;
+    delete w;
     const int64_t written = QoFileTell(handle);
     QoFileClose(handle);
-    if (w.failed || written < 0 || written > 0x7FFFFFFF)
+    if (failed || written < 0 || written > 0x7FFFFFFF)
         return 0;
     return int32_t(written);
 }
