@@ -1,20 +1,110 @@
 #include "game/gizmokinds/FlowKinds.h"
 
+#include "davade/qocore/qostr.h"
 #include "game/gizmokinds/GizDescribe.h"
-#include "game/gizmokinds/GizStandIn.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/levels/LevelBorrow.h"
+
+namespace {
+
+// The special kind's name prefix.
+constexpr const char* kFlowKindsSpecialPrefix = "qaz_";
+
+// The set's manager of that kind when it is a Manager, else null.
+template <class Manager>
+Manager* FlowKinds_manager(GizmoSet* set, int32_t kind) {
+    if (!set || kind < 0)
+        return nullptr;
+    return dynamic_cast<Manager*>(Gizmos_GetManager(set, kind));
+}
+
+// Names a new gizmo: name cut to the name field, then made unique in the set
+// (with the kind's prefix) when another gizmo already has it. A name that
+// cannot be made unique (it begins with another kind's prefix) is kept.
+void FlowKinds_name(GizmoSet* set, int32_t kind, GizmoBase* g, const char* name) {
+    QoStrNCpy(g->name, name ? name : "", kGizmoNameSize);
+    if (!g->name[0] || Gizmos_IsNameUnique(set, g->name))
+        return;
+    const GizmoTypeRecord* record = kind < set->kindCount ? set->kinds[kind].record : nullptr;
+    char unique[kGizmoNameSize];
+    if (Gizmos_MakeUniqueName(set, record ? record->prefix : "", g->name, unique, kGizmoNameSize))
+        QoStrNCpy(g->name, unique, kGizmoNameSize);
+}
+
+}  // namespace
+
+GizmoBase* GizmoTimerManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
+    return new GizmoTimer;
+}
+GizmoBase* GizmoRandomManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
+    return new GizmoRandom;
+}
+GizmoBase* GizmoSpecialManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
+    return new GizmoSpecial;
+}
+
+namespace {
+uint16_t FlowKinds_kindOf(int32_t index) {
+    return uint16_t(index >= 0 && index < kGizTypeMaxKinds ? index : 0);
+}
+}  // namespace
 
 GizmoManager* GizmoTimer_CreateManager(WorldInfo* world) {
-    return GizStandIn_Make(world, &GizKind_Timer);
+    return new GizmoTimerManager(world, FlowKinds_kindOf(GizKind_Timer));
 }
 GizmoManager* GizmoRandom_CreateManager(WorldInfo* world) {
-    return GizStandIn_Make(world, &GizKind_Random);
+    return new GizmoRandomManager(world, FlowKinds_kindOf(GizKind_Random));
+}
+GizmoManager* GizmoSpecial_CreateManager(WorldInfo* world) {
+    return new GizmoSpecialManager(world, FlowKinds_kindOf(GizKind_Special));
 }
 
-GizmoTimer* GizmoTimer_Make(WorldInfo*, GizmoSet*, const char*, float, float, int32_t) {
-    return nullptr;
+GizmoTimer* GizmoTimer_Make(WorldInfo* world, GizmoSet* set, const char* name, float t0, float t1,
+                            int32_t randomTime) {
+    auto* manager = FlowKinds_manager<GizmoTimerManager>(set, GizKind_Timer);
+    auto* g = manager ? static_cast<GizmoTimer*>(manager->AddGizmo(world, nullptr, 0, 0)) : nullptr;
+    if (!g)
+        return nullptr;
+    FlowKinds_name(set, GizKind_Timer, g, name);
+    g->time = t0 < t1 ? t0 : t1;
+    g->timeMax = t0 < t1 ? t1 : t0;
+    g->randomTime = randomTime ? 1 : 0;
+    return g;
 }
-GizmoRandom* GizmoRandom_Make(WorldInfo*, GizmoSet*, const char*, int32_t, const int32_t*) {
-    return nullptr;
+
+GizmoRandom* GizmoRandom_Make(WorldInfo* world, GizmoSet* set, const char* name,
+                              int32_t outputCount, const int32_t* chances) {
+    auto* manager = FlowKinds_manager<GizmoRandomManager>(set, GizKind_Random);
+    auto* g =
+        manager ? static_cast<GizmoRandom*>(manager->AddGizmo(world, nullptr, 0, 0)) : nullptr;
+    if (!g)
+        return nullptr;
+    FlowKinds_name(set, GizKind_Random, g, name);
+    g->outputCount = outputCount < 0                     ? 0
+                     : outputCount > kGizmoRandomOutputs ? kGizmoRandomOutputs
+                                                         : outputCount;
+    for (int32_t i = 0; chances && i < g->outputCount; ++i)
+        g->chances[i] = chances[i];
+    return g;
 }
-GizmoBase* GizmoSpecial_FindOrMake(WorldInfo*, GizmoSet*, const char*) { return nullptr; }
+
+GizmoBase* GizmoSpecial_FindOrMake(WorldInfo* world, GizmoSet* set, const char* name) {
+    if (!set || !name || !name[0] || GizKind_Special < 0)
+        return nullptr;
+    char full[kGizmoNameSize];
+    QoSNPrintf(full, sizeof full, "%s%s", kFlowKindsSpecialPrefix, name);
+    if (GIZMO* found = Gizmos_FindByName(set, GizKind_Special, full))
+        return found->classFlag ? static_cast<GizmoBase*>(found) : nullptr;
+    ZuboSpecial* special = Level_FindSpecial(nullptr, world, name);
+    auto* manager =
+        special ? FlowKinds_manager<GizmoSpecialManager>(set, GizKind_Special) : nullptr;
+    GizmoBase* g = manager ? manager->AddGizmo(world, nullptr, 0, 0) : nullptr;
+    if (!g)
+        return nullptr;
+    QoStrNCpy(g->name, full, kGizmoNameSize);
+    g->levelObject = special;
+    return g;
+}
+
 void GizmoGroupTemplate_FlowSetUp(WorldInfo*) {}

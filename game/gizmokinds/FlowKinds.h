@@ -2,8 +2,13 @@
 // gizmos made from a box's gizmo block, special gizmos ("qaz_" + a level
 // special's name) and sockets, and the group gizmos' set-up pass that ends a
 // flow-box load.
+//
+// The timer, random and special kinds keep no .giz data of their own: their
+// managers read and write nothing of their sections (as the stand-in
+// manager). Their gizmos have no behaviour yet beyond GizmoBase's.
 #pragma once
 
+#include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmos/gizmomanager.h"
 
 #include <cstdint>
@@ -31,21 +36,53 @@ public:
     int32_t chances[kGizmoRandomOutputs] = {};
 };
 
-// The kinds' create-manager functions (the gizmo-type table's).
+// A special gizmo: its level object is the level special it was made from.
+class GizmoSpecial : public GizmoBase {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(GizmoSpecial, g_frameworkPool)
+};
+
+// The kinds' managers: CreateGizmo makes the kind's class; nothing of the
+// kind's .giz section is read or written.
+class GizmoTimerManager : public GizmoStandInManager {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(GizmoTimerManager, g_frameworkPool)
+    using GizmoStandInManager::GizmoStandInManager;
+    GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+};
+class GizmoRandomManager : public GizmoStandInManager {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(GizmoRandomManager, g_frameworkPool)
+    using GizmoStandInManager::GizmoStandInManager;
+    GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+};
+class GizmoSpecialManager : public GizmoStandInManager {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(GizmoSpecialManager, g_frameworkPool)
+    using GizmoStandInManager::GizmoStandInManager;
+    GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+};
+
+// The kinds' create-manager functions (the gizmo-type table's); null when
+// the pool has no room.
 GizmoManager* GizmoTimer_CreateManager(WorldInfo* world);
 GizmoManager* GizmoRandom_CreateManager(WorldInfo* world);
+GizmoManager* GizmoSpecial_CreateManager(WorldInfo* world);
 
-// A new timer gizmo in the set's timer kind named name (made unique), its
-// range min(t0, t1) to max(t0, t1); null without the kind, its manager or
+// A new timer gizmo in the set's timer kind named name (cut to 31
+// characters; made unique in the set when a gizmo already has it), its range
+// min(t0, t1) to max(t0, t1); null without a set, the kind, its manager or
 // room.
 GizmoTimer* GizmoTimer_Make(WorldInfo* world, GizmoSet* set, const char* name, float t0, float t1,
                             int32_t randomTime);
-// A new random gizmo in the set's random kind (output count clamped to 0 to
-// kGizmoRandomOutputs, chances copied from the first outputs entries).
+// A new random gizmo in the set's random kind, named as a timer is (output
+// count clamped to 0 to kGizmoRandomOutputs, chances copied from the first
+// outputs entries; the rest 0, also for null chances).
 GizmoRandom* GizmoRandom_Make(WorldInfo* world, GizmoSet* set, const char* name,
                               int32_t outputCount, const int32_t* chances);
-// The special kind's gizmo "qaz_" + name, or one made from the level special
-// object of that name; null when neither exists.
+// The special kind's gizmo "qaz_" + name, or a new one of that name (cut to
+// 31 characters) whose level object is the level special of that name
+// (Level_FindSpecial); null when neither exists or name is null or empty.
 GizmoBase* GizmoSpecial_FindOrMake(WorldInfo* world, GizmoSet* set, const char* name);
 // The group gizmos' set-up pass at the end of a flow-box load (nothing to
 // do yet).

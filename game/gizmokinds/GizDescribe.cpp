@@ -135,7 +135,7 @@ void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc) {
 // The special kind keeps its state in a progress block of its own.
 void GizSpecial_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Special, "QoSpecial", "qaz_", 0,
-                    GizStandIn_CreateManager<&GizKind_Special>);
+                    GizmoSpecial_CreateManager);
     desc->callbacks.progressBlock = GizSpecial_ProgressBlock;
     desc->callbacks.progressDefaults = GizSpecial_ProgressDefaults;
 }
