@@ -14,6 +14,7 @@
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoLevelSeams.h"
+#include "game/gizmos/tests/flowtext_support.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/progress/LevelProgressRecords.h"
 
@@ -614,6 +615,36 @@ TEST_F(FlowRunTest, TheLevelStartRestoresTheLevelsStoredRecordAndSavesKeepIt) {
     GizFlow_LevelSetUp(&world);
     GizFlow_LevelSetUp(nullptr);
     world.gizFlow = graph;
+}
+
+// A graph read from its text runs as one built from the records.
+class FlowRunTextTest : public FlowTest {};
+
+TEST_F(FlowRunTextTest, AGraphReadFromTextFiresAlongItsLinks) {
+    freePlay = 0;
+    auto* lever = static_cast<FlowRunGizmo*>(kinds->Add(kFlowTestGiz, "lever", new FlowRunGizmo));
+    auto* door = static_cast<FlowRunGizmo*>(kinds->Add(kFlowTestGiz, "door", new FlowRunGizmo));
+    lever->out[0] = 0;
+    GIZFLOW* graph = Load(
+        "FlowBox {\n\tChild 1\n\tName \"start\"\n\tGizmo {\n\t\tType \"TestGiz\"\n"
+        "\t\tName \"lever\"\n\t\tOutputOnly\n\t}\n}\n"
+        "FlowBox {\n\tParent 0 0\n\tChild 2\n\tName \"both\"\n\tCondition {\n\t\tType All\n\t}\n}\n"
+        "FlowBox {\n\tParent 1 0\n\tChild 3\n\tName \"door\"\n\tGizmo {\n\t\tType \"TestGiz\"\n"
+        "\t\tName \"door\"\n\t\tStartInvisible\n\t}\n}\n"
+        "FlowBox {\n\tParent 2 0\n\tName \"say\"\n\tAction {\n\t\tSay hello\n\t}\n}\n");
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->boxes.Count(), 4);
+    GizFlow_Reset(graph, nullptr, 0);
+    EXPECT_FALSE(door->Shown());
+    GizFlow_Update(graph);
+    GizFlow_Update(graph);
+    EXPECT_FALSE(door->Shown());
+    EXPECT_TRUE(FlowTest_calls.empty());
+    lever->out[0] = 1;  // the lever reports while hidden: its box is OutputOnly
+    lever->SetVisible(0);
+    GizFlow_Update(graph);
+    EXPECT_TRUE(door->Shown() && door->On());
+    EXPECT_EQ(FlowTest_calls, std::vector<std::string>({"run:Say hello"}));
 }
 
 }  // namespace
