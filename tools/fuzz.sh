@@ -140,6 +140,10 @@ seed() {
         gizdisk_fuzz)  # a current file: two gizmos, a light-weight section, an instance
             printf '\000\013\000\000\000\007\000\000\000TestGizU\000\000\000\003\000\000\000\002\000\000\000M\000\000\000\005\000\000\000\000\000\300?\005door\000\000\000\200?\000\000\000@\000\000@@\001\002\007\000\000\000\003\004Bob\000\002\006\000\000\000\000\000\300?\006lever\000\000\000\200?\000\000\000@\000\000@@\000\002\007\000\000\000\000\007\000\000\000LiteGiz\014\000\000\000\002\000\000\000\011\000\000\000\010\000\000\000\000\000\000\000\007door_b\000\010TestGiz\000\005door\000\000\000\340@\000\000\000A\000\000\020Ad\000\310\000,\001\001\014\000\017\000\000\000\003\000\000\000c\000\000\000\003\004Ann\000\001\000' >"$corpus/seed1"
             ;;
+        flowload_fuzz)  # a box of each kind with links, a group, an action line and pruning
+            printf '\3Collapse {\nParent 1 0\nChild -1\n}\nFlowBox {\nName "Start"\nx 10\nChild 1\nGizmo {\nType "FuzzGiz"\nName "door"\nStartInvisible\nOutputOnly\n}\nGizmo {\nType "GizTimer"\nName "t"\nTimer 2 1\nRandomTime\n}\n}\nFlowBox {\nParent -1 0\nChild 2\nCondition {\nType Sum 1\nMonitorInputs\n}\n}\nFlowBox {\nParent 1 1\nAction {\nPlaySfx "name=x" \\\n FALSE\n}\n}\n' >"$corpus/seed1"
+            printf '\2FlowBox {\nGizmo {\nType "GizRandom"\nName "r"\nNumRandomOutputs 2\nRandomOutputChance 1 50\n}\nGizmo {\nType "QoSpecial"\nName "crate"\n}\n}\n' >"$corpus/seed2"
+            ;;
         qofpar_fuzz)
             printf '\0speed 1.5 ; c\nname "Big Door",2\nopen\nvalue $1F 2*(3+4)\nclose\n' >"$corpus/seed1"
             printf '\1\377\376s\0p\0 \0"\0"\0"\0\n\0' >"$corpus/seed2"

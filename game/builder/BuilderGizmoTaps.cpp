@@ -7,6 +7,10 @@ void* BuilderEditor_FindPieceForGizmo(BuilderEditorRecord*, WorldInfo*, GizmoBas
     return nullptr;
 }
 
+bool BuilderPiece_StartsInvisible(const void* piece) {
+    return piece && (static_cast<const BuilderPieceNode*>(piece)->flags & 1u) != 0;
+}
+
 void BuilderEditor_ForgetGizmo(BuilderEditorRecord*, GizmoBase*, int32_t, int32_t) {}
 
 void BuilderGizmoTapsResetForTests() {

@@ -12,6 +12,12 @@ struct WorldInfo;
 // The builder piece node of the gizmo; null (no pieces yet).
 void* BuilderEditor_FindPieceForGizmo(BuilderEditorRecord* builder, WorldInfo* world,
                                       GizmoBase* gizmo);
+// A builder piece node as the gizmo code reads it: its flag word first.
+struct BuilderPieceNode {
+    uint32_t flags;  // bit 0: the piece's gizmos start hidden when linked in the flow graph
+};
+// Whether the piece (a BuilderPieceNode or null) has flag bit 0 set.
+bool BuilderPiece_StartsInvisible(const void* piece);
 // The builder lets go of a gizmo about to be removed (nothing to let go of
 // yet).
 void BuilderEditor_ForgetGizmo(BuilderEditorRecord* builder, GizmoBase* gizmo, int32_t a,

@@ -282,6 +282,27 @@ void GizFlow_RunActions(GIZFLOW* graph, FLOWBOX* box);
 
 // ---- Flow run helpers ----
 
+// The deepest the evaluation (and the live tests of MonitorInputs boxes)
+// goes: a box deeper than this stays pending for a later pass, a live test
+// this deep reads the box's done flag. Only a cycle of condition boxes, or
+// a chain longer than this, reaches it.
+constexpr int32_t kFlowRunMaxDepth = 2048;
+
+// The walk mark last handed out, shared by all graphs (1 at start); the
+// next one: 2, 3, ..., 255, then 2 again.
+extern uint8_t GizFlow_WalkMark;
+uint8_t GizFlow_NextWalkMark();
+// Whether the box is off in the game's mode (freePlay: free play when set).
+bool GizFlow_IsOffInMode(const FLOWBOX* box);
+// Finishes the finishing parents of box whose children are all done.
+void GizFlow_FinishParents(GIZFLOW* graph, FLOWBOX* box);
+// Gizmo_SetFinished on the box's gizmos: finished when an input is false.
+void GizFlow_CheckReverse(GIZFLOW* graph, FLOWBOX* box);
+// The ways back into loop from box, walking with mark.
+int32_t GizFlow_CountLoopBack(FLOWBOX* loop, FLOWBOX* box, uint8_t mark);
+// Marks the boxes after box up to loop and switches their gizmos off.
+void GizFlow_RearmLoop(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark);
+
 // Tests: each file's globals back to their start values (the action table,
 // the walk-mark counter); FlowBoxesResetForTests runs both.
 void FlowTextResetForTests();

@@ -2,13 +2,294 @@
 // removing gizmos and orphan boxes.
 #include "game/gizmos/FlowBoxes.h"
 
-FLOWBOX* GizFlow_FindBoxByName(GIZFLOW*, const char*) { return nullptr; }
-FLOWBOX* GizFlow_FindSoleBox(GIZFLOW*, const GIZMO*) { return nullptr; }
-FLOWBOX* GizFlow_FindGizmoBox(GIZFLOW*, const GIZMO*) { return nullptr; }
-int32_t GizFlow_LinkGizmos(WorldInfo*, GizmoBase*, GizmoBase*) { return 0; }
-int32_t GizFlow_UnlinkBoxes(GIZFLOW*, FLOWBOX*, FLOWBOX*) { return 0; }
-int32_t GizFlow_UnlinkGizmos(GIZFLOW*, GizmoBase*, GizmoBase*) { return 0; }
-void GizFlow_RemoveGizmo(GIZFLOW*, GizmoBase*, GizmoBase*) {}
-void GizFlow_RemoveOrphanBoxes(GIZFLOW*) {}
-void GizFlow_ShowAllGizmos(GIZFLOW*) {}
-void GizFlow_ShowMarkedStartInvisible(WorldInfo*) {}
+#include "davade/qocore/qostr.h"
+#include "game/builder/BuilderEditor.h"
+#include "game/builder/BuilderGizmoTaps.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/gizmomanager.h"
+#include "game/levels/leveldata.h"
+
+namespace {
+
+// The walk mark a box about to be deleted carries while links to it are
+// dropped: the evaluation's walk marks never take the value 1 (they run from
+// 2 to 255, and a reset box has 0).
+constexpr uint8_t kFlowEditDoomed = 1;
+
+// The name generated boxes carry, spelt as the level files have it.
+constexpr const char* kFlowEditGeneratedName = "DyncamicFlowBox";
+
+bool FlowEdit_holds(const FLOWBOX* box, const GIZMO* gizmo) {
+    const FLOWGIZMOSET* entries = box->GizmoEntries();
+    if (!entries || !gizmo || (box->flags & kFlowOutputOnly))
+        return false;
+    for (const FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next())
+        if (e->gizmo == gizmo)
+            return true;
+    return false;
+}
+
+bool FlowEdit_dropLinksTo(CSListHeader<FLOWLINK>* list, const FLOWBOX* box) {
+    bool dropped = false;
+    for (FLOWLINK* l = list->Head(); l;) {
+        FLOWLINK* next = l->Next();
+        if (l->box == box) {
+            delete list->Remove(l);
+            dropped = true;
+        }
+        l = next;
+    }
+    return dropped;
+}
+
+bool FlowEdit_dropDoomed(CSListHeader<FLOWLINK>* list) {
+    bool dropped = false;
+    for (FLOWLINK* l = list->Head(); l;) {
+        FLOWLINK* next = l->Next();
+        if (l->box && l->box->walkMark == kFlowEditDoomed) {
+            delete list->Remove(l);
+            dropped = true;
+        }
+        l = next;
+    }
+    return dropped;
+}
+
+// Deletes every box marked doomed, after dropping every link to one from the
+// boxes that stay, so that no link is left pointing at a deleted box.
+bool FlowEdit_deleteDoomed(GIZFLOW* graph) {
+    bool deleted = false;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
+        if (b->walkMark == kFlowEditDoomed)
+            continue;
+        FlowEdit_dropDoomed(&b->parents);
+        FlowEdit_dropDoomed(&b->children);
+    }
+    for (FLOWBOX* b = graph->boxes.Head(); b;) {
+        FLOWBOX* next = b->Next();
+        if (b->walkMark == kFlowEditDoomed) {
+            delete graph->boxes.Remove(b);
+            deleted = true;
+        }
+        b = next;
+    }
+    if (deleted)
+        graph->changed = 1;
+    return deleted;
+}
+
+// A new gizmo box for the gizmo at the end of the graph; null without room.
+FLOWBOX* FlowEdit_newBox(GIZFLOW* graph, GizmoBase* gizmo, float x, float y) {
+    auto* box = new FLOWBOX;
+    if (!box)
+        return nullptr;
+    auto* entries = new FLOWGIZMOSET;
+    auto* entry = new FLOWGIZMO;
+    box->data = entries;
+    box->name = FlowStr_Dup(kFlowEditGeneratedName);
+    if (entry)
+        entry->name = FlowStr_Dup(gizmo->name);
+    if (!entries || !entry || !entry->name || !box->name) {
+        delete entry;
+        delete box;
+        return nullptr;
+    }
+    entry->gizmo = gizmo;
+    entry->kind = gizmo->kindIndex;
+    entries->gizmos.InsertAfter(entry, nullptr);
+    box->kind = kFlowBoxGizmo;
+    box->flags = kFlowPending | kFlowOnStoryMode | kFlowOnFreePlay;
+    box->index = int16_t(graph->boxes.GetCount());
+    box->x = x;
+    box->y = y;
+    graph->boxes.InsertAfter(box, nullptr);
+    return box;
+}
+
+bool FlowEdit_builderLevel(const WorldInfo* world) {
+    return world && world->level && (world->level->flags & kLevelFlagPlay);
+}
+
+}  // namespace
+
+FLOWBOX* GizFlow_FindBoxByName(GIZFLOW* graph, const char* name) {
+    if (!graph || !name)
+        return nullptr;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+        if (QoStrICmp(FlowBox_Name(b), name) == 0)
+            return b;
+    return nullptr;
+}
+
+FLOWBOX* GizFlow_FindSoleBox(GIZFLOW* graph, const GIZMO* gizmo) {
+    if (!graph || !gizmo)
+        return nullptr;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
+        const FLOWGIZMOSET* entries = b->GizmoEntries();
+        if (entries && !(b->flags & kFlowOutputOnly) && entries->gizmos.GetCount() == 1 &&
+            entries->gizmos.Head()->gizmo == gizmo)
+            return b;
+    }
+    return nullptr;
+}
+
+FLOWBOX* GizFlow_FindGizmoBox(GIZFLOW* graph, const GIZMO* gizmo) {
+    if (!graph || !gizmo)
+        return nullptr;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+        if (FlowEdit_holds(b, gizmo))
+            return b;
+    return nullptr;
+}
+
+int32_t GizFlow_LinkGizmos(WorldInfo* world, GizmoBase* from, GizmoBase* to) {
+    GIZFLOW* graph = world ? world->gizFlow : nullptr;
+    if (!graph || !from || !to || !from->classFlag || !to->classFlag)
+        return 0;
+    FLOWBOX* a = GizFlow_FindSoleBox(graph, from);
+    if (!a) {
+        a = FlowEdit_newBox(graph, from, graph->nextX, 0.0f);
+        if (!a)
+            return 0;
+        graph->nextX += 200.0f;
+        graph->changed = 1;
+    }
+    FLOWBOX* b = GizFlow_FindSoleBox(graph, to);
+    if (!b) {
+        b = FlowEdit_newBox(graph, to, a->x, a->y - 200.0f);
+        if (!b)
+            return 0;
+        graph->changed = 1;
+    }
+    for (FLOWLINK* l = a->children.Head(); l; l = l->Next())
+        if (l->box == b)
+            return 1;
+    // A link the other way is replaced: both its ends go.
+    FlowEdit_dropLinksTo(&b->children, a);
+    FlowEdit_dropLinksTo(&a->parents, b);
+    FLOWLINK* down = FlowLink_Append(&a->children, b, b->index, 0);
+    FLOWLINK* up = FlowLink_Append(&b->parents, a, a->index, uint8_t(from->GetDoneOutput()));
+    if (!down || !up) {
+        if (down)
+            delete a->children.Remove(down);
+        if (up)
+            delete b->parents.Remove(up);
+        graph->changed = 1;
+        return 0;
+    }
+
+    const bool builderLevel = FlowEdit_builderLevel(world);
+    if (to->kindIndex == GizmoTypes_FindByName("Socket")) {
+        b->flags |= kFlowReverse;
+    } else if (from->groupRecord && from->groupRecord == to->groupRecord) {
+        const uint16_t hidden =
+            kFlowStartInvisible | kFlowFinishedInvisible | kFlowFinishedDeactive;
+        a->flags |= hidden;
+        b->flags |= hidden;
+        if (builderLevel) {
+            if (a->parents.GetCount() == 0)
+                from->SetVisible(1);
+            to->SetVisible(0);
+        }
+    } else if (builderLevel && BuilderPiece_StartsInvisible(BuilderEditor_FindPieceForGizmo(
+                                   BuilderEditor_Current, world, to))) {
+        b->flags |= kFlowStartInvisible;
+    }
+    graph->changed = 1;
+    return 1;
+}
+
+int32_t GizFlow_UnlinkBoxes(GIZFLOW* graph, FLOWBOX* a, FLOWBOX* b) {
+    if (!a || !b)
+        return 0;
+    bool dropped = FlowEdit_dropLinksTo(&a->parents, b);
+    dropped |= FlowEdit_dropLinksTo(&a->children, b);
+    dropped |= FlowEdit_dropLinksTo(&b->parents, a);
+    dropped |= FlowEdit_dropLinksTo(&b->children, a);
+    if (dropped && graph)
+        graph->changed = 1;
+    return dropped ? 1 : 0;
+}
+
+int32_t GizFlow_UnlinkGizmos(GIZFLOW* graph, GizmoBase* a, GizmoBase* b) {
+    if (!graph || !a || !b || !a->classFlag || !b->classFlag)
+        return 0;
+    bool dropped = false;
+    for (FLOWBOX* x = graph->boxes.Head(); x; x = x->Next()) {
+        if (!FlowEdit_holds(x, a))
+            continue;
+        for (FLOWBOX* y = graph->boxes.Head(); y; y = y->Next())
+            if (FlowEdit_holds(y, b) && GizFlow_UnlinkBoxes(graph, x, y))
+                dropped = true;
+    }
+    if (dropped)
+        GizFlow_RemoveOrphanBoxes(graph);
+    return dropped ? 1 : 0;
+}
+
+void GizFlow_RemoveGizmo(GIZFLOW* graph, GizmoBase* gizmo, GizmoBase* fallback) {
+    GizmoBase* g = gizmo ? gizmo : fallback;
+    if (!graph || !g || !g->classFlag)
+        return;
+    while (FLOWBOX* box = GizFlow_FindGizmoBox(graph, g)) {
+        for (FLOWBOX* other = graph->boxes.Head(); other; other = other->Next())
+            if (other != box)
+                GizFlow_UnlinkBoxes(graph, box, other);
+        delete graph->boxes.Remove(box);
+        graph->changed = 1;
+    }
+    // Boxes the search passes over (OutputOnly ones) keep the entry by name
+    // only: the gizmo is about to go.
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+        if (FLOWGIZMOSET* entries = b->GizmoEntries())
+            for (FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next())
+                if (e->gizmo == g)
+                    e->gizmo = nullptr;
+    GizFlow_RemoveOrphanBoxes(graph);
+}
+
+void GizFlow_RemoveOrphanBoxes(GIZFLOW* graph) {
+    if (!graph)
+        return;
+    bool any = false;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
+        if (b->kind == kFlowBoxGizmo && b->data && !(b->flags & kFlowOutputOnly) &&
+            b->parents.GetCount() == 0 && b->children.GetCount() == 0) {
+            b->walkMark = kFlowEditDoomed;
+            any = true;
+        }
+    }
+    if (any)
+        FlowEdit_deleteDoomed(graph);
+}
+
+void GizFlow_ShowAllGizmos(GIZFLOW* graph) {
+    if (!graph)
+        return;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+        if (FLOWGIZMOSET* entries = b->GizmoEntries())
+            for (FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next())
+                if (e->gizmo)
+                    Gizmo_SetVisibility(graph->gizmoSet, e->gizmo, 1);
+}
+
+void GizFlow_ShowMarkedStartInvisible(WorldInfo* world) {
+    GIZFLOW* graph = world ? world->gizFlow : nullptr;
+    if (!graph)
+        return;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
+        FLOWGIZMOSET* entries = b->GizmoEntries();
+        if (!entries || !(b->flags & kFlowStartInvisible))
+            continue;
+        for (FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next()) {
+            if (!e->gizmo || !e->gizmo->classFlag)
+                continue;
+            auto* g = static_cast<GizmoBase*>(e->gizmo);
+            if (BuilderPiece_StartsInvisible(
+                    BuilderEditor_FindPieceForGizmo(BuilderEditor_Current, world, g)))
+                Gizmo_SetVisibility(graph->gizmoSet, e->gizmo, 1);
+        }
+    }
+}

@@ -1,21 +1,522 @@
 // Running a flow graph: the update pass, box evaluation, reset, relinking
 // and the flow progress record.
+//
+// Nothing here allocates while a graph is evaluated; the walks recurse on
+// the stack. Two guards keep a damaged graph from recursing without end:
+// the evaluation and the live tests of condition boxes count their depth
+// (kFlowRunMaxDepth), and finishing a Reverse box's parents clears its
+// finishing flag before it walks on, so a cycle of Reverse boxes ends.
 #include "game/gizmos/FlowBoxes.h"
 
-void GizFlow_Update(GIZFLOW*) {}
-void GizFlow_EvaluateBox(GIZFLOW*, FLOWBOX*, uint8_t) {}
-void GizFlow_Reset(GIZFLOW*, GizmoProgress*, int32_t) {}
-void GizFlow_RelinkGizmos(GIZFLOW*) {}
-GizmoProgress* GizFlow_CreateProgress(WorldInfo*) { return nullptr; }
-void GizFlow_StoreProgress(GIZFLOW*, GizmoProgress*, int32_t) {}
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizKeep.h"
 
-void GizFlow_BoxInit(GIZFLOW*, FLOWBOX*) {}
-int32_t GizFlow_GizmoBoxFire(GIZFLOW*, FLOWBOX*, uint8_t) { return 0; }
-int32_t GizFlow_GizmoBoxTest(GIZFLOW*, FLOWBOX*, int32_t) { return 0; }
-int32_t GizFlow_ConditionFire(GIZFLOW*, FLOWBOX*, uint8_t) { return 0; }
-int32_t GizFlow_ConditionTest(GIZFLOW*, FLOWBOX*, int32_t) { return 0; }
-int32_t GizFlow_ActionFire(GIZFLOW*, FLOWBOX*, uint8_t) { return 0; }
-int32_t GizFlow_ActionTest(GIZFLOW*, FLOWBOX*, int32_t) { return 0; }
-void GizFlow_RunActions(GIZFLOW*, FLOWBOX*) {}
+namespace {
 
-void FlowRunResetForTests() {}
+using FlowRunFireFn = int32_t (*)(GIZFLOW*, FLOWBOX*, uint8_t);
+using FlowRunTestFn = int32_t (*)(GIZFLOW*, FLOWBOX*, int32_t);
+using FlowRunInitFn = void (*)(GIZFLOW*, FLOWBOX*);
+
+// The three functions of each box kind, by kind.
+struct FlowRunKind {
+    FlowRunInitFn init;
+    FlowRunFireFn fire;
+    FlowRunTestFn test;
+};
+const FlowRunKind kFlowRunKinds[3] = {
+    {GizFlow_BoxInit, GizFlow_GizmoBoxFire, GizFlow_GizmoBoxTest},
+    {nullptr, GizFlow_ConditionFire, GizFlow_ConditionTest},
+    {nullptr, GizFlow_ActionFire, GizFlow_ActionTest},
+};
+
+const FlowRunKind* FlowRun_kind(const FLOWBOX* box) {
+    return box && box->kind < 3 ? &kFlowRunKinds[box->kind] : nullptr;
+}
+
+// Depth of the running evaluation and of the live condition tests.
+constinit int32_t g_flowRunEvalDepth = 0;
+constinit int32_t g_flowRunTestDepth = 0;
+
+// The bits of the progress record's items 1 to 5, in item order.
+constexpr uint16_t kFlowRunKeptFlags[5] = {kFlowPending, kFlowWatching, kFlowDone, kFlowFinishing,
+                                           kFlowLoopCounting};
+
+bool FlowRun_isLoopBox(const FLOWBOX* box) {
+    const FLOWCONDITION_BOX* c = box->Condition();
+    return c && c->type == kFlowCondLoop;
+}
+
+// The test of the box a parent link reads; a link without a box is false.
+int32_t FlowRun_linkTrue(GIZFLOW* graph, const FLOWLINK* link) {
+    const FlowRunKind* k = FlowRun_kind(link->box);
+    return k && k->test(graph, link->box, link->output) ? 1 : 0;
+}
+
+// Every parent true (stops at the first false one); true without parents.
+bool FlowRun_allInputsTrue(GIZFLOW* graph, const FLOWBOX* box) {
+    for (const FLOWLINK* l = box->parents.Head(); l; l = l->Next())
+        if (!FlowRun_linkTrue(graph, l))
+            return false;
+    return true;
+}
+
+// Hides (visible 0) or switches off (visible 1: Gizmo_Activate off) every
+// gizmo of a gizmo box, or switches them on.
+enum FlowRunSwitch { kFlowRunOff, kFlowRunOn, kFlowRunHide, kFlowRunShow };
+void FlowRun_switchGizmos(GIZFLOW* graph, FLOWBOX* box, FlowRunSwitch what) {
+    FLOWGIZMOSET* set = box->GizmoEntries();
+    if (!set)
+        return;
+    for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next()) {
+        if (!e->gizmo)
+            continue;
+        switch (what) {
+            case kFlowRunOff:
+                Gizmo_Activate(graph->gizmoSet, e->gizmo, 0);
+                break;
+            case kFlowRunOn:
+                Gizmo_Activate(graph->gizmoSet, e->gizmo, 1);
+                break;
+            case kFlowRunHide:
+                Gizmo_SetVisibility(graph->gizmoSet, e->gizmo, 0);
+                break;
+            case kFlowRunShow:
+                Gizmo_SetVisibility(graph->gizmoSet, e->gizmo, 1);
+                break;
+        }
+    }
+}
+
+// A fired (or restored) Reverse box watches its inputs and waits to finish;
+// its condition parents test their inputs live and its Reverse gizmo
+// parents watch as well.
+void FlowRun_armReverse(FLOWBOX* box) {
+    box->flags |= kFlowWatching | kFlowFinishing;
+    for (FLOWLINK* l = box->parents.Head(); l; l = l->Next()) {
+        FLOWBOX* p = l->box;
+        if (!p)
+            continue;
+        if (p->kind == kFlowBoxCondition)
+            p->flags |= kFlowMonitorInputs;
+        else if (p->kind == kFlowBoxGizmo && (p->flags & kFlowReverse))
+            p->flags |= kFlowWatching | kFlowFinishing;
+    }
+}
+
+// The loop count of a loop box, with one fresh walk mark for all its
+// children's walks.
+uint8_t FlowRun_loopCount(FLOWBOX* loop) {
+    const uint8_t w = GizFlow_NextWalkMark();
+    int32_t count = 0;
+    for (FLOWLINK* l = loop->children.Head(); l; l = l->Next())
+        if (l->box)
+            count += GizFlow_CountLoopBack(loop, l->box, w);
+    return uint8_t(count > 255 ? 255 : count);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Walk marks
+
+constinit uint8_t GizFlow_WalkMark = 1;
+
+uint8_t GizFlow_NextWalkMark() {
+    ++GizFlow_WalkMark;
+    if (GizFlow_WalkMark < 2)  // 0 and 1 belong to reset boxes
+        GizFlow_WalkMark = 2;
+    return GizFlow_WalkMark;
+}
+
+// ---------------------------------------------------------------------------
+// The box functions
+
+bool GizFlow_IsOffInMode(const FLOWBOX* box) {
+    const uint16_t on = freePlay ? kFlowOnFreePlay : kFlowOnStoryMode;
+    return !(box->flags & on);
+}
+
+void GizFlow_BoxInit(GIZFLOW* graph, FLOWBOX* box) {
+    if (!graph || !box || (box->flags & kFlowOutputOnly))
+        return;
+    FlowRun_switchGizmos(graph, box, kFlowRunOff);
+}
+
+int32_t GizFlow_GizmoBoxFire(GIZFLOW* graph, FLOWBOX* box, uint8_t) {
+    if (!graph || !box || !FlowRun_allInputsTrue(graph, box))
+        return 0;
+    GizFlow_FinishParents(graph, box);
+    if (!(box->flags & kFlowOutputOnly) && !GizFlow_IsOffInMode(box))
+        FlowRun_switchGizmos(graph, box, kFlowRunOn);
+    return 1;
+}
+
+int32_t GizFlow_GizmoBoxTest(GIZFLOW* graph, FLOWBOX* box, int32_t output) {
+    if (!graph || !box)
+        return 0;
+    if (GizFlow_IsOffInMode(box))
+        return 1;
+    const FLOWGIZMOSET* set = box->GizmoEntries();
+    if (!set)
+        return 1;
+    // Every entry is asked, also after one has said no.
+    const int32_t force = (box->flags & kFlowOutputOnly) ? 1 : 0;
+    int32_t all = 1;
+    for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next())
+        if (!e->gizmo || !Gizmo_GetOutput(graph->gizmoSet, e->gizmo, output, force))
+            all = 0;
+    return all;
+}
+
+int32_t GizFlow_ConditionFire(GIZFLOW* graph, FLOWBOX* box, uint8_t) {
+    if (!graph || !box)
+        return 0;
+    const FLOWCONDITION_BOX* c = box->Condition();
+    const int32_t type = c ? int32_t(c->type) : int32_t(kFlowCondAll);
+    const int32_t p = box->parents.Count();
+    if (type == kFlowCondAll || type == kFlowCondNone) {
+        const int32_t want = type == kFlowCondAll ? 1 : 0;
+        for (const FLOWLINK* l = box->parents.Head(); l; l = l->Next())
+            if (FlowRun_linkTrue(graph, l) != want)
+                return 0;
+        return 1;
+    }
+    int32_t t = 0;
+    for (const FLOWLINK* l = box->parents.Head(); l; l = l->Next())
+        t += FlowRun_linkTrue(graph, l);
+    const int32_t n = c->count;
+    switch (type) {
+        case kFlowCondAny:
+            return t >= 1 ? 1 : 0;
+        case kFlowCondSum:
+            return (p == 0 ? n == 0 : t >= n) ? 1 : 0;
+        case kFlowCondExactly:
+            return (p == 0 ? n == 0 : t == n) ? 1 : 0;
+        case kFlowCondLoop: {
+            if (p == 0)
+                return 1;
+            const bool counting = (box->flags & kFlowLoopCounting) != 0;
+            int32_t need = counting ? p - box->loopCount : p;
+            if (need == 0 && !counting)
+                need = p;
+            return t >= need ? 1 : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+int32_t GizFlow_ConditionTest(GIZFLOW* graph, FLOWBOX* box, int32_t output) {
+    if (!graph || !box)
+        return 0;
+    int32_t v = (box->flags & kFlowDone) ? 1 : 0;
+    // A cycle of live-tested boxes falls back on the done flag once the
+    // tests are this deep.
+    if ((box->flags & kFlowMonitorInputs) && g_flowRunTestDepth < kFlowRunMaxDepth) {
+        const uint16_t saved = box->flags & kFlowLoopCounting;
+        box->flags |= kFlowLoopCounting;
+        ++g_flowRunTestDepth;
+        v = GizFlow_ConditionFire(graph, box, graph->pass) ? 1 : 0;
+        --g_flowRunTestDepth;
+        box->flags = uint16_t((box->flags & ~kFlowLoopCounting) | saved);
+    }
+    if (output == 0)
+        return v;
+    if (output == 1)
+        return v ? 0 : 1;
+    return 0;
+}
+
+int32_t GizFlow_ActionFire(GIZFLOW* graph, FLOWBOX* box, uint8_t) {
+    if (!graph || !box || !FlowRun_allInputsTrue(graph, box))
+        return 0;
+    GizFlow_RunActions(graph, box);
+    return 1;
+}
+
+int32_t GizFlow_ActionTest(GIZFLOW*, FLOWBOX* box, int32_t) {
+    return box && (box->flags & kFlowDone) ? 1 : 0;
+}
+
+void GizFlow_RunActions(GIZFLOW* graph, FLOWBOX* box) {
+    if (!box)
+        return;
+    for (GIZACTION* a = box->Actions(); a; a = a->next)
+        if (a->entry && a->entry->run)
+            a->entry->run(graph, box, a->args, a->argCount);
+}
+
+// ---------------------------------------------------------------------------
+// Finishing, reversing and loops
+
+void GizFlow_FinishParents(GIZFLOW* graph, FLOWBOX* box) {
+    if (!graph || !box)
+        return;
+    for (FLOWLINK* l = box->parents.Head(); l; l = l->Next()) {
+        FLOWBOX* p = l->box;
+        if (!p || !(p->flags & kFlowFinishing))
+            continue;
+        bool childrenDone = true;
+        for (const FLOWLINK* cl = p->children.Head(); cl && childrenDone; cl = cl->Next()) {
+            const FLOWBOX* c = cl->box;
+            if (!c)  // an unresolved link never fires; it does not hold p back
+                continue;
+            if (c->flags & (kFlowReverse | kFlowRevInvis))
+                childrenDone = (c->flags & kFlowDone) && !(c->flags & kFlowWatching);
+            else
+                childrenDone = !(c->flags & kFlowPending) || c == box;
+        }
+        if (!childrenDone)
+            continue;
+        if (p->flags & kFlowFinishedInvisible)
+            FlowRun_switchGizmos(graph, p, kFlowRunHide);
+        else if (p->flags & kFlowFinishedDeactive)
+            FlowRun_switchGizmos(graph, p, kFlowRunOff);
+        // Cleared before the walk goes on: a cycle of Reverse boxes meets a
+        // box it has finished and stops there.
+        p->flags &= uint16_t(~kFlowFinishing);
+        if (p->flags & kFlowReverse) {
+            p->flags &= uint16_t(~kFlowWatching);
+            GizFlow_FinishParents(graph, p);
+        }
+    }
+}
+
+void GizFlow_CheckReverse(GIZFLOW* graph, FLOWBOX* box) {
+    if (!graph || !box)
+        return;
+    const int32_t finished = FlowRun_allInputsTrue(graph, box) ? 0 : 1;
+    const int32_t hide = (box->flags & kFlowRevInvis) ? 1 : 0;
+    if (FLOWGIZMOSET* set = box->GizmoEntries())
+        for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next())
+            if (e->gizmo)
+                Gizmo_SetFinished(graph->gizmoSet, e->gizmo, finished, hide);
+}
+
+int32_t GizFlow_CountLoopBack(FLOWBOX* loop, FLOWBOX* box, uint8_t mark) {
+    if (!loop || !box)
+        return 0;
+    if (box == loop) {
+        --loop->walkMark;  // another path may reach it again
+        return 1;
+    }
+    int32_t count = 0;
+    for (FLOWLINK* l = box->children.Head(); l; l = l->Next()) {
+        FLOWBOX* c = l->box;
+        if (c && c->walkMark != mark) {
+            c->walkMark = mark;
+            count += GizFlow_CountLoopBack(loop, c, mark);
+        }
+    }
+    return count;
+}
+
+void GizFlow_RearmLoop(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark) {
+    if (!graph || !box || box == loop || box->walkMark == mark)
+        return;
+    box->walkMark = mark;
+    if (box->kind == kFlowBoxGizmo && !(box->flags & kFlowOutputOnly) && box->data)
+        FlowRun_switchGizmos(graph, box, kFlowRunOff);
+    for (FLOWLINK* l = box->children.Head(); l; l = l->Next())
+        GizFlow_RearmLoop(graph, loop, l->box, mark);
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation
+
+void GizFlow_EvaluateBox(GIZFLOW* graph, FLOWBOX* box, uint8_t pass) {
+    const FlowRunKind* kind = FlowRun_kind(box);
+    if (!graph || !kind)
+        return;
+    // Children of condition boxes are evaluated again on every path, so a
+    // cycle of condition boxes would never end: past this depth the box
+    // stays as it is (pending) for a later pass.
+    if (g_flowRunEvalDepth >= kFlowRunMaxDepth)
+        return;
+    if (box->flags & kFlowWatching)
+        GizFlow_CheckReverse(graph, box);
+    if (!(box->flags & kFlowPending))
+        return;
+    if (!kind->fire(graph, box, pass))
+        return;
+    if ((box->flags & kFlowLoopCounting) && (box->flags & kFlowFiredOnce))
+        box->flags &= uint16_t(~kFlowLoopCounting);
+    box->flags = uint16_t((box->flags & ~kFlowPending) | kFlowDone | kFlowFiredOnce);
+
+    if (box->kind != kFlowBoxGizmo) {
+        GizFlow_FinishParents(graph, box);
+    } else {
+        if (box->flags & (kFlowFinishedInvisible | kFlowFinishedDeactive)) {
+            if (box->children.Count() > 0)
+                box->flags |= kFlowFinishing;
+            else
+                box->flags &= uint16_t(~kFlowFinishing);
+        }
+        if (box->flags & (kFlowReverse | kFlowRevInvis))
+            FlowRun_armReverse(box);
+    }
+    if (FlowRun_isLoopBox(box))
+        for (FLOWLINK* l = box->children.Head(); l; l = l->Next())
+            GizFlow_RearmLoop(graph, box, l->box, GizFlow_NextWalkMark());
+    for (FLOWLINK* l = box->children.Head(); l; l = l->Next())
+        if (l->box)
+            l->box->flags |= kFlowPending;
+
+    const bool condition = box->kind == kFlowBoxCondition;
+    ++g_flowRunEvalDepth;
+    for (FLOWLINK* l = box->children.Head(); l; l = l->Next()) {
+        FLOWBOX* c = l->box;
+        if (c && (c->passMark != pass || condition)) {
+            c->passMark = pass;
+            GizFlow_EvaluateBox(graph, c, pass);
+        }
+    }
+    --g_flowRunEvalDepth;
+}
+
+void GizFlow_Update(GIZFLOW* graph) {
+    if (!graph)
+        return;
+    ++graph->pass;
+    // After the wrap a box whose mark is still 0 from a reset or from its
+    // making is not skipped: every box is marked as seen in the last pass.
+    if (graph->pass == 0)
+        for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+            b->passMark = 255;
+    const uint8_t pass = graph->pass;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
+        if (b->passMark != pass && (b->flags & (kFlowPending | kFlowWatching)))
+            GizFlow_EvaluateBox(graph, b, pass);
+        b->passMark = pass;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reset, relinking and progress
+
+void GizFlow_RelinkGizmos(GIZFLOW* graph) {
+    if (!graph)
+        return;
+    GizmoSet* gs = graph->gizmoSet;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
+        FLOWGIZMOSET* set = b->GizmoEntries();
+        if (!set)
+            continue;
+        for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next()) {
+            if (!e->name || e->name == kFlowTemplateName)
+                continue;
+            if (e->gizmo) {
+                // The entry's own kind byte names the kind: the gizmo it had
+                // may be gone (a light-weight record is cleared before its
+                // kind registers it again).
+                GIZMO* found = Gizmos_FindByName(gs, e->kind, e->name);
+                e->gizmo = found ? found : Gizmos_FindByName(gs, -1, e->name);
+                continue;
+            }
+            GIZMO* found = Gizmos_FindByName(gs, -1, e->name);
+            if (!found)
+                continue;
+            e->gizmo = found;
+            if (!(b->flags & kFlowPending)) {
+                GizFlow_BoxInit(graph, b);
+                if (b->flags & kFlowStartInvisible)
+                    Gizmo_SetVisibility(gs, found, 0);
+            }
+        }
+    }
+}
+
+void GizFlow_Reset(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
+    if (!graph)
+        return;
+    graph->pass = 0;
+    const GizmoProgressItem* head = record ? record->Item(0) : nullptr;
+    const bool restoring = head && head->GetInt(0) != 0;
+    GizFlow_RelinkGizmos(graph);
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+        b->passMark = b->walkMark = 0;
+
+    int32_t i = firstIndex;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next(), ++i) {
+        b->flags &= uint16_t(~kFlowFinishing);
+        b->passMark = 0;
+        const bool loop = FlowRun_isLoopBox(b);
+        if (restoring) {
+            for (int32_t k = 0; k < 5; ++k) {
+                const GizmoProgressItem* item = record->Item(k + 1);
+                if (item && item->GetBit(i))
+                    b->flags |= kFlowRunKeptFlags[k];
+                else
+                    b->flags &= uint16_t(~kFlowRunKeptFlags[k]);
+            }
+            if (loop)
+                b->loopCount = FlowRun_loopCount(b);
+            continue;
+        }
+        b->flags &= uint16_t(~(kFlowDone | kFlowFinishing | kFlowWatching));
+        if (loop) {
+            b->loopCount = FlowRun_loopCount(b);
+            b->flags |= kFlowLoopCounting;
+            if (b->parents.Count() == b->loopCount)
+                b->flags |= kFlowPending | kFlowFiredOnce;
+            else
+                b->flags &= uint16_t(~kFlowPending);
+        } else if (b->parents.Count() == 0) {
+            b->flags |= kFlowPending;
+        } else {
+            b->flags &= uint16_t(~kFlowPending);
+        }
+        const FlowRunKind* kind = FlowRun_kind(b);
+        if (kind && kind->init && !(b->flags & kFlowOutputOnly))
+            kind->init(graph, b);
+        if (b->kind == kFlowBoxGizmo) {
+            if (GizFlow_IsOffInMode(b))
+                FlowRun_switchGizmos(graph, b, kFlowRunHide);
+            else if (!(b->flags & kFlowPending) && (b->flags & kFlowStartInvisible))
+                FlowRun_switchGizmos(graph, b, kFlowRunHide);
+        }
+    }
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+        if ((b->flags & (kFlowReverse | kFlowRevInvis)) && (b->flags & kFlowWatching))
+            FlowRun_armReverse(b);
+}
+
+GizmoProgress* GizFlow_CreateProgress(WorldInfo* world) {
+    const GIZFLOW* graph = world ? world->gizFlow : nullptr;
+    // The boxes complex gizmos take out of the level graph are counted here
+    // once complex gizmos exist.
+    const int32_t boxes = graph ? graph->boxes.Count() : 0;
+    if (boxes <= 0)
+        return nullptr;
+    auto* record = new GizmoProgress(kFlowProgressItems);
+    if (!record)
+        return nullptr;
+    bool made = record->complete && record->Item(0)->AllocateEntries(1, 4);
+    for (int32_t k = 1; made && k < kFlowProgressItems; ++k)
+        made = record->Item(k)->Allocate(boxes) != nullptr;
+    if (!made) {
+        delete record;
+        return nullptr;
+    }
+    return record;
+}
+
+void GizFlow_StoreProgress(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
+    if (!graph || !record)
+        return;
+    if (GizmoProgressItem* head = record->Item(0))
+        head->SetInt(0, 1);
+    int32_t i = firstIndex;
+    for (const FLOWBOX* b = graph->boxes.Head(); b; b = b->Next(), ++i)
+        for (int32_t k = 0; k < 5; ++k)
+            if (GizmoProgressItem* item = record->Item(k + 1))
+                item->SetBit(i, (b->flags & kFlowRunKeptFlags[k]) ? 1 : 0);
+}
+
+void FlowRunResetForTests() {
+    GizFlow_WalkMark = 1;
+    g_flowRunEvalDepth = 0;
+    g_flowRunTestDepth = 0;
+}

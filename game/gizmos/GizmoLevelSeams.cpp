@@ -1,7 +1,26 @@
 #include "game/gizmos/GizmoLevelSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/FlowBoxes.h"
+#include "game/progress/LevelProgressRecords.h"
 
 void Pickups_LevelStart(WorldInfo*) { QoSeamCall("Pickups_LevelStart"); }
-void GizFlow_LevelSetUp(WorldInfo*) { QoSeamCall("GizFlow_LevelSetUp"); }
+
+void GizFlow_LevelSetUp(WorldInfo* world) {
+    if (!world)
+        return;
+    const LevelProgressRecord* level = LevelProgress_Get(world->levelIndex);
+    GizmoProgress* record = level ? level->flowProgress : nullptr;
+    if (world->gizFlow)
+        GizFlow_Reset(world->gizFlow, record, 0);
+    ComplexGizmos_RestoreFlowProgress(world, record);
+}
+
+void ComplexGizmos_StoreFlowProgress(WorldInfo*, GizmoProgress*) {
+    QoSeamCall("ComplexGizmos_StoreFlowProgress");
+}
+void ComplexGizmos_RestoreFlowProgress(WorldInfo*, GizmoProgress*) {
+    QoSeamCall("ComplexGizmos_RestoreFlowProgress");
+}
 void CharObjects_ClearGizmoFlags() { QoSeamCall("CharObjects_ClearGizmoFlags"); }

@@ -153,6 +153,8 @@ bool LevelBorrow_ownName(const WorldInfo* world, const char* name,
 
 void ZuboSet::Release() {
     SpecialSfx_FreeForResource(&sfx);
+    delete static_cast<GIZFLOW*>(gizmoFlow);
+    gizmoFlow = nullptr;
     if (gizmoSet)
         Gizmos_DestroySet(static_cast<GizmoSet*>(gizmoSet));
     gizmoSet = nullptr;

@@ -38,6 +38,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/GizmoKindLevelSeams.h"
 #include "game/gizmos/BarrierSeams.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizQuarry.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/KindSet.h"
@@ -313,6 +314,9 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     Gui_ReleaseLevel();
     InteractiveDisplays_LevelEnd(world);
     AITeams_Release(world);
+    // The flow graph goes first: its boxes point at the level's gizmos.
+    delete world->gizFlow;
+    world->gizFlow = nullptr;
     if (world->gizmos) {
         Gizmos_LevelEnd(world->gizmos, 0);
         Gizmos_DestroySet(world->gizmos);

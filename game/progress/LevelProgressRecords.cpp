@@ -3,6 +3,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
 
@@ -74,7 +75,9 @@ bool LevelProgress_MakeGizmoRecords(WorldInfo* world, int32_t level) {
         record->gizmoProgress = Gizmos_CreateProgress(world);
     if (!record->gizmoBlocks)
         record->gizmoBlocks = LevelProgressRecords_makeBlocks(world);
-    return record->gizmoProgress || record->gizmoBlocks;
+    if (!record->flowProgress)
+        record->flowProgress = GizFlow_CreateProgress(world);
+    return record->gizmoProgress || record->gizmoBlocks || record->flowProgress;
 }
 
 GizmoProgress** LevelProgress_GizmoRecords(WorldInfo*, int32_t level) {
@@ -96,15 +99,23 @@ void* LevelProgress_FindGizmoBlock(WorldInfo*, int32_t level, int32_t kind) {
 
 namespace {
 
-// The bytes the level's records and blocks take in the saved form.
-int64_t LevelProgressRecords_gizmoBytes(const LevelProgressRecord* record) {
+// The bytes a record's items take in the saved form.
+int64_t LevelProgressRecords_recordBytes(const GizmoProgress* record) {
     int64_t total = 0;
+    for (int32_t j = 0; record && j < record->itemCount; ++j)
+        if (const GizmoProgressItem* item = record->Item(j))
+            total += item->data ? item->byteCount : 0;
+    return total;
+}
+
+// The bytes the level's records, blocks and flow record take in the saved
+// form.
+int64_t LevelProgressRecords_gizmoBytes(const LevelProgressRecord* record) {
+    int64_t total = LevelProgressRecords_recordBytes(record->flowProgress);
     GizmoProgress** records = record->gizmoProgress;
     const int32_t count = Gizmos_ProgressCount(records);
     for (int32_t i = 0; i < count; ++i)
-        for (int32_t j = 0; records[i] && j < records[i]->itemCount; ++j)
-            if (const GizmoProgressItem* item = records[i]->Item(j))
-                total += item->data ? item->byteCount : 0;
+        total += LevelProgressRecords_recordBytes(records[i]);
     if (const LevelGizmoBlocks* blocks = record->gizmoBlocks)
         for (int32_t i = 0; i < kLevelProgressKinds; ++i)
             total += blocks->block[i] ? blocks->size[i] : 0;
@@ -142,6 +153,8 @@ void LevelProgress_SerialiseGizmos(int32_t level, EdStream* stream) {
         for (int32_t i = 0; i < kLevelProgressKinds && !stream->failed; ++i)
             if (blocks->block[i] && blocks->size[i] > 0)
                 stream->Transfer(blocks->block[i], 1, blocks->size[i]);
+    if (record->flowProgress && !stream->failed)
+        record->flowProgress->Serialise(stream);
 }
 
 void LevelProgress_FreeGizmoRecords(int32_t level) {
@@ -153,6 +166,8 @@ void LevelProgress_FreeGizmoRecords(int32_t level) {
     if (record->gizmoBlocks && g_frameworkPool)
         g_frameworkPool->FreeMem(record->gizmoBlocks, int32_t(sizeof(LevelGizmoBlocks)));
     record->gizmoBlocks = nullptr;
+    delete record->flowProgress;
+    record->flowProgress = nullptr;
 }
 
 void LevelProgressRecordsResetForTests() {

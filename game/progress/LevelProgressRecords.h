@@ -22,6 +22,10 @@ struct LevelProgressRecord {
     // block instead; null until made.
     GizmoProgress** gizmoProgress = nullptr;
     LevelGizmoBlocks* gizmoBlocks = nullptr;
+    // The level's flow graph state (GizFlow_CreateProgress,
+    // game/gizmos/FlowBoxes.h); null when the level has no graph or none
+    // was made yet.
+    GizmoProgress* flowProgress = nullptr;
 };
 
 // The records and their count; null (and 0) while there are none.
@@ -52,9 +56,10 @@ struct LevelGizmoBlocks {
     alignas(16) uint8_t arena[kLevelProgressBlockArena];
 };
 
-// Makes the level's records (Gizmos_CreateProgress) and blocks (each block
-// kind's progress-block function, then its progress defaults) unless they
-// exist. False when the level has no record or nothing could be made.
+// Makes the level's records (Gizmos_CreateProgress), blocks (each block
+// kind's progress-block function, then its progress defaults) and flow
+// record (GizFlow_CreateProgress) unless they exist. False when the level
+// has no record or nothing could be made.
 bool LevelProgress_MakeGizmoRecords(WorldInfo* world, int32_t level);
 // The level's per-kind record array; null when none was made.
 GizmoProgress** LevelProgress_GizmoRecords(WorldInfo* world, int32_t level);
@@ -64,12 +69,12 @@ GizmoProgress* LevelProgress_FindGizmoRecord(WorldInfo* world, int32_t level, in
 // The raw block of (world, level, kind); null when the kind keeps none.
 void* LevelProgress_FindGizmoBlock(WorldInfo* world, int32_t level, int32_t kind);
 // Writes (stream mode 2) or reads the level's gizmo records in kind order,
-// then its blocks in kind order, as their raw bytes, after a 32-bit count of
-// those bytes. A read whose count differs from what the level's records and
+// then its blocks in kind order, then its flow record, as their raw bytes,
+// after a 32-bit count of those bytes. A read whose count differs from what the level's records and
 // blocks take skips the bytes and leaves them as they are; a refused read
 // stops there and leaves the rest as they are.
 void LevelProgress_SerialiseGizmos(int32_t level, EdStream* stream);
-// Frees the level's records and blocks.
+// Frees the level's records, blocks and flow record.
 void LevelProgress_FreeGizmoRecords(int32_t level);
 
 void LevelProgressRecordsResetForTests();

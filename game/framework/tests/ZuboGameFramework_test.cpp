@@ -37,6 +37,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
@@ -520,6 +521,9 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     WorldInfo world{};
     world.levelScene = &levelScene;
     world.loaded = 1;
+    // The level's flow graph: each pass raises its pass number.
+    GIZFLOW flow;
+    world.gizFlow = &flow;
     ThingManager levelManager("level", kThingManagerLevel);
     levelManager.ownerWorld = &world;
     SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
@@ -581,20 +585,34 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
         Levels_Loading = c.loading;
         testing.flags = c.testFlags;
         Builder_TestRecord = c.test;
+        const uint8_t passBefore = flow.pass;
         framework->AnimateScene(c.slot, 0.5f);
         Names seen;
         for (int32_t i = 0; i < QoSeamCallCount(); ++i)
             seen.push_back(QoSeamCallAt(i));
         EXPECT_EQ(seen, c.calls);
+        EXPECT_EQ(flow.pass != passBefore, c.calls == all);
         EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "supercount_Hero", 0) != nullptr,
                   c.refresh);
     }
+    // While the builder edits the level its flow graphs do not run.
+    g_levelEditor.editMode = 0;
+    g_levelEditor.animateScenes = 0;
+    Builder_TestRecord = nullptr;
+    Levels_Loading = -1;
+    Builder_EditMode = 1;
+    QoSeamsResetForTests();
+    const uint8_t passBefore = flow.pass;
+    framework->AnimateScene(ownSlot, 0.5f);
+    Builder_EditMode = 0;
+    EXPECT_EQ(flow.pass, passBefore);
+    EXPECT_EQ(QoSeamCalls("ComplexGizmos_Update"), 0);
+    EXPECT_EQ(QoSeamCalls("LevelResources_Update"), 1);
+
     ZUBOMessageSys::DeleteAll(Game_MessageSys);
     GameRules.superCounters = nullptr;
     GameRules.superCounterCount = 0;
     CharListsResetForTests();
-    Builder_TestRecord = nullptr;
-    Levels_Loading = -1;
     world.loaded = 0;  // a world still loading (in the background): nothing
     QoSeamsResetForTests();
     framework->AnimateScene(ownSlot, 0.5f);
@@ -618,6 +636,7 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     framework->AnimateScene(ownSlot, 0.5f);
     EXPECT_EQ(QoSeamCallCount(), int32_t(all.size()));
     loader.join();
+    world.gizFlow = nullptr;
 }
 
 // A boss manager whose boss answers an emission.

@@ -153,7 +153,7 @@ const std::vector<std::string> kStartSteps = {
     "Gui_Update",
     "QoSceneUpdateAnims",
     "QoSoundEventsUpdate",
-    "GizFlow_LevelSetUp",
+    "ComplexGizmos_RestoreFlowProgress",
     "Projectiles_LevelStart",
     "Doors_LevelStart",
     "Doors_SetUpTransitions",

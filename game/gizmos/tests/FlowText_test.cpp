@@ -1,0 +1,403 @@
+// The flow-box text: the reader's cases (Collapse groups, link tables,
+// conditions, actions, gizmo blocks and their flags), hostile text, the
+// writer's exact text, load(save(g)), the backup file, the stream's room and
+// the pruning of builder levels.
+#include "game/gizmos/tests/flowtext_support.h"
+
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
+#include "game/builder/BuilderSeams.h"
+#include "game/gizmos/GizDisk.h"
+
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "game/gizmokinds/FlowKinds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FlowTextCase {
+    const char* what;
+    std::string text;
+    std::function<void(GIZFLOW*)> check;
+};
+
+// "FlowBox { <body> }" lines.
+std::string FlowTextBox(const std::string& body) { return "FlowBox {\n" + body + "}\n"; }
+std::string FlowTextRepeat(const std::string& line, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += line;
+    return out;
+}
+std::string FlowTextGizmo(const char* type, const char* name, const std::string& more = "") {
+    return std::string("Gizmo {\nType \"") + type + "\"\nName \"" + name + "\"\n" + more + "}\n";
+}
+
+FLOWBOX* FlowTextAt(GIZFLOW* g, int i) { return g->boxes.GetNth(i); }
+
+TEST_F(FlowTest, ReaderCases) {
+    const std::string groups = "Collapse {\nParent 1 2\nParent 2 3\nChild 4\n}\n";
+    const std::string three = FlowTextBox("") + FlowTextBox("") + FlowTextBox("");
+    const FlowTextCase cases[] = {
+        {"only Collapse groups give an empty graph", groups + groups,
+         [](GIZFLOW* g) { EXPECT_EQ(g->boxes.GetCount(), 0); }},
+        {"Parent -1 adds the first group's parents with their outputs",
+         groups + FlowTextBox("Parent -1 7\nChild -1\n") + three,
+         [](GIZFLOW* g) {
+             FLOWBOX* b = FlowTextAt(g, 0);
+             ASSERT_EQ(b->parents.GetCount(), 2);
+             EXPECT_EQ(b->parents.Head()->box, FlowTextAt(g, 1));
+             EXPECT_EQ(b->parents.Head()->output, 2);
+             EXPECT_EQ(b->parents.Tail()->box, FlowTextAt(g, 2));
+             EXPECT_EQ(b->parents.Tail()->output, 3);
+             ASSERT_EQ(b->children.GetCount(), 1);
+             EXPECT_EQ(b->children.Head()->index, 4);
+             EXPECT_EQ(b->children.Head()->box, nullptr);
+         }},
+        {"17 parents keep 16, 33 children keep 32",
+         FlowTextBox(FlowTextRepeat("Parent 0 0\n", 17) + FlowTextRepeat("Child 0\n", 33)),
+         [](GIZFLOW* g) {
+             EXPECT_EQ(FlowTextAt(g, 0)->parents.GetCount(), 16);
+             EXPECT_EQ(FlowTextAt(g, 0)->children.GetCount(), 32);
+         }},
+        {"Sum 2 counts 2, Any counts 255",
+         FlowTextBox("Condition {\nType sum 2\n}\n") + FlowTextBox("Condition {\nType Any\n}\n"),
+         [](GIZFLOW* g) {
+             ASSERT_NE(FlowTextAt(g, 0)->Condition(), nullptr);
+             EXPECT_EQ(FlowTextAt(g, 0)->Condition()->type, kFlowCondSum);
+             EXPECT_EQ(FlowTextAt(g, 0)->Condition()->count, 2);
+             ASSERT_NE(FlowTextAt(g, 1)->Condition(), nullptr);
+             EXPECT_EQ(FlowTextAt(g, 1)->Condition()->type, kFlowCondAny);
+             EXPECT_EQ(FlowTextAt(g, 1)->Condition()->count, kFlowCountNone);
+         }},
+        {"an unknown condition type leaves a condition box without data",
+         FlowTextBox("Condition {\nType Most\nMonitorInputs\n}\n"),
+         [](GIZFLOW* g) {
+             EXPECT_EQ(FlowTextAt(g, 0)->kind, kFlowBoxCondition);
+             EXPECT_EQ(FlowTextAt(g, 0)->data, nullptr);
+             EXPECT_EQ(FlowTextAt(g, 0)->flags, kFlowMonitorInputs);
+         }},
+        {"an unknown action word is skipped and the next line read",
+         FlowTextBox("Action {\nJump high\nhide \"name=door\" FALSE\nCount 1 \\\n 2\n}\n"),
+         [](GIZFLOW* g) {
+             EXPECT_NE(FlowTest_Describe(g).find("act Hide(name=door,FALSE) act Count(1,2)\n"),
+                       std::string::npos)
+                 << FlowTest_Describe(g);
+             EXPECT_EQ(FlowTest_calls, std::vector<std::string>{"parse:Count 1 2"});
+         }},
+        {"StartInvisible then OutputOnly leaves OutputOnly and the mode bits",
+         FlowTextBox(FlowTextGizmo("TestGiz", "a", "StartInvisible\nReverse\nOutputOnly\n")),
+         [](GIZFLOW* g) {
+             EXPECT_EQ(FlowTextAt(g, 0)->flags,
+                       kFlowOutputOnly | kFlowOnFreePlay | kFlowOnStoryMode);
+         }},
+        {"the last gizmo block sets the flags",
+         FlowTextBox(FlowTextGizmo("TestGiz", "a", "StartInvisible\n") +
+                     FlowTextGizmo("TestGiz", "b", "RevInvis\nNotStoryMode\n")),
+         [](GIZFLOW* g) {
+             EXPECT_EQ(FlowTextAt(g, 0)->flags, kFlowRevInvis | kFlowOnFreePlay);
+             EXPECT_EQ(FlowTextAt(g, 0)->GizmoEntries()->gizmos.GetCount(), 2);
+         }},
+        {"unregistered kinds and empty names add no entry; the box stays a gizmo box",
+         FlowTextBox(FlowTextGizmo("NoSuchKind", "a") + "Gizmo {\nType \"TestGiz\"\n}\n"),
+         [](GIZFLOW* g) {
+             ASSERT_NE(FlowTextAt(g, 0)->GizmoEntries(), nullptr);
+             EXPECT_EQ(FlowTextAt(g, 0)->GizmoEntries()->gizmos.GetCount(), 0);
+             EXPECT_EQ(FlowTextAt(g, 0)->flags, 0);
+         }},
+        {"name, position, assist id; a box without blocks is an empty gizmo box",
+         FlowTextBox("Name \"Gate Box\"\nx -3.5\ny 4\nAIAssistId 7\nNum_Gizmos 9\nBoxID 4\n") +
+             FlowTextBox("x 12\nAIAssistId 40\n"),
+         [](GIZFLOW* g) {
+             EXPECT_EQ(FlowTest_Describe(g),
+                       "kind 0 flags 0000 assist 7 name 'Gate Box' at -3.5,4 |\n"
+                       "kind 0 flags 0000 assist 0 name '' at 12,0 |\n");
+             EXPECT_EQ(g->nextX, 12.0f);
+         }},
+        {"an index past the boxes resolves to no box", FlowTextBox("Parent 5 0\nChild 99999\n"),
+         [](GIZFLOW* g) {
+             EXPECT_EQ(FlowTextAt(g, 0)->parents.Head()->box, nullptr);
+             EXPECT_EQ(FlowTextAt(g, 0)->children.Head()->box, nullptr);
+         }},
+        {"a box open at the end of the text is kept", "FlowBox {\nName \"last\"\nAction {\nSay hi",
+         [](GIZFLOW* g) {
+             EXPECT_EQ(FlowTest_Describe(g),
+                       "kind 2 flags 0000 assist 0 name 'last' at 0,0 | act Say(hi)\n");
+         }},
+        {"a later block of another kind replaces the box's data",
+         FlowTextBox(FlowTextGizmo("TestGiz", "a") + "Condition {\nType All\n}\n"),
+         [](GIZFLOW* g) {
+             EXPECT_EQ(FlowTextAt(g, 0)->kind, kFlowBoxCondition);
+             ASSERT_NE(FlowTextAt(g, 0)->Condition(), nullptr);
+         }},
+    };
+    for (const FlowTextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlowTest_calls.clear();
+        GIZFLOW* g = Load(c.text);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->loaded, 1);
+        EXPECT_EQ(g->changed, 0);
+        c.check(g);
+    }
+}
+
+TEST_F(FlowTest, GizmoEntriesFindOrMakeTheirGizmos) {
+    GizmoBase* door = Add(kFlowTestGiz, "door");
+    GizmoBase* other = Add(kFlowTestSocket, "plug");
+    GIZFLOW* g =
+        Load(FlowTextBox(FlowTextGizmo("TestGiz", "DOOR") + FlowTextGizmo("TestGiz", "plug") +
+                         FlowTextGizmo("TestGiz", "gone") +
+                         FlowTextGizmo("GizTimer", "tick", "Timer 4 1.5\nRandomTime\n") +
+                         FlowTextGizmo("GizRandom", "dice",
+                                       "NumRandomOutputs 3\nRandomOutputChance 0 "
+                                       "10\nRandomOutputChance 2 30\nRandomOutputChance "
+                                       "9 99\n") +
+                         FlowTextGizmo("QoSpecial", "crate")));
+    FLOWGIZMO* e = FlowTextAt(g, 0)->GizmoEntries()->gizmos.Head();
+    EXPECT_EQ(e->gizmo, door);
+    EXPECT_STREQ(e->name, "DOOR");
+    e = e->Next();
+    EXPECT_EQ(e->gizmo, other);  // found in all kinds
+    EXPECT_EQ(e->kind, kFlowTestGiz);
+    e = e->Next();
+    EXPECT_EQ(e->gizmo, nullptr);  // kept by name
+    EXPECT_STREQ(e->name, "gone");
+    e = e->Next();
+    auto* timer = dynamic_cast<GizmoTimer*>(static_cast<GizmoBase*>(e->gizmo));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_STREQ(e->name, timer->name);
+    EXPECT_EQ(timer->time, 1.5f);
+    EXPECT_EQ(timer->timeMax, 4.0f);
+    EXPECT_EQ(timer->randomTime, 1);
+    e = e->Next();
+    auto* random = dynamic_cast<GizmoRandom*>(static_cast<GizmoBase*>(e->gizmo));
+    ASSERT_NE(random, nullptr);
+    EXPECT_EQ(random->outputCount, 3);
+    EXPECT_EQ(random->chances[0], 10);
+    EXPECT_EQ(random->chances[1], 0);
+    EXPECT_EQ(random->chances[2], 30);
+    e = e->Next();
+    EXPECT_STREQ(e->name, "qaz_crate");
+    EXPECT_EQ(e->kind, kFlowTestSpecial);
+}
+
+TEST_F(FlowTest, HostileTextGivesAGraph) {
+    const std::string longWord(300, 'w');
+    std::string manyGroups;
+    for (int i = 0; i < 100; ++i)
+        manyGroups += "Collapse {\nParent " + std::to_string(i) + " 1\n}\n";
+    const std::string cycle =
+        "Collapse {\nParent -2 0\nParent 1 1\n}\n"
+        "Collapse {\nParent -1 0\nParent -2 0\nParent 2 2\n}\n";
+    std::string args;
+    for (int i = 0; i < 20; ++i)
+        args += " a" + std::to_string(i);
+    const std::string fullGroup = "Collapse {\n" + FlowTextRepeat("Parent 3 3\n", 20) + "}\n";
+
+    GIZFLOW* g =
+        Load(FlowTextBox("Name \"" + longWord + "\"\nAction {\nSay " + longWord + args + "\n}\n"));
+    EXPECT_EQ(std::strlen(FlowBox_Name(FlowTextAt(g, 0))), size_t(kFlowNameMax));
+    GIZACTION* a = FlowTextAt(g, 0)->Actions();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->argCount, 16);
+    EXPECT_EQ(std::strlen(a->args[0]), 63u);
+    EXPECT_STREQ(a->args[15], "a14");
+
+    // Groups past 96 are dropped: -96 is the last stored one, -97 nothing.
+    g = Load(manyGroups + FlowTextBox("Parent -96 0\nParent -97 0\nParent -2147483648 0\n"));
+    ASSERT_EQ(FlowTextAt(g, 0)->parents.GetCount(), 1);
+    EXPECT_EQ(FlowTextAt(g, 0)->parents.Head()->index, 95);
+
+    // Groups naming each other are expanded once each.
+    g = Load(cycle + FlowTextBox("Parent -1 0\nChild -2\n"));
+    ASSERT_EQ(FlowTextAt(g, 0)->parents.GetCount(), 2);
+    EXPECT_EQ(FlowTextAt(g, 0)->parents.Head()->index, 2);
+    EXPECT_EQ(FlowTextAt(g, 0)->parents.Tail()->index, 1);
+    EXPECT_EQ(FlowTextAt(g, 0)->children.GetCount(), 0);
+
+    // A full group expands to its 16 stored entries.
+    g = Load(fullGroup + FlowTextBox("Parent -1 0\n"));
+    EXPECT_EQ(FlowTextAt(g, 0)->parents.GetCount(), 16);
+
+    // Stray closers, blocks outside boxes and binary noise.
+    g = Load("}\n}\nGizmo {\nName \"x\"\n}\nCondition {\nFlowBox\n\x01\x02\xff\n}\n\"\n");
+    EXPECT_EQ(g->boxes.GetCount(), 1);
+
+    // Without any text: an empty, loaded graph.
+    g = Keep(LoadGizFlow(nullptr, &kinds->set, nullptr, nullptr, 0));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->boxes.GetCount(), 0);
+    EXPECT_EQ(g->loaded, 1);
+}
+
+const char* const kFlowTextSmall =
+    "FlowBox {\n\tName \"Lever\"\n\tx 10\n\ty 20\n\tChild 1\n"
+    "\tGizmo {\n\t\tType \"TestGiz\"\n\t\tName \"lever\"\n\t\tStartInvisible\n\t\tNotFreeplay\n"
+    "\t}\n}\n"
+    "FlowBox {\n\tParent 0 1\n\tChild 2\n\tName \"Both\"\n"
+    "\tCondition {\n\t\tType Sum 2\n\t\tMonitorInputs\n\t}\n}\n"
+    "FlowBox {\n\tParent 1 0\n\tName \"Act\"\n\tAction {\n\t\tHide \"name=door\" FALSE\n\t}\n}\n";
+
+TEST_F(FlowTest, SaveWritesTheExactText) {
+    GIZFLOW* g = Load(kFlowTextSmall);
+    EXPECT_EQ(Save(g),
+              "FlowBox {\n\tBoxID 0\n\tChild 1\n\tx 10.000000\n\ty 20.000000\n\tName \"Lever\"\n"
+              "\tNum_Gizmos 1\n\tGizmo {\n\t\tType \"TestGiz\"\n\t\tName \"lever\"\n"
+              "\t\tStartInvisible\n\t\tNotFreeplay\n\t}\n}\n\n"
+              "FlowBox {\n\tBoxID 1\n\tParent 0 1\n\tChild 2\n\tx 0.000000\n\ty 0.000000\n"
+              "\tName \"Both\"\n\tCondition {\n\t\tType Sum 2\n\t\tMonitorInputs\n\t}\n}\n\n"
+              "FlowBox {\n\tBoxID 2\n\tParent 1 0\n\tx 0.000000\n\ty 0.000000\n\tName \"Act\"\n"
+              "\tAction {\n\t\tHide \"name=door\" \"FALSE\"\n\t}\n}\n\n");
+}
+
+TEST_F(FlowTest, LoadOfSaveKeepsTheGraph) {
+    Add(kFlowTestGiz, "door");
+    const std::string text =
+        std::string(kFlowTextSmall) +
+        FlowTextBox(
+            "Parent 0 0\nParent 2 1\nChild 4\nName \"Mixed\"\nx 600.25\ny -40\n"
+            "AIAssistId 3\n" +
+            FlowTextGizmo("TestGiz", "door", "FinishedInvisible\nFinishedDeactive\n") +
+            FlowTextGizmo("GizTimer", "tick", "Timer 2.5 2.5\nRandomTime\n") +
+            FlowTextGizmo("GizTimer", "tock", "Timer 4 1.5\n") +
+            FlowTextGizmo("GizTimer", "tuck", "Timer -2\n") +
+            FlowTextGizmo("GizRandom", "dice",
+                          "NumRandomOutputs 2\nRandomOutputChance 1 70\nReverse\n"
+                          "RevInvis\nNotStoryMode\nNotFreeplay\n")) +
+        FlowTextBox("Parent 3 2\nCondition {\nType exactly 0\n}\n") +
+        FlowTextBox("Condition {\n}\n") + FlowTextBox("Action {\n}\n") +
+        FlowTextBox("Action {\nCount \"two words\" \"\" x\nSay\n}\n") +
+        FlowTextBox(FlowTextGizmo("TestGiz", "watch", "OutputOnly\n"));
+    GIZFLOW* first = Load(text);
+    const std::string saved = Save(first);
+    ASSERT_FALSE(saved.empty());
+    GIZFLOW* second = Load(saved);
+    EXPECT_EQ(FlowTest_Describe(second), FlowTest_Describe(first));
+    EXPECT_EQ(first->boxes.GetCount(), 9);
+    // Box indices are positions after the save.
+    int16_t i = 0;
+    for (FLOWBOX* b = first->boxes.Head(); b; b = b->Next())
+        EXPECT_EQ(b->index, i++);
+}
+
+TEST_F(FlowTest, SaveAnswersAndStreamRoom) {
+    GIZFLOW* g = Load(kFlowTextSmall);
+    std::vector<char> buffer(kFlowSaveStreamMax, '#');
+    // Unchanged or null: 1 and nothing written.
+    EXPECT_EQ(GizFlow_Save(g, nullptr, buffer.data(), int32_t(buffer.size())), 1);
+    EXPECT_EQ(GizFlow_Save(nullptr, nullptr, buffer.data(), int32_t(buffer.size())), 1);
+    EXPECT_EQ(buffer[0], '#');
+    g->changed = 1;
+    // Nowhere to write.
+    EXPECT_EQ(GizFlow_Save(g, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(GizFlow_Save(g, "", nullptr, 0), 0);
+    EXPECT_EQ(GizFlow_Save(g, nullptr, buffer.data(), 0), 0);
+    // The exact room is enough; one byte less is an overflow, not a count.
+    const int32_t n = GizFlow_Save(g, nullptr, buffer.data(), int32_t(buffer.size()));
+    ASSERT_GT(n, 100);
+    EXPECT_EQ(GizFlow_Save(g, nullptr, buffer.data(), n), n);
+    EXPECT_EQ(GizFlow_Save(g, nullptr, buffer.data(), n - 1), 0);
+    // Past the 150000-byte stream.
+    std::string big;
+    for (int k = 0; k < 2000; ++k)
+        big += FlowTextBox("Name \"a rather long box name here\"\nParent 0 0\nChild 0\n" +
+                           FlowTextGizmo("TestGiz", "some gizmo name"));
+    GIZFLOW* large = Load(big);
+    large->changed = 1;
+    std::vector<char> huge(kFlowSaveStreamMax * 2);
+    EXPECT_EQ(GizFlow_Save(large, nullptr, huge.data(), int32_t(huge.size())), 0);
+}
+
+TEST_F(FlowTest, SaveKeepsTheFormerFileAsBackup) {
+    std::string pattern = (fs::temp_directory_path() / "qo-flowtext-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", pattern.c_str());
+    auto read = [](const char* name) {
+        std::string text;
+        const int32_t h = QoFileOpen(name, 0);
+        char chunk[512];
+        for (int32_t n; h && (n = QoFileRead(h, chunk, sizeof chunk)) > 0;)
+            text.append(chunk, size_t(n));
+        if (h)
+            QoFileClose(h);
+        return text;
+    };
+    GIZFLOW* g = Load(kFlowTextSmall);
+    g->changed = 1;
+    const int32_t n = GizFlow_Save(g, "level.git", nullptr, 0);
+    const std::string before = read("level.git");
+    EXPECT_EQ(int32_t(before.size()), n);
+    EXPECT_FALSE(QoFileExists("level.git.bck"));
+    FLOWBOX* first = FlowTextAt(g, 0);
+    FlowStr_Free(first->name);
+    first->name = FlowStr_Dup("Renamed");
+    EXPECT_GT(GizFlow_Save(g, "level.git", nullptr, 0), 0);
+    EXPECT_EQ(read("level.git.bck"), before);
+    EXPECT_NE(read("level.git").find("Renamed"), std::string::npos);
+    // The file reads back; a missing one gives an empty graph.
+    GIZFLOW* back = Keep(LoadGizFlow(nullptr, &kinds->set, "level.git", nullptr, 0));
+    EXPECT_EQ(FlowTest_Describe(back), FlowTest_Describe(g));
+    GIZFLOW* none = Keep(LoadGizFlow(nullptr, &kinds->set, "missing.git", nullptr, 0));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->boxes.GetCount(), 0);
+    QoFileResetForTests();
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}
+
+// Builder levels drop one-sided and dead links and the boxes left without
+// data or gizmos; sub-worlds, levels that ask for no pruning and the
+// builder's saves keep the graph as read.
+TEST_F(FlowTest, BuilderLevelsArePruned) {
+    const std::string text =
+        FlowTextBox("Child 1\nChild 2\nChild 3\n" + FlowTextGizmo("TestGiz", "a")) +  // 0
+        FlowTextBox("Parent 0 0\n" + FlowTextGizmo("TestGiz", "b")) +                 // 1
+        FlowTextBox(FlowTextGizmo("TestGiz", "c")) +                 // 2: no link back to 0
+        FlowTextBox("Parent 0 0\nCondition {\nType Wrong\n}\n") +    // 3: no data
+        FlowTextBox("Child 9\n" + FlowTextGizmo("TestGiz", "d")) +   // 4: a dead link
+        FlowTextBox(FlowTextGizmo("TestGiz", "e", "OutputOnly\n"));  // 5: kept
+    struct Setting {
+        const char* what;
+        uint32_t levelFlags;
+        uint8_t worldFlags;
+        int32_t saveSwitch;
+        bool pruned;
+    };
+    const Setting settings[] = {
+        {"builder level", kLevelFlagPlay, 0, 0, true},
+        {"no pruning asked", kLevelFlagPlay | kLevelFlagGizConverted, 0, 0, false},
+        {"not a builder level", 0, 0, 0, false},
+        {"sub-world", kLevelFlagPlay, kWorldSubWorld, 0, false},
+        {"builder saving", kLevelFlagPlay, 0, 1, false},
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.what);
+        level.flags = s.levelFlags;
+        world.worldFlagByte = s.worldFlags;
+        Builder_SaveSwitch = s.saveSwitch;
+        world.gizFlow = nullptr;
+        GIZFLOW* g = Load(text, &world);
+        EXPECT_EQ(world.gizFlow, g);
+        if (!s.pruned) {
+            EXPECT_EQ(g->boxes.GetCount(), 6);
+            EXPECT_EQ(g->changed, 0);
+            continue;
+        }
+        EXPECT_EQ(FlowTest_Describe(g),
+                  "kind 0 flags 6000 assist 0 name '' at 0,0 | C1 giz 0 'a' missing\n"
+                  "kind 0 flags 6000 assist 0 name '' at 0,0 | P0:0 giz 0 'b' missing\n"
+                  "kind 0 flags 7000 assist 0 name '' at 0,0 | giz 0 'e' missing\n");
+        EXPECT_EQ(g->changed, 1);
+    }
+    world.gizFlow = nullptr;
+}
+
+}  // namespace
