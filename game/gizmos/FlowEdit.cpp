@@ -13,11 +13,6 @@
 
 namespace {
 
-// The walk mark a box about to be deleted carries while links to it are
-// dropped: the evaluation's walk marks never take the value 1 (they run from
-// 2 to 255, and a reset box has 0).
-constexpr uint8_t kFlowEditDoomed = 1;
-
 // The name generated boxes carry, spelt as the level files have it.
 constexpr const char* kFlowEditGeneratedName = "DyncamicFlowBox";
 
@@ -44,40 +39,21 @@ bool FlowEdit_dropLinksTo(CSListHeader<FLOWLINK>* list, const FLOWBOX* box) {
     return dropped;
 }
 
-bool FlowEdit_dropDoomed(CSListHeader<FLOWLINK>* list) {
-    bool dropped = false;
-    for (FLOWLINK* l = list->Head(); l;) {
-        FLOWLINK* next = l->Next();
-        if (l->box && l->box->walkMark == kFlowEditDoomed) {
-            delete list->Remove(l);
-            dropped = true;
-        }
-        l = next;
-    }
-    return dropped;
+// A gizmo box with data, not OutputOnly, without parents or children.
+bool FlowEdit_isOrphan(const FLOWBOX* box) {
+    return box->kind == kFlowBoxGizmo && box->data && !(box->flags & kFlowOutputOnly) &&
+           box->parents.GetCount() == 0 && box->children.GetCount() == 0;
 }
 
-// Deletes every box marked doomed, after dropping every link to one from the
-// boxes that stay, so that no link is left pointing at a deleted box.
-bool FlowEdit_deleteDoomed(GIZFLOW* graph) {
-    bool deleted = false;
-    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
-        if (b->walkMark == kFlowEditDoomed)
-            continue;
-        FlowEdit_dropDoomed(&b->parents);
-        FlowEdit_dropDoomed(&b->children);
+// Drops the links to boxes of the doomed list (which all are orphans: the
+// shape test spares the list walk for every other link).
+void FlowEdit_dropDoomed(CSListHeader<FLOWLINK>* list, const CSListHeader<FLOWBOX>& doomed) {
+    for (FLOWLINK* l = list->Head(); l;) {
+        FLOWLINK* next = l->Next();
+        if (l->box && FlowEdit_isOrphan(l->box) && doomed.Contains(l->box))
+            delete list->Remove(l);
+        l = next;
     }
-    for (FLOWBOX* b = graph->boxes.Head(); b;) {
-        FLOWBOX* next = b->Next();
-        if (b->walkMark == kFlowEditDoomed) {
-            delete graph->boxes.Remove(b);
-            deleted = true;
-        }
-        b = next;
-    }
-    if (deleted)
-        graph->changed = 1;
-    return deleted;
 }
 
 // A new gizmo box for the gizmo at the end of the graph; null without room.
@@ -253,16 +229,26 @@ void GizFlow_RemoveGizmo(GIZFLOW* graph, GizmoBase* gizmo, GizmoBase* fallback) 
 void GizFlow_RemoveOrphanBoxes(GIZFLOW* graph) {
     if (!graph)
         return;
-    bool any = false;
-    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
-        if (b->kind == kFlowBoxGizmo && b->data && !(b->flags & kFlowOutputOnly) &&
-            b->parents.GetCount() == 0 && b->children.GetCount() == 0) {
-            b->walkMark = kFlowEditDoomed;
-            any = true;
+    // The orphans leave the graph first; then the links other boxes still
+    // hold to them (one-sided links) go, so that none is left pointing at a
+    // deleted box.
+    CSListHeader<FLOWBOX> doomed;
+    for (FLOWBOX* b = graph->boxes.Head(); b;) {
+        FLOWBOX* next = b->Next();
+        if (FlowEdit_isOrphan(b)) {
+            graph->boxes.Remove(b);
+            doomed.InsertAfter(b, nullptr);
         }
+        b = next;
     }
-    if (any)
-        FlowEdit_deleteDoomed(graph);
+    if (doomed.GetCount() == 0)
+        return;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
+        FlowEdit_dropDoomed(&b->parents, doomed);
+        FlowEdit_dropDoomed(&b->children, doomed);
+    }
+    doomed.DeleteAll();
+    graph->changed = 1;
 }
 
 void GizFlow_ShowAllGizmos(GIZFLOW* graph) {

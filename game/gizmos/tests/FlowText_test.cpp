@@ -19,8 +19,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 struct FlowTextCase {
     const char* what;
     std::string text;
@@ -316,7 +314,7 @@ TEST_F(FlowTest, SaveAnswersAndStreamRoom) {
 }
 
 TEST_F(FlowTest, SaveKeepsTheFormerFileAsBackup) {
-    std::string pattern = (fs::temp_directory_path() / "qo-flowtext-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qo-flowtext-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     QoFileInitEx(nullptr, nullptr, 0, 0, 0);
     std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", pattern.c_str());
@@ -350,7 +348,7 @@ TEST_F(FlowTest, SaveKeepsTheFormerFileAsBackup) {
     EXPECT_EQ(none->boxes.GetCount(), 0);
     QoFileResetForTests();
     std::error_code ec;
-    fs::remove_all(pattern, ec);
+    std::filesystem::remove_all(pattern, ec);
 }
 
 // Builder levels drop one-sided and dead links and the boxes left without

@@ -19,6 +19,7 @@
 #include "game/flow/Reins.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizQuarry.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/kinds_fixture.h"
@@ -414,6 +415,7 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     world.collectionSet = some;
     SeamKinds kinds;  // a gizmo kind whose level end and deletion are noted
     kinds.Install(&world);
+    world.gizFlow = LoadGizFlow(nullptr, world.gizmos, nullptr, "FlowBox {\n}\n", 12);
     world.specialList = some;
     world.messageRecord = some;
     world.critterPit = some;
@@ -443,8 +445,8 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     EXPECT_EQ(FrameworkLevelSeams_Record.textureBudget[1], 512);
     EXPECT_EQ(world.inUse, 0);
     for (void* p :
-         {world.collectionSet, static_cast<void*>(world.gizmos), world.specialList,
-          world.messageRecord, world.critterPit, world.cutscenes,
+         {world.collectionSet, static_cast<void*>(world.gizmos), static_cast<void*>(world.gizFlow),
+          world.specialList, world.messageRecord, world.critterPit, world.cutscenes,
           static_cast<void*>(world.charModels), world.userObjects[0], world.userObjects[1],
           world.smallRecords[1], static_cast<void*>(world.levelScene)})
         EXPECT_EQ(p, nullptr);
