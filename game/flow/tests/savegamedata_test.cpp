@@ -41,6 +41,7 @@ struct SaveDataTest : ::testing::Test {
     int32_t savedVariant = GameVariant;
 
     void SetUp() override {
+        QoSeamsResetForTests();  // counts start here whatever ran before
         std::memset(data->bytes, 0, sizeof data->bytes);
         g_saveGameData = data.get();
         const std::vector<std::vector<int32_t>> bits = {
