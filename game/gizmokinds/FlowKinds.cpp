@@ -12,6 +12,7 @@ namespace {
 constexpr const char* kFlowKindsSpecialPrefix = "qaz_";
 
 // The set's manager of that kind when it is a Manager, else null.
+// Checked by class, not kind index: a stand-in or another kind's manager can carry the index.
 template <class Manager>
 Manager* FlowKinds_manager(GizmoSet* set, int32_t kind) {
     if (!set || kind < 0)
@@ -45,19 +46,23 @@ GizmoBase* GizmoSpecialManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) 
 }
 
 namespace {
-uint16_t FlowKinds_kindOf(int32_t index) {
-    return uint16_t(index >= 0 && index < kGizTypeMaxKinds ? index : 0);
-}
+bool FlowKinds_isKind(int32_t index) { return index >= 0 && index < kGizTypeMaxKinds; }
 }  // namespace
 
 GizmoManager* GizmoTimer_CreateManager(WorldInfo* world) {
-    return new GizmoTimerManager(world, FlowKinds_kindOf(GizKind_Timer));
+    if (!FlowKinds_isKind(GizKind_Timer))
+        return nullptr;
+    return new GizmoTimerManager(world, uint16_t(GizKind_Timer));
 }
 GizmoManager* GizmoRandom_CreateManager(WorldInfo* world) {
-    return new GizmoRandomManager(world, FlowKinds_kindOf(GizKind_Random));
+    if (!FlowKinds_isKind(GizKind_Random))
+        return nullptr;
+    return new GizmoRandomManager(world, uint16_t(GizKind_Random));
 }
 GizmoManager* GizmoSpecial_CreateManager(WorldInfo* world) {
-    return new GizmoSpecialManager(world, FlowKinds_kindOf(GizKind_Special));
+    if (!FlowKinds_isKind(GizKind_Special))
+        return nullptr;
+    return new GizmoSpecialManager(world, uint16_t(GizKind_Special));
 }
 
 GizmoTimer* GizmoTimer_Make(WorldInfo* world, GizmoSet* set, const char* name, float t0, float t1,

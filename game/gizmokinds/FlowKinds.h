@@ -64,7 +64,7 @@ public:
 };
 
 // The kinds' create-manager functions (the gizmo-type table's); null when
-// the pool has no room.
+// the kind's index is unset or the pool has no room.
 GizmoManager* GizmoTimer_CreateManager(WorldInfo* world);
 GizmoManager* GizmoRandom_CreateManager(WorldInfo* world);
 GizmoManager* GizmoSpecial_CreateManager(WorldInfo* world);

@@ -5,6 +5,7 @@
 #include "davade/qocore/qostr.h"
 #include "game/ai/FlowActions.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/tests/gizset_support.h"
 
 #include <string>
 
@@ -29,17 +30,65 @@ protected:
 };
 
 TEST_F(FlowActionsTest, TableHoldsItsWordsInOrder) {
-    const struct {
-        int32_t index;
-        const char* name;
-    } rows[] = {
-        {0, "SetVisibility"},       {1, "SetGizmoVisibility"}, {5, "TurnOnFlowBox"},
-        {27, "canTakeOver"},        {30, "PlaySfx"},           {37, "ForceBoxReProcess"},
-        {45, "GiveItem"},           {46, "PaintingShootBolt"}, {47, "PaintingShootBolt"},
-        {48, "CharModNoTimeLimit"}, {52, "ResetGizmoTimer"},   {53, "SetGizHintComplete"},
+    // Every word, in table order.
+    const char* const words[kFlowActionCount] = {
+        "SetVisibility",
+        "SetGizmoVisibility",
+        "SetPickupVisibility",
+        "ActivateGizmo",
+        "ActivateChar",
+        "TurnOnFlowBox",
+        "ActivateEffect",
+        "ActivatePartEffect",
+        "ChangeTechnoTarget",
+        "SetAIMessage",
+        "SetAIState",
+        "CompleteLevel",
+        "GoToNewLevel",
+        "GoThroughDoor",
+        "PlayObstacle",
+        "SetObstacleSpeed",
+        "StopObstacle",
+        "ResetObstacle",
+        "PlaySpecial",
+        "PlayForce",
+        "ChangeObstTriggerType",
+        "PlayCutscene",
+        "StopCutscene",
+        "HitBlowup",
+        "ActivateBelt",
+        "EnableSock",
+        "ActivateGrabber",
+        "canTakeOver",
+        "canReleaseTakeOver",
+        "SetRailSpecial",
+        "PlaySfx",
+        "SetObstacleLooping",
+        "PlayOverlay",
+        "SetSuperCounter",
+        "GetNextSignalSuit",
+        "ActivateEpisodeLevelSelect",
+        "SetRTL",
+        "ForceBoxReProcess",
+        "SetArcadeSpawnArea",
+        "SetArcadeFlagArea",
+        "GizCutSetNextClip",
+        "SetGizmoDynamic",
+        "SetLEDObjectVisible",
+        "PlayLEDAnimation",
+        "PlayUVTexAnimation",
+        "GiveItem",
+        "PaintingShootBolt",
+        "PaintingShootBolt",
+        "CharModNoTimeLimit",
+        "BlockEdgeGroup",
+        "TriggerAutoSave",
+        "SetAreaAchievement",
+        "ResetGizmoTimer",
+        "SetGizHintComplete",
     };
-    for (const auto& row : rows)
-        EXPECT_STREQ(FlowActionTable[row.index].name, row.name) << row.index;
+    for (int32_t i = 0; i < kFlowActionCount; ++i)
+        EXPECT_STREQ(FlowActionTable[i].name, words[i]) << i;
     // Every entry has a name and a run function; the end entry has neither.
     for (int32_t i = 0; i < kFlowActionCount; ++i) {
         EXPECT_NE(FlowActionTable[i].name, nullptr) << i;
@@ -131,6 +180,39 @@ TEST_F(FlowActionsTest, InstallHandsTheTableToTheFlowReader) {
     EXPECT_EQ(GizFlow_GetActionTable(), nullptr);
     FlowActions_Install();
     EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
+}
+
+// Flow text read with the installed table: "PlaySfx" parses its arguments
+// once at load, the doubled word takes its first row and an unknown word is
+// skipped.
+TEST_F(FlowActionsTest, FlowTextUsesTheInstalledTable) {
+    GizTestSet kinds({{"TestGiz", "tst_"}});
+    FlowActions_Install();
+    const std::string text =
+        "FlowBox {\nAction {\nPlaySfx name=x \\\n y\nJumpAbout 3\nPaintingShootBolt 2\n}\n}\n";
+    GIZFLOW* graph = LoadGizFlow(nullptr, &kinds.set, nullptr, text.data(), int32_t(text.size()));
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->boxes.GetCount(), 1);
+    FLOWBOX* box = graph->boxes.Head();
+    GIZACTION* sfx = box->Actions();
+    ASSERT_NE(sfx, nullptr);
+    EXPECT_EQ(sfx->entry, &FlowActionTable[30]);
+    ASSERT_EQ(sfx->argCount, 2);
+    EXPECT_STREQ(sfx->args[1], "y");
+    GIZACTION* bolt = sfx->next;
+    ASSERT_NE(bolt, nullptr);
+    EXPECT_EQ(bolt->entry, &FlowActionTable[46]);
+    EXPECT_EQ(bolt->next, nullptr);
+
+    ASSERT_EQ(FlowActions_CallCount(), 1);
+    const FlowActionCall* call = FlowActions_GetCall(0);
+    EXPECT_STREQ(call->name, "PlaySfx");
+    EXPECT_EQ(call->parse, 1);
+    EXPECT_EQ(call->graph, graph);
+    EXPECT_EQ(call->box, box);
+    EXPECT_EQ(call->argCount, 2);
+    EXPECT_STREQ(call->firstArg, "name=x");
+    delete graph;
 }
 
 }  // namespace

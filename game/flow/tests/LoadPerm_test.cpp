@@ -259,6 +259,7 @@ TEST_F(LoadPermTest, BothPathsRunTheSameStepsInOrder) {
 
     NewArena(kArena);
     WorldInfo_Current = &world;
+    GizFlow_SetActionTable(nullptr);
     RunBackground();
     const std::vector<Node> background = Nodes();
     // The background path adds the still-render section.

@@ -133,7 +133,7 @@ TEST_F(FlowMakesTest, RandomGizmosClampTheirOutputCount) {
 }
 
 // Without a set, a registered kind or a manager of the kind's class nothing
-// is made.
+// is made; an unset kind has no manager.
 TEST_F(FlowMakesTest, NothingIsMadeWithoutTheKindsManager) {
     EXPECT_EQ(GizmoTimer_Make(&world, nullptr, "t", 1.0f, 0.0f, 0), nullptr);
     EXPECT_EQ(GizmoRandom_Make(&world, nullptr, "r", 1, nullptr), nullptr);
@@ -147,6 +147,11 @@ TEST_F(FlowMakesTest, NothingIsMadeWithoutTheKindsManager) {
     EXPECT_EQ(GizmoTimer_Make(&world, &set->set, "t", 1.0f, 0.0f, 0), nullptr);
     EXPECT_EQ(GizmoRandom_Make(&world, &set->set, "r", 1, nullptr), nullptr);
     EXPECT_EQ(Count(kFlowMakesTimer) + Count(kFlowMakesRandom), 0);
+    // An unset kind gets no manager (not one of kind 0).
+    GizKind_Special = -1;
+    EXPECT_EQ(GizmoTimer_CreateManager(&world), nullptr);
+    EXPECT_EQ(GizmoRandom_CreateManager(&world), nullptr);
+    EXPECT_EQ(GizmoSpecial_CreateManager(&world), nullptr);
 }
 
 TEST_F(FlowMakesTest, SpecialGizmosAreFoundOrMadeFromTheLevelSpecial) {
