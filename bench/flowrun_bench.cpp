@@ -74,8 +74,13 @@ struct BenchFlowLevel {
             auto* box = new FLOWBOX;
             auto* entries = new FLOWGIZMOSET;
             auto* entry = new FLOWGIZMO;
-            if (!g || !box || !entries || !entry)
+            if (!g || !box || !entries || !entry) {
+                // g stays with its manager; the rest was never linked in.
+                delete entry;
+                delete entries;
+                delete box;
                 return;
+            }
             std::snprintf(g->name, sizeof g->name, "bench%d", i);
             gizmos.push_back(g);
             entry->gizmo = g;

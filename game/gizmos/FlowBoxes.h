@@ -165,6 +165,7 @@ struct FLOWBOX : CSListLink<FLOWBOX> {
     uint8_t assistId = 0;         // 0 none, 1 to 32
     uint8_t passMark = 0;         // the pass in which the box was last visited
     uint8_t walkMark = 0;         // mark of the loop walks
+    uint8_t runMarks = 0;         // kFlowRunEvaluating, kFlowRunTesting: while running
     uint16_t flags = 0;           // kFlow*
     FLOWBOXDATA* data = nullptr;  // by kind: FLOWGIZMOSET, FLOWCONDITION_BOX, first GIZACTION
     CSListHeader<FLOWLINK> parents;
@@ -195,6 +196,7 @@ struct GIZFLOW {
     uint8_t pass = 0;               // number of the current update pass
     uint8_t loaded = 0;             // 1 once a file has been read
     uint8_t changed = 0;            // 1 once a box or link was added or removed
+    uint32_t walkWraps = 0;         // GizFlow_WalkWraps when the boxes' walk marks were cleared
     float nextX = 0.0f;             // layout x for generated boxes
 };
 
@@ -284,13 +286,31 @@ void GizFlow_RunActions(GIZFLOW* graph, FLOWBOX* box);
 
 // The deepest the evaluation (and the live tests of MonitorInputs boxes)
 // goes: a box deeper than this stays pending for a later pass, a live test
-// this deep reads the box's done flag. Only a cycle of condition boxes, or
-// a chain longer than this, reaches it.
+// this deep reads the box's done flag. No box is entered twice on one
+// path (runMarks), so only a chain longer than this reaches it.
 constexpr int32_t kFlowRunMaxDepth = 2048;
+// FLOWBOX::runMarks: the box is being evaluated (a cycle that reaches it
+// again leaves it pending for the next pass), or its live test is running (a
+// live test that reaches it again reads its done flag).
+enum : uint8_t {
+    kFlowRunEvaluating = 0x01,
+    kFlowRunTesting = 0x02,
+};
+// The work one update pass (or one evaluation or live test called from
+// outside a pass) may do: this many evaluations and live tests per box,
+// plus kFlowRunWorkBase. Past it, boxes stay pending for the next pass and
+// live tests read the done flag; only a damaged graph gets there.
+constexpr int32_t kFlowRunWorkPerBox = 64;
+constexpr int32_t kFlowRunWorkBase = 4096;
 
 // The walk mark last handed out, shared by all graphs (1 at start); the
 // next one: 2, 3, ..., 255, then 2 again.
 extern uint8_t GizFlow_WalkMark;
+// How often the walk mark counter has gone from 255 back to 2. A graph
+// clears its boxes' walk marks before a walk once this has moved on since it
+// last did (GIZFLOW::walkWraps), so that a mark kept from before the wrap is
+// never taken as this walk's.
+extern uint32_t GizFlow_WalkWraps;
 uint8_t GizFlow_NextWalkMark();
 // Whether the box is off in the game's mode (freePlay: free play when set).
 bool GizFlow_IsOffInMode(const FLOWBOX* box);
@@ -304,7 +324,7 @@ int32_t GizFlow_CountLoopBack(FLOWBOX* loop, FLOWBOX* box, uint8_t mark);
 void GizFlow_RearmLoop(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark);
 
 // Tests: each file's globals back to their start values (the action table,
-// the walk-mark counter); FlowBoxesResetForTests runs both.
+// the walk-mark counter and its wraps); FlowBoxesResetForTests runs both.
 void FlowTextResetForTests();
 void FlowRunResetForTests();
 void FlowBoxesResetForTests();

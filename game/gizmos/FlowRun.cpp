@@ -2,8 +2,10 @@
 // and the flow progress record.
 //
 // Nothing here allocates while a graph is evaluated; the walks recurse on
-// the stack. Two guards keep a damaged graph from recursing without end:
-// the evaluation and the live tests of condition boxes count their depth
+// the stack. Guards keep a damaged graph from running without end: a box
+// being evaluated or live-tested is not entered again from inside itself
+// (FLOWBOX::runMarks), each pass has a work budget (kFlowRunWorkPerBox), the
+// evaluation and the live tests of condition boxes count their depth
 // (kFlowRunMaxDepth), and finishing a Reverse box's parents clears its
 // finishing flag before it walks on, so a cycle of Reverse boxes ends.
 #include "game/gizmos/FlowBoxes.h"
@@ -38,6 +40,39 @@ const FlowRunKind* FlowRun_kind(const FLOWBOX* box) {
 // Depth of the running evaluation and of the live condition tests.
 constinit int32_t g_flowRunEvalDepth = 0;
 constinit int32_t g_flowRunTestDepth = 0;
+
+// Evaluations and live tests left to the running pass, and whether one runs.
+constinit int32_t g_flowRunWorkLeft = 0;
+constinit bool g_flowRunWorking = false;
+
+// Fills the work budget for a pass, or for an evaluation or live test called
+// from outside a pass; inside one it changes nothing.
+class FlowRunWork {
+public:
+    explicit FlowRunWork(const GIZFLOW* graph) : outer_(g_flowRunWorking) {
+        if (outer_)
+            return;
+        g_flowRunWorking = true;
+        g_flowRunWorkLeft = kFlowRunWorkBase + kFlowRunWorkPerBox * graph->boxes.Count();
+    }
+    ~FlowRunWork() {
+        if (!outer_)
+            g_flowRunWorking = false;
+    }
+    FlowRunWork(const FlowRunWork&) = delete;
+    FlowRunWork& operator=(const FlowRunWork&) = delete;
+
+    // Takes one unit; false once the budget is spent.
+    static bool Take() {
+        if (g_flowRunWorkLeft <= 0)
+            return false;
+        --g_flowRunWorkLeft;
+        return true;
+    }
+
+private:
+    bool outer_;
+};
 
 // The bits of the progress record's items 1 to 5, in item order.
 constexpr uint16_t kFlowRunKeptFlags[5] = {kFlowPending, kFlowWatching, kFlowDone, kFlowFinishing,
@@ -105,14 +140,30 @@ void FlowRun_armReverse(FLOWBOX* box) {
     }
 }
 
-// The loop count of a loop box, with one fresh walk mark for all its
-// children's walks.
-uint8_t FlowRun_loopCount(FLOWBOX* loop) {
+// The next walk mark for a walk over the graph's boxes. Once the counter
+// has wrapped since the graph last cleared its marks, it clears them first:
+// a mark a box kept from before the wrap could equal the new one.
+uint8_t FlowRun_walkMark(GIZFLOW* graph) {
     const uint8_t w = GizFlow_NextWalkMark();
+    if (graph->walkWraps != GizFlow_WalkWraps) {
+        for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+            b->walkMark = 0;
+        graph->walkWraps = GizFlow_WalkWraps;
+    }
+    return w;
+}
+
+// The loop count of a loop box, with one fresh walk mark for all its
+// children's walks. Each child has the mark before its walk, so a way back
+// to it from inside the body does not walk it (and count the loop) again.
+uint8_t FlowRun_loopCount(GIZFLOW* graph, FLOWBOX* loop) {
+    const uint8_t w = FlowRun_walkMark(graph);
     int32_t count = 0;
     for (FLOWLINK* l = loop->children.Head(); l; l = l->Next())
-        if (l->box)
+        if (l->box) {
+            l->box->walkMark = w;
             count += GizFlow_CountLoopBack(loop, l->box, w);
+        }
     return uint8_t(count > 255 ? 255 : count);
 }
 
@@ -122,11 +173,14 @@ uint8_t FlowRun_loopCount(FLOWBOX* loop) {
 // Walk marks
 
 constinit uint8_t GizFlow_WalkMark = 1;
+constinit uint32_t GizFlow_WalkWraps = 0;
 
 uint8_t GizFlow_NextWalkMark() {
     ++GizFlow_WalkMark;
-    if (GizFlow_WalkMark < 2)  // 0 and 1 belong to reset boxes
+    if (GizFlow_WalkMark < 2) {  // 0 and 1 belong to reset boxes
         GizFlow_WalkMark = 2;
+        ++GizFlow_WalkWraps;
+    }
     return GizFlow_WalkMark;
 }
 
@@ -212,14 +266,18 @@ int32_t GizFlow_ConditionTest(GIZFLOW* graph, FLOWBOX* box, int32_t output) {
     if (!graph || !box)
         return 0;
     int32_t v = (box->flags & kFlowDone) ? 1 : 0;
-    // A cycle of live-tested boxes falls back on the done flag once the
-    // tests are this deep.
-    if ((box->flags & kFlowMonitorInputs) && g_flowRunTestDepth < kFlowRunMaxDepth) {
+    // A live test that reaches its own box again (a cycle), that is this
+    // deep or that finds the pass's work spent falls back on the done flag.
+    const FlowRunWork work(graph);
+    if ((box->flags & kFlowMonitorInputs) && !(box->runMarks & kFlowRunTesting) &&
+        g_flowRunTestDepth < kFlowRunMaxDepth && FlowRunWork::Take()) {
         const uint16_t saved = box->flags & kFlowLoopCounting;
         box->flags |= kFlowLoopCounting;
+        box->runMarks |= kFlowRunTesting;
         ++g_flowRunTestDepth;
         v = GizFlow_ConditionFire(graph, box, graph->pass) ? 1 : 0;
         --g_flowRunTestDepth;
+        box->runMarks &= uint8_t(~kFlowRunTesting);
         box->flags = uint16_t((box->flags & ~kFlowLoopCounting) | saved);
     }
     if (output == 0)
@@ -326,15 +384,10 @@ void GizFlow_RearmLoop(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark
 // ---------------------------------------------------------------------------
 // Evaluation
 
-void GizFlow_EvaluateBox(GIZFLOW* graph, FLOWBOX* box, uint8_t pass) {
-    const FlowRunKind* kind = FlowRun_kind(box);
-    if (!graph || !kind)
-        return;
-    // Children of condition boxes are evaluated again on every path, so a
-    // cycle of condition boxes would never end: past this depth the box
-    // stays as it is (pending) for a later pass.
-    if (g_flowRunEvalDepth >= kFlowRunMaxDepth)
-        return;
+namespace {
+
+// Steps 1 to 9 of evaluating a box that is not already being evaluated.
+void FlowRun_evaluate(GIZFLOW* graph, FLOWBOX* box, const FlowRunKind* kind, uint8_t pass) {
     if (box->flags & kFlowWatching)
         GizFlow_CheckReverse(graph, box);
     if (!(box->flags & kFlowPending))
@@ -359,7 +412,7 @@ void GizFlow_EvaluateBox(GIZFLOW* graph, FLOWBOX* box, uint8_t pass) {
     }
     if (FlowRun_isLoopBox(box))
         for (FLOWLINK* l = box->children.Head(); l; l = l->Next())
-            GizFlow_RearmLoop(graph, box, l->box, GizFlow_NextWalkMark());
+            GizFlow_RearmLoop(graph, box, l->box, FlowRun_walkMark(graph));
     for (FLOWLINK* l = box->children.Head(); l; l = l->Next())
         if (l->box)
             l->box->flags |= kFlowPending;
@@ -376,6 +429,26 @@ void GizFlow_EvaluateBox(GIZFLOW* graph, FLOWBOX* box, uint8_t pass) {
     --g_flowRunEvalDepth;
 }
 
+}  // namespace
+
+void GizFlow_EvaluateBox(GIZFLOW* graph, FLOWBOX* box, uint8_t pass) {
+    const FlowRunKind* kind = FlowRun_kind(box);
+    if (!graph || !kind)
+        return;
+    // Children of condition boxes are evaluated again on every path. A box
+    // that a cycle brings back to while it is being evaluated, one past this
+    // depth and any once the pass's work is spent stay as they are (pending)
+    // for a later pass.
+    if ((box->runMarks & kFlowRunEvaluating) || g_flowRunEvalDepth >= kFlowRunMaxDepth)
+        return;
+    const FlowRunWork work(graph);
+    if (!FlowRunWork::Take())
+        return;
+    box->runMarks |= kFlowRunEvaluating;
+    FlowRun_evaluate(graph, box, kind, pass);
+    box->runMarks &= uint8_t(~kFlowRunEvaluating);
+}
+
 void GizFlow_Update(GIZFLOW* graph) {
     if (!graph)
         return;
@@ -386,6 +459,7 @@ void GizFlow_Update(GIZFLOW* graph) {
         for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
             b->passMark = 255;
     const uint8_t pass = graph->pass;
+    const FlowRunWork work(graph);
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
         if (b->passMark != pass && (b->flags & (kFlowPending | kFlowWatching)))
             GizFlow_EvaluateBox(graph, b, pass);
@@ -433,10 +507,19 @@ void GizFlow_Reset(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
         return;
     graph->pass = 0;
     const GizmoProgressItem* head = record ? record->Item(0) : nullptr;
-    const bool restoring = head && head->GetInt(0) != 0;
+    bool restoring = head && head->GetInt(0) != 0 && firstIndex >= 0;
+    // A record made for fewer boxes (the graph has grown since) would leave
+    // the boxes past it with no flag at all, never pending again: such a
+    // record gives a plain reset.
+    const int32_t last = firstIndex + graph->boxes.Count();
+    for (int32_t k = 1; restoring && k <= 5; ++k) {
+        const GizmoProgressItem* item = record->Item(k);
+        restoring = item && item->entryCount >= last;
+    }
     GizFlow_RelinkGizmos(graph);
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
         b->passMark = b->walkMark = 0;
+    graph->walkWraps = GizFlow_WalkWraps;
 
     int32_t i = firstIndex;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next(), ++i) {
@@ -445,19 +528,18 @@ void GizFlow_Reset(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
         const bool loop = FlowRun_isLoopBox(b);
         if (restoring) {
             for (int32_t k = 0; k < 5; ++k) {
-                const GizmoProgressItem* item = record->Item(k + 1);
-                if (item && item->GetBit(i))
+                if (record->Item(k + 1)->GetBit(i))
                     b->flags |= kFlowRunKeptFlags[k];
                 else
                     b->flags &= uint16_t(~kFlowRunKeptFlags[k]);
             }
             if (loop)
-                b->loopCount = FlowRun_loopCount(b);
+                b->loopCount = FlowRun_loopCount(graph, b);
             continue;
         }
         b->flags &= uint16_t(~(kFlowDone | kFlowFinishing | kFlowWatching));
         if (loop) {
-            b->loopCount = FlowRun_loopCount(b);
+            b->loopCount = FlowRun_loopCount(graph, b);
             b->flags |= kFlowLoopCounting;
             if (b->parents.Count() == b->loopCount)
                 b->flags |= kFlowPending | kFlowFiredOnce;
@@ -517,6 +599,9 @@ void GizFlow_StoreProgress(GIZFLOW* graph, GizmoProgress* record, int32_t firstI
 
 void FlowRunResetForTests() {
     GizFlow_WalkMark = 1;
+    GizFlow_WalkWraps = 0;
     g_flowRunEvalDepth = 0;
     g_flowRunTestDepth = 0;
+    g_flowRunWorkLeft = 0;
+    g_flowRunWorking = false;
 }

@@ -37,6 +37,8 @@ public:
     }
     int SetActive(int on) override {
         ++switches;
+        if (!on)
+            ++offs;
         return GizmoBase::SetActive(on);
     }
     void SetVisible(int on) override {
@@ -57,6 +59,7 @@ public:
     int32_t asked = 0;
     int32_t lastForce = -1;
     int32_t switches = 0;
+    int32_t offs = 0;  // SetActive(0) calls
     std::vector<int32_t> finishes;
     bool lastHide = false;
 };
@@ -407,6 +410,92 @@ TEST_F(FlowRunTest, LoopBoxesCountTheirWaysBack) {
     EXPECT_TRUE(bodyGizmo->On());
 }
 
+// entry -> loop -> body -> loop, and loop -> an OutputOnly box.
+TEST_F(FlowRunTest, AFiringLoopSwitchesItsBodyOffAndCountsUntilItFiredTwice) {
+    FLOWBOX* entry = GizmoBox({Fake("entry")});
+    FLOWBOX* loop = Condition(kFlowCondLoop);
+    FlowRunGizmo* bodyGizmo = Fake("body");
+    FLOWBOX* body = GizmoBox({bodyGizmo});
+    FlowRunGizmo* watched = Fake("watched");
+    FLOWBOX* watchedBox = GizmoBox({watched}, kFlowRunBothModes | kFlowOutputOnly);
+    Link(entry, loop);
+    Link(loop, body);
+    Link(loop, watchedBox);
+    Link(body, loop);
+    GizFlow_Reset(graph, nullptr, 0);
+    const int32_t watchedSwitches = watched->switches;
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        const int32_t offs = bodyGizmo->offs;
+        Pass();
+        EXPECT_TRUE(loop->flags & kFlowDone);
+        EXPECT_EQ(bodyGizmo->offs, offs + 1);  // re-armed: off, then on as it fires
+        EXPECT_TRUE(bodyGizmo->On());
+        // Still counting after its first firing, not after its second.
+        EXPECT_EQ((loop->flags & kFlowLoopCounting) != 0, pass == 0);
+    }
+    EXPECT_EQ(watched->switches, watchedSwitches);
+}
+
+TEST_F(FlowRunTest, ALoopRearmsItsBodyAfterTheSharedWalkMarksWrap) {
+    GizFlow_WalkMark = 250;
+    FLOWBOX* entry = GizmoBox({Fake("entry")});
+    FLOWBOX* loop = Condition(kFlowCondLoop);
+    FlowRunGizmo* bodyGizmo = Fake("body");
+    FLOWBOX* body = GizmoBox({bodyGizmo});
+    FlowRunGizmo* gate = Fake("gate");
+    FLOWBOX* gateBox = GizmoBox({gate}, kFlowRunBothModes | kFlowOutputOnly);
+    Link(entry, loop);
+    Link(loop, body);
+    Link(gateBox, body);
+    Link(body, loop);
+    GizFlow_Reset(graph, nullptr, 0);
+    Pass();
+    Pass();
+    // Other graphs take the marks that bring the counter round to the one
+    // the body kept from the loop's last firing.
+    const uint8_t kept = body->walkMark;
+    ASSERT_GT(kept, 2);
+    do {
+        GizFlow_NextWalkMark();
+    } while (GizFlow_WalkMark != uint8_t(kept - 1));
+    gate->out[0] = 0;  // the body waits: the loop fires once
+    const int32_t offs = bodyGizmo->offs;
+    Pass();
+    EXPECT_TRUE(loop->flags & kFlowDone);
+    EXPECT_TRUE(body->flags & kFlowPending);
+    EXPECT_EQ(bodyGizmo->offs, offs + 1);
+    EXPECT_FALSE(bodyGizmo->On());
+}
+
+TEST_F(FlowRunTest, ALoopCountsEachWayBackOnce) {
+    // First: loop -> c -> loop, c -> x -> c. Second: loop -> x (walked
+    // first) -> loop, loop -> c -> x. Either way the loop has one parent,
+    // one way back.
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second);
+        TearDown();
+        SetUp();
+        FLOWBOX* loop = Condition(kFlowCondLoop);
+        FLOWBOX* c = GizmoBox({Fake("c")});
+        FLOWBOX* x = GizmoBox({Fake("x")});
+        if (!second) {
+            Link(loop, c);
+            Link(c, loop);
+            Link(c, x);
+            Link(x, c);
+        } else {
+            Link(loop, x);
+            Link(loop, c);
+            Link(c, x);
+            Link(x, loop);
+        }
+        GizFlow_Reset(graph, nullptr, 0);
+        EXPECT_EQ(loop->loopCount, 1);
+        EXPECT_TRUE(loop->flags & kFlowPending);  // all its parents are ways back
+    }
+}
+
 TEST_F(FlowRunTest, WalkMarksRunFromTwoTo255AndWrapToTwo) {
     EXPECT_EQ(GizFlow_WalkMark, 1);
     EXPECT_EQ(GizFlow_NextWalkMark(), 2);
@@ -439,20 +528,28 @@ TEST_F(FlowRunTest, ThePassNumberWrapsAndEveryBoxIsStillVisited) {
 }
 
 TEST_F(FlowRunTest, ACycleOfConditionBoxesEndsItsPass) {
-    // a <-> b, both done and pending: each fires the other again and again.
-    FLOWBOX* a = Condition(kFlowCondAll);
+    // root -> a (Any) -> b (All) -> a: each fires the other again and again.
+    FLOWBOX* root = GizmoBox({Fake("root")});
+    FLOWBOX* a = Condition(kFlowCondAny);
     FLOWBOX* b = Condition(kFlowCondAll);
+    Link(root, a);
     Link(a, b);
     Link(b, a);
-    a->flags |= kFlowPending | kFlowDone;
-    b->flags |= kFlowDone;
-    Pass();
-    EXPECT_TRUE((a->flags & kFlowDone) && (b->flags & kFlowDone));
-    Pass();  // and again in the next pass
-    // Live-tested boxes in a cycle read their done flag once that deep.
+    GizFlow_Reset(graph, nullptr, 0);
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Pass();
+        // b fired and made a pending again; a, still being evaluated, is
+        // left for the next pass.
+        EXPECT_EQ(a->flags & (kFlowPending | kFlowDone), kFlowPending | kFlowDone);
+        EXPECT_EQ(b->flags & (kFlowPending | kFlowDone), kFlowDone);
+    }
+    // Live-tested boxes in a cycle read their own done flag when they meet
+    // themselves.
     a->flags |= kFlowMonitorInputs;
     b->flags |= kFlowMonitorInputs;
     EXPECT_EQ(GizFlow_ConditionTest(graph, a, 0), 1);
+    EXPECT_FALSE((a->runMarks | b->runMarks));
     // Afterwards a plain chain still fires completely.
     FlowRunGizmo* g1 = Fake("g1");
     FlowRunGizmo* g2 = Fake("g2");
@@ -462,6 +559,66 @@ TEST_F(FlowRunTest, ACycleOfConditionBoxesEndsItsPass) {
     c1->flags |= kFlowPending;
     Pass();
     EXPECT_TRUE(g1->On() && g2->On());
+}
+
+TEST_F(FlowRunTest, BranchingCyclesAndSelfTestsEndAtOnce) {
+    // root -> c (Any); c -> x, y (All); x -> c, y -> c: each level of c
+    // would reach c twice more.
+    FLOWBOX* root = GizmoBox({Fake("root")});
+    FLOWBOX* c = Condition(kFlowCondAny);
+    FLOWBOX* x = Condition(kFlowCondAll);
+    FLOWBOX* y = Condition(kFlowCondAll);
+    Link(root, c);
+    Link(c, x);
+    Link(c, y);
+    Link(x, c);
+    Link(y, c);
+    // A live-tested box reading itself through two links.
+    FLOWBOX* self = Condition(kFlowCondAny, kFlowCountNone, kFlowMonitorInputs);
+    Link(self, self);
+    Link(self, self);
+    GizFlow_Reset(graph, nullptr, 0);
+    Pass();
+    EXPECT_EQ(c->flags & (kFlowPending | kFlowDone), kFlowPending | kFlowDone);
+    EXPECT_EQ(x->flags & (kFlowPending | kFlowDone), kFlowDone);
+    EXPECT_EQ(y->flags & (kFlowPending | kFlowDone), kFlowDone);
+    Pass();
+    EXPECT_EQ(GizFlow_ConditionTest(graph, self, 0), 0);
+    self->flags |= kFlowDone;
+    EXPECT_EQ(GizFlow_ConditionTest(graph, self, 0), 1);
+}
+
+TEST_F(FlowRunTest, ALatticeOfConditionBoxesStopsAtThePassesWork) {
+    // c0 -> l0, r0 -> c1 -> l1, r1 -> c2 ...: every box after c0 lies on
+    // 2^k paths, and an Any box fires again on each of them.
+    constexpr int32_t kLevels = 30;
+    FLOWBOX* root = GizmoBox({Fake("root")});
+    FLOWBOX* c = Condition(kFlowCondAny);
+    Link(root, c);
+    std::vector<FLOWBOX*> conditions{c};
+    for (int32_t k = 0; k < kLevels; ++k) {
+        FLOWBOX* l = Condition(kFlowCondAny);
+        FLOWBOX* r = Condition(kFlowCondAny);
+        FLOWBOX* next = Condition(kFlowCondAny);
+        Link(c, l);
+        Link(c, r);
+        Link(l, next);
+        Link(r, next);
+        conditions.push_back(l);
+        conditions.push_back(r);
+        conditions.push_back(next);
+        c = next;
+    }
+    GizFlow_Reset(graph, nullptr, 0);
+    Pass();
+    EXPECT_TRUE(c->flags & kFlowDone);  // the first path got there
+    Pass();
+    // Live tests up the lattice take the same work: past it they read the
+    // done flags.
+    for (FLOWBOX* b : conditions)
+        b->flags |= kFlowMonitorInputs;
+    EXPECT_EQ(GizFlow_ConditionTest(graph, c, 0), 1);
+    Pass();
 }
 
 TEST_F(FlowRunTest, FinishingACycleOfReverseBoxesEnds) {
@@ -476,6 +633,49 @@ TEST_F(FlowRunTest, FinishingACycleOfReverseBoxesEnds) {
     GizFlow_FinishParents(graph, p1);
     EXPECT_FALSE((p1->flags | p2->flags) & (kFlowFinishing | kFlowWatching));
     EXPECT_FALSE(g1->Shown() || g2->Shown());
+}
+
+TEST_F(FlowRunTest, FinishingAReverseBoxFinishesItsParentsToo) {
+    FlowRunGizmo* topGizmo = Fake("top");
+    FlowRunGizmo* revGizmo = Fake("rev");
+    FLOWBOX* top = GizmoBox({topGizmo},
+                            kFlowRunBothModes | kFlowFinishedDeactive | kFlowDone | kFlowFinishing);
+    FLOWBOX* rev = GizmoBox({revGizmo}, kFlowRunBothModes | kFlowReverse | kFlowFinishedInvisible |
+                                            kFlowDone | kFlowFinishing | kFlowWatching);
+    FLOWBOX* last = GizmoBox({Fake("last")}, kFlowRunBothModes | kFlowDone);
+    Link(top, rev);
+    Link(rev, last);
+    ASSERT_TRUE(topGizmo->On() && revGizmo->Shown());
+    GizFlow_FinishParents(graph, last);
+    EXPECT_FALSE(revGizmo->Shown());
+    EXPECT_FALSE(rev->flags & (kFlowFinishing | kFlowWatching));
+    // rev, no longer watching, is done: its parent finishes as well.
+    EXPECT_FALSE(topGizmo->On());
+    EXPECT_TRUE(topGizmo->Shown());
+    EXPECT_FALSE(top->flags & kFlowFinishing);
+}
+
+TEST_F(FlowRunTest, ARestoredWatchingReverseBoxArmsItsParentsAgain) {
+    // gate (Reverse) -> cond -> rev (Reverse), and gate -> rev.
+    FLOWBOX* gate = GizmoBox({Fake("gate")}, kFlowRunBothModes | kFlowReverse);
+    FLOWBOX* cond = Condition(kFlowCondAll);
+    FLOWBOX* rev = GizmoBox({Fake("rev")}, kFlowRunBothModes | kFlowReverse);
+    Link(gate, cond);
+    Link(cond, rev);
+    Link(gate, rev);
+    GizmoProgress* record = GizFlow_CreateProgress(&world);
+    ASSERT_NE(record, nullptr);
+    gate->flags |= kFlowDone;
+    cond->flags |= kFlowDone;
+    rev->flags |= kFlowDone | kFlowWatching;
+    GizFlow_StoreProgress(graph, record, 0);
+    GizFlow_Reset(graph, nullptr, 0);
+    ASSERT_FALSE((gate->flags & kFlowWatching) || (cond->flags & kFlowMonitorInputs));
+    GizFlow_Reset(graph, record, 0);
+    EXPECT_EQ(rev->flags & (kFlowWatching | kFlowFinishing), kFlowWatching | kFlowFinishing);
+    EXPECT_TRUE(cond->flags & kFlowMonitorInputs);
+    EXPECT_EQ(gate->flags & (kFlowWatching | kFlowFinishing), kFlowWatching | kFlowFinishing);
+    delete record;
 }
 
 TEST_F(FlowRunTest, ActionBoxesRunTheirChainInOrderAndTestDone) {
@@ -508,6 +708,11 @@ TEST_F(FlowRunTest, RelinkingFindsEntriesByNameAgain) {
     std::snprintf(other->name, sizeof other->name, "KEPT");
     GizFlow_RelinkGizmos(graph);
     EXPECT_EQ(renamed->GizmoEntries()->gizmos.Head()->gizmo, other);
+    // Gone from its own kind, the name is found in another kind.
+    std::snprintf(other->name, sizeof other->name, "gone");
+    FlowRunGizmo* namesake = Fake("kept", 0);
+    GizFlow_RelinkGizmos(graph);
+    EXPECT_EQ(renamed->GizmoEntries()->gizmos.Head()->gizmo, namesake);
 }
 
 TEST_F(FlowRunTest, StoredFlagsComeBackWithoutTouchingTheGizmos) {
@@ -555,6 +760,36 @@ TEST_F(FlowRunTest, StoredFlagsComeBackWithoutTouchingTheGizmos) {
         EXPECT_TRUE(boxes[i]->flags & kFlowFiredOnce) << i;
         EXPECT_EQ(g[i]->switches, switches[i]) << i;
     }
+    delete record;
+}
+
+TEST_F(FlowRunTest, ARecordThatDoesNotCoverTheGraphGivesAPlainReset) {
+    FLOWBOX* root = GizmoBox({Fake("root")});
+    FLOWBOX* next = GizmoBox({Fake("next")});
+    Link(root, next);
+    GizmoProgress* record = GizFlow_CreateProgress(&world);  // two boxes
+    ASSERT_NE(record, nullptr);
+    GizFlow_Reset(graph, nullptr, 0);
+    Pass();
+    GizFlow_StoreProgress(graph, record, 0);
+    // Restored as stored while it covers the boxes.
+    GizFlow_Reset(graph, record, 0);
+    EXPECT_EQ(root->flags & (kFlowPending | kFlowDone), kFlowDone);
+    // Not from index 1 on, nor once the graph has grown: the start state.
+    GizFlow_Reset(graph, record, 1);
+    EXPECT_EQ(root->flags & (kFlowPending | kFlowDone), kFlowPending);
+    Pass();
+    FLOWBOX* added = GizmoBox({Fake("added")});
+    GizFlow_Reset(graph, record, 0);
+    EXPECT_EQ(root->flags & (kFlowPending | kFlowDone), kFlowPending);
+    EXPECT_TRUE(added->flags & kFlowPending);
+    // Nor a stored record without its bit items.
+    GizmoProgress partial(kFlowProgressItems);
+    ASSERT_TRUE(partial.Item(0)->AllocateEntries(1, 4));
+    partial.Item(0)->SetInt(0, 1);
+    Pass();
+    GizFlow_Reset(graph, &partial, 0);
+    EXPECT_EQ(root->flags & (kFlowPending | kFlowDone), kFlowPending);
     delete record;
 }
 
