@@ -75,6 +75,10 @@ void GizmoAIMessageManager::PostLoad(WorldInfo* w) {
     const uintptr_t own = ZUBOMessage_KeyOf(w);
     GizmoSet* set = gizmoSet ? gizmoSet : (w ? w->gizmos : nullptr);
     const QoVec origin = {};
+    // The list is walked and its messages are read with the lock held: a
+    // background load runs this while the game adds messages. Nothing below
+    // makes a message call.
+    ZUBOMessageSys::Hold hold;
     for (CSListLinkBase* l = sys->messages.head; l; l = l->next) {
         ZUBOMessage* m = ZUBOMessageSys::List::NodeOf(l)->value;
         if (!m || !(m->flags & kMessageFlagGizmo) || (m->key != 0 && m->key != own))

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -187,6 +188,28 @@ TEST_F(MsgBoardTest, NoRoomGivesNoMessageAndLosesNothing) {
     EXPECT_EQ(ZUBOMessageSys::FindOrAdd(sys, {"Lost", 0, nullptr}), nullptr);
     g_frameworkPool = pool;
     EXPECT_EQ(Names(), (std::vector<std::string>{"Kept"}));
+}
+
+// A background level load adds and walks messages while the game thread
+// adds, finds and resets them: no addition is lost and the list stays whole.
+TEST_F(MsgBoardTest, ThreadsShareTheList) {
+    constexpr int32_t kEach = 300;
+    auto adder = [this](const char* stem, uintptr_t key) {
+        for (int32_t i = 0; i < kEach; ++i) {
+            const std::string name = stem + std::to_string(i);
+            ZUBOMessageSys::SetValue(sys, name.c_str(), key, 1.0f, nullptr);
+            ZUBOMessageSys::Find(sys, name.c_str(), key);
+            ZUBOMessageSys::ResetValuesOf(sys, key);
+        }
+    };
+    std::thread loader(adder, "load", ZUBOMessage_KeyOf(&world));
+    adder("game", 0);
+    loader.join();
+    EXPECT_EQ(sys->messages.count, 2 * kEach);
+    int32_t walked = 0;
+    for (CSListLinkBase* l = sys->messages.head; l; l = l->next)
+        ++walked;
+    EXPECT_EQ(walked, 2 * kEach);
 }
 
 TEST_F(MsgBoardTest, LevelTextLinesMakeMessages) {
