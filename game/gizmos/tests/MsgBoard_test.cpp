@@ -7,6 +7,7 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/MsgGizmo.h"
@@ -322,6 +323,18 @@ TEST_F(MsgBoardTest, GizmoOutputsCompareTheValueExactly) {
     EXPECT_EQ(gizmo.GetOutputCount(), 8);
 }
 
+TEST_F(MsgBoardTest, TheManagerNeedsTheMessageKind) {
+    const int32_t saved = GizKind_Message;
+    GizKind_Message = -1;  // not registered: no manager of another kind
+    EXPECT_EQ(GizmoAIMessage_CreateManager(nullptr), nullptr);
+    GizKind_Message = 21;
+    GizmoManager* made = GizmoAIMessage_CreateManager(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetKindIndex(), 21);
+    delete made;
+    GizKind_Message = saved;
+}
+
 // A level set with the message kind (0), a plain kind (1) and a kind whose
 // prefix a message's gizmo name would take (2).
 class MsgGizmoSetTest : public MsgBoardTest {
@@ -430,9 +443,10 @@ TEST_F(MsgGizmoSetTest, SaveDataKeepsTheValuesByGizmoName) {
     EXPECT_EQ(door->value, 3.0f);
     EXPECT_EQ(lift->value, -1.5f);
 
-    // Hand-made data: an unknown name is skipped; a name filling all 32
-    // bytes is read as its first 31 characters; a count beyond the entries
-    // ends at the data's end.
+    // Hand-made data: an unknown name is skipped, and so is an empty one (a
+    // gizmo left unnamed is no match); a name filling all 32 bytes is read
+    // as its first 31 characters; a count beyond the entries ends at the
+    // data's end.
     char longGizmo[32];
     std::memset(longGizmo, 'Q', 31);
     longGizmo[31] = 0;
@@ -441,11 +455,20 @@ TEST_F(MsgGizmoSetTest, SaveDataKeepsTheValuesByGizmoName) {
     ASSERT_NE(extra, nullptr);
     static_cast<GizmoAIMessage*>(extra)->message = q;
     std::memcpy(extra->name, longGizmo, 32);
+    ZUBOMessage* unnamed = Make("Unnamed", 0, 0);
+    GizmoBase* blank = manager->AddGizmo(&world, nullptr, 0, 0);
+    ASSERT_NE(blank, nullptr);
+    static_cast<GizmoAIMessage*>(blank)->message = unnamed;
+    blank->name[0] = 0;
     stream(true, [&](EdStream* s) {
         int32_t count = 40;
         s->Transfer(&count, 4, 1);
         char name[32] = "msg_Nobody";
         float v = 9.0f;
+        s->Transfer(name, 1, 32);
+        s->Transfer(&v, 4, 1);
+        std::memset(name, 0, 32);
+        v = 6.0f;
         s->Transfer(name, 1, 32);
         s->Transfer(&v, 4, 1);
         std::memset(name, 'q', 32);  // no terminator
@@ -459,6 +482,7 @@ TEST_F(MsgGizmoSetTest, SaveDataKeepsTheValuesByGizmoName) {
     });
     stream(false, [&](EdStream* s) { manager->Serialise(s); });
     EXPECT_EQ(q->value, 7.0f);
+    EXPECT_EQ(unnamed->value, 0.0f);
     EXPECT_EQ(door->value, 5.0f);
     EXPECT_EQ(lift->value, -1.5f);
     manager->Serialise(nullptr);
