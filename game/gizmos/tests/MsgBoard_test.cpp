@@ -191,26 +191,26 @@ TEST_F(MsgBoardTest, NoRoomGivesNoMessageAndLosesNothing) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Kept"}));
 }
 
-// A background level load adds and walks messages while the game thread
-// adds, finds and resets them: no addition is lost and the list stays whole.
+// A background level load adds and removes messages while the game thread
+// does the same with its own: no addition or removal is lost and the list
+// stays whole.
 TEST_F(MsgBoardTest, ThreadsShareTheList) {
-    constexpr int32_t kEach = 300;
-    auto adder = [this](const char* stem, uintptr_t key) {
-        for (int32_t i = 0; i < kEach; ++i) {
-            const std::string name = stem + std::to_string(i);
-            ZUBOMessageSys::SetValue(sys, name.c_str(), key, 1.0f, nullptr);
-            ZUBOMessageSys::Find(sys, name.c_str(), key);
-            ZUBOMessageSys::ResetValuesOf(sys, key);
+    constexpr int32_t kRounds = 20000;
+    auto churn = [this](uintptr_t key) {
+        for (int32_t i = 0; i < kRounds; ++i) {
+            ZUBOMessageSys::SetValue(sys, "Churn", key, 1.0f, nullptr);
+            ZUBOMessageSys::RemoveOf(sys, key);
         }
+        ZUBOMessageSys::SetValue(sys, "Kept", key, 1.0f, nullptr);
     };
-    std::thread loader(adder, "load", ZUBOMessage_KeyOf(&world));
-    adder("game", 0);
+    std::thread loader(churn, ZUBOMessage_KeyOf(&world));
+    churn(ZUBOMessage_KeyOf(&other));
     loader.join();
-    EXPECT_EQ(sys->messages.count, 2 * kEach);
+    EXPECT_EQ(sys->messages.count, 2);
     int32_t walked = 0;
     for (CSListLinkBase* l = sys->messages.head; l; l = l->next)
         ++walked;
-    EXPECT_EQ(walked, 2 * kEach);
+    EXPECT_EQ(walked, 2);
 }
 
 TEST_F(MsgBoardTest, LevelTextLinesMakeMessages) {
@@ -460,6 +460,7 @@ TEST_F(MsgGizmoSetTest, SaveDataKeepsTheValuesByGizmoName) {
     ASSERT_NE(blank, nullptr);
     static_cast<GizmoAIMessage*>(blank)->message = unnamed;
     blank->name[0] = 0;
+    unnamed->value = 2.0f;
     stream(true, [&](EdStream* s) {
         int32_t count = 40;
         s->Transfer(&count, 4, 1);
@@ -482,7 +483,7 @@ TEST_F(MsgGizmoSetTest, SaveDataKeepsTheValuesByGizmoName) {
     });
     stream(false, [&](EdStream* s) { manager->Serialise(s); });
     EXPECT_EQ(q->value, 7.0f);
-    EXPECT_EQ(unnamed->value, 0.0f);
+    EXPECT_EQ(unnamed->value, 2.0f);  // neither the entry nor the data's zero padding
     EXPECT_EQ(door->value, 5.0f);
     EXPECT_EQ(lift->value, -1.5f);
     manager->Serialise(nullptr);
