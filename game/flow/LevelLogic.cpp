@@ -92,6 +92,11 @@ void LevelLogic_flameMatrix(VuMtx* out) {
 
 }  // namespace
 
+void LevelLogic_ForgetMessages() {
+    LevelLogic_MusicTrackIndex = LevelLogic_CarSmash = nullptr;
+    LevelLogic_Sled.flameOn = LevelLogic_Sled.whipSwitch = LevelLogic_Sled.complete = nullptr;
+}
+
 // ---- The rocket sled --------------------------------------------------------------------
 
 void RocketSled_Init(WorldInfo* world) {

@@ -74,6 +74,9 @@ struct RocketSledState {
     int32_t firing;
 };
 extern RocketSledState LevelLogic_Sled;
+// Forgets every message kept above (the hub's, the diner's and the sled's):
+// called where all messages are deleted, so that none is kept freed.
+void LevelLogic_ForgetMessages();
 void RocketSled_Init(WorldInfo* world);
 void RocketSled_Reset(WorldInfo* world);
 void RocketSled_Start(WorldInfo* world);

@@ -41,6 +41,7 @@
 #include "game/flow/GameSplitView.h"
 #include "game/flow/GameViews.h"
 #include "game/flow/LevelCompletion.h"
+#include "game/flow/LevelLogic.h"
 #include "game/flow/LevelStart.h"
 #include "game/flow/LevelUpdate.h"
 #include "game/flow/LoadPerm.h"
@@ -404,9 +405,10 @@ void ZuboGameThing::PrepareLevelChange() {
         requested->group != current->group)
         g_gameFlow.sameGroup = 0;
 
-    if (nextAreaIndex != currentAreaIndex)
+    if (nextAreaIndex != currentAreaIndex) {
         ZUBOMessageSys::DeleteAll(Game_MessageSys);
-    else if (areaChanged)
+        LevelLogic_ForgetMessages();
+    } else if (areaChanged)
         areaChanged = 0;
 
     if (ZuboGameThing_plainContinue()) {

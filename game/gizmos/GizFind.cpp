@@ -336,15 +336,15 @@ int32_t Gizmos_MakeUniqueName(GizmoSet* set, const char* kindPrefix, const char*
         std::memmove(out, base, size_t(length));
     out[length] = 0;
     const int32_t k = Gizmos_NextFreeNumber(set, out);
-    if (k <= 0)
-        return 1;
+    if (k <= 0)  // free as it is, or every number taken
+        return Gizmos_IsNameUnique(set, out);
     char digits[16];
     QoSNPrintf(digits, sizeof digits, "%d", k);
     if (length + QoStrLen(digits) <= size - 1) {
         std::memcpy(out + length, digits, size_t(QoStrLen(digits)) + 1);
         return 1;
     }
-    return length > 0 ? 1 : 0;
+    return 0;  // the number does not fit: the name stays taken
 }
 
 // ---------------------------------------------------------------------------

@@ -77,7 +77,8 @@ int32_t Gizmos_NextFreeNumber(GizmoSet* set, const char* base);
 // Writes a unique name made from base into out (size bytes): base cut to
 // size - 2 characters with the free number appended when it fits. 0 for a
 // null set, base or out, a base that begins with the instance prefix of
-// another kind than kindPrefix, or an empty result; else 1.
+// another kind than kindPrefix, or when the name is taken and its number
+// does not fit (or every number is taken); else 1.
 int32_t Gizmos_MakeUniqueName(GizmoSet* set, const char* kindPrefix, const char* base, char* out,
                               int32_t size);
 

@@ -1,6 +1,7 @@
 #include "game/gizmos/MessageBoard.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 
@@ -13,6 +14,13 @@ using MessageBoardList = ZUBOMessageSys::List;
 // Words of a message line are read through a buffer this size; longer
 // words are cut.
 constexpr int32_t kMessageBoardWordSize = 64;
+
+// The lock of every message list, made once (there is one system at a time,
+// and a lock outlives the system it guards while a thread may still wait).
+int32_t MessageBoard_lock() {
+    static const int32_t lock = QoCritSectCreate("Messages");
+    return lock;
+}
 
 // The name as a message keeps it: at most 31 characters.
 void MessageBoard_cutName(char (&out)[kMessageNameSize], const char* name) {
@@ -47,22 +55,8 @@ void MessageBoard_remove(ZUBOMessageSys* sys, uintptr_t key) {
     }
 }
 
-// An optional '-' and decimal digits, nothing else.
-bool MessageBoard_isInteger(const char* word) {
-    const char* p = word[0] == '-' ? word + 1 : word;
-    if (!*p)
-        return false;
-    for (; *p; ++p)
-        if (*p < '0' || *p > '9')
-            return false;
-    return true;
-}
-
-}  // namespace
-
-ZUBOMessageSys::~ZUBOMessageSys() { messages.DeleteAll(); }
-
-ZUBOMessage* ZUBOMessageSys::FindOrAdd(ZUBOMessageSys* sys, const ZUBOMessageHandle& handle) {
+// FindOrAdd's work with the lock held.
+ZUBOMessage* MessageBoard_findOrAdd(ZUBOMessageSys* sys, const ZUBOMessageHandle& handle) {
     if (handle.cached)
         return handle.cached;
     if (!sys || !handle.name || !handle.name[0])
@@ -85,51 +79,95 @@ ZUBOMessage* ZUBOMessageSys::FindOrAdd(ZUBOMessageSys* sys, const ZUBOMessageHan
     return made;
 }
 
+// An optional '-' and decimal digits, nothing else.
+bool MessageBoard_isInteger(const char* word) {
+    const char* p = word[0] == '-' ? word + 1 : word;
+    if (!*p)
+        return false;
+    for (; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+ZUBOMessageSys::Hold::Hold() : lock_(MessageBoard_lock()) { QoCritSectEnter(lock_); }
+
+ZUBOMessageSys::Hold::~Hold() { QoCritSectLeave(lock_); }
+
+ZUBOMessageSys::~ZUBOMessageSys() {
+    Hold hold;
+    messages.DeleteAll();
+}
+
+ZUBOMessage* ZUBOMessageSys::FindOrAdd(ZUBOMessageSys* sys, const ZUBOMessageHandle& handle) {
+    if (handle.cached)
+        return handle.cached;
+    if (!sys)
+        return nullptr;
+    Hold hold;
+    return MessageBoard_findOrAdd(sys, handle);
+}
+
 ZUBOMessage* ZUBOMessageSys::Find(ZUBOMessageSys* sys, const char* name, uintptr_t key) {
     if (!sys || !name || !name[0])
         return nullptr;
     char cut[kMessageNameSize];
     MessageBoard_cutName(cut, name);
+    Hold hold;
     return MessageBoard_find(sys, cut, key);
 }
 
 void ZUBOMessageSys::SetValue(ZUBOMessageSys* sys, const char* name, uintptr_t key, float value,
                               ZUBOMessage* cached) {
-    if (ZUBOMessage* m = FindOrAdd(sys, {name, key, cached}))
+    Hold hold;
+    if (ZUBOMessage* m = MessageBoard_findOrAdd(sys, {name, key, cached}))
         m->value = value;
 }
 
 void ZUBOMessageSys::ResetAllValues(ZUBOMessageSys* sys) {
     if (!sys)
         return;
+    Hold hold;
     for (CSListLinkBase* l = sys->messages.head; l; l = l->next)
         if (ZUBOMessage* m = List::NodeOf(l)->value)
             m->value = 0.0f;
 }
 
 void ZUBOMessageSys::ResetValuesOf(ZUBOMessageSys* sys, uintptr_t key) {
-    if (sys && key)
+    if (sys && key) {
+        Hold hold;
         MessageBoard_resetValues(sys, key);
+    }
 }
 
 void ZUBOMessageSys::ResetValuesOfAnyKey(ZUBOMessageSys* sys, uintptr_t key) {
-    if (sys)
+    if (sys) {
+        Hold hold;
         MessageBoard_resetValues(sys, key);
+    }
 }
 
 void ZUBOMessageSys::RemoveOf(ZUBOMessageSys* sys, uintptr_t key) {
-    if (sys && key)
+    if (sys && key) {
+        Hold hold;
         MessageBoard_remove(sys, key);
+    }
 }
 
 void ZUBOMessageSys::RemoveOfAnyKey(ZUBOMessageSys* sys, uintptr_t key) {
-    if (sys)
+    if (sys) {
+        Hold hold;
         MessageBoard_remove(sys, key);
+    }
 }
 
 void ZUBOMessageSys::DeleteAll(ZUBOMessageSys* sys) {
-    if (sys)
+    if (sys) {
+        Hold hold;
         sys->messages.DeleteAll();
+    }
 }
 
 void ZUBOMessageSys::ReadLine(ZUBOMessageSys* sys, WorldInfo* world, QoFPar* reader) {
@@ -169,7 +207,8 @@ void ZUBOMessageSys::ReadLine(ZUBOMessageSys* sys, WorldInfo* world, QoFPar* rea
         }
     }
     const uintptr_t key = level && world ? ZUBOMessage_KeyOf(world) : 0;
-    ZUBOMessage* m = FindOrAdd(sys, {name, key, nullptr});
+    Hold hold;
+    ZUBOMessage* m = MessageBoard_findOrAdd(sys, {name, key, nullptr});
     if (!m)
         return;
     for (int32_t i = 0; i < kMessageOutputs; ++i)

@@ -14,7 +14,11 @@
 // as its first copy.
 //
 // Messages and the system come from the framework pool, the list's nodes from
-// CMList's node pool. Game thread only.
+// CMList's node pool. The list is shared with the background level load (it
+// reads message lines and makes message gizmos): every operation below takes
+// the system's lock (ZUBOMessageSys::Hold) for its work on the list. A
+// message pointer handed out stays valid only until the messages are
+// deleted (RemoveOf, DeleteAll, the system's end) on whichever thread.
 #pragma once
 
 #include "davade/qocore/qolisttemplate.h"
@@ -68,6 +72,20 @@ class ZUBOMessageSys {
 public:
     FRAMEWORK_CLASS_ALLOCATION(ZUBOMessageSys, g_frameworkPool)
     using List = CMList<ZUBOMessage*>;
+
+    // Holds the lock of the message list for its life: a walk of the list
+    // outside this file takes it, and makes no other message call meanwhile.
+    // The lock is made on first use and kept for the process.
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        int32_t lock_;
+    };
 
     ZUBOMessageSys() = default;
     // Deletes every message, then its list.

@@ -75,6 +75,10 @@ void GizmoAIMessageManager::PostLoad(WorldInfo* w) {
     const uintptr_t own = ZUBOMessage_KeyOf(w);
     GizmoSet* set = gizmoSet ? gizmoSet : (w ? w->gizmos : nullptr);
     const QoVec origin = {};
+    // The list is walked and its messages are read with the lock held: a
+    // background load runs this while the game adds messages. Nothing below
+    // makes a message call.
+    ZUBOMessageSys::Hold hold;
     for (CSListLinkBase* l = sys->messages.head; l; l = l->next) {
         ZUBOMessage* m = ZUBOMessageSys::List::NodeOf(l)->value;
         if (!m || !(m->flags & kMessageFlagGizmo) || (m->key != 0 && m->key != own))
@@ -119,6 +123,8 @@ void GizmoAIMessageManager::Serialise(EdStream* stream) {
         if (stream->Transfer(name, 1, kGizmoNameSize) <= 0 || stream->Transfer(&value, 4, 1) <= 0)
             return;
         name[kGizmoNameSize - 1] = 0;  // the data's name need not end
+        if (!name[0])
+            continue;  // a gizmo left unnamed: no gizmo of the data's
         for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
             if (QoStrICmp(g->name, name) != 0)
                 continue;
@@ -131,6 +137,7 @@ void GizmoAIMessageManager::Serialise(EdStream* stream) {
 
 GizmoManager* GizmoAIMessage_CreateManager(WorldInfo* world) {
     const int32_t kind = GizKind_Message;
-    return new GizmoAIMessageManager(world,
-                                     uint16_t(kind >= 0 && kind < kGizTypeMaxKinds ? kind : 0));
+    if (kind < 0 || kind >= kGizTypeMaxKinds)
+        return nullptr;  // the kind is not registered: its gizmos would carry another kind
+    return new GizmoAIMessageManager(world, uint16_t(kind));
 }

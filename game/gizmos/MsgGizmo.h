@@ -2,7 +2,8 @@
 // outputs tell whether the message holds one of its chosen values. The
 // manager makes them anew when a level has loaded (PostLoad), one per message
 // with the gizmo flag that is shared or the level's own; the kind has no data
-// in the .giz file. The saved level state keeps the messages' values.
+// in the .giz file. The manager's save data (Serialise) holds its gizmos'
+// message values; the saved level state does not stream this manager yet.
 #pragma once
 
 #include "game/gizmos/gizmomanager.h"
@@ -49,11 +50,12 @@ public:
     // bytes) and its message's value (float). Writes when the stream's mode
     // is 2, reads otherwise: a read value goes to the message of this
     // manager's gizmo of that name (names compared ignoring case; entries
-    // without such a gizmo are skipped); reading stops at the first entry the
-    // stream cannot give whole.
+    // without such a gizmo, and entries with an empty name, are skipped);
+    // reading stops at the first entry the stream cannot give whole.
     void Serialise(EdStream* stream) override;
 };
 
 // The kind's create-manager function (the gizmo-type table's): a manager
-// from the framework pool, null when it has no room.
+// from the framework pool; null when it has no room or when the "Message"
+// kind is not registered.
 GizmoManager* GizmoAIMessage_CreateManager(WorldInfo* world);

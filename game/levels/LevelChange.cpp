@@ -8,6 +8,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/MessageBoard.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
@@ -82,6 +83,10 @@ WorldInfo* Levels_ChooseWorld(int32_t requested) {
 bool Levels_PrepareWorld(WorldInfo* world, int32_t requested) {
     if (!world || !WorldInfo_Base)
         return false;
+    // The record's last level may have ended without a release (an aborted
+    // load, a preloaded level never entered): its own messages go now, so
+    // that the next level keyed to this record does not inherit them.
+    ZUBOMessageSys::RemoveOf(Game_MessageSys, ZUBOMessage_KeyOf(world));
     LevelData* level = Levels_Get(requested);
     const LevelArenaRegion& region = Levels_WorldArenas[world == WorldInfo_Base ? 0 : 1];
     world->arenaCursor = region.start;

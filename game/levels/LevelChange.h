@@ -33,9 +33,10 @@ void Levels_SetAbort(int32_t on);
 // the titles level; otherwise the record being loaded, unless it is the world
 // being played, then the other one. Null before WorldInfo_InitOnce.
 WorldInfo* Levels_ChooseWorld(int32_t requested);
-// Gives the record the level's names, records, a frame count of 0 and a
-// fresh arena over its region. False (the record untouched apart from its arena words) for an
-// unknown level, names that do not fit or an empty region.
+// Removes the messages keyed to the record (its last level's own), then gives
+// the record the level's names, records, a frame count of 0 and a fresh arena
+// over its region. False (the record untouched apart from its messages and
+// arena words) for an unknown level, names that do not fit or an empty region.
 bool Levels_PrepareWorld(WorldInfo* world, int32_t requested);
 
 // Size of the level text buffer.

@@ -31,6 +31,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameViews.h"
+#include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameSeams.h"
@@ -671,12 +672,20 @@ TEST_F(GameThingTest, LevelChangeMessages) {
     EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "ChallengeMode", 0)->value, 1.0f);
 
     // Another area: every message goes; the level change's own are made anew.
+    // The level logic's kept messages are forgotten with them.
+    LevelLogic_MusicTrackIndex = LevelLogic_CarSmash = brawl;
+    LevelLogic_Sled.flameOn = LevelLogic_Sled.whipSwitch = LevelLogic_Sled.complete = brawl;
     brawl = nullptr;
     nextAreaIndex = 0;
     thing.state = GS_LEVELSTART;
     Step();
     EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "BrawlMinicut", 0), nullptr);
     EXPECT_EQ(Game_MessageSys->messages.count, 4);
+    for (ZUBOMessage* kept :
+         {LevelLogic_MusicTrackIndex, LevelLogic_CarSmash, LevelLogic_Sled.flameOn,
+          LevelLogic_Sled.whipSwitch, LevelLogic_Sled.complete})
+        EXPECT_EQ(kept, nullptr);
+    LevelLogicResetForTests();
 
     // Without a message system the level change sets none.
     ZUBOMessageSys_Destroy();

@@ -318,9 +318,9 @@ TEST_F(GizFindTest, UniqueNamesAppendTheFreeNumberWhenItFits) {
         {"LEV", "lever9", 32, 1, "lever9"},  // a lever's may
         {"", "Lampshade", 32, 0, ""},
         {"", "Hatch", 8, 1, "Hatch10"},    // 7 characters fit in 7
-        {"", "Hatch", 7, 1, "Hatch"},      // "10" does not fit: the name as it is
+        {"", "Hatch", 7, 0, ""},           // "10" does not fit: no unique name
         {"", "Hatchway", 8, 1, "Hatchw"},  // cut to size - 2 characters
-        {"", "Hatchway", 7, 1, "Hatch"},
+        {"", "Hatchway", 7, 0, ""},        // cut to the taken "Hatch"
     };
     for (const Case& c : cases) {
         char out[40];

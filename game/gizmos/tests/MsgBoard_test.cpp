@@ -7,6 +7,7 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/MsgGizmo.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -189,6 +191,28 @@ TEST_F(MsgBoardTest, NoRoomGivesNoMessageAndLosesNothing) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"Kept"}));
 }
 
+// A background level load adds and removes messages while the game thread
+// does the same with its own: no addition or removal is lost and the list
+// stays whole.
+TEST_F(MsgBoardTest, ThreadsShareTheList) {
+    constexpr int32_t kRounds = 20000;
+    auto churn = [this](uintptr_t key) {
+        for (int32_t i = 0; i < kRounds; ++i) {
+            ZUBOMessageSys::SetValue(sys, "Churn", key, 1.0f, nullptr);
+            ZUBOMessageSys::RemoveOf(sys, key);
+        }
+        ZUBOMessageSys::SetValue(sys, "Kept", key, 1.0f, nullptr);
+    };
+    std::thread loader(churn, ZUBOMessage_KeyOf(&world));
+    churn(ZUBOMessage_KeyOf(&other));
+    loader.join();
+    EXPECT_EQ(sys->messages.count, 2);
+    int32_t walked = 0;
+    for (CSListLinkBase* l = sys->messages.head; l; l = l->next)
+        ++walked;
+    EXPECT_EQ(walked, 2);
+}
+
 TEST_F(MsgBoardTest, LevelTextLinesMakeMessages) {
     const uintptr_t level = ZUBOMessage_KeyOf(&world);
     struct Case {
@@ -299,6 +323,18 @@ TEST_F(MsgBoardTest, GizmoOutputsCompareTheValueExactly) {
     EXPECT_EQ(gizmo.GetOutputCount(), 8);
 }
 
+TEST_F(MsgBoardTest, TheManagerNeedsTheMessageKind) {
+    const int32_t saved = GizKind_Message;
+    GizKind_Message = -1;  // not registered: no manager of another kind
+    EXPECT_EQ(GizmoAIMessage_CreateManager(nullptr), nullptr);
+    GizKind_Message = 21;
+    GizmoManager* made = GizmoAIMessage_CreateManager(nullptr);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetKindIndex(), 21);
+    delete made;
+    GizKind_Message = saved;
+}
+
 // A level set with the message kind (0), a plain kind (1) and a kind whose
 // prefix a message's gizmo name would take (2).
 class MsgGizmoSetTest : public MsgBoardTest {
@@ -407,9 +443,10 @@ TEST_F(MsgGizmoSetTest, SaveDataKeepsTheValuesByGizmoName) {
     EXPECT_EQ(door->value, 3.0f);
     EXPECT_EQ(lift->value, -1.5f);
 
-    // Hand-made data: an unknown name is skipped; a name filling all 32
-    // bytes is read as its first 31 characters; a count beyond the entries
-    // ends at the data's end.
+    // Hand-made data: an unknown name is skipped, and so is an empty one (a
+    // gizmo left unnamed is no match); a name filling all 32 bytes is read
+    // as its first 31 characters; a count beyond the entries ends at the
+    // data's end.
     char longGizmo[32];
     std::memset(longGizmo, 'Q', 31);
     longGizmo[31] = 0;
@@ -418,11 +455,21 @@ TEST_F(MsgGizmoSetTest, SaveDataKeepsTheValuesByGizmoName) {
     ASSERT_NE(extra, nullptr);
     static_cast<GizmoAIMessage*>(extra)->message = q;
     std::memcpy(extra->name, longGizmo, 32);
+    ZUBOMessage* unnamed = Make("Unnamed", 0, 0);
+    GizmoBase* blank = manager->AddGizmo(&world, nullptr, 0, 0);
+    ASSERT_NE(blank, nullptr);
+    static_cast<GizmoAIMessage*>(blank)->message = unnamed;
+    blank->name[0] = 0;
+    unnamed->value = 2.0f;
     stream(true, [&](EdStream* s) {
         int32_t count = 40;
         s->Transfer(&count, 4, 1);
         char name[32] = "msg_Nobody";
         float v = 9.0f;
+        s->Transfer(name, 1, 32);
+        s->Transfer(&v, 4, 1);
+        std::memset(name, 0, 32);
+        v = 6.0f;
         s->Transfer(name, 1, 32);
         s->Transfer(&v, 4, 1);
         std::memset(name, 'q', 32);  // no terminator
@@ -436,6 +483,7 @@ TEST_F(MsgGizmoSetTest, SaveDataKeepsTheValuesByGizmoName) {
     });
     stream(false, [&](EdStream* s) { manager->Serialise(s); });
     EXPECT_EQ(q->value, 7.0f);
+    EXPECT_EQ(unnamed->value, 2.0f);  // neither the entry nor the data's zero padding
     EXPECT_EQ(door->value, 5.0f);
     EXPECT_EQ(lift->value, -1.5f);
     manager->Serialise(nullptr);

@@ -8,6 +8,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
@@ -182,6 +183,28 @@ TEST_F(LevelChangeTest, APreparationThatFailsLoadsNothing) {
     EXPECT_EQ(WorldInfo_Base->levelIndex, 2);
     EXPECT_EQ(WorldInfo_Base->arenaCursor, Levels_WorldArenas[0].start);
     EXPECT_EQ(WorldInfo_Base->arenaEnd, Levels_WorldArenas[0].end);
+}
+
+// A level loaded into a record whose last level was never released (an
+// aborted load, a preload never entered) starts without that level's own
+// messages; the shared ones and the other record's stay.
+TEST_F(LevelChangeTest, APreparedRecordKeepsNoMessagesOfItsLastLevel) {
+    MessageBoardScope board;
+    Init();
+    std::vector<unsigned char> arena(4096);
+    Levels_WorldArenas[0] = {reinterpret_cast<uintptr_t>(arena.data()),
+                             reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
+    const uintptr_t mine = ZUBOMessage_KeyOf(WorldInfo_Base);
+    const uintptr_t other = ZUBOMessage_KeyOf(WorldInfo_Base + 1);
+    ASSERT_TRUE(Levels_PrepareWorld(WorldInfo_Base, 0));
+    ZUBOMessageSys::SetValue(Game_MessageSys, "Gate", mine, 1.0f, nullptr);  // the first level's
+    ZUBOMessageSys::SetValue(Game_MessageSys, "Gate", other, 2.0f, nullptr);
+    ZUBOMessageSys::SetValue(Game_MessageSys, "Shared", 0, 3.0f, nullptr);
+    ASSERT_TRUE(Levels_PrepareWorld(WorldInfo_Base, 2));
+    EXPECT_EQ(ZUBOMessageSys::Find(Game_MessageSys, "Gate", mine), nullptr);
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Gate", other), nullptr);
+    EXPECT_NE(ZUBOMessageSys::Find(Game_MessageSys, "Shared", 0), nullptr);
+    EXPECT_EQ(Game_MessageSys->messages.count, 2);
 }
 
 TEST_F(LevelChangeTest, AbortFlagAndWorldReset) {
