@@ -57,6 +57,26 @@ FLOWLINK* FlowLink_Append(CSListHeader<FLOWLINK>* list, FLOWBOX* box, int16_t in
     return link;
 }
 
+FLOWLINK* FlowLink_Find(const CSListHeader<FLOWLINK>& list, const FLOWBOX* box) {
+    for (FLOWLINK* l = list.Head(); l; l = l->Next())
+        if (l->box == box)
+            return l;
+    return nullptr;
+}
+
+bool FlowLink_DropIf(CSListHeader<FLOWLINK>* list, FlowLinkTest drop, const void* context) {
+    bool dropped = false;
+    for (FLOWLINK* l = list ? list->Head() : nullptr; l;) {
+        FLOWLINK* next = l->Next();
+        if (drop(l, context)) {
+            delete list->Remove(l);
+            dropped = true;
+        }
+        l = next;
+    }
+    return dropped;
+}
+
 FLOWGIZMO::~FLOWGIZMO() { FlowStr_Free(name); }
 
 FLOWGIZMOSET::~FLOWGIZMOSET() { gizmos.DeleteAll(); }

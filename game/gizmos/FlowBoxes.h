@@ -78,6 +78,11 @@ inline char* const kFlowTemplateName = reinterpret_cast<char*>(uintptr_t(1));
 // gizmo names read from the file are cut to this many characters.
 constexpr int32_t kFlowNameMax = 31;
 
+// The most boxes a graph holds: box indices are 16-bit. The reader drops
+// the boxes of a file past this many, GizFlow_Save refuses a larger graph
+// and GizFlow_LinkGizmos makes no box past it.
+constexpr int32_t kFlowBoxesMax = 0x7FFF;
+
 // An action of the flow action table: run when its box fires, parse (when
 // given) once when its line is read. Both get the graph, the box, the
 // argument words and their count.
@@ -216,6 +221,12 @@ const char* FlowBox_Name(const FLOWBOX* box);
 // without room.
 FLOWLINK* FlowLink_Append(CSListHeader<FLOWLINK>* list, FLOWBOX* box, int16_t index,
                           uint8_t output);
+// The first link of the list to box, or null.
+FLOWLINK* FlowLink_Find(const CSListHeader<FLOWLINK>& list, const FLOWBOX* box);
+// Deletes every link of the list for which drop(link, context) is true;
+// whether one was deleted.
+using FlowLinkTest = bool (*)(const FLOWLINK* link, const void* context);
+bool FlowLink_DropIf(CSListHeader<FLOWLINK>* list, FlowLinkTest drop, const void* context);
 
 // ---------------------------------------------------------------------------
 // The flow-box file and graph editing (FlowText.cpp, FlowEdit.cpp)
@@ -240,8 +251,11 @@ GIZFLOW* LoadGizFlow(WorldInfo* world, GizmoSet* set, const char* fileName, cons
 // Writes a changed graph to fileName (the old file kept as fileName +
 // ".bck") or, without a name, into memory (at most
 // min(memoryBytes, kFlowSaveStreamMax) bytes). 1 without writing for a null
-// or unchanged graph; 0 with nowhere to write, when the output does not open
-// or when the text does not fit; else the number of bytes written.
+// or unchanged graph; 0 with nowhere to write, when the output does not open,
+// when the text does not fit, when the graph has more than kFlowBoxesMax
+// boxes, or when a file exists and its ".bck" copy cannot be made (nothing
+// is written then); else the number of bytes written. A changed graph
+// without boxes writes no bytes and so also gives 0.
 int32_t GizFlow_Save(GIZFLOW* graph, const char* fileName, void* memory, int32_t memoryBytes);
 
 void GizFlow_RemoveDeadLinks(GIZFLOW* graph);
@@ -281,6 +295,10 @@ int32_t GizFlow_ActionTest(GIZFLOW* graph, FLOWBOX* box, int32_t output);
 void GizFlow_RunActions(GIZFLOW* graph, FLOWBOX* box);
 
 // ---- Flow text helpers ----
+
+// The gizmo of the set named name in the kind, else in any kind; null when
+// none has it.
+GIZMO* FlowGizmo_FindByName(GizmoSet* set, int32_t kind, const char* name);
 
 // ---- Flow run helpers ----
 

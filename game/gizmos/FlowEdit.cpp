@@ -6,6 +6,7 @@
 #include "game/builder/BuilderEditor.h"
 #include "game/builder/BuilderGizmoTaps.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
@@ -16,9 +17,10 @@ namespace {
 // The name generated boxes carry, spelt as the level files have it.
 constexpr const char* kFlowEditGeneratedName = "DyncamicFlowBox";
 
+// Whether the box is a gizmo box holding the gizmo (OutputOnly or not).
 bool FlowEdit_holds(const FLOWBOX* box, const GIZMO* gizmo) {
     const FLOWGIZMOSET* entries = box->GizmoEntries();
-    if (!entries || !gizmo || (box->flags & kFlowOutputOnly))
+    if (!entries || !gizmo)
         return false;
     for (const FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next())
         if (e->gizmo == gizmo)
@@ -26,17 +28,10 @@ bool FlowEdit_holds(const FLOWBOX* box, const GIZMO* gizmo) {
     return false;
 }
 
+bool FlowEdit_linkIsTo(const FLOWLINK* l, const void* box) { return l->box == box; }
+
 bool FlowEdit_dropLinksTo(CSListHeader<FLOWLINK>* list, const FLOWBOX* box) {
-    bool dropped = false;
-    for (FLOWLINK* l = list->Head(); l;) {
-        FLOWLINK* next = l->Next();
-        if (l->box == box) {
-            delete list->Remove(l);
-            dropped = true;
-        }
-        l = next;
-    }
-    return dropped;
+    return FlowLink_DropIf(list, FlowEdit_linkIsTo, box);
 }
 
 // A gizmo box with data, not OutputOnly, without parents or children.
@@ -45,19 +40,17 @@ bool FlowEdit_isOrphan(const FLOWBOX* box) {
            box->parents.GetCount() == 0 && box->children.GetCount() == 0;
 }
 
-// Drops the links to boxes of the doomed list (which all are orphans: the
-// shape test spares the list walk for every other link).
-void FlowEdit_dropDoomed(CSListHeader<FLOWLINK>* list, const CSListHeader<FLOWBOX>& doomed) {
-    for (FLOWLINK* l = list->Head(); l;) {
-        FLOWLINK* next = l->Next();
-        if (l->box && FlowEdit_isOrphan(l->box) && doomed.Contains(l->box))
-            delete list->Remove(l);
-        l = next;
-    }
+// A link to a box of the doomed list in context (which all are orphans:
+// the shape test spares the list walk for every other link).
+bool FlowEdit_linkIsDoomed(const FLOWLINK* l, const void* doomed) {
+    return l->box && FlowEdit_isOrphan(l->box) &&
+           static_cast<const CSListHeader<FLOWBOX>*>(doomed)->Contains(l->box);
 }
 
 // A new gizmo box for the gizmo at the end of the graph; null without room.
 FLOWBOX* FlowEdit_newBox(GIZFLOW* graph, GizmoBase* gizmo, float x, float y) {
+    if (graph->boxes.GetCount() >= kFlowBoxesMax)
+        return nullptr;
     auto* box = new FLOWBOX;
     if (!box)
         return nullptr;
@@ -115,7 +108,7 @@ FLOWBOX* GizFlow_FindGizmoBox(GIZFLOW* graph, const GIZMO* gizmo) {
     if (!graph || !gizmo)
         return nullptr;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
-        if (FlowEdit_holds(b, gizmo))
+        if (!(b->flags & kFlowOutputOnly) && FlowEdit_holds(b, gizmo))
             return b;
     return nullptr;
 }
@@ -139,9 +132,8 @@ int32_t GizFlow_LinkGizmos(WorldInfo* world, GizmoBase* from, GizmoBase* to) {
             return 0;
         graph->changed = 1;
     }
-    for (FLOWLINK* l = a->children.Head(); l; l = l->Next())
-        if (l->box == b)
-            return 1;
+    if (FlowLink_Find(a->children, b))
+        return 1;
     // A link the other way is replaced: both its ends go.
     FlowEdit_dropLinksTo(&b->children, a);
     FlowEdit_dropLinksTo(&a->parents, b);
@@ -157,7 +149,7 @@ int32_t GizFlow_LinkGizmos(WorldInfo* world, GizmoBase* from, GizmoBase* to) {
     }
 
     const bool builderLevel = FlowEdit_builderLevel(world);
-    if (to->kindIndex == GizmoTypes_FindByName("Socket")) {
+    if (to->kindIndex == GizKind_Socket) {
         b->flags |= kFlowReverse;
     } else if (from->groupRecord && from->groupRecord == to->groupRecord) {
         const uint16_t hidden =
@@ -244,8 +236,8 @@ void GizFlow_RemoveOrphanBoxes(GIZFLOW* graph) {
     if (doomed.GetCount() == 0)
         return;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
-        FlowEdit_dropDoomed(&b->parents, doomed);
-        FlowEdit_dropDoomed(&b->children, doomed);
+        FlowLink_DropIf(&b->parents, FlowEdit_linkIsDoomed, &doomed);
+        FlowLink_DropIf(&b->children, FlowEdit_linkIsDoomed, &doomed);
     }
     doomed.DeleteAll();
     graph->changed = 1;

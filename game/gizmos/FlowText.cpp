@@ -9,6 +9,7 @@
 #include "game/gizmos/FlowBoxes.h"
 
 #include "davade/qocore/qostr.h"
+#include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qomemfile.h"
@@ -16,6 +17,7 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/FlowKinds.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
@@ -35,7 +37,10 @@ constexpr int32_t kFlowTextParents = 16;
 constexpr int32_t kFlowTextChildren = 32;
 constexpr int32_t kFlowTextArgs = 16;
 constexpr int32_t kFlowTextArgChars = 63;
-constexpr int32_t kFlowTextSpecialName = 64;
+// Group expansions one Parent or Child line may make: references alone
+// (groups naming groups, each more than once) could otherwise multiply
+// without end.
+constexpr int32_t kFlowTextExpandBudget = 1024;
 // The level definition's flags under which a loaded graph is pruned: a
 // builder-made level (0x2) that does not ask to be left alone (0x40000).
 constexpr uint32_t kFlowTextPruneLevel = kLevelFlagPlay;
@@ -117,40 +122,43 @@ void FlowText_setKind(FLOWBOX* box, uint8_t kind) {
 
 // ---- Collapse groups ----
 
-// Adds the parent entries of group g, following group references, each group
-// at most once (visited holds one bit per group).
-void FlowText_expandParents(FlowText_Reader* r, int32_t g, uint32_t* visited) {
-    if (g < 0 || g >= r->groupCount || (visited[g >> 5] & (1u << (g & 31))))
-        return;
-    visited[g >> 5] |= 1u << (g & 31);
-    const FlowTextGroup& group = r->groups[g];
-    for (int32_t i = 0; i < group.parentCount; ++i) {
-        const FlowTextParent& p = group.parents[i];
-        if (p.index < 0)
-            FlowText_expandParents(r, int32_t(-(int64_t(p.index) + 1)), visited);
-        else if (r->parentCount < kFlowTextParents)
-            r->parents[r->parentCount++] = p;
-    }
-}
-
-void FlowText_expandChildren(FlowText_Reader* r, int32_t g, uint32_t* visited) {
-    if (g < 0 || g >= r->groupCount || (visited[g >> 5] & (1u << (g & 31))))
-        return;
-    visited[g >> 5] |= 1u << (g & 31);
-    const FlowTextGroup& group = r->groups[g];
-    for (int32_t i = 0; i < group.childCount; ++i) {
-        const int32_t c = group.children[i];
-        if (c < 0)
-            FlowText_expandChildren(r, int32_t(-(int64_t(c) + 1)), visited);
-        else if (r->childCount < kFlowTextChildren)
-            r->children[r->childCount++] = c;
-    }
-}
-
 // A group number -(g+1) as g, or -1 for one that cannot be a group.
 int32_t FlowText_groupOf(int32_t index) {
     const int64_t g = -(int64_t(index) + 1);
     return g >= 0 && g < kFlowTextGroups ? int32_t(g) : -1;
+}
+
+// One expansion of a Parent or Child line: the groups being expanded (one
+// bit per group) and the expansions left.
+struct FlowText_Expansion {
+    uint32_t open[kFlowTextGroups / 32];
+    int32_t budget;
+};
+
+// Adds the parent (or child) entries of group g in their order up to the
+// group's own number, its end marker, following group references. A group
+// reached again while it is being expanded (a cycle) adds nothing; one
+// reached twice otherwise adds its entries twice.
+void FlowText_expand(FlowText_Reader* r, int32_t g, bool parents, FlowText_Expansion* x) {
+    if (g < 0 || g >= r->groupCount || x->budget <= 0 || (x->open[g >> 5] & (1u << (g & 31))))
+        return;
+    --x->budget;
+    x->open[g >> 5] |= 1u << (g & 31);
+    const FlowTextGroup& group = r->groups[g];
+    const int32_t own = -(g + 1);
+    const int32_t count = parents ? group.parentCount : group.childCount;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t index = parents ? group.parents[i].index : group.children[i];
+        if (index == own)
+            break;
+        if (index < 0)
+            FlowText_expand(r, FlowText_groupOf(index), parents, x);
+        else if (parents && r->parentCount < kFlowTextParents)
+            r->parents[r->parentCount++] = group.parents[i];
+        else if (!parents && r->childCount < kFlowTextChildren)
+            r->children[r->childCount++] = index;
+    }
+    x->open[g >> 5] &= ~(1u << (g & 31));
 }
 
 void FlowText_groupParent(QoFPar* par, void* arg) {
@@ -232,26 +240,36 @@ void FlowText_gizOutputOnly(QoFPar*, void* arg) {
     static_cast<FlowText_Reader*>(arg)->flagWord = 0x10;
 }
 
-// The entry's gizmo, found or made by kind.
-GIZMO* FlowText_findGizmo(FlowText_Reader* r, int32_t kind, char* entryName, int32_t cap) {
+// The entry's gizmo, found or made by kind; entryName (kFlowNameMax + 1
+// bytes) gets the entry's name.
+GIZMO* FlowText_findGizmo(FlowText_Reader* r, int32_t kind, char* entryName) {
+    constexpr size_t cap = kFlowNameMax + 1;
     GizmoSet* set = r->graph->gizmoSet;
-    std::snprintf(entryName, size_t(cap), "%s", r->gizmoName);
-    if (kind == GizmoTypes_FindByName("GizTimer")) {
-        GizmoTimer* timer =
-            GizmoTimer_Make(r->world, set, r->gizmoName, r->time0, r->time1, r->randomTime);
-        if (timer)
-            std::snprintf(entryName, size_t(cap), "%s", timer->name);
-        return timer;
+    std::snprintf(entryName, cap, "%s", r->gizmoName);
+    // Made gizmos may be renamed to be unique: the entry takes their name.
+    if (kind == GizKind_Timer || kind == GizKind_Random) {
+        GizmoBase* made =
+            kind == GizKind_Timer
+                ? static_cast<GizmoBase*>(GizmoTimer_Make(r->world, set, r->gizmoName, r->time0,
+                                                          r->time1, r->randomTime))
+                : GizmoRandom_Make(r->world, set, r->gizmoName, r->outputCount, r->chances);
+        if (made)
+            std::snprintf(entryName, cap, "%s", made->name);
+        return made;
     }
-    if (kind == GizmoTypes_FindByName("GizRandom"))
-        return GizmoRandom_Make(r->world, set, r->gizmoName, r->outputCount, r->chances);
-    if (kind == GizmoTypes_FindByName("QoSpecial")) {
+    if (kind == GizKind_Special) {
+        // The name may carry the kind's prefix already (as the writer
+        // writes it): the special's own name is the rest.
         const GizmoTypeRecord* record = GizmoTypes_Get(kind);
-        std::snprintf(entryName, size_t(cap), "%s%s", record ? record->prefix : "", r->gizmoName);
-        return GizmoSpecial_FindOrMake(r->world, set, r->gizmoName);
+        const char* prefix = record ? record->prefix : "";
+        const size_t prefixLength = std::strlen(prefix);
+        const char* bare = r->gizmoName;
+        if (prefixLength && QoStrNICmp(bare, prefix, int32_t(prefixLength)) == 0)
+            bare += prefixLength;
+        QoSNPrintf(entryName, int32_t(cap), "%s%s", prefix, bare);
+        return GizmoSpecial_FindOrMake(r->world, set, bare);
     }
-    GIZMO* found = Gizmos_FindByName(set, kind, r->gizmoName);
-    return found ? found : Gizmos_FindByName(set, -1, r->gizmoName);
+    return FlowGizmo_FindByName(set, kind, r->gizmoName);
 }
 
 void FlowText_gizEnd(QoFPar* par, void* arg) {
@@ -263,8 +281,8 @@ void FlowText_gizEnd(QoFPar* par, void* arg) {
     const int32_t kind = GizmoTypes_FindByName(r->typeName);
     if (!entries || kind < 0 || kind > 0xFF || !r->gizmoName[0])
         return;
-    char entryName[kFlowTextSpecialName];
-    GIZMO* gizmo = FlowText_findGizmo(r, kind, entryName, sizeof entryName);
+    char entryName[kFlowNameMax + 1];
+    GIZMO* gizmo = FlowText_findGizmo(r, kind, entryName);
     auto* entry = new FLOWGIZMO;
     if (!entry)
         return;
@@ -341,19 +359,17 @@ void FlowText_condType(QoFPar* par, void* arg) {
     auto* r = static_cast<FlowText_Reader*>(arg);
     char word[kFlowNameMax + 1];
     FlowText_word(r, word, sizeof word);
-    for (int32_t t = 0; t < kFlowCondCount; ++t) {
-        if (QoStrICmp(word, kFlowConditionNames[t]) != 0)
-            continue;
-        r->condType = t;
-        r->condCount = kFlowCountNone;
-        if (t == kFlowCondSum || t == kFlowCondExactly) {
-            char number[kQoFParNumberChars + 1];
-            if (QoFParCopyWord(par, number, sizeof number) && number[0]) {
-                QoFParUngetWord(par);
-                r->condCount = uint8_t(QoFParGetInt(par));
-            }
-        }
+    const int32_t t = QoStrFindInList(kFlowConditionNames, kFlowCondCount, word);
+    if (t < 0)
         return;
+    r->condType = t;
+    r->condCount = kFlowCountNone;
+    if (t == kFlowCondSum || t == kFlowCondExactly) {
+        char number[kQoFParNumberChars + 1];
+        if (QoFParCopyWord(par, number, sizeof number) && number[0]) {
+            QoFParUngetWord(par);
+            r->condCount = uint8_t(QoFParGetInt(par));
+        }
     }
 }
 
@@ -442,15 +458,17 @@ void FlowText_actionLine(FlowText_Reader* r, const char* word) {
         delete action;
         return;
     }
+    // The array goes back with the size it was taken with, also when a copy
+    // fails part way (the destructor passes over the null entries).
+    std::memset(action->args, 0, sizeof(char*) * size_t(count > 0 ? count : 1));
+    action->argCount = count;
     for (int32_t i = 0; i < count; ++i) {
         action->args[i] = FlowStr_Dup(args[i]);
-        action->argCount = i + 1;
         if (!action->args[i]) {
             delete action;
             return;
         }
     }
-    action->argCount = count;
     GIZACTION* last = r->box->Actions();
     if (!last) {
         r->box->data = action;
@@ -470,8 +488,8 @@ void FlowText_boxParent(QoFPar* par, void* arg) {
     const int32_t index = QoFParGetInt(par);
     const int32_t output = QoFParGetInt(par);
     if (index < 0) {
-        uint32_t visited[kFlowTextGroups / 32] = {};
-        FlowText_expandParents(r, FlowText_groupOf(index), visited);
+        FlowText_Expansion x = {{}, kFlowTextExpandBudget};
+        FlowText_expand(r, FlowText_groupOf(index), true, &x);
     } else if (r->parentCount < kFlowTextParents) {
         r->parents[r->parentCount++] = {index, uint8_t(output)};
     }
@@ -481,8 +499,8 @@ void FlowText_boxChild(QoFPar* par, void* arg) {
     auto* r = static_cast<FlowText_Reader*>(arg);
     const int32_t index = QoFParGetInt(par);
     if (index < 0) {
-        uint32_t visited[kFlowTextGroups / 32] = {};
-        FlowText_expandChildren(r, FlowText_groupOf(index), visited);
+        FlowText_Expansion x = {{}, kFlowTextExpandBudget};
+        FlowText_expand(r, FlowText_groupOf(index), false, &x);
     } else if (r->childCount < kFlowTextChildren) {
         r->children[r->childCount++] = index;
     }
@@ -563,7 +581,8 @@ void FlowText_flowBox(QoFPar* par, void* arg) {
     if (QoFParPushCommands(par, kFlowTextBoxWords) < 0)
         return;
     r->inBox = true;
-    r->box = new FLOWBOX;
+    // Boxes past the most a graph holds are read and dropped.
+    r->box = r->graph->boxes.GetCount() < kFlowBoxesMax ? new FLOWBOX : nullptr;
     r->parentCount = r->childCount = 0;
     r->name[0] = '\0';
 }
@@ -641,33 +660,21 @@ void FlowText_resolve(GIZFLOW* graph) {
     FlowText_freeTable(table, bytes);
 }
 
-bool FlowText_hasLinkTo(const CSListHeader<FLOWLINK>& list, const FLOWBOX* box) {
-    for (FLOWLINK* l = list.Head(); l; l = l->Next())
-        if (l->box == box)
-            return true;
-    return false;
+// A resolved parent (child) link whose box has no child (parent) link back
+// to the box in context; unresolved links are left to the dead-link step.
+bool FlowText_parentOneSided(const FLOWLINK* l, const void* box) {
+    return l->box && !FlowLink_Find(l->box->children, static_cast<const FLOWBOX*>(box));
+}
+bool FlowText_childOneSided(const FLOWLINK* l, const void* box) {
+    return l->box && !FlowLink_Find(l->box->parents, static_cast<const FLOWBOX*>(box));
 }
 
-// Drops every link that the box at its other end does not return.
+// Drops every resolved link that the box at its other end does not return.
 void FlowText_makeMutual(GIZFLOW* graph) {
     bool removed = false;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
-        for (FLOWLINK* l = b->parents.Head(); l;) {
-            FLOWLINK* next = l->Next();
-            if (!l->box || !FlowText_hasLinkTo(l->box->children, b)) {
-                delete b->parents.Remove(l);
-                removed = true;
-            }
-            l = next;
-        }
-        for (FLOWLINK* l = b->children.Head(); l;) {
-            FLOWLINK* next = l->Next();
-            if (!l->box || !FlowText_hasLinkTo(l->box->parents, b)) {
-                delete b->children.Remove(l);
-                removed = true;
-            }
-            l = next;
-        }
+        removed |= FlowLink_DropIf(&b->parents, FlowText_parentOneSided, b);
+        removed |= FlowLink_DropIf(&b->children, FlowText_childOneSided, b);
     }
     if (removed)
         GizFlow_RemoveOrphanBoxes(graph);
@@ -680,14 +687,7 @@ bool FlowText_isDead(const FLOWBOX* box) {
     return entries && entries->gizmos.GetCount() == 0;
 }
 
-void FlowText_dropDeadLinks(CSListHeader<FLOWLINK>* list) {
-    for (FLOWLINK* l = list->Head(); l;) {
-        FLOWLINK* next = l->Next();
-        if (FlowText_isDead(l->box))
-            delete list->Remove(l);
-        l = next;
-    }
-}
+bool FlowText_linkIsDead(const FLOWLINK* l, const void*) { return FlowText_isDead(l->box); }
 
 // ---- Writing ----
 
@@ -727,26 +727,24 @@ __attribute__((format(printf, 2, 3))) void FlowText_put(FlowText_Writer* w, cons
     w->used += length;
 }
 
-// Keeps the file's present text under backup; false when it cannot.
-bool FlowText_copyFile(const char* from, const char* to) {
-    const int32_t in = QoFileOpen(from, 0);
-    if (!in)
+// Keeps the file's present text as fileName + ".bck"; true when done or
+// when there is no file, false when the copy cannot be made.
+bool FlowText_keepBackup(const char* fileName) {
+    if (!QoFileExists(fileName))
+        return true;
+    char backup[kQoPathMax + 8];
+    if (std::snprintf(backup, sizeof backup, "%s.bck", fileName) >= int(sizeof backup))
         return false;
-    const int32_t out = QoFileOpen(to, 1);
-    bool ok = out != 0;
-    char buffer[4096];
-    while (ok) {
-        const int32_t n = QoFileRead(in, buffer, sizeof buffer);
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        ok = QoFileWrite(out, buffer, n) == n;
-    }
-    QoFileClose(in);
-    if (out)
-        QoFileClose(out);
-    return ok;
+    const int64_t size = QoFileSize(fileName);
+    if (size > 0)
+        return BinFileCopyFile(fileName, backup) != 0;
+    if (size < 0)
+        return false;
+    // The copy of an empty file is an empty file.
+    const int32_t h = QoFileOpen(backup, 1);
+    if (h)
+        QoFileClose(h);
+    return h != 0;
 }
 
 const char* FlowText_entryName(const FLOWGIZMO* entry) {
@@ -760,8 +758,6 @@ void FlowText_writeGizmos(FlowText_Writer* w, const FLOWBOX* box) {
         FlowText_put(w, "\tAiAssistID %d\n", box->assistId);
     if (!entries)
         return;
-    const int32_t timerKind = GizmoTypes_FindByName("GizTimer");
-    const int32_t randomKind = GizmoTypes_FindByName("GizRandom");
     const uint16_t f = box->flags;
     for (const FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next()) {
         const GizmoTypeRecord* record = GizmoTypes_Get(e->kind);
@@ -770,11 +766,14 @@ void FlowText_writeGizmos(FlowText_Writer* w, const FLOWBOX* box) {
         FlowText_put(w, "\t\tName \"%s\"\n", FlowText_entryName(e));
         GizmoBase* g =
             e->gizmo && e->gizmo->classFlag ? static_cast<GizmoBase*>(e->gizmo) : nullptr;
-        if (g && e->kind == timerKind) {
+        if (g && e->kind == GizKind_Timer) {
             if (auto* timer = dynamic_cast<GizmoTimer*>(g)) {
-                // A lone number reads as the range from it to 0: a range
-                // that is not that is written with its high end too.
-                if (timer->timeMax == 0.0f && timer->time <= 0.0f)
+                // A lone number t reads as the range between 0 and t: a
+                // range with an end at 0 is written as its other end, any
+                // other range as both ends.
+                if (timer->time == 0.0f)
+                    FlowText_put(w, "\t\tTimer %f\n", double(timer->timeMax));
+                else if (timer->timeMax == 0.0f)
                     FlowText_put(w, "\t\tTimer %f\n", double(timer->time));
                 else
                     FlowText_put(w, "\t\tTimer %f %f\n", double(timer->time),
@@ -782,7 +781,7 @@ void FlowText_writeGizmos(FlowText_Writer* w, const FLOWBOX* box) {
                 if (timer->randomTime)
                     FlowText_put(w, "\t\tRandomTime\n");
             }
-        } else if (g && e->kind == randomKind) {
+        } else if (g && e->kind == GizKind_Random) {
             if (auto* random = dynamic_cast<GizmoRandom*>(g)) {
                 FlowText_put(w, "\t\tNumRandomOutputs %d\n", random->outputCount);
                 for (int32_t i = 0; i < random->outputCount && i < kGizmoRandomOutputs; ++i)
@@ -913,13 +912,14 @@ GIZFLOW* LoadGizFlow(WorldInfo* world, GizmoSet* set, const char* fileName, cons
 int32_t GizFlow_Save(GIZFLOW* graph, const char* fileName, void* memory, int32_t memoryBytes) {
     if (!graph || !graph->changed)
         return 1;
+    // Links to boxes past the 16-bit indices could not be written.
+    if (graph->boxes.GetCount() > kFlowBoxesMax)
+        return 0;
     int32_t handle = 0;
     if (fileName && fileName[0]) {
-        if (QoFileExists(fileName)) {
-            char backup[kQoPathMax + 8];
-            if (std::snprintf(backup, sizeof backup, "%s.bck", fileName) < int(sizeof backup))
-                FlowText_copyFile(fileName, backup);
-        }
+        // Without its backup the former text is not overwritten.
+        if (!FlowText_keepBackup(fileName))
+            return 0;
         handle = QoFileOpen(fileName, 1);
     } else if (memory && memoryBytes > 0) {
         handle = QoMemFileOpen(
@@ -958,8 +958,8 @@ void GizFlow_RemoveDeadLinks(GIZFLOW* graph) {
     if (!graph)
         return;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
-        FlowText_dropDeadLinks(&b->parents);
-        FlowText_dropDeadLinks(&b->children);
+        FlowLink_DropIf(&b->parents, FlowText_linkIsDead, nullptr);
+        FlowLink_DropIf(&b->children, FlowText_linkIsDead, nullptr);
     }
     for (FLOWBOX* b = graph->boxes.Head(); b;) {
         FLOWBOX* next = b->Next();
@@ -969,6 +969,11 @@ void GizFlow_RemoveDeadLinks(GIZFLOW* graph) {
         }
         b = next;
     }
+}
+
+GIZMO* FlowGizmo_FindByName(GizmoSet* set, int32_t kind, const char* name) {
+    GIZMO* found = Gizmos_FindByName(set, kind, name);
+    return found ? found : Gizmos_FindByName(set, -1, name);
 }
 
 void FlowTextResetForTests() { FlowText_actions = nullptr; }

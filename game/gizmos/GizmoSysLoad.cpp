@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmos/gizmomanager.h"
 
-void GizmoSys_LinkFlow(void*, void*) { QoSeamCall("GizmoSys_LinkFlow"); }
 void* PlayerItemTypes_Read(const char*) {
     QoSeamCall("PlayerItemTypes_Read");
     return nullptr;

@@ -1,8 +1,7 @@
-// What the level sets ask of the gizmo core before the gizmo files are read:
-// a borrowed level's gizmo set linked to its flow (the set is made and
-// destroyed by KindSet.h, its gizmo file read by GizDisk.h), its flow read,
-// its player item types read and applied (each noted in the seam log;
-// nothing is read yet).
+// What the level sets ask of the gizmo core beside the gizmo and flow files
+// (the set is made and destroyed by KindSet.h, its gizmo file read by
+// GizDisk.h, its flow graph by LoadGizFlow in FlowBoxes.h): its player item
+// types read and applied (each noted in the seam log; nothing is read yet).
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,6 @@
 struct GizmoSet;
 struct WorldInfo;
 
-// Links the set and its flow (noted).
-void GizmoSys_LinkFlow(void* set, void* flow);
 // Reads "PlayerItemTypes.txt" at the path (noted; null: none yet) and
 // applies item types to a world (noted).
 void* PlayerItemTypes_Read(const char* path);

@@ -1,8 +1,8 @@
-// What the gizmo managers and the gizmo set tell the level flow graph and
-// the complex gizmos before they exist: a gizmo leaves the graph, the graph
-// is rebuilt after the builder placed an instance of the complex-gizmo kind,
-// the complex gizmos put their held members back, and a graph finds its
-// gizmos again by name.
+// What the gizmo managers and the gizmo set tell the complex gizmos before
+// they exist: the flow graph is rebuilt after the builder placed an instance
+// of the complex-gizmo kind, and the complex gizmos put their held members
+// back. (A gizmo leaving the graph and a graph finding its gizmos again are
+// in FlowBoxes.h.)
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@ class GizmoBase;
 struct GizmoSet;
 struct WorldInfo;
 
-// Rebuilds the world's flow graph (no graph yet: nothing).
+// Rebuilds the world's flow graph around the complex gizmos (none yet:
+// noted in the seam log, nothing else).
 void GizFlow_RebuildForBuilder(WorldInfo* world);
 // The complex gizmos of the set put the members they hold back into their
 // kinds' managers (no complex gizmos yet: nothing).

@@ -325,7 +325,7 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
             LoadGizFlow(loader, static_cast<GizmoSet*>(set->gizmoSet), file, nullptr, 0);
     if (havePath && LevelBorrow_format(file, "%s.anm", set->basePath) && QoFileExists(file))
         set->animation = LevelAnims_Load(set->basePath, set->scene, set->animSys);
-    GizmoSys_LinkFlow(set->gizmoSet, set->gizmoFlow);
+    GizFlow_RelinkGizmos(static_cast<GIZFLOW*>(set->gizmoFlow));
 
     // 5: kept or not, listed; its item types and its sounds.
     set->flags = keep ? kZuboSetKeep : 0;
@@ -337,6 +337,10 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
         set->playerItemTypes = PlayerItemTypes_Read(items);
     if (havePath)
         set->sfx = LoadSpecialSfxFile_Paged(set->basePath, set, set->scene, cursor, end);
+    // The graph is the set's (freed by Release); the loader only lent it
+    // its level for the load.
+    if (loader)
+        loader->gizFlow = nullptr;
     delete loader;
     return set;
 }

@@ -109,11 +109,12 @@ TEST_F(FlowEditTest, LinkGizmosRefusesAndMarks) {
 
 TEST_F(FlowEditTest, FindsAndUnlinks) {
     GizmoBase* c = Add(kFlowTestGiz, "gamma");
-    graph = Load(FlowEditBox("Name \"First\"\nChild 1\nChild 2\n" + FlowEditGizmo("alpha")) +
-                     FlowEditBox("Parent 0 0\n" + FlowEditGizmo("beta") + FlowEditGizmo("alpha")) +
-                     FlowEditBox("Parent 0 0\n" + FlowEditGizmo("gamma")) +
-                     FlowEditBox(FlowEditGizmo("beta", "OutputOnly\n")),
-                 nullptr);
+    graph =
+        Load(FlowEditBox("Name \"First\"\nChild 1\nChild 2\nChild 3\n" + FlowEditGizmo("alpha")) +
+                 FlowEditBox("Parent 0 0\n" + FlowEditGizmo("beta") + FlowEditGizmo("alpha")) +
+                 FlowEditBox("Parent 0 0\n" + FlowEditGizmo("gamma")) +
+                 FlowEditBox("Parent 0 0\n" + FlowEditGizmo("beta", "OutputOnly\n")),
+             nullptr);
     FLOWBOX* first = graph->boxes.Head();
     EXPECT_EQ(GizFlow_FindBoxByName(graph, "fIRST"), first);
     EXPECT_EQ(GizFlow_FindBoxByName(graph, "none"), nullptr);
@@ -126,10 +127,10 @@ TEST_F(FlowEditTest, FindsAndUnlinks) {
 
     EXPECT_EQ(GizFlow_UnlinkBoxes(graph, first, first->Next()->Next()), 1);
     EXPECT_EQ(graph->changed, 1);
-    EXPECT_EQ(Links(), "0>1 1<0 ");
+    EXPECT_EQ(Links(), "0>1 0>3 1<0 3<0 ");
     EXPECT_EQ(GizFlow_UnlinkBoxes(graph, first, first->Next()->Next()), 0);
-    // Both boxes of alpha lose their links to beta's box; the orphans go
-    // (the OutputOnly box of beta is not one).
+    // Both boxes of alpha lose their links to both boxes of beta (the
+    // OutputOnly one too); the orphans go (the OutputOnly box is not one).
     EXPECT_EQ(GizFlow_UnlinkGizmos(graph, a, b), 1);
     EXPECT_EQ(Links(), "");
     EXPECT_EQ(graph->boxes.GetCount(), 1);

@@ -4,15 +4,20 @@
 // the pruning of builder levels.
 #include "game/gizmos/tests/flowtext_support.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/gizmos/GizDisk.h"
+#include "game/gizmos/LevelProp.h"
 
 #include <stdlib.h>
+#include <strings.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "game/gizmokinds/FlowKinds.h"
@@ -38,6 +43,38 @@ std::string FlowTextGizmo(const char* type, const char* name, const std::string&
 }
 
 FLOWBOX* FlowTextAt(GIZFLOW* g, int i) { return g->boxes.GetNth(i); }
+
+// A framework pool of the given room in place of the fixture's while it
+// lives.
+struct FlowTextPool {
+    explicit FlowTextPool(uint32_t bytes) : block(new uint8_t[bytes + 16]) {
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(block.get());
+        uintptr_t end = cursor + bytes + 16;
+        EXPECT_TRUE(manager.CarveRegion(&cursor, &end, bytes));
+        manager.Init();
+        g_frameworkPool = &manager;
+    }
+    ~FlowTextPool() { g_frameworkPool = saved; }
+    std::unique_ptr<uint8_t[]> block;
+    MemoryManager manager{"flow text tests"};
+    MemoryManager* saved = g_frameworkPool;
+};
+
+// A folder of its own as the file layer's root while it lives.
+struct FlowTextFolder {
+    FlowTextFolder() {
+        path = (std::filesystem::temp_directory_path() / "qo-flowtext-XXXXXX").string();
+        EXPECT_NE(mkdtemp(path.data()), nullptr);
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", path.c_str());
+    }
+    ~FlowTextFolder() {
+        QoFileResetForTests();
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
 
 TEST_F(FlowTest, ReaderCases) {
     const std::string groups = "Collapse {\nParent 1 2\nParent 2 3\nChild 4\n}\n";
@@ -191,9 +228,6 @@ TEST_F(FlowTest, HostileTextGivesAGraph) {
     std::string manyGroups;
     for (int i = 0; i < 100; ++i)
         manyGroups += "Collapse {\nParent " + std::to_string(i) + " 1\n}\n";
-    const std::string cycle =
-        "Collapse {\nParent -2 0\nParent 1 1\n}\n"
-        "Collapse {\nParent -1 0\nParent -2 0\nParent 2 2\n}\n";
     std::string args;
     for (int i = 0; i < 20; ++i)
         args += " a" + std::to_string(i);
@@ -213,13 +247,6 @@ TEST_F(FlowTest, HostileTextGivesAGraph) {
     ASSERT_EQ(FlowTextAt(g, 0)->parents.GetCount(), 1);
     EXPECT_EQ(FlowTextAt(g, 0)->parents.Head()->index, 95);
 
-    // Groups naming each other are expanded once each.
-    g = Load(cycle + FlowTextBox("Parent -1 0\nChild -2\n"));
-    ASSERT_EQ(FlowTextAt(g, 0)->parents.GetCount(), 2);
-    EXPECT_EQ(FlowTextAt(g, 0)->parents.Head()->index, 2);
-    EXPECT_EQ(FlowTextAt(g, 0)->parents.Tail()->index, 1);
-    EXPECT_EQ(FlowTextAt(g, 0)->children.GetCount(), 0);
-
     // A full group expands to its 16 stored entries.
     g = Load(fullGroup + FlowTextBox("Parent -1 0\n"));
     EXPECT_EQ(FlowTextAt(g, 0)->parents.GetCount(), 16);
@@ -233,6 +260,117 @@ TEST_F(FlowTest, HostileTextGivesAGraph) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->boxes.GetCount(), 0);
     EXPECT_EQ(g->loaded, 1);
+}
+
+// A group's list ends at its own number; a group reached twice expands
+// twice; a cycle and a web of references end.
+TEST_F(FlowTest, CollapseGroupsExpandUpToTheirOwnNumber) {
+    std::string web;  // group k names group k + 1 twice; the last holds Child 3
+    for (int k = 0; k < 95; ++k) {
+        const std::string next = std::to_string(-(k + 2));
+        web += "Collapse {\nParent " + next + " 0\nParent " + next + " 0\nChild " + next +
+               "\nChild " + next + "\n}\n";
+    }
+    web += "Collapse {\nChild 3\n}\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> parents, children;
+    };
+    const Case cases[] = {
+        {"own number ends the list",
+         "Collapse {\nParent 1 0\nParent -1 0\nParent 2 0\nChild 4\nChild -1\nChild 5\n}\n" +
+             FlowTextBox("Parent -1 0\nChild -1\n"),
+         {1},
+         {4}},
+        {"reached twice, added twice",
+         "Collapse {\nParent 5 1\nChild 6\n}\n"
+         "Collapse {\nParent -1 0\nParent -1 0\nChild -1\nChild -1\n}\n" +
+             FlowTextBox("Parent -2 0\nChild -2\n"),
+         {5, 5},
+         {6, 6}},
+        {"a cycle adds nothing more",
+         "Collapse {\nParent -2 0\nParent 1 1\n}\n"
+         "Collapse {\nParent -1 0\nParent 2 2\n}\n" +
+             FlowTextBox("Parent -1 0\n"),
+         {2, 1},
+         {}},
+        {"a web of references is cut short",
+         web + FlowTextBox("Parent -1 0\nChild -1\n"),
+         {},
+         std::vector<int>(32, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FLOWBOX* b = FlowTextAt(Load(c.text), 0);
+        std::vector<int> parents, children;
+        for (FLOWLINK* l = b->parents.Head(); l; l = l->Next())
+            parents.push_back(l->index);
+        for (FLOWLINK* l = b->children.Head(); l; l = l->Next())
+            children.push_back(l->index);
+        EXPECT_EQ(parents, c.parents);
+        EXPECT_EQ(children, c.children);
+    }
+}
+
+// A special entry is named with the kind's prefix, read back through it,
+// and found again by that name however long the special's name; each made
+// random gizmo keeps its own entry.
+TEST_F(FlowTest, EntriesKeepTheirOwnGizmos) {
+    GizmoKindEntry& slot = kinds->set.kinds[kFlowTestSpecial];
+    delete slot.manager;
+    slot.manager = GizmoSpecial_CreateManager(&world);
+    slot.manager->SetGizmoSet(&kinds->set);
+    const std::string longName(30, 's');
+    const std::string sceneNames[] = {"boo_crate", "boo_" + longName};
+    QoSceneSpecialEntry sceneEntries[2] = {{nullptr, sceneNames[0].c_str()},
+                                           {nullptr, sceneNames[1].c_str()}};
+    ZuboSpecialList specials;
+    for (QoSceneSpecialEntry& entry : sceneEntries) {
+        auto* special = new ZuboSpecial();
+        special->sceneObject = &special->ownObject;
+        special->ownObject.special.entry = &entry;
+        specials.Link(special);
+    }
+    world.specialList = &specials;
+
+    GIZFLOW* first = Load(FlowTextBox(FlowTextGizmo("QoSpecial", "crate") +
+                                      FlowTextGizmo("QoSpecial", longName.c_str())) +
+                              FlowTextBox(FlowTextGizmo("GizRandom", "dice")) +
+                              FlowTextBox(FlowTextGizmo("GizRandom", "dice")),
+                          &world);
+    auto entries = [](GIZFLOW* g) {
+        std::vector<FLOWGIZMO*> out;
+        for (FLOWBOX* b = g->boxes.Head(); b; b = b->Next())
+            for (FLOWGIZMO* e = b->GizmoEntries()->gizmos.Head(); e; e = e->Next())
+                out.push_back(e);
+        return out;
+    };
+    const std::vector<FLOWGIZMO*> made = entries(first);
+    ASSERT_EQ(made.size(), 4u);
+    std::vector<GIZMO*> gizmos;
+    for (FLOWGIZMO* e : made) {
+        ASSERT_NE(e->gizmo, nullptr) << e->name;
+        EXPECT_STREQ(e->name, static_cast<GizmoBase*>(e->gizmo)->name);
+        gizmos.push_back(e->gizmo);
+    }
+    EXPECT_STREQ(made[0]->name, "qaz_crate");
+    EXPECT_EQ(std::string(made[1]->name), ("qaz_" + longName).substr(0, kFlowNameMax));
+    EXPECT_NE(gizmos[2], gizmos[3]);
+
+    GizFlow_RelinkGizmos(first);
+    for (size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->gizmo, gizmos[i]) << i;
+    // The specials are read back to the same gizmos; nothing new is made.
+    const std::vector<FLOWGIZMO*> back = entries(Load(Save(first), &world));
+    ASSERT_EQ(back.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(back[i]->gizmo, gizmos[i]) << i;
+        EXPECT_STREQ(back[i]->name, made[i]->name);
+    }
+    EXPECT_EQ(slot.manager->gizmos.Count(), 2);
+    world.specialList = nullptr;
+    world.gizFlow = nullptr;
 }
 
 const char* const kFlowTextSmall =
@@ -253,6 +391,61 @@ TEST_F(FlowTest, SaveWritesTheExactText) {
               "\tName \"Both\"\n\tCondition {\n\t\tType Sum 2\n\t\tMonitorInputs\n\t}\n}\n\n"
               "FlowBox {\n\tBoxID 2\n\tParent 1 0\n\tx 0.000000\n\ty 0.000000\n\tName \"Act\"\n"
               "\tAction {\n\t\tHide \"name=door\" \"FALSE\"\n\t}\n}\n\n");
+    // A timer with an end at 0 is written as one number.
+    GIZFLOW* timers = Load(FlowTextBox(
+        FlowTextGizmo("GizTimer", "t", "Timer 5\n") + FlowTextGizmo("GizTimer", "u", "Timer -2\n") +
+        FlowTextGizmo("GizTimer", "v", "Timer 4 1.5\nRandomTime\n")));
+    EXPECT_EQ(Save(timers),
+              "FlowBox {\n\tBoxID 0\n\tx 0.000000\n\ty 0.000000\n\tName \"\"\n\tNum_Gizmos 3\n"
+              "\tGizmo {\n\t\tType \"GizTimer\"\n\t\tName \"t\"\n\t\tTimer 5.000000\n\t}\n"
+              "\tGizmo {\n\t\tType \"GizTimer\"\n\t\tName \"u\"\n\t\tTimer -2.000000\n\t}\n"
+              "\tGizmo {\n\t\tType \"GizTimer\"\n\t\tName \"v\"\n\t\tTimer 1.500000 4.000000\n"
+              "\t\tRandomTime\n\t}\n}\n\n");
+}
+
+// A copy that fails part way gives the argument array back with the size it
+// was taken with: the pool's buckets of the wrong sizes (8 * copies made)
+// stay empty whatever the room.
+TEST_F(FlowTest, AFailedArgumentCopyGivesTheArrayBackWhole) {
+    const std::string text = FlowTextBox("Action {\nSay a b c d\n}\n");
+    int dropped = 0;
+    for (uint32_t room = 64; room <= 512; room += 4) {
+        FlowTextPool small(room);
+        GIZFLOW* g = LoadGizFlow(nullptr, &kinds->set, nullptr, text.data(), int32_t(text.size()));
+        EXPECT_EQ(small.manager.bucketCounts[16 / 4 - 1], 0u) << room;
+        EXPECT_EQ(small.manager.bucketCounts[24 / 4 - 1], 0u) << room;
+        if (g && g->boxes.GetCount() == 1 && !FlowTextAt(g, 0)->data)
+            ++dropped;
+        delete g;
+    }
+    EXPECT_GT(dropped, 0);
+}
+
+// Box indices are 16-bit: a file's boxes past kFlowBoxesMax are dropped, a
+// larger graph is not written and no box is made past it.
+TEST_F(FlowTest, BoxesPastTheIndexRangeAreDropped) {
+    GizmoBase* a = Add(kFlowTestGiz, "a");
+    GizmoBase* b = Add(kFlowTestGiz, "b");
+    FlowTextFolder folder;
+    FlowTextPool big(16u << 20);
+    std::string text;
+    for (int32_t i = 0; i < kFlowBoxesMax + 2; ++i)
+        text += "FlowBox {\nAction {\n}\n}\n";
+    std::ofstream(folder.path + "/many.git", std::ios::binary) << text;
+    GIZFLOW* g = LoadGizFlow(nullptr, &kinds->set, "many.git", nullptr, 0);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->boxes.GetCount(), kFlowBoxesMax);
+    EXPECT_EQ(g->boxes.Tail()->index, kFlowBoxesMax - 1);
+    world.gizFlow = g;
+    EXPECT_EQ(GizFlow_LinkGizmos(&world, a, b), 0);
+    world.gizFlow = nullptr;
+    EXPECT_EQ(g->boxes.GetCount(), kFlowBoxesMax);
+    g->boxes.InsertAfter(new FLOWBOX, nullptr);
+    g->changed = 1;
+    EXPECT_EQ(GizFlow_Save(g, "many.git", nullptr, 0), 0);
+    EXPECT_EQ(QoFileSize("many.git"), int64_t(text.size()));
+    EXPECT_FALSE(QoFileExists("many.git.bck"));
+    delete g;
 }
 
 TEST_F(FlowTest, LoadOfSaveKeepsTheGraph) {
@@ -346,8 +539,20 @@ TEST_F(FlowTest, SaveKeepsTheFormerFileAsBackup) {
     GIZFLOW* none = Keep(LoadGizFlow(nullptr, &kinds->set, "missing.git", nullptr, 0));
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->boxes.GetCount(), 0);
-    QoFileResetForTests();
+    // A backup that cannot be made (a folder has its host name): nothing is
+    // written.
+    const std::string saved = read("level.git");
     std::error_code ec;
+    std::string backup;
+    for (const auto& e : std::filesystem::directory_iterator(pattern, ec))
+        if (strcasecmp(e.path().filename().c_str(), "level.git.bck") == 0)
+            backup = e.path().string();
+    ASSERT_FALSE(backup.empty());
+    std::filesystem::remove(backup, ec);
+    ASSERT_TRUE(std::filesystem::create_directory(backup, ec));
+    EXPECT_EQ(GizFlow_Save(g, "level.git", nullptr, 0), 0);
+    EXPECT_EQ(read("level.git"), saved);
+    QoFileResetForTests();
     std::filesystem::remove_all(pattern, ec);
 }
 
@@ -360,7 +565,7 @@ TEST_F(FlowTest, BuilderLevelsArePruned) {
         FlowTextBox("Parent 0 0\n" + FlowTextGizmo("TestGiz", "b")) +                 // 1
         FlowTextBox(FlowTextGizmo("TestGiz", "c")) +                 // 2: no link back to 0
         FlowTextBox("Parent 0 0\nCondition {\nType Wrong\n}\n") +    // 3: no data
-        FlowTextBox("Child 9\n" + FlowTextGizmo("TestGiz", "d")) +   // 4: a dead link
+        FlowTextBox("Child 9\n" + FlowTextGizmo("TestGiz", "d")) +   // 4: a dead link, stays
         FlowTextBox(FlowTextGizmo("TestGiz", "e", "OutputOnly\n"));  // 5: kept
     struct Setting {
         const char* what;
@@ -392,6 +597,7 @@ TEST_F(FlowTest, BuilderLevelsArePruned) {
         EXPECT_EQ(FlowTest_Describe(g),
                   "kind 0 flags 6000 assist 0 name '' at 0,0 | C1 giz 0 'a' missing\n"
                   "kind 0 flags 6000 assist 0 name '' at 0,0 | P0:0 giz 0 'b' missing\n"
+                  "kind 0 flags 6000 assist 0 name '' at 0,0 | giz 0 'd' missing\n"
                   "kind 0 flags 7000 assist 0 name '' at 0,0 | giz 0 'e' missing\n");
         EXPECT_EQ(g->changed, 1);
     }

@@ -60,9 +60,10 @@ std::string FlowTest_Describe(GIZFLOW* graph) {
         }
         if (FLOWGIZMOSET* set = b->GizmoEntries()) {
             for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next()) {
-                std::snprintf(line, sizeof line, " giz %d '%s' %s", e->kind,
-                              e->kind == kFlowTestTimer ? "" : e->name,
-                              e->gizmo ? "found" : "missing");
+                std::snprintf(
+                    line, sizeof line, " giz %d '%s' %s", e->kind,
+                    e->kind == kFlowTestTimer || e->kind == kFlowTestRandom ? "" : e->name,
+                    e->gizmo ? "found" : "missing");
                 out += line;
                 auto* g = e->gizmo ? static_cast<GizmoBase*>(e->gizmo) : nullptr;
                 if (auto* t = dynamic_cast<GizmoTimer*>(g)) {

@@ -31,8 +31,9 @@ extern const FlowActionEntry FlowTest_actions[];
 extern std::vector<std::string> FlowTest_calls;
 
 // Boxes, kinds, flags, assist ids, names, positions, links (by position and
-// output), conditions, actions and gizmo entries (kind, name unless a timer,
-// whether found, timer and random fields), one line per box.
+// output), conditions, actions and gizmo entries (kind, name unless a made
+// timer or random gizmo (renamed when loaded twice), whether found, timer
+// and random fields), one line per box.
 std::string FlowTest_Describe(GIZFLOW* graph);
 
 class FlowTest : public GizmoPoolTest {

@@ -22,6 +22,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/builder/BuilderThemes.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/gizset_support.h"
@@ -295,6 +296,35 @@ TEST_F(LevelBorrowTest, ClearsKeepOrDropSetsAndDestroyFreesAll) {
     ASSERT_NE(c->AddSet("Barn", 0, &cursor, &end, 1), nullptr);
     c->Clear();
     EXPECT_EQ(c->sets.Count(), 0) << "a clear drops kept sets too";
+}
+
+// The set's flow graph is read from its level's flow file and goes with
+// the set: a second load and release takes nothing new from the pool.
+TEST_F(LevelBorrowTest, ASetsFlowGraphIsLoadedAndFreedWithIt) {
+    Write("levels/workshop/Workshop.git", "FlowBox {\nName \"gate\"\n}\nFlowBox {\n}\n");
+    auto loadAndDrop = [this] {
+        Rewind();
+        ZuboSetCollection* c = LoadLevel("level Workshop\n");
+        ASSERT_NE(c, nullptr);
+        ZuboSet* set = c->FindSet("Workshop");
+        ASSERT_NE(set, nullptr);
+        auto* graph = static_cast<GIZFLOW*>(set->gizmoFlow);
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->boxes.GetCount(), 2);
+        EXPECT_EQ(GizFlow_FindBoxByName(graph, "gate"), graph->boxes.Head());
+        c->Destroy();
+        collection = nullptr;
+    };
+    auto poolTop = [this] {
+        uintptr_t top = 0, limit = 0;
+        pool.LockGetTop(&top, &limit);
+        pool.UnlockSetTop(top);
+        return top;
+    };
+    loadAndDrop();
+    const uintptr_t top = poolTop();
+    loadAndDrop();
+    EXPECT_EQ(poolTop(), top);
 }
 
 TEST_F(LevelBorrowTest, ABuilderUserAreaReadsItsSlotsThemeListAndSecondSet) {
