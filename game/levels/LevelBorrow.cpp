@@ -341,6 +341,12 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
     // its level for the load.
     if (loader)
         loader->gizFlow = nullptr;
+    // The set's managers were made for the loader: they must not keep it
+    // once it goes (a manager without a world touches no characters).
+    if (auto* gizmos = static_cast<GizmoSet*>(set->gizmoSet); gizmos && gizmos->kinds)
+        for (int32_t k = 0; k < gizmos->kindCount; ++k)
+            if (GizmoManager* m = gizmos->kinds[k].manager; m && m->world == loader)
+                m->world = nullptr;
     delete loader;
     return set;
 }

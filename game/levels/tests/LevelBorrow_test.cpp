@@ -20,9 +20,12 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/ai/GameGizTypes.h"
 #include "game/builder/BuilderThemes.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/gizset_support.h"
@@ -302,6 +305,17 @@ TEST_F(LevelBorrowTest, ClearsKeepOrDropSetsAndDestroyFreesAll) {
 // the set: a second load and release takes nothing new from the pool.
 TEST_F(LevelBorrowTest, ASetsFlowGraphIsLoadedAndFreedWithIt) {
     Write("levels/workshop/Workshop.git", "FlowBox {\nName \"gate\"\n}\nFlowBox {\n}\n");
+    // The game's gizmo kinds, so that the set has managers.
+    std::vector<unsigned char> kindArena(64 * 1024);
+    uintptr_t kindCursor = reinterpret_cast<uintptr_t>(kindArena.data());
+    uintptr_t kindEnd = kindCursor + kindArena.size();
+    RegisterGizmoTypes_GAME(&kindCursor, &kindEnd);
+    struct KindsGone {
+        ~KindsGone() {
+            GizmoTypes_ResetForTests();
+            GizDescribeResetForTests();
+        }
+    } kindsGone;
     auto loadAndDrop = [this] {
         Rewind();
         ZuboSetCollection* c = LoadLevel("level Workshop\n");
@@ -312,6 +326,15 @@ TEST_F(LevelBorrowTest, ASetsFlowGraphIsLoadedAndFreedWithIt) {
         ASSERT_NE(graph, nullptr);
         EXPECT_EQ(graph->boxes.GetCount(), 2);
         EXPECT_EQ(GizFlow_FindBoxByName(graph, "gate"), graph->boxes.Head());
+        // The loader world is gone: no manager of the set keeps it.
+        auto* gizmos = static_cast<GizmoSet*>(set->gizmoSet);
+        int32_t managers = 0;
+        for (int32_t k = 0; gizmos && k < gizmos->kindCount; ++k)
+            if (GizmoManager* m = gizmos->kinds[k].manager) {
+                ++managers;
+                EXPECT_EQ(m->world, nullptr);
+            }
+        EXPECT_GT(managers, 0);
         c->Destroy();
         collection = nullptr;
     };
