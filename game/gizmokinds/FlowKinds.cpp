@@ -8,9 +8,6 @@
 
 namespace {
 
-// The special kind's name prefix.
-constexpr const char* kFlowKindsSpecialPrefix = "qaz_";
-
 // The set's manager of that kind when it is a Manager, else null.
 // Checked by class, not kind index: a stand-in or another kind's manager can carry the index.
 template <class Manager>
@@ -98,7 +95,9 @@ GizmoBase* GizmoSpecial_FindOrMake(WorldInfo* world, GizmoSet* set, const char* 
     if (!set || !name || !name[0] || GizKind_Special < 0)
         return nullptr;
     char full[kGizmoNameSize];
-    QoSNPrintf(full, sizeof full, "%s%s", kFlowKindsSpecialPrefix, name);
+    // The kind's instance prefix ("qaz_") as registered.
+    const GizmoTypeRecord* record = GizmoTypes_Get(GizKind_Special);
+    QoSNPrintf(full, sizeof full, "%s%s", record ? record->prefix : "", name);
     if (GIZMO* found = Gizmos_FindByName(set, GizKind_Special, full))
         return found->classFlag ? static_cast<GizmoBase*>(found) : nullptr;
     ZuboSpecial* special = Level_FindSpecial(nullptr, world, name);

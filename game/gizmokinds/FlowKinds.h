@@ -22,7 +22,7 @@ constexpr int32_t kGizmoRandomOutputs = 8;
 class GizmoTimer : public GizmoBase {
 public:
     FRAMEWORK_CLASS_ALLOCATION(GizmoTimer, g_frameworkPool)
-    float time = 0.0f;     // the low end of the range: what the flow-box file writes back
+    float time = 0.0f;     // the low end of the range
     float timeMax = 0.0f;  // the high end
     uint8_t randomTime = 0;
 };

@@ -485,8 +485,7 @@ void GizFlow_RelinkGizmos(GIZFLOW* graph) {
                 // The entry's own kind byte names the kind: the gizmo it had
                 // may be gone (a light-weight record is cleared before its
                 // kind registers it again).
-                GIZMO* found = Gizmos_FindByName(gs, e->kind, e->name);
-                e->gizmo = found ? found : Gizmos_FindByName(gs, -1, e->name);
+                e->gizmo = FlowGizmo_FindByName(gs, e->kind, e->name);
                 continue;
             }
             GIZMO* found = Gizmos_FindByName(gs, -1, e->name);
