@@ -37,10 +37,11 @@ constexpr int32_t kFlowTextParents = 16;
 constexpr int32_t kFlowTextChildren = 32;
 constexpr int32_t kFlowTextArgs = 16;
 constexpr int32_t kFlowTextArgChars = 63;
-// Group expansions one Parent or Child line may make: references alone
-// (groups naming groups, each more than once) could otherwise multiply
-// without end.
-constexpr int32_t kFlowTextExpandBudget = 1024;
+// Group expansions one load may make, and one Parent or Child line of it:
+// references alone (groups naming groups, each more than once) could
+// otherwise multiply without end.
+constexpr int32_t kFlowTextExpandBudget = 65536;
+constexpr int32_t kFlowTextExpandPerLine = 1024;
 // The level definition's flags under which a loaded graph is pruned: a
 // builder-made level (0x2) that does not ask to be left alone (0x40000).
 constexpr uint32_t kFlowTextPruneLevel = kLevelFlagPlay;
@@ -72,6 +73,8 @@ struct FlowText_Reader {
     // The FlowBox block.
     bool inBox;
     FLOWBOX* box;  // null when the record could not be made (the block is read and dropped)
+    GIZACTION* lastAction;  // the end of the box's action chain; null when not yet found
+    int32_t expandBudget;   // group expansions left for the whole load
     FlowTextParent parents[kFlowTextParents];
     int32_t children[kFlowTextChildren];
     int32_t parentCount;
@@ -111,9 +114,11 @@ void FlowText_word(FlowText_Reader* r, char* out, int32_t cap) {
 
 // The box changes kind: data of another kind is dropped so that the typed
 // views never see a record of the wrong class.
-void FlowText_setKind(FLOWBOX* box, uint8_t kind) {
+void FlowText_setKind(FlowText_Reader* r, uint8_t kind) {
+    FLOWBOX* box = r->box;
     if (!box || box->kind == kind)
         return;
+    r->lastAction = nullptr;
     if (!(box->flags & kFlowSharedData))
         delete box->data;
     box->data = nullptr;
@@ -129,7 +134,8 @@ int32_t FlowText_groupOf(int32_t index) {
 }
 
 // One expansion of a Parent or Child line: the groups being expanded (one
-// bit per group) and the expansions left.
+// bit per group) and the expansions left to the line. The load's own are
+// the reader's.
 struct FlowText_Expansion {
     uint32_t open[kFlowTextGroups / 32];
     int32_t budget;
@@ -140,8 +146,14 @@ struct FlowText_Expansion {
 // reached again while it is being expanded (a cycle) adds nothing; one
 // reached twice otherwise adds its entries twice.
 void FlowText_expand(FlowText_Reader* r, int32_t g, bool parents, FlowText_Expansion* x) {
-    if (g < 0 || g >= r->groupCount || x->budget <= 0 || (x->open[g >> 5] & (1u << (g & 31))))
+    if (g < 0 || g >= r->groupCount || r->expandBudget <= 0 || x->budget <= 0 ||
+        (x->open[g >> 5] & (1u << (g & 31))))
         return;
+    // Nothing more can be added: a full table, or a box that was dropped.
+    if (!r->box ||
+        (parents ? r->parentCount >= kFlowTextParents : r->childCount >= kFlowTextChildren))
+        return;
+    --r->expandBudget;
     --x->budget;
     x->open[g >> 5] |= 1u << (g & 31);
     const FlowTextGroup& group = r->groups[g];
@@ -348,7 +360,7 @@ void FlowText_gizmo(QoFPar* par, void* arg) {
     r->outputCount = 0;
     std::memset(r->chances, 0, sizeof r->chances);
     r->flagWord = 0;
-    FlowText_setKind(r->box, kFlowBoxGizmo);
+    FlowText_setKind(r, kFlowBoxGizmo);
     if (r->box && !r->box->data)
         r->box->data = new FLOWGIZMOSET;
 }
@@ -408,7 +420,7 @@ void FlowText_condition(QoFPar* par, void* arg) {
     r->inCondition = true;
     r->condType = -1;
     r->condCount = kFlowCountNone;
-    FlowText_setKind(r->box, kFlowBoxCondition);
+    FlowText_setKind(r, kFlowBoxCondition);
 }
 
 // ---- Action blocks ----
@@ -416,7 +428,7 @@ void FlowText_condition(QoFPar* par, void* arg) {
 void FlowText_action(QoFPar*, void* arg) {
     auto* r = static_cast<FlowText_Reader*>(arg);
     r->inAction = true;
-    FlowText_setKind(r->box, kFlowBoxAction);
+    FlowText_setKind(r, kFlowBoxAction);
 }
 
 const FlowActionEntry* FlowText_findAction(const char* word) {
@@ -469,7 +481,9 @@ void FlowText_actionLine(FlowText_Reader* r, const char* word) {
             return;
         }
     }
-    GIZACTION* last = r->box->Actions();
+    // The chain's end is found once per box (a later Action block of the
+    // same box goes on from it) and then kept.
+    GIZACTION* last = r->lastAction ? r->lastAction : r->box->Actions();
     if (!last) {
         r->box->data = action;
     } else {
@@ -477,6 +491,7 @@ void FlowText_actionLine(FlowText_Reader* r, const char* word) {
             last = last->next;
         last->next = action;
     }
+    r->lastAction = action;
     if (entry->parse)
         entry->parse(r->graph, r->box, action->args, action->argCount);
 }
@@ -488,7 +503,7 @@ void FlowText_boxParent(QoFPar* par, void* arg) {
     const int32_t index = QoFParGetInt(par);
     const int32_t output = QoFParGetInt(par);
     if (index < 0) {
-        FlowText_Expansion x = {{}, kFlowTextExpandBudget};
+        FlowText_Expansion x = {{}, kFlowTextExpandPerLine};
         FlowText_expand(r, FlowText_groupOf(index), true, &x);
     } else if (r->parentCount < kFlowTextParents) {
         r->parents[r->parentCount++] = {index, uint8_t(output)};
@@ -499,7 +514,7 @@ void FlowText_boxChild(QoFPar* par, void* arg) {
     auto* r = static_cast<FlowText_Reader*>(arg);
     const int32_t index = QoFParGetInt(par);
     if (index < 0) {
-        FlowText_Expansion x = {{}, kFlowTextExpandBudget};
+        FlowText_Expansion x = {{}, kFlowTextExpandPerLine};
         FlowText_expand(r, FlowText_groupOf(index), false, &x);
     } else if (r->childCount < kFlowTextChildren) {
         r->children[r->childCount++] = index;
@@ -542,6 +557,7 @@ void FlowText_finishBox(FlowText_Reader* r) {
     r->inBox = false;
     FLOWBOX* box = r->box;
     r->box = nullptr;
+    r->lastAction = nullptr;
     if (!box)
         return;
     if (box->kind == kFlowBoxGizmo && !box->data)
@@ -583,6 +599,7 @@ void FlowText_flowBox(QoFPar* par, void* arg) {
     r->inBox = true;
     // Boxes past the most a graph holds are read and dropped.
     r->box = r->graph->boxes.GetCount() < kFlowBoxesMax ? new FLOWBOX : nullptr;
+    r->lastAction = nullptr;
     r->parentCount = r->childCount = 0;
     r->name[0] = '\0';
 }
@@ -885,6 +902,7 @@ GIZFLOW* LoadGizFlow(WorldInfo* world, GizmoSet* set, const char* fileName, cons
             reader->graph = graph;
             reader->world = world;
             reader->par = par;
+            reader->expandBudget = kFlowTextExpandBudget;
             const QoFParHandler previous = QoFParSetUnknownHook(nullptr);
             FlowText_read(reader);
             QoFParSetUnknownHook(previous);

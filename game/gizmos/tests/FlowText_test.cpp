@@ -313,6 +313,51 @@ TEST_F(FlowTest, CollapseGroupsExpandUpToTheirOwnNumber) {
     }
 }
 
+// A box of very many action lines keeps them all in order, and a later
+// Action block of the same box goes on after them.
+TEST_F(FlowTest, ManyActionLinesLoadInOrder) {
+    constexpr int kLines = 20000;
+    std::string text = "FlowBox {\nAction {\n";
+    for (int i = 0; i < kLines - 1; ++i)
+        text += "Say " + std::to_string(i) + "\n";
+    text += "}\nAction {\nSay " + std::to_string(kLines - 1) + "\n}\n}\n";
+    ASSERT_LE(text.size(), size_t(kFlowLoadStreamMax));
+    FlowTextPool big(8u << 20);
+    GIZFLOW* g = LoadGizFlow(nullptr, &kinds->set, nullptr, text.data(), int32_t(text.size()));
+    ASSERT_NE(g, nullptr);
+    int n = 0;
+    for (GIZACTION* a = FlowTextAt(g, 0)->Actions(); a; a = a->next, ++n)
+        if (a->argCount != 1 || std::to_string(n) != a->args[0])
+            break;
+    EXPECT_EQ(n, kLines);
+    delete g;
+}
+
+// The group expansions are counted over the whole load: many Parent lines
+// naming a web of groups that name each other stop expanding early, and the
+// next load expands in full again.
+TEST_F(FlowTest, GroupExpansionHasOneBudgetPerLoad) {
+    std::string web;  // group k names group k + 1 twice; the last is empty
+    for (int k = 0; k < 95; ++k)
+        web += "Collapse {\nParent " + std::to_string(-(k + 2)) + " 0\nParent " +
+               std::to_string(-(k + 2)) + " 0\n}\n";
+    web += "Collapse {\n}\n";
+    const std::string text =
+        web + FlowTextBox(FlowTextRepeat("Parent -1 0\n", 15000) + "Parent 7 1\n");
+    ASSERT_LE(text.size(), size_t(kFlowLoadStreamMax));
+    FLOWBOX* b = FlowTextAt(Load(text), 0);
+    ASSERT_EQ(b->parents.GetCount(), 1);
+    EXPECT_EQ(b->parents.Head()->index, 7);
+
+    b = FlowTextAt(
+        Load("Collapse {\nParent 5 1\nParent 6 2\n}\n" + FlowTextBox("Parent -1 0\nParent -1 0\n")),
+        0);
+    std::vector<int> parents;
+    for (FLOWLINK* l = b->parents.Head(); l; l = l->Next())
+        parents.push_back(l->index);
+    EXPECT_EQ(parents, (std::vector<int>{5, 6, 5, 6}));
+}
+
 // A special entry is named with the kind's prefix, read back through it,
 // and found again by that name however long the special's name; each made
 // random gizmo keeps its own entry.
