@@ -7,7 +7,9 @@
 // (FLOWBOX::runMarks), each pass has a work budget (kFlowRunWorkPerBox), the
 // evaluation and the live tests of condition boxes count their depth
 // (kFlowRunMaxDepth), and finishing a Reverse box's parents clears its
-// finishing flag before it walks on, so a cycle of Reverse boxes ends.
+// finishing flag before it walks on, so a cycle of Reverse boxes ends. The
+// finishing and loop walks count their depth the same way, and the finishing
+// and re-arming walks take one unit of the pass's work per box they visit.
 #include "game/gizmos/FlowBoxes.h"
 
 #include "game/flow/GameFlags.h"
@@ -309,13 +311,17 @@ void GizFlow_RunActions(GIZFLOW* graph, FLOWBOX* box) {
 // ---------------------------------------------------------------------------
 // Finishing, reversing and loops
 
-void GizFlow_FinishParents(GIZFLOW* graph, FLOWBOX* box) {
-    if (!graph || !box)
+namespace {
+
+void FlowRun_finishParents(GIZFLOW* graph, FLOWBOX* box, int32_t depth) {
+    if (depth >= kFlowRunMaxDepth)
         return;
     for (FLOWLINK* l = box->parents.Head(); l; l = l->Next()) {
         FLOWBOX* p = l->box;
         if (!p || !(p->flags & kFlowFinishing))
             continue;
+        if (!FlowRunWork::Take())
+            return;
         bool childrenDone = true;
         for (const FLOWLINK* cl = p->children.Head(); cl && childrenDone; cl = cl->Next()) {
             const FLOWBOX* c = cl->box;
@@ -337,9 +343,18 @@ void GizFlow_FinishParents(GIZFLOW* graph, FLOWBOX* box) {
         p->flags &= uint16_t(~kFlowFinishing);
         if (p->flags & kFlowReverse) {
             p->flags &= uint16_t(~kFlowWatching);
-            GizFlow_FinishParents(graph, p);
+            FlowRun_finishParents(graph, p, depth + 1);
         }
     }
+}
+
+}  // namespace
+
+void GizFlow_FinishParents(GIZFLOW* graph, FLOWBOX* box) {
+    if (!graph || !box)
+        return;
+    const FlowRunWork work(graph);
+    FlowRun_finishParents(graph, box, 0);
 }
 
 void GizFlow_CheckReverse(GIZFLOW* graph, FLOWBOX* box) {
@@ -353,32 +368,50 @@ void GizFlow_CheckReverse(GIZFLOW* graph, FLOWBOX* box) {
                 Gizmo_SetFinished(graph->gizmoSet, e->gizmo, finished, hide);
 }
 
-int32_t GizFlow_CountLoopBack(FLOWBOX* loop, FLOWBOX* box, uint8_t mark) {
-    if (!loop || !box)
-        return 0;
+namespace {
+
+int32_t FlowRun_countLoopBack(FLOWBOX* loop, FLOWBOX* box, uint8_t mark, int32_t depth) {
     if (box == loop) {
         --loop->walkMark;  // another path may reach it again
         return 1;
     }
+    if (depth >= kFlowRunMaxDepth)
+        return 0;
     int32_t count = 0;
     for (FLOWLINK* l = box->children.Head(); l; l = l->Next()) {
         FLOWBOX* c = l->box;
         if (c && c->walkMark != mark) {
             c->walkMark = mark;
-            count += GizFlow_CountLoopBack(loop, c, mark);
+            count += FlowRun_countLoopBack(loop, c, mark, depth + 1);
         }
     }
     return count;
 }
 
-void GizFlow_RearmLoop(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark) {
-    if (!graph || !box || box == loop || box->walkMark == mark)
+void FlowRun_rearm(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark, int32_t depth) {
+    if (!box || box == loop || box->walkMark == mark || depth >= kFlowRunMaxDepth ||
+        !FlowRunWork::Take())
         return;
     box->walkMark = mark;
     if (box->kind == kFlowBoxGizmo && !(box->flags & kFlowOutputOnly) && box->data)
         FlowRun_switchGizmos(graph, box, kFlowRunOff);
     for (FLOWLINK* l = box->children.Head(); l; l = l->Next())
-        GizFlow_RearmLoop(graph, loop, l->box, mark);
+        FlowRun_rearm(graph, loop, l->box, mark, depth + 1);
+}
+
+}  // namespace
+
+int32_t GizFlow_CountLoopBack(FLOWBOX* loop, FLOWBOX* box, uint8_t mark) {
+    if (!loop || !box)
+        return 0;
+    return FlowRun_countLoopBack(loop, box, mark, 0);
+}
+
+void GizFlow_RearmLoop(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark) {
+    if (!graph)
+        return;
+    const FlowRunWork work(graph);
+    FlowRun_rearm(graph, loop, box, mark, 0);
 }
 
 // ---------------------------------------------------------------------------

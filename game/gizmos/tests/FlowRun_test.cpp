@@ -655,6 +655,72 @@ TEST_F(FlowRunTest, FinishingAReverseBoxFinishesItsParentsToo) {
     EXPECT_FALSE(top->flags & kFlowFinishing);
 }
 
+// A lattice of Any boxes fires a loop box again on each of its paths; the
+// loop's re-arming walks over a wide body take the pass's work too.
+TEST_F(FlowRunTest, ALoopFiredAgainAndAgainStopsAtThePassesWork) {
+    constexpr int32_t kLevels = 20;
+    constexpr int32_t kBody = 2000;
+    FLOWBOX* root = GizmoBox({Fake("root")});
+    FLOWBOX* c = Condition(kFlowCondAny);
+    Link(root, c);
+    for (int32_t k = 0; k < kLevels; ++k) {
+        FLOWBOX* l = Condition(kFlowCondAny);
+        FLOWBOX* r = Condition(kFlowCondAny);
+        FLOWBOX* next = Condition(kFlowCondAny);
+        Link(c, l);
+        Link(c, r);
+        Link(l, next);
+        Link(r, next);
+        c = next;
+    }
+    FLOWBOX* loop = Condition(kFlowCondLoop);
+    Link(c, loop);
+    FLOWBOX* hub = GizmoBox({});
+    Link(loop, hub);
+    FlowRunGizmo* shared = Fake("shared");  // in every body box
+    for (int32_t i = 0; i < kBody; ++i)
+        Link(hub, GizmoBox({shared}));
+    GizFlow_Reset(graph, nullptr, 0);
+    const int32_t offs = shared->offs;
+    Pass();
+    EXPECT_TRUE(loop->flags & kFlowDone);
+    EXPECT_TRUE(hub->flags & kFlowDone);
+    EXPECT_LE(shared->offs - offs, kFlowRunWorkBase + kFlowRunWorkPerBox * graph->boxes.Count());
+}
+
+// The finishing and loop walks go no deeper than kFlowRunMaxDepth: loop ->
+// b0 -> ... -> bN-1 -> loop, a chain longer than that.
+TEST_F(FlowRunTest, TheFinishingAndLoopWalksStopAtTheMostDepth) {
+    constexpr int32_t kChain = kFlowRunMaxDepth + 8;
+    FLOWBOX* loop = Condition(kFlowCondLoop);
+    std::vector<FLOWBOX*> chain;
+    FLOWBOX* prev = loop;
+    for (int32_t i = 0; i < kChain; ++i) {
+        chain.push_back(Box(kFlowBoxGizmo, kFlowRunBothModes, ""));
+        Link(prev, chain.back());
+        prev = chain.back();
+    }
+    Link(prev, loop);
+    GizFlow_Reset(graph, nullptr, 0);
+    EXPECT_EQ(loop->loopCount, 0);  // the way back lies too deep
+
+    const uint8_t mark = GizFlow_NextWalkMark();
+    GizFlow_RearmLoop(graph, loop, chain[0], mark);
+    int32_t marked = 0;
+    for (FLOWBOX* b : chain)
+        marked += b->walkMark == mark ? 1 : 0;
+    EXPECT_EQ(marked, kFlowRunMaxDepth);
+
+    for (FLOWBOX* b : chain)
+        b->flags |= kFlowReverse | kFlowDone | kFlowFinishing | kFlowWatching;
+    chain.back()->flags &= uint16_t(~kFlowWatching);  // done: its parents finish up the chain
+    GizFlow_FinishParents(graph, chain.back());
+    int32_t finished = 0;
+    for (FLOWBOX* b : chain)
+        finished += (b->flags & kFlowFinishing) ? 0 : 1;
+    EXPECT_EQ(finished, kFlowRunMaxDepth);
+}
+
 TEST_F(FlowRunTest, ARestoredWatchingReverseBoxArmsItsParentsAgain) {
     // gate (Reverse) -> cond -> rev (Reverse), and gate -> rev.
     FLOWBOX* gate = GizmoBox({Fake("gate")}, kFlowRunBothModes | kFlowReverse);
