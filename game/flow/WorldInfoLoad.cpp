@@ -425,6 +425,11 @@ void WorldLoad_ai(WorldInfo* w) {
 
 // Objects the load took from pools, given back when it is abandoned.
 void WorldLoad_dropPooled(WorldInfo* w) {
+    // A flow graph the record still holds (from a load that stopped after
+    // reading it, or a level loaded but never entered) is in the framework
+    // pool, not the arena.
+    delete w->gizFlow;
+    w->gizFlow = nullptr;
     // The editor slots first, then the scenes' descriptor slots.
     int32_t slots[4] = {w->levelSceneSlot, w->camSceneSlot, w->ledId, -1};
     if (w->iconScene) {

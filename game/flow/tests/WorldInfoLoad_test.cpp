@@ -323,6 +323,18 @@ TEST_F(WorldInfoLoadTest, AnAbortAfterTheRippleTypesFreesThem) {
     EXPECT_EQ(world.rippleTypeCount, 0);
 }
 
+TEST_F(WorldInfoLoadTest, AnAbortAfterTheFlowGraphFreesIt) {
+    g_frameworkPool = &pool;  // the graph and the thing manager
+    CMList<void*>::SetNodePool(&pool);
+    g_abortAt = 53;
+    WorldInfo_Load(&world);
+    Levels_SetAbort(0);
+    EXPECT_EQ(g_lastTestPoint, 53);
+    EXPECT_EQ(world.gizFlow, nullptr);
+    g_frameworkPool = nullptr;
+    CMList<void*>::SetNodePool(nullptr);
+}
+
 TEST_F(WorldInfoLoadTest, AnAbortAlreadySetLoadsNothing) {
     Levels_SetAbort(1);
     WorldInfo_Load(&world);
