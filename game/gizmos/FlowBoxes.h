@@ -313,6 +313,7 @@ constexpr int32_t kFlowRunMaxDepth = 2048;
 enum : uint8_t {
     kFlowRunEvaluating = 0x01,
     kFlowRunTesting = 0x02,
+    kFlowEditDoomed = 0x04,  // orphan removal is about to delete the box
 };
 // The work one update pass (or one evaluation or live test called from
 // outside a pass) may do: this many evaluations and live tests per box,

@@ -40,11 +40,9 @@ bool FlowEdit_isOrphan(const FLOWBOX* box) {
            box->parents.GetCount() == 0 && box->children.GetCount() == 0;
 }
 
-// A link to a box of the doomed list in context (which all are orphans:
-// the shape test spares the list walk for every other link).
-bool FlowEdit_linkIsDoomed(const FLOWLINK* l, const void* doomed) {
-    return l->box && FlowEdit_isOrphan(l->box) &&
-           static_cast<const CSListHeader<FLOWBOX>*>(doomed)->Contains(l->box);
+// A link to a box that orphan removal has taken out of the graph.
+bool FlowEdit_linkIsDoomed(const FLOWLINK* l, const void*) {
+    return l->box && (l->box->runMarks & kFlowEditDoomed);
 }
 
 // A new gizmo box for the gizmo at the end of the graph; null without room.
@@ -229,6 +227,7 @@ void GizFlow_RemoveOrphanBoxes(GIZFLOW* graph) {
         FLOWBOX* next = b->Next();
         if (FlowEdit_isOrphan(b)) {
             graph->boxes.Remove(b);
+            b->runMarks |= kFlowEditDoomed;
             doomed.InsertAfter(b, nullptr);
         }
         b = next;
@@ -236,8 +235,8 @@ void GizFlow_RemoveOrphanBoxes(GIZFLOW* graph) {
     if (doomed.GetCount() == 0)
         return;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
-        FlowLink_DropIf(&b->parents, FlowEdit_linkIsDoomed, &doomed);
-        FlowLink_DropIf(&b->children, FlowEdit_linkIsDoomed, &doomed);
+        FlowLink_DropIf(&b->parents, FlowEdit_linkIsDoomed, nullptr);
+        FlowLink_DropIf(&b->children, FlowEdit_linkIsDoomed, nullptr);
     }
     doomed.DeleteAll();
     graph->changed = 1;
