@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/gizmos/GizFind.h"
 
 #include <cstring>
 
@@ -75,6 +76,20 @@ bool FlowLink_DropIf(CSListHeader<FLOWLINK>* list, FlowLinkTest drop, const void
         l = next;
     }
     return dropped;
+}
+
+void FlowBox_SwitchGizmos(GIZFLOW* graph, FLOWBOX* box, FlowSwitch what) {
+    FLOWGIZMOSET* set = box ? box->GizmoEntries() : nullptr;
+    if (!graph || !set)
+        return;
+    for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next()) {
+        if (!e->gizmo)
+            continue;
+        if (what == kFlowSwitchOff || what == kFlowSwitchOn)
+            Gizmo_Activate(graph->gizmoSet, e->gizmo, what == kFlowSwitchOn ? 1 : 0);
+        else
+            Gizmo_SetVisibility(graph->gizmoSet, e->gizmo, what == kFlowSwitchShow ? 1 : 0);
+    }
 }
 
 FLOWGIZMO::~FLOWGIZMO() { FlowStr_Free(name); }

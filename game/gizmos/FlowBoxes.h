@@ -227,6 +227,11 @@ FLOWLINK* FlowLink_Find(const CSListHeader<FLOWLINK>& list, const FLOWBOX* box);
 // whether one was deleted.
 using FlowLinkTest = bool (*)(const FLOWLINK* link, const void* context);
 bool FlowLink_DropIf(CSListHeader<FLOWLINK>* list, FlowLinkTest drop, const void* context);
+// Switches every gizmo of a gizmo box off or on (Gizmo_Activate) or hides
+// or shows it (Gizmo_SetVisibility) in the graph's gizmo set; other boxes
+// and entries without a gizmo are passed over.
+enum FlowSwitch : uint8_t { kFlowSwitchOff, kFlowSwitchOn, kFlowSwitchHide, kFlowSwitchShow };
+void FlowBox_SwitchGizmos(GIZFLOW* graph, FLOWBOX* box, FlowSwitch what);
 
 // ---------------------------------------------------------------------------
 // The flow-box file and graph editing (FlowText.cpp, FlowEdit.cpp)

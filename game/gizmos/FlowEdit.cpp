@@ -246,10 +246,7 @@ void GizFlow_ShowAllGizmos(GIZFLOW* graph) {
     if (!graph)
         return;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
-        if (FLOWGIZMOSET* entries = b->GizmoEntries())
-            for (FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next())
-                if (e->gizmo)
-                    Gizmo_SetVisibility(graph->gizmoSet, e->gizmo, 1);
+        FlowBox_SwitchGizmos(graph, b, kFlowSwitchShow);
 }
 
 void GizFlow_ShowMarkedStartInvisible(WorldInfo* world) {

@@ -99,33 +99,6 @@ bool FlowRun_allInputsTrue(GIZFLOW* graph, const FLOWBOX* box) {
     return true;
 }
 
-// Hides (visible 0) or switches off (visible 1: Gizmo_Activate off) every
-// gizmo of a gizmo box, or switches them on.
-enum FlowRunSwitch { kFlowRunOff, kFlowRunOn, kFlowRunHide, kFlowRunShow };
-void FlowRun_switchGizmos(GIZFLOW* graph, FLOWBOX* box, FlowRunSwitch what) {
-    FLOWGIZMOSET* set = box->GizmoEntries();
-    if (!set)
-        return;
-    for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next()) {
-        if (!e->gizmo)
-            continue;
-        switch (what) {
-            case kFlowRunOff:
-                Gizmo_Activate(graph->gizmoSet, e->gizmo, 0);
-                break;
-            case kFlowRunOn:
-                Gizmo_Activate(graph->gizmoSet, e->gizmo, 1);
-                break;
-            case kFlowRunHide:
-                Gizmo_SetVisibility(graph->gizmoSet, e->gizmo, 0);
-                break;
-            case kFlowRunShow:
-                Gizmo_SetVisibility(graph->gizmoSet, e->gizmo, 1);
-                break;
-        }
-    }
-}
-
 // A fired (or restored) Reverse box watches its inputs and waits to finish;
 // its condition parents test their inputs live and its Reverse gizmo
 // parents watch as well.
@@ -197,7 +170,7 @@ bool GizFlow_IsOffInMode(const FLOWBOX* box) {
 void GizFlow_BoxInit(GIZFLOW* graph, FLOWBOX* box) {
     if (!graph || !box || (box->flags & kFlowOutputOnly))
         return;
-    FlowRun_switchGizmos(graph, box, kFlowRunOff);
+    FlowBox_SwitchGizmos(graph, box, kFlowSwitchOff);
 }
 
 int32_t GizFlow_GizmoBoxFire(GIZFLOW* graph, FLOWBOX* box, uint8_t) {
@@ -205,7 +178,7 @@ int32_t GizFlow_GizmoBoxFire(GIZFLOW* graph, FLOWBOX* box, uint8_t) {
         return 0;
     GizFlow_FinishParents(graph, box);
     if (!(box->flags & kFlowOutputOnly) && !GizFlow_IsOffInMode(box))
-        FlowRun_switchGizmos(graph, box, kFlowRunOn);
+        FlowBox_SwitchGizmos(graph, box, kFlowSwitchOn);
     return 1;
 }
 
@@ -335,9 +308,9 @@ void FlowRun_finishParents(GIZFLOW* graph, FLOWBOX* box, int32_t depth) {
         if (!childrenDone)
             continue;
         if (p->flags & kFlowFinishedInvisible)
-            FlowRun_switchGizmos(graph, p, kFlowRunHide);
+            FlowBox_SwitchGizmos(graph, p, kFlowSwitchHide);
         else if (p->flags & kFlowFinishedDeactive)
-            FlowRun_switchGizmos(graph, p, kFlowRunOff);
+            FlowBox_SwitchGizmos(graph, p, kFlowSwitchOff);
         // Cleared before the walk goes on: a cycle of Reverse boxes meets a
         // box it has finished and stops there.
         p->flags &= uint16_t(~kFlowFinishing);
@@ -394,7 +367,7 @@ void FlowRun_rearm(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark, in
         return;
     box->walkMark = mark;
     if (box->kind == kFlowBoxGizmo && !(box->flags & kFlowOutputOnly) && box->data)
-        FlowRun_switchGizmos(graph, box, kFlowRunOff);
+        FlowBox_SwitchGizmos(graph, box, kFlowSwitchOff);
     for (FLOWLINK* l = box->children.Head(); l; l = l->Next())
         FlowRun_rearm(graph, loop, l->box, mark, depth + 1);
 }
@@ -587,9 +560,9 @@ void GizFlow_Reset(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
             kind->init(graph, b);
         if (b->kind == kFlowBoxGizmo) {
             if (GizFlow_IsOffInMode(b))
-                FlowRun_switchGizmos(graph, b, kFlowRunHide);
+                FlowBox_SwitchGizmos(graph, b, kFlowSwitchHide);
             else if (!(b->flags & kFlowPending) && (b->flags & kFlowStartInvisible))
-                FlowRun_switchGizmos(graph, b, kFlowRunHide);
+                FlowBox_SwitchGizmos(graph, b, kFlowSwitchHide);
         }
     }
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())

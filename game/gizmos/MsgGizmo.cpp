@@ -100,9 +100,7 @@ void GizmoAIMessageManager::Serialise(EdStream* stream) {
     if (!stream)
         return;
     if (stream->mode == kEdStreamModeOutput) {
-        int32_t count = 0;
-        for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-            ++count;
+        int32_t count = gizmos.GetCount();
         stream->Transfer(&count, 4, 1);
         for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
             char name[kGizmoNameSize] = {};
