@@ -5,7 +5,6 @@
 void ComplexGizmos_AdvanceFlowClock(WorldInfo*, float) {
     QoSeamCall("ComplexGizmos_AdvanceFlowClock");
 }
-void ComplexGizmos_Update(GizmoSet*, float) { QoSeamCall("ComplexGizmos_Update"); }
 void DoorNet_ResetArrows() { QoSeamCall("DoorNet_ResetArrows"); }
 void DoorNet_ResetRoute() { QoSeamCall("DoorNet_ResetRoute"); }
 void DoorNet_ClearRoute() { QoSeamCall("DoorNet_ClearRoute"); }

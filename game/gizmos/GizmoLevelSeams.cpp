@@ -17,10 +17,4 @@ void GizFlow_LevelSetUp(WorldInfo* world) {
     ComplexGizmos_RestoreFlowProgress(world, record);
 }
 
-void ComplexGizmos_StoreFlowProgress(WorldInfo*, GizmoProgress*) {
-    QoSeamCall("ComplexGizmos_StoreFlowProgress");
-}
-void ComplexGizmos_RestoreFlowProgress(WorldInfo*, GizmoProgress*) {
-    QoSeamCall("ComplexGizmos_RestoreFlowProgress");
-}
 void CharObjects_ClearGizmoFlags() { QoSeamCall("CharObjects_ClearGizmoFlags"); }

@@ -5,6 +5,5 @@
 int32_t GizFlow_ComplexKindIndex = -1;
 
 void GizFlow_RebuildForBuilder(WorldInfo*) { QoSeamCall("GizFlow_RebuildForBuilder"); }
-void ComplexGizmos_ReleaseMembers(GizmoSet*) {}
 
 void GizmoUnlinkResetForTests() { GizFlow_ComplexKindIndex = -1; }

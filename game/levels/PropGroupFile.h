@@ -57,6 +57,9 @@ public:
 
     char name[32] = {};
     GizmoBase* gizmo = nullptr;
+    // A per-instance gizmo: a complex gizmo template's slot keeps the copy
+    // made for the complex gizmo being built. Neither saved nor owned.
+    GizmoBase* instance = nullptr;
     int32_t value = 0;
 };
 
