@@ -2,11 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 
-constinit int32_t AIScript_UsePak = 0;
-
 void AI_RegisterGame() { QoSeamCall("AI_RegisterGame"); }
-
-void AIScript_SetUsePak(int32_t on) { AIScript_UsePak = on ? 1 : 0; }
 
 void Hints_Reset() { QoSeamCall("Hints_Reset"); }
 void Hint_Dismiss() { QoSeamCall("Hint_Dismiss"); }
@@ -21,8 +17,6 @@ void AIScriptLoadAll(const char*, uintptr_t*, uintptr_t*) { QoSeamCall("AIScript
 void HUBCharacterInfo_InitializePerm(uintptr_t*, uintptr_t*) {
     QoSeamCall("HUBCharacterInfo::InitializePerm");
 }
-
-void AIScriptSeamsResetForTests() { AIScript_UsePak = 0; }
 
 void* AISysLoad(uintptr_t*, uintptr_t*, int32_t, QoScene*, LevelData*, const char*, const char*,
                 ThingManager*, int32_t) {

@@ -1,8 +1,8 @@
 // What the game's start-up asks of the AI scripting before the script
 // compiler and the condition library exist: the game's registration with
-// the AI scripting (noted in the seam log) and the switch that makes the
-// script load read the compiled scripts of "scripts\ai.pak" first; and the
-// AI steps of the level load.
+// the AI scripting (noted in the seam log); and the AI steps of the level
+// load. The switch that makes the script load read "ai.pak" is the AI
+// library's (AIScript_SetUsePak, dovidaz/ai/AIPlugs.h).
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,6 @@ struct LevelData;
 struct QoScene;
 
 void AI_RegisterGame();
-
-void AIScript_SetUsePak(int32_t on);
-// The switch as last set (0 at start).
-extern int32_t AIScript_UsePak;
 
 // The level flow's calls of the AI scripting, the hints and the AI
 // navigation: the hint reset and dismissal, the AI vocabulary extension
@@ -50,5 +46,3 @@ void AIManager_SetOldAI(BaseThing* manager, int32_t on);
 void InitGameHintSys(uintptr_t* cursor, uintptr_t* end);
 void AIScriptLoadAll(const char* folder, uintptr_t* cursor, uintptr_t* end);
 void HUBCharacterInfo_InitializePerm(uintptr_t* cursor, uintptr_t* end);
-
-void AIScriptSeamsResetForTests();

@@ -24,6 +24,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/ResourceLoader.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
@@ -302,7 +303,7 @@ void LoadPermData_Main(int32_t showLegal) {
 
     Game_PackedData |= kPackedCharText | kPackedNames | kPackedAIScripts;
     QoFileSetPackedNames(1);
-    AIScript_SetUsePak(1);
+    AIScript_SetUsePak(true);
     PlayerHud_Reset();
 
     {

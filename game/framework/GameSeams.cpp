@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Physics/PhysicsPause.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
@@ -26,9 +27,9 @@
 #include "game/flow/GameRender.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/LoadPerm.h"
+#include "game/flow/LoadPermSeams.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/WorldInfoLoadSeams.h"
-#include "game/flow/LoadPermSeams.h"
 #include "game/flow/netgame.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameHelpers.h"
@@ -56,7 +57,7 @@ void GameSeams_ResetForTests() {
     WorldInfoLoadResetForTests();
     WorldInfoLoadSeamsResetForTests();
     CharacterSeamsResetForTests();
-    AIScriptSeamsResetForTests();
+    AIPlugsResetForTests();
     EffectHooksResetForTests();
     ApiMenuResetForTests();
     CharSysSettingsResetForTests();

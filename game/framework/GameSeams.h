@@ -11,7 +11,8 @@
 //   game/characters/CharacterSeams.h  the player-character slots
 //   game/gizmos/GizmoFlowSeams.h      a world's flow boxes
 //   game/gizmos/GizmoKindsSeams.h     a world's complex-gizmo flow clock
-//   game/ai/AIScriptSeams.h           the game's AI registration, ai.pak
+//   game/ai/AIScriptSeams.h           the game's AI registration
+//   dovidaz/ai/AIPlugs.h              the AI library's hooks and settings
 //   dovidaz/Effects/EffectHooks.h     effect hooks, particles, spline object
 //   dovidaz/GUI/ApiMenu.h             menu registration, the current page
 //   game/hud/HudSeams.h               GamePanel, pause, player join, transitions

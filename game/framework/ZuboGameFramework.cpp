@@ -18,6 +18,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
@@ -275,7 +276,7 @@ int ZuboGameFramework::Init() {
 
     Game_PackedData |= kPackedCharText | kPackedNames | kPackedAIScripts;
     QoFileSetPackedNames(Game_PackedData & kPackedNames);
-    AIScript_SetUsePak(Game_PackedData & kPackedAIScripts);
+    AIScript_SetUsePak((Game_PackedData & kPackedAIScripts) != 0);
 
     CharSys_InstallSettings({kZuboAnimFrameRate, kZuboAnimBlendTime, kZuboAnimBlendTime,
                              kZuboAnimIds, CharAnim_IdFromName, kZuboMaterialSlotNames,

@@ -21,6 +21,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
@@ -254,7 +255,7 @@ TEST_F(ZuboFrameworkTest, InitReadsTheGamesWordsAndFixesTheVariant) {
     // The packed-data switches, handed to the file layer and the AI scripts.
     EXPECT_EQ(Game_PackedData, kPackedCharText | kPackedNames | kPackedAIScripts);
     EXPECT_EQ(QoFileGetPackedNames(), 1);
-    EXPECT_EQ(AIScript_UsePak, 1);
+    EXPECT_TRUE(AIScript_GetUsePak());
 
     // The character system's settings.
     const CharSysSettings& cs = g_charSysSettings;
