@@ -708,22 +708,21 @@ void ComplexGizmoManager::OnGizmoDeleted(GizmoBase* gizmo) {
     ComplexGizmo* c = GizCompoundAsComplex(gizmo);
     if (!c || holding.count == 0)
         return;
-    for (;;) {
-        GizmoBase* held = nullptr;
-        for (auto* n = c->members.Head(); n && !held; n = GizCompoundNext<GizmoBase*>(n))
-            if (n->value && holding.Contains(n->value))
-                held = n->value;
-        if (!held)
-            break;
-        c->members.RemoveValue(held);
-        holding.Remove(held);
-        GizmoManager* own = held->manager;
-        if (!own) {
-            held->DeleteSelf(1);
+    // Each removal tells every manager (this one drops the member from the
+    // list), so the list is read again from its head each time.
+    while (auto* n = c->members.Head()) {
+        GizmoBase* m = n->value;
+        c->members.Remove(n);
+        GizmoManager* own = m ? m->manager : nullptr;
+        if (!own)
+            continue;
+        if (holding.Contains(m)) {
+            holding.Remove(m);
+            own->gizmos.InsertAfter(m, nullptr);
+        } else if (!own->gizmos.Contains(m)) {
             continue;
         }
-        own->gizmos.InsertAfter(held, nullptr);
-        own->RemoveGizmo(held, 0);
+        own->RemoveGizmo(m, 0);
     }
 }
 

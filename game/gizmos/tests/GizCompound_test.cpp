@@ -622,7 +622,9 @@ TEST_F(GizCompoundTest, RemovedGizmosLeaveNoPointerBehind) {
 
 TEST_F(GizCompoundTest, HeldMembersAreDrawnAndGoWithTheirComplexGizmo) {
     CompoundPart* lever = Part("lever");
-    ComplexGizmo* c = Complex(Template("Crane", {{lever, 1}}));
+    CompoundPart* door = Part("door");
+    ComplexGizmo* c = Complex(Template("Crane", {{lever, 1}, {door, 1}}));
+    ComplexGizmo* other = Complex(Template("Other", {{door, 1}}));
     CompoundPart* held = Member(c, 0);
     parts->gizmos.Remove(held);
     mgr->holding.InsertAfter(held, nullptr);
@@ -633,10 +635,18 @@ TEST_F(GizCompoundTest, HeldMembersAreDrawnAndGoWithTheirComplexGizmo) {
     EXPECT_EQ(lever->draws, 0);
     EXPECT_EQ(parts->gizmos.count, before);
 
+    // With members held, every member goes with its complex gizmo, held or
+    // not; the held one is moved back to its manager first.
     mgr->RemoveGizmo(c, 0);
     EXPECT_EQ(mgr->holding.count, 0);
-    EXPECT_EQ(parts->gizmos.count, before);  // moved back and removed
-    EXPECT_EQ(parts->gizmos.Head(), lever);
+    EXPECT_EQ(parts->gizmos.count, before - 1);
+    std::vector<GizmoBase*> left;
+    for (GizmoBase* g = parts->gizmos.Head(); g; g = g->Next())
+        left.push_back(g);
+    EXPECT_EQ(left, (std::vector<GizmoBase*>{lever, door, Member(other, 0)}));
+    // Without held members nothing else goes.
+    mgr->RemoveGizmo(other, 0);
+    EXPECT_EQ(parts->gizmos.count, before - 1);
 }
 
 TEST_F(GizCompoundTest, ClonesTakeTheTemplateAndTheOwner) {
