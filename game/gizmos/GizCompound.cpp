@@ -625,12 +625,17 @@ int ComplexGizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
         }
     }
     if (mark) {
-        for (GizmoBase* g = gizmos.Head(); g;) {
-            GizmoBase* next = g->Next();
-            const ComplexTemplate* t = static_cast<ComplexGizmo*>(g)->templ;
-            if (t && (t->templateFlags & kComplexTemplateBuilderMade))
-                RemoveGizmo(g, 0);
-            g = next;
+        // A removal may take other gizmos with it (its instances): the list
+        // is searched again from its head after each.
+        for (int32_t left = gizmos.count; left > 0; --left) {
+            GizmoBase* doomed = nullptr;
+            for (GizmoBase* g = gizmos.Head(); g && !doomed; g = g->Next()) {
+                const ComplexTemplate* t = static_cast<ComplexGizmo*>(g)->templ;
+                if (t && (t->templateFlags & kComplexTemplateBuilderMade))
+                    doomed = g;
+            }
+            if (!doomed || !RemoveGizmo(doomed, 0))
+                break;
         }
         for (auto* n = templates.Head(); n;)
             n = (n->value && (n->value->templateFlags & kComplexTemplateBuilderMade))
