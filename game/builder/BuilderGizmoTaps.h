@@ -12,9 +12,11 @@ struct WorldInfo;
 // The builder piece node of the gizmo; null (no pieces yet).
 void* BuilderEditor_FindPieceForGizmo(BuilderEditorRecord* builder, WorldInfo* world,
                                       GizmoBase* gizmo);
-// A builder piece node as the gizmo code reads it: its flag word first.
+// A builder piece node as the gizmo code reads it: its flag word first, then
+// the pieces it connects to (null: none).
 struct BuilderPieceNode {
     uint32_t flags;  // bit 0: the piece's gizmos start hidden when linked in the flow graph
+    const BuilderPieceNode* connections[2] = {};
 };
 // Whether the piece (a BuilderPieceNode or null) has flag bit 0 set.
 bool BuilderPiece_StartsInvisible(const void* piece);

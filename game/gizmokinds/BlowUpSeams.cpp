@@ -23,7 +23,14 @@ BlowUp* BlowUps_FindNearest(WorldInfo*, const QoVec* point, float reach) {
     return Gizmos_NearestOf(BlowUps_List, BlowUps_Count, point, reach);
 }
 
+constinit BlowUpStateReader BlowUp_GizmoStateReader = nullptr;
+
+uint8_t BlowUp_GizmoState(const GizmoBase* gizmo) {
+    return gizmo && BlowUp_GizmoStateReader ? BlowUp_GizmoStateReader(gizmo) : 0;
+}
+
 void BlowUpSeamsResetForTests() {
+    BlowUp_GizmoStateReader = nullptr;
     BlowUps_List = nullptr;
     BlowUps_Count = 0;
 }

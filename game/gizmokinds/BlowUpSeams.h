@@ -62,4 +62,13 @@ extern int32_t BlowUps_Count;
 // there is none (or no point, or a negative reach).
 BlowUp* BlowUps_FindNearest(WorldInfo* world, const QoVec* point, float reach);
 
+// The state byte of a blow-up gizmo (a class gizmo of the kind
+// Gizmo_LinkedKindIndex[2]), read through the reader the kind installs; 0
+// without a reader or gizmo. Bit 1 (kBlowUpStateBlown): blown up.
+class GizmoBase;
+constexpr uint8_t kBlowUpStateBlown = 0x2;
+using BlowUpStateReader = uint8_t (*)(const GizmoBase* gizmo);
+extern BlowUpStateReader BlowUp_GizmoStateReader;
+uint8_t BlowUp_GizmoState(const GizmoBase* gizmo);
+
 void BlowUpSeamsResetForTests();

@@ -4,6 +4,7 @@
 #include "game/gizmokinds/FlowKinds.h"
 #include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/MsgGizmo.h"
@@ -107,7 +108,11 @@ GIZDESCRIBE_KIND(GizPlug_Describe, GizKind_Plug, "Plug", "", 0x69C2)
 GIZDESCRIBE_KIND(GizHack_Describe, GizKind_Hack, "GizHack", "", 0)
 GIZDESCRIBE_KIND(GizTechno_Describe, GizKind_Techno, "Techno", "", 0x61C0)
 GIZDESCRIBE_KIND(GizTeleport_Describe, GizKind_Teleport, "Teleport", "", 0x1C0)
-GIZDESCRIBE_KIND(GizComplex_Describe, GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0)
+void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0,
+                    ComplexGizmo_CreateManager);
+    desc->callbacks.progressDefaults = ComplexGizmo_ProgressDefaults;
+}
 GIZDESCRIBE_KIND(GizGroup_Describe, GizKind_Group, "GizmoGroup", "", 0x680)
 GIZDESCRIBE_LINKED(GizBlowUp_Describe, 2, "Blowup", "", 0x49C0)
 GIZDESCRIBE_KIND(GizItem_Describe, GizKind_Item, "GizItem", "", 0x69C0)
