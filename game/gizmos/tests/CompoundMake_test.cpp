@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/builder/BuilderSeams.h"
+#include "game/flow/GameFlags.h"
 #include "game/gizmokinds/FlowKinds.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -19,6 +21,7 @@
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/tests/flowtext_support.h"
+#include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
 namespace {
@@ -88,6 +91,10 @@ protected:
         kinds->Add(kFlowTestGiz, "far");
     }
     void TearDown() override {
+        Builder_EditMode = 0;
+        Areas_List = nullptr;
+        Areas_Count = 0;
+        currentAreaIndex = -1;
         delete world.gizFlow;
         world.gizFlow = nullptr;
         kinds.reset();
@@ -389,6 +396,83 @@ TEST_F(CompoundMakeTest, HoldAndReleaseMoveMarkedGizmosOutAndBack) {
     auto* c = static_cast<ComplexGizmo*>(complex->gizmos.Head());
     EXPECT_EQ(c->graph, nullptr);
     EXPECT_EQ(c->members.Count(), 0);
+}
+
+TEST_F(CompoundMakeTest, DissolveHandsTheMembersAndBoxesToTheLevelInBuilderLevelsOnly) {
+    GIZFLOW* graph = LoadLevel();
+    ComplexTemplate* t = Gate();
+    ComplexGizmo* a = Place(t, {0, 0, 0}, 0);
+    ComplexGizmo* lone = Place(nullptr, {0, 0, 0}, 0);
+    ASSERT_TRUE(t && a && lone);
+    ComplexGizmos_BuildFlows(&world, 1);
+    const std::vector<GizmoBase*> members = Members(a);
+    GizmoBase* timer = EntryGizmo(a->graph, 3);
+    ASSERT_TRUE(members.size() == 2 && timer);
+
+    AreaData area{};
+    area.flags = kAreaFlagBuilder;
+    Areas_List = &area;
+    Areas_Count = 1;
+    currentAreaIndex = 0;
+    const struct {
+        const char* what;
+        uint32_t levelFlags;
+        int32_t editMode;
+        ComplexGizmo* c;
+    } refused[] = {
+        {"not editing", kLevelFlagHub, 0, a},
+        {"not a builder level", 0, 1, a},
+        {"no template", kLevelFlagHub, 1, lone},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        level.flags = r.levelFlags;
+        Builder_EditMode = r.editMode;
+        EXPECT_EQ(r.c->Dissolve(&world), 0);
+        EXPECT_EQ(complex->gizmos.GetCount(), 2);
+    }
+    level.flags = kLevelFlagHub;
+    Builder_EditMode = 1;
+    EXPECT_EQ(a->Dissolve(&world), 1);
+    Builder_EditMode = 0;
+    Areas_List = nullptr;
+    Areas_Count = 0;
+    currentAreaIndex = -1;
+
+    EXPECT_EQ(complex->gizmos.GetCount(), 1);
+    ASSERT_EQ(graph->boxes.GetCount(), 7);
+    for (GizmoBase* g : {members[0], members[1], timer})
+        EXPECT_FALSE(g->IsMarked());
+    // The boxes now drive the former members from the level graph.
+    EXPECT_EQ(EntryGizmo(graph, 1), members[0]);
+    EXPECT_EQ(EntryGizmo(graph, 5), members[1]);
+    EXPECT_EQ(graph->boxes.GetNth(6)->index, 6);
+}
+
+TEST_F(CompoundMakeTest, BuilderMadeTemplatesAndComplexGizmosAreRemoved) {
+    ComplexTemplate* kept = Gate();
+    ComplexTemplate* made = complex->AddTemplate();
+    ASSERT_TRUE(kept && made);
+    made->templateFlags = kComplexTemplateBuilderMade;
+    ComplexGizmo* ordinary = Place(kept, {0, 0, 0}, 0);
+    ComplexGizmo* builder = Place(made, {0, 0, 0}, 0);
+    ComplexGizmo* onMade = Place(made, {0, 0, 0}, 0);
+    ASSERT_TRUE(ordinary && builder && onMade);
+    builder->complexFlags |= kComplexBuilderMade;
+    lever->flags |= kGizmoShared;
+
+    // The builder reports no groups of pieces yet: no template is made, but
+    // the pieces' marks are cleared.
+    ComplexGizmos_MakeBuilderTemplates(&world);
+    EXPECT_FALSE(lever->flags & kGizmoShared);
+    EXPECT_EQ(complex->templates.Count(), 2);
+
+    ComplexGizmos_RemoveBuilderMade(&world);
+    EXPECT_EQ(complex->templates.Count(), 1);
+    EXPECT_EQ(complex->templates.Head()->value, kept);
+    ASSERT_EQ(complex->gizmos.GetCount(), 2);
+    EXPECT_EQ(complex->gizmos.Head(), ordinary);
+    EXPECT_EQ(onMade->templ, nullptr);
 }
 
 TEST(CompoundMakeName, BuilderTemplateNames) {
