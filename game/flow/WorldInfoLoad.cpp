@@ -34,6 +34,7 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/KindSet.h"
@@ -929,6 +930,8 @@ void WorldInfo_Load(WorldInfo* world) {
         char file[160];
         std::snprintf(file, sizeof(file), "%s.git", w->levelPath);
         w->gizFlow = LoadGizFlow(w, w->gizmos, file, nullptr, 0);
+        // The complex gizmos take their members' boxes out of it.
+        ComplexGizmos_BuildFlows(w, 1);
         // The light-weight kinds register their records now that the
         // gizmo file and the flow graph are in.
         Gizmos_RebuildLightRecords(w->gizmos, w->gizFlow, w);

@@ -38,6 +38,27 @@ GizmoBase* GizmoTimerManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
 GizmoBase* GizmoRandomManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
     return new GizmoRandom;
 }
+GizmoBase* GizmoTimerManager::CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
+                                         uint16_t, uint16_t yaw, uint16_t, void*) {
+    auto* copy = static_cast<GizmoTimer*>(AddGizmo(world, position, yaw, 0));
+    if (auto* from = dynamic_cast<GizmoTimer*>(source); copy && from) {
+        copy->time = from->time;
+        copy->timeMax = from->timeMax;
+        copy->randomTime = from->randomTime;
+    }
+    return copy;
+}
+GizmoBase* GizmoRandomManager::CloneGizmo(WorldInfo* world, GizmoBase* source,
+                                          const QoVec* position, uint16_t, uint16_t yaw, uint16_t,
+                                          void*) {
+    auto* copy = static_cast<GizmoRandom*>(AddGizmo(world, position, yaw, 0));
+    if (auto* from = dynamic_cast<GizmoRandom*>(source); copy && from) {
+        copy->outputCount = from->outputCount;
+        for (int32_t i = 0; i < kGizmoRandomOutputs; ++i)
+            copy->chances[i] = from->chances[i];
+    }
+    return copy;
+}
 GizmoBase* GizmoSpecialManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
     return new GizmoSpecial;
 }

@@ -42,19 +42,26 @@ public:
     FRAMEWORK_CLASS_ALLOCATION(GizmoSpecial, g_frameworkPool)
 };
 
-// The kinds' managers: CreateGizmo makes the kind's class; nothing of the
+// The kinds' managers: CreateGizmo makes the kind's class (the timer and
+// random kinds' CloneGizmo a copy of a gizmo's settings); nothing of the
 // kind's .giz section is read or written.
 class GizmoTimerManager : public GizmoStandInManager {
 public:
     FRAMEWORK_CLASS_ALLOCATION(GizmoTimerManager, g_frameworkPool)
     using GizmoStandInManager::GizmoStandInManager;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+    // A timer with the source's range and random-time flag.
+    GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
+                          uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
 };
 class GizmoRandomManager : public GizmoStandInManager {
 public:
     FRAMEWORK_CLASS_ALLOCATION(GizmoRandomManager, g_frameworkPool)
     using GizmoStandInManager::GizmoStandInManager;
     GizmoBase* CreateGizmo(WorldInfo* world, const QoVec* position, uint16_t yaw) override;
+    // A random gizmo with the source's output count and chances.
+    GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
+                          uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
 };
 class GizmoSpecialManager : public GizmoStandInManager {
 public:

@@ -14,6 +14,7 @@
 
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
 
@@ -572,9 +573,10 @@ void GizFlow_Reset(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
 
 GizmoProgress* GizFlow_CreateProgress(WorldInfo* world) {
     const GIZFLOW* graph = world ? world->gizFlow : nullptr;
-    // The boxes complex gizmos take out of the level graph are counted here
-    // once complex gizmos exist.
-    const int32_t boxes = graph ? graph->boxes.Count() : 0;
+    // After the level graph's boxes come those of the complex gizmos' graphs.
+    const ComplexGizmoManager* complex = ComplexGizmos_GetManager(world);
+    const int32_t boxes =
+        (graph ? graph->boxes.Count() : 0) + (complex ? complex->movedBoxCount : 0);
     if (boxes <= 0)
         return nullptr;
     auto* record = new GizmoProgress(kFlowProgressItems);

@@ -1,33 +1,777 @@
 // Complex gizmos: building their graphs and members from the level graph,
 // the level's per-frame and progress steps, and the builder's services.
+//
+// How a template's graph is built: the boxes of the level graph that drive
+// the template's members (and everything linked to them) are marked, copied
+// into a template graph whose gizmo entries still name the template's source
+// gizmos (an entry's gizmo is the source gizmo; its member slot is found by
+// that source) or, for a box of one timer or random gizmo, carry the
+// kFlowTemplateName marker. Every complex gizmo of the template then gets its
+// own copy of that graph with its own members and its own timer and random
+// copies. Last, the template's boxes leave the level graph.
 #include "game/gizmos/GizCompound.h"
+
+#include "davade/qomath/qoxform.h"
+#include "game/builder/BuilderGizmoTaps.h"
+#include "game/builder/BuilderSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/GizmoUnlink.h"
+#include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/levels/leveldata.h"
 
-#include "davade/qocore/qoseams.h"
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
-void ComplexGizmos_BuildFlows(WorldInfo*, int32_t) {}
-int32_t GizFlow_MarkTemplateBoxes(ComplexTemplate*, GIZFLOW*) { return 0; }
-GIZFLOW* GizFlow_ExtractTemplate(ComplexTemplate*, GIZFLOW*) { return nullptr; }
-void ComplexGizmo::Instantiate(WorldInfo*, int32_t*) {}
-GizmoBase* ComplexGizmo::CreateMember(GizmoListItem*, WorldInfo*) { return nullptr; }
-int32_t ComplexGizmo::Dissolve(WorldInfo*) { return 0; }
+namespace {
 
-void ComplexGizmos_Update(GizmoSet*, float) { QoSeamCall("ComplexGizmos_Update"); }
-void ComplexGizmos_StoreFlowProgress(WorldInfo*, GizmoProgress*) {
-    QoSeamCall("ComplexGizmos_StoreFlowProgress");
+// Every value of a pooled list, in order (the node after the current one is
+// taken first, so f may delete the current one).
+template <class T, class F>
+void GizCompoundBuild_each(const CMList<T>& list, F f) {
+    for (CSListLinkBase* l = list.head; l;) {
+        CSListLinkBase* next = l->next;
+        f(CMList<T>::NodeOf(l)->value);
+        l = next;
+    }
 }
-void ComplexGizmos_RestoreFlowProgress(WorldInfo*, GizmoProgress*) {
-    QoSeamCall("ComplexGizmos_RestoreFlowProgress");
+
+// The file flags a copied box keeps.
+constexpr uint16_t kGizCompoundBuildFileFlags =
+    kFlowStartInvisible | kFlowFinishedInvisible | kFlowFinishedDeactive | kFlowReverse |
+    kFlowRevInvis | kFlowOutputOnly | kFlowOnFreePlay | kFlowOnStoryMode;
+
+ComplexGizmo* GizCompoundBuild_asComplex(GizmoBase* g) {
+    return g && GizFlow_ComplexKindIndex >= 0 && g->kindIndex == GizFlow_ComplexKindIndex
+               ? static_cast<ComplexGizmo*>(g)
+               : nullptr;
 }
-void ComplexGizmos_HoldMembers(GizmoSet*) {}
-void ComplexGizmos_ReleaseMembers(GizmoSet*) {}
-void ComplexGizmos_Rebuild(WorldInfo*) {}
-void ComplexGizmos_MakeBuilderTemplates(WorldInfo*) {}
-void ComplexGizmos_RemoveBuilderMade(WorldInfo*) {}
-void ComplexGizmo_BuilderTemplateName(const GizmoBase*, char* out, int32_t size) {
-    if (out && size > 0)
-        out[0] = 0;
+
+bool GizCompoundBuild_isTimerKind(const GIZMO* g) {
+    return g && ((GizKind_Timer >= 0 && g->kindIndex == GizKind_Timer) ||
+                 (GizKind_Random >= 0 && g->kindIndex == GizKind_Random));
 }
-void ComplexGizmos_HideMarkedMembers(WorldInfo*) {}
+
+// The member slot of T whose source gizmo is g; null none.
+GizmoListItem* GizCompoundBuild_slotOf(ComplexTemplate* templ, const GIZMO* g) {
+    if (!g || !g->classFlag)
+        return nullptr;
+    return templ->members.FindItem(static_cast<const GizmoBase*>(g));
+}
+
+int32_t GizCompoundBuild_specialCount(const WorldInfo* world) {
+    const auto* list = static_cast<const ZuboSpecialList*>(world ? world->specialList : nullptr);
+    return list ? list->Count() : 0;
+}
+
+// A new box of the graph's end with the source box's kind, file flags and
+// name; null without room.
+FLOWBOX* GizCompoundBuild_newBox(GIZFLOW* graph, const FLOWBOX* from) {
+    if (graph->boxes.GetCount() >= kFlowBoxesMax)
+        return nullptr;
+    auto* box = new FLOWBOX;
+    if (!box)
+        return nullptr;
+    box->kind = from->kind;
+    box->flags = uint16_t(from->flags & kGizCompoundBuildFileFlags);
+    box->name = FlowStr_Dup(FlowBox_Name(from));
+    box->index = int16_t(graph->boxes.GetCount());
+    graph->boxes.InsertAfter(box, nullptr);
+    return box;
+}
+
+// A copy of an action chain (its own argument strings); null for none or
+// without room (the actions copied so far stay).
+GIZACTION* GizCompoundBuild_copyActions(const GIZACTION* from) {
+    GIZACTION* head = nullptr;
+    GIZACTION* tail = nullptr;
+    for (const GIZACTION* a = from; a; a = a->next) {
+        auto* copy = new GIZACTION;
+        if (!copy)
+            break;
+        copy->entry = a->entry;
+        const int32_t n = a->argCount > 0 ? a->argCount : 0;
+        copy->args = static_cast<char**>(
+            g_frameworkPool->AllocMem(int32_t(sizeof(char*)) * (n > 0 ? n : 1), 8, nullptr));
+        if (!copy->args) {
+            delete copy;
+            break;
+        }
+        std::memset(copy->args, 0, sizeof(char*) * size_t(n > 0 ? n : 1));
+        copy->argCount = n;
+        bool whole = true;
+        for (int32_t i = 0; i < n && whole; ++i)
+            whole = (copy->args[i] = FlowStr_Dup(a->args ? a->args[i] : nullptr)) != nullptr;
+        if (!whole) {
+            delete copy;
+            break;
+        }
+        (tail ? tail->next : head) = copy;
+        tail = copy;
+    }
+    return head;
+}
+
+// A condition record of the same type with count.
+FLOWCONDITION_BOX* GizCompoundBuild_copyCondition(const FLOWCONDITION_BOX* from, uint8_t count) {
+    auto* c = new FLOWCONDITION_BOX;
+    if (c) {
+        c->type = from->type;
+        c->count = count;
+    }
+    return c;
+}
+
+// A new gizmo entry; null without room.
+FLOWGIZMO* GizCompoundBuild_addEntry(FLOWGIZMOSET* set, GIZMO* gizmo, char* name, uint8_t kind) {
+    auto* e = new FLOWGIZMO;
+    if (!e) {
+        FlowStr_Free(name);
+        return nullptr;
+    }
+    e->gizmo = gizmo;
+    e->name = name;
+    e->kind = kind;
+    set->gizmos.InsertAfter(e, nullptr);
+    return e;
+}
+
+bool GizCompoundBuild_linkToMarked(const FLOWLINK* link, const void*) {
+    return link->box && (link->box->extractMarks & kComplexBoxMarked);
+}
+
+// Takes T's marked boxes out of the level graph: every link to them from a
+// box left behind goes, then the boxes.
+void GizCompoundBuild_dropMarked(GIZFLOW* level) {
+    bool dropped = false;
+    for (FLOWBOX* b = level->boxes.Head(); b; b = b->Next()) {
+        if (b->extractMarks & kComplexBoxMarked)
+            continue;
+        FlowLink_DropIf(&b->parents, GizCompoundBuild_linkToMarked, nullptr);
+        FlowLink_DropIf(&b->children, GizCompoundBuild_linkToMarked, nullptr);
+    }
+    for (FLOWBOX* b = level->boxes.Head(); b;) {
+        FLOWBOX* next = b->Next();
+        if (b->extractMarks & kComplexBoxMarked) {
+            level->boxes.Remove(b);
+            delete b;
+            dropped = true;
+        }
+        b = next;
+    }
+    if (dropped)
+        level->changed = 1;
+}
+
+// The graph, output records and member list of a complex gizmo go (the
+// members themselves stay with their managers).
+void GizCompoundBuild_clearBuilt(ComplexGizmo* c) {
+    delete c->graph;
+    c->graph = nullptr;
+    c->outputs.ClearAndDelete();
+    c->members.Clear();
+    c->complexFlags &= uint16_t(~kComplexBuilt);
+}
+
+// The box index the next complex gizmo's graph may start at: past the level
+// graph and past every graph already built.
+int32_t GizCompoundBuild_firstFree(ComplexGizmoManager* m, int32_t levelBoxes) {
+    int32_t next = levelBoxes;
+    for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
+        auto* c = static_cast<ComplexGizmo*>(g);
+        if ((c->complexFlags & kComplexBuilt) && c->graph) {
+            const int32_t end = int32_t(c->firstBoxIndex) + c->graph->boxes.GetCount();
+            if (end > next)
+                next = end;
+        }
+    }
+    return next;
+}
+
+// Builds one complex gizmo from its template's graph (marking and taking the
+// boxes out when the template has none yet).
+void GizCompoundBuild_one(ComplexGizmo* c, WorldInfo* world, int32_t* runningIndex) {
+    ComplexTemplate* t = c->templ;
+    GIZFLOW* made = nullptr;
+    if (!t->templateGraph && world->gizFlow) {
+        t->levelGraph = world->gizFlow;
+        GizFlow_MarkTemplateBoxes(t, t->levelGraph);
+        made = t->templateGraph = GizFlow_ExtractTemplate(t, t->levelGraph);
+    }
+    c->Instantiate(world, runningIndex);
+    if (made) {
+        delete made;
+        t->templateGraph = nullptr;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Building
+
+void ComplexGizmos_BuildFlows(WorldInfo* world, int32_t add) {
+    ComplexGizmoManager* m = ComplexGizmos_GetManager(world);
+    if (!m)
+        return;
+    GIZFLOW* level = world->gizFlow;
+    GizCompoundBuild_each(m->templates, [&](ComplexTemplate* t) {
+        t->levelGraph = level;
+        t->members.Resolve(world->gizmos);
+        t->RebuildOutputs();
+    });
+    const int32_t levelBefore = level ? level->boxes.GetCount() : 0;
+    if (!add) {
+        m->movedBoxCount = 0;
+        for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next())
+            static_cast<ComplexGizmo*>(g)->complexFlags &= uint16_t(~kComplexBuilt);
+    }
+    // Graphs already built keep their places in the flow progress record.
+    int32_t running = add ? GizCompoundBuild_firstFree(m, levelBefore) : levelBefore;
+
+    std::vector<ComplexTemplate*> round;
+    for (int32_t r = 0; r < kComplexBuildRounds; ++r) {
+        round.clear();
+        for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
+            auto* c = static_cast<ComplexGizmo*>(g);
+            if (!c->templ || (c->complexFlags & kComplexBuilt))
+                continue;
+            bool seen = false;
+            for (ComplexTemplate* t : round)
+                seen = seen || t == c->templ;
+            if (!seen)
+                round.push_back(c->templ);
+        }
+        if (round.empty())
+            break;
+        for (ComplexTemplate* t : round) {
+            t->levelGraph = level;
+            if (level)
+                GizFlow_MarkTemplateBoxes(t, level);
+            t->templateGraph = level ? GizFlow_ExtractTemplate(t, level) : nullptr;
+            // Members made now may be complex gizmos of this template (a
+            // template naming a complex gizmo of itself): those wait for
+            // the next round.
+            std::vector<ComplexGizmo*> todo;
+            for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
+                auto* c = static_cast<ComplexGizmo*>(g);
+                if (c->templ == t && !(c->complexFlags & kComplexBuilt))
+                    todo.push_back(c);
+            }
+            for (ComplexGizmo* c : todo) {
+                c->Instantiate(world, &running);
+                c->complexFlags |= kComplexBuilt;
+            }
+            delete t->templateGraph;
+            t->templateGraph = nullptr;
+            if (level && t->boxCount)
+                GizCompoundBuild_dropMarked(level);
+        }
+    }
+    // The flow progress record holds the level graph and, after it, every
+    // complex gizmo's boxes: it needs the level's boxes plus this many.
+    const int32_t levelNow = level ? level->boxes.GetCount() : 0;
+    const int32_t beyond = running - levelNow;
+    m->movedBoxCount = beyond > 0 ? beyond : 0;
+}
+
+int32_t GizFlow_MarkTemplateBoxes(ComplexTemplate* templ, GIZFLOW* levelGraph) {
+    if (!templ || !levelGraph)
+        return 0;
+    std::vector<FLOWBOX*> work;
+    for (FLOWBOX* b = levelGraph->boxes.Head(); b; b = b->Next()) {
+        b->extractMarks = 0;
+        FLOWGIZMOSET* set = b->kind == kFlowBoxGizmo ? b->GizmoEntries() : nullptr;
+        if (!set)
+            continue;
+        const bool single = set->gizmos.GetCount() == 1;
+        int32_t members = 0;
+        for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next()) {
+            if (GizCompoundBuild_isTimerKind(e->gizmo)) {
+                if (single)
+                    b->extractMarks |= kComplexBoxTimer;
+            } else if (GizCompoundBuild_slotOf(templ, e->gizmo)) {
+                members++;
+            }
+        }
+        if (members > 0) {
+            b->extractMarks |= kComplexBoxMarked;
+            work.push_back(b);
+        }
+    }
+    // The mark spreads to the parents and children of every marked box
+    // (each box passes it on once).
+    while (!work.empty()) {
+        FLOWBOX* b = work.back();
+        work.pop_back();
+        if (!(b->extractMarks & kComplexBoxStop))
+            for (FLOWLINK* l = b->parents.Head(); l; l = l->Next())
+                if (l->box && !(l->box->extractMarks & kComplexBoxMarked)) {
+                    l->box->extractMarks |= kComplexBoxMarked;
+                    work.push_back(l->box);
+                }
+        if (!(b->extractMarks & kComplexBoxSpread)) {
+            b->extractMarks |= kComplexBoxSpread;
+            for (FLOWLINK* l = b->children.Head(); l; l = l->Next())
+                if (l->box && !(l->box->extractMarks & kComplexBoxMarked)) {
+                    l->box->extractMarks |= kComplexBoxMarked;
+                    work.push_back(l->box);
+                }
+        }
+    }
+    int32_t count = 0;
+    for (FLOWBOX* b = levelGraph->boxes.Head(); b; b = b->Next())
+        if (b->extractMarks & kComplexBoxMarked)
+            count++;
+    templ->boxCount = uint16_t(count > 0xFFFF ? 0xFFFF : count);
+    return count;
+}
+
+GIZFLOW* GizFlow_ExtractTemplate(ComplexTemplate* templ, GIZFLOW* levelGraph) {
+    if (!templ || !levelGraph || templ->boxCount == 0)
+        return nullptr;
+    auto* graph = new GIZFLOW;
+    if (!graph)
+        return nullptr;
+    graph->gizmoSet = levelGraph->gizmoSet;
+    graph->loaded = 1;
+    std::vector<FLOWBOX*> copies;
+    for (FLOWBOX* b = levelGraph->boxes.Head(); b; b = b->Next()) {
+        b->extractIndex = -1;
+        if (!(b->extractMarks & kComplexBoxMarked))
+            continue;
+        FLOWBOX* copy = GizCompoundBuild_newBox(graph, b);
+        if (!copy)
+            continue;
+        b->extractIndex = int16_t(copies.size());
+        copies.push_back(copy);
+    }
+    for (FLOWBOX* b = levelGraph->boxes.Head(); b; b = b->Next()) {
+        if (b->extractIndex < 0)
+            continue;
+        FLOWBOX* copy = copies[size_t(b->extractIndex)];
+        int32_t droppedParents = 0;
+        for (FLOWLINK* l = b->parents.Head(); l; l = l->Next()) {
+            if (l->box && l->box->extractIndex >= 0)
+                FlowLink_Append(&copy->parents, copies[size_t(l->box->extractIndex)],
+                                l->box->extractIndex, l->output);
+            else
+                droppedParents++;
+        }
+        for (FLOWLINK* l = b->children.Head(); l; l = l->Next())
+            if (l->box && l->box->extractIndex >= 0)
+                FlowLink_Append(&copy->children, copies[size_t(l->box->extractIndex)],
+                                l->box->extractIndex, 0);
+        if (const FLOWCONDITION_BOX* c = b->Condition()) {
+            uint8_t count = c->count;
+            if ((c->type == kFlowCondSum || c->type == kFlowCondExactly) && count != kFlowCountNone)
+                count = uint8_t(count > droppedParents ? count - droppedParents : 0);
+            copy->data = GizCompoundBuild_copyCondition(c, count);
+        } else if (GIZACTION* a = b->Actions()) {
+            copy->data = a;
+            copy->flags |= kFlowSharedData;
+        } else if (const FLOWGIZMOSET* old = b->GizmoEntries()) {
+            auto* set = new FLOWGIZMOSET;
+            copy->data = set;
+            if (!set)
+                continue;
+            FLOWGIZMO* first = old->gizmos.Head();
+            if ((b->extractMarks & kComplexBoxTimer) && first) {
+                GizCompoundBuild_addEntry(set, first->gizmo, kFlowTemplateName, first->kind);
+                continue;
+            }
+            for (FLOWGIZMO* e = old->gizmos.Head(); e; e = e->Next())
+                if (GizCompoundBuild_slotOf(templ, e->gizmo))
+                    GizCompoundBuild_addEntry(set, e->gizmo, FlowStr_Dup(e->name), e->kind);
+        }
+    }
+    return graph;
+}
+
+void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
+    ComplexTemplate* t = templ;
+    if (!t || !world)
+        return;
+    // A graph of an earlier build goes (its members stay with their
+    // managers, marked for removal).
+    if (graph || outputs.Count() || members.Count())
+        GizCompoundBuild_clearBuilt(this);
+    GizCompoundBuild_each(t->members.list, [](GizmoListItem* s) { s->instance = nullptr; });
+    const int32_t first = runningIndex ? *runningIndex : 0;
+    firstBoxIndex = uint16_t(first < 0 ? 0 : first > 0xFFFF ? 0xFFFF : first);
+    objectsMade = 0;
+    const int32_t specialsBefore = GizCompoundBuild_specialCount(world);
+
+    GIZFLOW* from = t->templateGraph;
+    if (from && from->boxes.GetCount() > 0 && (graph = new GIZFLOW) != nullptr) {
+        graph->owner = this;
+        graph->gizmoSet = world->gizmos;
+        graph->loaded = 1;
+        std::vector<FLOWBOX*> made;
+        for (FLOWBOX* tb = from->boxes.Head(); tb; tb = tb->Next()) {
+            FLOWBOX* box = GizCompoundBuild_newBox(graph, tb);
+            made.push_back(box);
+            if (!box)
+                continue;
+            for (FLOWLINK* l = tb->parents.Head(); l; l = l->Next())
+                FlowLink_Append(&box->parents, nullptr, l->box ? l->box->index : l->index,
+                                l->output);
+            for (FLOWLINK* l = tb->children.Head(); l; l = l->Next())
+                FlowLink_Append(&box->children, nullptr, l->box ? l->box->index : l->index, 0);
+            if (const FLOWCONDITION_BOX* c = tb->Condition()) {
+                box->data = GizCompoundBuild_copyCondition(c, c->count);
+            } else if (const GIZACTION* a = tb->Actions()) {
+                // Each complex gizmo's graph owns its actions: the template's
+                // chain belongs to a box of the level graph, which goes once
+                // the template is built.
+                box->data = GizCompoundBuild_copyActions(a);
+            } else if (const FLOWGIZMOSET* tset = tb->GizmoEntries()) {
+                auto* set = new FLOWGIZMOSET;
+                box->data = set;
+                if (!set)
+                    continue;
+                for (FLOWGIZMO* e = tset->gizmos.Head(); e; e = e->Next()) {
+                    GizmoBase* g = nullptr;
+                    if (e->name == kFlowTemplateName) {
+                        auto* src = e->gizmo && e->gizmo->classFlag
+                                        ? static_cast<GizmoBase*>(e->gizmo)
+                                        : nullptr;
+                        if (src && src->manager)
+                            g = src->manager->CreateInstance(world, src, nullptr, 0, 0, 0, -1, 0,
+                                                             this, 0);
+                        if (g)
+                            g->SetMarked(true);
+                    } else if (GizmoListItem* slot = GizCompoundBuild_slotOf(t, e->gizmo)) {
+                        if (!slot->instance)
+                            slot->instance = CreateMember(slot, world);
+                        g = slot->instance;
+                    }
+                    const char* name = g ? g->name : e->name == kFlowTemplateName ? "" : e->name;
+                    GizCompoundBuild_addEntry(set, g, FlowStr_Dup(name),
+                                              g ? g->kindIndex : e->kind);
+                }
+            }
+        }
+        // Link indices to boxes.
+        const int32_t count = int32_t(made.size());
+        for (FLOWBOX* box = graph->boxes.Head(); box; box = box->Next()) {
+            for (FLOWLINK* l = box->parents.Head(); l; l = l->Next())
+                l->box = l->index >= 0 && l->index < count ? made[size_t(l->index)] : nullptr;
+            for (FLOWLINK* l = box->children.Head(); l; l = l->Next())
+                l->box = l->index >= 0 && l->index < count ? made[size_t(l->index)] : nullptr;
+        }
+        if (runningIndex)
+            *runningIndex += graph->boxes.GetCount();
+    }
+    GizCompoundBuild_each(t->members.list, [&](GizmoListItem* s) {
+        if (!s->instance)
+            s->instance = CreateMember(s, world);
+    });
+    GizCompoundBuild_each(t->outputs, [&](ComplexOutput* from) {
+        GizmoListItem* slot = t->members.FindItem(from->gizmo);
+        auto* out = new ComplexOutput;
+        if (!out)
+            return;
+        out->gizmo = slot ? slot->instance : nullptr;
+        out->output = from->output;
+        if (!outputs.AddTail(out))
+            delete out;
+    });
+    GizCompoundBuild_each(t->members.list, [&](GizmoListItem* s) {
+        if (s->gizmo)
+            s->gizmo->RemapReferences(world, this);
+    });
+    const int32_t made = GizCompoundBuild_specialCount(world) - specialsBefore;
+    objectsMade = uint16_t(made < 0 ? 0 : made > 0xFFFF ? 0xFFFF : made);
+}
+
+GizmoBase* ComplexGizmo::CreateMember(GizmoListItem* slot, WorldInfo* world) {
+    GizmoBase* source = slot ? slot->gizmo : nullptr;
+    if (!source || !source->manager)
+        return nullptr;
+    const uint32_t word = uint32_t(slot->value);
+    if ((toggleWord & kComplexToggleOff) && (word & kComplexMemberToggled))
+        return nullptr;
+    QoVec anchor = templ ? templ->origin : QoVec{};
+    for (CSListLinkBase* l = templ ? templ->members.list.head : nullptr; l; l = l->next) {
+        GizmoListItem* s = GizmoList::List::NodeOf(l)->value;
+        QoVec focus;
+        if (s->value >= 0 && s->gizmo && s->gizmo->GetFocusPosition(&focus)) {
+            anchor = focus;
+            break;
+        }
+    }
+    QoVec at = position;
+    QoVec focus;
+    if (source->GetFocusPosition(&focus)) {
+        const QoVec offset = {focus.x - anchor.x, focus.y - anchor.y, focus.z - anchor.z};
+        QoVec turned;
+        QoVecRotateY(&turned, &offset, angleY);
+        at = {turned.x + position.x, turned.y + position.y, turned.z + position.z};
+    }
+    void* ownerRecord = owner ? static_cast<void*>(owner) : static_cast<void*>(this);
+    GizmoBase* copy = source->manager->CreateInstance(world, source, &at, source->angleX,
+                                                      uint16_t(source->angleY + angleY),
+                                                      source->angleZ, -1, 0, ownerRecord, 0);
+    if (!copy)
+        return nullptr;
+    copy->SetMarked(true);
+    if (word & kComplexMemberPreviewless)
+        copy->flags |= kGizmoKindFlag;
+    if (!members.AddTail(copy)) {
+        // Not listed, it could never be found again: it goes now.
+        copy->manager->RemoveGizmo(copy, 0);
+        return nullptr;
+    }
+    if (world && world->level && (world->level->flags & kLevelFlagPlay) &&
+        (uint32_t(savedWord) & BuilderCategoryMask))
+        if (ComplexGizmo* inner = GizCompoundBuild_asComplex(copy))
+            inner->owner = nullptr;
+    return copy;
+}
+
+int32_t ComplexGizmo::Dissolve(WorldInfo* world) {
+    if (!world || !templ || !world->gizFlow || !Builder_EditMode ||
+        !Builder_LevelAllowsBuilder(world->level))
+        return 0;
+    if (!(complexFlags & kComplexBuilt)) {
+        int32_t running = world->gizFlow->boxes.GetCount();
+        GizCompoundBuild_one(this, world, &running);
+        complexFlags |= kComplexBuilt;
+    }
+    GizCompoundBuild_each(members, [&](GizmoBase* g) {
+        g->SetMarked(false);
+        if (ComplexGizmo* inner = GizCompoundBuild_asComplex(g))
+            if (inner->owner == this)
+                inner->owner = nullptr;
+        BuilderEditor_AdoptGizmo(world, g);
+        g->Init(world);
+    });
+    if (graph) {
+        GIZFLOW* level = world->gizFlow;
+        while (FLOWBOX* box = graph->boxes.Head()) {
+            graph->boxes.Remove(box);
+            // The timer and random copies stay with the level graph now.
+            if (FLOWGIZMOSET* set = box->GizmoEntries())
+                for (FLOWGIZMO* e = set->gizmos.Head(); e; e = e->Next())
+                    if (e->gizmo && e->gizmo->classFlag)
+                        static_cast<GizmoBase*>(e->gizmo)->SetMarked(false);
+            box->index = int16_t(level->boxes.GetCount());
+            level->boxes.InsertAfter(box, nullptr);
+        }
+        level->changed = 1;
+    }
+    members.Clear();
+    if (manager)
+        manager->RemoveGizmo(this, 0);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Level operations
+
+void ComplexGizmos_Update(GizmoSet* set, float) {
+    ComplexGizmoManager* m = ComplexGizmos_GetSetManager(set);
+    if (!m)
+        return;
+    for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
+        auto* c = static_cast<ComplexGizmo*>(g);
+        if ((c->flags & kGizmoActive) && c->graph)
+            GizFlow_Update(c->graph);
+    }
+}
+
+void ComplexGizmos_StoreFlowProgress(WorldInfo* world, GizmoProgress* record) {
+    ComplexGizmoManager* m = ComplexGizmos_GetManager(world);
+    if (!m || !record)
+        return;
+    for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
+        auto* c = static_cast<ComplexGizmo*>(g);
+        if (c->graph)
+            GizFlow_StoreProgress(c->graph, record, c->firstBoxIndex);
+    }
+}
+
+void ComplexGizmos_RestoreFlowProgress(WorldInfo* world, GizmoProgress* record) {
+    ComplexGizmoManager* m = ComplexGizmos_GetManager(world);
+    if (!m)
+        return;
+    for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
+        auto* c = static_cast<ComplexGizmo*>(g);
+        if (c->graph)
+            GizFlow_Reset(c->graph, record, c->firstBoxIndex);
+    }
+}
+
+// The kind count a held gizmo leaves and a released one comes back to is the
+// manager's instance count: members are instances of their source gizmos
+// (the list's own count follows the list).
+void ComplexGizmos_HoldMembers(GizmoSet* set) {
+    ComplexGizmoManager* cm = ComplexGizmos_GetSetManager(set);
+    if (!cm)
+        return;
+    for (int32_t k = 0; k < set->kindCount; ++k) {
+        GizmoManager* m = set->kinds ? set->kinds[k].manager : nullptr;
+        if (!m)
+            continue;
+        for (GizmoBase* g = m->gizmos.Head(); g;) {
+            GizmoBase* next = g->Next();
+            if (g->flags & kGizmoMarked) {
+                if (g->flags & kGizmoInActiveList) {
+                    m->activeList.RemoveValue(g);
+                    g->flags &= uint16_t(~kGizmoInActiveList);
+                }
+                m->gizmos.Remove(g);
+                if (g->templateGizmo && m->instanceCount > 0)
+                    m->instanceCount--;
+                cm->holding.InsertAfter(g, nullptr);
+            }
+            g = next;
+        }
+    }
+}
+
+void ComplexGizmos_ReleaseMembers(GizmoSet* set) {
+    ComplexGizmoManager* cm = ComplexGizmos_GetSetManager(set);
+    if (!cm)
+        return;
+    while (GizmoBase* g = cm->holding.Head()) {
+        cm->holding.Remove(g);
+        GizmoManager* m = g->manager;
+        if (!m) {
+            // No list to go back to: nothing could ever delete it.
+            delete g;
+            continue;
+        }
+        m->gizmos.InsertAfter(g, nullptr);
+        if (g->templateGizmo)
+            m->instanceCount++;
+    }
+}
+
+void ComplexGizmos_Rebuild(WorldInfo* world) {
+    GizmoSet* set = world ? world->gizmos : nullptr;
+    ComplexGizmoManager* cm = ComplexGizmos_GetSetManager(set);
+    if (!cm)
+        return;
+    ComplexGizmos_ReleaseMembers(set);
+    // The complex gizmos let go of their members before those are purged.
+    for (GizmoBase* g = cm->gizmos.Head(); g; g = g->Next())
+        GizCompoundBuild_clearBuilt(static_cast<ComplexGizmo*>(g));
+    for (int32_t k = 0; set->kinds && k < set->kindCount; ++k)
+        if (GizmoManager* m = set->kinds[k].manager)
+            m->PurgeMarked(0);
+    Gizmos_RebuildLightRecords(set, world->gizFlow, world);
+    cm->movedBoxCount = 0;
+}
+
+void ComplexGizmos_MakeBuilderTemplates(WorldInfo* world) {
+    GizmoSet* set = world ? world->gizmos : nullptr;
+    ComplexGizmoManager* cm = ComplexGizmos_GetSetManager(set);
+    if (!cm)
+        return;
+    const uint32_t mask = BuilderCategoryMask;
+    for (int32_t k = 0; set->kinds && k < set->kindCount; ++k)
+        if (GizmoManager* m = set->kinds[k].manager)
+            for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next())
+                g->flags &= uint16_t(~kGizmoShared);
+    struct Context {
+        WorldInfo* world;
+        ComplexGizmoManager* manager;
+        uint32_t mask;
+    } context{world, cm, mask};
+    BuilderEditor_ForEachLinkedGroup(
+        world,
+        [](void* p, GizmoBase* const* gizmos, int32_t count) {
+            auto* ctx = static_cast<Context*>(p);
+            if (!gizmos || count <= 0 || !gizmos[0])
+                return;
+            ComplexTemplate* t = ctx->manager->AddTemplate();
+            if (!t)
+                return;
+            ComplexGizmo_BuilderTemplateName(gizmos[0], t->name, kComplexNameSize);
+            t->templateFlags |= kComplexTemplateBuilderMade;
+            t->origin = gizmos[0]->position;
+            for (int32_t i = 0; i < count; ++i)
+                if (gizmos[i]) {
+                    t->members.Add(gizmos[i], 1);
+                    gizmos[i]->flags |= kGizmoShared;
+                }
+            auto* c =
+                static_cast<ComplexGizmo*>(ctx->manager->AddGizmo(ctx->world, &t->origin, 0, 0));
+            if (!c)
+                return;
+            c->complexFlags |= kComplexBuilderMade;
+            c->templ = t;
+            c->savedWord = int32_t(ctx->mask);
+        },
+        &context);
+}
+
+void ComplexGizmos_RemoveBuilderMade(WorldInfo* world) {
+    ComplexGizmoManager* cm = ComplexGizmos_GetManager(world);
+    if (!cm)
+        return;
+    for (bool again = true; again;) {
+        again = false;
+        for (GizmoBase* g = cm->gizmos.Head(); g; g = g->Next())
+            if (static_cast<ComplexGizmo*>(g)->complexFlags & kComplexBuilderMade) {
+                cm->RemoveGizmo(g, 0);
+                again = true;
+                break;
+            }
+    }
+    for (CSListLinkBase* l = cm->templates.head; l;) {
+        auto* node = CMList<ComplexTemplate*>::NodeOf(l);
+        l = l->next;
+        ComplexTemplate* t = node->value;
+        if (!(t->templateFlags & kComplexTemplateBuilderMade))
+            continue;
+        // A complex gizmo left on the template keeps no pointer to it.
+        for (GizmoBase* g = cm->gizmos.Head(); g; g = g->Next())
+            if (static_cast<ComplexGizmo*>(g)->templ == t)
+                static_cast<ComplexGizmo*>(g)->templ = nullptr;
+        cm->templates.RemoveAndDelete(node);
+    }
+}
+
+void ComplexGizmo_BuilderTemplateName(const GizmoBase* first, char* out, int32_t size) {
+    if (!out || size <= 0)
+        return;
+    out[0] = 0;
+    if (!first)
+        return;
+    // Truncated towards zero, held within an int (a far position or a
+    // NaN gives the nearest end, or 0).
+    auto cell = [](float v) {
+        const float q = v / 32.0f;
+        if (!(q == q))
+            return 0;
+        if (q >= 2147483520.0f)
+            return INT_MAX;
+        if (q <= -2147483520.0f)
+            return INT_MIN;
+        return int(q);
+    };
+    std::snprintf(out, size_t(size), "BasePlate%dx%d_Comp", cell(first->position.x),
+                  cell(first->position.z));
+}
+
+void ComplexGizmos_HideMarkedMembers(WorldInfo* world) {
+    ComplexGizmoManager* cm = ComplexGizmos_GetManager(world);
+    if (!cm)
+        return;
+    for (GizmoBase* g = cm->gizmos.Head(); g; g = g->Next())
+        GizCompoundBuild_each(static_cast<ComplexGizmo*>(g)->members, [](GizmoBase* m) {
+            if (m && (m->flags & kGizmoKindFlag))
+                m->SetVisible(0);
+        });
+}

@@ -1,9 +1,9 @@
 #include "game/gizmos/GizmoUnlink.h"
 
-#include "davade/qocore/qoseams.h"
+#include "game/gizmos/GizCompound.h"
 
 int32_t GizFlow_ComplexKindIndex = -1;
 
-void GizFlow_RebuildForBuilder(WorldInfo*) { QoSeamCall("GizFlow_RebuildForBuilder"); }
+void GizFlow_RebuildForBuilder(WorldInfo* world) { ComplexGizmos_BuildFlows(world, 1); }
 
 void GizmoUnlinkResetForTests() { GizFlow_ComplexKindIndex = -1; }

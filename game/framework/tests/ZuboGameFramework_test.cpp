@@ -552,8 +552,8 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     GameRules.superCounters = &gameSet;
     GameRules.superCounterCount = 1;
 
-    const Names all = {"ComplexGizmos_AdvanceFlowClock", "ComplexGizmos_Update",
-                       "LevelResources_Update", "SpecialsList_Update", "LevelAnimSets_Step"};
+    const Names all = {"ComplexGizmos_AdvanceFlowClock", "LevelResources_Update",
+                       "SpecialsList_Update", "LevelAnimSets_Step"};
     const Names noFlow = {"LevelResources_Update", "SpecialsList_Update", "LevelAnimSets_Step"};
     const struct {
         const char* what;
@@ -607,7 +607,6 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     framework->AnimateScene(ownSlot, 0.5f);
     Builder_EditMode = 0;
     EXPECT_EQ(flow.pass, passBefore);
-    EXPECT_EQ(QoSeamCalls("ComplexGizmos_Update"), 0);
     EXPECT_EQ(QoSeamCalls("LevelResources_Update"), 1);
 
     ZUBOMessageSys::DeleteAll(Game_MessageSys);

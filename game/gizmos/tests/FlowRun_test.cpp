@@ -873,7 +873,6 @@ TEST_F(FlowRunTest, TheLevelStartRestoresTheLevelsStoredRecordAndSavesKeepIt) {
     // Nothing stored: the start state.
     GizFlow_LevelSetUp(&world);
     EXPECT_EQ(root->flags & (kFlowPending | kFlowDone), kFlowPending);
-    EXPECT_EQ(QoSeamCalls("ComplexGizmos_RestoreFlowProgress"), 1);
     Pass();
     GizFlow_StoreProgress(graph, record, 0);
 

@@ -154,7 +154,6 @@ const std::vector<std::string> kStartSteps = {
     "Gui_Update",
     "QoSceneUpdateAnims",
     "QoSoundEventsUpdate",
-    "ComplexGizmos_RestoreFlowProgress",
     "Projectiles_LevelStart",
     "Doors_LevelStart",
     "Doors_SetUpTransitions",
