@@ -220,14 +220,17 @@ ZuboSpecial::~ZuboSpecial() {
 // Matrix
 
 const QoMtx* ZuboSpecial::GetWorldMatrix() const {
-    // Only an object that holds a matrix of its own or shows an instance
-    // tells where it is.
-    const bool placed = sceneObject && ((sceneObject->sceneFlags & SceneObject::kStandAlone) ||
-                                        sceneObject->HasInstance());
-    if (placed && (!(flags & kZuboSpecialAnimated) || IsBodyAwake())) {
+    if (!sceneObject || ((flags & kZuboSpecialAnimated) && !IsBodyAwake()))
+        return &worldMatrix;
+    // An object with a matrix (or body) of its own tells where it is; a
+    // scene special where its instance was placed (the matrix SetWorldMatrix
+    // writes), and nothing without an instance.
+    if ((sceneObject->sceneFlags & SceneObject::kStandAlone) || GetBody()) {
         VuMtx m;
         sceneObject->GetMatrix(&m);
         worldMatrix = m;
+    } else if (const QoMtx* placed = QoSpecialGetPlacementMtx(&sceneObject->special)) {
+        worldMatrix = *placed;
     }
     return &worldMatrix;
 }
