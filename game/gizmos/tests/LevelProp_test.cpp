@@ -357,3 +357,26 @@ TEST_F(LevelPropBodyTest, VelocitiesForcesAndHooksReachTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelPropTest, TheLevelStartResetsEachSpecialFromItsRecordOrToItsStart) {
+    ZuboSpecialList list;
+    SceneInstance second;
+    auto* a = new ZuboSpecial(&object);
+    auto* b = new ZuboSpecial(&second);
+    list.Link(a);
+    list.Link(b);
+    ZuboSpecialProgress_NoAnim_NoMatrix hidden;
+    hidden.progressFlags = kZuboProgressEnabled;
+    hidden.alpha = 0.0f;
+    second.SetVisible(0);
+    ZuboSpecialProgress* records[1] = {&hidden};
+    list.ResetAll(records, 1);  // past the records: the start state
+    EXPECT_EQ(object.IsVisible(), 0);
+    EXPECT_EQ(object.alpha, 0);
+    EXPECT_EQ(second.IsVisible(), 1);
+    EXPECT_EQ(list.Head(), a) << "no special of its own animation moves";
+}
+
+}  // namespace
