@@ -4,6 +4,7 @@
 
 #include "davade/anim/qoanim.h"
 #include "davade/qo3d/qoanimsample.h"
+#include "davade/qomath/qomtx.h"
 
 #include <algorithm>
 #include <cstring>
@@ -342,6 +343,31 @@ QoSceneTrack* QoSpecialGetAnimTrack(const QoHSpecial* handle) {
         return nullptr;
     return const_cast<QoSceneTrack*>(
         QoSpecialHandle_track(handle->scene, QoSpecialHandle_instance(handle)));
+}
+
+const void* QoSpecialGetAnimClip(const QoHSpecial* handle) {
+    const QoScene* scene = handle ? handle->scene : nullptr;
+    const QoSceneTrack* track = QoSpecialHandle_track(scene, QoSpecialHandle_instance(handle));
+    if (!track || !scene->anims || track->animIndex >= scene->animCount)
+        return nullptr;
+    return scene->anims[track->animIndex];
+}
+
+int32_t QoSpecialAnimEval(const void* clip, int32_t joint, float frame, QoMtx* out, float* alpha) {
+    QoMtx m;
+    float fade = 1.0f;
+    int32_t done = 0;
+    if (clip && joint >= 0)
+        done = QoAnimJointSampleSimple(clip, joint, frame, &m, &fade) ? 1 : 0;
+    if (!done) {
+        QoMtxSetIdentity(&m);
+        fade = 1.0f;
+    }
+    if (out)
+        *out = m;
+    if (alpha)
+        *alpha = fade;
+    return done;
 }
 
 const QoMtx* QoSpecialGetPlacementMtx(const QoHSpecial* handle) {

@@ -88,6 +88,13 @@ float QoSpecialGetAnimLength(const QoHSpecial* handle);
 // The track whose matrix is the instance's animation record (QoSpecialGetAnim
 // set and the instance's track in the scene's track table); null otherwise.
 QoSceneTrack* QoSpecialGetAnimTrack(const QoHSpecial* handle);
+// The clip the instance's track plays (its entry of the scene's animation
+// table); null without a track or clip.
+const void* QoSpecialGetAnimClip(const QoHSpecial* handle);
+// Matrix and alpha of joint `joint` of a clip at frame time `frame` (frames
+// from 1). Without a clip (or outside its joints) the identity and alpha 1
+// are written and 0 returned; 1 otherwise. Either output may be null.
+int32_t QoSpecialAnimEval(const void* clip, int32_t joint, float frame, QoMtx* out, float* alpha);
 // The matrix the instance is placed with (its own matrix); null without an
 // instance.
 const QoMtx* QoSpecialGetPlacementMtx(const QoHSpecial* handle);

@@ -278,8 +278,8 @@ int GizmoBase::IsAttachmentActive() {
         return 0;
     if (a->kind == kGizmoAttachObject) {
         auto* special = static_cast<ZuboSpecial*>(a->target);
-        const ZuboAnimState* anim = special->GetAnimInstance();
-        return anim && (anim->flags & kZuboAnimPlaying) ? 1 : 0;
+        const QoSceneTrack* anim = special->GetAnimInstance();
+        return anim && (anim->flags & kQoTrackPlaying) ? 1 : 0;
     }
     if (a->kind == kGizmoAttachCharacter) {
         const auto* ch = static_cast<const GameObject*>(a->target);

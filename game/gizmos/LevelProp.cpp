@@ -1,124 +1,591 @@
 #include "game/gizmos/LevelProp.h"
 
+#include "davade/anim/qoanim.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
+#include "game/effects/BoundFx.h"
+#include "game/gizmos/PropMemo.h"
+#include "physics/dynamics/rigidbody.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 static_assert(kZuboInstanceDynamic == kQoInstanceDynamic);
+static_assert(kZuboInstanceMade == kPlaceableAttrFromScene);
 
 namespace {
 
-QoMtx ZuboSpecial_identity() {
+// The number the next made special's name ends in.
+int32_t g_levelPropNameCounter = 0;
+
+QoMtx LevelProp_identity() {
     QoMtx m;
     QoMtxSetIdentity(&m);
     return m;
 }
 
+VuMtx LevelProp_vu(const QoMtx& m) {
+    VuMtx v;
+    static_cast<QoMtx&>(v) = m;
+    return v;
+}
+
+RigidBody* LevelProp_rigid(Entity* e) {
+    return e && e->kind == kPholmEntityRigidBody ? static_cast<RigidBody*>(e) : nullptr;
+}
+
+// The definition's name without its trailing digits, then the number, into
+// a 32-character buffer: the stem gives way to the number.
+void LevelProp_uniqueName(char* out, const char* base, int32_t number) {
+    char digits[16];
+    const int32_t n = std::snprintf(digits, sizeof digits, "%d", number);
+    int32_t stem = base ? int32_t(std::strlen(base)) : 0;
+    while (stem > 0 && base[stem - 1] >= '0' && base[stem - 1] <= '9')
+        --stem;
+    const int32_t room = kZuboSpecialNameSize - 1 - n;
+    if (stem > room)
+        stem = room;
+    if (stem > 0)
+        std::memcpy(out, base, size_t(stem));
+    std::memcpy(out + stem, digits, size_t(n) + 1);
+}
+
 }  // namespace
 
-ZuboSpecial::ZuboSpecial() : worldMatrix(ZuboSpecial_identity()), restMatrix(worldMatrix) {
-    sceneObject = &ownObject;
+// ---------------------------------------------------------------------------
+// Making and ending
+
+ZuboSpecial::ZuboSpecial(SceneObject* object)
+    : startMatrix(LevelProp_identity()), worldMatrix(startMatrix) {
+    Bind(object);
 }
 
-ZuboSpecial::~ZuboSpecial() = default;
-
-ZuboAnimState* ZuboSpecial::GetAnimInstance() {
-    return (flags & kZuboSpecialAnimated) ? &anim : nullptr;
-}
-
-float ZuboSpecial::GetAnimLength() const {
-    return (flags & kZuboSpecialAnimated) ? clipLength : 0.0f;
-}
-
-void ZuboSpecial::SetAnimTime(float t) {
-    if (!(flags & kZuboSpecialAnimated))
-        return;
-    anim.time = t;
-    QoMtx m;
-    EvalAnimMatrix(t, &m, 1, 0, 0);
-    worldMatrix = m;
-}
-
-void ZuboSpecial::ApplyAnimTime(float t) {
-    if (!(flags & kZuboSpecialAnimated))
-        return;
-    SetAnimTime(t);
-    if (const QoHSpecial* handle = GetHandle(); handle && QoSpecialExists(handle))
-        QoSpecialSetPos(handle, worldMatrix.m[3][0], worldMatrix.m[3][1], worldMatrix.m[3][2]);
-}
-
-void ZuboSpecial::AdvanceAnim(float frames) {
-    if ((flags & kZuboSpecialAnimated) && (anim.flags & kZuboAnimPlaying) && !holdAnim)
-        SetAnimTime(anim.time + anim.speed * frames);
-}
-
-void ZuboSpecial::Reset(void*) {
-    worldMatrix = restMatrix;
-    anim = ZuboAnimState{};
-    holdAnim = 0;
-    velocity = {};
-    bodyActive = (flags & kZuboSpecialPhysicsDefault) ? hasBody : 0;
-}
-
-void ZuboSpecial::SetPlaying(int32_t on) {
-    if (!(flags & kZuboSpecialAnimated))
-        return;
-    if (!on) {
-        anim.flags &= ~kZuboAnimPlaying;
+void ZuboSpecial::Bind(SceneObject* object) {
+    sceneObject = object;
+    flags = uint16_t(flags & ~(kZuboSpecialPhysics | kZuboSpecialStartVisible |
+                               kZuboSpecialStartAwake | kZuboSpecialAnimated));
+    if (!object) {
+        startMatrix = worldMatrix = LevelProp_identity();
+        flags |= kZuboSpecialStartVisible;
+        effectIndex = -1;
         return;
     }
-    anim.flags |= kZuboAnimPlaying;
-    if (!(flags & kZuboSpecialWoken) && hasBody)
-        WakeBody();
+    VuMtx m;
+    object->GetMatrix(&m);
+    startMatrix = worldMatrix = m;
+    TakeStartState();
+    effectIndex = int16_t(SpecialEffects_FindBySpecial(&object->special));
+    if (const QoSceneTrack* record = GetAnimInstance())
+        TakeStartAnimation(record);
 }
 
-void ZuboSpecial::WakeBody() {
-    if (hasBody)
-        bodyActive = 1;
-}
-
-void ZuboSpecial::SetPhysicsActive(int32_t on) { bodyActive = (on && hasBody) ? 1 : 0; }
-
-void ZuboSpecial::EvalAnimMatrix(float time, QoMtx* out, int32_t, int32_t, int32_t) const {
-    if (!out)
-        return;
-    if (!(flags & kZuboSpecialAnimated) || clipLength <= 0.0f) {
-        *out = worldMatrix;
+void ZuboSpecial::TakeStartState() {
+    flags = uint16_t(flags &
+                     ~(kZuboSpecialPhysics | kZuboSpecialStartVisible | kZuboSpecialStartAwake));
+    if (!sceneObject) {
+        flags |= kZuboSpecialStartVisible;
         return;
     }
-    const float frames = (time < 1.0f ? 1.0f : time > clipLength ? clipLength : time) - 1.0f;
-    *out = restMatrix;
-    out->m[3][0] += animStep.x * frames;
-    out->m[3][1] += animStep.y * frames;
-    out->m[3][2] += animStep.z * frames;
+    auto* carrier = dynamic_cast<EntityObject*>(sceneObject);
+    if (carrier && carrier->entity && carrier->entity->kind == kPholmEntityRigidBody)
+        flags |= kZuboSpecialPhysics;
+    if (sceneObject->IsVisible())
+        flags |= kZuboSpecialStartVisible;
+    if (IsBodyAwake())
+        flags |= kZuboSpecialStartAwake;
+    startAlpha = float(sceneObject->alpha) / 255.0f;
+}
+
+void ZuboSpecial::TakeStartAnimation(const QoSceneTrack* record) {
+    flags |= kZuboSpecialAnimated;
+    flags = uint16_t(
+        flags & ~(kZuboSpecialStartPlaying | kZuboSpecialStartPreRoll | kZuboSpecialStartLoop));
+    if (record->flags & kQoTrackPlaying)
+        flags |= kZuboSpecialStartPlaying;
+    if (record->flags & kQoTrackHeld)
+        flags |= kZuboSpecialStartPreRoll;
+    if (record->flags & kQoTrackLoop)
+        flags |= kZuboSpecialStartLoop;
+    startTime = record->time;
+    startSpeed = record->rate;
+}
+
+void ZuboSpecial::SetOwnAnimation(const QoSceneTrack* record, const void* clip) {
+    if (!record)
+        return;
+    if (!ownAnim)
+        ownAnim = new ZuboSpecialAnim;
+    ownAnim->record = *record;
+    ownAnim->clip = clip;
+    TakeStartAnimation(record);
+}
+
+SceneObject* ZuboSpecial::MakeObject(bool standAlone) {
+    ReleaseObject();
+    SceneObject* made;
+    if (standAlone)
+        made = ::new (static_cast<void*>(madeObject)) SceneInstance;
+    else
+        made = ::new (static_cast<void*>(madeObject)) SceneObject;
+    madeObjectLive = true;
+    return made;
+}
+
+void ZuboSpecial::ReleaseObject() {
+    if (!madeObjectLive)
+        return;
+    SceneObject* made = std::launder(reinterpret_cast<SceneObject*>(madeObject));
+    if (sceneObject == made)
+        sceneObject = nullptr;
+    made->~SceneObject();
+    madeObjectLive = false;
+}
+
+ZuboSpecial* ZuboSpecial::CreateFromDefinition(const ZuboSpecial* definition,
+                                               ZuboSpecialList* owner, const QoMtx* matrix,
+                                               int32_t noOwnAnimation) {
+    if (!definition)
+        return nullptr;
+    auto* special = new ZuboSpecial(nullptr);
+    special->flags =
+        uint16_t(((definition->flags & kZuboSpecialDefinitionBits) &
+                  ~(kZuboSpecialMatrixSaved | kZuboSpecialPushed | kZuboSpecialAtFront)) |
+                 kZuboSpecialEnabled);
+    special->scriptFlags = definition->scriptFlags;
+    special->startTime = definition->startTime;
+    special->startSpeed = definition->startSpeed;
+    special->speedScale = definition->speedScale;
+    special->dynamic = definition->dynamic;
+    special->bodyQuery = definition->bodyQuery;
+    special->bodyHook = definition->bodyHook;
+    special->definition = definition;
+
+    // The instance: a stand-alone scene object showing the definition's
+    // special, marked as made (count 1, flag 0x10000000).
+    auto* made = static_cast<SceneInstance*>(special->MakeObject(true));
+    made->attributes |= kZuboInstanceMade;
+    if (const SceneObject* source = definition->sceneObject) {
+        made->special = source->special;
+        made->alpha = source->alpha;
+        made->sceneFlags = uint8_t(
+            kZuboSceneRunTime | (source->sceneFlags & (SceneObject::kVisible | SceneObject::kDrawn |
+                                                       SceneObject::kCopied)));
+    }
+    special->sceneObject = made;
+    LevelProp_uniqueName(special->name, definition->GetName(), ++g_levelPropNameCounter);
+    special->effectIndex = int16_t(SpecialEffects_FindBySpecial(&made->special));
+    special->flags = uint16_t(special->flags & ~kZuboSpecialPhysics);  // the copy has no body
+
+    if (!noOwnAnimation)
+        if (const QoSceneTrack* record = definition->GetAnimInstance()) {
+            special->ownAnim = new ZuboSpecialAnim{*record, definition->GetAnimClip()};
+            QoMtxSetIdentity(&special->ownAnim->record.mtx);
+            special->ownAnim->record.lastTime = 0.0f;
+            special->flags |= kZuboSpecialAnimated;
+        }
+
+    QoMtx at = LevelProp_identity();
+    if (matrix && (special->flags & kZuboSpecialAnimated)) {
+        at.m[3][0] = matrix->m[3][0];
+        at.m[3][1] = matrix->m[3][1];
+        at.m[3][2] = matrix->m[3][2];
+    } else if (matrix) {
+        at = *matrix;
+    }
+    special->startMatrix = special->worldMatrix = at;
+    special->SetWorldMatrix(&at);
+    made->SetVisible(1);
+    special->TakeStartState();
+    if (owner)
+        owner->Link(special);
+    return special;
+}
+
+void ZuboSpecial::ResetNameCounterForTests() { g_levelPropNameCounter = 0; }
+
+ZuboSpecial::~ZuboSpecial() {
+    if (owner)
+        owner->specials.Remove(this);
+    owner = nullptr;
+    ReleaseObject();
+    sceneObject = nullptr;
+    delete ownAnim;
+    ownAnim = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Matrix
+
+const QoMtx* ZuboSpecial::GetWorldMatrix() const {
+    if (!sceneObject || ((flags & kZuboSpecialAnimated) && !IsBodyAwake()))
+        return &worldMatrix;
+    // An object with a matrix (or body) of its own tells where it is; a
+    // scene special where its instance was placed (the matrix SetWorldMatrix
+    // writes), and nothing without an instance.
+    if ((sceneObject->sceneFlags & SceneObject::kStandAlone) || GetBody()) {
+        VuMtx m;
+        sceneObject->GetMatrix(&m);
+        worldMatrix = m;
+    } else if (const QoMtx* placed = QoSpecialGetPlacementMtx(&sceneObject->special)) {
+        worldMatrix = *placed;
+    }
+    return &worldMatrix;
+}
+
+void ZuboSpecial::Combine(const QoMtx* anim, QoMtx* out) const {
+    if (ownAnim) {
+        QoMtxMul(out, anim, &worldMatrix);
+        return;
+    }
+    *out = *anim;
+    out->m[3][0] += worldMatrix.m[3][0];
+    out->m[3][1] += worldMatrix.m[3][1];
+    out->m[3][2] += worldMatrix.m[3][2];
+}
+
+void ZuboSpecial::Push(const QoMtx* m, float frameTime, int32_t flag) {
+    if (!sceneObject)
+        return;
+    const VuMtx v = LevelProp_vu(*m);
+    sceneObject->SetMatrixEx(&v, frameTime, flag);
+}
+
+void ZuboSpecial::MoveToFrontOnce() {
+    if ((flags & kZuboSpecialAtFront) || !ownAnim || !owner)
+        return;
+    if (!(flags & kZuboSpecialAnimated) && effectIndex < 0)
+        return;
+    owner->specials.Remove(this);
+    owner->specials.InsertBefore(this, nullptr);
+    flags |= kZuboSpecialAtFront;
 }
 
 void ZuboSpecial::SetWorldMatrix(const QoMtx* matrix) {
     if (!matrix)
         return;
     worldMatrix = *matrix;
-    if (const QoHSpecial* handle = GetHandle(); handle && QoSpecialExists(handle))
-        QoSpecialSetMtx(handle, matrix);
+    QoSceneTrack* record = GetAnimInstance();
+    if (!record || (record->flags & kQoTrackUseInstanceMtx)) {
+        if (record)
+            record->mtx = worldMatrix;
+        Push(&worldMatrix, 0.0f, 0);
+    } else {
+        QoMtx anim;
+        QoSpecialAnimEval(GetAnimClip(), 0, record->lastTime, &anim, nullptr);
+        Combine(&anim, &record->mtx);
+        Push(&record->mtx, 0.0f, 0);
+    }
+    flags = uint16_t(flags & ~kZuboSpecialPushed);
+    MoveToFrontOnce();
 }
 
-void ZuboSpecial::SetPosition(float x, float y, float z) {
+void ZuboSpecial::SetPosition(const QoVec& point) {
     QoMtx m = worldMatrix;
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
+    m.m[3][0] = point.x;
+    m.m[3][1] = point.y;
+    m.m[3][2] = point.z;
+    m.m[3][3] = 1.0f;
     SetWorldMatrix(&m);
 }
 
-void ZuboSpecial::SetAnimHold(int32_t on) {
-    holdAnim = on ? 1 : 0;
-    if (on)
-        anim.flags &= ~kZuboAnimPlaying;
+int32_t ZuboSpecial::EvalAnimMatrix(float time, QoMtx* out, int32_t relative,
+                                    int32_t translationOnly, int32_t fromStart) {
+    if (!out)
+        return 0;
+    if (!GetAnimInstance()) {
+        if (relative && sceneObject) {
+            VuMtx m;
+            sceneObject->GetMatrix(&m);
+            *out = m;
+        } else {
+            QoMtxSetIdentity(out);
+        }
+        return 0;
+    }
+    QoSpecialAnimEval(GetAnimClip(), 0, time, out, nullptr);
+    if (relative) {
+        const QoMtx& base = fromStart ? startMatrix : worldMatrix;
+        if (translationOnly) {
+            out->m[3][0] += base.m[3][0];
+            out->m[3][1] += base.m[3][1];
+            out->m[3][2] += base.m[3][2];
+        } else {
+            const QoMtx anim = *out;
+            QoMtxMul(out, &anim, &base);
+        }
+    }
+    return 1;
 }
 
+// ---------------------------------------------------------------------------
+// Animation
+
 void ZuboSpecial::SetMinAnimLevel(int32_t level, int32_t keepHigher) {
-    if (!keepHigher || level > animLevel)
-        animLevel = level;
+    const QoHSpecial* handle = GetHandle();
+    if (!handle || !QoSpecialExists(handle))
+        return;
+    const int32_t current = QoSpecialGetLayer(handle);
+    if (keepHigher && current != 0 && current >= level)
+        return;
+    QoSpecialSetLayer(handle, level);
 }
+
+QoSceneTrack* ZuboSpecial::GetAnimInstance() const {
+    if (ownAnim)
+        return &ownAnim->record;
+    return sceneObject ? QoSpecialGetAnimTrack(&sceneObject->special) : nullptr;
+}
+
+const void* ZuboSpecial::GetAnimClip() const {
+    if (ownAnim)
+        return ownAnim->clip;
+    return sceneObject ? QoSpecialGetAnimClip(&sceneObject->special) : nullptr;
+}
+
+float ZuboSpecial::GetAnimLength() const {
+    if (!(flags & kZuboSpecialAnimated))
+        return 0.0f;
+    if (const void* clip = GetAnimClip())
+        return QoAnimGetNumFrames(clip);
+    return (!ownAnim && sceneObject) ? QoSpecialGetAnimLength(&sceneObject->special) : 0.0f;
+}
+
+void ZuboSpecial::SetAnimTime(float frame) {
+    QoSceneTrack* record = GetAnimInstance();
+    if (!record)
+        return;
+    record->time = frame;
+    if (frame == record->lastTime)
+        return;
+    QoMtx anim;
+    QoSpecialAnimEval(GetAnimClip(), 0, frame, &anim, nullptr);
+    record->lastTime = frame;
+    if (record->flags & kQoTrackUseInstanceMtx)
+        record->mtx = worldMatrix;
+    else
+        Combine(&anim, &record->mtx);
+    Push(&record->mtx, 0.0f, 0);
+}
+
+void ZuboSpecial::SetAnimHold(int32_t on) {
+    if (QoSceneTrack* record = GetAnimInstance())
+        record->flags = on ? (record->flags | kQoTrackUseInstanceMtx)
+                           : (record->flags & ~kQoTrackUseInstanceMtx);
+}
+
+int32_t ZuboSpecial::UpdateAnim(float dt) {
+    QoSceneTrack* a = GetAnimInstance();
+    if (!a)
+        return effectIndex >= 0 ? 1 : 0;
+    const float n = GetAnimLength();
+    float frame = a->time;
+    if (a->flags & kQoTrackPlaying) {
+        a->time += dt * 60.0f * a->rate;
+        bool shown = false;
+        if (a->flags & kQoTrackHeld) {
+            if (a->time >= a->holdTime) {
+                a->flags &= ~kQoTrackHeld;
+                a->time -= a->holdTime - 1.0f;
+            } else {
+                frame = 0.0f;
+                shown = true;
+            }
+        }
+        if (!shown) {
+            const float u = a->startTime + n;
+            if (a->time >= u) {
+                if (a->flags & kQoTrackLoop) {
+                    // A clip of one frame (or none) has nothing to wrap over.
+                    if (u <= 1.0f)
+                        a->time = 1.0f;
+                    else
+                        a->time -= std::floor((a->time - 1.0f) / (u - 1.0f)) * (u - 1.0f);
+                    frame = a->time;
+                } else {
+                    a->time = n;
+                    a->flags &= ~kQoTrackPlaying;
+                    frame = n;
+                }
+            } else if (a->time > n) {
+                frame = n;
+            } else if (a->time < 1.0f) {
+                a->time = 1.0f;
+                a->flags &= ~kQoTrackPlaying;
+                frame = 1.0f;
+            } else {
+                frame = a->time;
+            }
+            if (a->flags & kQoTrackBackwards)
+                frame = n + 1.0f - frame;
+        }
+    }
+
+    QoMtx evaluated;
+    bool haveEvaluated = false;
+    const void* clip = GetAnimClip();
+    if (frame != a->lastTime) {
+        a->lastTime = frame;
+        if (clip) {
+            float alpha = 1.0f;
+            QoSpecialAnimEval(clip, 0, frame, &evaluated, &alpha);
+            haveEvaluated = true;
+            if (sceneObject)
+                sceneObject->alpha = uint8_t(alpha <= 0.0f   ? 0.0f
+                                             : alpha >= 1.0f ? 255.0f
+                                                             : alpha * 255.0f);
+            flags = uint16_t(flags & ~kZuboSpecialPushed);
+        }
+    }
+
+    bool pushed = false;
+    if (!(flags & kZuboSpecialPushed)) {
+        if (a->flags & kQoTrackUseInstanceMtx) {
+            a->mtx = worldMatrix;
+        } else {
+            if (!haveEvaluated)
+                QoSpecialAnimEval(clip, 0, a->lastTime, &evaluated, nullptr);
+            Combine(&evaluated, &a->mtx);
+        }
+        Push(&a->mtx, dt, 0);
+        flags |= kZuboSpecialPushed;
+        pushed = true;
+    } else {
+        Push(&a->mtx, dt, 1);
+    }
+    return ((a->flags & kQoTrackPlaying) || pushed || effectIndex >= 0) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Physics body
+
+Entity* ZuboSpecial::GetBody() const {
+    if (!(flags & kZuboSpecialPhysics))
+        return nullptr;
+    auto* carrier = dynamic_cast<EntityObject*>(sceneObject);
+    return carrier ? carrier->entity : nullptr;
+}
+
+int32_t ZuboSpecial::IsBodyAwake() const {
+    const RigidBody* body = LevelProp_rigid(GetBody());
+    return body && !(body->stateFlags & kPholmBodyKinematic) ? 1 : 0;
+}
+
+int32_t ZuboSpecial::SetBodyEnabled(int32_t on) {
+    RigidBody* body = LevelProp_rigid(GetBody());
+    if (!body)
+        return 0;
+    QoSceneTrack* record = (flags & kZuboSpecialAnimated) ? GetAnimInstance() : nullptr;
+    if (on) {
+        // The body, not the animation, moves the object now.
+        if (record)
+            record->flags |= kQoTrackUseInstanceMtx;
+        if (body->stateFlags & kPholmBodyKinematic) {
+            body->stateFlags = uint8_t(body->stateFlags & ~kPholmBodyKinematic);
+            body->RefreshInWorld();
+        }
+        body->SyncDynamics();
+        if (flags & kZuboSpecialEnabled)
+            body->Wake();
+    } else {
+        if (record)
+            record->flags &= ~kQoTrackUseInstanceMtx;
+        if (PholmDynamics* d = body->dynamics) {
+            d->linearVelocity = PholmVec{0.0f, 0.0f, 0.0f, 0.0f};
+            d->angularVelocity = PholmVec{0.0f, 0.0f, 0.0f, 0.0f};
+        }
+        if (!(body->stateFlags & kPholmBodyKinematic)) {
+            body->stateFlags |= kPholmBodyKinematic;
+            body->RefreshInWorld();
+        }
+        body->SyncDynamics();
+        body->Sleep();
+    }
+    return 1;
+}
+
+void ZuboSpecial::AddVelocity(const QoVec& v) {
+    Entity* body = GetBody();
+    if (PholmDynamics* d = PholmEntity_GetDynamics(body)) {
+        body->Wake();
+        d->linearVelocity.x += v.x;
+        d->linearVelocity.y += v.y;
+        d->linearVelocity.z += v.z;
+    }
+}
+
+void ZuboSpecial::SetVelocity(const QoVec* v) {
+    if (PholmDynamics* d = v ? PholmEntity_GetDynamics(GetBody()) : nullptr)
+        d->linearVelocity = PholmVec{v->x, v->y, v->z, 0.0f};
+}
+
+void ZuboSpecial::AddAngularVelocity(const QoVec& v) {
+    if (PholmDynamics* d = PholmEntity_GetDynamics(GetBody())) {
+        d->angularVelocity.x += v.x;
+        d->angularVelocity.y += v.y;
+        d->angularVelocity.z += v.z;
+    }
+}
+
+void ZuboSpecial::SetAngularVelocity(const QoVec& v) {
+    if (PholmDynamics* d = PholmEntity_GetDynamics(GetBody()))
+        d->angularVelocity = PholmVec{v.x, v.y, v.z, 0.0f};
+}
+
+void ZuboSpecial::AddForceAtPoint(const QoVec& force, const QoVec& point) {
+    if (PholmDynamics* d = PholmEntity_GetDynamics(GetBody()))
+        d->AddForceAtPoint(PholmVec{force.x, force.y, force.z, 0.0f},
+                           PholmVec{point.x, point.y, point.z, 1.0f});
+}
+
+int32_t ZuboSpecial::CallBodyHook(int32_t value) {
+    if (!GetBody() || !bodyHook)
+        return 0;
+    return bodyHook(this, value);
+}
+
+int32_t ZuboSpecial::BodyQuery() {
+    if (!GetBody() || !bodyQuery)
+        return 1;
+    return bodyQuery(this);
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+void ZuboSpecial::Reset(ZuboSpecialProgress* record) {
+    MoveToFrontOnce();
+    flags = uint16_t(flags & ~kZuboSpecialPushed);
+    if (record) {
+        record->Restore(this);
+        return;
+    }
+    flags |= kZuboSpecialEnabled;
+    if (sceneObject) {
+        sceneObject->SetVisible(1);
+        sceneObject->alpha = uint8_t(startAlpha * 255.0f);
+    }
+    SetWorldMatrix(&startMatrix);
+    SetAnimHold(0);
+    RestoreBodyEnabled();
+    QoSceneTrack* a = (flags & kZuboSpecialAnimated) ? GetAnimInstance() : nullptr;
+    if (!a)
+        return;
+    a->flags &= ~(kQoTrackPlaying | kQoTrackHeld | kQoTrackLoop);
+    if (flags & kZuboSpecialStartPlaying)
+        a->flags |= kQoTrackPlaying;
+    if (flags & kZuboSpecialStartPreRoll)
+        a->flags |= kQoTrackHeld;
+    if (flags & kZuboSpecialStartLoop)
+        a->flags |= kQoTrackLoop;
+    SetAnimTime(startTime);
+    a->rate = startSpeed;
+}
+
+// ---------------------------------------------------------------------------
+// Level helpers
 
 void ZuboSpecial::GetScenePosition(QoVec* out) const {
     if (!out)
@@ -135,6 +602,8 @@ const QoHSpecial* ZuboSpecial::GetHandle() const {
 }
 
 const char* ZuboSpecial::GetName() const {
+    if (name[0])
+        return name;
     const QoHSpecial* handle = GetHandle();
     return handle ? QoSpecialGetName(handle) : nullptr;
 }
@@ -159,41 +628,34 @@ void ZuboSpecial::SetDynamic(int32_t on) {
     dynamic = on ? 1 : 0;
 }
 
+// ---------------------------------------------------------------------------
+// ZuboSpecialList
+
 ZuboSpecialList::~ZuboSpecialList() {
-    while (ZuboSpecial* special = head) {
-        head = special->next;
+    while (ZuboSpecial* special = specials.Head())
         delete special;
-    }
-    tail = nullptr;
 }
 
 void ZuboSpecialList::Link(ZuboSpecial* special) {
     if (!special)
         return;
-    special->next = nullptr;
-    special->list = this;
-    (tail ? tail->next : head) = special;
-    tail = special;
+    if (special->owner)
+        special->owner->specials.Remove(special);
+    special->owner = this;
+    specials.InsertAfter(special, nullptr);
 }
 
 void ZuboSpecialList::Delete(ZuboSpecial* special) {
-    ZuboSpecial* before = nullptr;
-    for (ZuboSpecial* at = head; at; before = at, at = at->next)
-        if (at == special) {
-            (before ? before->next : head) = special->next;
-            if (tail == special)
-                tail = before;
-            delete special;
-            return;
-        }
+    if (special && special->owner == this)
+        delete special;
 }
 
 ZuboSpecial* ZuboSpecialList::FindByName(const char* name) const {
     if (!name)
         return nullptr;
-    for (ZuboSpecial* special = head; special; special = special->next) {
+    for (ZuboSpecial* special = Head(); special; special = special->Next()) {
         const char* own = special->GetName();
-        if (special->enabled && own && QoStrICmp(own, name) == 0)
+        if (special->IsEnabled() && own && QoStrICmp(own, name) == 0)
             return special;
     }
     return nullptr;
@@ -202,43 +664,59 @@ ZuboSpecial* ZuboSpecialList::FindByName(const char* name) const {
 ZuboSpecial* ZuboSpecialList::FindByHandle(const QoHSpecial* handle) const {
     if (!handle)
         return nullptr;
-    for (ZuboSpecial* special = head; special; special = special->next)
-        if (special->enabled && QoSpecialSameHandle(special->GetHandle(), handle))
+    for (ZuboSpecial* special = Head(); special; special = special->Next())
+        if (special->IsEnabled() && QoSpecialSameHandle(special->GetHandle(), handle))
             return special;
     return nullptr;
 }
 
-ZuboSpecial* ZuboSpecialList::Add(const ZuboSpecial* definition, const QoMtx* matrix, void* owner,
-                                  int32_t) {
-    if (!definition)
-        return nullptr;
-    auto* special = new ZuboSpecial;
-    if (definition->sceneObject) {
-        special->ownObject.special = definition->sceneObject->special;
-        special->ownObject.sceneFlags =
-            uint8_t(kZuboSceneRunTime |
-                    (definition->sceneObject->sceneFlags &
-                     (SceneObject::kVisible | SceneObject::kDrawn | SceneObject::kCopied)));
-    } else {
-        special->ownObject.sceneFlags |= kZuboSceneRunTime;
+ZuboSpecial* ZuboSpecialList::FindAtPosition(const QoVec& point) const {
+    constexpr float kNear = 0.01f;
+    for (ZuboSpecial* special = Head(); special; special = special->Next()) {
+        if (!special->IsEnabled())
+            continue;
+        const QoMtx* m = special->GetWorldMatrix();
+        if (std::fabs(m->m[3][0] - point.x) <= kNear && std::fabs(m->m[3][1] - point.y) <= kNear &&
+            std::fabs(m->m[3][2] - point.z) <= kNear)
+            return special;
     }
-    special->flags = definition->flags;
-    special->clipLength = definition->clipLength;
-    special->animStep = definition->animStep;
-    special->hasBody = definition->hasBody;
-    special->owner = owner;
-    const QoMtx& at = matrix ? *matrix : definition->worldMatrix;
-    special->restMatrix = at;
-    special->worldMatrix = at;
-    Link(special);
+    return nullptr;
+}
+
+ZuboSpecial* ZuboSpecialList::Add(const ZuboSpecial* definition, const QoMtx* matrix,
+                                  void* ownerRecord, int32_t) {
+    ZuboSpecial* special = ZuboSpecial::CreateFromDefinition(definition, this, matrix, 0);
+    if (special)
+        special->ownerRecord = ownerRecord;
     return special;
 }
 
-int32_t ZuboSpecialList::Count() const {
-    int32_t n = 0;
-    for (const ZuboSpecial* special = head; special; special = special->next)
-        ++n;
-    return n;
+void ZuboSpecialList::ResetAll(ZuboSpecialProgress* const* records, int32_t count) {
+    // Taken in list order before any special moves to the front.
+    int32_t i = 0;
+    ZuboSpecial* special = Head();
+    while (special) {
+        ZuboSpecial* next = special->Next();
+        special->Reset(records && i < count ? records[i] : nullptr);
+        special = next;
+        ++i;
+    }
+}
+
+ZuboSpecialProgress* ZuboSpecialList::MakeProgress(ZuboSpecial* special) {
+    if (!special)
+        return nullptr;
+    const bool anim = (special->flags & kZuboSpecialAnimated) != 0;
+    const bool matrix = (special->flags & kZuboSpecialMatrixSaved) != 0;
+    ZuboSpecialProgress* record;
+    if (anim)
+        record = matrix ? static_cast<ZuboSpecialProgress*>(new ZuboSpecialProgress_Anim_Matrix)
+                        : new ZuboSpecialProgress_Anim_NoMatrix;
+    else
+        record = matrix ? static_cast<ZuboSpecialProgress*>(new ZuboSpecialProgress_NoAnim_Matrix)
+                        : new ZuboSpecialProgress_NoAnim_NoMatrix;
+    record->CaptureStart(special);
+    return record;
 }
 
 ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, const char* name,
@@ -253,13 +731,11 @@ ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, con
     // One level special object per scene special.
     if (ZuboSpecial* existing = list->FindByHandle(&handle))
         return existing;
-    auto* special = new ZuboSpecial;
-    special->ownObject.special = handle;
-    special->owner = owner;
-    if (const QoMtx* m = QoSpecialGetMtx(&handle)) {
-        special->restMatrix = *m;
-        special->worldMatrix = *m;
-    }
+    auto* special = new ZuboSpecial(nullptr);
+    SceneObject* object = special->MakeObject(false);
+    object->special = handle;
+    special->Bind(object);
+    special->ownerRecord = owner;
     list->Link(special);
     if (made)
         *made = true;

@@ -1,45 +1,48 @@
-// Level special objects: the game's record of a special of a level scene
-// that game code moves, animates, shows or hides (a door, a lift, a bridge
-// piece), and the list of them a level (or a level set) keeps.
+// Level special objects: the game's handle on one named, placed object of a
+// level scene that game code moves, animates, shows, hides or freezes (a door
+// leaf, a lever, a lift, a crate), and the lists of them a level (or a level
+// set) keeps.
 //
-// This is the least form the level animation sets need: the animation of a
-// special is a clip of `clipLength` frames (first frame 1) that moves the
-// special's world matrix by `animStep` per frame from its rest matrix, and
-// the physics body is a pair of flags. Everything runs on the main thread.
+// A special drives its scene object (its matrix, visibility, alpha byte and,
+// for a physics-driven object, the physics body the object carries) and
+// keeps the object's animation record: the scene instance's track, or, for
+// an object whose animation lives outside the scene, a block of its own
+// holding a copy of the record and the clip it plays. Everything runs on the
+// main thread.
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qolist.h"
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Editor/Placeable.h"
 
 #include <cstdint>
 
-struct QoScene;
+class Entity;
+class ZuboSpecial;
 class ZuboSpecialList;
-
-// The animation state of an animated special.
-struct ZuboAnimState {
-    float speed = 0.0f;       // frames per frame at 60 Hz
-    float time = 1.0f;        // current frame
-    uint32_t flags = 0;       // kZuboAnim*
-    float speedScale = 0.0f;  // 0 means 1
-};
-
-// Bits of ZuboAnimState::flags.
-enum : uint32_t {
-    kZuboAnimPlaying = 0x1,
-    kZuboAnimFresh = 0x4,  // cleared whenever a set starts playing or is reset
-    kZuboAnimLooping = 0x8,
-};
+class ZuboSpecialProgress;
 
 // Bits of ZuboSpecial::flags.
 enum : uint16_t {
-    kZuboSpecialShown = 0x0001,
-    kZuboSpecialMarked = 0x0002,
-    kZuboSpecialRestored = 0x0004,
-    kZuboSpecialWoken = 0x0008,
+    kZuboSpecialEnabled = 0x0001,
+    kZuboSpecialMatrixSaved = 0x0002,  // its matrix goes into its progress record
+    kZuboSpecialPushed = 0x0004,       // the animation matrix reached the scene object
+    kZuboSpecialAtFront = 0x0008,      // moved to the front of its owner list
     kZuboSpecialAnimated = 0x0010,
-    kZuboSpecialPhysicsDefault = 0x0040,
+    kZuboSpecialStartVisible = 0x0020,
+    kZuboSpecialStartAwake = 0x0040,  // body awake at level start
+    kZuboSpecialStartPlaying = 0x0100,
+    kZuboSpecialStartPreRoll = 0x0200,
+    kZuboSpecialStartLoop = 0x0400,
+    kZuboSpecialPhysics = 0x0800,  // its scene object carries a body
+    kZuboSpecialDefinitionBits = 0x0FFF,
+};
+
+// Bits of ZuboSpecial::scriptFlags.
+enum : uint16_t {
+    kZuboScriptSuperHeavy = 0x0001,  // a falling body of it hurts whom it lands on
 };
 
 // Bits of the scene object's flag byte (SceneObject::sceneFlags) read here.
@@ -51,90 +54,171 @@ enum : uint8_t {
 // The scene instance's dynamic flag (instance flags word).
 constexpr uint32_t kZuboInstanceDynamic = 0x80;
 
-class ZuboSpecial {
+// The instance-making flag a made scene object carries.
+constexpr uint32_t kZuboInstanceMade = 0x10000000u;
+
+// Name buffer of a special (31 characters and a terminator).
+constexpr int32_t kZuboSpecialNameSize = 32;
+
+// The animation state of an object whose animation lives outside the scene:
+// a copy of the record and the clip it plays.
+struct ZuboSpecialAnim {
+    QoSceneTrack record;
+    const void* clip;
+};
+
+// The body operations of a level object, set by the object that owns the
+// special (unset: the query answers 1, the hook does nothing).
+using ZuboBodyQueryFn = int32_t (*)(ZuboSpecial* special);
+using ZuboBodyHookFn = int32_t (*)(ZuboSpecial* special, int32_t value);
+
+class ZuboSpecial : public CSListLink<ZuboSpecial> {
 public:
-    ZuboSpecial();
-    ~ZuboSpecial();
+    // Binds the scene object (null: none) and takes its start state.
+    explicit ZuboSpecial(SceneObject* object = nullptr);
+    // Unlinks from the owner list, releases a scene object it made and its
+    // own animation block.
+    virtual ~ZuboSpecial();
     ZuboSpecial(const ZuboSpecial&) = delete;
     ZuboSpecial& operator=(const ZuboSpecial&) = delete;
 
-    // The animation state, null for a special that is not animated.
-    ZuboAnimState* GetAnimInstance();
-    // The clip length in frames; 0 for a special that is not animated.
-    float GetAnimLength() const;
-    // Sets the current animation time and refreshes the special's pose.
-    void SetAnimTime(float t);
-    // Evaluates the animation at t and moves the scene object (and body)
-    // there; the current time becomes t.
-    void ApplyAnimTime(float t);
-    // The special's own animation step: a playing, unheld animation moves on
-    // by speed x frames (no range rules: the animation sets apply those).
-    void AdvanceAnim(float frames);
-    // Back to the initial state: rest matrix, time 1, speed 0, animation
-    // flags 0, speed scale 0, physics as its default. The argument is unused.
-    void Reset(void* unused);
-    // Sets or clears the playing bit; when set on a special that is not
-    // awake and has a body, wakes the body.
-    void SetPlaying(int32_t on);
-    // Wakes the body (callers set kZuboSpecialWoken themselves).
-    void WakeBody();
-    // Switches a physics-driven special's body on or off.
-    void SetPhysicsActive(int32_t on);
-    // The matrix of the animation at `time` (the world matrix of a special
-    // that is not animated). The three trailing values are the evaluation
-    // options (1, 0, 0 from every caller here).
-    void EvalAnimMatrix(float time, QoMtx* out, int32_t a, int32_t b, int32_t c) const;
-    const QoMtx* GetWorldMatrix() const { return &worldMatrix; }
-    // The translation of the world matrix.
+    // A special made from a definition (another special) for `owner`, with a
+    // scene object of its own and a unique name; see the .cpp. Null without
+    // a definition.
+    static ZuboSpecial* CreateFromDefinition(const ZuboSpecial* definition, ZuboSpecialList* owner,
+                                             const QoMtx* matrix, int32_t noOwnAnimation);
+    // The next number of the name counter, and its reset.
+    static void ResetNameCounterForTests();
+
+    // Gives the special an animation of its own (a copy of `record` playing
+    // `clip`), as a scene object with its own animation state does; the
+    // animated bit and the start animation state follow the record.
+    void SetOwnAnimation(const QoSceneTrack* record, const void* clip);
+
+    // Start state and small accessors.
+    int32_t StartVisible() const { return (flags & kZuboSpecialStartVisible) ? 1 : 0; }
+    int32_t StartBodyAwake() const { return (flags & kZuboSpecialStartAwake) ? 1 : 0; }
+    int32_t StartPlaying() const { return (flags & kZuboSpecialStartPlaying) ? 1 : 0; }
+    int32_t StartPreRoll() const { return (flags & kZuboSpecialStartPreRoll) ? 1 : 0; }
+    int32_t StartLoop() const { return (flags & kZuboSpecialStartLoop) ? 1 : 0; }
+    float GetStartTime() const { return startTime; }
+    float GetStartSpeed() const { return startSpeed; }
+    float GetStartAlpha() const { return startAlpha; }
+    // The scene object's alpha byte / 255 (1 without a scene object).
+    float GetAlpha() const { return sceneObject ? float(sceneObject->alpha) / 255.0f : 1.0f; }
+    uint16_t GetFlags() const { return flags; }
+    bool TestScriptFlags(uint16_t mask) const { return (scriptFlags & mask) != 0; }
+    void SetScriptFlags(uint16_t mask, int32_t on) {
+        scriptFlags = uint16_t(on ? (scriptFlags | mask) : (scriptFlags & ~mask));
+    }
+
+    // Matrix.
+    // The cached world matrix, refreshed from the scene object first unless
+    // the special is animated and not moved by an awake body.
+    const QoMtx* GetWorldMatrix() const;
+    void SetWorldMatrix(const QoMtx* matrix);
+    void SetPosition(const QoVec& point);
+    // The translation of the cached world matrix.
     QoVec GetPosition() const {
         return QoVec{worldMatrix.m[3][0], worldMatrix.m[3][1], worldMatrix.m[3][2]};
     }
-    // Copies the matrix and moves the scene object there.
-    void SetWorldMatrix(const QoMtx* matrix);
-    void SetPosition(float x, float y, float z);
-    // Holds the animation (not playing) at its current time.
-    void SetAnimHold(int32_t on);
-    // The body's velocity (kept in `velocity`); null changes nothing.
-    void SetVelocity(const QoVec* v) {
-        if (v)
-            velocity = *v;
-    }
-    // Raises the animation level to `level`; with keepHigher a higher level
-    // stays.
+    // The clip's matrix at `time` (relative: combined with the start matrix
+    // or the world matrix, fully or by translation only); 0 without an
+    // animation record (out: the scene object's matrix when relative, else
+    // the identity), else 1.
+    int32_t EvalAnimMatrix(float time, QoMtx* out, int32_t relative, int32_t translationOnly,
+                           int32_t fromStart);
+
+    // Animation.
     void SetMinAnimLevel(int32_t level, int32_t keepHigher);
+    // One frame of `dt` seconds; 1 while playing, when the matrix was pushed
+    // or when an effect is bound, else 0.
+    int32_t UpdateAnim(float dt);
+    // Frames of its clip, 0 when not animated.
+    float GetAnimLength() const;
+    // Shows frame `frame` (when it differs from the applied time).
+    void SetAnimTime(float frame);
+    void SetAnimHold(int32_t on);
+    // The animation record (own block or scene track), null when none.
+    QoSceneTrack* GetAnimInstance() const;
+    // The clip the record plays, null when none.
+    const void* GetAnimClip() const;
+
+    // Physics body (physics-driven specials with a body only).
+    Entity* GetBody() const;
+    int32_t SetBodyEnabled(int32_t on);
+    int32_t RestoreBodyEnabled() { return SetBodyEnabled(StartBodyAwake()); }
+    // Whether the body is awake and not frozen (0 without one).
+    int32_t IsBodyAwake() const;
+    void AddVelocity(const QoVec& v);
+    void SetVelocity(const QoVec* v);
+    void AddAngularVelocity(const QoVec& v);
+    void SetAngularVelocity(const QoVec& v);
+    void AddForceAtPoint(const QoVec& force, const QoVec& point);
+    int32_t CallBodyHook(int32_t value);
+    int32_t BodyQuery();
+
+    // State: the once-only move to the front, then the record's Restore, or
+    // the start state without a record.
+    void Reset(ZuboSpecialProgress* record);
+
+    // Level helpers.
     // The position of its scene object (its world position without one).
     void GetScenePosition(QoVec* out) const;
     // The scene special handle; null without a scene object.
     const QoHSpecial* GetHandle() const;
-    // The scene name (scene object operation 5); null without one.
+    // Its own name when made from a definition, else its scene object's;
+    // null without either.
     const char* GetName() const;
     // A run-time instance (scene object flag byte bit 0).
     bool IsRunTimeInstance() const;
-    // The scene instance's dynamic flag (0x80 of its flags word); 0 without
-    // an instance.
+    // The scene instance's dynamic flag (0x80 of its flags word); the
+    // special's own byte without an instance.
     int32_t IsDynamic() const;
     void SetDynamic(int32_t on);
+    int32_t IsEnabled() const { return (flags & kZuboSpecialEnabled) ? 1 : 0; }
 
-    SceneObject* sceneObject = nullptr;  // its scene object; null none
-    uint16_t flags = 0;                  // kZuboSpecial*
-    QoMtx worldMatrix = {};              // its current world matrix
-    // The least animation: clip length (0: not animated), the translation
-    // per frame and the matrix at frame 1.
-    float clipLength = 0.0f;
-    QoVec animStep = {};
-    QoMtx restMatrix = {};
-    ZuboAnimState anim;
-    int32_t animLevel = 0;
-    uint8_t hasBody = 0;     // a physics body exists
-    uint8_t bodyActive = 0;  // the body is switched on
-    uint8_t enabled = 1;     // found by the list's lookups
-    uint8_t holdAnim = 0;
-    QoVec velocity = {};    // the body's velocity (units per second)
-    uint8_t dynamic = 0;    // the dynamic flag of a special without a scene instance
-    void* owner = nullptr;  // the owner record it was made for
-    ZuboSpecial* next = nullptr;
-    ZuboSpecialList* list = nullptr;
-    SceneObject ownObject;  // the scene object of a special made here
+    // The leading words copied from a definition: the owner record a
+    // special made for a gizmo or a set belongs to.
+    void* ownerRecord = nullptr;
+    SceneObject* sceneObject = nullptr;
+    ZuboSpecialList* owner = nullptr;
+    const ZuboSpecial* definition = nullptr;
+    uint16_t flags = kZuboSpecialEnabled;
+    uint16_t scriptFlags = 0;
+    int16_t effectIndex = -1;
+    float startTime = 0.0f;
+    float startSpeed = 0.0f;
+    float startAlpha = 1.0f;
+    QoMtx startMatrix = {};
+    mutable QoMtx worldMatrix = {};  // refreshed by GetWorldMatrix
+    ZuboSpecialAnim* ownAnim = nullptr;
+    // Speed scale of the level animation sets (0 means 1).
+    float speedScale = 0.0f;
+    uint8_t dynamic = 0;  // the dynamic flag of a special without a scene instance
+    ZuboBodyQueryFn bodyQuery = nullptr;
+    ZuboBodyHookFn bodyHook = nullptr;
+    char name[kZuboSpecialNameSize] = {};
+
+    // Binds the scene object and takes the start state from it (matrix,
+    // visibility, body, alpha, effect, animation).
+    void Bind(SceneObject* object);
+    // A scene object made for the special and kept in it (a stand-alone
+    // SceneInstance or a plain SceneObject), released with it.
+    SceneObject* MakeObject(bool standAlone);
+    void ReleaseObject();
+
+private:
+    // Visibility, physics-driven bit, body state and alpha at level start.
+    void TakeStartState();
+    void TakeStartAnimation(const QoSceneTrack* record);
+    void MoveToFrontOnce();
+    // The clip's matrix at the frame combined with the world matrix.
+    void Combine(const QoMtx* anim, QoMtx* out) const;
+    void Push(const QoMtx* m, float frameTime, int32_t flag);
+
+    alignas(16) unsigned char madeObject[sizeof(SceneInstance)];
+    bool madeObjectLive = false;
 };
 
 // The list of the special objects of a level or level set.
@@ -146,6 +230,7 @@ public:
     ZuboSpecialList(const ZuboSpecialList&) = delete;
     ZuboSpecialList& operator=(const ZuboSpecialList&) = delete;
 
+    ZuboSpecial* Head() const { return specials.Head(); }
     // Links a special made elsewhere at the end; the list owns it after.
     void Link(ZuboSpecial* special);
     // Unlinks and deletes the special (nothing when it is not listed).
@@ -155,17 +240,27 @@ public:
     // The first enabled special whose scene handle equals `handle` (all three
     // words).
     ZuboSpecial* FindByHandle(const QoHSpecial* handle) const;
-    // A new run-time instance of `definition` at `matrix` (the definition's
-    // world matrix when null) for `owner`, linked to the list; its scene
-    // object is a stand-alone copy of the definition's. `attachNow` is kept
-    // for the callers' sake. Null for a null definition.
-    ZuboSpecial* Add(const ZuboSpecial* definition, const QoMtx* matrix, void* owner,
+    // The first enabled special whose world position is within 0.01 of the
+    // point on every axis; null when none.
+    ZuboSpecial* FindAtPosition(const QoVec& point) const;
+    // A new special made from `definition` at `matrix` for the owner record,
+    // linked to the list (ZuboSpecial::CreateFromDefinition with its own
+    // animation). `attachNow` is kept for the callers' sake. Null for a null
+    // definition.
+    ZuboSpecial* Add(const ZuboSpecial* definition, const QoMtx* matrix, void* ownerRecord,
                      int32_t attachNow);
-    int32_t Count() const;
+    int32_t Count() const { return specials.Count(); }
 
-    ZuboSpecial* head = nullptr;
-    ZuboSpecial* tail = nullptr;  // the last of the list, where Link appends
-    int32_t editorScene = -1;     // the scene registration of a level set, -1 none
+    // Level start: every special reset from its record (records[i] for the
+    // i-th special of the list, null or past `count`: its start state).
+    void ResetAll(ZuboSpecialProgress* const* records, int32_t count);
+    // The progress record that fits the special (Anim for animated
+    // specials, Matrix for specials whose matrix is saved), filled with its
+    // start state; the caller deletes it. Null for a null special.
+    static ZuboSpecialProgress* MakeProgress(ZuboSpecial* special);
+
+    CSListHeader<ZuboSpecial> specials;
+    int32_t editorScene = -1;  // the scene registration of a level set, -1 none
 };
 
 // The level special object of the named special of a scene: the list's

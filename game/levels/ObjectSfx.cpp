@@ -339,13 +339,13 @@ void SpecialSfx_bindObject(WorldInfo* world, SpecialSfxSlot* slot, ZuboSpecial* 
 
 void SpecialSfx_bindList(WorldInfo* world, SpecialSfxSlot* slot, ZuboSpecialList* list,
                          SpecialSfxEmitter**& tail) {
-    for (ZuboSpecial* s = list ? list->head : nullptr; s; s = s->next)
+    for (ZuboSpecial* s = list ? list->Head() : nullptr; s; s = s->Next())
         SpecialSfx_bindObject(world, slot, s, tail);
 }
 
 // The object asks for all its sounds while it carries the marked flag.
 bool SpecialSfx_asksAll(const ZuboSpecial* object) {
-    return (object->flags & kZuboSpecialMarked) != 0;
+    return (object->flags & kZuboSpecialMatrixSaved) != 0;
 }
 
 void SpecialSfx_play(const SpecialSfxSound* sound, const ZuboSpecial* object) {
@@ -377,7 +377,7 @@ void SpecialSfx_updateStill(SpecialSfxEmitter* e, bool visible) {
     }
 }
 
-void SpecialSfx_updateAnimated(SpecialSfxEmitter* e, const ZuboAnimState* anim) {
+void SpecialSfx_updateAnimated(SpecialSfxEmitter* e, const QoSceneTrack* anim) {
     const float now = anim->time;
     const float length = e->object->GetAnimLength();
     const int32_t direction = Special_AnimDirection(e->object);
@@ -407,7 +407,7 @@ void SpecialSfx_updateAnimated(SpecialSfxEmitter* e, const ZuboAnimState* anim) 
     }
 }
 
-void SpecialSfx_updateStopped(SpecialSfxEmitter* e, const ZuboAnimState* anim) {
+void SpecialSfx_updateStopped(SpecialSfxEmitter* e, const QoSceneTrack* anim) {
     const bool beforeEnd = anim->time < e->object->GetAnimLength();
     int32_t k = 0;
     for (SpecialSfxSound* s = e->group->first; s; s = s->next, ++k) {
@@ -438,13 +438,13 @@ void SpecialSfx_Update(WorldInfo* world) {
     for (SpecialSfxEmitter* e = world ? world->sfxEmitters : nullptr; e; e = e->next) {
         if (!e->object || !e->group || !QoSpecialExists(&e->group->special))
             continue;
-        const ZuboAnimState* anim = e->object->GetAnimInstance();
+        const QoSceneTrack* anim = e->object->GetAnimInstance();
         const bool visible = QoSpecialIsVisible(&e->group->special) != 0;
         if (!anim) {
             SpecialSfx_updateStill(e, visible);
             continue;
         }
-        const bool loops = (anim->flags & kZuboAnimLooping) != 0;
+        const bool loops = (anim->flags & kQoTrackLoop) != 0;
         const bool wasLooping = (e->flags & kSfxEmitterWasLooping) != 0;
         if (loops || wasLooping) {
             if (visible)
@@ -487,11 +487,10 @@ void SpecialSfx_FreeDetached(WorldInfo* world) {
 }
 
 int32_t Special_AnimDirection(const ZuboSpecial* object) {
-    const ZuboAnimState* anim =
-        object ? const_cast<ZuboSpecial*>(object)->GetAnimInstance() : nullptr;
-    if (!anim || !(anim->flags & kZuboAnimPlaying) || anim->speed == 0.0f)
+    const QoSceneTrack* anim = object ? object->GetAnimInstance() : nullptr;
+    if (!anim || !(anim->flags & kQoTrackPlaying) || anim->rate == 0.0f)
         return -1;
-    return anim->speed < 0.0f ? 1 : 0;
+    return anim->rate < 0.0f ? 1 : 0;
 }
 
 void ObjectSfxResetForTests() {

@@ -14,6 +14,7 @@
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
 #include "game/progress/LevelProgressRecords.h"
+#include "physics/dynamics/entity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,18 +32,18 @@ bool animated(const GameAnimObj* m) {
 // +1 when the member runs up from start to end, -1 when it runs down.
 float dir(const GameAnimObj* m) { return m->start <= m->end ? 1.0f : -1.0f; }
 
-ZuboAnimState* animOf(const GameAnimObj* m) {
+QoSceneTrack* animOf(const GameAnimObj* m) {
     return m->special ? m->special->GetAnimInstance() : nullptr;
 }
 
 float timeOf(const GameAnimObj* m) {
-    const ZuboAnimState* a = animOf(m);
+    const QoSceneTrack* a = animOf(m);
     return a ? a->time : 0.0f;
 }
 
 float speedOf(const GameAnimObj* m) {
-    const ZuboAnimState* a = animOf(m);
-    return a ? a->speed : 0.0f;
+    const QoSceneTrack* a = animOf(m);
+    return a ? a->rate : 0.0f;
 }
 
 bool shown(const ZuboSpecial* special) {
@@ -64,8 +65,8 @@ float clampToRange(const GameAnimObj* m, float t) {
     return t;
 }
 
-float scaled(const ZuboAnimState* a, float speed) {
-    return a->speedScale != 0.0f ? speed * a->speedScale : speed;
+float scaled(const ZuboSpecial* s, float speed) {
+    return s->speedScale != 0.0f ? speed * s->speedScale : speed;
 }
 
 void setTime(GameAnimObj* m, float t) { m->special->SetAnimTime(t); }
@@ -108,10 +109,21 @@ bool countedPose(const GameAnimObj* m, int32_t timeKind, int32_t includeAnimated
 }
 
 void wake(ZuboSpecial* special) {
-    if (!(special->flags & kZuboSpecialWoken) && special->hasBody) {
-        special->WakeBody();
-        special->flags |= kZuboSpecialWoken;
+    if (Entity* body = special->GetBody())
+        body->Wake();
+}
+
+// Sets or clears the playing bit; starting wakes the body.
+void setPlaying(ZuboSpecial* special, int32_t on) {
+    QoSceneTrack* a = special->GetAnimInstance();
+    if (!a)
+        return;
+    if (!on) {
+        a->flags &= ~kQoTrackPlaying;
+        return;
     }
+    a->flags |= kQoTrackPlaying;
+    wake(special);
 }
 
 void freeExtra(GameAnimSet* set, GameAnimObj* m) {
@@ -266,8 +278,8 @@ void GameAnimSet_RemoveObject(GameAnimSet* set, GameAnimObj* member) {
         return;  // not a member of this set
     *at = member->next;
     if (ZuboSpecial* special = member->special; special && special->IsRunTimeInstance()) {
-        if (special->list)
-            special->list->Delete(special);
+        if (special->owner)
+            special->owner->Delete(special);
         else
             delete special;
     }
@@ -384,13 +396,13 @@ int32_t GameAnimSet_Play(GameAnimSet* set, float speed, int32_t recomputeFirst) 
         (speed < 0.0f && set->progressState == kGameAnimAtStart) || set->animatedCount == 0)
         return 1;
     for (GameAnimObj* m = set->head; m; m = m->next) {
-        ZuboAnimState* a = animated(m) ? animOf(m) : nullptr;
+        QoSceneTrack* a = animated(m) ? animOf(m) : nullptr;
         if (!a)
             continue;
-        m->special->SetPlaying(1);
-        a->flags &= ~kZuboAnimFresh;
+        setPlaying(m->special, 1);
+        a->flags &= ~kQoTrackHeld;
         a->time = clampToRange(m, a->time);
-        a->speed = scaled(a, speed * dir(m));
+        a->rate = scaled(m->special, speed * dir(m));
     }
     if (!(set->flags & kGameAnimSetActive))
         GameAnimSet_Activate(set);
@@ -403,11 +415,11 @@ int32_t GameAnimSet_PlayTo(GameAnimSet* set, float target, float speedUp, float 
     set->stopTime = target;
     bool moving = false;
     for (GameAnimObj* m = set->head; m; m = m->next) {
-        ZuboAnimState* a = animated(m) ? animOf(m) : nullptr;
+        QoSceneTrack* a = animated(m) ? animOf(m) : nullptr;
         if (!a)
             continue;
-        m->special->SetPlaying(1);
-        a->flags &= ~kZuboAnimFresh;
+        setPlaying(m->special, 1);
+        a->flags &= ~kQoTrackHeld;
         const float t = clampToRange(m, a->time);
         a->time = t;
         float speed = 0.0f;
@@ -415,8 +427,8 @@ int32_t GameAnimSet_PlayTo(GameAnimSet* set, float target, float speedUp, float 
             speed = target > t ? speedUp : target < t ? -speedDown : 0.0f;
         else
             speed = t < target ? -speedDown : target < t ? speedUp : 0.0f;
-        a->speed = scaled(a, speed) * dir(m);
-        moving = moving || a->speed != 0.0f;
+        a->rate = scaled(m->special, speed) * dir(m);
+        moving = moving || a->rate != 0.0f;
     }
     if (moving && !(set->flags & kGameAnimSetActive))
         GameAnimSet_Activate(set);
@@ -430,7 +442,7 @@ int32_t GameAnimSet_Stop(GameAnimSet* set) {
         GameAnimSet_Finish(set);
         for (GameAnimObj* m = set->head; m; m = m->next)
             if (animated(m))
-                m->special->SetPlaying(0);
+                setPlaying(m->special, 0);
     }
     return 1;
 }
@@ -442,7 +454,7 @@ template <class Pick>
 void snapAll(GameAnimSet* set, Pick pick) {
     for (GameAnimObj* m = set->head; m; m = m->next)
         if (animated(m)) {
-            m->special->SetPlaying(0);
+            setPlaying(m->special, 0);
             setTime(m, pick(m));
         }
 }
@@ -494,10 +506,10 @@ int32_t GameAnimSet_Reset(GameAnimSet* set) {
         if (!m->special)
             continue;
         m->special->Reset(nullptr);
-        if (ZuboAnimState* a = animated(m) ? animOf(m) : nullptr) {
-            a->flags &= ~(kZuboAnimPlaying | kZuboAnimFresh);
+        if (QoSceneTrack* a = animated(m) ? animOf(m) : nullptr) {
+            a->flags &= ~(kQoTrackPlaying | kQoTrackHeld);
             setTime(m, m->start);
-            a->speed = 1.0f;
+            a->rate = 1.0f;
         }
     }
     GameAnimSet_Deactivate(set);
@@ -546,8 +558,8 @@ void GameAnimSet_SetSpeed(GameAnimSet* set, float speed) {
     if (!set)
         return;
     for (GameAnimObj* m = set->head; m; m = m->next)
-        if (ZuboAnimState* a = animated(m) ? animOf(m) : nullptr)
-            a->speed = scaled(a, speed * dir(m));
+        if (QoSceneTrack* a = animated(m) ? animOf(m) : nullptr)
+            a->rate = scaled(m->special, speed * dir(m));
 }
 
 void GameAnimSet_ScaleSpeed(GameAnimSet* set, float factor) {
@@ -555,16 +567,17 @@ void GameAnimSet_ScaleSpeed(GameAnimSet* set, float factor) {
         return;
     // A scale of 0 stands for 1: scaling it gives the factor itself.
     for (GameAnimObj* m = set->head; m; m = m->next)
-        if (ZuboAnimState* a = animated(m) ? animOf(m) : nullptr)
-            a->speedScale = (a->speedScale != 0.0f ? a->speedScale : 1.0f) * factor;
+        if (animated(m) && animOf(m))
+            m->special->speedScale =
+                (m->special->speedScale != 0.0f ? m->special->speedScale : 1.0f) * factor;
 }
 
 int32_t GameAnimSet_SetLooping(GameAnimSet* set, int32_t on) {
     if (!set)
         return 0;
     for (GameAnimObj* m = set->head; m; m = m->next)
-        if (ZuboAnimState* a = animated(m) ? animOf(m) : nullptr)
-            a->flags = on ? (a->flags | kZuboAnimLooping) : (a->flags & ~kZuboAnimLooping);
+        if (QoSceneTrack* a = animated(m) ? animOf(m) : nullptr)
+            a->flags = on ? (a->flags | kQoTrackLoop) : (a->flags & ~kQoTrackLoop);
     return 1;
 }
 
@@ -573,7 +586,7 @@ void GameAnimSet_ReapplyTimes(GameAnimSet* set) {
         return;
     for (GameAnimObj* m = set->head; m; m = m->next)
         if (animated(m))
-            m->special->ApplyAnimTime(timeOf(m));
+            m->special->SetAnimTime(timeOf(m));
 }
 
 int32_t GameAnimSet_IsAtRest(const GameAnimSet* set) {
@@ -582,14 +595,14 @@ int32_t GameAnimSet_IsAtRest(const GameAnimSet* set) {
     bool anyAnimated = false;
     bool anyCounted = false;
     for (const GameAnimObj* m = set->head; m; m = m->next) {
-        const ZuboAnimState* a = animated(m) ? animOf(m) : nullptr;
+        const QoSceneTrack* a = animated(m) ? animOf(m) : nullptr;
         if (!a)
             continue;
         anyAnimated = true;
-        if (a->flags & kZuboAnimLooping)
+        if (a->flags & kQoTrackLoop)
             continue;
         anyCounted = true;
-        if ((a->flags & kZuboAnimPlaying) || a->time * dir(m) > m->start * dir(m))
+        if ((a->flags & kQoTrackPlaying) || a->time * dir(m) > m->start * dir(m))
             return 0;
     }
     // Members that all loop never rest; a set with nothing animated always does.
@@ -600,8 +613,8 @@ int32_t GameAnimSet_IsPlaying(const GameAnimSet* set) {
     if (!set)
         return 1;
     for (const GameAnimObj* m = set->head; m; m = m->next) {
-        const ZuboAnimState* a = animated(m) ? animOf(m) : nullptr;
-        if (animated(m) && !(a && (a->flags & kZuboAnimPlaying)))
+        const QoSceneTrack* a = animated(m) ? animOf(m) : nullptr;
+        if (animated(m) && !(a && (a->flags & kQoTrackPlaying)))
             return 0;
     }
     return 1;
@@ -842,18 +855,18 @@ int32_t GameAnimSet_GetVisibleState(const GameAnimSet* set) {
 
 void GameAnimSet_SetShownFlag(GameAnimSet* set, int32_t on) {
     eachSpecial(set, [on](ZuboSpecial* s) {
-        s->flags =
-            on ? uint16_t(s->flags | kZuboSpecialShown) : uint16_t(s->flags & ~kZuboSpecialShown);
+        s->flags = on ? uint16_t(s->flags | kZuboSpecialEnabled)
+                      : uint16_t(s->flags & ~kZuboSpecialEnabled);
     });
 }
 
 int32_t GameAnimSet_GetShownState(const GameAnimSet* set) {
     return countState(set,
-                      [](const ZuboSpecial* s) { return (s->flags & kZuboSpecialShown) != 0; });
+                      [](const ZuboSpecial* s) { return (s->flags & kZuboSpecialEnabled) != 0; });
 }
 
 void GameAnimSet_MarkObjects(GameAnimSet* set) {
-    eachSpecial(set, [](ZuboSpecial* s) { s->flags |= kZuboSpecialMarked; });
+    eachSpecial(set, [](ZuboSpecial* s) { s->flags |= kZuboSpecialMatrixSaved; });
 }
 
 void GameAnimSet_SetSceneFlag(GameAnimSet* set, int32_t on) {
@@ -876,13 +889,11 @@ void GameAnimSet_SetMinAnimLevel(GameAnimSet* set, int32_t level, int32_t keepHi
 }
 
 void GameAnimSet_SetPhysics(GameAnimSet* set, int32_t on) {
-    eachSpecial(set, [on](ZuboSpecial* s) { s->SetPhysicsActive(on); });
+    eachSpecial(set, [on](ZuboSpecial* s) { s->SetBodyEnabled(on); });
 }
 
 void GameAnimSet_RestorePhysics(GameAnimSet* set) {
-    eachSpecial(set, [](ZuboSpecial* s) {
-        s->SetPhysicsActive((s->flags & kZuboSpecialPhysicsDefault) ? 1 : 0);
-    });
+    eachSpecial(set, [](ZuboSpecial* s) { s->RestoreBodyEnabled(); });
 }
 
 int32_t GameAnimSet_DrawTransformed(GameAnimSet* set, const QoVec* from, const QoVec* to,
@@ -951,7 +962,7 @@ struct UpdatePass {
 void updateMember(GameAnimSet* set, GameAnimObj* m, UpdatePass& pass) {
     if (m->special->IsDynamic())
         pass.anyDynamic = true;
-    ZuboAnimState* a = animated(m) ? animOf(m) : nullptr;
+    QoSceneTrack* a = animated(m) ? animOf(m) : nullptr;
     if (!a)
         return;
     const float d = dir(m);
@@ -960,34 +971,32 @@ void updateMember(GameAnimSet* set, GameAnimObj* m, UpdatePass& pass) {
     // The target of a PlayTo: a member stops there whichever way it runs.
     if (set->stopTime != 0.0f) {
         const float stop = set->stopTime;
-        const bool reached = a->speed > 0.0f   ? t0 >= stop
-                             : a->speed < 0.0f ? t0 <= stop
-                                               : t0 == stop;
+        const bool reached = a->rate > 0.0f ? t0 >= stop : a->rate < 0.0f ? t0 <= stop : t0 == stop;
         if (reached) {
             t = stop;
-            a->speed = 0.0f;
-            a->flags &= ~kZuboAnimPlaying;
+            a->rate = 0.0f;
+            a->flags &= ~kQoTrackPlaying;
         }
     }
-    const bool looping = (a->flags & kZuboAnimLooping) != 0;
+    const bool looping = (a->flags & kQoTrackLoop) != 0;
     if (t * d < m->end * d && t * d <= m->start * d) {
-        if (a->speed * d <= 0.0f) {
+        if (a->rate * d <= 0.0f) {
             if (looping) {
                 t = m->end - (m->start - t);
             } else {
                 t = m->start;
-                a->flags &= ~kZuboAnimPlaying;
+                a->flags &= ~kQoTrackPlaying;
             }
         } else {
             t = m->start;
         }
     } else if (t * d >= m->end * d) {
-        if (a->speed * d >= 0.0f) {
+        if (a->rate * d >= 0.0f) {
             if (looping) {
                 t = (t - m->end) + m->start;
             } else {
                 t = m->end;
-                a->flags &= ~kZuboAnimPlaying;
+                a->flags &= ~kQoTrackPlaying;
             }
         } else {
             t = m->end;
@@ -996,11 +1005,10 @@ void updateMember(GameAnimSet* set, GameAnimObj* m, UpdatePass& pass) {
     if (t != t0) {
         wake(m->special);
         m->special->SetAnimTime(t);
-        m->special->ApplyAnimTime(t);
     }
-    if (a->flags & kZuboAnimPlaying) {
+    if (a->flags & kQoTrackPlaying) {
         set->flags |= kGameAnimSetMoving;
-        if (a->speed * d < 0.0f)
+        if (a->rate * d < 0.0f)
             pass.allForwards = false;
     }
     if (t * d > m->start * d)

@@ -76,7 +76,8 @@ void Course_showFinish(GateRace* r, int32_t on) {
     for (ZuboSpecial* s : r->finish) {
         if (!s)
             continue;
-        s->flags = uint16_t(on ? (s->flags | kZuboSpecialShown) : (s->flags & ~kZuboSpecialShown));
+        if (s->sceneObject)
+            s->sceneObject->SetVisible(on ? 1 : 0);
         if (const QoHSpecial* h = s->GetHandle(); h && QoSpecialExists(h))
             QoSpecialSetVisible(h, on ? 1 : 0, 0);
     }
@@ -163,8 +164,8 @@ int32_t Course_collect(WorldInfo* w, const char* name, int32_t max, ZuboSpecial*
     if (!list)
         return 0;
     int32_t n = 0;
-    for (ZuboSpecial* s = list->head; s; s = s->next)
-        if (s->enabled && s->GetName() && !QoStrICmp(s->GetName(), name))
+    for (ZuboSpecial* s = list->Head(); s; s = s->Next())
+        if (s->IsEnabled() && s->GetName() && !QoStrICmp(s->GetName(), name))
             ++n;
     n = std::min(n, max);
     if (n == 0)
@@ -173,8 +174,8 @@ int32_t Course_collect(WorldInfo* w, const char* name, int32_t max, ZuboSpecial*
     if (!array)
         return 0;
     int32_t k = 0;
-    for (ZuboSpecial* s = list->head; s && k < n; s = s->next)
-        if (s->enabled && s->GetName() && !QoStrICmp(s->GetName(), name))
+    for (ZuboSpecial* s = list->Head(); s && k < n; s = s->Next())
+        if (s->IsEnabled() && s->GetName() && !QoStrICmp(s->GetName(), name))
             array[k++] = s;
     *out = array;
     return k;

@@ -154,9 +154,9 @@ void SpellItWord_SetVisible(SpellItWord* word, int32_t on) {
         if (!record || !record->placed)
             continue;
         if (on)
-            record->placed->flags |= kZuboSpecialShown;
+            record->placed->flags |= kZuboSpecialEnabled;
         else
-            record->placed->flags &= uint16_t(~kZuboSpecialShown);
+            record->placed->flags &= uint16_t(~kZuboSpecialEnabled);
     }
 }
 
@@ -260,7 +260,7 @@ void SpellItLink_Resolve(SpellItLink* link, WorldInfo* world) {
 static void WordPiecesPut(ZuboSpecial* special, const QoMtx* matrix) {
     special->SetAnimHold(1);
     special->SetWorldMatrix(matrix);
-    special->SetPhysicsActive(1);
+    special->SetBodyEnabled(1);
 }
 
 SpellItPlacement* SpellItPlacement_Create(ZuboSpecialList* list, ZuboSpecial* letter,
@@ -277,7 +277,7 @@ SpellItPlacement* SpellItPlacement_Create(ZuboSpecialList* list, ZuboSpecial* le
             WordPiecesFree(record);
             return nullptr;
         }
-        letter->flags &= uint16_t(~kZuboSpecialShown);
+        letter->flags &= uint16_t(~kZuboSpecialEnabled);
         record->placed = copy;
     }
     WordPiecesPut(record->placed, matrix);
@@ -288,16 +288,16 @@ void SpellItPlacement_Release(SpellItPlacement* record, int32_t del) {
     if (!record)
         return;
     if (record->kind == kSpellItPlaceCopy && record->placed && record->list && record->letter &&
-        record->letter->hasBody) {
+        record->letter->GetBody()) {
         record->list->Delete(record->placed);
         record->placed = nullptr;
     }
     if (record->kind == kSpellItPlaceCopy) {
         // A kept copy outlives its record; the hidden letter shows again.
         if (record->placed && record->placed != record->letter)
-            record->placed->owner = nullptr;
+            record->placed->ownerRecord = nullptr;
         if (record->letter)
-            record->letter->flags |= kZuboSpecialShown;
+            record->letter->flags |= kZuboSpecialEnabled;
     }
     if (record->letter)
         record->letter->Reset(nullptr);

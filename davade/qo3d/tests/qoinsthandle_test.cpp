@@ -405,3 +405,47 @@ TEST_F(SpecialHandles, LayerBytesAndFadedDraws) {
 }
 
 }  // namespace
+
+TEST(SpecialAnimEval, TheInstanceClipGivesMatrixAndAlphaAtAFrame) {
+    anim_test::AnimWriter w;
+    w.version = 5;
+    w.frames = w.span = 4;
+    using anim_test::Const;
+    w.joints = {
+        anim_test::Joint{kQoAnimMaskTrans | kQoAnimMaskScale,
+                         {anim_test::Floats({0, 1, 2, 3, 3, 3, 3, 3}), Const(14), Const(14),
+                          Const(14), Const(14), Const(14), Const(15), Const(15), Const(15)}}};
+    const std::vector<uint8_t> clip = w.Build();
+    const void* anims[1] = {clip.data()};
+    QoSceneTrack tracks[1] = {};
+    QoScene scene = {};
+    scene.tracks = tracks;
+    scene.trackCount = 1;
+    scene.anims = anims;
+    scene.animCount = 1;
+    QoSceneInstance instance = {};
+    instance.trackIndex = 0;
+    const QoHSpecial handle = {&scene, nullptr, &instance};
+    ASSERT_EQ(QoSpecialGetAnimClip(&handle), clip.data());
+    EXPECT_EQ(QoSpecialGetAnimClip(nullptr), nullptr);
+
+    QoMtx m;
+    float alpha = -1.0f;
+    EXPECT_EQ(QoSpecialAnimEval(clip.data(), 0, 3.5f, &m, &alpha), 1);
+    EXPECT_FLOAT_EQ(m.m[3][0], 2.5f);
+    EXPECT_FLOAT_EQ(alpha, 1.0f);
+    // No clip, or a joint it lacks: the identity at full alpha.
+    struct Case {
+        const void* clip;
+        int32_t joint;
+    } const none[] = {{nullptr, 0}, {clip.data(), 1}, {clip.data(), -1}};
+    for (const Case& c : none) {
+        m.m[3][0] = 9.0f;
+        alpha = -1.0f;
+        EXPECT_EQ(QoSpecialAnimEval(c.clip, c.joint, 2.0f, &m, &alpha), 0);
+        EXPECT_FLOAT_EQ(m.m[3][0], 0.0f);
+        EXPECT_FLOAT_EQ(m.m[0][0], 1.0f);
+        EXPECT_FLOAT_EQ(alpha, 1.0f);
+    }
+    EXPECT_EQ(QoSpecialAnimEval(clip.data(), 0, 2.0f, nullptr, nullptr), 1);
+}

@@ -557,8 +557,9 @@ TEST_F(TorpedoRackTest, GizmosOfTheSecondKindNeedTheirFlagsASceneObjectAndTheBeh
     GizKind_TorpedoTarget = 5;
     GizQuarry_Readers = {TorpedoRackTest_targetable, TorpedoRackTest_reach,
                          TorpedoRackTest_behaviour, TorpedoRackTest_special};
+    SceneObject shownBy;
     ZuboSpecial special;
-    special.SetPosition(0.0f, 0.0f, -3.0f);  // no facing rule for this kind
+    special.SetPosition(QoVec{0.0f, 0.0f, -3.0f});  // no facing rule for this kind
     GizmoBase g;
     g.levelObject = &special;
     g.params[1] = int16_t(0x8000);  // behaviour 0x80000
@@ -580,7 +581,7 @@ TEST_F(TorpedoRackTest, GizmosOfTheSecondKindNeedTheirFlagsASceneObjectAndTheBeh
     for (const Case& k : cases) {
         g.flags = k.flags;
         g.params[1] = k.behaviour;
-        special.sceneObject = k.scene ? &special.ownObject : nullptr;
+        special.sceneObject = k.scene ? &shownBy : nullptr;
         int32_t kind = 0;
         EXPECT_EQ(Torpedo_FindTarget(&world, &s->pos, 100.0f, &kind, s), k.chosen ? &g : nullptr)
             << k.flags << " " << k.behaviour << k.scene;
@@ -588,7 +589,7 @@ TEST_F(TorpedoRackTest, GizmosOfTheSecondKindNeedTheirFlagsASceneObjectAndTheBeh
     }
     QoVec at;
     float radius = -1.0f;
-    special.sceneObject = &special.ownObject;
+    special.sceneObject = &shownBy;
     ASSERT_TRUE(Torpedo_TargetPoint(&g, kTorpedoTargetGizmo, &at, &radius));
     EXPECT_FLOAT_EQ(at.z, -3.0f);
     EXPECT_FLOAT_EQ(radius, 0.0f) << "an empty special has no reach";

@@ -451,14 +451,14 @@ TEST_F(LevelPhysicsLoadTest, ALevelsSetIsRegisteredAndItsSoundsFollowTheirSpecia
     ASSERT_NE(world.sfxEmitters, nullptr);
     const QoHSpecial* handle = crate->GetHandle();
     QoSpecialSetVisible(handle, 1, 0);
-    crate->SetPosition(1.0f, 2.0f, 3.0f);
+    crate->SetPosition(QoVec{1.0f, 2.0f, 3.0f});
     SpecialSfx_Update(&world);
     EXPECT_EQ(Sfx_EngineRecord.calls, 1);
     EXPECT_EQ(Sfx_EngineRecord.sound, g_soundInterface->FindSample("thud"));
     EXPECT_FLOAT_EQ(Sfx_EngineRecord.position.x, 1.0f);
     EXPECT_FLOAT_EQ(Sfx_EngineRecord.position.z, 3.0f);
     QoSpecialSetVisible(handle, 0, 0);
-    crate->SetPosition(-4.0f, 0.5f, 6.0f);
+    crate->SetPosition(QoVec{-4.0f, 0.5f, 6.0f});
     SpecialSfx_Update(&world);
     EXPECT_EQ(Sfx_EngineRecord.calls, 2);
     EXPECT_EQ(Sfx_EngineRecord.sound, g_soundInterface->FindSample("thud_soft"));

@@ -158,8 +158,8 @@ TEST_F(FlowMakesTest, SpecialGizmosAreFoundOrMadeFromTheLevelSpecial) {
     ZuboSpecialList specials;
     QoSceneSpecialEntry entry{nullptr, "boo_crane"};
     auto* crane = new ZuboSpecial();
-    crane->sceneObject = &crane->ownObject;
-    crane->ownObject.special.entry = &entry;
+    crane->sceneObject = crane->MakeObject(false);
+    crane->sceneObject->special.entry = &entry;
     specials.Link(crane);
     world.specialList = &specials;
 
@@ -199,8 +199,8 @@ TEST_F(FlowMakesTest, LongSpecialNamesAreCut) {
     const std::string sceneName = "boo_" + longName;
     QoSceneSpecialEntry entry{nullptr, sceneName.c_str()};
     auto* special = new ZuboSpecial();
-    special->sceneObject = &special->ownObject;
-    special->ownObject.special.entry = &entry;
+    special->sceneObject = special->MakeObject(false);
+    special->sceneObject->special.entry = &entry;
     specials.Link(special);
     world.specialList = &specials;
 

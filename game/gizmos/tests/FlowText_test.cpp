@@ -373,8 +373,8 @@ TEST_F(FlowTest, EntriesKeepTheirOwnGizmos) {
     ZuboSpecialList specials;
     for (QoSceneSpecialEntry& entry : sceneEntries) {
         auto* special = new ZuboSpecial();
-        special->sceneObject = &special->ownObject;
-        special->ownObject.special.entry = &entry;
+        special->sceneObject = special->MakeObject(false);
+        special->sceneObject->special.entry = &entry;
         specials.Link(special);
     }
     world.specialList = &specials;

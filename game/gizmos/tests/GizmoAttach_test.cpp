@@ -85,8 +85,9 @@ TEST(GizmoMatrixTest, LevelObjectMatrixComesFromAnimationOrSceneObject) {
 
     // A shown scene object holds where the special is.
     shown.baseMatrix = GizmoAttachYawAt(0, {0.0f, 0.0f, 7.0f});
-    s.sceneObject = &s.ownObject;
-    s.ownObject.special.instance = &shown;
+    SceneObject shownBy;
+    shownBy.special.instance = &shown;
+    s.sceneObject = &shownBy;
     LevelObject_GetMatrix(&out, &s);
     EXPECT_EQ(out.m[3][2], 7.0f);
     EXPECT_EQ(out.m[0][0], 1.0f);
@@ -149,7 +150,8 @@ TEST_F(GizmoAttachTest, ObjectAttachmentFollowsItsTarget) {
     EXPECT_EQ(g->UpdateAttachmentPosition(), 1);
 
     EXPECT_EQ(g->IsAttachmentActive(), 0);
-    s.anim.flags |= kZuboAnimPlaying;
+    const QoSceneTrack playing = {{}, 1.0f, 0.0f, 0.0f, 1.0f, kQoTrackPlaying, 0.0f, 0, 0};
+    s.SetOwnAnimation(&playing, nullptr);
     EXPECT_EQ(g->IsAttachmentActive(), 1);
 
     // Without a target nothing changes.
@@ -166,8 +168,8 @@ TEST_F(GizmoAttachTest, ObjectAttachmentStartsWhereTheGizmoIs) {
     ZuboSpecialList specials;
     QoSceneSpecialEntry entry{nullptr, "boo_crane"};
     auto* crane = new ZuboSpecial();
-    crane->sceneObject = &crane->ownObject;
-    crane->ownObject.special.entry = &entry;
+    crane->sceneObject = crane->MakeObject(false);
+    crane->sceneObject->special.entry = &entry;
     crane->flags |= kZuboSpecialAnimated;
     QoMtxSetIdentity(&crane->worldMatrix);
     crane->worldMatrix.m[0][0] = crane->worldMatrix.m[1][1] = crane->worldMatrix.m[2][2] = 2.0f;

@@ -17,6 +17,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/tests/PropClip.h"
 #include "game/levels/PropGroupFile.h"
 #include "game/levels/PropGroups.h"
 
@@ -30,6 +31,7 @@ struct Level {
     QoSceneSpecialEntry entries[3] = {
         {nullptr, "door", nullptr}, {nullptr, "lift", nullptr}, {nullptr, "a", nullptr}};
     QoScene scene = {};
+    std::vector<uint8_t> clip = PropClip_Make(int32_t(kClip));  // before the specials playing it
     ZuboSpecialList specials;
     WorldInfo world{};
 
@@ -46,8 +48,8 @@ struct Level {
         scene.specialCount = 3;
         for (const char* name : {"door", "lift"}) {
             ZuboSpecial* s = Gizmos_MakeSpecialObject(&specials, &scene, name, nullptr, nullptr);
-            s->flags |= kZuboSpecialAnimated;
-            s->clipLength = kClip;
+            const QoSceneTrack record = PropClip_Record();
+            s->SetOwnAnimation(&record, clip.data());
         }
         world.levelScene = &scene;
     }

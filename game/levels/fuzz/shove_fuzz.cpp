@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         !Terminated(block.name, sizeof block.name))
         __builtin_trap();
     for (ZuboSpecial* s : block.attached)
-        if (s && s->list != &level->specials)
+        if (s && s->owner != &level->specials)
             __builtin_trap();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "game/flow/LevelSoundList.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/tests/PropClip.h"
 #include "game/levels/tests/SfxFileWriter.h"
 
 namespace {
@@ -97,6 +99,13 @@ protected:
     ZuboSpecial* Object(const char* name) {
         return Gizmos_MakeSpecialObject(&specials, &scene.scene, name, nullptr, nullptr);
     }
+    // The special plays a clip of `frames` frames of its own; its record.
+    QoSceneTrack* Animate(ZuboSpecial* s, int32_t frames) {
+        clips.push_back(PropClip_Make(frames));
+        const QoSceneTrack record = PropClip_Record();
+        s->SetOwnAnimation(&record, clips.back().data());
+        return s->GetAnimInstance();
+    }
 
     FrameworkArena frameworkArena{};
     MemoryManager pool{"ObjectSfxTestPool"};
@@ -104,6 +113,7 @@ protected:
     std::vector<uint8_t> arena;
     uintptr_t cursor = 0, end = 0;
     SfxScene scene{{"Door", "Lift"}};
+    std::deque<std::vector<uint8_t>> clips;  // before the specials that play them
     ZuboSpecialList specials;
     WorldInfo world{};
 };
@@ -339,7 +349,7 @@ TEST_F(ObjectSfxTest, EmittersBindGroupsToTheObjectsOfTheirSpecial) {
 
     // An object whose special lost its scene instance loses its emitters.
     scene.entries[1].instance = nullptr;
-    lift->ownObject.special.instance = nullptr;
+    lift->sceneObject->special.instance = nullptr;
     SpecialSfx_FreeDetached(&world);
     int32_t left = 0;
     for (SpecialSfxEmitter* e = world.sfxEmitters; e; e = e->next, ++left)
@@ -371,7 +381,7 @@ TEST_F(ObjectSfxTest, AStillObjectPlaysItsSoundsByVisibilityOnceEachTime) {
     EXPECT_EQ(Sfx_EngineRecord.calls, 2);
     EXPECT_EQ(Sfx_EngineRecord.sound, 2);
     scene.instances[0].flags = kQoInstanceVisible;
-    door->flags |= kZuboSpecialMarked;  // the object asks for all: the first and third
+    door->flags |= kZuboSpecialMatrixSaved;  // the object asks for all: the first and third
     SpecialSfx_Update(&world);
     EXPECT_EQ(Sfx_EngineRecord.calls, 4);
     EXPECT_EQ(Sfx_EngineRecord.sound, 1);
@@ -409,13 +419,12 @@ TEST_F(ObjectSfxTest, AnimatedObjectsPlaySoundsAsTheirTimePassesTriggerTimes) {
         world.sfxSlot = Load(w.Bytes());
         ZuboSpecial* door = Object("Door");
         ASSERT_NE(door, nullptr);
-        door->flags |= kZuboSpecialAnimated;
-        door->clipLength = 10.0f;
-        door->anim.flags = kZuboAnimPlaying | kZuboAnimLooping;
-        door->anim.speed = c.speed;
-        door->anim.time = c.now;
+        QoSceneTrack* anim = Animate(door, 10);
+        anim->flags = kQoTrackPlaying | kQoTrackLoop;
+        anim->rate = c.speed;
+        anim->time = c.now;
         if (c.speed == 0.0f)
-            door->anim.flags = kZuboAnimLooping;
+            anim->flags = kQoTrackLoop;
         world.sfxEmitters = nullptr;
         SpecialSfx_BuildEmitters(&world);
         ASSERT_NE(world.sfxEmitters, nullptr);
@@ -438,26 +447,27 @@ TEST_F(ObjectSfxTest, RangedSoundsPlayInTheirRangeAndAStoppedAnimationRewindsThe
     world.sfxSlot = Load(w.Bytes());
     ZuboSpecial* door = Object("Door");
     ASSERT_NE(door, nullptr);
-    door->flags |= kZuboSpecialAnimated;
-    door->clipLength = 20.0f;
-    door->anim = ZuboAnimState{1.0f, 2.0f, kZuboAnimPlaying | kZuboAnimLooping, 0.0f};
+    QoSceneTrack* anim = Animate(door, 20);
+    anim->rate = 1.0f;
+    anim->time = 2.0f;
+    anim->flags = kQoTrackPlaying | kQoTrackLoop;
     SpecialSfx_BuildEmitters(&world);
     SpecialSfx_Update(&world);
     EXPECT_EQ(Sfx_EngineRecord.calls, 0) << "before the range";
-    door->anim.time = 4.0f;
+    anim->time = 4.0f;
     SpecialSfx_Update(&world);
     EXPECT_EQ(Sfx_EngineRecord.calls, 1);
     EXPECT_EQ(Sfx_EngineRecord.sound, 1);
-    door->anim.speed = -1.0f;  // backwards: this sound only plays forwards
-    door->anim.time = 5.0f;
+    anim->rate = -1.0f;  // backwards: this sound only plays forwards
+    anim->time = 5.0f;
     SpecialSfx_Update(&world);
     EXPECT_EQ(Sfx_EngineRecord.calls, 1);
 
     // No longer looping: one more update while the emitter was looping, then
     // the fired bits and (before the clip's end) the last times are cleared.
-    door->anim.speed = 1.0f;
-    door->anim.flags = kZuboAnimPlaying;
-    door->anim.time = 9.0f;
+    anim->rate = 1.0f;
+    anim->flags = kQoTrackPlaying;
+    anim->time = 9.0f;
     SpecialSfx_Update(&world);
     EXPECT_EQ(Sfx_EngineRecord.calls, 2) << "the trigger at 8 was crossed";
     EXPECT_FALSE(world.sfxEmitters->flags & kSfxEmitterWasLooping);
@@ -471,18 +481,18 @@ TEST_F(ObjectSfxTest, TheAnimationDirectionFollowsTheSpeed) {
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(Special_AnimDirection(nullptr), -1);
     EXPECT_EQ(Special_AnimDirection(door), -1) << "not animated";
-    door->flags |= kZuboSpecialAnimated;
+    QoSceneTrack* anim = Animate(door, 10);
     struct Case {
         uint32_t flags;
         float speed;
         int32_t direction;
-    } const cases[] = {{kZuboAnimPlaying, 1.0f, 0},
-                       {kZuboAnimPlaying, -0.5f, 1},
-                       {kZuboAnimPlaying, 0.0f, -1},
+    } const cases[] = {{kQoTrackPlaying, 1.0f, 0},
+                       {kQoTrackPlaying, -0.5f, 1},
+                       {kQoTrackPlaying, 0.0f, -1},
                        {0, 1.0f, -1}};
     for (const Case& c : cases) {
-        door->anim.flags = c.flags;
-        door->anim.speed = c.speed;
+        anim->flags = c.flags;
+        anim->rate = c.speed;
         EXPECT_EQ(Special_AnimDirection(door), c.direction) << c.speed;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/PropClip.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/levels/PropGroups.h"
 
@@ -58,6 +61,7 @@ struct RecordsTest : ::testing::Test {
     std::vector<std::string> names = {"door", "lift", "gate"};
     std::vector<QoSceneSpecialEntry> entries;
     QoScene scene = {};
+    std::deque<std::vector<uint8_t>> clips;  // before the specials that play them
     ZuboSpecialList specials;
     GameAnimSys* sys = nullptr;
     WorldInfo world{};
@@ -92,8 +96,9 @@ struct RecordsTest : ::testing::Test {
     ZuboSpecial* Special(const char* name, bool animated = true) {
         ZuboSpecial* s = Gizmos_MakeSpecialObject(&specials, &scene, name, nullptr, nullptr);
         if (animated) {
-            s->flags |= kZuboSpecialAnimated;
-            s->clipLength = 100.0f;
+            clips.push_back(PropClip_Make(100));
+            const QoSceneTrack record = PropClip_Record();
+            s->SetOwnAnimation(&record, clips.back().data());
         }
         return s;
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/tests/PropClip.h"
 #include "game/progress/LevelProgressRecords.h"
+#include "physics/dynamics/rigidbody.h"
 
 namespace {
 
@@ -45,6 +48,9 @@ struct PropGroupsTest : ::testing::Test {
     void* region = nullptr;
     MemoryManager pool{"Game"};
     SpecialScene level{{"door", "lift", "gate", "bridge"}};
+    std::deque<std::vector<uint8_t>> clips;  // before the specials that play them
+    std::vector<RigidBody*> bodies;
+    std::deque<EntityObject> carriers;
     ZuboSpecialList specials;
     GameAnimSys* sys = nullptr;
 
@@ -60,6 +66,8 @@ struct PropGroupsTest : ::testing::Test {
     }
     void TearDown() override {
         delete sys;
+        for (RigidBody* b : bodies)
+            delete b;
         CMListBase::SetDefaultNodePool(nullptr);
         Game_Pool = nullptr;
         std::free(region);
@@ -69,18 +77,30 @@ struct PropGroupsTest : ::testing::Test {
     // that moves 1 along x per frame.
     ZuboSpecial* Animated(const char* name, float clip = 120.0f) {
         ZuboSpecial* s = Gizmos_MakeSpecialObject(&specials, &level.scene, name, nullptr, nullptr);
-        s->flags |= kZuboSpecialAnimated;
-        s->clipLength = clip;
-        s->animStep = QoVec{1.0f, 0.0f, 0.0f};
+        clips.push_back(PropClip_Make(int32_t(clip)));
+        const QoSceneTrack record = PropClip_Record();
+        s->SetOwnAnimation(&record, clips.back().data());
         return s;
+    }
+    // The special's scene object becomes one carrying a body, frozen unless
+    // awake.
+    void WithBody(ZuboSpecial* s, bool awake) {
+        auto* body = new RigidBody(new PholmDynamics, nullptr);
+        if (!awake)
+            body->stateFlags |= kPholmBodyKinematic;
+        bodies.push_back(body);
+        EntityObject& carrier = carriers.emplace_back();
+        carrier.special = *s->GetHandle();
+        carrier.entity = body;
+        s->Bind(&carrier);
     }
     ZuboSpecial* Static(const char* name) {
         return Gizmos_MakeSpecialObject(&specials, &level.scene, name, nullptr, nullptr);
     }
     // The specials' own animations advance, then the system's update.
     void Frame(float frames = 1.0f) {
-        for (ZuboSpecial* s = specials.head; s; s = s->next)
-            s->AdvanceAnim(frames);
+        for (ZuboSpecial* s = specials.Head(); s; s = s->Next())
+            s->UpdateAnim(frames / 60.0f);
         GameAnimSys_Update(sys);
     }
     bool InActive(GameAnimSet* set) { return sys->active.Contains(set); }
@@ -163,18 +183,18 @@ TEST_F(PropGroupsTest, TheSpecialListAppendsAfterItsLastWhateverWasDeleted) {
     ZuboSpecial* lift = Static("lift");
     specials.Delete(lift);
     ZuboSpecial* gate = Static("gate");
-    EXPECT_EQ(specials.head, door);
-    EXPECT_EQ(door->next, gate);
-    EXPECT_EQ(specials.tail, gate);
+    EXPECT_EQ(specials.Head(), door);
+    EXPECT_EQ(door->Next(), gate);
+    EXPECT_EQ(specials.specials.Tail(), gate);
     specials.Delete(door);
     specials.Delete(gate);
-    EXPECT_EQ(specials.head, nullptr);
-    EXPECT_EQ(specials.tail, nullptr);
+    EXPECT_EQ(specials.Head(), nullptr);
+    EXPECT_EQ(specials.specials.Tail(), nullptr);
     ZuboSpecial* bridge = Static("bridge");
     ZuboSpecial* again = Static("door");
-    EXPECT_EQ(specials.head, bridge);
-    EXPECT_EQ(bridge->next, again);
-    EXPECT_EQ(specials.tail, again);
+    EXPECT_EQ(specials.Head(), bridge);
+    EXPECT_EQ(bridge->Next(), again);
+    EXPECT_EQ(specials.specials.Tail(), again);
     EXPECT_EQ(specials.Count(), 2);
 }
 
@@ -199,9 +219,9 @@ TEST_F(PropGroupsTest, ABackwardMemberRunsDownAndTheSetReportsMovingTowardsItsEn
     EXPECT_EQ(set->progressState, kGameAnimAtStart);
     ASSERT_EQ(GameAnimSet_Play(set, 2.0f, 1), 1);
     EXPECT_TRUE(InActive(set));
-    ZuboAnimState* a = m->special->GetAnimInstance();
-    EXPECT_FLOAT_EQ(a->speed, -2.0f);
-    EXPECT_TRUE(a->flags & kZuboAnimPlaying);
+    QoSceneTrack* a = m->special->GetAnimInstance();
+    EXPECT_FLOAT_EQ(a->rate, -2.0f);
+    EXPECT_TRUE(a->flags & kQoTrackPlaying);
     Frame();
     EXPECT_FLOAT_EQ(a->time, 8.0f);
     EXPECT_EQ(set->progressState, kGameAnimToEnd);
@@ -209,10 +229,12 @@ TEST_F(PropGroupsTest, ABackwardMemberRunsDownAndTheSetReportsMovingTowardsItsEn
     Frame();
     Frame();  // 4: at the end, stops
     EXPECT_FLOAT_EQ(a->time, 4.0f);
-    EXPECT_FALSE(a->flags & kZuboAnimPlaying);
+    EXPECT_FALSE(a->flags & kQoTrackPlaying);
     EXPECT_EQ(set->progressState, kGameAnimAtEnd);
     // The special's pose follows its time (frame 4: 3 along x).
-    EXPECT_FLOAT_EQ(m->special->GetPosition().x, 3.0f);
+    QoVec at;
+    m->special->GetScenePosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 3.0f);
 }
 
 TEST_F(PropGroupsTest, PlayDoesNothingTowardsTheEndItRestsAt) {
@@ -237,7 +259,7 @@ TEST_F(PropGroupsTest, PlayDoesNothingTowardsTheEndItRestsAt) {
         EXPECT_EQ(GameAnimSet_Play(set, c.speed, 0), 1);
         EXPECT_EQ(InActive(set), c.plays);
         if (c.animated) {
-            EXPECT_EQ((s->GetAnimInstance()->flags & kZuboAnimPlaying) != 0, c.plays);
+            EXPECT_EQ((s->GetAnimInstance()->flags & kQoTrackPlaying) != 0, c.plays);
         }
         GameAnimSet_Delete(set);
     }
@@ -245,19 +267,20 @@ TEST_F(PropGroupsTest, PlayDoesNothingTowardsTheEndItRestsAt) {
 
 TEST_F(PropGroupsTest, ALoopingMemberWrapsAndKeepsTheSetActive) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
-    GameAnimObj* m = GameAnimSet_AddObject(set, Animated("lift"), nullptr, 1.0f, 10.0f, 1, 1);
+    // The range starts after frame 1: below it the clip itself stops.
+    GameAnimObj* m = GameAnimSet_AddObject(set, Animated("lift"), nullptr, 3.0f, 10.0f, 1, 1);
     GameAnimSet_SetLooping(set, 1);
-    GameAnimSet_Play(set, 4.0f, 1);
-    ZuboAnimState* a = m->special->GetAnimInstance();
-    Frame();  // 5
+    GameAnimSet_Play(set, 3.0f, 1);
+    QoSceneTrack* a = m->special->GetAnimInstance();
+    Frame();  // 6
     Frame();  // 9
-    Frame();  // 13 -> 1 + 3
-    EXPECT_FLOAT_EQ(a->time, 4.0f);
+    Frame();  // 12 -> 3 + 2
+    EXPECT_FLOAT_EQ(a->time, 5.0f);
     EXPECT_TRUE(InActive(set));
     EXPECT_EQ(set->progressState, kGameAnimToEnd);
     // Looping backwards wraps past the start to the end side.
-    GameAnimSet_SetSpeed(set, -4.0f);
-    Frame();  // 0 -> 10 - (1 - 0)
+    GameAnimSet_SetSpeed(set, -3.0f);
+    Frame();  // 2 -> 10 - (3 - 2)
     EXPECT_FLOAT_EQ(a->time, 9.0f);
     EXPECT_EQ(set->progressState, kGameAnimToStart);
     // Members that all loop are never at rest.
@@ -292,7 +315,7 @@ TEST_F(PropGroupsTest, StopFinishesAMovingSetAndResetReturnsItToItsStart) {
     EXPECT_EQ(GameAnimSet_Stop(set), 1);
     EXPECT_TRUE(InFinished(set));
     EXPECT_FALSE(InActive(set));
-    EXPECT_FALSE(m->special->GetAnimInstance()->flags & kZuboAnimPlaying);
+    EXPECT_FALSE(m->special->GetAnimInstance()->flags & kQoTrackPlaying);
     EXPECT_FLOAT_EQ(GameAnimSet_GetProgress(set), 2.0f / 29.0f);
 
     set->stopTime = 7.0f;
@@ -308,31 +331,31 @@ TEST_F(PropGroupsTest, PlayToStopsEveryMemberAtTheTargetInEitherDirection) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* up = GameAnimSet_AddObject(set, Animated("door"), nullptr, 1.0f, 50.0f, 1, 1);
     GameAnimObj* down = GameAnimSet_AddObject(set, Animated("lift"), nullptr, 50.0f, 1.0f, 1, 1);
-    ZuboAnimState* a = up->special->GetAnimInstance();
-    ZuboAnimState* b = down->special->GetAnimInstance();
+    QoSceneTrack* a = up->special->GetAnimInstance();
+    QoSceneTrack* b = down->special->GetAnimInstance();
     up->special->SetAnimTime(10.0f);
     down->special->SetAnimTime(40.0f);
     // Both run towards their ends: at the speed towards the end.
     GameAnimSet_PlayTo(set, 20.0f, 3.0f, 2.0f);
-    EXPECT_FLOAT_EQ(a->speed, 3.0f);   // runs up to 20
-    EXPECT_FLOAT_EQ(b->speed, -3.0f);  // runs down to 20
+    EXPECT_FLOAT_EQ(a->rate, 3.0f);   // runs up to 20
+    EXPECT_FLOAT_EQ(b->rate, -3.0f);  // runs down to 20
     EXPECT_TRUE(InActive(set));
     Frame();  // 13 and 37: the member running down is not stopped at once
     EXPECT_FLOAT_EQ(b->time, 37.0f);
-    EXPECT_TRUE(b->flags & kZuboAnimPlaying);
+    EXPECT_TRUE(b->flags & kQoTrackPlaying);
     for (int i = 0; i < 12; ++i)
         Frame();
     EXPECT_FLOAT_EQ(a->time, 20.0f);
     EXPECT_FLOAT_EQ(b->time, 20.0f);
-    EXPECT_FALSE(a->flags & kZuboAnimPlaying);
-    EXPECT_FALSE(b->flags & kZuboAnimPlaying);
+    EXPECT_FALSE(a->flags & kQoTrackPlaying);
+    EXPECT_FALSE(b->flags & kQoTrackPlaying);
     EXPECT_FALSE(InActive(set));
     EXPECT_EQ(set->progressState, kGameAnimBetween);
 
     // Down to 5: towards the start of one, the end of the other.
     GameAnimSet_PlayTo(set, 5.0f, 3.0f, 2.0f);
-    EXPECT_FLOAT_EQ(a->speed, -2.0f);
-    EXPECT_FLOAT_EQ(b->speed, -3.0f);
+    EXPECT_FLOAT_EQ(a->rate, -2.0f);
+    EXPECT_FLOAT_EQ(b->rate, -3.0f);
     for (int i = 0; i < 10; ++i)
         Frame();
     EXPECT_FLOAT_EQ(a->time, 5.0f);
@@ -407,7 +430,7 @@ TEST_F(PropGroupsTest, SpeedScaleOfZeroStandsForOne) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimObj* m = GameAnimSet_AddObject(set, Animated("door"), nullptr, 1, 30, 1, 1);
     GameAnimSet_ScaleSpeed(set, 2.0f);
-    EXPECT_FLOAT_EQ(m->special->GetAnimInstance()->speedScale, 2.0f);
+    EXPECT_FLOAT_EQ(m->special->speedScale, 2.0f);
     GameAnimSet_SetSpeed(set, 1.5f);
     EXPECT_FLOAT_EQ(GameAnimSet_GetSpeed(set), 3.0f);
     GameAnimSet_ScaleSpeed(set, 0.5f);
@@ -421,7 +444,7 @@ TEST_F(PropGroupsTest, CentreAndBoundsCountOnlyTheMembersAsked) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     GameAnimSet_AddObject(set, Animated("door"), nullptr, 1, 11, 1, 1);  // x 0 .. 10
     ZuboSpecial* gate = Static("gate");
-    gate->SetPosition(4.0f, 2.0f, 0.0f);
+    gate->SetPosition(QoVec{4.0f, 2.0f, 0.0f});
     GameAnimObj* g = GameAnimSet_AddObject(set, gate, nullptr, 0, 0, 1, 1);
     QoVec c = {};
     ASSERT_EQ(GameAnimSet_GetCentre(set, &c, 2, 1, 1, 0), 1);
@@ -453,7 +476,7 @@ TEST_F(PropGroupsTest, CentreAndBoundsCountOnlyTheMembersAsked) {
 TEST_F(PropGroupsTest, DrawTransformedMovesRotatesAndScalesEachDrawnMember) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     ZuboSpecial* gate = Static("gate");
-    gate->SetPosition(3.0f, 0.0f, 0.0f);
+    gate->SetPosition(QoVec{3.0f, 0.0f, 0.0f});
     GameAnimSet_AddObject(set, gate, nullptr, 0, 0, 1, 1);
     GameAnimObj* hidden = GameAnimSet_AddObject(set, Static("bridge"), nullptr, 0, 0, 1, 1);
     hidden->flags = kGameAnimObjNoTransform;
@@ -508,7 +531,7 @@ TEST_F(PropGroupsTest, RemovingAndCopyingLeaveRunTimeInstancesWithTheirSet) {
 TEST_F(PropGroupsTest, MoveInstancesTurnsOnlyRunTimeInstances) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     ZuboSpecial* gate = Static("gate");
-    gate->SetPosition(2.0f, 0.0f, 0.0f);
+    gate->SetPosition(QoVec{2.0f, 0.0f, 0.0f});
     GameAnimSet_AddObject(set, gate, nullptr, 0, 0, 1, 1);
     GameAnimSet* copy = GameAnimSet_Copy(set, nullptr, sys);
     const QoVec from = {0.0f, 0.0f, 0.0f};
@@ -527,29 +550,29 @@ TEST_F(PropGroupsTest, FlagsAndPhysicsReachEveryMember) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     ZuboSpecial* door = Animated("door");
     ZuboSpecial* gate = Static("gate");
-    door->hasBody = gate->hasBody = 1;
-    gate->flags |= kZuboSpecialPhysicsDefault;
+    WithBody(door, false);
+    WithBody(gate, true);
     GameAnimSet_AddObject(set, door, nullptr, 1, 5, 1, 1);
     GameAnimSet_AddObject(set, gate, nullptr, 0, 0, 1, 1);
     GameAnimSet_SetShownFlag(set, 1);
     EXPECT_EQ(GameAnimSet_GetShownState(set), 2);
-    gate->flags &= uint16_t(~kZuboSpecialShown);
+    gate->flags &= uint16_t(~kZuboSpecialEnabled);
     EXPECT_EQ(GameAnimSet_GetShownState(set), 1);
     EXPECT_EQ(GameAnimSet_GetShownState(nullptr), 0);
     GameAnimSet_MarkObjects(set);
-    EXPECT_TRUE(door->flags & kZuboSpecialMarked);
+    EXPECT_TRUE(door->flags & kZuboSpecialMatrixSaved);
     GameAnimSet_SetSceneFlag(set, 1);
     EXPECT_TRUE(gate->sceneObject->sceneFlags & kZuboSceneFlagged);
     GameAnimSet_SetObjectParam(set, 5);
     EXPECT_EQ(door->sceneObject->GetFlags(), 5u);
     GameAnimSet_SetMinAnimLevel(set, 3, 1);
     GameAnimSet_SetMinAnimLevel(set, 2, 1);
-    EXPECT_EQ(gate->animLevel, 3);
+    EXPECT_EQ(QoSpecialGetLayer(gate->GetHandle()), 3);
     GameAnimSet_SetPhysics(set, 1);
-    EXPECT_EQ(door->bodyActive, 1);
+    EXPECT_EQ(door->IsBodyAwake(), 1);
     GameAnimSet_RestorePhysics(set);
-    EXPECT_EQ(door->bodyActive, 0);
-    EXPECT_EQ(gate->bodyActive, 1);
+    EXPECT_EQ(door->IsBodyAwake(), 0);
+    EXPECT_EQ(gate->IsBodyAwake(), 1);
 }
 
 struct PropGroupsProgressTest : PropGroupsTest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "game/framework/GameHelpers.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/PropClip.h"
 #include "game/gizmos/tests/kinds_fixture.h"
+#include "physics/dynamics/rigidbody.h"
 
 namespace {
 
@@ -34,6 +37,9 @@ struct WordPiecesTest : ::testing::Test {
     std::vector<std::string> names;
     std::vector<QoSceneSpecialEntry> entries;
     QoScene scene = {};
+    std::deque<std::vector<uint8_t>> clips;  // before the specials that play them
+    std::vector<RigidBody*> bodies;
+    std::deque<EntityObject> carriers;
     ZuboSpecialList specials;
     WorldInfo world{};
     SpellItWord word;
@@ -60,18 +66,36 @@ struct WordPiecesTest : ::testing::Test {
         for (const std::string& n : names) {
             ZuboSpecial* s =
                 Gizmos_MakeSpecialObject(&specials, &scene, n.c_str(), nullptr, nullptr);
-            s->hasBody = 1;
+            // A letter plays a clip of its own and carries a frozen body.
+            clips.push_back(PropClip_Make(10));
+            const QoSceneTrack record = PropClip_Record();
+            s->SetOwnAnimation(&record, clips.back().data());
+            auto* body = new RigidBody(new PholmDynamics, nullptr);
+            body->stateFlags |= kPholmBodyKinematic;
+            bodies.push_back(body);
+            EntityObject& carrier = carriers.emplace_back();
+            carrier.special = *s->GetHandle();
+            carrier.entity = body;
+            s->Bind(&carrier);
             letters.push_back(s);
         }
     }
     void TearDown() override {
         SpellItWord_DetachAllLinks(&word);
         SpellItWord_Free(&word);
+        for (RigidBody* b : bodies)
+            delete b;
         CMListBase::SetDefaultNodePool(nullptr);
         g_frameworkPool = nullptr;
         Game_Pool = nullptr;
         std::free(region);
         QoRandSetSeed(seed);
+    }
+    static bool Held(const ZuboSpecial* s) {
+        return (s->GetAnimInstance()->flags & kQoTrackUseInstanceMtx) != 0;
+    }
+    static const PholmVec& Velocity(const ZuboSpecial* s) {
+        return PholmEntity_GetDynamics(s->GetBody())->linearVelocity;
     }
     void Fill(int32_t n) {
         ASSERT_TRUE(SpellItWord_SetCapacity(&word, n));
@@ -140,14 +164,14 @@ TEST_F(WordPiecesTest, ALinkThrowsItsLettersFromItsOwnerOnceEach) {
         ZuboSpecial* s = letters[size_t(i)];
         ASSERT_NE(word.letters[i].placement, nullptr);
         EXPECT_EQ(word.letters[i].placement->kind, kSpellItPlaceLetter);
-        EXPECT_EQ(s->holdAnim, 1);
-        EXPECT_EQ(s->bodyActive, 1);
+        EXPECT_TRUE(Held(s));
+        EXPECT_EQ(s->IsBodyAwake(), 1);
         EXPECT_FLOAT_EQ(s->worldMatrix.m[3][0], 3.0f);
         EXPECT_FLOAT_EQ(s->worldMatrix.m[3][1], 4.0f);
         EXPECT_FLOAT_EQ(s->worldMatrix.m[3][2], 5.0f);
-        EXPECT_FLOAT_EQ(s->velocity.x, r[3 * i] - 0.5f);
-        EXPECT_FLOAT_EQ(s->velocity.y, 2.0f * r[3 * i + 1] - 0.5f);
-        EXPECT_FLOAT_EQ(s->velocity.z, r[3 * i + 2] - 0.5f);
+        EXPECT_FLOAT_EQ(Velocity(s).x, r[3 * i] - 0.5f);
+        EXPECT_FLOAT_EQ(Velocity(s).y, 2.0f * r[3 * i + 1] - 0.5f);
+        EXPECT_FLOAT_EQ(Velocity(s).z, r[3 * i + 2] - 0.5f);
     }
     EXPECT_EQ(word.letters[2].placement, nullptr) << "b's letters stay";
     SpellItLink_Place(&a, &world);
@@ -177,13 +201,13 @@ TEST_F(WordPiecesTest, AddingALinkTakesEveryLetterBack) {
     Fill(3);
     SpellItWord_Place(&word, &world, nullptr);
     EXPECT_EQ(word.freeCount, 0);
-    letters[0]->holdAnim = 1;
+    letters[0]->SetAnimHold(1);
     SpellItLink link = {};
     SpellItLink_SetWord(&link, &word);
     EXPECT_EQ(word.freeCount, 3);
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(word.letters[i].placement, nullptr);
-    EXPECT_EQ(letters[0]->holdAnim, 0) << "the letter is back at rest";
+    EXPECT_FALSE(Held(letters[0])) << "the letter is back at rest";
     SpellItWord_AddLink(&word, &link);
     EXPECT_EQ(word.linkCount, 1) << "a link is listed once";
     SpellItLink_Detach(&link);
@@ -193,10 +217,10 @@ TEST_F(WordPiecesTest, PlacedLettersShowAndHide) {
     Fill(2);
     SpellItWord_Place(&word, &world, nullptr);
     SpellItWord_SetVisible(&word, 0);
-    EXPECT_EQ(letters[0]->flags & kZuboSpecialShown, 0);
-    EXPECT_EQ(letters[1]->flags & kZuboSpecialShown, 0);
+    EXPECT_EQ(letters[0]->flags & kZuboSpecialEnabled, 0);
+    EXPECT_EQ(letters[1]->flags & kZuboSpecialEnabled, 0);
     SpellItWord_SetVisible(&word, 1);
-    EXPECT_NE(letters[0]->flags & kZuboSpecialShown, 0);
+    EXPECT_NE(letters[0]->flags & kZuboSpecialEnabled, 0);
 }
 
 TEST_F(WordPiecesTest, ACopyPlacementHidesTheLetterAndGoesWithItsRecord) {
@@ -204,28 +228,31 @@ TEST_F(WordPiecesTest, ACopyPlacementHidesTheLetterAndGoesWithItsRecord) {
     QoMtxSetIdentity(&at);
     at.m[3][1] = 6.0f;
     const int32_t before = specials.Count();
-    letters[0]->flags |= kZuboSpecialShown;
+    letters[0]->flags |= kZuboSpecialEnabled;
     SpellItPlacement* record = SpellItPlacement_Create(&specials, letters[0], &at, 1);
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->placed, letters[0]);
     EXPECT_EQ(specials.Count(), before + 1);
-    EXPECT_EQ(letters[0]->flags & kZuboSpecialShown, 0);
+    EXPECT_EQ(letters[0]->flags & kZuboSpecialEnabled, 0);
     EXPECT_FLOAT_EQ(record->placed->worldMatrix.m[3][1], 6.0f);
-    EXPECT_EQ(record->placed->bodyActive, 1);
+    // A made copy carries no body of its own: switching it on does nothing.
+    EXPECT_EQ(record->placed->GetBody(), nullptr);
+    EXPECT_TRUE(Held(record->placed));
     SpellItPlacement_Release(record, 1);
     EXPECT_EQ(specials.Count(), before) << "a physics letter's copy is deleted";
-    EXPECT_NE(letters[0]->flags & kZuboSpecialShown, 0);
+    EXPECT_NE(letters[0]->flags & kZuboSpecialEnabled, 0);
 
     // A letter without a body keeps its copy, which no longer points at the freed record.
-    letters[1]->hasBody = 0;
-    letters[1]->flags |= kZuboSpecialShown;
+    carriers[1].entity = nullptr;
+    letters[1]->Bind(&carriers[1]);
+    letters[1]->flags |= kZuboSpecialEnabled;
     record = SpellItPlacement_Create(&specials, letters[1], &at, 1);
     ASSERT_NE(record, nullptr);
     ZuboSpecial* copy = record->placed;
     SpellItPlacement_Release(record, 1);
     EXPECT_EQ(specials.Count(), before + 1);
-    EXPECT_EQ(copy->owner, nullptr);
-    EXPECT_NE(letters[1]->flags & kZuboSpecialShown, 0);
+    EXPECT_EQ(copy->ownerRecord, nullptr);
+    EXPECT_NE(letters[1]->flags & kZuboSpecialEnabled, 0);
 }
 
 TEST_F(WordPiecesTest, RenamingDetachesUntilResolved) {
