@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 // ---------------------------------------------------------------------------
 // Host hooks
@@ -144,19 +145,21 @@ PholmWorld* AI_GetPhysicsWorld() { return g_aiPlugsPhysicsWorld; }
 // ---------------------------------------------------------------------------
 // Random ranges
 
+// Ends given the wrong way round are swapped first, so that the whole range
+// is drawn from.
 float RandFloatRange(float a, float b) {
+    if (b < a)
+        std::swap(a, b);
     const float v = a + QoRandFloat() * (b - a + 0.1f);
-    const float lo = a < b ? a : b;
-    const float hi = a < b ? b : a;
-    return v < lo ? lo : (v > hi ? hi : v);
+    return v < a ? a : (v > b ? b : v);
 }
 
 int32_t RandIntRange(int32_t a, int32_t b) {
+    if (b < a)
+        std::swap(a, b);
     // In double: b - a + 1 does not fit 32 bits for the widest ranges.
     const double v = double(a) + std::floor(double(QoRandFloat()) * (double(b) - double(a) + 1.0));
-    const int32_t lo = a < b ? a : b;
-    const int32_t hi = a < b ? b : a;
-    return v < double(lo) ? lo : (v > double(hi) ? hi : int32_t(v));
+    return v < double(a) ? a : (v > double(b) ? b : int32_t(v));
 }
 
 // ---------------------------------------------------------------------------
@@ -239,7 +242,11 @@ AINamedValue* AINamedPool_FindOrAdd(AINamedPool* pool, const char* name, AINamed
 }
 
 bool AINamedPool_Release(AINamedPool* pool, AINamedValue* record) {
-    if (!pool || !record || record < pool->records || record >= pool->records + pool->count)
+    // Compared as addresses: the record may belong to no pool at all.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(pool ? pool->records : nullptr);
+    if (!pool || !record || at < first ||
+        at >= first + uintptr_t(pool->count) * sizeof(AINamedValue))
         return false;
     // A free record has an empty name: releasing it again changes nothing.
     if (!record->name[0])

@@ -187,9 +187,11 @@ PholmWorld* AI_GetPhysicsWorld();
 // ---------------------------------------------------------------------------
 // Random ranges (the engine's generator, QoRandFloat)
 
-// a + r * (b - a + 0.1), clamped into [a, b] (into [b, a] when b < a).
+// a + r * (b - a + 0.1), clamped into [a, b]; ends given as b < a are
+// swapped first.
 float RandFloatRange(float a, float b);
-// a + floor(r * (b - a + 1)), clamped into [a, b] (into [b, a] when b < a).
+// a + floor(r * (b - a + 1)), clamped into [a, b]; ends given as b < a
+// are swapped first.
 int32_t RandIntRange(int32_t a, int32_t b);
 
 // ---------------------------------------------------------------------------

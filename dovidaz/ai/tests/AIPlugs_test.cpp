@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -210,12 +211,28 @@ TEST_F(AIPlugsTest, RandomRangesStayBetweenTheirEnds) {
     EXPECT_EQ(RandIntRange(4, 4), 4);
 }
 
-// Every integer of a small range comes up, both ends included.
+// Every integer of a small range comes up, both ends included, whichever
+// way round the ends are given.
 TEST_F(AIPlugsTest, RandIntRangeReachesBothEnds) {
-    std::set<int32_t> seen;
-    for (int32_t i = 0; i < 1000; i++)
-        seen.insert(RandIntRange(1, 4));
-    EXPECT_EQ(seen, (std::set<int32_t>{1, 2, 3, 4}));
+    for (const auto& ends : {std::pair{1, 4}, std::pair{4, 1}}) {
+        std::set<int32_t> seen;
+        for (int32_t i = 0; i < 1000; i++)
+            seen.insert(RandIntRange(ends.first, ends.second));
+        EXPECT_EQ(seen, (std::set<int32_t>{1, 2, 3, 4})) << ends.first << ".." << ends.second;
+    }
+}
+
+// The draws are the formulas over the engine's generator.
+TEST_F(AIPlugsTest, RandomRangesFollowTheirFormulas) {
+    for (uint32_t seed : {1u, 77u, 123456u}) {
+        QoRandSetSeed(seed);
+        const float r = QoRandFloat();
+        QoRandSetSeed(seed);
+        const float f = RandFloatRange(2.0f, 4.0f);
+        EXPECT_FLOAT_EQ(f, std::min(4.0f, 2.0f + r * 2.1f)) << seed;
+        QoRandSetSeed(seed);
+        EXPECT_EQ(RandIntRange(0, 9), std::min(9, int32_t(std::floor(double(r) * 10.0)))) << seed;
+    }
 }
 
 // ---------------------------------------------------------------------------
