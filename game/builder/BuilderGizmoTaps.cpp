@@ -13,6 +13,9 @@ bool BuilderPiece_StartsInvisible(const void* piece) {
 
 void BuilderEditor_ForgetGizmo(BuilderEditorRecord*, GizmoBase*, int32_t, int32_t) {}
 
+void BuilderEditor_ForEachLinkedGroup(WorldInfo*, BuilderGroupFn, void*) {}
+void BuilderEditor_AdoptGizmo(WorldInfo*, GizmoBase*) {}
+
 void BuilderGizmoTapsResetForTests() {
     Builder_RedrawFlags[0] = Builder_RedrawFlags[1] = 0;
     BuilderCategoryMask = 0;

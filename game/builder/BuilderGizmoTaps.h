@@ -1,6 +1,7 @@
 // What the gizmo managers ask of the level builder before it exists: the
-// builder piece of a gizmo, forgetting a gizmo about to be removed, the
-// builder's two redraw flags and its current category mask.
+// builder piece of a gizmo, forgetting a gizmo about to be removed, its
+// groups of linked pieces, taking over a dissolved complex gizmo's gizmos,
+// the builder's two redraw flags and its current category mask.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,14 @@ bool BuilderPiece_StartsInvisible(const void* piece);
 // yet).
 void BuilderEditor_ForgetGizmo(BuilderEditorRecord* builder, GizmoBase* gizmo, int32_t a,
                                int32_t b);
+
+// The builder's groups of linked pieces: fn(context, gizmos, count) once per
+// group, the group's gizmos in order (no groups yet: never called).
+using BuilderGroupFn = void (*)(void* context, GizmoBase* const* gizmos, int32_t count);
+void BuilderEditor_ForEachLinkedGroup(WorldInfo* world, BuilderGroupFn fn, void* context);
+// The builder takes a gizmo of a dissolved complex gizmo as one of its own
+// pieces (nothing to take it into yet).
+void BuilderEditor_AdoptGizmo(WorldInfo* world, GizmoBase* gizmo);
 
 // Set when the builder must redraw its views; the builder clears them.
 extern uint8_t Builder_RedrawFlags[2];

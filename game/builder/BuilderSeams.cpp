@@ -31,9 +31,6 @@ constinit BuilderCameraLimits Builder_CameraLimits = {0, -1000.0f, 1000.0f};
 
 void LoadDefaultBuilderScene(uintptr_t*, uintptr_t*) { QoSeamCall("LoadDefaultBuilderScene"); }
 
-void BuilderEditor_ForEachLinkedGroup(WorldInfo*, BuilderGroupFn, void*) {}
-void BuilderEditor_AdoptGizmo(WorldInfo*, GizmoBase*) {}
-
 constinit GizObstacle* Builder_LastObstacle = nullptr;
 
 void Builder_TakeObstacle(GizObstacle* obstacle) {

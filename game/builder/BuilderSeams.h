@@ -71,13 +71,4 @@ struct GizObstacle;
 void Builder_TakeObstacle(GizObstacle* obstacle);
 extern GizObstacle* Builder_LastObstacle;
 
-// The builder's groups of linked pieces: fn(context, gizmos, count) once per
-// group, the group's gizmos in order (no groups yet: never called).
-class GizmoBase;
-using BuilderGroupFn = void (*)(void* context, GizmoBase* const* gizmos, int32_t count);
-void BuilderEditor_ForEachLinkedGroup(WorldInfo* world, BuilderGroupFn fn, void* context);
-// The builder takes a gizmo of a dissolved complex gizmo as one of its own
-// pieces (nothing to take it into yet).
-void BuilderEditor_AdoptGizmo(WorldInfo* world, GizmoBase* gizmo);
-
 void BuilderSeamsResetForTests();

@@ -39,6 +39,7 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/MessageBoard.h"

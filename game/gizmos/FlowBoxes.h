@@ -273,6 +273,17 @@ int32_t GizFlow_UnlinkGizmos(GIZFLOW* graph, GizmoBase* a, GizmoBase* b);
 // Called by GizmoManager::DeleteGizmo for the gizmo and its linked extras.
 void GizFlow_RemoveGizmo(GIZFLOW* graph, GizmoBase* gizmo, GizmoBase* fallback);
 void GizFlow_RemoveOrphanBoxes(GIZFLOW* graph);
+// Takes every box for which remove(box, context) is true out of the graph,
+// drops the links the other boxes hold to them and deletes them; how many
+// went. The graph's changed mark is the caller's.
+using FlowBoxTest = bool (*)(const FLOWBOX* box, const void* context);
+int32_t GizFlow_RemoveBoxesIf(GIZFLOW* graph, FlowBoxTest remove, const void* context);
+// A new box of the kind with the flags and a copy of the name at the graph's
+// end, its index its position; null without room (kFlowBoxesMax) or memory.
+FLOWBOX* FlowBox_Append(GIZFLOW* graph, uint8_t kind, uint16_t flags, const char* name);
+// A new action of the entry with copies of n arguments (a null array or
+// argument reads as ""); null without memory.
+GIZACTION* GizAction_Make(const FlowActionEntry* entry, const char* const* args, int32_t n);
 void GizFlow_ShowAllGizmos(GIZFLOW* graph);
 void GizFlow_ShowMarkedStartInvisible(WorldInfo* world);
 

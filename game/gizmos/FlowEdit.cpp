@@ -47,33 +47,30 @@ bool FlowEdit_linkIsDoomed(const FLOWLINK* l, const void*) {
 
 // A new gizmo box for the gizmo at the end of the graph; null without room.
 FLOWBOX* FlowEdit_newBox(GIZFLOW* graph, GizmoBase* gizmo, float x, float y) {
-    if (graph->boxes.GetCount() >= kFlowBoxesMax)
-        return nullptr;
-    auto* box = new FLOWBOX;
+    FLOWBOX* box =
+        FlowBox_Append(graph, kFlowBoxGizmo, kFlowPending | kFlowOnStoryMode | kFlowOnFreePlay,
+                       kFlowEditGeneratedName);
     if (!box)
         return nullptr;
     auto* entries = new FLOWGIZMOSET;
     auto* entry = new FLOWGIZMO;
     box->data = entries;
-    box->name = FlowStr_Dup(kFlowEditGeneratedName);
     if (entry)
         entry->name = FlowStr_Dup(gizmo->name);
-    if (!entries || !entry || !entry->name || !box->name) {
+    if (!entries || !entry || !entry->name) {
         delete entry;
-        delete box;
+        delete graph->boxes.Remove(box);
         return nullptr;
     }
     entry->gizmo = gizmo;
     entry->kind = gizmo->kindIndex;
     entries->gizmos.InsertAfter(entry, nullptr);
-    box->kind = kFlowBoxGizmo;
-    box->flags = kFlowPending | kFlowOnStoryMode | kFlowOnFreePlay;
-    box->index = int16_t(graph->boxes.GetCount());
     box->x = x;
     box->y = y;
-    graph->boxes.InsertAfter(box, nullptr);
     return box;
 }
+
+bool FlowEdit_isOrphanBox(const FLOWBOX* box, const void*) { return FlowEdit_isOrphan(box); }
 
 bool FlowEdit_builderLevel(const WorldInfo* world) {
     return world && world->level && (world->level->flags & kLevelFlagPlay);
@@ -217,29 +214,53 @@ void GizFlow_RemoveGizmo(GIZFLOW* graph, GizmoBase* gizmo, GizmoBase* fallback) 
 }
 
 void GizFlow_RemoveOrphanBoxes(GIZFLOW* graph) {
-    if (!graph)
-        return;
-    // The orphans leave the graph first; then the links other boxes still
+    if (GizFlow_RemoveBoxesIf(graph, FlowEdit_isOrphanBox, nullptr) > 0)
+        graph->changed = 1;
+}
+
+int32_t GizFlow_RemoveBoxesIf(GIZFLOW* graph, FlowBoxTest remove, const void* context) {
+    if (!graph || !remove)
+        return 0;
+    // The boxes leave the graph first; then the links other boxes still
     // hold to them (one-sided links) go, so that none is left pointing at a
     // deleted box.
     CSListHeader<FLOWBOX> doomed;
     for (FLOWBOX* b = graph->boxes.Head(); b;) {
         FLOWBOX* next = b->Next();
-        if (FlowEdit_isOrphan(b)) {
+        if (remove(b, context)) {
             graph->boxes.Remove(b);
             b->runMarks |= kFlowEditDoomed;
             doomed.InsertAfter(b, nullptr);
         }
         b = next;
     }
-    if (doomed.GetCount() == 0)
-        return;
+    const int32_t count = doomed.GetCount();
+    if (count == 0)
+        return 0;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next()) {
         FlowLink_DropIf(&b->parents, FlowEdit_linkIsDoomed, nullptr);
         FlowLink_DropIf(&b->children, FlowEdit_linkIsDoomed, nullptr);
     }
     doomed.DeleteAll();
-    graph->changed = 1;
+    return count;
+}
+
+FLOWBOX* FlowBox_Append(GIZFLOW* graph, uint8_t kind, uint16_t flags, const char* name) {
+    if (!graph || graph->boxes.GetCount() >= kFlowBoxesMax)
+        return nullptr;
+    auto* box = new FLOWBOX;
+    if (!box)
+        return nullptr;
+    box->name = FlowStr_Dup(name);
+    if (!box->name) {
+        delete box;
+        return nullptr;
+    }
+    box->kind = kind;
+    box->flags = flags;
+    box->index = int16_t(graph->boxes.GetCount());
+    graph->boxes.InsertAfter(box, nullptr);
+    return box;
 }
 
 void GizFlow_ShowAllGizmos(GIZFLOW* graph) {

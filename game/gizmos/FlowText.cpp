@@ -458,29 +458,14 @@ void FlowText_actionLine(FlowText_Reader* r, const char* word) {
         if (count < kFlowTextArgs)
             std::memcpy(args[count++], next, sizeof next);
     }
-    if (!r->box || !g_frameworkPool)
+    if (!r->box)
         return;
-    auto* action = new GIZACTION;
+    const char* argv[kFlowTextArgs];
+    for (int32_t i = 0; i < count; ++i)
+        argv[i] = args[i];
+    GIZACTION* action = GizAction_Make(entry, argv, count);
     if (!action)
         return;
-    action->entry = entry;
-    action->args = static_cast<char**>(
-        g_frameworkPool->AllocMem(int32_t(sizeof(char*)) * (count > 0 ? count : 1), 8, nullptr));
-    if (!action->args) {
-        delete action;
-        return;
-    }
-    // The array goes back with the size it was taken with, also when a copy
-    // fails part way (the destructor passes over the null entries).
-    std::memset(action->args, 0, sizeof(char*) * size_t(count > 0 ? count : 1));
-    action->argCount = count;
-    for (int32_t i = 0; i < count; ++i) {
-        action->args[i] = FlowStr_Dup(args[i]);
-        if (!action->args[i]) {
-            delete action;
-            return;
-        }
-    }
     // The chain's end is found once per box (a later Action block of the
     // same box goes on from it) and then kept.
     GIZACTION* last = r->lastAction ? r->lastAction : r->box->Actions();
@@ -877,6 +862,35 @@ void FlowText_writeBox(FlowText_Writer* w, GIZFLOW* graph, FLOWBOX** table, FLOW
 }
 
 }  // namespace
+
+GIZACTION* GizAction_Make(const FlowActionEntry* entry, const char* const* args, int32_t n) {
+    if (!g_frameworkPool)
+        return nullptr;
+    auto* action = new GIZACTION;
+    if (!action)
+        return nullptr;
+    action->entry = entry;
+    if (n < 0)
+        n = 0;
+    action->args = static_cast<char**>(
+        g_frameworkPool->AllocMem(int32_t(sizeof(char*)) * (n > 0 ? n : 1), 8, nullptr));
+    if (!action->args) {
+        delete action;
+        return nullptr;
+    }
+    // The array goes back with the size it was taken with, also when a copy
+    // fails part way (the destructor passes over the null entries).
+    std::memset(action->args, 0, sizeof(char*) * size_t(n > 0 ? n : 1));
+    action->argCount = n;
+    for (int32_t i = 0; i < n; ++i) {
+        action->args[i] = FlowStr_Dup(args ? args[i] : nullptr);
+        if (!action->args[i]) {
+            delete action;
+            return nullptr;
+        }
+    }
+    return action;
+}
 
 void GizFlow_SetActionTable(const FlowActionEntry* table) { FlowText_actions = table; }
 const FlowActionEntry* GizFlow_GetActionTable() { return FlowText_actions; }

@@ -98,7 +98,7 @@ public:
     GizmoList members;
     ComplexOutputList outputs;
     GIZFLOW* levelGraph = nullptr;     // the graph its boxes are taken from
-    GIZFLOW* templateGraph = nullptr;  // its boxes, only while building
+    GIZFLOW* templateGraph = nullptr;  // owned: its boxes, once taken from the level graph
     uint16_t boxCount = 0;             // boxes marked in the last marking
     uint16_t templateFlags = 0;        // kComplexTemplate*
 };
@@ -140,8 +140,9 @@ public:
     // runningIndex is the box index its graph's boxes start at in the flow
     // progress record, moved on by its box count.
     void Instantiate(WorldInfo* world, int32_t* runningIndex);
-    // Makes the copy of one member slot (null when not made).
-    GizmoBase* CreateMember(GizmoListItem* slot, WorldInfo* world);
+    // Makes the copy of one member slot (null when not made); anchor: where
+    // the template's members are placed from, null to find it.
+    GizmoBase* CreateMember(GizmoListItem* slot, WorldInfo* world, const QoVec* anchor = nullptr);
     // Builder service: turns it back into ordinary gizmos. 1 when done.
     int32_t Dissolve(WorldInfo* world);
     GizmoBase* FindMemberByName(const char* name);
@@ -205,7 +206,10 @@ ComplexGizmoManager* ComplexGizmos_GetSetManager(const GizmoSet* set);
 // ---- Building (GizCompoundBuild.cpp) ----
 
 // Builds the graphs and members of every complex gizmo that has none yet;
-// with add the moved box count grows instead of starting again.
+// with add the moved box count grows instead of starting again. Without add
+// every complex gizmo is built again from the start of the record: the
+// members and copies of an earlier build must be gone first
+// (ComplexGizmos_Rebuild).
 void ComplexGizmos_BuildFlows(WorldInfo* world, int32_t add);
 // Marks the boxes of the level graph that drive the template's members;
 // the template's box count.
@@ -214,11 +218,15 @@ int32_t GizFlow_MarkTemplateBoxes(ComplexTemplate* templ, GIZFLOW* levelGraph);
 // marked or without memory).
 GIZFLOW* GizFlow_ExtractTemplate(ComplexTemplate* templ, GIZFLOW* levelGraph);
 
-// ComplexGizmos_Update (GizmoKindsSeams.h), ComplexGizmos_StoreFlowProgress
-// and ComplexGizmos_RestoreFlowProgress (GizmoLevelSeams.h) and
-// ComplexGizmos_ReleaseMembers (GizmoUnlink.h) are declared with their
-// callers' headers.
+// One pass of the graph of every active complex gizmo.
+void ComplexGizmos_Update(GizmoSet* set, float dt);
+// Each complex gizmo's graph into or from the flow progress record, at its
+// first box index (a null record resets the graphs).
+void ComplexGizmos_StoreFlowProgress(WorldInfo* world, GizmoProgress* record);
+void ComplexGizmos_RestoreFlowProgress(WorldInfo* world, GizmoProgress* record);
+// The builder sets the members aside from their managers and puts them back.
 void ComplexGizmos_HoldMembers(GizmoSet* set);
+void ComplexGizmos_ReleaseMembers(GizmoSet* set);
 void ComplexGizmos_Rebuild(WorldInfo* world);
 void ComplexGizmos_MakeBuilderTemplates(WorldInfo* world);
 void ComplexGizmos_RemoveBuilderMade(WorldInfo* world);

@@ -8,9 +8,13 @@
 // that source) or, for a box of one timer or random gizmo, carry the
 // kFlowTemplateName marker. Every complex gizmo of the template then gets its
 // own copy of that graph with its own members and its own timer and random
-// copies. Last, the template's boxes leave the level graph.
+// copies. The template's boxes then leave the level graph (handing their
+// action chains to the template graph), and the template keeps its graph for
+// complex gizmos made later (members of others, builder placements).
 #include "game/gizmos/GizCompound.h"
 
+#include "davade/pc/qoreport.h"
+#include "davade/qomath/qoangle.h"
 #include "davade/qomath/qoxform.h"
 #include "game/builder/BuilderGizmoTaps.h"
 #include "game/builder/BuilderSeams.h"
@@ -26,7 +30,6 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/levels/leveldata.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -67,6 +70,20 @@ GizmoListItem* GizCompoundBuild_slotOf(ComplexTemplate* templ, const GIZMO* g) {
     return templ->members.FindItem(static_cast<const GizmoBase*>(g));
 }
 
+// Where the template's members are placed from: the focus of the first
+// member that may anchor (its member word's sign bit clear), else the
+// template's origin.
+QoVec GizCompoundBuild_anchor(const ComplexTemplate* templ) {
+    QoVec anchor = templ ? templ->origin : QoVec{};
+    for (CSListLinkBase* l = templ ? templ->members.list.head : nullptr; l; l = l->next) {
+        GizmoListItem* s = GizmoList::List::NodeOf(l)->value;
+        QoVec focus;
+        if (s->value >= 0 && s->gizmo && s->gizmo->GetFocusPosition(&focus))
+            return focus;
+    }
+    return anchor;
+}
+
 int32_t GizCompoundBuild_specialCount(const WorldInfo* world) {
     const auto* list = static_cast<const ZuboSpecialList*>(world ? world->specialList : nullptr);
     return list ? list->Count() : 0;
@@ -75,17 +92,8 @@ int32_t GizCompoundBuild_specialCount(const WorldInfo* world) {
 // A new box of the graph's end with the source box's kind, file flags and
 // name; null without room.
 FLOWBOX* GizCompoundBuild_newBox(GIZFLOW* graph, const FLOWBOX* from) {
-    if (graph->boxes.GetCount() >= kFlowBoxesMax)
-        return nullptr;
-    auto* box = new FLOWBOX;
-    if (!box)
-        return nullptr;
-    box->kind = from->kind;
-    box->flags = uint16_t(from->flags & kGizCompoundBuildFileFlags);
-    box->name = FlowStr_Dup(FlowBox_Name(from));
-    box->index = int16_t(graph->boxes.GetCount());
-    graph->boxes.InsertAfter(box, nullptr);
-    return box;
+    return FlowBox_Append(graph, from->kind, uint16_t(from->flags & kGizCompoundBuildFileFlags),
+                          FlowBox_Name(from));
 }
 
 // A copy of an action chain (its own argument strings); null for none or
@@ -94,26 +102,9 @@ GIZACTION* GizCompoundBuild_copyActions(const GIZACTION* from) {
     GIZACTION* head = nullptr;
     GIZACTION* tail = nullptr;
     for (const GIZACTION* a = from; a; a = a->next) {
-        auto* copy = new GIZACTION;
+        GIZACTION* copy = GizAction_Make(a->entry, a->args, a->argCount);
         if (!copy)
             break;
-        copy->entry = a->entry;
-        const int32_t n = a->argCount > 0 ? a->argCount : 0;
-        copy->args = static_cast<char**>(
-            g_frameworkPool->AllocMem(int32_t(sizeof(char*)) * (n > 0 ? n : 1), 8, nullptr));
-        if (!copy->args) {
-            delete copy;
-            break;
-        }
-        std::memset(copy->args, 0, sizeof(char*) * size_t(n > 0 ? n : 1));
-        copy->argCount = n;
-        bool whole = true;
-        for (int32_t i = 0; i < n && whole; ++i)
-            whole = (copy->args[i] = FlowStr_Dup(a->args ? a->args[i] : nullptr)) != nullptr;
-        if (!whole) {
-            delete copy;
-            break;
-        }
         (tail ? tail->next : head) = copy;
         tail = copy;
     }
@@ -144,31 +135,41 @@ FLOWGIZMO* GizCompoundBuild_addEntry(FLOWGIZMOSET* set, GIZMO* gizmo, char* name
     return e;
 }
 
-bool GizCompoundBuild_linkToMarked(const FLOWLINK* link, const void*) {
-    return link->box && (link->box->extractMarks & kComplexBoxMarked);
+bool GizCompoundBuild_isMarked(const FLOWBOX* box, const void*) {
+    return box->extractMarks & kComplexBoxMarked;
 }
 
-// Takes T's marked boxes out of the level graph: every link to them from a
-// box left behind goes, then the boxes.
-void GizCompoundBuild_dropMarked(GIZFLOW* level) {
-    bool dropped = false;
+// Takes T's marked boxes out of the level graph, with every link to them
+// from a box left behind. The action chains the template graph shares go
+// over to it first. This is part of loading, not an edit: the graph is not
+// marked changed.
+void GizCompoundBuild_dropMarked(GIZFLOW* level, GIZFLOW* templateGraph) {
+    std::vector<FLOWBOX*> copies;
+    for (FLOWBOX* b = templateGraph ? templateGraph->boxes.Head() : nullptr; b; b = b->Next())
+        copies.push_back(b);
     for (FLOWBOX* b = level->boxes.Head(); b; b = b->Next()) {
-        if (b->extractMarks & kComplexBoxMarked)
+        if (!(b->extractMarks & kComplexBoxMarked) || !b->Actions() || b->extractIndex < 0 ||
+            size_t(b->extractIndex) >= copies.size())
             continue;
-        FlowLink_DropIf(&b->parents, GizCompoundBuild_linkToMarked, nullptr);
-        FlowLink_DropIf(&b->children, GizCompoundBuild_linkToMarked, nullptr);
-    }
-    for (FLOWBOX* b = level->boxes.Head(); b;) {
-        FLOWBOX* next = b->Next();
-        if (b->extractMarks & kComplexBoxMarked) {
-            level->boxes.Remove(b);
-            delete b;
-            dropped = true;
+        FLOWBOX* copy = copies[size_t(b->extractIndex)];
+        if (copy->data == b->data && (copy->flags & kFlowSharedData)) {
+            copy->flags &= uint16_t(~kFlowSharedData);
+            b->data = nullptr;
         }
-        b = next;
     }
-    if (dropped)
-        level->changed = 1;
+    GizFlow_RemoveBoxesIf(level, GizCompoundBuild_isMarked, nullptr);
+}
+
+// Gives the template its graph from the level graph once: the boxes driving
+// its members are marked, copied out and dropped from the level graph.
+void GizCompoundBuild_takeTemplate(ComplexTemplate* t, GIZFLOW* level) {
+    t->levelGraph = level;
+    if (t->templateGraph || !level)
+        return;
+    GizFlow_MarkTemplateBoxes(t, level);
+    t->templateGraph = GizFlow_ExtractTemplate(t, level);
+    if (t->templateGraph)
+        GizCompoundBuild_dropMarked(level, t->templateGraph);
 }
 
 // The graph, output records and member list of a complex gizmo go (the
@@ -196,23 +197,6 @@ int32_t GizCompoundBuild_firstFree(ComplexGizmoManager* m, int32_t levelBoxes) {
     return next;
 }
 
-// Builds one complex gizmo from its template's graph (marking and taking the
-// boxes out when the template has none yet).
-void GizCompoundBuild_one(ComplexGizmo* c, WorldInfo* world, int32_t* runningIndex) {
-    ComplexTemplate* t = c->templ;
-    GIZFLOW* made = nullptr;
-    if (!t->templateGraph && world->gizFlow) {
-        t->levelGraph = world->gizFlow;
-        GizFlow_MarkTemplateBoxes(t, t->levelGraph);
-        made = t->templateGraph = GizFlow_ExtractTemplate(t, t->levelGraph);
-    }
-    c->Instantiate(world, runningIndex);
-    if (made) {
-        delete made;
-        t->templateGraph = nullptr;
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -223,9 +207,12 @@ void ComplexGizmos_BuildFlows(WorldInfo* world, int32_t add) {
     if (!m)
         return;
     GIZFLOW* level = world->gizFlow;
+    // Member names are looked up once per level graph (each lookup that
+    // fails counts in GizmoList_Unresolved).
     GizCompoundBuild_each(m->templates, [&](ComplexTemplate* t) {
+        if (!t->levelGraph || t->levelGraph != level)
+            t->members.Resolve(world->gizmos);
         t->levelGraph = level;
-        t->members.Resolve(world->gizmos);
         t->RebuildOutputs();
     });
     const int32_t levelBefore = level ? level->boxes.GetCount() : 0;
@@ -253,10 +240,7 @@ void ComplexGizmos_BuildFlows(WorldInfo* world, int32_t add) {
         if (round.empty())
             break;
         for (ComplexTemplate* t : round) {
-            t->levelGraph = level;
-            if (level)
-                GizFlow_MarkTemplateBoxes(t, level);
-            t->templateGraph = level ? GizFlow_ExtractTemplate(t, level) : nullptr;
+            GizCompoundBuild_takeTemplate(t, level);
             // Members made now may be complex gizmos of this template (a
             // template naming a complex gizmo of itself): those wait for
             // the next round.
@@ -270,10 +254,6 @@ void ComplexGizmos_BuildFlows(WorldInfo* world, int32_t add) {
                 c->Instantiate(world, &running);
                 c->complexFlags |= kComplexBuilt;
             }
-            delete t->templateGraph;
-            t->templateGraph = nullptr;
-            if (level && t->boxCount)
-                GizCompoundBuild_dropMarked(level);
         }
     }
     // The flow progress record holds the level graph and, after it, every
@@ -405,22 +385,30 @@ void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
     if (graph || outputs.Count() || members.Count())
         GizCompoundBuild_clearBuilt(this);
     GizCompoundBuild_each(t->members.list, [](GizmoListItem* s) { s->instance = nullptr; });
-    const int32_t first = runningIndex ? *runningIndex : 0;
-    firstBoxIndex = uint16_t(first < 0 ? 0 : first > 0xFFFF ? 0xFFFF : first);
+    const int32_t first = runningIndex && *runningIndex > 0 ? *runningIndex : 0;
+    firstBoxIndex = uint16_t(first > 0xFFFF ? 0xFFFF : first);
     objectsMade = 0;
     const int32_t specialsBefore = GizCompoundBuild_specialCount(world);
+    const QoVec anchor = GizCompoundBuild_anchor(t);
+    std::vector<FLOWBOX*> made;
 
+    // The flow progress record numbers boxes in 16 bits: a graph that would
+    // reach past them is not built (its members are), so no two graphs
+    // share a box's record.
     GIZFLOW* from = t->templateGraph;
-    if (from && from->boxes.GetCount() > 0 && (graph = new GIZFLOW) != nullptr) {
+    const int32_t boxes = from ? from->boxes.GetCount() : 0;
+    if (first + boxes > 0x10000)
+        QoWarning("ComplexGizmo %.*s: its flow boxes do not fit the progress record\n",
+                  int(kGizmoNameSize), name);
+    else if (boxes > 0 && (graph = new GIZFLOW) != nullptr) {
         graph->owner = this;
         graph->gizmoSet = world->gizmos;
         graph->loaded = 1;
-        std::vector<FLOWBOX*> made;
         for (FLOWBOX* tb = from->boxes.Head(); tb; tb = tb->Next()) {
             FLOWBOX* box = GizCompoundBuild_newBox(graph, tb);
-            made.push_back(box);
             if (!box)
-                continue;
+                break;
+            made.push_back(box);
             for (FLOWLINK* l = tb->parents.Head(); l; l = l->Next())
                 FlowLink_Append(&box->parents, nullptr, l->box ? l->box->index : l->index,
                                 l->output);
@@ -429,9 +417,8 @@ void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
             if (const FLOWCONDITION_BOX* c = tb->Condition()) {
                 box->data = GizCompoundBuild_copyCondition(c, c->count);
             } else if (const GIZACTION* a = tb->Actions()) {
-                // Each complex gizmo's graph owns its actions: the template's
-                // chain belongs to a box of the level graph, which goes once
-                // the template is built.
+                // Each complex gizmo's graph owns its actions (the template
+                // graph keeps its own chain).
                 box->data = GizCompoundBuild_copyActions(a);
             } else if (const FLOWGIZMOSET* tset = tb->GizmoEntries()) {
                 auto* set = new FLOWGIZMOSET;
@@ -451,16 +438,26 @@ void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
                             g->SetMarked(true);
                     } else if (GizmoListItem* slot = GizCompoundBuild_slotOf(t, e->gizmo)) {
                         if (!slot->instance)
-                            slot->instance = CreateMember(slot, world);
+                            slot->instance = CreateMember(slot, world, &anchor);
                         g = slot->instance;
                     }
-                    const char* name = g ? g->name : e->name == kFlowTemplateName ? "" : e->name;
-                    GizCompoundBuild_addEntry(set, g, FlowStr_Dup(name),
+                    // An entry without a copy has no name either: a reset
+                    // would find the template's source (or any unnamed
+                    // gizmo) by it.
+                    GizCompoundBuild_addEntry(set, g, g ? FlowStr_Dup(g->name) : nullptr,
                                               g ? g->kindIndex : e->kind);
                 }
             }
         }
-        // Link indices to boxes.
+        // A graph missing a box would number the rest wrongly: none then.
+        if (int32_t(made.size()) != boxes) {
+            delete graph;
+            graph = nullptr;
+        }
+    }
+    if (graph) {
+        // Link indices to boxes. This is FlowText's link resolution over
+        // `made`, which is indexed by the template box's position.
         const int32_t count = int32_t(made.size());
         for (FLOWBOX* box = graph->boxes.Head(); box; box = box->Next()) {
             for (FLOWLINK* l = box->parents.Head(); l; l = l->Next())
@@ -473,7 +470,7 @@ void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
     }
     GizCompoundBuild_each(t->members.list, [&](GizmoListItem* s) {
         if (!s->instance)
-            s->instance = CreateMember(s, world);
+            s->instance = CreateMember(s, world, &anchor);
     });
     GizCompoundBuild_each(t->outputs, [&](ComplexOutput* from) {
         GizmoListItem* slot = t->members.FindItem(from->gizmo);
@@ -489,26 +486,19 @@ void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
         if (s->gizmo)
             s->gizmo->RemapReferences(world, this);
     });
-    const int32_t made = GizCompoundBuild_specialCount(world) - specialsBefore;
-    objectsMade = uint16_t(made < 0 ? 0 : made > 0xFFFF ? 0xFFFF : made);
+    const int32_t objects = GizCompoundBuild_specialCount(world) - specialsBefore;
+    objectsMade = uint16_t(objects < 0 ? 0 : objects > 0xFFFF ? 0xFFFF : objects);
 }
 
-GizmoBase* ComplexGizmo::CreateMember(GizmoListItem* slot, WorldInfo* world) {
+GizmoBase* ComplexGizmo::CreateMember(GizmoListItem* slot, WorldInfo* world,
+                                      const QoVec* anchorAt) {
     GizmoBase* source = slot ? slot->gizmo : nullptr;
     if (!source || !source->manager)
         return nullptr;
     const uint32_t word = uint32_t(slot->value);
     if ((toggleWord & kComplexToggleOff) && (word & kComplexMemberToggled))
         return nullptr;
-    QoVec anchor = templ ? templ->origin : QoVec{};
-    for (CSListLinkBase* l = templ ? templ->members.list.head : nullptr; l; l = l->next) {
-        GizmoListItem* s = GizmoList::List::NodeOf(l)->value;
-        QoVec focus;
-        if (s->value >= 0 && s->gizmo && s->gizmo->GetFocusPosition(&focus)) {
-            anchor = focus;
-            break;
-        }
-    }
+    const QoVec anchor = anchorAt ? *anchorAt : GizCompoundBuild_anchor(templ);
     QoVec at = position;
     QoVec focus;
     if (source->GetFocusPosition(&focus)) {
@@ -542,11 +532,9 @@ int32_t ComplexGizmo::Dissolve(WorldInfo* world) {
     if (!world || !templ || !world->gizFlow || !Builder_EditMode ||
         !Builder_LevelAllowsBuilder(world->level))
         return 0;
-    if (!(complexFlags & kComplexBuilt)) {
-        int32_t running = world->gizFlow->boxes.GetCount();
-        GizCompoundBuild_one(this, world, &running);
-        complexFlags |= kComplexBuilt;
-    }
+    // Unbuilt, it is built as the level load builds it.
+    if (!(complexFlags & kComplexBuilt))
+        ComplexGizmos_BuildFlows(world, 1);
     GizCompoundBuild_each(members, [&](GizmoBase* g) {
         g->SetMarked(false);
         if (ComplexGizmo* inner = GizCompoundBuild_asComplex(g))
@@ -625,10 +613,10 @@ void ComplexGizmos_HoldMembers(GizmoSet* set) {
         for (GizmoBase* g = m->gizmos.Head(); g;) {
             GizmoBase* next = g->Next();
             if (g->flags & kGizmoMarked) {
-                if (g->flags & kGizmoInActiveList) {
+                // kGizmoInActiveList stays set while held: the release puts
+                // it back on the active list.
+                if (g->flags & kGizmoInActiveList)
                     m->activeList.RemoveValue(g);
-                    g->flags &= uint16_t(~kGizmoInActiveList);
-                }
                 m->gizmos.Remove(g);
                 if (g->templateGizmo && m->instanceCount > 0)
                     m->instanceCount--;
@@ -654,6 +642,8 @@ void ComplexGizmos_ReleaseMembers(GizmoSet* set) {
         m->gizmos.InsertAfter(g, nullptr);
         if (g->templateGizmo)
             m->instanceCount++;
+        if ((g->flags & kGizmoInActiveList) && !m->activeList.AddTail(g))
+            g->flags &= uint16_t(~kGizmoInActiveList);
     }
 }
 
@@ -751,18 +741,8 @@ void ComplexGizmo_BuilderTemplateName(const GizmoBase* first, char* out, int32_t
         return;
     // Truncated towards zero, held within an int (a far position or a
     // NaN gives the nearest end, or 0).
-    auto cell = [](float v) {
-        const float q = v / 32.0f;
-        if (!(q == q))
-            return 0;
-        if (q >= 2147483520.0f)
-            return INT_MAX;
-        if (q <= -2147483520.0f)
-            return INT_MIN;
-        return int(q);
-    };
-    std::snprintf(out, size_t(size), "BasePlate%dx%d_Comp", cell(first->position.x),
-                  cell(first->position.z));
+    std::snprintf(out, size_t(size), "BasePlate%dx%d_Comp", QoFtoI(first->position.x / 32.0f),
+                  QoFtoI(first->position.z / 32.0f));
 }
 
 void ComplexGizmos_HideMarkedMembers(WorldInfo* world) {

@@ -1,5 +1,5 @@
 // What the game's top level asks of the gizmo kinds before they exist: the
-// advance of a world's complex-gizmo flow clock and their graphs' pass, the door network's arrows
+// advance of a world's complex-gizmo flow clock, the door network's arrows
 // and route, the door-web pointer record, the locomote step, the world's
 // ladders and the special pickups. The bodies note their calls in the seam
 // log; a null world is accepted.
@@ -11,9 +11,6 @@ struct GizmoSet;
 struct WorldInfo;
 
 void ComplexGizmos_AdvanceFlowClock(WorldInfo* world, float timeStep);
-// One update pass of the graph of every active complex gizmo of the set,
-// run right after the level graph's pass.
-void ComplexGizmos_Update(GizmoSet* set, float dt);
 void DoorNet_ResetArrows();
 void DoorNet_ResetRoute();
 void DoorNet_ClearRoute();

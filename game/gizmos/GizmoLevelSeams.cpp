@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizCompound.h"
 #include "game/progress/LevelProgressRecords.h"
 
 void Pickups_LevelStart(WorldInfo*) { QoSeamCall("Pickups_LevelStart"); }

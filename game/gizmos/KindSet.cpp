@@ -7,6 +7,7 @@
 #include "game/cutscenes/cutsceneflags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoLevelSeams.h"
 #include "game/gizmos/GizmoLinks.h"

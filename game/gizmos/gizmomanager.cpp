@@ -12,6 +12,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoLinks.h"
 #include "game/gizmos/GizmoUnlink.h"
@@ -572,7 +573,7 @@ GizmoBase* GizmoManager::CreateBuilderInstance(WorldInfo* w, GizmoBase* templ, c
     }
     if (!(uint32_t(g->savedWord) & BuilderCategoryMask) && GizFlow_ComplexKindIndex >= 0 &&
         g->kindIndex == GizFlow_ComplexKindIndex)
-        GizFlow_RebuildForBuilder(w);
+        ComplexGizmos_BuildFlows(w, 1);
     return g;
 }
 

@@ -22,6 +22,7 @@
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/tests/flowtext_support.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/PropGroupFile.h"
 #include "game/levels/leveldata.h"
 
 namespace {
@@ -241,7 +242,12 @@ TEST_F(CompoundMakeTest, TwoComplexGizmosOfOneTemplateGetIndependentGraphsAndMem
     EXPECT_TRUE(a->complexFlags & kComplexBuilt);
     EXPECT_EQ(a->graph->owner, a);
     EXPECT_EQ(b->graph->gizmoSet, &kinds->set);
-    EXPECT_EQ(t->templateGraph, nullptr);
+    // Taking the boxes out is part of loading, not an edit to save.
+    EXPECT_EQ(level->changed, 0);
+    // The template keeps its graph for later complex gizmos, and the action
+    // chain the level box had is now the template graph's own.
+    ASSERT_NE(t->templateGraph, nullptr);
+    EXPECT_FALSE(t->templateGraph->boxes.GetNth(5)->flags & kFlowSharedData);
 
     // Members: copies of the sources with the removal mark, placed around
     // each complex gizmo from the anchor (the lever); the door (offset 2,0,0)
@@ -315,6 +321,83 @@ TEST_F(CompoundMakeTest, WithTheBuilderToggleOffToggledMembersAreNotMade) {
     ASSERT_EQ(Members(off).size(), 1u);
     EXPECT_EQ(Members(off)[0]->templateGizmo, lever);
     EXPECT_EQ(EntryGizmo(off->graph, 4), nullptr);
+    // A reset finds no gizmo for the entry: not the template's own door.
+    ComplexGizmos_RestoreFlowProgress(&world, nullptr);
+    EXPECT_EQ(EntryGizmo(off->graph, 4), nullptr);
+}
+
+// A complex gizmo of "Gate" is a member of one of "Outer": its copy is made
+// while Outer is built, in the same round as the level's Gate gizmo or in
+// the next, by the list order.
+class CompoundMakeNested : public CompoundMakeTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CompoundMakeNested, NestedAndLaterComplexGizmosGetTheTemplatesGraph) {
+    GIZFLOW* level = LoadLevel();
+    ComplexTemplate* gate = Gate();
+    ComplexTemplate* outer = complex->AddTemplate();
+    ASSERT_TRUE(gate && outer);
+    snprintf(outer->name, sizeof outer->name, "Outer");
+    ComplexGizmo* inner = nullptr;
+    ComplexGizmo* top = nullptr;
+    if (GetParam()) {
+        inner = Place(gate, {0, 0, 0}, 0);
+        top = Place(outer, {50, 0, 0}, 0);
+    } else {
+        top = Place(outer, {50, 0, 0}, 0);
+        inner = Place(gate, {0, 0, 0}, 0);
+    }
+    ASSERT_TRUE(inner && top);
+    snprintf(inner->name, sizeof inner->name, "inner");
+    outer->members.Add(inner, 1);
+    // A slot whose name finds nothing counts once as unresolved.
+    snprintf(outer->members.Add(lever, 1)->name, kGizmoNameSize, "nobody");
+
+    ComplexGizmos_BuildFlows(&world, 1);
+    std::vector<GizmoBase*> made = Members(top);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_EQ(made[0]->kindIndex, kCompoundMakeComplex);
+    auto* copy = static_cast<ComplexGizmo*>(made[0]);
+    for (ComplexGizmo* c : {inner, copy}) {
+        ASSERT_NE(c->graph, nullptr);
+        EXPECT_EQ(c->graph->boxes.GetCount(), 6);
+        EXPECT_EQ(Members(c).size(), 2u);
+    }
+    EXPECT_EQ(level->boxes.GetCount(), 1);
+
+    // A complex gizmo placed later (as the builder places one) is built
+    // past both graphs; the templates are not looked up again.
+    const int32_t unresolved = GizmoList_Unresolved;
+    ComplexGizmo* later = Place(gate, {9, 0, 9}, 0);
+    ASSERT_NE(later, nullptr);
+    ComplexGizmos_BuildFlows(&world, 1);
+    ASSERT_NE(later->graph, nullptr);
+    EXPECT_EQ(later->graph->boxes.GetCount(), 6);
+    EXPECT_EQ(later->firstBoxIndex, 19);
+    EXPECT_EQ(GizmoList_Unresolved, unresolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(InnerFirstOrLast, CompoundMakeNested, testing::Bool());
+
+TEST_F(CompoundMakeTest, AGraphPastTheSixteenBitBoxRangeIsNotBuilt) {
+    LoadLevel();
+    ComplexTemplate* t = Gate();
+    ASSERT_TRUE(t && Place(t, {0, 0, 0}, 0));
+    ComplexGizmos_BuildFlows(&world, 1);
+    ASSERT_NE(t->templateGraph, nullptr);
+    const struct {
+        int32_t first;
+        bool built;
+    } cases[] = {{0x10000 - 6, true}, {0x10000 - 5, false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.first);
+        ComplexGizmo* c = Place(t, {5, 0, 5}, 0);
+        ASSERT_NE(c, nullptr);
+        int32_t running = k.first;
+        c->Instantiate(&world, &running);
+        EXPECT_EQ(c->graph != nullptr, k.built);
+        EXPECT_EQ(running, k.built ? 0x10000 : k.first);
+        EXPECT_EQ(Members(c).size(), 2u);
+    }
 }
 
 TEST_F(CompoundMakeTest, UpdateRunsActiveGraphsWithoutAllocating) {
@@ -371,8 +454,13 @@ TEST_F(CompoundMakeTest, HoldAndReleaseMoveMarkedGizmosOutAndBack) {
     GizmoManager* timers = kinds->set.kinds[kFlowTestTimer].manager;
     const int32_t listed[2] = {plain->gizmos.GetCount(), timers->gizmos.GetCount()};
     const int32_t counted[2] = {plain->instanceCount, timers->instanceCount};
+    auto* c = static_cast<ComplexGizmo*>(complex->gizmos.Head());
+    GizmoBase* active = Members(c)[0];
+    ASSERT_TRUE(plain->activeList.AddTail(active));
+    active->flags |= kGizmoInActiveList;
 
     ComplexGizmos_HoldMembers(&kinds->set);
+    EXPECT_EQ(plain->activeList.Find(&active), nullptr);
     EXPECT_EQ(complex->holding.GetCount(), 3);  // two members and a timer
     EXPECT_EQ(plain->gizmos.GetCount(), listed[0] - 2);
     EXPECT_EQ(timers->gizmos.GetCount(), listed[1] - 1);
@@ -387,13 +475,13 @@ TEST_F(CompoundMakeTest, HoldAndReleaseMoveMarkedGizmosOutAndBack) {
     EXPECT_EQ(timers->gizmos.GetCount(), listed[1]);
     EXPECT_EQ(plain->instanceCount, counted[0]);
     EXPECT_EQ(timers->instanceCount, counted[1]);
+    EXPECT_NE(plain->activeList.Find(&active), nullptr);
 
     // The builder's rebuild takes the members and graphs away.
     ComplexGizmos_Rebuild(&world);
     EXPECT_EQ(plain->gizmos.GetCount(), listed[0] - 2);
     EXPECT_EQ(timers->gizmos.GetCount(), listed[1] - 1);
     EXPECT_EQ(complex->movedBoxCount, 0);
-    auto* c = static_cast<ComplexGizmo*>(complex->gizmos.Head());
     EXPECT_EQ(c->graph, nullptr);
     EXPECT_EQ(c->members.Count(), 0);
 }
@@ -447,6 +535,29 @@ TEST_F(CompoundMakeTest, DissolveHandsTheMembersAndBoxesToTheLevelInBuilderLevel
     EXPECT_EQ(EntryGizmo(graph, 1), members[0]);
     EXPECT_EQ(EntryGizmo(graph, 5), members[1]);
     EXPECT_EQ(graph->boxes.GetNth(6)->index, 6);
+}
+
+TEST_F(CompoundMakeTest, DissolvingAnUnbuiltComplexGizmoBuildsItAsTheLevelLoadDoes) {
+    GIZFLOW* graph = LoadLevel();
+    ComplexTemplate* t = Gate();
+    ComplexGizmo* c = Place(t, {0, 0, 0}, 0);
+    ASSERT_TRUE(t && c);
+    AreaData area{};
+    area.flags = kAreaFlagBuilder;
+    Areas_List = &area;
+    Areas_Count = 1;
+    currentAreaIndex = 0;
+    level.flags = kLevelFlagHub;
+    Builder_EditMode = 1;
+    EXPECT_EQ(c->Dissolve(&world), 1);
+    // The template's boxes left the level graph; the copy driving the former
+    // members took their place.
+    EXPECT_EQ(complex->gizmos.GetCount(), 0);
+    ASSERT_EQ(graph->boxes.GetCount(), 7);
+    GizmoBase* front = EntryGizmo(graph, 1);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->templateGizmo, lever);
+    EXPECT_FALSE(front->IsMarked());
 }
 
 TEST_F(CompoundMakeTest, BuilderMadeTemplatesAndComplexGizmosAreRemoved) {
