@@ -765,9 +765,12 @@ void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
         if (!held)
             continue;
         t->RebuildOutputs();
-        for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-            if (static_cast<ComplexGizmo*>(g)->templ == t)
-                GizCompoundRebuildOutputs(static_cast<ComplexGizmo*>(g));
+        // Complex gizmos not built yet have no records to rebuild.
+        for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+            auto* c = static_cast<ComplexGizmo*>(g);
+            if (c->templ == t && c->outputs.count > 0)
+                GizCompoundRebuildOutputs(c);
+        }
     }
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         auto* c = static_cast<ComplexGizmo*>(g);
@@ -801,8 +804,7 @@ void ComplexGizmoManager::OnGizmoDeleted(GizmoBase* gizmo) {
         if (!own)
             continue;
         if (holding.Contains(m)) {
-            holding.Remove(m);
-            own->gizmos.InsertAfter(m, nullptr);
+            GizCompoundUnhold(&holding, m);
         } else if (!own->gizmos.Contains(m)) {
             continue;
         }

@@ -49,12 +49,20 @@ public:
         all.push_back({g, *p, {uint16_t(w0), uint16_t(w1), uint16_t(w2)}});
         return 1;
     }
+    void PlaceGizmoRelative(GizmoBase* g, const QoMtx* m, const uint16_t*, int, int, int) override {
+        relative.push_back({g, *m});
+    }
     struct Shot {
         GizmoBase* gizmo;
         QoVec at;
         uint16_t angles[3];
     };
+    struct Relative {
+        GizmoBase* gizmo;
+        QoMtx matrix;
+    };
     std::vector<Shot> all;
+    std::vector<Relative> relative;
 };
 
 // Little-endian section bytes.
@@ -371,6 +379,22 @@ TEST_F(GizCompoundTest, MembersAreTurnedWithTheComplexGizmo) {
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(got.m[r][k], want.m[r][k], 2e-4f) << r << k;
+
+    // Relative previews: each member gets the given matrix moved by its
+    // turned offset; its own angles are not combined in.
+    Gizmo_MtxFromAngles(&turn, 0, 0x4000, 0);
+    turn.m[3][0] = 5;
+    turn.m[3][1] = 1;
+    turn.m[3][2] = 5;
+    mgr->PlaceGizmoRelative(c, &turn, nullptr, 0, 0, 0);
+    ASSERT_EQ(parts->relative.size(), 3u);
+    const QoMtx& m = parts->relative[2].matrix;
+    EXPECT_EQ(parts->relative[2].gizmo, arm);
+    EXPECT_NEAR(m.m[3][0], 5.0f, 1e-5f);
+    EXPECT_NEAR(m.m[3][2], 4.0f, 1e-5f);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(m.m[r][k], turn.m[r][k]) << r << k;
 }
 
 TEST_F(GizCompoundTest, PreviewsLeaveOutHiddenAndToggledMembers) {
