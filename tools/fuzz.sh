@@ -55,7 +55,7 @@ extra_sources() {
     case "$1" in
         qopak_fuzz) echo "$QO_ROOT/davade/qofile/tests/qopak_support.cpp" ;;
         qolz2k_fuzz) echo "$QO_ROOT/davade/qofile/tests/qolz2k_support.cpp" ;;
-        gizdisk_fuzz) echo "$QO_ROOT/game/gizmos/tests/gizfixture_support.cpp" ;;
+        gizdisk_fuzz | compound_fuzz) echo "$QO_ROOT/game/gizmos/tests/gizfixture_support.cpp" ;;
     esac
 }
 
@@ -139,6 +139,9 @@ seed() {
     case "$2" in
         gizdisk_fuzz)  # a current file: two gizmos, a light-weight section, an instance
             printf '\000\013\000\000\000\007\000\000\000TestGizU\000\000\000\003\000\000\000\002\000\000\000M\000\000\000\005\000\000\000\000\000\300?\005door\000\000\000\200?\000\000\000@\000\000@@\001\002\007\000\000\000\003\004Bob\000\002\006\000\000\000\000\000\300?\006lever\000\000\000\200?\000\000\000@\000\000@@\000\002\007\000\000\000\000\007\000\000\000LiteGiz\014\000\000\000\002\000\000\000\011\000\000\000\010\000\000\000\000\000\000\000\007door_b\000\010TestGiz\000\005door\000\000\000\340@\000\000\000A\000\000\020Ad\000\310\000,\001\001\014\000\017\000\000\000\003\000\000\000c\000\000\000\003\004Ann\000\001\000' >"$corpus/seed1"
+            ;;
+        compound_fuzz)  # a template of lever and door and one complex gizmo of it
+            printf '\000\004\000\000\000\001\000\000\000\005\107\141\164\145\000\000\000\200\077\000\000\000\000\000\000\000\000\001\000\000\000\002\000\000\000\006\154\145\166\145\162\000\001\000\000\000\005\144\157\157\162\000\000\000\000\000\001\000\000\000\000\100\005\107\141\164\145\000\000\000\000\000\006\143\162\141\156\145\000\000\000\240\100\000\000\000\000\000\000\240\100\000\002\011\000\000\000\000' >"$corpus/seed1"
             ;;
         flowload_fuzz)  # a box of each kind with links, a group, an action line and pruning
             printf '\3Collapse {\nParent 1 0\nChild -1\n}\nFlowBox {\nName "Start"\nx 10\nChild 1\nGizmo {\nType "FuzzGiz"\nName "door"\nStartInvisible\nOutputOnly\n}\nGizmo {\nType "GizTimer"\nName "t"\nTimer 2 1\nRandomTime\n}\n}\nFlowBox {\nParent -1 0\nChild 2\nCondition {\nType Sum 1\nMonitorInputs\n}\n}\nFlowBox {\nParent 1 1\nAction {\nPlaySfx "name=x" \\\n FALSE\n}\n}\n' >"$corpus/seed1"

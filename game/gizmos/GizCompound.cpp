@@ -41,6 +41,9 @@ constexpr int32_t kGizCompoundListFormat = 1;
 constexpr int32_t kGizCompoundOutputBits = 29;
 
 char g_gizCompoundOutputName[kComplexNameSize];
+// Previews running inside one another: a template may (through outside data)
+// hold a complex gizmo of itself.
+int32_t g_gizCompoundPlaceDepth = 0;
 
 template <class T>
 typename CMList<T>::Node* GizCompoundNext(typename CMList<T>::Node* node) {
@@ -131,14 +134,16 @@ void GizCompoundAnglesFromMtx(const QoMtx& m, uint16_t* outX, uint16_t* outY, ui
     *outZ = GizCompoundTurn(z);
 }
 
-// The builder piece of a gizmo: the builder's answer, else the level object
-// of a builder instance.
+// The builder piece of a gizmo: the builder's answer, else, in a level the
+// builder made, the level object of an instance (elsewhere an instance's
+// level object is its template's special, not a piece).
 const BuilderPieceNode* GizCompoundPiece(GizmoBase* g) {
     if (!g)
         return nullptr;
-    const void* piece =
-        BuilderEditor_FindPieceForGizmo(BuilderEditor_Current, Gizmo_GetWorld(g), g);
-    if (!piece && g->templateGizmo)
+    WorldInfo* w = Gizmo_GetWorld(g);
+    const void* piece = BuilderEditor_FindPieceForGizmo(BuilderEditor_Current, w, g);
+    if (!piece && g->templateGizmo && w && w->level &&
+        (w->level->flags2 & kLevelFlag2BuiltByBuilder))
         piece = g->levelObject;
     return static_cast<const BuilderPieceNode*>(piece);
 }
@@ -146,6 +151,32 @@ const BuilderPieceNode* GizCompoundPiece(GizmoBase* g) {
 bool GizCompoundMarksTemplates(const WorldInfo* w) {
     return w && w->level && (w->level->flags & kLevelFlagGizConverted) &&
            !(w->worldFlagByte & kWorldSubWorld);
+}
+
+// The complex gizmo's output records again from its template's: record i
+// reads its member made from the source of the template's record i.
+void GizCompoundRebuildOutputs(ComplexGizmo* c) {
+    c->outputs.ClearAndDelete();
+    for (auto* n = c->templ->outputs.Head(); n; n = GizCompoundNext<ComplexOutput*>(n)) {
+        auto* record = new ComplexOutput;
+        if (!record)
+            return;
+        record->gizmo = n->value ? c->FindMemberBySource(n->value->gizmo) : nullptr;
+        record->output = n->value ? n->value->output : 0;
+        if (!c->outputs.AddTail(record)) {
+            delete record;
+            return;
+        }
+    }
+}
+
+// A held gizmo back in its manager's list (and its instance count), as the
+// builder's release does.
+void GizCompoundUnhold(CSListHeader<GizmoBase>* holding, GizmoBase* g) {
+    holding->Remove(g);
+    g->manager->gizmos.InsertAfter(g, nullptr);
+    if (g->templateGizmo)
+        g->manager->instanceCount++;
 }
 
 void GizCompoundWriteName(const char* text) {
@@ -221,12 +252,15 @@ const char* ComplexGizmo::GetOutputName(int index) {
     if (!record)
         return nullptr;
     const char* source = record->gizmo ? record->gizmo->name : "";
-    const char* output = record->gizmo ? record->gizmo->GetOutputName(record->output) : nullptr;
+    // A complex source answers in this same buffer: its text is kept first.
+    char output[kComplexNameSize] = {};
+    if (const char* text = record->gizmo ? record->gizmo->GetOutputName(record->output) : nullptr)
+        QoStrNCpy(output, text, sizeof output);
     // A source name may fill its whole field: the text is cut to the buffer.
     int32_t used = 0;
     GizCompoundAppend(g_gizCompoundOutputName, &used, source, kGizmoNameSize);
     GizCompoundAppend(g_gizCompoundOutputName, &used, ".", 1);
-    GizCompoundAppend(g_gizCompoundOutputName, &used, output ? output : "", kComplexNameSize);
+    GizCompoundAppend(g_gizCompoundOutputName, &used, output, kComplexNameSize);
     return g_gizCompoundOutputName;
 }
 
@@ -347,14 +381,18 @@ uint16_t ComplexGizmo::ApplyMode(uint8_t m) {
 }
 
 int ComplexGizmo::LoadData(WorldInfo*, int sectionVersion) {
+    // A damaged name leaves the rest of the record out of step: the record
+    // fails.
     if (sectionVersion < 2) {
-        GizRead_String(name);
+        if (GizRead_String(name) < 0)
+            return 0;
         BinFileReadVec(&position);
     }
     angleY = uint16_t(BinFileReadShort());
     // The template's name lands in the name field; the record's own name,
     // read after the kind's part, replaces it.
-    GizRead_String(name);
+    if (GizRead_String(name) < 0)
+        return 0;
     auto* m = static_cast<ComplexGizmoManager*>(manager);
     templ = m && m->GetKindIndex() == kindIndex ? m->FindTemplate(name) : nullptr;
     if (sectionVersion >= kGizCompoundToggleVersion)
@@ -438,8 +476,11 @@ ComplexGizmoManager::~ComplexGizmoManager() {
 }
 
 void ComplexGizmoManager::Draw(WorldInfo* w, float dt) {
+    // Held complex gizmos draw nothing themselves (their members are held
+    // too); drawing one would come back here.
     for (GizmoBase* g = holding.Head(); g; g = g->Next())
-        g->DrawSingle(w, dt);
+        if (g->manager != this)
+            g->DrawSingle(w, dt);
 }
 
 void* ComplexGizmoManager::CreateProgress(WorldInfo*) {
@@ -481,20 +522,24 @@ void ComplexGizmoManager::RestoreProgress(WorldInfo* w, void* block) {
         g->Init(w);
         if (!progress)
             continue;
-        uint16_t f = uint16_t(g->flags & ~(kGizmoActive | kGizmoVisible));
-        if (active && active->GetBit(i))
-            f |= kGizmoActive;
-        if (visible && visible->GetBit(i))
-            f |= kGizmoVisible;
-        g->flags = f;
+        // A record made for fewer complex gizmos leaves the later ones as
+        // they are.
+        const struct {
+            GizmoProgressItem* item;
+            uint16_t flag;
+        } bits[] = {{active, kGizmoActive}, {visible, kGizmoVisible}};
+        for (const auto& b : bits)
+            if (b.item && i < b.item->entryCount)
+                g->flags = uint16_t(b.item->GetBit(i) ? (g->flags | b.flag) : (g->flags & ~b.flag));
     }
 }
 
 int ComplexGizmoManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0, int word1,
                                     int word2, float, int word3, int word4, float) {
     ComplexGizmo* c = GizCompoundAsComplex(gizmo);
-    if (!c || !c->templ || !at)
+    if (!c || !c->templ || !at || g_gizCompoundPlaceDepth >= kComplexBuildRounds)
         return 0;
+    g_gizCompoundPlaceDepth++;
     const QoVec anchor = GizCompoundAnchor(c->templ);
     QoMtx turn;
     Gizmo_MtxFromAngles(&turn, uint16_t(word0), uint16_t(word1), uint16_t(word2));
@@ -520,6 +565,7 @@ int ComplexGizmoManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0
         GizCompoundAnglesFromMtx(both, &x, &y, &z);
         Gizmo_Place(source, &where, x, y, z, 0, word3, word4);
     }
+    g_gizCompoundPlaceDepth--;
     return 1;
 }
 
@@ -527,8 +573,9 @@ void ComplexGizmoManager::PlaceGizmoRelative(GizmoBase* gizmo, const QoMtx* matr
                                              const uint16_t* angles, int flag, int word0,
                                              int word1) {
     ComplexGizmo* c = GizCompoundAsComplex(gizmo);
-    if (!c || !c->templ || !matrix)
+    if (!c || !c->templ || !matrix || g_gizCompoundPlaceDepth >= kComplexBuildRounds)
         return;
+    g_gizCompoundPlaceDepth++;
     const QoVec anchor = GizCompoundAnchor(c->templ);
     for (auto* n = c->templ->members.list.Head(); n; n = GizCompoundNext<GizmoListItem*>(n)) {
         const GizmoListItem* item = n->value;
@@ -544,6 +591,7 @@ void ComplexGizmoManager::PlaceGizmoRelative(GizmoBase* gizmo, const QoMtx* matr
         own.m[3][2] += turned.z;
         item->gizmo->manager->PlaceGizmoRelative(item->gizmo, &own, angles, flag, word0, word1);
     }
+    g_gizCompoundPlaceDepth--;
 }
 
 int ComplexGizmoManager::GetSectionVersion() { return kComplexSectionVersion; }
@@ -621,7 +669,11 @@ int ComplexGizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
             GizmoBase* g = AddGizmo(w, nullptr, 0, 0);
             if (!g)
                 break;
-            g->Load(w, fileVersion, version);
+            // A failed record stops the section; its gizmo goes again.
+            if (!(g->Load(w, fileVersion, version) & 1)) {
+                RemoveGizmo(g, 0);
+                break;
+            }
         }
     }
     if (mark) {
@@ -660,7 +712,8 @@ int ComplexGizmoManager::SaveSection(GizSaveContext* context, int) {
             continue;
         for (auto* m = t->members.list.Head(); m; m = GizCompoundNext<GizmoListItem*>(m)) {
             const GizmoListItem* item = m->value;
-            GizCompoundWriteName(item && item->gizmo ? item->gizmo->name : "");
+            // A slot whose gizmo is gone or not found yet keeps its name.
+            GizCompoundWriteName(item ? (item->gizmo ? item->gizmo->name : item->name) : "");
             GizWrite_Int(item ? item->value : 0);
         }
     }
@@ -678,9 +731,23 @@ int ComplexGizmoManager::SaveSection(GizSaveContext* context, int) {
 void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
     if (!gizmo)
         return;
+    // A held gizmo goes back to its manager, whose list the removal takes it
+    // from; so do held copies of it, which the removal takes as its instances
+    // (a copy held by another kind only loses its source).
+    if (holding.Contains(gizmo) && gizmo->manager)
+        GizCompoundUnhold(&holding, gizmo);
+    for (GizmoBase* h = holding.Head(); h;) {
+        GizmoBase* next = h->Next();
+        if (h->templateGizmo == gizmo && h->manager) {
+            if (h->manager != gizmo->manager)
+                h->templateGizmo = nullptr;
+            GizCompoundUnhold(&holding, h);
+        }
+        h = next;
+    }
     // Nothing keeps a pointer to the gizmo once it is gone: template slots
-    // lose it (and rebuild their outputs), complex gizmos drop it from their
-    // members and outputs.
+    // lose it (and rebuild their outputs, as do the complex gizmos made from
+    // them), complex gizmos drop it from their members, outputs and graphs.
     for (auto* n = templates.Head(); n; n = GizCompoundNext<ComplexTemplate*>(n)) {
         ComplexTemplate* t = n->value;
         if (!t)
@@ -695,8 +762,15 @@ void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
                 held = true;
             }
         }
-        if (held)
-            t->RebuildOutputs();
+        if (!held)
+            continue;
+        t->RebuildOutputs();
+        // Complex gizmos not built yet have no records to rebuild.
+        for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+            auto* c = static_cast<ComplexGizmo*>(g);
+            if (c->templ == t && c->outputs.count > 0)
+                GizCompoundRebuildOutputs(c);
+        }
     }
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
         auto* c = static_cast<ComplexGizmo*>(g);
@@ -706,6 +780,14 @@ void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
         for (auto* o = c->outputs.Head(); o; o = GizCompoundNext<ComplexOutput*>(o))
             if (o->value && o->value->gizmo == gizmo)
                 o->value->gizmo = nullptr;
+        // Entries are emptied, not their boxes removed: the box indices of
+        // the flow progress record stay as they are.
+        if (c->graph)
+            for (FLOWBOX* b = c->graph->boxes.Head(); b; b = b->Next())
+                if (FLOWGIZMOSET* entries = b->GizmoEntries())
+                    for (FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next())
+                        if (e->gizmo == gizmo)
+                            e->gizmo = nullptr;
     }
 }
 
@@ -722,8 +804,7 @@ void ComplexGizmoManager::OnGizmoDeleted(GizmoBase* gizmo) {
         if (!own)
             continue;
         if (holding.Contains(m)) {
-            holding.Remove(m);
-            own->gizmos.InsertAfter(m, nullptr);
+            GizCompoundUnhold(&holding, m);
         } else if (!own->gizmos.Contains(m)) {
             continue;
         }
@@ -794,4 +875,7 @@ ComplexGizmoManager* ComplexGizmos_GetSetManager(const GizmoSet* set) {
     return static_cast<ComplexGizmoManager*>(Gizmos_GetManager(set, GizFlow_ComplexKindIndex));
 }
 
-void GizCompoundResetForTests() { g_gizCompoundOutputName[0] = 0; }
+void GizCompoundResetForTests() {
+    g_gizCompoundOutputName[0] = 0;
+    g_gizCompoundPlaceDepth = 0;
+}

@@ -49,12 +49,20 @@ public:
         all.push_back({g, *p, {uint16_t(w0), uint16_t(w1), uint16_t(w2)}});
         return 1;
     }
+    void PlaceGizmoRelative(GizmoBase* g, const QoMtx* m, const uint16_t*, int, int, int) override {
+        relative.push_back({g, *m});
+    }
     struct Shot {
         GizmoBase* gizmo;
         QoVec at;
         uint16_t angles[3];
     };
+    struct Relative {
+        GizmoBase* gizmo;
+        QoMtx matrix;
+    };
     std::vector<Shot> all;
+    std::vector<Relative> relative;
 };
 
 // Little-endian section bytes.
@@ -265,6 +273,10 @@ TEST_F(GizCompoundTest, OutputsComeFromTheMembersAndAreNamedAfterThem) {
         {{more[0], 0x1FFFFFFF}, {more[1], 3}, {more[2], 0xE0000002}, {more[3], 3}, {more[4], 3}});
     EXPECT_EQ(big->outputs.count, kComplexOutputsMax);
     EXPECT_STREQ(Complex(big)->GetOutputName(4), "m2.off");
+
+    // A complex source names its own output first.
+    std::snprintf(c->name, sizeof c->name, "C1");
+    EXPECT_STREQ(Complex(Template("Outer", {{c, 1}}))->GetOutputName(0), "C1.lever.on");
 }
 
 TEST_F(GizCompoundTest, ALongSourceNameIsCutToTheNameBuffer) {
@@ -367,6 +379,22 @@ TEST_F(GizCompoundTest, MembersAreTurnedWithTheComplexGizmo) {
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(got.m[r][k], want.m[r][k], 2e-4f) << r << k;
+
+    // Relative previews: each member gets the given matrix moved by its
+    // turned offset; its own angles are not combined in.
+    Gizmo_MtxFromAngles(&turn, 0, 0x4000, 0);
+    turn.m[3][0] = 5;
+    turn.m[3][1] = 1;
+    turn.m[3][2] = 5;
+    mgr->PlaceGizmoRelative(c, &turn, nullptr, 0, 0, 0);
+    ASSERT_EQ(parts->relative.size(), 3u);
+    const QoMtx& m = parts->relative[2].matrix;
+    EXPECT_EQ(parts->relative[2].gizmo, arm);
+    EXPECT_NEAR(m.m[3][0], 5.0f, 1e-5f);
+    EXPECT_NEAR(m.m[3][2], 4.0f, 1e-5f);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(m.m[r][k], turn.m[r][k]) << r << k;
 }
 
 TEST_F(GizCompoundTest, PreviewsLeaveOutHiddenAndToggledMembers) {
@@ -395,6 +423,22 @@ TEST_F(GizCompoundTest, PreviewsLeaveOutHiddenAndToggledMembers) {
     EXPECT_EQ(c->FlipBuilderToggle(), 1);
     EXPECT_EQ(c->GetBuilderToggle(), 1);
     EXPECT_EQ(Complex(Template("Plain", {{plain, 0}}))->HasBuilderToggle(), 0);
+}
+
+TEST_F(GizCompoundTest, PreviewsOfATemplateHoldingItselfStop) {
+    CompoundPart* lever = Part("lever");
+    ComplexTemplate* t = Template("Loop", {{lever, 0}});
+    ComplexGizmo* c = Complex(t);
+    t->members.Add(c, 1);
+    const QoVec p = {};
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    for (int round = 0; round < 2; ++round) {
+        parts->all.clear();
+        EXPECT_EQ(mgr->PlaceGizmo(c, &p, 0, 0, 0, 1.0f, 0, 0, 0.0f), 1);
+        EXPECT_EQ(parts->all.size(), size_t(kComplexBuildRounds)) << round;
+        mgr->PlaceGizmoRelative(c, &m, nullptr, 0, 0, 0);
+    }
 }
 
 TEST_F(GizCompoundTest, TheSectionReadsBackWhatItWrote) {
@@ -573,6 +617,18 @@ TEST_F(GizCompoundTest, DamagedSectionsStopWithinTheirBytes) {
     Load(badName);
     EXPECT_EQ(mgr->templates.count, 0);
     EXPECT_EQ(mgr->gizmos.count, 0);
+    // So does a damaged template name in a complex gizmo's record: its gizmo
+    // goes again and the next record is not read.
+    CompoundBytes badGizmo;
+    badGizmo.b = counts(1, 1, 2);
+    badGizmo.b[44] = 0xC0;
+    badGizmo.I16(0);
+    badGizmo.S("T");
+    badGizmo.I32(0);
+    badGizmo.Common("d", 0, 0, 0);
+    EXPECT_EQ(Load(badGizmo.b), kGizLoadOk);
+    EXPECT_EQ(mgr->templates.count, 1);
+    EXPECT_EQ(mgr->gizmos.count, 0);
 }
 
 TEST_F(GizCompoundTest, ProgressKeepsOneActiveAndOneVisibleBitPerComplexGizmo) {
@@ -598,26 +654,82 @@ TEST_F(GizCompoundTest, ProgressKeepsOneActiveAndOneVisibleBitPerComplexGizmo) {
     mgr->RestoreProgress(&world, nullptr);  // Init only
     EXPECT_EQ(c[0]->flags, kGizmoActive | kGizmoMarked);
     delete progress;
+
+    // A record made for one complex gizmo leaves the later ones as they are.
+    GizmoProgress small(2);
+    small.Item(0)->Allocate(1);
+    small.Item(1)->Allocate(1);
+    for (ComplexGizmo* g : c)
+        g->flags = kGizmoVisible | kGizmoActive;
+    mgr->RestoreProgress(&world, &small);
+    EXPECT_EQ(c[0]->flags, 0);
+    EXPECT_EQ(c[1]->flags, kGizmoVisible | kGizmoActive);
+    EXPECT_EQ(c[2]->flags, kGizmoVisible | kGizmoActive);
 }
 
 TEST_F(GizCompoundTest, RemovedGizmosLeaveNoPointerBehind) {
     CompoundPart* lever = Part("lever");
     CompoundPart* door = Part("door");
-    ComplexTemplate* t = Template("Crane", {{lever, 3}, {door, 3}});
+    CompoundPart* gate = Part("gate");
+    ComplexTemplate* t = Template("Crane", {{lever, 3}, {door, 3}, {gate, 1}});
     ComplexGizmo* c = Complex(t);
-    Member(c, 1)->out[0] = 1;
+    CompoundPart* doorCopy = Member(c, 1);
+    CompoundPart* gateCopy = Member(c, 2);
+    // Its graph: one box with an entry for each member.
+    c->graph = new GIZFLOW;
+    auto* box = new FLOWBOX;
+    auto* entries = new FLOWGIZMOSET;
+    box->data = entries;
+    c->graph->boxes.InsertAfter(box, nullptr);
+    FLOWGIZMO* entry[3];
+    for (int i = 0; i < 3; ++i) {
+        entry[i] = new FLOWGIZMO;
+        entry[i]->gizmo = Member(c, i);
+        entries->gizmos.InsertAfter(entry[i], nullptr);
+    }
+    doorCopy->out[0] = 1;
     c->flags |= kGizmoVisible | kGizmoActive;
     ASSERT_EQ(c->GetOutput(2, 0), 1);
 
-    // A member copy goes: its outputs read 0 and it leaves the member list.
-    parts->RemoveGizmo(Member(c, 1), 0);
-    EXPECT_EQ(c->members.count, 1);
-    EXPECT_EQ(c->GetOutput(2, 1), 0);
-    // A source goes: the template drops it and offers the others' outputs.
+    // A source goes with its copy: the template drops it and offers the
+    // others' outputs, each name read with its own value; the box stays.
     parts->RemoveGizmo(lever, 0);
     EXPECT_EQ(t->members.list.Head()->value->gizmo, nullptr);
-    EXPECT_EQ(c->GetOutputCount(), 2);
+    EXPECT_EQ(c->GetOutputCount(), 3);
     EXPECT_STREQ(c->GetOutputName(0), "door.on");
+    EXPECT_EQ(c->GetOutput(0, 0), 1);
+    EXPECT_EQ(c->members.count, 2);
+    EXPECT_EQ(entry[0]->gizmo, nullptr);
+    EXPECT_EQ(entry[1]->gizmo, doorCopy);
+    EXPECT_EQ(c->graph->boxes.GetCount(), 1);
+
+    // A held member copy goes: it leaves the holding list, the member list
+    // and the graph, and its outputs read 0.
+    parts->gizmos.Remove(doorCopy);
+    mgr->holding.InsertAfter(doorCopy, nullptr);
+    parts->RemoveGizmo(doorCopy, 0);
+    EXPECT_EQ(mgr->holding.count, 0);
+    EXPECT_EQ(c->members.count, 1);
+    EXPECT_EQ(c->GetOutput(0, 1), 0);
+    EXPECT_EQ(entry[1]->gizmo, nullptr);
+
+    // A held copy goes with its source.
+    parts->gizmos.Remove(gateCopy);
+    mgr->holding.InsertAfter(gateCopy, nullptr);
+    const int32_t left = parts->gizmos.count;
+    parts->RemoveGizmo(gate, 0);
+    EXPECT_EQ(mgr->holding.count, 0);
+    EXPECT_EQ(parts->gizmos.count, left - 1);
+    EXPECT_EQ(c->members.count, 0);
+    EXPECT_EQ(entry[2]->gizmo, nullptr);
+
+    // The slots keep their names in the section.
+    ASSERT_EQ(Load(Saved()), kGizLoadOk);
+    std::vector<std::string> names;
+    for (auto* n = mgr->FindTemplate("Crane")->members.list.Head(); n;
+         n = GizmoList::List::NodeOf(n->next))
+        names.push_back(n->value->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"lever", "door", "gate"}));
 }
 
 TEST_F(GizCompoundTest, HeldMembersAreDrawnAndGoWithTheirComplexGizmo) {
@@ -629,6 +741,11 @@ TEST_F(GizCompoundTest, HeldMembersAreDrawnAndGoWithTheirComplexGizmo) {
     parts->gizmos.Remove(held);
     mgr->holding.InsertAfter(held, nullptr);
     const int32_t before = parts->gizmos.count;
+    // A complex gizmo made as a member is held too; it draws nothing itself.
+    ComplexGizmo* nested = Complex(Template("Inner", {}));
+    mgr->gizmos.Remove(nested);
+    mgr->holding.InsertAfter(nested, nullptr);
+    c->members.AddTail(nested);
 
     mgr->Draw(&world, 0.0f);
     EXPECT_EQ(held->draws, 1);
@@ -689,6 +806,10 @@ TEST_F(GizCompoundTest, MemberQueries) {
     BuilderPieceNode other{0};
     BuilderPieceNode one{0, {&other, nullptr}};
     BuilderPieceNode two{kComplexPieceLockedOff, {&other, &other}};
+    // Only in a level the builder made is an instance's level object its piece.
+    LevelData level{};
+    level.flags2 = kLevelFlag2BuiltByBuilder;
+    world.level = &level;
     lever->templateGizmo = rock;
     lever->levelObject = &one;
     rock->templateGizmo = lever;
@@ -700,6 +821,11 @@ TEST_F(GizCompoundTest, MemberQueries) {
     EXPECT_EQ(c->ApplyMode(0), 0);
     c->levelObject = &one;
     EXPECT_EQ(c->ApplyMode(1), 0);
+    level.flags2 = 0;
+    c->levelObject = &two;
+    EXPECT_EQ(c->ApplyMode(1), 0);
+    EXPECT_EQ(c->CountBuilderPieces(), 0);
+    world.level = nullptr;
     lever->templateGizmo = rock->templateGizmo = c->templateGizmo = nullptr;
 }
 
