@@ -70,25 +70,6 @@ GizmoSet* GizCompoundSet(const GizmoBase* g) {
     return g && g->manager ? g->manager->GetGizmoSet() : nullptr;
 }
 
-// Is the gizmo a complex gizmo (made by a complex-gizmo manager)?
-ComplexGizmo* GizCompoundAsComplex(GizmoBase* g) {
-    if (!g || GizFlow_ComplexKindIndex < 0 || g->kindIndex != GizFlow_ComplexKindIndex)
-        return nullptr;
-    return static_cast<ComplexGizmo*>(g);
-}
-
-// The point members are placed around: the focus point of the first member
-// slot whose word is not negative and whose source has one; else the origin.
-QoVec GizCompoundAnchor(const ComplexTemplate* t) {
-    for (auto* n = t->members.list.Head(); n; n = GizCompoundNext<GizmoListItem*>(n)) {
-        const GizmoListItem* item = n->value;
-        QoVec focus;
-        if (item && item->gizmo && item->value >= 0 && item->gizmo->GetFocusPosition(&focus))
-            return focus;
-    }
-    return t->origin;
-}
-
 // The source's focus point less the anchor (zero without a focus point).
 QoVec GizCompoundOffset(GizmoBase* source, const QoVec& anchor) {
     QoVec focus;
@@ -170,13 +151,14 @@ void GizCompoundRebuildOutputs(ComplexGizmo* c) {
     }
 }
 
-// A held gizmo back in its manager's list (and its instance count), as the
-// builder's release does.
-void GizCompoundUnhold(CSListHeader<GizmoBase>* holding, GizmoBase* g) {
-    holding->Remove(g);
-    g->manager->gizmos.InsertAfter(g, nullptr);
-    if (g->templateGizmo)
-        g->manager->instanceCount++;
+// Empties the graph's entries of the gizmo (the boxes stay: the box indices
+// of the flow progress record stay as they are).
+void GizCompoundForget(GIZFLOW* graph, const GizmoBase* gizmo) {
+    for (FLOWBOX* b = graph ? graph->boxes.Head() : nullptr; b; b = b->Next())
+        if (FLOWGIZMOSET* entries = b->GizmoEntries())
+            for (FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next())
+                if (e->gizmo == gizmo)
+                    e->gizmo = nullptr;
 }
 
 void GizCompoundWriteName(const char* text) {
@@ -188,8 +170,24 @@ void GizCompoundWriteName(const char* text) {
 
 }  // namespace
 
+ComplexGizmo* ComplexGizmo_From(GizmoBase* g) {
+    if (!g || GizFlow_ComplexKindIndex < 0 || g->kindIndex != GizFlow_ComplexKindIndex)
+        return nullptr;
+    return static_cast<ComplexGizmo*>(g);
+}
+
 // ---------------------------------------------------------------------------
 // ComplexTemplate
+
+QoVec ComplexTemplate::Anchor() const {
+    for (auto* n = members.list.Head(); n; n = GizCompoundNext<GizmoListItem*>(n)) {
+        const GizmoListItem* item = n->value;
+        QoVec focus;
+        if (item && item->gizmo && item->value >= 0 && item->gizmo->GetFocusPosition(&focus))
+            return focus;
+    }
+    return origin;
+}
 
 ComplexTemplate::~ComplexTemplate() {
     outputs.ClearAndDelete();
@@ -325,20 +323,25 @@ void ComplexGizmo::MoveTo(const QoVec* to) {
     }
 }
 
+QoVec ComplexGizmo::MemberPlace(GizmoBase* source, const QoVec& anchor) const {
+    const QoVec offset = GizCompoundOffset(source, anchor);
+    QoVec turned;
+    QoVec at;
+    QoVecRotateY(&turned, &offset, angleY);
+    QoVecAdd(&at, &turned, &position);
+    return at;
+}
+
 void ComplexGizmo::UpdatePlacement() {
     if (!templ)
         return;
-    const QoVec anchor = GizCompoundAnchor(templ);
+    const QoVec anchor = templ->Anchor();
     for (auto* n = members.Head(); n; n = GizCompoundNext<GizmoBase*>(n)) {
         GizmoBase* m = n->value;
         GizmoBase* source = m ? m->templateGizmo : nullptr;
         if (!source)
             continue;
-        const QoVec offset = GizCompoundOffset(source, anchor);
-        QoVec turned;
-        QoVec at;
-        QoVecRotateY(&turned, &offset, angleY);
-        QoVecAdd(&at, &turned, &position);
+        const QoVec at = MemberPlace(source, anchor);
         m->SetYaw(uint16_t(source->angleY + angleY));
         m->SetPosition(&at);
     }
@@ -536,11 +539,11 @@ void ComplexGizmoManager::RestoreProgress(WorldInfo* w, void* block) {
 
 int ComplexGizmoManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0, int word1,
                                     int word2, float, int word3, int word4, float) {
-    ComplexGizmo* c = GizCompoundAsComplex(gizmo);
+    ComplexGizmo* c = ComplexGizmo_From(gizmo);
     if (!c || !c->templ || !at || g_gizCompoundPlaceDepth >= kComplexBuildRounds)
         return 0;
     g_gizCompoundPlaceDepth++;
-    const QoVec anchor = GizCompoundAnchor(c->templ);
+    const QoVec anchor = c->templ->Anchor();
     QoMtx turn;
     Gizmo_MtxFromAngles(&turn, uint16_t(word0), uint16_t(word1), uint16_t(word2));
     for (auto* n = c->templ->members.list.Head(); n; n = GizCompoundNext<GizmoListItem*>(n)) {
@@ -572,11 +575,11 @@ int ComplexGizmoManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0
 void ComplexGizmoManager::PlaceGizmoRelative(GizmoBase* gizmo, const QoMtx* matrix,
                                              const uint16_t* angles, int flag, int word0,
                                              int word1) {
-    ComplexGizmo* c = GizCompoundAsComplex(gizmo);
+    ComplexGizmo* c = ComplexGizmo_From(gizmo);
     if (!c || !c->templ || !matrix || g_gizCompoundPlaceDepth >= kComplexBuildRounds)
         return;
     g_gizCompoundPlaceDepth++;
-    const QoVec anchor = GizCompoundAnchor(c->templ);
+    const QoVec anchor = c->templ->Anchor();
     for (auto* n = c->templ->members.list.Head(); n; n = GizCompoundNext<GizmoListItem*>(n)) {
         const GizmoListItem* item = n->value;
         if (!item || !item->gizmo || !item->gizmo->manager || GizCompoundPreviewless(item, c))
@@ -676,25 +679,52 @@ int ComplexGizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
             }
         }
     }
-    if (mark) {
-        // A removal may take other gizmos with it (its instances): the list
-        // is searched again from its head after each.
-        for (int32_t left = gizmos.count; left > 0; --left) {
-            GizmoBase* doomed = nullptr;
-            for (GizmoBase* g = gizmos.Head(); g && !doomed; g = g->Next()) {
-                const ComplexTemplate* t = static_cast<ComplexGizmo*>(g)->templ;
-                if (t && (t->templateFlags & kComplexTemplateBuilderMade))
-                    doomed = g;
-            }
-            if (!doomed || !RemoveGizmo(doomed, 0))
-                break;
-        }
-        for (auto* n = templates.Head(); n;)
-            n = (n->value && (n->value->templateFlags & kComplexTemplateBuilderMade))
-                    ? templates.RemoveAndDelete(n)
-                    : GizCompoundNext<ComplexTemplate*>(n);
-    }
+    if (mark)
+        RemoveBuilderTemplates(false);
     return 1;
+}
+
+void ComplexGizmoManager::RemoveBuilderTemplates(bool byGizmoFlag) {
+    auto doomed = [byGizmoFlag](const ComplexGizmo* c) {
+        if (byGizmoFlag)
+            return (c->complexFlags & kComplexBuilderMade) != 0;
+        return c->templ && (c->templ->templateFlags & kComplexTemplateBuilderMade);
+    };
+    // A removal may take other gizmos with it (its instances): the list is
+    // searched again from its head after each.
+    for (int32_t left = gizmos.count; left > 0; --left) {
+        GizmoBase* next = nullptr;
+        for (GizmoBase* g = gizmos.Head(); g && !next; g = g->Next())
+            if (doomed(static_cast<ComplexGizmo*>(g)))
+                next = g;
+        if (!next || !RemoveGizmo(next, 0))
+            break;
+    }
+    for (auto* n = templates.Head(); n;) {
+        ComplexTemplate* t = n->value;
+        if (!t || !(t->templateFlags & kComplexTemplateBuilderMade)) {
+            n = GizCompoundNext<ComplexTemplate*>(n);
+            continue;
+        }
+        // A complex gizmo left on the template keeps no pointer to it.
+        for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+            if (static_cast<ComplexGizmo*>(g)->templ == t)
+                static_cast<ComplexGizmo*>(g)->templ = nullptr;
+        n = templates.RemoveAndDelete(n);
+    }
+}
+
+void ComplexGizmoManager::ReturnHeld(GizmoBase* g) {
+    GizmoManager* m = g ? g->manager : nullptr;
+    if (!m || !holding.Contains(g))
+        return;
+    holding.Remove(g);
+    m->gizmos.InsertAfter(g, nullptr);
+    if (g->templateGizmo)
+        m->instanceCount++;
+    // Held, it kept kGizmoInActiveList as the note to go back on the list.
+    if ((g->flags & kGizmoInActiveList) && !m->activeList.AddTail(g))
+        g->flags &= uint16_t(~kGizmoInActiveList);
 }
 
 int ComplexGizmoManager::SaveSection(GizSaveContext* context, int) {
@@ -734,24 +764,25 @@ void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
     // A held gizmo goes back to its manager, whose list the removal takes it
     // from; so do held copies of it, which the removal takes as its instances
     // (a copy held by another kind only loses its source).
-    if (holding.Contains(gizmo) && gizmo->manager)
-        GizCompoundUnhold(&holding, gizmo);
+    ReturnHeld(gizmo);
     for (GizmoBase* h = holding.Head(); h;) {
         GizmoBase* next = h->Next();
         if (h->templateGizmo == gizmo && h->manager) {
             if (h->manager != gizmo->manager)
                 h->templateGizmo = nullptr;
-            GizCompoundUnhold(&holding, h);
+            ReturnHeld(h);
         }
         h = next;
     }
     // Nothing keeps a pointer to the gizmo once it is gone: template slots
-    // lose it (and rebuild their outputs, as do the complex gizmos made from
-    // them), complex gizmos drop it from their members, outputs and graphs.
+    // and graphs lose it (the slots rebuild their outputs, as do the complex
+    // gizmos made from them), complex gizmos drop it from their members,
+    // outputs and graphs.
     for (auto* n = templates.Head(); n; n = GizCompoundNext<ComplexTemplate*>(n)) {
         ComplexTemplate* t = n->value;
         if (!t)
             continue;
+        GizCompoundForget(t->templateGraph, gizmo);
         bool held = false;
         for (auto* m = t->members.list.Head(); m; m = GizCompoundNext<GizmoListItem*>(m)) {
             GizmoListItem* item = m->value;
@@ -780,19 +811,12 @@ void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
         for (auto* o = c->outputs.Head(); o; o = GizCompoundNext<ComplexOutput*>(o))
             if (o->value && o->value->gizmo == gizmo)
                 o->value->gizmo = nullptr;
-        // Entries are emptied, not their boxes removed: the box indices of
-        // the flow progress record stay as they are.
-        if (c->graph)
-            for (FLOWBOX* b = c->graph->boxes.Head(); b; b = b->Next())
-                if (FLOWGIZMOSET* entries = b->GizmoEntries())
-                    for (FLOWGIZMO* e = entries->gizmos.Head(); e; e = e->Next())
-                        if (e->gizmo == gizmo)
-                            e->gizmo = nullptr;
+        GizCompoundForget(c->graph, gizmo);
     }
 }
 
 void ComplexGizmoManager::OnGizmoDeleted(GizmoBase* gizmo) {
-    ComplexGizmo* c = GizCompoundAsComplex(gizmo);
+    ComplexGizmo* c = ComplexGizmo_From(gizmo);
     if (!c || holding.count == 0)
         return;
     // Each removal tells every manager (this one drops the member from the
@@ -804,7 +828,7 @@ void ComplexGizmoManager::OnGizmoDeleted(GizmoBase* gizmo) {
         if (!own)
             continue;
         if (holding.Contains(m)) {
-            GizCompoundUnhold(&holding, m);
+            ReturnHeld(m);
         } else if (!own->gizmos.Contains(m)) {
             continue;
         }
@@ -822,7 +846,7 @@ GizmoBase* ComplexGizmoManager::CloneGizmo(WorldInfo* w, GizmoBase* source, cons
     auto* c = static_cast<ComplexGizmo*>(g);
     if (!c)
         return nullptr;
-    const ComplexGizmo* from = GizCompoundAsComplex(source);
+    const ComplexGizmo* from = ComplexGizmo_From(source);
     c->templ = from ? from->templ : nullptr;
     c->owner = static_cast<ComplexGizmo*>(extra);
     return c;

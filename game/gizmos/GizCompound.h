@@ -90,6 +90,10 @@ public:
     // each output i of the source whose bit is set in the member word,
     // {source, i}, at most kComplexOutputsMax of them.
     void RebuildOutputs();
+    // Where its members are placed from: the focus point of the first member
+    // slot whose word is not negative and whose source has one; else the
+    // origin.
+    QoVec Anchor() const;
 
     char name[kComplexNameSize] = {};
     QoVec origin = {};
@@ -143,6 +147,10 @@ public:
     // Makes the copy of one member slot (null when not made); anchor: where
     // the template's members are placed from, null to find it.
     GizmoBase* CreateMember(GizmoListItem* slot, WorldInfo* world, const QoVec* anchor = nullptr);
+    // Where the copy of a member with that source goes: the source's focus
+    // point less the template's anchor, turned by the heading, from the
+    // position (the position itself when the source has no focus point).
+    QoVec MemberPlace(GizmoBase* source, const QoVec& anchor) const;
     // Builder service: turns it back into ordinary gizmos. 1 when done.
     int32_t Dissolve(WorldInfo* world);
     GizmoBase* FindMemberByName(const char* name);
@@ -189,6 +197,13 @@ public:
     ComplexTemplate* FindTemplate(const char* name);
     // A new empty template at the end of the list; null without memory.
     ComplexTemplate* AddTemplate();
+    // Removes the builder's complex gizmos (byGizmoFlag: those flagged
+    // kComplexBuilderMade, else those of a builder-made template), then the
+    // builder-made templates.
+    void RemoveBuilderTemplates(bool byGizmoFlag);
+    // A held gizmo back in its manager's list, instance count and active
+    // list; nothing for a gizmo not held or without a manager.
+    void ReturnHeld(GizmoBase* gizmo);
 
     CSListHeader<GizmoBase> holding;  // members the builder set aside from their managers
     CMList<ComplexTemplate*> templates;
@@ -199,6 +214,8 @@ public:
 // (every bit of both items set).
 GizmoManager* ComplexGizmo_CreateManager(WorldInfo* world);
 void ComplexGizmo_ProgressDefaults(WorldInfo* world, void* progress);
+// The gizmo as a complex gizmo (of the complex-gizmo kind), or null.
+ComplexGizmo* ComplexGizmo_From(GizmoBase* gizmo);
 // The complex-gizmo manager of the world's gizmo set, or null.
 ComplexGizmoManager* ComplexGizmos_GetManager(const WorldInfo* world);
 ComplexGizmoManager* ComplexGizmos_GetSetManager(const GizmoSet* set);

@@ -52,12 +52,6 @@ constexpr uint16_t kGizCompoundBuildFileFlags =
     kFlowStartInvisible | kFlowFinishedInvisible | kFlowFinishedDeactive | kFlowReverse |
     kFlowRevInvis | kFlowOutputOnly | kFlowOnFreePlay | kFlowOnStoryMode;
 
-ComplexGizmo* GizCompoundBuild_asComplex(GizmoBase* g) {
-    return g && GizFlow_ComplexKindIndex >= 0 && g->kindIndex == GizFlow_ComplexKindIndex
-               ? static_cast<ComplexGizmo*>(g)
-               : nullptr;
-}
-
 bool GizCompoundBuild_isTimerKind(const GIZMO* g) {
     return g && ((GizKind_Timer >= 0 && g->kindIndex == GizKind_Timer) ||
                  (GizKind_Random >= 0 && g->kindIndex == GizKind_Random));
@@ -68,20 +62,6 @@ GizmoListItem* GizCompoundBuild_slotOf(ComplexTemplate* templ, const GIZMO* g) {
     if (!g || !g->classFlag)
         return nullptr;
     return templ->members.FindItem(static_cast<const GizmoBase*>(g));
-}
-
-// Where the template's members are placed from: the focus of the first
-// member that may anchor (its member word's sign bit clear), else the
-// template's origin.
-QoVec GizCompoundBuild_anchor(const ComplexTemplate* templ) {
-    QoVec anchor = templ ? templ->origin : QoVec{};
-    for (CSListLinkBase* l = templ ? templ->members.list.head : nullptr; l; l = l->next) {
-        GizmoListItem* s = GizmoList::List::NodeOf(l)->value;
-        QoVec focus;
-        if (s->value >= 0 && s->gizmo && s->gizmo->GetFocusPosition(&focus))
-            return focus;
-    }
-    return anchor;
 }
 
 int32_t GizCompoundBuild_specialCount(const WorldInfo* world) {
@@ -389,7 +369,7 @@ void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
     firstBoxIndex = uint16_t(first > 0xFFFF ? 0xFFFF : first);
     objectsMade = 0;
     const int32_t specialsBefore = GizCompoundBuild_specialCount(world);
-    const QoVec anchor = GizCompoundBuild_anchor(t);
+    const QoVec anchor = t->Anchor();
     std::vector<FLOWBOX*> made;
 
     // The flow progress record numbers boxes in 16 bits: a graph that would
@@ -498,15 +478,8 @@ GizmoBase* ComplexGizmo::CreateMember(GizmoListItem* slot, WorldInfo* world,
     const uint32_t word = uint32_t(slot->value);
     if ((toggleWord & kComplexToggleOff) && (word & kComplexMemberToggled))
         return nullptr;
-    const QoVec anchor = anchorAt ? *anchorAt : GizCompoundBuild_anchor(templ);
-    QoVec at = position;
-    QoVec focus;
-    if (source->GetFocusPosition(&focus)) {
-        const QoVec offset = {focus.x - anchor.x, focus.y - anchor.y, focus.z - anchor.z};
-        QoVec turned;
-        QoVecRotateY(&turned, &offset, angleY);
-        at = {turned.x + position.x, turned.y + position.y, turned.z + position.z};
-    }
+    const QoVec anchor = anchorAt ? *anchorAt : templ ? templ->Anchor() : QoVec{};
+    QoVec at = MemberPlace(source, anchor);
     void* ownerRecord = owner ? static_cast<void*>(owner) : static_cast<void*>(this);
     GizmoBase* copy = source->manager->CreateInstance(world, source, &at, source->angleX,
                                                       uint16_t(source->angleY + angleY),
@@ -523,7 +496,7 @@ GizmoBase* ComplexGizmo::CreateMember(GizmoListItem* slot, WorldInfo* world,
     }
     if (world && world->level && (world->level->flags & kLevelFlagPlay) &&
         (uint32_t(savedWord) & BuilderCategoryMask))
-        if (ComplexGizmo* inner = GizCompoundBuild_asComplex(copy))
+        if (ComplexGizmo* inner = ComplexGizmo_From(copy))
             inner->owner = nullptr;
     return copy;
 }
@@ -537,7 +510,7 @@ int32_t ComplexGizmo::Dissolve(WorldInfo* world) {
         ComplexGizmos_BuildFlows(world, 1);
     GizCompoundBuild_each(members, [&](GizmoBase* g) {
         g->SetMarked(false);
-        if (ComplexGizmo* inner = GizCompoundBuild_asComplex(g))
+        if (ComplexGizmo* inner = ComplexGizmo_From(g))
             if (inner->owner == this)
                 inner->owner = nullptr;
         BuilderEditor_AdoptGizmo(world, g);
@@ -632,18 +605,13 @@ void ComplexGizmos_ReleaseMembers(GizmoSet* set) {
     if (!cm)
         return;
     while (GizmoBase* g = cm->holding.Head()) {
-        cm->holding.Remove(g);
-        GizmoManager* m = g->manager;
-        if (!m) {
+        if (g->manager) {
+            cm->ReturnHeld(g);
+        } else {
             // No list to go back to: nothing could ever delete it.
+            cm->holding.Remove(g);
             delete g;
-            continue;
         }
-        m->gizmos.InsertAfter(g, nullptr);
-        if (g->templateGizmo)
-            m->instanceCount++;
-        if ((g->flags & kGizmoInActiveList) && !m->activeList.AddTail(g))
-            g->flags &= uint16_t(~kGizmoInActiveList);
     }
 }
 
@@ -707,30 +675,8 @@ void ComplexGizmos_MakeBuilderTemplates(WorldInfo* world) {
 }
 
 void ComplexGizmos_RemoveBuilderMade(WorldInfo* world) {
-    ComplexGizmoManager* cm = ComplexGizmos_GetManager(world);
-    if (!cm)
-        return;
-    for (bool again = true; again;) {
-        again = false;
-        for (GizmoBase* g = cm->gizmos.Head(); g; g = g->Next())
-            if (static_cast<ComplexGizmo*>(g)->complexFlags & kComplexBuilderMade) {
-                cm->RemoveGizmo(g, 0);
-                again = true;
-                break;
-            }
-    }
-    for (CSListLinkBase* l = cm->templates.head; l;) {
-        auto* node = CMList<ComplexTemplate*>::NodeOf(l);
-        l = l->next;
-        ComplexTemplate* t = node->value;
-        if (!(t->templateFlags & kComplexTemplateBuilderMade))
-            continue;
-        // A complex gizmo left on the template keeps no pointer to it.
-        for (GizmoBase* g = cm->gizmos.Head(); g; g = g->Next())
-            if (static_cast<ComplexGizmo*>(g)->templ == t)
-                static_cast<ComplexGizmo*>(g)->templ = nullptr;
-        cm->templates.RemoveAndDelete(node);
-    }
+    if (ComplexGizmoManager* cm = ComplexGizmos_GetManager(world))
+        cm->RemoveBuilderTemplates(true);
 }
 
 void ComplexGizmo_BuilderTemplateName(const GizmoBase* first, char* out, int32_t size) {

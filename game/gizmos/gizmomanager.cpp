@@ -571,8 +571,7 @@ GizmoBase* GizmoManager::CreateBuilderInstance(WorldInfo* w, GizmoBase* templ, c
         extras->gizmos[i] = made;
         made->Init(w);
     }
-    if (!(uint32_t(g->savedWord) & BuilderCategoryMask) && GizFlow_ComplexKindIndex >= 0 &&
-        g->kindIndex == GizFlow_ComplexKindIndex)
+    if (!(uint32_t(g->savedWord) & BuilderCategoryMask) && ComplexGizmo_From(g))
         ComplexGizmos_BuildFlows(w, 1);
     return g;
 }

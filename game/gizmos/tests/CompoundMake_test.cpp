@@ -378,6 +378,29 @@ TEST_P(CompoundMakeNested, NestedAndLaterComplexGizmosGetTheTemplatesGraph) {
 
 INSTANTIATE_TEST_SUITE_P(InnerFirstOrLast, CompoundMakeNested, testing::Bool());
 
+TEST_F(CompoundMakeTest, RemovedGizmosLeaveTheTemplatesGraph) {
+    LoadLevel();
+    ComplexTemplate* t = Gate();
+    ASSERT_TRUE(t && Place(t, {0, 0, 0}, 0));
+    ComplexGizmos_BuildFlows(&world, 1);
+    ASSERT_NE(t->templateGraph, nullptr);
+    GizmoBase* timer = EntryGizmo(t->templateGraph, 3);
+    ASSERT_NE(timer, nullptr);
+    for (GizmoBase* g : {door, timer})
+        g->manager->RemoveGizmo(g, 0);
+    door = nullptr;
+    EXPECT_EQ(EntryGizmo(t->templateGraph, 3), nullptr);
+    EXPECT_EQ(EntryGizmo(t->templateGraph, 4), nullptr);
+    // A complex gizmo built later has neither.
+    ComplexGizmo* later = Place(t, {9, 0, 9}, 0);
+    ASSERT_NE(later, nullptr);
+    ComplexGizmos_BuildFlows(&world, 1);
+    ASSERT_NE(later->graph, nullptr);
+    EXPECT_EQ(EntryGizmo(later->graph, 3), nullptr);
+    EXPECT_EQ(EntryGizmo(later->graph, 4), nullptr);
+    EXPECT_EQ(Members(later).size(), 1u);
+}
+
 TEST_F(CompoundMakeTest, AGraphPastTheSixteenBitBoxRangeIsNotBuilt) {
     LoadLevel();
     ComplexTemplate* t = Gate();
