@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "davade/qomath/qomtx.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmos/PropMemo.h"
 #include "game/gizmos/tests/PropClip.h"
+#include "game/progress/ProgressSeams.h"
+#include "game/progress/ProgressStartSeams.h"
 #include "physics/dynamics/rigidbody.h"
 
 namespace {
@@ -450,27 +453,40 @@ TEST_F(LevelPropTest, AMadeCopyOfABodyCarrierCarriesABodyOfItsOwn) {
     delete body;
 }
 
+// A scene object showing a scene special whose instance plays a track of
+// the scene (a 10-frame clip, x = frame - 1), placed at x = 2 on a base at
+// x = 1.
+struct LevelPropTest_Scene {
+    std::vector<uint8_t> clip = PropClip_Make(10);
+    const void* anims[1] = {clip.data()};
+    QoSceneTrack track = PropClip_Record();
+    QoMtx animMatrix = {};
+    QoSceneInstance instance = {};
+    QoScene scene = {};
+    SceneObject shown;
+
+    LevelPropTest_Scene() {
+        instance.trackIndex = 0;
+        instance.anim = &animMatrix;
+        instance.matrix = LevelPropTest_at(2, 0, 0);
+        instance.baseMatrix = LevelPropTest_at(1, 0, 0);
+        scene.tracks = &track;
+        scene.trackCount = 1;
+        scene.anims = anims;
+        scene.animCount = 1;
+        shown.special.scene = &scene;
+        shown.special.instance = &instance;
+    }
+};
+
 // A special whose animation is its scene instance's track (no block of its
 // own): the clip goes on a turned world by translation only, where a block
 // of its own turns with the world. The start matrix is the placement.
 TEST_F(LevelPropTest, ASceneTrackAddsOnlyTheTranslationOfItsWorld) {
-    std::vector<uint8_t> clip = PropClip_Make(10);
-    const void* anims[1] = {clip.data()};
-    QoSceneTrack track = PropClip_Record();
-    QoMtx animMatrix;
-    QoSceneInstance instance = {};
-    instance.trackIndex = 0;
-    instance.anim = &animMatrix;
-    instance.matrix = LevelPropTest_at(2, 0, 0);
-    instance.baseMatrix = LevelPropTest_at(1, 0, 0);
-    QoScene scene = {};
-    scene.tracks = &track;
-    scene.trackCount = 1;
-    scene.anims = anims;
-    scene.animCount = 1;
-    SceneObject shown;
-    shown.special.scene = &scene;
-    shown.special.instance = &instance;
+    LevelPropTest_Scene at;
+    QoSceneTrack& track = at.track;
+    const std::vector<uint8_t>& clip = at.clip;
+    SceneObject& shown = at.shown;
     const QoMtx turned = {{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {10, 0, 0, 1}}};
     struct Case {
         bool ownBlock;
@@ -491,6 +507,44 @@ TEST_F(LevelPropTest, ASceneTrackAddsOnlyTheTranslationOfItsWorld) {
         EXPECT_FLOAT_EQ(m.m[3][2], c.z);
         track = PropClip_Record();
     }
+    // A copy made without a block of its own plays nothing, least of all
+    // the definition's track.
+    ZuboSpecial door(&shown);
+    ZuboSpecial* copy = ZuboSpecial::CreateFromDefinition(&door, nullptr, nullptr, 1);
+    EXPECT_EQ(copy->GetAnimInstance(), nullptr);
+    EXPECT_EQ(copy->GetFlags() & kZuboSpecialAnimated, 0);
+    delete copy;
+}
+
+// The frame steps the animations the specials play themselves (a scene
+// track is the scene's to step; a body moves a held special); the level
+// start puts every special back to its start.
+TEST_F(LevelPropBodyTest, TheFrameRunsOwnAnimationsAndTheLevelStartResetsThem) {
+    ZuboSpecialList list;
+    WorldInfo world{};
+    world.specialList = &list;
+    LevelPropTest_Scene onTrack;
+    onTrack.track.flags = kQoTrackPlaying;
+    onTrack.track.rate = 1.0f;
+    auto* lift = new ZuboSpecial(&object);
+    auto* door = new ZuboSpecial(&onTrack.shown);
+    auto* crate = new ZuboSpecial(&carrier);
+    for (ZuboSpecial* s : {lift, door, crate})
+        list.Link(s);
+    Animate(*lift, 10, kQoTrackPlaying, 1.0f);
+    Animate(*crate, 10, kQoTrackPlaying, 1.0f);
+    crate->SetBodyEnabled(1);
+    SpecialsList_Update(&world, 1 / 60.0f);
+    EXPECT_FLOAT_EQ(lift->GetAnimInstance()->time, 2.0f);
+    EXPECT_FLOAT_EQ(onTrack.track.time, 1.0f);
+    EXPECT_FLOAT_EQ(crate->GetAnimInstance()->time, 1.0f);
+
+    lift->GetAnimInstance()->flags = 0;
+    SpecialsList_GiveProgress(&world);
+    EXPECT_FLOAT_EQ(lift->GetAnimInstance()->time, 1.0f);
+    EXPECT_TRUE(lift->GetAnimInstance()->flags & kQoTrackPlaying);
+    SpecialsList_Update(nullptr, 1.0f);
+    SpecialsList_GiveProgress(nullptr);
 }
 
 }  // namespace
