@@ -462,10 +462,12 @@ struct LevelPropTest_Scene {
     QoSceneTrack track = PropClip_Record();
     QoMtx animMatrix = {};
     QoSceneInstance instance = {};
+    QoSceneInstanceInfo info = {kQoSceneInfoTrackMoves, nullptr, 0};
     QoScene scene = {};
     SceneObject shown;
 
     LevelPropTest_Scene() {
+        scene.instanceInfo = &info;
         instance.trackIndex = 0;
         instance.anim = &animMatrix;
         instance.matrix = LevelPropTest_at(2, 0, 0);
@@ -491,7 +493,8 @@ TEST_F(LevelPropTest, ASceneTrackAddsOnlyTheTranslationOfItsWorld) {
     struct Case {
         bool ownBlock;
         float x, z;
-    } const cases[] = {{false, 12.0f, 0.0f}, {true, 10.0f, -2.0f}};
+        bool boundsMoved;  // the scene's bounds follow a special on its track
+    } const cases[] = {{false, 12.0f, 0.0f, true}, {true, 10.0f, -2.0f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ownBlock);
         ZuboSpecial s(&shown);
@@ -500,7 +503,9 @@ TEST_F(LevelPropTest, ASceneTrackAddsOnlyTheTranslationOfItsWorld) {
         EXPECT_EQ(s.GetAnimClip(), clip.data());
         if (c.ownBlock)
             s.SetOwnAnimation(&track, clip.data());
+        at.instance.flags &= ~uint32_t(kQoInstanceMoved);
         s.SetWorldMatrix(&turned);
+        EXPECT_EQ((at.instance.flags & kQoInstanceMoved) != 0, c.boundsMoved);
         s.SetAnimTime(3.0f);  // the clip stands 2 along x
         const QoMtx& m = s.GetAnimInstance()->mtx;
         EXPECT_FLOAT_EQ(m.m[3][0], c.x);
