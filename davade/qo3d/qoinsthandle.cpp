@@ -327,13 +327,12 @@ float QoSpecialGetFloat(const QoHSpecial* handle) {
 }
 
 float QoSpecialGetAnimLength(const QoHSpecial* handle) {
-    const QoSceneInstance* instance = QoSpecialHandle_instance(handle);
     const QoScene* scene = handle ? handle->scene : nullptr;
-    const QoSceneTrack* track = QoSpecialHandle_track(scene, instance);
+    const QoSceneTrack* track = QoSpecialHandle_track(scene, QoSpecialHandle_instance(handle));
     if (!track)
         return 0.0f;
-    if (scene->anims && track->animIndex < scene->animCount && scene->anims[track->animIndex])
-        return QoAnimGetNumFrames(scene->anims[track->animIndex]);
+    if (const void* clip = QoSpecialGetAnimClip(handle))
+        return QoAnimGetNumFrames(clip);
     const QoSceneFrameSeq* seq = QoSpecialHandle_frameSeq(scene, track->flags);
     return seq ? float(seq->frameCount) : 0.0f;
 }

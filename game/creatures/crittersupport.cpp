@@ -5,6 +5,7 @@
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "game/creatures/critterwalk.h"
 #include "game/creatures/critterzone.h"
 #include "game/maths/swarmmaths.h"
@@ -542,8 +543,8 @@ bool RandomPointInZone(const CritterZone* z, float r, const QoVec* centre, float
     VuVec p;
     p.Set(centre->x, centre->y, centre->z, 1.0f);
     for (int tries = 0; tries < 3; ++tries) {
-        const float dx = QoFMax(-r, QoFMin(r, QoRandFloat() * (r + r + 0.1f) - r));
-        const float dz = QoFMax(-r, QoFMin(r, QoRandFloat() * (r + r + 0.1f) - r));
+        const float dx = RandFloatRange(-r, r);
+        const float dz = RandFloatRange(-r, r);
         p.Set(centre->x + dx, centre->y, centre->z + dz, 1.0f);
         if (ZoneContains(z, &p)) {
             out[0] = p.x;

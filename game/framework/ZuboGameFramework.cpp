@@ -483,7 +483,7 @@ void ZuboGameFramework::AnimateScene(int32_t sceneSlot, float time) {
     QoSceneUpdateAnims(scene, time);
     if (ownScene) {
         LevelResources_Update(world, time);
-        SpecialsList_Update(world);
+        SpecialsList_Update(world, time);
         LevelAnimSets_Step(world, time);
     }
 }

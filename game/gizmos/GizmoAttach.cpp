@@ -76,21 +76,10 @@ void LevelObject_GetMatrix(QoMtx* out, const void* levelObject) {
     if (!out)
         return;
     const auto* special = static_cast<const ZuboSpecial*>(levelObject);
-    if (!special) {
+    if (special)
+        *out = *special->GetWorldMatrix();
+    else
         QoMtxSetIdentity(out);
-        return;
-    }
-    // An animated special moves its own matrix; otherwise its scene object
-    // (the placed model instance) holds where it is, when it shows one.
-    const QoHSpecial* handle = special->GetHandle();
-    if ((special->flags & kZuboSpecialAnimated) || !special->sceneObject || !handle ||
-        !QoSpecialExists(handle)) {
-        *out = special->worldMatrix;
-        return;
-    }
-    VuMtx m;
-    special->sceneObject->GetMatrix(&m);
-    *out = m;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,9 +2,13 @@
 
 #include "davade/anim/qoanim.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoview.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/effects/BoundFx.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmos/PropMemo.h"
 #include "physics/dynamics/rigidbody.h"
 
@@ -18,23 +22,26 @@ static_assert(kZuboInstanceMade == kPlaceableAttrFromScene);
 
 namespace {
 
+// The start animation bits are the progress bits playing, pre-roll and
+// loop moved up by four.
+constexpr int32_t kLevelPropStartShift = 4;
+constexpr uint16_t kLevelPropStartAnimBits =
+    kZuboSpecialStartPlaying | kZuboSpecialStartPreRoll | kZuboSpecialStartLoop;
+static_assert(kZuboSpecialStartPlaying == kZuboProgressPlaying << kLevelPropStartShift);
+static_assert(kZuboSpecialStartPreRoll == kZuboProgressPreRoll << kLevelPropStartShift);
+static_assert(kZuboSpecialStartLoop == kZuboProgressLoop << kLevelPropStartShift);
+
 // The number the next made special's name ends in.
 int32_t g_levelPropNameCounter = 0;
 
-QoMtx LevelProp_identity() {
-    QoMtx m;
-    QoMtxSetIdentity(&m);
-    return m;
-}
-
-VuMtx LevelProp_vu(const QoMtx& m) {
-    VuMtx v;
-    static_cast<QoMtx&>(v) = m;
-    return v;
-}
-
 RigidBody* LevelProp_rigid(Entity* e) {
     return e && e->kind == kPholmEntityRigidBody ? static_cast<RigidBody*>(e) : nullptr;
+}
+
+// The physics-driven rule: the scene object carries a rigid body.
+bool LevelProp_carriesBody(SceneObject* object) {
+    auto* carrier = dynamic_cast<EntityObject*>(object);
+    return carrier && LevelProp_rigid(carrier->entity);
 }
 
 // The definition's name without its trailing digits, then the number, into
@@ -59,7 +66,7 @@ void LevelProp_uniqueName(char* out, const char* base, int32_t number) {
 // Making and ending
 
 ZuboSpecial::ZuboSpecial(SceneObject* object)
-    : startMatrix(LevelProp_identity()), worldMatrix(startMatrix) {
+    : startMatrix(QoMtxIdentityRecord), worldMatrix(startMatrix) {
     Bind(object);
 }
 
@@ -68,15 +75,19 @@ void ZuboSpecial::Bind(SceneObject* object) {
     flags = uint16_t(flags & ~(kZuboSpecialPhysics | kZuboSpecialStartVisible |
                                kZuboSpecialStartAwake | kZuboSpecialAnimated));
     if (!object) {
-        startMatrix = worldMatrix = LevelProp_identity();
+        startMatrix = worldMatrix = QoMtxIdentityRecord;
         flags |= kZuboSpecialStartVisible;
         effectIndex = -1;
         return;
     }
-    VuMtx m;
-    object->GetMatrix(&m);
-    startMatrix = worldMatrix = m;
     TakeStartState();
+    // The start matrix comes from where GetWorldMatrix reads.
+    if (!ReadObjectMatrix(&startMatrix)) {
+        VuMtx m;
+        object->GetMatrix(&m);
+        startMatrix = m;
+    }
+    worldMatrix = startMatrix;
     effectIndex = int16_t(SpecialEffects_FindBySpecial(&object->special));
     if (const QoSceneTrack* record = GetAnimInstance())
         TakeStartAnimation(record);
@@ -89,8 +100,7 @@ void ZuboSpecial::TakeStartState() {
         flags |= kZuboSpecialStartVisible;
         return;
     }
-    auto* carrier = dynamic_cast<EntityObject*>(sceneObject);
-    if (carrier && carrier->entity && carrier->entity->kind == kPholmEntityRigidBody)
+    if (LevelProp_carriesBody(sceneObject))
         flags |= kZuboSpecialPhysics;
     if (sceneObject->IsVisible())
         flags |= kZuboSpecialStartVisible;
@@ -101,14 +111,9 @@ void ZuboSpecial::TakeStartState() {
 
 void ZuboSpecial::TakeStartAnimation(const QoSceneTrack* record) {
     flags |= kZuboSpecialAnimated;
-    flags = uint16_t(
-        flags & ~(kZuboSpecialStartPlaying | kZuboSpecialStartPreRoll | kZuboSpecialStartLoop));
-    if (record->flags & kQoTrackPlaying)
-        flags |= kZuboSpecialStartPlaying;
-    if (record->flags & kQoTrackHeld)
-        flags |= kZuboSpecialStartPreRoll;
-    if (record->flags & kQoTrackLoop)
-        flags |= kZuboSpecialStartLoop;
+    flags = uint16_t((flags & ~kLevelPropStartAnimBits) |
+                     ((ZuboProgress_FromTrack(record->flags) << kLevelPropStartShift) &
+                      kLevelPropStartAnimBits));
     startTime = record->time;
     startSpeed = record->rate;
 }
@@ -135,6 +140,12 @@ SceneObject* ZuboSpecial::MakeObject(bool standAlone) {
 }
 
 void ZuboSpecial::ReleaseObject() {
+    if (Placeable* copy = copiedObject) {
+        copiedObject = nullptr;
+        if (sceneObject == static_cast<SceneObject*>(copy))
+            sceneObject = nullptr;
+        copy->OnRemoved();
+    }
     if (!madeObjectLive)
         return;
     SceneObject* made = std::launder(reinterpret_cast<SceneObject*>(madeObject));
@@ -163,31 +174,52 @@ ZuboSpecial* ZuboSpecial::CreateFromDefinition(const ZuboSpecial* definition,
     special->bodyHook = definition->bodyHook;
     special->definition = definition;
 
-    // The instance: a stand-alone scene object showing the definition's
-    // special, marked as made (count 1, flag 0x10000000).
-    auto* made = static_cast<SceneInstance*>(special->MakeObject(true));
-    made->attributes |= kZuboInstanceMade;
-    if (const SceneObject* source = definition->sceneObject) {
-        made->special = source->special;
-        made->alpha = source->alpha;
-        made->sceneFlags = uint8_t(
-            kZuboSceneRunTime | (source->sceneFlags & (SceneObject::kVisible | SceneObject::kDrawn |
-                                                       SceneObject::kCopied)));
+    // The instance: a copy made by the definition's scene object (count 1,
+    // flag 0x10000000), which brings a clone of its body along; where it
+    // makes none (no scene manager or physics manager for its slot), a
+    // stand-alone scene object kept in the special, showing the
+    // definition's special.
+    SceneObject* made = nullptr;
+    SceneObject* source = definition->sceneObject;
+    if (source) {
+        ObjectCreateArgs args{1, source->GetSceneIndex(), nullptr};
+        if (Placeable* copy = source->Duplicate(&args, kZuboInstanceMade)) {
+            special->copiedObject = copy;
+            made = static_cast<SceneObject*>(copy);
+        }
     }
+    if (!made) {
+        made = special->MakeObject(true);
+        made->attributes |= kZuboInstanceMade;
+        if (source) {
+            made->special = source->special;
+            made->alpha = source->alpha;
+            made->sceneFlags =
+                uint8_t(source->sceneFlags &
+                        (SceneObject::kVisible | SceneObject::kDrawn | SceneObject::kCopied));
+        }
+    }
+    made->sceneFlags |= kZuboSceneRunTime;
     special->sceneObject = made;
     LevelProp_uniqueName(special->name, definition->GetName(), ++g_levelPropNameCounter);
     special->effectIndex = int16_t(SpecialEffects_FindBySpecial(&made->special));
-    special->flags = uint16_t(special->flags & ~kZuboSpecialPhysics);  // the copy has no body
+    special->flags = uint16_t(special->flags & ~kZuboSpecialPhysics);
+    if (LevelProp_carriesBody(made))
+        special->flags |= kZuboSpecialPhysics;
 
-    if (!noOwnAnimation)
-        if (const QoSceneTrack* record = definition->GetAnimInstance()) {
-            special->ownAnim = new ZuboSpecialAnim{*record, definition->GetAnimClip()};
-            QoMtxSetIdentity(&special->ownAnim->record.mtx);
-            special->ownAnim->record.lastTime = 0.0f;
-            special->flags |= kZuboSpecialAnimated;
-        }
+    const QoSceneTrack* record = noOwnAnimation ? nullptr : definition->GetAnimInstance();
+    if (record) {
+        special->ownAnim = new ZuboSpecialAnim{*record, definition->GetAnimClip()};
+        QoMtxSetIdentity(&special->ownAnim->record.mtx);
+        special->ownAnim->record.lastTime = 0.0f;
+        special->flags |= kZuboSpecialAnimated;
+    } else {
+        // Without a block of its own the copy plays nothing.
+        special->flags =
+            uint16_t(special->flags & ~(kZuboSpecialAnimated | kLevelPropStartAnimBits));
+    }
 
-    QoMtx at = LevelProp_identity();
+    QoMtx at = QoMtxIdentityRecord;
     if (matrix && (special->flags & kZuboSpecialAnimated)) {
         at.m[3][0] = matrix->m[3][0];
         at.m[3][1] = matrix->m[3][1];
@@ -219,19 +251,29 @@ ZuboSpecial::~ZuboSpecial() {
 // ---------------------------------------------------------------------------
 // Matrix
 
-const QoMtx* ZuboSpecial::GetWorldMatrix() const {
-    if (!sceneObject || ((flags & kZuboSpecialAnimated) && !IsBodyAwake()))
-        return &worldMatrix;
+bool ZuboSpecial::ReadObjectMatrix(QoMtx* out) const {
+    if (!sceneObject)
+        return false;
     // An object with a matrix (or body) of its own tells where it is; a
     // scene special where its instance was placed (the matrix SetWorldMatrix
     // writes), and nothing without an instance.
     if ((sceneObject->sceneFlags & SceneObject::kStandAlone) || GetBody()) {
         VuMtx m;
         sceneObject->GetMatrix(&m);
-        worldMatrix = m;
-    } else if (const QoMtx* placed = QoSpecialGetPlacementMtx(&sceneObject->special)) {
-        worldMatrix = *placed;
+        *out = m;
+        return true;
     }
+    if (const QoMtx* placed = QoSpecialGetPlacementMtx(&sceneObject->special)) {
+        *out = *placed;
+        return true;
+    }
+    return false;
+}
+
+const QoMtx* ZuboSpecial::GetWorldMatrix() const {
+    if (!sceneObject || ((flags & kZuboSpecialAnimated) && !IsBodyAwake()))
+        return &worldMatrix;
+    ReadObjectMatrix(&worldMatrix);
     return &worldMatrix;
 }
 
@@ -249,7 +291,7 @@ void ZuboSpecial::Combine(const QoMtx* anim, QoMtx* out) const {
 void ZuboSpecial::Push(const QoMtx* m, float frameTime, int32_t flag) {
     if (!sceneObject)
         return;
-    const VuMtx v = LevelProp_vu(*m);
+    const VuMtx v{*m};
     sceneObject->SetMatrixEx(&v, frameTime, flag);
 }
 
@@ -278,6 +320,8 @@ void ZuboSpecial::SetWorldMatrix(const QoMtx* matrix) {
         Combine(&anim, &record->mtx);
         Push(&record->mtx, 0.0f, 0);
     }
+    if (!ownAnim && sceneObject)
+        QoSpecialUpdateBounds(&sceneObject->special);
     flags = uint16_t(flags & ~kZuboSpecialPushed);
     MoveToFrontOnce();
 }
@@ -336,13 +380,13 @@ void ZuboSpecial::SetMinAnimLevel(int32_t level, int32_t keepHigher) {
 QoSceneTrack* ZuboSpecial::GetAnimInstance() const {
     if (ownAnim)
         return &ownAnim->record;
-    return sceneObject ? QoSpecialGetAnimTrack(&sceneObject->special) : nullptr;
+    return sceneObject && !definition ? QoSpecialGetAnimTrack(&sceneObject->special) : nullptr;
 }
 
 const void* ZuboSpecial::GetAnimClip() const {
     if (ownAnim)
         return ownAnim->clip;
-    return sceneObject ? QoSpecialGetAnimClip(&sceneObject->special) : nullptr;
+    return sceneObject && !definition ? QoSpecialGetAnimClip(&sceneObject->special) : nullptr;
 }
 
 float ZuboSpecial::GetAnimLength() const {
@@ -350,7 +394,8 @@ float ZuboSpecial::GetAnimLength() const {
         return 0.0f;
     if (const void* clip = GetAnimClip())
         return QoAnimGetNumFrames(clip);
-    return (!ownAnim && sceneObject) ? QoSpecialGetAnimLength(&sceneObject->special) : 0.0f;
+    return (!ownAnim && !definition && sceneObject) ? QoSpecialGetAnimLength(&sceneObject->special)
+                                                    : 0.0f;
 }
 
 void ZuboSpecial::SetAnimTime(float frame) {
@@ -367,7 +412,7 @@ void ZuboSpecial::SetAnimTime(float frame) {
         record->mtx = worldMatrix;
     else
         Combine(&anim, &record->mtx);
-    Push(&record->mtx, 0.0f, 0);
+    Push(&record->mtx, GameFrameTime, 0);
 }
 
 void ZuboSpecial::SetAnimHold(int32_t on) {
@@ -432,10 +477,7 @@ int32_t ZuboSpecial::UpdateAnim(float dt) {
             float alpha = 1.0f;
             QoSpecialAnimEval(clip, 0, frame, &evaluated, &alpha);
             haveEvaluated = true;
-            if (sceneObject)
-                sceneObject->alpha = uint8_t(alpha <= 0.0f   ? 0.0f
-                                             : alpha >= 1.0f ? 255.0f
-                                                             : alpha * 255.0f);
+            SetAlpha(alpha);
             flags = uint16_t(flags & ~kZuboSpecialPushed);
         }
     }
@@ -443,7 +485,7 @@ int32_t ZuboSpecial::UpdateAnim(float dt) {
     bool pushed = false;
     if (!(flags & kZuboSpecialPushed)) {
         if (a->flags & kQoTrackUseInstanceMtx) {
-            a->mtx = worldMatrix;
+            a->mtx = *GetWorldMatrix();  // a body may have moved it
         } else {
             if (!haveEvaluated)
                 QoSpecialAnimEval(clip, 0, a->lastTime, &evaluated, nullptr);
@@ -470,7 +512,7 @@ Entity* ZuboSpecial::GetBody() const {
 
 int32_t ZuboSpecial::IsBodyAwake() const {
     const RigidBody* body = LevelProp_rigid(GetBody());
-    return body && !(body->stateFlags & kPholmBodyKinematic) ? 1 : 0;
+    return body && !body->IsKinematic() ? 1 : 0;
 }
 
 int32_t ZuboSpecial::SetBodyEnabled(int32_t on) {
@@ -482,10 +524,7 @@ int32_t ZuboSpecial::SetBodyEnabled(int32_t on) {
         // The body, not the animation, moves the object now.
         if (record)
             record->flags |= kQoTrackUseInstanceMtx;
-        if (body->stateFlags & kPholmBodyKinematic) {
-            body->stateFlags = uint8_t(body->stateFlags & ~kPholmBodyKinematic);
-            body->RefreshInWorld();
-        }
+        body->SetKinematic(false);
         body->SyncDynamics();
         if (flags & kZuboSpecialEnabled)
             body->Wake();
@@ -496,19 +535,22 @@ int32_t ZuboSpecial::SetBodyEnabled(int32_t on) {
             d->linearVelocity = PholmVec{0.0f, 0.0f, 0.0f, 0.0f};
             d->angularVelocity = PholmVec{0.0f, 0.0f, 0.0f, 0.0f};
         }
-        if (!(body->stateFlags & kPholmBodyKinematic)) {
-            body->stateFlags |= kPholmBodyKinematic;
-            body->RefreshInWorld();
-        }
+        body->SetKinematic(true);
         body->SyncDynamics();
         body->Sleep();
     }
     return 1;
 }
 
+// The motion state of a body that is not frozen; null otherwise.
+static PholmDynamics* LevelProp_moving(Entity* e) {
+    RigidBody* body = LevelProp_rigid(e);
+    return body && body->IsDynamic() ? body->dynamics : nullptr;
+}
+
 void ZuboSpecial::AddVelocity(const QoVec& v) {
     Entity* body = GetBody();
-    if (PholmDynamics* d = PholmEntity_GetDynamics(body)) {
+    if (PholmDynamics* d = LevelProp_moving(body)) {
         body->Wake();
         d->linearVelocity.x += v.x;
         d->linearVelocity.y += v.y;
@@ -517,12 +559,12 @@ void ZuboSpecial::AddVelocity(const QoVec& v) {
 }
 
 void ZuboSpecial::SetVelocity(const QoVec* v) {
-    if (PholmDynamics* d = v ? PholmEntity_GetDynamics(GetBody()) : nullptr)
+    if (PholmDynamics* d = v ? LevelProp_moving(GetBody()) : nullptr)
         d->linearVelocity = PholmVec{v->x, v->y, v->z, 0.0f};
 }
 
 void ZuboSpecial::AddAngularVelocity(const QoVec& v) {
-    if (PholmDynamics* d = PholmEntity_GetDynamics(GetBody())) {
+    if (PholmDynamics* d = LevelProp_moving(GetBody())) {
         d->angularVelocity.x += v.x;
         d->angularVelocity.y += v.y;
         d->angularVelocity.z += v.z;
@@ -530,12 +572,12 @@ void ZuboSpecial::AddAngularVelocity(const QoVec& v) {
 }
 
 void ZuboSpecial::SetAngularVelocity(const QoVec& v) {
-    if (PholmDynamics* d = PholmEntity_GetDynamics(GetBody()))
+    if (PholmDynamics* d = LevelProp_moving(GetBody()))
         d->angularVelocity = PholmVec{v.x, v.y, v.z, 0.0f};
 }
 
 void ZuboSpecial::AddForceAtPoint(const QoVec& force, const QoVec& point) {
-    if (PholmDynamics* d = PholmEntity_GetDynamics(GetBody()))
+    if (PholmDynamics* d = LevelProp_moving(GetBody()))
         d->AddForceAtPoint(PholmVec{force.x, force.y, force.z, 0.0f},
                            PholmVec{point.x, point.y, point.z, 1.0f});
 }
@@ -562,10 +604,12 @@ void ZuboSpecial::Reset(ZuboSpecialProgress* record) {
         record->Restore(this);
         return;
     }
+    // Not through a start-state record: its Restore sets the hold with the
+    // animation bits after the body, where this releases it before.
     flags |= kZuboSpecialEnabled;
     if (sceneObject) {
         sceneObject->SetVisible(1);
-        sceneObject->alpha = uint8_t(startAlpha * 255.0f);
+        SetAlpha(startAlpha);
     }
     SetWorldMatrix(&startMatrix);
     SetAnimHold(0);
@@ -573,15 +617,20 @@ void ZuboSpecial::Reset(ZuboSpecialProgress* record) {
     QoSceneTrack* a = (flags & kZuboSpecialAnimated) ? GetAnimInstance() : nullptr;
     if (!a)
         return;
-    a->flags &= ~(kQoTrackPlaying | kQoTrackHeld | kQoTrackLoop);
-    if (flags & kZuboSpecialStartPlaying)
-        a->flags |= kQoTrackPlaying;
-    if (flags & kZuboSpecialStartPreRoll)
-        a->flags |= kQoTrackHeld;
-    if (flags & kZuboSpecialStartLoop)
-        a->flags |= kQoTrackLoop;
+    const uint32_t bits =
+        ZuboProgress_ToTrack(kZuboProgressPlaying | kZuboProgressPreRoll | kZuboProgressLoop);
+    a->flags = (a->flags & ~bits) | ZuboProgress_ToTrack(StartAnimProgress());
     SetAnimTime(startTime);
     a->rate = startSpeed;
+}
+
+void ZuboSpecial::SetAlpha(float alpha) {
+    if (sceneObject)
+        sceneObject->alpha = uint8_t(alpha >= 1.0f ? 255.0f : alpha > 0.0f ? alpha * 255.0f : 0.0f);
+}
+
+uint16_t ZuboSpecial::StartAnimProgress() const {
+    return uint16_t((flags & kLevelPropStartAnimBits) >> kLevelPropStartShift);
 }
 
 // ---------------------------------------------------------------------------
@@ -691,15 +740,19 @@ ZuboSpecial* ZuboSpecialList::Add(const ZuboSpecial* definition, const QoMtx* ma
     return special;
 }
 
-void ZuboSpecialList::ResetAll(ZuboSpecialProgress* const* records, int32_t count) {
-    // Taken in list order before any special moves to the front.
-    int32_t i = 0;
+void ZuboSpecialList::ResetAll(const Restore* records, int32_t count) {
+    // Records go by special, not by place: a reset moves specials to the
+    // front. Those already reset are passed by.
+    const int32_t n = Count();
     ZuboSpecial* special = Head();
-    while (special) {
+    for (int32_t done = 0; special && done < n; ++done) {
         ZuboSpecial* next = special->Next();
-        special->Reset(records && i < count ? records[i] : nullptr);
+        ZuboSpecialProgress* record = nullptr;
+        for (int32_t i = 0; records && i < count && !record; ++i)
+            if (records[i].special == special)
+                record = records[i].record;
+        special->Reset(record);
         special = next;
-        ++i;
     }
 }
 

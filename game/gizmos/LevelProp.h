@@ -106,6 +106,11 @@ public:
     float GetStartAlpha() const { return startAlpha; }
     // The scene object's alpha byte / 255 (1 without a scene object).
     float GetAlpha() const { return sceneObject ? float(sceneObject->alpha) / 255.0f : 1.0f; }
+    // The scene object's alpha byte from alpha x 255, truncated and kept
+    // within 0..255 (NaN: 0).
+    void SetAlpha(float alpha);
+    // The start animation bits (playing, pre-roll, loop) as progress bits.
+    uint16_t StartAnimProgress() const;
     uint16_t GetFlags() const { return flags; }
     bool TestScriptFlags(uint16_t mask) const { return (scriptFlags & mask) != 0; }
     void SetScriptFlags(uint16_t mask, int32_t on) {
@@ -139,7 +144,10 @@ public:
     // Shows frame `frame` (when it differs from the applied time).
     void SetAnimTime(float frame);
     void SetAnimHold(int32_t on);
-    // The animation record (own block or scene track), null when none.
+    // The animation record (own block or scene track), null when none. A
+    // special made from a definition without a block of its own has none:
+    // its scene object shows the definition's special, whose track is the
+    // definition's.
     QoSceneTrack* GetAnimInstance() const;
     // The clip the record plays, null when none.
     const void* GetAnimClip() const;
@@ -206,6 +214,8 @@ public:
     // A scene object made for the special and kept in it (a stand-alone
     // SceneInstance or a plain SceneObject), released with it.
     SceneObject* MakeObject(bool standAlone);
+    // Releases the scene object the special made: the kept one, or a copy
+    // made through the definition's scene object (told to remove itself).
     void ReleaseObject();
 
 private:
@@ -217,8 +227,13 @@ private:
     void Combine(const QoMtx* anim, QoMtx* out) const;
     void Push(const QoMtx* m, float frameTime, int32_t flag);
 
+    // The scene object it reads its matrix from (see GetWorldMatrix); false
+    // when there is none to read.
+    bool ReadObjectMatrix(QoMtx* out) const;
+
     alignas(16) unsigned char madeObject[sizeof(SceneInstance)];
     bool madeObjectLive = false;
+    Placeable* copiedObject = nullptr;  // made by the definition's Duplicate
 };
 
 // The list of the special objects of a level or level set.
@@ -251,9 +266,14 @@ public:
                      int32_t attachNow);
     int32_t Count() const { return specials.Count(); }
 
-    // Level start: every special reset from its record (records[i] for the
-    // i-th special of the list, null or past `count`: its start state).
-    void ResetAll(ZuboSpecialProgress* const* records, int32_t count);
+    // Level start: every special of the list reset from the record paired
+    // with it in `records` (the first pair naming it), to its start state
+    // without one. Specials may move to the front while this runs.
+    struct Restore {
+        ZuboSpecial* special;
+        ZuboSpecialProgress* record;
+    };
+    void ResetAll(const Restore* records, int32_t count);
     // The progress record that fits the special (Anim for animated
     // specials, Matrix for specials whose matrix is saved), filled with its
     // start state; the caller deletes it. Null for a null special.

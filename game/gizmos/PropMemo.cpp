@@ -19,6 +19,8 @@ struct PropMemoFields {
 
 constexpr uint16_t kPropMemoBaseBits = 0x0F;
 constexpr uint16_t kPropMemoAnimBits = 0xFF;
+constexpr uint16_t kPropMemoTrackBits =
+    kZuboProgressPlaying | kZuboProgressPreRoll | kZuboProgressLoop | kZuboProgressHold;
 
 uint8_t PropMemo_reverse(uint8_t v, int32_t bits) {
     uint8_t out = 0;
@@ -79,19 +81,6 @@ void PropMemo_serialise(EdStream* stream, uint16_t* flags, const PropMemoFields&
                 }
 }
 
-uint16_t PropMemo_animBits(uint32_t trackFlags) {
-    uint16_t out = 0;
-    if (trackFlags & kQoTrackPlaying)
-        out |= kZuboProgressPlaying;
-    if (trackFlags & kQoTrackHeld)
-        out |= kZuboProgressPreRoll;
-    if (trackFlags & kQoTrackLoop)
-        out |= kZuboProgressLoop;
-    if (trackFlags & kQoTrackUseInstanceMtx)
-        out |= kZuboProgressHold;
-    return out;
-}
-
 void PropMemo_capture(ZuboSpecial* s, uint16_t* flags, const PropMemoFields& f) {
     if (!s)
         return;
@@ -108,7 +97,7 @@ void PropMemo_capture(ZuboSpecial* s, uint16_t* flags, const PropMemoFields& f) 
     *f.alpha = s->GetAlpha();
     if (f.time) {
         if (const QoSceneTrack* a = s->GetAnimInstance()) {
-            out |= PropMemo_animBits(a->flags);
+            out |= ZuboProgress_FromTrack(a->flags);
             *f.time = a->time;
             *f.speed = a->rate;
         }
@@ -128,12 +117,7 @@ void PropMemo_captureStart(ZuboSpecial* s, uint16_t* flags, const PropMemoFields
         out |= kZuboProgressBodyAwake;
     *f.alpha = s->GetStartAlpha();
     if (f.time && s->GetAnimInstance()) {
-        if (s->StartPlaying())
-            out |= kZuboProgressPlaying;
-        if (s->StartPreRoll())
-            out |= kZuboProgressPreRoll;
-        if (s->StartLoop())
-            out |= kZuboProgressLoop;
+        out |= s->StartAnimProgress();
         *f.time = s->GetStartTime();
         *f.speed = s->GetStartSpeed();
     }
@@ -146,15 +130,7 @@ void PropMemo_restoreAnim(ZuboSpecial* s, uint16_t flags, const PropMemoFields& 
     QoSceneTrack* a = s->GetAnimInstance();
     if (!a)
         return;
-    a->flags &= ~(kQoTrackPlaying | kQoTrackHeld | kQoTrackLoop | kQoTrackUseInstanceMtx);
-    if (flags & kZuboProgressPlaying)
-        a->flags |= kQoTrackPlaying;
-    if (flags & kZuboProgressPreRoll)
-        a->flags |= kQoTrackHeld;
-    if (flags & kZuboProgressLoop)
-        a->flags |= kQoTrackLoop;
-    if (flags & kZuboProgressHold)
-        a->flags |= kQoTrackUseInstanceMtx;
+    a->flags = (a->flags & ~ZuboProgress_ToTrack(kPropMemoTrackBits)) | ZuboProgress_ToTrack(flags);
     s->SetAnimTime(*f.time);
     a->rate = *f.speed;
 }
@@ -170,7 +146,7 @@ void PropMemo_restore(ZuboSpecial* s, uint16_t flags, const PropMemoFields& f, c
                                                        : (s->flags & ~kZuboSpecialEnabled));
     if (s->sceneObject) {
         s->sceneObject->SetVisible((flags & kZuboProgressVisible) ? 1 : 0);
-        s->sceneObject->alpha = uint8_t(PropMemo_bounded(*f.alpha, 1.0f, 0.0f, 1.0f) * 255.0f);
+        s->SetAlpha(*f.alpha);
     }
     if (placeAt)
         s->SetWorldMatrix(placeAt);
@@ -180,6 +156,32 @@ void PropMemo_restore(ZuboSpecial* s, uint16_t flags, const PropMemoFields& f, c
 }
 
 }  // namespace
+
+uint16_t ZuboProgress_FromTrack(uint32_t trackFlags) {
+    uint16_t out = 0;
+    if (trackFlags & kQoTrackPlaying)
+        out |= kZuboProgressPlaying;
+    if (trackFlags & kQoTrackHeld)
+        out |= kZuboProgressPreRoll;
+    if (trackFlags & kQoTrackLoop)
+        out |= kZuboProgressLoop;
+    if (trackFlags & kQoTrackUseInstanceMtx)
+        out |= kZuboProgressHold;
+    return out;
+}
+
+uint32_t ZuboProgress_ToTrack(uint16_t progressFlags) {
+    uint32_t out = 0;
+    if (progressFlags & kZuboProgressPlaying)
+        out |= kQoTrackPlaying;
+    if (progressFlags & kZuboProgressPreRoll)
+        out |= kQoTrackHeld;
+    if (progressFlags & kZuboProgressLoop)
+        out |= kQoTrackLoop;
+    if (progressFlags & kZuboProgressHold)
+        out |= kQoTrackUseInstanceMtx;
+    return out;
+}
 
 void ZuboSpecialProgress_NoAnim_NoMatrix::Serialise(EdStream* stream) {
     PropMemo_serialise(stream, &progressFlags, {nullptr, nullptr, &alpha, nullptr});

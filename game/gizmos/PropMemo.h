@@ -23,6 +23,11 @@ enum : uint16_t {
     kZuboProgressHold = 0x80,
 };
 
+// An animation record's playing, pre-roll, loop and hold bits as progress
+// bits, and back (the record's other bits are not kept).
+uint16_t ZuboProgress_FromTrack(uint32_t trackFlags);
+uint32_t ZuboProgress_ToTrack(uint16_t progressFlags);
+
 class ZuboSpecialProgress {
 public:
     ZuboSpecialProgress() = default;

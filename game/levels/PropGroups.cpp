@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -323,7 +324,7 @@ GameAnimSet* GameAnimSet_Copy(const GameAnimSet* source, GameAnimSet* target, Ga
     int32_t left = source->objectCount;
     for (const GameAnimObj* m = source->head; m && left > 0; m = m->next, --left) {
         ZuboSpecial* copy =
-            specials->Add(m->special, m->special->GetWorldMatrix(), m->special->owner, 0);
+            specials->Add(m->special, m->special->GetWorldMatrix(), m->special->ownerRecord, 0);
         GameAnimObj* added = GameAnimSet_AddObject(target, copy, nullptr, m->start, m->end, 1, 1);
         if (!added) {
             specials->Delete(copy);
@@ -584,9 +585,12 @@ int32_t GameAnimSet_SetLooping(GameAnimSet* set, int32_t on) {
 void GameAnimSet_ReapplyTimes(GameAnimSet* set) {
     if (!set)
         return;
+    // SetAnimTime passes a frame it already shows: forget the applied time.
     for (GameAnimObj* m = set->head; m; m = m->next)
-        if (animated(m))
+        if (QoSceneTrack* a = animated(m) ? animOf(m) : nullptr) {
+            a->lastTime = std::numeric_limits<float>::quiet_NaN();
             m->special->SetAnimTime(timeOf(m));
+        }
 }
 
 int32_t GameAnimSet_IsAtRest(const GameAnimSet* set) {

@@ -78,8 +78,6 @@ void Course_showFinish(GateRace* r, int32_t on) {
             continue;
         if (s->sceneObject)
             s->sceneObject->SetVisible(on ? 1 : 0);
-        if (const QoHSpecial* h = s->GetHandle(); h && QoSpecialExists(h))
-            QoSpecialSetVisible(h, on ? 1 : 0, 0);
     }
 }
 

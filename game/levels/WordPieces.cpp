@@ -153,10 +153,8 @@ void SpellItWord_SetVisible(SpellItWord* word, int32_t on) {
         SpellItPlacement* record = word->letters[i].placement;
         if (!record || !record->placed)
             continue;
-        if (on)
-            record->placed->flags |= kZuboSpecialEnabled;
-        else
-            record->placed->flags &= uint16_t(~kZuboSpecialEnabled);
+        if (record->placed->sceneObject)
+            record->placed->sceneObject->SetVisible(on ? 1 : 0);
     }
 }
 
@@ -277,7 +275,8 @@ SpellItPlacement* SpellItPlacement_Create(ZuboSpecialList* list, ZuboSpecial* le
             WordPiecesFree(record);
             return nullptr;
         }
-        letter->flags &= uint16_t(~kZuboSpecialEnabled);
+        if (letter->sceneObject)
+            letter->sceneObject->SetVisible(0);
         record->placed = copy;
     }
     WordPiecesPut(record->placed, matrix);
@@ -296,8 +295,8 @@ void SpellItPlacement_Release(SpellItPlacement* record, int32_t del) {
         // A kept copy outlives its record; the hidden letter shows again.
         if (record->placed && record->placed != record->letter)
             record->placed->ownerRecord = nullptr;
-        if (record->letter)
-            record->letter->flags |= kZuboSpecialEnabled;
+        if (record->letter && record->letter->sceneObject)
+            record->letter->sceneObject->SetVisible(1);
     }
     if (record->letter)
         record->letter->Reset(nullptr);

@@ -1,6 +1,8 @@
 #include "game/progress/ProgressSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/LevelProp.h"
 
 constinit MissionState Mission_Global = {};
 
@@ -14,7 +16,6 @@ void Mission_Clear(MissionState* mission) {
 
 #define PROGRESSSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
-PROGRESSSEAMS_STEP(SpecialsList_Update, WorldInfo*)
 PROGRESSSEAMS_STEP(ArcadeManager_Reset)
 PROGRESSSEAMS_STEP(Collection_ResetCounters)
 PROGRESSSEAMS_STEP(Collection_ResetCounterWord)
@@ -27,6 +28,17 @@ PROGRESSSEAMS_STEP(Grabbers_Update)
 PROGRESSSEAMS_STEP(Detonators_Update)
 PROGRESSSEAMS_STEP(Bolts_Update)
 #undef PROGRESSSEAMS_STEP
+
+void SpecialsList_Update(WorldInfo* world, float dt) {
+    auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr;
+    for (ZuboSpecial* s = list ? list->Head() : nullptr; s; s = s->Next()) {
+        if (!s->ownAnim || !(s->GetFlags() & kZuboSpecialAnimated))
+            continue;
+        if (s->GetBody() && (s->ownAnim->record.flags & kQoTrackUseInstanceMtx))
+            continue;
+        s->UpdateAnim(dt);
+    }
+}
 
 constinit CollectionAvailableFn Collection_AvailableHook = nullptr;
 

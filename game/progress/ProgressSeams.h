@@ -5,13 +5,17 @@
 // mode, and the collection, progress, curio and projectile-type steps of the
 // level load. Step bodies note their calls in the seam log; a null world is
 // accepted.
+//
+// SpecialsList_Update is real: one frame of dt seconds of the animations of
+// the world's specials that play a clip of their own (the scene steps the
+// others' tracks), except those held by a body they carry.
 #pragma once
 
 #include <cstdint>
 
 struct WorldInfo;
 
-void SpecialsList_Update(WorldInfo* world);
+void SpecialsList_Update(WorldInfo* world, float dt);
 
 // The global mission state: its active flag (set while a mission runs).
 struct MissionState {

@@ -1,6 +1,8 @@
 #include "game/progress/ProgressStartSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/LevelProp.h"
 
 constinit ProgressStartRecord ProgressStart_Record;
 
@@ -13,7 +15,6 @@ void* Specials_FindItem(const char* name) {
 #define PROGRESSSTARTSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 PROGRESSSTARTSEAMS_STEP(LevelProgress_Restore, WorldInfo*)
-PROGRESSSTARTSEAMS_STEP(SpecialsList_GiveProgress, WorldInfo*)
 PROGRESSSTARTSEAMS_STEP(Projectiles_Reset)
 PROGRESSSTARTSEAMS_STEP(Detonators_Reset)
 PROGRESSSTARTSEAMS_STEP(Grabbers_Reset)
@@ -25,5 +26,10 @@ PROGRESSSTARTSEAMS_STEP(Relics_ResetTimer)
 PROGRESSSTARTSEAMS_STEP(HubProgress_Refresh)
 PROGRESSSTARTSEAMS_STEP(SuperCounters_RefreshFromSave)
 #undef PROGRESSSTARTSEAMS_STEP
+
+void SpecialsList_GiveProgress(WorldInfo* world) {
+    if (auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr)
+        list->ResetAll(nullptr, 0);
+}
 
 void ProgressStartSeamsResetForTests() { ProgressStart_Record = ProgressStartRecord{}; }

@@ -4,6 +4,10 @@
 // level's special items by name, the relic timer and the hub progress. Each
 // call notes itself in the seam log (davade/qocore/qoseams.h); the answers
 // are ProgressStart_Record's, which tests may script.
+//
+// SpecialsList_GiveProgress is real: it resets the world's specials at level
+// start. No level progress keeps records for them yet, so each goes back to
+// its start state.
 #pragma once
 
 #include <cstdint>

@@ -205,6 +205,14 @@ public:
 
     bool IsAsleep() const { return (stateFlags & kPholmBodyAsleep) != 0; }
     bool IsKinematic() const { return (stateFlags & kPholmBodyKinematic) != 0; }
+    // Sets or clears the kinematic bit, refreshing the body in its world on a change.
+    void SetKinematic(bool on) {
+        if (on == IsKinematic())
+            return;
+        stateFlags =
+            uint8_t(on ? (stateFlags | kPholmBodyKinematic) : (stateFlags & ~kPholmBodyKinematic));
+        RefreshInWorld();
+    }
 
     uint8_t stateFlags = kPholmBodyConstructed | kPholmBodyGravity;
     uint8_t sleepCounter = 0;

@@ -553,8 +553,8 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     GameRules.superCounterCount = 1;
 
     const Names all = {"ComplexGizmos_AdvanceFlowClock", "LevelResources_Update",
-                       "SpecialsList_Update", "LevelAnimSets_Step"};
-    const Names noFlow = {"LevelResources_Update", "SpecialsList_Update", "LevelAnimSets_Step"};
+                       "LevelAnimSets_Step"};
+    const Names noFlow = {"LevelResources_Update", "LevelAnimSets_Step"};
     const struct {
         const char* what;
         int32_t slot;

@@ -83,8 +83,9 @@ TEST(GizmoMatrixTest, LevelObjectMatrixComesFromAnimationOrSceneObject) {
     EXPECT_EQ(out.m[3][2], 3.0f);
     EXPECT_NEAR(out.m[0][2], -1.0f, 1e-5f);
 
-    // A shown scene object holds where the special is.
-    shown.baseMatrix = GizmoAttachYawAt(0, {0.0f, 0.0f, 7.0f});
+    // A shown scene object holds where the special is: where its instance
+    // was placed.
+    shown.matrix = GizmoAttachYawAt(0, {0.0f, 0.0f, 7.0f});
     SceneObject shownBy;
     shownBy.special.instance = &shown;
     s.sceneObject = &shownBy;

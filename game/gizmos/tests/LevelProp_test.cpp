@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "davade/qomath/qomtx.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmos/PropMemo.h"
 #include "game/gizmos/tests/PropClip.h"
+#include "game/progress/ProgressSeams.h"
+#include "game/progress/ProgressStartSeams.h"
 #include "physics/dynamics/rigidbody.h"
 
 namespace {
@@ -245,6 +248,9 @@ TEST_F(LevelPropTest, MadeSpecialsTakeABoundedNumberedNameAndTheirMatrixRule) {
     EXPECT_FLOAT_EQ(c->startMatrix.m[3][2], 9.0f);
     ZuboSpecial* d = ZuboSpecial::CreateFromDefinition(&lift, nullptr, &turned, 1);
     EXPECT_EQ(d->ownAnim, nullptr) << "told to make no animation of its own";
+    EXPECT_EQ(d->GetAnimInstance(), nullptr) << "nor does it share the definition's";
+    EXPECT_EQ(d->GetFlags() & (kZuboSpecialAnimated | kZuboSpecialStartLoop), 0);
+    EXPECT_FLOAT_EQ(d->startMatrix.m[0][2], -1.0f) << "not animated: the matrix as given";
     delete d;
     EXPECT_EQ(ZuboSpecial::CreateFromDefinition(nullptr, &list, nullptr, 0), nullptr);
 
@@ -327,6 +333,28 @@ TEST_F(LevelPropBodyTest, SwitchingTheBodyFreezesOrWakesItAndHandsOverTheAnimati
     EXPECT_FALSE(body->stateFlags & kPholmBodyKinematic);
 }
 
+TEST_F(LevelPropBodyTest, AFrozenBodyTakesNoMotionAndAHeldSpecialFollowsItsBody) {
+    ZuboSpecial s(&carrier);
+    s.SetBodyEnabled(0);
+    s.AddVelocity(QoVec{1, 0, 0});
+    s.AddAngularVelocity(QoVec{0, 1, 0});
+    s.AddForceAtPoint(QoVec{0, 10, 0}, QoVec{1, 0, 0});
+    EXPECT_TRUE(body->IsAsleep());
+    EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(body->dynamics->angularVelocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(body->dynamics->force.y, 0.0f);
+
+    // Switched on, the body moves the held special: the update sends where
+    // the body is, not the matrix cached before.
+    Animate(s, 10, 0, 0);
+    s.SetBodyEnabled(1);
+    const VuMtx moved{LevelPropTest_at(7, 0, 0)};
+    carrier.SetMatrix(&moved);
+    s.UpdateAnim(1 / 60.0f);
+    EXPECT_FLOAT_EQ(s.GetAnimInstance()->mtx.m[3][0], 7.0f);
+    EXPECT_FLOAT_EQ(LevelPropTest_shownX(carrier), 7.0f);
+}
+
 TEST_F(LevelPropBodyTest, VelocitiesForcesAndHooksReachTheBody) {
     ZuboSpecial s(&carrier);
     body->Sleep();
@@ -371,12 +399,157 @@ TEST_F(LevelPropTest, TheLevelStartResetsEachSpecialFromItsRecordOrToItsStart) {
     hidden.progressFlags = kZuboProgressEnabled;
     hidden.alpha = 0.0f;
     second.SetVisible(0);
-    ZuboSpecialProgress* records[1] = {&hidden};
-    list.ResetAll(records, 1);  // past the records: the start state
+    const ZuboSpecialList::Restore records[1] = {{a, &hidden}};
+    list.ResetAll(records, 1);  // b has none: its start state
     EXPECT_EQ(object.IsVisible(), 0);
     EXPECT_EQ(object.alpha, 0);
     EXPECT_EQ(second.IsVisible(), 1);
     EXPECT_EQ(list.Head(), a) << "no special of its own animation moves";
+}
+
+// A special with its own animation moves to the front at its first reset:
+// records still reach their own specials at the next level start.
+TEST_F(LevelPropTest, RecordsGoToTheirSpecialsWhateverTheListOrder) {
+    ZuboSpecialList list;
+    SceneInstance second;
+    auto* plain = new ZuboSpecial(&object);
+    auto* lift = new ZuboSpecial(&second);
+    list.Link(plain);
+    list.Link(lift);
+    Animate(*lift, 10, 0, 0);
+    ZuboSpecialProgress_NoAnim_NoMatrix hidden;
+    hidden.progressFlags = kZuboProgressEnabled;
+    ZuboSpecialProgress_Anim_NoMatrix atFive;
+    atFive.CaptureStart(lift);
+    atFive.time = 5.0f;
+    const ZuboSpecialList::Restore records[] = {{plain, &hidden}, {lift, &atFive}};
+    for (int32_t start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        list.ResetAll(records, 2);
+        EXPECT_EQ(list.Head(), lift);
+        EXPECT_EQ(object.IsVisible(), 0);
+        EXPECT_EQ(second.IsVisible(), 1);
+        EXPECT_FLOAT_EQ(lift->GetAnimInstance()->time, 5.0f);
+    }
+}
+
+// A special made from a definition whose scene object copies itself: the
+// copy carries a clone of the body and is removed with the special.
+TEST_F(LevelPropTest, AMadeCopyOfABodyCarrierCarriesABodyOfItsOwn) {
+    auto* body = new RigidBody(new PholmDynamics, nullptr);
+    PropClip_Carrier carrier;
+    carrier.entity = body;
+    ZuboSpecial crate(&carrier);
+    ZuboSpecialList list;
+    const QoMtx at = LevelPropTest_at(0, 6, 0);
+    ZuboSpecial* copy = list.Add(&crate, &at, nullptr, 0);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetBody(), nullptr);
+    EXPECT_NE(copy->GetBody(), body);
+    EXPECT_TRUE(copy->GetFlags() & kZuboSpecialPhysics);
+    EXPECT_EQ(copy->sceneObject->attributes, kZuboInstanceMade);
+    EXPECT_FLOAT_EQ(copy->GetWorldMatrix()->m[3][1], 6.0f) << "read back from the copy's body";
+    list.Delete(copy);  // the copy and its body go (the leak check sees it)
+    delete body;
+}
+
+// A scene object showing a scene special whose instance plays a track of
+// the scene (a 10-frame clip, x = frame - 1), placed at x = 2 on a base at
+// x = 1.
+struct LevelPropTest_Scene {
+    std::vector<uint8_t> clip = PropClip_Make(10);
+    const void* anims[1] = {clip.data()};
+    QoSceneTrack track = PropClip_Record();
+    QoMtx animMatrix = {};
+    QoSceneInstance instance = {};
+    QoSceneInstanceInfo info = {kQoSceneInfoTrackMoves, nullptr, 0};
+    QoScene scene = {};
+    SceneObject shown;
+
+    LevelPropTest_Scene() {
+        scene.instanceInfo = &info;
+        instance.trackIndex = 0;
+        instance.anim = &animMatrix;
+        instance.matrix = LevelPropTest_at(2, 0, 0);
+        instance.baseMatrix = LevelPropTest_at(1, 0, 0);
+        scene.tracks = &track;
+        scene.trackCount = 1;
+        scene.anims = anims;
+        scene.animCount = 1;
+        shown.special.scene = &scene;
+        shown.special.instance = &instance;
+    }
+};
+
+// A special whose animation is its scene instance's track (no block of its
+// own): the clip goes on a turned world by translation only, where a block
+// of its own turns with the world. The start matrix is the placement.
+TEST_F(LevelPropTest, ASceneTrackAddsOnlyTheTranslationOfItsWorld) {
+    LevelPropTest_Scene at;
+    QoSceneTrack& track = at.track;
+    const std::vector<uint8_t>& clip = at.clip;
+    SceneObject& shown = at.shown;
+    const QoMtx turned = {{{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {10, 0, 0, 1}}};
+    struct Case {
+        bool ownBlock;
+        float x, z;
+        bool boundsMoved;  // the scene's bounds follow a special on its track
+    } const cases[] = {{false, 12.0f, 0.0f, true}, {true, 10.0f, -2.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownBlock);
+        ZuboSpecial s(&shown);
+        EXPECT_FLOAT_EQ(s.startMatrix.m[3][0], 2.0f);
+        ASSERT_EQ(s.GetAnimInstance(), &track);
+        EXPECT_EQ(s.GetAnimClip(), clip.data());
+        if (c.ownBlock)
+            s.SetOwnAnimation(&track, clip.data());
+        at.instance.flags &= ~uint32_t(kQoInstanceMoved);
+        s.SetWorldMatrix(&turned);
+        EXPECT_EQ((at.instance.flags & kQoInstanceMoved) != 0, c.boundsMoved);
+        s.SetAnimTime(3.0f);  // the clip stands 2 along x
+        const QoMtx& m = s.GetAnimInstance()->mtx;
+        EXPECT_FLOAT_EQ(m.m[3][0], c.x);
+        EXPECT_FLOAT_EQ(m.m[3][2], c.z);
+        track = PropClip_Record();
+    }
+    // A copy made without a block of its own plays nothing, least of all
+    // the definition's track.
+    ZuboSpecial door(&shown);
+    ZuboSpecial* copy = ZuboSpecial::CreateFromDefinition(&door, nullptr, nullptr, 1);
+    EXPECT_EQ(copy->GetAnimInstance(), nullptr);
+    EXPECT_EQ(copy->GetFlags() & kZuboSpecialAnimated, 0);
+    delete copy;
+}
+
+// The frame steps the animations the specials play themselves (a scene
+// track is the scene's to step; a body moves a held special); the level
+// start puts every special back to its start.
+TEST_F(LevelPropBodyTest, TheFrameRunsOwnAnimationsAndTheLevelStartResetsThem) {
+    ZuboSpecialList list;
+    WorldInfo world{};
+    world.specialList = &list;
+    LevelPropTest_Scene onTrack;
+    onTrack.track.flags = kQoTrackPlaying;
+    onTrack.track.rate = 1.0f;
+    auto* lift = new ZuboSpecial(&object);
+    auto* door = new ZuboSpecial(&onTrack.shown);
+    auto* crate = new ZuboSpecial(&carrier);
+    for (ZuboSpecial* s : {lift, door, crate})
+        list.Link(s);
+    Animate(*lift, 10, kQoTrackPlaying, 1.0f);
+    Animate(*crate, 10, kQoTrackPlaying, 1.0f);
+    crate->SetBodyEnabled(1);
+    SpecialsList_Update(&world, 1 / 60.0f);
+    EXPECT_FLOAT_EQ(lift->GetAnimInstance()->time, 2.0f);
+    EXPECT_FLOAT_EQ(onTrack.track.time, 1.0f);
+    EXPECT_FLOAT_EQ(crate->GetAnimInstance()->time, 1.0f);
+
+    lift->GetAnimInstance()->flags = 0;
+    SpecialsList_GiveProgress(&world);
+    EXPECT_FLOAT_EQ(lift->GetAnimInstance()->time, 1.0f);
+    EXPECT_TRUE(lift->GetAnimInstance()->flags & kQoTrackPlaying);
+    SpecialsList_Update(nullptr, 1.0f);
+    SpecialsList_GiveProgress(nullptr);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include "davade/anim/qoanim.h"
 #include "davade/anim/tests/animwriter.h"
 #include "davade/qo3d/qoscene.h"
+#include "dovidaz/Editor/Placeable.h"
+#include "physics/dynamics/rigidbody.h"
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 inline std::vector<uint8_t> PropClip_Make(int32_t frames, float step = 1.0f) {
@@ -33,3 +36,32 @@ inline QoSceneTrack PropClip_Record(uint32_t flags = 0, float speed = 0.0f) {
     t.flags = flags;
     return t;
 }
+
+// A body carrier that copies itself with a clone of its body, as a physics
+// object of a loaded scene does; a copy removes itself and its body when
+// told to. Copies live on the heap (not the framework pool), the carrier
+// itself wherever the test puts it.
+struct PropClip_Carrier : EntityObject {
+    Placeable* Duplicate(ObjectCreateArgs*, uint32_t attributeWord) override {
+        auto* body = entity && entity->kind == kPholmEntityRigidBody
+                         ? static_cast<RigidBody*>(entity)->Clone()
+                         : nullptr;
+        if (!body)
+            return nullptr;
+        auto* copy = ::new (::operator new(sizeof(PropClip_Carrier))) PropClip_Carrier;
+        copy->special = special;
+        copy->entity = body;
+        copy->attributes = attributeWord;
+        copy->isCopy = true;
+        return copy;
+    }
+    void OnRemoved() override {
+        if (!isCopy)
+            return;
+        auto* body = static_cast<RigidBody*>(entity);
+        this->~PropClip_Carrier();
+        ::operator delete(static_cast<void*>(this));
+        delete body;
+    }
+    bool isCopy = false;
+};

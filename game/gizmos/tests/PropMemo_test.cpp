@@ -161,6 +161,36 @@ TEST_F(PropMemoSpecialTest, AnimNoMatrixRestorePutsTheSpecialAtItsStartShowingTh
     EXPECT_EQ(object.alpha, 127);
 }
 
+// A held record at the frame already shown: only the order of the steps
+// decides whether the clip shows on the restored place (animation first:
+// held before the place is set, so the place shows plainly).
+TEST_F(PropMemoSpecialTest, TheAnimationIsRestoredBeforeOrAfterThePlace) {
+    ZuboSpecialProgress_Anim_NoMatrix atStart;
+    ZuboSpecialProgress_Anim_Matrix placed;
+    QoMtxSetIdentity(&placed.matrix);
+    placed.matrix.m[3][0] = 20.0f;
+    struct Case {
+        const char* what;
+        ZuboSpecialProgress* record;
+        float* time;
+        uint16_t* flags;
+        float x;
+    } const cases[] = {
+        {"anim first: the start place", &atStart, &atStart.time, &atStart.progressFlags, 10.0f},
+        {"anim after: frame 5 on the place", &placed, &placed.time, &placed.progressFlags, 24.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        special->SetAnimHold(0);
+        special->SetAnimTime(5.0f);
+        *c.flags = kZuboProgressEnabled | kZuboProgressVisible | kZuboProgressHold;
+        *c.time = 5.0f;
+        c.record->Restore(special);
+        EXPECT_FLOAT_EQ(PropMemoTest_shownX(object), c.x);
+        EXPECT_TRUE(special->GetAnimInstance()->flags & kQoTrackUseInstanceMtx);
+    }
+}
+
 TEST_F(PropMemoSpecialTest, CaptureTakesThePresentStateAndRestoreGivesItBack) {
     special->flags |= kZuboSpecialMatrixSaved;
     QoSceneTrack* a = special->GetAnimInstance();

@@ -494,11 +494,25 @@ TEST_F(PropGroupsTest, DrawTransformedMovesRotatesAndScalesEachDrawnMember) {
     EXPECT_TRUE(QoSpecialSameHandle(&QoFadedDraws.handle, gate->GetHandle()));
 }
 
+// Moved without a push, a member shows its frame on the new place once its
+// time is applied again, though the frame is the one it shows.
+TEST_F(PropGroupsTest, ReapplyingTimesEvaluatesTheMembersAgain) {
+    GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
+    ZuboSpecial* door = Animated("door");
+    ASSERT_NE(GameAnimSet_AddObject(set, door, nullptr, 1, 9, 1, 1), nullptr);
+    door->SetAnimTime(4.0f);
+    door->worldMatrix.m[3][0] = 50.0f;
+    GameAnimSet_ReapplyTimes(set);
+    EXPECT_FLOAT_EQ(door->GetAnimInstance()->mtx.m[3][0], 53.0f);
+}
+
 TEST_F(PropGroupsTest, RemovingAndCopyingLeaveRunTimeInstancesWithTheirSet) {
     GameAnimSet* source = GameAnimSys_CreateSet(sys, 4);
     GameAnimObj* m = GameAnimSet_AddObject(source, Animated("door"), nullptr, 2, 9, 1, 1);
     m->flags = 0x0030;
     static_cast<uint8_t*>(m->extra)[3] = 7;
+    int32_t ownerTag = 0;
+    m->special->ownerRecord = &ownerTag;
     const int32_t before = specials.Count();
     GameAnimSet* copy = GameAnimSet_Copy(source, nullptr, sys);
     ASSERT_NE(copy, nullptr);
@@ -506,6 +520,7 @@ TEST_F(PropGroupsTest, RemovingAndCopyingLeaveRunTimeInstancesWithTheirSet) {
     ASSERT_EQ(copy->objectCount, 1);
     GameAnimObj* c = copy->head;
     EXPECT_TRUE(c->special->IsRunTimeInstance());
+    EXPECT_EQ(c->special->ownerRecord, &ownerTag);
     EXPECT_FLOAT_EQ(c->start, 2.0f);
     EXPECT_FLOAT_EQ(c->end, 9.0f);
     EXPECT_EQ(c->flags, 0x0030);

@@ -39,7 +39,7 @@ struct WordPiecesTest : ::testing::Test {
     QoScene scene = {};
     std::deque<std::vector<uint8_t>> clips;  // before the specials that play them
     std::vector<RigidBody*> bodies;
-    std::deque<EntityObject> carriers;
+    std::deque<PropClip_Carrier> carriers;
     ZuboSpecialList specials;
     WorldInfo world{};
     SpellItWord word;
@@ -73,7 +73,7 @@ struct WordPiecesTest : ::testing::Test {
             auto* body = new RigidBody(new PholmDynamics, nullptr);
             body->stateFlags |= kPholmBodyKinematic;
             bodies.push_back(body);
-            EntityObject& carrier = carriers.emplace_back();
+            PropClip_Carrier& carrier = carriers.emplace_back();
             carrier.special = *s->GetHandle();
             carrier.entity = body;
             s->Bind(&carrier);
@@ -217,10 +217,11 @@ TEST_F(WordPiecesTest, PlacedLettersShowAndHide) {
     Fill(2);
     SpellItWord_Place(&word, &world, nullptr);
     SpellItWord_SetVisible(&word, 0);
-    EXPECT_EQ(letters[0]->flags & kZuboSpecialEnabled, 0);
-    EXPECT_EQ(letters[1]->flags & kZuboSpecialEnabled, 0);
+    EXPECT_EQ(letters[0]->sceneObject->IsVisible(), 0);
+    EXPECT_EQ(letters[1]->sceneObject->IsVisible(), 0);
+    EXPECT_TRUE(letters[0]->IsEnabled()) << "hidden, still found";
     SpellItWord_SetVisible(&word, 1);
-    EXPECT_NE(letters[0]->flags & kZuboSpecialEnabled, 0);
+    EXPECT_EQ(letters[0]->sceneObject->IsVisible(), 1);
 }
 
 TEST_F(WordPiecesTest, ACopyPlacementHidesTheLetterAndGoesWithItsRecord) {
@@ -228,31 +229,27 @@ TEST_F(WordPiecesTest, ACopyPlacementHidesTheLetterAndGoesWithItsRecord) {
     QoMtxSetIdentity(&at);
     at.m[3][1] = 6.0f;
     const int32_t before = specials.Count();
-    letters[0]->flags |= kZuboSpecialEnabled;
     SpellItPlacement* record = SpellItPlacement_Create(&specials, letters[0], &at, 1);
     ASSERT_NE(record, nullptr);
     ASSERT_NE(record->placed, letters[0]);
     EXPECT_EQ(specials.Count(), before + 1);
-    EXPECT_EQ(letters[0]->flags & kZuboSpecialEnabled, 0);
+    EXPECT_EQ(letters[0]->sceneObject->IsVisible(), 0);
     EXPECT_FLOAT_EQ(record->placed->worldMatrix.m[3][1], 6.0f);
-    // A made copy carries no body of its own: switching it on does nothing.
-    EXPECT_EQ(record->placed->GetBody(), nullptr);
-    EXPECT_TRUE(Held(record->placed));
+    EXPECT_EQ(record->placed->IsBodyAwake(), 1);
     SpellItPlacement_Release(record, 1);
     EXPECT_EQ(specials.Count(), before) << "a physics letter's copy is deleted";
-    EXPECT_NE(letters[0]->flags & kZuboSpecialEnabled, 0);
+    EXPECT_EQ(letters[0]->sceneObject->IsVisible(), 1);
 
     // A letter without a body keeps its copy, which no longer points at the freed record.
     carriers[1].entity = nullptr;
     letters[1]->Bind(&carriers[1]);
-    letters[1]->flags |= kZuboSpecialEnabled;
     record = SpellItPlacement_Create(&specials, letters[1], &at, 1);
     ASSERT_NE(record, nullptr);
     ZuboSpecial* copy = record->placed;
     SpellItPlacement_Release(record, 1);
     EXPECT_EQ(specials.Count(), before + 1);
     EXPECT_EQ(copy->ownerRecord, nullptr);
-    EXPECT_NE(letters[1]->flags & kZuboSpecialEnabled, 0);
+    EXPECT_EQ(letters[1]->sceneObject->IsVisible(), 1);
 }
 
 TEST_F(WordPiecesTest, RenamingDetachesUntilResolved) {
