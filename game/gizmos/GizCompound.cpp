@@ -44,6 +44,12 @@ char g_gizCompoundOutputName[kComplexNameSize];
 // Previews running inside one another: a template may (through outside data)
 // hold a complex gizmo of itself.
 int32_t g_gizCompoundPlaceDepth = 0;
+// Member previews made since the outermost preview began: a template holding
+// a complex gizmo in many slots would otherwise preview a power of them.
+int32_t g_gizCompoundPlaceCount = 0;
+constexpr int32_t kGizCompoundPlaceMax = 256;
+// Output names asked through complex sources, one inside another.
+int32_t g_gizCompoundOutputDepth = 0;
 
 template <class T>
 typename CMList<T>::Node* GizCompoundNext(typename CMList<T>::Node* node) {
@@ -161,6 +167,17 @@ void GizCompoundForget(GIZFLOW* graph, const GizmoBase* gizmo) {
                     e->gizmo = nullptr;
 }
 
+// Every complex gizmo of the manager: those listed and those the builder
+// holds (nested copies are marked, so they are held with the members).
+template <class F>
+void GizCompoundEachComplex(ComplexGizmoManager* m, F f) {
+    for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next())
+        f(static_cast<ComplexGizmo*>(g));
+    for (GizmoBase* h = m->holding.Head(); h; h = h->Next())
+        if (h->manager == m)
+            f(static_cast<ComplexGizmo*>(h));
+}
+
 void GizCompoundWriteName(const char* text) {
     char cut[kGizNameField] = {};
     if (text)
@@ -252,8 +269,14 @@ const char* ComplexGizmo::GetOutputName(int index) {
     const char* source = record->gizmo ? record->gizmo->name : "";
     // A complex source answers in this same buffer: its text is kept first.
     char output[kComplexNameSize] = {};
-    if (const char* text = record->gizmo ? record->gizmo->GetOutputName(record->output) : nullptr)
-        QoStrNCpy(output, text, sizeof output);
+    // Templates may (through outside data) name each other's complex
+    // gizmos as outputs: the chain of sources is followed only so far.
+    if (record->gizmo && g_gizCompoundOutputDepth < kComplexBuildRounds) {
+        g_gizCompoundOutputDepth++;
+        if (const char* text = record->gizmo->GetOutputName(record->output))
+            QoStrNCpy(output, text, sizeof output);
+        g_gizCompoundOutputDepth--;
+    }
     // A source name may fill its whole field: the text is cut to the buffer.
     int32_t used = 0;
     GizCompoundAppend(g_gizCompoundOutputName, &used, source, kGizmoNameSize);
@@ -542,6 +565,8 @@ int ComplexGizmoManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0
     ComplexGizmo* c = ComplexGizmo_From(gizmo);
     if (!c || !c->templ || !at || g_gizCompoundPlaceDepth >= kComplexBuildRounds)
         return 0;
+    if (g_gizCompoundPlaceDepth == 0)
+        g_gizCompoundPlaceCount = 0;
     g_gizCompoundPlaceDepth++;
     const QoVec anchor = c->templ->Anchor();
     QoMtx turn;
@@ -550,6 +575,9 @@ int ComplexGizmoManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0
         const GizmoListItem* item = n->value;
         if (!item || !item->gizmo || GizCompoundPreviewless(item, c))
             continue;
+        if (g_gizCompoundPlaceCount >= kGizCompoundPlaceMax)
+            break;
+        g_gizCompoundPlaceCount++;
         GizmoBase* source = item->gizmo;
         QoVec offset = GizCompoundOffset(source, anchor);
         QoVec turned;
@@ -578,12 +606,17 @@ void ComplexGizmoManager::PlaceGizmoRelative(GizmoBase* gizmo, const QoMtx* matr
     ComplexGizmo* c = ComplexGizmo_From(gizmo);
     if (!c || !c->templ || !matrix || g_gizCompoundPlaceDepth >= kComplexBuildRounds)
         return;
+    if (g_gizCompoundPlaceDepth == 0)
+        g_gizCompoundPlaceCount = 0;
     g_gizCompoundPlaceDepth++;
     const QoVec anchor = c->templ->Anchor();
     for (auto* n = c->templ->members.list.Head(); n; n = GizCompoundNext<GizmoListItem*>(n)) {
         const GizmoListItem* item = n->value;
         if (!item || !item->gizmo || !item->gizmo->manager || GizCompoundPreviewless(item, c))
             continue;
+        if (g_gizCompoundPlaceCount >= kGizCompoundPlaceMax)
+            break;
+        g_gizCompoundPlaceCount++;
         // The member's matrix: the given one moved by the turned offset.
         const QoVec offset = GizCompoundOffset(item->gizmo, anchor);
         QoVec turned;
@@ -706,10 +739,12 @@ void ComplexGizmoManager::RemoveBuilderTemplates(bool byGizmoFlag) {
             n = GizCompoundNext<ComplexTemplate*>(n);
             continue;
         }
-        // A complex gizmo left on the template keeps no pointer to it.
-        for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
-            if (static_cast<ComplexGizmo*>(g)->templ == t)
-                static_cast<ComplexGizmo*>(g)->templ = nullptr;
+        // A complex gizmo left on the template (listed or held) keeps no
+        // pointer to it.
+        GizCompoundEachComplex(this, [t](ComplexGizmo* c) {
+            if (c->templ == t)
+                c->templ = nullptr;
+        });
         n = templates.RemoveAndDelete(n);
     }
 }
@@ -797,14 +832,12 @@ void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
             continue;
         t->RebuildOutputs();
         // Complex gizmos not built yet have no records to rebuild.
-        for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
-            auto* c = static_cast<ComplexGizmo*>(g);
+        GizCompoundEachComplex(this, [t](ComplexGizmo* c) {
             if (c->templ == t && c->outputs.count > 0)
                 GizCompoundRebuildOutputs(c);
-        }
+        });
     }
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
-        auto* c = static_cast<ComplexGizmo*>(g);
+    GizCompoundEachComplex(this, [gizmo](ComplexGizmo* c) {
         if (c->owner == gizmo)
             c->owner = nullptr;
         c->members.RemoveValue(gizmo);
@@ -812,7 +845,11 @@ void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
             if (o->value && o->value->gizmo == gizmo)
                 o->value->gizmo = nullptr;
         GizCompoundForget(c->graph, gizmo);
-    }
+    });
+    // The level graph's boxes stay (their indices number the flow progress
+    // record); their entries of the gizmo are emptied.
+    WorldInfo* w = GetWorld();
+    GizCompoundForget(w ? w->gizFlow : nullptr, gizmo);
 }
 
 void ComplexGizmoManager::OnGizmoDeleted(GizmoBase* gizmo) {
@@ -902,4 +939,6 @@ ComplexGizmoManager* ComplexGizmos_GetSetManager(const GizmoSet* set) {
 void GizCompoundResetForTests() {
     g_gizCompoundOutputName[0] = 0;
     g_gizCompoundPlaceDepth = 0;
+    g_gizCompoundPlaceCount = 0;
+    g_gizCompoundOutputDepth = 0;
 }

@@ -49,6 +49,12 @@ constexpr uint16_t kGizCompoundBuildFileFlags =
     kFlowStartInvisible | kFlowFinishedInvisible | kFlowFinishedDeactive | kFlowReverse |
     kFlowRevInvis | kFlowOutputOnly | kFlowOnFreePlay | kFlowOnStoryMode;
 
+// Member copies one ComplexGizmos_BuildFlows may make: templates that
+// (through outside data) hold each other's complex gizmos in many slots
+// would otherwise make a power of their slot counts.
+constexpr int32_t kGizCompoundBuildCopiesMax = 0x4000;
+int32_t g_gizCompoundBuildCopies = 0;
+
 bool GizCompoundBuild_isTimerKind(const GIZMO* g) {
     return g && ((GizKind_Timer >= 0 && g->kindIndex == GizKind_Timer) ||
                  (GizKind_Random >= 0 && g->kindIndex == GizKind_Random));
@@ -184,6 +190,7 @@ void ComplexGizmos_BuildFlows(WorldInfo* world, int32_t add) {
     if (!m)
         return;
     GIZFLOW* level = world->gizFlow;
+    g_gizCompoundBuildCopies = 0;
     // Member names are looked up once per level graph (each lookup that
     // fails counts in GizmoList_Unresolved).
     GizCompoundBuild_each(m->templates, [&](ComplexTemplate* t) {
@@ -218,9 +225,8 @@ void ComplexGizmos_BuildFlows(WorldInfo* world, int32_t add) {
             break;
         for (ComplexTemplate* t : round) {
             GizCompoundBuild_takeTemplate(t, level);
-            // Members made now may be complex gizmos of this template (a
-            // template naming a complex gizmo of itself): those wait for
-            // the next round.
+            // The complex gizmos waiting now: those made while they are
+            // built (members of other templates) wait for a later round.
             std::vector<ComplexGizmo*> todo;
             for (GizmoBase* g = m->gizmos.Head(); g; g = g->Next()) {
                 auto* c = static_cast<ComplexGizmo*>(g);
@@ -418,10 +424,11 @@ void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
                             slot->instance = CreateMember(slot, world, &anchor);
                         g = slot->instance;
                     }
-                    // An entry without a copy has no name either: a reset
-                    // would find the template's source (or any unnamed
-                    // gizmo) by it.
-                    GizCompoundBuild_addEntry(set, g, g ? FlowStr_Dup(g->name) : nullptr,
+                    // An entry without a copy, or whose copy got no name,
+                    // has no name either: a reset would find the template's
+                    // source (or any unnamed gizmo) by it.
+                    GizCompoundBuild_addEntry(set, g,
+                                              g && g->name[0] ? FlowStr_Dup(g->name) : nullptr,
                                               g ? g->kindIndex : e->kind);
                 }
             }
@@ -475,6 +482,20 @@ GizmoBase* ComplexGizmo::CreateMember(GizmoListItem* slot, WorldInfo* world,
     const uint32_t word = uint32_t(slot->value);
     if ((toggleWord & kComplexToggleOff) && (word & kComplexMemberToggled))
         return nullptr;
+    // A complex gizmo of its own template would make copies of itself
+    // without end.
+    if (const ComplexGizmo* inner = ComplexGizmo_From(source); inner && inner->templ == templ)
+        return nullptr;
+    if (g_gizCompoundBuildCopies >= kGizCompoundBuildCopiesMax) {
+        // Warned once per build.
+        if (g_gizCompoundBuildCopies == kGizCompoundBuildCopiesMax) {
+            QoWarning("ComplexGizmo: more than %d member copies; no more are made\n",
+                      int(kGizCompoundBuildCopiesMax));
+            g_gizCompoundBuildCopies++;
+        }
+        return nullptr;
+    }
+    g_gizCompoundBuildCopies++;
     const QoVec anchor = anchorAt ? *anchorAt : templ ? templ->Anchor() : QoVec{};
     QoVec at = MemberPlace(source, anchor);
     void* ownerRecord = owner ? static_cast<void*>(owner) : static_cast<void*>(this);

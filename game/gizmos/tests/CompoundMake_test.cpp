@@ -401,6 +401,90 @@ TEST_F(CompoundMakeTest, RemovedGizmosLeaveTheTemplatesGraph) {
     EXPECT_EQ(Members(later).size(), 1u);
 }
 
+TEST_F(CompoundMakeTest, RemovedComplexGizmosLeaveTheLevelGraph) {
+    ComplexGizmo* c = Place(Gate(), {0, 0, 0}, 0);
+    ASSERT_NE(c, nullptr);
+    snprintf(c->name, sizeof c->name, "C1");
+    GIZFLOW* graph = LoadLevel(
+        "FlowBox {\nName \"Switch\"\n"
+        "Gizmo {\nType \"ComplexGizmo\"\nName \"C1\"\n}\n}\n");
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(EntryGizmo(graph, 0), c);
+    complex->RemoveGizmo(c, 0);
+    EXPECT_EQ(graph->boxes.GetCount(), 1);
+    EXPECT_EQ(EntryGizmo(graph, 0), nullptr);
+}
+
+// Outer holds a Gate gizmo: its copy is a member of Outer's gizmo, and the
+// builder holds it with the other members.
+TEST_F(CompoundMakeTest, HeldComplexGizmosLoseRemovedMembersAndTemplates) {
+    LoadLevel();
+    ComplexTemplate* gate = Gate();
+    ComplexTemplate* outer = complex->AddTemplate();
+    ASSERT_TRUE(gate && outer);
+    snprintf(outer->name, sizeof outer->name, "Outer");
+    ComplexGizmo* inner = Place(gate, {0, 0, 0}, 0);
+    ComplexGizmo* top = Place(outer, {50, 0, 0}, 0);
+    ASSERT_TRUE(inner && top);
+    snprintf(inner->name, sizeof inner->name, "inner");
+    outer->members.Add(inner, 1);
+    ComplexGizmos_BuildFlows(&world, 1);
+    ASSERT_EQ(Members(top).size(), 1u);
+    auto* copy = static_cast<ComplexGizmo*>(Members(top)[0]);
+    ASSERT_EQ(Members(copy).size(), 2u);
+    ASSERT_NE(EntryGizmo(copy->graph, 0), nullptr);
+
+    ComplexGizmos_HoldMembers(&kinds->set);
+    ASSERT_TRUE(complex->holding.Contains(copy));
+    lever->manager->RemoveGizmo(lever, 0);
+    lever = nullptr;
+    EXPECT_EQ(Members(copy).size(), 1u);
+    EXPECT_EQ(EntryGizmo(copy->graph, 0), nullptr);
+    // A builder-made template goes from the held gizmos too.
+    ComplexTemplate* made = complex->AddTemplate();
+    ASSERT_NE(made, nullptr);
+    made->templateFlags = kComplexTemplateBuilderMade;
+    copy->templ = made;
+    complex->RemoveBuilderTemplates(false);
+    EXPECT_EQ(copy->templ, nullptr);
+    ComplexGizmos_ReleaseMembers(&kinds->set);
+}
+
+TEST_F(CompoundMakeTest, ATemplateHoldingItsOwnComplexGizmoMakesNoCopiesOfIt) {
+    LoadLevel();
+    ComplexTemplate* t = Gate();
+    ComplexGizmo* c = Place(t, {0, 0, 0}, 0);
+    ASSERT_TRUE(t && c);
+    snprintf(c->name, sizeof c->name, "C1");
+    for (int32_t i = 0; i < 3; ++i)
+        t->members.Add(c, 0);
+    ComplexGizmos_BuildFlows(&world, 1);
+    EXPECT_EQ(complex->gizmos.GetCount(), 1);
+    EXPECT_EQ(Members(c).size(), 2u);
+}
+
+// A long source name leaves copies unnamed once their numbers no longer
+// fit: the level-start reset keeps each entry on its own copy.
+TEST_F(CompoundMakeTest, UnnamedCopiesKeepTheirEntriesThroughTheReset) {
+    ASSERT_NE(LoadLevel(), nullptr);
+    snprintf(door->name, kGizmoNameSize, "%s", std::string(kGizmoNameSize - 1, 'd').c_str());
+    ComplexTemplate* t = Gate();
+    ASSERT_NE(t, nullptr);
+    std::vector<ComplexGizmo*> all;
+    for (int32_t i = 0; i < 12; ++i)
+        all.push_back(Place(t, {float(i), 0, 0}, 0));
+    ComplexGizmos_BuildFlows(&world, 1);
+    ComplexGizmos_RestoreFlowProgress(&world, nullptr);
+    int32_t unnamed = 0;
+    for (ComplexGizmo* c : all) {
+        ASSERT_TRUE(c && c->graph && Members(c).size() == 2u);
+        GizmoBase* own = Members(c)[1];
+        unnamed += own->name[0] == 0;
+        EXPECT_EQ(EntryGizmo(c->graph, 4), own);
+    }
+    EXPECT_GE(unnamed, 2);
+}
+
 TEST_F(CompoundMakeTest, AGraphPastTheSixteenBitBoxRangeIsNotBuilt) {
     LoadLevel();
     ComplexTemplate* t = Gate();

@@ -277,6 +277,22 @@ TEST_F(GizCompoundTest, OutputsComeFromTheMembersAndAreNamedAfterThem) {
     // A complex source names its own output first.
     std::snprintf(c->name, sizeof c->name, "C1");
     EXPECT_STREQ(Complex(Template("Outer", {{c, 1}}))->GetOutputName(0), "C1.lever.on");
+
+    // Two templates whose first outputs are each other's complex gizmos: the
+    // chain of names stops.
+    auto* a = static_cast<ComplexGizmo*>(mgr->AddGizmo(&world, nullptr, 0, 0));
+    auto* b = static_cast<ComplexGizmo*>(mgr->AddGizmo(&world, nullptr, 0, 0));
+    std::snprintf(a->name, sizeof a->name, "A");
+    std::snprintf(b->name, sizeof b->name, "B");
+    ComplexTemplate* ta = Template("TA", {{b, 1}, {lever, 1}});
+    ComplexTemplate* tb = Template("TB", {{a, 1}, {door, 1}});
+    a->templ = ta;
+    b->templ = tb;
+    ta->RebuildOutputs();
+    tb->RebuildOutputs();
+    const char* cycle = a->GetOutputName(0);
+    ASSERT_NE(cycle, nullptr);
+    EXPECT_EQ(std::string(cycle).rfind("B.A.B.", 0), 0u) << cycle;
 }
 
 TEST_F(GizCompoundTest, ALongSourceNameIsCutToTheNameBuffer) {
@@ -438,6 +454,20 @@ TEST_F(GizCompoundTest, PreviewsOfATemplateHoldingItselfStop) {
         EXPECT_EQ(mgr->PlaceGizmo(c, &p, 0, 0, 0, 1.0f, 0, 0, 0.0f), 1);
         EXPECT_EQ(parts->all.size(), size_t(kComplexBuildRounds)) << round;
         mgr->PlaceGizmoRelative(c, &m, nullptr, 0, 0, 0);
+    }
+    // Held in many slots, each outermost preview still makes a bounded
+    // number of member previews.
+    for (int i = 0; i < 7; ++i)
+        t->members.Add(c, 0);
+    for (int round = 0; round < 2; ++round) {
+        parts->all.clear();
+        parts->relative.clear();
+        EXPECT_EQ(mgr->PlaceGizmo(c, &p, 0, 0, 0, 1.0f, 0, 0, 0.0f), 1);
+        mgr->PlaceGizmoRelative(c, &m, nullptr, 0, 0, 0);
+        for (size_t n : {parts->all.size(), parts->relative.size()}) {
+            EXPECT_GE(n, size_t(kComplexBuildRounds)) << round;
+            EXPECT_LE(n, 256u) << round;
+        }
     }
 }
 
