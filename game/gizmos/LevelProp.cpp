@@ -702,19 +702,28 @@ void ZuboSpecialList::Delete(ZuboSpecial* special) {
 ZuboSpecial* ZuboSpecialList::FindByName(const char* name) const {
     if (!name)
         return nullptr;
+    // A copy's numbered name may equal a scene special's own: the latter wins.
+    ZuboSpecial* copy = nullptr;
     for (ZuboSpecial* special = Head(); special; special = special->Next()) {
         const char* own = special->GetName();
-        if (special->IsEnabled() && own && QoStrICmp(own, name) == 0)
+        if (!special->IsEnabled() || !own || QoStrICmp(own, name) != 0)
+            continue;
+        if (!special->definition)
             return special;
+        if (!copy)
+            copy = special;
     }
-    return nullptr;
+    return copy;
 }
 
 ZuboSpecial* ZuboSpecialList::FindByHandle(const QoHSpecial* handle) const {
     if (!handle)
         return nullptr;
+    // A copy made from a definition shares its handle but is never the
+    // scene special's own.
     for (ZuboSpecial* special = Head(); special; special = special->Next())
-        if (special->IsEnabled() && QoSpecialSameHandle(special->GetHandle(), handle))
+        if (!special->definition && special->IsEnabled() &&
+            QoSpecialSameHandle(special->GetHandle(), handle))
             return special;
     return nullptr;
 }

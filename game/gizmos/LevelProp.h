@@ -250,10 +250,11 @@ public:
     void Link(ZuboSpecial* special);
     // Unlinks and deletes the special (nothing when it is not listed).
     void Delete(ZuboSpecial* special);
-    // The first enabled special whose name equals `name` ignoring case.
+    // The first enabled special whose name equals `name` ignoring case; one
+    // not made from a definition before a copy.
     ZuboSpecial* FindByName(const char* name) const;
-    // The first enabled special whose scene handle equals `handle` (all three
-    // words).
+    // The first enabled special not made from a definition whose scene
+    // handle equals `handle` (all three words).
     ZuboSpecial* FindByHandle(const QoHSpecial* handle) const;
     // The first enabled special whose world position is within 0.01 of the
     // point on every axis; null when none.

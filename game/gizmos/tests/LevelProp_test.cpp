@@ -261,6 +261,12 @@ TEST_F(LevelPropTest, MadeSpecialsTakeABoundedNumberedNameAndTheirMatrixRule) {
     EXPECT_TRUE(c->GetFlags() & kZuboSpecialAtFront);
     list.Delete(b);
     EXPECT_EQ(list.Count(), 2);
+    // A scene special's own object named like a copy is found before it.
+    auto* own = new ZuboSpecial(nullptr);
+    std::strcpy(own->name, "crate1");
+    list.Link(own);
+    EXPECT_EQ(list.FindByName("crate1"), own);
+    EXPECT_EQ(list.FindByHandle(a->GetHandle()), nullptr) << "a copy is never the scene's own";
 }
 
 TEST_F(LevelPropTest, TheProgressRecordFitsTheSpecial) {
