@@ -233,7 +233,9 @@ private:
 
     alignas(16) unsigned char madeObject[sizeof(SceneInstance)];
     bool madeObjectLive = false;
-    Placeable* copiedObject = nullptr;  // made by the definition's Duplicate
+    SceneObject* copiedObject = nullptr;  // made by the definition's Duplicate
+    int32_t copiedSlot = -1;              // the scene slot it was made in
+    bool copiedListed = false;            // a manager of that slot listed it
 };
 
 // The list of the special objects of a level or level set.
