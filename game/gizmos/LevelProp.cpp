@@ -6,6 +6,10 @@
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/effects/BoundFx.h"
 #include "game/flow/gameflow.h"
@@ -42,6 +46,18 @@ RigidBody* LevelProp_rigid(Entity* e) {
 bool LevelProp_carriesBody(SceneObject* object) {
     auto* carrier = dynamic_cast<EntityObject*>(object);
     return carrier && LevelProp_rigid(carrier->entity);
+}
+
+// Whether a manager of the scene slot lists the object (address compares
+// only: the object may be gone).
+bool LevelProp_slotLists(int32_t slot, const SceneObject* object) {
+    auto* listed = const_cast<SceneObject*>(object);
+    ThingManager* scene = g_levelEditor.GetSceneData(slot);
+    if (scene && scene->sceneObjectManager && scene->sceneObjectManager->objects.Contains(listed))
+        return true;
+    PholmManager* physics = PholmManager_ForSlot(slot);
+    return physics &&
+           (physics->rigidObjects.Contains(listed) || physics->waterObjects.Contains(listed));
 }
 
 // The definition's name without its trailing digits, then the number, into
@@ -140,11 +156,14 @@ SceneObject* ZuboSpecial::MakeObject(bool standAlone) {
 }
 
 void ZuboSpecial::ReleaseObject() {
-    if (Placeable* copy = copiedObject) {
+    if (SceneObject* copy = copiedObject) {
         copiedObject = nullptr;
-        if (sceneObject == static_cast<SceneObject*>(copy))
+        if (sceneObject == copy)
             sceneObject = nullptr;
-        copy->OnRemoved();
+        // A copy its slot's manager held goes with the slot: told to remove
+        // itself only while the manager still lists it.
+        if (!copiedListed || LevelProp_slotLists(copiedSlot, copy))
+            copy->OnRemoved();
     }
     if (!madeObjectLive)
         return;
@@ -184,8 +203,10 @@ ZuboSpecial* ZuboSpecial::CreateFromDefinition(const ZuboSpecial* definition,
     if (source) {
         ObjectCreateArgs args{1, source->GetSceneIndex(), nullptr};
         if (Placeable* copy = source->Duplicate(&args, kZuboInstanceMade)) {
-            special->copiedObject = copy;
             made = static_cast<SceneObject*>(copy);
+            special->copiedObject = made;
+            special->copiedSlot = args.sceneSlot;
+            special->copiedListed = LevelProp_slotLists(args.sceneSlot, made);
         }
     }
     if (!made) {
@@ -702,19 +723,28 @@ void ZuboSpecialList::Delete(ZuboSpecial* special) {
 ZuboSpecial* ZuboSpecialList::FindByName(const char* name) const {
     if (!name)
         return nullptr;
+    // A copy's numbered name may equal a scene special's own: the latter wins.
+    ZuboSpecial* copy = nullptr;
     for (ZuboSpecial* special = Head(); special; special = special->Next()) {
         const char* own = special->GetName();
-        if (special->IsEnabled() && own && QoStrICmp(own, name) == 0)
+        if (!special->IsEnabled() || !own || QoStrICmp(own, name) != 0)
+            continue;
+        if (!special->definition)
             return special;
+        if (!copy)
+            copy = special;
     }
-    return nullptr;
+    return copy;
 }
 
 ZuboSpecial* ZuboSpecialList::FindByHandle(const QoHSpecial* handle) const {
     if (!handle)
         return nullptr;
+    // A copy made from a definition shares its handle but is never the
+    // scene special's own.
     for (ZuboSpecial* special = Head(); special; special = special->Next())
-        if (special->IsEnabled() && QoSpecialSameHandle(special->GetHandle(), handle))
+        if (!special->definition && special->IsEnabled() &&
+            QoSpecialSameHandle(special->GetHandle(), handle))
             return special;
     return nullptr;
 }

@@ -233,7 +233,9 @@ private:
 
     alignas(16) unsigned char madeObject[sizeof(SceneInstance)];
     bool madeObjectLive = false;
-    Placeable* copiedObject = nullptr;  // made by the definition's Duplicate
+    SceneObject* copiedObject = nullptr;  // made by the definition's Duplicate
+    int32_t copiedSlot = -1;              // the scene slot it was made in
+    bool copiedListed = false;            // a manager of that slot listed it
 };
 
 // The list of the special objects of a level or level set.
@@ -250,10 +252,11 @@ public:
     void Link(ZuboSpecial* special);
     // Unlinks and deletes the special (nothing when it is not listed).
     void Delete(ZuboSpecial* special);
-    // The first enabled special whose name equals `name` ignoring case.
+    // The first enabled special whose name equals `name` ignoring case; one
+    // not made from a definition before a copy.
     ZuboSpecial* FindByName(const char* name) const;
-    // The first enabled special whose scene handle equals `handle` (all three
-    // words).
+    // The first enabled special not made from a definition whose scene
+    // handle equals `handle` (all three words).
     ZuboSpecial* FindByHandle(const QoHSpecial* handle) const;
     // The first enabled special whose world position is within 0.01 of the
     // point on every axis; null when none.

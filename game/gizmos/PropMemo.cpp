@@ -75,7 +75,7 @@ void PropMemo_serialise(EdStream* stream, uint16_t* flags, const PropMemoFields&
     if (f.matrix)
         for (int32_t r = 0; r < 4; ++r)
             for (int32_t c = 0; c < 4; ++c)
-                if (!std::isfinite(f.matrix->m[r][c])) {
+                if (!std::isfinite(f.matrix->m[r][c]) || std::fabs(f.matrix->m[r][c]) > kBig) {
                     QoMtxSetIdentity(f.matrix);
                     return;
                 }

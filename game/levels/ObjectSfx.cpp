@@ -339,8 +339,12 @@ void SpecialSfx_bindObject(WorldInfo* world, SpecialSfxSlot* slot, ZuboSpecial* 
 
 void SpecialSfx_bindList(WorldInfo* world, SpecialSfxSlot* slot, ZuboSpecialList* list,
                          SpecialSfxEmitter**& tail) {
+    // A copy made from a definition shares its definition's handle and may
+    // be deleted at any time (a set or a placement letting it go): only the
+    // scene specials' own objects carry emitters.
     for (ZuboSpecial* s = list ? list->Head() : nullptr; s; s = s->Next())
-        SpecialSfx_bindObject(world, slot, s, tail);
+        if (!s->definition)
+            SpecialSfx_bindObject(world, slot, s, tail);
 }
 
 // The object asks for all its sounds while it carries the marked flag.

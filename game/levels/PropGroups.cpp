@@ -278,7 +278,9 @@ void GameAnimSet_RemoveObject(GameAnimSet* set, GameAnimObj* member) {
     if (!*at)
         return;  // not a member of this set
     *at = member->next;
-    if (ZuboSpecial* special = member->special; special && special->IsRunTimeInstance()) {
+    // Only a copy made from a definition is the set's own; a special bound
+    // to a placed object stays with its list.
+    if (ZuboSpecial* special = member->special; special && special->definition) {
         if (special->owner)
             special->owner->Delete(special);
         else

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/SceneManagers.h"
+#include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/PropMemo.h"
 #include "game/gizmos/tests/PropClip.h"
@@ -261,6 +267,12 @@ TEST_F(LevelPropTest, MadeSpecialsTakeABoundedNumberedNameAndTheirMatrixRule) {
     EXPECT_TRUE(c->GetFlags() & kZuboSpecialAtFront);
     list.Delete(b);
     EXPECT_EQ(list.Count(), 2);
+    // A scene special's own object named like a copy is found before it.
+    auto* own = new ZuboSpecial(nullptr);
+    std::strcpy(own->name, "crate1");
+    list.Link(own);
+    EXPECT_EQ(list.FindByName("crate1"), own);
+    EXPECT_EQ(list.FindByHandle(a->GetHandle()), nullptr) << "a copy is never the scene's own";
 }
 
 TEST_F(LevelPropTest, TheProgressRecordFitsTheSpecial) {
@@ -451,6 +463,45 @@ TEST_F(LevelPropTest, AMadeCopyOfABodyCarrierCarriesABodyOfItsOwn) {
     EXPECT_FLOAT_EQ(copy->GetWorldMatrix()->m[3][1], 6.0f) << "read back from the copy's body";
     list.Delete(copy);  // the copy and its body go (the leak check sees it)
     delete body;
+}
+
+// A copy made by the slot's scene-object manager is removed with its special
+// while the manager lists it; once the slot's objects are gone it is only
+// forgotten.
+TEST_F(LevelPropTest, ACopyHeldByItsSlotsManagerIsRemovedOnlyWhileListed) {
+    FrameworkArena arena{};
+    MemoryManager pool{"LevelPropTestPool"};
+    ASSERT_TRUE(FrameworkArenaTake(&arena, 0x100000));
+    ASSERT_TRUE(FrameworkMemoryStartUp(&pool, &arena.cursor, &arena.end, 0x80000, 0, nullptr));
+    {
+        ThingManager slotOwner("owner", 3);
+        SceneObjectManager objects(&slotOwner);
+        slotOwner.sceneObjectManager = &objects;
+        g_levelEditor.sceneCount = 1;
+        g_levelEditor.scenes[7].owner = &slotOwner;
+        ObjectCreateArgs args{1, 7, nullptr};
+        auto* placed = static_cast<SceneObject*>(
+            static_cast<PlaceableBase*>(objects.CreateObject(nullptr, 0, 0, nullptr, &args)));
+        {
+            ZuboSpecial crate(placed);
+            ZuboSpecialList list;
+            ZuboSpecial* copy = list.Add(&crate, nullptr, nullptr, 0);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(objects.CountObjects(nullptr), 2);
+            list.Delete(copy);
+            EXPECT_EQ(objects.CountObjects(nullptr), 1);
+            list.Add(&crate, nullptr, nullptr, 0);
+            EXPECT_EQ(objects.CountObjects(nullptr), 2);
+            objects.OnSceneRemoved(&args);
+            EXPECT_EQ(objects.CountObjects(nullptr), 0);
+            crate.sceneObject = nullptr;
+        }
+        g_levelEditor.scenes[7] = SceneSlot{};
+        g_levelEditor.sceneCount = 0;
+        slotOwner.sceneObjectManager = nullptr;
+    }
+    FrameworkMemoryResetForTests();
+    std::free(reinterpret_cast<void*>(arena.base));
 }
 
 // A scene object showing a scene special whose instance plays a track of

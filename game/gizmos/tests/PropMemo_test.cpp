@@ -96,21 +96,32 @@ TEST(PropMemoTest, AnimMatrixRecordsRoundTripEveryField) {
 
 TEST(PropMemoTest, UnusableSavedValuesReadAsSafeOnes) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    ZuboSpecialProgress_Anim_Matrix out;
-    out.time = nan;
-    out.speed = std::numeric_limits<float>::infinity();
-    out.alpha = 7.0f;
-    QoMtxSetIdentity(&out.matrix);
-    out.matrix.m[3][1] = nan;
-    std::vector<uint8_t> bytes(128, 0);
-    ASSERT_GT(PropMemoTest_stream(out, bytes, true), 0);
-    ZuboSpecialProgress_Anim_Matrix in;
-    ASSERT_GT(PropMemoTest_stream(in, bytes, false), 0);
-    EXPECT_FLOAT_EQ(in.time, 1.0f);
-    EXPECT_FLOAT_EQ(in.speed, 0.0f);
-    EXPECT_FLOAT_EQ(in.alpha, 1.0f);
-    EXPECT_FLOAT_EQ(in.matrix.m[3][1], 0.0f);
-    EXPECT_FLOAT_EQ(in.matrix.m[0][0], 1.0f);
+    // A matrix entry that is not finite, or finite but too big to multiply,
+    // gives the identity.
+    struct Case {
+        int32_t row, col;
+        float value;
+    } const cases[] = {{3, 1, nan}, {0, 0, 3e38f}, {3, 0, -2e6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ZuboSpecialProgress_Anim_Matrix out;
+        out.time = nan;
+        out.speed = std::numeric_limits<float>::infinity();
+        out.alpha = 7.0f;
+        QoMtxSetIdentity(&out.matrix);
+        out.matrix.m[3][2] = 5.0f;
+        out.matrix.m[c.row][c.col] = c.value;
+        std::vector<uint8_t> bytes(128, 0);
+        ASSERT_GT(PropMemoTest_stream(out, bytes, true), 0);
+        ZuboSpecialProgress_Anim_Matrix in;
+        ASSERT_GT(PropMemoTest_stream(in, bytes, false), 0);
+        EXPECT_FLOAT_EQ(in.time, 1.0f);
+        EXPECT_FLOAT_EQ(in.speed, 0.0f);
+        EXPECT_FLOAT_EQ(in.alpha, 1.0f);
+        EXPECT_FLOAT_EQ(in.matrix.m[c.row][c.col], c.row == c.col ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(in.matrix.m[3][2], 0.0f);
+        EXPECT_FLOAT_EQ(in.matrix.m[0][0], 1.0f);
+    }
 }
 
 float PropMemoTest_shownX(SceneObject& o) {

@@ -335,7 +335,12 @@ TEST_F(ObjectSfxTest, EmittersBindGroupsToTheObjectsOfTheirSpecial) {
     ZuboSpecial* lift = Object("Lift");
     ASSERT_NE(door, nullptr);
     ASSERT_NE(lift, nullptr);
+    // A copy made from a definition may go at any time: it gets no emitter.
+    ZuboSpecial* copy = specials.Add(door, nullptr, nullptr, 0);
+    ASSERT_NE(copy, nullptr);
     SpecialSfx_BuildEmitters(&world);
+    specials.Delete(copy);
+    SpecialSfx_Update(&world);
     std::vector<SpecialSfxEmitter*> list;
     for (SpecialSfxEmitter* e = world.sfxEmitters; e; e = e->next)
         list.push_back(e);

@@ -543,6 +543,37 @@ TEST_F(PropGroupsTest, RemovingAndCopyingLeaveRunTimeInstancesWithTheirSet) {
     EXPECT_FLOAT_EQ(source->startTime, 0.0f);
 }
 
+// A copy shares its definition's scene handle and, with its own animation,
+// goes to the front of the list at the level start; it is still not the
+// scene special's own object, and only such copies go with their set.
+TEST_F(PropGroupsTest, SetsFindTheSceneSpecialsOwnObjectAndDeleteOnlyCopies) {
+    GameAnimSet* first = GameAnimSys_CreateSet(sys, 0);
+    ZuboSpecial* door = Animated("door");
+    GameAnimSet_AddObject(first, door, nullptr, 1, 10, 1, 1);
+    GameAnimSet* copied = GameAnimSet_Copy(first, nullptr, sys);
+    ASSERT_NE(copied, nullptr);
+    specials.ResetAll(nullptr, 0);
+    ASSERT_EQ(specials.Head(), copied->head->special);
+
+    GameAnimSet* third = GameAnimSys_CreateSet(sys, 0);
+    GameAnimObj* m = GameAnimSet_CreateAndAddObject(third, &level.scene, "door", 1, 10, 1, nullptr,
+                                                    nullptr, nullptr, 1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->special, door);
+    EXPECT_EQ(GameAnimSet_AddObject(third, nullptr, door->GetHandle(), 1, 10, 1, 1)->special, door);
+    GameAnimSet_RemoveObject(copied, copied->head);
+    GameAnimSet_Play(third, 1.0f, 1);
+    Frame();
+
+    // A special bound to a stand-alone object placed in the level stays.
+    ZuboSpecial* gate = Static("gate");
+    gate->sceneObject->sceneFlags |= kZuboSceneRunTime;
+    const int32_t listed = specials.Count();
+    GameAnimSet_RemoveObject(third, GameAnimSet_AddObject(third, gate, nullptr, 0, 0, 1, 1));
+    EXPECT_EQ(specials.Count(), listed);
+    EXPECT_EQ(specials.FindByName("gate"), gate);
+}
+
 TEST_F(PropGroupsTest, MoveInstancesTurnsOnlyRunTimeInstances) {
     GameAnimSet* set = GameAnimSys_CreateSet(sys, 0);
     ZuboSpecial* gate = Static("gate");
