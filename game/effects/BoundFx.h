@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-constexpr int32_t kSpecialEffectsMax = 64;
-
 // The index (0 to 63) of the effect bound to the handle's special entry; -1
 // when none is bound or the handle is null. No effect is bound yet: the
 // table comes with the particle system's level effects.

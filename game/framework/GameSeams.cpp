@@ -10,7 +10,6 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
-#include "game/ai/AIScriptSeams.h"
 #include "game/ai/TerrainRegistrySeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"

@@ -9,7 +9,7 @@
 //                                     a world's counters, resources, anim sets,
 //                                     level-change requests, the level list
 //   game/characters/CharacterSeams.h  the player-character slots
-//   game/gizmos/GizmoFlowSeams.h      a world's flow boxes
+//   game/gizmos/GizmoFlowSeams.h      carried items, kind hooks, the hack section
 //   game/gizmos/GizmoKindsSeams.h     a world's complex-gizmo flow clock
 //   game/ai/AIScriptSeams.h           the game's AI registration
 //   dovidaz/ai/AIPlugs.h              the AI library's hooks and settings

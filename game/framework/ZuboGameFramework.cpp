@@ -40,7 +40,6 @@
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
-#include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudSeams.h"

@@ -1,6 +1,5 @@
 #include "game/gizmos/FlowBoxes.h"
 
-#include "davade/qocore/qostr.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/gizmos/GizFind.h"
 

@@ -8,7 +8,6 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizFind.h"
-#include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/leveldata.h"
 

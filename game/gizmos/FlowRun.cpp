@@ -530,7 +530,6 @@ void GizFlow_Reset(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
     int32_t i = firstIndex;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next(), ++i) {
         b->flags &= uint16_t(~kFlowFinishing);
-        b->passMark = 0;
         const bool loop = FlowRun_isLoopBox(b);
         if (restoring) {
             for (int32_t k = 0; k < 5; ++k) {

@@ -140,23 +140,6 @@ bool GizCompoundMarksTemplates(const WorldInfo* w) {
            !(w->worldFlagByte & kWorldSubWorld);
 }
 
-// The complex gizmo's output records again from its template's: record i
-// reads its member made from the source of the template's record i.
-void GizCompoundRebuildOutputs(ComplexGizmo* c) {
-    c->outputs.ClearAndDelete();
-    for (auto* n = c->templ->outputs.Head(); n; n = GizCompoundNext<ComplexOutput*>(n)) {
-        auto* record = new ComplexOutput;
-        if (!record)
-            return;
-        record->gizmo = n->value ? c->FindMemberBySource(n->value->gizmo) : nullptr;
-        record->output = n->value ? n->value->output : 0;
-        if (!c->outputs.AddTail(record)) {
-            delete record;
-            return;
-        }
-    }
-}
-
 // Empties the graph's entries of the gizmo (the boxes stay: the box indices
 // of the flow progress record stay as they are).
 void GizCompoundForget(GIZFLOW* graph, const GizmoBase* gizmo) {
@@ -200,7 +183,8 @@ QoVec ComplexTemplate::Anchor() const {
     for (auto* n = members.list.Head(); n; n = GizCompoundNext<GizmoListItem*>(n)) {
         const GizmoListItem* item = n->value;
         QoVec focus;
-        if (item && item->gizmo && item->value >= 0 && item->gizmo->GetFocusPosition(&focus))
+        if (item && item->gizmo && !(uint32_t(item->value) & kComplexMemberNoAnchor) &&
+            item->gizmo->GetFocusPosition(&focus))
             return focus;
     }
     return origin;
@@ -457,6 +441,23 @@ GizmoBase* ComplexGizmo::FindMemberBySource(const GizmoBase* source) {
         if (n->value && n->value->templateGizmo == source)
             return n->value;
     return nullptr;
+}
+
+void ComplexGizmo::RebuildOutputs() {
+    outputs.ClearAndDelete();
+    if (!templ)
+        return;
+    for (auto* n = templ->outputs.Head(); n; n = GizCompoundNext<ComplexOutput*>(n)) {
+        auto* record = new ComplexOutput;
+        if (!record)
+            return;
+        record->gizmo = n->value ? FindMemberBySource(n->value->gizmo) : nullptr;
+        record->output = n->value ? n->value->output : 0;
+        if (!outputs.AddTail(record)) {
+            delete record;
+            return;
+        }
+    }
 }
 
 int32_t ComplexGizmo::TestBlowUpMembers() {
@@ -834,7 +835,7 @@ void ComplexGizmoManager::OnGizmoRemoved(GizmoBase* gizmo) {
         // Complex gizmos not built yet have no records to rebuild.
         GizCompoundEachComplex(this, [t](ComplexGizmo* c) {
             if (c->templ == t && c->outputs.count > 0)
-                GizCompoundRebuildOutputs(c);
+                c->RebuildOutputs();
         });
     }
     GizCompoundEachComplex(this, [gizmo](ComplexGizmo* c) {

@@ -155,6 +155,9 @@ public:
     int32_t Dissolve(WorldInfo* world);
     GizmoBase* FindMemberByName(const char* name);
     GizmoBase* FindMemberBySource(const GizmoBase* source);
+    // Its output records again from its template's: record i reads the member
+    // made from the source of the template's record i.
+    void RebuildOutputs();
     int32_t TestBlowUpMembers();
     int32_t CountBuilderPieces();
 

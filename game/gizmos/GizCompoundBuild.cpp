@@ -456,16 +456,7 @@ void ComplexGizmo::Instantiate(WorldInfo* world, int32_t* runningIndex) {
         if (!s->instance)
             s->instance = CreateMember(s, world, &anchor);
     });
-    GizCompoundBuild_each(t->outputs, [&](ComplexOutput* from) {
-        GizmoListItem* slot = t->members.FindItem(from->gizmo);
-        auto* out = new ComplexOutput;
-        if (!out)
-            return;
-        out->gizmo = slot ? slot->instance : nullptr;
-        out->output = from->output;
-        if (!outputs.AddTail(out))
-            delete out;
-    });
+    RebuildOutputs();
     GizCompoundBuild_each(t->members.list, [&](GizmoListItem* s) {
         if (s->gizmo)
             s->gizmo->RemapReferences(world, this);

@@ -224,9 +224,6 @@ ZuboSpecial* ZuboSpecial::CreateFromDefinition(const ZuboSpecial* definition,
     special->sceneObject = made;
     LevelProp_uniqueName(special->name, definition->GetName(), ++g_levelPropNameCounter);
     special->effectIndex = int16_t(SpecialEffects_FindBySpecial(&made->special));
-    special->flags = uint16_t(special->flags & ~kZuboSpecialPhysics);
-    if (LevelProp_carriesBody(made))
-        special->flags |= kZuboSpecialPhysics;
 
     const QoSceneTrack* record = noOwnAnimation ? nullptr : definition->GetAnimInstance();
     if (record) {
@@ -419,12 +416,12 @@ float ZuboSpecial::GetAnimLength() const {
                                                     : 0.0f;
 }
 
-void ZuboSpecial::SetAnimTime(float frame) {
+void ZuboSpecial::SetAnimTime(float frame, bool force) {
     QoSceneTrack* record = GetAnimInstance();
     if (!record)
         return;
     record->time = frame;
-    if (frame == record->lastTime)
+    if (frame == record->lastTime && !force)
         return;
     QoMtx anim;
     QoSpecialAnimEval(GetAnimClip(), 0, frame, &anim, nullptr);

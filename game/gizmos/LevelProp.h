@@ -141,8 +141,9 @@ public:
     int32_t UpdateAnim(float dt);
     // Frames of its clip, 0 when not animated.
     float GetAnimLength() const;
-    // Shows frame `frame` (when it differs from the applied time).
-    void SetAnimTime(float frame);
+    // Shows frame `frame` (when it differs from the applied time, or when
+    // forced).
+    void SetAnimTime(float frame, bool force = false);
     void SetAnimHold(int32_t on);
     // The animation record (own block or scene track), null when none. A
     // special made from a definition without a block of its own has none:

@@ -20,7 +20,6 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
-#include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
@@ -153,7 +152,7 @@ bool LevelBorrow_ownName(const WorldInfo* world, const char* name,
 
 void ZuboSet::Release() {
     SpecialSfx_FreeForResource(&sfx);
-    delete static_cast<GIZFLOW*>(gizmoFlow);
+    delete gizmoFlow;
     gizmoFlow = nullptr;
     if (gizmoSet)
         Gizmos_DestroySet(static_cast<GizmoSet*>(gizmoSet));
@@ -325,7 +324,7 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
             LoadGizFlow(loader, static_cast<GizmoSet*>(set->gizmoSet), file, nullptr, 0);
     if (havePath && LevelBorrow_format(file, "%s.anm", set->basePath) && QoFileExists(file))
         set->animation = LevelAnims_Load(set->basePath, set->scene, set->animSys);
-    GizFlow_RelinkGizmos(static_cast<GIZFLOW*>(set->gizmoFlow));
+    GizFlow_RelinkGizmos(set->gizmoFlow);
 
     // 5: kept or not, listed; its item types and its sounds.
     set->flags = keep ? kZuboSetKeep : 0;

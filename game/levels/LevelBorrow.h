@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class ThingManager;
+struct GIZFLOW;
 class ZuboSpecial;
 class ZuboSpecialList;
 class GameAnimSys;
@@ -40,7 +41,7 @@ struct ZuboSet {
     int32_t editorScene;              // level-editor registration, -1 none
     int32_t animation;                // ".anm" texture-animation handle, -1 none
     void* gizmoSet;                   // CreateGizmoSys's set, null when none
-    void* gizmoFlow;                  // LoadGizFlow's flow, null when none
+    GIZFLOW* gizmoFlow;               // LoadGizFlow's flow, null when none
     ZuboSpecialList* specials;        // the set's special objects
     GameAnimSys* animSys;             // the animation system on them
     SpecialSfxSlot* sfx;              // its paged sound list, null when none

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -587,12 +586,10 @@ int32_t GameAnimSet_SetLooping(GameAnimSet* set, int32_t on) {
 void GameAnimSet_ReapplyTimes(GameAnimSet* set) {
     if (!set)
         return;
-    // SetAnimTime passes a frame it already shows: forget the applied time.
+    // Forced: a frame the member already shows is evaluated again too.
     for (GameAnimObj* m = set->head; m; m = m->next)
-        if (QoSceneTrack* a = animated(m) ? animOf(m) : nullptr) {
-            a->lastTime = std::numeric_limits<float>::quiet_NaN();
-            m->special->SetAnimTime(timeOf(m));
-        }
+        if (animated(m) && animOf(m))
+            m->special->SetAnimTime(timeOf(m), true);
 }
 
 int32_t GameAnimSet_IsAtRest(const GameAnimSet* set) {
