@@ -25,6 +25,17 @@ void ConvexEdge::SetOwner(ConvexNode* node) {
     owner = node;
 }
 
+void ConvexEdge::ComputeCrossing(const VuVec&, const VuVec&, float) {}
+VuVec* ConvexEdge::GetPosition(VuVec* out) const {
+    *out = position;
+    return out;
+}
+AStarItem* ConvexEdge::FirstNeighbour() { return nullptr; }
+AStarItem* ConvexEdge::NextNeighbour(AStarItem*) { return nullptr; }
+bool ConvexEdge::SharesArea(const AStarItem*) const { return false; }
+float ConvexEdge::GetCost() const { return 0.0f; }
+int32_t ConvexEdge::GetIndex() const { return -1; }
+
 namespace {
 
 // (r - extent) / length held to [0, 1]; 0 for an edge without length.
@@ -51,7 +62,8 @@ float ConvexGraphSegmentDistSq(const QoVec& p, const QoVec& a, const QoVec& b) {
 
 }  // namespace
 
-bool ConvexEdge::CanTurn(uint32_t, float width, const ConvexEdge* previous) const {
+bool ConvexEdge::CanTurn(uint32_t, float width, const AStarItem* previousItem) const {
+    const auto* previous = static_cast<const ConvexEdge*>(previousItem);
     if (!previous || previous->kind != kConvexEdgePlain)
         return true;
     const float r = width * 0.5f;
@@ -98,7 +110,7 @@ ConvexLink::ConvexLink(ConvexNode* linkOwner) : ConvexEdge(linkOwner) {
 
 ConvexLink::~ConvexLink() = default;
 
-bool ConvexLink::CanTurn(uint32_t, float, const ConvexEdge*) const { return true; }
+bool ConvexLink::CanTurn(uint32_t, float, const AStarItem*) const { return true; }
 
 ConvexDynamicLink::ConvexDynamicLink(ConvexNode* linkOwner) : ConvexLink(linkOwner) {
     kind = kConvexEdgeDynamicLink;
@@ -106,6 +118,6 @@ ConvexDynamicLink::ConvexDynamicLink(ConvexNode* linkOwner) : ConvexLink(linkOwn
 
 ConvexDynamicLink::~ConvexDynamicLink() = default;
 
-bool ConvexDynamicLink::CanTurn(uint32_t, float, const ConvexEdge*) const { return true; }
+bool ConvexDynamicLink::CanTurn(uint32_t, float, const AStarItem*) const { return true; }
 
 void ConvexGraphResetForTests() { g_aiNavPool = nullptr; }

@@ -15,6 +15,7 @@
 #include "davade/qocore/qolist.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/ai/AStar.h"
 
 #include <cstdint>
 
@@ -32,9 +33,6 @@ constexpr uint32_t kAIAutoCreatedRuntime = 0x10000000;
 constexpr float kConvexEdgeDefaultExtent = 100.0f;
 
 class ConvexEdge;
-
-// An item of the A* search over the graph (nothing of its own yet).
-class AStarItem {};
 
 // The mix-in of graph objects that the graph builder may create.
 class AIAutoCreatedInterface {
@@ -70,6 +68,15 @@ public:
     // the tail of the node's, and the node becomes the owner.
     void SetOwner(ConvexNode* node);
 
+    // The search item interface (bodies still to come).
+    void ComputeCrossing(const VuVec& start, const VuVec& goal, float width) override;
+    VuVec* GetPosition(VuVec* out) const override;
+    AStarItem* FirstNeighbour() override;
+    AStarItem* NextNeighbour(AStarItem* previous) override;
+    bool SharesArea(const AStarItem* other) const override;
+    float GetCost() const override;
+    int32_t GetIndex() const override;
+
     // Whether a creature `width` wide can go on into this edge from
     // `previous`, the edge by which it entered the area this edge leaves
     // (the capability flags are not used). True when the previous edge is a
@@ -77,7 +84,7 @@ public:
     // extents; otherwise false when the corner beyond either end of the
     // previous edge comes closer than half the width to both ways across, in
     // the horizontal plane, from the previous edge to this one.
-    virtual bool CanTurn(uint32_t capabilityFlags, float width, const ConvexEdge* previous) const;
+    bool CanTurn(uint32_t capabilityFlags, float width, const AStarItem* previous) const override;
 
     ConvexNode* owner = nullptr;
     uint32_t flags = 0;  // link flags: what a creature needs to use the edge
@@ -96,7 +103,7 @@ public:
     ~ConvexLink() override;
 
     // A link never blocks a turn: true.
-    bool CanTurn(uint32_t capabilityFlags, float width, const ConvexEdge* previous) const override;
+    bool CanTurn(uint32_t capabilityFlags, float width, const AStarItem* previous) const override;
 };
 
 class ConvexDynamicLink : public ConvexLink {
@@ -106,7 +113,7 @@ public:
     ~ConvexDynamicLink() override;
 
     // True.
-    bool CanTurn(uint32_t capabilityFlags, float width, const ConvexEdge* previous) const override;
+    bool CanTurn(uint32_t capabilityFlags, float width, const AStarItem* previous) const override;
 
     uint8_t rootIsDynamic = 1;  // the dynamic flag: the root end rides the moving object
 };

@@ -15,7 +15,7 @@ class Entity;
 struct GameObject;
 struct WorldInfo;
 
-// GizItemType bits.
+// GizItemKindBits bits.
 enum : uint32_t {
     kGizItemTypeSuperCarry = 0x01,  // lifted overhead by characters that may super-carry
     kGizItemTypeHeavy = 0x02,       // heavy: any character may lift it; found from behind too
@@ -23,7 +23,7 @@ enum : uint32_t {
     kGizItemTypeShared = 0x08,      // two players may hold it at once
 };
 
-struct GizItemType {
+struct GizItemKindBits {
     uint32_t bits;
     int32_t kind;  // the item kind id, which plugs accept or refuse
 };
@@ -50,7 +50,7 @@ struct GizItem {
     void* special;  // its scene object; null for none
     Entity* body;   // its physics body (the id its special answers); EntityNone() for none
     GameObject* holder;
-    GizItemType type;
+    GizItemKindBits type;
     uint32_t flags;
     float bounce;  // the bounce factor of its body
     QoMtx matrix;  // its placement
