@@ -1,4 +1,4 @@
-#include "game/gizmos/GizItemTypes.h"
+#include "game/gizmos/Wares.h"
 
 // Bodies still to come.
 
