@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class ConvexNode;
+class MemoryManager;
 
 // An item of the search. Its one field is the point through which a path
 // crosses it, written by ComputeCrossing.
@@ -91,13 +92,15 @@ struct AStarNodeList {
     AStarNode** slots = nullptr;
     int32_t top = 0;
 
-    // The same capacity only empties the list; another one reallocates it.
+    // The same capacity only empties the list; another one reallocates it
+    // (none for n <= 0 or when no memory can be had).
     void Resize(int32_t n);
     void Free();
     // Binary insertion; among equal totals the node inserted first stays on
-    // top.
-    void InsertSorted(AStarNode* node);
-    void Append(AStarNode* node);
+    // top. A full list refuses the node (false).
+    bool InsertSorted(AStarNode* node);
+    bool Append(AStarNode* node);
+    // The top node (null when empty).
     AStarNode* Pop();
     // Removes every occurrence of the node.
     void Remove(AStarNode* node);
@@ -131,12 +134,21 @@ public:
     void Destroy();
 
     bool IsFreeFor(const void* creature) const;
-    // kAStarFound, kAStarContinue or kAStarNoPath.
+    // kAStarFound, kAStarContinue or kAStarNoPath. The caller has reset the
+    // object and placed both sentinels (position, area, the start's
+    // neighbours) before the first call. A search that cannot have a node
+    // record (no AI pool, or no room in it) ends with kAStarNoPath.
     int32_t Run(uint32_t capabilityFlags, float width, uint32_t zoneMask);
     // The goal node's parent: following parents leads back to the start.
     AStarNode* FirstPathNode() const;
     float StepCost(const AStarNode* from, const AStarNode* to) const;
     float Heuristic(const AStarNode* node) const;
+
+    // The most time one call of Run searches before it returns
+    // kAStarContinue, and how many expansions pass between two looks at the
+    // clock.
+    static constexpr uint64_t kSliceNanoseconds = 800000;
+    static constexpr int32_t kExpansionsPerClockRead = 20;
 
     AStarNode startNode = {};
     AStarNode goalNode = {};
@@ -149,4 +161,17 @@ public:
     void* owner = nullptr;  // the creature whose search is in progress
     uint8_t inProgress = 0;
     int32_t idlePasses = 0;  // AI manager updates since the owner last ran it
+    // The pool the table's node records came from (the AI pool when the
+    // first one was taken); they go back there.
+    MemoryManager* nodePool = nullptr;
+
+private:
+    // Points the start and goal nodes at their sentinels and seats them in
+    // the last two table slots.
+    void SeatSentinels();
+    void FreeNodes();
+    // The node standing for a candidate item; null when the item has no
+    // usable index (or its slot stands for another item) or when no record
+    // can be had (*noRecord set then).
+    AStarNode* NodeFor(AStarItem* item, bool* noRecord);
 };
