@@ -4,7 +4,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PolyPlane.h"
 
-void GraphTest::SetUp() {
+void GraphPools::Take() {
     savedListPool = CMListBase::GetDefaultNodePool();
     CMListBase::SetDefaultNodePool(&nav.pool);
     g_aiNavPool = &nav.pool;
@@ -12,7 +12,7 @@ void GraphTest::SetUp() {
     QoRandResetForTests();
 }
 
-void GraphTest::TearDown() {
+void GraphPools::Give() {
     ConvexGraphResetForTests();
     AIManagerResetForTests();
     PolyPlaneResetForTests();

@@ -7,12 +7,22 @@
 
 #include <gtest/gtest.h>
 
-struct GraphTest : ::testing::Test {
-    void SetUp() override;
-    void TearDown() override;
+struct GraphPools {
+    // The AI pool and the list-node pool set, the plane and the random
+    // numbers reset.
+    void Take();
+    // Every global of the graph code reset, the list-node pool restored.
+    void Give();
 
     TestArenaPool nav{"AI navigation", 1 << 20};
     MemoryManager* savedListPool = nullptr;
+};
+
+struct GraphTest : ::testing::Test {
+    void SetUp() override { pools.Take(); }
+    void TearDown() override { pools.Give(); }
+
+    GraphPools pools;
 };
 
 // A square of side `size` at height y from corner (x, z), wound so that its
