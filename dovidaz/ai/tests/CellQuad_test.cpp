@@ -324,8 +324,9 @@ TEST_F(CellQuadTest, GetPointModes) {
         VuVec out;
         edge.GetPoint(&out, c.reference, c.mode);
         CELLQUAD_EXPECT_XYZ(out, c.x, 0, 0);
-        if (c.mode == 1 || c.mode == 2)
+        if (c.mode == 1 || c.mode == 2) {
             EXPECT_EQ(out.w, 1.0f);
+        }
     }
     VuVec mid;
     edge.GetMidpoint(&mid);
