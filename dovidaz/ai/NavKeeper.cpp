@@ -1,0 +1,130 @@
+#include "dovidaz/ai/NavKeeper.h"
+
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/PolyPlane.h"
+
+namespace {
+
+constexpr int32_t kNavKeeperScenes = 121;  // slot -1 and 0 to 119
+constinit AIManager* g_navKeeperManagers[kNavKeeperScenes] = {};
+
+bool NavKeeperSlot(int32_t scene, int32_t* slot) {
+    if (scene < -1 || scene + 1 >= kNavKeeperScenes)
+        return false;
+    *slot = scene + 1;
+    return true;
+}
+
+}  // namespace
+
+AIManager::AIManager(int32_t scene) : sceneIndex(scene) {
+    if (int32_t slot; NavKeeperSlot(scene, &slot))
+        g_navKeeperManagers[slot] = this;
+}
+
+AIManager::~AIManager() {
+    while (ConvexGraph* g = graphs.Head()) {
+        graphs.Remove(g);
+        delete g;
+    }
+    if (int32_t slot; NavKeeperSlot(sceneIndex, &slot) && g_navKeeperManagers[slot] == this)
+        g_navKeeperManagers[slot] = nullptr;
+}
+
+AIManager* AIManager::ForScene(int32_t scene) {
+    int32_t slot;
+    return NavKeeperSlot(scene, &slot) ? g_navKeeperManagers[slot] : nullptr;
+}
+
+void AIManager::AddGraph(ConvexGraph* graph) {
+    if (graph && !graphs.Contains(graph))
+        graphs.InsertAfter(graph, nullptr);
+}
+
+void AIManager::RemoveGraph(ConvexGraph* graph) {
+    if (!graph)
+        return;
+    if (graphs.Contains(graph))
+        graphs.Remove(graph);
+    delete graph;
+}
+
+ConvexNode* AIManager::FindNodeAlong(const VuVec& point, const VuVec& vector) {
+    PolyPlane_ChooseUp();
+    PolyPlane_SetHandedness(0);
+    float best = 3.4028235e38f;
+    ConvexNode* found = nullptr;
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+        g->FindNodeHit(point, vector, &best, &found);
+    return found;
+}
+
+ConvexNode* AIManager::FindNodeBelow(const VuVec& point, const VuVec& down) {
+    VuVec start;
+    start.Set(point.x, point.y + 0.1f, point.z, point.w);
+    VuVec vector;
+    vector.Set(0.0f, down.y - 0.1f, 0.0f, 0.0f);
+    return FindNodeAlong(start, vector);
+}
+
+void AIManager::NumberEdges() {
+    int32_t number = 0;
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next()) {
+        int32_t index = 0;
+        for (ConvexNode* n = g->FirstNode(); n; n = n->Next())
+            for (ConvexEdge* e = n->edges.Head(); e; e = e->Next()) {
+                e->number = number++;
+                e->index = index++;
+            }
+        g->edgeCount = index;
+        g->search.Resize(index + 2);
+    }
+}
+
+void AIManager::ComputeAllClearances() {
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+        for (ConvexNode* n = g->FirstNode(); n; n = n->Next())
+            for (ConvexEdge* e = n->edges.Head(); e; e = e->Next())
+                e->ComputeClearance(this);
+}
+
+namespace {
+
+void NavKeeperCleanRing(ConvexNode* node) {
+    if (node->kind != kConvexNodeStatic)
+        return;
+    CMList<VuVec*> ring;
+    node->GetVertexList(&ring);
+    if (Poly_CleanRing(&ring))
+        node->SetVertices(ring);
+}
+
+}  // namespace
+
+void AIManager::CleanVertexRings(const CMList<ConvexNode*>* nodes) {
+    Poly_SetCallbacks(&PolyCallbacks_PointList);
+    PolyPlane_ChooseUp();
+    PolyPlane_SetHandedness(0);
+    if (nodes) {
+        for (auto* l = nodes->Head(); l; l = CMList<ConvexNode*>::NodeOf(l->next))
+            NavKeeperCleanRing(l->value);
+        return;
+    }
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+        for (ConvexNode* n = g->FirstNode(); n; n = n->Next())
+            NavKeeperCleanRing(n);
+}
+
+ConvexDynamicNode* AIManager::GetDynamicNodeFor(ConvexNodeOwner* object) {
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+        for (auto* l = g->dynamicNodes.Head(); l; l = CMList<ConvexDynamicNode*>::NodeOf(l->next))
+            if (l->value->owner == object)
+                return l->value;
+    ConvexGraph* first = graphs.Head();
+    return first ? new ConvexDynamicNode(first, object) : nullptr;
+}
+
+void AIManagerResetForTests() {
+    for (AIManager*& m : g_navKeeperManagers)
+        m = nullptr;
+}
