@@ -15,11 +15,13 @@ namespace {
 
 constexpr int32_t kAStarNodeAlignment = 16;
 
+// The search measures between the points its items were crossed at (their
+// position fields, written by ComputeCrossing), not between the points
+// their GetPosition answers (an edge answers its midpoint).
 float AStarDistance(const AStarItem* a, const AStarItem* b) {
-    VuVec pa, pb;
-    a->GetPosition(&pa);
-    b->GetPosition(&pb);
-    const float dx = pa.x - pb.x, dy = pa.y - pb.y, dz = pa.z - pb.z;
+    const float dx = a->position.x - b->position.x;
+    const float dy = a->position.y - b->position.y;
+    const float dz = a->position.z - b->position.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
@@ -280,9 +282,8 @@ int32_t AStarSearch::Run(uint32_t capabilityFlags, float width, uint32_t zoneMas
         inProgress = 1;
     }
 
-    VuVec startPoint, goalPoint;
-    startItem.GetPosition(&startPoint);
-    goalItem.GetPosition(&goalPoint);
+    const VuVec startPoint = startItem.position;
+    const VuVec goalPoint = goalItem.position;
     while (open.top > 0) {
         AStarNode* q = open.Pop();
         q->open = 0;

@@ -141,7 +141,12 @@ public:
     int32_t Run(uint32_t capabilityFlags, float width, uint32_t zoneMask);
     // The goal node's parent: following parents leads back to the start.
     AStarNode* FirstPathNode() const;
+    // Distances are measured between the items' position fields, the points
+    // ComputeCrossing wrote (GetPosition may answer another point: an edge
+    // answers its midpoint).
+    // The to-item's cost + the distance between the two items.
     float StepCost(const AStarNode* from, const AStarNode* to) const;
+    // The distance from the node's item to the goal sentinel.
     float Heuristic(const AStarNode* node) const;
 
     // The most time one call of Run searches before it returns

@@ -19,8 +19,11 @@ struct StarArea;
 class StarItem : public AStarItem {
 public:
     void ComputeCrossing(const VuVec&, const VuVec&, float) override;
+    // Like an edge, the item answers another point than the one it was
+    // crossed at; the search measures between crossing points.
     VuVec* GetPosition(VuVec* out) const override {
-        *out = position;
+        *out = at;
+        out->y += 100.0f;
         return out;
     }
     AStarItem* FirstNeighbour() override;
