@@ -2,6 +2,8 @@
 
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/tests/graph_support.h"
 #include "platform/os.h"
 
 #include <gtest/gtest.h>
@@ -520,6 +522,66 @@ TEST_F(AStarTest, LaterSearchesTakeNoNewRecords) {
     // A new size gives every record back.
     search.Resize(search.tableSize);
     EXPECT_TRUE(nav.AllReturned());
+}
+
+// The search over the graph's own edges: four unit squares in a row.
+struct AStarGraphTest : GraphTest {
+    void SetUp() override {
+        GraphTest::SetUp();
+        graph = new ConvexGraph;
+        ASSERT_NE(graph, nullptr);
+        manager.AddGraph(graph);
+        for (int i = 0; i < 4; ++i)
+            squares[i] = GraphSquare(graph, float(i), 0, 1);
+        for (int i = 0; i + 1 < 4; ++i) {
+            ASSERT_NE(squares[i]->LinkTo(squares[i + 1], 0), nullptr);
+            ASSERT_NE(squares[i + 1]->LinkTo(squares[i], 0), nullptr);
+        }
+        manager.NumberEdges();
+    }
+    void TearDown() override {
+        manager.RemoveGraph(graph);  // while the pools are still set
+        GraphTest::TearDown();
+    }
+
+    void Seed(int from, int to) {
+        AStarSearch& s = graph->search;
+        s.Reset();
+        VuVec c;
+        s.startItem.SetPosition(*squares[from]->GetCentre(&c));
+        s.startItem.area = squares[from];
+        s.goalItem.SetPosition(*squares[to]->GetCentre(&c));
+        s.goalItem.area = squares[to];
+        for (ConvexEdge* e = squares[from]->edges.Head(); e; e = e->Next())
+            s.startItem.neighbours.AddTail(e);
+    }
+
+    AIManager manager;
+    ConvexGraph* graph = nullptr;
+    ConvexNode* squares[4] = {};
+};
+
+TEST_F(AStarGraphTest, PathCrossesTheSharedBorders) {
+    AStarSearch& s = graph->search;
+    ASSERT_EQ(s.tableSize, graph->edgeCount + 2);
+    Seed(0, 3);
+    ASSERT_EQ(s.Run(0, 0.5f, 0), kAStarFound);
+    std::vector<const AStarItem*> path;
+    for (const AStarNode* n = s.FirstPathNode(); n && n->parent; n = n->parent)
+        path.push_back(n->item);
+    ASSERT_EQ(path, (std::vector<const AStarItem*>{squares[2]->FindEdgeTo(squares[3]),
+                                                   squares[1]->FindEdgeTo(squares[2]),
+                                                   squares[0]->FindEdgeTo(squares[1])}));
+    for (size_t i = 0; i < path.size(); ++i) {
+        EXPECT_NEAR(path[i]->position.x, 3.0f - float(i), 1e-5f);
+        EXPECT_NEAR(path[i]->position.z, 0.5f, 1e-5f);
+    }
+    EXPECT_NEAR(s.goalNode.cost, 3.0f, 1e-5f);
+
+    // A blocked border leaves no way.
+    squares[1]->FindEdgeTo(squares[2])->flags |= 0x40000000;
+    Seed(0, 3);
+    EXPECT_EQ(s.Run(0, 0.5f, 0), kAStarNoPath);
 }
 
 }  // namespace
