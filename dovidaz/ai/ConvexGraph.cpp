@@ -1158,8 +1158,11 @@ ConvexNode* ConvexGraph::CreateNode(const CMList<VuVec*>& points) {
     ConvexNode* node = new ConvexNode(this);
     if (!node)
         return nullptr;
+    if (!node->SetVertices(points)) {  // no outline: no node
+        delete node;
+        return nullptr;
+    }
     AppendNode(node);
-    node->SetVertices(points);
     return node;
 }
 

@@ -369,8 +369,8 @@ public:
     void RebuildGrid();
     void AddNodeToGrid(ConvexNode* node);
     void AddDynamicNode(ConvexDynamicNode* node);
-    // A node of the points at the tail of the node list; null when none can
-    // be had.
+    // A node of the points at the tail of the node list; null when the node
+    // or its vertex array cannot be had.
     ConvexNode* CreateNode(const CMList<VuVec*>& points);
     // The nearest node hit by start + delta·t, t below *best.
     void FindNodeHit(const VuVec& start, const VuVec& delta, float* best, ConvexNode** out);
