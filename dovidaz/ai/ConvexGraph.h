@@ -306,7 +306,6 @@ public:
     bool CanTurn(uint32_t capabilityFlags, float width, const AStarItem* previous) const override;
     // The root end.
     VuVec* GetMidpoint(VuVec* out) const override;
-    using ConvexEdge::ComputeCrossing;
     VuVec* ClosestPoint(VuVec* out, const VuVec& origin, const VuVec& direction,
                         const float* margin) const override;
     VuVec* GetPoint(VuVec* out, const VuVec& reference, int32_t mode) const override;
