@@ -46,6 +46,11 @@ float Geo_Clamp01(float x);
 // 0; both such gives 0 and 0); parallel segments take s = 0.
 void Geo_ClosestSegmentParams(const VuVec* p1, const VuVec* d1, const VuVec* p2, const VuVec* d2,
                               float* s, float* t);
+// The same routine under the name the navigation code uses.
+inline void SegSegClosest(const VuVec* p1, const VuVec* d1, const VuVec* p2, const VuVec* d2,
+                          float* s, float* t) {
+    Geo_ClosestSegmentParams(p1, d1, p2, d2, s, t);
+}
 
 // Packing: the float is clamped to its range first (NaN packs as 0), then
 // scaled and truncated toward zero.

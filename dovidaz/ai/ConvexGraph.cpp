@@ -1,6 +1,7 @@
 #include "dovidaz/ai/ConvexGraph.h"
 
 #include "davade/qomath/qorand.h"
+#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Maths/vugeom.h"
 #include "dovidaz/Support/Misc/ShortString.h"
 #include "dovidaz/ai/NavKeeper.h"
@@ -338,7 +339,7 @@ void ConvexNode::RandomPoint(VuVec* out) {
     const float v = QoRandFloat();
     VuVec p;
     p.Set(a.x + (b.x - a.x) * u + (c.x - a.x) * v, a.y + (b.y - a.y) * u + (c.y - a.y) * v,
-              a.z + (b.z - a.z) * u + (c.z - a.z) * v, 0.0f);
+          a.z + (b.z - a.z) * u + (c.z - a.z) * v, 0.0f);
     if (PolyPlane_GetHandedness() == 0 && PolyPlane_Side(b, c, p) < 0.0f)
         p.Set(b.x + c.x - p.x, b.y + c.y - p.y, b.z + c.z - p.z, 0.0f);
     *out = p;
@@ -471,6 +472,7 @@ ConvexEdge* ConvexNode::LinkTo(ConvexNode* other, float edgeCost) {
 void ConvexNode::DeleteEdge(ConvexEdge* edge) {
     if (!edge || edge->kind < kConvexEdgePlain || edge->kind > kConvexEdgeDynamicLink)
         return;
+    FrameworkSendObjectDeleted(edge, nullptr, edge->owner, 0, 0, nullptr);
     delete edge;
 }
 
@@ -695,7 +697,7 @@ VuVec* ConvexEdge::ComputeCrossing(VuVec* out, const VuVec& from, const VuVec& t
         dir2.SetDirection(d2);
         float s = 0.0f;
         t = 0.0f;
-        Geo_ClosestSegmentParams(&from, &dir1, &pa, &dir2, &s, &t);
+        SegSegClosest(&from, &dir1, &pa, &dir2, &s, &t);
     }
     ConvexGraphAlong(out, pa, pb, t, pa.w);
     return out;
@@ -707,7 +709,7 @@ VuVec* ConvexEdge::ClosestPoint(VuVec* out, const VuVec& origin, const VuVec& di
     ab.SetDirection(
         QoVec{maxPoint.x - minPoint.x, maxPoint.y - minPoint.y, maxPoint.z - minPoint.z});
     float s = 0.0f, t = 0.0f;
-    Geo_ClosestSegmentParams(&origin, &direction, &minPoint, &ab, &s, &t);
+    SegSegClosest(&origin, &direction, &minPoint, &ab, &s, &t);
     const float length = ab.Length();
     if (margin && length != 0.0f) {
         const float f = ConvexGraphClamp(*margin / length, 0.1f, 0.5f);
@@ -951,7 +953,7 @@ VuVec* ConvexLink::ClosestPoint(VuVec* out, const VuVec& origin, const VuVec& di
     VuVec up;
     up.SetDirection(kConvexGraphUp);
     float s = 0.0f, t = 0.0f;
-    Geo_ClosestSegmentParams(&origin, &direction, &root, &up, &s, &t);
+    SegSegClosest(&origin, &direction, &root, &up, &s, &t);
     QoVec v = {origin.x + direction.x * s - root.x, 0.0f, origin.z + direction.z * s - root.z};
     QoVecNorm(&v, &v);
     float d = rootRadius;
@@ -1156,8 +1158,11 @@ ConvexNode* ConvexGraph::CreateNode(const CMList<VuVec*>& points) {
     ConvexNode* node = new ConvexNode(this);
     if (!node)
         return nullptr;
+    if (!node->SetVertices(points)) {  // no outline: no node
+        delete node;
+        return nullptr;
+    }
     AppendNode(node);
-    node->SetVertices(points);
     return node;
 }
 

@@ -306,7 +306,6 @@ public:
     bool CanTurn(uint32_t capabilityFlags, float width, const AStarItem* previous) const override;
     // The root end.
     VuVec* GetMidpoint(VuVec* out) const override;
-    using ConvexEdge::ComputeCrossing;
     VuVec* ClosestPoint(VuVec* out, const VuVec& origin, const VuVec& direction,
                         const float* margin) const override;
     VuVec* GetPoint(VuVec* out, const VuVec& reference, int32_t mode) const override;
@@ -369,8 +368,8 @@ public:
     void RebuildGrid();
     void AddNodeToGrid(ConvexNode* node);
     void AddDynamicNode(ConvexDynamicNode* node);
-    // A node of the points at the tail of the node list; null when none can
-    // be had.
+    // A node of the points at the tail of the node list; null when the node
+    // or its vertex array cannot be had.
     ConvexNode* CreateNode(const CMList<VuVec*>& points);
     // The nearest node hit by start + delta·t, t below *best.
     void FindNodeHit(const VuVec& start, const VuVec& delta, float* best, ConvexNode** out);

@@ -178,6 +178,21 @@ TEST_F(CellQuadTest, IntersectSegmentFan) {
     }
 }
 
+TEST_F(CellQuadTest, IsExcludedByClosedZoneOrForeignZones) {
+    const struct {
+        uint32_t zones, mask;
+        bool excluded;
+    } cases[] = {
+        {0x100, 0, true},  {0x100, 0x100, true}, {0, 0xFFFF, false},    {0x2, 0x4, true},
+        {0x6, 0x4, false}, {0x2, 0, false},      {0x2, 0x10000, false},  // low 16 bits only
+    };
+    for (const auto& c : cases) {
+        ConvexNode node;
+        node.zones = c.zones;
+        EXPECT_EQ(node.IsExcluded(c.mask), c.excluded) << c.zones << " " << c.mask;
+    }
+}
+
 // An edge 2.0 long along x from O into D.
 struct CellQuadPassage {
     CellQuadPassage() : edge(&from) {

@@ -334,6 +334,13 @@ TEST_F(GraphKeepTest, NoPoolNoObjects) {
     EXPECT_FALSE(a->SetVerticesFromArray(&p, 1));
     EXPECT_EQ(a->vertexCount, 4);  // the old outline stays
     EXPECT_EQ(graph.NodeCount(), 2);
+
+    // Room for a node but not for its outline: no node either.
+    TestArenaPool tiny{"tiny", sizeof(ConvexNode) + 32};
+    g_aiNavPool = &tiny.pool;
+    EXPECT_EQ(GraphSquare(&graph, 2, 0, 1), nullptr);
+    EXPECT_EQ(graph.NodeCount(), 2);
+    EXPECT_TRUE(tiny.AllReturned());
     g_aiNavPool = pool;
 }
 
