@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 GizItemHookFn GizItem_UpdateHook = nullptr;
 GizItemHookFn GizItem_DrawHook = nullptr;
@@ -189,7 +190,13 @@ int GizItem::LoadData(WorldInfo* world, int sectionVersion) {
         char objectName[kGizItemNameSize];
         if (GizRead_String(typeName) < 0)
             return 0;
-        type = typeName[0] ? GizItemTypes_FindByName(world, typeName) : nullptr;
+        // A name no type has goes through the manager's name mapping.
+        type = nullptr;
+        if (typeName[0]) {
+            type = GizItemTypes_FindByName(world, typeName);
+            if (!type && manager && manager->GetKindIndex() == kindIndex)
+                type = static_cast<GizItemManager*>(manager)->MapName(world, typeName);
+        }
         const int32_t haveObject = GizRead_String(objectName);
         if (haveObject < 0)
             return 0;
@@ -221,7 +228,7 @@ int GizItem::SaveData(GizSaveContext*) {
     GizWrite_UShort(angleZ);
     char cut[kGizItemNameSize] = {};
     if (type)
-        QoStrNCpy(cut, type->name, kGizItemNameSize);
+        memcpy(cut, type->name, kGizItemTypeNameSize);  // an unterminated field stays in bounds
     GizWrite_String(type ? cut : nullptr);
     const char* objectName = object ? object->GetName() : nullptr;
     cut[0] = 0;
@@ -457,16 +464,30 @@ void GizItemManager::AfterLevelLoad(WorldInfo*) {
             object->flags = uint16_t(object->flags | kZuboSpecialMatrixSaved);
 }
 
-// The name mapping: a name that ends in "_item" stands for the item type
-// named by the rest; the instance name is that type name with "_item".
-const char* GizItemManager::GetInstanceName(WorldInfo* world, const char* name) {
+// The name mapping: a gizmo name stands for the item type of that name, or,
+// when it ends in "_item" (a template item's name), for the type named by
+// the rest.
+GizItemType* GizItemManager::MapName(WorldInfo* world, const char* name) {
     if (!name || !name[0])
         return nullptr;
-    GizItemType* t = GizItemTypes_FindByName(world, name);
+    if (GizItemType* t = GizItemTypes_FindByName(world, name))
+        return t;
+    constexpr int32_t kSuffix = 5;  // "_item"
+    const int32_t length = int32_t(strnlen(name, kGizmoNameSize));
+    if (length <= kSuffix || length >= kGizmoNameSize ||
+        QoStrICmp(name + length - kSuffix, "_item") != 0)
+        return nullptr;
+    char stem[kGizmoNameSize] = {};
+    memcpy(stem, name, size_t(length - kSuffix));
+    return GizItemTypes_FindByName(world, stem);
+}
+
+const char* GizItemManager::GetInstanceName(WorldInfo* world, const char* name) {
+    const GizItemType* t = MapName(world, name);
     if (!t)
         return nullptr;
     char cut[kGizItemTypeNameSize + 1] = {};
-    QoStrNCpy(cut, t->name, sizeof cut);
+    memcpy(cut, t->name, kGizItemTypeNameSize);
     snprintf(g_wareGizmoInstanceName, sizeof g_wareGizmoInstanceName, "%s_item", cut);
     return g_wareGizmoInstanceName;
 }

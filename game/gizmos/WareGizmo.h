@@ -175,6 +175,10 @@ public:
     GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
                           uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
 
+    // The item type a gizmo name stands for: the type of that name, or of
+    // the name less a final "_item"; null for none.
+    GizItemType* MapName(WorldInfo* world, const char* name);
+
     int32_t placedCount = 0;  // the next placement slot
 };
 
