@@ -7,10 +7,12 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/ItemFlight.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
@@ -19,6 +21,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/maths/gameprobe.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,6 +40,8 @@ constexpr float kWareGizmoPulseBase = 1.0f;
 char g_wareGizmoInstanceName[kGizmoNameSize] = {};
 
 float WareGizmoSin16(float turns65536) { return QoSinf(turns65536 * (6.28318530718f / 65536.0f)); }
+
+bool WareGizmoIsZero(const QoVec& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 bool WareGizmoSuperLike(const GizItemType* type) {
     return type && (type->flags & kGizItemTypeSuperCarryLike) != 0;
@@ -85,6 +90,20 @@ GizmoBase* WareGizmoFindBlowUp(WorldInfo* world, const char* name) {
             return g;
     return const_cast<GizmoBase*>(
         static_cast<const GizmoBase*>(Level_FindGizmo(nullptr, world, kind, name, 0)));
+}
+
+// A name field of a type as a terminated string (the field need not hold a
+// terminator).
+struct WareGizmoName {
+    char text[kGizItemTypeNameSize + 1] = {};
+};
+WareGizmoName WareGizmoField(const char (&field)[kGizItemTypeNameSize]) {
+    WareGizmoName n;
+    memcpy(n.text, field, kGizItemTypeNameSize);
+    return n;
+}
+WareGizmoName WareGizmoObjectName(const GizItemType* type) {
+    return type ? WareGizmoField(type->objectName) : WareGizmoName{};
 }
 
 void WareGizmoSetFlagsA(GizItem* item, uint16_t mask, bool on) {
@@ -281,9 +300,39 @@ void GizItem::SetMatrix(const QoMtx* matrix) {
         object->SetWorldMatrix(matrix);
 }
 
-// The builder's preview array of the item's type object is not kept: the
-// build-it arrays do not exist yet (see the notes of this kind).
-void* GizItem::UpdateBuildItArray(WorldInfo*, void*, int) { return nullptr; }
+void* GizItem::UpdateBuildItArray(WorldInfo* world, void* block, int mode) {
+    auto* array = static_cast<GizBuildItArray*>(block);
+    const ZuboSpecial* shown = nullptr;
+    if (mode == 1 && type && !WareGizmoIsZero(type->specialPosition))
+        shown = Level_FindSpecial(nullptr, world, WareGizmoObjectName(type).text);
+    if (!shown) {
+        delete array;
+        return nullptr;
+    }
+    if (!array || array->count != 1) {
+        delete array;
+        array = GizBuildItArray::Create(1, "GizItem");
+        if (!array)
+            return nullptr;
+    }
+    GizBuildItEntry& entry = array->entries[0];
+    entry.object = shown;
+    // Lying on its side at the item, on the ground under it (half a unit
+    // lower without ground), lifted by the lowest point of its bounds.
+    Gizmo_MtxFromAngles(&entry.matrix, 0x4000, angleY, 0);
+    QoVec at = position;
+    const float ground = ProbeSolidGroundHeight(&position);
+    at.y = ground != kNoGroundHeight ? ground : position.y - 0.5f;
+    if (const QoHSpecial* handle = shown->GetHandle()) {
+        QoVec lo = {}, hi = {};
+        QoSpecialGetBounds(handle, &lo, &hi);
+        at.y -= lo.y;
+    }
+    QoMtxSetTrans(&entry.matrix, &at);
+    Gizmo_MtxFromAngles(&entry.second, angleX, angleY, angleZ);
+    QoMtxSetTrans(&entry.second, &position);
+    return array;
+}
 
 void GizItem::SetHiddenByCutscene(int on) {
     SetCutsceneHiddenFlag(on != 0);
@@ -440,8 +489,7 @@ int GizItemManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0, int
     auto* item = static_cast<GizItem*>(gizmo);
     if (!item || !at || !item->type)
         return 0;
-    const QoVec& sp = item->type->specialPosition;
-    if (sp.x == 0.0f && sp.y == 0.0f && sp.z == 0.0f)
+    if (WareGizmoIsZero(item->type->specialPosition))
         return 0;
     QoMtx m;
     Gizmo_MtxFromAngles(&m, uint16_t(word0), uint16_t(word1), uint16_t(word2));
@@ -449,10 +497,13 @@ int GizItemManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0, int
     if (item->GetAttachment() && (item->GetAttachment()->flags & kGizmoAttachMade))
         item->ApplyAttachment(&m, &where, 0);
     QoMtxSetTrans(&m, &where);
-    if (item->object) {
-        item->object->SetWorldMatrix(&m);
-        item->object->SetAlpha(float(uint32_t(word3) >> 24) / 255.0f);
-    }
+    // The item's level object, or else its type's special, drawn faded by
+    // the colour word's top byte.
+    const ZuboSpecial* shown = item->object;
+    if (!shown)
+        shown = Level_FindSpecial(nullptr, GetWorld(), WareGizmoObjectName(item->type).text);
+    if (const QoHSpecial* handle = shown ? shown->GetHandle() : nullptr)
+        QoRndrDrawInstanceFaded(handle, &m, float(uint32_t(word3) >> 24) / 255.0f);
     return 1;
 }
 
@@ -508,7 +559,7 @@ GizmoBase* GizItemManager::CloneGizmo(WorldInfo* world, GizmoBase* sourceGizmo, 
     const ZuboSpecial* definition = nullptr;
     if (t) {
         t->specialPosition = QoVec{};
-        definition = Level_FindSpecial(nullptr, world, t->objectName);
+        definition = Level_FindSpecial(nullptr, world, WareGizmoObjectName(t).text);
         if (definition)
             t->specialPosition = definition->GetPosition();
     }
@@ -679,7 +730,8 @@ void GizItems_MakeSetItems(WorldInfo* world, ZuboSet* set) {
         auto* item = static_cast<GizItem*>(m->AddGizmo(world, &origin, 0, 1));
         if (!item)
             continue;
-        GizItems_MakeSetName(gizmoSet, item, t->name, 26, "_item");
+        const WareGizmoName typeName = WareGizmoField(t->name);
+        GizItems_MakeSetName(gizmoSet, item, typeName.text, 26, "_item");
         item->flagsA = uint16_t(item->flagsA | kGizItemTemplate);
         item->SetSharedFlag(true);
         item->type = t;
@@ -691,13 +743,13 @@ void GizItems_MakeSetItems(WorldInfo* world, ZuboSet* set) {
         GizmoBase* dig = digs ? digs->AddGizmo(world, &item->position, item->angleY, 1) : nullptr;
         if (!dig)
             continue;
-        GizItems_MakeSetName(gizmoSet, dig, t->name, 27, "_dig");
+        GizItems_MakeSetName(gizmoSet, dig, typeName.text, 27, "_dig");
         dig->Init(world);
         dig->SetSharedFlag(true);
         GizmoManager* groups =
             GizKind_Group >= 0 ? Gizmos_GetManager(gizmoSet, GizKind_Group) : nullptr;
         if (GizmoBase* group = groups ? groups->AddGizmo(world, &item->position, 0, 1) : nullptr)
-            GizItems_MakeSetName(gizmoSet, group, t->name, 25, "_group");
+            GizItems_MakeSetName(gizmoSet, group, typeName.text, 25, "_group");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharInteractions.h"
 #include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
@@ -550,6 +551,31 @@ TEST_F(WareGizmoTest, DestroyEffectsComeFromTheDestructibleOrTheType) {
         EXPECT_EQ(QoSeamCalls("Particles_StartEffectAt"), c.particles) << &c - cases;
         EXPECT_EQ(QoSeamCalls("Parts_SpawnDebris"), c.debris) << &c - cases;
     }
+}
+
+TEST_F(WareGizmoTest, TheBuilderPreviewShowsTheTypesObjectLyingAtTheItem) {
+    ZuboSpecialList specials;
+    auto* crate = new ZuboSpecial();
+    std::snprintf(crate->name, sizeof crate->name, "boo_crate");
+    specials.Link(crate);
+    world.specialList = &specials;
+    GizItemType type = {};
+    std::snprintf(type.objectName, sizeof type.objectName, "crate");
+    GizItem* item = Item({1, 5, 2});
+    item->type = &type;
+    // No special position yet: no array.
+    EXPECT_EQ(item->UpdateBuildItArray(&world, nullptr, 1), nullptr);
+    type.specialPosition = {0, 1, 0};
+    auto* array = static_cast<GizBuildItArray*>(item->UpdateBuildItArray(&world, nullptr, 1));
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->count, 1);
+    EXPECT_STREQ(array->owner, "GizItem");
+    EXPECT_EQ(array->entries[0].object, crate);
+    EXPECT_FLOAT_EQ(array->entries[0].matrix.m[3][1], 4.5f);  // no ground: half a unit lower
+    EXPECT_FLOAT_EQ(array->entries[0].second.m[3][2], 2.0f);
+    EXPECT_EQ(item->UpdateBuildItArray(&world, array, 1), array);    // kept
+    EXPECT_EQ(item->UpdateBuildItArray(&world, array, 0), nullptr);  // deleted
+    world.specialList = nullptr;
 }
 
 }  // namespace
