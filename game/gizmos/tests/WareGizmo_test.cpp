@@ -429,6 +429,60 @@ TEST_F(WareGizmoTest, SpawningATypeWithoutATemplateGivesNothing) {
     EXPECT_EQ(mgr->gizmos.count, 0);
 }
 
+TEST_F(WareGizmoTest, SpawningCopiesTheSetsTemplateOfTheType) {
+    ZuboSpecialList specials;
+    auto* crate = new ZuboSpecial();
+    std::snprintf(crate->name, sizeof crate->name, "boo_crate");
+    specials.Link(crate);
+    world.specialList = &specials;
+    world.levelIndex = 3;
+    ZuboSet set = {};
+    set.gizmoSet = &kinds->set;
+    ZuboSetCollection sets;
+    ZuboSetNode node;
+    node.set = &set;
+    sets.sets.InsertAfter(&node, nullptr);
+    world.zuboSets = &sets;
+    GizItemType type = {};
+    std::snprintf(type.objectName, sizeof type.objectName, "crate");
+    type.lifetime = 7.0f;
+    GizItem* templ = Item();
+    templ->type = &type;
+    mgr->placedCount = 4;
+
+    const QoVec at = {2, 0, 1};
+    GizItem* item = GizItems_Spawn(&world, &type, nullptr, 0, &at);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->templateGizmo, templ);
+    EXPECT_EQ(item->type, &type);
+    EXPECT_TRUE(item->IsDynamic());
+    EXPECT_NE(item->object, nullptr);
+    EXPECT_FALSE(item->placement.IsPlaced());  // a spawn gives its slot back
+    EXPECT_EQ(mgr->placedCount, 4);
+    EXPECT_TRUE(item->flagsB & kGizItemAvailable);
+    EXPECT_EQ(item->home.x, 2.0f);
+    EXPECT_EQ(item->life, 7.0f);
+    // Kept by the caller with its placement: not dynamic, placed, not
+    // counted in the progress.
+    int keeper = 0;
+    GizItem* kept = GizItems_Spawn(&world, &type, &keeper, 1, nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->IsDynamic());
+    EXPECT_TRUE(kept->placement.IsPlaced());
+    EXPECT_EQ(kept->placement.LevelIndex(), 3);
+    EXPECT_EQ(kept->placement.Slot(), 4);
+    EXPECT_TRUE(kept->flagsA & kGizItemKeepPlace);
+    // Dynamic items go, unless owned.
+    kept->flags |= kGizmoDynamic;
+    kept->flagsB |= kGizItemOwned;
+    GizItems_RemoveDynamic(&world);
+    EXPECT_EQ(mgr->gizmos.count, 2);
+    EXPECT_EQ(mgr->gizmos.Tail(), kept);
+    kinds.reset();  // the items go before the specials their objects came from
+    world.zuboSets = nullptr;
+    world.specialList = nullptr;
+}
+
 TEST_F(WareGizmoTest, RegisteringGivesTheLevelAndTheNextSlot) {
     struct Case {
         int32_t level;
