@@ -37,6 +37,16 @@ static_assert(sizeof(SuperCarryBlock) <= sizeof(CharAnimCtrl::scratch),
 static_assert(alignof(SuperCarryBlock) <= alignof(CharAnimCtrl));
 static_assert(std::is_trivially_copyable_v<SuperCarryBlock>);
 
+// What the carrying code reads of an item (GizItem, game/gizmos/WareGizmo.h):
+//   position: the current position; height: GizItem::Height (of its bounds);
+//   special: the level object; body: the level object's body (GizItem::Body);
+//   visible, active: gizmo flags 0x1, 0x2; held: flags B kGizItemCarried;
+//   in use: flags A kGizItemPickingUp; liftable: flags B kGizItemAvailable;
+//   locked: flags A kGizItemUsedUp; plugged: a plug is recorded;
+//   thrown: in flight or a thrower recorded (flags A kGizItemHasThrower);
+//   attached, needs line of sight, the held state of the level object and
+//   shared: the item's carry bits; super-carry: type lo 0x4000000; the two
+//   heavy kinds: type lo 0x8000000 and hi 0x1; kind id: the type index.
 constinit SuperCarryAnimIds SuperCarry_Anims;
 constinit SuperCarrySettings SuperCarry_Settings;
 bool (*SuperCarry_AreaTestHook)(GameObject*, const int32_t*) = nullptr;
