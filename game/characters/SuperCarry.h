@@ -20,7 +20,7 @@
 #include <cstdint>
 
 struct GameObject;
-struct GizItem;
+class GizItem;
 struct GizmoPlug;
 struct WorldInfo;
 
@@ -115,8 +115,9 @@ const SuperCarryBlock* SuperCarry_Block(const GameObject* character);
 // refuses the character, or for a character that is not player-controlled;
 // with requireHolding also unless it stands on the ground in a holding state.
 bool SuperCarry_CanStart(GameObject* character, int32_t requireHolding);
-// The best item for the character to lift (of the level's items, or only
-// `only` when given); null for none or a type that cannot super-carry.
+// The best item for the character to lift (of the level's item manager, the
+// current world's for a null level, or only `only` when given); null for
+// none or a type that cannot super-carry.
 GizItem* SuperCarry_FindItem(WorldInfo* level, GameObject* character, GizItem* only);
 // Starts the state with the item (placed by matrix when given, else where it
 // is); skipAnim starts carrying at once. 1 when started; 0 when refused or
