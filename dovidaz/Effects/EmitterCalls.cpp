@@ -26,7 +26,8 @@ void NoteMtx(const char* seam, const int32_t* handle, const QoMtx* m) {
 }  // namespace
 
 void Particles_StartEmitter(int32_t* handle, int32_t type, float x, float y, float z) {
-    if (handle && *handle == -1 && type >= 0) *handle = Emitter_LastCall.nextHandle++;
+    if (handle && *handle == -1 && type >= 0)
+        *handle = Emitter_LastCall.nextHandle++;
     Note("Particles_StartEmitter", type, handle, x, y, z);
 }
 
@@ -44,12 +45,14 @@ void Particles_SetEmitterPos(int32_t* handle, const VuVec* position) {
 
 void Particles_StopEmitter(int32_t* handle) {
     Note("Particles_StopEmitter", -1, handle, 0.0f, 0.0f, 0.0f);
-    if (handle) *handle = -1;
+    if (handle)
+        *handle = -1;
 }
 
 void Particles_ReleaseEmitter(int32_t* handle) {
     Note("Particles_ReleaseEmitter", -1, handle, 0.0f, 0.0f, 0.0f);
-    if (handle) *handle = -1;
+    if (handle)
+        *handle = -1;
 }
 
 void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t, float, uint16_t, uint16_t,
@@ -58,13 +61,15 @@ void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t, float, 
 }
 
 void Particles_StartEffect(int32_t* handle, int32_t type, const VuVec* position) {
-    if (handle) *handle = type >= 0 ? Emitter_LastCall.nextHandle++ : -1;
+    if (handle)
+        *handle = type >= 0 ? Emitter_LastCall.nextHandle++ : -1;
     NoteAt("Particles_StartEffect", type, handle, position);
 }
 
 void Particles_StartEffectScaled(int32_t* handle, int32_t type, const VuVec* position,
                                  float scale) {
-    if (handle) *handle = type >= 0 ? Emitter_LastCall.nextHandle++ : -1;
+    if (handle)
+        *handle = type >= 0 ? Emitter_LastCall.nextHandle++ : -1;
     NoteAt("Particles_StartEffectScaled", type, handle, position);
     Emitter_LastCall.scale = scale;
 }
@@ -81,10 +86,15 @@ void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVe
 
 void Particles_StartEffectAt(int32_t* handle, int32_t type, const QoVec* position,
                              const QoVec* directionA, const QoVec* directionB) {
-    if (handle) *handle = type >= 0 ? Emitter_LastCall.nextHandle++ : -1;
+    if (handle)
+        *handle = type >= 0 ? Emitter_LastCall.nextHandle++ : -1;
     NoteAt("Particles_StartEffectAt", type, handle, position);
     Emitter_LastCall.directions[0] = directionA ? *directionA : QoVec{};
     Emitter_LastCall.directions[1] = directionB ? *directionB : QoVec{};
+}
+
+void Parts_SpawnDebris(int32_t part, const QoVec* position, int32_t) {
+    NoteAt("Parts_SpawnDebris", part, nullptr, position);
 }
 
 int32_t Vfx_FindByName(const char* name) { return VfxServicesGet()->FindEffect(name); }

@@ -35,6 +35,9 @@ void Particles_StartEffectMoving(int32_t type, const QoVec* position, const QoVe
 // zero); a non-null handle receives its handle.
 void Particles_StartEffectAt(int32_t* handle, int32_t type, const QoVec* position,
                              const QoVec* directionA, const QoVec* directionB);
+// Spawns `count` pieces of the debris part type at a position. Recorded as
+// "Parts_SpawnDebris" (the type is the part).
+void Parts_SpawnDebris(int32_t part, const QoVec* position, int32_t count);
 // The visual effect of a name among the effect services' effects (case
 // ignored); -1 when there is none.
 int32_t Vfx_FindByName(const char* name);

@@ -110,12 +110,14 @@ void Rumble_CharacterFalloff(GameObject*, float strength, int32_t) {
 }
 
 void Chars_RepelFromPoint(const QoVec* point, float radius, GameObject* const*, int32_t,
-                          int32_t mode, int32_t) {
+                          int32_t mode, int32_t, float strength, int32_t filter) {
     QoSeamCall("Chars_RepelFromPoint");
     ++Chars_RepelRecord.calls;
     Chars_RepelRecord.point = point ? *point : QoVec{};
     Chars_RepelRecord.radius = radius;
     Chars_RepelRecord.mode = mode;
+    Chars_RepelRecord.strength = strength;
+    Chars_RepelRecord.filter = filter;
 }
 
 void CharInteractionsResetForTests() {

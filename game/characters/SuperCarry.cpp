@@ -23,6 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gamemtx.h"
@@ -154,9 +155,9 @@ void SuperCarry_endState(GameObject* c) {
 }
 
 void SuperCarry_freeItem(GizItem* item) {
-    item->flags &= ~(kGizItemHeld | kGizItemAttached);
+    item->flagsB &= uint16_t(~kGizItemCarried);
+    item->carryBits &= uint8_t(~(kGizItemCarryAttached | kGizItemCarrySpecialHeld));
     item->holder = nullptr;
-    item->specialHeld = 0;
 }
 
 // The item's width (across) and depth (along) in the carry frame.
@@ -266,38 +267,42 @@ GizmoPlug* SuperCarry_plugInReach(WorldInfo* level, const QoVec* point, int32_t 
 GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, bool anyAbility) {
     if (!anyAbility && !SuperCarry_maySuperCarry(c))
         return nullptr;
-    GizItemManager* manager = GizItems_GetManager(level);
-    const int32_t count = only ? 1 : (manager && manager->items ? manager->count : 0);
+    // The level's item manager; the current world's without a level.
+    GizItemManager* manager = GizItems_GetManager(level ? level : GetWorldInfo());
     float best = kSuperCarryFindDistSq;
     GizItem* found = nullptr;
     QoVec forward;
     QoVecFromAngleY(&forward, 1.0f, c->heading);
     const float head = c->pos.y + c->collisionHeight;
     const QoVec middle = {c->pos.x, c->pos.y + 0.5f * c->collisionHeight, c->pos.z};
-    for (int32_t i = 0; i < count; ++i) {
-        GizItem* item = only ? only : &manager->items[i];
-        const uint32_t f = item->flags;
-        if (!item->special || !(f & kGizItemVisible) || !(f & kGizItemActive) ||
-            (f & (kGizItemHeld | kGizItemInUse | kGizItemLocked)) || !(f & kGizItemLiftable) ||
-            !(item->type.bits & kGizItemTypeSuperCarry))
+    GizmoBase* next = only ? only : (manager ? manager->gizmos.Head() : nullptr);
+    while (next) {
+        GizItem* item = static_cast<GizItem*>(next);
+        next = only ? nullptr : next->Next();
+        // Visible and active, not carried, not being picked up, not used up,
+        // available, of a super-carry type, with a level object.
+        if (!item->object || !(item->flags & kGizmoVisible) || !(item->flags & kGizmoActive) ||
+            item->IsCarried() || (item->flagsA & kGizItemPickingUp) || item->IsUsedUp() ||
+            !(item->flagsB & kGizItemAvailable) || !(item->TypeFlags() & kGizItemTypeSuperCarryBit))
             continue;
-        if (item->body != EntityNone() && item->body && item->body == c->groundEntity)
+        Entity* body = item->Body();
+        if (body != EntityNone() && body && body == c->groundEntity)
             continue;
-        if (item->position.y > head + item->radius)
+        if (item->current.y > head + item->radius)
             continue;
-        const QoVec aim = {item->position.x, item->position.y + item->height, item->position.z};
+        const QoVec aim = {item->current.x, item->current.y + item->Height(), item->current.z};
         const float sq = QoVecXZDistSqr(&aim, &c->pos, nullptr);
         const float reach = c->radius + item->radius + 0.25f;
         if (sq >= best || sq >= reach * reach)
             continue;
         const float dot = forward.x * (aim.x - c->pos.x) + forward.z * (aim.z - c->pos.z);
-        if (dot < 0.0f && !((item->type.bits & kGizItemTypeHeavy) && 2.0f * sq < best))
+        if (dot < 0.0f && !((item->TypeFlags() & kGizItemTypeHeavyBit) && 2.0f * sq < best))
             continue;
-        if (f & kGizItemNeedsSight) {
+        if (item->carryBits & kGizItemCarryNeedsSight) {
             QoVec disp = SuperCarry_sub(aim, middle);
             if (WorldRayCast(&middle, &disp, 0.0f, nullptr, 0, 0xFFFF, c->entity) !=
                     kWorldRayMiss &&
-                WorldRayCast_GetHitEntityAny() != item->body)
+                WorldRayCast_GetHitEntityAny() != body)
                 continue;
         }
         best = sq;
@@ -314,7 +319,7 @@ void SuperCarry_placeNow(GameObject* c, SuperCarryBlock* b, const QoVec& target)
     QoVec from;
     SuperCarry_GetHoldPoint(c, &from, 0.1f);
     SuperCarry_PlaceInPlug(item, &from, &from);
-    if (!(item->flags & kGizItemPlugged)) {
+    if (!item->IsPlugged()) {
         if (SuperCarry_Settings.plugOnly) {
             SuperCarry_Release(c, kSuperCarryDropStraight);
         } else {
@@ -385,7 +390,7 @@ void SuperCarry_ChooseSide(GameObject* character, GizItem* item, uint16_t itemHe
 
     const QoVec& lo = item->boundsMin;
     const QoVec& hi = item->boundsMax;
-    const float cx = 0.5f * (lo.x + hi.x), cz = 0.5f * (lo.z + hi.z), my = 0.5f * item->height;
+    const float cx = 0.5f * (lo.x + hi.x), cz = 0.5f * (lo.z + hi.z), my = 0.5f * item->Height();
     QoVec face, far;
     switch (s) {
         case 0x0000:
@@ -423,9 +428,9 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
     if (CarryItem_Start(character, item))
         return 0;  // a light item: the ordinary carry took it
     const bool able = SuperCarry_maySuperCarry(character);
-    if (!able && !(item->type.bits & (kGizItemTypeHeavy | kGizItemTypeHeavyLarge)))
+    if (!able && !(item->TypeFlags() & (kGizItemTypeHeavyBit | kGizItemTypeHeavyLargeBit)))
         return 0;
-    if (!(item->type.bits & kGizItemTypeShared) && SuperCarry_carrierOf(item, character))
+    if (!(item->carryBits & kGizItemCarryShared) && SuperCarry_carrierOf(item, character))
         return 0;
     // One item at a time: the one carried would be left held by nobody.
     if (SuperCarry_inState(character) && SuperCarry_Block(character)->item &&
@@ -468,7 +473,7 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
 
     character->carryFlags &= ~(kCarryFlagItemAttached | kCarryFlagKeyFrame | kCarryFlagHasTarget);
     b->item = item;
-    item->flags |= kGizItemHeld;
+    item->flagsB |= kGizItemCarried;
 
     const int32_t pickUp = SuperCarry_Anims.pickUp;
     if (!skipAnim && SuperCarry_hasAnim(character, pickUp)) {
@@ -482,7 +487,7 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
             end > 0.0f ? CharAnim_GetDuration(character->typeIndex, pickUp, 0.0f, end, 0) : total,
             total};
         if (!(character->modeFlags & kModeFlagHeadingLocked))
-            character->targetHeading = uint16_t(SuperCarry_angleTo(character, item->position));
+            character->targetHeading = uint16_t(SuperCarry_angleTo(character, item->current));
     } else {
         SuperCarry_setPhase(character, b, kPhaseStill, SuperCarry_Anims.idle);
         b->timer = 0.0f;
@@ -500,11 +505,12 @@ void SuperCarry_Attach(GameObject* character) {
         return;
     GizItem_RemoveBody(item);
     item->holder = character;
-    item->flags = (item->flags | kGizItemHeld | kGizItemAttached) & ~kGizItemThrown;
-    item->specialHeld = 1;
+    item->flagsB |= kGizItemCarried;
+    item->flagsA &= uint16_t(~kGizItemHasThrower);
+    item->carryBits |= kGizItemCarryAttached | kGizItemCarrySpecialHeld;
     character->carryFlags |= kCarryFlagItemAttached;
     SuperCarry_rumbleTicks(character, 1);
-    Sfx_Play(kSuperCarrySfxLift, &item->position, 0);
+    Sfx_Play(kSuperCarrySfxLift, &item->current, 0);
     Char_PlayGruntSfx(character);
 }
 
@@ -526,14 +532,14 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
         return;
     if (!SuperCarry_tried && SuperCarry_isPlayer(c) && !SuperCarry_maySuperCarry(c)) {
         const GizItem* seen = item ? item : SuperCarry_findItem(level, c, nullptr, true);
-        if (seen && (seen->type.bits & kGizItemTypeSuperCarry))
+        if (seen && (seen->TypeFlags() & kGizItemTypeSuperCarryBit))
             SuperCarry_tried = true;
     }
 
     if (!SuperCarry_Settings.takeFromPlugs || !SuperCarry_isPlayer(c) || !c->groundContact)
         return;
     GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 0, -1);
-    if (!plug || !plug->item || !(plug->item->type.bits & kGizItemTypeSuperCarry))
+    if (!plug || !plug->item || !(plug->item->TypeFlags() & kGizItemTypeSuperCarryBit))
         return;
     GizItem* plugged = plug->item;
     if (!GizItem_MayTake(c, plugged))
@@ -541,7 +547,7 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
     plug->Unplug();
     GizItemPersistence_Record(plugged, 0);
     if (!SuperCarry_PickUp(c, plugged, &plug->matrix, 0))
-        GizmoPlug_PlugIn(plug, 0, plugged->type.kind, plugged, nullptr);  // refused: back in
+        GizmoPlug_PlugIn(plug, 0, plugged->KindId(), plugged, nullptr);  // refused: back in
 }
 
 // Sets the key-frame and attached flags; attaches an item whose held mark
@@ -549,7 +555,7 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
 void SuperCarry_finishPickUp(GameObject* c, SuperCarryBlock* b) {
     b->finishing = 0;
     c->carryFlags |= kCarryFlagKeyFrame | kCarryFlagItemAttached;
-    if (b->item && !(b->item->flags & kGizItemHeld))
+    if (b->item && !b->item->IsCarried())
         SuperCarry_Attach(c);
 }
 
@@ -558,7 +564,7 @@ void SuperCarry_phasePickUp(GameObject* c, SuperCarryBlock* b, float dt) {
         const float frame = SuperCarry_frame(c, b->phaseAnim);
         if (!(c->carryFlags & kCarryFlagKeyFrame)) {
             if (!(c->modeFlags & kModeFlagHeadingLocked) && b->item)
-                c->targetHeading = uint16_t(SuperCarry_angleTo(c, b->item->position));
+                c->targetHeading = uint16_t(SuperCarry_angleTo(c, b->item->current));
             if (frame >= SuperCarry_keyFrame(c, b->phaseAnim, 0)) {
                 c->carryFlags |= kCarryFlagKeyFrame;
                 if (GameRules.superCarryNewAnims)
@@ -658,7 +664,7 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
     b->timer += dt;
     b->plugInReach = 0;
     if (c->groundContact && b->item) {
-        if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 1, b->item->type.kind)) {
+        if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 1, b->item->KindId())) {
             c->interaction = plug;
             c->interactionKind = kInteractionPlug;
             b->plugInReach = 1;
@@ -927,7 +933,7 @@ void SuperCarry_GetHoldMatrix(GameObject* character, QoMtx* out, QoVec* point) {
         float width = 0.0f, depth = 0.0f;
         if (item)
             SuperCarry_carryExtents(item, 0, &width, &depth);
-        const bool flat = item && item->height < 0.1f * (width + depth);
+        const bool flat = item && item->Height() < 0.1f * (width + depth);
         QoMtx side, tilt, turned;
         QoMtxSetRotY(&side, b->carrySide);
         QoMtxSetRotX(&tilt, flat ? kSuperCarryTiltFlat : kSuperCarryTiltTall);
@@ -1019,7 +1025,7 @@ void SuperCarry_CheckBlocked(GameObject* character) {
     const QoVec probe = SuperCarry_probePoint(character, b, i);
     const QoVec start = SuperCarry_middle(character);
     QoVec disp = SuperCarry_sub(probe, start);
-    if (WorldRayCast(&start, &disp, 0.0f, nullptr, 0, 0xFFFF, item->body) != kWorldRayMiss) {
+    if (WorldRayCast(&start, &disp, 0.0f, nullptr, 0, 0xFFFF, item->Body()) != kWorldRayMiss) {
         const int32_t surface = WorldRayCast_GetHitSurface();
         if (surface >= 0 && surface < 32 && (SuperCarry_Settings.solidSurfaces >> surface) & 1u) {
             SuperCarry_Release(character, kSuperCarryDrop);
@@ -1029,7 +1035,7 @@ void SuperCarry_CheckBlocked(GameObject* character) {
         }
         SuperCarry_PushNearby(character, &probe, 10.0f);
     }
-    SuperCarry_PushNearby(character, &item->position, item->radius);
+    SuperCarry_PushNearby(character, &item->current, item->radius);
 }
 
 void SuperCarry_Release(GameObject* character, int32_t kind) {
@@ -1051,24 +1057,26 @@ void SuperCarry_Release(GameObject* character, int32_t kind) {
     QoVecFromAngleY(&dir, 1.0f, character->heading);
     QoVec ahead = SuperCarry_scale(dir, 1.5f * depth);
     const bool blocked =
-        WorldRayCast(&hold, &ahead, 0.0f, nullptr, 0, 0xFFFF, item->body) != kWorldRayMiss;
+        WorldRayCast(&hold, &ahead, 0.0f, nullptr, 0, 0xFFFF, item->Body()) != kWorldRayMiss;
     QoVec base;
     QoMtxGetTrans(&m, &base);
-    const QoVec top = {base.x, base.y + item->height, base.z};
-    const float ground = ProbeFloorCeiling(&top, 0.0f, item->height + 10.0f, 0.0f, 0xFF, 0);
+    const QoVec top = {base.x, base.y + item->Height(), base.z};
+    const float ground = ProbeFloorCeiling(&top, 0.0f, item->Height() + 10.0f, 0.0f, 0xFF, 0);
     if (ground != kNoGroundHeight && ground > base.y)
         m.m[3][1] = ground + 0.1f;
 
     SuperCarry_freeItem(item);
     item->bounce = 0.5f;
-    item->flags |= kGizItemThrown;
+    item->flagsA |= kGizItemHasThrower;
+    item->thrower = character;
     static constexpr float kSpeeds[4] = {3.0f, 2.0f, 0.1f, 0.1f};
     const float speed = blocked ? -kSpeeds[kind] : kSpeeds[kind];
     const QoVec velocity = {dir.x * speed, kind == kSuperCarryDropStraight ? 1.0f : 3.0f,
                             dir.z * speed};
     GizItem_Place(item, m);
-    item->body = GizItem_CreateThrownBody(item, &m, &velocity, character,
-                                          kind == kSuperCarryThrow ? kGizItemBodyThrown : 0);
+    // The item keeps no body of its own: its level object owns its body.
+    GizItem_CreateThrownBody(item, &m, &velocity, character,
+                             kind == kSuperCarryThrow ? kGizItemBodyThrown : 0);
     if (kind == kSuperCarryThrow && SuperCarry_isPlayer(character))
         Hint_Show(SuperCarry_Settings.throwHint);
     Sfx_Play(kSuperCarrySfxThrow, &character->pos, 0);
@@ -1078,7 +1086,7 @@ int32_t SuperCarry_PlaceInPlug(GizItem* item, const QoVec* point, const QoVec* t
     if (!item || !point)
         return 0;
     SuperCarry_freeItem(item);
-    GizmoPlug* plug = SuperCarry_plugInReach(GetWorldInfo(), point, 1, item->type.kind);
+    GizmoPlug* plug = SuperCarry_plugInReach(GetWorldInfo(), point, 1, item->KindId());
     if (!plug)
         return 0;
     const QoVec start = trailStart ? SuperCarry_add(*trailStart, QoVec{0.0f, 0.1f, 0.0f}) : *point;
@@ -1094,7 +1102,7 @@ int32_t SuperCarry_PlaceInPlug(GizItem* item, const QoVec* point, const QoVec* t
         Particles_FireAt(PlugTrail_Effects.effects[i], &at);
         Particles_FireAt(PlugTrail_Effects.effects[i], &start);
     }
-    if (GizmoPlug_PlugIn(plug, 0, item->type.kind, item, nullptr)) {
+    if (GizmoPlug_PlugIn(plug, 0, item->KindId(), item, nullptr)) {
         GizItemPersistence_Record(item, 1);
         Hint_Show(SuperCarry_Settings.plugHint);
         Sfx_Play(kSuperCarrySfxPlug, &plug->position, 0);

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 struct GameObject;
-struct GizItem;
+class GizItem;
 struct GizmoPlug;
 struct WorldInfo;
 

@@ -22,8 +22,8 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
-#include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
@@ -444,7 +444,7 @@ int32_t GameRules_V1PullChain(GameObject* character) {
         return 1;
     if (character->interactionKind != kInteractionItem || !character->interaction)
         return 1;
-    return static_cast<const GizItem*>(character->interaction)->type.kind == 1 ? 1 : 0;
+    return static_cast<const GizItem*>(character->interaction)->KindId() == 1 ? 1 : 0;
 }
 
 void GameRules_V1RiderPose(int32_t* pose, GameObject* rider, GameObject* mount) {

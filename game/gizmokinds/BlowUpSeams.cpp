@@ -29,7 +29,17 @@ uint8_t BlowUp_GizmoState(const GizmoBase* gizmo) {
     return gizmo && BlowUp_GizmoStateReader ? BlowUp_GizmoStateReader(gizmo) : 0;
 }
 
+constinit BlowUpBreakRecord BlowUp_BreakRecord = {};
+
+void BlowUp_PlayBreakEffect(const GizmoBase* gizmo, const QoVec* position) {
+    QoSeamCall("BlowUp_PlayBreakEffect");
+    ++BlowUp_BreakRecord.calls;
+    BlowUp_BreakRecord.gizmo = gizmo;
+    BlowUp_BreakRecord.position = position ? *position : QoVec{};
+}
+
 void BlowUpSeamsResetForTests() {
+    BlowUp_BreakRecord = BlowUpBreakRecord{};
     BlowUp_GizmoStateReader = nullptr;
     BlowUps_List = nullptr;
     BlowUps_Count = 0;

@@ -71,4 +71,15 @@ using BlowUpStateReader = uint8_t (*)(const GizmoBase* gizmo);
 extern BlowUpStateReader BlowUp_GizmoStateReader;
 uint8_t BlowUp_GizmoState(const GizmoBase* gizmo);
 
+// Plays the break effect of a blow-up gizmo at a position (null gizmo: the
+// default break effect). Recorded: "BlowUp_PlayBreakEffect", the calls, the
+// last gizmo and position.
+void BlowUp_PlayBreakEffect(const GizmoBase* gizmo, const QoVec* position);
+struct BlowUpBreakRecord {
+    int32_t calls;
+    const GizmoBase* gizmo;
+    QoVec position;
+};
+extern BlowUpBreakRecord BlowUp_BreakRecord;
+
 void BlowUpSeamsResetForTests();

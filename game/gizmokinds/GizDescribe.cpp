@@ -8,6 +8,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/MsgGizmo.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/maths/gameprobe.h"
 
@@ -115,7 +116,12 @@ void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
 }
 GIZDESCRIBE_KIND(GizGroup_Describe, GizKind_Group, "GizmoGroup", "", 0x680)
 GIZDESCRIBE_LINKED(GizBlowUp_Describe, 2, "Blowup", "", 0x49C0)
-GIZDESCRIBE_KIND(GizItem_Describe, GizKind_Item, "GizItem", "", 0x69C0)
+// Items: their manager and their progress defaults (every entry of both
+// arrays set).
+void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc) {
+    GizDescribeFill(kind, desc, &GizKind_Item, "GizItem", "", 0x69C0, GizItem_CreateManager);
+    desc->callbacks.progressDefaults = GizItem_ProgressDefaults;
+}
 GIZDESCRIBE_KIND(GizSocket_Describe, GizKind_Socket, "Socket", "", 0x580)
 GIZDESCRIBE_KIND(GizPuzzle_Describe, GizKind_Puzzle, "GizPuzzle", "", 0x6180)
 GIZDESCRIBE_KIND(GizHint_Describe, GizKind_Hint, "GizHint", "", 0x280)

@@ -3,15 +3,14 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareGizmo.h"
 
-constinit GizItemManager GizItems_Level = {};
 constinit GizItemRecord GizItem_Record = {};
 
-GizItemManager* GizItems_GetManager(WorldInfo*) { return &GizItems_Level; }
-
 void GizItem_Place(GizItem* item, const QoMtx& matrix) {
-    item->matrix = matrix;
-    QoMtxGetTrans(&matrix, &item->position);
+    if (item)
+        item->SetMatrix(&matrix);
 }
 
 int32_t CarryItem_Start(GameObject*, GizItem*) {
@@ -30,8 +29,8 @@ void GizItem_RemoveBody(GizItem* item) {
         return;
     QoSeamCall("GizItem_RemoveBody");
     ++GizItem_Record.bodiesRemoved;
-    World_DestroyEntity(item->body);
-    item->body = EntityNone();
+    if (item->object)
+        item->object->SetBodyEnabled(0);
 }
 
 Entity* GizItem_CreateThrownBody(GizItem* item, const QoMtx* matrix, const QoVec* velocity,
@@ -58,7 +57,4 @@ bool Gizmos_BlocksPutDown(const QoVec*, float radius) {
     return GizItem_Record.putDownBlocked;
 }
 
-void GizItemSeamsResetForTests() {
-    GizItems_Level = {};
-    GizItem_Record = GizItemRecord{};
-}
+void GizItemSeamsResetForTests() { GizItem_Record = GizItemRecord{}; }

@@ -1,10 +1,9 @@
-// The carryable gizmo items as the character code uses them before the item
-// layer exists: the item record, the level's item table (tests fill it), and
-// the item layer's services the carrying code calls: the ordinary carry's
-// start, the game's item check, the removal and creation of an item's
-// physics body, the record of items taken from and put into plugs, and the
-// query for gizmos that keep items from being put down. The services note
-// their calls in the seam log and answer from their record.
+// The item services the carrying code calls before the carrying layer
+// exists: the ordinary carry's start, the game's item check, the removal and
+// creation of an item's physics body, the record of items taken from and put
+// into plugs, and the query for gizmos that keep items from being put down.
+// The services note their calls in the seam log and answer from their
+// record. The items themselves are the real item gizmos (WareGizmo.h).
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -12,66 +11,11 @@
 #include <cstdint>
 
 class Entity;
+class GizItem;
 struct GameObject;
-struct WorldInfo;
 
-// GizItemKindBits bits.
-enum : uint32_t {
-    kGizItemTypeSuperCarry = 0x01,  // lifted overhead by characters that may super-carry
-    kGizItemTypeHeavy = 0x02,       // heavy: any character may lift it; found from behind too
-    kGizItemTypeHeavyLarge = 0x04,  // the second heavy kind
-    kGizItemTypeShared = 0x08,      // two players may hold it at once
-};
-
-struct GizItemKindBits {
-    uint32_t bits;
-    int32_t kind;  // the item kind id, which plugs accept or refuse
-};
-
-// GizItem flags bits.
-enum : uint32_t {
-    kGizItemVisible = 0x001,
-    kGizItemActive = 0x002,
-    kGizItemHeld = 0x004,
-    kGizItemInUse = 0x008,
-    kGizItemLiftable = 0x010,
-    kGizItemLocked = 0x020,
-    kGizItemNeedsSight = 0x040,  // found only with a clear line of sight
-    kGizItemPlugged = 0x080,
-    kGizItemThrown = 0x100,    // let go with a velocity, in flight
-    kGizItemAttached = 0x200,  // fixed to its holder's hands
-};
-
-struct GizItem {
-    QoVec position;     // its base
-    float height;       // from its base to its top
-    float extraHeight;  // added to the height where it is stood on
-    float radius;
-    void* special;  // its scene object; null for none
-    Entity* body;   // its physics body (the id its special answers); EntityNone() for none
-    GameObject* holder;
-    GizItemKindBits type;
-    uint32_t flags;
-    float bounce;  // the bounce factor of its body
-    QoMtx matrix;  // its placement
-    // Its bounds in its own space: x across, y up from the base, z along.
-    QoVec boundsMin;
-    QoVec boundsMax;
-    // The special's scene-object and physics state: 1 while held.
-    uint8_t specialHeld;
-};
-
-// The level's items.
-struct GizItemManager {
-    GizItem* items;
-    int32_t count;
-};
-extern GizItemManager GizItems_Level;
-// The item manager of the world (the one table, whatever the world).
-GizItemManager* GizItems_GetManager(WorldInfo* world);
-
-// Places the item by the matrix: its matrix and its position (the matrix's
-// translation).
+// Places the item by the matrix (GizItem::SetMatrix): its matrix, its
+// current position (the matrix's translation) and its level object.
 void GizItem_Place(GizItem* item, const QoMtx& matrix);
 
 // The ordinary carry of light items: 1 when it took the item itself (the
@@ -80,13 +24,14 @@ int32_t CarryItem_Start(GameObject* character, GizItem* item);
 // The game's check that the character may take the item: the record's
 // answer (1 at start). Recorded: "GizItem_MayTake".
 int32_t GizItem_MayTake(GameObject* character, GizItem* item);
-// Takes away the item's physics body (destroyed in the world) and leaves it
-// without one. Recorded: "GizItem_RemoveBody". Nothing for a null item.
+// Takes away the item's physics body: the level object owns it, so it is
+// switched off (ZuboSpecial::SetBodyEnabled with 0). Recorded:
+// "GizItem_RemoveBody". Nothing for a null item.
 void GizItem_RemoveBody(GizItem* item);
 // Gives the item a free physics body placed by the matrix with the velocity
 // (gravity -6.0, the item's bounce factor). Recorded: "GizItem_CreateThrownBody",
-// with the velocity and flags; the item keeps no body until the item layer
-// exists. Returns the body (EntityNone() for now).
+// with the velocity and flags; the item keeps no body until the throwing
+// layer exists. Returns the body (EntityNone() for now).
 Entity* GizItem_CreateThrownBody(GizItem* item, const QoMtx* matrix, const QoVec* velocity,
                                  GameObject* character, uint32_t flags);
 constexpr uint32_t kGizItemBodyThrown = 0x1;  // the body of a throw (it may hit characters)

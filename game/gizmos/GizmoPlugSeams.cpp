@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
 #include "game/gizmos/GizItemSeams.h"
+#include "game/gizmos/WareGizmo.h"
 
 constinit GizmoPlugManager GizmoPlugs_Level;
 constinit PlugTrailList PlugTrail_Effects = {};
@@ -44,7 +45,7 @@ GizmoPlug* GizmoPlugManager::FindNearestPlug(GizmoPlugManager* manager, const Qo
 GizItem* GizmoPlug::Unplug() {
     GizItem* taken = item;
     if (taken)
-        taken->flags &= ~kGizItemPlugged;
+        taken->plug = nullptr;
     item = nullptr;
     return taken;
 }
@@ -53,7 +54,7 @@ int32_t GizmoPlug_PlugIn(GizmoPlug* plug, int32_t, int32_t itemKind, GizItem* it
     if (!plug || !item || plug->item || plug->refuse || !GizmoPlug_accepts(*plug, itemKind))
         return 0;
     plug->item = item;
-    item->flags |= kGizItemPlugged;
+    item->plug = plug;
     GizItem_Place(item, plug->matrix);
     return 1;
 }

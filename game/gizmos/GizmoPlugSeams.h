@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct GizItem;
+class GizItem;
 struct WorldInfo;
 
 struct GizmoPlug {
@@ -20,7 +20,7 @@ struct GizmoPlug {
     uint32_t kinds;  // bit k: accepts items of kind k (kinds 0 to 31)
     uint8_t refuse;  // set: the plug-in is refused (a plug that is shut)
 
-    // Removes the plugged item (its plugged flag cleared) and returns it;
+    // Removes the plugged item (its plug forgotten) and returns it;
     // null when the plug holds none.
     GizItem* Unplug();
 };
@@ -43,7 +43,7 @@ GizmoPlugManager* GizmoPlugs_GetManager(WorldInfo* world);
 
 // Plugs the item into the plug: non-zero when the plug took it (free,
 // accepting its kind, not refusing): the item is placed by the plug's
-// matrix and gets its plugged flag. Null plug or item: 0.
+// matrix and records the plug (GizItem::plug). Null plug or item: 0.
 int32_t GizmoPlug_PlugIn(GizmoPlug* plug, int32_t unused, int32_t itemKind, GizItem* item,
                          void* unusedToo);
 

@@ -1,5 +1,818 @@
 #include "game/gizmos/WareGizmo.h"
 
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qofile/qobinfile.h"
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/ItemFlight.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizKeep.h"
+#include "game/gizmos/GizStream.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/Wares.h"
+#include "game/hud/GameMessages.h"
+#include "game/levels/LevelBorrow.h"
+
+#include <cmath>
+#include <cstdio>
+
 GizItemHookFn GizItem_UpdateHook = nullptr;
 GizItemHookFn GizItem_DrawHook = nullptr;
 float GizItems_Pulse[4] = {};
+float GizItem_Clocks[2] = {};
+
+namespace {
+
+constexpr float kWareGizmoFar = 1e9f;
+constexpr float kWareGizmoPulseAmplitude = 0.5f;
+constexpr float kWareGizmoPulseBase = 1.0f;
+char g_wareGizmoInstanceName[kGizmoNameSize] = {};
+
+float WareGizmoSin16(float turns65536) { return QoSinf(turns65536 * (6.28318530718f / 65536.0f)); }
+
+bool WareGizmoSuperLike(const GizItemType* type) {
+    return type && (type->flags & kGizItemTypeSuperCarryLike) != 0;
+}
+
+bool WareGizmoHas(const GizItemType* type, uint64_t bit) {
+    return type && (type->flags & bit) != 0;
+}
+
+void WareGizmoShowObject(ZuboSpecial* object, int32_t on) {
+    if (object && object->sceneObject)
+        object->sceneObject->SetVisible(on);
+}
+
+// Frees the flight; deletes a level object the program made (a run-time
+// copy), forgets any other.
+void WareGizmoRelease(GizItem* item) {
+    if (item->flight) {
+        FlyingPiece_Free(item->flight);
+        item->flight = nullptr;
+    }
+    if (ZuboSpecial* object = item->object) {
+        item->object = nullptr;
+        item->levelObject = nullptr;
+        if (object->IsRunTimeInstance()) {
+            if (object->owner)
+                object->owner->Delete(object);
+            else
+                delete object;
+        }
+    }
+}
+
+ZuboSpecialList* WareGizmoSpecials(WorldInfo* world) {
+    return world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr;
+}
+
+// The blow-up gizmo of that name in the world's set, then the collection
+// sets' (the world's own first, then the area's).
+GizmoBase* WareGizmoFindBlowUp(WorldInfo* world, const char* name) {
+    const int32_t kind = Gizmo_LinkedKindIndex[2];
+    if (!name || !name[0] || kind < 0)
+        return nullptr;
+    if (world)
+        if (GizmoBase* g = Gizmos_FindObjectByName(world->gizmos, kind, name))
+            return g;
+    return const_cast<GizmoBase*>(
+        static_cast<const GizmoBase*>(Level_FindGizmo(nullptr, world, kind, name, 0)));
+}
+
+void WareGizmoSetFlagsA(GizItem* item, uint16_t mask, bool on) {
+    item->flagsA = uint16_t(on ? (item->flagsA | mask) : (item->flagsA & ~mask));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// GizItem
+
+GizItem::GizItem() { QoMtxSetIdentity(&matrix); }
+
+GizItem::~GizItem() { WareGizmoRelease(this); }
+
+uint64_t GizItem::TypeFlags() const { return type ? type->flags : 0; }
+
+int32_t GizItem::KindId() const { return type ? int32_t(type->typeIndex) : kGizItemNoKind; }
+
+Entity* GizItem::Body() const { return object ? object->GetBody() : nullptr; }
+
+int GizItem::GetOutputCount() { return 1; }
+
+int GizItem::GetOutput(int index, int force) {
+    if (index != 0)
+        return 0;
+    if (force || ((flags & kGizmoVisible) && (flags & kGizmoActive)))
+        return (flagsB & kGizItemTaken) ? 1 : 0;
+    return 0;
+}
+
+const char* GizItem::GetOutputName(int index) { return index == 0 ? "Picked Up" : nullptr; }
+
+int GizItem::SetActive(int on) {
+    const uint16_t before = flags;
+    flags = uint16_t(on ? (flags | kGizmoActive) : (flags & ~kGizmoActive));
+    return before != flags ? 2 : 0;
+}
+
+int GizItem::SetFinished(int finished, int testFlags) {
+    if (testFlags & 1)
+        return (flags & kGizmoActive) ? (finished ? 1 : 0) : (finished ? 0 : 1);
+    SetActive(finished ? 0 : 1);
+    return 1;
+}
+
+void GizItem::SetVisible(int on) {
+    flags = uint16_t(on ? (flags | kGizmoVisible) : (flags & ~kGizmoVisible));
+    if (!object)
+        return;
+    WareGizmoShowObject(object, on && !flight ? 1 : 0);
+    if (WareGizmoSuperLike(type))
+        object->CallBodyHook(on ? 1 : 0);
+}
+
+void GizItem::SetLayer(int newLayer, int keepHigher) {
+    if (object)
+        object->SetMinAnimLevel(newLayer, keepHigher);
+}
+
+void GizItem::Init(WorldInfo*) {
+    SetPosition(&position);
+    home = position;
+    ForceAttachmentUpdate();
+    if (flagsA & kGizItemTemplate)
+        flags = uint16_t(flags & ~(kGizmoVisible | kGizmoActive));
+    else
+        flags = uint16_t(flags | kGizmoVisible | kGizmoActive);
+    if (placement.IsPlaced())
+        flagsB = uint16_t(flagsB & ~kGizItemCarried);
+    flagsB = uint16_t((flagsB & ~(kGizItemLaunchHigh | kGizItemHeldBack | kGizItemTaken)) |
+                      kGizItemAvailable);
+    current = position;
+    flagsA = uint16_t((flagsA & ~(kGizItemUsedUp | kGizItemDropClear)) | kGizItemRespawning);
+    if (!object)
+        return;
+    if (flagsA & kGizItemOwnObject) {
+        QoMtx m;
+        Gizmo_MtxFromAngles(&m, angleX, angleY, angleZ);
+        QoMtxSetTrans(&m, &position);
+        object->SetWorldMatrix(&m);
+    } else {
+        current = object->GetPosition();
+    }
+    object->CallBodyHook(
+        WareGizmoSuperLike(type) || WareGizmoHas(type, kGizItemTypeTerrainBit) ? 1 : 0);
+    object->SetBodyEnabled(0);
+    if (!(flags & kGizmoVisible) || (flagsB & kGizItemCarried))
+        SetVisible(0);
+    else
+        WareGizmoShowObject(object, 1);
+}
+
+int GizItem::LoadData(WorldInfo* world, int sectionVersion) {
+    flagsA = uint16_t(flagsA | kGizItemFromFile);
+    if (sectionVersion >= 5) {
+        angleX = uint16_t(BinFileReadShort());
+        angleY = uint16_t(BinFileReadShort());
+        angleZ = uint16_t(BinFileReadShort());
+    }
+    if (sectionVersion >= 3) {
+        char typeName[kGizItemNameSize];
+        char objectName[kGizItemNameSize];
+        if (GizRead_String(typeName) < 0)
+            return 0;
+        type = typeName[0] ? GizItemTypes_FindByName(world, typeName) : nullptr;
+        const int32_t haveObject = GizRead_String(objectName);
+        if (haveObject < 0)
+            return 0;
+        if (haveObject > 0 && type && world) {
+            QoHSpecial handle = {};
+            if (QoSpecialFind(world->levelScene, &handle, objectName))
+                GizItem_AttachSpecial(this, world, &handle, type);
+            else
+                GizItem_AttachSpecial(this, world, nullptr, type);
+            GizItem_RegisterPlacement(this, world);
+        }
+    }
+    if (sectionVersion >= 6)
+        plugId = uint16_t(BinFileReadShort());
+    if (sectionVersion >= 7) {
+        char blowUpName[kGizItemNameSize];
+        const int32_t read = GizRead_String(blowUpName);
+        if (read < 0)
+            return 0;
+        if (read > 0)
+            destructible = WareGizmoFindBlowUp(world, blowUpName);
+    }
+    return 1;
+}
+
+int GizItem::SaveData(GizSaveContext*) {
+    GizWrite_UShort(angleX);
+    GizWrite_UShort(angleY);
+    GizWrite_UShort(angleZ);
+    char cut[kGizItemNameSize] = {};
+    if (type)
+        QoStrNCpy(cut, type->name, kGizItemNameSize);
+    GizWrite_String(type ? cut : nullptr);
+    const char* objectName = object ? object->GetName() : nullptr;
+    cut[0] = 0;
+    if (objectName)
+        QoStrNCpy(cut, objectName, kGizItemNameSize);
+    GizWrite_String(objectName ? cut : nullptr);
+    GizWrite_UShort(plugId);
+    cut[0] = 0;
+    if (destructible)
+        QoStrNCpy(cut, destructible->name, kGizItemNameSize);
+    GizWrite_String(destructible ? cut : nullptr);
+    return 1;
+}
+
+void GizItem::LoadInstanceData(WorldInfo*, int value) {
+    flagsA = uint16_t(flagsA | kGizItemFromFile);
+    if (value >= 3)
+        plugId = uint16_t(BinFileReadShort());
+}
+
+void GizItem::SaveInstanceData(GizSaveContext*) { GizWrite_UShort(plugId); }
+
+void GizItem::UpdatePlacement() {
+    if (object) {
+        QoMtx m;
+        Gizmo_MtxFromAngles(&m, angleX, angleY, angleZ);
+        QoMtxSetTrans(&m, &position);
+        object->SetWorldMatrix(&m);
+    }
+    home = position;
+}
+
+void GizItem::MoveTo(const QoVec* point) {
+    if (!point)
+        return;
+    QoMtx m;
+    QoMtxSetIdentity(&m);
+    QoMtxSetTrans(&m, point);
+    SetMatrix(&m);
+}
+
+void GizItem::SetMatrix(const QoMtx* matrix) {
+    if (!matrix)
+        return;
+    this->matrix = *matrix;
+    QoMtxGetTrans(matrix, &current);
+    if (flight)
+        FlyingPiece_SetMatrix(flight, matrix);
+    if (object)
+        object->SetWorldMatrix(matrix);
+}
+
+// The builder's preview array of the item's type object is not kept: the
+// build-it arrays do not exist yet (see the notes of this kind).
+void* GizItem::UpdateBuildItArray(WorldInfo*, void*, int) { return nullptr; }
+
+void GizItem::SetHiddenByCutscene(int on) {
+    SetCutsceneHiddenFlag(on != 0);
+    if (object && object->sceneObject)
+        object->sceneObject->SetVisible(on ? 0 : ((flags & kGizmoVisible) ? 1 : 0));
+}
+
+// ---------------------------------------------------------------------------
+// GizItemManager
+
+void GizItemManager::Update(WorldInfo* world, float dt) {
+    const uint32_t frame = world ? uint32_t(world->frameCounter) : 0u;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        auto* item = static_cast<GizItem*>(g);
+        if (!(item->flags & (kGizmoVisible | kGizmoActive)) || !item->object)
+            continue;
+        if ((item->flagsB & (kGizItemCarried | kGizItemHeldBack)) || item->IsUsedUp() ||
+            item->flight)
+            continue;
+        if (!(item->flagsB & kGizItemTaken) && item->IsAttachmentActive() &&
+            item->UpdateAttachmentPosition()) {
+            QoMtx m;
+            Gizmo_MtxFromAngles(&m, item->angleX, item->angleY, item->angleZ);
+            item->ApplyAttachment(&m, &item->current, 0);
+            QoMtxSetTrans(&m, &item->current);
+            item->object->SetWorldMatrix(&m);
+        }
+        if (GizItem_UpdateHook) {
+            GizItem_UpdateHook(item, item->object->GetWorldMatrix(), kWareGizmoFar, item->serial);
+            if (item->respawnTimer == 0.0f) {
+                if (WareGizmoHas(item->type, kGizItemTypePushBackBit) &&
+                    !WareGizmoHas(item->type, kGizItemTypeTerrainBit))
+                    Chars_RepelFromPoint(&item->current, 0.7f * item->radius, nullptr, 0, 0, 0,
+                                         5.0f, 5);
+            } else if (WareGizmoHas(item->type, kGizItemTypeSuperCarryBit)) {
+                Chars_RepelFromPoint(&item->current, 1.0f * item->radius, nullptr, 0, 0, 0, 3.0f,
+                                     5);
+            }
+        }
+        if ((item->flagsA & kGizItemRespawning) && item->respawnTimer > 0.0f) {
+            item->respawnTimer -= dt;
+            if (item->respawnTimer <= 0.0f) {
+                item->respawnTimer = 0.0f;
+                item->SetActive(1);
+                item->flagsB = uint16_t(item->flagsB | kGizItemAvailable);
+                item->SetVisible(1);
+                item->object->CallBodyHook(WareGizmoHas(item->type, kGizItemTypeTerrainBit) ? 1
+                                                                                            : 0);
+            } else if (item->respawnTimer <= kGizItemBlinkTime) {
+                WareGizmoShowObject(item->object,
+                                    frame % kGizItemBlinkFrames < kGizItemBlinkFrames / 2 ? 1 : 0);
+            }
+        }
+    }
+}
+
+void GizItemManager::Draw(WorldInfo*, float) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        auto* item = static_cast<GizItem*>(g);
+        if (!item->object || (item->flagsB & kGizItemCarried) || item->IsUsedUp() || item->flight ||
+            !(item->flags & kGizmoVisible))
+            continue;
+        const SceneObject* scene = item->object->sceneObject;
+        if (scene && (scene->sceneFlags & SceneObject::kDrawn) && GizItem_DrawHook)
+            GizItem_DrawHook(item, item->object->GetWorldMatrix(), kWareGizmoFar, item->serial);
+    }
+}
+
+void GizItemManager::OnLevelEnd(int) {
+    GizmoBase* g = gizmos.Head();
+    while (g) {
+        GizmoBase* next = g->Next();
+        auto* item = static_cast<GizItem*>(g);
+        if (!(item->flagsA & kGizItemFromFile) && !item->IsMarked())
+            RemoveGizmo(item, 0);
+        g = next;
+    }
+}
+
+namespace {
+
+// Placed items that were not spawned with their placement kept: the items
+// the progress arrays hold, in list order.
+bool WareGizmoCounted(const GizItem* item) {
+    return item->placement.IsPlaced() && !(item->flagsA & kGizItemKeepPlace);
+}
+
+}  // namespace
+
+void* GizItemManager::CreateProgress(WorldInfo*) {
+    int32_t count = 0;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+        count += WareGizmoCounted(static_cast<GizItem*>(g)) ? 1 : 0;
+    if (count == 0)
+        return nullptr;
+    auto* progress = new GizmoProgress(2);
+    if (!progress)
+        return nullptr;
+    for (int32_t i = 0; i < 2; ++i)
+        if (GizmoProgressItem* array = progress->Item(i))
+            array->Allocate(count);
+    return progress;
+}
+
+void GizItemManager::StoreProgress(WorldInfo*, void* block) {
+    auto* progress = static_cast<GizmoProgress*>(block);
+    GizmoProgressItem* active = progress ? progress->Item(0) : nullptr;
+    GizmoProgressItem* visible = progress ? progress->Item(1) : nullptr;
+    if (!active || !visible)
+        return;
+    active->SetAll(1);
+    visible->SetAll(1);
+    int32_t i = 0;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        if (!WareGizmoCounted(static_cast<GizItem*>(g)))
+            continue;
+        active->SetBit(i, (g->flags & kGizmoActive) ? 1 : 0);
+        visible->SetBit(i, (g->flags & kGizmoVisible) ? 1 : 0);
+        ++i;
+    }
+}
+
+void GizItemManager::RestoreProgress(WorldInfo* w, void* block) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+        g->Init(w);
+    auto* progress = static_cast<GizmoProgress*>(block);
+    GizmoProgressItem* active = progress ? progress->Item(0) : nullptr;
+    GizmoProgressItem* visible = progress ? progress->Item(1) : nullptr;
+    if (!active || !visible)
+        return;
+    int32_t i = 0;
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next()) {
+        auto* item = static_cast<GizItem*>(g);
+        if (!WareGizmoCounted(item))
+            continue;
+        // A record made for fewer items leaves the later ones as Init left
+        // them.
+        if (i < active->entryCount)
+            item->SetActive(active->GetBit(i));
+        if (i < visible->entryCount) {
+            if (visible->GetBit(i)) {
+                item->flags = uint16_t(item->flags | kGizmoVisible);
+                WareGizmoShowObject(item->object, 1);
+            } else {
+                item->SetVisible(0);
+            }
+        }
+        ++i;
+    }
+}
+
+int GizItemManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* at, int word0, int word1, int word2,
+                               float, int word3, int, float) {
+    auto* item = static_cast<GizItem*>(gizmo);
+    if (!item || !at || !item->type)
+        return 0;
+    const QoVec& sp = item->type->specialPosition;
+    if (sp.x == 0.0f && sp.y == 0.0f && sp.z == 0.0f)
+        return 0;
+    QoMtx m;
+    Gizmo_MtxFromAngles(&m, uint16_t(word0), uint16_t(word1), uint16_t(word2));
+    QoVec where = *at;
+    if (item->GetAttachment() && (item->GetAttachment()->flags & kGizmoAttachMade))
+        item->ApplyAttachment(&m, &where, 0);
+    QoMtxSetTrans(&m, &where);
+    if (item->object) {
+        item->object->SetWorldMatrix(&m);
+        item->object->SetAlpha(float(uint32_t(word3) >> 24) / 255.0f);
+    }
+    return 1;
+}
+
+int GizItemManager::GetSectionVersion() { return kGizItemSectionVersion; }
+
+void GizItemManager::AfterLevelLoad(WorldInfo*) {
+    for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
+        if (ZuboSpecial* object = static_cast<GizItem*>(g)->object)
+            object->flags = uint16_t(object->flags | kZuboSpecialMatrixSaved);
+}
+
+// The name mapping: a name that ends in "_item" stands for the item type
+// named by the rest; the instance name is that type name with "_item".
+const char* GizItemManager::GetInstanceName(WorldInfo* world, const char* name) {
+    if (!name || !name[0])
+        return nullptr;
+    GizItemType* t = GizItemTypes_FindByName(world, name);
+    if (!t)
+        return nullptr;
+    char cut[kGizItemTypeNameSize + 1] = {};
+    QoStrNCpy(cut, t->name, sizeof cut);
+    snprintf(g_wareGizmoInstanceName, sizeof g_wareGizmoInstanceName, "%s_item", cut);
+    return g_wareGizmoInstanceName;
+}
+
+void GizItemManager::OnGizmoDeleted(GizmoBase* gizmo) {
+    if (gizmo)
+        WareGizmoRelease(static_cast<GizItem*>(gizmo));
+}
+
+GizmoBase* GizItemManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) { return new GizItem(); }
+
+GizmoBase* GizItemManager::CloneGizmo(WorldInfo* world, GizmoBase* sourceGizmo, const QoVec* at,
+                                      uint16_t, uint16_t yaw, uint16_t, void* extra) {
+    auto* source = static_cast<GizItem*>(sourceGizmo);
+    if (!source)
+        return nullptr;
+    GizItemType* t = source->type;
+    const ZuboSpecial* definition = nullptr;
+    if (t) {
+        t->specialPosition = QoVec{};
+        definition = Level_FindSpecial(nullptr, world, t->objectName);
+        if (definition)
+            t->specialPosition = definition->GetPosition();
+    }
+    if (!definition)
+        definition = Level_FindSpecial(nullptr, world, "defaultitem");
+    if (!definition)
+        return nullptr;
+    auto* item = static_cast<GizItem*>(AddGizmo(world, at, yaw, 0));
+    if (!item)
+        return nullptr;
+    item->type = t;
+    if (ZuboSpecialList* list = WareGizmoSpecials(world)) {
+        QoMtx m = *definition->GetWorldMatrix();
+        item->object = list->Add(definition, &m, extra, 1);
+        item->levelObject = item->object;
+        if (item->object && at) {
+            QoMtxSetTrans(&m, at);
+            item->object->SetWorldMatrix(&m);
+        }
+    }
+    GizItem_RegisterPlacement(item, world);
+    return item;
+}
+
+// ---------------------------------------------------------------------------
+// Registry callbacks and lookups
+
+GizmoManager* GizItem_CreateManager(WorldInfo* world) {
+    return new GizItemManager(world, uint16_t(GizKind_Item < 0 ? 0 : GizKind_Item));
+}
+
+void GizItem_ProgressDefaults(WorldInfo*, void* block) {
+    auto* progress = static_cast<GizmoProgress*>(block);
+    if (!progress)
+        return;
+    for (int32_t i = 0; i < 2; ++i)
+        if (GizmoProgressItem* array = progress->Item(i))
+            array->SetAll(1);
+}
+
+GizItem* GizItem_From(GizmoBase* gizmo) {
+    if (!gizmo || GizKind_Item < 0 || gizmo->kindIndex != GizKind_Item)
+        return nullptr;
+    return static_cast<GizItem*>(gizmo);
+}
+
+GizItemManager* GizItems_GetManager(const WorldInfo* world) {
+    return world ? GizItems_GetSetManager(world->gizmos) : nullptr;
+}
+
+GizItemManager* GizItems_GetSetManager(const GizmoSet* set) {
+    if (GizKind_Item < 0)
+        return nullptr;
+    return static_cast<GizItemManager*>(Gizmos_GetManager(set, GizKind_Item));
+}
+
+// ---------------------------------------------------------------------------
+// Item services
+
+int32_t GizItem_AttachSpecial(GizItem* item, WorldInfo* world, const QoHSpecial* handle,
+                              GizItemType* t) {
+    if (!item || !world || item->object)
+        return 0;
+    ZuboSpecialList* list = WareGizmoSpecials(world);
+    const ZuboSpecial* definition = nullptr;
+    if (handle && QoSpecialExists(handle)) {
+        if (const QoVec* at = QoSpecialGetPosition(handle))
+            definition = list ? list->FindAtPosition(*at) : nullptr;
+    } else {
+        definition = Level_FindSpecial(nullptr, world, "defaultitem");
+    }
+    if (!definition || !list)
+        return 0;
+    ZuboSpecial* made = list->Add(definition, definition->GetWorldMatrix(), item, 1);
+    if (!made)
+        return 0;
+    item->object = made;
+    item->levelObject = made;
+    item->flagsA = uint16_t(item->flagsA | kGizItemOwnObject);
+    item->type = t;
+    return 1;
+}
+
+void GizItem_RegisterPlacement(GizItem* item, WorldInfo* world) {
+    if (!item)
+        return;
+    item->placement.SetPlaced(false);
+    auto* m = static_cast<GizItemManager*>(item->manager);
+    if (!(item->flagsA & kGizItemTemplate) && !(item->flagsB & kGizItemOwned) && m) {
+        const bool noLevel = !world || world->levelIndex < 0 || world->levelIndex == 0xFFFF;
+        item->placement.SetPlaced(true);
+        item->placement.SetLevelIndex(noLevel ? kGizItemAnyLevel : uint16_t(world->levelIndex));
+        item->placement.SetSlot(uint16_t(m->placedCount & 0x7F));
+        ++m->placedCount;
+    }
+    if (item->object) {
+        QoVec centre = {}, lo = {}, hi = {};
+        float r = 0.0f;
+        if (const QoHSpecial* h = item->object->GetHandle()) {
+            QoSpecialGetBoundSphere(h, &centre, &r);
+            QoSpecialGetBounds(h, &lo, &hi);
+        }
+        item->radius = r;
+        item->centreHeight = centre.y;
+        item->baseHeight = lo.y + r;
+        item->boundsMin = lo;
+        item->boundsMax = hi;
+        item->object->SetBodyEnabled(0);
+    }
+    if (item->type)
+        item->life = item->type->lifetime;
+}
+
+void GizItem_SetHome(GizItem* item, const QoVec* point) {
+    if (item && point)
+        item->home = *point;
+}
+
+GizItem* GizItems_Spawn(WorldInfo* world, GizItemType* t, void* keep, int32_t keepPlacement,
+                        const QoVec* at) {
+    if (!t)
+        return nullptr;
+    GizItemManager* target = GizItems_GetManager(world);
+    if (!target)
+        return nullptr;
+    GizItem* templ = nullptr;
+    ZuboSetCollection* lists[2] = {
+        ZuboSetCollection_Area, world ? static_cast<ZuboSetCollection*>(world->zuboSets) : nullptr};
+    for (ZuboSetCollection* c : lists)
+        for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n && !templ; n = n->Next()) {
+            GizItemManager* m =
+                n->set ? GizItems_GetSetManager(static_cast<GizmoSet*>(n->set->gizmoSet)) : nullptr;
+            for (GizmoBase* g = m ? m->gizmos.Head() : nullptr; g; g = g->Next())
+                if (!g->templateGizmo && static_cast<GizItem*>(g)->type == t) {
+                    templ = static_cast<GizItem*>(g);
+                    break;
+                }
+        }
+    if (!templ)
+        return nullptr;
+    const QoVec origin = {};
+    auto* item = static_cast<GizItem*>(target->CreateInstance(world, templ, at ? at : &origin, 0, 0,
+                                                              0, 0, 0, nullptr, keep ? 0 : 1));
+    if (!item)
+        return nullptr;
+    WareGizmoSetFlagsA(item, kGizItemKeepPlace, keepPlacement != 0);
+    if (keep)
+        return item;
+    if (!keepPlacement && item->placement.IsPlaced()) {
+        item->placement.SetPlaced(false);
+        --target->placedCount;
+    }
+    item->Init(world);
+    return item;
+}
+
+void GizItems_MakeSetItems(WorldInfo* world, ZuboSet* set) {
+    if (!set || !set->playerItemTypes || !set->gizmoSet)
+        return;
+    auto* list = static_cast<GizItemTypeList*>(set->playerItemTypes);
+    auto* gizmoSet = static_cast<GizmoSet*>(set->gizmoSet);
+    GizItemManager* m = GizItems_GetSetManager(gizmoSet);
+    if (!m)
+        return;
+    const QoVec origin = {};
+    for (int32_t i = 0; i < list->count; ++i) {
+        GizItemType* t = &list->types[i];
+        auto* item = static_cast<GizItem*>(m->AddGizmo(world, &origin, 0, 1));
+        if (!item)
+            continue;
+        GizItems_MakeSetName(gizmoSet, item, t->name, 26, "_item");
+        item->flagsA = uint16_t(item->flagsA | kGizItemTemplate);
+        item->SetSharedFlag(true);
+        item->type = t;
+        GizItem_RegisterPlacement(item, world);
+        item->SetActive(0);
+        item->SetVisible(0);
+        const int32_t digKind = Gizmo_LinkedKindIndex[0];
+        GizmoManager* digs = digKind >= 0 ? Gizmos_GetManager(gizmoSet, digKind) : nullptr;
+        GizmoBase* dig = digs ? digs->AddGizmo(world, &item->position, item->angleY, 1) : nullptr;
+        if (!dig)
+            continue;
+        GizItems_MakeSetName(gizmoSet, dig, t->name, 27, "_dig");
+        dig->Init(world);
+        dig->SetSharedFlag(true);
+        GizmoManager* groups =
+            GizKind_Group >= 0 ? Gizmos_GetManager(gizmoSet, GizKind_Group) : nullptr;
+        if (GizmoBase* group = groups ? groups->AddGizmo(world, &item->position, 0, 1) : nullptr)
+            GizItems_MakeSetName(gizmoSet, group, t->name, 25, "_group");
+    }
+}
+
+void GizItems_MakeSetName(GizmoSet* set, GizmoBase* gizmo, const char* typeName, int32_t cut,
+                          const char* suffix) {
+    char base[kGizmoNameSize] = {};
+    snprintf(base, sizeof base, "%.*s%s", int(cut), typeName ? typeName : "", suffix);
+    gizmo->name[0] = 0;
+    // A unique name keeps the base when no other gizmo has it, else the
+    // first free number appended; an empty name when none fits.
+    if (Gizmos_IsNameUnique(set, base)) {
+        QoStrNCpy(gizmo->name, base, kGizmoNameSize);
+        return;
+    }
+    char unique[kGizmoNameSize] = {};
+    if (Gizmos_MakeUniqueName(set, "", base, unique, kGizmoNameSize))
+        QoStrNCpy(gizmo->name, unique, kGizmoNameSize);
+}
+
+GizItem* GizItems_FindNearest(GizItemManager* manager, const QoVec* point, int32_t availableOnly,
+                              float* best) {
+    float bestSq = best ? *best : kWareGizmoFar;
+    GizItem* found = nullptr;
+    if (!manager || !point)
+        return nullptr;
+    for (GizmoBase* g = manager->gizmos.Head(); g; g = g->Next()) {
+        auto* item = static_cast<GizItem*>(g);
+        QoVec from;
+        if (availableOnly) {
+            if (!(item->flags & kGizmoVisible) || !(item->flags & kGizmoActive) ||
+                !(item->flagsB & kGizItemAvailable) ||
+                (item->flagsB & (kGizItemCarried | kGizItemHeldBack)) ||
+                (item->flagsA & (kGizItemUsedUp | kGizItemDropClear)))
+                continue;
+            if (const FlyingPiece* f = item->flight) {
+                if (f->value > 0.0f && f->value < 1.0f)
+                    continue;
+                if (!(f->stateFlags & 0x2) && !(f->counter >= 2.0f))
+                    continue;
+            }
+            from = item->current;
+        } else {
+            if (item->IsDynamic())
+                continue;
+            from = item->position;
+        }
+        const float dx = from.x - point->x, dy = from.y - point->y, dz = from.z - point->z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (d <= bestSq) {
+            bestSq = d;
+            found = item;
+        }
+    }
+    if (best)
+        *best = bestSq;
+    return found;
+}
+
+void GizItems_RemoveDynamic(WorldInfo* world) {
+    GizItemManager* m = GizItems_GetManager(world);
+    if (!m)
+        return;
+    GizmoBase* g = m->gizmos.Head();
+    while (g) {
+        GizmoBase* next = g->Next();
+        if (g->IsDynamic() && !(static_cast<GizItem*>(g)->flagsB & kGizItemOwned))
+            m->RemoveGizmo(g, 0);
+        g = next;
+    }
+}
+
+void GizItems_UpdatePulse(int32_t mode, float blend) {
+    blend = blend < 0.0f ? 0.0f : (blend > 1.0f ? 1.0f : blend);
+    auto wave = [](float t) {
+        return WareGizmoSin16(2.0f * t * 65536.0f) * kWareGizmoPulseAmplitude + kWareGizmoPulseBase;
+    };
+    auto blended = [blend](float v) { return blend < 1.0f ? blend * (v - 1.0f) + 1.0f : v; };
+    float t = std::fmod(GizItem_Clocks[0], 0.5f);
+    if (mode) {
+        const float w = wave(t);
+        GizItems_Pulse[1] = w;
+        GizItems_Pulse[0] = blended(w);
+        GizItems_Pulse[2] = WareGizmoSin16(std::fmod(GizItem_Clocks[1], 1.5f) / 1.5f * 65536.0f) *
+                                kWareGizmoPulseAmplitude +
+                            kWareGizmoPulseBase;
+        GizItems_Pulse[3] = GizItems_Pulse[0];
+        return;
+    }
+    for (float& entry : GizItems_Pulse) {
+        entry = blended(wave(t));
+        t += 0.125f;
+        if (t >= 0.5f)
+            t -= 0.5f;
+    }
+}
+
+uint8_t Gizmo_PulsingPromptAlpha(float alphaScale) {
+    const float t = std::fmod(GizItem_Clocks[0], 0.5f);
+    const float a = (80.0f + 48.0f * WareGizmoSin16(2.0f * t * 65536.0f)) * alphaScale;
+    return uint8_t(a <= 0.0f ? 0.0f : (a >= 255.0f ? 255.0f : a));
+}
+
+void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale) {
+    GameMessageRequest request = GameMessageDefaultRequest;
+    request.text = text;
+    request.colour[3] = Gizmo_PulsingPromptAlpha(alphaScale);
+    GameMessages_Add(&request);
+}
+
+void GizItem_PlayDestroyEffects(GizItem* item, const GizItemType* t, const QoVec* at) {
+    if (!t || !at)
+        return;
+    if (item && item->destructible) {
+        BlowUp_PlayBreakEffect(item->destructible, at);
+        return;
+    }
+    bool any = false;
+    for (int32_t i = 0; i < kGizItemShatterCount; ++i)
+        any = any || t->shatterParticles[i] >= 0 || t->shatterParts[i] >= 0;
+    if (!any) {
+        BlowUp_PlayBreakEffect(nullptr, at);
+        return;
+    }
+    for (int32_t i = 0; i < kGizItemShatterCount; ++i)
+        if (t->shatterParticles[i] >= 0)
+            Particles_StartEffectAt(nullptr, t->shatterParticles[i], at, nullptr, nullptr);
+    for (int32_t i = 0; i < kGizItemShatterCount; ++i)
+        if (t->shatterParts[i] >= 0)
+            Parts_SpawnDebris(t->shatterParts[i], at, 1);
+}
+
+void WareGizmoResetForTests() {
+    GizItem_UpdateHook = nullptr;
+    GizItem_DrawHook = nullptr;
+    for (float& v : GizItems_Pulse)
+        v = 0.0f;
+    GizItem_Clocks[0] = GizItem_Clocks[1] = 0.0f;
+    g_wareGizmoInstanceName[0] = 0;
+}

@@ -16,6 +16,7 @@
 
 class Entity;
 class ZuboSpecial;
+struct GizmoPlug;
 struct FlyingPiece;
 struct GameObject;
 struct GizItemType;
@@ -54,6 +55,17 @@ enum : uint16_t {
     kGizItemTaken = 0x10,      // picked up or thrown: the "Picked Up" output
     kGizItemOwned = 0x20,      // belongs to a character
 };
+
+// GizItem::carryBits: what the carrying code keeps on an item beyond the
+// item's own fields.
+enum : uint8_t {
+    kGizItemCarryAttached = 0x1,     // fixed to its holder's hands
+    kGizItemCarryNeedsSight = 0x2,   // found only with a clear line of sight
+    kGizItemCarrySpecialHeld = 0x4,  // its level object is in its held state
+    kGizItemCarryShared = 0x8,       // two characters may hold it at once
+};
+// GizItem::KindId of an item without a type: no plug accepts it.
+constexpr int32_t kGizItemNoKind = 0xFF;
 
 // The type flag words the item code tests (GizItemType::flags, lo word
 // bits 0-31, hi word bits 32-63).
@@ -97,7 +109,16 @@ public:
     bool IsCarried() const { return (flagsB & kGizItemCarried) != 0; }
     bool IsFlying() const { return flight != nullptr; }
     bool IsUsedUp() const { return (flagsA & kGizItemUsedUp) != 0; }
+    bool IsPlugged() const { return plug != nullptr; }
+    // In flight, or let go by a recorded thrower.
+    bool IsThrown() const { return flight || (flagsA & kGizItemHasThrower); }
+    // The type's flag words; 0 without a type.
     uint64_t TypeFlags() const;
+    // The kind id plugs accept or refuse: the type index; kGizItemNoKind
+    // without a type.
+    int32_t KindId() const;
+    // From its base to its top: the height of its bounds.
+    float Height() const { return boundsMax.y - boundsMin.y; }
     // The level object's physics body; null without one.
     Entity* Body() const;
 
@@ -110,7 +131,7 @@ public:
     FlyingPiece* flight = nullptr;
     GameObject* holder = nullptr;
     GameObject* thrower = nullptr;
-    GizmoBase* plug = nullptr;
+    GizmoPlug* plug = nullptr;          // the plug gizmo it sits in
     GizmoBase* destructible = nullptr;  // the linked blow-up gizmo
     float radius = 0.0f;
     float respawnTimer = 0.0f;
@@ -120,6 +141,16 @@ public:
     uint16_t flagsB = 0;
     uint8_t ammo = 0;
     GizItemPlacement placement;
+
+    // ---- Kept for the carrying code ----
+    // The last matrix SetMatrix gave it (identity at first).
+    QoMtx matrix = {};
+    // Its bounds in its own space (x across, y up from its base, z along);
+    // GizItem_RegisterPlacement takes them from the level object.
+    QoVec boundsMin = {};
+    QoVec boundsMax = {};
+    float bounce = 0.0f;    // the bounce factor of its thrown body
+    uint8_t carryBits = 0;  // kGizItemCarry*
 };
 
 class GizItemManager : public GizmoManager {
@@ -171,6 +202,11 @@ GizItem* GizItems_Spawn(WorldInfo* world, GizItemType* type, void* keep, int32_t
                         const QoVec* position);
 // The template items (and their dig and group gizmos) of a set's types.
 void GizItems_MakeSetItems(WorldInfo* world, ZuboSet* set);
+// Names a gizmo of the set: typeName cut to `cut` characters, then suffix,
+// made unique among the set's gizmos (the first free number appended when
+// the name is taken); an empty name when no unique name fits.
+void GizItems_MakeSetName(GizmoSet* set, GizmoBase* gizmo, const char* typeName, int32_t cut,
+                          const char* suffix);
 // Gives the item a level object made from the special at the handle's
 // position (or the world's "defaultitem"); 1 when made.
 int32_t GizItem_AttachSpecial(GizItem* item, WorldInfo* world, const QoHSpecial* handle,
@@ -183,7 +219,9 @@ GizItem* GizItems_FindNearest(GizItemManager* manager, const QoVec* point, int32
                               float* best);
 // Removes the world's dynamic items that are not owned.
 void GizItems_RemoveDynamic(WorldInfo* world);
-// The pulse table (four floats) and the pulsing prompt.
+// The pulse table (four floats) and the pulsing prompt. They run on the
+// game's two clocks (seconds), which the game's frame update sets.
+extern float GizItem_Clocks[2];
 void GizItems_UpdatePulse(int32_t mode, float blend);
 extern float GizItems_Pulse[4];
 void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale);

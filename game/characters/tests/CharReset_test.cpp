@@ -24,6 +24,7 @@
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmokinds/CharCounterRecord.h"
 #include "game/gizmos/GizItemSeams.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelPhysics.h"
@@ -589,9 +590,9 @@ TEST_F(CharResetTest, ReleaseCallsEveryReleaseInItsOrder) {
 
 TEST_F(CharResetTest, ReleaseEndsTheCharactersOwnSuperCarryOnly) {
     // Two characters carry one shared item; the second is released.
-    GizItem item{};
-    item.type.bits = kGizItemTypeShared;
-    item.flags = kGizItemHeld;
+    GizItem item;
+    item.carryBits = kGizItemCarryShared;
+    item.flagsB = kGizItemCarried;
     GameObject carriers[2]{};
     for (GameObject& c : carriers) {
         c.ctx.contextId = kCharStateSuperCarry;
@@ -604,7 +605,7 @@ TEST_F(CharResetTest, ReleaseEndsTheCharactersOwnSuperCarryOnly) {
     EXPECT_EQ(carriers[1].ctx.contextId, kCharStateNone);
     EXPECT_EQ(carriers[0].ctx.contextId, kCharStateSuperCarry);
     EXPECT_EQ(SuperCarry_Block(&carriers[0])->item, &item);
-    EXPECT_TRUE(item.flags & kGizItemHeld);
+    EXPECT_TRUE(item.IsCarried());
     GameObjects = nullptr;
     NumGameObjects = 0;
 

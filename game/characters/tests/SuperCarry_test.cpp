@@ -8,6 +8,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/characters/CharActionSeams.h"
@@ -23,8 +24,12 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
 #include "physics/dynamics/tests/world_support.h"
@@ -41,6 +46,9 @@ int32_t SuperCarryTest_refuse(GameObject*) { return 0; }
 bool SuperCarryTest_outside(GameObject*, const int32_t*) { return false; }
 
 constexpr float kDt = 1.0f / 30.0f;
+
+// Carries the body the "stood on" case gives the crate's level object.
+EntityObject* SuperCarryTest_carrier = nullptr;
 
 // Three characters (the first the player, with a pad), a crate in front of
 // it as the level's one item, and a type that may super-carry.
@@ -77,10 +85,28 @@ struct SuperCarryScene {
         NumGameObjects = 3;
         PlayerCharacters[0] = &hero();
         for (int i = 0; i < 2; ++i)
-            items[i] = Crate({0.0f, 0.0f, 0.9f});
-        GizItems_Level = {items, 1};
+            Crate(items[i], {0.0f, 0.0f, 0.9f});
+        // The level's item manager (kind 0 of the world's gizmo set).
+        GizKind_Item = 0;
+        kindEntry.manager = &manager;
+        gizmoSet.kinds = &kindEntry;
+        gizmoSet.kindCount = 1;
+        world.gizmos = &gizmoSet;
+        WorldInfo_Current = &world;
+        SuperCarryTest_carrier = &carrier;
+        Stock(1);
+    }
+    // The manager holds the first n items.
+    void Stock(int32_t n) {
+        manager.gizmos.UnlinkAll();
+        for (int32_t i = 0; i < n; ++i)
+            manager.gizmos.InsertAfter(&items[i], nullptr);
     }
     void Clear() {
+        manager.gizmos.UnlinkAll();
+        WorldInfo_Current = nullptr;
+        GizKind_Item = -1;
+        SuperCarryTest_carrier = nullptr;
         SuperCarryResetForTests();
         GizItemSeamsResetForTests();
         GizmoPlugSeamsResetForTests();
@@ -102,21 +128,31 @@ struct SuperCarryScene {
     GameObject& hero() { return chars[0]; }
     SuperCarryBlock& carryBlock() { return *SuperCarry_Block(&hero()); }
 
-    // An upright crate 0.8 wide and deep and 0.5 high standing at p.
-    GizItem Crate(QoVec p) {
-        GizItem item = {};
-        item.position = p;
-        item.height = 0.5f;
+    // An upright crate 0.8 wide and deep and 0.5 high standing at p, of a
+    // super-carry type of kind 2 (items[0] and items[1] have types of their
+    // own, every other item shares the third).
+    void Crate(GizItem& item, QoVec p) {
+        GizItemType& t = types[&item == &items[0] ? 0 : (&item == &items[1] ? 1 : 2)];
+        t = GizItemType{};
+        t.flags = kGizItemTypeSuperCarryBit;
+        t.typeIndex = 2;
+        special.sceneObject = nullptr;
+        special.flags = kZuboSpecialEnabled;
+        item.type = &t;
+        item.position = item.current = p;
         item.radius = 0.4f;
-        item.special = &special;
-        item.body = EntityNone();
-        item.type = {kGizItemTypeSuperCarry, 2};
-        item.flags = kGizItemVisible | kGizItemActive | kGizItemLiftable;
+        item.object = &special;
+        item.flags = kGizmoVisible | kGizmoActive;
+        item.flagsA = 0;
+        item.flagsB = kGizItemAvailable;
+        item.carryBits = 0;
+        item.plug = nullptr;
+        item.holder = item.thrower = nullptr;
+        item.bounce = 0.0f;
         QoMtxSetIdentity(&item.matrix);
         item.matrix.m[3][0] = p.x, item.matrix.m[3][1] = p.y, item.matrix.m[3][2] = p.z;
         item.boundsMin = {-0.4f, 0.0f, -0.4f};
         item.boundsMax = {0.4f, 0.5f, 0.4f};
-        return item;
     }
     // Picks the first item up without an anim and checks it is carried.
     void Carry() {
@@ -135,8 +171,15 @@ struct SuperCarryScene {
     CharTypeInfo type = {};
     CharTypeData data = {};
     PadInput pad = {};
-    GizItem items[2] = {};
-    int special = 0;
+    // The crates' level object outlives them.
+    ZuboSpecial special;
+    EntityObject carrier;
+    GizItemType types[3] = {};
+    GizItem items[2];
+    GizItemManager manager;
+    GizmoKindEntry kindEntry;
+    GizmoSet gizmoSet;
+    WorldInfo world{};
 };
 
 // A physics fixture too: the blocking probes cast rays into a world.
@@ -170,7 +213,8 @@ TEST_F(SuperCarryTest, TheFaceGrabbedFollowsTheHeadingDifferenceAndTheItemsShape
         {0x0000, 0.7f, 0.8f, 0x0000},
     };
     for (const Case& c : cases) {
-        GizItem item = Crate({});
+        GizItem item;
+        Crate(item, {});
         item.boundsMin = {-0.5f * c.width, 0.0f, -0.5f * c.depth};
         item.boundsMax = {0.5f * c.width, 0.5f, 0.5f * c.depth};
         uint16_t side = 0xFFFF;
@@ -181,7 +225,8 @@ TEST_F(SuperCarryTest, TheFaceGrabbedFollowsTheHeadingDifferenceAndTheItemsShape
     // The near face of the crate: the item's origin lies half its depth
     // ahead of the hands and half its height below; the far face a whole
     // depth ahead.
-    GizItem crate = Crate({});
+    GizItem crate;
+    Crate(crate, {});
     QoVec offset, second;
     float reach = 0.0f;
     SuperCarry_ChooseSide(&hero(), &crate, 0, &offset, &second, nullptr, &reach);
@@ -203,40 +248,42 @@ TEST_F(SuperCarryTest, FindingAnItemAsksDistanceFrontFreedomAndTheTypesAbility) 
         bool found;
     } cases[] = {
         {"in front", [](GizItem&, GameObject&) {}, true},
-        {"behind", [](GizItem& i, GameObject&) { i.position.z = -0.9f; }, false},
+        {"behind", [](GizItem& i, GameObject&) { i.current.z = -0.9f; }, false},
         {"heavy behind and near",
          [](GizItem& i, GameObject&) {
-             i.position.z = -0.9f;
-             i.type.bits |= kGizItemTypeHeavy;
+             i.current.z = -0.9f;
+             i.type->flags |= kGizItemTypeHeavyBit;
          },
          true},
-        {"beyond both radii and 0.25", [](GizItem& i, GameObject&) { i.position.z = 1.2f; }, false},
-        {"held", [](GizItem& i, GameObject&) { i.flags |= kGizItemHeld; }, false},
-        {"in use", [](GizItem& i, GameObject&) { i.flags |= kGizItemInUse; }, false},
-        {"locked", [](GizItem& i, GameObject&) { i.flags |= kGizItemLocked; }, false},
-        {"not liftable", [](GizItem& i, GameObject&) { i.flags &= ~kGizItemLiftable; }, false},
-        {"hidden", [](GizItem& i, GameObject&) { i.flags &= ~kGizItemVisible; }, false},
-        {"no special", [](GizItem& i, GameObject&) { i.special = nullptr; }, false},
-        {"not super-carry", [](GizItem& i, GameObject&) { i.type.bits = kGizItemTypeHeavy; },
+        {"beyond both radii and 0.25", [](GizItem& i, GameObject&) { i.current.z = 1.2f; }, false},
+        {"held", [](GizItem& i, GameObject&) { i.flagsB |= kGizItemCarried; }, false},
+        {"in use", [](GizItem& i, GameObject&) { i.flagsA |= kGizItemPickingUp; }, false},
+        {"locked", [](GizItem& i, GameObject&) { i.flagsA |= kGizItemUsedUp; }, false},
+        {"not liftable", [](GizItem& i, GameObject&) { i.flagsB &= ~kGizItemAvailable; }, false},
+        {"hidden", [](GizItem& i, GameObject&) { i.flags &= ~kGizmoVisible; }, false},
+        {"no special", [](GizItem& i, GameObject&) { i.object = nullptr; }, false},
+        {"not super-carry", [](GizItem& i, GameObject&) { i.type->flags = kGizItemTypeHeavyBit; },
          false},
-        {"above the head", [](GizItem& i, GameObject&) { i.position.y = 2.3f; }, false},
+        {"above the head", [](GizItem& i, GameObject&) { i.current.y = 2.3f; }, false},
         {"stood on",
          [](GizItem& i, GameObject& c) {
-             i.body = reinterpret_cast<Entity*>(&i);
-             c.groundEntity = i.body;
+             SuperCarryTest_carrier->entity = reinterpret_cast<Entity*>(&i);
+             i.object->sceneObject = SuperCarryTest_carrier;
+             i.object->flags |= kZuboSpecialPhysics;
+             c.groundEntity = i.Body();
          },
          false},
     };
     for (const Case& c : cases) {
-        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        Crate(items[0], {0.0f, 0.0f, 0.9f});
         hero().groundEntity = nullptr;
         c.change(items[0], hero());
         EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), nullptr) == &items[0], c.found) << c.name;
     }
     // The nearer of two; only the item given when one is given.
-    items[0] = Crate({0.0f, 0.0f, 1.0f});
-    items[1] = Crate({0.2f, 0.0f, 0.8f});
-    GizItems_Level.count = 2;
+    Crate(items[0], {0.0f, 0.0f, 1.0f});
+    Crate(items[1], {0.2f, 0.0f, 0.8f});
+    Stock(2);
     EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), nullptr), &items[1]);
     EXPECT_EQ(SuperCarry_FindItem(nullptr, &hero(), &items[0]), &items[0]);
     // A type that cannot super-carry finds nothing.
@@ -253,12 +300,12 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     EXPECT_EQ(carryBlock().item, &items[0]);
     EXPECT_EQ(carryBlock().phase, 2);
     EXPECT_FLOAT_EQ(carryBlock().turnSpeed, 0.5f);
-    EXPECT_TRUE(items[0].flags & kGizItemHeld);
+    EXPECT_TRUE(items[0].IsCarried());
     EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
     SuperCarry_DropAll();
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
     EXPECT_EQ(hero().stateBlock.state, kCharStateNone);
-    EXPECT_FALSE(items[0].flags & kGizItemHeld);
+    EXPECT_FALSE(items[0].IsCarried());
 
     // The type's turn speed; the character turns to the item's heading less
     // the side grabbed.
@@ -272,12 +319,12 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     EXPECT_EQ(carryBlock().carrySide, 0x4000);
     EXPECT_NEAR(AngleDiff16(hero().heading, 0xF000), 0, 2);
     EXPECT_EQ(items[0].matrix.m[2][0], turned.m[2][0]);  // the matrix given is the item's
-    EXPECT_FLOAT_EQ(items[0].position.z, 0.9f);
+    EXPECT_FLOAT_EQ(items[0].current.z, 0.9f);
     // A second item is refused while one is carried.
-    items[1] = Crate({0.5f, 0.0f, 0.5f});
+    Crate(items[1], {0.5f, 0.0f, 0.5f});
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[1], nullptr, 1), 0);
     EXPECT_EQ(carryBlock().item, &items[0]);
-    EXPECT_FALSE(items[1].flags & kGizItemHeld);
+    EXPECT_FALSE(items[1].IsCarried());
     SuperCarry_DropAll();
 
     // Refusals: a type that cannot super-carry and an item of neither heavy
@@ -285,7 +332,7 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     // item the ordinary carry takes.
     data.flagWords[1] &= ~kCharTypeCanSuperCarry;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 0);
-    items[0].type.bits |= kGizItemTypeHeavyLarge;
+    items[0].type->flags |= kGizItemTypeHeavyLargeBit;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 1);
     SuperCarry_DropAll();
     data.flagWords[1] |= kCharTypeCanSuperCarry;
@@ -295,7 +342,7 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     PlayerCharacters[1] = &other;
     ASSERT_EQ(SuperCarry_PickUp(&other, &items[0], nullptr, 1), 1);
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 0);
-    items[0].type.bits |= kGizItemTypeShared;
+    items[0].carryBits |= kGizItemCarryShared;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 1);
     SuperCarry_DropAll();
     EXPECT_EQ(other.ctx.contextId, kCharStateNone);
@@ -338,13 +385,13 @@ TEST_F(SuperCarryTest, TheLiftTakesAShortAnimWholeAndALongOnesFirstQuarterSecond
         carryBlock().timer = c.timer;
         SuperCarry_UpdateItem(&hero());
         const float hop = 0.1f * std::sin(c.r * 3.14159265f);
-        EXPECT_NEAR(items[0].position.y, restY + (holdY - restY) * c.r + hop, 2e-3f)
+        EXPECT_NEAR(items[0].current.y, restY + (holdY - restY) * c.r + hop, 2e-3f)
             << c.total << " " << c.timer;
     }
     // Carried, it follows the hold matrix.
     carryBlock().phase = 3;
     SuperCarry_UpdateItem(&hero());
-    EXPECT_FLOAT_EQ(items[0].position.y, holdY);
+    EXPECT_FLOAT_EQ(items[0].current.y, holdY);
 }
 
 TEST_F(SuperCarryTest, TheHoldMatrixTiltsFlatItemsSteeplyAndPlacesTheItemAheadOfTheHands) {
@@ -354,8 +401,7 @@ TEST_F(SuperCarryTest, TheHoldMatrixTiltsFlatItemsSteeplyAndPlacesTheItemAheadOf
         float tiltDegrees;
     } cases[] = {{0.5f, 0, 10.0f}, {0.1f, 0, 70.0f}, {0.5f, 0x4000, 10.0f}};
     for (const Case& c : cases) {
-        items[0] = Crate({0.0f, 0.0f, 0.9f});
-        items[0].height = c.height;
+        Crate(items[0], {0.0f, 0.0f, 0.9f});
         items[0].boundsMax.y = c.height;
         hero().heading = uint16_t(c.heading);
         QoMtx turned;
@@ -379,7 +425,7 @@ TEST_F(SuperCarryTest, TheHoldMatrixTiltsFlatItemsSteeplyAndPlacesTheItemAheadOf
     }
     // Without side grabbing the item keeps its turn relative to the heading.
     SuperCarry_Settings.sideGrab = 0;
-    items[0] = Crate({0.0f, 0.0f, 0.9f});
+    Crate(items[0], {0.0f, 0.0f, 0.9f});
     QoMtx skew;
     QoMtxSetRotY(&skew, 0x1000);
     hero().heading = 0;
@@ -406,8 +452,8 @@ TEST_F(SuperCarryTest, WithoutAThrowAnimTheCarryButtonThrowsAtOnce) {
     EXPECT_FLOAT_EQ(GizItem_Record.bodyVelocity.y, 3.0f);
     EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxThrow);
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.6f);
-    EXPECT_FALSE(items[0].flags & (kGizItemHeld | kGizItemAttached));
-    EXPECT_TRUE(items[0].flags & kGizItemThrown);
+    EXPECT_FALSE(items[0].IsCarried() || (items[0].carryBits & kGizItemCarryAttached));
+    EXPECT_TRUE(items[0].IsThrown());
     EXPECT_FLOAT_EQ(items[0].bounce, 0.5f);
 }
 
@@ -417,7 +463,7 @@ TEST_F(SuperCarryTest, ReleasesGiveEachKindItsSpeed) {
         float forward, up;
     } cases[] = {{0, 3.0f, 3.0f}, {1, 2.0f, 3.0f}, {2, 0.1f, 3.0f}, {3, 0.1f, 1.0f}};
     for (const Case& c : cases) {
-        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        Crate(items[0], {0.0f, 0.0f, 0.9f});
         hero().heading = 0x4000;  // along +x
         Carry();
         SuperCarry_Release(&hero(), c.kind);
@@ -445,7 +491,7 @@ TEST_F(SuperCarryTest, PuttingDownNeedsGroundJustBelowTheFeetAndNoBlockingGizmo)
     } cases[] = {
         {0.0f, false, true}, {0.1f, false, true}, {0.15f, false, false}, {0.0f, true, false}};
     for (const Case& c : cases) {
-        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        Crate(items[0], {0.0f, 0.0f, 0.9f});
         hero().pos = {0.0f, c.aboveGround, 0.0f};
         hero().groundY = 0.0f;
         GizItem_Record.putDownBlocked = c.blocker;
@@ -455,9 +501,9 @@ TEST_F(SuperCarryTest, PuttingDownNeedsGroundJustBelowTheFeetAndNoBlockingGizmo)
         if (c.putDown) {
             // Without a put-down anim the item is placed at once at the feet's
             // ground point plus the hold offset.
-            EXPECT_FALSE(items[0].flags & kGizItemHeld);
-            EXPECT_FLOAT_EQ(items[0].position.y, 0.0f);
-            EXPECT_NEAR(items[0].position.z, 0.4f, 1e-4f);
+            EXPECT_FALSE(items[0].IsCarried());
+            EXPECT_FLOAT_EQ(items[0].current.y, 0.0f);
+            EXPECT_NEAR(items[0].current.z, 0.4f, 1e-4f);
             EXPECT_FLOAT_EQ(items[0].matrix.m[1][1], 1.0f);  // upright, not tilted
         }
         SuperCarry_DropAll();
@@ -485,15 +531,16 @@ TEST_F(SuperCarryTest, AnItemGoesIntoAPlugOnlyWithinThePlugsRadius) {
     SuperCarry_Settings.plugHint = 12;
 
     const QoVec far = {0.0f, 0.0f, 0.5f}, near = {0.0f, 0.0f, 1.5f};
-    items[0].flags |= kGizItemHeld | kGizItemAttached;
+    items[0].flagsB |= kGizItemCarried;
+    items[0].carryBits |= kGizItemCarryAttached;
     EXPECT_EQ(SuperCarry_PlaceInPlug(&items[0], &far, &far), 0);
-    EXPECT_FALSE(items[0].flags & kGizItemHeld);  // freed all the same
+    EXPECT_FALSE(items[0].IsCarried());  // freed all the same
     EXPECT_EQ(Particles_FireRecord.calls, 0);
 
     EXPECT_EQ(SuperCarry_PlaceInPlug(&items[0], &near, &near), 1);
     EXPECT_EQ(plugs[0].item, &items[0]);
-    EXPECT_TRUE(items[0].flags & kGizItemPlugged);
-    EXPECT_FLOAT_EQ(items[0].position.z, 2.0f);
+    EXPECT_TRUE(items[0].IsPlugged());
+    EXPECT_FLOAT_EQ(items[0].current.z, 2.0f);
     EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxPlug);
     EXPECT_EQ(GizItem_Record.lastPlugged, 1);
     EXPECT_EQ(Hint_ShowRecord.hint, 12);
@@ -508,7 +555,8 @@ TEST_F(SuperCarryTest, AnItemGoesIntoAPlugOnlyWithinThePlugsRadius) {
         EXPECT_FLOAT_EQ(Particles_FireRecord.points[2 * i + 1].z, 1.5f);
     }
     // A full plug is passed over; a single trail effect goes at the start.
-    GizItem second = Crate({});
+    GizItem second;
+    Crate(second, {});
     EXPECT_EQ(SuperCarry_PlaceInPlug(&second, &near, &near), 0);
     plugs[0].Unplug();
     PlugTrail_Effects = {{5}, 1};
@@ -517,8 +565,9 @@ TEST_F(SuperCarryTest, AnItemGoesIntoAPlugOnlyWithinThePlugsRadius) {
     EXPECT_FLOAT_EQ(Particles_FireRecord.points[6].z, 1.5f);
     // An item of a kind the plug refuses stays out.
     plugs[0].Unplug();
-    GizItem odd = Crate({});
-    odd.type.kind = 3;
+    GizItem odd;
+    Crate(odd, {});
+    odd.type->typeIndex = 3;
     EXPECT_EQ(SuperCarry_PlaceInPlug(&odd, &near, &near), 0);
 }
 
@@ -633,7 +682,7 @@ TEST_F(SuperCarryTest, TheUpdateStartsOnAnItemInReachOrNotesAMissingAbility) {
 }
 
 TEST_F(SuperCarryTest, APlayerAtAPlugTakesItsItemOut) {
-    GizItems_Level.count = 0;
+    Stock(0);
     GizmoPlug plug = {};
     plug.position = {0.0f, 0.0f, 0.5f};
     plug.radius = 1.0f;
@@ -647,19 +696,20 @@ TEST_F(SuperCarryTest, APlayerAtAPlugTakesItsItemOut) {
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(hero().ctx.contextId, kCharStateSuperCarry);
     EXPECT_EQ(plug.item, nullptr);
-    EXPECT_FALSE(items[0].flags & kGizItemPlugged);
+    EXPECT_FALSE(items[0].IsPlugged());
     EXPECT_EQ(GizItem_Record.lastPlugged, 0);
     EXPECT_EQ(carryBlock().item, &items[0]);
 }
 
 TEST_F(SuperCarryTest, AttachingFixesTheItemWithSoundGruntAndRumble) {
-    items[0].flags |= kGizItemThrown;
+    items[0].flagsA |= kGizItemHasThrower;
     Carry();
     SuperCarry_Attach(&hero());
     EXPECT_EQ(items[0].holder, &hero());
     EXPECT_EQ(GizItem_Record.bodiesRemoved, 1);
-    EXPECT_EQ(items[0].flags & (kGizItemHeld | kGizItemAttached | kGizItemThrown),
-              kGizItemHeld | kGizItemAttached);
+    EXPECT_TRUE(items[0].IsCarried());
+    EXPECT_TRUE(items[0].carryBits & kGizItemCarryAttached);
+    EXPECT_FALSE(items[0].IsThrown());
     EXPECT_TRUE(hero().carryFlags & kCarryFlagItemAttached);
     EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxLift);
     EXPECT_EQ(CharSfx_Record.grunts, 1);
@@ -702,14 +752,14 @@ TEST_F(SuperCarryTest, ReleasingAnItemEndsItsCarriersStateAndTheAreaTestFindsCar
     EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(other));
     SuperCarry_ReleaseItem(&items[0]);
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
-    EXPECT_FALSE(items[0].flags & kGizItemHeld);
-    EXPECT_GT(items[0].position.y, 1.0f);  // where the hands held it
+    EXPECT_FALSE(items[0].IsCarried());
+    EXPECT_GT(items[0].current.y, 1.0f);  // where the hands held it
     EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(inside));
 }
 
 TEST_F(SuperCarryTest, ReleasingACharacterEndsItsOwnStateAndLeavesASharedItemToItsOtherCarrier) {
     // Two players carry one shared item; the second is released.
-    items[0].type.bits |= kGizItemTypeShared;
+    items[0].carryBits |= kGizItemCarryShared;
     GameObject& other = chars[1];
     other.charFlags |= kCharFlagPlayerControlled;
     PlayerCharacters[1] = &other;
@@ -718,23 +768,23 @@ TEST_F(SuperCarryTest, ReleasingACharacterEndsItsOwnStateAndLeavesASharedItemToI
     ASSERT_EQ(SuperCarry_PickUp(&other, &items[0], nullptr, 1), 1);
     SuperCarry_Attach(&other);
     ASSERT_EQ(items[0].holder, &other);
-    const QoVec at = items[0].position;
+    const QoVec at = items[0].current;
     SuperCarry_ReleaseCharacter(&other);
     EXPECT_EQ(other.ctx.contextId, kCharStateNone);
     EXPECT_EQ(other.stateBlock.state, kCharStateNone);
     EXPECT_EQ(other.carryFlags, 0u);
     EXPECT_TRUE(SuperCarry_IsCarrying(&hero()));
     EXPECT_EQ(carryBlock().item, &items[0]);
-    EXPECT_TRUE(items[0].flags & kGizItemHeld);
+    EXPECT_TRUE(items[0].IsCarried());
     EXPECT_EQ(items[0].holder, &hero());  // the one still carrying it
-    EXPECT_EQ(items[0].position.x, at.x);
+    EXPECT_EQ(items[0].current.x, at.x);
 
     // The last carrier leaves it where its hands hold it, freed.
     SuperCarry_ReleaseCharacter(&hero());
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
-    EXPECT_FALSE(items[0].flags & (kGizItemHeld | kGizItemAttached));
+    EXPECT_FALSE(items[0].IsCarried() || (items[0].carryBits & kGizItemCarryAttached));
     EXPECT_EQ(items[0].holder, nullptr);
-    EXPECT_GT(items[0].position.y, 1.0f);
+    EXPECT_GT(items[0].current.y, 1.0f);
 
     // A carrier without an item leaves the state; a character outside it,
     // or none, is left alone.
@@ -774,7 +824,7 @@ TEST_F(SuperCarryTest, AProbeInASolidWallDropsTheItemAndOtherHitsPush) {
     } cases[] = {{1u << 4, true}, {~(1u << 4), false}};
     for (const Case& c : cases) {
         SuperCarry_Settings.solidSurfaces = c.solid;
-        items[0] = Crate({0.0f, 0.0f, 0.9f});
+        Crate(items[0], {0.0f, 0.0f, 0.9f});
         Carry();
         const int32_t pushes = Chars_RepelRecord.calls;
         SuperCarry_CheckBlocked(&hero());
@@ -901,7 +951,7 @@ protected:
 };
 
 TEST_F(SuperCarryAnimTest, APickUpAnimTimesTheGrabAndTheLift) {
-    items[0].position = {0.5f, 0.0f, 0.8f};
+    items[0].current = {0.5f, 0.0f, 0.8f};
     ASSERT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 0), 1);
     EXPECT_EQ(carryBlock().phase, 0);
     EXPECT_FALSE(SuperCarry_IsCarrying(&hero()));
@@ -955,15 +1005,15 @@ TEST_F(SuperCarryAnimTest, APutDownAnimLetsGoAtItsHitFrameThenEnds) {
     Show(kPutDown, 8.0f);
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(carryBlock().item, nullptr);
-    EXPECT_FALSE(items[0].flags & kGizItemHeld);
-    EXPECT_NEAR(items[0].position.z, 0.4f, 1e-5f);
+    EXPECT_FALSE(items[0].IsCarried());
+    EXPECT_NEAR(items[0].current.z, 0.4f, 1e-5f);
     EXPECT_EQ(Rumble_Record.ticks, 1);
     EXPECT_LE(Run(30), 15);
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
 
     // A hit frame below 1 never triggers: the timer lets go on its last frame.
     Keys(CharModel_GetAnimEntry(&model, kPutDown), {0, 0});
-    items[0] = Crate({0.0f, 0.0f, 0.9f});
+    Crate(items[0], {0.0f, 0.0f, 0.9f});
     Carry();
     Press(kSuperCarryPadCarry);
     Show(kPutDown, 8.0f);
@@ -971,7 +1021,7 @@ TEST_F(SuperCarryAnimTest, APutDownAnimLetsGoAtItsHitFrameThenEnds) {
     EXPECT_EQ(carryBlock().item, &items[0]);
     Run(10);
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
-    EXPECT_FALSE(items[0].flags & kGizItemHeld);
+    EXPECT_FALSE(items[0].IsCarried());
 }
 
 TEST_F(SuperCarryAnimTest, AThrowAnimRequestsTheThrowAtItsHitFrame) {
@@ -1042,7 +1092,7 @@ TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
     EXPECT_EQ(plug.item, &items[0]);
     EXPECT_EQ(Sfx_PlayRecord.sound, kSuperCarrySfxPlug);
     // Out of its reach the plug stops being the target.
-    items[0] = Crate({0.0f, 0.0f, 0.9f});
+    Crate(items[0], {0.0f, 0.0f, 0.9f});
     plug.item = nullptr;
     Carry();
     hero().interaction = &plug;

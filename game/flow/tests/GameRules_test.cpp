@@ -21,9 +21,10 @@
 #include "game/flow/tests/LevelSoundTestSupport.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
-#include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/kinds_fixture.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
@@ -632,15 +633,17 @@ TEST_F(GameRulesTest, Variant1ObstacleBlocksByFlags) {
 TEST_F(GameRulesTest, Variant1CharacterRules) {
     // Pull chains: the record flag, no item, or an item of kind 1.
     GameObject* c = Make("hero");
-    GizItem item{};
+    GizItem item;
+    GizItemType type = {};
+    item.type = &type;
     EXPECT_EQ(GameRules_V1PullChain(c), 1);
     c->interaction = &item;
     c->interactionKind = kInteractionItem;
-    item.type.kind = 2;
+    type.typeIndex = 2;
     EXPECT_EQ(GameRules_V1PullChain(c), 0);
-    item.type.kind = 1;
+    type.typeIndex = 1;
     EXPECT_EQ(GameRules_V1PullChain(c), 1);
-    item.type.kind = 2;
+    type.typeIndex = 2;
     DataOf("hero").flagWords[0] = kCharRecordPullsChains;
     EXPECT_EQ(GameRules_V1PullChain(c), 1);
     EXPECT_EQ(GameRules_V1PullChain(nullptr), 0);
