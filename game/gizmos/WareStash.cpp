@@ -37,6 +37,24 @@ uint8_t WareStashReverseNibble(uint32_t bits) {
                    ((bits & 0x8) >> 3));
 }
 
+// The first item of the world's item manager whose placement matches.
+GizItem* WareStashFindPlaced(WorldInfo* world, const GizItemPlacement& placement) {
+    if (!placement.IsPlaced())
+        return nullptr;
+    GizItemManager* manager = GizItems_GetManager(world);
+    if (!manager)
+        return nullptr;
+    for (GizmoBase* g = manager->gizmos.Head(); g; g = g->Next())
+        if (GizItem* item = GizItem_From(g); item && item->placement.Matches(placement))
+            return item;
+    return nullptr;
+}
+
+bool WareStashPresent(const GameObject* c) {
+    return c && (c->charFlags & (kCharFlagInUse | kCharFlagActive)) ==
+                    (kCharFlagInUse | kCharFlagActive);
+}
+
 }  // namespace
 
 void GizItemPlacement::Serialise(EdStream* stream) {
@@ -104,6 +122,129 @@ GizitemPersistency* GizItemPersistence::TakeFree() {
         return entry;
     }
     return nullptr;
+}
+
+void GizItemPersistence::StoreHeld(WorldInfo* world) {
+    const LevelData* current = world ? world->level : nullptr;
+    const bool currentNoCarry = current && (current->flags & kWareStashNoCarryLevel);
+    carry = nextLevel && !(nextLevel->flags & kWareStashNoCarryLevel) && !currentNoCarry ? 1 : 0;
+    if (!table)
+        return;
+    // Taken entries outlive a level that carries, or one that never does.
+    const bool keepTaken = carry || currentNoCarry;
+    for (int32_t i = 0; i < kGizItemPersistEntries; ++i) {
+        GizitemPersistency* entry = table[i];
+        if (!keepTaken || !(entry->flags & kGizItemPersistTaken))
+            entry->flags = uint16_t(entry->flags & ~kGizItemPersistUsed);
+    }
+    if (!carry)
+        return;
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+        GameObject* c = PlayerCharacters[slot];
+        if (!WareStashPresent(c))
+            continue;
+        const StashCarried* records = nullptr;
+        const int32_t count = Char_CarriedRecords(c, &records);
+        for (int32_t r = 0; r < count; ++r) {
+            const StashCarried& record = records[r];
+            GizItem* item = record.item;
+            // An item without a type could never be given back.
+            if (!item || !item->type)
+                continue;
+            if ((item->flagsB & kGizItemOwned) && !(item->flagsA & kGizItemGivenUp))
+                continue;
+            GizitemPersistency* entry = TakeFree();
+            if (!entry)
+                continue;
+            entry->flags |= kGizItemPersistUsed;
+            entry->typeIndex = int16_t(item->type->typeIndex);
+            entry->player = int16_t(slot);
+            entry->value = std::bit_cast<int32_t>(item->life);
+            if (record.state >= kWareStashInHandFirst && record.state <= kWareStashInHandLast)
+                entry->flags |= kGizItemPersistInHand;
+            if (record.current)
+                entry->flags |= kGizItemPersistCurrent;
+            if (item->placement.IsPlaced())
+                entry->placement.CopyPlace(item->placement);
+        }
+    }
+}
+
+void GizItemPersistence::Restore(WorldInfo* world) {
+    for (int32_t i = 0; table && i < kGizItemPersistEntries; ++i) {
+        GizitemPersistency* entry = table[i];
+        if (!(entry->flags & kGizItemPersistUsed))
+            continue;
+        GizItem* item = WareStashFindPlaced(world, entry->placement);
+        if (carry && entry->player != -1) {
+            // Saved indices are outside input: a slot without a character or
+            // a type that no longer exists skips the entry.
+            GameObject* c = Player_GetCharacter(entry->player);
+            if (!c)
+                continue;
+            if (!item) {
+                GizItemType* type = entry->typeIndex >= 0 && entry->typeIndex <= 0xFF
+                                        ? GizItemTypes_FindByIndex(world, entry->typeIndex)
+                                        : nullptr;
+                item = type ? GizItems_Spawn(world, type, nullptr, 0, nullptr) : nullptr;
+                if (!item)
+                    continue;
+            }
+            entry->flags = uint16_t(entry->flags & ~kGizItemPersistUsed);
+            Char_PickUpItem(c, item, (entry->flags & kGizItemPersistInHand) ? 1 : 0,
+                            (entry->flags & kGizItemPersistCurrent) ? 1 : 0, 0,
+                            std::bit_cast<float>(entry->value), 1);
+        }
+        if (item) {
+            item->placement.CopyPlace(entry->placement);
+            if (entry->flags & kGizItemPersistTaken)
+                item->SetVisible(0);
+        }
+    }
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
+        GameObject* c = PlayerCharacters[slot];
+        if (!c || !(c->charFlags & kCharFlagInUse))
+            continue;
+        Char_RecomputeItemMasks(c);
+        if (!(c->charFlags & kCharFlagActive))
+            continue;
+        const StashCarried* records = nullptr;
+        const int32_t count = Char_CarriedRecords(c, &records);
+        for (int32_t r = 0; r < count; ++r) {
+            const GizItem* item = records[r].item;
+            if (item && item->type && (item->type->flags & kWareStashHideInside)) {
+                Char_EnterHiding(c, &records[r]);
+                break;
+            }
+        }
+    }
+}
+
+int32_t GizItemPersistence::RecordTaken(GizItem* item, int32_t release) {
+    if (!item)
+        return 0;
+    if (release) {
+        if (!item->placement.IsPlaced() || !table)
+            return 0;
+        for (int32_t i = 0; i < kGizItemPersistEntries; ++i) {
+            GizitemPersistency* entry = table[i];
+            const uint16_t taken = kGizItemPersistUsed | kGizItemPersistTaken;
+            if ((entry->flags & taken) == taken && entry->placement.Matches(item->placement)) {
+                entry->flags = uint16_t(entry->flags & ~kGizItemPersistUsed);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    if (item->placement.IsPlaced()) {
+        if (GizitemPersistency* entry = TakeFree()) {
+            entry->flags |= kGizItemPersistUsed | kGizItemPersistTaken;
+            entry->typeIndex = item->type ? int16_t(item->type->typeIndex) : int16_t(-1);
+            entry->placement.CopyPlace(item->placement);
+        }
+    }
+    item->SetVisible(0);
+    return 1;
 }
 
 void GizItemPersistence::CopyFrom(const GizItemPersistence& other) {

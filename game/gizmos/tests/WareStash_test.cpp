@@ -1,13 +1,27 @@
 // The item placement's and the item table's saved forms byte for byte, and
-// the table's own operations over a small framework pool.
+// the table's own operations over a small framework pool, and what it
+// stores from and gives back to the player characters and the world's items.
 #include "game/gizmos/WareStash.h"
 
+#include "davade/qocore/qoseams.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmos/GizItemSeams.h"
+#include "game/gizmos/StashSeams.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
+#include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -319,6 +333,270 @@ TEST_F(WareStashTest, CreateGivesEverythingBackWhenThePoolIsTooSmall) {
     GizItem_Persistence.Free();
     EXPECT_EQ(GizItem_Persistence.table, nullptr);
     g_frameworkPool = &pool;
+}
+
+// Items, player characters and a world whose gizmo set holds an item
+// manager, for the operations that read them.
+class WareStashItemTest : public WareStashTest {
+protected:
+    void SetUp() override {
+        WareStashTest::SetUp();
+        ASSERT_TRUE(GizItem_Persistence.Create());
+        savedKind = GizKind_Item;
+        GizKind_Item = 0;
+        manager = std::make_unique<GizItemManager>(nullptr, uint16_t(0));
+        entry.manager = manager.get();
+        set.kinds = &entry;
+        set.kindCount = 1;
+        world.gizmos = &set;
+        world.level = &here;
+        savedNext = nextLevel;
+        nextLevel = &there;
+        for (int32_t i = 0; i < 4; ++i)
+            types[i].typeIndex = uint8_t(10 + i);
+        types[3].flags = 0x800000000ull;  // hide_inside
+        StashSeamsResetForTests();
+        GizItemSeamsResetForTests();
+        QoSeamsResetForTests();
+    }
+    void TearDown() override {
+        manager.reset();  // deletes the items in the world
+        for (GizItem* item : loose)
+            delete item;
+        PlayerSlotsResetForTests();
+        StashSeamsResetForTests();
+        GizItemSeamsResetForTests();
+        nextLevel = savedNext;
+        GizKind_Item = savedKind;
+        WareStashTest::TearDown();
+    }
+    // An item of types[type]; in the world's manager when placed.
+    GizItem* Item(int32_t type, float life, const GizItemPlacement& placement) {
+        auto* item = new GizItem();
+        item->kindIndex = 0;
+        item->type = &types[type];
+        item->life = life;
+        item->placement = placement;
+        if (placement.IsPlaced())
+            manager->gizmos.InsertAfter(item, manager->gizmos.Tail());
+        else
+            loose.push_back(item);
+        return item;
+    }
+    GameObject* Player(int32_t slot, uint32_t flags = kCharFlagInUse | kCharFlagActive) {
+        chars[slot].charFlags = flags;
+        PlayerCharacters[slot] = &chars[slot];
+        return &chars[slot];
+    }
+    void Carry(int32_t list, GameObject* c, std::initializer_list<StashCarried> records) {
+        StashCarryList& l = Stash_Record.lists[list];
+        l.character = c;
+        l.count = 0;
+        for (const StashCarried& r : records)
+            l.records[l.count++] = r;
+    }
+    int32_t UsedCount() {
+        int32_t n = 0;
+        for (int32_t i = 0; i < kGizItemPersistEntries; ++i)
+            n += (Entry(i).flags & kGizItemPersistUsed) ? 1 : 0;
+        return n;
+    }
+
+    int32_t savedKind = -1;
+    LevelData* savedNext = nullptr;
+    std::unique_ptr<GizItemManager> manager;
+    GizmoKindEntry entry{};
+    GizmoSet set{};
+    WorldInfo world{};
+    LevelData here{};
+    LevelData there{};
+    GizItemType types[4] = {};
+    GameObject chars[4] = {};
+    std::vector<GizItem*> loose;
+};
+
+TEST_F(WareStashItemTest, RecordTakenKeepsPlacedItemsHiddenUntilReleased) {
+    const GizItemPlacement at = WareStashTestPlace(true, 3, 9);
+    GizItem* placed = Item(1, 0.0f, at);
+    GizItem* spawned = Item(2, 0.0f, GizItemPlacement{});
+    EXPECT_EQ(GizItem_Persistence.RecordTaken(placed, 0), 1);
+    EXPECT_EQ(GizItem_Persistence.RecordTaken(spawned, 0), 1);
+    EXPECT_EQ(placed->flags & kGizmoVisible, 0) << "hidden";
+    EXPECT_EQ(spawned->flags & kGizmoVisible, 0) << "hidden too, but not recorded";
+    ASSERT_EQ(UsedCount(), 1);
+    EXPECT_EQ(Entry(0).flags, kGizItemPersistUsed | kGizItemPersistTaken);
+    EXPECT_EQ(Entry(0).player, -1);
+    EXPECT_EQ(Entry(0).typeIndex, 11);
+    EXPECT_TRUE(Entry(0).placement.Matches(at));
+
+    // Releasing: nothing for an unplaced item or another placement.
+    EXPECT_EQ(GizItem_Persistence.RecordTaken(spawned, 1), 0);
+    GizItem* elsewhere = Item(1, 0.0f, WareStashTestPlace(true, 3, 10));
+    EXPECT_EQ(GizItem_Persistence.RecordTaken(elsewhere, 1), 0);
+    EXPECT_EQ(Entry(0).flags, kGizItemPersistUsed | kGizItemPersistTaken) << "nothing changed";
+    EXPECT_EQ(GizItem_Persistence.RecordTaken(placed, 1), 1);
+    EXPECT_EQ(UsedCount(), 0);
+    EXPECT_EQ(GizItem_Persistence.RecordTaken(placed, 1), 0) << "released once";
+}
+
+TEST_F(WareStashItemTest, APlugRecordsItsItemAsTakenAndReleasesItWhenEmptied) {
+    GizItem* item = Item(0, 0.0f, WareStashTestPlace(true, 6, 1));
+    GizItemPersistence_Record(item, 1);
+    EXPECT_EQ(Entry(0).flags, kGizItemPersistUsed | kGizItemPersistTaken);
+    EXPECT_EQ(item->flags & kGizmoVisible, 0);
+    GizItemPersistence_Record(item, 0);
+    EXPECT_EQ(UsedCount(), 0);
+}
+
+TEST_F(WareStashItemTest, StoreHeldRecordsWhatThePlayersCarry) {
+    GameObject* p0 = Player(0);
+    GameObject* p2 = Player(2);
+    Player(1, kCharFlagInUse);  // not active: not present
+    GizItem* sword = Item(0, 5.0f, WareStashTestPlace(true, 4, 2));
+    GizItem* bomb = Item(1, 2.5f, GizItemPlacement{});
+    GizItem* own = Item(2, 1.0f, GizItemPlacement{});
+    own->flagsB |= kGizItemOwned;
+    GizItem* givenUp = Item(2, 1.5f, GizItemPlacement{});
+    givenUp->flagsB |= kGizItemOwned;
+    givenUp->flagsA |= kGizItemGivenUp;
+    Carry(0, p0, {{sword, 2, 1}, {own, 3, 0}, {bomb, 1, 0}});
+    Carry(1, &chars[1], {{bomb, 2, 1}});
+    Carry(2, p2, {{givenUp, 3, 0}});
+    // A taken entry survives a level that carries.
+    Entry(0).flags = kGizItemPersistUsed | kGizItemPersistTaken;
+    Entry(1).flags = kGizItemPersistUsed;  // an old carried item: dropped
+
+    GizItem_Persistence.StoreHeld(&world);
+    EXPECT_EQ(GizItem_Persistence.carry, 1);
+    EXPECT_EQ(Entry(0).flags, kGizItemPersistUsed | kGizItemPersistTaken);
+    ASSERT_EQ(UsedCount(), 4);
+    struct Want {
+        int16_t type, player;
+        uint16_t flags;
+        float life;
+        bool placed;
+    };
+    const Want want[] = {
+        {10, 0, kGizItemPersistUsed | kGizItemPersistInHand | kGizItemPersistCurrent, 5.0f, true},
+        {11, 0, kGizItemPersistUsed, 2.5f, false},
+        {12, 2, kGizItemPersistUsed | kGizItemPersistInHand, 1.5f, false},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        const GizitemPersistency& e = Entry(1 + i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e.typeIndex, want[i].type);
+        EXPECT_EQ(e.player, want[i].player);
+        EXPECT_EQ(e.flags, want[i].flags);
+        EXPECT_EQ(e.value, std::bit_cast<int32_t>(want[i].life));
+        EXPECT_EQ(e.placement.IsPlaced(), want[i].placed);
+    }
+    EXPECT_TRUE(Entry(1).placement.Matches(sword->placement));
+}
+
+TEST_F(WareStashItemTest, StoreHeldFollowsTheNoCarryFlagOfBothLevels) {
+    struct Case {
+        uint32_t hereFlags, thereFlags;
+        bool toNoLevel;
+        int32_t carry;
+        bool takenKept;
+    };
+    const Case cases[] = {
+        {0, 0, false, 1, true},      // carries
+        {0x40, 0, false, 0, true},   // leaving a no-carry level: taken kept
+        {0, 0x40, false, 0, false},  // toward a no-carry level: all cleared
+        {0, 0, true, 0, false},      // toward no level: all cleared
+        {0x40, 0x40, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.hereFlags << " " << c.thereFlags << " " << c.toNoLevel);
+        GizItem_Persistence.Reset();
+        here.flags = c.hereFlags;
+        there.flags = c.thereFlags;
+        nextLevel = c.toNoLevel ? nullptr : &there;
+        GameObject* p = Player(0);
+        GizItem* held = Item(0, 1.0f, GizItemPlacement{});
+        Carry(0, p, {{held, 2, 1}});
+        Entry(0).flags = kGizItemPersistUsed | kGizItemPersistTaken;
+        Entry(1).flags = kGizItemPersistUsed;
+        GizItem_Persistence.StoreHeld(&world);
+        EXPECT_EQ(GizItem_Persistence.carry, c.carry);
+        EXPECT_EQ((Entry(0).flags & kGizItemPersistUsed) != 0, c.takenKept);
+        // With carry the held item takes entry 1 again; without, nothing new.
+        EXPECT_EQ(UsedCount(), (c.takenKept ? 1 : 0) + c.carry);
+    }
+}
+
+TEST_F(WareStashItemTest, RestoreGivesTheCarriedItemsBackInOrder) {
+    GameObject* p1 = Player(1);
+    GizItem* first = Item(0, 0.0f, WareStashTestPlace(true, 2, 5));
+    GizItem* second = Item(1, 0.0f, WareStashTestPlace(true, 2, 6));
+    GizItem* taken = Item(2, 0.0f, WareStashTestPlace(true, 2, 7));
+    GizItem_Persistence.carry = 1;
+    Entry(0).flags = kGizItemPersistUsed | kGizItemPersistInHand | kGizItemPersistCurrent;
+    Entry(0).player = 1;
+    Entry(0).typeIndex = 10;
+    Entry(0).value = std::bit_cast<int32_t>(4.0f);
+    Entry(0).placement = first->placement;
+    Entry(2).flags = kGizItemPersistUsed | kGizItemPersistTaken;
+    Entry(2).player = -1;
+    Entry(2).placement = taken->placement;
+    Entry(3).flags = kGizItemPersistUsed;
+    Entry(3).player = 1;
+    Entry(3).typeIndex = 11;
+    Entry(3).value = std::bit_cast<int32_t>(1.25f);
+    Entry(3).placement = second->placement;
+    // Saved indices that lead nowhere: no character in the slot, a slot out
+    // of range, a type that does not exist.
+    Entry(4).flags = Entry(5).flags = Entry(6).flags = kGizItemPersistUsed;
+    Entry(4).player = 3;
+    Entry(5).player = 0x7FFF;
+    Entry(6).player = 1;
+    Entry(6).typeIndex = 200;
+
+    GizItem_Persistence.Restore(&world);
+    ASSERT_EQ(Stash_Record.pickUpCount, 2);
+    const StashPickUp& a = Stash_Record.pickUps[0];
+    const StashPickUp& b = Stash_Record.pickUps[1];
+    EXPECT_EQ(a.character, p1);
+    EXPECT_EQ(a.item, first);
+    EXPECT_EQ(a.inHand, 1);
+    EXPECT_EQ(a.makeCurrent, 1);
+    EXPECT_EQ(a.value, 4.0f);
+    EXPECT_EQ(b.item, second);
+    EXPECT_EQ(b.inHand, 0);
+    EXPECT_EQ(b.makeCurrent, 0);
+    EXPECT_EQ(b.value, 1.25f);
+    for (const StashPickUp& p : {a, b}) {
+        EXPECT_EQ(p.owned, 0);
+        EXPECT_EQ(p.allowStow, 1);
+    }
+    EXPECT_EQ(Entry(0).flags & kGizItemPersistUsed, 0) << "given back";
+    EXPECT_EQ(Entry(3).flags & kGizItemPersistUsed, 0);
+    EXPECT_EQ(taken->flags & kGizmoVisible, 0) << "a taken item stays hidden";
+    EXPECT_NE(first->flags & kGizmoVisible, 0);
+    EXPECT_EQ(Entry(2).flags & kGizItemPersistUsed, kGizItemPersistUsed) << "taken stays used";
+    for (int32_t i : {4, 5, 6})
+        EXPECT_EQ(Entry(i).flags & kGizItemPersistUsed, kGizItemPersistUsed) << "skipped " << i;
+    EXPECT_EQ(Stash_Record.maskCalls, 1);
+    EXPECT_EQ(Stash_Record.masked, p1);
+}
+
+TEST_F(WareStashItemTest, RestoreWithoutCarryOnlyPlacesAndHides) {
+    GameObject* p0 = Player(0);
+    GizItem* barrel = Item(3, 0.0f, WareStashTestPlace(true, 1, 1));
+    Entry(0).flags = kGizItemPersistUsed;
+    Entry(0).player = 0;
+    Entry(0).placement = barrel->placement;
+    GizItem_Persistence.carry = 0;
+    Carry(0, p0, {{nullptr, 2, 0}, {barrel, 2, 1}, {barrel, 3, 0}});
+    GizItem_Persistence.Restore(&world);
+    EXPECT_EQ(Stash_Record.pickUpCount, 0);
+    EXPECT_EQ(Entry(0).flags, kGizItemPersistUsed);
+    // The first hide_inside record puts its character into hiding.
+    EXPECT_EQ(Stash_Record.hidingCalls, 1);
+    EXPECT_EQ(Stash_Record.hider, p0);
+    EXPECT_EQ(Stash_Record.hidingRecord, &Stash_Record.lists[0].records[1]);
 }
 
 }  // namespace
