@@ -239,7 +239,10 @@ int32_t GizItemPersistence::RecordTaken(GizItem* item, int32_t release) {
     if (item->placement.IsPlaced()) {
         if (GizitemPersistency* entry = TakeFree()) {
             entry->flags |= kGizItemPersistUsed | kGizItemPersistTaken;
-            entry->typeIndex = item->type ? int16_t(item->type->typeIndex) : int16_t(-1);
+            // 0xFFFF (no such type) reads back as -1, which no lookup finds.
+            entry->typeIndex =
+                item->type ? int16_t(GizItems_FindTypeIndex(WorldInfo_Current, item->type->name))
+                           : int16_t(-1);
             entry->placement.CopyPlace(item->placement);
         }
     }

@@ -352,8 +352,11 @@ protected:
         world.level = &here;
         savedNext = nextLevel;
         nextLevel = &there;
-        for (int32_t i = 0; i < 4; ++i)
+        for (int32_t i = 0; i < 4; ++i) {
             types[i].typeIndex = uint8_t(10 + i);
+            types[i].name[0] = 'T';
+            types[i].name[1] = char('a' + i);
+        }
         types[3].flags = 0x800000000ull;  // hide_inside
         StashSeamsResetForTests();
         GizItemSeamsResetForTests();
@@ -426,7 +429,7 @@ TEST_F(WareStashItemTest, RecordTakenKeepsPlacedItemsHiddenUntilReleased) {
     ASSERT_EQ(UsedCount(), 1);
     EXPECT_EQ(Entry(0).flags, kGizItemPersistUsed | kGizItemPersistTaken);
     EXPECT_EQ(Entry(0).player, -1);
-    EXPECT_EQ(Entry(0).typeIndex, 11);
+    EXPECT_EQ(Entry(0).typeIndex, int16_t(GizItems_FindTypeIndex(WorldInfo_Current, "Tb")));
     EXPECT_TRUE(Entry(0).placement.Matches(at));
 
     // Releasing: nothing for an unplaced item or another placement.
