@@ -7,6 +7,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/WareStash.h"
 #include "game/hud/HudSeams.h"
 
 constinit int32_t Game_PlayModeComplete = 0;
@@ -38,10 +39,16 @@ bool GameCam_PartyPowerUp(void*) {
     return false;
 }
 
+// The item table is cleared; the persistence-pending flag (the area and the
+// value's part) does not exist yet.
+void Game_ClearGizmoPersistence(int32_t, int32_t) {
+    QoSeamCall("Game_ClearGizmoPersistence");
+    GizItem_Persistence.Reset();
+}
+
 #define GAMEFLOWSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 GAMEFLOWSEAMS_STEP(Game_ResetLevelFlow)
-GAMEFLOWSEAMS_STEP(Game_ClearGizmoPersistence, int32_t, int32_t)
 GAMEFLOWSEAMS_STEP(Game_ResetForLevelStart)
 GAMEFLOWSEAMS_STEP(Level_ClearHold)
 GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)

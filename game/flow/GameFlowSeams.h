@@ -16,6 +16,7 @@ struct WorldInfo;
 
 // ---- Flow helpers -------------------------------------------------------------
 void Game_ResetLevelFlow();
+// Clears the item table (GizItemPersistence::Reset, game/gizmos/WareStash.h).
 void Game_ClearGizmoPersistence(int32_t area, int32_t value);
 void Game_ResetForLevelStart();
 // Clears the pause word.

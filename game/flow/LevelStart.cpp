@@ -30,6 +30,7 @@
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizmoStartSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/WareStash.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/HudStartSeams.h"
@@ -210,8 +211,8 @@ void Level_startCharacters(uint8_t flags) {
 }
 
 // Step 10: carried items, take-over, and restart flags 0x02 and 0x04.
-void Level_startPlayers(uint8_t flags) {
-    GizItemPersistence_Restore();
+void Level_startPlayers(WorldInfo* world, uint8_t flags) {
+    GizItem_Persistence.Restore(world);
     if (TakeOver_IsPending())
         TakeOver_End();
     if (flags & kRestartRearmPlayers)
@@ -341,8 +342,8 @@ void Level_StartPlay() {
     // 8
     w.redSlab = Specials_FindItem(kLevelRedSlabName);
 
-    Level_startCharacters(flags);  // 9
-    Level_startPlayers(flags);     // 10
+    Level_startCharacters(flags);      // 9
+    Level_startPlayers(world, flags);  // 10
 
     // 11
     Pickups_Refresh(world);

@@ -54,6 +54,7 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/InteractiveDisplayClasses.h"
 #include "game/gizmos/GizmoKindsSeams.h"
+#include "game/gizmos/WareStash.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/Transitions.h"
 #include "game/levels/AreaList.h"
@@ -483,6 +484,8 @@ void LoadPermData_Main(int32_t showLegal) {
 
     LoadPermData_Part1();
     LoadPermData_Part2();
+    // The item table lives for the whole program (framework pool).
+    GizItem_Persistence.Create();
 
     {
         PermSection section("Game_Configure");
@@ -801,4 +804,5 @@ void LoadPermResetForTests() {
     PermResources_Start = 0;
     PermResources_Cache = nullptr;
     GameGizTypesResetForTests();  // the table lay in the permanent arena
+    WareStashResetForTests();
 }

@@ -53,6 +53,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/WareStash.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
@@ -669,6 +670,7 @@ void ZuboGameThing::LevelDone() {
     Levels_UnloadWorld(world);
     if (Game_VehicleManager)
         VehicleManager_ResetVehicles(Game_VehicleManager);
+    GizItem_Persistence.StoreHeld(world);
     Levels_LevelExitHooks();
 
     if (levelExitRequested && !Game_RestartSwitch) {

@@ -5,6 +5,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareStash.h"
 
 constinit GizItemRecord GizItem_Record = {};
 
@@ -45,10 +46,12 @@ Entity* GizItem_CreateThrownBody(GizItem* item, const QoMtx* matrix, const QoVec
     return EntityNone();
 }
 
-void GizItemPersistence_Record(GizItem*, int32_t plugged) {
+void GizItemPersistence_Record(GizItem* item, int32_t plugged) {
     QoSeamCall("GizItemPersistence");
     ++GizItem_Record.persistence;
     GizItem_Record.lastPlugged = plugged;
+    // Put into a plug: taken for good (and hidden); taken out: released.
+    GizItem_Persistence.RecordTaken(item, plugged ? 0 : 1);
 }
 
 bool Gizmos_BlocksPutDown(const QoVec*, float radius) {

@@ -36,8 +36,9 @@ Entity* GizItem_CreateThrownBody(GizItem* item, const QoMtx* matrix, const QoVec
                                  GameObject* character, uint32_t flags);
 constexpr uint32_t kGizItemBodyThrown = 0x1;  // the body of a throw (it may hit characters)
 constexpr float kGizItemThrownGravity = -6.0f;
-// Records that the item was put into (1) or taken from (0) a plug, for the
-// level start to restore. Recorded: "GizItemPersistence".
+// Records that the item was put into (1) or taken from (0) a plug in the item
+// table (WareStash.h): put in, it is taken for good and hidden; taken out,
+// its taken entry is released. Recorded: "GizItemPersistence".
 void GizItemPersistence_Record(GizItem* item, int32_t plugged);
 // True when a gizmo of the kind that keeps items from being put down lies
 // within the radius of the point: the record's answer (false at start).

@@ -5,7 +5,6 @@
 #define GIZMOSTARTSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
 GIZMOSTARTSEAMS_STEP(Locomote_Refresh)
-GIZMOSTARTSEAMS_STEP(GizItemPersistence_Restore)
 GIZMOSTARTSEAMS_STEP(SpellGizmos_ResetLists)
 GIZMOSTARTSEAMS_STEP(MagicGizmos_Reset)
 GIZMOSTARTSEAMS_STEP(Pickups_Refresh, WorldInfo*)

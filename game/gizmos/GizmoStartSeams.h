@@ -1,16 +1,14 @@
 // What the level start asks of the gizmo subsystems before they exist: the
-// locomote refresh, the carried items' restore, the spell-it, magic and
-// pickup resets, the area's entry door sequence, the level's pending message
-// and its controller object. Each call notes itself in the seam log
-// (davade/qocore/qoseams.h); null worlds are accepted.
+// locomote refresh, the spell-it, magic and pickup resets, the area's entry
+// door sequence, the level's pending message and its controller object.
+// Each call notes itself in the seam log (davade/qocore/qoseams.h); null
+// worlds are accepted.
 #pragma once
 
 struct WorldInfo;
 
 // The locomote gizmos refreshed for the level.
 void Locomote_Refresh();
-// The items taken from or put into plugs during the level, put back.
-void GizItemPersistence_Restore();
 void SpellGizmos_ResetLists();
 void MagicGizmos_Reset();
 void Pickups_Refresh(WorldInfo* world);

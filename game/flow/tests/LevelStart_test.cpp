@@ -162,6 +162,7 @@ TEST_F(LevelStartTest, TheLevelsOwnSurfaceRowsHoldFromItsStartHookOn) {
 TEST_F(LevelStartTest, StepsRunInTheirOrder) {
     level.callbacks[kLevelCallbackStart] = StartCallback;
     MakePlayers(1);
+    chars[0].charFlags |= kCharFlagInUse;  // the item restore's character pass sees it
     Level_RaiseRestartFlags(kRestartFullReset);
     GameCam_Main.mode = CAM_FOLLOW;
     Level_StartPlay();
@@ -174,7 +175,7 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
         "Grabbers_Reset",      "LevelAnimSets_Reset",
         "DoorWeb_Reset",       "Specials_FindItem",
         "HudPanelList_Reset",  "CharAction_TypeReset",
-        "Char_GetDefaultItem", "GizItemPersistence_Restore",
+        "Char_GetDefaultItem", "Char_RecomputeItemMasks",
         "Pickups_Refresh",     "CharLinks_Refresh",
         "TestStartCallback",   "Flock_AddDynamic",
         "PickupState_Refresh", "SuperCounters_RefreshFromSave",

@@ -33,6 +33,7 @@
 #include "game/frontend/DisplayManagerSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/WareStash.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -80,6 +81,7 @@ protected:
         // The game configuration's super counters lay in the freed arena too.
         GameRules.superCounters = nullptr;
         GameRules.superCounterCount = 0;
+        WareStashResetForTests();  // the item table lay in a test's pool
         GameSeams_ResetForTests();
         GameFlowResetForTests();
         GizFlow_SetActionTable(nullptr);
@@ -615,6 +617,7 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     QoSetWarningHook(nullptr);
     g_frameworkPool = framework;
     EXPECT_TRUE(GuardIntact());
+    EXPECT_NE(GizItem_Persistence.table, nullptr) << "the item table is made";
     ASSERT_EQ(PermCharTypeCount, 5);
     for (int32_t i = 0; i < PermCharTypeCount; ++i)
         EXPECT_NE(PermCharTypes[i].kindFlags & kCharTypeDefinitionRead, 0u)

@@ -38,6 +38,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/gizmos/WareStash.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/hud/HudSeams.h"
@@ -73,6 +74,7 @@ protected:
         Reset();
     }
     void TearDown() override {
+        WareStashResetForTests();
         framework.reset();
         std::free(reinterpret_cast<void*>(arena.base));
         GameSeams_ResetForTests();
@@ -97,6 +99,7 @@ protected:
 
     // The seams, the game's words, the records and the game thing afresh.
     void Reset() {
+        WareStashResetForTests();
         GameSeams_ResetForTests();
         ResetLevelStartSeams();
         GameFlowResetForTests();
@@ -574,6 +577,31 @@ TEST_F(GameThingTest, NextLevelChoiceInPlayMode) {
         EXPECT_EQ(QoSeamCalls("Game_ClearGizmoPersistence"), 1);
         EXPECT_EQ(Game_PlayModeComplete, 0);
     }
+}
+
+TEST_F(GameThingTest, LeavingALevelStoresWhatThePlayersCarry) {
+    struct Case {
+        uint32_t nextFlags;
+        int32_t won;
+        int32_t carry;
+    };
+    const Case cases[] = {
+        {0, 0, 1},
+        {0x40, 0, 0},  // the next level takes no items along
+        {0, 1, 0},     // a won level clears the item table after the store
+    };
+    for (const Case& c : cases) {
+        Reset();
+        Playing(2);
+        levels[3].flags = c.nextFlags;
+        nextLevel = &levels[3];
+        nextLevelIndex = 3;
+        Game_LevelWon = c.won;
+        thing.state = GS_LEVELDONE;
+        Walk(1);
+        EXPECT_EQ(GizItem_Persistence.carry, c.carry) << c.nextFlags << " " << c.won;
+    }
+    levels[3].flags = 0;
 }
 
 TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
