@@ -31,7 +31,8 @@ GizItemTypeList* GizItemTypes_AttachTextForTests(const char* text) {
     if (!text)
         return nullptr;
     const size_t size = std::strlen(text);
-    auto* kit = new WareKitSet{nullptr, std::vector<uint8_t>(size / 2 + 64 * 1024)};
+    auto* kit =
+        new WareKitSet{nullptr, std::vector<uint8_t>(64 + (size / 9 + 1) * sizeof(GizItemType))};
     uintptr_t cursor = reinterpret_cast<uintptr_t>(kit->arena.data());
     uintptr_t end = cursor + kit->arena.size();
     GizItemTypeList* list =
