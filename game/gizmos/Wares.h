@@ -1,8 +1,8 @@
 // Item types: what a carryable item is (a sword, a torch, a key, a bomb...).
 // Each collection set of a level reads its "PlayerItemTypes.txt" into one
 // block of fixed-size GizItemType records in the level arena; the item code
-// finds types by name or by type index across the loaded sets (the area's
-// sets first, then the world's own).
+// finds types by name or by type index across the loaded sets (the world's
+// own sets first, then the area's).
 //
 // The record is copied whole by `reference` and `item_type` of a type that
 // is already loaded, so its field order is part of its behaviour.
@@ -141,7 +141,8 @@ constexpr uint8_t kGizItemNoTypeIndex = 0xFF;
 // top of the arena [*cursor, *end) (given back before returning). The list
 // and its records come from the arena. Null for no file, no item_type line,
 // a file larger than the room between cursor and end, or an arena without
-// room for the records. *end is the same on return.
+// room for the records; a file whose records all lack an object gives a list
+// of none. *end is the same on return.
 GizItemTypeList* GizItemTypes_Load(const char* path, const void* pakDirectory, uintptr_t* cursor,
                                    uintptr_t* end);
 // The same over size bytes of text in memory (name is for messages); the

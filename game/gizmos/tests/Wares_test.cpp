@@ -383,6 +383,26 @@ TEST_F(WaresTest, KeywordsAndDefaults) {
         EXPECT_EQ(v, -1);
 }
 
+// Values too large for their fields saturate instead of wrapping (or
+// overflowing the conversion).
+TEST_F(WaresTest, NumbersTooLargeForTheirFieldsSaturate) {
+    const char* text =
+        "item_type Far\n{\nobj a\nexplode_proximity 100\nhold_locator\n{\nlocator back\n"
+        "rot 20000000 -20000000 360\n}\n}\n"
+        "item_type Near\n{\nobj b\nexplode_proximity -3\n}\n";
+    const GizItemTypeList* list =
+        GizItemTypes_LoadText("big", text, int32_t(std::strlen(text)), &cursor, &end);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count, 2);
+    EXPECT_EQ(list->types[0].explodeProximity, 255);
+    EXPECT_EQ(list->types[1].explodeProximity, 0);
+    EXPECT_EQ(list->types[1].flags, kGizItemFlagProximity);
+    const int32_t* rot = list->types[0].holdLocator.rotation;
+    EXPECT_EQ(rot[0], 2147483520);
+    EXPECT_EQ(rot[1], INT32_MIN);
+    EXPECT_EQ(rot[2], 65536);
+}
+
 TEST_F(WaresTest, FlagWords) {
     std::set<std::string> names;
     int32_t rows = 0;
