@@ -15,15 +15,14 @@ struct WareKitSet {
     std::vector<uint8_t> arena;
 };
 
-struct WareKitState {
-    std::vector<WareKitSet*> sets;
-    ZuboSetCollection* madeArea = nullptr;
-};
+constexpr int32_t kWareKitSets = 64;
 
-WareKitState& WareKit_state() {
-    static WareKitState state;
-    return state;
-}
+struct WareKitState {
+    WareKitSet* sets[kWareKitSets];
+    int32_t count;
+    ZuboSetCollection* madeArea;
+};
+constinit WareKitState g_wareKit = {};
 
 }  // namespace
 
@@ -41,11 +40,15 @@ GizItemTypeList* GizItemTypes_AttachTextForTests(const char* text) {
         delete kit;
         return nullptr;
     }
-    WareKitState& state = WareKit_state();
+    WareKitState& state = g_wareKit;
+    if (state.count == kWareKitSets) {
+        delete kit;
+        return nullptr;
+    }
     if (!ZuboSetCollection_Area)
         ZuboSetCollection_Area = state.madeArea = new ZuboSetCollection;
     auto* set = new ZuboSet{};
-    std::snprintf(set->name, sizeof set->name, "items%zu", state.sets.size());
+    std::snprintf(set->name, sizeof set->name, "items%d", state.count);
     set->editorScene = -1;
     set->animation = -1;
     set->playerItemTypes = list;
@@ -53,7 +56,7 @@ GizItemTypeList* GizItemTypes_AttachTextForTests(const char* text) {
     kit->node->set = set;
     GizItemTypes_AssignIndices(list, ZuboSetCollection_Area);
     ZuboSetCollection_Area->sets.InsertAfter(kit->node, ZuboSetCollection_Area->sets.Tail());
-    state.sets.push_back(kit);
+    state.sets[state.count++] = kit;
     return list;
 }
 
@@ -66,8 +69,9 @@ GizItemTypeList* GizItemTypes_AttachNamesForTests(const char* const* names, int3
 }
 
 void WareKitResetForTests() {
-    WareKitState& state = WareKit_state();
-    for (WareKitSet* kit : state.sets) {
+    WareKitState& state = g_wareKit;
+    for (int32_t i = 0; i < state.count; ++i) {
+        WareKitSet* kit = state.sets[i];
         // A set no longer in the area's collection went with it (its
         // Destroy frees its sets).
         ZuboSetCollection* area = ZuboSetCollection_Area;
@@ -78,7 +82,7 @@ void WareKitResetForTests() {
         }
         delete kit;
     }
-    state.sets.clear();
+    state.count = 0;
     if (state.madeArea && ZuboSetCollection_Area == state.madeArea) {
         ZuboSetCollection_Area = nullptr;
         delete state.madeArea;

@@ -137,14 +137,16 @@ QoVec Wares_mayaVec(QoFPar* r) {
     return {v.x * 0.1f, v.y * 0.1f, v.z * -0.1f};
 }
 
-// Degrees to 16-bit angle units, truncated; saturates instead of
-// overflowing for hostile values.
+// Degrees to 16-bit angle units, truncated; saturates (at the same size
+// both ways, so that the value can be negated) instead of overflowing for
+// hostile values.
 int32_t Wares_angle(int32_t degrees) {
+    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
     const float units = float(degrees) * 182.04445f;
-    if (units >= 2147483520.0f)
-        return 2147483520;
-    if (units <= -2147483648.0f)
-        return INT32_MIN;
+    if (units >= kLimit)
+        return int32_t(kLimit);
+    if (units <= -kLimit)
+        return -int32_t(kLimit);
     return int32_t(units);
 }
 

@@ -388,7 +388,7 @@ TEST_F(WaresTest, KeywordsAndDefaults) {
 TEST_F(WaresTest, NumbersTooLargeForTheirFieldsSaturate) {
     const char* text =
         "item_type Far\n{\nobj a\nexplode_proximity 100\nhold_locator\n{\nlocator back\n"
-        "rot 20000000 -20000000 360\n}\n}\n"
+        "maya_rot -20000000 20000000 360\n}\n}\n"
         "item_type Near\n{\nobj b\nexplode_proximity -3\n}\n";
     const GizItemTypeList* list =
         GizItemTypes_LoadText("big", text, int32_t(std::strlen(text)), &cursor, &end);
@@ -399,7 +399,7 @@ TEST_F(WaresTest, NumbersTooLargeForTheirFieldsSaturate) {
     EXPECT_EQ(list->types[1].flags, kGizItemFlagProximity);
     const int32_t* rot = list->types[0].holdLocator.rotation;
     EXPECT_EQ(rot[0], 2147483520);
-    EXPECT_EQ(rot[1], INT32_MIN);
+    EXPECT_EQ(rot[1], -2147483520);
     EXPECT_EQ(rot[2], 65536);
 }
 
