@@ -326,6 +326,9 @@ seed() {
             } >"$corpus/seed1"
             printf '\2specialmove_start\nattacker all action a\nvictim all except all action b\nspecialmove_end\n' >"$corpus/seed2"
             ;;
+        wares_fuzz)  # every block and keyword kind, a copy of a loaded type and a reference
+            printf 'item_type Sword\n{\nobj s\nsword\nplug_id 16\nhold_locator\n{\nlocator right_hand\nmaya_rot 90 45 -10\nalso_occupies belt\n}\n}\nitem_type Lamp\n{\ngun\nputaway_locator\n{\nlocator back\n}\nputaway_locator\n{\nlocator hip\n}\nputaway_locator\n{\nlocator root\n}\n}\nitem_type Copy\n{\nobj c\nreference Sword\nreference Club\nexplode_proximity 2.5\nstreak_offset 1 2 3\nfight1_action a\nsfx_pickup b\n}\n' >"$corpus/seed1"
+            ;;
         treeparser_fuzz)
             printf 'FileVersion 1.5\nbegin Page\nName "Main menu"\nCount 3\nTint 255 10 20 30\n#include inc.txt\nbegin Item\nMode Auto\nFrame 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\nend\nend\n\377begin Item\nLabel a,b;c\nNote "x y"\n#include inc.txt\nend\n' >"$corpus/seed1"
             ;;

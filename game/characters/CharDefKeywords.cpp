@@ -12,7 +12,7 @@
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharVariantNames.h"
-#include "game/gizmos/GizItemTypeNames.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/ExtraModels.h"
 #include "game/progress/GameplayLookups.h"

@@ -18,7 +18,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
-#include "game/gizmos/GizItemTypeNames.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"

@@ -10,8 +10,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharVariantNames.h"
 #include "game/characters/gameobject.h"
-#include "game/gizmos/GizItemTypeNames.h"
-#include "game/gizmos/ItemFlagSeams.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/CharLists.h"
 
 #include <algorithm>

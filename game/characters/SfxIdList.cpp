@@ -27,20 +27,24 @@ int32_t SfxIdList_find(const int32_t* ids, int32_t count, int32_t id) {
 }  // namespace
 
 int32_t IdList_AddUnique(SfxIdList* list, int32_t sampleId) {
-    if (!list || sampleId < 0 || sampleId >= kSoundSampleMax)
+    return list ? IdList_AddUnique(list->ids, &list->count, kSfxIdListCapacity, sampleId) : 0;
+}
+
+int32_t IdList_AddUnique(int32_t* ids, int32_t* count, int32_t capacity, int32_t sampleId) {
+    if (!ids || !count || sampleId < 0 || sampleId >= kSoundSampleMax)
         return 0;
     // A count outside the list's room adds nothing and reads nothing.
-    const int32_t count = list->count;
-    if (count < 0 || count > kSfxIdListCapacity)
+    const int32_t n = *count;
+    if (n < 0 || n > capacity)
         return 0;
-    const int32_t at = SfxIdList_find(list->ids, count, sampleId);
+    const int32_t at = SfxIdList_find(ids, n, sampleId);
     if (at >= 0)
         return at;
-    if (count == kSfxIdListCapacity)
+    if (n == capacity)
         return 0;
-    list->ids[count] = sampleId;
-    list->count = count + 1;
-    return count;
+    ids[n] = sampleId;
+    *count = n + 1;
+    return n;
 }
 
 void Sfx_AddUniqueEngineId(SfxIdList* list, int32_t gameSfx) {

@@ -20,6 +20,10 @@ struct SfxIdList {
 // because the list is null or full or the id is invalid (-1, any negative
 // id, or one at or past the sample table's 1600 entries).
 int32_t IdList_AddUnique(SfxIdList* list, int32_t sampleId);
+// The same over a plain array of *count ids with room for capacity: adds
+// the id unless it is there (or invalid, or the array full, or a pointer
+// null); its index, 0 when nothing was added.
+int32_t IdList_AddUnique(int32_t* ids, int32_t* count, int32_t capacity, int32_t sampleId);
 
 // Maps a game sound id to its engine sample and adds that; a negative or
 // out-of-range game id, a game id without an engine sample, or a null list

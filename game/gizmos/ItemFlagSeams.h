@@ -1,8 +1,7 @@
-// What the special moves ask of the item layer before it reads its item
-// types: item-flag names, the item types that carry flags, the item a
-// character holds and its facts, dropping it with a velocity, the second
-// capability mask and the whip setting. Tests fill the tables and script the
-// answers; the drop notes itself in the seam log and is recorded.
+// What the special moves ask of the item layer before the carried-item code
+// exists: the item a character holds and its facts, dropping it with a
+// velocity, the second capability mask and the whip setting. Tests script
+// the answers; the drop notes itself in the seam log and is recorded.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -11,18 +10,6 @@
 
 struct GameObject;
 struct WorldInfo;
-
-// ORs the bits of the item-flag name into *out (nothing for a name the small
-// table does not hold, or null arguments).
-void ItemFlags_FromName(const char* name, uint64_t* out);
-
-// The flag words of the global item types in type order (null: none); tests
-// fill them until the item layer reads its type lists.
-extern const uint64_t* GizItems_GlobalTypeFlags;
-extern int32_t GizItems_GlobalTypeFlagCount;
-// Adds to *mask the bit of every item type below 64 whose flags share a bit
-// with flags (world may be null).
-void GizItems_AddTypesWithFlags(const WorldInfo* world, uint64_t flags, uint64_t* mask);
 
 // What the character code reads of a held item.
 struct HeldItemFacts {

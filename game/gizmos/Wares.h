@@ -1,8 +1,8 @@
 // Item types: what a carryable item is (a sword, a torch, a key, a bomb...).
 // Each collection set of a level reads its "PlayerItemTypes.txt" into one
 // block of fixed-size GizItemType records in the level arena; the item code
-// finds types by name or by type index across the loaded sets (the area's
-// sets first, then the world's own).
+// finds types by name or by type index across the loaded sets (the world's
+// own sets first, then the area's).
 //
 // The record is copied whole by `reference` and `item_type` of a type that
 // is already loaded, so its field order is part of its behaviour.
@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class ZuboSetCollection;
 struct WorldInfo;
 
 // Where an item sits on its carrier.
@@ -119,25 +120,57 @@ struct GizItemFlagName {
     uint64_t mask;
     const char* name;
 };
-// The 59 flag words, ended by a row with a null name.
+// The flag words, ended by a row with a null name.
 extern const GizItemFlagName GizItemFlagNames[];
+// The flag reader: when name is a word of GizItemFlagNames (any case), ORs
+// its mask into *flags and returns true; false (nothing changed) otherwise
+// or for null arguments.
+bool ItemFlags_FromName(const char* name, uint64_t* flags);
+
+// Bits the reader sets itself.
+constexpr uint64_t kGizItemFlagBlade = 0x4;                            // sword or spear
+constexpr uint64_t kGizItemFlagHeldLeft = uint64_t(0x40) << 32;        // hold locator left_hand
+constexpr uint64_t kGizItemFlagHeldOther = uint64_t(0x80) << 32;       // another hold locator
+constexpr uint64_t kGizItemFlagProximity = uint64_t(0x8000000) << 32;  // explode_proximity given
+
+// The type index of a type that found no free index (never looked up).
+constexpr uint8_t kGizItemNoTypeIndex = 0xFF;
 
 // Reads the item type file at path: from the pak directory when one is
 // given (the path without its leading "levels\"), else from disk into the
 // top of the arena [*cursor, *end) (given back before returning). The list
 // and its records come from the arena. Null for no file, no item_type line,
-// a file that does not fit or an arena without room for the records.
+// a file larger than the room between cursor and end, or an arena without
+// room for the records; a file whose records all lack an object gives a list
+// of none. *end is the same on return.
 GizItemTypeList* GizItemTypes_Load(const char* path, const void* pakDirectory, uintptr_t* cursor,
                                    uintptr_t* end);
+// The same over size bytes of text in memory (name is for messages); the
+// list and its records come from [*cursor, *end).
+GizItemTypeList* GizItemTypes_LoadText(const char* name, const char* text, int32_t size,
+                                       uintptr_t* cursor, uintptr_t* end);
 
-// The first type of that name (any case) in the loaded sets (the area's,
-// then the world's; world may be null); null for none.
+// Gives every record of list the lowest type index that no other list of
+// the collection's sets nor of the area's sets uses (0 to 254, counted in
+// record order); kGizItemNoTypeIndex when none is left. The area's sets load
+// first and keep theirs, so their indices stay the same from level to level.
+void GizItemTypes_AssignIndices(GizItemTypeList* list, const ZuboSetCollection* collection);
+
+// The lookups search the lists of the world's own sets (its zuboSets)
+// first, then those of the area's (ZuboSetCollection_Area); world may be
+// null (the area's alone).
+
+// The first type of that name (any case); null for none or a null name.
 GizItemType* GizItemTypes_FindByName(WorldInfo* world, const char* name);
-// The type with that type index in the loaded sets; null for none.
+// The type with that type index; null for none.
 GizItemType* GizItemTypes_FindByIndex(WorldInfo* world, int32_t typeIndex);
-// The type index of the first type of that name, the world's own sets
-// first, then the area's; 0xFFFF for none or a null name.
+// The type index of the first type of that name; 0xFFFF for none or a null
+// name.
 uint16_t GizItems_FindTypeIndex(const WorldInfo* world, const char* name);
-// Adds every valid sound id of every loaded item type to the list
-// (IdList_AddUnique): the area's sets first, then the world's.
-void GizItemTypes_CollectSounds(WorldInfo* world, int16_t* list, int32_t* count, int32_t max);
+// Adds to *mask the bit of every type whose type index is below 64 and whose
+// flags share a bit with flags.
+void GizItems_AddTypesWithFlags(const WorldInfo* world, uint64_t flags, uint64_t* mask);
+// Adds every valid sound id of every type (its 13 sounds in order) to the
+// list of *count ids with room for max (IdList_AddUnique): the area's sets
+// first, then the world's.
+void GizItemTypes_CollectSounds(WorldInfo* world, int32_t* list, int32_t* count, int32_t max);

@@ -23,6 +23,7 @@
 #include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
 #include "game/levels/LevelList.h"
@@ -330,10 +331,14 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
     set->flags = keep ? kZuboSetKeep : 0;
     sets.InsertAfter(node, nullptr);
     // The item types read for the temporary world info are the set's; they
-    // are applied to a world later (ApplyPlayerItemTypes).
+    // are applied to a world later (ApplyPlayerItemTypes). The packed level
+    // text's directory does not reach the level load's steps yet, so the
+    // file is read from disk.
     char items[kZuboSetPathSize + 32];
-    if (LevelBorrow_format(items, "levels\\%s\\%s", level->dir, "PlayerItemTypes.txt"))
-        set->playerItemTypes = PlayerItemTypes_Read(items);
+    if (LevelBorrow_format(items, "levels\\%s\\%s", level->dir, "PlayerItemTypes.txt")) {
+        set->playerItemTypes = GizItemTypes_Load(items, nullptr, cursor, end);
+        GizItemTypes_AssignIndices(set->playerItemTypes, this);
+    }
     if (havePath)
         set->sfx = LoadSpecialSfxFile_Paged(set->basePath, set, set->scene, cursor, end);
     // The graph is the set's (freed by Release); the loader only lent it

@@ -16,6 +16,7 @@
 
 class ThingManager;
 struct GIZFLOW;
+struct GizItemTypeList;
 class ZuboSpecial;
 class ZuboSpecialList;
 class GameAnimSys;
@@ -46,8 +47,9 @@ struct ZuboSet {
     GameAnimSys* animSys;             // the animation system on them
     SpecialSfxSlot* sfx;              // its paged sound list, null when none
     void* sceneInstance;              // the scene's drawing instance, null when none
-    void* playerItemTypes;            // "PlayerItemTypes.txt" of its folder, null when none
-    uint8_t flags;                    // kZuboSetKeep, kZuboSetUpdateTexAnims
+    GizItemTypeList*
+        playerItemTypes;  // "PlayerItemTypes.txt" of its folder (level arena), null none
+    uint8_t flags;        // kZuboSetKeep, kZuboSetUpdateTexAnims
 
     // Releases what the set holds (sounds, gizmo set, animation system,
     // specials, editor registration, texture animation, scene, flow) and

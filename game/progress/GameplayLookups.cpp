@@ -11,6 +11,8 @@ constinit const char* const* DetonatorType_Names = nullptr;
 constinit int32_t DetonatorType_NameCount = 0;
 constinit const char* const* LocatorName_Names = nullptr;
 constinit int32_t LocatorName_NameCount = 0;
+constinit const char* const* ModelObject_Names = nullptr;
+constinit int32_t ModelObject_NameCount = 0;
 
 constinit const BoltTypeRecord* BoltType_Records = nullptr;
 constinit int32_t BoltType_RecordCount = 0;
@@ -45,6 +47,10 @@ int32_t LocatorName_Find(const char* name) {
     return index < 0 ? 0xFFFF : index & 0xFFFF;
 }
 
+int32_t ModelObject_FindByName(const char* name) {
+    return QoStrFindInList(ModelObject_Names, ModelObject_NameCount, name);
+}
+
 void GameplayLookupsResetForTests() {
     BoltType_Records = nullptr;
     BoltType_RecordCount = 0;
@@ -54,4 +60,6 @@ void GameplayLookupsResetForTests() {
     DetonatorType_NameCount = 0;
     LocatorName_Names = nullptr;
     LocatorName_NameCount = 0;
+    ModelObject_Names = nullptr;
+    ModelObject_NameCount = 0;
 }

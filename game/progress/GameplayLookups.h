@@ -31,6 +31,14 @@ int32_t Particles_FindTypeSafe(const char* name);
 // as 16 bits; 0xFFFF when absent or for a null name.
 int32_t LocatorName_Find(const char* name);
 
+// The global list of model object names (null: empty); the model layer
+// that reads it is not built yet, so tests fill it.
+extern const char* const* ModelObject_Names;
+extern int32_t ModelObject_NameCount;
+// The index of the first model object whose name equals name without regard
+// to case; -1 when absent or for a null name.
+int32_t ModelObject_FindByName(const char* name);
+
 // A bolt type's aiming values, as the aim-target search reads them: the near
 // and mid ranges (squared), the near, mid and far cone half-angles (16-bit
 // angles) and the behaviour flags (kBoltType... bits); then its flight as the

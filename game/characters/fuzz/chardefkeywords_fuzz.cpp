@@ -13,7 +13,7 @@
 #include "davade/qofile/qofpar.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefKeywords.h"
-#include "game/gizmos/GizItemTypeNames.h"
+#include "game/gizmos/WareKit.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/ExtraModels.h"
 #include "game/progress/GameplayLookups.h"
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BoltType_NameCount = 2;
     LocatorName_Names = kLocators;
     LocatorName_NameCount = 3;
-    GizItems_GlobalTypeNames = kItems;
-    GizItems_GlobalTypeCount = 2;
+    WareKitResetForTests();
+    GizItemTypes_AttachNamesForTests(kItems, 2);
     static CharTypeInfo types[2];
     static CharTypeData records[2];
     std::memset(types, 0, sizeof types);

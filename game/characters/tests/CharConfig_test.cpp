@@ -17,7 +17,7 @@
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmos/GizItemTypeNames.h"
+#include "game/gizmos/WareKit.h"
 #include "game/levels/CharLists.h"
 #include "tools/testsupport/qo_test_paths.h"
 
@@ -362,8 +362,8 @@ TEST_F(CharConfigTest, LooseFilesAndTheArchiveReadAlike) {
 // replaces the target's, and skin groups are shared by name.
 TEST_F(CharConfigTest, TheVocabularyAcrossRedirects) {
     static const char* const kItems[] = {"Lamp", "Rope", "Kite"};
-    GizItems_GlobalTypeNames = kItems;
-    GizItems_GlobalTypeCount = 3;
+    WareKitResetForTests();
+    GizItemTypes_AttachNamesForTests(kItems, 3);
     List({{"kin", "Base"}, {"kin", "Alias"}, {"kin", "Own"}, {"moss", "Moss"}});
     Def("kin", "Base",
         "super_hat_obj HatA\ndefault_item Lamp always_got\ndefault_item Rope\n"
@@ -373,8 +373,7 @@ TEST_F(CharConfigTest, TheVocabularyAcrossRedirects) {
     Def("moss", "Moss", "skin_group ROBED\nsuper_face Base\n");
     WriteLoose();
     Run(1, CharFile_GameKeywords);
-    GizItems_GlobalTypeNames = nullptr;
-    GizItems_GlobalTypeCount = 0;
+    WareKitResetForTests();
 
     const CharTypeData* base = Data(0);
     ASSERT_NE(base->parts, nullptr);

@@ -16,7 +16,8 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharVariantNames.h"
-#include "game/gizmos/GizItemTypeNames.h"
+#include "game/gizmos/WareKit.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/ExtraModels.h"
 #include "game/progress/GameplayLookups.h"
@@ -505,8 +506,8 @@ protected:
         LocatorName_Names = kLocators;
         LocatorName_NameCount = 2;
         static const char* const kItems[] = {"key", "gem"};
-        GizItems_GlobalTypeNames = kItems;
-        GizItems_GlobalTypeCount = 2;
+        WareKitResetForTests();
+        GizItemTypes_AttachNamesForTests(kItems, 2);
         static const char* const kAbilities[] = {"build", "dig"};
         BuilderAbility_Names = kAbilities;
         BuilderAbility_NameCount = 2;
@@ -535,7 +536,7 @@ protected:
         CharDefKeywordsResetForTests();
         CharListsResetForTests();
         GameplayLookupsResetForTests();
-        GizItemTypeNamesResetForTests();
+        WareKitResetForTests();
         BuilderAbilitiesResetForTests();
         CharDefLookupsResetForTests();
         CharVariantNamesResetForTests();

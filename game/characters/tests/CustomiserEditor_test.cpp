@@ -30,8 +30,8 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmos/GizItemTypeNames.h"
 #include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/WareKit.h"
 #include "game/hud/HudPromptSeams.h"
 #include "game/maths/gamemaths.h"
 
@@ -51,8 +51,8 @@ protected:
         std::memset(save->bytes, 0, sizeof save->bytes);
         g_saveGameData = save.get();
         static const char* const kItems[] = {"Whip_Coiled", "Spanner", "Spade", "Banana"};
-        GizItems_GlobalTypeNames = kItems;
-        GizItems_GlobalTypeCount = 4;
+        WareKitResetForTests();
+        GizItemTypes_AttachNamesForTests(kItems, 4);
         Customiser_BuildStaticPools();
 
         // The parts on offer: type 0 and 1 are plain types, type 2 the custom
@@ -292,8 +292,8 @@ TEST_F(CustomiserEditorTest, ALongWeaponStepEndsOnAnAvailableWeapon) {
     // Banana (4), SpearBlack (11) and PerfumeBottle (18) are carried only by
     // type 1: a step of 7 from any of them lands on another.
     static const char* const kItems[] = {"Banana", "SpearBlack", "PerfumeBottle"};
-    GizItems_GlobalTypeNames = kItems;
-    GizItems_GlobalTypeCount = 3;
+    WareKitResetForTests();
+    GizItemTypes_AttachNamesForTests(kItems, 3);
     data[1].defaultItems[0] = {0, 0};
     data[1].defaultItems[1] = {1, 0};
     data[1].defaultItems[2] = {2, 0};

@@ -26,7 +26,7 @@
 #include "game/characters/tests/customiser_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
-#include "game/gizmos/GizItemTypeNames.h"
+#include "game/gizmos/WareKit.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
 #include "game/progress/MasterCollection.h"
@@ -352,8 +352,8 @@ TEST_F(CustomiserTest, MenuNamesAndIconsLookedUpOnce) {
 
 TEST_F(CustomiserTest, WeaponAvailability) {
     static const char* const kItems[] = {"Spanner", "Banana", "Spade", "Bazooka", "Sword"};
-    GizItems_GlobalTypeNames = kItems;
-    GizItems_GlobalTypeCount = 5;
+    WareKitResetForTests();
+    GizItemTypes_AttachNamesForTests(kItems, 5);
     data[0].defaultItems[0] = {0, 0};  // Spanner, locked
     data[0].defaultItems[2] = {1, 0};  // Banana, locked
     data[1].defaultItems[4] = {2, 1};  // Spade, unlocked
@@ -392,8 +392,8 @@ TEST_F(CustomiserTest, TypesLeftAtTheDefaultRecordCarryNoItem) {
     // Item type 0 is a real item: a type whose definition names no default
     // item must not count as carrying it.
     static const char* const kItems[] = {"Walkie_Talkie", "Banana"};
-    GizItems_GlobalTypeNames = kItems;
-    GizItems_GlobalTypeCount = 2;
+    WareKitResetForTests();
+    GizItemTypes_AttachNamesForTests(kItems, 2);
     g_customiserLocked.clear();
     for (int32_t t = 0; t < kCustomiserTestTypes; ++t) {
         data[t] = *CharTypes_DefaultRecord();
@@ -414,8 +414,8 @@ protected:
         std::memset(save->bytes, 0, sizeof save->bytes);
         g_saveGameData = save.get();
         static const char* const kItems[] = {"Spanner", "Spade"};
-        GizItems_GlobalTypeNames = kItems;
-        GizItems_GlobalTypeCount = 2;
+        WareKitResetForTests();
+        GizItemTypes_AttachNamesForTests(kItems, 2);
         model = Model(kType, 3);
         hat = Accessory(model, "Hat", "chars/wren/hat", 4);
         hair = Accessory(model, "Hair", "chars/wren/hair", 5);

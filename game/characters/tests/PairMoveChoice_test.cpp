@@ -111,6 +111,7 @@ protected:
         CharSfxSeamsResetForTests();
         CoinComboSeamsResetForTests();
         ItemFlagSeamsResetForTests();
+        WareKitResetForTests();
         CharActionSeamsResetForTests();
         HintShowSeamsResetForTests();
         GameCameraResetForTests();
@@ -385,8 +386,8 @@ TEST_F(SpecialMoveChoiceTest, TheLineOfSightSkipsThePairsOwnBodies) {
 
 TEST_F(SpecialMoveChoiceTest, ItemMasksNeedTheHeldItemType) {
     static const char* const kItems[] = {"sword", "key"};
-    GizItems_GlobalTypeNames = kItems;
-    GizItems_GlobalTypeCount = 2;
+    WareKitResetForTests();
+    GizItemTypes_AttachNamesForTests(kItems, 2);
     ASSERT_NO_FATAL_FAILURE(Moves({"attacker all action grab item key"}));
     static int item;
     HeldItem_FactsHook = [](const void*, HeldItemFacts* out) {
@@ -398,7 +399,7 @@ TEST_F(SpecialMoveChoiceTest, ItemMasksNeedTheHeldItemType) {
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), 0);
     typeData.flagWords[1] = 0x80000000u;  // the type holds nothing
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), -1);
-    GizItemTypeNamesResetForTests();
+    WareKitResetForTests();
 }
 
 TEST_F(SpecialMoveChoiceTest, StartFacesThePairAndIgnoresTheirContacts) {

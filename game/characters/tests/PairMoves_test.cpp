@@ -12,8 +12,8 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharVariantNames.h"
 #include "game/characters/gameobject.h"
-#include "game/gizmos/GizItemTypeNames.h"
 #include "game/gizmos/ItemFlagSeams.h"
+#include "game/gizmos/WareKit.h"
 #include "game/levels/CharLists.h"
 #include "tools/testsupport/qo_test_paths.h"
 
@@ -61,21 +61,17 @@ protected:
         animNames[kGrabbedWalk] = "grabbed_walk";
         animNames[kThrown] = "thrown";
         CharAnimNames_Set(animNames.data(), nullptr);
-        // Items: 0 sword, 1 key, 2 club, ..., 70 "far" (beyond the 64 a mask holds).
-        itemNameText.assign(71, "");
-        itemNameText[0] = "sword";
-        itemNameText[1] = "key";
-        itemNameText[2] = "club";
-        itemNameText[70] = "far";
-        for (int32_t i = 3; i < 70; ++i)
-            itemNameText[size_t(i)] = "item" + std::to_string(i);
-        for (const std::string& s : itemNameText)
-            itemNames.push_back(s.c_str());
-        GizItems_GlobalTypeNames = itemNames.data();
-        GizItems_GlobalTypeCount = int32_t(itemNames.size());
-        static const uint64_t kItemFlags[] = {0x1004, 0x0, 0x8};
-        GizItems_GlobalTypeFlags = kItemFlags;
-        GizItems_GlobalTypeFlagCount = 3;
+        // Items: 0 sword (flag sword, so also the blade bit 0x4), 1 key, 2 club
+        // (flag bash), ..., 70 "far" (beyond the 64 a mask holds).
+        std::string items;
+        for (int32_t i = 0; i <= 70; ++i) {
+            const char* names[] = {"sword", "key", "club"};
+            const char* flags[] = {"sword", "", "bash"};
+            const std::string name =
+                i < 3 ? names[i] : (i == 70 ? std::string("far") : "item" + std::to_string(i));
+            items += "item_type " + name + "\n{\nobj o\n" + (i < 3 ? flags[i] : "") + "\n}\n";
+        }
+        ASSERT_NE(GizItemTypes_AttachTextForTests(items.c_str()), nullptr);
         g_specialMoveWarnings.clear();
         QoSetWarningHook([](const char* line) { g_specialMoveWarnings.emplace_back(line); });
         arena.assign(64 * 1024, 0);
@@ -86,7 +82,7 @@ protected:
         CharListsResetForTests();
         CharVariantNamesResetForTests();
         CharModelsResetForTests();
-        GizItemTypeNamesResetForTests();
+        WareKitResetForTests();
         ItemFlagSeamsResetForTests();
     }
 
@@ -113,8 +109,6 @@ protected:
     CharTypeInfo types[6] = {};
     CharTypeData data[6] = {};
     std::vector<const char*> animNames;
-    std::vector<std::string> itemNameText;
-    std::vector<const char*> itemNames;
     std::vector<unsigned char> arena;
     uintptr_t begin = 0, cursor = 0;
 };
@@ -230,7 +224,8 @@ TEST_F(SpecialMovesTest, FixtureBlocksReadAsTheTableSays) {
         {"frame 300 held at 255", b.killVictimFrame, 255},
         {"phase of the lowest int is none", b.phase, -1},
         {"sfx delay too long for a float (NaN) is none", b.sfxDelay, 0},
-        {"exclude on an empty item-flag set", int64_t(b.attackerItems), 0x4},
+        {"exclude sword on an empty item-flag set: the sword keeps its blade bit",
+         int64_t(b.attackerItems), 0x5},
         {"variant and character", c.attackerChars[0], 0x11},
         {"item sword; far and key ignored", int64_t(c.attackerItems), 0x1},
         {"except All_Boys leaves the girl and the unlisted", c.victimChars[0], 0xFFFFFFC2},

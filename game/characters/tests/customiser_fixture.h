@@ -22,7 +22,7 @@
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
-#include "game/gizmos/GizItemTypeNames.h"
+#include "game/gizmos/WareKit.h"
 #include "game/levels/CharLists.h"
 #include "game/progress/CollectionSeams.h"
 
@@ -73,7 +73,7 @@ protected:
         }
         CustomiserResetForTests();
         CollectionSeamsResetForTests();
-        GizItemTypeNamesResetForTests();
+        WareKitResetForTests();
         g_saveGameData = nullptr;
         PermCharTypes = savedTypes;
         PermCharTypeCount = savedTypeCount;

@@ -27,6 +27,7 @@
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/hud/LevelPaths.h"
@@ -182,9 +183,33 @@ TEST_F(LevelBorrowTest, AListAddsItsLevelsTheLaterOfWiiOnlyAndZodOnlyDecides) {
     EXPECT_EQ(s->sfx, nullptr);
     EXPECT_NE(s->specials, nullptr);
     EXPECT_NE(s->animSys, nullptr);
-    // Each set reads its item types; none are applied while loading.
-    EXPECT_EQ(QoSeamCalls("PlayerItemTypes_Read"), 3);
+    EXPECT_EQ(s->playerItemTypes, nullptr);
+    // None of the sets' item types are applied while loading.
     EXPECT_EQ(QoSeamCalls("PlayerItemTypes_Apply"), 0);
+}
+
+TEST_F(LevelBorrowTest, EachSetReadsItsItemTypesWithIndicesOfTheirOwn) {
+    Write("levels/workshop/PlayerItemTypes.txt",
+          "item_type Spanner\n{\nobj spanner\n}\nitem_type Saw\n{\nobj saw\n}\n");
+    Write("levels/kiln/PlayerItemTypes.txt", "item_type Tongs\n{\nobj tongs\n}\n");
+    const uintptr_t arenaEnd = end;
+    ZuboSetCollection* c = LoadLevel("level Workshop\nlevel Shed\nlevel Kiln\n");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(end, arenaEnd);  // the file text's room is given back
+    EXPECT_EQ(c->FindSet("Shed")->playerItemTypes, nullptr);
+    const GizItemTypeList* workshop = c->FindSet("Workshop")->playerItemTypes;
+    const GizItemTypeList* kiln = c->FindSet("Kiln")->playerItemTypes;
+    ASSERT_NE(workshop, nullptr);
+    ASSERT_NE(kiln, nullptr);
+    ASSERT_EQ(workshop->count, 2);
+    ASSERT_EQ(kiln->count, 1);
+    EXPECT_EQ(workshop->types[0].typeIndex, 0);
+    EXPECT_EQ(workshop->types[1].typeIndex, 1);
+    EXPECT_EQ(kiln->types[0].typeIndex, 2);
+    world.zuboSets = c;
+    EXPECT_EQ(GizItems_FindTypeIndex(&world, "tongs"), 2);
+    EXPECT_EQ(GizItems_FindTypeIndex(nullptr, "tongs"), 0xFFFF);  // not the area's
+    world.zuboSets = nullptr;
 }
 
 TEST_F(LevelBorrowTest, ALevelWithoutSetsGetsNoCollection) {
