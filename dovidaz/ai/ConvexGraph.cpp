@@ -7,6 +7,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PolyPlane.h"
 #include "physics/collision/geom.h"
+#include "physics/collision/geomlist.h"
 #include "physics/dynamics/pholmworld.h"
 
 constinit MemoryManager* g_aiNavPool = nullptr;
@@ -153,6 +154,29 @@ bool ConvexGraphCanPass(const ConvexEdge* e, uint32_t capabilities, float width,
 }
 
 // One sphere sweep of the clearance measure.
+// Whether the query's sphere at its start already touches a shape that
+// passes the query's filter. The sweep itself misses such shapes when it has
+// no length or moves away from them.
+bool ConvexGraphSphereTouches(PholmWorld* world, const PholmRayQuery& query) {
+    const float r = query.radius;
+    const PholmVec& c = query.start;
+    const PholmVec min = {c.x - r, c.y - r, c.z - r, 1.0f};
+    const PholmVec max = {c.x + r, c.y + r, c.z + r, 1.0f};
+    PholmGeomList list;
+    list.Init();
+    world->GatherGeomsInBox(min, max, &list, query.ignoreMask, query.motionMask);
+    bool touches = false;
+    for (int i = 0; i < list.count && !touches; ++i) {
+        const Geom* g = list.items[i];
+        PholmVec closest;
+        touches = g->body && query.Accepts(g) && g->ClosestPoint(c, &closest, r * r) <= r * r;
+    }
+    list.Free();
+    return touches;
+}
+
+// A sphere swept along y from the start; a sphere that touches something
+// where it starts counts as a hit.
 bool ConvexGraphClearanceSweep(PholmWorld* world, const QoVec& start, float rise, float radius) {
     PholmRayQuery query;
     query.Init(ConvexGraphPoint(start), PholmVec{0.0f, rise, 0.0f, 0.0f});
@@ -162,7 +186,7 @@ bool ConvexGraphClearanceSweep(PholmWorld* world, const QoVec& start, float rise
     PholmRayHit hit = {};
     hit.distance = 1.0f;
     ++g_convexGraphClearanceStats[1];
-    return world->SweepCast(query, &hit);
+    return world->SweepCast(query, &hit) || ConvexGraphSphereTouches(world, query);
 }
 
 }  // namespace

@@ -102,6 +102,50 @@ TEST_F(EdgeSweepTest, ClearanceMeasuresWhatTheSweepsRunInto) {
     EXPECT_EQ(edges[1]->minExtent, 100.0f);
 }
 
+TEST_F(EdgeSweepTest, ClearanceCountsObstaclesAlreadyTouchingTheSphere) {
+    // Past a radius of 0.15 the sweeps have no length left: only what the
+    // sphere already touches can stop them.
+    PholmWorld* world = NewWorld();
+    AIManager manager;
+    manager.physicsWorld = world;
+    ConvexGraph* graph = new ConvexGraph;
+    manager.AddGraph(graph);
+    ConvexNode* node = GraphSquare(graph, -50, -50, 100);
+    const float kOpen = 100.0f;
+    const struct {
+        const char* what;
+        float gap;
+        bool beforeMin, beyondMax;
+        float top, bottom;  // of the obstacles
+        float minExtent, maxExtent;
+    } cases[] = {
+        {"a step", 0.18f, true, false, 0.1f, -1.0f, 0.35f, kOpen},
+        {"an overhang", 0.25f, false, true, 2.0f, 0.3f, kOpen, 0.255f},
+        {"walls", 0.3f, true, true, 2.0f, -1.0f, 0.3f, 0.3f},
+    };
+    ConvexEdge* edges[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto& k = cases[i];
+        const float z = float(i) * 5.0f;
+        edges[i] = new ConvexEdge(node);
+        edges[i]->minPoint = GraphPoint(0, 0, z);
+        edges[i]->maxPoint = GraphPoint(2, 0, z);
+        const float halfY = (k.top - k.bottom) * 0.5f;
+        const float midY = (k.top + k.bottom) * 0.5f;
+        for (int32_t side = 0; side < 2; ++side) {
+            if (side ? k.beyondMax : k.beforeMin) {
+                const float x = side ? 2 + k.gap + 0.5f : -k.gap - 0.5f;
+                ASSERT_TRUE(world->AddEntity(StaticBox(V(0.5f, halfY, 0.5f), Pose(x, midY, z))));
+            }
+        }
+    }
+    manager.ComputeAllClearances();
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(edges[i]->minExtent, cases[i].minExtent, 0.025f) << cases[i].what;
+        EXPECT_NEAR(edges[i]->maxExtent, cases[i].maxExtent, 0.01f) << cases[i].what;
+    }
+}
+
 TEST_F(EdgeSweepTest, DynamicNodeAnswersThroughItsOwnersShape) {
     ConvexGraph graph;
     EdgeSweepOwner owner(1, 0.5f, 1);  // the box's top at y = 1
