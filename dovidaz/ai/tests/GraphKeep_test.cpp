@@ -161,6 +161,22 @@ TEST_F(GraphKeepTest, FindNodeHitThroughTheGridOrTheList) {
     EXPECT_EQ(hit(51, 51), far);
     EXPECT_EQ(hit(20, 20), nullptr);
 
+    // Nodes added beyond the grid's bounds go to the edge cells that a
+    // lookup from their inside also picks.
+    const struct {
+        float x, z;
+    } outside[] = {{-30, 4}, {80, 4}, {4, -30}, {4, 80}, {-30, -30}, {80, 80}, {-30, 80}};
+    ConvexNode* added[std::size(outside)];
+    for (size_t i = 0; i < std::size(outside); ++i) {
+        added[i] = GraphSquare(&graph, outside[i].x, outside[i].z, 2);
+        graph.AddNodeToGrid(added[i]);
+    }
+    for (size_t i = 0; i < std::size(outside); ++i)
+        EXPECT_EQ(hit(outside[i].x + 1, outside[i].z + 1), added[i]) << i;
+    for (ConvexNode* node : added)
+        graph.RemoveNode(node);
+    graph.RebuildGrid();
+
     // Removing a node empties the cells until the next rebuild: the grid
     // finds nothing static.
     graph.RemoveNode(high);
