@@ -397,8 +397,15 @@ void ConvexNode::GetVertex(int32_t i, VuVec* out) const {
         *out = vertices[i];
 }
 
-void ConvexNode::AttachEdge(ConvexEdge* edge) { edges.InsertAfter(edge, nullptr); }
-void ConvexNode::DetachEdge(ConvexEdge* edge) { edges.Remove(edge); }
+void ConvexNode::AttachEdge(ConvexEdge* edge) {
+    if (edge)
+        edge->SetOwner(this);
+}
+
+void ConvexNode::DetachEdge(ConvexEdge* edge) {
+    if (edge && edge->owner == this)
+        edge->SetOwner(nullptr);
+}
 
 bool ConvexNode::SetVertices(const CMList<VuVec*>& points) {
     const int32_t n = points.GetCount();
@@ -644,9 +651,9 @@ void ConvexEdge::SetOwner(ConvexNode* node) {
     if (node == owner)
         return;
     if (owner)
-        owner->DetachEdge(this);
+        owner->edges.Remove(this);
     if (node)
-        node->AttachEdge(this);
+        node->edges.InsertAfter(this, nullptr);
     owner = node;
 }
 

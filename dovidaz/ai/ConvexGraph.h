@@ -140,7 +140,11 @@ public:
                                     const VuVec& direction, VuVec* out);
     // Vertex i when 0 <= i < count; out untouched otherwise.
     void GetVertex(int32_t i, VuVec* out) const;
+    // The edge moved to the tail of this node's list; the node becomes its
+    // owner.
     void AttachEdge(ConvexEdge* edge);
+    // An edge of this node out of its list, without an owner; others are
+    // left alone.
     void DetachEdge(ConvexEdge* edge);
 
     // A new outline from the points in list order; the centre recomputed

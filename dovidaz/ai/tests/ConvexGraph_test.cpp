@@ -55,6 +55,22 @@ TEST_F(ConvexGraphTest, NewEdgesOfEachKind) {
     EXPECT_EQ(ConvexGraphEdges(other), (std::vector<const ConvexEdge*>{link}));
     delete edge;  // leaves the list
     EXPECT_EQ(ConvexGraphEdges(node), (std::vector<const ConvexEdge*>{dynamic}));
+
+    // Detaching and attaching keep the owner in step; detaching an edge the
+    // node does not hold changes nothing.
+    node.DetachEdge(link);
+    EXPECT_EQ(link->owner, &other);
+    other.DetachEdge(link);
+    EXPECT_EQ(link->owner, nullptr);
+    EXPECT_EQ(other.edges.GetCount(), 0);
+    node.AttachEdge(link);
+    EXPECT_EQ(link->owner, &node);
+    other.AttachEdge(dynamic);
+    EXPECT_EQ(ConvexGraphEdges(node), (std::vector<const ConvexEdge*>{link}));
+    EXPECT_EQ(ConvexGraphEdges(other), (std::vector<const ConvexEdge*>{dynamic}));
+    delete link;
+    EXPECT_EQ(node.edges.GetCount(), 0);
+    EXPECT_EQ(ConvexGraphEdges(other), (std::vector<const ConvexEdge*>{dynamic}));
 }
 
 TEST_F(ConvexGraphTest, EdgesComeFromThePoolWithTheirExactSize) {
