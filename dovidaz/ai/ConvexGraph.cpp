@@ -1144,15 +1144,16 @@ void ConvexGraph::AppendNode(ConvexNode* node) {
 }
 
 void ConvexGraph::ComputeBounds() {
-    if (NodeCount() > 0) {
-        boundsMin = {kConvexGraphLargest, kConvexGraphLargest, kConvexGraphLargest};
-        boundsMax = {-kConvexGraphLargest, -kConvexGraphLargest, -kConvexGraphLargest};
-        for (ConvexNode* n = FirstNode(); n; n = n->Next())
-            for (int32_t i = 0; i < n->vertexCount; ++i) {
-                QoVecMin(&boundsMin, &boundsMin, &n->vertices[i]);
-                QoVecMax(&boundsMax, &boundsMax, &n->vertices[i]);
-            }
-    } else {
+    bool anyVertex = false;
+    boundsMin = {kConvexGraphLargest, kConvexGraphLargest, kConvexGraphLargest};
+    boundsMax = {-kConvexGraphLargest, -kConvexGraphLargest, -kConvexGraphLargest};
+    for (ConvexNode* n = FirstNode(); n; n = n->Next())
+        for (int32_t i = 0; i < n->vertexCount; ++i) {
+            QoVecMin(&boundsMin, &boundsMin, &n->vertices[i]);
+            QoVecMax(&boundsMax, &boundsMax, &n->vertices[i]);
+            anyVertex = true;
+        }
+    if (!anyVertex) {  // no vertex (no node, or only dynamic ones): around the origin
         boundsMin = {0.0f, 0.0f, 0.0f};
         boundsMax = {0.0f, 0.0f, 0.0f};
     }

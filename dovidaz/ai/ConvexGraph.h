@@ -366,7 +366,7 @@ public:
     // At the tail of the node list.
     void AppendNode(ConvexNode* node);
 
-    // Bounds over every vertex, grown by 0.4.
+    // Bounds over every vertex (the origin without any), grown by 0.4.
     void ComputeBounds();
     // Bounds, cell layout (at most 25 a side) and the static nodes' cells.
     void RebuildGrid();

@@ -98,6 +98,12 @@ TEST_F(GraphKeepTest, BoundsAndGridLayout) {
     EXPECT_EQ(empty.nodeStore.cellsX, 1u);
     EXPECT_FLOAT_EQ(empty.nodeStore.cellSizeX, 2.0f);
     EXPECT_FLOAT_EQ(empty.nodeStore.invCellSizeZ, 0.5f);
+    // Nodes without vertices count as none.
+    empty.AppendNode(new ConvexNode(&empty));
+    empty.RebuildGrid();
+    EXPECT_FLOAT_EQ(empty.boundsMin.x, -0.4f);
+    EXPECT_FLOAT_EQ(empty.boundsMax.z, 0.4f);
+    EXPECT_LT(empty.nodeStore.cellSizeX, 1.0f);
 
     const struct {
         float spanX, spanZ;
