@@ -95,6 +95,8 @@ void NavKeeperCleanRing(ConvexNode* node) {
         return;
     CMList<VuVec*> ring;
     node->GetVertexList(&ring);
+    if (ring.GetCount() != node->vertexCount)
+        return;  // cut short for want of list nodes: never written back
     if (Poly_CleanRing(&ring))
         node->SetVertices(ring);
 }

@@ -341,6 +341,29 @@ TEST_F(GraphKeepTest, CleanVertexRingsKeepsCleanNodes) {
     EXPECT_EQ(dirty->vertices[2].x, 6.0f);
     EXPECT_EQ(dirty->centreCached, 1);
     EXPECT_FLOAT_EQ(dirty->centre.x, 5.0f);
+
+    // Rings cut short for want of list nodes are not written back.
+    VuVec long6[6] = {GraphPoint(8, 0, 0), GraphPoint(8, 0, 0),  GraphPoint(8, 0, 2),
+                      GraphPoint(9, 0, 3), GraphPoint(10, 0, 2), GraphPoint(10, 0, 0)};
+    CMList<VuVec*> longPoints;
+    for (VuVec& p : long6)
+        longPoints.AddTail(&p);
+    ConvexNode* again = graph->CreateNode(longPoints);
+    ASSERT_NE(again, nullptr);
+    TestArenaPool few{"list nodes", 1024};
+    CMList<VuVec*>::SetNodePool(&few.pool);
+    {
+        CMList<VuVec*> filler;
+        while (filler.AddTail(nullptr)) {
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            filler.Remove(filler.Head());  // room for four
+        manager.CleanVertexRings();
+    }
+    CMList<VuVec*>::SetNodePool(nullptr);
+    EXPECT_EQ(clean->vertexCount, 4);
+    EXPECT_EQ(dirty->vertexCount, 4);
+    EXPECT_EQ(again->vertexCount, 6);
 }
 
 TEST_F(GraphKeepTest, NoPoolNoObjects) {
