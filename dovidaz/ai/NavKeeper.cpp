@@ -123,7 +123,15 @@ ConvexDynamicNode* AIManager::GetDynamicNodeFor(ConvexNodeOwner* object) {
             if (l->value->owner == object)
                 return l->value;
     ConvexGraph* first = graphs.Head();
-    return first ? new ConvexDynamicNode(first, object) : nullptr;
+    if (!first)
+        return nullptr;
+    ConvexDynamicNode* node = new ConvexDynamicNode(first, object);
+    auto* listed = first->dynamicNodes.Tail();
+    if (node && !(listed && listed->value == node)) {  // unlisted: it would never be found again
+        delete node;
+        return nullptr;
+    }
+    return node;
 }
 
 void AIManagerResetForTests() {

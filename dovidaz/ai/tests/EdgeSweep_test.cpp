@@ -215,6 +215,13 @@ TEST_F(EdgeSweepTest, FindNodeHitWithDynamicNodes) {
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
     EdgeSweepOwner lift(1, 0.5f, 1), other(20, 0.5f, 20);
+    {  // a node that cannot be listed is not kept
+        TestArenaPool none{"list nodes", 16};
+        CMList<ConvexDynamicNode*>::SetNodePool(&none.pool);
+        EXPECT_EQ(manager.GetDynamicNodeFor(&lift), nullptr);
+        CMList<ConvexDynamicNode*>::SetNodePool(nullptr);
+        EXPECT_EQ(graph->NodeCount(), 0);
+    }
     ConvexDynamicNode* node = manager.GetDynamicNodeFor(&lift);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(manager.GetDynamicNodeFor(&lift), node);
