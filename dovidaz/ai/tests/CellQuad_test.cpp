@@ -214,6 +214,7 @@ TEST_F(CellQuadTest, CanPassTable) {
         float width;
         uint32_t zoneMask;
         bool plain, link;
+        uint32_t mask2 = 0;
     } cases[] = {
         {"open, below 202", 0, 0, 0, 0, 0, 100, 0, 201.9f, 0, true, true},
         {"open, 202 wide", 0, 0, 0, 0, 0, 100, 0, 202.0f, 0, false, true},
@@ -228,6 +229,8 @@ TEST_F(CellQuadTest, CanPassTable) {
         {"exclusive mask unmet", 0, 0, 0x1001, 0x1000, 0x2000, 100, 0x1, 1, 0, false, false},
         {"no exclusive mask", 0, 0, 0x1001, 0, 0, 100, 0x1, 1, 0, true, true},
         {"exclusive mask met", 0, 0, 0x1001, 0x2000, 0x1000, 100, 0x1000, 1, 0, true, true},
+        {"third exclusive mask unmet", 0, 0, 0x4001, 0, 0, 100, 0x1, 1, 0, false, false, 0x4000},
+        {"third exclusive mask met", 0, 0, 0x4001, 0, 0, 100, 0x4000, 1, 0, true, true, 0x4000},
         {"capability missing", 0, 0, 0x2, 0, 0, 100, 0x1, 1, 0, false, false},
         {"capability shared", 0, 0, 0x6, 0, 0, 100, 0x2, 1, 0, true, true},
         {"PermBlock", 0, 0, 0x40000000, 0, 0, 100, 0xFFFFFFFF, 1, 0, false, false},
@@ -237,6 +240,7 @@ TEST_F(CellQuadTest, CanPassTable) {
     for (const auto& c : cases) {
         ConvexGraph_ExclusiveMasks[0] = c.mask0;
         ConvexGraph_ExclusiveMasks[1] = c.mask1;
+        ConvexGraph_ExclusiveMasks[2] = c.mask2;
         CellQuadPassage p;
         ConvexLink link(&p.from);
         ConvexDynamicLink dynamic(&p.from);

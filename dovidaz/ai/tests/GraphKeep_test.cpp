@@ -134,6 +134,23 @@ TEST_F(GraphKeepTest, BoundsAndGridLayout) {
         EXPECT_EQ(graph.nodeStore.cells, cells);
         EXPECT_EQ(graph.gridEntryCount, c.entries);
     }
+    {
+        // A new count makes new cells; the node taken after the old cells
+        // keeps them from growing in place.
+        ConvexGraph graph;
+        GraphKeepRect(&graph, 0.4f, 0.4f, 99.6f, 9.6f);
+        graph.RebuildGrid();
+        auto* cells = graph.nodeStore.cells;
+        ConvexNode* beyond = GraphSquare(&graph, 98, 28, 2);
+        graph.RebuildGrid();
+        EXPECT_EQ(graph.nodeStore.cellsX * graph.nodeStore.cellsZ, 25u * 8u);
+        EXPECT_NE(graph.nodeStore.cells, cells);
+        EXPECT_EQ(graph.gridEntryCount, 75 + 1);
+        float best = 1.0f;
+        ConvexNode* hit = nullptr;
+        graph.FindNodeHit(GraphPoint(99, 5, 29), GraphPoint(0, -10, 0), &best, &hit);
+        EXPECT_EQ(hit, beyond);
+    }
 
     // Two nodes apart: min and max over every vertex, at their heights.
     ConvexGraph graph;
@@ -285,6 +302,12 @@ TEST_F(GraphKeepTest, MakeReverseMirrorsTheEdgeAndRenumbers) {
     EXPECT_EQ(ab->number, 0);
     EXPECT_EQ(back->number, 1);
     EXPECT_EQ(graph->edgeCount, 2);
+
+    // An edge back into its own node has no reverse: it stays, alone.
+    ConvexEdge* loop = a->CreateEdge(ab->minPoint, ab->maxPoint, a, 1.0f, 0);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->MakeReverse(), nullptr);
+    EXPECT_EQ(GraphKeepEdges(a), (std::vector<ConvexEdge*>{ab, loop}));
 }
 
 TEST_F(GraphKeepTest, NumberEdgesAcrossGraphs) {
