@@ -1,7 +1,6 @@
 #include "dovidaz/ai/AStar.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qoutil.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "platform/os.h"
@@ -221,6 +220,17 @@ void AStarSearch::Destroy() {
     inProgress = 0;
 }
 
+void AStarSearch::ForgetItem(const AStarItem* item) {
+    const int32_t index = item ? item->GetIndex() : -1;
+    bool held = index >= 0 && index < tableSize - 2 && table[index] && table[index]->item == item;
+    for (const TempAStarItem* sentinel : {&startItem, &goalItem})
+        for (auto* l = sentinel->neighbours.Head(); l && !held && item;
+             l = CMList<AStarItem*>::NodeOf(l->next))
+            held = l->value == item;
+    if (held)
+        Reset();
+}
+
 bool AStarSearch::IsFreeFor(const void* creature) const { return !owner || owner == creature; }
 
 AStarNode* AStarSearch::FirstPathNode() const { return goalNode.parent; }
@@ -268,12 +278,17 @@ int32_t AStarSearch::Run(uint32_t capabilityFlags, float width, uint32_t zoneMas
     if (!startNode.item || !goalNode.item)
         return kAStarNoPath;
     idlePasses = 0;
-    QoProfileEntryStart();
     const uint64_t started = plat::os::clockNow();
     int32_t expansions = 0;
     int32_t result = kAStarNoPath;
 
     if (!inProgress) {
+        // A new search: nothing of an earlier one stays listed.
+        for (AStarNodeList* list : {&open, &closed}) {
+            for (int32_t i = 0; i < list->top; ++i)
+                list->slots[i]->open = list->slots[i]->closed = 0;
+            list->top = 0;
+        }
         startNode.cost = 0.0f;
         startNode.estimate = Heuristic(&startNode);
         startNode.parent = nullptr;
@@ -304,7 +319,6 @@ int32_t AStarSearch::Run(uint32_t capabilityFlags, float width, uint32_t zoneMas
                 if (noRecord) {
                     QoWarning("AStarSearch: no node record for a search");
                     inProgress = 0;
-                    QoProfileEntryStop();
                     return kAStarNoPath;
                 }
                 if (node) {
@@ -334,11 +348,9 @@ int32_t AStarSearch::Run(uint32_t capabilityFlags, float width, uint32_t zoneMas
         closed.Append(q);
         if (++expansions % kExpansionsPerClockRead == 0 &&
             plat::os::clockNow() - started > kSliceNanoseconds) {
-            QoProfileEntryStop();
             return kAStarContinue;
         }
     }
     inProgress = 0;
-    QoProfileEntryStop();
     return result;
 }

@@ -132,11 +132,15 @@ public:
     void Reset();
     // Frees the node records, the table and the lists.
     void Destroy();
+    // Reset when a node record is bound to the item or a sentinel lists it:
+    // for an item about to go away.
+    void ForgetItem(const AStarItem* item);
 
     bool IsFreeFor(const void* creature) const;
     // kAStarFound, kAStarContinue or kAStarNoPath. The caller has reset the
     // object and placed both sentinels (position, area, the start's
-    // neighbours) before the first call. A search that cannot have a node
+    // neighbours) before the first call; a call that starts a search empties
+    // both lists first. A search that cannot have a node
     // record (no AI pool, or no room in it) ends with kAStarNoPath.
     int32_t Run(uint32_t capabilityFlags, float width, uint32_t zoneMask);
     // The goal node's parent: following parents leads back to the start.

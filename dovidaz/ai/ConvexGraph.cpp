@@ -645,7 +645,11 @@ ConvexEdge::ConvexEdge(ConvexNode* edgeOwner, const VuVec& a, const VuVec& b,
     flags = edgeFlags;
 }
 
-ConvexEdge::~ConvexEdge() { SetOwner(nullptr); }
+ConvexEdge::~ConvexEdge() {
+    if (owner && owner->graph)
+        owner->graph->search.ForgetItem(this);
+    SetOwner(nullptr);
+}
 
 void ConvexEdge::SetOwner(ConvexNode* node) {
     if (node == owner)
@@ -672,17 +676,18 @@ AStarItem* ConvexEdge::FirstNeighbour() {
     return nullptr;
 }
 
-AStarItem* ConvexEdge::NextNeighbour(AStarItem* previous) {
+AStarItem* ConvexEdge::NextNeighbour(AStarItem* previousItem) {
+    auto* previous = dynamic_cast<ConvexEdge*>(previousItem);  // null for a sentinel
     if (!previous)
         return nullptr;
-    for (ConvexEdge* e = static_cast<ConvexEdge*>(previous)->Next(); e; e = e->Next())
+    for (ConvexEdge* e = previous->Next(); e; e = e->Next())
         if (e->destination != owner)
             return e;
     return nullptr;
 }
 
 bool ConvexEdge::SharesArea(const AStarItem* other) const {
-    return other && other->GetArea() == destination;
+    return destination && other && other->GetArea() == destination;
 }
 
 bool ConvexEdge::CanPass(uint32_t capabilityFlags, float width, uint32_t zoneMask) const {
@@ -920,7 +925,7 @@ float ConvexGraphSegmentDistSq(const QoVec& p, const QoVec& a, const QoVec& b) {
 }  // namespace
 
 bool ConvexEdge::CanTurn(uint32_t, float width, const AStarItem* previousItem) const {
-    const auto* previous = static_cast<const ConvexEdge*>(previousItem);
+    const auto* previous = dynamic_cast<const ConvexEdge*>(previousItem);  // null for a sentinel
     if (!previous || previous->kind != kConvexEdgePlain)
         return true;
     const float r = width * 0.5f;

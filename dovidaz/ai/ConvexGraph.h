@@ -216,14 +216,16 @@ class alignas(16) ConvexEdge : public AStarItem,
 public:
     FRAMEWORK_CLASS_ALLOCATION(ConvexEdge, g_aiNavPool)
 
-    // Kind 0, flags 0, cost 0, number -1, both extents 100.0, Min and Max
+    // Kind 0, flags 0, cost 0, number and index -1 (until the edges are
+    // numbered), both extents 100.0, Min and Max
     // (0, 0, 0, 1); appended to the owner's edge list (none for a null
     // owner).
     explicit ConvexEdge(ConvexNode* owner);
     // The same, then Min = b, Max = a, and the rest from the arguments.
     ConvexEdge(ConvexNode* owner, const VuVec& a, const VuVec& b, ConvexNode* destination,
                float cost, uint32_t flags);
-    // Leaves the owner's edge list and frees the name.
+    // Resets the owner's graph's search when it holds the edge, leaves the
+    // owner's edge list and frees the name.
     virtual ~ConvexEdge();
     ConvexEdge(const ConvexEdge&) = delete;
     ConvexEdge& operator=(const ConvexEdge&) = delete;
@@ -237,13 +239,17 @@ public:
     void ComputeCrossing(const VuVec& start, const VuVec& goal, float width) override;
     VuVec* GetPosition(VuVec* out) const override;
     AStarItem* FirstNeighbour() override;
+    // The edge after `previous` in its owner's list that does not lead back
+    // into this edge's owner; null when `previous` is no edge.
     AStarItem* NextNeighbour(AStarItem* previous) override;
+    // Whether the other item's area is this edge's destination (never for an
+    // edge without one).
     bool SharesArea(const AStarItem* other) const override;
     bool CanPass(uint32_t capabilityFlags, float width, uint32_t zoneMask) const override;
     // Whether a creature `width` wide can go on into this edge from
     // `previous`, the edge by which it entered the area this edge leaves
-    // (the capability flags are not used). True when the previous edge is a
-    // link (or there is none), or when half the width is below the four
+    // (the capability flags are not used). True when the previous item is a
+    // link or no edge (or there is none), or when half the width is below the four
     // extents; otherwise false when the corner beyond either end of the
     // previous edge comes closer than half the width to both ways across, in
     // the horizontal plane, from the previous edge to this one.
@@ -293,7 +299,7 @@ public:
     int32_t destinationSaveIndex = 0;
     int32_t kind = kConvexEdgePlain;
     int32_t number = -1;                         // the edge's number over all graphs
-    int32_t index = 0;                           // the edge's index in its graph's search arrays
+    int32_t index = -1;                          // the edge's index in its graph's search arrays
     float minExtent = kConvexEdgeDefaultExtent;  // free width beyond the Min end
     float maxExtent = kConvexEdgeDefaultExtent;  // and beyond the Max end
 };

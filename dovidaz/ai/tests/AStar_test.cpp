@@ -578,10 +578,64 @@ TEST_F(AStarGraphTest, PathCrossesTheSharedBorders) {
     }
     EXPECT_NEAR(s.goalNode.cost, 3.0f, 1e-5f);
 
+    // Run again without a reset: a new search over the same sentinels.
+    ASSERT_EQ(s.Run(0, 0.5f, 0), kAStarFound);
+    EXPECT_EQ(s.FirstPathNode()->item, path[0]);
+    EXPECT_EQ(std::count(s.closed.slots, s.closed.slots + s.closed.top, &s.startNode), 1);
+
     // A blocked border leaves no way.
     squares[1]->FindEdgeTo(squares[2])->flags |= 0x40000000;
     Seed(0, 3);
     EXPECT_EQ(s.Run(0, 0.5f, 0), kAStarNoPath);
+}
+
+TEST_F(AStarGraphTest, LinkMadeAfterNumberingIsNoCandidate) {
+    // A link in the start area, listed before the numbered edge 0 and
+    // leading nowhere, must not take that edge's record.
+    ConvexEdge* first = squares[0]->FindEdgeTo(squares[1]);
+    ASSERT_EQ(first->GetIndex(), 0);
+    ConvexLink* late = new ConvexLink(squares[0]);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetIndex(), -1);
+    squares[0]->AttachEdge(first);  // to the tail, after the link
+    Seed(0, 3);
+    ASSERT_EQ(graph->search.Run(0, 0.5f, 0), kAStarFound);
+    const AStarNode* n = graph->search.FirstPathNode();
+    while (n && n->parent && n->parent->parent)
+        n = n->parent;
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->item, first);
+}
+
+TEST_F(AStarGraphTest, DeletingAHeldEdgeResetsTheSearch) {
+    AStarSearch& s = graph->search;
+    const struct {
+        const char* what;
+        bool run;
+    } cases[] = {{"bound to a record", true}, {"listed by the start", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Seed(1, 3);
+        if (k.run) {
+            ASSERT_EQ(s.Run(0, 0.5f, 0), kAStarFound);
+        }
+        ConvexEdge* gone = squares[1]->FindEdgeTo(squares[2]);
+        ASSERT_NE(gone, nullptr);
+        s.inProgress = 1;
+        squares[1]->DeleteEdge(gone);
+        EXPECT_EQ(s.inProgress, 0);
+        EXPECT_EQ(s.startItem.neighbours.GetCount(), 0);
+        for (int32_t i = 0; i < s.tableSize - 2; ++i)
+            EXPECT_TRUE(!s.table[i] || !s.table[i]->item) << i;
+        EXPECT_EQ(s.Run(0, 0.5f, 0), kAStarNoPath);  // the caller seeds again
+        ASSERT_NE(squares[1]->LinkTo(squares[2], 0), nullptr);
+        manager.NumberEdges();
+    }
+    // Deleting an edge the search does not hold leaves it alone.
+    Seed(0, 1);
+    ASSERT_EQ(s.Run(0, 0.5f, 0), kAStarFound);
+    squares[3]->DeleteEdgeTo(squares[2]);
+    EXPECT_NE(s.FirstPathNode(), nullptr);
 }
 
 }  // namespace

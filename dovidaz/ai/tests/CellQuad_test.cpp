@@ -447,6 +447,14 @@ TEST_F(CellQuadTest, NeighboursSkipTheWayBack) {
     goal.area = b;
     EXPECT_TRUE(ab->SharesArea(&goal));
     EXPECT_FALSE(bc->SharesArea(&goal));
+    // An edge without a destination shares no area, not even none; a
+    // sentinel before it ends the walk and blocks no turn.
+    ConvexEdge loose(nullptr);
+    TempAStarItem nowhere;
+    EXPECT_FALSE(loose.SharesArea(&nowhere));
+    EXPECT_EQ(ab->NextNeighbour(&goal), nullptr);
+    bc->minExtent = bc->maxExtent = 0.0f;
+    EXPECT_TRUE(bc->CanTurn(0, 5.0f, &goal));
     ab->cost = 2.5f;
     ab->index = 7;
     EXPECT_EQ(ab->GetCost(), 2.5f);
