@@ -14,11 +14,11 @@
 
 namespace {
 
-struct StarArea;
+struct AStarTestArea;
 
 // A search item of the tests: a border into an area (`into`), crossed at a
 // fixed point. Its neighbours are the exits of the area it leads into.
-class StarItem : public AStarItem {
+class AStarTestItem : public AStarItem {
 public:
     void ComputeCrossing(const VuVec&, const VuVec&, float) override;
     // Like an edge, the item answers another point than the one it was
@@ -37,7 +37,7 @@ public:
     int32_t GetIndex() const override { return index; }
 
     VuVec at;
-    StarArea* into = nullptr;
+    AStarTestArea* into = nullptr;
     float cost = 0.0f;
     int32_t index = -1;
     bool blocked = false;
@@ -45,48 +45,51 @@ public:
     int32_t crossings = 0;
 };
 
-struct StarArea {
-    std::vector<StarItem*> exits;
+struct AStarTestArea {
+    std::vector<AStarTestItem*> exits;
 };
 
 // Each crossing computed moves the test clock on by this much.
-uint64_t g_starTicksPerCrossing = 0;
+uint64_t g_aStarTicksPerCrossing = 0;
 
-ConvexNode* StarAreaId(StarArea* area) { return reinterpret_cast<ConvexNode*>(area); }
+ConvexNode* AStarTestAreaId(AStarTestArea* area) { return reinterpret_cast<ConvexNode*>(area); }
 
-void StarItem::ComputeCrossing(const VuVec&, const VuVec&, float) {
+void AStarTestItem::ComputeCrossing(const VuVec&, const VuVec&, float) {
     position = at;
     ++crossings;
-    if (g_starTicksPerCrossing)
-        plat::os::advanceTestClock(g_starTicksPerCrossing);
+    if (g_aStarTicksPerCrossing)
+        plat::os::advanceTestClock(g_aStarTicksPerCrossing);
 }
-AStarItem* StarItem::FirstNeighbour() { return into->exits.empty() ? nullptr : into->exits[0]; }
-AStarItem* StarItem::NextNeighbour(AStarItem* previous) {
+AStarItem* AStarTestItem::FirstNeighbour() {
+    return into->exits.empty() ? nullptr : into->exits[0];
+}
+AStarItem* AStarTestItem::NextNeighbour(AStarItem* previous) {
     auto it = std::find(into->exits.begin(), into->exits.end(), previous);
     return it == into->exits.end() || it + 1 == into->exits.end() ? nullptr : *(it + 1);
 }
-bool StarItem::SharesArea(const AStarItem* other) const {
-    return other->GetArea() == StarAreaId(into);
+bool AStarTestItem::SharesArea(const AStarItem* other) const {
+    return other->GetArea() == AStarTestAreaId(into);
 }
 
-VuVec StarPoint(float x, float z) {
+VuVec AStarTestPoint(float x, float z) {
     VuVec v;
     v.Set(x, 0.0f, z, 1.0f);
     return v;
 }
 
 // A graph of areas and the items between them.
-struct StarGraph {
-    StarArea* AddArea() {
-        areas.push_back(std::make_unique<StarArea>());
+struct AStarTestGraph {
+    AStarTestArea* AddArea() {
+        areas.push_back(std::make_unique<AStarTestArea>());
         return areas.back().get();
     }
     // An item into `to` crossed at (x, z), listed among the exits of `from`
     // (none for the start area, whose exits the search lists itself).
-    StarItem* AddItem(StarArea* from, StarArea* to, float x, float z, float cost = 0.0f) {
-        items.push_back(std::make_unique<StarItem>());
-        StarItem* item = items.back().get();
-        item->at = StarPoint(x, z);
+    AStarTestItem* AddItem(AStarTestArea* from, AStarTestArea* to, float x, float z,
+                           float cost = 0.0f) {
+        items.push_back(std::make_unique<AStarTestItem>());
+        AStarTestItem* item = items.back().get();
+        item->at = AStarTestPoint(x, z);
         item->into = to;
         item->cost = cost;
         item->index = int32_t(items.size()) - 1;
@@ -103,7 +106,7 @@ struct StarGraph {
             AddArea();
         for (int32_t z = 0; z < h; ++z)
             for (int32_t x = 0; x < w; ++x) {
-                StarArea* a = Cell(x, z);
+                AStarTestArea* a = Cell(x, z);
                 if (x + 1 < w) {
                     AddItem(a, Cell(x + 1, z), float(x + 1), z + 0.5f);
                     AddItem(Cell(x + 1, z), a, float(x + 1), z + 0.5f);
@@ -114,10 +117,10 @@ struct StarGraph {
                 }
             }
     }
-    StarArea* Cell(int32_t x, int32_t z) { return areas[size_t(z * width + x)].get(); }
+    AStarTestArea* Cell(int32_t x, int32_t z) { return areas[size_t(z * width + x)].get(); }
 
-    std::vector<std::unique_ptr<StarArea>> areas;
-    std::vector<std::unique_ptr<StarItem>> items;
+    std::vector<std::unique_ptr<AStarTestArea>> areas;
+    std::vector<std::unique_ptr<AStarTestItem>> items;
     int32_t width = 0;
 };
 
@@ -132,27 +135,27 @@ struct AStarTest : ::testing::Test {
         EXPECT_TRUE(nav.AllReturned());
         EXPECT_TRUE(lists.AllReturned());
         plat::os::setTestClock(false);
-        g_starTicksPerCrossing = 0;
+        g_aStarTicksPerCrossing = 0;
         CMList<AStarItem*>::SetNodePool(nullptr);
         ConvexGraphResetForTests();
     }
 
     // Sizes the table for the graph, resets, and places the start in
     // `start` and the goal in `goal`.
-    void Seed(StarArea* start, VuVec startAt, StarArea* goal, VuVec goalAt) {
+    void Seed(AStarTestArea* start, VuVec startAt, AStarTestArea* goal, VuVec goalAt) {
         if (search.tableSize != int32_t(graph.items.size()) + 2)
             search.Resize(int32_t(graph.items.size()) + 2);
         search.Reset();
         search.startItem.SetPosition(startAt);
-        search.startItem.area = StarAreaId(start);
+        search.startItem.area = AStarTestAreaId(start);
         search.goalItem.SetPosition(goalAt);
-        search.goalItem.area = StarAreaId(goal);
-        for (StarItem* exit : start->exits)
+        search.goalItem.area = AStarTestAreaId(goal);
+        for (AStarTestItem* exit : start->exits)
             search.startItem.neighbours.AddTail(exit);
     }
     void SeedCells(int32_t sx, int32_t sz, int32_t gx, int32_t gz) {
-        Seed(graph.Cell(sx, sz), StarPoint(sx + 0.5f, sz + 0.5f), graph.Cell(gx, gz),
-             StarPoint(gx + 0.5f, gz + 0.5f));
+        Seed(graph.Cell(sx, sz), AStarTestPoint(sx + 0.5f, sz + 0.5f), graph.Cell(gx, gz),
+             AStarTestPoint(gx + 0.5f, gz + 0.5f));
     }
 
     // Runs until the search ends; counts the calls that ran out of time.
@@ -176,7 +179,7 @@ struct AStarTest : ::testing::Test {
 
     TestArenaPool nav{"AI navigation", 1 << 20};
     TestArenaPool lists{"list nodes"};
-    StarGraph graph;
+    AStarTestGraph graph;
     AStarSearch search;
 };
 
@@ -193,7 +196,7 @@ TEST_F(AStarTest, SentinelsAnswerAsSentinels) {
     EXPECT_TRUE(s.CanPass(0, 100.0f, 0));
     EXPECT_TRUE(s.CanTurn(0, 100.0f, nullptr));
 
-    StarItem a, b, unlisted;
+    AStarTestItem a, b, unlisted;
     s.neighbours.AddTail(&a);
     s.neighbours.AddTail(&b);
     const struct {
@@ -203,8 +206,8 @@ TEST_F(AStarTest, SentinelsAnswerAsSentinels) {
     EXPECT_EQ(s.FirstNeighbour(), &a);
     for (const auto& w : walk)
         EXPECT_EQ(s.NextNeighbour(w.previous), w.next);
-    s.SetPosition(StarPoint(3.0f, 4.0f));
-    s.ComputeCrossing(StarPoint(0, 0), StarPoint(9, 9), 1.0f);  // stays put
+    s.SetPosition(AStarTestPoint(3.0f, 4.0f));
+    s.ComputeCrossing(AStarTestPoint(0, 0), AStarTestPoint(9, 9), 1.0f);  // stays put
     VuVec p;
     EXPECT_EQ(s.GetPosition(&p)->z, 4.0f);
 }  // the sentinel gives its list nodes back (checked in TearDown)
@@ -287,10 +290,10 @@ TEST_F(AStarTest, ResizeAndResetSeatTheSentinels) {
 }
 
 TEST_F(AStarTest, OneEdgeReachesTheGoal) {
-    StarArea* a = graph.AddArea();
-    StarArea* b = graph.AddArea();
-    StarItem* edge = graph.AddItem(a, b, 1.0f, 0.0f, 0.5f);
-    Seed(a, StarPoint(0, 0), b, StarPoint(3, 0));
+    AStarTestArea* a = graph.AddArea();
+    AStarTestArea* b = graph.AddArea();
+    AStarTestItem* edge = graph.AddItem(a, b, 1.0f, 0.0f, 0.5f);
+    Seed(a, AStarTestPoint(0, 0), b, AStarTestPoint(3, 0));
     search.idlePasses = 4;
 
     EXPECT_EQ(search.Run(0, 0.5f, 0), kAStarFound);
@@ -309,18 +312,18 @@ TEST_F(AStarTest, OneEdgeReachesTheGoal) {
 
 TEST_F(AStarTest, PassAndTurnTests) {
     // s -> a -> b -> d -> goal, and a longer way s -> c -> goal.
-    StarArea* s = graph.AddArea();
-    StarArea* areaA = graph.AddArea();
-    StarArea* areaB = graph.AddArea();
-    StarArea* g = graph.AddArea();
-    StarItem* a = graph.AddItem(s, areaA, 1, 0);
-    StarItem* b = graph.AddItem(areaA, areaB, 2, 0);
-    StarItem* c = graph.AddItem(s, g, 2, 5);
-    StarItem* d = graph.AddItem(areaB, g, 3, 0);
+    AStarTestArea* s = graph.AddArea();
+    AStarTestArea* areaA = graph.AddArea();
+    AStarTestArea* areaB = graph.AddArea();
+    AStarTestArea* g = graph.AddArea();
+    AStarTestItem* a = graph.AddItem(s, areaA, 1, 0);
+    AStarTestItem* b = graph.AddItem(areaA, areaB, 2, 0);
+    AStarTestItem* c = graph.AddItem(s, g, 2, 5);
+    AStarTestItem* d = graph.AddItem(areaB, g, 3, 0);
     using Path = std::vector<const AStarItem*>;
     const struct {
         const char* what;
-        StarItem* changed;
+        AStarTestItem* changed;
         bool blocked, noTurns;
         Path path;
     } cases[] = {
@@ -337,22 +340,22 @@ TEST_F(AStarTest, PassAndTurnTests) {
             k.changed->blocked = k.blocked;
             k.changed->noTurns = k.noTurns;
         }
-        Seed(s, StarPoint(0, 0), g, StarPoint(4, 0));
+        Seed(s, AStarTestPoint(0, 0), g, AStarTestPoint(4, 0));
         ASSERT_EQ(search.Run(0, 0.5f, 0), kAStarFound);
         EXPECT_EQ(this->Path(), k.path);
     }
 }
 
 TEST_F(AStarTest, EqualCostKeepsTheFirstParent) {
-    StarArea* s = graph.AddArea();
-    StarArea* areaA = graph.AddArea();
-    StarArea* areaB = graph.AddArea();
-    StarArea* g = graph.AddArea();
-    StarItem* a = graph.AddItem(s, areaA, 1, 1);
-    StarItem* b = graph.AddItem(s, areaB, 1, -1);
-    StarItem* x = graph.AddItem(areaA, g, 2, 0);
+    AStarTestArea* s = graph.AddArea();
+    AStarTestArea* areaA = graph.AddArea();
+    AStarTestArea* areaB = graph.AddArea();
+    AStarTestArea* g = graph.AddArea();
+    AStarTestItem* a = graph.AddItem(s, areaA, 1, 1);
+    AStarTestItem* b = graph.AddItem(s, areaB, 1, -1);
+    AStarTestItem* x = graph.AddItem(areaA, g, 2, 0);
     areaB->exits.push_back(x);  // x also follows b, at the same cost
-    Seed(s, StarPoint(0, 0), g, StarPoint(3, 0));
+    Seed(s, AStarTestPoint(0, 0), g, AStarTestPoint(3, 0));
     ASSERT_EQ(search.Run(0, 0.5f, 0), kAStarFound);
     EXPECT_EQ(Path(), (std::vector<const AStarItem*>{x, a}));
     EXPECT_EQ(b->crossings, 1);
@@ -363,19 +366,19 @@ TEST_F(AStarTest, CheaperWayToAnExpandedNodeReopensIt) {
     // x is expanded by way of a before a detour through n and m (m's cost is
     // negative) reaches it more cheaply; z, on the way to the goal, takes the
     // better cost while still open.
-    StarArea* s = graph.AddArea();
-    StarArea* areaA = graph.AddArea();
-    StarArea* areaN = graph.AddArea();
-    StarArea* areaM = graph.AddArea();
-    StarArea* areaX = graph.AddArea();
-    StarArea* g = graph.AddArea();
-    StarItem* a = graph.AddItem(s, areaA, 1, 0);
-    StarItem* n = graph.AddItem(s, areaN, 0, 3);
-    StarItem* m = graph.AddItem(areaN, areaM, 1, 1, -20.0f);
-    StarItem* x = graph.AddItem(areaA, areaX, 2, 0);
+    AStarTestArea* s = graph.AddArea();
+    AStarTestArea* areaA = graph.AddArea();
+    AStarTestArea* areaN = graph.AddArea();
+    AStarTestArea* areaM = graph.AddArea();
+    AStarTestArea* areaX = graph.AddArea();
+    AStarTestArea* g = graph.AddArea();
+    AStarTestItem* a = graph.AddItem(s, areaA, 1, 0);
+    AStarTestItem* n = graph.AddItem(s, areaN, 0, 3);
+    AStarTestItem* m = graph.AddItem(areaN, areaM, 1, 1, -20.0f);
+    AStarTestItem* x = graph.AddItem(areaA, areaX, 2, 0);
     areaM->exits.push_back(x);
-    StarItem* z = graph.AddItem(areaX, g, 5, 0, 50.0f);
-    Seed(s, StarPoint(0, 0), g, StarPoint(10, 0));
+    AStarTestItem* z = graph.AddItem(areaX, g, 5, 0, 50.0f);
+    Seed(s, AStarTestPoint(0, 0), g, AStarTestPoint(10, 0));
     ASSERT_EQ(search.Run(0, 0.5f, 0), kAStarFound);
     EXPECT_EQ(Path(), (std::vector<const AStarItem*>{z, x, m, n}));
     (void)a;
@@ -402,23 +405,23 @@ TEST_F(AStarTest, ExhaustedSearchEndsWithNoPath) {
 }
 
 TEST_F(AStarTest, StaleIndicesAreSkipped) {
-    StarArea* s = graph.AddArea();
-    StarArea* g = graph.AddArea();
-    StarItem* good = graph.AddItem(nullptr, g, 3, 3);
-    StarItem* far = graph.AddItem(nullptr, g, 9, 9);
-    StarItem* duplicate = graph.AddItem(nullptr, g, 1, 0);
+    AStarTestArea* s = graph.AddArea();
+    AStarTestArea* g = graph.AddArea();
+    AStarTestItem* good = graph.AddItem(nullptr, g, 3, 3);
+    AStarTestItem* far = graph.AddItem(nullptr, g, 9, 9);
+    AStarTestItem* duplicate = graph.AddItem(nullptr, g, 1, 0);
     duplicate->index = good->index;  // listed first, it takes the shared slot
     const int32_t n = int32_t(graph.items.size()) + 2;
     // Items made after the numbering, closer to the start than any other.
-    std::vector<std::unique_ptr<StarItem>> stale;
+    std::vector<std::unique_ptr<AStarTestItem>> stale;
     for (int32_t index : {-1, n - 2, n - 1, n, 1 << 30}) {
-        stale.push_back(std::make_unique<StarItem>());
-        stale.back()->at = StarPoint(0.5f, 0);
+        stale.push_back(std::make_unique<AStarTestItem>());
+        stale.back()->at = AStarTestPoint(0.5f, 0);
         stale.back()->into = g;
         stale.back()->index = index;
     }
-    Seed(s, StarPoint(0, 0), g, StarPoint(2, 0));
-    for (StarItem* item : {duplicate, good})
+    Seed(s, AStarTestPoint(0, 0), g, AStarTestPoint(2, 0));
+    for (AStarTestItem* item : {duplicate, good})
         search.startItem.neighbours.AddTail(item);
     for (auto& item : stale)
         search.startItem.neighbours.AddTail(item.get());
@@ -453,7 +456,7 @@ TEST_F(AStarTest, NoNodeRecordEndsTheSearch) {
 
 // A maze on a 24 x 24 grid: every third column is a wall with one gap,
 // alternately at the top and the bottom.
-void AStarMaze(StarGraph& graph) {
+void AStarMaze(AStarTestGraph& graph) {
     graph.MakeGrid(24, 24);
     for (auto& item : graph.items) {
         const int32_t wall = int32_t(item->at.x);
@@ -475,7 +478,7 @@ TEST_F(AStarTest, SlicedSearchFindsTheUnslicedPath) {
 
     // Every crossing costs 0.1 ms: the first call gives up at its 20th
     // expansion, the first look at the clock.
-    g_starTicksPerCrossing = 100000;
+    g_aStarTicksPerCrossing = 100000;
     SeedCells(0, 0, 23, 12);
     ASSERT_EQ(search.Run(0, 0.5f, 0), kAStarContinue);
     EXPECT_EQ(search.closed.top, 20);
@@ -497,8 +500,8 @@ TEST_F(AStarTest, LaterSearchesTakeNoNewRecords) {
     AStarMaze(graph);
     // The first search finds no way into an area outside the maze: it
     // reaches every item that can be passed.
-    StarArea outside;
-    Seed(graph.Cell(0, 0), StarPoint(0.5f, 0.5f), &outside, StarPoint(30, 30));
+    AStarTestArea outside;
+    Seed(graph.Cell(0, 0), AStarTestPoint(0.5f, 0.5f), &outside, AStarTestPoint(30, 30));
     ASSERT_EQ(RunToEnd(), kAStarNoPath);
     const uintptr_t used = nav.cursor;
     int32_t records = 0;
