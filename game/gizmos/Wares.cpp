@@ -165,6 +165,9 @@ int32_t Wares_locator(const char* name) {
 
 int16_t Wares_small(int32_t index) { return index >= 0 && index <= 0x7FFF ? int16_t(index) : -1; }
 
+// A number held in a byte: saturated to 0..255 rather than wrapped.
+uint8_t Wares_byte(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
 // ---- The keyword tables -----------------------------------------------------------------
 
 struct WaresSlot {
@@ -412,11 +415,11 @@ void Wares_keyword(QoFPar* r, GizItemType* t, GizItemType* kept, int32_t keptCou
             t->counts = uint16_t((t->counts & ~kGizItemStreakCountMask) | ((n + 1) << 2));
         }
     } else if (Wares_is(w, "damage")) {
-        t->damage = uint8_t(QoFParGetInt(r));
+        t->damage = Wares_byte(QoFParGetInt(r));
     } else if (Wares_is(w, "max_ammo")) {
-        t->maxAmmo = uint8_t(QoFParGetInt(r));
+        t->maxAmmo = Wares_byte(QoFParGetInt(r));
     } else if (Wares_is(w, "rating")) {
-        t->rating = uint8_t(QoFParGetInt(r));
+        t->rating = Wares_byte(QoFParGetInt(r));
     } else if (Wares_is(w, "lifetime")) {
         t->lifetime = QoFParGetFloat(r);
     } else if (Wares_is(w, "explode_proximity")) {
