@@ -1,10 +1,7 @@
 #include "game/gizmos/Wares.h"
 
 #include "davade/qocore/qostr.h"
-#include "davade/qofile/qofile.h"
-#include "davade/qofile/qofileload.h"
 #include "davade/qofile/qofpar.h"
-#include "davade/qofile/qopakdir.h"
 #include "dovidaz/Effects/PartDefs.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -13,6 +10,7 @@
 #include "game/flow/gameflow.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelText.h"
 #include "game/maths/gameprobe.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -164,6 +162,9 @@ int32_t Wares_locator(const char* name) {
 }
 
 int16_t Wares_small(int32_t index) { return index >= 0 && index <= 0x7FFF ? int16_t(index) : -1; }
+
+// A number held in a byte: saturated to 0..255 rather than wrapped.
+uint8_t Wares_byte(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // ---- The keyword tables -----------------------------------------------------------------
 
@@ -412,11 +413,11 @@ void Wares_keyword(QoFPar* r, GizItemType* t, GizItemType* kept, int32_t keptCou
             t->counts = uint16_t((t->counts & ~kGizItemStreakCountMask) | ((n + 1) << 2));
         }
     } else if (Wares_is(w, "damage")) {
-        t->damage = uint8_t(QoFParGetInt(r));
+        t->damage = Wares_byte(QoFParGetInt(r));
     } else if (Wares_is(w, "max_ammo")) {
-        t->maxAmmo = uint8_t(QoFParGetInt(r));
+        t->maxAmmo = Wares_byte(QoFParGetInt(r));
     } else if (Wares_is(w, "rating")) {
-        t->rating = uint8_t(QoFParGetInt(r));
+        t->rating = Wares_byte(QoFParGetInt(r));
     } else if (Wares_is(w, "lifetime")) {
         t->lifetime = QoFParGetFloat(r);
     } else if (Wares_is(w, "explode_proximity")) {
@@ -498,21 +499,10 @@ void Wares_derive(GizItemType* t) {
 
 // ---- The loaded lists -----------------------------------------------------------------------
 
-// The collections a lookup walks: the world's own, then the area's.
-struct WaresWalk {
-    const ZuboSetCollection* lists[2];
-};
-WaresWalk Wares_walk(const WorldInfo* world, bool areaFirst) {
-    const auto* own = world ? static_cast<const ZuboSetCollection*>(world->zuboSets) : nullptr;
-    const ZuboSetCollection* area =
-        ZuboSetCollection_Area != own ? ZuboSetCollection_Area : nullptr;
-    return areaFirst ? WaresWalk{{area, own}} : WaresWalk{{own, area}};
-}
-
 // Calls f(type) for every record of every loaded list in walk order until
 // it returns true; that record, or null.
 template <typename F>
-GizItemType* Wares_each(const WaresWalk& walk, F&& f) {
+GizItemType* Wares_each(const ZuboSetWalk& walk, F&& f) {
     for (const ZuboSetCollection* c : walk.lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next()) {
             GizItemTypeList* list = n->set ? n->set->playerItemTypes : nullptr;
@@ -521,6 +511,15 @@ GizItemType* Wares_each(const WaresWalk& walk, F&& f) {
                     return &list->types[i];
         }
     return nullptr;
+}
+
+// The first loaded type of that name (any case); null for none or a null
+// name.
+GizItemType* Wares_byName(const WorldInfo* world, const char* name) {
+    if (!name)
+        return nullptr;
+    return Wares_each(ZuboSetCollection_Walk(nullptr, world, false),
+                      [name](const GizItemType* t) { return QoStrICmp(t->name, name) == 0; });
 }
 
 }  // namespace
@@ -587,30 +586,14 @@ GizItemTypeList* GizItemTypes_Load(const char* path, const void* pakDirectory, u
                                    uintptr_t* end) {
     if (!path || !cursor || !end)
         return nullptr;
+    // A text read from disk lies at the top of the arena, below its end, for
+    // as long as the read lasts; a file larger than the room is refused.
     const uintptr_t oldEnd = *end;
     const char* text = nullptr;
     int32_t size = 0;
-    if (pakDirectory) {
-        const char* member =
-            QoStrNICmp(path, "levels\\", 7) == 0 || QoStrNICmp(path, "levels/", 7) == 0 ? path + 7
-                                                                                        : path;
-        const uint8_t* data = nullptr;
-        const int32_t entry = QoPakDirFind(pakDirectory, member);
-        if (entry > 0 && QoPakMemberData(pakDirectory, entry, &data, &size))
-            text = reinterpret_cast<const char*>(data);
-    } else {
-        // The text goes at the top of the arena, below its end, for as long
-        // as the read lasts; a file larger than the room is refused.
-        const int64_t fileSize = QoFileSize(path);
-        const uintptr_t room = *end > *cursor ? *end - *cursor : 0;
-        if (fileSize < 1 || uint64_t(fileSize) > room || fileSize > INT32_MAX)
-            return nullptr;
-        *end -= uintptr_t(fileSize);
-        size = QoFileLoad(path, reinterpret_cast<void*>(*end), int32_t(fileSize));
-        text = reinterpret_cast<const char*>(*end);
-    }
-    GizItemTypeList* list =
-        text && size > 0 ? GizItemTypes_LoadText(path, text, size, cursor, end) : nullptr;
+    GizItemTypeList* list = LevelText_FetchFile(path, pakDirectory, cursor, end, &text, &size)
+                                ? GizItemTypes_LoadText(path, text, size, cursor, end)
+                                : nullptr;
     *end = oldEnd;
     return list;
 }
@@ -619,9 +602,7 @@ void GizItemTypes_AssignIndices(GizItemTypeList* list, const ZuboSetCollection* 
     if (!list || !list->types)
         return;
     uint64_t used[4] = {};
-    const ZuboSetCollection* area =
-        ZuboSetCollection_Area != collection ? ZuboSetCollection_Area : nullptr;
-    for (const ZuboSetCollection* c : {collection, area})
+    for (const ZuboSetCollection* c : ZuboSetCollection_Walk(collection, nullptr, false).lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next()) {
             const GizItemTypeList* other = n->set ? n->set->playerItemTypes : nullptr;
             for (int32_t i = 0; other && other != list && other->types && i < other->count; ++i)
@@ -642,32 +623,25 @@ void GizItemTypes_AssignIndices(GizItemTypeList* list, const ZuboSetCollection* 
 }
 
 GizItemType* GizItemTypes_FindByName(WorldInfo* world, const char* name) {
-    if (!name)
-        return nullptr;
-    return Wares_each(Wares_walk(world, false),
-                      [name](const GizItemType* t) { return QoStrICmp(t->name, name) == 0; });
+    return Wares_byName(world, name);
 }
 
 GizItemType* GizItemTypes_FindByIndex(WorldInfo* world, int32_t typeIndex) {
     if (typeIndex < 0 || typeIndex >= kWaresTypeIndexCount)
         return nullptr;
-    return Wares_each(Wares_walk(world, false),
+    return Wares_each(ZuboSetCollection_Walk(nullptr, world, false),
                       [typeIndex](const GizItemType* t) { return t->typeIndex == typeIndex; });
 }
 
 uint16_t GizItems_FindTypeIndex(const WorldInfo* world, const char* name) {
-    if (!name)
-        return 0xFFFF;
-    const GizItemType* t = Wares_each(Wares_walk(world, false), [name](const GizItemType* type) {
-        return QoStrICmp(type->name, name) == 0;
-    });
+    const GizItemType* t = Wares_byName(world, name);
     return t && t->typeIndex != kGizItemNoTypeIndex ? t->typeIndex : uint16_t(0xFFFF);
 }
 
 void GizItems_AddTypesWithFlags(const WorldInfo* world, uint64_t flags, uint64_t* mask) {
     if (!mask || !flags)
         return;
-    Wares_each(Wares_walk(world, false), [flags, mask](const GizItemType* t) {
+    Wares_each(ZuboSetCollection_Walk(nullptr, world, false), [flags, mask](const GizItemType* t) {
         if (t->typeIndex < 64 && (t->flags & flags))
             *mask |= uint64_t(1) << t->typeIndex;
         return false;
@@ -677,10 +651,11 @@ void GizItems_AddTypesWithFlags(const WorldInfo* world, uint64_t flags, uint64_t
 void GizItemTypes_CollectSounds(WorldInfo* world, int32_t* list, int32_t* count, int32_t max) {
     if (!list || !count)
         return;
-    Wares_each(Wares_walk(world, true), [list, count, max](const GizItemType* t) {
-        for (int16_t id : t->sounds)
-            if (id >= 0)
-                IdList_AddUnique(list, count, max, id);
-        return false;
-    });
+    Wares_each(ZuboSetCollection_Walk(nullptr, world, true),
+               [list, count, max](const GizItemType* t) {
+                   for (int16_t id : t->sounds)
+                       if (id >= 0)
+                           IdList_AddUnique(list, count, max, id);
+                   return false;
+               });
 }

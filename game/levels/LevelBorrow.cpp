@@ -6,7 +6,6 @@
 #include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofile.h"
-#include "davade/qofile/qofileload.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/ObjectEvents.h"
@@ -27,6 +26,7 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/LevelPaths.h"
 #include "game/levels/LevelList.h"
+#include "game/levels/LevelText.h"
 #include "game/levels/ObjectSfx.h"
 #include "game/levels/PropGroups.h"
 #include "game/levels/leveldata.h"
@@ -125,19 +125,6 @@ void LevelBorrow_freeSet(ZuboSetNode* node) {
     delete node;
 }
 
-// The collections a lookup walks after the world's own data: the given one
-// (or the world's) and then the area's.
-struct LevelBorrow_Walk {
-    ZuboSetCollection* lists[2];
-};
-LevelBorrow_Walk LevelBorrow_walk(ZuboSetCollection* collection, const WorldInfo* world) {
-    ZuboSetCollection* own =
-        collection ? collection
-                   : (world ? static_cast<ZuboSetCollection*>(world->zuboSets) : nullptr);
-    ZuboSetCollection* area = ZuboSetCollection_Area != own ? ZuboSetCollection_Area : nullptr;
-    return {{own, area}};
-}
-
 // The name with the "boo_" prefix the level's own objects carry, unless the
 // level is itself a borrowed set; false when it does not fit.
 bool LevelBorrow_ownName(const WorldInfo* world, const char* name,
@@ -148,6 +135,16 @@ bool LevelBorrow_ownName(const WorldInfo* world, const char* name,
 }
 
 }  // namespace
+
+ZuboSetWalk ZuboSetCollection_Walk(const ZuboSetCollection* collection, const WorldInfo* world,
+                                   bool areaFirst) {
+    const ZuboSetCollection* own =
+        collection ? collection
+                   : (world ? static_cast<const ZuboSetCollection*>(world->zuboSets) : nullptr);
+    const ZuboSetCollection* area =
+        ZuboSetCollection_Area != own ? ZuboSetCollection_Area : nullptr;
+    return areaFirst ? ZuboSetWalk{{area, own}} : ZuboSetWalk{{own, area}};
+}
 
 // ---- Sets ------------------------------------------------------------------------
 
@@ -190,21 +187,17 @@ int32_t ZuboSetCollection::LoadList(const char* path, int32_t archive, uintptr_t
     for (int32_t i = 0; i < depth; ++i)
         if (strcasecmp(openLists[i], path) == 0)
             return -1;  // already being read: no loop
-    const int64_t size = QoFileSize(path);
-    if (size <= 0 || size >= INT32_MAX || *end < *cursor || uint64_t(size) + 1 > *end - *cursor)
-        return -1;
     // The text lies at the arena's top while it is read; the end is lowered
     // meanwhile, so nothing the sets load reaches it.
     const uintptr_t savedEnd = *end;
-    char* text = reinterpret_cast<char*>(savedEnd - uintptr_t(size) - 1);
-    if (QoFileLoad(path, text, int32_t(size)) != int32_t(size))
+    const char* text = nullptr;
+    int32_t size = 0;
+    if (!LevelText_FetchFile(path, nullptr, cursor, end, &text, &size))
         return -1;
-    text[size] = 0;
-    *end = reinterpret_cast<uintptr_t>(text);
     std::strcpy(openLists[depth++], path);
 
     int32_t lines = 0;
-    if (QoFPar* reader = QoFParOpenText(path, text, int32_t(size))) {
+    if (QoFPar* reader = QoFParOpenText(path, text, size)) {
         char word[kZuboSetPathSize];
         char name[kZuboSetPathSize];
         while (QoFParGetLine(reader) > 0) {
@@ -460,8 +453,7 @@ bool ZuboSetCollection::HasFlaggedGizmo(WorldInfo* w, int32_t gizmoKind) {
         return false;
     if (w && LevelBorrow_setHasFlagged(w->gizmos, gizmoKind))
         return true;
-    const LevelBorrow_Walk walk = LevelBorrow_walk(this, w);
-    for (ZuboSetCollection* c : walk.lists)
+    for (const ZuboSetCollection* c : ZuboSetCollection_Walk(this, w, false).lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
             if (n->set &&
                 LevelBorrow_setHasFlagged(static_cast<GizmoSet*>(n->set->gizmoSet), gizmoKind))
@@ -477,8 +469,7 @@ FlaggedGizmoList* ZuboSetCollection::ListFlaggedGizmos(WorldInfo* w, int32_t giz
         return nullptr;
     if (w)
         LevelBorrow_collectFlagged(list, w->gizmos, gizmoKind, false);
-    const LevelBorrow_Walk walk = LevelBorrow_walk(this, w);
-    for (ZuboSetCollection* c : walk.lists)
+    for (const ZuboSetCollection* c : ZuboSetCollection_Walk(this, w, false).lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
             if (n->set)
                 LevelBorrow_collectFlagged(list, static_cast<GizmoSet*>(n->set->gizmoSet),
@@ -493,9 +484,7 @@ FlaggedGizmoList* ZuboSetCollection::ListFlaggedGizmos(WorldInfo* w, int32_t giz
 void FlaggedGizmoList_Free(FlaggedGizmoList* list) { delete list; }
 
 void ZuboSetCollection::RestoreGizmoProgress(WorldInfo* w) {
-    ZuboSetCollection* order[2] = {
-        ZuboSetCollection_Area != this ? ZuboSetCollection_Area : nullptr, this};
-    for (ZuboSetCollection* c : order)
+    for (const ZuboSetCollection* c : ZuboSetCollection_Walk(this, w, true).lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
             if (n->set && n->set->gizmoSet)
                 Gizmos_RestoreProgress(static_cast<GizmoSet*>(n->set->gizmoSet), w);
@@ -578,8 +567,7 @@ int32_t Level_FindSceneObject(ZuboSetCollection* collection, WorldInfo* world, Q
     if (world && world->levelScene && LevelBorrow_ownName(world, name, own) &&
         QoSpecialFind(world->levelScene, handle, own))
         return 1;
-    const LevelBorrow_Walk walk = LevelBorrow_walk(collection, world);
-    for (ZuboSetCollection* c : walk.lists)
+    for (const ZuboSetCollection* c : ZuboSetCollection_Walk(collection, world, false).lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
             if (n->set && n->set->scene && QoSpecialFind(n->set->scene, handle, name))
                 return 1;
@@ -595,8 +583,7 @@ ZuboSpecial* Level_FindSpecial(ZuboSetCollection* collection, WorldInfo* world, 
         if (LevelBorrow_ownName(world, name, own))
             if (ZuboSpecial* s = list->FindByName(own))
                 return s;
-    const LevelBorrow_Walk walk = LevelBorrow_walk(collection, world);
-    for (ZuboSetCollection* c : walk.lists)
+    for (const ZuboSetCollection* c : ZuboSetCollection_Walk(collection, world, false).lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
             if (ZuboSpecial* s =
                     n->set && n->set->specials ? n->set->specials->FindByName(name) : nullptr)
@@ -608,8 +595,7 @@ const void* Level_FindGizmo(ZuboSetCollection* collection, WorldInfo* world, int
                             const char* name, int32_t onlyFlagged) {
     if (!name)
         return nullptr;
-    const LevelBorrow_Walk walk = LevelBorrow_walk(collection, world);
-    for (ZuboSetCollection* c : walk.lists)
+    for (const ZuboSetCollection* c : ZuboSetCollection_Walk(collection, world, false).lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n; n = n->Next())
             if (const GizmoBase* g = LevelBorrow_findGizmo(
                     n->set ? static_cast<GizmoSet*>(n->set->gizmoSet) : nullptr, gizmoKind, name,

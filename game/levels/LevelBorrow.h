@@ -118,6 +118,15 @@ void FlaggedGizmoList_Free(FlaggedGizmoList* list);
 // The collection of the current area (null when it has no set).
 extern ZuboSetCollection* ZuboSetCollection_Area;
 
+// The collections a lookup across sets walks: the given one (or, when null,
+// the world's own zuboSets) and the area's, the area's left out when it is
+// the same; areaFirst puts the area's first. Entries may be null.
+struct ZuboSetWalk {
+    const ZuboSetCollection* lists[2];
+};
+ZuboSetWalk ZuboSetCollection_Walk(const ZuboSetCollection* collection, const WorldInfo* world,
+                                   bool areaFirst);
+
 // The level load's step: the level's own collection read from the list file
 // (or, in a builder user area, from its save slot's theme); null when it
 // holds no set.

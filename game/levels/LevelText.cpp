@@ -295,11 +295,43 @@ int32_t LevelText_ReadCharacterLists(const char* path, const char* text, int32_t
     return placed;
 }
 
+bool LevelText_FetchFile(const char* path, const void* archive, uintptr_t* cursor, uintptr_t* end,
+                         const char** text, int32_t* length) {
+    if (!path || !cursor || !end || !text || !length)
+        return false;
+    if (archive) {
+        const char* member =
+            QoStrNICmp(path, "levels\\", 7) == 0 || QoStrNICmp(path, "levels/", 7) == 0 ? path + 7
+                                                                                        : path;
+        const uint8_t* bytes = nullptr;
+        int32_t size = 0;
+        const int32_t entry = QoPakDirFind(archive, member);
+        if (entry <= 0 || !QoPakMemberData(archive, entry, &bytes, &size) || size <= 0)
+            return false;
+        *text = reinterpret_cast<const char*>(bytes);
+        *length = size;
+        return true;
+    }
+    const int64_t size = QoFileSize(path);
+    if (size <= 0 || size > INT32_MAX || *end < *cursor || uint64_t(size) > *end - *cursor)
+        return false;
+    const uintptr_t at = (*end - uintptr_t(size)) & ~uintptr_t(15);
+    if (at < *cursor)
+        return false;
+    const int32_t n = QoFileLoad(path, reinterpret_cast<void*>(at), int32_t(size));
+    if (n <= 0)
+        return false;
+    *end = at;  // what is placed meanwhile stays below the text
+    *text = reinterpret_cast<const char*>(at);
+    *length = n;
+    return true;
+}
+
 namespace {
 
-// A record's text: from the archive (member dir\file.txt) or from disk
-// ("levels\" dir "\" file ".txt") into the top of [*cursor, *end), which
-// *end is lowered past while the text is in use. Null when missing.
+// A record's text, "levels\" dir "\" file ".txt" through LevelText_FetchFile;
+// path is the member's name when it came from the archive. False when
+// missing.
 struct LevelText_recordText {
     const char* text = nullptr;
     int32_t length = 0;
@@ -313,29 +345,12 @@ bool LevelText_fetchText(const char* dir, const char* file, const void* archive,
     QoStrCatCap(member, sizeof member, "\\");
     QoStrCatCap(member, sizeof member, file);
     QoStrCatCap(member, sizeof member, ".txt");
-    if (archive) {
-        QoStrNCpy(out->path, member, int32_t(sizeof out->path));
-        const int32_t entry = QoPakDirFind(archive, member);
-        int32_t size = 0;
-        const uint8_t* bytes = entry ? QoPakDirGetMember(archive, entry, &size) : nullptr;
-        out->text = reinterpret_cast<const char*>(bytes);
-        out->length = bytes ? size : 0;
-        return bytes != nullptr;
-    }
     QoStrNCpy(out->path, "levels\\", int32_t(sizeof out->path));
     QoStrCatCap(out->path, sizeof out->path, member);
-    const int64_t size = QoFileSize(out->path);
-    if (size <= 0 || size > INT32_MAX || *end < *cursor || uint64_t(size) + 16 > *end - *cursor)
+    if (!LevelText_FetchFile(out->path, archive, cursor, end, &out->text, &out->length))
         return false;
-    const uintptr_t at = (*end - uintptr_t(size)) & ~uintptr_t(15);
-    if (at < *cursor)
-        return false;
-    const int32_t n = QoFileLoad(out->path, reinterpret_cast<void*>(at), int32_t(size));
-    if (n <= 0)
-        return false;
-    *end = at;  // the lists placed meanwhile stay below the text
-    out->text = reinterpret_cast<const char*>(at);
-    out->length = n;
+    if (archive)
+        QoStrNCpy(out->path, member, int32_t(sizeof out->path));
     return true;
 }
 

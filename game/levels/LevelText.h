@@ -43,6 +43,16 @@ bool LevelText_PassSection(QoFPar* reader);
 // otherwise.
 bool LevelText_KeyedValue(const char* word, const char* key, char* out, int32_t size);
 
+// A text file of the level data: from the archive (a pak directory) when one
+// is given, in place, as the member named by path without its leading
+// "levels\"; else from disk into the top of the arena [*cursor, *end) on a
+// 16-byte boundary, with *end lowered to the text so that what is placed
+// meanwhile stays below it (the caller gives the end back when done with the
+// text). True with *text and *length; false, nothing changed, for a missing
+// or empty file, one larger than the room, or a failed read.
+bool LevelText_FetchFile(const char* path, const void* archive, uintptr_t* cursor, uintptr_t* end,
+                         const char** text, int32_t* length);
+
 // ---- Character lists ------------------------------------------------------
 
 // Load modes.

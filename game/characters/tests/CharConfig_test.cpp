@@ -114,6 +114,7 @@ struct CharConfigTest : FileLayerTest {
         CharModelsResetForTests();
         CharConfigResetForTests();
         LoadPermSeamsResetForTests();
+        WareKitResetForTests();
         FileLayerTest::TearDown();
     }
 

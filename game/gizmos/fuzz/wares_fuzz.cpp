@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "game/gizmos/WareKit.h"
 #include "game/gizmos/Wares.h"
-#include "game/levels/LevelBorrow.h"
 #include "game/progress/GameplayLookups.h"
 
 namespace {
@@ -31,28 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char* const kLocators[] = {"root", "left_hand", "right_hand", "back", "hip", "l5",
                                             "l6",   "l7",        "l8",         "l9",   "l10", "l11",
                                             "l12",  "l13",       "l14",        "l15",  "belt"};
-    // The loaded set, made once and never freed.
+    // The loaded set, attached once to the area's collection and kept.
     static bool ready = false;
     if (!ready) {
         LocatorName_Names = kLocators;
         LocatorName_NameCount = 17;
-        static const char kLoaded[] =
+        const GizItemTypeList* loaded = GizItemTypes_AttachTextForTests(
             "item_type Lamp\n{\nobj lamp\ntorch\nhold_locator\n{\nlocator back\n}\n}\n"
-            "item_type Club\n{\nobj club\nsmash\n}\n";
-        alignas(16) static uint8_t loadedArena[1024];
-        uintptr_t at = reinterpret_cast<uintptr_t>(loadedArena);
-        uintptr_t atEnd = at + sizeof loadedArena;
-        static ZuboSetCollection area;
-        static ZuboSet set;
-        static ZuboSetNode node;
-        set.playerItemTypes =
-            GizItemTypes_LoadText("loaded", kLoaded, int32_t(sizeof kLoaded - 1), &at, &atEnd);
-        if (!set.playerItemTypes || set.playerItemTypes->count != 2)
+            "item_type Club\n{\nobj club\nsmash\n}\n");
+        if (!loaded || loaded->count != 2)
             __builtin_trap();
-        node.set = &set;
-        area.sets.InsertAfter(&node, nullptr);
-        GizItemTypes_AssignIndices(set.playerItemTypes, &area);
-        ZuboSetCollection_Area = &area;
         ready = true;
     }
     std::vector<uint8_t> arena(64 + (size / 9 + 1) * sizeof(GizItemType));

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -388,14 +389,27 @@ TEST_F(WaresTest, KeywordsAndDefaults) {
 TEST_F(WaresTest, NumbersTooLargeForTheirFieldsSaturate) {
     const char* text =
         "item_type Far\n{\nobj a\nexplode_proximity 100\nhold_locator\n{\nlocator back\n"
-        "maya_rot -20000000 20000000 360\n}\n}\n"
-        "item_type Near\n{\nobj b\nexplode_proximity -3\n}\n";
+        "maya_rot -20000000 20000000 360\n}\n"
+        "damage 256\nmax_ammo 70000\nrating 2147483647\n}\n"
+        "item_type Near\n{\nobj b\nexplode_proximity -3\n"
+        "damage -1\nmax_ammo -256\nrating -70000\n}\n";
     const GizItemTypeList* list =
         GizItemTypes_LoadText("big", text, int32_t(std::strlen(text)), &cursor, &end);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count, 2);
-    EXPECT_EQ(list->types[0].explodeProximity, 255);
-    EXPECT_EQ(list->types[1].explodeProximity, 0);
+    struct Case {
+        const char* what;
+        uint8_t far, near;
+    } cases[] = {
+        {"explode_proximity", list->types[0].explodeProximity, list->types[1].explodeProximity},
+        {"damage", list->types[0].damage, list->types[1].damage},
+        {"max_ammo", list->types[0].maxAmmo, list->types[1].maxAmmo},
+        {"rating", list->types[0].rating, list->types[1].rating},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.far, 255) << c.what;
+        EXPECT_EQ(c.near, 0) << c.what;
+    }
     EXPECT_EQ(list->types[1].flags, kGizItemFlagProximity);
     const int32_t* rot = list->types[0].holdLocator.rotation;
     EXPECT_EQ(rot[0], 2147483520);
@@ -404,12 +418,80 @@ TEST_F(WaresTest, NumbersTooLargeForTheirFieldsSaturate) {
 }
 
 TEST_F(WaresTest, FlagWords) {
+    // The whole table, row by row, in its order.
+    const struct {
+        const char* name;
+        uint64_t mask;
+    } table[] = {
+        {"gun", 0x1},
+        {"bash", 0x8},
+        {"throw", 0x20},
+        {"smash", 0x10},
+        {"dig", 0x100},
+        {"fix", 0x200},
+        {"paddle", 0x20000},
+        {"banana", 0x400000},
+        {"torch", 0x10000},
+        {"crank_handle", 0x400},
+        {"explode", 0x40},
+        {"cannot_be_put_away", Hi(0x20)},
+        {"hide_inside", Hi(0x8)},
+        {"metal", 0x2000000},
+        {"spear", 0x2000},
+        {"machinegun", 0x1},
+        {"book", 0x800},
+        {"supercarry", 0x4000000},
+        {"whip", 0x4000},
+        {"no_bounce", 0x80000000},
+        {"can_destroy_shiny", Hi(0x2)},
+        {"throw_cant_stun", Hi(0x80000)},
+        {"sword", 0x1000},
+        {"can_pickup_thrown", 0x40000000},
+        {"can_throw_with_attack_button", Hi(0x40000)},
+        {"ai_can_throw", 0x20000020},
+        {"terrain", Hi(0x800)},
+        {"cannot_snatch_off_opponent", Hi(0x2000)},
+        {"cannot_whip_grab", Hi(0x1000)},
+        {"no_jump_shoot", Hi(0x200)},
+        {"destroy_on_impact", 0x80},
+        {"combo", 0x8000},
+        {"target_auto_collects", Hi(0x10000)},
+        {"can_shoot_and_run", Hi(0x100)},
+        {"pickup_glow", Hi(0x10)},
+        {"party_cant_use", Hi(0x400)},
+        {"wrong_chalice", 0x1000000},
+        {"can_shoot_shiny", Hi(0x4)},
+        {"pushbackactiveplayers", 0x10000000},
+        {"ingredient", 0x40000},
+        {"spoon", 0x80000},
+        {"lightbeam", 0x100000},
+        {"variable_ammo", Hi(0x8000)},
+        {"immune_to_phobia", 0x200000},
+        {"blacksleep", 0x800000},
+        {"Perfume", Hi(0x1000000)},
+        {"stun", Hi(0x20000)},
+        {"deflect_bolts", Hi(0x4000)},
+        {"ai_can_drop_default", Hi(0x100000)},
+        {"destroy_target_impact", Hi(0x200000)},
+        {"bash_when_behind", Hi(0x400000)},
+        {"shake", Hi(0x2000000)},
+        {"can_destroy_fire", Hi(0x4000000)},
+        {"stay_out", Hi(0x10000000)},
+        {"cannot_be_taken_out", Hi(0x20000000)},
+        {"no_combat_roll", Hi(0x40000000)},
+        {"dont_hide", Hi(0x80000000)},
+    };
     std::set<std::string> names;
     int32_t rows = 0;
-    for (const GizItemFlagName* row = GizItemFlagNames; row->name; ++row, ++rows)
+    for (const GizItemFlagName* row = GizItemFlagNames; row->name; ++row, ++rows) {
         names.insert(row->name);
-    EXPECT_EQ(rows, 57);
-    EXPECT_EQ(names.size(), 57u);
+        if (rows < int32_t(std::size(table))) {
+            EXPECT_STREQ(row->name, table[rows].name) << "row " << rows;
+            EXPECT_EQ(row->mask, table[rows].mask) << row->name;
+        }
+    }
+    EXPECT_EQ(rows, int32_t(std::size(table)));
+    EXPECT_EQ(names.size(), std::size(table));
     EXPECT_EQ(GizItemFlagNames[rows].mask, 0u);
     struct Case {
         const char* name;
