@@ -2,7 +2,7 @@
 // normals, random points, passage, crossings and edge points.
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/PolyPlane.h"
-#include "dovidaz/ai/tests/graph_support.h"
+#include "dovidaz/ai/tests/navkit.h"
 
 namespace {
 
