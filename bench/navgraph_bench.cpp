@@ -19,12 +19,12 @@
 #include "bench/support/framework_pool.h"
 #include "dovidaz/ai/AStar.h"
 #include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavKeeper.h"
 
 namespace {
 
 constexpr int32_t kNavBenchSide = 71;
 constexpr uint32_t kNavBenchPoolBytes = 64u << 20;
-constexpr uint32_t kNavBenchBlocked = 0x40000000;
 constexpr char kNavBenchCounter[] = "searches";
 
 VuVec NavBenchPoint(float x, float y, float z) {
@@ -58,23 +58,19 @@ struct NavBenchGraph {
                     for (ConvexEdge* e :
                          {a->LinkTo(Node(x + 1, z), 0.0f), Node(x + 1, z)->LinkTo(a, 0.0f)})
                         if (e && wall)
-                            e->flags |= kNavBenchBlocked;
+                            e->flags |= kConvexEdgePermBlock;
                 }
                 if (z + 1 < kNavBenchSide) {
                     a->LinkTo(Node(x, z + 1), 0.0f);
                     Node(x, z + 1)->LinkTo(a, 0.0f);
                 }
             }
-        int32_t index = 0;
-        for (ConvexNode* n = graph->FirstNode(); n; n = n->Next())
-            for (ConvexEdge* e = n->edges.Head(); e; e = e->Next())
-                e->index = index++;
-        graph->edgeCount = index;
-        graph->search.Resize(index + 2);
+        manager.AddGraph(graph);
+        manager.NumberEdges();
         graph->RebuildGrid();
     }
     ~NavBenchGraph() {
-        delete graph;
+        manager.RemoveGraph(graph);
         ConvexGraphResetForTests();
     }
 
@@ -94,6 +90,7 @@ struct NavBenchGraph {
     }
 
     FrameworkBenchPool pool;
+    AIManager manager;  // numbers the edges and sizes the search
     ConvexGraph* graph = nullptr;
     std::vector<ConvexNode*> nodes;
 };

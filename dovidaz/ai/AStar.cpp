@@ -5,7 +5,6 @@
 #include "dovidaz/ai/ConvexGraph.h"
 #include "platform/os.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -13,16 +12,6 @@
 namespace {
 
 constexpr int32_t kAStarNodeAlignment = 16;
-
-// The search measures between the points its items were crossed at (their
-// position fields, written by ComputeCrossing), not between the points
-// their GetPosition answers (an edge answers its midpoint).
-float AStarDistance(const AStarItem* a, const AStarItem* b) {
-    const float dx = a->position.x - b->position.x;
-    const float dy = a->position.y - b->position.y;
-    const float dz = a->position.z - b->position.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
 
 float AStarTotal(const AStarNode* node) { return node->cost + node->estimate; }
 
@@ -235,12 +224,15 @@ bool AStarSearch::IsFreeFor(const void* creature) const { return !owner || owner
 
 AStarNode* AStarSearch::FirstPathNode() const { return goalNode.parent; }
 
+// The search measures between the points its items were crossed at (their
+// position fields, written by ComputeCrossing), not between the points
+// their GetPosition answers (an edge answers its midpoint).
 float AStarSearch::StepCost(const AStarNode* from, const AStarNode* to) const {
-    return to->item->GetCost() + AStarDistance(from->item, to->item);
+    return to->item->GetCost() + VuVecDistance(from->item->position, to->item->position);
 }
 
 float AStarSearch::Heuristic(const AStarNode* node) const {
-    return AStarDistance(node->item, &goalItem);
+    return VuVecDistance(node->item->position, goalItem.position);
 }
 
 AStarNode* AStarSearch::NodeFor(AStarItem* item, bool* noRecord) {

@@ -60,22 +60,11 @@ void ConvexGraphFreeVertices(VuVec* vertices, int32_t count) {
         g_aiNavPool->FreeMem(vertices, ConvexGraphVertexBytes(count), false);
 }
 
-// (q - p) × (r - p), the factors swapped with handedness 1.
-void ConvexGraphTriCross(QoVec* out, const QoVec& p, const QoVec& q, const QoVec& r) {
-    QoVec a, b;
-    QoVecSub(&a, &q, &p);
-    QoVecSub(&b, &r, &p);
-    if (PolyPlane_GetHandedness() == 1)
-        QoVecCross(out, &b, &a);
-    else
-        QoVecCross(out, &a, &b);
-}
-
 // Half the length of the triangle's cross product; 0 when its squared
 // length is not positive.
 float ConvexGraphTriArea(const QoVec& p, const QoVec& q, const QoVec& r) {
     QoVec n;
-    ConvexGraphTriCross(&n, p, q, r);
+    Poly_TriCross(&n, p, q, r);
     const float sq = QoVecMagSqr(&n);
     return sq > 0.0f ? QoSqrt(sq) * 0.5f : 0.0f;
 }
@@ -280,7 +269,7 @@ bool ConvexNode::IntersectSegment(const VuVec& start, const VuVec& delta, float*
         if (--i < 1)
             return false;
     QoVec normal;
-    ConvexGraphTriCross(&normal, p[0], p[i], p[i + 1]);
+    Poly_TriCross(&normal, p[0], p[i], p[i + 1]);
     const float length = QoVecMag(&normal);
     if (length < kConvexGraphEpsilon)
         return false;
@@ -301,19 +290,12 @@ bool ConvexNode::ProjectOnto(VuVec* point) {
     const int32_t n = vertexCount;
     if (n <= 0)
         return false;
-    QoVec sum = {0.0f, 0.0f, 0.0f};
-    for (int32_t k = 0; k < n; ++k) {
-        const QoVec& d = vertices[k];
-        const QoVec& e = vertices[(k + 1) % n];
-        const QoVec& h = vertices[(k + 2) % n];
-        QoVec de, eh, cross;
-        QoVecSub(&de, &e, &d);
-        QoVecSub(&eh, &h, &e);
-        QoVecCross(&cross, &de, &eh);
-        QoVecAdd(&sum, &sum, &cross);
-    }
-    QoVec normal;
-    QoVecNorm(&normal, &sum);
+    // The normal's sign does not matter: -a / b is the same either way.
+    const PolyCallbacks* previousCallbacks = Poly_GetCallbacks();
+    Poly_SetCallbacks(&PolyCallbacks_NodeVertices);
+    VuVec normal;
+    Poly_Normal(this, &normal);
+    Poly_SetCallbacks(previousCallbacks);
     VuVec c;
     CalcCentre(&c);
     QoVec pc, raised;
@@ -339,7 +321,7 @@ void ConvexNode::GetNormal(VuVec* out) const {
     const int32_t n = vertexCount;
     for (int32_t i = 0; i < n; ++i) {
         QoVec cross, unit;
-        ConvexGraphTriCross(&cross, vertices[i], vertices[(i + 1) % n], vertices[(i + 2) % n]);
+        Poly_TriCross(&cross, vertices[i], vertices[(i + 1) % n], vertices[(i + 2) % n]);
         QoVecNorm(&unit, &cross);
         QoVecAdd(&sum, &sum, &unit);
     }
@@ -524,30 +506,32 @@ void ConvexNode::DeleteEdgeTo(ConvexNode* other) {
         DeleteEdge(e);
 }
 
-void ConvexNode::DeleteEdgesOfKind(int32_t edgeKind) {
-    for (ConvexEdge* e = edges.Head(); e;) {
+namespace {
+
+// Deletes the node's edges for which doomed(edge) holds.
+template <typename Pred>
+void ConvexGraphDeleteEdgesWhere(ConvexNode* node, Pred doomed) {
+    for (ConvexEdge* e = node->edges.Head(); e;) {
         ConvexEdge* following = e->Next();
-        if (e->kind == edgeKind)
-            DeleteEdge(e);
+        if (doomed(e))
+            node->DeleteEdge(e);
         e = following;
     }
+}
+
+}  // namespace
+
+void ConvexNode::DeleteEdgesOfKind(int32_t edgeKind) {
+    ConvexGraphDeleteEdgesWhere(this,
+                                [edgeKind](const ConvexEdge* e) { return e->kind == edgeKind; });
 }
 
 void ConvexNode::DeleteRuntimeEdges() {
-    for (ConvexEdge* e = edges.Head(); e;) {
-        ConvexEdge* following = e->Next();
-        if (e->IsRuntime())
-            DeleteEdge(e);
-        e = following;
-    }
+    ConvexGraphDeleteEdgesWhere(this, [](const ConvexEdge* e) { return e->IsRuntime(); });
 }
 
 void ConvexNode::SaveAndDeleteEdges() {
-    for (ConvexEdge* e = edges.Head(); e;) {
-        ConvexEdge* following = e->Next();
-        DeleteEdge(e);
-        e = following;
-    }
+    ConvexGraphDeleteEdgesWhere(this, [](const ConvexEdge*) { return true; });
 }
 
 // ---------------------------------------------------------------------------
@@ -710,8 +694,8 @@ VuVec* ConvexEdge::ComputeCrossing(VuVec* out, const VuVec& from, const VuVec& t
     QoVec ab, u;
     QoVecSub(&ab, &maxPoint, &minPoint);
     QoVecNorm(&u, &ab);
-    const float inA = ConvexGraphClamp(r - minExtent, 0.0f, 1.0f) + 0.05f;
-    const float inB = ConvexGraphClamp(r - maxExtent, 0.0f, 1.0f) + 0.05f;
+    const float inA = Geo_Clamp01(r - minExtent) + 0.05f;
+    const float inB = Geo_Clamp01(r - maxExtent) + 0.05f;
     VuVec pa, pb;
     pa = minPoint;
     pb = maxPoint;
@@ -733,12 +717,13 @@ VuVec* ConvexEdge::ComputeCrossing(VuVec* out, const VuVec& from, const VuVec& t
     const float f = QoVecDot(&d2, &r0);
     const float det = a * e - b * b;
     float t;
+    // Unlike SegSegClosest: short is under 2^-23 per axis and a near-zero det falls back to it.
     if (!tiny(d1) && !tiny(d2) && QoFabs(det) >= kConvexGraphEpsilon) {
-        const float s = ConvexGraphClamp((b * f - c * e) / det, 0.0f, 1.0f);
+        const float s = Geo_Clamp01((b * f - c * e) / det);
         QoVec atS, rel;
         QoVecAddScaled(&atS, &from, &d1, s);
         QoVecSub(&rel, &atS, &pa);
-        t = ConvexGraphClamp(QoVecDot(&rel, &d2) / e, 0.0f, 1.0f);
+        t = Geo_Clamp01(QoVecDot(&rel, &d2) / e);
     } else {
         VuVec dir1, dir2;
         dir1.SetDirection(d1);
@@ -780,7 +765,7 @@ VuVec* ConvexEdge::GetPoint(VuVec* out, const VuVec& reference, int32_t mode) co
             QoVecSub(&ra, &reference, &minPoint);
             QoVecSub(&ab, &maxPoint, &minPoint);
             const float dot = QoVecDot(&ra, &ab);
-            const float t = ConvexGraphClamp(QoSqrt(dot > 0.0f ? dot : 0.0f), 0.0f, 1.0f);
+            const float t = Geo_Clamp01(QoSqrt(dot > 0.0f ? dot : 0.0f));
             ConvexGraphAlong(out, minPoint, maxPoint, t, 0.0f);
             return out;
         }
@@ -902,24 +887,15 @@ namespace {
 // A plain edge from a previous link: the corner test of ConvexEdge::CanTurn.
 // (r - extent) / length held to [0, 1]; 0 for an edge without length.
 float ConvexGraphInset(float r, float extent, float length) {
-    if (!(length > 0.0f))
-        return 0.0f;
-    const float t = (r - extent) / length;
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    return length > 0.0f ? Geo_Clamp01((r - extent) / length) : 0.0f;
 }
 
-// The squared distance from p to the segment a-b (its nearest point by the
-// projection parameter held to [0, 1]; a for a segment without length).
-float ConvexGraphSegmentDistSq(const QoVec& p, const QoVec& a, const QoVec& b) {
-    QoVec ab, ap;
+// The squared distance from p to the segment a-b.
+float ConvexGraphSegmentDistSq(const VuVec& p, const VuVec& a, const VuVec& b) {
+    VuVec ab{};
     QoVecSub(&ab, &b, &a);
-    QoVecSub(&ap, &p, &a);
-    const float lengthSq = QoVecMagSqr(&ab);
-    float t = lengthSq > 0.0f ? QoVecDot(&ap, &ab) / lengthSq : 0.0f;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    QoVec nearest;
-    QoVecAddScaled(&nearest, &a, &ab, t);
-    return QoVecDistSqrOnly(&p, &nearest);
+    const float distance = Geo_PointSegmentDistance(&a, &ab, &p, nullptr);
+    return distance * distance;
 }
 
 }  // namespace
@@ -944,7 +920,8 @@ bool ConvexEdge::CanTurn(uint32_t, float width, const AStarItem* previousItem) c
     QoVecSub(&ba2, &minPoint, &maxPoint);
     const float lengthQ = QoVecMag(&ab);
     const float lengthE = QoVecMag(&ab2);
-    QoVec p1, p2, p3, p4, k, s, u;
+    VuVec p1{}, p2{}, p3{}, p4{}, k{}, s{};
+    QoVec u;
     QoVecAddScaled(&p1, &a, &ab, ConvexGraphInset(r, previous->minExtent, lengthQ));
     QoVecAddScaled(&p2, &b, &ba, ConvexGraphInset(r, previous->maxExtent, lengthQ));
     QoVecAddScaled(&p3, &minPoint, &ab2, ConvexGraphInset(r, minExtent, lengthE));

@@ -148,6 +148,16 @@ bool PolyPlane_SideWithin(const QoVec& a, const QoVec& b, const QoVec& p, float 
     return QoFabs(PolyPlane_Side(a, b, p)) < tolerance;
 }
 
+void Poly_TriCross(QoVec* out, const QoVec& p, const QoVec& q, const QoVec& r) {
+    QoVec a, b;
+    QoVecSub(&a, &q, &p);
+    QoVecSub(&b, &r, &p);
+    if (g_polyPlane.handedness == 1)
+        QoVecCross(out, &b, &a);
+    else
+        QoVecCross(out, &a, &b);
+}
+
 VuVec* Poly_Normal(const void* polygon, VuVec* out) {
     const PolyCallbacks* cb = g_polyCallbacks;
     QoVec sum = {0.0f, 0.0f, 0.0f};
@@ -156,13 +166,9 @@ VuVec* Poly_Normal(const void* polygon, VuVec* out) {
     for (int32_t i = 0; i < n && p; ++i) {
         const void* q = cb->next(polygon, p, true);
         const void* r = cb->next(polygon, q, true);
-        QoVec a, b, cross;
-        QoVecSub(&a, cb->position(polygon, q), cb->position(polygon, p));
-        QoVecSub(&b, cb->position(polygon, r), cb->position(polygon, p));
-        if (g_polyPlane.handedness == 1)
-            QoVecCross(&cross, &b, &a);
-        else
-            QoVecCross(&cross, &a, &b);
+        QoVec cross;
+        Poly_TriCross(&cross, *cb->position(polygon, p), *cb->position(polygon, q),
+                      *cb->position(polygon, r));
         QoVecAdd(&sum, &sum, &cross);
         p = q;
     }

@@ -57,8 +57,10 @@ bool PolyPlane_Collinear(const QoVec& a, const QoVec& b, const QoVec& p);
 // |side| < tolerance.
 bool PolyPlane_SideWithin(const QoVec& a, const QoVec& b, const QoVec& p, float tolerance);
 
-// The sum of (q - p) × (r - p) over consecutive vertex triples of the
-// polygon (factors swapped with handedness 1), normalised, w = 1.
+// (q - p) × (r - p); the factors swapped with handedness 1.
+void Poly_TriCross(QoVec* out, const QoVec& p, const QoVec& q, const QoVec& r);
+// The sum of Poly_TriCross over consecutive vertex triples of the polygon,
+// normalised, w = 1.
 VuVec* Poly_Normal(const void* polygon, VuVec* out);
 // Drops vertices of a point-list ring that share their direction from the
 // centroid with their predecessor (the one nearer the centroid goes) or lie

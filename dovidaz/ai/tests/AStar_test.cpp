@@ -3,7 +3,7 @@
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/NavKeeper.h"
-#include "dovidaz/ai/tests/graph_support.h"
+#include "dovidaz/ai/tests/navkit.h"
 #include "platform/os.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // normals, random points, passage, crossings and edge points.
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/PolyPlane.h"
-#include "dovidaz/ai/tests/graph_support.h"
+#include "dovidaz/ai/tests/navkit.h"
 
 namespace {
 
@@ -74,6 +74,14 @@ TEST_F(CellQuadTest, ProjectOntoTheNodePlane) {
     p = GraphPoint(7, -3, 9);  // outside the outline: the plane goes on
     ASSERT_TRUE(node.ProjectOnto(&p));
     EXPECT_NEAR(p.y, 7.0f, 1e-5f);
+    // Neither the handedness nor the current callbacks change the answer,
+    // and the callbacks stay as they were.
+    PolyPlane_SetHandedness(1);
+    Poly_SetCallbacks(&PolyCallbacks_PointList);
+    p = GraphPoint(1.5f, 9, 0.3f);
+    ASSERT_TRUE(node.ProjectOnto(&p));
+    CELLQUAD_EXPECT_XYZ(p, 1.5f, 1.5f, 0.3f);
+    EXPECT_EQ(Poly_GetCallbacks(), &PolyCallbacks_PointList);
 
     ConvexNode empty(&graph);
     EXPECT_FALSE(empty.ProjectOnto(&p));

@@ -2,7 +2,7 @@
 // object and the free ends of dynamic links.
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/NavKeeper.h"
-#include "dovidaz/ai/tests/graph_support.h"
+#include "dovidaz/ai/tests/navkit.h"
 #include "physics/dynamics/tests/world_support.h"
 
 namespace {

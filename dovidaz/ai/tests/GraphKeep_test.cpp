@@ -3,7 +3,7 @@
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PolyPlane.h"
-#include "dovidaz/ai/tests/graph_support.h"
+#include "dovidaz/ai/tests/navkit.h"
 
 #include <vector>
 

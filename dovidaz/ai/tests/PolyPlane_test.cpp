@@ -1,6 +1,6 @@
 #include "dovidaz/ai/PolyPlane.h"
 
-#include "dovidaz/ai/tests/graph_support.h"
+#include "dovidaz/ai/tests/navkit.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "dovidaz/ai/tests/graph_support.h"
+#include "dovidaz/ai/tests/navkit.h"
 
 #include "davade/qomath/qorand.h"
 #include "dovidaz/ai/NavKeeper.h"
