@@ -44,10 +44,25 @@ VuVec* TempAStarItem::GetPosition(VuVec* out) const {
     return out;
 }
 AStarItem* TempAStarItem::FirstNeighbour() {
+    walkAt = 0;
     return neighbours.Head() ? neighbours.Head()->value : nullptr;
 }
 AStarItem* TempAStarItem::NextNeighbour(AStarItem* previous) {
-    return CMList<AStarItem*>::NextValueIn(neighbours, previous);
+    if (!previous)
+        return FirstNeighbour();
+    // The previous item at or after the walk's place, else its first listing.
+    int32_t at = 0, found = -1;
+    CMList<AStarItem*>::Node* after = nullptr;
+    for (auto* l = neighbours.Head(); l && (found < walkAt);
+         l = CMList<AStarItem*>::NodeOf(l->next), ++at)
+        if (l->value == previous && (found < 0 || at >= walkAt)) {
+            found = at;
+            after = CMList<AStarItem*>::NodeOf(l->next);
+        }
+    if (found < 0)
+        return nullptr;
+    walkAt = found + 1;
+    return after ? after->value : nullptr;
 }
 bool TempAStarItem::SharesArea(const AStarItem*) const { return false; }
 float TempAStarItem::GetCost() const { return 0.0f; }

@@ -70,6 +70,9 @@ public:
     void SetPosition(const VuVec& point);
 
     CMList<AStarItem*> neighbours;  // the items that may follow the sentinel
+    // The walk's place in the list: an item listed twice is passed once
+    // each, so the walk ends.
+    int32_t walkAt = 0;
     int32_t index = -1;
     ConvexNode* area = nullptr;
 };

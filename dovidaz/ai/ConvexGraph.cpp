@@ -10,6 +10,8 @@
 #include "physics/collision/geomlist.h"
 #include "physics/dynamics/pholmworld.h"
 
+#include <initializer_list>
+
 constinit MemoryManager* g_aiNavPool = nullptr;
 constinit uint32_t ConvexGraph_ExclusiveMasks[3] = {0, 0, 0};
 
@@ -638,6 +640,13 @@ ConvexEdge::~ConvexEdge() {
 void ConvexEdge::SetOwner(ConvexNode* node) {
     if (node == owner)
         return;
+    // Leaving its graph: that graph's search lets go of the edge, and its
+    // index there means nothing in another graph.
+    if (ConvexGraph* from = owner ? owner->graph : nullptr;
+        from && from != (node ? node->graph : nullptr)) {
+        from->search.ForgetItem(this);
+        index = -1;
+    }
     if (owner)
         owner->edges.Remove(this);
     if (node)
@@ -1039,6 +1048,14 @@ void ConvexGraphMoveFreeEnd(ConvexDynamicLink* link, ConvexNode* node) {
         link->SetOwner(node);  // leaves the old owner's list, joins the node's
 }
 
+// The node below the free end, when it lies in the link's own graph: the
+// manager looks through every graph, but a link never leaves its graph.
+ConvexNode* ConvexGraphBelowInGraph(const ConvexDynamicLink* link, const ConvexNode* movingNode,
+                                    ConvexNode* below) {
+    const ConvexNode* home = link->owner ? link->owner : movingNode;
+    return below && home && below->graph == home->graph ? below : nullptr;
+}
+
 }  // namespace
 
 void ConvexDynamicLink::UpdateFreeEnd(AIManager* manager) {
@@ -1051,7 +1068,8 @@ void ConvexDynamicLink::UpdateFreeEnd(AIManager* manager) {
     probe.Set(moving.x + offset.x, moving.y + 0.45f, moving.z + offset.z, 1.0f);
     VuVec down;
     down.Set(0.0f, -100.0f, 0.0f, 0.0f);
-    ConvexNode* below = manager ? manager->FindNodeBelow(probe, down) : nullptr;
+    ConvexNode* below = ConvexGraphBelowInGraph(
+        this, movingNode, manager ? manager->FindNodeBelow(probe, down) : nullptr);
     if (!below) {
         flags |= kConvexEdgePermBlock;
         return;
@@ -1090,7 +1108,8 @@ void ConvexDynamicLink::ProbeFreeEnd() {
         return;
     VuVec down;
     down.Set(0.0f, -100.0f * h, 0.0f, 0.0f);
-    ConvexNode* below = manager->FindNodeBelow(probe, down);
+    ConvexNode* below =
+        ConvexGraphBelowInGraph(this, movingNode, manager->FindNodeBelow(probe, down));
     if (below) {
         ConvexGraphMoveFreeEnd(this, below);
         if (below->ProjectOnto(&probe)) {
@@ -1108,6 +1127,8 @@ void ConvexDynamicLink::ProbeFreeEnd() {
 ConvexGraph::ConvexGraph() = default;
 
 ConvexGraph::~ConvexGraph() {
+    if (AIManager* m = AIManager::ForScene(GetSceneIndex()); m && m->graphs.Contains(this))
+        m->graphs.Remove(this);
     while (ConvexNode* node = FirstNode()) {
         nodeStore.list.Remove(CSListLink<ConvexNode>::ToLink(node));
         delete node;
@@ -1209,12 +1230,21 @@ void ConvexGraph::FindNodeHit(const VuVec& start, const VuVec& delta, float* bes
 }
 
 void ConvexGraph::RemoveNode(ConvexNode* node) {
-    if (!node)
-        return;
+    if (!HasNode(node))
+        return;  // another graph's node (or none): not ours to free
     nodeStore.ClearCells();
-    if (HasNode(node))
-        nodeStore.list.Remove(CSListLink<ConvexNode>::ToLink(node));
+    nodeStore.list.Remove(CSListLink<ConvexNode>::ToLink(node));
     DeleteEdgesTo(node);
+    // A sentinel still naming the node would match whatever node comes to
+    // live at its address.
+    bool namedArea = false;
+    for (TempAStarItem* sentinel : {&search.startItem, &search.goalItem})
+        if (sentinel->area == node) {
+            sentinel->area = nullptr;
+            namedArea = true;
+        }
+    if (namedArea)
+        search.Reset();
     delete node;
 }
 

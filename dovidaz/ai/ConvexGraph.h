@@ -231,7 +231,9 @@ public:
     ConvexEdge& operator=(const ConvexEdge&) = delete;
 
     // When the node differs from the owner: out of the old owner's list, onto
-    // the tail of the node's, and the node becomes the owner.
+    // the tail of the node's, and the node becomes the owner. Leaving the old
+    // owner's graph (for another graph or none), the edge is forgotten by
+    // that graph's search and its index becomes -1.
     void SetOwner(ConvexNode* node);
 
     // The search item interface.
@@ -345,7 +347,8 @@ public:
 
     // Re-anchors the free end below the moving end moved by the offset,
     // reached by a sweep when the manager has a physics world; bit 30 set
-    // when there is no node there or the way is blocked.
+    // when there is no node of the link's own graph there or the way is
+    // blocked.
     void UpdateFreeEnd(AIManager* manager);
     // The same without a sweep, probing from the jump-up height.
     void ProbeFreeEnd();
@@ -361,8 +364,8 @@ public:
 
     // One cell over a span of 2.0, no nodes, bounds 0.
     ConvexGraph();
-    // Deletes every node (list order), then frees the search, the dynamic
-    // list and the cells.
+    // Leaves its scene manager's graph list, deletes every node (list
+    // order), then frees the search, the dynamic list and the cells.
     ~ConvexGraph() override;
 
     ConvexNode* FirstNode() const { return CSListLink<ConvexNode>::FromLink(nodeStore.list.head); }
@@ -383,6 +386,9 @@ public:
     ConvexNode* CreateNode(const CMList<VuVec*>& points);
     // The nearest node hit by start + delta·t, t below *best.
     void FindNodeHit(const VuVec& start, const VuVec& delta, float* best, ConvexNode** out);
+    // Unlinks and deletes a node of this graph with the edges into it (a
+    // node of another graph is left alone). A sentinel whose area it was
+    // loses the area and the search is reset.
     void RemoveNode(ConvexNode* node);
     ConvexNode* FindNodeByZones(uint32_t mask) const;
     ConvexNode* FindNodeBySaveIndex(int32_t index) const;

@@ -42,10 +42,9 @@ void AIManager::AddGraph(ConvexGraph* graph) {
 }
 
 void AIManager::RemoveGraph(ConvexGraph* graph) {
-    if (!graph)
-        return;
-    if (graphs.Contains(graph))
-        graphs.Remove(graph);
+    if (!graph || !graphs.Contains(graph))
+        return;  // not held here: another manager's graph stays alive
+    graphs.Remove(graph);
     delete graph;
 }
 

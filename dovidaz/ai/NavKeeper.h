@@ -31,7 +31,8 @@ public:
 
     // At the tail of the graph list.
     void AddGraph(ConvexGraph* graph);
-    // Unlinks the graph when listed and deletes it.
+    // Unlinks and deletes the graph when it is listed here; any other graph
+    // is left alone.
     void RemoveGraph(ConvexGraph* graph);
     PholmWorld* GetPhysicsWorld() const { return physicsWorld; }
 

@@ -212,6 +212,18 @@ TEST_F(AStarTest, SentinelsAnswerAsSentinels) {
     EXPECT_EQ(s.GetPosition(&p)->z, 4.0f);
 }  // the sentinel gives its list nodes back (checked in TearDown)
 
+TEST_F(AStarTest, SentinelWalkPassesARepeatedItemOnce) {
+    // Following the values alone, [a, b, a] would go a, b, a, b, ... forever.
+    TempAStarItem s;
+    AStarTestItem a, b;
+    for (AStarItem* item : {&a, &b, &a})
+        s.neighbours.AddTail(item);
+    std::vector<AStarItem*> seen;
+    for (AStarItem* r = s.FirstNeighbour(); r && seen.size() < 10; r = s.NextNeighbour(r))
+        seen.push_back(r);
+    EXPECT_EQ(seen, (std::vector<AStarItem*>{&a, &b, &a}));
+}
+
 TEST_F(AStarTest, OpenListPopsSmallestTotalFirstAndEqualTotalsInOrder) {
     AStarNode nodes[6] = {};
     const float totals[6] = {5.0f, 2.0f, 5.0f, 9.0f, 2.0f, 5.0f};

@@ -302,6 +302,35 @@ TEST_F(EdgeSweepTest, UpdateFreeEndAnchorsBelowTheOffset) {
     EXPECT_NEAR(back->maxPoint.y, 1.0f, 1e-5f);
 }
 
+TEST_F(EdgeSweepTest, FreeEndStaysInTheLinksGraph) {
+    // Another graph of the manager has the only node below the probe: the
+    // link would end in a node that graph may free, so it counts as none.
+    EdgeSweepLinks s;
+    ConvexGraph* other = new ConvexGraph;
+    s.manager.AddGraph(other);
+    ConvexNode* foreign = GraphSquare(other, 20, 0, 2);
+    for (const bool rootIsDynamic : {true, false})
+        for (const bool probe : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "root dynamic " << rootIsDynamic << ", probe " << probe);
+            ConvexDynamicLink* link =
+                new ConvexDynamicLink(rootIsDynamic ? s.liftNode : s.elsewhere);
+            link->rootIsDynamic = rootIsDynamic ? 1 : 0;
+            if (!rootIsDynamic)
+                link->destination = s.liftNode;
+            link->offset = GraphPoint(20, 0, 0);
+            if (probe)
+                link->ProbeFreeEnd();
+            else
+                link->UpdateFreeEnd(&s.manager);
+            EXPECT_EQ(link->flags & 0x40000000u, 0x40000000u);
+            EXPECT_EQ(link->owner, rootIsDynamic ? s.liftNode : s.elsewhere);
+            EXPECT_NE(link->destination, foreign);
+            EXPECT_EQ(foreign->edges.GetCount(), 0);
+            delete link;
+        }
+}
+
 TEST_F(EdgeSweepTest, ProbeFreeEndUsesTheSceneManager) {
     EdgeSweepLinks s;
     ConvexDynamicLink* link = new ConvexDynamicLink(s.liftNode);

@@ -229,6 +229,61 @@ TEST_F(GraphKeepTest, RemoveNodeTakesTheEdgesIntoIt) {
     EXPECT_TRUE(pools.nav.AllReturned());
 }
 
+TEST_F(GraphKeepTest, RemoveNodeKeepsToItsOwnNodesAndForgetsTheirArea) {
+    ConvexGraph graph, other;
+    ConvexNode* a = GraphSquare(&graph, 0, 0, 1);
+    ConvexNode* b = GraphSquare(&graph, 1, 0, 1);
+    ConvexNode* foreign = GraphSquare(&other, 0, 0, 1);
+    ConvexEdge* foreignEdge = new ConvexEdge(foreign);
+    graph.RemoveNode(foreign);  // not this graph's: neither unlinked nor freed
+    EXPECT_TRUE(other.HasNode(foreign));
+    EXPECT_EQ(foreign->edges.Head(), foreignEdge);
+    EXPECT_EQ(graph.NodeCount(), 2);
+
+    // The goal lay in the removed node: a node later made at its address
+    // must not pass for the goal.
+    graph.search.startItem.area = a;
+    graph.search.goalItem.area = b;
+    graph.search.startItem.neighbours.AddTail(new ConvexEdge(a));
+    graph.RemoveNode(b);
+    EXPECT_EQ(graph.search.goalItem.area, nullptr);
+    EXPECT_EQ(graph.search.startItem.area, a);
+    EXPECT_EQ(graph.search.startItem.neighbours.GetCount(), 0);  // reset
+}
+
+TEST_F(GraphKeepTest, EdgeMovedToAnotherGraphLeavesItsSearch) {
+    ConvexGraph graph, other;
+    ConvexNode* a = GraphSquare(&graph, 0, 0, 1);
+    ConvexNode* b = GraphSquare(&graph, 1, 0, 1);
+    ConvexNode* foreign = GraphSquare(&other, 0, 0, 1);
+    ConvexEdge* e = new ConvexEdge(a);
+    e->index = 0;
+    graph.search.Resize(3);
+    graph.search.startItem.neighbours.AddTail(e);
+    e->SetOwner(b);  // within the graph: still known by its index
+    EXPECT_EQ(graph.search.startItem.neighbours.GetCount(), 1);
+    EXPECT_EQ(e->index, 0);
+    e->SetOwner(foreign);
+    EXPECT_EQ(graph.search.startItem.neighbours.GetCount(), 0);
+    EXPECT_EQ(e->index, -1);
+}
+
+TEST_F(GraphKeepTest, GraphsLeaveOnlyTheirOwnManager) {
+    AIManager manager;
+    ConvexGraph* gone = new ConvexGraph;
+    ConvexGraph* kept = new ConvexGraph;
+    manager.AddGraph(gone);
+    manager.AddGraph(kept);
+    GraphSquare(kept, 0, 0, 1);
+    delete gone;  // not through the manager
+    EXPECT_EQ(manager.graphs.GetCount(), 1);
+    EXPECT_EQ(manager.graphs.Head(), kept);
+    AIManager another(5);
+    another.RemoveGraph(kept);  // not its graph: left alone
+    EXPECT_EQ(manager.graphs.Head(), kept);
+    EXPECT_EQ(kept->NodeCount(), 1);
+}
+
 TEST_F(GraphKeepTest, LookupsAndEdgeDeletion) {
     ConvexGraph graph;
     ConvexNode* a = GraphSquare(&graph, 0, 0, 1);
