@@ -558,6 +558,8 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
     GizItemPersistence_Record(plugged, 0);
     if (!SuperCarry_PickUp(c, plugged, &plug->matrix, 0))
         GizmoPlug_PlugIn(plug, 0, plugged->KindId(), plugged, nullptr);  // refused: back in
+    else
+        plugged->SetVisible(1);  // hidden while it sat in the plug
 }
 
 // Sets the key-frame and attached flags; attaches an item whose held mark
