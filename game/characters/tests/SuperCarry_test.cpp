@@ -258,7 +258,7 @@ TEST_F(SuperCarryTest, FindingAnItemAsksDistanceFrontFreedomAndTheTypesAbility) 
         {"beyond both radii and 0.25", [](GizItem& i, GameObject&) { i.current.z = 1.2f; }, false},
         {"held", [](GizItem& i, GameObject&) { i.flagsB |= kGizItemCarried; }, false},
         {"in use", [](GizItem& i, GameObject&) { i.flagsA |= kGizItemPickingUp; }, false},
-        {"locked", [](GizItem& i, GameObject&) { i.flagsA |= kGizItemUsedUp; }, false},
+        {"locked", [](GizItem& i, GameObject&) { i.flagsB |= kGizItemHeldBack; }, false},
         {"not liftable", [](GizItem& i, GameObject&) { i.flagsB &= ~kGizItemAvailable; }, false},
         {"hidden", [](GizItem& i, GameObject&) { i.flags &= ~kGizmoVisible; }, false},
         {"no special", [](GizItem& i, GameObject&) { i.object = nullptr; }, false},
