@@ -18,6 +18,7 @@
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/GizmoSysLoad.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
@@ -39,31 +40,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Little-endian section bytes.
-struct WareBytes {
-    std::vector<uint8_t> b;
-    void I32(int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-    }
-    void U16(uint16_t v) {
-        b.push_back(uint8_t(v));
-        b.push_back(uint8_t(v >> 8));
-    }
-    void S(const std::string& s) {
-        b.push_back(uint8_t(s.size() + 1));
-        b.insert(b.end(), s.begin(), s.end());
-        b.push_back(0);
-    }
-    // The common part of a gizmo record (file version 11).
+// The common part of a gizmo record (file version 11) after the kind's
+// fields.
+struct WareBytes : GizFixtureBytes {
     void Common(const char* name) {
-        S(name);
+        Str(name);
         for (int i = 0; i < 3; ++i)
             I32(0);
-        b.push_back(0);  // shared flag
-        b.push_back(0);  // layer
-        I32(0);          // saved word
-        b.push_back(0);  // no attachment
+        U8(0);   // shared flag
+        U8(0);   // layer
+        I32(0);  // saved word
+        U8(0);   // no attachment
     }
 };
 
@@ -207,15 +194,15 @@ TEST_F(WareGizmoTest, EachSectionVersionReadsItsFields) {
             s.U16(0x3333);
         }
         if (c.version >= 3) {
-            s.S(longName);  // a type no set has: the item keeps no type
-            s.S("crate01");
+            s.Str(longName);  // a type no set has: the item keeps no type
+            s.Str("crate01");
         }
         if (c.version >= 6)
             s.U16(0x0005);
         if (c.version >= 7)
-            s.S(c.blowUp);
+            s.Str(c.blowUp);
         s.Common("thing");
-        ASSERT_EQ(Load(s.b), kGizLoadOk);
+        ASSERT_EQ(Load(s.out), kGizLoadOk);
         ASSERT_EQ(mgr->gizmos.count, 1);
         auto* item = static_cast<GizItem*>(mgr->gizmos.Head());
         EXPECT_STREQ(item->name, "thing");  // every field before it was read
@@ -295,14 +282,14 @@ TEST_F(WareGizmoTest, AnItemOfAKnownTypeShowsItsLevelSpecialAndSavesThatName) {
     s.I32(1);
     for (int i = 0; i < 3; ++i)
         s.U16(0);
-    s.S("crate");
-    s.S("crate01");
+    s.Str("crate");
+    s.Str("crate01");
     s.U16(0);
-    s.S("");
+    s.Str("");
     s.Common("thing");
     // Loaded, saved and loaded again: the item shows a copy of the level
     // special each time.
-    std::vector<uint8_t> body = s.b;
+    std::vector<uint8_t> body = s.out;
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         ASSERT_EQ(Load(body), kGizLoadOk);
@@ -646,6 +633,28 @@ TEST_F(WareGizmoTest, ASetsTemplateItemsAreHiddenOffAndNamedWithTheirDigAndGroup
     EXPECT_TRUE(digs->gizmos.Head()->IsShared());
     ASSERT_EQ(kinds->Manager(3)->gizmos.count, 2);
     EXPECT_STREQ(kinds->Manager(3)->gizmos.Head()->name, "sword_group");
+}
+
+TEST_F(WareGizmoTest, ApplyingASetsItemTypesMakesThatSetsTemplateItems) {
+    GizItemType types[1] = {};
+    std::snprintf(types[0].name, sizeof types[0].name, "axe");
+    GizItemTypeList list = {types, 1}, other = {types, 1};
+    ZuboSet set = {};
+    set.gizmoSet = &kinds->set;
+    set.playerItemTypes = &list;
+    ZuboSetCollection sets;
+    ZuboSetNode node;
+    node.set = &set;
+    sets.sets.InsertAfter(&node, nullptr);
+    PlayerItemTypes_Apply(&world, &list);  // the world does not hold the set yet
+    world.zuboSets = &sets;
+    PlayerItemTypes_Apply(&world, &other);  // no set holds these types
+    EXPECT_EQ(mgr->gizmos.count, 0);
+    PlayerItemTypes_Apply(&world, &list);
+    ASSERT_EQ(mgr->gizmos.count, 1);
+    EXPECT_STREQ(mgr->gizmos.Head()->name, "axe_item");
+    EXPECT_EQ(static_cast<GizItem*>(mgr->gizmos.Head())->type, &types[0]);
+    world.zuboSets = nullptr;
 }
 
 TEST_F(WareGizmoTest, ThePulseTableAndThePromptFollowTheClock) {
