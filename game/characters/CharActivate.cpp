@@ -27,7 +27,9 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/HeldItemSeams.h"
-#include "game/gizmos/ItemTypeSeams.h"
+#include "game/gizmos/StashSeams.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/SockChars.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
@@ -371,10 +373,9 @@ void Char_ActivateFromSet(GameObject* ch, AISet* set) {
     const CharTypeData* data = CharType_Data(ch->type);
     if (data && entry->itemKind >= 0 && entry->itemKind < 5) {
         const int32_t itemType = data->defaultItems[entry->itemKind].itemType;
-        if (Items_GetForType(WorldInfo_Current, itemType)) {
-            void* item = GizItems_Spawn(WorldInfo_Current, itemType);
-            Char_PickUpItem(ch, item);
-        }
+        if (GizItemType* t = GizItemTypes_FindByIndex(WorldInfo_Current, itemType))
+            if (GizItem* item = GizItems_Spawn(WorldInfo_Current, t, nullptr, 0, nullptr))
+                Char_PickUpItem(ch, item, 1, 1, 0, 0.0f, 1);
     }
     ch->ai.reachDistance = entry->reach;
     if (entry->entryFlags & 0x1)

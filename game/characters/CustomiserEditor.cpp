@@ -20,6 +20,8 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/StashSeams.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/HudPromptSeams.h"
 #include "game/maths/gamemarkers.h"
@@ -249,10 +251,10 @@ void CustomiserEditor::SetWeapon(int32_t start, int32_t step) {
 
     Char_DropItems(character, 1, 1, 0, 0, 0);
     if (name[0]) {
-        const uint16_t type = GizItems_FindTypeIndex(WorldInfo_Current, name);
-        void* item = type != 0xFFFF ? GizItems_Spawn(WorldInfo_Current, type) : nullptr;
-        if (item)
-            Char_PickUpItem(character, item);
+        GizItemType* type = GizItemTypes_FindByName(WorldInfo_Current, name);
+        if (GizItem* item =
+                type ? GizItems_Spawn(WorldInfo_Current, type, nullptr, 0, nullptr) : nullptr)
+            Char_PickUpItem(character, item, 1, 1, 0, 0.0f, 1);
     } else if (CharTypeData* data = CharType_Data(character->type)) {
         for (CharDefaultItem& slot : data->defaultItems)
             slot.itemType = -1;

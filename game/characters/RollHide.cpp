@@ -9,7 +9,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizUsables.h"
-#include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/StashSeams.h"
 #include "game/maths/controlyaw.h"
 
 #include <cmath>
@@ -82,7 +82,9 @@ void RollHide_gettingIn(GameObject* ch, UsableItem* barrel, float dt) {
     ch->ctx.ctxTimer -= dt;
     if (barrel && (RollHide_atKeyFrame(ch, ch->ctx.ctxAnim) || ch->ctx.ctxTimer <= 0.0f)) {
         const float value = barrel->type ? barrel->type->takeValue : 0.0f;
-        ch->pendingUsable = Char_PickUpItem(ch, barrel, value);
+        // The usable record does not lead to the barrel's item gizmo yet:
+        // the pick-up goes without it and answers the record taken.
+        ch->pendingUsable = Char_PickUpItem(ch, nullptr, 1, 1, 0, value, 1);
         ch->ctx.ctxObject = nullptr;
     }
     if (ch->ctx.ctxTimer > 0.0f)

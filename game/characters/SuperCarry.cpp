@@ -42,7 +42,9 @@ static_assert(std::is_trivially_copyable_v<SuperCarryBlock>);
 //   special: the level object; body: the level object's body (GizItem::Body);
 //   visible, active: gizmo flags 0x1, 0x2; held: flags B kGizItemCarried;
 //   in use: flags A kGizItemPickingUp; liftable: flags B kGizItemAvailable;
-//   locked: flags A kGizItemUsedUp; plugged: a plug is recorded;
+//   locked: flags B kGizItemHeldBack (held back after a drop, as the item
+//   code's own nearest-item search skips it; a used-up item is hidden and
+//   fails the visible test already); plugged: a plug is recorded;
 //   thrown: in flight or a thrower recorded (flags A kGizItemHasThrower);
 //   attached, needs line of sight, the held state of the level object and
 //   shared: the item's carry bits; super-carry: type lo 0x4000000; the two
@@ -289,11 +291,12 @@ GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, boo
     while (next) {
         GizItem* item = static_cast<GizItem*>(next);
         next = only ? nullptr : next->Next();
-        // Visible and active, not carried, not being picked up, not used up,
-        // available, of a super-carry type, with a level object.
+        // Visible and active, not carried, not being picked up, not held
+        // back, available, of a super-carry type, with a level object.
         if (!item->object || !(item->flags & kGizmoVisible) || !(item->flags & kGizmoActive) ||
-            item->IsCarried() || (item->flagsA & kGizItemPickingUp) || item->IsUsedUp() ||
-            !(item->flagsB & kGizItemAvailable) || !(item->TypeFlags() & kGizItemTypeSuperCarryBit))
+            item->IsCarried() || (item->flagsA & kGizItemPickingUp) ||
+            (item->flagsB & kGizItemHeldBack) || !(item->flagsB & kGizItemAvailable) ||
+            !(item->TypeFlags() & kGizItemTypeSuperCarryBit))
             continue;
         Entity* body = item->Body();
         if (body != EntityNone() && body && body == c->groundEntity)
@@ -558,6 +561,8 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
     GizItemPersistence_Record(plugged, 0);
     if (!SuperCarry_PickUp(c, plugged, &plug->matrix, 0))
         GizmoPlug_PlugIn(plug, 0, plugged->KindId(), plugged, nullptr);  // refused: back in
+    else
+        plugged->SetVisible(1);  // hidden while it sat in the plug
 }
 
 // Sets the key-frame and attached flags; attaches an item whose held mark

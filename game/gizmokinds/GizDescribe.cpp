@@ -5,6 +5,7 @@
 #include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizCompound.h"
+#include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoUnlink.h"
 #include "game/gizmos/MsgGizmo.h"
@@ -112,7 +113,7 @@ GIZDESCRIBE_KIND(GizTeleport_Describe, GizKind_Teleport, "Teleport", "", 0x1C0)
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizFlow_ComplexKindIndex, "ComplexGizmo", "", 0xBC0,
                     ComplexGizmo_CreateManager);
-    desc->callbacks.progressDefaults = ComplexGizmo_ProgressDefaults;
+    desc->callbacks.progressDefaults = GizmoProgress_SetAllDefaults;
 }
 GIZDESCRIBE_KIND(GizGroup_Describe, GizKind_Group, "GizmoGroup", "", 0x680)
 GIZDESCRIBE_LINKED(GizBlowUp_Describe, 2, "Blowup", "", 0x49C0)
@@ -120,7 +121,7 @@ GIZDESCRIBE_LINKED(GizBlowUp_Describe, 2, "Blowup", "", 0x49C0)
 // arrays set).
 void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Item, "GizItem", "", 0x69C0, GizItem_CreateManager);
-    desc->callbacks.progressDefaults = GizItem_ProgressDefaults;
+    desc->callbacks.progressDefaults = GizmoProgress_SetAllDefaults;
 }
 GIZDESCRIBE_KIND(GizSocket_Describe, GizKind_Socket, "Socket", "", 0x580)
 GIZDESCRIBE_KIND(GizPuzzle_Describe, GizKind_Puzzle, "GizPuzzle", "", 0x6180)

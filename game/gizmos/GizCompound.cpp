@@ -918,15 +918,6 @@ GizmoManager* ComplexGizmo_CreateManager(WorldInfo* world) {
     return new ComplexGizmoManager(world, uint16_t(kind >= 0 ? kind : 0));
 }
 
-void ComplexGizmo_ProgressDefaults(WorldInfo*, void* block) {
-    auto* progress = static_cast<GizmoProgress*>(block);
-    if (!progress)
-        return;
-    for (int32_t i = 0; i < 2; ++i)
-        if (GizmoProgressItem* item = progress->Item(i))
-            item->SetAll(1);
-}
-
 ComplexGizmoManager* ComplexGizmos_GetManager(const WorldInfo* world) {
     return world ? ComplexGizmos_GetSetManager(world->gizmos) : nullptr;
 }

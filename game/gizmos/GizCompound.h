@@ -213,10 +213,8 @@ public:
     int32_t movedBoxCount = 0;  // boxes the last build took out of the level graph
 };
 
-// The kind's registry callbacks: its manager, and its progress defaults
-// (every bit of both items set).
+// The kind's manager (its progress defaults are GizmoProgress_SetAllDefaults).
 GizmoManager* ComplexGizmo_CreateManager(WorldInfo* world);
-void ComplexGizmo_ProgressDefaults(WorldInfo* world, void* progress);
 // The gizmo as a complex gizmo (of the complex-gizmo kind), or null.
 ComplexGizmo* ComplexGizmo_From(GizmoBase* gizmo);
 // The complex-gizmo manager of the world's gizmo set, or null.

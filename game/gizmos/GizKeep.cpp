@@ -241,6 +241,13 @@ GizmoProgressItem* GizmoProgress::Item(int32_t i) const {
     return items && i >= 0 && i < itemCount ? items[i] : nullptr;
 }
 
+void GizmoProgress_SetAllDefaults(WorldInfo*, void* block) {
+    auto* progress = static_cast<GizmoProgress*>(block);
+    for (int32_t i = 0; progress && i < progress->itemCount; ++i)
+        if (GizmoProgressItem* array = progress->Item(i))
+            array->SetAll(1);
+}
+
 // ---- Per-level functions ------------------------------------------------------
 
 GizmoProgress** Gizmos_CreateProgress(WorldInfo* world) {

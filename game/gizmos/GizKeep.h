@@ -107,6 +107,10 @@ public:
     GizmoProgressItem** items = nullptr;
 };
 
+// A kind's progress defaults: every entry of every array of the block set
+// (the item and complex-gizmo kinds register it). Nothing for null.
+void GizmoProgress_SetAllDefaults(WorldInfo* world, void* progress);
+
 // The per-level array: one record pointer per kind of the level's gizmo set,
 // in registry order (null for kinds without one).
 //

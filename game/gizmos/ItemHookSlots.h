@@ -109,7 +109,9 @@ struct CarryRecord {
 // ---- The nine hook slots, in slot order (null until the game fills them) ----
 // Slots 0 and 1: (character or null, carry record or null, item or null, the
 // kind when there is no item, the item's matrix, seconds left (1e9: no
-// limit), the item's angle word).
+// limit), the item's angle word). The item manager (WareGizmo.h) calls them
+// for each placed item it updates and draws, with null character, carry
+// record, item and kind (a placed item has no carry-layer record).
 using ItemEffectsHook = void (*)(GameObject* character, CarryRecord* record, ItemInstance* item,
                                  const ItemKind* kind, const QoMtx* matrix, float secondsLeft,
                                  uint16_t angle);

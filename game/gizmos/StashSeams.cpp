@@ -25,7 +25,7 @@ void* Char_PickUpItem(GameObject* character, GizItem* item, int32_t inHand, int3
     if (r.pickUpCount < kStashPickUpsMax)
         r.pickUps[r.pickUpCount] = {character, item, inHand, makeCurrent, owned, value, allowStow};
     ++r.pickUpCount;
-    return nullptr;
+    return r.pickUpAnswer;
 }
 
 void Char_RecomputeItemMasks(GameObject* character) {

@@ -42,6 +42,7 @@ struct StashSeamsRecord {
     StashCarryList lists[kStashListsMax];   // tests fill them
     StashPickUp pickUps[kStashPickUpsMax];  // the first calls
     int32_t pickUpCount;
+    void* pickUpAnswer;  // what Char_PickUpItem answers (null at start)
     int32_t maskCalls;
     GameObject* masked;  // the last character
     int32_t hidingCalls;
@@ -53,8 +54,10 @@ extern StashSeamsRecord Stash_Record;
 // The character's carried records in list order (the first list of that
 // character); 0 and null for none. Recorded: "Char_CarriedRecords".
 int32_t Char_CarriedRecords(GameObject* character, const StashCarried** records);
-// The character picks the item up. Recorded: "Char_PickUpItem", each call
-// (the first kStashPickUpsMax) with its arguments; no record is made (null).
+// The character picks the item up (in hand, made current, owned, the value
+// its type hands on, may be stowed) and answers the carry record taken.
+// Recorded: "Char_PickUpItem", each call (the first kStashPickUpsMax) with
+// its arguments; answers the record's pickUpAnswer.
 void* Char_PickUpItem(GameObject* character, GizItem* item, int32_t inHand, int32_t makeCurrent,
                       int32_t owned, float value, int32_t allowStow);
 // Recorded: "Char_RecomputeItemMasks".

@@ -17,6 +17,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
@@ -27,10 +28,7 @@
 #include <cstdio>
 #include <cstring>
 
-GizItemHookFn GizItem_UpdateHook = nullptr;
-GizItemHookFn GizItem_DrawHook = nullptr;
 float GizItems_Pulse[4] = {};
-float GizItem_Clocks[2] = {};
 
 namespace {
 
@@ -38,8 +36,6 @@ constexpr float kWareGizmoFar = 1e9f;
 constexpr float kWareGizmoPulseAmplitude = 0.5f;
 constexpr float kWareGizmoPulseBase = 1.0f;
 char g_wareGizmoInstanceName[kGizmoNameSize] = {};
-
-float WareGizmoSin16(float turns65536) { return QoSinf(turns65536 * (6.28318530718f / 65536.0f)); }
 
 bool WareGizmoIsZero(const QoVec& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
@@ -220,11 +216,11 @@ int GizItem::LoadData(WorldInfo* world, int sectionVersion) {
         if (haveObject < 0)
             return 0;
         if (haveObject > 0 && type && world) {
+            // A name the scene lacks leaves the handle empty: the item then
+            // shows the world's "defaultitem".
             QoHSpecial handle = {};
-            if (QoSpecialFind(world->levelScene, &handle, objectName))
-                GizItem_AttachSpecial(this, world, &handle, type);
-            else
-                GizItem_AttachSpecial(this, world, nullptr, type);
+            QoSpecialFind(world->levelScene, &handle, objectName);
+            GizItem_AttachSpecial(this, world, &handle, type);
             GizItem_RegisterPlacement(this, world);
         }
     }
@@ -235,8 +231,9 @@ int GizItem::LoadData(WorldInfo* world, int sectionVersion) {
         const int32_t read = GizRead_String(blowUpName);
         if (read < 0)
             return 0;
-        if (read > 0)
-            destructible = WareGizmoFindBlowUp(world, blowUpName);
+        destructible[0] = 0;
+        if (read > 0 && WareGizmoFindBlowUp(world, blowUpName))
+            QoStrNCpy(destructible, blowUpName, kGizItemNameSize);
     }
     return 1;
 }
@@ -249,16 +246,16 @@ int GizItem::SaveData(GizSaveContext*) {
     if (type)
         memcpy(cut, type->name, kGizItemTypeNameSize);  // an unterminated field stays in bounds
     GizWrite_String(type ? cut : nullptr);
-    const char* objectName = object ? object->GetName() : nullptr;
+    // The level special the item shows, not its run-time copy (whose name
+    // is numbered afresh on each load).
+    const ZuboSpecial* shown = object && object->definition ? object->definition : object;
+    const char* objectName = shown ? shown->GetName() : nullptr;
     cut[0] = 0;
     if (objectName)
         QoStrNCpy(cut, objectName, kGizItemNameSize);
     GizWrite_String(objectName ? cut : nullptr);
     GizWrite_UShort(plugId);
-    cut[0] = 0;
-    if (destructible)
-        QoStrNCpy(cut, destructible->name, kGizItemNameSize);
-    GizWrite_String(destructible ? cut : nullptr);
+    GizWrite_String(destructible[0] ? destructible : nullptr);
     return 1;
 }
 
@@ -360,8 +357,14 @@ void GizItemManager::Update(WorldInfo* world, float dt) {
             QoMtxSetTrans(&m, &item->current);
             item->object->SetWorldMatrix(&m);
         }
-        if (GizItem_UpdateHook) {
-            GizItem_UpdateHook(item, item->object->GetWorldMatrix(), kWareGizmoFar, item->serial);
+        // The game's per-item hook (item hook slot 0). Its item and kind
+        // records are the carrying layer's, which a placed item does not
+        // have yet, so both go as null.
+        if (ItemSlot_SoundAndLight) {
+            ItemSlot_SoundAndLight(nullptr, nullptr, nullptr, nullptr,
+                                   item->object->GetWorldMatrix(), kWareGizmoFar, item->serial);
+            // The item code's own push: mode 0 (the super-carry code pushes
+            // with mode 3).
             if (item->respawnTimer == 0.0f) {
                 if (WareGizmoHas(item->type, kGizItemTypePushBackBit) &&
                     !WareGizmoHas(item->type, kGizItemTypeTerrainBit))
@@ -396,8 +399,10 @@ void GizItemManager::Draw(WorldInfo*, float) {
             !(item->flags & kGizmoVisible))
             continue;
         const SceneObject* scene = item->object->sceneObject;
-        if (scene && (scene->sceneFlags & SceneObject::kDrawn) && GizItem_DrawHook)
-            GizItem_DrawHook(item, item->object->GetWorldMatrix(), kWareGizmoFar, item->serial);
+        // Item hook slot 1, with null item and kind records as in Update.
+        if (scene && (scene->sceneFlags & SceneObject::kDrawn) && ItemSlot_Particles)
+            ItemSlot_Particles(nullptr, nullptr, nullptr, nullptr, item->object->GetWorldMatrix(),
+                               kWareGizmoFar, item->serial);
     }
 }
 
@@ -565,13 +570,14 @@ GizmoBase* GizItemManager::CloneGizmo(WorldInfo* world, GizmoBase* sourceGizmo, 
     }
     if (!definition)
         definition = Level_FindSpecial(nullptr, world, "defaultitem");
-    if (!definition)
-        return nullptr;
+    // Without a definition the item has no level object; update and draw
+    // skip it.
     auto* item = static_cast<GizItem*>(AddGizmo(world, at, yaw, 0));
     if (!item)
         return nullptr;
     item->type = t;
-    if (ZuboSpecialList* list = WareGizmoSpecials(world)) {
+    ZuboSpecialList* list = definition ? WareGizmoSpecials(world) : nullptr;
+    if (list) {
         QoMtx m = *definition->GetWorldMatrix();
         item->object = list->Add(definition, &m, extra, 1);
         item->levelObject = item->object;
@@ -589,15 +595,6 @@ GizmoBase* GizItemManager::CloneGizmo(WorldInfo* world, GizmoBase* sourceGizmo, 
 
 GizmoManager* GizItem_CreateManager(WorldInfo* world) {
     return new GizItemManager(world, uint16_t(GizKind_Item < 0 ? 0 : GizKind_Item));
-}
-
-void GizItem_ProgressDefaults(WorldInfo*, void* block) {
-    auto* progress = static_cast<GizmoProgress*>(block);
-    if (!progress)
-        return;
-    for (int32_t i = 0; i < 2; ++i)
-        if (GizmoProgressItem* array = progress->Item(i))
-            array->SetAll(1);
 }
 
 GizItem* GizItem_From(GizmoBase* gizmo) {
@@ -621,11 +618,13 @@ GizItemManager* GizItems_GetSetManager(const GizmoSet* set) {
 
 int32_t GizItem_AttachSpecial(GizItem* item, WorldInfo* world, const QoHSpecial* handle,
                               GizItemType* t) {
-    if (!item || !world || item->object)
+    // No handle at all fails; an empty handle (a find that failed) falls
+    // back to the world's "defaultitem".
+    if (!item || !world || !handle || item->object)
         return 0;
     ZuboSpecialList* list = WareGizmoSpecials(world);
     const ZuboSpecial* definition = nullptr;
-    if (handle && QoSpecialExists(handle)) {
+    if (QoSpecialExists(handle)) {
         if (const QoVec* at = QoSpecialGetPosition(handle))
             definition = list ? list->FindAtPosition(*at) : nullptr;
     } else {
@@ -824,17 +823,17 @@ void GizItems_RemoveDynamic(WorldInfo* world) {
 void GizItems_UpdatePulse(int32_t mode, float blend) {
     blend = blend < 0.0f ? 0.0f : (blend > 1.0f ? 1.0f : blend);
     auto wave = [](float t) {
-        return WareGizmoSin16(2.0f * t * 65536.0f) * kWareGizmoPulseAmplitude + kWareGizmoPulseBase;
+        return QoSinAng(int(2.0f * t * 65536.0f)) * kWareGizmoPulseAmplitude + kWareGizmoPulseBase;
     };
     auto blended = [blend](float v) { return blend < 1.0f ? blend * (v - 1.0f) + 1.0f : v; };
-    float t = std::fmod(GizItem_Clocks[0], 0.5f);
+    float t = std::fmod(GameTime, 0.5f);
     if (mode) {
         const float w = wave(t);
         GizItems_Pulse[1] = w;
         GizItems_Pulse[0] = blended(w);
-        GizItems_Pulse[2] = WareGizmoSin16(std::fmod(GizItem_Clocks[1], 1.5f) / 1.5f * 65536.0f) *
-                                kWareGizmoPulseAmplitude +
-                            kWareGizmoPulseBase;
+        GizItems_Pulse[2] =
+            QoSinAng(int(std::fmod(GameTime, 1.5f) / 1.5f * 65536.0f)) * kWareGizmoPulseAmplitude +
+            kWareGizmoPulseBase;
         GizItems_Pulse[3] = GizItems_Pulse[0];
         return;
     }
@@ -847,8 +846,8 @@ void GizItems_UpdatePulse(int32_t mode, float blend) {
 }
 
 uint8_t Gizmo_PulsingPromptAlpha(float alphaScale) {
-    const float t = std::fmod(GizItem_Clocks[0], 0.5f);
-    const float a = (80.0f + 48.0f * WareGizmoSin16(2.0f * t * 65536.0f)) * alphaScale;
+    const float t = std::fmod(GameTime, 0.5f);
+    const float a = (80.0f + 48.0f * QoSinAng(int(2.0f * t * 65536.0f))) * alphaScale;
     return uint8_t(a <= 0.0f ? 0.0f : (a >= 255.0f ? 255.0f : a));
 }
 
@@ -862,8 +861,9 @@ void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale) {
 void GizItem_PlayDestroyEffects(GizItem* item, const GizItemType* t, const QoVec* at) {
     if (!t || !at)
         return;
-    if (item && item->destructible) {
-        BlowUp_PlayBreakEffect(item->destructible, at);
+    WorldInfo* world = item ? Gizmo_GetWorld(item) : nullptr;
+    if (GizmoBase* blowUp = item ? WareGizmoFindBlowUp(world, item->destructible) : nullptr) {
+        BlowUp_PlayBreakEffect(blowUp, at);
         return;
     }
     bool any = false;
@@ -882,10 +882,7 @@ void GizItem_PlayDestroyEffects(GizItem* item, const GizItemType* t, const QoVec
 }
 
 void WareGizmoResetForTests() {
-    GizItem_UpdateHook = nullptr;
-    GizItem_DrawHook = nullptr;
     for (float& v : GizItems_Pulse)
         v = 0.0f;
-    GizItem_Clocks[0] = GizItem_Clocks[1] = 0.0f;
     g_wareGizmoInstanceName[0] = 0;
 }

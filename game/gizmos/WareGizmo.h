@@ -131,8 +131,10 @@ public:
     FlyingPiece* flight = nullptr;
     GameObject* holder = nullptr;
     GameObject* thrower = nullptr;
-    GizmoPlug* plug = nullptr;          // the plug gizmo it sits in
-    GizmoBase* destructible = nullptr;  // the linked blow-up gizmo
+    GizmoPlug* plug = nullptr;  // the plug gizmo it sits in
+    // The name of the linked blow-up gizmo (empty: none), found again when
+    // used: that gizmo may be removed while the item lives.
+    char destructible[kGizItemNameSize] = {};
     float radius = 0.0f;
     float respawnTimer = 0.0f;
     float life = 0.0f;
@@ -182,16 +184,8 @@ public:
     int32_t placedCount = 0;  // the next placement slot
 };
 
-// The game's item hooks (null at start): called per item by Update (with
-// the level object's matrix, 1e9 and the item's serial) and Draw.
-using GizItemHookFn = void (*)(GizItem* item, const QoMtx* matrix, float range, uint16_t serial);
-extern GizItemHookFn GizItem_UpdateHook;
-extern GizItemHookFn GizItem_DrawHook;
-
-// The kind's registry callbacks: its manager and its progress defaults
-// (every entry of both arrays set).
+// The kind's manager (its progress defaults are GizmoProgress_SetAllDefaults).
 GizmoManager* GizItem_CreateManager(WorldInfo* world);
-void GizItem_ProgressDefaults(WorldInfo* world, void* progress);
 // The gizmo as an item (of the item kind), or null.
 GizItem* GizItem_From(GizmoBase* gizmo);
 // The item manager of the world's gizmo set, or of a set; null none.
@@ -224,8 +218,7 @@ GizItem* GizItems_FindNearest(GizItemManager* manager, const QoVec* point, int32
 // Removes the world's dynamic items that are not owned.
 void GizItems_RemoveDynamic(WorldInfo* world);
 // The pulse table (four floats) and the pulsing prompt. They run on the
-// game's two clocks (seconds), which the game's frame update sets.
-extern float GizItem_Clocks[2];
+// game clock (GameTime, seconds), which the game's frame update advances.
 void GizItems_UpdatePulse(int32_t mode, float blend);
 extern float GizItems_Pulse[4];
 void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale);

@@ -97,10 +97,17 @@ void GizitemPersistency::Clear() {
 }
 
 void GizItemPersistence::Serialise(EdStream* stream) {
-    if (!table)
-        return;
-    for (int32_t i = 0; i < kGizItemPersistEntries; ++i)
-        table[i]->Serialise(stream);
+    // Without a table the stream still moves by the table's size: cleared
+    // entries are written, read entries are passed over.
+    for (int32_t i = 0; i < kGizItemPersistEntries; ++i) {
+        if (table) {
+            table[i]->Serialise(stream);
+            continue;
+        }
+        GizitemPersistency scratch;
+        scratch.Clear();
+        scratch.Serialise(stream);
+    }
 }
 
 void GizItemPersistence::Reset() {
@@ -179,10 +186,10 @@ void GizItemPersistence::Restore(WorldInfo* world) {
         if (carry && entry->player != -1) {
             // Saved indices are outside input: a slot without a character or
             // a type that no longer exists skips the entry.
+            // A slot without a character still gets a found item's placement
+            // below.
             GameObject* c = Player_GetCharacter(entry->player);
-            if (!c)
-                continue;
-            if (!item) {
+            if (c && !item) {
                 GizItemType* type = entry->typeIndex >= 0 && entry->typeIndex <= 0xFF
                                         ? GizItemTypes_FindByIndex(world, entry->typeIndex)
                                         : nullptr;
@@ -190,10 +197,12 @@ void GizItemPersistence::Restore(WorldInfo* world) {
                 if (!item)
                     continue;
             }
-            entry->flags = uint16_t(entry->flags & ~kGizItemPersistUsed);
-            Char_PickUpItem(c, item, (entry->flags & kGizItemPersistInHand) ? 1 : 0,
-                            (entry->flags & kGizItemPersistCurrent) ? 1 : 0, 0,
-                            std::bit_cast<float>(entry->value), 1);
+            if (c) {
+                entry->flags = uint16_t(entry->flags & ~kGizItemPersistUsed);
+                Char_PickUpItem(c, item, (entry->flags & kGizItemPersistInHand) ? 1 : 0,
+                                (entry->flags & kGizItemPersistCurrent) ? 1 : 0, 0,
+                                std::bit_cast<float>(entry->value), 1);
+            }
         }
         if (item) {
             item->placement.CopyPlace(entry->placement);

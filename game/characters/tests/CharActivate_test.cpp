@@ -20,7 +20,9 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/HeldItemSeams.h"
-#include "game/gizmos/ItemTypeSeams.h"
+#include "game/gizmos/StashSeams.h"
+#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/levels/SockTable.h"
 #include "game/maths/tests/fakeworld.h"
 #include "game/progress/ProgressSeams.h"
@@ -49,7 +51,8 @@ struct CharActivateTest : ::testing::Test {
         AISetsResetForTests();
         CharActivateResetForTests();
         CharActionResetSeamsResetForTests();
-        ItemTypeSeamsResetForTests();
+        StashSeamsResetForTests();
+        WareKitResetForTests();
         StoryProgressSeamsResetForTests();
         HeldItemSeamsResetForTests();
         CharChangeSeamsResetForTests();
@@ -89,6 +92,8 @@ struct CharActivateTest : ::testing::Test {
         PlayerSlotsResetForTests();
         AISetsResetForTests();
         CharActivateResetForTests();
+        StashSeamsResetForTests();
+        WareKitResetForTests();
     }
 
     // Record i in use with the fixture's type; an AI set member of entry
@@ -434,33 +439,38 @@ TEST_F(CharActivateTest, FormationColumnsAlternateSidesAndRowsGoBack) {
 }
 
 TEST_F(CharActivateTest, SetEntryItemKindPicksOneOfTheTypesFiveItemSlots) {
+    const char* names[] = {"Ta", "Tb", "Tc", "Td", "Te"};
+    GizItemTypeList* types = GizItemTypes_AttachNamesForTests(names, 5);
+    ASSERT_NE(types, nullptr);
     for (int32_t i = 0; i < 5; ++i)
-        fixture.data.defaultItems[i].itemType = int16_t(100 + i);
-    int typeRecord = 0;
-    ItemTypeSeam_Record.typeRecord = &typeRecord;
+        fixture.data.defaultItems[i].itemType = int16_t(types->types[4 - i].typeIndex);
+    WareSpawnWorld spawns(&world, types);
     const int32_t kinds[] = {0, 1, 2, 3, 4, 5, -1};
     for (int32_t kind : kinds) {
+        SCOPED_TRACE(kind);
         HeldItemSeamsResetForTests();
+        StashSeamsResetForTests();
         locators[0].itemKind = kind;
         GameObject* c = Make(1, 0);
         Char_ActivateFromSet(c, &set);
         EXPECT_EQ(HeldItem_Record.dropCalls, 1);
         if (kind >= 0 && kind < 5) {
-            EXPECT_EQ(HeldItem_Record.spawnCalls, 1) << kind;
-            EXPECT_EQ(HeldItem_Record.spawnType, 100 + kind);
-            EXPECT_EQ(HeldItem_Record.pickUpCalls, 1);
-            EXPECT_EQ(HeldItem_Record.picker, c);
+            ASSERT_EQ(Stash_Record.pickUpCount, 1);
+            const StashPickUp& p = Stash_Record.pickUps[0];
+            EXPECT_EQ(p.character, c);
+            ASSERT_NE(p.item, nullptr);
+            EXPECT_EQ(p.item->type, &types->types[4 - kind]);  // spawned from its template
+            EXPECT_TRUE(p.item->IsDynamic());
         } else {
-            EXPECT_EQ(HeldItem_Record.spawnCalls, 0) << kind;
-            EXPECT_EQ(HeldItem_Record.pickUpCalls, 0);
+            EXPECT_EQ(Stash_Record.pickUpCount, 0);
         }
     }
-    // An item type without a record gives no item.
-    HeldItemSeamsResetForTests();
-    ItemTypeSeam_Record.typeRecord = nullptr;
+    // An index no type has gives no item.
+    StashSeamsResetForTests();
+    fixture.data.defaultItems[2].itemType = 200;
     locators[0].itemKind = 2;
     Char_ActivateFromSet(Make(1, 0), &set);
-    EXPECT_EQ(HeldItem_Record.spawnCalls, 0);
+    EXPECT_EQ(Stash_Record.pickUpCount, 0);
     EXPECT_EQ(CharStart_Record.defaultItems, 0);
 }
 

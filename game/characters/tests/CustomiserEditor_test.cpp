@@ -31,7 +31,9 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/StashSeams.h"
 #include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/hud/HudPromptSeams.h"
 #include "game/maths/gamemaths.h"
 
@@ -52,7 +54,7 @@ protected:
         g_saveGameData = save.get();
         static const char* const kItems[] = {"Whip_Coiled", "Spanner", "Spade", "Banana"};
         WareKitResetForTests();
-        GizItemTypes_AttachNamesForTests(kItems, 4);
+        itemTypes = GizItemTypes_AttachNamesForTests(kItems, 4);
         Customiser_BuildStaticPools();
 
         // The parts on offer: type 0 and 1 are plain types, type 2 the custom
@@ -115,6 +117,7 @@ protected:
         Players_ClearSlots();
         Game_Pads = savedPads;
         HeldItemSeamsResetForTests();
+        StashSeamsResetForTests();
         HudPromptSeamsResetForTests();
         PlayerSlotSeamsResetForTests();
         CharInteractionsResetForTests();
@@ -146,6 +149,7 @@ protected:
     CustomCharacterRecord* Record() { return Customiser_Record(3); }
 
     std::unique_ptr<SaveGameData> save;
+    GizItemTypeList* itemTypes = nullptr;
     CharDef* model = nullptr;
     CharAttachment* hat = nullptr;
     CharAttachment* hair = nullptr;
@@ -279,12 +283,16 @@ TEST_F(CustomiserEditorTest, WeaponsStepOverTheAvailableOnes) {
     // items.
     data[kEditorType].defaultItems[2] = {1, 0};
     HeldItemSeamsResetForTests();
+    StashSeamsResetForTests();
+    WareSpawnWorld spawns(&world, itemTypes);
     e->SetWeapon(2, 0);
     EXPECT_EQ(HeldItem_Record.dropCalls, 1);
-    EXPECT_EQ(HeldItem_Record.spawnType, 1);  // "Spanner"
+    ASSERT_EQ(Stash_Record.pickUpCount, 1);
+    ASSERT_NE(Stash_Record.pickUps[0].item, nullptr);
+    EXPECT_EQ(Stash_Record.pickUps[0].item->type, GizItemTypes_FindByName(&world, "Spanner"));
     e->SetWeapon(20, 0);
     EXPECT_EQ(HeldItem_Record.dropCalls, 2);
-    EXPECT_EQ(HeldItem_Record.spawnCalls, 1);
+    EXPECT_EQ(Stash_Record.pickUpCount, 1);
     EXPECT_EQ(data[kEditorType].defaultItems[2].itemType, -1);
 }
 

@@ -7,7 +7,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"
 #include "game/gizmos/GizUsables.h"
-#include "game/gizmos/HeldItemSeams.h"
+#include "game/gizmos/StashSeams.h"
 #include "game/maths/controlyaw.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +48,7 @@ protected:
         barrel.type = &type;
         barrel.object = &object;
         barrel.point = {2, 0, 0};
+        Stash_Record.pickUpAnswer = &barrel;  // the record taken
         RollHide_Settings.rollSpeed = 3.0f;
         RollHide_Settings.pushThreshold = 2.0f;
         RollHide_Settings.cloakEndRequest = 77;
@@ -55,7 +56,7 @@ protected:
     void TearDown() override {
         RollHideResetForTests();
         GizUsablesResetForTests();
-        HeldItemSeamsResetForTests();
+        StashSeamsResetForTests();
         CharContextIdsResetForTests();
         PlayerSlotsResetForTests();
         GameCameraResetForTests();
@@ -129,9 +130,9 @@ TEST_F(RollHideTest, ARideThroughScriptedFrames) {
     GetIn();
     // 0.3 s of getting in: the barrel is taken on the frame the timer runs out.
     EXPECT_EQ(UntilStage(1, 10), 5);
-    EXPECT_EQ(HeldItem_Record.pickUpCalls, 1);
-    EXPECT_EQ(HeldItem_Record.item, &barrel);
-    EXPECT_EQ(HeldItem_Record.value, 0.25f);
+    EXPECT_EQ(Stash_Record.pickUpCount, 1);
+    EXPECT_EQ(Stash_Record.pickUps[0].character, &ch);
+    EXPECT_EQ(Stash_Record.pickUps[0].value, 0.25f);
     EXPECT_EQ(ch.ctx.ctxObject, &barrel);
     EXPECT_EQ(ch.ctx.ctxAnim, kSitting);
     EXPECT_NEAR(ch.ctx.ctxTimer, 0.2f, 1e-5f);
@@ -254,7 +255,7 @@ TEST_F(RollHideTest, TheContextEndsWithoutItsBarrel) {
     ch.ctx.ctxObject = nullptr;
     EXPECT_EQ(UntilStage(1, 10), 5);
     EXPECT_EQ(ch.ctx.contextId, -1);
-    EXPECT_EQ(HeldItem_Record.pickUpCalls, 0);
+    EXPECT_EQ(Stash_Record.pickUpCount, 0);
 }
 
 TEST_F(RollHideTest, TheKeyFrameTakesTheBarrelEarly) {
@@ -266,11 +267,11 @@ TEST_F(RollHideTest, TheKeyFrameTakesTheBarrelEarly) {
     GetIn();
     Shows(kGetIn, 3.0f);
     InBarrel_Update(&ch);
-    EXPECT_EQ(HeldItem_Record.pickUpCalls, 1);
+    EXPECT_EQ(Stash_Record.pickUpCount, 1);
     EXPECT_EQ(ch.ctx.ctxObject, nullptr);  // pending until getting in ends
     EXPECT_EQ(ch.ctx.ctxStage, 0);
     EXPECT_EQ(UntilStage(1, 10), 4);
-    EXPECT_EQ(HeldItem_Record.pickUpCalls, 1);
+    EXPECT_EQ(Stash_Record.pickUpCount, 1);
     EXPECT_EQ(ch.ctx.ctxObject, &barrel);
 }
 

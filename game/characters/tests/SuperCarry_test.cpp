@@ -258,7 +258,7 @@ TEST_F(SuperCarryTest, FindingAnItemAsksDistanceFrontFreedomAndTheTypesAbility) 
         {"beyond both radii and 0.25", [](GizItem& i, GameObject&) { i.current.z = 1.2f; }, false},
         {"held", [](GizItem& i, GameObject&) { i.flagsB |= kGizItemCarried; }, false},
         {"in use", [](GizItem& i, GameObject&) { i.flagsA |= kGizItemPickingUp; }, false},
-        {"locked", [](GizItem& i, GameObject&) { i.flagsA |= kGizItemUsedUp; }, false},
+        {"locked", [](GizItem& i, GameObject&) { i.flagsB |= kGizItemHeldBack; }, false},
         {"not liftable", [](GizItem& i, GameObject&) { i.flagsB &= ~kGizItemAvailable; }, false},
         {"hidden", [](GizItem& i, GameObject&) { i.flags &= ~kGizmoVisible; }, false},
         {"no special", [](GizItem& i, GameObject&) { i.object = nullptr; }, false},
@@ -692,8 +692,12 @@ TEST_F(SuperCarryTest, APlayerAtAPlugTakesItsItemOut) {
     GizmoPlugs_Level = {};
     GizmoPlugs_Level.plugs = &plug;
     GizmoPlugs_Level.count = 1;
-    ASSERT_EQ(GizmoPlug_PlugIn(&plug, 0, 2, &items[0], nullptr), 1);
+    // Put in (and hidden), then taken out again: shown.
+    const QoVec at = {0.0f, 0.0f, 0.5f};
+    ASSERT_EQ(SuperCarry_PlaceInPlug(&items[0], &at, &at), 1);
+    EXPECT_FALSE(items[0].flags & kGizmoVisible);
     SuperCarry_Update(nullptr, &hero());
+    EXPECT_TRUE(items[0].flags & kGizmoVisible);
     EXPECT_EQ(hero().ctx.contextId, kCharStateSuperCarry);
     EXPECT_EQ(plug.item, nullptr);
     EXPECT_FALSE(items[0].IsPlugged());

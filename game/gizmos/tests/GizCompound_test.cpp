@@ -671,7 +671,7 @@ TEST_F(GizCompoundTest, ProgressKeepsOneActiveAndOneVisibleBitPerComplexGizmo) {
     auto* progress = static_cast<GizmoProgress*>(mgr->CreateProgress(&world));
     ASSERT_NE(progress, nullptr);
     ASSERT_EQ(progress->itemCount, 2);
-    ComplexGizmo_ProgressDefaults(&world, progress);
+    GizmoProgress_SetAllDefaults(&world, progress);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(progress->Item(0)->GetBit(i) && progress->Item(1)->GetBit(i));
     mgr->StoreProgress(&world, progress);

@@ -8,16 +8,21 @@
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharInteractions.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/BuildPieces.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/GizmoSysLoad.h"
+#include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareKit.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
 #include "game/gizmos/tests/gizfixture_support.h"
@@ -35,31 +40,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Little-endian section bytes.
-struct WareBytes {
-    std::vector<uint8_t> b;
-    void I32(int32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-    }
-    void U16(uint16_t v) {
-        b.push_back(uint8_t(v));
-        b.push_back(uint8_t(v >> 8));
-    }
-    void S(const std::string& s) {
-        b.push_back(uint8_t(s.size() + 1));
-        b.insert(b.end(), s.begin(), s.end());
-        b.push_back(0);
-    }
-    // The common part of a gizmo record (file version 11).
+// The common part of a gizmo record (file version 11) after the kind's
+// fields.
+struct WareBytes : GizFixtureBytes {
     void Common(const char* name) {
-        S(name);
+        Str(name);
         for (int i = 0; i < 3; ++i)
             I32(0);
-        b.push_back(0);  // shared flag
-        b.push_back(0);  // layer
-        I32(0);          // saved word
-        b.push_back(0);  // no attachment
+        U8(0);   // shared flag
+        U8(0);   // layer
+        I32(0);  // saved word
+        U8(0);   // no attachment
     }
 };
 
@@ -71,8 +62,11 @@ public:
     int32_t shown = 1;
 };
 
-std::vector<GizItem*> g_wareHookCalls;
-void WareTestHook(GizItem* item, const QoMtx*, float, uint16_t) { g_wareHookCalls.push_back(item); }
+int32_t g_wareHookCalls = 0;
+void WareTestHook(GameObject*, CarryRecord*, ItemInstance*, const ItemKind*, const QoMtx*, float,
+                  uint16_t) {
+    ++g_wareHookCalls;
+}
 
 class WareGizmoTest : public GizmoPoolTest {
 protected:
@@ -86,7 +80,9 @@ protected:
         EmitterCallsResetForTests();
         CharInteractionsResetForTests();
         QoSeamsResetForTests();
-        g_wareHookCalls.clear();
+        ItemHookSlotsResetForTests();
+        GameTime = 0.0f;
+        g_wareHookCalls = 0;
         QoSetWarningHook([](const char*) {});
         std::string pattern = (fs::temp_directory_path() / "qo-waregizmo-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -97,6 +93,7 @@ protected:
     }
     void TearDown() override {
         kinds.reset();
+        WareKitResetForTests();
         WareGizmoResetForTests();
         GizDescribeResetForTests();
         GizDiskResetForTests();
@@ -105,6 +102,8 @@ protected:
         BlowUpSeamsResetForTests();
         EmitterCallsResetForTests();
         CharInteractionsResetForTests();
+        ItemHookSlotsResetForTests();
+        GameTime = 0.0f;
         QoSeamsResetForTests();
         QoFileResetForTests();
         QoSetWarningHook(nullptr);
@@ -195,15 +194,15 @@ TEST_F(WareGizmoTest, EachSectionVersionReadsItsFields) {
             s.U16(0x3333);
         }
         if (c.version >= 3) {
-            s.S(longName);  // a type no set has: the item keeps no type
-            s.S("crate01");
+            s.Str(longName);  // a type no set has: the item keeps no type
+            s.Str("crate01");
         }
         if (c.version >= 6)
             s.U16(0x0005);
         if (c.version >= 7)
-            s.S(c.blowUp);
+            s.Str(c.blowUp);
         s.Common("thing");
-        ASSERT_EQ(Load(s.b), kGizLoadOk);
+        ASSERT_EQ(Load(s.out), kGizLoadOk);
         ASSERT_EQ(mgr->gizmos.count, 1);
         auto* item = static_cast<GizItem*>(mgr->gizmos.Head());
         EXPECT_STREQ(item->name, "thing");  // every field before it was read
@@ -211,21 +210,21 @@ TEST_F(WareGizmoTest, EachSectionVersionReadsItsFields) {
         EXPECT_EQ(item->angleX, c.angles ? 0x1111 : 0);
         EXPECT_EQ(item->angleZ, c.angles ? 0x3333 : 0);
         EXPECT_EQ(item->plugId, c.plugId ? 5 : 0);
-        EXPECT_EQ(item->destructible != nullptr, c.linked);
+        EXPECT_EQ(item->destructible[0] != 0, c.linked);
         EXPECT_EQ(item->type, nullptr);
         EXPECT_EQ(item->object, nullptr);
     }
 }
 
 TEST_F(WareGizmoTest, TheSectionReadsBackWhatItWrote) {
-    GizmoBase* boom = kinds->Add(1, "boom");
+    kinds->Add(1, "boom");
     GizItem* a = Item({1, 2, 3});
     std::snprintf(a->name, sizeof a->name, "first");
     a->angleX = 0x10;
     a->angleY = 0x20;
     a->angleZ = 0x30;
     a->plugId = 0x8001;
-    a->destructible = boom;
+    std::snprintf(a->destructible, sizeof a->destructible, "boom");
     GizItem* b = Item();
     std::snprintf(b->name, sizeof b->name, "second");
     const std::vector<uint8_t> body = Saved();
@@ -239,12 +238,11 @@ TEST_F(WareGizmoTest, TheSectionReadsBackWhatItWrote) {
     EXPECT_EQ(back->angleY, 0x20);
     EXPECT_EQ(back->angleZ, 0x30);
     EXPECT_EQ(back->plugId, 0x8001);
-    ASSERT_NE(back->destructible, nullptr);
-    EXPECT_STREQ(back->destructible->name, "boom");
+    EXPECT_STREQ(back->destructible, "boom");
     EXPECT_EQ(back->position.z, 3.0f);
     auto* second = static_cast<GizItem*>(back->Next());
     EXPECT_STREQ(second->name, "second");
-    EXPECT_EQ(second->destructible, nullptr);
+    EXPECT_STREQ(second->destructible, "");
 
     // The instance data is the plug id alone.
     std::vector<uint8_t> buffer(16);
@@ -253,6 +251,80 @@ TEST_F(WareGizmoTest, TheSectionReadsBackWhatItWrote) {
     ASSERT_EQ(GizWrite_End(), 2);
     EXPECT_EQ(buffer[0], 0x01);
     EXPECT_EQ(buffer[1], 0x80);
+}
+
+TEST_F(WareGizmoTest, AnItemOfAKnownTypeShowsItsLevelSpecialAndSavesThatName) {
+    const char* names[] = {"crate"};
+    GizItemTypeList* types = GizItemTypes_AttachNamesForTests(names, 1);
+    ASSERT_NE(types, nullptr);
+    types->types[0].lifetime = 4.0f;
+    QoMtx at;
+    QoMtxSetIdentity(&at);
+    at.m[3][0] = 4.0f;
+    QoSceneInstance instance = {};
+    instance.matrix = at;
+    QoSceneSpecialEntry entry = {nullptr, "crate01", &instance};
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
+    scene.instanceInfo = &info;
+    scene.specials = &entry;
+    scene.specialCount = 1;
+    world.levelScene = &scene;
+    ZuboSpecialList specials;
+    auto* crate = new ZuboSpecial();
+    std::snprintf(crate->name, sizeof crate->name, "crate01");
+    crate->SetWorldMatrix(&at);
+    specials.Link(crate);
+    world.specialList = &specials;
+    world.levelIndex = 2;
+    WareBytes s;
+    s.I32(kGizItemSectionVersion);
+    s.I32(1);
+    for (int i = 0; i < 3; ++i)
+        s.U16(0);
+    s.Str("crate");
+    s.Str("crate01");
+    s.U16(0);
+    s.Str("");
+    s.Common("thing");
+    // Loaded, saved and loaded again: the item shows a copy of the level
+    // special each time.
+    std::vector<uint8_t> body = s.out;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_EQ(Load(body), kGizLoadOk);
+        auto* item = static_cast<GizItem*>(mgr->gizmos.Head());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->type, &types->types[0]);
+        ASSERT_NE(item->object, nullptr);
+        EXPECT_EQ(item->object->definition, crate);
+        EXPECT_TRUE(item->flagsA & kGizItemOwnObject);
+        EXPECT_TRUE(item->placement.IsPlaced());
+        EXPECT_EQ(item->placement.LevelIndex(), 2);
+        EXPECT_EQ(item->life, 4.0f);
+        body = Saved();
+    }
+    kinds.reset();
+    world.specialList = nullptr;
+    world.levelScene = nullptr;
+}
+
+TEST_F(WareGizmoTest, AttachingNeedsAHandleAndAnEmptyOneFallsBackToTheDefaultItem) {
+    ZuboSpecialList specials;
+    auto* fallback = new ZuboSpecial();
+    std::snprintf(fallback->name, sizeof fallback->name, "boo_defaultitem");
+    specials.Link(fallback);
+    world.specialList = &specials;
+    GizItemType type = {};
+    GizItem* item = Item();
+    EXPECT_EQ(GizItem_AttachSpecial(item, &world, nullptr, &type), 0);
+    EXPECT_EQ(item->object, nullptr);
+    const QoHSpecial empty = {};
+    ASSERT_EQ(GizItem_AttachSpecial(item, &world, &empty, &type), 1);
+    EXPECT_EQ(item->object->definition, fallback);
+    EXPECT_EQ(item->type, &type);
+    kinds.reset();
+    world.specialList = nullptr;
 }
 
 TEST_F(WareGizmoTest, ARespawningItemBlinksInItsLastSecondsThenComesBack) {
@@ -297,13 +369,13 @@ TEST_F(WareGizmoTest, PushBackNeedsTheUpdateHook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
         CharInteractionsResetForTests();
-        g_wareHookCalls.clear();
-        GizItem_UpdateHook = c.hook ? WareTestHook : nullptr;
+        g_wareHookCalls = 0;
+        ItemSlot_SoundAndLight = c.hook ? WareTestHook : nullptr;
         GizItem* item = ShownItem(c.type);
         item->respawnTimer = c.timer;
         item->current = {1, 2, 3};
         Step(0.01f, 0);
-        EXPECT_EQ(g_wareHookCalls.size(), c.hook ? 1u : 0u);
+        EXPECT_EQ(g_wareHookCalls, c.hook ? 1 : 0);
         EXPECT_EQ(Chars_RepelRecord.calls, c.radius > 0.0f ? 1 : 0);
         if (c.radius > 0.0f) {
             EXPECT_FLOAT_EQ(Chars_RepelRecord.radius, c.radius);
@@ -483,6 +555,26 @@ TEST_F(WareGizmoTest, SpawningCopiesTheSetsTemplateOfTheType) {
     world.specialList = nullptr;
 }
 
+TEST_F(WareGizmoTest, ASpawnInAWorldWithoutSpecialsHasNoLevelObject) {
+    ZuboSet set = {};
+    set.gizmoSet = &kinds->set;
+    ZuboSetCollection sets;
+    ZuboSetNode node;
+    node.set = &set;
+    sets.sets.InsertAfter(&node, nullptr);
+    world.zuboSets = &sets;
+    GizItemType type = {};
+    std::snprintf(type.objectName, sizeof type.objectName, "crate");
+    Item()->type = &type;
+    GizItem* item = GizItems_Spawn(&world, &type, nullptr, 0, nullptr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->type, &type);
+    EXPECT_EQ(item->object, nullptr);
+    Step(0.1f, 0);  // update and draw pass it by
+    mgr->Draw(&world, 0.1f);
+    world.zuboSets = nullptr;
+}
+
 TEST_F(WareGizmoTest, RegisteringGivesTheLevelAndTheNextSlot) {
     struct Case {
         int32_t level;
@@ -543,22 +635,43 @@ TEST_F(WareGizmoTest, ASetsTemplateItemsAreHiddenOffAndNamedWithTheirDigAndGroup
     EXPECT_STREQ(kinds->Manager(3)->gizmos.Head()->name, "sword_group");
 }
 
+TEST_F(WareGizmoTest, ApplyingASetsItemTypesMakesThatSetsTemplateItems) {
+    GizItemType types[1] = {};
+    std::snprintf(types[0].name, sizeof types[0].name, "axe");
+    GizItemTypeList list = {types, 1}, other = {types, 1};
+    ZuboSet set = {};
+    set.gizmoSet = &kinds->set;
+    set.playerItemTypes = &list;
+    ZuboSetCollection sets;
+    ZuboSetNode node;
+    node.set = &set;
+    sets.sets.InsertAfter(&node, nullptr);
+    PlayerItemTypes_Apply(&world, &list);  // the world does not hold the set yet
+    world.zuboSets = &sets;
+    PlayerItemTypes_Apply(&world, &other);  // no set holds these types
+    EXPECT_EQ(mgr->gizmos.count, 0);
+    PlayerItemTypes_Apply(&world, &list);
+    ASSERT_EQ(mgr->gizmos.count, 1);
+    EXPECT_STREQ(mgr->gizmos.Head()->name, "axe_item");
+    EXPECT_EQ(static_cast<GizItem*>(mgr->gizmos.Head())->type, &types[0]);
+    world.zuboSets = nullptr;
+}
+
 TEST_F(WareGizmoTest, ThePulseTableAndThePromptFollowTheClock) {
     struct Case {
-        float clock0, clock1;
+        float clock;
         int32_t mode;
         float blend;
         float want[4];
     } cases[] = {
-        {0.125f, 0.375f, 1, 1.0f, {1.5f, 1.5f, 1.5f, 1.5f}},
-        {0.125f, 1.125f, 1, 0.5f, {1.25f, 1.5f, 0.5f, 1.25f}},
-        {0.125f, 0.0f, 1, -3.0f, {1.0f, 1.5f, 1.0f, 1.0f}},  // blend held at 0
-        {0.125f, 0.0f, 0, 7.0f, {1.5f, 1.0f, 0.5f, 1.0f}},   // a quarter period apart
-        {0.625f, 0.0f, 0, 0.5f, {1.25f, 1.0f, 0.75f, 1.0f}},
+        {0.375f, 1, 1.0f, {0.5f, 0.5f, 1.5f, 0.5f}},
+        {1.125f, 1, 0.5f, {1.25f, 1.5f, 0.5f, 1.25f}},
+        {0.125f, 1, -3.0f, {1.0f, 1.5f, 1.25f, 1.0f}},  // blend held at 0
+        {0.125f, 0, 7.0f, {1.5f, 1.0f, 0.5f, 1.0f}},    // a quarter period apart
+        {0.625f, 0, 0.5f, {1.25f, 1.0f, 0.75f, 1.0f}},
     };
     for (const Case& c : cases) {
-        GizItem_Clocks[0] = c.clock0;
-        GizItem_Clocks[1] = c.clock1;
+        GameTime = c.clock;
         GizItems_UpdatePulse(c.mode, c.blend);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(GizItems_Pulse[i], c.want[i], 1e-4f) << (&c - cases) << " " << i;
@@ -568,7 +681,7 @@ TEST_F(WareGizmoTest, ThePulseTableAndThePromptFollowTheClock) {
         uint8_t alpha;
     } prompts[] = {{0.125f, 1.0f, 128}, {0.375f, 1.0f, 32}, {0.125f, 0.5f, 64}, {0.0f, 1.0f, 80}};
     for (const auto& p : prompts) {
-        GizItem_Clocks[0] = p.clock;
+        GameTime = p.clock;
         EXPECT_NEAR(Gizmo_PulsingPromptAlpha(p.scale), p.alpha, 1) << p.clock << " " << p.scale;
     }
 }
@@ -583,7 +696,7 @@ TEST_F(WareGizmoTest, DestroyEffectsComeFromTheDestructibleOrTheType) {
     shattering.shatterParts[0] = 6;
     shattering.shatterParts[2] = 7;
     GizItem* linked = Item();
-    linked->destructible = boom;
+    std::snprintf(linked->destructible, sizeof linked->destructible, "boom");
     const QoVec at = {1, 2, 3};
     struct Case {
         GizItem* item;

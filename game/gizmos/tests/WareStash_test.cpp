@@ -6,6 +6,7 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
@@ -14,7 +15,9 @@
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/StashSeams.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareKit.h"
 #include "game/gizmos/Wares.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -27,45 +30,14 @@
 
 namespace {
 
-// Writing appends; reading takes from the front and refuses (moving
-// nothing) what is not there.
-class WareStashTestStream : public EdStream {
-public:
-    explicit WareStashTestStream(bool reading) {
-        mode = reading ? kEdStreamModeInput : kEdStreamModeOutput;
-    }
-    int32_t Skip(int32_t, int32_t) override { return 0; }
-    int32_t Transfer(void* buffer, int32_t size, int32_t count) override {
-        const size_t n = size_t(size) * size_t(count);
-        if (IsWriting()) {
-            const auto* p = static_cast<const uint8_t*>(buffer);
-            bytes.insert(bytes.end(), p, p + n);
-            return int32_t(n);
-        }
-        if (at + n > bytes.size())
-            return 0;
-        std::memcpy(buffer, bytes.data() + at, n);
-        at += n;
-        return int32_t(n);
-    }
-    int32_t SerialiseString(char**, int32_t) override { return 0; }
-    int32_t SerialiseNewString(char**) override { return 0; }
-    int32_t SerialiseStringBuf(char*, int32_t) override { return 0; }
-    const char* BeginChunk(const char*) override { return nullptr; }
-    void EndChunk() override {}
-
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
-
 std::vector<uint8_t> WareStashTestWrite(Serialisable& object) {
-    WareStashTestStream out(false);
+    ByteStream out(false);
     object.Serialise(&out);
     return out.bytes;
 }
 
 void WareStashTestRead(Serialisable& object, const std::vector<uint8_t>& bytes) {
-    WareStashTestStream in(true);
+    ByteStream in(true);
     in.bytes = bytes;
     object.Serialise(&in);
 }
@@ -181,7 +153,14 @@ TEST(WareStashEntry, SavedFormHasTheFlagBitsReversedInItsFirstByte) {
 TEST_F(WareStashTest, WithoutATableNothingIsStoredOrFound) {
     GizItemPersistence& t = GizItem_Persistence;
     t.carry = 1;
-    EXPECT_TRUE(WareStashTestWrite(t).empty());
+    // The stream still moves by the table's size: zeros out, bytes passed
+    // over in.
+    const std::vector<uint8_t> zeros = WareStashTestWrite(t);
+    EXPECT_EQ(zeros, std::vector<uint8_t>(kGizItemPersistEntries * 11, 0));
+    ByteStream in(true);
+    in.bytes.assign(zeros.size() + 1, 0x5A);
+    t.Serialise(&in);
+    EXPECT_EQ(in.at, zeros.size());
     EXPECT_EQ(t.TakeFree(), nullptr);
     t.Reset();
     EXPECT_EQ(t.carry, 0);
@@ -556,6 +535,11 @@ TEST_F(WareStashItemTest, RestoreGivesTheCarriedItemsBackInOrder) {
     Entry(5).player = 0x7FFF;
     Entry(6).player = 1;
     Entry(6).typeIndex = 200;
+    // A taken item whose player has no character is still placed and hidden.
+    GizItem* orphan = Item(0, 0.0f, WareStashTestPlace(true, 2, 8));
+    Entry(7).flags = kGizItemPersistUsed | kGizItemPersistTaken;
+    Entry(7).player = 3;
+    Entry(7).placement = orphan->placement;
 
     GizItem_Persistence.Restore(&world);
     ASSERT_EQ(Stash_Record.pickUpCount, 2);
@@ -577,12 +561,51 @@ TEST_F(WareStashItemTest, RestoreGivesTheCarriedItemsBackInOrder) {
     EXPECT_EQ(Entry(0).flags & kGizItemPersistUsed, 0) << "given back";
     EXPECT_EQ(Entry(3).flags & kGizItemPersistUsed, 0);
     EXPECT_EQ(taken->flags & kGizmoVisible, 0) << "a taken item stays hidden";
+    EXPECT_EQ(orphan->flags & kGizmoVisible, 0);
     EXPECT_NE(first->flags & kGizmoVisible, 0);
     EXPECT_EQ(Entry(2).flags & kGizItemPersistUsed, kGizItemPersistUsed) << "taken stays used";
     for (int32_t i : {4, 5, 6})
         EXPECT_EQ(Entry(i).flags & kGizItemPersistUsed, kGizItemPersistUsed) << "skipped " << i;
     EXPECT_EQ(Stash_Record.maskCalls, 1);
     EXPECT_EQ(Stash_Record.masked, p1);
+}
+
+TEST_F(WareStashItemTest, RestoreSpawnsACarriedItemWithoutPlacementFromItsTypesTemplate) {
+    const char* names[] = {"Tz"};
+    GizItemTypeList* list = GizItemTypes_AttachNamesForTests(names, 1);
+    ASSERT_NE(list, nullptr);
+    GizItemType* type = &list->types[0];
+    auto* templ = new GizItem();
+    templ->kindIndex = 0;
+    templ->type = type;
+    templ->flagsA = kGizItemTemplate;
+    manager->gizmos.InsertAfter(templ, manager->gizmos.Tail());
+    ZuboSet owner = {};
+    owner.gizmoSet = &set;
+    ZuboSetCollection sets;
+    ZuboSetNode node;
+    node.set = &owner;
+    sets.sets.InsertAfter(&node, nullptr);
+    world.zuboSets = &sets;
+    GameObject* p2 = Player(2);
+    GizItem_Persistence.carry = 1;
+    Entry(0).flags = kGizItemPersistUsed | kGizItemPersistInHand;
+    Entry(0).player = 2;
+    Entry(0).typeIndex = type->typeIndex;
+    Entry(0).value = std::bit_cast<int32_t>(3.0f);
+    GizItem_Persistence.Restore(&world);
+    ASSERT_EQ(Stash_Record.pickUpCount, 1);
+    const StashPickUp& p = Stash_Record.pickUps[0];
+    EXPECT_EQ(p.character, p2);
+    ASSERT_NE(p.item, nullptr);
+    EXPECT_EQ(p.item->templateGizmo, templ);
+    EXPECT_EQ(p.item->type, type);
+    EXPECT_EQ(p.inHand, 1);
+    EXPECT_EQ(p.value, 3.0f);
+    EXPECT_EQ(Entry(0).flags & kGizItemPersistUsed, 0);
+    manager.reset();
+    world.zuboSets = nullptr;
+    WareKitResetForTests();
 }
 
 TEST_F(WareStashItemTest, RestoreWithoutCarryOnlyPlacesAndHides) {

@@ -14,57 +14,6 @@
 
 namespace {
 
-// ---- The writer: little-endian bytes, built by hand ----
-
-struct GizFixtureBytes {
-    std::vector<uint8_t> out;
-
-    void Raw(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        out.insert(out.end(), b, b + n);
-    }
-    void U8(uint8_t v) { out.push_back(v); }
-    void U16(uint16_t v) {
-        U8(uint8_t(v));
-        U8(uint8_t(v >> 8));
-    }
-    void I32(int32_t v) {
-        const uint32_t u = uint32_t(v);
-        for (int i = 0; i < 4; ++i)
-            U8(uint8_t(u >> (8 * i)));
-    }
-    void F32(float v) {
-        int32_t i;
-        std::memcpy(&i, &v, 4);
-        I32(i);
-    }
-    void Vec(const QoVec& v) {
-        F32(v.x);
-        F32(v.y);
-        F32(v.z);
-    }
-    // Length + 1, the characters and their terminator; 0 for an empty text.
-    void Str(const std::string& s) {
-        if (s.empty()) {
-            U8(0);
-            return;
-        }
-        U8(uint8_t(s.size() + 1));
-        Raw(s.data(), s.size());
-        U8(0);
-    }
-    void Attach(const GizFixtureAttach& a) {
-        U8(a.kind);
-        if (a.kind == 1) {
-            Str(a.target);
-            Vec(a.offset);
-        } else if (a.kind == 3) {
-            Str(a.target);
-            U8(a.locator);
-        }
-    }
-};
-
 std::vector<uint8_t> GizFixtureSectionBody(int32_t version, const GizFixtureSection& s) {
     if (s.raw)
         return s.body;
