@@ -1174,11 +1174,12 @@ void SuperCarry_putDownFrom(GameObject* carrier, GizItem* item) {
 void SuperCarry_ReleaseItem(GizItem* item) {
     if (!item)
         return;
-    GameObject* carrier = SuperCarry_carrierOf(item, nullptr);
-    if (!carrier)
-        return;
-    SuperCarry_putDownFrom(carrier, item);
-    SuperCarry_endState(carrier);
+    // Every carrier lets go: a shared item has two. Ending the state takes
+    // the carrier out of the search, so the loop ends.
+    while (GameObject* carrier = SuperCarry_carrierOf(item, nullptr)) {
+        SuperCarry_putDownFrom(carrier, item);
+        SuperCarry_endState(carrier);
+    }
 }
 
 void SuperCarry_ReleaseCharacter(GameObject* character) {

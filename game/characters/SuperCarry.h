@@ -149,8 +149,8 @@ void SuperCarry_Release(GameObject* character, int32_t kind);
 int32_t SuperCarry_PlaceInPlug(GizItem* item, const QoVec* point, const QoVec* trailStart);
 // Pushes other characters away from the point.
 void SuperCarry_PushNearby(GameObject* character, const QoVec* point, float radius);
-// Ends the state of whoever carries the item, which is left where the hands
-// hold it.
+// Ends the state of everyone who carries the item, which is left where the
+// hands hold it.
 void SuperCarry_ReleaseItem(GizItem* item);
 // Ends the character's state (nothing outside it). Its item is left where its
 // hands hold it and freed, unless another character still carries it (a

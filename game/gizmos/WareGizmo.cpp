@@ -10,6 +10,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/ItemFlight.h"
+#include "game/characters/SuperCarry.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/BuildPieces.h"
@@ -17,6 +18,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/Wares.h"
@@ -549,8 +551,15 @@ const char* GizItemManager::GetInstanceName(WorldInfo* world, const char* name) 
 }
 
 void GizItemManager::OnGizmoDeleted(GizmoBase* gizmo) {
-    if (gizmo)
-        WareGizmoRelease(static_cast<GizItem*>(gizmo));
+    if (!gizmo)
+        return;
+    auto* item = static_cast<GizItem*>(gizmo);
+    // Nothing may keep the item once it goes: its plug and its carriers let
+    // go of it first.
+    if (item->plug)
+        item->plug->Unplug();
+    SuperCarry_ReleaseItem(item);
+    WareGizmoRelease(item);
 }
 
 GizmoBase* GizItemManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) { return new GizItem(); }

@@ -761,6 +761,25 @@ TEST_F(SuperCarryTest, ReleasingAnItemEndsItsCarriersStateAndTheAreaTestFindsCar
     EXPECT_FALSE(SuperCarry_AnyPlayerCarrying(inside));
 }
 
+TEST_F(SuperCarryTest, AnItemThatGoesAwayLeavesBothCarriersAndItsPlug) {
+    items[0].carryBits |= kGizItemCarryShared;
+    GameObject& other = chars[1];
+    other.charFlags |= kCharFlagPlayerControlled;
+    PlayerCharacters[1] = &other;
+    Carry();
+    ASSERT_EQ(SuperCarry_PickUp(&other, &items[0], nullptr, 1), 1);
+    GizmoPlug plug = {};
+    plug.item = &items[0];
+    items[0].plug = &plug;
+
+    manager.OnGizmoDeleted(&items[0]);
+    EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
+    EXPECT_EQ(other.ctx.contextId, kCharStateNone);
+    EXPECT_FALSE(items[0].IsCarried());
+    EXPECT_EQ(plug.item, nullptr);
+    EXPECT_EQ(items[0].plug, nullptr);
+}
+
 TEST_F(SuperCarryTest, ReleasingACharacterEndsItsOwnStateAndLeavesASharedItemToItsOtherCarrier) {
     // Two players carry one shared item; the second is released.
     items[0].carryBits |= kGizItemCarryShared;
