@@ -8,11 +8,9 @@
 //   - ConvexGraph::RebuildGrid over the 5,041 nodes.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <queue>
-#include <string>
 #include <vector>
 
 #include "bench/support/counter_reporter.h"
@@ -137,11 +135,6 @@ struct NavBenchEntry {
     }
 };
 
-float NavBenchDistance(const VuVec& a, const VuVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 int32_t NavBenchPlainSearch(NavBenchGraph& nav, ConvexNode* start, ConvexNode* goal, float width) {
     const int32_t n = nav.graph->edgeCount;
     const int32_t goalIndex = n;  // the goal's slot after the edges
@@ -162,14 +155,14 @@ int32_t NavBenchPlainSearch(NavBenchGraph& nav, ConvexNode* start, ConvexNode* g
 
     auto reach = [&](AStarItem* r, int32_t index, float base, const VuVec& at, int32_t via) {
         r->ComputeCrossing(from, to, width);  // as Run does, on every visit
-        const float t = base + r->GetCost() + NavBenchDistance(at, r->position);
+        const float t = base + r->GetCost() + VuVecDistance(at, r->position);
         if (!seen[size_t(index)] || t < cost[size_t(index)]) {
             seen[size_t(index)] = 1;
             done[size_t(index)] = 0;
             items[size_t(index)] = r;
             cost[size_t(index)] = t;
             parent[size_t(index)] = via;
-            open.push({t + NavBenchDistance(r->position, to), order++, index});
+            open.push({t + VuVecDistance(r->position, to), order++, index});
         }
     };
     for (ConvexEdge* e = start->edges.Head(); e; e = e->Next())

@@ -182,11 +182,6 @@ void AStarSearch::Resize(int32_t n) {
         else
             QoSevereWarning("AStarSearch: no memory for a table of %d nodes", n);
     }
-    if (tableSize > 2) {
-        startItem.neighbours.Clear();
-        goalItem.neighbours.Clear();
-        SeatSentinels();
-    }
     open.Resize(tableSize);
     closed.Resize(tableSize);
     Reset();

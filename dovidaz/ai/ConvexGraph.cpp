@@ -1032,12 +1032,6 @@ ConvexDynamicLink::ConvexDynamicLink(ConvexNode* linkOwner) : ConvexLink(linkOwn
 
 ConvexDynamicLink::~ConvexDynamicLink() = default;
 
-bool ConvexDynamicLink::CanPass(uint32_t capabilityFlags, float width, uint32_t zoneMask) const {
-    return ConvexGraphCanPass(this, capabilityFlags, width, zoneMask, false);
-}
-
-bool ConvexDynamicLink::CanTurn(uint32_t, float, const AStarItem*) const { return true; }
-
 namespace {
 
 // The free end (node side and point) of a dynamic link gets node N.
@@ -1271,12 +1265,8 @@ void ConvexGraph::UnblockPlainEdges() {
 
 void ConvexGraph::DeleteEdgesTo(const ConvexNode* node) {
     for (ConvexNode* n = FirstNode(); n; n = n->Next())
-        for (ConvexEdge* e = n->edges.Head(); e;) {
-            ConvexEdge* following = e->Next();
-            if (e->destination == node)
-                n->DeleteEdge(e);
-            e = following;
-        }
+        ConvexGraphDeleteEdgesWhere(n,
+                                    [node](const ConvexEdge* e) { return e->destination == node; });
 }
 
 void ConvexGraph::SaveAndDeleteAllEdges() {

@@ -341,10 +341,6 @@ public:
     explicit ConvexDynamicLink(ConvexNode* owner);
     ~ConvexDynamicLink() override;
 
-    bool CanPass(uint32_t capabilityFlags, float width, uint32_t zoneMask) const override;
-    // True.
-    bool CanTurn(uint32_t capabilityFlags, float width, const AStarItem* previous) const override;
-
     // Re-anchors the free end below the moving end moved by the offset,
     // reached by a sweep when the manager has a physics world; bit 30 set
     // when there is no node of the link's own graph there or the way is
