@@ -1,7 +1,6 @@
 #include "game/gizmos/GizItemSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"

@@ -6,10 +6,9 @@
 
 #include <cstdint>
 
-struct GizItemTypeList;
 struct WorldInfo;
+struct ZuboSet;
 
-// The template items of the collection set (the world's own sets, then the
-// area's) that holds these item types (GizItems_MakeSetItems); nothing when
-// no set holds them.
-void PlayerItemTypes_Apply(WorldInfo* world, GizItemTypeList* itemTypes);
+// The template items of the set's item types (GizItems_MakeSetItems);
+// nothing for a null set or a set without item types.
+void PlayerItemTypes_Apply(WorldInfo* world, ZuboSet* set);

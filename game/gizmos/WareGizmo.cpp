@@ -544,9 +544,8 @@ const char* GizItemManager::GetInstanceName(WorldInfo* world, const char* name) 
     const GizItemType* t = MapName(world, name);
     if (!t)
         return nullptr;
-    char cut[kGizItemTypeNameSize + 1] = {};
-    memcpy(cut, t->name, kGizItemTypeNameSize);
-    snprintf(g_wareGizmoInstanceName, sizeof g_wareGizmoInstanceName, "%s_item", cut);
+    snprintf(g_wareGizmoInstanceName, sizeof g_wareGizmoInstanceName, "%s_item",
+             WareGizmoField(t->name).text);
     return g_wareGizmoInstanceName;
 }
 
@@ -694,9 +693,7 @@ GizItem* GizItems_Spawn(WorldInfo* world, GizItemType* t, void* keep, int32_t ke
     if (!target)
         return nullptr;
     GizItem* templ = nullptr;
-    ZuboSetCollection* lists[2] = {
-        ZuboSetCollection_Area, world ? static_cast<ZuboSetCollection*>(world->zuboSets) : nullptr};
-    for (ZuboSetCollection* c : lists)
+    for (const ZuboSetCollection* c : ZuboSetCollection_Walk(nullptr, world, true).lists)
         for (ZuboSetNode* n = c ? c->sets.Head() : nullptr; n && !templ; n = n->Next()) {
             GizItemManager* m =
                 n->set ? GizItems_GetSetManager(static_cast<GizmoSet*>(n->set->gizmoSet)) : nullptr;
@@ -795,7 +792,7 @@ GizItem* GizItems_FindNearest(GizItemManager* manager, const QoVec* point, int32
             if (const FlyingPiece* f = item->flight) {
                 if (f->value > 0.0f && f->value < 1.0f)
                     continue;
-                if (!(f->stateFlags & 0x2) && !(f->counter >= 2.0f))
+                if (!(f->stateFlags & kFlyingPieceLanded) && !(f->counter >= 2.0f))
                     continue;
             }
             from = item->current;
@@ -804,8 +801,7 @@ GizItem* GizItems_FindNearest(GizItemManager* manager, const QoVec* point, int32
                 continue;
             from = item->position;
         }
-        const float dx = from.x - point->x, dy = from.y - point->y, dz = from.z - point->z;
-        const float d = dx * dx + dy * dy + dz * dz;
+        const float d = QoVecDistSqrOnly(&from, point);
         if (d <= bestSq) {
             bestSq = d;
             found = item;

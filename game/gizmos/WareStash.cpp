@@ -190,9 +190,7 @@ void GizItemPersistence::Restore(WorldInfo* world) {
             // below.
             GameObject* c = Player_GetCharacter(entry->player);
             if (c && !item) {
-                GizItemType* type = entry->typeIndex >= 0 && entry->typeIndex <= 0xFF
-                                        ? GizItemTypes_FindByIndex(world, entry->typeIndex)
-                                        : nullptr;
+                GizItemType* type = GizItemTypes_FindByIndex(world, entry->typeIndex);
                 item = type ? GizItems_Spawn(world, type, nullptr, 0, nullptr) : nullptr;
                 if (!item)
                     continue;

@@ -493,7 +493,7 @@ void ZuboSetCollection::RestoreGizmoProgress(WorldInfo* w) {
 void ZuboSetCollection::ApplyPlayerItemTypes(WorldInfo* w, int32_t) {
     for (ZuboSetNode* n = sets.Head(); n; n = n->Next())
         if (n->set)
-            PlayerItemTypes_Apply(w, n->set->playerItemTypes);
+            PlayerItemTypes_Apply(w, n->set);
 }
 
 void ZuboSetCollection::UpdateTexAnims(WorldInfo*, float time) {

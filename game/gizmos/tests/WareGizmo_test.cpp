@@ -638,23 +638,24 @@ TEST_F(WareGizmoTest, ASetsTemplateItemsAreHiddenOffAndNamedWithTheirDigAndGroup
 TEST_F(WareGizmoTest, ApplyingASetsItemTypesMakesThatSetsTemplateItems) {
     GizItemType types[1] = {};
     std::snprintf(types[0].name, sizeof types[0].name, "axe");
-    GizItemTypeList list = {types, 1}, other = {types, 1};
-    ZuboSet set = {};
+    GizItemTypeList list = {types, 1};
+    ZuboSet set = {}, empty = {};
     set.gizmoSet = &kinds->set;
     set.playerItemTypes = &list;
+    empty.gizmoSet = &kinds->set;  // a set without item types makes nothing
     ZuboSetCollection sets;
-    ZuboSetNode node;
-    node.set = &set;
-    sets.sets.InsertAfter(&node, nullptr);
-    PlayerItemTypes_Apply(&world, &list);  // the world does not hold the set yet
-    world.zuboSets = &sets;
-    PlayerItemTypes_Apply(&world, &other);  // no set holds these types
-    EXPECT_EQ(mgr->gizmos.count, 0);
-    PlayerItemTypes_Apply(&world, &list);
+    ZuboSetNode nodes[2];
+    nodes[0].set = &empty;
+    nodes[1].set = &set;
+    for (ZuboSetNode& n : nodes)
+        sets.sets.InsertAfter(&n, nullptr);
+    sets.ApplyPlayerItemTypes(&world, 0);
     ASSERT_EQ(mgr->gizmos.count, 1);
     EXPECT_STREQ(mgr->gizmos.Head()->name, "axe_item");
     EXPECT_EQ(static_cast<GizItem*>(mgr->gizmos.Head())->type, &types[0]);
-    world.zuboSets = nullptr;
+    PlayerItemTypes_Apply(&world, nullptr);
+    EXPECT_EQ(mgr->gizmos.count, 1);
+    sets.sets.UnlinkAll();
 }
 
 TEST_F(WareGizmoTest, ThePulseTableAndThePromptFollowTheClock) {
