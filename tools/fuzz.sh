@@ -56,6 +56,7 @@ extra_sources() {
         qopak_fuzz) echo "$QO_ROOT/davade/qofile/tests/qopak_support.cpp" ;;
         qolz2k_fuzz) echo "$QO_ROOT/davade/qofile/tests/qolz2k_support.cpp" ;;
         gizdisk_fuzz | compound_fuzz) echo "$QO_ROOT/game/gizmos/tests/gizfixture_support.cpp" ;;
+        wares_fuzz | chardefkeywords_fuzz) echo "$QO_ROOT/game/gizmos/tests/warekit_support.cpp" ;;
     esac
 }
 

@@ -24,6 +24,7 @@
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gamemtx.h"
@@ -296,7 +297,7 @@ GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, boo
         if (!item->object || !(item->flags & kGizmoVisible) || !(item->flags & kGizmoActive) ||
             item->IsCarried() || (item->flagsA & kGizItemPickingUp) ||
             (item->flagsB & kGizItemHeldBack) || !(item->flagsB & kGizItemAvailable) ||
-            !(item->TypeFlags() & kGizItemTypeSuperCarryBit))
+            !(item->TypeFlags() & kGizItemFlagSuperCarry))
             continue;
         Entity* body = item->Body();
         if (body != EntityNone() && body && body == c->groundEntity)
@@ -309,7 +310,7 @@ GizItem* SuperCarry_findItem(WorldInfo* level, GameObject* c, GizItem* only, boo
         if (sq >= best || sq >= reach * reach)
             continue;
         const float dot = forward.x * (aim.x - c->pos.x) + forward.z * (aim.z - c->pos.z);
-        if (dot < 0.0f && !((item->TypeFlags() & kGizItemTypeHeavyBit) && 2.0f * sq < best))
+        if (dot < 0.0f && !((item->TypeFlags() & kGizItemFlagHeavy) && 2.0f * sq < best))
             continue;
         if (item->carryBits & kGizItemCarryNeedsSight) {
             QoVec disp = SuperCarry_sub(aim, middle);
@@ -441,7 +442,7 @@ int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* mat
     if (CarryItem_Start(character, item))
         return 0;  // a light item: the ordinary carry took it
     const bool able = SuperCarry_maySuperCarry(character);
-    if (!able && !(item->TypeFlags() & (kGizItemTypeHeavyBit | kGizItemTypeHeavyLargeBit)))
+    if (!able && !(item->TypeFlags() & (kGizItemFlagHeavy | kGizItemFlagHeavyLarge)))
         return 0;
     if (!(item->carryBits & kGizItemCarryShared) && SuperCarry_carrierOf(item, character))
         return 0;
@@ -545,14 +546,14 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
         return;
     if (!SuperCarry_tried && SuperCarry_isPlayer(c) && !SuperCarry_maySuperCarry(c)) {
         const GizItem* seen = item ? item : SuperCarry_findItem(level, c, nullptr, true);
-        if (seen && (seen->TypeFlags() & kGizItemTypeSuperCarryBit))
+        if (seen && (seen->TypeFlags() & kGizItemFlagSuperCarry))
             SuperCarry_tried = true;
     }
 
     if (!SuperCarry_Settings.takeFromPlugs || !SuperCarry_isPlayer(c) || !c->groundContact)
         return;
     GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 0, -1);
-    if (!plug || !plug->item || !(plug->item->TypeFlags() & kGizItemTypeSuperCarryBit))
+    if (!plug || !plug->item || !(plug->item->TypeFlags() & kGizItemFlagSuperCarry))
         return;
     GizItem* plugged = plug->item;
     if (!GizItem_MayTake(c, plugged))

@@ -511,16 +511,7 @@ void ComplexGizmoManager::Draw(WorldInfo* w, float dt) {
 }
 
 void* ComplexGizmoManager::CreateProgress(WorldInfo*) {
-    const int32_t count = gizmos.count;
-    if (count <= 0)
-        return nullptr;
-    auto* progress = new GizmoProgress(2);
-    if (!progress)
-        return nullptr;
-    for (int32_t i = 0; i < 2; ++i)
-        if (GizmoProgressItem* item = progress->Item(i))
-            item->Allocate(count);
-    return progress;
+    return GizmoProgress_CreateArrays(2, gizmos.count);
 }
 
 void ComplexGizmoManager::StoreProgress(WorldInfo*, void* block) {

@@ -248,6 +248,16 @@ void GizmoProgress_SetAllDefaults(WorldInfo*, void* block) {
             array->SetAll(1);
 }
 
+GizmoProgress* GizmoProgress_CreateArrays(int32_t arrays, int32_t count) {
+    if (count <= 0)
+        return nullptr;
+    auto* progress = new GizmoProgress(arrays);
+    for (int32_t i = 0; progress && i < arrays; ++i)
+        if (GizmoProgressItem* array = progress->Item(i))
+            array->Allocate(count);
+    return progress;
+}
+
 // ---- Per-level functions ------------------------------------------------------
 
 GizmoProgress** Gizmos_CreateProgress(WorldInfo* world) {

@@ -110,6 +110,9 @@ public:
 // A kind's progress defaults: every entry of every array of the block set
 // (the item and complex-gizmo kinds register it). Nothing for null.
 void GizmoProgress_SetAllDefaults(WorldInfo* world, void* progress);
+// A block of `arrays` arrays of `count` entries each; null when count is
+// not positive or the block cannot be had.
+GizmoProgress* GizmoProgress_CreateArrays(int32_t arrays, int32_t count);
 
 // The per-level array: one record pointer per kind of the level's gizmo set,
 // in registry order (null for kinds without one).

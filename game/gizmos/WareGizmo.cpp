@@ -42,7 +42,7 @@ char g_wareGizmoInstanceName[kGizmoNameSize] = {};
 bool WareGizmoIsZero(const QoVec& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 bool WareGizmoSuperLike(const GizItemType* type) {
-    return type && (type->flags & kGizItemTypeSuperCarryLike) != 0;
+    return type && (type->flags & kGizItemFlagSuperCarryLike) != 0;
 }
 
 bool WareGizmoHas(const GizItemType* type, uint64_t bit) {
@@ -186,8 +186,8 @@ void GizItem::Init(WorldInfo*) {
     } else {
         current = object->GetPosition();
     }
-    object->CallBodyHook(
-        WareGizmoSuperLike(type) || WareGizmoHas(type, kGizItemTypeTerrainBit) ? 1 : 0);
+    object->CallBodyHook(WareGizmoSuperLike(type) || WareGizmoHas(type, kGizItemFlagTerrain) ? 1
+                                                                                             : 0);
     object->SetBodyEnabled(0);
     if (!(flags & kGizmoVisible) || (flagsB & kGizItemCarried))
         SetVisible(0);
@@ -368,11 +368,11 @@ void GizItemManager::Update(WorldInfo* world, float dt) {
             // The item code's own push: mode 0 (the super-carry code pushes
             // with mode 3).
             if (item->respawnTimer == 0.0f) {
-                if (WareGizmoHas(item->type, kGizItemTypePushBackBit) &&
-                    !WareGizmoHas(item->type, kGizItemTypeTerrainBit))
+                if (WareGizmoHas(item->type, kGizItemFlagPushBack) &&
+                    !WareGizmoHas(item->type, kGizItemFlagTerrain))
                     Chars_RepelFromPoint(&item->current, 0.7f * item->radius, nullptr, 0, 0, 0,
                                          5.0f, 5);
-            } else if (WareGizmoHas(item->type, kGizItemTypeSuperCarryBit)) {
+            } else if (WareGizmoHas(item->type, kGizItemFlagSuperCarry)) {
                 Chars_RepelFromPoint(&item->current, 1.0f * item->radius, nullptr, 0, 0, 0, 3.0f,
                                      5);
             }
@@ -384,8 +384,7 @@ void GizItemManager::Update(WorldInfo* world, float dt) {
                 item->SetActive(1);
                 item->flagsB = uint16_t(item->flagsB | kGizItemAvailable);
                 item->SetVisible(1);
-                item->object->CallBodyHook(WareGizmoHas(item->type, kGizItemTypeTerrainBit) ? 1
-                                                                                            : 0);
+                item->object->CallBodyHook(WareGizmoHas(item->type, kGizItemFlagTerrain) ? 1 : 0);
             } else if (item->respawnTimer <= kGizItemBlinkTime) {
                 WareGizmoShowObject(item->object,
                                     frame % kGizItemBlinkFrames < kGizItemBlinkFrames / 2 ? 1 : 0);
@@ -433,15 +432,7 @@ void* GizItemManager::CreateProgress(WorldInfo*) {
     int32_t count = 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next())
         count += WareGizmoCounted(static_cast<GizItem*>(g)) ? 1 : 0;
-    if (count == 0)
-        return nullptr;
-    auto* progress = new GizmoProgress(2);
-    if (!progress)
-        return nullptr;
-    for (int32_t i = 0; i < 2; ++i)
-        if (GizmoProgressItem* array = progress->Item(i))
-            array->Allocate(count);
-    return progress;
+    return GizmoProgress_CreateArrays(2, count);
 }
 
 void GizItemManager::StoreProgress(WorldInfo*, void* block) {

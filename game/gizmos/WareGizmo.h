@@ -67,16 +67,6 @@ enum : uint8_t {
 // GizItem::KindId of an item without a type: no plug accepts it.
 constexpr int32_t kGizItemNoKind = 0xFF;
 
-// The type flag words the item code tests (GizItemType::flags, lo word
-// bits 0-31, hi word bits 32-63).
-constexpr uint64_t kGizItemTypeSuperCarryBit = 0x4000000ull;    // supercarry
-constexpr uint64_t kGizItemTypeHeavyBit = 0x8000000ull;         // heavy (lo)
-constexpr uint64_t kGizItemTypeHeavyLargeBit = 0x100000000ull;  // heavy, second kind (hi 0x1)
-constexpr uint64_t kGizItemTypeTerrainBit = 0x80000000000ull;   // terrain (hi 0x800)
-constexpr uint64_t kGizItemTypePushBackBit = 0x10000000ull;     // pushbackactiveplayers
-constexpr uint64_t kGizItemTypeSuperCarryLike =
-    kGizItemTypeSuperCarryBit | kGizItemTypeHeavyBit | kGizItemTypeHeavyLargeBit;
-
 class GizItem : public GizmoBase {
 public:
     FRAMEWORK_CLASS_ALLOCATION(GizItem, g_frameworkPool)

@@ -21,8 +21,6 @@ namespace {
 
 // Level flag: the players' items do not carry into or out of the level.
 constexpr uint32_t kWareStashNoCarryLevel = 0x40;
-// Item type flag hide_inside (hi word 0x8).
-constexpr uint64_t kWareStashHideInside = 0x800000000ull;
 // Carry record states of an item in hand.
 constexpr int32_t kWareStashInHandFirst = 2;
 constexpr int32_t kWareStashInHandLast = 3;
@@ -219,7 +217,7 @@ void GizItemPersistence::Restore(WorldInfo* world) {
         const int32_t count = Char_CarriedRecords(c, &records);
         for (int32_t r = 0; r < count; ++r) {
             const GizItem* item = records[r].item;
-            if (item && item->type && (item->type->flags & kWareStashHideInside)) {
+            if (item && item->type && (item->type->flags & kGizItemFlagHideInside)) {
                 Char_EnterHiding(c, &records[r]);
                 break;
             }

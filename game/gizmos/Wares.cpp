@@ -92,10 +92,6 @@ bool ItemFlags_FromName(const char* name, uint64_t* flags) {
 
 namespace {
 
-constexpr uint64_t kWaresSword = 0x1000;
-constexpr uint64_t kWaresSpear = 0x2000;
-constexpr uint64_t kWaresWhip = 0x4000;
-constexpr uint64_t kWaresSmash = 0x10;
 constexpr char kWaresFileName[] = "PlayerItemTypes.txt";
 constexpr int32_t kWaresWordSize = 64;  // longer words are cut; no keyword is that long
 constexpr int32_t kWaresTypeIndexCount = 255;
@@ -485,13 +481,13 @@ bool Wares_close(GizItemType* t) {
 
 // The derived bits and the use kinds of a kept record.
 void Wares_derive(GizItemType* t) {
-    if (t->flags & (kWaresSword | kWaresSpear))
+    if (t->flags & (kGizItemFlagSword | kGizItemFlagSpear))
         t->flags |= kGizItemFlagBlade;
-    if (t->flags & kWaresWhip)
+    if (t->flags & kGizItemFlagWhip)
         t->useKinds = 0x401;
     else if (t->flags & kGizItemFlagBlade)
         t->useKinds = 0x92;
-    else if (t->flags & kWaresSmash)
+    else if (t->flags & kGizItemFlagSmash)
         t->useKinds = 0x84;
     else
         t->useKinds = 0x29;

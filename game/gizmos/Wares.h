@@ -127,6 +127,21 @@ extern const GizItemFlagName GizItemFlagNames[];
 // or for null arguments.
 bool ItemFlags_FromName(const char* name, uint64_t* flags);
 
+// Flag words the item code tests (GizItemFlagNames gives them their names).
+constexpr uint64_t kGizItemFlagSmash = 0x10;
+constexpr uint64_t kGizItemFlagSword = 0x1000;
+constexpr uint64_t kGizItemFlagSpear = 0x2000;
+constexpr uint64_t kGizItemFlagWhip = 0x4000;
+constexpr uint64_t kGizItemFlagSuperCarry = 0x4000000;
+constexpr uint64_t kGizItemFlagPushBack = 0x10000000;             // pushbackactiveplayers
+constexpr uint64_t kGizItemFlagHideInside = uint64_t(0x8) << 32;  // hide_inside
+constexpr uint64_t kGizItemFlagTerrain = uint64_t(0x800) << 32;   // terrain
+// Kinds carried by other means, with supercarry (no word names them).
+constexpr uint64_t kGizItemFlagHeavy = 0x8000000;
+constexpr uint64_t kGizItemFlagHeavyLarge = uint64_t(0x1) << 32;
+constexpr uint64_t kGizItemFlagSuperCarryLike =
+    kGizItemFlagSuperCarry | kGizItemFlagHeavy | kGizItemFlagHeavyLarge;
+
 // Bits the reader sets itself.
 constexpr uint64_t kGizItemFlagBlade = 0x4;                            // sword or spear
 constexpr uint64_t kGizItemFlagHeldLeft = uint64_t(0x40) << 32;        // hold locator left_hand

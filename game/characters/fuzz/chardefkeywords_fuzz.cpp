@@ -13,7 +13,7 @@
 #include "davade/qofile/qofpar.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefKeywords.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/ExtraModels.h"
 #include "game/progress/GameplayLookups.h"

@@ -21,7 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/StashSeams.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/levels/SockTable.h"
 #include "game/maths/tests/fakeworld.h"

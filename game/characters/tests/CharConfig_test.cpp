@@ -17,7 +17,7 @@
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/CharLists.h"
 #include "tools/testsupport/qo_test_paths.h"
 

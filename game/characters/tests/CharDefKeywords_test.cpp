@@ -16,7 +16,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharVariantNames.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/gizmos/Wares.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/ExtraModels.h"

@@ -26,7 +26,7 @@
 #include "game/characters/tests/customiser_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionSeams.h"
 #include "game/progress/MasterCollection.h"

@@ -13,7 +13,7 @@
 #include "game/characters/CharVariantNames.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/ItemFlagSeams.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/CharLists.h"
 #include "tools/testsupport/qo_test_paths.h"
 

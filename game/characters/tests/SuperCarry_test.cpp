@@ -134,7 +134,7 @@ struct SuperCarryScene {
     void Crate(GizItem& item, QoVec p) {
         GizItemType& t = types[&item == &items[0] ? 0 : (&item == &items[1] ? 1 : 2)];
         t = GizItemType{};
-        t.flags = kGizItemTypeSuperCarryBit;
+        t.flags = kGizItemFlagSuperCarry;
         t.typeIndex = 2;
         special.sceneObject = nullptr;
         special.flags = kZuboSpecialEnabled;
@@ -252,7 +252,7 @@ TEST_F(SuperCarryTest, FindingAnItemAsksDistanceFrontFreedomAndTheTypesAbility) 
         {"heavy behind and near",
          [](GizItem& i, GameObject&) {
              i.current.z = -0.9f;
-             i.type->flags |= kGizItemTypeHeavyBit;
+             i.type->flags |= kGizItemFlagHeavy;
          },
          true},
         {"beyond both radii and 0.25", [](GizItem& i, GameObject&) { i.current.z = 1.2f; }, false},
@@ -262,7 +262,7 @@ TEST_F(SuperCarryTest, FindingAnItemAsksDistanceFrontFreedomAndTheTypesAbility) 
         {"not liftable", [](GizItem& i, GameObject&) { i.flagsB &= ~kGizItemAvailable; }, false},
         {"hidden", [](GizItem& i, GameObject&) { i.flags &= ~kGizmoVisible; }, false},
         {"no special", [](GizItem& i, GameObject&) { i.object = nullptr; }, false},
-        {"not super-carry", [](GizItem& i, GameObject&) { i.type->flags = kGizItemTypeHeavyBit; },
+        {"not super-carry", [](GizItem& i, GameObject&) { i.type->flags = kGizItemFlagHeavy; },
          false},
         {"above the head", [](GizItem& i, GameObject&) { i.current.y = 2.3f; }, false},
         {"stood on",
@@ -332,7 +332,7 @@ TEST_F(SuperCarryTest, PickingUpStartsTheStateOrIsRefused) {
     // item the ordinary carry takes.
     data.flagWords[1] &= ~kCharTypeCanSuperCarry;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 0);
-    items[0].type->flags |= kGizItemTypeHeavyLargeBit;
+    items[0].type->flags |= kGizItemFlagHeavyLarge;
     EXPECT_EQ(SuperCarry_PickUp(&hero(), &items[0], nullptr, 1), 1);
     SuperCarry_DropAll();
     data.flagWords[1] |= kCharTypeCanSuperCarry;

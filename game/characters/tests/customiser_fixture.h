@@ -22,7 +22,7 @@
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/CharLists.h"
 #include "game/progress/CollectionSeams.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/gizmos/Wares.h"
 #include "game/progress/GameplayLookups.h"
 

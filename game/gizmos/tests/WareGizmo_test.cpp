@@ -22,7 +22,7 @@
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
 #include "game/gizmos/tests/gizfixture_support.h"
@@ -353,9 +353,9 @@ TEST_F(WareGizmoTest, ARespawningItemBlinksInItsLastSecondsThenComesBack) {
 
 TEST_F(WareGizmoTest, PushBackNeedsTheUpdateHook) {
     GizItemType push = {}, super = {}, terrain = {};
-    push.flags = kGizItemTypePushBackBit;
-    super.flags = kGizItemTypeSuperCarryBit;
-    terrain.flags = kGizItemTypePushBackBit | kGizItemTypeTerrainBit;
+    push.flags = kGizItemFlagPushBack;
+    super.flags = kGizItemFlagSuperCarry;
+    terrain.flags = kGizItemFlagPushBack | kGizItemFlagTerrain;
     struct Case {
         const GizItemType* type;
         float timer;

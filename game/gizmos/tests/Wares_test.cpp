@@ -25,7 +25,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/progress/GameplayLookups.h"

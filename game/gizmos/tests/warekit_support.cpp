@@ -1,4 +1,4 @@
-#include "game/gizmos/WareKit.h"
+#include "game/gizmos/tests/warekit_support.h"
 
 #include "game/gizmos/Wares.h"
 #include "game/levels/LevelBorrow.h"
