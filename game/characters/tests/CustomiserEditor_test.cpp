@@ -32,8 +32,8 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/StashSeams.h"
-#include "game/gizmos/tests/warekit_support.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/hud/HudPromptSeams.h"
 #include "game/maths/gamemaths.h"
 

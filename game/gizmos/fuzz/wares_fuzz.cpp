@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "game/gizmos/tests/warekit_support.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/progress/GameplayLookups.h"
 
 namespace {

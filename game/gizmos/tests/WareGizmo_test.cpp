@@ -22,11 +22,11 @@
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
-#include "game/gizmos/tests/warekit_support.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
 #include "game/gizmos/tests/gizfixture_support.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/LevelBorrow.h"
 
 #include <stdlib.h>

@@ -15,8 +15,8 @@
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/StashSeams.h"
 #include "game/gizmos/WareGizmo.h"
-#include "game/gizmos/tests/warekit_support.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/leveldata.h"
 
