@@ -4,12 +4,12 @@
 // start, tests may script it) and notes its call in the seam log.
 #pragma once
 
+#include "game/gizmos/WareTote.h"
+
 #include <cstdint>
 
 struct GameObject;
 
-// The character's 64-bit capability mask; 0 for no character.
-uint64_t Char_GetCapabilityMask(const GameObject* character);
 // Whether the character may use the capability bit now (false for no
 // character).
 bool Char_CapabilityCheck(const GameObject* character, uint64_t bit);

@@ -20,6 +20,7 @@
 #include "game/ai/CharAIRecord.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharMoveAnimSlots.h"
+#include "game/gizmos/WareTote.h"
 
 #include <cstdint>
 
@@ -519,7 +520,7 @@ struct alignas(16) GameObject {
     const CharTypeInfo* vehicleType;     // the vehicle type record; null none
 
     // ---- Placement and geometry ----
-    QoVec moveStartPos;  // the position at the start of the current movement step
+    QoVec moveStartPos;      // the position at the start of the current movement step
     uint32_t frameFlags;     // bit 10: the geometry keeps prevVel's own y
     CharAIRecord* aiRecord;  // points at ai once the character is created
     // Riding: the riding-mode byte (non-zero while carried or mounted through
@@ -640,27 +641,27 @@ struct alignas(16) GameObject {
     float prevGroundY;       // the previous ground height, kGameObjectNoGround none
     uint8_t stunByte;        // cleared by a respawn
     // ---- Type assignment and appearance ----
-    uint8_t layerChoice;       // which of the suit's five layer masks is drawn (0 to 4)
-    float stepValue;           // the step value, 0.5 after a type is set
-    QoVec forcedMove;          // the forced move, the origin after a type is set
-    int16_t weapons[4];        // the weapon block: bolt, held bolt, torpedo and weapon model
+    uint8_t layerChoice;  // which of the suit's five layer masks is drawn (0 to 4)
+    float stepValue;      // the step value, 0.5 after a type is set
+    QoVec forcedMove;     // the forced move, the origin after a type is set
+    int16_t weapons[4];   // the weapon block: bolt, held bolt, torpedo and weapon model
     // ---- Creation and type swap ----
-    int32_t heldItemType;             // the type of item it starts with, -1 none
-    int32_t labelValue;               // the number label value (kept with the saved party)
+    int32_t heldItemType;                 // the type of item it starts with, -1 none
+    int32_t labelValue;                   // the number label value (kept with the saved party)
     struct PlayerSlotRecord* slotRecord;  // its player slot's status record, null none
     struct PlayerRecord* playerRecord;    // its slot's record of the player list, null none
-    void* perPlayerBlocks[3];         // the per-player blocks of slots 0 and 1
-    void* twoPlayerHalf;              // its half of the game's two-player block, null none
-    uint32_t playerMoveWords[2];      // two movement words that belong to the player (kept by a swap)
-    uint32_t swapMoveWords[2];        // two movement words a swap clears
-    uint8_t shieldHits;               // shield hit points from the type
-    float statusDisplayTime;          // seconds the player-status display shows (HUD)
-    float rateValue;                  // a rate value, the game's default 1.0
-    float weaponOut;                  // 1.0 with the weapon out, else 0
-    int32_t lastContactId;            // -1 none
-    QoVec homePoints[2];              // the two home points
-    QoVec fallAnchor;                 // where a fall is measured from
-    void* usableItem;                 // the usable it remembers holding, null none
+    void* perPlayerBlocks[3];             // the per-player blocks of slots 0 and 1
+    void* twoPlayerHalf;                  // its half of the game's two-player block, null none
+    uint32_t playerMoveWords[2];  // two movement words that belong to the player (kept by a swap)
+    uint32_t swapMoveWords[2];    // two movement words a swap clears
+    uint8_t shieldHits;           // shield hit points from the type
+    float statusDisplayTime;      // seconds the player-status display shows (HUD)
+    float rateValue;              // a rate value, the game's default 1.0
+    float weaponOut;              // 1.0 with the weapon out, else 0
+    int32_t lastContactId;        // -1 none
+    QoVec homePoints[2];          // the two home points
+    QoVec fallAnchor;             // where a fall is measured from
+    void* usableItem;             // the usable it remembers holding, null none
     // ---- Movement input and path movement ----
     PathFollower* pathFollower;  // the follower of a character on a path; null none
     QoVec sideSlide;             // the side-slide offset from the path
@@ -670,9 +671,9 @@ struct alignas(16) GameObject {
     uint16_t prevHeading;        // heading at the start of the frame
     uint8_t matrixMode;          // 2 while controlled, 0 on a path
     // ---- Anim update and idle anims ----
-    int16_t animPrevious;   // the main anim player's anim before this frame's update
-    int16_t anim2Previous;  // the secondary anim player's anim before this frame's update
-    int16_t idleAnimLast;   // idleAnim as the idle update left it last frame
+    int16_t animPrevious;    // the main anim player's anim before this frame's update
+    int16_t anim2Previous;   // the secondary anim player's anim before this frame's update
+    int16_t idleAnimLast;    // idleAnim as the idle update left it last frame
     int16_t aiAnimRequest;   // the anim the AI asks for, -1 none (900: its second request)
     int16_t aiAnimRequest2;  // the AI's second anim request
     // ---- Special moves ----
@@ -692,36 +693,36 @@ struct alignas(16) GameObject {
     uint8_t waggleCount;         // the victim's counted struggles
     void* specialObstacle;       // on the attacker: the obstacle its victim is pinned against
     // ---- Special move play ----
-    uint16_t smTurnYaw;        // the attacker's yaw at the start of its turning window
-    uint16_t smYawCopy;        // the victim's copy of its attacker's yaw
-    QoVec smPosCopy;           // the attacker's current position copy
-    QoVec smAttackerPos;       // the victim's copy of its attacker's position
-    float smTargetHold;        // seconds the special button has been held while aiming
-    float smCursor[2];         // the aiming cursor on screen (-0.85 to 0.85)
-    float smCursorVel[2];      // and its velocity
-    float smTargetLock;        // seconds a lost target stays remembered
-    QoVec smTargetPos;         // the remembered target's position (ctx.rememberedTarget)
-    uint32_t smTargetFlags;    // the remembered gizmo target's flags
-    uint8_t smTargetFar;       // the remembered target is far (16 or more squared)
-    uint8_t smTargeting;       // the cursor shows: the hold reached the targeting start
-    uint8_t smThrown;          // a thrown victim, flying to smThrowPoint
-    int8_t smThrowSlot;        // a thrown victim's attacker's player slot, -1 none
-    QoVec smThrowStart;        // where a thrown victim's throw started
-    QoVec smThrowPoint;        // where a thrown victim lands
-    uint8_t smFollowUp;        // the attacker's follow-up request: 1 attack, 2 special, 0 none
-    int16_t smBreakoutValue;   // the action's breakout value, copied at its breakout frame
+    uint16_t smTurnYaw;       // the attacker's yaw at the start of its turning window
+    uint16_t smYawCopy;       // the victim's copy of its attacker's yaw
+    QoVec smPosCopy;          // the attacker's current position copy
+    QoVec smAttackerPos;      // the victim's copy of its attacker's position
+    float smTargetHold;       // seconds the special button has been held while aiming
+    float smCursor[2];        // the aiming cursor on screen (-0.85 to 0.85)
+    float smCursorVel[2];     // and its velocity
+    float smTargetLock;       // seconds a lost target stays remembered
+    QoVec smTargetPos;        // the remembered target's position (ctx.rememberedTarget)
+    uint32_t smTargetFlags;   // the remembered gizmo target's flags
+    uint8_t smTargetFar;      // the remembered target is far (16 or more squared)
+    uint8_t smTargeting;      // the cursor shows: the hold reached the targeting start
+    uint8_t smThrown;         // a thrown victim, flying to smThrowPoint
+    int8_t smThrowSlot;       // a thrown victim's attacker's player slot, -1 none
+    QoVec smThrowStart;       // where a thrown victim's throw started
+    QoVec smThrowPoint;       // where a thrown victim lands
+    uint8_t smFollowUp;       // the attacker's follow-up request: 1 attack, 2 special, 0 none
+    int16_t smBreakoutValue;  // the action's breakout value, copied at its breakout frame
     // ---- Movement step ----
-    float mudSenseTime;        // seconds the hazard-nearby sense stays up (0.75 after mud is sensed)
-    float teeterTime;          // seconds the teeter stays up (0.75 after a drop is found ahead)
-    float safeGroundHeight;    // the height of solid ground under it, kGameObjectNoGround not set
-    uint8_t safeGroundMode;    // how safeGroundHeight was found (2: the solid-ground probe)
-    const QoVec* safePoint;    // the record holding the point it jumps back to; null none
-    Entity* ownBodies[2];      // its two own physics bodies (null or EntityNone() none)
-    uint16_t stickHeading;     // the heading the stick asks for
-    uint8_t hitAirPhase;       // non-zero while it is in the air phase of a hit
-    uint8_t groundHint;        // set while the level's terrain under it is of kind 13
-    uint8_t ladderBytes[4];    // the ladder bytes a move clears
-    QoVec framePush;           // the one-frame push, cleared at the end of every step
+    float mudSenseTime;      // seconds the hazard-nearby sense stays up (0.75 after mud is sensed)
+    float teeterTime;        // seconds the teeter stays up (0.75 after a drop is found ahead)
+    float safeGroundHeight;  // the height of solid ground under it, kGameObjectNoGround not set
+    uint8_t safeGroundMode;  // how safeGroundHeight was found (2: the solid-ground probe)
+    const QoVec* safePoint;  // the record holding the point it jumps back to; null none
+    Entity* ownBodies[2];    // its two own physics bodies (null or EntityNone() none)
+    uint16_t stickHeading;   // the heading the stick asks for
+    uint8_t hitAirPhase;     // non-zero while it is in the air phase of a hit
+    uint8_t groundHint;      // set while the level's terrain under it is of kind 13
+    uint8_t ladderBytes[4];  // the ladder bytes a move clears
+    QoVec framePush;         // the one-frame push, cleared at the end of every step
     // ---- Jumps, landings and glides ----
     uint16_t jumpRefHeading;  // the control routine's reference heading (the flip's turn test)
     uint8_t scriptHold;       // the script hold value: no jump starts while set
@@ -793,6 +794,54 @@ struct alignas(16) GameObject {
     int16_t requestId;    // the request id a finished cloak-off leaves
     // ---- Torpedoes ----
     uint8_t torpedoFiring;  // the second firing-request bit (bit 0), set by a launch request
+    // ---- Carried items (game/gizmos/WareTote.h) ----
+    // The carry pool, the records in use in pick-up order and the free ones
+    // (carryReady: the pool has been put on the free list), the current held
+    // record and the record to hold again after an interaction. Mask A is
+    // capabilityMask, mask B capabilityMask2.
+    CarriedItem carryPool[kCarriedItemPool];
+    CarriedItem* carriedHead;
+    CarriedItem* carriedTail;
+    CarriedItem* carryFree;
+    uint8_t carryReady;
+    CarriedItem* carryCurrent;
+    CarriedItem* carrySaved;
+    uint16_t carriedPlugIds;    // OR of every carried item's plug ids
+    uint16_t throwablePlugIds;  // the same for items whose type throws
+    uint64_t thrownThisFrame;   // bit n: an owned item of type index n was thrown this frame
+    uint16_t dropSeed;          // the angle sequence of Char_DropItemNear
+    // The item interaction (game/gizmos/WareDeeds.h): its kind, its target
+    // (a carry record or an item), the throw or strike targets, the second
+    // target (a plug or a receiving gizmo), the starter's parameter, the
+    // animation, the timer, the point to stand at, the interaction flag word,
+    // the item timer, the item-button bits and the pending pick-up item.
+    uint8_t itemKind;
+    void* itemTarget;
+    GameObject* itemTargetChar;
+    void* itemTargetBlowUp;
+    void* itemTargetGizmo;
+    void* itemTargetPlug;
+    void* itemSecondTarget;
+    uint8_t itemParam;
+    int16_t itemAnim;
+    float itemTimer;
+    QoVec itemPoint;
+    uint32_t itemFlagWord;
+    float itemPickupTimer;
+    uint8_t itemButtons;
+    void* pendingPickUp;
+    uint8_t pendingItemCode;
+    // The aim (game/gizmos/WareToss.h): the range bits of the aim result
+    // (aimTarget and aimTargetKind hold the target and its kind), the aim
+    // timer and the remembered target's time and range bits.
+    uint8_t aimRangeBits;
+    float aimTimer;
+    float aimRememberTime;
+    uint8_t aimRememberBits;
+    // The interaction target set this frame and its kind (GlowTargets.h);
+    // `interaction` and `interactionKind` are the pair shown.
+    void* interactFrameTarget;
+    int32_t interactFrameKind;
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

@@ -7,8 +7,9 @@ constinit HeldItemFactsFn HeldItem_FactsHook = nullptr;
 constinit int32_t Items_WhipSetting = 0;
 constinit ItemFlagSeamRecord ItemFlagSeam_Record = {};
 
-void* Char_GetHeldItem(const GameObject* character) {
-    return character ? character->heldItem : nullptr;
+// Until the carry records hold the items, the held item stands in for them.
+CarriedItem* Char_GetHeldItem(const GameObject* character) {
+    return static_cast<CarriedItem*>(character ? character->heldItem : nullptr);
 }
 
 bool HeldItem_GetFacts(const void* item, HeldItemFacts* out) {
@@ -28,8 +29,9 @@ uint64_t Char_GetCapabilityMaskB(const GameObject* character) {
     return character ? character->capabilityMask2 : 0;
 }
 
-void* Char_EquipBestItem(GameObject* character, uint64_t capability, int32_t, int32_t, int32_t,
-                         int32_t, int32_t) {
+CarriedItem* Char_EquipBestItem(GameObject* character, uint32_t requiredLo, uint32_t requiredHi,
+                                uint32_t, uint32_t, int32_t, int32_t) {
+    const uint64_t capability = (uint64_t(requiredHi) << 32) | requiredLo;
     QoSeamCall("Char_EquipBestItem");
     ItemFlagSeamRecord& r = ItemFlagSeam_Record;
     ++r.equips;

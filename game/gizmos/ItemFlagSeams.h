@@ -4,6 +4,8 @@
 // the answers; the drop notes itself in the seam log and is recorded.
 #pragma once
 
+#include "game/gizmos/WareTote.h"
+
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
@@ -19,8 +21,6 @@ struct HeldItemFacts {
     uint32_t typeFlags;  // its type's flags (0x100000: knocked away all the same)
     uint32_t blockBits;  // the block-mask bits its blows are stopped by
 };
-// The item the character holds (its heldItem), null for none.
-void* Char_GetHeldItem(const GameObject* character);
 // The facts of an item through the item layer's hook; false without the
 // hook, for a null item and when the hook knows none.
 using HeldItemFactsFn = bool (*)(const void* item, HeldItemFacts* out);
@@ -29,14 +29,6 @@ bool HeldItem_GetFacts(const void* item, HeldItemFacts* out);
 // Drops the held item with the velocity. Recorded: "Char_DropHeldItem".
 void Char_DropHeldItem(GameObject* character, void* item, int32_t flag, const QoVec* velocity);
 
-// Makes the character hold the best carried item that gives the capability
-// bits. Recorded: "Char_EquipBestItem", the calls, the last character and
-// capability; answers null (no item layer yet).
-void* Char_EquipBestItem(GameObject* character, uint64_t capability, int32_t a, int32_t b,
-                         int32_t c, int32_t d, int32_t e);
-
-// The character's second capability mask (its capabilityMask2); 0 for none.
-uint64_t Char_GetCapabilityMaskB(const GameObject* character);
 // The item system's whip setting (0 at start).
 extern int32_t Items_WhipSetting;
 

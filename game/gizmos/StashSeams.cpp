@@ -18,14 +18,14 @@ int32_t Char_CarriedRecords(GameObject* character, const StashCarried** records)
     return 0;
 }
 
-void* Char_PickUpItem(GameObject* character, GizItem* item, int32_t inHand, int32_t makeCurrent,
-                      int32_t owned, float value, int32_t allowStow) {
+CarriedItem* Char_PickUpItem(GameObject* character, GizItem* item, int32_t inHand,
+                             int32_t makeCurrent, int32_t owned, float value, int32_t allowStow) {
     QoSeamCall("Char_PickUpItem");
     StashSeamsRecord& r = Stash_Record;
     if (r.pickUpCount < kStashPickUpsMax)
         r.pickUps[r.pickUpCount] = {character, item, inHand, makeCurrent, owned, value, allowStow};
     ++r.pickUpCount;
-    return r.pickUpAnswer;
+    return static_cast<CarriedItem*>(r.pickUpAnswer);
 }
 
 void Char_RecomputeItemMasks(GameObject* character) {

@@ -5,6 +5,8 @@
 // carried records are small lists that tests fill.
 #pragma once
 
+#include "game/gizmos/WareTote.h"
+
 #include <cstdint>
 
 class GizItem;
@@ -54,14 +56,6 @@ extern StashSeamsRecord Stash_Record;
 // The character's carried records in list order (the first list of that
 // character); 0 and null for none. Recorded: "Char_CarriedRecords".
 int32_t Char_CarriedRecords(GameObject* character, const StashCarried** records);
-// The character picks the item up (in hand, made current, owned, the value
-// its type hands on, may be stowed) and answers the carry record taken.
-// Recorded: "Char_PickUpItem", each call (the first kStashPickUpsMax) with
-// its arguments; answers the record's pickUpAnswer.
-void* Char_PickUpItem(GameObject* character, GizItem* item, int32_t inHand, int32_t makeCurrent,
-                      int32_t owned, float value, int32_t allowStow);
-// Recorded: "Char_RecomputeItemMasks".
-void Char_RecomputeItemMasks(GameObject* character);
 // The character starts hiding inside the record's item. Recorded:
 // "Char_EnterHiding".
 void Char_EnterHiding(GameObject* character, const StashCarried* record);

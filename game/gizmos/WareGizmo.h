@@ -95,6 +95,11 @@ public:
     void* UpdateBuildItArray(WorldInfo* world, void* array, int mode) override;
     void SetHiddenByCutscene(int on) override;
 
+    // The item leaves its carrier for good: back home (a placed item of this
+    // level), into its plug, back to its owner, or removed. 1 when it stays,
+    // 0 when it was removed.
+    int32_t Drop();
+
     // Small accessors the character code reads.
     bool IsCarried() const { return (flagsB & kGizItemCarried) != 0; }
     bool IsFlying() const { return flight != nullptr; }

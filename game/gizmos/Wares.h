@@ -136,6 +136,27 @@ constexpr uint64_t kGizItemFlagSuperCarry = 0x4000000;
 constexpr uint64_t kGizItemFlagPushBack = 0x10000000;             // pushbackactiveplayers
 constexpr uint64_t kGizItemFlagHideInside = uint64_t(0x8) << 32;  // hide_inside
 constexpr uint64_t kGizItemFlagTerrain = uint64_t(0x800) << 32;   // terrain
+constexpr uint64_t kGizItemFlagGun = 0x1;
+constexpr uint64_t kGizItemFlagBash = 0x8;
+constexpr uint64_t kGizItemFlagThrow = 0x20;
+constexpr uint64_t kGizItemFlagExplode = 0x40;
+constexpr uint64_t kGizItemFlagCombo = 0x8000;
+constexpr uint64_t kGizItemFlagTorch = 0x10000;
+constexpr uint64_t kGizItemFlagLightBeam = 0x100000;
+constexpr uint64_t kGizItemFlagBanana = 0x400000;
+constexpr uint64_t kGizItemFlagBlackSleep = 0x800000;
+constexpr uint64_t kGizItemFlagCanPickupThrown = 0x40000000;
+constexpr uint64_t kGizItemFlagCanDestroyShiny = 0x200000000;
+constexpr uint64_t kGizItemFlagCannotBePutAway = 0x2000000000;
+constexpr uint64_t kGizItemFlagVariableAmmo = 0x800000000000;
+constexpr uint64_t kGizItemFlagTargetAutoCollects = 0x1000000000000;
+constexpr uint64_t kGizItemFlagCanThrowWithAttack =
+    0x4000000000000;  // can_throw_with_attack_button
+constexpr uint64_t kGizItemFlagBashWhenBehind = 0x40000000000000;
+constexpr uint64_t kGizItemFlagCanDestroyFire = 0x400000000000000;
+constexpr uint64_t kGizItemFlagStayOut = 0x1000000000000000;
+constexpr uint64_t kGizItemFlagCannotBeTakenOut = 0x2000000000000000;
+constexpr uint64_t kGizItemFlagDontHide = 0x8000000000000000;
 // Kinds carried by other means, with supercarry (no word names them).
 constexpr uint64_t kGizItemFlagHeavy = 0x8000000;
 constexpr uint64_t kGizItemFlagHeavyLarge = uint64_t(0x1) << 32;

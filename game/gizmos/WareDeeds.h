@@ -1,0 +1,62 @@
+// What a character does with an item by its own action: picking one up,
+// throwing it, striking with it, putting it away or taking it out, plugging
+// it into a plug gizmo or taking it out of one, depositing it. Each runs as
+// an interaction of the item state ("GizItem") from its start to the end of
+// its timer, with one action point on the way.
+//
+// Game thread only.
+#pragma once
+
+#include <cstdint>
+
+class GizItem;
+class GizmoBase;
+struct BlowUp;
+struct CarriedItem;
+struct GameObject;
+
+// GameObject::itemKind.
+enum : uint8_t {
+    kItemDeedHide = 0,    // hiding inside an item ("InBarrel")
+    kItemDeedPickUp = 1,  // an item lying in the world
+    kItemDeedThrow = 2,   // the record's item
+    kItemDeedStrike = 3,  // with the record's item
+    kItemDeedPutAway = 4,
+    kItemDeedTakeOut = 5,
+    kItemDeedPlugIn = 6,     // the record's item into a plug
+    kItemDeedUnplug = 7,     // the item out of a plug
+    kItemDeedDeposit = 8,    // into a receiving gizmo
+    kItemDeedMixer = 9,      // into a mixer
+    kItemDeedHandOver = 10,  // an item handed over by another character
+};
+
+// GameObject::itemButtons.
+enum : uint8_t {
+    kItemButtonUsePending = 0x2,
+    kItemButtonGrabPending = 0x4,
+    kItemButtonUseDuring = 0x8,  // use pressed during an interaction
+};
+
+// Fixed animations of the item interactions.
+constexpr int32_t kItemAnimStrike = 236;
+constexpr int32_t kItemAnimThrow = 302;
+constexpr int32_t kItemAnimPlug = 328;
+constexpr int32_t kItemAnimLightBeamPlug = 723;
+
+// Called three times a frame by the character update: phase 0, phase 1
+// later in the update, phase 2 after Char_UpdateAim.
+void Char_ItemControl(GameObject* character, int32_t useInput, int32_t grabInput, int32_t phase);
+// The character enters the item state with the interaction kind, its target
+// (a carry record or an item), the starter's parameter and the animation;
+// the timer is the animation's duration (0.5 s when 0 or less).
+void Char_EnterItemState(GameObject* character, int32_t kind, void* target, int32_t parameter,
+                         int32_t anim);
+int32_t Char_StartPickUp(GameObject* character, GizItem* item);
+int32_t Char_StartPickUpQuick(GameObject* character, GizItem* item);
+// The item state's control handler.
+int32_t Char_ApproachItemTarget(GameObject* character, int32_t a, int32_t b, int32_t c, int32_t d);
+int32_t Char_FaceItemTarget(GameObject* character);
+void Char_LeaveItemState(GameObject* character);
+int32_t BlowUp_HitByItem(BlowUp* destructible, GameObject* character, CarriedItem* record,
+                         GizItem* item, uint32_t flags);
+int32_t BlowUp_AcceptsItem(BlowUp* destructible, GizItem* item, uint32_t flags);
