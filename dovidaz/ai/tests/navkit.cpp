@@ -1,7 +1,7 @@
 #include "dovidaz/ai/tests/navkit.h"
 
 #include "davade/qomath/qorand.h"
-#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/ai/PolyPlane.h"
 
 void GraphPools::Take() {
@@ -14,10 +14,34 @@ void GraphPools::Take() {
 
 void GraphPools::Give() {
     ConvexGraphResetForTests();
-    AIManagerResetForTests();
     PolyPlaneResetForTests();
     QoRandResetForTests();
     CMListBase::SetDefaultNodePool(savedListPool);
+}
+
+NavScene::NavScene(int32_t sceneSlot) : slot(sceneSlot) {
+    manager.sceneIndex = slot;
+    things.SetAIManager(&manager);
+    if (slot == -1) {
+        savedMeta = g_thingMetaManager;
+        meta = std::make_unique<ThingMetaManager>();
+        meta->globalManager = &things;
+        return;
+    }
+    g_levelEditor.scenes[slot].owner = &things;
+    g_levelEditor.AddSceneRecord(&things);
+}
+
+NavScene::~NavScene() {
+    if (meta) {
+        meta->globalManager = nullptr;
+        meta.reset();
+        g_thingMetaManager = savedMeta;
+    } else {
+        g_levelEditor.RemoveSceneRecord(&things);
+        g_levelEditor.scenes[slot].owner = nullptr;
+    }
+    things.SetAIManager(nullptr);
 }
 
 VuVec GraphPoint(float x, float y, float z, float w) {
