@@ -416,12 +416,16 @@ int ThingMetaManager::OnEvent(int32_t eventId, FrameworkEventData* data) {
     return result;
 }
 
+BaseThing* ThingManager::GetAIManager() const { return aiManager; }
+
 EdPlaceableManager* ThingManager::GetObjectManager(int32_t kind) const {
     switch (kind) {
         case 0:
             return sceneObjectManager;
         case 1:
             return pholmManager;
+        case 2:
+            return aiManager;
         case 3:
             return soundObjectManager;
         case 4:
@@ -429,6 +433,6 @@ EdPlaceableManager* ThingManager::GetObjectManager(int32_t kind) const {
         case 6:
             return rtlManager;
         default:
-            return nullptr;  // the AI manager is no object manager yet
+            return nullptr;
     }
 }

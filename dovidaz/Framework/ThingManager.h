@@ -46,8 +46,9 @@ public:
     void RemoveThing(BaseThing* thing);
     // Unlinks every thing; the things are not destroyed.
     void ClearThings();
-    void SetAIManager(BaseThing* manager) { aiManager = manager; }
-    BaseThing* GetAIManager() const { return aiManager; }
+    // The scene's AI manager, also its object manager of kind 2.
+    void SetAIManager(EdPlaceableManager* manager) { aiManager = manager; }
+    BaseThing* GetAIManager() const;
     // Draws the statistics record while the statistics switch is on.
     void DrawStatistics();
 
@@ -81,7 +82,7 @@ public:
     int32_t spareWord = 0;
     SceneObjectManager* sceneObjectManager = nullptr;
     PholmManager* pholmManager = nullptr;
-    BaseThing* aiManager = nullptr;
+    EdPlaceableManager* aiManager = nullptr;
     SoundObjectManager* soundObjectManager = nullptr;
     SceneNodeManager* sceneNodeManager = nullptr;
     void* spareSlot1 = nullptr;

@@ -1,39 +1,24 @@
 #include "dovidaz/ai/NavKeeper.h"
 
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/PolyPlane.h"
 
-namespace {
-
-constexpr int32_t kNavKeeperScenes = 121;  // slot -1 and 0 to 119
-constinit AIManager* g_navKeeperManagers[kNavKeeperScenes] = {};
-
-bool NavKeeperSlot(int32_t scene, int32_t* slot) {
-    if (scene < -1 || scene + 1 >= kNavKeeperScenes)
-        return false;
-    *slot = scene + 1;
-    return true;
-}
-
-}  // namespace
-
-AIManager::AIManager(int32_t scene) : sceneIndex(scene) {
-    if (int32_t slot; NavKeeperSlot(scene, &slot))
-        g_navKeeperManagers[slot] = this;
-}
+AIManager::AIManager() = default;
 
 AIManager::~AIManager() {
     while (ConvexGraph* g = graphs.Head()) {
         graphs.Remove(g);
         delete g;
     }
-    if (int32_t slot; NavKeeperSlot(sceneIndex, &slot) && g_navKeeperManagers[slot] == this)
-        g_navKeeperManagers[slot] = nullptr;
 }
 
 AIManager* AIManager::ForScene(int32_t scene) {
-    int32_t slot;
-    return NavKeeperSlot(scene, &slot) ? g_navKeeperManagers[slot] : nullptr;
+    if (scene < -1 || scene >= kLevelEditorSceneSlots)
+        return nullptr;
+    ThingManager* data = g_levelEditor.GetSceneData(scene);
+    return data ? static_cast<AIManager*>(data->GetObjectManager(kEdPlaceableKindAI)) : nullptr;
 }
 
 void AIManager::AddGraph(ConvexGraph* graph) {
@@ -131,9 +116,4 @@ ConvexDynamicNode* AIManager::GetDynamicNodeFor(ConvexNodeOwner* object) {
         return nullptr;
     }
     return node;
-}
-
-void AIManagerResetForTests() {
-    for (AIManager*& m : g_navKeeperManagers)
-        m = nullptr;
 }

@@ -1,32 +1,55 @@
-// The level's AI manager as far as the navigation graph needs it yet: the
-// list of its graphs, its physics world and the node lookups along segments.
+// The level's AI manager: the lists of the navigation objects of one scene,
+// its physics world and the node lookups along segments.
 //
-// Each manager serves one scene slot (-1 the framework's own scene); a graph
-// finds the manager of its scene through AIManager::ForScene.
+// A scene's thing manager holds its AI manager as its object manager of kind
+// 2; AIManager::ForScene finds it through the level editor's scene table.
+// The editor objects are made and deleted through their class interfaces,
+// never by the manager's own object-manager operations.
 #pragma once
 
 #include "davade/qocore/qolist.h"
 #include "davade/qocore/qolisttemplate.h"
+#include "dovidaz/Editor/EdPlaceable.h"
 #include "dovidaz/Maths/vuvec.h"
 
 #include <cstdint>
 
+class AIConvexArea;
+class AIConvexCreature;
+class AIConvexDoor;
+class AIConvexLocator;
+class AIConvexLocatorLink;
+class AIConvexLocatorSet;
 class ConvexDynamicNode;
 class ConvexGraph;
 class ConvexNode;
 class ConvexNodeOwner;
+class CustomConvexNode;
+class Game_ConvexEdgePtrList;
+class Grouper;
+class NavMesh;
 class PholmWorld;
 
-class AIManager {
+class AIManager : public EdPlaceableManager {
 public:
-    // Serves the scene slot (-1 to 119); a slot keeps the latest manager.
-    explicit AIManager(int32_t scene = -1);
-    // Deletes the graphs; the slot forgets the manager.
-    ~AIManager();
+    // Scene index -1 until the level's AI data names it.
+    AIManager();
+    // Deletes the objects of every list.
+    ~AIManager() override;
     AIManager(const AIManager&) = delete;
     AIManager& operator=(const AIManager&) = delete;
 
-    // The manager of a scene slot; null when there is none.
+    const char* GetName() const override { return "AI Manager"; }
+    // AI objects are made through their class interfaces: these do nothing.
+    int32_t CountObjects(void*) override { return 0; }
+    void* NextObject(void*, void*) override { return nullptr; }
+    void* CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs*) override {
+        return nullptr;
+    }
+    void DeleteObject(void*, uint32_t, void*, ObjectCreateArgs*) override {}
+
+    // The AI manager of a scene slot's data record (-1 the framework's own
+    // scene); null above 119, below -1 or without one.
     static AIManager* ForScene(int32_t scene);
 
     // At the tail of the graph list.
@@ -53,10 +76,17 @@ public:
     // when there is none; null without a graph or memory.
     ConvexDynamicNode* GetDynamicNodeFor(ConvexNodeOwner* object);
 
-    CSListHeader<ConvexGraph> graphs;
     PholmWorld* physicsWorld = nullptr;  // null: none
     int32_t sceneIndex = -1;
+    CSListHeader<ConvexGraph> graphs;
+    CSListHeader<AIConvexLocator> locators;
+    CSListHeader<AIConvexLocatorLink> locatorLinks;
+    CSListHeader<AIConvexLocatorSet> locatorSets;
+    CSListHeader<AIConvexCreature> creatures;
+    CSListHeader<Grouper> groupers;
+    CSListHeader<AIConvexArea> areas;
+    CSListHeader<AIConvexDoor> doors;
+    CSListHeader<Game_ConvexEdgePtrList> edgeGroups;
+    CSListHeader<NavMesh> navMeshes;
+    CSListHeader<CustomConvexNode> customNodes;
 };
-
-// Forgets every scene's manager.
-void AIManagerResetForTests();

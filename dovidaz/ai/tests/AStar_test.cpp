@@ -571,7 +571,8 @@ struct AStarGraphTest : GraphTest {
             s.startItem.neighbours.AddTail(e);
     }
 
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = nullptr;
     ConvexNode* squares[4] = {};
 };

@@ -38,7 +38,8 @@ TEST_F(EdgeSweepTest, ClearanceMeasuresWhatTheSweepsRunInto) {
     // step beyond it; the Max end's go up and meet an overhang beyond it. A
     // negative gap puts the obstacle right over (or under) the end.
     PholmWorld* world = NewWorld();
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     manager.physicsWorld = world;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
@@ -106,7 +107,8 @@ TEST_F(EdgeSweepTest, ClearanceCountsObstaclesAlreadyTouchingTheSphere) {
     // Past a radius of 0.15 the sweeps have no length left: only what the
     // sphere already touches can stop them.
     PholmWorld* world = NewWorld();
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     manager.physicsWorld = world;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
@@ -211,7 +213,8 @@ TEST_F(EdgeSweepTest, DynamicNodeAnswersThroughItsOwnersShape) {
 }
 
 TEST_F(EdgeSweepTest, FindNodeHitWithDynamicNodes) {
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
     EdgeSweepOwner lift(1, 0.5f, 1), other(20, 0.5f, 20);
@@ -240,7 +243,7 @@ TEST_F(EdgeSweepTest, FindNodeHitWithDynamicNodes) {
     EXPECT_EQ(manager.FindNodeBelow(GraphPoint(1, 3, 1), down), node);
     EXPECT_EQ(manager.FindNodeBelow(GraphPoint(11, 3, 11), down), ground);
 
-    AIManager none(5);
+    AIManager none;
     EXPECT_EQ(none.GetDynamicNodeFor(&lift), nullptr);
 }
 
@@ -253,7 +256,8 @@ struct EdgeSweepLinks {
         elsewhere = GraphSquare(graph, 10, 10, 2);
         liftNode = new ConvexDynamicNode(graph, &lift);
     }
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     ConvexGraph* graph;
     EdgeSweepOwner lift;
     ConvexNode* ground;
@@ -347,7 +351,7 @@ TEST_F(EdgeSweepTest, ProbeFreeEndUsesTheSceneManager) {
     EXPECT_EQ(link->flags, 0x40000000u);
 
     // No manager for the graph's scene: nothing changes.
-    AIManagerResetForTests();
+    s.scene.things.SetAIManager(nullptr);
     link->offset = GraphPoint(2, 0, 0);
     link->ProbeFreeEnd();
     EXPECT_EQ(link->flags, 0x40000000u);

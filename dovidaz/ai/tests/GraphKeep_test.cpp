@@ -269,7 +269,8 @@ TEST_F(GraphKeepTest, EdgeMovedToAnotherGraphLeavesItsSearch) {
 }
 
 TEST_F(GraphKeepTest, GraphsLeaveOnlyTheirOwnManager) {
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     ConvexGraph* gone = new ConvexGraph;
     ConvexGraph* kept = new ConvexGraph;
     manager.AddGraph(gone);
@@ -278,8 +279,8 @@ TEST_F(GraphKeepTest, GraphsLeaveOnlyTheirOwnManager) {
     delete gone;  // not through the manager
     EXPECT_EQ(manager.graphs.GetCount(), 1);
     EXPECT_EQ(manager.graphs.Head(), kept);
-    AIManager another(5);
-    another.RemoveGraph(kept);  // not its graph: left alone
+    NavScene another(5);
+    another.manager.RemoveGraph(kept);  // not its graph: left alone
     EXPECT_EQ(manager.graphs.Head(), kept);
     EXPECT_EQ(kept->NodeCount(), 1);
 }
@@ -327,7 +328,8 @@ TEST_F(GraphKeepTest, LookupsAndEdgeDeletion) {
 }
 
 TEST_F(GraphKeepTest, MakeReverseMirrorsTheEdgeAndRenumbers) {
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = new ConvexGraph;
     ASSERT_NE(graph, nullptr);
     manager.AddGraph(graph);
@@ -366,7 +368,8 @@ TEST_F(GraphKeepTest, MakeReverseMirrorsTheEdgeAndRenumbers) {
 }
 
 TEST_F(GraphKeepTest, NumberEdgesAcrossGraphs) {
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     ConvexGraph* graphs[2] = {new ConvexGraph, new ConvexGraph};
     std::vector<ConvexEdge*> edges;
     for (ConvexGraph* g : graphs) {
@@ -401,7 +404,8 @@ TEST_F(GraphKeepTest, NumberEdgesAcrossGraphs) {
 }
 
 TEST_F(GraphKeepTest, CleanVertexRingsKeepsCleanNodes) {
-    AIManager manager;
+    NavScene scene;
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
     ConvexNode* clean = GraphSquare(graph, 0, 0, 2);

@@ -1,7 +1,7 @@
 #include "dovidaz/ai/tests/navkit.h"
 
 #include "davade/qomath/qorand.h"
-#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/ai/PolyPlane.h"
 
 void GraphPools::Take() {
@@ -14,10 +14,34 @@ void GraphPools::Take() {
 
 void GraphPools::Give() {
     ConvexGraphResetForTests();
-    AIManagerResetForTests();
     PolyPlaneResetForTests();
     QoRandResetForTests();
     CMListBase::SetDefaultNodePool(savedListPool);
+}
+
+NavScene::NavScene(int32_t sceneSlot) : slot(sceneSlot) {
+    manager.sceneIndex = slot;
+    things.SetAIManager(&manager);
+    if (slot == -1) {
+        savedMeta = g_thingMetaManager;
+        meta = std::make_unique<ThingMetaManager>();
+        meta->globalManager = &things;
+        return;
+    }
+    g_levelEditor.scenes[slot].owner = &things;
+    g_levelEditor.AddSceneRecord(&things);
+}
+
+NavScene::~NavScene() {
+    if (meta) {
+        meta->globalManager = nullptr;
+        meta.reset();
+        g_thingMetaManager = savedMeta;
+    } else {
+        g_levelEditor.RemoveSceneRecord(&things);
+        g_levelEditor.scenes[slot].owner = nullptr;
+    }
+    things.SetAIManager(nullptr);
 }
 
 VuVec GraphPoint(float x, float y, float z, float w) {
@@ -33,4 +57,26 @@ ConvexNode* GraphSquare(ConvexGraph* graph, float x, float z, float size, float 
     for (VuVec& c : corners)
         points.AddTail(&c);
     return graph->CreateNode(points);
+}
+
+#include "dovidaz/ai/LinkKinds.h"
+
+void GraphGameLinkKinds() {
+    static const char* const kNames[] = {
+        "Jump",      "DoubleJump",  "HighJump",   "BigJump",    "Grapple",
+        "WhipSwing", "Climb",       "LedgeMove",  "UseHatch",   "NoDestCheck",
+        "JumpNow",   "DontJumpNow", "ForGoodies", "ForBaddies",
+    };
+    uint32_t bit = 0x1;
+    for (const char* name : kNames) {
+        AILinkKind_Register(name, name, bit, nullptr, 0);
+        bit <<= 1;
+    }
+    AIGraph_SetBaseLinkFlags(0);
+    AIGraph_SetJumpLinkFlags(0x1);
+    AIGraph_SetDoubleJumpLinkFlags(0x2, 1.2f);
+    AIGraph_SetHighJumpLinkFlags(0x4, 1.24f);
+    AIGraph_SetBigJumpLinkFlags(0x8);
+    AIGraph_SetExclusiveLinkMaskA(0x1000);
+    AIGraph_SetExclusiveLinkMaskB(0x2000);
 }

@@ -2,8 +2,12 @@
 // arena of its own, with the graph's globals reset, and square nodes.
 #pragma once
 
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavKeeper.h"
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,23 @@ struct GraphPools {
 
     TestArenaPool nav{"AI navigation", 1 << 20};
     MemoryManager* savedListPool = nullptr;
+};
+
+// An AI manager held by a thing manager as the AI manager of a scene slot
+// (AIManager::ForScene finds it): -1 the framework's scene through a
+// meta-manager of the kit's own, 0 to 119 a level-editor slot that also joins
+// the scene records. The destructor takes it out again.
+struct NavScene {
+    explicit NavScene(int32_t slot = -1);
+    ~NavScene();
+    NavScene(const NavScene&) = delete;
+    NavScene& operator=(const NavScene&) = delete;
+
+    ThingManager things{"AI scene", 2};
+    AIManager manager;
+    std::unique_ptr<ThingMetaManager> meta;
+    ThingMetaManager* savedMeta = nullptr;
+    int32_t slot;
 };
 
 struct GraphTest : ::testing::Test {
@@ -31,3 +52,9 @@ struct GraphTest : ::testing::Test {
 ConvexNode* GraphSquare(ConvexGraph* graph, float x, float z, float size, float y = 0.0f);
 
 VuVec GraphPoint(float x, float y, float z, float w = 1.0f);
+
+// The game's link kinds and graph settings as its start-up registers them
+// (capability bits 0x1 "Jump" to 0x2000 "ForBaddies", jump 0x1, double jump
+// 0x2 at 1.2, high jump 0x4 at 1.24, big jump 0x8, exclusive masks 0x1000
+// and 0x2000); GraphPools::Give forgets them.
+void GraphGameLinkKinds();
