@@ -138,7 +138,8 @@ TEST_F(LocatorsTest, NewLocatorAndItsPlacement) {
 }
 
 TEST_F(LocatorsTest, RelocateOntoTheGraphBelow) {
-    AIManager manager(0);
+    NavScene scene(0);
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
     ConvexNode* ground = GraphSquare(graph, -1, -1, 2);
@@ -181,7 +182,8 @@ TEST_F(LocatorsTest, RelocateOntoTheGraphBelow) {
 }
 
 TEST_F(LocatorsTest, ADynamicNodeKeepsItsLocatorUntilItSnaps) {
-    AIManager manager(0);
+    NavScene scene(0);
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
     ConvexNode* ground = GraphSquare(graph, -1, -1, 2);
@@ -229,7 +231,8 @@ TEST_F(LocatorsTest, SnapRayFindsTheBodyItStandsOn) {
     };
     for (const auto& c : cases) {
         PholmWorld* world = NewWorld();
-        AIManager manager(0);
+        NavScene scene(0);
+        AIManager& manager = scene.manager;
         manager.physicsWorld = world;
         manager.AddGraph(new ConvexGraph);
         RigidBody* body = StaticBox(V(0.5f, 0.5f, 0.5f), Pose(8, -2, 0));  // top at -1.5
