@@ -87,6 +87,15 @@ void SceneNode::GetWorldMatrix(VuMtx* out) {
         Placeable_identity(out);
 }
 
+bool SceneNode::GetRefPoint(VuVec* out) {
+    if (!target.object)
+        return false;
+    VuMtx world;
+    target.object->GetMatrix(&world);
+    *out = *world.GetTranslation();
+    return true;
+}
+
 void SceneNode::StepAttached(float time) {
     if (!target.object)
         return;

@@ -369,6 +369,9 @@ public:
     void AddChild(SceneNode* child);
     // The target's matrix, else the identity.
     void GetWorldMatrix(VuMtx* out);
+    // The node's reference point: the translation of its target's matrix;
+    // false (out untouched) without a target.
+    bool GetRefPoint(VuVec* out);
     // The target's matrix is set again with the time as its step.
     void StepAttached(float time);
     // Stores the target; objectName becomes the object's name prefixed

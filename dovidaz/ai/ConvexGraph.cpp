@@ -4,6 +4,7 @@
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Maths/vugeom.h"
 #include "dovidaz/Support/Misc/ShortString.h"
+#include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PolyPlane.h"
@@ -14,7 +15,6 @@
 #include <initializer_list>
 
 constinit MemoryManager* g_aiNavPool = nullptr;
-constinit uint32_t ConvexGraph_ExclusiveMasks[3] = {0, 0, 0};
 
 namespace {
 
@@ -132,8 +132,11 @@ bool ConvexGraphCanPass(const ConvexEdge* e, uint32_t capabilities, float width,
     if (!(ownerZones & kConvexNodeClosedZone) && (destZones & kConvexNodeClosedZone))
         return false;
     uint32_t f = e->flags & ~kConvexEdgeBlock;
-    for (uint32_t mask : ConvexGraph_ExclusiveMasks)
-        if (mask != 0 && (f & mask) != 0 && (capabilities & mask) == 0)
+    // The graph settings' exclusive masks A to C: an edge carrying a bit of
+    // one is closed to creatures that carry no bit of it.
+    for (int32_t i = kAIGraphExclusiveLinkMaskA; i <= kAIGraphExclusiveLinkMaskC; ++i)
+        if (const uint32_t mask = AIGraph_GetLinkSetting(i);
+            mask != 0 && (f & mask) != 0 && (capabilities & mask) == 0)
             f = kConvexEdgePermBlock;
     if (f & kConvexEdgePermBlock)
         return false;
@@ -1297,8 +1300,7 @@ void ConvexNodeList_LinkAll(const CMList<ConvexNode*>& a, const CMList<ConvexNod
 
 void ConvexGraphResetForTests() {
     g_aiNavPool = nullptr;
-    for (uint32_t& m : ConvexGraph_ExclusiveMasks)
-        m = 0;
+    LinkKindsResetForTests();
     g_convexGraphClearanceStats[0] = 0;
     g_convexGraphClearanceStats[1] = 0;
 }

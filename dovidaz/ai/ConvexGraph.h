@@ -40,10 +40,6 @@ class Geom;
 // The AI navigation pool (AINavPool); null until set.
 extern MemoryManager* g_aiNavPool;
 
-// The graph settings' exclusive masks: an edge carrying a bit of one is
-// closed to creatures that carry no bit of it. 0 is no mask.
-extern uint32_t ConvexGraph_ExclusiveMasks[3];
-
 // How high a creature jumps up at most ("Max Jump Up Height").
 constexpr float kConvexGraphMaxJumpUpHeight = 0.4f;
 
@@ -408,5 +404,6 @@ public:
 void ConvexNodeList_LinkAll(const CMList<ConvexNode*>& a, const CMList<ConvexNode*>& b,
                             uint32_t flags);
 
-// The pool, the exclusive masks and the clearance counters forgotten.
+// The pool, the graph settings and link kinds (LinkKinds.h) and the
+// clearance counters forgotten.
 void ConvexGraphResetForTests();

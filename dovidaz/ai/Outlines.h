@@ -29,6 +29,7 @@ class AIManager;
 class BoxGeom;
 class EdClassInfo;
 class MemoryManager;
+class SceneNode;
 struct ObjectCreateArgs;
 
 extern MemoryManager* g_aiNavPool;
@@ -170,8 +171,8 @@ public:
     // in, 2 none in but the centroid, else 0. Other shapes 0.
     int32_t TriangleTest(const VuVec& a, const VuVec& b, const VuVec& c) const;
     // The scene node's reference point tested with Contains; false when the
-    // scene gives no point.
-    bool SceneNodeTest(intptr_t sceneNode, const EdClassInfo* classInfo) const;
+    // node gives no point.
+    bool SceneNodeTest(SceneNode* sceneNode, const EdClassInfo* classInfo) const;
     // The box overlaps the axis-aligned box.
     bool OverlapsBox(const VuVec& centre, const VuVec& halfSizes) const;
     // Sphere: both the centre. Otherwise the per-axis extremes of the box's
@@ -186,12 +187,6 @@ public:
     int32_t shape = kGrouperBox;
     uint32_t rules = 0;
 };
-
-// The answer Grouper::SceneNodeTest asks for: the reference point of a
-// scene node (false when it has none). Until the scene answers such
-// queries it gives none; tests and the scene install their own.
-using GrouperRefPointQuery = bool (*)(intptr_t sceneNode, const EdClassInfo* classInfo, VuVec* out);
-void Grouper_SetRefPointQuery(GrouperRefPointQuery query);
 
 class alignas(16) NavMesh : public Placeable, public CSListLink<NavMesh> {
 public:
@@ -214,5 +209,5 @@ public:
 void AIManager_AddNavMesh(AIManager* manager, NavMesh* mesh);
 void AIManager_RemoveNavMesh(AIManager* manager, NavMesh* mesh);
 
-// The current nav mesh and the reference-point query forgotten.
+// The current nav mesh forgotten.
 void OutlinesResetForTests();

@@ -148,6 +148,45 @@ bool PolyPlane_SideWithin(const QoVec& a, const QoVec& b, const QoVec& p, float 
     return QoFabs(PolyPlane_Side(a, b, p)) < tolerance;
 }
 
+bool Poly_IsCollinearBetween(const QoVec& a, const QoVec& b, const QoVec& p, float tolerance) {
+    if (!PolyPlane_SideWithin(a, b, p, tolerance))
+        return false;
+    const float du = QoFabs(PolyPlaneAxis(b, g_polyPlane.u) - PolyPlaneAxis(a, g_polyPlane.u));
+    const float dv = QoFabs(PolyPlaneAxis(b, g_polyPlane.v) - PolyPlaneAxis(a, g_polyPlane.v));
+    const int32_t axis = du >= dv ? g_polyPlane.u : g_polyPlane.v;
+    const float lo = QoFMin(PolyPlaneAxis(a, axis), PolyPlaneAxis(b, axis));
+    const float hi = QoFMax(PolyPlaneAxis(a, axis), PolyPlaneAxis(b, axis));
+    const float x = PolyPlaneAxis(p, axis);
+    return lo <= x && x <= hi;
+}
+
+bool Poly_SegmentsCross(const QoVec& a, const QoVec& b, const QoVec& c, const QoVec& d) {
+    if (PolyPlane_Collinear(a, b, c) || PolyPlane_Collinear(a, b, d) ||
+        PolyPlane_Collinear(c, d, a) || PolyPlane_Collinear(c, d, b))
+        return false;
+    return PolyPlane_SideNonNegative(a, b, c) != PolyPlane_SideNonNegative(a, b, d) &&
+           PolyPlane_SideNonNegative(c, d, a) != PolyPlane_SideNonNegative(c, d, b);
+}
+
+bool Poly_SegmentsTouch(const QoVec& a, const QoVec& b, const QoVec& c, const QoVec& d) {
+    return Poly_SegmentsCross(a, b, c, d) || Poly_IsCollinearBetween(a, b, c, kPolyPlaneEpsilon) ||
+           Poly_IsCollinearBetween(a, b, d, kPolyPlaneEpsilon) ||
+           Poly_IsCollinearBetween(c, d, a, kPolyPlaneEpsilon) ||
+           Poly_IsCollinearBetween(c, d, b, kPolyPlaneEpsilon);
+}
+
+float PolyPlane_CornerCosine(const QoVec& a, const QoVec& b, const QoVec& c) {
+    const float au = PolyPlaneAxis(a, g_polyPlane.u) - PolyPlaneAxis(b, g_polyPlane.u);
+    const float av = PolyPlaneAxis(a, g_polyPlane.v) - PolyPlaneAxis(b, g_polyPlane.v);
+    const float cu = PolyPlaneAxis(c, g_polyPlane.u) - PolyPlaneAxis(b, g_polyPlane.u);
+    const float cv = PolyPlaneAxis(c, g_polyPlane.v) - PolyPlaneAxis(b, g_polyPlane.v);
+    const float la = au * au + av * av;
+    const float lc = cu * cu + cv * cv;
+    if (!(la > 0.0f) || !(lc > 0.0f))
+        return 0.0f;
+    return (au * cu + av * cv) / (std::sqrt(la) * std::sqrt(lc));
+}
+
 void Poly_TriCross(QoVec* out, const QoVec& p, const QoVec& q, const QoVec& r) {
     QoVec a, b;
     QoVecSub(&a, &q, &p);

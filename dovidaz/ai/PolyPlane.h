@@ -57,6 +57,19 @@ bool PolyPlane_Collinear(const QoVec& a, const QoVec& b, const QoVec& p);
 // |side| < tolerance.
 bool PolyPlane_SideWithin(const QoVec& a, const QoVec& b, const QoVec& p, float tolerance);
 
+// |side(a, b, p)| < tolerance and p between a and b (ends included) along
+// the plane axis on which a and b differ most.
+bool Poly_IsCollinearBetween(const QoVec& a, const QoVec& b, const QoVec& p, float tolerance);
+// False when any end is collinear with the other segment (|side| < 2^-23);
+// else whether c, d lie on different sides of a-b and a, b on different
+// sides of c-d (side >= 0 counts as one side).
+bool Poly_SegmentsCross(const QoVec& a, const QoVec& b, const QoVec& c, const QoVec& d);
+// Poly_SegmentsCross, or an end of one segment lying on the other.
+bool Poly_SegmentsTouch(const QoVec& a, const QoVec& b, const QoVec& c, const QoVec& d);
+// The cosine of the angle at b between a - b and c - b, lengths in the
+// plane; 0 when a length is not positive.
+float PolyPlane_CornerCosine(const QoVec& a, const QoVec& b, const QoVec& c);
+
 // (q - p) × (r - p); the factors swapped with handedness 1.
 void Poly_TriCross(QoVec* out, const QoVec& p, const QoVec& q, const QoVec& r);
 // The sum of Poly_TriCross over consecutive vertex triples of the polygon,

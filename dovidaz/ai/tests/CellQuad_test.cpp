@@ -1,6 +1,7 @@
 // Node and edge geometry: containment and surface hits, projection, areas,
 // normals, random points, passage, crossings and edge points.
 #include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/PolyPlane.h"
 #include "dovidaz/ai/tests/navkit.h"
 
@@ -246,9 +247,9 @@ TEST_F(CellQuadTest, CanPassTable) {
         {"Block beside a capability", 0, 0, 0x80000001, 0, 0, 100, 0, 1, 0, false, false},
     };
     for (const auto& c : cases) {
-        ConvexGraph_ExclusiveMasks[0] = c.mask0;
-        ConvexGraph_ExclusiveMasks[1] = c.mask1;
-        ConvexGraph_ExclusiveMasks[2] = c.mask2;
+        AIGraph_SetExclusiveLinkMaskA(c.mask0);
+        AIGraph_SetExclusiveLinkMaskB(c.mask1);
+        AIGraph_SetExclusiveLinkMaskC(c.mask2);
         CellQuadPassage p;
         ConvexLink link(&p.from);
         ConvexDynamicLink dynamic(&p.from);

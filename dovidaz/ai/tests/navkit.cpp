@@ -58,3 +58,25 @@ ConvexNode* GraphSquare(ConvexGraph* graph, float x, float z, float size, float 
         points.AddTail(&c);
     return graph->CreateNode(points);
 }
+
+#include "dovidaz/ai/LinkKinds.h"
+
+void GraphGameLinkKinds() {
+    static const char* const kNames[] = {
+        "Jump",      "DoubleJump",  "HighJump",   "BigJump",    "Grapple",
+        "WhipSwing", "Climb",       "LedgeMove",  "UseHatch",   "NoDestCheck",
+        "JumpNow",   "DontJumpNow", "ForGoodies", "ForBaddies",
+    };
+    uint32_t bit = 0x1;
+    for (const char* name : kNames) {
+        AILinkKind_Register(name, name, bit, nullptr, 0);
+        bit <<= 1;
+    }
+    AIGraph_SetBaseLinkFlags(0);
+    AIGraph_SetJumpLinkFlags(0x1);
+    AIGraph_SetDoubleJumpLinkFlags(0x2, 1.2f);
+    AIGraph_SetHighJumpLinkFlags(0x4, 1.24f);
+    AIGraph_SetBigJumpLinkFlags(0x8);
+    AIGraph_SetExclusiveLinkMaskA(0x1000);
+    AIGraph_SetExclusiveLinkMaskB(0x2000);
+}

@@ -52,3 +52,9 @@ struct GraphTest : ::testing::Test {
 ConvexNode* GraphSquare(ConvexGraph* graph, float x, float z, float size, float y = 0.0f);
 
 VuVec GraphPoint(float x, float y, float z, float w = 1.0f);
+
+// The game's link kinds and graph settings as its start-up registers them
+// (capability bits 0x1 "Jump" to 0x2000 "ForBaddies", jump 0x1, double jump
+// 0x2 at 1.2, high jump 0x4 at 1.24, big jump 0x8, exclusive masks 0x1000
+// and 0x2000); GraphPools::Give forgets them.
+void GraphGameLinkKinds();
