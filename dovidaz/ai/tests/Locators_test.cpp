@@ -138,7 +138,8 @@ TEST_F(LocatorsTest, NewLocatorAndItsPlacement) {
 }
 
 TEST_F(LocatorsTest, RelocateOntoTheGraphBelow) {
-    AIManager manager(0);
+    NavScene scene(0);
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
     ConvexNode* ground = GraphSquare(graph, -1, -1, 2);
@@ -181,7 +182,8 @@ TEST_F(LocatorsTest, RelocateOntoTheGraphBelow) {
 }
 
 TEST_F(LocatorsTest, ADynamicNodeKeepsItsLocatorUntilItSnaps) {
-    AIManager manager(0);
+    NavScene scene(0);
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
     ConvexNode* ground = GraphSquare(graph, -1, -1, 2);
@@ -229,7 +231,8 @@ TEST_F(LocatorsTest, SnapRayFindsTheBodyItStandsOn) {
     };
     for (const auto& c : cases) {
         PholmWorld* world = NewWorld();
-        AIManager manager(0);
+        NavScene scene(0);
+        AIManager& manager = scene.manager;
         manager.physicsWorld = world;
         manager.AddGraph(new ConvexGraph);
         RigidBody* body = StaticBox(V(0.5f, 0.5f, 0.5f), Pose(8, -2, 0));  // top at -1.5
@@ -256,6 +259,27 @@ TEST_F(LocatorsTest, SnapRayFindsTheBodyItStandsOn) {
         delete l;
         world->RemoveEntity(body);
     }
+}
+
+TEST_F(LocatorsTest, SaveIndexIsThePlaceInTheSceneList) {
+    NavScene scene(0);
+    AIConvexLocator* listed[3];
+    for (auto*& l : listed) {
+        l = At(0, 0, 0);
+        scene.manager.locators.InsertAfter(l, nullptr);
+    }
+    AIConvexLocator* unlisted = At(0, 0, 0);
+    ObjectCreateArgs other{0, 7};
+    AIConvexLocator* elsewhere = new AIConvexLocator(&other);  // a scene without a manager
+    EXPECT_EQ(listed[0]->GetSaveIndex(), 0);
+    EXPECT_EQ(listed[2]->GetSaveIndex(), 2);
+    EXPECT_EQ(unlisted->GetSaveIndex(), 0xFFFF);
+    EXPECT_EQ(elsewhere->GetSaveIndex(), 0xFFFF);
+    scene.manager.locators.Remove(listed[0]);
+    EXPECT_EQ(listed[2]->GetSaveIndex(), 1);
+    scene.manager.locators.UnlinkAll();
+    for (AIConvexLocator* l : {listed[0], listed[1], listed[2], unlisted, elsewhere})
+        delete l;
 }
 
 TEST_F(LocatorsTest, SetMembership) {

@@ -94,7 +94,8 @@ TEST_F(NavPlacesTest, FormationSlotsThreePerRow) {
 }
 
 TEST_F(NavPlacesTest, RelocateFindsTheNodeAndTheSlotsOverIt) {
-    AIManager manager(0);
+    NavScene scene(0);
+    AIManager& manager = scene.manager;
     ConvexGraph* graph = new ConvexGraph;
     manager.AddGraph(graph);
     ConvexNode* ground = GraphSquare(graph, 9, 9, 2);  // x and z from 9 to 11, y 0
