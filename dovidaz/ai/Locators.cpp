@@ -160,7 +160,12 @@ void AIConvexLocator::GetBounds(VuVec* min, VuVec* max) {
     max->Set(position.x + r, position.y + height, position.z + r, 1.0f);
 }
 
-uint16_t AIConvexLocator::GetSaveIndex() { return 0xFFFF; }
+uint16_t AIConvexLocator::GetSaveIndex() {
+    AIManager* manager = AIManager::ForScene(GetSceneIndex());
+    const int32_t index = manager ? manager->locators.IndexOf(this) : -1;
+    // A place that 16 bits cannot hold would name another locator.
+    return index >= 0 && index < 0xFFFF ? uint16_t(index) : uint16_t(0xFFFF);
+}
 
 // ---------------------------------------------------------------------------
 // Locator sets

@@ -261,6 +261,27 @@ TEST_F(LocatorsTest, SnapRayFindsTheBodyItStandsOn) {
     }
 }
 
+TEST_F(LocatorsTest, SaveIndexIsThePlaceInTheSceneList) {
+    NavScene scene(0);
+    AIConvexLocator* listed[3];
+    for (auto*& l : listed) {
+        l = At(0, 0, 0);
+        scene.manager.locators.InsertAfter(l, nullptr);
+    }
+    AIConvexLocator* unlisted = At(0, 0, 0);
+    ObjectCreateArgs other{0, 7};
+    AIConvexLocator* elsewhere = new AIConvexLocator(&other);  // a scene without a manager
+    EXPECT_EQ(listed[0]->GetSaveIndex(), 0);
+    EXPECT_EQ(listed[2]->GetSaveIndex(), 2);
+    EXPECT_EQ(unlisted->GetSaveIndex(), 0xFFFF);
+    EXPECT_EQ(elsewhere->GetSaveIndex(), 0xFFFF);
+    scene.manager.locators.Remove(listed[0]);
+    EXPECT_EQ(listed[2]->GetSaveIndex(), 1);
+    scene.manager.locators.UnlinkAll();
+    for (AIConvexLocator* l : {listed[0], listed[1], listed[2], unlisted, elsewhere})
+        delete l;
+}
+
 TEST_F(LocatorsTest, SetMembership) {
     AIConvexLocatorSet* set = new AIConvexLocatorSet(&args);
     AIConvexLocatorSet* marking = new AIConvexLocatorSet(&args);
