@@ -330,23 +330,35 @@ bool RegisterAIEditorClasses(MemoryManager* memory) {
     if (memory)
         g_aiNavPool = memory;
     AILinkKind_RegisterStartUp();
-    // Component classes come before their parents, which find them by record.
-    const bool registered =
-        AIConvexLocatorHelper::Instance()->Register() && g_navEdHelpersEdges.Register() &&
-        g_navEdHelpersLinks.Register() && g_navEdHelpersDynamicLinks.Register() &&
-        g_navEdHelpersNodes.Register() && g_navEdHelpersGraphs.Register() &&
-        GrouperHelper::Instance()->Register() && CustomConvexNodeHelper::Instance()->Register() &&
-        AIConvexAreaHelper::Instance()->Register() &&
-        AIConvexCreatureHelper::Instance()->Register() &&
-        AIConvexLocatorLinkHelper::Instance()->Register() &&
-        AIConvexLocatorSetHelper::Instance()->Register() &&
-        AIConvexDoorHelper::Instance()->Register() && g_navEdHelpersNavMeshes.Register();
+    // In the classes' fixed order; component classes come before their
+    // parents, which take them by record. A refused class does not stop the
+    // others.
+    EdClassInfo* records[] = {
+        AIConvexLocatorHelper::Instance()->Register(),
+        g_navEdHelpersEdges.Register(),
+        g_navEdHelpersLinks.Register(),
+        g_navEdHelpersDynamicLinks.Register(),
+        g_navEdHelpersNodes.Register(),
+        g_navEdHelpersGraphs.Register(),
+        GrouperHelper::Instance()->Register(),
+        CustomConvexNodeHelper::Instance()->Register(),
+        AIConvexAreaHelper::Instance()->Register(),
+        AIConvexCreatureHelper::Instance()->Register(),
+        AIConvexLocatorLinkHelper::Instance()->Register(),
+        AIConvexLocatorSetHelper::Instance()->Register(),
+        AIConvexDoorHelper::Instance()->Register(),
+        g_navEdHelpersNavMeshes.Register(),
+    };
+    bool registered = true;
+    for (EdClassInfo* r : records)
+        registered = registered && r;
     return registered;
 }
 
 void NavEdHelpersResetForTests() {
-    for (EdClassInterface* h : std::initializer_list<EdClassInterface*>{
-             &g_navEdHelpersEdges, &g_navEdHelpersLinks, &g_navEdHelpersDynamicLinks,
-             &g_navEdHelpersNodes, &g_navEdHelpersGraphs, &g_navEdHelpersNavMeshes})
+    EdClassInterface* helpers[] = {&g_navEdHelpersEdges,        &g_navEdHelpersLinks,
+                                   &g_navEdHelpersDynamicLinks, &g_navEdHelpersNodes,
+                                   &g_navEdHelpersGraphs,       &g_navEdHelpersNavMeshes};
+    for (EdClassInterface* h : helpers)
         h->classInfo = nullptr;
 }
