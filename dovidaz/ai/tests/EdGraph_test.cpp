@@ -54,6 +54,7 @@ struct EdGraphTest : GraphTest {
                                            kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
                                            kEdLayerCapacity));
         g_edClassRegistry.RegisterBuiltInTypes();
+        g_levelEditor.placeables = nullptr;  // no name-searched list here
     }
     void TearDown() override {
         NavEdHelpersResetForTests();
@@ -87,7 +88,8 @@ TEST_F(EdGraphTest, RegistrationKeepsTheClassOrderFlagsGroupsAndComponents) {
     EXPECT_EQ(AILinkKind_Count(), 3);  // the start-up link kinds
 
     // Every class flag as given, with the registry's level-editor mark on
-    // the top-level classes.
+    // the top-level classes and the name-search mark on groupers and
+    // outlines.
     const struct {
         const char* name;
         uint32_t flags;
@@ -100,9 +102,9 @@ TEST_F(EdGraphTest, RegistrationKeepsTheClassOrderFlagsGroupsAndComponents) {
         {"ConvexDynamicLink", 0x18020020u, "", nullptr},
         {"ConvexNode", 0x08020020u, "", nullptr},
         {"ConvexGraph", 0x28000020u, "_ai_graph", "Level Editor.AI"},
-        {"Grouper", 0x28000000u, "_ai", "Level Editor.AI"},
-        {"CustomConvexNodeVertex", 0x080A0040u, "_ai", nullptr},
-        {"CustomConvexNode", 0x28000020u, "_ai", "Level Editor.AI"},
+        {"Grouper", 0x28080001u, "_ai", "Level Editor.AI"},
+        {"CustomConvexNodeVertex", 0x080A0040u, "_ai", "Level Editor.AI"},
+        {"CustomConvexNode", 0x28080021u, "_ai", "Level Editor.AI"},
         {"AI Area", 0x28000000u, "_ai", "Level Editor.AI"},
         {"AI Creature", 0x28000000u, "_ai", "Level Editor.AI"},
         {"AI Link", 0x28000020u, "_ai", "Level Editor.AI"},
@@ -120,7 +122,7 @@ TEST_F(EdGraphTest, RegistrationKeepsTheClassOrderFlagsGroupsAndComponents) {
         ASSERT_NE(record, nullptr);
         EXPECT_STREQ(record->name, c.name);
         EXPECT_NE(record->classInterface, nullptr);
-        EXPECT_EQ(record->flags & ~kEdClassPlaceableListed, c.flags);
+        EXPECT_EQ(record->flags, c.flags);
         EXPECT_STREQ(g_edClassRegistry.layers[record->layerIndex].suffix, c.suffix);
         if (c.category)
             EXPECT_STREQ(record->categoryPath, c.category);
