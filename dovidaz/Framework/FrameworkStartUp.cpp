@@ -35,6 +35,8 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
@@ -265,10 +267,13 @@ intptr_t FwStepLightingHelpers(const FrameworkStepCall* c) {
     return 1;
 }
 
-intptr_t FwStepAIClasses(const FrameworkStepCall*) {
-    FwRegister("NavMesh");
+// The AI editor classes, their objects from the AI pool when one is set,
+// else from the framework pool.
+intptr_t FwStepAIClasses(const FrameworkStepCall* c) {
+    MemoryManager* pool = g_aiNavPool ? g_aiNavPool : &c->framework->pool;
+    const bool registered = RegisterAIEditorClasses(pool);
     FwRegister("AIProperties");
-    return 1;
+    return registered ? 1 : 0;
 }
 
 intptr_t FwStepKeyframeClasses(const FrameworkStepCall*) {

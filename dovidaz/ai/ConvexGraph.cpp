@@ -5,6 +5,7 @@
 #include "dovidaz/Maths/vugeom.h"
 #include "dovidaz/Support/Misc/ShortString.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PolyPlane.h"
 #include "physics/collision/geom.h"
@@ -463,7 +464,15 @@ ConvexEdge* ConvexNode::FindEdgeTo(const ConvexNode* other) const {
 ConvexEdge* ConvexNode::CreateEdge(const VuVec& first, const VuVec& second,
                                    ConvexNode* destinationNode, float edgeCost,
                                    uint32_t edgeFlags) {
-    return new ConvexEdge(this, first, second, destinationNode, edgeCost, edgeFlags);
+    ConvexEdge* e = ConvexNode_NewEdge(this, kConvexEdgePlain);
+    if (!e)
+        return nullptr;
+    e->minPoint = second;
+    e->maxPoint = first;
+    e->destination = destinationNode;
+    e->cost = edgeCost;
+    e->flags = edgeFlags;
+    return e;
 }
 
 ConvexEdge* ConvexNode::LinkTo(ConvexNode* other, float edgeCost) {
@@ -502,8 +511,7 @@ ConvexEdge* ConvexNode::LinkTo(ConvexNode* other, float edgeCost) {
 void ConvexNode::DeleteEdge(ConvexEdge* edge) {
     if (!edge || edge->kind < kConvexEdgePlain || edge->kind > kConvexEdgeDynamicLink)
         return;
-    FrameworkSendObjectDeleted(edge, nullptr, edge->owner, 0, 0, nullptr);
-    delete edge;
+    ConvexEdge_Delete(edge);
 }
 
 void ConvexNode::DeleteEdgeTo(ConvexNode* other) {
@@ -1193,14 +1201,14 @@ void ConvexGraph::AddNodeToGrid(ConvexNode* node) {
 void ConvexGraph::AddDynamicNode(ConvexDynamicNode* node) { dynamicNodes.AddTail(node); }
 
 ConvexNode* ConvexGraph::CreateNode(const CMList<VuVec*>& points) {
-    ConvexNode* node = new ConvexNode(this);
+    ConvexNode* node = ConvexGraph_NewNode(this);
     if (!node)
         return nullptr;
-    if (!node->SetVertices(points)) {  // no outline: no node
+    if (!node->SetVertices(points)) {  // no outline: no node (never announced)
+        nodeStore.list.Remove(CSListLink<ConvexNode>::ToLink(node));
         delete node;
         return nullptr;
     }
-    AppendNode(node);
     return node;
 }
 

@@ -3,15 +3,42 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/EdgeSets.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavPlaces.h"
+#include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/PolyPlane.h"
 
 AIManager::AIManager() = default;
 
-AIManager::~AIManager() {
-    while (ConvexGraph* g = graphs.Head()) {
-        graphs.Remove(g);
-        delete g;
+namespace {
+
+// Each object is taken out of the list before it is deleted, so that a
+// destructor that looks for its manager finds it no longer listed.
+template <class T>
+void NavKeeperDeleteAll(CSListHeader<T>* list) {
+    while (T* o = list->Head()) {
+        list->Remove(o);
+        delete o;
     }
+}
+
+}  // namespace
+
+AIManager::~AIManager() {
+    // Links and sets refer to locators, edge groups to edges, locators and
+    // creatures to graph nodes: the graphs go last.
+    NavKeeperDeleteAll(&locatorLinks);
+    NavKeeperDeleteAll(&locatorSets);
+    NavKeeperDeleteAll(&locators);
+    NavKeeperDeleteAll(&creatures);
+    NavKeeperDeleteAll(&areas);
+    NavKeeperDeleteAll(&doors);
+    NavKeeperDeleteAll(&groupers);
+    NavKeeperDeleteAll(&edgeGroups);
+    NavKeeperDeleteAll(&navMeshes);
+    NavKeeperDeleteAll(&customNodes);
+    NavKeeperDeleteAll(&graphs);
 }
 
 AIManager* AIManager::ForScene(int32_t scene) {

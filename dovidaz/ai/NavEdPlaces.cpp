@@ -1,0 +1,716 @@
+#include "dovidaz/ai/NavEdPlaces.h"
+
+#include "davade/qocore/qostr.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/NavPlaces.h"
+#include "dovidaz/ai/Outlines.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constinit AIConvexLocatorHelper g_navEdPlacesLocators;
+constinit AIConvexLocatorSetHelper g_navEdPlacesSets;
+constinit AIConvexLocatorLinkHelper g_navEdPlacesLinks;
+constinit AIConvexAreaHelper g_navEdPlacesAreas;
+constinit AIConvexCreatureHelper g_navEdPlacesCreatures;
+constinit AIConvexDoorHelper g_navEdPlacesDoors;
+constinit GrouperHelper g_navEdPlacesGroupers;
+constinit CustomConvexNodeVertexHelper g_navEdPlacesVertices;
+constinit CustomConvexNodeHelper g_navEdPlacesOutlines;
+
+constexpr const char* kNavEdPlacesCategory = "Level Editor.AI";
+constexpr const char* kNavEdPlacesGroup = "ai";
+constexpr uint32_t kNavEdPlacesEventRenamed = 0x8008;
+constexpr uint32_t kNavEdPlacesCreateLink = 6;  // no announcement yet
+
+PlaceableBase* NavEdPlaces_base(void* object) { return static_cast<PlaceableBase*>(object); }
+
+template <class T>
+T* NavEdPlaces_as(void* object) {
+    return object ? static_cast<T*>(NavEdPlaces_base(object)) : nullptr;
+}
+
+template <class T>
+void* NavEdPlaces_handle(T* object) {
+    return object ? static_cast<PlaceableBase*>(object) : nullptr;
+}
+
+// The AI manager of a level-editor scene slot; none outside 0 to 119.
+AIManager* NavEdPlaces_managerOf(int32_t slot) {
+    if (slot < 0 || slot >= kLevelEditorSceneSlots)
+        return nullptr;
+    return AIManager::ForScene(slot);
+}
+
+// The manager a creation record names, null when the record names no
+// level-editor scene with an AI manager: nothing is made there.
+AIManager* NavEdPlaces_creationManager(const ObjectCreateArgs* args) {
+    return args ? NavEdPlaces_managerOf(args->sceneSlot) : nullptr;
+}
+
+template <class T>
+using NavEdPlacesList = CSListHeader<T> AIManager::*;
+
+// The manager whose list holds the object: its own scene's first, then any
+// scene's, so that an object whose scene lost its manager (or whose slot
+// byte changed) still leaves the list it is in. Null when no list holds it.
+template <class T>
+AIManager* NavEdPlaces_holder(T* object, NavEdPlacesList<T> list) {
+    AIManager* own = NavEdPlaces_managerOf(object->GetSceneIndex());
+    if (own && (own->*list).Contains(object))
+        return own;
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
+        AIManager* manager = AIManager::ForScene(slot);
+        if (manager && manager != own && (manager->*list).Contains(object))
+            return manager;
+    }
+    return nullptr;
+}
+
+template <class T>
+AIManager* NavEdPlaces_unlink(T* object, NavEdPlacesList<T> list) {
+    AIManager* manager = NavEdPlaces_holder(object, list);
+    if (manager)
+        (manager->*list).Remove(object);
+    return manager;
+}
+
+template <class T>
+int32_t NavEdPlaces_count(EdPlaceableManager* manager, NavEdPlacesList<T> list) {
+    return manager ? (static_cast<AIManager*>(manager)->*list).Count() : 0;
+}
+
+template <class T>
+void* NavEdPlaces_next(EdPlaceableManager* manager, void* previous, NavEdPlacesList<T> list) {
+    if (!manager)
+        return nullptr;
+    T* next = previous ? NavEdPlaces_as<T>(previous)->Next()
+                       : (static_cast<AIManager*>(manager)->*list).Head();
+    return NavEdPlaces_handle(next);
+}
+
+// Announces the deletion (0x8003) and deletes the object through its
+// interface, with the level editor's deleting byte set for the call and
+// then given back (the cascade may run inside another deletion).
+void NavEdPlaces_cascade(EdClassInterface* classInterface, void* object, void* parent) {
+    FrameworkSendObjectDeleted(object, classInterface->classInfo, parent, 0, 0, nullptr);
+    const uint8_t deleting = g_levelEditor.deletingObject;
+    g_levelEditor.deletingObject = 1;
+    classInterface->DeleteObject(object, 0, parent, nullptr);
+    g_levelEditor.deletingObject = deleting;
+}
+
+EdClassInfo* NavEdPlaces_register(const char* name, EdClassInterface* classInterface,
+                                  uint32_t flags) {
+    return g_edClassRegistry.RegisterClass(name, classInterface, flags, kNavEdPlacesGroup,
+                                           kNavEdPlacesCategory);
+}
+
+// Into the framework's listeners once.
+void NavEdPlaces_listen(IFrameworkEventListener* listener) {
+    if (GameFramework* framework = g_gameFramework)
+        if (!framework->listeners.Contains(listener))
+            framework->AddEventListener(listener);
+}
+
+// Into the level editor's name-searched interfaces (when it has the list);
+// the class is marked as listed either way.
+void NavEdPlaces_searchable(PlaceableInterface* classInterface, EdClassInfo* record) {
+    if (EdClassInterfaceList* list = g_levelEditor.placeables)
+        list->Add(classInterface);
+    record->flags |= kEdClassPlaceableListed;
+}
+
+// Bit 0 of a link's editor flags.
+void NavEdPlaces_editorFlag(AIConvexLocatorLink* link, int32_t on) {
+    link->editorFlags = uint8_t(on ? link->editorFlags | 1u : link->editorFlags & ~1u);
+}
+
+}  // namespace
+
+AIConvexLocatorHelper* AIConvexLocatorHelper::Instance() { return &g_navEdPlacesLocators; }
+AIConvexLocatorSetHelper* AIConvexLocatorSetHelper::Instance() { return &g_navEdPlacesSets; }
+AIConvexLocatorLinkHelper* AIConvexLocatorLinkHelper::Instance() { return &g_navEdPlacesLinks; }
+AIConvexAreaHelper* AIConvexAreaHelper::Instance() { return &g_navEdPlacesAreas; }
+AIConvexCreatureHelper* AIConvexCreatureHelper::Instance() { return &g_navEdPlacesCreatures; }
+AIConvexDoorHelper* AIConvexDoorHelper::Instance() { return &g_navEdPlacesDoors; }
+GrouperHelper* GrouperHelper::Instance() { return &g_navEdPlacesGroupers; }
+CustomConvexNodeVertexHelper* CustomConvexNodeVertexHelper::Instance() {
+    return &g_navEdPlacesVertices;
+}
+CustomConvexNodeHelper* CustomConvexNodeHelper::Instance() { return &g_navEdPlacesOutlines; }
+
+// ---------------------------------------------------------------------------
+// Locators
+
+EdClassInfo* AIConvexLocatorHelper::Register() {
+    // The locator-set table the membership property shows is rebuilt here
+    // once the locators' property list exists; until then it stays empty.
+    EdClassInfo* record = NavEdPlaces_register("AI Locator", this, 0x08000040u);
+    if (!record)
+        return nullptr;
+    NavEdPlaces_listen(this);
+    return record;
+}
+
+void* AIConvexLocatorHelper::CreateObject(void*, int32_t, uint32_t createFlags, void*,
+                                          ObjectCreateArgs* args) {
+    AIManager* manager = NavEdPlaces_creationManager(args);
+    if (!manager)
+        return nullptr;
+    auto* locator = new AIConvexLocator(args);
+    if (!locator)
+        return nullptr;
+    locator->spareByte = (createFlags & 0x10) ? 1 : 0;
+    AIRecordName_Set(locator->fixedName, "Locator000");
+    locator->SetLongName("Locator000");
+    locator->SetSceneIndex(args->sceneSlot);
+    manager->locators.InsertAfter(locator, nullptr);
+    if (AIConvexLocatorSet* set = g_navEdPlacesSets.currentSet)
+        set->AddLocator(locator);
+    return NavEdPlaces_handle(locator);
+}
+
+int32_t AIConvexLocatorHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* locator = NavEdPlaces_as<AIConvexLocator>(object);
+    if (!locator)
+        return 0;
+    if (AIManager* manager = NavEdPlaces_holder(locator, &AIManager::locators)) {
+        AIManager_DeleteLinksOfLocator(manager, locator);
+        manager->locators.Remove(locator);
+    }
+    delete locator;
+    return 0;
+}
+
+int32_t AIConvexLocatorHelper::CountInScene(EdPlaceableManager* manager, void*) {
+    return NavEdPlaces_count(manager, &AIManager::locators);
+}
+
+void* AIConvexLocatorHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
+    return NavEdPlaces_next(manager, previous, &AIManager::locators);
+}
+
+void AIConvexLocatorHelper::RefreshObject(void* object, int32_t) {
+    auto* locator = NavEdPlaces_as<AIConvexLocator>(object);
+    if (!locator || !locator->movingOwner)
+        return;
+    VuVec at;
+    locator->movingOwner->GetPosition(&at);
+    locator->position.x = at.x;
+    locator->position.y = at.y + 0.15f;
+    locator->position.z = at.z;
+}
+
+void AIConvexLocatorHelper::OnObjectCreated(void*, EdClassInfo*, void*, void*, int32_t, int32_t,
+                                            uint32_t) {}
+
+int AIConvexLocatorHelper::OnEvent(int32_t, FrameworkEventData*) { return 1; }
+
+void AIManager_DeleteLinksOfLocator(AIManager* manager, AIConvexLocator* locator) {
+    if (!manager || !locator)
+        return;
+    AIConvexLocatorLink* link = manager->locatorLinks.Head();
+    while (link) {
+        AIConvexLocatorLink* next = link->Next();
+        if (link->root == locator || link->destination == locator)
+            NavEdPlaces_cascade(&g_navEdPlacesLinks, NavEdPlaces_handle(link), nullptr);
+        link = next;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Locator sets
+
+EdClassInfo* AIConvexLocatorSetHelper::Register() {
+    return NavEdPlaces_register("Locator Set", this, 0x08000020u);
+}
+
+void* AIConvexLocatorSetHelper::CreateObject(void*, int32_t, uint32_t, void*,
+                                             ObjectCreateArgs* args) {
+    AIManager* manager = NavEdPlaces_creationManager(args);
+    if (!manager)
+        return nullptr;
+    auto* set = new AIConvexLocatorSet(args);
+    if (!set)
+        return nullptr;
+    manager->locatorSets.InsertAfter(set, nullptr);
+    AIRecordName_Set(set->fixedName, "LocSet000");
+    return NavEdPlaces_handle(set);
+}
+
+int32_t AIConvexLocatorSetHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* set = NavEdPlaces_as<AIConvexLocatorSet>(object);
+    if (!set)
+        return 0;
+    NavEdPlaces_unlink(set, &AIManager::locatorSets);
+    if (currentSet == set)
+        currentSet = nullptr;
+    delete set;
+    return 0;
+}
+
+int32_t AIConvexLocatorSetHelper::CountInScene(EdPlaceableManager* manager, void*) {
+    return NavEdPlaces_count(manager, &AIManager::locatorSets);
+}
+
+void* AIConvexLocatorSetHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
+    return NavEdPlaces_next(manager, previous, &AIManager::locatorSets);
+}
+
+// The current scene's sets are walked; there is nothing to update or draw
+// for them yet.
+void AIConvexLocatorSetHelper::EditorUpdate() {
+    if (AIManager* manager = NavEdPlaces_managerOf(g_levelEditor.currentSceneSlot))
+        for (AIConvexLocatorSet* set = manager->locatorSets.Head(); set; set = set->Next()) {
+        }
+}
+
+void AIConvexLocatorSetHelper::EditorDraw() { EditorUpdate(); }
+
+// ---------------------------------------------------------------------------
+// Locator links
+
+EdClassInfo* AIConvexLocatorLinkHelper::Register() {
+    return NavEdPlaces_register("AI Link", this, 0x08000020u);
+}
+
+void* AIConvexLocatorLinkHelper::CreateObject(void*, int32_t, uint32_t, void*,
+                                              ObjectCreateArgs* args) {
+    AIManager* manager = NavEdPlaces_creationManager(args);
+    if (!manager)
+        return nullptr;
+    auto* link = new AIConvexLocatorLink(args, nullptr, nullptr, 0.0f, nullptr);
+    if (!link)
+        return nullptr;
+    link->SetLongName("EmptyLink");
+    manager->locatorLinks.InsertAfter(link, nullptr);
+    return NavEdPlaces_handle(link);
+}
+
+int32_t AIConvexLocatorLinkHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* link = NavEdPlaces_as<AIConvexLocatorLink>(object);
+    if (!link)
+        return 0;
+    NavEdPlaces_unlink(link, &AIManager::locatorLinks);
+    delete link;
+    return 0;
+}
+
+int32_t AIConvexLocatorLinkHelper::CountInScene(EdPlaceableManager* manager, void*) {
+    return NavEdPlaces_count(manager, &AIManager::locatorLinks);
+}
+
+void* AIConvexLocatorLinkHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
+    return NavEdPlaces_next(manager, previous, &AIManager::locatorLinks);
+}
+
+AIConvexLocatorLink* AIConvexLocatorLinkHelper::FindOrCreateLink(AIConvexLocator* root,
+                                                                 AIConvexLocator* destination,
+                                                                 int32_t editorFlag) {
+    if (!root)
+        return nullptr;
+    const int32_t slot = root->GetSceneIndex();
+    if (AIManager* manager = NavEdPlaces_managerOf(slot))
+        for (AIConvexLocatorLink* link = manager->locatorLinks.Head(); link; link = link->Next())
+            if (link->root == root && link->destination == destination) {
+                NavEdPlaces_editorFlag(link, editorFlag);
+                return link;
+            }
+    ObjectCreateArgs args{1, slot};
+    auto* link = NavEdPlaces_as<AIConvexLocatorLink>(g_edClassRegistry.CreateObject(
+        this, nullptr, 0, 0, kNavEdPlacesCreateLink, nullptr, &args));
+    if (!link)
+        return nullptr;
+    link->root = root;
+    link->destination = destination;
+    NavEdPlaces_editorFlag(link, editorFlag);
+    AIConvexLocatorLink_MakeName(link);
+    FrameworkSendObjectCreated(NavEdPlaces_handle(link), classInfo, nullptr, nullptr, 0, 0, 0,
+                               nullptr);
+    return link;
+}
+
+void AIConvexLocatorLinkHelper::RenameLinks() {
+    AIManager* manager = NavEdPlaces_managerOf(g_levelEditor.currentSceneSlot);
+    if (!manager)
+        return;
+    for (AIConvexLocatorLink* link = manager->locatorLinks.Head(); link; link = link->Next()) {
+        const char* name = link->GetLongName();
+        if (!name || !*name)
+            AIConvexLocatorLink_MakeName(link);
+    }
+    for (AIConvexLocatorLink* link = manager->locatorLinks.Head(); link; link = link->Next()) {
+        ObjectAttributeEvent record;
+        record.eventId = kNavEdPlacesEventRenamed;
+        record.channelMask = 0xFFFFFFFFu;
+        record.managerId = -1;
+        record.object = NavEdPlaces_handle(link);
+        record.payload = reinterpret_cast<uintptr_t>(record.object);
+        record.classInfo = classInfo;
+        FrameworkSendEvent(kNavEdPlacesEventRenamed, &record);
+    }
+}
+
+namespace {
+
+// The number a link name ends in: the text after its last '_', an optional
+// '-' and decimal digits. False when there is no '_' or no digit, or the
+// number is too large to be a place in a list.
+bool NavEdPlaces_nameNumber(const char* name, int32_t* out) {
+    const char* under = name ? std::strrchr(name, '_') : nullptr;
+    if (!under)
+        return false;
+    const char* p = under + 1;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX)
+            return false;
+    }
+    *out = int32_t(negative ? -value : value);
+    return true;
+}
+
+bool NavEdPlaces_sameGroup(const char* a, const char* b) { return a && b && QoStrICmp(a, b) == 0; }
+
+// Whether another link of the manager in the group carries number i.
+bool NavEdPlaces_numberTaken(AIManager* manager, const AIConvexLocatorLink* self, const char* group,
+                             int32_t i) {
+    for (AIConvexLocatorLink* other = manager->locatorLinks.Head(); other; other = other->Next()) {
+        int32_t n = 0;
+        if (other != self && NavEdPlaces_sameGroup(other->GetEdgeGroup(), group) &&
+            NavEdPlaces_nameNumber(other->GetLongName(), &n) && n == i)
+            return true;
+    }
+    return false;
+}
+
+// The locator's place in its own scene's locator list; -1 when it has none.
+int32_t NavEdPlaces_locatorPlace(AIConvexLocator* locator) {
+    AIManager* manager = NavEdPlaces_managerOf(locator->GetSceneIndex());
+    return manager ? manager->locators.IndexOf(locator) : -1;
+}
+
+}  // namespace
+
+void AIConvexLocatorLink_MakeName(AIConvexLocatorLink* link) {
+    if (!link)
+        return;
+    char text[300];
+    AIManager* manager = NavEdPlaces_managerOf(link->GetSceneIndex());
+    const char* group = link->GetEdgeGroup();
+    if (manager && group && *group) {
+        // At most one number per other link is taken, so the walk ends.
+        int32_t i = 0;
+        while (NavEdPlaces_numberTaken(manager, link, group, i))
+            ++i;
+        std::snprintf(text, sizeof(text), "%s_%.2d", group, int(i));
+    } else if (link->root && link->destination) {
+        std::snprintf(text, sizeof(text), "Link_%d_%d", int(NavEdPlaces_locatorPlace(link->root)),
+                      int(NavEdPlaces_locatorPlace(link->destination)));
+    } else if (link->root) {
+        std::snprintf(text, sizeof(text), "Link_%d_NULL",
+                      int(NavEdPlaces_locatorPlace(link->root)));
+    } else if (link->destination) {
+        std::snprintf(text, sizeof(text), "Link_NULL_%d",
+                      int(NavEdPlaces_locatorPlace(link->destination)));
+    } else {
+        std::snprintf(text, sizeof(text), "Link_NULL_NULL");
+    }
+    link->SetLongName(text);
+}
+
+// ---------------------------------------------------------------------------
+// Areas, creatures, doors, groupers
+
+EdClassInfo* AIConvexAreaHelper::Register() {
+    return NavEdPlaces_register("AI Area", this, 0x08000000u);
+}
+
+void* AIConvexAreaHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
+    AIManager* manager = NavEdPlaces_creationManager(args);
+    if (!manager)
+        return nullptr;
+    auto* area = new AIConvexArea(args);
+    if (!area)
+        return nullptr;
+    AIRecordName_Set(area->fixedName, "Area000");
+    area->SetLongName("Area000");
+    area->SetSceneIndex(args->sceneSlot);
+    manager->areas.InsertAfter(area, nullptr);
+    return NavEdPlaces_handle(area);
+}
+
+int32_t AIConvexAreaHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* area = NavEdPlaces_as<AIConvexArea>(object);
+    if (!area)
+        return 0;
+    NavEdPlaces_unlink(area, &AIManager::areas);
+    delete area;
+    return 0;
+}
+
+int32_t AIConvexAreaHelper::CountInScene(EdPlaceableManager* manager, void*) {
+    return NavEdPlaces_count(manager, &AIManager::areas);
+}
+
+void* AIConvexAreaHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
+    return NavEdPlaces_next(manager, previous, &AIManager::areas);
+}
+
+EdClassInfo* AIConvexCreatureHelper::Register() {
+    return NavEdPlaces_register("AI Creature", this, 0x08000000u);
+}
+
+void* AIConvexCreatureHelper::CreateObject(void*, int32_t, uint32_t, void*,
+                                           ObjectCreateArgs* args) {
+    AIManager* manager = NavEdPlaces_creationManager(args);
+    if (!manager)
+        return nullptr;
+    auto* creature = new AIConvexCreature(args);
+    if (!creature)
+        return nullptr;
+    AIRecordName_Set(creature->fixedName, "Creature000");
+    AIRecordName_Set(creature->scriptName, "default");
+    creature->SetSceneIndex(args->sceneSlot);
+    manager->creatures.InsertAfter(creature, nullptr);
+    return NavEdPlaces_handle(creature);
+}
+
+int32_t AIConvexCreatureHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* creature = NavEdPlaces_as<AIConvexCreature>(object);
+    if (!creature)
+        return 0;
+    NavEdPlaces_unlink(creature, &AIManager::creatures);
+    delete creature;
+    return 0;
+}
+
+int32_t AIConvexCreatureHelper::CountInScene(EdPlaceableManager* manager, void*) {
+    return NavEdPlaces_count(manager, &AIManager::creatures);
+}
+
+void* AIConvexCreatureHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
+    return NavEdPlaces_next(manager, previous, &AIManager::creatures);
+}
+
+EdClassInfo* AIConvexDoorHelper::Register() {
+    return NavEdPlaces_register("AI Door", this, 0x08000000u);
+}
+
+void* AIConvexDoorHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
+    AIManager* manager = NavEdPlaces_creationManager(args);
+    if (!manager)
+        return nullptr;
+    auto* door = new AIConvexDoor(args);
+    if (!door)
+        return nullptr;
+    door->SetDoorName("Door000");
+    door->SetSceneIndex(args->sceneSlot);
+    manager->doors.InsertAfter(door, nullptr);
+    return NavEdPlaces_handle(door);
+}
+
+int32_t AIConvexDoorHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* door = NavEdPlaces_as<AIConvexDoor>(object);
+    if (!door)
+        return 0;
+    NavEdPlaces_unlink(door, &AIManager::doors);
+    delete door;
+    return 0;
+}
+
+int32_t AIConvexDoorHelper::CountInScene(EdPlaceableManager* manager, void*) {
+    return NavEdPlaces_count(manager, &AIManager::doors);
+}
+
+void* AIConvexDoorHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
+    return NavEdPlaces_next(manager, previous, &AIManager::doors);
+}
+
+EdClassInfo* GrouperHelper::Register() {
+    EdClassInfo* record = NavEdPlaces_register("Grouper", this, 0x08000000u);
+    if (record)
+        NavEdPlaces_searchable(this, record);
+    return record;
+}
+
+void* GrouperHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
+    AIManager* manager = NavEdPlaces_creationManager(args);
+    if (!manager)
+        return nullptr;
+    auto* grouper = new Grouper(args);
+    if (!grouper)
+        return nullptr;
+    manager->groupers.InsertAfter(grouper, nullptr);
+    return NavEdPlaces_handle(grouper);
+}
+
+int32_t GrouperHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* grouper = NavEdPlaces_as<Grouper>(object);
+    if (!grouper)
+        return 0;
+    NavEdPlaces_unlink(grouper, &AIManager::groupers);
+    delete grouper;
+    return 0;
+}
+
+int32_t GrouperHelper::CountInScene(EdPlaceableManager* manager, void*) {
+    return NavEdPlaces_count(manager, &AIManager::groupers);
+}
+
+void* GrouperHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
+    return NavEdPlaces_next(manager, previous, &AIManager::groupers);
+}
+
+// ---------------------------------------------------------------------------
+// Custom outlines and their vertices
+
+int32_t CustomConvexNodeVertexHelper::CountObjects(void* node) {
+    auto* outline = NavEdPlaces_as<CustomConvexNode>(node);
+    return outline ? outline->vertices.Count() : 0;
+}
+
+void* CustomConvexNodeVertexHelper::NextObject(void* previous, void* node) {
+    auto* outline = NavEdPlaces_as<CustomConvexNode>(node);
+    if (!outline)
+        return nullptr;
+    CustomConvexNodeVertex* next = previous
+                                       ? NavEdPlaces_as<CustomConvexNodeVertex>(previous)->Next()
+                                       : outline->vertices.Head();
+    return NavEdPlaces_handle(next);
+}
+
+void* CustomConvexNodeVertexHelper::CreateObject(void*, int32_t, uint32_t, void* parent,
+                                                 ObjectCreateArgs*) {
+    auto* outline = NavEdPlaces_as<CustomConvexNode>(parent);
+    if (!outline)
+        return nullptr;
+    auto* vertex = new CustomConvexNodeVertex(outline);
+    if (!vertex)
+        return nullptr;
+    vertex->owner = outline;
+    outline->vertices.InsertAfter(vertex, nullptr);
+    return NavEdPlaces_handle(vertex);
+}
+
+int32_t CustomConvexNodeVertexHelper::DeleteObject(void* object, uint32_t, void* parent,
+                                                   ObjectCreateArgs*) {
+    auto* vertex = NavEdPlaces_as<CustomConvexNodeVertex>(object);
+    if (!vertex)
+        return 0;
+    CustomConvexNode* outline =
+        vertex->owner ? vertex->owner : NavEdPlaces_as<CustomConvexNode>(parent);
+    if (outline && outline->vertices.Contains(vertex))
+        outline->vertices.Remove(vertex);
+    delete vertex;
+    if (!outline)
+        return 0;
+    if (outline->vertices.Count() > 0)
+        outline->Recompute();
+    else
+        NavEdPlaces_cascade(&g_navEdPlacesOutlines, NavEdPlaces_handle(outline), nullptr);
+    return 0;
+}
+
+intptr_t CustomConvexNodeVertexHelper::GetObjectKind(void* object) {
+    auto* vertex = NavEdPlaces_as<CustomConvexNodeVertex>(object);
+    return vertex ? reinterpret_cast<intptr_t>(NavEdPlaces_handle(vertex->owner)) : 0;
+}
+
+EdClassInfo* CustomConvexNodeHelper::Register() {
+    EdClassInfo* vertexRecord =
+        NavEdPlaces_register("CustomConvexNodeVertex", &g_navEdPlacesVertices, 0x080A0040u);
+    EdClassInfo* record = NavEdPlaces_register("CustomConvexNode", this, 0x08000020u);
+    if (!vertexRecord || !record)
+        return nullptr;
+    record->AddObject(vertexRecord, "Vertices");
+    NavEdPlaces_searchable(this, record);
+    NavEdPlaces_listen(this);
+    return record;
+}
+
+void* CustomConvexNodeHelper::CreateObject(void*, int32_t, uint32_t, void*,
+                                           ObjectCreateArgs* args) {
+    AIManager* manager = NavEdPlaces_creationManager(args);
+    if (!manager)
+        return nullptr;
+    auto* outline = new CustomConvexNode(args);
+    if (!outline)
+        return nullptr;
+    manager->customNodes.InsertAfter(outline, nullptr);
+    return NavEdPlaces_handle(outline);
+}
+
+int32_t CustomConvexNodeHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
+    auto* outline = NavEdPlaces_as<CustomConvexNode>(object);
+    if (!outline)
+        return 0;
+    // Each vertex goes through its own interface; the last one's deletion
+    // deletes the outline (through this operation again, then without
+    // vertices), after which the outline must not be touched here.
+    while (CustomConvexNodeVertex* vertex = outline->vertices.Head()) {
+        const bool last = outline->vertices.Count() == 1;
+        NavEdPlaces_cascade(&g_navEdPlacesVertices, NavEdPlaces_handle(vertex),
+                            NavEdPlaces_handle(outline));
+        if (last)
+            return 0;
+    }
+    NavEdPlaces_unlink(outline, &AIManager::customNodes);
+    delete outline;
+    return 0;
+}
+
+int32_t CustomConvexNodeHelper::CountInScene(EdPlaceableManager* manager, void*) {
+    return NavEdPlaces_count(manager, &AIManager::customNodes);
+}
+
+void* CustomConvexNodeHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
+    return NavEdPlaces_next(manager, previous, &AIManager::customNodes);
+}
+
+void CustomConvexNodeHelper::OnObjectCreated(void*, EdClassInfo*, void*, void*, int32_t, int32_t,
+                                             uint32_t) {}
+
+int CustomConvexNodeHelper::OnEvent(int32_t eventId, FrameworkEventData* data) {
+    if (eventId == kFrameworkEventObjectCreated && data) {
+        const auto* r = static_cast<ObjectCreatedEvent*>(data);
+        OnObjectCreated(r->object, r->classInfo, r->parent, r->templ, r->kind, r->userValue,
+                        r->flags);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+
+void NavEdPlacesResetForTests() {
+    EdPlaceableHelper* helpers[] = {&g_navEdPlacesLocators,  &g_navEdPlacesSets,
+                                    &g_navEdPlacesLinks,     &g_navEdPlacesAreas,
+                                    &g_navEdPlacesCreatures, &g_navEdPlacesDoors,
+                                    &g_navEdPlacesGroupers,  &g_navEdPlacesOutlines};
+    for (EdPlaceableHelper* helper : helpers) {
+        helper->classInfo = nullptr;
+        helper->listPosition = -1;
+    }
+    g_navEdPlacesVertices.classInfo = nullptr;
+    g_navEdPlacesSets.currentSet = nullptr;
+    if (GameFramework* framework = g_gameFramework) {
+        framework->RemoveEventListener(&g_navEdPlacesLocators);
+        framework->RemoveEventListener(&g_navEdPlacesOutlines);
+    }
+}

@@ -1,0 +1,396 @@
+// The graph objects' class interfaces: registration, walking children of a
+// parent, creation and deletion through the registry, picking and the
+// clean-up at the end of a load.
+#include "dovidaz/ai/NavEdHelpers.h"
+
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/NavEdPlaces.h"
+#include "dovidaz/ai/Outlines.h"
+#include "dovidaz/ai/tests/navkit.h"
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EdGraphFramework : GameFramework {};
+
+// The object events heard, with the class record and parent of each.
+struct EdGraphRecorder : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == kFrameworkEventObjectCreated) {
+            auto* e = static_cast<ObjectCreatedEvent*>(data);
+            heard.push_back({eventId, e->object, e->classInfo, e->parent});
+        } else if (eventId == kFrameworkEventObjectDeleted) {
+            auto* e = static_cast<ObjectDeletedEvent*>(data);
+            heard.push_back({eventId, e->object, e->classInfo, e->parent});
+        }
+        return 1;
+    }
+    struct Heard {
+        int32_t id;
+        void* object;
+        EdClassInfo* classInfo;
+        void* parent;
+    };
+    std::vector<Heard> heard;
+};
+
+struct EdGraphTest : GraphTest {
+    static constexpr uintptr_t kTables = 0x40000;
+
+    void SetUp() override {
+        GraphTest::SetUp();
+        savedFramework = g_frameworkPool;
+        g_frameworkPool = &strings.pool;
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
+        ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
+                                           kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
+                                           kEdLayerCapacity));
+        g_edClassRegistry.RegisterBuiltInTypes();
+        g_levelEditor.placeables = nullptr;  // no name-searched list here
+    }
+    void TearDown() override {
+        NavEdHelpersResetForTests();
+        NavEdPlacesResetForTests();
+        LinkKindsResetForTests();
+        OutlinesResetForTests();
+        EdClassRegistryResetForTests();
+        LevelEditorResetForTests();
+        g_frameworkPool = savedFramework;
+        GraphTest::TearDown();
+    }
+    // Registers the graph classes alone, components first.
+    void RegisterGraphClasses() {
+        for (ConvexEdgeHelper* h :
+             {ConvexEdgeHelper::Instance(),
+              static_cast<ConvexEdgeHelper*>(ConvexLinkHelper::Instance()),
+              static_cast<ConvexEdgeHelper*>(ConvexDynamicLinkHelper::Instance())})
+            ASSERT_NE(h->Register(), nullptr);
+        ASSERT_NE(ConvexNodeHelper::Instance()->Register(), nullptr);
+        ASSERT_NE(ConvexGraphHelper::Instance()->Register(), nullptr);
+    }
+
+    TestArenaPool strings{"strings", 1 << 16};
+    MemoryManager* savedFramework = nullptr;
+    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
+};
+
+TEST_F(EdGraphTest, RegistrationKeepsTheClassOrderFlagsGroupsAndComponents) {
+    RegisterAIEditorClasses(&pools.nav.pool);
+    EXPECT_EQ(g_aiNavPool, &pools.nav.pool);
+    EXPECT_EQ(AILinkKind_Count(), 3);  // the start-up link kinds
+
+    // Every class flag as given, with the registry's level-editor mark on
+    // the top-level classes and the name-search mark on groupers and
+    // outlines.
+    const struct {
+        const char* name;
+        uint32_t flags;
+        const char* suffix;
+        const char* category;
+    } classes[] = {
+        {"AI Locator", 0x28000040u, "_ai", "Level Editor.AI"},
+        {"ConvexEdge", 0x08020020u, "", nullptr},
+        {"ConvexLink", 0x08020020u, "", nullptr},
+        {"ConvexDynamicLink", 0x18020020u, "", nullptr},
+        {"ConvexNode", 0x08020020u, "", nullptr},
+        {"ConvexGraph", 0x28000020u, "_ai_graph", "Level Editor.AI"},
+        {"Grouper", 0x28080001u, "_ai", "Level Editor.AI"},
+        {"CustomConvexNodeVertex", 0x080A0040u, "_ai", "Level Editor.AI"},
+        {"CustomConvexNode", 0x28080021u, "_ai", "Level Editor.AI"},
+        {"AI Area", 0x28000000u, "_ai", "Level Editor.AI"},
+        {"AI Creature", 0x28000000u, "_ai", "Level Editor.AI"},
+        {"AI Link", 0x28000020u, "_ai", "Level Editor.AI"},
+        {"Locator Set", 0x28000020u, "_ai", "Level Editor.AI"},
+        {"AI Door", 0x28000000u, "_ai", "Level Editor.AI"},
+        {"NavMesh", 0x38000020u, "", "Level Editor.AI"},
+    };
+    const int32_t first = g_edClassRegistry.FindClassIndex("AI Locator");
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(g_edClassRegistry.classCount, first + int32_t(std::size(classes)));
+    for (int32_t i = 0; i < int32_t(std::size(classes)); ++i) {
+        const auto& c = classes[i];
+        SCOPED_TRACE(c.name);
+        const EdClassInfo* record = g_edClassRegistry.ClassAt(first + i);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->name, c.name);
+        EXPECT_NE(record->classInterface, nullptr);
+        EXPECT_EQ(record->flags, c.flags);
+        EXPECT_STREQ(g_edClassRegistry.layers[record->layerIndex].suffix, c.suffix);
+        if (c.category)
+            EXPECT_STREQ(record->categoryPath, c.category);
+        else
+            EXPECT_TRUE(!record->categoryPath || !*record->categoryPath);
+    }
+    // The graph's objects are written as components of their parents.
+    const struct {
+        const char* parent;
+        const char* list;
+        const char* child;
+    } components[] = {
+        {"ConvexNode", "Edges", "ConvexEdge"},
+        {"ConvexNode", "Links", "ConvexLink"},
+        {"ConvexNode", "Dynamic Links", "ConvexDynamicLink"},
+        {"ConvexGraph", "Nodes", "ConvexNode"},
+        {"CustomConvexNode", "Vertices", "CustomConvexNodeVertex"},
+    };
+    for (const auto& c : components) {
+        SCOPED_TRACE(c.list);
+        const EdComponentNode* node =
+            g_edClassRegistry.FindClass(c.parent)->FindComponentByName(c.list);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->componentClass, g_edClassRegistry.FindClass(c.child));
+        EXPECT_EQ(node->componentClass->ownerClass, g_edClassRegistry.FindClass(c.parent));
+    }
+    EXPECT_EQ(ConvexGraphHelper::Instance()->kind, kEdPlaceableKindAI);
+    EXPECT_EQ(NavMeshHelper::Instance()->kind, kEdPlaceableKindAI);
+}
+
+TEST_F(EdGraphTest, EdgeInterfacesCountAndWalkOnlyTheirKind) {
+    ConvexGraph graph;
+    ConvexNode* a = GraphSquare(&graph, 0, 0, 1);
+    ConvexNode* b = GraphSquare(&graph, 1, 0, 1);
+    ASSERT_NE(a->LinkTo(b, 1.0f), nullptr);
+    ASSERT_NE(a->CreateEdge(GraphPoint(0, 0, 0), GraphPoint(0, 0, 1), b, 1.0f, 0), nullptr);
+    ConvexEdge* link = ConvexNode_NewEdge(a, kConvexEdgeLink);
+    ConvexEdge* dynamic = ConvexNode_NewEdge(a, kConvexEdgeDynamicLink);
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(dynamic, nullptr);
+    EXPECT_EQ(ConvexNode_NewEdge(a, 3), nullptr);
+    const struct {
+        EdClassInterface* helper;
+        int32_t count;
+        int32_t kind;
+    } rows[] = {
+        {ConvexEdgeHelper::Instance(), 2, kConvexEdgePlain},
+        {ConvexLinkHelper::Instance(), 1, kConvexEdgeLink},
+        {ConvexDynamicLinkHelper::Instance(), 1, kConvexEdgeDynamicLink},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.kind);
+        EXPECT_EQ(r.helper->CountObjects(a), r.count);
+        EXPECT_EQ(r.helper->CountByWalking(), 0);  // no parent: nothing
+        EXPECT_EQ(r.helper->CountObjects(nullptr), 0);
+        EXPECT_EQ(r.helper->NextObject(nullptr, nullptr), nullptr);
+        int32_t walked = 0;
+        for (void* e = r.helper->NextObject(nullptr, a); e; e = r.helper->NextObject(e, a)) {
+            EXPECT_EQ(static_cast<ConvexEdge*>(e)->kind, r.kind);
+            EXPECT_EQ(r.helper->GetObjectKind(e), reinterpret_cast<intptr_t>(a));
+            ++walked;
+        }
+        EXPECT_EQ(walked, r.count);
+    }
+    // Links are made at run time; a dynamic link rides its root.
+    EXPECT_EQ(link->attributes, kAIAutoCreatedRuntime);
+    EXPECT_EQ(dynamic->attributes, kAIAutoCreatedRuntime);
+    EXPECT_EQ(static_cast<ConvexDynamicLink*>(dynamic)->rootIsDynamic, 1);
+    EXPECT_EQ(a->edges.Head()->attributes, 0u);
+
+    ConvexNodeHelper* nodes = ConvexNodeHelper::Instance();
+    EXPECT_EQ(nodes->CountObjects(&graph), 2);
+    EXPECT_EQ(nodes->NextObject(nullptr, &graph), a);
+    EXPECT_EQ(nodes->NextObject(a, &graph), b);
+    EXPECT_EQ(nodes->NextObject(b, &graph), nullptr);
+    EXPECT_EQ(nodes->GetObjectKind(b), reinterpret_cast<intptr_t>(&graph));
+    EXPECT_EQ(nodes->CountObjects(nullptr), 0);
+    // Children need their parent.
+    for (EdClassInterface* h : {static_cast<EdClassInterface*>(ConvexEdgeHelper::Instance()),
+                                static_cast<EdClassInterface*>(ConvexLinkHelper::Instance()),
+                                static_cast<EdClassInterface*>(ConvexDynamicLinkHelper::Instance()),
+                                static_cast<EdClassInterface*>(nodes)})
+        EXPECT_EQ(g_edClassRegistry.CreateObject(h, nullptr, 0, 0, 0, nullptr, nullptr), nullptr);
+}
+
+TEST_F(EdGraphTest, RegistryCreationsAndDeletionsAreAnnounced) {
+    RegisterGraphClasses();
+    EdGraphFramework framework;
+    EdGraphRecorder recorder;
+    framework.AddEventListener(&recorder);
+    NavScene scene(0);
+    ObjectCreateArgs args{1, 0};
+    auto* graph = static_cast<ConvexGraph*>(g_edClassRegistry.CreateObject(
+        ConvexGraphHelper::Instance(), nullptr, 0, 0, 0, nullptr, &args));
+    ASSERT_NE(graph, nullptr);
+    auto* node = static_cast<ConvexNode*>(g_edClassRegistry.CreateObject(
+        ConvexNodeHelper::Instance(), nullptr, 0, 0, 0, graph, &args));
+    ASSERT_NE(node, nullptr);
+    auto* link = static_cast<ConvexEdge*>(g_edClassRegistry.CreateObject(
+        ConvexLinkHelper::Instance(), nullptr, 0, 0, 0, node, &args));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->owner, node);
+    EXPECT_EQ(graph->FirstNode(), node);
+    EdClassInfo* graphClass = g_edClassRegistry.FindClass("ConvexGraph");
+    EdClassInfo* nodeClass = g_edClassRegistry.FindClass("ConvexNode");
+    EdClassInfo* linkClass = g_edClassRegistry.FindClass("ConvexLink");
+    ASSERT_EQ(recorder.heard.size(), 3u);
+    const EdGraphRecorder::Heard made[] = {
+        {kFrameworkEventObjectCreated, graph, graphClass, nullptr},
+        {kFrameworkEventObjectCreated, node, nodeClass, graph},
+        {kFrameworkEventObjectCreated, link, linkClass, node},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorder.heard[i].object, made[i].object);
+        EXPECT_EQ(recorder.heard[i].classInfo, made[i].classInfo);
+        EXPECT_EQ(recorder.heard[i].parent, made[i].parent);
+    }
+
+    // The graph code's own creations are quiet; its edge deletions are
+    // announced with the edge's class and node.
+    recorder.heard.clear();
+    ConvexNode* other = GraphSquare(graph, 1, 0, 1);
+    ConvexEdge* edge = node->CreateEdge(GraphPoint(1, 0, 0), GraphPoint(1, 0, 1), other, 1.0f, 0);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_TRUE(recorder.heard.empty());
+    node->DeleteEdge(edge);
+    ASSERT_EQ(recorder.heard.size(), 1u);
+    EXPECT_EQ(recorder.heard[0].id, kFrameworkEventObjectDeleted);
+    EXPECT_EQ(recorder.heard[0].object, edge);
+    EXPECT_EQ(recorder.heard[0].classInfo, g_edClassRegistry.FindClass("ConvexEdge"));
+    EXPECT_EQ(recorder.heard[0].parent, node);
+    EXPECT_EQ(node->edges.GetCount(), 1);  // the link stays
+    EXPECT_EQ(g_levelEditor.deletingObject, 0);
+
+    // Deleting through the registry: announced, unlinked, freed.
+    recorder.heard.clear();
+    g_edClassRegistry.DeleteObject(ConvexLinkHelper::Instance(), link, &args, 0, 0, node);
+    EXPECT_EQ(node->edges.GetCount(), 0);
+    g_edClassRegistry.DeleteObject(ConvexNodeHelper::Instance(), other, &args, 0, 0, graph);
+    EXPECT_EQ(graph->NodeCount(), 1);
+    g_edClassRegistry.DeleteObject(ConvexGraphHelper::Instance(), graph, &args, 0, 0, nullptr);
+    EXPECT_EQ(scene.manager.graphs.GetCount(), 0);
+    ASSERT_EQ(recorder.heard.size(), 3u);
+    EXPECT_EQ(recorder.heard[0].classInfo, linkClass);
+    EXPECT_EQ(recorder.heard[1].classInfo, nodeClass);
+    EXPECT_EQ(recorder.heard[2].classInfo, graphClass);
+    for (const auto& h : recorder.heard)
+        EXPECT_EQ(h.id, kFrameworkEventObjectDeleted);
+    framework.RemoveEventListener(&recorder);
+}
+
+TEST_F(EdGraphTest, GraphsAreMadeAtTheListHeadOnlyInEditorScenesWithAManager) {
+    NavScene scene(3);
+    ConvexGraphHelper* graphs = ConvexGraphHelper::Instance();
+    ObjectCreateArgs at3{1, 3};
+    auto* older = static_cast<ConvexGraph*>(graphs->CreateObject(nullptr, 0, 0, nullptr, &at3));
+    auto* newer = static_cast<ConvexGraph*>(graphs->CreateObject(nullptr, 0, 0, nullptr, &at3));
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(newer, nullptr);
+    EXPECT_EQ(scene.manager.graphs.Head(), newer);
+    EXPECT_EQ(scene.manager.graphs.Tail(), older);
+    EXPECT_STREQ(newer->GetName(), "Graph_000");
+    EXPECT_EQ(newer->GetSceneIndex(), 3);
+    // The placeable walk goes through the scene's AI manager.
+    g_levelEditor.currentSceneSlot = 3;
+    EXPECT_EQ(graphs->CountObjects(nullptr), 2);
+    EXPECT_EQ(graphs->NextObject(nullptr, nullptr), newer);
+    EXPECT_EQ(graphs->NextObject(newer, nullptr), older);
+    EXPECT_EQ(graphs->NextObject(older, nullptr), nullptr);
+
+    // No level-editor scene, or one without an AI manager: nothing made.
+    NavScene framework(-1);
+    for (ObjectCreateArgs args : {ObjectCreateArgs{1, -1}, ObjectCreateArgs{1, 4},
+                                  ObjectCreateArgs{1, 120}, ObjectCreateArgs{1, -7}})
+        EXPECT_EQ(graphs->CreateObject(nullptr, 0, 0, nullptr, &args), nullptr) << args.sceneSlot;
+    EXPECT_EQ(graphs->CreateObject(nullptr, 0, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(framework.manager.graphs.GetCount(), 0);
+
+    // A graph whose scene lost its manager still leaves the list that holds
+    // it when deleted.
+    older->SetSceneIndex(5);
+    graphs->DeleteObject(older, 0, nullptr, nullptr);
+    EXPECT_EQ(scene.manager.graphs.GetCount(), 1);
+    EXPECT_EQ(scene.manager.graphs.Head(), newer);
+}
+
+TEST_F(EdGraphTest, EndOfLoadDropsTheCurrentScenesEmptyGraphs) {
+    NavScene scene(0);
+    NavScene elsewhere(1);
+    ConvexGraphHelper* graphs = ConvexGraphHelper::Instance();
+    ObjectCreateArgs at0{1, 0}, at1{1, 1};
+    auto* kept = static_cast<ConvexGraph*>(graphs->CreateObject(nullptr, 0, 0, nullptr, &at0));
+    auto* empty = static_cast<ConvexGraph*>(graphs->CreateObject(nullptr, 0, 0, nullptr, &at0));
+    auto* notCurrent =
+        static_cast<ConvexGraph*>(graphs->CreateObject(nullptr, 0, 0, nullptr, &at1));
+    ASSERT_TRUE(kept && empty && notCurrent);
+    ASSERT_NE(GraphSquare(kept, 0, 0, 1), nullptr);
+    g_levelEditor.currentSceneSlot = 0;
+    graphs->OnEndLoad();
+    ASSERT_EQ(scene.manager.graphs.GetCount(), 1);
+    EXPECT_EQ(scene.manager.graphs.Head(), kept);
+    EXPECT_EQ(elsewhere.manager.graphs.GetCount(), 1);
+}
+
+TEST_F(EdGraphTest, PickingAnswersByTheSegmentCrossingANodesOutline) {
+    ConvexGraph graph;
+    ConvexNode* near = GraphSquare(&graph, 0, 0, 2);
+    GraphSquare(&graph, 10, 0, 2);
+    ConvexGraph none;
+    const float kMiss = 3.4028235e38f;
+    const struct {
+        const char* what;
+        VuVec origin, segment;
+        float node, graph;
+    } rows[] = {
+        {"straight down onto the near node", GraphPoint(1, 5, 1), GraphPoint(0, -10, 0, 0),
+         5.0f / 10000.0f, 0.0f},
+        {"down onto the far node", GraphPoint(11, 3, 1), GraphPoint(0, -10, 0, 0), kMiss, 0.0f},
+        {"stopping short", GraphPoint(1, 5, 1), GraphPoint(0, -4, 0, 0), kMiss, kMiss},
+        {"beside both", GraphPoint(5, 5, 1), GraphPoint(0, -10, 0, 0), kMiss, kMiss},
+        {"slanting in", GraphPoint(-3, 4, 1), GraphPoint(8, -8, 0, 0), 5.656854f / 10000.0f, 0.0f},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const float node = ConvexNodeHelper::Instance()->PickNode(&r.origin, &r.segment, near);
+        if (r.node == kMiss)
+            EXPECT_EQ(node, kMiss);
+        else
+            EXPECT_NEAR(node, r.node, 1e-7f);
+        EXPECT_EQ(ConvexGraphHelper::Instance()->PickGraph(&r.origin, &r.segment, &graph), r.graph);
+        EXPECT_EQ(ConvexGraphHelper::Instance()->PickGraph(&r.origin, &r.segment, &none), kMiss);
+    }
+    const VuVec o = GraphPoint(1, 5, 1), d = GraphPoint(0, -10, 0, 0);
+    EXPECT_EQ(ConvexNodeHelper::Instance()->PickNode(&o, &d, nullptr), kMiss);
+    EXPECT_EQ(ConvexGraphHelper::Instance()->PickGraph(&o, &d, nullptr), kMiss);
+}
+
+TEST_F(EdGraphTest, NavMeshesNeedTheirManager) {
+    NavScene scene(0);
+    NavMeshHelper* meshes = NavMeshHelper::Instance();
+    ObjectCreateArgs args{1, 0};
+    EXPECT_EQ(meshes->CreateObject(nullptr, 0, 0, nullptr, &args), nullptr);
+    auto* mesh = static_cast<NavMesh*>(meshes->CreateObject(&scene.manager, 0, 0, nullptr, &args));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->manager, &scene.manager);
+    EXPECT_EQ(NavMesh::GetCurrent(), mesh);
+    meshes->DeleteObject(mesh, 0, nullptr, nullptr);
+    EXPECT_EQ(NavMesh::GetCurrent(), nullptr);
+    EXPECT_EQ(scene.manager.navMeshes.GetCount(), 0);
+}
+
+TEST_F(EdGraphTest, TheSceneHoldsItsAIManagerAsObjectManagerTwo) {
+    EXPECT_EQ(AIManager::ForScene(0), nullptr);
+    {
+        NavScene scene(0);
+        EXPECT_EQ(scene.things.GetObjectManager(kEdPlaceableKindAI), &scene.manager);
+        EXPECT_EQ(scene.things.GetAIManager(), &scene.manager);
+        EXPECT_EQ(AIManager::ForScene(0), &scene.manager);
+        EXPECT_STREQ(scene.manager.GetName(), "AI Manager");
+        EXPECT_EQ(scene.manager.CreateObject(nullptr, 0, 0, nullptr, nullptr), nullptr);
+        EXPECT_EQ(scene.manager.CountObjects(nullptr), 0);
+        EXPECT_EQ(AIManager::ForScene(120), nullptr);
+        EXPECT_EQ(AIManager::ForScene(-2), nullptr);
+    }
+    EXPECT_EQ(AIManager::ForScene(0), nullptr);
+    AIManager fresh;
+    EXPECT_EQ(fresh.sceneIndex, -1);
+}
+
+}  // namespace
