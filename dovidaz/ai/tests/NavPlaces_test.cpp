@@ -166,6 +166,12 @@ TEST_F(NavPlacesTest, DoorGeometry) {
     EXPECT_STREQ(door->GetDoorName(), "");
 
     door->SetPosition(1, 2, 3);
+    VuVec at;
+    door->GetPosition(&at);  // its own position, not the base matrix's
+    EXPECT_EQ(at.x, 1.0f);
+    EXPECT_EQ(at.y, 2.0f);
+    EXPECT_EQ(at.z, 3.0f);
+    EXPECT_EQ(at.w, 1.0f);
     door->SetLeftExtension(1.0f);
     door->SetRightExtension(2.0f);
     EXPECT_EQ(door->leftOffset.x, -1.0f);
