@@ -164,6 +164,7 @@ Game_ConvexEdgePtrList* AIManager_NewEdgeGroup(AIManager* manager, bool automati
     } else {
         group = new Game_ConvexEdgePtrList();
     }
-    (void)manager;  // EDGEGROUPS-PENDING
+    if (group && manager)
+        manager->edgeGroups.InsertAfter(group, nullptr);
     return group;
 }

@@ -405,7 +405,7 @@ NavMesh::NavMesh(const ObjectCreateArgs* args, AIManager* owningManager)
 NavMesh::~NavMesh() {
     AIManager_RemoveNavMesh(manager, this);
     if (g_outlinesCurrentNavMesh == this)
-        g_outlinesCurrentNavMesh = nullptr;  // NAVMESH-PENDING
+        g_outlinesCurrentNavMesh = manager ? manager->navMeshes.Head() : nullptr;
 }
 
 NavMesh* NavMesh::GetCurrent() { return g_outlinesCurrentNavMesh; }
@@ -413,13 +413,13 @@ NavMesh* NavMesh::GetCurrent() { return g_outlinesCurrentNavMesh; }
 void NavMesh::SetCurrent(NavMesh* mesh) { g_outlinesCurrentNavMesh = mesh; }
 
 void AIManager_AddNavMesh(AIManager* manager, NavMesh* mesh) {
-    (void)manager;
-    (void)mesh;  // NAVMESH-PENDING
+    if (manager && mesh)
+        manager->navMeshes.InsertAfter(mesh, nullptr);
 }
 
 void AIManager_RemoveNavMesh(AIManager* manager, NavMesh* mesh) {
-    (void)manager;
-    (void)mesh;  // NAVMESH-PENDING
+    if (manager && mesh && manager->navMeshes.Contains(mesh))
+        manager->navMeshes.Remove(mesh);
 }
 
 void OutlinesResetForTests() { g_outlinesCurrentNavMesh = nullptr; }

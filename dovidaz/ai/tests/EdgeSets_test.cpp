@@ -4,6 +4,7 @@
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/tests/navkit.h"
 
 #include <initializer_list>
@@ -244,6 +245,31 @@ TEST_F(EdgeSetsTest, GroupNames) {
     group->SetName("Kept");
     Game_ConvexEdgePtrList* asGroup = group;
     delete asGroup;  // frees the name and the list nodes with the right size
+    EXPECT_TRUE(pools.nav.AllReturned());
+}
+
+TEST_F(EdgeSetsTest, NewEdgeGroupJoinsTheManagersList) {
+    AIManager manager;
+    Game_ConvexEdgePtrList* plain = AIManager_NewEdgeGroup(&manager, false, 5);
+    Game_ConvexEdgePtrList* automatic = AIManager_NewEdgeGroup(&manager, true, 2);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_FALSE(plain->IsAuto());
+    EXPECT_TRUE(automatic->IsAuto());
+    EXPECT_EQ(static_cast<AutoEdgeGroup*>(automatic)->rules, 2);
+    EXPECT_EQ(static_cast<AutoEdgeGroup*>(automatic)->radius, 0.0f);
+    EXPECT_EQ(plain->GetName(), nullptr);
+    EXPECT_EQ(manager.edgeGroups.Count(), 2);
+    EXPECT_EQ(manager.edgeGroups.Head(), plain);
+    EXPECT_EQ(manager.edgeGroups.Tail(), automatic);
+    Game_ConvexEdgePtrList* loose = AIManager_NewEdgeGroup(nullptr, true, 1);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->Next(), nullptr);
+    delete loose;
+    while (Game_ConvexEdgePtrList* g = manager.edgeGroups.Head()) {
+        manager.edgeGroups.Remove(g);
+        delete g;
+    }
     EXPECT_TRUE(pools.nav.AllReturned());
 }
 

@@ -4,6 +4,7 @@
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Support/Misc/ShortString.h"
+#include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PolyPlane.h"
 #include "dovidaz/ai/tests/navkit.h"
 #include "physics/collision/boxgeom.h"
@@ -404,6 +405,35 @@ TEST_F(OutlinesTest, GrouperTestsASceneNodesReferencePoint) {
     target.SetMatrix(&at);
     EXPECT_FALSE(grouper->SceneNodeTest(&node, nullptr));
     delete grouper;
+}
+
+TEST_F(OutlinesTest, NavMeshesChooseTheCurrentOne) {
+    AIManager manager;
+    const ObjectCreateArgs args = {0, 0};
+    auto* first = new NavMesh(&args, &manager);
+    EXPECT_EQ(NavMesh::GetCurrent(), first);
+    auto* second = new NavMesh(&args, &manager);
+    auto* third = new NavMesh(&args, &manager);
+    EXPECT_EQ(NavMesh::GetCurrent(), third);
+    EXPECT_EQ(manager.navMeshes.Count(), 3);
+    EXPECT_EQ(manager.navMeshes.Head(), first);
+    EXPECT_EQ(third->manager, &manager);
+    // Deleting one that is not current leaves the current one.
+    delete second;
+    EXPECT_EQ(NavMesh::GetCurrent(), third);
+    EXPECT_EQ(manager.navMeshes.Count(), 2);
+    // Deleting the current one falls back to the head of the list.
+    delete third;
+    EXPECT_EQ(NavMesh::GetCurrent(), first);
+    delete first;
+    EXPECT_EQ(NavMesh::GetCurrent(), nullptr);
+    EXPECT_EQ(manager.navMeshes.Count(), 0);
+
+    // Without a manager it is current but listed nowhere.
+    auto* loose = new NavMesh(&args, nullptr);
+    EXPECT_EQ(NavMesh::GetCurrent(), loose);
+    delete loose;
+    EXPECT_EQ(NavMesh::GetCurrent(), nullptr);
 }
 
 }  // namespace
