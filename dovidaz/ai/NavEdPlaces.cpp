@@ -184,10 +184,17 @@ int32_t AIConvexLocatorHelper::DeleteObject(void* object, uint32_t, void*, Objec
     auto* locator = NavEdPlaces_as<AIConvexLocator>(object);
     if (!locator)
         return 0;
-    if (AIManager* manager = NavEdPlaces_holder(locator, &AIManager::locators)) {
-        AIManager_DeleteLinksOfLocator(manager, locator);
-        manager->locators.Remove(locator);
+    AIManager* holder = NavEdPlaces_holder(locator, &AIManager::locators);
+    AIManager_DeleteLinksOfLocator(holder, locator);
+    // A link made in another scene may end at this locator: none may be
+    // left pointing at it.
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
+        AIManager* manager = AIManager::ForScene(slot);
+        if (manager && manager != holder)
+            AIManager_DeleteLinksOfLocator(manager, locator);
     }
+    if (holder)
+        holder->locators.Remove(locator);
     delete locator;
     return 0;
 }

@@ -39,7 +39,8 @@ public:
 
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
-    // The locator's links first (each announced), then the locator.
+    // The locator's links first (each announced; those of its own scene,
+    // then any other scene's that end at it), then the locator.
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
                          ObjectCreateArgs* args) override;
     int32_t CountInScene(EdPlaceableManager* manager, void* filter) override;
@@ -202,8 +203,8 @@ public:
 };
 
 // Deletes, through the link interface and each announced with 0x8003, every
-// link of the locator's scene manager whose root or destination is the
-// locator.
+// link of the manager whose root or destination is the locator. Nothing for
+// a null manager.
 void AIManager_DeleteLinksOfLocator(AIManager* manager, AIConvexLocator* locator);
 
 // The naming rule of locator links: "<group>_NN" with the first number no

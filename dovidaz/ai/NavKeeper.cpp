@@ -5,6 +5,7 @@
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/PolyPlane.h"
@@ -46,6 +47,10 @@ AIManager* AIManager::ForScene(int32_t scene) {
         return nullptr;
     ThingManager* data = g_levelEditor.GetSceneData(scene);
     return data ? static_cast<AIManager*>(data->GetObjectManager(kEdPlaceableKindAI)) : nullptr;
+}
+
+void AIManager::DeleteLinksOfLocator(AIConvexLocator* locator) {
+    AIManager_DeleteLinksOfLocator(this, locator);
 }
 
 void AIManager::AddGraph(ConvexGraph* graph) {

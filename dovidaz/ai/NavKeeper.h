@@ -52,6 +52,10 @@ public:
     // scene); null above 119, below -1 or without one.
     static AIManager* ForScene(int32_t scene);
 
+    // Deletes every AI link of this manager whose root or destination is
+    // the locator, each announced and deleted through the link interface.
+    void DeleteLinksOfLocator(AIConvexLocator* locator);
+
     // At the tail of the graph list.
     void AddGraph(ConvexGraph* graph);
     // Unlinks and deletes the graph when it is listed here; any other graph

@@ -32,6 +32,10 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/led_bytes.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/NavEdHelpers.h"
+#include "dovidaz/ai/NavEdPlaces.h"
 #include "physics/pholmpool.h"
 
 #include <cstring>
@@ -386,6 +390,37 @@ TEST_F(StartUp, ModulesSwitchedOffAreLeftOut) {
     g_answer = [](const FrameworkStepCall* c) { return intptr_t(c->step != kFwStepStartUpBlock); };
     EXPECT_EQ(framework->StartUp(), 0);
     EXPECT_EQ(StepNames(), (Names{"FrameworkSetTimeFactors", "start-up block"}));
+}
+
+// The AI classes step registers the AI editor classes in their fixed order,
+// then "AIProperties"; their objects come from the framework pool.
+TEST_F(StartUp, TheAIClassesRegisterInTheirOrder) {
+    Fresh();
+    RecordAll();
+    for (int32_t step : {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool,
+                         kFwStepLevelEditor, kFwStepAIClasses})
+        FrameworkSetStep(step, RecordAndRun);
+    MemoryManager* savedAIPool = g_aiNavPool;
+    g_aiNavPool = nullptr;
+    ASSERT_EQ(framework->StartUp(), 1);
+    EXPECT_EQ(g_aiNavPool, &framework->pool);
+    const int32_t first = g_edClassRegistry.FindClassIndex("AI Locator");
+    ASSERT_GE(first, 0);
+    Names order;
+    for (int32_t i = first; i < g_edClassRegistry.classCount; ++i)
+        order.push_back(g_edClassRegistry.ClassAt(i)->name);
+    EXPECT_EQ(order, (Names{"AI Locator", "ConvexEdge", "ConvexLink", "ConvexDynamicLink",
+                            "ConvexNode", "ConvexGraph", "Grouper", "CustomConvexNodeVertex",
+                            "CustomConvexNode", "AI Area", "AI Creature", "AI Link", "Locator Set",
+                            "AI Door", "NavMesh", "AIProperties"}));
+    EXPECT_EQ(g_edClassRegistry.FindClass("ConvexGraph")->classInterface,
+              ConvexGraphHelper::Instance());
+    EXPECT_EQ(g_edClassRegistry.FindClass("AIProperties")->classInterface, nullptr);
+    framework->RequestQuit();
+    NavEdHelpersResetForTests();
+    NavEdPlacesResetForTests();
+    LinkKindsResetForTests();
+    g_aiNavPool = savedAIPool;
 }
 
 // The sound samples' region comes first in the start-up block; the

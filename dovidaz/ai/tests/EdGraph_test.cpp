@@ -7,8 +7,11 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavEdPlaces.h"
+#include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/tests/navkit.h"
 
@@ -373,6 +376,40 @@ TEST_F(EdGraphTest, NavMeshesNeedTheirManager) {
     meshes->DeleteObject(mesh, 0, nullptr, nullptr);
     EXPECT_EQ(NavMesh::GetCurrent(), nullptr);
     EXPECT_EQ(scene.manager.navMeshes.GetCount(), 0);
+}
+
+// The manager's destructor gives back every block its lists' objects took.
+TEST_F(EdGraphTest, TheManagerDeletesTheObjectsOfEveryList) {
+    auto scene = std::make_unique<NavScene>(0);
+    AIManager& m = scene->manager;
+    ObjectCreateArgs args{1, 0};
+    auto* root = new AIConvexLocator(&args);
+    auto* destination = new AIConvexLocator(&args);
+    m.locators.InsertAfter(root, nullptr);
+    m.locators.InsertAfter(destination, nullptr);
+    m.locatorLinks.InsertAfter(new AIConvexLocatorLink(&args, destination, root, 1.0f, nullptr),
+                               nullptr);
+    m.locatorSets.InsertAfter(new AIConvexLocatorSet(&args), nullptr);
+    m.creatures.InsertAfter(new AIConvexCreature(&args), nullptr);
+    m.areas.InsertAfter(new AIConvexArea(&args), nullptr);
+    m.doors.InsertAfter(new AIConvexDoor(&args), nullptr);
+    m.groupers.InsertAfter(new Grouper(&args), nullptr);
+    auto* outline = new CustomConvexNode(&args);
+    ASSERT_NE(outline->AddVertex(GraphPoint(1, 0, 1)), nullptr);
+    m.customNodes.InsertAfter(outline, nullptr);
+    ConvexGraph* graph = new ConvexGraph;
+    m.graphs.InsertAfter(graph, nullptr);
+    ConvexNode* a = GraphSquare(graph, 0, 0, 1);
+    ConvexNode* b = GraphSquare(graph, 1, 0, 1);
+    auto* group = new Game_ConvexEdgePtrList;
+    ASSERT_TRUE(group->AddEdge(a->LinkTo(b, 1.0f)));
+    m.edgeGroups.InsertAfter(group, nullptr);
+    ASSERT_NE(NavMeshHelper::Instance()->CreateObject(&m, 0, 0, nullptr, &args), nullptr);
+    EXPECT_EQ(m.navMeshes.GetCount(), 1);
+    scene.reset();
+    EXPECT_EQ(NavMesh::GetCurrent(), nullptr);
+    EXPECT_TRUE(pools.nav.AllReturned());
+    EXPECT_TRUE(strings.AllReturned());
 }
 
 TEST_F(EdGraphTest, TheSceneHoldsItsAIManagerAsObjectManagerTwo) {

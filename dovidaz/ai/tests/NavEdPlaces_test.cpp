@@ -518,6 +518,13 @@ TEST_F(NavEdPlacesTest, DeletionUnlinksEvenWhenTheSceneByteNamesNoManager) {
     Delete(AIConvexLocatorHelper::Instance(), NavEdPlacesHandle(a));
     EXPECT_EQ(Manager().locatorLinks.Count(), 0);
     EXPECT_EQ(Manager().locators.Count(), 1);
+
+    // A link of another scene that ends at a deleted locator goes too.
+    AIConvexLocator* there = Locator(1);
+    Link(there, b);
+    ASSERT_EQ(other->manager.locatorLinks.Count(), 1);
+    Delete(AIConvexLocatorHelper::Instance(), NavEdPlacesHandle(b));
+    EXPECT_EQ(other->manager.locatorLinks.Count(), 0);
 }
 
 TEST_F(NavEdPlacesTest, RefreshCarriesALocatorOnItsMovingOwner) {
