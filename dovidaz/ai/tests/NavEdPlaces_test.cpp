@@ -98,6 +98,7 @@ struct NavEdPlacesTest : GraphTest {
         framework->RemoveEventListener(&recorder);
         framework.reset();
         LevelEditorResetForTests();
+        g_levelEditor.placeables = nullptr;  // the list is this fixture's
         EdClassRegistryResetForTests();
         FrameworkMemoryResetForTests();
         GraphTest::TearDown();
