@@ -842,6 +842,12 @@ struct alignas(16) GameObject {
     // `interaction` and `interactionKind` are the pair shown.
     void* interactFrameTarget;
     int32_t interactFrameKind;
+    // The item controls (game/gizmos/WareButtons.h): the character may use
+    // items, its use input waits for the release (the second-input flag),
+    // and it may use whips although its definition has the no-whip flag.
+    uint8_t itemsFlag;
+    uint8_t secondInput;
+    uint8_t whipPermission;
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
