@@ -1,5 +1,6 @@
 #include "game/gizmos/WareButtons.h"
 
+#include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharHelpers.h"
@@ -150,9 +151,14 @@ int32_t WareButtonsActionAnim(const GameObject* ch, const CarriedItem* record, i
     return fallback;
 }
 
+// The inputs that started something are used up: a pending press is
+// forgotten so that it cannot start a second interaction on its release.
 void WareButtonsUseInputs(GameObject* ch, WareButtonsInput* in) {
+    if (in->use)
+        ch->itemButtons &= uint8_t(~kItemButtonUsePending);
     if (in->grab)
-        ch->itemButtons |= kItemButtonGrabUsed;
+        ch->itemButtons =
+            uint8_t((ch->itemButtons | kItemButtonGrabUsed) & ~kItemButtonGrabPending);
     in->use = false;
     in->grab = false;
 }
