@@ -445,8 +445,8 @@ struct alignas(16) GameObject {
     // ---- Super-carry ----
     uint32_t carryFlags;      // kCarryFlag... bits of the carry actions
     Entity* groundEntity;     // the body it stands on; null or EntityNone() for none
-    void* interaction;        // its current interaction target (an item or a plug); null none
-    int32_t interactionKind;  // what `interaction` is: kInteractionItem or kInteractionPlug
+    void* interaction;        // its shown interaction target; null none
+    int32_t interactionKind;  // the target's kind, a row of InteractTargetKinds (GlowTargets.h)
 
     // ---- Pause and menus ----
 
@@ -908,11 +908,4 @@ enum : uint32_t {
     kCarryFlagHasTarget = 0x04,
     kCarryFlagJumpPeak = 0x08,
     kCarryFlagThrowRequested = 0x10,
-};
-
-// interactionKind values.
-enum : int32_t {
-    kInteractionNone = 0,
-    kInteractionItem = 1,  // a GizItem
-    kInteractionPlug = 2,  // a GizmoPlug
 };
