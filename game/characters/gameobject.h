@@ -842,6 +842,11 @@ struct alignas(16) GameObject {
     // `interaction` and `interactionKind` are the pair shown.
     void* interactFrameTarget;
     int32_t interactFrameKind;
+    // The aim word (kCharAim* in game/gizmos/WareToss.h: no aiming, aim lock,
+    // no blocked-line test, aiming started) and the side flags: characters
+    // whose side bits (0x10001) differ are on opposite sides.
+    uint32_t aimFlags;
+    uint32_t sideFlags;
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
