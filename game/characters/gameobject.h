@@ -855,6 +855,11 @@ struct alignas(16) GameObject {
     uint8_t swordFight;
     int8_t boltOverride;
     uint8_t itemCharBits;
+    // The aim word (kCharAim* in game/gizmos/WareToss.h: no aiming, aim lock,
+    // no blocked-line test, aiming started) and the side flags: characters
+    // whose side bits (0x10001) differ are on opposite sides.
+    uint32_t aimFlags;
+    uint32_t sideFlags;
 };
 
 // GameObject::itemCharBits.
