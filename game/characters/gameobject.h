@@ -860,6 +860,12 @@ struct alignas(16) GameObject {
     // whose side bits (0x10001) differ are on opposite sides.
     uint32_t aimFlags;
     uint32_t sideFlags;
+    // The item controls (game/gizmos/WareButtons.h): the character may use
+    // items, its use input waits for the release (the second-input flag),
+    // and it may use whips although its definition has the no-whip flag.
+    uint8_t itemsFlag;
+    uint8_t secondInput;
+    uint8_t whipPermission;
 };
 
 // GameObject::itemCharBits.
