@@ -6,7 +6,8 @@
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharStrikeSeams.h"
-#include "game/characters/CharTypes.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/DeedSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
@@ -52,13 +53,8 @@ constexpr ItemButtonsCalls kWareButtonsDefaults = {
 // The target value of the prompts that have no object.
 void* const kWareButtonsNoObject = reinterpret_cast<void*>(uintptr_t{1});
 
-// The interaction-target flag word bits cleared when a strike or a throw
-// starts.
-constexpr uint32_t kWareButtonsStrikeClear = 0x40;
-constexpr uint32_t kWareButtonsThrowClear = 0x20000;
-// Flag bits of the character's definition word (its type's kind flags).
-constexpr uint32_t kWareButtonsNoWhip = 0x200;
-// The second flag word's whip-grab bits: 0x40 a grab, 0x80 it holds on.
+// The character's first and second flag words are stateFlags1 and
+// stateFlags2. The second's whip-grab bits: 0x40 a grab, 0x80 it holds on.
 constexpr uint32_t kWareButtonsWhipGrab = 0x40;
 constexpr uint32_t kWareButtonsWhipHolds = 0x80;
 // The first flag word's bits that, with bit 0x1 of the second, stop the
@@ -226,38 +222,20 @@ WareButtonsInput WareButtonsRead(GameObject* ch, int32_t useInput, int32_t grabI
 }
 
 // ---- Phase 0 --------------------------------------------------------------------
-// The nearest plug within its own radius whose accepted ids share a bit with
-// ids (each id bit searched through the plug manager); null for none.
-GizmoPlug* WareButtonsFittingPlug(const QoVec* point, uint16_t ids) {
+// The nearest plug to the point, on the ground plane, that lies within its
+// own radius: with ids, one whose plug ids share a bit with them; without,
+// an occupied one that allows taking out (one that is not shut). Null for
+// none. The plug manager's own search knows item kinds, not plug ids, so
+// the table is walked here.
+GizmoPlug* WareButtonsNearestPlug(const QoVec* point, uint16_t ids) {
     GizmoPlugManager* manager = GizmoPlugs_GetManager(WorldInfo_Current);
-    GizmoPlug* best = nullptr;
-    float bestDist = 0.0f;
-    for (int32_t bit = 0; bit < 16; ++bit) {
-        if (!(ids & (1u << bit)))
-            continue;
-        float dist = 0.0f;
-        GizmoPlug* plug = GizmoPlugManager::FindNearestPlug(manager, point, &dist, 0, bit);
-        if (!plug || dist > plug->radius * plug->radius)
-            continue;
-        if (!best || dist < bestDist) {
-            best = plug;
-            bestDist = dist;
-        }
-    }
-    return best;
-}
-
-// The nearest occupied plug within its own radius that allows taking out
-// (one that is not shut); null for none.
-GizmoPlug* WareButtonsOccupiedPlug(const QoVec* point) {
-    GizmoPlugManager* manager = GizmoPlugs_GetManager(WorldInfo_Current);
-    if (!manager)
+    if (!manager || !manager->plugs)
         return nullptr;
     GizmoPlug* best = nullptr;
     float bestDist = 0.0f;
     for (int32_t i = 0; i < manager->count; ++i) {
         GizmoPlug* plug = &manager->plugs[i];
-        if (!plug->item || plug->refuse)
+        if (ids ? !(plug->plugIds & ids) : (!plug->item || plug->refuse))
             continue;
         const float dx = plug->position.x - point->x;
         const float dz = plug->position.z - point->z;
@@ -275,11 +253,11 @@ GizmoPlug* WareButtonsOccupiedPlug(const QoVec* point) {
 void WareButtonsPlugPrompts(GameObject* ch) {
     const uint16_t ids = ch->carriedPlugIds;
     if (ids && Char_IsNotBusy(ch, kGlowPlugItem)) {
-        if (GizmoPlug* plug = WareButtonsFittingPlug(&ch->pos, ids))
+        if (GizmoPlug* plug = WareButtonsNearestPlug(&ch->pos, ids))
             ItemButtons_Calls.setInteractTarget(ch, plug, kGlowPlugItem);
     }
     if (Char_IsNotBusy(ch, kGlowUnclipItem)) {
-        GizmoPlug* plug = WareButtonsOccupiedPlug(&ch->pos);
+        GizmoPlug* plug = WareButtonsNearestPlug(&ch->pos, 0);
         if (plug && !(plug->item->TypeFlags() & kGizItemFlagSuperCarryLike))
             ItemButtons_Calls.setInteractTarget(ch, plug, kGlowUnclipItem);
     }
@@ -301,12 +279,12 @@ bool WareButtonsGrabAtPlug(GameObject* ch) {
     if (!target)
         return false;
     if (ch->interactionKind == kGlowPlugItem) {
-        GizmoPlug* plug = WareButtonsFittingPlug(&target->position, ch->carriedPlugIds);
+        GizmoPlug* plug = WareButtonsNearestPlug(&target->position, ch->carriedPlugIds);
         if (!plug)
             return false;
         CarriedItem* chosen = nullptr;
         for (CarriedItem* r = ch->carriedHead; r; r = r->next) {
-            if (!r->item || !(ItemButtons_Calls.plugIdsOf(r->item) & plug->kinds))
+            if (!r->item || !(ItemButtons_Calls.plugIdsOf(r->item) & plug->plugIds))
                 continue;
             if (!chosen || r->state == kCarryHeld)
                 chosen = r;
@@ -322,7 +300,7 @@ bool WareButtonsGrabAtPlug(GameObject* ch) {
         return true;
     }
     if (ch->interactionKind == kGlowUnclipItem) {
-        GizmoPlug* plug = WareButtonsOccupiedPlug(&target->position);
+        GizmoPlug* plug = WareButtonsNearestPlug(&target->position, 0);
         if (!plug)
             return false;
         if (Char_HasItemInHand(ch)) {
@@ -349,7 +327,7 @@ void WareButtonsStartStrike(GameObject* ch, CarriedItem* record, const CharActio
     ch->itemTargetBlowUp = found.destructible;
     ch->itemTargetGizmo = found.gizmo;
     ch->itemTargetPlug = found.plug;
-    ch->itemFlagWord &= ~kWareButtonsStrikeClear;
+    ch->itemFlagWord &= ~kItemFlagWordStrike;
     record->flags |= kCarryBusy;
     Char_PlaySwordSfx(-1, ch, 0, 1);
     WareButtonsUseInputs(ch, in);
@@ -505,7 +483,7 @@ bool WareButtonsShowFound(GameObject* ch) {
                 return false;
         }
         return ItemButtons_Calls.setInteractTarget(ch, ch->aimTarget, kind) &&
-               ch->interaction == ch->aimTarget;
+               ch->interactFrameTarget == ch->aimTarget;
     }
     if (ch->capabilityMask2 & kGizItemFlagThrow)
         ItemButtons_Calls.setInteractTarget(ch, kWareButtonsNoObject, kGlowThrowNoTgt);
@@ -528,7 +506,7 @@ void WareButtonsStartThrow(GameObject* ch, CarriedItem* record, bool afterAim,
     void* target = ch->interaction;
     const int32_t kind = ch->interactionKind;
     ItemButtons_Calls.enterItemState(ch, kItemDeedThrow, record, 0, anim);
-    ch->itemFlagWord &= ~kWareButtonsThrowClear;
+    ch->itemFlagWord &= ~kItemFlagWordThrow;
     if (afterAim)
         ch->aimRangeBits = ch->aimRememberBits;
     ch->itemTargetChar = nullptr;
@@ -550,7 +528,8 @@ void WareButtonsStartThrow(GameObject* ch, CarriedItem* record, bool afterAim,
 // Whether the character may not throw without a target: its definition has
 // the no-whip flag and it lacks the whip permission.
 bool WareButtonsNoWhip(const GameObject* ch) {
-    return (CharType_KindFlags(ch->type) & kWareButtonsNoWhip) && !ch->whipPermission;
+    const CharTypeData* data = CharType_Data(ch->type);
+    return data && (data->flagWords[1] & kCharTypeHasWhip) && !Char_MayTakeWhipItems(ch);
 }
 
 // The record a hold-to-aim use press chooses: through mask B, held with the
@@ -684,7 +663,7 @@ void WareButtonsSwitch(GameObject* ch, int32_t mode) {
             if (r->state == kCarryStowed)
                 next = r;
     if (next) {
-        if ((ch->charFlags & (kWareButtonsWhipGrab | kWareButtonsWhipHolds)) ==
+        if ((ch->stateFlags2 & (kWareButtonsWhipGrab | kWareButtonsWhipHolds)) ==
             (kWareButtonsWhipGrab | kWareButtonsWhipHolds))
             Char_ReleaseWhipGrab(ch);
         if (held) {
@@ -703,12 +682,13 @@ void WareButtonsSwitch(GameObject* ch, int32_t mode) {
 void WareButtonsPhase2(GameObject* ch, const WareButtonsInput& in) {
     if (!WareButtonsIsPlayer(ch) || WareButtonsAiming(ch))
         return;
-    if ((ch->charFlags & kWareButtonsWhipGrab) && !(ch->charFlags & kWareButtonsWhipHolds))
+    if ((ch->stateFlags2 & kWareButtonsWhipGrab) && !(ch->stateFlags2 & kWareButtonsWhipHolds))
         return;
     if (!GizItem_Permitted(ch, kItemPermitSwitch))
         return;
     ItemButtons_Calls.setInteractTarget(ch, kWareButtonsNoObject, kGlowItemInOut);
-    if ((ch->modeFlags & kWareButtonsSwitchStop) == kWareButtonsSwitchStop && (ch->charFlags & 0x1))
+    if ((ch->stateFlags1 & kWareButtonsSwitchStop) == kWareButtonsSwitchStop &&
+        (ch->stateFlags2 & 0x1))
         return;
     if (WareButtonsIn(ch, CharContextId_Whip))
         return;

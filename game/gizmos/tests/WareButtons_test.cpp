@@ -402,10 +402,10 @@ TEST_F(WareButtonsTest, GrabAtAPromptedPlugStartsThePlugInWithItsAnimation) {
     GizmoPlug plugs[2] = {};
     plugs[0].position = {5.0f, 0.0f, 0.0f};  // out of its radius
     plugs[0].radius = 1.0f;
-    plugs[0].kinds = 0x2;
+    plugs[0].plugIds = 0x2;
     plugs[1].position = {0.5f, 0.0f, 0.0f};
     plugs[1].radius = 1.0f;
-    plugs[1].kinds = 0x2;
+    plugs[1].plugIds = 0x2;
     GizmoPlugs_Level.plugs = plugs;
     GizmoPlugs_Level.count = 2;
     types[0].plugIds = 0x1;
