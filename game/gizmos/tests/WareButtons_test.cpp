@@ -15,6 +15,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/ItemGateHooks.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
@@ -799,6 +800,37 @@ TEST_F(WareButtonsTest, HoldToAimEndsWithoutAThrowOnAFarOrMissingTarget) {
             EXPECT_EQ(ch->itemTargetChar, &victim);
         }
     }
+}
+
+// The character update calls the item control once per phase, three times a
+// frame, and every call runs the timers down by the frame time.
+TEST_F(WareButtonsTest, TimersFallThreeTimesAFrame) {
+    const float savedDt = GameFrameTime;
+    GameFrameTime = 1.0f / 60.0f;
+    auto frames = [&](int32_t n) {
+        for (int32_t f = 0; f < n; ++f)
+            for (int32_t phase = 0; phase < 3; ++phase)
+                Char_ItemControl(ch.get(), kUse, kGrab, phase);
+    };
+    // The item timer of a weapon pick-up: 5 s of timer are gone after 100
+    // frames (1.67 s).
+    ch->itemPickupTimer = 5.0f;
+    frames(99);
+    EXPECT_NEAR(ch->itemPickupTimer, 0.05f, 1e-3f);
+    frames(2);
+    EXPECT_EQ(ch->itemPickupTimer, 0.0f);
+
+    // A wait to enter the item state: 0.5 s are gone after 10 frames.
+    GizItem pending;
+    ch->pendingPickUp = &pending;
+    ch->itemTimer = 0.5f;
+    CharState_SeamRecord.waitingAnswer = true;
+    frames(9);
+    EXPECT_NEAR(ch->itemTimer, 0.05f, 1e-4f);
+    EXPECT_EQ(ch->pendingPickUp, &pending);
+    frames(1);
+    EXPECT_EQ(ch->pendingPickUp, nullptr);
+    GameFrameTime = savedDt;
 }
 
 TEST_F(WareButtonsTest, HasItemInHandMeansAHeldRecord) {
