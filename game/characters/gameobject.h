@@ -445,8 +445,8 @@ struct alignas(16) GameObject {
     // ---- Super-carry ----
     uint32_t carryFlags;      // kCarryFlag... bits of the carry actions
     Entity* groundEntity;     // the body it stands on; null or EntityNone() for none
-    void* interaction;        // its current interaction target (an item or a plug); null none
-    int32_t interactionKind;  // what `interaction` is: kInteractionItem or kInteractionPlug
+    void* interaction;        // its shown interaction target; null none
+    int32_t interactionKind;  // the target's kind, a row of InteractTargetKinds (GlowTargets.h)
 
     // ---- Pause and menus ----
 
@@ -855,6 +855,17 @@ struct alignas(16) GameObject {
     uint8_t swordFight;
     int8_t boltOverride;
     uint8_t itemCharBits;
+    // The aim word (kCharAim* in game/gizmos/WareToss.h: no aiming, aim lock,
+    // no blocked-line test, aiming started) and the side flags: characters
+    // whose side bits (0x10001) differ are on opposite sides.
+    uint32_t aimFlags;
+    uint32_t sideFlags;
+    // The item controls (game/gizmos/WareButtons.h): the character may use
+    // items, its use input waits for the release (the second-input flag),
+    // and it may use whips although its definition has the no-whip flag.
+    uint8_t itemsFlag;
+    uint8_t secondInput;
+    uint8_t whipPermission;
 };
 
 // GameObject::itemCharBits.
@@ -908,11 +919,4 @@ enum : uint32_t {
     kCarryFlagHasTarget = 0x04,
     kCarryFlagJumpPeak = 0x08,
     kCarryFlagThrowRequested = 0x10,
-};
-
-// interactionKind values.
-enum : int32_t {
-    kInteractionNone = 0,
-    kInteractionItem = 1,  // a GizItem
-    kInteractionPlug = 2,  // a GizmoPlug
 };
