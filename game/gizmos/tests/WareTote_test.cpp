@@ -4,6 +4,7 @@
 
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharChangeSeams.h"
+#include "game/characters/ItemFlight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/WareGizmo.h"
@@ -143,6 +144,34 @@ TEST_F(WareToteTest, APickedUpItemIsHeldOrStowedAndMarked) {
     EXPECT_EQ(k->state, kCarryStowed);
     EXPECT_EQ(Char_GetHeldItem(ch()), r);
     EXPECT_EQ(Char_GetThrowablePlugIds(ch()), 0);
+}
+
+TEST_F(WareToteTest, ASecondItemForTheSameHandPutsTheFirstDownUnlessOwned) {
+    struct Case {
+        bool firstOwned;
+        bool secondLeft;
+        int32_t carried;
+    } cases[] = {
+        {false, false, 1},  // the first is put down
+        {true, false, 2},   // an owned one stays
+        {false, true, 2},   // the other hand does not disturb it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstOwned << c.secondLeft);
+        Char_ResetCarry(ch());
+        GizItem* first = Item(Type(kGizItemFlagBash));
+        ASSERT_NE(Char_PickUpItem(ch(), first, 1, 1, c.firstOwned ? 1 : 0, 0.0f, 1), nullptr);
+        CarriedItem* second =
+            Take(Type(kGizItemFlagThrow | (c.secondLeft ? kGizItemFlagHeldLeft : 0)), 1);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(Carried(), c.carried);
+        EXPECT_EQ(first->IsCarried(), c.carried == 2);
+        EXPECT_EQ(Char_GetHeldItem(ch()), second);
+        if (first->flight) {
+            FlyingPiece_Free(first->flight);
+            first->flight = nullptr;
+        }
+    }
 }
 
 TEST_F(WareToteTest, HoldModesSetScaleAndState) {
@@ -366,6 +395,23 @@ TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
     EXPECT_EQ(CharChange_Record.deaths, 1);
     EXPECT_EQ(CharChange_Record.deathKind, 2);
 
+    // Without explode the item is put down with 1 s left.
+    CharChangeSeamsResetForTests();
+    GizItemType* jar = Type(kGizItemFlagThrow);
+    jar->lifetime = 10.0f;
+    GizItem* held = Take(jar, 1)->item;
+    for (int32_t i = 0; i < 8; ++i)
+        Char_UpdateCarriedItems(ch());
+    EXPECT_EQ(Carried(), 1);
+    Char_UpdateCarriedItems(ch());
+    EXPECT_EQ(Carried(), 0);
+    EXPECT_FALSE(held->IsCarried());
+    EXPECT_EQ(CharChange_Record.deaths, 0);
+    if (held->flight) {
+        FlyingPiece_Free(held->flight);
+        held->flight = nullptr;
+    }
+
     // Invulnerable: it goes off, nobody dies.
     CharChangeSeamsResetForTests();
     ch()->invulnerableTime = 1.0f;
@@ -437,7 +483,7 @@ TEST_F(WareToteTest, AmmoRunsOutAndShortensTheHold) {
 TEST_F(WareToteTest, DropAllLetsAnAIGoButAPlayerKeeps) {
     GizItemType* rock = Type(kGizItemFlagThrow);
     Take(rock, 1);
-    Take(rock);
+    Take(Type(kGizItemFlagThrow | kGizItemFlagHeldLeft));  // the other hand
     ch()->playerIndex = 0;
     Char_DropAllItems(ch());
     EXPECT_EQ(Carried(), 2);
@@ -461,7 +507,8 @@ TEST_F(WareToteTest, FindNearbyUsableOptions) {
     CarriedItem* away = Take(a, 0, 1);   // owned, away
     Char_SetCarryState(ch(), away, kCarryAway);
     away->flags |= kCarryLeft;
-    CarriedItem* held = Take(a, 1);  // found, in hand
+    // Found, in the other hand.
+    CarriedItem* held = Take(Type(kGizItemFlagThrow | kGizItemFlagHeldLeft), 1);
     ASSERT_EQ(held->state, kCarryHeld);
     const uint32_t kThrow = uint32_t(kGizItemFlagThrow);
     struct Case {
