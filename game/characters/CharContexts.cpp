@@ -7,6 +7,7 @@
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmos/WareDeeds.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"ShootTargetting", nullptr, 0x4001033u, 0x2000u},                           // 128
     {"LightBeam", nullptr, 0x131u, 0x0u},                                        // 129
     {"GizSwitch", nullptr, 0x131u, 0x0u},                                        // 130
-    {"GizItem", nullptr, 0x33u, 0x800u},                                         // 131
+    {"GizItem", Char_ApproachItemTarget, 0x33u, 0x800u},                         // 131
     {"StackEm", nullptr, 0x10u, 0x800u},                                         // 132
     {"Builder_Flow_Target", nullptr, 0xb00000b3u, 0x3404u},                      // 133
     {"Builder_Action_Target", nullptr, 0xb00010b3u, 0x3404u},                    // 134

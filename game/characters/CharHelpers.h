@@ -4,6 +4,8 @@
 // locator matrices of a character model and a few list and memory helpers.
 #pragma once
 
+#include "game/gizmos/GlowTargets.h"
+
 #include <cstdint>
 
 class CharInst;
@@ -52,9 +54,9 @@ struct MeterBubbleSettings {
 extern MeterBubbleSettings Game_MeterBubble;
 
 // The game's interaction-kind table as far as the bubble reads it: per
-// interaction kind (GameObject::interactionKind), whether a target of that
-// kind turns the bubble green.
-constexpr int32_t kInteractionKindCount = 3;
+// interaction-target kind (GameObject::interactionKind, a row of
+// InteractTargetKinds), whether a target of that kind turns the bubble green.
+constexpr int32_t kInteractionKindCount = kInteractTargetKindCount;
 struct InteractionKindInfo {
     uint8_t greenBubble;
 };

@@ -23,6 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/levels/GameConfig.h"
@@ -539,7 +540,7 @@ void SuperCarry_lookForStart(WorldInfo* level, GameObject* c) {
     if (!mayStart || !free)
         return;
     GizItem* item =
-        c->interactionKind == kInteractionItem ? static_cast<GizItem*>(c->interaction) : nullptr;
+        c->interactionKind == kGlowPickupItem ? static_cast<GizItem*>(c->interaction) : nullptr;
     if (!item)
         item = SuperCarry_FindItem(level, c, nullptr);
     if (item && GizItem_MayTake(c, item) && SuperCarry_PickUp(c, item, nullptr, 0))
@@ -681,15 +682,15 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
     b->plugInReach = 0;
     if (c->groundContact && b->item) {
         if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 1, b->item->KindId())) {
+            // Shown at once and offered for the next frame as well.
             c->interaction = plug;
-            c->interactionKind = kInteractionPlug;
+            c->interactionKind = kGlowPlugSuperCarryItem;
+            Character_SetInteractTarget(c, plug, kGlowPlugSuperCarryItem);
             b->plugInReach = 1;
         }
     }
-    if (!b->plugInReach && c->interactionKind == kInteractionPlug) {
-        c->interaction = nullptr;  // walked away from the plug
-        c->interactionKind = kInteractionNone;
-    }
+    if (!b->plugInReach && c->interactionKind == kGlowPlugSuperCarryItem)
+        Character_ClearInteractTarget(c);  // walked away from the plug
     const bool stick = SuperCarry_stickMoved(c);
     bool throwInput, putInput;
     if (GameRules.superCarryUseActionButton) {

@@ -445,8 +445,8 @@ struct alignas(16) GameObject {
     // ---- Super-carry ----
     uint32_t carryFlags;      // kCarryFlag... bits of the carry actions
     Entity* groundEntity;     // the body it stands on; null or EntityNone() for none
-    void* interaction;        // its current interaction target (an item or a plug); null none
-    int32_t interactionKind;  // what `interaction` is: kInteractionItem or kInteractionPlug
+    void* interaction;        // its shown interaction target; null none
+    int32_t interactionKind;  // the target's kind, a row of InteractTargetKinds (GlowTargets.h)
 
     // ---- Pause and menus ----
 
@@ -842,6 +842,44 @@ struct alignas(16) GameObject {
     // `interaction` and `interactionKind` are the pair shown.
     void* interactFrameTarget;
     int32_t interactFrameKind;
+    // What the carrying code reads of the character beyond the above: the
+    // item-use word (negative: it may carry no items), the fight word (style
+    // bits 0-2, kCharFight* bits), the fight animation base, the two fight
+    // speed bytes and the definition's default fight speed, the sword-fight
+    // word, its own bolt override (0 none) and the kCharItem* bits.
+    int32_t itemUseWord;
+    uint32_t fightWord;
+    int16_t fightAnimBase;
+    uint8_t fightSpeed[2];
+    uint8_t fightSpeedDefault;
+    uint8_t swordFight;
+    int8_t boltOverride;
+    uint8_t itemCharBits;
+    // The aim word (kCharAim* in game/gizmos/WareToss.h: no aiming, aim lock,
+    // no blocked-line test, aiming started) and the side flags: characters
+    // whose side bits (0x10001) differ are on opposite sides.
+    uint32_t aimFlags;
+    uint32_t sideFlags;
+    // The item controls (game/gizmos/WareButtons.h): the character may use
+    // items, its use input waits for the release (the second-input flag),
+    // and it may use whips although its definition has the no-whip flag.
+    uint8_t itemsFlag;
+    uint8_t secondInput;
+    uint8_t whipPermission;
+};
+
+// GameObject::itemCharBits.
+enum : uint8_t {
+    kCharItemDefaultBolt = 0x1,     // falls back on its definition's default bolt
+    kCharItemSoundOn = 0x2,         // an immediate take-out plays its sound
+    kCharItemFrozenControl = 0x4,   // a player's hold timer does not run
+    kCharItemProtectedState = 0x8,  // its state shields it from an item's explosion
+};
+// GameObject::fightWord.
+enum : uint32_t {
+    kCharFightStyleMask = 0x7,
+    kCharFightStyleZero = 0x18,  // set by style 0
+    kCharFightFixed = 0x20,      // always set with a style
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;
@@ -881,11 +919,4 @@ enum : uint32_t {
     kCarryFlagHasTarget = 0x04,
     kCarryFlagJumpPeak = 0x08,
     kCarryFlagThrowRequested = 0x10,
-};
-
-// interactionKind values.
-enum : int32_t {
-    kInteractionNone = 0,
-    kInteractionItem = 1,  // a GizItem
-    kInteractionPlug = 2,  // a GizmoPlug
 };

@@ -22,6 +22,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
@@ -442,7 +443,7 @@ int32_t GameRules_V1PullChain(GameObject* character) {
         return 0;
     if (GameRules_recordFlags(character) & kCharRecordPullsChains)
         return 1;
-    if (character->interactionKind != kInteractionItem || !character->interaction)
+    if (character->interactionKind != kGlowPickupItem || !character->interaction)
         return 1;
     return static_cast<const GizItem*>(character->interaction)->KindId() == 1 ? 1 : 0;
 }

@@ -52,6 +52,10 @@ struct BlowUp {
     uint32_t decalHeading = 0;
     uint32_t decalSpin = 0;
     float decalSizeOffset = 0.0f;
+    // Its vertical extent above position (the item strike tests the overlap
+    // with the striker) and whether an item strike has hit it.
+    float height = 0.0f;
+    uint8_t struck = 0;
 };
 
 // The level's destructible objects (null: none).

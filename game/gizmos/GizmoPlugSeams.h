@@ -14,11 +14,12 @@ struct WorldInfo;
 
 struct GizmoPlug {
     QoVec position;
-    float radius;    // an item is put in from within it
-    QoMtx matrix;    // the placement of a plugged item
-    GizItem* item;   // the plugged item, null none
-    uint32_t kinds;  // bit k: accepts items of kind k (kinds 0 to 31)
-    uint8_t refuse;  // set: the plug-in is refused (a plug that is shut)
+    float radius;      // an item is put in from within it
+    QoMtx matrix;      // the placement of a plugged item
+    GizItem* item;     // the plugged item, null none
+    uint32_t kinds;    // bit k: accepts items of kind k (kinds 0 to 31)
+    uint8_t refuse;    // set: the plug-in is refused (a plug that is shut)
+    uint16_t plugIds;  // bit n-1 for plug id n: the carried items it is aimed at with
 
     // Removes the plugged item (its plug forgotten) and returns it;
     // null when the plug holds none.

@@ -1,5 +1,10 @@
-// A character's interaction target: the object a prompt glows on this frame
-// and its kind, a row of the interaction-target kind table.
+// A character's interaction target: the object a prompt glows on and its
+// kind, a row of the interaction-target kind table. Code that offers a
+// target calls Character_SetInteractTarget during the frame; the first offer
+// of the frame wins. At the end of the character's frame update
+// Character_EndInteractFrame makes that offer the shown pair
+// (GameObject::interaction / interactionKind), which the queries below read
+// during the next frame; a frame without an offer shows nothing.
 //
 // Game thread only.
 #pragma once
@@ -11,33 +16,73 @@ struct BlowUp;
 struct GameObject;
 struct GizmoPlug;
 
-// Rows of the interaction-target kind table the item code uses.
+// Rows of the interaction-target kind table the game's code names.
 enum : int32_t {
+    kGlowNone = -1,  // no kind (with a null target)
     kGlowThrowObj = 9,
     kGlowThrowBlowUp = 10,
     kGlowThrowPlug = 11,
     kGlowThrowNoTgt = 12,
     kGlowPickupItem = 13,
     kGlowPlugItem = 14,
+    kGlowPlugSuperCarryItem = 15,
     kGlowUnclipItem = 16,
     kGlowItemInOut = 38,
+};
+
+// Target types of the rows.
+enum : int32_t {
+    kGlowTargetNone = 0,
+    kGlowTargetCharacter = 1,
+    kGlowTargetDestructible = 2,
+    kGlowTargetPlug = 3,
+    kGlowTargetItem = 0x16,
+};
+
+// Row flags.
+enum : uint32_t {
+    kGlowRowOwnTest = 0x10,  // a player's offer passes the row's own acceptance test
 };
 
 // One row: its name, the type of its targets and its flags.
 struct InteractTargetKind {
     const char* name;
-    int32_t targetType;  // 0 none, 1 character, 2 destructible, 3 plug, 0x16 item
-    uint32_t flags;      // 0x10: players are refused by the row's own test
+    int32_t targetType;  // kGlowTarget*
+    uint32_t flags;
 };
-// The table (rows indexed by kind) and its size.
-extern const InteractTargetKind InteractTargetKinds[];
-extern const int32_t kInteractTargetKindCount;
+constexpr int32_t kInteractTargetKindCount = 49;
+// The table, rows indexed by kind.
+extern const InteractTargetKind InteractTargetKinds[kInteractTargetKindCount];
+// The row of a kind; null outside the table.
+const InteractTargetKind* InteractTargetKind_Row(int32_t kind);
+
+// The acceptance test of rows with kGlowRowOwnTest for players (null: every
+// offer is accepted): non-zero accepts.
+using InteractTargetAcceptFn = int32_t (*)(GameObject* character, void* target, int32_t kind);
+extern InteractTargetAcceptFn InteractTarget_AcceptHook;
 
 // Sets this frame's interaction target and its kind unless one was already
-// set this frame or the target is null (both 1); 0 when the kind's own test
-// refuses a player.
+// set this frame or the target is null (both 1, nothing changes); a kind
+// outside the table gives 0 (nothing set); 0 when the row's own test refuses
+// a player; otherwise sets the pair and gives 1.
 int32_t Character_SetInteractTarget(GameObject* character, void* target, int32_t kind);
+// End of the character's frame: this frame's pair becomes the shown pair,
+// and this frame's pair is cleared for the next frame.
+void Character_EndInteractFrame(GameObject* character);
+// Clears the shown pair.
+void Character_ClearInteractTarget(GameObject* character);
+
+// The shown target as an item when its kind's target type is an item and
+// the item is visible, active, not carried and not held back.
 GizItem* Char_GetTargetItem(GameObject* character);
+// The shown target as a plug when its kind's target type is a plug and the
+// plug is not shut.
 GizmoPlug* Char_GetTargetPlug(GameObject* character);
+// The shown target as a destructible when its kind's target type is a
+// destructible and it is shown, active, not switched off and not blown up.
+// The three queries clear the shown pair and give null otherwise.
 BlowUp* Char_GetTargetDestructible(GameObject* character);
+// 1 when the shown target is set and its kind's target type is 0.
 int32_t Char_HasPlainInteractTarget(const GameObject* character);
+
+void GlowTargetsResetForTests();

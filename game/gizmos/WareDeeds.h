@@ -43,12 +43,35 @@ constexpr int32_t kItemAnimThrow = 302;
 constexpr int32_t kItemAnimPlug = 328;
 constexpr int32_t kItemAnimLightBeamPlug = 723;
 
+// The game set-up's animations and values of the item interactions: the
+// pick-up animations (high: the item lies above the character's feet; the
+// left-hand forms for items held in the left hand), the default take-out
+// and put-away animations (-1 none), the hint shown on a pick-up (-1 none)
+// and the object index of the barrel items (-1 none).
+struct ItemDeedSetup {
+    int16_t pickUpHigh;
+    int16_t pickUpLow;
+    int16_t pickUpHighLeft;
+    int16_t pickUpLowLeft;
+    int16_t takeOut;
+    int16_t putAway;
+    int32_t pickUpHint;
+    int32_t barrelObject;
+};
+extern ItemDeedSetup ItemDeed_Setup;
+
+// The interaction flag word bits the starters clear.
+constexpr uint32_t kItemFlagWordStrike = 0x40;    // cleared by a pick-up or a strike start
+constexpr uint32_t kItemFlagWordThrow = 0x20000;  // cleared by a throw start
+
 // Called three times a frame by the character update: phase 0, phase 1
 // later in the update, phase 2 after Char_UpdateAim.
 void Char_ItemControl(GameObject* character, int32_t useInput, int32_t grabInput, int32_t phase);
 // The character enters the item state with the interaction kind, its target
 // (a carry record or an item), the starter's parameter and the animation;
-// the timer is the animation's duration (0.5 s when 0 or less).
+// the timer is the animation's duration (0.5 s when 0 or less). The strike
+// and throw targets, the second target, the interaction point and item-button
+// bit 3 start cleared. Nothing without a character or an item state.
 void Char_EnterItemState(GameObject* character, int32_t kind, void* target, int32_t parameter,
                          int32_t anim);
 int32_t Char_StartPickUp(GameObject* character, GizItem* item);
@@ -57,6 +80,10 @@ int32_t Char_StartPickUpQuick(GameObject* character, GizItem* item);
 int32_t Char_ApproachItemTarget(GameObject* character, int32_t a, int32_t b, int32_t c, int32_t d);
 int32_t Char_FaceItemTarget(GameObject* character);
 void Char_LeaveItemState(GameObject* character);
+// Whether the character is in the item state.
+bool Char_InItemState(const GameObject* character);
 int32_t BlowUp_HitByItem(BlowUp* destructible, GameObject* character, CarriedItem* record,
                          GizItem* item, uint32_t flags);
 int32_t BlowUp_AcceptsItem(BlowUp* destructible, GizItem* item, uint32_t flags);
+
+void WareDeedsResetForTests();

@@ -37,6 +37,14 @@ enum : uint8_t {
     kItemAimBlocked = 0x2,  // the line to the target is blocked
 };
 
+// GameObject::aimFlags.
+enum : uint32_t {
+    kCharAimNoAim = 0x1,       // never aims, and is never aimed at
+    kCharAimLock = 0x2,        // a throw keeps its character target in the flight's aim
+    kCharAimNoLineTest = 0x4,  // its targets are never marked blocked
+    kCharAimActive = 0x8,      // aiming started by holding the item button
+};
+
 // What the flying piece is aimed at: the target, its kind and the throw
 // velocity (w 1.0).
 struct ItemAimRecord {
@@ -65,5 +73,7 @@ int32_t GizItem_IsPickable(GizItem* item, float value, int32_t raise);
 int32_t GizItem_ShouldHurryRespawn(GizItem* item);
 int32_t GizItem_InSpecialBounds(GizItem* item, const QoVec* point, int32_t unused,
                                 const QoVec* offset, const Entity* body, float margin);
-int32_t GizItem_TouchesBox(const GizmoBase* object, const GizItem* item);
+// The object's box is its position and the half size (null: a point).
+int32_t GizItem_TouchesBox(const GizmoBase* object, const GizItem* item,
+                           const QoVec* halfSize = nullptr);
 int32_t GizItem_InReachOf(const GizmoBase* object, const GizItem* item);

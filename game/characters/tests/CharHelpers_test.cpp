@@ -194,7 +194,7 @@ TEST_F(MeterBubbleTest, IconsFollowThePlayerAndTheState) {
 }
 
 TEST_F(MeterBubbleTest, ColourIsGreenOnlyForAMarkedInteractionKind) {
-    Game_InteractionKinds[kInteractionItem].greenBubble = 1;
+    Game_InteractionKinds[kGlowPickupItem].greenBubble = 1;
     int32_t item = 0;
     struct Case {
         void* interaction;
@@ -202,9 +202,9 @@ TEST_F(MeterBubbleTest, ColourIsGreenOnlyForAMarkedInteractionKind) {
         bool green;
     };
     const Case cases[] = {
-        {&item, kInteractionItem, true},
-        {&item, kInteractionPlug, false},
-        {nullptr, kInteractionItem, false},
+        {&item, kGlowPickupItem, true},
+        {&item, kGlowPlugItem, false},
+        {nullptr, kGlowPickupItem, false},
         {&item, 99, false},
         {&item, -1, false},
     };

@@ -27,6 +27,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
@@ -1108,7 +1109,7 @@ TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
     Carry();
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(hero().interaction, &plug);
-    EXPECT_EQ(hero().interactionKind, kInteractionPlug);
+    EXPECT_EQ(hero().interactionKind, kGlowPlugSuperCarryItem);
     // The put-down anim is passed over: the plug takes the item now.
     Press(kSuperCarryPadCarry);
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);
@@ -1119,7 +1120,7 @@ TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
     plug.item = nullptr;
     Carry();
     hero().interaction = &plug;
-    hero().interactionKind = kInteractionPlug;
+    hero().interactionKind = kGlowPlugSuperCarryItem;
     plug.position.z = 5.0f;
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(hero().interaction, nullptr);

@@ -22,6 +22,7 @@
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
@@ -638,7 +639,7 @@ TEST_F(GameRulesTest, Variant1CharacterRules) {
     item.type = &type;
     EXPECT_EQ(GameRules_V1PullChain(c), 1);
     c->interaction = &item;
-    c->interactionKind = kInteractionItem;
+    c->interactionKind = kGlowPickupItem;
     type.typeIndex = 2;
     EXPECT_EQ(GameRules_V1PullChain(c), 0);
     type.typeIndex = 1;
