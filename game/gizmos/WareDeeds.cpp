@@ -487,7 +487,7 @@ bool WareDeeds_mayStart(const GameObject* c, const GizItem* item) {
     if (flags & kWareDeedsOtherCarry)
         return false;
     return !((flags & kGizItemFlagWhip) && (WareDeeds_defWord2(c) & kWareDeedsDefOwnWhip) &&
-             !Char_MayTakeWhipItems(c));
+             !c->whipPermission);
 }
 
 }  // namespace
@@ -569,6 +569,7 @@ int32_t Char_ApproachItemTarget(GameObject* character, int32_t, int32_t, int32_t
                 QoVec to = item->current;
                 VecLerpFrameScaled(&to, &item->current, &hand, Char_GetApproachValue(c));
                 item->SetPosition(&to);
+                item->current = to;
             }
             return 1;
         }
