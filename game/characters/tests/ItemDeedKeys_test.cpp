@@ -9,7 +9,6 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GlowTargets.h"
-#include "game/gizmos/StashSeams.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
@@ -53,6 +52,7 @@ protected:
         ch->itemAnim = -1;
         type.flags = kGizItemFlagBash;
         type.holdLocator.scale = 1.0f;
+        type.holdLocator.locator = 0;
         for (int16_t& s : type.sounds)
             s = -1;
         item.type = &type;
@@ -62,6 +62,7 @@ protected:
         record.item = &item;
         record.flags = kCarryInUse;
         record.effect = -1;
+        Char_ResetCarry(ch.get());
     }
     void TearDown() override {
         ch.reset();
@@ -77,7 +78,6 @@ protected:
         GlowTargetsResetForTests();
         CharActionSeamsResetForTests();
         CharStateSeamsResetForTests();
-        StashSeamsResetForTests();
     }
     // The interaction's animation plays from frame 1.
     void Play(int32_t anim) {
@@ -100,19 +100,17 @@ protected:
 };
 
 TEST_F(ItemDeedKeysTest, TheInteractionLastsItsAnimationAndActsAtTheHitFrame) {
-    CarriedItem taken{};
-    Stash_Record.pickUpAnswer = &taken;
     Char_EnterItemState(ch.get(), kItemDeedPickUp, &item, 0, kPickUpAnim);
     EXPECT_NEAR(ch->itemTimer, 29.0f / 30.0f, 1e-4f);
     Play(kPickUpAnim);
     for (int32_t f = 1; f < 5; ++f)
         Frame();
-    EXPECT_EQ(Stash_Record.pickUpCount, 0);
+    EXPECT_EQ(ch->carriedHead, nullptr);
     Frame();  // frame 5: the hit frame
-    EXPECT_EQ(Stash_Record.pickUpCount, 1);
-    EXPECT_TRUE(InItemState());  // the state runs on to the timer's end
-    Frame();
-    EXPECT_EQ(Stash_Record.pickUpCount, 1);  // once: the target is cleared
+    ASSERT_NE(ch->carriedHead, nullptr);
+    EXPECT_EQ(ch->carriedHead->item, &item);
+    EXPECT_EQ(ch->itemTarget, nullptr);  // once: the target is cleared
+    EXPECT_TRUE(InItemState());          // the state runs on to the timer's end
 }
 
 TEST_F(ItemDeedKeysTest, AStrikeOutOfReachIsTriedEachFrameUntilTheAnimationEnds) {

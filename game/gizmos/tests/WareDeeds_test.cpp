@@ -22,7 +22,6 @@
 #include "game/gizmokinds/MixerSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
-#include "game/gizmos/StashSeams.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
@@ -52,10 +51,12 @@ protected:
         ch->typeIndex = -1;
         ch->height = 1.0f;
         ch->playerIndex = -1;
+        Char_ResetCarry(ch.get());
         sword.flags = kGizItemFlagBash | kGizItemFlagSword;
         sword.damage = 3;
         sword.useKinds = 0x4;
         sword.holdLocator.scale = 1.0f;
+        sword.holdLocator.locator = 0;
         for (int16_t& s : sword.sounds)
             s = -1;
         sword.sounds[kGizItemSfxBash] = 77;
@@ -83,7 +84,6 @@ protected:
         CharInteractionsResetForTests();
         BlastApplySeamsResetForTests();
         GizmoPlugSeamsResetForTests();
-        StashSeamsResetForTests();
         HintShowSeamsResetForTests();
         QoSeamsResetForTests();
     }
@@ -98,9 +98,11 @@ protected:
         for (GizItem*& slot : items)
             if (!slot) {
                 slot = i;
-                break;
+                return i;
             }
-        return i;
+        ADD_FAILURE() << "too many items";
+        delete i;
+        return nullptr;
     }
     // One frame of the item control: its three calls.
     void Frame(int32_t use = 0) {
@@ -112,7 +114,7 @@ protected:
     std::unique_ptr<GameObject> ch;
     GizItemType sword{};
     GizItem* item = nullptr;
-    GizItem* items[4] = {};
+    GizItem* items[8] = {};
 };
 
 TEST_F(WareDeedsTest, TheItemTimerFallsOnEachOfTheThreeCallsAFrame) {
@@ -157,9 +159,8 @@ TEST_F(WareDeedsTest, ADefinitionWithoutItemsStopsTheControlAfterTheWait) {
 }
 
 TEST_F(WareDeedsTest, APickUpWithoutKeyFramesTakesTheItemWhenTheTimerRunsOut) {
-    CarriedItem taken{};
-    Stash_Record.pickUpAnswer = &taken;
     sword.lifetime = 12.0f;
+    ch->playerIndex = 0;  // a player's item gets the value as its life
     ch->itemFlagWord = 0xFFFFFFFFu;
     ASSERT_EQ(Char_StartPickUp(ch.get(), item), 1);
     EXPECT_TRUE(InItemState());
@@ -170,29 +171,24 @@ TEST_F(WareDeedsTest, APickUpWithoutKeyFramesTakesTheItemWhenTheTimerRunsOut) {
     EXPECT_TRUE(item->flagsA & kGizItemPickingUp);
     int32_t frames = 0;
     while (InItemState() && frames < 30) {
-        EXPECT_EQ(Stash_Record.pickUpCount, 0);
+        EXPECT_EQ(ch->carriedHead, nullptr);
         Frame();
         ++frames;
     }
     EXPECT_NEAR(frames * kDt, 0.5f, 1.5f * kDt);  // at the timer's end
-    ASSERT_EQ(Stash_Record.pickUpCount, 1);
-    const StashPickUp& p = Stash_Record.pickUps[0];
-    EXPECT_EQ(p.item, item);
-    EXPECT_EQ(p.inHand, 1);
-    EXPECT_EQ(p.makeCurrent, 1);
-    EXPECT_EQ(p.owned, 0);
-    EXPECT_FLOAT_EQ(p.value, 12.0f);
+    ASSERT_NE(ch->carryCurrent, nullptr);         // in hand and current
+    EXPECT_EQ(ch->carryCurrent->item, item);
+    EXPECT_EQ(ch->carryCurrent->state, kCarryHeld);
+    EXPECT_FALSE(item->flagsB & kGizItemOwned);
+    EXPECT_FLOAT_EQ(item->life, 12.0f);
     EXPECT_EQ(ch->itemTarget, nullptr);
     EXPECT_TRUE(item->flagsB & kGizItemTaken);
     EXPECT_FALSE(item->flagsA & kGizItemPickingUp);
     // A bash item: 5 s, already run down by the frame's two later calls.
     EXPECT_NEAR(ch->itemPickupTimer, 5.0f - 2.0f * kDt, 1e-5f);
-    EXPECT_FALSE(InItemState());
 }
 
 TEST_F(WareDeedsTest, AnItemTakenAwayMeanwhileEndsThePickUpWithoutEffect) {
-    CarriedItem taken{};
-    Stash_Record.pickUpAnswer = &taken;
     ASSERT_EQ(Char_StartPickUp(ch.get(), item), 1);
     Frame();
     item->flagsB |= kGizItemCarried;  // someone else has it
@@ -200,7 +196,7 @@ TEST_F(WareDeedsTest, AnItemTakenAwayMeanwhileEndsThePickUpWithoutEffect) {
     EXPECT_EQ(ch->itemTarget, nullptr);
     for (int32_t f = 0; f < 20; ++f)
         Frame();
-    EXPECT_EQ(Stash_Record.pickUpCount, 0);
+    EXPECT_EQ(ch->carriedHead, nullptr);
     EXPECT_FALSE(item->flagsB & kGizItemTaken);
 }
 
@@ -288,9 +284,8 @@ class WareDeedsRecordTest : public WareDeedsTest {
 protected:
     void SetUp() override {
         WareDeedsTest::SetUp();
-        record.item = item;
-        record.flags = kCarryInUse;
-        record.effect = -1;
+        record = Char_PickUpItem(ch.get(), item, 1, 1, 0, 0.0f, 1);
+        ASSERT_NE(record, nullptr);
         victim = std::make_unique<GameObject>();
         victim->playerIndex = -1;
     }
@@ -299,7 +294,7 @@ protected:
         WareDeedsTest::TearDown();
     }
     void Strike() {
-        Char_EnterItemState(ch.get(), kItemDeedStrike, &record, 0, kItemAnimStrike);
+        Char_EnterItemState(ch.get(), kItemDeedStrike, record, 0, kItemAnimStrike);
         ch->itemTargetChar = victim.get();
     }
     // Runs frames until the state ends (at most a second).
@@ -307,7 +302,7 @@ protected:
         for (int32_t f = 0; f < 30 && InItemState(); ++f)
             Frame(use);
     }
-    CarriedItem record{};
+    CarriedItem* record = nullptr;
     std::unique_ptr<GameObject> victim;
 };
 
@@ -422,22 +417,66 @@ TEST_F(WareDeedsRecordTest, AStrikeAtADestructibleNeedsItToBeLevelWithTheStriker
     EXPECT_EQ(CharAction_Record.hits, 0);
 }
 
-TEST_F(WareDeedsRecordTest, UsePressedDuringAThrowIsKeptAndTheSavedRecordIsTakenBack) {
-    CarriedItem saved{};
-    ch->carrySaved = &saved;
-    ch->itemButtons = kItemButtonUsePending;
-    Char_EnterItemState(ch.get(), kItemDeedThrow, &record, 0, kItemAnimThrow);
-    EXPECT_EQ(ch->itemButtons & kItemButtonUseDuring, 0);
-    Frame(1);
-    EXPECT_EQ(ch->itemButtons, kItemButtonUseDuring);
-    EXPECT_TRUE(record.flags & kCarryBusy);
-    RunOut();
-    EXPECT_EQ(ch->itemTarget, nullptr);
-    EXPECT_EQ(ch->carrySaved, nullptr);
-    EXPECT_FALSE(InItemState() && ch->itemKind == kItemDeedThrow);
-    // A new interaction starts without the mark.
-    Char_EnterItemState(ch.get(), kItemDeedThrow, &record, 0, kItemAnimThrow);
-    EXPECT_EQ(ch->itemButtons & kItemButtonUseDuring, 0);
+TEST_F(WareDeedsRecordTest, UsePressedDuringAThrowTakesTheSavedRecordOutAtOnce) {
+    // The saved record: an owned item put away before the throw.
+    for (int32_t use : {1, 0}) {
+        GizItem* kept = MakeItem(&sword);
+        CarriedItem* saved = Char_PickUpItem(ch.get(), kept, 0, 0, 1, 0.0f, 1);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_EQ(saved->state, kCarryStowed);
+        CarriedItem* thrown = Char_PickUpItem(ch.get(), MakeItem(&sword), 1, 1, 0, 0.0f, 1);
+        ASSERT_NE(thrown, nullptr);
+        ch->carrySaved = saved;
+        ch->itemButtons = kItemButtonUsePending;
+        Char_EnterItemState(ch.get(), kItemDeedThrow, thrown, 0, kItemAnimThrow);
+        EXPECT_EQ(ch->itemButtons & kItemButtonUseDuring, 0);
+        Frame(use);
+        EXPECT_EQ(ch->itemButtons, use ? kItemButtonUseDuring : kItemButtonUsePending);
+        EXPECT_TRUE(thrown->flags & kCarryBusy);
+        for (int32_t f = 0; f < 30 && ch->itemKind == kItemDeedThrow && InItemState(); ++f)
+            Frame();
+        EXPECT_EQ(ch->carrySaved, nullptr);
+        if (use) {
+            // Mode 0: in hand at once, no take-out animation.
+            EXPECT_EQ(saved->state, kCarryHeld);
+            EXPECT_FALSE(InItemState());
+        } else {
+            EXPECT_EQ(saved->state, kCarryTakingOut);
+            EXPECT_TRUE(InItemState());
+            EXPECT_EQ(ch->itemKind, kItemDeedTakeOut);
+            EXPECT_EQ(ch->itemTarget, saved);
+        }
+        Char_LeaveItemState(ch.get());
+        Char_ResetCarry(ch.get());
+    }
+}
+
+TEST_F(WareDeedsRecordTest, ASmashPutsAnOwnedItemAwayAndGivesAFoundOneUp) {
+    sword.flags |= kGizItemFlagSmash;
+    for (int32_t owned : {1, 0}) {
+        Char_ResetCarry(ch.get());
+        GizItem* weapon = MakeItem(&sword);
+        CarriedItem* r = Char_PickUpItem(ch.get(), weapon, 1, 1, owned, 0.0f, 1);
+        ASSERT_NE(r, nullptr);
+        Char_EnterItemState(ch.get(), kItemDeedStrike, r, 0, kItemAnimStrike);
+        ch->itemTargetChar = victim.get();
+        RunOut();
+        EXPECT_EQ(CharAction_Record.hits, 2 - owned);
+        if (owned) {
+            // The owned sword goes away after the blow, remembered: as the
+            // state ends (here in the same frame) it is taken out again.
+            EXPECT_EQ(ch->carriedHead, r);
+            EXPECT_EQ(r->state, kCarryTakingOut);
+            EXPECT_EQ(ch->itemKind, kItemDeedTakeOut);
+            EXPECT_EQ(ch->itemTarget, r);
+            EXPECT_EQ(ch->carrySaved, nullptr);
+            Char_LeaveItemState(ch.get());
+        } else {
+            // The found rock is given up.
+            EXPECT_NE(ch->carriedHead ? ch->carriedHead->item : nullptr, weapon);
+            EXPECT_FALSE(weapon->flagsB & kGizItemCarried);
+        }
+    }
 }
 
 TEST_F(WareDeedsRecordTest, AThrowShowsItsTargetEveryFrame) {
@@ -454,7 +493,7 @@ TEST_F(WareDeedsRecordTest, AThrowShowsItsTargetEveryFrame) {
         {nullptr, nullptr, &plug, kGlowThrowPlug},
     };
     for (const auto& c : cases) {
-        Char_EnterItemState(ch.get(), kItemDeedThrow, &record, 0, kItemAnimThrow);
+        Char_EnterItemState(ch.get(), kItemDeedThrow, record, 0, kItemAnimThrow);
         ch->itemTargetBlowUp = c.blowUp;
         ch->itemTargetChar = c.character;
         ch->itemTargetPlug = c.plug;
@@ -470,38 +509,39 @@ TEST_F(WareDeedsRecordTest, AThrowShowsItsTargetEveryFrame) {
 }
 
 TEST_F(WareDeedsRecordTest, APutAwayWithoutKeyFramesSeeksItsScale) {
-    record.scale = 1.0f;
-    record.state = kCarryPuttingAway;
-    Char_EnterItemState(ch.get(), kItemDeedPutAway, &record, 0, -1);
+    record->scale = 1.0f;
+    record->state = kCarryPuttingAway;
+    Char_EnterItemState(ch.get(), kItemDeedPutAway, record, 0, -1);
     Frame();
-    EXPECT_NEAR(record.scale, 1.0f - 2.0f * kDt, 1e-5f);  // toward 0: no put-away block
+    EXPECT_NEAR(record->scale, 1.0f - 2.0f * kDt, 1e-5f);  // toward 0: no put-away block
     sword.counts = 1;
     sword.putAwayLocators[0].scale = 2.0f;
     Frame();
-    EXPECT_NEAR(record.scale, 1.0f, 1e-5f);
-    record.scale = 0.0f;
-    record.state = kCarryTakingOut;
-    Char_EnterItemState(ch.get(), kItemDeedTakeOut, &record, 1, -1);
+    EXPECT_NEAR(record->scale, 1.0f, 1e-5f);
+    record->scale = 0.0f;
+    record->state = kCarryTakingOut;
+    record->locator = nullptr;
+    ch->carryCurrent = nullptr;
+    Char_EnterItemState(ch.get(), kItemDeedTakeOut, record, 1, -1);
     Frame();
-    EXPECT_NEAR(record.scale, 2.0f * kDt, 1e-5f);  // toward the hold scale 1
+    EXPECT_NEAR(record->scale, 2.0f * kDt, 1e-5f);  // toward the hold scale 1
     RunOut();
-    EXPECT_EQ(record.state, kCarryHeld);
-    EXPECT_EQ(record.locator, &sword.holdLocator);
-    EXPECT_EQ(ch->carryCurrent, &record);  // the parameter makes it current
+    EXPECT_EQ(record->state, kCarryHeld);
+    EXPECT_EQ(record->locator, &sword.holdLocator);
+    EXPECT_EQ(ch->carryCurrent, record);  // the parameter makes it current
 }
 
 TEST_F(WareDeedsRecordTest, PlugInAndOutActOnlyOnPlugsThatStillFit) {
     GizmoPlug plug = {};
     plug.kinds = 0xFFFFFFFFu;
-    item->flagsB |= kGizItemCarried;
-    Char_EnterItemState(ch.get(), kItemDeedPlugIn, &record, 0, kItemAnimPlug);
+    Char_EnterItemState(ch.get(), kItemDeedPlugIn, record, 0, kItemAnimPlug);
     ch->itemSecondTarget = &plug;
     GizItem* other = MakeItem(&sword);
     plug.item = other;  // filled meanwhile
     RunOut();
     EXPECT_EQ(plug.item, other);
     plug.item = nullptr;
-    Char_EnterItemState(ch.get(), kItemDeedPlugIn, &record, 0, kItemAnimPlug);
+    Char_EnterItemState(ch.get(), kItemDeedPlugIn, record, 0, kItemAnimPlug);
     ch->itemSecondTarget = &plug;
     RunOut();
     EXPECT_EQ(plug.item, item);
@@ -512,13 +552,14 @@ TEST_F(WareDeedsRecordTest, PlugInAndOutActOnlyOnPlugsThatStillFit) {
     Char_EnterItemState(ch.get(), kItemDeedUnplug, nullptr, 0, kItemAnimPlug);
     ch->itemSecondTarget = &empty;
     RunOut();
-    EXPECT_EQ(Stash_Record.pickUpCount, 0);
+    EXPECT_EQ(ch->carriedHead, nullptr);
     Char_EnterItemState(ch.get(), kItemDeedUnplug, nullptr, 0, kItemAnimPlug);
     ch->itemSecondTarget = &plug;
     RunOut();
     EXPECT_EQ(plug.item, nullptr);
-    ASSERT_EQ(Stash_Record.pickUpCount, 1);
-    EXPECT_EQ(Stash_Record.pickUps[0].item, item);
+    ASSERT_NE(ch->carriedHead, nullptr);
+    EXPECT_EQ(ch->carriedHead->item, item);
+    EXPECT_EQ(ch->carryCurrent, ch->carriedHead);
 }
 
 int32_t g_deedDeposits = 0;
@@ -532,13 +573,13 @@ TEST_F(WareDeedsRecordTest, ADepositNeedsAnOpenReceiverAndUsesTheItemUp) {
     ItemDeed_Hooks.deposit = WareDeedsTest_deposit;
     ItemDeed_Hooks.receiverClosed = WareDeedsTest_closed;
     int receiver = 0;
-    Char_EnterItemState(ch.get(), kItemDeedDeposit, &record, 0, -1);
+    Char_EnterItemState(ch.get(), kItemDeedDeposit, record, 0, -1);
     ch->itemSecondTarget = &receiver;
     RunOut();
     EXPECT_EQ(g_deedDeposits, 0);
     EXPECT_FALSE(item->flagsA & kGizItemUsedUp);
     g_deedClosed = 0;
-    Char_EnterItemState(ch.get(), kItemDeedDeposit, &record, 0, -1);
+    Char_EnterItemState(ch.get(), kItemDeedDeposit, record, 0, -1);
     ch->itemSecondTarget = &receiver;
     RunOut();
     EXPECT_EQ(g_deedDeposits, 1);
@@ -547,10 +588,13 @@ TEST_F(WareDeedsRecordTest, ADepositNeedsAnOpenReceiverAndUsesTheItemUp) {
 
 TEST_F(WareDeedsRecordTest, TheMixerTakesTheItemOrItIsThrownAway) {
     for (int32_t accepts : {1, 0}) {
+        Char_ResetCarry(ch.get());
+        GizItem* given = MakeItem(&sword);
+        CarriedItem* r = Char_PickUpItem(ch.get(), given, 1, 1, 0, 0.0f, 1);
+        ASSERT_NE(r, nullptr);
         GizmoMixer mixer;
         mixer.acceptAnswer = accepts;
-        item->flagsA = 0;
-        Char_EnterItemState(ch.get(), kItemDeedMixer, &record, 0, -1);
+        Char_EnterItemState(ch.get(), kItemDeedMixer, r, 0, -1);
         ch->itemSecondTarget = &mixer;
         Frame();
         EXPECT_EQ(mixer.busy, 1);
@@ -558,8 +602,9 @@ TEST_F(WareDeedsRecordTest, TheMixerTakesTheItemOrItIsThrownAway) {
         EXPECT_EQ(mixer.asks, 1);
         EXPECT_EQ(mixer.takes, accepts);
         EXPECT_EQ(mixer.refusals, 1 - accepts);
-        EXPECT_EQ((item->flagsA & kGizItemUsedUp) != 0, accepts == 1);
-        EXPECT_EQ(mixer.busy, 0);  // let go at the end
+        EXPECT_EQ((given->flagsA & kGizItemUsedUp) != 0, accepts == 1);
+        EXPECT_FALSE(given->flagsB & kGizItemCarried);  // taken, or thrown away
+        EXPECT_EQ(mixer.busy, 0);                       // let go at the end
     }
 }
 
