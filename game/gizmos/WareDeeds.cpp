@@ -69,9 +69,7 @@ float WareDeeds_duration(const GameObject* c, int32_t anim) {
     return d > 0.0f ? d : kWareDeedsMinTimer;
 }
 
-bool WareDeeds_player(const GameObject* c) {
-    return (c->charFlags & kCharFlagPlayerControlled) != 0;
-}
+bool WareDeeds_player(const GameObject* c) { return c->playerIndex >= 0; }
 
 // Sets the heading the character turns to toward the point, unless its
 // facing is locked.
@@ -498,6 +496,10 @@ int32_t Char_StartPickUp(GameObject* character, GizItem* item) {
         const int32_t param = barrel >= 0 && item->type->objectIndex == barrel ? 1 : 0;
         WareDeeds_enter(c, CharContextId_InBarrel);
         WareDeeds_setRecord(c, kItemDeedHide, item, param, anim);
+        // The barrel stages start getting in for the animation's length.
+        c->ctx.ctxStage = 0;
+        c->ctx.ctxObject = nullptr;
+        c->ctx.ctxTimer = c->itemTimer;
     } else {
         // The hand takes any item with a type; where it sits is the hold
         // block's business once it is held.
@@ -655,7 +657,7 @@ int32_t BlowUp_HitByItem(BlowUp* destructible, GameObject* character, CarriedIte
         destructible->struck = 1;
         if (character) {
             WareDeeds_playTypeSound(character, item, kGizItemSfxBash);
-            if (character->playerIndex >= 0 && WareDeeds_player(character)) {
+            if (WareDeeds_player(character)) {
                 Rumble_PadWeak(character->playerIndex, 0.1f, 0);
                 Rumble_Pad(character->playerIndex, 0.5f);
             }

@@ -29,6 +29,7 @@ protected:
         ch = std::make_unique<GameObject>();
         ch->interactionKind = kGlowNone;
         ch->interactFrameKind = kGlowNone;
+        ch->playerIndex = -1;
     }
     void TearDown() override {
         ch.reset();
@@ -75,19 +76,19 @@ TEST_F(GlowTargetsTest, KindsOutsideTheTableAndRefusedPlayersSetNothing) {
     const int32_t whipPickup = 18;
     ASSERT_TRUE(InteractTargetKinds[whipPickup].flags & kGlowRowOwnTest);
     InteractTarget_AcceptHook = GlowTargetsTest_refuse;
-    ch->charFlags = kCharFlagPlayerControlled;
+    ch->playerIndex = 0;
     EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, whipPickup), 0);
     EXPECT_EQ(ch->interactFrameTarget, nullptr);
     EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, kGlowPickupItem), 1);  // no own test
     EXPECT_EQ(g_glowAsks, 1);
     ch->interactFrameTarget = nullptr;
-    ch->charFlags = 0;
+    ch->playerIndex = -1;
     EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, whipPickup), 1);
     EXPECT_EQ(g_glowAsks, 1);
     // Without the hook every player's offer is accepted.
     InteractTarget_AcceptHook = nullptr;
     ch->interactFrameTarget = nullptr;
-    ch->charFlags = kCharFlagPlayerControlled;
+    ch->playerIndex = 0;
     EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, whipPickup), 1);
 }
 

@@ -324,7 +324,7 @@ TEST_F(WareDeedsRecordTest, AStrikeInReachHitsWithTheItemsDamageAndAttackBits) {
         CharActionSeamsResetForTests();
         sword.flags = c.flags;
         sword.damage = c.damage;
-        victim->charFlags = c.playerVictim ? uint32_t(kCharFlagPlayerControlled) : 0u;
+        victim->playerIndex = c.playerVictim ? 0 : -1;
         Strike();
         RunOut();
         EXPECT_EQ(CharAction_Record.hits, 1);
@@ -724,7 +724,6 @@ TEST_F(WareDeedsTest, AnItemStrikeOnADestructibleMarksItStruckAndShakesThePlayer
     d.kind = &kind;
     CarriedItem record{};
     record.item = item;
-    ch->charFlags = kCharFlagPlayerControlled;
     ch->playerIndex = 1;
     EXPECT_EQ(BlowUp_HitByItem(&d, ch.get(), &record, nullptr, 1), 1);
     EXPECT_EQ(d.hits, 1);
