@@ -28,6 +28,10 @@ uint32_t Char_GetGuardBits(const GameObject* character);
 // How eagerly the character walks up to its item target (0 at start).
 float Char_GetApproachValue(const GameObject* character);
 
+// Whether a character whose definition has a whip of its own may still take
+// whip items: its whip permission (GameObject::whipPermission); 0 for none.
+int32_t Char_MayTakeWhipItems(const GameObject* character);
+
 struct DeedSeamRecord {
     int32_t reachAnswer = 1;
     uint32_t attackBits = 0;

@@ -477,7 +477,7 @@ bool WareDeeds_mayStart(const GameObject* c, const GizItem* item) {
     if (flags & kWareDeedsOtherCarry)
         return false;
     return !((flags & kGizItemFlagWhip) && (WareDeeds_defWord2(c) & kWareDeedsDefOwnWhip) &&
-             !c->whipPermission);
+             !Char_MayTakeWhipItems(c));
 }
 
 }  // namespace
