@@ -4,6 +4,7 @@
 
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharChangeSeams.h"
+#include "game/characters/ItemFlight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/WareGizmo.h"
@@ -145,6 +146,34 @@ TEST_F(WareToteTest, APickedUpItemIsHeldOrStowedAndMarked) {
     EXPECT_EQ(Char_GetThrowablePlugIds(ch()), 0);
 }
 
+TEST_F(WareToteTest, ASecondItemForTheSameHandPutsTheFirstDownUnlessOwned) {
+    struct Case {
+        bool firstOwned;
+        bool secondLeft;
+        int32_t carried;
+    } cases[] = {
+        {false, false, 1},  // the first is put down
+        {true, false, 2},   // an owned one stays
+        {false, true, 2},   // the other hand does not disturb it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstOwned << c.secondLeft);
+        Char_ResetCarry(ch());
+        GizItem* first = Item(Type(kGizItemFlagBash));
+        ASSERT_NE(Char_PickUpItem(ch(), first, 1, 1, c.firstOwned ? 1 : 0, 0.0f, 1), nullptr);
+        CarriedItem* second =
+            Take(Type(kGizItemFlagThrow | (c.secondLeft ? kGizItemFlagHeldLeft : 0)), 1);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(Carried(), c.carried);
+        EXPECT_EQ(first->IsCarried(), c.carried == 2);
+        EXPECT_EQ(Char_GetHeldItem(ch()), second);
+        if (first->flight) {
+            FlyingPiece_Free(first->flight);
+            first->flight = nullptr;
+        }
+    }
+}
+
 TEST_F(WareToteTest, HoldModesSetScaleAndState) {
     GizItemType* torch = Type(kGizItemFlagTorch);
     torch->holdLocator.scale = 0.8f;
@@ -256,6 +285,29 @@ TEST_F(WareToteTest, AnItemThatCannotBePutAwayStaysInHand) {
     EXPECT_EQ(r->state, kCarryHeld);
 }
 
+TEST_F(WareToteTest, PutAwaySlotsAreSharedByTheCarriedItems) {
+    GizItemType* dagger = Type(kGizItemFlagBlade);
+    dagger->counts = 1;  // one put-away locator
+    dagger->putAwayLocators[0].locator = 4;
+    dagger->putAwayLocators[0].scale = 0.5f;
+    CarriedItem* first = Take(dagger, 0, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->locator, &dagger->putAwayLocators[0]);
+    EXPECT_EQ(first->scale, 0.5f);
+    CarriedItem* second = Take(dagger, 1, 1);
+    ASSERT_EQ(second->state, kCarryHeld);
+    // The slot is taken: an owned item cannot be stowed when full...
+    EXPECT_EQ(Char_StowItem(second, ch(), 0, 1), 0);
+    EXPECT_EQ(second->state, kCarryHeld);
+    EXPECT_EQ(Char_GetHeldItem(ch()), second);
+    // ...and without the drop it is stowed out of sight.
+    EXPECT_EQ(Char_StowItem(second, ch(), 0, 0), 1);
+    EXPECT_EQ(second->state, kCarryStowed);
+    EXPECT_EQ(second->locator, nullptr);
+    EXPECT_EQ(Char_GetHeldItem(ch()), nullptr);
+    EXPECT_EQ(Char_GetCapabilityMaskB(ch()), 0u);
+}
+
 TEST_F(WareToteTest, AnOwnedItemComingBackIsTakenOutAgain) {
     GizItemType* boomerang = Type(kGizItemFlagThrow);
     ch()->charFlags = kCharFlagInUse | kCharFlagActive;
@@ -298,6 +350,31 @@ TEST_F(WareToteTest, DropGivesTheRespawnTime) {
     }
 }
 
+TEST_F(WareToteTest, APlacedItemStaysWhenItBelongsToThisLevel) {
+    WorldInfo world{};
+    world.levelIndex = 3;
+    WorldInfo* saved = WorldInfo_Current;
+    struct Case {
+        bool hasWorld;
+        uint16_t level;
+        int32_t expected;
+    } cases[] = {
+        {false, 3, 0},
+        {true, 3, 1},
+        {true, kGizItemAnyLevel, 1},
+        {true, 4, 0},  // another level's: removed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        WorldInfo_Current = c.hasWorld ? &world : nullptr;
+        GizItem* item = Item(Type(0));
+        item->placement.SetPlaced(true);
+        item->placement.SetLevelIndex(c.level);
+        EXPECT_EQ(item->Drop(), c.expected);
+    }
+    WorldInfo_Current = saved;
+}
+
 TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
     GizItemType* bomb = Type(kGizItemFlagExplode);
     bomb->lifetime = 10.0f;
@@ -317,6 +394,23 @@ TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
     EXPECT_EQ(CoinDrop_Record.spawnCoins, 12);
     EXPECT_EQ(CharChange_Record.deaths, 1);
     EXPECT_EQ(CharChange_Record.deathKind, 2);
+
+    // Without explode the item is put down with 1 s left.
+    CharChangeSeamsResetForTests();
+    GizItemType* jar = Type(kGizItemFlagThrow);
+    jar->lifetime = 10.0f;
+    GizItem* held = Take(jar, 1)->item;
+    for (int32_t i = 0; i < 8; ++i)
+        Char_UpdateCarriedItems(ch());
+    EXPECT_EQ(Carried(), 1);
+    Char_UpdateCarriedItems(ch());
+    EXPECT_EQ(Carried(), 0);
+    EXPECT_FALSE(held->IsCarried());
+    EXPECT_EQ(CharChange_Record.deaths, 0);
+    if (held->flight) {
+        FlyingPiece_Free(held->flight);
+        held->flight = nullptr;
+    }
 
     // Invulnerable: it goes off, nobody dies.
     CharChangeSeamsResetForTests();
@@ -389,7 +483,7 @@ TEST_F(WareToteTest, AmmoRunsOutAndShortensTheHold) {
 TEST_F(WareToteTest, DropAllLetsAnAIGoButAPlayerKeeps) {
     GizItemType* rock = Type(kGizItemFlagThrow);
     Take(rock, 1);
-    Take(rock);
+    Take(Type(kGizItemFlagThrow | kGizItemFlagHeldLeft));  // the other hand
     ch()->playerIndex = 0;
     Char_DropAllItems(ch());
     EXPECT_EQ(Carried(), 2);
@@ -413,7 +507,8 @@ TEST_F(WareToteTest, FindNearbyUsableOptions) {
     CarriedItem* away = Take(a, 0, 1);   // owned, away
     Char_SetCarryState(ch(), away, kCarryAway);
     away->flags |= kCarryLeft;
-    CarriedItem* held = Take(a, 1);  // found, in hand
+    // Found, in the other hand.
+    CarriedItem* held = Take(Type(kGizItemFlagThrow | kGizItemFlagHeldLeft), 1);
     ASSERT_EQ(held->state, kCarryHeld);
     const uint32_t kThrow = uint32_t(kGizItemFlagThrow);
     struct Case {
