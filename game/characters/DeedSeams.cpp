@@ -1,6 +1,7 @@
 #include "game/characters/DeedSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
 
 constinit DeedSeamRecord DeedSeam_Record;
 constinit ItemDeedHooks ItemDeed_Hooks = {};
@@ -21,7 +22,10 @@ int32_t Char_InMeleeReach(const GameObject* character, const GameObject* target,
 uint32_t Char_GetAttackBits(const GameObject*) { return DeedSeam_Record.attackBits; }
 uint32_t Char_GetGuardBits(const GameObject*) { return DeedSeam_Record.guardBits; }
 float Char_GetApproachValue(const GameObject*) { return DeedSeam_Record.approachValue; }
-int32_t Char_MayTakeWhipItems(const GameObject*) { return DeedSeam_Record.whipPermission; }
+
+int32_t Char_MayTakeWhipItems(const GameObject* character) {
+    return character && character->whipPermission ? 1 : 0;
+}
 
 void DeedSeamsResetForTests() {
     DeedSeam_Record = {};
