@@ -21,7 +21,6 @@ int32_t Char_InMeleeReach(const GameObject* character, const GameObject* target,
 uint32_t Char_GetAttackBits(const GameObject*) { return DeedSeam_Record.attackBits; }
 uint32_t Char_GetGuardBits(const GameObject*) { return DeedSeam_Record.guardBits; }
 float Char_GetApproachValue(const GameObject*) { return DeedSeam_Record.approachValue; }
-int32_t Char_MayTakeWhipItems(const GameObject*) { return DeedSeam_Record.whipPermission; }
 
 void DeedSeamsResetForTests() {
     DeedSeam_Record = {};

@@ -1,7 +1,7 @@
 // What the item interactions ask of the character actions and the game
 // before those exist: turning to face the action target, the melee reach
 // test, the character values the strike and the approach read (attack and
-// guard bits, approach value, whip permission), and the game's hooks around
+// guard bits, approach value), and the game's hooks around
 // a strike, a smash, a destructible hit by an item and a deposit. The calls
 // note themselves in the seam log and are recorded; answers come from the
 // record, which tests may script. Each hook may be null (nothing happens).
@@ -27,16 +27,12 @@ uint32_t Char_GetAttackBits(const GameObject* character);
 uint32_t Char_GetGuardBits(const GameObject* character);
 // How eagerly the character walks up to its item target (0 at start).
 float Char_GetApproachValue(const GameObject* character);
-// Whether a character whose definition has a whip of its own may still take
-// whip items (the record's answer, 0 at start).
-int32_t Char_MayTakeWhipItems(const GameObject* character);
 
 struct DeedSeamRecord {
     int32_t reachAnswer = 1;
     uint32_t attackBits = 0;
     uint32_t guardBits = 0;
     float approachValue = 0.0f;
-    int32_t whipPermission = 0;
     int32_t turns = 0;
     const void* turnTarget = nullptr;
     int32_t reachTests = 0;

@@ -82,7 +82,7 @@ int32_t Character_SetInteractTarget(GameObject* character, void* target, int32_t
     const InteractTargetKind* row = InteractTargetKind_Row(kind);
     if (!row)
         return 0;
-    const bool player = (character->charFlags & kCharFlagPlayerControlled) != 0;
+    const bool player = character->playerIndex >= 0;
     if (player && (row->flags & kGlowRowOwnTest) && InteractTarget_AcceptHook &&
         !InteractTarget_AcceptHook(character, target, kind))
         return 0;

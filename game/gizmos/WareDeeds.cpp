@@ -17,7 +17,6 @@
 #include "game/gizmokinds/MixerSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
-#include "game/gizmos/StashSeams.h"
 #include "game/gizmos/WareButtons.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareStash.h"
@@ -30,7 +29,7 @@
 
 namespace {
 
-constexpr ItemDeedSetup kWareDeedsSetupDefaults = {-1, -1, -1, -1, -1, -1, -1, -1};
+constexpr ItemDeedSetup kWareDeedsSetupDefaults = {-1, -1, -1, -1, -1, -1};
 
 // Flag word 2 of the definition: no item system at all, and a whip of its
 // own (such a character takes whip items only with the whip permission).
@@ -70,9 +69,7 @@ float WareDeeds_duration(const GameObject* c, int32_t anim) {
     return d > 0.0f ? d : kWareDeedsMinTimer;
 }
 
-bool WareDeeds_player(const GameObject* c) {
-    return (c->charFlags & kCharFlagPlayerControlled) != 0;
-}
+bool WareDeeds_player(const GameObject* c) { return c->playerIndex >= 0; }
 
 // Sets the heading the character turns to toward the point, unless its
 // facing is locked.
@@ -134,15 +131,6 @@ QoVec WareDeeds_handPoint(const GameObject* c) {
     if (loc >= 0 && loc < kGameObjectLocators && c->locatorsPosed)
         return {c->locators[loc].m[3][0], c->locators[loc].m[3][1], c->locators[loc].m[3][2]};
     return c->centre;
-}
-
-// Giving up a record whose item went elsewhere (a plug, a receiver, a mixer).
-void WareDeeds_giveUp(GameObject* c, CarriedItem* r) {
-    if (GizItem* item = r->item) {
-        item->flagsB &= uint16_t(~kGizItemCarried);
-        item->holder = nullptr;
-    }
-    Char_GiveUpRecord(c, r);
 }
 
 // ---- Action points by kind ----------------------------------------------------
@@ -290,13 +278,15 @@ void WareDeeds_plugIn(GameObject* c, bool atPoint) {
     auto* plug = static_cast<GizmoPlug*>(c->itemSecondTarget);
     if (!atPoint || !plug || plug->item || !r->item)
         return;
-    // The plug-in: the plug takes the item and the record lets it go.
+    // The plug-in: the plug takes the item, the record is given up and the
+    // item stays shown in the plug.
     GizItem* item = r->item;
     c->itemTarget = nullptr;
     if (!GizmoPlug_PlugIn(plug, 0, item->KindId(), item, nullptr))
         return;
     WareDeeds_playTypeSound(c, item, kGizItemSfxPlug);
-    WareDeeds_giveUp(c, r);
+    Char_GiveUpRecord(c, r);
+    item->SetVisible(1);
 }
 
 void WareDeeds_unplug(GameObject* c, bool atPoint) {
@@ -327,7 +317,7 @@ void WareDeeds_deposit(GameObject* c, bool atPoint) {
         GizItem_Persistence.RecordTaken(item, 0);
         item->flagsA |= kGizItemUsedUp;
     }
-    WareDeeds_giveUp(c, r);
+    Char_GiveUpRecord(c, r);
 }
 
 void WareDeeds_mixer(GameObject* c, bool atPoint) {
@@ -347,7 +337,7 @@ void WareDeeds_mixer(GameObject* c, bool atPoint) {
             GizItem_Persistence.RecordTaken(item, 0);
             item->flagsA |= kGizItemUsedUp;
         }
-        WareDeeds_giveUp(c, r);
+        Char_GiveUpRecord(c, r);
         return;
     }
     GizmoMixer_Refuse(mixer, r);
@@ -487,7 +477,7 @@ bool WareDeeds_mayStart(const GameObject* c, const GizItem* item) {
     if (flags & kWareDeedsOtherCarry)
         return false;
     return !((flags & kGizItemFlagWhip) && (WareDeeds_defWord2(c) & kWareDeedsDefOwnWhip) &&
-             !Char_MayTakeWhipItems(c));
+             !c->whipPermission);
 }
 
 }  // namespace
@@ -506,6 +496,10 @@ int32_t Char_StartPickUp(GameObject* character, GizItem* item) {
         const int32_t param = barrel >= 0 && item->type->objectIndex == barrel ? 1 : 0;
         WareDeeds_enter(c, CharContextId_InBarrel);
         WareDeeds_setRecord(c, kItemDeedHide, item, param, anim);
+        // The barrel stages start getting in for the animation's length.
+        c->ctx.ctxStage = 0;
+        c->ctx.ctxObject = nullptr;
+        c->ctx.ctxTimer = c->itemTimer;
     } else {
         // The hand takes any item with a type; where it sits is the hold
         // block's business once it is held.
@@ -569,6 +563,7 @@ int32_t Char_ApproachItemTarget(GameObject* character, int32_t, int32_t, int32_t
                 QoVec to = item->current;
                 VecLerpFrameScaled(&to, &item->current, &hand, Char_GetApproachValue(c));
                 item->SetPosition(&to);
+                item->current = to;
             }
             return 1;
         }
@@ -662,7 +657,7 @@ int32_t BlowUp_HitByItem(BlowUp* destructible, GameObject* character, CarriedIte
         destructible->struck = 1;
         if (character) {
             WareDeeds_playTypeSound(character, item, kGizItemSfxBash);
-            if (character->playerIndex >= 0 && WareDeeds_player(character)) {
+            if (WareDeeds_player(character)) {
                 Rumble_PadWeak(character->playerIndex, 0.1f, 0);
                 Rumble_Pad(character->playerIndex, 0.5f);
             }

@@ -43,18 +43,16 @@ constexpr int32_t kItemAnimThrow = 302;
 constexpr int32_t kItemAnimPlug = 328;
 constexpr int32_t kItemAnimLightBeamPlug = 723;
 
-// The game set-up's animations and values of the item interactions: the
-// pick-up animations (high: the item lies above the character's feet; the
-// left-hand forms for items held in the left hand), the default take-out
-// and put-away animations (-1 none), the hint shown on a pick-up (-1 none)
-// and the object index of the barrel items (-1 none).
+// The game set-up's pick-up animations (high: the item lies above the
+// character's feet; the left-hand forms for items held in the left hand; -1
+// none), the hint shown on a pick-up (-1 none) and the object index of the
+// barrel items (-1 none). (The default take-out and put-away animations are
+// the carrying code's, WareTote.h.)
 struct ItemDeedSetup {
     int16_t pickUpHigh;
     int16_t pickUpLow;
     int16_t pickUpHighLeft;
     int16_t pickUpLowLeft;
-    int16_t takeOut;
-    int16_t putAway;
     int32_t pickUpHint;
     int32_t barrelObject;
 };

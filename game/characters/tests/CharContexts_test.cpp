@@ -9,6 +9,7 @@
 #include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/gizmos/WareDeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -475,6 +476,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"SpecialMoveVictim", SpecialMove_VictimMotion},
         {"SpecialMoveAttacker", SpecialMove_AttackerMotion},
         {"InBarrel", InBarrel_Control},
+        {"GizItem", Char_ApproachItemTarget},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

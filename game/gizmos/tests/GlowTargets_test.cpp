@@ -1,0 +1,208 @@
+// Interaction targets: the first offer of a frame wins, the end of the frame
+// shows it, and the queries hand out only valid targets of the right type,
+// dropping the shown pair otherwise.
+#include <gtest/gtest.h>
+
+#include "game/characters/gameobject.h"
+#include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GlowTargets.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/tests/giz_test_double.h"
+
+#include <memory>
+
+namespace {
+
+int32_t g_glowAsks = 0;
+int32_t GlowTargetsTest_refuse(GameObject*, void*, int32_t) {
+    ++g_glowAsks;
+    return 0;
+}
+
+class GlowTargetsTest : public GizmoPoolTest {
+protected:
+    void SetUp() override {
+        GizmoPoolTest::SetUp();
+        GlowTargetsResetForTests();
+        g_glowAsks = 0;
+        ch = std::make_unique<GameObject>();
+        ch->interactionKind = kGlowNone;
+        ch->interactFrameKind = kGlowNone;
+        ch->playerIndex = -1;
+    }
+    void TearDown() override {
+        ch.reset();
+        GlowTargetsResetForTests();
+        GizmoPoolTest::TearDown();
+    }
+    void Show(void* target, int32_t kind) {
+        ch->interaction = target;
+        ch->interactionKind = kind;
+    }
+    std::unique_ptr<GameObject> ch;
+};
+
+TEST_F(GlowTargetsTest, TheFirstOfferOfAFrameWinsAndTheFrameEndShowsIt) {
+    int a = 0, b = 0;
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), nullptr, kGlowPickupItem), 1);
+    EXPECT_EQ(ch->interactFrameTarget, nullptr);  // a null offer sets nothing
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, kGlowPickupItem), 1);
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &b, kGlowItemInOut), 1);
+    EXPECT_EQ(ch->interactFrameTarget, &a);
+    EXPECT_EQ(ch->interactFrameKind, kGlowPickupItem);
+    EXPECT_EQ(ch->interaction, nullptr);  // not shown before the frame ends
+    Character_EndInteractFrame(ch.get());
+    EXPECT_EQ(ch->interaction, &a);
+    EXPECT_EQ(ch->interactionKind, kGlowPickupItem);
+    EXPECT_EQ(ch->interactFrameTarget, nullptr);
+    // The next frame takes a new offer; a frame without one shows nothing.
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &b, kGlowItemInOut), 1);
+    Character_EndInteractFrame(ch.get());
+    EXPECT_EQ(ch->interaction, &b);
+    Character_EndInteractFrame(ch.get());
+    EXPECT_EQ(ch->interaction, nullptr);
+    EXPECT_EQ(ch->interactionKind, kGlowNone);
+}
+
+TEST_F(GlowTargetsTest, KindsOutsideTheTableAndRefusedPlayersSetNothing) {
+    int a = 0;
+    EXPECT_EQ(Character_SetInteractTarget(nullptr, &a, kGlowPickupItem), 0);
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, -1), 0);
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, kInteractTargetKindCount), 0);
+    EXPECT_EQ(ch->interactFrameTarget, nullptr);
+
+    // Row 18 carries the own-test flag: a player is asked, an AI is not.
+    const int32_t whipPickup = 18;
+    ASSERT_TRUE(InteractTargetKinds[whipPickup].flags & kGlowRowOwnTest);
+    InteractTarget_AcceptHook = GlowTargetsTest_refuse;
+    ch->playerIndex = 0;
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, whipPickup), 0);
+    EXPECT_EQ(ch->interactFrameTarget, nullptr);
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, kGlowPickupItem), 1);  // no own test
+    EXPECT_EQ(g_glowAsks, 1);
+    ch->interactFrameTarget = nullptr;
+    ch->playerIndex = -1;
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, whipPickup), 1);
+    EXPECT_EQ(g_glowAsks, 1);
+    // Without the hook every player's offer is accepted.
+    InteractTarget_AcceptHook = nullptr;
+    ch->interactFrameTarget = nullptr;
+    ch->playerIndex = 0;
+    EXPECT_EQ(Character_SetInteractTarget(ch.get(), &a, whipPickup), 1);
+}
+
+TEST_F(GlowTargetsTest, TheItemCodesRowsHaveTheirTargetTypes) {
+    const struct {
+        int32_t kind;
+        const char* name;
+        int32_t type;
+    } rows[] = {
+        {kGlowThrowObj, "GLOW_THROW_OBJ", kGlowTargetCharacter},
+        {kGlowThrowBlowUp, "GLOW_THROW_BLOWUP", kGlowTargetDestructible},
+        {kGlowThrowPlug, "GLOW_THROW_PLUG", kGlowTargetPlug},
+        {kGlowThrowNoTgt, "GLOW_THROW_NO_TGT", kGlowTargetNone},
+        {kGlowPickupItem, "GLOW_PICKUP_ITEM", kGlowTargetItem},
+        {kGlowPlugItem, "GLOW_PLUG_ITEM", kGlowTargetPlug},
+        {kGlowPlugSuperCarryItem, "GLOW_PLUG_SUPERCARRY_ITEM", kGlowTargetPlug},
+        {kGlowUnclipItem, "GLOW_UNCLIP_ITEM", kGlowTargetPlug},
+        {kGlowItemInOut, "GLOW_ITEM_IN_OUT", kGlowTargetNone},
+    };
+    for (const auto& r : rows) {
+        const InteractTargetKind* row = InteractTargetKind_Row(r.kind);
+        ASSERT_NE(row, nullptr) << r.name;
+        EXPECT_STREQ(row->name, r.name);
+        EXPECT_EQ(row->targetType, r.type) << r.name;
+    }
+    for (const InteractTargetKind& row : InteractTargetKinds)
+        EXPECT_NE(row.name, nullptr);
+}
+
+TEST_F(GlowTargetsTest, TheItemQueryKeepsOnlyAFreeItemOfAnItemKind) {
+    auto* item = new GizItem();
+    const struct {
+        int32_t kind;
+        uint16_t flags;
+        uint16_t flagsB;
+        bool valid;
+    } cases[] = {
+        {kGlowPickupItem, kGizmoVisible | kGizmoActive, 0, true},
+        {kGlowPickupItem, kGizmoVisible, 0, false},
+        {kGlowPickupItem, kGizmoActive, 0, false},
+        {kGlowPickupItem, kGizmoVisible | kGizmoActive, kGizItemCarried, false},
+        {kGlowPickupItem, kGizmoVisible | kGizmoActive, kGizItemHeldBack, false},
+        {kGlowPlugItem, kGizmoVisible | kGizmoActive, 0, false},
+        {kGlowItemInOut, kGizmoVisible | kGizmoActive, 0, false},
+    };
+    for (const auto& c : cases) {
+        item->flags = c.flags;
+        item->flagsB = c.flagsB;
+        Show(item, c.kind);
+        EXPECT_EQ(Char_GetTargetItem(ch.get()), c.valid ? item : nullptr) << c.kind;
+        EXPECT_EQ(ch->interaction, c.valid ? item : nullptr) << c.kind;
+    }
+    Show(nullptr, kGlowPickupItem);
+    EXPECT_EQ(Char_GetTargetItem(ch.get()), nullptr);
+    delete item;
+}
+
+TEST_F(GlowTargetsTest, ThePlugAndDestructibleQueriesDropInvalidTargets) {
+    GizmoPlug plug = {};
+    for (int32_t kind : {kGlowPlugItem, kGlowUnclipItem, kGlowThrowPlug}) {
+        Show(&plug, kind);
+        EXPECT_EQ(Char_GetTargetPlug(ch.get()), &plug) << kind;
+    }
+    plug.refuse = 1;  // shut
+    Show(&plug, kGlowPlugItem);
+    EXPECT_EQ(Char_GetTargetPlug(ch.get()), nullptr);
+    EXPECT_EQ(ch->interaction, nullptr);
+    plug.refuse = 0;
+    Show(&plug, kGlowPickupItem);
+    EXPECT_EQ(Char_GetTargetPlug(ch.get()), nullptr);
+    EXPECT_EQ(ch->interaction, nullptr);
+
+    const struct {
+        uint8_t shown, active, disabled, blownUp;
+        bool valid;
+    } cases[] = {
+        {1, 1, 0, 0, true},  {0, 1, 0, 0, false}, {1, 0, 0, 0, false},
+        {1, 1, 1, 0, false}, {1, 1, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        BlowUp d;
+        d.shown = c.shown;
+        d.active = c.active;
+        d.disabled = c.disabled;
+        d.blownUp = c.blownUp;
+        Show(&d, kGlowThrowBlowUp);
+        EXPECT_EQ(Char_GetTargetDestructible(ch.get()), c.valid ? &d : nullptr);
+        EXPECT_EQ(ch->interaction, c.valid ? &d : nullptr);
+    }
+    BlowUp d;
+    d.shown = d.active = 1;
+    Show(&d, kGlowThrowObj);
+    EXPECT_EQ(Char_GetTargetDestructible(ch.get()), nullptr);
+}
+
+TEST_F(GlowTargetsTest, APlainTargetIsOneWhoseKindHasNoTargetType) {
+    int a = 0;
+    const struct {
+        void* target;
+        int32_t kind;
+        int32_t plain;
+    } cases[] = {
+        {&a, kGlowItemInOut, 1},
+        {&a, kGlowThrowNoTgt, 1},
+        {&a, kGlowPickupItem, 0},
+        {nullptr, kGlowItemInOut, 0},
+        {&a, -1, 0},
+        {&a, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        Show(c.target, c.kind);
+        EXPECT_EQ(Char_HasPlainInteractTarget(ch.get()), c.plain) << c.kind;
+    }
+    EXPECT_EQ(Char_HasPlainInteractTarget(nullptr), 0);
+}
+
+}  // namespace
