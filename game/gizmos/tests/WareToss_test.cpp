@@ -6,13 +6,18 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharModels.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/ItemFlight.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
@@ -24,6 +29,7 @@
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/hud/ScreenPointSeams.h"
 #include "game/levels/GameConfig.h"
+#include "physics/dynamics/tests/world_support.h"
 
 #include <gtest/gtest.h>
 
@@ -722,6 +728,124 @@ TEST_F(WareTossTest, ScreenAimingTakesTheNearestToTheCursorAndMarksFarTargets) {
     EXPECT_EQ(C(0).aimTarget, &C(2));
     C(0).smCursor[0] = 0.15f;  // |dx| 0.15: outside the window
     EXPECT_EQ(Aim(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A wall across +z at z = 1.5 (from x -2 to 2, y 0 to 4), and a character
+// model whose throw locator (model locator 3) is set.
+class WareTossWallTest : public WareTossTest {
+protected:
+    void SetUp() override {
+        WareTossTest::SetUp();
+        PholmPool_ResetForTests();
+        PholmSettings_ResetForTests();
+        PholmMaterial_ResetForTests();
+        PholmMaterial_SetDefaults();
+        WorldQueryResetForTests();
+        world_.reset(new PholmWorld(64));
+        wall_ = new RigidBody(nullptr, new BoxGeom({2.0f, 2.0f, 0.1f, 0.0f}));
+        wall_->SetMatrix(Pose(0.0f, 2.0f, 1.5f));
+        ASSERT_TRUE(world_->AddEntity(wall_));
+        World_SetCollisionScene(nullptr, world_.get());
+        typeData_.reset(new CharTypeData());
+        for (int8_t& l : typeData_->singleLocators)
+            l = -1;
+        typeData_->singleLocators[kCharLocThrow] = 3;
+        typeInfo_.gameData = typeData_.get();
+        model_.definition = &def_.def;
+        GameObject& ch = C(0);
+        ch.type = &typeInfo_;
+        ch.model = &model_;
+        QoMtxSetIdentity(&ch.locators[3]);
+        for (int32_t r = 0; r < 3; ++r)
+            ch.locators[3].m[r][r] = 2.0f;  // scaled axes: normalised by the throw
+    }
+    void TearDown() override {
+        WorldQueryResetForTests();
+        world_.reset();
+        delete wall_;
+        PholmPool_ResetForTests();
+        PholmSettings_ResetForTests();
+        PholmMaterial_ResetForTests();
+        WareTossTest::TearDown();
+    }
+    // The throw locator at a point.
+    void HandAt(QoVec p) {
+        QoMtx& m = C(0).locators[3];
+        m.m[3][0] = p.x;
+        m.m[3][1] = p.y;
+        m.m[3][2] = p.z;
+    }
+
+    struct WorldDeleter {
+        void operator()(PholmWorld* w) const { delete w; }
+    };
+    std::unique_ptr<PholmWorld, WorldDeleter> world_;
+    RigidBody* wall_ = nullptr;
+    CharModelFixtureDef def_{true, {3}};
+    CharModel model_{};
+    CharTypeInfo typeInfo_{};
+    std::unique_ptr<CharTypeData> typeData_;
+};
+
+TEST_F(WareTossWallTest, AThrowThroughAWallGoesBackFromTheCharacter) {
+    GameObject& ch = C(0);  // at the origin, 2 high: the ray starts at y 1.5
+    const struct {
+        QoVec hand;
+        bool obstructed;
+    } cases[] = {
+        {{0.3f, 1.5f, 0.5f}, false},
+        {{0.3f, 1.5f, 2.0f}, true},
+    };
+    for (const auto& c : cases) {
+        HandAt(c.hand);
+        CarriedItem* r = Hold(ch, kTossRock);
+        Char_ThrowItem(&ch, r, 0, nullptr);
+        const FlyingPiece* f = r->item->flight;
+        ASSERT_NE(f, nullptr);
+        EXPECT_FLOAT_EQ(f->matrix.m[0][0], 1.0f);   // axes normalised
+        EXPECT_FLOAT_EQ(f->matrix.m[3][1], 1.75f);  // the hand's height + centre height
+        if (c.obstructed) {
+            // Back toward the character: -z at speed 2, from its x and z.
+            EXPECT_LT(f->velocity.z, -1.9f);
+            EXPECT_NEAR(std::hypot(f->velocity.x, f->velocity.z), 2.0f, 1e-4f);
+            EXPECT_FLOAT_EQ(f->matrix.m[3][0], 0.0f);
+            EXPECT_FLOAT_EQ(f->matrix.m[3][2], 0.0f);
+        } else {
+            EXPECT_GT(f->velocity.z, 3.9f);  // along the heading
+            EXPECT_FLOAT_EQ(f->matrix.m[3][0], 0.3f);
+            EXPECT_FLOAT_EQ(f->matrix.m[3][2], 0.5f);
+        }
+        EXPECT_EQ(Sfx_PlayRecord.sound, 154);  // launched and heard either way
+    }
+}
+
+TEST_F(WareTossWallTest, PuttingDownThroughAWallGoesBackAtHalfSpeed) {
+    GameObject& ch = C(0);
+    HandAt({0.0f, 1.0f, 2.0f});
+    CarriedItem* r = Hold(ch, kTossRock);
+    GizItem* item = Char_PutDownItem(&ch, r, 0, nullptr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_NEAR(item->flight->velocity.z, -0.5f, 1e-4f);
+    EXPECT_NEAR(item->flight->velocity.y, 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(item->flight->matrix.m[3][2], 0.0f);
+}
+
+TEST_F(WareTossWallTest, ATargetBehindTheWallIsBlockedUnlessFarOrExempt) {
+    Hold(C(0), kTossRock);
+    PlaceAt(1, 3.0f, 0.0f);  // behind the wall
+    ASSERT_EQ(Aim(), 1);
+    EXPECT_EQ(C(0).aimRangeBits, kItemAimBlocked);
+    C(0).aimFlags = kCharAimNoLineTest;
+    ASSERT_EQ(Aim(), 1);
+    EXPECT_EQ(C(0).aimRangeBits, 0);
+    C(0).aimFlags = 0;
+    PlaceAt(1, 1.2f, 0.0f);  // before it
+    ASSERT_EQ(Aim(), 1);
+    EXPECT_EQ(C(0).aimRangeBits, 0);
 }
 
 }  // namespace
