@@ -8,6 +8,7 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharStateSeams.h"
@@ -17,11 +18,13 @@
 #include "game/characters/ItemFlight.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/ItemFlagSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -846,6 +849,126 @@ TEST_F(WareTossWallTest, ATargetBehindTheWallIsBlockedUnlessFarOrExempt) {
     PlaceAt(1, 1.2f, 0.0f);  // before it
     ASSERT_EQ(Aim(), 1);
     EXPECT_EQ(C(0).aimRangeBits, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Screen aiming in the aim state (row 7): the screen shows x and z at a
+// tenth, the cursor at (0, 0.7).
+class WareTossAimTest : public WareTossTest {
+protected:
+    void SetUp() override {
+        WareTossTest::SetUp();
+        ItemFlagSeamsResetForTests();
+        GameRules.itemsUsingTargeting = 1;
+        CharContextId_Throw_Targeting = 7;
+        ScreenPoint_Hook = [](const GameObject*, const QoVec* p, float out[2]) {
+            out[0] = p->x * 0.1f;
+            out[1] = p->z * 0.1f;
+            return 1;
+        };
+        GameObject& ch = C(0);
+        ch.playerIndex = 0;
+        ch.input = &pad;
+        ch.ctx.contextId = 7;
+        ch.ctx.ctxAnim = -1;
+        ch.smCursor[1] = 0.7f;
+        Hold(ch, kTossRock);
+        GameFrameTime = 0.4f;
+    }
+    void TearDown() override {
+        ItemFlagSeamsResetForTests();
+        WareTossTest::TearDown();
+    }
+    PadInput pad{};
+};
+
+TEST_F(WareTossAimTest, ALostTargetStaysRememberedForItsTimeThenGoes) {
+    GameObject& ch = C(0);
+    pad.held = kPadInputCarry;
+    Game_AimRememberTime = 1.0f;
+    PlaceAt(1, 8.0f, 0.0f);  // far: range bits 1
+    Char_UpdateAim(&world, &ch);
+    EXPECT_EQ(ch.interaction, &C(1));
+    EXPECT_EQ(ch.interactionKind, 9);
+    EXPECT_FLOAT_EQ(ch.aimTimer, 0.4f);
+    Char_UpdateAim(&world, &ch);  // the same target again: remembered
+    EXPECT_FLOAT_EQ(ch.aimRememberTime, 1.0f);
+    EXPECT_EQ(ch.aimRememberBits, kItemAimFar);
+
+    C(1).charFlags = 0;                                                // gone from the search
+    const struct { bool kept; } frames[] = {{true}, {true}, {false}};  // 0.6, 0.2, then -0.2
+    for (const auto& f : frames) {
+        Char_UpdateAim(&world, &ch);
+        EXPECT_EQ(ch.interaction, f.kept ? static_cast<void*>(&C(1)) : nullptr);
+        EXPECT_EQ(ch.interactionKind, f.kept ? 9 : 12);
+        if (f.kept) {
+            EXPECT_EQ(ch.aimRangeBits, kItemAimFar);
+        }
+    }
+}
+
+TEST_F(WareTossAimTest, AfterASecondReleasingTheButtonStopsTheSearch) {
+    GameObject& ch = C(0);
+    PlaceAt(1, 8.0f, 0.0f);
+    ch.aimTimer = 0.9f;  // released but still within the first second: aims
+    Char_UpdateAim(&world, &ch);
+    EXPECT_EQ(ch.interaction, &C(1));
+    ch.interaction = nullptr;
+    ch.interactionKind = 0;
+    Char_UpdateAim(&world, &ch);  // 1.3 s, released
+    EXPECT_EQ(ch.interaction, nullptr);
+    EXPECT_FLOAT_EQ(ch.aimTimer, 1.3f);
+    pad.held = kPadInputCarry;  // held again: aims
+    Char_UpdateAim(&world, &ch);
+    EXPECT_EQ(ch.interaction, &C(1));
+    // Frozen aiming and a whip in mask B do nothing.
+    ch.interaction = nullptr;
+    Game_AimFrozen = 1;
+    Char_UpdateAim(&world, &ch);
+    Game_AimFrozen = 0;
+    ch.capabilityMask2 = kGizItemFlagWhip;
+    Char_UpdateAim(&world, &ch);
+    EXPECT_EQ(ch.interaction, nullptr);
+}
+
+TEST_F(WareTossAimTest, AnAIInTheAimStateLeavesIt) {
+    GameObject& ch = C(0);
+    ch.playerIndex = -1;
+    Char_UpdateAim(&world, &ch);
+    EXPECT_EQ(ch.ctx.contextId, kCharContextNone);
+}
+
+TEST_F(WareTossAimTest, HoldingStartsAimingOnlyOnTheFrameTheTimerCrossesAQuarterSecond) {
+    GameObject& ch = C(0);
+    ch.ctx.contextId = 3;  // some holding state
+    ch.capabilityMask = kGizItemFlagThrow;
+    GameFrameTime = 0.1f;
+    const struct {
+        float timer;
+        uint64_t maskA;
+        int32_t asked;
+    } cases[] = {
+        {0.2f, kGizItemFlagThrow, 0},   // not there yet
+        {0.3f, kGizItemFlagThrow, 1},   // crossed this frame
+        {0.36f, kGizItemFlagThrow, 0},  // crossed a frame earlier
+        {0.25f, kGizItemFlagThrow, 1},  // exactly at it
+        {0.3f, 0, 0},                   // no throwable carried
+    };
+    for (const auto& c : cases) {
+        ItemFlagSeamsResetForTests();
+        ch.itemPickupTimer = c.timer;
+        ch.capabilityMask = c.maskA;
+        Char_UpdateAim(&world, &ch);
+        EXPECT_EQ(ItemFlagSeam_Record.equips, c.asked) << c.timer;
+        if (c.asked) {
+            EXPECT_EQ(ItemFlagSeam_Record.equipCapability, kGizItemFlagThrow);
+        }
+        // The equip found nothing: no start.
+        EXPECT_EQ(ch.ctx.contextId, 3);
+    }
 }
 
 }  // namespace
