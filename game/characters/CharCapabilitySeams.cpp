@@ -5,10 +5,6 @@
 
 constinit bool CharCapability_CheckAnswer = true;
 
-uint64_t Char_GetCapabilityMask(const GameObject* character) {
-    return character ? character->capabilityMask : 0;
-}
-
 bool Char_CapabilityCheck(const GameObject* character, uint64_t) {
     QoSeamCall("Char_CapabilityCheck");
     return character && CharCapability_CheckAnswer;

@@ -9,7 +9,6 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizUsables.h"
-#include "game/gizmos/StashSeams.h"
 #include "game/maths/controlyaw.h"
 
 #include <cmath>
@@ -81,10 +80,9 @@ void RollHide_gettingIn(GameObject* ch, UsableItem* barrel, float dt) {
     }
     ch->ctx.ctxTimer -= dt;
     if (barrel && (RollHide_atKeyFrame(ch, ch->ctx.ctxAnim) || ch->ctx.ctxTimer <= 0.0f)) {
-        const float value = barrel->type ? barrel->type->takeValue : 0.0f;
-        // The usable record does not lead to the barrel's item gizmo yet:
-        // the pick-up goes without it and answers the record taken.
-        ch->pendingUsable = Char_PickUpItem(ch, nullptr, 1, 1, 0, value, 1);
+        // The usable record does not lead to the barrel's item gizmo, so no
+        // item is picked up: the barrel's record itself is taken.
+        ch->pendingUsable = barrel;
         ch->ctx.ctxObject = nullptr;
     }
     if (ch->ctx.ctxTimer > 0.0f)

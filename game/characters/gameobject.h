@@ -842,11 +842,38 @@ struct alignas(16) GameObject {
     // `interaction` and `interactionKind` are the pair shown.
     void* interactFrameTarget;
     int32_t interactFrameKind;
+    // What the carrying code reads of the character beyond the above: the
+    // item-use word (negative: it may carry no items), the fight word (style
+    // bits 0-2, kCharFight* bits), the fight animation base, the two fight
+    // speed bytes and the definition's default fight speed, the sword-fight
+    // word, its own bolt override (0 none) and the kCharItem* bits.
+    int32_t itemUseWord;
+    uint32_t fightWord;
+    int16_t fightAnimBase;
+    uint8_t fightSpeed[2];
+    uint8_t fightSpeedDefault;
+    uint8_t swordFight;
+    int8_t boltOverride;
+    uint8_t itemCharBits;
     // The aim word (kCharAim* in game/gizmos/WareToss.h: no aiming, aim lock,
     // no blocked-line test, aiming started) and the side flags: characters
     // whose side bits (0x10001) differ are on opposite sides.
     uint32_t aimFlags;
     uint32_t sideFlags;
+};
+
+// GameObject::itemCharBits.
+enum : uint8_t {
+    kCharItemDefaultBolt = 0x1,     // falls back on its definition's default bolt
+    kCharItemSoundOn = 0x2,         // an immediate take-out plays its sound
+    kCharItemFrozenControl = 0x4,   // a player's hold timer does not run
+    kCharItemProtectedState = 0x8,  // its state shields it from an item's explosion
+};
+// GameObject::fightWord.
+enum : uint32_t {
+    kCharFightStyleMask = 0x7,
+    kCharFightStyleZero = 0x18,  // set by style 0
+    kCharFightFixed = 0x20,      // always set with a style
 };
 
 constexpr uint8_t kGameObjectLinkMount = 2;

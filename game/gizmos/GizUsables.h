@@ -7,7 +7,7 @@
 // character and telling a character which item type it now uses. Each
 // service notes itself in the seam log and is recorded; answers come from
 // the record, which tests may script. Taking an item is Char_PickUpItem
-// (StashSeams.h). Until the item layer gives accessors, a character's
+// (WareTote.h). Until the item layer gives accessors, a character's
 // heldItem and heldGizmo point at usable records.
 #pragma once
 

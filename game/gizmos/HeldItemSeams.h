@@ -1,7 +1,7 @@
 // What the customiser and the AI set activation ask of the carrying code
 // before it exists: dropping what a character holds. The call notes itself
 // in the seam log and is recorded. (Spawning is GizItems_Spawn, WareGizmo.h;
-// the pick-up is Char_PickUpItem, StashSeams.h.)
+// the pick-up is Char_PickUpItem, WareTote.h.)
 #pragma once
 
 #include <cstdint>

@@ -37,9 +37,6 @@ struct ItemFlagSeamRecord {
     GameObject* dropper = nullptr;
     void* dropped = nullptr;
     QoVec dropVelocity = {};
-    int32_t equips = 0;
-    GameObject* equipper = nullptr;
-    uint64_t equipCapability = 0;
 };
 extern ItemFlagSeamRecord ItemFlagSeam_Record;
 

@@ -148,11 +148,8 @@ void GizItemPersistence::StoreHeld(WorldInfo* world) {
         GameObject* c = PlayerCharacters[slot];
         if (!WareStashPresent(c))
             continue;
-        const StashCarried* records = nullptr;
-        const int32_t count = Char_CarriedRecords(c, &records);
-        for (int32_t r = 0; r < count; ++r) {
-            const StashCarried& record = records[r];
-            GizItem* item = record.item;
+        for (const CarriedItem* record = Char_FirstCarried(c); record; record = record->next) {
+            GizItem* item = record->item;
             // An item without a type could never be given back.
             if (!item || !item->type)
                 continue;
@@ -165,9 +162,9 @@ void GizItemPersistence::StoreHeld(WorldInfo* world) {
             entry->typeIndex = int16_t(item->type->typeIndex);
             entry->player = int16_t(slot);
             entry->value = std::bit_cast<int32_t>(item->life);
-            if (record.state >= kWareStashInHandFirst && record.state <= kWareStashInHandLast)
+            if (record->state >= kWareStashInHandFirst && record->state <= kWareStashInHandLast)
                 entry->flags |= kGizItemPersistInHand;
-            if (record.current)
+            if (record == Char_GetHeldItem(c))
                 entry->flags |= kGizItemPersistCurrent;
             if (item->placement.IsPlaced())
                 entry->placement.CopyPlace(item->placement);
@@ -213,12 +210,10 @@ void GizItemPersistence::Restore(WorldInfo* world) {
         Char_RecomputeItemMasks(c);
         if (!(c->charFlags & kCharFlagActive))
             continue;
-        const StashCarried* records = nullptr;
-        const int32_t count = Char_CarriedRecords(c, &records);
-        for (int32_t r = 0; r < count; ++r) {
-            const GizItem* item = records[r].item;
+        for (CarriedItem* r = Char_FirstCarried(c); r; r = r->next) {
+            const GizItem* item = r->item;
             if (item && item->type && (item->type->flags & kGizItemFlagHideInside)) {
-                Char_EnterHiding(c, &records[r]);
+                Char_EnterHiding(c, r);
                 break;
             }
         }

@@ -8,6 +8,8 @@
 // Game thread only, during the character update.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 class GizItem;
@@ -93,3 +95,18 @@ int8_t Char_GetHeldBoltType(GameObject* character);
 CarriedItem* Char_FindNearbyUsable(GameObject* character, uint32_t requiredLo, uint32_t requiredHi,
                                    uint32_t excludedLo, uint32_t excludedHi, uint32_t options);
 void Char_SetFightStyle(GameObject* character, int32_t style);
+
+// Values the game's set-up gives the carrying code: the default take-out
+// and put-away animations (-1 none) and the character state in which the
+// held item may not change (-1 none).
+extern int16_t Carry_TakeOutAnim;
+extern int16_t Carry_PutAwayAnim;
+extern int32_t Carry_NoChangeState;
+// The game's hooks (null: not installed): an item that ran out exploded at
+// a point; the bolt a player's variable-ammo item fires (-1 none).
+extern void (*Carry_ItemExplodedHook)(GizItem* item, const QoVec* position);
+extern int32_t (*Carry_PlayerBoltHook)(GameObject* character);
+// The game-data flags of the character's current animation (the default
+// reads the animation's GAMEANIMDATA; tests may replace it).
+extern uint32_t (*Carry_AnimFlags)(const GameObject* character);
+void WareToteResetForTests();

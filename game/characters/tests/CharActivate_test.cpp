@@ -20,7 +20,6 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/HeldItemSeams.h"
-#include "game/gizmos/StashSeams.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/SockTable.h"
@@ -51,7 +50,6 @@ struct CharActivateTest : ::testing::Test {
         AISetsResetForTests();
         CharActivateResetForTests();
         CharActionResetSeamsResetForTests();
-        StashSeamsResetForTests();
         WareKitResetForTests();
         StoryProgressSeamsResetForTests();
         HeldItemSeamsResetForTests();
@@ -92,7 +90,6 @@ struct CharActivateTest : ::testing::Test {
         PlayerSlotsResetForTests();
         AISetsResetForTests();
         CharActivateResetForTests();
-        StashSeamsResetForTests();
         WareKitResetForTests();
     }
 
@@ -449,28 +446,28 @@ TEST_F(CharActivateTest, SetEntryItemKindPicksOneOfTheTypesFiveItemSlots) {
     for (int32_t kind : kinds) {
         SCOPED_TRACE(kind);
         HeldItemSeamsResetForTests();
-        StashSeamsResetForTests();
         locators[0].itemKind = kind;
         GameObject* c = Make(1, 0);
         Char_ActivateFromSet(c, &set);
         EXPECT_EQ(HeldItem_Record.dropCalls, 1);
+        const CarriedItem* carried = Char_FirstCarried(c);
         if (kind >= 0 && kind < 5) {
-            ASSERT_EQ(Stash_Record.pickUpCount, 1);
-            const StashPickUp& p = Stash_Record.pickUps[0];
-            EXPECT_EQ(p.character, c);
-            ASSERT_NE(p.item, nullptr);
-            EXPECT_EQ(p.item->type, &types->types[4 - kind]);  // spawned from its template
-            EXPECT_TRUE(p.item->IsDynamic());
+            ASSERT_NE(carried, nullptr);
+            EXPECT_EQ(carried->next, nullptr);
+            ASSERT_NE(carried->item, nullptr);
+            EXPECT_EQ(carried->item->holder, c);
+            EXPECT_EQ(carried->item->type, &types->types[4 - kind]);  // spawned from its template
+            EXPECT_TRUE(carried->item->IsDynamic());
         } else {
-            EXPECT_EQ(Stash_Record.pickUpCount, 0);
+            EXPECT_EQ(carried, nullptr);
         }
     }
     // An index no type has gives no item.
-    StashSeamsResetForTests();
     fixture.data.defaultItems[2].itemType = 200;
     locators[0].itemKind = 2;
-    Char_ActivateFromSet(Make(1, 0), &set);
-    EXPECT_EQ(Stash_Record.pickUpCount, 0);
+    GameObject* none = Make(1, 0);
+    Char_ActivateFromSet(none, &set);
+    EXPECT_EQ(Char_FirstCarried(none), nullptr);
     EXPECT_EQ(CharStart_Record.defaultItems, 0);
 }
 

@@ -458,8 +458,8 @@ TEST_F(CharAskTest, ADoomedCharactersRiderGoesFirstAndADoorTakesItsOwn) {
     ch.capabilityMask = 0x200000;
     EXPECT_EQ(Char_TouchDeadlySurface(kCharAskTestSurface, &ch, &contact), 0);
     EXPECT_TRUE(ch.moveFlags3 & 0x100);
-    EXPECT_EQ(ItemFlagSeam_Record.equips, 1);
-    EXPECT_EQ(ItemFlagSeam_Record.equipCapability, 0x200000u);
+    // Nothing carried gives the capability, so nothing is equipped.
+    EXPECT_EQ(Char_GetHeldItem(&ch), nullptr);
     EXPECT_EQ(Char_TouchDeadlySurface(kSurfaceTypeCount, &ch, &contact), 0);
     EXPECT_EQ(Char_TouchDeadlySurface(0, nullptr, &contact), 0);
 }

@@ -31,7 +31,6 @@
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/HeldItemSeams.h"
-#include "game/gizmos/StashSeams.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/hud/HudPromptSeams.h"
@@ -117,7 +116,6 @@ protected:
         Players_ClearSlots();
         Game_Pads = savedPads;
         HeldItemSeamsResetForTests();
-        StashSeamsResetForTests();
         HudPromptSeamsResetForTests();
         PlayerSlotSeamsResetForTests();
         CharInteractionsResetForTests();
@@ -283,16 +281,17 @@ TEST_F(CustomiserEditorTest, WeaponsStepOverTheAvailableOnes) {
     // items.
     data[kEditorType].defaultItems[2] = {1, 0};
     HeldItemSeamsResetForTests();
-    StashSeamsResetForTests();
     WareSpawnWorld spawns(&world, itemTypes);
     e->SetWeapon(2, 0);
     EXPECT_EQ(HeldItem_Record.dropCalls, 1);
-    ASSERT_EQ(Stash_Record.pickUpCount, 1);
-    ASSERT_NE(Stash_Record.pickUps[0].item, nullptr);
-    EXPECT_EQ(Stash_Record.pickUps[0].item->type, GizItemTypes_FindByName(&world, "Spanner"));
+    const CarriedItem* carried = Char_FirstCarried(&character);
+    ASSERT_NE(carried, nullptr);
+    ASSERT_NE(carried->item, nullptr);
+    EXPECT_EQ(carried->item->type, GizItemTypes_FindByName(&world, "Spanner"));
+    EXPECT_EQ(carried->next, nullptr);
     e->SetWeapon(20, 0);
     EXPECT_EQ(HeldItem_Record.dropCalls, 2);
-    EXPECT_EQ(Stash_Record.pickUpCount, 1);
+    EXPECT_EQ(Char_FirstCarried(&character)->next, nullptr) << "nothing more was picked up";
     EXPECT_EQ(data[kEditorType].defaultItems[2].itemType, -1);
 }
 

@@ -389,13 +389,13 @@ TEST_F(SpecialMoveChoiceTest, ItemMasksNeedTheHeldItemType) {
     WareKitResetForTests();
     GizItemTypes_AttachNamesForTests(kItems, 2);
     ASSERT_NO_FATAL_FAILURE(Moves({"attacker all action grab item key"}));
-    static int item;
+    static CarriedItem item;
     HeldItem_FactsHook = [](const void*, HeldItemFacts* out) {
         *out = HeldItemFacts{1, 0, 0, 0, 0};
         return true;
     };
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), -1);  // holds nothing
-    A().heldItem = &item;
+    A().carryCurrent = &item;                             // the current carry record
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), 0);
     typeData.flagWords[1] = 0x80000000u;  // the type holds nothing
     EXPECT_EQ(SpecialMove_Choose(&A(), &V(), 0, 0), -1);
@@ -616,13 +616,13 @@ TEST_F(SpecialMoveChoiceTest, KillsHitTheVictimAndSpawnCoins) {
 
 TEST_F(SpecialMoveChoiceTest, DisarmKnocksAwayItemsThatMayGo) {
     ASSERT_NO_FATAL_FAILURE(Moves({"disarm_victim_frame 3 mom 0 0 3"}));
-    static int item;
+    static CarriedItem item;
     static HeldItemFacts facts;
     HeldItem_FactsHook = [](const void*, HeldItemFacts* out) {
         *out = facts;
         return true;
     };
-    V().heldItem = &item;
+    V().carryCurrent = &item;
     V().heading = 0x4000;
     struct Case {
         HeldItemFacts facts;

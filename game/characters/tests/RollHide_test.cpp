@@ -7,7 +7,6 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"
 #include "game/gizmos/GizUsables.h"
-#include "game/gizmos/StashSeams.h"
 #include "game/maths/controlyaw.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +47,6 @@ protected:
         barrel.type = &type;
         barrel.object = &object;
         barrel.point = {2, 0, 0};
-        Stash_Record.pickUpAnswer = &barrel;  // the record taken
         RollHide_Settings.rollSpeed = 3.0f;
         RollHide_Settings.pushThreshold = 2.0f;
         RollHide_Settings.cloakEndRequest = 77;
@@ -56,7 +54,6 @@ protected:
     void TearDown() override {
         RollHideResetForTests();
         GizUsablesResetForTests();
-        StashSeamsResetForTests();
         CharContextIdsResetForTests();
         PlayerSlotsResetForTests();
         GameCameraResetForTests();
@@ -130,9 +127,6 @@ TEST_F(RollHideTest, ARideThroughScriptedFrames) {
     GetIn();
     // 0.3 s of getting in: the barrel is taken on the frame the timer runs out.
     EXPECT_EQ(UntilStage(1, 10), 5);
-    EXPECT_EQ(Stash_Record.pickUpCount, 1);
-    EXPECT_EQ(Stash_Record.pickUps[0].character, &ch);
-    EXPECT_EQ(Stash_Record.pickUps[0].value, 0.25f);
     EXPECT_EQ(ch.ctx.ctxObject, &barrel);
     EXPECT_EQ(ch.ctx.ctxAnim, kSitting);
     EXPECT_NEAR(ch.ctx.ctxTimer, 0.2f, 1e-5f);
@@ -255,7 +249,7 @@ TEST_F(RollHideTest, TheContextEndsWithoutItsBarrel) {
     ch.ctx.ctxObject = nullptr;
     EXPECT_EQ(UntilStage(1, 10), 5);
     EXPECT_EQ(ch.ctx.contextId, -1);
-    EXPECT_EQ(Stash_Record.pickUpCount, 0);
+    EXPECT_EQ(ch.pendingUsable, nullptr);
 }
 
 TEST_F(RollHideTest, TheKeyFrameTakesTheBarrelEarly) {
@@ -267,11 +261,10 @@ TEST_F(RollHideTest, TheKeyFrameTakesTheBarrelEarly) {
     GetIn();
     Shows(kGetIn, 3.0f);
     InBarrel_Update(&ch);
-    EXPECT_EQ(Stash_Record.pickUpCount, 1);
+    EXPECT_EQ(ch.pendingUsable, &barrel);
     EXPECT_EQ(ch.ctx.ctxObject, nullptr);  // pending until getting in ends
     EXPECT_EQ(ch.ctx.ctxStage, 0);
     EXPECT_EQ(UntilStage(1, 10), 4);
-    EXPECT_EQ(Stash_Record.pickUpCount, 1);
     EXPECT_EQ(ch.ctx.ctxObject, &barrel);
 }
 

@@ -167,6 +167,8 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
     GameCam_Main.mode = CAM_FOLLOW;
     Level_StartPlay();
     EXPECT_EQ(GameCam_Main.mode, CAM_NONE) << "the camera is reset";
+    // (The item restore's own steps are real code; the take-over check
+    // follows it.)
     const char* const anchors[] = {
         "Builder_LevelStart",  "Cutscenes_ResetLevel",
         "Char_PlaceAtStart",   "Chars_RefreshStates",
@@ -175,7 +177,7 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
         "Grabbers_Reset",      "LevelAnimSets_Reset",
         "DoorWeb_Reset",       "Specials_FindItem",
         "HudPanelList_Reset",  "CharAction_TypeReset",
-        "Char_GetDefaultItem", "Char_RecomputeItemMasks",
+        "Char_GetDefaultItem", "TakeOver_IsPending",
         "Pickups_Refresh",     "CharLinks_Refresh",
         "TestStartCallback",   "Flock_AddDynamic",
         "PickupState_Refresh", "SuperCounters_RefreshFromSave",

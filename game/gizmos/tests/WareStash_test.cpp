@@ -370,12 +370,35 @@ protected:
         PlayerCharacters[slot] = &chars[slot];
         return &chars[slot];
     }
-    void Carry(int32_t list, GameObject* c, std::initializer_list<StashCarried> records) {
-        StashCarryList& l = Stash_Record.lists[list];
-        l.character = c;
-        l.count = 0;
-        for (const StashCarried& r : records)
-            l.records[l.count++] = r;
+    // Scripted carry records: the item, the record's state and whether it is
+    // the current one.
+    struct Held {
+        GizItem* item;
+        uint8_t state;
+        bool current;
+    };
+    void Carry(GameObject* c, std::initializer_list<Held> records) {
+        Char_ResetCarry(c);
+        for (const Held& h : records) {
+            CarriedItem* r = c->carryFree;
+            ASSERT_NE(r, nullptr);
+            c->carryFree = r->next;
+            *r = CarriedItem{};
+            r->previous = c->carriedTail;
+            (c->carriedTail ? c->carriedTail->next : c->carriedHead) = r;
+            c->carriedTail = r;
+            r->item = h.item;
+            r->state = h.state;
+            r->flags = kCarryInUse;
+            if (h.current)
+                c->carryCurrent = r;
+        }
+    }
+    int32_t Records(const GameObject* c) {
+        int32_t n = 0;
+        for (const CarriedItem* r = Char_FirstCarried(c); r; r = r->next)
+            ++n;
+        return n;
     }
     int32_t UsedCount() {
         int32_t n = 0;
@@ -441,9 +464,9 @@ TEST_F(WareStashItemTest, StoreHeldRecordsWhatThePlayersCarry) {
     GizItem* givenUp = Item(2, 1.5f, GizItemPlacement{});
     givenUp->flagsB |= kGizItemOwned;
     givenUp->flagsA |= kGizItemGivenUp;
-    Carry(0, p0, {{sword, 2, 1}, {own, 3, 0}, {bomb, 1, 0}});
-    Carry(1, &chars[1], {{bomb, 2, 1}});
-    Carry(2, p2, {{givenUp, 3, 0}});
+    Carry(p0, {{sword, 2, 1}, {own, 3, 0}, {bomb, 1, 0}});
+    Carry(&chars[1], {{bomb, 2, 1}});
+    Carry(p2, {{givenUp, 3, 0}});
     // A taken entry survives a level that carries.
     Entry(0).flags = kGizItemPersistUsed | kGizItemPersistTaken;
     Entry(1).flags = kGizItemPersistUsed;  // an old carried item: dropped
@@ -498,7 +521,7 @@ TEST_F(WareStashItemTest, StoreHeldFollowsTheNoCarryFlagOfBothLevels) {
         nextLevel = c.toNoLevel ? nullptr : &there;
         GameObject* p = Player(0);
         GizItem* held = Item(0, 1.0f, GizItemPlacement{});
-        Carry(0, p, {{held, 2, 1}});
+        Carry(p, {{held, 2, 1}});
         Entry(0).flags = kGizItemPersistUsed | kGizItemPersistTaken;
         Entry(1).flags = kGizItemPersistUsed;
         GizItem_Persistence.StoreHeld(&world);
@@ -541,22 +564,23 @@ TEST_F(WareStashItemTest, RestoreGivesTheCarriedItemsBackInOrder) {
     Entry(7).player = 3;
     Entry(7).placement = orphan->placement;
 
+    types[0].flags = kGizItemFlagThrow;
+    types[1].flags = kGizItemFlagBash | kGizItemFlagHeldLeft;  // not the same hand
+
     GizItem_Persistence.Restore(&world);
-    ASSERT_EQ(Stash_Record.pickUpCount, 2);
-    const StashPickUp& a = Stash_Record.pickUps[0];
-    const StashPickUp& b = Stash_Record.pickUps[1];
-    EXPECT_EQ(a.character, p1);
-    EXPECT_EQ(a.item, first);
-    EXPECT_EQ(a.inHand, 1);
-    EXPECT_EQ(a.makeCurrent, 1);
-    EXPECT_EQ(a.value, 4.0f);
-    EXPECT_EQ(b.item, second);
-    EXPECT_EQ(b.inHand, 0);
-    EXPECT_EQ(b.makeCurrent, 0);
-    EXPECT_EQ(b.value, 1.25f);
-    for (const StashPickUp& p : {a, b}) {
-        EXPECT_EQ(p.owned, 0);
-        EXPECT_EQ(p.allowStow, 1);
+    ASSERT_EQ(Records(p1), 2);
+    const CarriedItem* a = Char_FirstCarried(p1);
+    const CarriedItem* b = a->next;
+    EXPECT_EQ(a->item, first);
+    EXPECT_EQ(a->state, kCarryHeld) << "in hand";
+    EXPECT_EQ(Char_GetHeldItem(p1), a) << "current";
+    EXPECT_EQ(first->life, 4.0f);
+    EXPECT_EQ(b->item, second);
+    EXPECT_EQ(b->state, kCarryStowed);
+    EXPECT_EQ(second->life, 1.25f);
+    for (const GizItem* item : {first, second}) {
+        EXPECT_EQ(item->holder, p1);
+        EXPECT_FALSE(item->flagsB & kGizItemOwned);
     }
     EXPECT_EQ(Entry(0).flags & kGizItemPersistUsed, 0) << "given back";
     EXPECT_EQ(Entry(3).flags & kGizItemPersistUsed, 0);
@@ -566,8 +590,8 @@ TEST_F(WareStashItemTest, RestoreGivesTheCarriedItemsBackInOrder) {
     EXPECT_EQ(Entry(2).flags & kGizItemPersistUsed, kGizItemPersistUsed) << "taken stays used";
     for (int32_t i : {4, 5, 6})
         EXPECT_EQ(Entry(i).flags & kGizItemPersistUsed, kGizItemPersistUsed) << "skipped " << i;
-    EXPECT_EQ(Stash_Record.maskCalls, 1);
-    EXPECT_EQ(Stash_Record.masked, p1);
+    EXPECT_EQ(Char_GetCapabilityMask(p1),
+              kGizItemFlagThrow | kGizItemFlagBash | kGizItemFlagHeldLeft);
 }
 
 TEST_F(WareStashItemTest, RestoreSpawnsACarriedItemWithoutPlacementFromItsTypesTemplate) {
@@ -575,6 +599,7 @@ TEST_F(WareStashItemTest, RestoreSpawnsACarriedItemWithoutPlacementFromItsTypesT
     GizItemTypeList* list = GizItemTypes_AttachNamesForTests(names, 1);
     ASSERT_NE(list, nullptr);
     GizItemType* type = &list->types[0];
+    type->holdLocator.locator = 0;  // may be held in hand
     auto* templ = new GizItem();
     templ->kindIndex = 0;
     templ->type = type;
@@ -594,14 +619,14 @@ TEST_F(WareStashItemTest, RestoreSpawnsACarriedItemWithoutPlacementFromItsTypesT
     Entry(0).typeIndex = type->typeIndex;
     Entry(0).value = std::bit_cast<int32_t>(3.0f);
     GizItem_Persistence.Restore(&world);
-    ASSERT_EQ(Stash_Record.pickUpCount, 1);
-    const StashPickUp& p = Stash_Record.pickUps[0];
-    EXPECT_EQ(p.character, p2);
-    ASSERT_NE(p.item, nullptr);
-    EXPECT_EQ(p.item->templateGizmo, templ);
-    EXPECT_EQ(p.item->type, type);
-    EXPECT_EQ(p.inHand, 1);
-    EXPECT_EQ(p.value, 3.0f);
+    const CarriedItem* p = Char_FirstCarried(p2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->next, nullptr);
+    ASSERT_NE(p->item, nullptr);
+    EXPECT_EQ(p->item->templateGizmo, templ);
+    EXPECT_EQ(p->item->type, type);
+    EXPECT_EQ(p->state, kCarryHeld) << "in hand";
+    EXPECT_EQ(p->item->life, 3.0f);
     EXPECT_EQ(Entry(0).flags & kGizItemPersistUsed, 0);
     manager.reset();
     world.zuboSets = nullptr;
@@ -615,14 +640,14 @@ TEST_F(WareStashItemTest, RestoreWithoutCarryOnlyPlacesAndHides) {
     Entry(0).player = 0;
     Entry(0).placement = barrel->placement;
     GizItem_Persistence.carry = 0;
-    Carry(0, p0, {{nullptr, 2, 0}, {barrel, 2, 1}, {barrel, 3, 0}});
+    Carry(p0, {{nullptr, 2, 0}, {barrel, 2, 1}, {barrel, 3, 0}});
     GizItem_Persistence.Restore(&world);
-    EXPECT_EQ(Stash_Record.pickUpCount, 0);
+    EXPECT_EQ(Records(p0), 3) << "nothing picked up";
     EXPECT_EQ(Entry(0).flags, kGizItemPersistUsed);
     // The first hide_inside record puts its character into hiding.
     EXPECT_EQ(Stash_Record.hidingCalls, 1);
     EXPECT_EQ(Stash_Record.hider, p0);
-    EXPECT_EQ(Stash_Record.hidingRecord, &Stash_Record.lists[0].records[1]);
+    EXPECT_EQ(Stash_Record.hidingRecord, Char_FirstCarried(p0)->next);
 }
 
 }  // namespace
