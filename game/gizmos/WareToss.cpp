@@ -350,9 +350,8 @@ void Char_DropItemNear(GameObject* character, CarriedItem* record, int32_t reaso
              r * WareToss_cos(angle) + character->vel.z};
     }
     Char_PutDownItem(character, record, 1, &v);
-    // The sword-fight word is kept by the fight style code (Char_SetFightStyle);
-    // reason 3 keeps it, others leave it to that code's next pass.
-    (void)reason;
+    if (reason != 3 && character->swordFight && !(character->capabilityMask & kGizItemFlagSword))
+        character->swordFight = 0;
 }
 
 int32_t GizItem_Launch(GizItem* item, int32_t strong, const ItemAimRecord* aim, const QoMtx* start,

@@ -114,6 +114,7 @@ protected:
         item->life = 9.0f;
         record = {};
         record.item = item;
+        held = item;
         record.state = kCarryHeld;
         record.flags = kCarryInUse;
         ch.carriedHead = ch.carriedTail = &record;
@@ -143,6 +144,7 @@ protected:
     std::unique_ptr<WareSpawnWorld> spawn;
     std::unique_ptr<GameObject[]> chars;
     CarriedItem record{};
+    GizItem* held = nullptr;  // the item of the last Hold
 };
 
 // ---- Launching --------------------------------------------------------------------------
@@ -279,16 +281,16 @@ TEST_F(WareTossTest, AGivenDirectionIsNormalisedToSpeedTwo) {
     CarriedItem* r = Hold(C(0), kTossRock);
     const QoVec dir = {3.0f, 0.0f, 4.0f};
     Char_ThrowItem(&C(0), r, 0, &dir);
-    ASSERT_NE(r->item->flight, nullptr);
-    EXPECT_NEAR(r->item->flight->velocity.x, 1.2f, 1e-5f);
-    EXPECT_NEAR(r->item->flight->velocity.z, 1.6f, 1e-5f);
+    ASSERT_NE(held->flight, nullptr);
+    EXPECT_NEAR(held->flight->velocity.x, 1.2f, 1e-5f);
+    EXPECT_NEAR(held->flight->velocity.z, 1.6f, 1e-5f);
 }
 
 TEST_F(WareTossTest, ARandomThrowGoesUpAtSpeedTwo) {
     CarriedItem* r = Hold(C(0), kTossRock);
     Char_ThrowItemRandom(&C(0), r);
-    ASSERT_NE(r->item->flight, nullptr);
-    const QoVec v = r->item->flight->velocity;
+    ASSERT_NE(held->flight, nullptr);
+    const QoVec v = held->flight->velocity;
     EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 2.0f, 1e-4f);
     EXPECT_GT(v.y, 1.0f);  // (2r - 1, 2, 2r - 1): mostly upward
 }
@@ -313,7 +315,7 @@ TEST_F(WareTossTest, ACharacterTargetIsKeptInTheFlightOnlyWithTheAimLockOrAnAuto
         types[kTossRock].flags = kGizItemFlagThrow | c.extraFlags;
         CarriedItem* r = Hold(ch, kTossRock);
         Char_ThrowItem(&ch, r, c.noTarget, nullptr);
-        GizItem* item = r->item;
+        GizItem* item = held;
         ASSERT_NE(item->flight, nullptr);
         EXPECT_EQ(item->thrower, c.kept ? &C(1) : nullptr) << c.lock << " " << c.noTarget;
         // Heading toward the target either way.
@@ -349,7 +351,7 @@ TEST_F(WareTossTest, ADestructibleTargetComesBeforeACharacterAndAPlugAfter) {
         ch.itemTargetPlug = c.plug;
         CarriedItem* r = Hold(ch, kTossRock);
         Char_ThrowItem(&ch, r, 0, nullptr);
-        const QoVec v = r->item->flight->velocity;
+        const QoVec v = held->flight->velocity;
         EXPECT_EQ(v.x > 0.5f ? 1 : v.x < -0.5f ? -1 : 0, c.vx);
         EXPECT_EQ(v.z > 0.5f ? 1 : v.z < -0.5f ? -1 : 0, c.vz);
     }
@@ -415,7 +417,28 @@ TEST_F(WareTossTest, DroppingNearTwiceTakesTwoAnglesOfTheSeedSequence) {
     const uint16_t before = ch.dropSeed;
     Char_DropItemNear(&ch, r, 3, &v);
     EXPECT_EQ(ch.dropSeed, before);
-    EXPECT_EQ(r->item->flight->velocity.y, 3.0f);
+    EXPECT_EQ(held->flight->velocity.y, 3.0f);
+}
+
+TEST_F(WareTossTest, DroppingEndsSwordFightingWithoutASwordUnlessForReasonThree) {
+    types[kTossGun].flags = kGizItemFlagSword;
+    const struct {
+        int32_t reason;
+        bool sword;  // a sword stays carried
+        uint8_t after;
+    } cases[] = {{0, false, 0}, {3, false, 1}, {0, true, 1}};
+    for (const auto& c : cases) {
+        GameObject& ch = C(0);
+        Char_ResetCarry(&ch);
+        CarriedItem* r = Char_PickUpItem(&ch, NewItem(kTossRock), 0, 0, 0, 0.0f, 0);
+        ASSERT_NE(r, nullptr);
+        if (c.sword) {
+            ASSERT_NE(Char_PickUpItem(&ch, NewItem(kTossGun), 0, 0, 1, 0.0f, 0), nullptr);
+        }
+        ch.swordFight = 1;
+        Char_DropItemNear(&ch, r, c.reason, nullptr);
+        EXPECT_EQ(ch.swordFight, c.after) << c.reason << " " << c.sword;
+    }
 }
 
 // ---- Free launches ---------------------------------------------------------------------------
@@ -807,7 +830,7 @@ TEST_F(WareTossWallTest, AThrowThroughAWallGoesBackFromTheCharacter) {
         HandAt(c.hand);
         CarriedItem* r = Hold(ch, kTossRock);
         Char_ThrowItem(&ch, r, 0, nullptr);
-        const FlyingPiece* f = r->item->flight;
+        const FlyingPiece* f = held->flight;
         ASSERT_NE(f, nullptr);
         EXPECT_FLOAT_EQ(f->matrix.m[0][0], 1.0f);   // axes normalised
         EXPECT_FLOAT_EQ(f->matrix.m[3][1], 1.75f);  // the hand's height + centre height
@@ -943,32 +966,63 @@ TEST_F(WareTossAimTest, AnAIInTheAimStateLeavesIt) {
 
 TEST_F(WareTossAimTest, HoldingStartsAimingOnlyOnTheFrameTheTimerCrossesAQuarterSecond) {
     GameObject& ch = C(0);
-    ch.ctx.contextId = 3;  // some holding state
-    ch.capabilityMask = kGizItemFlagThrow;
+    types[kTossRock].holdLocator.locator = 1;
+    types[kTossRock].actions[kGizItemActionTarget] = 44;
     GameFrameTime = 0.1f;
     const struct {
         float timer;
-        uint64_t maskA;
-        int32_t asked;
+        bool throwable;
+        bool started;
     } cases[] = {
-        {0.2f, kGizItemFlagThrow, 0},   // not there yet
-        {0.3f, kGizItemFlagThrow, 1},   // crossed this frame
-        {0.36f, kGizItemFlagThrow, 0},  // crossed a frame earlier
-        {0.25f, kGizItemFlagThrow, 1},  // exactly at it
-        {0.3f, 0, 0},                   // no throwable carried
+        {0.2f, true, false},   // not there yet
+        {0.3f, true, true},    // crossed this frame
+        {0.36f, true, false},  // crossed a frame earlier
+        {0.25f, true, true},   // exactly at it
+        {0.3f, false, false},  // nothing throwable carried
     };
     for (const auto& c : cases) {
-        ItemFlagSeamsResetForTests();
+        Char_ResetCarry(&ch);
+        ch.ctx.contextId = 3;  // a holding state
+        ch.ctx.ctxAnim = -1;
+        ch.aimFlags = 0;
+        GizItem* item = NewItem(c.throwable ? kTossRock : kTossHide);
+        ASSERT_NE(Char_PickUpItem(&ch, item, 0, 0, 0, 0.0f, 0), nullptr);
         ch.itemPickupTimer = c.timer;
-        ch.capabilityMask = c.maskA;
         Char_UpdateAim(&world, &ch);
-        EXPECT_EQ(ItemFlagSeam_Record.equips, c.asked) << c.timer;
-        if (c.asked) {
-            EXPECT_EQ(ItemFlagSeam_Record.equipCapability, kGizItemFlagThrow);
+        EXPECT_EQ(ch.ctx.contextId, c.started ? 7 : 3) << c.timer;
+        if (c.started) {
+            EXPECT_EQ(ch.ctx.ctxAnim, 44);
+            EXPECT_TRUE(ch.aimFlags & kCharAimActive);
+            ASSERT_NE(ch.carryCurrent, nullptr);  // the throwable is in hand
+            EXPECT_EQ(ch.carryCurrent->item, item);
         }
-        // The equip found nothing: no start.
-        EXPECT_EQ(ch.ctx.contextId, 3);
     }
+}
+
+TEST_F(WareTossAimTest, AnOwnedThrowLeavesAPlaceholderAndNoSecondOfTheTypeIsEquippedThatFrame) {
+    GameObject& ch = C(0);
+    ch.ctx.contextId = 3;
+    for (int32_t t : {kTossPet, kTossRock})
+        types[t].holdLocator.locator = 1;
+    Char_ResetCarry(&ch);
+    GizItem* first = NewItem(kTossPet);
+    GizItem* second = NewItem(kTossPet);
+    CarriedItem* r = Char_PickUpItem(&ch, first, 1, 1, 1, 5.0f, 1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(Char_PickUpItem(&ch, second, 0, 0, 1, 5.0f, 1), nullptr);
+    ASSERT_EQ(ch.carryCurrent, r);
+
+    Char_ThrowItem(&ch, r, 0, nullptr);
+    EXPECT_EQ(r->state, kCarryAway);
+    EXPECT_TRUE(r->flags & kCarryLeft);
+    EXPECT_EQ(r->item, first);
+    EXPECT_EQ(Char_EquipBestItem(&ch, uint32_t(kGizItemFlagThrow), 0, 0, 0, 0, 1), nullptr);
+    // A found item of another type may be.
+    GizItem* rock = NewItem(kTossRock);
+    ASSERT_NE(Char_PickUpItem(&ch, rock, 0, 0, 0, 0.0f, 1), nullptr);
+    CarriedItem* best = Char_EquipBestItem(&ch, uint32_t(kGizItemFlagThrow), 0, 0, 0, 0, 1);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->item, rock);
 }
 
 }  // namespace
