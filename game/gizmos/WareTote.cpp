@@ -455,6 +455,11 @@ int32_t Char_StowItem(CarriedItem* r, GameObject* ch, int32_t fast, int32_t drop
                     return 0;
                 return Char_PutDownItem(ch, r, 1, nullptr) ? 1 : 0;
             }
+            // Nowhere to sit: it is stowed out of sight rather than left in
+            // hand while the stow reports success.
+            r->state = kCarryStowed;
+            WareToteStopEffect(r);
+            Char_RecomputeItemMasks(ch);
             r->locator = nullptr;
         } else {
             r->state = kCarryStowed;

@@ -256,6 +256,29 @@ TEST_F(WareToteTest, AnItemThatCannotBePutAwayStaysInHand) {
     EXPECT_EQ(r->state, kCarryHeld);
 }
 
+TEST_F(WareToteTest, PutAwaySlotsAreSharedByTheCarriedItems) {
+    GizItemType* dagger = Type(kGizItemFlagBlade);
+    dagger->counts = 1;  // one put-away locator
+    dagger->putAwayLocators[0].locator = 4;
+    dagger->putAwayLocators[0].scale = 0.5f;
+    CarriedItem* first = Take(dagger, 0, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->locator, &dagger->putAwayLocators[0]);
+    EXPECT_EQ(first->scale, 0.5f);
+    CarriedItem* second = Take(dagger, 1, 1);
+    ASSERT_EQ(second->state, kCarryHeld);
+    // The slot is taken: an owned item cannot be stowed when full...
+    EXPECT_EQ(Char_StowItem(second, ch(), 0, 1), 0);
+    EXPECT_EQ(second->state, kCarryHeld);
+    EXPECT_EQ(Char_GetHeldItem(ch()), second);
+    // ...and without the drop it is stowed out of sight.
+    EXPECT_EQ(Char_StowItem(second, ch(), 0, 0), 1);
+    EXPECT_EQ(second->state, kCarryStowed);
+    EXPECT_EQ(second->locator, nullptr);
+    EXPECT_EQ(Char_GetHeldItem(ch()), nullptr);
+    EXPECT_EQ(Char_GetCapabilityMaskB(ch()), 0u);
+}
+
 TEST_F(WareToteTest, AnOwnedItemComingBackIsTakenOutAgain) {
     GizItemType* boomerang = Type(kGizItemFlagThrow);
     ch()->charFlags = kCharFlagInUse | kCharFlagActive;
@@ -296,6 +319,31 @@ TEST_F(WareToteTest, DropGivesTheRespawnTime) {
         EXPECT_EQ(item->flagsA, kGizItemRespawning);
         EXPECT_EQ(item->flagsB, 0);
     }
+}
+
+TEST_F(WareToteTest, APlacedItemStaysWhenItBelongsToThisLevel) {
+    WorldInfo world{};
+    world.levelIndex = 3;
+    WorldInfo* saved = WorldInfo_Current;
+    struct Case {
+        bool hasWorld;
+        uint16_t level;
+        int32_t expected;
+    } cases[] = {
+        {false, 3, 0},
+        {true, 3, 1},
+        {true, kGizItemAnyLevel, 1},
+        {true, 4, 0},  // another level's: removed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        WorldInfo_Current = c.hasWorld ? &world : nullptr;
+        GizItem* item = Item(Type(0));
+        item->placement.SetPlaced(true);
+        item->placement.SetLevelIndex(c.level);
+        EXPECT_EQ(item->Drop(), c.expected);
+    }
+    WorldInfo_Current = saved;
 }
 
 TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
