@@ -436,8 +436,9 @@ TEST_F(WareToteTest, AmmoRunsOutAndShortensTheHold) {
 
 TEST_F(WareToteTest, DropAllLetsAnAIGoButAPlayerKeeps) {
     GizItemType* rock = Type(kGizItemFlagThrow);
+    GizItemType* leftRock = Type(kGizItemFlagThrow | kGizItemFlagHeldLeft);
     Take(rock, 1);
-    Take(rock);
+    Take(leftRock);  // the other hand: the first stays
     ch()->playerIndex = 0;
     Char_DropAllItems(ch());
     EXPECT_EQ(Carried(), 2);
@@ -461,7 +462,9 @@ TEST_F(WareToteTest, FindNearbyUsableOptions) {
     CarriedItem* away = Take(a, 0, 1);   // owned, away
     Char_SetCarryState(ch(), away, kCarryAway);
     away->flags |= kCarryLeft;
-    CarriedItem* held = Take(a, 1);  // found, in hand
+    // Found, in hand: held in the other hand, so that the first found item
+    // is not put down.
+    CarriedItem* held = Take(Type(kGizItemFlagThrow | kGizItemFlagHeldLeft), 1);
     ASSERT_EQ(held->state, kCarryHeld);
     const uint32_t kThrow = uint32_t(kGizItemFlagThrow);
     struct Case {
