@@ -7,7 +7,6 @@
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/CharTypeData.h"
-#include "game/characters/DeedSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
@@ -529,7 +528,7 @@ void WareButtonsStartThrow(GameObject* ch, CarriedItem* record, bool afterAim,
 // the no-whip flag and it lacks the whip permission.
 bool WareButtonsNoWhip(const GameObject* ch) {
     const CharTypeData* data = CharType_Data(ch->type);
-    return data && (data->flagWords[1] & kCharTypeHasWhip) && !Char_MayTakeWhipItems(ch);
+    return data && (data->flagWords[1] & kCharTypeHasWhip) && !ch->whipPermission;
 }
 
 // The record a hold-to-aim use press chooses: through mask B, held with the

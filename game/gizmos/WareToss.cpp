@@ -4,7 +4,9 @@
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
@@ -20,6 +22,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareButtons.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -307,7 +310,7 @@ GizItem* Char_PutDownItem(GameObject* character, CarriedItem* record, int32_t mo
         return nullptr;
     Char_ReleaseFromGizmo(character);
     if (CharContextId_GizItem != -1 && character->ctx.contextId == CharContextId_GizItem)
-        CharAnimCtrl_Reset(&character->stateBlock, -1);
+        CharAnimCtrl_Reset(&character->stateBlock, character->ctx.contextId);
     // The record's locator block names a model locator directly; without
     // one the throw locator is used.
     int32_t locator = record->locator ? record->locator->locator : -1;
@@ -347,9 +350,8 @@ void Char_DropItemNear(GameObject* character, CarriedItem* record, int32_t reaso
              r * WareToss_cos(angle) + character->vel.z};
     }
     Char_PutDownItem(character, record, 1, &v);
-    // The sword-fight word is kept by the fight style code (Char_SetFightStyle);
-    // reason 3 keeps it, others leave it to that code's next pass.
-    (void)reason;
+    if (reason != 3 && character->swordFight && !(character->capabilityMask & kGizItemFlagSword))
+        character->swordFight = 0;
 }
 
 int32_t GizItem_Launch(GizItem* item, int32_t strong, const ItemAimRecord* aim, const QoMtx* start,
@@ -598,6 +600,16 @@ void WareToss_clampCursor(GameObject* ch) {
         c = std::fmax(-WareToss_kCursorLimit, std::fmin(WareToss_kCursorLimit, c));
 }
 
+// Puts the character in the state with its animation, the state block
+// afresh.
+void WareToss_enter(GameObject* ch, int32_t id, int32_t anim) {
+    ch->ctx.contextId = int16_t(id);
+    ch->ctx.ctxAnim = int16_t(anim);
+    ch->ctx.ctxStage = 0;
+    ch->ctx.ctxTimer = ch->ctx.ctxTimer2 = 0.0f;
+    CharAnimCtrl_Reset(&ch->stateBlock, id);
+}
+
 // The aim kind shown as an interaction target: 9 character, 10 destructible,
 // 11 plug.
 int32_t WareToss_rememberKind(uint8_t aimKind) { return 8 + aimKind; }
@@ -643,7 +655,7 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
                        character->ctx.contextId == CharContextId_Throw_Targeting;
     if (inAim) {
         if (!player) {
-            CharAnimCtrl_Reset(&character->stateBlock, -1);
+            WareToss_enter(character, kCharContextNone, -1);
             character->aimFlags &= ~kCharAimActive;
             return;
         }
@@ -656,6 +668,7 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
         }
         // With an aim animation that has no frame yet the search waits.
         if (character->ctx.ctxAnim >= 0 &&
+            CharModel_HasAnim(character->model, character->ctx.ctxAnim) &&
             !CharAnimPlayer_GetFramePtr(&character->anim, character->ctx.ctxAnim, 1, 0)) {
             Char_ShowMeterBubble(character, nullptr);
             return;
@@ -670,23 +683,19 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
     const float before = now - GameFrameTime;
     if (!(now >= 0.25f && before < 0.25f))
         return;
-    // The special check of the hold-to-aim start: a character whose current
-    // item is a thrower already in hand starts at once; mask B without throw
-    // asks for the best throwable first.
-    if (!(character->capabilityMask2 & kGizItemFlagThrow)) {
-        const CarriedItem* current = character->carryCurrent;
-        if (current && current->state == kCarryHeld && current->item &&
-            !(current->item->TypeFlags() & kGizItemFlagThrow))
-            return;
-    }
+    // The special check of the hold-to-aim start: without throw in mask B a
+    // character with something in hand does not start; the best throwable
+    // is equipped at once.
+    if (!(character->capabilityMask2 & kGizItemFlagThrow) && Char_HasItemInHand(character))
+        return;
     if (!Char_EquipBestItem(character, uint32_t(kGizItemFlagThrow), 0, 0, 0, 0, 1))
         return;
     if (CharContextId_Throw_Targeting == -1)
         return;
-    CharAnimCtrl_Reset(&character->stateBlock, CharContextId_Throw_Targeting);
     const CarriedItem* current = character->carryCurrent;
     const GizItemType* type = current && current->item ? current->item->type : nullptr;
-    character->ctx.ctxAnim = type ? type->actions[kGizItemActionTarget] : int16_t(-1);
+    WareToss_enter(character, CharContextId_Throw_Targeting,
+                   type ? type->actions[kGizItemActionTarget] : -1);
     character->smCursorVel[0] = Game_AimCursorStart[0];
     character->smCursorVel[1] = Game_AimCursorStart[1];
     WareToss_clampCursor(character);
