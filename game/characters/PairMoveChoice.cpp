@@ -21,8 +21,9 @@
 #include "game/flow/GameCamera.h"
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/ItemFlagSeams.h"
-#include "game/maths/gamemaths.h"
+#include "game/gizmos/WareToss.h"
 #include "game/levels/GameCamExtras.h"
+#include "game/maths/gamemaths.h"
 
 #include <bit>
 
@@ -476,7 +477,7 @@ void SpecialMove_Disarm(GameObject* a, GameObject* v, int32_t move) {
         const QoVec local = m ? m->disarmMomentum : QoVec{0.0f, 1.0f, 0.0f};
         QoVec velocity;
         QoVecRotateY(&velocity, &local, int(v->heading));
-        Char_DropHeldItem(v, Char_GetHeldItem(v), 1, &velocity);
+        Char_PutDownItem(v, Char_GetHeldItem(v), 1, &velocity);
     }
     if (a && Char_IsPlayers(a))
         GameCam_JudderRandom(nullptr);

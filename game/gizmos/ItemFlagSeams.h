@@ -1,7 +1,6 @@
 // What the special moves ask of the item layer before the carried-item code
-// exists: the item a character holds and its facts, dropping it with a
-// velocity, the second capability mask and the whip setting. Tests script
-// the answers; the drop notes itself in the seam log and is recorded.
+// gives it: the facts of the item a character holds and the whip setting.
+// Tests script the answers.
 #pragma once
 
 #include "game/gizmos/WareTote.h"
@@ -26,18 +25,8 @@ struct HeldItemFacts {
 using HeldItemFactsFn = bool (*)(const void* item, HeldItemFacts* out);
 extern HeldItemFactsFn HeldItem_FactsHook;
 bool HeldItem_GetFacts(const void* item, HeldItemFacts* out);
-// Drops the held item with the velocity. Recorded: "Char_DropHeldItem".
-void Char_DropHeldItem(GameObject* character, void* item, int32_t flag, const QoVec* velocity);
 
 // The item system's whip setting (0 at start).
 extern int32_t Items_WhipSetting;
-
-struct ItemFlagSeamRecord {
-    int32_t drops = 0;
-    GameObject* dropper = nullptr;
-    void* dropped = nullptr;
-    QoVec dropVelocity = {};
-};
-extern ItemFlagSeamRecord ItemFlagSeam_Record;
 
 void ItemFlagSeamsResetForTests();

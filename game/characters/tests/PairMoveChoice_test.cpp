@@ -14,6 +14,7 @@
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/ItemFlight.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/PlayerSlots.h"
@@ -22,6 +23,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/ItemFlagSeams.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/maths/gamemaths.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
@@ -616,13 +618,13 @@ TEST_F(SpecialMoveChoiceTest, KillsHitTheVictimAndSpawnCoins) {
 
 TEST_F(SpecialMoveChoiceTest, DisarmKnocksAwayItemsThatMayGo) {
     ASSERT_NO_FATAL_FAILURE(Moves({"disarm_victim_frame 3 mom 0 0 3"}));
-    static CarriedItem item;
+    static CarriedItem record;
     static HeldItemFacts facts;
     HeldItem_FactsHook = [](const void*, HeldItemFacts* out) {
         *out = facts;
         return true;
     };
-    V().carryCurrent = &item;
+    GizItem item;
     V().heading = 0x4000;
     struct Case {
         HeldItemFacts facts;
@@ -634,15 +636,24 @@ TEST_F(SpecialMoveChoiceTest, DisarmKnocksAwayItemsThatMayGo) {
         {{0, 0, 0x20, 0x100000, 0}, 1},
     };
     for (const Case& c : cases) {
-        ItemFlagSeam_Record = ItemFlagSeamRecord{};
+        FlyingPiece_Free(item.flight);
+        item.flight = nullptr;
+        record = CarriedItem{};
+        record.item = &item;
+        record.flags = kCarryInUse;
+        V().carryCurrent = &record;
         facts = c.facts;
         SpecialMove_Disarm(&A(), &V(), 0);
-        EXPECT_EQ(ItemFlagSeam_Record.drops, c.dropped);
+        // Knocked away: put down with the move's momentum.
+        EXPECT_EQ(item.flight != nullptr, c.dropped != 0);
+        EXPECT_EQ(V().carryCurrent == nullptr, c.dropped != 0);
     }
     // The momentum turned by the victim's yaw.
-    EXPECT_NEAR(ItemFlagSeam_Record.dropVelocity.x, 3.0f, 1e-4f);
-    EXPECT_NEAR(ItemFlagSeam_Record.dropVelocity.z, 0.0f, 1e-4f);
-    EXPECT_EQ(ItemFlagSeam_Record.dropped, &item);
+    ASSERT_NE(item.flight, nullptr);
+    EXPECT_NEAR(item.flight->velocity.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(item.flight->velocity.z, 0.0f, 1e-4f);
+    EXPECT_EQ(item.flight->launchMode, 1);
+    V().carryCurrent = nullptr;
 }
 
 TEST_F(SpecialMoveChoiceTest, AbortAndTheQueriesFollowThePair) {
