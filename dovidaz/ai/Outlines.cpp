@@ -87,6 +87,14 @@ CustomConvexNode::CustomConvexNode(const ObjectCreateArgs* args) : Placeable(arg
 CustomConvexNode::~CustomConvexNode() { vertices.DeleteAll(); }
 
 void CustomConvexNode::SetMatrix(const VuMtx* m) {
+    // A frame without three independent axes has no inverse: the vertices
+    // stay where they are rather than collapse onto its axes.
+    VuVec across;
+    matrix.GetRow(1)->Cross(*matrix.GetRow(2), &across);
+    if (QoFabs(matrix.GetRow(0)->Dot(across)) < kOutlinesEpsilon) {
+        matrix = *m;
+        return;
+    }
     VuMtx inverse;
     VuMtxInvRotTrans(&inverse, &matrix);
     VuMtx move;
@@ -126,19 +134,25 @@ bool CustomConvexNode::Recompute() {
         OutlinesSetTranslation(&matrix, sum.x * inv, sum.y * inv, sum.z * inv);
     }
     if (n >= 3) {
-        VuVec centroid;
+        // The normal from the whole outline, so that neither a reflex nor a
+        // straight first corner tips or flattens it.
+        Poly_SetCallbacks(&kOutlinesCallbacks);
+        PolyPlane_SetHandedness(0);
         VuVec normal;
-        GetPlane(&centroid, &normal, nullptr);
+        Poly_Normal(this, &normal);
         const VuVec& first = vertices.Head()->position;
         const VuVec& second = vertices.Head()->Next()->position;
         VuVec e;
         QoVecSub(&e, &second, &first);
-        e.Normalise();
-        VuVec side;
-        normal.Cross(e, &side);
-        matrix.GetRow(0)->Set(e.x, e.y, e.z, 0.0f);
-        matrix.GetRow(1)->Set(normal.x, normal.y, normal.z, 0.0f);
-        matrix.GetRow(2)->Set(side.x, side.y, side.z, 0.0f);
+        // Without a normal or a first side the previous rows stay.
+        if (normal.LengthSq() > 0.0f && e.LengthSq() > 0.0f) {
+            e.Normalise();
+            VuVec side;
+            normal.Cross(e, &side);
+            matrix.GetRow(0)->Set(e.x, e.y, e.z, 0.0f);
+            matrix.GetRow(1)->Set(normal.x, normal.y, normal.z, 0.0f);
+            matrix.GetRow(2)->Set(side.x, side.y, side.z, 0.0f);
+        }
     }
     convex = (!IsInvalid() && IsConvex()) ? 1 : 0;
     return convex != 0;
@@ -153,12 +167,11 @@ bool CustomConvexNode::IsConvex() {
     OutlinesInstall(this);
     if (vertices.Count() < 3)
         return false;
-    const float threshold = ConvexThreshold();
+    // Any corner bent the wrong way fails, however slightly.
     for (CustomConvexNodeVertex* b = vertices.Head(); b; b = b->Next()) {
         const VuVec& a = (b->Prev() ? b->Prev() : vertices.Tail())->position;
         const VuVec& c = (b->Next() ? b->Next() : vertices.Head())->position;
-        if (PolyPlane_Side(a, b->position, c) <= -kOutlinesEpsilon &&
-            PolyPlane_CornerCosine(a, b->position, c) < threshold)
+        if (PolyPlane_Side(a, b->position, c) <= -kOutlinesEpsilon)
             return false;
     }
     return true;

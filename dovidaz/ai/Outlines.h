@@ -77,7 +77,8 @@ public:
     ~CustomConvexNode() override;
 
     void GetMatrix(VuMtx* out) override { *out = matrix; }
-    // Moves every vertex by inverse(old matrix) · M, then stores M.
+    // Moves every vertex by inverse(old matrix) · M, then stores M; the
+    // vertices stay put when the old matrix has no inverse.
     void SetMatrix(const VuMtx* m) override;
     // The matrix translation.
     void GetPosition(VuVec* out) override;
@@ -90,12 +91,13 @@ public:
     int32_t VertexCount() const { return vertices.Count(); }
 
     // After a vertex moved: the centre becomes the vertices' mean (w 1);
-    // with 3 or more vertices the frame follows the outline's plane and
-    // first side. The convex flag becomes "a simple, convex outline" and is
+    // with 3 or more vertices the frame follows the outline's normal (from
+    // all its vertices) and first side, and stays as it was when either has
+    // no length. The convex flag becomes "a simple, convex outline" and is
     // returned.
     bool Recompute();
-    // Whether the outline turns one way only, corners up to 90.25° inward
-    // allowed; false for fewer than 3 vertices. Installs the outline as the
+    // Whether the outline turns one way only (no corner bent inward by more
+    // than float noise); false for fewer than 3 vertices. Installs the outline as the
     // current polygon with the projection plane from the up axis.
     bool IsConvex();
     // True for fewer than 3 vertices or when two sides that share no vertex

@@ -9,9 +9,9 @@
 #include "dovidaz/ai/tests/navkit.h"
 #include "physics/collision/boxgeom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -45,7 +45,7 @@ struct OutlinesXZ {
 };
 
 // A custom node of scene 0 with vertices at (x, y, z) for each (x, z).
-CustomConvexNode* OutlinesNode(std::initializer_list<OutlinesXZ> points, float y = 0.0f) {
+CustomConvexNode* OutlinesNode(const std::vector<OutlinesXZ>& points, float y = 0.0f) {
     const ObjectCreateArgs args = {0, 0};
     auto* node = new CustomConvexNode(&args);
     for (const OutlinesXZ& p : points)
@@ -120,7 +120,7 @@ TEST_F(OutlinesTest, ConvexFlagTable) {
     };
     const struct {
         const char* what;
-        std::initializer_list<OutlinesXZ> points;
+        std::vector<OutlinesXZ> points;
         bool convex;
     } cases[] = {
         {"square", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, true},
@@ -129,17 +129,24 @@ TEST_F(OutlinesTest, ConvexFlagTable) {
         {"triangle", {{0, 0}, {0, 2}, {2, 0}}, true},
         {"shallow notch", {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {1, 0.5f}}, false},
         {"notch tip of 90.3°", {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {1, notch(90.3)}}, false},
-        // Corners bent in by no more than the threshold's angle pass.
-        {"notch tip of 90.2°", {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {1, notch(90.2)}}, true},
+        // However sharp the inward corner, it fails.
+        {"notch tip of 90.2°", {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {1, notch(90.2)}}, false},
+        {"notch tip of 10°", {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {1, notch(10)}}, false},
+        {"straight corner", {{0, 0}, {0, 2}, {2, 2}, {2, 1}, {2, 0}}, true},
         {"crossed sides", {{0, 0}, {2, 2}, {0, 2}, {2, 0}}, false},
         {"side touching a vertex", {{0, 0}, {0, 2}, {1, 1}, {2, 2}, {2, 0}, {0, 1}}, false},
         {"two vertices", {{0, 0}, {0, 2}}, false},
     };
+    // Whichever vertex is listed first, the answer is the same.
     for (const auto& c : cases) {
-        CustomConvexNode* node = OutlinesNode(c.points);
-        EXPECT_EQ(node->Recompute(), c.convex) << c.what;
-        EXPECT_EQ(node->convex, c.convex ? 1 : 0) << c.what;
-        delete node;
+        for (size_t start = 0; start < c.points.size(); ++start) {
+            std::vector<OutlinesXZ> points = c.points;
+            std::rotate(points.begin(), points.begin() + start, points.end());
+            CustomConvexNode* node = OutlinesNode(points);
+            EXPECT_EQ(node->Recompute(), c.convex) << c.what << " from vertex " << start;
+            EXPECT_EQ(node->convex, c.convex ? 1 : 0) << c.what << " from vertex " << start;
+            delete node;
+        }
     }
 }
 
@@ -167,6 +174,43 @@ TEST_F(OutlinesTest, SetMatrixCarriesTheVerticesWithTheFrame) {
     // Setting the position moves the frame alone.
     node->SetPosition(9.0f, 9.0f, 9.0f);
     OUTLINES_EXPECT_XYZ(OutlinesPositions(*node)[0], 3.0f, 0.0f, 0.0f);
+    delete node;
+}
+
+TEST_F(OutlinesTest, DegenerateFirstCornerKeepsAFrameTheVerticesSurvive) {
+    const struct {
+        const char* what;
+        std::vector<OutlinesXZ> points;
+    } cases[] = {
+        {"first vertex mid-side", {{1, 0}, {2, 0}, {2, 2}, {0, 2}, {0, 0}}},
+        {"first vertex repeated", {{0, 0}, {0, 0}, {0, 2}, {2, 2}, {2, 0}}},
+    };
+    for (const auto& c : cases) {
+        CustomConvexNode* node = OutlinesNode(c.points);
+        node->Recompute();
+        const VuMtx& m = node->matrix;
+        EXPECT_NEAR(QoFabs(m.GetRow(1)->y), 1.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(m.GetRow(0)->Length(), 1.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(m.GetRow(2)->Length(), 1.0f, 1e-5f) << c.what;
+        // Moving the frame 5 along x carries the outline whole.
+        VuMtx moved = m;
+        moved.m[3][0] += 5.0f;
+        node->SetMatrix(&moved);
+        const std::vector<VuVec> p = OutlinesPositions(*node);
+        for (size_t i = 0; i < p.size(); ++i)
+            OUTLINES_EXPECT_XYZ(p[i], c.points[i].x + 5.0f, 0.0f, c.points[i].z);
+        delete node;
+    }
+    // A frame that has no inverse leaves the vertices where they are.
+    CustomConvexNode* node = OutlinesNode({{0, 0}, {0, 2}, {2, 2}});
+    node->matrix.GetRow(2)->Set(0.0f, 0.0f, 0.0f, 0.0f);
+    VuMtx moved;
+    moved.MakeTranslation(QoVec{5.0f, 0.0f, 0.0f});
+    node->SetMatrix(&moved);
+    const std::vector<VuVec> p = OutlinesPositions(*node);
+    OUTLINES_EXPECT_XYZ(p[1], 0.0f, 0.0f, 2.0f);
+    OUTLINES_EXPECT_XYZ(p[2], 2.0f, 0.0f, 2.0f);
+    EXPECT_EQ(memcmp(&node->matrix, &moved, sizeof moved), 0);
     delete node;
 }
 
