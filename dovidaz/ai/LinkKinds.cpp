@@ -42,7 +42,7 @@ void AILinkKind_Register(const char* displayName, const char* keyword, uint32_t 
     for (int32_t i = 0; i < kAILinkKindMax; ++i) {
         if (g_linkKindsFlagNames[i].name)
             continue;
-        g_linkKindsFlagNames[i] = {displayName, flag, int32_t(flag) >> 31};
+        g_linkKindsFlagNames[i] = {kind.displayName, flag, int32_t(flag) >> 31};
         g_linkKindsFlagNames[i + 1] = {};
         break;
     }

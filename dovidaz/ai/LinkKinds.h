@@ -30,7 +30,7 @@ struct AILinkKind {
     int32_t value;
 };
 
-// A flag-name row: the caller's display name and the flag as a 64-bit
+// A flag-name row: the record's display name and the flag as a 64-bit
 // value (the flag and its sign word).
 struct AILinkFlagName {
     const char* name;
@@ -40,8 +40,8 @@ struct AILinkFlagName {
 
 // Ignored for a null display name, one of 64 characters or more, a flag of
 // 0, or when 32 kinds are registered; otherwise the next record, and the
-// name and flag in the first free row of the flag-name table. The display
-// name must outlive the registration (the table points to it).
+// name and flag in the first free row of the flag-name table. The names are
+// copied: the caller's text need not outlive the call.
 void AILinkKind_Register(const char* displayName, const char* keyword, uint32_t flag,
                          AILinkKindDraw draw, int32_t value);
 // No kinds, the records and the table's first row cleared.

@@ -72,11 +72,14 @@ TEST_F(LinkKindsTest, RefusedRegistrationsLeaveNoTrace) {
 }
 
 TEST_F(LinkKindsTest, ThirtyTwoKindsFillTheTableAndTheThirtyThirdIsIgnored) {
-    static char names[33][8];
+    // One buffer for every name: the registry keeps its own copies.
+    char name[8];
     for (int32_t i = 0; i < 33; ++i) {
-        snprintf(names[i], sizeof names[i], "K%d", i);
-        AILinkKind_Register(names[i], names[i], 1u << (i % 32), nullptr, i);
+        snprintf(name, sizeof name, "K%d", i);
+        AILinkKind_Register(name, name, 1u << (i % 32), nullptr, i);
     }
+    memset(name, 0, sizeof name);
+    EXPECT_STREQ(AILinkKind_FlagRow(0)->name, "K0");
     EXPECT_EQ(AILinkKind_Count(), 32);
     EXPECT_STREQ(AILinkKind_Get(31)->displayName, "K31");
     // The 32nd registration cleared the closing row; the 33rd took none.
