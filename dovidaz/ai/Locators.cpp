@@ -19,12 +19,12 @@ constinit AIBodyOwnerFn g_locatorsBodyOwner = nullptr;
 
 constexpr float kLocatorsDropLength = 100.0f;
 
-// A truncated count of angle units as a signed 16-bit angle.
+// A truncated count of angle units as a 16-bit angle (0 to 65535).
 int32_t LocatorsWrapYaw(float units) {
     if (!std::isfinite(units))
         return 0;
     const float whole = std::fmod(QoTrunc(units), 65536.0f);
-    return int32_t(int16_t(uint16_t(int32_t(whole) & 0xFFFF)));
+    return int32_t(uint16_t(int32_t(whole) & 0xFFFF));
 }
 
 void LocatorsTranslation(const VuMtx* matrix, VuVec* out) {

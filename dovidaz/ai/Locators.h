@@ -78,7 +78,7 @@ struct AICREATURE {
     uint8_t creatureCount;
     uint8_t creaturesPerRow;
     uint8_t assignedSet;
-    uint32_t validSlots;  // "Group Creature Valid Pos": bit i, slot i over a node
+    uint32_t validSlots;  // "Group Creature Valid Pos": bit i, slot i valid
     float rowSpacing;     // sideways between the creatures of a row
     float columnSpacing;  // between the rows
     float scriptParams[4];

@@ -65,14 +65,16 @@ TEST_F(LocatorsTest, YawAndRecordNames) {
     const struct {
         float degrees;
         int32_t yaw;
-    } yaws[] = {{90.0f, 16384}, {45.0f, 8192}, {-90.0f, -16384}, {270.0f, -16384},
-                {360.0f, 0},    {0.5f, 91},    {180.0f, -32768}, {720.0f + 90.0f, 16384},
+    } yaws[] = {{90.0f, 16384}, {45.0f, 8192}, {-90.0f, 49152}, {270.0f, 49152},
+                {360.0f, 0},    {0.5f, 91},    {180.0f, 32768}, {720.0f + 90.0f, 16384},
                 {NAN, 0},       {INFINITY, 0}, {1e30f, 0}};
     for (const auto& c : yaws)
         EXPECT_EQ(AIYawFromDegrees(c.degrees), c.yaw) << c.degrees;
     EXPECT_EQ(AIYawFromRadians(1.5707964f), 16384);
     EXPECT_EQ(AIYawToDegrees(16384), 90.0f);
     EXPECT_EQ(AIYawToDegrees(-8192), -45.0f);
+    // Degrees read back as the stored angle shows them.
+    EXPECT_EQ(AIYawToDegrees(AIYawFromDegrees(270.0f)), 270.0f);
 
     char name[kAIRecordNameSize];
     std::memset(name, 'x', sizeof(name));
@@ -478,7 +480,7 @@ TEST_F(LocatorsTest, AreaDefaultsAndPosition) {
     EXPECT_EQ(p.y, 2.0f);
     EXPECT_EQ(p.w, 1.0f);
     area->SetYawDegrees(-90.0f);
-    EXPECT_EQ(area->GetYawDegrees(), -90.0f);
+    EXPECT_EQ(area->GetYawDegrees(), 270.0f);
     area->SetLongName("Area000");
     delete area;
     EXPECT_TRUE(pools.nav.AllReturned());
