@@ -104,7 +104,7 @@ struct AICREATURE {
 // Record helpers
 
 // trunc(degrees × 182.04445) and trunc(radians × 10430.378), wrapped to a
-// signed 16-bit angle (0 for a value that is no number).
+// 16-bit angle, 0 to 65535 (0 for a value that is no number).
 int32_t AIYawFromDegrees(float degrees);
 int32_t AIYawFromRadians(float radians);
 // yaw × 0.0054931640625.

@@ -96,7 +96,6 @@ void AIConvexCreature::UpdateSlot(VuVec* out, int32_t slot) {
     if (slot == 0) {
         out->Set(position.x, position.y, position.z, 1.0f);
         slotMask = graphNode ? (slotMask | bit) : (slotMask & ~bit);
-        validSlots = slotMask;
         return;
     }
     const int32_t perRow = creaturesPerRow;
@@ -114,7 +113,6 @@ void AIConvexCreature::UpdateSlot(VuVec* out, int32_t slot) {
     AIManager* manager = AIManager::ForScene(GetSceneIndex());
     const bool over = manager && manager->FindNodeBelow(*out, down);
     slotMask = over ? (slotMask | bit) : (slotMask & ~bit);
-    validSlots = slotMask;
 }
 
 // ---------------------------------------------------------------------------

@@ -106,13 +106,14 @@ TEST_F(NavPlacesTest, RelocateFindsTheNodeAndTheSlotsOverIt) {
     c->rowSpacing = 0.5f;
     c->columnSpacing = 2.0f;
     c->slotMask = 0xFFFFFFFFu;
+    c->validSlots = 0x5u;  // the record's own word, which relocation leaves alone
     c->SetPosition(GraphPoint(10, 0.5f, 10), false);  // relocates all the same
     EXPECT_EQ(c->graphNode, ground);
     EXPECT_EQ(c->projected.x, 10.0f);
     EXPECT_EQ(c->projected.y, 0.0f);
     // Slots 0, 1 and 2 stand on the square, the rows behind it do not.
     EXPECT_EQ(c->slotMask, 0x7u);
-    EXPECT_EQ(c->validSlots, 0x7u);
+    EXPECT_EQ(c->validSlots, 0x5u);
     EXPECT_EQ(c->slots[2].x, 10.5f);
     EXPECT_EQ(c->slots[3].z, 8.0f);
 
