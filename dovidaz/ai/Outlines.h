@@ -97,8 +97,9 @@ public:
     // returned.
     bool Recompute();
     // Whether the outline turns one way only (no corner bent inward by more
-    // than float noise); false for fewer than 3 vertices. Installs the outline as the
-    // current polygon with the projection plane from the up axis.
+    // than float noise); false for fewer than 3 vertices. Installs the
+    // outline as the current polygon with the projection plane from the up
+    // axis.
     bool IsConvex();
     // True for fewer than 3 vertices or when two sides that share no vertex
     // touch or cross. Installs the outline as the current polygon.
@@ -118,7 +119,8 @@ public:
     CustomConvexNode* Duplicate();
     using Placeable::Duplicate;
 
-    // The convexity limit: the cosine of 1.5751597 rad (90.25°).
+    // The cosine of 1.5751597 rad (90.25°), computed once; the convex test
+    // allows no inward corner at all.
     static float ConvexThreshold();
 
     CSListHeader<CustomConvexNodeVertex> vertices;
