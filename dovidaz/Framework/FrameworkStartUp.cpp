@@ -267,13 +267,14 @@ intptr_t FwStepLightingHelpers(const FrameworkStepCall* c) {
     return 1;
 }
 
-// The AI editor classes, their objects from the AI pool when one is set,
-// else from the framework pool.
+// The AI editor classes, their objects from this framework's pool (never
+// one an earlier framework left behind). A refused class is reported and
+// start-up goes on without it.
 intptr_t FwStepAIClasses(const FrameworkStepCall* c) {
-    MemoryManager* pool = g_aiNavPool ? g_aiNavPool : &c->framework->pool;
-    const bool registered = RegisterAIEditorClasses(pool);
+    if (!RegisterAIEditorClasses(&c->framework->pool))
+        QoWarning("AI editor classes: a class could not be registered");
     FwRegister("AIProperties");
-    return registered ? 1 : 0;
+    return 1;
 }
 
 intptr_t FwStepKeyframeClasses(const FrameworkStepCall*) {

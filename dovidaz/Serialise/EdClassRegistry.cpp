@@ -362,9 +362,11 @@ int32_t EdClassRegistry::DeleteObject(EdClassInterface* classInterface, void* ob
     if (!(deleteFlags & kEdCreateNoAnnounce))
         FrameworkSendObjectDeleted(object, classInterface->classInfo, parent, kind, deleteFlags,
                                    args);
+    // Given back afterwards: this deletion may run inside another one.
+    const uint8_t deleting = g_levelEditor.deletingObject;
     g_levelEditor.deletingObject = 1;
     const int32_t result = classInterface->DeleteObject(object, deleteFlags, parent, args);
-    g_levelEditor.deletingObject = 0;
+    g_levelEditor.deletingObject = deleting;
     return result;
 }
 

@@ -259,7 +259,8 @@ EdClassInfo* ConvexGraphHelper::Register() {
 // Nav meshes
 
 void* NavMeshHelper::CreateObject(void* templ, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
-    if (!templ)
+    // Only into the manager of the level-editor scene the record names.
+    if (!templ || NavEdHelpers_editorScene(args) != templ)
         return nullptr;
     return new NavMesh(args, static_cast<AIManager*>(templ));
 }

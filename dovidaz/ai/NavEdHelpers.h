@@ -132,8 +132,9 @@ public:
     constexpr NavMeshHelper() : EdPlaceableHelper(kEdPlaceableKindAI) {}
     static NavMeshHelper* Instance();
 
-    // The first argument is the AI manager the nav mesh joins; null
-    // without it or without memory.
+    // The first argument is the AI manager the nav mesh joins, which must
+    // be that of the level-editor scene (0 to 119) the record names; null
+    // otherwise or without memory.
     void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args) override;
     int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,

@@ -1,10 +1,13 @@
 #include "dovidaz/ai/NavKeeper.h"
 
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/Outlines.h"
@@ -15,11 +18,14 @@ AIManager::AIManager() = default;
 namespace {
 
 // Each object is taken out of the list before it is deleted, so that a
-// destructor that looks for its manager finds it no longer listed.
+// destructor that looks for its manager finds it no longer listed. With an
+// interface, each deletion is announced (0x8003) with its class record.
 template <class T>
-void NavKeeperDeleteAll(CSListHeader<T>* list) {
+void NavKeeperDeleteAll(CSListHeader<T>* list, EdClassInterface* announcedAs = nullptr) {
     while (T* o = list->Head()) {
         list->Remove(o);
+        if (announcedAs)
+            FrameworkSendObjectDeleted(o, announcedAs->classInfo, nullptr, 0, 0, nullptr);
         delete o;
     }
 }
@@ -27,6 +33,19 @@ void NavKeeperDeleteAll(CSListHeader<T>* list) {
 }  // namespace
 
 AIManager::~AIManager() {
+    AIConvexLocatorSetHelper* sets = AIConvexLocatorSetHelper::Instance();
+    if (sets->currentSet && locatorSets.Contains(sets->currentSet))
+        sets->currentSet = nullptr;
+    // Links of other scenes that end at one of these locators go with them.
+    // The scenes are searched for every manager but this one: its own scene
+    // may already have let it go.
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
+        AIManager* other = ForScene(slot);
+        if (!other || other == this || !other->locatorLinks.Head())
+            continue;
+        for (AIConvexLocator* l = locators.Head(); l; l = l->Next())
+            AIManager_DeleteLinksOfLocator(other, l);
+    }
     // Links and sets refer to locators, edge groups to edges, locators and
     // creatures to graph nodes: the graphs go last.
     NavKeeperDeleteAll(&locatorLinks);
@@ -37,9 +56,9 @@ AIManager::~AIManager() {
     NavKeeperDeleteAll(&doors);
     NavKeeperDeleteAll(&groupers);
     NavKeeperDeleteAll(&edgeGroups);
-    NavKeeperDeleteAll(&navMeshes);
+    NavKeeperDeleteAll(&navMeshes, NavMeshHelper::Instance());
     NavKeeperDeleteAll(&customNodes);
-    NavKeeperDeleteAll(&graphs);
+    NavKeeperDeleteAll(&graphs, ConvexGraphHelper::Instance());
 }
 
 AIManager* AIManager::ForScene(int32_t scene) {

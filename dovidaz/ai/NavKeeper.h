@@ -34,7 +34,9 @@ class AIManager : public EdPlaceableManager {
 public:
     // Scene index -1 until the level's AI data names it.
     AIManager();
-    // Deletes the objects of every list.
+    // Clears the editor's current locator set when it is one of these, deletes
+    // (announced) the links of other scenes that end at these locators, then
+    // the objects of every list; nav meshes and graphs are announced.
     ~AIManager() override;
     AIManager(const AIManager&) = delete;
     AIManager& operator=(const AIManager&) = delete;

@@ -392,16 +392,29 @@ TEST_F(StartUp, ModulesSwitchedOffAreLeftOut) {
     EXPECT_EQ(StepNames(), (Names{"FrameworkSetTimeFactors", "start-up block"}));
 }
 
+// The AI interfaces and pool as they were, however the test ends.
+struct StartUpAIRestore {
+    ~StartUpAIRestore() {
+        NavEdHelpersResetForTests();
+        NavEdPlacesResetForTests();
+        LinkKindsResetForTests();
+        g_aiNavPool = pool;
+    }
+    MemoryManager* pool = g_aiNavPool;
+};
+
 // The AI classes step registers the AI editor classes in their fixed order,
-// then "AIProperties"; their objects come from the framework pool.
+// then "AIProperties"; their objects come from this framework's pool, not
+// from one an earlier framework left set.
 TEST_F(StartUp, TheAIClassesRegisterInTheirOrder) {
     Fresh();
     RecordAll();
     for (int32_t step : {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool,
                          kFwStepLevelEditor, kFwStepAIClasses})
         FrameworkSetStep(step, RecordAndRun);
-    MemoryManager* savedAIPool = g_aiNavPool;
-    g_aiNavPool = nullptr;
+    StartUpAIRestore restore;
+    MemoryManager stale("left behind");
+    g_aiNavPool = &stale;
     ASSERT_EQ(framework->StartUp(), 1);
     EXPECT_EQ(g_aiNavPool, &framework->pool);
     const int32_t first = g_edClassRegistry.FindClassIndex("AI Locator");
@@ -417,10 +430,6 @@ TEST_F(StartUp, TheAIClassesRegisterInTheirOrder) {
               ConvexGraphHelper::Instance());
     EXPECT_EQ(g_edClassRegistry.FindClass("AIProperties")->classInterface, nullptr);
     framework->RequestQuit();
-    NavEdHelpersResetForTests();
-    NavEdPlacesResetForTests();
-    LinkKindsResetForTests();
-    g_aiNavPool = savedAIPool;
 }
 
 // The sound samples' region comes first in the start-up block; the
@@ -705,6 +714,32 @@ std::vector<std::string>& StartUpWarnings() {
     return warnings;
 }
 void StartUpCaptureWarning(const char* line) { StartUpWarnings().emplace_back(line); }
+
+// A refused AI class is reported; the start-up goes on.
+TEST_F(StartUp, ARefusedAIClassDoesNotStopTheStartUp) {
+    Fresh();
+    RecordAll();
+    for (int32_t step :
+         {kFwStepStartUpBlock, kFwStepSampleRegion, kFwStepFrameworkPool, kFwStepLevelEditor})
+        FrameworkSetStep(step, RecordAndRun);
+    FrameworkSetStep(kFwStepAIClasses, [](const FrameworkStepCall* c) {
+        g_edClassRegistry.classCapacity = g_edClassRegistry.classCount + 3;  // room for three
+        return RecordAndRun(c);
+    });
+    StartUpAIRestore restore;
+    StartUpWarnings().clear();
+    QoSetWarningHook(StartUpCaptureWarning);
+    const int32_t started = framework->StartUp();
+    QoSetWarningHook(nullptr);
+    EXPECT_EQ(started, 1);
+    EXPECT_NE(Find("AI classes"), nullptr);
+    EXPECT_EQ(g_edClassRegistry.FindClass("NavMesh"), nullptr);
+    bool warned = false;
+    for (const std::string& w : StartUpWarnings())
+        warned |= w.find("AI editor classes") != std::string::npos;
+    EXPECT_TRUE(warned);
+    framework->RequestQuit();
+}
 
 // The start-up registers the spline and keyframe classes with their helpers,
 // so a layer file's splines and animations load; a class it no longer

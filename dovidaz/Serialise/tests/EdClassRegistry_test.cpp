@@ -457,7 +457,10 @@ TEST_F(EdClassRegistryTest, CreateAndDeleteObjectsAnnounceThem) {
     EXPECT_EQ(recorder.deleting.back(), 0);  // announced before the deletion
     EXPECT_EQ(helper.deletingSeen, 1);
     EXPECT_EQ(g_levelEditor.deletingObject, 0);
+    g_levelEditor.deletingObject = 1;  // inside another deletion: its mark stays
     EXPECT_EQ(registry().DeleteObject(&helper, quiet, nullptr, 0, kEdCreateNoAnnounce, nullptr), 7);
+    EXPECT_EQ(g_levelEditor.deletingObject, 1);
+    g_levelEditor.deletingObject = 0;
     EXPECT_EQ(registry().DeleteObject(&helper, nullptr, nullptr, 0, 0, nullptr), 0);
     EXPECT_EQ(recorder.ids.size(), 2u);
     EXPECT_EQ(helper.things.size(), 0u);

@@ -66,6 +66,7 @@ struct EdGraphTest : GraphTest {
         OutlinesResetForTests();
         EdClassRegistryResetForTests();
         LevelEditorResetForTests();
+        g_levelEditor.placeables = savedPlaceables;
         g_frameworkPool = savedFramework;
         GraphTest::TearDown();
     }
@@ -82,6 +83,7 @@ struct EdGraphTest : GraphTest {
 
     TestArenaPool strings{"strings", 1 << 16};
     MemoryManager* savedFramework = nullptr;
+    EdClassInterfaceList* savedPlaceables = g_levelEditor.placeables;
     std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
 };
 
@@ -366,9 +368,18 @@ TEST_F(EdGraphTest, PickingAnswersByTheSegmentCrossingANodesOutline) {
 
 TEST_F(EdGraphTest, NavMeshesNeedTheirManager) {
     NavScene scene(0);
+    NavScene elsewhere(1);
+    NavScene framework(-1);
     NavMeshHelper* meshes = NavMeshHelper::Instance();
     ObjectCreateArgs args{1, 0};
     EXPECT_EQ(meshes->CreateObject(nullptr, 0, 0, nullptr, &args), nullptr);
+    // Only in the level-editor scene whose manager is given.
+    for (int32_t slot : {-1, 1, 4, 120, 200, 300, -2}) {
+        ObjectCreateArgs at{1, slot};
+        EXPECT_EQ(meshes->CreateObject(&scene.manager, 0, 0, nullptr, &at), nullptr) << slot;
+    }
+    EXPECT_EQ(meshes->CreateObject(&scene.manager, 0, 0, nullptr, nullptr), nullptr);
+    EXPECT_EQ(scene.manager.navMeshes.GetCount(), 0);
     auto* mesh = static_cast<NavMesh*>(meshes->CreateObject(&scene.manager, 0, 0, nullptr, &args));
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->manager, &scene.manager);
@@ -410,6 +421,34 @@ TEST_F(EdGraphTest, TheManagerDeletesTheObjectsOfEveryList) {
     EXPECT_EQ(NavMesh::GetCurrent(), nullptr);
     EXPECT_TRUE(pools.nav.AllReturned());
     EXPECT_TRUE(strings.AllReturned());
+}
+
+// The manager's nav meshes and graphs are announced as it deletes them.
+TEST_F(EdGraphTest, TheManagerAnnouncesTheGraphsAndNavMeshesItDeletes) {
+    RegisterGraphClasses();
+    ASSERT_NE(NavMeshHelper::Instance()->Register(), nullptr);
+    EdGraphFramework framework;
+    EdGraphRecorder recorder;
+    framework.AddEventListener(&recorder);
+    auto scene = std::make_unique<NavScene>(0);
+    ObjectCreateArgs args{1, 0};
+    void* graph = ConvexGraphHelper::Instance()->CreateObject(nullptr, 0, 0, nullptr, &args);
+    void* mesh = NavMeshHelper::Instance()->CreateObject(&scene->manager, 0, 0, nullptr, &args);
+    ASSERT_TRUE(graph && mesh);
+    scene.reset();
+    framework.RemoveEventListener(&recorder);
+    ASSERT_EQ(recorder.heard.size(), 2u);
+    const EdGraphRecorder::Heard expected[] = {
+        {kFrameworkEventObjectDeleted, mesh, NavMeshHelper::Instance()->classInfo, nullptr},
+        {kFrameworkEventObjectDeleted, graph, ConvexGraphHelper::Instance()->classInfo, nullptr},
+    };
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorder.heard[i].id, expected[i].id);
+        EXPECT_EQ(recorder.heard[i].object, expected[i].object);
+        EXPECT_EQ(recorder.heard[i].classInfo, expected[i].classInfo);
+        EXPECT_NE(expected[i].classInfo, nullptr);
+    }
 }
 
 TEST_F(EdGraphTest, TheSceneHoldsItsAIManagerAsObjectManagerTwo) {

@@ -25,21 +25,23 @@ struct NavEdPlacesEvent {
     void* object;
     EdClassInfo* classInfo;
     void* parent;
+    uint8_t deleting;  // the level editor's deleting byte when heard
 };
 
 // Keeps the object events the framework sends.
 struct NavEdPlacesRecorder : IFrameworkEventListener {
     int OnEvent(int32_t eventId, FrameworkEventData* data) override {
-        NavEdPlacesEvent e{eventId, nullptr, nullptr, nullptr};
+        const uint8_t deleting = g_levelEditor.deletingObject;
+        NavEdPlacesEvent e{eventId, nullptr, nullptr, nullptr, deleting};
         if (eventId == kFrameworkEventObjectCreated) {
             auto* r = static_cast<ObjectCreatedEvent*>(data);
-            e = {eventId, r->object, r->classInfo, r->parent};
+            e = {eventId, r->object, r->classInfo, r->parent, deleting};
         } else if (eventId == kFrameworkEventObjectDeleted) {
             auto* r = static_cast<ObjectDeletedEvent*>(data);
-            e = {eventId, r->object, r->classInfo, r->parent};
+            e = {eventId, r->object, r->classInfo, r->parent, deleting};
         } else if (eventId == 0x8008) {
             auto* r = static_cast<ObjectAttributeEvent*>(data);
-            e = {eventId, r->object, r->classInfo, nullptr};
+            e = {eventId, r->object, r->classInfo, nullptr, deleting};
         }
         events.push_back(e);
         return 1;
@@ -98,7 +100,7 @@ struct NavEdPlacesTest : GraphTest {
         framework->RemoveEventListener(&recorder);
         framework.reset();
         LevelEditorResetForTests();
-        g_levelEditor.placeables = nullptr;  // the list is this fixture's
+        g_levelEditor.placeables = savedPlaceables;  // the list is this fixture's
         EdClassRegistryResetForTests();
         FrameworkMemoryResetForTests();
         GraphTest::TearDown();
@@ -134,6 +136,7 @@ struct NavEdPlacesTest : GraphTest {
     std::unique_ptr<GameFramework> framework;
     NavEdPlacesRecorder recorder;
     EdClassInterfaceList placeables;
+    EdClassInterfaceList* savedPlaceables = g_levelEditor.placeables;
     std::unique_ptr<NavScene> scene;
     std::unique_ptr<NavScene> other;
 };
@@ -315,10 +318,44 @@ TEST_F(NavEdPlacesTest, DeletingALocatorDeletesItsLinksFirstEachAnnounced) {
         {NavEdPlacesHandle(in), links},
     };
     EXPECT_EQ(Events(kFrameworkEventObjectDeleted), expected);
+    // Each link deletion gives the outer deletion's mark back.
+    std::vector<uint8_t> marks;
+    for (const NavEdPlacesEvent& e : recorder.events)
+        if (e.id == kFrameworkEventObjectDeleted)
+            marks.push_back(e.deleting);
+    EXPECT_EQ(marks, (std::vector<uint8_t>{0, 1, 1}));
     EXPECT_EQ(Manager().locatorLinks.Count(), 1);
     EXPECT_EQ(Manager().locatorLinks.Head(), kept);
     EXPECT_EQ(Manager().locators.Count(), 2);
     EXPECT_EQ(g_levelEditor.deletingObject, 0);
+}
+
+// A scene's manager going leaves nothing pointing into it: the editor's
+// current set is cleared and other scenes' links that end at its locators
+// are deleted, each announced.
+TEST_F(NavEdPlacesTest, DestroyingASceneLeavesNoPointerIntoIt) {
+    other = std::make_unique<NavScene>(1);
+    AIConvexLocatorSetHelper* sets = AIConvexLocatorSetHelper::Instance();
+    sets->currentSet = NavEdPlacesAs<AIConvexLocatorSet>(Create(sets));
+    AIConvexLocator* here = Locator();
+    AIConvexLocator* there = Locator(1);
+    AIConvexLocator* stays = Locator(1);
+    AIConvexLocatorLink* into = Link(there, here);
+    AIConvexLocatorLink* kept = Link(there, stays);
+    ASSERT_TRUE(into && kept && Link(here, there));
+    recorder.events.clear();
+
+    scene.reset();
+    EXPECT_EQ(sets->currentSet, nullptr);
+    EXPECT_EQ(other->manager.locatorLinks.Count(), 1);
+    EXPECT_EQ(other->manager.locatorLinks.Head(), kept);
+    const std::vector<std::pair<void*, EdClassInfo*>> announced = {
+        {NavEdPlacesHandle(into), AIConvexLocatorLinkHelper::Instance()->classInfo}};
+    EXPECT_EQ(Events(kFrameworkEventObjectDeleted), announced);
+    // The other scene carries on with what it has left.
+    g_levelEditor.currentSceneSlot = 1;
+    AIConvexLocatorLinkHelper::Instance()->RenameLinks();
+    EXPECT_NE(Locator(1), nullptr);
 }
 
 TEST_F(NavEdPlacesTest, FindOrCreateLinkKeepsOneLinkPerDirection) {

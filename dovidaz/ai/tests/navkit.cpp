@@ -28,6 +28,7 @@ NavScene::NavScene(int32_t sceneSlot) : slot(sceneSlot) {
         meta->globalManager = &things;
         return;
     }
+    savedOwner = g_levelEditor.scenes[slot].owner;
     g_levelEditor.scenes[slot].owner = &things;
     g_levelEditor.AddSceneRecord(&things);
 }
@@ -39,7 +40,7 @@ NavScene::~NavScene() {
         g_thingMetaManager = savedMeta;
     } else {
         g_levelEditor.RemoveSceneRecord(&things);
-        g_levelEditor.scenes[slot].owner = nullptr;
+        g_levelEditor.scenes[slot].owner = savedOwner;
     }
     things.SetAIManager(nullptr);
 }

@@ -25,7 +25,8 @@ struct GraphPools {
 // An AI manager held by a thing manager as the AI manager of a scene slot
 // (AIManager::ForScene finds it): -1 the framework's scene through a
 // meta-manager of the kit's own, 0 to 119 a level-editor slot that also joins
-// the scene records. The destructor takes it out again.
+// the scene records. The destructor takes it out again and gives the slot
+// back its earlier owner.
 struct NavScene {
     explicit NavScene(int32_t slot = -1);
     ~NavScene();
@@ -36,6 +37,7 @@ struct NavScene {
     AIManager manager;
     std::unique_ptr<ThingMetaManager> meta;
     ThingMetaManager* savedMeta = nullptr;
+    ThingManager* savedOwner = nullptr;
     int32_t slot;
 };
 
