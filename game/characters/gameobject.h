@@ -866,6 +866,9 @@ struct alignas(16) GameObject {
     uint8_t itemsFlag;
     uint8_t secondInput;
     uint8_t whipPermission;
+    // Seconds the item button has been held (0 while it is up); the aim
+    // update keeps it (game/gizmos/WareToss.h).
+    float useButtonHold;
 };
 
 // GameObject::itemCharBits.

@@ -125,32 +125,34 @@ void WareToss_backOff(const GameObject* ch, const QoVec& hit, float speed, QoMtx
 
 // Takes the item out of the record. An owned item thrown at full strength
 // leaves a copy of its type and the record stays as its owner's placeholder
-// (state 4, kCarryLeft); any other item leaves itself and its record is given
-// up. Null without an item.
+// (state 4, kCarryLeft); when no copy can be made nothing leaves (null, the
+// record as it was). Any other item leaves itself and its record is given
+// up (unlinked only: the item flies on). Null without an item.
 GizItem* WareToss_release(GameObject* ch, CarriedItem* record, int32_t mode) {
     GizItem* own = record->item;
     if (!own)
         return nullptr;
     const bool owned = (own->flagsB & kGizItemOwned) != 0;
+    if (owned && (mode & kItemLaunchStrong)) {
+        GizItem* item = own->type
+                            ? GizItems_Spawn(GetWorldInfo(), own->type, nullptr, 0, &own->current)
+                            : nullptr;
+        if (!item)
+            return nullptr;
+        if (own->type->typeIndex < 64)
+            ch->thrownThisFrame |= uint64_t(1) << own->type->typeIndex;
+        if (ch->carryCurrent == record)
+            ch->carryCurrent = nullptr;
+        item->flagsB &= uint16_t(~kGizItemOwned);
+        record->state = kCarryAway;
+        record->flags |= kCarryLeft;
+        record->locator = nullptr;
+        Char_RecomputeItemMasks(ch);
+        return item;
+    }
+    GizItem* item = own;
     if (ch->carryCurrent == record)
         ch->carryCurrent = nullptr;
-    GizItem* item = nullptr;
-    if (owned && (mode & kItemLaunchStrong)) {
-        if (own->type && own->type->typeIndex < 64)
-            ch->thrownThisFrame |= uint64_t(1) << own->type->typeIndex;
-        item = own->type ? GizItems_Spawn(GetWorldInfo(), own->type, nullptr, 0, &own->current)
-                         : nullptr;
-        if (item) {
-            item->flagsB &= uint16_t(~kGizItemOwned);
-            record->state = kCarryAway;
-            record->flags |= kCarryLeft;
-            record->locator = nullptr;
-            Char_RecomputeItemMasks(ch);
-            return item;
-        }
-    }
-    // No copy: the item itself leaves and its record is given up.
-    item = own;
     Char_GiveUpRecord(ch, record);
     Char_RecomputeItemMasks(ch);
     return item;
@@ -288,10 +290,10 @@ void Char_ThrowItem(GameObject* character, CarriedItem* record, int32_t noTarget
         WareToss_backOff(character, hit, 2.0f, &start, &velocity);
     aim.velocity = velocity;
     const float life = record->item->life;
-    Char_LaunchItem(character, record, kItemLaunchStrong, &start, &velocity, &aim,
-                    static_cast<GameObject*>(aim.kind == kItemAimCharacter ? aim.target : nullptr),
-                    life);
-    Char_ThrowFeedback(character);
+    if (Char_LaunchItem(
+            character, record, kItemLaunchStrong, &start, &velocity, &aim,
+            static_cast<GameObject*>(aim.kind == kItemAimCharacter ? aim.target : nullptr), life))
+        Char_ThrowFeedback(character);
 }
 
 void Char_ThrowItemRandom(GameObject* character, CarriedItem* record) {
@@ -309,8 +311,11 @@ GizItem* Char_PutDownItem(GameObject* character, CarriedItem* record, int32_t mo
     if (!character || !record || !record->item)
         return nullptr;
     Char_ReleaseFromGizmo(character);
-    if (CharContextId_GizItem != -1 && character->ctx.contextId == CharContextId_GizItem)
-        CharAnimCtrl_Reset(&character->stateBlock, character->ctx.contextId);
+    // Putting down ends the item state.
+    if (CharContextId_GizItem != -1 && character->ctx.contextId == CharContextId_GizItem) {
+        CharAnimCtrl_Reset(&character->stateBlock, -1);
+        character->ctx.contextId = int16_t(kCharContextNone);
+    }
     // The record's locator block names a model locator directly; without
     // one the throw locator is used.
     int32_t locator = record->locator ? record->locator->locator : -1;
@@ -647,7 +652,14 @@ void WareToss_aim(WorldInfo* world, GameObject* ch) {
 }  // namespace
 
 void Char_UpdateAim(WorldInfo* world, GameObject* character) {
-    if (!character || !GameRules.itemsUsingTargeting ||
+    if (!character)
+        return;
+    // The item button's hold time, kept every frame; `holdBefore` is last
+    // frame's.
+    const float holdBefore = character->useButtonHold;
+    const bool buttonHeld = character->input && (character->input->held & kPadInputCarry);
+    character->useButtonHold = buttonHeld ? holdBefore + GameFrameTime : 0.0f;
+    if (!GameRules.itemsUsingTargeting || character->itemUseWord < 0 ||
         (character->capabilityMask2 & kGizItemFlagWhip))
         return;
     const bool player = WareToss_isPlayer(character);
@@ -661,8 +673,7 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
         }
         if (Game_AimFrozen)
             return;
-        const bool held = character->input && (character->input->held & kPadInputCarry);
-        if (!held && character->aimTimer >= 1.0f) {
+        if (!buttonHeld && character->aimTimer >= 1.0f) {
             Char_ShowMeterBubblePulse(character);
             return;
         }
@@ -679,9 +690,7 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
     if (!player || !Char_InHoldingState(character) ||
         !(character->capabilityMask & kGizItemFlagThrow))
         return;
-    const float now = character->itemPickupTimer;
-    const float before = now - GameFrameTime;
-    if (!(now >= 0.25f && before < 0.25f))
+    if (!(character->useButtonHold >= 0.25f && holdBefore < 0.25f))
         return;
     // The special check of the hold-to-aim start: without throw in mask B a
     // character with something in hand does not start; the best throwable
@@ -696,6 +705,10 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
     const GizItemType* type = current && current->item ? current->item->type : nullptr;
     WareToss_enter(character, CharContextId_Throw_Targeting,
                    type ? type->actions[kGizItemActionTarget] : -1);
+    // The cursor starts where the character shows on its screen (the middle
+    // when it is off screen).
+    if (!Hud_ScreenPointOf(character, &character->pos, character->smCursor))
+        character->smCursor[0] = character->smCursor[1] = 0.0f;
     character->smCursorVel[0] = Game_AimCursorStart[0];
     character->smCursorVel[1] = Game_AimCursorStart[1];
     WareToss_clampCursor(character);
@@ -808,11 +821,12 @@ int32_t GizItem_InSpecialBounds(GizItem* item, const QoVec* point, int32_t, cons
 }
 
 int32_t GizItem_TouchesBox(const GizmoBase* object, const GizItem* item, const QoVec* halfSize) {
-    if (!object || !item || !halfSize)
+    if (!object || !item)
         return 0;
     const float r = item->radius + 0.4f;
     const float o[3] = {object->position.x, object->position.y, object->position.z};
-    const float h[3] = {halfSize->x, halfSize->y, halfSize->z};
+    const float h[3] = {halfSize ? halfSize->x : 0.0f, halfSize ? halfSize->y : 0.0f,
+                        halfSize ? halfSize->z : 0.0f};
     const float c[3] = {item->current.x, item->current.y, item->current.z};
     for (int32_t i = 0; i < 3; ++i)
         if (std::fabs(o[i] - c[i]) > h[i] + r)

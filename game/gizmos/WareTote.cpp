@@ -206,10 +206,27 @@ void WareToteUnlink(GameObject* ch, CarriedItem* r) {
         ch->carryCurrent = nullptr;
     if (ch->carrySaved == r)
         ch->carrySaved = nullptr;
+    // A running interaction with the record (a put-away, a take-out, a
+    // throw...) loses its target rather than act on a free record.
+    if (ch->itemTarget == r)
+        ch->itemTarget = nullptr;
     std::memset(r, 0, sizeof *r);
     r->effect = -1;
     r->next = ch->carryFree;
     ch->carryFree = r;
+}
+
+// The record is given up and its item, which nobody carries now, goes: a
+// placed item back to its place to respawn, any other out of the world.
+void WareToteDiscard(GameObject* ch, CarriedItem* r) {
+    GizItem* item = r->item;
+    Char_GiveUpRecord(ch, r);
+    if (!item)
+        return;
+    if (item->placement.IsPlaced())
+        item->Drop();
+    else if (item->manager)
+        item->manager->RemoveGizmo(item, 0);
 }
 
 // Every carried item goes away at once (the animation's put-away event).
@@ -304,6 +321,9 @@ CarriedItem* Char_PickUpItem(GameObject* ch, GizItem* item, int32_t inHand, int3
         held = Char_HoldItem(ch, r, 0, makeCurrent, 0);
     if (!held && !Char_StowItem(r, ch, 0, allowStow))
         return nullptr;  // the record stays linked
+    // A stow with no room may have put the item down: its record is free.
+    if (!(r->flags & kCarryInUse) || r->item != item)
+        return nullptr;
     Char_RecomputeItemMasks(ch);
     if (r->locator)
         r->scale = r->locator->scale;
@@ -619,7 +639,7 @@ void Char_UpdateCarriedItems(GameObject* ch) {
             GizItem_PlayDestroyEffects(item, item->type, &at);
             if (Carry_ItemExplodedHook)
                 Carry_ItemExplodedHook(item, &at);
-            Char_GiveUpRecord(ch, r);
+            WareToteDiscard(ch, r);
             const bool shielded =
                 ch->invulnerableTime > 0.0f || (ch->itemCharBits & kCharItemProtectedState);
             if (!shielded) {
@@ -733,7 +753,7 @@ CarriedItem* Char_GetDefaultItem(GameObject* ch, int32_t inHand, int32_t makeCur
         for (CarriedItem* r = ch->carriedHead; r;) {
             CarriedItem* next = r->next;
             if (WareToteType(r) == type)
-                Char_GiveUpRecord(ch, r);
+                WareToteDiscard(ch, r);
             r = next;
         }
         GizItem* item = GizItems_Spawn(world, type, nullptr, 0, nullptr);
@@ -804,16 +824,18 @@ void Char_DropAllItems(GameObject* ch) {
 void Char_CancelItemInteraction(GameObject* ch) {
     if (!ch || !WareToteInItemState(ch))
         return;
+    // A put-away or take-out whose record was given up ends without it.
     auto* r = static_cast<CarriedItem*>(ch->itemTarget);
-    if (ch->itemKind == kItemDeedPutAway && r) {
-        if (!Char_StowItem(r, ch, 0, ch->itemParam))
+    if (ch->itemKind == kItemDeedPutAway) {
+        if (r && !Char_StowItem(r, ch, 0, ch->itemParam))
             WareToteMakeHeld(ch, r);
-        ch->itemTarget = nullptr;
-    } else if (ch->itemKind == kItemDeedTakeOut && r) {
-        WareToteMakeHeld(ch, r);
+    } else if (ch->itemKind == kItemDeedTakeOut) {
+        if (r)
+            WareToteMakeHeld(ch, r);
     } else {
         return;
     }
+    ch->itemTarget = nullptr;
     CharAnimCtrl_Reset(&ch->stateBlock, -1);
     ch->ctx.contextId = int16_t(kCharContextNone);
 }

@@ -30,6 +30,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/hud/ScreenPointSeams.h"
 #include "game/levels/GameConfig.h"
 #include "physics/dynamics/tests/world_support.h"
@@ -92,6 +93,7 @@ protected:
         CharStateSeamsResetForTests();
         GameObjectsResetForTests();
         PlayerSlotsResetForTests();
+        WareKitResetForTests();
         WorldInfo_Current = nullptr;
         GameFrameTime = 0.0f;
     }
@@ -256,7 +258,7 @@ TEST_F(WareTossTest, AnOwnedThrowLeavesAPlaceholderAndMarksItsTypeThrownThisFram
     EXPECT_FALSE(copy->flagsB & kGizItemOwned);
 }
 
-TEST_F(WareTossTest, AnOwnedTypeAbove63LeavesNoBitAndWithoutACopyTheItemItselfLeaves) {
+TEST_F(WareTossTest, AnOwnedTypeAbove63LeavesNoBitAndWithoutACopyNothingIsThrown) {
     GameObject& ch = C(0);
     types[kTossPet].typeIndex = 70;
     CarriedItem* r = Hold(ch, kTossPet, true);
@@ -264,15 +266,50 @@ TEST_F(WareTossTest, AnOwnedTypeAbove63LeavesNoBitAndWithoutACopyTheItemItselfLe
     EXPECT_EQ(ch.thrownThisFrame, 0u);
     EXPECT_EQ(r->state, kCarryAway);
 
-    // No current world: no copy can be made.
+    // No current world: no copy can be made, so the owned item stays in
+    // hand, unmarked and silent.
     types[kTossPet].typeIndex = 2;
     WorldInfo_Current = nullptr;
     r = Hold(ch, kTossPet, true);
     GizItem* own = r->item;
     Char_ThrowItem(&ch, r, 0, nullptr);
-    EXPECT_NE(own->flight, nullptr);
-    EXPECT_NE(r->state, kCarryAway);
-    EXPECT_EQ(ch.thrownThisFrame, uint64_t(1) << 2);
+    EXPECT_EQ(own->flight, nullptr);
+    EXPECT_EQ(r->state, kCarryHeld);
+    EXPECT_EQ(r->item, own);
+    EXPECT_EQ(ch.carryCurrent, r);
+    EXPECT_TRUE(own->IsCarried());
+    EXPECT_EQ(ch.thrownThisFrame, 0u);
+    EXPECT_EQ(Sfx_PlayRecord.calls, 1) << "only the first throw sounds";
+}
+
+TEST_F(WareTossTest, DefaultItemsGivenAgainReplaceTheEarlierOnesInTheWorld) {
+    const char* names[] = {"Pebble"};
+    GizItemTypeList* kit = GizItemTypes_AttachNamesForTests(names, 1);
+    ASSERT_NE(kit, nullptr);
+    spawn.reset();  // the world's item manager with the kit's template instead
+    spawn = std::make_unique<WareSpawnWorld>(&world, kit);
+    auto data = std::make_unique<CharTypeData>();
+    for (CharDefaultItem& d : data->defaultItems)
+        d = {-1, 0};
+    data->defaultItems[0] = {int16_t(kit->types[0].typeIndex), 0};
+    CharTypeInfo info{};
+    info.gameData = data.get();
+    GameObject& ch = C(0);
+    ch.type = &info;
+    auto spawned = [&] {
+        int32_t n = 0;
+        for (GizmoBase* g = spawn->manager->gizmos.Head(); g; g = g->Next())
+            n += static_cast<GizItem*>(g)->templateGizmo ? 1 : 0;
+        return n;
+    };
+    for (int32_t round = 0; round < 3; ++round) {
+        CarriedItem* r = Char_GetDefaultItem(&ch, 0, 0);
+        ASSERT_NE(r, nullptr) << round;
+        EXPECT_EQ(ch.carriedHead, r);
+        EXPECT_EQ(r->next, nullptr);
+        EXPECT_EQ(spawned(), 1) << "round " << round;
+    }
+    ch.type = nullptr;
 }
 
 // ---- Throw directions and targets ---------------------------------------------------------
@@ -368,13 +405,16 @@ TEST_F(WareTossTest, PuttingDownGoesAheadWithTheCharactersVelocityAndTheModeOfTh
         {kTossRock, 0, 0}, {kTossRock, 1, 1}, {kTossRock, 5, 1},
         {kTossHide, 0, 2}, {kTossHide, 1, 2},
     };
+    CharContextId_GizItem = 9;
     for (const auto& c : cases) {
         GameObject& ch = C(0);
         ch.heading = 16384;  // faces +x
         ch.vel = {1.0f, 0.0f, 0.25f};
+        ch.ctx.contextId = 9;  // in the item state
         CarriedItem* r = Hold(ch, c.type);
         GizItem* item = Char_PutDownItem(&ch, r, c.mode, nullptr);
         ASSERT_NE(item, nullptr);
+        EXPECT_EQ(ch.ctx.contextId, kCharContextNone) << "putting down ends the item state";
         EXPECT_EQ(item->flight->launchMode, c.launch);
         EXPECT_NEAR(item->flight->velocity.x, 1.5f, 1e-5f);
         EXPECT_NEAR(item->flight->velocity.y, 0.5f, 1e-5f);
@@ -559,16 +599,18 @@ TEST_F(WareTossTest, ReachAndBoxTouchIncludeTheirBoundaries) {
     const struct {
         QoVec at;
         int32_t reach, touch;
+        int32_t touchPoint;  // without a half size the object is a point
     } cases[] = {
-        {{1.0f, 0, 0}, 1, 1},    {{0, 0, -1.0f}, 1, 1},  {{1.01f, 0, 0}, 0, 1},
-        {{0.8f, 0.8f, 0}, 0, 1}, {{2.0f, 0, 0}, 0, 1},   {{2.01f, 0, 0}, 0, 0},
-        {{0, 2.0f, 2.0f}, 0, 1}, {{0, 0, -2.01f}, 0, 0},
+        {{1.0f, 0, 0}, 1, 1, 1},    {{0, 0, -1.0f}, 1, 1, 1},  {{1.01f, 0, 0}, 0, 1, 0},
+        {{0.8f, 0.8f, 0}, 0, 1, 1}, {{2.0f, 0, 0}, 0, 1, 0},   {{2.01f, 0, 0}, 0, 0, 0},
+        {{0, 2.0f, 2.0f}, 0, 1, 0}, {{0, 0, -2.01f}, 0, 0, 0},
     };
     const QoVec half = {1.0f, 1.0f, 1.0f};
     for (const auto& c : cases) {
         item->current = c.at;
         EXPECT_EQ(GizItem_InReachOf(object, item), c.reach) << c.at.x << " " << c.at.y;
         EXPECT_EQ(GizItem_TouchesBox(object, item, &half), c.touch) << c.at.x << " " << c.at.y;
+        EXPECT_EQ(GizItem_TouchesBox(object, item), c.touchPoint) << c.at.x << " " << c.at.y;
     }
     EXPECT_EQ(GizItem_InReachOf(nullptr, item), 0);
     EXPECT_EQ(GizItem_InReachOf(object, nullptr), 0);
@@ -955,6 +997,11 @@ TEST_F(WareTossAimTest, AfterASecondReleasingTheButtonStopsTheSearch) {
     ch.capabilityMask2 = kGizItemFlagWhip;
     Char_UpdateAim(&world, &ch);
     EXPECT_EQ(ch.interaction, nullptr);
+    // Nor does a character that may use no items.
+    ch.capabilityMask2 = 0;
+    ch.itemUseWord = -1;
+    Char_UpdateAim(&world, &ch);
+    EXPECT_EQ(ch.interaction, nullptr);
 }
 
 TEST_F(WareTossAimTest, AnAIInTheAimStateLeavesIt) {
@@ -964,39 +1011,95 @@ TEST_F(WareTossAimTest, AnAIInTheAimStateLeavesIt) {
     EXPECT_EQ(ch.ctx.contextId, kCharContextNone);
 }
 
-TEST_F(WareTossAimTest, HoldingStartsAimingOnlyOnTheFrameTheTimerCrossesAQuarterSecond) {
+TEST_F(WareTossAimTest, HoldingTheItemButtonStartsAimingOnTheFrameItsHoldReachesAQuarterSecond) {
     GameObject& ch = C(0);
-    types[kTossRock].holdLocator.locator = 1;
-    types[kTossRock].actions[kGizItemActionTarget] = 44;
-    GameFrameTime = 0.1f;
+    for (int32_t t : {kTossRock, kTossGun}) {
+        types[t].holdLocator.locator = 1;
+        types[t].actions[kGizItemActionTarget] = 44;
+    }
+    types[kTossGun].maxAmmo = 3;
     const struct {
-        float timer;
-        bool throwable;
-        bool started;
+        int32_t type;
+        float dt;
+        const char* frames;  // H held, - up
+        int32_t times;       // the frames played so often
+        int32_t startFrame;  // -1 none
+        float pickUpTimer;   // the item timer a weapon pick-up leaves
     } cases[] = {
-        {0.2f, true, false},   // not there yet
-        {0.3f, true, true},    // crossed this frame
-        {0.36f, true, false},  // crossed a frame earlier
-        {0.25f, true, true},   // exactly at it
-        {0.3f, false, false},  // nothing throwable carried
+        {kTossRock, 0.1f, "HHHH", 1, 2, 0.0f},      // 0.1, 0.2, 0.3: crossed on the third
+        {kTossRock, 0.125f, "HHH", 1, 1, 0.0f},     // exactly 0.25
+        {kTossRock, 0.1f, "HH-HH-H", 1, -1, 0.0f},  // every release starts again from 0
+        {kTossHide, 0.1f, "HHHH", 1, -1, 0.0f},     // nothing throwable carried
+        // A gun just picked up: its item timer runs from 5 to 0 (through
+        // 0.26) and starts nothing.
+        {kTossGun, 0.02f, "-", 90, -1, 5.0f},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
         Char_ResetCarry(&ch);
         ch.ctx.contextId = 3;  // a holding state
         ch.ctx.ctxAnim = -1;
         ch.aimFlags = 0;
-        GizItem* item = NewItem(c.throwable ? kTossRock : kTossHide);
+        ch.useButtonHold = 0.0f;
+        ch.itemPickupTimer = c.pickUpTimer;
+        GameFrameTime = c.dt;
+        GizItem* item = NewItem(c.type);
         ASSERT_NE(Char_PickUpItem(&ch, item, 0, 0, 0, 0.0f, 0), nullptr);
-        ch.itemPickupTimer = c.timer;
-        Char_UpdateAim(&world, &ch);
-        EXPECT_EQ(ch.ctx.contextId, c.started ? 7 : 3) << c.timer;
-        if (c.started) {
+        int32_t f = 0;
+        for (int32_t n = 0; n < c.times; ++n)
+            for (const char* p = c.frames; *p; ++p, ++f) {
+                pad.held = *p == 'H' ? uint32_t(kPadInputCarry) : 0u;
+                // The item controls run the item timer down three times a frame.
+                ch.itemPickupTimer = std::fmax(ch.itemPickupTimer - 3.0f * c.dt, 0.0f);
+                const int16_t before = ch.ctx.contextId;
+                Char_UpdateAim(&world, &ch);
+                const bool started = before == 3 && ch.ctx.contextId == 7;
+                EXPECT_EQ(started, f == c.startFrame) << f;
+            }
+        EXPECT_EQ(ch.ctx.contextId, c.startFrame >= 0 ? 7 : 3);
+        if (c.startFrame >= 0) {
             EXPECT_EQ(ch.ctx.ctxAnim, 44);
             EXPECT_TRUE(ch.aimFlags & kCharAimActive);
             ASSERT_NE(ch.carryCurrent, nullptr);  // the throwable is in hand
             EXPECT_EQ(ch.carryCurrent->item, item);
         }
     }
+}
+
+TEST_F(WareTossAimTest, AimingStartsWithTheCursorWhereTheCharacterShows) {
+    GameObject& ch = C(0);
+    types[kTossRock].holdLocator.locator = 1;
+    const struct {
+        QoVec pos;
+        float cursor[2];
+    } cases[] = {
+        {{2.0f, 0.0f, 3.0f}, {0.2f, 0.3f}}, {{-9.0f, 0.0f, 50.0f}, {-0.85f, 0.85f}},  // clamped
+    };
+    for (const auto& c : cases) {
+        Char_ResetCarry(&ch);
+        ch.ctx.contextId = 3;
+        ch.pos = c.pos;
+        ch.smCursor[0] = ch.smCursor[1] = 0.7f;  // left by earlier aiming
+        ch.useButtonHold = 0.2f;
+        pad.held = kPadInputCarry;
+        GameFrameTime = 0.1f;
+        ASSERT_NE(Char_PickUpItem(&ch, NewItem(kTossRock), 0, 0, 0, 0.0f, 0), nullptr);
+        Char_UpdateAim(&world, &ch);
+        ASSERT_EQ(ch.ctx.contextId, 7);
+        EXPECT_NEAR(ch.smCursor[0], c.cursor[0], 1e-6f);
+        EXPECT_NEAR(ch.smCursor[1], c.cursor[1], 1e-6f);
+    }
+    // Off screen: the middle.
+    ScreenPoint_Hook = nullptr;
+    Char_ResetCarry(&ch);
+    ch.ctx.contextId = 3;
+    ch.smCursor[0] = ch.smCursor[1] = 0.7f;
+    ch.useButtonHold = 0.2f;
+    ASSERT_NE(Char_PickUpItem(&ch, NewItem(kTossRock), 0, 0, 0, 0.0f, 0), nullptr);
+    Char_UpdateAim(&world, &ch);
+    ASSERT_EQ(ch.ctx.contextId, 7);
+    EXPECT_EQ(ch.smCursor[0], 0.0f);
+    EXPECT_EQ(ch.smCursor[1], 0.0f);
 }
 
 TEST_F(WareTossAimTest, AnOwnedThrowLeavesAPlaceholderAndNoSecondOfTheTypeIsEquippedThatFrame) {

@@ -4,6 +4,8 @@
 
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/ItemFlight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -45,6 +47,7 @@ protected:
         CharChangeSeamsResetForTests();
         CoinDropSeamsResetForTests();
         BlastApplySeamsResetForTests();
+        CharContextIdsResetForTests();
         GameRules.itemsSpecialCyclesItems = 0;
     }
     // A type with a hold locator unless told otherwise.
@@ -275,6 +278,67 @@ TEST_F(WareToteTest, PutAwayOfARecordNotInHandChangesNothing) {
         EXPECT_EQ(r->state, mode == 2 ? kCarryPuttingAway : kCarryStowed);
         EXPECT_EQ(ch()->carrySaved, r);
     }
+}
+
+TEST_F(WareToteTest, AFoundItemPutDownForWantOfASlotIsNotPickedUp) {
+    GizItemType* dagger = Type(kGizItemFlagBlade);
+    dagger->counts = 1;  // one put-away locator, taken by the owned one
+    dagger->putAwayLocators[0].locator = 4;
+    ASSERT_NE(Take(dagger, 0, 1), nullptr);
+    GizItem* found = Item(dagger);
+    EXPECT_EQ(Char_PickUpItem(ch(), found, 0, 0, 0, 0.0f, 1), nullptr);
+    EXPECT_EQ(Carried(), 1);
+    EXPECT_FALSE(found->IsCarried());
+    EXPECT_NE(found->flight, nullptr) << "put down";
+}
+
+TEST_F(WareToteTest, ARecordGivenUpDuringItsPutAwayLeavesNoTargetBehind) {
+    CharContextId_GizItem = 5;
+    ch()->playerIndex = 0;
+    ch()->invulnerableTime = 1.0f;  // the bomb goes off, the state stays
+    struct Case {
+        uint64_t flags;
+        float lifetime;  // gone after one 0.5 s update
+    } cases[] = {
+        {kGizItemFlagExplode, 0.4f},  // goes off
+        {kGizItemFlagBash, 1.2f},     // put down with a second left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lifetime);
+        Char_ResetCarry(ch());
+        ch()->ctx.contextId = int16_t(kCharContextNone);
+        GizItemType* t = Type(c.flags);
+        t->lifetime = c.lifetime;
+        CarriedItem* r = Take(t, 1);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(Char_PutAwayItem(ch(), r, 2, 0, 0), 1);
+        ASSERT_EQ(ch()->itemTarget, r);
+        Char_UpdateCarriedItems(ch());
+        ASSERT_EQ(Carried(), 0);
+        EXPECT_EQ(ch()->itemTarget, nullptr);
+        Char_CancelItemInteraction(ch());
+        // The free record stays free: not stowed, not held.
+        EXPECT_EQ(r->item, nullptr);
+        EXPECT_EQ(r->state, kCarryStowed);
+        EXPECT_EQ(r->flags, 0);
+        EXPECT_EQ(ch()->ctx.contextId, kCharContextNone);
+    }
+}
+
+TEST_F(WareToteTest, AnOwnedBombAwayFromItsOwnerDoesNotCountDown) {
+    GizItemType* bomb = Type(kGizItemFlagExplode | kGizItemFlagThrow);
+    bomb->lifetime = 1.0f;
+    ch()->playerIndex = 0;
+    CarriedItem* r = Take(bomb, 1, 1);
+    ASSERT_NE(r, nullptr);
+    // Thrown: the record stays as the placeholder of the owned item.
+    Char_SetCarryState(ch(), r, kCarryAway);
+    r->flags |= kCarryLeft;
+    for (int32_t i = 0; i < 4; ++i)
+        Char_UpdateCarriedItems(ch());
+    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(Carried(), 1);
+    EXPECT_EQ(r->item->life, 1.0f);
 }
 
 TEST_F(WareToteTest, AnItemThatCannotBePutAwayStaysInHand) {
