@@ -24,6 +24,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/ActionStateSeams.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/maths/gamemaths.h"
@@ -343,6 +344,10 @@ void Char_ResetState(GameObject* ch) {
     ch->ctx = GameObjectContext{};
     ch->ctx.contextId = -1;
     CharAnimCtrl_Reset(&ch->stateBlock, -1);
+    // No interaction target stays behind, shown or offered.
+    Character_ClearInteractTarget(ch);
+    ch->interactFrameTarget = nullptr;
+    ch->interactFrameKind = kGlowNone;
 
     // 4.
     if (PadInput* in = ch->input)

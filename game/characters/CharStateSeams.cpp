@@ -18,13 +18,6 @@ uint32_t CharState_RowFlags2(int32_t state) {
     return CharState_RowFlagWords2[state];
 }
 
-int32_t Char_InHoldingState(const GameObject* character) {
-    if (!character)
-        return 0;
-    QoSeamCall("Char_InHoldingState");
-    return CharState_SeamRecord.holdingAnswer;
-}
-
 bool Char_IsWaitingFor(const GameObject* character, int32_t state) {
     if (!character)
         return false;

@@ -1,8 +1,7 @@
 // What the character code asks of the character-state table before it
-// exists: the rows it names, their two flag words, whether a character
-// stands in a holding state, and whether it waits to enter a state. The
-// queries note their calls in the seam log and answer from their record,
-// which tests may script.
+// exists: the rows it names, their two flag words, and whether it waits to
+// enter a state. The query notes its calls in the seam log and answers from
+// its record, which tests may script.
 #pragma once
 
 #include <cstdint>
@@ -53,16 +52,14 @@ uint32_t CharState_RowFlags(int32_t state);
 extern uint32_t CharState_RowFlagWords2[kCharStateRowCount];
 uint32_t CharState_RowFlags2(int32_t state);
 
-// 1 when the row of the character's current state is a holding state (the
-// record's answer, 1 at start); 0 for a null character. Recorded:
-// "Char_InHoldingState".
-int32_t Char_InHoldingState(const GameObject* character);
+// 1 when the character's current state is a holding state (defined with
+// the airborne states, CharAirborne.cpp); 0 for a null character.
+int32_t Char_InHoldingState(GameObject* ch);
 // True when the character waits to enter the state (the record's answer,
 // false at start). Recorded: "Char_IsWaitingFor".
 bool Char_IsWaitingFor(const GameObject* character, int32_t state);
 
 struct CharStateSeamRecord {
-    int32_t holdingAnswer = 1;
     bool waitingAnswer = false;
     int32_t waitingState = kCharStateNone;  // the state last asked about
 };

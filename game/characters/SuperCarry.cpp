@@ -682,10 +682,10 @@ void SuperCarry_phaseCarry(WorldInfo* level, GameObject* c, SuperCarryBlock* b, 
     b->plugInReach = 0;
     if (c->groundContact && b->item) {
         if (GizmoPlug* plug = SuperCarry_plugInReach(level, &c->pos, 1, b->item->KindId())) {
-            // Shown at once and offered for the next frame as well.
+            // Shown at once (not offered: nothing ends the offer frame yet,
+            // so an offer would stay latched).
             c->interaction = plug;
             c->interactionKind = kGlowPlugSuperCarryItem;
-            Character_SetInteractTarget(c, plug, kGlowPlugSuperCarryItem);
             b->plugInReach = 1;
         }
     }

@@ -222,10 +222,9 @@ WareButtonsInput WareButtonsRead(GameObject* ch, int32_t useInput, int32_t grabI
 
 // ---- Phase 0 --------------------------------------------------------------------
 // The nearest plug to the point, on the ground plane, that lies within its
-// own radius: with ids, one whose plug ids share a bit with them; without,
-// an occupied one that allows taking out (one that is not shut). Null for
-// none. The plug manager's own search knows item kinds, not plug ids, so
-// the table is walked here.
+// own radius and is not shut: with ids, one whose plug ids share a bit with
+// them; without, an occupied one. Null for none. The plug manager's own search knows item kinds,
+// not plug ids, so the table is walked here.
 GizmoPlug* WareButtonsNearestPlug(const QoVec* point, uint16_t ids) {
     GizmoPlugManager* manager = GizmoPlugs_GetManager(WorldInfo_Current);
     if (!manager || !manager->plugs)
@@ -234,7 +233,7 @@ GizmoPlug* WareButtonsNearestPlug(const QoVec* point, uint16_t ids) {
     float bestDist = 0.0f;
     for (int32_t i = 0; i < manager->count; ++i) {
         GizmoPlug* plug = &manager->plugs[i];
-        if (ids ? !(plug->plugIds & ids) : (!plug->item || plug->refuse))
+        if (plug->refuse || (ids ? !(plug->plugIds & ids) : !plug->item))
             continue;
         const float dx = plug->position.x - point->x;
         const float dz = plug->position.z - point->z;
@@ -274,6 +273,10 @@ void WareButtonsAtPlug(GameObject* ch, int32_t kind, CarriedItem* record, GizmoP
 
 // The grab at a prompted plug; true when an interaction started.
 bool WareButtonsGrabAtPlug(GameObject* ch) {
+    // Only a plug prompt is asked for its plug: the query clears any other
+    // shown pair, which the throws and the switch still read this frame.
+    if (ch->interactionKind != kGlowPlugItem && ch->interactionKind != kGlowUnclipItem)
+        return false;
     GizmoPlug* target = ItemButtons_Calls.targetPlug(ch);
     if (!target)
         return false;
@@ -436,8 +439,10 @@ void WareButtonsPhase0(GameObject* ch, WareButtonsInput* in) {
                     ItemButtons_Calls.setInteractTarget(ch, near, kGlowPickupItem);
             }
         }
-        // The grab at a prompted item.
-        if (in->grab || code == kWareButtonsPendingItem) {
+        // The grab at a prompted item (only an item prompt is asked for its
+        // item, so that other shown pairs stay for the later steps).
+        if ((in->grab && ch->interactionKind == kGlowPickupItem) ||
+            code == kWareButtonsPendingItem) {
             if (GizItem* target = ItemButtons_Calls.targetItem(ch)) {
                 CarriedItem* carried = WareButtonsCarriedOfType(ch, target->type);
                 if (!getOut || !carried) {

@@ -12,6 +12,7 @@
 #include "game/characters/ItemFlight.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/MixerSeams.h"
@@ -140,7 +141,9 @@ void WareDeeds_pickUp(GameObject* c, bool atPoint) {
     if (!item)
         return;
     if (!GizItem_IsPickable(item, 1.0f, 1)) {
-        c->itemTarget = nullptr;  // taken by someone else, respawning or used up
+        // Taken by someone else, respawning or used up.
+        item->flagsA &= uint16_t(~kGizItemPickingUp);
+        c->itemTarget = nullptr;
         return;
     }
     if (!atPoint)
@@ -148,15 +151,17 @@ void WareDeeds_pickUp(GameObject* c, bool atPoint) {
     // A whip grab that is on lets go first.
     if ((c->stateFlags2 & kWareDeedsWhipGrab) == kWareDeedsWhipGrab)
         c->stateFlags2 &= ~kWareDeedsWhipGrab;
-    float value = item->type ? item->type->lifetime : 0.0f;
+    const float value =
+        item->flight ? item->flight->value : (item->type ? item->type->lifetime : 0.0f);
+    // A failed pick-up keeps the flight and the mark: it is tried again on
+    // the next frame, and leaving the state clears the mark.
+    if (!Char_PickUpItem(c, item, 1, 1, 0, value, 1))
+        return;
     if (item->flight) {
-        value = item->flight->value;
         FlyingPiece_Free(item->flight);
         item->flight = nullptr;
     }
     item->flagsA &= uint16_t(~kGizItemPickingUp);
-    if (!Char_PickUpItem(c, item, 1, 1, 0, value, 1))
-        return;
     c->itemTarget = nullptr;
     item->flagsB |= kGizItemTaken;
     // The type's pick-up event: its pick-up sound.
@@ -294,9 +299,13 @@ void WareDeeds_unplug(GameObject* c, bool atPoint) {
     if (!atPoint || !plug || !plug->item)
         return;
     c->itemSecondTarget = nullptr;
-    GizItem* item = plug->Unplug();
+    // The item leaves its plug only once it is in the hand: a refused
+    // pick-up leaves it plugged in.
+    GizItem* item = plug->item;
+    if (!Char_PickUpItem(c, item, 1, 1, 0, item->type ? item->type->lifetime : 0.0f, 1))
+        return;
+    plug->Unplug();
     GizItem_Persistence.RecordTaken(item, 1);
-    Char_PickUpItem(c, item, 1, 1, 0, item->type ? item->type->lifetime : 0.0f, 1);
 }
 
 void WareDeeds_deposit(GameObject* c, bool atPoint) {
@@ -387,7 +396,7 @@ void WareDeeds_run(GameObject* c, int32_t useInput, float dt) {
         default:
             break;
     }
-    if (useInput) {
+    if (useInput && c->input && (c->input->pressed & uint32_t(useInput))) {
         c->itemButtons |= kItemButtonUseDuring;
         c->itemButtons &= uint8_t(~kItemButtonUsePending);
     }
@@ -501,6 +510,7 @@ int32_t Char_StartPickUp(GameObject* character, GizItem* item) {
         c->ctx.ctxObject = nullptr;
         c->ctx.ctxTimer = c->itemTimer;
     } else {
+        // Marked as being picked up until the pick-up or the state ends.
         // The hand takes any item with a type; where it sits is the hold
         // block's business once it is held.
         if (!item->type || CharContextId_GizItem == -1)
@@ -513,10 +523,10 @@ int32_t Char_StartPickUp(GameObject* character, GizItem* item) {
         Char_EnterItemState(c, kItemDeedPickUp, item, 0, anim);
         if (ItemDeed_Setup.pickUpHint >= 0)
             Hint_Show(ItemDeed_Setup.pickUpHint);
+        item->flagsA |= kGizItemPickingUp;
     }
     WareDeeds_face(c, item->current);
     c->itemFlagWord &= ~kItemFlagWordStrike;
-    item->flagsA |= kGizItemPickingUp;
     return 1;
 }
 
@@ -603,7 +613,8 @@ int32_t Char_FaceItemTarget(GameObject* character) {
             return 1;
         }
         case kItemDeedStrike:
-            Char_TurnToFace(c, nullptr);
+            Char_TurnToFace(c, c->itemTargetChar ? static_cast<const void*>(c->itemTargetChar)
+                                                 : c->itemTargetBlowUp);
             return 1;
         case kItemDeedPlugIn:
             if (const auto* plug = static_cast<const GizmoPlug*>(c->itemSecondTarget))
@@ -623,6 +634,11 @@ void Char_LeaveItemState(GameObject* character) {
         mixer && character->itemKind == kItemDeedMixer)
         mixer->busy = 0;
     character->itemSecondTarget = nullptr;
+    // A pick-up that ends without the item takes its mark off the item.
+    if (auto* item = static_cast<GizItem*>(character->itemTarget);
+        item &&
+        (character->itemKind == kItemDeedPickUp || character->itemKind == kItemDeedHandOver))
+        item->flagsA &= uint16_t(~kGizItemPickingUp);
     if (Char_InItemState(character))
         WareDeeds_enter(character, -1);
 }

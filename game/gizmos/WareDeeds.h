@@ -63,7 +63,11 @@ constexpr uint32_t kItemFlagWordStrike = 0x40;    // cleared by a pick-up or a s
 constexpr uint32_t kItemFlagWordThrow = 0x20000;  // cleared by a throw start
 
 // Called three times a frame by the character update: phase 0, phase 1
-// later in the update, phase 2 after Char_UpdateAim.
+// later in the update, phase 2 after Char_UpdateAim. useInput and grabInput
+// are the button bits of the use and grab inputs (0: the character has no
+// such input); an input counts as pressed when its bit is set in the
+// character's pressed buttons (GameObject::input) and as held when set in
+// its held buttons, in the item state as outside it (ItemButtons_Run).
 void Char_ItemControl(GameObject* character, int32_t useInput, int32_t grabInput, int32_t phase);
 // The character enters the item state with the interaction kind, its target
 // (a carry record or an item), the starter's parameter and the animation;

@@ -24,6 +24,7 @@
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmokinds/CharCounterRecord.h"
 #include "game/gizmos/GizItemSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelCallbacks.h"
@@ -456,7 +457,15 @@ TEST_F(CharResetTest, StateResetLeavesEveryContext) {
         CharAnimCtrl_Reset(&ch.stateBlock, c.context);
         ch.stateFlags1 = 0x200800;
         ch.stateMarker = 0;
+        int32_t plug = 0;
+        ch.interaction = ch.interactFrameTarget = &plug;
+        ch.interactionKind = ch.interactFrameKind = kGlowPlugSuperCarryItem;
         Char_ResetState(&ch);
+        // Neither the shown nor the offered target outlives the reset.
+        EXPECT_EQ(ch.interaction, nullptr);
+        EXPECT_EQ(ch.interactFrameTarget, nullptr);
+        EXPECT_EQ(ch.interactionKind, kGlowNone);
+        EXPECT_EQ(ch.interactFrameKind, kGlowNone);
         EXPECT_EQ(ch.ctx.contextId, -1);
         EXPECT_EQ(ch.ctx.ctxStage, 0);
         EXPECT_EQ(ch.ctx.ctxTarget, nullptr);

@@ -12,6 +12,7 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/characters/CharActionSeams.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharSfxSeams.h"
@@ -112,6 +113,7 @@ struct SuperCarryScene {
         GizItemSeamsResetForTests();
         GizmoPlugSeamsResetForTests();
         CharStateSeamsResetForTests();
+        CharContextsResetForTests();
         CharSfxSeamsResetForTests();
         HintShowSeamsResetForTests();
         CharInteractionsResetForTests();
@@ -649,7 +651,7 @@ TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
         {"hook refuses", [](GameObject&) { SuperCarryHook_Allow = SuperCarryTest_refuse; }, 0},
         {"not a player", [](GameObject& c) { c.charFlags &= ~kCharFlagPlayerControlled; }, 0},
         {"in the air", [](GameObject& c) { c.groundContact = 0; }, 1},
-        {"not holding", [](GameObject&) { CharState_SeamRecord.holdingAnswer = 0; }, 1},
+        {"not holding", [](GameObject&) { CharContext_Row(kCharStateNone)->ctxFlags = 0; }, 1},
     };
     for (const Case& c : cases) {
         c.change(hero());
@@ -658,7 +660,7 @@ TEST_F(SuperCarryTest, StartingNeedsThePlayersHookAndHoldingOnTheGround) {
         SuperCarryHook_Allow = SuperCarryTest_allow;
         hero().charFlags |= kCharFlagPlayerControlled;
         hero().groundContact = 1;
-        CharState_SeamRecord.holdingAnswer = 1;
+        CharContextsResetForTests();
     }
     hero().groundContact = 0;
     EXPECT_TRUE(SuperCarry_CanStart(&hero(), 0));
@@ -1110,6 +1112,7 @@ TEST_F(SuperCarryAnimTest, APlugInReachBecomesTheTargetAndTakesTheItemAtOnce) {
     SuperCarry_Update(nullptr, &hero());
     EXPECT_EQ(hero().interaction, &plug);
     EXPECT_EQ(hero().interactionKind, kGlowPlugSuperCarryItem);
+    EXPECT_EQ(hero().interactFrameTarget, nullptr);  // shown, not latched as an offer
     // The put-down anim is passed over: the plug takes the item now.
     Press(kSuperCarryPadCarry);
     EXPECT_EQ(hero().ctx.contextId, kCharStateNone);

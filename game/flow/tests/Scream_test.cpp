@@ -12,6 +12,7 @@
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionSeams.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStateSeams.h"
@@ -43,6 +44,7 @@ void ResetScream() {
     ScreamResetForTests();
     FlockSeamsResetForTests();
     CharStateSeamsResetForTests();
+    CharContextsResetForTests();
     CharActionSeamsResetForTests();
     CharInteractionsResetForTests();
     HintShowSeamsResetForTests();
@@ -146,7 +148,10 @@ TEST_F(ScreamTest, StartsOnThePressedButtonInAHoldingState) {
         me->stateBlock = CharAnimCtrl{};
         Builder_CameraRecord.mode = c.builderMode;
         me->active = c.active;
-        CharState_SeamRecord.holdingAnswer = c.holding;
+        // The default state's row is a holding state until its flags go.
+        CharContextsResetForTests();
+        if (!c.holding)
+            CharContext_Row(kCharStateNone)->ctxFlags = 0;
         pad.pressed = c.pressed;
         Sfx_PlayRecord = {};
         Scream_Update(nullptr, me);

@@ -464,6 +464,70 @@ TEST_F(WareButtonsTest, AnOccupiedPlugIsPromptedAndEmptiedOnlyWithFreeHands) {
     EXPECT_EQ(ch->itemSecondTarget, &plug);
 }
 
+// With the real interaction targets: a prompt offered in one frame is shown
+// in the next, and the grab there acts on it (the item query must not clear
+// a plug's or the switch's prompt).
+TEST_F(WareButtonsTest, AShownPlugOrSwitchPromptIsActedOnWithTheRealTargets) {
+    ItemButtons_Calls.setInteractTarget = Character_SetInteractTarget;
+    ItemButtons_Calls.targetItem = Char_GetTargetItem;
+    ItemButtons_Calls.targetPlug = Char_GetTargetPlug;
+    ItemButtons_Calls.targetDestructible = Char_GetTargetDestructible;
+    ItemButtons_Calls.hasPlainTarget = Char_HasPlainInteractTarget;
+    ch->interactionKind = ch->interactFrameKind = kGlowNone;
+
+    // The switch: the prompt, then the grab puts the held item away.
+    Carry({kCarryHeld, kCarryStowed});
+    Frame(0, 0);
+    Character_EndInteractFrame(ch.get());
+    ASSERT_EQ(ch->interactionKind, kGlowItemInOut);
+    Frame(kGrab, kGrab);
+    ASSERT_EQ(log.putAways.size(), 1u);
+    EXPECT_EQ(log.putAways[0].record, &records[0]);
+
+    // A plug for the carried item: the prompt, then the grab plugs it in.
+    log = {};
+    GizmoPlug plug = {};
+    plug.position = {0.5f, 0.0f, 0.0f};
+    plug.radius = 1.0f;
+    plug.plugIds = 0x2;
+    GizmoPlugs_Level.plugs = &plug;
+    GizmoPlugs_Level.count = 1;
+    types[0].plugIds = 0x2;
+    ch->carriedPlugIds = 0x2;
+    Carry({kCarryHeld});
+    Frame(0, 0);
+    Character_EndInteractFrame(ch.get());
+    ASSERT_EQ(ch->interactionKind, kGlowPlugItem);
+    Frame(kGrab, kGrab);
+    EXPECT_EQ(log.enterKind, kItemDeedPlugIn);
+    EXPECT_EQ(ch->itemSecondTarget, &plug);
+}
+
+// A shut plug is never prompted, with or without plug ids, even nearer than
+// an open one.
+TEST_F(WareButtonsTest, AShutPlugIsNotPrompted) {
+    GizItem plugged[2];
+    plugged[0].type = plugged[1].type = &types[3];
+    GizmoPlug plugs[2] = {};
+    plugs[0].position = {0.2f, 0.0f, 0.0f};
+    plugs[0].refuse = 1;
+    plugs[1].position = {0.6f, 0.0f, 0.0f};
+    for (GizmoPlug& p : plugs) {
+        p.radius = 1.0f;
+        p.plugIds = 0x2;
+    }
+    GizmoPlugs_Level.plugs = plugs;
+    GizmoPlugs_Level.count = 2;
+    for (uint16_t ids : {uint16_t{0x2}, uint16_t{0}}) {
+        plugs[0].item = ids ? nullptr : &plugged[0];
+        plugs[1].item = ids ? nullptr : &plugged[1];
+        ch->carriedPlugIds = ids;
+        ch->interaction = nullptr;
+        Frame(0, 0);
+        EXPECT_EQ(ch->interaction, &plugs[1]) << ids;
+    }
+}
+
 // ---- Strikes -------------------------------------------------------------------------
 
 TEST_F(WareButtonsTest, StrikeModeFollowsTheTargetAndTheMasks) {

@@ -16,7 +16,9 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/DeedSeams.h"
+#include "game/characters/ItemFlight.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/MixerSeams.h"
@@ -34,6 +36,7 @@
 namespace {
 
 constexpr float kDt = 1.0f / 30.0f;
+constexpr int32_t kUseButton = kPadInputAction;
 constexpr uint32_t kWareDeedsTestStrikeable = 0x800;
 
 class WareDeedsTest : public GizmoPoolTest {
@@ -51,6 +54,7 @@ protected:
         ch->typeIndex = -1;
         ch->height = 1.0f;
         ch->playerIndex = -1;
+        ch->input = &pad;
         Char_ResetCarry(ch.get());
         sword.flags = kGizItemFlagBash | kGizItemFlagSword;
         sword.damage = 3;
@@ -104,13 +108,16 @@ protected:
         delete i;
         return nullptr;
     }
-    // One frame of the item control: its three calls.
-    void Frame(int32_t use = 0) {
+    // One frame of the item control: its three calls, given the use
+    // button's bit, with that button pressed or not.
+    void Frame(bool usePressed = false) {
+        pad.pressed = pad.held = usePressed ? uint32_t(kUseButton) : 0u;
         for (int32_t phase = 0; phase < 3; ++phase)
-            Char_ItemControl(ch.get(), use, 0, phase);
+            Char_ItemControl(ch.get(), kUseButton, 0, phase);
     }
     bool InItemState() const { return Char_InItemState(ch.get()); }
 
+    PadInput pad{};
     std::unique_ptr<GameObject> ch;
     GizItemType sword{};
     GizItem* item = nullptr;
@@ -194,10 +201,49 @@ TEST_F(WareDeedsTest, AnItemTakenAwayMeanwhileEndsThePickUpWithoutEffect) {
     item->flagsB |= kGizItemCarried;  // someone else has it
     Frame();
     EXPECT_EQ(ch->itemTarget, nullptr);
+    EXPECT_FALSE(item->flagsA & kGizItemPickingUp);
     for (int32_t f = 0; f < 20; ++f)
         Frame();
     EXPECT_EQ(ch->carriedHead, nullptr);
     EXPECT_FALSE(item->flagsB & kGizItemTaken);
+}
+
+TEST_F(WareDeedsTest, ARefusedPickUpKeepsTheFlightForTheNextTry) {
+    sword.lifetime = 12.0f;
+    ch->playerIndex = 0;  // a player's item gets the value as its life
+    item->flight = FlyingPiece_Create(nullptr, nullptr, nullptr, item, 0, nullptr, 7.0f);
+    ASSERT_NE(item->flight, nullptr);
+    ASSERT_EQ(Char_StartPickUp(ch.get(), item), 1);
+    ch->itemUseWord = -1;  // the carrying refuses the item at the action point
+    for (int32_t f = 0; f < 30 && InItemState(); ++f)
+        Frame();
+    EXPECT_FALSE(InItemState());
+    EXPECT_EQ(ch->carriedHead, nullptr);
+    ASSERT_NE(item->flight, nullptr);
+    EXPECT_FLOAT_EQ(item->flight->value, 7.0f);
+    EXPECT_FALSE(item->flagsA & kGizItemPickingUp);  // the state is over
+    // The next try takes it with the flight's value and frees the flight.
+    ch->itemUseWord = 0;
+    ASSERT_EQ(Char_StartPickUp(ch.get(), item), 1);
+    for (int32_t f = 0; f < 30 && InItemState(); ++f)
+        Frame();
+    ASSERT_NE(ch->carriedHead, nullptr);
+    EXPECT_EQ(item->flight, nullptr);
+    EXPECT_FLOAT_EQ(item->life, 7.0f);
+    FlyingPiece_Free(item->flight);  // only when the check above failed
+    item->flight = nullptr;
+}
+
+TEST_F(WareDeedsTest, APickUpLeftEarlyTakesItsMarkOffTheItem) {
+    for (uint8_t kind : {kItemDeedPickUp, kItemDeedHandOver}) {
+        ASSERT_EQ(Char_StartPickUp(ch.get(), item), 1);
+        ch->itemKind = kind;
+        Frame();
+        ASSERT_TRUE(InItemState());
+        item->flagsA |= kGizItemPickingUp;
+        Char_LeaveItemState(ch.get());  // e.g. hit
+        EXPECT_FALSE(item->flagsA & kGizItemPickingUp) << int(kind);
+    }
 }
 
 TEST_F(WareDeedsTest, PickUpStartsAreRefusedForItemsCarriedOtherwiseAndForbiddenCharacters) {
@@ -275,7 +321,7 @@ TEST_F(WareDeedsTest, AHidingItemStartsTheBarrelStateWithTheBarrelParameter) {
         EXPECT_EQ(ch->itemTarget, b);
         EXPECT_EQ(ch->itemAnim, 21);
         EXPECT_EQ(ch->itemParam, object == 5 ? 1 : 0);
-        EXPECT_TRUE(b->flagsA & kGizItemPickingUp);
+        EXPECT_FALSE(b->flagsA & kGizItemPickingUp);  // hiding picks nothing up
     }
 }
 
@@ -298,7 +344,7 @@ protected:
         ch->itemTargetChar = victim.get();
     }
     // Runs frames until the state ends (at most a second).
-    void RunOut(int32_t use = 0) {
+    void RunOut(bool use = false) {
         for (int32_t f = 0; f < 30 && InItemState(); ++f)
             Frame(use);
     }
@@ -419,7 +465,7 @@ TEST_F(WareDeedsRecordTest, AStrikeAtADestructibleNeedsItToBeLevelWithTheStriker
 
 TEST_F(WareDeedsRecordTest, UsePressedDuringAThrowTakesTheSavedRecordOutAtOnce) {
     // The saved record: an owned item put away before the throw.
-    for (int32_t use : {1, 0}) {
+    for (bool use : {true, false}) {
         GizItem* kept = MakeItem(&sword);
         CarriedItem* saved = Char_PickUpItem(ch.get(), kept, 0, 0, 1, 0.0f, 1);
         ASSERT_NE(saved, nullptr);
@@ -560,6 +606,18 @@ TEST_F(WareDeedsRecordTest, PlugInAndOutActOnlyOnPlugsThatStillFit) {
     ASSERT_NE(ch->carriedHead, nullptr);
     EXPECT_EQ(ch->carriedHead->item, item);
     EXPECT_EQ(ch->carryCurrent, ch->carriedHead);
+
+    // A refused pick-up leaves the item in its plug.
+    GizItem* plugged = MakeItem(&sword);
+    plug.item = plugged;
+    plugged->plug = &plug;
+    ch->itemUseWord = -1;
+    Char_EnterItemState(ch.get(), kItemDeedUnplug, nullptr, 0, kItemAnimPlug);
+    ch->itemSecondTarget = &plug;
+    RunOut();
+    EXPECT_EQ(plug.item, plugged);
+    EXPECT_EQ(plugged->plug, &plug);
+    EXPECT_FALSE(plugged->flagsB & kGizItemCarried);
 }
 
 int32_t g_deedDeposits = 0;
@@ -678,6 +736,10 @@ TEST_F(WareDeedsTest, FacingTurnsTowardTheTargetOfTheKind) {
     ch->itemKind = kItemDeedStrike;
     EXPECT_EQ(Char_FaceItemTarget(ch.get()), 1);
     EXPECT_EQ(DeedSeam_Record.turns, 1);
+    EXPECT_EQ(DeedSeam_Record.turnTarget, other.get());  // the character first
+    ch->itemTargetChar = nullptr;
+    EXPECT_EQ(Char_FaceItemTarget(ch.get()), 1);
+    EXPECT_EQ(DeedSeam_Record.turnTarget, &d);
     ch->itemKind = kItemDeedPlugIn;
     ch->itemSecondTarget = &plug;
     EXPECT_EQ(Char_FaceItemTarget(ch.get()), 0);
