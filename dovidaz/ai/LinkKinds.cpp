@@ -1,5 +1,7 @@
 #include "dovidaz/ai/LinkKinds.h"
 
+#include "davade/qocore/qostr.h"
+
 #include <cstring>
 
 namespace {
@@ -18,14 +20,6 @@ struct LinkKindsSettings {
 };
 constinit LinkKindsSettings g_linkKindsSettings = {};
 
-// Copies at most size - 1 characters and the zero.
-void LinkKindsCopy(char* dest, int32_t size, const char* text) {
-    const size_t n = text ? strnlen(text, size_t(size - 1)) : 0;
-    if (n)
-        memcpy(dest, text, n);
-    dest[n] = '\0';
-}
-
 }  // namespace
 
 void AILinkKind_Register(const char* displayName, const char* keyword, uint32_t flag,
@@ -36,8 +30,8 @@ void AILinkKind_Register(const char* displayName, const char* keyword, uint32_t 
     AILinkKind& kind = g_linkKinds[g_linkKindsCount++];
     kind.flag = flag;
     kind.draw = draw;
-    LinkKindsCopy(kind.displayName, kAILinkKindNameSize, displayName);
-    LinkKindsCopy(kind.keyword, kAILinkKindKeywordSize, keyword);
+    QoStrNCpy(kind.displayName, displayName, kAILinkKindNameSize);
+    QoStrNCpy(kind.keyword, keyword, kAILinkKindKeywordSize);
     kind.value = value;
     for (int32_t i = 0; i < kAILinkKindMax; ++i) {
         if (g_linkKindsFlagNames[i].name)

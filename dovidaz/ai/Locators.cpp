@@ -1,5 +1,6 @@
 #include "dovidaz/ai/Locators.h"
 
+#include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
@@ -27,17 +28,10 @@ int32_t LocatorsWrapYaw(float units) {
     return int32_t(uint16_t(int32_t(whole) & 0xFFFF));
 }
 
-void LocatorsTranslation(const VuMtx* matrix, VuVec* out) {
-    out->Set(matrix->m[3][0], matrix->m[3][1], matrix->m[3][2], 1.0f);
-}
-
 // Rotation about y by the yaw, translation the position.
 void LocatorsYawMatrix(VuMtx* out, int32_t yaw, const QoVec& position) {
     QoMtxSetRotY(out, yaw);
-    out->m[3][0] = position.x;
-    out->m[3][1] = position.y;
-    out->m[3][2] = position.z;
-    out->m[3][3] = 1.0f;
+    out->SetTranslation(position);
 }
 
 }  // namespace
@@ -52,9 +46,8 @@ int32_t AIYawFromRadians(float radians) { return LocatorsWrapYaw(radians * 10430
 float AIYawToDegrees(int32_t yaw) { return float(yaw) * 0.0054931640625f; }
 
 void AIRecordName_Set(char (&name)[kAIRecordNameSize], const char* text) {
-    std::memset(name, 0, sizeof(name));
-    if (text)
-        std::memcpy(name, text, strnlen(text, kAIRecordNameSize - 1));
+    std::memset(name, 0, sizeof(name));  // the bytes after the text stay zero
+    QoStrNCpy(name, text, kAIRecordNameSize);
 }
 
 void AIRecordName_Get(const char (&name)[kAIRecordNameSize], char (&out)[kAIRecordNameSize + 1]) {
@@ -95,9 +88,7 @@ AIConvexLocator::~AIConvexLocator() {
 void AIConvexLocator::GetMatrix(VuMtx* out) { LocatorsYawMatrix(out, yaw, position); }
 
 void AIConvexLocator::SetMatrix(const VuMtx* matrix) {
-    VuVec point;
-    LocatorsTranslation(matrix, &point);
-    SetPosition(point, true);
+    SetPosition(*matrix->GetTranslation(), true);
     Relocate();
 }
 

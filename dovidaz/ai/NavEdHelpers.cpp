@@ -1,9 +1,9 @@
 #include "dovidaz/ai/NavEdHelpers.h"
 
 #include "dovidaz/Editor/LevelEditor.h"
-#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/Outlines.h"
@@ -19,7 +19,6 @@ constinit ConvexGraphHelper g_navEdHelpersGraphs;
 constinit NavMeshHelper g_navEdHelpersNavMeshes;
 
 constexpr float kNavEdHelpersNoPick = 3.4028235e38f;
-constexpr char kNavEdHelpersCategory[] = "Level Editor.AI";
 
 // The edge interface of an edge kind; null for any other kind.
 ConvexEdgeHelper* NavEdHelpers_edgeHelper(int32_t kind) {
@@ -35,25 +34,6 @@ ConvexEdgeHelper* NavEdHelpers_edgeHelper(int32_t kind) {
     }
 }
 
-// The AI manager of a level-editor scene (0 to 119); null for other slots.
-AIManager* NavEdHelpers_editorScene(const ObjectCreateArgs* args) {
-    if (!args || args->sceneSlot < 0 || args->sceneSlot >= kLevelEditorSceneSlots)
-        return nullptr;
-    return AIManager::ForScene(args->sceneSlot);
-}
-
-// The manager whose list holds the object: its own scene's first, then
-// every other scene's. Null when no manager lists it.
-template <class T>
-AIManager* NavEdHelpers_holder(CSListHeader<T> AIManager::*list, T* object, int32_t scene) {
-    if (AIManager* m = AIManager::ForScene(scene); m && (m->*list).Contains(object))
-        return m;
-    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot)
-        if (AIManager* m = AIManager::ForScene(slot); m && (m->*list).Contains(object))
-            return m;
-    return nullptr;
-}
-
 // The outline crossing of origin + segment through a static node; false for
 // dynamic nodes and outlines of fewer than three points.
 bool NavEdHelpers_crossing(const VuVec* origin, const VuVec* segment, const ConvexNode* node,
@@ -62,11 +42,6 @@ bool NavEdHelpers_crossing(const VuVec* origin, const VuVec* segment, const Conv
         return false;
     return ConvexNode::IntersectSegmentFan(node->vertices, node->vertexCount, *origin, *segment,
                                            hit);
-}
-
-template <class T>
-void* NavEdHelpers_next(const CSListHeader<T>& list, void* previous) {
-    return previous ? static_cast<T*>(previous)->Next() : list.Head();
 }
 
 }  // namespace
@@ -195,7 +170,7 @@ EdClassInfo* ConvexNodeHelper::Register() {
 // Graphs
 
 void* ConvexGraphHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
-    AIManager* manager = NavEdHelpers_editorScene(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;  // no level-editor scene with an AI manager
     ConvexGraph* graph = new ConvexGraph;
@@ -211,8 +186,7 @@ int32_t ConvexGraphHelper::DeleteObject(void* object, uint32_t, void*, ObjectCre
     auto* graph = static_cast<ConvexGraph*>(object);
     if (!graph)
         return 0;
-    if (AIManager* m = NavEdHelpers_holder(&AIManager::graphs, graph, graph->GetSceneIndex()))
-        m->graphs.Remove(graph);
+    NavEd_Unlink(graph, &AIManager::graphs);
     delete graph;
     return 0;
 }
@@ -222,7 +196,8 @@ int32_t ConvexGraphHelper::CountInScene(EdPlaceableManager* manager, void*) {
 }
 
 void* ConvexGraphHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
-    return NavEdHelpers_next(static_cast<AIManager*>(manager)->graphs, previous);
+    return NavEd_Next(static_cast<AIManager*>(manager)->graphs,
+                      static_cast<ConvexGraph*>(previous));
 }
 
 void ConvexGraphHelper::OnEndLoad() {
@@ -249,7 +224,7 @@ float ConvexGraphHelper::PickGraph(const VuVec* origin, const VuVec* segment, Co
 
 EdClassInfo* ConvexGraphHelper::Register() {
     EdClassInfo* c = g_edClassRegistry.RegisterClass("ConvexGraph", this, 0x08000020u, "ai_graph",
-                                                     kNavEdHelpersCategory);
+                                                     kNavEdCategory);
     if (c)
         c->AddObject(g_navEdHelpersNodes.classInfo, "Nodes");
     return c;
@@ -260,7 +235,7 @@ EdClassInfo* ConvexGraphHelper::Register() {
 
 void* NavMeshHelper::CreateObject(void* templ, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
     // Only into the manager of the level-editor scene the record names.
-    if (!templ || NavEdHelpers_editorScene(args) != templ)
+    if (!templ || NavEd_CreationManager(args) != templ)
         return nullptr;
     return new NavMesh(args, static_cast<AIManager*>(templ));
 }
@@ -269,8 +244,7 @@ int32_t NavMeshHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateA
     auto* mesh = static_cast<NavMesh*>(object);
     if (!mesh)
         return 0;
-    if (AIManager* m = NavEdHelpers_holder(&AIManager::navMeshes, mesh, mesh->GetSceneIndex()))
-        m->navMeshes.Remove(mesh);
+    NavEd_Unlink(mesh, &AIManager::navMeshes);
     delete mesh;
     return 0;
 }
@@ -280,12 +254,11 @@ int32_t NavMeshHelper::CountInScene(EdPlaceableManager* manager, void*) {
 }
 
 void* NavMeshHelper::NextInScene(EdPlaceableManager* manager, void* previous, void*) {
-    return NavEdHelpers_next(static_cast<AIManager*>(manager)->navMeshes, previous);
+    return NavEd_Next(static_cast<AIManager*>(manager)->navMeshes, static_cast<NavMesh*>(previous));
 }
 
 EdClassInfo* NavMeshHelper::Register() {
-    return g_edClassRegistry.RegisterClass("NavMesh", this, 0x18000020u, nullptr,
-                                           kNavEdHelpersCategory);
+    return g_edClassRegistry.RegisterClass("NavMesh", this, 0x18000020u, nullptr, kNavEdCategory);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,12 +289,7 @@ void ConvexEdge_Delete(ConvexEdge* edge) {
     if (!helper)
         return;
     ObjectCreateArgs args = NavEdHelpers_CreateArgs();
-    FrameworkSendObjectDeleted(edge, helper->classInfo, edge->owner, 0, 0, &args);
-    // Set for this deletion only: a deletion that cascades here keeps its mark.
-    const uint8_t deleting = g_levelEditor.deletingObject;
-    g_levelEditor.deletingObject = 1;
-    helper->DeleteObject(edge, 0, edge->owner, &args);
-    g_levelEditor.deletingObject = deleting;
+    g_edClassRegistry.DeleteObject(helper, edge, &args, 0, 0, edge->owner);
 }
 
 // ---------------------------------------------------------------------------

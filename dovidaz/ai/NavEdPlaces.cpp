@@ -7,6 +7,7 @@
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/Outlines.h"
@@ -27,7 +28,6 @@ constinit GrouperHelper g_navEdPlacesGroupers;
 constinit CustomConvexNodeVertexHelper g_navEdPlacesVertices;
 constinit CustomConvexNodeHelper g_navEdPlacesOutlines;
 
-constexpr const char* kNavEdPlacesCategory = "Level Editor.AI";
 constexpr const char* kNavEdPlacesGroup = "ai";
 constexpr uint32_t kNavEdPlacesEventRenamed = 0x8008;
 constexpr uint32_t kNavEdPlacesCreateLink = 6;  // no announcement yet
@@ -44,75 +44,29 @@ void* NavEdPlaces_handle(T* object) {
     return object ? static_cast<PlaceableBase*>(object) : nullptr;
 }
 
-// The AI manager of a level-editor scene slot; none outside 0 to 119.
-AIManager* NavEdPlaces_managerOf(int32_t slot) {
-    if (slot < 0 || slot >= kLevelEditorSceneSlots)
-        return nullptr;
-    return AIManager::ForScene(slot);
-}
-
-// The manager a creation record names, null when the record names no
-// level-editor scene with an AI manager: nothing is made there.
-AIManager* NavEdPlaces_creationManager(const ObjectCreateArgs* args) {
-    return args ? NavEdPlaces_managerOf(args->sceneSlot) : nullptr;
-}
-
 template <class T>
-using NavEdPlacesList = CSListHeader<T> AIManager::*;
-
-// The manager whose list holds the object: its own scene's first, then any
-// scene's, so that an object whose scene lost its manager (or whose slot
-// byte changed) still leaves the list it is in. Null when no list holds it.
-template <class T>
-AIManager* NavEdPlaces_holder(T* object, NavEdPlacesList<T> list) {
-    AIManager* own = NavEdPlaces_managerOf(object->GetSceneIndex());
-    if (own && (own->*list).Contains(object))
-        return own;
-    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
-        AIManager* manager = AIManager::ForScene(slot);
-        if (manager && manager != own && (manager->*list).Contains(object))
-            return manager;
-    }
-    return nullptr;
-}
-
-template <class T>
-AIManager* NavEdPlaces_unlink(T* object, NavEdPlacesList<T> list) {
-    AIManager* manager = NavEdPlaces_holder(object, list);
-    if (manager)
-        (manager->*list).Remove(object);
-    return manager;
-}
-
-template <class T>
-int32_t NavEdPlaces_count(EdPlaceableManager* manager, NavEdPlacesList<T> list) {
+int32_t NavEdPlaces_count(EdPlaceableManager* manager, NavEdList<T> list) {
     return manager ? (static_cast<AIManager*>(manager)->*list).Count() : 0;
 }
 
 template <class T>
-void* NavEdPlaces_next(EdPlaceableManager* manager, void* previous, NavEdPlacesList<T> list) {
+void* NavEdPlaces_next(EdPlaceableManager* manager, void* previous, NavEdList<T> list) {
     if (!manager)
         return nullptr;
-    T* next = previous ? NavEdPlaces_as<T>(previous)->Next()
-                       : (static_cast<AIManager*>(manager)->*list).Head();
-    return NavEdPlaces_handle(next);
+    return NavEdPlaces_handle(
+        NavEd_Next(static_cast<AIManager*>(manager)->*list, NavEdPlaces_as<T>(previous)));
 }
 
 // Announces the deletion (0x8003) and deletes the object through its
-// interface, with the level editor's deleting byte set for the call and
-// then given back (the cascade may run inside another deletion).
+// interface.
 void NavEdPlaces_cascade(EdClassInterface* classInterface, void* object, void* parent) {
-    FrameworkSendObjectDeleted(object, classInterface->classInfo, parent, 0, 0, nullptr);
-    const uint8_t deleting = g_levelEditor.deletingObject;
-    g_levelEditor.deletingObject = 1;
-    classInterface->DeleteObject(object, 0, parent, nullptr);
-    g_levelEditor.deletingObject = deleting;
+    g_edClassRegistry.DeleteObject(classInterface, object, nullptr, 0, 0, parent);
 }
 
 EdClassInfo* NavEdPlaces_register(const char* name, EdClassInterface* classInterface,
                                   uint32_t flags) {
     return g_edClassRegistry.RegisterClass(name, classInterface, flags, kNavEdPlacesGroup,
-                                           kNavEdPlacesCategory);
+                                           kNavEdCategory);
 }
 
 // Into the framework's listeners once.
@@ -164,7 +118,7 @@ EdClassInfo* AIConvexLocatorHelper::Register() {
 
 void* AIConvexLocatorHelper::CreateObject(void*, int32_t, uint32_t createFlags, void*,
                                           ObjectCreateArgs* args) {
-    AIManager* manager = NavEdPlaces_creationManager(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;
     auto* locator = new AIConvexLocator(args);
@@ -184,14 +138,15 @@ int32_t AIConvexLocatorHelper::DeleteObject(void* object, uint32_t, void*, Objec
     auto* locator = NavEdPlaces_as<AIConvexLocator>(object);
     if (!locator)
         return 0;
-    AIManager* holder = NavEdPlaces_holder(locator, &AIManager::locators);
-    AIManager_DeleteLinksOfLocator(holder, locator);
+    AIManager* holder = NavEd_Holder(locator, &AIManager::locators);
+    if (holder)
+        holder->DeleteLinksOfLocator(locator);
     // A link made in another scene may end at this locator: none may be
     // left pointing at it.
     for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
         AIManager* manager = AIManager::ForScene(slot);
         if (manager && manager != holder)
-            AIManager_DeleteLinksOfLocator(manager, locator);
+            manager->DeleteLinksOfLocator(locator);
     }
     if (holder)
         holder->locators.Remove(locator);
@@ -223,10 +178,10 @@ void AIConvexLocatorHelper::OnObjectCreated(void*, EdClassInfo*, void*, void*, i
 
 int AIConvexLocatorHelper::OnEvent(int32_t, FrameworkEventData*) { return 1; }
 
-void AIManager_DeleteLinksOfLocator(AIManager* manager, AIConvexLocator* locator) {
-    if (!manager || !locator)
+void AIManager::DeleteLinksOfLocator(AIConvexLocator* locator) {
+    if (!locator)
         return;
-    AIConvexLocatorLink* link = manager->locatorLinks.Head();
+    AIConvexLocatorLink* link = locatorLinks.Head();
     while (link) {
         AIConvexLocatorLink* next = link->Next();
         if (link->root == locator || link->destination == locator)
@@ -244,7 +199,7 @@ EdClassInfo* AIConvexLocatorSetHelper::Register() {
 
 void* AIConvexLocatorSetHelper::CreateObject(void*, int32_t, uint32_t, void*,
                                              ObjectCreateArgs* args) {
-    AIManager* manager = NavEdPlaces_creationManager(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;
     auto* set = new AIConvexLocatorSet(args);
@@ -259,7 +214,7 @@ int32_t AIConvexLocatorSetHelper::DeleteObject(void* object, uint32_t, void*, Ob
     auto* set = NavEdPlaces_as<AIConvexLocatorSet>(object);
     if (!set)
         return 0;
-    NavEdPlaces_unlink(set, &AIManager::locatorSets);
+    NavEd_Unlink(set, &AIManager::locatorSets);
     if (currentSet == set)
         currentSet = nullptr;
     delete set;
@@ -277,7 +232,7 @@ void* AIConvexLocatorSetHelper::NextInScene(EdPlaceableManager* manager, void* p
 // The current scene's sets are walked; there is nothing to update or draw
 // for them yet.
 void AIConvexLocatorSetHelper::EditorUpdate() {
-    if (AIManager* manager = NavEdPlaces_managerOf(g_levelEditor.currentSceneSlot))
+    if (AIManager* manager = NavEd_ManagerOf(g_levelEditor.currentSceneSlot))
         for (AIConvexLocatorSet* set = manager->locatorSets.Head(); set; set = set->Next()) {
         }
 }
@@ -293,7 +248,7 @@ EdClassInfo* AIConvexLocatorLinkHelper::Register() {
 
 void* AIConvexLocatorLinkHelper::CreateObject(void*, int32_t, uint32_t, void*,
                                               ObjectCreateArgs* args) {
-    AIManager* manager = NavEdPlaces_creationManager(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;
     auto* link = new AIConvexLocatorLink(args, nullptr, nullptr, 0.0f, nullptr);
@@ -308,7 +263,7 @@ int32_t AIConvexLocatorLinkHelper::DeleteObject(void* object, uint32_t, void*, O
     auto* link = NavEdPlaces_as<AIConvexLocatorLink>(object);
     if (!link)
         return 0;
-    NavEdPlaces_unlink(link, &AIManager::locatorLinks);
+    NavEd_Unlink(link, &AIManager::locatorLinks);
     delete link;
     return 0;
 }
@@ -327,7 +282,7 @@ AIConvexLocatorLink* AIConvexLocatorLinkHelper::FindOrCreateLink(AIConvexLocator
     if (!root)
         return nullptr;
     const int32_t slot = root->GetSceneIndex();
-    if (AIManager* manager = NavEdPlaces_managerOf(slot))
+    if (AIManager* manager = NavEd_ManagerOf(slot))
         for (AIConvexLocatorLink* link = manager->locatorLinks.Head(); link; link = link->Next())
             if (link->root == root && link->destination == destination) {
                 NavEdPlaces_editorFlag(link, editorFlag);
@@ -348,7 +303,7 @@ AIConvexLocatorLink* AIConvexLocatorLinkHelper::FindOrCreateLink(AIConvexLocator
 }
 
 void AIConvexLocatorLinkHelper::RenameLinks() {
-    AIManager* manager = NavEdPlaces_managerOf(g_levelEditor.currentSceneSlot);
+    AIManager* manager = NavEd_ManagerOf(g_levelEditor.currentSceneSlot);
     if (!manager)
         return;
     for (AIConvexLocatorLink* link = manager->locatorLinks.Head(); link; link = link->Next()) {
@@ -409,7 +364,7 @@ bool NavEdPlaces_numberTaken(AIManager* manager, const AIConvexLocatorLink* self
 
 // The locator's place in its own scene's locator list; -1 when it has none.
 int32_t NavEdPlaces_locatorPlace(AIConvexLocator* locator) {
-    AIManager* manager = NavEdPlaces_managerOf(locator->GetSceneIndex());
+    AIManager* manager = NavEd_ManagerOf(locator->GetSceneIndex());
     return manager ? manager->locators.IndexOf(locator) : -1;
 }
 
@@ -419,7 +374,7 @@ void AIConvexLocatorLink_MakeName(AIConvexLocatorLink* link) {
     if (!link)
         return;
     char text[300];
-    AIManager* manager = NavEdPlaces_managerOf(link->GetSceneIndex());
+    AIManager* manager = NavEd_ManagerOf(link->GetSceneIndex());
     const char* group = link->GetEdgeGroup();
     if (manager && group && *group) {
         // At most one number per other link is taken, so the walk ends.
@@ -450,7 +405,7 @@ EdClassInfo* AIConvexAreaHelper::Register() {
 }
 
 void* AIConvexAreaHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
-    AIManager* manager = NavEdPlaces_creationManager(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;
     auto* area = new AIConvexArea(args);
@@ -467,7 +422,7 @@ int32_t AIConvexAreaHelper::DeleteObject(void* object, uint32_t, void*, ObjectCr
     auto* area = NavEdPlaces_as<AIConvexArea>(object);
     if (!area)
         return 0;
-    NavEdPlaces_unlink(area, &AIManager::areas);
+    NavEd_Unlink(area, &AIManager::areas);
     delete area;
     return 0;
 }
@@ -486,7 +441,7 @@ EdClassInfo* AIConvexCreatureHelper::Register() {
 
 void* AIConvexCreatureHelper::CreateObject(void*, int32_t, uint32_t, void*,
                                            ObjectCreateArgs* args) {
-    AIManager* manager = NavEdPlaces_creationManager(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;
     auto* creature = new AIConvexCreature(args);
@@ -503,7 +458,7 @@ int32_t AIConvexCreatureHelper::DeleteObject(void* object, uint32_t, void*, Obje
     auto* creature = NavEdPlaces_as<AIConvexCreature>(object);
     if (!creature)
         return 0;
-    NavEdPlaces_unlink(creature, &AIManager::creatures);
+    NavEd_Unlink(creature, &AIManager::creatures);
     delete creature;
     return 0;
 }
@@ -521,7 +476,7 @@ EdClassInfo* AIConvexDoorHelper::Register() {
 }
 
 void* AIConvexDoorHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
-    AIManager* manager = NavEdPlaces_creationManager(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;
     auto* door = new AIConvexDoor(args);
@@ -537,7 +492,7 @@ int32_t AIConvexDoorHelper::DeleteObject(void* object, uint32_t, void*, ObjectCr
     auto* door = NavEdPlaces_as<AIConvexDoor>(object);
     if (!door)
         return 0;
-    NavEdPlaces_unlink(door, &AIManager::doors);
+    NavEd_Unlink(door, &AIManager::doors);
     delete door;
     return 0;
 }
@@ -558,7 +513,7 @@ EdClassInfo* GrouperHelper::Register() {
 }
 
 void* GrouperHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
-    AIManager* manager = NavEdPlaces_creationManager(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;
     auto* grouper = new Grouper(args);
@@ -572,7 +527,7 @@ int32_t GrouperHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateA
     auto* grouper = NavEdPlaces_as<Grouper>(object);
     if (!grouper)
         return 0;
-    NavEdPlaces_unlink(grouper, &AIManager::groupers);
+    NavEd_Unlink(grouper, &AIManager::groupers);
     delete grouper;
     return 0;
 }
@@ -654,7 +609,7 @@ EdClassInfo* CustomConvexNodeHelper::Register() {
 
 void* CustomConvexNodeHelper::CreateObject(void*, int32_t, uint32_t, void*,
                                            ObjectCreateArgs* args) {
-    AIManager* manager = NavEdPlaces_creationManager(args);
+    AIManager* manager = NavEd_CreationManager(args);
     if (!manager)
         return nullptr;
     auto* outline = new CustomConvexNode(args);
@@ -678,7 +633,7 @@ int32_t CustomConvexNodeHelper::DeleteObject(void* object, uint32_t, void*, Obje
         if (last)
             return 0;
     }
-    NavEdPlaces_unlink(outline, &AIManager::customNodes);
+    NavEd_Unlink(outline, &AIManager::customNodes);
     delete outline;
     return 0;
 }

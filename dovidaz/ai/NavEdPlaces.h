@@ -202,11 +202,6 @@ public:
     int OnEvent(int32_t eventId, FrameworkEventData* data) override;
 };
 
-// Deletes, through the link interface and each announced with 0x8003, every
-// link of the manager whose root or destination is the locator. Nothing for
-// a null manager.
-void AIManager_DeleteLinksOfLocator(AIManager* manager, AIConvexLocator* locator);
-
 // The naming rule of locator links: "<group>_NN" with the first number no
 // other link of the group uses, else "Link_R_D" from the positions of root
 // and destination in their scenes' locator lists ("NULL" for a missing

@@ -44,7 +44,7 @@ AIManager::~AIManager() {
         if (!other || other == this || !other->locatorLinks.Head())
             continue;
         for (AIConvexLocator* l = locators.Head(); l; l = l->Next())
-            AIManager_DeleteLinksOfLocator(other, l);
+            other->DeleteLinksOfLocator(l);
     }
     // Links and sets refer to locators, edge groups to edges, locators and
     // creatures to graph nodes: the graphs go last.
@@ -66,10 +66,6 @@ AIManager* AIManager::ForScene(int32_t scene) {
         return nullptr;
     ThingManager* data = g_levelEditor.GetSceneData(scene);
     return data ? static_cast<AIManager*>(data->GetObjectManager(kEdPlaceableKindAI)) : nullptr;
-}
-
-void AIManager::DeleteLinksOfLocator(AIConvexLocator* locator) {
-    AIManager_DeleteLinksOfLocator(this, locator);
 }
 
 void AIManager::AddGraph(ConvexGraph* graph) {

@@ -51,13 +51,6 @@ void OutlinesInstall(const CustomConvexNode* node) {
     PolyPlane_SetHandedness(0);
 }
 
-void OutlinesSetTranslation(VuMtx* m, float x, float y, float z) {
-    m->m[3][0] = x;
-    m->m[3][1] = y;
-    m->m[3][2] = z;
-    m->m[3][3] = 1.0f;
-}
-
 PholmVec OutlinesPholm(const QoVec& v) { return PholmVec{v.x, v.y, v.z, 1.0f}; }
 
 }  // namespace
@@ -110,9 +103,7 @@ void CustomConvexNode::SetMatrix(const VuMtx* m) {
 
 void CustomConvexNode::GetPosition(VuVec* out) { *out = *matrix.GetTranslation(); }
 
-void CustomConvexNode::SetPosition(float x, float y, float z) {
-    OutlinesSetTranslation(&matrix, x, y, z);
-}
+void CustomConvexNode::SetPosition(float x, float y, float z) { matrix.SetTranslation({x, y, z}); }
 
 CustomConvexNodeVertex* CustomConvexNode::AddVertex(const VuVec& point) {
     auto* vertex = new CustomConvexNodeVertex(this);
@@ -131,7 +122,7 @@ bool CustomConvexNode::Recompute() {
         for (CustomConvexNodeVertex* v = vertices.Head(); v; v = v->Next())
             QoVecAdd(&sum, &sum, &v->position);
         const float inv = 1.0f / float(n);
-        OutlinesSetTranslation(&matrix, sum.x * inv, sum.y * inv, sum.z * inv);
+        matrix.SetTranslation({sum.x * inv, sum.y * inv, sum.z * inv});
     }
     if (n >= 3) {
         // The normal from the whole outline, so that neither a reflex nor a
@@ -290,7 +281,7 @@ Grouper::Grouper(const ObjectCreateArgs* args) : Placeable(args, 0) {}
 
 void Grouper::GetPosition(VuVec* out) { *out = *matrix.GetTranslation(); }
 
-void Grouper::SetPosition(float x, float y, float z) { OutlinesSetTranslation(&matrix, x, y, z); }
+void Grouper::SetPosition(float x, float y, float z) { matrix.SetTranslation({x, y, z}); }
 
 void Grouper::MakeBox(BoxGeom* box, QoMtx* frame) const {
     float half[3];
