@@ -18,6 +18,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/ConvexGraph.h"
 
 #include <cstring>
 
@@ -61,6 +62,9 @@ GameFramework::~GameFramework() {
         QoCritSectDestroy(lockIndex);
     lockIndex = 0;
     metaManager.Shutdown();
+    // The AI classes allocate from this framework's pool once it set them up.
+    if (g_aiNavPool == &pool)
+        g_aiNavPool = nullptr;
     if (started) {
         delete g_loadSaveThing;
         delete g_gameGUIThing;

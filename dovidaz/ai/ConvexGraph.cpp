@@ -4,6 +4,7 @@
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Maths/vugeom.h"
 #include "dovidaz/Support/Misc/ShortString.h"
+#include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavKeeper.h"
@@ -643,8 +644,14 @@ ConvexEdge::ConvexEdge(ConvexNode* edgeOwner, const VuVec& a, const VuVec& b,
 }
 
 ConvexEdge::~ConvexEdge() {
-    if (owner && owner->graph)
+    if (owner && owner->graph) {
         owner->graph->search.ForgetItem(this);
+        // Edge groups do not own their edges: a deleted edge leaves them all.
+        if (AIManager* m = AIManager::ForScene(owner->graph->GetSceneIndex()))
+            for (Game_ConvexEdgePtrList* g = m->edgeGroups.Head(); g; g = g->Next())
+                while (g->HasEdge(this))
+                    g->RemoveValue(this);
+    }
     SetOwner(nullptr);
 }
 

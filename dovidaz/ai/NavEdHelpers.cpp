@@ -206,10 +206,9 @@ void ConvexGraphHelper::OnEndLoad() {
         return;
     for (ConvexGraph* g = manager->graphs.Head(); g;) {
         ConvexGraph* following = g->Next();
-        if (g->NodeCount() == 0) {
-            manager->graphs.Remove(g);
-            delete g;
-        }
+        // Through the registry, so that the deletion is announced.
+        if (g->NodeCount() == 0)
+            g_edClassRegistry.DeleteObject(this, g, nullptr, 0, 0, nullptr);
         g = following;
     }
 }

@@ -316,6 +316,10 @@ TEST_F(EdGraphTest, GraphsAreMadeAtTheListHeadOnlyInEditorScenesWithAManager) {
 }
 
 TEST_F(EdGraphTest, EndOfLoadDropsTheCurrentScenesEmptyGraphs) {
+    RegisterGraphClasses();
+    EdGraphFramework framework;
+    EdGraphRecorder recorder;
+    framework.AddEventListener(&recorder);
     NavScene scene(0);
     NavScene elsewhere(1);
     ConvexGraphHelper* graphs = ConvexGraphHelper::Instance();
@@ -327,10 +331,17 @@ TEST_F(EdGraphTest, EndOfLoadDropsTheCurrentScenesEmptyGraphs) {
     ASSERT_TRUE(kept && empty && notCurrent);
     ASSERT_NE(GraphSquare(kept, 0, 0, 1), nullptr);
     g_levelEditor.currentSceneSlot = 0;
+    recorder.heard.clear();
     graphs->OnEndLoad();
     ASSERT_EQ(scene.manager.graphs.GetCount(), 1);
     EXPECT_EQ(scene.manager.graphs.Head(), kept);
     EXPECT_EQ(elsewhere.manager.graphs.GetCount(), 1);
+    // The dropped graph is announced, so that listeners let go of it.
+    ASSERT_EQ(recorder.heard.size(), 1u);
+    EXPECT_EQ(recorder.heard[0].id, kFrameworkEventObjectDeleted);
+    EXPECT_EQ(recorder.heard[0].object, empty);
+    EXPECT_EQ(recorder.heard[0].classInfo, graphs->classInfo);
+    framework.RemoveEventListener(&recorder);
 }
 
 TEST_F(EdGraphTest, PickingAnswersByTheSegmentCrossingANodesOutline) {
@@ -423,6 +434,32 @@ TEST_F(EdGraphTest, TheManagerDeletesTheObjectsOfEveryList) {
     EXPECT_TRUE(strings.AllReturned());
 }
 
+// A deleted edge leaves every edge group of its scene's manager.
+TEST_F(EdGraphTest, DeletedEdgesLeaveTheManagersEdgeGroups) {
+    NavScene scene(0);
+    ConvexGraph graph;
+    graph.SetSceneIndex(0);
+    ConvexNode* a = GraphSquare(&graph, 0, 0, 1);
+    ConvexNode* b = GraphSquare(&graph, 1, 0, 1);
+    ConvexNode* c = GraphSquare(&graph, 0, 1, 1);
+    ConvexEdge* ab = a->LinkTo(b, 1.0f);
+    ConvexEdge* ac = a->LinkTo(c, 1.0f);
+    auto* first = new Game_ConvexEdgePtrList;
+    auto* second = new AutoEdgeGroup;
+    scene.manager.edgeGroups.InsertAfter(first, nullptr);
+    scene.manager.edgeGroups.InsertAfter(second, nullptr);
+    ASSERT_TRUE(first->AddEdge(ab) && first->AddEdge(ac) && first->AddEdge(ab));
+    ASSERT_TRUE(second->AddEdge(ab));
+    graph.RemoveNode(b);
+    EXPECT_FALSE(first->HasEdge(ab));
+    EXPECT_FALSE(second->HasEdge(ab));
+    EXPECT_EQ(first->GetCount(), 1);
+    first->SetEdgeFlags(1);
+    EXPECT_EQ(ac->flags & 1u, 1u);
+    a->DeleteEdge(ac);
+    EXPECT_EQ(first->GetCount(), 0);
+}
+
 // The manager's nav meshes and graphs are announced as it deletes them.
 TEST_F(EdGraphTest, TheManagerAnnouncesTheGraphsAndNavMeshesItDeletes) {
     RegisterGraphClasses();
@@ -449,6 +486,20 @@ TEST_F(EdGraphTest, TheManagerAnnouncesTheGraphsAndNavMeshesItDeletes) {
         EXPECT_EQ(recorder.heard[i].classInfo, expected[i].classInfo);
         EXPECT_NE(expected[i].classInfo, nullptr);
     }
+}
+
+// A framework going away takes the AI pool setting with it when it was its
+// own pool, and leaves any other pool alone.
+TEST_F(EdGraphTest, TheFrameworkLetsGoOfTheAIPoolItSet) {
+    MemoryManager* const testPool = g_aiNavPool;
+    {
+        EdGraphFramework framework;
+        g_aiNavPool = &framework.pool;
+    }
+    EXPECT_EQ(g_aiNavPool, nullptr);
+    g_aiNavPool = testPool;
+    { EdGraphFramework framework; }
+    EXPECT_EQ(g_aiNavPool, testPool);
 }
 
 TEST_F(EdGraphTest, TheSceneHoldsItsAIManagerAsObjectManagerTwo) {
