@@ -8,6 +8,7 @@
 #include "physics/collision/convexconvexagent.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -135,8 +136,14 @@ bool CustomConvexNode::Recompute() {
         const VuVec& second = vertices.Head()->Next()->position;
         VuVec e;
         QoVecSub(&e, &second, &first);
-        // Without a normal or a first side the previous rows stay.
-        if (normal.LengthSq() > 0.0f && e.LengthSq() > 0.0f) {
+        // The first side is made perpendicular to the normal, so that the
+        // frame stays orthonormal for an outline that is not flat. Without
+        // a normal, or with a first side along it, the previous rows stay.
+        VuVec along;
+        normal.Scaled(e.Dot(normal), &along);
+        const float sideSq = e.LengthSq();
+        e.Sub(along);
+        if (normal.LengthSq() > 0.0f && e.LengthSq() > sideSq * kOutlinesEpsilon) {
             e.Normalise();
             VuVec side;
             normal.Cross(e, &side);
@@ -285,15 +292,40 @@ void Grouper::SetPosition(float x, float y, float z) { matrix.SetTranslation({x,
 
 void Grouper::MakeBox(BoxGeom* box, QoMtx* frame) const {
     float half[3];
+    QoVec axis[3];
     for (int32_t i = 0; i < 3; ++i) {
         const VuVec& row = *matrix.GetRow(i);
         half[i] = row.Length();
-        // A row of no length stays zero (a flat box) rather than dividing
-        // by zero.
         const float inv = half[i] > 0.0f ? 1.0f / half[i] : 0.0f;
-        frame->m[i][0] = row.x * inv;
-        frame->m[i][1] = row.y * inv;
-        frame->m[i][2] = row.z * inv;
+        axis[i] = {row.x * inv, row.y * inv, row.z * inv};
+    }
+    // A row of no length gives a flat box (half size 0) that still has a
+    // unit axis there: across the other two axes, or else the identity axis
+    // (then another one) without its parts along them.
+    for (int32_t i = 0; i < 3; ++i) {
+        if (half[i] > 0.0f)
+            continue;
+        const QoVec& b = axis[(i + 1) % 3];
+        const QoVec& c = axis[(i + 2) % 3];
+        QoVec a;
+        QoVecCross(&a, &b, &c);
+        const bool across = QoVecMag(&a) > kOutlinesEpsilon;
+        for (int32_t k = 0; k < 3 && !across && QoVecMag(&a) < 0.5f; ++k) {
+            a = {0.0f, 0.0f, 0.0f};
+            (&a.x)[(i + k) % 3] = 1.0f;
+            for (const QoVec* o : {&b, &c}) {
+                QoVec part;
+                QoVecScale(&part, o, QoVecDot(&a, o));
+                QoVecSub(&a, &a, &part);
+            }
+        }
+        QoVecNorm(&a, &a);
+        axis[i] = a;
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        frame->m[i][0] = axis[i].x;
+        frame->m[i][1] = axis[i].y;
+        frame->m[i][2] = axis[i].z;
         frame->m[i][3] = 0.0f;
     }
     frame->m[3][0] = matrix.m[3][0];

@@ -177,6 +177,29 @@ TEST_F(OutlinesTest, SetMatrixCarriesTheVerticesWithTheFrame) {
     delete node;
 }
 
+// An outline whose vertices were moved out of one plane still gets an
+// orthonormal frame: setting the same frame again moves nothing.
+TEST_F(OutlinesTest, SameMatrixLeavesANonFlatOutlineInPlace) {
+    const ObjectCreateArgs args = {0, 0};
+    auto* node = new CustomConvexNode(&args);
+    const VuVec points[] = {GraphPoint(0, 0, 0), GraphPoint(2, 1, 0), GraphPoint(2, 0, 2),
+                            GraphPoint(0, 0, 2)};
+    for (const VuVec& p : points)
+        node->AddVertex(p);
+    node->Recompute();
+    const VuMtx& m = node->matrix;
+    EXPECT_NEAR(m.GetRow(0)->Dot(*m.GetRow(1)), 0.0f, 1e-5f);
+    EXPECT_NEAR(m.GetRow(0)->Length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(m.GetRow(2)->Length(), 1.0f, 1e-5f);
+    const VuMtx same = node->matrix;
+    for (int32_t round = 0; round < 3; ++round)
+        node->SetMatrix(&same);
+    const std::vector<VuVec> p = OutlinesPositions(*node);
+    for (size_t i = 0; i < p.size(); ++i)
+        OUTLINES_EXPECT_XYZ(p[i], points[i].x, points[i].y, points[i].z);
+    delete node;
+}
+
 TEST_F(OutlinesTest, DegenerateFirstCornerKeepsAFrameTheVerticesSurvive) {
     const struct {
         const char* what;
@@ -384,6 +407,43 @@ TEST_F(OutlinesTest, GrouperSegmentAndTriangleTests) {
         Grouper* grouper = OutlinesBox(t.shape);
         EXPECT_EQ(grouper->TriangleTest(t.a, t.b, t.c), t.result) << t.what;
         delete grouper;
+    }
+}
+
+// A row of no length makes the box flat along that axis, not endless.
+TEST_F(OutlinesTest, GrouperWithAZeroAxisIsFlat) {
+    const struct {
+        const char* what;
+        QoVec rows[3];
+        VuVec point;
+        bool inside;
+    } cases[] = {
+        {"y zero: far above", {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}, GraphPoint(0, 50, 0), false},
+        {"y zero: far below", {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}, GraphPoint(0, -1000, 0.5f), false},
+        {"y zero: on the plane",
+         {{1, 0, 0}, {0, 0, 0}, {0, 0, 1}},
+         GraphPoint(0.5f, 0, 0.5f),
+         true},
+        {"x and y zero: along z", {{0, 0, 0}, {0, 0, 0}, {0, 0, 2}}, GraphPoint(0, 0, 1.5f), true},
+        {"x and y zero: off to x", {{0, 0, 0}, {0, 0, 0}, {0, 0, 2}}, GraphPoint(1, 0, 0), false},
+        {"x and y zero: off to y", {{0, 0, 0}, {0, 0, 0}, {0, 0, 2}}, GraphPoint(0, 1, 0), false},
+        {"all zero: the centre", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, GraphPoint(0, 0, 0), true},
+        {"all zero: away", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, GraphPoint(5, 5, 5), false},
+    };
+    const ObjectCreateArgs args = {0, 0};
+    for (const auto& c : cases) {
+        Grouper grouper(&args);
+        for (int32_t i = 0; i < 3; ++i)
+            grouper.matrix.GetRow(i)->Set(c.rows[i].x, c.rows[i].y, c.rows[i].z, 0.0f);
+        EXPECT_EQ(grouper.Contains(c.point), c.inside) << c.what;
+        if (!c.inside) {
+            const VuVec beside = GraphPoint(c.point.x + 1, c.point.y, c.point.z + 1);
+            EXPECT_EQ(grouper.SegmentTest(c.point, beside), 0) << c.what;
+            EXPECT_EQ(grouper.TriangleTest(c.point, beside,
+                                           GraphPoint(c.point.x, c.point.y, c.point.z + 2)),
+                      0)
+                << c.what;
+        }
     }
 }
 
