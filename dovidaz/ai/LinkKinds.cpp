@@ -80,9 +80,24 @@ void AILinkKind_FlagNames(uint32_t flags, char* text, int32_t room) {
 }
 
 void AILinkKind_RegisterStartUp() {
-    AILinkKind_Register("Permanent Block", "PermBlock", 0x40000000u, nullptr, 0);
-    AILinkKind_Register("Temporary Block", "Block", 0x80000000u, nullptr, 0);
-    AILinkKind_Register("Link Obstacle", "Obstacle", 0x20000000u, nullptr, 1);
+    const struct {
+        const char* name;
+        const char* keyword;
+        uint32_t flag;
+        int32_t value;
+    } kinds[] = {
+        {"Permanent Block", "PermBlock", 0x40000000u, 0},
+        {"Temporary Block", "Block", 0x80000000u, 0},
+        {"Link Obstacle", "Obstacle", 0x20000000u, 1},
+    };
+    // A second start-up in the same process finds them registered already.
+    for (const auto& k : kinds) {
+        bool known = false;
+        for (int32_t i = 0; i < g_linkKindsCount && !known; ++i)
+            known = g_linkKinds[i].flag == k.flag;
+        if (!known)
+            AILinkKind_Register(k.name, k.keyword, k.flag, nullptr, k.value);
+    }
 }
 
 void AIGraph_SetBaseLinkFlags(uint32_t flags) {

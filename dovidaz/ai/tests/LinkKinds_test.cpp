@@ -53,6 +53,17 @@ TEST_F(LinkKindsTest, StartUpKindsAreRecordedInOrder) {
     EXPECT_EQ(AILinkKind_FlagRow(0)->signWord, 0);
 }
 
+// Start-up runs again in one process: its kinds do not pile up, and a kind
+// registered in between keeps its place.
+TEST_F(LinkKindsTest, StartUpAgainAddsNoSecondCopies) {
+    AILinkKind_RegisterStartUp();
+    AILinkKind_Register("Ledge", "Ledge", 0x10u, nullptr, 0);
+    for (int32_t i = 0; i < 10; ++i)
+        AILinkKind_RegisterStartUp();
+    EXPECT_EQ(AILinkKind_Count(), 4);
+    EXPECT_EQ(LinkKindsRows(), "Permanent Block,Temporary Block,Link Obstacle,Ledge");
+}
+
 TEST_F(LinkKindsTest, RefusedRegistrationsLeaveNoTrace) {
     const std::string name63(63, 'n');
     const std::string name64(64, 'n');
