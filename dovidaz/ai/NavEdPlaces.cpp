@@ -576,11 +576,23 @@ int32_t CustomConvexNodeVertexHelper::DeleteObject(void* object, uint32_t, void*
     auto* vertex = NavEdPlaces_as<CustomConvexNodeVertex>(object);
     if (!vertex)
         return 0;
-    CustomConvexNode* outline =
-        vertex->owner ? vertex->owner : NavEdPlaces_as<CustomConvexNode>(parent);
+    auto* parentOutline = NavEdPlaces_as<CustomConvexNode>(parent);
+    CustomConvexNode* outline = vertex->owner ? vertex->owner : parentOutline;
     if (outline && outline->vertices.Contains(vertex))
         outline->vertices.Remove(vertex);
+    // A parent other than the owner that lists the vertex lets go of it too,
+    // and goes with its last vertex like the owner.
+    if (parentOutline == outline || !parentOutline || !parentOutline->vertices.Contains(vertex))
+        parentOutline = nullptr;
+    if (parentOutline)
+        parentOutline->vertices.Remove(vertex);
     delete vertex;
+    if (parentOutline) {
+        if (parentOutline->vertices.Count() > 0)
+            parentOutline->Recompute();
+        else
+            NavEdPlaces_cascade(&g_navEdPlacesOutlines, NavEdPlaces_handle(parentOutline), nullptr);
+    }
     if (!outline)
         return 0;
     if (outline->vertices.Count() > 0)

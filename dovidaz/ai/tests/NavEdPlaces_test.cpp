@@ -515,6 +515,23 @@ TEST_F(NavEdPlacesTest, AnOutlineGoesWithItsLastVertex) {
     EXPECT_EQ(Manager().customNodes.Count(), 0);
 }
 
+// A vertex listed by an outline other than its owner leaves that list too
+// when deleted, so that deleting the listing outline ends.
+TEST_F(NavEdPlacesTest, AVertexLeavesTheParentsListAsWellAsItsOwners) {
+    CustomConvexNodeHelper* outlines = CustomConvexNodeHelper::Instance();
+    CustomConvexNodeVertexHelper* vertices = CustomConvexNodeVertexHelper::Instance();
+    void* listing = Create(outlines);
+    void* owning = Create(outlines);
+    void* stray = Create(vertices, 0, 0, listing);
+    ASSERT_NE(Create(vertices, 0, 0, owning), nullptr);
+    ASSERT_NE(stray, nullptr);
+    NavEdPlacesAs<CustomConvexNodeVertex>(stray)->owner = NavEdPlacesAs<CustomConvexNode>(owning);
+    Delete(outlines, listing);
+    ASSERT_EQ(Manager().customNodes.Count(), 1);
+    EXPECT_EQ(Manager().customNodes.Head(), NavEdPlacesAs<CustomConvexNode>(owning));
+    EXPECT_EQ(vertices->CountObjects(owning), 1);
+}
+
 TEST_F(NavEdPlacesTest, DeletionUnlinksEvenWhenTheSceneByteNamesNoManager) {
     other = std::make_unique<NavScene>(1);
     struct Row {
