@@ -240,7 +240,7 @@ bool WareDeeds_strike(GameObject* c, bool atPoint) {
     if (item && (item->flagsB & kGizItemOwned))
         Char_PutAwayItem(c, r, 0, 0, 1);
     else
-        Char_GiveUpRecord(c, r);
+        Char_DiscardRecord(c, r);
     if (WareDeeds_in(c, CharContextId_MindControl)) {
         Char_HoldItem(c, c->carrySaved, 0, 1, 1);
         return false;

@@ -206,6 +206,8 @@ void WareToteUnlink(GameObject* ch, CarriedItem* r) {
         ch->carryCurrent = nullptr;
     if (ch->carrySaved == r)
         ch->carrySaved = nullptr;
+    if (ch->usableItem == r)
+        ch->usableItem = nullptr;
     // A running interaction with the record (a put-away, a take-out, a
     // throw...) loses its target rather than act on a free record.
     if (ch->itemTarget == r)
@@ -214,19 +216,6 @@ void WareToteUnlink(GameObject* ch, CarriedItem* r) {
     r->effect = -1;
     r->next = ch->carryFree;
     ch->carryFree = r;
-}
-
-// The record is given up and its item, which nobody carries now, goes: a
-// placed item back to its place to respawn, any other out of the world.
-void WareToteDiscard(GameObject* ch, CarriedItem* r) {
-    GizItem* item = r->item;
-    Char_GiveUpRecord(ch, r);
-    if (!item)
-        return;
-    if (item->placement.IsPlaced())
-        item->Drop();
-    else if (item->manager)
-        item->manager->RemoveGizmo(item, 0);
 }
 
 // Every carried item goes away at once (the animation's put-away event).
@@ -639,7 +628,7 @@ void Char_UpdateCarriedItems(GameObject* ch) {
             GizItem_PlayDestroyEffects(item, item->type, &at);
             if (Carry_ItemExplodedHook)
                 Carry_ItemExplodedHook(item, &at);
-            WareToteDiscard(ch, r);
+            Char_DiscardRecord(ch, r);
             const bool shielded =
                 ch->invulnerableTime > 0.0f || (ch->itemCharBits & kCharItemProtectedState);
             if (!shielded) {
@@ -753,7 +742,7 @@ CarriedItem* Char_GetDefaultItem(GameObject* ch, int32_t inHand, int32_t makeCur
         for (CarriedItem* r = ch->carriedHead; r;) {
             CarriedItem* next = r->next;
             if (WareToteType(r) == type)
-                WareToteDiscard(ch, r);
+                Char_DiscardRecord(ch, r);
             r = next;
         }
         GizItem* item = GizItems_Spawn(world, type, nullptr, 0, nullptr);
@@ -799,10 +788,9 @@ void Char_SetCarryState(GameObject* ch, CarriedItem* r, int32_t state) {
     Char_RecomputeItemMasks(ch);
 }
 
-void Char_DropAllItems(GameObject* ch) {
-    if (!ch)
-        return;
-    const bool keep = WareTotePlayer(ch) || (ch->rider && WareTotePlayer(ch->rider));
+// Every record's effect stops; unless kept, each record goes and its item
+// is dropped. Then nothing is current.
+static void WareToteDropAll(GameObject* ch, bool keep) {
     for (CarriedItem* r = ch->carriedHead; r;) {
         CarriedItem* next = r->next;
         WareToteStopEffect(r);
@@ -819,6 +807,17 @@ void Char_DropAllItems(GameObject* ch) {
     }
     ch->carryCurrent = nullptr;
     Char_RecomputeItemMasks(ch);
+}
+
+void Char_DropAllItems(GameObject* ch) {
+    if (!ch)
+        return;
+    WareToteDropAll(ch, WareTotePlayer(ch) || (ch->rider && WareTotePlayer(ch->rider)));
+}
+
+void Char_DropItems(GameObject* ch, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    if (ch)
+        WareToteDropAll(ch, false);
 }
 
 void Char_CancelItemInteraction(GameObject* ch) {
@@ -858,6 +857,21 @@ void Char_GiveUpRecord(GameObject* ch, CarriedItem* r) {
     WareToteUnlink(ch, r);
     WareToteLetGo(item);
     Char_RecomputeItemMasks(ch);
+}
+
+void Char_DiscardRecord(GameObject* ch, CarriedItem* r) {
+    if (!ch || !r || !(r->flags & kCarryInUse))
+        return;
+    GizItem* item = r->item;
+    Char_GiveUpRecord(ch, r);
+    if (!item)
+        return;
+    // Nobody carries the item now: a placed one goes back to its place to
+    // respawn, any other out of the world.
+    if (item->placement.IsPlaced())
+        item->Drop();
+    else if (item->manager)
+        item->manager->RemoveGizmo(item, 0);
 }
 
 CarriedItem* Char_GetHeldItem(const GameObject* ch) { return ch ? ch->carryCurrent : nullptr; }
