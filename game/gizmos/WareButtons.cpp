@@ -7,6 +7,7 @@
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/PairMoveChoice.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
@@ -156,11 +157,6 @@ void WareButtonsUseInputs(GameObject* ch, WareButtonsInput* in) {
             uint8_t((ch->itemButtons | kItemButtonGrabUsed) & ~kItemButtonGrabPending);
     in->use = false;
     in->grab = false;
-}
-
-void WareButtonsEndAim(GameObject* ch) {
-    ch->ctx.contextId = kCharStateNone;
-    CharAnimCtrl_Reset(&ch->stateBlock, kCharStateNone);
 }
 
 // ---- Reading the inputs ---------------------------------------------------------
@@ -604,7 +600,7 @@ void WareButtonsPhase1(GameObject* ch, WareButtonsInput* in) {
     ItemButtons_Calls.findAimTarget(WorldInfo_Current, ch, uint32_t(mask));
     if (!ch->aimTarget) {
         Char_ShowMeterBubblePulse(ch);
-        WareButtonsEndAim(ch);
+        SpecialMove_EnterState(ch, kCharStateNone);
         return;
     }
     if (WareButtonsShowFound(ch))
@@ -612,7 +608,7 @@ void WareButtonsPhase1(GameObject* ch, WareButtonsInput* in) {
     Char_ShowMeterBubblePulse(ch);
     CarriedItem* held = ItemButtons_Calls.heldItem(ch);
     if (ch->aimRangeBits || !ch->interaction || !held) {
-        WareButtonsEndAim(ch);
+        SpecialMove_EnterState(ch, kCharStateNone);
         return;
     }
     WareButtonsStartThrow(ch, held, true, in);

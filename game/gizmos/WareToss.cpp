@@ -607,14 +607,6 @@ void WareToss_clampCursor(GameObject* ch) {
 
 // Puts the character in the state with its animation, the state block
 // afresh.
-void WareToss_enter(GameObject* ch, int32_t id, int32_t anim) {
-    ch->ctx.contextId = int16_t(id);
-    ch->ctx.ctxAnim = int16_t(anim);
-    ch->ctx.ctxStage = 0;
-    ch->ctx.ctxTimer = ch->ctx.ctxTimer2 = 0.0f;
-    CharAnimCtrl_Reset(&ch->stateBlock, id);
-}
-
 // The aim kind shown as an interaction target: 9 character, 10 destructible,
 // 11 plug.
 int32_t WareToss_rememberKind(uint8_t aimKind) { return 8 + aimKind; }
@@ -667,7 +659,7 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
                        character->ctx.contextId == CharContextId_Throw_Targeting;
     if (inAim) {
         if (!player) {
-            WareToss_enter(character, kCharContextNone, -1);
+            Char_EnterContext(character, kCharContextNone, -1);
             character->aimFlags &= ~kCharAimActive;
             return;
         }
@@ -703,8 +695,8 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
         return;
     const CarriedItem* current = character->carryCurrent;
     const GizItemType* type = current && current->item ? current->item->type : nullptr;
-    WareToss_enter(character, CharContextId_Throw_Targeting,
-                   type ? type->actions[kGizItemActionTarget] : -1);
+    Char_EnterContext(character, CharContextId_Throw_Targeting,
+                      type ? type->actions[kGizItemActionTarget] : -1);
     // The cursor starts where the character shows on its screen (the middle
     // when it is off screen).
     if (!Hud_ScreenPointOf(character, &character->pos, character->smCursor))

@@ -85,13 +85,9 @@ bool WareToteInState(const GameObject* ch, int32_t id) {
     return id >= 0 && ch->ctx.contextId == id;
 }
 
-bool WareToteInItemState(const GameObject* ch) {
-    return WareToteInState(ch, CharContextId_GizItem);
-}
-
 // The record is the target of a running put-away or take-out.
 bool WareToteAnimating(const GameObject* ch, const CarriedItem* r) {
-    return WareToteInItemState(ch) && ch->itemTarget == r &&
+    return Char_InItemState(ch) && ch->itemTarget == r &&
            (ch->itemKind == kItemDeedPutAway || ch->itemKind == kItemDeedTakeOut);
 }
 
@@ -155,16 +151,6 @@ void WareToteStopEffect(CarriedItem* r) { r->effect = -1; }
 
 void WareToteSetScaleMode(CarriedItem* r, uint8_t mode) {
     r->flags = uint8_t((r->flags & ~kCarryScaleMask) | mode);
-}
-
-// The record becomes held at once.
-void WareToteMakeHeld(GameObject* ch, CarriedItem* r) {
-    GizItemType* t = WareToteType(r);
-    r->state = kCarryHeld;
-    WareToteStopEffect(r);
-    Char_RecomputeItemMasks(ch);
-    r->locator = t ? &t->holdLocator : nullptr;
-    r->holdTimer = t ? t->holdTime : 0.0f;
 }
 
 void WareTotePlay(const GameObject* ch, const GizItemType* t, int32_t sound) {
@@ -678,9 +664,9 @@ void Char_UpdateCarriedItems(GameObject* ch) {
         GizItemType* t = WareToteType(r);
         if (r->state == kCarryPuttingAway && !WareToteAnimating(ch, r)) {
             if (!Char_StowItem(r, ch, 0, 1))
-                WareToteMakeHeld(ch, r);
+                Char_MakeHeld(ch, r);
         } else if (r->state == kCarryTakingOut && !WareToteAnimating(ch, r)) {
-            WareToteMakeHeld(ch, r);
+            Char_MakeHeld(ch, r);
         } else if (r->state == kCarryHeld) {
             if (WareToteBlocked(r)) {
                 Char_PutAwayItem(ch, r, 2, 1, 1);
@@ -821,16 +807,16 @@ void Char_DropItems(GameObject* ch, int32_t, int32_t, int32_t, int32_t, int32_t)
 }
 
 void Char_CancelItemInteraction(GameObject* ch) {
-    if (!ch || !WareToteInItemState(ch))
+    if (!ch || !Char_InItemState(ch))
         return;
     // A put-away or take-out whose record was given up ends without it.
     auto* r = static_cast<CarriedItem*>(ch->itemTarget);
     if (ch->itemKind == kItemDeedPutAway) {
         if (r && !Char_StowItem(r, ch, 0, ch->itemParam))
-            WareToteMakeHeld(ch, r);
+            Char_MakeHeld(ch, r);
     } else if (ch->itemKind == kItemDeedTakeOut) {
         if (r)
-            WareToteMakeHeld(ch, r);
+            Char_MakeHeld(ch, r);
     } else {
         return;
     }
@@ -857,6 +843,15 @@ void Char_GiveUpRecord(GameObject* ch, CarriedItem* r) {
     WareToteUnlink(ch, r);
     WareToteLetGo(item);
     Char_RecomputeItemMasks(ch);
+}
+
+void Char_MakeHeld(GameObject* ch, CarriedItem* r) {
+    GizItemType* t = WareToteType(r);
+    r->state = kCarryHeld;
+    WareToteStopEffect(r);
+    Char_RecomputeItemMasks(ch);
+    r->locator = t ? &t->holdLocator : nullptr;
+    r->holdTimer = t ? t->holdTime : 0.0f;
 }
 
 void Char_DiscardRecord(GameObject* ch, CarriedItem* r) {

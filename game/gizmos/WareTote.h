@@ -87,6 +87,9 @@ void Char_GiveUpRecord(GameObject* character, CarriedItem* record);
 // Gives the record up and sends its item, which nobody carries now, away: a
 // placed item back to its place to respawn, any other out of the world.
 void Char_DiscardRecord(GameObject* character, CarriedItem* record);
+// The record becomes the one held at once: no effect, masks recomputed, the
+// hold locator and the hold time (a put-away or take-out ends so).
+void Char_MakeHeld(GameObject* character, CarriedItem* record);
 
 // Queries.
 CarriedItem* Char_GetHeldItem(const GameObject* character);
