@@ -64,8 +64,6 @@ constexpr uint32_t kWareButtonsSwitchStop = 0xE0000000u;
 // state that run the grab at an item and at a plug.
 constexpr uint8_t kWareButtonsPendingItem = 7;
 constexpr uint8_t kWareButtonsPendingPlug = 6;
-// Destructibles that only a fire-proof item breaks.
-constexpr uint32_t kWareButtonsFireOnly = 0x100000;
 
 // What one call has read of the inputs.
 struct WareButtonsInput {
@@ -409,7 +407,7 @@ void WareButtonsStrike(GameObject* ch, WareButtonsInput* in) {
     if (!record)
         return;
     if (found.destructible && found.destructible->kind &&
-        (found.destructible->kind->flags & kWareButtonsFireOnly) &&
+        (found.destructible->kind->flags & kBlowUpKindFire) &&
         !(record->item && (record->item->TypeFlags() & kGizItemFlagCanDestroyFire)))
         return;
     WareButtonsStartStrike(ch, record, found, in);

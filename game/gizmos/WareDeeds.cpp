@@ -47,13 +47,6 @@ constexpr float kWareDeedsRadToAngle = 10430.378f;
 constexpr uint64_t kWareDeedsWeapon = kGizItemFlagGun | kGizItemFlagBash | kGizItemFlagThrow;
 constexpr uint64_t kWareDeedsOtherCarry = kGizItemFlagSuperCarryLike;
 
-// BlowUp kind flags the item code reads.
-constexpr uint32_t kWareDeedsBlowUpShiny = 0x100;
-constexpr uint32_t kWareDeedsBlowUpFire = 0x100000;
-constexpr uint32_t kWareDeedsBlowUpStrikeable = 0x800;
-constexpr uint32_t kWareDeedsBlowUpThrowable = 0x840;
-constexpr uint32_t kWareDeedsBlowUpNoThrow = 0x200000;
-
 uint32_t WareDeeds_defWord2(const GameObject* c) {
     const CharTypeData* d = CharType_Data(c->type);
     return d ? d->flagWords[1] : 0;
@@ -633,17 +626,17 @@ int32_t BlowUp_AcceptsItem(BlowUp* destructible, GizItem* item, uint32_t flags) 
         return 0;
     const uint32_t kind = destructible->kind ? destructible->kind->flags : 0;
     if (flags & 0x1) {
-        if (!(kind & kWareDeedsBlowUpStrikeable))
+        if (!(kind & kBlowUpKindStrikeable))
             return 0;
     } else if (flags & 0x2) {
-        if (!(kind & kWareDeedsBlowUpThrowable) || (kind & kWareDeedsBlowUpNoThrow))
+        if (!(kind & kBlowUpKindThrowable) || (kind & kBlowUpKindNoThrow))
             return 0;
     }
     if (ItemDeed_Hooks.destructibleItem)
         ItemDeed_Hooks.destructibleItem(destructible, item, flags);
     const uint64_t type = item->TypeFlags();
-    const bool shiny = !(kind & kWareDeedsBlowUpShiny) || (type & kGizItemFlagCanDestroyShiny);
-    const bool fire = !(kind & kWareDeedsBlowUpFire) || (type & kGizItemFlagCanDestroyFire);
+    const bool shiny = !(kind & kBlowUpKindShiny) || (type & kGizItemFlagCanDestroyShiny);
+    const bool fire = !(kind & kBlowUpKindFire) || (type & kGizItemFlagCanDestroyFire);
     return shiny && fire ? 1 : 0;
 }
 

@@ -21,6 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareButtons.h"
 #include "game/gizmos/WareGizmo.h"
@@ -542,14 +543,14 @@ int32_t Char_FindAimTarget(WorldInfo* world, GameObject* character, uint32_t mas
         if (!b->kind || !b->shown || !b->active || b->disabled || b->blownUp)
             continue;
         const uint32_t f = b->kind->flags;
-        if (f & 0x200000)
+        if (f & kBlowUpKindNoThrow)
             continue;
         bool allowed;
-        if (f & 0x10100)
+        if (f & (kBlowUpKindScreamBreakable | kBlowUpKindShiny))
             allowed = (maskWord & kGizItemFlagCanDestroyShiny) != 0;
-        else if (f & 0x100000)
+        else if (f & kBlowUpKindFire)
             allowed = (maskWord & kGizItemFlagCanDestroyFire) != 0;
-        else if (f & 0x840)
+        else if (f & kBlowUpKindThrowable)
             allowed = other;
         else
             allowed = false;
@@ -605,18 +606,18 @@ void WareToss_clampCursor(GameObject* ch) {
         c = std::fmax(-WareToss_kCursorLimit, std::fmin(WareToss_kCursorLimit, c));
 }
 
-// Puts the character in the state with its animation, the state block
-// afresh.
-// The aim kind shown as an interaction target: 9 character, 10 destructible,
-// 11 plug.
-int32_t WareToss_rememberKind(uint8_t aimKind) { return 8 + aimKind; }
+// The aim kind shown as an interaction target: kGlowThrowObj for a character,
+// then kGlowThrowBlowUp and kGlowThrowPlug.
+int32_t WareToss_rememberKind(uint8_t aimKind) { return kGlowThrowObj - 1 + aimKind; }
+
+bool WareToss_aimGlow(int32_t kind) { return kind >= kGlowThrowObj && kind <= kGlowThrowPlug; }
 
 void WareToss_aim(WorldInfo* world, GameObject* ch) {
     const void* lastTarget = ch->interaction;
     const int32_t lastKind = ch->interactionKind;
     ch->aimTimer += GameFrameTime;
     Char_SteerCursor(ch, ch->smCursor, ch->smCursorVel);
-    const bool remembered = ch->interaction && lastKind >= 9 && lastKind <= 11;
+    const bool remembered = ch->interaction && WareToss_aimGlow(lastKind);
     if (Char_FindAimTarget(world, ch, uint32_t(kGizItemFlagThrow))) {
         const int32_t kind = WareToss_rememberKind(ch->aimTargetKind);
         if (ch->aimTarget == lastTarget && kind == lastKind) {
@@ -629,7 +630,7 @@ void WareToss_aim(WorldInfo* world, GameObject* ch) {
         ch->aimRememberTime -= GameFrameTime;
         if (ch->aimRememberTime <= 0.0f) {
             ch->interaction = nullptr;
-            ch->interactionKind = 12;
+            ch->interactionKind = kGlowThrowNoTgt;
             Char_ShowMeterBubblePulse(ch);
         } else {
             ch->aimRangeBits = ch->aimRememberBits;
@@ -637,7 +638,7 @@ void WareToss_aim(WorldInfo* world, GameObject* ch) {
     }
     WareToss_clampCursor(ch);
     const bool shown = ch->interaction && ch->interaction == lastTarget &&
-                       ch->interactionKind == lastKind && lastKind >= 9 && lastKind <= 11;
+                       ch->interactionKind == lastKind && WareToss_aimGlow(lastKind);
     Char_ShowMeterBubble(ch, shown ? &ch->aimPoint : nullptr);
 }
 
