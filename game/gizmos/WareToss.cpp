@@ -2,6 +2,7 @@
 
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -65,11 +66,6 @@ uint16_t WareToss_headingTo(const QoVec& from, const QoVec& to) {
 
 // |a - b| as a 16-bit angle (0 to 32768).
 int32_t WareToss_angleDiff(uint16_t a, uint16_t b) { return std::abs(int32_t(int16_t(a - b))); }
-
-float WareToss_distSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 uint64_t WareToss_typeFlags(const GizItem* item) { return item ? item->TypeFlags() : 0; }
 
@@ -392,7 +388,7 @@ struct WareTossAim {
 // difference goes to *diff. Screen: within the screen window.
 bool WareToss_inWindow(WareTossAim& s, const QoVec& p, float* dist, int32_t* diff) {
     if (!s.screen) {
-        const float d = WareToss_distSq(s.ch->pos, p);
+        const float d = QoVecDistSqrOnly(&s.ch->pos, &p);
         if (d <= WareToss_kNearSq || d >= s.best)
             return false;
         *diff = WareToss_angleDiff(WareToss_headingTo(s.ch->pos, p), s.ch->heading);
@@ -418,7 +414,7 @@ void WareToss_accept(WareTossAim& s, void* target, uint8_t kind, const QoVec& p,
     s.target = target;
     s.kind = kind;
     s.point = p;
-    s.far = s.screen && WareToss_distSq(s.ch->pos, p) >= WareToss_kFarSq;
+    s.far = s.screen && QoVecDistSqrOnly(&s.ch->pos, &p) >= WareToss_kFarSq;
 }
 
 bool WareToss_excludedChar(const GameObject* ch, GameObject* other, bool banana) {
@@ -831,5 +827,5 @@ int32_t GizItem_InReachOf(const GizmoBase* object, const GizItem* item) {
     if (!object || !item)
         return 0;
     const float r = item->radius + 0.4f;
-    return WareToss_distSq(object->position, item->current) <= r * r ? 1 : 0;
+    return QoVecDistSqrOnly(&object->position, &item->current) <= r * r ? 1 : 0;
 }
