@@ -26,7 +26,6 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -353,7 +352,7 @@ void Char_ActivateAtStart(GameObject* ch, int32_t activate) {
     if (!record)
         return;
     Char_DropItems(ch, 1, 1, 1, 0, 0);
-    Char_GetDefaultItem(ch);
+    Char_GetDefaultItem(ch, 1, 1);
     Activate_place(ch, record->pos, uint16_t(record->heading));
     if (record->routeOwned && record->kind == kCharSpawnKindSeeded) {
         ch->ai.seedValues[0] = record->aiBytes[0];

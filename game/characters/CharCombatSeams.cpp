@@ -27,11 +27,6 @@ int32_t Char_WhipTie(GameObject* victim, int32_t kind) {
 
 bool Whip_VictimTiedTest(const GameObject*) { return CharCombat_Record.tiedTestAnswer; }
 
-void Char_FindActionTarget(GameObject*) {
-    QoSeamCall("Char_FindActionTarget");
-    ++CharCombat_Record.actionTargetSearches;
-}
-
 void Char_FollowUpAttack(GameObject*, int32_t request) {
     QoSeamCall("Char_FollowUpAttack");
     ++CharCombat_Record.followUps;

@@ -1,8 +1,8 @@
 // What the special moves ask of the character actions and of the
 // interactions and combat code before those exist: knocking a character out,
 // tying it up, the whip's tied-action test, the count of engaged opponents,
-// the hit combo record and the action-target search and follow-up attack
-// after a move. Each call notes itself in the seam log
+// the hit combo record and the follow-up attack after a move (the
+// action-target search is CharStrikeSeams.h). Each call notes itself in the seam log
 // (davade/qocore/qoseams.h) and is recorded; answers come from the record,
 // which tests may script. The character's shouts are CharSfxSeams.h; the pad
 // rumble is CharInteractions.h.
@@ -24,8 +24,6 @@ int32_t Char_WhipTie(GameObject* victim, int32_t kind);
 bool Whip_VictimTiedTest(const GameObject* victim);
 // The count of opponents currently engaged (0 at start).
 extern int32_t Combat_EngagedCount;
-// Looks for an action target after a move. Recorded: "Char_FindActionTarget".
-void Char_FindActionTarget(GameObject* character);
 // A follow-up attack asked for during a move (1 attack, 2 special).
 // Recorded: "Char_FollowUpAttack".
 void Char_FollowUpAttack(GameObject* character, int32_t request);
@@ -49,7 +47,6 @@ struct CharCombatRecord {
     GameObject* whipTied = nullptr;
     int32_t whipTieKind = -1;
     bool tiedTestAnswer = false;
-    int32_t actionTargetSearches = 0;
     int32_t followUps = 0;
     int32_t followUpRequest = 0;
 };

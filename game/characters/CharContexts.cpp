@@ -245,3 +245,11 @@ int32_t CharContext_ForcedBackPhysicsGrab(GameObject*, int32_t, int32_t, int32_t
 }
 
 void CharContextsResetForTests() { g_charContexts = kCharContextDefaults; }
+
+void Char_EnterContext(GameObject* c, int32_t id, int32_t anim) {
+    c->ctx.contextId = static_cast<int16_t>(id);
+    c->ctx.ctxAnim = static_cast<int16_t>(anim);
+    c->ctx.ctxStage = 0;
+    c->ctx.ctxTimer = c->ctx.ctxTimer2 = 0.0f;
+    CharAnimCtrl_Reset(&c->stateBlock, id);
+}

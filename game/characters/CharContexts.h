@@ -83,4 +83,8 @@ int32_t CharContext_ForcedBackPhysicsGrab(GameObject* character, int32_t a, int3
 
 // Puts the table back as it starts (handlers the tests or the control
 // routine changed).
+// Puts the character in the context with its anim: the state block starts
+// afresh and the previous context's stage and timers do not carry over.
+void Char_EnterContext(GameObject* character, int32_t id, int32_t anim);
+
 void CharContextsResetForTests();

@@ -33,8 +33,8 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gizmokinds/DoorPageSeams.h"
-#include "game/gizmos/HeldItemSeams.h"
-#include "game/gizmos/UsableSeams.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
@@ -593,7 +593,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     Char_ResetFromType(ch);
     Char_ChooseAIScript(ch, 1);
     Char_DropItems(ch, 1, 1, 0, 0, 0);
-    Char_GetDefaultItem(ch);
+    Char_GetDefaultItem(ch, 1, 1);
     if (oldHeldType != -1)
         ch->heldItemType = oldHeldType;
 
@@ -666,11 +666,12 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
 
     // 15. A character that is not a vehicle picks up what it can use.
     if (!data || !(data->flagWords[1] & kCreateFlag2Vehicle)) {
-        void* item = ch->usableItem;
+        // The wanted kinds are high-word type bits; whips are left out.
+        CarriedItem* item = ch->usableItem;
         if (!item)
-            item = Char_FindNearbyUsable(ch, 0x8039, 0, 0x4000, 0, 5);
+            item = Char_FindNearbyUsable(ch, 0, 0x8039, uint32_t(kGizItemFlagWhip), 0, 5);
         if (item)
-            Char_HoldItem(ch, item, 0, 1);
+            Char_HoldItem(ch, item, 0, 1, 0);
     }
     return 1;
 }

@@ -116,19 +116,9 @@ bool FindSlippySurface(const GameObject* c, int32_t checkGround, float limit, Qo
     return true;
 }
 
-// Puts the character in the context with its anim: the state block starts
-// afresh and the previous context's stage and timers do not carry over.
-void EnterContext(GameObject* c, int32_t id, int32_t anim) {
-    c->ctx.contextId = static_cast<int16_t>(id);
-    c->ctx.ctxAnim = static_cast<int16_t>(anim);
-    c->ctx.ctxStage = 0;
-    c->ctx.ctxTimer = c->ctx.ctxTimer2 = 0.0f;
-    CharAnimCtrl_Reset(&c->stateBlock, id);
-}
-
 void EndSlide(GameObject* c) {
     c->slideTimer = 0.0f;
-    EnterContext(c, kCharContextNone, -1);
+    Char_EnterContext(c, kCharContextNone, -1);
 }
 
 }  // namespace
@@ -360,7 +350,7 @@ int32_t Char_StartSlide(GameObject* c, int32_t checkGround) {
 
     const bool hasSlideAnim = GameAnim_Slide >= 0 && CharModel_HasAnim(c->model, GameAnim_Slide);
     const int32_t anim = hasSlideAnim ? GameAnim_Slide : GameAnim_Fall;
-    EnterContext(c, CharContextId_Slide, anim);
+    Char_EnterContext(c, CharContextId_Slide, anim);
     c->anim.requestedAnim = static_cast<int16_t>(anim);
     c->slideDir = direction;
     c->slideVel = {c->vel.x, 0.0f, c->vel.z};

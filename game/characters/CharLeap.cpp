@@ -14,6 +14,7 @@
 #include "game/characters/CharSafeGround.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStance.h"
+#include "game/characters/CharStrikeSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/RemoteControl.h"
 #include "game/characters/padinput.h"
@@ -835,7 +836,8 @@ void Char_StartLunge(GameObject* ch, float speed, float extraHeight) {
         Rumble_PadForTicks(ch->input->pad, 1);
     const float forward = CharAnim_GetZSpeed(ch->model, LungeAnim());
     ch->lungeSpeed = forward != 0.0f ? forward : 1.5f;
-    Char_FindActionTarget(ch);
+    CharActionTargets found;
+    Char_FindActionTarget(ch, 2.0f, 1.0f, 2, 0, &found, mode);
     if (Kind(ch, kKindBit8))
         ch->weaponOut = 0.0f;
 }

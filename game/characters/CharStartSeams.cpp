@@ -28,11 +28,6 @@ void CharHits_Reset(const ControlScriptSet* scripts) {
 
 void CharBehaviour_ResetHelper(int32_t) { QoSeamCall("CharBehaviour_ResetHelper"); }
 
-void Char_GetDefaultItem(GameObject*) {
-    QoSeamCall("Char_GetDefaultItem");
-    ++CharStart_Record.defaultItems;
-}
-
 bool Char_SetAIState(GameObject* character, const char* state) {
     return character && AIScriptInst_SetState(AISys_Get(), character, &character->ai, state) != 0;
 }

@@ -39,7 +39,6 @@ void CharHits_Refresh();
 void AbilityEffects_Reset();
 
 // ---- One character ---------------------------------------------------------------
-void Char_GetDefaultItem(GameObject* character);
 // Puts the character's AI record into the named state through the level's AI
 // system (AIScriptInst_SetState); whether it could (false for no character).
 bool Char_SetAIState(GameObject* character, const char* state);
@@ -60,7 +59,6 @@ struct CharStartRecord {
     int32_t placed = 0;  // Char_PlaceAtStart calls
     GameObject* lastPlaced = nullptr;
     QoVec startPoint = {};
-    int32_t defaultItems = 0;
     int32_t taggingValue = -1;  // the last PlayerTagging_Reset value
     const ControlScriptSet* hitScripts = nullptr;
     const SaveOptions* soundOptions = nullptr;

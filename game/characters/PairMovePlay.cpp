@@ -11,6 +11,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharSfxSeams.h"
+#include "game/characters/CharStrikeSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameAnimData.h"
@@ -58,6 +59,11 @@ constexpr int32_t kStunKindPlain = 13;
 constexpr uint32_t kStunHitFlags = 0x80000;
 // The state sub-kind of a thrown victim.
 constexpr int8_t kThrownSubKind = 2;
+// The action-target search after a move: the strike's reach and angle, a
+// character first, then destructibles.
+constexpr float kPairMovePlaySearchRange = 2.0f;
+constexpr float kPairMovePlaySearchAngle = 0.75f;
+constexpr int32_t kPairMovePlaySearchFlags = 0x11;
 // The key frames the attacker's update watches.
 constexpr int32_t kKeySettle = 3;
 constexpr int32_t kKeyBreakout = 0;
@@ -164,8 +170,11 @@ float WindowTravel(const GameObject* ch, int32_t action, float t, uint8_t start,
 
 void LeaveAndRestore(GameObject* a, float savedRecovery) {
     SpecialMove_LeaveState(a);
-    if (a->abilityFlags[0] & kSpecialAbilityFindTarget)
-        Char_FindActionTarget(a);
+    if (a->abilityFlags[0] & kSpecialAbilityFindTarget) {
+        CharActionTargets found;
+        Char_FindActionTarget(a, kPairMovePlaySearchRange, kPairMovePlaySearchAngle, 1, 0, &found,
+                              kPairMovePlaySearchFlags);
+    }
     a->specialRecovery = savedRecovery;
 }
 

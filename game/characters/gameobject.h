@@ -661,7 +661,7 @@ struct alignas(16) GameObject {
     int32_t lastContactId;        // -1 none
     QoVec homePoints[2];          // the two home points
     QoVec fallAnchor;             // where a fall is measured from
-    void* usableItem;             // the usable it remembers holding, null none
+    CarriedItem* usableItem;      // the usable it remembers holding, null none
     // ---- Movement input and path movement ----
     PathFollower* pathFollower;  // the follower of a character on a path; null none
     QoVec sideSlide;             // the side-slide offset from the path

@@ -31,6 +31,7 @@
 #include "game/gizmos/GizmoStartSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/WareStash.h"
+#include "game/gizmos/WareTote.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/HudStartSeams.h"
@@ -202,7 +203,7 @@ void Level_startCharacters(uint8_t flags) {
         if (!c)
             continue;
         Char_ResetFromType(c);
-        Char_GetDefaultItem(c);
+        Char_GetDefaultItem(c, 1, 1);
         Char_StartControlScript(c, 0);
         const bool restart = freePlay || Mission_GetActive() || Adventure_Current.running ||
                              c->partner || !Char_SetAIState(c, "InActive");

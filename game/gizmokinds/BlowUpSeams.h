@@ -24,6 +24,13 @@ struct BlowUpKind {
 // BlowUpKind flags bits: no decal is left; a scream breaks objects of the kind.
 constexpr uint32_t kBlowUpKindNoDecal = 0x1;
 constexpr uint32_t kBlowUpKindScreamBreakable = 0x10000;
+// Bits the item code reads: shiny and fire kinds need an item that can
+// destroy them; an item strike or throw needs its bits; no throw at all.
+constexpr uint32_t kBlowUpKindShiny = 0x100;
+constexpr uint32_t kBlowUpKindFire = 0x100000;
+constexpr uint32_t kBlowUpKindStrikeable = 0x800;
+constexpr uint32_t kBlowUpKindThrowable = 0x840;
+constexpr uint32_t kBlowUpKindNoThrow = 0x200000;
 constexpr uint32_t kBlowUpDecalDirMask = 0x7;
 constexpr uint32_t kBlowUpDecalPlaced = 0x18;
 

@@ -7,6 +7,7 @@
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/PairMoveChoice.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
@@ -63,8 +64,6 @@ constexpr uint32_t kWareButtonsSwitchStop = 0xE0000000u;
 // state that run the grab at an item and at a plug.
 constexpr uint8_t kWareButtonsPendingItem = 7;
 constexpr uint8_t kWareButtonsPendingPlug = 6;
-// Destructibles that only a fire-proof item breaks.
-constexpr uint32_t kWareButtonsFireOnly = 0x100000;
 
 // What one call has read of the inputs.
 struct WareButtonsInput {
@@ -156,11 +155,6 @@ void WareButtonsUseInputs(GameObject* ch, WareButtonsInput* in) {
             uint8_t((ch->itemButtons | kItemButtonGrabUsed) & ~kItemButtonGrabPending);
     in->use = false;
     in->grab = false;
-}
-
-void WareButtonsEndAim(GameObject* ch) {
-    ch->ctx.contextId = kCharStateNone;
-    CharAnimCtrl_Reset(&ch->stateBlock, kCharStateNone);
 }
 
 // ---- Reading the inputs ---------------------------------------------------------
@@ -413,7 +407,7 @@ void WareButtonsStrike(GameObject* ch, WareButtonsInput* in) {
     if (!record)
         return;
     if (found.destructible && found.destructible->kind &&
-        (found.destructible->kind->flags & kWareButtonsFireOnly) &&
+        (found.destructible->kind->flags & kBlowUpKindFire) &&
         !(record->item && (record->item->TypeFlags() & kGizItemFlagCanDestroyFire)))
         return;
     WareButtonsStartStrike(ch, record, found, in);
@@ -604,7 +598,7 @@ void WareButtonsPhase1(GameObject* ch, WareButtonsInput* in) {
     ItemButtons_Calls.findAimTarget(WorldInfo_Current, ch, uint32_t(mask));
     if (!ch->aimTarget) {
         Char_ShowMeterBubblePulse(ch);
-        WareButtonsEndAim(ch);
+        SpecialMove_EnterState(ch, kCharStateNone);
         return;
     }
     if (WareButtonsShowFound(ch))
@@ -612,7 +606,7 @@ void WareButtonsPhase1(GameObject* ch, WareButtonsInput* in) {
     Char_ShowMeterBubblePulse(ch);
     CarriedItem* held = ItemButtons_Calls.heldItem(ch);
     if (ch->aimRangeBits || !ch->interaction || !held) {
-        WareButtonsEndAim(ch);
+        SpecialMove_EnterState(ch, kCharStateNone);
         return;
     }
     WareButtonsStartThrow(ch, held, true, in);

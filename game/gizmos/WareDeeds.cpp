@@ -10,6 +10,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/DeedSeams.h"
 #include "game/characters/ItemFlight.h"
+#include "game/characters/PairMoveChoice.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -46,24 +47,12 @@ constexpr float kWareDeedsRadToAngle = 10430.378f;
 constexpr uint64_t kWareDeedsWeapon = kGizItemFlagGun | kGizItemFlagBash | kGizItemFlagThrow;
 constexpr uint64_t kWareDeedsOtherCarry = kGizItemFlagSuperCarryLike;
 
-// BlowUp kind flags the item code reads.
-constexpr uint32_t kWareDeedsBlowUpShiny = 0x100;
-constexpr uint32_t kWareDeedsBlowUpFire = 0x100000;
-constexpr uint32_t kWareDeedsBlowUpStrikeable = 0x800;
-constexpr uint32_t kWareDeedsBlowUpThrowable = 0x840;
-constexpr uint32_t kWareDeedsBlowUpNoThrow = 0x200000;
-
 uint32_t WareDeeds_defWord2(const GameObject* c) {
     const CharTypeData* d = CharType_Data(c->type);
     return d ? d->flagWords[1] : 0;
 }
 
 bool WareDeeds_in(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
-
-void WareDeeds_enter(GameObject* c, int32_t id) {
-    c->ctx.contextId = int16_t(id);
-    CharAnimCtrl_Reset(&c->stateBlock, id);
-}
 
 float WareDeeds_duration(const GameObject* c, int32_t anim) {
     const float d = anim >= 0 ? CharAnim_GetDuration(c->typeIndex, anim, 0.0f, 0.0f, 1) : 0.0f;
@@ -86,17 +75,6 @@ uint64_t WareDeeds_typeFlags(const GizItem* item) { return item ? item->TypeFlag
 void WareDeeds_playTypeSound(const GameObject* c, const GizItem* item, int32_t which) {
     if (item && item->type && item->type->sounds[which] >= 0)
         Sfx_PlayRaw(item->type->sounds[which], &c->pos, 0);
-}
-
-// A record becomes the one held: state 3, no effect, masks recomputed, the
-// hold block and the hold time.
-void WareDeeds_makeHeld(GameObject* c, CarriedItem* r) {
-    r->state = kCarryHeld;
-    r->effect = -1;
-    Char_RecomputeItemMasks(c);
-    const GizItemType* type = r->item ? r->item->type : nullptr;
-    r->locator = type ? &type->holdLocator : nullptr;
-    r->holdTimer = type ? type->holdTime : 0.0f;
 }
 
 float WareDeeds_holdScale(const CarriedItem* r) {
@@ -240,7 +218,7 @@ bool WareDeeds_strike(GameObject* c, bool atPoint) {
     if (item && (item->flagsB & kGizItemOwned))
         Char_PutAwayItem(c, r, 0, 0, 1);
     else
-        Char_GiveUpRecord(c, r);
+        Char_DiscardRecord(c, r);
     if (WareDeeds_in(c, CharContextId_MindControl)) {
         Char_HoldItem(c, c->carrySaved, 0, 1, 1);
         return false;
@@ -256,7 +234,7 @@ void WareDeeds_putAway(GameObject* c, float k0, float k1, const float* f, float 
     if (!atEnd)
         return;
     if (!Char_StowItem(r, c, 1, c->itemParam))
-        WareDeeds_makeHeld(c, r);  // a failed stow leaves it in hand
+        Char_MakeHeld(c, r);  // a failed stow leaves it in hand
     c->itemTarget = nullptr;
 }
 
@@ -269,7 +247,7 @@ void WareDeeds_takeOut(GameObject* c, float k0, float k1, const float* f, float 
         return;
     const GizItemType* type = r->item ? r->item->type : nullptr;
     if ((r->flags & kCarryInUse) && type && r->locator != &type->holdLocator) {
-        WareDeeds_makeHeld(c, r);
+        Char_MakeHeld(c, r);
         if (c->itemParam)
             c->carryCurrent = r;
     }
@@ -472,7 +450,7 @@ void Char_EnterItemState(GameObject* character, int32_t kind, void* target, int3
                          int32_t anim) {
     if (!character || CharContextId_GizItem == -1)
         return;
-    WareDeeds_enter(character, CharContextId_GizItem);
+    SpecialMove_EnterState(character, CharContextId_GizItem);
     WareDeeds_setRecord(character, kind, target, parameter, anim);
 }
 
@@ -503,7 +481,7 @@ int32_t Char_StartPickUp(GameObject* character, GizItem* item) {
         anim = item->type->actions[kGizItemActionIn];
         const int32_t barrel = ItemDeed_Setup.barrelObject;
         const int32_t param = barrel >= 0 && item->type->objectIndex == barrel ? 1 : 0;
-        WareDeeds_enter(c, CharContextId_InBarrel);
+        SpecialMove_EnterState(c, CharContextId_InBarrel);
         WareDeeds_setRecord(c, kItemDeedHide, item, param, anim);
         // The barrel stages start getting in for the animation's length.
         c->ctx.ctxStage = 0;
@@ -640,7 +618,7 @@ void Char_LeaveItemState(GameObject* character) {
         (character->itemKind == kItemDeedPickUp || character->itemKind == kItemDeedHandOver))
         item->flagsA &= uint16_t(~kGizItemPickingUp);
     if (Char_InItemState(character))
-        WareDeeds_enter(character, -1);
+        SpecialMove_EnterState(character, -1);
 }
 
 int32_t BlowUp_AcceptsItem(BlowUp* destructible, GizItem* item, uint32_t flags) {
@@ -648,17 +626,17 @@ int32_t BlowUp_AcceptsItem(BlowUp* destructible, GizItem* item, uint32_t flags) 
         return 0;
     const uint32_t kind = destructible->kind ? destructible->kind->flags : 0;
     if (flags & 0x1) {
-        if (!(kind & kWareDeedsBlowUpStrikeable))
+        if (!(kind & kBlowUpKindStrikeable))
             return 0;
     } else if (flags & 0x2) {
-        if (!(kind & kWareDeedsBlowUpThrowable) || (kind & kWareDeedsBlowUpNoThrow))
+        if (!(kind & kBlowUpKindThrowable) || (kind & kBlowUpKindNoThrow))
             return 0;
     }
     if (ItemDeed_Hooks.destructibleItem)
         ItemDeed_Hooks.destructibleItem(destructible, item, flags);
     const uint64_t type = item->TypeFlags();
-    const bool shiny = !(kind & kWareDeedsBlowUpShiny) || (type & kGizItemFlagCanDestroyShiny);
-    const bool fire = !(kind & kWareDeedsBlowUpFire) || (type & kGizItemFlagCanDestroyFire);
+    const bool shiny = !(kind & kBlowUpKindShiny) || (type & kGizItemFlagCanDestroyShiny);
+    const bool fire = !(kind & kBlowUpKindFire) || (type & kGizItemFlagCanDestroyFire);
     return shiny && fire ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -21,6 +22,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareButtons.h"
 #include "game/gizmos/WareGizmo.h"
@@ -64,11 +66,6 @@ uint16_t WareToss_headingTo(const QoVec& from, const QoVec& to) {
 
 // |a - b| as a 16-bit angle (0 to 32768).
 int32_t WareToss_angleDiff(uint16_t a, uint16_t b) { return std::abs(int32_t(int16_t(a - b))); }
-
-float WareToss_distSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 uint64_t WareToss_typeFlags(const GizItem* item) { return item ? item->TypeFlags() : 0; }
 
@@ -391,7 +388,7 @@ struct WareTossAim {
 // difference goes to *diff. Screen: within the screen window.
 bool WareToss_inWindow(WareTossAim& s, const QoVec& p, float* dist, int32_t* diff) {
     if (!s.screen) {
-        const float d = WareToss_distSq(s.ch->pos, p);
+        const float d = QoVecDistSqrOnly(&s.ch->pos, &p);
         if (d <= WareToss_kNearSq || d >= s.best)
             return false;
         *diff = WareToss_angleDiff(WareToss_headingTo(s.ch->pos, p), s.ch->heading);
@@ -417,7 +414,7 @@ void WareToss_accept(WareTossAim& s, void* target, uint8_t kind, const QoVec& p,
     s.target = target;
     s.kind = kind;
     s.point = p;
-    s.far = s.screen && WareToss_distSq(s.ch->pos, p) >= WareToss_kFarSq;
+    s.far = s.screen && QoVecDistSqrOnly(&s.ch->pos, &p) >= WareToss_kFarSq;
 }
 
 bool WareToss_excludedChar(const GameObject* ch, GameObject* other, bool banana) {
@@ -542,14 +539,14 @@ int32_t Char_FindAimTarget(WorldInfo* world, GameObject* character, uint32_t mas
         if (!b->kind || !b->shown || !b->active || b->disabled || b->blownUp)
             continue;
         const uint32_t f = b->kind->flags;
-        if (f & 0x200000)
+        if (f & kBlowUpKindNoThrow)
             continue;
         bool allowed;
-        if (f & 0x10100)
+        if (f & (kBlowUpKindScreamBreakable | kBlowUpKindShiny))
             allowed = (maskWord & kGizItemFlagCanDestroyShiny) != 0;
-        else if (f & 0x100000)
+        else if (f & kBlowUpKindFire)
             allowed = (maskWord & kGizItemFlagCanDestroyFire) != 0;
-        else if (f & 0x840)
+        else if (f & kBlowUpKindThrowable)
             allowed = other;
         else
             allowed = false;
@@ -605,26 +602,18 @@ void WareToss_clampCursor(GameObject* ch) {
         c = std::fmax(-WareToss_kCursorLimit, std::fmin(WareToss_kCursorLimit, c));
 }
 
-// Puts the character in the state with its animation, the state block
-// afresh.
-void WareToss_enter(GameObject* ch, int32_t id, int32_t anim) {
-    ch->ctx.contextId = int16_t(id);
-    ch->ctx.ctxAnim = int16_t(anim);
-    ch->ctx.ctxStage = 0;
-    ch->ctx.ctxTimer = ch->ctx.ctxTimer2 = 0.0f;
-    CharAnimCtrl_Reset(&ch->stateBlock, id);
-}
+// The aim kind shown as an interaction target: kGlowThrowObj for a character,
+// then kGlowThrowBlowUp and kGlowThrowPlug.
+int32_t WareToss_rememberKind(uint8_t aimKind) { return kGlowThrowObj - 1 + aimKind; }
 
-// The aim kind shown as an interaction target: 9 character, 10 destructible,
-// 11 plug.
-int32_t WareToss_rememberKind(uint8_t aimKind) { return 8 + aimKind; }
+bool WareToss_aimGlow(int32_t kind) { return kind >= kGlowThrowObj && kind <= kGlowThrowPlug; }
 
 void WareToss_aim(WorldInfo* world, GameObject* ch) {
     const void* lastTarget = ch->interaction;
     const int32_t lastKind = ch->interactionKind;
     ch->aimTimer += GameFrameTime;
     Char_SteerCursor(ch, ch->smCursor, ch->smCursorVel);
-    const bool remembered = ch->interaction && lastKind >= 9 && lastKind <= 11;
+    const bool remembered = ch->interaction && WareToss_aimGlow(lastKind);
     if (Char_FindAimTarget(world, ch, uint32_t(kGizItemFlagThrow))) {
         const int32_t kind = WareToss_rememberKind(ch->aimTargetKind);
         if (ch->aimTarget == lastTarget && kind == lastKind) {
@@ -637,7 +626,7 @@ void WareToss_aim(WorldInfo* world, GameObject* ch) {
         ch->aimRememberTime -= GameFrameTime;
         if (ch->aimRememberTime <= 0.0f) {
             ch->interaction = nullptr;
-            ch->interactionKind = 12;
+            ch->interactionKind = kGlowThrowNoTgt;
             Char_ShowMeterBubblePulse(ch);
         } else {
             ch->aimRangeBits = ch->aimRememberBits;
@@ -645,7 +634,7 @@ void WareToss_aim(WorldInfo* world, GameObject* ch) {
     }
     WareToss_clampCursor(ch);
     const bool shown = ch->interaction && ch->interaction == lastTarget &&
-                       ch->interactionKind == lastKind && lastKind >= 9 && lastKind <= 11;
+                       ch->interactionKind == lastKind && WareToss_aimGlow(lastKind);
     Char_ShowMeterBubble(ch, shown ? &ch->aimPoint : nullptr);
 }
 
@@ -667,7 +656,7 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
                        character->ctx.contextId == CharContextId_Throw_Targeting;
     if (inAim) {
         if (!player) {
-            WareToss_enter(character, kCharContextNone, -1);
+            Char_EnterContext(character, kCharContextNone, -1);
             character->aimFlags &= ~kCharAimActive;
             return;
         }
@@ -703,8 +692,8 @@ void Char_UpdateAim(WorldInfo* world, GameObject* character) {
         return;
     const CarriedItem* current = character->carryCurrent;
     const GizItemType* type = current && current->item ? current->item->type : nullptr;
-    WareToss_enter(character, CharContextId_Throw_Targeting,
-                   type ? type->actions[kGizItemActionTarget] : -1);
+    Char_EnterContext(character, CharContextId_Throw_Targeting,
+                      type ? type->actions[kGizItemActionTarget] : -1);
     // The cursor starts where the character shows on its screen (the middle
     // when it is off screen).
     if (!Hud_ScreenPointOf(character, &character->pos, character->smCursor))
@@ -838,5 +827,5 @@ int32_t GizItem_InReachOf(const GizmoBase* object, const GizItem* item) {
     if (!object || !item)
         return 0;
     const float r = item->radius + 0.4f;
-    return WareToss_distSq(object->position, item->current) <= r * r ? 1 : 0;
+    return QoVecDistSqrOnly(&object->position, &item->current) <= r * r ? 1 : 0;
 }

@@ -85,13 +85,9 @@ bool WareToteInState(const GameObject* ch, int32_t id) {
     return id >= 0 && ch->ctx.contextId == id;
 }
 
-bool WareToteInItemState(const GameObject* ch) {
-    return WareToteInState(ch, CharContextId_GizItem);
-}
-
 // The record is the target of a running put-away or take-out.
 bool WareToteAnimating(const GameObject* ch, const CarriedItem* r) {
-    return WareToteInItemState(ch) && ch->itemTarget == r &&
+    return Char_InItemState(ch) && ch->itemTarget == r &&
            (ch->itemKind == kItemDeedPutAway || ch->itemKind == kItemDeedTakeOut);
 }
 
@@ -157,16 +153,6 @@ void WareToteSetScaleMode(CarriedItem* r, uint8_t mode) {
     r->flags = uint8_t((r->flags & ~kCarryScaleMask) | mode);
 }
 
-// The record becomes held at once.
-void WareToteMakeHeld(GameObject* ch, CarriedItem* r) {
-    GizItemType* t = WareToteType(r);
-    r->state = kCarryHeld;
-    WareToteStopEffect(r);
-    Char_RecomputeItemMasks(ch);
-    r->locator = t ? &t->holdLocator : nullptr;
-    r->holdTimer = t ? t->holdTime : 0.0f;
-}
-
 void WareTotePlay(const GameObject* ch, const GizItemType* t, int32_t sound) {
     if (t && t->sounds[sound] >= 0)
         Sfx_PlayRaw(t->sounds[sound], &ch->pos, WareTotePlayer(ch) ? 1 : 0);
@@ -206,6 +192,8 @@ void WareToteUnlink(GameObject* ch, CarriedItem* r) {
         ch->carryCurrent = nullptr;
     if (ch->carrySaved == r)
         ch->carrySaved = nullptr;
+    if (ch->usableItem == r)
+        ch->usableItem = nullptr;
     // A running interaction with the record (a put-away, a take-out, a
     // throw...) loses its target rather than act on a free record.
     if (ch->itemTarget == r)
@@ -214,19 +202,6 @@ void WareToteUnlink(GameObject* ch, CarriedItem* r) {
     r->effect = -1;
     r->next = ch->carryFree;
     ch->carryFree = r;
-}
-
-// The record is given up and its item, which nobody carries now, goes: a
-// placed item back to its place to respawn, any other out of the world.
-void WareToteDiscard(GameObject* ch, CarriedItem* r) {
-    GizItem* item = r->item;
-    Char_GiveUpRecord(ch, r);
-    if (!item)
-        return;
-    if (item->placement.IsPlaced())
-        item->Drop();
-    else if (item->manager)
-        item->manager->RemoveGizmo(item, 0);
 }
 
 // Every carried item goes away at once (the animation's put-away event).
@@ -639,7 +614,7 @@ void Char_UpdateCarriedItems(GameObject* ch) {
             GizItem_PlayDestroyEffects(item, item->type, &at);
             if (Carry_ItemExplodedHook)
                 Carry_ItemExplodedHook(item, &at);
-            WareToteDiscard(ch, r);
+            Char_DiscardRecord(ch, r);
             const bool shielded =
                 ch->invulnerableTime > 0.0f || (ch->itemCharBits & kCharItemProtectedState);
             if (!shielded) {
@@ -689,9 +664,9 @@ void Char_UpdateCarriedItems(GameObject* ch) {
         GizItemType* t = WareToteType(r);
         if (r->state == kCarryPuttingAway && !WareToteAnimating(ch, r)) {
             if (!Char_StowItem(r, ch, 0, 1))
-                WareToteMakeHeld(ch, r);
+                Char_MakeHeld(ch, r);
         } else if (r->state == kCarryTakingOut && !WareToteAnimating(ch, r)) {
-            WareToteMakeHeld(ch, r);
+            Char_MakeHeld(ch, r);
         } else if (r->state == kCarryHeld) {
             if (WareToteBlocked(r)) {
                 Char_PutAwayItem(ch, r, 2, 1, 1);
@@ -753,7 +728,7 @@ CarriedItem* Char_GetDefaultItem(GameObject* ch, int32_t inHand, int32_t makeCur
         for (CarriedItem* r = ch->carriedHead; r;) {
             CarriedItem* next = r->next;
             if (WareToteType(r) == type)
-                WareToteDiscard(ch, r);
+                Char_DiscardRecord(ch, r);
             r = next;
         }
         GizItem* item = GizItems_Spawn(world, type, nullptr, 0, nullptr);
@@ -799,10 +774,9 @@ void Char_SetCarryState(GameObject* ch, CarriedItem* r, int32_t state) {
     Char_RecomputeItemMasks(ch);
 }
 
-void Char_DropAllItems(GameObject* ch) {
-    if (!ch)
-        return;
-    const bool keep = WareTotePlayer(ch) || (ch->rider && WareTotePlayer(ch->rider));
+// Every record's effect stops; unless kept, each record goes and its item
+// is dropped. Then nothing is current.
+static void WareToteDropAll(GameObject* ch, bool keep) {
     for (CarriedItem* r = ch->carriedHead; r;) {
         CarriedItem* next = r->next;
         WareToteStopEffect(r);
@@ -821,17 +795,28 @@ void Char_DropAllItems(GameObject* ch) {
     Char_RecomputeItemMasks(ch);
 }
 
+void Char_DropAllItems(GameObject* ch) {
+    if (!ch)
+        return;
+    WareToteDropAll(ch, WareTotePlayer(ch) || (ch->rider && WareTotePlayer(ch->rider)));
+}
+
+void Char_DropItems(GameObject* ch, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    if (ch)
+        WareToteDropAll(ch, false);
+}
+
 void Char_CancelItemInteraction(GameObject* ch) {
-    if (!ch || !WareToteInItemState(ch))
+    if (!ch || !Char_InItemState(ch))
         return;
     // A put-away or take-out whose record was given up ends without it.
     auto* r = static_cast<CarriedItem*>(ch->itemTarget);
     if (ch->itemKind == kItemDeedPutAway) {
         if (r && !Char_StowItem(r, ch, 0, ch->itemParam))
-            WareToteMakeHeld(ch, r);
+            Char_MakeHeld(ch, r);
     } else if (ch->itemKind == kItemDeedTakeOut) {
         if (r)
-            WareToteMakeHeld(ch, r);
+            Char_MakeHeld(ch, r);
     } else {
         return;
     }
@@ -858,6 +843,30 @@ void Char_GiveUpRecord(GameObject* ch, CarriedItem* r) {
     WareToteUnlink(ch, r);
     WareToteLetGo(item);
     Char_RecomputeItemMasks(ch);
+}
+
+void Char_MakeHeld(GameObject* ch, CarriedItem* r) {
+    GizItemType* t = WareToteType(r);
+    r->state = kCarryHeld;
+    WareToteStopEffect(r);
+    Char_RecomputeItemMasks(ch);
+    r->locator = t ? &t->holdLocator : nullptr;
+    r->holdTimer = t ? t->holdTime : 0.0f;
+}
+
+void Char_DiscardRecord(GameObject* ch, CarriedItem* r) {
+    if (!ch || !r || !(r->flags & kCarryInUse))
+        return;
+    GizItem* item = r->item;
+    Char_GiveUpRecord(ch, r);
+    if (!item)
+        return;
+    // Nobody carries the item now: a placed one goes back to its place to
+    // respawn, any other out of the world.
+    if (item->placement.IsPlaced())
+        item->Drop();
+    else if (item->manager)
+        item->manager->RemoveGizmo(item, 0);
 }
 
 CarriedItem* Char_GetHeldItem(const GameObject* ch) { return ch ? ch->carryCurrent : nullptr; }

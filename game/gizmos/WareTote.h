@@ -74,6 +74,9 @@ CarriedItem* Char_GetDefaultItem(GameObject* character, int32_t inHand, int32_t 
 void Char_RecomputeItemMasks(GameObject* character);
 void Char_SetCarryState(GameObject* character, CarriedItem* record, int32_t state);
 void Char_DropAllItems(GameObject* character);
+// Lets go of every carried item, a player's too (a new type or weapon
+// follows); the options are taken as given and change nothing yet.
+void Char_DropItems(GameObject* character, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 void Char_CancelItemInteraction(GameObject* character);
 void Char_UseHeldAmmo(GameObject* character, int32_t n);
 // Lets the character go of any gizmo it uses, ends shoot targeting and a
@@ -81,6 +84,12 @@ void Char_UseHeldAmmo(GameObject* character, int32_t n);
 void Char_ReleaseFromGizmo(GameObject* character);
 // Unlinks the record, clears it and gives it back to the free list.
 void Char_GiveUpRecord(GameObject* character, CarriedItem* record);
+// Gives the record up and sends its item, which nobody carries now, away: a
+// placed item back to its place to respawn, any other out of the world.
+void Char_DiscardRecord(GameObject* character, CarriedItem* record);
+// The record becomes the one held at once: no effect, masks recomputed, the
+// hold locator and the hold time (a put-away or take-out ends so).
+void Char_MakeHeld(GameObject* character, CarriedItem* record);
 
 // Queries.
 CarriedItem* Char_GetHeldItem(const GameObject* character);

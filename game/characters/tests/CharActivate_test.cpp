@@ -19,7 +19,6 @@
 #include "game/characters/tests/charplacement_fixture.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/SockTable.h"
@@ -52,7 +51,6 @@ struct CharActivateTest : ::testing::Test {
         CharActionResetSeamsResetForTests();
         WareKitResetForTests();
         StoryProgressSeamsResetForTests();
-        HeldItemSeamsResetForTests();
         CharChangeSeamsResetForTests();
         CharResetSeamsResetForTests();
         CharStartSeamsResetForTests();
@@ -348,7 +346,6 @@ TEST_F(CharActivateTest, ActivateAtStartWithoutSpawnRecordStopsAfterTheResets) {
     EXPECT_EQ(c->health, 6);
     EXPECT_EQ(c->shieldHits, 3);
     EXPECT_EQ(c->healthLevel, 4);
-    EXPECT_EQ(HeldItem_Record.dropCalls, 0);
     EXPECT_EQ(c->ai.activation, kCharAIWaiting);
     EXPECT_EQ(c->charFlags & kCharFlagActive, 0u);
 }
@@ -375,8 +372,6 @@ TEST_F(CharActivateTest, ActivateAtStartPlacesAtTheSpawnRecordAndActivates) {
     EXPECT_EQ(c->inactive, 0);
     EXPECT_EQ(c->idleTimer, 0.0f);
     EXPECT_NE(c->charFlags & kCharFlagActive, 0u);
-    EXPECT_EQ(HeldItem_Record.dropCalls, 1);
-    EXPECT_EQ(CharStart_Record.defaultItems, 1);
     EXPECT_EQ(CharActivate_Record.refreshes, 1);
     EXPECT_EQ(AISets_Record.followRoute, 255);
 
@@ -445,11 +440,12 @@ TEST_F(CharActivateTest, SetEntryItemKindPicksOneOfTheTypesFiveItemSlots) {
     const int32_t kinds[] = {0, 1, 2, 3, 4, 5, -1};
     for (int32_t kind : kinds) {
         SCOPED_TRACE(kind);
-        HeldItemSeamsResetForTests();
         locators[0].itemKind = kind;
         GameObject* c = Make(1, 0);
+        // What it carried before is let go first.
+        GizItem* old = GizItems_Spawn(WorldInfo_Current, &types->types[0], nullptr, 0, nullptr);
+        ASSERT_NE(Char_PickUpItem(c, old, 1, 1, 0, 0.0f, 1), nullptr);
         Char_ActivateFromSet(c, &set);
-        EXPECT_EQ(HeldItem_Record.dropCalls, 1);
         const CarriedItem* carried = Char_FirstCarried(c);
         if (kind >= 0 && kind < 5) {
             ASSERT_NE(carried, nullptr);
@@ -468,7 +464,6 @@ TEST_F(CharActivateTest, SetEntryItemKindPicksOneOfTheTypesFiveItemSlots) {
     GameObject* none = Make(1, 0);
     Char_ActivateFromSet(none, &set);
     EXPECT_EQ(Char_FirstCarried(none), nullptr);
-    EXPECT_EQ(CharStart_Record.defaultItems, 0);
 }
 
 TEST_F(CharActivateTest, ActivateFromSetTakesTheEntrysValuesScriptAndRouteSlot) {

@@ -36,7 +36,8 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gizmokinds/DoorPageSeams.h"
-#include "game/gizmos/UsableSeams.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
@@ -85,7 +86,6 @@ void ResetAll() {
     AITeamSeamsResetForTests();
     AISetsResetForTests();
     AICharLookupSeamsResetForTests();
-    UsableSeamsResetForTests();
     CreationFlowSeamsResetForTests();
     QuestForgeSeamsResetForTests();
     CollectionHintSeamsResetForTests();
@@ -473,9 +473,7 @@ TEST_F(CharSwapTest, TheSwapTakesTheNewTypeAndKeepsThePlayersState) {
     EXPECT_EQ(AIScriptChoice_Record.calls, 1);
     EXPECT_EQ(AIScriptChoice_Record.flag, 1);
     // Not a vehicle: it looks for something to hold (nothing near).
-    EXPECT_EQ(UsableSeams_Record.finds, 1);
-    EXPECT_EQ(UsableSeams_Record.lastRequired, 0x8039u);
-    EXPECT_EQ(UsableSeams_Record.holds, 0);
+    EXPECT_EQ(Char_GetHeldItem(c), nullptr);
 }
 
 TEST_F(CharSwapTest, TransformationsEndFirstAndVehicleAreasShowNoEffect) {
@@ -517,17 +515,25 @@ TEST_F(CharSwapTest, VerticalSpeedGroundGraceAndHeldItems) {
     SetUp();
     FakeWorld fake;
     fake.floors.push_back({-10.0f, 10.0f, -10.0f, 10.0f, 0.0f, 0});
-    int item = 0;
-    c->usableItem = &item;
+    // A remembered carried item is let go with the rest before the new type
+    // looks for one: nothing remembers the given-up record.
+    GizItemType kind = {};
+    kind.holdLocator.locator = 0;
+    GizItem thing;
+    thing.type = &kind;
+    thing.flagsB = kGizItemAvailable;
+    c->usableItem = Char_PickUpItem(c, &thing, 0, 0, 0, 0.0f, 1);
+    ASSERT_NE(c->usableItem, nullptr);
     ASSERT_EQ(Char_SwapCharacterType(c, 1, 0), 1);
     EXPECT_EQ(c->jumpGraceTime, 0.2f);
     EXPECT_NE(c->vel.y, 0.0f);
-    EXPECT_EQ(UsableSeams_Record.finds, 0);  // it remembered one
-    EXPECT_EQ(UsableSeams_Record.held, &item);
+    EXPECT_EQ(c->usableItem, nullptr);
+    EXPECT_EQ(Char_FirstCarried(c), nullptr);
+    EXPECT_FALSE(thing.flagsB & kGizItemCarried);
     // A vehicle type holds nothing.
     data[0].flagWords[1] = 1u << 31;
     ASSERT_EQ(Char_SwapCharacterType(c, 0, 1), 1);
-    EXPECT_EQ(UsableSeams_Record.holds, 1);
+    EXPECT_EQ(Char_GetHeldItem(c), nullptr);
 }
 
 TEST_F(CharSwapTest, ASlidingCharacterKeepsItsHorizontalSpeed) {

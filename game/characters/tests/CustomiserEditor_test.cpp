@@ -30,7 +30,6 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gizmos/HeldItemSeams.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/hud/HudPromptSeams.h"
@@ -115,7 +114,6 @@ protected:
         g_zuboapiText.count = kZuboapiTextDefaultCount;
         Players_ClearSlots();
         Game_Pads = savedPads;
-        HeldItemSeamsResetForTests();
         HudPromptSeamsResetForTests();
         PlayerSlotSeamsResetForTests();
         CharInteractionsResetForTests();
@@ -277,21 +275,19 @@ TEST_F(CustomiserEditorTest, WeaponsStepOverTheAvailableOnes) {
         EXPECT_STREQ(e->working.slots[0], kCustomiserWeaponNames[c.held]);
         EXPECT_EQ(e->code[0], Customiser_CodeLetter(c.held));
     }
-    // A weapon is dropped before the next is spawned; none clears the type's
-    // items.
+    // A weapon is dropped before the next is spawned, though the character
+    // is a player's; none clears the type's items.
     data[kEditorType].defaultItems[2] = {1, 0};
-    HeldItemSeamsResetForTests();
     WareSpawnWorld spawns(&world, itemTypes);
+    ASSERT_GE(character.playerIndex, 0);
     e->SetWeapon(2, 0);
-    EXPECT_EQ(HeldItem_Record.dropCalls, 1);
     const CarriedItem* carried = Char_FirstCarried(&character);
     ASSERT_NE(carried, nullptr);
     ASSERT_NE(carried->item, nullptr);
     EXPECT_EQ(carried->item->type, GizItemTypes_FindByName(&world, "Spanner"));
     EXPECT_EQ(carried->next, nullptr);
     e->SetWeapon(20, 0);
-    EXPECT_EQ(HeldItem_Record.dropCalls, 2);
-    EXPECT_EQ(Char_FirstCarried(&character)->next, nullptr) << "nothing more was picked up";
+    EXPECT_EQ(Char_FirstCarried(&character), nullptr) << "let go, nothing more picked up";
     EXPECT_EQ(data[kEditorType].defaultItems[2].itemType, -1);
 }
 

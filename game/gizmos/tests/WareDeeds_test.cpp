@@ -502,6 +502,7 @@ TEST_F(WareDeedsRecordTest, ASmashPutsAnOwnedItemAwayAndGivesAFoundOneUp) {
     for (int32_t owned : {1, 0}) {
         Char_ResetCarry(ch.get());
         GizItem* weapon = MakeItem(&sword);
+        weapon->placement.SetPlaced(true);
         CarriedItem* r = Char_PickUpItem(ch.get(), weapon, 1, 1, owned, 0.0f, 1);
         ASSERT_NE(r, nullptr);
         Char_EnterItemState(ch.get(), kItemDeedStrike, r, 0, kItemAnimStrike);
@@ -518,9 +519,11 @@ TEST_F(WareDeedsRecordTest, ASmashPutsAnOwnedItemAwayAndGivesAFoundOneUp) {
             EXPECT_EQ(ch->carrySaved, nullptr);
             Char_LeaveItemState(ch.get());
         } else {
-            // The found rock is given up.
+            // The found rock is given up and goes back to its place to
+            // respawn rather than stay hidden.
             EXPECT_NE(ch->carriedHead ? ch->carriedHead->item : nullptr, weapon);
             EXPECT_FALSE(weapon->flagsB & kGizItemCarried);
+            EXPECT_TRUE(weapon->flagsA & kGizItemRespawning);
         }
     }
 }
