@@ -254,6 +254,8 @@ TEST_F(CharStanceTest, ACharacterThatMayNotActOnlyUpdatesItsItem) {
     item.type = &type;
     for (void* held : {static_cast<void*>(&item), static_cast<void*>(nullptr)}) {
         GripSeamsResetForTests();
+        CharInteractionsResetForTests();
+        BlastApplySeamsResetForTests();
         Grip_Record.mayUseAnswer = 0;
         ItemUse_DefaultRate = 0.75f;
         ch.heldItem = held;

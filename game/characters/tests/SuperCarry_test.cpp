@@ -930,6 +930,7 @@ protected:
     SuperCarryAnimTest() : CharAnimFixture("super-carry tests", nullptr) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        CharInteractionsResetForTests();  // sound records start empty
         Build();
         Keys(AddEntry(kPickUp, 31, 30.0f, 0.0f, 0.1f), {10, 20});
         Keys(AddEntry(kPutDown, 16, 30.0f, 0.0f, 0.0f), {8, 0});
