@@ -25,6 +25,7 @@
 #include "game/frontend/ActionStateSeams.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmos/GlowTargets.h"
+#include "game/gizmos/WareDeeds.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/maths/gamemaths.h"
@@ -348,6 +349,7 @@ void Char_ResetState(GameObject* ch) {
     Character_ClearInteractTarget(ch);
     ch->interactFrameTarget = nullptr;
     ch->interactFrameKind = kGlowNone;
+    Char_ForgetItemTargets(ch);
 
     // 4.
     if (PadInput* in = ch->input)

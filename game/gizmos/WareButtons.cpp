@@ -109,8 +109,9 @@ CarriedItem* WareButtonsChooseByMaskB(const GameObject* ch, uint64_t flags) {
         return nullptr;
     if (ch->carryCurrent && (WareButtonsTypeFlags(ch->carryCurrent) & flags))
         return ch->carryCurrent;
+    // A placeholder's item is away: it is never chosen.
     for (CarriedItem* r = ch->carriedHead; r; r = r->next)
-        if (WareButtonsTypeFlags(r) & flags)
+        if (r->state != kCarryAway && (WareButtonsTypeFlags(r) & flags))
             return r;
     return nullptr;
 }

@@ -450,6 +450,10 @@ void Char_EnterItemState(GameObject* character, int32_t kind, void* target, int3
                          int32_t anim) {
     if (!character || CharContextId_GizItem == -1)
         return;
+    // An interaction still running ends with its clean-up before its
+    // record is overwritten.
+    if (Char_InItemState(character))
+        Char_LeaveItemState(character);
     SpecialMove_EnterState(character, CharContextId_GizItem);
     WareDeeds_setRecord(character, kind, target, parameter, anim);
 }
@@ -611,14 +615,26 @@ void Char_LeaveItemState(GameObject* character) {
     if (auto* mixer = static_cast<GizmoMixer*>(character->itemSecondTarget);
         mixer && character->itemKind == kItemDeedMixer)
         mixer->busy = 0;
-    character->itemSecondTarget = nullptr;
     // A pick-up that ends without the item takes its mark off the item.
     if (auto* item = static_cast<GizItem*>(character->itemTarget);
         item &&
         (character->itemKind == kItemDeedPickUp || character->itemKind == kItemDeedHandOver))
         item->flagsA &= uint16_t(~kGizItemPickingUp);
+    // No target outlives the interaction.
+    Char_ForgetItemTargets(character);
     if (Char_InItemState(character))
         SpecialMove_EnterState(character, -1);
+}
+
+void Char_ForgetItemTargets(GameObject* character) {
+    if (!character)
+        return;
+    character->itemKind = 0;
+    character->itemTargetChar = nullptr;
+    character->itemTargetBlowUp = nullptr;
+    character->itemTargetGizmo = nullptr;
+    character->itemTargetPlug = nullptr;
+    character->itemSecondTarget = nullptr;
 }
 
 int32_t BlowUp_AcceptsItem(BlowUp* destructible, GizItem* item, uint32_t flags) {

@@ -82,6 +82,8 @@ int32_t Char_StartPickUpQuick(GameObject* character, GizItem* item);
 int32_t Char_ApproachItemTarget(GameObject* character, int32_t a, int32_t b, int32_t c, int32_t d);
 int32_t Char_FaceItemTarget(GameObject* character);
 void Char_LeaveItemState(GameObject* character);
+// Clears the interaction's kind and its targets other than the first.
+void Char_ForgetItemTargets(GameObject* character);
 // Whether the character is in the item state.
 bool Char_InItemState(const GameObject* character);
 int32_t BlowUp_HitByItem(BlowUp* destructible, GameObject* character, CarriedItem* record,

@@ -9,8 +9,10 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/ItemFlight.h"
 #include "game/characters/SuperCarry.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/BuildPieces.h"
@@ -19,8 +21,12 @@
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/ItemHookSlots.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareDeeds.h"
+#include "game/gizmos/WareToss.h"
+#include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/LevelBorrow.h"
@@ -116,6 +122,48 @@ void WareGizmoSetFlagsA(GizItem* item, uint16_t mask, bool on) {
 GizItem::GizItem() { QoMtxSetIdentity(&matrix); }
 
 GizItem::~GizItem() { WareGizmoRelease(this); }
+
+namespace {
+
+// The character lets go of an item that leaves the world: its records of
+// it are given up and every pointer to it is cleared.
+void WareGizmoForget(GameObject* ch, GizItem* item) {
+    if (!ch)
+        return;
+    for (CarriedItem* r = ch->carriedHead; r;) {
+        CarriedItem* next = r->next;
+        if (r->item == item)
+            Char_GiveUpRecord(ch, r);
+        r = next;
+    }
+    if (ch->interaction == item)
+        Character_ClearInteractTarget(ch);
+    if (ch->interactFrameTarget == item) {
+        ch->interactFrameTarget = nullptr;
+        ch->interactFrameKind = kGlowNone;
+    }
+    if (ch->pendingPickUp == item)
+        ch->pendingPickUp = nullptr;
+    if (ch->aimTarget == item) {
+        ch->aimTarget = nullptr;
+        ch->aimTargetKind = kItemAimNone;
+    }
+    if (ch->itemTarget == item &&
+        (ch->itemKind == kItemDeedHide || ch->itemKind == kItemDeedPickUp ||
+         ch->itemKind == kItemDeedHandOver))
+        ch->itemTarget = nullptr;
+}
+
+}  // namespace
+
+void GizItem::ReleaseCharacters() {
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i)
+        WareGizmoForget(&GameObjects[i], this);
+    if (WorldInfo* w = manager ? manager->world : nullptr; w && w->charList)
+        for (int32_t i = 0; i < w->charListCount; ++i)
+            WareGizmoForget(w->charList[i].character, this);
+    GizmoBase::ReleaseCharacters();
+}
 
 uint64_t GizItem::TypeFlags() const { return type ? type->flags : 0; }
 

@@ -76,6 +76,7 @@ public:
     // Frees the flight piece; deletes the level object when the item made
     // it (its scene object is a run-time copy), else forgets it.
     ~GizItem() override;
+    void ReleaseCharacters() override;
 
     int GetOutputCount() override;
     int GetOutput(int index, int force) override;

@@ -25,6 +25,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareButtons.h"
+#include "game/gizmos/WareDeeds.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -127,7 +128,8 @@ void WareToss_backOff(const GameObject* ch, const QoVec& hit, float speed, QoMtx
 // up (unlinked only: the item flies on). Null without an item.
 GizItem* WareToss_release(GameObject* ch, CarriedItem* record, int32_t mode) {
     GizItem* own = record->item;
-    if (!own)
+    // A placeholder's item is away already: nothing leaves again.
+    if (!own || record->state == kCarryAway)
         return nullptr;
     const bool owned = (own->flagsB & kGizItemOwned) != 0;
     if (owned && (mode & kItemLaunchStrong)) {
@@ -308,11 +310,9 @@ GizItem* Char_PutDownItem(GameObject* character, CarriedItem* record, int32_t mo
     if (!character || !record || !record->item)
         return nullptr;
     Char_ReleaseFromGizmo(character);
-    // Putting down ends the item state.
-    if (CharContextId_GizItem != -1 && character->ctx.contextId == CharContextId_GizItem) {
-        CharAnimCtrl_Reset(&character->stateBlock, -1);
-        character->ctx.contextId = int16_t(kCharContextNone);
-    }
+    // Putting down ends the item state (with its clean-up).
+    if (Char_InItemState(character))
+        Char_LeaveItemState(character);
     // The record's locator block names a model locator directly; without
     // one the throw locator is used.
     int32_t locator = record->locator ? record->locator->locator : -1;

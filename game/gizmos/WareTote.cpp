@@ -204,6 +204,14 @@ void WareToteUnlink(GameObject* ch, CarriedItem* r) {
     ch->carryFree = r;
 }
 
+// The record to go on with after a call that may have given records up:
+// the saved next while in use, else r's own next while r is, else none.
+CarriedItem* WareToteNextAfter(const CarriedItem* r, CarriedItem* next) {
+    if (!next || (next->flags & kCarryInUse))
+        return next;
+    return (r->flags & kCarryInUse) ? r->next : nullptr;
+}
+
 // Every carried item goes away at once (the animation's put-away event).
 void WareTotePutAll(GameObject* ch) {
     for (CarriedItem* r = ch->carriedHead; r; r = r->next)
@@ -253,7 +261,7 @@ CarriedItem* Char_PickUpItem(GameObject* ch, GizItem* item, int32_t inHand, int3
                        ((WareToteFlags(r) ^ item->type->flags) & kGizItemFlagHeldLeft) == 0) {
                 Char_PutDownItem(ch, r, (WareToteFlags(r) & kGizItemFlagGun) ? 0 : 1, nullptr);
             }
-            r = next;
+            r = WareToteNextAfter(r, next);
         }
     }
     CarriedItem* r = ch->carryFree;
@@ -635,7 +643,7 @@ void Char_UpdateCarriedItems(GameObject* ch) {
     const bool hiding = WareToteInState(ch, CharContextId_InBarrel);
     for (CarriedItem* r = ch->carriedHead; r;) {
         CarriedItem* next = r->next;
-        if ((WareToteFlags(r) & kGizItemFlagHideInside) && !hiding) {
+        if ((WareToteFlags(r) & kGizItemFlagHideInside) && !hiding && r->state != kCarryAway) {
             Char_PutDownItem(ch, r, 0, nullptr);
             r = next;
             continue;
@@ -686,7 +694,7 @@ void Char_UpdateCarriedItems(GameObject* ch) {
                 }
             }
         }
-        r = next;
+        r = WareToteNextAfter(r, next);
     }
 
     if (ch->carryCurrent && ch->carryCurrent->state == kCarryStowed)

@@ -605,6 +605,16 @@ TEST_F(WareButtonsTest, ComboItemsStartTheirComboAndWhipsWaitForTheGame) {
     EXPECT_EQ(log.enterKind, kItemDeedStrike);
 }
 
+TEST_F(WareButtonsTest, AnAwayPlaceholderIsNeverChosenForACombo) {
+    GameRules.itemsSpecialCyclesItems = 1;  // the combo is chosen through mask B
+    Carry({kCarryAway, kCarryHeld});
+    types[0].flags = kGizItemFlagCombo;  // the placeholder's item keeps its type
+    ch->capabilityMask = ch->capabilityMask2 = kGizItemFlagCombo;
+    Phase(0, kUse, kUse);
+    EXPECT_EQ(CharStrike_Record.combos, 0);
+    EXPECT_FALSE(records[0].flags & kCarryBusy);
+}
+
 TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireOnlyTargets) {
     GameRules.itemsSpecialCyclesItems = 1;
     GameObject victim{};

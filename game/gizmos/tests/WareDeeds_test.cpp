@@ -26,6 +26,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareToss.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
@@ -667,6 +668,45 @@ TEST_F(WareDeedsRecordTest, TheMixerTakesTheItemOrItIsThrownAway) {
         EXPECT_FALSE(given->flagsB & kGizItemCarried);  // taken, or thrown away
         EXPECT_EQ(mixer.busy, 0);                       // let go at the end
     }
+}
+
+TEST_F(WareDeedsRecordTest, ATakeOutOrPutDownOverAMixerLetsTheMixerGo) {
+    for (bool putDown : {false, true}) {
+        SCOPED_TRACE(putDown ? "put down" : "take out");
+        Char_ResetCarry(ch.get());
+        CarriedItem* r = Char_PickUpItem(ch.get(), MakeItem(&sword), 1, 1, 0, 0.0f, 1);
+        ASSERT_NE(r, nullptr);
+        GizmoMixer mixer;
+        Char_EnterItemState(ch.get(), kItemDeedMixer, r, 0, -1);
+        ch->itemSecondTarget = &mixer;
+        Frame();
+        ASSERT_EQ(mixer.busy, 1);
+        if (putDown) {
+            Char_PutDownItem(ch.get(), r, 0, nullptr);
+            EXPECT_FALSE(InItemState());
+        } else {
+            r->state = kCarryStowed;
+            Char_HoldItem(ch.get(), r, 2, 1, 0);
+            EXPECT_EQ(ch->itemKind, kItemDeedTakeOut);
+        }
+        EXPECT_EQ(mixer.busy, 0);
+        Char_LeaveItemState(ch.get());
+    }
+}
+
+TEST_F(WareDeedsRecordTest, LeavingForgetsTheThrowTargets) {
+    BlowUp d;
+    GizmoPlug plug = {};
+    Char_EnterItemState(ch.get(), kItemDeedThrow, record, 0, -1);
+    ch->itemTargetChar = victim.get();
+    ch->itemTargetBlowUp = &d;
+    ch->itemTargetPlug = &plug;
+    Char_LeaveItemState(ch.get());
+    EXPECT_EQ(ch->itemTargetChar, nullptr);
+    EXPECT_EQ(ch->itemTargetBlowUp, nullptr);
+    EXPECT_EQ(ch->itemTargetPlug, nullptr);
+    ch->itemKind = kItemDeedThrow;
+    EXPECT_EQ(Char_FaceItemTarget(ch.get()), 0);
 }
 
 TEST_F(WareDeedsTest, TheApproachWalksUpToTheItemOrMovesTheHandedItem) {

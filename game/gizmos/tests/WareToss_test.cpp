@@ -24,7 +24,9 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/ItemFlagSeams.h"
+#include "game/gizmos/WareDeeds.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -256,6 +258,50 @@ TEST_F(WareTossTest, AnOwnedThrowLeavesAPlaceholderAndMarksItsTypeThrownThisFram
     EXPECT_EQ(copy->type, &types[kTossPet]);
     EXPECT_NE(copy->flight, nullptr);
     EXPECT_FALSE(copy->flagsB & kGizItemOwned);
+}
+
+TEST_F(WareTossTest, AnOwnedHideInsideItemOutsideTheHideIsPutDownOnceOverFiveFrames) {
+    GameObject& ch = C(0);
+    ch.carryReady = 1;
+    CarriedItem* r = Hold(ch, kTossHide, true);
+    const int32_t before = int32_t(spawn->manager->gizmos.count);
+    for (int32_t frame = 0; frame < 5; ++frame)
+        Char_UpdateCarriedItems(&ch);
+    EXPECT_EQ(int32_t(spawn->manager->gizmos.count), before + 1) << "one copy";
+    EXPECT_EQ(r->state, kCarryAway);
+    // A placeholder gives nothing more to a direct launch either.
+    EXPECT_EQ(Char_PutDownItem(&ch, r, 0, nullptr), nullptr);
+}
+
+TEST_F(WareTossTest, AnItemLeavingTheWorldIsForgottenByEveryCharacter) {
+    GameObject& ch = C(0);
+    ch.carryReady = 1;
+    Hold(ch, kTossRock);
+    GizItem* item = held;
+    item->manager = spawn->manager;
+    GameObject& other = C(1);
+    other.interaction = item;
+    other.interactionKind = kGlowPickupItem;
+    other.interactFrameTarget = item;
+    other.interactFrameKind = kGlowPickupItem;
+    other.pendingPickUp = item;
+    other.aimTarget = item;
+    other.aimTargetKind = kItemAimCharacter;
+    other.itemKind = kItemDeedPickUp;
+    other.itemTarget = item;
+
+    spawn->manager->RemoveGizmo(item, 0);
+
+    EXPECT_EQ(ch.carriedHead, nullptr);
+    EXPECT_EQ(ch.carryCurrent, nullptr);
+    EXPECT_EQ(other.interaction, nullptr);
+    EXPECT_EQ(other.interactionKind, kGlowNone);
+    EXPECT_EQ(other.interactFrameTarget, nullptr);
+    EXPECT_EQ(other.interactFrameKind, kGlowNone);
+    EXPECT_EQ(other.pendingPickUp, nullptr);
+    EXPECT_EQ(other.aimTarget, nullptr);
+    EXPECT_EQ(other.aimTargetKind, kItemAimNone);
+    EXPECT_EQ(other.itemTarget, nullptr);
 }
 
 TEST_F(WareTossTest, AnOwnedTypeAbove63LeavesNoBitAndWithoutACopyNothingIsThrown) {
