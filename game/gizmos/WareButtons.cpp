@@ -11,7 +11,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
-#include "game/flow/ItemGateHooks.h"
+#include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/CharBusySeams.h"

@@ -14,7 +14,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
-#include "game/flow/ItemGateHooks.h"
+#include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/CharBusySeams.h"
@@ -185,7 +185,7 @@ protected:
         CharStateSeamsResetForTests();
         CharStrikeSeamsResetForTests();
         CharBusySeamsResetForTests();
-        ItemGateHooksResetForTests();
+        WareGatesResetForTests();
         GizmoPlugSeamsResetForTests();
         GameMessagesResetForTests();
         g_gameFlow.freezeWord = 0;

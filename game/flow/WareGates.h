@@ -30,4 +30,4 @@ int32_t GizItem_Permitted(GameObject* character, int32_t step);
 // Whether the character may throw at the target (1 without a hook).
 int32_t GizItem_MayThrowAt(GameObject* character, GameObject* target);
 
-void ItemGateHooksResetForTests();
+void WareGatesResetForTests();

@@ -1,4 +1,4 @@
-#include "game/flow/ItemGateHooks.h"
+#include "game/flow/WareGates.h"
 
 int32_t (*GizItemHook_Permission)(GameObject*, int32_t, int32_t) = nullptr;
 int32_t (*GizItemHook_MayThrowAt)(GameObject*, GameObject*) = nullptr;
@@ -16,7 +16,7 @@ int32_t GizItem_MayThrowAt(GameObject* character, GameObject* target) {
     return GizItemHook_MayThrowAt(character, target) != 0 ? 1 : 0;
 }
 
-void ItemGateHooksResetForTests() {
+void WareGatesResetForTests() {
     GizItemHook_Permission = nullptr;
     GizItemHook_MayThrowAt = nullptr;
     GizItem_GameWhipFlag = 0;
