@@ -9,7 +9,6 @@
 #include "physics/collision/geom.h"
 #include "physics/dynamics/pholmworld.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -19,14 +18,6 @@ constinit bool g_locatorsSnapToRigids = false;
 constinit AIBodyOwnerFn g_locatorsBodyOwner = nullptr;
 
 constexpr float kLocatorsDropLength = 100.0f;
-
-// A truncated count of angle units as a 16-bit angle (0 to 65535).
-int32_t LocatorsWrapYaw(float units) {
-    if (!std::isfinite(units))
-        return 0;
-    const float whole = std::fmod(QoTrunc(units), 65536.0f);
-    return int32_t(uint16_t(int32_t(whole) & 0xFFFF));
-}
 
 // Rotation about y by the yaw, translation the position.
 void LocatorsYawMatrix(VuMtx* out, int32_t yaw, const QoVec& position) {
@@ -39,9 +30,9 @@ void LocatorsYawMatrix(VuMtx* out, int32_t yaw, const QoVec& position) {
 // ---------------------------------------------------------------------------
 // Record helpers
 
-int32_t AIYawFromDegrees(float degrees) { return LocatorsWrapYaw(degrees * 182.04445f); }
+int32_t AIYawFromDegrees(float degrees) { return QoAngFromUnits(degrees * 182.04445f); }
 
-int32_t AIYawFromRadians(float radians) { return LocatorsWrapYaw(radians * 10430.378f); }
+int32_t AIYawFromRadians(float radians) { return QoAngFromUnits(radians * 10430.378f); }
 
 float AIYawToDegrees(int32_t yaw) { return float(yaw) * 0.0054931640625f; }
 

@@ -1,5 +1,6 @@
 #include "game/gizmos/WareToss.h"
 
+#include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
@@ -64,9 +65,6 @@ uint16_t WareToss_headingTo(const QoVec& from, const QoVec& to) {
     const float a = std::atan2(to.x - from.x, to.z - from.z);
     return uint16_t(int32_t(std::lround(a * WareToss_kAngleUnitsPerRadian)) & 0xFFFF);
 }
-
-// |a - b| as a 16-bit angle (0 to 32768).
-int32_t WareToss_angleDiff(uint16_t a, uint16_t b) { return std::abs(int32_t(int16_t(a - b))); }
 
 uint64_t WareToss_typeFlags(const GizItem* item) { return item ? item->TypeFlags() : 0; }
 
@@ -391,7 +389,7 @@ bool WareToss_inWindow(WareTossAim& s, const QoVec& p, float* dist, int32_t* dif
         const float d = QoVecDistSqrOnly(&s.ch->pos, &p);
         if (d <= WareToss_kNearSq || d >= s.best)
             return false;
-        *diff = WareToss_angleDiff(WareToss_headingTo(s.ch->pos, p), s.ch->heading);
+        *diff = std::abs(QoAngleDiff(WareToss_headingTo(s.ch->pos, p), s.ch->heading));
         if (*diff >= 16384)
             return false;
         *dist = d;
@@ -481,10 +479,7 @@ int32_t Char_FindAimTarget(WorldInfo* world, GameObject* character, uint32_t mas
     uint16_t ids = character->throwablePlugIds;
     if (special) {
         const CarriedItem* current = character->carryCurrent;
-        ids = current && current->item
-                  ? uint16_t((current->item->type ? current->item->type->plugIds : 0) |
-                             current->item->plugId)
-                  : 0;
+        ids = current ? GizItem_GetPlugIds(current->item) : 0;
     }
     if (ids) {
         GizmoPlugManager* plugs = GizmoPlugs_GetManager(world);
