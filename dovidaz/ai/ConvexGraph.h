@@ -33,6 +33,8 @@
 
 class AIManager;
 class ConvexDynamicNode;
+class TileMapGeom;
+struct TerrainGrid;
 class ConvexEdge;
 class ConvexGraph;
 class Geom;
@@ -164,8 +166,13 @@ public:
     void DeleteEdgeTo(ConvexNode* other);
     void DeleteEdgesOfKind(int32_t edgeKind);
     void DeleteRuntimeEdges();
-    // Deletes every edge (no save list exists yet).
+    // Every edge saved into the scene manager's edge save list (when it has
+    // one), then deleted.
     void SaveAndDeleteEdges();
+    // The node's edges saved and deleted, then linked anew to every other
+    // static node of its graph both ways; with the manager's save list, a
+    // new edge lying on a saved one takes back its values and groups.
+    void LinkToNeighbours(AIManager* manager);
 
     CSListHeader<ConvexEdge> edges;
     ConvexGraph* graph = nullptr;
@@ -389,6 +396,13 @@ public:
     // destination).
     void DeleteEdgesTo(const ConvexNode* node);
     void SaveAndDeleteAllEdges();
+    // One node per open block of the grid (or single tile), splitting the
+    // block in four until it is open; the outline from the tile map's
+    // corners at the block's lowest corner height.
+    void AddTerrainBlock(TerrainGrid* grid, const TileMapGeom* map, int32_t column, int32_t row,
+                         int32_t width, int32_t height);
+    // Plain edges under groupers with rule 0x40 get bit 30.
+    void BlockGrouperEdges(AIManager* manager);
 
     QoListGrid<ConvexNode*> nodeStore;  // node list, grid origin, layout and cells
     int32_t gridEntryCount = 0;         // grid lookups while positive

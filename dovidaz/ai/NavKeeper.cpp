@@ -68,35 +68,9 @@ AIManager* AIManager::ForScene(int32_t scene) {
     return data ? static_cast<AIManager*>(data->GetObjectManager(kEdPlaceableKindAI)) : nullptr;
 }
 
-void AIManager::AddGraph(ConvexGraph* graph) {
-    if (graph && !graphs.Contains(graph))
-        graphs.InsertAfter(graph, nullptr);
-}
 
-void AIManager::RemoveGraph(ConvexGraph* graph) {
-    if (!graph || !graphs.Contains(graph))
-        return;  // not held here: another manager's graph stays alive
-    graphs.Remove(graph);
-    delete graph;
-}
 
-ConvexNode* AIManager::FindNodeAlong(const VuVec& point, const VuVec& vector) {
-    PolyPlane_ChooseUp();
-    PolyPlane_SetHandedness(0);
-    float best = 3.4028235e38f;
-    ConvexNode* found = nullptr;
-    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
-        g->FindNodeHit(point, vector, &best, &found);
-    return found;
-}
 
-ConvexNode* AIManager::FindNodeBelow(const VuVec& point, const VuVec& down) {
-    VuVec start;
-    start.Set(point.x, point.y + 0.1f, point.z, point.w);
-    VuVec vector;
-    vector.Set(0.0f, down.y - 0.1f, 0.0f, 0.0f);
-    return FindNodeAlong(start, vector);
-}
 
 void AIManager::NumberEdges() {
     int32_t number = 0;
@@ -112,7 +86,7 @@ void AIManager::NumberEdges() {
     }
 }
 
-void AIManager::ComputeAllClearances() {
+void AIManager::ComputeClearances() {
     for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
         for (ConvexNode* n = g->FirstNode(); n; n = n->Next())
             for (ConvexEdge* e = n->edges.Head(); e; e = e->Next())
@@ -148,19 +122,15 @@ void AIManager::CleanVertexRings(const CMList<ConvexNode*>* nodes) {
             NavKeeperCleanRing(n);
 }
 
-ConvexDynamicNode* AIManager::GetDynamicNodeFor(ConvexNodeOwner* object) {
-    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
-        for (auto* l = g->dynamicNodes.Head(); l; l = CMList<ConvexDynamicNode*>::NodeOf(l->next))
-            if (l->value->owner == object)
-                return l->value;
-    ConvexGraph* first = graphs.Head();
-    if (!first)
-        return nullptr;
-    ConvexDynamicNode* node = new ConvexDynamicNode(first, object);
-    auto* listed = first->dynamicNodes.Tail();
-    if (node && !(listed && listed->value == node)) {  // unlisted: it would never be found again
-        delete node;
-        return nullptr;
-    }
-    return node;
-}
+
+AIManager* AIManager::Current() { return nullptr; }
+int AIManager::OnEvent(int32_t, FrameworkEventData*) { return 1; }
+void AIManager::Update(int32_t, ThingUpdateData*) {}
+int32_t AIManager::EnterLevel() { return 1; }
+AIRoute* AIManager::NewRoute() { return nullptr; }
+AIMover* AIManager::NewMover() { return nullptr; }
+void AIManager::FreeMover(AIMover*) {}
+AIBehaviour* AIManager::SetBehaviour(void*, int32_t) { return nullptr; }
+void AIManager::AddEdgePenalty(ConvexEdge*, float, float) {}
+void AIManager::ShowCreatureZones(uint32_t) {}
+void AIManager::RebuildNavMesh() {}

@@ -162,7 +162,7 @@ void AIConvexDoor::UpdateOffsets() {
     rightOffset = NavPlacesTurn(rightExtension, 0.0f, 0.0f, yaw, 0.0f);
 }
 
-void AIConvexDoor::CutGraph(int32_t) {}
+void AIConvexDoor::CutGraph(int32_t) {}  // moves to DoorSplit.cpp
 
 VuVec AIConvexDoor::GetPostPosition(bool right) const {
     const VuVec offset = NavPlacesTurn(right ? -size.x : size.x, size.y * 0.5f, 0.0f, yaw, 0.0f);

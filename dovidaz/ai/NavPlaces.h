@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class AIManager;
 class ConvexEdge;
 class ConvexNode;
 struct ObjectCreateArgs;
@@ -121,8 +122,13 @@ public:
     // (−left extension, 0, 0) and (right extension, 0, 0), w = 0, turned by
     // the yaw.
     void UpdateOffsets();
-    // Cuts the graph around the door; nothing yet.
+    // The door's pieces from the current graph (mode 1: each piece's colour
+    // its class number); changes no graph object.
     void CutGraph(int32_t mode);
+    // Cuts, replaces the cut nodes by piece nodes (each appended to the
+    // created list), links the pairs of the style and fills the door's two
+    // edge groups in the manager.
+    void BuildGraph(AIManager* manager, CMList<ConvexNode*>* created);
     // position + (∓half-width (− for the right post), height / 2, 0) turned
     // by the yaw.
     VuVec GetPostPosition(bool right) const;

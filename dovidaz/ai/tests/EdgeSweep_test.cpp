@@ -77,7 +77,7 @@ TEST_F(EdgeSweepTest, ClearanceMeasuresWhatTheSweepsRunInto) {
     link->minPoint = GraphPoint(0, 0, 5);  // on the step
     link->maxPoint = GraphPoint(2, 0, 10);
     link->minExtent = 3.0f;
-    manager.ComputeAllClearances();
+    manager.ComputeClearances();
 
     EXPECT_EQ(edges[0]->minExtent, 100.0f);
     EXPECT_EQ(edges[0]->maxExtent, 100.0f);
@@ -141,7 +141,7 @@ TEST_F(EdgeSweepTest, ClearanceCountsObstaclesAlreadyTouchingTheSphere) {
             }
         }
     }
-    manager.ComputeAllClearances();
+    manager.ComputeClearances();
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(edges[i]->minExtent, cases[i].minExtent, 0.025f) << cases[i].what;
         EXPECT_NEAR(edges[i]->maxExtent, cases[i].maxExtent, 0.01f) << cases[i].what;

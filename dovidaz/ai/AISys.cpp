@@ -1,0 +1,3 @@
+#include "dovidaz/ai/AISys.h"
+
+void AISys_Attach(AISys*, AIManager*, int32_t) {}

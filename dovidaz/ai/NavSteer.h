@@ -1,0 +1,54 @@
+// Steering behaviours and creature movers, in the least form the AI manager
+// needs until the steering code exists: the manager makes, ticks, lists and
+// destroys them.
+#pragma once
+
+#include "davade/qocore/qolist.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+
+#include <cstdint>
+
+class AIManager;
+class MemoryManager;
+struct AICreature;
+struct AISys;
+
+extern MemoryManager* g_aiNavPool;
+
+class AIBehaviour : public CSListLink<AIBehaviour> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(AIBehaviour, g_aiNavPool)
+
+    AIBehaviour(AIManager* owningManager, int32_t behaviourKind, void* character)
+        : manager(owningManager), kind(behaviourKind), owner(character) {}
+    virtual ~AIBehaviour() = default;
+    AIBehaviour(const AIBehaviour&) = delete;
+    AIBehaviour& operator=(const AIBehaviour&) = delete;
+
+    virtual bool IsDone() { return false; }
+    virtual bool Steer(AICreature*, AISys*) { return true; }
+    virtual void Tick(const float* dt) { (void)dt; }
+    virtual const char* GetName() const = 0;
+
+    // A behaviour of the kind (2 to 6) for the character; null for another
+    // kind or without memory.
+    static AIBehaviour* Create(AIManager* manager, int32_t kind, void* character);
+
+    AIManager* manager = nullptr;
+    int32_t kind = 0;
+    int32_t counter = 0;
+    void* owner = nullptr;  // the character it steers
+};
+
+// A creature mover: listed by the manager until freed.
+class AIMover {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(AIMover, g_aiNavPool)
+
+    explicit AIMover(AIManager* owningManager) : manager(owningManager) {}
+    ~AIMover() = default;
+    AIMover(const AIMover&) = delete;
+    AIMover& operator=(const AIMover&) = delete;
+
+    AIManager* manager = nullptr;
+};
