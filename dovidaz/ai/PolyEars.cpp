@@ -1,4 +1,4 @@
-#include "dovidaz/ai/PolyShapes.h"
+#include "dovidaz/ai/PolyEars.h"
 
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/PolyPlane.h"
