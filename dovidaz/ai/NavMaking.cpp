@@ -31,7 +31,6 @@
 namespace {
 
 constexpr uint32_t kNavMakingCreateFlags = kEdCreateNoAnnounce | kEdCreateAnnounced;
-constexpr uint32_t kNavMakingGrouperRefuseLinks = 0x80;
 constexpr uint32_t kNavMakingLocatorKeep = 0x40;
 constexpr uint32_t kNavMakingKeyGenerator = 0x04C11DB7u;
 
@@ -70,7 +69,7 @@ void NavMakingDelete(EdClassInterface* classInterface, void* object, ObjectCreat
 // links.
 bool NavMakingBlocked(const AIManager* manager, const VuVec& a, const VuVec& b) {
     for (const Grouper* g = manager->groupers.Head(); g; g = g->Next())
-        if ((g->rules & kNavMakingGrouperRefuseLinks) && g->SegmentTest(a, b) != 0)
+        if ((g->rules & kGrouperRuleRefuseLinks) && g->SegmentTest(a, b) != 0)
             return true;
     return false;
 }
