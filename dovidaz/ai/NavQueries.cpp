@@ -244,6 +244,8 @@ void AIManager::PlaceCharacterOnGraph(void* thing, const VuVec& position, bool o
 }
 
 bool AIManager::IsSearchOwner(const void* creature) const {
+    if (!creature)
+        return false;  // an idle search has no owner: nobody is its owner
     for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
         if (g->search.owner == creature)
             return true;

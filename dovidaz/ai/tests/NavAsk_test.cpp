@@ -311,6 +311,7 @@ TEST_F(NavAskTest, SearchOwnerAndPick) {
     ASSERT_TRUE(floor && shelf);
     int32_t creature = 0;
     EXPECT_FALSE(m.IsSearchOwner(&creature));
+    EXPECT_FALSE(m.IsSearchOwner(nullptr));  // though no search has an owner
     m.graphs.Tail()->search.owner = &creature;
     EXPECT_TRUE(m.IsSearchOwner(&creature));
     m.graphs.Tail()->search.owner = nullptr;
