@@ -1,8 +1,13 @@
 #include "dovidaz/ai/PolyEars.h"
 
+#include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/PolyPlane.h"
+#include "physics/collision/tilemapgeom.h"
+
+#include <cmath>
 #include "dovidaz/ai/tests/navkit.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -26,6 +31,19 @@ struct PolyEarsTest : GraphTest {
         Poly_SetCallbacks(&PolyCallbacks_PointList);
     }
 };
+
+CMList<VuVec*>::Node* PolyEarsAt(const CMList<VuVec*>& ring, int32_t i) {
+    auto* l = ring.Head();
+    while (i-- > 0)
+        l = CMList<VuVec*>::NodeOf(l->next);
+    return l;
+}
+
+void PolyEarsExpectAt(const QoVec& v, float x, float y, float z, const char* what) {
+    EXPECT_NEAR(v.x, x, 1e-5f) << what;
+    EXPECT_NEAR(v.y, y, 1e-5f) << what;
+    EXPECT_NEAR(v.z, z, 1e-5f) << what;
+}
 
 float PolyEarsTriangleArea(const VuVec& a, const VuVec& b, const VuVec& c) {
     return 0.5f * PolyPlane_Side(a, b, c);
@@ -90,6 +108,303 @@ TEST_F(PolyEarsTest, TriangulateEndsWithoutAnEarAndAppendsNothing) {
         EXPECT_EQ(Poly_GetCallbacks(), &PolyCallbacks_PointList);
         delete c.outline;
     }
+}
+
+TEST_F(PolyEarsTest, CornerAndDiagonalTests) {
+    // The L shape's vertex 4 at (1, 1) is its one reflex corner.
+    PolyEarsOutline l({{0, 0}, {0, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 0}});
+    const auto& p = l.points;
+    const struct {
+        const char* what;
+        const VuVec &at, &q, &previous, &next;
+        bool inside;
+    } corners[] = {
+        {"convex, inside", p[0], GraphPoint(1, 0, 1), p[5], p[1], true},
+        {"convex, outside", p[0], GraphPoint(-1, 0, 1), p[5], p[1], false},
+        {"convex, along a side", p[0], GraphPoint(0, 0, 1), p[5], p[1], false},
+        {"reflex, inside", p[4], p[1], p[3], p[5], true},
+        {"reflex, in the notch", p[4], GraphPoint(2, 0, 0), p[3], p[5], false},
+    };
+    for (const auto& c : corners)
+        EXPECT_EQ(Poly_InCorner(c.at, c.q, c.previous, c.next), c.inside) << c.what;
+
+    const struct {
+        int32_t a, b;
+        bool diagonal;
+    } diagonals[] = {
+        {1, 4, true},  {4, 1, true}, {2, 4, true},
+        {1, 3, true},  {0, 4, true}, {0, 2, false},  // through the reflex vertex
+        {0, 3, false},                               // grazes the side 4-5
+        {3, 5, false},                               // outside
+        {2, 5, false},                               // crosses the side 3-4
+    };
+    for (const auto& d : diagonals) {
+        EXPECT_EQ(Poly_IsDiagonal(&l.ring, PolyEarsAt(l.ring, d.a), PolyEarsAt(l.ring, d.b)),
+                  d.diagonal)
+            << d.a << "-" << d.b;
+    }
+    PolyEarsOutline triangle({{0, 0}, {0, 1}, {1, 0}});
+    EXPECT_TRUE(Poly_IsDiagonal(&triangle.ring, triangle.ring.Head(), triangle.ring.Tail()));
+    PolyEarsOutline pair({{0, 0}, {0, 1}});
+    EXPECT_FALSE(Poly_IsDiagonal(&pair.ring, pair.ring.Head(), pair.ring.Tail()));
+}
+
+TEST_F(PolyEarsTest, TriangleQualityIsOneForTheBestShape) {
+    // Doubled area over √3/4 · L²: 2 for an equilateral triangle.
+    const float h = std::sqrt(3.0f) * 0.5f;
+    EXPECT_NEAR(
+        Poly_TriangleQuality(GraphPoint(0, 0, 0), GraphPoint(0, 0, 1), GraphPoint(h, 0, 0.5f)),
+        2.0f, 1e-5f);
+    EXPECT_NEAR(
+        Poly_TriangleQuality(GraphPoint(0, 0, 0), GraphPoint(h, 0, 0.5f), GraphPoint(0, 0, 1)),
+        -2.0f, 1e-5f);
+    EXPECT_EQ(Poly_TriangleQuality(GraphPoint(1, 0, 1), GraphPoint(1, 5, 1), GraphPoint(1, 0, 1)),
+              0.0f);
+}
+
+TEST_F(PolyEarsTest, InsertPointOnSide) {
+    const struct {
+        const char* what;
+        QoVec point;
+        int32_t after;  // -1: not inserted
+    } cases[] = {
+        {"first side", {0, 0, 1}, 0},
+        {"second side, any height", {1, 7, 2}, 1},
+        {"closing side", {1, 0, 0}, 3},
+        {"at a vertex's place", {2, 0, 2}, -1},
+        {"too near a vertex", {0, 0, 0.00005f}, -1},
+        {"inside", {1, 0, 1}, -1},
+        {"on a side's line, beyond it", {0, 0, 3}, -1},
+    };
+    for (const auto& c : cases) {
+        PolyEarsOutline square({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+        VuVec point = VuVec(c.point);
+        EXPECT_EQ(Poly_InsertPointOnSide(&square.ring, &point), c.after >= 0) << c.what;
+        EXPECT_EQ(square.ring.GetCount(), c.after >= 0 ? 5 : 4) << c.what;
+        if (c.after >= 0) {
+            EXPECT_EQ(PolyEarsAt(square.ring, c.after + 1)->value, &point) << c.what;
+        }
+    }
+    PolyEarsOutline square({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    EXPECT_FALSE(Poly_InsertPointOnSide(&square.ring, &square.points[1]));  // a vertex already
+    EXPECT_EQ(square.ring.GetCount(), 4);
+}
+
+TEST_F(PolyEarsTest, SelfIntersection) {
+    const struct {
+        const char* what;
+        std::initializer_list<std::pair<float, float>> xz;
+        bool crossing;
+    } cases[] = {
+        {"square", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, false},
+        {"L shape", {{0, 0}, {0, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 0}}, false},
+        {"bow tie", {{0, 0}, {0, 1}, {1, 0}, {1, 1}}, true},
+        {"vertex on a far side", {{0, 0}, {0, 2}, {1, 2}, {0, 1}}, true},
+        {"two points", {{0, 0}, {0, 1}}, true},
+    };
+    for (const auto& c : cases) {
+        PolyEarsOutline outline(c.xz);
+        EXPECT_EQ(Poly_IsSelfIntersecting(&outline.ring), c.crossing) << c.what;
+    }
+}
+
+TEST_F(PolyEarsTest, SegmentIntersectCodes) {
+    // In the up plane; points given as (x, z).
+    const float nan = std::nanf("");
+    const struct {
+        const char* what;
+        QoVec a, b, c, d;
+        char code;
+        QoVec p, q;
+    } cases[] = {
+        {"parallel", {0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, 'e', {0, 0, 0}, {0, 0, 1}},
+        {"end on the other", {0, 0, 0}, {0, 0, 2}, {0, 0, 1}, {1, 0, 1}, 'v', {0, 0, 1}, {0, 0, 1}},
+        {"crossing", {0, 0, 0}, {0, 0, 2}, {-1, 0, 1}, {1, 0, 1}, '1', {0, 0, 1}, {0, 0, 1}},
+        {"lines cross beyond a-b",
+         {0, 0, 0},
+         {0, 0, 1},
+         {-1, 0, 3},
+         {1, 0, 3},
+         0,
+         {0, 0, 1},
+         {0, 0, 3}},
+        {"lines cross beyond c-d",
+         {0, 0, 0},
+         {0, 0, 2},
+         {1, 0, 1},
+         {3, 0, 1},
+         0,
+         {0, 0, 1},
+         {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        QoVec p, q;
+        EXPECT_EQ(Poly_SegmentIntersect2D(c.a, c.b, c.c, c.d, &p, &q), c.code) << c.what;
+        PolyEarsExpectAt(p, c.p.x, c.p.y, c.p.z, c.what);
+        PolyEarsExpectAt(q, c.q.x, c.q.y, c.q.z, c.what);
+    }
+    QoVec p, q;
+    EXPECT_EQ(Poly_SegmentIntersect2D({nan, 0, 0}, {0, 0, 2}, {-1, 0, 1}, {1, 0, 1}, &p, &q), '?');
+}
+
+// A tile grid of its own storage and a tile map over the same tiles (1 x 1
+// cells centred on the origin, flat at height 0 unless set).
+struct PolyEarsTerrain {
+    PolyEarsTerrain(int32_t columns, int32_t rows)
+        : classes(size_t(columns * rows), 0),
+          sides(size_t((columns * rows + 1) / 2), 0),
+          tiles(size_t(columns * rows), PholmTile{{0, 0, 0, 0}}) {
+        grid.columns = columns;
+        grid.rows = rows;
+        grid.classes = classes.data();
+        grid.sides = sides.data();
+        const PholmTileMapData data = {tiles.data(),  1.0f, 1.0f,          int16_t(columns),
+                                       int16_t(rows), 0,    columns * rows};
+        map = std::make_unique<TileMapGeom>(&data);
+    }
+    void SetSides(int32_t column, int32_t row, uint8_t bits) {
+        const int32_t i = TerrainGrid_TileIndex(&grid, column, row);
+        sides[size_t(i / 2)] |= uint8_t((i & 1) ? bits << 4 : bits);
+    }
+    void Block(int32_t column, int32_t row, int32_t width, int32_t height) {
+        grid.blockColumn = column, grid.blockRow = row;
+        grid.blockWidth = width, grid.blockHeight = height;
+    }
+
+    std::vector<int32_t> classes;
+    std::vector<uint8_t> sides;
+    std::vector<PholmTile> tiles;
+    TerrainGrid grid;
+    std::unique_ptr<TileMapGeom> map;
+};
+
+TEST_F(PolyEarsTest, OpenBlocks) {
+    const struct {
+        const char* what;
+        uint8_t sides[4];
+        int32_t classOfLast;
+        int32_t block[4];
+        bool open;
+    } cases[] = {
+        {"bits facing outwards", {0x4 | 0x8, 0x1, 0x2, 0x1 | 0x2}, 0, {0, 0, 2, 2}, true},
+        {"first towards the second", {0x4 | 0x8 | 0x1, 0x1, 0x2, 0}, 0, {0, 0, 2, 2}, false},
+        {"second towards the first", {0, 0x4, 0, 0}, 0, {0, 0, 2, 2}, false},
+        {"first towards the third", {0x2, 0, 0, 0}, 0, {0, 0, 2, 2}, false},
+        {"fourth towards the second", {0, 0, 0, 0x8}, 0, {0, 0, 2, 2}, false},
+        {"another class", {0, 0, 0, 0}, 3, {0, 0, 2, 2}, false},
+        {"inner bit outside the block", {0x1, 0, 0, 0}, 0, {0, 0, 1, 2}, true},
+        {"empty block", {0xF, 0xF, 0xF, 0xF}, 3, {0, 0, 0, 2}, true},
+        {"reaching outside", {0, 0, 0, 0}, 0, {1, 0, 2, 2}, false},
+    };
+    for (const auto& c : cases) {
+        PolyEarsTerrain t(2, 2);
+        for (int32_t i = 0; i < 4; ++i)
+            t.SetSides(i % 2, i / 2, c.sides[i]);
+        t.classes[3] = c.classOfLast;
+        t.Block(c.block[0], c.block[1], c.block[2], c.block[3]);
+        EXPECT_EQ(TerrainGrid_IsOpenBlock(&t.grid, 0), c.open) << c.what;
+    }
+    // Tiles sharing a byte keep their own halves.
+    PolyEarsTerrain t(3, 1);
+    t.SetSides(1, 0, 0x2);
+    t.SetSides(2, 0, 0x8);
+    EXPECT_EQ(TerrainGrid_GetSides(&t.grid, 0, 0), 0);
+    EXPECT_EQ(TerrainGrid_GetSides(&t.grid, 1, 0), 0x2);
+    EXPECT_EQ(TerrainGrid_GetSides(&t.grid, 2, 0), 0x8);
+    EXPECT_EQ(TerrainGrid_GetSides(&t.grid, 3, 0), 0);
+}
+
+TEST_F(PolyEarsTest, TerrainBlocksSplitIntoQuarters) {
+    const struct {
+        const char* what;
+        int32_t columns, rows;
+        int32_t tile[2];  // where the side bit goes (-1 none)
+        uint8_t bit;
+        int32_t nodes;
+    } cases[] = {
+        {"open 4 x 4", 4, 4, {-1, -1}, 0, 1},
+        {"bit between the halves", 4, 4, {1, 1}, 0x1, 4},
+        {"bit inside a quarter", 4, 4, {0, 0}, 0x1, 7},
+        {"1 x 2 split", 1, 2, {0, 0}, 0x2, 2},
+        {"3 x 3 split unevenly", 3, 3, {1, 1}, 0x8, 4},
+    };
+    for (const auto& c : cases) {
+        PolyEarsTerrain t(c.columns, c.rows);
+        if (c.tile[0] >= 0)
+            t.SetSides(c.tile[0], c.tile[1], c.bit);
+        ConvexGraph graph;
+        graph.AddTerrainBlock(&t.grid, t.map.get(), 0, 0, 8, 8);  // limited to the grid
+        EXPECT_EQ(graph.NodeCount(), c.nodes) << c.what;
+        float area = 0.0f;
+        for (ConvexNode* n = graph.FirstNode(); n; n = n->Next()) {
+            EXPECT_EQ(n->vertexCount, 4) << c.what;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(n) % 16, 0u);
+            area += n->GetArea();
+        }
+        EXPECT_FLOAT_EQ(area, float(c.columns * c.rows)) << c.what;
+    }
+}
+
+TEST_F(PolyEarsTest, TerrainNodeLiesAtTheLowestCorner) {
+    PolyEarsTerrain t(4, 4);
+    t.tiles[5] = {{1.0f, 0.5f, -0.25f, 2.0f}};
+    ConvexGraph graph;
+    graph.AddTerrainBlock(&t.grid, t.map.get(), 0, 0, 4, 4);
+    ASSERT_EQ(graph.NodeCount(), 1);
+    const VuVec* v = graph.FirstNode()->vertices;
+    PolyEarsExpectAt(v[0], -2, -0.25f, -2, "first");
+    PolyEarsExpectAt(v[1], -2, -0.25f, 2, "second");
+    PolyEarsExpectAt(v[2], 2, -0.25f, 2, "third");
+    PolyEarsExpectAt(v[3], 2, -0.25f, -2, "fourth");
+    // A block outside the grid, or a map smaller than the grid, makes none.
+    graph.AddTerrainBlock(&t.grid, t.map.get(), 4, 0, 1, 1);
+    PolyEarsTerrain big(8, 8);
+    big.SetSides(3, 3, 0x1);
+    graph.AddTerrainBlock(&big.grid, t.map.get(), 0, 0, 8, 8);
+    EXPECT_EQ(graph.NodeCount(), 1 + 1);  // the quarter inside the map
+}
+
+TEST_F(PolyEarsTest, TileHelpers) {
+    const struct {
+        PholmTile tile;
+        bool planar;
+    } planes[] = {
+        {{{0, 0, 0, 0}}, true},
+        {{{0, 1, 2, 1}}, true},
+        {{{0, 1, 0, 1}}, false},
+        {{{0, 0, 0, 1e-5f}}, false},
+    };
+    for (const auto& p : planes)
+        EXPECT_EQ(TerrainTile_IsPlanar(p.tile), p.planar) << p.tile.h[3];
+
+    // A slope rising by 1 per tile in x.
+    PolyEarsTerrain t(3, 2);
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 3; ++c) {
+            const float x = float(c);
+            t.tiles[size_t(c + 3 * r)] = {{x, x, x + 1, x + 1}};
+        }
+    t.tiles[2] = {{5, 5, 6, 6}};  // a step up to (2, 0)
+    const struct {
+        int32_t c, r, oc, or_;
+        bool smooth;
+        float step;
+    } pairs[] = {
+        {0, 0, 1, 0, true, 1.0f},  {1, 0, 0, 0, true, -1.0f}, {0, 0, 0, 1, true, 0.0f},
+        {1, 0, 2, 0, false, 4.0f}, {0, 0, 1, 1, false, 0.0f}, {2, 1, 3, 1, false, 0.0f},
+        {0, 0, 2, 0, false, 0.0f},
+    };
+    for (const auto& p : pairs) {
+        EXPECT_EQ(TerrainTile_JoinsSmoothly(t.map.get(), p.c, p.r, p.oc, p.or_), p.smooth)
+            << p.c << "," << p.r << " " << p.oc << "," << p.or_;
+        EXPECT_FLOAT_EQ(TerrainTile_HeightStep(t.map.get(), p.c, p.r, p.oc, p.or_), p.step)
+            << p.c << "," << p.r << " " << p.oc << "," << p.or_;
+    }
+    int32_t column = -1, row = -1;
+    TerrainGrid_TileColumnRow(&t.grid, 5, &column, &row);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(TerrainGrid_TileIndex(&t.grid, column, row), 5);
 }
 
 }  // namespace
