@@ -149,7 +149,7 @@ TEST_F(PolyEarsTest, CornerAndDiagonalTests) {
     EXPECT_FALSE(Poly_IsDiagonal(&pair.ring, pair.ring.Head(), pair.ring.Tail()));
 }
 
-TEST_F(PolyEarsTest, TriangleQualityIsOneForTheBestShape) {
+TEST_F(PolyEarsTest, TriangleQualityOfShapes) {
     // Doubled area over √3/4 · L²: 2 for an equilateral triangle.
     const float h = std::sqrt(3.0f) * 0.5f;
     EXPECT_NEAR(
@@ -405,6 +405,223 @@ TEST_F(PolyEarsTest, TileHelpers) {
     EXPECT_EQ(column, 2);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(TerrainGrid_TileIndex(&t.grid, column, row), 5);
+}
+
+TEST_F(PolyEarsTest, OutlineMeasures) {
+    PolyEarsOutline l({{0, 0}, {0, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 0}});
+    EXPECT_FLOAT_EQ(Poly_Area(&l.ring), 3.0f);
+    PolyEarsOutline backwards({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    EXPECT_FLOAT_EQ(Poly_Area(&backwards.ring), -4.0f);
+    PolyEarsOutline pair({{0, 0}, {2, 0}});
+    EXPECT_EQ(Poly_Area(&pair.ring), 0.0f);
+
+    VuVec centre, half;
+    Poly_Bounds(&l.ring, &centre, &half);
+    PolyEarsExpectAt(centre, 1, 0, 1, "box centre");
+    PolyEarsExpectAt(half, 1, 0, 1, "box half");
+    Poly_Centroid(&backwards.ring, &centre);
+    PolyEarsExpectAt(centre, 1, 0, 1, "centroid");
+    EXPECT_FLOAT_EQ(Poly_Radius(&backwards.ring), std::sqrt(2.0f));
+
+    // The plane of a point list, flipped by the handedness word.
+    PolyEarsOutline square({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    VuVec normal;
+    ASSERT_TRUE(Poly_ListPlane(square.ring, &centre, &normal));
+    PolyEarsExpectAt(centre, 1, 0, 1, "list centroid");
+    PolyEarsExpectAt(normal, 0, 1, 0, "list normal");
+    PolyPlane_SetHandedness(1);
+    ASSERT_TRUE(Poly_ListPlane(square.ring, &centre, &normal));
+    PolyEarsExpectAt(normal, 0, -1, 0, "list normal, handedness 1");
+    PolyPlane_SetHandedness(0);
+    EXPECT_FALSE(Poly_ListPlane(pair.ring, &centre, &normal));
+
+    // Directions in the up plane (u = z, v = x).
+    EXPECT_FLOAT_EQ(Poly_PlaneAngle({0, 0, 0}, {0, 3, 1}), 0.0f);
+    EXPECT_FLOAT_EQ(Poly_PlaneAngle({0, 0, 0}, {1, 0, 0}), 1.5707964f);
+}
+
+TEST_F(PolyEarsTest, PlaneAndDistanceTests) {
+    PolyEarsOutline square({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    const QoVec x = {1, 0, 0};
+    const struct {
+        float at, offset;
+        bool straddles;
+    } planes[] = {{1, 0, true}, {3, 0, false}, {2, 0, false}, {0, 1.5f, true}, {0, 2.5f, false}};
+    for (const auto& p : planes) {
+        EXPECT_EQ(Poly_StraddlesPlane(&square.ring, {p.at, 0, 0}, x, p.offset), p.straddles)
+            << p.at << " " << p.offset;
+    }
+    EXPECT_FLOAT_EQ(Poly_PlaneDistance(x, {3, 9, 9}, {1, 0, 0}), 2.0f);
+    EXPECT_FALSE(Poly_AbovePlane(x, {1, 9, 9}, {1, 0, 0}));
+    EXPECT_TRUE(Poly_SegmentCrossesPlane(x, {0, 0, 0}, {2, 0, 0}, {1, 0, 0}));
+    EXPECT_FALSE(Poly_SegmentCrossesPlane(x, {2, 0, 0}, {3, 0, 0}, {1, 0, 0}));
+
+    // Distances: in the plane (heights ignored) and in 3-D.
+    const QoVec a = {0, 0, 0}, b = {0, 5, 2}, p = {1, 0, 3};
+    EXPECT_FLOAT_EQ(Poly_PlaneDistanceToSegment(p, a, b, true), std::sqrt(2.0f));
+    EXPECT_FLOAT_EQ(Poly_PlaneDistanceToSegment(p, a, b, false), 1.0f);
+    QoVec closest;
+    EXPECT_FLOAT_EQ(Poly_DistanceToLine({1, 0, 3}, {0, 0, 0}, {0, 0, 2}, true, &closest),
+                    std::sqrt(2.0f));
+    PolyEarsExpectAt(closest, 0, 0, 2, "clamped");
+    EXPECT_FLOAT_EQ(Poly_DistanceToLine({1, 0, 3}, {0, 0, 0}, {0, 0, 2}, false, &closest), 1.0f);
+    PolyEarsExpectAt(closest, 0, 0, 3, "on the line");
+    EXPECT_FLOAT_EQ(Poly_ProjectedGap({0, 0, 0}, {0, 0, 4}, {1, 0, 1}, {0, 0, 6}), 3.0f);
+
+    const struct {
+        QoVec b;
+        bool inside;
+    } boxes[] = {{{1, 2, 3}, true}, {{1.5f, 2, 3}, false}, {{1, 2, -3.5f}, false}};
+    for (const auto& box : boxes)
+        EXPECT_EQ(Poly_WithinBox({1, 2, 0}, box.b, {0.25f, 0, 3}), box.inside) << box.b.x;
+}
+
+TEST_F(PolyEarsTest, SegmentsAgainstOutlines) {
+    PolyEarsOutline square({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    const struct {
+        const char* what;
+        QoVec a, b;
+        char kind;
+        bool clipped;
+        QoVec from, to;
+    } cases[] = {
+        {"through a vertex", {-1, 0, -1}, {1, 0, 1}, 'V', true, {0, 0, 0}, {1, 0, 1}},
+        {"across", {-1, 0, 1}, {3, 0, 1}, 'E', true, {0, 0, 1}, {2, 0, 1}},
+        {"out of it", {1, 0, 1}, {3, 0, 1}, 'E', true, {1, 0, 1}, {2, 0, 1}},
+        {"inside", {0.5f, 0, 0.5f}, {1.5f, 0, 1.5f}, 'F', true, {0.5f, 0, 0.5f}, {1.5f, 0, 1.5f}},
+        {"apart", {3, 0, 3}, {4, 0, 5}, 0, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Poly_ClassifySegment(&square.ring, c.a, c.b), c.kind) << c.what;
+        QoVec from, to;
+        ASSERT_EQ(Poly_ClipSegment(&square.ring, c.a, c.b, &from, &to), c.clipped) << c.what;
+        if (c.clipped) {
+            PolyEarsExpectAt(from, c.from.x, c.from.y, c.from.z, c.what);
+            PolyEarsExpectAt(to, c.to.x, c.to.y, c.to.z, c.what);
+        }
+    }
+
+    QoVec p, q;
+    EXPECT_EQ(Poly_CollinearOverlap({0, 0, 0}, {0, 0, 4}, {0, 0, 6}, {0, 0, 2}, &p, &q), 101);
+    PolyEarsExpectAt(p, 0, 0, 2, "overlap from");
+    PolyEarsExpectAt(q, 0, 0, 4, "overlap to");
+    EXPECT_EQ(Poly_CollinearOverlap({0, 0, 0}, {0, 0, 4}, {0, 0, 5}, {0, 0, 6}, &p, &q), 0);
+    EXPECT_EQ(Poly_CollinearOverlap({0, 0, 0}, {0, 0, 4}, {1, 0, 1}, {1, 0, 2}, &p, &q), 0);
+
+    EXPECT_EQ(Poly_SegmentTouchAtEnd({0, 0, 0}, {0, 0, 2}, {0, 0, 1}, {1, 0, 1}, &p), 'v');
+    PolyEarsExpectAt(p, 0, 0, 1, "touching end");
+    EXPECT_EQ(Poly_SegmentTouchAtEnd({0, 0, 0}, {0, 0, 2}, {-1, 0, 1}, {1, 0, 1}, &p), '?');
+    PolyEarsExpectAt(p, 0, 0, 1, "crossing");
+}
+
+TEST_F(PolyEarsTest, InsertSegmentOnSide) {
+    const struct {
+        const char* what;
+        QoVec a, b;
+        std::vector<int32_t> order;  // ring after the insertion: 0-3 the square, 4 a, 5 b
+    } cases[] = {
+        {"inside a side", {0, 0, 1}, {0, 0, 3}, {0, 4, 5, 1, 2, 3}},
+        {"reversed", {0, 0, 3}, {0, 0, 1}, {0, 5, 4, 1, 2, 3}},
+        {"one end beyond", {0, 0, 2}, {0, 0, 6}, {0, 4, 1, 2, 3}},
+        {"off the outline", {1, 0, 1}, {1, 0, 3}, {0, 1, 2, 3}},
+        {"ends at the corners", {0, 0, 0}, {0, 0, 4}, {0, 1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        PolyEarsOutline square({{0, 0}, {0, 4}, {4, 4}, {4, 0}});
+        VuVec a = VuVec(c.a), b = VuVec(c.b);
+        const VuVec* all[6] = {
+            &square.points[0], &square.points[1], &square.points[2], &square.points[3], &a, &b};
+        EXPECT_EQ(Poly_InsertSegmentOnSide(&square.ring, &a, &b), c.order.size() > 4) << c.what;
+        ASSERT_EQ(square.ring.GetCount(), int32_t(c.order.size())) << c.what;
+        for (size_t i = 0; i < c.order.size(); ++i)
+            EXPECT_EQ(PolyEarsAt(square.ring, int32_t(i))->value, all[c.order[i]]) << c.what;
+    }
+}
+
+TEST_F(PolyEarsTest, InsertionOverNodes) {
+    ConvexGraph graph;
+    ConvexNode* left = GraphSquare(&graph, 0, 0, 2);
+    ConvexNode* right = GraphSquare(&graph, 2, 0, 2);
+    ConvexNode* far = GraphSquare(&graph, 10, 10, 2);
+    CMList<ConvexNode*> nodes;
+    for (ConvexNode* n : {left, right, far})
+        nodes.AddTail(n);
+    VuVec shared = GraphPoint(2, 0, 1);
+    EXPECT_EQ(PolyList_InsertPointOnSides(nodes, &shared), 2);
+    EXPECT_EQ(left->vertexCount, 5);
+    EXPECT_EQ(right->vertexCount, 5);
+    EXPECT_EQ(far->vertexCount, 4);
+    VuVec a = GraphPoint(2, 0, 0.5f), b = GraphPoint(2, 0, 0.75f);
+    EXPECT_EQ(PolyList_InsertSegmentOnSides(nodes, &a, &b), 2);
+    EXPECT_EQ(left->vertexCount, 7);
+    EXPECT_EQ(right->vertexCount, 7);
+    // The node outlines stay simple after both insertions.
+    Poly_SetCallbacks(&PolyCallbacks_NodeVertices);
+    EXPECT_FALSE(Poly_IsSelfIntersecting(left));
+    EXPECT_FLOAT_EQ(Poly_Area(right), 4.0f);
+}
+
+TEST_F(PolyEarsTest, PlaneCuts) {
+    PolyEarsOutline square({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+    VuVec a, b;
+    ASSERT_TRUE(Poly_PlaneCut(&square.ring, {1, 0, 1}, {1, 0, 0}, &a, &b));
+    PolyEarsExpectAt(a, 1, 0, 0, "cut from");
+    PolyEarsExpectAt(b, 1, 0, 2, "cut to");
+    EXPECT_FALSE(Poly_PlaneCut(&square.ring, {3, 0, 1}, {1, 0, 0}, &a, &b));
+
+    // A wall facing +z, shifted down (normalise(m × (m × up))) by 1.
+    std::vector<VuVec> wall = {GraphPoint(0, 0, 0), GraphPoint(2, 0, 0), GraphPoint(2, 2, 0),
+                               GraphPoint(0, 2, 0)};
+    CMList<VuVec*> ring;
+    for (VuVec& p : wall)
+        ring.AddTail(&p);
+    ASSERT_TRUE(Poly_PlaneCutShifted(&ring, {1, 0, 0}, {1, 0, 0}, 1.0f, &a, &b));
+    PolyEarsExpectAt(a, 1, 2, 0, "shifted cut from");
+    PolyEarsExpectAt(b, 1, -1, 0, "shifted cut to");
+}
+
+TEST_F(PolyEarsTest, InsideConvexWithMargin) {
+    const VuVec square[4] = {GraphPoint(0, 0, 0), GraphPoint(0, 0, 2), GraphPoint(2, 0, 2),
+                             GraphPoint(2, 0, 0)};
+    const QoVec up = {0, 1, 0};
+    const struct {
+        QoVec p;
+        bool inside;
+    } cases[] = {
+        {{1, 5, 1}, true},       {{3, 0, 1}, false},   {{1, 0, 0.05f}, false},
+        {{1, 0, -0.05f}, false}, {{1, 0, 0.5f}, true}, {{-0.15f, 0, 1}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Poly_InsideConvexWithMargin(square, 4, c.p, up, 0.1f), c.inside)
+            << c.p.x << " " << c.p.z;
+    }
+    EXPECT_FALSE(Poly_InsideConvexWithMargin(square, 2, {1, 0, 1}, up, 0.1f));
+}
+
+TEST_F(PolyEarsTest, SegmentHitsCustomOutline) {
+    const ObjectCreateArgs args = {0, 0};
+    auto* node = new CustomConvexNode(&args);
+    for (const auto& p : {std::pair{0.0f, 0.0f},
+                          {0.0f, 2.0f},
+                          {2.0f, 2.0f},
+                          {2.0f, 1.0f},
+                          {1.0f, 1.0f},
+                          {1.0f, 0.0f}})
+        node->AddVertex(GraphPoint(p.first, 1, p.second));
+    const struct {
+        QoVec origin;
+        bool hit;
+    } cases[] = {{{0.5f, 3, 0.5f}, true}, {{1.5f, 3, 1.5f}, true}, {{1.5f, 3, 0.5f}, false}};
+    for (const auto& c : cases) {
+        VuVec at;
+        EXPECT_EQ(Poly_SegmentHitsOutline(node, VuVec(c.origin), GraphPoint(0, -5, 0, 0), &at),
+                  c.hit)
+            << c.origin.x << " " << c.origin.z;
+        if (c.hit) {
+            EXPECT_NEAR(at.y, 1.0f, 1e-5f);
+        }
+    }
+    delete node;
 }
 
 }  // namespace
