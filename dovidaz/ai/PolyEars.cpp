@@ -100,6 +100,8 @@ bool Poly_Triangulate(const void* polygon, CMList<const VuVec*>* triangles) {
         if (!work.AddTail(const_cast<VuVec*>(outer->position(polygon, v))))
             return false;
     }
+    if (work.GetCount() < 3)
+        return false;
     Poly_SetCallbacks(&PolyCallbacks_PointList);
     auto* const oldTail = triangles->Tail();
     bool ok = true;
