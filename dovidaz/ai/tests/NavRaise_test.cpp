@@ -434,9 +434,11 @@ TEST_F(NavRaiseTest, RelocateAllLetsARidingLocatorSearchAgain) {
     GraphSquare(graph, 0, 0, 4);
     AIConvexLocator* l = Locator(1, 0, 1, 0.25f, 0, "Rides");
     l->movingOwner = &rider;
-    l->graphNode = graph->FirstNode();
+    ConvexNode* ground = graph->FirstNode();
+    l->graphNode = ground;
     m().RelocateAll();
     EXPECT_EQ(l->movingOwner, nullptr);
+    EXPECT_EQ(l->graphNode, ground);
 }
 
 // What a finalised graph is made of, by node name and edge ends.
@@ -491,6 +493,11 @@ TEST_F(NavRaiseTest, FinalisingTwiceGivesTheSameGraph) {
                 kConvexEdgePermBlock);
     EXPECT_NE(NavRaiseNamed(graph, "plain2")->FindEdgeTo(NavRaiseNamed(graph, "Next_customnode")),
               nullptr);
+
+    // The locators found their nodes again: the link and its group exist.
+    ASSERT_NE(Group("Ropes"), nullptr);
+    EXPECT_EQ(Group("Ropes")->GetCount(), 1);
+    EXPECT_EQ(r->graphNode, NavRaiseNamed(graph, "plain0"));
 
     m().FinaliseGraph(graph);
     EXPECT_EQ(NavRaiseShapeOf(m(), graph), first);
