@@ -75,13 +75,15 @@ bool NavBuildNodeHolds(const ConvexNode* node, const void* edge) {
 
 // The name a locator's node is called after: its long name, else its
 // 16-character name.
-void NavBuildLocatorName(const AIConvexLocator* locator, char (&out)[kAIRecordNameSize + 1]) {
+void NavBuildLocatorName(const AIConvexLocator* locator, char* out, size_t size) {
     const char* text = locator->GetLongName();
     if (text && *text) {
-        std::snprintf(out, sizeof out, "%s", text);
+        std::snprintf(out, size, "%s", text);
         return;
     }
-    AIRecordName_Get(locator->fixedName, out);
+    char fixed[kAIRecordNameSize + 1];
+    AIRecordName_Get(locator->fixedName, fixed);
+    std::snprintf(out, size, "%s", fixed);
 }
 
 }  // namespace
@@ -213,9 +215,9 @@ void AIManager::AddLocatorNodes() {
         CMList<VuVec*> outline;
         for (VuVec& c : corners)
             outline.AddTail(&c);
-        char locatorName[kAIRecordNameSize + 1];
-        NavBuildLocatorName(locator, locatorName);
-        char nodeName[64];
+        char locatorName[256];
+        NavBuildLocatorName(locator, locatorName, sizeof locatorName);
+        char nodeName[300];
         std::snprintf(nodeName, sizeof nodeName, "%s_loc_node", locatorName);
         ConvexNode* node = AddCustomNode(outline, nodeName, NavBuildObjectWord(locator));
         locator->graphNode = node;

@@ -126,13 +126,14 @@ ConvexNode* NavRaiseNamed(ConvexGraph* graph, const char* name) {
 int32_t NavRaiseEdgeCount(const ConvexNode* node) { return node->edges.Count(); }
 
 TEST_F(NavRaiseTest, LocatorNodeUnderAFlaggedLocator) {
-    AIConvexLocator* flagged = Locator(1, 2, 3, 0.5f, AIConvexLocator::kKeepFixedNode, "Post");
+    AIConvexLocator* flagged =
+        Locator(1, 2, 3, 0.5f, AIConvexLocator::kKeepFixedNode, "GatePostNorthSide");
     AIConvexLocator* plain = Locator(5, 0, 5, 0.5f, 0, "Other");
     m().AddLocatorNodes();
 
     ASSERT_EQ(graph->NodeCount(), 1);
     ConvexNode* node = graph->FirstNode();
-    EXPECT_STREQ(node->GetNameText(), "Post_loc_node");
+    EXPECT_STREQ(node->GetNameText(), "GatePostNorthSide_loc_node");
     EXPECT_TRUE(node->IsRuntime());
     EXPECT_EQ(flagged->graphNode, node);
     EXPECT_EQ(flagged->recordNode, node);
