@@ -315,6 +315,9 @@ TEST_F(NavRaiseTest, EdgeGroupsFromGroupersAndLocatorLinks) {
     AIConvexLocatorLink* longer = Link(l0, l2);
     longer->SetEdgeGroup(longName.c_str());
     longer->owner = there->owner;  // shares the graph link
+    AIConvexLocatorLink* foreign = Link(l0, l2);
+    foreign->SetEdgeGroup("Foreign");
+    foreign->owner = l2;  // an object of the game's, no graph link
 
     m().BuildEdgeGroups();
     // Each box holds the two plain edges under it and both links, which
@@ -341,6 +344,7 @@ TEST_F(NavRaiseTest, EdgeGroupsFromGroupersAndLocatorLinks) {
     EXPECT_TRUE(ropes->HasEdge(thereLink));
     EXPECT_TRUE(ropes->HasEdge(backLink));
     EXPECT_EQ(Group("Nothing"), nullptr);
+    EXPECT_EQ(Group("Foreign"), nullptr);
     Game_ConvexEdgePtrList* cut = Group(longName.substr(0, 31).c_str());
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->GetCount(), 1);
