@@ -281,7 +281,6 @@ TEST_F(NavLifeTest, RoutesMoversAndZoneDisplay) {
 TEST_F(NavLifeTest, LevelEntryRunsOnceUntilForced) {
     NavScene scene;
     AIManager& m = scene.manager;
-    NavLifePair g(m);
     AISys sys;
     AISys_Attach(&sys, &m, -1);
     EXPECT_EQ(m.aiSystem, &sys);
@@ -293,6 +292,20 @@ TEST_F(NavLifeTest, LevelEntryRunsOnceUntilForced) {
     creature->position = {0.5f, 0.0f, 0.5f};
     m.creatures.InsertAfter(creature, nullptr);
 
+    // Without graphs only the entry itself places creatures: not with the
+    // game data flag.
+    const VuVec unplaced = GraphPoint(-7, -7, -7);
+    creature->projected = unplaced;
+    m.gameDataFlag = 1;
+    EXPECT_EQ(m.OnEvent(kFrameworkEventEnterLevel, nullptr), 1);
+    EXPECT_EQ(creature->projected.y, unplaced.y);
+    m.gameDataFlag = 0;
+    EXPECT_EQ(m.OnEvent(kAIEventEnterAgain, nullptr), 1);
+    EXPECT_NE(creature->projected.y, unplaced.y);
+
+    NavLifePair g(m);
+    m.initialised = 0;
+    area->sys = nullptr;
     EXPECT_EQ(m.OnEvent(0x1234, nullptr), 1);
     EXPECT_EQ(area->sys, nullptr);
     EXPECT_EQ(m.OnEvent(kFrameworkEventEnterLevel, nullptr), 1);
@@ -305,15 +318,13 @@ TEST_F(NavLifeTest, LevelEntryRunsOnceUntilForced) {
     creature->graphNode = nullptr;
     EXPECT_EQ(m.OnEvent(kFrameworkEventEnterLevel, nullptr), 1);
     EXPECT_EQ(area->sys, nullptr);
+    EXPECT_EQ(creature->graphNode, nullptr);
 
-    // 0x8018 and 0x8017 run it again; with the game data flag the creatures
-    // stay where they are.
-    m.gameDataFlag = 1;
+    // 0x8018 and 0x8017 run it again.
     EXPECT_EQ(m.OnEvent(kAIEventEnterAgain, nullptr), 1);
     EXPECT_EQ(area->sys, &sys);
-    EXPECT_EQ(creature->graphNode, nullptr);
     area->sys = nullptr;
-    m.gameDataFlag = 0;
+    creature->graphNode = nullptr;
     EXPECT_EQ(m.OnEvent(kAIEventRouteReset, nullptr), 1);
     EXPECT_EQ(area->sys, &sys);
     EXPECT_EQ(creature->graphNode, g.a);
@@ -437,6 +448,8 @@ TEST_F(NavLifeTest, RespawnGridOfTheLastSetNamedVecRespawn) {
     for (AIConvexLocator* c : corners)
         EXPECT_TRUE(NavLifeListed(NavLifeCell(rg, c->position.x, c->position.z), c));
     EXPECT_FALSE(NavLifeListed(NavLifeCell(rg, 5.0f, 5.0f), early));
+    EXPECT_EQ(m.FindRespawnLocator(GraphPoint(10.5f, 0.0f, 9.5f)), wide);
+    EXPECT_EQ(m.FindRespawnLocator(GraphPoint(5.0f, 0.0f, 5.0f)), nullptr);
 
     // A forced entry without any such set leaves no grid behind.
     AIRecordName_Set(first->fixedName, "Elsewhere");
