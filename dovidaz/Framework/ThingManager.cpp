@@ -11,6 +11,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/NavKeeper.h"
 
 constinit ThingMetaManager* g_thingMetaManager = nullptr;
 constinit ThingManager* g_currentThingManager = nullptr;
@@ -177,9 +178,10 @@ namespace {
 
 // The things a manager's set-up made for it.
 void DeleteOwnedThings(ThingManager* manager) {
-    BaseThing* made[] = {manager->pholmManager, manager->soundObjectManager,
-                         manager->sceneObjectManager, manager->sceneNodeManager,
-                         manager->rtlManager};
+    // The AI manager first: its end may still use the level's world.
+    BaseThing* made[] = {manager->aiManager,          manager->pholmManager,
+                         manager->soundObjectManager, manager->sceneObjectManager,
+                         manager->sceneNodeManager,   manager->rtlManager};
     for (BaseThing* thing : made) {
         if (!thing)
             continue;
@@ -187,6 +189,7 @@ void DeleteOwnedThings(ThingManager* manager) {
             manager->RemoveThing(thing);
         delete thing;
     }
+    manager->aiManager = nullptr;
     manager->pholmManager = nullptr;
     manager->soundObjectManager = nullptr;
     manager->sceneObjectManager = nullptr;
@@ -259,6 +262,10 @@ void ThingMetaManager::SetupPhysicsManager(ThingManager* manager) {
 
 void ThingMetaManager::SetupLevelManager(ThingManager* manager) {
     MakeInto(manager, &manager->pholmManager, PholmManager::kLevelMode);
+    if (AIManager* ai = new AIManager()) {
+        manager->SetAIManager(ai);
+        manager->AddThing(ai);
+    }
 }
 
 void ThingMetaManager::AddManager(ThingManager* manager) {

@@ -114,7 +114,8 @@ public:
     void CreateSceneManagers(ThingManager* manager);
     // A global-mode PholmManager and the four scene managers.
     void SetupPhysicsManager(ThingManager* manager);
-    // A level manager's own physics manager (level mode).
+    // A level manager's own physics manager (level mode), then its AI
+    // manager (GetAIManager), both in its thing list.
     void SetupLevelManager(ThingManager* manager);
 
     void AddManager(ThingManager* manager);
@@ -123,7 +124,7 @@ public:
     void RemoveManager(ThingManager* manager);
     void RetireManager(ThingManager* manager);
     // Unlinks the manager, deletes the managers its set-up made for it (the
-    // physics manager and the scene managers) and then the manager; nulls
+    // AI manager, the physics manager and the scene managers) and then the manager; nulls
     // the pointer. Null is ignored. Called during a walk of the managers
     // (an update, render phase or event) or from another thread than the
     // meta-manager's, it only retires the manager: walks pass it by and it

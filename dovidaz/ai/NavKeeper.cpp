@@ -1,5 +1,6 @@
 #include "dovidaz/ai/NavKeeper.h"
 
+#include "davade/qocore/qostr.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -10,10 +11,13 @@
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavPlaces.h"
+#include "dovidaz/ai/NavSteer.h"
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/PolyPlane.h"
 
-AIManager::AIManager() = default;
+#include <new>
+
+AIManager::AIManager() { pathCaches.owner = this; }
 
 namespace {
 
@@ -30,12 +34,34 @@ void NavKeeperDeleteAll(CSListHeader<T>* list, EdClassInterface* announcedAs = n
     }
 }
 
+// Penalty entries and the respawn grid come from the AI navigation pool.
+template <class T>
+T* NavKeeperNew() {
+    MemoryManager* pool = g_aiNavPool;
+    void* block = pool ? pool->AllocMem(int32_t(sizeof(T)), int32_t(alignof(T)), nullptr) : nullptr;
+    return block ? new (block) T() : nullptr;
+}
+
+template <class T>
+void NavKeeperFree(T* object) {
+    if (!object)
+        return;
+    object->~T();
+    if (MemoryManager* pool = g_aiNavPool)
+        pool->FreeMem(object, int32_t(sizeof(T)), false);
+}
+
+// Takes the penalty off its edge again.
+void NavKeeperDropPenalty(CSListHeader<AIEdgePenalty>* list, AIEdgePenalty* penalty) {
+    list->Remove(penalty);
+    if (penalty->edge)
+        penalty->edge->cost = penalty->edge->GetCost() - penalty->extraCost;
+    NavKeeperFree(penalty);
+}
+
 }  // namespace
 
 AIManager::~AIManager() {
-    AIConvexLocatorSetHelper* sets = AIConvexLocatorSetHelper::Instance();
-    if (sets->currentSet && locatorSets.Contains(sets->currentSet))
-        sets->currentSet = nullptr;
     // Links of other scenes that end at one of these locators go with them.
     // The scenes are searched for every manager but this one: its own scene
     // may already have let it go.
@@ -46,19 +72,33 @@ AIManager::~AIManager() {
         for (AIConvexLocator* l = locators.Head(); l; l = l->Next())
             other->DeleteLinksOfLocator(l);
     }
-    // Links and sets refer to locators, edge groups to edges, locators and
-    // creatures to graph nodes: the graphs go last.
-    NavKeeperDeleteAll(&locatorLinks);
-    NavKeeperDeleteAll(&locatorSets);
+    runtimeNodes.Clear();
+    while (AIEdgePenalty* p = edgePenalties.Head())
+        NavKeeperDropPenalty(&edgePenalties, p);
+    NavKeeperDeleteAll(&graphs, ConvexGraphHelper::Instance());
     NavKeeperDeleteAll(&locators);
+    NavKeeperDeleteAll(&locatorLinks);
+    AIConvexLocatorSetHelper* sets = AIConvexLocatorSetHelper::Instance();
+    if (sets->currentSet && locatorSets.Contains(sets->currentSet))
+        sets->currentSet = nullptr;
+    NavKeeperDeleteAll(&locatorSets);
     NavKeeperDeleteAll(&creatures);
+    NavKeeperDeleteAll(&routes);
+    while (auto* n = movers.Head()) {
+        AIMover* mover = n->value;
+        movers.Remove(n);
+        delete mover;
+    }
+    NavKeeperDeleteAll(&groupers);
+    NavKeeperDeleteAll(&customNodes);
     NavKeeperDeleteAll(&areas);
     NavKeeperDeleteAll(&doors);
-    NavKeeperDeleteAll(&groupers);
     NavKeeperDeleteAll(&edgeGroups);
     NavKeeperDeleteAll(&navMeshes, NavMeshHelper::Instance());
-    NavKeeperDeleteAll(&customNodes);
-    NavKeeperDeleteAll(&graphs, ConvexGraphHelper::Instance());
+    NavKeeperDeleteAll(&behaviours);
+    NavKeeperFree(respawnGrid);
+    respawnGrid = nullptr;
+    pathCaches.Clear();
 }
 
 AIManager* AIManager::ForScene(int32_t scene) {
@@ -67,10 +107,6 @@ AIManager* AIManager::ForScene(int32_t scene) {
     ThingManager* data = g_levelEditor.GetSceneData(scene);
     return data ? static_cast<AIManager*>(data->GetObjectManager(kEdPlaceableKindAI)) : nullptr;
 }
-
-
-
-
 
 void AIManager::NumberEdges() {
     int32_t number = 0;
@@ -122,15 +158,232 @@ void AIManager::CleanVertexRings(const CMList<ConvexNode*>* nodes) {
             NavKeeperCleanRing(n);
 }
 
+AIManager* AIManager::Current() { return ForScene(g_levelEditor.currentSceneSlot); }
 
-AIManager* AIManager::Current() { return nullptr; }
-int AIManager::OnEvent(int32_t, FrameworkEventData*) { return 1; }
-void AIManager::Update(int32_t, ThingUpdateData*) {}
-int32_t AIManager::EnterLevel() { return 1; }
-AIRoute* AIManager::NewRoute() { return nullptr; }
-AIMover* AIManager::NewMover() { return nullptr; }
-void AIManager::FreeMover(AIMover*) {}
-AIBehaviour* AIManager::SetBehaviour(void*, int32_t) { return nullptr; }
-void AIManager::AddEdgePenalty(ConvexEdge*, float, float) {}
-void AIManager::ShowCreatureZones(uint32_t) {}
-void AIManager::RebuildNavMesh() {}
+namespace {
+
+// Whether the thing manager is one the meta-manager holds.
+bool NavKeeperListed(ThingManager* things) {
+    ThingMetaManager* meta = GetThingMetaManager();
+    return things && meta &&
+           (things == meta->systemManager || things == meta->globalManager ||
+            meta->IsActive(things) || meta->IsEventManager(things) || meta->IsParked(things));
+}
+
+// After a load, edges hold their destinations as save indices of their own
+// graph: each takes the node back, and each plain edge turns its ends to
+// face its owner.
+void NavKeeperRelink(ConvexGraph* graph) {
+    for (ConvexNode* n = graph->FirstNode(); n; n = n->Next())
+        for (ConvexEdge* e = n->edges.Head(); e; e = e->Next()) {
+            e->SetDestination(graph->FindNodeBySaveIndex(e->destinationSaveIndex));
+            if (e->kind == kConvexEdgePlain)
+                e->OrientToOwner();
+        }
+}
+
+}  // namespace
+
+int AIManager::OnEvent(int32_t eventId, FrameworkEventData*) {
+    switch (eventId) {
+        case kLevelEditorEventLoadEnds:
+            if (NavKeeperListed(owner))
+                for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+                    NavKeeperRelink(g);
+            return 1;
+        case kAIEventRouteReset:
+            for (AIRoute* r = routes.Head(); r; r = r->Next())
+                r->Reset();
+            for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+                g->nodeStore.ClearCells();
+            initialised = 0;
+            return EnterLevel();
+        case kAIEventEnterAgain:
+            initialised = 0;
+            return EnterLevel();
+        case kFrameworkEventEnterLevel:
+            return EnterLevel();
+        default:
+            return 1;
+    }
+}
+
+void AIManager::Update(int32_t, ThingUpdateData* data) {
+    if (!data || data->pause)
+        return;
+    float dt = data->frameTime;
+    clock += dt;
+    // An expiry restarts the walk: the list is expected to stay short.
+    for (AIEdgePenalty* p = edgePenalties.Head(); p;) {
+        if (p->expiry < clock) {
+            NavKeeperDropPenalty(&edgePenalties, p);
+            p = edgePenalties.Head();
+        } else {
+            p = p->Next();
+        }
+    }
+    pathCaches.Age(dt);
+    // A search whose owner has not run it for four updates is dropped.
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next()) {
+        AStarSearch& s = g->search;
+        if (!s.inProgress || !s.owner)
+            continue;
+        if (++s.idlePasses >= 5) {
+            s.owner = nullptr;
+            s.inProgress = 0;
+            s.idlePasses = 0;
+            s.Reset();
+        }
+    }
+    for (AIBehaviour* b = behaviours.Head(); b; b = b->Next())
+        b->Tick(&dt);
+    for (Game_ConvexEdgePtrList* group = edgeGroups.Head(); group;
+         group = group->CSListLink<Game_ConvexEdgePtrList>::Next())
+        group->Update();
+    for (AIConvexLocator* l = locators.Head(); l; l = l->Next())
+        if (l->movingOwner) {
+            VuVec p;
+            l->movingOwner->GetPosition(&p);
+            l->SetPosition(p, false);
+        }
+}
+
+namespace {
+
+constexpr char kNavKeeperRespawnSet[] = "VecRespawn";
+constexpr uint32_t kNavKeeperRespawnCells = 32;
+
+// The column (or row) of a coordinate, clamped to the grid.
+uint32_t NavKeeperCell(float offset, float inverseSize, uint32_t cells) {
+    int32_t i = QoListGridTrunc(offset * inverseSize);
+    if (i < 0)
+        return 0;
+    return uint32_t(i) < cells ? uint32_t(i) : cells - 1;
+}
+
+// The set's locators, each listed in every cell its box covers; null
+// without memory.
+AIRespawnGrid* NavKeeperRespawnGrid(AIConvexLocatorSet* set) {
+    AIRespawnGrid* rg = NavKeeperNew<AIRespawnGrid>();
+    if (!rg)
+        return nullptr;
+    rg->set = set;
+    set->GetBounds(&rg->boundsMin, &rg->boundsMax);
+    QoListGrid<AIConvexLocator*>& grid = rg->grid;
+    QoVec4 corner = {rg->boundsMin.x, rg->boundsMin.y, rg->boundsMin.z, rg->boundsMin.w};
+    grid.Resize(kNavKeeperRespawnCells, corner, rg->boundsMax);
+    for (auto* m = set->secondMembers.Head(); m; m = CMList<AILocatorSetEntry>::NodeOf(m->next)) {
+        AIConvexLocator* l = m->value.locator;
+        if (!l)
+            continue;
+        VuVec lo, hi;
+        l->GetBounds(&lo, &hi);
+        uint32_t x0 = NavKeeperCell(lo.x - grid.minX, grid.invCellSizeX, grid.cellsX);
+        uint32_t x1 = NavKeeperCell(hi.x - grid.minX, grid.invCellSizeX, grid.cellsX);
+        uint32_t z0 = NavKeeperCell(lo.z - grid.minZ, grid.invCellSizeZ, grid.cellsZ);
+        uint32_t z1 = NavKeeperCell(hi.z - grid.minZ, grid.invCellSizeZ, grid.cellsZ);
+        for (uint32_t z = z0; z <= z1; ++z)
+            for (uint32_t x = x0; x <= x1; ++x)
+                if (auto* cell = grid.CellAt(grid.CellIndexXZ(int32_t(x), int32_t(z))))
+                    cell->AddTail(l);
+    }
+    return rg;
+}
+
+bool NavKeeperIsRespawnSet(const AIConvexLocatorSet* set) {
+    char name[kAIRecordNameSize + 1];
+    AIRecordName_Get(set->fixedName, name);
+    return QoStrICmp(name, kNavKeeperRespawnSet) == 0;
+}
+
+}  // namespace
+
+int32_t AIManager::EnterLevel() {
+    if (initialised)
+        return 1;
+    for (AIConvexArea* a = areas.Head(); a; a = a->Next())
+        if (!a->sys)
+            a->sys = aiSystem;
+    CleanVertexRings();
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+        FinaliseGraph(g);
+    if (!gameDataFlag)
+        for (AIConvexCreature* c = creatures.Head(); c; c = c->Next())
+            c->Relocate();
+    // A grid of an earlier entry may name a set that is gone.
+    NavKeeperFree(respawnGrid);
+    respawnGrid = nullptr;
+    for (AIConvexLocatorSet* set = locatorSets.Head(); set; set = set->Next())
+        if (NavKeeperIsRespawnSet(set))
+            if (AIRespawnGrid* rg = NavKeeperRespawnGrid(set)) {
+                NavKeeperFree(respawnGrid);
+                respawnGrid = rg;
+            }
+    initialised = 1;
+    return 1;
+}
+
+AIRoute* AIManager::NewRoute() {
+    AIRoute* route = new AIRoute(this);
+    if (route)
+        routes.InsertAfter(route, nullptr);
+    return route;
+}
+
+AIMover* AIManager::NewMover() {
+    AIMover* mover = new AIMover(this);
+    if (mover && !movers.AddTail(mover)) {
+        delete mover;
+        return nullptr;
+    }
+    return mover;
+}
+
+void AIManager::FreeMover(AIMover* mover) {
+    if (!mover)
+        return;
+    movers.RemoveValue(mover);
+    delete mover;
+}
+
+AIBehaviour* AIManager::SetBehaviour(void* character, int32_t kind) {
+    AIBehaviour* old = nullptr;
+    for (AIBehaviour* b = behaviours.Head(); b; b = b->Next())
+        if (b->owner == character) {
+            old = b;
+            break;
+        }
+    if (old && old->kind == kind)
+        return old;
+    if (old) {
+        behaviours.Remove(old);
+        delete old;
+    }
+    AIBehaviour* made = AIBehaviour::Create(this, kind, character);
+    if (made)
+        behaviours.InsertAfter(made, nullptr);
+    return made;
+}
+
+void AIManager::AddEdgePenalty(ConvexEdge* edge, float seconds, float extraCost) {
+    if (!edge)
+        return;
+    AIEdgePenalty* p = NavKeeperNew<AIEdgePenalty>();
+    if (!p)
+        return;
+    p->edge = edge;
+    p->expiry = clock + seconds;
+    p->extraCost = extraCost;
+    edgePenalties.InsertAfter(p, nullptr);
+    edge->cost = edge->GetCost() + extraCost;
+}
+
+void AIManager::ShowCreatureZones(uint32_t zoneWord) {
+    zoneDisplayWord = zoneWord;
+    zoneDisplayExpiry = clock + 1.0f;
+}
+
+void AIManager::RebuildNavMesh() {
+    RemoveAllNavMeshes();
+    RemoveAllGraphs();
+}

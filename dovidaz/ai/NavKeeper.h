@@ -84,8 +84,11 @@ struct AIRespawnGrid {
     VuVec boundsMax;
 };
 
-class AIManager : public EdPlaceableManager {
+// Made from the framework pool, 16-byte aligned, like every framework thing.
+class alignas(16) AIManager : public EdPlaceableManager {
 public:
+    FRAMEWORK_CLASS_ALLOCATION(AIManager, g_frameworkPool)
+
     // Every list empty, scene index -1, clock 0, zone display expiry -100.
     AIManager();
     // Takes everything down in a fixed order (see NavKeeper.cpp).

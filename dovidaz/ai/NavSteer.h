@@ -40,6 +40,37 @@ public:
     void* owner = nullptr;  // the character it steers
 };
 
+// The five behaviours, without steering of their own yet.
+class PathToTarget : public AIBehaviour {
+public:
+    PathToTarget(AIManager* m, void* character) : AIBehaviour(m, 2, character) {}
+    const char* GetName() const override { return "Path To Target"; }
+};
+
+class DirectToTarget : public AIBehaviour {
+public:
+    DirectToTarget(AIManager* m, void* character) : AIBehaviour(m, 3, character) {}
+    const char* GetName() const override { return "Direct To Target"; }
+};
+
+class Wander : public AIBehaviour {
+public:
+    Wander(AIManager* m, void* character) : AIBehaviour(m, 4, character) {}
+    const char* GetName() const override { return "Wander"; }
+};
+
+class CircleTarget : public AIBehaviour {
+public:
+    CircleTarget(AIManager* m, void* character) : AIBehaviour(m, 5, character) {}
+    const char* GetName() const override { return "Circle Target"; }
+};
+
+class Retreat : public AIBehaviour {
+public:
+    Retreat(AIManager* m, void* character) : AIBehaviour(m, 6, character) {}
+    const char* GetName() const override { return "Retreat"; }
+};
+
 // A creature mover: listed by the manager until freed.
 class AIMover {
 public:

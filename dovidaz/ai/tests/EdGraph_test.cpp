@@ -476,8 +476,9 @@ TEST_F(EdGraphTest, TheManagerAnnouncesTheGraphsAndNavMeshesItDeletes) {
     framework.RemoveEventListener(&recorder);
     ASSERT_EQ(recorder.heard.size(), 2u);
     const EdGraphRecorder::Heard expected[] = {
-        {kFrameworkEventObjectDeleted, mesh, NavMeshHelper::Instance()->classInfo, nullptr},
+        // The graphs go early, the nav meshes late.
         {kFrameworkEventObjectDeleted, graph, ConvexGraphHelper::Instance()->classInfo, nullptr},
+        {kFrameworkEventObjectDeleted, mesh, NavMeshHelper::Instance()->classInfo, nullptr},
     };
     for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
