@@ -113,8 +113,8 @@ TEST_F(Things, ManagersAreSetUpWithTheirThingsInOrder) {
     EXPECT_EQ(lvl->pholmManager->mode, PholmManager::kLevelMode);
 
     for (ThingManager* m : {sys, glob, lsc, lvl}) {
-        BaseThing* made[] = {m->pholmManager, m->soundObjectManager, m->sceneObjectManager,
-                             m->sceneNodeManager, m->rtlManager};
+        BaseThing* made[] = {m->aiManager,          m->pholmManager,     m->soundObjectManager,
+                             m->sceneObjectManager, m->sceneNodeManager, m->rtlManager};
         m->ClearThings();
         for (BaseThing* t : made)
             delete t;
