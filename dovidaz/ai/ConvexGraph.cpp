@@ -6,6 +6,7 @@
 #include "dovidaz/Support/Misc/ShortString.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/NavBuild.h"
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PolyPlane.h"
@@ -545,6 +546,10 @@ void ConvexNode::DeleteRuntimeEdges() {
 }
 
 void ConvexNode::SaveAndDeleteEdges() {
+    AIManager* manager = graph ? AIManager::ForScene(graph->GetSceneIndex()) : nullptr;
+    if (manager && manager->edgeSaveList)
+        for (ConvexEdge* e = edges.Head(); e; e = e->Next())
+            manager->edgeSaveList->Save(e, manager);
     ConvexGraphDeleteEdgesWhere(this, [](const ConvexEdge*) { return true; });
 }
 

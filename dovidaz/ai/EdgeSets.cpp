@@ -153,18 +153,3 @@ bool CanJumpTo(const VuVec& from, const VuVec& to, float height, float flatDista
     const float beyond = d - flatDistance;
     return dy < height - beyond * beyond;
 }
-
-Game_ConvexEdgePtrList* AIManager_NewEdgeGroup(AIManager* manager, bool automatic, uint8_t rules) {
-    Game_ConvexEdgePtrList* group = nullptr;
-    if (automatic) {
-        auto* autoGroup = new AutoEdgeGroup();
-        if (autoGroup)
-            autoGroup->rules = rules;
-        group = autoGroup;
-    } else {
-        group = new Game_ConvexEdgePtrList();
-    }
-    if (group && manager)
-        manager->edgeGroups.InsertAfter(group, nullptr);
-    return group;
-}

@@ -19,7 +19,6 @@
 
 #include <cstdint>
 
-class AIManager;
 class ConvexEdge;
 class ConvexLink;
 class ConvexNode;
@@ -98,8 +97,3 @@ public:
 // Whether a jump from P reaches Q: with d the horizontal distance and dy the
 // rise, d <= b and dy < a, or dy < a - (d - b)².
 bool CanJumpTo(const VuVec& from, const VuVec& to, float height, float flatDistance);
-
-// A new group (an AutoEdgeGroup with the rules when automatic) at the tail
-// of the manager's edge-group list; null without memory. Stands in for the
-// manager's own operation until the manager has it.
-Game_ConvexEdgePtrList* AIManager_NewEdgeGroup(AIManager* manager, bool automatic, uint8_t rules);

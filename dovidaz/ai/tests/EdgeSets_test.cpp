@@ -250,8 +250,8 @@ TEST_F(EdgeSetsTest, GroupNames) {
 
 TEST_F(EdgeSetsTest, NewEdgeGroupJoinsTheManagersList) {
     AIManager manager;
-    Game_ConvexEdgePtrList* plain = AIManager_NewEdgeGroup(&manager, false, 5);
-    Game_ConvexEdgePtrList* automatic = AIManager_NewEdgeGroup(&manager, true, 2);
+    Game_ConvexEdgePtrList* plain = manager.NewEdgeGroup(false, 5);
+    Game_ConvexEdgePtrList* automatic = manager.NewEdgeGroup(true, 2);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(automatic, nullptr);
     EXPECT_FALSE(plain->IsAuto());
@@ -262,10 +262,6 @@ TEST_F(EdgeSetsTest, NewEdgeGroupJoinsTheManagersList) {
     EXPECT_EQ(manager.edgeGroups.Count(), 2);
     EXPECT_EQ(manager.edgeGroups.Head(), plain);
     EXPECT_EQ(manager.edgeGroups.Tail(), automatic);
-    Game_ConvexEdgePtrList* loose = AIManager_NewEdgeGroup(nullptr, true, 1);
-    ASSERT_NE(loose, nullptr);
-    EXPECT_EQ(loose->Next(), nullptr);
-    delete loose;
     while (Game_ConvexEdgePtrList* g = manager.edgeGroups.Head()) {
         manager.edgeGroups.Remove(g);
         delete g;
