@@ -4,9 +4,11 @@
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/EdgeSets.h"
+#include "dovidaz/ai/NavBuild.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/tests/navkit.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -251,6 +253,11 @@ struct DoorSplitGraphTest : GraphTest {
         return out;
     }
 
+    // The node under the point of the flat graph.
+    ConvexNode* At(float x, float z) {
+        return manager.FindNodeAlong(GraphPoint(x, 1, z), GraphPoint(0, -2, 0, 0));
+    }
+
     TestArenaPool strings{"strings", 1 << 14};
     MemoryManager* savedFramework = nullptr;
     NavScene scene;
@@ -267,6 +274,7 @@ TEST_F(DoorSplitGraphTest, DoorsCutLinkAndGroupTheirPairs) {
         int style;
         std::vector<int> order;  // classes of the pieces
         DoorSplitPairs pairsA;   // (class of owner, class of destination) in group a
+        uint32_t flags = 0x100;
     } cases[] = {
         // One line at z = 2.5 from x = 1.2 to 3.2 over cells 1-3 of row 2:
         // one plane, lower halves class 1; cell (0, 2) gains the crossing at
@@ -286,6 +294,15 @@ TEST_F(DoorSplitGraphTest, DoorsCutLinkAndGroupTheirPairs) {
          AIConvexDoor::kStyleBox,
          {kDoorSplitNear, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 4},
          {{{0, 1}, 3}, {{2, 0}, 3}, {{0, 3}, 1}, {{0, 4}, 1}}},
+        // A circular door is cut by the same box of its half-width and depth.
+        {"Circle",
+         0.25f,
+         0,
+         0,
+         AIConvexDoor::kStyleBox,
+         {kDoorSplitNear, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 4},
+         {{{0, 1}, 3}, {{2, 0}, 3}, {{0, 3}, 1}, {{0, 4}, 1}},
+         AIConvexDoor::kCircular | 0x100},
         // Posts off the graph at x = -0.8 and 5.2: the line between them cuts
         // all of row 2 and splits classes 3 and 4 at z = 2.5.
         {"Extents",
@@ -308,7 +325,7 @@ TEST_F(DoorSplitGraphTest, DoorsCutLinkAndGroupTheirPairs) {
         Grid();
         AIConvexDoor* door = Door(2.2f, 0, 2.5f, 1, 0.75f, c.depth, c.left, c.right);
         door->SetDoorName("Gate");
-        door->flags = 0x100;
+        door->flags = c.flags;
         ASSERT_EQ(door->style, c.style);
 
         // The cut alone: pieces by class, nothing changed in the graph.
@@ -337,11 +354,11 @@ TEST_F(DoorSplitGraphTest, DoorsCutLinkAndGroupTheirPairs) {
         Game_ConvexEdgePtrList* a = manager.edgeGroups.Head();
         Game_ConvexEdgePtrList* b = a->Next();
         const auto classes = Classes(created, c.order);
-        EXPECT_EQ(GroupPairs(a, classes, 0x100), c.pairsA);
+        EXPECT_EQ(GroupPairs(a, classes, c.flags), c.pairsA);
         DoorSplitPairs pairsB;
         for (const auto& [pair, n] : c.pairsA)
             pairsB[{pair.second, pair.first}] = n;
-        EXPECT_EQ(GroupPairs(b, classes, 0x100), pairsB);
+        EXPECT_EQ(GroupPairs(b, classes, c.flags), pairsB);
         EXPECT_STREQ(a->GetName(), "Gate_a");
         EXPECT_STREQ(b->GetName(), "Gate_b");
 
@@ -447,6 +464,84 @@ TEST_F(DoorSplitGraphTest, ExtentsDoorWithoutItsFootingCutsNothing) {
         manager.doors.Remove(door);
         delete door;
     }
+}
+
+// A second door over a piece of the first: the piece leaves the created
+// list when it is cut, and it is found although the first door's deletions
+// emptied the node grid.
+TEST_F(DoorSplitGraphTest, LaterDoorTakesItsCutPiecesOutOfTheCreatedList) {
+    Grid();
+    graph->RebuildGrid();
+    CMList<ConvexNode*> created;
+    Door(2.2f, 0, 2.5f, 1, 0.75f, 0.25f)->BuildGraph(&manager, &created);
+    ASSERT_EQ(created.Count(), 12);
+    ConvexNode* piece = At(2.5f, 2.5f);
+    ASSERT_TRUE(created.Find(&piece));
+    Door(2.5f, 0, 2.6f, 0.4f, 0.75f, 0)->BuildGraph(&manager, &created);
+    EXPECT_EQ(graph->NodeCount(), 25);
+    ASSERT_EQ(created.Count(), 13);
+    std::vector<ConvexNode*> seen;
+    for (auto* l = created.Head(); l; l = CMList<ConvexNode*>::NodeOf(l->next)) {
+        EXPECT_TRUE(graph->HasNode(l->value));
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), l->value), 0);
+        seen.push_back(l->value);
+    }
+}
+
+std::vector<AISys*> g_doorSplitNotified;
+
+void DoorSplitNotify(AISys* sys) { g_doorSplitNotified.push_back(sys); }
+
+// Two doors, the second cutting pieces the first made (which must leave the
+// list of created nodes before they are linked), then every new node linked
+// to its surroundings with the values of the edges the cut nodes lost.
+TEST_F(DoorSplitGraphTest, RebuildCutsEveryDoorAndRestoresSavedEdges) {
+    Grid();
+    graph->RebuildGrid();
+    g_doorSplitNotified.clear();
+    AIHost_SetNotify2(DoorSplitNotify);
+    int marker = 0;
+    manager.aiSystem = reinterpret_cast<AISys*>(&marker);
+
+    manager.RebuildDoorCuts();  // no doors: nothing at all
+    EXPECT_EQ(graph->NodeCount(), 16);
+    EXPECT_TRUE(g_doorSplitNotified.empty());
+
+    // The edge that cell (1, 2) leads into cell (1, 1) over z = 2.
+    ConvexEdge* kept = At(1.5f, 2.5f)->FindEdgeTo(At(1.5f, 1.5f));
+    ASSERT_NE(kept, nullptr);
+    kept->flags |= 0x800;
+    kept->cost = 7;
+    EdgeSaveList leftover;
+    leftover.InsertAfter(new EdgeSaveRecord, nullptr);
+    manager.edgeSaveList = &leftover;
+
+    Door(2.2f, 0, 2.5f, 1, 0.75f, 0.25f)->flags = 0x100;  // the box of the tests above
+    Door(2.5f, 0, 2.6f, 0.4f, 0.75f, 0)->flags = 0x200;   // a line inside cell (2, 2)'s class 0
+    manager.RebuildDoorCuts();
+    EXPECT_EQ(manager.edgeSaveList, nullptr);
+    EXPECT_EQ(leftover.Count(), 0);
+    EXPECT_EQ(g_doorSplitNotified, std::vector<AISys*>{manager.aiSystem});
+    // 24 after the box; the line cuts one piece into two and rebuilds the
+    // class-0 pieces beside it.
+    EXPECT_EQ(graph->NodeCount(), 25);
+
+    // The piece over the saved edge's border took its values back.
+    ConvexEdge* restored = At(1.5f, 2.1f)->FindEdgeTo(At(1.5f, 1.5f));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->flags & 0x800, 0x800u);
+    EXPECT_EQ(restored->cost, 7.0f);
+    // The line's lower piece: linked across the line (with its flags) and
+    // to the box's class-1 piece below. (The box's pieces beside it are not
+    // linked to the one the line cuts until every door is done, so they are
+    // no neighbours of that cut.)
+    ConvexNode* lower = At(2.5f, 2.4f);
+    ConvexNode* upper = At(2.5f, 2.7f);
+    ASSERT_NE(lower, upper);
+    ASSERT_NE(lower->FindEdgeTo(upper), nullptr);
+    EXPECT_EQ(lower->FindEdgeTo(upper)->flags & 0x200, 0x200u);
+    EXPECT_NE(lower->FindEdgeTo(At(2.5f, 2.1f)), nullptr);
+    manager.aiSystem = nullptr;
 }
 
 }  // namespace
