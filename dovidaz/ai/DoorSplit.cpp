@@ -281,12 +281,12 @@ void AIConvexDoor::CutGraph(int32_t mode) {
         QoVecRotateY(&turned, &local, yaw);
         corners[k].Set(position.x + turned.x, position.y + turned.y, position.z + turned.z, 1.0f);
     }
-    corners[4] = GetPostPosition(true);
-    corners[5] = GetPostPosition(false);
-    for (int32_t k = 0; k < 3; ++k) {
-        (&corners[4].x)[k] += (&leftOffset.x)[k];
-        (&corners[5].x)[k] += (&rightOffset.x)[k];
-    }
+    const VuVec leftPost = GetPostPosition(true);
+    const VuVec rightPost = GetPostPosition(false);
+    corners[4].Set(leftPost.x + leftOffset.x, leftPost.y + leftOffset.y, leftPost.z + leftOffset.z,
+                   1.0f);
+    corners[5].Set(rightPost.x + rightOffset.x, rightPost.y + rightOffset.y,
+                   rightPost.z + rightOffset.z, 1.0f);
     const int32_t cornerCount = shape == kStyleBoxAndExtents ? 6 : 4;
     VuVec* stored[6] = {};
     bool under[6] = {};
@@ -438,8 +438,7 @@ void AIConvexDoor::BuildGraph(AIManager* manager, CMList<ConvexNode*>* created) 
     Game_ConvexEdgePtrList* groups[2] = {};
     if (manager)
         for (Game_ConvexEdgePtrList*& g : groups)
-            if ((g = new Game_ConvexEdgePtrList))
-                manager->edgeGroups.InsertAfter(g, nullptr);
+            g = manager->NewEdgeGroup(false, 0);
     const int32_t shape = style & 3;
     const int32_t pairCount = shape == kStyleBoxAndExtents ? 8 : shape == kStyleBox ? 4 : 1;
     for (int32_t p = 0; p < pairCount; ++p)
