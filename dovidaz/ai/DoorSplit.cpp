@@ -103,25 +103,37 @@ void Poly_SplitByPlane(PolyRing* polygon, PolyRingList* output, const VuVec& poi
                        PolyRingList* negative) {
     if (!polygon || !output)
         return;
+    // A ring that only touches the plane (vertices on it and on one side)
+    // is not split: a split would give a part without area.
     int32_t above = 0;
-    for (auto* q = polygon->Head(); q; q = PolyRing::NodeOf(q->next))
-        above += DoorSplitAbove(*q->value, point, normal) ? 1 : 0;
-    const int32_t count = polygon->Count();
-    if (above > 0 && above < count) {
+    int32_t below = 0;
+    for (auto* q = polygon->Head(); q; q = PolyRing::NodeOf(q->next)) {
+        const float side = DoorSplitSide(*q->value, point, normal);
+        above += side > 0.0f ? 1 : 0;
+        below += side < 0.0f ? 1 : 0;
+    }
+    if (above > 0 && below > 0) {
         // Ring 0 starts on the first vertex's side; the walk switches rings
-        // at every crossing, which both rings share.
+        // at every crossing, which both rings share. A vertex on the plane
+        // is the crossing itself.
         PolyRing* rings[2] = {new (std::nothrow) PolyRing, new (std::nothrow) PolyRing};
         bool whole = rings[0] && rings[1] && store;
         int32_t current = 0;
         for (auto* q = polygon->Head(); q && whole; q = PolyRing::NodeOf(q->next)) {
             VuVec* a = q->value;
-            const VuVec* b = DoorSplitNextOf(polygon, q)->value;
+            VuVec* b = DoorSplitNextOf(polygon, q)->value;
             whole = rings[current]->AddTail(a) != nullptr;
-            if (whole && DoorSplitAbove(*a, point, normal) != DoorSplitAbove(*b, point, normal)) {
+            if (!whole || DoorSplitAbove(*a, point, normal) == DoorSplitAbove(*b, point, normal))
+                continue;
+            if (DoorSplitSide(*a, point, normal) == 0.0f) {
+                whole = rings[current ^ 1]->AddTail(a) != nullptr;
+            } else if (DoorSplitSide(*b, point, normal) == 0.0f) {
+                whole = rings[current]->AddTail(b) != nullptr;
+            } else {
                 VuVec* x = PolyPointStore_Add(store, DoorSplitCrossing(*a, *b, point, normal));
                 whole = x && rings[0]->AddTail(x) && rings[1]->AddTail(x);
-                current ^= 1;
             }
+            current ^= 1;
         }
         if (whole) {
             const bool firstAbove = DoorSplitAbove(*polygon->Head()->value, point, normal);
@@ -137,7 +149,7 @@ void Poly_SplitByPlane(PolyRing* polygon, PolyRingList* output, const VuVec& poi
         return;
     }
     if (PolyRing* copy = DoorSplitCopy(polygon))
-        DoorSplitEmit(copy, count > 0 && above == count, output, positive, negative);
+        DoorSplitEmit(copy, above > 0, output, positive, negative);
 }
 
 void PolyList_SplitByPlane(PolyRingList* list, const VuVec& point, const VuVec& normal,
@@ -167,7 +179,10 @@ void Poly_InsertPlaneCrossings(PolyRing* ring, const VuVec& point, const VuVec& 
         const VuVec& b = *DoorSplitNextOf(ring, q)->value;
         if (DoorSplitAbove(a, point, normal) == DoorSplitAbove(b, point, normal))
             continue;
-        VuVec* x = PolyPointStore_Add(store, DoorSplitCrossing(a, b, point, normal));
+        // An end on the plane is the crossing itself: nothing to add.
+        VuVec* x = nullptr;
+        if (DoorSplitSide(a, point, normal) != 0.0f && DoorSplitSide(b, point, normal) != 0.0f)
+            x = PolyPointStore_Add(store, DoorSplitCrossing(a, b, point, normal));
         if (found < 2) {
             sides[found] = q;
             crossings[found] = x;

@@ -27,11 +27,13 @@ VuVec* PolyPointStore_Add(PolyPointStore* store, const QoVec& point);
 void PolyPointStore_Free(PolyPointStore* store);
 
 // Splits a convex ring by the plane through `point` with `normal` (a vertex
-// v lies on the positive side when N·(v − P) > 0). Unsplit (all vertices on
-// one side), a copy of the ring goes to the output and to the list of its
-// side; split, the two parts do, each with the crossing points (added to the
-// store). The positive and negative lists may be null. The ring itself is
-// left as it was and stays the caller's.
+// v lies on the positive side when N·(v − P) > 0). Unsplit (no vertex on one
+// of the two sides; vertices on the plane belong to either), a copy of the
+// ring goes to the output and to the list of its side (negative when it has
+// no vertex above the plane); split, the two parts do, each with the
+// crossing points (added to the store; a vertex on the plane is a crossing
+// of its own and shared by both parts). The positive and negative lists may
+// be null. The ring itself is left as it was and stays the caller's.
 void Poly_SplitByPlane(PolyRing* polygon, PolyRingList* output, const VuVec& point,
                        const VuVec& normal, PolyPointStore* store, PolyRingList* positive,
                        PolyRingList* negative);
@@ -41,7 +43,8 @@ void PolyList_SplitByPlane(PolyRingList* list, const VuVec& point, const VuVec& 
                            PolyPointStore* store, PolyRingList* positive, PolyRingList* negative);
 // Every crossing of the plane with the ring's sides goes into the store;
 // when exactly two sides cross, both points are inserted into the ring
-// between the ends of their sides.
+// between the ends of their sides. A side with an end on the plane crosses
+// at that end, which is neither stored nor inserted again.
 void Poly_InsertPlaneCrossings(PolyRing* ring, const VuVec& point, const VuVec& normal,
                                PolyPointStore* store);
 void PolyList_InsertPlaneCrossings(PolyRingList* list, const VuVec& point, const VuVec& normal,

@@ -78,8 +78,11 @@ TEST_F(DoorSplitRingTest, SquareSplitByPlanes) {
         // Wholly on one side: one copy.
         {2.0f, 1, 0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {}, -1, 0, 0},
         {-1.0f, 1, 0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {}, 0, -1, 0},
-        // Vertices on the plane count as negative.
+        // Touching the plane is no split: the side of the other vertices.
         {1.0f, 1, 0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {}, -1, 0, 0},
+        {0.0f, 1, 0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}, {}, 0, -1, 0},
+        // Through two corners: the corners are the crossings, nothing stored.
+        {0.0f, 1, -1, {{0, 0}, {0, 1}, {1, 1}}, {{1, 1}, {1, 0}, {0, 0}}, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at * c.nx);
@@ -105,7 +108,7 @@ TEST_F(DoorSplitRingTest, SquareSplitByPlanes) {
             EXPECT_EQ(negative.Head()->value, byIndex[c.negativeIndex]);
         }
         EXPECT_EQ(store.Count(), c.stored);
-        if (parts == 2) {
+        if (c.stored == 2) {
             // Both parts hold the very crossing points of the store.
             VuVec* first = store.Head()->value;
             VuVec* last = store.Tail()->value;
@@ -161,6 +164,11 @@ TEST_F(DoorSplitRingTest, PlaneCrossingsInsertedOnlyInPairs) {
     EXPECT_EQ(store.Count(), 2);
     // Beside it: nothing.
     Poly_InsertPlaneCrossings(&square, GraphPoint(0, 0, 5), GraphPoint(0, 0, 1, 0), &store);
+    EXPECT_EQ(square.Count(), 6);
+    EXPECT_EQ(store.Count(), 2);
+
+    // Through two corners: they are the crossings already.
+    Poly_InsertPlaneCrossings(&square, GraphPoint(0, 0, 0), GraphPoint(1, 0, -1, 0), &store);
     EXPECT_EQ(square.Count(), 6);
     EXPECT_EQ(store.Count(), 2);
 
@@ -386,6 +394,31 @@ TEST_F(DoorSplitGraphTest, ClassColoursWithoutTheClassFlag) {
     }
     EXPECT_EQ(i, 12);
     EXPECT_EQ(door->debugLines.Count(), 12);
+}
+
+// A door along the nodes' borders: the nodes on either side go whole, no
+// piece without area.
+TEST_F(DoorSplitGraphTest, DoorAlongBordersMakesNoEmptyPieces) {
+    Grid();
+    for (float depth : {0.0f, 1.0f}) {
+        SCOPED_TRACE(depth);
+        AIConvexDoor* door = Door(2, 0, 2, 1, 0.75f, depth);
+        door->CutGraph(1);
+        EXPECT_EQ(door->debugLines.Count(), door->cutNodes.Count());
+        for (AIConvexDoorPiece* p = door->debugLines.Head(); p; p = p->Next()) {
+            float area = 0;
+            for (auto* l = p->points.Head(); l; l = CMList<VuVec>::NodeOf(l->next)) {
+                const VuVec& q = l->value;
+                const VuVec& r =
+                    l->next ? CMList<VuVec>::NodeOf(l->next)->value : p->points.Head()->value;
+                area += q.x * r.z - r.x * q.z;
+            }
+            EXPECT_NEAR(QoFabs(area) * 0.5f, 1.0f, 1e-5f);
+            EXPECT_EQ(p->points.Count(), 4);
+        }
+        manager.doors.Remove(door);
+        delete door;
+    }
 }
 
 // A raised door over the flat graph: the corners are projected and stored
