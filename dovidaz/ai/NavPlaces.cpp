@@ -138,7 +138,7 @@ AIConvexDoor::AIConvexDoor(const ObjectCreateArgs* args) : Placeable(args, 0) {
 }
 
 AIConvexDoor::~AIConvexDoor() {
-    ClearDebugLines();
+    ClearWorkLists();
     ShortString_Free(g_frameworkPool, doorName);
     doorName = nullptr;
 }
@@ -161,8 +161,6 @@ void AIConvexDoor::UpdateOffsets() {
     leftOffset = NavPlacesTurn(-leftExtension, 0.0f, 0.0f, yaw, 0.0f);
     rightOffset = NavPlacesTurn(rightExtension, 0.0f, 0.0f, yaw, 0.0f);
 }
-
-void AIConvexDoor::CutGraph(int32_t) {}  // moves to DoorSplit.cpp
 
 VuVec AIConvexDoor::GetPostPosition(bool right) const {
     const VuVec offset = NavPlacesTurn(right ? -size.x : size.x, size.y * 0.5f, 0.0f, yaw, 0.0f);

@@ -154,6 +154,9 @@ public:
     // null when it cannot be had.
     AIConvexDoorPiece* AddDebugPiece(const VuVec* pointArray, int32_t count, uint32_t colourWord);
     void ClearDebugLines();
+    // The cut and neighbour lists emptied, the point store freed, the
+    // pieces deleted.
+    void ClearWorkLists();
     // "Box & Extents", "Box" or "Line" for the style's bits 0-1.
     const char* GetStyleName() const;
 
@@ -168,8 +171,17 @@ public:
     VuVec leftOffset;
     VuVec rightOffset;
     CMList<ConvexEdge*> sideEdges[2];
+    // The pieces of the last cut: the rebuilt neighbours first, then the
+    // classes 0 to 6 in order.
     CSListHeader<AIConvexDoorPiece> debugLines;
     CMList<ConvexEdge*> edges;
+    // The work lists of a cut, emptied at the start of every cut and at the
+    // end of BuildGraph: the nodes under the footprint, the untouched nodes
+    // that border them and whose outlines gain points, and the points the
+    // cut made (footprint points and crossings; owned, see DoorSplit.h).
+    CMList<ConvexNode*> cutNodes;
+    CMList<ConvexNode*> neighbourNodes;
+    CMList<VuVec*> pointStore;
 
 private:
     void Rebuild();
