@@ -1,6 +1,5 @@
 #include "game/ai/AIScriptSeams.h"
 
-#include "dovidaz/ai/NavKeeper.h"
 
 #include "davade/qocore/qoseams.h"
 
@@ -42,8 +41,3 @@ void* GameAntinode_CreateSys(WorldInfo*, uintptr_t*, uintptr_t*, int32_t) {
     return nullptr;
 }
 void AI_RegisterNamedObjects(WorldInfo*) { QoSeamCall("AI_RegisterNamedObjects"); }
-void AIManager_SetOldAI(BaseThing* manager, int32_t on) {
-    // A level thing manager's AI manager is the only thing it stores there.
-    if (manager)
-        static_cast<AIManager*>(manager)->gameDataFlag = on ? 1 : 0;
-}

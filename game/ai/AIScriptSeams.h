@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-class BaseThing;
 class ThingManager;
 struct LevelData;
 struct QoScene;
@@ -39,8 +38,6 @@ void* AITriggerSetSysCreate(uintptr_t* cursor, uintptr_t* end);
 void* CreateClimbHelperSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);
 void* GameAntinode_CreateSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);
 void AI_RegisterNamedObjects(WorldInfo* world);
-// The AI manager's game data flag (the level reads its old AI data).
-void AIManager_SetOldAI(BaseThing* manager, int32_t on);
 
 // The permanent data load's steps (nothing carved yet): the game hint
 // system and every AI script of the folder.

@@ -15,6 +15,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/ai/NavKeeper.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
@@ -592,9 +593,11 @@ void WorldInfo_Load(WorldInfo* world) {
     Physics_InstallCollisionCallback(w);
     if (PholmWorld* physics = WorldInfo_PhysicsWorld(w))
         physics->SetGravity(kLevelGravity);
+    // The old-AI switch: the AI manager reads the level's AI data file and
+    // names its objects by their fixed names.
     if (w->thingManager && w->thingManager->GetAIManager() &&
         (g_levelEditor.editMode || WorldLoad_has(w, kBitOldAI)))
-        AIManager_SetOldAI(w->thingManager->GetAIManager(), 1);
+        static_cast<AIManager*>(w->thingManager->GetAIManager())->gameDataFlag = 1;
     WORLD_LOAD_TEST(8)
 
     WorldLoad_copyCharModels(w);  // 9
