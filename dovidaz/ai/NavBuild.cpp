@@ -16,7 +16,6 @@
 #include "dovidaz/ai/PolyEars.h"
 #include "dovidaz/ai/PolyPlane.h"
 
-#include <strings.h>
 #include <cstdio>
 
 namespace {
@@ -52,15 +51,6 @@ void NavBuildEdgeSegment(const ConvexEdge* edge, VuVec* a, VuVec* b) {
     }
     *a = NavBuildLinkEnd(edge->owner, edge->minPoint);
     *b = NavBuildLinkEnd(edge->destination, edge->maxPoint);
-}
-
-Game_ConvexEdgePtrList* NavBuildGroupNamed(const AIManager* manager, const char* name) {
-    for (Game_ConvexEdgePtrList* g = manager->edgeGroups.Head(); g; g = g->Next()) {
-        const char* own = g->GetName();
-        if (own && strcasecmp(own, name) == 0)
-            return g;
-    }
-    return nullptr;
 }
 
 // Whether the edge is one of the node's edges.
@@ -112,9 +102,7 @@ bool EdgeSaveList::Save(const ConvexEdge* edge, AIManager* manager) {
     if (edge->name && g_aiNavPool)
         ShortString_Set(g_aiNavPool, &record->name, edge->GetNameText());
     if (manager)
-        for (Game_ConvexEdgePtrList* g = manager->edgeGroups.Head(); g; g = g->Next())
-            if (g->HasEdge(edge))
-                record->groups.AddTail(g);
+        manager->FindEdgeGroupsHolding(&record->groups, edge);
     InsertAfter(record, nullptr);
     return true;
 }
@@ -372,7 +360,7 @@ void AIManager::BuildEdgeGroups() {
             continue;
         char name[kNavBuildGroupNameMax + 1];
         std::snprintf(name, sizeof name, "%s", groupName);
-        Game_ConvexEdgePtrList* group = NavBuildGroupNamed(this, name);
+        Game_ConvexEdgePtrList* group = FindEdgeGroupByName(name);
         if (!group) {
             group = NewEdgeGroup(false, 0);
             if (!group)

@@ -716,9 +716,13 @@ bool Poly_ClipSegment(const void* polygon, const QoVec& a, const QoVec& b, QoVec
     for (int32_t i = 0; i < n; ++i) {
         const void* r = cb->next(polygon, q, true);
         QoVec p, unused;
-        const char code = Poly_SegmentIntersect2D(a, b, *cb->position(polygon, q),
-                                                  *cb->position(polygon, r), &p, &unused);
-        if (code == 'v' || code == '1')
+        const VuVec& from = *cb->position(polygon, q);
+        const VuVec& to = *cb->position(polygon, r);
+        const char code = Poly_SegmentIntersect2D(a, b, from, to, &p, &unused);
+        // 'v' also stands for an end on the other's line beyond the other
+        // segment: only a point on the side itself counts.
+        if ((code == 'v' || code == '1') &&
+            Poly_PlaneDistanceToSegment(p, from, to, true) < kPolyEarsApart)
             found.Add(p);
         q = r;
     }

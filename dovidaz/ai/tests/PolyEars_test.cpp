@@ -493,6 +493,9 @@ TEST_F(PolyEarsTest, SegmentsAgainstOutlines) {
         {"out of it", {1, 0, 1}, {3, 0, 1}, 'E', true, {1, 0, 1}, {2, 0, 1}},
         {"inside", {0.5f, 0, 0.5f}, {1.5f, 0, 1.5f}, 'F', true, {0.5f, 0, 0.5f}, {1.5f, 0, 1.5f}},
         {"apart", {3, 0, 3}, {4, 0, 5}, 0, false, {}, {}},
+        // Ends on the lines of sides, or aimed at a vertex, from outside.
+        {"ends on side lines", {-1, 0, 0}, {0, 0, -1}, 0, false, {}, {}},
+        {"aimed at a vertex", {-2, 0, -2}, {-1, 0, -1}, 0, false, {}, {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Poly_ClassifySegment(&square.ring, c.a, c.b), c.kind) << c.what;
