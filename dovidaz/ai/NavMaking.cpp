@@ -82,6 +82,15 @@ uint64_t NavMakingTrunc(float v) {
     return uint64_t(int64_t(v));
 }
 
+// A penalty whose edge is about to be deleted lets go of it: it still
+// expires, but gives no cost back to freed memory.
+void NavMakingForgetPenalties(AIManager* manager, const ConvexEdge* edge, const ConvexNode* node) {
+    for (AIEdgePenalty* p = manager->edgePenalties.Head(); p; p = p->Next())
+        if (p->edge &&
+            (p->edge == edge || (node && (p->edge->owner == node || p->edge->destination == node))))
+            p->edge = nullptr;
+}
+
 // Deletes every object of the list through the interface, in list order.
 template <class T>
 void NavMakingDeleteAll(CSListHeader<T>& list, EdClassInterface* classInterface,
@@ -428,8 +437,10 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             for (ConvexNode* node = graph->FirstNode(); node; node = node->Next())
                 for (ConvexEdge* edge = node->edges.Head(); edge;) {
                     ConvexEdge* following = edge->Next();
-                    if (edge->IsRuntime())
+                    if (edge->IsRuntime()) {
+                        NavMakingForgetPenalties(this, edge, nullptr);
                         ConvexEdge_Delete(edge);
+                    }
                     edge = following;
                 }
     if (what & kAIRemoveLocatorLinks)
@@ -452,6 +463,7 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             for (ConvexNode* node = graph->FirstNode(); node;) {
                 ConvexNode* following = node->Next();
                 if (node->IsRuntime()) {
+                    NavMakingForgetPenalties(this, nullptr, node);  // its edges and those into it
                     if (node->kind == kConvexNodeDynamic) {
                         graph->DeleteEdgesTo(node);
                         delete node;  // leaves both of the graph's lists

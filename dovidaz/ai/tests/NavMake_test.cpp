@@ -486,6 +486,35 @@ TEST_F(NavMakeTest, RemoveRuntimeObjectsByBit) {
     }
 }
 
+TEST_F(NavMakeTest, PenaltiesLetGoOfRemovedEdges) {
+    // A penalty outliving its edge would give its cost back to freed memory.
+    AIManager& m = Manager();
+    ConvexEdge* plain = a->LinkTo(b, 1.0f);
+    ConvexLink* link = Link(a, b);
+    VuVec p[3] = {GraphPoint(0, 0, 20), GraphPoint(0, 0, 30), GraphPoint(10, 0, 20)};
+    CMList<VuVec*> points;
+    for (VuVec& v : p)
+        points.AddTail(&v);
+    ConvexNode* extra = m.AddCustomNode(points, "Extra", 0);
+    points.Clear();
+    ASSERT_TRUE(plain && link && extra);
+    auto* into = new ConvexEdge(b, GraphPoint(10, 0, 0), GraphPoint(10, 0, 10), extra, 1, 0);
+    for (ConvexEdge* e : {plain, static_cast<ConvexEdge*>(link), into})
+        m.AddEdgePenalty(e, 5.0f, 2.0f);
+    ASSERT_EQ(m.edgePenalties.Count(), 3);
+    AIEdgePenalty* onPlain = m.edgePenalties.Head();
+    AIEdgePenalty* onLink = onPlain->Next();
+    AIEdgePenalty* onInto = onLink->Next();
+    m.RemoveRuntimeObjects(kAIRemoveLocatorLinks);
+    EXPECT_EQ(onPlain->edge, plain);
+    EXPECT_EQ(onLink->edge, nullptr);
+    EXPECT_EQ(onInto->edge, into);
+    m.RemoveRuntimeObjects(kAIRemoveNodes);
+    EXPECT_EQ(onPlain->edge, plain);
+    EXPECT_EQ(onInto->edge, nullptr);
+    EXPECT_EQ(m.edgePenalties.Count(), 3);  // they still expire in their time
+}
+
 TEST_F(NavMakeTest, AreaAndLocatorLinkFields) {
     AIManager& m = Manager();
     AIConvexArea* area = m.AddArea(GraphPoint(1, 2, 3), GraphPoint(4, 5, 6), 0x21, 700, "Zone", 8);
