@@ -82,12 +82,12 @@ uint64_t NavMakingTrunc(float v) {
     return uint64_t(int64_t(v));
 }
 
-// A penalty whose edge is about to be deleted lets go of it: it still
-// expires, but gives no cost back to freed memory.
-void NavMakingForgetPenalties(AIManager* manager, const ConvexEdge* edge, const ConvexNode* node) {
+// Penalties on the edges about to be deleted let go of them: they still
+// expire, but give no cost back to freed memory.
+template <class Doomed>
+void NavMakingForgetPenalties(AIManager* manager, Doomed doomed) {
     for (AIEdgePenalty* p = manager->edgePenalties.Head(); p; p = p->Next())
-        if (p->edge &&
-            (p->edge == edge || (node && (p->edge->owner == node || p->edge->destination == node))))
+        if (p->edge && doomed(p->edge))
             p->edge = nullptr;
 }
 
@@ -397,6 +397,11 @@ void AIManager::RemoveAllAreas() {
 
 void AIManager::RemoveAllGraphs() {
     ObjectCreateArgs args{1, sceneIndex};
+    // Nothing may go on naming their nodes and edges.
+    runtimeNodes.Clear();
+    pickedNode = nullptr;
+    NavMakingForgetPenalties(
+        this, [this](ConvexEdge* e) { return e->owner && graphs.Contains(e->owner->graph); });
     for (ConvexGraph* graph = graphs.Head(); graph;) {
         ConvexGraph* following = graph->Next();
         NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
@@ -438,7 +443,7 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
                 for (ConvexEdge* edge = node->edges.Head(); edge;) {
                     ConvexEdge* following = edge->Next();
                     if (edge->IsRuntime()) {
-                        NavMakingForgetPenalties(this, edge, nullptr);
+                        NavMakingForgetPenalties(this, [edge](ConvexEdge* e) { return e == edge; });
                         ConvexEdge_Delete(edge);
                     }
                     edge = following;
@@ -463,7 +468,12 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             for (ConvexNode* node = graph->FirstNode(); node;) {
                 ConvexNode* following = node->Next();
                 if (node->IsRuntime()) {
-                    NavMakingForgetPenalties(this, nullptr, node);  // its edges and those into it
+                    // Its own edges go with it, and so do those into it.
+                    NavMakingForgetPenalties(this, [node](ConvexEdge* e) {
+                        return e->owner == node || e->destination == node;
+                    });
+                    if (pickedNode == node)
+                        pickedNode = nullptr;
                     if (node->kind == kConvexNodeDynamic) {
                         graph->DeleteEdgesTo(node);
                         delete node;  // leaves both of the graph's lists

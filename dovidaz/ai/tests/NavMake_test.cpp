@@ -486,8 +486,9 @@ TEST_F(NavMakeTest, RemoveRuntimeObjectsByBit) {
     }
 }
 
-TEST_F(NavMakeTest, PenaltiesLetGoOfRemovedEdges) {
-    // A penalty outliving its edge would give its cost back to freed memory.
+TEST_F(NavMakeTest, RemovedNodesAndEdgesAreForgotten) {
+    // A penalty outliving its edge would give its cost back to freed memory;
+    // the picked node must not outlive its node either.
     AIManager& m = Manager();
     ConvexEdge* plain = a->LinkTo(b, 1.0f);
     ConvexLink* link = Link(a, b);
@@ -496,7 +497,6 @@ TEST_F(NavMakeTest, PenaltiesLetGoOfRemovedEdges) {
     for (VuVec& v : p)
         points.AddTail(&v);
     ConvexNode* extra = m.AddCustomNode(points, "Extra", 0);
-    points.Clear();
     ASSERT_TRUE(plain && link && extra);
     auto* into = new ConvexEdge(b, GraphPoint(10, 0, 0), GraphPoint(10, 0, 10), extra, 1, 0);
     for (ConvexEdge* e : {plain, static_cast<ConvexEdge*>(link), into})
@@ -509,9 +509,20 @@ TEST_F(NavMakeTest, PenaltiesLetGoOfRemovedEdges) {
     EXPECT_EQ(onPlain->edge, plain);
     EXPECT_EQ(onLink->edge, nullptr);
     EXPECT_EQ(onInto->edge, into);
+    m.pickedNode = extra;
     m.RemoveRuntimeObjects(kAIRemoveNodes);
     EXPECT_EQ(onPlain->edge, plain);
     EXPECT_EQ(onInto->edge, nullptr);
+    EXPECT_EQ(m.pickedNode, nullptr);
+    // Every graph going takes the rest with it.
+    m.pickedNode = a;
+    ASSERT_NE(m.AddCustomNode(points, "Again", 0), nullptr);
+    points.Clear();
+    m.RemoveAllGraphs();
+    graph = nullptr;
+    EXPECT_EQ(onPlain->edge, nullptr);
+    EXPECT_EQ(m.pickedNode, nullptr);
+    EXPECT_EQ(m.runtimeNodes.Count(), 0);
     EXPECT_EQ(m.edgePenalties.Count(), 3);  // they still expire in their time
 }
 
