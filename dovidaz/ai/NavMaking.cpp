@@ -318,6 +318,8 @@ ConvexNode* AIManager::AddCustomNode(const CMList<VuVec*>& points, const char* n
     node->SetName(name);
     node->data = data;
     node->attributes |= kAIAutoCreatedRuntime;
+    if (graph->gridEntryCount > 0)
+        graph->AddNodeToGrid(node);  // lookups through the grid must see it
     runtimeNodes.AddTail(node);
     return node;
 }
@@ -464,7 +466,8 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
         }
     if (what & kAIRemoveNodes) {
         runtimeNodes.Clear();
-        for (ConvexGraph* graph = graphs.Head(); graph; graph = graph->Next())
+        for (ConvexGraph* graph = graphs.Head(); graph; graph = graph->Next()) {
+            bool emptied = false;  // removing a node empties the grid's cells
             for (ConvexNode* node = graph->FirstNode(); node;) {
                 ConvexNode* following = node->Next();
                 if (node->IsRuntime()) {
@@ -479,9 +482,13 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
                         delete node;  // leaves both of the graph's lists
                     } else {
                         NavMakingDelete(ConvexNodeHelper::Instance(), node, &args, graph);
+                        emptied = true;
                     }
                 }
                 node = following;
             }
+            if (emptied && graph->gridEntryCount > 0)
+                graph->RebuildGrid();  // else the grid would find none of the nodes left
+        }
     }
 }

@@ -526,6 +526,25 @@ TEST_F(NavMakeTest, RemovedNodesAndEdgesAreForgotten) {
     EXPECT_EQ(m.edgePenalties.Count(), 3);  // they still expire in their time
 }
 
+TEST_F(NavMakeTest, GridLookupsSeeRuntimeNodesComeAndGo) {
+    // With the grid in use, a node made at run time is found through it, and
+    // removing it leaves the other nodes findable.
+    AIManager& m = Manager();
+    graph->RebuildGrid();
+    ASSERT_GT(graph->gridEntryCount, 0);
+    VuVec p[3] = {GraphPoint(1, 1, 1), GraphPoint(1, 1, 4), GraphPoint(4, 1, 1)};
+    CMList<VuVec*> points;
+    for (VuVec& v : p)
+        points.AddTail(&v);
+    ConvexNode* shelf = m.AddCustomNode(points, "Shelf", 0);
+    points.Clear();
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_EQ(m.FindNodeBelow(GraphPoint(2, 5, 2), GraphPoint(0, -10, 0, 0)), shelf);
+    m.RemoveRuntimeObjects(kAIRemoveNodes);
+    EXPECT_EQ(m.FindNodeBelow(GraphPoint(2, 5, 2), GraphPoint(0, -10, 0, 0)), a);
+    EXPECT_EQ(m.FindNodeBelow(GraphPoint(15, 5, 5), GraphPoint(0, -10, 0, 0)), b);
+}
+
 TEST_F(NavMakeTest, AreaAndLocatorLinkFields) {
     AIManager& m = Manager();
     AIConvexArea* area = m.AddArea(GraphPoint(1, 2, 3), GraphPoint(4, 5, 6), 0x21, 700, "Zone", 8);
