@@ -82,6 +82,15 @@ uint64_t NavMakingTrunc(float v) {
     return uint64_t(int64_t(v));
 }
 
+// Penalties on the edges about to be deleted let go of them: they still
+// expire, but give no cost back to freed memory.
+template <class Doomed>
+void NavMakingForgetPenalties(AIManager* manager, Doomed doomed) {
+    for (AIEdgePenalty* p = manager->edgePenalties.Head(); p; p = p->Next())
+        if (p->edge && doomed(p->edge))
+            p->edge = nullptr;
+}
+
 // Deletes every object of the list through the interface, in list order.
 template <class T>
 void NavMakingDeleteAll(CSListHeader<T>& list, EdClassInterface* classInterface,
@@ -309,6 +318,8 @@ ConvexNode* AIManager::AddCustomNode(const CMList<VuVec*>& points, const char* n
     node->SetName(name);
     node->data = data;
     node->attributes |= kAIAutoCreatedRuntime;
+    if (graph->gridEntryCount > 0)
+        graph->AddNodeToGrid(node);  // lookups through the grid must see it
     runtimeNodes.AddTail(node);
     return node;
 }
@@ -388,6 +399,11 @@ void AIManager::RemoveAllAreas() {
 
 void AIManager::RemoveAllGraphs() {
     ObjectCreateArgs args{1, sceneIndex};
+    // Nothing may go on naming their nodes and edges.
+    runtimeNodes.Clear();
+    pickedNode = nullptr;
+    NavMakingForgetPenalties(
+        this, [this](ConvexEdge* e) { return e->owner && graphs.Contains(e->owner->graph); });
     for (ConvexGraph* graph = graphs.Head(); graph;) {
         ConvexGraph* following = graph->Next();
         NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
@@ -428,8 +444,10 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             for (ConvexNode* node = graph->FirstNode(); node; node = node->Next())
                 for (ConvexEdge* edge = node->edges.Head(); edge;) {
                     ConvexEdge* following = edge->Next();
-                    if (edge->IsRuntime())
+                    if (edge->IsRuntime()) {
+                        NavMakingForgetPenalties(this, [edge](ConvexEdge* e) { return e == edge; });
                         ConvexEdge_Delete(edge);
+                    }
                     edge = following;
                 }
     if (what & kAIRemoveLocatorLinks)
@@ -448,18 +466,29 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
         }
     if (what & kAIRemoveNodes) {
         runtimeNodes.Clear();
-        for (ConvexGraph* graph = graphs.Head(); graph; graph = graph->Next())
+        for (ConvexGraph* graph = graphs.Head(); graph; graph = graph->Next()) {
+            bool emptied = false;  // removing a node empties the grid's cells
             for (ConvexNode* node = graph->FirstNode(); node;) {
                 ConvexNode* following = node->Next();
                 if (node->IsRuntime()) {
+                    // Its own edges go with it, and so do those into it.
+                    NavMakingForgetPenalties(this, [node](ConvexEdge* e) {
+                        return e->owner == node || e->destination == node;
+                    });
+                    if (pickedNode == node)
+                        pickedNode = nullptr;
                     if (node->kind == kConvexNodeDynamic) {
                         graph->DeleteEdgesTo(node);
                         delete node;  // leaves both of the graph's lists
                     } else {
                         NavMakingDelete(ConvexNodeHelper::Instance(), node, &args, graph);
+                        emptied = true;
                     }
                 }
                 node = following;
             }
+            if (emptied && graph->gridEntryCount > 0)
+                graph->RebuildGrid();  // else the grid would find none of the nodes left
+        }
     }
 }

@@ -486,6 +486,65 @@ TEST_F(NavMakeTest, RemoveRuntimeObjectsByBit) {
     }
 }
 
+TEST_F(NavMakeTest, RemovedNodesAndEdgesAreForgotten) {
+    // A penalty outliving its edge would give its cost back to freed memory;
+    // the picked node must not outlive its node either.
+    AIManager& m = Manager();
+    ConvexEdge* plain = a->LinkTo(b, 1.0f);
+    ConvexLink* link = Link(a, b);
+    VuVec p[3] = {GraphPoint(0, 0, 20), GraphPoint(0, 0, 30), GraphPoint(10, 0, 20)};
+    CMList<VuVec*> points;
+    for (VuVec& v : p)
+        points.AddTail(&v);
+    ConvexNode* extra = m.AddCustomNode(points, "Extra", 0);
+    ASSERT_TRUE(plain && link && extra);
+    auto* into = new ConvexEdge(b, GraphPoint(10, 0, 0), GraphPoint(10, 0, 10), extra, 1, 0);
+    for (ConvexEdge* e : {plain, static_cast<ConvexEdge*>(link), into})
+        m.AddEdgePenalty(e, 5.0f, 2.0f);
+    ASSERT_EQ(m.edgePenalties.Count(), 3);
+    AIEdgePenalty* onPlain = m.edgePenalties.Head();
+    AIEdgePenalty* onLink = onPlain->Next();
+    AIEdgePenalty* onInto = onLink->Next();
+    m.RemoveRuntimeObjects(kAIRemoveLocatorLinks);
+    EXPECT_EQ(onPlain->edge, plain);
+    EXPECT_EQ(onLink->edge, nullptr);
+    EXPECT_EQ(onInto->edge, into);
+    m.pickedNode = extra;
+    m.RemoveRuntimeObjects(kAIRemoveNodes);
+    EXPECT_EQ(onPlain->edge, plain);
+    EXPECT_EQ(onInto->edge, nullptr);
+    EXPECT_EQ(m.pickedNode, nullptr);
+    // Every graph going takes the rest with it.
+    m.pickedNode = a;
+    ASSERT_NE(m.AddCustomNode(points, "Again", 0), nullptr);
+    points.Clear();
+    m.RemoveAllGraphs();
+    graph = nullptr;
+    EXPECT_EQ(onPlain->edge, nullptr);
+    EXPECT_EQ(m.pickedNode, nullptr);
+    EXPECT_EQ(m.runtimeNodes.Count(), 0);
+    EXPECT_EQ(m.edgePenalties.Count(), 3);  // they still expire in their time
+}
+
+TEST_F(NavMakeTest, GridLookupsSeeRuntimeNodesComeAndGo) {
+    // With the grid in use, a node made at run time is found through it, and
+    // removing it leaves the other nodes findable.
+    AIManager& m = Manager();
+    graph->RebuildGrid();
+    ASSERT_GT(graph->gridEntryCount, 0);
+    VuVec p[3] = {GraphPoint(1, 1, 1), GraphPoint(1, 1, 4), GraphPoint(4, 1, 1)};
+    CMList<VuVec*> points;
+    for (VuVec& v : p)
+        points.AddTail(&v);
+    ConvexNode* shelf = m.AddCustomNode(points, "Shelf", 0);
+    points.Clear();
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_EQ(m.FindNodeBelow(GraphPoint(2, 5, 2), GraphPoint(0, -10, 0, 0)), shelf);
+    m.RemoveRuntimeObjects(kAIRemoveNodes);
+    EXPECT_EQ(m.FindNodeBelow(GraphPoint(2, 5, 2), GraphPoint(0, -10, 0, 0)), a);
+    EXPECT_EQ(m.FindNodeBelow(GraphPoint(15, 5, 5), GraphPoint(0, -10, 0, 0)), b);
+}
+
 TEST_F(NavMakeTest, AreaAndLocatorLinkFields) {
     AIManager& m = Manager();
     AIConvexArea* area = m.AddArea(GraphPoint(1, 2, 3), GraphPoint(4, 5, 6), 0x21, 700, "Zone", 8);
