@@ -445,9 +445,6 @@ void AIConvexDoor::BuildGraph(AIManager* manager, CMList<ConvexNode*>* created) 
                     c.RemoveValue(node);
                 DoorSplitDeleteNode(node);
             }
-        // The grid's cells went with the deleted nodes and never held the
-        // new ones: lookups scan the node list until the grid is rebuilt.
-        graph->gridEntryCount = 0;
     }
 
     Game_ConvexEdgePtrList* groups[2] = {};
