@@ -1249,7 +1249,10 @@ void ConvexGraph::FindNodeHit(const VuVec& start, const VuVec& delta, float* bes
 void ConvexGraph::RemoveNode(ConvexNode* node) {
     if (!HasNode(node))
         return;  // another graph's node (or none): not ours to free
+    // The cells go; lookups scan the node list until the grid is rebuilt
+    // (a positive count over empty cells would find no static node at all).
     nodeStore.ClearCells();
+    gridEntryCount = 0;
     nodeStore.list.Remove(CSListLink<ConvexNode>::ToLink(node));
     DeleteEdgesTo(node);
     // A sentinel still naming the node would match whatever node comes to

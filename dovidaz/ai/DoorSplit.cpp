@@ -263,9 +263,11 @@ void DoorSplitPiece(AIConvexDoor* door, const PolyRing& ring, uint32_t colour) {
         }
 }
 
-void DoorSplitDeleteNode(ConvexNode* node) {
+// Announced as deleted (0x8003) unless `deleteFlags` says otherwise.
+void DoorSplitDeleteNode(ConvexNode* node, uint32_t deleteFlags = 0) {
     ObjectCreateArgs args = NavEdHelpers_CreateArgs();
-    g_edClassRegistry.DeleteObject(ConvexNodeHelper::Instance(), node, &args, 0, 0, node->graph);
+    g_edClassRegistry.DeleteObject(ConvexNodeHelper::Instance(), node, &args, 0, deleteFlags,
+                                   node->graph);
 }
 
 }  // namespace
@@ -428,7 +430,7 @@ void AIConvexDoor::BuildGraph(AIManager* manager, CMList<ConvexNode*>* created) 
             if (!node)
                 continue;
             if (points.Count() != piece->points.Count() || !node->SetVertices(points)) {
-                DoorSplitDeleteNode(node);  // never announced as made
+                DoorSplitDeleteNode(node, kEdCreateNoAnnounce);  // never announced as made
                 continue;
             }
             if (piece->colour < uint32_t(kDoorSplitClasses))
@@ -445,9 +447,6 @@ void AIConvexDoor::BuildGraph(AIManager* manager, CMList<ConvexNode*>* created) 
                     c.RemoveValue(node);
                 DoorSplitDeleteNode(node);
             }
-        // The grid's cells went with the deleted nodes and never held the
-        // new ones: lookups scan the node list until the grid is rebuilt.
-        graph->gridEntryCount = 0;
     }
 
     Game_ConvexEdgePtrList* groups[2] = {};

@@ -1,6 +1,8 @@
 // Plane splits of point rings, and doors cutting a graph of unit squares.
 #include "dovidaz/ai/DoorSplit.h"
 
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/EdgeSets.h"
@@ -497,6 +499,47 @@ TEST_F(DoorSplitGraphTest, ExtentsDoorWithoutItsFootingCutsNothing) {
         manager.doors.Remove(door);
         delete door;
     }
+}
+
+struct DoorSplitFramework : GameFramework {};
+
+// The object events heard during a cut.
+struct DoorSplitRecorder : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == kFrameworkEventObjectCreated)
+            ++created;
+        else if (eventId == kFrameworkEventObjectDeleted)
+            deleted.emplace_back(static_cast<ObjectDeletedEvent*>(data)->object,
+                                 static_cast<ObjectDeletedEvent*>(data)->parent);
+        return 1;
+    }
+    int created = 0;
+    std::vector<std::pair<void*, void*>> deleted;
+};
+
+// The cut nodes and then the rebuilt neighbour are announced as deleted,
+// each once with its graph; the pieces come quietly.
+TEST_F(DoorSplitGraphTest, BuildAnnouncesTheNodesItDeletes) {
+    Grid();
+    // The cut list in the order sampled from C0 (x = 3.2) along z = 2.25,
+    // then the neighbour.
+    const std::vector<void*> expected = {At(3.5f, 2.5f), At(2.5f, 2.5f), At(1.5f, 2.5f),
+                                         At(0.5f, 2.5f)};
+    ThingMetaManager* meta = g_thingMetaManager;
+    DoorSplitFramework framework;
+    g_thingMetaManager = meta;  // the scene's, not the framework's own
+    DoorSplitRecorder recorder;
+    framework.AddEventListener(&recorder);
+    CMList<ConvexNode*> created;
+    Door(2.2f, 0, 2.5f, 1, 0.75f, 0.25f)->BuildGraph(&manager, &created);
+    framework.RemoveEventListener(&recorder);
+    EXPECT_EQ(created.Count(), 12);
+    EXPECT_EQ(recorder.created, 0);
+    std::vector<void*> nodes;  // the deletions announced with the graph (edges: their node)
+    for (const auto& [object, parent] : recorder.deleted)
+        if (parent == graph)
+            nodes.push_back(object);
+    EXPECT_EQ(nodes, expected);
 }
 
 // A second door over a piece of the first: the piece leaves the created

@@ -200,12 +200,15 @@ TEST_F(GraphKeepTest, FindNodeHitThroughTheGridOrTheList) {
         graph.RemoveNode(node);
     graph.RebuildGrid();
 
-    // Removing a node empties the cells until the next rebuild: the grid
-    // finds nothing static.
+    // Removing a node empties the cells until the next rebuild: lookups ask
+    // every node of the list meanwhile.
     graph.RemoveNode(high);
     EXPECT_EQ(graph.NodeCount(), 2);
-    EXPECT_EQ(hit(1, 1), nullptr);
+    EXPECT_EQ(graph.gridEntryCount, 0);
+    EXPECT_EQ(hit(1, 1), low);
+    EXPECT_EQ(hit(51, 51), far);
     graph.RebuildGrid();
+    EXPECT_GT(graph.gridEntryCount, 0);
     EXPECT_EQ(hit(1, 1), low);
 }
 
