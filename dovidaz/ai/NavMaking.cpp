@@ -467,7 +467,10 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
     if (what & kAIRemoveNodes) {
         runtimeNodes.Clear();
         for (ConvexGraph* graph = graphs.Head(); graph; graph = graph->Next()) {
-            bool emptied = false;  // removing a node empties the grid's cells
+            // Removing a node empties the grid's cells and takes the grid out
+            // of use: a grid that was in use is rebuilt afterwards.
+            const bool hadGrid = graph->gridEntryCount > 0;
+            bool emptied = false;
             for (ConvexNode* node = graph->FirstNode(); node;) {
                 ConvexNode* following = node->Next();
                 if (node->IsRuntime()) {
@@ -487,8 +490,8 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
                 }
                 node = following;
             }
-            if (emptied && graph->gridEntryCount > 0)
-                graph->RebuildGrid();  // else the grid would find none of the nodes left
+            if (emptied && hadGrid)
+                graph->RebuildGrid();
         }
     }
 }

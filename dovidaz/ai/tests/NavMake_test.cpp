@@ -541,6 +541,7 @@ TEST_F(NavMakeTest, GridLookupsSeeRuntimeNodesComeAndGo) {
     ASSERT_NE(shelf, nullptr);
     EXPECT_EQ(m.FindNodeBelow(GraphPoint(2, 5, 2), GraphPoint(0, -10, 0, 0)), shelf);
     m.RemoveRuntimeObjects(kAIRemoveNodes);
+    EXPECT_GT(graph->gridEntryCount, 0);  // the grid is rebuilt, not left out of use
     EXPECT_EQ(m.FindNodeBelow(GraphPoint(2, 5, 2), GraphPoint(0, -10, 0, 0)), a);
     EXPECT_EQ(m.FindNodeBelow(GraphPoint(15, 5, 5), GraphPoint(0, -10, 0, 0)), b);
 }
