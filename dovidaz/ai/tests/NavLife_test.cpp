@@ -126,6 +126,26 @@ TEST_F(NavLifeTest, PenaltiesEndStrictlyAfterTheirExpiry) {
     EXPECT_EQ(g.ab->cost, 2.0f);
 }
 
+// Level entry again drops the run-time links: a penalty on one of them
+// ends without touching it, here and in the manager's end.
+TEST_F(NavLifeTest, APenaltyOutlivesItsDeletedEdge) {
+    NavScene scene;
+    AIManager& m = scene.manager;
+    NavLifePair g(m);
+    m.initialised = 1;
+    for (float seconds : {1.0f, 100.0f}) {
+        ConvexLink* link = new ConvexLink(g.a);
+        link->SetDestination(g.b);
+        m.AddEdgePenalty(link, seconds, 3.0f);
+    }
+    m.AddEdgePenalty(g.ab, 1.0f, 3.0f);
+    EXPECT_EQ(m.OnEvent(kAIEventEnterAgain, nullptr), 1);
+    EXPECT_EQ(g.a->edges.GetCount(), 1);
+    Step(m, 2.0f);
+    EXPECT_EQ(m.edgePenalties.GetCount(), 1);
+    EXPECT_EQ(g.ab->cost, 2.0f);
+}
+
 TEST_F(NavLifeTest, AStalledSearchIsDroppedWhenItsCounterReachesFive) {
     NavScene scene;
     AIManager& m = scene.manager;
