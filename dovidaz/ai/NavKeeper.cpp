@@ -90,9 +90,7 @@ AIManager::~AIManager() {
     NavKeeperDeleteAll(&graphs, ConvexGraphHelper::Instance());
     NavKeeperDeleteAll(&locators);
     NavKeeperDeleteAll(&locatorLinks);
-    AIConvexLocatorSetHelper* sets = AIConvexLocatorSetHelper::Instance();
-    if (sets->currentSet && locatorSets.Contains(sets->currentSet))
-        sets->currentSet = nullptr;
+    AIConvexLocatorSetHelper::Instance()->currentSet = nullptr;
     NavKeeperDeleteAll(&locatorSets);
     NavKeeperDeleteAll(&creatures);
     NavKeeperDeleteAll(&routes);
