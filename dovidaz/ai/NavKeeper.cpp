@@ -51,10 +51,22 @@ void NavKeeperFree(T* object) {
         pool->FreeMem(object, int32_t(sizeof(T)), false);
 }
 
-// Takes the penalty off its edge again.
-void NavKeeperDropPenalty(CSListHeader<AIEdgePenalty>* list, AIEdgePenalty* penalty) {
-    list->Remove(penalty);
-    if (penalty->edge)
+// Whether one of the manager's graphs still holds the edge. An edge may go
+// while it carries a penalty (a run-time link dropped by a level entry, a
+// removed node or graph); its entry must then not touch it.
+bool NavKeeperHoldsEdge(const AIManager* manager, const ConvexEdge* edge) {
+    for (ConvexGraph* g = manager->graphs.Head(); g; g = g->Next())
+        for (ConvexNode* n = g->FirstNode(); n; n = n->Next())
+            for (ConvexEdge* e = n->edges.Head(); e; e = e->Next())
+                if (e == edge)
+                    return true;
+    return false;
+}
+
+// Takes the penalty off its edge again, when the edge is still there.
+void NavKeeperDropPenalty(AIManager* manager, AIEdgePenalty* penalty) {
+    manager->edgePenalties.Remove(penalty);
+    if (penalty->edge && NavKeeperHoldsEdge(manager, penalty->edge))
         penalty->edge->cost = penalty->edge->GetCost() - penalty->extraCost;
     NavKeeperFree(penalty);
 }
@@ -74,13 +86,11 @@ AIManager::~AIManager() {
     }
     runtimeNodes.Clear();
     while (AIEdgePenalty* p = edgePenalties.Head())
-        NavKeeperDropPenalty(&edgePenalties, p);
+        NavKeeperDropPenalty(this, p);
     NavKeeperDeleteAll(&graphs, ConvexGraphHelper::Instance());
     NavKeeperDeleteAll(&locators);
     NavKeeperDeleteAll(&locatorLinks);
-    AIConvexLocatorSetHelper* sets = AIConvexLocatorSetHelper::Instance();
-    if (sets->currentSet && locatorSets.Contains(sets->currentSet))
-        sets->currentSet = nullptr;
+    AIConvexLocatorSetHelper::Instance()->currentSet = nullptr;
     NavKeeperDeleteAll(&locatorSets);
     NavKeeperDeleteAll(&creatures);
     NavKeeperDeleteAll(&routes);
@@ -216,7 +226,7 @@ void AIManager::Update(int32_t, ThingUpdateData* data) {
     // An expiry restarts the walk: the list is expected to stay short.
     for (AIEdgePenalty* p = edgePenalties.Head(); p;) {
         if (p->expiry < clock) {
-            NavKeeperDropPenalty(&edgePenalties, p);
+            NavKeeperDropPenalty(this, p);
             p = edgePenalties.Head();
         } else {
             p = p->Next();

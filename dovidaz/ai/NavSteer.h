@@ -53,8 +53,11 @@ public:
     const char* GetName() const override { return "Direct To Target"; }
 };
 
-class Wander : public AIBehaviour {
+// Made 16-byte aligned.
+class alignas(16) Wander : public AIBehaviour {
 public:
+    FRAMEWORK_CLASS_ALLOCATION(Wander, g_aiNavPool)
+
     Wander(AIManager* m, void* character) : AIBehaviour(m, 4, character) {}
     const char* GetName() const override { return "Wander"; }
 };

@@ -126,6 +126,26 @@ TEST_F(NavLifeTest, PenaltiesEndStrictlyAfterTheirExpiry) {
     EXPECT_EQ(g.ab->cost, 2.0f);
 }
 
+// Level entry again drops the run-time links: a penalty on one of them
+// ends without touching it, here and in the manager's end.
+TEST_F(NavLifeTest, APenaltyOutlivesItsDeletedEdge) {
+    NavScene scene;
+    AIManager& m = scene.manager;
+    NavLifePair g(m);
+    m.initialised = 1;
+    for (float seconds : {1.0f, 100.0f}) {
+        ConvexLink* link = new ConvexLink(g.a);
+        link->SetDestination(g.b);
+        m.AddEdgePenalty(link, seconds, 3.0f);
+    }
+    m.AddEdgePenalty(g.ab, 1.0f, 3.0f);
+    EXPECT_EQ(m.OnEvent(kAIEventEnterAgain, nullptr), 1);
+    EXPECT_EQ(g.a->edges.GetCount(), 1);
+    Step(m, 2.0f);
+    EXPECT_EQ(m.edgePenalties.GetCount(), 1);
+    EXPECT_EQ(g.ab->cost, 2.0f);
+}
+
 TEST_F(NavLifeTest, AStalledSearchIsDroppedWhenItsCounterReachesFive) {
     NavScene scene;
     AIManager& m = scene.manager;
@@ -473,9 +493,6 @@ TEST_F(NavLifeTest, TheManagersEndGivesEveryBlockBack) {
         m.NewRoute();
         m.NewMover();
         m.SetBehaviour(&m, kAIBehaviourWander);
-        Game_ConvexEdgePtrList* group = new AutoEdgeGroup;
-        group->AddTail(g.ab);
-        m.edgeGroups.InsertAfter(group, nullptr);
         AIConvexLocatorSet* set = new AIConvexLocatorSet;
         AIRecordName_Set(set->fixedName, "VecRespawn");
         m.locatorSets.InsertAfter(set, nullptr);
@@ -487,10 +504,17 @@ TEST_F(NavLifeTest, TheManagersEndGivesEveryBlockBack) {
         set->AddLocator(a);
         set->AddLocator(b);
         AIConvexLocatorSetHelper::Instance()->currentSet = set;
-        m.locatorLinks.InsertAfter(new AIConvexLocatorLink(nullptr, b, a, 1.0f, nullptr), nullptr);
-        m.creatures.InsertAfter(new AIConvexCreature, nullptr);
+        AIConvexLocatorLink* link = new AIConvexLocatorLink(nullptr, b, a, 1.0f, nullptr);
+        m.locatorLinks.InsertAfter(link, nullptr);
+        AIConvexCreature* creature = new AIConvexCreature;
+        m.creatures.InsertAfter(creature, nullptr);
         m.areas.InsertAfter(new AIConvexArea, nullptr);
-        m.doors.InsertAfter(new AIConvexDoor, nullptr);
+        AIConvexDoor* door = new AIConvexDoor;
+        door->cutNodes.AddTail(g.a);
+        door->neighbourNodes.AddTail(g.b);
+        door->sideEdges[0].AddTail(g.ab);
+        door->edges.AddTail(g.ba);
+        m.doors.InsertAfter(door, nullptr);
         m.groupers.InsertAfter(new Grouper(nullptr), nullptr);
         m.customNodes.InsertAfter(new CustomConvexNode(nullptr), nullptr);
         AIPathCacheRecord* path = new AIPathCacheRecord;
@@ -500,6 +524,13 @@ TEST_F(NavLifeTest, TheManagersEndGivesEveryBlockBack) {
         m.pathCaches.failed.InsertAfter(new AIPathCacheRecord, nullptr);
         m.EnterLevel();
         ASSERT_NE(m.respawnGrid, nullptr);
+        // Objects that outlive the graphs still point into them.
+        a->graphNode = g.a;
+        link->owner = g.ab;
+        creature->graphNode = g.b;
+        Game_ConvexEdgePtrList* group = new AutoEdgeGroup;  // level entry dropped the groups
+        group->AddTail(g.ab);
+        m.edgeGroups.InsertAfter(group, nullptr);
     }
     EXPECT_EQ(AIConvexLocatorSetHelper::Instance()->currentSet, nullptr);
     EXPECT_TRUE(pools.nav.AllReturned());
