@@ -15,18 +15,9 @@ constexpr float kPolyEarsApart = 0.0001f;              // per-axis distance of d
 
 using PolyEarsRing = CMList<VuVec*>;
 
-float PolyEarsAxis(const QoVec& p, int32_t axis) {
-    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
-}
-
 // Whether a and b differ by more than kPolyEarsApart on some axis.
 bool PolyEarsApart(const QoVec& a, const QoVec& b) {
-    return QoFabs(a.x - b.x) > kPolyEarsApart || QoFabs(a.y - b.y) > kPolyEarsApart ||
-           QoFabs(a.z - b.z) > kPolyEarsApart;
-}
-
-PolyEarsRing::Node* PolyEarsRingNext(const PolyEarsRing* ring, PolyEarsRing::Node* node) {
-    return node->next ? PolyEarsRing::NodeOf(node->next) : ring->Head();
+    return !Poly_WithinBox(a, b, QoVec{kPolyEarsApart, kPolyEarsApart, kPolyEarsApart});
 }
 
 }  // namespace
@@ -78,8 +69,8 @@ float Poly_TriangleQuality(const QoVec& a, const QoVec& b, const QoVec& c) {
     for (int32_t i = 0; i < 3; ++i) {
         const QoVec& p = *corners[i];
         const QoVec& q = *corners[(i + 1) % 3];
-        const float du = PolyEarsAxis(q, u) - PolyEarsAxis(p, u);
-        const float dv = PolyEarsAxis(q, v) - PolyEarsAxis(p, v);
+        const float du = PolyPlane_Coord(q, u) - PolyPlane_Coord(p, u);
+        const float dv = PolyPlane_Coord(q, v) - PolyPlane_Coord(p, v);
         longest = QoFMax(longest, du * du + dv * dv);
     }
     if (!(longest > 0.0f))
@@ -110,8 +101,8 @@ bool Poly_Triangulate(const void* polygon, CMList<const VuVec*>* triangles) {
         float bestQuality = 0.0f;
         PolyEarsRing::Node* a = work.Head();
         for (int32_t i = 0; i < work.GetCount(); ++i) {
-            PolyEarsRing::Node* b = PolyEarsRingNext(&work, a);
-            PolyEarsRing::Node* c = PolyEarsRingNext(&work, b);
+            PolyEarsRing::Node* b = PolyRing_Next(&work, a);
+            PolyEarsRing::Node* c = PolyRing_Next(&work, b);
             if (Poly_IsDiagonal(&work, a, c)) {
                 const float q = Poly_TriangleQuality(*a->value, *b->value, *c->value);
                 if (q >= bestQuality) {
@@ -127,15 +118,14 @@ bool Poly_Triangulate(const void* polygon, CMList<const VuVec*>* triangles) {
             break;
         }
         PolyEarsRing::Node* before = best->prev ? PolyEarsRing::NodeOf(best->prev) : work.Tail();
-        PolyEarsRing::Node* after = PolyEarsRingNext(&work, best);
+        PolyEarsRing::Node* after = PolyRing_Next(&work, best);
         ok = triangles->AddTail(before->value) && triangles->AddTail(best->value) &&
              triangles->AddTail(after->value);
         work.Remove(best);
     }
     if (ok && work.GetCount() == 3) {
         PolyEarsRing::Node* a = work.Head();
-        ok = triangles->AddTail(a->value) &&
-             triangles->AddTail(PolyEarsRingNext(&work, a)->value) &&
+        ok = triangles->AddTail(a->value) && triangles->AddTail(PolyRing_Next(&work, a)->value) &&
              triangles->AddTail(work.Tail()->value);
     }
     if (!ok) {
@@ -156,7 +146,7 @@ bool Poly_InsertPointOnSide(CMList<VuVec*>* ring, VuVec* point) {
     }
     for (auto* q = ring->Head(); q; q = PolyEarsRing::NodeOf(q->next)) {
         const VuVec& from = *q->value;
-        const VuVec& to = *PolyEarsRingNext(ring, q)->value;
+        const VuVec& to = *PolyRing_Next(ring, q)->value;
         if (!PolyPlane_Collinear(from, to, *point) || !PolyEarsApart(*point, from) ||
             !PolyEarsApart(*point, to))
             continue;
@@ -201,10 +191,10 @@ char Poly_SegmentIntersect2D(const QoVec& a, const QoVec& b, const QoVec& c, con
                              QoVec* p, QoVec* q) {
     int32_t u, v;
     PolyPlane_GetAxes(&u, &v);
-    const float au = PolyEarsAxis(a, u), av = PolyEarsAxis(a, v);
-    const float bu = PolyEarsAxis(b, u), bv = PolyEarsAxis(b, v);
-    const float cu = PolyEarsAxis(c, u), cv = PolyEarsAxis(c, v);
-    const float du = PolyEarsAxis(d, u), dv = PolyEarsAxis(d, v);
+    const float au = PolyPlane_Coord(a, u), av = PolyPlane_Coord(a, v);
+    const float bu = PolyPlane_Coord(b, u), bv = PolyPlane_Coord(b, v);
+    const float cu = PolyPlane_Coord(c, u), cv = PolyPlane_Coord(c, v);
+    const float du = PolyPlane_Coord(d, u), dv = PolyPlane_Coord(d, v);
     const float denominator = au * (dv - cv) + bu * (cv - dv) + du * (bv - av) + cu * (av - bv);
     if (QoFabs(denominator) < kPolyEarsEpsilon) {
         *p = a;
@@ -449,13 +439,9 @@ void PolyEarsPlaneCross(const QoVec& p, const QoVec& q, const QoVec& point, cons
             out->Add(p), out->Add(q);
         return;
     }
-    const float t = dp / (dp - dq);
-    if (t < 0.0f || t > 1.0f)
-        return;
-    QoVec pq, at;
-    QoVecSub(&pq, &q, &p);
-    QoVecAddScaled(&at, &p, &pq, t);
-    out->Add(at);
+    QoVec at;
+    if (Poly_PlaneCrossing(n, p, q, point, &at))
+        out->Add(at);
 }
 
 // Whether the point lies in the polygon in the plane (crossing count; a
@@ -466,7 +452,7 @@ bool PolyEarsContains(const void* polygon, const QoVec& p) {
     if (n < 3)
         return false;
     const int32_t u = PolyEarsU(), v = PolyEarsV();
-    const float pu = PolyEarsAxis(p, u), pv = PolyEarsAxis(p, v);
+    const float pu = PolyPlane_Coord(p, u), pv = PolyPlane_Coord(p, v);
     bool inside = false;
     const void* q = cb->next(polygon, nullptr, true);
     for (int32_t i = 0; i < n; ++i) {
@@ -475,9 +461,9 @@ bool PolyEarsContains(const void* polygon, const QoVec& p) {
         const VuVec& b = *cb->position(polygon, r);
         if (Poly_IsCollinearBetween(a, b, p, kPolyEarsEpsilon))
             return true;
-        const float av = PolyEarsAxis(a, v), bv = PolyEarsAxis(b, v);
+        const float av = PolyPlane_Coord(a, v), bv = PolyPlane_Coord(b, v);
         if ((av > pv) != (bv > pv)) {
-            const float au = PolyEarsAxis(a, u), bu = PolyEarsAxis(b, u);
+            const float au = PolyPlane_Coord(a, u), bu = PolyPlane_Coord(b, u);
             if (pu < au + (pv - av) * (bu - au) / (bv - av))
                 inside = !inside;
         }
@@ -487,12 +473,6 @@ bool PolyEarsContains(const void* polygon, const QoVec& p) {
 }
 
 }  // namespace
-
-float Poly_PlaneAngle(const QoVec& a, const QoVec& b) {
-    const int32_t u = PolyEarsU(), v = PolyEarsV();
-    return std::atan2(PolyEarsAxis(b, v) - PolyEarsAxis(a, v),
-                      PolyEarsAxis(b, u) - PolyEarsAxis(a, u));
-}
 
 bool Poly_Xor(bool a, bool b) { return a != b; }
 
@@ -607,10 +587,10 @@ bool Poly_StraddlesPlane(const void* polygon, const QoVec& point, const QoVec& n
 
 float Poly_PlaneDistanceToSegment(const QoVec& p, const QoVec& a, const QoVec& b, bool clamp) {
     const int32_t u = PolyEarsU(), v = PolyEarsV();
-    const float abu = PolyEarsAxis(b, u) - PolyEarsAxis(a, u);
-    const float abv = PolyEarsAxis(b, v) - PolyEarsAxis(a, v);
-    const float apu = PolyEarsAxis(p, u) - PolyEarsAxis(a, u);
-    const float apv = PolyEarsAxis(p, v) - PolyEarsAxis(a, v);
+    const float abu = PolyPlane_Coord(b, u) - PolyPlane_Coord(a, u);
+    const float abv = PolyPlane_Coord(b, v) - PolyPlane_Coord(a, v);
+    const float apu = PolyPlane_Coord(p, u) - PolyPlane_Coord(a, u);
+    const float apv = PolyPlane_Coord(p, v) - PolyPlane_Coord(a, v);
     const float length = abu * abu + abv * abv;
     float t = length > 0.0f ? (apu * abu + apv * abv) / length : 0.0f;
     if (clamp)
@@ -695,6 +675,21 @@ bool Poly_SegmentCrossesPlane(const QoVec& n, const QoVec& a0, const QoVec& a1, 
     return Poly_AbovePlane(n, a0, b) != Poly_AbovePlane(n, a1, b);
 }
 
+bool Poly_PlaneCrossing(const QoVec& n, const QoVec& a0, const QoVec& a1, const QoVec& b,
+                        QoVec* out) {
+    const float d0 = Poly_PlaneDistance(n, a0, b);
+    const float d1 = Poly_PlaneDistance(n, a1, b);
+    if (d0 == d1)
+        return false;
+    const float t = d0 / (d0 - d1);
+    if (t < 0.0f || t > 1.0f)
+        return false;
+    QoVec along;
+    QoVecSub(&along, &a1, &a0);
+    QoVecAddScaled(out, &a0, &along, t);
+    return true;
+}
+
 bool Poly_ClipSegment(const void* polygon, const QoVec& a, const QoVec& b, QoVec* outA,
                       QoVec* outB) {
     const PolyCallbacks* cb = Poly_GetCallbacks();
@@ -743,7 +738,7 @@ bool Poly_InsertSegmentOnSide(CMList<VuVec*>* ring, VuVec* a, VuVec* b) {
         return false;
     for (auto* node = ring->Head(); node; node = PolyEarsRing::NodeOf(node->next)) {
         const VuVec& q = *node->value;
-        const VuVec& r = *PolyEarsRingNext(ring, node)->value;
+        const VuVec& r = *PolyRing_Next(ring, node)->value;
         if (Poly_DistanceToLine(q, *a, ab, false, nullptr) +
                 Poly_DistanceToLine(r, *a, ab, false, nullptr) >
             0.001f)

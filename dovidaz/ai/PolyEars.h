@@ -40,8 +40,6 @@ bool Poly_InsertPointOnSide(CMList<VuVec*>* ring, VuVec* point);
 char Poly_SegmentIntersect2D(const QoVec& a, const QoVec& b, const QoVec& c, const QoVec& d,
                              QoVec* p, QoVec* q);
 
-// The plane angle (radians) of the direction from a to b.
-float Poly_PlaneAngle(const QoVec& a, const QoVec& b);
 bool Poly_Xor(bool a, bool b);
 // The signed fan area in the plane from the first vertex; 0 below 3 vertices.
 float Poly_Area(const void* polygon);
@@ -85,6 +83,10 @@ float Poly_PlaneDistance(const QoVec& n, const QoVec& a, const QoVec& b);
 bool Poly_AbovePlane(const QoVec& n, const QoVec& a, const QoVec& b);
 // Whether the segment's ends lie on different sides of the plane.
 bool Poly_SegmentCrossesPlane(const QoVec& n, const QoVec& a0, const QoVec& a1, const QoVec& b);
+// Where the segment a0-a1 meets the plane through b: false when it is
+// parallel to the plane or meets it beyond its ends.
+bool Poly_PlaneCrossing(const QoVec& n, const QoVec& a0, const QoVec& a1, const QoVec& b,
+                        QoVec* out);
 // The piece of a-b inside the polygon, from the ends inside and the side
 // crossings; false with fewer than two such points.
 bool Poly_ClipSegment(const void* polygon, const QoVec& a, const QoVec& b, QoVec* outA,

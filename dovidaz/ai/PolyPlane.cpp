@@ -20,10 +20,6 @@ constexpr PolyPlaneState kPolyPlaneUp = {{0.0f, 1.0f, 0.0f}, 2, 0, 1, 0};
 constinit PolyPlaneState g_polyPlane = kPolyPlaneUp;
 constinit const PolyCallbacks* g_polyCallbacks = &PolyCallbacks_NodeVertices;
 
-float PolyPlaneAxis(const QoVec& p, int32_t axis) {
-    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
-}
-
 // Node vertex arrays: a vertex is the address of its point.
 int32_t PolyPlaneNodeCount(const void* polygon) {
     return static_cast<const ConvexNode*>(polygon)->vertexCount;
@@ -77,11 +73,7 @@ const VuVec* PolyPlaneListPosition(const void*, const void* vertex) {
 }
 
 // The plane angle of the direction from c to p, in degrees.
-float PolyPlaneAngle(const QoVec& c, const QoVec& p) {
-    const float du = PolyPlaneAxis(p, g_polyPlane.u) - PolyPlaneAxis(c, g_polyPlane.u);
-    const float dv = PolyPlaneAxis(p, g_polyPlane.v) - PolyPlaneAxis(c, g_polyPlane.v);
-    return std::atan2(dv, du) * 57.29578f;
-}
+float PolyPlaneAngle(const QoVec& c, const QoVec& p) { return Poly_PlaneAngle(c, p) * 57.29578f; }
 
 }  // namespace
 
@@ -125,14 +117,21 @@ int32_t PolyPlane_GetHandedness() { return g_polyPlane.handedness; }
 
 float PolyPlane_Side(const QoVec& a, const QoVec& b, const QoVec& p) {
     const int32_t u = g_polyPlane.u, v = g_polyPlane.v;
-    float side =
-        (PolyPlaneAxis(b, u) - PolyPlaneAxis(a, u)) * (PolyPlaneAxis(p, v) - PolyPlaneAxis(a, v)) -
-        (PolyPlaneAxis(p, u) - PolyPlaneAxis(a, u)) * (PolyPlaneAxis(b, v) - PolyPlaneAxis(a, v));
+    float side = (PolyPlane_Coord(b, u) - PolyPlane_Coord(a, u)) *
+                     (PolyPlane_Coord(p, v) - PolyPlane_Coord(a, v)) -
+                 (PolyPlane_Coord(p, u) - PolyPlane_Coord(a, u)) *
+                     (PolyPlane_Coord(b, v) - PolyPlane_Coord(a, v));
     if (g_polyPlane.handedness == 1)
         side = -side;
     if (g_polyPlane.signCase >= 3)
         side = -side;
     return side;
+}
+
+float Poly_PlaneAngle(const QoVec& a, const QoVec& b) {
+    const int32_t u = g_polyPlane.u, v = g_polyPlane.v;
+    return std::atan2(PolyPlane_Coord(b, v) - PolyPlane_Coord(a, v),
+                      PolyPlane_Coord(b, u) - PolyPlane_Coord(a, u));
 }
 
 bool PolyPlane_SideNonNegative(const QoVec& a, const QoVec& b, const QoVec& p) {
@@ -151,12 +150,12 @@ bool PolyPlane_SideWithin(const QoVec& a, const QoVec& b, const QoVec& p, float 
 bool Poly_IsCollinearBetween(const QoVec& a, const QoVec& b, const QoVec& p, float tolerance) {
     if (!PolyPlane_SideWithin(a, b, p, tolerance))
         return false;
-    const float du = QoFabs(PolyPlaneAxis(b, g_polyPlane.u) - PolyPlaneAxis(a, g_polyPlane.u));
-    const float dv = QoFabs(PolyPlaneAxis(b, g_polyPlane.v) - PolyPlaneAxis(a, g_polyPlane.v));
+    const float du = QoFabs(PolyPlane_Coord(b, g_polyPlane.u) - PolyPlane_Coord(a, g_polyPlane.u));
+    const float dv = QoFabs(PolyPlane_Coord(b, g_polyPlane.v) - PolyPlane_Coord(a, g_polyPlane.v));
     const int32_t axis = du >= dv ? g_polyPlane.u : g_polyPlane.v;
-    const float lo = QoFMin(PolyPlaneAxis(a, axis), PolyPlaneAxis(b, axis));
-    const float hi = QoFMax(PolyPlaneAxis(a, axis), PolyPlaneAxis(b, axis));
-    const float x = PolyPlaneAxis(p, axis);
+    const float lo = QoFMin(PolyPlane_Coord(a, axis), PolyPlane_Coord(b, axis));
+    const float hi = QoFMax(PolyPlane_Coord(a, axis), PolyPlane_Coord(b, axis));
+    const float x = PolyPlane_Coord(p, axis);
     return lo <= x && x <= hi;
 }
 
@@ -176,10 +175,10 @@ bool Poly_SegmentsTouch(const QoVec& a, const QoVec& b, const QoVec& c, const Qo
 }
 
 float PolyPlane_CornerCosine(const QoVec& a, const QoVec& b, const QoVec& c) {
-    const float au = PolyPlaneAxis(a, g_polyPlane.u) - PolyPlaneAxis(b, g_polyPlane.u);
-    const float av = PolyPlaneAxis(a, g_polyPlane.v) - PolyPlaneAxis(b, g_polyPlane.v);
-    const float cu = PolyPlaneAxis(c, g_polyPlane.u) - PolyPlaneAxis(b, g_polyPlane.u);
-    const float cv = PolyPlaneAxis(c, g_polyPlane.v) - PolyPlaneAxis(b, g_polyPlane.v);
+    const float au = PolyPlane_Coord(a, g_polyPlane.u) - PolyPlane_Coord(b, g_polyPlane.u);
+    const float av = PolyPlane_Coord(a, g_polyPlane.v) - PolyPlane_Coord(b, g_polyPlane.v);
+    const float cu = PolyPlane_Coord(c, g_polyPlane.u) - PolyPlane_Coord(b, g_polyPlane.u);
+    const float cv = PolyPlane_Coord(c, g_polyPlane.v) - PolyPlane_Coord(b, g_polyPlane.v);
     const float la = au * au + av * av;
     const float lc = cu * cu + cv * cv;
     if (!(la > 0.0f) || !(lc > 0.0f))
@@ -238,12 +237,12 @@ bool Poly_CleanRing(CMList<VuVec*>* ring) {
     bool removed = false;
     auto* current = ring->Head();
     for (int32_t steps = ring->GetCount(); steps > 0 && ring->GetCount() > 3; --steps) {
-        auto* prev = current->prev ? CMList<VuVec*>::NodeOf(current->prev) : ring->Tail();
+        auto* prev = PolyRing_Prev(ring, current);
         float turn = PolyPlaneAngle(c, *current->value) - PolyPlaneAngle(c, *prev->value);
         turn = QoFabs(turn);
         if (turn > 180.0f)
             turn = 360.0f - turn;
-        auto* next = current->next ? CMList<VuVec*>::NodeOf(current->next) : ring->Head();
+        auto* next = PolyRing_Next(ring, current);
         if (turn <= 0.001f) {
             // Two vertices in one direction: the nearer to the centre goes.
             removed = true;

@@ -45,6 +45,21 @@ void PolyPlane_GetAxes(int32_t* u, int32_t* v);
 void PolyPlane_SetHandedness(int32_t handedness);
 int32_t PolyPlane_GetHandedness();
 
+// The point's coordinate on axis 0 (x), 1 (y) or 2 (z).
+inline float PolyPlane_Coord(const QoVec& p, int32_t axis) {
+    return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+}
+// The plane angle (radians) of the direction from a to b.
+float Poly_PlaneAngle(const QoVec& a, const QoVec& b);
+
+// The next and previous vertex of a point-list ring, wrapping round.
+inline CMList<VuVec*>::Node* PolyRing_Next(const CMList<VuVec*>* ring, CMList<VuVec*>::Node* node) {
+    return node->next ? CMList<VuVec*>::NodeOf(node->next) : ring->Head();
+}
+inline CMList<VuVec*>::Node* PolyRing_Prev(const CMList<VuVec*>* ring, CMList<VuVec*>::Node* node) {
+    return node->prev ? CMList<VuVec*>::NodeOf(node->prev) : ring->Tail();
+}
+
 // The signed doubled area of (a, b, p) in the plane: (b.u - a.u)(p.v - a.v)
 // - (p.u - a.u)(b.v - a.v), negated with handedness 1 and again for the sign
 // cases 3 to 5.

@@ -458,6 +458,15 @@ TEST_F(PolyEarsTest, PlaneAndDistanceTests) {
     EXPECT_FALSE(Poly_AbovePlane(x, {1, 9, 9}, {1, 0, 0}));
     EXPECT_TRUE(Poly_SegmentCrossesPlane(x, {0, 0, 0}, {2, 0, 0}, {1, 0, 0}));
     EXPECT_FALSE(Poly_SegmentCrossesPlane(x, {2, 0, 0}, {3, 0, 0}, {1, 0, 0}));
+    // Crossings: a quarter along a slanted side, an end on the plane, and
+    // none for a side parallel to it or stopping short of it.
+    QoVec at;
+    ASSERT_TRUE(Poly_PlaneCrossing(x, {0, 0, 0}, {4, 8, -4}, {1, 0, 0}, &at));
+    PolyEarsExpectAt(at, 1, 2, -1, "crossing");
+    ASSERT_TRUE(Poly_PlaneCrossing(x, {3, 1, 1}, {1, 5, 5}, {1, 0, 0}, &at));
+    PolyEarsExpectAt(at, 1, 5, 5, "end on the plane");
+    EXPECT_FALSE(Poly_PlaneCrossing(x, {2, 0, 0}, {2, 5, 5}, {1, 0, 0}, &at));
+    EXPECT_FALSE(Poly_PlaneCrossing(x, {2, 0, 0}, {3, 0, 0}, {1, 0, 0}, &at));
 
     // Distances: in the plane (heights ignored) and in 3-D.
     const QoVec a = {0, 0, 0}, b = {0, 5, 2}, p = {1, 0, 3};
