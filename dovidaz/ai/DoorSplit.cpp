@@ -20,8 +20,6 @@ namespace {
 
 constexpr int32_t kDoorSplitPointBytes = int32_t(sizeof(VuVec));
 constexpr float kDoorSplitSame = 0.0001f;  // footprint points this close are one
-constexpr float kDoorSplitRise = 0.1f;
-constexpr float kDoorSplitDrop = -100.1f;
 constexpr int32_t kDoorSplitSamples = 100;
 constexpr int32_t kDoorSplitClasses = 7;
 // The debug colour of a rebuilt neighbour: near white, and no class number.
@@ -31,26 +29,6 @@ constexpr uint32_t kDoorSplitNeighbourColour = 0xFFEEEEEEu;
 // style 1 the first four, style 2 the first.
 constexpr int32_t kDoorSplitPairs[8][2] = {{0, 1}, {2, 0}, {0, 3}, {0, 4},
                                            {5, 0}, {6, 0}, {5, 3}, {6, 4}};
-
-float DoorSplitSide(const QoVec& v, const VuVec& point, const VuVec& normal) {
-    return normal.x * (v.x - point.x) + normal.y * (v.y - point.y) + normal.z * (v.z - point.z);
-}
-
-bool DoorSplitAbove(const QoVec& v, const VuVec& point, const VuVec& normal) {
-    return DoorSplitSide(v, point, normal) > 0.0f;
-}
-
-// Where the side a-b crosses the plane (its ends lie on different sides).
-QoVec DoorSplitCrossing(const QoVec& a, const QoVec& b, const VuVec& point, const VuVec& normal) {
-    const float da = DoorSplitSide(a, point, normal);
-    const float db = DoorSplitSide(b, point, normal);
-    const float t = da / (da - db);
-    return QoVec{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
-
-PolyRing::Node* DoorSplitNextOf(const PolyRing* ring, PolyRing::Node* node) {
-    return node->next ? PolyRing::NodeOf(node->next) : ring->Head();
-}
 
 // The ring handed to the output and to the list of its side.
 void DoorSplitEmit(PolyRing* ring, bool positiveSide, PolyRingList* output, PolyRingList* positive,
@@ -108,7 +86,7 @@ void Poly_SplitByPlane(PolyRing* polygon, PolyRingList* output, const VuVec& poi
     int32_t above = 0;
     int32_t below = 0;
     for (auto* q = polygon->Head(); q; q = PolyRing::NodeOf(q->next)) {
-        const float side = DoorSplitSide(*q->value, point, normal);
+        const float side = Poly_PlaneDistance(normal, *q->value, point);
         above += side > 0.0f ? 1 : 0;
         below += side < 0.0f ? 1 : 0;
     }
@@ -121,22 +99,23 @@ void Poly_SplitByPlane(PolyRing* polygon, PolyRingList* output, const VuVec& poi
         int32_t current = 0;
         for (auto* q = polygon->Head(); q && whole; q = PolyRing::NodeOf(q->next)) {
             VuVec* a = q->value;
-            VuVec* b = DoorSplitNextOf(polygon, q)->value;
+            VuVec* b = PolyRing_Next(polygon, q)->value;
             whole = rings[current]->AddTail(a) != nullptr;
-            if (!whole || DoorSplitAbove(*a, point, normal) == DoorSplitAbove(*b, point, normal))
+            if (!whole || !Poly_SegmentCrossesPlane(normal, *a, *b, point))
                 continue;
-            if (DoorSplitSide(*a, point, normal) == 0.0f) {
+            QoVec crossing;
+            if (Poly_PlaneDistance(normal, *a, point) == 0.0f) {
                 whole = rings[current ^ 1]->AddTail(a) != nullptr;
-            } else if (DoorSplitSide(*b, point, normal) == 0.0f) {
+            } else if (Poly_PlaneDistance(normal, *b, point) == 0.0f) {
                 whole = rings[current]->AddTail(b) != nullptr;
-            } else {
-                VuVec* x = PolyPointStore_Add(store, DoorSplitCrossing(*a, *b, point, normal));
+            } else if (Poly_PlaneCrossing(normal, *a, *b, point, &crossing)) {
+                VuVec* x = PolyPointStore_Add(store, crossing);
                 whole = x && rings[0]->AddTail(x) && rings[1]->AddTail(x);
             }
             current ^= 1;
         }
         if (whole) {
-            const bool firstAbove = DoorSplitAbove(*polygon->Head()->value, point, normal);
+            const bool firstAbove = Poly_AbovePlane(normal, *polygon->Head()->value, point);
             DoorSplitEmit(rings[0], firstAbove, output, positive, negative);
             DoorSplitEmit(rings[1], !firstAbove, output, positive, negative);
             return;
@@ -176,13 +155,16 @@ void Poly_InsertPlaneCrossings(PolyRing* ring, const VuVec& point, const VuVec& 
     int32_t found = 0;
     for (auto* q = ring->Head(); q; q = PolyRing::NodeOf(q->next)) {
         const VuVec& a = *q->value;
-        const VuVec& b = *DoorSplitNextOf(ring, q)->value;
-        if (DoorSplitAbove(a, point, normal) == DoorSplitAbove(b, point, normal))
+        const VuVec& b = *PolyRing_Next(ring, q)->value;
+        if (!Poly_SegmentCrossesPlane(normal, a, b, point))
             continue;
         // An end on the plane is the crossing itself: nothing to add.
         VuVec* x = nullptr;
-        if (DoorSplitSide(a, point, normal) != 0.0f && DoorSplitSide(b, point, normal) != 0.0f)
-            x = PolyPointStore_Add(store, DoorSplitCrossing(a, b, point, normal));
+        QoVec crossing;
+        if (Poly_PlaneDistance(normal, a, point) != 0.0f &&
+            Poly_PlaneDistance(normal, b, point) != 0.0f &&
+            Poly_PlaneCrossing(normal, a, b, point, &crossing))
+            x = PolyPointStore_Add(store, crossing);
         if (found < 2) {
             sides[found] = q;
             crossings[found] = x;
@@ -211,22 +193,18 @@ namespace {
 
 // The static node under a point: searched from 0.1 above it, 100.1 down.
 ConvexNode* DoorSplitNodeUnder(AIManager* manager, const VuVec& at) {
-    VuVec start;
-    start.Set(at.x, at.y + kDoorSplitRise, at.z, 1.0f);
     VuVec down;
-    down.Set(0.0f, kDoorSplitDrop, 0.0f, 0.0f);
-    ConvexNode* node = manager->FindNodeAlong(start, down);
+    down.Set(0.0f, -100.0f, 0.0f, 0.0f);
+    ConvexNode* node = manager->FindNodeBelow(at, down);
     return node && node->kind == kConvexNodeStatic ? node : nullptr;
 }
 
 // The stored point within 0.0001 (on every axis) of p, or p added.
 VuVec* DoorSplitStore(PolyPointStore* store, const VuVec& p) {
-    for (auto* l = store->Head(); l; l = PolyPointStore::NodeOf(l->next)) {
-        const VuVec& s = *l->value;
-        if (QoFabs(s.x - p.x) <= kDoorSplitSame && QoFabs(s.y - p.y) <= kDoorSplitSame &&
-            QoFabs(s.z - p.z) <= kDoorSplitSame)
+    const QoVec within = {kDoorSplitSame, kDoorSplitSame, kDoorSplitSame};
+    for (auto* l = store->Head(); l; l = PolyPointStore::NodeOf(l->next))
+        if (Poly_WithinBox(*l->value, p, within))
             return l->value;
-    }
     return PolyPointStore_Add(store, p);
 }
 
@@ -263,11 +241,10 @@ void DoorSplitPiece(AIConvexDoor* door, const PolyRing& ring, uint32_t colour) {
         }
 }
 
-// Announced as deleted (0x8003) unless `deleteFlags` says otherwise.
-void DoorSplitDeleteNode(ConvexNode* node, uint32_t deleteFlags = 0) {
+// Announced as deleted (0x8003), then deleted through its class interface.
+void DoorSplitDeleteNode(ConvexNode* node) {
     ObjectCreateArgs args = NavEdHelpers_CreateArgs();
-    g_edClassRegistry.DeleteObject(ConvexNodeHelper::Instance(), node, &args, 0, deleteFlags,
-                                   node->graph);
+    g_edClassRegistry.DeleteObject(ConvexNodeHelper::Instance(), node, &args, 0, 0, node->graph);
 }
 
 }  // namespace
@@ -289,15 +266,7 @@ void AIConvexDoor::CutGraph(int32_t mode) {
     // by the same square of its half-width and depth), then for style 0 the
     // posts moved by the extensions.
     VuVec corners[6];
-    const float hw = size.x;
-    const float d = size.z;
-    const float cornerXZ[4][2] = {{hw, -d}, {hw, d}, {-hw, d}, {-hw, -d}};
-    for (int32_t k = 0; k < 4; ++k) {
-        const QoVec local = {cornerXZ[k][0], size.y, cornerXZ[k][1]};
-        QoVec turned;
-        QoVecRotateY(&turned, &local, yaw);
-        corners[k].Set(position.x + turned.x, position.y + turned.y, position.z + turned.z, 1.0f);
-    }
+    GetBoxOutline(size.y, corners);
     const VuVec leftPost = GetPostPosition(true);
     const VuVec rightPost = GetPostPosition(false);
     corners[4].Set(leftPost.x + leftOffset.x, leftPost.y + leftOffset.y, leftPost.z + leftOffset.z,
@@ -426,13 +395,10 @@ void AIConvexDoor::BuildGraph(AIManager* manager, CMList<ConvexNode*>* created) 
             CMList<VuVec*> points;
             for (auto* l = piece->points.Head(); l; l = CMList<VuVec>::NodeOf(l->next))
                 points.AddTail(&l->value);
-            ConvexNode* node = ConvexGraph_NewNode(graph);
+            ConvexNode* node =
+                points.Count() == piece->points.Count() ? graph->CreateNode(points) : nullptr;
             if (!node)
                 continue;
-            if (points.Count() != piece->points.Count() || !node->SetVertices(points)) {
-                DoorSplitDeleteNode(node, kEdCreateNoAnnounce);  // never announced as made
-                continue;
-            }
             if (piece->colour < uint32_t(kDoorSplitClasses))
                 classes[piece->colour].AddTail(node);
             if (created)

@@ -183,16 +183,21 @@ int32_t NavPlacesDoorRing(const AIConvexDoor& door, float level, VuVec* out) {
         }
         return AIConvexDoor::kCirclePoints;
     }
-    const float d = door.size.z;
-    const float corners[4][2] = {{hw, -d}, {hw, d}, {-hw, d}, {-hw, -d}};
-    for (int32_t k = 0; k < 4; ++k) {
-        const VuVec c = NavPlacesTurn(corners[k][0], level, corners[k][1], door.yaw, 0.0f);
-        out[k].Set(p.x + c.x, p.y + c.y, p.z + c.z, 1.0f);
-    }
+    door.GetBoxOutline(level, out);
     return 4;
 }
 
 }  // namespace
+
+void AIConvexDoor::GetBoxOutline(float level, VuVec* out) const {
+    const float hw = size.x;
+    const float d = size.z;
+    const float corners[4][2] = {{hw, -d}, {hw, d}, {-hw, d}, {-hw, -d}};
+    for (int32_t k = 0; k < 4; ++k) {
+        const VuVec c = NavPlacesTurn(corners[k][0], level, corners[k][1], yaw, 0.0f);
+        out[k].Set(position.x + c.x, position.y + c.y, position.z + c.z, 1.0f);
+    }
+}
 
 int32_t AIConvexDoor::GetOutline(VuVec* out) const { return NavPlacesDoorRing(*this, size.y, out); }
 

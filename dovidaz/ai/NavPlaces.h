@@ -136,6 +136,10 @@ public:
     // the 4 corners (±half-width, height, ±depth) turned and moved. The
     // count written (out holds 16).
     int32_t GetOutline(VuVec* out) const;
+    // The 4 corners (half-width, level, -depth), (half-width, level, depth),
+    // (-half-width, level, depth), (-half-width, level, -depth) turned by the
+    // yaw and moved by the position (w = 1), whatever the door's shape.
+    void GetBoxOutline(float level, VuVec* out) const;
     // The same outline at the bottom and then at the top: 8 or 32 points
     // (out holds 32).
     int32_t GetOutlineBoth(VuVec* out) const;

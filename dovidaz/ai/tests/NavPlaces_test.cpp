@@ -225,6 +225,19 @@ TEST_F(NavPlacesTest, DoorGeometry) {
     ASSERT_EQ(door->GetOutlineBoth(both), 32);
     EXPECT_EQ(both[15].y, 2.0f);
     EXPECT_EQ(both[16].y, 2.75f);
+    // Its box outline is still the turned square's corners, at any level.
+    VuVec box[4];
+    door->GetBoxOutline(0.5f, box);
+    door->flags &= ~AIConvexDoor::kCircular;
+    ASSERT_EQ(door->GetOutline(top), 4);
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(box[k].x, top[k].x) << k;
+        EXPECT_EQ(box[k].y, 2.5f) << k;
+        EXPECT_EQ(box[k].z, top[k].z) << k;
+        EXPECT_EQ(box[k].w, 1.0f) << k;
+    }
+    EXPECT_NEAR(box[0].x, 1.15f, 1e-6f);  // (0.4, -0.15) turned by -90 degrees
+    EXPECT_NEAR(box[0].z, 3.4f, 1e-6f);
     delete door;
 }
 
