@@ -82,15 +82,6 @@ uint64_t NavMakingTrunc(float v) {
     return uint64_t(int64_t(v));
 }
 
-// Penalties on the edges about to be deleted let go of them: they still
-// expire, but give no cost back to freed memory.
-template <class Doomed>
-void NavMakingForgetPenalties(AIManager* manager, Doomed doomed) {
-    for (AIEdgePenalty* p = manager->edgePenalties.Head(); p; p = p->Next())
-        if (p->edge && doomed(p->edge))
-            p->edge = nullptr;
-}
-
 // Deletes every object of the list through the interface, in list order.
 template <class T>
 void NavMakingDeleteAll(CSListHeader<T>& list, EdClassInterface* classInterface,
@@ -402,11 +393,9 @@ void AIManager::RemoveAllGraphs() {
     // Nothing may go on naming their nodes and edges.
     runtimeNodes.Clear();
     pickedNode = nullptr;
-    NavMakingForgetPenalties(
-        this, [this](ConvexEdge* e) { return e->owner && graphs.Contains(e->owner->graph); });
     for (ConvexGraph* graph = graphs.Head(); graph;) {
         ConvexGraph* following = graph->Next();
-        NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
+            NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
         graph = following;
     }
 }
@@ -444,10 +433,8 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             for (ConvexNode* node = graph->FirstNode(); node; node = node->Next())
                 for (ConvexEdge* edge = node->edges.Head(); edge;) {
                     ConvexEdge* following = edge->Next();
-                    if (edge->IsRuntime()) {
-                        NavMakingForgetPenalties(this, [edge](ConvexEdge* e) { return e == edge; });
+                    if (edge->IsRuntime())
                         ConvexEdge_Delete(edge);
-                    }
                     edge = following;
                 }
     if (what & kAIRemoveLocatorLinks)
@@ -474,10 +461,6 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             for (ConvexNode* node = graph->FirstNode(); node;) {
                 ConvexNode* following = node->Next();
                 if (node->IsRuntime()) {
-                    // Its own edges go with it, and so do those into it.
-                    NavMakingForgetPenalties(this, [node](ConvexEdge* e) {
-                        return e->owner == node || e->destination == node;
-                    });
                     if (pickedNode == node)
                         pickedNode = nullptr;
                     if (node->kind == kConvexNodeDynamic) {
