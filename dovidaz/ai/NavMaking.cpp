@@ -82,6 +82,23 @@ uint64_t NavMakingTrunc(float v) {
     return uint64_t(int64_t(v));
 }
 
+// Locators and creatures let go of the graph's nodes before it goes; only
+// addresses are compared.
+void NavMakingForgetNodesOf(AIManager* manager, const ConvexGraph* graph) {
+    auto held = [graph](const void* node) {
+        return node && graph->HasNode(static_cast<const ConvexNode*>(node));
+    };
+    for (AIConvexLocator* l = manager->locators.Head(); l; l = l->Next()) {
+        if (held(l->graphNode))
+            l->graphNode = nullptr;
+        if (held(l->recordNode))
+            l->recordNode = nullptr;
+    }
+    for (AIConvexCreature* c = manager->creatures.Head(); c; c = c->Next())
+        if (held(c->graphNode))
+            c->graphNode = nullptr;
+}
+
 // Deletes every object of the list through the interface, in list order.
 template <class T>
 void NavMakingDeleteAll(CSListHeader<T>& list, EdClassInterface* classInterface,
@@ -122,6 +139,7 @@ void AIManager::AddGraph(ConvexGraph* graph) {
 void AIManager::RemoveGraph(ConvexGraph* graph) {
     if (!graph || !graphs.Contains(graph))
         return;  // not held here: another manager's graph stays alive
+    NavMakingForgetNodesOf(this, graph);
     graphs.Remove(graph);
     delete graph;
 }
@@ -395,7 +413,8 @@ void AIManager::RemoveAllGraphs() {
     pickedNode = nullptr;
     for (ConvexGraph* graph = graphs.Head(); graph;) {
         ConvexGraph* following = graph->Next();
-            NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
+        NavMakingForgetNodesOf(this, graph);
+        NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
         graph = following;
     }
 }
