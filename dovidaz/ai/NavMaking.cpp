@@ -82,23 +82,6 @@ uint64_t NavMakingTrunc(float v) {
     return uint64_t(int64_t(v));
 }
 
-// Locators and creatures let go of the graph's nodes before it goes; only
-// addresses are compared.
-void NavMakingForgetNodesOf(AIManager* manager, const ConvexGraph* graph) {
-    auto held = [graph](const void* node) {
-        return node && graph->HasNode(static_cast<const ConvexNode*>(node));
-    };
-    for (AIConvexLocator* l = manager->locators.Head(); l; l = l->Next()) {
-        if (held(l->graphNode))
-            l->graphNode = nullptr;
-        if (held(l->recordNode))
-            l->recordNode = nullptr;
-    }
-    for (AIConvexCreature* c = manager->creatures.Head(); c; c = c->Next())
-        if (held(c->graphNode))
-            c->graphNode = nullptr;
-}
-
 // Deletes every object of the list through the interface, in list order.
 template <class T>
 void NavMakingDeleteAll(CSListHeader<T>& list, EdClassInterface* classInterface,
@@ -135,6 +118,27 @@ void AIManager::AddGraph(ConvexGraph* graph) {
     if (graph && !graphs.Contains(graph))
         graphs.InsertAfter(graph, nullptr);
 }
+
+namespace {
+
+// Locators and creatures let go of the graph's nodes before it goes; only
+// addresses are compared.
+void NavMakingForgetNodesOf(AIManager* manager, const ConvexGraph* graph) {
+    auto held = [graph](const void* node) {
+        return node && graph->HasNode(static_cast<const ConvexNode*>(node));
+    };
+    for (AIConvexLocator* l = manager->locators.Head(); l; l = l->Next()) {
+        if (held(l->graphNode))
+            l->graphNode = nullptr;
+        if (held(l->recordNode))
+            l->recordNode = nullptr;
+    }
+    for (AIConvexCreature* c = manager->creatures.Head(); c; c = c->Next())
+        if (held(c->graphNode))
+            c->graphNode = nullptr;
+}
+
+}  // namespace
 
 void AIManager::RemoveGraph(ConvexGraph* graph) {
     if (!graph || !graphs.Contains(graph))
@@ -411,9 +415,10 @@ void AIManager::RemoveAllGraphs() {
     // Nothing may go on naming their nodes and edges.
     runtimeNodes.Clear();
     pickedNode = nullptr;
+    for (ConvexGraph* graph = graphs.Head(); graph; graph = graph->Next())
+        NavMakingForgetNodesOf(this, graph);
     for (ConvexGraph* graph = graphs.Head(); graph;) {
         ConvexGraph* following = graph->Next();
-        NavMakingForgetNodesOf(this, graph);
         NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
         graph = following;
     }
