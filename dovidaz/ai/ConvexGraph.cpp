@@ -652,10 +652,15 @@ ConvexEdge::~ConvexEdge() {
     if (owner && owner->graph) {
         owner->graph->search.ForgetItem(this);
         // Edge groups do not own their edges: a deleted edge leaves them all.
-        if (AIManager* m = AIManager::ForScene(owner->graph->GetSceneIndex()))
+        // Penalties on it let go of it too: they still expire in their time.
+        if (AIManager* m = AIManager::ForScene(owner->graph->GetSceneIndex())) {
             for (Game_ConvexEdgePtrList* g = m->edgeGroups.Head(); g; g = g->Next())
                 while (g->HasEdge(this))
                     g->RemoveValue(this);
+            for (AIEdgePenalty* p = m->edgePenalties.Head(); p; p = p->Next())
+                if (p->edge == this)
+                    p->edge = nullptr;
+        }
     }
     SetOwner(nullptr);
 }

@@ -3,9 +3,11 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Support/Misc/ShortString.h"
 #include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/NavPlaces.h"
 #include "physics/collision/geom.h"
 #include "physics/dynamics/pholmworld.h"
 
@@ -71,6 +73,26 @@ AIConvexLocator::AIConvexLocator(const ObjectCreateArgs* args) : Placeable(args,
 }
 
 AIConvexLocator::~AIConvexLocator() {
+    // Whatever deletes it (an editor delete, a replacement, a manager's end),
+    // no respawn grid or creature record of any scene may go on naming it.
+    // A manager being deleted frees its grid only after its locators.
+    const AILOCATOR* record = this;
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot) {
+        AIManager* manager = AIManager::ForScene(slot);
+        if (!manager)
+            continue;
+        if (AIRespawnGrid* rg = manager->respawnGrid)
+            for (uint32_t i = 0; i < rg->grid.CellCount(); ++i)
+                if (auto* cell = rg->grid.CellAt(int32_t(i)))
+                    while (cell->RemoveValue(this)) {
+                    }
+        for (AIConvexCreature* c = manager->creatures.Head(); c; c = c->Next()) {
+            if (c->locator == record)
+                c->locator = nullptr;
+            if (c->respawnLocator == record)
+                c->respawnLocator = nullptr;
+        }
+    }
     for (auto* l = sets.Head(); l; l = CMList<AIConvexLocatorSet*>::NodeOf(l->next))
         l->value->RemoveLocator(this, false);
     sets.Clear();

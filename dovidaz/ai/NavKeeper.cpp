@@ -51,22 +51,12 @@ void NavKeeperFree(T* object) {
         pool->FreeMem(object, int32_t(sizeof(T)), false);
 }
 
-// Whether one of the manager's graphs still holds the edge. An edge may go
-// while it carries a penalty (a run-time link dropped by a level entry, a
-// removed node or graph); its entry must then not touch it.
-bool NavKeeperHoldsEdge(const AIManager* manager, const ConvexEdge* edge) {
-    for (ConvexGraph* g = manager->graphs.Head(); g; g = g->Next())
-        for (ConvexNode* n = g->FirstNode(); n; n = n->Next())
-            for (ConvexEdge* e = n->edges.Head(); e; e = e->Next())
-                if (e == edge)
-                    return true;
-    return false;
-}
-
-// Takes the penalty off its edge again, when the edge is still there.
+// Takes the penalty off its edge again. An edge deleted meanwhile (a run-time
+// link dropped by a level entry, a removed node or graph) has set the
+// penalty's edge to null on its way out.
 void NavKeeperDropPenalty(AIManager* manager, AIEdgePenalty* penalty) {
     manager->edgePenalties.Remove(penalty);
-    if (penalty->edge && NavKeeperHoldsEdge(manager, penalty->edge))
+    if (penalty->edge)
         penalty->edge->cost = penalty->edge->GetCost() - penalty->extraCost;
     NavKeeperFree(penalty);
 }

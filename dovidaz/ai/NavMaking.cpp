@@ -82,15 +82,6 @@ uint64_t NavMakingTrunc(float v) {
     return uint64_t(int64_t(v));
 }
 
-// Penalties on the edges about to be deleted let go of them: they still
-// expire, but give no cost back to freed memory.
-template <class Doomed>
-void NavMakingForgetPenalties(AIManager* manager, Doomed doomed) {
-    for (AIEdgePenalty* p = manager->edgePenalties.Head(); p; p = p->Next())
-        if (p->edge && doomed(p->edge))
-            p->edge = nullptr;
-}
-
 // Deletes every object of the list through the interface, in list order.
 template <class T>
 void NavMakingDeleteAll(CSListHeader<T>& list, EdClassInterface* classInterface,
@@ -128,9 +119,31 @@ void AIManager::AddGraph(ConvexGraph* graph) {
         graphs.InsertAfter(graph, nullptr);
 }
 
+namespace {
+
+// Locators and creatures let go of the graph's nodes before it goes; only
+// addresses are compared.
+void NavMakingForgetNodesOf(AIManager* manager, const ConvexGraph* graph) {
+    auto held = [graph](const void* node) {
+        return node && graph->HasNode(static_cast<const ConvexNode*>(node));
+    };
+    for (AIConvexLocator* l = manager->locators.Head(); l; l = l->Next()) {
+        if (held(l->graphNode))
+            l->graphNode = nullptr;
+        if (held(l->recordNode))
+            l->recordNode = nullptr;
+    }
+    for (AIConvexCreature* c = manager->creatures.Head(); c; c = c->Next())
+        if (held(c->graphNode))
+            c->graphNode = nullptr;
+}
+
+}  // namespace
+
 void AIManager::RemoveGraph(ConvexGraph* graph) {
     if (!graph || !graphs.Contains(graph))
         return;  // not held here: another manager's graph stays alive
+    NavMakingForgetNodesOf(this, graph);
     graphs.Remove(graph);
     delete graph;
 }
@@ -402,8 +415,8 @@ void AIManager::RemoveAllGraphs() {
     // Nothing may go on naming their nodes and edges.
     runtimeNodes.Clear();
     pickedNode = nullptr;
-    NavMakingForgetPenalties(
-        this, [this](ConvexEdge* e) { return e->owner && graphs.Contains(e->owner->graph); });
+    for (ConvexGraph* graph = graphs.Head(); graph; graph = graph->Next())
+        NavMakingForgetNodesOf(this, graph);
     for (ConvexGraph* graph = graphs.Head(); graph;) {
         ConvexGraph* following = graph->Next();
         NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
@@ -444,10 +457,8 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             for (ConvexNode* node = graph->FirstNode(); node; node = node->Next())
                 for (ConvexEdge* edge = node->edges.Head(); edge;) {
                     ConvexEdge* following = edge->Next();
-                    if (edge->IsRuntime()) {
-                        NavMakingForgetPenalties(this, [edge](ConvexEdge* e) { return e == edge; });
+                    if (edge->IsRuntime())
                         ConvexEdge_Delete(edge);
-                    }
                     edge = following;
                 }
     if (what & kAIRemoveLocatorLinks)
@@ -474,10 +485,6 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             for (ConvexNode* node = graph->FirstNode(); node;) {
                 ConvexNode* following = node->Next();
                 if (node->IsRuntime()) {
-                    // Its own edges go with it, and so do those into it.
-                    NavMakingForgetPenalties(this, [node](ConvexEdge* e) {
-                        return e->owner == node || e->destination == node;
-                    });
                     if (pickedNode == node)
                         pickedNode = nullptr;
                     if (node->kind == kConvexNodeDynamic) {

@@ -488,8 +488,11 @@ TEST_F(NavMakeTest, RemoveRuntimeObjectsByBit) {
 
 TEST_F(NavMakeTest, RemovedNodesAndEdgesAreForgotten) {
     // A penalty outliving its edge would give its cost back to freed memory;
-    // the picked node must not outlive its node either.
+    // the picked node must not outlive its node either. The edges let go of
+    // their penalties themselves: the graph is the manager's scene's, as one
+    // made through its class interface.
     AIManager& m = Manager();
+    graph->SetSceneIndex(m.sceneIndex);
     ConvexEdge* plain = a->LinkTo(b, 1.0f);
     ConvexLink* link = Link(a, b);
     VuVec p[3] = {GraphPoint(0, 0, 20), GraphPoint(0, 0, 30), GraphPoint(10, 0, 20)};
