@@ -121,11 +121,6 @@ struct NavQueriesNearest {
     }
 };
 
-int32_t NavQueriesCellCoord(float v, uint32_t count) {
-    const int32_t i = QoListGridTrunc(v);
-    return i < 0 ? 0 : (uint32_t(i) >= count ? int32_t(count) - 1 : i);
-}
-
 // The point's cell, then its eight neighbours in a fixed order, until a
 // cell gives a qualifying node; true when one did.
 bool NavQueriesNearestInGrid(const ConvexGraph* g, NavQueriesNearest* search) {
@@ -133,8 +128,8 @@ bool NavQueriesNearestInGrid(const ConvexGraph* g, NavQueriesNearest* search) {
                                                {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     const QoListGrid<ConvexNode*>& grid = g->nodeStore;
     const VuVec& p = *search->point;
-    const int32_t column = NavQueriesCellCoord((p.x - grid.minX) * grid.invCellSizeX, grid.cellsX);
-    const int32_t row = NavQueriesCellCoord((p.z - grid.minZ) * grid.invCellSizeZ, grid.cellsZ);
+    const int32_t column = grid.ColumnOf(p.x);
+    const int32_t row = grid.RowOf(p.z);
     if (search->TryCell(grid.CellAt(grid.CellIndexXZ(column, row))))
         return true;
     for (const auto& o : kOffsets) {
