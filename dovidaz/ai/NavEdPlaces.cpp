@@ -283,11 +283,10 @@ AIConvexLocatorLink* AIConvexLocatorLinkHelper::FindOrCreateLink(AIConvexLocator
         return nullptr;
     const int32_t slot = root->GetSceneIndex();
     if (AIManager* manager = NavEd_ManagerOf(slot))
-        for (AIConvexLocatorLink* link = manager->locatorLinks.Head(); link; link = link->Next())
-            if (link->root == root && link->destination == destination) {
-                NavEdPlaces_editorFlag(link, editorFlag);
-                return link;
-            }
+        if (AIConvexLocatorLink* link = manager->FindLocatorLink(root, destination, false)) {
+            NavEdPlaces_editorFlag(link, editorFlag);
+            return link;
+        }
     ObjectCreateArgs args{1, slot};
     auto* link = NavEdPlaces_as<AIConvexLocatorLink>(g_edClassRegistry.CreateObject(
         this, nullptr, 0, 0, kNavEdPlacesCreateLink, nullptr, &args));

@@ -289,11 +289,10 @@ AIConvexArea* AIManager::AddArea(const VuVec& position, const VuVec& size, uint8
 
 AIConvexLocatorLink* AIManager::AddLocatorLink(AIConvexLocator* root, AIConvexLocator* destination,
                                                uint32_t capabilityFlags, float cost, void* owner) {
-    for (AIConvexLocatorLink* link = locatorLinks.Head(); link; link = link->Next())
-        if (link->root == root && link->destination == destination) {
-            link->owner = owner;
-            return link;
-        }
+    if (AIConvexLocatorLink* link = FindLocatorLink(root, destination, false)) {
+        link->owner = owner;
+        return link;
+    }
     AIConvexLocatorLink* link =
         AIConvexLocatorLinkHelper::Instance()->FindOrCreateLink(root, destination, 0);
     if (!link)
