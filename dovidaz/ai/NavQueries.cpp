@@ -47,15 +47,6 @@ T* NavQueriesNth(const CSListHeader<T>& list, int32_t i) {
     return t;
 }
 
-template <class T>
-int32_t NavQueriesIndexOf(const CSListHeader<T>& list, const T* element) {
-    int32_t i = 0;
-    for (T* t = list.Head(); t; t = t->Next(), ++i)
-        if (t == element)
-            return i;
-    return -1;
-}
-
 // A 16-character record name with its zero, for the name look-ups.
 using NavQueriesName = char[kAIRecordNameSize + 1];
 
@@ -328,10 +319,10 @@ AIConvexCreature* AIManager::GetCreatureByIndex(int32_t i) const {
 AIConvexArea* AIManager::GetAreaByIndex(int32_t i) const { return NavQueriesNth(areas, i); }
 
 int32_t AIManager::IndexOfLocator(const AIConvexLocator* locator) const {
-    return NavQueriesIndexOf(locators, locator);
+    return locators.IndexOf(const_cast<AIConvexLocator*>(locator));
 }
 int32_t AIManager::IndexOfLocatorSet(const AIConvexLocatorSet* set) const {
-    return NavQueriesIndexOf(locatorSets, set);
+    return locatorSets.IndexOf(const_cast<AIConvexLocatorSet*>(set));
 }
 
 const char* AIManager::GetLocatorNameByIndex(int32_t i) const {
