@@ -115,6 +115,24 @@ public:
             return -1;
         return CellIndexXZ(int32_t(nx), int32_t(nz));
     }
+    // The column of x and the row of z, held to the grid (a point beyond it
+    // takes the edge cell on that side).
+    int32_t ColumnOf(float x) const { return ClampedCell((x - minX) * invCellSizeX, cellsX); }
+    int32_t RowOf(float z) const { return ClampedCell((z - minZ) * invCellSizeZ, cellsZ); }
+    // Adds the value to every cell that the box's x and z span covers, parts
+    // beyond the grid to its edge cells; returns how many cells took it.
+    int32_t AddOverBox(const QoVec& min, const QoVec& max, const T& value) {
+        const int32_t c0 = ColumnOf(min.x), c1 = ColumnOf(max.x);
+        const int32_t r0 = RowOf(min.z), r1 = RowOf(max.z);
+        int32_t added = 0;
+        for (int32_t r = r0; r <= r1; ++r)
+            for (int32_t c = c0; c <= c1; ++c) {
+                Cell* cell = CellAt(CellIndexXZ(c, r));
+                if (cell && cell->AddTail(value))
+                    ++added;
+            }
+        return added;
+    }
     // The cell list at an index; null for an index off the grid or when the
     // cells could not be had.
     Cell* CellAt(int32_t index) const {
@@ -140,6 +158,10 @@ public:
     Cell* cells = nullptr;
 
 private:
+    static int32_t ClampedCell(float v, uint32_t count) {
+        const int32_t i = QoListGridTrunc(v);
+        return i < 0 ? 0 : (uint32_t(i) >= count ? int32_t(count) - 1 : i);
+    }
     void SetCellSizes(float x, float z) {
         cellSizeX = x;
         invCellSizeX = 1.0f / x;

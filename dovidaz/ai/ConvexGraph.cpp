@@ -172,18 +172,6 @@ bool ConvexGraphSphereTouches(PholmWorld* world, const PholmRayQuery& query) {
     return touches;
 }
 
-// The grid column of x and the row of z, held to the grid.
-int32_t ConvexGraphCellCoord(float v, uint32_t count) {
-    const int32_t i = QoListGridTrunc(v);
-    return i < 0 ? 0 : (uint32_t(i) >= count ? int32_t(count) - 1 : i);
-}
-int32_t ConvexGraphColumn(const QoListGrid<ConvexNode*>& grid, float x) {
-    return ConvexGraphCellCoord((x - grid.minX) * grid.invCellSizeX, grid.cellsX);
-}
-int32_t ConvexGraphRow(const QoListGrid<ConvexNode*>& grid, float z) {
-    return ConvexGraphCellCoord((z - grid.minZ) * grid.invCellSizeZ, grid.cellsZ);
-}
-
 // A sphere swept along y from the start; a sphere that touches something
 // where it starts counts as a hit.
 bool ConvexGraphClearanceSweep(PholmWorld* world, const QoVec& start, float rise, float radius) {
@@ -1203,16 +1191,7 @@ void ConvexGraph::AddNodeToGrid(ConvexNode* node) {
     node->GetBounds(&min, &max);
     // Parts beyond the grid go to its edge cells, where lookups from there
     // also land.
-    const int32_t c0 = ConvexGraphColumn(nodeStore, min.x);
-    const int32_t c1 = ConvexGraphColumn(nodeStore, max.x);
-    const int32_t r0 = ConvexGraphRow(nodeStore, min.z);
-    const int32_t r1 = ConvexGraphRow(nodeStore, max.z);
-    for (int32_t r = r0; r <= r1; ++r)
-        for (int32_t c = c0; c <= c1; ++c) {
-            CMList<ConvexNode*>* cell = nodeStore.CellAt(nodeStore.CellIndexXZ(c, r));
-            if (cell && cell->AddTail(node))
-                ++gridEntryCount;
-        }
+    gridEntryCount += nodeStore.AddOverBox(min, max, node);
 }
 
 void ConvexGraph::AddDynamicNode(ConvexDynamicNode* node) { dynamicNodes.AddTail(node); }
@@ -1235,8 +1214,8 @@ void ConvexGraph::FindNodeHit(const VuVec& start, const VuVec& delta, float* bes
     PolyPlane_ChooseUp();
     PolyPlane_SetHandedness(0);
     if (gridEntryCount > 0) {
-        const int32_t column = ConvexGraphColumn(nodeStore, start.x);
-        const int32_t row = ConvexGraphRow(nodeStore, start.z);
+        const int32_t column = nodeStore.ColumnOf(start.x);
+        const int32_t row = nodeStore.RowOf(start.z);
         if (CMList<ConvexNode*>* cell = nodeStore.CellAt(nodeStore.CellIndexXZ(column, row)))
             for (auto* l = cell->Head(); l; l = CMList<ConvexNode*>::NodeOf(l->next))
                 if (l->value->IntersectSegment(start, delta, best))

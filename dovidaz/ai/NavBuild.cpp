@@ -285,20 +285,14 @@ void AIManager::BuildLocatorLinks() {
             continue;
         ConvexNode* from = root->graphNode;
         ConvexNode* into = dest->graphNode;
-        ConvexEdge* made = ConvexNode_NewEdge(from, kConvexEdgeLink);
-        if (!made)
+        VuVec rootAt, destAt;
+        root->GetPosition(&rootAt);
+        dest->GetPosition(&destAt);
+        ConvexLink* link = MakeGraphLink(from, into, rootAt, destAt, root->GetBoundRadius(),
+                                         dest->GetBoundRadius(), root->height, dest->height,
+                                         l->capabilityFlags, l->cost, l->data);
+        if (!link)
             continue;
-        ConvexLink* link = static_cast<ConvexLink*>(made);
-        root->GetPosition(&link->minPoint);
-        link->rootRadius = root->GetBoundRadius();
-        link->rootHeight = root->height;
-        dest->GetPosition(&link->maxPoint);
-        link->destRadius = dest->GetBoundRadius();
-        link->destHeight = dest->height;
-        link->SetDestination(into);
-        link->flags |= l->capabilityFlags;
-        link->cost = l->cost;
-        link->data = l->data;
         l->owner = link;
         const bool blocked = (l->editorFlags & 0x1) != 0;
         for (ConvexEdge* e = from->edges.Head(); e; e = e->Next())
@@ -308,10 +302,7 @@ void AIManager::BuildLocatorLinks() {
                 else
                     e->flags &= ~kConvexEdgePermBlock;
             }
-        ObjectCreateArgs args = NavEdHelpers_CreateArgs();
-        args.sceneSlot = sceneIndex;
-        FrameworkSendObjectCreated(link, ConvexLinkHelper::Instance()->classInfo, from, nullptr, 0,
-                                   0, kEdCreateNoAnnounce | kEdCreateAnnounced, &args);
+        AnnounceGraphLink(link);
     }
     for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
         g->DeleteEdgesTo(nullptr);

@@ -1,8 +1,12 @@
-// Small helpers the AI editor interfaces share: the scene's AI manager, the
-// list that holds an object, and the walk along a manager's list.
+// Small helpers the AI editor interfaces and the AI manager share: the
+// scene's AI manager, the list that holds an object, the walk along a
+// manager's list, the object handles and creation through the registry.
 #pragma once
 
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/ai/NavKeeper.h"
 
@@ -57,4 +61,40 @@ AIManager* NavEd_Unlink(T* object, NavEdList<T> list) {
 template <class T>
 T* NavEd_Next(const CSListHeader<T>& list, T* previous) {
     return previous ? previous->Next() : list.Head();
+}
+
+// The editor objects placed in a scene travel as their placeable base.
+template <class T>
+void* NavEd_Handle(T* object) {
+    return object ? static_cast<PlaceableBase*>(object) : nullptr;
+}
+template <class T>
+T* NavEd_As(void* object) {
+    return object ? static_cast<T*>(static_cast<PlaceableBase*>(object)) : nullptr;
+}
+
+// Creation flags of an object that its maker announces once its fields are
+// set: the registry does not announce it.
+inline constexpr uint32_t kNavEdCreateFlags = kEdCreateNoAnnounce | kEdCreateAnnounced;
+
+// A new object of the interface's class with the record's scene,
+// unannounced.
+inline void* NavEd_Create(EdClassInterface* classInterface, ObjectCreateArgs* args, void* parent,
+                          void* templ = nullptr) {
+    return g_edClassRegistry.CreateObject(classInterface, templ, 0, 0, kNavEdCreateFlags, parent,
+                                          args);
+}
+
+// The 0x8001 announcement of an object made by NavEd_Create.
+inline void NavEd_Announce(EdClassInterface* classInterface, void* object, ObjectCreateArgs* args,
+                           void* parent, void* templ = nullptr) {
+    FrameworkSendObjectCreated(object, classInterface->classInfo, parent, templ, 0, 0,
+                               kNavEdCreateFlags, args);
+}
+
+// Announced (0x8003, unless the delete flags say otherwise), then deleted
+// by the interface with the level editor's deleting byte set for the call.
+inline void NavEd_Delete(EdClassInterface* classInterface, void* object, ObjectCreateArgs* args,
+                         void* parent = nullptr, uint32_t deleteFlags = 0) {
+    g_edClassRegistry.DeleteObject(classInterface, object, args, 0, deleteFlags, parent);
 }

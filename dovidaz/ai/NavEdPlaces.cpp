@@ -30,19 +30,6 @@ constinit CustomConvexNodeHelper g_navEdPlacesOutlines;
 
 constexpr const char* kNavEdPlacesGroup = "ai";
 constexpr uint32_t kNavEdPlacesEventRenamed = 0x8008;
-constexpr uint32_t kNavEdPlacesCreateLink = 6;  // no announcement yet
-
-PlaceableBase* NavEdPlaces_base(void* object) { return static_cast<PlaceableBase*>(object); }
-
-template <class T>
-T* NavEdPlaces_as(void* object) {
-    return object ? static_cast<T*>(NavEdPlaces_base(object)) : nullptr;
-}
-
-template <class T>
-void* NavEdPlaces_handle(T* object) {
-    return object ? static_cast<PlaceableBase*>(object) : nullptr;
-}
 
 template <class T>
 int32_t NavEdPlaces_count(EdPlaceableManager* manager, NavEdList<T> list) {
@@ -53,14 +40,7 @@ template <class T>
 void* NavEdPlaces_next(EdPlaceableManager* manager, void* previous, NavEdList<T> list) {
     if (!manager)
         return nullptr;
-    return NavEdPlaces_handle(
-        NavEd_Next(static_cast<AIManager*>(manager)->*list, NavEdPlaces_as<T>(previous)));
-}
-
-// Announces the deletion (0x8003) and deletes the object through its
-// interface.
-void NavEdPlaces_cascade(EdClassInterface* classInterface, void* object, void* parent) {
-    g_edClassRegistry.DeleteObject(classInterface, object, nullptr, 0, 0, parent);
+    return NavEd_Handle(NavEd_Next(static_cast<AIManager*>(manager)->*list, NavEd_As<T>(previous)));
 }
 
 EdClassInfo* NavEdPlaces_register(const char* name, EdClassInterface* classInterface,
@@ -131,11 +111,11 @@ void* AIConvexLocatorHelper::CreateObject(void*, int32_t, uint32_t createFlags, 
     manager->locators.InsertAfter(locator, nullptr);
     if (AIConvexLocatorSet* set = g_navEdPlacesSets.currentSet)
         set->AddLocator(locator);
-    return NavEdPlaces_handle(locator);
+    return NavEd_Handle(locator);
 }
 
 int32_t AIConvexLocatorHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* locator = NavEdPlaces_as<AIConvexLocator>(object);
+    auto* locator = NavEd_As<AIConvexLocator>(object);
     if (!locator)
         return 0;
     AIManager* holder = NavEd_Holder(locator, &AIManager::locators);
@@ -163,7 +143,7 @@ void* AIConvexLocatorHelper::NextInScene(EdPlaceableManager* manager, void* prev
 }
 
 void AIConvexLocatorHelper::RefreshObject(void* object, int32_t) {
-    auto* locator = NavEdPlaces_as<AIConvexLocator>(object);
+    auto* locator = NavEd_As<AIConvexLocator>(object);
     if (!locator || !locator->movingOwner)
         return;
     VuVec at;
@@ -185,7 +165,7 @@ void AIManager::DeleteLinksOfLocator(AIConvexLocator* locator) {
     while (link) {
         AIConvexLocatorLink* next = link->Next();
         if (link->root == locator || link->destination == locator)
-            NavEdPlaces_cascade(&g_navEdPlacesLinks, NavEdPlaces_handle(link), nullptr);
+            NavEd_Delete(&g_navEdPlacesLinks, NavEd_Handle(link), nullptr);
         link = next;
     }
 }
@@ -207,11 +187,11 @@ void* AIConvexLocatorSetHelper::CreateObject(void*, int32_t, uint32_t, void*,
         return nullptr;
     manager->locatorSets.InsertAfter(set, nullptr);
     AIRecordName_Set(set->fixedName, "LocSet000");
-    return NavEdPlaces_handle(set);
+    return NavEd_Handle(set);
 }
 
 int32_t AIConvexLocatorSetHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* set = NavEdPlaces_as<AIConvexLocatorSet>(object);
+    auto* set = NavEd_As<AIConvexLocatorSet>(object);
     if (!set)
         return 0;
     NavEd_Unlink(set, &AIManager::locatorSets);
@@ -256,11 +236,11 @@ void* AIConvexLocatorLinkHelper::CreateObject(void*, int32_t, uint32_t, void*,
         return nullptr;
     link->SetLongName("EmptyLink");
     manager->locatorLinks.InsertAfter(link, nullptr);
-    return NavEdPlaces_handle(link);
+    return NavEd_Handle(link);
 }
 
 int32_t AIConvexLocatorLinkHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* link = NavEdPlaces_as<AIConvexLocatorLink>(object);
+    auto* link = NavEd_As<AIConvexLocatorLink>(object);
     if (!link)
         return 0;
     NavEd_Unlink(link, &AIManager::locatorLinks);
@@ -283,22 +263,19 @@ AIConvexLocatorLink* AIConvexLocatorLinkHelper::FindOrCreateLink(AIConvexLocator
         return nullptr;
     const int32_t slot = root->GetSceneIndex();
     if (AIManager* manager = NavEd_ManagerOf(slot))
-        for (AIConvexLocatorLink* link = manager->locatorLinks.Head(); link; link = link->Next())
-            if (link->root == root && link->destination == destination) {
-                NavEdPlaces_editorFlag(link, editorFlag);
-                return link;
-            }
+        if (AIConvexLocatorLink* link = manager->FindLocatorLink(root, destination, false)) {
+            NavEdPlaces_editorFlag(link, editorFlag);
+            return link;
+        }
     ObjectCreateArgs args{1, slot};
-    auto* link = NavEdPlaces_as<AIConvexLocatorLink>(g_edClassRegistry.CreateObject(
-        this, nullptr, 0, 0, kNavEdPlacesCreateLink, nullptr, &args));
+    auto* link = NavEd_As<AIConvexLocatorLink>(NavEd_Create(this, &args, nullptr));
     if (!link)
         return nullptr;
     link->root = root;
     link->destination = destination;
     NavEdPlaces_editorFlag(link, editorFlag);
     AIConvexLocatorLink_MakeName(link);
-    FrameworkSendObjectCreated(NavEdPlaces_handle(link), classInfo, nullptr, nullptr, 0, 0, 0,
-                               nullptr);
+    FrameworkSendObjectCreated(NavEd_Handle(link), classInfo, nullptr, nullptr, 0, 0, 0, nullptr);
     return link;
 }
 
@@ -316,7 +293,7 @@ void AIConvexLocatorLinkHelper::RenameLinks() {
         record.eventId = kNavEdPlacesEventRenamed;
         record.channelMask = 0xFFFFFFFFu;
         record.managerId = -1;
-        record.object = NavEdPlaces_handle(link);
+        record.object = NavEd_Handle(link);
         record.payload = reinterpret_cast<uintptr_t>(record.object);
         record.classInfo = classInfo;
         FrameworkSendEvent(kNavEdPlacesEventRenamed, &record);
@@ -415,11 +392,11 @@ void* AIConvexAreaHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCr
     area->SetLongName("Area000");
     area->SetSceneIndex(args->sceneSlot);
     manager->areas.InsertAfter(area, nullptr);
-    return NavEdPlaces_handle(area);
+    return NavEd_Handle(area);
 }
 
 int32_t AIConvexAreaHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* area = NavEdPlaces_as<AIConvexArea>(object);
+    auto* area = NavEd_As<AIConvexArea>(object);
     if (!area)
         return 0;
     NavEd_Unlink(area, &AIManager::areas);
@@ -451,11 +428,11 @@ void* AIConvexCreatureHelper::CreateObject(void*, int32_t, uint32_t, void*,
     AIRecordName_Set(creature->scriptName, "default");
     creature->SetSceneIndex(args->sceneSlot);
     manager->creatures.InsertAfter(creature, nullptr);
-    return NavEdPlaces_handle(creature);
+    return NavEd_Handle(creature);
 }
 
 int32_t AIConvexCreatureHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* creature = NavEdPlaces_as<AIConvexCreature>(object);
+    auto* creature = NavEd_As<AIConvexCreature>(object);
     if (!creature)
         return 0;
     NavEd_Unlink(creature, &AIManager::creatures);
@@ -485,11 +462,11 @@ void* AIConvexDoorHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCr
     door->SetDoorName("Door000");
     door->SetSceneIndex(args->sceneSlot);
     manager->doors.InsertAfter(door, nullptr);
-    return NavEdPlaces_handle(door);
+    return NavEd_Handle(door);
 }
 
 int32_t AIConvexDoorHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* door = NavEdPlaces_as<AIConvexDoor>(object);
+    auto* door = NavEd_As<AIConvexDoor>(object);
     if (!door)
         return 0;
     NavEd_Unlink(door, &AIManager::doors);
@@ -520,11 +497,11 @@ void* GrouperHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateA
     if (!grouper)
         return nullptr;
     manager->groupers.InsertAfter(grouper, nullptr);
-    return NavEdPlaces_handle(grouper);
+    return NavEd_Handle(grouper);
 }
 
 int32_t GrouperHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* grouper = NavEdPlaces_as<Grouper>(object);
+    auto* grouper = NavEd_As<Grouper>(object);
     if (!grouper)
         return 0;
     NavEd_Unlink(grouper, &AIManager::groupers);
@@ -544,23 +521,22 @@ void* GrouperHelper::NextInScene(EdPlaceableManager* manager, void* previous, vo
 // Custom outlines and their vertices
 
 int32_t CustomConvexNodeVertexHelper::CountObjects(void* node) {
-    auto* outline = NavEdPlaces_as<CustomConvexNode>(node);
+    auto* outline = NavEd_As<CustomConvexNode>(node);
     return outline ? outline->vertices.Count() : 0;
 }
 
 void* CustomConvexNodeVertexHelper::NextObject(void* previous, void* node) {
-    auto* outline = NavEdPlaces_as<CustomConvexNode>(node);
+    auto* outline = NavEd_As<CustomConvexNode>(node);
     if (!outline)
         return nullptr;
-    CustomConvexNodeVertex* next = previous
-                                       ? NavEdPlaces_as<CustomConvexNodeVertex>(previous)->Next()
-                                       : outline->vertices.Head();
-    return NavEdPlaces_handle(next);
+    CustomConvexNodeVertex* next =
+        previous ? NavEd_As<CustomConvexNodeVertex>(previous)->Next() : outline->vertices.Head();
+    return NavEd_Handle(next);
 }
 
 void* CustomConvexNodeVertexHelper::CreateObject(void*, int32_t, uint32_t, void* parent,
                                                  ObjectCreateArgs*) {
-    auto* outline = NavEdPlaces_as<CustomConvexNode>(parent);
+    auto* outline = NavEd_As<CustomConvexNode>(parent);
     if (!outline)
         return nullptr;
     auto* vertex = new CustomConvexNodeVertex(outline);
@@ -568,15 +544,15 @@ void* CustomConvexNodeVertexHelper::CreateObject(void*, int32_t, uint32_t, void*
         return nullptr;
     vertex->owner = outline;
     outline->vertices.InsertAfter(vertex, nullptr);
-    return NavEdPlaces_handle(vertex);
+    return NavEd_Handle(vertex);
 }
 
 int32_t CustomConvexNodeVertexHelper::DeleteObject(void* object, uint32_t, void* parent,
                                                    ObjectCreateArgs*) {
-    auto* vertex = NavEdPlaces_as<CustomConvexNodeVertex>(object);
+    auto* vertex = NavEd_As<CustomConvexNodeVertex>(object);
     if (!vertex)
         return 0;
-    auto* parentOutline = NavEdPlaces_as<CustomConvexNode>(parent);
+    auto* parentOutline = NavEd_As<CustomConvexNode>(parent);
     CustomConvexNode* outline = vertex->owner ? vertex->owner : parentOutline;
     if (outline && outline->vertices.Contains(vertex))
         outline->vertices.Remove(vertex);
@@ -591,20 +567,20 @@ int32_t CustomConvexNodeVertexHelper::DeleteObject(void* object, uint32_t, void*
         if (parentOutline->vertices.Count() > 0)
             parentOutline->Recompute();
         else
-            NavEdPlaces_cascade(&g_navEdPlacesOutlines, NavEdPlaces_handle(parentOutline), nullptr);
+            NavEd_Delete(&g_navEdPlacesOutlines, NavEd_Handle(parentOutline), nullptr);
     }
     if (!outline)
         return 0;
     if (outline->vertices.Count() > 0)
         outline->Recompute();
     else
-        NavEdPlaces_cascade(&g_navEdPlacesOutlines, NavEdPlaces_handle(outline), nullptr);
+        NavEd_Delete(&g_navEdPlacesOutlines, NavEd_Handle(outline), nullptr);
     return 0;
 }
 
 intptr_t CustomConvexNodeVertexHelper::GetObjectKind(void* object) {
-    auto* vertex = NavEdPlaces_as<CustomConvexNodeVertex>(object);
-    return vertex ? reinterpret_cast<intptr_t>(NavEdPlaces_handle(vertex->owner)) : 0;
+    auto* vertex = NavEd_As<CustomConvexNodeVertex>(object);
+    return vertex ? reinterpret_cast<intptr_t>(NavEd_Handle(vertex->owner)) : 0;
 }
 
 EdClassInfo* CustomConvexNodeHelper::Register() {
@@ -628,11 +604,11 @@ void* CustomConvexNodeHelper::CreateObject(void*, int32_t, uint32_t, void*,
     if (!outline)
         return nullptr;
     manager->customNodes.InsertAfter(outline, nullptr);
-    return NavEdPlaces_handle(outline);
+    return NavEd_Handle(outline);
 }
 
 int32_t CustomConvexNodeHelper::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*) {
-    auto* outline = NavEdPlaces_as<CustomConvexNode>(object);
+    auto* outline = NavEd_As<CustomConvexNode>(object);
     if (!outline)
         return 0;
     // Each vertex goes through its own interface; the last one's deletion
@@ -640,8 +616,7 @@ int32_t CustomConvexNodeHelper::DeleteObject(void* object, uint32_t, void*, Obje
     // vertices), after which the outline must not be touched here.
     while (CustomConvexNodeVertex* vertex = outline->vertices.Head()) {
         const bool last = outline->vertices.Count() == 1;
-        NavEdPlaces_cascade(&g_navEdPlacesVertices, NavEdPlaces_handle(vertex),
-                            NavEdPlaces_handle(outline));
+        NavEd_Delete(&g_navEdPlacesVertices, NavEd_Handle(vertex), nullptr, NavEd_Handle(outline));
         if (last)
             return 0;
     }

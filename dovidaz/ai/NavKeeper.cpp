@@ -253,14 +253,6 @@ namespace {
 constexpr char kNavKeeperRespawnSet[] = "VecRespawn";
 constexpr uint32_t kNavKeeperRespawnCells = 32;
 
-// The column (or row) of a coordinate, clamped to the grid.
-uint32_t NavKeeperCell(float offset, float inverseSize, uint32_t cells) {
-    int32_t i = QoListGridTrunc(offset * inverseSize);
-    if (i < 0)
-        return 0;
-    return uint32_t(i) < cells ? uint32_t(i) : cells - 1;
-}
-
 // The set's locators, each listed in every cell its box covers; null
 // without memory.
 AIRespawnGrid* NavKeeperRespawnGrid(AIConvexLocatorSet* set) {
@@ -278,14 +270,7 @@ AIRespawnGrid* NavKeeperRespawnGrid(AIConvexLocatorSet* set) {
             continue;
         VuVec lo, hi;
         l->GetBounds(&lo, &hi);
-        uint32_t x0 = NavKeeperCell(lo.x - grid.minX, grid.invCellSizeX, grid.cellsX);
-        uint32_t x1 = NavKeeperCell(hi.x - grid.minX, grid.invCellSizeX, grid.cellsX);
-        uint32_t z0 = NavKeeperCell(lo.z - grid.minZ, grid.invCellSizeZ, grid.cellsZ);
-        uint32_t z1 = NavKeeperCell(hi.z - grid.minZ, grid.invCellSizeZ, grid.cellsZ);
-        for (uint32_t z = z0; z <= z1; ++z)
-            for (uint32_t x = x0; x <= x1; ++x)
-                if (auto* cell = grid.CellAt(grid.CellIndexXZ(int32_t(x), int32_t(z))))
-                    cell->AddTail(l);
+        grid.AddOverBox(lo, hi, l);
     }
     return rg;
 }

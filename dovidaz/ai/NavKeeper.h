@@ -17,6 +17,7 @@
 #include "dovidaz/Editor/EdPlaceable.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/ai/NavRoutes.h"
+#include "dovidaz/ai/NavSteer.h"
 
 #include <cstdint>
 
@@ -51,15 +52,6 @@ enum : int32_t {
     kAIEventRuntimeNodes = 0x103,       // 259: listeners may add their run-time nodes
     kAIEventRouteReset = 0x8017,        // routes and node grids reset, level entry again
     kAIEventEnterAgain = 0x8018,        // level entry again
-};
-
-// Kinds of AIManager::SetBehaviour.
-enum : int32_t {
-    kAIBehaviourPathToTarget = 2,
-    kAIBehaviourDirectToTarget = 3,
-    kAIBehaviourWander = 4,
-    kAIBehaviourCircleTarget = 5,
-    kAIBehaviourRetreat = 6,
 };
 
 // RemoveRuntimeObjects bits.
@@ -180,6 +172,17 @@ public:
                                const VuVec& toPoint, float fromRadius, float toRadius,
                                float fromHeight, float toHeight, uint32_t linkFlags, float cost,
                                uint32_t data, bool sweep);
+    // A graph link from `from` into `to`, made through the link class in this
+    // manager's scene with its ends, radii, heights, flags, cost and data
+    // set, not yet announced (AnnounceGraphLink); null when the registry
+    // gives none.
+    ConvexLink* MakeGraphLink(ConvexNode* from, ConvexNode* to, const VuVec& fromPoint,
+                              const VuVec& toPoint, float fromRadius, float toRadius,
+                              float fromHeight, float toHeight, uint32_t linkFlags, float cost,
+                              uint32_t data);
+    // The 0x8001 announcement of a link from MakeGraphLink, in this
+    // manager's scene.
+    void AnnounceGraphLink(ConvexLink* link);
     ConvexDynamicLink* AddDynamicLinkFromObject(ConvexNode* node, const VuVec& point, bool attach,
                                                 const VuVec& targetOffset, uint32_t linkFlags,
                                                 uint32_t data);

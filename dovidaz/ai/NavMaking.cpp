@@ -17,6 +17,7 @@
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavPlaces.h"
@@ -30,40 +31,8 @@
 
 namespace {
 
-constexpr uint32_t kNavMakingCreateFlags = kEdCreateNoAnnounce | kEdCreateAnnounced;
 constexpr uint32_t kNavMakingLocatorKeep = 0x40;
 constexpr uint32_t kNavMakingKeyGenerator = 0x04C11DB7u;
-
-// The editor objects placed in a scene travel as their placeable base.
-template <class T>
-void* NavMakingHandle(T* object) {
-    return object ? static_cast<PlaceableBase*>(object) : nullptr;
-}
-template <class T>
-T* NavMakingAs(void* object) {
-    return object ? static_cast<T*>(static_cast<PlaceableBase*>(object)) : nullptr;
-}
-
-// A new object of the interface's class in the record's scene, unannounced.
-void* NavMakingCreate(EdClassInterface* classInterface, ObjectCreateArgs* args, void* parent,
-                      void* templ = nullptr) {
-    return g_edClassRegistry.CreateObject(classInterface, templ, 0, 0, kNavMakingCreateFlags,
-                                          parent, args);
-}
-
-// The 0x8001 announcement of an object made by NavMakingCreate.
-void NavMakingAnnounce(EdClassInterface* classInterface, void* object, ObjectCreateArgs* args,
-                       void* parent, void* templ = nullptr) {
-    FrameworkSendObjectCreated(object, classInterface->classInfo, parent, templ, 0, 0,
-                               kNavMakingCreateFlags, args);
-}
-
-// Announced (0x8003), then deleted by the interface with the deleting byte
-// set for the call.
-void NavMakingDelete(EdClassInterface* classInterface, void* object, ObjectCreateArgs* args,
-                     void* parent = nullptr) {
-    g_edClassRegistry.DeleteObject(classInterface, object, args, 0, 0, parent);
-}
 
 // Whether the segment meets the volume of a grouper that refuses run-time
 // links.
@@ -88,7 +57,7 @@ void NavMakingDeleteAll(CSListHeader<T>& list, EdClassInterface* classInterface,
                         ObjectCreateArgs* args) {
     for (T* object = list.Head(); object;) {
         T* following = object->Next();
-        NavMakingDelete(classInterface, NavMakingHandle(object), args);
+        NavEd_Delete(classInterface, NavEd_Handle(object), args);
         object = following;
     }
 }
@@ -105,10 +74,10 @@ void NavMakingSetCount(CSListHeader<T>& list, EdClassInterface* classInterface,
         have = 0;
     }
     for (; have < count; ++have) {
-        void* object = NavMakingCreate(classInterface, args, nullptr);
+        void* object = NavEd_Create(classInterface, args, nullptr);
         if (!object)
             return;  // the registry gives no more
-        NavMakingAnnounce(classInterface, object, args, nullptr);
+        NavEd_Announce(classInterface, object, args, nullptr);
     }
 }
 
@@ -168,9 +137,21 @@ ConvexLink* AIManager::AddDynamicLink(ConvexNode* from, ConvexNode* to, const Vu
             if (world->SweepCast(query, &hit))
                 return nullptr;
         }
+    ConvexLink* link = MakeGraphLink(from, to, fromPoint, toPoint, fromRadius, toRadius, fromHeight,
+                                     toHeight, linkFlags, cost, data);
+    if (!link)
+        return nullptr;
+    link->AIAutoCreatedInterface::attributes |= kAIAutoCreatedRuntime;
+    AnnounceGraphLink(link);
+    return link;
+}
+
+ConvexLink* AIManager::MakeGraphLink(ConvexNode* from, ConvexNode* to, const VuVec& fromPoint,
+                                     const VuVec& toPoint, float fromRadius, float toRadius,
+                                     float fromHeight, float toHeight, uint32_t linkFlags,
+                                     float cost, uint32_t data) {
     ObjectCreateArgs args{1, sceneIndex};
-    ConvexLinkHelper* helper = ConvexLinkHelper::Instance();
-    auto* link = static_cast<ConvexLink*>(NavMakingCreate(helper, &args, from));
+    auto* link = static_cast<ConvexLink*>(NavEd_Create(ConvexLinkHelper::Instance(), &args, from));
     if (!link)
         return nullptr;
     link->minPoint = fromPoint;
@@ -183,9 +164,12 @@ ConvexLink* AIManager::AddDynamicLink(ConvexNode* from, ConvexNode* to, const Vu
     link->flags |= linkFlags;
     link->cost = cost;
     link->data = data;
-    link->AIAutoCreatedInterface::attributes |= kAIAutoCreatedRuntime;
-    NavMakingAnnounce(helper, link, &args, from);
     return link;
+}
+
+void AIManager::AnnounceGraphLink(ConvexLink* link) {
+    ObjectCreateArgs args{1, sceneIndex};
+    NavEd_Announce(ConvexLinkHelper::Instance(), link, &args, link->owner);
 }
 
 ConvexDynamicLink* AIManager::AddDynamicLinkFromObject(ConvexNode* node, const VuVec& point,
@@ -201,7 +185,7 @@ ConvexDynamicLink* AIManager::AddDynamicLinkFromObject(ConvexNode* node, const V
         return nullptr;
     ObjectCreateArgs args{1, sceneIndex};
     ConvexDynamicLinkHelper* helper = ConvexDynamicLinkHelper::Instance();
-    auto* link = static_cast<ConvexDynamicLink*>(NavMakingCreate(helper, &args, node));
+    auto* link = static_cast<ConvexDynamicLink*>(NavEd_Create(helper, &args, node));
     if (!link)
         return nullptr;
     link->AIAutoCreatedInterface::attributes |= kAIAutoCreatedRuntime;
@@ -218,7 +202,7 @@ ConvexDynamicLink* AIManager::AddDynamicLinkFromObject(ConvexNode* node, const V
     link->data = data;
     link->rootRadius = 0.1f;
     link->destRadius = 0.1f;
-    NavMakingAnnounce(helper, link, &args, node);
+    NavEd_Announce(helper, link, &args, node);
     link->UpdateFreeEnd(this);
     return link;
 }
@@ -261,11 +245,11 @@ AIConvexLocator* AIManager::AddLocator(const VuVec& position, float radius, floa
                 locator->data = data;
                 return locator;
             }
-            NavMakingDelete(helper, NavMakingHandle(locator), &args);
+            NavEd_Delete(helper, NavEd_Handle(locator), &args);
         }
         locator = following;
     }
-    auto* locator = NavMakingAs<AIConvexLocator>(NavMakingCreate(helper, &args, nullptr));
+    auto* locator = NavEd_As<AIConvexLocator>(NavEd_Create(helper, &args, nullptr));
     if (!locator)
         return nullptr;
     locator->flags = flags;
@@ -277,7 +261,7 @@ AIConvexLocator* AIManager::AddLocator(const VuVec& position, float radius, floa
     locator->AIAutoCreatedInterface::attributes |= kAIAutoCreatedRuntime;
     locator->data = data;
     locator->crc = key;
-    NavMakingAnnounce(helper, NavMakingHandle(locator), &args, nullptr);
+    NavEd_Announce(helper, NavEd_Handle(locator), &args, nullptr);
     return locator;
 }
 
@@ -285,7 +269,7 @@ AIConvexArea* AIManager::AddArea(const VuVec& position, const VuVec& size, uint8
                                  uint16_t value, const char* name, uint32_t data) {
     ObjectCreateArgs args{1, sceneIndex};
     AIConvexAreaHelper* helper = AIConvexAreaHelper::Instance();
-    auto* area = NavMakingAs<AIConvexArea>(NavMakingCreate(helper, &args, nullptr));
+    auto* area = NavEd_As<AIConvexArea>(NavEd_Create(helper, &args, nullptr));
     if (!area)
         return nullptr;
     area->typeFlags = areaByte;
@@ -296,17 +280,16 @@ AIConvexArea* AIManager::AddArea(const VuVec& position, const VuVec& size, uint8
     area->SetLongName(name);
     area->AIAutoCreatedInterface::attributes |= kAIAutoCreatedRuntime;
     area->data = data;
-    NavMakingAnnounce(helper, NavMakingHandle(area), &args, nullptr);
+    NavEd_Announce(helper, NavEd_Handle(area), &args, nullptr);
     return area;
 }
 
 AIConvexLocatorLink* AIManager::AddLocatorLink(AIConvexLocator* root, AIConvexLocator* destination,
                                                uint32_t capabilityFlags, float cost, void* owner) {
-    for (AIConvexLocatorLink* link = locatorLinks.Head(); link; link = link->Next())
-        if (link->root == root && link->destination == destination) {
-            link->owner = owner;
-            return link;
-        }
+    if (AIConvexLocatorLink* link = FindLocatorLink(root, destination, false)) {
+        link->owner = owner;
+        return link;
+    }
     AIConvexLocatorLink* link =
         AIConvexLocatorLinkHelper::Instance()->FindOrCreateLink(root, destination, 0);
     if (!link)
@@ -355,18 +338,18 @@ Game_ConvexEdgePtrList* AIManager::NewEdgeGroup(bool automatic, uint32_t value) 
 ConvexGraph* AIManager::NewGraph() {
     ObjectCreateArgs args{1, g_levelEditor.currentSceneSlot};
     ConvexGraphHelper* helper = ConvexGraphHelper::Instance();
-    auto* graph = static_cast<ConvexGraph*>(NavMakingCreate(helper, &args, nullptr));
+    auto* graph = static_cast<ConvexGraph*>(NavEd_Create(helper, &args, nullptr));
     if (graph)
-        NavMakingAnnounce(helper, graph, &args, nullptr);
+        NavEd_Announce(helper, graph, &args, nullptr);
     return graph;
 }
 
 NavMesh* AIManager::NewNavMesh() {
     ObjectCreateArgs args{1, sceneIndex};
     NavMeshHelper* helper = NavMeshHelper::Instance();
-    auto* mesh = static_cast<NavMesh*>(NavMakingCreate(helper, &args, nullptr, this));
+    auto* mesh = static_cast<NavMesh*>(NavEd_Create(helper, &args, nullptr, this));
     if (mesh)
-        NavMakingAnnounce(helper, mesh, &args, nullptr, this);
+        NavEd_Announce(helper, mesh, &args, nullptr, this);
     return mesh;
 }
 
@@ -419,7 +402,7 @@ void AIManager::RemoveAllGraphs() {
         NavMakingForgetNodesOf(this, graph);
     for (ConvexGraph* graph = graphs.Head(); graph;) {
         ConvexGraph* following = graph->Next();
-        NavMakingDelete(ConvexGraphHelper::Instance(), graph, &args);
+        NavEd_Delete(ConvexGraphHelper::Instance(), graph, &args);
         graph = following;
     }
 }
@@ -428,7 +411,7 @@ void AIManager::RemoveAllNavMeshes() {
     ObjectCreateArgs args{1, sceneIndex};
     for (NavMesh* mesh = navMeshes.Head(); mesh;) {
         NavMesh* following = mesh->Next();
-        NavMakingDelete(NavMeshHelper::Instance(), mesh, &args);
+        NavEd_Delete(NavMeshHelper::Instance(), mesh, &args);
         mesh = following;
     }
 }
@@ -438,7 +421,7 @@ void AIManager::RemoveLocatorsByFlags(uint32_t mask) {
     for (AIConvexLocator* locator = locators.Head(); locator;) {
         AIConvexLocator* following = locator->Next();
         if (locator->flags & mask)
-            NavMakingDelete(AIConvexLocatorHelper::Instance(), NavMakingHandle(locator), &args);
+            NavEd_Delete(AIConvexLocatorHelper::Instance(), NavEd_Handle(locator), &args);
         locator = following;
     }
 }
@@ -447,7 +430,7 @@ void AIManager::RemoveLocatorLink(AIConvexLocatorLink* link) {
     if (!link)
         return;
     ObjectCreateArgs args{1, sceneIndex};
-    NavMakingDelete(AIConvexLocatorLinkHelper::Instance(), NavMakingHandle(link), &args);
+    NavEd_Delete(AIConvexLocatorLinkHelper::Instance(), NavEd_Handle(link), &args);
 }
 
 void AIManager::RemoveRuntimeObjects(uint32_t what) {
@@ -472,7 +455,7 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
         for (AIConvexArea* area = areas.Head(); area;) {
             AIConvexArea* following = area->Next();
             if (area->IsRuntime())
-                NavMakingDelete(AIConvexAreaHelper::Instance(), NavMakingHandle(area), &args);
+                NavEd_Delete(AIConvexAreaHelper::Instance(), NavEd_Handle(area), &args);
             area = following;
         }
     if (what & kAIRemoveNodes) {
@@ -491,7 +474,7 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
                         graph->DeleteEdgesTo(node);
                         delete node;  // leaves both of the graph's lists
                     } else {
-                        NavMakingDelete(ConvexNodeHelper::Instance(), node, &args, graph);
+                        NavEd_Delete(ConvexNodeHelper::Instance(), node, &args, graph);
                         emptied = true;
                     }
                 }

@@ -47,15 +47,6 @@ T* NavQueriesNth(const CSListHeader<T>& list, int32_t i) {
     return t;
 }
 
-template <class T>
-int32_t NavQueriesIndexOf(const CSListHeader<T>& list, const T* element) {
-    int32_t i = 0;
-    for (T* t = list.Head(); t; t = t->Next(), ++i)
-        if (t == element)
-            return i;
-    return -1;
-}
-
 // A 16-character record name with its zero, for the name look-ups.
 using NavQueriesName = char[kAIRecordNameSize + 1];
 
@@ -121,11 +112,6 @@ struct NavQueriesNearest {
     }
 };
 
-int32_t NavQueriesCellCoord(float v, uint32_t count) {
-    const int32_t i = QoListGridTrunc(v);
-    return i < 0 ? 0 : (uint32_t(i) >= count ? int32_t(count) - 1 : i);
-}
-
 // The point's cell, then its eight neighbours in a fixed order, until a
 // cell gives a qualifying node; true when one did.
 bool NavQueriesNearestInGrid(const ConvexGraph* g, NavQueriesNearest* search) {
@@ -133,8 +119,8 @@ bool NavQueriesNearestInGrid(const ConvexGraph* g, NavQueriesNearest* search) {
                                                {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     const QoListGrid<ConvexNode*>& grid = g->nodeStore;
     const VuVec& p = *search->point;
-    const int32_t column = NavQueriesCellCoord((p.x - grid.minX) * grid.invCellSizeX, grid.cellsX);
-    const int32_t row = NavQueriesCellCoord((p.z - grid.minZ) * grid.invCellSizeZ, grid.cellsZ);
+    const int32_t column = grid.ColumnOf(p.x);
+    const int32_t row = grid.RowOf(p.z);
     if (search->TryCell(grid.CellAt(grid.CellIndexXZ(column, row))))
         return true;
     for (const auto& o : kOffsets) {
@@ -333,10 +319,10 @@ AIConvexCreature* AIManager::GetCreatureByIndex(int32_t i) const {
 AIConvexArea* AIManager::GetAreaByIndex(int32_t i) const { return NavQueriesNth(areas, i); }
 
 int32_t AIManager::IndexOfLocator(const AIConvexLocator* locator) const {
-    return NavQueriesIndexOf(locators, locator);
+    return locators.IndexOf(const_cast<AIConvexLocator*>(locator));
 }
 int32_t AIManager::IndexOfLocatorSet(const AIConvexLocatorSet* set) const {
-    return NavQueriesIndexOf(locatorSets, set);
+    return locatorSets.IndexOf(const_cast<AIConvexLocatorSet*>(set));
 }
 
 const char* AIManager::GetLocatorNameByIndex(int32_t i) const {

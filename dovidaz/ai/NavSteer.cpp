@@ -2,15 +2,15 @@
 
 AIBehaviour* AIBehaviour::Create(AIManager* manager, int32_t kind, void* character) {
     switch (kind) {
-        case 2:
+        case kAIBehaviourPathToTarget:
             return new PathToTarget(manager, character);
-        case 3:
+        case kAIBehaviourDirectToTarget:
             return new DirectToTarget(manager, character);
-        case 4:
+        case kAIBehaviourWander:
             return new Wander(manager, character);
-        case 5:
+        case kAIBehaviourCircleTarget:
             return new CircleTarget(manager, character);
-        case 6:
+        case kAIBehaviourRetreat:
             return new Retreat(manager, character);
         default:
             return nullptr;

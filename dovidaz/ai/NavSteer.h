@@ -15,6 +15,15 @@ struct AISys;
 
 extern MemoryManager* g_aiNavPool;
 
+// Kinds of AIManager::SetBehaviour.
+enum : int32_t {
+    kAIBehaviourPathToTarget = 2,
+    kAIBehaviourDirectToTarget = 3,
+    kAIBehaviourWander = 4,
+    kAIBehaviourCircleTarget = 5,
+    kAIBehaviourRetreat = 6,
+};
+
 class AIBehaviour : public CSListLink<AIBehaviour> {
 public:
     FRAMEWORK_CLASS_ALLOCATION(AIBehaviour, g_aiNavPool)
@@ -30,7 +39,7 @@ public:
     virtual void Tick(const float* dt) { (void)dt; }
     virtual const char* GetName() const = 0;
 
-    // A behaviour of the kind (2 to 6) for the character; null for another
+    // A behaviour of the kind (kAIBehaviour*) for the character; null for another
     // kind or without memory.
     static AIBehaviour* Create(AIManager* manager, int32_t kind, void* character);
 
@@ -43,13 +52,15 @@ public:
 // The five behaviours, without steering of their own yet.
 class PathToTarget : public AIBehaviour {
 public:
-    PathToTarget(AIManager* m, void* character) : AIBehaviour(m, 2, character) {}
+    PathToTarget(AIManager* m, void* character)
+        : AIBehaviour(m, kAIBehaviourPathToTarget, character) {}
     const char* GetName() const override { return "Path To Target"; }
 };
 
 class DirectToTarget : public AIBehaviour {
 public:
-    DirectToTarget(AIManager* m, void* character) : AIBehaviour(m, 3, character) {}
+    DirectToTarget(AIManager* m, void* character)
+        : AIBehaviour(m, kAIBehaviourDirectToTarget, character) {}
     const char* GetName() const override { return "Direct To Target"; }
 };
 
@@ -58,19 +69,20 @@ class alignas(16) Wander : public AIBehaviour {
 public:
     FRAMEWORK_CLASS_ALLOCATION(Wander, g_aiNavPool)
 
-    Wander(AIManager* m, void* character) : AIBehaviour(m, 4, character) {}
+    Wander(AIManager* m, void* character) : AIBehaviour(m, kAIBehaviourWander, character) {}
     const char* GetName() const override { return "Wander"; }
 };
 
 class CircleTarget : public AIBehaviour {
 public:
-    CircleTarget(AIManager* m, void* character) : AIBehaviour(m, 5, character) {}
+    CircleTarget(AIManager* m, void* character)
+        : AIBehaviour(m, kAIBehaviourCircleTarget, character) {}
     const char* GetName() const override { return "Circle Target"; }
 };
 
 class Retreat : public AIBehaviour {
 public:
-    Retreat(AIManager* m, void* character) : AIBehaviour(m, 6, character) {}
+    Retreat(AIManager* m, void* character) : AIBehaviour(m, kAIBehaviourRetreat, character) {}
     const char* GetName() const override { return "Retreat"; }
 };
 

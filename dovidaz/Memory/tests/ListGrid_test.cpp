@@ -135,6 +135,31 @@ TEST_F(ListGrid, CellIndexClampsOnlyThroughTheLastCell) {
     EXPECT_EQ(g.CellAt(-1), nullptr);
 }
 
+TEST_F(ListGrid, ColumnsRowsAndBoxesAreHeldToTheGrid) {
+    Grid g;
+    g.Resize(10, Min(0.0f, 0.0f), Max(100.0f, 30.0f));  // 10 x 4 cells of 10 x 7.5
+    EXPECT_EQ(g.ColumnOf(-5.0f), 0);
+    EXPECT_EQ(g.ColumnOf(9.99f), 0);
+    EXPECT_EQ(g.ColumnOf(10.0f), 1);
+    EXPECT_EQ(g.ColumnOf(100.0f), 9);  // the far edge is in the last column
+    EXPECT_EQ(g.ColumnOf(1e30f), 9);
+    EXPECT_EQ(g.RowOf(7.5f), 1);
+    EXPECT_EQ(g.RowOf(-1e30f), 0);
+    EXPECT_EQ(g.RowOf(500.0f), 3);
+
+    // From beyond the left side to (15, 8): columns 0-1 of rows 0-1.
+    EXPECT_EQ(g.AddOverBox({-40.0f, 0.0f, 2.0f}, {15.0f, 0.0f, 8.0f}, &g_listGridValues[1]), 4);
+    // Wholly beyond the far corner: the last cell only.
+    EXPECT_EQ(g.AddOverBox({200.0f, 0.0f, 90.0f}, {300.0f, 0.0f, 99.0f}, &g_listGridValues[2]), 1);
+    for (int32_t i : {0, 1, 10, 11})
+        EXPECT_EQ(g.CellAt(i)->Count(), 1) << i;
+    EXPECT_EQ(g.CellAt(39)->Count(), 1);
+    EXPECT_EQ(g.CellAt(39)->Head()->value, &g_listGridValues[2]);
+    EXPECT_EQ(g.CellAt(2)->Count(), 0);
+    EXPECT_EQ(g.CellAt(20)->Count(), 0);
+    g.ClearCells();
+}
+
 TEST_F(ListGrid, PoolBufferReturnsItsBlockWithItsExactSize) {
     QoPoolBuffer<176> buffer;
     void* out = nullptr;

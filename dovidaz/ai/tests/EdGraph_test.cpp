@@ -24,50 +24,17 @@ namespace {
 
 struct EdGraphFramework : GameFramework {};
 
-// The object events heard, with the class record and parent of each.
-struct EdGraphRecorder : IFrameworkEventListener {
-    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
-        if (eventId == kFrameworkEventObjectCreated) {
-            auto* e = static_cast<ObjectCreatedEvent*>(data);
-            heard.push_back({eventId, e->object, e->classInfo, e->parent});
-        } else if (eventId == kFrameworkEventObjectDeleted) {
-            auto* e = static_cast<ObjectDeletedEvent*>(data);
-            heard.push_back({eventId, e->object, e->classInfo, e->parent});
-        }
-        return 1;
-    }
-    struct Heard {
-        int32_t id;
-        void* object;
-        EdClassInfo* classInfo;
-        void* parent;
-    };
-    std::vector<Heard> heard;
-};
-
 struct EdGraphTest : GraphTest {
-    static constexpr uintptr_t kTables = 0x40000;
-
     void SetUp() override {
         GraphTest::SetUp();
-        savedFramework = g_frameworkPool;
-        g_frameworkPool = &strings.pool;
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
-                                           kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
-                                           kEdLayerCapacity));
-        g_edClassRegistry.RegisterBuiltInTypes();
-        g_levelEditor.placeables = nullptr;  // no name-searched list here
+        ASSERT_TRUE(registry.Take());  // no name-searched list here
     }
     void TearDown() override {
         NavEdHelpersResetForTests();
         NavEdPlacesResetForTests();
         LinkKindsResetForTests();
         OutlinesResetForTests();
-        EdClassRegistryResetForTests();
-        LevelEditorResetForTests();
-        g_levelEditor.placeables = savedPlaceables;
-        g_frameworkPool = savedFramework;
+        registry.Give();
         GraphTest::TearDown();
     }
     // Registers the graph classes alone, components first.
@@ -81,10 +48,7 @@ struct EdGraphTest : GraphTest {
         ASSERT_NE(ConvexGraphHelper::Instance()->Register(), nullptr);
     }
 
-    TestArenaPool strings{"strings", 1 << 16};
-    MemoryManager* savedFramework = nullptr;
-    EdClassInterfaceList* savedPlaceables = g_levelEditor.placeables;
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
+    EdRegistryKit registry;
 };
 
 TEST_F(EdGraphTest, RegistrationKeepsTheClassOrderFlagsGroupsAndComponents) {
@@ -216,7 +180,7 @@ TEST_F(EdGraphTest, EdgeInterfacesCountAndWalkOnlyTheirKind) {
 TEST_F(EdGraphTest, RegistryCreationsAndDeletionsAreAnnounced) {
     RegisterGraphClasses();
     EdGraphFramework framework;
-    EdGraphRecorder recorder;
+    NavEventLog recorder{true};
     framework.AddEventListener(&recorder);
     NavScene scene(0);
     ObjectCreateArgs args{1, 0};
@@ -235,10 +199,10 @@ TEST_F(EdGraphTest, RegistryCreationsAndDeletionsAreAnnounced) {
     EdClassInfo* nodeClass = g_edClassRegistry.FindClass("ConvexNode");
     EdClassInfo* linkClass = g_edClassRegistry.FindClass("ConvexLink");
     ASSERT_EQ(recorder.heard.size(), 3u);
-    const EdGraphRecorder::Heard made[] = {
-        {kFrameworkEventObjectCreated, graph, graphClass, nullptr},
-        {kFrameworkEventObjectCreated, node, nodeClass, graph},
-        {kFrameworkEventObjectCreated, link, linkClass, node},
+    const NavEventLog::Heard made[] = {
+        {kFrameworkEventObjectCreated, graph, graphClass, nullptr, 0},
+        {kFrameworkEventObjectCreated, node, nodeClass, graph, 0},
+        {kFrameworkEventObjectCreated, link, linkClass, node, 0},
     };
     for (int32_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -318,7 +282,7 @@ TEST_F(EdGraphTest, GraphsAreMadeAtTheListHeadOnlyInEditorScenesWithAManager) {
 TEST_F(EdGraphTest, EndOfLoadDropsTheCurrentScenesEmptyGraphs) {
     RegisterGraphClasses();
     EdGraphFramework framework;
-    EdGraphRecorder recorder;
+    NavEventLog recorder{true};
     framework.AddEventListener(&recorder);
     NavScene scene(0);
     NavScene elsewhere(1);
@@ -431,7 +395,7 @@ TEST_F(EdGraphTest, TheManagerDeletesTheObjectsOfEveryList) {
     scene.reset();
     EXPECT_EQ(NavMesh::GetCurrent(), nullptr);
     EXPECT_TRUE(pools.nav.AllReturned());
-    EXPECT_TRUE(strings.AllReturned());
+    EXPECT_TRUE(registry.strings.pool.AllReturned());
 }
 
 // A deleted edge leaves every edge group of its scene's manager.
@@ -465,7 +429,7 @@ TEST_F(EdGraphTest, TheManagerAnnouncesTheGraphsAndNavMeshesItDeletes) {
     RegisterGraphClasses();
     ASSERT_NE(NavMeshHelper::Instance()->Register(), nullptr);
     EdGraphFramework framework;
-    EdGraphRecorder recorder;
+    NavEventLog recorder{true};
     framework.AddEventListener(&recorder);
     auto scene = std::make_unique<NavScene>(0);
     ObjectCreateArgs args{1, 0};
@@ -475,10 +439,10 @@ TEST_F(EdGraphTest, TheManagerAnnouncesTheGraphsAndNavMeshesItDeletes) {
     scene.reset();
     framework.RemoveEventListener(&recorder);
     ASSERT_EQ(recorder.heard.size(), 2u);
-    const EdGraphRecorder::Heard expected[] = {
+    const NavEventLog::Heard expected[] = {
         // The graphs go early, the nav meshes late.
-        {kFrameworkEventObjectDeleted, graph, ConvexGraphHelper::Instance()->classInfo, nullptr},
-        {kFrameworkEventObjectDeleted, mesh, NavMeshHelper::Instance()->classInfo, nullptr},
+        {kFrameworkEventObjectDeleted, graph, ConvexGraphHelper::Instance()->classInfo, nullptr, 0},
+        {kFrameworkEventObjectDeleted, mesh, NavMeshHelper::Instance()->classInfo, nullptr, 0},
     };
     for (int32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);

@@ -24,11 +24,10 @@ struct LocatorsTest : WorldTest {
     void SetUp() override {
         WorldTest::SetUp();
         pools.Take();
-        savedFramework = g_frameworkPool;
-        g_frameworkPool = &strings.pool;
+        strings.Take();
     }
     void TearDown() override {
-        g_frameworkPool = savedFramework;
+        strings.Give();
         g_locatorsTestBody = nullptr;
         g_locatorsTestBodyOwner = nullptr;
         LocatorsResetForTests();
@@ -43,8 +42,7 @@ struct LocatorsTest : WorldTest {
     }
 
     GraphPools pools;
-    TestArenaPool strings{"strings", 1 << 14};
-    MemoryManager* savedFramework = nullptr;
+    FrameworkStrings strings;
     ObjectCreateArgs args{0, 0};  // level-editor scene 0
 };
 
@@ -463,7 +461,7 @@ TEST_F(LocatorsTest, LinkSitsBetweenItsLocators) {
     delete root;
     delete dest;
     EXPECT_TRUE(pools.nav.AllReturned());
-    EXPECT_TRUE(strings.AllReturned());
+    EXPECT_TRUE(strings.pool.AllReturned());
 }
 
 TEST_F(LocatorsTest, AreaDefaultsAndPosition) {

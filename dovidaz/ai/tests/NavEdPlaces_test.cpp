@@ -7,6 +7,7 @@
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/tests/navkit.h"
@@ -20,69 +21,22 @@
 
 namespace {
 
-struct NavEdPlacesEvent {
-    int32_t id;
-    void* object;
-    EdClassInfo* classInfo;
-    void* parent;
-    uint8_t deleting;  // the level editor's deleting byte when heard
-};
-
-// Keeps the object events the framework sends.
-struct NavEdPlacesRecorder : IFrameworkEventListener {
-    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
-        const uint8_t deleting = g_levelEditor.deletingObject;
-        NavEdPlacesEvent e{eventId, nullptr, nullptr, nullptr, deleting};
-        if (eventId == kFrameworkEventObjectCreated) {
-            auto* r = static_cast<ObjectCreatedEvent*>(data);
-            e = {eventId, r->object, r->classInfo, r->parent, deleting};
-        } else if (eventId == kFrameworkEventObjectDeleted) {
-            auto* r = static_cast<ObjectDeletedEvent*>(data);
-            e = {eventId, r->object, r->classInfo, r->parent, deleting};
-        } else if (eventId == 0x8008) {
-            auto* r = static_cast<ObjectAttributeEvent*>(data);
-            e = {eventId, r->object, r->classInfo, nullptr, deleting};
-        }
-        events.push_back(e);
-        return 1;
-    }
-    std::vector<NavEdPlacesEvent> events;
-};
-
 // A moving object a locator can stand on.
 struct NavEdPlacesOwner : ConvexNodeOwner {
     void GetPosition(VuVec* out) override { *out = GraphPoint(2.0f, 3.0f, 4.0f); }
     Geom* GetShape() override { return nullptr; }
 };
 
-template <class T>
-void* NavEdPlacesHandle(T* object) {
-    return static_cast<PlaceableBase*>(object);
-}
-
-template <class T>
-T* NavEdPlacesAs(void* object) {
-    return static_cast<T*>(static_cast<PlaceableBase*>(object));
-}
-
 }  // namespace
 
 // Scene 0 of the level editor with an AI manager, the class registry with
 // the nine classes registered, a framework whose object events are kept.
 struct NavEdPlacesTest : GraphTest {
-    static constexpr uintptr_t kTables = 0x20000;
-
     void SetUp() override {
         GraphTest::SetUp();
-        g_frameworkPool = &strings.pool;
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
-                                           kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
-                                           kEdLayerCapacity));
-        g_edClassRegistry.RegisterBuiltInTypes();
+        ASSERT_TRUE(registry.Take(&placeables));
         framework = std::make_unique<GameFramework>();
         framework->AddEventListener(&recorder);
-        g_levelEditor.placeables = &placeables;
         scene = std::make_unique<NavScene>(0);
         ASSERT_NE(AIConvexLocatorHelper::Instance()->Register(), nullptr);
         ASSERT_NE(GrouperHelper::Instance()->Register(), nullptr);
@@ -99,9 +53,7 @@ struct NavEdPlacesTest : GraphTest {
         NavEdPlacesResetForTests();
         framework->RemoveEventListener(&recorder);
         framework.reset();
-        LevelEditorResetForTests();
-        g_levelEditor.placeables = savedPlaceables;  // the list is this fixture's
-        EdClassRegistryResetForTests();
+        registry.Give();  // the placeables list is this fixture's
         FrameworkMemoryResetForTests();
         GraphTest::TearDown();
     }
@@ -117,7 +69,7 @@ struct NavEdPlacesTest : GraphTest {
         g_edClassRegistry.DeleteObject(helper, object, nullptr, 0, 0, nullptr);
     }
     AIConvexLocator* Locator(int32_t slot = 0) {
-        return NavEdPlacesAs<AIConvexLocator>(Create(AIConvexLocatorHelper::Instance(), slot));
+        return NavEd_As<AIConvexLocator>(Create(AIConvexLocatorHelper::Instance(), slot));
     }
     AIConvexLocatorLink* Link(AIConvexLocator* root, AIConvexLocator* destination) {
         return AIConvexLocatorLinkHelper::Instance()->FindOrCreateLink(root, destination, 0);
@@ -125,18 +77,16 @@ struct NavEdPlacesTest : GraphTest {
     // The events of one id, as (object, class) pairs.
     std::vector<std::pair<void*, EdClassInfo*>> Events(int32_t id) const {
         std::vector<std::pair<void*, EdClassInfo*>> out;
-        for (const NavEdPlacesEvent& e : recorder.events)
+        for (const NavEventLog::Heard& e : recorder.heard)
             if (e.id == id)
                 out.emplace_back(e.object, e.classInfo);
         return out;
     }
 
-    TestArenaPool strings{"framework strings", 1 << 18};
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
-    std::unique_ptr<GameFramework> framework;
-    NavEdPlacesRecorder recorder;
     EdClassInterfaceList placeables;
-    EdClassInterfaceList* savedPlaceables = g_levelEditor.placeables;
+    EdRegistryKit registry;
+    std::unique_ptr<GameFramework> framework;
+    NavEventLog recorder;
     std::unique_ptr<NavScene> scene;
     std::unique_ptr<NavScene> other;
 };
@@ -201,25 +151,25 @@ TEST_F(NavEdPlacesTest, CreationNamesAndListsEachObject) {
     const Row rows[] = {
         {AIConvexLocatorHelper::Instance(), &Manager().locators,
          [](void* o) {
-             auto* l = NavEdPlacesAs<AIConvexLocator>(o);
+             auto* l = NavEd_As<AIConvexLocator>(o);
              return std::string(l->fixedName) + "/" + l->GetLongName();
          }},
         {AIConvexAreaHelper::Instance(), &Manager().areas,
          [](void* o) {
-             auto* a = NavEdPlacesAs<AIConvexArea>(o);
+             auto* a = NavEd_As<AIConvexArea>(o);
              return std::string(a->fixedName) + "/" + a->GetLongName();
          }},
         {AIConvexCreatureHelper::Instance(), &Manager().creatures,
          [](void* o) {
-             auto* c = NavEdPlacesAs<AIConvexCreature>(o);
+             auto* c = NavEd_As<AIConvexCreature>(o);
              return std::string(c->fixedName) + "/" + c->scriptName;
          }},
         {AIConvexLocatorLinkHelper::Instance(), &Manager().locatorLinks,
-         [](void* o) { return std::string(NavEdPlacesAs<AIConvexLocatorLink>(o)->GetLongName()); }},
+         [](void* o) { return std::string(NavEd_As<AIConvexLocatorLink>(o)->GetLongName()); }},
         {AIConvexLocatorSetHelper::Instance(), &Manager().locatorSets,
-         [](void* o) { return std::string(NavEdPlacesAs<AIConvexLocatorSet>(o)->fixedName); }},
+         [](void* o) { return std::string(NavEd_As<AIConvexLocatorSet>(o)->fixedName); }},
         {AIConvexDoorHelper::Instance(), &Manager().doors,
-         [](void* o) { return std::string(NavEdPlacesAs<AIConvexDoor>(o)->GetDoorName()); }},
+         [](void* o) { return std::string(NavEd_As<AIConvexDoor>(o)->GetDoorName()); }},
         {GrouperHelper::Instance(), &Manager().groupers, [](void*) { return std::string(); }},
         {CustomConvexNodeHelper::Instance(), &Manager().customNodes,
          [](void*) { return std::string(); }},
@@ -235,14 +185,14 @@ TEST_F(NavEdPlacesTest, CreationNamesAndListsEachObject) {
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.helper->classInfo->name);
-        recorder.events.clear();
+        recorder.heard.clear();
         void* first = Create(row.helper);
         void* second = Create(row.helper);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         EXPECT_EQ(row.names(first), expected[i]);
         EXPECT_EQ(row.list->Count(), 2);
-        EXPECT_EQ(NavEdPlacesAs<Placeable>(first)->GetSceneIndex(), 0);
+        EXPECT_EQ(NavEd_As<Placeable>(first)->GetSceneIndex(), 0);
         // Walked in list order through the scenes.
         EXPECT_EQ(row.helper->CountObjects(nullptr), 2);
         EXPECT_EQ(row.helper->NextObject(nullptr, nullptr), first);
@@ -275,26 +225,25 @@ TEST_F(NavEdPlacesTest, CreationOutsideAManagedSceneMakesNothing) {
             EXPECT_EQ(helper->CountObjects(nullptr), 0);
         }
     EXPECT_EQ(other->manager.locators.Count() + other->manager.doors.Count(), 0);
-    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_TRUE(recorder.heard.empty());
 }
 
 TEST_F(NavEdPlacesTest, NewLocatorsTakeTheCreationOptionAndJoinTheCurrentSet) {
     AIConvexLocator* plain = Locator();
-    auto* marked =
-        NavEdPlacesAs<AIConvexLocator>(Create(AIConvexLocatorHelper::Instance(), 0, 0x10));
+    auto* marked = NavEd_As<AIConvexLocator>(Create(AIConvexLocatorHelper::Instance(), 0, 0x10));
     EXPECT_EQ(plain->spareByte, 0);
     EXPECT_EQ(marked->spareByte, 1);
     EXPECT_EQ(plain->sets.GetCount(), 0);
 
     AIConvexLocatorSetHelper* sets = AIConvexLocatorSetHelper::Instance();
-    auto* set = NavEdPlacesAs<AIConvexLocatorSet>(Create(sets));
+    auto* set = NavEd_As<AIConvexLocatorSet>(Create(sets));
     sets->currentSet = set;
     AIConvexLocator* member = Locator();
     EXPECT_EQ(set->MemberCount(), 1);
     EXPECT_EQ(AILocatorSet::GetLocator(set, 0), member);
 
     // Deleting the current set clears it; the member forgets the set.
-    Delete(sets, NavEdPlacesHandle(set));
+    Delete(sets, NavEd_Handle(set));
     EXPECT_EQ(sets->currentSet, nullptr);
     EXPECT_EQ(member->sets.GetCount(), 0);
     EXPECT_EQ(Locator()->sets.GetCount(), 0);
@@ -308,19 +257,19 @@ TEST_F(NavEdPlacesTest, DeletingALocatorDeletesItsLinksFirstEachAnnounced) {
     AIConvexLocatorLink* in = Link(c, a);
     AIConvexLocatorLink* kept = Link(b, c);
     ASSERT_TRUE(out && in && kept);
-    recorder.events.clear();
+    recorder.heard.clear();
 
-    Delete(AIConvexLocatorHelper::Instance(), NavEdPlacesHandle(a));
+    Delete(AIConvexLocatorHelper::Instance(), NavEd_Handle(a));
     EdClassInfo* links = AIConvexLocatorLinkHelper::Instance()->classInfo;
     const std::vector<std::pair<void*, EdClassInfo*>> expected = {
-        {NavEdPlacesHandle(a), AIConvexLocatorHelper::Instance()->classInfo},
-        {NavEdPlacesHandle(out), links},
-        {NavEdPlacesHandle(in), links},
+        {NavEd_Handle(a), AIConvexLocatorHelper::Instance()->classInfo},
+        {NavEd_Handle(out), links},
+        {NavEd_Handle(in), links},
     };
     EXPECT_EQ(Events(kFrameworkEventObjectDeleted), expected);
     // Each link deletion gives the outer deletion's mark back.
     std::vector<uint8_t> marks;
-    for (const NavEdPlacesEvent& e : recorder.events)
+    for (const NavEventLog::Heard& e : recorder.heard)
         if (e.id == kFrameworkEventObjectDeleted)
             marks.push_back(e.deleting);
     EXPECT_EQ(marks, (std::vector<uint8_t>{0, 1, 1}));
@@ -336,21 +285,21 @@ TEST_F(NavEdPlacesTest, DeletingALocatorDeletesItsLinksFirstEachAnnounced) {
 TEST_F(NavEdPlacesTest, DestroyingASceneLeavesNoPointerIntoIt) {
     other = std::make_unique<NavScene>(1);
     AIConvexLocatorSetHelper* sets = AIConvexLocatorSetHelper::Instance();
-    sets->currentSet = NavEdPlacesAs<AIConvexLocatorSet>(Create(sets));
+    sets->currentSet = NavEd_As<AIConvexLocatorSet>(Create(sets));
     AIConvexLocator* here = Locator();
     AIConvexLocator* there = Locator(1);
     AIConvexLocator* stays = Locator(1);
     AIConvexLocatorLink* into = Link(there, here);
     AIConvexLocatorLink* kept = Link(there, stays);
     ASSERT_TRUE(into && kept && Link(here, there));
-    recorder.events.clear();
+    recorder.heard.clear();
 
     scene.reset();
     EXPECT_EQ(sets->currentSet, nullptr);
     EXPECT_EQ(other->manager.locatorLinks.Count(), 1);
     EXPECT_EQ(other->manager.locatorLinks.Head(), kept);
     const std::vector<std::pair<void*, EdClassInfo*>> announced = {
-        {NavEdPlacesHandle(into), AIConvexLocatorLinkHelper::Instance()->classInfo}};
+        {NavEd_Handle(into), AIConvexLocatorLinkHelper::Instance()->classInfo}};
     EXPECT_EQ(Events(kFrameworkEventObjectDeleted), announced);
     // The other scene carries on with what it has left.
     g_levelEditor.currentSceneSlot = 1;
@@ -362,7 +311,7 @@ TEST_F(NavEdPlacesTest, FindOrCreateLinkKeepsOneLinkPerDirection) {
     AIConvexLocatorLinkHelper* links = AIConvexLocatorLinkHelper::Instance();
     AIConvexLocator* a = Locator();
     AIConvexLocator* b = Locator();
-    recorder.events.clear();
+    recorder.heard.clear();
 
     AIConvexLocatorLink* ab = links->FindOrCreateLink(a, b, 1);
     AIConvexLocatorLink* ba = links->FindOrCreateLink(b, a, 0);
@@ -375,14 +324,14 @@ TEST_F(NavEdPlacesTest, FindOrCreateLinkKeepsOneLinkPerDirection) {
     EXPECT_STREQ(ba->GetLongName(), "Link_1_0");
     // One announcement per new link, after it was named.
     const std::vector<std::pair<void*, EdClassInfo*>> created = {
-        {NavEdPlacesHandle(ab), links->classInfo}, {NavEdPlacesHandle(ba), links->classInfo}};
+        {NavEd_Handle(ab), links->classInfo}, {NavEd_Handle(ba), links->classInfo}};
     EXPECT_EQ(Events(kFrameworkEventObjectCreated), created);
 
-    recorder.events.clear();
+    recorder.heard.clear();
     EXPECT_EQ(links->FindOrCreateLink(a, b, 0), ab);
     EXPECT_EQ(ab->editorFlags & 1, 0);
     EXPECT_EQ(Manager().locatorLinks.Count(), 2);
-    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_TRUE(recorder.heard.empty());
     EXPECT_EQ(links->FindOrCreateLink(nullptr, b, 0), nullptr);
 }
 
@@ -442,15 +391,15 @@ TEST_F(NavEdPlacesTest, RenameLinksNamesTheUnnamedAndAnnouncesEveryLink) {
     AIConvexLocatorLink* unnamed = Link(b, a);
     named->SetLongName("Kept");
     unnamed->SetLongName(nullptr);
-    recorder.events.clear();
+    recorder.heard.clear();
 
     g_levelEditor.currentSceneSlot = 0;
     AIConvexLocatorLinkHelper::Instance()->RenameLinks();
     EXPECT_STREQ(named->GetLongName(), "Kept");
     EXPECT_STREQ(unnamed->GetLongName(), "Link_1_0");
     EdClassInfo* links = AIConvexLocatorLinkHelper::Instance()->classInfo;
-    const std::vector<std::pair<void*, EdClassInfo*>> renamed = {
-        {NavEdPlacesHandle(named), links}, {NavEdPlacesHandle(unnamed), links}};
+    const std::vector<std::pair<void*, EdClassInfo*>> renamed = {{NavEd_Handle(named), links},
+                                                                 {NavEd_Handle(unnamed), links}};
     EXPECT_EQ(Events(0x8008), renamed);
 }
 
@@ -473,14 +422,14 @@ TEST_F(NavEdPlacesTest, AnOutlineGoesWithItsLastVertex) {
     for (const VuVec& corner : corners) {
         void* v = Create(vertices, 0, 0, outline);
         ASSERT_NE(v, nullptr);
-        NavEdPlacesAs<CustomConvexNodeVertex>(v)->SetPosition(corner);
+        NavEd_As<CustomConvexNodeVertex>(v)->SetPosition(corner);
         made.push_back(v);
     }
     EXPECT_EQ(vertices->CountObjects(outline), 3);
     EXPECT_EQ(vertices->NextObject(nullptr, outline), made[0]);
     EXPECT_EQ(vertices->NextObject(made[2], outline), nullptr);
     EXPECT_EQ(vertices->GetObjectKind(made[1]), reinterpret_cast<intptr_t>(outline));
-    recorder.events.clear();
+    recorder.heard.clear();
 
     Delete(outlines, outline);
     const std::vector<std::pair<void*, EdClassInfo*>> expected = {
@@ -488,7 +437,7 @@ TEST_F(NavEdPlacesTest, AnOutlineGoesWithItsLastVertex) {
         {made[2], vertexClass},  {outline, outlineClass},
     };
     EXPECT_EQ(Events(kFrameworkEventObjectDeleted), expected);
-    for (const NavEdPlacesEvent& e : recorder.events) {
+    for (const NavEventLog::Heard& e : recorder.heard) {
         if (e.classInfo == vertexClass) {
             EXPECT_EQ(e.parent, outline);
         }
@@ -502,7 +451,7 @@ TEST_F(NavEdPlacesTest, AnOutlineGoesWithItsLastVertex) {
     Delete(vertices, first);
     EXPECT_EQ(Manager().customNodes.Count(), 1);
     EXPECT_EQ(vertices->CountObjects(outline), 1);
-    recorder.events.clear();
+    recorder.heard.clear();
     Delete(vertices, second);
     EXPECT_EQ(Manager().customNodes.Count(), 0);
     const std::vector<std::pair<void*, EdClassInfo*>> last = {{second, vertexClass},
@@ -525,10 +474,10 @@ TEST_F(NavEdPlacesTest, AVertexLeavesTheParentsListAsWellAsItsOwners) {
     void* stray = Create(vertices, 0, 0, listing);
     ASSERT_NE(Create(vertices, 0, 0, owning), nullptr);
     ASSERT_NE(stray, nullptr);
-    NavEdPlacesAs<CustomConvexNodeVertex>(stray)->owner = NavEdPlacesAs<CustomConvexNode>(owning);
+    NavEd_As<CustomConvexNodeVertex>(stray)->owner = NavEd_As<CustomConvexNode>(owning);
     Delete(outlines, listing);
     ASSERT_EQ(Manager().customNodes.Count(), 1);
-    EXPECT_EQ(Manager().customNodes.Head(), NavEdPlacesAs<CustomConvexNode>(owning));
+    EXPECT_EQ(Manager().customNodes.Head(), NavEd_As<CustomConvexNode>(owning));
     EXPECT_EQ(vertices->CountObjects(owning), 1);
 }
 
@@ -556,7 +505,7 @@ TEST_F(NavEdPlacesTest, DeletionUnlinksEvenWhenTheSceneByteNamesNoManager) {
                          std::to_string(slot));
             void* kept = Create(row.helper);
             void* moved = Create(row.helper);
-            NavEdPlacesAs<Placeable>(moved)->SetSceneIndex(slot);
+            NavEd_As<Placeable>(moved)->SetSceneIndex(slot);
             Delete(row.helper, moved);
             EXPECT_EQ(row.list->Count(), 1);
             EXPECT_EQ(row.helper->NextObject(nullptr, nullptr), kept);
@@ -570,7 +519,7 @@ TEST_F(NavEdPlacesTest, DeletionUnlinksEvenWhenTheSceneByteNamesNoManager) {
     Link(a, b);
     Link(b, a);
     a->SetSceneIndex(-1);
-    Delete(AIConvexLocatorHelper::Instance(), NavEdPlacesHandle(a));
+    Delete(AIConvexLocatorHelper::Instance(), NavEd_Handle(a));
     EXPECT_EQ(Manager().locatorLinks.Count(), 0);
     EXPECT_EQ(Manager().locators.Count(), 1);
 
@@ -578,7 +527,7 @@ TEST_F(NavEdPlacesTest, DeletionUnlinksEvenWhenTheSceneByteNamesNoManager) {
     AIConvexLocator* there = Locator(1);
     Link(there, b);
     ASSERT_EQ(other->manager.locatorLinks.Count(), 1);
-    Delete(AIConvexLocatorHelper::Instance(), NavEdPlacesHandle(b));
+    Delete(AIConvexLocatorHelper::Instance(), NavEd_Handle(b));
     EXPECT_EQ(other->manager.locatorLinks.Count(), 0);
 }
 
@@ -586,12 +535,12 @@ TEST_F(NavEdPlacesTest, RefreshCarriesALocatorOnItsMovingOwner) {
     AIConvexLocator* locator = Locator();
     locator->position = {5.0f, 6.0f, 7.0f};
     AIConvexLocatorHelper* helper = AIConvexLocatorHelper::Instance();
-    helper->RefreshObject(NavEdPlacesHandle(locator), 0);
+    helper->RefreshObject(NavEd_Handle(locator), 0);
     EXPECT_EQ(locator->position.y, 6.0f);  // not attached: unchanged
 
     NavEdPlacesOwner owner;
     locator->movingOwner = &owner;
-    helper->RefreshObject(NavEdPlacesHandle(locator), 0);
+    helper->RefreshObject(NavEd_Handle(locator), 0);
     EXPECT_EQ(locator->position.x, 2.0f);
     EXPECT_FLOAT_EQ(locator->position.y, 3.15f);
     EXPECT_EQ(locator->position.z, 4.0f);

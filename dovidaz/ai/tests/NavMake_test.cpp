@@ -8,6 +8,7 @@
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavKeeper.h"
@@ -22,38 +23,6 @@
 
 namespace {
 
-// The object events heard, with the deleting byte as it was then.
-struct NavMakeRecorder : IFrameworkEventListener {
-    struct Heard {
-        int32_t id;
-        void* object;
-        EdClassInfo* classInfo;
-        void* parent;
-    };
-    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
-        if (eventId == kFrameworkEventObjectCreated) {
-            auto* e = static_cast<ObjectCreatedEvent*>(data);
-            heard.push_back({eventId, e->object, e->classInfo, e->parent});
-        } else if (eventId == kFrameworkEventObjectDeleted) {
-            auto* e = static_cast<ObjectDeletedEvent*>(data);
-            heard.push_back({eventId, e->object, e->classInfo, e->parent});
-        }
-        return 1;
-    }
-    int32_t Count(int32_t id) const {
-        int32_t n = 0;
-        for (const Heard& h : heard)
-            n += h.id == id ? 1 : 0;
-        return n;
-    }
-    std::vector<Heard> heard;
-};
-
-template <class T>
-void* NavMakeHandle(T* object) {
-    return static_cast<PlaceableBase*>(object);
-}
-
 // A moving object without a shape.
 struct NavMakeOwner : ConvexNodeOwner {
     void GetPosition(VuVec* out) override { *out = GraphPoint(5, 0, 5); }
@@ -66,18 +35,10 @@ struct NavMakeOwner : ConvexNodeOwner {
 // AI class registered, a framework whose object events are kept, and a
 // graph of two squares side by side.
 struct NavMakeTest : WorldTest {
-    static constexpr uintptr_t kTables = 0x40000;
-
     void SetUp() override {
         WorldTest::SetUp();
         pools.Take();
-        g_frameworkPool = &strings.pool;
-        uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
-        ASSERT_TRUE(g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity,
-                                           kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
-                                           kEdLayerCapacity));
-        g_edClassRegistry.RegisterBuiltInTypes();
-        g_levelEditor.placeables = nullptr;
+        ASSERT_TRUE(registry.Take());
         framework = std::make_unique<GameFramework>();
         framework->AddEventListener(&recorder);
         scene = std::make_unique<NavScene>(0);
@@ -98,10 +59,7 @@ struct NavMakeTest : WorldTest {
         LocatorsResetForTests();
         framework->RemoveEventListener(&recorder);
         framework.reset();
-        EdClassRegistryResetForTests();
-        LevelEditorResetForTests();
-        g_levelEditor.placeables = savedPlaceables;
-        g_frameworkPool = savedFramework;
+        registry.Give();
         FrameworkMemoryResetForTests();
         pools.Give();
         WorldTest::TearDown();
@@ -124,12 +82,9 @@ struct NavMakeTest : WorldTest {
     }
 
     GraphPools pools;
-    TestArenaPool strings{"strings", 1 << 17};
-    MemoryManager* savedFramework = g_frameworkPool;
-    EdClassInterfaceList* savedPlaceables = g_levelEditor.placeables;
-    std::unique_ptr<uint8_t[]> tables{new uint8_t[kTables]};
+    EdRegistryKit registry;
     std::unique_ptr<GameFramework> framework;
-    NavMakeRecorder recorder;
+    NavEventLog recorder{true};
     std::unique_ptr<NavScene> scene;
     ConvexGraph* graph = nullptr;
     ConvexNode* a = nullptr;
@@ -292,9 +247,9 @@ TEST_F(NavMakeTest, LocatorOfTheSameNameIsKeptOrReplaced) {
     ASSERT_NE(moved, nullptr);
     ASSERT_EQ(recorder.heard.size(), 2u);
     EXPECT_EQ(recorder.heard[0].id, kFrameworkEventObjectDeleted);
-    EXPECT_EQ(recorder.heard[0].object, NavMakeHandle(first));
+    EXPECT_EQ(recorder.heard[0].object, NavEd_Handle(first));
     EXPECT_EQ(recorder.heard[1].id, kFrameworkEventObjectCreated);
-    EXPECT_EQ(recorder.heard[1].object, NavMakeHandle(moved));
+    EXPECT_EQ(recorder.heard[1].object, NavEd_Handle(moved));
     EXPECT_EQ(m.locators.Count(), 2);
     EXPECT_EQ(moved->data, 3u);
 
@@ -383,7 +338,7 @@ TEST_F(NavMakeTest, ShrinkingDeletesEveryOldObject) {
     m.SetAreaCount(5);
     std::vector<void*> old;
     for (AIConvexArea* area = m.areas.Head(); area; area = area->Next()) {
-        old.push_back(NavMakeHandle(area));
+        old.push_back(NavEd_Handle(area));
         area->data = 1;  // addresses come back: the old ones are marked
     }
     recorder.heard.clear();
@@ -608,7 +563,7 @@ TEST_F(NavMakeTest, GraphsNavMeshesAndEdgeGroups) {
     EXPECT_EQ(m.navMeshes.Count(), 0);
     EXPECT_EQ(m.graphs.Count(), 0);
     EXPECT_EQ(recorder.Count(kFrameworkEventObjectDeleted), 3);
-    EXPECT_EQ(recorder.heard[0].object, NavMakeHandle(mesh));
+    EXPECT_EQ(recorder.heard[0].object, NavEd_Handle(mesh));
     graph = nullptr;
     while (Game_ConvexEdgePtrList* g = m.edgeGroups.Head()) {
         m.edgeGroups.Remove(g);

@@ -12,17 +12,15 @@ namespace {
 struct NavPlacesTest : GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
-        savedFramework = g_frameworkPool;
-        g_frameworkPool = &strings.pool;
+        strings.Take();
     }
     void TearDown() override {
-        g_frameworkPool = savedFramework;
+        strings.Give();
         AIPlugsResetForTests();
         GraphTest::TearDown();
     }
 
-    TestArenaPool strings{"strings", 1 << 14};
-    MemoryManager* savedFramework = nullptr;
+    FrameworkStrings strings;
     ObjectCreateArgs args{0, 0};  // level-editor scene 0
 };
 
@@ -270,7 +268,7 @@ TEST_F(NavPlacesTest, DoorDebugPiecesAndName) {
     door->AddDebugPiece(square, 4, AIConvexDoor::kDebugColour);
     delete door;  // frees the pieces and the name
     EXPECT_TRUE(pools.nav.AllReturned());
-    EXPECT_TRUE(strings.AllReturned());
+    EXPECT_TRUE(strings.pool.AllReturned());
 }
 
 }  // namespace

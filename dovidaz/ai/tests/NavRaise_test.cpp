@@ -51,8 +51,7 @@ struct NavRaiseListener : IFrameworkEventListener {
 struct NavRaiseTest : GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
-        savedFramework = g_frameworkPool;
-        g_frameworkPool = &strings.pool;
+        strings.Take();
         scene = std::make_unique<NavScene>(-1);
         graph = new ConvexGraph;
         m().AddGraph(graph);
@@ -60,7 +59,7 @@ struct NavRaiseTest : GraphTest {
     void TearDown() override {
         scene->things.listeners.Clear();
         scene.reset();
-        g_frameworkPool = savedFramework;
+        strings.Give();
         GraphTest::TearDown();
     }
     AIManager& m() { return scene->manager; }
@@ -110,8 +109,7 @@ struct NavRaiseTest : GraphTest {
         return nullptr;
     }
 
-    TestArenaPool strings{"names", 1 << 16};
-    MemoryManager* savedFramework = nullptr;
+    FrameworkStrings strings;
     std::unique_ptr<NavScene> scene;
     ConvexGraph* graph = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/ObjectEvents.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/ai/PolyPlane.h"
 
 void GraphPools::Take() {
@@ -80,4 +83,62 @@ void GraphGameLinkKinds() {
     AIGraph_SetBigJumpLinkFlags(0x8);
     AIGraph_SetExclusiveLinkMaskA(0x1000);
     AIGraph_SetExclusiveLinkMaskB(0x2000);
+}
+
+void FrameworkStrings::Take() {
+    saved = g_frameworkPool;
+    g_frameworkPool = &pool.pool;
+}
+
+void FrameworkStrings::Give() { g_frameworkPool = saved; }
+
+bool EdRegistryKit::Take(EdClassInterfaceList* placeables) {
+    constexpr uintptr_t kTables = 0x40000;
+    strings.Take();
+    savedPlaceables = g_levelEditor.placeables;
+    tables.reset(new uint8_t[kTables]);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
+    if (!g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity, kEdTypeCapacity,
+                                kEdAliasCapacity, kEdSpareCapacity, kEdLayerCapacity))
+        return false;
+    g_edClassRegistry.RegisterBuiltInTypes();
+    g_levelEditor.placeables = placeables;
+    return true;
+}
+
+void EdRegistryKit::Give() {
+    EdClassRegistryResetForTests();
+    LevelEditorResetForTests();
+    g_levelEditor.placeables = savedPlaceables;
+    strings.Give();
+}
+
+int NavEventLog::OnEvent(int32_t eventId, FrameworkEventData* data) {
+    Heard h{eventId, nullptr, nullptr, nullptr, g_levelEditor.deletingObject};
+    if (eventId == kFrameworkEventObjectCreated) {
+        auto* e = static_cast<ObjectCreatedEvent*>(data);
+        h.object = e->object;
+        h.classInfo = e->classInfo;
+        h.parent = e->parent;
+    } else if (eventId == kFrameworkEventObjectDeleted) {
+        auto* e = static_cast<ObjectDeletedEvent*>(data);
+        h.object = e->object;
+        h.classInfo = e->classInfo;
+        h.parent = e->parent;
+    } else if (objectEventsOnly) {
+        return 1;
+    } else if (eventId == 0x8008) {  // an attribute (the name) changed
+        auto* e = static_cast<ObjectAttributeEvent*>(data);
+        h.object = e->object;
+        h.classInfo = e->classInfo;
+    }
+    heard.push_back(h);
+    return 1;
+}
+
+int32_t NavEventLog::Count(int32_t id) const {
+    int32_t n = 0;
+    for (const Heard& h : heard)
+        n += h.id == id ? 1 : 0;
+    return n;
 }

@@ -2,12 +2,15 @@
 // arena of its own, with the graph's globals reset, and square nodes.
 #pragma once
 
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/NavKeeper.h"
 
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,3 +63,45 @@ VuVec GraphPoint(float x, float y, float z, float w = 1.0f);
 // 0x2 at 1.2, high jump 0x4 at 1.24, big jump 0x8, exclusive masks 0x1000
 // and 0x2000); GraphPools::Give forgets them.
 void GraphGameLinkKinds();
+
+// The framework's strings pool: Take swaps in an arena of its own, Give puts
+// the earlier pool back.
+struct FrameworkStrings {
+    void Take();
+    void Give();
+
+    TestArenaPool pool{"framework strings", 1 << 18};
+    MemoryManager* saved = nullptr;
+};
+
+// The class registry over tables of the kit's own with the built-in types,
+// FrameworkStrings taken and the level editor's list of placeable interfaces
+// set (null: no list searched by name). Give releases the registry, resets
+// the level editor and puts back the list and the strings pool.
+struct EdRegistryKit {
+    bool Take(EdClassInterfaceList* placeables = nullptr);
+    void Give();
+
+    FrameworkStrings strings;
+    EdClassInterfaceList* savedPlaceables = nullptr;
+    std::unique_ptr<uint8_t[]> tables;
+};
+
+// The events a framework sends, with the fields of the object events
+// (0x8001, 0x8003, 0x8008) and the level editor's deleting byte as it was
+// then; with objectEventsOnly, the created and deleted events alone.
+struct NavEventLog : IFrameworkEventListener {
+    struct Heard {
+        int32_t id;
+        void* object;
+        EdClassInfo* classInfo;
+        void* parent;
+        uint8_t deleting;
+    };
+    explicit NavEventLog(bool onlyObjectEvents = false) : objectEventsOnly(onlyObjectEvents) {}
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override;
+    int32_t Count(int32_t id) const;
+
+    bool objectEventsOnly;
+    std::vector<Heard> heard;
+};
