@@ -7,6 +7,7 @@
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/NavBuild.h"
+#include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
@@ -244,7 +245,7 @@ void DoorSplitPiece(AIConvexDoor* door, const PolyRing& ring, uint32_t colour) {
 // Announced as deleted (0x8003), then deleted through its class interface.
 void DoorSplitDeleteNode(ConvexNode* node) {
     ObjectCreateArgs args = NavEdHelpers_CreateArgs();
-    g_edClassRegistry.DeleteObject(ConvexNodeHelper::Instance(), node, &args, 0, 0, node->graph);
+    NavEd_Delete(ConvexNodeHelper::Instance(), node, &args, node->graph);
 }
 
 }  // namespace
