@@ -1,6 +1,5 @@
 #include "game/ai/AIScriptSeams.h"
 
-
 #include "davade/qocore/qoseams.h"
 
 void AI_RegisterGame() { QoSeamCall("AI_RegisterGame"); }
