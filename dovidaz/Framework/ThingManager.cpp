@@ -178,23 +178,25 @@ namespace {
 
 // The things a manager's set-up made for it.
 void DeleteOwnedThings(ThingManager* manager) {
-    // The AI manager first: its end may still use the level's world.
-    BaseThing* made[] = {manager->aiManager,          manager->pholmManager,
-                         manager->soundObjectManager, manager->sceneObjectManager,
-                         manager->sceneNodeManager,   manager->rtlManager};
-    for (BaseThing* thing : made) {
+    // The AI manager first: its end may still use the level's world. Each
+    // slot is emptied right after its thing is deleted (not before: the AI
+    // manager's end finds itself through its slot), so that nothing deleted
+    // later reaches a deleted thing through the manager.
+    auto drop = [manager](auto** slot) {
+        BaseThing* thing = *slot;
         if (!thing)
-            continue;
+            return;
         if (thing->owner == manager)
             manager->RemoveThing(thing);
         delete thing;
-    }
-    manager->aiManager = nullptr;
-    manager->pholmManager = nullptr;
-    manager->soundObjectManager = nullptr;
-    manager->sceneObjectManager = nullptr;
-    manager->sceneNodeManager = nullptr;
-    manager->rtlManager = nullptr;
+        *slot = nullptr;
+    };
+    drop(&manager->aiManager);
+    drop(&manager->pholmManager);
+    drop(&manager->soundObjectManager);
+    drop(&manager->sceneObjectManager);
+    drop(&manager->sceneNodeManager);
+    drop(&manager->rtlManager);
 }
 
 }  // namespace

@@ -541,6 +541,22 @@ void ConvexNode::SaveAndDeleteEdges() {
     ConvexGraphDeleteEdgesWhere(this, [](const ConvexEdge*) { return true; });
 }
 
+// A search sentinel still naming a node that goes would match whatever node
+// comes to live at its address: it forgets the node and the search starts
+// again.
+namespace {
+void ConvexGraphForgetArea(ConvexGraph* graph, const ConvexNode* node) {
+    bool namedArea = false;
+    for (TempAStarItem* sentinel : {&graph->search.startItem, &graph->search.goalItem})
+        if (sentinel->area == node) {
+            sentinel->area = nullptr;
+            namedArea = true;
+        }
+    if (namedArea)
+        graph->search.Reset();
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Dynamic nodes
 
@@ -565,6 +581,7 @@ ConvexDynamicNode::ConvexDynamicNode(ConvexGraph* owningGraph, ConvexNodeOwner* 
 
 ConvexDynamicNode::~ConvexDynamicNode() {
     if (graph) {
+        ConvexGraphForgetArea(graph, this);
         graph->dynamicNodes.RemoveValue(this);
         if (graph->HasNode(this))
             graph->nodeStore.list.Remove(CSListLink<ConvexNode>::ToLink(this));
@@ -1239,16 +1256,7 @@ void ConvexGraph::RemoveNode(ConvexNode* node) {
     gridEntryCount = 0;
     nodeStore.list.Remove(CSListLink<ConvexNode>::ToLink(node));
     DeleteEdgesTo(node);
-    // A sentinel still naming the node would match whatever node comes to
-    // live at its address.
-    bool namedArea = false;
-    for (TempAStarItem* sentinel : {&search.startItem, &search.goalItem})
-        if (sentinel->area == node) {
-            sentinel->area = nullptr;
-            namedArea = true;
-        }
-    if (namedArea)
-        search.Reset();
+    ConvexGraphForgetArea(this, node);
     delete node;
 }
 

@@ -194,8 +194,10 @@ int AIManager::OnEvent(int32_t eventId, FrameworkEventData*) {
         case kAIEventRouteReset:
             for (AIRoute* r = routes.Head(); r; r = r->Next())
                 r->Reset();
-            for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+            for (ConvexGraph* g = graphs.Head(); g; g = g->Next()) {
                 g->nodeStore.ClearCells();
+                g->gridEntryCount = 0;  // look-ups scan the nodes until it is rebuilt
+            }
             initialised = 0;
             return EnterLevel();
         case kAIEventEnterAgain:

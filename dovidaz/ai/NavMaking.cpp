@@ -90,11 +90,14 @@ void AIManager::AddGraph(ConvexGraph* graph) {
 
 namespace {
 
-// Locators and creatures let go of the graph's nodes before it goes; only
-// addresses are compared.
-void NavMakingForgetNodesOf(AIManager* manager, const ConvexGraph* graph) {
-    auto held = [graph](const void* node) {
-        return node && graph->HasNode(static_cast<const ConvexNode*>(node));
+// Locators and creatures let go of the graph's nodes (with runtimeOnly, of
+// its run-time nodes) before they go; a pointer is taken for a node only when
+// the graph lists it.
+void NavMakingForgetNodesOf(AIManager* manager, const ConvexGraph* graph,
+                            bool runtimeOnly = false) {
+    auto held = [graph, runtimeOnly](const void* node) {
+        const auto* n = static_cast<const ConvexNode*>(node);
+        return n && graph->HasNode(n) && (!runtimeOnly || n->IsRuntime());
     };
     for (AIConvexLocator* l = manager->locators.Head(); l; l = l->Next()) {
         if (held(l->graphNode))
@@ -465,6 +468,7 @@ void AIManager::RemoveRuntimeObjects(uint32_t what) {
             // of use: a grid that was in use is rebuilt afterwards.
             const bool hadGrid = graph->gridEntryCount > 0;
             bool emptied = false;
+            NavMakingForgetNodesOf(this, graph, true);
             for (ConvexNode* node = graph->FirstNode(); node;) {
                 ConvexNode* following = node->Next();
                 if (node->IsRuntime()) {

@@ -407,7 +407,8 @@ AIConvexLocator* AIManager::FindRespawnLocator(const VuVec& point) const {
     if (!respawnGrid)
         return nullptr;
     const QoListGrid<AIConvexLocator*>& grid = respawnGrid->grid;
-    const CMList<AIConvexLocator*>* cell = grid.CellAt(grid.CellIndex(point));
+    const CMList<AIConvexLocator*>* cell =
+        grid.CellAt(grid.CellIndexXZ(grid.ColumnOf(point.x), grid.RowOf(point.z)));
     if (!cell)
         return nullptr;
     AIConvexLocator* found = nullptr;

@@ -120,4 +120,40 @@ TEST_F(NavGoneTest, RemovedGraphsLeaveNoNodeBehind) {
     EXPECT_EQ(staying->graphNode, nullptr);
 }
 
+struct NavGoneOwner : ConvexNodeOwner {
+    void GetPosition(VuVec* out) override { out->Set(0.5f, 0.0f, 0.5f, 1.0f); }
+    Geom* GetShape() override { return nullptr; }
+};
+
+TEST_F(NavGoneTest, RemovedRuntimeNodesLeaveNoNodeBehind) {
+    NavScene scene;
+    AIManager& m = scene.manager;
+    ConvexGraph* graph = new ConvexGraph;
+    m.AddGraph(graph);
+    ConvexNode* ground = GraphSquare(graph, 0, 0, 1);
+    ConvexNode* shelf = GraphSquare(graph, 5, 0, 1);
+    shelf->attributes |= kAIAutoCreatedRuntime;
+    AIConvexLocator* onShelf = NavGoneLocator(m, 5.5f, 0.5f);
+    onShelf->graphNode = shelf;
+    onShelf->recordNode = shelf;
+    AIConvexLocator* onGround = NavGoneLocator(m, 0.5f, 0.5f);
+    onGround->graphNode = ground;
+    AIConvexCreature* standing = NavGoneCreature(m);
+    standing->graphNode = shelf;
+    // A dynamic node made at run time that the search still names.
+    NavGoneOwner owner;
+    ConvexDynamicNode* riding = m.GetDynamicNodeFor(&owner);
+    ASSERT_NE(riding, nullptr);
+    riding->attributes |= kAIAutoCreatedRuntime;
+    graph->search.goalItem.area = riding;
+
+    m.RemoveRuntimeObjects(kAIRemoveNodes);
+    EXPECT_EQ(graph->NodeCount(), 1);
+    EXPECT_EQ(onShelf->graphNode, nullptr);
+    EXPECT_EQ(onShelf->recordNode, nullptr);
+    EXPECT_EQ(standing->graphNode, nullptr);
+    EXPECT_EQ(onGround->graphNode, ground);
+    EXPECT_EQ(graph->search.goalItem.area, nullptr);
+}
+
 }  // namespace
