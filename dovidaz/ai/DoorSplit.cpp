@@ -257,9 +257,10 @@ void AIConvexDoor::ClearWorkLists() {
     ClearDebugLines();
 }
 
-void AIConvexDoor::CutGraph(int32_t mode) {
+void AIConvexDoor::CutGraph(int32_t mode) { CutGraph(AIManager::ForScene(GetSceneIndex()), mode); }
+
+void AIConvexDoor::CutGraph(AIManager* manager, int32_t mode) {
     ClearWorkLists();
-    AIManager* manager = AIManager::ForScene(GetSceneIndex());
     if (!manager)
         return;
     const int32_t shape = style & 3;
@@ -386,7 +387,7 @@ void AIConvexDoor::CutGraph(int32_t mode) {
 
 void AIConvexDoor::BuildGraph(AIManager* manager, CMList<ConvexNode*>* created) {
     UpdateStyle();
-    CutGraph(1);
+    CutGraph(manager, 1);
     CMList<ConvexNode*> classes[kDoorSplitClasses];
     ConvexGraph* graph = cutNodes.Head() ? cutNodes.Head()->value->graph : nullptr;
     if (graph) {
@@ -450,6 +451,9 @@ void AIConvexDoor::BuildGraph(AIManager* manager, CMList<ConvexNode*>* created) 
 void AIManager::RebuildDoorCuts() {
     if (!doors.Head())
         return;
+    // Run-time nodes come back with the finalising below: cut, they would
+    // stay as ordinary piece nodes beside their new selves.
+    RemoveRuntimeObjects(kAIRemoveNodes);
     if (edgeSaveList)
         edgeSaveList->Clear();
     EdgeSaveList saves;

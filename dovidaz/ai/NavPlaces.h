@@ -122,9 +122,11 @@ public:
     // (−left extension, 0, 0) and (right extension, 0, 0), w = 0, turned by
     // the yaw.
     void UpdateOffsets();
-    // The door's pieces from the current graph (mode 1: each piece's colour
-    // its class number); changes no graph object.
+    // The door's pieces from the graphs of its scene's manager (mode 1: each
+    // piece's colour its class number); changes no graph object.
     void CutGraph(int32_t mode);
+    // The same over the given manager's graphs (nothing without one).
+    void CutGraph(AIManager* manager, int32_t mode);
     // Cuts, replaces the cut nodes by piece nodes (each appended to the
     // created list), links the pairs of the style and fills the door's two
     // edge groups in the manager.

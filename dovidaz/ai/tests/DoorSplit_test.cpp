@@ -208,6 +208,7 @@ struct DoorSplitGraphTest : GraphTest {
             delete d;
         }
         manager.edgeGroups.DeleteAll();
+        manager.runtimeNodes.Clear();  // its list nodes go back before the pools do
         manager.RemoveGraph(graph);
         g_frameworkPool = savedFramework;
         AIPlugsResetForTests();
@@ -618,6 +619,38 @@ TEST_F(DoorSplitGraphTest, RebuildCutsEveryDoorAndRestoresSavedEdges) {
     EXPECT_EQ(lower->FindEdgeTo(upper)->flags & 0x200, 0x200u);
     EXPECT_NE(lower->FindEdgeTo(At(2.5f, 2.1f)), nullptr);
     manager.aiSystem = nullptr;
+}
+
+TEST_F(DoorSplitGraphTest, RebuildLeavesRuntimeNodesToTheFinalising) {
+    // A locator node (made at run time) raised under the box door: the
+    // rebuild does not cut it into lasting pieces, and finalising makes it
+    // once again.
+    Grid();
+    AIConvexLocator* loc = new AIConvexLocator;
+    ASSERT_NE(loc, nullptr);
+    loc->position = {2.5f, 0.3f, 2.55f};
+    loc->radius = 0.2f;
+    loc->flags = AIConvexLocator::kKeepFixedNode;
+    AIRecordName_Set(loc->fixedName, "Perch");
+    manager.locators.InsertAfter(loc, nullptr);
+    manager.FinaliseGraph(graph);
+    Door(2.2f, 0, 2.5f, 1, 0.75f, 0.25f);
+    auto raised = [&] {
+        int n = 0;
+        for (ConvexNode* node = graph->FirstNode(); node; node = node->Next())
+            if (node->vertexCount > 0 && node->vertices[0].y > 0.2f) {
+                ++n;
+                EXPECT_TRUE(node->IsRuntime());
+            }
+        return n;
+    };
+    ASSERT_EQ(raised(), 1);
+    manager.RebuildDoorCuts();
+    EXPECT_EQ(raised(), 1);
+    manager.RebuildDoorCuts();
+    EXPECT_EQ(raised(), 1);
+    manager.locators.Remove(loc);
+    delete loc;
 }
 
 }  // namespace
