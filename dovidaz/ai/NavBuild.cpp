@@ -384,7 +384,7 @@ void AIManager::RelocateAll() {
 void AIManager::FinaliseGraph(ConvexGraph* graph) {
     if (!graph)
         return;
-    // 1. Edge groups, rebuilt in step 9; saved edges forget them.
+    // Edge groups go (the last step rebuilds them); saved edges forget them.
     while (Game_ConvexEdgePtrList* group = edgeGroups.Head()) {
         edgeGroups.Remove(group);
         if (edgeSaveList)
@@ -393,22 +393,15 @@ void AIManager::FinaliseGraph(ConvexGraph* graph) {
                     r->groups.RemoveValue(group);
         delete group;
     }
-    // 2.
     graph->UnblockPlainEdges();
-    // 3.
     RebuildRuntimeNodes();
-    // 4.
+    // Nodes numbered in list order, then the node grid.
     int32_t index = 0;
     for (ConvexNode* n = graph->FirstNode(); n; n = n->Next())
         n->index = index++;
-    // 5.
     graph->RebuildGrid();
-    // 6.
     RelocateAll();
-    // 7.
     BuildLocatorLinks();
-    // 8.
     graph->BlockGrouperEdges(this);
-    // 9.
     BuildEdgeGroups();
 }
