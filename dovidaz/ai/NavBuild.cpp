@@ -107,15 +107,7 @@ bool EdgeSaveList::Save(const ConvexEdge* edge, AIManager* manager) {
     return true;
 }
 
-void EdgeSaveList::Clear() {
-    while (EdgeSaveRecord* record = Head()) {
-        Remove(record);
-        delete record;
-    }
-    head = nullptr;
-    tail = nullptr;
-    count = 0;
-}
+void EdgeSaveList::Clear() { DeleteAll(); }
 
 // ---------------------------------------------------------------------------
 // Linking nodes

@@ -7,10 +7,7 @@ void AIRoute::Reset() {
 }
 
 AIPathCacheRecord::~AIPathCacheRecord() {
-    while (AIPathCacheUser* u = users.Head()) {
-        users.Remove(u);
-        delete u;
-    }
+    users.DeleteAll();
     items.Clear();
 }
 
@@ -44,13 +41,6 @@ void NavRoutesAge(CSListHeader<AIPathCacheRecord>* list, float dt) {
     }
 }
 
-void NavRoutesFreeAll(CSListHeader<AIPathCacheRecord>* list) {
-    while (AIPathCacheRecord* r = list->Head()) {
-        list->Remove(r);
-        delete r;
-    }
-}
-
 }  // namespace
 
 void AIPathCaches::Age(float dt) {
@@ -59,6 +49,6 @@ void AIPathCaches::Age(float dt) {
 }
 
 void AIPathCaches::Clear() {
-    NavRoutesFreeAll(&found);
-    NavRoutesFreeAll(&failed);
+    found.DeleteAll();
+    failed.DeleteAll();
 }
