@@ -314,3 +314,6 @@ int QoATan2Ang(float y, float x) {
     // The product is exact in double, so it truncates as the true value does.
     return TruncToInt(static_cast<double>(QoATan2(y, x)) * kQoRadToAng);
 }
+
+int QoAngleTurnA(int, int) { return 0; }
+int QoAngleTurnB(int, int) { return 0; }

@@ -121,6 +121,7 @@ constinit float g_aiPlugsHalfHeight = kAIPlugsHalfHeight;
 constinit int32_t g_aiPlugsScriptMode = 0;
 constinit int32_t g_aiPlugsThreadMode = 0;
 constinit PholmWorld* g_aiPlugsPhysicsWorld = nullptr;
+constinit const QoCamera* g_aiPlugsViewCamera = nullptr;
 }  // namespace
 
 void AIScript_SetUsePak(bool on) { g_aiPlugsUsePak = on; }
@@ -141,6 +142,8 @@ int32_t AIThread_GetMode() { return g_aiPlugsThreadMode; }
 
 void AI_SetPhysicsWorld(PholmWorld* world) { g_aiPlugsPhysicsWorld = world; }
 PholmWorld* AI_GetPhysicsWorld() { return g_aiPlugsPhysicsWorld; }
+void AI_SetViewCamera(const QoCamera* camera) { g_aiPlugsViewCamera = camera; }
+const QoCamera* AI_GetViewCamera() { return g_aiPlugsViewCamera; }
 
 // ---------------------------------------------------------------------------
 // Random ranges
@@ -330,4 +333,5 @@ void AIPlugsResetForTests() {
     g_aiPlugsScriptMode = 0;
     g_aiPlugsThreadMode = 0;
     g_aiPlugsPhysicsWorld = nullptr;
+    g_aiPlugsViewCamera = nullptr;
 }

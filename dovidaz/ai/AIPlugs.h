@@ -22,6 +22,7 @@ struct AICreature;    // a creature's AI record
 struct AISys;         // the level's AI system
 struct AIScript;      // a compiled AI script
 struct AIScriptInst;  // a creature's script instance
+struct QoCamera;
 struct QoScene;
 struct QoVec;
 class PholmWorld;
@@ -183,6 +184,11 @@ int32_t AIThread_GetMode();
 // physics manager to ask (null at start).
 void AI_SetPhysicsWorld(PholmWorld* world);
 PholmWorld* AI_GetPhysicsWorld();
+
+// The camera whose view the steering's visibility tests use (the game's
+// main camera; null at start: every creature counts as unseen).
+void AI_SetViewCamera(const QoCamera* camera);
+const QoCamera* AI_GetViewCamera();
 
 // ---------------------------------------------------------------------------
 // Random ranges (the engine's generator, QoRandFloat)

@@ -5,6 +5,7 @@
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/NavEdPlaces.h"
+#include "dovidaz/ai/NavEdRefs.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/PolyPlane.h"
@@ -98,16 +99,27 @@ intptr_t ConvexEdgeHelper::GetObjectKind(void* object) {
 }
 
 EdClassInfo* ConvexEdgeHelper::Register() {
-    return g_edClassRegistry.RegisterClass("ConvexEdge", this, 0x08020020u, nullptr, nullptr);
+    EdClassInfo* c =
+        g_edClassRegistry.RegisterClass("ConvexEdge", this, 0x08020020u, nullptr, nullptr);
+    if (c)
+        ConvexEdge_AddProperties(c);
+    return c;
 }
 
 EdClassInfo* ConvexLinkHelper::Register() {
-    return g_edClassRegistry.RegisterClass("ConvexLink", this, 0x08020020u, nullptr, nullptr);
+    EdClassInfo* c =
+        g_edClassRegistry.RegisterClass("ConvexLink", this, 0x08020020u, nullptr, nullptr);
+    if (c)
+        ConvexLink_AddProperties(c);
+    return c;
 }
 
 EdClassInfo* ConvexDynamicLinkHelper::Register() {
-    return g_edClassRegistry.RegisterClass("ConvexDynamicLink", this, 0x18020020u, nullptr,
-                                           nullptr);
+    EdClassInfo* c =
+        g_edClassRegistry.RegisterClass("ConvexDynamicLink", this, 0x18020020u, nullptr, nullptr);
+    if (c)
+        ConvexDynamicLink_AddProperties(c);
+    return c;
 }
 
 // ---------------------------------------------------------------------------
@@ -160,6 +172,7 @@ EdClassInfo* ConvexNodeHelper::Register() {
         g_edClassRegistry.RegisterClass("ConvexNode", this, 0x08020020u, nullptr, nullptr);
     if (!c)
         return nullptr;
+    ConvexNode_AddProperties(c);
     c->AddObject(g_navEdHelpersEdges.classInfo, "Edges");
     c->AddObject(g_navEdHelpersLinks.classInfo, "Links");
     c->AddObject(g_navEdHelpersDynamicLinks.classInfo, "Dynamic Links");
@@ -224,8 +237,10 @@ float ConvexGraphHelper::PickGraph(const VuVec* origin, const VuVec* segment, Co
 EdClassInfo* ConvexGraphHelper::Register() {
     EdClassInfo* c = g_edClassRegistry.RegisterClass("ConvexGraph", this, 0x08000020u, "ai_graph",
                                                      kNavEdCategory);
-    if (c)
+    if (c) {
+        ConvexGraph_AddProperties(c);
         c->AddObject(g_navEdHelpersNodes.classInfo, "Nodes");
+    }
     return c;
 }
 

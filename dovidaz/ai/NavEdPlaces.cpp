@@ -1,4 +1,5 @@
 #include "dovidaz/ai/NavEdPlaces.h"
+#include "dovidaz/ai/NavEdRefs.h"
 
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Editor/LevelEditor.h"
@@ -44,9 +45,12 @@ void* NavEdPlaces_next(EdPlaceableManager* manager, void* previous, NavEdList<T>
 }
 
 EdClassInfo* NavEdPlaces_register(const char* name, EdClassInterface* classInterface,
-                                  uint32_t flags) {
-    return g_edClassRegistry.RegisterClass(name, classInterface, flags, kNavEdPlacesGroup,
-                                           kNavEdCategory);
+                                  uint32_t flags, void (*addProperties)(EdClassInfo*)) {
+    EdClassInfo* record = g_edClassRegistry.RegisterClass(name, classInterface, flags,
+                                                          kNavEdPlacesGroup, kNavEdCategory);
+    if (record && addProperties)
+        addProperties(record);
+    return record;
 }
 
 // Into the framework's listeners once.
@@ -89,7 +93,8 @@ CustomConvexNodeHelper* CustomConvexNodeHelper::Instance() { return &g_navEdPlac
 EdClassInfo* AIConvexLocatorHelper::Register() {
     // The locator-set table the membership property shows is rebuilt here
     // once the locators' property list exists; until then it stays empty.
-    EdClassInfo* record = NavEdPlaces_register("AI Locator", this, 0x08000040u);
+    EdClassInfo* record =
+        NavEdPlaces_register("AI Locator", this, 0x08000040u, AIConvexLocator_AddProperties);
     if (!record)
         return nullptr;
     NavEdPlaces_listen(this);
@@ -174,7 +179,7 @@ void AIManager::DeleteLinksOfLocator(AIConvexLocator* locator) {
 // Locator sets
 
 EdClassInfo* AIConvexLocatorSetHelper::Register() {
-    return NavEdPlaces_register("Locator Set", this, 0x08000020u);
+    return NavEdPlaces_register("Locator Set", this, 0x08000020u, AIConvexLocatorSet_AddProperties);
 }
 
 void* AIConvexLocatorSetHelper::CreateObject(void*, int32_t, uint32_t, void*,
@@ -223,7 +228,7 @@ void AIConvexLocatorSetHelper::EditorDraw() { EditorUpdate(); }
 // Locator links
 
 EdClassInfo* AIConvexLocatorLinkHelper::Register() {
-    return NavEdPlaces_register("AI Link", this, 0x08000020u);
+    return NavEdPlaces_register("AI Link", this, 0x08000020u, AIConvexLocatorLink_AddProperties);
 }
 
 void* AIConvexLocatorLinkHelper::CreateObject(void*, int32_t, uint32_t, void*,
@@ -378,7 +383,7 @@ void AIConvexLocatorLink_MakeName(AIConvexLocatorLink* link) {
 // Areas, creatures, doors, groupers
 
 EdClassInfo* AIConvexAreaHelper::Register() {
-    return NavEdPlaces_register("AI Area", this, 0x08000000u);
+    return NavEdPlaces_register("AI Area", this, 0x08000000u, AIConvexArea_AddProperties);
 }
 
 void* AIConvexAreaHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
@@ -413,7 +418,7 @@ void* AIConvexAreaHelper::NextInScene(EdPlaceableManager* manager, void* previou
 }
 
 EdClassInfo* AIConvexCreatureHelper::Register() {
-    return NavEdPlaces_register("AI Creature", this, 0x08000000u);
+    return NavEdPlaces_register("AI Creature", this, 0x08000000u, AIConvexCreature_AddProperties);
 }
 
 void* AIConvexCreatureHelper::CreateObject(void*, int32_t, uint32_t, void*,
@@ -449,7 +454,7 @@ void* AIConvexCreatureHelper::NextInScene(EdPlaceableManager* manager, void* pre
 }
 
 EdClassInfo* AIConvexDoorHelper::Register() {
-    return NavEdPlaces_register("AI Door", this, 0x08000000u);
+    return NavEdPlaces_register("AI Door", this, 0x08000000u, AIConvexDoor_AddProperties);
 }
 
 void* AIConvexDoorHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCreateArgs* args) {
@@ -483,7 +488,7 @@ void* AIConvexDoorHelper::NextInScene(EdPlaceableManager* manager, void* previou
 }
 
 EdClassInfo* GrouperHelper::Register() {
-    EdClassInfo* record = NavEdPlaces_register("Grouper", this, 0x08000000u);
+    EdClassInfo* record = NavEdPlaces_register("Grouper", this, 0x08000000u, Grouper_AddProperties);
     if (record)
         NavEdPlaces_searchable(this, record);
     return record;
@@ -585,8 +590,10 @@ intptr_t CustomConvexNodeVertexHelper::GetObjectKind(void* object) {
 
 EdClassInfo* CustomConvexNodeHelper::Register() {
     EdClassInfo* vertexRecord =
-        NavEdPlaces_register("CustomConvexNodeVertex", &g_navEdPlacesVertices, 0x080A0040u);
-    EdClassInfo* record = NavEdPlaces_register("CustomConvexNode", this, 0x08000020u);
+        NavEdPlaces_register("CustomConvexNodeVertex", &g_navEdPlacesVertices, 0x080A0040u,
+                             CustomConvexNodeVertex_AddProperties);
+    EdClassInfo* record =
+        NavEdPlaces_register("CustomConvexNode", this, 0x08000020u, CustomConvexNode_AddProperties);
     if (!vertexRecord || !record)
         return nullptr;
     record->AddObject(vertexRecord, "Vertices");

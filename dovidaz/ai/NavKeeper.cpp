@@ -333,25 +333,6 @@ void AIManager::FreeMover(AIMover* mover) {
     delete mover;
 }
 
-AIBehaviour* AIManager::SetBehaviour(void* character, int32_t kind) {
-    AIBehaviour* old = nullptr;
-    for (AIBehaviour* b = behaviours.Head(); b; b = b->Next())
-        if (b->owner == character) {
-            old = b;
-            break;
-        }
-    if (old && old->kind == kind)
-        return old;
-    if (old) {
-        behaviours.Remove(old);
-        delete old;
-    }
-    AIBehaviour* made = AIBehaviour::Create(this, kind, character);
-    if (made)
-        behaviours.InsertAfter(made, nullptr);
-    return made;
-}
-
 void AIManager::AddEdgePenalty(ConvexEdge* edge, float seconds, float extraCost) {
     if (!edge)
         return;

@@ -29,6 +29,8 @@ class AIConvexLocator;
 class AIConvexLocatorLink;
 class AIConvexLocatorSet;
 class AIMover;
+struct AIBody;
+struct AICreature;
 class ConvexDynamicLink;
 class ConvexDynamicNode;
 class ConvexEdge;
@@ -227,7 +229,23 @@ public:
     AIRoute* NewRoute();
     AIMover* NewMover();
     void FreeMover(AIMover* mover);
-    AIBehaviour* SetBehaviour(void* character, int32_t kind);
+
+    // NavSteer.cpp
+    // The creature's behaviour becomes one of the kind (kept when it already
+    // has that kind; the old one unlisted and destroyed); null for another
+    // kind or without memory.
+    AIBehaviour* SetBehaviour(AICreature* creature, int32_t kind);
+    // The same without a creature: the given behaviour when it has the kind,
+    // else a new one listed (the given one unlisted and destroyed).
+    AIBehaviour* ReplaceBehaviour(AIBehaviour* behaviour, int32_t kind);
+    void SetWanderParameters(AICreature* creature, float legLength, float pauseEvery,
+                             float pauseJitter, float pauseLength, float pauseLengthJitter);
+    void SetWanderAvoidance(AICreature* creature, float avoidRadius, int32_t avoidMode);
+    // One steering update of the creature: its behaviour, or its route's
+    // goal following, then its mover when it moves.
+    void SteerCreature(AICreature* creature, AIBody* body);
+
+    // NavKeeper.cpp
     void AddEdgePenalty(ConvexEdge* edge, float seconds, float extraCost);
     void ShowCreatureZones(uint32_t zoneWord);
     // Least form until the tile-map build: removes the nav meshes and graphs.

@@ -1,10 +1,45 @@
 #include "dovidaz/ai/NavRoutes.h"
 
-void AIRoute::Reset() {
-    state = 0;
-    ownedObject = nullptr;
-    steps = 0;
+#include "dovidaz/ai/AICritter.h"
+
+AIBlob::AIBlob(AStarItem* crossed, float x, float y, float z, float blobRadius)
+    : item(crossed), radius(blobRadius) {
+    point.Set(x, y, z, 1.0f);
 }
+
+AIRoute::AIRoute(AIManager* owningManager) : managerRef(owningManager), manager(owningManager) {}
+
+AIRoute::~AIRoute() { Clear(); }
+
+void AIRoute::Reset() {
+    stateFlags = 0;
+    searchPending = 0;
+    Clear();
+}
+
+void AIRoute::Clear() {
+    delete passed;
+    passed = nullptr;
+    current = nullptr;
+    blobs.DeleteAll();
+}
+
+void AIRoute::FindPath(AICreature*, const VuVec&, const VuVec&, float, uint32_t, ConvexNode*,
+                       ConvexNode*, uint32_t) {}
+void AIRoute::Retarget(AIBlob*, const VuVec&, const VuVec&, float) {}
+void AIRoute::Advance(const VuVec&, const VuVec&, float) {}
+void AIRoute::LoadCachedPath(const AIPathCacheRecord*) {}
+uint8_t AIRoute::Follow(AICreature*, const VuVec&, const VuVec&) { return 0; }
+bool AIRoute::IsNearCurrent(const VuVec&) const { return false; }
+AStarItem* AIRoute::CurrentItemAt(const VuVec&) const { return nullptr; }
+void AIRoute::SnapLinkBlob(const VuVec&) {}
+void AIRoute::NearerLinkPoint() {}
+bool AIRoute::CurrentTarget(VuVec*) const { return false; }
+void AIRoute::UpdateArea(AICreature*) {}
+void AIRoute::PenaliseCurrentLink() {}
+void AICreature_RequestPath(AICreature*) {}
+void AICreature_GraphStep(AISys*, AICreature*, AIBody*, void*) {}
+void AICreature_PenaliseRouteLink(AICreature*) {}
 
 AIPathCacheRecord::~AIPathCacheRecord() {
     users.DeleteAll();

@@ -1,38 +1,138 @@
-// Creature routes over the convex graph and the AI manager's path cache, in
-// the least form the AI manager needs until the route code exists: a route
-// record the manager lists and resets, and the cache records it ages.
+// Creature routes over the convex graph: the chain of crossing points
+// (AIBlob) that leads a creature from its area to its target's, the path
+// requests that fill it from the AI manager's path cache or from the
+// graph's time-sliced search, and the step that turns it into a steering
+// target. Also the path cache records the manager ages each frame.
 #pragma once
 
 #include "davade/qocore/qolist.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/ai/EdgeSets.h"
 
 #include <cstdint>
 
 class AIManager;
+class AStarItem;
+class ConvexNode;
+struct AIBody;
+struct AICreature;
+struct AISys;
 
 extern MemoryManager* g_aiNavPool;
 
-// A creature's route: the manager lists it and resets it.
+// ---------------------------------------------------------------------------
+// Blobs
+
+// A crossing point of a route: the graph item it crosses (null for a free
+// point), where to pass and how close to come. 16-byte aligned.
+class alignas(16) AIBlob : public CSListLink<AIBlob> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(AIBlob, g_aiNavPool)
+
+    AIBlob(AStarItem* crossed, float x, float y, float z, float blobRadius);
+    virtual ~AIBlob() = default;
+    AIBlob(const AIBlob&) = delete;
+    AIBlob& operator=(const AIBlob&) = delete;
+
+    // Re-places the blob for a creature coming from `from` and heading for
+    // `aim`: a plain edge takes its crossing for width 2r and radius r, a
+    // link its point from `from` (mode 1) and keeps its radius; nothing
+    // without an item.
+    void Retarget(const VuVec& from, const VuVec& aim, const float* r);
+
+    AStarItem* item = nullptr;
+    VuVec point;
+    float radius = 0.0f;
+};
+
+// ---------------------------------------------------------------------------
+// Routes
+
+// AIRoute::stateFlags bits.
+enum : uint32_t {
+    kAIRouteRequested = 0x01,  // a path was requested this update (stops steering along the chain)
+    kAIRouteOnChain = 0x02,    // steering at a blob
+    kAIRouteStraight = 0x04,   // steering straight at the goal
+    kAIRouteNoGoalArea = 0x08,
+    kAIRouteArrived = 0x10,
+    kAIRouteStuck = 0x20,
+    kAIRouteEmpty = 0x40,    // the last search or build gave no crossing points
+    kAIRouteBlocked = 0x80,  // the direct line is blocked
+};
+
 class AIRoute : public CSListLink<AIRoute> {
 public:
     FRAMEWORK_CLASS_ALLOCATION(AIRoute, g_aiNavPool)
 
-    explicit AIRoute(AIManager* owningManager) : manager(owningManager) {}
-    virtual ~AIRoute() = default;
+    // Empty chain, flags 0, a debug colour of a random hue.
+    explicit AIRoute(AIManager* owningManager);
+    // Clears the chain.
+    virtual ~AIRoute();
     AIRoute(const AIRoute&) = delete;
     AIRoute& operator=(const AIRoute&) = delete;
 
-    // State cleared, the owned object gone, steps and points cleared, the
-    // speed from the creature's data (kept until creatures carry one).
+    // The manager's level reset: state flags and search byte cleared, the
+    // chain cleared.
     void Reset();
 
+    // ---- The chain -----------------------------------------------------------
+    // Deletes the passed blob and every blob, clears the current one.
+    void Clear();
+    void FindPath(AICreature* creature, const VuVec& start, const VuVec& target, float radius,
+                  uint32_t capabilityFlags, ConvexNode* startArea, ConvexNode* targetArea,
+                  uint32_t zoneMask);
+    void Retarget(AIBlob* first, const VuVec& from, const VuVec& aim, float radius);
+    void Advance(const VuVec& from, const VuVec& target, float radius);
+    void LoadCachedPath(const struct AIPathCacheRecord* record);
+    // 1 when the creature has arrived.
+    uint8_t Follow(AICreature* creature, const VuVec& from, const VuVec& target);
+    bool IsNearCurrent(const VuVec& point) const;
+    AStarItem* CurrentItemAt(const VuVec& point) const;
+    void SnapLinkBlob(const VuVec& point);
+    void NearerLinkPoint();
+    bool CurrentTarget(VuVec* out) const;
+    void UpdateArea(AICreature* creature);
+    void PenaliseCurrentLink();
+
+    // ---- Wander chains, goal following and chain queries ---------------------
+    ConvexNode* EndArea() const;
+    bool EndPoint(VuVec* out) const;
+    bool CurrentDestTarget(VuVec* out) const;
+    void BuildWanderPath(const VuVec& start, const VuVec& heading, const float* length,
+                         float radius, uint32_t capabilityFlags, ConvexNode* startArea,
+                         uint8_t linksAllowed, uint32_t zoneMask);
+    void FollowGoal(AICreature* creature, AIBody* body, AISys* sys);
+
+    // An empty chain: no blobs.
+    bool IsEmpty() const { return blobs.Head() == nullptr; }
+
+    CSListHeader<AIBlob> blobs;
+    AIBlob* current = nullptr;
+    AIBlob* passed = nullptr;
+    uint64_t advanceStart = 0;
+    uint64_t advanceEnd = 0;
+    uint32_t stateFlags = 0;  // kAIRoute... bits
+    uint8_t searchPending = 0;
+    int32_t reserved = 0;
+    AIManager* managerRef = nullptr;  // re-read whenever the route is cleared
+    uint32_t debugColour = 0;
     AIManager* manager = nullptr;
-    void* creature = nullptr;
-    uint8_t state = 0;
-    void* ownedObject = nullptr;
-    int32_t steps = 0;
-    float speed = 0.0f;
+    int32_t stuckCount = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Path cache
+
+// The key of a cached search: from and to areas, capability flags, zone
+// mask, width (equal within 2^-23) and a word that is always 0.
+struct AIPathKey {
+    ConvexNode* from = nullptr;
+    ConvexNode* to = nullptr;
+    uint32_t capabilityFlags = 0;
+    uint32_t zoneMask = 0;
+    float width = 0.0f;
+    uint32_t spare = 0;
 };
 
 // A user of a cache record and how long it still holds it.
@@ -42,17 +142,20 @@ struct AIPathCacheUser : CSListLink<AIPathCacheUser> {
     float timeLeft = 0.0f;
 };
 
-// A found path (with its edges) or a failed search, kept while it has users
-// and for its hold time after the last one.
+// A found path (with its items in start-to-goal order) or a failed search,
+// kept while it has users and for its hold time after the last one.
 struct AIPathCacheRecord : CSListLink<AIPathCacheRecord> {
     FRAMEWORK_CLASS_ALLOCATION(AIPathCacheRecord, g_aiNavPool)
     ~AIPathCacheRecord();
 
+    AIPathKey key;
     CSListHeader<AIPathCacheUser> users;
     float holdTime = 0.0f;
     float timeLeft = 0.0f;
-    ConvexEdgePtrList items;  // found paths only; the edges are not owned
+    ConvexEdgePtrList items;  // found paths only; the items are not owned
 };
+
+constexpr int32_t kAIFailedSearchMax = 32;
 
 struct AIPathCaches {
     // Frees every record.
@@ -65,3 +168,10 @@ struct AIPathCaches {
     CSListHeader<AIPathCacheRecord> found;
     CSListHeader<AIPathCacheRecord> failed;
 };
+
+// ---------------------------------------------------------------------------
+// Queries on a creature's current blob, for the game. Each does nothing (or
+// gives 0) when the creature has no route.
+
+// Sets the route's search-pending byte.
+void AICreature_RequestPath(AICreature* creature);

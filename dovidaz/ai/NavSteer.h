@@ -1,15 +1,20 @@
-// Steering behaviours and creature movers, in the least form the AI manager
-// needs until the steering code exists: the manager makes, ticks, lists and
-// destroys them.
+// Steering behaviours: objects attached to one creature that each update
+// choose its steering target and approach value: straight at the goal, a
+// path over the convex graph, wandering in legs with pauses, circling the
+// goal, or backing away from it. The AI manager makes them by kind, lists
+// them and ticks them; creature movers bend the result around obstacles.
 #pragma once
 
 #include "davade/qocore/qolist.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 
 #include <cstdint>
 
 class AIManager;
+class ConvexNode;
 class MemoryManager;
+struct AIBody;
 struct AICreature;
 struct AISys;
 
@@ -28,40 +33,50 @@ class AIBehaviour : public CSListLink<AIBehaviour> {
 public:
     FRAMEWORK_CLASS_ALLOCATION(AIBehaviour, g_aiNavPool)
 
-    AIBehaviour(AIManager* owningManager, int32_t behaviourKind, void* character)
-        : manager(owningManager), kind(behaviourKind), owner(character) {}
+    AIBehaviour(AIManager* owningManager, int32_t behaviourKind)
+        : kind(behaviourKind), manager(owningManager) {}
     virtual ~AIBehaviour() = default;
     AIBehaviour(const AIBehaviour&) = delete;
     AIBehaviour& operator=(const AIBehaviour&) = delete;
 
     virtual bool IsDone() { return false; }
-    virtual bool Steer(AICreature*, AISys*) { return true; }
+    virtual bool Steer(AICreature* creature, AISys* sys) = 0;
     virtual void Tick(const float* dt) { (void)dt; }
     virtual const char* GetName() const = 0;
 
-    // A behaviour of the kind (kAIBehaviour*) for the character; null for another
-    // kind or without memory.
-    static AIBehaviour* Create(AIManager* manager, int32_t kind, void* character);
+    // A behaviour of the kind (kAIBehaviour*); null for another kind or
+    // without memory.
+    static AIBehaviour* Create(AIManager* manager, int32_t kind);
 
-    AIManager* manager = nullptr;
     int32_t kind = 0;
     int32_t counter = 0;
-    void* owner = nullptr;  // the character it steers
-};
-
-// The five behaviours, without steering of their own yet.
-class PathToTarget : public AIBehaviour {
-public:
-    PathToTarget(AIManager* m, void* character)
-        : AIBehaviour(m, kAIBehaviourPathToTarget, character) {}
-    const char* GetName() const override { return "Path To Target"; }
+    AIManager* manager = nullptr;
 };
 
 class DirectToTarget : public AIBehaviour {
 public:
-    DirectToTarget(AIManager* m, void* character)
-        : AIBehaviour(m, kAIBehaviourDirectToTarget, character) {}
+    explicit DirectToTarget(AIManager* m) : AIBehaviour(m, kAIBehaviourDirectToTarget) {}
+    bool Steer(AICreature* creature, AISys* sys) override;
     const char* GetName() const override { return "Direct To Target"; }
+};
+
+class PathToTarget : public AIBehaviour {
+public:
+    explicit PathToTarget(AIManager* m) : AIBehaviour(m, kAIBehaviourPathToTarget) {}
+    bool Steer(AICreature* creature, AISys* sys) override;
+    void Tick(const float* dt) override;
+    const char* GetName() const override { return "Path To Target"; }
+
+    void CheckStuck(AICreature* creature, AISys* sys, const VuVec* point);
+    // The stuck check is armed and its timer has run out.
+    bool StuckDue() const { return stuckArmed && stuckTimer <= 0.0f; }
+
+    uint8_t offGraph = 0;
+    float offGraphTime = 0.0f;
+    uint8_t stuckArmed = 0;
+    float stuckTimer = 0.0f;
+    float stuckRadius = 1.0f;
+    VuVec stuckPosition{QoVec{0.0f, 0.0f, 0.0f}};
 };
 
 // Made 16-byte aligned.
@@ -69,24 +84,62 @@ class alignas(16) Wander : public AIBehaviour {
 public:
     FRAMEWORK_CLASS_ALLOCATION(Wander, g_aiNavPool)
 
-    Wander(AIManager* m, void* character) : AIBehaviour(m, kAIBehaviourWander, character) {}
+    explicit Wander(AIManager* m);
+    bool Steer(AICreature* creature, AISys* sys) override;
     const char* GetName() const override { return "Wander"; }
+
+    void LeaveZone(AICreature* creature, AISys* sys);
+
+    void SetLegLength(float value) { legLength = value; }
+    void SetAvoidRadius(float value) { avoidRadius = value; }
+    void SetAvoidMode(int32_t value) { avoidMode = value; }
+    void SetPauseEvery(float value) { pauseEvery = value; }
+    void SetPauseJitter(float value) { pauseJitter = value; }
+    void SetPauseLength(float value) { pauseLength = value; }
+    void SetPauseLengthJitter(float value) { pauseLengthJitter = value; }
+
+    VuVec heading{QoVec{0.0f, 0.0f, 1.0f}};
+    float legLength = 5.0f;
+    VuVec legStart{QoVec{0.0f, 0.0f, 0.0f}};
+    VuVec lastPosition{QoVec{0.0f, 0.0f, 0.0f}};
+    ConvexNode* lastArea = nullptr;
+    float walked = 0.0f;
+    int32_t avoidMode = -1;  // 1 the first player, 2 the second, else nobody
+    VuVec playerPosition{QoVec{0.0f, 0.0f, 0.0f}};
+    float avoidRadius = 0.0f;
+    uint8_t paused = 0;
+    float pauseEvery = 0.0f;         // seconds between pauses
+    float pauseJitter = 0.0f;        // seconds
+    float pauseLeft = 0.0f;          // milliseconds
+    float nextPause = 0.0f;          // milliseconds
+    float pauseLength = 0.0f;        // seconds
+    float pauseLengthJitter = 0.0f;  // seconds; stored only
+    uint64_t timerStamp = 0;
+    uint8_t newLeg = 0;
+    VuVec randomPoint{QoVec{0.0f, 0.0f, 0.0f}};
 };
 
 class CircleTarget : public AIBehaviour {
 public:
-    CircleTarget(AIManager* m, void* character)
-        : AIBehaviour(m, kAIBehaviourCircleTarget, character) {}
+    explicit CircleTarget(AIManager* m) : AIBehaviour(m, kAIBehaviourCircleTarget) {}
+    bool Steer(AICreature* creature, AISys* sys) override;
     const char* GetName() const override { return "Circle Target"; }
+
+    float radiusUsed = 1.0f;
+    uint8_t circleFlags = 0x2;  // bit 0 the side chosen last, bit 1 ground test
 };
 
 class Retreat : public AIBehaviour {
 public:
-    Retreat(AIManager* m, void* character) : AIBehaviour(m, kAIBehaviourRetreat, character) {}
+    explicit Retreat(AIManager* m) : AIBehaviour(m, kAIBehaviourRetreat) {}
+    bool Steer(AICreature* creature, AISys* sys) override;
     const char* GetName() const override { return "Retreat"; }
+
+    ConvexNode* previousArea = nullptr;
 };
 
-// A creature mover: listed by the manager until freed.
+// A creature mover: listed by the manager until freed. Init and Update do
+// nothing yet.
 class AIMover {
 public:
     FRAMEWORK_CLASS_ALLOCATION(AIMover, g_aiNavPool)
@@ -95,6 +148,9 @@ public:
     ~AIMover() = default;
     AIMover(const AIMover&) = delete;
     AIMover& operator=(const AIMover&) = delete;
+
+    void Init(void* level, AIBody* body);
+    void Update(AICreature* creature, AIBody* body, AISys* sys);
 
     AIManager* manager = nullptr;
 };

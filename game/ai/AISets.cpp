@@ -13,13 +13,13 @@ constinit AISetsRecord AISets_Record;
 namespace {
 
 // The least engine's script instances: one per character record.
-AIScriptInst AISets_insts[kGameObjectCount];
+AISetsScript AISets_insts[kGameObjectCount];
 
-AIScriptInst* AISets_instFor(CharAIRecord* ai) {
+AISetsScript* AISets_instFor(CharAIRecord* ai) {
     if (!ai)
         return nullptr;
     if (ai->scriptInst)
-        return static_cast<AIScriptInst*>(ai->scriptInst);
+        return static_cast<AISetsScript*>(ai->scriptInst);
     const GameObject* ch = ai->character;
     if (!ch || ch->index < 0 || ch->index >= kGameObjectCount)
         return nullptr;
@@ -27,7 +27,7 @@ AIScriptInst* AISets_instFor(CharAIRecord* ai) {
     return &AISets_insts[ch->index];
 }
 
-void AISets_setState(AIScriptInst* inst, const char* state) {
+void AISets_setState(AISetsScript* inst, const char* state) {
     if (!inst)
         return;
     std::strncpy(inst->state, state ? state : "", kAIScriptStateChars - 1);
@@ -58,7 +58,7 @@ int32_t AIScriptInst_Start(AISet*, CharAIRecord* ai, const AISetLocator* entry, 
     r.startScript = script;
     r.startState = state;
     r.startEntry = entry;
-    if (AIScriptInst* inst = AISets_instFor(ai)) {
+    if (AISetsScript* inst = AISets_instFor(ai)) {
         inst->script = script;
         AISets_setState(inst, r.enteredState ? r.enteredState : state ? state : "Base");
     }
@@ -75,8 +75,8 @@ int32_t AIScriptInst_SetState(AISet*, GameObject*, CharAIRecord* ai, const char*
     return r.setStateAnswer;
 }
 
-AIScriptInst* AIScriptInst_Get(const CharAIRecord* ai) {
-    return ai ? static_cast<AIScriptInst*>(ai->scriptInst) : nullptr;
+AISetsScript* AIScriptInst_Get(const CharAIRecord* ai) {
+    return ai ? static_cast<AISetsScript*>(ai->scriptInst) : nullptr;
 }
 
 int32_t AICreature_FollowRoute(AISet*, GameObject*, CharAIRecord*, int32_t route, int32_t steps) {
@@ -96,6 +96,6 @@ bool AIExt_Exists() { return AISets_Record.extExists; }
 
 void AISetsResetForTests() {
     AISets_Record = AISetsRecord{};
-    for (AIScriptInst& inst : AISets_insts)
-        inst = AIScriptInst{};
+    for (AISetsScript& inst : AISets_insts)
+        inst = AISetsScript{};
 }

@@ -87,7 +87,7 @@ int32_t AISys_LocatorCount(const AISet* sys);
 // A character's AI script instance (what the least script engine keeps):
 // the script's name and the state it is in.
 constexpr int32_t kAIScriptStateChars = 32;
-struct AIScriptInst {
+struct AISetsScript {
     const char* script;
     char state[kAIScriptStateChars];
 };
@@ -104,7 +104,7 @@ int32_t AIScriptInst_Start(AISet* sys, CharAIRecord* ai, const AISetLocator* ent
 // Recorded.
 int32_t AIScriptInst_SetState(AISet* sys, GameObject* ch, CharAIRecord* ai, const char* state);
 // The creature's script instance, null when it has none.
-AIScriptInst* AIScriptInst_Get(const CharAIRecord* ai);
+AISetsScript* AIScriptInst_Get(const CharAIRecord* ai);
 // Advances the creature along its route (255: its own): 0, no action.
 // Recorded.
 int32_t AICreature_FollowRoute(AISet* sys, GameObject* ch, CharAIRecord* ai, int32_t route,

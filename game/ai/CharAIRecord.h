@@ -1,14 +1,16 @@
 // The AI creature record embedded in every character record (`ai`): what the
-// AI system sees of the character. So far it holds the values the character
-// placement and geometry code keeps each frame; the AI subsystem adds its
-// own fields to it.
+// AI system sees of the character. It begins with the AI navigation's
+// creature record (AICreature), whose body is `bodyRecord`; then come the
+// values the character placement and geometry code keeps each frame.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/ai/AICritter.h"
 
 struct GameObject;
 
-struct CharAIRecord {
+struct CharAIRecord : AICreature {
+    AIBody bodyRecord;      // the body the AI steers (AICreature::body points at it)
     GameObject* character;  // the record it is embedded in (set when the character is created)
     QoVec point;            // where the AI system sees the character (Char_UpdateCentre)
     float radius;           // the character's collision radius + 0.05
@@ -50,12 +52,12 @@ struct CharAIRecord {
     // ---- Creation (fields the creation code adds) ----
     // ---- Movement input (the virtual stick the input reader turns into
     // the character's input record) ----
-    QoVec targetPoint;    // where the AI steers the character
-    QoVec refPoint;       // the stick's start for rows with ctxFlags2 0x8000
-    uint8_t stickMode;    // 1: the AI fills the stick itself
-    uint8_t speedCap;     // 1: walk speed at most, 2: tiptoe speed at most
-    uint8_t slowSteps;    // speeds below half the tiptoe speed are kept
-    uint8_t scripted;     // AI-scripted: the character may not run
+    QoVec targetPoint;  // where the AI steers the character
+    QoVec refPoint;     // the stick's start for rows with ctxFlags2 0x8000
+    uint8_t stickMode;  // 1: the AI fills the stick itself
+    uint8_t speedCap;   // 1: walk speed at most, 2: tiptoe speed at most
+    uint8_t slowSteps;  // speeds below half the tiptoe speed are kept
+    uint8_t scripted;   // AI-scripted: the character may not run
 };
 
 // CharAIRecord::activation values.

@@ -437,7 +437,7 @@ void AISet_Start(AISet* set) {
             ch->ai.activationCount = 0;
             ch->ai.activation = kCharAIActivateNow;
             AIScriptInst_Start(set, &ch->ai, entry, entry->script, "InActive", 0);
-            const AIScriptInst* inst = AIScriptInst_Get(&ch->ai);
+            const AISetsScript* inst = AIScriptInst_Get(&ch->ai);
             if (inst && QoStrICmp(inst->state, "InActive") == 0)
                 entry->startByte = 2;
             if (entry->startByte == 0) {

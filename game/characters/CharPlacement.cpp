@@ -207,6 +207,11 @@ GameObject* Char_Create() {
 
     c->self = c;
     c->ai.character = c;
+    c->ai.body = &c->ai.bodyRecord;
+    c->ai.bodyRecord.thing = c;
+    c->ai.bodyRecord.creature = &c->ai;
+    c->ai.placementIndex = 255;
+    c->ai.script.gotoIndex = 255;
     c->aiRecord = &c->ai;
     return c;
 }

@@ -9,15 +9,6 @@
 constinit GameObject* GameObjects = nullptr;
 constinit int32_t NumGameObjects = 0;
 
-namespace {
-
-// The transient block runs from its first field to the end of its last.
-constexpr size_t kTransientBegin = offsetof(GameObject, footSamples);
-constexpr size_t kTransientEnd = offsetof(GameObject, rideBody) + sizeof(GameObject::rideBody);
-static_assert(kTransientBegin < kTransientEnd);
-
-}  // namespace
-
 // The array is carved afresh for every level from the buffer the level is
 // loaded into, so it is dropped with the level and every level starts with
 // zeroed records (charFlags 0: none in use). Its length is fixed at 64, the
@@ -42,10 +33,15 @@ GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end) {
     return GameObjects;
 }
 
+// The transient block runs from its first field to the end of its last (the
+// record is not standard-layout, so its ends are taken from the record itself).
 void GameObject_ClearTransient(GameObject* character) {
-    if (character)
-        std::memset(reinterpret_cast<unsigned char*>(character) + kTransientBegin, 0,
-                    kTransientEnd - kTransientBegin);
+    if (!character)
+        return;
+    auto* begin = reinterpret_cast<unsigned char*>(&character->footSamples);
+    auto* end =
+        reinterpret_cast<unsigned char*>(&character->rideBody) + sizeof(character->rideBody);
+    std::memset(begin, 0, size_t(end - begin));
 }
 
 bool GameObject_IsInUse(const GameObject* character) {

@@ -4,6 +4,8 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Physics/PholmManager.h"
+#include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
@@ -57,8 +59,8 @@ struct NavLifePair {
 
 // A behaviour and an edge group that count what the update asks of them.
 struct NavLifeTicker : AIBehaviour {
-    NavLifeTicker(AIManager* m, void* who, std::vector<float>* log)
-        : AIBehaviour(m, 2, who), ticks(log) {}
+    NavLifeTicker(AIManager* m, void*, std::vector<float>* log) : AIBehaviour(m, 2), ticks(log) {}
+    bool Steer(AICreature*, AISys*) override { return true; }
     void Tick(const float* dt) override { ticks->push_back(*dt); }
     const char* GetName() const override { return "ticker"; }
     std::vector<float>* ticks;
@@ -241,7 +243,9 @@ TEST_F(NavLifeTest, PathCachesAgeWhileUnusedAndFreeTheirRecords) {
 TEST_F(NavLifeTest, BehavioursByKind) {
     NavScene scene;
     AIManager& m = scene.manager;
-    int32_t character = 0, other = 0;
+    AICreature character, other;
+    AICreature_Init(&character);
+    AICreature_Init(&other);
     const struct {
         int32_t kind;
         const char* name;
@@ -257,7 +261,7 @@ TEST_F(NavLifeTest, BehavioursByKind) {
         ASSERT_NE(b, nullptr);
         EXPECT_STREQ(b->GetName(), k.name);
         EXPECT_EQ(b->kind, k.kind);
-        EXPECT_EQ(b->owner, &character);
+        EXPECT_EQ(character.behaviour, b);
         EXPECT_EQ(b->manager, &m);
         EXPECT_EQ(m.SetBehaviour(&character, k.kind), b);  // the same kind stays
         EXPECT_EQ(m.behaviours.GetCount(), 2);
@@ -276,11 +280,13 @@ TEST_F(NavLifeTest, RoutesMoversAndZoneDisplay) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->manager, &m);
     EXPECT_EQ(m.routes.Tail(), r);
-    r->state = 3;
-    r->steps = 4;
+    r->stateFlags = 3;
+    r->searchPending = 1;
+    r->blobs.InsertAfter(new AIBlob(nullptr, 1.0f, 2.0f, 3.0f, 0.5f), nullptr);
     EXPECT_EQ(m.OnEvent(kAIEventRouteReset, nullptr), 1);
-    EXPECT_EQ(r->state, 0);
-    EXPECT_EQ(r->steps, 0);
+    EXPECT_EQ(r->stateFlags, 0u);
+    EXPECT_EQ(r->searchPending, 0);
+    EXPECT_TRUE(r->IsEmpty());
 
     AIMover* a = m.NewMover();
     AIMover* b = m.NewMover();
@@ -492,7 +498,9 @@ TEST_F(NavLifeTest, TheManagersEndGivesEveryBlockBack) {
         m.AddEdgePenalty(g.ab, 5.0f, 1.0f);
         m.NewRoute();
         m.NewMover();
-        m.SetBehaviour(&m, kAIBehaviourWander);
+        AICreature wanderer;
+        AICreature_Init(&wanderer);
+        m.SetBehaviour(&wanderer, kAIBehaviourWander);
         AIConvexLocatorSet* set = new AIConvexLocatorSet;
         AIRecordName_Set(set->fixedName, "VecRespawn");
         m.locatorSets.InsertAfter(set, nullptr);

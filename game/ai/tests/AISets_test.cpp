@@ -59,7 +59,7 @@ TEST_F(AISetsTest, ScriptStartAndStateChangesKeepTheInstancesState) {
     ch.ai.character = &ch;
     AISetLocator entry = {};
     EXPECT_EQ(AIScriptInst_Start(nullptr, &ch.ai, &entry, "Guard", "InActive", 0), 1);
-    const AIScriptInst* inst = AIScriptInst_Get(&ch.ai);
+    const AISetsScript* inst = AIScriptInst_Get(&ch.ai);
     ASSERT_NE(inst, nullptr);
     EXPECT_STREQ(inst->script, "Guard");
     EXPECT_STREQ(inst->state, "InActive");

@@ -650,8 +650,8 @@ TEST_F(CharActivateTest, CreatedMembersHaveTheirOwnIndexBitAndScriptInstance) {
     EXPECT_EQ(made[1]->ai.activation, kCharAIWaiting);
     EXPECT_EQ(made[2]->ai.activation, kCharAIActive);
     EXPECT_EQ(set.route.members, (uint64_t(1) << 0) | (uint64_t(1) << 2));
-    const AIScriptInst* first = AIScriptInst_Get(&made[0]->ai);
-    const AIScriptInst* third = AIScriptInst_Get(&made[2]->ai);
+    const AISetsScript* first = AIScriptInst_Get(&made[0]->ai);
+    const AISetsScript* third = AIScriptInst_Get(&made[2]->ai);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(third, nullptr);
     EXPECT_NE(first, third);

@@ -80,9 +80,10 @@ TEST_F(GameObjectsTest, ClearTransientClearsTheWholeBlockAndNothingElse) {
     std::memset(&c, 0xAB, sizeof c);
     GameObject_ClearTransient(&c);
 
-    const size_t begin = offsetof(GameObject, footSamples);
-    const size_t end = offsetof(GameObject, rideBody) + sizeof c.rideBody;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&c);
+    const size_t begin = size_t(reinterpret_cast<const unsigned char*>(&c.footSamples) - bytes);
+    const size_t end =
+        size_t(reinterpret_cast<const unsigned char*>(&c.rideBody) - bytes) + sizeof c.rideBody;
     size_t setInside = 0, clearedOutside = 0;
     for (size_t i = 0; i < sizeof c; ++i) {
         if (i >= begin && i < end)

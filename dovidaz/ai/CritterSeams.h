@@ -1,0 +1,42 @@
+// The script runtime and path-mode movement a creature's update calls
+// before they exist: recorders that note each call in the seam log
+// (davade/qocore/qoseams.h) and in AICritterSeams_Record, and a movement
+// dispatch that puts every creature on the convex graph.
+#pragma once
+
+#include <cstdint>
+
+struct AIBody;
+struct AICreature;
+struct AIScript;
+struct AIScriptInst;
+struct AIScriptState;
+struct AISys;
+
+// The creature's script step. Recorded.
+void AICreature_ScriptStep(AISys* sys, AIBody* body, AICreature* creature, void* argument,
+                           float dt);
+// Runs the script of `runner` for the creature. Recorded.
+void AICreature_RunScript(AISys* sys, AIBody* body, AICreature* creature, AICreature* runner,
+                          float dt, int32_t flag);
+// The script's state of that name: the record's answer (null at start).
+// Recorded.
+AIScriptState* AIScript_FindState(AIScript* script, const char* name);
+// Makes the state the instance's current state. Recorded.
+void AIScriptInst_SetCurrentState(AIScriptInst* instance, AIScriptState* state);
+// The creature's movement dispatch: on the convex graph, modes 1 to 4 give
+// the creature behaviour kinds 2, 6, 5 and 4, and the graph-mode step runs
+// for modes 1, 2, 3, 4 and 7.
+void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+
+struct AICritterSeamRecord {
+    int32_t scriptSteps = 0;
+    int32_t scriptRuns = 0;
+    AICreature* lastRunner = nullptr;
+    AIScriptState* foundState = nullptr;  // the answer of AIScript_FindState
+    int32_t stateSets = 0;
+    AIScriptState* lastStateSet = nullptr;
+};
+extern AICritterSeamRecord AICritterSeams_Record;
+
+void AICritterSeamsResetForTests();
