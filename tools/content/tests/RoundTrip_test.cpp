@@ -423,10 +423,12 @@ TEST_F(ContentRoundTrip, TheYardsLightningAndCloudsDrawSixtyFrames) {
             EXPECT_LE(at.x, 45.0f + 12.0f);
         }
         if (f > 0 && frames[f - 1].clouds.size() == frame.clouds.size() &&
-            frames[f - 1].clouds[1].x - frame.clouds[1].x < 1.0f)
+            frames[f - 1].clouds[1].x - frame.clouds[1].x < 1.0f) {
             EXPECT_NEAR(frames[f - 1].clouds[1].x - frame.clouds[1].x, 0.1f, 1e-3f) << f;
-        if (f < 10)
+        }
+        if (f < 10) {
             EXPECT_EQ(frame.rectAlpha, -1) << "no strike before frame 10: " << f;
+        }
         flashFrames += frame.rectAlpha > 20;
         boltFrames += frame.boltShown;
     }
