@@ -24,3 +24,11 @@ void AIConvexLocatorLink_AddProperties(EdClassInfo*) {}
 void AIConvexArea_AddProperties(EdClassInfo*) {}
 void AIConvexCreature_AddProperties(EdClassInfo*) {}
 void AIConvexDoor_AddProperties(EdClassInfo*) {}
+
+namespace {
+constinit AILocatorSetBit g_placeRefsSetTable[kAILocatorSetTableSize + 1] = {};
+}  // namespace
+
+void AIConvexLocator_RebuildSetTable() { g_placeRefsSetTable[0] = AILocatorSetBit{}; }
+const AILocatorSetBit* AIConvexLocator_SetTable() { return g_placeRefsSetTable; }
+void PlaceRefsResetForTests() { AIConvexLocator_RebuildSetTable(); }
