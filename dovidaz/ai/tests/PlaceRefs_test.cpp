@@ -772,3 +772,72 @@ TEST_F(PlaceRefsTest, SceneRoundTripKeepsSaveIdsButNotListPlaces) {
     EXPECT_EQ(d->flags, 1u);
     EXPECT_EQ(GetS("AI Door", "Style", d), "Box & Extents");
 }
+
+TEST_F(PlaceRefsTest, ComputedAndByteValues) {
+    auto* creature = Make<AIConvexCreature>("AI Creature");
+    // Byte fields keep the low byte of what is written.
+    const char* bytes[] = {"Creature Count", "Creatures per row", "Assigned Set",
+                           "Activate Difficulty"};
+    for (const char* name : bytes) {
+        SCOPED_TRACE(name);
+        SetI("AI Creature", name, creature, 0x1234);
+        EXPECT_EQ(GetI("AI Creature", name, creature), 0x34);
+    }
+    EXPECT_EQ(creature->creaturesPerRow, 0x34);
+
+    // A locator's node, save index and bound radius are read-only.
+    AIConvexLocator* first = Locator();
+    AIConvexLocator* second = Locator();
+    second->radius = 0.8f;
+    EXPECT_EQ(GetI("AI Locator", "Node ID", second), -1);
+    EXPECT_EQ(GetI("AI Locator", "SaveID", second), 1);
+    EXPECT_FLOAT_EQ(GetF("AI Locator", "Radius", second), 0.8f);  // the plain field
+    SetI("AI Locator", "Node ID", second, 5);
+    // The second "Radius", the bound radius.
+    EdRef* bound = g_edClassRegistry.FindClass("AI Locator")->properties.Head();
+    while (bound && bound->fieldOffset != NavEdRefCode(9))
+        bound = bound->Next();
+    ASSERT_NE(bound, nullptr);
+    float r = 2.0f;
+    bound->SetValue(NavEd_Handle(second), bound->typeIndex, &r, 4);
+    bound->GetValue(NavEd_Handle(second), bound->typeIndex, &r, 4);
+    EXPECT_FLOAT_EQ(r, 0.8f);
+    SetI("AI Locator", "SaveID", first, 12);
+    EXPECT_EQ(first->saveIndex, 12);
+    EXPECT_EQ(GetI("AI Locator", "SaveID", first), 0);  // written as the list place
+
+    // Bit 0 of the flags written becomes new locators' snap bit.
+    SetI("AI Locator", "Flags", first, 0x11);
+    EXPECT_EQ(first->flags, 0x11u);
+    EXPECT_EQ(Locator()->flags & AIConvexLocator::kSnap, AIConvexLocator::kSnap);
+    SetI("AI Locator", "Flags", first, 0x10);
+    EXPECT_EQ(Locator()->flags, 0u);
+
+    // A link's position is the midpoint of its ends; without both the
+    // buffer keeps what it held.
+    AIConvexLocatorLink* link =
+        AIConvexLocatorLinkHelper::Instance()->FindOrCreateLink(first, second, 0);
+    ASSERT_NE(link, nullptr);
+    first->position = {0.0f, 0.0f, 0.0f};
+    second->position = {2.0f, 4.0f, 6.0f};
+    float p[3] = {9.0f, 9.0f, 9.0f};
+    Get("AI Link", "Position", link, p, 12);
+    EXPECT_FLOAT_EQ(p[1], 2.0f);
+    link->destination = nullptr;
+    p[1] = 9.0f;
+    EXPECT_EQ(Get("AI Link", "Position", link, p, 12), 0);
+    EXPECT_FLOAT_EQ(p[1], 9.0f);
+
+    // An area's radius and height are its size's x and y.
+    auto* area = Make<AIConvexArea>("AI Area");
+    SetF("AI Area", "Radius", area, 2.0f);
+    SetF("AI Area", "Height", area, 3.0f);
+    EXPECT_FLOAT_EQ(area->size.x, 2.0f);
+    EXPECT_FLOAT_EQ(area->size.y, 3.0f);
+    EXPECT_FLOAT_EQ(area->size.z, 1.0f);
+    // A buffer too small moves nothing.
+    float small = 0.0f;
+    EXPECT_EQ(Get("AI Area", "Size", area, &small, 4), 0);
+    EXPECT_EQ(Set("AI Area", "Size", area, &small, 4), 0);
+    EXPECT_FLOAT_EQ(area->size.x, 2.0f);
+}
