@@ -251,6 +251,9 @@ public:
     CMList<AIConvexLocator*>::Node* cursor = nullptr;
     CMList<AILocatorSetEntry>::Node* secondCursor = nullptr;
     uint32_t flags = 0;
+    // The member count the editor and the streams last gave or read: how
+    // many saved members a stream holds.
+    int32_t storedCount = 0;
 };
 
 struct AILocatorSet {

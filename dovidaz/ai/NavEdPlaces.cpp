@@ -91,8 +91,8 @@ CustomConvexNodeHelper* CustomConvexNodeHelper::Instance() { return &g_navEdPlac
 // Locators
 
 EdClassInfo* AIConvexLocatorHelper::Register() {
-    // The locator-set table the membership property shows is rebuilt here
-    // once the locators' property list exists; until then it stays empty.
+    // The names the membership property shows for its bits.
+    AIConvexLocator_RebuildSetTable();
     EdClassInfo* record =
         NavEdPlaces_register("AI Locator", this, 0x08000040u, AIConvexLocator_AddProperties);
     if (!record)

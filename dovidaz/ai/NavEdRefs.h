@@ -87,3 +87,19 @@ void AIConvexLocatorLink_AddProperties(EdClassInfo* record);
 void AIConvexArea_AddProperties(EdClassInfo* record);
 void AIConvexCreature_AddProperties(EdClassInfo* record);
 void AIConvexDoor_AddProperties(EdClassInfo* record);
+
+// ---- Level objects: the locator-set table (PlaceRefs.cpp) -----------------
+// The names the editor shows for the bits of a locator's membership mask:
+// the sets of the current scene in list order, at most 64, each with mask
+// 1 << i, ended by an entry with an empty name and mask 0.
+constexpr int32_t kAILocatorSetTableSize = 64;
+struct AILocatorSetBit {
+    char name[17];
+    uint64_t mask;
+};
+// Rebuilt from the current level-editor scene (empty without one).
+void AIConvexLocator_RebuildSetTable();
+// The table: kAILocatorSetTableSize + 1 entries.
+const AILocatorSetBit* AIConvexLocator_SetTable();
+// The table emptied.
+void PlaceRefsResetForTests();

@@ -142,3 +142,91 @@ int32_t NavEventLog::Count(int32_t id) const {
         n += h.id == id ? 1 : 0;
     return n;
 }
+
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qomemfile.h"
+#include "dovidaz/Editor/ClassEditor.h"
+#include "dovidaz/Serialise/EdStream.h"
+
+NavStreamKit::NavStreamKit() : region(size_t(kLevelEditorLoadRegionSize) + 16) {
+    LevelEditor& e = g_levelEditor;
+    savedLoadStart = e.loadStart;
+    savedLoadEnd = e.loadEnd;
+    savedCurrent = e.currentSceneSlot;
+    e.loadStart = (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
+    e.loadEnd = e.loadStart + kLevelEditorLoadRegionSize;
+    bool listed = false;
+    for (BaseEditor* b = e.editors.Head(); b; b = b->Next())
+        listed = listed || b == &g_classEditor;
+    if (!listed) {
+        e.editors.InsertAfter(&g_classEditor, nullptr);
+        listedClassEditor = true;
+    }
+}
+
+NavStreamKit::~NavStreamKit() {
+    LevelEditor& e = g_levelEditor;
+    if (listedClassEditor && e.editors.Contains(&g_classEditor))
+        e.editors.Remove(&g_classEditor);
+    e.loadStart = savedLoadStart;
+    e.loadEnd = savedLoadEnd;
+    e.loadCursor = 0;
+    e.currentSceneSlot = savedCurrent;
+}
+
+std::string NavStreamKit::Write(int32_t slot, const char* suffix) {
+    std::string space(1 << 20, '\0');
+    const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
+    const int32_t current = g_levelEditor.currentSceneSlot;
+    g_levelEditor.currentSceneSlot = slot;
+    {
+        EdFileOutputStream out;
+        out.Open(handle);
+        out.sceneFilter = slot;
+        out.layerFilter = g_edClassRegistry.FindLayerIndex(suffix);
+        ObjectCreateArgs args{1, slot};
+        g_levelEditor.WriteSections(&out, &args);
+        out.Close();
+    }
+    g_levelEditor.currentSceneSlot = current;
+    const int64_t size = QoFileTell(handle);
+    QoFileClose(handle);
+    return space.substr(0, size_t(size > 0 ? size : 0));
+}
+
+int32_t NavStreamKit::Read(std::string bytes, int32_t slot, const char* suffix) {
+    LevelEditor& e = g_levelEditor;
+    const int32_t current = e.currentSceneSlot;
+    e.currentSceneSlot = slot;
+    LevelLayerFile layer = {g_edClassRegistry.FindLayerIndex(suffix), int32_t(bytes.size()),
+                            reinterpret_cast<uint8_t*>(bytes.data())};
+    LevelLayerFileList files{slot, "levels\\navkit.gsc", 1, &layer};
+    int32_t answered = -1;
+    e.LoadFile(files, nullptr, nullptr, 0, &answered);
+
+    // The framework's broadcast of the load's end reaches the managers of
+    // listed thing managers only.
+    AIManager* manager = AIManager::ForScene(slot);
+    ThingManager* things =
+        slot >= 0 && slot < kLevelEditorSceneSlots ? e.scenes[slot].owner : nullptr;
+    if (manager && things) {
+        ThingMetaManager* savedMeta = g_thingMetaManager;
+        ThingManager* heldBy = manager->owner;
+        {
+            ThingMetaManager meta;
+            if (heldBy != things)
+                things->AddThing(manager);
+            meta.AddManager(things);
+            manager->OnEvent(kLevelEditorEventLoadEnds, nullptr);
+            meta.RemoveManager(things);
+            if (heldBy != things) {
+                things->RemoveThing(manager);
+                if (heldBy)
+                    heldBy->AddThing(manager);
+            }
+        }
+        g_thingMetaManager = savedMeta;
+    }
+    e.currentSceneSlot = current;
+    return answered;
+}

@@ -10,6 +10,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -104,4 +105,33 @@ struct NavEventLog : IFrameworkEventListener {
 
     bool objectEventsOnly;
     std::vector<Heard> heard;
+};
+
+// One scene's AI objects written as a layer file through the level editor's
+// own writer and read back through its own loader. The kit lists the class
+// editor among the level editor's editors and lends the level editor a load
+// region while it lives.
+struct NavStreamKit {
+    NavStreamKit();
+    ~NavStreamKit();
+    NavStreamKit(const NavStreamKit&) = delete;
+    NavStreamKit& operator=(const NavStreamKit&) = delete;
+
+    // LevelEditor::WriteSections with the slot current and the stream
+    // filtered to the slot and to the classes of the layer of that suffix
+    // ("_ai", "_ai_graph"): the bytes of the file.
+    std::string Write(int32_t slot, const char* suffix);
+    // The bytes as that layer's file loaded by LevelEditor::LoadFile into
+    // another slot (1 to 119, made current for the load); then the load-end
+    // event 0x1002 is handed to the slot's AI manager as the framework's
+    // broadcast would (its thing manager listed by a meta-manager of the
+    // kit's own for the call). Whether the stream read cleanly is not
+    // reported by LoadFile: the slot it answers.
+    int32_t Read(std::string bytes, int32_t slot, const char* suffix);
+
+    std::vector<uint8_t> region;
+    uintptr_t savedLoadStart = 0;
+    uintptr_t savedLoadEnd = 0;
+    int32_t savedCurrent = -1;
+    bool listedClassEditor = false;
 };
