@@ -202,7 +202,8 @@ int32_t NavStreamKit::Read(std::string bytes, int32_t slot, const char* suffix) 
                             reinterpret_cast<uint8_t*>(bytes.data())};
     LevelLayerFileList files{slot, "levels\\navkit.gsc", 1, &layer};
     int32_t answered = -1;
-    e.LoadFile(files, nullptr, nullptr, 0, &answered);
+    ObjectCreateArgs args{1, slot};  // the objects are made in the slot
+    e.LoadFile(files, nullptr, &args, 0, &answered);
 
     // The framework's broadcast of the load's end reaches the managers of
     // listed thing managers only.
