@@ -152,6 +152,7 @@ NavStreamKit::NavStreamKit() : region(size_t(kLevelEditorLoadRegionSize) + 16) {
     LevelEditor& e = g_levelEditor;
     savedLoadStart = e.loadStart;
     savedLoadEnd = e.loadEnd;
+    savedLoadCursor = e.loadCursor;
     savedCurrent = e.currentSceneSlot;
     e.loadStart = (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
     e.loadEnd = e.loadStart + kLevelEditorLoadRegionSize;
@@ -170,7 +171,7 @@ NavStreamKit::~NavStreamKit() {
         e.editors.Remove(&g_classEditor);
     e.loadStart = savedLoadStart;
     e.loadEnd = savedLoadEnd;
-    e.loadCursor = 0;
+    e.loadCursor = savedLoadCursor;
     e.currentSceneSlot = savedCurrent;
 }
 
