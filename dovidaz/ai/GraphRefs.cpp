@@ -1,28 +1,659 @@
+// The property accessors of the navigation graph classes, of custom outline
+// vertices and of groupers, and the property lists of those classes.
+//
+// A property whose field word has the top bit set is answered by its class's
+// accessor kind through the accessor number in the low bits; any other field
+// word is a plain field and goes to EdRef. An accessor number a kind does not
+// answer reads nothing (the buffer keeps its content) and writes nothing.
+// Values move only when the caller's buffer holds them whole.
 #include "dovidaz/ai/NavEdRefs.h"
 
-int32_t EdRefConvexGraph::GetValue(void*, int32_t, void*, int32_t) { return 0; }
-int32_t EdRefConvexGraph::SetValue(void*, int32_t, const void*, int32_t) { return 0; }
-int32_t EdRefConvexEdge::GetValue(void*, int32_t, void*, int32_t) { return 0; }
-int32_t EdRefConvexEdge::SetValue(void*, int32_t, const void*, int32_t) { return 0; }
-int32_t EdRefConvexLink::GetValue(void*, int32_t, void*, int32_t) { return 0; }
-int32_t EdRefConvexLink::SetValue(void*, int32_t, const void*, int32_t) { return 0; }
-int32_t EdRefConvexDynamicLink::GetValue(void*, int32_t, void*, int32_t) { return 0; }
-int32_t EdRefConvexDynamicLink::SetValue(void*, int32_t, const void*, int32_t) { return 0; }
-int32_t EdRefCustomConvexNodeVertex::GetValue(void*, int32_t, void*, int32_t) { return 0; }
-int32_t EdRefCustomConvexNodeVertex::SetValue(void*, int32_t, const void*, int32_t) { return 0; }
-int32_t EdRefGrouper::GetValue(void*, int32_t, void*, int32_t) { return 0; }
-int32_t EdRefGrouper::SetValue(void*, int32_t, const void*, int32_t) { return 0; }
-int32_t EdRefConvexNode::GetCount(void*) { return 1; }
-int32_t EdRefConvexNode::GetValue(void*, int32_t, void*, int32_t) { return 0; }
-int32_t EdRefConvexNode::SetValue(void*, int32_t, const void*, int32_t) { return 0; }
-int32_t EdRefConvexNode::GetElement(void*, int32_t, int32_t, void*, int32_t) { return 0; }
-int32_t EdRefConvexNode::SetElement(void*, int32_t, int32_t, const void*, int32_t) { return 0; }
+#include "davade/pc/qoreport.h"
+#include "davade/qocore/qostr.h"
+#include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavEdCommon.h"
+#include "dovidaz/ai/Outlines.h"
 
-void ConvexEdge_AddProperties(EdClassInfo*) {}
-void ConvexLink_AddProperties(EdClassInfo*) {}
-void ConvexDynamicLink_AddProperties(EdClassInfo*) {}
-void ConvexNode_AddProperties(EdClassInfo*) {}
-void ConvexGraph_AddProperties(EdClassInfo*) {}
-void CustomConvexNodeVertex_AddProperties(EdClassInfo*) {}
-void CustomConvexNode_AddProperties(EdClassInfo*) {}
-void Grouper_AddProperties(EdClassInfo*) {}
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The most vertices a node takes through its properties.
+constexpr int32_t kGraphRefsMaxVertices = 1024;
+constexpr int32_t kGraphRefsNodeNameSize = 32;
+
+// The accessor number of a field word; 0 for a plain field.
+int32_t GraphRefs_id(const EdRef* ref) {
+    const uint32_t word = uint32_t(ref->fieldOffset);
+    return (word & 0x80000000u) ? int32_t(word & 0x7FFFFFFFu) : 0;
+}
+
+int32_t GraphRefs_put(void* destination, int32_t size, const void* value, int32_t bytes) {
+    if (!destination || size < bytes)
+        return 0;
+    std::memcpy(destination, value, size_t(bytes));
+    return bytes;
+}
+
+int32_t GraphRefs_putInt(void* destination, int32_t size, int32_t value) {
+    return GraphRefs_put(destination, size, &value, 4);
+}
+
+int32_t GraphRefs_putFloat(void* destination, int32_t size, float value) {
+    return GraphRefs_put(destination, size, &value, 4);
+}
+
+// x, y and z.
+int32_t GraphRefs_putVec3(void* destination, int32_t size, const VuVec& v) {
+    const float xyz[3] = {v.x, v.y, v.z};
+    return GraphRefs_put(destination, size, xyz, 12);
+}
+
+// x, y, z and w.
+int32_t GraphRefs_putVec4(void* destination, int32_t size, const VuVec& v) {
+    const float xyzw[4] = {v.x, v.y, v.z, v.w};
+    return GraphRefs_put(destination, size, xyzw, 16);
+}
+
+bool GraphRefs_getInt(const void* source, int32_t size, int32_t* out) {
+    return EdRef_ReadInt(source, size, out);
+}
+
+bool GraphRefs_getFloat(const void* source, int32_t size, float* out) {
+    if (!source || size < 4)
+        return false;
+    std::memcpy(out, source, 4);
+    return true;
+}
+
+// (x, y, z) of the source with w = 1.
+bool GraphRefs_getPoint(const void* source, int32_t size, VuVec* out) {
+    if (!source || size < 12)
+        return false;
+    float xyz[3];
+    std::memcpy(xyz, source, 12);
+    out->Set(xyz[0], xyz[1], xyz[2], 1.0f);
+    return true;
+}
+
+// The node's position in its graph's node list; -1 when no graph lists it.
+int32_t GraphRefs_positionInGraph(const ConvexGraph* graph, const ConvexNode* node) {
+    if (!graph || !node)
+        return -1;
+    int32_t i = 0;
+    for (const ConvexNode* n = graph->FirstNode(); n; n = n->Next(), ++i)
+        if (n == node)
+            return i;
+    return -1;
+}
+
+// The graph's position in the graph list of the scene manager that holds it;
+// -1 when none does.
+int32_t GraphRefs_graphPosition(ConvexGraph* graph) {
+    AIManager* manager = graph ? NavEd_Holder(graph, &AIManager::graphs) : nullptr;
+    if (!manager)
+        return -1;
+    int32_t i = 0;
+    for (ConvexGraph* g = manager->graphs.Head(); g; g = g->Next(), ++i)
+        if (g == graph)
+            return i;
+    return -1;
+}
+
+// A new vertex array of n entries for the node: the old vertices kept as far
+// as they go, the rest (0, 0, 0, 1); the centre goes stale. False when no
+// array can be had.
+bool GraphRefs_resizeVertices(ConvexNode* node, int32_t n) {
+    std::vector<VuVec> fresh(size_t(n > 0 ? n : 0));
+    for (int32_t i = 0; i < n; ++i) {
+        if (node->vertices && i < node->vertexCount)
+            fresh[size_t(i)] = node->vertices[i];
+        else
+            fresh[size_t(i)].Set(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    const bool made = node->SetVerticesFromArray(fresh.data(), n);
+    node->centreCached = 0;
+    return made;
+}
+
+// The box corners of a grouper: which half-axes (A, B, C) each adds (+1) or
+// subtracts (-1), by accessor number 1 to 8.
+constexpr int8_t kGraphRefsCornerSigns[9][3] = {
+    {0, 0, 0},  {1, 1, 1},   {1, 1, -1},   {-1, 1, -1}, {-1, 1, 1},
+    {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}, {-1, -1, 1},
+};
+
+VuVec GraphRefs_corner(const Grouper& g, int32_t id) {
+    VuVec p = *g.matrix.GetTranslation();
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        const VuVec& row = *g.matrix.GetRow(axis);
+        const float s = kGraphRefsCornerSigns[id][axis];
+        p.x += s * row.x;
+        p.y += s * row.y;
+        p.z += s * row.z;
+    }
+    p.w = 1.0f;
+    return p;
+}
+
+// Moves the corner to the point: each half-axis grows or shrinks by half the
+// move along its own world axis, and the centre follows by half the move.
+void GraphRefs_moveCorner(Grouper* g, int32_t id, const VuVec& point) {
+    const VuVec corner = GraphRefs_corner(*g, id);
+    const float d[3] = {point.x - corner.x, point.y - corner.y, point.z - corner.z};
+    const float least = id == 4 ? 0.000001f : 0.0f;
+    for (int32_t axis = 0; axis < 3; ++axis) {
+        VuVec& row = *g->matrix.GetRow(axis);
+        const float length = row.Length();
+        if (!(length > least))
+            continue;
+        const float scale = (length + kGraphRefsCornerSigns[id][axis] * d[axis] * 0.5f) / length;
+        row.x *= scale;
+        row.y *= scale;
+        row.z *= scale;
+    }
+    VuVec& centre = *g->matrix.GetTranslation();
+    centre.x += d[0] * 0.5f;
+    centre.y += d[1] * 0.5f;
+    centre.z += d[2] * 0.5f;
+}
+
+// One property of a list: type name, display name, accessor number (0 for a
+// plain field, whose offset is given), size word and flag word.
+struct GraphRefsProperty {
+    const char* type;
+    const char* name;
+    int32_t id;
+    int32_t offset;
+    int32_t size;
+    uint32_t flags;
+};
+
+template <class Kind, size_t N>
+void GraphRefs_add(EdClassInfo* record, const GraphRefsProperty (&list)[N]) {
+    if (!record)
+        return;
+    for (const GraphRefsProperty& p : list) {
+        if (p.id)
+            record->AddRef(new Kind(p.type, p.name, NavEdRefCode(p.id), p.size, p.flags));
+        else
+            record->AddRef(new EdRef(p.type, p.name, p.offset, p.size, p.flags));
+    }
+}
+
+// The byte offset of a field from the object's own address (the handle of
+// graph nodes and edges).
+template <class Object, class Field>
+int32_t GraphRefs_offset(const Object& o, const Field& field) {
+    return int32_t(reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&o));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Graphs
+
+int32_t EdRefConvexGraph::GetValue(void* object, int32_t type, void* destination,
+                                   int32_t destinationSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::GetValue(object, type, destination, destinationSize);
+    auto* graph = NavEd_As<ConvexGraph>(object);
+    if (!graph)
+        return 0;
+    switch (id) {
+        case 1:
+            return GraphRefs_putInt(destination, destinationSize, graph->NodeCount());
+        case 4:
+            return GraphRefs_putInt(destination, destinationSize, GraphRefs_graphPosition(graph));
+        case 5: {
+            VuVec centre;
+            centre.Set((graph->boundsMin.x + graph->boundsMax.x) * 0.5f,
+                       (graph->boundsMin.y + graph->boundsMax.y) * 0.5f,
+                       (graph->boundsMin.z + graph->boundsMax.z) * 0.5f, 1.0f);
+            return GraphRefs_putVec4(destination, destinationSize, centre);
+        }
+        default:
+            return 0;
+    }
+}
+
+int32_t EdRefConvexGraph::SetValue(void* object, int32_t type, const void* source,
+                                   int32_t sourceSize) {
+    if (!GraphRefs_id(this))
+        return EdRef::SetValue(object, type, source, sourceSize);
+    return 0;  // every accessor of a graph is read-only
+}
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+int32_t EdRefConvexNode::GetCount(void* object) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::GetCount(object);
+    if (id != 7)
+        return 1;
+    auto* node = static_cast<ConvexNode*>(object);
+    return node && node->vertexCount > 0 ? node->vertexCount : 0;
+}
+
+int32_t EdRefConvexNode::GetValue(void* object, int32_t type, void* destination,
+                                  int32_t destinationSize) {
+    if (!GraphRefs_id(this))
+        return EdRef::GetValue(object, type, destination, destinationSize);
+    return GetElement(object, type, 0, destination, destinationSize);
+}
+
+int32_t EdRefConvexNode::SetValue(void* object, int32_t type, const void* source,
+                                  int32_t sourceSize) {
+    if (!GraphRefs_id(this))
+        return EdRef::SetValue(object, type, source, sourceSize);
+    return SetElement(object, type, 0, source, sourceSize);
+}
+
+int32_t EdRefConvexNode::GetElement(void* object, int32_t type, int32_t index, void* destination,
+                                    int32_t destinationSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::GetElement(object, type, index, destination, destinationSize);
+    auto* node = static_cast<ConvexNode*>(object);
+    if (!node)
+        return 0;
+    switch (id) {
+        case 2: {
+            VuVec centre;
+            node->GetCentre(&centre);
+            centre.w = 1.0f;
+            return GraphRefs_putVec4(destination, destinationSize, centre);
+        }
+        case 3:
+            return GraphRefs_putInt(destination, destinationSize, node->edges.Count());
+        case 4:
+            return GraphRefs_putInt(destination, destinationSize, node->index);
+        case 6: {
+            const int32_t position = GraphRefs_positionInGraph(node->graph, node);
+            node->saveIndex = position;
+            return GraphRefs_putInt(destination, destinationSize, position);
+        }
+        case 7:
+            if (!node->vertices || index < 0 || index >= node->vertexCount)
+                return 0;
+            return GraphRefs_putVec3(destination, destinationSize, node->vertices[index]);
+        case 8:
+            return GraphRefs_putInt(destination, destinationSize, node->vertexCount);
+        case 9: {
+            char text[kGraphRefsNodeNameSize];
+            QoSNPrintf(text, sizeof text, "ConvexNode_%04d", int(node->index));
+            if (!destination || destinationSize < 1)
+                return 0;
+            QoStrNCpy(static_cast<char*>(destination), text, int(destinationSize));
+            return int32_t(std::strlen(static_cast<char*>(destination))) + 1;
+        }
+        default:
+            return 0;
+    }
+}
+
+int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, const void* source,
+                                    int32_t sourceSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::SetElement(object, type, index, source, sourceSize);
+    auto* node = static_cast<ConvexNode*>(object);
+    if (!node)
+        return 0;
+    switch (id) {
+        case 6: {
+            int32_t value;
+            if (!GraphRefs_getInt(source, sourceSize, &value))
+                return 0;
+            node->saveIndex = value;
+            return 4;
+        }
+        case 7: {
+            VuVec point;
+            if (index < 0 || index >= node->vertexCount ||
+                !GraphRefs_getPoint(source, sourceSize, &point))
+                return 0;
+            // The array is made at the first vertex written, as long as the
+            // count says.
+            if (!node->vertices && !GraphRefs_resizeVertices(node, node->vertexCount))
+                return 0;
+            node->vertices[index] = point;
+            node->centreCached = 0;
+            return 12;
+        }
+        case 8: {
+            int32_t value;
+            if (!GraphRefs_getInt(source, sourceSize, &value))
+                return 0;
+            if (value < 0 || value > kGraphRefsMaxVertices) {
+                QO_WARNING("graph properties: vertex count %d of a node refused (0 to %d)",
+                           int(value), int(kGraphRefsMaxVertices));
+                return 0;
+            }
+            // An array already made always holds as many vertices as the
+            // count: it is remade to the new count, so vertices written
+            // later stay inside it.
+            if (node->vertices && value != node->vertexCount) {
+                if (!GraphRefs_resizeVertices(node, value))
+                    return 0;
+            } else {
+                node->vertexCount = value;
+                node->centreCached = 0;
+            }
+            return 4;
+        }
+        default:
+            return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Edges and links
+
+int32_t EdRefConvexEdge::GetValue(void* object, int32_t type, void* destination,
+                                  int32_t destinationSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::GetValue(object, type, destination, destinationSize);
+    auto* edge = static_cast<ConvexEdge*>(object);
+    if (!edge)
+        return 0;
+    ConvexNode* destinationNode = edge->GetDestination();
+    switch (id) {
+        case 1:
+            return GraphRefs_putVec3(destination, destinationSize, edge->minPoint);
+        case 2:
+            return GraphRefs_putVec3(destination, destinationSize, edge->maxPoint);
+        case 3:
+            return GraphRefs_putFloat(destination, destinationSize, edge->GetCost());
+        case 4:
+            if (!destinationNode)
+                return 0;
+            return GraphRefs_putInt(destination, destinationSize, destinationNode->index);
+        case 5: {
+            // The loader resolves the number in the edge's own graph: a
+            // destination that is not there (or none) gives -1, which names
+            // no node, rather than a position another node would answer to.
+            const ConvexGraph* graph = edge->owner ? edge->owner->graph : nullptr;
+            return GraphRefs_putInt(destination, destinationSize,
+                                    GraphRefs_positionInGraph(graph, destinationNode));
+        }
+        default:
+            return 0;
+    }
+}
+
+int32_t EdRefConvexEdge::SetValue(void* object, int32_t type, const void* source,
+                                  int32_t sourceSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::SetValue(object, type, source, sourceSize);
+    auto* edge = static_cast<ConvexEdge*>(object);
+    if (!edge)
+        return 0;
+    switch (id) {
+        case 1:
+        case 2: {
+            VuVec point;
+            if (!GraphRefs_getPoint(source, sourceSize, &point))
+                return 0;
+            (id == 1 ? edge->minPoint : edge->maxPoint) = point;
+            return 12;
+        }
+        case 3:
+            return GraphRefs_getFloat(source, sourceSize, &edge->cost) ? 4 : 0;
+        case 5:
+            return GraphRefs_getInt(source, sourceSize, &edge->destinationSaveIndex) ? 4 : 0;
+        default:
+            return 0;
+    }
+}
+
+int32_t EdRefConvexLink::GetValue(void* object, int32_t type, void* destination,
+                                  int32_t destinationSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::GetValue(object, type, destination, destinationSize);
+    auto* link = static_cast<ConvexLink*>(object);
+    if (!link)
+        return 0;
+    VuVec root, end;
+    link->GetRootPosition(&root);
+    link->GetDestPosition(&end);
+    switch (id) {
+        case 3: {
+            VuVec mid;
+            mid.Set((root.x + end.x) * 0.5f, (root.y + end.y) * 0.5f, (root.z + end.z) * 0.5f,
+                    1.0f);
+            return GraphRefs_putVec4(destination, destinationSize, mid);
+        }
+        case 4:
+            return GraphRefs_putVec4(destination, destinationSize, root);
+        case 5:
+            return GraphRefs_putVec4(destination, destinationSize, end);
+        default:
+            return 0;
+    }
+}
+
+int32_t EdRefConvexLink::SetValue(void* object, int32_t type, const void* source,
+                                  int32_t sourceSize) {
+    if (!GraphRefs_id(this))
+        return EdRef::SetValue(object, type, source, sourceSize);
+    return 0;  // every accessor of a link is read-only
+}
+
+int32_t EdRefConvexDynamicLink::GetValue(void* object, int32_t type, void* destination,
+                                         int32_t destinationSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::GetValue(object, type, destination, destinationSize);
+    auto* link = static_cast<ConvexDynamicLink*>(object);
+    if (!link || id != 1)
+        return 0;
+    return GraphRefs_putInt(destination, destinationSize, link->rootIsDynamic ? 1 : 0);
+}
+
+int32_t EdRefConvexDynamicLink::SetValue(void* object, int32_t type, const void* source,
+                                         int32_t sourceSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::SetValue(object, type, source, sourceSize);
+    auto* link = static_cast<ConvexDynamicLink*>(object);
+    int32_t value;
+    if (!link || id != 1 || !GraphRefs_getInt(source, sourceSize, &value))
+        return 0;
+    link->rootIsDynamic = value != 0 ? 1 : 0;
+    return 4;
+}
+
+// ---------------------------------------------------------------------------
+// Outline vertices and groupers
+
+int32_t EdRefCustomConvexNodeVertex::GetValue(void* object, int32_t type, void* destination,
+                                              int32_t destinationSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::GetValue(object, type, destination, destinationSize);
+    auto* vertex = NavEd_As<CustomConvexNodeVertex>(object);
+    if (!vertex || id != 2)
+        return 0;
+    VuVec p;
+    vertex->GetPosition(&p);
+    return GraphRefs_putVec4(destination, destinationSize, p);
+}
+
+int32_t EdRefCustomConvexNodeVertex::SetValue(void* object, int32_t type, const void* source,
+                                              int32_t sourceSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::SetValue(object, type, source, sourceSize);
+    auto* vertex = NavEd_As<CustomConvexNodeVertex>(object);
+    VuVec p;
+    if (!vertex || id != 2 || !GraphRefs_getPoint(source, sourceSize, &p))
+        return 0;
+    vertex->SetPosition(p);
+    if (vertex->owner)
+        vertex->owner->Recompute();
+    return 12;
+}
+
+int32_t EdRefGrouper::GetValue(void* object, int32_t type, void* destination,
+                               int32_t destinationSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::GetValue(object, type, destination, destinationSize);
+    auto* grouper = NavEd_As<Grouper>(object);
+    if (!grouper)
+        return 0;
+    if (id >= 1 && id <= 8)
+        return GraphRefs_putVec4(destination, destinationSize, GraphRefs_corner(*grouper, id));
+    if (id != 9)
+        return 0;
+    VuVec extents;
+    extents.Set(grouper->matrix.GetRow(0)->Length() * 0.5f,
+                grouper->matrix.GetRow(1)->Length() * 0.5f,
+                grouper->matrix.GetRow(2)->Length() * 0.5f, 1.0f);
+    return GraphRefs_putVec4(destination, destinationSize, extents);
+}
+
+int32_t EdRefGrouper::SetValue(void* object, int32_t type, const void* source, int32_t sourceSize) {
+    const int32_t id = GraphRefs_id(this);
+    if (!id)
+        return EdRef::SetValue(object, type, source, sourceSize);
+    auto* grouper = NavEd_As<Grouper>(object);
+    VuVec p;
+    if (!grouper || id < 1 || id > 9 || !GraphRefs_getPoint(source, sourceSize, &p))
+        return 0;
+    if (id <= 8) {
+        GraphRefs_moveCorner(grouper, id, p);
+        return 12;
+    }
+    VuMtx& m = grouper->matrix;
+    m.m[0][0] = 2.0f * p.x;
+    m.m[1][1] = 2.0f * p.y;
+    m.m[2][2] = 2.0f * p.z;
+    return 12;  // the centre's w stays 1: the translation row keeps the matrix a transform
+}
+
+// ---------------------------------------------------------------------------
+// Property lists
+
+void ConvexEdge_AddProperties(EdClassInfo* record) {
+    const ConvexEdge e(nullptr);
+    const GraphRefsProperty list[] = {
+        {"Vec3", "Min", 1, 0, 0, 0x00800000u},
+        {"Vec3", "Max", 2, 0, 0, 0x00800000u},
+        {"Float", "Cost", 3, 0, 0, 0},
+        {"Int", "Destination Save Index", 5, 0, 0, 0x20800000u},
+        {"Int", "Destination Node ID", 4, 0, 0, 0x10800000u},
+        {"Int", "Flags", 0, GraphRefs_offset(e, e.flags), 0, 0x00800000u},
+        {"Float", "Min Extent", 0, GraphRefs_offset(e, e.minExtent), 0, 0},
+        {"Float", "Max Extent", 0, GraphRefs_offset(e, e.maxExtent), 0, 0},
+        {"Int", "Attributes", 0, GraphRefs_offset(e, e.attributes), 0, 0x00000001u},
+        {"Int", "Data", 0, GraphRefs_offset(e, e.data), 0, 0x20000000u},
+    };
+    GraphRefs_add<EdRefConvexEdge>(record, list);
+}
+
+void ConvexLink_AddProperties(EdClassInfo* record) {
+    const ConvexLink l(nullptr);
+    const GraphRefsProperty list[] = {
+        {"ConvexEdge", "Convex Edge", 0, 0, 0, 0},
+        {"Vec4", "Root Position", 4, 0, 0, 0x10800000u},
+        {"Vec4", "Dest Position", 5, 0, 0, 0x10800000u},
+        {"Vec4", "Position", 3, 0, 0, 0x30000008u},
+        {"Float", "Root Radius", 0, GraphRefs_offset(l, l.rootRadius), 0, 0},
+        {"Float", "Dest Radius", 0, GraphRefs_offset(l, l.destRadius), 0, 0},
+        {"Float", "Root Height", 0, GraphRefs_offset(l, l.rootHeight), 0, 0},
+        {"Float", "Dest Height", 0, GraphRefs_offset(l, l.destHeight), 0, 0},
+    };
+    GraphRefs_add<EdRefConvexLink>(record, list);
+}
+
+void ConvexDynamicLink_AddProperties(EdClassInfo* record) {
+    // The moving link keeps its root and destination points in the edge's
+    // two ends (Min the root, Max the destination).
+    const ConvexDynamicLink l(nullptr);
+    const GraphRefsProperty list[] = {
+        {"ConvexLink", "Convex Link", 0, 0, 0, 0},
+        {"Vec4", "From Position(Dyanmic)", 0, GraphRefs_offset(l, l.minPoint), 0, 0},
+        {"Vec4", "To Position(Dyanmic)", 0, GraphRefs_offset(l, l.maxPoint), 0, 0},
+        {"Vec4", "Offset", 0, GraphRefs_offset(l, l.offset), 0, 0x20000000u},
+        {"Int", "Root Is Dynamic", 1, 0, 0, 0},
+    };
+    GraphRefs_add<EdRefConvexDynamicLink>(record, list);
+}
+
+void ConvexNode_AddProperties(EdClassInfo* record) {
+    const ConvexNode n(nullptr);
+    const GraphRefsProperty list[] = {
+        {"Int", "Vertices Count", 8, 0, 0, 0x00800000u},
+        {"Vec3[]", "Vertices", 7, 0, -16, 0x20800000u},
+        {"Vec4", "Position", 2, 0, 0, 0x10800008u},
+        {"Int", "Index", 4, 0, 0, 0x10800000u},
+        {"Int", "Edge Count", 3, 0, 0, 0x10800000u},
+        {"Int", "Zones", 0, GraphRefs_offset(n, n.zones), 0, 0x10000000u},
+        {"Int", "Zones", 0, GraphRefs_offset(n, n.zones), 0, 0},
+        {"Int", "Save Index", 6, 0, 0, 0x20000000u},
+        {"Int", "Attributes", 0, GraphRefs_offset(n, n.attributes), 0, 0x20800001u},
+        {"String", "Name", 9, 0, kGraphRefsNodeNameSize, 0x30800002u},
+    };
+    GraphRefs_add<EdRefConvexNode>(record, list);
+}
+
+void ConvexGraph_AddProperties(EdClassInfo* record) {
+    // The scene byte lies where it does in every placeable: measured on a
+    // stub, from the placeable part that is the graph's handle.
+    const PlaceableStub p(0);
+    const GraphRefsProperty list[] = {
+        {"Int", "NodeCount", 1, 0, 0, 0x10800000u},
+        {"Char", "LEDFile", 0, PlaceableFieldOffset(p, p.sceneIndex), 0, 0x10000100u},
+        {"Int", "Save Index", 4, 0, 0, 0x30000000u},
+        {"Int", "IsDirected", 4, 0, 0, 0x10800000u},
+        {"Vec4", "Position", 5, 0, 0, 0x30800008u},
+    };
+    GraphRefs_add<EdRefConvexGraph>(record, list);
+}
+
+void CustomConvexNodeVertex_AddProperties(EdClassInfo* record) {
+    const GraphRefsProperty list[] = {
+        {"VuVec", "Pos", 2, 0, 0, 0x00000008u},
+    };
+    GraphRefs_add<EdRefCustomConvexNodeVertex>(record, list);
+}
+
+void CustomConvexNode_AddProperties(EdClassInfo* record) {
+    const CustomConvexNode n(nullptr);
+    const GraphRefsProperty list[] = {
+        {"Placeable", "Placeable", 0, 0, 0, 0},
+        {"Int", "Zones", 0, PlaceableFieldOffset(n, n.zones), 0, 0x10000000u},
+        {"Int", "Zones", 0, PlaceableFieldOffset(n, n.zones), 0, 0},
+    };
+    GraphRefs_add<EdRef>(record, list);
+}
+
+void Grouper_AddProperties(EdClassInfo* record) {
+    const Grouper g(nullptr);
+    const GraphRefsProperty list[] = {
+        {"Placeable", "Placeable", 0, 0, 0, 0},
+        {"Int", "Rules", 0, PlaceableFieldOffset(g, g.rules), 0, 0},
+        {"Int", "Shape", 0, PlaceableFieldOffset(g, g.shape), 0, 0},
+        {"Vec4", "Extents", 9, 0, 0, 0x10000000u},
+        {"Vec4", "BoxTopRightFar", 1, 0, 0, 0x20000008u},
+        {"Vec4", "BoxTopRightNear", 2, 0, 0, 0x20000008u},
+        {"Vec4", "BoxTopLeftFar", 4, 0, 0, 0x20000008u},
+        {"Vec4", "BoxTopLeftNear", 3, 0, 0, 0x20000008u},
+        {"Vec4", "BoxBottomRightFar", 5, 0, 0, 0x20000008u},
+        {"Vec4", "BoxBottomRightNear", 6, 0, 0, 0x20000008u},
+        {"Vec4", "BoxBottomLeftFar", 8, 0, 0, 0x20000008u},
+        {"Vec4", "BoxBottomLeftNear", 7, 0, 0, 0x20000008u},
+        {"Float", "Radius", 0, PlaceableFieldOffset(g, g.radius), 0, 0x00000040u},
+    };
+    GraphRefs_add<EdRefGrouper>(record, list);
+}

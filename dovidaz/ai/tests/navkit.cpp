@@ -152,6 +152,7 @@ NavStreamKit::NavStreamKit() : region(size_t(kLevelEditorLoadRegionSize) + 16) {
     LevelEditor& e = g_levelEditor;
     savedLoadStart = e.loadStart;
     savedLoadEnd = e.loadEnd;
+    savedLoadCursor = e.loadCursor;
     savedCurrent = e.currentSceneSlot;
     e.loadStart = (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
     e.loadEnd = e.loadStart + kLevelEditorLoadRegionSize;
@@ -170,7 +171,7 @@ NavStreamKit::~NavStreamKit() {
         e.editors.Remove(&g_classEditor);
     e.loadStart = savedLoadStart;
     e.loadEnd = savedLoadEnd;
-    e.loadCursor = 0;
+    e.loadCursor = savedLoadCursor;
     e.currentSceneSlot = savedCurrent;
 }
 
@@ -202,7 +203,8 @@ int32_t NavStreamKit::Read(std::string bytes, int32_t slot, const char* suffix) 
                             reinterpret_cast<uint8_t*>(bytes.data())};
     LevelLayerFileList files{slot, "levels\\navkit.gsc", 1, &layer};
     int32_t answered = -1;
-    e.LoadFile(files, nullptr, nullptr, 0, &answered);
+    ObjectCreateArgs args{1, slot};  // the objects are made in the slot
+    e.LoadFile(files, nullptr, &args, 0, &answered);
 
     // The framework's broadcast of the load's end reaches the managers of
     // listed thing managers only.

@@ -132,6 +132,7 @@ struct NavStreamKit {
     std::vector<uint8_t> region;
     uintptr_t savedLoadStart = 0;
     uintptr_t savedLoadEnd = 0;
+    uintptr_t savedLoadCursor = 0;
     int32_t savedCurrent = -1;
     bool listedClassEditor = false;
 };
