@@ -513,6 +513,42 @@ TEST_F(StrollTest, StepClearsPerUpdateState) {
     EXPECT_EQ(AICritterSeams_Record.scriptSteps, 1);
 }
 
+TEST_F(StrollTest, StepPlacesTheCreatureOnTheGraph) {
+    // A probe-scale hook shortens the probe below a body to 1.2; on a
+    // platform the probe reaches 2.0.
+    AIHost_SetProbeScale([](void*) { return 0.5f; });
+    ConvexGraph* g = NewGraph();
+    ConvexNode* floor = GraphSquare(g, 0, 0, 2);
+    g->RebuildGrid();
+    sys.manager = &manager;
+    creature.moveFlags = kAIMoveInitialised;
+    const struct {
+        const char* what;
+        uint8_t readFlag, onPlatform;
+        float height;
+        ConvexNode* area;
+    } cases[] = {
+        {"standing", 0, 0, 0.5f, floor},
+        {"high", 0, 0, 1.5f, nullptr},
+        {"on a platform", 0, 1, 1.5f, floor},
+        {"read flag set", 1, 0, 0.5f, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys.readFlag = c.readFlag;
+        body.onPlatform = c.onPlatform;
+        body.position = GraphPoint(0.5f, c.height, 0.5f);
+        creature.area = nullptr;
+        creature.position = GraphPoint(7, 7, 7);
+        AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
+        EXPECT_EQ(creature.area, c.area);
+        if (c.area)
+            ExpectNear(creature.position, GraphPoint(0.5f, 0, 0.5f));  // on the area
+        else if (c.readFlag)
+            ExpectNear(creature.position, GraphPoint(7, 7, 7));
+    }
+}
+
 TEST_F(StrollTest, HeldBodyStandsStill) {
     NewRoute();
     route->blobs.InsertAfter(new AIBlob(nullptr, 1, 0, 1, 0.2f), nullptr);
