@@ -221,7 +221,10 @@ TEST_F(StrollTest, WanderChainWithoutAreaOrExit) {
     // No area under the start: nothing changes.
     EXPECT_EQ(Build(GraphPoint(9, 0, 9), GraphPoint(1, 0, 0), 5, 0.2f), 1);
     EXPECT_EQ(route->current, route->blobs.Head());
-    // No exit: an empty chain, marked so.
+    // No exit (an edge leading nowhere is none): an empty chain, marked so.
+    ConvexEdge* nowhere =
+        alone->CreateEdge(GraphPoint(1, 0, 1), GraphPoint(1, 0, 0), nullptr, 0, 0);
+    ASSERT_NE(nowhere, nullptr);
     EXPECT_EQ(Build(GraphPoint(0.5f, 0, 0.5f), GraphPoint(1, 0, 0), 5, 0.2f, alone), 0);
     EXPECT_EQ(route->current, nullptr);
     EXPECT_NE(route->stateFlags & kAIRouteEmpty, 0u);
