@@ -516,6 +516,40 @@ TEST_F(StrollTest, StepClearsPerUpdateState) {
     EXPECT_EQ(AICritterSeams_Record.scriptSteps, 1);
 }
 
+TEST_F(StrollTest, GoalFollowerWalksAcrossThreeAreas) {
+    // Movement mode 7: no behaviour, the route follows the goal. The body
+    // walks to its move point after each update.
+    ConvexGraph* g = NewGraph();
+    std::vector<ConvexNode*> row = Row(g, 3, 2);
+    manager.NumberEdges();
+    AISys_Attach(&sys, &manager, -1);
+    PlaceAt(GraphPoint(0.5f, 0, 1.5f));
+    body.speed = 1.0f;
+    creature.moveRadius = 0.25f;
+    // It stops short of a goal approached with 0.1 by that and its move
+    // radius: the goal radius takes it in from there.
+    AICreature_SetMoveTarget(&creature, nullptr, 0.1f, nullptr, 7, 0.5f);
+    creature.goalPoint = GraphPoint(5.5f, 0, 0.5f);
+    std::vector<ConvexNode*> visited;
+    int32_t updates = 0;
+    for (; updates < 100; ++updates) {
+        AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
+        ASSERT_NE(creature.route, nullptr);
+        if (creature.route->stateFlags & kAIRouteArrived)
+            break;
+        body.position = creature.movePoint;
+        if (visited.empty() || visited.back() != creature.area)
+            visited.push_back(creature.area);
+    }
+    EXPECT_LT(updates, 40);  // 5.1 to walk at 0.25 an update, and a little more
+    EXPECT_EQ(creature.behaviour, nullptr);
+    EXPECT_EQ(visited, (std::vector<ConvexNode*>{row[0], row[1], row[2]}));
+    EXPECT_NEAR(VuVecDistance(body.position, creature.goalPoint), 0.35f, 1e-4f);
+    ExpectNear(creature.steerTarget, body.position);
+    EXPECT_EQ(creature.approach, 0.1f);
+    AISys_Attach(&sys, nullptr, -1);
+}
+
 TEST_F(StrollTest, StepPlacesTheCreatureOnTheGraph) {
     // A probe-scale hook shortens the probe below a body to 1.2; on a
     // platform the probe reaches 2.0.
