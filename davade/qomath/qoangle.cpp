@@ -315,5 +315,12 @@ int QoATan2Ang(float y, float x) {
     return TruncToInt(static_cast<double>(QoATan2(y, x)) * kQoRadToAng);
 }
 
-int QoAngleTurnA(int, int) { return 0; }
-int QoAngleTurnB(int, int) { return 0; }
+int QoAngleTurnA(int bearing, int turn) {
+    return static_cast<int>((static_cast<uint32_t>(bearing) + static_cast<uint32_t>(turn)) &
+                            0xFFFFu);
+}
+
+int QoAngleTurnB(int bearing, int turn) {
+    return static_cast<int>((static_cast<uint32_t>(bearing) - static_cast<uint32_t>(turn)) &
+                            0xFFFFu);
+}

@@ -189,7 +189,7 @@ inline int QoAngleDiff(int a, int b) {
         static_cast<uint16_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)));
 }
 
-// The bearing turned by `turn` one way (A) and the other way (B), on 16
-// bits (0..0xFFFF).
+// The bearing turned by `turn` one way (A: bearing + turn) and the other
+// way (B: bearing - turn), wrapped to 16 bits (0..0xFFFF).
 int QoAngleTurnA(int bearing, int turn);
 int QoAngleTurnB(int bearing, int turn);

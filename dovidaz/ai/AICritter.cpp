@@ -1,8 +1,133 @@
 #include "dovidaz/ai/AICritter.h"
 
+#include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/CritterSeams.h"
+#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/NavPlaces.h"
+#include "dovidaz/ai/NavRoutes.h"
 
 #include <cstring>
+
+namespace {
+
+// The creature's home placement: the manager's creature placement of that
+// index; null without a manager, without an index or out of range.
+const AICREATURE* AICritterHome(const AISys* sys, const AICreature* creature) {
+    if (!sys || !sys->manager || creature->placementIndex == 255)
+        return nullptr;
+    return sys->manager->GetCreatureByIndex(creature->placementIndex);
+}
+
+// Where the leash of the kind keeps the creature; false for none.
+bool AICritterLeashPoint(const AISys* sys, const AICreature* creature, uint32_t kind, VuVec* out,
+                         const void** facing) {
+    if (kind == 1) {
+        const AICREATURE* home = AICritterHome(sys, creature);
+        if (!home)
+            return false;
+        out->Set(home->position.x, home->position.y, home->position.z, 1.0f);
+        *facing = &home->yaw;
+        return true;
+    }
+    if (kind == 2 && creature->leashObject) {
+        const VuVec& p = creature->leashObject->point;
+        out->Set(p.x, p.y, p.z, 1.0f);
+        *facing = creature->leashObject->facing;
+        return true;
+    }
+    return false;
+}
+
+void AICritterSteer(AICreature* creature, const QoVec& point, float approach) {
+    creature->steerTarget.Set(point.x, point.y, point.z, 1.0f);
+    creature->approach = approach;
+}
+
+// The horizontal squared distance between two points.
+float AICritterFlatDistSq(const QoVec& a, const QoVec& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+// The leash check: a creature beyond its range by more than 0.5 turns to
+// return; one that is back inside stops returning; one just beyond it is
+// not let farther away.
+void AICritterLeash(AISys* sys, AIBody* body, AICreature* creature) {
+    const uint32_t kind = (creature->moveFlags & kAIMoveLeashMask) >> kAIMoveLeashShift;
+    const float range = creature->leashRange;
+    if (kind == 0 || creature->pathState != 0 || !(range > 0.0f) ||
+        !(body->flags2 & kAIBodyLeashed))
+        return;
+    VuVec home;
+    const void* facing = nullptr;
+    if (!AICritterLeashPoint(sys, creature, kind, &home, &facing))
+        return;
+    const float q = AICritterFlatDistSq(body->position, home);
+    if (creature->moveFlags & kAIMoveReturning) {
+        if (q < range * range)
+            creature->moveFlags &= ~kAIMoveReturning;
+        return;
+    }
+    if (!(q > range * range))
+        return;
+    const float outer = range + 0.5f;
+    if (q > outer * outer) {
+        creature->moveFlags |= kAIMoveReturning;
+        return;
+    }
+    const float ax = creature->steerTarget.x - body->position.x;
+    const float az = creature->steerTarget.z - body->position.z;
+    if (ax * (home.x - body->position.x) + az * (home.z - body->position.z) < 0.0f)
+        AICritterSteer(creature, body->position, 0.0f);
+}
+
+// The script step and the movement dispatch of one update; false when the
+// host's body test ends the update at once.
+bool AICritterStep(AISys* sys, AIBody* body, AICreature* creature, AICreature* leader,
+                   void* argument, float dt) {
+    AICreature_ScriptStep(sys, body, creature, argument, dt);
+    creature->moveFlags &= ~(kAIMove8 | kAIMoveCircling | kAIMoveTargetSet);
+    creature->faceTarget = nullptr;
+    if (!sys->readFlag && sys->manager)
+        sys->manager->PlaceCharacterOnGraph(body->thing, body->position, body->onPlatform != 0,
+                                            &creature->area, &creature->position);
+
+    if ((body->flags & kAIBodyHeld) && !(body->flags & kAIBodyHeldFree)) {
+        AICritterSteer(creature, body->position, creature->approach);
+        creature->pathSearchState = 0;
+        creature->pathState = 0;
+        creature->moveFlags &= ~kAIMoveStepMask;
+        creature->aiFlags &= ~kAIFlag1;
+        if (creature->route)
+            creature->route->Clear();
+    } else {
+        if (AIHost_BodyTest && AIHost_BodyTest(body->thing))
+            return false;
+        body->moveVector.Clear();
+        body->flags &= ~kAIBodyStepped;
+        if (leader->script.script)
+            AICreature_RunScript(sys, body, creature, leader, dt, 0);
+        const uint32_t saved = creature->moveFlags;
+        creature->moveFlags &= ~kAIMoveStepMask;
+        creature->aiFlags &= ~kAIFlag1;
+        creature->stepCounter = 0;
+        if (saved & kAIMoveReturning) {
+            VuVec home;
+            const void* facing = nullptr;
+            const uint32_t kind = (saved & kAIMoveLeashMask) >> kAIMoveLeashShift;
+            if (AICritterLeashPoint(sys, creature, kind, &home, &facing))
+                AICreature_SetMoveTarget(creature, &home, 0.0f, facing, 1);
+            else
+                creature->moveFlags &= ~kAIMoveReturning;
+        }
+        AICreature_UpdateMovement(sys, creature, body, argument);
+    }
+    AICritterLeash(sys, body, creature);
+    return true;
+}
+
+}  // namespace
 
 void AICreature_Init(AICreature* creature) {
     if (!creature)
@@ -12,9 +137,67 @@ void AICreature_Init(AICreature* creature) {
     creature->script.gotoIndex = 255;
 }
 
-void AICreature_SetMoveTarget(AICreature*, const VuVec*, float, const void*, int32_t, float,
-                              ConvexNode*, AIBody*) {}
+void AICreature_SetMoveTarget(AICreature* creature, const VuVec* point, float value,
+                              const void* facing, int32_t mode, float radius, ConvexNode* area,
+                              AIBody* object) {
+    if (!creature)
+        return;
+    if (point)
+        creature->goalPoint.Set(point->x, point->y, point->z, 1.0f);
+    creature->goalValue = value;
+    creature->goalFacing = facing;
+    creature->goalRadius = radius;
+    creature->goalArea = area;
+    creature->goalObject = object;
+    creature->moveFlags =
+        (creature->moveFlags & ~kAIMoveModeMask) | (static_cast<uint32_t>(mode) & kAIMoveModeMask);
+}
 
-const VuVec* AICreature_Update(AISys*, AIBody*, AICreature* creature, void*, float, bool, bool) {
-    return creature ? &creature->movePoint : nullptr;
+const VuVec* AICreature_Update(AISys* sys, AIBody* body, AICreature* creature, void* argument,
+                               float dt, bool threeD, bool step) {
+    if (!creature)
+        return nullptr;
+    AICreature* leader = creature->leader ? creature->leader : creature;
+    if (!sys || !body)
+        return &creature->movePoint;
+
+    if (!(creature->moveFlags & kAIMoveInitialised)) {
+        if (AIScript* script = creature->script.script) {
+            // A script without an "Initialise" state has nothing to run first.
+            if (AIScriptState* initialise = AIScript_FindState(script, "Initialise")) {
+                AIScriptState* previous = creature->script.state;
+                AIScriptInst_SetCurrentState(&creature->script, initialise);
+                AICreature_RunScript(sys, body, creature, creature, dt, 0);
+                AIScriptInst_SetCurrentState(&creature->script, previous);
+            }
+        }
+        creature->moveFlags |= kAIMoveInitialised;
+    }
+
+    if (step && !AICritterStep(sys, body, creature, leader, argument, dt))
+        return &creature->movePoint;
+
+    // The move point: as far as the move radius towards the steering target,
+    // or short of the target by the approach value once it is within reach.
+    const float moveRadius = creature->moveRadius;
+    const float approach = creature->approach;
+    const float e = approach == 0.0f ? 0.0f : moveRadius;
+    creature->aiFlags &= ~kAIFlagMoving;
+    VuVec d = creature->steerTarget;
+    d.Sub(body->position);
+    if (!threeD)
+        d.y = 0.0f;
+    const float length = d.Length();
+    if (length > e + moveRadius + approach) {
+        creature->aiFlags |= kAIFlagMoving;
+        const float f = VuSafeDiv(moveRadius, length);
+        creature->movePoint.Set(body->position.x + d.x * f, body->position.y + d.y * f,
+                                body->position.z + d.z * f, 1.0f);
+    } else {
+        const float f = VuSafeDiv(e + approach, length);
+        creature->movePoint.Set(creature->steerTarget.x - d.x * f,
+                                creature->steerTarget.y - d.y * f,
+                                creature->steerTarget.z - d.z * f, 1.0f);
+    }
+    return &creature->movePoint;
 }

@@ -98,6 +98,7 @@ struct AIBody {
     uint32_t flags;
     uint32_t flags2;
     uint8_t freeMoving;    // moves freely, off the graph (used without the host hook)
+    uint8_t onPlatform;    // stands on a platform: the graph probe below it keeps its full length
     VuVec moveVector;      // cleared by each creature step
     GameObject* thing;     // the game's record, handed to the host hooks
     AICreature* creature;  // the creature this body carries, null none
@@ -105,6 +106,13 @@ struct AIBody {
 
 // ---------------------------------------------------------------------------
 // Creature
+
+// What a creature with leash kind 2 stays near: a point and the facing
+// record it is given when it returns there.
+struct AILeashObject {
+    VuVec point;
+    const void* facing;
+};
 
 // AICreature::moveFlags bits.
 enum : uint32_t {
@@ -165,8 +173,8 @@ struct AICreature {
     void* formation;  // its formation membership
     float sideHoldTimer;
     float leashRange;
-    uint8_t placementIndex;  // its home placement, 255 none
-    void* leashObject;       // a record whose point and facing the leash uses
+    uint8_t placementIndex;      // its home placement, 255 none
+    AILeashObject* leashObject;  // leash kind 2: the point it keeps near, null none
     uint32_t capabilityFlags;
     uint16_t zoneMask;
     float goalRange;

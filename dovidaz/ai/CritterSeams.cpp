@@ -2,6 +2,8 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/NavKeeper.h"
 
 AICritterSeamRecord AICritterSeams_Record;
 
@@ -16,8 +18,10 @@ void AICreature_RunScript(AISys*, AIBody*, AICreature*, AICreature* runner, floa
     AICritterSeams_Record.lastRunner = runner;
 }
 
-AIScriptState* AIScript_FindState(AIScript*, const char*) {
+AIScriptState* AIScript_FindState(AIScript*, const char* name) {
     QoSeamCall("AIScript_FindState");
+    AICritterSeams_Record.stateFinds++;
+    AICritterSeams_Record.lastFindName = name;
     return AICritterSeams_Record.foundState;
 }
 
@@ -29,6 +33,24 @@ void AIScriptInst_SetCurrentState(AIScriptInst* instance, AIScriptState* state) 
         instance->state = state;
 }
 
-void AICreature_UpdateMovement(AISys*, AICreature*, AIBody*, void*) {}
+void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, void* argument) {
+    if (!sys || !sys->manager || !creature)
+        return;
+    // Movement modes 1 to 4 choose a behaviour; mode 7 follows the goal
+    // without one.
+    static constexpr int32_t kCritterSeamsKinds[8] = {-1,
+                                                      kAIBehaviourPathToTarget,
+                                                      kAIBehaviourRetreat,
+                                                      kAIBehaviourCircleTarget,
+                                                      kAIBehaviourWander,
+                                                      -1,
+                                                      -1,
+                                                      0};
+    const int32_t kind = kCritterSeamsKinds[creature->moveFlags & kAIMoveModeMask];
+    if (kind < 0)
+        return;
+    sys->manager->SetBehaviour(creature, kind);
+    AICreature_GraphStep(sys, creature, body, argument);
+}
 
 void AICritterSeamsResetForTests() { AICritterSeams_Record = AICritterSeamRecord{}; }

@@ -24,9 +24,10 @@ void AICreature_RunScript(AISys* sys, AIBody* body, AICreature* creature, AICrea
 AIScriptState* AIScript_FindState(AIScript* script, const char* name);
 // Makes the state the instance's current state. Recorded.
 void AIScriptInst_SetCurrentState(AIScriptInst* instance, AIScriptState* state);
-// The creature's movement dispatch: on the convex graph, modes 1 to 4 give
-// the creature behaviour kinds 2, 6, 5 and 4, and the graph-mode step runs
-// for modes 1, 2, 3, 4 and 7.
+// The creature's movement dispatch on the convex graph (a system with a
+// manager): modes 1 to 4 give the creature behaviour kinds 2, 6, 5 and 4,
+// mode 7 leaves it none (it follows its goal), and the graph-mode step runs
+// for those five modes. Other modes, or no manager: nothing.
 void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, void* argument);
 
 struct AICritterSeamRecord {
@@ -34,6 +35,8 @@ struct AICritterSeamRecord {
     int32_t scriptRuns = 0;
     AICreature* lastRunner = nullptr;
     AIScriptState* foundState = nullptr;  // the answer of AIScript_FindState
+    int32_t stateFinds = 0;
+    const char* lastFindName = nullptr;
     int32_t stateSets = 0;
     AIScriptState* lastStateSet = nullptr;
 };

@@ -1,13 +1,276 @@
 #include "dovidaz/ai/NavRoutes.h"
 
+#include "davade/qocore/qohelpers.h"
+#include "davade/qofile/qotimer.h"
+#include "davade/qomath/qorand.h"
 #include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/PolyPlane.h"
+
+namespace {
+
+constexpr float kNavRoutesWidthTolerance = 1.0f / 8388608.0f;  // 2^-23
+constexpr float kNavRoutesUserTime = 5.0f;
+constexpr float kNavRoutesFoundLife = 5.0f;
+constexpr float kNavRoutesFailedLife = 1.0f;
+constexpr float kNavRoutesChainRadius = 0.2f;  // before the first re-placing
+constexpr float kNavRoutesPenaltySeconds = 20.0f;
+constexpr float kNavRoutesPenaltyCost = 110.0f;
+constexpr float kNavRoutesArrivedApproach = 0.1f;
+constexpr float kNavRoutesNearHeight = 1000.0f;
+constexpr float kNavRoutesRayHeight = 100000.0f;
+constexpr float kNavRoutesLargest = 3.4028235e38f;
+
+ConvexEdge* NavRoutesEdge(AStarItem* item) {
+    return item ? dynamic_cast<ConvexEdge*>(item) : nullptr;
+}
+
+bool NavRoutesIsLinkKind(const ConvexEdge* e) {
+    return e && (e->kind == kConvexEdgeLink || e->kind == kConvexEdgeDynamicLink);
+}
+
+// The item as a link of kind 1 or 2, null for anything else.
+ConvexLink* NavRoutesLink(AStarItem* item) {
+    ConvexEdge* e = NavRoutesEdge(item);
+    return NavRoutesIsLinkKind(e) ? dynamic_cast<ConvexLink*>(e) : nullptr;
+}
+
+ConvexEdge* NavRoutesPlainEdge(AStarItem* item) {
+    ConvexEdge* e = NavRoutesEdge(item);
+    return e && e->kind == kConvexEdgePlain ? e : nullptr;
+}
+
+// The area the item leads into; null for a free point or another item.
+ConvexNode* NavRoutesFarArea(AStarItem* item) {
+    ConvexEdge* e = NavRoutesEdge(item);
+    return e ? e->GetDestination() : nullptr;
+}
+
+float NavRoutesFlatDistSq(const QoVec& a, const QoVec& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+// The horizontal unit vector from a to b; zero when they stand over each
+// other.
+VuVec NavRoutesFlatUnit(const QoVec& a, const QoVec& b) {
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    const float d = QoSqrt(dx * dx + dz * dz);
+    VuVec u;
+    u.Set(VuSafeDiv(dx, d), 0.0f, VuSafeDiv(dz, d), 0.0f);
+    return u;
+}
+
+VuVec NavRoutesPoint(float x, float y, float z) {
+    VuVec v;
+    v.Set(x, y, z, 1.0f);
+    return v;
+}
+
+VuVec NavRoutesRoot(const ConvexLink* link) {
+    VuVec p;
+    link->GetRootPosition(&p);
+    p.w = 1.0f;
+    return p;
+}
+
+VuVec NavRoutesDest(const ConvexLink* link) {
+    VuVec p;
+    link->GetDestPosition(&p);
+    p.w = 1.0f;
+    return p;
+}
+
+float NavRoutesRadius(const AICreature* c) { return c->body ? c->body->radius : 0.0f; }
+
+const VuVec& NavRoutesBodyPosition(const AICreature* c) {
+    return c->body ? c->body->position : c->position;
+}
+
+void NavRoutesSteer(AICreature* c, const QoVec& at, float approach) {
+    c->steerTarget.Set(at.x, at.y, at.z, c->steerTarget.w);
+    c->approach = approach;
+}
+
+// A chain blob for an item: a link at its root end with its Root Radius,
+// anything else at the given point. Null without memory.
+AIBlob* NavRoutesNewBlob(AStarItem* item, const QoVec& at) {
+    if (ConvexLink* link = NavRoutesLink(item)) {
+        const VuVec root = NavRoutesRoot(link);
+        return new AIBlob(item, root.x, root.y, root.z, link->rootRadius);
+    }
+    return new AIBlob(item, at.x, at.y, at.z, kNavRoutesChainRadius);
+}
+
+// The point the chain is re-placed towards: the root end of the first link
+// in the list, else the target.
+VuVec NavRoutesAim(const CSListHeader<AIBlob>& blobs, const VuVec& target) {
+    for (AIBlob* b = blobs.Head(); b; b = b->Next())
+        if (ConvexLink* link = NavRoutesLink(b->item))
+            return NavRoutesRoot(link);
+    return target;
+}
+
+bool NavRoutesKeyMatches(const AIPathKey& a, const AIPathKey& b) {
+    return a.from == b.from && a.to == b.to && a.capabilityFlags == b.capabilityFlags &&
+           a.zoneMask == b.zoneMask && QoFabs(a.width - b.width) <= kNavRoutesWidthTolerance;
+}
+
+AIPathCacheRecord* NavRoutesLookUp(const CSListHeader<AIPathCacheRecord>& list,
+                                   const AIPathKey& key) {
+    for (AIPathCacheRecord* r = list.Head(); r; r = r->Next())
+        if (NavRoutesKeyMatches(r->key, key))
+            return r;
+    return nullptr;
+}
+
+// A user (null: anonymous) holds the record for 5 s; without memory the
+// record goes without it.
+void NavRoutesAddUser(AIPathCacheRecord* record, void* user) {
+    AIPathCacheUser* u = new AIPathCacheUser;
+    if (!u)
+        return;
+    u->user = user;
+    u->timeLeft = kNavRoutesUserTime;
+    record->users.InsertAfter(u, nullptr);
+}
+
+// A new record of the key with one anonymous user; null without memory.
+AIPathCacheRecord* NavRoutesNewRecord(const AIPathKey& key, float life) {
+    AIPathCacheRecord* r = new AIPathCacheRecord;
+    if (!r)
+        return nullptr;
+    r->key = key;
+    r->holdTime = life;
+    r->timeLeft = life;
+    NavRoutesAddUser(r, nullptr);
+    return r;
+}
+
+// The found path of the route's chain. A record whose item list cannot be
+// had whole is not kept: it would hand others a broken path.
+void NavRoutesRecordFound(AIPathCaches* caches, const AIPathKey& key, const AIRoute* route) {
+    AIPathCacheRecord* r = NavRoutesNewRecord(key, kNavRoutesFoundLife);
+    if (!r)
+        return;
+    for (AIBlob* b = route->blobs.Head(); b; b = b->Next()) {
+        ConvexEdge* e = NavRoutesEdge(b->item);
+        if (!e || !r->items.AddTail(e)) {
+            delete r;
+            return;
+        }
+    }
+    caches->found.InsertAfter(r, nullptr);
+}
+
+// The oldest failed search goes when a new one makes more than the limit.
+void NavRoutesRecordFailed(AIPathCaches* caches, const AIPathKey& key) {
+    AIPathCacheRecord* r = NavRoutesNewRecord(key, kNavRoutesFailedLife);
+    if (!r)
+        return;
+    caches->failed.InsertAfter(r, nullptr);
+    while (caches->failed.Count() > kAIFailedSearchMax) {
+        AIPathCacheRecord* oldest = caches->failed.Head();
+        caches->failed.Remove(oldest);
+        delete oldest;
+    }
+}
+
+void NavRoutesRelease(AStarSearch* s) {
+    s->owner = nullptr;
+    s->inProgress = 0;
+    s->idlePasses = 0;
+}
+
+// The nearest point of the node's outline to p in the horizontal plane,
+// its height taken along the side; p itself for a node without sides.
+VuVec NavRoutesNearestOnOutline(const ConvexNode* node, const VuVec& p) {
+    VuVec best = p;
+    float bestSq = kNavRoutesLargest;
+    const int32_t n = node->vertexCount;
+    for (int32_t i = 0; i < n && n > 1; ++i) {
+        const VuVec& a = node->vertices[i];
+        const VuVec& b = node->vertices[(i + 1) % n];
+        const float ex = b.x - a.x;
+        const float ez = b.z - a.z;
+        const float len = ex * ex + ez * ez;
+        float t = VuSafeDiv((p.x - a.x) * ex + (p.z - a.z) * ez, len);
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+        const VuVec q = NavRoutesPoint(a.x + ex * t, a.y + (b.y - a.y) * t, a.z + ez * t);
+        const float d = NavRoutesFlatDistSq(q, p);
+        if (d < bestSq) {
+            bestSq = d;
+            best = q;
+        }
+    }
+    return best;
+}
+
+// Whether a vertical segment through p meets the area's surface.
+bool NavRoutesOverArea(ConvexNode* area, const VuVec& p) {
+    PolyPlane_ChooseUp();
+    PolyPlane_SetHandedness(0);
+    VuVec start = NavRoutesPoint(p.x, p.y + kNavRoutesRayHeight, p.z);
+    VuVec delta;
+    delta.Set(0.0f, -2.0f * kNavRoutesRayHeight, 0.0f, 0.0f);
+    float best = kNavRoutesLargest;
+    return area->IntersectSegment(start, delta, &best);
+}
+
+// The point to steer for just beyond a plain edge not yet crossed: its
+// crossing point pushed on by the blob's radius, kept over the far area.
+VuVec NavRoutesBeyondEdge(const AICreature* c, const AIBlob* w, ConvexNode* far) {
+    const VuVec toward = NavRoutesFlatUnit(c->position, w->point);
+    VuVec p = NavRoutesPoint(w->point.x + w->radius * toward.x, w->point.y,
+                             w->point.z + w->radius * toward.z);
+    if (far && !NavRoutesOverArea(far, p))
+        p = NavRoutesNearestOnOutline(far, p);
+    VuVec d;
+    QoVecSub(&d, &p, &w->point);
+    const float len = d.Length();
+    return NavRoutesPoint(w->point.x + w->radius * VuSafeDiv(d.x, len),
+                          w->point.y + w->radius * VuSafeDiv(d.y, len),
+                          w->point.z + w->radius * VuSafeDiv(d.z, len));
+}
+
+bool NavRoutesWithinReach(const AICreature* c, const AIBlob* b) {
+    const float reach = 2.0f * c->moveRadius + b->radius;
+    return NavRoutesFlatDistSq(c->position, b->point) < reach * reach;
+}
+
+bool NavRoutesMovesFreely(const AICreature* c) {
+    if (AIHost_MovesFreely)
+        return c->body && AIHost_MovesFreely(c->body->thing);
+    return c->body && c->body->freeMoving;
+}
+
+// The creature's area as the manager finds it under its body.
+ConvexNode* NavRoutesAreaBelow(AIManager* manager, const AICreature* c) {
+    return manager->FindNodeForCharacter(c->body ? c->body->thing : nullptr,
+                                         NavRoutesBodyPosition(c), false);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Blobs
 
 AIBlob::AIBlob(AStarItem* crossed, float x, float y, float z, float blobRadius)
     : item(crossed), radius(blobRadius) {
     point.Set(x, y, z, 1.0f);
 }
 
-AIRoute::AIRoute(AIManager* owningManager) : managerRef(owningManager), manager(owningManager) {}
+// ---------------------------------------------------------------------------
+// Routes
+
+AIRoute::AIRoute(AIManager* owningManager) : managerRef(owningManager), manager(owningManager) {
+    debugColour = HueLightnessToColour(QoRandFloat() * kQoHueTurn, 0.5f, 0);
+}
 
 AIRoute::~AIRoute() { Clear(); }
 
@@ -22,24 +285,399 @@ void AIRoute::Clear() {
     passed = nullptr;
     current = nullptr;
     blobs.DeleteAll();
+    managerRef = manager;
 }
 
-void AIRoute::FindPath(AICreature*, const VuVec&, const VuVec&, float, uint32_t, ConvexNode*,
-                       ConvexNode*, uint32_t) {}
-void AIRoute::Retarget(AIBlob*, const VuVec&, const VuVec&, float) {}
-void AIRoute::Advance(const VuVec&, const VuVec&, float) {}
-void AIRoute::LoadCachedPath(const AIPathCacheRecord*) {}
-uint8_t AIRoute::Follow(AICreature*, const VuVec&, const VuVec&) { return 0; }
-bool AIRoute::IsNearCurrent(const VuVec&) const { return false; }
-AStarItem* AIRoute::CurrentItemAt(const VuVec&) const { return nullptr; }
-void AIRoute::SnapLinkBlob(const VuVec&) {}
-void AIRoute::NearerLinkPoint() {}
-bool AIRoute::CurrentTarget(VuVec*) const { return false; }
-void AIRoute::UpdateArea(AICreature*) {}
-void AIRoute::PenaliseCurrentLink() {}
-void AICreature_RequestPath(AICreature*) {}
-void AICreature_GraphStep(AISys*, AICreature*, AIBody*, void*) {}
-void AICreature_PenaliseRouteLink(AICreature*) {}
+void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& target, float radius,
+                       uint32_t capabilityFlags, ConvexNode* startArea, ConvexNode* targetArea,
+                       uint32_t zoneMask) {
+    searchPending = 0;
+    if (!manager)
+        return;
+    if (!startArea)
+        startArea = manager->FindNodeBelowDefault(start);
+    if (!targetArea)
+        targetArea = manager->FindNodeBelowDefault(target);
+    if (!targetArea)
+        return;
+    if (startArea == targetArea || !startArea) {
+        Clear();
+        return;
+    }
+    if (zoneMask && !(targetArea->zones & zoneMask))
+        return;
+
+    const AIPathKey key{startArea, targetArea, capabilityFlags, zoneMask, radius, 0};
+    AIPathCaches& caches = manager->pathCaches;
+    if (AIPathCacheRecord* hit = NavRoutesLookUp(caches.found, key)) {
+        LoadCachedPath(hit);
+        NavRoutesAddUser(hit, creature);
+    } else if (AIPathCacheRecord* failed = NavRoutesLookUp(caches.failed, key)) {
+        Clear();
+        NavRoutesAddUser(failed, creature);
+        return;
+    } else if (ConvexGraph* graph = startArea->graph) {
+        AStarSearch& s = graph->search;
+        if (s.IsFreeFor(creature)) {
+            if (!s.inProgress) {
+                s.Reset();
+                s.startItem.area = startArea;
+                s.startItem.SetPosition(start);
+                s.startItem.neighbours.Clear();
+                for (ConvexEdge* e = startArea->edges.Head(); e; e = e->Next())
+                    if (!s.startItem.neighbours.AddTail(e)) {
+                        s.Reset();  // no memory for the start's list: ask again later
+                        return;
+                    }
+                s.goalItem.SetPosition(target);
+                s.goalItem.area = targetArea;
+                s.goalItem.neighbours.Clear();
+                s.idlePasses = 0;
+            } else if (s.goalItem.area != targetArea) {
+                // The target moved to another area: dropped, not a failure.
+                NavRoutesRelease(&s);
+                s.Reset();
+                Clear();
+                return;
+            }
+            s.owner = creature;
+            const int32_t result = s.Run(capabilityFlags, 2.0f * radius, zoneMask);
+            if (result == kAStarFound) {
+                Clear();
+                // Built from the goal back; a blob that cannot be had cuts
+                // off everything beyond it, so the chain runs from the start
+                // as far as it could be made.
+                bool whole = true;
+                for (AStarNode* n = s.FirstPathNode(); n && n->parent; n = n->parent) {
+                    AIBlob* b = NavRoutesNewBlob(n->item, n->item->position);
+                    if (!b) {
+                        blobs.DeleteAll();
+                        whole = false;
+                        continue;
+                    }
+                    blobs.InsertBefore(b, nullptr);
+                }
+                NavRoutesRelease(&s);
+                if (whole)
+                    NavRoutesRecordFound(&caches, key, this);
+            } else if (result == kAStarNoPath) {
+                NavRoutesRelease(&s);
+                s.Reset();
+                Clear();
+                NavRoutesRecordFailed(&caches, key);
+                return;
+            }
+        }
+    }
+
+    if (!blobs.Head()) {
+        stateFlags |= kAIRouteEmpty;
+        current = nullptr;
+        return;
+    }
+    stateFlags &= ~uint32_t(kAIRouteEmpty);
+    Retarget(blobs.Head(), start, NavRoutesAim(blobs, target), radius);
+}
+
+void AIRoute::Retarget(AIBlob* first, const VuVec& from, const VuVec& aim, float radius) {
+    current = first;
+    for (AIBlob* b = blobs.Head(); b; b = b->Next())
+        b->Retarget(from, aim, &radius);
+}
+
+void AIRoute::Advance(const VuVec& from, const VuVec& target, float radius) {
+    if (!blobs.Head())
+        current = nullptr;
+    if (!current)
+        return;
+    QoTimerGetTicks(&advanceStart);
+    delete passed;
+    passed = current;
+    AIBlob* following = current->Next();
+    blobs.Remove(current);
+    current = nullptr;
+    if (following)
+        Retarget(following, from, NavRoutesAim(blobs, target), radius);
+    else
+        managerRef = manager;
+    QoTimerGetTicks(&advanceEnd);
+}
+
+void AIRoute::LoadCachedPath(const AIPathCacheRecord* record) {
+    blobs.DeleteAll();
+    delete passed;
+    passed = nullptr;
+    current = nullptr;
+    managerRef = manager;
+    if (!record)
+        return;
+    for (auto* l = record->items.Head(); l; l = CMList<ConvexEdge*>::NodeOf(l->next)) {
+        ConvexEdge* e = l->value;
+        if (!e)
+            break;
+        VuVec mid;
+        e->GetMidpoint(&mid);
+        AIBlob* b = NavRoutesNewBlob(e, mid);
+        if (!b)
+            break;  // the chain ends where it is
+        blobs.InsertAfter(b, nullptr);
+    }
+}
+
+uint8_t AIRoute::Follow(AICreature* creature, const VuVec& from, const VuVec& target) {
+    if (!creature)
+        return 0;
+    AICreature* c = creature;
+    const float radius = NavRoutesRadius(c);
+
+    if (!c->area) {
+        if (current && NavRoutesWithinReach(c, current))
+            Advance(from, target, radius);
+        if (!current && NavRoutesMovesFreely(c)) {
+            NavRoutesSteer(c, target, c->goalValue);
+            return 0;
+        }
+    }
+
+    // Blobs the creature has already got past (pushed past two at once).
+    int32_t k = 0;
+    for (AIBlob* b = blobs.Head(); b && k < 3; b = b->Next(), ++k)
+        if (c->area && NavRoutesFarArea(b->item) == c->area) {
+            for (int32_t i = 0; i <= k; ++i)
+                Advance(from, target, radius);
+            break;
+        }
+
+    if (blobs.Count() == 1 && NavRoutesPlainEdge(blobs.Tail()->item))
+        Retarget(blobs.Tail(), from, target, radius);
+
+    VuVec steer = target;
+    if (AIHost_OnSpecialGround && AIHost_OnSpecialGround(c->body ? c->body->thing : nullptr)) {
+        if (current) {
+            const AIBlob* second = blobs.Count() >= 2 ? blobs.Head()->Next() : nullptr;
+            const VuVec& aim = second ? second->point : current->point;
+            const VuVec u = NavRoutesFlatUnit(c->position, aim);
+            steer = NavRoutesPoint(c->position.x + 2.0f * u.x, c->position.y,
+                                   c->position.z + 2.0f * u.z);
+        }
+    } else {
+        while (AIBlob* w = current) {
+            if (!NavRoutesWithinReach(c, w)) {
+                steer = w->point;
+                break;
+            }
+            ConvexEdge* e = NavRoutesEdge(w->item);
+            ConvexNode* far = e ? e->GetDestination() : nullptr;
+            if (e && far != c->area) {
+                steer = e->kind == kConvexEdgePlain ? NavRoutesBeyondEdge(c, w, far) : w->point;
+                break;
+            }
+            Advance(from, target, radius);
+        }
+    }
+
+    const float goalRadius = c->goalRadius;
+    if (NavRoutesFlatDistSq(c->position, target) >= goalRadius * goalRadius ||
+        (c->aiFlags & kAIFlagNoArrival) || (stateFlags & (kAIRouteRequested | kAIRouteBlocked))) {
+        if (current) {
+            NavRoutesSteer(c, steer, 0.0f);
+            stateFlags |= kAIRouteOnChain;
+        } else {
+            NavRoutesSteer(c, target, c->goalValue);
+            stateFlags |= kAIRouteStraight;
+        }
+        return 0;
+    }
+    NavRoutesSteer(c, NavRoutesBodyPosition(c), kNavRoutesArrivedApproach);
+    stateFlags |= kAIRouteArrived;
+    return 1;
+}
+
+bool AIRoute::IsNearCurrent(const VuVec& point) const {
+    if (!current)
+        return false;
+    const float r = current->radius;
+    return NavRoutesFlatDistSq(point, current->point) < r * r &&
+           QoFabs(point.y - current->point.y) < kNavRoutesNearHeight;
+}
+
+AStarItem* AIRoute::CurrentItemAt(const VuVec& point) const {
+    return IsNearCurrent(point) ? current->item : nullptr;
+}
+
+void AIRoute::SnapLinkBlob(const VuVec& point) {
+    ConvexLink* link = current ? NavRoutesLink(current->item) : nullptr;
+    if (!link || !IsNearCurrent(point))
+        return;
+    current->point = NavRoutesDest(link);
+    current->radius = link->destRadius;
+}
+
+void AIRoute::NearerLinkPoint() {
+    ConvexLink* link = current ? NavRoutesLink(current->item) : nullptr;
+    if (!link)
+        return;
+    const VuVec root = NavRoutesRoot(link);
+    const VuVec dest = NavRoutesDest(link);
+    VuVec toRoot, toDest;
+    QoVecSub(&toRoot, &root, &current->point);
+    QoVecSub(&toDest, &dest, &current->point);
+    current->point = toRoot.LengthSq() < toDest.LengthSq() ? root : dest;
+}
+
+bool AIRoute::CurrentTarget(VuVec* out) const {
+    if (!current || !out)
+        return false;
+    ConvexEdge* e = NavRoutesEdge(current->item);
+    if (!e) {
+        *out = current->point;
+    } else if (ConvexLink* link = NavRoutesLink(e)) {
+        *out = NavRoutesRoot(link);
+    } else {
+        VuVec centre = current->point;
+        if (e->owner)
+            e->owner->GetCentre(&centre);
+        e->GetPoint(out, centre, 3);
+    }
+    return true;
+}
+
+void AIRoute::UpdateArea(AICreature* creature) {
+    if (!creature || !manager)
+        return;
+    AICreature* c = creature;
+    c->area = NavRoutesAreaBelow(manager, c);
+    const VuVec from = NavRoutesBodyPosition(c);
+    const float radius = NavRoutesRadius(c);
+    while (current && c->area && NavRoutesFarArea(current->item) == c->area)
+        Advance(from, c->goalPoint, radius);
+}
+
+void AIRoute::PenaliseCurrentLink() {
+    ConvexLink* link = current ? NavRoutesLink(current->item) : nullptr;
+    if (link && manager)
+        manager->AddEdgePenalty(link, kNavRoutesPenaltySeconds, kNavRoutesPenaltyCost);
+}
+
+// ---------------------------------------------------------------------------
+// The creature's side
+
+void AICreature_PenaliseRouteLink(AICreature* creature) {
+    if (creature && creature->route)
+        creature->route->PenaliseCurrentLink();
+}
+
+void AICreature_RequestPath(AICreature* creature) {
+    if (creature && creature->route)
+        creature->route->searchPending = 1;
+}
+
+void AICreature_GraphStep(AISys* sys, AICreature* creature, AIBody* body, void* argument) {
+    if (!creature)
+        return;
+    AICreature* c = creature;
+    AIManager* manager = sys ? sys->manager : nullptr;
+    if (c->route) {
+        c->route->UpdateArea(c);
+        c->route->NearerLinkPoint();
+    } else if (manager) {
+        c->area = NavRoutesAreaBelow(manager, c);
+    }
+    GameObject* thing = body ? body->thing : nullptr;
+    if (AIHost_TakeOverMovement) {
+        const bool may = AIHost_MayTakeOver ? AIHost_MayTakeOver(thing) : true;
+        if (may)
+            c->moveFlags |= kAIMoveTakeOver;
+        else
+            c->moveFlags &= ~kAIMoveTakeOver;
+        if (AIHost_TakeOverMovement(c, thing, argument)) {
+            c->aiFlags |= kAIFlagTakenOver;
+            return;
+        }
+    }
+    c->pathSearchState = 0;
+    if (manager)
+        manager->SteerCreature(c, body);
+}
+
+namespace {
+
+// The current blob's item as an edge; null without route, blob or item.
+ConvexEdge* NavRoutesCurrentEdge(const AICreature* c, AIBlob** blob = nullptr) {
+    AIRoute* route = c ? c->route : nullptr;
+    AIBlob* b = route ? route->current : nullptr;
+    if (blob)
+        *blob = b;
+    return b ? NavRoutesEdge(b->item) : nullptr;
+}
+
+void NavRoutesHalfLength(AICreature* creature, float* out, bool dest) {
+    AIBlob* blob = nullptr;
+    ConvexEdge* e = NavRoutesCurrentEdge(creature, &blob);
+    if (!out || !blob || !blob->item)
+        return;
+    if (e && e->kind == kConvexEdgePlain) {
+        VuVec d;
+        QoVecSub(&d, &e->maxPoint, &e->minPoint);
+        *out = 0.5f * d.Length();
+    } else if (ConvexLink* link = NavRoutesLink(e)) {
+        *out = dest ? link->destRadius : link->rootRadius;
+    } else {
+        *out = blob->radius;
+    }
+}
+
+// A link's end (Max or Min) moved by its Dest Radius along the horizontal
+// Min-to-Max direction, towards the other end or away from it; a plain
+// edge's midpoint.
+void NavRoutesEndPoint(AICreature* creature, VuVec* out, bool maxEnd, bool inwards) {
+    ConvexEdge* e = NavRoutesCurrentEdge(creature);
+    if (!out || !e)
+        return;
+    if (e->kind == kConvexEdgePlain) {
+        e->GetMidpoint(out);
+        return;
+    }
+    ConvexLink* link = NavRoutesLink(e);
+    if (!link)
+        return;
+    const VuVec u = NavRoutesFlatUnit(link->minPoint, link->maxPoint);
+    const VuVec& end = maxEnd ? link->maxPoint : link->minPoint;
+    // Min moves along the direction to go in, Max against it.
+    const float s = (maxEnd == inwards ? -1.0f : 1.0f) * link->destRadius;
+    out->Set(end.x + u.x * s, end.y, end.z + u.z * s, end.w);
+}
+
+float NavRoutesHeight(AICreature* creature, bool dest) {
+    ConvexLink* link = NavRoutesLink(NavRoutesCurrentEdge(creature));
+    return link ? (dest ? link->destHeight : link->rootHeight) : 0.0f;
+}
+
+}  // namespace
+
+void AICreature_RouteDestHalfLength(AICreature* creature, float* out) {
+    NavRoutesHalfLength(creature, out, true);
+}
+void AICreature_RouteRootHalfLength(AICreature* creature, float* out) {
+    NavRoutesHalfLength(creature, out, false);
+}
+void AICreature_RouteMinPointIn(AICreature* creature, VuVec* out) {
+    NavRoutesEndPoint(creature, out, false, true);
+}
+void AICreature_RouteMinPointOut(AICreature* creature, VuVec* out) {
+    NavRoutesEndPoint(creature, out, false, false);
+}
+void AICreature_RouteMaxPointIn(AICreature* creature, VuVec* out) {
+    NavRoutesEndPoint(creature, out, true, true);
+}
+void AICreature_RouteMaxPointOut(AICreature* creature, VuVec* out) {
+    NavRoutesEndPoint(creature, out, true, false);
+}
+float AICreature_RouteRootHeight(AICreature* creature) { return NavRoutesHeight(creature, false); }
+float AICreature_RouteDestHeight(AICreature* creature) { return NavRoutesHeight(creature, true); }
+
+// ---------------------------------------------------------------------------
+// Path cache
 
 AIPathCacheRecord::~AIPathCacheRecord() {
     users.DeleteAll();

@@ -175,3 +175,23 @@ struct AIPathCaches {
 
 // Sets the route's search-pending byte.
 void AICreature_RequestPath(AICreature* creature);
+
+// Half the length of the crossing: a plain edge gives half the distance
+// between its ends; a link its Dest Radius (the first) or its Root Radius
+// (the second); any other item the blob's radius. *out is left as it is
+// without a current blob or item.
+void AICreature_RouteDestHalfLength(AICreature* creature, float* out);
+void AICreature_RouteRootHalfLength(AICreature* creature, float* out);
+
+// Points on the crossing: a plain edge gives its midpoint; a link its Min
+// or Max end moved by its Dest Radius along the horizontal Min-to-Max
+// direction, towards the other end (In) or away from it (Out). *out is
+// left as it is without a current blob or item, or for another kind.
+void AICreature_RouteMinPointIn(AICreature* creature, VuVec* out);
+void AICreature_RouteMinPointOut(AICreature* creature, VuVec* out);
+void AICreature_RouteMaxPointIn(AICreature* creature, VuVec* out);
+void AICreature_RouteMaxPointOut(AICreature* creature, VuVec* out);
+
+// The Root Height / Dest Height of the link being crossed; 0 otherwise.
+float AICreature_RouteRootHeight(AICreature* creature);
+float AICreature_RouteDestHeight(AICreature* creature);

@@ -9,6 +9,7 @@
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/Boosts.h"
@@ -633,6 +634,7 @@ constinit QoCamera GameCam_AuxCameras[2] = {};
 void GameCam_UpdateMain(int32_t viewSlot) {
     if (viewSlot != 0)
         return;
+    AI_SetViewCamera(&QoCameraMain);  // the creatures' visibility tests see through this view
     GameCamera* c = &GameCam_Main;
     const float dt = GameFrameTime;
     GameCamera_clock += dt;
@@ -1065,4 +1067,5 @@ void GameCameraResetForTests() {
     for (int32_t i = 0; i < 2; ++i)
         GameCam_SplitCameras[i] = GameCam_TransitionCameras[i] = GameCamera{};
     GameCam_ScreenBox = ScreenBox{};
+    AI_SetViewCamera(nullptr);
 }

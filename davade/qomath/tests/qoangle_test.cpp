@@ -195,6 +195,18 @@ TEST(QoAngles, Difference) {
     EXPECT_EQ(QoAngleDiff(INT32_MIN, INT32_MAX), 1);  // no signed overflow
 }
 
+TEST(QoAngles, TurnsOppositeWaysAndWrap) {
+    EXPECT_EQ(QoAngleTurnA(0x1000, 0x4000), 0x5000);
+    EXPECT_EQ(QoAngleTurnB(0x1000, 0x4000), 0xD000);  // below 0 wraps
+    EXPECT_EQ(QoAngleTurnA(0xE000, 0x4000), 0x2000);  // past a turn wraps
+    EXPECT_EQ(QoAngleTurnB(0xE000, 0x4000), 0xA000);
+    EXPECT_EQ(QoAngleTurnA(-0x2000, 0x4000), 0x2000);  // only the low 16 bits count
+    EXPECT_EQ(QoAngleTurnB(INT32_MIN, INT32_MAX), 1);  // no signed overflow
+    for (int bearing : {0, 0x3FFF, 0x8000, 0xFFFF})
+        EXPECT_EQ(QoAngleDiff(QoAngleTurnA(bearing, 0x4000), QoAngleTurnB(bearing, 0x4000)),
+                  -0x8000);  // half a turn apart
+}
+
 TEST(QoFloatHelpers, SelectionAndLimits) {
     EXPECT_EQ(QoFSel(-0.0f, 1.0f, 2.0f), 1.0f);
     EXPECT_EQ(QoFSel(-1e-30f, 1.0f, 2.0f), 2.0f);

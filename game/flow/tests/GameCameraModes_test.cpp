@@ -9,6 +9,7 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharStateRecordSeams.h"
 #include "game/characters/CharStateSeams.h"
@@ -195,7 +196,9 @@ TEST_F(GameCameraModesTest, EachModeShowsItsOwnShot) {
 }
 
 TEST_F(GameCameraModesTest, TheLevelStartAndTheCutsceneCameraTakeTheView) {
+    EXPECT_EQ(AI_GetViewCamera(), nullptr);
     GameCam_UpdateMain(0);
+    EXPECT_EQ(AI_GetViewCamera(), &QoCameraMain) << "the creatures see through the main view";
     ASSERT_EQ(GameCam_Main.mode, CAM_DEFAULT);
     GameCam_Main.shakePitch = 30.0f;
     Level_RenderState.visibility[0] = 0.5f;
