@@ -98,7 +98,7 @@ struct AIBody {
     uint32_t flags;
     uint32_t flags2;
     uint8_t freeMoving;    // moves freely, off the graph (used without the host hook)
-    uint8_t onPlatform;    // stands on a platform: the graph probe below it looks farther
+    uint8_t onPlatform;    // stands on a platform: the graph probe below it keeps its full length
     VuVec moveVector;      // cleared by each creature step
     GameObject* thing;     // the game's record, handed to the host hooks
     AICreature* creature;  // the creature this body carries, null none

@@ -81,59 +81,20 @@ ConvexNode* NavSteerDestination(const AStarItem* item) {
     return item ? static_cast<const ConvexEdge*>(item)->GetDestination() : nullptr;
 }
 
+// The route's current destination target into *point; the point is kept
+// without a current blob.
+void NavSteerCurrentDest(const AIRoute* route, VuVec* point) {
+    VuVec target;
+    if (route->CurrentDestTarget(&target))
+        point->Set(target.x, target.y, target.z, 1.0f);
+}
+
 // Where the walk through a closed region stands: the area and its next
 // edge to look at.
 struct NavSteerWalkStep {
     ConvexNode* area;
     ConvexEdge* edge;
 };
-
-// The exits of the closed region around the area (depth first, edges in
-// list order, each area walked once), then the passable exit whose Min point
-// lies nearest to the point gives its destination. An area outside a closed
-// zone is its own answer. A walk that runs out of list nodes goes on with
-// what it has collected.
-ConvexNode* NavSteerNearestExit(ConvexNode* start, const VuVec& point, uint32_t mask,
-                                uint32_t capabilityFlags, float width) {
-    if (!start || !(start->zones & kConvexNodeClosedZone))
-        return start;
-    CMList<ConvexNode*> walked;
-    CMList<ConvexEdge*> exits;
-    CMList<NavSteerWalkStep> stack;
-    if (!walked.AddTail(start) || !stack.AddTail({start, start->edges.Head()}))
-        return nullptr;
-    while (auto* top = stack.Tail()) {
-        NavSteerWalkStep& step = top->value;
-        ConvexEdge* e = step.edge;
-        if (!e) {
-            stack.Remove(top);
-            continue;
-        }
-        step.edge = e->CSListLink<ConvexEdge>::Next();
-        ConvexNode* d = e->GetDestination();
-        if (!d)
-            continue;
-        if (d->zones & kConvexNodeClosedZone) {
-            if (!walked.Find(&d) && walked.AddTail(d))
-                stack.AddTail({d, d->edges.Head()});
-        } else if (!exits.Find(&e)) {
-            exits.AddTail(e);
-        }
-    }
-    ConvexNode* best = nullptr;
-    float bestDistance = FLT_MAX;
-    for (auto* l = exits.Head(); l; l = CMList<ConvexEdge*>::NodeOf(l->next)) {
-        ConvexEdge* e = l->value;
-        if (!e->CanPass(capabilityFlags, width, mask))
-            continue;
-        const float d = NavSteerDistSq(e->minPoint, point);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = e->GetDestination();
-        }
-    }
-    return best;
-}
 
 // The player the wander keeps away from, when the mode names one that is
 // there.
@@ -331,7 +292,7 @@ bool PathToTarget::Steer(AICreature* c, AISys* sys) {
             (!offGraph || manager->clock - offGraphTime >= kNavSteerOffGraphWait)) {
             ConvexNode* n = nullptr;
             if (a && (a->zones & kConvexNodeClosedZone))
-                n = NavSteerNearestExit(a, s, mask, c->capabilityFlags, r);
+                n = NearestPassableNeighbour(a, s, mask, c->capabilityFlags, r);
             if (!n)
                 n = manager->FindNearestNode(s, mask, nullptr);
             if (n) {
@@ -392,6 +353,52 @@ bool PathToTarget::Steer(AICreature* c, AISys* sys) {
     return disarm();
 }
 
+// The exits of the closed region are collected depth first (edges in list
+// order, each area walked once); a walk that runs out of list nodes goes on
+// with what it has collected.
+ConvexNode* PathToTarget::NearestPassableNeighbour(ConvexNode* start, const VuVec& point,
+                                                   uint32_t mask, uint32_t capabilityFlags,
+                                                   float width) {
+    if (!start || !(start->zones & kConvexNodeClosedZone))
+        return start;
+    CMList<ConvexNode*> walked;
+    CMList<ConvexEdge*> exits;
+    CMList<NavSteerWalkStep> stack;
+    if (!walked.AddTail(start) || !stack.AddTail({start, start->edges.Head()}))
+        return nullptr;
+    while (auto* top = stack.Tail()) {
+        NavSteerWalkStep& step = top->value;
+        ConvexEdge* e = step.edge;
+        if (!e) {
+            stack.Remove(top);
+            continue;
+        }
+        step.edge = e->CSListLink<ConvexEdge>::Next();
+        ConvexNode* d = e->GetDestination();
+        if (!d)
+            continue;
+        if (d->zones & kConvexNodeClosedZone) {
+            if (!walked.Find(&d) && walked.AddTail(d))
+                stack.AddTail({d, d->edges.Head()});
+        } else if (!exits.Find(&e)) {
+            exits.AddTail(e);
+        }
+    }
+    ConvexNode* best = nullptr;
+    float bestDistance = FLT_MAX;
+    for (auto* l = exits.Head(); l; l = CMList<ConvexEdge*>::NodeOf(l->next)) {
+        ConvexEdge* e = l->value;
+        if (!e->CanPass(capabilityFlags, width, mask))
+            continue;
+        const float d = NavSteerDistSq(e->minPoint, point);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = e->GetDestination();
+        }
+    }
+    return best;
+}
+
 void PathToTarget::Tick(const float* dt) {
     if (dt && stuckTimer > 0.0f)
         stuckTimer -= *dt;
@@ -428,12 +435,12 @@ void PathToTarget::CheckStuck(AICreature* c, AISys* sys, const VuVec* point) {
         if (next) {
             allowed = false;
             if (!next->IsExcluded(0)) {
-                route->CurrentDestTarget(&destination);
+                NavSteerCurrentDest(route, &destination);
                 time = kNavSteerStuckRouteTime;
                 allowed = true;
             }
         } else {
-            route->CurrentDestTarget(&destination);
+            NavSteerCurrentDest(route, &destination);
             time = kNavSteerStuckRouteTime;
         }
     }

@@ -67,7 +67,17 @@ public:
     void Tick(const float* dt) override;
     const char* GetName() const override { return "Path To Target"; }
 
+    // Teleports a creature that stayed near one spot for the stuck time while
+    // hidden, to the point (the goal point for null) or its route's next
+    // area, when that place is hidden too.
     void CheckStuck(AICreature* creature, AISys* sys, const VuVec* point);
+    // For an area in a closed zone: the destination of the exit of its
+    // closed region (the areas in closed zones reached from it) that the
+    // creature can pass and whose Min point lies nearest to the point; null
+    // when none passes. Any other area is its own answer.
+    static ConvexNode* NearestPassableNeighbour(ConvexNode* area, const VuVec& point,
+                                                uint32_t zoneMask, uint32_t capabilityFlags,
+                                                float width);
     // The stuck check is armed and its timer has run out.
     bool StuckDue() const { return stuckArmed && stuckTimer <= 0.0f; }
 
