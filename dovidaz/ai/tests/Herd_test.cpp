@@ -7,6 +7,7 @@
 #include "davade/qofile/qotimer.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
@@ -232,12 +233,18 @@ TEST_F(HerdTest, PathInsideTheGoalRadiusStopsAndClearsTheRoute) {
         float goalY;
         float approach;
         bool jump;
+        bool object;  // the goal is another creature, there
     } cases[] = {
-        {"on the graph", 0, false, 0.0f, 0.1f, false},
-        {"free mover, goal level", 1, true, 0.0f, 0.4f, false},
-        {"free mover, goal above", 1, true, 0.3f, 0.4f, true},
-        {"free mover in a fixed level", 0, true, 0.3f, 0.1f, false},
+        {"on the graph", 0, false, 0.0f, 0.1f, false, false},
+        {"free mover, goal level", 1, true, 0.0f, 0.4f, false, false},
+        {"free mover, goal above", 1, true, 0.3f, 0.4f, true, false},
+        {"free mover in a fixed level", 0, true, 0.3f, 0.1f, false, false},
+        {"at a goal creature", 0, false, 0.0f, 0.1f, false, true},
     };
+    AICreature other;
+    AICreature_Init(&other);
+    AIBody otherBody{};
+    otherBody.creature = &other;
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         host.jumps.clear();
@@ -246,12 +253,23 @@ TEST_F(HerdTest, PathInsideTheGoalRadiusStopsAndClearsTheRoute) {
         Place(2, 0, 2);
         c.area = floor;
         Goal(2.2f, k.goalY, 2, 0.5f, 0.7f);
+        c.goalObject = nullptr;
+        if (k.object) {
+            other.position = c.goalPoint;
+            other.area = floor;
+            c.goalPoint = GraphPoint(3, 0, 9);  // its own goal point is far
+            c.goalObject = &otherBody;
+        }
         PathToTarget* p = Path();
         p->stuckArmed = 1;
         p->stuckTimer = 4.0f;
         if (!c.route)
             c.route = m->NewRoute();
-        c.route->blobs.InsertAfter(new AIBlob(nullptr, 9, 0, 9, 0.2f), nullptr);
+        c.route->Clear();
+        // A leftover chain, dropped by the request. (Towards the goal creature
+        // no request is due: its own goal point is far.)
+        if (!k.object)
+            c.route->blobs.InsertAfter(new AIBlob(nullptr, 9, 0, 9, 0.2f), nullptr);
         EXPECT_TRUE(p->Steer(&c, &sys));
         EXPECT_TRUE(c.route->IsEmpty());
         EXPECT_EQ(p->stuckArmed, 0);
@@ -265,6 +283,17 @@ TEST_F(HerdTest, PathInsideTheGoalRadiusStopsAndClearsTheRoute) {
         if (k.jump)
             HERD_EXPECT_AT(host.jumps[0], 2.201f, 0.301f, 2.001f);
     }
+
+    // A creature the game holds in a special state is not steered.
+    AIHost_SetInSpecialState([](GameObject*) { return true; });
+    PathToTarget* p = Path();
+    p->stuckArmed = 1;
+    p->stuckTimer = 4.0f;
+    c.steerTarget = GraphPoint(7, 7, 7);
+    EXPECT_TRUE(p->Steer(&c, &sys));
+    HERD_EXPECT_AT(c.steerTarget, 7, 7, 7);
+    EXPECT_EQ(p->stuckArmed, 0);
+    EXPECT_EQ(p->stuckTimer, 0.0f);
 }
 
 TEST_F(HerdTest, PathReplansByDistanceUnlessSeenAskedOrSearching) {
@@ -652,6 +681,42 @@ TEST_F(HerdTest, WanderFleesAPlayerInsideItsRadiusThenPlansAwayFromIt) {
     HERD_EXPECT_AT(w->playerPosition, 8.5f, 0, 5);
     EXPECT_LE(w->heading.x * 3.5f, 0.7f) << "the leg does not head for the player";
     EXPECT_NEAR(w->heading.Length(), 5.0f, 1e-4f);
+}
+
+TEST_F(HerdTest, WanderDrawsItsHeadingAtMost16TimesMore) {
+    ConvexNode* floor = GraphSquare(NewGraph(), 0, 0, 10);
+    Place(5, 0, 5);
+    c.area = floor;
+    AIBody player{};
+    player.position = GraphPoint(6.25f, 0, 5);  // just outside the radius, east
+    sys.firstPlayer = &player;
+    m->SetWanderParameters(&c, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    m->SetWanderAvoidance(&c, 1.0f, 1);
+    Wander* w = static_cast<Wander*>(c.behaviour);
+    c.route = m->NewRoute();  // a route draws its colour
+    auto draw = [](uint32_t* seed) {
+        const QoVec forward = {0.0f, 0.0f, 1.0f};
+        QoVec h;
+        QoVecRotateY(&h, &forward, QoAngFromUnits(QoRandFloatSeed(seed) * 65536.0f));
+        return h;
+    };
+    auto atPlayer = [](const QoVec& h) { return 1.25f * (h.x * 100.0f) > 0.7f; };
+    // A seed whose first 17 headings all lead at the player and the 18th
+    // away from it.
+    uint32_t seed = 0;
+    QoVec seventeenth = {};
+    for (;; ++seed) {
+        uint32_t s = seed;
+        int32_t n = 0;
+        while (n < 17 && atPlayer(seventeenth = draw(&s)))
+            ++n;
+        if (n == 17 && !atPlayer(draw(&s)))
+            break;
+    }
+    QoRandSetSeed(seed);
+    w->Steer(&c, &sys);
+    HERD_EXPECT_AT(w->heading, seventeenth.x * 100.0f, seventeenth.y * 100.0f,
+                   seventeenth.z * 100.0f);
 }
 
 TEST_F(HerdTest, WanderKeepsAwayFromNobodyWithoutARadiusOrAPlayer) {
