@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -487,6 +488,59 @@ TEST_F(ChainTest, LinkBlobsAndTheQueriesOnTheCurrentBlob) {
     EXPECT_FLOAT_EQ(p->expiry, Manager().clock + 20.0f);
     EXPECT_FLOAT_EQ(p->extraCost, 110.0f);
     EXPECT_FLOAT_EQ(link->cost, cost + 110.0f);
+}
+
+bool g_chainHostAnswer = false;
+bool ChainMovesFreely(GameObject*) { return g_chainHostAnswer; }
+bool ChainOnSpecialGround(void*) { return g_chainHostAnswer; }
+
+TEST_F(ChainTest, FollowAsksTheHostAboutFreeMovingAndSpecialGround) {
+    // Off the graph without a chain: a free-moving creature steers at its
+    // target with its goal value and never arrives; the hook, when set,
+    // decides over the body's own flag.
+    const struct {
+        const char* what;
+        bool hook;
+        bool answer;
+        uint8_t freeMoving;
+        uint8_t arrived;
+    } cases[] = {
+        {"free-moving body, no hook", false, false, 1, 0},
+        {"body not free-moving, no hook", false, false, 0, 1},
+        {"hook says no over the body's flag", true, false, 1, 1},
+        {"hook says yes", true, true, 0, 0},
+    };
+    const VuVec target = GraphPoint(-0.9f, 0, 2);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        AIHost_SetMovesFreely(k.hook ? ChainMovesFreely : nullptr);
+        g_chainHostAnswer = k.answer;
+        body.freeMoving = k.freeMoving;
+        Place(&c, -1, 2);
+        ASSERT_EQ(c.area, nullptr);
+        c.goalRadius = 0.5f;
+        c.goalValue = 0.7f;
+        AIRoute* route = NewRoute();
+        EXPECT_EQ(route->Follow(&c, c.position, target), k.arrived);
+        EXPECT_FLOAT_EQ(c.approach, k.arrived ? 0.1f : 0.7f);
+    }
+    AIHost_SetMovesFreely(nullptr);
+
+    // On special ground the creature heads 2 along the way to the second
+    // blob.
+    AIHost_SetOnSpecialGround(ChainOnSpecialGround);
+    g_chainHostAnswer = true;
+    Place(&c, 2, 2);
+    AIRoute* route = NewRoute();
+    Ask(route, &c, inE);
+    Place(&c, 2, 3.5f);
+    const VuVec second = route->blobs.Head()->Next()->point;
+    EXPECT_EQ(route->Follow(&c, c.position, inE), 0);
+    const float dx = second.x - 2.0f, dz = second.z - 3.5f;
+    const float d = std::sqrt(dx * dx + dz * dz);
+    EXPECT_NEAR(c.steerTarget.x, 2.0f + 2.0f * dx / d, 1e-4f);
+    EXPECT_NEAR(c.steerTarget.z, 3.5f + 2.0f * dz / d, 1e-4f);
+    EXPECT_TRUE(route->stateFlags & kAIRouteOnChain);
 }
 
 // The host hooks of the graph-mode step.
