@@ -252,7 +252,7 @@ bool NavRoutesMovesFreely(const AICreature* c) {
 // The creature's area as the manager finds it under its body.
 ConvexNode* NavRoutesAreaBelow(AIManager* manager, const AICreature* c) {
     return manager->FindNodeForCharacter(c->body ? c->body->thing : nullptr,
-                                         NavRoutesBodyPosition(c), false);
+                                         NavRoutesBodyPosition(c), c->body && c->body->onPlatform);
 }
 
 }  // namespace

@@ -271,6 +271,9 @@ TEST_F(NavLifeTest, BehavioursByKind) {
     EXPECT_EQ(m.behaviours.GetCount(), 1);
     EXPECT_EQ(m.behaviours.Head(), others);
     EXPECT_EQ(m.SetBehaviour(&character, 1), nullptr);
+    EXPECT_EQ(m.SetBehaviour(&character, 0), nullptr);
+    EXPECT_EQ(m.ReplaceBehaviour(nullptr, 7), nullptr);
+    EXPECT_EQ(m.behaviours.GetCount(), 1);
 }
 
 TEST_F(NavLifeTest, RoutesMoversAndZoneDisplay) {
