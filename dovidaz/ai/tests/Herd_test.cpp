@@ -218,6 +218,26 @@ TEST_F(HerdTest, WanderSettingsMakeOrKeepTheWanderer) {
     m->SetWanderParameters(nullptr, 1, 1, 1, 1, 1);  // no creature: nothing
 }
 
+TEST_F(HerdTest, WithoutMemoryACreatureHasNoBehaviourAndStaysPut) {
+    MemoryManager* pool = g_aiNavPool;
+    g_aiNavPool = nullptr;
+    for (int32_t kind = kAIBehaviourPathToTarget; kind <= kAIBehaviourRetreat; ++kind) {
+        EXPECT_EQ(m->SetBehaviour(&c, kind), nullptr) << kind;
+        EXPECT_EQ(c.behaviour, nullptr);
+    }
+    m->SetWanderParameters(&c, 5, 1, 1, 1, 1);
+    m->SetWanderAvoidance(&c, 2, 1);
+    EXPECT_EQ(c.behaviour, nullptr);
+    EXPECT_EQ(m->behaviours.GetCount(), 0);
+    c.aiFlags = kAIFlagMoving;
+    c.steerTarget = GraphPoint(7, 7, 7);
+    m->SteerCreature(&c, &body);  // no route, no mover to be had
+    EXPECT_EQ(c.route, nullptr);
+    EXPECT_EQ(c.mover, nullptr);
+    HERD_EXPECT_AT(c.steerTarget, 7, 7, 7);
+    g_aiNavPool = pool;
+}
+
 // ---------------------------------------------------------------------------
 // Path to target
 
