@@ -12,6 +12,7 @@
 #include "physics/dynamics/tests/world_support.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -255,6 +256,49 @@ TEST_F(StrollTest, WanderChainLengthCapAndRecentEdges) {
         std::vector<ConvexNode*> areas = Ring(ring, c.first);
         EXPECT_EQ(Build(GraphPoint(0.5f, 0, 0.5f), farAhead, 1000, 0.2f, areas[0]), c.second);
         EXPECT_EQ(route->blobs.Head()->item, areas[0]->FindEdgeTo(areas[1]));
+    }
+}
+
+// Takes every block the AI pool can give but room for `blobs` blobs, and
+// gives it all back at the end.
+struct StrollStarve {
+    StrollStarve(MemoryManager* from, int32_t blobs) : pool(from) {
+        pool->failureReport = 0;
+        std::vector<void*> kept;
+        for (int32_t i = 0; i < blobs; ++i)
+            kept.push_back(pool->AllocMem(sizeof(AIBlob), alignof(AIBlob), nullptr));
+        pool->FlushBuckets();
+        for (int32_t size : {4096, 256, 16})
+            while (void* b = pool->AllocMem(size, 16, nullptr))
+                taken.push_back({b, size});
+        for (void* b : kept)
+            pool->FreeMem(b, sizeof(AIBlob), false);
+    }
+    ~StrollStarve() {
+        for (auto& t : taken)
+            pool->FreeMem(t.first, t.second, false);
+        pool->failureReport = 1;
+    }
+    MemoryManager* pool;
+    std::vector<std::pair<void*, int32_t>> taken;
+};
+
+TEST_F(StrollTest, WanderChainEndsWhereMemoryRunsOut) {
+    ConvexGraph* g = NewGraph();
+    std::vector<ConvexNode*> row = Row(g, 20, 1);
+    NewRoute();
+    const VuVec start = GraphPoint(0.5f, 0, 0.5f), heading = GraphPoint(1, 0, 0.3f);
+    for (int32_t room : {2, 0}) {
+        SCOPED_TRACE(room);
+        StrollStarve starve(&pools.nav.pool, room);
+        // Six blobs make the leg; only `room` can be had.
+        EXPECT_EQ(Build(start, heading, 5.5f, 0.2f, row[0]), room);
+        EXPECT_EQ(route->current, route->blobs.Head());
+        EXPECT_EQ((route->stateFlags & kAIRouteEmpty) != 0, room == 0);
+        if (room) {
+            EXPECT_EQ(route->blobs.Tail()->item, row[1]->FindEdgeTo(row[2]));
+        }
+        route->Clear();
     }
 }
 
