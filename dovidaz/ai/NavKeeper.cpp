@@ -187,9 +187,16 @@ void NavKeeperRelink(ConvexGraph* graph) {
 int AIManager::OnEvent(int32_t eventId, FrameworkEventData*) {
     switch (eventId) {
         case kLevelEditorEventLoadEnds:
-            if (NavKeeperListed(owner))
+            if (NavKeeperListed(owner)) {
                 for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
                     NavKeeperRelink(g);
+                // Creatures read before their locator sets take them now.
+                for (AIConvexCreature* c = creatures.Head(); c; c = c->Next())
+                    if (c->pendingSetIndex >= 0) {
+                        c->locatorSet = GetLocatorSetByIndex(c->pendingSetIndex);
+                        c->pendingSetIndex = -1;
+                    }
+            }
             return 1;
         case kAIEventRouteReset:
             for (AIRoute* r = routes.Head(); r; r = r->Next())

@@ -67,6 +67,10 @@ public:
     ConvexNode* graphNode = nullptr;
     VuVec projected;
     uint32_t slotMask = 0;  // bit i: slot i stands over a node
+    // A locator-set list place read before the scene had a set there (a
+    // scene's creatures are read before its sets); the AI manager resolves
+    // it when the level-editor load ends. -1: none.
+    int32_t pendingSetIndex = -1;
 };
 
 // ---------------------------------------------------------------------------

@@ -519,6 +519,10 @@ int32_t EdRefAIConvexCreature::SetValue(void* object, int32_t type, const void* 
             creature->locatorSet = manager && n >= 0 && n <= INT32_MAX
                                        ? manager->GetLocatorSetByIndex(int32_t(n))
                                        : nullptr;
+            // A scene's sets are read after its creatures: a place with no
+            // set yet is kept for the end of the load.
+            creature->pendingSetIndex =
+                manager && !creature->locatorSet && n >= 0 && n <= INT32_MAX ? int32_t(n) : -1;
             break;
         default:
             return 0;

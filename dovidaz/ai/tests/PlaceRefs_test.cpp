@@ -59,21 +59,6 @@ VuMtx PlaceRefsScaled(float x, float y, float z, int32_t yaw) {
     return out;
 }
 
-// The layer file read by the level editor's loader into the slot (made
-// current), the objects made in that slot.
-void PlaceRefsLoad(std::string bytes, int32_t slot) {
-    LevelEditor& e = g_levelEditor;
-    const int32_t current = e.currentSceneSlot;
-    e.currentSceneSlot = slot;
-    LevelLayerFile layer = {g_edClassRegistry.FindLayerIndex("_ai"), int32_t(bytes.size()),
-                            reinterpret_cast<uint8_t*>(bytes.data())};
-    LevelLayerFileList files{slot, "levels\\placerefs.gsc", 1, &layer};
-    ObjectCreateArgs args{1, slot};
-    int32_t answered = -1;
-    e.LoadFile(files, nullptr, &args, 0, &answered);
-    e.currentSceneSlot = current;
-}
-
 }  // namespace
 
 // Level-editor scenes 0 and 1 with AI managers, every AI class registered,
@@ -704,7 +689,7 @@ TEST_F(PlaceRefsTest, SceneRoundTripKeepsSaveIdsButNotListPlaces) {
     g_levelEditor.currentSceneSlot = 1;
     AIConvexLocator* standing = Locator(1);
     ASSERT_NE(standing, nullptr);
-    PlaceRefsLoad(bytes, 1);
+    kit.Read(bytes, 1, "_ai");
 
     AIManager& read = Manager(1);
     ASSERT_EQ(read.locators.Count(), 9);  // the standing one and the eight written
@@ -771,6 +756,56 @@ TEST_F(PlaceRefsTest, SceneRoundTripKeepsSaveIdsButNotListPlaces) {
     EXPECT_FLOAT_EQ(d->leftExtension, 0.5f);
     EXPECT_EQ(d->flags, 1u);
     EXPECT_EQ(GetS("AI Door", "Style", d), "Box & Extents");
+}
+
+// A scene's creatures are read before its locator sets: the set a creature
+// names by list place is taken when the load ends.
+TEST_F(PlaceRefsTest, CreatureLocatorSetIsTakenWhenTheLoadEnds) {
+    NavStreamKit kit;
+    AIConvexLocatorSet* sets[2] = {Make<AIConvexLocatorSet>("Locator Set"),
+                                   Make<AIConvexLocatorSet>("Locator Set")};
+    AIRecordName_Set(sets[0]->fixedName, "First");
+    AIRecordName_Set(sets[1]->fixedName, "Second");
+    const struct {
+        const char* name;
+        AIConvexLocatorSet* set;
+        const char* readSet;  // null: none
+    } cases[] = {{"InSecond", sets[1], "Second"},
+                 {"InFirst", sets[0], "First"},
+                 {"InNone", nullptr, nullptr}};
+    for (const auto& c : cases) {
+        auto* creature = Make<AIConvexCreature>("AI Creature");
+        SetS("AI Creature", "Name", creature, c.name);
+        creature->locatorSet = c.set;
+    }
+    const std::string bytes = kit.Write(0, "_ai");
+    ASSERT_FALSE(bytes.empty());
+    // A place entered in the editor for which the reading scene has no set
+    // is given up at the end of the load.
+    g_levelEditor.currentSceneSlot = 1;
+    auto* stale = Make<AIConvexCreature>("AI Creature", 1);
+    SetI("AI Creature", "Locator Set", stale, 9);
+    kit.Read(bytes, 1, "_ai");
+
+    AIManager& read = Manager(1);
+    ASSERT_EQ(read.locatorSets.Count(), 2);
+    ASSERT_EQ(read.creatures.Count(), 4);
+    AIConvexCreature* c = read.creatures.Head();
+    EXPECT_EQ(c->locatorSet, nullptr);
+    EXPECT_EQ(c->pendingSetIndex, -1);
+    for (const auto& expected : cases) {
+        c = c->Next();
+        SCOPED_TRACE(expected.name);
+        EXPECT_STREQ(c->fixedName, expected.name);
+        EXPECT_EQ(c->pendingSetIndex, -1);
+        if (!expected.readSet) {
+            EXPECT_EQ(c->locatorSet, nullptr);
+            continue;
+        }
+        ASSERT_NE(c->locatorSet, nullptr);
+        EXPECT_STREQ(c->locatorSet->fixedName, expected.readSet);
+    }
+    EXPECT_EQ(GetI("AI Creature", "Locator Set", read.creatures.Head()->Next()), 1);
 }
 
 TEST_F(PlaceRefsTest, ComputedAndByteValues) {
