@@ -187,6 +187,21 @@ void NavRoutesRelease(AStarSearch* s) {
     s->idlePasses = 0;
 }
 
+// Whether a search that found no path stopped before it had tried every
+// way: it had no node table, or it could not have a node record. A node
+// that was reached but is neither open nor closed is the one whose
+// expansion stopped; a search that ran out of candidates leaves none.
+bool NavRoutesSearchCutShort(const AStarSearch& s) {
+    if (!s.startNode.item || !s.goalNode.item)
+        return true;
+    for (int32_t i = 0; i < s.tableSize; ++i) {
+        const AStarNode* n = s.table[i];
+        if (n && n->item && (n->parent || n == &s.startNode) && !n->open && !n->closed)
+            return true;
+    }
+    return false;
+}
+
 // The nearest point of the node's outline to p in the horizontal plane,
 // its height taken along the side; p itself for a node without sides.
 VuVec NavRoutesNearestOnOutline(const ConvexNode* node, const VuVec& p) {
@@ -361,10 +376,14 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 if (whole)
                     NavRoutesRecordFound(&caches, key, this);
             } else if (result == kAStarNoPath) {
+                // A search cut short (no table, no memory) proves nothing:
+                // recorded, it would refuse a reachable key while it lives.
+                const bool cutShort = NavRoutesSearchCutShort(s);
                 NavRoutesRelease(&s);
                 s.Reset();
                 Clear();
-                NavRoutesRecordFailed(&caches, key);
+                if (!cutShort)
+                    NavRoutesRecordFailed(&caches, key);
                 return;
             }
         }

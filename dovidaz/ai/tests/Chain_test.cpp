@@ -1,5 +1,6 @@
 // Creature routes: path requests through the path cache and the graph's
 // search, the chain a creature follows, link blobs and the graph-mode step.
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
@@ -644,6 +645,49 @@ TEST_F(ChainTest, WithoutMemoryTheChainEndsAndNothingIsRecorded) {
     }
     Ask(route, &c, inE);
     EXPECT_EQ(Items(route), WayToE());
+}
+
+// A search that stops before it has tried every way proves nothing: it is
+// not recorded as a failure, and the key is searched again at once.
+TEST_F(ChainTest, ASearchCutShortIsNoFailure) {
+    const struct {
+        const char* what;
+        bool table;
+        int records;  // node records the search can have
+    } cases[] = {
+        {"no node table", false, 0},
+        {"no node record for the start's way", true, 0},
+        {"no node record beyond the first area", true, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Node records come from a pool of their own with room for k.records.
+        TestArenaPool nodes{"search nodes", 4096};
+        nodes.pool.failureReport = 0;
+        std::vector<void*> taken;
+        while (void* b = nodes.pool.AllocMem(int32_t(sizeof(AStarNode)), 16))
+            taken.push_back(b);
+        for (int i = 0; i < k.records; ++i) {
+            nodes.pool.FreeMem(taken.back(), int32_t(sizeof(AStarNode)), false);
+            taken.pop_back();
+        }
+        if (k.table)
+            Manager().NumberEdges();
+        else
+            graph->search.Resize(0);
+        graph->search.nodePool = &nodes.pool;
+        AIRoute* route = NewRoute();
+        Ask(route, &c, inE);
+        EXPECT_TRUE(route->IsEmpty());
+        EXPECT_EQ(Caches().failed.Count(), 0);
+        EXPECT_EQ(Caches().found.Count(), 0);
+        EXPECT_EQ(graph->search.owner, nullptr);
+        EXPECT_EQ(graph->search.inProgress, 0);
+        Manager().NumberEdges();  // the records go back to their pool
+        Ask(route, &c, inE);
+        EXPECT_EQ(Items(route), WayToE());
+        Caches().Clear();
+    }
 }
 
 // A creature with the "Path To Target" behaviour (movement mode 1), updated
