@@ -333,7 +333,10 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
         return;
     } else if (ConvexGraph* graph = startArea->graph) {
         AStarSearch& s = graph->search;
-        if (s.IsFreeFor(creature)) {
+        // A claim without a search in progress is stale (the search was
+        // reset under its owner): it would otherwise hold every creature
+        // off until its owner asks again, which it may never do.
+        if (s.IsFreeFor(creature) || !s.inProgress) {
             if (!s.inProgress) {
                 s.Reset();
                 s.startItem.area = startArea;
@@ -341,7 +344,9 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 s.startItem.neighbours.Clear();
                 for (ConvexEdge* e = startArea->edges.Head(); e; e = e->Next())
                     if (!s.startItem.neighbours.AddTail(e)) {
-                        s.Reset();  // no memory for the start's list: ask again later
+                        // No memory for the start's list: ask again later.
+                        NavRoutesRelease(&s);
+                        s.Reset();
                         return;
                     }
                 s.goalItem.SetPosition(target);

@@ -690,6 +690,20 @@ TEST_F(ChainTest, ASearchCutShortIsNoFailure) {
     }
 }
 
+// A claim left on a search that was reset under its owner (its edges
+// changed) holds nobody off: the owner may never ask again.
+TEST_F(ChainTest, AStaleClaimDoesNotBlockTheSearch) {
+    int gone = 0;
+    graph->search.owner = &gone;
+    graph->search.inProgress = 1;
+    graph->search.Reset();  // as when an item of the search goes away
+    ASSERT_EQ(graph->search.owner, &gone);
+    AIRoute* route = NewRoute();
+    Ask(route, &c, inE);
+    EXPECT_EQ(Items(route), WayToE());
+    EXPECT_EQ(graph->search.owner, nullptr);
+}
+
 // A creature with the "Path To Target" behaviour (movement mode 1), updated
 // each frame and its body put at its move point, walks from A through B, C
 // and D and jumps the link into E. At a link's root the test does what the
