@@ -583,6 +583,16 @@ void AIRoute::PenaliseCurrentLink() {
         manager->AddEdgePenalty(link, kNavRoutesPenaltySeconds, kNavRoutesPenaltyCost);
 }
 
+void AIRoute::ForgetItem(const AStarItem* item) {
+    if (!item)
+        return;
+    for (AIBlob* b = blobs.Head(); b; b = b->Next())
+        if (b->item == item) {
+            Clear();
+            return;
+        }
+}
+
 // ---------------------------------------------------------------------------
 // The creature's side
 
@@ -712,6 +722,19 @@ AIPathCaches::~AIPathCaches() { Clear(); }
 
 namespace {
 
+// Removes and frees the records for which doomed(record) holds.
+template <typename Pred>
+void NavRoutesDropWhere(CSListHeader<AIPathCacheRecord>* list, Pred doomed) {
+    for (AIPathCacheRecord* r = list->Head(); r;) {
+        AIPathCacheRecord* next = r->Next();
+        if (doomed(r)) {
+            list->Remove(r);
+            delete r;
+        }
+        r = next;
+    }
+}
+
 // One frame of one list: a record held by users keeps its full time; users
 // and records whose time runs below 0 go.
 void NavRoutesAge(CSListHeader<AIPathCacheRecord>* list, float dt) {
@@ -748,4 +771,20 @@ void AIPathCaches::Age(float dt) {
 void AIPathCaches::Clear() {
     found.DeleteAll();
     failed.DeleteAll();
+}
+
+void AIPathCaches::ForgetEdge(const ConvexEdge* edge) {
+    if (edge)
+        NavRoutesDropWhere(&found,
+                           [edge](const AIPathCacheRecord* r) { return r->items.HasEdge(edge); });
+}
+
+void AIPathCaches::ForgetArea(const ConvexNode* area) {
+    if (!area)
+        return;
+    const auto keyedOn = [area](const AIPathCacheRecord* r) {
+        return r->key.from == area || r->key.to == area;
+    };
+    NavRoutesDropWhere(&found, keyedOn);
+    NavRoutesDropWhere(&failed, keyedOn);
 }

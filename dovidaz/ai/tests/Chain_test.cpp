@@ -704,6 +704,40 @@ TEST_F(ChainTest, AStaleClaimDoesNotBlockTheSearch) {
     EXPECT_EQ(graph->search.owner, nullptr);
 }
 
+// Before an edge or an area is deleted, the routes and cache records that
+// name it let go of it; the others stay.
+TEST_F(ChainTest, ADeletedEdgeOrAreaIsForgottenByRoutesAndTheCache) {
+    AIRoute* toE = NewRoute();
+    Ask(toE, &c, inE);
+    AIRoute* toC = NewRoute();
+    Ask(toC, &c, GraphPoint(10, 0, 2));
+    AIRoute* toF = NewRoute();
+    Ask(toF, &c, inF);
+    ASSERT_EQ(Caches().found.Count(), 2);
+    ASSERT_EQ(Caches().failed.Count(), 1);
+
+    for (AIRoute* r : {toE, toC, toF})
+        r->ForgetItem(link);
+    Caches().ForgetEdge(link);
+    Caches().ForgetArea(islandF);
+    delete link;
+    link = nullptr;
+    EXPECT_TRUE(toE->IsEmpty());
+    EXPECT_EQ(toE->current, nullptr);
+    EXPECT_EQ(Items(toC), (std::vector<AStarItem*>{Edge(0, 1), Edge(1, 2)}));
+    ASSERT_EQ(Caches().found.Count(), 1);
+    EXPECT_EQ(Caches().found.Head()->key.to, area[2]);
+    EXPECT_EQ(Caches().failed.Count(), 0);
+
+    // Asked again, E is searched afresh (and found unreachable).
+    Ask(toE, &c, inE);
+    EXPECT_TRUE(toE->IsEmpty());
+    EXPECT_EQ(Caches().failed.Count(), 1);
+    Caches().ForgetArea(area[0]);
+    EXPECT_EQ(Caches().found.Count(), 0);
+    EXPECT_EQ(Caches().failed.Count(), 0);
+}
+
 // A creature with the "Path To Target" behaviour (movement mode 1), updated
 // each frame and its body put at its move point, walks from A through B, C
 // and D and jumps the link into E. At a link's root the test does what the
