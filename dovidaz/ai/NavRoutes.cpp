@@ -361,6 +361,13 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 return;
             }
             s.owner = creature;
+            // The result is recorded for the area the search set out from:
+            // a creature that has walked on into another area meanwhile
+            // gets a way that begins behind it, which is no way for others
+            // starting where it is now.
+            AIPathKey searched = key;
+            if (s.startItem.area)
+                searched.from = s.startItem.area;
             const int32_t result = s.Run(capabilityFlags, 2.0f * radius, zoneMask);
             if (result == kAStarFound) {
                 Clear();
@@ -379,7 +386,7 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 }
                 NavRoutesRelease(&s);
                 if (whole)
-                    NavRoutesRecordFound(&caches, key, this);
+                    NavRoutesRecordFound(&caches, searched, this);
             } else if (result == kAStarNoPath) {
                 // A search cut short (no table, no memory) proves nothing:
                 // recorded, it would refuse a reachable key while it lives.
@@ -388,7 +395,7 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 s.Reset();
                 Clear();
                 if (!cutShort)
-                    NavRoutesRecordFailed(&caches, key);
+                    NavRoutesRecordFailed(&caches, searched);
                 return;
             }
         }

@@ -738,6 +738,37 @@ TEST_F(ChainTest, ADeletedEdgeOrAreaIsForgottenByRoutesAndTheCache) {
     EXPECT_EQ(Caches().failed.Count(), 0);
 }
 
+// A search that set out from A is still running when its creature has
+// walked on into B: its way is recorded for A, not for B.
+TEST_F(ChainTest, ASearchIsRecordedForTheAreaItSetOutFrom) {
+    AStarSearch& s = graph->search;
+    s.Reset();
+    s.startItem.area = area[0];
+    s.startItem.SetPosition(c.position);
+    for (ConvexEdge* e = area[0]->edges.Head(); e; e = e->Next())
+        ASSERT_TRUE(s.startItem.neighbours.AddTail(e));
+    s.goalItem.SetPosition(inE);
+    s.goalItem.area = islandE;
+    // As a first slice leaves it: the start open, nothing expanded yet.
+    s.startNode.estimate = s.Heuristic(&s.startNode);
+    s.startNode.open = 1;
+    ASSERT_TRUE(s.open.InsertSorted(&s.startNode));
+    s.inProgress = 1;
+    s.owner = &c;
+
+    Place(&c, 6, 2);
+    AIRoute* route = NewRoute();
+    Ask(route, &c, inE);
+    EXPECT_EQ(Items(route), WayToE());
+    ASSERT_EQ(Caches().found.Count(), 1);
+    EXPECT_EQ(Caches().found.Head()->key.from, area[0]);
+    // Another creature in B gets the way from B.
+    AIRoute* fromB = NewRoute();
+    Ask(fromB, &c, inE);
+    EXPECT_EQ(Items(fromB), (std::vector<AStarItem*>{Edge(1, 2), Edge(2, 3), link}));
+    EXPECT_EQ(Caches().found.Count(), 2);
+}
+
 // A creature with the "Path To Target" behaviour (movement mode 1), updated
 // each frame and its body put at its move point, walks from A through B, C
 // and D and jumps the link into E. At a link's root the test does what the
