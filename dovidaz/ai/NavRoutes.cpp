@@ -187,6 +187,21 @@ void NavRoutesRelease(AStarSearch* s) {
     s->idlePasses = 0;
 }
 
+// Whether a search that found no path stopped before it had tried every
+// way: it had no node table, or it could not have a node record. A node
+// that was reached but is neither open nor closed is the one whose
+// expansion stopped; a search that ran out of candidates leaves none.
+bool NavRoutesSearchCutShort(const AStarSearch& s) {
+    if (!s.startNode.item || !s.goalNode.item)
+        return true;
+    for (int32_t i = 0; i < s.tableSize; ++i) {
+        const AStarNode* n = s.table[i];
+        if (n && n->item && (n->parent || n == &s.startNode) && !n->open && !n->closed)
+            return true;
+    }
+    return false;
+}
+
 // The nearest point of the node's outline to p in the horizontal plane,
 // its height taken along the side; p itself for a node without sides.
 VuVec NavRoutesNearestOnOutline(const ConvexNode* node, const VuVec& p) {
@@ -318,7 +333,10 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
         return;
     } else if (ConvexGraph* graph = startArea->graph) {
         AStarSearch& s = graph->search;
-        if (s.IsFreeFor(creature)) {
+        // A claim without a search in progress is stale (the search was
+        // reset under its owner): it would otherwise hold every creature
+        // off until its owner asks again, which it may never do.
+        if (s.IsFreeFor(creature) || !s.inProgress) {
             if (!s.inProgress) {
                 s.Reset();
                 s.startItem.area = startArea;
@@ -326,7 +344,9 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 s.startItem.neighbours.Clear();
                 for (ConvexEdge* e = startArea->edges.Head(); e; e = e->Next())
                     if (!s.startItem.neighbours.AddTail(e)) {
-                        s.Reset();  // no memory for the start's list: ask again later
+                        // No memory for the start's list: ask again later.
+                        NavRoutesRelease(&s);
+                        s.Reset();
                         return;
                     }
                 s.goalItem.SetPosition(target);
@@ -341,6 +361,13 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 return;
             }
             s.owner = creature;
+            // The result is recorded for the area the search set out from:
+            // a creature that has walked on into another area meanwhile
+            // gets a way that begins behind it, which is no way for others
+            // starting where it is now.
+            AIPathKey searched = key;
+            if (s.startItem.area)
+                searched.from = s.startItem.area;
             const int32_t result = s.Run(capabilityFlags, 2.0f * radius, zoneMask);
             if (result == kAStarFound) {
                 Clear();
@@ -359,12 +386,16 @@ void AIRoute::FindPath(AICreature* creature, const VuVec& start, const VuVec& ta
                 }
                 NavRoutesRelease(&s);
                 if (whole)
-                    NavRoutesRecordFound(&caches, key, this);
+                    NavRoutesRecordFound(&caches, searched, this);
             } else if (result == kAStarNoPath) {
+                // A search cut short (no table, no memory) proves nothing:
+                // recorded, it would refuse a reachable key while it lives.
+                const bool cutShort = NavRoutesSearchCutShort(s);
                 NavRoutesRelease(&s);
                 s.Reset();
                 Clear();
-                NavRoutesRecordFailed(&caches, key);
+                if (!cutShort)
+                    NavRoutesRecordFailed(&caches, searched);
                 return;
             }
         }
@@ -559,6 +590,16 @@ void AIRoute::PenaliseCurrentLink() {
         manager->AddEdgePenalty(link, kNavRoutesPenaltySeconds, kNavRoutesPenaltyCost);
 }
 
+void AIRoute::ForgetItem(const AStarItem* item) {
+    if (!item)
+        return;
+    for (AIBlob* b = blobs.Head(); b; b = b->Next())
+        if (b->item == item) {
+            Clear();
+            return;
+        }
+}
+
 // ---------------------------------------------------------------------------
 // The creature's side
 
@@ -688,6 +729,19 @@ AIPathCaches::~AIPathCaches() { Clear(); }
 
 namespace {
 
+// Removes and frees the records for which doomed(record) holds.
+template <typename Pred>
+void NavRoutesDropWhere(CSListHeader<AIPathCacheRecord>* list, Pred doomed) {
+    for (AIPathCacheRecord* r = list->Head(); r;) {
+        AIPathCacheRecord* next = r->Next();
+        if (doomed(r)) {
+            list->Remove(r);
+            delete r;
+        }
+        r = next;
+    }
+}
+
 // One frame of one list: a record held by users keeps its full time; users
 // and records whose time runs below 0 go.
 void NavRoutesAge(CSListHeader<AIPathCacheRecord>* list, float dt) {
@@ -724,4 +778,20 @@ void AIPathCaches::Age(float dt) {
 void AIPathCaches::Clear() {
     found.DeleteAll();
     failed.DeleteAll();
+}
+
+void AIPathCaches::ForgetEdge(const ConvexEdge* edge) {
+    if (edge)
+        NavRoutesDropWhere(&found,
+                           [edge](const AIPathCacheRecord* r) { return r->items.HasEdge(edge); });
+}
+
+void AIPathCaches::ForgetArea(const ConvexNode* area) {
+    if (!area)
+        return;
+    const auto keyedOn = [area](const AIPathCacheRecord* r) {
+        return r->key.from == area || r->key.to == area;
+    };
+    NavRoutesDropWhere(&found, keyedOn);
+    NavRoutesDropWhere(&failed, keyedOn);
 }

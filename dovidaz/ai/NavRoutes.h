@@ -94,6 +94,9 @@ public:
     bool CurrentTarget(VuVec* out) const;
     void UpdateArea(AICreature* creature);
     void PenaliseCurrentLink();
+    // For an item about to be deleted: a chain that crosses it is cleared,
+    // so that nothing goes on naming it.
+    void ForgetItem(const AStarItem* item);
 
     // ---- Wander chains, goal following and chain queries ---------------------
     ConvexNode* EndArea() const;
@@ -163,6 +166,10 @@ struct AIPathCaches {
     // One frame of ageing: found paths first, then failed searches.
     void Age(float dt);
     void Clear();
+    // For an edge or area about to be deleted: found paths that cross the
+    // edge go; records of either list keyed on the area go.
+    void ForgetEdge(const ConvexEdge* edge);
+    void ForgetArea(const ConvexNode* area);
 
     AIManager* owner = nullptr;
     CSListHeader<AIPathCacheRecord> found;

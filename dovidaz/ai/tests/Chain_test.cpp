@@ -1,5 +1,6 @@
 // Creature routes: path requests through the path cache and the graph's
 // search, the chain a creature follows, link blobs and the graph-mode step.
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
@@ -644,6 +645,128 @@ TEST_F(ChainTest, WithoutMemoryTheChainEndsAndNothingIsRecorded) {
     }
     Ask(route, &c, inE);
     EXPECT_EQ(Items(route), WayToE());
+}
+
+// A search that stops before it has tried every way proves nothing: it is
+// not recorded as a failure, and the key is searched again at once.
+TEST_F(ChainTest, ASearchCutShortIsNoFailure) {
+    const struct {
+        const char* what;
+        bool table;
+        int records;  // node records the search can have
+    } cases[] = {
+        {"no node table", false, 0},
+        {"no node record for the start's way", true, 0},
+        {"no node record beyond the first area", true, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Node records come from a pool of their own with room for k.records.
+        TestArenaPool nodes{"search nodes", 4096};
+        nodes.pool.failureReport = 0;
+        std::vector<void*> taken;
+        while (void* b = nodes.pool.AllocMem(int32_t(sizeof(AStarNode)), 16))
+            taken.push_back(b);
+        for (int i = 0; i < k.records; ++i) {
+            nodes.pool.FreeMem(taken.back(), int32_t(sizeof(AStarNode)), false);
+            taken.pop_back();
+        }
+        if (k.table)
+            Manager().NumberEdges();
+        else
+            graph->search.Resize(0);
+        graph->search.nodePool = &nodes.pool;
+        AIRoute* route = NewRoute();
+        Ask(route, &c, inE);
+        EXPECT_TRUE(route->IsEmpty());
+        EXPECT_EQ(Caches().failed.Count(), 0);
+        EXPECT_EQ(Caches().found.Count(), 0);
+        EXPECT_EQ(graph->search.owner, nullptr);
+        EXPECT_EQ(graph->search.inProgress, 0);
+        Manager().NumberEdges();  // the records go back to their pool
+        Ask(route, &c, inE);
+        EXPECT_EQ(Items(route), WayToE());
+        Caches().Clear();
+    }
+}
+
+// A claim left on a search that was reset under its owner (its edges
+// changed) holds nobody off: the owner may never ask again.
+TEST_F(ChainTest, AStaleClaimDoesNotBlockTheSearch) {
+    int gone = 0;
+    graph->search.owner = &gone;
+    graph->search.inProgress = 1;
+    graph->search.Reset();  // as when an item of the search goes away
+    ASSERT_EQ(graph->search.owner, &gone);
+    AIRoute* route = NewRoute();
+    Ask(route, &c, inE);
+    EXPECT_EQ(Items(route), WayToE());
+    EXPECT_EQ(graph->search.owner, nullptr);
+}
+
+// Before an edge or an area is deleted, the routes and cache records that
+// name it let go of it; the others stay.
+TEST_F(ChainTest, ADeletedEdgeOrAreaIsForgottenByRoutesAndTheCache) {
+    AIRoute* toE = NewRoute();
+    Ask(toE, &c, inE);
+    AIRoute* toC = NewRoute();
+    Ask(toC, &c, GraphPoint(10, 0, 2));
+    AIRoute* toF = NewRoute();
+    Ask(toF, &c, inF);
+    ASSERT_EQ(Caches().found.Count(), 2);
+    ASSERT_EQ(Caches().failed.Count(), 1);
+
+    for (AIRoute* r : {toE, toC, toF})
+        r->ForgetItem(link);
+    Caches().ForgetEdge(link);
+    Caches().ForgetArea(islandF);
+    delete link;
+    link = nullptr;
+    EXPECT_TRUE(toE->IsEmpty());
+    EXPECT_EQ(toE->current, nullptr);
+    EXPECT_EQ(Items(toC), (std::vector<AStarItem*>{Edge(0, 1), Edge(1, 2)}));
+    ASSERT_EQ(Caches().found.Count(), 1);
+    EXPECT_EQ(Caches().found.Head()->key.to, area[2]);
+    EXPECT_EQ(Caches().failed.Count(), 0);
+
+    // Asked again, E is searched afresh (and found unreachable).
+    Ask(toE, &c, inE);
+    EXPECT_TRUE(toE->IsEmpty());
+    EXPECT_EQ(Caches().failed.Count(), 1);
+    Caches().ForgetArea(area[0]);
+    EXPECT_EQ(Caches().found.Count(), 0);
+    EXPECT_EQ(Caches().failed.Count(), 0);
+}
+
+// A search that set out from A is still running when its creature has
+// walked on into B: its way is recorded for A, not for B.
+TEST_F(ChainTest, ASearchIsRecordedForTheAreaItSetOutFrom) {
+    AStarSearch& s = graph->search;
+    s.Reset();
+    s.startItem.area = area[0];
+    s.startItem.SetPosition(c.position);
+    for (ConvexEdge* e = area[0]->edges.Head(); e; e = e->Next())
+        ASSERT_TRUE(s.startItem.neighbours.AddTail(e));
+    s.goalItem.SetPosition(inE);
+    s.goalItem.area = islandE;
+    // As a first slice leaves it: the start open, nothing expanded yet.
+    s.startNode.estimate = s.Heuristic(&s.startNode);
+    s.startNode.open = 1;
+    ASSERT_TRUE(s.open.InsertSorted(&s.startNode));
+    s.inProgress = 1;
+    s.owner = &c;
+
+    Place(&c, 6, 2);
+    AIRoute* route = NewRoute();
+    Ask(route, &c, inE);
+    EXPECT_EQ(Items(route), WayToE());
+    ASSERT_EQ(Caches().found.Count(), 1);
+    EXPECT_EQ(Caches().found.Head()->key.from, area[0]);
+    // Another creature in B gets the way from B.
+    AIRoute* fromB = NewRoute();
+    Ask(fromB, &c, inE);
+    EXPECT_EQ(Items(fromB), (std::vector<AStarItem*>{Edge(1, 2), Edge(2, 3), link}));
+    EXPECT_EQ(Caches().found.Count(), 2);
 }
 
 // A creature with the "Path To Target" behaviour (movement mode 1), updated
