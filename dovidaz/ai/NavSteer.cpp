@@ -142,9 +142,12 @@ AIBehaviour* AIManager::ReplaceBehaviour(AIBehaviour* behaviour, int32_t kind) {
     if (behaviour && behaviour->kind == kind)
         return behaviour;
     if (behaviour) {
-        for (AIBehaviour* b = behaviours.Head(); b; b = b->Next())
+        // It leaves the list of the manager that made it, which may be
+        // another scene's.
+        AIManager* home = behaviour->manager ? behaviour->manager : this;
+        for (AIBehaviour* b = home->behaviours.Head(); b; b = b->Next())
             if (b == behaviour) {
-                behaviours.Remove(behaviour);
+                home->behaviours.Remove(behaviour);
                 break;
             }
         delete behaviour;
@@ -674,7 +677,7 @@ bool Retreat::Steer(AICreature* c, AISys*) {
             const VuVec w = NavSteerUnit(NavSteerSub(q, bp));
             float bestScore = -FLT_MAX;
             bool found = false;
-            VuVec bestCrossing;
+            VuVec bestCrossing = bp;
             for (ConvexEdge* x = a->edges.Head(); x; x = x->CSListLink<ConvexEdge>::Next()) {
                 ConvexNode* dest = x->GetDestination();
                 if (!dest || dest == previousArea || dest->IsExcluded(c->zoneMask))

@@ -218,6 +218,18 @@ TEST_F(HerdTest, WanderSettingsMakeOrKeepTheWanderer) {
     m->SetWanderParameters(nullptr, 1, 1, 1, 1, 1);  // no creature: nothing
 }
 
+TEST_F(HerdTest, AnotherScenesManagerTakesTheBehaviourOutOfItsOwnersList) {
+    NavScene elsewhere(0);
+    AIBehaviour* first = m->SetBehaviour(&c, kAIBehaviourWander);
+    ASSERT_NE(first, nullptr);
+    AIBehaviour* second = elsewhere.manager.SetBehaviour(&c, kAIBehaviourRetreat);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m->behaviours.GetCount(), 0) << "the freed one is not left in its owner's list";
+    EXPECT_EQ(elsewhere.manager.behaviours.Head(), second);
+    Tick(0.1f);  // the owner ticks what it lists
+    elsewhere.manager.SetBehaviour(&c, 0);
+}
+
 TEST_F(HerdTest, WithoutMemoryACreatureHasNoBehaviourAndStaysPut) {
     MemoryManager* pool = g_aiNavPool;
     g_aiNavPool = nullptr;
