@@ -480,15 +480,18 @@ bool Wander::Steer(AICreature* c, AISys* sys) {
     const float r = body->radius;
     ConvexNode* a = c->area;
     const uint32_t mask = c->zoneMask;
-    // Keeps away only from a player the mode names; any other mode keeps
-    // away from nobody, whatever the radius.
-    const bool avoiding = avoidMode == 1 || avoidMode == 2;
+    // Keeps away only from a player the mode names, and only once that
+    // player's position has been taken; any other mode keeps away from
+    // nobody, whatever the radius.
     auto takePlayer = [&] {
-        if (const AIBody* player = NavSteerAvoidedPlayer(sys, avoidMode))
+        if (const AIBody* player = NavSteerAvoidedPlayer(sys, avoidMode)) {
             playerPosition.Set(player->position.x, player->position.y, player->position.z, 1.0f);
+            playerTaken = 1;
+        }
     };
+    auto avoiding = [&] { return (avoidMode == 1 || avoidMode == 2) && playerTaken; };
     auto tooClose = [&] {
-        return avoiding && NavSteerDistSq(s, playerPosition) < avoidRadius * avoidRadius;
+        return avoiding() && NavSteerDistSq(s, playerPosition) < avoidRadius * avoidRadius;
     };
 
     takePlayer();
@@ -533,7 +536,7 @@ bool Wander::Steer(AICreature* c, AISys* sys) {
             heading = NavSteerUnit(NavSteerSub(s, playerPosition));
             heading.ScaleInPlace(legLength);
             heading.w = 1.0f;
-        } else if (avoiding && avoidRadius > 0.0f) {
+        } else if (avoiding() && avoidRadius > 0.0f) {
             const VuVec toPlayer = NavSteerSub(playerPosition, s);
             for (int32_t draws = 0; toPlayer.Dot(heading) > 0.7f && draws < kNavSteerHeadingDraws;
                  ++draws)

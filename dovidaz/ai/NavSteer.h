@@ -116,6 +116,7 @@ public:
     float walked = 0.0f;
     int32_t avoidMode = -1;  // 1 the first player, 2 the second, else nobody
     VuVec playerPosition{QoVec{0.0f, 0.0f, 0.0f}};
+    uint8_t playerTaken = 0;  // the player position has been taken once
     float avoidRadius = 0.0f;
     uint8_t paused = 0;
     float pauseEvery = 0.0f;         // seconds between pauses

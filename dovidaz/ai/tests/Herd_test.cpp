@@ -763,6 +763,7 @@ TEST_F(HerdTest, WanderKeepsAwayFromNobodyWithoutARadiusOrAPlayer) {
         {"radius 0", 0.0f, 1},
         {"mode naming nobody", 3.0f, -1},
         {"mode 0", 3.0f, 0},
+        {"the second player, never there", 3.0f, 2},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
