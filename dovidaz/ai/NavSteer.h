@@ -102,7 +102,13 @@ public:
 
     void SetLegLength(float value) { legLength = value; }
     void SetAvoidRadius(float value) { avoidRadius = value; }
-    void SetAvoidMode(int32_t value) { avoidMode = value; }
+    // Another player to keep away from: where the last one stood no longer
+    // counts.
+    void SetAvoidMode(int32_t value) {
+        if (value != avoidMode)
+            playerTaken = 0;
+        avoidMode = value;
+    }
     void SetPauseEvery(float value) { pauseEvery = value; }
     void SetPauseJitter(float value) { pauseJitter = value; }
     void SetPauseLength(float value) { pauseLength = value; }

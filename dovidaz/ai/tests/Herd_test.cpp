@@ -713,6 +713,16 @@ TEST_F(HerdTest, WanderFleesAPlayerInsideItsRadiusThenPlansAwayFromIt) {
     HERD_EXPECT_AT(w->playerPosition, 8.5f, 0, 5);
     EXPECT_LE(w->heading.x * 3.5f, 0.7f) << "the leg does not head for the player";
     EXPECT_NEAR(w->heading.Length(), 5.0f, 1e-4f);
+
+    // Close again, then told to keep away from a second player who is not
+    // there: the first one's place no longer counts.
+    player.position = GraphPoint(6, 0, 5);
+    w->Steer(&c, &sys);
+    EXPECT_EQ(w->newLeg, 1);
+    m->SetWanderAvoidance(&c, 3.0f, 2);
+    w->Steer(&c, &sys);
+    EXPECT_EQ(w->newLeg, 0);
+    EXPECT_NE(c.approach, 0.0f) << "wandering, not fleeing";
 }
 
 TEST_F(HerdTest, WanderDrawsItsHeadingAtMost16TimesMore) {
