@@ -962,6 +962,37 @@ TEST_F(HerdTest, CirclingFlipsSidesOverNoGround) {
     }
 }
 
+TEST_F(HerdTest, CirclingStepsAlongTheCircleOnTheBodysSide) {
+    // The goal at the origin, radius 2, no ground test: the circle point lies
+    // 2 from the goal towards the body (at the body's height), the steering
+    // target 0.5 along the circle, one way with 0x200 and the other without.
+    const struct {
+        float x, y, z;  // the body
+        uint32_t side;
+        float tx, ty, tz;
+    } cases[] = {
+        {0, 0, 3, kAIMoveCircleSide, 0.5f, 0, 2},
+        {3, 1, 0, kAIMoveCircleSide, 2, 1, -0.5f},
+        {3, 1, 0, 0, 2, 1, 0.5f},
+        {-3, 0, 0, kAIMoveCircleSide, -2, 0, 0.5f},
+        {0, 0, -3, kAIMoveCircleSide, -0.5f, 0, -2},
+        {3, 0, 3, 0, 1.41421f - 0.35355f, 0, 1.41421f + 0.35355f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.z << " side " << k.side);
+        Place(k.x, k.y, k.z);
+        Goal(0, 0, 0, 2.0f, 0.0f);
+        c.moveFlags = k.side;
+        auto* t = static_cast<CircleTarget*>(m->SetBehaviour(&c, kAIBehaviourCircleTarget));
+        t->circleFlags = 0;
+        t->Steer(&c, &sys);
+        EXPECT_NEAR(c.steerTarget.x, k.tx, 1e-3f);
+        EXPECT_NEAR(c.steerTarget.y, k.ty, 1e-3f);
+        EXPECT_NEAR(c.steerTarget.z, k.tz, 1e-3f);
+        m->SetBehaviour(&c, 0);
+    }
+}
+
 }  // namespace
 
 #undef HERD_EXPECT_AT
