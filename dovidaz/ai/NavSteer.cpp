@@ -142,9 +142,12 @@ AIBehaviour* AIManager::ReplaceBehaviour(AIBehaviour* behaviour, int32_t kind) {
     if (behaviour && behaviour->kind == kind)
         return behaviour;
     if (behaviour) {
-        for (AIBehaviour* b = behaviours.Head(); b; b = b->Next())
+        // It leaves the list of the manager that made it, which may be
+        // another scene's.
+        AIManager* home = behaviour->manager ? behaviour->manager : this;
+        for (AIBehaviour* b = home->behaviours.Head(); b; b = b->Next())
             if (b == behaviour) {
-                behaviours.Remove(behaviour);
+                home->behaviours.Remove(behaviour);
                 break;
             }
         delete behaviour;
@@ -477,15 +480,18 @@ bool Wander::Steer(AICreature* c, AISys* sys) {
     const float r = body->radius;
     ConvexNode* a = c->area;
     const uint32_t mask = c->zoneMask;
-    // Keeps away only from a player the mode names; any other mode keeps
-    // away from nobody, whatever the radius.
-    const bool avoiding = avoidMode == 1 || avoidMode == 2;
+    // Keeps away only from a player the mode names, and only once that
+    // player's position has been taken; any other mode keeps away from
+    // nobody, whatever the radius.
     auto takePlayer = [&] {
-        if (const AIBody* player = NavSteerAvoidedPlayer(sys, avoidMode))
+        if (const AIBody* player = NavSteerAvoidedPlayer(sys, avoidMode)) {
             playerPosition.Set(player->position.x, player->position.y, player->position.z, 1.0f);
+            playerTaken = 1;
+        }
     };
+    auto avoiding = [&] { return (avoidMode == 1 || avoidMode == 2) && playerTaken; };
     auto tooClose = [&] {
-        return avoiding && NavSteerDistSq(s, playerPosition) < avoidRadius * avoidRadius;
+        return avoiding() && NavSteerDistSq(s, playerPosition) < avoidRadius * avoidRadius;
     };
 
     takePlayer();
@@ -530,7 +536,7 @@ bool Wander::Steer(AICreature* c, AISys* sys) {
             heading = NavSteerUnit(NavSteerSub(s, playerPosition));
             heading.ScaleInPlace(legLength);
             heading.w = 1.0f;
-        } else if (avoiding && avoidRadius > 0.0f) {
+        } else if (avoiding() && avoidRadius > 0.0f) {
             const VuVec toPlayer = NavSteerSub(playerPosition, s);
             for (int32_t draws = 0; toPlayer.Dot(heading) > 0.7f && draws < kNavSteerHeadingDraws;
                  ++draws)
@@ -674,7 +680,7 @@ bool Retreat::Steer(AICreature* c, AISys*) {
             const VuVec w = NavSteerUnit(NavSteerSub(q, bp));
             float bestScore = -FLT_MAX;
             bool found = false;
-            VuVec bestCrossing;
+            VuVec bestCrossing = bp;
             for (ConvexEdge* x = a->edges.Head(); x; x = x->CSListLink<ConvexEdge>::Next()) {
                 ConvexNode* dest = x->GetDestination();
                 if (!dest || dest == previousArea || dest->IsExcluded(c->zoneMask))

@@ -102,7 +102,13 @@ public:
 
     void SetLegLength(float value) { legLength = value; }
     void SetAvoidRadius(float value) { avoidRadius = value; }
-    void SetAvoidMode(int32_t value) { avoidMode = value; }
+    // Another player to keep away from: where the last one stood no longer
+    // counts.
+    void SetAvoidMode(int32_t value) {
+        if (value != avoidMode)
+            playerTaken = 0;
+        avoidMode = value;
+    }
     void SetPauseEvery(float value) { pauseEvery = value; }
     void SetPauseJitter(float value) { pauseJitter = value; }
     void SetPauseLength(float value) { pauseLength = value; }
@@ -116,6 +122,7 @@ public:
     float walked = 0.0f;
     int32_t avoidMode = -1;  // 1 the first player, 2 the second, else nobody
     VuVec playerPosition{QoVec{0.0f, 0.0f, 0.0f}};
+    uint8_t playerTaken = 0;  // the player position has been taken once
     float avoidRadius = 0.0f;
     uint8_t paused = 0;
     float pauseEvery = 0.0f;         // seconds between pauses

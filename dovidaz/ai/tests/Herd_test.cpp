@@ -218,6 +218,18 @@ TEST_F(HerdTest, WanderSettingsMakeOrKeepTheWanderer) {
     m->SetWanderParameters(nullptr, 1, 1, 1, 1, 1);  // no creature: nothing
 }
 
+TEST_F(HerdTest, AnotherScenesManagerTakesTheBehaviourOutOfItsOwnersList) {
+    NavScene elsewhere(0);
+    AIBehaviour* first = m->SetBehaviour(&c, kAIBehaviourWander);
+    ASSERT_NE(first, nullptr);
+    AIBehaviour* second = elsewhere.manager.SetBehaviour(&c, kAIBehaviourRetreat);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m->behaviours.GetCount(), 0) << "the freed one is not left in its owner's list";
+    EXPECT_EQ(elsewhere.manager.behaviours.Head(), second);
+    Tick(0.1f);  // the owner ticks what it lists
+    elsewhere.manager.SetBehaviour(&c, 0);
+}
+
 TEST_F(HerdTest, WithoutMemoryACreatureHasNoBehaviourAndStaysPut) {
     MemoryManager* pool = g_aiNavPool;
     g_aiNavPool = nullptr;
@@ -701,6 +713,16 @@ TEST_F(HerdTest, WanderFleesAPlayerInsideItsRadiusThenPlansAwayFromIt) {
     HERD_EXPECT_AT(w->playerPosition, 8.5f, 0, 5);
     EXPECT_LE(w->heading.x * 3.5f, 0.7f) << "the leg does not head for the player";
     EXPECT_NEAR(w->heading.Length(), 5.0f, 1e-4f);
+
+    // Close again, then told to keep away from a second player who is not
+    // there: the first one's place no longer counts.
+    player.position = GraphPoint(6, 0, 5);
+    w->Steer(&c, &sys);
+    EXPECT_EQ(w->newLeg, 1);
+    m->SetWanderAvoidance(&c, 3.0f, 2);
+    w->Steer(&c, &sys);
+    EXPECT_EQ(w->newLeg, 0);
+    EXPECT_NE(c.approach, 0.0f) << "wandering, not fleeing";
 }
 
 TEST_F(HerdTest, WanderDrawsItsHeadingAtMost16TimesMore) {
@@ -751,6 +773,7 @@ TEST_F(HerdTest, WanderKeepsAwayFromNobodyWithoutARadiusOrAPlayer) {
         {"radius 0", 0.0f, 1},
         {"mode naming nobody", 3.0f, -1},
         {"mode 0", 3.0f, 0},
+        {"the second player, never there", 3.0f, 2},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -936,6 +959,37 @@ TEST_F(HerdTest, CirclingFlipsSidesOverNoGround) {
         EXPECT_EQ(t->circleFlags & 0x1, k.sideOut ? 1 : 0);
         m->SetBehaviour(&c, 0);
         m->RemoveGraph(g);
+    }
+}
+
+TEST_F(HerdTest, CirclingStepsAlongTheCircleOnTheBodysSide) {
+    // The goal at the origin, radius 2, no ground test: the circle point lies
+    // 2 from the goal towards the body (at the body's height), the steering
+    // target 0.5 along the circle, one way with 0x200 and the other without.
+    const struct {
+        float x, y, z;  // the body
+        uint32_t side;
+        float tx, ty, tz;
+    } cases[] = {
+        {0, 0, 3, kAIMoveCircleSide, 0.5f, 0, 2},
+        {3, 1, 0, kAIMoveCircleSide, 2, 1, -0.5f},
+        {3, 1, 0, 0, 2, 1, 0.5f},
+        {-3, 0, 0, kAIMoveCircleSide, -2, 0, 0.5f},
+        {0, 0, -3, kAIMoveCircleSide, -0.5f, 0, -2},
+        {3, 0, 3, 0, 1.41421f - 0.35355f, 0, 1.41421f + 0.35355f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << "," << k.z << " side " << k.side);
+        Place(k.x, k.y, k.z);
+        Goal(0, 0, 0, 2.0f, 0.0f);
+        c.moveFlags = k.side;
+        auto* t = static_cast<CircleTarget*>(m->SetBehaviour(&c, kAIBehaviourCircleTarget));
+        t->circleFlags = 0;
+        t->Steer(&c, &sys);
+        EXPECT_NEAR(c.steerTarget.x, k.tx, 1e-3f);
+        EXPECT_NEAR(c.steerTarget.y, k.ty, 1e-3f);
+        EXPECT_NEAR(c.steerTarget.z, k.tz, 1e-3f);
+        m->SetBehaviour(&c, 0);
     }
 }
 
