@@ -391,9 +391,8 @@ TEST_F(GraphRefsTest, AnArrayLongerThanItsCountAppliesOnlyTheCount) {
     EXPECT_EQ(read->zones, 0x55u);
 }
 
-// "Vertices Count" and "Vertices" in the editor: the array is made at the
-// first vertex written and always holds the count; counts out of range are
-// refused and reported.
+// "Vertices Count" and "Vertices" in the editor: the array always holds the
+// count; counts out of range are refused and reported.
 TEST_F(GraphRefsTest, VertexCountResizesTheArrayAndRefusesBadCounts) {
     ConvexGraph graph;
     ConvexNode* node = GraphSquare(&graph, 0, 0, 1);
@@ -426,11 +425,14 @@ TEST_F(GraphRefsTest, VertexCountResizesTheArrayAndRefusesBadCounts) {
     SetInt("ConvexNode", "Vertices Count", node, 1024);
     EXPECT_EQ(node->vertexCount, 1024);
 
-    // A node without vertices takes its array at the first vertex written;
-    // the centre follows.
+    // A node without vertices takes its array with its count, so that a
+    // count whose vertices never come (a file whose array is empty) leaves
+    // no node claiming vertices it has not got; the centre follows.
     ConvexNode* fresh = ConvexGraph_NewNode(&graph);
     SetInt("ConvexNode", "Vertices Count", fresh, 3);
-    EXPECT_EQ(fresh->vertices, nullptr);
+    graph.ComputeBounds();
+    ASSERT_NE(fresh->vertices, nullptr);
+    GRAPH_REFS_EXPECT_VEC(fresh->vertices[2], 0, 0, 0);
     EXPECT_EQ(vertices->SetElement(fresh, 0, 1, far, 12), 12);
     ASSERT_NE(fresh->vertices, nullptr);
     GRAPH_REFS_EXPECT_VEC(fresh->vertices[1], 9, 8, 7);
