@@ -482,6 +482,20 @@ TEST_F(GraphRefsTest, GrouperCornersAndExtentsReshapeTheBox) {
     EXPECT_FLOAT_EQ(g->matrix.m[2][2], 2.0f);
     EXPECT_EQ(g->matrix.m[3][3], 1.0f);
 
+    // "BoxTopLeftFar" leaves a half-axis of 1e-6 or shorter alone; the other
+    // corners stretch any half-axis longer than 0.
+    const struct {
+        const char* name;
+        float top;
+    } tiny[] = {{"BoxTopLeftFar", 5e-7f}, {"BoxTopRightFar", 0.5f + 5e-7f}};
+    for (const auto& c : tiny) {
+        SCOPED_TRACE(c.name);
+        g->matrix.m[1][1] = 5e-7f;
+        const VuVec at = Vec("Grouper", c.name, handle);
+        SetVec("Grouper", c.name, handle, GraphPoint(at.x, at.y + 1.0f, at.z));
+        EXPECT_FLOAT_EQ(g->matrix.m[1][1], c.top);
+    }
+
     // A box with centre (3, 1, -2) and half-axes 2, 0.5 and 1.5, from its
     // corners alone onto a fresh grouper.
     Grouper* target = NewGrouper(1);
