@@ -619,6 +619,12 @@ TEST_F(GraphRefsTest, VertexLinkAndUnansweredProperties) {
         EXPECT_EQ(v, 31);
         delete u.ref;
     }
+    // A buffer too small for the whole value moves nothing either way.
+    float small[2] = {31.0f, 31.0f};
+    EXPECT_EQ(Ref("ConvexLink", "Root Position")->GetValue(link, 0, small, 8), 0);
+    EXPECT_EQ(Ref("ConvexEdge", "Min")->SetValue(link, 0, small, 8), 0);
+    EXPECT_EQ(Ref("Grouper", "BoxTopRightFar")->SetValue(NavEd_Handle(&grouper), 0, small, 8), 0);
+    EXPECT_EQ(small[1], 31.0f);
     GRAPH_REFS_EXPECT_VEC(link->minPoint, before.x, before.y, before.z);
     EXPECT_EQ(grouper.matrix.m[0][0], 1.0f);
 }
