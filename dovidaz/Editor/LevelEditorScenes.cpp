@@ -235,8 +235,10 @@ int32_t LevelEditor::RemoveScene(int32_t slot, ObjectCreateArgs* args) {
 int32_t LevelEditor::LoadFile(LevelLayerFileList& files, ThingManager* sceneOwner,
                               ObjectCreateArgs* args, int32_t streamFlags, int32_t* outSlot) {
     // Without a creation record the objects are made in the slot read into
-    // (AddScene names a new slot in the record itself).
-    ObjectCreateArgs local{1, files.zero != 0 ? files.zero : -1};
+    // (AddScene names a new slot in the record itself); a target outside the
+    // table names none.
+    ObjectCreateArgs local{1,
+                           files.zero > 0 && files.zero < kLevelEditorSceneSlots ? files.zero : -1};
     if (!args)
         args = &local;
     int32_t slot = files.zero;
