@@ -173,7 +173,9 @@ public:
     // the result of the closing 0x8013 broadcast. 0 outside 0 to 119.
     int32_t RemoveScene(int32_t slot, ObjectCreateArgs* args);
     // Reads the layer files of the list into a slot (a new kind-1 slot
-    // when its target is 0); the slot, also written to *outSlot.
+    // when its target is 0); the slot, also written to *outSlot. Without
+    // args the objects are made in that slot. The slot is the current scene
+    // until the load has ended; the earlier current scene is then given back.
     int32_t LoadFile(LevelLayerFileList& files, ThingManager* sceneOwner, ObjectCreateArgs* args,
                      int32_t streamFlags, int32_t* outSlot);
     // ListLayerFiles in the general region (from its start), then LoadFile;

@@ -234,7 +234,11 @@ int32_t LevelEditor::RemoveScene(int32_t slot, ObjectCreateArgs* args) {
 
 int32_t LevelEditor::LoadFile(LevelLayerFileList& files, ThingManager* sceneOwner,
                               ObjectCreateArgs* args, int32_t streamFlags, int32_t* outSlot) {
-    ObjectCreateArgs local{1, -1};
+    // Without a creation record the objects are made in the slot read into
+    // (AddScene names a new slot in the record itself); a target outside the
+    // table names none.
+    ObjectCreateArgs local{1,
+                           files.zero > 0 && files.zero < kLevelEditorSceneSlots ? files.zero : -1};
     if (!args)
         args = &local;
     int32_t slot = files.zero;
@@ -248,8 +252,13 @@ int32_t LevelEditor::LoadFile(LevelLayerFileList& files, ThingManager* sceneOwne
     if (outSlot)
         *outSlot = slot;
     loadSlot = uint8_t(slot);
-    if (slot >= 0 && slot < kLevelEditorSceneSlots)
+    // The slot read into is the current scene until the load has ended: the
+    // objects' references and the end-of-load tidying look there.
+    const int32_t previousCurrent = currentSceneSlot;
+    if (slot >= 0 && slot < kLevelEditorSceneSlots) {
         scenes[slot].flags |= kLevelEditorSceneFromFile;
+        currentSceneSlot = slot;
+    }
 
     if (!batchLoad) {
         g_edClassRegistry.BeginLoadAll();
@@ -280,6 +289,7 @@ int32_t LevelEditor::LoadFile(LevelLayerFileList& files, ThingManager* sceneOwne
         g_edClassRegistry.EndLoadAll();
         LevelEditorScenes_broadcast(kLevelEditorEventLoadEnds, nullptr);
     }
+    currentSceneSlot = previousCurrent;
     LevelEditorScenes_tableChanged(*this);
     return slot;
 }

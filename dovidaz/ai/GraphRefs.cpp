@@ -318,8 +318,8 @@ int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, c
             if (index < 0 || index >= node->vertexCount ||
                 !GraphRefs_getPoint(source, sourceSize, &point))
                 return 0;
-            // The array is made at the first vertex written, as long as the
-            // count says.
+            // A node whose count was set elsewhere gets its array now, as
+            // long as the count says.
             if (!node->vertices && !GraphRefs_resizeVertices(node, node->vertexCount))
                 return 0;
             node->vertices[index] = point;
@@ -335,10 +335,11 @@ int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, c
                            int(value), int(kGraphRefsMaxVertices));
                 return 0;
             }
-            // An array already made always holds as many vertices as the
-            // count: it is remade to the new count, so vertices written
-            // later stay inside it.
-            if (node->vertices && value != node->vertexCount) {
+            // The array always holds as many vertices as the count: it is
+            // made or remade with the count, so that vertices written later
+            // stay inside it and a count whose vertices never come (an
+            // empty array in a file) leaves no node without its array.
+            if (node->vertices ? value != node->vertexCount : value > 0) {
                 if (!GraphRefs_resizeVertices(node, value))
                     return 0;
             } else {

@@ -2,6 +2,8 @@
 // and groupers: what each property reads and writes, and scenes written and
 // read back through the level editor's own layer files.
 #include "davade/pc/qoreport.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -14,7 +16,10 @@
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/tests/navkit.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -391,9 +396,8 @@ TEST_F(GraphRefsTest, AnArrayLongerThanItsCountAppliesOnlyTheCount) {
     EXPECT_EQ(read->zones, 0x55u);
 }
 
-// "Vertices Count" and "Vertices" in the editor: the array is made at the
-// first vertex written and always holds the count; counts out of range are
-// refused and reported.
+// "Vertices Count" and "Vertices" in the editor: the array always holds the
+// count; counts out of range are refused and reported.
 TEST_F(GraphRefsTest, VertexCountResizesTheArrayAndRefusesBadCounts) {
     ConvexGraph graph;
     ConvexNode* node = GraphSquare(&graph, 0, 0, 1);
@@ -426,11 +430,14 @@ TEST_F(GraphRefsTest, VertexCountResizesTheArrayAndRefusesBadCounts) {
     SetInt("ConvexNode", "Vertices Count", node, 1024);
     EXPECT_EQ(node->vertexCount, 1024);
 
-    // A node without vertices takes its array at the first vertex written;
-    // the centre follows.
+    // A node without vertices takes its array with its count, so that a
+    // count whose vertices never come (a file whose array is empty) leaves
+    // no node claiming vertices it has not got; the centre follows.
     ConvexNode* fresh = ConvexGraph_NewNode(&graph);
     SetInt("ConvexNode", "Vertices Count", fresh, 3);
-    EXPECT_EQ(fresh->vertices, nullptr);
+    graph.ComputeBounds();
+    ASSERT_NE(fresh->vertices, nullptr);
+    GRAPH_REFS_EXPECT_VEC(fresh->vertices[2], 0, 0, 0);
     EXPECT_EQ(vertices->SetElement(fresh, 0, 1, far, 12), 12);
     ASSERT_NE(fresh->vertices, nullptr);
     GRAPH_REFS_EXPECT_VEC(fresh->vertices[1], 9, 8, 7);
@@ -474,6 +481,20 @@ TEST_F(GraphRefsTest, GrouperCornersAndExtentsReshapeTheBox) {
     EXPECT_FLOAT_EQ(g->matrix.m[1][1], 0.5f);
     EXPECT_FLOAT_EQ(g->matrix.m[2][2], 2.0f);
     EXPECT_EQ(g->matrix.m[3][3], 1.0f);
+
+    // "BoxTopLeftFar" leaves a half-axis of 1e-6 or shorter alone; the other
+    // corners stretch any half-axis longer than 0.
+    const struct {
+        const char* name;
+        float top;
+    } tiny[] = {{"BoxTopLeftFar", 5e-7f}, {"BoxTopRightFar", 0.5f + 5e-7f}};
+    for (const auto& c : tiny) {
+        SCOPED_TRACE(c.name);
+        g->matrix.m[1][1] = 5e-7f;
+        const VuVec at = Vec("Grouper", c.name, handle);
+        SetVec("Grouper", c.name, handle, GraphPoint(at.x, at.y + 1.0f, at.z));
+        EXPECT_FLOAT_EQ(g->matrix.m[1][1], c.top);
+    }
 
     // A box with centre (3, 1, -2) and half-axes 2, 0.5 and 1.5, from its
     // corners alone onto a fresh grouper.
@@ -598,8 +619,85 @@ TEST_F(GraphRefsTest, VertexLinkAndUnansweredProperties) {
         EXPECT_EQ(v, 31);
         delete u.ref;
     }
+    // A buffer too small for the whole value moves nothing either way.
+    float small[2] = {31.0f, 31.0f};
+    EXPECT_EQ(Ref("ConvexLink", "Root Position")->GetValue(link, 0, small, 8), 0);
+    EXPECT_EQ(Ref("ConvexEdge", "Min")->SetValue(link, 0, small, 8), 0);
+    EXPECT_EQ(Ref("Grouper", "BoxTopRightFar")->SetValue(NavEd_Handle(&grouper), 0, small, 8), 0);
+    EXPECT_EQ(small[1], 31.0f);
     GRAPH_REFS_EXPECT_VEC(link->minPoint, before.x, before.y, before.z);
     EXPECT_EQ(grouper.matrix.m[0][0], 1.0f);
+}
+
+// A level's "_ai_graph" and "_ai" files, written by the level editor's writer
+// and put on disk, loaded by LevelEditor::LoadLayers into a new slot and by
+// LoadFile into a given slot without a creation record: the objects land in
+// the AI manager of the slot read, and the end of each load tidies that
+// slot's scene (an empty graph goes), not the scene current before.
+TEST_F(GraphRefsTest, LayerFilesLoadIntoTheAIManagerOfTheSlotRead) {
+    NavScene from(3);
+    ConvexGraph* graph = NewGraph(3);
+    ConvexNode* square = GraphSquare(graph, 0, 0, 2);
+    ConvexNode* triangle =
+        NewNode(graph, {GraphPoint(2, 0, 0), GraphPoint(2, 0, 2), GraphPoint(4, 0, 1)});
+    ASSERT_NE(square->LinkTo(triangle, 1.5f), nullptr);
+    ASSERT_NE(NewGraph(3), nullptr);  // empty: written, and gone after a load
+    NewGrouper(3)->rules = kGrouperRuleEdgeGroup;
+
+    // A folder of the test's own as the file system's root while it lives.
+    struct Folder {
+        ~Folder() {
+            QoFileResetForTests();
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    } folder;
+    std::string root = (std::filesystem::temp_directory_path() / "qo-graphrefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    folder.path = root;
+    std::filesystem::create_directory(root + "/levels");
+    {
+        NavStreamKit kit;
+        for (const char* suffix : {"_ai_graph", "_ai"}) {
+            std::ofstream out(root + "/levels/navlay" + suffix + ".led", std::ios::binary);
+            out << kit.Write(3, suffix);
+        }
+    }
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root.c_str());
+    std::vector<uint8_t> region(1 << 20);
+    LevelEditor& e = g_levelEditor;
+    e.regionStart = reinterpret_cast<uintptr_t>(region.data());
+    e.regionEnd = e.regionStart + region.size();
+    e.currentSceneSlot = 3;
+
+    NavScene added(0), given(5);
+    NavStreamKit kit;
+    int32_t slot = -1;
+    ASSERT_EQ(e.LoadLayers("levels\\navlay", &added.things, 0, &slot), 0);
+    kit.EndLoad(0);
+    uintptr_t cursor = e.regionStart;
+    LevelLayerFileList* files = e.ListLayerFiles("levels\\navlay", &cursor, e.regionEnd);
+    ASSERT_NE(files, nullptr);
+    files->zero = 5;
+    ASSERT_EQ(e.LoadFile(*files, nullptr, nullptr, 0, nullptr), 5);
+    kit.EndLoad(5);
+    EXPECT_EQ(e.currentSceneSlot, 3);  // the loads give the current scene back
+
+    for (NavScene* read : {&added, &given}) {
+        SCOPED_TRACE(read->slot);
+        ASSERT_EQ(read->manager.graphs.GetCount(), 1);
+        ConvexGraph* g = read->manager.graphs.Head();
+        EXPECT_EQ(g->GetSceneIndex(), read->slot);
+        ASSERT_EQ(g->NodeCount(), 2);
+        ASSERT_EQ(g->FirstNode()->edges.Count(), 1);
+        EXPECT_EQ(g->FirstNode()->edges.Head()->destination, g->FirstNode()->Next());
+        ASSERT_EQ(read->manager.groupers.GetCount(), 1);
+        EXPECT_EQ(read->manager.groupers.Head()->rules, kGrouperRuleEdgeGroup);
+    }
+    EXPECT_EQ(from.manager.graphs.GetCount(), 2);
 }
 
 #undef GRAPH_REFS_EXPECT_VEC

@@ -205,7 +205,13 @@ int32_t NavStreamKit::Read(std::string bytes, int32_t slot, const char* suffix) 
     int32_t answered = -1;
     ObjectCreateArgs args{1, slot};  // the objects are made in the slot
     e.LoadFile(files, nullptr, &args, 0, &answered);
+    EndLoad(slot);
+    e.currentSceneSlot = current;
+    return answered;
+}
 
+void NavStreamKit::EndLoad(int32_t slot) {
+    LevelEditor& e = g_levelEditor;
     // The framework's broadcast of the load's end reaches the managers of
     // listed thing managers only.
     AIManager* manager = AIManager::ForScene(slot);
@@ -229,6 +235,4 @@ int32_t NavStreamKit::Read(std::string bytes, int32_t slot, const char* suffix) 
         }
         g_thingMetaManager = savedMeta;
     }
-    e.currentSceneSlot = current;
-    return answered;
 }

@@ -128,6 +128,8 @@ struct NavStreamKit {
     // kit's own for the call). Whether the stream read cleanly is not
     // reported by LoadFile: the slot it answers.
     int32_t Read(std::string bytes, int32_t slot, const char* suffix);
+    // The load-end event 0x1002 handed to the slot's AI manager as above.
+    void EndLoad(int32_t slot);
 
     std::vector<uint8_t> region;
     uintptr_t savedLoadStart = 0;
