@@ -301,7 +301,7 @@ public:
     uint32_t flags = 0;  // link flags: what a creature needs to use the edge
     VuVec minPoint;      // the two ends of the edge's segment
     VuVec maxPoint;
-    int32_t destinationSaveIndex = 0;
+    int32_t destinationSaveIndex = -1;  // read from a stream; -1 none (relinked once, then -1)
     int32_t kind = kConvexEdgePlain;
     int32_t number = -1;                         // the edge's number over all graphs
     int32_t index = -1;                          // the edge's index in its graph's search arrays

@@ -173,10 +173,16 @@ bool NavKeeperListed(ThingManager* things) {
 // After a load, edges hold their destinations as save indices of their own
 // graph: each takes the node back, and each plain edge turns its ends to
 // face its owner.
+// Only edges given a save index since the last load end are relinked (the
+// index is then spent): links and edges made at run time keep their
+// destinations over later loads.
 void NavKeeperRelink(ConvexGraph* graph) {
     for (ConvexNode* n = graph->FirstNode(); n; n = n->Next())
         for (ConvexEdge* e = n->edges.Head(); e; e = e->Next()) {
+            if (e->destinationSaveIndex < 0)
+                continue;
             e->SetDestination(graph->FindNodeBySaveIndex(e->destinationSaveIndex));
+            e->destinationSaveIndex = -1;
             if (e->kind == kConvexEdgePlain)
                 e->OrientToOwner();
         }

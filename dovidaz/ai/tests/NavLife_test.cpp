@@ -5,7 +5,6 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/ai/AICritter.h"
-#include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
@@ -406,6 +405,13 @@ TEST_F(NavLifeTest, LoadEndRelinksBySaveIndexAndOrientsPlainEdges) {
     EXPECT_EQ(g.ba->destination, nullptr);
     EXPECT_EQ(link->destination, g.b);
     EXPECT_EQ(link->minPoint.z, max.z);
+    // The indices are spent: a later load end leaves run-time changes alone.
+    ConvexLink* made = new ConvexLink(g.a);
+    made->SetDestination(g.a);
+    g.ab->SetDestination(g.a);
+    EXPECT_EQ(m.OnEvent(kLevelEditorEventLoadEnds, nullptr), 1);
+    EXPECT_EQ(made->GetDestination(), g.a);
+    EXPECT_EQ(g.ab->GetDestination(), g.a);
     scene.things.RemoveThing(&m);
 }
 
