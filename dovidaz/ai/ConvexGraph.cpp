@@ -9,6 +9,7 @@
 #include "dovidaz/ai/NavBuild.h"
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/NavRoutes.h"
 #include "dovidaz/ai/PolyPlane.h"
 #include "physics/collision/geom.h"
 #include "physics/collision/geomlist.h"
@@ -24,6 +25,9 @@ constexpr float kConvexGraphEpsilon = 1.0f / 8388608.0f;  // 2^-23
 constexpr float kConvexGraphLargest = 3.4028235e38f;
 constexpr float kConvexGraphSharedVertex = 0.0001f;
 constinit int32_t g_convexGraphClearanceStats[2] = {0, 0};
+// The graph being deleted whole: it has taken its nodes and edges out of the
+// routes and the path cache in one pass, so they skip a walk each.
+constinit const ConvexGraph* g_convexGraphGoing = nullptr;
 
 const QoVec kConvexGraphUp = {0.0f, 1.0f, 0.0f};
 
@@ -213,6 +217,10 @@ void AIAutoCreatedInterface::SetName(const char* text) {
 ConvexNode::ConvexNode(ConvexGraph* owningGraph) : graph(owningGraph) { centre.SetOrigin(); }
 
 ConvexNode::~ConvexNode() {
+    // Cached searches from or to the node go with it.
+    if (graph && graph != g_convexGraphGoing)
+        if (AIManager* m = AIManager::ForScene(graph->GetSceneIndex()))
+            m->pathCaches.ForgetArea(this);
     SaveAndDeleteEdges();
     edges.DeleteAll();  // an edge of an unknown kind does not outlive its node
     ConvexGraphFreeVertices(vertices, vertexCount);
@@ -658,7 +666,13 @@ ConvexEdge::~ConvexEdge() {
         owner->graph->search.ForgetItem(this);
         // Edge groups do not own their edges: a deleted edge leaves them all.
         // Penalties on it let go of it too: they still expire in their time.
+        // Routes that cross it are cleared and cached ways through it go.
         if (AIManager* m = AIManager::ForScene(owner->graph->GetSceneIndex())) {
+            if (owner->graph != g_convexGraphGoing) {
+                m->pathCaches.ForgetEdge(this);
+                for (AIRoute* r = m->routes.Head(); r; r = r->Next())
+                    r->ForgetItem(this);
+            }
             for (Game_ConvexEdgePtrList* g = m->edgeGroups.Head(); g; g = g->Next())
                 while (g->HasEdge(this))
                     g->RemoveValue(this);
@@ -1153,13 +1167,54 @@ void ConvexDynamicLink::ProbeFreeEnd() {
 
 ConvexGraph::ConvexGraph() = default;
 
+namespace {
+
+bool ConvexGraphHolds(const ConvexGraph* graph, const AStarItem* item) {
+    const auto* edge = dynamic_cast<const ConvexEdge*>(item);
+    return edge && edge->owner && edge->owner->graph == graph;
+}
+
+// Routes that cross the graph are cleared, and the cached searches keyed on
+// or passing through its nodes go: once for the whole graph rather than once
+// per edge, which costs the number of edges times the routes' length.
+void ConvexGraphForgetWhole(AIManager* m, const ConvexGraph* graph) {
+    for (AIRoute* r = m->routes.Head(); r; r = r->Next())
+        for (AIBlob* b = r->blobs.Head(); b; b = b->Next())
+            if (ConvexGraphHolds(graph, b->item)) {
+                r->Clear();
+                break;
+            }
+    AIPathCaches& caches = m->pathCaches;
+    for (CSListHeader<AIPathCacheRecord>* list : {&caches.found, &caches.failed})
+        for (AIPathCacheRecord* rec = list->Head(); rec;) {
+            AIPathCacheRecord* following = rec->Next();
+            bool held = (rec->key.from && rec->key.from->graph == graph) ||
+                        (rec->key.to && rec->key.to->graph == graph);
+            for (auto* l = rec->items.Head(); l && !held; l = CMList<ConvexEdge*>::NodeOf(l->next))
+                held = ConvexGraphHolds(graph, l->value);
+            if (held) {
+                list->Remove(rec);
+                delete rec;
+            }
+            rec = following;
+        }
+}
+
+}  // namespace
+
 ConvexGraph::~ConvexGraph() {
-    if (AIManager* m = AIManager::ForScene(GetSceneIndex()); m && m->graphs.Contains(this))
+    AIManager* m = AIManager::ForScene(GetSceneIndex());
+    if (m && m->graphs.Contains(this))
         m->graphs.Remove(this);
+    if (m)
+        ConvexGraphForgetWhole(m, this);
+    const ConvexGraph* outer = g_convexGraphGoing;
+    g_convexGraphGoing = this;
     while (ConvexNode* node = FirstNode()) {
         nodeStore.list.Remove(CSListLink<ConvexNode>::ToLink(node));
         delete node;
     }
+    g_convexGraphGoing = outer;
     nodeStore.list.UnlinkAll();
 }
 
@@ -1310,4 +1365,5 @@ void ConvexGraphResetForTests() {
     LinkKindsResetForTests();
     g_convexGraphClearanceStats[0] = 0;
     g_convexGraphClearanceStats[1] = 0;
+    g_convexGraphGoing = nullptr;
 }

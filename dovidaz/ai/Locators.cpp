@@ -180,6 +180,13 @@ AIConvexLocatorSet::AIConvexLocatorSet(const ObjectCreateArgs* args)
 }
 
 AIConvexLocatorSet::~AIConvexLocatorSet() {
+    // No creature record of any scene may go on naming it.
+    const AILOCATORSET* record = this;
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot)
+        if (AIManager* manager = AIManager::ForScene(slot))
+            for (AIConvexCreature* c = manager->creatures.Head(); c; c = c->Next())
+                if (c->locatorSet == record)
+                    c->locatorSet = nullptr;
     // A member that outlived the set would still list it.
     while (auto* l = secondMembers.Head())
         RemoveLocator(l->value.locator, true);

@@ -238,10 +238,12 @@ void AIManager::Update(int32_t, ThingUpdateData* data) {
         }
     }
     pathCaches.Age(dt);
-    // A search whose owner has not run it for four updates is dropped.
+    // A search whose owner has not run it for four updates is dropped. So is
+    // a claim on a search that is not in progress (one reset under its
+    // owner): its owner would otherwise go on being told it is searching.
     for (ConvexGraph* g = graphs.Head(); g; g = g->Next()) {
         AStarSearch& s = g->search;
-        if (!s.inProgress || !s.owner)
+        if (!s.owner)
             continue;
         if (++s.idlePasses >= 5) {
             s.owner = nullptr;

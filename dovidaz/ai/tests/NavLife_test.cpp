@@ -155,29 +155,37 @@ TEST_F(NavLifeTest, AStalledSearchIsDroppedWhenItsCounterReachesFive) {
     owned.graph->search.owner = &creature;
     owned.graph->search.inProgress = 1;
     ownerless.graph->search.inProgress = 1;
-    idle.graph->search.owner = &creature;  // owned but not running
+    // Owned but not running (reset under its owner): a stale claim.
+    idle.graph->search.owner = &creature;
 
     for (int32_t i = 1; i <= 4; ++i) {
         Step(m, 0.1f);
         EXPECT_EQ(owned.graph->search.idlePasses, i);
+        EXPECT_EQ(idle.graph->search.idlePasses, i);
     }
     EXPECT_EQ(owned.graph->search.owner, &creature);
     EXPECT_EQ(owned.graph->search.inProgress, 1);
+    EXPECT_EQ(idle.graph->search.owner, &creature);
     owned.graph->search.idlePasses = 0;  // the owner ran it: four more updates
-    for (int32_t i = 0; i < 4; ++i)
+    Step(m, 0.1f);
+    EXPECT_EQ(idle.graph->search.owner, nullptr);
+    EXPECT_EQ(idle.graph->search.idlePasses, 0);
+    for (int32_t i = 0; i < 3; ++i)
         Step(m, 0.1f);
     EXPECT_EQ(owned.graph->search.owner, &creature);
+    EXPECT_TRUE(m.IsSearchOwner(&creature));
     Step(m, 0.1f);
     EXPECT_EQ(owned.graph->search.owner, nullptr);
     EXPECT_EQ(owned.graph->search.inProgress, 0);
     EXPECT_EQ(owned.graph->search.idlePasses, 0);
+    EXPECT_FALSE(m.IsSearchOwner(&creature));
 
     for (int32_t i = 0; i < 6; ++i)
         Step(m, 0.1f);
     EXPECT_EQ(ownerless.graph->search.idlePasses, 0);
     EXPECT_EQ(ownerless.graph->search.inProgress, 1);
     EXPECT_EQ(idle.graph->search.idlePasses, 0);
-    EXPECT_EQ(idle.graph->search.owner, &creature);
+    EXPECT_EQ(idle.graph->search.owner, nullptr);
 }
 
 TEST_F(NavLifeTest, UpdateTicksBehavioursUpdatesGroupsAndMovesRidingLocators) {
