@@ -51,11 +51,8 @@ VuMtx PlaceRefsScaled(float x, float y, float z, int32_t yaw) {
     scale.MakeScale(d);
     VuMtx turn;
     QoMtxSetRotY(&turn, yaw);
-    VuMtx out = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                out.m[i][j] += scale.m[i][k] * turn.m[k][j];
+    VuMtx out;
+    QoMtxMulFull(&out, &scale, &turn);
     return out;
 }
 
