@@ -15,7 +15,6 @@
 #include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/Outlines.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,13 +22,6 @@ namespace {
 // The most vertices a node takes through its properties.
 constexpr int32_t kGraphRefsMaxVertices = 1024;
 constexpr int32_t kGraphRefsNodeNameSize = 32;
-
-// The accessor number of a field word; 0 (never registered) and a plain field
-// both go to EdRef.
-int32_t GraphRefs_id(const EdRef* ref) {
-    const int32_t id = NavEdRefNumber(ref);
-    return id > 0 ? id : 0;
-}
 
 int32_t GraphRefs_putInt(void* destination, int32_t size, int32_t value) {
     return NavEdRef_PutInt(destination, size, value, 4);
@@ -132,8 +124,8 @@ int32_t GraphRefs_offset(const Object& o, const Field& field) {
 
 int32_t EdRefConvexGraph::GetValue(void* object, int32_t type, void* destination,
                                    int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* graph = NavEd_As<ConvexGraph>(object);
     if (!graph)
@@ -157,7 +149,7 @@ int32_t EdRefConvexGraph::GetValue(void* object, int32_t type, void* destination
 
 int32_t EdRefConvexGraph::SetValue(void* object, int32_t type, const void* source,
                                    int32_t sourceSize) {
-    if (!GraphRefs_id(this))
+    if (NavEdRefNumber(this) < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     return 0;  // every accessor of a graph is read-only
 }
@@ -166,8 +158,8 @@ int32_t EdRefConvexGraph::SetValue(void* object, int32_t type, const void* sourc
 // Nodes
 
 int32_t EdRefConvexNode::GetCount(void* object) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetCount(object);
     if (id != 7)
         return 1;
@@ -177,22 +169,22 @@ int32_t EdRefConvexNode::GetCount(void* object) {
 
 int32_t EdRefConvexNode::GetValue(void* object, int32_t type, void* destination,
                                   int32_t destinationSize) {
-    if (!GraphRefs_id(this))
+    if (NavEdRefNumber(this) < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     return GetElement(object, type, 0, destination, destinationSize);
 }
 
 int32_t EdRefConvexNode::SetValue(void* object, int32_t type, const void* source,
                                   int32_t sourceSize) {
-    if (!GraphRefs_id(this))
+    if (NavEdRefNumber(this) < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     return SetElement(object, type, 0, source, sourceSize);
 }
 
 int32_t EdRefConvexNode::GetElement(void* object, int32_t type, int32_t index, void* destination,
                                     int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetElement(object, type, index, destination, destinationSize);
     auto* node = static_cast<ConvexNode*>(object);
     if (!node)
@@ -232,8 +224,8 @@ int32_t EdRefConvexNode::GetElement(void* object, int32_t type, int32_t index, v
 
 int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, const void* source,
                                     int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetElement(object, type, index, source, sourceSize);
     auto* node = static_cast<ConvexNode*>(object);
     if (!node)
@@ -291,8 +283,8 @@ int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, c
 
 int32_t EdRefConvexEdge::GetValue(void* object, int32_t type, void* destination,
                                   int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* edge = static_cast<ConvexEdge*>(object);
     if (!edge)
@@ -324,8 +316,8 @@ int32_t EdRefConvexEdge::GetValue(void* object, int32_t type, void* destination,
 
 int32_t EdRefConvexEdge::SetValue(void* object, int32_t type, const void* source,
                                   int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* edge = static_cast<ConvexEdge*>(object);
     if (!edge)
@@ -350,8 +342,8 @@ int32_t EdRefConvexEdge::SetValue(void* object, int32_t type, const void* source
 
 int32_t EdRefConvexLink::GetValue(void* object, int32_t type, void* destination,
                                   int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* link = static_cast<ConvexLink*>(object);
     if (!link)
@@ -377,15 +369,15 @@ int32_t EdRefConvexLink::GetValue(void* object, int32_t type, void* destination,
 
 int32_t EdRefConvexLink::SetValue(void* object, int32_t type, const void* source,
                                   int32_t sourceSize) {
-    if (!GraphRefs_id(this))
+    if (NavEdRefNumber(this) < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     return 0;  // every accessor of a link is read-only
 }
 
 int32_t EdRefConvexDynamicLink::GetValue(void* object, int32_t type, void* destination,
                                          int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* link = static_cast<ConvexDynamicLink*>(object);
     if (!link || id != 1)
@@ -395,8 +387,8 @@ int32_t EdRefConvexDynamicLink::GetValue(void* object, int32_t type, void* desti
 
 int32_t EdRefConvexDynamicLink::SetValue(void* object, int32_t type, const void* source,
                                          int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* link = static_cast<ConvexDynamicLink*>(object);
     int32_t value;
@@ -411,8 +403,8 @@ int32_t EdRefConvexDynamicLink::SetValue(void* object, int32_t type, const void*
 
 int32_t EdRefCustomConvexNodeVertex::GetValue(void* object, int32_t type, void* destination,
                                               int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* vertex = NavEd_As<CustomConvexNodeVertex>(object);
     if (!vertex || id != 2)
@@ -424,8 +416,8 @@ int32_t EdRefCustomConvexNodeVertex::GetValue(void* object, int32_t type, void* 
 
 int32_t EdRefCustomConvexNodeVertex::SetValue(void* object, int32_t type, const void* source,
                                               int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* vertex = NavEd_As<CustomConvexNodeVertex>(object);
     VuVec p;
@@ -439,8 +431,8 @@ int32_t EdRefCustomConvexNodeVertex::SetValue(void* object, int32_t type, const 
 
 int32_t EdRefGrouper::GetValue(void* object, int32_t type, void* destination,
                                int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* grouper = NavEd_As<Grouper>(object);
     if (!grouper)
@@ -457,8 +449,8 @@ int32_t EdRefGrouper::GetValue(void* object, int32_t type, void* destination,
 }
 
 int32_t EdRefGrouper::SetValue(void* object, int32_t type, const void* source, int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* grouper = NavEd_As<Grouper>(object);
     VuVec p;

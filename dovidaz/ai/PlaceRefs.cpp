@@ -39,9 +39,6 @@ constexpr int32_t kPlaceRefsLongName = 249;
 constexpr int32_t kPlaceRefsGroupName = 31;
 constexpr int32_t kPlaceRefsTypeName = 31;
 
-// The accessor number of a property; -1 for a plain field.
-int32_t PlaceRefs_id(const EdRef* ref) { return NavEdRefNumber(ref); }
-
 // The AI manager of the level editor's current scene; none outside 0 to 119.
 AIManager* PlaceRefs_current() { return NavEd_ManagerOf(g_levelEditor.currentSceneSlot); }
 
@@ -220,7 +217,7 @@ void PlaceRefsResetForTests() {
 
 int32_t EdRefAIConvexArea::GetValue(void* object, int32_t type, void* destination,
                                     int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* area = NavEd_As<AIConvexArea>(object);
@@ -255,7 +252,7 @@ int32_t EdRefAIConvexArea::GetValue(void* object, int32_t type, void* destinatio
 
 int32_t EdRefAIConvexArea::SetValue(void* object, int32_t type, const void* source,
                                     int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* area = NavEd_As<AIConvexArea>(object);
@@ -314,7 +311,7 @@ int32_t EdRefAIConvexArea::SetValue(void* object, int32_t type, const void* sour
 
 int32_t EdRefAIConvexCreature::GetValue(void* object, int32_t type, void* destination,
                                         int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* creature = NavEd_As<AIConvexCreature>(object);
@@ -370,7 +367,7 @@ int32_t EdRefAIConvexCreature::GetValue(void* object, int32_t type, void* destin
 
 int32_t EdRefAIConvexCreature::SetValue(void* object, int32_t type, const void* source,
                                         int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* creature = NavEd_As<AIConvexCreature>(object);
@@ -466,7 +463,7 @@ int32_t EdRefAIConvexCreature::SetValue(void* object, int32_t type, const void* 
 
 int32_t EdRefAIConvexLocator::GetValue(void* object, int32_t type, void* destination,
                                        int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* locator = NavEd_As<AIConvexLocator>(object);
@@ -514,7 +511,7 @@ int32_t EdRefAIConvexLocator::GetValue(void* object, int32_t type, void* destina
 
 int32_t EdRefAIConvexLocator::SetValue(void* object, int32_t type, const void* source,
                                        int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* locator = NavEd_As<AIConvexLocator>(object);
@@ -605,7 +602,7 @@ constexpr int32_t kPlaceRefsSetMembers = 4;
 }  // namespace
 
 int32_t EdRefAIConvexLocatorSet::GetCount(void* object) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetCount(object);
     if (id != kPlaceRefsSetMembers)
@@ -626,7 +623,7 @@ int32_t EdRefAIConvexLocatorSet::SetValue(void* object, int32_t type, const void
 
 int32_t EdRefAIConvexLocatorSet::GetElement(void* object, int32_t type, int32_t index,
                                             void* destination, int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return index == 0 ? EdRef::GetValue(object, type, destination, destinationSize)
                           : EdRef::GetElement(object, type, index, destination, destinationSize);
@@ -657,7 +654,7 @@ int32_t EdRefAIConvexLocatorSet::GetElement(void* object, int32_t type, int32_t 
 
 int32_t EdRefAIConvexLocatorSet::SetElement(void* object, int32_t type, int32_t index,
                                             const void* source, int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return index == 0 ? EdRef::SetValue(object, type, source, sourceSize)
                           : EdRef::SetElement(object, type, index, source, sourceSize);
@@ -725,7 +722,7 @@ float PlaceRefs_linkGap(AIConvexLocatorLink* link) {
 
 int32_t EdRefAIConvexLocatorLink::GetValue(void* object, int32_t type, void* destination,
                                            int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* link = NavEd_As<AIConvexLocatorLink>(object);
@@ -763,7 +760,7 @@ int32_t EdRefAIConvexLocatorLink::GetValue(void* object, int32_t type, void* des
 
 int32_t EdRefAIConvexLocatorLink::SetValue(void* object, int32_t type, const void* source,
                                            int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* link = NavEd_As<AIConvexLocatorLink>(object);
@@ -824,7 +821,7 @@ void PlaceRefs_doorSize(AIConvexDoor* door, float x, float y, float z) {
 
 int32_t EdRefAIConvexDoor::GetValue(void* object, int32_t type, void* destination,
                                     int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* door = NavEd_As<AIConvexDoor>(object);
@@ -863,7 +860,7 @@ int32_t EdRefAIConvexDoor::GetValue(void* object, int32_t type, void* destinatio
 
 int32_t EdRefAIConvexDoor::SetValue(void* object, int32_t type, const void* source,
                                     int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* door = NavEd_As<AIConvexDoor>(object);
