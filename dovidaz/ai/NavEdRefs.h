@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <cstring>
 
-class EdClassInfo;
-
 // The property code of accessor n.
 constexpr int32_t NavEdRefCode(int32_t n) { return int32_t(0x80000000u + uint32_t(n)); }
 
