@@ -15,7 +15,6 @@
 #include "dovidaz/ai/NavEdCommon.h"
 #include "dovidaz/ai/Outlines.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -24,82 +23,33 @@ namespace {
 constexpr int32_t kGraphRefsMaxVertices = 1024;
 constexpr int32_t kGraphRefsNodeNameSize = 32;
 
-// The accessor number of a field word; 0 for a plain field.
-int32_t GraphRefs_id(const EdRef* ref) {
-    const uint32_t word = uint32_t(ref->fieldOffset);
-    return (word & 0x80000000u) ? int32_t(word & 0x7FFFFFFFu) : 0;
-}
-
-int32_t GraphRefs_put(void* destination, int32_t size, const void* value, int32_t bytes) {
-    if (!destination || size < bytes)
-        return 0;
-    std::memcpy(destination, value, size_t(bytes));
-    return bytes;
-}
-
 int32_t GraphRefs_putInt(void* destination, int32_t size, int32_t value) {
-    return GraphRefs_put(destination, size, &value, 4);
-}
-
-int32_t GraphRefs_putFloat(void* destination, int32_t size, float value) {
-    return GraphRefs_put(destination, size, &value, 4);
+    return NavEdRef_PutInt(destination, size, value, 4);
 }
 
 // x, y and z.
 int32_t GraphRefs_putVec3(void* destination, int32_t size, const VuVec& v) {
-    const float xyz[3] = {v.x, v.y, v.z};
-    return GraphRefs_put(destination, size, xyz, 12);
+    return NavEdRef_PutVec(destination, size, v, 12);
 }
 
 // x, y, z and w.
 int32_t GraphRefs_putVec4(void* destination, int32_t size, const VuVec& v) {
-    const float xyzw[4] = {v.x, v.y, v.z, v.w};
-    return GraphRefs_put(destination, size, xyzw, 16);
-}
-
-bool GraphRefs_getInt(const void* source, int32_t size, int32_t* out) {
-    return EdRef_ReadInt(source, size, out);
-}
-
-bool GraphRefs_getFloat(const void* source, int32_t size, float* out) {
-    if (!source || size < 4)
-        return false;
-    std::memcpy(out, source, 4);
-    return true;
-}
-
-// (x, y, z) of the source with w = 1.
-bool GraphRefs_getPoint(const void* source, int32_t size, VuVec* out) {
-    if (!source || size < 12)
-        return false;
-    float xyz[3];
-    std::memcpy(xyz, source, 12);
-    out->Set(xyz[0], xyz[1], xyz[2], 1.0f);
-    return true;
+    return NavEdRef_PutVec(destination, size, v, 16);
 }
 
 // The node's position in its graph's node list; -1 when no graph lists it.
 int32_t GraphRefs_positionInGraph(const ConvexGraph* graph, const ConvexNode* node) {
     if (!graph || !node)
         return -1;
-    int32_t i = 0;
-    for (const ConvexNode* n = graph->FirstNode(); n; n = n->Next(), ++i)
-        if (n == node)
-            return i;
-    return -1;
+    return graph->nodeStore.list.IndexOf(
+        CSListLink<ConvexNode>::ToLink(const_cast<ConvexNode*>(node)));
 }
 
 // The graph's position in the graph list of the scene manager that holds it;
 // -1 when none does.
 int32_t GraphRefs_graphPosition(ConvexGraph* graph) {
     AIManager* manager = graph ? NavEd_Holder(graph, &AIManager::graphs) : nullptr;
-    if (!manager)
-        return -1;
-    int32_t i = 0;
-    for (ConvexGraph* g = manager->graphs.Head(); g; g = g->Next(), ++i)
-        if (g == graph)
-            return i;
-    return -1;
+    return manager ? manager->graphs.IndexOf(graph) : -1;
 }
 
 // A new vertex array of n entries for the node: the old vertices kept as far
@@ -160,29 +110,6 @@ void GraphRefs_moveCorner(Grouper* g, int32_t id, const VuVec& point) {
     centre.z += d[2] * 0.5f;
 }
 
-// One property of a list: type name, display name, accessor number (0 for a
-// plain field, whose offset is given), size word and flag word.
-struct GraphRefsProperty {
-    const char* type;
-    const char* name;
-    int32_t id;
-    int32_t offset;
-    int32_t size;
-    uint32_t flags;
-};
-
-template <class Kind, size_t N>
-void GraphRefs_add(EdClassInfo* record, const GraphRefsProperty (&list)[N]) {
-    if (!record)
-        return;
-    for (const GraphRefsProperty& p : list) {
-        if (p.id)
-            record->AddRef(new Kind(p.type, p.name, NavEdRefCode(p.id), p.size, p.flags));
-        else
-            record->AddRef(new EdRef(p.type, p.name, p.offset, p.size, p.flags));
-    }
-}
-
 // The byte offset of a field from the object's own address (the handle of
 // graph nodes and edges).
 template <class Object, class Field>
@@ -197,8 +124,8 @@ int32_t GraphRefs_offset(const Object& o, const Field& field) {
 
 int32_t EdRefConvexGraph::GetValue(void* object, int32_t type, void* destination,
                                    int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* graph = NavEd_As<ConvexGraph>(object);
     if (!graph)
@@ -222,7 +149,7 @@ int32_t EdRefConvexGraph::GetValue(void* object, int32_t type, void* destination
 
 int32_t EdRefConvexGraph::SetValue(void* object, int32_t type, const void* source,
                                    int32_t sourceSize) {
-    if (!GraphRefs_id(this))
+    if (NavEdRefNumber(this) < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     return 0;  // every accessor of a graph is read-only
 }
@@ -231,8 +158,8 @@ int32_t EdRefConvexGraph::SetValue(void* object, int32_t type, const void* sourc
 // Nodes
 
 int32_t EdRefConvexNode::GetCount(void* object) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetCount(object);
     if (id != 7)
         return 1;
@@ -242,22 +169,22 @@ int32_t EdRefConvexNode::GetCount(void* object) {
 
 int32_t EdRefConvexNode::GetValue(void* object, int32_t type, void* destination,
                                   int32_t destinationSize) {
-    if (!GraphRefs_id(this))
+    if (NavEdRefNumber(this) < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     return GetElement(object, type, 0, destination, destinationSize);
 }
 
 int32_t EdRefConvexNode::SetValue(void* object, int32_t type, const void* source,
                                   int32_t sourceSize) {
-    if (!GraphRefs_id(this))
+    if (NavEdRefNumber(this) < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     return SetElement(object, type, 0, source, sourceSize);
 }
 
 int32_t EdRefConvexNode::GetElement(void* object, int32_t type, int32_t index, void* destination,
                                     int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetElement(object, type, index, destination, destinationSize);
     auto* node = static_cast<ConvexNode*>(object);
     if (!node)
@@ -287,10 +214,8 @@ int32_t EdRefConvexNode::GetElement(void* object, int32_t type, int32_t index, v
         case 9: {
             char text[kGraphRefsNodeNameSize];
             QoSNPrintf(text, sizeof text, "ConvexNode_%04d", int(node->index));
-            if (!destination || destinationSize < 1)
-                return 0;
-            QoStrNCpy(static_cast<char*>(destination), text, int(destinationSize));
-            return int32_t(std::strlen(static_cast<char*>(destination))) + 1;
+            return NavEdRef_PutString(destination, destinationSize, text,
+                                      kGraphRefsNodeNameSize - 1);
         }
         default:
             return 0;
@@ -299,8 +224,8 @@ int32_t EdRefConvexNode::GetElement(void* object, int32_t type, int32_t index, v
 
 int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, const void* source,
                                     int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetElement(object, type, index, source, sourceSize);
     auto* node = static_cast<ConvexNode*>(object);
     if (!node)
@@ -308,7 +233,7 @@ int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, c
     switch (id) {
         case 6: {
             int32_t value;
-            if (!GraphRefs_getInt(source, sourceSize, &value))
+            if (!EdRef_ReadInt(source, sourceSize, &value))
                 return 0;
             node->saveIndex = value;
             return 4;
@@ -316,7 +241,7 @@ int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, c
         case 7: {
             VuVec point;
             if (index < 0 || index >= node->vertexCount ||
-                !GraphRefs_getPoint(source, sourceSize, &point))
+                !NavEdRef_GetPoint(source, sourceSize, &point))
                 return 0;
             // A node whose count was set elsewhere gets its array now, as
             // long as the count says.
@@ -328,7 +253,7 @@ int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, c
         }
         case 8: {
             int32_t value;
-            if (!GraphRefs_getInt(source, sourceSize, &value))
+            if (!EdRef_ReadInt(source, sourceSize, &value))
                 return 0;
             if (value < 0 || value > kGraphRefsMaxVertices) {
                 QO_WARNING("graph properties: vertex count %d of a node refused (0 to %d)",
@@ -358,8 +283,8 @@ int32_t EdRefConvexNode::SetElement(void* object, int32_t type, int32_t index, c
 
 int32_t EdRefConvexEdge::GetValue(void* object, int32_t type, void* destination,
                                   int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* edge = static_cast<ConvexEdge*>(object);
     if (!edge)
@@ -371,7 +296,7 @@ int32_t EdRefConvexEdge::GetValue(void* object, int32_t type, void* destination,
         case 2:
             return GraphRefs_putVec3(destination, destinationSize, edge->maxPoint);
         case 3:
-            return GraphRefs_putFloat(destination, destinationSize, edge->GetCost());
+            return NavEdRef_PutFloat(destination, destinationSize, edge->GetCost());
         case 4:
             if (!destinationNode)
                 return 0;
@@ -391,8 +316,8 @@ int32_t EdRefConvexEdge::GetValue(void* object, int32_t type, void* destination,
 
 int32_t EdRefConvexEdge::SetValue(void* object, int32_t type, const void* source,
                                   int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* edge = static_cast<ConvexEdge*>(object);
     if (!edge)
@@ -401,15 +326,15 @@ int32_t EdRefConvexEdge::SetValue(void* object, int32_t type, const void* source
         case 1:
         case 2: {
             VuVec point;
-            if (!GraphRefs_getPoint(source, sourceSize, &point))
+            if (!NavEdRef_GetPoint(source, sourceSize, &point))
                 return 0;
             (id == 1 ? edge->minPoint : edge->maxPoint) = point;
             return 12;
         }
         case 3:
-            return GraphRefs_getFloat(source, sourceSize, &edge->cost) ? 4 : 0;
+            return NavEdRef_GetFloat(source, sourceSize, &edge->cost) ? 4 : 0;
         case 5:
-            return GraphRefs_getInt(source, sourceSize, &edge->destinationSaveIndex) ? 4 : 0;
+            return EdRef_ReadInt(source, sourceSize, &edge->destinationSaveIndex) ? 4 : 0;
         default:
             return 0;
     }
@@ -417,8 +342,8 @@ int32_t EdRefConvexEdge::SetValue(void* object, int32_t type, const void* source
 
 int32_t EdRefConvexLink::GetValue(void* object, int32_t type, void* destination,
                                   int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* link = static_cast<ConvexLink*>(object);
     if (!link)
@@ -444,15 +369,15 @@ int32_t EdRefConvexLink::GetValue(void* object, int32_t type, void* destination,
 
 int32_t EdRefConvexLink::SetValue(void* object, int32_t type, const void* source,
                                   int32_t sourceSize) {
-    if (!GraphRefs_id(this))
+    if (NavEdRefNumber(this) < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     return 0;  // every accessor of a link is read-only
 }
 
 int32_t EdRefConvexDynamicLink::GetValue(void* object, int32_t type, void* destination,
                                          int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* link = static_cast<ConvexDynamicLink*>(object);
     if (!link || id != 1)
@@ -462,12 +387,12 @@ int32_t EdRefConvexDynamicLink::GetValue(void* object, int32_t type, void* desti
 
 int32_t EdRefConvexDynamicLink::SetValue(void* object, int32_t type, const void* source,
                                          int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* link = static_cast<ConvexDynamicLink*>(object);
     int32_t value;
-    if (!link || id != 1 || !GraphRefs_getInt(source, sourceSize, &value))
+    if (!link || id != 1 || !EdRef_ReadInt(source, sourceSize, &value))
         return 0;
     link->rootIsDynamic = value != 0 ? 1 : 0;
     return 4;
@@ -478,8 +403,8 @@ int32_t EdRefConvexDynamicLink::SetValue(void* object, int32_t type, const void*
 
 int32_t EdRefCustomConvexNodeVertex::GetValue(void* object, int32_t type, void* destination,
                                               int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* vertex = NavEd_As<CustomConvexNodeVertex>(object);
     if (!vertex || id != 2)
@@ -491,12 +416,12 @@ int32_t EdRefCustomConvexNodeVertex::GetValue(void* object, int32_t type, void* 
 
 int32_t EdRefCustomConvexNodeVertex::SetValue(void* object, int32_t type, const void* source,
                                               int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* vertex = NavEd_As<CustomConvexNodeVertex>(object);
     VuVec p;
-    if (!vertex || id != 2 || !GraphRefs_getPoint(source, sourceSize, &p))
+    if (!vertex || id != 2 || !NavEdRef_GetPoint(source, sourceSize, &p))
         return 0;
     vertex->SetPosition(p);
     if (vertex->owner)
@@ -506,8 +431,8 @@ int32_t EdRefCustomConvexNodeVertex::SetValue(void* object, int32_t type, const 
 
 int32_t EdRefGrouper::GetValue(void* object, int32_t type, void* destination,
                                int32_t destinationSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* grouper = NavEd_As<Grouper>(object);
     if (!grouper)
@@ -524,12 +449,12 @@ int32_t EdRefGrouper::GetValue(void* object, int32_t type, void* destination,
 }
 
 int32_t EdRefGrouper::SetValue(void* object, int32_t type, const void* source, int32_t sourceSize) {
-    const int32_t id = GraphRefs_id(this);
-    if (!id)
+    const int32_t id = NavEdRefNumber(this);
+    if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* grouper = NavEd_As<Grouper>(object);
     VuVec p;
-    if (!grouper || id < 1 || id > 9 || !GraphRefs_getPoint(source, sourceSize, &p))
+    if (!grouper || id < 1 || id > 9 || !NavEdRef_GetPoint(source, sourceSize, &p))
         return 0;
     if (id <= 8) {
         GraphRefs_moveCorner(grouper, id, p);
@@ -547,114 +472,114 @@ int32_t EdRefGrouper::SetValue(void* object, int32_t type, const void* source, i
 
 void ConvexEdge_AddProperties(EdClassInfo* record) {
     const ConvexEdge e(nullptr);
-    const GraphRefsProperty list[] = {
-        {"Vec3", "Min", 1, 0, 0, 0x00800000u},
-        {"Vec3", "Max", 2, 0, 0, 0x00800000u},
-        {"Float", "Cost", 3, 0, 0, 0},
-        {"Int", "Destination Save Index", 5, 0, 0, 0x20800000u},
-        {"Int", "Destination Node ID", 4, 0, 0, 0x10800000u},
-        {"Int", "Flags", 0, GraphRefs_offset(e, e.flags), 0, 0x00800000u},
-        {"Float", "Min Extent", 0, GraphRefs_offset(e, e.minExtent), 0, 0},
-        {"Float", "Max Extent", 0, GraphRefs_offset(e, e.maxExtent), 0, 0},
-        {"Int", "Attributes", 0, GraphRefs_offset(e, e.attributes), 0, 0x00000001u},
-        {"Int", "Data", 0, GraphRefs_offset(e, e.data), 0, 0x20000000u},
+    const NavEdRefRow list[] = {
+        {"Vec3", "Min", NavEdRefCode(1), 0, 0x00800000u},
+        {"Vec3", "Max", NavEdRefCode(2), 0, 0x00800000u},
+        {"Float", "Cost", NavEdRefCode(3), 0, 0},
+        {"Int", "Destination Save Index", NavEdRefCode(5), 0, 0x20800000u},
+        {"Int", "Destination Node ID", NavEdRefCode(4), 0, 0x10800000u},
+        {"Int", "Flags", GraphRefs_offset(e, e.flags), 0, 0x00800000u},
+        {"Float", "Min Extent", GraphRefs_offset(e, e.minExtent), 0, 0},
+        {"Float", "Max Extent", GraphRefs_offset(e, e.maxExtent), 0, 0},
+        {"Int", "Attributes", GraphRefs_offset(e, e.attributes), 0, 0x00000001u},
+        {"Int", "Data", GraphRefs_offset(e, e.data), 0, 0x20000000u},
     };
-    GraphRefs_add<EdRefConvexEdge>(record, list);
+    NavEdRef_AddList<EdRefConvexEdge>(record, list);
 }
 
 void ConvexLink_AddProperties(EdClassInfo* record) {
     const ConvexLink l(nullptr);
-    const GraphRefsProperty list[] = {
-        {"ConvexEdge", "Convex Edge", 0, 0, 0, 0},
-        {"Vec4", "Root Position", 4, 0, 0, 0x10800000u},
-        {"Vec4", "Dest Position", 5, 0, 0, 0x10800000u},
-        {"Vec4", "Position", 3, 0, 0, 0x30000008u},
-        {"Float", "Root Radius", 0, GraphRefs_offset(l, l.rootRadius), 0, 0},
-        {"Float", "Dest Radius", 0, GraphRefs_offset(l, l.destRadius), 0, 0},
-        {"Float", "Root Height", 0, GraphRefs_offset(l, l.rootHeight), 0, 0},
-        {"Float", "Dest Height", 0, GraphRefs_offset(l, l.destHeight), 0, 0},
+    const NavEdRefRow list[] = {
+        {"ConvexEdge", "Convex Edge", 0, 0, 0},
+        {"Vec4", "Root Position", NavEdRefCode(4), 0, 0x10800000u},
+        {"Vec4", "Dest Position", NavEdRefCode(5), 0, 0x10800000u},
+        {"Vec4", "Position", NavEdRefCode(3), 0, 0x30000008u},
+        {"Float", "Root Radius", GraphRefs_offset(l, l.rootRadius), 0, 0},
+        {"Float", "Dest Radius", GraphRefs_offset(l, l.destRadius), 0, 0},
+        {"Float", "Root Height", GraphRefs_offset(l, l.rootHeight), 0, 0},
+        {"Float", "Dest Height", GraphRefs_offset(l, l.destHeight), 0, 0},
     };
-    GraphRefs_add<EdRefConvexLink>(record, list);
+    NavEdRef_AddList<EdRefConvexLink>(record, list);
 }
 
 void ConvexDynamicLink_AddProperties(EdClassInfo* record) {
     // The moving link keeps its root and destination points in the edge's
     // two ends (Min the root, Max the destination).
     const ConvexDynamicLink l(nullptr);
-    const GraphRefsProperty list[] = {
-        {"ConvexLink", "Convex Link", 0, 0, 0, 0},
-        {"Vec4", "From Position(Dyanmic)", 0, GraphRefs_offset(l, l.minPoint), 0, 0},
-        {"Vec4", "To Position(Dyanmic)", 0, GraphRefs_offset(l, l.maxPoint), 0, 0},
-        {"Vec4", "Offset", 0, GraphRefs_offset(l, l.offset), 0, 0x20000000u},
-        {"Int", "Root Is Dynamic", 1, 0, 0, 0},
+    const NavEdRefRow list[] = {
+        {"ConvexLink", "Convex Link", 0, 0, 0},
+        {"Vec4", "From Position(Dyanmic)", GraphRefs_offset(l, l.minPoint), 0, 0},
+        {"Vec4", "To Position(Dyanmic)", GraphRefs_offset(l, l.maxPoint), 0, 0},
+        {"Vec4", "Offset", GraphRefs_offset(l, l.offset), 0, 0x20000000u},
+        {"Int", "Root Is Dynamic", NavEdRefCode(1), 0, 0},
     };
-    GraphRefs_add<EdRefConvexDynamicLink>(record, list);
+    NavEdRef_AddList<EdRefConvexDynamicLink>(record, list);
 }
 
 void ConvexNode_AddProperties(EdClassInfo* record) {
     const ConvexNode n(nullptr);
-    const GraphRefsProperty list[] = {
-        {"Int", "Vertices Count", 8, 0, 0, 0x00800000u},
-        {"Vec3[]", "Vertices", 7, 0, -16, 0x20800000u},
-        {"Vec4", "Position", 2, 0, 0, 0x10800008u},
-        {"Int", "Index", 4, 0, 0, 0x10800000u},
-        {"Int", "Edge Count", 3, 0, 0, 0x10800000u},
-        {"Int", "Zones", 0, GraphRefs_offset(n, n.zones), 0, 0x10000000u},
-        {"Int", "Zones", 0, GraphRefs_offset(n, n.zones), 0, 0},
-        {"Int", "Save Index", 6, 0, 0, 0x20000000u},
-        {"Int", "Attributes", 0, GraphRefs_offset(n, n.attributes), 0, 0x20800001u},
-        {"String", "Name", 9, 0, kGraphRefsNodeNameSize, 0x30800002u},
+    const NavEdRefRow list[] = {
+        {"Int", "Vertices Count", NavEdRefCode(8), 0, 0x00800000u},
+        {"Vec3[]", "Vertices", NavEdRefCode(7), -16, 0x20800000u},
+        {"Vec4", "Position", NavEdRefCode(2), 0, 0x10800008u},
+        {"Int", "Index", NavEdRefCode(4), 0, 0x10800000u},
+        {"Int", "Edge Count", NavEdRefCode(3), 0, 0x10800000u},
+        {"Int", "Zones", GraphRefs_offset(n, n.zones), 0, 0x10000000u},
+        {"Int", "Zones", GraphRefs_offset(n, n.zones), 0, 0},
+        {"Int", "Save Index", NavEdRefCode(6), 0, 0x20000000u},
+        {"Int", "Attributes", GraphRefs_offset(n, n.attributes), 0, 0x20800001u},
+        {"String", "Name", NavEdRefCode(9), kGraphRefsNodeNameSize, 0x30800002u},
     };
-    GraphRefs_add<EdRefConvexNode>(record, list);
+    NavEdRef_AddList<EdRefConvexNode>(record, list);
 }
 
 void ConvexGraph_AddProperties(EdClassInfo* record) {
     // The scene byte lies where it does in every placeable: measured on a
     // stub, from the placeable part that is the graph's handle.
     const PlaceableStub p(0);
-    const GraphRefsProperty list[] = {
-        {"Int", "NodeCount", 1, 0, 0, 0x10800000u},
-        {"Char", "LEDFile", 0, PlaceableFieldOffset(p, p.sceneIndex), 0, 0x10000100u},
-        {"Int", "Save Index", 4, 0, 0, 0x30000000u},
-        {"Int", "IsDirected", 4, 0, 0, 0x10800000u},
-        {"Vec4", "Position", 5, 0, 0, 0x30800008u},
+    const NavEdRefRow list[] = {
+        {"Int", "NodeCount", NavEdRefCode(1), 0, 0x10800000u},
+        {"Char", "LEDFile", PlaceableFieldOffset(p, p.sceneIndex), 0, 0x10000100u},
+        {"Int", "Save Index", NavEdRefCode(4), 0, 0x30000000u},
+        {"Int", "IsDirected", NavEdRefCode(4), 0, 0x10800000u},
+        {"Vec4", "Position", NavEdRefCode(5), 0, 0x30800008u},
     };
-    GraphRefs_add<EdRefConvexGraph>(record, list);
+    NavEdRef_AddList<EdRefConvexGraph>(record, list);
 }
 
 void CustomConvexNodeVertex_AddProperties(EdClassInfo* record) {
-    const GraphRefsProperty list[] = {
-        {"VuVec", "Pos", 2, 0, 0, 0x00000008u},
+    const NavEdRefRow list[] = {
+        {"VuVec", "Pos", NavEdRefCode(2), 0, 0x00000008u},
     };
-    GraphRefs_add<EdRefCustomConvexNodeVertex>(record, list);
+    NavEdRef_AddList<EdRefCustomConvexNodeVertex>(record, list);
 }
 
 void CustomConvexNode_AddProperties(EdClassInfo* record) {
     const CustomConvexNode n(nullptr);
-    const GraphRefsProperty list[] = {
-        {"Placeable", "Placeable", 0, 0, 0, 0},
-        {"Int", "Zones", 0, PlaceableFieldOffset(n, n.zones), 0, 0x10000000u},
-        {"Int", "Zones", 0, PlaceableFieldOffset(n, n.zones), 0, 0},
+    const NavEdRefRow list[] = {
+        {"Placeable", "Placeable", 0, 0, 0},
+        {"Int", "Zones", PlaceableFieldOffset(n, n.zones), 0, 0x10000000u},
+        {"Int", "Zones", PlaceableFieldOffset(n, n.zones), 0, 0},
     };
-    GraphRefs_add<EdRef>(record, list);
+    NavEdRef_AddList<EdRef>(record, list);
 }
 
 void Grouper_AddProperties(EdClassInfo* record) {
     const Grouper g(nullptr);
-    const GraphRefsProperty list[] = {
-        {"Placeable", "Placeable", 0, 0, 0, 0},
-        {"Int", "Rules", 0, PlaceableFieldOffset(g, g.rules), 0, 0},
-        {"Int", "Shape", 0, PlaceableFieldOffset(g, g.shape), 0, 0},
-        {"Vec4", "Extents", 9, 0, 0, 0x10000000u},
-        {"Vec4", "BoxTopRightFar", 1, 0, 0, 0x20000008u},
-        {"Vec4", "BoxTopRightNear", 2, 0, 0, 0x20000008u},
-        {"Vec4", "BoxTopLeftFar", 4, 0, 0, 0x20000008u},
-        {"Vec4", "BoxTopLeftNear", 3, 0, 0, 0x20000008u},
-        {"Vec4", "BoxBottomRightFar", 5, 0, 0, 0x20000008u},
-        {"Vec4", "BoxBottomRightNear", 6, 0, 0, 0x20000008u},
-        {"Vec4", "BoxBottomLeftFar", 8, 0, 0, 0x20000008u},
-        {"Vec4", "BoxBottomLeftNear", 7, 0, 0, 0x20000008u},
-        {"Float", "Radius", 0, PlaceableFieldOffset(g, g.radius), 0, 0x00000040u},
+    const NavEdRefRow list[] = {
+        {"Placeable", "Placeable", 0, 0, 0},
+        {"Int", "Rules", PlaceableFieldOffset(g, g.rules), 0, 0},
+        {"Int", "Shape", PlaceableFieldOffset(g, g.shape), 0, 0},
+        {"Vec4", "Extents", NavEdRefCode(9), 0, 0x10000000u},
+        {"Vec4", "BoxTopRightFar", NavEdRefCode(1), 0, 0x20000008u},
+        {"Vec4", "BoxTopRightNear", NavEdRefCode(2), 0, 0x20000008u},
+        {"Vec4", "BoxTopLeftFar", NavEdRefCode(4), 0, 0x20000008u},
+        {"Vec4", "BoxTopLeftNear", NavEdRefCode(3), 0, 0x20000008u},
+        {"Vec4", "BoxBottomRightFar", NavEdRefCode(5), 0, 0x20000008u},
+        {"Vec4", "BoxBottomRightNear", NavEdRefCode(6), 0, 0x20000008u},
+        {"Vec4", "BoxBottomLeftFar", NavEdRefCode(8), 0, 0x20000008u},
+        {"Vec4", "BoxBottomLeftNear", NavEdRefCode(7), 0, 0x20000008u},
+        {"Float", "Radius", PlaceableFieldOffset(g, g.radius), 0, 0x00000040u},
     };
-    GraphRefs_add<EdRefGrouper>(record, list);
+    NavEdRef_AddList<EdRefGrouper>(record, list);
 }

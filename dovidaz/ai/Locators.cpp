@@ -21,12 +21,6 @@ constinit AIBodyOwnerFn g_locatorsBodyOwner = nullptr;
 
 constexpr float kLocatorsDropLength = 100.0f;
 
-// Rotation about y by the yaw, translation the position.
-void LocatorsYawMatrix(VuMtx* out, int32_t yaw, const QoVec& position) {
-    QoMtxSetRotY(out, yaw);
-    out->SetTranslation(position);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -37,6 +31,11 @@ int32_t AIYawFromDegrees(float degrees) { return QoAngFromUnits(degrees * 182.04
 int32_t AIYawFromRadians(float radians) { return QoAngFromUnits(radians * 10430.378f); }
 
 float AIYawToDegrees(int32_t yaw) { return float(yaw) * 0.0054931640625f; }
+
+void AIYawMatrix(VuMtx* out, int32_t yaw, const QoVec& position) {
+    QoMtxSetRotY(out, yaw);
+    out->SetTranslation(position);
+}
 
 void AIRecordName_Set(char (&name)[kAIRecordNameSize], const char* text) {
     std::memset(name, 0, sizeof(name));  // the bytes after the text stay zero
@@ -98,7 +97,7 @@ AIConvexLocator::~AIConvexLocator() {
     sets.Clear();
 }
 
-void AIConvexLocator::GetMatrix(VuMtx* out) { LocatorsYawMatrix(out, yaw, position); }
+void AIConvexLocator::GetMatrix(VuMtx* out) { AIYawMatrix(out, yaw, position); }
 
 void AIConvexLocator::SetMatrix(const VuMtx* matrix) {
     SetPosition(*matrix->GetTranslation(), true);

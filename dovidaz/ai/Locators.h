@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+struct VuMtx;
+
 class AIConvexLocator;
 class AIConvexLocatorSet;
 class ConvexNode;
@@ -109,6 +111,8 @@ int32_t AIYawFromDegrees(float degrees);
 int32_t AIYawFromRadians(float radians);
 // yaw × 0.0054931640625.
 float AIYawToDegrees(int32_t yaw);
+// Rotation about y by the yaw, translation the position.
+void AIYawMatrix(VuMtx* out, int32_t yaw, const QoVec& position);
 // At most 15 characters and a zero into the name (null text: empty).
 void AIRecordName_Set(char (&name)[kAIRecordNameSize], const char* text);
 // The name's at most 16 characters and a zero into out.

@@ -51,13 +51,7 @@ AIConvexCreature::AIConvexCreature(const ObjectCreateArgs* args)
 
 AIConvexCreature::~AIConvexCreature() = default;
 
-void AIConvexCreature::GetMatrix(VuMtx* out) {
-    QoMtxSetRotY(out, yaw);
-    out->m[3][0] = position.x;
-    out->m[3][1] = position.y;
-    out->m[3][2] = position.z;
-    out->m[3][3] = 1.0f;
-}
+void AIConvexCreature::GetMatrix(VuMtx* out) { AIYawMatrix(out, yaw, position); }
 
 void AIConvexCreature::SetMatrix(const VuMtx* matrix) {
     VuVec point;

@@ -34,31 +34,15 @@ constinit AILocatorSetBit g_placeRefsSetTable[kAILocatorSetTableSize + 1] = {};
 
 // Longest texts kept: fixed names, locator long names, link and door long
 // names, edge groups, AI type names.
-constexpr int32_t kPlaceRefsFixedName = kAIRecordNameSize - 1;
 constexpr int32_t kPlaceRefsLocatorName = 159;
 constexpr int32_t kPlaceRefsLongName = 249;
 constexpr int32_t kPlaceRefsGroupName = 31;
 constexpr int32_t kPlaceRefsTypeName = 31;
 
-constexpr uint32_t kPlaceRefsCode = 0x80000000u;
-
-// The accessor number of a property; -1 for a plain field.
-int32_t PlaceRefs_id(const EdRef* ref) {
-    const uint32_t word = uint32_t(ref->fieldOffset);
-    return (word & kPlaceRefsCode) ? int32_t(word & ~kPlaceRefsCode) : -1;
-}
-
 // The AI manager of the level editor's current scene; none outside 0 to 119.
 AIManager* PlaceRefs_current() { return NavEd_ManagerOf(g_levelEditor.currentSceneSlot); }
 
 // ---- Buffers ---------------------------------------------------------------
-
-int32_t PlaceRefs_put(void* destination, int32_t size, const void* value, int32_t bytes) {
-    if (!destination || bytes > size)
-        return 0;
-    std::memcpy(destination, value, size_t(bytes));
-    return bytes;
-}
 
 // The width of an integer property: its type's size when 1, 2 or 8, else 4.
 int32_t PlaceRefs_intWidth(const EdRef* ref) {
@@ -67,36 +51,12 @@ int32_t PlaceRefs_intWidth(const EdRef* ref) {
 }
 
 int32_t PlaceRefs_putInt(const EdRef* ref, void* destination, int32_t size, int64_t value) {
-    const int32_t width = PlaceRefs_intWidth(ref);
-    uint8_t bytes[8];
-    for (int32_t i = 0; i < 8; ++i)
-        bytes[i] = uint8_t(uint64_t(value) >> (8 * i));
-    return PlaceRefs_put(destination, size, bytes, width);
+    return NavEdRef_PutInt(destination, size, value, PlaceRefs_intWidth(ref));
 }
 
 // Sign-extended from the property's width; false when the buffer is short.
 bool PlaceRefs_getInt(const EdRef* ref, const void* source, int32_t size, int64_t* out) {
-    const int32_t width = PlaceRefs_intWidth(ref);
-    if (!source || size < width)
-        return false;
-    const auto* bytes = static_cast<const uint8_t*>(source);
-    uint64_t value = 0;
-    for (int32_t i = 0; i < width; ++i)
-        value |= uint64_t(bytes[i]) << (8 * i);
-    const int32_t shift = 64 - 8 * width;
-    *out = int64_t(value << shift) >> shift;
-    return true;
-}
-
-int32_t PlaceRefs_putFloat(void* destination, int32_t size, float value) {
-    return PlaceRefs_put(destination, size, &value, 4);
-}
-
-bool PlaceRefs_getFloat(const void* source, int32_t size, float* out) {
-    if (!source || size < 4)
-        return false;
-    std::memcpy(out, source, 4);
-    return true;
+    return NavEdRef_GetInt(source, size, PlaceRefs_intWidth(ref), out);
 }
 
 // Three floats, or four for a property of 16-byte elements.
@@ -104,22 +64,13 @@ int32_t PlaceRefs_vecWidth(const EdRef* ref) { return ref->ElementSize() == 16 ?
 
 int32_t PlaceRefs_putVec(const EdRef* ref, void* destination, int32_t size, float x, float y,
                          float z, float w = 1.0f) {
-    const float v[4] = {x, y, z, w};
-    return PlaceRefs_put(destination, size, v, PlaceRefs_vecWidth(ref));
-}
-
-// x, y, z (w = 1); false when the buffer holds fewer than three floats.
-bool PlaceRefs_getVec(const void* source, int32_t size, VuVec* out) {
-    if (!source || size < 12)
-        return false;
-    float v[3];
-    std::memcpy(v, source, sizeof v);
-    out->Set(v[0], v[1], v[2], 1.0f);
-    return true;
+    VuVec v;
+    v.Set(x, y, z, w);
+    return NavEdRef_PutVec(destination, size, v, PlaceRefs_vecWidth(ref));
 }
 
 int32_t PlaceRefs_putMtx(void* destination, int32_t size, const VuMtx& m) {
-    return PlaceRefs_put(destination, size, &m, int32_t(sizeof(VuMtx)));
+    return NavEdRef_Put(destination, size, &m, int32_t(sizeof(VuMtx)));
 }
 
 bool PlaceRefs_getMtx(const void* source, int32_t size, VuMtx* out) {
@@ -127,18 +78,6 @@ bool PlaceRefs_getMtx(const void* source, int32_t size, VuMtx* out) {
         return false;
     std::memcpy(out, source, sizeof(VuMtx));
     return true;
-}
-
-// At most `longest` characters of the text and a zero.
-int32_t PlaceRefs_putString(void* destination, int32_t size, const char* text, int32_t longest) {
-    if (!destination || size < 1)
-        return 0;
-    const int32_t room = size - 1 < longest ? size - 1 : longest;
-    const int32_t length = text ? int32_t(strnlen(text, size_t(room))) : 0;
-    auto* out = static_cast<char*>(destination);
-    std::memcpy(out, text ? text : "", size_t(length));
-    out[length] = '\0';
-    return length + 1;
 }
 
 // The buffer's text, ended by its zero or the buffer's end, cut to the
@@ -158,7 +97,7 @@ int32_t PlaceRefs_putFixedName(void* destination, int32_t size,
                                const char (&name)[kAIRecordNameSize], int32_t longest) {
     char text[kAIRecordNameSize + 1];
     AIRecordName_Get(name, text);
-    return PlaceRefs_putString(destination, size, text, longest);
+    return NavEdRef_PutString(destination, size, text, longest);
 }
 
 // ---- Angles and matrices ---------------------------------------------------
@@ -166,8 +105,7 @@ int32_t PlaceRefs_putFixedName(void* destination, int32_t size,
 // Rotation about y by the yaw, translation the position.
 VuMtx PlaceRefs_yawMatrix(int32_t yaw, const QoVec& position) {
     VuMtx m;
-    QoMtxSetRotY(&m, yaw);
-    m.SetTranslation(position);
+    AIYawMatrix(&m, yaw, position);
     return m;
 }
 
@@ -175,7 +113,7 @@ VuMtx PlaceRefs_yawMatrix(int32_t yaw, const QoVec& position) {
 // from the yaw gives that yaw back).
 int32_t PlaceRefs_matrixYaw(const VuMtx& m) {
     const float radians = std::atan2(-m.m[0][2], m.m[0][0]);
-    const float units = radians * 10430.378f;
+    const float units = radians * kQoRadToAng;
     return QoAngFromUnits(units < 0.0f ? units - 0.5f : units + 0.5f);
 }
 
@@ -189,10 +127,8 @@ float PlaceRefs_column(const VuMtx& m, int32_t j) {
 void PlaceRefs_scaleSize(const VuMtx& m, int32_t yaw, float* x, float* y, float* z) {
     VuMtx r;
     QoMtxSetRotY(&r, -yaw);
-    VuMtx product = {};
-    for (int32_t i = 0; i < 3; ++i)
-        for (int32_t j = 0; j < 3; ++j)
-            product.m[i][j] = m.m[i][0] * r.m[0][j] + m.m[i][1] * r.m[1][j] + m.m[i][2] * r.m[2][j];
+    VuMtx product;
+    QoMtxMul3x3(&product, &m, &r);
     *x *= PlaceRefs_column(product, 0);
     *y *= PlaceRefs_column(product, 1);
     *z *= PlaceRefs_column(product, 2);
@@ -218,23 +154,15 @@ AIConvexLocator* PlaceRefs_locatorBySaveId(AIManager* manager, int64_t id) {
 
 // A creature's locator record's place in the manager's list; -1 for none.
 int32_t PlaceRefs_recordIndex(AIManager* manager, const AILOCATOR* record) {
-    if (!manager || !record)
-        return -1;
-    int32_t i = 0;
-    for (AIConvexLocator* l = manager->locators.Head(); l; l = l->Next(), ++i)
-        if (static_cast<const AILOCATOR*>(l) == record)
-            return i;
-    return -1;
+    // Only the manager's locators are ever set there.
+    return manager && record ? manager->IndexOfLocator(static_cast<const AIConvexLocator*>(record))
+                             : -1;
 }
 
 int32_t PlaceRefs_setRecordIndex(AIManager* manager, const AILOCATORSET* record) {
-    if (!manager || !record)
-        return -1;
-    int32_t i = 0;
-    for (AIConvexLocatorSet* s = manager->locatorSets.Head(); s; s = s->Next(), ++i)
-        if (static_cast<const AILOCATORSET*>(s) == record)
-            return i;
-    return -1;
+    return manager && record
+               ? manager->IndexOfLocatorSet(static_cast<const AIConvexLocatorSet*>(record))
+               : -1;
 }
 
 // The save index a locator is written with: its place in its scene's list.
@@ -289,7 +217,7 @@ void PlaceRefsResetForTests() {
 
 int32_t EdRefAIConvexArea::GetValue(void* object, int32_t type, void* destination,
                                     int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* area = NavEd_As<AIConvexArea>(object);
@@ -307,12 +235,12 @@ int32_t EdRefAIConvexArea::GetValue(void* object, int32_t type, void* destinatio
                                     area->size.z);
         case 4:
             // A signed 16-bit angle: -180 to 180 degrees.
-            return PlaceRefs_putFloat(destination, destinationSize,
-                                      AIYawToDegrees(int16_t(uint16_t(area->yaw))));
+            return NavEdRef_PutFloat(destination, destinationSize,
+                                     AIYawToDegrees(int16_t(uint16_t(area->yaw))));
         case 5:
-            return PlaceRefs_putFloat(destination, destinationSize, area->size.y);
+            return NavEdRef_PutFloat(destination, destinationSize, area->size.y);
         case 6:
-            return PlaceRefs_putFloat(destination, destinationSize, area->size.x);
+            return NavEdRef_PutFloat(destination, destinationSize, area->size.x);
         case 8:
         case 9:
             return PlaceRefs_putMtx(destination, destinationSize,
@@ -324,7 +252,7 @@ int32_t EdRefAIConvexArea::GetValue(void* object, int32_t type, void* destinatio
 
 int32_t EdRefAIConvexArea::SetValue(void* object, int32_t type, const void* source,
                                     int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* area = NavEd_As<AIConvexArea>(object);
@@ -343,23 +271,23 @@ int32_t EdRefAIConvexArea::SetValue(void* object, int32_t type, const void* sour
             return sourceSize;
         }
         case 2:
-            if (!PlaceRefs_getVec(source, sourceSize, &v))
+            if (!NavEdRef_GetPoint(source, sourceSize, &v))
                 return 0;
             area->SetPosition(v.x, v.y, v.z);
             return 12;
         case 3:
-            if (!PlaceRefs_getVec(source, sourceSize, &v))
+            if (!NavEdRef_GetPoint(source, sourceSize, &v))
                 return 0;
             area->size = {v.x, v.y, v.z};
             return 12;
         case 4:
-            if (!PlaceRefs_getFloat(source, sourceSize, &f))
+            if (!NavEdRef_GetFloat(source, sourceSize, &f))
                 return 0;
             area->SetYawDegrees(f);
             return 4;
         case 5:
         case 6:
-            if (!PlaceRefs_getFloat(source, sourceSize, &f))
+            if (!NavEdRef_GetFloat(source, sourceSize, &f))
                 return 0;
             (id == 5 ? area->size.y : area->size.x) = f;
             return 4;
@@ -383,7 +311,7 @@ int32_t EdRefAIConvexArea::SetValue(void* object, int32_t type, const void* sour
 
 int32_t EdRefAIConvexCreature::GetValue(void* object, int32_t type, void* destination,
                                         int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* creature = NavEd_As<AIConvexCreature>(object);
@@ -398,7 +326,7 @@ int32_t EdRefAIConvexCreature::GetValue(void* object, int32_t type, void* destin
             creature->GetMatrix(&m);
             return PlaceRefs_putMtx(destination, destinationSize, m);
         case 3:
-            return PlaceRefs_putFloat(destination, destinationSize, creature->GetYawDegrees());
+            return NavEdRef_PutFloat(destination, destinationSize, creature->GetYawDegrees());
         case 4:
             return PlaceRefs_putFixedName(destination, destinationSize, creature->fixedName,
                                           kAIRecordNameSize);
@@ -429,9 +357,9 @@ int32_t EdRefAIConvexCreature::GetValue(void* object, int32_t type, void* destin
                 this, destination, destinationSize,
                 PlaceRefs_setRecordIndex(PlaceRefs_current(), creature->locatorSet));
         case 16:
-            return PlaceRefs_putString(destination, destinationSize,
-                                       PlaceRefs_typeName(creature->characterType),
-                                       kPlaceRefsTypeName);
+            return NavEdRef_PutString(destination, destinationSize,
+                                      PlaceRefs_typeName(creature->characterType),
+                                      kPlaceRefsTypeName);
         default:
             return 0;
     }
@@ -439,7 +367,7 @@ int32_t EdRefAIConvexCreature::GetValue(void* object, int32_t type, void* destin
 
 int32_t EdRefAIConvexCreature::SetValue(void* object, int32_t type, const void* source,
                                         int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* creature = NavEd_As<AIConvexCreature>(object);
@@ -451,7 +379,7 @@ int32_t EdRefAIConvexCreature::SetValue(void* object, int32_t type, const void* 
     int64_t n = 0;
     switch (id) {
         case 1:
-            if (!PlaceRefs_getVec(source, sourceSize, &v))
+            if (!NavEdRef_GetPoint(source, sourceSize, &v))
                 return 0;
             creature->SetPosition(v, false);
             return 12;
@@ -461,7 +389,7 @@ int32_t EdRefAIConvexCreature::SetValue(void* object, int32_t type, const void* 
             creature->yaw = PlaceRefs_matrixYaw(m);
             return 64;
         case 3:
-            if (!PlaceRefs_getFloat(source, sourceSize, &f))
+            if (!NavEdRef_GetFloat(source, sourceSize, &f))
                 return 0;
             creature->SetYawDegrees(f);
             creature->Relocate();
@@ -535,7 +463,7 @@ int32_t EdRefAIConvexCreature::SetValue(void* object, int32_t type, const void* 
 
 int32_t EdRefAIConvexLocator::GetValue(void* object, int32_t type, void* destination,
                                        int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* locator = NavEd_As<AIConvexLocator>(object);
@@ -546,10 +474,10 @@ int32_t EdRefAIConvexLocator::GetValue(void* object, int32_t type, void* destina
         case 1:
             return PlaceRefs_putVec(this, destination, destinationSize, p.x, p.y, p.z);
         case 2:
-            return PlaceRefs_putFloat(destination, destinationSize, locator->GetYawDegrees());
+            return NavEdRef_PutFloat(destination, destinationSize, locator->GetYawDegrees());
         case 3:
-            return PlaceRefs_putString(destination, destinationSize, locator->GetLongName(),
-                                       kPlaceRefsLocatorName);
+            return NavEdRef_PutString(destination, destinationSize, locator->GetLongName(),
+                                      kPlaceRefsLocatorName);
         case 4:
             return PlaceRefs_putInt(this, destination, destinationSize,
                                     locator->graphNode ? locator->graphNode->index : -1);
@@ -560,7 +488,7 @@ int32_t EdRefAIConvexLocator::GetValue(void* object, int32_t type, void* destina
             return PlaceRefs_putMtx(destination, destinationSize,
                                     PlaceRefs_yawMatrix(locator->yaw, locator->position));
         case 9:
-            return PlaceRefs_putFloat(destination, destinationSize, locator->GetBoundRadius());
+            return NavEdRef_PutFloat(destination, destinationSize, locator->GetBoundRadius());
         case 10: {
             AIConvexLocator_RebuildSetTable();
             uint64_t mask = 0;
@@ -583,7 +511,7 @@ int32_t EdRefAIConvexLocator::GetValue(void* object, int32_t type, void* destina
 
 int32_t EdRefAIConvexLocator::SetValue(void* object, int32_t type, const void* source,
                                        int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* locator = NavEd_As<AIConvexLocator>(object);
@@ -595,12 +523,12 @@ int32_t EdRefAIConvexLocator::SetValue(void* object, int32_t type, const void* s
     int64_t n = 0;
     switch (id) {
         case 1:
-            if (!PlaceRefs_getVec(source, sourceSize, &v))
+            if (!NavEdRef_GetPoint(source, sourceSize, &v))
                 return 0;
             locator->SetPosition(v, false);
             return 12;
         case 2:
-            if (!PlaceRefs_getFloat(source, sourceSize, &f))
+            if (!NavEdRef_GetFloat(source, sourceSize, &f))
                 return 0;
             locator->SetYawDegrees(f);
             return 4;
@@ -674,7 +602,7 @@ constexpr int32_t kPlaceRefsSetMembers = 4;
 }  // namespace
 
 int32_t EdRefAIConvexLocatorSet::GetCount(void* object) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetCount(object);
     if (id != kPlaceRefsSetMembers)
@@ -695,7 +623,7 @@ int32_t EdRefAIConvexLocatorSet::SetValue(void* object, int32_t type, const void
 
 int32_t EdRefAIConvexLocatorSet::GetElement(void* object, int32_t type, int32_t index,
                                             void* destination, int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return index == 0 ? EdRef::GetValue(object, type, destination, destinationSize)
                           : EdRef::GetElement(object, type, index, destination, destinationSize);
@@ -726,7 +654,7 @@ int32_t EdRefAIConvexLocatorSet::GetElement(void* object, int32_t type, int32_t 
 
 int32_t EdRefAIConvexLocatorSet::SetElement(void* object, int32_t type, int32_t index,
                                             const void* source, int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return index == 0 ? EdRef::SetValue(object, type, source, sourceSize)
                           : EdRef::SetElement(object, type, index, source, sourceSize);
@@ -737,7 +665,7 @@ int32_t EdRefAIConvexLocatorSet::SetElement(void* object, int32_t type, int32_t 
     int64_t n = 0;
     switch (id) {
         case 1:
-            if (!PlaceRefs_getVec(source, sourceSize, &v))
+            if (!NavEdRef_GetPoint(source, sourceSize, &v))
                 return 0;
             set->SetPosition(v.x, v.y, v.z);
             return PlaceRefs_vecWidth(this);
@@ -794,7 +722,7 @@ float PlaceRefs_linkGap(AIConvexLocatorLink* link) {
 
 int32_t EdRefAIConvexLocatorLink::GetValue(void* object, int32_t type, void* destination,
                                            int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* link = NavEd_As<AIConvexLocatorLink>(object);
@@ -818,13 +746,13 @@ int32_t EdRefAIConvexLocatorLink::GetValue(void* object, int32_t type, void* des
             return PlaceRefs_putVec(this, destination, destinationSize, v.x, v.y, v.z);
         }
         case 4:
-            return PlaceRefs_putString(destination, destinationSize, link->GetLongName(),
-                                       kPlaceRefsLongName);
+            return NavEdRef_PutString(destination, destinationSize, link->GetLongName(),
+                                      kPlaceRefsLongName);
         case 5:
-            return PlaceRefs_putFloat(destination, destinationSize, PlaceRefs_linkGap(link));
+            return NavEdRef_PutFloat(destination, destinationSize, PlaceRefs_linkGap(link));
         case 8:
-            return PlaceRefs_putString(destination, destinationSize, link->GetEdgeGroup(),
-                                       kPlaceRefsGroupName);
+            return NavEdRef_PutString(destination, destinationSize, link->GetEdgeGroup(),
+                                      kPlaceRefsGroupName);
         default:
             return 0;
     }
@@ -832,7 +760,7 @@ int32_t EdRefAIConvexLocatorLink::GetValue(void* object, int32_t type, void* des
 
 int32_t EdRefAIConvexLocatorLink::SetValue(void* object, int32_t type, const void* source,
                                            int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* link = NavEd_As<AIConvexLocatorLink>(object);
@@ -893,7 +821,7 @@ void PlaceRefs_doorSize(AIConvexDoor* door, float x, float y, float z) {
 
 int32_t EdRefAIConvexDoor::GetValue(void* object, int32_t type, void* destination,
                                     int32_t destinationSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::GetValue(object, type, destination, destinationSize);
     auto* door = NavEd_As<AIConvexDoor>(object);
@@ -902,29 +830,29 @@ int32_t EdRefAIConvexDoor::GetValue(void* object, int32_t type, void* destinatio
     const VuVec& p = door->position;
     switch (id) {
         case 1:
-            return PlaceRefs_putString(destination, destinationSize, door->GetDoorName(),
-                                       kPlaceRefsLongName);
+            return NavEdRef_PutString(destination, destinationSize, door->GetDoorName(),
+                                      kPlaceRefsLongName);
         case 2:
             return PlaceRefs_putVec(this, destination, destinationSize, p.x, p.y, p.z, p.w);
         case 4:
-            return PlaceRefs_putFloat(destination, destinationSize, door->GetAngle());
+            return NavEdRef_PutFloat(destination, destinationSize, door->GetAngle());
         case 5:
         case 12:
             return PlaceRefs_putMtx(destination, destinationSize,
                                     PlaceRefs_yawMatrix(door->yaw, door->position));
         case 6:
-            return PlaceRefs_putFloat(destination, destinationSize, door->size.y);
+            return NavEdRef_PutFloat(destination, destinationSize, door->size.y);
         case 7:
-            return PlaceRefs_putFloat(destination, destinationSize, door->size.x);
+            return NavEdRef_PutFloat(destination, destinationSize, door->size.x);
         case 8:
-            return PlaceRefs_putFloat(destination, destinationSize, door->size.z);
+            return NavEdRef_PutFloat(destination, destinationSize, door->size.z);
         case 10:
-            return PlaceRefs_putFloat(destination, destinationSize, door->leftExtension);
+            return NavEdRef_PutFloat(destination, destinationSize, door->leftExtension);
         case 11:
-            return PlaceRefs_putFloat(destination, destinationSize, door->rightExtension);
+            return NavEdRef_PutFloat(destination, destinationSize, door->rightExtension);
         case 13:
-            return PlaceRefs_putString(destination, destinationSize,
-                                       PlaceRefs_styleName(door->style), kAIRecordNameSize - 1);
+            return NavEdRef_PutString(destination, destinationSize,
+                                      PlaceRefs_styleName(door->style), kAIRecordNameSize - 1);
         default:
             return 0;
     }
@@ -932,7 +860,7 @@ int32_t EdRefAIConvexDoor::GetValue(void* object, int32_t type, void* destinatio
 
 int32_t EdRefAIConvexDoor::SetValue(void* object, int32_t type, const void* source,
                                     int32_t sourceSize) {
-    const int32_t id = PlaceRefs_id(this);
+    const int32_t id = NavEdRefNumber(this);
     if (id < 0)
         return EdRef::SetValue(object, type, source, sourceSize);
     auto* door = NavEd_As<AIConvexDoor>(object);
@@ -950,7 +878,7 @@ int32_t EdRefAIConvexDoor::SetValue(void* object, int32_t type, const void* sour
             return sourceSize;
         }
         case 2:
-            if (!PlaceRefs_getVec(source, sourceSize, &v))
+            if (!NavEdRef_GetPoint(source, sourceSize, &v))
                 return 0;
             door->SetPosition(v.x, v.y, v.z);
             return PlaceRefs_vecWidth(this);
@@ -972,7 +900,7 @@ int32_t EdRefAIConvexDoor::SetValue(void* object, int32_t type, const void* sour
         default:
             break;
     }
-    if (!PlaceRefs_getFloat(source, sourceSize, &f))
+    if (!NavEdRef_GetFloat(source, sourceSize, &f))
         return 0;
     switch (id) {
         case 4:
@@ -1004,26 +932,6 @@ int32_t EdRefAIConvexDoor::SetValue(void* object, int32_t type, const void* sour
 
 namespace {
 
-// One property: its type, name, binding (a field's offset or an accessor
-// code), size word and flags.
-struct PlaceRefsProperty {
-    const char* type;
-    const char* name;
-    int32_t binding;
-    int32_t size;
-    uint32_t flags;
-};
-
-template <class Kind, size_t N>
-void PlaceRefs_add(EdClassInfo* record, const PlaceRefsProperty (&properties)[N]) {
-    if (!record)
-        return;
-    for (const PlaceRefsProperty& p : properties)
-        record->AddRef(new Kind(p.type, p.name, p.binding, p.size, p.flags));
-}
-
-constexpr int32_t PlaceRefs_code(int32_t n) { return NavEdRefCode(n); }
-
 // Field offsets from the object's start, which is its placeable base (the
 // handle the interfaces pass). The AI objects are not standard-layout, but
 // none has a virtual base, so offsetof is exact for them.
@@ -1040,98 +948,98 @@ constexpr int32_t PlaceRefs_code(int32_t n) { return NavEdRefCode(n); }
 
 void AIConvexLocator_AddProperties(EdClassInfo* record) {
     using T = AIConvexLocator;
-    const PlaceRefsProperty properties[] = {
-        {"String", "Name", PlaceRefs_code(3), 250, 0x00000002u},
-        {"Vec3", "Position", PlaceRefs_code(1), 0, 0x00000008u},
-        {"Mtx", "Scale", PlaceRefs_code(7), 0, 0x20000020u},
-        {"Mtx", "Rotation", PlaceRefs_code(8), 0, 0x20000010u},
-        {"Float", "Angle", PlaceRefs_code(2), 0, 0},
+    const NavEdRefRow properties[] = {
+        {"String", "Name", NavEdRefCode(3), 250, 0x00000002u},
+        {"Vec3", "Position", NavEdRefCode(1), 0, 0x00000008u},
+        {"Mtx", "Scale", NavEdRefCode(7), 0, 0x20000020u},
+        {"Mtx", "Rotation", NavEdRefCode(8), 0, 0x20000010u},
+        {"Float", "Angle", NavEdRefCode(2), 0, 0},
         {"Float", "Radius", PLACE_REFS_AT(T, radius), 0, 0},
         {"Float", "Height", PLACE_REFS_AT(T, height), 0, 0},
-        {"Int", "Flags", PlaceRefs_code(5), 0, 0},
-        {"Int", "Node ID", PlaceRefs_code(4), 0, 0x10800000u},
-        {"Int64", "Locator Sets", PlaceRefs_code(10), 0, 0x10000000u},
+        {"Int", "Flags", NavEdRefCode(5), 0, 0},
+        {"Int", "Node ID", NavEdRefCode(4), 0, 0x10800000u},
+        {"Int64", "Locator Sets", NavEdRefCode(10), 0, 0x10000000u},
         {"Char", "LEDFile", PLACE_REFS_AT(T, sceneIndex), 0, 0x30000100u},
         {"Int", "If Auto Created", PLACE_REFS_ATTRIBUTES(T), 0, 0x10000000u},
         {"Int", "Attributes", PLACE_REFS_ATTRIBUTES(T), 0, 0x20800001u},
         {"Int", "CRC", PLACE_REFS_AT(T, crc), 0, 0x20000000u},
-        {"Float", "Radius", PlaceRefs_code(9), 0, 0x00800040u},
-        {"Short", "SaveID", PlaceRefs_code(11), 0, 0x20800000u},
+        {"Float", "Radius", NavEdRefCode(9), 0, 0x00800040u},
+        {"Short", "SaveID", NavEdRefCode(11), 0, 0x20800000u},
     };
-    PlaceRefs_add<EdRefAIConvexLocator>(record, properties);
+    NavEdRef_AddList<EdRefAIConvexLocator>(record, properties);
 }
 
 void AIConvexLocatorSet_AddProperties(EdClassInfo* record) {
     using T = AIConvexLocatorSet;
-    const PlaceRefsProperty properties[] = {
-        {"String", "Name", PlaceRefs_code(2), 16, 0x00000002u},
-        {"Vec4", "Position", PlaceRefs_code(1), 0, 0x00000008u},
+    const NavEdRefRow properties[] = {
+        {"String", "Name", NavEdRefCode(2), 16, 0x00000002u},
+        {"Vec4", "Position", NavEdRefCode(1), 0, 0x00000008u},
         {"Char", "LEDFile", PLACE_REFS_AT(T, sceneIndex), 0, 0x30000100u},
         {"Int", "Flags", PLACE_REFS_AT(T, flags), 0, 0},
-        {"Int", "Locator Count", PlaceRefs_code(3), 0, 0x00800000u},
-        {"Int[]", "Indices", PlaceRefs_code(4), -16, 0x20000000u},
+        {"Int", "Locator Count", NavEdRefCode(3), 0, 0x00800000u},
+        {"Int[]", "Indices", NavEdRefCode(4), -16, 0x20000000u},
     };
-    PlaceRefs_add<EdRefAIConvexLocatorSet>(record, properties);
+    NavEdRef_AddList<EdRefAIConvexLocatorSet>(record, properties);
 }
 
 void AIConvexLocatorLink_AddProperties(EdClassInfo* record) {
     using T = AIConvexLocatorLink;
-    const PlaceRefsProperty properties[] = {
-        {"String", "Name", PlaceRefs_code(4), 250, 0x00800002u},
-        {"Int", "FromSaveID", PlaceRefs_code(6), 0, 0x20000000u},
-        {"Int", "ToSaveID", PlaceRefs_code(7), 0, 0x20000000u},
-        {"Int", "Root Locator", PlaceRefs_code(1), 0, 0x10000000u},
-        {"Int", "Destination Locator", PlaceRefs_code(2), 0, 0x10000000u},
-        {"String", "Edge Group", PlaceRefs_code(8), 32, 0},
+    const NavEdRefRow properties[] = {
+        {"String", "Name", NavEdRefCode(4), 250, 0x00800002u},
+        {"Int", "FromSaveID", NavEdRefCode(6), 0, 0x20000000u},
+        {"Int", "ToSaveID", NavEdRefCode(7), 0, 0x20000000u},
+        {"Int", "Root Locator", NavEdRefCode(1), 0, 0x10000000u},
+        {"Int", "Destination Locator", NavEdRefCode(2), 0, 0x10000000u},
+        {"String", "Edge Group", NavEdRefCode(8), 32, 0},
         {"Char", "Editor Flags", PLACE_REFS_AT(T, editorFlags), 0, 0},
         {"Float", "Cost", PLACE_REFS_AT(T, cost), 0, 0},
         {"Int", "Capability Flags", PLACE_REFS_AT(T, capabilityFlags), 0, 0},
-        {"Float", "Shortest XZ Distance", PlaceRefs_code(5), 0, 0x10800000u},
-        {"Vec3", "Position", PlaceRefs_code(3), 0, 0x30000008u},
+        {"Float", "Shortest XZ Distance", NavEdRefCode(5), 0, 0x10800000u},
+        {"Vec3", "Position", NavEdRefCode(3), 0, 0x30000008u},
         {"Char", "LEDFile", PLACE_REFS_AT(T, sceneIndex), 0, 0x30000100u},
         {"Int", "If Auto Created", PLACE_REFS_ATTRIBUTES(T), 0, 0x10000000u},
         {"Int", "Attributes", PLACE_REFS_ATTRIBUTES(T), 0, 0x20800001u},
     };
-    PlaceRefs_add<EdRefAIConvexLocatorLink>(record, properties);
+    NavEdRef_AddList<EdRefAIConvexLocatorLink>(record, properties);
 }
 
 void AIConvexArea_AddProperties(EdClassInfo* record) {
     using T = AIConvexArea;
-    const PlaceRefsProperty properties[] = {
-        {"String", "Name", PlaceRefs_code(1), 250, 0x00000002u},
-        {"Vec3", "Position", PlaceRefs_code(2), 0, 0x00000008u},
-        {"Vec3", "Size", PlaceRefs_code(3), 0, 0},
-        {"Float", "Radius", PlaceRefs_code(6), 0, 0},
-        {"Float", "Height", PlaceRefs_code(5), 0, 0},
-        {"Float", "Angle", PlaceRefs_code(4), 0, 0},
-        {"Mtx", "Scale", PlaceRefs_code(9), 0, 0x20000020u},
-        {"Mtx", "Rotation", PlaceRefs_code(8), 0, 0x20000010u},
+    const NavEdRefRow properties[] = {
+        {"String", "Name", NavEdRefCode(1), 250, 0x00000002u},
+        {"Vec3", "Position", NavEdRefCode(2), 0, 0x00000008u},
+        {"Vec3", "Size", NavEdRefCode(3), 0, 0},
+        {"Float", "Radius", NavEdRefCode(6), 0, 0},
+        {"Float", "Height", NavEdRefCode(5), 0, 0},
+        {"Float", "Angle", NavEdRefCode(4), 0, 0},
+        {"Mtx", "Scale", NavEdRefCode(9), 0, 0x20000020u},
+        {"Mtx", "Rotation", NavEdRefCode(8), 0, 0x20000010u},
         {"Char", "Type Flags", PLACE_REFS_AT(T, typeFlags), 0, 0},
         {"Char", "LEDFile", PLACE_REFS_AT(T, sceneIndex), 0, 0x10000100u},
         {"Int", "Attributes", PLACE_REFS_ATTRIBUTES(T), 0, 0x00000001u},
         {"Int", "Data", PLACE_REFS_AT(T, data), 0, 0x20000000u},
     };
-    PlaceRefs_add<EdRefAIConvexArea>(record, properties);
+    NavEdRef_AddList<EdRefAIConvexArea>(record, properties);
 }
 
 void AIConvexCreature_AddProperties(EdClassInfo* record) {
     using T = AIConvexCreature;
-    const PlaceRefsProperty properties[] = {
-        {"String", "Name", PlaceRefs_code(4), 16, 0x00000002u},
-        {"String", "Script Name", PlaceRefs_code(5), 16, 0},
-        {"Vec3", "Position", PlaceRefs_code(1), 0, 0x00000008u},
-        {"Float", "Angle", PlaceRefs_code(3), 0, 0},
-        {"Mtx", "MtxRotation", PlaceRefs_code(2), 0, 0x20000010u},
-        {"Short", "AI Type", PlaceRefs_code(6), 0, 0x10000000u},
-        {"String", "AI Type Name", PlaceRefs_code(16), 32, 0x20000000u},
+    const NavEdRefRow properties[] = {
+        {"String", "Name", NavEdRefCode(4), 16, 0x00000002u},
+        {"String", "Script Name", NavEdRefCode(5), 16, 0},
+        {"Vec3", "Position", NavEdRefCode(1), 0, 0x00000008u},
+        {"Float", "Angle", NavEdRefCode(3), 0, 0},
+        {"Mtx", "MtxRotation", NavEdRefCode(2), 0, 0x20000010u},
+        {"Short", "AI Type", NavEdRefCode(6), 0, 0x10000000u},
+        {"String", "AI Type Name", NavEdRefCode(16), 32, 0x20000000u},
         {"Short", "Item Type", PLACE_REFS_AT(T, itemType), 0, 0},
-        {"Int", "Locator", PlaceRefs_code(7), 0, 0},
-        {"Int", "Respawn Locator", PlaceRefs_code(8), 0, 0},
-        {"Int", "Locator Set", PlaceRefs_code(15), 0, 0},
+        {"Int", "Locator", NavEdRefCode(7), 0, 0},
+        {"Int", "Respawn Locator", NavEdRefCode(8), 0, 0},
+        {"Int", "Locator Set", NavEdRefCode(15), 0, 0},
         {"Int", "Flags", PLACE_REFS_AT(T, flags), 0, 0},
-        {"Int", "Creature Count", PlaceRefs_code(11), 0, 0},
-        {"Int", "Creatures per row", PlaceRefs_code(12), 0, 0},
-        {"Int", "Assigned Set", PlaceRefs_code(13), 0, 0},
+        {"Int", "Creature Count", NavEdRefCode(11), 0, 0},
+        {"Int", "Creatures per row", NavEdRefCode(12), 0, 0},
+        {"Int", "Assigned Set", NavEdRefCode(13), 0, 0},
         {"Int", "Group Creature Valid Pos", PLACE_REFS_AT(T, slotMask), 0, 0x00800000u},
         {"Float", "Group Row Spacing", PLACE_REFS_AT(T, rowSpacing), 0, 0},
         {"Float", "Group Column Spacing", PLACE_REFS_AT(T, columnSpacing), 0, 0},
@@ -1139,7 +1047,7 @@ void AIConvexCreature_AddProperties(EdClassInfo* record) {
         {"Float", "Script Parameter 1", PLACE_REFS_AT(T, scriptParams[1]), 0, 0},
         {"Float", "Script Parameter 2", PLACE_REFS_AT(T, scriptParams[2]), 0, 0},
         {"Float", "Script Parameter 3", PLACE_REFS_AT(T, scriptParams[3]), 0, 0},
-        {"Int", "Activate Difficulty", PlaceRefs_code(14), 0, 0},
+        {"Int", "Activate Difficulty", NavEdRefCode(14), 0, 0},
         {"Char", "Activate Type", PLACE_REFS_AT(T, activateType), 0, 0},
         {"Char", "Minimum Respawns", PLACE_REFS_AT(T, minRespawns), 0, 0},
         {"Char", "Maximum Respawns", PLACE_REFS_AT(T, maxRespawns), 0, 0},
@@ -1153,27 +1061,27 @@ void AIConvexCreature_AddProperties(EdClassInfo* record) {
         {"Int", "Zones", PLACE_REFS_AT(T, zones), 0, 0},
         {"Char", "LEDFile", PLACE_REFS_AT(T, sceneIndex), 0, 0x10000100u},
     };
-    PlaceRefs_add<EdRefAIConvexCreature>(record, properties);
+    NavEdRef_AddList<EdRefAIConvexCreature>(record, properties);
 }
 
 void AIConvexDoor_AddProperties(EdClassInfo* record) {
     using T = AIConvexDoor;
-    const PlaceRefsProperty properties[] = {
-        {"String", "Name", PlaceRefs_code(1), 250, 0x00000002u},
-        {"Vec4", "Position", PlaceRefs_code(2), 0, 0x00000008u},
-        {"Mtx", "Scale", PlaceRefs_code(12), 0, 0x20000020u},
-        {"Mtx", "Rotation", PlaceRefs_code(5), 0, 0x20000010u},
-        {"Float", "Angle", PlaceRefs_code(4), 0, 0},
-        {"Float", "Width", PlaceRefs_code(7), 0, 0},
-        {"Float", "Height", PlaceRefs_code(6), 0, 0},
-        {"Float", "Depth", PlaceRefs_code(8), 0, 0},
-        {"Float", "Left Extension", PlaceRefs_code(10), 0, 0},
-        {"Float", "Right Extension", PlaceRefs_code(11), 0, 0},
-        {"String", "Style", PlaceRefs_code(13), 16, 0x10800000u},
+    const NavEdRefRow properties[] = {
+        {"String", "Name", NavEdRefCode(1), 250, 0x00000002u},
+        {"Vec4", "Position", NavEdRefCode(2), 0, 0x00000008u},
+        {"Mtx", "Scale", NavEdRefCode(12), 0, 0x20000020u},
+        {"Mtx", "Rotation", NavEdRefCode(5), 0, 0x20000010u},
+        {"Float", "Angle", NavEdRefCode(4), 0, 0},
+        {"Float", "Width", NavEdRefCode(7), 0, 0},
+        {"Float", "Height", NavEdRefCode(6), 0, 0},
+        {"Float", "Depth", NavEdRefCode(8), 0, 0},
+        {"Float", "Left Extension", NavEdRefCode(10), 0, 0},
+        {"Float", "Right Extension", NavEdRefCode(11), 0, 0},
+        {"String", "Style", NavEdRefCode(13), 16, 0x10800000u},
         {"Int", "Flags", PLACE_REFS_AT(T, flags), 0, 0},
         {"Char", "LEDFile", PLACE_REFS_AT(T, sceneIndex), 0, 0x10000100u},
     };
-    PlaceRefs_add<EdRefAIConvexDoor>(record, properties);
+    NavEdRef_AddList<EdRefAIConvexDoor>(record, properties);
 }
 
 #undef PLACE_REFS_AT

@@ -13,7 +13,7 @@
 #include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/Outlines.h"
-#include "dovidaz/ai/tests/navkit.h"
+#include "dovidaz/ai/tests/edkit.h"
 
 #include <iterator>
 #include <memory>
@@ -27,14 +27,10 @@ struct EdGraphFramework : GameFramework {};
 struct EdGraphTest : GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
-        ASSERT_TRUE(registry.Take());  // no name-searched list here
+        ASSERT_TRUE(classes.Take());  // no name-searched list here
     }
     void TearDown() override {
-        NavEdHelpersResetForTests();
-        NavEdPlacesResetForTests();
-        LinkKindsResetForTests();
-        OutlinesResetForTests();
-        registry.Give();
+        classes.Give();
         GraphTest::TearDown();
     }
     // Registers the graph classes alone, components first.
@@ -48,7 +44,7 @@ struct EdGraphTest : GraphTest {
         ASSERT_NE(ConvexGraphHelper::Instance()->Register(), nullptr);
     }
 
-    EdRegistryKit registry;
+    EdClassesKit classes;
 };
 
 TEST_F(EdGraphTest, RegistrationKeepsTheClassOrderFlagsGroupsAndComponents) {
@@ -395,7 +391,7 @@ TEST_F(EdGraphTest, TheManagerDeletesTheObjectsOfEveryList) {
     scene.reset();
     EXPECT_EQ(NavMesh::GetCurrent(), nullptr);
     EXPECT_TRUE(pools.nav.AllReturned());
-    EXPECT_TRUE(registry.strings.pool.AllReturned());
+    EXPECT_TRUE(classes.registry.strings.pool.AllReturned());
 }
 
 // A deleted edge leaves every edge group of its scene's manager.

@@ -14,7 +14,7 @@
 #include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavEdRefs.h"
 #include "dovidaz/ai/Outlines.h"
-#include "dovidaz/ai/tests/navkit.h"
+#include "dovidaz/ai/tests/edkit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +49,7 @@ int32_t GraphRefsCount(const std::string& haystack, const std::string& needle) {
 struct GraphRefsTest : GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
-        ASSERT_TRUE(registry.Take());
+        ASSERT_TRUE(classes.Take());
         ASSERT_NE(Placeable::RegisterClass(), nullptr);
         ASSERT_TRUE(RegisterAIEditorClasses(&pools.nav.pool));
         g_graphRefsWarnings.clear();
@@ -57,18 +57,11 @@ struct GraphRefsTest : GraphTest {
     }
     void TearDown() override {
         QoSetWarningHook(nullptr);
-        NavEdHelpersResetForTests();
-        NavEdPlacesResetForTests();
-        LinkKindsResetForTests();
-        OutlinesResetForTests();
-        registry.Give();
+        classes.Give();
         GraphTest::TearDown();
     }
 
-    static EdRef* Ref(const char* className, const char* name) {
-        const EdClassInfo* c = g_edClassRegistry.FindClass(className);
-        return c ? c->FindRef(name, 0) : nullptr;
-    }
+    static EdRef* Ref(const char* className, const char* name) { return EdKitRef(className, name); }
     static int32_t Int(const char* className, const char* name, void* object) {
         int32_t v = -12345;
         Ref(className, name)->GetValue(object, 0, &v, 4);
@@ -104,7 +97,7 @@ struct GraphRefsTest : GraphTest {
         return NavEd_As<Grouper>(NavEd_Create(GrouperHelper::Instance(), &args, nullptr));
     }
 
-    EdRegistryKit registry;
+    EdClassesKit classes;
 };
 
 #define GRAPH_REFS_EXPECT_VEC(v, ex, ey, ez)      \

@@ -14,7 +14,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/Outlines.h"
-#include "dovidaz/ai/tests/navkit.h"
+#include "dovidaz/ai/tests/edkit.h"
 #include "physics/dynamics/tests/world_support.h"
 
 #include <cstring>
@@ -38,7 +38,7 @@ struct NavMakeTest : WorldTest {
     void SetUp() override {
         WorldTest::SetUp();
         pools.Take();
-        ASSERT_TRUE(registry.Take());
+        ASSERT_TRUE(classes.Take());
         framework = std::make_unique<GameFramework>();
         framework->AddEventListener(&recorder);
         scene = std::make_unique<NavScene>(0);
@@ -52,14 +52,10 @@ struct NavMakeTest : WorldTest {
     }
     void TearDown() override {
         scene.reset();
-        NavEdHelpersResetForTests();
-        NavEdPlacesResetForTests();
-        LinkKindsResetForTests();
-        OutlinesResetForTests();
+        classes.Give();
         LocatorsResetForTests();
         framework->RemoveEventListener(&recorder);
         framework.reset();
-        registry.Give();
         FrameworkMemoryResetForTests();
         pools.Give();
         WorldTest::TearDown();
@@ -82,7 +78,7 @@ struct NavMakeTest : WorldTest {
     }
 
     GraphPools pools;
-    EdRegistryKit registry;
+    EdClassesKit classes;
     std::unique_ptr<GameFramework> framework;
     NavEventLog recorder{true};
     std::unique_ptr<NavScene> scene;

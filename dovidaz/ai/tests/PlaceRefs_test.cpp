@@ -17,7 +17,7 @@
 #include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/Outlines.h"
-#include "dovidaz/ai/tests/navkit.h"
+#include "dovidaz/ai/tests/edkit.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,11 +51,8 @@ VuMtx PlaceRefsScaled(float x, float y, float z, int32_t yaw) {
     scale.MakeScale(d);
     VuMtx turn;
     QoMtxSetRotY(&turn, yaw);
-    VuMtx out = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                out.m[i][j] += scale.m[i][k] * turn.m[k][j];
+    VuMtx out;
+    QoMtxMulFull(&out, &scale, &turn);
     return out;
 }
 
@@ -66,7 +63,7 @@ VuMtx PlaceRefsScaled(float x, float y, float z, int32_t yaw) {
 struct PlaceRefsTest : GraphTest {
     void SetUp() override {
         GraphTest::SetUp();
-        ASSERT_TRUE(registry.Take());
+        ASSERT_TRUE(classes.Take());
         framework = std::make_unique<GameFramework>();
         scenes[0] = std::make_unique<NavScene>(0);
         scenes[1] = std::make_unique<NavScene>(1);
@@ -76,16 +73,12 @@ struct PlaceRefsTest : GraphTest {
     void TearDown() override {
         for (auto& s : scenes)
             s.reset();
-        NavEdHelpersResetForTests();
-        NavEdPlacesResetForTests();
-        LinkKindsResetForTests();
-        OutlinesResetForTests();
+        classes.Give();
         LocatorsResetForTests();
         PlaceRefsResetForTests();
         AIPlugsResetForTests();
         framework.reset();
         g_levelEditor.currentSceneSlot = -1;
-        registry.Give();
         FrameworkMemoryResetForTests();
         GraphTest::TearDown();
     }
@@ -105,12 +98,7 @@ struct PlaceRefsTest : GraphTest {
     }
     AIConvexLocator* Locator(int32_t slot = 0) { return Make<AIConvexLocator>("AI Locator", slot); }
 
-    static EdRef* Ref(const char* className, const char* name) {
-        EdClassInfo* record = g_edClassRegistry.FindClass(className);
-        EdRef* ref = record ? record->FindRef(name, 0) : nullptr;
-        EXPECT_NE(ref, nullptr) << className << " / " << name;
-        return ref;
-    }
+    static EdRef* Ref(const char* className, const char* name) { return EdKitRef(className, name); }
     template <class T>
     static int32_t Get(const char* c, const char* p, T* object, void* out, int32_t size) {
         EdRef* r = Ref(c, p);
@@ -136,21 +124,39 @@ struct PlaceRefsTest : GraphTest {
     static int64_t GetI(const char* c, const char* p, T* object) {
         uint8_t bytes[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
         const int32_t n = Get(c, p, object, bytes, 8);
-        if (n <= 0)
-            return INT64_MIN;
-        uint64_t v = 0;
-        for (int32_t i = 0; i < n; ++i)
-            v |= uint64_t(bytes[i]) << (8 * i);
-        const int32_t shift = 64 - 8 * n;
-        return int64_t(v << shift) >> shift;
+        int8_t i8;
+        int16_t i16;
+        int32_t i32;
+        int64_t i64;
+        switch (n) {
+            case 1:
+                std::memcpy(&i8, bytes, 1);
+                return i8;
+            case 2:
+                std::memcpy(&i16, bytes, 2);
+                return i16;
+            case 4:
+                std::memcpy(&i32, bytes, 4);
+                return i32;
+            case 8:
+                std::memcpy(&i64, bytes, 8);
+                return i64;
+            default:
+                return INT64_MIN;
+        }
     }
     template <class T>
     static void SetI(const char* c, const char* p, T* object, int64_t v) {
-        uint8_t bytes[8];
-        for (int32_t i = 0; i < 8; ++i)
-            bytes[i] = uint8_t(uint64_t(v) >> (8 * i));
         EdRef* r = Ref(c, p);
-        Set(c, p, object, bytes, r ? r->ElementSize() : 4);
+        const int32_t width = r ? r->ElementSize() : 4;
+        const int8_t i8 = int8_t(v);
+        const int16_t i16 = int16_t(v);
+        const int32_t i32 = int32_t(v);
+        const void* in = width == 1   ? static_cast<const void*>(&i8)
+                         : width == 2 ? static_cast<const void*>(&i16)
+                         : width == 8 ? static_cast<const void*>(&v)
+                                      : static_cast<const void*>(&i32);
+        Set(c, p, object, in, width);
     }
     template <class T>
     static std::string GetS(const char* c, const char* p, T* object) {
@@ -173,7 +179,7 @@ struct PlaceRefsTest : GraphTest {
         Set(c, p, object, &m, 64);
     }
 
-    EdRegistryKit registry;
+    EdClassesKit classes;
     std::unique_ptr<GameFramework> framework;
     std::unique_ptr<NavScene> scenes[2];
 };
