@@ -179,6 +179,11 @@ public:
 
     const char* GetLongName() const { return GetNameText(); }
     void SetLongName(const char* text) { AIAutoCreatedInterface::SetName(text); }
+    // The fixed name (its first 15 characters) and the long name.
+    void SetNames(const char* text) {
+        AIRecordName_Set(fixedName, text);
+        SetLongName(text);
+    }
     void SetFlag(uint32_t bits) { flags |= bits; }
     void ClearFlag(uint32_t bits) { flags &= ~bits; }
     bool TestFlag(uint32_t bits) const { return (flags & bits) != 0; }
@@ -321,6 +326,11 @@ public:
 
     const char* GetLongName() const { return GetNameText(); }
     void SetLongName(const char* text) { AIAutoCreatedInterface::SetName(text); }
+    // The fixed name (its first 15 characters) and the long name.
+    void SetNames(const char* text) {
+        AIRecordName_Set(fixedName, text);
+        SetLongName(text);
+    }
     void SetYawDegrees(float degrees) { yaw = AIYawFromDegrees(degrees); }
     float GetYawDegrees() const { return AIYawToDegrees(yaw); }
 };

@@ -110,8 +110,7 @@ void* AIConvexLocatorHelper::CreateObject(void*, int32_t, uint32_t createFlags, 
     if (!locator)
         return nullptr;
     locator->spareByte = (createFlags & 0x10) ? 1 : 0;
-    AIRecordName_Set(locator->fixedName, "Locator000");
-    locator->SetLongName("Locator000");
+    locator->SetNames("Locator000");
     locator->SetSceneIndex(args->sceneSlot);
     manager->locators.InsertAfter(locator, nullptr);
     if (AIConvexLocatorSet* set = g_navEdPlacesSets.currentSet)
@@ -393,8 +392,7 @@ void* AIConvexAreaHelper::CreateObject(void*, int32_t, uint32_t, void*, ObjectCr
     auto* area = new AIConvexArea(args);
     if (!area)
         return nullptr;
-    AIRecordName_Set(area->fixedName, "Area000");
-    area->SetLongName("Area000");
+    area->SetNames("Area000");
     area->SetSceneIndex(args->sceneSlot);
     manager->areas.InsertAfter(area, nullptr);
     return NavEd_Handle(area);

@@ -259,8 +259,7 @@ AIConvexLocator* AIManager::AddLocator(const VuVec& position, float radius, floa
     locator->SetPosition(position, true);
     locator->radius = radius;
     locator->height = height;
-    AIRecordName_Set(locator->fixedName, wanted);
-    locator->SetLongName(wanted);
+    locator->SetNames(wanted);
     locator->AIAutoCreatedInterface::attributes |= kAIAutoCreatedRuntime;
     locator->data = data;
     locator->crc = key;
@@ -279,8 +278,7 @@ AIConvexArea* AIManager::AddArea(const VuVec& position, const VuVec& size, uint8
     area->SetPosition(position.x, position.y, position.z);
     area->size = QoVec{size.x, size.y, size.z};
     area->value = value;
-    AIRecordName_Set(area->fixedName, name);
-    area->SetLongName(name);
+    area->SetNames(name);
     area->AIAutoCreatedInterface::attributes |= kAIAutoCreatedRuntime;
     area->data = data;
     NavEd_Announce(helper, NavEd_Handle(area), &args, nullptr);

@@ -266,8 +266,7 @@ int32_t EdRefAIConvexArea::SetValue(void* object, int32_t type, const void* sour
             char text[kPlaceRefsLongName + 1];
             if (!PlaceRefs_getString(source, sourceSize, text))
                 return 0;
-            AIRecordName_Set(area->fixedName, text);
-            area->SetLongName(text);
+            area->SetNames(text);
             return sourceSize;
         }
         case 2:
@@ -536,8 +535,7 @@ int32_t EdRefAIConvexLocator::SetValue(void* object, int32_t type, const void* s
             char text[kPlaceRefsLocatorName + 1];
             if (!PlaceRefs_getString(source, sourceSize, text))
                 return 0;
-            AIRecordName_Set(locator->fixedName, text);
-            locator->SetLongName(text);
+            locator->SetNames(text);
             return sourceSize;
         }
         case 5:
