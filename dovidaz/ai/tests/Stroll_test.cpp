@@ -110,7 +110,9 @@ TEST_F(StrollTest, BlobRetargetByItemKind) {
     AIBlob free(nullptr, 7, 7, 7, 0.9f);
     AIBlob crossing(edge, 7, 7, 7, 0.9f);
     AIBlob linked(link, 7, 7, 7, 0.9f);
-    for (AIBlob* blob : {&free, &crossing, &linked})
+    TempAStarItem sentinel;  // a search's end point: an item that is no edge
+    AIBlob odd(&sentinel, 7, 7, 7, 0.9f);
+    for (AIBlob* blob : {&free, &crossing, &linked, &odd})
         blob->Retarget(from, aim, &r);
 
     EXPECT_TRUE(NavPointNear(free.point, 7, 7, 7));  // a free point stays where it is
@@ -123,6 +125,19 @@ TEST_F(StrollTest, BlobRetargetByItemKind) {
     EXPECT_EQ(crossing.radius, r);
     EXPECT_TRUE(NavPointNear(linked.point, link->minPoint));  // the link's root, its radius kept
     EXPECT_EQ(linked.radius, 0.9f);
+    EXPECT_TRUE(NavPointNear(odd.point, 7, 7, 7));  // taken as a free point
+    EXPECT_EQ(odd.radius, 0.9f);
+
+    // The item lookups behind it: only edges count, links among them.
+    EXPECT_EQ(AIBlob_Edge(&sentinel), nullptr);
+    EXPECT_EQ(AIBlob_Edge(nullptr), nullptr);
+    EXPECT_EQ(AIBlob_Edge(link), link);
+    EXPECT_EQ(AIBlob_Destination(&sentinel), nullptr);
+    EXPECT_EQ(AIBlob_Destination(edge), b);
+    EXPECT_EQ(AIBlob_Destination(link), b);
+    EXPECT_TRUE(AIBlob_IsLink(link));
+    EXPECT_FALSE(AIBlob_IsLink(edge));
+    EXPECT_FALSE(AIBlob_IsLink(nullptr));
 }
 
 TEST_F(StrollTest, ChainEndAndDestinationQueries) {
