@@ -148,6 +148,13 @@ private:
 
 static_assert(sizeof(VuVec) == 16);
 
+// (x, y, z, w) as a value; w = 1.0 (a position) unless given.
+inline VuVec VuVecMake(float x, float y, float z, float w = 1.0f) {
+    VuVec v;
+    v.Set(x, y, z, w);
+    return v;
+}
+
 // The distance between two points (0 when the squared sum is not positive).
 inline float VuVecDistance(const QoVec& a, const QoVec& b) {
     const float dx = a.x - b.x;

@@ -39,17 +39,6 @@ bool AICritterLeashPoint(const AISys* sys, const AICreature* creature, uint32_t 
     return false;
 }
 
-void AICritterSteer(AICreature* creature, const QoVec& point, float approach) {
-    creature->steerTarget.Set(point.x, point.y, point.z, 1.0f);
-    creature->approach = approach;
-}
-
-// The horizontal squared distance between two points.
-float AICritterFlatDistSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
 // The leash check: a creature beyond its range by more than 0.5 turns to
 // return; one that is back inside stops returning; one just beyond it is
 // not let farther away.
@@ -63,7 +52,7 @@ void AICritterLeash(AISys* sys, AIBody* body, AICreature* creature) {
     const void* facing = nullptr;
     if (!AICritterLeashPoint(sys, creature, kind, &home, &facing))
         return;
-    const float q = AICritterFlatDistSq(body->position, home);
+    const float q = QoVecXZDistSqr(&body->position, &home, nullptr);
     if (creature->moveFlags & kAIMoveReturning) {
         if (q < range * range)
             creature->moveFlags &= ~kAIMoveReturning;
@@ -79,7 +68,7 @@ void AICritterLeash(AISys* sys, AIBody* body, AICreature* creature) {
     const float ax = creature->steerTarget.x - body->position.x;
     const float az = creature->steerTarget.z - body->position.z;
     if (ax * (home.x - body->position.x) + az * (home.z - body->position.z) < 0.0f)
-        AICritterSteer(creature, body->position, 0.0f);
+        AICreature_Steer(creature, body->position, 0.0f);
 }
 
 // The script step and the movement dispatch of one update; false when the
@@ -94,7 +83,7 @@ bool AICritterStep(AISys* sys, AIBody* body, AICreature* creature, AICreature* l
                                             &creature->area, &creature->position);
 
     if ((body->flags & kAIBodyHeld) && !(body->flags & kAIBodyHeldFree)) {
-        AICritterSteer(creature, body->position, creature->approach);
+        AICreature_Steer(creature, body->position, creature->approach);
         creature->pathSearchState = 0;
         creature->pathState = 0;
         creature->moveFlags &= ~kAIMoveStepMask;
@@ -135,6 +124,13 @@ void AICreature_Init(AICreature* creature) {
     std::memset(static_cast<void*>(creature), 0, sizeof(*creature));
     creature->placementIndex = 255;
     creature->script.gotoIndex = 255;
+}
+
+void AICreature_Steer(AICreature* creature, const QoVec& point, float approach) {
+    if (!creature)
+        return;
+    creature->steerTarget.Set(point.x, point.y, point.z, 1.0f);
+    creature->approach = approach;
 }
 
 void AICreature_SetMoveTarget(AICreature* creature, const VuVec* point, float value,

@@ -195,6 +195,9 @@ void AICreature_SetMoveTarget(AICreature* creature, const VuVec* point, float va
                               const void* facing, int32_t mode, float radius = 0.0f,
                               ConvexNode* area = nullptr, AIBody* object = nullptr);
 
+// Steers the creature at the point (w = 1) with the approach value.
+void AICreature_Steer(AICreature* creature, const QoVec& point, float approach);
+
 // One update of an AI creature: the script step and movement dispatch (with
 // the step flag) and the move point (always). Returns the move point.
 const VuVec* AICreature_Update(AISys* sys, AIBody* body, AICreature* creature, void* argument,

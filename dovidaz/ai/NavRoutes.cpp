@@ -10,6 +10,8 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/PolyPlane.h"
 
+#include <cfloat>
+
 namespace {
 
 constexpr float kNavRoutesWidthTolerance = 1.0f / 8388608.0f;  // 2^-23
@@ -22,37 +24,16 @@ constexpr float kNavRoutesPenaltyCost = 110.0f;
 constexpr float kNavRoutesArrivedApproach = 0.1f;
 constexpr float kNavRoutesNearHeight = 1000.0f;
 constexpr float kNavRoutesRayHeight = 100000.0f;
-constexpr float kNavRoutesLargest = 3.4028235e38f;
-
-ConvexEdge* NavRoutesEdge(AStarItem* item) {
-    return item ? dynamic_cast<ConvexEdge*>(item) : nullptr;
-}
-
-bool NavRoutesIsLinkKind(const ConvexEdge* e) {
-    return e && (e->kind == kConvexEdgeLink || e->kind == kConvexEdgeDynamicLink);
-}
 
 // The item as a link of kind 1 or 2, null for anything else.
 ConvexLink* NavRoutesLink(AStarItem* item) {
-    ConvexEdge* e = NavRoutesEdge(item);
-    return NavRoutesIsLinkKind(e) ? dynamic_cast<ConvexLink*>(e) : nullptr;
+    ConvexEdge* e = AIBlob_Edge(item);
+    return AIBlob_IsLink(e) ? dynamic_cast<ConvexLink*>(e) : nullptr;
 }
 
 ConvexEdge* NavRoutesPlainEdge(AStarItem* item) {
-    ConvexEdge* e = NavRoutesEdge(item);
+    ConvexEdge* e = AIBlob_Edge(item);
     return e && e->kind == kConvexEdgePlain ? e : nullptr;
-}
-
-// The area the item leads into; null for a free point or another item.
-ConvexNode* NavRoutesFarArea(AStarItem* item) {
-    ConvexEdge* e = NavRoutesEdge(item);
-    return e ? e->GetDestination() : nullptr;
-}
-
-float NavRoutesFlatDistSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
 }
 
 // The horizontal unit vector from a to b; zero when they stand over each
@@ -64,12 +45,6 @@ VuVec NavRoutesFlatUnit(const QoVec& a, const QoVec& b) {
     VuVec u;
     u.Set(VuSafeDiv(dx, d), 0.0f, VuSafeDiv(dz, d), 0.0f);
     return u;
-}
-
-VuVec NavRoutesPoint(float x, float y, float z) {
-    VuVec v;
-    v.Set(x, y, z, 1.0f);
-    return v;
 }
 
 VuVec NavRoutesRoot(const ConvexLink* link) {
@@ -90,11 +65,6 @@ float NavRoutesRadius(const AICreature* c) { return c->body ? c->body->radius : 
 
 const VuVec& NavRoutesBodyPosition(const AICreature* c) {
     return c->body ? c->body->position : c->position;
-}
-
-void NavRoutesSteer(AICreature* c, const QoVec& at, float approach) {
-    c->steerTarget.Set(at.x, at.y, at.z, c->steerTarget.w);
-    c->approach = approach;
 }
 
 // A chain blob for an item: a link at its root end with its Root Radius,
@@ -159,7 +129,7 @@ void NavRoutesRecordFound(AIPathCaches* caches, const AIPathKey& key, const AIRo
     if (!r)
         return;
     for (AIBlob* b = route->blobs.Head(); b; b = b->Next()) {
-        ConvexEdge* e = NavRoutesEdge(b->item);
+        ConvexEdge* e = AIBlob_Edge(b->item);
         if (!e || !r->items.AddTail(e)) {
             delete r;
             return;
@@ -206,7 +176,7 @@ bool NavRoutesSearchCutShort(const AStarSearch& s) {
 // its height taken along the side; p itself for a node without sides.
 VuVec NavRoutesNearestOnOutline(const ConvexNode* node, const VuVec& p) {
     VuVec best = p;
-    float bestSq = kNavRoutesLargest;
+    float bestSq = FLT_MAX;
     const int32_t n = node->vertexCount;
     for (int32_t i = 0; i < n && n > 1; ++i) {
         const VuVec& a = node->vertices[i];
@@ -216,8 +186,8 @@ VuVec NavRoutesNearestOnOutline(const ConvexNode* node, const VuVec& p) {
         const float len = ex * ex + ez * ez;
         float t = VuSafeDiv((p.x - a.x) * ex + (p.z - a.z) * ez, len);
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-        const VuVec q = NavRoutesPoint(a.x + ex * t, a.y + (b.y - a.y) * t, a.z + ez * t);
-        const float d = NavRoutesFlatDistSq(q, p);
+        const VuVec q = VuVecMake(a.x + ex * t, a.y + (b.y - a.y) * t, a.z + ez * t);
+        const float d = QoVecXZDistSqr(&q, &p, nullptr);
         if (d < bestSq) {
             bestSq = d;
             best = q;
@@ -230,10 +200,10 @@ VuVec NavRoutesNearestOnOutline(const ConvexNode* node, const VuVec& p) {
 bool NavRoutesOverArea(ConvexNode* area, const VuVec& p) {
     PolyPlane_ChooseUp();
     PolyPlane_SetHandedness(0);
-    VuVec start = NavRoutesPoint(p.x, p.y + kNavRoutesRayHeight, p.z);
+    VuVec start = VuVecMake(p.x, p.y + kNavRoutesRayHeight, p.z);
     VuVec delta;
     delta.Set(0.0f, -2.0f * kNavRoutesRayHeight, 0.0f, 0.0f);
-    float best = kNavRoutesLargest;
+    float best = FLT_MAX;
     return area->IntersectSegment(start, delta, &best);
 }
 
@@ -241,21 +211,21 @@ bool NavRoutesOverArea(ConvexNode* area, const VuVec& p) {
 // crossing point pushed on by the blob's radius, kept over the far area.
 VuVec NavRoutesBeyondEdge(const AICreature* c, const AIBlob* w, ConvexNode* far) {
     const VuVec toward = NavRoutesFlatUnit(c->position, w->point);
-    VuVec p = NavRoutesPoint(w->point.x + w->radius * toward.x, w->point.y,
-                             w->point.z + w->radius * toward.z);
+    VuVec p =
+        VuVecMake(w->point.x + w->radius * toward.x, w->point.y, w->point.z + w->radius * toward.z);
     if (far && !NavRoutesOverArea(far, p))
         p = NavRoutesNearestOnOutline(far, p);
     VuVec d;
     QoVecSub(&d, &p, &w->point);
     const float len = d.Length();
-    return NavRoutesPoint(w->point.x + w->radius * VuSafeDiv(d.x, len),
-                          w->point.y + w->radius * VuSafeDiv(d.y, len),
-                          w->point.z + w->radius * VuSafeDiv(d.z, len));
+    return VuVecMake(w->point.x + w->radius * VuSafeDiv(d.x, len),
+                     w->point.y + w->radius * VuSafeDiv(d.y, len),
+                     w->point.z + w->radius * VuSafeDiv(d.z, len));
 }
 
 bool NavRoutesWithinReach(const AICreature* c, const AIBlob* b) {
     const float reach = 2.0f * c->moveRadius + b->radius;
-    return NavRoutesFlatDistSq(c->position, b->point) < reach * reach;
+    return QoVecXZDistSqr(&c->position, &b->point, nullptr) < reach * reach;
 }
 
 bool NavRoutesMovesFreely(const AICreature* c) {
@@ -278,6 +248,19 @@ ConvexNode* NavRoutesAreaBelow(AIManager* manager, const AICreature* c) {
 AIBlob::AIBlob(AStarItem* crossed, float x, float y, float z, float blobRadius)
     : item(crossed), radius(blobRadius) {
     point.Set(x, y, z, 1.0f);
+}
+
+ConvexEdge* AIBlob_Edge(AStarItem* item) {
+    return item ? dynamic_cast<ConvexEdge*>(item) : nullptr;
+}
+
+bool AIBlob_IsLink(const ConvexEdge* edge) {
+    return edge && (edge->kind == kConvexEdgeLink || edge->kind == kConvexEdgeDynamicLink);
+}
+
+ConvexNode* AIBlob_Destination(AStarItem* item) {
+    ConvexEdge* e = AIBlob_Edge(item);
+    return e ? e->GetDestination() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -465,7 +448,7 @@ uint8_t AIRoute::Follow(AICreature* creature, const VuVec& from, const VuVec& ta
         if (current && NavRoutesWithinReach(c, current))
             Advance(from, target, radius);
         if (!current && NavRoutesMovesFreely(c)) {
-            NavRoutesSteer(c, target, c->goalValue);
+            AICreature_Steer(c, target, c->goalValue);
             return 0;
         }
     }
@@ -473,7 +456,7 @@ uint8_t AIRoute::Follow(AICreature* creature, const VuVec& from, const VuVec& ta
     // Blobs the creature has already got past (pushed past two at once).
     int32_t k = 0;
     for (AIBlob* b = blobs.Head(); b && k < 3; b = b->Next(), ++k)
-        if (c->area && NavRoutesFarArea(b->item) == c->area) {
+        if (c->area && AIBlob_Destination(b->item) == c->area) {
             for (int32_t i = 0; i <= k; ++i)
                 Advance(from, target, radius);
             break;
@@ -488,8 +471,8 @@ uint8_t AIRoute::Follow(AICreature* creature, const VuVec& from, const VuVec& ta
             const AIBlob* second = blobs.Count() >= 2 ? blobs.Head()->Next() : nullptr;
             const VuVec& aim = second ? second->point : current->point;
             const VuVec u = NavRoutesFlatUnit(c->position, aim);
-            steer = NavRoutesPoint(c->position.x + 2.0f * u.x, c->position.y,
-                                   c->position.z + 2.0f * u.z);
+            steer =
+                VuVecMake(c->position.x + 2.0f * u.x, c->position.y, c->position.z + 2.0f * u.z);
         }
     } else {
         while (AIBlob* w = current) {
@@ -497,7 +480,7 @@ uint8_t AIRoute::Follow(AICreature* creature, const VuVec& from, const VuVec& ta
                 steer = w->point;
                 break;
             }
-            ConvexEdge* e = NavRoutesEdge(w->item);
+            ConvexEdge* e = AIBlob_Edge(w->item);
             ConvexNode* far = e ? e->GetDestination() : nullptr;
             if (e && far != c->area) {
                 steer = e->kind == kConvexEdgePlain ? NavRoutesBeyondEdge(c, w, far) : w->point;
@@ -508,18 +491,18 @@ uint8_t AIRoute::Follow(AICreature* creature, const VuVec& from, const VuVec& ta
     }
 
     const float goalRadius = c->goalRadius;
-    if (NavRoutesFlatDistSq(c->position, target) >= goalRadius * goalRadius ||
+    if (QoVecXZDistSqr(&c->position, &target, nullptr) >= goalRadius * goalRadius ||
         (c->aiFlags & kAIFlagNoArrival) || (stateFlags & (kAIRouteRequested | kAIRouteBlocked))) {
         if (current) {
-            NavRoutesSteer(c, steer, 0.0f);
+            AICreature_Steer(c, steer, 0.0f);
             stateFlags |= kAIRouteOnChain;
         } else {
-            NavRoutesSteer(c, target, c->goalValue);
+            AICreature_Steer(c, target, c->goalValue);
             stateFlags |= kAIRouteStraight;
         }
         return 0;
     }
-    NavRoutesSteer(c, NavRoutesBodyPosition(c), kNavRoutesArrivedApproach);
+    AICreature_Steer(c, NavRoutesBodyPosition(c), kNavRoutesArrivedApproach);
     stateFlags |= kAIRouteArrived;
     return 1;
 }
@@ -528,7 +511,7 @@ bool AIRoute::IsNearCurrent(const VuVec& point) const {
     if (!current)
         return false;
     const float r = current->radius;
-    return NavRoutesFlatDistSq(point, current->point) < r * r &&
+    return QoVecXZDistSqr(&point, &current->point, nullptr) < r * r &&
            QoFabs(point.y - current->point.y) < kNavRoutesNearHeight;
 }
 
@@ -559,7 +542,7 @@ void AIRoute::NearerLinkPoint() {
 bool AIRoute::CurrentTarget(VuVec* out) const {
     if (!current || !out)
         return false;
-    ConvexEdge* e = NavRoutesEdge(current->item);
+    ConvexEdge* e = AIBlob_Edge(current->item);
     if (!e) {
         *out = current->point;
     } else if (ConvexLink* link = NavRoutesLink(e)) {
@@ -580,7 +563,7 @@ void AIRoute::UpdateArea(AICreature* creature) {
     c->area = NavRoutesAreaBelow(manager, c);
     const VuVec from = NavRoutesBodyPosition(c);
     const float radius = NavRoutesRadius(c);
-    while (current && c->area && NavRoutesFarArea(current->item) == c->area)
+    while (current && c->area && AIBlob_Destination(current->item) == c->area)
         Advance(from, c->goalPoint, radius);
 }
 
@@ -649,7 +632,7 @@ ConvexEdge* NavRoutesCurrentEdge(const AICreature* c, AIBlob** blob = nullptr) {
     AIBlob* b = route ? route->current : nullptr;
     if (blob)
         *blob = b;
-    return b ? NavRoutesEdge(b->item) : nullptr;
+    return b ? AIBlob_Edge(b->item) : nullptr;
 }
 
 void NavRoutesHalfLength(AICreature* creature, float* out, bool dest) {

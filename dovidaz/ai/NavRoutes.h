@@ -14,6 +14,7 @@
 
 class AIManager;
 class AStarItem;
+class ConvexEdge;
 class ConvexNode;
 struct AIBody;
 struct AICreature;
@@ -45,6 +46,14 @@ public:
     VuVec point;
     float radius = 0.0f;
 };
+
+// A blob's item as an edge of any kind, links included; null for a free
+// point (no item) and for an item that is no edge.
+ConvexEdge* AIBlob_Edge(AStarItem* item);
+// Whether the edge is a link (kind 1 or 2); false for null.
+bool AIBlob_IsLink(const ConvexEdge* edge);
+// The area a blob's item leads into; null where AIBlob_Edge gives null.
+ConvexNode* AIBlob_Destination(AStarItem* item);
 
 // ---------------------------------------------------------------------------
 // Routes

@@ -9,6 +9,7 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavRoutes.h"
 #include "dovidaz/ai/PolyPlane.h"
@@ -27,30 +28,11 @@ constexpr float kNavSteerStuckRouteTime = 3.0f;
 // at the player.
 constexpr int32_t kNavSteerHeadingDraws = 16;
 
-VuVec NavSteerVec(float x, float y, float z, float w = 1.0f) {
-    VuVec v;
-    v.Set(x, y, z, w);
-    return v;
-}
-
-VuVec NavSteerDown() { return NavSteerVec(0.0f, -1.0f, 0.0f, 0.0f); }
+VuVec NavSteerDown() { return VuVecMake(0.0f, -1.0f, 0.0f, 0.0f); }
 
 // a - b, w = 1.
 VuVec NavSteerSub(const QoVec& a, const QoVec& b) {
-    return NavSteerVec(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-float NavSteerDistSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-float NavSteerDistXZ(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return QoSqrt(dx * dx + dz * dz);
+    return VuVecMake(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 
 // The vector at unit length (zero stays zero), w = 1.
@@ -58,11 +40,6 @@ VuVec NavSteerUnit(const VuVec& v) {
     VuVec u = v;
     u.Normalise();
     return u;
-}
-
-void NavSteerAt(AICreature* c, const QoVec& point, float value) {
-    c->steerTarget.Set(point.x, point.y, point.z, 1.0f);
-    c->approach = value;
 }
 
 // The creature may stand in the area: a zone shared with the mask (any for
@@ -75,10 +52,6 @@ bool NavSteerUsable(const ConvexNode* node, uint32_t mask) {
 bool NavSteerVisible(const AIBody* body) {
     const QoCamera* camera = AI_GetViewCamera();
     return camera && QoCameraCullSphere(camera, &body->position, body->radius, nullptr) == 0;
-}
-
-ConvexNode* NavSteerDestination(const AStarItem* item) {
-    return item ? static_cast<const ConvexEdge*>(item)->GetDestination() : nullptr;
 }
 
 // The route's current destination target into *point; the point is kept
@@ -215,7 +188,7 @@ void AIManager::SteerCreature(AICreature* creature, AIBody* body) {
 // Straight at the goal
 
 bool DirectToTarget::Steer(AICreature* creature, AISys*) {
-    NavSteerAt(creature, creature->goalPoint, creature->goalValue);
+    AICreature_Steer(creature, creature->goalPoint, creature->goalValue);
     return true;
 }
 
@@ -235,7 +208,7 @@ bool PathToTarget::Steer(AICreature* c, AISys* sys) {
         return disarm();
     const bool freeMoving =
         sys && sys->levelFlag && AIHost_MovesFreely && AIHost_MovesFreely(body->thing);
-    const VuVec s = NavSteerVec(c->position.x, c->position.y, c->position.z);
+    const VuVec s = VuVecMake(c->position.x, c->position.y, c->position.z);
     const float r = body->radius;
     ConvexNode* a = c->area;
     const uint32_t mask = c->zoneMask;
@@ -272,7 +245,7 @@ bool PathToTarget::Steer(AICreature* c, AISys* sys) {
     const bool searching = manager->IsSearchOwner(c);
 
     ++counter;
-    const float q = NavSteerDistSq(s, c->goalPoint);
+    const float q = QoVecDistSqrOnly(&s, &c->goalPoint);
     const int64_t interval = q < 25.0f ? 1 : 1 + int64_t(QoFtoI((q - 25.0f) / 5.0f));
     const bool hasBlobs = route && !route->IsEmpty();
     bool nearest = false;
@@ -285,9 +258,8 @@ bool PathToTarget::Steer(AICreature* c, AISys* sys) {
                 VuVec centre;
                 n->GetCentre(&centre);
                 target = n;
-                goal =
-                    NavSteerVec(at.x + (centre.x - at.x) * 0.05f, at.y + (centre.y - at.y) * 0.05f,
-                                at.z + (centre.z - at.z) * 0.05f);
+                goal = VuVecMake(at.x + (centre.x - at.x) * 0.05f, at.y + (centre.y - at.y) * 0.05f,
+                                 at.z + (centre.z - at.z) * 0.05f);
                 nearest = true;
             }
         }
@@ -302,8 +274,8 @@ bool PathToTarget::Steer(AICreature* c, AISys* sys) {
                 VuVec centre;
                 n->GetCentre(&centre);
                 const VuVec away = NavSteerUnit(NavSteerSub(centre, s));
-                goal = NavSteerVec(centre.x + away.x * r, centre.y + away.y * r,
-                                   centre.z + away.z * r);
+                goal =
+                    VuVecMake(centre.x + away.x * r, centre.y + away.y * r, centre.z + away.z * r);
                 target = n;
                 c->aiFlags |= kAIFlagNoArrival;
                 nearest = true;
@@ -326,32 +298,32 @@ bool PathToTarget::Steer(AICreature* c, AISys* sys) {
         arrival = 0.0f;
         value = a ? r : 0.0f;
     }
-    if (NavSteerDistSq(s, goal) <= arrival * arrival) {
+    if (QoVecDistSqrOnly(&s, &goal) <= arrival * arrival) {
         stuckArmed = 0;
         stuckTimer = 0.0f;
-        NavSteerAt(c, body->position, 0.1f);
+        AICreature_Steer(c, body->position, 0.1f);
         if (route)
             route->Clear();
         if (freeMoving) {
             if (AIHost_MovesFreely && AIHost_ForceMoveTo &&
                 ((object && !AIHost_MovesFreely(object->thing)) ||
                  (!object && c->goalPoint.y > s.y))) {
-                const VuVec jump = NavSteerVec(c->goalPoint.x + 0.001f, c->goalPoint.y + 0.001f,
-                                               c->goalPoint.z + 0.001f);
+                const VuVec jump = VuVecMake(c->goalPoint.x + 0.001f, c->goalPoint.y + 0.001f,
+                                             c->goalPoint.z + 0.001f);
                 AIHost_ForceMoveTo(body->thing, &jump);
             }
-            NavSteerAt(c, c->goalPoint, 0.4f);
+            AICreature_Steer(c, c->goalPoint, 0.4f);
         }
         return true;
     }
     if (target == a || !a) {
-        NavSteerAt(c, goal, value);
+        AICreature_Steer(c, goal, value);
         if (!a) {
             CheckStuck(c, sys, &goal);
             return true;
         }
     } else if (freeMoving) {
-        NavSteerAt(c, c->goalPoint, 0.4f);
+        AICreature_Steer(c, c->goalPoint, 0.4f);
     }
     return disarm();
 }
@@ -393,7 +365,7 @@ ConvexNode* PathToTarget::NearestPassableNeighbour(ConvexNode* start, const VuVe
         ConvexEdge* e = l->value;
         if (!e->CanPass(capabilityFlags, width, mask))
             continue;
-        const float d = NavSteerDistSq(e->minPoint, point);
+        const float d = QoVecDistSqrOnly(&e->minPoint, &point);
         if (d < bestDistance) {
             bestDistance = d;
             best = e->GetDestination();
@@ -422,7 +394,7 @@ void PathToTarget::CheckStuck(AICreature* c, AISys* sys, const VuVec* point) {
         arm(at, kNavSteerStuckTime);
     if (stuckTimer > 0.0f)
         return;
-    if (NavSteerDistSq(stuckPosition, at) >= stuckRadius * stuckRadius) {
+    if (QoVecDistSqrOnly(&stuckPosition, &at) >= stuckRadius * stuckRadius) {
         arm(at, kNavSteerStuckTime);
         return;
     }
@@ -434,7 +406,7 @@ void PathToTarget::CheckStuck(AICreature* c, AISys* sys, const VuVec* point) {
     bool allowed = true;
     AIRoute* route = c->route;
     if (route && !route->IsEmpty()) {
-        ConvexNode* next = route->current ? NavSteerDestination(route->current->item) : nullptr;
+        ConvexNode* next = route->current ? AIBlob_Destination(route->current->item) : nullptr;
         if (next) {
             allowed = false;
             if (!next->IsExcluded(0)) {
@@ -476,7 +448,7 @@ bool Wander::Steer(AICreature* c, AISys* sys) {
     const float elapsed = QoTimerTicksToMilliseconds(now >= timerStamp ? now - timerStamp : 0);
     timerStamp = now;
 
-    const VuVec s = NavSteerVec(c->position.x, c->position.y, c->position.z);
+    const VuVec s = VuVecMake(c->position.x, c->position.y, c->position.z);
     const float r = body->radius;
     ConvexNode* a = c->area;
     const uint32_t mask = c->zoneMask;
@@ -491,15 +463,15 @@ bool Wander::Steer(AICreature* c, AISys* sys) {
     };
     auto avoiding = [&] { return (avoidMode == 1 || avoidMode == 2) && playerTaken; };
     auto tooClose = [&] {
-        return avoiding() && NavSteerDistSq(s, playerPosition) < avoidRadius * avoidRadius;
+        return avoiding() && QoVecDistSqrOnly(&s, &playerPosition) < avoidRadius * avoidRadius;
     };
 
     takePlayer();
     if (tooClose()) {
-        NavSteerAt(c,
-                   NavSteerVec(s.x + (s.x - playerPosition.x), s.y + (s.y - playerPosition.y),
-                               s.z + (s.z - playerPosition.z)),
-                   0.0f);
+        AICreature_Steer(c,
+                         VuVecMake(s.x + (s.x - playerPosition.x), s.y + (s.y - playerPosition.y),
+                                   s.z + (s.z - playerPosition.z)),
+                         0.0f);
         newLeg = 1;
         return true;
     }
@@ -552,7 +524,7 @@ bool Wander::Steer(AICreature* c, AISys* sys) {
             } else {
                 walked += VuVecDistance(lastPosition, s);
             }
-            NavSteerAt(c, randomPoint, 3.0f * r);
+            AICreature_Steer(c, randomPoint, 3.0f * r);
             lastPosition = s;
             lastArea = a;
             return true;
@@ -564,8 +536,8 @@ bool Wander::Steer(AICreature* c, AISys* sys) {
     }
 
     const VuVec aim =
-        NavSteerVec(legStart.x + heading.x * legLength, legStart.y + heading.y * legLength,
-                    legStart.z + heading.z * legLength);
+        VuVecMake(legStart.x + heading.x * legLength, legStart.y + heading.y * legLength,
+                  legStart.z + heading.z * legLength);
     if (mask && a && a != lastArea && !(a->zones & mask))
         LeaveZone(c, sys);
     if (!route->IsEmpty())
@@ -584,7 +556,7 @@ void Wander::LeaveZone(AICreature* c, AISys* sys) {
     AIRoute* route = c->route;
     if (!origin || !body || !route || !manager)
         return;
-    const VuVec h = NavSteerVec(origin->x, origin->y, origin->z);
+    const VuVec h = VuVecMake(origin->x, origin->y, origin->z);
     const uint32_t mask = c->zoneMask;
     ConvexNode* n = manager->FindNodeBelow(h, NavSteerDown());
     if (!n || !(n->zones & mask)) {
@@ -594,7 +566,7 @@ void Wander::LeaveZone(AICreature* c, AISys* sys) {
                 if (k->zones & mask)
                     n = k;
     }
-    const VuVec s = NavSteerVec(c->position.x, c->position.y, c->position.z);
+    const VuVec s = VuVecMake(c->position.x, c->position.y, c->position.z);
     route->FindPath(c, s, h, body->radius, c->capabilityFlags, c->area, n, 0xFEFF);
 }
 
@@ -608,30 +580,30 @@ bool CircleTarget::Steer(AICreature* c, AISys*) {
     const float radius = QoFMax(c->goalValue, c->goalRadius);
     const VuVec& g = c->goalPoint;
     const VuVec d = NavSteerSub(body->position, g);
-    const int32_t angle = QoAngFromUnits(VuATan2(d.x, d.z) * 10430.378f);
+    const int32_t angle = AIYawFromRadians(VuATan2(d.x, d.z));
     const QoVec onCircle = {0.0f, d.y, radius};
     QoVec turned;
     QoVecRotateY(&turned, &onCircle, angle);
-    const VuVec centre = NavSteerVec(g.x + turned.x, g.y + turned.y, g.z + turned.z);
+    const VuVec centre = VuVecMake(g.x + turned.x, g.y + turned.y, g.z + turned.z);
     const QoVec ahead = {0.0f, 0.0f, 0.5f};
     QoVec sideA, sideB;
     QoVecRotateY(&sideA, &ahead, QoAngleTurnA(angle, 0x4000));
     QoVecRotateY(&sideB, &ahead, QoAngleTurnB(angle, 0x4000));
-    const VuVec p1 = NavSteerVec(centre.x + sideA.x, centre.y + sideA.y, centre.z + sideA.z);
-    const VuVec p2 = NavSteerVec(centre.x + sideB.x, centre.y + sideB.y, centre.z + sideB.z);
+    const VuVec p1 = VuVecMake(centre.x + sideA.x, centre.y + sideA.y, centre.z + sideA.z);
+    const VuVec p2 = VuVecMake(centre.x + sideB.x, centre.y + sideB.y, centre.z + sideB.z);
     auto side = [&] { return (c->moveFlags & kAIMoveCircleSide) ? p1 : p2; };
     auto overGround = [&](const VuVec& p) {
-        ConvexNode* n = manager->FindNodeBelow(NavSteerVec(p.x, p.y + 0.5f, p.z), NavSteerDown());
+        ConvexNode* n = manager->FindNodeBelow(VuVecMake(p.x, p.y + 0.5f, p.z), NavSteerDown());
         return n && !n->IsExcluded(c->zoneMask);
     };
-    NavSteerAt(c, side(), 0.0f);
+    AICreature_Steer(c, side(), 0.0f);
     if ((circleFlags & 0x2) && manager && !overGround(side())) {
         c->moveFlags ^= kAIMoveCircleSide;
-        NavSteerAt(c, side(), 0.0f);
+        AICreature_Steer(c, side(), 0.0f);
         if (!overGround(side())) {
             c->moveFlags ^= kAIMoveCircleSide;
-            NavSteerAt(
-                c, NavSteerVec((p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f, (p1.z + p2.z) * 0.5f),
+            AICreature_Steer(
+                c, VuVecMake((p1.x + p2.x) * 0.5f, (p1.y + p2.y) * 0.5f, (p1.z + p2.z) * 0.5f),
                 0.0f);
         }
     }
@@ -650,30 +622,30 @@ bool Retreat::Steer(AICreature* c, AISys*) {
         return true;
     const VuVec& bp = body->position;
     const VuVec& g = c->goalPoint;
-    VuVec d = NavSteerVec(bp.x - g.x, 0.0f, bp.z - g.z, 0.0f);
+    VuVec d = VuVecMake(bp.x - g.x, 0.0f, bp.z - g.z, 0.0f);
     const float length = d.Length();
     if (length != 0.0f)
         d.ScaleInPlace(c->goalRadius / length);
     else
         d.Set(c->goalRadius, 0.0f, 0.0f, 0.0f);
-    VuVec t = NavSteerVec(g.x + d.x, g.y + d.y, g.z + d.z);
-    const float e = NavSteerDistXZ(bp, t);
+    VuVec t = VuVecMake(g.x + d.x, g.y + d.y, g.z + d.z);
+    const float e = QoVecDistXZ(&bp, &t, nullptr);
     if (e > 0.1f) {
         const float f = 0.1f / e;
-        t = NavSteerVec(bp.x + (t.x - bp.x) * f, bp.y, bp.z + (t.z - bp.z) * f);
+        t = VuVecMake(bp.x + (t.x - bp.x) * f, bp.y, bp.z + (t.z - bp.z) * f);
     }
-    NavSteerAt(c, t, 0.0f);
+    AICreature_Steer(c, t, 0.0f);
 
     ConvexNode* a = c->area;
     const float r = body->radius;
     const VuVec u = NavSteerUnit(NavSteerSub(t, bp));
-    const VuVec q = NavSteerVec(t.x + u.x * r, t.y + u.y * r, t.z + u.z * r);
+    const VuVec q = VuVecMake(t.x + u.x * r, t.y + u.y * r, t.z + u.z * r);
     if (a) {
         PolyPlane_ChooseUp();
         PolyPlane_SetHandedness(0);
         float best = FLT_MAX;
-        const VuVec probeStart = NavSteerVec(q.x, q.y + 100.0f, q.z);
-        const VuVec probe = NavSteerVec(0.0f, -200.0f, 0.0f, 0.0f);
+        const VuVec probeStart = VuVecMake(q.x, q.y + 100.0f, q.z);
+        const VuVec probe = VuVecMake(0.0f, -200.0f, 0.0f, 0.0f);
         if (!a->IntersectSegment(probeStart, probe, &best)) {
             if (a->edges.GetCount() == 1)
                 previousArea = nullptr;
@@ -696,15 +668,14 @@ bool Retreat::Steer(AICreature* c, AISys*) {
             }
             if (found) {
                 const VuVec way = NavSteerUnit(NavSteerSub(bestCrossing, bp));
-                const float reach = NavSteerDistXZ(t, bp);
-                NavSteerAt(
-                    c,
-                    NavSteerVec(bp.x + way.x * reach, bp.y + way.y * reach, bp.z + way.z * reach),
+                const float reach = QoVecDistXZ(&t, &bp, nullptr);
+                AICreature_Steer(
+                    c, VuVecMake(bp.x + way.x * reach, bp.y + way.y * reach, bp.z + way.z * reach),
                     0.0f);
                 previousArea = a;
                 return true;
             }
-            NavSteerAt(c, c->position, 1.0f);
+            AICreature_Steer(c, c->position, 1.0f);
         }
     }
     previousArea = a;

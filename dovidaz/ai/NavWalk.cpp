@@ -11,31 +11,15 @@
 #include "physics/collision/geom.h"
 #include "physics/dynamics/pholmworld.h"
 
+#include <cfloat>
+
 namespace {
 
 constexpr int32_t kNavWalkMaxBlobs = 100;
 constexpr int32_t kNavWalkRecentBlobs = 10;
 constexpr float kNavWalkPi = 3.14158f;
-constexpr float kNavWalkLargest = 3.4028235e38f;
 constexpr float kNavWalkStillSpeed = 1.0f / 8388608.0f;  // 2^-23
 constexpr int32_t kNavWalkStuckReplan = 4;
-
-VuVec NavWalkVec(float x, float y, float z, float w) {
-    VuVec v;
-    v.Set(x, y, z, w);
-    return v;
-}
-
-ConvexEdge* NavWalkEdge(AStarItem* item) { return static_cast<ConvexEdge*>(item); }
-
-bool NavWalkIsLink(const ConvexEdge* edge) {
-    return edge->kind == kConvexEdgeLink || edge->kind == kConvexEdgeDynamicLink;
-}
-
-// The destination of a blob's item; null for a free point.
-ConvexNode* NavWalkDestination(const AIBlob* blob) {
-    return blob->item ? NavWalkEdge(blob->item)->GetDestination() : nullptr;
-}
 
 // Whether the edge was crossed by one of the last blobs of the chain, or a
 // blob left the area the edge leads into.
@@ -43,9 +27,9 @@ bool NavWalkUsedRecently(const AIRoute* route, const ConvexEdge* edge) {
     int32_t looked = 0;
     for (const AIBlob* b = route->blobs.Tail(); b && looked < kNavWalkRecentBlobs;
          b = b->Prev(), ++looked) {
-        if (!b->item)
+        const ConvexEdge* crossed = AIBlob_Edge(b->item);
+        if (!crossed)
             continue;
-        const ConvexEdge* crossed = NavWalkEdge(b->item);
         if (crossed == edge || crossed->owner == edge->destination)
             return true;
     }
@@ -59,12 +43,6 @@ bool NavWalkAppend(AIRoute* route, AStarItem* item, const QoVec& point, float ra
         return false;
     route->blobs.InsertAfter(blob, nullptr);
     return true;
-}
-
-// The steering of this step: target point and approach value.
-void NavWalkSteer(AICreature* creature, const QoVec& point, float approach) {
-    creature->steerTarget.Set(point.x, point.y, point.z, 1.0f);
-    creature->approach = approach;
 }
 
 // Whether a ray from the start along the vector meets something in the
@@ -87,9 +65,9 @@ bool NavWalkRayHits(PholmWorld* world, const VuVec& start, const VuVec& vector) 
 // Blobs
 
 void AIBlob::Retarget(const VuVec& from, const VuVec& aim, const float* r) {
-    if (!item || !r)
+    ConvexEdge* edge = AIBlob_Edge(item);
+    if (!edge || !r)
         return;
-    ConvexEdge* edge = NavWalkEdge(item);
     VuVec p;
     if (edge->kind == kConvexEdgePlain) {
         edge->ComputeCrossing(&p, from, aim, 2.0f * *r);
@@ -105,7 +83,7 @@ void AIBlob::Retarget(const VuVec& from, const VuVec& aim, const float* r) {
 
 ConvexNode* AIRoute::EndArea() const {
     const AIBlob* last = blobs.Tail();
-    return last ? NavWalkDestination(last) : nullptr;
+    return last ? AIBlob_Destination(last->item) : nullptr;
 }
 
 bool AIRoute::EndPoint(VuVec* out) const {
@@ -121,9 +99,8 @@ bool AIRoute::CurrentDestTarget(VuVec* out) const {
     if (!current)
         return false;
     VuVec p = current->point;
-    if (current->item) {
-        ConvexEdge* edge = NavWalkEdge(current->item);
-        if (NavWalkIsLink(edge)) {
+    if (ConvexEdge* edge = AIBlob_Edge(current->item)) {
+        if (AIBlob_IsLink(edge)) {
             static_cast<ConvexLink*>(edge)->GetDestPosition(&p);
         } else {
             VuVec centre = current->point;  // an edge into nowhere aims at its own point
@@ -144,7 +121,7 @@ void AIRoute::BuildWanderPath(const VuVec& start, const VuVec& heading, const fl
                               float radius, uint32_t capabilityFlags, ConvexNode* startArea,
                               uint8_t linksAllowed, uint32_t zoneMask) {
     if (!startArea && manager)
-        startArea = manager->FindNodeBelow(start, NavWalkVec(0.0f, -1.0f, 0.0f, 0.0f));
+        startArea = manager->FindNodeBelow(start, VuVecMake(0.0f, -1.0f, 0.0f, 0.0f));
     if (!startArea)
         return;
     Clear();
@@ -153,7 +130,7 @@ void AIRoute::BuildWanderPath(const VuVec& start, const VuVec& heading, const fl
     ConvexNode* area = startArea;
     ConvexEdge* entered = nullptr;
     const VuVec goal =
-        NavWalkVec(start.x + heading.x, start.y + heading.y, start.z + heading.z, start.w);
+        VuVecMake(start.x + heading.x, start.y + heading.y, start.z + heading.z, start.w);
     VuVec unitHeading = heading;
     unitHeading.Normalise();
     const float legLength = length ? *length : 0.0f;
@@ -164,7 +141,7 @@ void AIRoute::BuildWanderPath(const VuVec& start, const VuVec& heading, const fl
 
     while (total < legLength && blobs.Count() < kNavWalkMaxBlobs) {
         ConvexEdge* best = nullptr;
-        float bestScore = -kNavWalkLargest;
+        float bestScore = -FLT_MAX;
         for (ConvexEdge* x = area->edges.Head(); x; x = x->Next()) {
             if (x == entered || !x->destination)
                 continue;
@@ -181,7 +158,7 @@ void AIRoute::BuildWanderPath(const VuVec& start, const VuVec& heading, const fl
                 Poly_SegmentIntersect2D(x->minPoint, x->maxPoint, at, goal, &q, &onPath);
             if (code != '1' && code != 0)
                 continue;
-            VuVec toward = NavWalkVec(q.x - at.x, q.y - at.y, q.z - at.z, 1.0f);
+            VuVec toward = VuVecMake(q.x - at.x, q.y - at.y, q.z - at.z, 1.0f);
             toward.Normalise();
             const float score = unitHeading.Dot(toward);
             if (score > bestScore && (blobs.Count() == 0 || !NavWalkUsedRecently(this, x))) {
@@ -254,16 +231,16 @@ void AIRoute::FollowGoal(AICreature* creature, AIBody* body, AISys* sys) {
     if (m) {
         creature->area =
             m->FindNodeForCharacter(body->thing, body->position, body->onPlatform != 0);
-        target = m->FindNodeBelow(g, NavWalkVec(0.0f, -1.0f, 0.0f, 0.0f));
+        target = m->FindNodeBelow(g, VuVecMake(0.0f, -1.0f, 0.0f, 0.0f));
     }
     stateFlags &= kAIRouteEmpty;
 
-    const VuVec toGoal = NavWalkVec(g.x - s.x, g.y - s.y, g.z - s.z, 0.0f);
+    const VuVec toGoal = VuVecMake(g.x - s.x, g.y - s.y, g.z - s.z, 0.0f);
     const float d = toGoal.Length();
     bool need = true;
     if (creature->goalRadius > d) {
         if (NavWalkRayHits(m ? m->GetPhysicsWorld() : nullptr,
-                           NavWalkVec(s.x, s.y + 0.2f, s.z, 1.0f), toGoal))
+                           VuVecMake(s.x, s.y + 0.2f, s.z, 1.0f), toGoal))
             stateFlags |= kAIRouteBlocked;
         else
             need = false;
@@ -282,7 +259,7 @@ void AIRoute::FollowGoal(AICreature* creature, AIBody* body, AISys* sys) {
                                   creature->area != target);
         } else {
             const AIBlob* last = blobs.Tail();
-            request = request || (last && last->item && NavWalkDestination(last) != target);
+            request = request || (last && last->item && AIBlob_Destination(last->item) != target);
         }
         if (request) {
             FindPath(creature, s, g, r, creature->capabilityFlags, creature->area, target,
@@ -294,7 +271,7 @@ void AIRoute::FollowGoal(AICreature* creature, AIBody* body, AISys* sys) {
 
         int32_t looked = 0;
         for (AIBlob* b = blobs.Head(); b && looked < 3; b = b->Next(), ++looked)
-            if (b->item && NavWalkDestination(b) == creature->area) {
+            if (b->item && AIBlob_Destination(b->item) == creature->area) {
                 Advance(s, g, r);
                 break;
             }
@@ -302,34 +279,33 @@ void AIRoute::FollowGoal(AICreature* creature, AIBody* body, AISys* sys) {
         // Each pass drops a blob: at most as many passes as there are blobs.
         for (int32_t passes = blobs.Count() + 1; current && passes > 0; --passes) {
             AIBlob* b = current;
-            const float dx = s.x - b->point.x, dy = s.y - b->point.y, dz = s.z - b->point.z;
             const float reach = 2.0f * creature->moveRadius + b->radius;
-            if (dx * dx + dy * dy + dz * dz >= reach * reach) {
+            if (QoVecDistSqrOnly(&s, &b->point) >= reach * reach) {
                 steer = b->point;
                 break;
             }
-            ConvexNode* beyond = NavWalkDestination(b);
-            if (b->item && beyond != creature->area) {
-                ConvexEdge* edge = NavWalkEdge(b->item);
-                if (NavWalkIsLink(edge)) {
+            ConvexNode* beyond = AIBlob_Destination(b->item);
+            ConvexEdge* edge = AIBlob_Edge(b->item);
+            if (edge && beyond != creature->area) {
+                if (AIBlob_IsLink(edge)) {
                     steer = b->point;
                 } else if (blobs.Count() == 1) {
-                    VuVec across = NavWalkVec(b->point.x - s.x, 0.0f, b->point.z - s.z, 1.0f);
+                    VuVec across = VuVecMake(b->point.x - s.x, 0.0f, b->point.z - s.z, 1.0f);
                     across.Normalise();
-                    steer = NavWalkVec(b->point.x + b->radius * across.x, b->point.y,
-                                       b->point.z + b->radius * across.z, 1.0f);
-                    float best = kNavWalkLargest;
-                    const VuVec top = NavWalkVec(steer.x, steer.y + 100000.0f, steer.z, 1.0f);
-                    const VuVec down = NavWalkVec(0.0f, -200000.0f, 0.0f, 0.0f);
+                    steer = VuVecMake(b->point.x + b->radius * across.x, b->point.y,
+                                      b->point.z + b->radius * across.z, 1.0f);
+                    float best = FLT_MAX;
+                    const VuVec top = VuVecMake(steer.x, steer.y + 100000.0f, steer.z, 1.0f);
+                    const VuVec down = VuVecMake(0.0f, -200000.0f, 0.0f, 0.0f);
                     if (beyond && !beyond->IntersectSegment(top, down, &best)) {
                         VuVec centre;
                         beyond->GetCentre(&centre);
-                        VuVec in = NavWalkVec(centre.x - b->point.x, centre.y - b->point.y,
-                                              centre.z - b->point.z, 1.0f);
+                        VuVec in = VuVecMake(centre.x - b->point.x, centre.y - b->point.y,
+                                             centre.z - b->point.z, 1.0f);
                         in.Normalise();
                         steer =
-                            NavWalkVec(b->point.x + b->radius * in.x, b->point.y + b->radius * in.y,
-                                       b->point.z + b->radius * in.z, 1.0f);
+                            VuVecMake(b->point.x + b->radius * in.x, b->point.y + b->radius * in.y,
+                                      b->point.z + b->radius * in.z, 1.0f);
                     }
                 } else {
                     steer = blobs.Head()->Next() ? blobs.Head()->Next()->point : b->point;
@@ -343,14 +319,14 @@ void AIRoute::FollowGoal(AICreature* creature, AIBody* body, AISys* sys) {
     if (target &&
         (d >= creature->goalRadius || (stateFlags & (kAIRouteRequested | kAIRouteBlocked)) != 0)) {
         if (current) {
-            NavWalkSteer(creature, steer, 0.0f);
+            AICreature_Steer(creature, steer, 0.0f);
             stateFlags |= kAIRouteOnChain;
         } else {
-            NavWalkSteer(creature, g, creature->goalValue);
+            AICreature_Steer(creature, g, creature->goalValue);
             stateFlags |= kAIRouteStraight;
         }
         return;
     }
-    NavWalkSteer(creature, body->position, 0.1f);
+    AICreature_Steer(creature, body->position, 0.1f);
     stateFlags |= target ? kAIRouteArrived : kAIRouteNoGoalArea;
 }

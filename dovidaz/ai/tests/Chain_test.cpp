@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -32,22 +33,16 @@ struct ChainTest : GraphTest {
         graph = new ConvexGraph;
         ASSERT_NE(graph, nullptr);
         m.AddGraph(graph);
-        for (int i = 0; i < 4; ++i)
-            area[i] = GraphSquare(graph, 4.0f * float(i), 0, 4);
-        for (int i = 0; i + 1 < 4; ++i) {
-            ASSERT_NE(area[i]->LinkTo(area[i + 1], 0), nullptr);
-            ASSERT_NE(area[i + 1]->LinkTo(area[i], 0), nullptr);
-        }
+        const std::vector<ConvexNode*> row = GraphRow(graph, 4, 4.0f);
+        ASSERT_FALSE(HasFailure());  // every join made
+        std::copy(row.begin(), row.end(), area);
         islandE = GraphSquare(graph, 20, 0, 4);
         islandF = GraphSquare(graph, 30, 0, 4);
         link = MakeLink(area[3], islandE, GraphPoint(15, 0, 2), GraphPoint(21, 0, 2));
         m.NumberEdges();
         AISys_Attach(&sys, &m, -1);
-        AICreature_Init(&c);
-        c.body = &body;
+        NavCritterWire(&c, &body, 0.3f);
         c.moveRadius = 0.25f;
-        body.radius = 0.3f;
-        body.creature = &c;
         Place(&c, 2, 2);
     }
     void TearDown() override {
@@ -79,9 +74,7 @@ struct ChainTest : GraphTest {
 
     // The creature and its body at (x, 0, z), in the area below.
     void Place(AICreature* who, float x, float z) {
-        who->position = GraphPoint(x, 0, z);
-        if (who->body)
-            who->body->position = who->position;
+        NavCritterPlace(who, who->body, x, 0, z);
         who->area = Manager().FindNodeBelowDefault(who->position);
     }
 
@@ -116,14 +109,6 @@ struct ChainTest : GraphTest {
         return out;
     }
     std::vector<AStarItem*> WayToE() { return {Edge(0, 1), Edge(1, 2), Edge(2, 3), link}; }
-
-    void Step(float dt) {
-        ThingUpdateData d{};
-        d.channelMask = 0xFFFFFFFFu;
-        d.managerId = -1;
-        d.frameTime = dt;
-        Manager().Update(0, &d);
-    }
 
     std::unique_ptr<NavScene> scene;
     ConvexGraph* graph = nullptr;
@@ -248,15 +233,15 @@ TEST_F(ChainTest, AFailedSearchStopsSearchesWithItsKeyWhileItLives) {
     EXPECT_TRUE(route->IsEmpty());
     EXPECT_EQ(Users(failed), (std::vector<void*>{nullptr, &c}));
     for (int i = 0; i < 11; ++i)
-        Step(0.5f);  // 5.5 s: the users are gone, the record holds 1 s more
+        NavStep(Manager(), 0.5f);  // 5.5 s: the users are gone, the record holds 1 s more
     ASSERT_EQ(Caches().failed.Count(), 1);
     Ask(route, &c, inF);
     EXPECT_TRUE(route->IsEmpty());
     for (int i = 0; i < 4; ++i)
-        Step(0.5f);
+        NavStep(Manager(), 0.5f);
     EXPECT_EQ(Caches().failed.Count(), 1);  // the request above renewed it
     for (int i = 0; i < 12; ++i)
-        Step(0.5f);
+        NavStep(Manager(), 0.5f);
     ASSERT_EQ(Caches().failed.Count(), 0);
     Ask(route, &c, inF);
     std::vector<AStarItem*> way = WayToE();
@@ -783,7 +768,7 @@ TEST_F(ChainTest, APathToTargetCreatureReachesItsGoalOverThreeAreasAndALink) {
     for (; frame < 400; ++frame) {
         AICreature_Update(&sys, &body, &c, nullptr, 1.0f / 30.0f, false, true);
         body.position = c.movePoint;
-        Step(1.0f / 30.0f);
+        NavStep(Manager(), 1.0f / 30.0f);
         if (c.route && c.route->CurrentItemAt(body.position) == link) {
             c.route->SnapLinkBlob(body.position);
             body.position = c.route->current->point;

@@ -56,12 +56,7 @@ bool HerdForceMove(GameObject*, const QoVec* point) {
 bool HerdMovesFreely(GameObject*) { return g_herdHost->movesFreely; }
 const QoVec* HerdOrigin(AISys*, AICreature*) { return g_herdHost->origin; }
 
-#define HERD_EXPECT_AT(v, px, py, pz)    \
-    do {                                 \
-        EXPECT_NEAR((v).x, (px), 1e-4f); \
-        EXPECT_NEAR((v).y, (py), 1e-4f); \
-        EXPECT_NEAR((v).z, (pz), 1e-4f); \
-    } while (0)
+constexpr float kHerdNear = 1e-4f;
 
 struct HerdTest : GraphTest {
     void SetUp() override {
@@ -74,11 +69,7 @@ struct HerdTest : GraphTest {
         m = &scene->manager;
         sys.manager = m;
         m->aiSystem = &sys;
-        AICreature_Init(&c);
-        body = AIBody{};
-        body.radius = 0.3f;
-        body.creature = &c;
-        c.body = &body;
+        NavCritterWire(&c, &body, 0.3f);
         Place(1, 0, 1);
     }
     void TearDown() override {
@@ -91,10 +82,7 @@ struct HerdTest : GraphTest {
     }
 
     // The creature and its body at the point.
-    void Place(float x, float y, float z) {
-        c.position = GraphPoint(x, y, z);
-        body.position = GraphPoint(x, y, z);
-    }
+    void Place(float x, float y, float z) { NavCritterPlace(&c, &body, x, y, z); }
     void Goal(float x, float y, float z, float radius = 0.5f, float value = 0.7f) {
         c.goalPoint = GraphPoint(x, y, z);
         c.goalRadius = radius;
@@ -109,13 +97,6 @@ struct HerdTest : GraphTest {
         return static_cast<PathToTarget*>(m->SetBehaviour(&c, kAIBehaviourPathToTarget));
     }
     Wander* Wanderer() { return static_cast<Wander*>(m->SetBehaviour(&c, kAIBehaviourWander)); }
-    void Tick(float dt) {
-        ThingUpdateData d{};
-        d.channelMask = 0xFFFFFFFFu;
-        d.managerId = -1;
-        d.frameTime = dt;
-        m->Update(0, &d);
-    }
     static void TickBy(PathToTarget* p, float dt) { p->Tick(&dt); }
     static void AdvanceMs(uint64_t ms) { plat::os::advanceTestClock(ms * 1'000'000ull); }
 
@@ -173,14 +154,14 @@ TEST_F(HerdTest, SteeringRunsTheBehaviourOrFollowsTheGoalThenTheMover) {
         for (int32_t i = 0; i < 2; ++i)
             m->SteerCreature(&c, &body);
         if (k.kind == kAIBehaviourDirectToTarget) {
-            HERD_EXPECT_AT(c.steerTarget, 4, 0, 2);
+            EXPECT_TRUE(NavPointNear(c.steerTarget, 4, 0, 2, kHerdNear));
             EXPECT_EQ(c.approach, 0.7f);
             EXPECT_EQ(c.route, nullptr) << "a behaviour makes its own route when it needs one";
         } else {
             ASSERT_NE(c.route, nullptr) << "goal following gets a route";
             EXPECT_EQ(m->routes.Tail(), c.route);
             EXPECT_TRUE(c.route->stateFlags & kAIRouteNoGoalArea) << "no graph: no goal area";
-            HERD_EXPECT_AT(c.steerTarget, 1, 0, 1);
+            EXPECT_TRUE(NavPointNear(c.steerTarget, 1, 0, 1, kHerdNear));
         }
         EXPECT_EQ(c.mover != nullptr, k.mover);
         EXPECT_EQ(m->movers.GetCount(), k.mover ? 1 : 0) << "one mover, kept";
@@ -226,7 +207,7 @@ TEST_F(HerdTest, AnotherScenesManagerTakesTheBehaviourOutOfItsOwnersList) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(m->behaviours.GetCount(), 0) << "the freed one is not left in its owner's list";
     EXPECT_EQ(elsewhere.manager.behaviours.Head(), second);
-    Tick(0.1f);  // the owner ticks what it lists
+    NavStep(*m, 0.1f);  // the owner ticks what it lists
     elsewhere.manager.SetBehaviour(&c, 0);
 }
 
@@ -246,7 +227,7 @@ TEST_F(HerdTest, WithoutMemoryACreatureHasNoBehaviourAndStaysPut) {
     m->SteerCreature(&c, &body);  // no route, no mover to be had
     EXPECT_EQ(c.route, nullptr);
     EXPECT_EQ(c.mover, nullptr);
-    HERD_EXPECT_AT(c.steerTarget, 7, 7, 7);
+    EXPECT_TRUE(NavPointNear(c.steerTarget, 7, 7, 7, kHerdNear));
     g_aiNavPool = pool;
 }
 
@@ -308,12 +289,13 @@ TEST_F(HerdTest, PathInsideTheGoalRadiusStopsAndClearsTheRoute) {
         EXPECT_EQ(p->stuckTimer, 0.0f);
         EXPECT_EQ(c.approach, k.approach);
         if (k.approach == 0.1f)
-            HERD_EXPECT_AT(c.steerTarget, 2, 0, 2);  // its own body
+            EXPECT_TRUE(NavPointNear(c.steerTarget, 2, 0, 2, kHerdNear));  // its own body
         else
-            HERD_EXPECT_AT(c.steerTarget, 2.2f, k.goalY, 2);
+            EXPECT_TRUE(NavPointNear(c.steerTarget, 2.2f, k.goalY, 2, kHerdNear));
         ASSERT_EQ(host.jumps.size(), k.jump ? 1u : 0u);
-        if (k.jump)
-            HERD_EXPECT_AT(host.jumps[0], 2.201f, 0.301f, 2.001f);
+        if (k.jump) {
+            EXPECT_TRUE(NavPointNear(host.jumps[0], 2.201f, 0.301f, 2.001f, kHerdNear));
+        }
     }
 
     // A creature the game holds in a special state is not steered.
@@ -323,7 +305,7 @@ TEST_F(HerdTest, PathInsideTheGoalRadiusStopsAndClearsTheRoute) {
     p->stuckTimer = 4.0f;
     c.steerTarget = GraphPoint(7, 7, 7);
     EXPECT_TRUE(p->Steer(&c, &sys));
-    HERD_EXPECT_AT(c.steerTarget, 7, 7, 7);
+    EXPECT_TRUE(NavPointNear(c.steerTarget, 7, 7, 7, kHerdNear));
     EXPECT_EQ(p->stuckArmed, 0);
     EXPECT_EQ(p->stuckTimer, 0.0f);
 }
@@ -418,11 +400,11 @@ TEST_F(HerdTest, PathOffTheGraphWaitsTwoSecondsForTheNearestArea) {
         EXPECT_EQ(p->offGraphTime, 0.0f) << "the time it left the graph";
         if (k.nearest) {
             // Past the centre of the nearest area by its radius, straight on.
-            HERD_EXPECT_AT(c.steerTarget, 0.5f + 0.3f, 0, 0.5f);
+            EXPECT_TRUE(NavPointNear(c.steerTarget, 0.5f + 0.3f, 0, 0.5f, kHerdNear));
             EXPECT_EQ(c.approach, 0.0f);
             EXPECT_TRUE(c.aiFlags & kAIFlagNoArrival);
         } else {
-            HERD_EXPECT_AT(c.steerTarget, 2.5f, 0, 0.5f);
+            EXPECT_TRUE(NavPointNear(c.steerTarget, 2.5f, 0, 0.5f, kHerdNear));
             EXPECT_EQ(c.approach, 0.7f);
             EXPECT_FALSE(c.aiFlags & kAIFlagNoArrival);
         }
@@ -515,7 +497,7 @@ TEST_F(HerdTest, StuckCheckTeleportsAHiddenCreatureThatStayedPut) {
     EXPECT_EQ(p->stuckArmed, 1);
     EXPECT_EQ(p->stuckTimer, 10.0f);
     EXPECT_EQ(p->stuckRadius, 0.8f);
-    HERD_EXPECT_AT(p->stuckPosition, 1, 0, 1);
+    EXPECT_TRUE(NavPointNear(p->stuckPosition, 1, 0, 1, kHerdNear));
 
     // Moved 0.8 or more when the time is up: armed again where it is.
     Place(2, 0, 1);
@@ -523,7 +505,7 @@ TEST_F(HerdTest, StuckCheckTeleportsAHiddenCreatureThatStayedPut) {
     EXPECT_TRUE(p->StuckDue());
     p->CheckStuck(&c, &sys, nullptr);
     EXPECT_EQ(p->stuckTimer, 10.0f);
-    HERD_EXPECT_AT(p->stuckPosition, 2, 0, 1);
+    EXPECT_TRUE(NavPointNear(p->stuckPosition, 2, 0, 1, kHerdNear));
     EXPECT_TRUE(host.teleports.empty());
 
     // Stayed within 0.8 but seen: nothing, checked again at every update.
@@ -554,8 +536,8 @@ TEST_F(HerdTest, StuckCheckTeleportsAHiddenCreatureThatStayedPut) {
     const VuVec given = GraphPoint(3, 0, 4);
     p->CheckStuck(&c, &sys, &given);
     ASSERT_EQ(host.teleports.size(), 1u);
-    HERD_EXPECT_AT(host.teleports[0], 3, 0, 4);
-    HERD_EXPECT_AT(p->stuckPosition, 3, 0, 4);
+    EXPECT_TRUE(NavPointNear(host.teleports[0], 3, 0, 4, kHerdNear));
+    EXPECT_TRUE(NavPointNear(p->stuckPosition, 3, 0, 4, kHerdNear));
     EXPECT_EQ(p->stuckTimer, 10.0f);
     EXPECT_EQ(p->stuckArmed, 1);
 }
@@ -598,7 +580,8 @@ TEST_F(HerdTest, StuckCheckOnARouteTeleportsToItsNextAreaAndLooksAgainIn3s) {
         p->CheckStuck(&c, &sys, nullptr);
         if (k.teleport) {
             ASSERT_EQ(host.teleports.size(), 1u);
-            HERD_EXPECT_AT(host.teleports[0], expected.x, expected.y, expected.z);
+            EXPECT_TRUE(
+                NavPointNear(host.teleports[0], expected.x, expected.y, expected.z, kHerdNear));
             EXPECT_EQ(p->stuckTimer, 3.0f);
         } else {
             EXPECT_TRUE(host.teleports.empty());
@@ -616,13 +599,13 @@ TEST_F(HerdTest, AnOffGraphCreatureHiddenForTenSecondsIsPutAtItsGoal) {
     PathToTarget* p = Path();
     for (int32_t second = 0; second < 10; ++second) {
         p->Steer(&c, &sys);
-        HERD_EXPECT_AT(c.steerTarget, 3, 0, 1);
+        EXPECT_TRUE(NavPointNear(c.steerTarget, 3, 0, 1, kHerdNear));
         EXPECT_TRUE(host.teleports.empty()) << second;
-        Tick(1.0f);  // the manager ticks its behaviours
+        NavStep(*m, 1.0f);  // the manager ticks its behaviours
     }
     p->Steer(&c, &sys);
     ASSERT_EQ(host.teleports.size(), 1u);
-    HERD_EXPECT_AT(host.teleports[0], 3, 0, 1);
+    EXPECT_TRUE(NavPointNear(host.teleports[0], 3, 0, 1, kHerdNear));
 }
 
 // ---------------------------------------------------------------------------
@@ -666,14 +649,14 @@ TEST_F(HerdTest, WanderPausesWithJitter) {
     EXPECT_EQ(w->paused, 1);
     EXPECT_FLOAT_EQ(w->nextPause, nextPause);
     EXPECT_FLOAT_EQ(w->pauseLeft, pauseLeft);
-    HERD_EXPECT_AT(c.steerTarget, -1, -1, -1);  // a pause steers nowhere new
+    EXPECT_TRUE(NavPointNear(c.steerTarget, -1, -1, -1, kHerdNear));  // a pause steers nowhere new
 
     AdvanceMs(1000);
     w->Steer(&c, &sys);
     EXPECT_EQ(w->paused, 1);
     EXPECT_NEAR(w->pauseLeft, pauseLeft - 1000.0f, 0.01f);
     EXPECT_FLOAT_EQ(w->nextPause, nextPause) << "no countdown while paused";
-    HERD_EXPECT_AT(c.steerTarget, -1, -1, -1);
+    EXPECT_TRUE(NavPointNear(c.steerTarget, -1, -1, -1, kHerdNear));
 
     AdvanceMs(uint64_t(pauseLeft) - 1000 + 1);
     w->Steer(&c, &sys);
@@ -700,7 +683,8 @@ TEST_F(HerdTest, WanderFleesAPlayerInsideItsRadiusThenPlansAwayFromIt) {
     w->pauseLeft = 5000.0f;
 
     w->Steer(&c, &sys);
-    HERD_EXPECT_AT(c.steerTarget, 4, 0, 5);  // its own place mirrored away from the player
+    EXPECT_TRUE(NavPointNear(c.steerTarget, 4, 0, 5,
+                             kHerdNear));  // its own place mirrored away from the player
     EXPECT_EQ(c.approach, 0.0f);
     EXPECT_EQ(w->newLeg, 1);
     w->paused = 0;
@@ -709,8 +693,8 @@ TEST_F(HerdTest, WanderFleesAPlayerInsideItsRadiusThenPlansAwayFromIt) {
     w->walked = 0.0f;
     w->Steer(&c, &sys);
     EXPECT_EQ(w->newLeg, 0);
-    HERD_EXPECT_AT(w->legStart, 5, 0, 5);
-    HERD_EXPECT_AT(w->playerPosition, 8.5f, 0, 5);
+    EXPECT_TRUE(NavPointNear(w->legStart, 5, 0, 5, kHerdNear));
+    EXPECT_TRUE(NavPointNear(w->playerPosition, 8.5f, 0, 5, kHerdNear));
     EXPECT_LE(w->heading.x * 3.5f, 0.7f) << "the leg does not head for the player";
     EXPECT_NEAR(w->heading.Length(), 5.0f, 1e-4f);
 
@@ -757,8 +741,8 @@ TEST_F(HerdTest, WanderDrawsItsHeadingAtMost16TimesMore) {
     }
     QoRandSetSeed(seed);
     w->Steer(&c, &sys);
-    HERD_EXPECT_AT(w->heading, seventeenth.x * 100.0f, seventeenth.y * 100.0f,
-                   seventeenth.z * 100.0f);
+    EXPECT_TRUE(NavPointNear(w->heading, seventeenth.x * 100.0f, seventeenth.y * 100.0f,
+                             seventeenth.z * 100.0f, kHerdNear));
 }
 
 TEST_F(HerdTest, WanderKeepsAwayFromNobodyWithoutARadiusOrAPlayer) {
@@ -791,13 +775,7 @@ TEST_F(HerdTest, WanderKeepsAwayFromNobodyWithoutARadiusOrAPlayer) {
 
 TEST_F(HerdTest, WanderFollowsALegAlongTheGraph) {
     ConvexGraph* g = NewGraph();
-    ConvexNode* row[5];
-    for (int32_t i = 0; i < 5; ++i)
-        row[i] = GraphSquare(g, 2.0f * float(i), 0, 2);
-    for (int32_t i = 0; i + 1 < 5; ++i) {
-        row[i]->LinkTo(row[i + 1], 1.0f);
-        row[i + 1]->LinkTo(row[i], 1.0f);
-    }
+    const std::vector<ConvexNode*> row = GraphRow(g, 5, 2.0f, 1.0f);
     m->NumberEdges();
     Place(5, 0, 1);
     c.area = row[2];
@@ -818,10 +796,10 @@ TEST_F(HerdTest, WanderFollowsALegAlongTheGraph) {
     ASSERT_FALSE(c.route->IsEmpty()) << "a leg over the next areas";
     VuVec end;
     ASSERT_TRUE(c.route->EndPoint(&end));
-    HERD_EXPECT_AT(w->heading, end.x - 5, end.y, end.z - 1);
+    EXPECT_TRUE(NavPointNear(w->heading, end.x - 5, end.y, end.z - 1, kHerdNear));
     EXPECT_GT(end.x, 6.0f);
     EXPECT_EQ(c.approach, 0.0f) << "steering along the chain";
-    HERD_EXPECT_AT(w->lastPosition, 5, 0, 1);
+    EXPECT_TRUE(NavPointNear(w->lastPosition, 5, 0, 1, kHerdNear));
     EXPECT_EQ(w->lastArea, row[2]);
 }
 
@@ -870,7 +848,7 @@ TEST_F(HerdTest, RetreatOnTheGoalBacksAwayAlongX) {
     Goal(5, 0, 5, 2.0f);
     m->SetBehaviour(&c, kAIBehaviourRetreat);
     EXPECT_TRUE(c.behaviour->Steer(&c, &sys));
-    HERD_EXPECT_AT(c.steerTarget, 5.1f, 0, 5);
+    EXPECT_TRUE(NavPointNear(c.steerTarget, 5.1f, 0, 5, kHerdNear));
     EXPECT_EQ(c.approach, 0.0f);
     EXPECT_EQ(static_cast<Retreat*>(c.behaviour)->previousArea, floor);
 }
@@ -904,10 +882,10 @@ TEST_F(HerdTest, RetreatAtTheEdgeOfItsAreaTurnsToAWayOn) {
         r->Steer(&c, &sys);
         EXPECT_EQ(c.approach, k.approach);
         if (k.approach == 1.0f) {
-            HERD_EXPECT_AT(c.steerTarget, 0.9f, 0, 0.5f);  // where it stands
+            EXPECT_TRUE(NavPointNear(c.steerTarget, 0.9f, 0, 0.5f, kHerdNear));  // where it stands
         } else {
             // 0.1 on towards the crossing, straight ahead here.
-            HERD_EXPECT_AT(c.steerTarget, 1.0f, 0, 0.5f);
+            EXPECT_TRUE(NavPointNear(c.steerTarget, 1.0f, 0, 0.5f, kHerdNear));
         }
         EXPECT_EQ(r->previousArea, a);
         m->SetBehaviour(&c, 0);
@@ -951,7 +929,7 @@ TEST_F(HerdTest, CirclingFlipsSidesOverNoGround) {
         CircleTarget* t = static_cast<CircleTarget*>(m->SetBehaviour(&c, kAIBehaviourCircleTarget));
         t->circleFlags = k.groundTest;
         EXPECT_TRUE(t->Steer(&c, &sys));
-        HERD_EXPECT_AT(c.steerTarget, k.x, 0, 2);
+        EXPECT_TRUE(NavPointNear(c.steerTarget, k.x, 0, 2, kHerdNear));
         EXPECT_EQ(c.moveFlags & kAIMoveCircleSide, k.sideOut);
         EXPECT_TRUE(c.moveFlags & kAIMoveCircling);
         EXPECT_EQ(c.approach, 0.0f);
@@ -994,5 +972,3 @@ TEST_F(HerdTest, CirclingStepsAlongTheCircleOnTheBodysSide) {
 }
 
 }  // namespace
-
-#undef HERD_EXPECT_AT

@@ -23,12 +23,8 @@ struct StrollTest : WorldTest {
         pools.Take();
         managerStore.emplace();
         AICritterSeamsResetForTests();
-        AICreature_Init(&creature);
-        creature.body = &body;
-        body = AIBody{};
+        NavCritterWire(&creature, &body, 0.2f);
         body.position = GraphPoint(0, 0, 0);
-        body.radius = 0.2f;
-        body.creature = &creature;
         sys.readFlag = 1;
     }
     void TearDown() override {
@@ -51,11 +47,6 @@ struct StrollTest : WorldTest {
         route = new AIRoute(&manager);
         creature.route = route;
         return route;
-    }
-    // The creature and its body at the point.
-    void PlaceAt(const VuVec& p) {
-        body.position = p;
-        creature.position = p;
     }
     // A ring of squares of side 1 round the border of an n by n block,
     // each linked both ways with the next; the squares in ring order.
@@ -80,13 +71,7 @@ struct StrollTest : WorldTest {
     // A row of n squares of the side along +x from the origin, linked both
     // ways.
     std::vector<ConvexNode*> Row(ConvexGraph* g, int32_t n, float side) {
-        std::vector<ConvexNode*> row;
-        for (int32_t i = 0; i < n; ++i)
-            row.push_back(GraphSquare(g, float(i) * side, 0, side));
-        for (int32_t i = 0; i + 1 < n; ++i) {
-            EXPECT_NE(row[i]->LinkTo(row[i + 1], 0), nullptr);
-            EXPECT_NE(row[i + 1]->LinkTo(row[i], 0), nullptr);
-        }
+        std::vector<ConvexNode*> row = GraphRow(g, n, side);
         g->RebuildGrid();
         return row;
     }
@@ -105,12 +90,6 @@ struct StrollTest : WorldTest {
     AIBody body;
     AIRoute* route = nullptr;
 };
-
-void ExpectNear(const QoVec& got, const QoVec& want, float tolerance = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-    EXPECT_NEAR(got.z, want.z, tolerance);
-}
 
 // ---------------------------------------------------------------------------
 // Blobs and chain queries
@@ -131,19 +110,34 @@ TEST_F(StrollTest, BlobRetargetByItemKind) {
     AIBlob free(nullptr, 7, 7, 7, 0.9f);
     AIBlob crossing(edge, 7, 7, 7, 0.9f);
     AIBlob linked(link, 7, 7, 7, 0.9f);
-    for (AIBlob* blob : {&free, &crossing, &linked})
+    TempAStarItem sentinel;  // a search's end point: an item that is no edge
+    AIBlob odd(&sentinel, 7, 7, 7, 0.9f);
+    for (AIBlob* blob : {&free, &crossing, &linked, &odd})
         blob->Retarget(from, aim, &r);
 
-    ExpectNear(free.point, GraphPoint(7, 7, 7));  // a free point stays where it is
+    EXPECT_TRUE(NavPointNear(free.point, 7, 7, 7));  // a free point stays where it is
     EXPECT_EQ(free.radius, 0.9f);
     VuVec want;
     edge->ComputeCrossing(&want, from, aim, 2 * r);
-    ExpectNear(crossing.point, want);
+    EXPECT_TRUE(NavPointNear(crossing.point, want));
     EXPECT_NEAR(crossing.point.x, 2.0f, 1e-5f);
     EXPECT_NEAR(crossing.point.z, 1.0f, 1e-5f);  // where the line from the start meets it
     EXPECT_EQ(crossing.radius, r);
-    ExpectNear(linked.point, link->minPoint);  // the link's root, its radius kept
+    EXPECT_TRUE(NavPointNear(linked.point, link->minPoint));  // the link's root, its radius kept
     EXPECT_EQ(linked.radius, 0.9f);
+    EXPECT_TRUE(NavPointNear(odd.point, 7, 7, 7));  // taken as a free point
+    EXPECT_EQ(odd.radius, 0.9f);
+
+    // The item lookups behind it: only edges count, links among them.
+    EXPECT_EQ(AIBlob_Edge(&sentinel), nullptr);
+    EXPECT_EQ(AIBlob_Edge(nullptr), nullptr);
+    EXPECT_EQ(AIBlob_Edge(link), link);
+    EXPECT_EQ(AIBlob_Destination(&sentinel), nullptr);
+    EXPECT_EQ(AIBlob_Destination(edge), b);
+    EXPECT_EQ(AIBlob_Destination(link), b);
+    EXPECT_TRUE(AIBlob_IsLink(link));
+    EXPECT_FALSE(AIBlob_IsLink(edge));
+    EXPECT_FALSE(AIBlob_IsLink(nullptr));
 }
 
 TEST_F(StrollTest, ChainEndAndDestinationQueries) {
@@ -160,7 +154,7 @@ TEST_F(StrollTest, ChainEndAndDestinationQueries) {
     EXPECT_EQ(route->EndArea(), nullptr);
     EXPECT_FALSE(route->EndPoint(&out));
     EXPECT_FALSE(route->CurrentDestTarget(&out));
-    ExpectNear(out, GraphPoint(-1, -1, -1));
+    EXPECT_TRUE(NavPointNear(out, -1, -1, -1));
 
     const struct {
         const char* what;
@@ -183,12 +177,12 @@ TEST_F(StrollTest, ChainEndAndDestinationQueries) {
         route->blobs.InsertAfter(new AIBlob(c.item, 5, 0, 5, 0.2f), nullptr);
         EXPECT_EQ(route->EndArea(), c.endArea);
         ASSERT_TRUE(route->EndPoint(&out));
-        ExpectNear(out, GraphPoint(5, 0, 5));
+        EXPECT_TRUE(NavPointNear(out, 5, 0, 5));
         EXPECT_FALSE(route->CurrentDestTarget(&out));  // no current blob
         route->current = route->blobs.Tail();
         ASSERT_TRUE(route->CurrentDestTarget(&out));
         // An edge gives its point towards the centre of the area beyond.
-        ExpectNear(out, c.item == edge ? towardCentre : c.destTarget);
+        EXPECT_TRUE(NavPointNear(out, c.item == edge ? towardCentre : c.destTarget));
     }
 }
 
@@ -350,7 +344,7 @@ struct StrollGoal : StrollTest {
         ConvexGraph* g = NewGraph();
         row = Row(g, 3, 2);
         NewRoute();
-        PlaceAt(GraphPoint(1, 0, 1));
+        NavCritterPlace(&creature, &body, 1, 0, 1);
         creature.moveRadius = 0.25f;
         creature.goalValue = 0.3f;
         creature.approach = 0.5f;
@@ -369,7 +363,7 @@ TEST_F(StrollGoal, ArrivalBlockedLineAndNoGoalArea) {
     Goal(GraphPoint(1.5f, 0, 1), 1.0f);
     route->FollowGoal(&creature, &body, &sys);
     EXPECT_EQ(route->stateFlags, uint32_t(kAIRouteArrived));
-    ExpectNear(creature.steerTarget, body.position);
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, body.position));
     EXPECT_EQ(creature.approach, 0.1f);
     EXPECT_EQ(creature.area, row[0]);
 
@@ -384,7 +378,7 @@ TEST_F(StrollGoal, ArrivalBlockedLineAndNoGoalArea) {
     ASSERT_TRUE(world->AddEntity(StaticBox(V(0.05f, 0.5f, 0.5f), Pose(1.25f, 0.5f, 1))));
     route->FollowGoal(&creature, &body, &sys);
     EXPECT_EQ(route->stateFlags, uint32_t(kAIRouteBlocked | kAIRouteStraight));
-    ExpectNear(creature.steerTarget, creature.goalPoint);
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, creature.goalPoint));
     EXPECT_EQ(creature.approach, creature.goalValue);
 
     // No area under the goal: it stays where it is.
@@ -392,7 +386,7 @@ TEST_F(StrollGoal, ArrivalBlockedLineAndNoGoalArea) {
     route->stateFlags |= kAIRouteEmpty;
     route->FollowGoal(&creature, &body, &sys);
     EXPECT_EQ(route->stateFlags, uint32_t(kAIRouteEmpty | kAIRouteRequested | kAIRouteNoGoalArea));
-    ExpectNear(creature.steerTarget, body.position);
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, body.position));
     EXPECT_EQ(creature.approach, 0.1f);
 
     // Without a world the line is never blocked.
@@ -419,7 +413,7 @@ TEST_F(StrollGoal, StuckCreatureAsksForAPathEveryUpdate) {
         EXPECT_NE(route->stateFlags & kAIRouteStuck, 0u);
         EXPECT_EQ((route->stateFlags & kAIRouteRequested) != 0, update >= 4);
         ASSERT_NE(route->current, nullptr);
-        ExpectNear(creature.steerTarget, GraphPoint(3, 0, 1));
+        EXPECT_TRUE(NavPointNear(creature.steerTarget, 3, 0, 1));
         EXPECT_EQ(creature.approach, 0.0f);
         EXPECT_NE(route->stateFlags & kAIRouteOnChain, 0u);
     }
@@ -436,22 +430,22 @@ TEST_F(StrollGoal, SteeringPointNearTheCurrentBlob) {
     // it aims just beyond the border, from two at the second blob's point.
     ConvexEdge* edge = row[1]->FindEdgeTo(row[2]);
     ASSERT_NE(edge, nullptr);
-    PlaceAt(GraphPoint(3.9f, 0, 1));
+    NavCritterPlace(&creature, &body, 3.9f, 0, 1);
     Goal(GraphPoint(5, 0, 1.5f), 0.2f);
     route->blobs.InsertAfter(new AIBlob(edge, 4, 0, 1, 0.3f), nullptr);
     route->current = route->blobs.Head();
     route->FollowGoal(&creature, &body, &sys);
-    ExpectNear(creature.steerTarget, GraphPoint(4.3f, 0, 1));
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, 4.3f, 0, 1));
     EXPECT_EQ(creature.approach, 0.0f);
 
     route->blobs.InsertAfter(new AIBlob(nullptr, 5, 0, 1.5f, 0.2f), nullptr);
     route->FollowGoal(&creature, &body, &sys);
-    ExpectNear(creature.steerTarget, GraphPoint(5, 0, 1.5f));
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, 5, 0, 1.5f));
 
     // Out of reach: the blob's own point.
-    PlaceAt(GraphPoint(1, 0, 1));
+    NavCritterPlace(&creature, &body, 1, 0, 1);
     route->FollowGoal(&creature, &body, &sys);
-    ExpectNear(creature.steerTarget, GraphPoint(4, 0, 1));
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, 4, 0, 1));
 }
 
 // ---------------------------------------------------------------------------
@@ -483,13 +477,13 @@ TEST_F(StrollTest, MovePoint) {
         const VuVec* got =
             AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, c.threeD, false);
         ASSERT_EQ(got, &creature.movePoint);
-        ExpectNear(*got, c.movePoint);
+        EXPECT_TRUE(NavPointNear(*got, c.movePoint));
         EXPECT_EQ((creature.aiFlags & kAIFlagMoving) != 0, c.moving);
     }
     // Without a system nothing is computed.
     creature.movePoint = GraphPoint(9, 9, 9);
     AICreature_Update(nullptr, &body, &creature, nullptr, 0.1f, false, false);
-    ExpectNear(creature.movePoint, GraphPoint(9, 9, 9));
+    EXPECT_TRUE(NavPointNear(creature.movePoint, 9, 9, 9));
 }
 
 TEST_F(StrollTest, InitialiseRunsOnceAndTheLeadersScriptEveryStep) {
@@ -555,7 +549,7 @@ TEST_F(StrollTest, StepClearsPerUpdateState) {
     EXPECT_EQ(creature.stepCounter, 0);
     EXPECT_EQ(creature.faceTarget, nullptr);
     EXPECT_EQ(body.flags, 0u);
-    ExpectNear(body.moveVector, GraphPoint(0, 0, 0));
+    EXPECT_TRUE(NavPointNear(body.moveVector, 0, 0, 0));
     EXPECT_EQ(route->blobs.Count(), 1);  // a walking creature keeps its route
     EXPECT_EQ(AICritterSeams_Record.scriptSteps, 1);
 }
@@ -567,7 +561,7 @@ TEST_F(StrollTest, GoalFollowerWalksAcrossThreeAreas) {
     std::vector<ConvexNode*> row = Row(g, 3, 2);
     manager.NumberEdges();
     AISys_Attach(&sys, &manager, -1);
-    PlaceAt(GraphPoint(0.5f, 0, 1.5f));
+    NavCritterPlace(&creature, &body, 0.5f, 0, 1.5f);
     body.speed = 1.0f;
     creature.moveRadius = 0.25f;
     // It stops short of a goal approached with 0.1 by that and its move
@@ -589,7 +583,7 @@ TEST_F(StrollTest, GoalFollowerWalksAcrossThreeAreas) {
     EXPECT_EQ(creature.behaviour, nullptr);
     EXPECT_EQ(visited, (std::vector<ConvexNode*>{row[0], row[1], row[2]}));
     EXPECT_NEAR(VuVecDistance(body.position, creature.goalPoint), 0.35f, 1e-4f);
-    ExpectNear(creature.steerTarget, body.position);
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, body.position));
     EXPECT_EQ(creature.approach, 0.1f);
     AISys_Attach(&sys, nullptr, -1);
 }
@@ -623,10 +617,11 @@ TEST_F(StrollTest, StepPlacesTheCreatureOnTheGraph) {
         creature.position = GraphPoint(7, 7, 7);
         AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
         EXPECT_EQ(creature.area, c.area);
-        if (c.area)
-            ExpectNear(creature.position, GraphPoint(0.5f, 0, 0.5f));  // on the area
-        else if (c.readFlag)
-            ExpectNear(creature.position, GraphPoint(7, 7, 7));
+        if (c.area) {
+            EXPECT_TRUE(NavPointNear(creature.position, 0.5f, 0, 0.5f));  // on the area
+        } else if (c.readFlag) {
+            EXPECT_TRUE(NavPointNear(creature.position, 7, 7, 7));
+        }
     }
 }
 
@@ -645,7 +640,7 @@ TEST_F(StrollTest, HeldBodyStandsStill) {
     creature.script.script = reinterpret_cast<AIScript*>(&creature);
 
     AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
-    ExpectNear(creature.steerTarget, body.position);
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, body.position));
     EXPECT_EQ(creature.approach, 0.7f);  // kept
     EXPECT_EQ(creature.pathSearchState, 0);
     EXPECT_EQ(creature.pathState, 0u);
@@ -660,7 +655,7 @@ TEST_F(StrollTest, HeldBodyStandsStill) {
     body.flags = kAIBodyHeld | kAIBodyHeldFree;
     creature.steerTarget = GraphPoint(5, 0, 5);
     AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
-    ExpectNear(creature.steerTarget, GraphPoint(5, 0, 5));
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, 5, 0, 5));
     EXPECT_EQ(AICritterSeams_Record.scriptRuns, 1);
 }
 
@@ -673,10 +668,10 @@ TEST_F(StrollTest, BodyTestEndsTheUpdate) {
     body.flags = kAIBodyStepped;
     AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
     EXPECT_EQ(body.flags, uint32_t(kAIBodyStepped));
-    ExpectNear(creature.movePoint, GraphPoint(9, 9, 9));  // no move point this update
+    EXPECT_TRUE(NavPointNear(creature.movePoint, 9, 9, 9));  // no move point this update
     AIHost_SetBodyTest(nullptr);
     AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
-    ExpectNear(creature.movePoint, GraphPoint(0.5f, 0, 0));
+    EXPECT_TRUE(NavPointNear(creature.movePoint, 0.5f, 0, 0));
 }
 
 TEST_F(StrollTest, LeashTurnsBackBeyondTheRange) {
@@ -695,12 +690,12 @@ TEST_F(StrollTest, LeashTurnsBackBeyondTheRange) {
     creature.steerTarget = GraphPoint(-9, 0, 0);
     EXPECT_FALSE(update(2.5f));
     EXPECT_FALSE(update(3.2f));
-    ExpectNear(creature.steerTarget, GraphPoint(-9, 0, 0));
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, -9, 0, 0));
     // Just beyond and heading away: it stops where it is.
     creature.steerTarget = GraphPoint(9, 0, 0);
     creature.approach = 0.6f;
     EXPECT_FALSE(update(3.2f));
-    ExpectNear(creature.steerTarget, body.position);
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, body.position));
     EXPECT_EQ(creature.approach, 0.0f);
     // Past range + 0.5: it returns, with the leash point as its goal in
     // mode 1, until it is back inside the range.
@@ -708,7 +703,7 @@ TEST_F(StrollTest, LeashTurnsBackBeyondTheRange) {
     EXPECT_EQ(creature.moveFlags & kAIMoveModeMask, 0u);
     EXPECT_TRUE(update(3.2f));
     EXPECT_EQ(creature.moveFlags & kAIMoveModeMask, 1u);
-    ExpectNear(creature.goalPoint, post.point);
+    EXPECT_TRUE(NavPointNear(creature.goalPoint, post.point));
     EXPECT_EQ(creature.goalFacing, &post);
     EXPECT_EQ(creature.goalValue, 0.0f);
     EXPECT_TRUE(update(3.0f));
@@ -751,7 +746,7 @@ TEST_F(StrollTest, LeashToTheHomePlacement) {
     AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
     ASSERT_NE(creature.moveFlags & kAIMoveReturning, 0u);
     AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
-    ExpectNear(creature.goalPoint, GraphPoint(10, 0, 0));
+    EXPECT_TRUE(NavPointNear(creature.goalPoint, 10, 0, 0));
     EXPECT_EQ(creature.goalFacing, &home->yaw);
     // Without a placement of that index it does not return.
     creature.placementIndex = 3;
@@ -799,7 +794,7 @@ TEST_F(StrollTest, SetMoveTarget) {
     ConvexNode* area = GraphSquare(g, 0, 0, 1);
     const VuVec point = GraphPoint(1, 2, 3, 0);
     AICreature_SetMoveTarget(&creature, &point, 0.4f, &facing, 3, 1.5f, area, &object);
-    ExpectNear(creature.goalPoint, point);
+    EXPECT_TRUE(NavPointNear(creature.goalPoint, point));
     EXPECT_EQ(creature.goalPoint.w, 1.0f);
     EXPECT_EQ(creature.goalValue, 0.4f);
     EXPECT_EQ(creature.goalFacing, &facing);
@@ -809,7 +804,7 @@ TEST_F(StrollTest, SetMoveTarget) {
     EXPECT_EQ(creature.moveFlags, 0xF0000000u | 3);
     // Without a point the goal point stays; the rest is replaced.
     AICreature_SetMoveTarget(&creature, nullptr, 0.0f, nullptr, 7);
-    ExpectNear(creature.goalPoint, point);
+    EXPECT_TRUE(NavPointNear(creature.goalPoint, point));
     EXPECT_EQ(creature.goalArea, nullptr);
     EXPECT_EQ(creature.goalObject, nullptr);
     EXPECT_EQ(creature.moveFlags, 0xF0000000u | 7);

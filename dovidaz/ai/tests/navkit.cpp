@@ -236,3 +236,60 @@ void NavStreamKit::EndLoad(int32_t slot) {
         g_thingMetaManager = savedMeta;
     }
 }
+
+// ---- Creatures on a graph -------------------------------------------------
+
+#include <cmath>
+
+void NavCritterWire(AICreature* creature, AIBody* body, float radius) {
+    AICreature_Init(creature);
+    *body = AIBody{};
+    body->radius = radius;
+    body->creature = creature;
+    creature->body = body;
+}
+
+void NavCritterPlace(AICreature* creature, AIBody* body, const VuVec& point) {
+    creature->position = point;
+    if (body)
+        body->position = point;
+}
+
+void NavCritterPlace(AICreature* creature, AIBody* body, float x, float y, float z) {
+    NavCritterPlace(creature, body, GraphPoint(x, y, z));
+}
+
+std::vector<ConvexNode*> GraphRow(ConvexGraph* graph, int32_t n, float side, float cost) {
+    std::vector<ConvexNode*> row;
+    for (int32_t i = 0; i < n; ++i)
+        row.push_back(GraphSquare(graph, float(i) * side, 0, side));
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        EXPECT_NE(row[i]->LinkTo(row[i + 1], cost), nullptr) << "join " << i;
+        EXPECT_NE(row[i + 1]->LinkTo(row[i], cost), nullptr) << "join back " << i;
+    }
+    return row;
+}
+
+::testing::AssertionResult NavPointNear(const QoVec& got, const QoVec& want, float tolerance) {
+    const double t = tolerance;
+    if (std::fabs(double(got.x) - double(want.x)) <= t &&
+        std::fabs(double(got.y) - double(want.y)) <= t &&
+        std::fabs(double(got.z) - double(want.z)) <= t)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << got.x << ", " << got.y << ", " << got.z << ") is not within " << tolerance
+           << " of (" << want.x << ", " << want.y << ", " << want.z << ")";
+}
+
+::testing::AssertionResult NavPointNear(const QoVec& got, float x, float y, float z,
+                                        float tolerance) {
+    return NavPointNear(got, QoVec{x, y, z}, tolerance);
+}
+
+void NavStep(AIManager& manager, float dt) {
+    ThingUpdateData d{};
+    d.channelMask = 0xFFFFFFFFu;
+    d.managerId = -1;
+    d.frameTime = dt;
+    manager.Update(0, &d);
+}

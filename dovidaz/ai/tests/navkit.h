@@ -138,3 +138,29 @@ struct NavStreamKit {
     int32_t savedCurrent = -1;
     bool listedClassEditor = false;
 };
+
+// ---- Creatures on a graph -------------------------------------------------
+
+#include "dovidaz/ai/AICritter.h"
+
+// The creature emptied (AICreature_Init) and given the body; the body
+// emptied, of the radius and pointing back at the creature.
+void NavCritterWire(AICreature* creature, AIBody* body, float radius);
+// The creature and the body (when there is one) at the point.
+void NavCritterPlace(AICreature* creature, AIBody* body, const VuVec& point);
+void NavCritterPlace(AICreature* creature, AIBody* body, float x, float y, float z);
+
+// n squares of the side in a row along +x from the origin, each joined to
+// the next both ways by plain edges of the cost (every join expected to be
+// made); the squares in row order.
+std::vector<ConvexNode*> GraphRow(ConvexGraph* graph, int32_t n, float side, float cost = 0.0f);
+
+// Whether got is within the tolerance of the point on each of x, y and z.
+::testing::AssertionResult NavPointNear(const QoVec& got, const QoVec& want,
+                                        float tolerance = 1e-5f);
+::testing::AssertionResult NavPointNear(const QoVec& got, float x, float y, float z,
+                                        float tolerance = 1e-5f);
+
+// One update of the manager as the framework's scene update gives it:
+// every channel, scene -1, frame time dt.
+void NavStep(AIManager& manager, float dt);
