@@ -254,8 +254,9 @@ void EdObjectFile_writeClass(EdClassRegistry* registry, EdStream* stream, EdClas
 // ---------------------------------------------------------------------------
 // Values
 
-// A property of the live class (or of a class it inherits through a
-// class-typed property) of that name and kind, with the object that owns it.
+// A streamed property of the live class (or of a class it inherits through a
+// class-typed property) of that name and kind, with the object that owns it:
+// a file naming a property kept out of streams moves nothing into it.
 struct EdObjectFileHit {
     EdRef* ref;
     void* owner;
@@ -264,6 +265,9 @@ struct EdObjectFileHit {
 bool EdObjectFile_findLive(const EdClassInfo* live, void* object, const char* name, bool classTyped,
                            EdObjectFileHit* hit, int32_t depth) {
     for (EdRef* ref = live->properties.Head(); ref; ref = ref->Next()) {
+        // Properties kept out of streams neither take nor give a stored value.
+        if (ref->flags & kEdRefNotStreamed)
+            continue;
         if (ref->IsClassTyped() == classTyped && EdObjectFile_same(ref->name, name)) {
             *hit = EdObjectFileHit{ref, object};
             return true;
@@ -272,6 +276,8 @@ bool EdObjectFile_findLive(const EdClassInfo* live, void* object, const char* na
     if (depth + 1 >= kEdClassMaxDepth)
         return false;
     for (EdRef* ref = live->properties.Head(); ref; ref = ref->Next()) {
+        if (ref->flags & kEdRefNotStreamed)
+            continue;
         const EdClassInfo* inherited = ref->IsClassTyped() ? ref->ReferencedClass() : nullptr;
         if (inherited &&
             EdObjectFile_findLive(inherited, object ? ref->GetFieldPtr(object) : nullptr, name,

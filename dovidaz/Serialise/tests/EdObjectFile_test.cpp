@@ -322,6 +322,46 @@ TEST_F(ObjectFileTest, AClassUnderAnOldNameReadsThroughTheAliasAndTheFileLayout)
     EXPECT_EQ(in.in.failed, 0);
 }
 
+// A file may name a property the live class keeps out of streams (here one
+// the writer never lists): its stored value is read past, not applied.
+TEST_F(ObjectFileTest, AStoredValueForAPropertyKeptOutOfStreamsIsIgnored) {
+    Prop(lamp, "Int", "Secret", offsetof(Lamp, hooked), 0, kEdRefNotStreamed);
+    struct OldLamp {
+        int32_t secret;
+        char name[32];
+    };
+    std::vector<uint8_t> oldTables(0x20000);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(oldTables.data());
+    EdClassRegistry old;
+    ASSERT_TRUE(old.Init(&cursor, cursor + oldTables.size(), 8, kEdTypeCapacity, 4, 0, 2));
+    old.RegisterBuiltInTypes();
+    ListInterface oldHelper;
+    EdClassInfo* oldLamp = old.RegisterClass("OldLamp", &oldHelper, 0, nullptr, nullptr);
+    Prop(oldLamp, "Int", "Secret", offsetof(OldLamp, secret));
+    Prop(oldLamp, "String", "Name", offsetof(OldLamp, name), 32, kEdRoleName);
+    OldLamp stored = {1234, "Attic"};
+
+    const std::string bytes = StreamOut([&](EdStream& s) {
+        old.ReadClass(&s, oldLamp, nullptr);
+        int16_t index = 0, count = 1;
+        s.BeginChunk("OLST");
+        s.Transfer(&index, 2, 1);
+        s.Transfer(&count, 2, 1);
+        old.WriteObject(&s, oldLamp, &stored, nullptr);
+        s.EndChunk();
+    });
+    FileClasses file;
+    StreamIn in(bytes);
+    file.Use(in.in);
+    ASSERT_NE(file.registry.ReadClass(&in.in, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(registry().ReadObjectList(&in.in, &file.registry, nullptr, nullptr, 0));
+    EXPECT_EQ(in.Position(), int64_t(bytes.size()));
+    ASSERT_EQ(lamps.records.size(), 1u);
+    EXPECT_STREQ(lamps.records[0]->name, "Attic");  // the value after it still lines up
+    EXPECT_LE(lamps.records[0]->hooked, 1);         // only the hook's count
+    EXPECT_EQ(in.in.failed, 0);
+}
+
 TEST_F(ObjectFileTest, TheSingleClassFilterWritesOnlyThatClassWithACountOfOne) {
     Fill();
     const std::string bytes = StreamOut([&](EdStream& s) {
