@@ -27,7 +27,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
-#include "dovidaz/Memory/tests/arena_pool.h"
+#include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/ai/AIPlugs.h"
@@ -43,6 +43,29 @@
 #include "dovidaz/ai/PolyPlane.h"
 
 namespace {
+
+// Regions reused by every input (fresh pools are set over them each time):
+// no input pays for clearing or mapping them.
+constexpr uintptr_t kAILayerFuzzNavBytes = 1 << 22;
+constexpr uintptr_t kAILayerFuzzStringBytes = 1 << 20;
+constexpr uintptr_t kAILayerFuzzTableBytes = 0x40000;
+constexpr size_t kAILayerFuzzFileBytes = 1 << 20;
+alignas(16) uint8_t g_aiLayerFuzzNav[kAILayerFuzzNavBytes];
+alignas(16) uint8_t g_aiLayerFuzzStrings[kAILayerFuzzStringBytes];
+alignas(16) uint8_t g_aiLayerFuzzTables[kAILayerFuzzTableBytes];
+alignas(16) uint8_t g_aiLayerFuzzLoad[kLevelEditorLoadRegionSize];
+char g_aiLayerFuzzFile[kAILayerFuzzFileBytes];
+
+// A pool over one of the regions.
+struct AILayerFuzzArena {
+    AILayerFuzzArena(const char* name, uint8_t* region, uintptr_t bytes) : pool(name) {
+        cursor = reinterpret_cast<uintptr_t>(region);
+        end = cursor + bytes;
+        pool.SetRegion(&cursor, &end);
+    }
+    uintptr_t cursor = 0, end = 0;
+    MemoryManager pool;
+};
 
 // An AI manager held by a thing manager that owns a level-editor slot.
 struct AILayerFuzzScene {
@@ -101,8 +124,7 @@ void AILayerFuzz_read(std::string& bytes, AILayerFuzzScene& scene, const char* s
 
 // The slot written as the layer's file.
 std::string AILayerFuzz_write(AILayerFuzzScene& scene, const char* suffix) {
-    std::string space(1 << 20, '\0');
-    const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
+    const int32_t handle = QoMemFileOpen(g_aiLayerFuzzFile, int32_t(kAILayerFuzzFileBytes), 1);
     g_levelEditor.currentSceneSlot = scene.slot;
     {
         EdFileOutputStream out;
@@ -116,7 +138,7 @@ std::string AILayerFuzz_write(AILayerFuzzScene& scene, const char* suffix) {
     g_levelEditor.currentSceneSlot = -1;
     const int64_t size = QoFileTell(handle);
     QoFileClose(handle);
-    return space.substr(0, size_t(size > 0 ? size : 0));
+    return std::string(g_aiLayerFuzzFile, size_t(size > 0 ? size : 0));
 }
 
 // A sample scene in the slot: a graph of two squares with a plain edge and
@@ -199,8 +221,8 @@ void AILayerFuzz_run(const uint8_t* data, size_t size) {
     const char* suffix = (data[0] & 1) ? "_ai" : "_ai_graph";
     const bool enterFirst = (data[0] & 2) == 0;
 
-    TestArenaPool nav("AI navigation fuzz", 1 << 22);
-    TestArenaPool strings("AI fuzz strings", 1 << 20);
+    AILayerFuzzArena nav("AI navigation fuzz", g_aiLayerFuzzNav, kAILayerFuzzNavBytes);
+    AILayerFuzzArena strings("AI fuzz strings", g_aiLayerFuzzStrings, kAILayerFuzzStringBytes);
     MemoryManager* savedListPool = CMListBase::GetDefaultNodePool();
     CMListBase::SetDefaultNodePool(&nav.pool);
     g_aiNavPool = &nav.pool;
@@ -208,17 +230,15 @@ void AILayerFuzz_run(const uint8_t* data, size_t size) {
     PolyPlaneResetForTests();
     QoRandResetForTests();
 
-    constexpr uintptr_t kTables = 0x40000;
-    std::unique_ptr<uint8_t[]> tables(new uint8_t[kTables]);
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(tables.get());
-    std::vector<uint8_t> region(size_t(kLevelEditorLoadRegionSize) + 16);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(g_aiLayerFuzzTables);
     LevelEditor& e = g_levelEditor;
-    e.loadStart = (reinterpret_cast<uintptr_t>(region.data()) + 15) & ~uintptr_t(15);
+    e.loadStart = reinterpret_cast<uintptr_t>(g_aiLayerFuzzLoad);
     e.loadEnd = e.loadStart + kLevelEditorLoadRegionSize;
     e.placeables = nullptr;
     e.editors.InsertAfter(&g_classEditor, nullptr);
-    if (g_edClassRegistry.Init(&cursor, cursor + kTables, kEdClassCapacity, kEdTypeCapacity,
-                               kEdAliasCapacity, kEdSpareCapacity, kEdLayerCapacity)) {
+    if (g_edClassRegistry.Init(&cursor, cursor + kAILayerFuzzTableBytes, kEdClassCapacity,
+                               kEdTypeCapacity, kEdAliasCapacity, kEdSpareCapacity,
+                               kEdLayerCapacity)) {
         g_edClassRegistry.RegisterBuiltInTypes();
         auto framework = std::make_unique<GameFramework>();
         {
