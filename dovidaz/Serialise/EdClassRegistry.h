@@ -457,8 +457,12 @@ public:
     // this registry's) when given, else from this registry; a list of no
     // class, of a class without interface, or of "aiscript" creates nothing
     // and the stream goes on after its chunk.
+    // With a parent class, a list whose class is none of that class's
+    // component classes is skipped whole as well (its objects would be made
+    // under a parent of the wrong kind).
     bool ReadObjectList(EdStream* stream, EdClassRegistry* fileClasses, void* parent,
-                        ObjectCreateArgs* context, uint32_t flags);
+                        ObjectCreateArgs* context, uint32_t flags,
+                        const EdClassInfo* parentClass = nullptr);
     // Reads one stored object of the live class ("MOBJ" from version 17,
     // "Object" from 12, the older layout up to 11) and creates it through
     // the class's interface with flags | 0x1006; unless flags have bit 1 it

@@ -611,6 +611,19 @@ int32_t EdClassRegistry::TransferByLayout(const EdClassInfo* fileClass, EdStream
     return EdObjectFile_transfer(this, fileClass, stream, object, liveClass, 0);
 }
 
+namespace {
+
+// Whether objects of the class may be listed under objects of the parent
+// class: it is one of the parent's component classes.
+bool EdObjectFile_isComponent(const EdClassInfo* parentClass, const EdClassInfo* childClass) {
+    for (const EdComponentNode* c = parentClass->components.Head(); c; c = c->Next())
+        if (c->componentClass == childClass)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int32_t EdClassInfo::ReadObjectBody(EdStream* stream, void* object, ObjectCreateArgs* context,
                                     uint32_t flags, const EdClassInfo* fileClass) {
     if (!stream || !stream->IsReading() || stream->failed)
@@ -624,11 +637,11 @@ int32_t EdClassInfo::ReadObjectBody(EdStream* stream, void* object, ObjectCreate
     if (object && !(stream->flags & kEdStreamFlagNoChildren)) {
         EdClassRegistry* file = fileClass ? fileClass->registry : nullptr;
         if (stream->version >= 17) {
-            while (live->ReadObjectList(stream, file, object, context, flags)) {
+            while (live->ReadObjectList(stream, file, object, context, flags, this)) {
             }
         } else {
             while (!stream->failed && stream->BeginChunk("Component")) {
-                live->ReadObjectList(stream, file, object, context, flags);
+                live->ReadObjectList(stream, file, object, context, flags, this);
                 stream->EndChunk();
             }
         }
@@ -642,7 +655,8 @@ int32_t EdClassInfo::ReadObjectBody(EdStream* stream, void* object, ObjectCreate
 }
 
 bool EdClassRegistry::ReadObjectList(EdStream* stream, EdClassRegistry* fileClasses, void* parent,
-                                     ObjectCreateArgs* context, uint32_t flags) {
+                                     ObjectCreateArgs* context, uint32_t flags,
+                                     const EdClassInfo* parentClass) {
     if (!stream || !stream->IsReading() || stream->failed)
         return false;
     const bool indexed = stream->version >= 17;
@@ -684,14 +698,18 @@ bool EdClassRegistry::ReadObjectList(EdStream* stream, EdClassRegistry* fileClas
             count = int16_t(uint32_t(stored) & 0xFFFFu);
         }
     }
-    if (stream->failed || !liveClass || !liveClass->classInterface) {
+    const bool foreign =
+        liveClass && parentClass && !EdObjectFile_isComponent(parentClass, liveClass);
+    if (stream->failed || !liveClass || !liveClass->classInterface || foreign) {
         // The list is skipped whole; objects it held are not lost unseen.
         if (!stream->failed && count > 0)
             QO_WARNING("object files: %d objects of class \"%s\" are skipped: %s", int(count),
                        fileClass && fileClass->name   ? fileClass->name
                        : liveClass && liveClass->name ? liveClass->name
                                                       : "?",
-                       liveClass ? "the class has no class interface" : "the class is not known");
+                       foreign     ? "the parent's class holds no such children"
+                       : liveClass ? "the class has no class interface"
+                                   : "the class is not known");
         stream->EndChunk();
         return !stream->failed;
     }

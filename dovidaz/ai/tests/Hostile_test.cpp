@@ -102,7 +102,7 @@ struct HostileTest : GraphTest {
 // The graph's node list renamed to the class of the nodes' edge lists (one
 // class index changed): edges are made with the graph as their node. A list
 // of a class the parent does not hold as a component is to be skipped.
-TEST_F(HostileTest, DISABLED_ListOfAnotherClassUnderAGraphIsSkipped) {
+TEST_F(HostileTest, ListOfAnotherClassUnderAGraphIsSkipped) {
     ASSERT_NE(TwoSquares(), nullptr);
     NavStreamKit kit;
     std::string file = kit.Write(1, "_ai_graph");
