@@ -668,6 +668,10 @@ ConvexEdge::~ConvexEdge() {
         // Penalties on it let go of it too: they still expire in their time.
         // Routes that cross it are cleared and cached ways through it go.
         if (AIManager* m = AIManager::ForScene(owner->graph->GetSceneIndex())) {
+            // Links join graphs: another graph's running search may hold it.
+            for (ConvexGraph* g = m->graphs.Head(); g; g = g->Next())
+                if (g != owner->graph)
+                    g->search.ForgetItem(this);
             if (owner->graph != g_convexGraphGoing) {
                 m->pathCaches.ForgetEdge(this);
                 for (AIRoute* r = m->routes.Head(); r; r = r->Next())
@@ -1169,9 +1173,12 @@ ConvexGraph::ConvexGraph() = default;
 
 namespace {
 
+// The item is an edge of the graph or leads into it (a link from another
+// graph).
 bool ConvexGraphHolds(const ConvexGraph* graph, const AStarItem* item) {
     const auto* edge = dynamic_cast<const ConvexEdge*>(item);
-    return edge && edge->owner && edge->owner->graph == graph;
+    return edge && ((edge->owner && edge->owner->graph == graph) ||
+                    (edge->destination && edge->destination->graph == graph));
 }
 
 // Routes that cross the graph are cleared, and the cached searches keyed on

@@ -118,6 +118,24 @@ TEST_F(ForgetTest, DeletedEdgesAndAreasLeaveRoutesAndTheCache) {
     EXPECT_EQ(Caches().failed.Count(), 0);
 }
 
+// A route over a link from another graph into a removed graph is cleared
+// with it: the link's destination is gone.
+TEST_F(ForgetTest, ARouteIntoARemovedGraphThroughALinkIsCleared) {
+    ConvexGraph* beside = new ConvexGraph;
+    Manager().AddGraph(beside);
+    ConvexNode* near = GraphSquare(beside, 0, 10, 4);
+    ConvexLink* into = new ConvexLink(near);
+    into->SetDestination(area[0]);
+    Manager().NumberEdges();
+    AIRoute* r = Manager().NewRoute();
+    r->blobs.InsertAfter(new AIBlob(into, 2.0f, 0.0f, 4.0f, 0.5f), nullptr);
+    AIRoute* stays = Manager().NewRoute();
+    stays->blobs.InsertAfter(new AIBlob(nullptr, 2.0f, 0.0f, 12.0f, 0.5f), nullptr);
+    Manager().RemoveGraph(graph);
+    EXPECT_TRUE(r->IsEmpty());
+    EXPECT_FALSE(stays->IsEmpty());
+}
+
 // A deleted locator set is named by no creature of any scene; another set
 // stays named.
 TEST_F(ForgetTest, ADeletedLocatorSetLeavesEveryCreature) {
