@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -331,16 +332,22 @@ bool NavEdPlaces_nameNumber(const char* name, int32_t* out) {
 
 bool NavEdPlaces_sameGroup(const char* a, const char* b) { return a && b && QoStrICmp(a, b) == 0; }
 
-// Whether another link of the manager in the group carries number i.
-bool NavEdPlaces_numberTaken(AIManager* manager, const AIConvexLocatorLink* self, const char* group,
-                             int32_t i) {
+// The smallest number from 0 that no other link of the manager in the group
+// carries. Each other link takes at most one number, so the answer is at
+// most their count: one pass marks the numbers below it.
+int32_t NavEdPlaces_freeNumber(AIManager* manager, const AIConvexLocatorLink* self,
+                               const char* group) {
+    std::vector<uint8_t> taken(size_t(manager->locatorLinks.Count()) + 1, 0);
     for (AIConvexLocatorLink* other = manager->locatorLinks.Head(); other; other = other->Next()) {
         int32_t n = 0;
         if (other != self && NavEdPlaces_sameGroup(other->GetEdgeGroup(), group) &&
-            NavEdPlaces_nameNumber(other->GetLongName(), &n) && n == i)
-            return true;
+            NavEdPlaces_nameNumber(other->GetLongName(), &n) && n >= 0 && size_t(n) < taken.size())
+            taken[size_t(n)] = 1;
     }
-    return false;
+    int32_t i = 0;
+    while (size_t(i) + 1 < taken.size() && taken[size_t(i)])
+        ++i;
+    return i;
 }
 
 // The locator's place in its own scene's locator list; -1 when it has none.
@@ -358,10 +365,7 @@ void AIConvexLocatorLink_MakeName(AIConvexLocatorLink* link) {
     AIManager* manager = NavEd_ManagerOf(link->GetSceneIndex());
     const char* group = link->GetEdgeGroup();
     if (manager && group && *group) {
-        // At most one number per other link is taken, so the walk ends.
-        int32_t i = 0;
-        while (NavEdPlaces_numberTaken(manager, link, group, i))
-            ++i;
+        const int32_t i = NavEdPlaces_freeNumber(manager, link, group);
         std::snprintf(text, sizeof(text), "%s_%.2d", group, int(i));
     } else if (link->root && link->destination) {
         std::snprintf(text, sizeof(text), "Link_%d_%d", int(NavEdPlaces_locatorPlace(link->root)),
