@@ -111,7 +111,7 @@ protected:
     CharModel models[TypeCount] = {};
     int16_t slotOfType[TypeCount];
     CharModelTable table = {};
-    WorldInfo world;
+    WorldInfo world{};
     CharTypeInfo* savedTypes = nullptr;
     int32_t savedTypeCount = 0;
     CharTypeInfo* savedList = nullptr;
