@@ -161,6 +161,20 @@ struct FileClasses {
     EdClassRegistry registry;
 };
 
+// A file as another program writes it: the class description, then a list
+// of one object of the class.
+std::string OneObjectFile(EdClassRegistry& classes, EdClassInfo* c, const void* object) {
+    return StreamOut([&](EdStream& s) {
+        classes.ReadClass(&s, c, nullptr);
+        int16_t index = 0, count = 1;
+        s.BeginChunk("OLST");
+        s.Transfer(&index, 2, 1);
+        s.Transfer(&count, 2, 1);
+        classes.WriteObject(&s, c, const_cast<void*>(object), nullptr);
+        s.EndChunk();
+    });
+}
+
 TEST_F(ObjectFileTest, AVersion18SectionReadsBackTheObjectsWithTheirChildren) {
     Fill();
     const std::string before = Snapshot();
@@ -296,15 +310,7 @@ TEST_F(ObjectFileTest, AClassUnderAnOldNameReadsThroughTheAliasAndTheFileLayout)
     Prop(oldLamp, "String", "Name", offsetof(OldLamp, name), 32, kEdRoleName);
     OldLamp stored = {7, {0.5f, 0.25f, 1.0f}, "Cellar"};
 
-    const std::string bytes = StreamOut([&](EdStream& s) {
-        old.ReadClass(&s, oldLamp, nullptr);
-        int16_t index = 0, count = 1;
-        s.BeginChunk("OLST");
-        s.Transfer(&index, 2, 1);
-        s.Transfer(&count, 2, 1);
-        old.WriteObject(&s, oldLamp, &stored, nullptr);
-        s.EndChunk();
-    });
+    const std::string bytes = OneObjectFile(old, oldLamp, &stored);
     FileClasses file;
     StreamIn in(bytes);
     file.Use(in.in);
@@ -330,26 +336,15 @@ TEST_F(ObjectFileTest, AStoredValueForAPropertyKeptOutOfStreamsIsIgnored) {
         int32_t secret;
         char name[32];
     };
-    std::vector<uint8_t> oldTables(0x20000);
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(oldTables.data());
-    EdClassRegistry old;
-    ASSERT_TRUE(old.Init(&cursor, cursor + oldTables.size(), 8, kEdTypeCapacity, 4, 0, 2));
-    old.RegisterBuiltInTypes();
+    FileClasses writer;
     ListInterface oldHelper;
-    EdClassInfo* oldLamp = old.RegisterClass("OldLamp", &oldHelper, 0, nullptr, nullptr);
+    EdClassInfo* oldLamp =
+        writer.registry.RegisterClass("OldLamp", &oldHelper, 0, nullptr, nullptr);
     Prop(oldLamp, "Int", "Secret", offsetof(OldLamp, secret));
     Prop(oldLamp, "String", "Name", offsetof(OldLamp, name), 32, kEdRoleName);
     OldLamp stored = {1234, "Attic"};
 
-    const std::string bytes = StreamOut([&](EdStream& s) {
-        old.ReadClass(&s, oldLamp, nullptr);
-        int16_t index = 0, count = 1;
-        s.BeginChunk("OLST");
-        s.Transfer(&index, 2, 1);
-        s.Transfer(&count, 2, 1);
-        old.WriteObject(&s, oldLamp, &stored, nullptr);
-        s.EndChunk();
-    });
+    const std::string bytes = OneObjectFile(writer.registry, oldLamp, &stored);
     FileClasses file;
     StreamIn in(bytes);
     file.Use(in.in);
