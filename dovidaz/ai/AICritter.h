@@ -11,6 +11,8 @@
 #pragma once
 
 #include "dovidaz/Maths/vuvec.h"
+#include "dovidaz/ai/AIFlock.h"
+#include "dovidaz/ai/AIPaths.h"
 
 #include <cstdint>
 
@@ -100,6 +102,10 @@ struct AIBody {
     uint8_t freeMoving;    // moves freely, off the graph (used without the host hook)
     uint8_t onPlatform;    // stands on a platform: the graph probe below it keeps its full length
     VuVec moveVector;      // cleared by each creature step
+    float bottom;          // height range of the body (absolute)
+    float top;
+    float stuckTime;       // seconds the body has not moved
+    float playerRadius[2];  // radii the mover keeps clear of the two players (0 none)
     GameObject* thing;     // the game's record, handed to the host hooks
     AICreature* creature;  // the creature this body carries, null none
 };
@@ -121,7 +127,10 @@ enum : uint32_t {
     kAIMoveCircleSide = 0x200,  // circling direction
     kAIMoveCircling = 0x400,
     kAIMoveInitialised = 0x10000,
+    kAIMoveCorner1 = 0x20,  // path mode: corner point 0 valid
+    kAIMoveCorner2 = 0x40,  // path mode: corner point 1 valid
     kAIMoveTargetSet = 0x80000,
+    kAIMovePathBlocked = 0x400000,
     kAIMoveStepMask = 0xC0F00000u,  // bits 20-23, 30 and 31: cleared by each step
     kAIMoveLeashShift = 26,         // bits 26-27: leash kind (1 home placement, 2 object)
     kAIMoveLeashMask = 0x0C000000u,
@@ -135,6 +144,8 @@ enum : uint32_t {
     kAIFlagNoArrival = 0x20,
     kAIFlagMoving = 0x40,
     kAIFlagPassOther = 0x80,
+    kAIFlag4000 = 0x4000,     // set by the avoidance pass when two creatures' kind bits differ
+    kAIFlagSide = 0x8000,     // pass obstacles on the other side
     kAIFlagTakenOver = 0x40080000u,  // set when the host takes the movement over
 };
 
@@ -163,14 +174,17 @@ struct AICreature {
     uint32_t kindFlags;
     uint8_t pathSearchState;
     uint32_t pathState;
-    void* pathRoute;  // its route record on the level's AI paths
+    AIPathState path;  // its place and route on the level's AI paths
     AICreature* opponent;
     AICreature* nearestOpponent;
     float opponentDistance;
     float nearestOpponentDistance;
     int32_t priority;
     float crowdWeight;
-    void* formation;  // its formation membership
+    AIFormationPlace formation;  // its formation membership
+    AICreature* partner;         // the creature it never avoids, null none
+    uint8_t creatureId;          // its bit in the obstacles' exclusion masks
+    int32_t lastPushPriority;    // the priority that last pushed it
     float sideHoldTimer;
     float leashRange;
     uint8_t placementIndex;      // its home placement, 255 none

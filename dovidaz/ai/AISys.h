@@ -1,20 +1,65 @@
-// The level's AI system record, in the least form the AI manager needs
-// until the level's AI data load exists: the manager and scene it joins and
-// the read flag it takes from the manager.
+// The level's AI system record (AISys): what the level's AI data load
+// fills (areas, locators, creatures, creature sets, obstacles, the graph
+// table, the AI heap) and what the path-mode code reads (paths, formations,
+// players' bodies, scripts). It lives in the level arena, zero-filled; the
+// AI manager, when the level has one, holds the level objects instead of the
+// own arrays.
 #pragma once
+
+#include "dovidaz/ai/AIFlock.h"
+#include "dovidaz/ai/AIPaths.h"
 
 #include <cstdint>
 
 class AIManager;
 class ThingManager;
+struct AIAREA;
 struct AIBody;
+struct AICREATURE;
+struct AILOCATOR;
+struct AILOCATORSET;
+struct AIScript;
+struct QoScene;
+
+// The graph table the graph data reader hands back.
+struct AIGraphTable {
+    int32_t count;
+    void** graphs;  // graph records of the reader
+    void* current;
+};
+
+constexpr int32_t kAICreatureSets = 32;
+// The AI heap the level load asks for.
+constexpr int32_t kAISysHeapBytes = 117760;
 
 struct AISys {
-    ThingManager* thingManager = nullptr;
     AIManager* manager = nullptr;
+    uint8_t readFlag = 0;   // the manager's game data flag, 1 without one
+    uint8_t levelFlag = 0;  // free-moving creatures may leave the graph
+    uint8_t pathMode = 0;   // the level runs on AI paths
+    uint8_t reloading = 0;
+    uint8_t* heapBase = nullptr;  // null when the heap did not fit
+    uint8_t* heapEnd = nullptr;
+    uint8_t* heapCursor = nullptr;
+    int32_t heapSize = 0;
+    AIGraphTable* graphData = nullptr;
+    int32_t creatureCount = 0;
+    AICREATURE* creatures = nullptr;  // own array
+    char* creatureSets[kAICreatureSets] = {};
+    int32_t locatorCount = 0;
+    AILOCATOR* locators = nullptr;
+    int32_t locatorSetCount = 0;
+    AILOCATORSET* locatorSets = nullptr;
+    int32_t areaCount = 0;
+    AIAREA* areas = nullptr;
+    AIScript* levelScripts = nullptr;  // the level's script list
+    int32_t obstacleCount = 0;
+    AIObstacle* obstacles = nullptr;
+    QoScene* scene = nullptr;
+    ThingManager* thingManager = nullptr;
     int32_t sceneIndex = -1;
-    uint8_t readFlag = 0;           // the manager's game data flag, 1 without one
-    uint8_t levelFlag = 0;          // free-moving creatures may leave the graph
+    AIPathList paths = {};
+    AIFormation formations[kAIFormationCount] = {};
     AIBody* firstPlayer = nullptr;  // the players' bodies, null when absent
     AIBody* secondPlayer = nullptr;
 };
@@ -22,3 +67,12 @@ struct AISys {
 // The manager takes the record and the scene index; the record takes the
 // manager and its game data flag. Null manager: the read flag is 1.
 void AISys_Attach(AISys* sys, AIManager* manager, int32_t sceneIndex);
+
+// The level's AI data load: the AISys and its heap from the arena, the
+// level's .ai2 file, the level scripts. Null without room for the record.
+AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* scene,
+                 const char* levelFolder, const char* levelFile, const char* aiFolder,
+                 ThingManager* thingManager, int32_t sceneIndex);
+
+// 16-byte aligned, zero-filled bytes from the AI heap; null when it is full.
+void* AISys_HeapAlloc(AISys* sys, int32_t bytes);

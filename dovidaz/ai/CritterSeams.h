@@ -24,6 +24,13 @@ void AICreature_RunScript(AISys* sys, AIBody* body, AICreature* creature, AICrea
 AIScriptState* AIScript_FindState(AIScript* script, const char* name);
 // Makes the state the instance's current state. Recorded.
 void AIScriptInst_SetCurrentState(AIScriptInst* instance, AIScriptState* state);
+// The path-mode movement steps of the script runtime: go to the goal along
+// the route (mode 1), move away (mode 2), circle (mode 3) and the direct
+// mode (6). Recorded.
+void AICreature_PathGoStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+void AICreature_PathAwayStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+void AICreature_PathCircleStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+void AICreature_PathDirectStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);
 // The creature's movement dispatch on the convex graph (a system with a
 // manager): modes 1 to 4 give the creature behaviour kinds 2, 6, 5 and 4,
 // mode 7 leaves it none (it follows its goal), and the graph-mode step runs

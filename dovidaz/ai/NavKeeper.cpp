@@ -366,7 +366,8 @@ void AIManager::ShowCreatureZones(uint32_t zoneWord) {
     zoneDisplayExpiry = clock + 1.0f;
 }
 
-void AIManager::RebuildNavMesh() {
+float AIManager::RebuildNavMesh() {
     RemoveAllNavMeshes();
     RemoveAllGraphs();
+    return 0.0f;
 }

@@ -248,8 +248,9 @@ public:
     // NavKeeper.cpp
     void AddEdgePenalty(ConvexEdge* edge, float seconds, float extraCost);
     void ShowCreatureZones(uint32_t zoneWord);
-    // Least form until the tile-map build: removes the nav meshes and graphs.
-    void RebuildNavMesh();
+    // Throws the nav meshes and graphs away and builds a graph from the
+    // level's tile map. Seconds the rebuild took.
+    float RebuildNavMesh();
     // ConvexEdge::ComputeClearance on every edge of every graph.
     void ComputeClearances();
     // Poly_CleanRing on every static node of every graph (or of the list).

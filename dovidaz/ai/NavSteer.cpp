@@ -685,5 +685,3 @@ bool Retreat::Steer(AICreature* c, AISys*) {
 // ---------------------------------------------------------------------------
 // Movers (filled by the creature-mover work)
 
-void AIMover::Init(void*, AIBody*) {}
-void AIMover::Update(AICreature*, AIBody*, AISys*) {}

@@ -8,6 +8,7 @@
 #include "davade/qocore/qolist.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/ai/NavMover.h"
 
 #include <cstdint>
 
@@ -155,19 +156,3 @@ public:
     ConvexNode* previousArea = nullptr;
 };
 
-// A creature mover: listed by the manager until freed. Init and Update do
-// nothing yet.
-class AIMover {
-public:
-    FRAMEWORK_CLASS_ALLOCATION(AIMover, g_aiNavPool)
-
-    explicit AIMover(AIManager* owningManager) : manager(owningManager) {}
-    ~AIMover() = default;
-    AIMover(const AIMover&) = delete;
-    AIMover& operator=(const AIMover&) = delete;
-
-    void Init(void* level, AIBody* body);
-    void Update(AICreature* creature, AIBody* body, AISys* sys);
-
-    AIManager* manager = nullptr;
-};

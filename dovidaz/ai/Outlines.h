@@ -206,6 +206,10 @@ public:
     static NavMesh* GetCurrent();
     static void SetCurrent(NavMesh* mesh);
 
+    // Builds a fresh graph from the first tile map of the level's physics
+    // world (nothing without one).
+    void Build();
+
     AIManager* manager = nullptr;
 };
 

@@ -1,0 +1,303 @@
+// AI paths: named graphs of up to 255 nodes joined by connections, over
+// which creatures walk in path-mode levels; the route search over them, the
+// creature's route and path state, and the "AIThread" that serves route
+// requests in the background.
+//
+// The records are plain data filled by the level's AI data load (or by
+// test fixtures). Indices stored in them are checked against the counts
+// before use.
+#pragma once
+
+#include "dovidaz/Maths/vuvec.h"
+
+#include <cstdint>
+
+struct AIBody;
+struct AICreature;
+struct AISys;
+
+constexpr int32_t kAIPathMaxNodes = 255;
+constexpr int32_t kAIPathRouteMax = 15;
+constexpr int32_t kAIThreadSlots = 8;
+constexpr uint8_t kAIPathNone = 255;
+constexpr float kAIPathUnreachable = 3.4028235e38f;
+
+// Connection kind-word bits.
+enum : uint32_t {
+    kAIConnTooLong = 0x08000000u,   // longer than its maximum length
+    kAIConnEndBlocked = 0x10000000u,  // an end node is blocked by its object
+    kAIConnControlled = 0x20000000u,  // a game object opens and closes it (ignored by tests)
+    kAIConnOneWay = 0x40000000u,
+    kAIConnBlocked = 0x80000000u,
+};
+
+// AIPathNode::flags bits.
+enum : uint8_t {
+    kAIPathNodeMoved = 0x02,
+    kAIPathNodeBlocked = 0x04,
+    kAIPathNodeBlockable = 0x40,
+};
+
+struct AIPathConnection;
+
+struct AIPathNode {
+    const char* name;
+    VuVec position;
+    float radius;
+    float radiusSq;
+    float bottom;  // absolute: position.y + bottomOffset
+    float bottomOffset;
+    float top;  // absolute: position.y + topOffset
+    float topOffset;
+    uint8_t connectionCount;
+    uint8_t byte1;
+    uint8_t obstacle;  // non-zero: an object can block the node
+    uint8_t flags;     // kAIPathNode... bits
+    uint8_t exitIndex;  // into the path's exits
+    uint8_t costTarget[2];  // the two cached cost targets (node indices)
+    float cost[2];          // and their costs
+    AIPathConnection** connections;
+    void* object;   // the level object (a QoSpecial handle) the node follows, null none
+    VuVec objectOffset;  // the node's offset from that object
+    uint16_t branchMask;      // bit b: the node lies on branch b
+    uint16_t branchPassMask;  // bit b: a pass node of branch b
+};
+
+struct AIPathConnection {
+    uint32_t kindA;  // kind flags towards node A; 0 open to every creature
+    uint32_t kindB;  // towards node B
+    uint32_t reserved[2];
+    uint8_t nodeA;
+    uint8_t nodeB;
+    uint16_t direction;  // 16-bit angle from A to B
+    uint16_t branchMask;
+    uint8_t byte1;
+    uint8_t open;  // "open" byte of a controllable connection
+    uint8_t pass;  // the pass in which it was last tested
+    float cost;
+    float length;
+    float maxLength;   // 0 none
+    float extraCost;   // added to the estimate of routes that use it
+};
+
+struct AIPathBranch {
+    uint32_t word0;
+    uint8_t* nodeMap;  // one byte per path node: its index within the branch
+    uint32_t word1;
+    uint8_t* entries;  // node indices where the branch can be entered
+    uint8_t nodeCount;
+    uint8_t entryCount;
+    uint8_t* nextHop;  // nodeCount x nodeCount, by branch index
+    uint32_t kindMaskA;
+    uint32_t kindMaskB;
+    uint32_t word2;
+};
+
+struct AIPathExit {
+    uint8_t node;
+    uint8_t byte1;
+    uint16_t junction;
+};
+
+struct AIPath {
+    char name[16];
+    uint8_t nodeCount;
+    uint8_t byte1;
+    uint16_t connectionCount;
+    uint8_t branchCount;
+    uint8_t nextPath;  // 255 none
+    uint32_t nodeMarks[8];  // bit per node: updated in the current pass
+    uint8_t pass;           // 1 to 255
+    uint8_t nextReset;      // the next node whose connections' pass bytes are cleared
+    uint8_t exitCount;
+    AIPathNode* nodes;
+    AIPathConnection* connections;
+    uint8_t* nextHop;  // nodeCount x nodeCount; 255 none
+    AIPathBranch* branches;
+    AIPathExit* exits;
+    VuVec boundsMin;
+    VuVec boundsMax;
+};
+
+struct AIPathJunction {
+    uint8_t pathCount;
+    AIPath** paths;
+};
+
+// The level's paths (in the AI system).
+struct AIPathList {
+    uint8_t count;
+    AIPath** paths;
+    AIPath* levelPath;  // the current path
+    AIPathJunction* junctions;
+    int32_t junctionCount;
+};
+
+// One search record per path node.
+struct AIPathSearchRec {
+    AIPathSearchRec* next;
+    AIPathSearchRec* prev;
+    float cost;
+    float estimate;
+    uint32_t state;  // bits 0-4 connection index (31 none), 5-7 state (1 open, 2 closed), 8-16 node
+    AIPathSearchRec* parent;
+};
+
+// A route request, copied from the creature.
+struct AIPathRequest {
+    AIPath* path;
+    AIPathConnection* connection;
+    AIPathConnection* goalConnection;
+    VuVec position;
+    VuVec goalPoint;
+    uint16_t branchMask;
+    uint32_t kindFlags;
+};
+
+// Where a goal lies on a path.
+struct AIPathProgress {
+    AIPath* path;
+    AIPathConnection* connection;
+    uint8_t direction;
+    float progress;
+};
+
+// The creature's route on its path.
+struct AIPathRoute {
+    int32_t length;  // 0..15; 0 no route
+    int32_t nodes[kAIPathRouteMax];
+    int32_t connections[kAIPathRouteMax];
+    int32_t nodeBehind;        // -1 none
+    int32_t behindConnection;  // index in nodeBehind's list, -1 none
+    AIPathConnection* goalConnection;
+    float waypointX;  // cached next waypoint; kAIPathUnreachable = not computed
+    float waypointZ;
+};
+
+// AIPathState::state bits.
+enum : uint16_t {
+    kAIPathOnPath = 0x1,
+    kAIPathMeasured = 0x4,
+};
+
+// The creature's path state.
+struct AIPathState {
+    AIPath* path;
+    AIPathConnection* connection;
+    uint8_t direction;  // 0 heading for node B, 1 for node A
+    uint8_t connectionByte;
+    float progress;
+    float sideways;
+    uint16_t state;  // kAIPath... bits
+    int32_t node;    // current node, -1 none
+    AIPathNode* nodeAhead;
+    AIPathConnection* nextConnection;
+    uint16_t branchMask;  // allowed branches
+    uint8_t branch;       // 255 none
+    uint8_t branchStart;  // rotating start of the next branch choice
+    uint8_t nearestNode;
+    uint8_t nearestScan;
+    uint8_t exitOnly;  // the nearest-node search looks at exit nodes only
+    AIPathConnection* cornerFrom;  // the pair whose corner points are cached
+    AIPathConnection* cornerTo;
+    VuVec corner[2];
+    AIPathProgress goalProgress;
+    uint32_t branchKinds[2];
+    uint32_t connectionKinds;
+    float crowdWeight;
+    AIPathConnection* weightConnection;  // current and previous connection of the weight
+    AIPathConnection* weightPrevious;
+    AIPathRoute route;
+};
+
+// Where a point lies on the paths.
+struct AIPathLocator {
+    AIPath* path;
+    AIPathConnection* connection;
+    uint8_t direction;
+    uint8_t pathIndex;  // 255 none
+    uint16_t scan;
+    uint16_t flags;  // bit 0 found
+};
+
+// The result of a corridor test.
+struct AIPathConnTest {
+    AIPathConnection* connection;
+    uint32_t word;
+    uint16_t flags;  // bit 0 valid, bit 3 near an end whose radius was not reduced
+    float progress;
+    float sideways;
+};
+
+// ---------------------------------------------------------------------------
+// Lookups, search and the AI thread
+
+AIPath* AISys_FindPath(AISys* sys, const char* name);
+bool AISys_SelectPath(AISys* sys, const char* name);
+AIPathNode* AIPath_FindNode(AISys* sys, AIPath* path, const char* name);
+AIPathConnection* AIPath_FindConnectionByNames(AISys* sys, AIPath* path, const char* first,
+                                               const char* second, int32_t* direction);
+AIPathConnection* AIPath_FindConnection(AISys* sys, AIPath* path, int32_t from, int32_t to);
+void AIPath_ComputeBounds(AIPath* path);
+bool AIPath_Contains(const AIPath* path, const VuVec& point);
+AIPathNode* AIPath_NextPass(AIPath* path);
+// Distance between the points plus the connection's extra search cost.
+float AIPath_Distance(const VuVec& a, const VuVec& b, const AIPathConnection* connection);
+// The search over `work` (255 records); the goal-side end record, or null.
+AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* work);
+int32_t AIPath_RouteLength(const AIPathRequest& request, AIPathSearchRec* head);
+int32_t AICreature_StoreRoute(AICreature* creature, AIBody* body, const AIPathRequest& request,
+                              AIPathSearchRec* head, int32_t count);
+void AICreature_InitRoute(AICreature* creature, int32_t length);
+void AICreature_RouteWaypoint(AISys* sys, AICreature* creature, AIBody* body, AIPathNode* node,
+                              bool recompute);
+// Writes the description into `out` (at most `size` bytes with the terminator).
+void AICreature_DescribeRoute(const AICreature* creature, const char* name, char* out,
+                              int32_t size);
+void AIThread_Request(AISys* sys, AICreature* creature, AIBody* body);
+void AICreature_FindRouteNow(AISys* sys, AICreature* creature, AIBody* body);
+bool AICreature_TestRoute(AICreature* creature);
+void AIThread_ClearRequests();
+// Starts "AIThread" and the AI lock; requests are queued from then on.
+void AIThread_Start();
+// Drains the slots, stops and joins the thread.
+void AIThread_Stop();
+bool AIThread_Running();
+// The AI lock (held by the thread around copying a request and writing a
+// result; the main thread takes it to read a route or change crowd weights).
+void AIThread_Lock();
+void AIThread_Unlock();
+
+// ---------------------------------------------------------------------------
+// Following a path
+
+int32_t AICreature_SetRoute(AICreature* creature, AIPath* path);
+void AICreature_NextBranch(AICreature* creature);
+uint32_t AICreature_EnterRouteLink(AICreature* creature, const VuVec& position,
+                                   AIPathConnection* connection, int32_t direction);
+int32_t AIPath_TestConnection(AISys* sys, const VuVec& point, AIPath* path,
+                              AIPathConnection* connection, bool oncePerPass,
+                              AIPathConnection* previous, int32_t branch, uint32_t kind,
+                              AIPathConnTest* result, float radius, int32_t flag);
+void AIPath_UpdateConnections(AIPath* path, AIPathNode* node);
+void AIPath_UpdateNodeObstacle(AISys* sys, AIPath* path, AIPathNode* node);
+int32_t AIPath_LocatePoint(AISys* sys, const VuVec& point, AIPathLocator* locator, AIPath* path,
+                           int32_t budget, bool allPaths, float* bestDistance);
+float AIPath_Cost(AIPath* path, int32_t from, int32_t to, int32_t branch, uint32_t excluded);
+AIPathConnection* AICreature_NextConnectionToward(AICreature* creature, int32_t* direction);
+bool AICreature_NextWaypoint(AICreature* creature, VuVec* point);
+bool AIPath_NearestExit(AIPath* path, const VuVec& point, int32_t* node, float* distance);
+void AICreature_UpdateNearestNode(AICreature* creature, AIPath* path, const VuVec& point);
+bool AICreature_GoalFromNearestNode(AICreature* creature);
+bool AISys_ChooseExitPath(AISys* sys, AICreature* creature);
+int32_t AICreature_ReturnToPath(AICreature* creature);
+bool AICreature_ReachedRouteNode(const AIPathNode* a, const AIPathNode* b,
+                                 const AICreature* creature);
+bool AIPath_InsideNode(const VuVec& point, const AIPathNode* node);
+void AICreature_MoveCrowdWeight(AICreature* creature);
+void AICreature_MoveAwayOnPath(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+void AICreature_WanderPath(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+void AICreature_GoDirect(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+void AICreature_SteerWithoutPath(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+// AICreature_UpdateMovement (the per-update dispatch) is declared in
+// CritterSeams.h with the other steps the creature update calls.

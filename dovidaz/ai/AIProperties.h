@@ -1,0 +1,72 @@
+// The AI properties: the one global record of the navigation graph
+// generation's parameters (angle limits, merge tolerances, step and jump
+// limits, debug drawing switches), edited as the editor class
+// "AIProperties", and the table of walking surfaces.
+#pragma once
+
+#include <cstdint>
+
+struct EdClassInfo;
+
+struct AISurface {
+    const char* name;
+    int32_t index;
+    int32_t usage;  // 0 not used, 3 used
+    float weighting;
+    uint32_t colour;  // red in the low byte, then green, blue; 0xFF on top
+};
+
+struct AIProperties {
+    float vertexMergeTolerance;
+    float minFloorNormalY;
+    float further;
+    float polyMergeNormalCos;
+    float wallPolyMergeNormalCos;
+    float normalRenderLength;
+    float minPolygonSize;
+    float shortEdgeLength;
+    int32_t polyFlagRendering;
+    int32_t meshRendering;
+    float cycleSpeed;
+    float stepUpCost;
+    float jumpUpCost;
+    float maxStepUpHeight;
+    float maxJumpUpHeight;
+    float maxStepDistance;
+    float maxSteppableGap;
+    float minStepWidth;
+    float maxStepAngleDiff;  // degrees
+    float maxStepAngleCos;
+    float maxDropAngle;  // degrees
+    float maxDropAngleCos;
+    uint8_t snapLocatorsToRigids;
+    AISurface* currentSurface;
+    int32_t renderZones;
+    int32_t specialRenderSwitch;
+    int16_t specialRenderMode;
+    int16_t mergeCustomMeshes;
+
+    static void SetMaxStepAngleDiff(float degrees);
+    static void SetMaxDropAngle(float degrees);
+};
+
+// The global record, with its defaults.
+extern AIProperties g_AIProperties;
+// Back to the defaults.
+void AIProperties_Init();
+// Registers "AIProperties" once; later calls refresh the cached class
+// record. Returns the class record.
+EdClassInfo* AIProperties_RegisterClass();
+
+constexpr int32_t kAISurfaceEntries = 64;
+
+struct AISurfaceTable {
+    // Takes the first entry without a name; false (reported) when the table
+    // has no room left for the entry and its end marker.
+    static bool Register(int32_t index, const char* name, int32_t usage, float weighting);
+    static void Update(const char* name, int32_t usage, float weighting, uint32_t colour);
+    static void Clear();
+    // Entry i's record or name; null past the end.
+    static AISurface* Get(int32_t i);
+    static const char* Name(int32_t i);
+};
