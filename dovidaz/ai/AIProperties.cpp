@@ -73,3 +73,12 @@ void AIProperties_Init() {
     AIProperties::SetMaxDropAngle(kAIPropertiesDefaults.maxDropAngle);
     g_AIProperties.currentSurface = current;
 }
+
+AIProperties_PolyMergeScope::AIProperties_PolyMergeScope()
+    : saved_(g_AIProperties.polyMergeNormalCos) {
+    g_AIProperties.polyMergeNormalCos = 1.01f;
+}
+
+AIProperties_PolyMergeScope::~AIProperties_PolyMergeScope() {
+    g_AIProperties.polyMergeNormalCos = saved_;
+}

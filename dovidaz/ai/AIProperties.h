@@ -54,6 +54,19 @@ struct AIProperties {
 extern AIProperties g_AIProperties;
 // Back to the defaults.
 void AIProperties_Init();
+// "Poly Merge Normal Cos Ang" saved and set to 1.01 for the life of the
+// scope (a nav-mesh rebuild), then restored.
+class AIProperties_PolyMergeScope {
+public:
+    AIProperties_PolyMergeScope();
+    ~AIProperties_PolyMergeScope();
+    AIProperties_PolyMergeScope(const AIProperties_PolyMergeScope&) = delete;
+    AIProperties_PolyMergeScope& operator=(const AIProperties_PolyMergeScope&) = delete;
+
+private:
+    float saved_;
+};
+
 // Registers "AIProperties" once; later calls refresh the cached class
 // record. Returns the class record.
 EdClassInfo* AIProperties_RegisterClass();
