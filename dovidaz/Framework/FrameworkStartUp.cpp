@@ -35,6 +35,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/AIProperties.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/charsys/CharInst.h"
@@ -269,11 +270,12 @@ intptr_t FwStepLightingHelpers(const FrameworkStepCall* c) {
 
 // The AI editor classes, their objects from this framework's pool (never
 // one an earlier framework left behind). A refused class is reported and
-// start-up goes on without it.
+// start-up goes on without it. "AIProperties", the one global record of the
+// graph generation's parameters, registers on its own, once.
 intptr_t FwStepAIClasses(const FrameworkStepCall* c) {
     if (!RegisterAIEditorClasses(&c->framework->pool))
         QoWarning("AI editor classes: a class could not be registered");
-    FwRegister("AIProperties");
+    AIProperties_RegisterClass();
     return 1;
 }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct EdClassInfo;
+class EdClassInfo;
 
 struct AISurface {
     const char* name;
@@ -71,15 +71,41 @@ private:
 // record. Returns the class record.
 EdClassInfo* AIProperties_RegisterClass();
 
+// The class record and object of the AI properties, as the registration
+// left them (both null before it).
+struct AIPropertiesPair {
+    EdClassInfo* classInfo;
+    AIProperties* object;
+};
+AIPropertiesPair AIProperties_Pair();
+
 constexpr int32_t kAISurfaceEntries = 64;
+// A surface name keeps at most this many bytes with its zero.
+constexpr int32_t kAISurfaceNameSize = 32;
+
+// The name of one bit of the "Surfaces to use:" mask.
+struct AISurfaceBit {
+    const char* name;
+    uint64_t mask;
+};
 
 struct AISurfaceTable {
     // Takes the first entry without a name; false (reported) when the table
-    // has no room left for the entry and its end marker.
+    // has no room left for the entry and its end marker. A name longer than
+    // kAISurfaceNameSize - 1 is cut; a null or empty name is refused. "kill"
+    // (any case) is registered unused.
     static bool Register(int32_t index, const char* name, int32_t usage, float weighting);
     static void Update(const char* name, int32_t usage, float weighting, uint32_t colour);
     static void Clear();
     // Entry i's record or name; null past the end.
     static AISurface* Get(int32_t i);
     static const char* Name(int32_t i);
+    // The entries before the end of the table.
+    static int32_t Count();
+    // Entry i's bit name and mask; null past the end.
+    static const AISurfaceBit* Bit(int32_t i);
 };
+
+// The table emptied, the record back to its defaults and the class record
+// forgotten (tests).
+void AIPropertiesResetForTests();

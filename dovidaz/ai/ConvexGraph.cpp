@@ -4,6 +4,7 @@
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Maths/vugeom.h"
 #include "dovidaz/Support/Misc/ShortString.h"
+#include "dovidaz/ai/AIProperties.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/NavBuild.h"
@@ -1143,7 +1144,8 @@ void ConvexDynamicLink::ProbeFreeEnd() {
     VuVec& freeEnd = rootIsDynamic ? maxPoint : minPoint;
     if (movingNode)
         movingNode->GetCentre(&moving);
-    const float h = kConvexGraphMaxJumpUpHeight;
+    // The probe starts as high above the moving end as a creature jumps up.
+    const float h = g_AIProperties.maxJumpUpHeight;
     VuVec probe;
     probe.Set(moving.x + offset.x, moving.y + offset.y + h, moving.z + offset.z, 1.0f);
     AIManager* manager = nullptr;

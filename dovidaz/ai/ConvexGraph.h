@@ -42,9 +42,6 @@ class Geom;
 // The AI navigation pool (AINavPool); null until set.
 extern MemoryManager* g_aiNavPool;
 
-// How high a creature jumps up at most ("Max Jump Up Height").
-constexpr float kConvexGraphMaxJumpUpHeight = 0.4f;
-
 enum : int32_t {
     kConvexEdgePlain = 0,
     kConvexEdgeLink = 1,
