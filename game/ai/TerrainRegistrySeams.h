@@ -1,7 +1,9 @@
 // The AI system's terrain-type registry as the game's set-up fills it before
 // the AI navigation exists: a recorder. The registry is cleared, told how
 // many layer types there are, and given every terrain surface row by index
-// with the AI's cost values; the recorder keeps what it was given.
+// with the AI's cost values; the recorder keeps what it was given, and the
+// AI properties' surfaces table is cleared and filled alongside (usage =
+// kind, weighting = cost).
 #pragma once
 
 #include <cstdint>
