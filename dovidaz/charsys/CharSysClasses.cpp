@@ -194,6 +194,27 @@ void CharSys_RegisterClasses(EdClassRegistry* registry) {
     CharAnimTrigger_RegisterPayloadClasses(registry);
 }
 
+EdClassInfo* CharDef_RegisterClass(EdClassRegistry* registry) {
+    return CharDefHelper::Register(registry);
+}
+
+void CharSys_RegisterAnimEditorClasses(EdClassRegistry* registry) {
+    if (!registry)
+        return;
+    CharSysProjectHelper::Register(registry);
+    CharAnimSetHelper::Register(registry);
+    CharDef_RegisterClass(registry);
+    CharAnimTriggerLayersDataHelper::Register(registry);
+    CharAnimTriggerSFXDataHelper::Register(registry);
+    CharAnimTriggerVFXDataHelper::Register(registry);
+    CharAnimTriggerPTLDataHelper::Register(registry);
+}
+
+void CharSys_SetUpAnimEditorClasses(EdClassRegistry* registry, MemoryManager* pool) {
+    CharSys_SetMemory(pool);
+    CharSys_RegisterAnimEditorClasses(registry);
+}
+
 void CharSysClassesResetForTests() {
     while (g_charDefList.head)
         CharSysClasses_deleteListed(&g_charDefList, g_charDefList.Head()->value);

@@ -196,6 +196,18 @@ public:
     CharDefParams params;
 };
 
+// "Character Definition" built once and returned from then on (the
+// definition interface's own registration under its framework name).
+EdClassInfo* CharDef_RegisterClass(EdClassRegistry* registry);
+
+// The animation editor's classes in its order: "CharSys Project",
+// "Character Anim Set", "Character Definition", then the trigger data of
+// layers, sounds, effects and particles (each with the classes it builds
+// on). The set-up form first gives the character system its memory (the
+// framework's pool).
+void CharSys_RegisterAnimEditorClasses(EdClassRegistry* registry);
+void CharSys_SetUpAnimEditorClasses(EdClassRegistry* registry, MemoryManager* pool);
+
 // "Character Anim Set Reference Params": its views choose between naming an
 // existing set and making a new one.
 class CharAnimSetRefParamsHelper : public EdClassInterface,

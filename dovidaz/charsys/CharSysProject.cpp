@@ -370,3 +370,5 @@ CharSysProjectFile* CharSys_AddProjectFile(const char* path) {
     CharSysProject_broadcast(kCharSysEventProjectFileAdded, &data);
     return record;
 }
+
+bool CharSysProject_IsCharFile(const char* path) { return CharSys_AddProjectFile(path) != nullptr; }

@@ -156,6 +156,12 @@ CharSysProject* CharSys_LoadProjectFile(const char* path);
 // the new record, or null for another extension or a file whose load
 // creates nothing (the record is removed again).
 CharSysProjectFile* CharSys_AddProjectFile(const char* path);
+// The same two functions under their project-file names: one function each,
+// two names.
+inline constexpr auto& CharSysProject_LoadFile = CharSys_LoadProject;
+inline constexpr auto& CharSysProject_AddFile = CharSys_AddProjectFile;
+// Whether adding the file to the project gave a record (it stays added).
+bool CharSysProject_IsCharFile(const char* path);
 // A handle on the resource of the named anim-set file in cache (loaded on
 // the first reference), the set bound once loaded; empty without a project
 // or such a record.
