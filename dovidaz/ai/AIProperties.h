@@ -52,7 +52,8 @@ struct AIProperties {
 
 // The global record, with its defaults.
 extern AIProperties g_AIProperties;
-// Back to the defaults.
+// Back to the defaults (the current surface, which the surfaces table owns,
+// stays).
 void AIProperties_Init();
 // "Poly Merge Normal Cos Ang" saved and set to 1.01 for the life of the
 // scope (a nav-mesh rebuild), then restored.
