@@ -564,6 +564,9 @@ void NavMesh::Build() {
             TileNavGapJump(run, own, c, r, d[0], d[1]);
     }
 
-    manager->FinaliseGraph(graph);
+    // Finalised by the manager of the graph's scene (the current editor
+    // scene's, where NewGraph put it).
+    AIManager* owner = AIManager::ForScene(graph->GetSceneIndex());
+    (owner ? owner : manager)->FinaliseGraph(graph);
     builder.Free();
 }
