@@ -211,6 +211,27 @@ TEST_F(TileNavTest, HighStepIsJumpedUpTileByTileAndWalkedDown) {
     ExpectOriented(graph);
 }
 
+// A link across a grouper that refuses run-time links is simply missing.
+TEST_F(TileNavTest, RefusedLinkIsMissing) {
+    g_AIProperties.maxStepUpHeight = 0.5f;
+    g_AIProperties.maxJumpUpHeight = 1.5f;
+    ObjectCreateArgs args{1, 0};
+    auto* grouper = new Grouper(&args);
+    grouper->matrix.Set(0.4f, 0, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0.4f, 0, 2, 0.5f, 0.5f, 1);
+    grouper->rules = kGrouperRuleRefuseLinks;
+    Manager().groupers.InsertAfter(grouper, nullptr);
+    AddMap(4, 3, [](int32_t c, int32_t) { return c < 2 ? 0.0f : 1.0f; });
+    ConvexGraph* graph = Rebuild();
+    ASSERT_NE(graph, nullptr);
+    ConvexNode* low = NodeAt(graph, 1, 1.5f);
+    ConvexNode* high = NodeAt(graph, 3, 1.5f);
+    ASSERT_TRUE(low && high);
+    const std::vector<ConvexEdge*> links = Edges(low, kConvexEdgeLink, high);
+    ASSERT_EQ(links.size(), 2u);  // rows 1 and 2
+    EXPECT_EQ(links[0]->minPoint.z, 1.5f);
+    EXPECT_EQ(Edges(high, kConvexEdgePlain, low).size(), 1u);
+}
+
 // Rises between the jump height (0.4) and the high-jump height (1.24) take
 // the high-jump flags; -1 there gives no link, nor does a rise above 1.24.
 TEST_F(TileNavTest, HighJumpFlagsAndHeights) {
