@@ -1,10 +1,12 @@
 #include "dovidaz/ai/NavKeeper.h"
 
 #include "davade/qocore/qostr.h"
+#include "davade/qofile/qotimer.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/ObjectEvents.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
+#include "dovidaz/ai/AIProperties.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/Locators.h"
@@ -367,7 +369,14 @@ void AIManager::ShowCreatureZones(uint32_t zoneWord) {
 }
 
 float AIManager::RebuildNavMesh() {
+    uint64_t start = 0, end = 0;
+    QoTimerGetTicks(&start);
+    AIProperties_PolyMergeScope mergeCosine;  // 1.01 while the graph is rebuilt
     RemoveAllNavMeshes();
     RemoveAllGraphs();
-    return 0.0f;
+    if (NavMesh* mesh = NewNavMesh())
+        mesh->Build();
+    RemoveAllNavMeshes();  // the graph stays
+    QoTimerGetTicks(&end);
+    return QoTimerTicksToMilliseconds(end - start);
 }

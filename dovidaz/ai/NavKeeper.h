@@ -249,7 +249,7 @@ public:
     void AddEdgePenalty(ConvexEdge* edge, float seconds, float extraCost);
     void ShowCreatureZones(uint32_t zoneWord);
     // Throws the nav meshes and graphs away and builds a graph from the
-    // level's tile map. Seconds the rebuild took.
+    // level's tile map. Milliseconds the rebuild took (engine timer).
     float RebuildNavMesh();
     // ConvexEdge::ComputeClearance on every edge of every graph.
     void ComputeClearances();
