@@ -6,6 +6,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavMover.h"
+#include "dovidaz/ai/NavSteer.h"
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/tests/navkit.h"
 #include "physics/dynamics/character.h"
@@ -130,6 +131,30 @@ TEST_F(MoverTest, ManagerListsAndFreesMoversAndInitReadsTheLevel) {
     m.FreeMover(a);
     EXPECT_EQ(m.movers.GetCount(), 0);
     m.FreeMover(nullptr);
+}
+
+TEST_F(MoverTest, SteeringRunsTheLevelsMoverOnlyForMovingCreatures) {
+    const struct {
+        uint32_t aiFlags;
+        bool turned;
+    } cases[] = {{kAIFlagMoving, true}, {kAIFlagMoving | kAIFlagNoMover, false}, {0, false}};
+    for (const auto& k : cases) {
+        NavScene scene;
+        AIManager& m = scene.manager;
+        scene.things.AddThing(&m);
+        Post(m, 5, 0.3f);
+        ASSERT_NE(m.SetBehaviour(&creature, kAIBehaviourDirectToTarget), nullptr);
+        creature.aiFlags = k.aiFlags;
+        m.SteerCreature(&creature, &body);
+        EXPECT_EQ(creature.mover != nullptr, k.turned) << k.aiFlags;
+        if (creature.mover)
+            EXPECT_EQ(creature.mover->manager, &m) << "the manager of the manager's level";
+        EXPECT_EQ(creature.steerTarget.z < -1.0f, k.turned) << k.aiFlags;
+        m.FreeMover(creature.mover);
+        creature.mover = nullptr;
+        m.SetBehaviour(&creature, 0);
+        scene.things.RemoveThing(&m);
+    }
 }
 
 TEST_F(MoverTest, ObstacleTableKeepsAtMost64AndRemovesByMovingTheLast) {
