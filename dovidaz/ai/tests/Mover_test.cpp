@@ -147,8 +147,9 @@ TEST_F(MoverTest, SteeringRunsTheLevelsMoverOnlyForMovingCreatures) {
         creature.aiFlags = k.aiFlags;
         m.SteerCreature(&creature, &body);
         EXPECT_EQ(creature.mover != nullptr, k.turned) << k.aiFlags;
-        if (creature.mover)
+        if (creature.mover) {
             EXPECT_EQ(creature.mover->manager, &m) << "the manager of the manager's level";
+        }
         EXPECT_EQ(creature.steerTarget.z < -1.0f, k.turned) << k.aiFlags;
         m.FreeMover(creature.mover);
         creature.mover = nullptr;
@@ -200,10 +201,11 @@ TEST_F(MoverTest, PassesALocatorOnTheSideAwayFromIt) {
         const VuVec& t = creature.steerTarget;
         EXPECT_NEAR(std::sqrt(t.x * t.x + t.z * t.z), 10.0f, 1e-3f);
         EXPECT_EQ(t.y, 0.0f);
-        if (k.state == kAIMoverFirstSide)
+        if (k.state == kAIMoverFirstSide) {
             EXPECT_LT(t.z, -1.0f) << k.z;
-        else
+        } else {
             EXPECT_GT(t.z, 1.0f) << k.z;
+        }
         EXPECT_TRUE(NavPointNear(mover->slide, t.x - 10.0f, 0, t.z));
         EXPECT_EQ(mover->EarlierState(), k.state) << "copied by the ageing step";
         m.FreeMover(mover);
