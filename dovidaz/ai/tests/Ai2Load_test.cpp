@@ -4,6 +4,8 @@
 // neither); the AI heap and its shrink; and outside input that must stop the
 // reading cleanly.
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qonamedinst.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofile.h"
@@ -195,8 +197,9 @@ struct Ai2LoadTest : ::testing::Test {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     void PutLoose(const ai2kit::File& f) { Put("levels/yard/ai/Yard.ai2", ai2kit::Write(f)); }
-    AISys* Load(int32_t heap = kAISysHeapBytes, ThingManager* things = nullptr) {
-        return AISysLoad(&cursor, &end, heap, nullptr, "yard", "Yard", "ai", things, 0);
+    AISys* Load(int32_t heap = kAISysHeapBytes, ThingManager* things = nullptr,
+                QoScene* scene = nullptr) {
+        return AISysLoad(&cursor, &end, heap, scene, "yard", "Yard", "ai", things, 0);
     }
 
     std::string root;
@@ -443,6 +446,35 @@ TEST_F(Ai2LoadTest, IndicesAndNamesOutsideWhatTheFormatCarries) {
     EXPECT_EQ(sys->creatures[1].triggerArea, &sys->areas[0]);
     EXPECT_EQ(sys->obstacleCount, 2);  // everything after still in place
     EXPECT_EQ(g_ai2LoadTestAfter.word, 0x5A5A);
+}
+
+// An obstacle's named scene object is looked up in the level's scene: the
+// handle kept in the AI heap, the found byte set; a name the scene lacks
+// leaves both clear.
+TEST_F(Ai2LoadTest, ANamedObstacleFindsItsSceneObject) {
+    ai2kit::File f = Ai2LoadTestFile(15);
+    f.obstacles[0].object = "Barrel";
+    PutLoose(f);
+    QoSceneSpecialEntry entry{nullptr, "crate", nullptr};
+    QoScene scene{};
+    scene.specials = &entry;
+    scene.specialCount = 1;
+    AISys* sys = Load(kAISysHeapBytes, nullptr, &scene);
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(sys->scene, &scene);
+    ASSERT_EQ(sys->obstacleCount, 2);
+    EXPECT_EQ(sys->obstacles[0].found, 0);
+    EXPECT_EQ(sys->obstacles[0].object, nullptr);
+    const AIObstacle& crate = sys->obstacles[1];
+    EXPECT_EQ(crate.found, 1);
+    ASSERT_NE(crate.object, nullptr);
+    const auto* handle = static_cast<const QoHSpecial*>(crate.object);
+    EXPECT_EQ(handle->scene, &scene);
+    EXPECT_EQ(handle->entry, &entry);
+    EXPECT_GE(static_cast<const uint8_t*>(crate.object), sys->heapBase);
+    EXPECT_LT(static_cast<const uint8_t*>(crate.object), sys->heapCursor);
+    EXPECT_EQ(crate.objectOffset.x, 0.5f);
+    EXPECT_EQ(crate.value1, 99u);
 }
 
 // A set's member count counts by its low byte as a signed number: 0x180
