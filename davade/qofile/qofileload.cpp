@@ -86,3 +86,31 @@ int64_t QoFileLoadAt(const char* name, uintptr_t* address, uintptr_t limit, int3
     *address = at;
     return size;
 }
+
+void* QoFileLoadHigh(const char* name, uintptr_t low, uintptr_t end, int32_t alignment,
+                     int64_t* size) {
+    if (size)
+        *size = 0;
+    if (!name || alignment <= 0 || (alignment & (alignment - 1)) || end <= low)
+        return nullptr;
+    const int64_t bytes = QoFileSize(name);
+    if (bytes <= 0)
+        return nullptr;
+    const uint64_t align = uint64_t(alignment);
+    const uint64_t room = end - low;
+    if (uint64_t(bytes) >= room)
+        return nullptr;
+    // The size rounded up plus one more step of alignment, below end.
+    const uint64_t need = ((uint64_t(bytes) + align - 1) & ~(align - 1)) + align;
+    if (need > room)
+        return nullptr;
+    const uintptr_t at = (end - uintptr_t(need)) & ~uintptr_t(align - 1);
+    if (at < low)
+        return nullptr;
+    uintptr_t address = at;
+    if (QoFileLoadAt(name, &address, end, alignment) != bytes || address != at)
+        return nullptr;
+    if (size)
+        *size = bytes;
+    return reinterpret_cast<void*>(at);
+}

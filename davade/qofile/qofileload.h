@@ -29,3 +29,14 @@ int32_t QoFileReadToBuffer(const char* name, char* buffer, int32_t maximum);
 // missing or unreadable, does not fit before limit, or the arguments are
 // unusable (*address is left unchanged then).
 int64_t QoFileLoadAt(const char* name, uintptr_t* address, uintptr_t limit, int32_t alignment);
+
+// Loads the whole file high in a region without taking it: at the highest
+// address aligned to alignment (a power of two) that leaves room below end
+// for the size rounded up to alignment plus alignment bytes, never below low.
+// The caller's cursor and end stay as they are; the image is only good until
+// the region below end is used. Returns the image and its size in *size
+// (when size is not null); null (*size 0) when the file is missing, empty or
+// unreadable, does not fit between low and end, or the arguments are
+// unusable.
+void* QoFileLoadHigh(const char* name, uintptr_t low, uintptr_t end, int32_t alignment,
+                     int64_t* size);

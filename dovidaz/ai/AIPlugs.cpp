@@ -122,7 +122,13 @@ constinit int32_t g_aiPlugsScriptMode = 0;
 constinit int32_t g_aiPlugsThreadMode = 0;
 constinit PholmWorld* g_aiPlugsPhysicsWorld = nullptr;
 constinit const QoCamera* g_aiPlugsViewCamera = nullptr;
+constinit char g_aiPlugsDataRoot[kAIDataRootSize] = {};
 }  // namespace
+
+void AI_SetDataRoot(const char* root) {
+    QoStrNCpy(g_aiPlugsDataRoot, root ? root : "", kAIDataRootSize);
+}
+const char* AI_GetDataRoot() { return g_aiPlugsDataRoot; }
 
 void AIScript_SetUsePak(bool on) { g_aiPlugsUsePak = on; }
 bool AIScript_GetUsePak() { return g_aiPlugsUsePak; }
@@ -334,4 +340,5 @@ void AIPlugsResetForTests() {
     g_aiPlugsThreadMode = 0;
     g_aiPlugsPhysicsWorld = nullptr;
     g_aiPlugsViewCamera = nullptr;
+    g_aiPlugsDataRoot[0] = 0;
 }

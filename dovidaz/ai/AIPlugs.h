@@ -185,6 +185,14 @@ int32_t AIThread_GetMode();
 void AI_SetPhysicsWorld(PholmWorld* world);
 PholmWorld* AI_GetPhysicsWorld();
 
+// The prefix of the level AI files' paths (the "%s" before "Levels"), set
+// once by the game at start-up; empty (the working folder) at start. At
+// most kAIDataRootSize - 1 characters are kept (a longer root is cut); null
+// gives the empty root.
+constexpr int32_t kAIDataRootSize = 256;
+void AI_SetDataRoot(const char* root);
+const char* AI_GetDataRoot();
+
 // The camera whose view the steering's visibility tests use (the game's
 // main camera; null at start: every creature counts as unseen).
 void AI_SetViewCamera(const QoCamera* camera);

@@ -70,9 +70,54 @@ void AISys_Attach(AISys* sys, AIManager* manager, int32_t sceneIndex);
 
 // The level's AI data load: the AISys and its heap from the arena, the
 // level's .ai2 file, the level scripts. Null without room for the record.
+//
+// The file is "<root>Levels\<folder>\<ai folder>\<file>.ai2" (root:
+// AI_GetDataRoot), or with AIScript_SetUsePak on the member "<file>.ai2" of
+// "<root>Levels\<folder>\<ai folder>\ai.pak" loaded high in the arena
+// (QoFileLoadHigh; neither cursor nor end moves for it) when it holds one.
+// A negative heapBytes asks for |heapBytes| and gives back to the arena
+// what the load left unused. Without a file (or with a manager that
+// already holds objects and a clear game data flag) the record holds no
+// file data; the level scripts are loaded all the same.
 AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* scene,
                  const char* levelFolder, const char* levelFile, const char* aiFolder,
                  ThingManager* thingManager, int32_t sceneIndex);
 
+// The .ai2 sections of the open binary stream into the record (its manager
+// or its own arrays, its heap), from the version on; AISysLoad's reading
+// step. The host's after-load hook gets (cursor, end). Data outside what the
+// format carries (a negative or impossible count or string length, reads
+// past the end of the source) stops the reading there with a warning: the
+// record keeps what was read. 1 when every section was read, 0 when the
+// reading stopped early (also for no graph data, which ends it after the
+// areas), -1 for a null record.
+int32_t AISys_ReadStream(AISys* sys, uintptr_t* cursor, uintptr_t end);
+
 // 16-byte aligned, zero-filled bytes from the AI heap; null when it is full.
 void* AISys_HeapAlloc(AISys* sys, int32_t bytes);
+
+// The creature fields an .ai2 file of version 7 or earlier does not hold:
+// the library's defaults, which the game may set at start-up.
+struct AICreatureDefaults {
+    uint8_t activateDifficulty;
+    uint8_t minRespawns;
+    uint8_t maxRespawns;
+    float minRespawnTime;  // seconds
+    float maxRespawnTime;
+};
+// (1, 0, 0, 0.0, 0.0) at start.
+void AISys_SetCreatureDefaults(const AICreatureDefaults& defaults);
+const AICreatureDefaults& AISys_GetCreatureDefaults();
+
+// The game's item callback: (character type, item type name) → item type.
+// Without it a creature's item type is 0.
+using AISysItemTypeFn = int32_t (*)(int32_t characterType, const char* itemName);
+void AISys_SetItemCallback(AISysItemTypeFn fn);
+
+// Type and item type names of a creature entry are kept in buffers of this
+// size: at most 31 bytes and a terminator (the rest of a longer name is
+// skipped).
+constexpr int32_t kAISysTypeNameSize = 32;
+
+// The defaults and the item callback back to their start values.
+void AISysLoadResetForTests();

@@ -18,11 +18,6 @@ void HUBCharacterInfo_InitializePerm(uintptr_t*, uintptr_t*) {
     QoSeamCall("HUBCharacterInfo::InitializePerm");
 }
 
-void* AISysLoad(uintptr_t*, uintptr_t*, int32_t, QoScene*, LevelData*, const char*, const char*,
-                ThingManager*, int32_t) {
-    QoSeamCall("AISysLoad");
-    return nullptr;
-}
 void* AIPathCnxHelperSysCreate(uintptr_t*, uintptr_t*, int32_t) {
     QoSeamCall("AIPathCnxHelperSysCreate");
     return nullptr;

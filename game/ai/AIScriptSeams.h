@@ -7,10 +7,6 @@
 
 #include <cstdint>
 
-class ThingManager;
-struct LevelData;
-struct QoScene;
-
 void AI_RegisterGame();
 
 // The level flow's calls of the AI scripting, the hints and the AI
@@ -26,13 +22,11 @@ void AIVocab_ResetRecords();
 void AIPaths_Update(WorldInfo* world);
 void AIPathController_Reset();
 
-// The level load's AI steps: the AI system, its path-connection helpers,
+// The level load's AI steps: the AI system's path-connection helpers,
 // trigger sets and climb helpers from the level arena, the antinode system
 // (null: none yet; nothing carved), the named objects' registration and the
-// AI manager's old-AI flag. Noted in the seam log.
-void* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t bytes, QoScene* levelScene,
-                LevelData* level, const char* levelName, const char* folder, ThingManager* manager,
-                int32_t ledId);
+// AI manager's old-AI flag. Noted in the seam log. The AI system itself is
+// the AI library's (AISysLoad, dovidaz/ai/AISys.h).
 void* AIPathCnxHelperSysCreate(uintptr_t* cursor, uintptr_t* end, int32_t count);
 void* AITriggerSetSysCreate(uintptr_t* cursor, uintptr_t* end);
 void* CreateClimbHelperSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);

@@ -36,9 +36,7 @@ void AISets_setState(AISetsScript* inst, const char* state) {
 
 }  // namespace
 
-AISet* AISys_Get() {
-    return WorldInfo_Current ? static_cast<AISet*>(WorldInfo_Current->aiSys) : nullptr;
-}
+AISet* AISys_Get() { return WorldInfo_Current ? WorldInfo_Current->aiSets : nullptr; }
 
 AISetLocator* AISys_GetLocatorByIndex(AISet* sys, int32_t index) {
     if (!sys || !sys->locators || index < 0 || index >= sys->locatorCount)

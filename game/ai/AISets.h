@@ -5,7 +5,7 @@
 // (they answer 1) and route follower (answers 0). The least calls note
 // themselves in the seam log (davade/qocore/qoseams.h) and in AISets_Record.
 //
-// The level's AI system is WorldInfo_Current->aiSys (AISys_Get); tests fill
+// The level's AI sets are WorldInfo_Current->aiSets (AISys_Get); tests fill
 // an AISet and its locators themselves.
 #pragma once
 
@@ -76,7 +76,7 @@ struct AISet {
     int32_t excludedCount;
 };
 
-// The current level's AI system (WorldInfo_Current->aiSys), null none.
+// The current level's AI sets (WorldInfo_Current->aiSets), null none.
 AISet* AISys_Get();
 // Locator `index` of the system; null for a null system or an index outside
 // its locators.

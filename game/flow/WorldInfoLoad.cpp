@@ -15,6 +15,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
@@ -170,8 +171,9 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->gizmos = nullptr;
     w->gizFlow = nullptr;
     w->aiDisabled = 0;
-    w->aiSys = w->aiPathControl = w->aiPathCnxHelpers = w->aiTriggerSets = w->climbHelpers =
-        nullptr;
+    w->aiSys = nullptr;
+    w->aiSets = nullptr;
+    w->aiPathControl = w->aiPathCnxHelpers = w->aiTriggerSets = w->climbHelpers = nullptr;
     w->levelSfx = w->antinodes = w->critterPit = w->sceneOwner = w->dynamicLights = nullptr;
     w->font2 = w->giz32 = w->ledList = w->zuboSets = nullptr;
     w->thingManager = nullptr;
@@ -405,9 +407,11 @@ void WorldLoad_ai(WorldInfo* w) {
     WorldLoad_align(w);
     {
         WorldLoadSection section(w, "AISysLoad");
-        w->aiSys = AISysLoad(&w->arenaCursor, &w->arenaEnd, kAIArenaBytes, w->levelScene, w->level,
-                             w->level->file, "ai", w->thingManager, w->ledId);
+        w->aiSys = AISysLoad(&w->arenaCursor, &w->arenaEnd, kAIArenaBytes, w->levelScene,
+                             w->level->dir, w->level->file, "ai", w->thingManager, w->ledId);
     }
+    if (w->aiSys)
+        w->aiSys->levelFlag = (w->level->flags2 & kLevelFlag2BuiltByBuilder) ? 1 : 0;
     w->aiPathControl = nullptr;  // the path control record comes with the AI system
     {
         WorldLoadSection section(w, "AIPathCnxHelperSysCreate");

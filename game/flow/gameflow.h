@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct AISet;
+struct AISys;
 class EdStream;
 class ThingManager;
 struct AreaData;
@@ -153,7 +155,8 @@ struct WorldInfo {
     void* keyLight = nullptr;
     GIZFLOW* gizFlow = nullptr;  // the level flow graph; null none
     int32_t aiDisabled = 0;
-    void* aiSys = nullptr;
+    AISys* aiSys = nullptr;   // the level's AI system (dovidaz/ai/AISys.h); null none
+    AISet* aiSets = nullptr;  // the characters' AI sets (game/ai/AISets.h); null none
     void* aiPathControl = nullptr;
     void* aiPathCnxHelpers = nullptr;
     void* aiTriggerSets = nullptr;

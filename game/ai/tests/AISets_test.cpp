@@ -34,7 +34,7 @@ TEST_F(AISetsTest, TheLevelsSystemAndItsLocatorsByIndex) {
     EXPECT_EQ(AISys_Get(), nullptr);
     WorldInfo_Current = &world;
     EXPECT_EQ(AISys_Get(), nullptr);
-    world.aiSys = &set;
+    world.aiSets = &set;
     EXPECT_EQ(AISys_Get(), &set);
 
     struct Case {

@@ -64,7 +64,7 @@ struct CharActivateTest : ::testing::Test {
         records = std::make_unique<GameObject[]>(kRecords);
         GameObjects = records.get();
         NumGameObjects = kRecords;
-        world.aiSys = &set;
+        world.aiSets = &set;
         WorldInfo_Current = &world;
         set.locators = locators;
         set.locatorCount = 2;

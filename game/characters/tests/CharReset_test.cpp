@@ -412,7 +412,7 @@ TEST_F(CharResetTest, AIResetHandsTheCharacterBackToItsRouteWhenThereIsAnAISyste
     WorldInfo_Current = &world;
     for (bool withSystem : {false, true}) {
         AISetsResetForTests();
-        world.aiSys = withSystem ? &sys : nullptr;
+        world.aiSets = withSystem ? &sys : nullptr;
         ch.ai.flags = kCharResetAll;
         ch.ai.target = &ch;
         ch.ai.takeOver = &ch;

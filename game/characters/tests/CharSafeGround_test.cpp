@@ -22,6 +22,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
+#include "dovidaz/ai/AISys.h"
 
 #include <gtest/gtest.h>
 
@@ -781,7 +782,7 @@ TEST_F(CharSafeGroundTest, SecondaryAndPlayerSafePositionsFollowTheirConditions)
         {"camera blending", true, false, true, 0, 0.0f, false, 0, false, false, true, false, 0},
         {"no marker", true, false, true, 0, 0.0f, true, 0xFF, false, false, true, false, 0},
     };
-    int aiSys = 0;
+    AISys aiSys{};
     auto vehicle = std::make_unique<GameObject>();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -434,7 +434,7 @@ TEST_F(WorldInfoLoadTest, CutsceneStatusAndTitlesLevelsCameraAndAI) {
         Prepare(0);
         WorldInfo_Load(&world);
         EXPECT_EQ(world.aiDisabled, c.aiDisabled);
-        EXPECT_EQ(QoSeamCalls("AISysLoad"), c.aiDisabled ? 0 : 1);
+        EXPECT_EQ(world.aiSys != nullptr, c.aiDisabled == 0);
         const bool camera = c.bit == kLevelBitHub;
         EXPECT_EQ(world.sockSet != nullptr, camera) << "the sock set, in the arena";
         EXPECT_EQ(world.camSettings, static_cast<void*>(world.sockSet));

@@ -1,0 +1,112 @@
+#include "dovidaz/ai/AILoadSeams.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qofile/qobinfile.h"
+#include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AISys.h"
+
+#include <cstring>
+
+constinit AILoadSeamsRecord AILoadSeams_Record = {};
+
+namespace {
+
+constexpr int32_t kAILoadSeamsNodeBytes = 16;
+constexpr int32_t kAILoadSeamsGraphBytes = 17;
+constexpr float kAILoadSeamsBand = 0.2f;
+
+void* AILoadSeamsTake(uint8_t** cursor, uint8_t* end, int64_t bytes) {
+    if (!cursor || !*cursor || !end || bytes <= 0)
+        return nullptr;
+    const uintptr_t at = (reinterpret_cast<uintptr_t>(*cursor) + 15) & ~uintptr_t(15);
+    const uintptr_t limit = reinterpret_cast<uintptr_t>(end);
+    if (at > limit || uint64_t(bytes) > limit - at)
+        return nullptr;
+    auto* p = reinterpret_cast<uint8_t*>(at);
+    std::memset(p, 0, size_t(bytes));
+    *cursor = p + bytes;
+    return p;
+}
+
+int64_t AILoadSeamsBytesLeft() {
+    const int64_t left = BinFileSize() - BinFileTell();
+    return left > 0 ? left : 0;
+}
+
+}  // namespace
+
+AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t* heapEnd) {
+    const int64_t pastEnd = BinFileBytesPastEnd();
+    const int32_t word = BinFileReadInt();
+    if (word == 0 || BinFileBytesPastEnd() != pastEnd)
+        return nullptr;
+    const int32_t count = word & 0xFF;
+    if (int64_t(count) * kAILoadSeamsGraphBytes > AILoadSeamsBytesLeft()) {
+        QO_WARNING("AI graphs: %d graphs do not fit in the file", count);
+        return nullptr;
+    }
+    auto* table =
+        static_cast<AIGraphTable*>(AILoadSeamsTake(heapCursor, heapEnd, sizeof(AIGraphTable)));
+    if (!table)
+        return nullptr;
+    if (count > 0) {
+        table->graphs = static_cast<void**>(
+            AILoadSeamsTake(heapCursor, heapEnd, int64_t(count) * int64_t(sizeof(void*))));
+        if (!table->graphs)
+            return nullptr;
+    }
+    for (int32_t g = 0; g < count; ++g) {
+        auto* path = static_cast<AIPath*>(AILoadSeamsTake(heapCursor, heapEnd, sizeof(AIPath)));
+        if (!path)
+            return nullptr;
+        BinFileRead(path->name, int32_t(sizeof path->name));
+        path->nodeCount = BinFileReadByte();
+        path->nextPath = kAIPathNone;
+        if (int64_t(path->nodeCount) * kAILoadSeamsNodeBytes > AILoadSeamsBytesLeft()) {
+            QO_WARNING("AI graphs: %d nodes do not fit in the file", int32_t(path->nodeCount));
+            return nullptr;
+        }
+        if (path->nodeCount) {
+            path->nodes = static_cast<AIPathNode*>(AILoadSeamsTake(
+                heapCursor, heapEnd, int64_t(path->nodeCount) * int64_t(sizeof(AIPathNode))));
+            if (!path->nodes)
+                return nullptr;
+        }
+        for (int32_t n = 0; n < path->nodeCount; ++n) {
+            AIPathNode& node = path->nodes[n];
+            node.position.x = BinFileReadFloat();
+            node.position.y = BinFileReadFloat();
+            node.position.z = BinFileReadFloat();
+            node.position.w = 1.0f;
+            node.radius = BinFileReadFloat();
+            node.radiusSq = node.radius * node.radius;
+            node.bottomOffset = -kAILoadSeamsBand;
+            node.topOffset = kAILoadSeamsBand;
+            node.bottom = node.position.y + node.bottomOffset;
+            node.top = node.position.y + node.topOffset;
+            node.exitIndex = kAIPathNone;
+            node.costTarget[0] = node.costTarget[1] = kAIPathNone;
+        }
+        table->graphs[g] = path;
+        table->count = g + 1;
+    }
+    if (BinFileBytesPastEnd() != pastEnd)
+        return nullptr;
+    return table;
+}
+
+void AIScript_LoadLevel(const void* archive, const char* folder, uintptr_t* cursor, uintptr_t end,
+                        AISys* sys) {
+    QoSeamCall("AIScript_LoadLevel");
+    AILoadSeamsRecord& r = AILoadSeams_Record;
+    ++r.scriptLoads;
+    r.archive = archive;
+    QoStrNCpy(r.folder, folder, kAILoadSeamsFolderSize);
+    r.cursor = cursor ? *cursor : 0;
+    r.end = end;
+    r.sys = sys;
+}
+
+void AILoadSeamsResetForTests() { AILoadSeams_Record = AILoadSeamsRecord{}; }
