@@ -102,7 +102,7 @@ TEST(AIPathPass, WrapsTo1AndResetsTheNextNodesConnections) {
 
 namespace {
 
-struct PathLookups : ::testing::Test {
+struct PathSearchLookups : ::testing::Test {
     void SetUp() override {
         sys = std::make_unique<AISys>();
         first.AddNode(0, 0, 0, 1, "Gate");
@@ -124,7 +124,7 @@ struct PathLookups : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PathLookups, PathsByNameIgnoreCase) {
+TEST_F(PathSearchLookups, PathsByNameIgnoreCase) {
     EXPECT_EQ(AISys_FindPath(sys.get(), "levelpath"), &first.path);
     EXPECT_EQ(AISys_FindPath(sys.get(), "SIDE"), &second.path);
     EXPECT_EQ(AISys_FindPath(sys.get(), "Sid"), nullptr);
@@ -141,7 +141,7 @@ TEST_F(PathLookups, PathsByNameIgnoreCase) {
     EXPECT_EQ(sys->paths.levelPath, &first.path);
 }
 
-TEST_F(PathLookups, NodesAndConnections) {
+TEST_F(PathSearchLookups, NodesAndConnections) {
     // No path: the level path.
     EXPECT_EQ(AIPath_FindNode(sys.get(), nullptr, "Yard"), &first.path.nodes[1]);
     EXPECT_EQ(AIPath_FindNode(sys.get(), &second.path, "N1"), &second.path.nodes[1]);
@@ -180,16 +180,16 @@ TEST_F(PathLookups, NodesAndConnections) {
 
 namespace {
 
-VuVec PathPoint(float x, float y, float z) {
+VuVec PathSearchPoint(float x, float y, float z) {
     VuVec v;
     v.Set(x, y, z, 1.0f);
     return v;
 }
 
 // A creature on connection `conn` at `at`, going to `goal` on `goalConn`.
-struct PathWalker {
-    PathWalker(AIPath* path, int32_t conn, const VuVec& at, int32_t goalConn, const VuVec& goal,
-               uint32_t kinds = 1) {
+struct PathSearchWalker {
+    PathSearchWalker(AIPath* path, int32_t conn, const VuVec& at, int32_t goalConn,
+                     const VuVec& goal, uint32_t kinds = 1) {
         AICreature_Init(&c);
         body = AIBody{};
         body.position = at;
@@ -223,7 +223,7 @@ struct PathSearch : ::testing::Test {
 TEST_F(PathSearch, LineRouteStoresNodesListIndicesAndTheNodeBehind) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 5);  // 0 .. 4 along x, 10 apart
-    PathWalker w(path, 0, PathPoint(5, 0, 0), 3, PathPoint(35, 0, 0));
+    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 0), 3, PathSearchPoint(35, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     const AIPathRoute& route = w.c.path.route;
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{1, 2, 3}));
@@ -252,7 +252,7 @@ TEST_F(PathSearch, NearTheFirstNodeTheWaypointIsTheSecond) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 5);
     // 2.5 from node 1 (radius 1): within radius + 2.
-    PathWalker w(path, 0, PathPoint(7.5f, 0, 0), 3, PathPoint(35, 0, 0));
+    PathSearchWalker w(path, 0, PathSearchPoint(7.5f, 0, 0), 3, PathSearchPoint(35, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_FLOAT_EQ(w.c.steerTarget.x, 20.0f);
@@ -266,12 +266,12 @@ TEST_F(PathSearch, InsideAGoalNodeNoSearchSteersAtTheGoal) {
         VuVec at;
     };
     const Case cases[] = {
-        {0, PathPoint(30.5f, 0, 1.0f)},  // within node 3's radius, another connection
-        {0, PathPoint(40, 0, 1.9f)},     // within node 4's radius
-        {3, PathPoint(1, 0, 0)},         // on the goal connection already
+        {0, PathSearchPoint(30.5f, 0, 1.0f)},  // within node 3's radius, another connection
+        {0, PathSearchPoint(40, 0, 1.9f)},     // within node 4's radius
+        {3, PathSearchPoint(1, 0, 0)},         // on the goal connection already
     };
     for (const Case& k : cases) {
-        PathWalker w(path, k.conn, k.at, 3, PathPoint(36, 0, 0));
+        PathSearchWalker w(path, k.conn, k.at, 3, PathSearchPoint(36, 0, 0));
         AIThread_Request(nullptr, &w.c, &w.body);  // no thread: at once
         EXPECT_EQ(w.c.path.connection, &path->connections[3]);
         EXPECT_FLOAT_EQ(w.c.steerTarget.x, 36.0f);
@@ -310,7 +310,8 @@ TEST_F(PathSearch, KindsAndBranchesDecideWhichConnectionsAreUsed) {
         {0x20000001u, 0, {0, 2, 3}},  // the controlled bit is no kind
     };
     for (const Case& k : cases) {
-        PathWalker w(path, start, PathPoint(-5, 0, 0), goal, PathPoint(25, 0, 0), k.kinds);
+        PathSearchWalker w(path, start, PathSearchPoint(-5, 0, 0), goal, PathSearchPoint(25, 0, 0),
+                           k.kinds);
         w.c.path.branchMask = k.branches;
         AICreature_FindRouteNow(nullptr, &w.c, &w.body);
         EXPECT_EQ(w.Nodes(), k.route) << k.kinds << " " << k.branches;
@@ -336,7 +337,7 @@ TEST_F(PathSearch, EqualTotalsKeepTheFirstReached) {
         kit.Connect(2, 3);
         const int goal = kit.Connect(3, 5);
         AIPath* path = kit.Finish();
-        PathWalker w(path, start, PathPoint(-5, 0, 0), goal, PathPoint(25, 0, 0));
+        PathSearchWalker w(path, start, PathSearchPoint(-5, 0, 0), goal, PathSearchPoint(25, 0, 0));
         AICreature_FindRouteNow(nullptr, &w.c, &w.body);
         EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{0, upperFirst ? 1 : 2, 3}));
     }
@@ -345,7 +346,7 @@ TEST_F(PathSearch, EqualTotalsKeepTheFirstReached) {
 TEST_F(PathSearch, LongRoutesKeepTheirFirstFifteenNodes) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 30);
-    PathWalker w(path, 0, PathPoint(5, 0, 0), 28, PathPoint(285, 0, 0));
+    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 0), 28, PathSearchPoint(285, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     ASSERT_EQ(w.c.path.route.length, kAIPathRouteMax);
     for (int i = 0; i < kAIPathRouteMax; ++i)
@@ -368,7 +369,7 @@ TEST_F(PathSearch, FailureStandsTheCreatureAndClearsTheRoute) {
     kit.AddNode(110, 0, 0);
     const int island = kit.Connect(3, 4);
     AIPath* path = kit.Finish();
-    PathWalker w(path, 0, PathPoint(5, 0, 1), island, PathPoint(105, 0, 0));
+    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 1), island, PathSearchPoint(105, 0, 0));
     w.c.path.route.length = 3;
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.c.path.route.length, 0);
@@ -391,15 +392,15 @@ TEST_F(PathSearch, HugeEstimatesAndForeignOrBrokenRecordsFail) {
     request.path = path;
     request.connection = &path->connections[0];
     request.goalConnection = &path->connections[2];
-    request.position = PathPoint(5, 0, 0);
-    request.goalPoint = PathPoint(25, 0, 0);
+    request.position = PathSearchPoint(5, 0, 0);
+    request.goalPoint = PathSearchPoint(25, 0, 0);
     request.kindFlags = 1;
     ASSERT_NE(AIPath_Search(request, work), nullptr);
 
     // A goal point so far away that estimates pass 1e8: no partial route.
-    request.goalPoint = PathPoint(2e8f, 0, 0);
+    request.goalPoint = PathSearchPoint(2e8f, 0, 0);
     EXPECT_EQ(AIPath_Search(request, work), nullptr);
-    request.goalPoint = PathPoint(25, 0, 0);
+    request.goalPoint = PathSearchPoint(25, 0, 0);
     // A goal connection of another path, or none.
     request.goalConnection = &elsewhere->connections[2];
     EXPECT_EQ(AIPath_Search(request, work), nullptr);
@@ -424,7 +425,7 @@ TEST_F(PathSearch, UnusableStartConnectionStartsFromTheEndsThatAllowIt) {
     kit.conn(0).kindB = 0x4;
     // Goal beyond node 1: only node 0 starts, and the way on leads through
     // (0-1) only, which the creature may not take.
-    PathWalker w(path, 0, PathPoint(5, 0, 0), 2, PathPoint(25, 0, 0));
+    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 0), 2, PathSearchPoint(25, 0, 0));
     EXPECT_FALSE(AICreature_TestRoute(&w.c));
     // Allowed towards node 1: it starts from node 1.
     w.c.kindFlags = 0x5;
@@ -452,7 +453,7 @@ TEST_F(PathSearch, TurningBackThroughAWideNodeNeverStopsTheSearch) {
     kit.Connect(2, 4);
     const int goal = kit.Connect(4, 5);
     AIPath* path = kit.Finish();
-    PathWalker w(path, start, PathPoint(-1, 0, 0), goal, PathPoint(0, 0, 25));
+    PathSearchWalker w(path, start, PathSearchPoint(-1, 0, 0), goal, PathSearchPoint(0, 0, 25));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     ASSERT_GT(w.c.path.route.length, 0);
     EXPECT_EQ(w.c.path.route.nodes[w.c.path.route.length - 1], 4);
@@ -461,7 +462,7 @@ TEST_F(PathSearch, TurningBackThroughAWideNodeNeverStopsTheSearch) {
 TEST_F(PathSearch, WaypointCacheAndItsLimits) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 3);
-    PathWalker w(path, 0, PathPoint(5, 0, 0), 1, PathPoint(25, 0, 0));
+    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 0), 1, PathSearchPoint(25, 0, 0));
     w.c.path.route.length = 1;
     w.c.path.route.nodes[0] = 2;
     AICreature_InitRoute(&w.c, 1);
@@ -488,8 +489,9 @@ TEST_F(PathSearch, WaypointCacheAndItsLimits) {
 TEST_F(PathSearch, PathDistanceAddsTheExtraCost) {
     AIPathConnection c{};
     c.extraCost = 2.5f;
-    EXPECT_FLOAT_EQ(AIPath_Distance(PathPoint(0, 0, 0), PathPoint(3, 4, 0), &c), 7.5f);
-    EXPECT_FLOAT_EQ(AIPath_Distance(PathPoint(0, 0, 0), PathPoint(3, 4, 0), nullptr), 5.0f);
+    EXPECT_FLOAT_EQ(AIPath_Distance(PathSearchPoint(0, 0, 0), PathSearchPoint(3, 4, 0), &c), 7.5f);
+    EXPECT_FLOAT_EQ(AIPath_Distance(PathSearchPoint(0, 0, 0), PathSearchPoint(3, 4, 0), nullptr),
+                    5.0f);
 }
 
 TEST_F(PathSearch, ExtraCostSteersTheRouteAround) {
@@ -510,7 +512,7 @@ TEST_F(PathSearch, ExtraCostSteersTheRouteAround) {
     const int goal = kit.Connect(3, 5);
     AIPath* path = kit.Finish();
     kit.conn(upper).extraCost = 50.0f;
-    PathWalker w(path, start, PathPoint(-5, 0, 0), goal, PathPoint(25, 0, 0));
+    PathSearchWalker w(path, start, PathSearchPoint(-5, 0, 0), goal, PathSearchPoint(25, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{0, 2, 3}));
 }
