@@ -1,0 +1,256 @@
+// The AI thread takes an engine thread slot and a lock-table entry that can
+// never be given back: every test here runs in a process of its own.
+#include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/tests/pathkit.h"
+#include "platform/os.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+VuVec PathThreadPoint(float x, float y, float z) {
+    VuVec v;
+    v.Set(x, y, z, 1.0f);
+    return v;
+}
+
+// Waits (polling) until `done` holds; false after ten seconds.
+template <typename F>
+bool PathThreadWaitFor(F done) {
+    for (int i = 0; i < 10000; ++i) {
+        if (done())
+            return true;
+        plat::os::sleepMs(1);
+    }
+    return done();
+}
+
+struct PathThreadWalker {
+    void Place(AIPath* path, int32_t conn, int32_t goalConn, uint32_t kinds, uint16_t branches) {
+        AICreature_Init(&c);
+        body = AIBody{};
+        const AIPathConnection& a = path->connections[conn];
+        const AIPathConnection& g = path->connections[goalConn];
+        const VuVec& p0 = path->nodes[a.nodeA].position;
+        const VuVec& p1 = path->nodes[a.nodeB].position;
+        body.position = PathThreadPoint((p0.x + p1.x) * 0.5f, 0, (p0.z + p1.z) * 0.5f + 0.25f);
+        c.body = &body;
+        c.position = body.position;
+        c.kindFlags = kinds;
+        c.path.path = path;
+        c.path.branchMask = branches;
+        c.path.connection = &path->connections[conn];
+        c.path.goalProgress.path = path;
+        c.path.goalProgress.connection = &path->connections[goalConn];
+        const VuVec& q0 = path->nodes[g.nodeA].position;
+        const VuVec& q1 = path->nodes[g.nodeB].position;
+        c.goalPoint = PathThreadPoint((q0.x + q1.x) * 0.5f, 0, (q0.z + q1.z) * 0.5f);
+        c.goalValue = 0.5f;
+        AICreature_InitRoute(&c, 0);
+    }
+    int32_t Length() {
+        AIThread_Lock();
+        const int32_t length = c.path.route.length;
+        AIThread_Unlock();
+        return length;
+    }
+    AICreature c;
+    AIBody body;
+};
+
+// An 8 x 8 grid, 10 apart; every fifth connection needs kind 0x4 and lies
+// on branch bit 1.
+AIPath* PathThreadGrid(PathKit* kit) {
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x)
+            kit->AddNode(float(x) * 10, 0, float(z) * 10, 1.5f);
+    int made = 0;
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x) {
+            const int n = z * 8 + x;
+            for (const int m : {x + 1 < 8 ? n + 1 : -1, z + 1 < 8 ? n + 8 : -1}) {
+                if (m < 0)
+                    continue;
+                const bool gated = ++made % 5 == 0;
+                kit->Connect(n, m, -1, gated ? 1 : 0, gated ? 0x4 : 0, gated ? 0x4 : 0);
+            }
+        }
+    return kit->Finish();
+}
+
+uint32_t PathThreadRand(uint32_t* seed) {
+    *seed = *seed * 1664525u + 1013904223u;
+    return *seed >> 8;
+}
+
+void PathThreadExpectSame(const AICreature& a, const AICreature& b, int index) {
+    const AIPathRoute& ra = a.path.route;
+    const AIPathRoute& rb = b.path.route;
+    ASSERT_EQ(ra.length, rb.length) << index;
+    for (int i = 0; i < ra.length; ++i) {
+        EXPECT_EQ(ra.nodes[i], rb.nodes[i]) << index;
+        EXPECT_EQ(ra.connections[i], rb.connections[i]) << index;
+    }
+    EXPECT_EQ(ra.nodeBehind, rb.nodeBehind) << index;
+    EXPECT_EQ(ra.behindConnection, rb.behindConnection) << index;
+    EXPECT_EQ(ra.goalConnection, rb.goalConnection) << index;
+    EXPECT_EQ(a.steerTarget.x, b.steerTarget.x) << index;
+    EXPECT_EQ(a.steerTarget.z, b.steerTarget.z) << index;
+}
+
+}  // namespace
+
+TEST(PathThreadIsolated, ManyRequestsGiveTheSynchronousRoutes) {
+    PathKit kit;
+    AIPath* path = PathThreadGrid(&kit);
+    constexpr int kCount = 96;
+    auto walkers = std::make_unique<PathThreadWalker[]>(kCount);
+    auto twins = std::make_unique<PathThreadWalker[]>(kCount);
+    uint32_t seed = 7;
+    for (int i = 0; i < kCount; ++i) {
+        for (;;) {
+            const int32_t conn = int32_t(PathThreadRand(&seed) % path->connectionCount);
+            const int32_t goal = int32_t(PathThreadRand(&seed) % path->connectionCount);
+            const uint32_t kinds = PathThreadRand(&seed) % 3 == 0 ? 0x4u : 0x1u;
+            const uint16_t branches = PathThreadRand(&seed) % 4 == 0 ? 1 : 0;
+            if (conn == goal)
+                continue;
+            twins[i].Place(path, conn, goal, kinds, branches);
+            AICreature_FindRouteNow(nullptr, &twins[i].c, &twins[i].body);
+            if (twins[i].c.path.route.length <= 0)
+                continue;  // unreachable for this creature: another pick
+            walkers[i].Place(path, conn, goal, kinds, branches);
+            walkers[i].c.path.route.length = -1;  // not served yet
+            break;
+        }
+    }
+
+    AIThread_Start();
+    ASSERT_TRUE(AIThread_Running());
+    EXPECT_EQ(AIThread_GetMode(), 2);
+    // Everybody asks on every round; eight slots take what they can.
+    const bool served = PathThreadWaitFor([&] {
+        bool all = true;
+        for (int i = 0; i < kCount; ++i) {
+            if (walkers[i].Length() >= 0)
+                continue;
+            all = false;
+            AIThread_Request(nullptr, &walkers[i].c, &walkers[i].body);
+        }
+        return all;
+    });
+    ASSERT_TRUE(served);
+    EXPECT_TRUE(PathThreadWaitFor([] { return AIThread_PendingCount() == 0; }));
+    AIThread_Lock();
+    for (int i = 0; i < kCount; ++i)
+        PathThreadExpectSame(walkers[i].c, twins[i].c, i);
+    AIThread_Unlock();
+
+    AIThread_Stop();
+    EXPECT_FALSE(AIThread_Running());
+    EXPECT_EQ(AIThread_GetMode(), 0);
+}
+
+TEST(PathThreadIsolated, QueuedOnceNinthDroppedFailuresRetried) {
+    PathKit kit;
+    AIPath* path = PathThreadGrid(&kit);
+    // An island the grid cannot reach.
+    const int32_t i0 = kit.AddNode(500, 0, 500);
+    const int32_t i1 = kit.AddNode(510, 0, 500);
+    const int32_t island = kit.Connect(i0, i1);
+    kit.Finish();
+    PathThreadWalker walkers[9];
+    walkers[0].Place(path, 0, island, 1, 0);
+    for (int i = 1; i < 9; ++i)
+        walkers[i].Place(path, i, 40 + i, 0x5, 0);
+
+    AIThread_Start();
+    ASSERT_TRUE(AIThread_Running());
+    // Holding the AI lock keeps the thread from taking any request.
+    AIThread_Lock();
+    AIThread_Request(nullptr, &walkers[0].c, &walkers[0].body);
+    AIThread_Request(nullptr, &walkers[0].c, &walkers[0].body);
+    EXPECT_EQ(AIThread_PendingCount(), 1);
+    for (int i = 1; i < 9; ++i)
+        AIThread_Request(nullptr, &walkers[i].c, &walkers[i].body);
+    EXPECT_EQ(AIThread_PendingCount(), 8);
+    EXPECT_FALSE(AIThread_IsQueued(&walkers[8].c));  // all eight full: dropped
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(AIThread_IsQueued(&walkers[i].c)) << i;
+    walkers[0].c.path.route.length = 5;
+    AIThread_Unlock();
+
+    // The seven reachable ones are served and leave their slots; the failed
+    // one stands and keeps its slot.
+    EXPECT_TRUE(PathThreadWaitFor([&] {
+        for (int i = 1; i < 8; ++i)
+            if (AIThread_IsQueued(&walkers[i].c))
+                return false;
+        return walkers[0].Length() == 0 && AIThread_PendingCount() == 0;
+    }));
+    for (int i = 1; i < 8; ++i)
+        EXPECT_GT(walkers[i].Length(), 0) << i;
+    EXPECT_TRUE(AIThread_IsQueued(&walkers[0].c));
+    AIThread_Lock();
+    EXPECT_EQ(walkers[0].c.steerTarget.x, walkers[0].body.position.x);
+    EXPECT_EQ(walkers[0].c.steerTarget.z, walkers[0].body.position.z);
+    EXPECT_EQ(walkers[0].c.approach, 0.0f);
+    // Its goal becomes reachable; asking again only wakes the thread, which
+    // searches the kept slot again.
+    walkers[0].c.path.goalProgress.connection = &path->connections[30];
+    AIThread_Unlock();
+    AIThread_Request(nullptr, &walkers[0].c, &walkers[0].body);
+    EXPECT_TRUE(PathThreadWaitFor([&] { return !AIThread_IsQueued(&walkers[0].c); }));
+    EXPECT_GT(walkers[0].Length(), 0);
+
+    AIThread_Stop();
+}
+
+TEST(PathThreadIsolated, DrainAndStopLeaveNothingBehind) {
+    PathKit kit;
+    AIPath* path = PathThreadGrid(&kit);
+    const int32_t i0 = kit.AddNode(500, 0, 500);
+    const int32_t i1 = kit.AddNode(510, 0, 500);
+    const int32_t island = kit.Connect(i0, i1);
+    kit.Finish();
+    PathThreadWalker stuck[8];
+    for (int i = 0; i < 8; ++i)
+        stuck[i].Place(path, i, island, 1, 0);
+
+    AIThread_Start();
+    for (PathThreadWalker& w : stuck)
+        AIThread_Request(nullptr, &w.c, &w.body);
+    // Failing requests keep their slots until drained.
+    AIThread_Drain();
+    EXPECT_EQ(AIThread_PendingCount(), 0);
+    for (PathThreadWalker& w : stuck)
+        EXPECT_FALSE(AIThread_IsQueued(&w.c));
+    EXPECT_TRUE(AIThread_Running());
+
+    // The thread still serves after a drain.
+    PathThreadWalker w;
+    w.Place(path, 3, 50, 0x5, 0);
+    w.c.path.route.length = -1;
+    AIThread_Request(nullptr, &w.c, &w.body);
+    EXPECT_TRUE(PathThreadWaitFor([&] { return w.Length() > 0; }));
+
+    for (PathThreadWalker& s : stuck)
+        AIThread_Request(nullptr, &s.c, &s.body);
+    AIThread_Stop();
+    EXPECT_FALSE(AIThread_Running());
+    EXPECT_EQ(AIThread_PendingCount(), 0);
+    for (PathThreadWalker& s : stuck)
+        EXPECT_FALSE(AIThread_IsQueued(&s.c));
+    // Without the thread a request is searched at once.
+    PathThreadWalker now;
+    now.Place(path, 3, 50, 0x5, 0);
+    AIThread_Request(nullptr, &now.c, &now.body);
+    EXPECT_GT(now.c.path.route.length, 0);
+    EXPECT_FALSE(AIThread_IsQueued(&now.c));
+}
