@@ -8,6 +8,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
+#include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
@@ -100,20 +101,6 @@ QoVec PathWalkLocal(const AIPath* path, const AIPathConnection* c, const QoVec& 
 }
 
 bool PathWalkHeights(const AIPathNode* n, float y) { return y >= n->bottom && y <= n->top; }
-
-// Distance from the point to the segment a-b, and its square.
-float PathWalkSegDist(const QoVec& p, const QoVec& a, const QoVec& b) {
-    const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    const float px = p.x - a.x, py = p.y - a.y, pz = p.z - a.z;
-    const float lengthSq = dx * dx + dy * dy + dz * dz;
-    float t = 0.0f;
-    if (lengthSq > 0.0f) {
-        t = (px * dx + py * dy + pz * dz) / lengthSq;
-        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    }
-    const float ex = px - dx * t, ey = py - dy * t, ez = pz - dz * t;
-    return QoSqrt(ex * ex + ey * ey + ez * ez);
-}
 
 // The cost from `from` on through the branch's entries to `to`, which lies
 // off the branch.
@@ -317,9 +304,9 @@ AIPathConnection* PathWalkPickNext(AICreature* c, const AIPath* path) {
 
 // Steps 3 and 4 of a walk along the path: keep or pick the next connection
 // at the node ahead, enter it once inside its corridor, steer. Without a
-// next connection a wander turns back once inside the node ahead, a
-// move-away turns back at once.
-void PathWalkOn(AISys* sys, AICreature* c, AIBody* body, bool wander) {
+// next connection the creature steers at the node ahead and turns back on
+// its connection once inside that node's radius.
+void PathWalkOn(AISys* sys, AICreature* c, AIBody* body) {
     AIPathState& s = c->path;
     AIPath* path = s.path;
     const VuVec where = PathWalkWhere(c);
@@ -332,9 +319,9 @@ void PathWalkOn(AISys* sys, AICreature* c, AIBody* body, bool wander) {
         s.nextConnection = PathWalkPickNext(c, path);
     AIPathConnection* next = s.nextConnection;
     if (!next) {
-        const bool turn =
-            !wander || PathWalkFlatDistSq(where, s.nodeAhead->position) < s.nodeAhead->radiusSq;
-        if (turn && s.connection) {
+        const bool inside =
+            PathWalkFlatDistSq(where, s.nodeAhead->position) < s.nodeAhead->radiusSq;
+        if (inside && s.connection) {
             AIPathConnection* back = s.connection;
             AICreature_EnterRouteLink(c, where, back, PathWalkAway(back, at));
             if (s.connection == back && s.direction == PathWalkAway(back, at))
@@ -722,8 +709,8 @@ int32_t AIPath_LocatePoint(AISys* sys, const VuVec& point, AIPathLocator* locato
                 if (!c || !AIPath_TestConnection(sys, point, q, c, true, nullptr, kAIPathNone, 0,
                                                  &test, 0.0f, 0))
                     continue;
-                const float d = PathWalkSegDist(point, q->nodes[c->nodeA].position,
-                                                q->nodes[c->nodeB].position);
+                const float d = QoPointSegDist(&point, &q->nodes[c->nodeA].position,
+                                               &q->nodes[c->nodeB].position);
                 if (d < best) {
                     best = d;
                     locator->path = q;
@@ -1055,7 +1042,7 @@ void AICreature_MoveAwayOnPath(AISys* sys, AICreature* creature, AIBody* body, v
     s.nodeAhead = PathWalkNode(path, PathWalkFar(s.connection ? s.connection : c, s.direction));
     if (!s.nodeAhead)
         return;
-    PathWalkOn(sys, creature, body, false);
+    PathWalkOn(sys, creature, body);
 }
 
 void AICreature_WanderPath(AISys* sys, AICreature* creature, AIBody* body, void*) {
@@ -1068,7 +1055,7 @@ void AICreature_WanderPath(AISys* sys, AICreature* creature, AIBody* body, void*
         s.nodeAhead = PathWalkNode(s.path, PathWalkFar(s.connection, s.direction));
     if (!s.nodeAhead)
         return;
-    PathWalkOn(sys, creature, body, true);
+    PathWalkOn(sys, creature, body);
 }
 
 void AICreature_GoDirect(AISys*, AICreature* creature, AIBody*, void*) {
