@@ -3,6 +3,8 @@
 // next-hop tables, the choice of the next connection, the walking steps of
 // the movement modes, exits to other paths, and the per-update movement
 // dispatch between path mode and the convex graph.
+#include "dovidaz/ai/PathWalk.h"
+
 #include "dovidaz/ai/AIPaths.h"
 
 #include "davade/qo3d/qoinsthandle.h"
@@ -14,6 +16,7 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/CritterSeams.h"
+#include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavRoutes.h"
 #include "dovidaz/ai/NavSteer.h"
@@ -257,6 +260,10 @@ void PathWalkSteerAhead(AICreature* c, const AIPath* path, const VuVec& where) {
     if (s.connection && s.nextConnection && shared >= 0) {
         PathWalkCorners(c, path, s.connection, s.nextConnection, shared);
         const AIPathNode* o = PathWalkNode(path, PathWalkOther(s.connection, shared));
+        if (!o) {
+            PathWalkSteer(c, aim, 0.0f);
+            return;
+        }
         const float ux = ahead->position.x - o->position.x;
         const float uz = ahead->position.z - o->position.z;
         const float toNode =
@@ -1161,4 +1168,54 @@ void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, v
             break;
     }
     c->moveFlags &= ~kAIMoveModeMask;
+}
+
+// ---------------------------------------------------------------------------
+// Level object counts
+
+int32_t AISys_ObjectCount(const AISys* sys, int32_t kind) {
+    if (!sys)
+        return 0;
+    if (const AIManager* m = sys->manager) {
+        switch (kind) {
+            case kAISysLocators:
+                return m->locators.Count();
+            case kAISysCreatures:
+                return m->creatures.Count();
+            case kAISysAreas:
+                return m->areas.Count();
+            case kAISysLocatorSets:
+                return m->locatorSets.Count();
+            default:
+                return 0;
+        }
+    }
+    switch (kind) {
+        case kAISysLocators:
+            return sys->locators ? sys->locatorCount : 0;
+        case kAISysCreatures:
+            return sys->creatures ? sys->creatureCount : 0;
+        case kAISysAreas:
+            return sys->areas ? sys->areaCount : 0;
+        case kAISysLocatorSets:
+            return sys->locatorSets ? sys->locatorSetCount : 0;
+        default:
+            return 0;
+    }
+}
+
+int32_t AISys_LocatorSetIndex(const AISys* sys, const AILOCATORSET* set) {
+    if (!sys || !set)
+        return -1;
+    if (const AIManager* m = sys->manager) {
+        int32_t i = 0;
+        for (const AIConvexLocatorSet* s = m->locatorSets.Head(); s; s = s->Next(), ++i)
+            if (static_cast<const AILOCATORSET*>(s) == set)
+                return i;
+        return -1;
+    }
+    if (!sys->locatorSets || set < sys->locatorSets ||
+        set >= sys->locatorSets + sys->locatorSetCount)
+        return -1;
+    return int32_t(set - sys->locatorSets);
 }

@@ -1,6 +1,7 @@
 // Walking AI paths: connection corridors, nodes that follow level objects,
 // locating points, route costs, the next connection, the walking steps,
 // exits and the movement dispatch in path mode.
+#include "dovidaz/ai/PathWalk.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/AICritter.h"
@@ -8,6 +9,9 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/CritterSeams.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/tests/navkit.h"
 #include "dovidaz/ai/tests/pathkit.h"
 
 #include <gtest/gtest.h>
@@ -814,6 +818,47 @@ TEST_F(PathWalkTest, CrowdWeightMovesWithTheConnection) {
     EXPECT_EQ(path->connections[1].extraCost, 2.5f);
     EXPECT_EQ(c.path.weightPrevious, &path->connections[0]);
     EXPECT_EQ(c.path.weightConnection, &path->connections[1]);
+}
+
+}  // namespace
+
+namespace {
+
+struct PathWalkCountsTest : GraphTest {};
+
+TEST_F(PathWalkCountsTest, CountsFromTheManagerOrTheOwnArrays) {
+    AISys sys;
+    AILOCATOR locators[3] = {};
+    AIAREA areas[2] = {};
+    AILOCATORSET sets[4] = {};
+    sys.locators = locators;
+    sys.locatorCount = 3;
+    sys.areas = areas;
+    sys.areaCount = 2;
+    sys.locatorSets = sets;
+    sys.locatorSetCount = 4;
+    sys.creatureCount = 5;  // without the array: none
+    EXPECT_EQ(AISys_ObjectCount(&sys, kAISysLocators), 3);
+    EXPECT_EQ(AISys_ObjectCount(&sys, kAISysAreas), 2);
+    EXPECT_EQ(AISys_ObjectCount(&sys, kAISysLocatorSets), 4);
+    EXPECT_EQ(AISys_ObjectCount(&sys, kAISysCreatures), 0);
+    EXPECT_EQ(AISys_ObjectCount(&sys, 9), 0);
+    EXPECT_EQ(AISys_ObjectCount(nullptr, kAISysLocators), 0);
+    EXPECT_EQ(AISys_LocatorSetIndex(&sys, &sets[2]), 2);
+    AILOCATORSET stray{};
+    EXPECT_EQ(AISys_LocatorSetIndex(&sys, &stray), -1);
+
+    NavScene scene;
+    AIManager& m = scene.manager;
+    AIConvexLocatorSet* first = new AIConvexLocatorSet;
+    AIConvexLocatorSet* second = new AIConvexLocatorSet;
+    m.locatorSets.InsertAfter(first, nullptr);
+    m.locatorSets.InsertAfter(second, first);
+    sys.manager = &m;
+    EXPECT_EQ(AISys_ObjectCount(&sys, kAISysLocatorSets), 2);
+    EXPECT_EQ(AISys_ObjectCount(&sys, kAISysLocators), 0);
+    EXPECT_EQ(AISys_LocatorSetIndex(&sys, second), 1);
+    EXPECT_EQ(AISys_LocatorSetIndex(&sys, &sets[2]), -1);
 }
 
 }  // namespace
