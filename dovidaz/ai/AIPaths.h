@@ -24,7 +24,7 @@ constexpr float kAIPathUnreachable = 3.4028235e38f;
 
 // Connection kind-word bits.
 enum : uint32_t {
-    kAIConnTooLong = 0x08000000u,   // longer than its maximum length
+    kAIConnTooLong = 0x08000000u,     // longer than its maximum length
     kAIConnEndBlocked = 0x10000000u,  // an end node is blocked by its object
     kAIConnControlled = 0x20000000u,  // a game object opens and closes it (ignored by tests)
     kAIConnOneWay = 0x40000000u,
@@ -51,14 +51,14 @@ struct AIPathNode {
     float topOffset;
     uint8_t connectionCount;
     uint8_t byte1;
-    uint8_t obstacle;  // non-zero: an object can block the node
-    uint8_t flags;     // kAIPathNode... bits
-    uint8_t exitIndex;  // into the path's exits
+    uint8_t obstacle;       // non-zero: an object can block the node
+    uint8_t flags;          // kAIPathNode... bits
+    uint8_t exitIndex;      // into the path's exits
     uint8_t costTarget[2];  // the two cached cost targets (node indices)
     float cost[2];          // and their costs
     AIPathConnection** connections;
-    void* object;   // the level object (a QoSpecial handle) the node follows, null none
-    VuVec objectOffset;  // the node's offset from that object
+    void* object;             // the level object (a QoSpecial handle) the node follows, null none
+    VuVec objectOffset;       // the node's offset from that object
     uint16_t branchMask;      // bit b: the node lies on branch b
     uint16_t branchPassMask;  // bit b: a pass node of branch b
 };
@@ -76,8 +76,8 @@ struct AIPathConnection {
     uint8_t pass;  // the pass in which it was last tested
     float cost;
     float length;
-    float maxLength;   // 0 none
-    float extraCost;   // added to the estimate of routes that use it
+    float maxLength;  // 0 none
+    float extraCost;  // added to the estimate of routes that use it
 };
 
 struct AIPathBranch {
@@ -105,7 +105,7 @@ struct AIPath {
     uint8_t byte1;
     uint16_t connectionCount;
     uint8_t branchCount;
-    uint8_t nextPath;  // 255 none
+    uint8_t nextPath;       // 255 none
     uint32_t nodeMarks[8];  // bit per node: updated in the current pass
     uint8_t pass;           // 1 to 255
     uint8_t nextReset;      // the next node whose connections' pass bytes are cleared
@@ -164,8 +164,11 @@ struct AIPathProgress {
 
 // The creature's route on its path.
 struct AIPathRoute {
-    int32_t length;  // 0..15; 0 no route
-    int32_t nodes[kAIPathRouteMax];
+    int32_t length;                  // 0..15; 0 no route
+    int32_t nodes[kAIPathRouteMax];  // node indices, start to goal
+    // For each route node, the index in that node's connection list of the
+    // connection leading on towards the goal (the last: the goal connection;
+    // -1 none).
     int32_t connections[kAIPathRouteMax];
     int32_t nodeBehind;        // -1 none
     int32_t behindConnection;  // index in nodeBehind's list, -1 none
@@ -197,7 +200,7 @@ struct AIPathState {
     uint8_t branchStart;  // rotating start of the next branch choice
     uint8_t nearestNode;
     uint8_t nearestScan;
-    uint8_t exitOnly;  // the nearest-node search looks at exit nodes only
+    uint8_t exitOnly;              // the nearest-node search looks at exit nodes only
     AIPathConnection* cornerFrom;  // the pair whose corner points are cached
     AIPathConnection* cornerTo;
     VuVec corner[2];
@@ -254,19 +257,48 @@ void AICreature_RouteWaypoint(AISys* sys, AICreature* creature, AIBody* body, AI
 // Writes the description into `out` (at most `size` bytes with the terminator).
 void AICreature_DescribeRoute(const AICreature* creature, const char* name, char* out,
                               int32_t size);
+// Posts a route request into the eight slots (a creature already queued is
+// only signalled again; with all eight full the request is dropped). While
+// the thread does not run, the search runs at once (AICreature_FindRouteNow).
 void AIThread_Request(AISys* sys, AICreature* creature, AIBody* body);
 void AICreature_FindRouteNow(AISys* sys, AICreature* creature, AIBody* body);
 bool AICreature_TestRoute(AICreature* creature);
+// Pending count 0, all eight slots empty.
 void AIThread_ClearRequests();
-// Starts "AIThread" and the AI lock; requests are queued from then on.
+// Starts "AIThread" and the AI lock; requests are queued from then on (AI
+// thread mode word 2).
 void AIThread_Start();
-// Drains the slots, stops and joins the thread.
+// Empties the slots and waits until the thread has finished the search it
+// may be running: afterwards it touches no creature or path until the next
+// request. Call before the AI system, its creatures or the level arena are
+// dropped; not with the AI lock held.
+void AIThread_Drain();
+// Drains the slots, stops and joins the thread (mode word 0; requests are
+// searched at once again). The thread's engine slot is not given back.
 void AIThread_Stop();
 bool AIThread_Running();
+// The thread's body (started by AIThread_Start).
+uint32_t AIThread_Run(void* argument);
+// The pending count, and whether a creature holds a slot (for debugging and
+// tests).
+int32_t AIThread_PendingCount();
+bool AIThread_IsQueued(const AICreature* creature);
 // The AI lock (held by the thread around copying a request and writing a
 // result; the main thread takes it to read a route or change crowd weights).
 void AIThread_Lock();
 void AIThread_Unlock();
+
+// Shared by the synchronous search and the thread.
+// Step 1 of a request: true when no search is needed (the creature is within
+// a node of its goal connection or on it); it is then put on the goal
+// connection and steered at its goal point.
+bool AICreature_RouteAtGoal(AICreature* creature, AIBody* body);
+// Copies the creature's request (position: the body's when given).
+void AICreature_MakeRequest(const AICreature* creature, const AIBody* body, AIPathRequest* request);
+// Takes a search result (null: failed) into the creature's route and
+// steering target; true on success.
+bool AICreature_TakeSearch(AISys* sys, AICreature* creature, AIBody* body,
+                           const AIPathRequest& request, AIPathSearchRec* head);
 
 // ---------------------------------------------------------------------------
 // Following a path
