@@ -377,6 +377,22 @@ TEST_F(PathWalkTest, CostsAlongTheTable) {
     // A connection on an excluded branch makes the target unreachable.
     path->connections[1].branchMask = 2;
     EXPECT_EQ(AIPath_Cost(path, 0, 3, kAIPathNone, 2), kAIPathUnreachable);
+    // Zeroed cache entries name node 0 at cost 0: they answer nothing.
+    path->nodes[3].costTarget[0] = path->nodes[3].costTarget[1] = 0;
+    path->nodes[3].cost[0] = path->nodes[3].cost[1] = 0.0f;
+    EXPECT_FLOAT_EQ(AIPath_Cost(path, 3, 0, kAIPathNone, 0), 120.0f);
+    // A table that leads round a loop never reaches the target.
+    PathKit loop("Loop");
+    for (int32_t i = 0; i < 4; ++i)
+        loop.AddNode(float(i), 0, float(i * i));
+    loop.Connect(0, 1);
+    loop.Connect(1, 2);
+    loop.Connect(2, 0);
+    AIPath* round = loop.Finish();
+    round->nextHop[0 * 4 + 3] = 0;  // 0 -> 1
+    round->nextHop[1 * 4 + 3] = 1;  // 1 -> 2
+    round->nextHop[2 * 4 + 3] = 1;  // 2 -> 0
+    EXPECT_EQ(AIPath_Cost(round, 0, 3, kAIPathNone, 0), kAIPathUnreachable);
     // Without a table nothing is reachable.
     kit.FinishWithoutTable();
     EXPECT_EQ(AIPath_Cost(path, 0, 1, kAIPathNone, 0), kAIPathUnreachable);
