@@ -99,15 +99,15 @@ struct AIBody {
     float speed;  // current speed
     uint32_t flags;
     uint32_t flags2;
-    uint8_t freeMoving;    // moves freely, off the graph (used without the host hook)
-    uint8_t onPlatform;    // stands on a platform: the graph probe below it keeps its full length
-    VuVec moveVector;      // cleared by each creature step
-    float bottom;          // height range of the body (absolute)
+    uint8_t freeMoving;  // moves freely, off the graph (used without the host hook)
+    uint8_t onPlatform;  // stands on a platform: the graph probe below it keeps its full length
+    VuVec moveVector;    // cleared by each creature step
+    float bottom;        // height range of the body (absolute)
     float top;
-    float stuckTime;       // seconds the body has not moved
+    float stuckTime;        // seconds the body has not moved
     float playerRadius[2];  // radii the mover keeps clear of the two players (0 none)
-    GameObject* thing;     // the game's record, handed to the host hooks
-    AICreature* creature;  // the creature this body carries, null none
+    GameObject* thing;      // the game's record, handed to the host hooks
+    AICreature* creature;   // the creature this body carries, null none
 };
 
 // ---------------------------------------------------------------------------
@@ -144,9 +144,10 @@ enum : uint32_t {
     kAIFlagNoArrival = 0x20,
     kAIFlagMoving = 0x40,
     kAIFlagPassOther = 0x80,
-    kAIFlag4000 = 0x4000,     // set by the avoidance pass when two creatures' kind bits differ
-    kAIFlagSide = 0x8000,     // pass obstacles on the other side
-    kAIFlagTakenOver = 0x40080000u,  // set when the host takes the movement over
+    kAIFlag4000 = 0x4000,  // set by the avoidance pass when two creatures' kind bits differ
+    kAIFlagSide = 0x8000,  // pass obstacles on the other side
+    kAIFlagTakenOver = 0x40080000u,          // set when the host takes the movement over
+    kAIFlagDispatchTakenOver = 0x80080000u,  // set when the host takes the whole dispatch over
 };
 
 struct AICreature {

@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AISys.h"
-#include "dovidaz/ai/NavKeeper.h"
 
 AICritterSeamRecord AICritterSeams_Record;
 
@@ -33,24 +32,30 @@ void AIScriptInst_SetCurrentState(AIScriptInst* instance, AIScriptState* state) 
         instance->state = state;
 }
 
-void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, void* argument) {
-    if (!sys || !sys->manager || !creature)
-        return;
-    // Movement modes 1 to 4 choose a behaviour; mode 7 follows the goal
-    // without one.
-    static constexpr int32_t kCritterSeamsKinds[8] = {-1,
-                                                      kAIBehaviourPathToTarget,
-                                                      kAIBehaviourRetreat,
-                                                      kAIBehaviourCircleTarget,
-                                                      kAIBehaviourWander,
-                                                      -1,
-                                                      -1,
-                                                      0};
-    const int32_t kind = kCritterSeamsKinds[creature->moveFlags & kAIMoveModeMask];
-    if (kind < 0)
-        return;
-    sys->manager->SetBehaviour(creature, kind);
-    AICreature_GraphStep(sys, creature, body, argument);
+void AICreature_PathGoStep(AISys*, AICreature* creature, AIBody*, void*) {
+    QoSeamCall("AICreature_PathGoStep");
+    AICritterSeams_Record.pathSteps[1]++;
+    AICritterSeams_Record.lastPathStep = creature;
+}
+
+// The move-away step walks with AICreature_MoveAwayOnPath.
+void AICreature_PathAwayStep(AISys* sys, AICreature* creature, AIBody* body, void* argument) {
+    QoSeamCall("AICreature_PathAwayStep");
+    AICritterSeams_Record.pathSteps[2]++;
+    AICritterSeams_Record.lastPathStep = creature;
+    AICreature_MoveAwayOnPath(sys, creature, body, argument);
+}
+
+void AICreature_PathCircleStep(AISys*, AICreature* creature, AIBody*, void*) {
+    QoSeamCall("AICreature_PathCircleStep");
+    AICritterSeams_Record.pathSteps[3]++;
+    AICritterSeams_Record.lastPathStep = creature;
+}
+
+void AICreature_PathDirectStep(AISys*, AICreature* creature, AIBody*, void*) {
+    QoSeamCall("AICreature_PathDirectStep");
+    AICritterSeams_Record.pathSteps[6]++;
+    AICritterSeams_Record.lastPathStep = creature;
 }
 
 void AICritterSeamsResetForTests() { AICritterSeams_Record = AICritterSeamRecord{}; }
