@@ -127,6 +127,25 @@ float QoVecDistXZ(const QoVec* a, const QoVec* b, QoVec* diff) {
     return d > 0.0f ? std::sqrt(d) : 0.0f;
 }
 
+float QoPointSegDist(const QoVec* p, const QoVec* a, const QoVec* b, float* distanceSq,
+                     float* along) {
+    const float dx = b->x - a->x, dy = b->y - a->y, dz = b->z - a->z;
+    const float px = p->x - a->x, py = p->y - a->y, pz = p->z - a->z;
+    const float lengthSq = dx * dx + dy * dy + dz * dz;
+    float t = 0.0f;
+    if (lengthSq > 0.0f) {
+        t = (px * dx + py * dy + pz * dz) / lengthSq;
+        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    }
+    const float ex = px - dx * t, ey = py - dy * t, ez = pz - dz * t;
+    const float d = ex * ex + ey * ey + ez * ez;
+    if (distanceSq)
+        *distanceSq = d;
+    if (along)
+        *along = t;
+    return d > 0.0f ? std::sqrt(d) : 0.0f;
+}
+
 QoVec* QoVecNorm(QoVec* dst, const QoVec* v) {
     const float ms = QoVecMagSqr(v);
     const float r = ms > 0.0f ? 1.0f / std::sqrt(ms) : 0.0f;
