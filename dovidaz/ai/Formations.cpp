@@ -4,6 +4,7 @@
 #include "dovidaz/ai/AIFlock.h"
 
 #include "davade/qomath/qoangle.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AIPlugs.h"
@@ -54,17 +55,10 @@ void FormationsSideways(float amount, int32_t heading, float* x, float* z) {
 
 // Horizontal distance from the point to the segment a-b.
 float FormationsSegDist(float px, float pz, const VuVec& a, const VuVec& b) {
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    const float len2 = dx * dx + dz * dz;
-    float t = 0.0f;
-    if (len2 > 0.0f) {
-        t = ((px - a.x) * dx + (pz - a.z) * dz) / len2;
-        t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    }
-    const float ex = px - (a.x + t * dx);
-    const float ez = pz - (a.z + t * dz);
-    return QoSqrt(ex * ex + ez * ez);
+    const QoVec p = {px, 0.0f, pz};
+    const QoVec a0 = {a.x, 0.0f, a.z};
+    const QoVec b0 = {b.x, 0.0f, b.z};
+    return QoPointSegDist(&p, &a0, &b0);
 }
 
 void FormationsMeasure(AIFormationRow* r) {
