@@ -237,9 +237,13 @@ int32_t FormationsRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, 
         } else if (r->next) {
             const AIPathNode* a = FormationsNode(path, r->next->nodeA);
             const AIPathNode* b = FormationsNode(path, r->next->nodeB);
-            // A row without width turns when it is within one step.
+            // A row without width turns when it is within one step, and a
+            // row that has walked past the node (a straight way on, where
+            // the pivot runs along the next line) turns there.
             const float reach = f->halfWidth > step ? f->halfWidth : step;
-            if (a && b && FormationsSegDist(pivotX, pivotZ, a->position, b->position) <= reach)
+            const bool past = walk ? r->progress < 0.0f : r->progress > 1.0f;
+            if (a && b &&
+                (past || FormationsSegDist(pivotX, pivotZ, a->position, b->position) <= reach))
                 r->flags |= kFormationsTurning;
         }
         if (!(r->flags & kFormationsTurning)) {
