@@ -189,11 +189,11 @@ void AvoidanceBox(AICreature* c, const AIObstacle* o, float) {
     // The face the creature stands before: its angle against the corner's.
     const int32_t theta = QoATan2Ang(cx, cz);
     const int32_t corner = QoATan2Ang(ex, ez);
-    const int32_t abs = theta < 0 ? -theta : theta;
-    if (abs <= corner) {  // +z face; growing angles run towards +x
+    const int32_t absTheta = theta < 0 ? -theta : theta;
+    if (absTheta <= corner) {  // +z face; growing angles run towards +x
         tz = ez;
         tx += step;
-    } else if (abs >= 0x8000 - corner) {  // -z face; towards -x
+    } else if (absTheta >= 0x8000 - corner) {  // -z face; towards -x
         tz = -ez;
         tx -= step;
     } else if (theta > 0) {  // +x face; towards -z
