@@ -3,6 +3,7 @@
 // locators and creatures standing on its nodes.
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/tests/navkit.h"
