@@ -57,6 +57,11 @@ struct AIFormation {
     float param3;
 };
 
+// A member counts as alive for leadership when its body has both of these
+// flag bits; a member the runtime has taken out of the formation is marked
+// by its AIFormationPlace no longer naming the formation.
+constexpr uint32_t kAIFormationAliveFlags = 0x1 | 0x2000;
+
 // A creature's place in its formation (in its AI record).
 struct AIFormationPlace {
     AIFormation* formation;  // null none
@@ -67,6 +72,15 @@ struct AIFormationPlace {
 
 // A row step: (formation, row, the row before it or null, the leader's body)
 // answers non-zero to stop walking rows this update.
+//
+// A row stands on `connection`; `direction` 0 walks towards node B, 1
+// towards node A, and with kAIFormationBackwards set the rows walk the other
+// way along the same connections (the same holds for `nextReversed`). Its
+// heading is the angle of the horizontal vector (x, z) as QoATan2Ang(x, z)
+// (0 along +z, 0x4000 along +x); bit 0 of `flags` is set when the row turns
+// towards growing angles. Its progress runs from 0 at node A to 1 at node B.
+// How far a row moves per update is AIHost_FormationStep's answer for the
+// leader's body (0 without the hook).
 using AIFormationRowStep = int32_t (*)(AIFormation* formation, AIFormationRow* row,
                                        AIFormationRow* previous, AIBody* leaderBody);
 
@@ -75,10 +89,10 @@ AIFormation* AIFormation_Allocate(AISys* sys, int32_t width, float spacing, floa
 void AIFormation_AddMember(AIFormation* formation, AICreature* member);
 void AIFormation_Clear(AIFormation* formation);
 void AIFormation_WalkRows(AIFormation* formation, AIFormationRowStep step);
-int32_t AIFormation_WanderRow(AIFormation* formation, AIFormationRow* row,
-                              AIFormationRow* previous, AIBody* leaderBody);
-int32_t AIFormation_FollowRow(AIFormation* formation, AIFormationRow* row,
-                              AIFormationRow* previous, AIBody* leaderBody);
+int32_t AIFormation_WanderRow(AIFormation* formation, AIFormationRow* row, AIFormationRow* previous,
+                              AIBody* leaderBody);
+int32_t AIFormation_FollowRow(AIFormation* formation, AIFormationRow* row, AIFormationRow* previous,
+                              AIBody* leaderBody);
 
 // ---------------------------------------------------------------------------
 // Obstacles and avoidance
@@ -88,8 +102,8 @@ constexpr int32_t kAIObstaclePassMax = 192;
 
 // AIObstacle::flags bits.
 enum : uint8_t {
-    kAIObstaclePoint = 0x01,     // made by the point constructors
-    kAIObstacleNoHold = 0x02,    // keeps the side-hold timer from being raised
+    kAIObstaclePoint = 0x01,      // made by the point constructors
+    kAIObstacleNoHold = 0x02,     // keeps the side-hold timer from being raised
     kAIObstacleTemporary = 0x04,  // removed after the pass
     kAIObstacleFlagOnly = 0x08,   // the creature is marked but not steered
 };
@@ -112,13 +126,13 @@ struct AIObstacle {
     float topOffset;     // top - position.y (level data)
     float bottomOffset;  // bottom - position.y (level data)
     uint32_t word;
-    void* object;         // the level object (QoSpecial handle) it belongs to, null none
-    VuVec objectOffset;   // offset from that object (level data)
-    uint32_t value1;      // level data words
+    void* object;        // the level object (QoSpecial handle) it belongs to, null none
+    VuVec objectOffset;  // offset from that object (level data)
+    uint32_t value1;     // level data words
     uint32_t value2;
-    float extra[2];       // level data; initialised to the radius
-    int32_t yaw;          // 16-bit angle
-    float halfX;          // ellipse and box half extents
+    float extra[2];  // level data; initialised to the radius
+    int32_t yaw;     // 16-bit angle
+    float halfX;     // ellipse and box half extents
     float halfZ;
     uint8_t inUse;  // the level data load sets it (its "active" byte)
     uint8_t flags;  // kAIObstacle... bits
@@ -126,7 +140,7 @@ struct AIObstacle {
     uint8_t hasObject;
     uint8_t byte1;  // level data bytes
     uint8_t byte2;
-    uint8_t found;  // the named scene object exists (level data)
+    uint8_t found;     // the named scene object exists (level data)
     uint64_t exclude;  // creature id bits that ignore it
 };
 
@@ -136,8 +150,16 @@ void AIObstacle_Set(AIObstacle* obstacle, const VuVec& point, float radius, floa
                     float above);
 void AIObstacle_Release(AIObstacle* obstacle);
 void AIObstacle_ClearTemporary();
+// Half height of the added obstacles (0.2 at start); AIPlugs keeps it.
 void AIObstacle_SetHalfHeight(float h);
+// The temporary pool's 64 records.
+AIObstacle* AIObstacle_Pool();
+// Empties the temporary pool.
+void AIObstacleResetForTests();
 
+// The avoidance pass over the creatures' avoidance targets (the caller
+// copies each creature's steering target there first). pairAllowance, when
+// given, holds one byte per creature: non-zero, the creature is not pushed.
 void AICreature_AvoidAll(AISys* sys, int32_t count, AICreature** creatures,
                          const uint8_t* pairAllowance, float dt);
 void AICreature_AvoidObstacles(AISys* sys, int32_t count, AICreature** creatures);
