@@ -168,9 +168,8 @@ void NamedSetupsLinkBothWays(AIManager* ai, ConvexNode* a, ConvexNode* b, const 
 // A saw blade's two probe points: nodes below them, both points projected
 // onto their nodes and linked both ways into the group. False when a node
 // is missing.
-bool NamedSetupsSawPair(AIManager* ai, GizmoBase* g, const VuVec& p0, const VuVec& p1,
-                        float depth, float radius, uint32_t flags,
-                        Game_ConvexEdgePtrList* group) {
+bool NamedSetupsSawPair(AIManager* ai, GizmoBase* g, const VuVec& p0, const VuVec& p1, float depth,
+                        float radius, uint32_t flags, Game_ConvexEdgePtrList* group) {
     ConvexNode* n0 = ai->FindNodeAlong(p0, NamedSetupsDown(depth));
     ConvexNode* n1 = ai->FindNodeAlong(p1, NamedSetupsDown(depth));
     if (!n0 || !n1)
@@ -327,8 +326,7 @@ constinit const NamedSetupRow kNamedSetupTable[kNamedSetupRows] = {
     {"TrapSaw2_ob", "TrapSawBlade2", NamedSetup_DoubleSawBlade, nullptr, 0},
     {"MovingPlatform2_ob", "MovingPlatform2", NamedSetup_SquarePlatform, NamedSetup_PlatformReset,
      0},
-    {"MovingPlatform1_ob", "MovingPlatform1", NamedSetup_LongPlatform, NamedSetup_PlatformReset,
-     0},
+    {"MovingPlatform1_ob", "MovingPlatform1", NamedSetup_LongPlatform, NamedSetup_PlatformReset, 0},
     {"Gate_ob", nullptr, NamedSetup_Gate, nullptr, 1},
     {"VarnesseGate_ob", nullptr, NamedSetup_Gate, nullptr, 1},
     {"SpearPlug_Comp", nullptr, NamedSetup_SpearPlug, nullptr, 0},
@@ -442,9 +440,9 @@ void NamedObject_LinkAround(AIManager* ai, GizmoBase* gizmo, Game_ConvexEdgePtrL
         int32_t found = 0;
         for (int32_t l = 1; l <= count && found < maxLinks; ++l) {
             const float along = float(l) * step;
-            const VuVec probe = NamedSetupsPoint(from.x + along * kWays[way][0],
-                                                 from.y + heightOffset,
-                                                 from.z + along * kWays[way][1]);
+            const VuVec probe =
+                NamedSetupsPoint(from.x + along * kWays[way][0], from.y + heightOffset,
+                                 from.z + along * kWays[way][1]);
             ConvexNode* b = ai->FindNodeAlong(probe, search);
             if (!b || b == node)
                 continue;
@@ -453,12 +451,12 @@ void NamedObject_LinkAround(AIManager* ai, GizmoBase* gizmo, Game_ConvexEdgePtrL
                 continue;
             const VuVec c = NamedSetupsOnto(b, probe);
             if (maxClimb > from.y - c.y)
-                NamedSetupsAdd(group, ai->AddDynamicLink(b, node, c, from, farRadius, nearRadius,
-                                                         0.0f, 0.0f, upFlags,
-                                                         kNamedSetupsAroundCost, data, sweep));
-            NamedSetupsAdd(group, ai->AddDynamicLink(node, b, from, c, nearRadius, farRadius, 0.0f,
-                                                     0.0f, downFlags, kNamedSetupsAroundCost, data,
-                                                     sweep));
+                NamedSetupsAdd(
+                    group, ai->AddDynamicLink(b, node, c, from, farRadius, nearRadius, 0.0f, 0.0f,
+                                              upFlags, kNamedSetupsAroundCost, data, sweep));
+            NamedSetupsAdd(group,
+                           ai->AddDynamicLink(node, b, from, c, nearRadius, farRadius, 0.0f, 0.0f,
+                                              downFlags, kNamedSetupsAroundCost, data, sweep));
         }
     }
 }
@@ -483,8 +481,7 @@ void NamedSetup_SawBlade(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial*
     NamedSetupsController(group, animObject, 80.0f, 160.0f, true);
 }
 
-void NamedSetup_SawBladeAcross(AIManager* ai, ZuboSpecial*, GizmoBase* g,
-                               ZuboSpecial* animObject) {
+void NamedSetup_SawBladeAcross(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial* animObject) {
     if (!ai || !g)
         return;
     const float h = g_namedSetupsHeight;
@@ -501,8 +498,7 @@ void NamedSetup_SawBladeAcross(AIManager* ai, ZuboSpecial*, GizmoBase* g,
     NamedSetupsController(group, animObject, 66.0f, 90.0f, false);
 }
 
-void NamedSetup_DoubleSawBlade(AIManager* ai, ZuboSpecial*, GizmoBase* g,
-                               ZuboSpecial* animObject) {
+void NamedSetup_DoubleSawBlade(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial* animObject) {
     if (!ai || !g)
         return;
     const NamedSetupsName name(g);
@@ -544,7 +540,8 @@ void NamedSetup_SquarePlatform(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSp
     const uint32_t data = NamedSetupsOwnerWord(g);
     // One object link towards each side, attached to the platform and then
     // ending on it.
-    static constexpr float kSides[4][2] = {{0.0f, 0.4f}, {0.4f, 0.0f}, {0.0f, -0.4f}, {-0.4f, 0.0f}};
+    static constexpr float kSides[4][2] = {
+        {0.0f, 0.4f}, {0.4f, 0.0f}, {0.0f, -0.4f}, {-0.4f, 0.0f}};
     for (const bool attach : {true, false})
         for (const auto& side : kSides) {
             VuVec offset;
@@ -555,8 +552,8 @@ void NamedSetup_SquarePlatform(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSp
     Game_ConvexEdgePtrList* group = nullptr;
     NamedObject_LinkAround(ai, g, &group, node, 0.45f, 1.5f, 0.467f, 3, 0.175f, 0.1f, flags, flags,
                            &below, false, 0.5f, kNamedSetupsAllWays, 2);
-    NamedObject_LinkAround(ai, g, &group, node, 0.45f, 0.45f, 0.467f, 3, 0.175f, 0.1f, flags,
-                           flags, &below, false, 0.5f, kNamedSetupsAllWays, 2);
+    NamedObject_LinkAround(ai, g, &group, node, 0.45f, 0.45f, 0.467f, 3, 0.175f, 0.1f, flags, flags,
+                           &below, false, 0.5f, kNamedSetupsAllWays, 2);
     NamedSetupsLinkNeighbours(ai, g, kNamedSetupsSquareRow, node, centre, &group);
 }
 
@@ -568,8 +565,8 @@ void NamedSetup_LongPlatform(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpec
         return;
     VuVec centre;
     node->CalcCentre(&centre);
-    const VuVec end = NamedSetupsOffset(
-        centre, NamedSetupsTurn(g->angleY, kNamedSetupsLongLength, 0.0f, 0.0f));
+    const VuVec end =
+        NamedSetupsOffset(centre, NamedSetupsTurn(g->angleY, kNamedSetupsLongLength, 0.0f, 0.0f));
     Game_ConvexEdgePtrList* group = ai->NewEdgeGroup(true, kAutoEdgeDoubleJump);
     if (!group)
         return;  // an empty slot would give the links a named group instead
