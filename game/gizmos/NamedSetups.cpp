@@ -7,7 +7,7 @@
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
-#include "game/ai/PathControlSeams.h"
+#include "game/ai/GroupDriverSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/GizDescribe.h"

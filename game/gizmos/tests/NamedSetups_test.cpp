@@ -33,7 +33,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/PolyPlane.h"
-#include "game/ai/PathControlSeams.h"
+#include "game/ai/GroupDriverSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -166,7 +166,7 @@ protected:
         scene.reset();
         current = nullptr;
         NamedSetupsResetForTests();
-        PathControlSeamsResetForTests();
+        GroupDriverSeamsResetForTests();
         QoSeamsResetForTests();
         GizDescribeResetForTests();
         GizmoUnlinkResetForTests();
@@ -718,7 +718,7 @@ TEST_F(NamedSetupsTest, FlapLidLeavesOutTheSideBehindIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.heading);
         FreshGraph();
-        PathControlSeamsResetForTests();
+        GroupDriverSeamsResetForTests();
         // 0.4 squares, the centre one a pit 0.3 below the others. The gizmo
         // stands so that F = position + R(0, 0, 0.2) is the pit's centre.
         std::vector<ConvexNode*> nodes = Grid(5, 5, 0.4f, -1.0f, -1.0f, [](int32_t col, int32_t r) {

@@ -1,19 +1,19 @@
-#include "game/ai/PathControlSeams.h"
+#include "game/ai/GroupDriverSeams.h"
 
 #include "davade/qocore/qoseams.h"
 
 namespace {
 
-constinit AIPathController g_pathControlSeamsTable[kAIPathControllerMax] = {};
-constinit int32_t g_pathControlSeamsCount = 0;
+constinit AIPathController g_groupDriverSeamsTable[kAIPathControllerMax] = {};
+constinit int32_t g_groupDriverSeamsCount = 0;
 
 }  // namespace
 
 AIPathController* AIPathController_Create(Game_ConvexEdgePtrList* group, ZuboSpecial* object) {
     QoSeamCall("AIPathController_Create");
-    if (g_pathControlSeamsCount >= kAIPathControllerMax)
+    if (g_groupDriverSeamsCount >= kAIPathControllerMax)
         return nullptr;
-    AIPathController* made = &g_pathControlSeamsTable[g_pathControlSeamsCount++];
+    AIPathController* made = &g_groupDriverSeamsTable[g_groupDriverSeamsCount++];
     *made = AIPathController{};
     made->group = group;
     made->object = object;
@@ -34,16 +34,16 @@ void AIPathController_SetRange(AIPathController* controller, float low, float hi
     controller->range[1] = high;
 }
 
-int32_t AIPathController_Count() { return g_pathControlSeamsCount; }
+int32_t AIPathController_Count() { return g_groupDriverSeamsCount; }
 
 const AIPathController* AIPathController_At(int32_t index) {
-    if (index < 0 || index >= g_pathControlSeamsCount)
+    if (index < 0 || index >= g_groupDriverSeamsCount)
         return nullptr;
-    return &g_pathControlSeamsTable[index];
+    return &g_groupDriverSeamsTable[index];
 }
 
-void PathControlSeamsResetForTests() {
-    for (AIPathController& c : g_pathControlSeamsTable)
+void GroupDriverSeamsResetForTests() {
+    for (AIPathController& c : g_groupDriverSeamsTable)
         c = AIPathController{};
-    g_pathControlSeamsCount = 0;
+    g_groupDriverSeamsCount = 0;
 }

@@ -32,4 +32,4 @@ int32_t AIPathController_Count();
 const AIPathController* AIPathController_At(int32_t index);
 
 // Empties the table.
-void PathControlSeamsResetForTests();
+void GroupDriverSeamsResetForTests();
