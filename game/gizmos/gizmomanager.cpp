@@ -16,6 +16,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoLinks.h"
 #include "game/gizmos/GizmoUnlink.h"
+#include "game/gizmos/NamedSetups.h"
 #include "game/levels/SfxRefresh.h"
 #include "game/levels/leveldata.h"
 
@@ -65,7 +66,11 @@ void GizmoBase::gizmoCopyFields(const GizmoBase& other) {
     linkedExtras = other.linkedExtras;
 }
 
-GizmoBase::~GizmoBase() { FreeAttachment(); }
+// A gizmo registered by the named-object set-ups leaves their list too.
+GizmoBase::~GizmoBase() {
+    FreeAttachment();
+    NamedSetups_ForgetGizmo(this);
+}
 
 void GizmoBase::DeleteSelf(int32_t deleteFlags) {
     if (deleteFlags & 1)
@@ -471,8 +476,12 @@ void GizmoManager::PurgeMarked(int) {
     }
 }
 void GizmoManager::OnGizmoRemoved(GizmoBase*) {}
-void GizmoManager::OnSceneReset(void*) {}
-void GizmoManager::OnSceneLinked(void*) {}
+void GizmoManager::OnSceneReset(void* aiManager) {
+    NamedSetups_ResetManager(this, static_cast<AIManager*>(aiManager));
+}
+void GizmoManager::OnSceneLinked(void* aiManager) {
+    NamedSetups_LinkManager(this, static_cast<AIManager*>(aiManager));
+}
 void GizmoManager::OnAiGraphLinked(void*) {}
 const char* GizmoManager::GetInstanceName(WorldInfo*, const char* n) { return n; }
 void GizmoManager::OnGizmoDeleted(GizmoBase*) {}

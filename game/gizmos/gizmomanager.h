@@ -355,7 +355,11 @@ public:
     // Removes every gizmo with flag bit 2 (RemoveGizmo(gizmo, 0)).
     virtual void PurgeMarked(int unused);
     virtual void OnGizmoRemoved(GizmoBase* gizmo);
+    // The AI manager (an AIManager) dropped its run-time nodes: the resets
+    // of the named level objects among the gizmos (NamedSetups.h).
     virtual void OnSceneReset(void* aiManager);
+    // The AI manager (an AIManager) links its graph: the set-ups of the named
+    // level objects among the gizmos (NamedSetups.h).
     virtual void OnSceneLinked(void* aiManager);
     virtual void OnAiGraphLinked(void* aiManager);
     virtual const char* GetInstanceName(WorldInfo* world, const char* name);
