@@ -29,7 +29,7 @@ constexpr uint32_t kAvoidanceAvoiding = 0x80000;
 // Ten degrees: below this angle to the steering target the slide step shrinks.
 constexpr int32_t kAvoidanceSlowAngle = 1820;
 
-AIObstacle* AvoidanceTake(const VuVec& point, float radius, uint8_t flags) {
+AIObstacle* JostleTake(const VuVec& point, float radius, uint8_t flags) {
     for (AIObstacle& o : g_avoidancePool) {
         if (o.inUse)
             continue;
@@ -44,12 +44,12 @@ AIObstacle* AvoidanceTake(const VuVec& point, float radius, uint8_t flags) {
     return nullptr;
 }
 
-bool AvoidanceHeightsOverlap(float bottomA, float topA, float bottomB, float topB) {
+bool JostleHeightsOverlap(float bottomA, float topA, float bottomB, float topB) {
     return bottomA <= topB && bottomB <= topA;
 }
 
 // World vector of (x, z) given in a frame turned by `yaw`.
-void AvoidanceToWorld(int32_t yaw, float x, float z, float* wx, float* wz) {
+void JostleToWorld(int32_t yaw, float x, float z, float* wx, float* wz) {
     const float s = QoSinAng(yaw);
     const float c = QoCosAng(yaw);
     *wx = x * c + z * s;
@@ -57,7 +57,7 @@ void AvoidanceToWorld(int32_t yaw, float x, float z, float* wx, float* wz) {
 }
 
 // The frame's vector of the world vector (x, z).
-void AvoidanceToLocal(int32_t yaw, float x, float z, float* lx, float* lz) {
+void JostleToLocal(int32_t yaw, float x, float z, float* lx, float* lz) {
     const float s = QoSinAng(yaw);
     const float c = QoCosAng(yaw);
     *lx = x * c - z * s;
@@ -67,7 +67,7 @@ void AvoidanceToLocal(int32_t yaw, float x, float z, float* lx, float* lz) {
 // The side to pass the obstacle on: +1 towards growing angles, -1 the
 // other way. Also hands back g, the angle from the creature to the
 // steering target as seen from the obstacle.
-int32_t AvoidanceChooseSide(AICreature* c, const AIObstacle* o, int32_t* gOut) {
+int32_t JostleChooseSide(AICreature* c, const AIObstacle* o, int32_t* gOut) {
     const int32_t a = QoATan2Ang(c->position.x - o->position.x, c->position.z - o->position.z);
     const int32_t b =
         QoATan2Ang(c->steerTarget.x - o->position.x, c->steerTarget.z - o->position.z);
@@ -94,12 +94,12 @@ int32_t AvoidanceChooseSide(AICreature* c, const AIObstacle* o, int32_t* gOut) {
 
 // The one-unit slide along the edge, shortened when the steering target
 // is nearly in line (|g| below ten degrees).
-float AvoidanceSlideStep(int32_t g) {
+float JostleSlideStep(int32_t g) {
     const int32_t ag = g < 0 ? -g : g;
     return ag < kAvoidanceSlowAngle ? float(ag) / float(kAvoidanceSlowAngle) : 1.0f;
 }
 
-void AvoidanceCylinder(AICreature* c, const AIObstacle* o, float r) {
+void JostleCylinder(AICreature* c, const AIObstacle* o, float r) {
     const float dx = c->avoidTarget.x - o->position.x;
     const float dz = c->avoidTarget.z - o->position.z;
     if (dx * dx + dz * dz >= r * r)
@@ -108,7 +108,7 @@ void AvoidanceCylinder(AICreature* c, const AIObstacle* o, float r) {
     if (o->flags & kAIObstacleFlagOnly)
         return;
     int32_t g = 0;
-    const int32_t side = AvoidanceChooseSide(c, o, &g);
+    const int32_t side = JostleChooseSide(c, o, &g);
     const int32_t a = QoATan2Ang(c->position.x - o->position.x, c->position.z - o->position.z);
     // An arc of 0.1 round the circle, no further than the steering target.
     int32_t turn = QoFtoI(0.1f / r * kQoRadToAng);
@@ -125,14 +125,14 @@ void AvoidanceCylinder(AICreature* c, const AIObstacle* o, float r) {
     c->avoidTarget.y = c->steerTarget.y;
 }
 
-void AvoidanceEllipse(AICreature* c, const AIObstacle* o, float) {
+void JostleEllipse(AICreature* c, const AIObstacle* o, float) {
     const float ex = o->halfX + c->moveRadius;
     const float ez = o->halfZ + c->moveRadius;
     if (!(ex > 0.0f) || !(ez > 0.0f))
         return;
     float tx = 0.0f;
     float tz = 0.0f;
-    AvoidanceToLocal(o->yaw, c->avoidTarget.x - o->position.x, c->avoidTarget.z - o->position.z,
+    JostleToLocal(o->yaw, c->avoidTarget.x - o->position.x, c->avoidTarget.z - o->position.z,
                      &tx, &tz);
     const float u = tx / ex;
     const float w = tz / ez;
@@ -142,10 +142,10 @@ void AvoidanceEllipse(AICreature* c, const AIObstacle* o, float) {
     if (o->flags & kAIObstacleFlagOnly)
         return;
     int32_t g = 0;
-    const float side = float(AvoidanceChooseSide(c, o, &g));
+    const float side = float(JostleChooseSide(c, o, &g));
     float cx = 0.0f;
     float cz = 0.0f;
-    AvoidanceToLocal(o->yaw, c->position.x - o->position.x, c->position.z - o->position.z, &cx,
+    JostleToLocal(o->yaw, c->position.x - o->position.x, c->position.z - o->position.z, &cx,
                      &cz);
     // In the frame where the ellipse is the unit circle.
     const int32_t theta = QoATan2Ang(cx / ex, cz / ez);
@@ -157,23 +157,23 @@ void AvoidanceEllipse(AICreature* c, const AIObstacle* o, float) {
     float dz = -ez * s;
     const float len = QoSqrt(dx * dx + dz * dz);
     if (len > 0.0f) {
-        const float step = side * AvoidanceSlideStep(g) / len;
+        const float step = side * JostleSlideStep(g) / len;
         px += dx * step;
         pz += dz * step;
     }
     float wx = 0.0f;
     float wz = 0.0f;
-    AvoidanceToWorld(o->yaw, px, pz, &wx, &wz);
+    JostleToWorld(o->yaw, px, pz, &wx, &wz);
     c->avoidTarget.x = o->position.x + wx;
     c->avoidTarget.z = o->position.z + wz;
 }
 
-void AvoidanceBox(AICreature* c, const AIObstacle* o, float) {
+void JostleBox(AICreature* c, const AIObstacle* o, float) {
     const float ex = o->halfX + c->moveRadius;
     const float ez = o->halfZ + c->moveRadius;
     float tx = 0.0f;
     float tz = 0.0f;
-    AvoidanceToLocal(o->yaw, c->avoidTarget.x - o->position.x, c->avoidTarget.z - o->position.z,
+    JostleToLocal(o->yaw, c->avoidTarget.x - o->position.x, c->avoidTarget.z - o->position.z,
                      &tx, &tz);
     if (!(tx > -ex && tx < ex && tz > -ez && tz < ez))
         return;
@@ -181,10 +181,10 @@ void AvoidanceBox(AICreature* c, const AIObstacle* o, float) {
     if (o->flags & kAIObstacleFlagOnly)
         return;
     int32_t g = 0;
-    const float step = float(AvoidanceChooseSide(c, o, &g)) * AvoidanceSlideStep(g);
+    const float step = float(JostleChooseSide(c, o, &g)) * JostleSlideStep(g);
     float cx = 0.0f;
     float cz = 0.0f;
-    AvoidanceToLocal(o->yaw, c->position.x - o->position.x, c->position.z - o->position.z, &cx,
+    JostleToLocal(o->yaw, c->position.x - o->position.x, c->position.z - o->position.z, &cx,
                      &cz);
     // The face the creature stands before: its angle against the corner's.
     const int32_t theta = QoATan2Ang(cx, cz);
@@ -205,17 +205,17 @@ void AvoidanceBox(AICreature* c, const AIObstacle* o, float) {
     }
     float wx = 0.0f;
     float wz = 0.0f;
-    AvoidanceToWorld(o->yaw, tx, tz, &wx, &wz);
+    JostleToWorld(o->yaw, tx, tz, &wx, &wz);
     c->avoidTarget.x = o->position.x + wx;
     c->avoidTarget.z = o->position.z + wz;
 }
 
-using AvoidanceHandler = void (*)(AICreature* c, const AIObstacle* o, float r);
-constexpr AvoidanceHandler kAvoidanceHandlers[3] = {AvoidanceCylinder, AvoidanceEllipse,
-                                                    AvoidanceBox};
+using JostleHandler = void (*)(AICreature* c, const AIObstacle* o, float r);
+constexpr JostleHandler kAvoidanceHandlers[3] = {JostleCylinder, JostleEllipse,
+                                                    JostleBox};
 
 // An obstacle counts when it is in use and its object, if any, is shown.
-bool AvoidanceActive(const AIObstacle& o) {
+bool JostleActive(const AIObstacle& o) {
     if (!o.inUse)
         return false;
     if (o.object && !QoSpecialIsVisible(static_cast<const QoHSpecial*>(o.object)))
@@ -223,14 +223,14 @@ bool AvoidanceActive(const AIObstacle& o) {
     return true;
 }
 
-bool AvoidanceIsTarget(const AICreature* c, const AICreature* other) {
+bool JostleIsTarget(const AICreature* c, const AICreature* other) {
     return c->goalObject && (c->goalObject == other->body || c->goalObject->creature == other);
 }
 
 // Pushes `pushed` (index i in the creature list) away from `pusher`.
-void AvoidancePush(AICreature* pushed, AICreature* pusher, int32_t i, const uint8_t* pairAllowance,
+void JostlePush(AICreature* pushed, AICreature* pusher, int32_t i, const uint8_t* pairAllowance,
                    float d) {
-    if (AvoidanceIsTarget(pushed, pusher) || (pushed->body->flags & kAvoidanceNoPush) ||
+    if (JostleIsTarget(pushed, pusher) || (pushed->body->flags & kAvoidanceNoPush) ||
         (pairAllowance && pairAllowance[i]))
         return;
     if (!(pushed->lastPushPriority < pusher->priority))
@@ -252,7 +252,7 @@ void AvoidancePush(AICreature* pushed, AICreature* pusher, int32_t i, const uint
     pushed->avoidTarget.z += dz * (d - dist);
 }
 
-void AvoidanceShareSide(AICreature* a, AICreature* b) {
+void JostleShareSide(AICreature* a, AICreature* b) {
     auto take = [](AICreature* to, const AICreature* from) {
         to->sideHoldTimer = from->sideHoldTimer;
         to->aiFlags = (to->aiFlags & ~kAIFlagSide) | (from->aiFlags & kAIFlagSide);
@@ -280,11 +280,11 @@ void AvoidanceShareSide(AICreature* a, AICreature* b) {
 }  // namespace
 
 AIObstacle* AIObstacle_Add(const VuVec& point, float radius) {
-    return AvoidanceTake(point, radius, kAIObstaclePoint | kAIObstacleTemporary);
+    return JostleTake(point, radius, kAIObstaclePoint | kAIObstacleTemporary);
 }
 
 AIObstacle* AIObstacle_AddPermanent(const VuVec& point, float radius) {
-    return AvoidanceTake(point, radius, kAIObstaclePoint);
+    return JostleTake(point, radius, kAIObstaclePoint);
 }
 
 void AIObstacle_Set(AIObstacle* obstacle, const VuVec& point, float radius, float below,
@@ -345,16 +345,16 @@ void AICreature_AvoidAll(AISys* sys, int32_t count, AICreature** creatures,
             const float dz = a->avoidTarget.z - b->avoidTarget.z;
             if (!(QoFabs(dx) < d && QoFabs(dz) < d))
                 continue;
-            if (!AvoidanceHeightsOverlap(a->body->bottom, a->body->top, b->body->bottom,
+            if (!JostleHeightsOverlap(a->body->bottom, a->body->top, b->body->bottom,
                                          b->body->top))
                 continue;
             if (a->partner == b || b->partner == a)
                 continue;
             if (a->priority < b->priority)
-                AvoidancePush(a, b, i, pairAllowance, d);
+                JostlePush(a, b, i, pairAllowance, d);
             else if (b->priority < a->priority)
-                AvoidancePush(b, a, j, pairAllowance, d);
-            AvoidanceShareSide(a, b);
+                JostlePush(b, a, j, pairAllowance, d);
+            JostleShareSide(a, b);
             if ((a->kindWords[0] ^ b->kindWords[0]) & 1) {
                 a->aiFlags |= kAIFlag4000;
                 b->aiFlags |= kAIFlag4000;
@@ -369,11 +369,11 @@ void AICreature_AvoidObstacles(AISys* sys, int32_t count, AICreature** creatures
     int32_t n = 0;
     if (sys && sys->obstacles) {
         for (int32_t i = 0; i < sys->obstacleCount && n < kAIObstaclePassMax; ++i)
-            if (AvoidanceActive(sys->obstacles[i]))
+            if (JostleActive(sys->obstacles[i]))
                 list[n++] = &sys->obstacles[i];
     }
     for (int32_t i = 0; i < kAIObstaclePool && n < kAIObstaclePassMax; ++i)
-        if (AvoidanceActive(g_avoidancePool[i]))
+        if (JostleActive(g_avoidancePool[i]))
             list[n++] = &g_avoidancePool[i];
 
     for (int32_t i = 0; creatures && i < count; ++i) {
@@ -394,7 +394,7 @@ void AICreature_AvoidObstacles(AISys* sys, int32_t count, AICreature** creatures
             if (!(QoFabs(c->avoidTarget.x - o->position.x) < r &&
                   QoFabs(c->avoidTarget.z - o->position.z) < r))
                 continue;
-            if (!AvoidanceHeightsOverlap(c->body->bottom, c->body->top, o->bottom, o->top))
+            if (!JostleHeightsOverlap(c->body->bottom, c->body->top, o->bottom, o->top))
                 continue;
             kAvoidanceHandlers[o->shape](c, o, r);
         }

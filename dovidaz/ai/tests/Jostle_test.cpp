@@ -29,7 +29,7 @@ struct AvoidCritter {
     AIBody body;
 };
 
-class AvoidanceTest : public ::testing::Test {
+class JostleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AIObstacleResetForTests();
@@ -75,7 +75,7 @@ float AvoidDistXZ(const VuVec& a, const VuVec& b) { return std::hypot(a.x - b.x,
 // ---------------------------------------------------------------------------
 // Temporary pool
 
-TEST_F(AvoidanceTest, PoolAddsSixtyFourThenRefuses) {
+TEST_F(JostleTest, PoolAddsSixtyFourThenRefuses) {
     std::vector<AIObstacle*> got;
     for (int32_t i = 0; i < kAIObstaclePool; ++i) {
         AIObstacle* o = AIObstacle_Add(AvoidPoint(float(i), 3.0f, 0.0f), 0.5f);
@@ -98,7 +98,7 @@ TEST_F(AvoidanceTest, PoolAddsSixtyFourThenRefuses) {
     EXPECT_EQ(AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f), got[3]);
 }
 
-TEST_F(AvoidanceTest, HalfHeightPermanentClearAndRelease) {
+TEST_F(JostleTest, HalfHeightPermanentClearAndRelease) {
     AIObstacle_SetHalfHeight(0.75f);
     AIObstacle* perm = AIObstacle_AddPermanent(AvoidPoint(1.0f, 1.0f, 1.0f), 2.0f);
     ASSERT_NE(perm, nullptr);
@@ -129,7 +129,7 @@ TEST_F(AvoidanceTest, HalfHeightPermanentClearAndRelease) {
 // ---------------------------------------------------------------------------
 // Creature pass
 
-TEST_F(AvoidanceTest, LowerPriorityIsPushedApart) {
+TEST_F(JostleTest, LowerPriorityIsPushedApart) {
     AICreature* low = Add(0, 0, 0.0f, 0.0f, 1);
     AICreature* high = Add(5, 0, 0.6f, 0.0f, 2);
     All();
@@ -140,7 +140,7 @@ TEST_F(AvoidanceTest, LowerPriorityIsPushedApart) {
     EXPECT_EQ(low->lastPushPriority, 2);
 }
 
-TEST_F(AvoidanceTest, PairsThatPushNobody) {
+TEST_F(JostleTest, PairsThatPushNobody) {
     struct Case {
         const char* what;
         int32_t lowPriority;
@@ -176,7 +176,7 @@ TEST_F(AvoidanceTest, PairsThatPushNobody) {
     }
 }
 
-TEST_F(AvoidanceTest, OnlyAHigherPusherPushesAgainInOnePass) {
+TEST_F(JostleTest, OnlyAHigherPusherPushesAgainInOnePass) {
     // low meets high first (pushed, remembers 9), then mid (7 < 9: not pushed).
     AICreature* low = Add(0, 0, 0.0f, 0.0f, 1);
     Add(5, 0, 0.8f, 0.0f, 9);
@@ -192,7 +192,7 @@ TEST_F(AvoidanceTest, OnlyAHigherPusherPushesAgainInOnePass) {
     EXPECT_FLOAT_EQ(low->avoidTarget.x, -0.2f);
 }
 
-TEST_F(AvoidanceTest, CoincidentTargetsStillSeparate) {
+TEST_F(JostleTest, CoincidentTargetsStillSeparate) {
     AICreature* low = Add(0, 0, 1.0f, 1.0f, 1);
     Add(5, 0, 1.0f, 1.0f, 2);
     All();
@@ -200,7 +200,7 @@ TEST_F(AvoidanceTest, CoincidentTargetsStillSeparate) {
     EXPECT_FALSE(std::isnan(low->avoidTarget.x));
 }
 
-TEST_F(AvoidanceTest, TimersRunDownAndSidesAreShared) {
+TEST_F(JostleTest, TimersRunDownAndSidesAreShared) {
     struct Case {
         float ta, tb;
         bool sideA, sideB;
@@ -235,7 +235,7 @@ TEST_F(AvoidanceTest, TimersRunDownAndSidesAreShared) {
     }
 }
 
-TEST_F(AvoidanceTest, DifferentKindBitsMarkBoth) {
+TEST_F(JostleTest, DifferentKindBitsMarkBoth) {
     AICreature* a = Add(0, 0, 0.0f, 0.0f, 1);
     AICreature* b = Add(3, 0, 0.5f, 0.0f, 1);
     AICreature* far = Add(9, 0, 9.0f, 9.0f, 1);
@@ -251,7 +251,7 @@ TEST_F(AvoidanceTest, DifferentKindBitsMarkBoth) {
 // ---------------------------------------------------------------------------
 // Obstacle pass
 
-TEST_F(AvoidanceTest, CylinderPutsTargetOnTheCircleTowardsTheSide) {
+TEST_F(JostleTest, CylinderPutsTargetOnTheCircleTowardsTheSide) {
     // Creature south of the obstacle, steering target north and a little east.
     AICreature* c = Add(0.0f, -5.0f, 0.3f, 3.0f);
     c->avoidTarget = AvoidPoint(0.2f, 0.0f, -0.5f);
@@ -279,7 +279,7 @@ TEST_F(AvoidanceTest, CylinderPutsTargetOnTheCircleTowardsTheSide) {
     EXPECT_EQ(c->avoidTarget.x, 0.2f);
 }
 
-TEST_F(AvoidanceTest, ObstaclesThatDoNotMoveTheTarget) {
+TEST_F(JostleTest, ObstaclesThatDoNotMoveTheTarget) {
     struct Case {
         const char* what;
         void (*setUp)(AICreature* c, AIObstacle* o);
@@ -324,7 +324,7 @@ TEST_F(AvoidanceTest, ObstaclesThatDoNotMoveTheTarget) {
     EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, AvoidPoint(0, 0, 0)), 1.5f, 1e-3f);
 }
 
-TEST_F(AvoidanceTest, LevelObstaclesFollowTheirObjectAndTheCap) {
+TEST_F(JostleTest, LevelObstaclesFollowTheirObjectAndTheCap) {
     QoSceneInstance instance = {};
     QoHSpecial handle = {nullptr, nullptr, &instance};
     std::vector<AIObstacle> level(static_cast<size_t>(kAIObstaclePassMax));
@@ -365,7 +365,7 @@ TEST_F(AvoidanceTest, LevelObstaclesFollowTheirObjectAndTheCap) {
     EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, AvoidPoint(0, 0, 0)), 1.5f, 1e-3f);
 }
 
-TEST_F(AvoidanceTest, SideIsHeldThenFlippedWhenStuck) {
+TEST_F(JostleTest, SideIsHeldThenFlippedWhenStuck) {
     std::vector<AIObstacle> level(1);
     level[0].inUse = 1;
     AIObstacle_Set(&level[0], AvoidPoint(0, 0, 0), 1.0f, 1.0f, 1.0f);
@@ -424,7 +424,7 @@ bool AvoidInsideEllipse(const AICreature* c, const AIObstacle& o, float* level) 
     return *level < 1.0f;
 }
 
-TEST_F(AvoidanceTest, EllipseMovesTargetToItsEdge) {
+TEST_F(JostleTest, EllipseMovesTargetToItsEdge) {
     std::vector<AIObstacle> level(1);
     AIObstacle& o = level[0];
     o.inUse = 1;
@@ -464,7 +464,7 @@ TEST_F(AvoidanceTest, EllipseMovesTargetToItsEdge) {
     }
 }
 
-TEST_F(AvoidanceTest, BoxPutsTargetOnTheFaceBeforeTheCreature) {
+TEST_F(JostleTest, BoxPutsTargetOnTheFaceBeforeTheCreature) {
     std::vector<AIObstacle> level(1);
     AIObstacle& o = level[0];
     o.inUse = 1;

@@ -41,30 +41,30 @@ namespace {
 using ai2kit::Bytes;
 
 // The hooks the tests install: a type per name, defaults per type.
-int32_t Ai2LoadTestType(const char* name) {
+int32_t Ai2ReadTestType(const char* name) {
     if (std::strcmp(name, "Grunt") == 0)
         return 7;
     return int32_t(std::strlen(name));  // a cut name shows in its length
 }
-int32_t Ai2LoadTestItem(int32_t type, const char* name) {
+int32_t Ai2ReadTestItem(int32_t type, const char* name) {
     return type * 100 + int32_t(std::strlen(name));
 }
-float Ai2LoadTestView(int32_t type) { return 10.0f + float(type); }
-float Ai2LoadTestHear(int32_t type) { return 20.0f + float(type); }
-float Ai2LoadTestMaxHeight(int32_t type) { return 30.0f + float(type); }
-float Ai2LoadTestMinHeight(int32_t type) { return 40.0f + float(type); }
+float Ai2ReadTestView(int32_t type) { return 10.0f + float(type); }
+float Ai2ReadTestHear(int32_t type) { return 20.0f + float(type); }
+float Ai2ReadTestMaxHeight(int32_t type) { return 30.0f + float(type); }
+float Ai2ReadTestMinHeight(int32_t type) { return 40.0f + float(type); }
 
-struct Ai2LoadTestAfter {
+struct Ai2ReadTestAfter {
     int32_t calls = 0;
     int32_t version = 0;
     int32_t word = 0;
     uintptr_t end = 0;
     int32_t take = 0;  // arena bytes the hook takes
 };
-Ai2LoadTestAfter g_ai2LoadTestAfter;
+Ai2ReadTestAfter g_ai2ReadTestAfter;
 
-void Ai2LoadTestAfterHook(AISys*, int32_t version, QoScene*, uintptr_t* cursor, uintptr_t end) {
-    Ai2LoadTestAfter& a = g_ai2LoadTestAfter;
+void Ai2ReadTestAfterHook(AISys*, int32_t version, QoScene*, uintptr_t* cursor, uintptr_t end) {
+    Ai2ReadTestAfter& a = g_ai2ReadTestAfter;
     ++a.calls;
     a.version = version;
     a.word = BinFileReadInt();
@@ -72,13 +72,13 @@ void Ai2LoadTestAfterHook(AISys*, int32_t version, QoScene*, uintptr_t* cursor, 
     *cursor += uintptr_t(a.take);
 }
 
-std::string Ai2LoadTestName(const char (&name)[kAIRecordNameSize]) {
+std::string Ai2ReadTestName(const char (&name)[kAIRecordNameSize]) {
     return std::string(name, strnlen(name, kAIRecordNameSize));
 }
 
 // A whole file of every section, the fields that differ by version set to
 // values that show whether they were read.
-ai2kit::File Ai2LoadTestFile(int32_t version) {
+ai2kit::File Ai2ReadTestFile(int32_t version) {
     ai2kit::File f;
     f.version = version;
     f.graphs = {{"Main", {{0, 0, 0, 1}, {5, 1, 0, 1.5f}, {10, 2, 0, 2}}}, {"Side", {{1, 1, 1, 3}}}};
@@ -147,7 +147,7 @@ ai2kit::File Ai2LoadTestFile(int32_t version) {
 
 // A scratch folder as the file system's root, an arena, every switch and
 // hook of the load at its start value.
-struct Ai2LoadTest : ::testing::Test {
+struct Ai2ReadTest : ::testing::Test {
     void SetUp() override {
         QoFileResetForTests();
         char tmpl[] = "/tmp/qoai2XXXXXX";
@@ -175,19 +175,19 @@ struct Ai2LoadTest : ::testing::Test {
         QoSeamsResetForTests();
         BinFileResetForTests();
         BinFileSourceResetForTests();
-        g_ai2LoadTestAfter = {};
+        g_ai2ReadTestAfter = {};
     }
     static void Quiet() {
         QoSetWarningHook([](const char*) {});
     }
     void SetHooks() {
-        AIHost_SetTypeByName(Ai2LoadTestType);
-        AIHost_SetDefaultViewDistance(Ai2LoadTestView);
-        AIHost_SetDefaultHearDistance(Ai2LoadTestHear);
-        AIHost_SetDefaultMaxViewHeight(Ai2LoadTestMaxHeight);
-        AIHost_SetDefaultMinViewHeight(Ai2LoadTestMinHeight);
-        AIHost_SetAfterAIDataLoad(Ai2LoadTestAfterHook);
-        AISys_SetItemCallback(Ai2LoadTestItem);
+        AIHost_SetTypeByName(Ai2ReadTestType);
+        AIHost_SetDefaultViewDistance(Ai2ReadTestView);
+        AIHost_SetDefaultHearDistance(Ai2ReadTestHear);
+        AIHost_SetDefaultMaxViewHeight(Ai2ReadTestMaxHeight);
+        AIHost_SetDefaultMinViewHeight(Ai2ReadTestMinHeight);
+        AIHost_SetAfterAIDataLoad(Ai2ReadTestAfterHook);
+        AISys_SetItemCallback(Ai2ReadTestItem);
     }
 
     uintptr_t Base() { return (reinterpret_cast<uintptr_t>(arena.data()) + 15) & ~uintptr_t(15); }
@@ -210,14 +210,14 @@ struct Ai2LoadTest : ::testing::Test {
 
 // Every version the writer makes, read back field by field: what each
 // version holds is read, what it lacks takes its documented value.
-TEST_F(Ai2LoadTest, EveryVersionReadsBackFieldByField) {
+TEST_F(Ai2ReadTest, EveryVersionReadsBackFieldByField) {
     for (int32_t v : {3, 7, 8, 11, 15, 21, 22, 23}) {
         SCOPED_TRACE(v);
         ResetGlobals();
         SetHooks();
         cursor = Base();
         end = cursor + arena.size();
-        PutLoose(Ai2LoadTestFile(v));
+        PutLoose(Ai2ReadTestFile(v));
         AISys* sys = Load();
         ASSERT_NE(sys, nullptr);
         EXPECT_EQ(sys->readFlag, 1);
@@ -239,7 +239,7 @@ TEST_F(Ai2LoadTest, EveryVersionReadsBackFieldByField) {
         if (v >= 4) {
             ASSERT_EQ(sys->areaCount, 2);
             const AIAREA& gate = sys->areas[0];
-            EXPECT_EQ(Ai2LoadTestName(gate.fixedName), "Gate");
+            EXPECT_EQ(Ai2ReadTestName(gate.fixedName), "Gate");
             EXPECT_EQ(gate.position.z, 3.0f);
             EXPECT_EQ(gate.size.x, 4.0f);
             EXPECT_EQ(gate.value, 300);
@@ -256,7 +256,7 @@ TEST_F(Ai2LoadTest, EveryVersionReadsBackFieldByField) {
         if (v >= 6) {
             ASSERT_EQ(sys->locatorCount, 2);
             const AILOCATOR& start = sys->locators[0];
-            EXPECT_EQ(Ai2LoadTestName(start.fixedName), "Start");
+            EXPECT_EQ(Ai2ReadTestName(start.fixedName), "Start");
             EXPECT_EQ(start.yaw, -5);
             EXPECT_EQ(start.recordGraph, main);
             EXPECT_EQ(start.recordNode, &main->nodes[2]);
@@ -271,16 +271,16 @@ TEST_F(Ai2LoadTest, EveryVersionReadsBackFieldByField) {
         // Sets from version 18 (own arrays: the names alone).
         EXPECT_EQ(sys->locatorSetCount, v >= 18 ? 1 : 0);
         if (v >= 18) {
-            EXPECT_EQ(Ai2LoadTestName(sys->locatorSets[0].fixedName), "Pair");
+            EXPECT_EQ(Ai2ReadTestName(sys->locatorSets[0].fixedName), "Pair");
         }
 
         // Creatures.
         ASSERT_EQ(sys->creatureCount, 2);
         const AICREATURE& bob = sys->creatures[0];
         const AICREATURE& ann = sys->creatures[1];
-        EXPECT_EQ(Ai2LoadTestName(bob.fixedName), "Bob");
-        EXPECT_EQ(Ai2LoadTestName(bob.scriptName), "default");
-        EXPECT_EQ(Ai2LoadTestName(ann.scriptName), "Guard");
+        EXPECT_EQ(Ai2ReadTestName(bob.fixedName), "Bob");
+        EXPECT_EQ(Ai2ReadTestName(bob.scriptName), "default");
+        EXPECT_EQ(Ai2ReadTestName(ann.scriptName), "Guard");
         EXPECT_EQ(bob.characterType, 7);
         EXPECT_EQ(ann.characterType, 3);
         EXPECT_EQ(bob.itemType, v >= 21 ? 704 : 0);
@@ -368,11 +368,11 @@ TEST_F(Ai2LoadTest, EveryVersionReadsBackFieldByField) {
 
         // The game's own data from version 7, read from where the AI
         // sections end.
-        EXPECT_EQ(g_ai2LoadTestAfter.calls, v >= 7 ? 1 : 0);
+        EXPECT_EQ(g_ai2ReadTestAfter.calls, v >= 7 ? 1 : 0);
         if (v >= 7) {
-            EXPECT_EQ(g_ai2LoadTestAfter.version, v);
-            EXPECT_EQ(g_ai2LoadTestAfter.word, 0x5A5A);
-            EXPECT_EQ(g_ai2LoadTestAfter.end, end);
+            EXPECT_EQ(g_ai2ReadTestAfter.version, v);
+            EXPECT_EQ(g_ai2ReadTestAfter.word, 0x5A5A);
+            EXPECT_EQ(g_ai2ReadTestAfter.end, end);
         }
         EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
     }
@@ -380,11 +380,11 @@ TEST_F(Ai2LoadTest, EveryVersionReadsBackFieldByField) {
 
 // Without sense hooks, files before version 11 give every sense 1.0 and
 // stored zeros stay 0; without the type hook the type stays as it was.
-TEST_F(Ai2LoadTest, SensesAndTypesWithoutHooks) {
+TEST_F(Ai2ReadTest, SensesAndTypesWithoutHooks) {
     for (int32_t v : {8, 11}) {
         SCOPED_TRACE(v);
         cursor = Base();
-        PutLoose(Ai2LoadTestFile(v));
+        PutLoose(Ai2ReadTestFile(v));
         AISys* sys = Load();
         ASSERT_NE(sys, nullptr);
         ASSERT_EQ(sys->creatureCount, 2);
@@ -397,9 +397,9 @@ TEST_F(Ai2LoadTest, SensesAndTypesWithoutHooks) {
 }
 
 // The creature defaults the game sets apply to files before version 8.
-TEST_F(Ai2LoadTest, OlderCreaturesTakeTheLibrarysDefaults) {
+TEST_F(Ai2ReadTest, OlderCreaturesTakeTheLibrarysDefaults) {
     AISys_SetCreatureDefaults({2, 3, 4, 1.5f, 2.5f});
-    PutLoose(Ai2LoadTestFile(7));
+    PutLoose(Ai2ReadTestFile(7));
     AISys* sys = Load();
     ASSERT_NE(sys, nullptr);
     ASSERT_EQ(sys->creatureCount, 2);
@@ -415,9 +415,9 @@ TEST_F(Ai2LoadTest, OlderCreaturesTakeTheLibrarysDefaults) {
 // Graph and node indices outside the table or the graph give null
 // pointers; names filling their bytes and long type and item names are
 // cut to 31 characters, the rest of the entry read in its place.
-TEST_F(Ai2LoadTest, IndicesAndNamesOutsideWhatTheFormatCarries) {
+TEST_F(Ai2ReadTest, IndicesAndNamesOutsideWhatTheFormatCarries) {
     SetHooks();
-    ai2kit::File f = Ai2LoadTestFile(23);
+    ai2kit::File f = Ai2ReadTestFile(23);
     f.locators[0].graph = 2;  // two graphs
     f.locators[1].node = 1;   // "Side" has one node
     f.creatures[0].node = 3;  // "Main" has three
@@ -442,17 +442,17 @@ TEST_F(Ai2LoadTest, IndicesAndNamesOutsideWhatTheFormatCarries) {
     EXPECT_EQ(sys->creatures[0].characterType, 31);
     EXPECT_EQ(sys->creatures[0].itemType, 31 * 100 + 31);
     EXPECT_EQ(sys->creatures[1].characterType, 7);
-    EXPECT_EQ(Ai2LoadTestName(sys->areas[0].fixedName), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Ai2ReadTestName(sys->areas[0].fixedName), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(sys->creatures[1].triggerArea, &sys->areas[0]);
     EXPECT_EQ(sys->obstacleCount, 2);  // everything after still in place
-    EXPECT_EQ(g_ai2LoadTestAfter.word, 0x5A5A);
+    EXPECT_EQ(g_ai2ReadTestAfter.word, 0x5A5A);
 }
 
 // An obstacle's named scene object is looked up in the level's scene: the
 // handle kept in the AI heap, the found byte set; a name the scene lacks
 // leaves both clear.
-TEST_F(Ai2LoadTest, ANamedObstacleFindsItsSceneObject) {
-    ai2kit::File f = Ai2LoadTestFile(15);
+TEST_F(Ai2ReadTest, ANamedObstacleFindsItsSceneObject) {
+    ai2kit::File f = Ai2ReadTestFile(15);
     f.obstacles[0].object = "Barrel";
     PutLoose(f);
     QoSceneSpecialEntry entry{nullptr, "crate", nullptr};
@@ -479,24 +479,24 @@ TEST_F(Ai2LoadTest, ANamedObstacleFindsItsSceneObject) {
 
 // A set's member count counts by its low byte as a signed number: 0x180
 // has no members, 0x105 five; the entries after it read in place.
-TEST_F(Ai2LoadTest, SetMemberCountsUseTheirLowByte) {
-    ai2kit::File f = Ai2LoadTestFile(23);
+TEST_F(Ai2ReadTest, SetMemberCountsUseTheirLowByte) {
+    ai2kit::File f = Ai2ReadTestFile(23);
     f.sets = {{"None", 0x180, {}}, {"Five", 0x105, {0, 1, 0, 1, 0}}};
     f.creatures[0].locatorSet = "five";
     PutLoose(f);
     AISys* sys = Load();
     ASSERT_NE(sys, nullptr);
     ASSERT_EQ(sys->locatorSetCount, 2);
-    EXPECT_EQ(Ai2LoadTestName(sys->locatorSets[1].fixedName), "Five");
+    EXPECT_EQ(Ai2ReadTestName(sys->locatorSets[1].fixedName), "Five");
     ASSERT_EQ(sys->creatureCount, 2);
     EXPECT_EQ(sys->creatures[0].locatorSet, &sys->locatorSets[1]);
-    EXPECT_EQ(Ai2LoadTestName(sys->creatures[1].fixedName), "Ann");
+    EXPECT_EQ(Ai2ReadTestName(sys->creatures[1].fixedName), "Ann");
 }
 
 // A graph section without graphs ends the reading after the areas.
-TEST_F(Ai2LoadTest, NoGraphDataStopsAfterTheAreas) {
+TEST_F(Ai2ReadTest, NoGraphDataStopsAfterTheAreas) {
     SetHooks();
-    ai2kit::File f = Ai2LoadTestFile(23);
+    ai2kit::File f = Ai2ReadTestFile(23);
     f.noGraphs = true;
     PutLoose(f);
     AISys* sys = Load();
@@ -507,16 +507,16 @@ TEST_F(Ai2LoadTest, NoGraphDataStopsAfterTheAreas) {
     EXPECT_EQ(sys->locatorCount, 0);
     EXPECT_EQ(sys->creatureCount, 0);
     EXPECT_EQ(sys->creatureSets[0], nullptr);
-    EXPECT_EQ(g_ai2LoadTestAfter.calls, 0);
+    EXPECT_EQ(g_ai2ReadTestAfter.calls, 0);
     EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
 }
 
 // Outside input that the format cannot hold stops the reading there: the
 // record keeps what was read before, nothing is read out of bounds.
-TEST_F(Ai2LoadTest, ImpossibleCountsAndLengthsStopTheReading) {
+TEST_F(Ai2ReadTest, ImpossibleCountsAndLengthsStopTheReading) {
     Quiet();
     SetHooks();
-    const Bytes good = ai2kit::Write(Ai2LoadTestFile(23));
+    const Bytes good = ai2kit::Write(Ai2ReadTestFile(23));
     // Offsets of fields in the file above.
     const size_t graphs = 4;
     const size_t areaCount = graphs + 4 + (16 + 1 + 3 * 16) + (16 + 1 + 16);
@@ -553,13 +553,13 @@ TEST_F(Ai2LoadTest, ImpossibleCountsAndLengthsStopTheReading) {
         EXPECT_EQ(sys->areaCount, c.areas);
         EXPECT_EQ(sys->locatorCount, c.locators);
         EXPECT_EQ(sys->creatureCount, c.creatures);
-        EXPECT_EQ(g_ai2LoadTestAfter.calls, 0);
+        EXPECT_EQ(g_ai2ReadTestAfter.calls, 0);
         EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
     }
 
     // Creature set strings: a negative length, one longer than the file and
     // one longer than the heap are refused; a zero length gives "".
-    ai2kit::File f = Ai2LoadTestFile(23);
+    ai2kit::File f = Ai2ReadTestFile(23);
     f.obstacles.clear();
     f.tail.clear();
     const Bytes sets = ai2kit::Write(f);
@@ -602,10 +602,10 @@ TEST_F(Ai2LoadTest, ImpossibleCountsAndLengthsStopTheReading) {
 // Every cut of a whole file reads without a fault, with a heap and with
 // one too small for the graph table; only a file whose AI sections are
 // whole reads through.
-TEST_F(Ai2LoadTest, EveryTruncationReadsCleanly) {
+TEST_F(Ai2ReadTest, EveryTruncationReadsCleanly) {
     Quiet();
     SetHooks();
-    const Bytes good = ai2kit::Write(Ai2LoadTestFile(23));
+    const Bytes good = ai2kit::Write(Ai2ReadTestFile(23));
     const size_t sectionsEnd = good.size() - 4;  // the game's word follows
     for (int32_t heap : {kAISysHeapBytes, 64}) {
         for (size_t n = 0; n < good.size(); n += (n < 64 ? 1 : 7)) {
@@ -632,7 +632,7 @@ TEST_F(Ai2LoadTest, EveryTruncationReadsCleanly) {
 
 // Without a file the record comes back empty and the level scripts are
 // still loaded from the level's AI folder, under the AI data root.
-TEST_F(Ai2LoadTest, WithoutAFileTheRecordHasNoFileData) {
+TEST_F(Ai2ReadTest, WithoutAFileTheRecordHasNoFileData) {
     AI_SetDataRoot("base\\");
     AISys* sys = Load();
     ASSERT_NE(sys, nullptr);
@@ -645,7 +645,7 @@ TEST_F(Ai2LoadTest, WithoutAFileTheRecordHasNoFileData) {
     EXPECT_EQ(AILoadSeams_Record.sys, sys);
     EXPECT_EQ(QoSeamCalls("AIScript_LoadLevel"), 1);
     // The file is looked for under the root.
-    ai2kit::File f = Ai2LoadTestFile(23);
+    ai2kit::File f = Ai2ReadTestFile(23);
     Put("base/levels/yard/ai/Yard.ai2", ai2kit::Write(f));
     cursor = Base();
     sys = Load();
@@ -657,12 +657,12 @@ TEST_F(Ai2LoadTest, WithoutAFileTheRecordHasNoFileData) {
 // loose file when it lacks the member or is no whole archive; the image
 // high in the arena without moving the cursor or the end, and the scripts
 // and the game's own data kept below it.
-TEST_F(Ai2LoadTest, TheArchiveIsReadOnlyWithThePakSwitch) {
+TEST_F(Ai2ReadTest, TheArchiveIsReadOnlyWithThePakSwitch) {
     SetHooks();
-    ai2kit::File loose = Ai2LoadTestFile(23);
+    ai2kit::File loose = Ai2ReadTestFile(23);
     loose.creatures.resize(1);
     PutLoose(loose);
-    const Bytes member = ai2kit::Write(Ai2LoadTestFile(23));  // two creatures
+    const Bytes member = ai2kit::Write(Ai2ReadTestFile(23));  // two creatures
     const Bytes pak = QoPakWriteLoaded(kQoPakDirMagic, {{"Yard.ai2", member, 0}});
     const Bytes otherPak = QoPakWriteLoaded(kQoPakDirMagic, {{"Other.ai2", member, 0}});
     Bytes broken = pak;
@@ -702,7 +702,7 @@ TEST_F(Ai2LoadTest, TheArchiveIsReadOnlyWithThePakSwitch) {
             EXPECT_EQ(image, (endBefore - rounded - 16) & ~uintptr_t(15));
             EXPECT_EQ(AILoadSeams_Record.end, image);
             if (c.creatures == 2) {
-                EXPECT_EQ(g_ai2LoadTestAfter.end, image);
+                EXPECT_EQ(g_ai2ReadTestAfter.end, image);
             }
         } else {
             EXPECT_EQ(AILoadSeams_Record.end, endBefore);
@@ -713,10 +713,10 @@ TEST_F(Ai2LoadTest, TheArchiveIsReadOnlyWithThePakSwitch) {
 // The arena: no record without room for it; a heap that does not fit is
 // null and the file's arrays with it; a negative request gives back what
 // the load left unused, unless the arena was used after the heap.
-TEST_F(Ai2LoadTest, TheArenaTheHeapAndItsShrink) {
+TEST_F(Ai2ReadTest, TheArenaTheHeapAndItsShrink) {
     Quiet();
     SetHooks();
-    PutLoose(Ai2LoadTestFile(23));
+    PutLoose(Ai2ReadTestFile(23));
     const uintptr_t base = Base();
 
     uintptr_t small = base;
@@ -759,7 +759,7 @@ TEST_F(Ai2LoadTest, TheArenaTheHeapAndItsShrink) {
     // The game's data taken after the heap keeps the heap whole.
     ResetGlobals();
     SetHooks();
-    g_ai2LoadTestAfter.take = 32;
+    g_ai2ReadTestAfter.take = 32;
     cursor = base;
     sys = Load(-kAISysHeapBytes);
     ASSERT_NE(sys, nullptr);
@@ -772,9 +772,9 @@ TEST_F(Ai2LoadTest, TheArenaTheHeapAndItsShrink) {
 
 // Scene 0 of the level editor with an AI manager and every AI class
 // registered, besides the file root and the arena.
-struct Ai2LoadManagerTest : Ai2LoadTest {
+struct Ai2ReadManagerTest : Ai2ReadTest {
     void SetUp() override {
-        Ai2LoadTest::SetUp();
+        Ai2ReadTest::SetUp();
         pools.Take();
         ASSERT_TRUE(classes.Take());
         framework = std::make_unique<GameFramework>();
@@ -789,7 +789,7 @@ struct Ai2LoadManagerTest : Ai2LoadTest {
         framework.reset();
         FrameworkMemoryResetForTests();
         pools.Give();
-        Ai2LoadTest::TearDown();
+        Ai2ReadTest::TearDown();
     }
     AIManager& Manager() { return scene->manager; }
 
@@ -802,9 +802,9 @@ struct Ai2LoadManagerTest : Ai2LoadTest {
 // An empty manager: its lists sized by the file, the values written into
 // its objects, set members added, the creature's references pointing at
 // the manager's objects; the manager and the record joined.
-TEST_F(Ai2LoadManagerTest, AnEmptyManagerTakesTheFilesObjects) {
+TEST_F(Ai2ReadManagerTest, AnEmptyManagerTakesTheFilesObjects) {
     SetHooks();
-    ai2kit::File f = Ai2LoadTestFile(23);
+    ai2kit::File f = Ai2ReadTestFile(23);
     f.sets = {{"None", 0x180, {}}, {"Five", 0x105, {0, 1, 0, 1, 0}}, {"Pair", 0x2, {1, 0}}};
     PutLoose(f);
     AISys* sys = Load(kAISysHeapBytes, &scene->things);
@@ -821,7 +821,7 @@ TEST_F(Ai2LoadManagerTest, AnEmptyManagerTakesTheFilesObjects) {
     EXPECT_EQ(sys->creatures, nullptr);
 
     AIConvexArea* pond = m.GetAreaByIndex(1);
-    EXPECT_EQ(Ai2LoadTestName(pond->fixedName), "Pond");
+    EXPECT_EQ(Ai2ReadTestName(pond->fixedName), "Pond");
     EXPECT_EQ(pond->sys, sys);
     EXPECT_EQ(m.GetAreaByIndex(0)->typeFlags, 9);
 
@@ -829,7 +829,7 @@ TEST_F(Ai2LoadManagerTest, AnEmptyManagerTakesTheFilesObjects) {
     // snap flag and their yaw word is the last word.
     AIConvexLocator* start = m.GetLocatorByIndex(0);
     AIConvexLocator* exitLocator = m.GetLocatorByIndex(1);
-    EXPECT_EQ(Ai2LoadTestName(start->fixedName), "Start");
+    EXPECT_EQ(Ai2ReadTestName(start->fixedName), "Start");
     EXPECT_STREQ(start->GetLongName(), "Start");
     EXPECT_FALSE(start->TestFlag(AIConvexLocator::kSnap));
     EXPECT_EQ(start->yaw, 0x1234);
@@ -842,7 +842,7 @@ TEST_F(Ai2LoadManagerTest, AnEmptyManagerTakesTheFilesObjects) {
     EXPECT_GE(m.GetLocatorSetByIndex(2)->MemberIndex(start), 0);
 
     AIConvexCreature* bob = m.GetCreatureByIndex(0);
-    EXPECT_EQ(Ai2LoadTestName(bob->fixedName), "Bob");
+    EXPECT_EQ(Ai2ReadTestName(bob->fixedName), "Bob");
     EXPECT_EQ(bob->characterType, 7);
     EXPECT_EQ(bob->triggerArea, static_cast<AIAREA*>(pond));
     EXPECT_EQ(bob->locator, static_cast<AILOCATOR*>(exitLocator));
@@ -856,8 +856,8 @@ TEST_F(Ai2LoadManagerTest, AnEmptyManagerTakesTheFilesObjects) {
 // A manager that already holds objects: with its game data flag clear the
 // file is not read (the scripts still are); with it set the file is read
 // and the lists take the file's counts.
-TEST_F(Ai2LoadManagerTest, AManagerHoldingObjectsReadsOnlyWithItsGameDataFlag) {
-    PutLoose(Ai2LoadTestFile(23));
+TEST_F(Ai2ReadManagerTest, AManagerHoldingObjectsReadsOnlyWithItsGameDataFlag) {
+    PutLoose(Ai2ReadTestFile(23));
     for (uint8_t flag : {0, 1}) {
         SCOPED_TRACE(int(flag));
         ResetGlobals();

@@ -22,18 +22,18 @@
 
 namespace {
 
-constexpr uintptr_t kAi2LoadFuzzArenaBytes = 1 << 20;
-alignas(16) uint8_t g_ai2LoadFuzzArena[kAi2LoadFuzzArenaBytes];
-constexpr size_t kAi2LoadFuzzMaxBytes = 1 << 20;
+constexpr uintptr_t kAi2ReadFuzzArenaBytes = 1 << 20;
+alignas(16) uint8_t g_ai2LoadFuzzArena[kAi2ReadFuzzArenaBytes];
+constexpr size_t kAi2ReadFuzzMaxBytes = 1 << 20;
 
-int32_t Ai2LoadFuzzType(const char* name) { return int32_t(std::strlen(name)); }
-int32_t Ai2LoadFuzzItem(int32_t type, const char* name) {
+int32_t Ai2ReadFuzzType(const char* name) { return int32_t(std::strlen(name)); }
+int32_t Ai2ReadFuzzItem(int32_t type, const char* name) {
     return type + int32_t(std::strlen(name));
 }
-float Ai2LoadFuzzSense(int32_t type) { return float(type) + 0.5f; }
+float Ai2ReadFuzzSense(int32_t type) { return float(type) + 0.5f; }
 // Reads what the game's data would be: a count and that many words, the
 // count bounded as the game's reader bounds it.
-void Ai2LoadFuzzAfter(AISys* sys, int32_t, QoScene*, uintptr_t* cursor, uintptr_t end) {
+void Ai2ReadFuzzAfter(AISys* sys, int32_t, QoScene*, uintptr_t* cursor, uintptr_t end) {
     const int32_t n = BinFileReadInt();
     for (int32_t i = 0; i < n && i < 64; ++i)
         BinFileReadInt();
@@ -43,7 +43,7 @@ void Ai2LoadFuzzAfter(AISys* sys, int32_t, QoScene*, uintptr_t* cursor, uintptr_
 
 // Every record the load made is read through, so that the sanitizers see
 // any pointer outside the arena.
-uint32_t Ai2LoadFuzzTouch(const AISys* sys) {
+uint32_t Ai2ReadFuzzTouch(const AISys* sys) {
     uint32_t sum = 0;
     for (int32_t i = 0; i < sys->areaCount; ++i)
         sum += uint8_t(sys->areas[i].fixedName[0]) + sys->areas[i].typeFlags;
@@ -82,7 +82,7 @@ uint32_t Ai2LoadFuzzTouch(const AISys* sys) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1 || size > kAi2LoadFuzzMaxBytes)
+    if (size < 1 || size > kAi2ReadFuzzMaxBytes)
         return 0;
     const uint8_t switches = data[0];
     QoSetWarningsOff(1);
@@ -92,13 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BinFileResetForTests();
     BinFileSourceResetForTests();
     if (!(switches & 4)) {
-        AIHost_SetTypeByName(Ai2LoadFuzzType);
-        AIHost_SetDefaultViewDistance(Ai2LoadFuzzSense);
-        AIHost_SetDefaultHearDistance(Ai2LoadFuzzSense);
-        AIHost_SetDefaultMaxViewHeight(Ai2LoadFuzzSense);
-        AIHost_SetDefaultMinViewHeight(Ai2LoadFuzzSense);
-        AIHost_SetAfterAIDataLoad(Ai2LoadFuzzAfter);
-        AISys_SetItemCallback(Ai2LoadFuzzItem);
+        AIHost_SetTypeByName(Ai2ReadFuzzType);
+        AIHost_SetDefaultViewDistance(Ai2ReadFuzzSense);
+        AIHost_SetDefaultHearDistance(Ai2ReadFuzzSense);
+        AIHost_SetDefaultMaxViewHeight(Ai2ReadFuzzSense);
+        AIHost_SetDefaultMinViewHeight(Ai2ReadFuzzSense);
+        AIHost_SetAfterAIDataLoad(Ai2ReadFuzzAfter);
+        AISys_SetItemCallback(Ai2ReadFuzzItem);
     }
     g_binFileSwap = (switches & 2) ? 1 : 0;
 
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sys->heapSize = int32_t(heapBytes);
     sys->readFlag = 1;
     uintptr_t cursor = heap + heapBytes;
-    const uintptr_t end = reinterpret_cast<uintptr_t>(g_ai2LoadFuzzArena) + kAi2LoadFuzzArenaBytes;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(g_ai2LoadFuzzArena) + kAi2ReadFuzzArenaBytes;
 
     // The bytes in a block of their own, so that a read past them is seen.
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size - 1]);
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AISys_ReadStream(sys, &cursor, end);
         BinFileClose();
     }
-    volatile uint32_t sink = Ai2LoadFuzzTouch(sys);
+    volatile uint32_t sink = Ai2ReadFuzzTouch(sys);
     (void)sink;
     sys->~AISys();
     g_binFileSwap = 0;

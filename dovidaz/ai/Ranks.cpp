@@ -18,7 +18,7 @@ constexpr uint8_t kFormationsTurnLeft = 0x1;  // turns towards growing angles
 constexpr uint8_t kFormationsTurning = 0x2;
 constexpr int32_t kFormationsDefaultTurnRate = 100;
 
-const AIPathNode* FormationsNode(const AIPath* path, int32_t index) {
+const AIPathNode* RanksNode(const AIPath* path, int32_t index) {
     if (!path->nodes || index < 0 || index >= path->nodeCount)
         return nullptr;
     return &path->nodes[index];
@@ -26,9 +26,9 @@ const AIPathNode* FormationsNode(const AIPath* path, int32_t index) {
 
 // The heading of walking along the connection from node A to node B, or
 // from B to A when `reversed`.
-int32_t FormationsHeading(const AIPath* path, const AIPathConnection* c, int32_t reversed) {
-    const AIPathNode* a = FormationsNode(path, c->nodeA);
-    const AIPathNode* b = FormationsNode(path, c->nodeB);
+int32_t RanksHeading(const AIPath* path, const AIPathConnection* c, int32_t reversed) {
+    const AIPathNode* a = RanksNode(path, c->nodeA);
+    const AIPathNode* b = RanksNode(path, c->nodeB);
     if (!a || !b)
         return 0;
     const int32_t h = QoATan2Ang(b->position.x - a->position.x, b->position.z - a->position.z);
@@ -36,7 +36,7 @@ int32_t FormationsHeading(const AIPath* path, const AIPathConnection* c, int32_t
 }
 
 // Turns `heading` towards `target` by at most `rate`; true when it got there.
-bool FormationsTurnTowards(int32_t* heading, int32_t target, int32_t rate) {
+bool RanksTurnTowards(int32_t* heading, int32_t target, int32_t rate) {
     const int32_t diff = QoAngleDiff(target, *heading);
     if ((diff < 0 ? -diff : diff) <= rate) {
         *heading = target & 0xFFFF;
@@ -48,22 +48,22 @@ bool FormationsTurnTowards(int32_t* heading, int32_t target, int32_t rate) {
 
 // The sideways vector of `amount` (positive on the growing-angle side)
 // turned by the heading.
-void FormationsSideways(float amount, int32_t heading, float* x, float* z) {
+void RanksSideways(float amount, int32_t heading, float* x, float* z) {
     *x = amount * QoCosAng(heading);
     *z = -amount * QoSinAng(heading);
 }
 
 // Horizontal distance from the point to the segment a-b.
-float FormationsSegDist(float px, float pz, const VuVec& a, const VuVec& b) {
+float RanksSegDist(float px, float pz, const VuVec& a, const VuVec& b) {
     const QoVec p = {px, 0.0f, pz};
     const QoVec a0 = {a.x, 0.0f, a.z};
     const QoVec b0 = {b.x, 0.0f, b.z};
     return QoPointSegDist(&p, &a0, &b0);
 }
 
-void FormationsMeasure(AIFormationRow* r) {
-    const AIPathNode* a = FormationsNode(r->path, r->connection->nodeA);
-    const AIPathNode* b = FormationsNode(r->path, r->connection->nodeB);
+void RanksMeasure(AIFormationRow* r) {
+    const AIPathNode* a = RanksNode(r->path, r->connection->nodeA);
+    const AIPathNode* b = RanksNode(r->path, r->connection->nodeB);
     if (!a || !b)
         return;
     const float dx = b->position.x - a->position.x;
@@ -74,17 +74,17 @@ void FormationsMeasure(AIFormationRow* r) {
             ((r->position.x - a->position.x) * dx + (r->position.z - a->position.z) * dz) / len2;
 }
 
-bool FormationsTouches(const AIPathConnection* c, int32_t node) {
+bool RanksTouches(const AIPathConnection* c, int32_t node) {
     return c && (c->nodeA == node || c->nodeB == node);
 }
 
-bool FormationsAlive(const AIFormation* f, const AICreature* m) {
+bool RanksAlive(const AIFormation* f, const AICreature* m) {
     return m && m->body && (m->body->flags & kAIFormationAliveFlags) == kAIFormationAliveFlags &&
            m->formation.formation == f;
 }
 
 // The whole formation turns round at a dead end.
-void FormationsTurnRound(AIFormation* f) {
+void RanksTurnRound(AIFormation* f) {
     for (int32_t i = 0; i < f->rowCount && i < kAIFormationRows; ++i) {
         AIFormationRow* r = &f->rows[i];
         r->heading = (r->heading + 0x8000) & 0xFFFF;
@@ -103,7 +103,7 @@ void FormationsTurnRound(AIFormation* f) {
     const bool forwards = !(f->flags & kAIFormationBackwards);
     for (int32_t k = 0; k < n; ++k) {
         AICreature* m = f->members[forwards ? k : n - 1 - k];
-        if (FormationsAlive(f, m)) {
+        if (RanksAlive(f, m)) {
             f->leader = m;
             break;
         }
@@ -112,7 +112,7 @@ void FormationsTurnRound(AIFormation* f) {
 
 // The node the front row heads for when following the leader's goal: the
 // goal connection's node B when the goal's progress exceeds 0.5, else A.
-bool FormationsGoalNode(const AIFormation* f, const AIPath* path, int32_t* node) {
+bool RanksGoalNode(const AIFormation* f, const AIPath* path, int32_t* node) {
     const AICreature* leader = f->leader;
     if (!leader)
         return false;
@@ -120,10 +120,10 @@ bool FormationsGoalNode(const AIFormation* f, const AIPath* path, int32_t* node)
     if (!goal.connection || goal.path != path)
         return false;
     *node = goal.progress > 0.5f ? goal.connection->nodeB : goal.connection->nodeA;
-    return FormationsNode(path, *node) != nullptr;
+    return RanksNode(path, *node) != nullptr;
 }
 
-AIPathConnection* FormationsWanderChoice(const AIFormation* f, const AIFormationRow* r,
+AIPathConnection* RanksWanderChoice(const AIFormation* f, const AIFormationRow* r,
                                          const AIPathNode* ahead, int32_t aheadIndex) {
     const int32_t count = ahead->connections ? ahead->connectionCount : 0;
     if (count <= 0)
@@ -133,12 +133,12 @@ AIPathConnection* FormationsWanderChoice(const AIFormation* f, const AIFormation
     const int32_t start = RandIntRange(0, count - 1);
     for (int32_t k = 0; k < count; ++k) {
         AIPathConnection* c = ahead->connections[(start + k) % count];
-        if (!c || c == r->connection || !FormationsTouches(c, aheadIndex))
+        if (!c || c == r->connection || !RanksTouches(c, aheadIndex))
             continue;
         if (branchBit && !(c->branchMask & branchBit) && !(ahead->branchPassMask & branchBit))
             continue;
         const int32_t far = c->nodeA == aheadIndex ? c->nodeB : c->nodeA;
-        const AIPathNode* farNode = FormationsNode(r->path, far);
+        const AIPathNode* farNode = RanksNode(r->path, far);
         if (!farNode || !(farNode->radius > f->halfWidth))
             continue;
         const uint32_t kind = c->nodeA == aheadIndex ? c->kindB : c->kindA;
@@ -148,7 +148,7 @@ AIPathConnection* FormationsWanderChoice(const AIFormation* f, const AIFormation
     return nullptr;
 }
 
-AIPathConnection* FormationsFollowChoice(const AIPath* path, const AIPathNode* ahead,
+AIPathConnection* RanksFollowChoice(const AIPath* path, const AIPathNode* ahead,
                                          int32_t aheadIndex, int32_t goalNode) {
     if (!path->nextHop || !ahead->connections)
         return nullptr;
@@ -156,21 +156,21 @@ AIPathConnection* FormationsFollowChoice(const AIPath* path, const AIPathNode* a
     if (hop == kAIPathNone || hop >= ahead->connectionCount)
         return nullptr;
     AIPathConnection* c = ahead->connections[hop];
-    return FormationsTouches(c, aheadIndex) ? c : nullptr;
+    return RanksTouches(c, aheadIndex) ? c : nullptr;
 }
 
-int32_t FormationsRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBody* leaderBody,
+int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBody* leaderBody,
                           bool follow) {
     if (!f || !r || !r->connection || !r->path)
         return 0;
     const AIPath* path = r->path;
     AIPathConnection* c = r->connection;
-    if (!FormationsNode(path, c->nodeA) || !FormationsNode(path, c->nodeB))
+    if (!RanksNode(path, c->nodeA) || !RanksNode(path, c->nodeB))
         return 0;
     const int32_t back = (f->flags & kAIFormationBackwards) ? 1 : 0;
     const int32_t walk = (r->direction ^ back) & 1;  // 1: walking towards node A
     const int32_t aheadIndex = walk ? c->nodeA : c->nodeB;
-    const AIPathNode* ahead = FormationsNode(path, aheadIndex);
+    const AIPathNode* ahead = RanksNode(path, aheadIndex);
 
     // Its own connection, chosen in the way it walks (a dead end seen
     // before the formation turned round), is no turn at all.
@@ -181,7 +181,7 @@ int32_t FormationsRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, 
 
     int32_t goalNode = -1;
     if (follow && !p) {
-        if (!FormationsGoalNode(f, path, &goalNode))
+        if (!RanksGoalNode(f, path, &goalNode))
             return 1;  // nothing to follow: the formation stands
         if (!r->next && aheadIndex == goalNode && (walk ? r->progress < 0.0f : r->progress > 1.0f))
             return 1;
@@ -193,16 +193,16 @@ int32_t FormationsRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, 
         bool mayDeadEnd = true;
         if (p) {
             next = r->connection != p->connection ? p->connection : p->next;
-            if (!FormationsTouches(next, aheadIndex))
+            if (!RanksTouches(next, aheadIndex))
                 next = nullptr;
             mayDeadEnd = false;
         } else if (follow) {
             if (aheadIndex == goalNode)
                 mayDeadEnd = false;  // walk on to the goal's end
             else
-                next = FormationsFollowChoice(path, ahead, aheadIndex, goalNode);
+                next = RanksFollowChoice(path, ahead, aheadIndex, goalNode);
         } else {
-            next = FormationsWanderChoice(f, r, ahead, aheadIndex);
+            next = RanksWanderChoice(f, r, ahead, aheadIndex);
         }
         if (!next && mayDeadEnd)
             next = c;
@@ -210,7 +210,7 @@ int32_t FormationsRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, 
             const int32_t entersFromB = next->nodeB == aheadIndex ? 1 : 0;
             r->next = next;
             r->nextReversed = uint8_t(entersFromB ^ back);
-            const int32_t g = QoAngleDiff(FormationsHeading(path, next, entersFromB), r->heading);
+            const int32_t g = QoAngleDiff(RanksHeading(path, next, entersFromB), r->heading);
             r->flags =
                 uint8_t((r->flags & ~kFormationsTurnLeft) | (g > 0 ? kFormationsTurnLeft : 0));
         }
@@ -219,7 +219,7 @@ int32_t FormationsRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, 
     const float side = (r->flags & kFormationsTurnLeft) ? f->halfWidth : -f->halfWidth;
     float sx = 0.0f;
     float sz = 0.0f;
-    FormationsSideways(side, r->heading, &sx, &sz);
+    RanksSideways(side, r->heading, &sx, &sz);
     const float pivotX = r->position.x + sx;
     const float pivotZ = r->position.z + sz;
     const float step = AIHost_FormationStep && leaderBody && leaderBody->thing
@@ -231,29 +231,29 @@ int32_t FormationsRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, 
             const float dx = r->position.x - ahead->position.x;
             const float dz = r->position.z - ahead->position.z;
             if (dx * dx + dz * dz < ahead->radiusSq) {
-                FormationsTurnRound(f);
+                RanksTurnRound(f);
                 return 1;
             }
         } else if (r->next) {
-            const AIPathNode* a = FormationsNode(path, r->next->nodeA);
-            const AIPathNode* b = FormationsNode(path, r->next->nodeB);
+            const AIPathNode* a = RanksNode(path, r->next->nodeA);
+            const AIPathNode* b = RanksNode(path, r->next->nodeB);
             // A row without width turns when it is within one step, and a
             // row that has walked past the node (a straight way on, where
             // the pivot runs along the next line) turns there.
             const float reach = f->halfWidth > step ? f->halfWidth : step;
             const bool past = walk ? r->progress < 0.0f : r->progress > 1.0f;
             if (a && b &&
-                (past || FormationsSegDist(pivotX, pivotZ, a->position, b->position) <= reach))
+                (past || RanksSegDist(pivotX, pivotZ, a->position, b->position) <= reach))
                 r->flags |= kFormationsTurning;
         }
         if (!(r->flags & kFormationsTurning)) {
-            FormationsTurnTowards(&r->heading, FormationsHeading(path, c, walk), f->turnRate);
+            RanksTurnTowards(&r->heading, RanksHeading(path, c, walk), f->turnRate);
             if (!(f->flags & kAIFormationTurning)) {
                 r->position.x += step * QoSinAng(r->heading);
                 r->position.z += step * QoCosAng(r->heading);
                 if (leaderBody)
                     r->position.y = leaderBody->position.y;
-                FormationsMeasure(r);
+                RanksMeasure(r);
             }
             return 0;
         }
@@ -265,17 +265,17 @@ int32_t FormationsRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, 
         r->flags &= uint8_t(~kFormationsTurning);
         return 0;
     }
-    const int32_t target = FormationsHeading(path, next, (r->nextReversed ^ back) & 1);
-    if (FormationsTurnTowards(&r->heading, target, f->turnRate)) {
+    const int32_t target = RanksHeading(path, next, (r->nextReversed ^ back) & 1);
+    if (RanksTurnTowards(&r->heading, target, f->turnRate)) {
         r->connection = next;
         r->direction = r->nextReversed;
         r->next = nullptr;
         r->flags &= uint8_t(~kFormationsTurning);
     }
-    FormationsSideways(side, r->heading, &sx, &sz);
+    RanksSideways(side, r->heading, &sx, &sz);
     r->position.x = pivotX - sx;
     r->position.z = pivotZ - sz;
-    FormationsMeasure(r);
+    RanksMeasure(r);
     return 0;
 }
 
@@ -357,10 +357,10 @@ void AIFormation_WalkRows(AIFormation* f, AIFormationRowStep step) {
 
 int32_t AIFormation_WanderRow(AIFormation* f, AIFormationRow* r, AIFormationRow* p,
                               AIBody* leaderBody) {
-    return FormationsRowStep(f, r, p, leaderBody, false);
+    return RanksRowStep(f, r, p, leaderBody, false);
 }
 
 int32_t AIFormation_FollowRow(AIFormation* f, AIFormationRow* r, AIFormationRow* p,
                               AIBody* leaderBody) {
-    return FormationsRowStep(f, r, p, leaderBody, true);
+    return RanksRowStep(f, r, p, leaderBody, true);
 }
