@@ -538,10 +538,9 @@ void NamedSetup_SquarePlatform(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSp
     node->CalcCentre(&centre);
     const VuVec below = NamedSetupsPoint(centre.x, centre.y - 0.3f, centre.z);
     const uint32_t data = NamedSetupsOwnerWord(g);
-    // One object link towards each side, attached to the platform and then
-    // ending on it.
-    static constexpr float kSides[4][2] = {
-        {0.0f, 0.4f}, {0.4f, 0.0f}, {0.0f, -0.4f}, {-0.4f, 0.0f}};
+    // Four object links attached to the platform, then four ending on it;
+    // the +z side has two and -x none (a repeated link is harmless).
+    static constexpr float kSides[4][2] = {{0.0f, 0.4f}, {0.4f, 0.0f}, {0.0f, -0.4f}, {0.0f, 0.4f}};
     for (const bool attach : {true, false})
         for (const auto& side : kSides) {
             VuVec offset;

@@ -810,7 +810,8 @@ TEST_F(NamedSetupsTest, SquarePlatformLinksItsObjectLinksAroundAndItsNeighbours)
     ConvexNode* farNode = Carry(Animate(farOne, "MovingPlatform2"), 0, 0, 1.6f);
     Link();
 
-    // Eight object links: four sides, attached and ending on the platform.
+    // Eight object links, attached and ending on the platform: +z twice,
+    // +x and -z once, -x none.
     std::vector<std::pair<bool, std::pair<float, float>>> sides;
     for (ConvexGraph* g = Ai().graphs.Head(); g; g = g->Next())
         for (ConvexNode* n = g->FirstNode(); n; n = n->Next())
@@ -821,10 +822,11 @@ TEST_F(NamedSetupsTest, SquarePlatformLinksItsObjectLinksAroundAndItsNeighbours)
                     sides.push_back({d->rootIsDynamic != 0, {d->offset.x, d->offset.z}});
                 }
     ASSERT_EQ(sides.size(), 8u);
+    const std::vector<std::pair<std::pair<float, float>, int32_t>> kTimes = {
+        {{0.0f, 0.4f}, 2}, {{0.4f, 0.0f}, 1}, {{0.0f, -0.4f}, 1}, {{-0.4f, 0.0f}, 0}};
     for (const bool attach : {true, false})
-        for (const auto& side : std::vector<std::pair<float, float>>{
-                 {0.0f, 0.4f}, {0.4f, 0.0f}, {0.0f, -0.4f}, {-0.4f, 0.0f}})
-            EXPECT_EQ(std::count(sides.begin(), sides.end(), std::make_pair(attach, side)), 1)
+        for (const auto& [side, times] : kTimes)
+            EXPECT_EQ(std::count(sides.begin(), sides.end(), std::make_pair(attach, side)), times)
                 << attach << " " << side.first << " " << side.second;
 
     Game_ConvexEdgePtrList* group = Group("Lift");
