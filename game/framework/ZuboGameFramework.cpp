@@ -38,6 +38,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/LinkBits.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizmoKindsSeams.h"
@@ -393,6 +394,7 @@ void ZuboGameFramework::InitOnce() {
 
         Effects_PublishHookTable(kZuboEffectHooks, kZuboEffectHookCount);
         AI_RegisterGame();
+        Game_RegisterAISettings();  // the link-bit names and graph settings
         // The animation entries' and definitions' game data, before the
         // character project loads.
         GameAnimData_Install(&g_edClassRegistry);
