@@ -22,6 +22,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
@@ -96,6 +97,7 @@ protected:
         std::free(reinterpret_cast<void*>(arena.base));
         GameSeams_ResetForTests();
         GameFlowResetForTests();
+        LinkKindsResetForTests();
         QoMemResetForTests();
         QoTextLoadResetForTests();
         QoFileResetForTests();

@@ -272,6 +272,7 @@ TEST_F(GameThingTest, AreaChangesReachTheLevelLoad) {
                             },
                             nullptr,
                             {0}};
+    release.store(0);  // a repeated run starts held again
     ASSERT_EQ(bgProcPost(&held), 1);
     thing.state = GS_LOADWAIT;
     EXPECT_EQ(Walk(3), (std::vector<int32_t>{GS_LOADWAIT, GS_LOADWAIT, GS_LOADWAIT}));
