@@ -52,6 +52,8 @@ AIPathNode* AIPath_NextPass(AIPath* path) {
     if (!path)
         return nullptr;
     path->pass = path->pass >= 255 ? 1 : uint8_t(path->pass + 1);
+    // The marks say "updated in the current pass": a new pass has none.
+    std::memset(path->nodeMarks, 0, sizeof path->nodeMarks);
     if (!path->nodeCount || !path->nodes)
         return nullptr;
     path->nextReset = uint8_t((path->nextReset + 1) % path->nodeCount);

@@ -89,11 +89,15 @@ void AIThread_Start() {
     QoThreadParams params{};
     params.entry = AIThread_Run;
     params.name = "AIThread";
+    // Started suspended: the body waits on its own slot, which must be known
+    // (and taken) before it runs.
+    params.startSuspended = 1;
     g_pathThreadSlot = QoThreadCreate(&params);
     if (g_pathThreadSlot < 0)
         return;
     g_pathThreadRunning.store(1);
     AIThread_SetMode(2);
+    QoThreadResume(g_pathThreadSlot);
 }
 
 void AIThread_Drain() {

@@ -84,8 +84,13 @@ TEST(AIPathPass, WrapsTo1AndResetsTheNextNodesConnections) {
         path->connections[i].pass = 7;
     path->pass = 254;
     path->nextReset = 0;
+    path->nodeMarks[0] = 0x7;
+    path->nodeMarks[7] = 0x80000000u;
     AIPathNode* node = AIPath_NextPass(path);
     EXPECT_EQ(path->pass, 255);
+    // A new pass: no node has been updated in it yet.
+    for (const uint32_t marks : path->nodeMarks)
+        EXPECT_EQ(marks, 0u);
     EXPECT_EQ(node, &path->nodes[1]);  // node 1 holds both connections
     EXPECT_EQ(path->connections[0].pass, 0);
     EXPECT_EQ(path->connections[1].pass, 0);
