@@ -22,6 +22,7 @@
 #include "dovidaz/ai/NavMover.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/collision/geom.h"
+#include "physics/dynamics/pholmbroadphase.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
 
@@ -117,6 +118,12 @@ void BM_AIMoverUpdate(benchmark::State& state) {
     }
     state.counters["contact share"] =
         state.iterations() ? double(contacts) / double(state.iterations()) : 0;
+    // What the broad phase hands the update: the limit of 1024.
+    PholmLocalArray<PholmProxy*, kAIMoverCandidates> candidates;
+    const VuVec& c = f.mover->sweepBox.centre;
+    const VuVec& h = f.mover->sweepBox.halfExtents;
+    state.counters["candidates"] = f.world->broadPhase->GatherBox(
+        PholmVec{c.x, c.y, c.z, 1.0f}, PholmVec{h.x, h.y, h.z, 0.0f}, &candidates);
     state.counters[kAIMoverBenchCounter] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -408,6 +408,7 @@ void AIMover::Update(AICreature* c, AIBody* b, AISys* s) {
     // 2. A creature standing still keeps its contact.
     const float moveLength = QoSqrt(move.x * move.x + move.y * move.y + move.z * move.z);
     if (moveLength < kNavMoverTiny) {
+        body = nullptr;
         QoTimeBarStop(-1, kNavMoverTimeBarSection);
         return;
     }
@@ -561,6 +562,7 @@ void AIMover::Update(AICreature* c, AIBody* b, AISys* s) {
             RemoveObstacle(i);
 
     // 8.
+    body = nullptr;  // the body may go before the mover does
     QoTimeBarStop(-1, kNavMoverTimeBarSection);
 }
 
@@ -615,13 +617,11 @@ void AIMover::Resolve(AICreature* c, VuVec* point, int32_t a) {
             }
         }
         if (state != kAIMoverBlocked) {
-            const int32_t savedHandedness = PolyPlane_GetHandedness();
             PolyPlane_ChooseUp();
             PolyPlane_SetHandedness(1);
             const VuVec ahead = VuVecMake(m.x + move.x, m.y + move.y, m.z + move.z, 1.0f);
             state =
                 PolyPlane_Side(m, ahead, centreOf) >= 0.0f ? kAIMoverFirstSide : kAIMoverSecondSide;
-            PolyPlane_SetHandedness(savedHandedness);
         }
     }
     contact = (contact & ~kAIMoverStepMask) | ((steps & 0xF) << kAIMoverStepShift);
@@ -672,7 +672,6 @@ void AIMover::Resolve(AICreature* c, VuVec* point, int32_t a) {
                 NavMoverBounds(e, &lo, &hi);
                 NavMoverAxisAligned(&box, lo, hi);
             }
-            const int32_t savedHandedness = PolyPlane_GetHandedness();
             PolyPlane_ChooseUp();
             PolyPlane_SetHandedness(1);
             const float tx = box.centre.x - m.x, tz = box.centre.z - m.z;
@@ -695,7 +694,6 @@ void AIMover::Resolve(AICreature* c, VuVec* point, int32_t a) {
                     high = k;
                 }
             }
-            PolyPlane_SetHandedness(savedHandedness);
             const VuVec c1 = NavMoverCorner(box, low);
             const VuVec c2 = NavMoverCorner(box, high);
             t1 = NavMoverPoint(c1.x, m.y, c1.z);
@@ -727,18 +725,17 @@ void AIMover::Resolve(AICreature* c, VuVec* point, int32_t a) {
         *point = state == kAIMoverFirstSide ? a1 : a2;
     }
 
-    // 6. Blocked.
+    // 6. Blocked: a reset forgets the step counter and the earlier contact;
+    // the contact itself stays blocked.
     if (state == kAIMoverBlocked) {
         if (passOther) {
             contact &= ~kNavMoverContactBits;
-            state = kAIMoverFree;
         } else {
             const float r = cylinder.radius;
             const float dx = m.x - hitPoint.x, dy = m.y - hitPoint.y, dz = m.z - hitPoint.z;
             if (r > dx * dx + dy * dy + dz * dz - r * r && AIHost_ResetBody) {
                 AIHost_ResetBody(static_cast<GameObject*>(ownThing));
                 contact &= ~kNavMoverContactBits;
-                state = kAIMoverFree;
             }
         }
     }

@@ -178,7 +178,7 @@ public:
     float lastSpeed = 0.0f;
     VuVec debugPoints[2] = {};
     uint8_t specialGround = 0;
-    AIBody* body = nullptr;      // the body of the current update
+    AIBody* body = nullptr;      // the body during an update, else null
     float playerRadius[2] = {};  // remembered for kinds 5 and 6
 };
 

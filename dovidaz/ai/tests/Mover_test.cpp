@@ -8,6 +8,7 @@
 #include "dovidaz/ai/NavMover.h"
 #include "dovidaz/ai/NavSteer.h"
 #include "dovidaz/ai/Outlines.h"
+#include "dovidaz/ai/PolyPlane.h"
 #include "dovidaz/ai/tests/navkit.h"
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/tests/world_support.h"
@@ -23,6 +24,7 @@ struct MoverTest : WorldTest {
         pools.Take();
         AIPlugsResetForTests();
         AIMoverResetForTests();
+        PolyPlaneResetForTests();
         NavCritterWire(&creature, &body, 0.3f);
         Place(0, 0);
         body.speed = 1.0f;
@@ -31,6 +33,7 @@ struct MoverTest : WorldTest {
     void TearDown() override {
         AIMoverResetForTests();
         AIPlugsResetForTests();
+        PolyPlaneResetForTests();  // the side tests leave handedness 1
         pools.Give();
         WorldTest::TearDown();
     }
@@ -342,12 +345,26 @@ TEST_F(MoverTest, AnObstacleBelowTheStepHeightBlocksAndResetsTheBodyNearby) {
     EXPECT_EQ(resets, 0) << "the hit is still far";
     EXPECT_TRUE(NavPointNear(creature.steerTarget, 10, 0, 0));
 
-    // Close to the hit point: the body is reset and the contact forgotten.
+    // Close to the hit point: the body is reset, the step counter and the
+    // earlier contact are forgotten, the contact stays blocked and the
+    // target is left alone.
     mover->contact = 0;
     Place(3.3f, 0);
     Run(mover);
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(mover->contact & 0xFFFu, 0u);
+    EXPECT_EQ(mover->State(), kAIMoverBlocked);
+    EXPECT_EQ(mover->StepCounter(), 0u);
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, 10, 0, 0));
+
+    // A creature that passes others forgets a blocked contact's counter
+    // without a reset, and stays blocked too.
+    creature.aiFlags |= kAIFlagPassOther;
+    mover->contact = 0x533;
+    Run(mover);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(mover->contact & 0xF0Fu, unsigned(kAIMoverBlocked));
+    EXPECT_TRUE(NavPointNear(creature.steerTarget, 10, 0, 0));
+    creature.aiFlags &= ~kAIFlagPassOther;
 
     // Without the reset hook the obstacle is passed as usual.
     AIHost_SetResetBody(nullptr);
