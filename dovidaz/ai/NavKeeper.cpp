@@ -343,11 +343,12 @@ AIMover* AIManager::NewMover() {
     return mover;
 }
 
-void AIManager::FreeMover(AIMover* mover) {
-    if (!mover)
+void AIManager::FreeMover(AIMover** mover) {
+    if (!mover || !*mover)
         return;
-    movers.RemoveValue(mover);
-    delete mover;
+    movers.RemoveValue(*mover);
+    delete *mover;
+    *mover = nullptr;
 }
 
 void AIManager::AddEdgePenalty(ConvexEdge* edge, float seconds, float extraCost) {

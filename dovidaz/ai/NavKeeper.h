@@ -228,7 +228,8 @@ public:
     int32_t EnterLevel();
     AIRoute* NewRoute();
     AIMover* NewMover();
-    void FreeMover(AIMover* mover);
+    // Frees the mover the pointer holds (out of the list) and nulls the pointer.
+    void FreeMover(AIMover** mover);
 
     // NavSteer.cpp
     // The creature's behaviour becomes one of the kind (kept when it already

@@ -165,7 +165,7 @@ TEST_F(HerdTest, SteeringRunsTheBehaviourOrFollowsTheGoalThenTheMover) {
         }
         EXPECT_EQ(c.mover != nullptr, k.mover);
         EXPECT_EQ(m->movers.GetCount(), k.mover ? 1 : 0) << "one mover, kept";
-        m->FreeMover(c.mover);
+        m->FreeMover(&c.mover);
         c.mover = nullptr;
         m->SetBehaviour(&c, 0);
     }

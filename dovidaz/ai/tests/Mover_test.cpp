@@ -131,7 +131,7 @@ TEST_F(MoverTest, ManagerListsAndFreesMoversAndInitReadsTheLevel) {
     scene.things.pholmManager = nullptr;
     physics.world = nullptr;
 
-    m.FreeMover(a);
+    m.FreeMover(&a);
     EXPECT_EQ(m.movers.GetCount(), 0);
     m.FreeMover(nullptr);
 }
@@ -154,7 +154,7 @@ TEST_F(MoverTest, SteeringRunsTheLevelsMoverOnlyForMovingCreatures) {
             EXPECT_EQ(creature.mover->manager, &m) << "the manager of the manager's level";
         }
         EXPECT_EQ(creature.steerTarget.z < -1.0f, k.turned) << k.aiFlags;
-        m.FreeMover(creature.mover);
+        m.FreeMover(&creature.mover);
         creature.mover = nullptr;
         m.SetBehaviour(&creature, 0);
         scene.things.RemoveThing(&m);
@@ -211,7 +211,7 @@ TEST_F(MoverTest, PassesALocatorOnTheSideAwayFromIt) {
         }
         EXPECT_TRUE(NavPointNear(mover->slide, t.x - 10.0f, 0, t.z));
         EXPECT_EQ(mover->EarlierState(), k.state) << "copied by the ageing step";
-        m.FreeMover(mover);
+        m.FreeMover(&mover);
     }
 }
 
@@ -309,7 +309,7 @@ TEST_F(MoverTest, StayingInContactBlocksAtTheFifthReevaluation) {
             mover->Update(&creature, &body, nullptr);
             EXPECT_TRUE(NavPointNear(creature.steerTarget, 10, 0, 0)) << k.what;
         }
-        m.FreeMover(mover);
+        m.FreeMover(&mover);
     }
 }
 
@@ -400,7 +400,7 @@ TEST_F(MoverTest, GroundUnderOnlyOneSideDecidesANewContact) {
         Run(mover);
         EXPECT_EQ(mover->State(), k.state) << k.postZ;
         EXPECT_EQ(creature.steerTarget.z > 0.0f, k.state == kAIMoverSecondSide) << k.postZ;
-        m.FreeMover(mover);
+        m.FreeMover(&mover);
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(MoverTest, FindsBoxesInThePhysicsWorld) {
             EXPECT_LT(creature.steerTarget.z, -0.5f) << k.what;
             EXPECT_NEAR(mover->hitPoint.x, 4.5f, 0.05f) << k.what;
         }
-        m.FreeMover(mover);
+        m.FreeMover(&mover);
         world->RemoveEntity(box);
     }
 }
@@ -488,7 +488,7 @@ TEST_F(MoverTest, MovingBodiesCountUnlessAsleepOrOwnAndCloseTheNotifyPair) {
             EXPECT_GE(noticedSizes[1], std::sqrt(0.5f));
             EXPECT_LT(noticedSizes[1], 0.8f);
         }
-        m.FreeMover(mover);
+        m.FreeMover(&mover);
         world->RemoveEntity(lift);
         scene.things.pholmManager = nullptr;
         physics.world = nullptr;
@@ -551,7 +551,7 @@ TEST_F(MoverTest, DisabledCharactersOnlyWithBothHooks) {
         AIMover* mover = NewMover(m, &scene.things);
         Run(mover);
         EXPECT_EQ(mover->State() != 0, k.obstacle) << k.what;
-        m.FreeMover(mover);
+        m.FreeMover(&mover);
         world->RemoveEntity(other);
     }
 }

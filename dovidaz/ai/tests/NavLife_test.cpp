@@ -303,7 +303,9 @@ TEST_F(NavLifeTest, RoutesMoversAndZoneDisplay) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->manager, &m);
     EXPECT_EQ(m.movers.GetCount(), 2);
-    m.FreeMover(a);
+    m.FreeMover(&a);
+    EXPECT_EQ(a, nullptr);
+    m.FreeMover(&a);
     m.FreeMover(nullptr);
     EXPECT_EQ(m.movers.GetCount(), 1);
     EXPECT_EQ(m.movers.Head()->value, b);
