@@ -465,9 +465,21 @@ TEST_F(Ai2ReadTest, ANamedObstacleFindsItsSceneObject) {
     ASSERT_EQ(sys->obstacleCount, 2);
     EXPECT_EQ(sys->obstacles[0].found, 0);
     EXPECT_EQ(sys->obstacles[0].object, nullptr);
+    EXPECT_EQ(sys->obstacles[0].hasObject, 0);
     const AIObstacle& crate = sys->obstacles[1];
     EXPECT_EQ(crate.found, 1);
+    EXPECT_EQ(crate.hasObject, 1);
     ASSERT_NE(crate.object, nullptr);
+    // Level obstacles are cylinders with nothing else of the record set.
+    for (int32_t i = 0; i < 2; ++i) {
+        const AIObstacle& o = sys->obstacles[i];
+        EXPECT_EQ(o.shape, 0);
+        EXPECT_EQ(o.halfX, 0.0f);
+        EXPECT_EQ(o.halfZ, 0.0f);
+        EXPECT_EQ(o.flags, 0);
+        EXPECT_EQ(o.exclude, 0u);
+        EXPECT_EQ(o.yaw, 0);
+    }
     const auto* handle = static_cast<const QoHSpecial*>(crate.object);
     EXPECT_EQ(handle->scene, &scene);
     EXPECT_EQ(handle->entry, &entry);
