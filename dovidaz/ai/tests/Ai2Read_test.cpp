@@ -642,6 +642,39 @@ TEST_F(Ai2ReadTest, EveryTruncationReadsCleanly) {
     }
 }
 
+// However short the heap runs, the graph reader leaves the stream after its
+// section, so the areas that follow are read from their own bytes.
+TEST_F(Ai2ReadTest, AFullHeapStillPassesOverTheGraphs) {
+    ai2kit::Out o;
+    o.I32(0x102);
+    o.Fixed("Main", 16);
+    o.U8(2);
+    for (int32_t k = 0; k < 8; ++k)
+        o.F32(float(k));
+    o.Fixed("Side", 16);
+    o.U8(1);
+    for (int32_t k = 0; k < 4; ++k)
+        o.F32(1.0f);
+    o.I32(0x5A5A);
+    std::vector<uint8_t> heap(8192);
+    auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap.data()) + 15) &
+                                            ~uintptr_t(15));
+    AIGraphTable* table = nullptr;
+    for (int32_t room = 0; room <= 4096 && !table; room += 8) {
+        SCOPED_TRACE(room);
+        BinFileSetMemory(o.bytes.data(), int64_t(o.bytes.size()));
+        BinFileSetNextSource(kBinFileSourceMemory);
+        ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
+        uint8_t* cursor = base;
+        table = AISys_ReadGraphs(23, nullptr, &cursor, base + room);
+        EXPECT_EQ(BinFileReadInt(), 0x5A5A);
+        EXPECT_EQ(BinFileBytesPastEnd(), 0);
+        BinFileClose();
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->count, 2);
+}
+
 // Without a file the record comes back empty and the level scripts are
 // still loaded from the level's AI folder, under the AI data root.
 TEST_F(Ai2ReadTest, WithoutAFileTheRecordHasNoFileData) {
