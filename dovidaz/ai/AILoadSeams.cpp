@@ -35,6 +35,15 @@ int64_t AILoadSeamsBytesLeft() {
     return left > 0 ? left : 0;
 }
 
+// Passes over graphs [from, count) of the section, so that a reader that
+// ran out of heap still leaves the stream after it.
+void AILoadSeamsSkipGraphs(int32_t from, int32_t count) {
+    for (int32_t g = from; g < count && BinFileBytesPastEnd() == 0; ++g) {
+        BinFileSkip(kAILoadSeamsGraphBytes - 1);
+        BinFileSkip(int32_t(BinFileReadByte()) * kAILoadSeamsNodeBytes);
+    }
+}
+
 }  // namespace
 
 AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t* heapEnd) {
@@ -49,18 +58,19 @@ AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t*
     }
     auto* table =
         static_cast<AIGraphTable*>(AILoadSeamsTake(heapCursor, heapEnd, sizeof(AIGraphTable)));
-    if (!table)
-        return nullptr;
-    if (count > 0) {
+    if (table && count > 0)
         table->graphs = static_cast<void**>(
             AILoadSeamsTake(heapCursor, heapEnd, int64_t(count) * int64_t(sizeof(void*))));
-        if (!table->graphs)
-            return nullptr;
+    if (!table || (count > 0 && !table->graphs)) {
+        AILoadSeamsSkipGraphs(0, count);
+        return nullptr;
     }
     for (int32_t g = 0; g < count; ++g) {
         auto* path = static_cast<AIPath*>(AILoadSeamsTake(heapCursor, heapEnd, sizeof(AIPath)));
-        if (!path)
+        if (!path) {
+            AILoadSeamsSkipGraphs(g, count);
             return nullptr;
+        }
         BinFileRead(path->name, int32_t(sizeof path->name));
         path->nodeCount = BinFileReadByte();
         path->nextPath = kAIPathNone;
@@ -71,8 +81,11 @@ AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t*
         if (path->nodeCount) {
             path->nodes = static_cast<AIPathNode*>(AILoadSeamsTake(
                 heapCursor, heapEnd, int64_t(path->nodeCount) * int64_t(sizeof(AIPathNode))));
-            if (!path->nodes)
+            if (!path->nodes) {
+                BinFileSkip(int32_t(path->nodeCount) * kAILoadSeamsNodeBytes);
+                AILoadSeamsSkipGraphs(g + 1, count);
                 return nullptr;
+            }
         }
         for (int32_t n = 0; n < path->nodeCount; ++n) {
             AIPathNode& node = path->nodes[n];

@@ -17,8 +17,8 @@ struct QoScene;
 //   per node four f32 (x, y, z, radius).
 // The table's graphs are AIPath records (their nodes AIPathNode, with the
 // position, radius, radius squared and the bands 0.2 below and above),
-// the current graph null. Null also when the heap is full or the section
-// is cut short.
+// the current graph null. Null also when the heap is full (the stream is
+// left after the section all the same) or the section is cut short.
 AIGraphTable* AISys_ReadGraphs(int32_t version, QoScene* scene, uint8_t** heapCursor,
                                uint8_t* heapEnd);
 

@@ -533,8 +533,10 @@ void AISysLoadReadObstacles(AISysLoadRead& r, QoScene* scene) {
             if (QoSpecialFind(scene, &handle, name)) {
                 o->found = 1;
                 auto* kept = static_cast<QoHSpecial*>(AISys_HeapAlloc(r.sys, sizeof(QoHSpecial)));
-                if (kept)
+                if (kept) {
                     *kept = handle;
+                    o->hasObject = 1;
+                }
                 o->object = kept;
             }
             o->objectOffset.x = BinFileReadFloat();

@@ -26,6 +26,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
+#include "dovidaz/ai/AISys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -349,8 +350,11 @@ bool SafeGroundIdAccepted(int32_t id) {
     return id == -1 || id == Char_SafeSpecialIds[0] || id == Char_SafeSpecialIds[1];
 }
 
+// The level's AI counts as idle without an AI system, with the AI off, or
+// when the level's AI data gave no graph (no creature can stand on graph
+// ground then, e.g. a level without an .ai2 file).
 bool SafeGroundAIAllowsSecondary(const GameObject* c, const WorldInfo* world) {
-    const bool aiIdle = !world || !world->aiSys || world->aiDisabled;
+    const bool aiIdle = !world || !world->aiSys || !world->aiSys->graphData || world->aiDisabled;
     return (aiIdle || AICreature_OnGraphGround(&c->ai)) && AICreature_RouteEmpty(&c->ai);
 }
 

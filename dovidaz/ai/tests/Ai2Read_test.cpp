@@ -465,9 +465,21 @@ TEST_F(Ai2ReadTest, ANamedObstacleFindsItsSceneObject) {
     ASSERT_EQ(sys->obstacleCount, 2);
     EXPECT_EQ(sys->obstacles[0].found, 0);
     EXPECT_EQ(sys->obstacles[0].object, nullptr);
+    EXPECT_EQ(sys->obstacles[0].hasObject, 0);
     const AIObstacle& crate = sys->obstacles[1];
     EXPECT_EQ(crate.found, 1);
+    EXPECT_EQ(crate.hasObject, 1);
     ASSERT_NE(crate.object, nullptr);
+    // Level obstacles are cylinders with nothing else of the record set.
+    for (int32_t i = 0; i < 2; ++i) {
+        const AIObstacle& o = sys->obstacles[i];
+        EXPECT_EQ(o.shape, 0);
+        EXPECT_EQ(o.halfX, 0.0f);
+        EXPECT_EQ(o.halfZ, 0.0f);
+        EXPECT_EQ(o.flags, 0);
+        EXPECT_EQ(o.exclude, 0u);
+        EXPECT_EQ(o.yaw, 0);
+    }
     const auto* handle = static_cast<const QoHSpecial*>(crate.object);
     EXPECT_EQ(handle->scene, &scene);
     EXPECT_EQ(handle->entry, &entry);
@@ -628,6 +640,39 @@ TEST_F(Ai2ReadTest, EveryTruncationReadsCleanly) {
                 EXPECT_NE(sys.creatures, nullptr);
         }
     }
+}
+
+// However short the heap runs, the graph reader leaves the stream after its
+// section, so the areas that follow are read from their own bytes.
+TEST_F(Ai2ReadTest, AFullHeapStillPassesOverTheGraphs) {
+    ai2kit::Out o;
+    o.I32(0x102);
+    o.Fixed("Main", 16);
+    o.U8(2);
+    for (int32_t k = 0; k < 8; ++k)
+        o.F32(float(k));
+    o.Fixed("Side", 16);
+    o.U8(1);
+    for (int32_t k = 0; k < 4; ++k)
+        o.F32(1.0f);
+    o.I32(0x5A5A);
+    std::vector<uint8_t> heap(8192);
+    auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap.data()) + 15) &
+                                            ~uintptr_t(15));
+    AIGraphTable* table = nullptr;
+    for (int32_t room = 0; room <= 4096 && !table; room += 8) {
+        SCOPED_TRACE(room);
+        BinFileSetMemory(o.bytes.data(), int64_t(o.bytes.size()));
+        BinFileSetNextSource(kBinFileSourceMemory);
+        ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
+        uint8_t* cursor = base;
+        table = AISys_ReadGraphs(23, nullptr, &cursor, base + room);
+        EXPECT_EQ(BinFileReadInt(), 0x5A5A);
+        EXPECT_EQ(BinFileBytesPastEnd(), 0);
+        BinFileClose();
+    }
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->count, 2);
 }
 
 // Without a file the record comes back empty and the level scripts are

@@ -754,7 +754,8 @@ TEST_F(CharSafeGroundTest, BlockedFramesAreNotSafeAndTheBlockEndsWithTheFrame) {
 TEST_F(CharSafeGroundTest, SecondaryAndPlayerSafePositionsFollowTheirConditions) {
     struct Case {
         const char* what;
-        bool aiIdle, onGraphGround, routeEmpty;
+        int aiIdle;  // 1 no AI system, 2 one without graph data, 0 a running one
+        bool onGraphGround, routeEmpty;
         int8_t player;
         float delay;
         bool blendDone;
@@ -765,6 +766,7 @@ TEST_F(CharSafeGroundTest, SecondaryAndPlayerSafePositionsFollowTheirConditions)
     };
     const Case cases[] = {
         {"idle AI, no route", true, false, true, -1, 0.0f, true, 0, false, false, true, false, 0},
+        {"AI without graph data", 2, false, true, -1, 0.0f, true, 0, false, false, true, false, 0},
         {"running AI, off graph ground", false, false, true, -1, 0.0f, true, 0, false, false, false,
          false, 0},
         {"running AI, on graph ground", false, true, true, -1, 0.0f, true, 0, false, false, true,
@@ -782,12 +784,15 @@ TEST_F(CharSafeGroundTest, SecondaryAndPlayerSafePositionsFollowTheirConditions)
         {"camera blending", true, false, true, 0, 0.0f, false, 0, false, false, true, false, 0},
         {"no marker", true, false, true, 0, 0.0f, true, 0xFF, false, false, true, false, 0},
     };
-    AISys aiSys{};
+    AIGraphTable graphs{};
+    AISys running{};
+    running.graphData = &graphs;
+    AISys noGraphs{};
     auto vehicle = std::make_unique<GameObject>();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         VehicleMatrixSeamsResetForTests();
-        world.aiSys = k.aiIdle ? nullptr : &aiSys;
+        world.aiSys = k.aiIdle == 1 ? nullptr : k.aiIdle == 2 ? &noGraphs : &running;
         AIGraph_SeamRecord.onGraphGround = k.onGraphGround;
         AIGraph_SeamRecord.routeEmpty = k.routeEmpty;
         c->playerIndex = k.player;
