@@ -179,13 +179,14 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
         r->flags &= uint8_t(~kRanksTurning);
     }
 
+    // Without a goal on this path there is no next hop: the front row
+    // meets dead ends.
     int32_t goalNode = -1;
-    if (follow && !p) {
-        if (!RanksGoalNode(f, path, &goalNode))
-            return 1;  // nothing to follow: the formation stands
-        if (!r->next && aheadIndex == goalNode && (walk ? r->progress < 0.0f : r->progress > 1.0f))
-            return 1;
-    }
+    if (follow && !p && !RanksGoalNode(f, path, &goalNode))
+        goalNode = -1;
+    if (goalNode >= 0 && !r->next && aheadIndex == goalNode &&
+        (walk ? r->progress < 0.0f : r->progress > 1.0f))
+        return 1;
 
     // The connection to take at the node ahead.
     if (!r->next) {
@@ -199,7 +200,7 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
         } else if (follow) {
             if (aheadIndex == goalNode)
                 mayDeadEnd = false;  // walk on to the goal's end
-            else
+            else if (goalNode >= 0)
                 next = RanksFollowChoice(path, ahead, aheadIndex, goalNode);
         } else {
             next = RanksWanderChoice(f, r, ahead, aheadIndex);
@@ -236,12 +237,13 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
         } else if (r->next) {
             const AIPathNode* a = RanksNode(path, r->next->nodeA);
             const AIPathNode* b = RanksNode(path, r->next->nodeB);
-            // A row without width turns when it is within one step, and a
-            // row that has walked past the node (a straight way on, where
-            // the pivot runs along the next line) turns there.
-            const float reach = f->halfWidth > step ? f->halfWidth : step;
+            // A row that has walked past the node turns there too: on a
+            // straight way on the pivot runs along the next line and is never
+            // quite within half-width of it, and a row without width only
+            // meets the next line at the node itself.
             const bool past = walk ? r->progress < 0.0f : r->progress > 1.0f;
-            if (a && b && (past || RanksSegDist(pivotX, pivotZ, a->position, b->position) <= reach))
+            if (a && b &&
+                (past || RanksSegDist(pivotX, pivotZ, a->position, b->position) <= f->halfWidth))
                 r->flags |= kRanksTurning;
         }
         if (!(r->flags & kRanksTurning)) {
@@ -314,7 +316,7 @@ void AIFormation_AddMember(AIFormation* f, AICreature* m) {
         // At most half a turn and at least one unit, so a row always
         // finishes its turns.
         const float units = f->param3 / (hw * 60.0f) * 10430.378f;
-        f->turnRate = units >= 32768.0f ? 0x8000 : (units < 1.0f ? 1 : uint16_t(units));
+        f->turnRate = units >= 32768.0f ? 0x8000 : (units >= 1.0f ? uint16_t(units) : 1);
     } else {
         f->turnRate = kRanksDefaultTurnRate;
     }
