@@ -150,8 +150,8 @@ void AIObstacle_Set(AIObstacle* obstacle, const VuVec& point, float radius, floa
                     float above);
 void AIObstacle_Release(AIObstacle* obstacle);
 void AIObstacle_ClearTemporary();
-// Half height of the added obstacles (0.2 at start); AIPlugs keeps it.
-void AIObstacle_SetHalfHeight(float h);
+// The half height of added obstacles (0.2 at start) is set with
+// AIObstacle_SetHalfHeight, which AIPlugs.h declares.
 // The temporary pool's 64 records.
 AIObstacle* AIObstacle_Pool();
 // Empties the temporary pool.

@@ -20,17 +20,17 @@
 
 namespace {
 
-AIObstacle g_avoidancePool[kAIObstaclePool] = {};
+AIObstacle g_jostlePool[kAIObstaclePool] = {};
 
 // Body flag words the pass reads.
-constexpr uint32_t kAvoidanceNoPush = 0x100;
-constexpr uint32_t kAvoidanceIgnoreObstacles = 0x40100;
-constexpr uint32_t kAvoidanceAvoiding = 0x80000;
+constexpr uint32_t kJostleNoPush = 0x100;
+constexpr uint32_t kJostleIgnoreObstacles = 0x40100;
+constexpr uint32_t kJostleAvoiding = 0x80000;
 // Ten degrees: below this angle to the steering target the slide step shrinks.
-constexpr int32_t kAvoidanceSlowAngle = 1820;
+constexpr int32_t kJostleSlowAngle = 1820;
 
 AIObstacle* JostleTake(const VuVec& point, float radius, uint8_t flags) {
-    for (AIObstacle& o : g_avoidancePool) {
+    for (AIObstacle& o : g_jostlePool) {
         if (o.inUse)
             continue;
         std::memset(&o, 0, sizeof(o));
@@ -96,7 +96,7 @@ int32_t JostleChooseSide(AICreature* c, const AIObstacle* o, int32_t* gOut) {
 // is nearly in line (|g| below ten degrees).
 float JostleSlideStep(int32_t g) {
     const int32_t ag = g < 0 ? -g : g;
-    return ag < kAvoidanceSlowAngle ? float(ag) / float(kAvoidanceSlowAngle) : 1.0f;
+    return ag < kJostleSlowAngle ? float(ag) / float(kJostleSlowAngle) : 1.0f;
 }
 
 void JostleCylinder(AICreature* c, const AIObstacle* o, float r) {
@@ -104,7 +104,7 @@ void JostleCylinder(AICreature* c, const AIObstacle* o, float r) {
     const float dz = c->avoidTarget.z - o->position.z;
     if (dx * dx + dz * dz >= r * r)
         return;
-    c->body->flags |= kAvoidanceAvoiding;
+    c->body->flags |= kJostleAvoiding;
     if (o->flags & kAIObstacleFlagOnly)
         return;
     int32_t g = 0;
@@ -132,21 +132,20 @@ void JostleEllipse(AICreature* c, const AIObstacle* o, float) {
         return;
     float tx = 0.0f;
     float tz = 0.0f;
-    JostleToLocal(o->yaw, c->avoidTarget.x - o->position.x, c->avoidTarget.z - o->position.z,
-                     &tx, &tz);
+    JostleToLocal(o->yaw, c->avoidTarget.x - o->position.x, c->avoidTarget.z - o->position.z, &tx,
+                  &tz);
     const float u = tx / ex;
     const float w = tz / ez;
     if (u * u + w * w >= 1.0f)
         return;
-    c->body->flags |= kAvoidanceAvoiding;
+    c->body->flags |= kJostleAvoiding;
     if (o->flags & kAIObstacleFlagOnly)
         return;
     int32_t g = 0;
     const float side = float(JostleChooseSide(c, o, &g));
     float cx = 0.0f;
     float cz = 0.0f;
-    JostleToLocal(o->yaw, c->position.x - o->position.x, c->position.z - o->position.z, &cx,
-                     &cz);
+    JostleToLocal(o->yaw, c->position.x - o->position.x, c->position.z - o->position.z, &cx, &cz);
     // In the frame where the ellipse is the unit circle.
     const int32_t theta = QoATan2Ang(cx / ex, cz / ez);
     const float s = QoSinAng(theta);
@@ -173,19 +172,18 @@ void JostleBox(AICreature* c, const AIObstacle* o, float) {
     const float ez = o->halfZ + c->moveRadius;
     float tx = 0.0f;
     float tz = 0.0f;
-    JostleToLocal(o->yaw, c->avoidTarget.x - o->position.x, c->avoidTarget.z - o->position.z,
-                     &tx, &tz);
+    JostleToLocal(o->yaw, c->avoidTarget.x - o->position.x, c->avoidTarget.z - o->position.z, &tx,
+                  &tz);
     if (!(tx > -ex && tx < ex && tz > -ez && tz < ez))
         return;
-    c->body->flags |= kAvoidanceAvoiding;
+    c->body->flags |= kJostleAvoiding;
     if (o->flags & kAIObstacleFlagOnly)
         return;
     int32_t g = 0;
     const float step = float(JostleChooseSide(c, o, &g)) * JostleSlideStep(g);
     float cx = 0.0f;
     float cz = 0.0f;
-    JostleToLocal(o->yaw, c->position.x - o->position.x, c->position.z - o->position.z, &cx,
-                     &cz);
+    JostleToLocal(o->yaw, c->position.x - o->position.x, c->position.z - o->position.z, &cx, &cz);
     // The face the creature stands before: its angle against the corner's.
     const int32_t theta = QoATan2Ang(cx, cz);
     const int32_t corner = QoATan2Ang(ex, ez);
@@ -211,8 +209,7 @@ void JostleBox(AICreature* c, const AIObstacle* o, float) {
 }
 
 using JostleHandler = void (*)(AICreature* c, const AIObstacle* o, float r);
-constexpr JostleHandler kAvoidanceHandlers[3] = {JostleCylinder, JostleEllipse,
-                                                    JostleBox};
+constexpr JostleHandler kJostleHandlers[3] = {JostleCylinder, JostleEllipse, JostleBox};
 
 // An obstacle counts when it is in use and its object, if any, is shown.
 bool JostleActive(const AIObstacle& o) {
@@ -229,8 +226,8 @@ bool JostleIsTarget(const AICreature* c, const AICreature* other) {
 
 // Pushes `pushed` (index i in the creature list) away from `pusher`.
 void JostlePush(AICreature* pushed, AICreature* pusher, int32_t i, const uint8_t* pairAllowance,
-                   float d) {
-    if (JostleIsTarget(pushed, pusher) || (pushed->body->flags & kAvoidanceNoPush) ||
+                float d) {
+    if (JostleIsTarget(pushed, pusher) || (pushed->body->flags & kJostleNoPush) ||
         (pairAllowance && pairAllowance[i]))
         return;
     if (!(pushed->lastPushPriority < pusher->priority))
@@ -306,14 +303,14 @@ void AIObstacle_Release(AIObstacle* obstacle) {
 }
 
 void AIObstacle_ClearTemporary() {
-    for (AIObstacle& o : g_avoidancePool)
+    for (AIObstacle& o : g_jostlePool)
         if (o.inUse && (o.flags & kAIObstacleTemporary))
             std::memset(&o, 0, sizeof(o));
 }
 
-AIObstacle* AIObstacle_Pool() { return g_avoidancePool; }
+AIObstacle* AIObstacle_Pool() { return g_jostlePool; }
 
-void AIObstacleResetForTests() { std::memset(g_avoidancePool, 0, sizeof(g_avoidancePool)); }
+void AIObstacleResetForTests() { std::memset(g_jostlePool, 0, sizeof(g_jostlePool)); }
 
 void AICreature_AvoidAll(AISys* sys, int32_t count, AICreature** creatures,
                          const uint8_t* pairAllowance, float dt) {
@@ -345,8 +342,7 @@ void AICreature_AvoidAll(AISys* sys, int32_t count, AICreature** creatures,
             const float dz = a->avoidTarget.z - b->avoidTarget.z;
             if (!(QoFabs(dx) < d && QoFabs(dz) < d))
                 continue;
-            if (!JostleHeightsOverlap(a->body->bottom, a->body->top, b->body->bottom,
-                                         b->body->top))
+            if (!JostleHeightsOverlap(a->body->bottom, a->body->top, b->body->bottom, b->body->top))
                 continue;
             if (a->partner == b || b->partner == a)
                 continue;
@@ -373,12 +369,12 @@ void AICreature_AvoidObstacles(AISys* sys, int32_t count, AICreature** creatures
                 list[n++] = &sys->obstacles[i];
     }
     for (int32_t i = 0; i < kAIObstaclePool && n < kAIObstaclePassMax; ++i)
-        if (JostleActive(g_avoidancePool[i]))
-            list[n++] = &g_avoidancePool[i];
+        if (JostleActive(g_jostlePool[i]))
+            list[n++] = &g_jostlePool[i];
 
     for (int32_t i = 0; creatures && i < count; ++i) {
         AICreature* c = creatures[i];
-        if (!c || !c->body || (c->body->flags & kAvoidanceIgnoreObstacles))
+        if (!c || !c->body || (c->body->flags & kJostleIgnoreObstacles))
             continue;
         const uint64_t idBit = c->creatureId < 64 ? (uint64_t(1) << c->creatureId) : 0;
         for (int32_t k = 0; k < n; ++k) {
@@ -396,7 +392,7 @@ void AICreature_AvoidObstacles(AISys* sys, int32_t count, AICreature** creatures
                 continue;
             if (!JostleHeightsOverlap(c->body->bottom, c->body->top, o->bottom, o->top))
                 continue;
-            kAvoidanceHandlers[o->shape](c, o, r);
+            kJostleHandlers[o->shape](c, o, r);
         }
     }
     AIObstacle_ClearTemporary();

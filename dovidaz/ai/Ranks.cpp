@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr uint8_t kFormationsTurnLeft = 0x1;  // turns towards growing angles
-constexpr uint8_t kFormationsTurning = 0x2;
-constexpr int32_t kFormationsDefaultTurnRate = 100;
+constexpr uint8_t kRanksTurnLeft = 0x1;  // turns towards growing angles
+constexpr uint8_t kRanksTurning = 0x2;
+constexpr int32_t kRanksDefaultTurnRate = 100;
 
 const AIPathNode* RanksNode(const AIPath* path, int32_t index) {
     if (!path->nodes || index < 0 || index >= path->nodeCount)
@@ -95,7 +95,7 @@ void RanksTurnRound(AIFormation* f) {
         // order as its guide.
         if (r->next && r->next != r->connection) {
             r->next = nullptr;
-            r->flags &= uint8_t(~kFormationsTurning);
+            r->flags &= uint8_t(~kRanksTurning);
         }
     }
     f->flags ^= kAIFormationBackwards;
@@ -124,7 +124,7 @@ bool RanksGoalNode(const AIFormation* f, const AIPath* path, int32_t* node) {
 }
 
 AIPathConnection* RanksWanderChoice(const AIFormation* f, const AIFormationRow* r,
-                                         const AIPathNode* ahead, int32_t aheadIndex) {
+                                    const AIPathNode* ahead, int32_t aheadIndex) {
     const int32_t count = ahead->connections ? ahead->connectionCount : 0;
     if (count <= 0)
         return nullptr;
@@ -148,8 +148,8 @@ AIPathConnection* RanksWanderChoice(const AIFormation* f, const AIFormationRow* 
     return nullptr;
 }
 
-AIPathConnection* RanksFollowChoice(const AIPath* path, const AIPathNode* ahead,
-                                         int32_t aheadIndex, int32_t goalNode) {
+AIPathConnection* RanksFollowChoice(const AIPath* path, const AIPathNode* ahead, int32_t aheadIndex,
+                                    int32_t goalNode) {
     if (!path->nextHop || !ahead->connections)
         return nullptr;
     const uint8_t hop = path->nextHop[aheadIndex * path->nodeCount + goalNode];
@@ -160,7 +160,7 @@ AIPathConnection* RanksFollowChoice(const AIPath* path, const AIPathNode* ahead,
 }
 
 int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBody* leaderBody,
-                          bool follow) {
+                     bool follow) {
     if (!f || !r || !r->connection || !r->path)
         return 0;
     const AIPath* path = r->path;
@@ -176,16 +176,17 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
     // before the formation turned round), is no turn at all.
     if (r->next == c && r->nextReversed == r->direction) {
         r->next = nullptr;
-        r->flags &= uint8_t(~kFormationsTurning);
+        r->flags &= uint8_t(~kRanksTurning);
     }
 
+    // Without a goal on this path there is no next hop: the front row
+    // meets dead ends.
     int32_t goalNode = -1;
-    if (follow && !p) {
-        if (!RanksGoalNode(f, path, &goalNode))
-            return 1;  // nothing to follow: the formation stands
-        if (!r->next && aheadIndex == goalNode && (walk ? r->progress < 0.0f : r->progress > 1.0f))
-            return 1;
-    }
+    if (follow && !p && !RanksGoalNode(f, path, &goalNode))
+        goalNode = -1;
+    if (goalNode >= 0 && !r->next && aheadIndex == goalNode &&
+        (walk ? r->progress < 0.0f : r->progress > 1.0f))
+        return 1;
 
     // The connection to take at the node ahead.
     if (!r->next) {
@@ -199,7 +200,7 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
         } else if (follow) {
             if (aheadIndex == goalNode)
                 mayDeadEnd = false;  // walk on to the goal's end
-            else
+            else if (goalNode >= 0)
                 next = RanksFollowChoice(path, ahead, aheadIndex, goalNode);
         } else {
             next = RanksWanderChoice(f, r, ahead, aheadIndex);
@@ -211,12 +212,11 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
             r->next = next;
             r->nextReversed = uint8_t(entersFromB ^ back);
             const int32_t g = QoAngleDiff(RanksHeading(path, next, entersFromB), r->heading);
-            r->flags =
-                uint8_t((r->flags & ~kFormationsTurnLeft) | (g > 0 ? kFormationsTurnLeft : 0));
+            r->flags = uint8_t((r->flags & ~kRanksTurnLeft) | (g > 0 ? kRanksTurnLeft : 0));
         }
     }
 
-    const float side = (r->flags & kFormationsTurnLeft) ? f->halfWidth : -f->halfWidth;
+    const float side = (r->flags & kRanksTurnLeft) ? f->halfWidth : -f->halfWidth;
     float sx = 0.0f;
     float sz = 0.0f;
     RanksSideways(side, r->heading, &sx, &sz);
@@ -226,7 +226,7 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
                            ? AIHost_FormationStep(leaderBody->thing)
                            : 0.0f;
 
-    if (!(r->flags & kFormationsTurning)) {
+    if (!(r->flags & kRanksTurning)) {
         if (r->next == c) {
             const float dx = r->position.x - ahead->position.x;
             const float dz = r->position.z - ahead->position.z;
@@ -237,16 +237,16 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
         } else if (r->next) {
             const AIPathNode* a = RanksNode(path, r->next->nodeA);
             const AIPathNode* b = RanksNode(path, r->next->nodeB);
-            // A row without width turns when it is within one step, and a
-            // row that has walked past the node (a straight way on, where
-            // the pivot runs along the next line) turns there.
-            const float reach = f->halfWidth > step ? f->halfWidth : step;
+            // A row that has walked past the node turns there too: on a
+            // straight way on the pivot runs along the next line and is never
+            // quite within half-width of it, and a row without width only
+            // meets the next line at the node itself.
             const bool past = walk ? r->progress < 0.0f : r->progress > 1.0f;
             if (a && b &&
-                (past || RanksSegDist(pivotX, pivotZ, a->position, b->position) <= reach))
-                r->flags |= kFormationsTurning;
+                (past || RanksSegDist(pivotX, pivotZ, a->position, b->position) <= f->halfWidth))
+                r->flags |= kRanksTurning;
         }
-        if (!(r->flags & kFormationsTurning)) {
+        if (!(r->flags & kRanksTurning)) {
             RanksTurnTowards(&r->heading, RanksHeading(path, c, walk), f->turnRate);
             if (!(f->flags & kAIFormationTurning)) {
                 r->position.x += step * QoSinAng(r->heading);
@@ -262,7 +262,7 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
     // Turning round the pivot into the chosen connection.
     AIPathConnection* next = r->next;
     if (!next) {
-        r->flags &= uint8_t(~kFormationsTurning);
+        r->flags &= uint8_t(~kRanksTurning);
         return 0;
     }
     const int32_t target = RanksHeading(path, next, (r->nextReversed ^ back) & 1);
@@ -270,7 +270,7 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
         r->connection = next;
         r->direction = r->nextReversed;
         r->next = nullptr;
-        r->flags &= uint8_t(~kFormationsTurning);
+        r->flags &= uint8_t(~kRanksTurning);
     }
     RanksSideways(side, r->heading, &sx, &sz);
     r->position.x = pivotX - sx;
@@ -295,7 +295,7 @@ AIFormation* AIFormation_Allocate(AISys* sys, int32_t width, float spacing, floa
         f.param2 = param2;
         f.param3 = param3;
         f.halfWidth = spacing > 0.0f ? spacing * float(width - 1) / 2.0f : 0.0f;
-        f.turnRate = kFormationsDefaultTurnRate;
+        f.turnRate = kRanksDefaultTurnRate;
         return &f;
     }
     return nullptr;
@@ -316,9 +316,9 @@ void AIFormation_AddMember(AIFormation* f, AICreature* m) {
         // At most half a turn and at least one unit, so a row always
         // finishes its turns.
         const float units = f->param3 / (hw * 60.0f) * 10430.378f;
-        f->turnRate = units >= 32768.0f ? 0x8000 : (units < 1.0f ? 1 : uint16_t(units));
+        f->turnRate = units >= 32768.0f ? 0x8000 : (units >= 1.0f ? uint16_t(units) : 1);
     } else {
-        f->turnRate = kFormationsDefaultTurnRate;
+        f->turnRate = kRanksDefaultTurnRate;
     }
     f->rowCount = uint8_t(rows);
     m->formation.formation = f;
@@ -347,7 +347,7 @@ void AIFormation_WalkRows(AIFormation* f, AIFormationRowStep step) {
             continue;
         AIBody* body = f->leader ? f->leader->body : nullptr;
         const int32_t stop = step(f, r, previous, body);
-        if (r->flags & kFormationsTurning)
+        if (r->flags & kRanksTurning)
             f->flags |= kAIFormationTurning;
         if (stop)
             break;

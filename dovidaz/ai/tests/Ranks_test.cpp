@@ -148,6 +148,15 @@ TEST_F(FormationTest, MembersFillRowsOfTheWidth) {
         AIFormation_AddMember(column, Member());
     EXPECT_EQ(column->memberCount, 4);
     EXPECT_EQ(column->turnRate, 100);
+    // Whatever the turn parameter, a row can finish its turns.
+    for (const float turn : {std::nanf(""), -6.0f, 1e30f}) {
+        AIFormation* g = AIFormation_Allocate(&sys_, 2, 2.0f, 0.0f, turn);
+        ASSERT_NE(g, nullptr);
+        AIFormation_AddMember(g, Member());
+        EXPECT_GE(g->turnRate, 1) << turn;
+        EXPECT_LE(g->turnRate, 0x8000) << turn;
+        AIFormation_Clear(g);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -326,6 +335,19 @@ TEST_F(FormationTest, DeadEndLeaderSkipsMembersNotAlive) {
     EXPECT_EQ(f->leader, f->members[1]);
 }
 
+TEST_F(FormationTest, RowWithoutWidthTurnsAtTheCorner) {
+    PathKit kit;
+    FormationL(kit);
+    AIFormation* f = Make(3, 0.0f, 6.0f, 3);  // half-width 0, turn rate 100
+    Place(f, 0, kit, 0, 0, 2.2f, 0.0f);       // its steps miss node 1
+    AIFormationRow& r = f->rows[0];
+    for (int32_t i = 0; i < 600 && r.connection == &kit.conn(0); ++i)
+        AIFormation_WalkRows(f, AIFormation_WanderRow);
+    ASSERT_EQ(r.connection, &kit.conn(1));
+    EXPECT_NEAR(r.position.x, 10.0f, 0.6f);
+    EXPECT_NEAR(r.position.z, 0.0f, 0.6f);
+}
+
 // Node 1 at the centre, joined to 0 (west), 2 (north, small), 3 (south, closed
 // from 1) and 4 (east).
 void FormationStar(PathKit& kit) {
@@ -425,14 +447,16 @@ TEST_F(FormationTest, FollowTakesTheNextHopAndStopsPastTheGoalEnd) {
         EXPECT_EQ(r.position.z, at.z);
         EXPECT_EQ(f->flags & kAIFormationBackwards, 0u);
     }
-    // No goal to follow: the formation stands.
+    // No goal to follow: no next hop, so the node ahead is a dead end.
     PathKit kit;
     FormationFork(kit);
     AIFormation_Clear(&sys_.formations[0]);
     AIFormation* f = Make(3, 1.0f, 6.0f, 3);
     Place(f, 0, kit, 0, 0, 2.0f, 0.0f);
-    EXPECT_EQ(AIFormation_FollowRow(f, &f->rows[0], nullptr, f->leader->body), 1);
-    EXPECT_EQ(f->rows[0].position.x, 2.0f);
+    EXPECT_EQ(AIFormation_FollowRow(f, &f->rows[0], nullptr, f->leader->body), 0);
+    EXPECT_EQ(f->rows[0].next, &kit.conn(0));
+    EXPECT_EQ(f->rows[0].nextReversed, 1);
+    EXPECT_EQ(f->rows[0].position.x, 2.5f);
 }
 
 TEST_F(FormationTest, FollowTurnsRoundWhenTheGoalLiesBehind) {
