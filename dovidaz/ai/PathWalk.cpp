@@ -105,6 +105,16 @@ QoVec PathWalkLocal(const AIPath* path, const AIPathConnection* c, const QoVec& 
 
 bool PathWalkHeights(const AIPathNode* n, float y) { return y >= n->bottom && y <= n->top; }
 
+// Node i's entry of the branch (its index within the branch), -1 when it
+// is not on it.
+int32_t PathWalkBranchIndex(const AIPath* path, int32_t branch, int32_t i) {
+    const AIPathBranch& br = path->branches[branch];
+    if (!br.nodeMap || i < 0 || i >= path->nodeCount)
+        return -1;
+    const int32_t b = br.nodeMap[i];
+    return b < br.nodeCount ? b : -1;
+}
+
 // The cost from `from` on through the branch's entries to `to`, which lies
 // off the branch.
 float PathWalkViaEntries(AIPath* path, int32_t from, int32_t to, int32_t branch,
@@ -115,6 +125,8 @@ float PathWalkViaEntries(AIPath* path, int32_t from, int32_t to, int32_t branch,
         return best;
     for (int32_t k = 0; k < br.entryCount; ++k) {
         const int32_t e = br.entries[k];
+        if (PathWalkBranchIndex(path, branch, e) < 0)
+            continue;  // an entry off its branch would lead back here
         const float in = AIPath_Cost(path, from, e, branch, excluded);
         if (!(in < kAIPathUnreachable))
             continue;
@@ -137,6 +149,8 @@ int32_t PathWalkBestEntry(AIPath* path, int32_t from, int32_t to, int32_t branch
         return -1;
     for (int32_t k = 0; k < br.entryCount; ++k) {
         const int32_t e = br.entries[k];
+        if (PathWalkBranchIndex(path, branch, e) < 0)
+            continue;
         const float in = AIPath_Cost(path, from, e, branch, 0);
         const float out = AIPath_Cost(path, e, to, kAIPathNone, 1u << branch);
         if (in < kAIPathUnreachable && out < kAIPathUnreachable && in + out < best) {
@@ -145,16 +159,6 @@ int32_t PathWalkBestEntry(AIPath* path, int32_t from, int32_t to, int32_t branch
         }
     }
     return which;
-}
-
-// Node i's entry of the branch (its index within the branch), -1 when it
-// is not on it.
-int32_t PathWalkBranchIndex(const AIPath* path, int32_t branch, int32_t i) {
-    const AIPathBranch& br = path->branches[branch];
-    if (!br.nodeMap || i < 0 || i >= path->nodeCount)
-        return -1;
-    const int32_t b = br.nodeMap[i];
-    return b < br.nodeCount ? b : -1;
 }
 
 bool PathWalkBranchValid(const AIPath* path, int32_t branch) {

@@ -424,6 +424,10 @@ TEST_F(PathWalkCrossTest, BranchCostsAndNextConnection) {
     EXPECT_EQ(AIPath_Cost(path, 3, 2, 0, 0), kAIPathUnreachable);
     // To a node off the branch: through the best entry (0), then off it.
     EXPECT_FLOAT_EQ(AIPath_Cost(path, 1, 3, 0, 0), 20.0f);
+    // A branch whose only entry lies off it leads nowhere off it.
+    kit.AddBranch({1, 0, 2}, {3});
+    kit.Finish();
+    EXPECT_EQ(AIPath_Cost(path, 1, 4, 1, 0), kAIPathUnreachable);
     // Next connection from the node ahead towards the goal's first end.
     AICreature_SetRoute(&c, path);
     c.path.nodeAhead = &path->nodes[1];
