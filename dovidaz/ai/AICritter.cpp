@@ -124,6 +124,13 @@ void AICreature_Init(AICreature* creature) {
     std::memset(static_cast<void*>(creature), 0, sizeof(*creature));
     creature->placementIndex = 255;
     creature->script.gotoIndex = 255;
+    AIPathState& path = creature->path;
+    path.node = -1;
+    path.branch = kAIPathNone;
+    path.route.nodeBehind = -1;
+    path.route.behindConnection = -1;
+    path.route.waypointX = kAIPathUnreachable;
+    path.route.waypointZ = kAIPathUnreachable;
 }
 
 void AICreature_Steer(AICreature* creature, const QoVec& point, float approach) {
@@ -175,11 +182,15 @@ const VuVec* AICreature_Update(AISys* sys, AIBody* body, AICreature* creature, v
 
     // The move point: as far as the move radius towards the steering target,
     // or short of the target by the approach value once it is within reach.
-    const float moveRadius = creature->moveRadius;
+    // The AI thread writes the steering target when a route search ends.
+    AIThread_Lock();
+    const VuVec target = creature->steerTarget;
     const float approach = creature->approach;
+    AIThread_Unlock();
+    const float moveRadius = creature->moveRadius;
     const float e = approach == 0.0f ? 0.0f : moveRadius;
     creature->aiFlags &= ~kAIFlagMoving;
-    VuVec d = creature->steerTarget;
+    VuVec d = target;
     d.Sub(body->position);
     if (!threeD)
         d.y = 0.0f;
@@ -191,9 +202,7 @@ const VuVec* AICreature_Update(AISys* sys, AIBody* body, AICreature* creature, v
                                 body->position.z + d.z * f, 1.0f);
     } else {
         const float f = VuSafeDiv(e + approach, length);
-        creature->movePoint.Set(creature->steerTarget.x - d.x * f,
-                                creature->steerTarget.y - d.y * f,
-                                creature->steerTarget.z - d.z * f, 1.0f);
+        creature->movePoint.Set(target.x - d.x * f, target.y - d.y * f, target.z - d.z * f, 1.0f);
     }
     return &creature->movePoint;
 }

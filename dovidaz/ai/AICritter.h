@@ -201,7 +201,8 @@ struct AICreature {
     AIMover* mover;
 };
 
-// Empty record: zero, placement 255, script goto index 255.
+// Empty record: zero, placement 255, script goto index 255, on no path
+// node (-1) or branch (255), no route node behind (-1), no waypoint.
 void AICreature_Init(AICreature* creature);
 
 // Sets the goal: the point (kept when null), goal value, facing record,

@@ -105,6 +105,16 @@ QoVec PathWalkLocal(const AIPath* path, const AIPathConnection* c, const QoVec& 
 
 bool PathWalkHeights(const AIPathNode* n, float y) { return y >= n->bottom && y <= n->top; }
 
+// Node i's entry of the branch (its index within the branch), -1 when it
+// is not on it.
+int32_t PathWalkBranchIndex(const AIPath* path, int32_t branch, int32_t i) {
+    const AIPathBranch& br = path->branches[branch];
+    if (!br.nodeMap || i < 0 || i >= path->nodeCount)
+        return -1;
+    const int32_t b = br.nodeMap[i];
+    return b < br.nodeCount ? b : -1;
+}
+
 // The cost from `from` on through the branch's entries to `to`, which lies
 // off the branch.
 float PathWalkViaEntries(AIPath* path, int32_t from, int32_t to, int32_t branch,
@@ -115,6 +125,8 @@ float PathWalkViaEntries(AIPath* path, int32_t from, int32_t to, int32_t branch,
         return best;
     for (int32_t k = 0; k < br.entryCount; ++k) {
         const int32_t e = br.entries[k];
+        if (PathWalkBranchIndex(path, branch, e) < 0)
+            continue;  // an entry off its branch would lead back here
         const float in = AIPath_Cost(path, from, e, branch, excluded);
         if (!(in < kAIPathUnreachable))
             continue;
@@ -137,6 +149,8 @@ int32_t PathWalkBestEntry(AIPath* path, int32_t from, int32_t to, int32_t branch
         return -1;
     for (int32_t k = 0; k < br.entryCount; ++k) {
         const int32_t e = br.entries[k];
+        if (PathWalkBranchIndex(path, branch, e) < 0)
+            continue;
         const float in = AIPath_Cost(path, from, e, branch, 0);
         const float out = AIPath_Cost(path, e, to, kAIPathNone, 1u << branch);
         if (in < kAIPathUnreachable && out < kAIPathUnreachable && in + out < best) {
@@ -145,16 +159,6 @@ int32_t PathWalkBestEntry(AIPath* path, int32_t from, int32_t to, int32_t branch
         }
     }
     return which;
-}
-
-// Node i's entry of the branch (its index within the branch), -1 when it
-// is not on it.
-int32_t PathWalkBranchIndex(const AIPath* path, int32_t branch, int32_t i) {
-    const AIPathBranch& br = path->branches[branch];
-    if (!br.nodeMap || i < 0 || i >= path->nodeCount)
-        return -1;
-    const int32_t b = br.nodeMap[i];
-    return b < br.nodeCount ? b : -1;
 }
 
 bool PathWalkBranchValid(const AIPath* path, int32_t branch) {
@@ -309,11 +313,31 @@ AIPathConnection* PathWalkPickNext(AICreature* c, const AIPath* path) {
     return nullptr;
 }
 
+// Moving away without a next connection: the first connection of the node
+// ahead whose kind word for the opposite direction is 0 is entered in that
+// direction (at a dead end: the creature turns back on its connection).
+void PathWalkTurnBack(AICreature* c, const AIPath* path, const VuVec& where) {
+    AIPathState& s = c->path;
+    const AIPathNode* n = s.nodeAhead;
+    const int32_t direction = s.direction ^ 1;
+    for (int32_t k = 0; k < n->connectionCount; ++k) {
+        AIPathConnection* q = PathWalkLink(n, k);
+        if (!q || (direction ? q->kindA : q->kindB) != 0)
+            continue;
+        AICreature_EnterRouteLink(c, where, q, direction);
+        if (s.connection == q && s.direction == direction)
+            if (AIPathNode* far = PathWalkNode(path, PathWalkFar(q, direction)))
+                s.nodeAhead = far;
+        return;
+    }
+}
+
 // Steps 3 and 4 of a walk along the path: keep or pick the next connection
 // at the node ahead, enter it once inside its corridor, steer. Without a
-// next connection the creature steers at the node ahead and turns back on
-// its connection once inside that node's radius.
-void PathWalkOn(AISys* sys, AICreature* c, AIBody* body) {
+// next connection a wandering creature steers at the node ahead and turns
+// back on its connection once inside that node's radius; one moving away
+// turns back at once (PathWalkTurnBack).
+void PathWalkOn(AISys* sys, AICreature* c, AIBody* body, bool away) {
     AIPathState& s = c->path;
     AIPath* path = s.path;
     const VuVec where = PathWalkWhere(c);
@@ -325,6 +349,11 @@ void PathWalkOn(AISys* sys, AICreature* c, AIBody* body) {
     if (!s.nextConnection)
         s.nextConnection = PathWalkPickNext(c, path);
     AIPathConnection* next = s.nextConnection;
+    if (!next && away) {
+        PathWalkTurnBack(c, path, where);
+        PathWalkSteer(c, s.nodeAhead->position, 0.0f);
+        return;
+    }
     if (!next) {
         const bool inside =
             PathWalkFlatDistSq(where, s.nodeAhead->position) < s.nodeAhead->radiusSq;
@@ -971,10 +1000,14 @@ bool AICreature_ReachedRouteNode(const AIPathNode* a, const AIPathNode* b,
         r = a->radius;
     if (PathWalkFlatDistSq(p, a->position) < r * r)
         return true;
-    const AIPathRoute& route = creature->path.route;
-    if (!b || !(route.waypointX < kAIPathUnreachable) || !(route.waypointZ < kAIPathUnreachable))
+    // The AI thread writes the waypoint when a route search ends.
+    AIThread_Lock();
+    const float waypointX = creature->path.route.waypointX;
+    const float waypointZ = creature->path.route.waypointZ;
+    AIThread_Unlock();
+    if (!b || !(waypointX < kAIPathUnreachable) || !(waypointZ < kAIPathUnreachable))
         return false;
-    const float wx = route.waypointX - p.x, wz = route.waypointZ - p.z;
+    const float wx = waypointX - p.x, wz = waypointZ - p.z;
     const float ux = b->position.x - a->position.x, uz = b->position.z - a->position.z;
     return wx * ux + wz * uz <= 0.0f;
 }
@@ -1049,7 +1082,7 @@ void AICreature_MoveAwayOnPath(AISys* sys, AICreature* creature, AIBody* body, v
     s.nodeAhead = PathWalkNode(path, PathWalkFar(s.connection ? s.connection : c, s.direction));
     if (!s.nodeAhead)
         return;
-    PathWalkOn(sys, creature, body);
+    PathWalkOn(sys, creature, body, true);
 }
 
 void AICreature_WanderPath(AISys* sys, AICreature* creature, AIBody* body, void*) {
@@ -1062,7 +1095,7 @@ void AICreature_WanderPath(AISys* sys, AICreature* creature, AIBody* body, void*
         s.nodeAhead = PathWalkNode(s.path, PathWalkFar(s.connection, s.direction));
     if (!s.nodeAhead)
         return;
-    PathWalkOn(sys, creature, body);
+    PathWalkOn(sys, creature, body, false);
 }
 
 void AICreature_GoDirect(AISys*, AICreature* creature, AIBody*, void*) {
@@ -1105,6 +1138,42 @@ void AICreature_SteerWithoutPath(AISys*, AICreature* creature, AIBody*, void*) {
 // ---------------------------------------------------------------------------
 // The movement dispatch
 
+namespace {
+
+// The path-mode part of the dispatch.
+void PathWalkDispatch(AISys* sys, AICreature* c, AIBody* body, void* argument, uint32_t mode) {
+    if (!c->path.path || !c->path.connection) {
+        AICreature_SteerWithoutPath(sys, c, body, argument);
+        return;
+    }
+    AICreature_Steer(c, PathWalkWhere(c), 0.0f);
+    switch (mode) {
+        case 1:
+            AICreature_PathGoStep(sys, c, body, argument);
+            break;
+        case 2:
+            AICreature_PathAwayStep(sys, c, body, argument);
+            break;
+        case 3:
+            AICreature_PathCircleStep(sys, c, body, argument);
+            break;
+        case 4:
+            AICreature_WanderPath(sys, c, body, argument);
+            break;
+        case 6:
+            AICreature_PathDirectStep(sys, c, body, argument);
+            break;
+        case 7:
+            AICreature_GoDirect(sys, c, body, argument);
+            break;
+        default:
+            break;
+    }
+    c->moveFlags &= ~kAIMoveModeMask;
+}
+
+}  // namespace
+
 void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, void* argument) {
     if (!sys || !creature)
         return;
@@ -1140,34 +1209,11 @@ void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, v
         AICreature_GraphStep(sys, c, body, argument);
         return;
     }
-    if (!c->path.path || !c->path.connection) {
-        AICreature_SteerWithoutPath(sys, c, body, argument);
-        return;
-    }
-    AICreature_Steer(c, PathWalkWhere(c), 0.0f);
-    switch (mode) {
-        case 1:
-            AICreature_PathGoStep(sys, c, body, argument);
-            break;
-        case 2:
-            AICreature_PathAwayStep(sys, c, body, argument);
-            break;
-        case 3:
-            AICreature_PathCircleStep(sys, c, body, argument);
-            break;
-        case 4:
-            AICreature_WanderPath(sys, c, body, argument);
-            break;
-        case 6:
-            AICreature_PathDirectStep(sys, c, body, argument);
-            break;
-        case 7:
-            AICreature_GoDirect(sys, c, body, argument);
-            break;
-        default:
-            break;
-    }
-    c->moveFlags &= ~kAIMoveModeMask;
+    // The AI thread reads the creature's path state for its route requests
+    // and writes the route and steering target with their results.
+    AIThread_Lock();
+    PathWalkDispatch(sys, c, body, argument, mode);
+    AIThread_Unlock();
 }
 
 // ---------------------------------------------------------------------------

@@ -424,6 +424,10 @@ TEST_F(PathWalkCrossTest, BranchCostsAndNextConnection) {
     EXPECT_EQ(AIPath_Cost(path, 3, 2, 0, 0), kAIPathUnreachable);
     // To a node off the branch: through the best entry (0), then off it.
     EXPECT_FLOAT_EQ(AIPath_Cost(path, 1, 3, 0, 0), 20.0f);
+    // A branch whose only entry lies off it leads nowhere off it.
+    kit.AddBranch({1, 0, 2}, {3});
+    kit.Finish();
+    EXPECT_EQ(AIPath_Cost(path, 1, 4, 1, 0), kAIPathUnreachable);
     // Next connection from the node ahead towards the goal's first end.
     AICreature_SetRoute(&c, path);
     c.path.nodeAhead = &path->nodes[1];
@@ -565,6 +569,7 @@ TEST_F(PathWalkSquareTest, MoveAwayHeadsForTheEndFarthestFromTheGoal) {
         c.path.connection = &path->connections[0];
         c.path.progress = 0.5f;
         c.path.branch = uint8_t(k.branch);
+        path->nodes[0].branchPassMask = 1;  // connection 2 leads on from node 0
         SetGoal(path, 1, 0, k.goalProgress);
         AICreature_MoveAwayOnPath(&sys, &c, &body, nullptr);
         EXPECT_EQ(c.path.direction, k.direction);
@@ -572,6 +577,15 @@ TEST_F(PathWalkSquareTest, MoveAwayHeadsForTheEndFarthestFromTheGoal) {
         EXPECT_NE(c.moveFlags & kAIMoveTargetSet, 0u);
         EXPECT_EQ(c.approach, 0.0f);
     }
+    // Heading for node 0, where nothing leads on along the branch: it turns
+    // back on its connection at once and steers at node 1.
+    path->nodes[0].branchPassMask = 0;
+    c.path.nextConnection = nullptr;
+    AICreature_MoveAwayOnPath(&sys, &c, &body, nullptr);
+    EXPECT_EQ(c.path.connection, &path->connections[0]);
+    EXPECT_EQ(c.path.direction, 0);
+    EXPECT_EQ(c.path.nodeAhead, &path->nodes[1]);
+    EXPECT_TRUE(PathWalkNear(c.steerTarget, 10, 0, 0));
     // On the goal connection itself it heads away from the goal's place.
     AICreature_SetRoute(&c, nullptr);
     AICreature_SetRoute(&c, path);
@@ -715,7 +729,6 @@ TEST_F(PathWalkTest, ReachedRouteNodeAndInsideNode) {
     const AIPathNode* a = &path->nodes[0];
     const AIPathNode* b = &path->nodes[1];
     body.radius = 0.5f;
-    c.path.route.waypointX = c.path.route.waypointZ = kAIPathUnreachable;
     // Within the radius less (body radius + 0.05).
     c.avoidTarget.Set(0.4f, 0, 0, 1);
     EXPECT_TRUE(AICreature_ReachedRouteNode(a, b, &c));
@@ -737,6 +750,20 @@ TEST_F(PathWalkTest, ReachedRouteNodeAndInsideNode) {
     EXPECT_FALSE(AIPath_InsideNode(VuVecMake(0.8f, 0, 0.8f), a));  // outside the radius
     EXPECT_FALSE(AIPath_InsideNode(VuVecMake(0, 2.5f, 0), a));     // above the top
     EXPECT_FALSE(AIPath_InsideNode(VuVecMake(0, -1.5f, 0), a));    // below the bottom
+}
+
+TEST_F(PathWalkTest, FreshCreatureIsOnNoNodeBranchOrWaypoint) {
+    EXPECT_EQ(c.path.node, -1);
+    EXPECT_EQ(c.path.branch, kAIPathNone);
+    EXPECT_EQ(c.path.route.nodeBehind, -1);
+    EXPECT_EQ(c.path.route.behindConnection, -1);
+    EXPECT_EQ(c.path.route.waypointX, kAIPathUnreachable);
+    EXPECT_EQ(c.path.route.waypointZ, kAIPathUnreachable);
+    // Far from node 1 of a line along x: not reached (a waypoint at the
+    // origin would lie behind the point and say it was).
+    AIPath* path = PathKit_Line(&kit, 3, 10.0f, 1.0f);
+    c.avoidTarget.Set(5, 0, 0, 1);
+    EXPECT_FALSE(AICreature_ReachedRouteNode(&path->nodes[1], &path->nodes[2], &c));
 }
 
 TEST_F(PathWalkTest, NearestNodesExitsAndOtherPaths) {
