@@ -9,6 +9,7 @@
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/ai/NavEdRefs.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -57,9 +58,12 @@ namespace {
 
 // The cosine of an angle in degrees through the 16-bit sine: a quarter turn
 // plus the angle's magnitude as a 16-bit angle (-10 and 10 give the same).
+// Only the angle's low 16 bits count, so a value beyond an int's range is
+// wrapped first; one that is not a number counts as 0.
 float AIPropertiesCosWord(float degrees) {
-    const int ang = 0x4000 - static_cast<int>(-degrees * 182.04445f);
-    return VuSinAng(ang);
+    float units = std::trunc(-degrees * 182.04445f);
+    units = std::isfinite(units) ? std::fmod(units, 65536.0f) : 0.0f;
+    return VuSinAng(0x4000 - static_cast<int>(units));
 }
 
 }  // namespace
