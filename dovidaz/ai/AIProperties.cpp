@@ -5,11 +5,11 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qomath/qoangle.h"
 #include "dovidaz/Maths/vuscalar.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/ai/NavEdRefs.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -58,12 +58,9 @@ namespace {
 
 // The cosine of an angle in degrees through the 16-bit sine: a quarter turn
 // plus the angle's magnitude as a 16-bit angle (-10 and 10 give the same).
-// Only the angle's low 16 bits count, so a value beyond an int's range is
-// wrapped first; one that is not a number counts as 0.
+// The angle wraps like a 16-bit angle rather than overflowing an int.
 float AIPropertiesCosWord(float degrees) {
-    float units = std::trunc(-degrees * 182.04445f);
-    units = std::isfinite(units) ? std::fmod(units, 65536.0f) : 0.0f;
-    return VuSinAng(0x4000 - static_cast<int>(units));
+    return VuSinAng(0x4000 - QoAngFromUnits(-degrees * 182.04445f));
 }
 
 }  // namespace
