@@ -336,7 +336,7 @@ TEST_F(TileNavTest, JumpFlagsOfMinusOneGiveNoGapJump) {
 }
 
 // A tile whose heights are not numbers does not join its neighbours'
-// rectangle, and nothing leads into or out of it.
+// rectangle and gets no node; nothing leads into it.
 TEST_F(TileNavTest, TileWithoutNumbersStaysApart) {
     AddMap(3, 1, [](int32_t c, int32_t) { return c == 1 ? std::nanf("") : 0.0f; });
     ConvexGraph* graph = Rebuild();
@@ -345,7 +345,7 @@ TEST_F(TileNavTest, TileWithoutNumbersStaysApart) {
     ConvexNode* right = NodeAt(graph, 2.5f, 0.5f);
     ASSERT_TRUE(left && right);
     EXPECT_NE(left, right);
-    EXPECT_EQ(graph->NodeCount(), 3);
+    EXPECT_EQ(graph->NodeCount(), 2);
     EXPECT_TRUE(left->edges.Count() == 0 && right->edges.Count() == 0);
 }
 
