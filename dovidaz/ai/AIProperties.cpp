@@ -5,6 +5,7 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
+#include "davade/qomath/qoangle.h"
 #include "dovidaz/Maths/vuscalar.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/ai/NavEdRefs.h"
@@ -57,9 +58,9 @@ namespace {
 
 // The cosine of an angle in degrees through the 16-bit sine: a quarter turn
 // plus the angle's magnitude as a 16-bit angle (-10 and 10 give the same).
+// The angle wraps like a 16-bit angle rather than overflowing an int.
 float AIPropertiesCosWord(float degrees) {
-    const int ang = 0x4000 - static_cast<int>(-degrees * 182.04445f);
-    return VuSinAng(ang);
+    return VuSinAng(0x4000 - QoAngFromUnits(-degrees * 182.04445f));
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ bool TileNavOpen(NavMeshBuilder* b, int32_t c, int32_t r, int32_t w, int32_t h, 
 
 // The rectangle's node: its four outer corners, in the order (x, z),
 // (x, z + dz), (x + dx, z + dz), (x + dx, z), all at the lowest ground of its
-// tiles (their lowest world corner).
+// tiles (their lowest world corner); none when no corner is a number.
 ConvexNode* TileNavMakeNode(const TileNavRun& run, const NavMeshRect& rect) {
     float ground = kTileNavNoBound;
     for (int32_t r = rect.row; r < rect.row + rect.height; ++r)
@@ -214,6 +214,8 @@ ConvexNode* TileNavMakeNode(const TileNavRun& run, const NavMeshRect& rect) {
             for (const PholmVec& q : p)
                 ground = q.y < ground ? q.y : ground;
         }
+    if (!(ground < kTileNavNoBound))
+        return nullptr;  // no corner is a number: no ground to stand on
     const int32_t lastColumn = rect.column + rect.width - 1;
     const int32_t lastRow = rect.row + rect.height - 1;
     VuVec outline[4] = {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,16 @@ TEST(AIPropsDefaults, AngleSettersKeepTheCosineWord) {
         AIProperties::SetMaxDropAngle(c.degrees);
         EXPECT_EQ(g_AIProperties.maxDropAngle, c.degrees);
         EXPECT_EQ(g_AIProperties.maxDropAngleCos, VuSinAng(c.angle)) << c.degrees;
+    }
+    // Angles from a stream beyond an int's range, or not numbers, are kept
+    // and give a cosine word without overflowing the angle.
+    for (const float degrees : {1e20f, -3e9f, INFINITY, NAN}) {
+        AIProperties::SetMaxStepAngleDiff(degrees);
+        AIProperties::SetMaxDropAngle(degrees);
+        EXPECT_TRUE(std::isnan(degrees) ? std::isnan(g_AIProperties.maxDropAngle)
+                                        : g_AIProperties.maxDropAngle == degrees);
+        EXPECT_LE(std::fabs(g_AIProperties.maxStepAngleCos), 1.0f) << degrees;
+        EXPECT_LE(std::fabs(g_AIProperties.maxDropAngleCos), 1.0f) << degrees;
     }
     AIProperties::SetMaxStepAngleDiff(10.0f);
     EXPECT_NEAR(g_AIProperties.maxStepAngleCos, 0.985f, 0.001f);

@@ -322,6 +322,33 @@ TEST_F(TileNavTest, PitOneTileWideIsJumpedBothWays) {
     EXPECT_EQ(Edges(pit, kConvexEdgePlain).size(), 0u);
 }
 
+// Jump flags of -1 mean no jump links, across a pit as along a side.
+TEST_F(TileNavTest, JumpFlagsOfMinusOneGiveNoGapJump) {
+    AIGraph_SetJumpLinkFlags(0xFFFFFFFFu);
+    AddMap(5, 2, [](int32_t c, int32_t) { return c == 2 ? 0.0f : 1.0f; });
+    ConvexGraph* graph = Rebuild();
+    ASSERT_NE(graph, nullptr);
+    ConvexNode* left = NodeAt(graph, 1, 1);
+    ConvexNode* right = NodeAt(graph, 4, 1);
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(Edges(left, kConvexEdgeLink).empty());
+    EXPECT_TRUE(Edges(right, kConvexEdgeLink).empty());
+}
+
+// A tile whose heights are not numbers does not join its neighbours'
+// rectangle and gets no node; nothing leads into it.
+TEST_F(TileNavTest, TileWithoutNumbersStaysApart) {
+    AddMap(3, 1, [](int32_t c, int32_t) { return c == 1 ? std::nanf("") : 0.0f; });
+    ConvexGraph* graph = Rebuild();
+    ASSERT_NE(graph, nullptr);
+    ConvexNode* left = NodeAt(graph, 0.5f, 0.5f);
+    ConvexNode* right = NodeAt(graph, 2.5f, 0.5f);
+    ASSERT_TRUE(left && right);
+    EXPECT_NE(left, right);
+    EXPECT_EQ(graph->NodeCount(), 2);
+    EXPECT_TRUE(left->edges.Count() == 0 && right->edges.Count() == 0);
+}
+
 // A pit wider than a jump, and one whose far side is too high, get no gap
 // jump; a far side one tile further out (inside the second window) does.
 TEST_F(TileNavTest, GapJumpWindows) {
