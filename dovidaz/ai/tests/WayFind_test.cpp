@@ -107,7 +107,7 @@ TEST(AIPathPass, WrapsTo1AndResetsTheNextNodesConnections) {
 
 namespace {
 
-struct PathSearchLookups : ::testing::Test {
+struct WayFindLookups : ::testing::Test {
     void SetUp() override {
         sys = std::make_unique<AISys>();
         first.AddNode(0, 0, 0, 1, "Gate");
@@ -129,7 +129,7 @@ struct PathSearchLookups : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PathSearchLookups, PathsByNameIgnoreCase) {
+TEST_F(WayFindLookups, PathsByNameIgnoreCase) {
     EXPECT_EQ(AISys_FindPath(sys.get(), "levelpath"), &first.path);
     EXPECT_EQ(AISys_FindPath(sys.get(), "SIDE"), &second.path);
     EXPECT_EQ(AISys_FindPath(sys.get(), "Sid"), nullptr);
@@ -146,7 +146,7 @@ TEST_F(PathSearchLookups, PathsByNameIgnoreCase) {
     EXPECT_EQ(sys->paths.levelPath, &first.path);
 }
 
-TEST_F(PathSearchLookups, NodesAndConnections) {
+TEST_F(WayFindLookups, NodesAndConnections) {
     // No path: the level path.
     EXPECT_EQ(AIPath_FindNode(sys.get(), nullptr, "Yard"), &first.path.nodes[1]);
     EXPECT_EQ(AIPath_FindNode(sys.get(), &second.path, "N1"), &second.path.nodes[1]);
@@ -185,15 +185,15 @@ TEST_F(PathSearchLookups, NodesAndConnections) {
 
 namespace {
 
-VuVec PathSearchPoint(float x, float y, float z) {
+VuVec WayFindPoint(float x, float y, float z) {
     VuVec v;
     v.Set(x, y, z, 1.0f);
     return v;
 }
 
 // A creature on connection `conn` at `at`, going to `goal` on `goalConn`.
-struct PathSearchWalker {
-    PathSearchWalker(AIPath* path, int32_t conn, const VuVec& at, int32_t goalConn,
+struct WayFindWalker {
+    WayFindWalker(AIPath* path, int32_t conn, const VuVec& at, int32_t goalConn,
                      const VuVec& goal, uint32_t kinds = 1) {
         AICreature_Init(&c);
         body = AIBody{};
@@ -218,17 +218,17 @@ struct PathSearchWalker {
     AIBody body;
 };
 
-struct PathSearch : ::testing::Test {
+struct WayFind : ::testing::Test {
     void SetUp() override { AIThread_ClearRequests(); }
     void TearDown() override { AIThread_ClearRequests(); }
 };
 
 }  // namespace
 
-TEST_F(PathSearch, LineRouteStoresNodesListIndicesAndTheNodeBehind) {
+TEST_F(WayFind, LineRouteStoresNodesListIndicesAndTheNodeBehind) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 5);  // 0 .. 4 along x, 10 apart
-    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 0), 3, PathSearchPoint(35, 0, 0));
+    WayFindWalker w(path, 0, WayFindPoint(5, 0, 0), 3, WayFindPoint(35, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     const AIPathRoute& route = w.c.path.route;
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{1, 2, 3}));
@@ -253,17 +253,17 @@ TEST_F(PathSearch, LineRouteStoresNodesListIndicesAndTheNodeBehind) {
     EXPECT_TRUE(AICreature_TestRoute(&w.c));
 }
 
-TEST_F(PathSearch, NearTheFirstNodeTheWaypointIsTheSecond) {
+TEST_F(WayFind, NearTheFirstNodeTheWaypointIsTheSecond) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 5);
     // 2.5 from node 1 (radius 1): within radius + 2.
-    PathSearchWalker w(path, 0, PathSearchPoint(7.5f, 0, 0), 3, PathSearchPoint(35, 0, 0));
+    WayFindWalker w(path, 0, WayFindPoint(7.5f, 0, 0), 3, WayFindPoint(35, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_FLOAT_EQ(w.c.steerTarget.x, 20.0f);
 }
 
-TEST_F(PathSearch, InsideAGoalNodeNoSearchSteersAtTheGoal) {
+TEST_F(WayFind, InsideAGoalNodeNoSearchSteersAtTheGoal) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 5, 10.0f, 2.0f);
     struct Case {
@@ -271,12 +271,12 @@ TEST_F(PathSearch, InsideAGoalNodeNoSearchSteersAtTheGoal) {
         VuVec at;
     };
     const Case cases[] = {
-        {0, PathSearchPoint(30.5f, 0, 1.0f)},  // within node 3's radius, another connection
-        {0, PathSearchPoint(40, 0, 1.9f)},     // within node 4's radius
-        {3, PathSearchPoint(1, 0, 0)},         // on the goal connection already
+        {0, WayFindPoint(30.5f, 0, 1.0f)},  // within node 3's radius, another connection
+        {0, WayFindPoint(40, 0, 1.9f)},     // within node 4's radius
+        {3, WayFindPoint(1, 0, 0)},         // on the goal connection already
     };
     for (const Case& k : cases) {
-        PathSearchWalker w(path, k.conn, k.at, 3, PathSearchPoint(36, 0, 0));
+        WayFindWalker w(path, k.conn, k.at, 3, WayFindPoint(36, 0, 0));
         AIThread_Request(nullptr, &w.c, &w.body);  // no thread: at once
         EXPECT_EQ(w.c.path.connection, &path->connections[3]);
         EXPECT_FLOAT_EQ(w.c.steerTarget.x, 36.0f);
@@ -285,7 +285,7 @@ TEST_F(PathSearch, InsideAGoalNodeNoSearchSteersAtTheGoal) {
     }
 }
 
-TEST_F(PathSearch, KindsAndBranchesDecideWhichConnectionsAreUsed) {
+TEST_F(WayFind, KindsAndBranchesDecideWhichConnectionsAreUsed) {
     // Start connection (4-0); a short way 0-1-3 whose middle link (1-3) has
     // kind 0x4 and branch bit 2, a long way 0-2-3; goal connection (3-5).
     PathKit kit;
@@ -315,7 +315,7 @@ TEST_F(PathSearch, KindsAndBranchesDecideWhichConnectionsAreUsed) {
         {0x20000001u, 0, {0, 2, 3}},  // the controlled bit is no kind
     };
     for (const Case& k : cases) {
-        PathSearchWalker w(path, start, PathSearchPoint(-5, 0, 0), goal, PathSearchPoint(25, 0, 0),
+        WayFindWalker w(path, start, WayFindPoint(-5, 0, 0), goal, WayFindPoint(25, 0, 0),
                            k.kinds);
         w.c.path.branchMask = k.branches;
         AICreature_FindRouteNow(nullptr, &w.c, &w.body);
@@ -324,7 +324,7 @@ TEST_F(PathSearch, KindsAndBranchesDecideWhichConnectionsAreUsed) {
     (void)gated;
 }
 
-TEST_F(PathSearch, EqualTotalsKeepTheFirstReached) {
+TEST_F(WayFind, EqualTotalsKeepTheFirstReached) {
     // Two mirror-image ways 0-1-3 and 0-2-3: the one whose connection comes
     // first in node 0's list wins.
     for (const bool upperFirst : {true, false}) {
@@ -342,16 +342,16 @@ TEST_F(PathSearch, EqualTotalsKeepTheFirstReached) {
         kit.Connect(2, 3);
         const int goal = kit.Connect(3, 5);
         AIPath* path = kit.Finish();
-        PathSearchWalker w(path, start, PathSearchPoint(-5, 0, 0), goal, PathSearchPoint(25, 0, 0));
+        WayFindWalker w(path, start, WayFindPoint(-5, 0, 0), goal, WayFindPoint(25, 0, 0));
         AICreature_FindRouteNow(nullptr, &w.c, &w.body);
         EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{0, upperFirst ? 1 : 2, 3}));
     }
 }
 
-TEST_F(PathSearch, LongRoutesKeepTheirFirstFifteenNodes) {
+TEST_F(WayFind, LongRoutesKeepTheirFirstFifteenNodes) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 30);
-    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 0), 28, PathSearchPoint(285, 0, 0));
+    WayFindWalker w(path, 0, WayFindPoint(5, 0, 0), 28, WayFindPoint(285, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     ASSERT_EQ(w.c.path.route.length, kAIPathRouteMax);
     for (int i = 0; i < kAIPathRouteMax; ++i)
@@ -367,14 +367,14 @@ TEST_F(PathSearch, LongRoutesKeepTheirFirstFifteenNodes) {
     EXPECT_EQ(AIPath_RouteLength(request, head), 28);  // nodes 1 .. 28
 }
 
-TEST_F(PathSearch, FailureStandsTheCreatureAndClearsTheRoute) {
+TEST_F(WayFind, FailureStandsTheCreatureAndClearsTheRoute) {
     PathKit kit;
     PathKit_Line(&kit, 3);
     kit.AddNode(100, 0, 0);
     kit.AddNode(110, 0, 0);
     const int island = kit.Connect(3, 4);
     AIPath* path = kit.Finish();
-    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 1), island, PathSearchPoint(105, 0, 0));
+    WayFindWalker w(path, 0, WayFindPoint(5, 0, 1), island, WayFindPoint(105, 0, 0));
     w.c.path.route.length = 3;
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.c.path.route.length, 0);
@@ -387,7 +387,7 @@ TEST_F(PathSearch, FailureStandsTheCreatureAndClearsTheRoute) {
     EXPECT_STREQ(text, "No Path (Grunt)");
 }
 
-TEST_F(PathSearch, HugeEstimatesAndForeignOrBrokenRecordsFail) {
+TEST_F(WayFind, HugeEstimatesAndForeignOrBrokenRecordsFail) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 4);
     PathKit other;
@@ -397,15 +397,15 @@ TEST_F(PathSearch, HugeEstimatesAndForeignOrBrokenRecordsFail) {
     request.path = path;
     request.connection = &path->connections[0];
     request.goalConnection = &path->connections[2];
-    request.position = PathSearchPoint(5, 0, 0);
-    request.goalPoint = PathSearchPoint(25, 0, 0);
+    request.position = WayFindPoint(5, 0, 0);
+    request.goalPoint = WayFindPoint(25, 0, 0);
     request.kindFlags = 1;
     ASSERT_NE(AIPath_Search(request, work), nullptr);
 
     // A goal point so far away that estimates pass 1e8: no partial route.
-    request.goalPoint = PathSearchPoint(2e8f, 0, 0);
+    request.goalPoint = WayFindPoint(2e8f, 0, 0);
     EXPECT_EQ(AIPath_Search(request, work), nullptr);
-    request.goalPoint = PathSearchPoint(25, 0, 0);
+    request.goalPoint = WayFindPoint(25, 0, 0);
     // A goal connection of another path, or none.
     request.goalConnection = &elsewhere->connections[2];
     EXPECT_EQ(AIPath_Search(request, work), nullptr);
@@ -423,14 +423,14 @@ TEST_F(PathSearch, HugeEstimatesAndForeignOrBrokenRecordsFail) {
     EXPECT_EQ(AIPath_Search(request, work), nullptr);
 }
 
-TEST_F(PathSearch, UnusableStartConnectionStartsFromTheEndsThatAllowIt) {
+TEST_F(WayFind, UnusableStartConnectionStartsFromTheEndsThatAllowIt) {
     // The creature stands on (0-1), closed towards node 1 for its kind.
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 4);
     kit.conn(0).kindB = 0x4;
     // Goal beyond node 1: only node 0 starts, and the way on leads through
     // (0-1) only, which the creature may not take.
-    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 0), 2, PathSearchPoint(25, 0, 0));
+    WayFindWalker w(path, 0, WayFindPoint(5, 0, 0), 2, WayFindPoint(25, 0, 0));
     EXPECT_FALSE(AICreature_TestRoute(&w.c));
     // Allowed towards node 1: it starts from node 1.
     w.c.kindFlags = 0x5;
@@ -438,7 +438,7 @@ TEST_F(PathSearch, UnusableStartConnectionStartsFromTheEndsThatAllowIt) {
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{1, 2}));
 }
 
-TEST_F(PathSearch, TurningBackThroughAWideNodeNeverStopsTheSearch) {
+TEST_F(WayFind, TurningBackThroughAWideNodeNeverStopsTheSearch) {
     // Node 1 is wide (radius 10); the way 0 -> 1 -> 2 turns almost straight
     // back, so the corner allowance (close to -20) would make node 2's cost
     // negative. The allowance is then not taken and the search goes on.
@@ -458,16 +458,16 @@ TEST_F(PathSearch, TurningBackThroughAWideNodeNeverStopsTheSearch) {
     kit.Connect(2, 4);
     const int goal = kit.Connect(4, 5);
     AIPath* path = kit.Finish();
-    PathSearchWalker w(path, start, PathSearchPoint(-1, 0, 0), goal, PathSearchPoint(0, 0, 25));
+    WayFindWalker w(path, start, WayFindPoint(-1, 0, 0), goal, WayFindPoint(0, 0, 25));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     ASSERT_GT(w.c.path.route.length, 0);
     EXPECT_EQ(w.c.path.route.nodes[w.c.path.route.length - 1], 4);
 }
 
-TEST_F(PathSearch, WaypointCacheAndItsLimits) {
+TEST_F(WayFind, WaypointCacheAndItsLimits) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 3);
-    PathSearchWalker w(path, 0, PathSearchPoint(5, 0, 0), 1, PathSearchPoint(25, 0, 0));
+    WayFindWalker w(path, 0, WayFindPoint(5, 0, 0), 1, WayFindPoint(25, 0, 0));
     w.c.path.route.length = 1;
     w.c.path.route.nodes[0] = 2;
     AICreature_InitRoute(&w.c, 1);
@@ -491,15 +491,15 @@ TEST_F(PathSearch, WaypointCacheAndItsLimits) {
     EXPECT_EQ(w.c.path.route.waypointX, kAIPathUnreachable);
 }
 
-TEST_F(PathSearch, PathDistanceAddsTheExtraCost) {
+TEST_F(WayFind, PathDistanceAddsTheExtraCost) {
     AIPathConnection c{};
     c.extraCost = 2.5f;
-    EXPECT_FLOAT_EQ(AIPath_Distance(PathSearchPoint(0, 0, 0), PathSearchPoint(3, 4, 0), &c), 7.5f);
-    EXPECT_FLOAT_EQ(AIPath_Distance(PathSearchPoint(0, 0, 0), PathSearchPoint(3, 4, 0), nullptr),
+    EXPECT_FLOAT_EQ(AIPath_Distance(WayFindPoint(0, 0, 0), WayFindPoint(3, 4, 0), &c), 7.5f);
+    EXPECT_FLOAT_EQ(AIPath_Distance(WayFindPoint(0, 0, 0), WayFindPoint(3, 4, 0), nullptr),
                     5.0f);
 }
 
-TEST_F(PathSearch, ExtraCostSteersTheRouteAround) {
+TEST_F(WayFind, ExtraCostSteersTheRouteAround) {
     // Two ways of equal length; a crowd on the first (its extra cost) sends
     // the route the other way.
     PathKit kit;
@@ -517,7 +517,7 @@ TEST_F(PathSearch, ExtraCostSteersTheRouteAround) {
     const int goal = kit.Connect(3, 5);
     AIPath* path = kit.Finish();
     kit.conn(upper).extraCost = 50.0f;
-    PathSearchWalker w(path, start, PathSearchPoint(-5, 0, 0), goal, PathSearchPoint(25, 0, 0));
+    WayFindWalker w(path, start, WayFindPoint(-5, 0, 0), goal, WayFindPoint(25, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{0, 2, 3}));
 }

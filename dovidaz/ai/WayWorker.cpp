@@ -29,7 +29,7 @@ constinit plat::os::Handle g_pathThreadEnded = nullptr;
 // The thread's own work array.
 AIPathSearchRec g_pathThreadWork[kAIPathMaxNodes];
 
-void PathThreadServe(int32_t slot) {
+void WayWorkerServe(int32_t slot) {
     AIThread_Lock();
     AICreature* creature = g_pathThreadSlots[slot].load();
     if (!creature) {
@@ -65,7 +65,7 @@ uint32_t AIThread_Run(void* argument) {
             n = g_pathThreadPending.load();
         }
         for (int32_t i = 0; i < kAIThreadSlots && !g_pathThreadStop.load(); ++i)
-            PathThreadServe(i);
+            WayWorkerServe(i);
         // Never below 0 (the slots may have been cleared meanwhile).
         int32_t now = g_pathThreadPending.load();
         while (n > 0 && !g_pathThreadPending.compare_exchange_weak(now, now > n ? now - n : 0)) {

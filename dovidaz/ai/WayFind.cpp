@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 // ---------------------------------------------------------------------------
 // Bounds and passes
@@ -70,19 +71,19 @@ AIPathNode* AIPath_NextPass(AIPath* path) {
 
 namespace {
 
-bool PathSearchNameIs(const char (&name)[16], const char* wanted) {
+bool WayFindNameIs(const char (&name)[16], const char* wanted) {
     size_t length = 0;
     while (length < sizeof name && name[length])
         ++length;
     return std::strlen(wanted) == length && QoStrNICmp(name, wanted, int(length)) == 0;
 }
 
-AIPath* PathSearchPathOf(AISys* sys, AIPath* path) {
+AIPath* WayFindPathOf(AISys* sys, AIPath* path) {
     return path ? path : (sys ? sys->paths.levelPath : nullptr);
 }
 
 // The index of the first node with that name, -1 none.
-int32_t PathSearchNodeIndex(const AIPath* path, const char* name) {
+int32_t WayFindNodeIndex(const AIPath* path, const char* name) {
     if (!path || !path->nodes || !name)
         return -1;
     for (int32_t i = 0; i < path->nodeCount; ++i)
@@ -92,7 +93,7 @@ int32_t PathSearchNodeIndex(const AIPath* path, const char* name) {
 }
 
 // The connection of node `from` whose other end is `to`.
-AIPathConnection* PathSearchJoining(AIPath* path, int32_t from, int32_t to) {
+AIPathConnection* WayFindJoining(AIPath* path, int32_t from, int32_t to) {
     if (!path || !path->nodes || from < 0 || to < 0 || from >= path->nodeCount ||
         to >= path->nodeCount || from == to)
         return nullptr;
@@ -114,7 +115,7 @@ AIPath* AISys_FindPath(AISys* sys, const char* name) {
         return nullptr;
     for (int32_t i = 0; i < sys->paths.count; ++i) {
         AIPath* path = sys->paths.paths[i];
-        if (path && PathSearchNameIs(path->name, name))
+        if (path && WayFindNameIs(path->name, name))
             return path;
     }
     return nullptr;
@@ -132,26 +133,26 @@ bool AISys_SelectPath(AISys* sys, const char* name) {
 }
 
 AIPathNode* AIPath_FindNode(AISys* sys, AIPath* path, const char* name) {
-    path = PathSearchPathOf(sys, path);
-    const int32_t i = PathSearchNodeIndex(path, name);
+    path = WayFindPathOf(sys, path);
+    const int32_t i = WayFindNodeIndex(path, name);
     return i < 0 ? nullptr : &path->nodes[i];
 }
 
 AIPathConnection* AIPath_FindConnectionByNames(AISys* sys, AIPath* path, const char* first,
                                                const char* second, int32_t* direction) {
-    path = PathSearchPathOf(sys, path);
-    const int32_t a = PathSearchNodeIndex(path, first);
-    const int32_t b = PathSearchNodeIndex(path, second);
+    path = WayFindPathOf(sys, path);
+    const int32_t a = WayFindNodeIndex(path, first);
+    const int32_t b = WayFindNodeIndex(path, second);
     if (a < 0 || b < 0 || a == b)
         return nullptr;
-    AIPathConnection* c = PathSearchJoining(path, a, b);
+    AIPathConnection* c = WayFindJoining(path, a, b);
     if (c && direction)
         *direction = c->nodeA == b ? 1 : 0;
     return c;
 }
 
 AIPathConnection* AIPath_FindConnection(AISys* sys, AIPath* path, int32_t from, int32_t to) {
-    return PathSearchJoining(PathSearchPathOf(sys, path), from, to);
+    return WayFindJoining(WayFindPathOf(sys, path), from, to);
 }
 
 float AIPath_Distance(const VuVec& a, const VuVec& b, const AIPathConnection* connection) {
@@ -168,19 +169,19 @@ constexpr uint32_t kPathSearchOpen = 1;
 constexpr uint32_t kPathSearchClosed = 2;
 constexpr float kPathSearchLimit = 1e8f;
 
-struct PathSearchList {
+struct WayFindList {
     AIPathSearchRec* head = nullptr;
     AIPathSearchRec* tail = nullptr;
 };
 
-uint32_t PathSearchStateOf(const AIPathSearchRec* r) { return (r->state >> 5) & 7u; }
-int32_t PathSearchNodeOf(const AIPathSearchRec* r) { return int32_t((r->state >> 8) & 0x1FFu); }
-uint32_t PathSearchLinkOf(const AIPathSearchRec* r) { return r->state & 31u; }
-void PathSearchSetState(AIPathSearchRec* r, int32_t node, uint32_t state, uint32_t link) {
+uint32_t WayFindStateOf(const AIPathSearchRec* r) { return (r->state >> 5) & 7u; }
+int32_t WayFindNodeOf(const AIPathSearchRec* r) { return int32_t((r->state >> 8) & 0x1FFu); }
+uint32_t WayFindLinkOf(const AIPathSearchRec* r) { return r->state & 31u; }
+void WayFindSetState(AIPathSearchRec* r, int32_t node, uint32_t state, uint32_t link) {
     r->state = (link & 31u) | ((state & 7u) << 5) | ((uint32_t(node) & 0x1FFu) << 8);
 }
 
-void PathSearchUnlink(PathSearchList* list, AIPathSearchRec* r) {
+void WayFindUnlink(WayFindList* list, AIPathSearchRec* r) {
     if (r->prev)
         r->prev->next = r->next;
     else if (list->head == r)
@@ -192,7 +193,7 @@ void PathSearchUnlink(PathSearchList* list, AIPathSearchRec* r) {
     r->next = r->prev = nullptr;
 }
 
-void PathSearchPushFront(PathSearchList* list, AIPathSearchRec* r) {
+void WayFindPushFront(WayFindList* list, AIPathSearchRec* r) {
     r->prev = nullptr;
     r->next = list->head;
     if (list->head)
@@ -204,7 +205,7 @@ void PathSearchPushFront(PathSearchList* list, AIPathSearchRec* r) {
 
 // Before the first record whose total is larger: equal totals keep their
 // order of arrival.
-void PathSearchInsertSorted(PathSearchList* list, AIPathSearchRec* r) {
+void WayFindInsertSorted(WayFindList* list, AIPathSearchRec* r) {
     const float total = r->cost + r->estimate;
     AIPathSearchRec* at = list->head;
     while (at && !(at->cost + at->estimate > total))
@@ -230,12 +231,12 @@ void PathSearchInsertSorted(PathSearchList* list, AIPathSearchRec* r) {
 
 // Kind words without the controlled bit: open, or sharing a bit with the
 // creature's kinds.
-bool PathSearchKindsFit(uint32_t words, uint32_t kinds) {
+bool WayFindKindsFit(uint32_t words, uint32_t kinds) {
     words &= ~kAIConnControlled;
     return !words || (words & kinds);
 }
 
-bool PathSearchOwnConnection(const AIPath* path, const AIPathConnection* c) {
+bool WayFindOwnConnection(const AIPath* path, const AIPathConnection* c) {
     if (!c || !path->connections)
         return false;
     const uintptr_t at = reinterpret_cast<uintptr_t>(c);
@@ -245,18 +246,18 @@ bool PathSearchOwnConnection(const AIPath* path, const AIPathConnection* c) {
            c->nodeA < path->nodeCount && c->nodeB < path->nodeCount && c->nodeA != c->nodeB;
 }
 
-float PathSearchDist(const QoVec& a, const QoVec& b) { return QoVecDistOnly(&a, &b); }
+float WayFindDist(const QoVec& a, const QoVec& b) { return QoVecDistOnly(&a, &b); }
 
 // Cost of reaching node `to` through the expanding record `from`, with the
 // corner allowance at `from` (through its parent). The allowance (0 for a
 // straight line, down to -2 radius for a full turn back) is taken only when
 // it leaves the cost positive.
-float PathSearchStepCost(const AIPath* path, const AIPathSearchRec* from, int32_t to) {
-    const AIPathNode& p = path->nodes[PathSearchNodeOf(from)];
+float WayFindStepCost(const AIPath* path, const AIPathSearchRec* from, int32_t to) {
+    const AIPathNode& p = path->nodes[WayFindNodeOf(from)];
     const AIPathNode& r = path->nodes[to];
-    float cost = from->cost + PathSearchDist(p.position, r.position);
+    float cost = from->cost + WayFindDist(p.position, r.position);
     if (from->parent) {
-        const AIPathNode& g = path->nodes[PathSearchNodeOf(from->parent)];
+        const AIPathNode& g = path->nodes[WayFindNodeOf(from->parent)];
         QoVec u, v;
         QoVecSub(&u, &g.position, &p.position);
         QoVecSub(&v, &r.position, &p.position);
@@ -278,53 +279,53 @@ float PathSearchStepCost(const AIPath* path, const AIPathSearchRec* from, int32_
 AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* work) {
     const AIPath* path = request.path;
     if (!work || !path || !path->nodes || !path->nodeCount ||
-        !PathSearchOwnConnection(path, request.connection) ||
-        !PathSearchOwnConnection(path, request.goalConnection))
+        !WayFindOwnConnection(path, request.connection) ||
+        !WayFindOwnConnection(path, request.goalConnection))
         return nullptr;
     const int32_t count = path->nodeCount;
     std::memset(static_cast<void*>(work), 0, sizeof(AIPathSearchRec) * size_t(count));
     const uint32_t kinds = request.kindFlags;
     const AIPathConnection* current = request.connection;
     const AIPathConnection* goal = request.goalConnection;
-    PathSearchList open, closed;
+    WayFindList open, closed;
 
     // The two ends of the current connection.
     const int32_t ends[2] = {current->nodeA, current->nodeB};
     for (int32_t e = 0; e < 2; ++e) {
         AIPathSearchRec* r = &work[ends[e]];
         const AIPathNode& n = path->nodes[ends[e]];
-        r->cost = PathSearchDist(request.position, n.position);
-        r->estimate = PathSearchDist(request.goalPoint, n.position) + current->extraCost;
+        r->cost = WayFindDist(request.position, n.position);
+        r->estimate = WayFindDist(request.goalPoint, n.position) + current->extraCost;
         r->parent = nullptr;
-        PathSearchSetState(r, ends[e], 0, kPathSearchNoLink);
+        WayFindSetState(r, ends[e], 0, kPathSearchNoLink);
     }
     AIPathSearchRec* a = &work[ends[0]];
     AIPathSearchRec* b = &work[ends[1]];
-    if (PathSearchKindsFit(current->kindA | current->kindB, kinds)) {
+    if (WayFindKindsFit(current->kindA | current->kindB, kinds)) {
         const bool bBetter = b->cost + b->estimate < a->cost + a->estimate;
         AIPathSearchRec* first = bBetter ? b : a;
         AIPathSearchRec* other = bBetter ? a : b;
-        PathSearchSetState(other, PathSearchNodeOf(other), kPathSearchOpen, kPathSearchNoLink);
-        PathSearchInsertSorted(&open, other);
-        PathSearchSetState(first, PathSearchNodeOf(first), kPathSearchClosed, kPathSearchNoLink);
-        PathSearchPushFront(&closed, first);
+        WayFindSetState(other, WayFindNodeOf(other), kPathSearchOpen, kPathSearchNoLink);
+        WayFindInsertSorted(&open, other);
+        WayFindSetState(first, WayFindNodeOf(first), kPathSearchClosed, kPathSearchNoLink);
+        WayFindPushFront(&closed, first);
     } else {
         // Each end the creature may go towards is a start of its own.
         const uint32_t words[2] = {current->kindA, current->kindB};
         for (int32_t e = 0; e < 2; ++e) {
-            if (!PathSearchKindsFit(words[e], kinds))
+            if (!WayFindKindsFit(words[e], kinds))
                 continue;
             AIPathSearchRec* r = &work[ends[e]];
-            PathSearchSetState(r, ends[e], kPathSearchClosed, kPathSearchNoLink);
-            PathSearchPushFront(&closed, r);
+            WayFindSetState(r, ends[e], kPathSearchClosed, kPathSearchNoLink);
+            WayFindPushFront(&closed, r);
         }
     }
 
     AIPathSearchRec* expand = closed.head;
     if (!expand)
         return nullptr;
-    while (PathSearchNodeOf(expand) != goal->nodeA && PathSearchNodeOf(expand) != goal->nodeB) {
-        const int32_t at = PathSearchNodeOf(expand);
+    while (WayFindNodeOf(expand) != goal->nodeA && WayFindNodeOf(expand) != goal->nodeB) {
+        const int32_t at = WayFindNodeOf(expand);
         const AIPathNode& node = path->nodes[at];
         // A record keeps a list index in 5 bits (31 none): a node's first 31
         // connections are searched.
@@ -337,43 +338,43 @@ AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* wo
             const int32_t far = c->nodeA == at ? c->nodeB : c->nodeA;
             if (far == at)
                 continue;
-            if (!PathSearchKindsFit(c->kindA | c->kindB, kinds) &&
+            if (!WayFindKindsFit(c->kindA | c->kindB, kinds) &&
                 !(c->branchMask & request.branchMask))
                 continue;
             AIPathSearchRec* f = &work[far];
-            const uint32_t state = PathSearchStateOf(f);
+            const uint32_t state = WayFindStateOf(f);
             const AIPathNode& farNode = path->nodes[far];
             if (state == 0) {
                 const float estimate =
-                    PathSearchDist(request.goalPoint, farNode.position) + c->extraCost;
+                    WayFindDist(request.goalPoint, farNode.position) + c->extraCost;
                 if (!(estimate <= kPathSearchLimit))
                     return nullptr;
                 f->parent = expand;
-                f->cost = PathSearchStepCost(path, expand, far);
+                f->cost = WayFindStepCost(path, expand, far);
                 f->estimate = estimate;
-                PathSearchSetState(f, far, kPathSearchOpen, uint32_t(j));
-                PathSearchInsertSorted(&open, f);
+                WayFindSetState(f, far, kPathSearchOpen, uint32_t(j));
+                WayFindInsertSorted(&open, f);
             } else if (state == kPathSearchOpen) {
                 if (!(f->cost <= kPathSearchLimit) || expand->cost < 0.0f)
                     return nullptr;
-                const float t = PathSearchStepCost(path, expand, far);
+                const float t = WayFindStepCost(path, expand, far);
                 if (f->cost + f->estimate >
-                    t + PathSearchDist(farNode.position, request.goalPoint) + c->extraCost) {
+                    t + WayFindDist(farNode.position, request.goalPoint) + c->extraCost) {
                     f->parent = expand;
                     f->cost = t;
-                    PathSearchSetState(f, far, kPathSearchOpen, uint32_t(j));
-                    PathSearchUnlink(&open, f);
-                    PathSearchInsertSorted(&open, f);
+                    WayFindSetState(f, far, kPathSearchOpen, uint32_t(j));
+                    WayFindUnlink(&open, f);
+                    WayFindInsertSorted(&open, f);
                 }
             }
         }
         expand = open.head;
         if (!expand)
             return nullptr;
-        PathSearchUnlink(&open, expand);
-        PathSearchSetState(expand, PathSearchNodeOf(expand), kPathSearchClosed,
-                           PathSearchLinkOf(expand));
-        PathSearchPushFront(&closed, expand);
+        WayFindUnlink(&open, expand);
+        WayFindSetState(expand, WayFindNodeOf(expand), kPathSearchClosed,
+                           WayFindLinkOf(expand));
+        WayFindPushFront(&closed, expand);
     }
     return closed.head;
 }
@@ -384,7 +385,7 @@ AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* wo
 namespace {
 
 // The index of the connection in the node's list, 31 when absent.
-uint32_t PathSearchListIndex(const AIPath* path, int32_t node, const AIPathConnection* c) {
+uint32_t WayFindListIndex(const AIPath* path, int32_t node, const AIPathConnection* c) {
     if (!path || !path->nodes || node < 0 || node >= path->nodeCount)
         return kPathSearchNoLink;
     const AIPathNode& n = path->nodes[node];
@@ -403,10 +404,10 @@ int32_t AIPath_RouteLength(const AIPathRequest& request, AIPathSearchRec* head) 
     if (!head)
         return 0;
     uint32_t link =
-        PathSearchListIndex(request.path, PathSearchNodeOf(head), request.goalConnection);
+        WayFindListIndex(request.path, WayFindNodeOf(head), request.goalConnection);
     int32_t count = 0;
     for (AIPathSearchRec* r = head; r && count < kAIPathMaxNodes; r = r->parent) {
-        const uint32_t own = PathSearchLinkOf(r);
+        const uint32_t own = WayFindLinkOf(r);
         r->state = (r->state & ~31u) | link;
         link = own;
         ++count;
@@ -430,15 +431,15 @@ int32_t AICreature_StoreRoute(AICreature* creature, AIBody* body, const AIPathRe
     const int32_t kept = length < kAIPathRouteMax ? length : kAIPathRouteMax;
     for (int32_t i = 0; i < kept; ++i) {
         const AIPathSearchRec* r = chain[length - 1 - i];
-        route.nodes[i] = PathSearchNodeOf(r);
-        const uint32_t link = PathSearchLinkOf(r);
+        route.nodes[i] = WayFindNodeOf(r);
+        const uint32_t link = WayFindLinkOf(r);
         route.connections[i] = link == kPathSearchNoLink ? -1 : int32_t(link);
     }
     route.length = kept;
 
     int32_t first = route.nodes[0];
     const AIPathNode& start = path->nodes[first];
-    if (PathSearchDist(request.position, start.position) < start.radius + 2.0f)
+    if (WayFindDist(request.position, start.position) < start.radius + 2.0f)
         first = kept > 1 ? route.nodes[1] : -1;
 
     route.nodeBehind = -1;
@@ -450,7 +451,7 @@ int32_t AICreature_StoreRoute(AICreature* creature, AIBody* body, const AIPathRe
                                                                   : -1;
         if (behind >= 0 && behind < path->nodeCount) {
             route.nodeBehind = behind;
-            const uint32_t link = PathSearchListIndex(path, behind, current);
+            const uint32_t link = WayFindListIndex(path, behind, current);
             route.behindConnection = link == kPathSearchNoLink ? -1 : int32_t(link);
         }
     }
@@ -525,7 +526,7 @@ bool AICreature_RouteAtGoal(AICreature* creature, AIBody* body) {
     AIPathConnection* goal = s.goalProgress.connection;
     bool at = s.connection == goal;
     const AIPath* path = s.path;
-    if (!at && goal && path && path->nodes && PathSearchOwnConnection(path, goal)) {
+    if (!at && goal && path && path->nodes && WayFindOwnConnection(path, goal)) {
         const VuVec& p = body ? body->position : creature->position;
         for (const int32_t end : {int32_t(goal->nodeA), int32_t(goal->nodeB)}) {
             const AIPathNode& n = path->nodes[end];

@@ -14,7 +14,7 @@
 
 namespace {
 
-VuVec PathThreadPoint(float x, float y, float z) {
+VuVec WayWorkerPoint(float x, float y, float z) {
     VuVec v;
     v.Set(x, y, z, 1.0f);
     return v;
@@ -22,7 +22,7 @@ VuVec PathThreadPoint(float x, float y, float z) {
 
 // Waits (polling) until `done` holds; false after ten seconds.
 template <typename F>
-bool PathThreadWaitFor(F done) {
+bool WayWorkerWaitFor(F done) {
     for (int i = 0; i < 10000; ++i) {
         if (done())
             return true;
@@ -31,7 +31,7 @@ bool PathThreadWaitFor(F done) {
     return done();
 }
 
-struct PathThreadWalker {
+struct WayWorkerWalker {
     void Place(AIPath* path, int32_t conn, int32_t goalConn, uint32_t kinds, uint16_t branches) {
         AICreature_Init(&c);
         body = AIBody{};
@@ -39,7 +39,7 @@ struct PathThreadWalker {
         const AIPathConnection& g = path->connections[goalConn];
         const VuVec& p0 = path->nodes[a.nodeA].position;
         const VuVec& p1 = path->nodes[a.nodeB].position;
-        body.position = PathThreadPoint((p0.x + p1.x) * 0.5f, 0, (p0.z + p1.z) * 0.5f + 0.25f);
+        body.position = WayWorkerPoint((p0.x + p1.x) * 0.5f, 0, (p0.z + p1.z) * 0.5f + 0.25f);
         c.body = &body;
         c.position = body.position;
         c.kindFlags = kinds;
@@ -50,7 +50,7 @@ struct PathThreadWalker {
         c.path.goalProgress.connection = &path->connections[goalConn];
         const VuVec& q0 = path->nodes[g.nodeA].position;
         const VuVec& q1 = path->nodes[g.nodeB].position;
-        c.goalPoint = PathThreadPoint((q0.x + q1.x) * 0.5f, 0, (q0.z + q1.z) * 0.5f);
+        c.goalPoint = WayWorkerPoint((q0.x + q1.x) * 0.5f, 0, (q0.z + q1.z) * 0.5f);
         c.goalValue = 0.5f;
         AICreature_InitRoute(&c, 0);
     }
@@ -66,7 +66,7 @@ struct PathThreadWalker {
 
 // An 8 x 8 grid, 10 apart; every fifth connection needs kind 0x4 and lies
 // on branch bit 1.
-AIPath* PathThreadGrid(PathKit* kit) {
+AIPath* WayWorkerGrid(PathKit* kit) {
     for (int z = 0; z < 8; ++z)
         for (int x = 0; x < 8; ++x)
             kit->AddNode(float(x) * 10, 0, float(z) * 10, 1.5f);
@@ -84,12 +84,12 @@ AIPath* PathThreadGrid(PathKit* kit) {
     return kit->Finish();
 }
 
-uint32_t PathThreadRand(uint32_t* seed) {
+uint32_t WayWorkerRand(uint32_t* seed) {
     *seed = *seed * 1664525u + 1013904223u;
     return *seed >> 8;
 }
 
-void PathThreadExpectSame(const AICreature& a, const AICreature& b, int index) {
+void WayWorkerExpectSame(const AICreature& a, const AICreature& b, int index) {
     const AIPathRoute& ra = a.path.route;
     const AIPathRoute& rb = b.path.route;
     ASSERT_EQ(ra.length, rb.length) << index;
@@ -106,19 +106,19 @@ void PathThreadExpectSame(const AICreature& a, const AICreature& b, int index) {
 
 }  // namespace
 
-TEST(PathThreadIsolated, ManyRequestsGiveTheSynchronousRoutes) {
+TEST(WayWorkerIsolated, ManyRequestsGiveTheSynchronousRoutes) {
     PathKit kit;
-    AIPath* path = PathThreadGrid(&kit);
+    AIPath* path = WayWorkerGrid(&kit);
     constexpr int kCount = 96;
-    auto walkers = std::make_unique<PathThreadWalker[]>(kCount);
-    auto twins = std::make_unique<PathThreadWalker[]>(kCount);
+    auto walkers = std::make_unique<WayWorkerWalker[]>(kCount);
+    auto twins = std::make_unique<WayWorkerWalker[]>(kCount);
     uint32_t seed = 7;
     for (int i = 0; i < kCount; ++i) {
         for (;;) {
-            const int32_t conn = int32_t(PathThreadRand(&seed) % path->connectionCount);
-            const int32_t goal = int32_t(PathThreadRand(&seed) % path->connectionCount);
-            const uint32_t kinds = PathThreadRand(&seed) % 3 == 0 ? 0x4u : 0x1u;
-            const uint16_t branches = PathThreadRand(&seed) % 4 == 0 ? 1 : 0;
+            const int32_t conn = int32_t(WayWorkerRand(&seed) % path->connectionCount);
+            const int32_t goal = int32_t(WayWorkerRand(&seed) % path->connectionCount);
+            const uint32_t kinds = WayWorkerRand(&seed) % 3 == 0 ? 0x4u : 0x1u;
+            const uint16_t branches = WayWorkerRand(&seed) % 4 == 0 ? 1 : 0;
             if (conn == goal)
                 continue;
             twins[i].Place(path, conn, goal, kinds, branches);
@@ -135,7 +135,7 @@ TEST(PathThreadIsolated, ManyRequestsGiveTheSynchronousRoutes) {
     ASSERT_TRUE(AIThread_Running());
     EXPECT_EQ(AIThread_GetMode(), 2);
     // Everybody asks on every round; eight slots take what they can.
-    const bool served = PathThreadWaitFor([&] {
+    const bool served = WayWorkerWaitFor([&] {
         bool all = true;
         for (int i = 0; i < kCount; ++i) {
             if (walkers[i].Length() >= 0)
@@ -146,10 +146,10 @@ TEST(PathThreadIsolated, ManyRequestsGiveTheSynchronousRoutes) {
         return all;
     });
     ASSERT_TRUE(served);
-    EXPECT_TRUE(PathThreadWaitFor([] { return AIThread_PendingCount() == 0; }));
+    EXPECT_TRUE(WayWorkerWaitFor([] { return AIThread_PendingCount() == 0; }));
     AIThread_Lock();
     for (int i = 0; i < kCount; ++i)
-        PathThreadExpectSame(walkers[i].c, twins[i].c, i);
+        WayWorkerExpectSame(walkers[i].c, twins[i].c, i);
     AIThread_Unlock();
 
     AIThread_Stop();
@@ -157,15 +157,15 @@ TEST(PathThreadIsolated, ManyRequestsGiveTheSynchronousRoutes) {
     EXPECT_EQ(AIThread_GetMode(), 0);
 }
 
-TEST(PathThreadIsolated, QueuedOnceNinthDroppedFailuresRetried) {
+TEST(WayWorkerIsolated, QueuedOnceNinthDroppedFailuresRetried) {
     PathKit kit;
-    AIPath* path = PathThreadGrid(&kit);
+    AIPath* path = WayWorkerGrid(&kit);
     // An island the grid cannot reach.
     const int32_t i0 = kit.AddNode(500, 0, 500);
     const int32_t i1 = kit.AddNode(510, 0, 500);
     const int32_t island = kit.Connect(i0, i1);
     kit.Finish();
-    PathThreadWalker walkers[9];
+    WayWorkerWalker walkers[9];
     walkers[0].Place(path, 0, island, 1, 0);
     for (int i = 1; i < 9; ++i)
         walkers[i].Place(path, i, 40 + i, 0x5, 0);
@@ -188,7 +188,7 @@ TEST(PathThreadIsolated, QueuedOnceNinthDroppedFailuresRetried) {
 
     // The seven reachable ones are served and leave their slots; the failed
     // one stands and keeps its slot.
-    EXPECT_TRUE(PathThreadWaitFor([&] {
+    EXPECT_TRUE(WayWorkerWaitFor([&] {
         for (int i = 1; i < 8; ++i)
             if (AIThread_IsQueued(&walkers[i].c))
                 return false;
@@ -206,49 +206,49 @@ TEST(PathThreadIsolated, QueuedOnceNinthDroppedFailuresRetried) {
     walkers[0].c.path.goalProgress.connection = &path->connections[30];
     AIThread_Unlock();
     AIThread_Request(nullptr, &walkers[0].c, &walkers[0].body);
-    EXPECT_TRUE(PathThreadWaitFor([&] { return !AIThread_IsQueued(&walkers[0].c); }));
+    EXPECT_TRUE(WayWorkerWaitFor([&] { return !AIThread_IsQueued(&walkers[0].c); }));
     EXPECT_GT(walkers[0].Length(), 0);
 
     AIThread_Stop();
 }
 
-TEST(PathThreadIsolated, DrainAndStopLeaveNothingBehind) {
+TEST(WayWorkerIsolated, DrainAndStopLeaveNothingBehind) {
     PathKit kit;
-    AIPath* path = PathThreadGrid(&kit);
+    AIPath* path = WayWorkerGrid(&kit);
     const int32_t i0 = kit.AddNode(500, 0, 500);
     const int32_t i1 = kit.AddNode(510, 0, 500);
     const int32_t island = kit.Connect(i0, i1);
     kit.Finish();
-    PathThreadWalker stuck[8];
+    WayWorkerWalker stuck[8];
     for (int i = 0; i < 8; ++i)
         stuck[i].Place(path, i, island, 1, 0);
 
     AIThread_Start();
-    for (PathThreadWalker& w : stuck)
+    for (WayWorkerWalker& w : stuck)
         AIThread_Request(nullptr, &w.c, &w.body);
     // Failing requests keep their slots until drained.
     AIThread_Drain();
     EXPECT_EQ(AIThread_PendingCount(), 0);
-    for (PathThreadWalker& w : stuck)
+    for (WayWorkerWalker& w : stuck)
         EXPECT_FALSE(AIThread_IsQueued(&w.c));
     EXPECT_TRUE(AIThread_Running());
 
     // The thread still serves after a drain.
-    PathThreadWalker w;
+    WayWorkerWalker w;
     w.Place(path, 3, 50, 0x5, 0);
     w.c.path.route.length = -1;
     AIThread_Request(nullptr, &w.c, &w.body);
-    EXPECT_TRUE(PathThreadWaitFor([&] { return w.Length() > 0; }));
+    EXPECT_TRUE(WayWorkerWaitFor([&] { return w.Length() > 0; }));
 
-    for (PathThreadWalker& s : stuck)
+    for (WayWorkerWalker& s : stuck)
         AIThread_Request(nullptr, &s.c, &s.body);
     AIThread_Stop();
     EXPECT_FALSE(AIThread_Running());
     EXPECT_EQ(AIThread_PendingCount(), 0);
-    for (PathThreadWalker& s : stuck)
+    for (WayWorkerWalker& s : stuck)
         EXPECT_FALSE(AIThread_IsQueued(&s.c));
     // Without the thread a request is searched at once.
-    PathThreadWalker now;
+    WayWorkerWalker now;
     now.Place(path, 3, 50, 0x5, 0);
     AIThread_Request(nullptr, &now.c, &now.body);
     EXPECT_GT(now.c.path.route.length, 0);
