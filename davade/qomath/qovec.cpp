@@ -127,8 +127,7 @@ float QoVecDistXZ(const QoVec* a, const QoVec* b, QoVec* diff) {
     return d > 0.0f ? std::sqrt(d) : 0.0f;
 }
 
-float QoPointSegDist(const QoVec* p, const QoVec* a, const QoVec* b, float* distanceSq,
-                     float* along) {
+float QoPointSegDist(const QoVec* a, const QoVec* b, const QoVec* p, QoVec* closest) {
     const float dx = b->x - a->x, dy = b->y - a->y, dz = b->z - a->z;
     const float px = p->x - a->x, py = p->y - a->y, pz = p->z - a->z;
     const float lengthSq = dx * dx + dy * dy + dz * dz;
@@ -137,13 +136,10 @@ float QoPointSegDist(const QoVec* p, const QoVec* a, const QoVec* b, float* dist
         t = (px * dx + py * dy + pz * dz) / lengthSq;
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     }
+    if (closest)
+        *closest = {a->x + dx * t, a->y + dy * t, a->z + dz * t};
     const float ex = px - dx * t, ey = py - dy * t, ez = pz - dz * t;
-    const float d = ex * ex + ey * ey + ez * ez;
-    if (distanceSq)
-        *distanceSq = d;
-    if (along)
-        *along = t;
-    return d > 0.0f ? std::sqrt(d) : 0.0f;
+    return ex * ex + ey * ey + ez * ez;
 }
 
 QoVec* QoVecNorm(QoVec* dst, const QoVec* v) {

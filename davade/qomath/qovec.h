@@ -31,11 +31,10 @@ float QoVecDistSqrOnly(const QoVec* a, const QoVec* b);
 float QoVecXZDistSqr(const QoVec* a, const QoVec* b, QoVec* diff);  // diff may be null
 float QoVecDistXZ(const QoVec* a, const QoVec* b, QoVec* diff);     // diff may be null
 QoVec* QoVecNorm(QoVec* dst, const QoVec* v);                       // zero stays zero
-// Distance from p to the segment a-b; its square goes to `distanceSq` and the
-// fraction along a-b (0 at a, 1 at b) of the nearest point to `along` when
-// given. A segment of zero length measures to a.
-float QoPointSegDist(const QoVec* p, const QoVec* a, const QoVec* b, float* distanceSq = nullptr,
-                     float* along = nullptr);
+// Squared distance from p to its closest point on the segment a-b (clamped
+// to the ends; a segment of zero length measures to a); the closest point
+// goes to `closest` when given.
+float QoPointSegDist(const QoVec* a, const QoVec* b, const QoVec* p, QoVec* closest = nullptr);
 float QoVecNormMag(QoVec* dst, const QoVec* v);
 float QoVecNormMagDiv(QoVec* dst, const QoVec* v);
 void QoVecMax(QoVec* dst, const QoVec* a, const QoVec* b);

@@ -21,6 +21,7 @@
 #include "dovidaz/ai/NavRoutes.h"
 #include "dovidaz/ai/NavSteer.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -745,8 +746,8 @@ int32_t AIPath_LocatePoint(AISys* sys, const VuVec& point, AIPathLocator* locato
                 if (!c || !AIPath_TestConnection(sys, point, q, c, true, nullptr, kAIPathNone, 0,
                                                  &test, 0.0f, 0))
                     continue;
-                const float d = QoPointSegDist(&point, &q->nodes[c->nodeA].position,
-                                               &q->nodes[c->nodeB].position);
+                const float d = std::sqrt(QoPointSegDist(&q->nodes[c->nodeA].position,
+                                                         &q->nodes[c->nodeB].position, &point));
                 if (d < best) {
                     best = d;
                     locator->path = q;

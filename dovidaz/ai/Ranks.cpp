@@ -10,6 +10,7 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -58,7 +59,7 @@ float RanksSegDist(float px, float pz, const VuVec& a, const VuVec& b) {
     const QoVec p = {px, 0.0f, pz};
     const QoVec a0 = {a.x, 0.0f, a.z};
     const QoVec b0 = {b.x, 0.0f, b.z};
-    return QoPointSegDist(&p, &a0, &b0);
+    return std::sqrt(QoPointSegDist(&a0, &b0, &p));
 }
 
 void RanksMeasure(AIFormationRow* r) {

@@ -267,24 +267,23 @@ TEST(QoVec, PointSegDistClampsToTheEnds) {
     const QoVec a{0, 0, 0}, b{4, 0, 0};
     struct Case {
         QoVec p;
-        float distance, along;
+        float distanceSq;
+        QoVec closest;
     };
     const Case cases[] = {
-        {{2, 3, 0}, 3, 0.5f},   // beside the middle
-        {{-3, 0, 4}, 5, 0},     // before a: measured to a
-        {{7, 4, 0}, 5, 1},      // past b: measured to b
-        {{1, 0, 0}, 0, 0.25f},  // on the segment
+        {{2, 3, 0}, 9, {2, 0, 0}},   // beside the middle
+        {{-3, 0, 4}, 25, {0, 0, 0}},  // before a: measured to a
+        {{7, 4, 0}, 25, {4, 0, 0}},   // past b: measured to b
+        {{1, 0, 0}, 0, {1, 0, 0}},    // on the segment
     };
     for (const Case& c : cases) {
-        float sq = -1, along = -1;
-        EXPECT_FLOAT_EQ(QoPointSegDist(&c.p, &a, &b, &sq, &along), c.distance);
-        EXPECT_FLOAT_EQ(sq, c.distance * c.distance);
-        EXPECT_FLOAT_EQ(along, c.along);
+        QoVec closest{-1, -1, -1};
+        EXPECT_FLOAT_EQ(QoPointSegDist(&a, &b, &c.p, &closest), c.distanceSq);
+        EXPECT_FLOAT_EQ(closest.x, c.closest.x);
+        EXPECT_FLOAT_EQ(closest.y, c.closest.y);
+        EXPECT_FLOAT_EQ(closest.z, c.closest.z);
     }
-    // A segment of no length measures to its one point; the outputs are optional.
+    // A segment of no length measures to its one point; the closest point is optional.
     const QoVec p{0, 0, 2};
-    float along = -1;
-    EXPECT_FLOAT_EQ(QoPointSegDist(&p, &a, &a, nullptr, &along), 2.0f);
-    EXPECT_FLOAT_EQ(along, 0.0f);
-    EXPECT_FLOAT_EQ(QoPointSegDist(&p, &a, &b), 2.0f);
+    EXPECT_FLOAT_EQ(QoPointSegDist(&a, &a, &p), 4.0f);
 }
