@@ -205,10 +205,9 @@ struct AIPathState {
     AIPathConnection* cornerTo;
     VuVec corner[2];
     AIPathProgress goalProgress;
-    uint32_t branchKinds[2];
-    uint32_t connectionKinds;
-    float crowdWeight;
-    AIPathConnection* weightConnection;  // current and previous connection of the weight
+    // The creature's crowd weight (AICreature::crowdWeight) rests on this
+    // connection's extra search cost; the previous one gave it back.
+    AIPathConnection* weightConnection;
     AIPathConnection* weightPrevious;
     AIPathRoute route;
 };
