@@ -705,6 +705,15 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
         if (table->count > 0 && table->graphs && table->graphs[0] &&
             table->current != table->graphs[0])
             table->current = table->graphs[0];
+    // The path code reads the same paths through the path list, each with
+    // its bounds.
+    if (const AIGraphTable* table = sys->graphData; table && table->count > 0 && table->graphs) {
+        sys->paths.count = uint8_t(table->count);
+        sys->paths.paths = reinterpret_cast<AIPath**>(table->graphs);
+        sys->paths.levelPath = static_cast<AIPath*>(table->current);
+        for (int32_t i = 0; i < table->count; ++i)
+            AIPath_ComputeBounds(sys->paths.paths[i]);
+    }
 
     // 9. Every area knows its AI system.
     AISysLoadRead r{sys, manager, 0, false};

@@ -233,6 +233,14 @@ TEST_F(Ai2ReadTest, EveryVersionReadsBackFieldByField) {
         ASSERT_EQ(main->nodeCount, 3);
         EXPECT_EQ(main->nodes[1].position.x, 5.0f);
         EXPECT_EQ(main->nodes[2].radiusSq, 4.0f);
+        // The path list names the same paths, each with its bounds.
+        ASSERT_EQ(sys->paths.count, 2);
+        ASSERT_NE(sys->paths.paths, nullptr);
+        EXPECT_EQ(sys->paths.paths[0], main);
+        EXPECT_EQ(sys->paths.paths[1], side);
+        EXPECT_EQ(sys->paths.levelPath, main);
+        EXPECT_FLOAT_EQ(main->boundsMax.x, 13.3f);
+        EXPECT_FLOAT_EQ(side->boundsMin.x, -2.6f);
 
         // Areas from version 4; the area byte from version 20; every area
         // knows the record.
@@ -514,6 +522,7 @@ TEST_F(Ai2ReadTest, NoGraphDataStopsAfterTheAreas) {
     AISys* sys = Load();
     ASSERT_NE(sys, nullptr);
     EXPECT_EQ(sys->graphData, nullptr);
+    EXPECT_EQ(sys->paths.count, 0);
     EXPECT_EQ(sys->areaCount, 2);
     EXPECT_EQ(sys->areas[1].sys, sys);
     EXPECT_EQ(sys->locatorCount, 0);
