@@ -230,6 +230,11 @@ int64_t BinFileTell() { return binFileIsOpen() ? binFileStream.base + binFileStr
 
 int64_t BinFileSize() { return binFileCanRead() ? binFileStream.size : -1; }
 
+int64_t BinFileBytesLeft() {
+    const int64_t left = BinFileSize() - BinFileTell();
+    return left > 0 ? left : 0;
+}
+
 int32_t BinFileFlush() {
     if (!binFileCanWrite())
         return 0;

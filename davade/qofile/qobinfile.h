@@ -75,6 +75,9 @@ int64_t BinFileTell();
 // length, a memory stream's size); -1 without a reading stream. A file whose
 // length the file layer cannot tell counts as 0 bytes.
 int64_t BinFileSize();
+// The bytes of the reading stream's source after the position; 0 at or past
+// its end and without a reading stream.
+int64_t BinFileBytesLeft();
 
 // Reading. Each leaves the stream just after what it read.
 int32_t BinFileRead(void* destination, int32_t n);  // n, or 0 for n of 0 or less

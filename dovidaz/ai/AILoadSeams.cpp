@@ -1,6 +1,7 @@
 #include "dovidaz/ai/AILoadSeams.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
@@ -20,19 +21,13 @@ constexpr float kAILoadSeamsBand = 0.2f;
 void* AILoadSeamsTake(uint8_t** cursor, uint8_t* end, int64_t bytes) {
     if (!cursor || !*cursor || !end || bytes <= 0)
         return nullptr;
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(*cursor) + 15) & ~uintptr_t(15);
-    const uintptr_t limit = reinterpret_cast<uintptr_t>(end);
-    if (at > limit || uint64_t(bytes) > limit - at)
+    uintptr_t at = reinterpret_cast<uintptr_t>(*cursor);
+    void* p = QoArenaReserve(&at, reinterpret_cast<uintptr_t>(end), uint64_t(bytes), 16);
+    if (!p)
         return nullptr;
-    auto* p = reinterpret_cast<uint8_t*>(at);
     std::memset(p, 0, size_t(bytes));
-    *cursor = p + bytes;
+    *cursor = reinterpret_cast<uint8_t*>(at);
     return p;
-}
-
-int64_t AILoadSeamsBytesLeft() {
-    const int64_t left = BinFileSize() - BinFileTell();
-    return left > 0 ? left : 0;
 }
 
 // Passes over graphs [from, count) of the section, so that a reader that
@@ -52,7 +47,7 @@ AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t*
     if (word == 0 || BinFileBytesPastEnd() != pastEnd)
         return nullptr;
     const int32_t count = word & 0xFF;
-    if (int64_t(count) * kAILoadSeamsGraphBytes > AILoadSeamsBytesLeft()) {
+    if (int64_t(count) * kAILoadSeamsGraphBytes > BinFileBytesLeft()) {
         QO_WARNING("AI graphs: %d graphs do not fit in the file", count);
         return nullptr;
     }
@@ -74,7 +69,7 @@ AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t*
         BinFileRead(path->name, int32_t(sizeof path->name));
         path->nodeCount = BinFileReadByte();
         path->nextPath = kAIPathNone;
-        if (int64_t(path->nodeCount) * kAILoadSeamsNodeBytes > AILoadSeamsBytesLeft()) {
+        if (int64_t(path->nodeCount) * kAILoadSeamsNodeBytes > BinFileBytesLeft()) {
             QO_WARNING("AI graphs: %d nodes do not fit in the file", int32_t(path->nodeCount));
             return nullptr;
         }

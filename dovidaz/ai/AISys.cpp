@@ -1,5 +1,6 @@
 #include "dovidaz/ai/AISys.h"
 
+#include "davade/qocore/qomem.h"
 #include "dovidaz/ai/NavKeeper.h"
 
 #include <cstring>
@@ -21,13 +22,11 @@ void AISys_Attach(AISys* sys, AIManager* manager, int32_t sceneIndex) {
 void* AISys_HeapAlloc(AISys* sys, int32_t bytes) {
     if (!sys || !sys->heapCursor || !sys->heapEnd || bytes <= 0)
         return nullptr;
-    const uintptr_t cursor = reinterpret_cast<uintptr_t>(sys->heapCursor);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(sys->heapEnd);
-    const uintptr_t at = (cursor + 15) & ~uintptr_t(15);
-    if (at < cursor || at > end || uint64_t(bytes) > end - at)
+    uintptr_t at = reinterpret_cast<uintptr_t>(sys->heapCursor);
+    void* p = QoArenaReserve(&at, reinterpret_cast<uintptr_t>(sys->heapEnd), uint64_t(bytes), 16);
+    if (!p)
         return nullptr;
-    auto* p = reinterpret_cast<uint8_t*>(at);
     std::memset(p, 0, size_t(bytes));
-    sys->heapCursor = p + bytes;
+    sys->heapCursor = reinterpret_cast<uint8_t*>(at);
     return p;
 }

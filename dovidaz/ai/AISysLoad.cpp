@@ -9,6 +9,7 @@
 // source stops the reading there (the record keeps what was read).
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qonamedinst.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/qofile.h"
@@ -35,7 +36,7 @@ constinit AISysItemTypeFn g_aiSysLoadItemFn = nullptr;
 
 constexpr int32_t kAISysLoadPathSize = 512;
 constexpr int32_t kAISysLoadObjectNameSize = 256;  // holds any u8-counted name
-constexpr int32_t kAISysLoadAlign = 16;
+constexpr uintptr_t kAISysLoadAlign = 16;
 
 // A 16-character record name with its terminator.
 struct AISysLoadName {
@@ -49,15 +50,6 @@ struct AISysLoadRead {
     int32_t version;
     bool stopped;
 };
-
-uintptr_t AISysLoadAlignUp(uintptr_t p) {
-    return (p + uintptr_t(kAISysLoadAlign - 1)) & ~uintptr_t(kAISysLoadAlign - 1);
-}
-
-int64_t AISysLoadBytesLeft() {
-    const int64_t left = BinFileSize() - BinFileTell();
-    return left > 0 ? left : 0;
-}
 
 // True (and the reading stopped) once a read went past the source's end.
 bool AISysLoadCut(AISysLoadRead& r, const char* what) {
@@ -75,7 +67,7 @@ bool AISysLoadCut(AISysLoadRead& r, const char* what) {
 bool AISysLoadCountFits(AISysLoadRead& r, const char* what, int32_t count, int64_t entryBytes) {
     if (AISysLoadCut(r, what))
         return false;
-    if (count < 0 || int64_t(count) * entryBytes > AISysLoadBytesLeft()) {
+    if (count < 0 || int64_t(count) * entryBytes > BinFileBytesLeft()) {
         QO_WARNING("AI data: %d %s do not fit in the file", count, what);
         r.stopped = true;
         return false;
@@ -468,12 +460,12 @@ void AISysLoadReadCreatureSets(AISysLoadRead& r) {
         const int32_t n = BinFileReadInt();
         if (AISysLoadCut(r, "creature sets"))
             return;
-        const uint8_t* cursor = r.sys->heapCursor;
-        const int64_t room = cursor && r.sys->heapEnd
-                                 ? int64_t(reinterpret_cast<uintptr_t>(r.sys->heapEnd) -
-                                           AISysLoadAlignUp(reinterpret_cast<uintptr_t>(cursor)))
-                                 : 0;
-        if (n < 0 || n > AISysLoadBytesLeft() || n > room) {
+        uintptr_t at = reinterpret_cast<uintptr_t>(r.sys->heapCursor);
+        const uintptr_t heapEnd = reinterpret_cast<uintptr_t>(r.sys->heapEnd);
+        int64_t room = 0;
+        if (at && heapEnd)
+            room = QoArenaAlign(&at, heapEnd, kAISysLoadAlign) ? int64_t(heapEnd - at) : -1;
+        if (n < 0 || n > BinFileBytesLeft() || n > room) {
             QO_WARNING("AI data: creature set %d of %d bytes refused", i, n);
             r.stopped = true;
             return;
@@ -597,21 +589,18 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
     if (!cursor || !end || !*cursor || !*end || *end <= *cursor || *end - *cursor <= sizeof(AISys))
         return nullptr;
     // 1. The record, then the heap.
-    const uintptr_t at = AISysLoadAlignUp(*cursor);
-    if (at < *cursor || at > *end || *end - at < sizeof(AISys))
+    void* at = QoArenaReserve(cursor, *end, sizeof(AISys), kAISysLoadAlign);
+    if (!at)
         return nullptr;
-    std::memset(reinterpret_cast<void*>(at), 0, sizeof(AISys));
-    AISys* sys = new (reinterpret_cast<void*>(at)) AISys();
-    *cursor = at + sizeof(AISys);
+    std::memset(at, 0, sizeof(AISys));
+    AISys* sys = new (at) AISys();
     const int64_t requested = heapBytes < 0 ? -int64_t(heapBytes) : int64_t(heapBytes);
     sys->heapSize = int32_t(requested > INT32_MAX ? INT32_MAX : requested);
-    const uintptr_t heap = AISysLoadAlignUp(*cursor);
-    if (heap >= *cursor && heap <= *end && uint64_t(requested) <= *end - heap) {
-        std::memset(reinterpret_cast<void*>(heap), 0, size_t(requested));
-        sys->heapBase = reinterpret_cast<uint8_t*>(heap);
+    if (void* heap = QoArenaReserve(cursor, *end, uint64_t(requested), kAISysLoadAlign)) {
+        std::memset(heap, 0, size_t(requested));
+        sys->heapBase = static_cast<uint8_t*>(heap);
         sys->heapEnd = sys->heapBase + requested;
         sys->heapCursor = sys->heapBase;
-        *cursor = heap + uintptr_t(requested);
     } else {
         QO_WARNING("AI data: no room for an AI heap of %lld bytes", (long long)requested);
     }
@@ -642,7 +631,7 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
                           "archive") &&
             QoFileSize(pakName) > 0) {
             int64_t size = 0;
-            image = QoFileLoadHigh(pakName, *cursor, *end, kAISysLoadAlign, &size);
+            image = QoFileLoadHigh(pakName, *cursor, *end, int32_t(kAISysLoadAlign), &size);
             if (image && !QoPakDirValidate(image, size)) {
                 QO_WARNING("AI data: \"%s\" is not a whole archive", pakName);
                 image = nullptr;
