@@ -79,8 +79,7 @@ void AISysLoadReadName(char (&name)[kAIRecordNameSize]) { BinFileRead(name, kAIR
 
 AISysLoadName AISysLoadTerminated(const char (&name)[kAIRecordNameSize]) {
     AISysLoadName out;
-    std::memcpy(out.text, name, kAIRecordNameSize);
-    out.text[kAIRecordNameSize] = 0;
+    QoStrNCpy(out.text, name, int(sizeof out.text));
     return out;
 }
 

@@ -1,12 +1,11 @@
 #include "game/ai/AISets.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
-
-#include <cstring>
 
 constinit AISetsRecord AISets_Record;
 
@@ -30,8 +29,7 @@ AISetsScript* AISets_instFor(CharAIRecord* ai) {
 void AISets_setState(AISetsScript* inst, const char* state) {
     if (!inst)
         return;
-    std::strncpy(inst->state, state ? state : "", kAIScriptStateChars - 1);
-    inst->state[kAIScriptStateChars - 1] = '\0';
+    QoStrNCpy(inst->state, state, kAIScriptStateChars);
 }
 
 }  // namespace

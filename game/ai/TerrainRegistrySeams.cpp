@@ -1,9 +1,8 @@
 #include "game/ai/TerrainRegistrySeams.h"
 
+#include "davade/qocore/qostr.h"
 #include "dovidaz/ai/AIProperties.h"
 #include "game/levels/surfacetypes.h"
-
-#include <cstring>
 
 constinit AITerrainRegistry AITerrain_Registry = {};
 
@@ -21,8 +20,7 @@ void AITerrain_SetLayerTypeCount(int32_t count) { AITerrain_Registry.layerTypeCo
 void AITerrain_Register(int32_t index, const SurfaceType* row, int32_t kind, float cost) {
     if (row) {
         char name[sizeof row->name + 1];
-        std::memcpy(name, row->name, sizeof row->name);
-        name[sizeof row->name] = '\0';
+        QoStrNCpy(name, row->name, int(sizeof name));
         AISurfaceTable::Register(index, name, kind, cost);
     }
     if (AITerrain_Registry.count >= kAITerrainTypesMax)
