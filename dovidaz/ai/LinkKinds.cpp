@@ -54,6 +54,13 @@ const AILinkKind* AILinkKind_Get(int32_t index) {
     return index >= 0 && index < g_linkKindsCount ? &g_linkKinds[index] : nullptr;
 }
 
+const AILinkKind* AILinkKind_FindFlag(uint32_t flag) {
+    for (int32_t i = 0; i < g_linkKindsCount; ++i)
+        if (g_linkKinds[i].flag == flag)
+            return &g_linkKinds[i];
+    return nullptr;
+}
+
 const AILinkFlagName* AILinkKind_FlagRow(int32_t index) {
     return index >= 0 && index < kLinkKindsRows ? &g_linkKindsFlagNames[index] : nullptr;
 }
@@ -91,13 +98,9 @@ void AILinkKind_RegisterStartUp() {
         {"Link Obstacle", "Obstacle", 0x20000000u, 1},
     };
     // A second start-up in the same process finds them registered already.
-    for (const auto& k : kinds) {
-        bool known = false;
-        for (int32_t i = 0; i < g_linkKindsCount && !known; ++i)
-            known = g_linkKinds[i].flag == k.flag;
-        if (!known)
+    for (const auto& k : kinds)
+        if (!AILinkKind_FindFlag(k.flag))
             AILinkKind_Register(k.name, k.keyword, k.flag, nullptr, k.value);
-    }
 }
 
 void AIGraph_SetBaseLinkFlags(uint32_t flags) {

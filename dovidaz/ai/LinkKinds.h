@@ -49,6 +49,8 @@ void AILinkKind_Clear();
 int32_t AILinkKind_Count();
 // Record i; null outside the registered kinds.
 const AILinkKind* AILinkKind_Get(int32_t index);
+// The first record registered with exactly this flag; null when none is.
+const AILinkKind* AILinkKind_FindFlag(uint32_t flag);
 // Row i of the flag-name table (0 to 32); null outside.
 const AILinkFlagName* AILinkKind_FlagRow(int32_t index);
 // Appends the name of every row whose flag shares a bit with the flags

@@ -26,18 +26,11 @@ constexpr LinkBitsName kLinkBitsNames[] = {
     {"ForBaddies", kGameLinkForBaddies},
 };
 
-bool LinkBitsRegistered(uint32_t flag) {
-    for (int32_t i = 0; i < AILinkKind_Count(); ++i)
-        if (const AILinkKind* kind = AILinkKind_Get(i); kind && kind->flag == flag)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 void Game_RegisterAISettings() {
     for (const LinkBitsName& bit : kLinkBitsNames)
-        if (!LinkBitsRegistered(bit.flag))
+        if (!AILinkKind_FindFlag(bit.flag))
             AILinkKind_Register(bit.name, bit.name, bit.flag, nullptr, 0);
     AIGraph_SetBaseLinkFlags(0);
     AIGraph_SetJumpLinkFlags(kGameLinkJump);
