@@ -3,6 +3,9 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qoxform.h"
+#include "dovidaz/Maths/vugeom.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/Locators.h"
@@ -59,33 +62,22 @@ uint32_t NamedSetupsOwnerWord(const void* owner) {
     return uint32_t(reinterpret_cast<uintptr_t>(owner));
 }
 
-VuVec NamedSetupsPoint(float x, float y, float z) {
-    VuVec v;
-    v.Set(x, y, z, 1.0f);
-    return v;
-}
+VuVec NamedSetupsAt(const QoVec& p) { return VuVecMake(p.x, p.y, p.z); }
 
-VuVec NamedSetupsAt(const QoVec& p) { return NamedSetupsPoint(p.x, p.y, p.z); }
-
-VuVec NamedSetupsDown(float length) {
-    VuVec v;
-    v.Set(0.0f, -length, 0.0f, 0.0f);
-    return v;
-}
+VuVec NamedSetupsDown(float length) { return VuVecMake(0.0f, -length, 0.0f, 0.0f); }
 
 // R(yaw)·(x, y, z): the vector turned as the gizmo's own matrix turns it.
 QoVec NamedSetupsTurn(uint16_t yaw, float x, float y, float z) {
     QoMtx m;
     Gizmo_MtxFromAngles(&m, 0, yaw, 0);
+    const QoVec v = {x, y, z};
     QoVec out;
-    out.x = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0];
-    out.y = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1];
-    out.z = x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2];
+    QoVecMtxRotate(&out, &v, &m);
     return out;
 }
 
 VuVec NamedSetupsOffset(const VuVec& from, const QoVec& by, float raise = 0.0f) {
-    return NamedSetupsPoint(from.x + by.x, from.y + by.y + raise, from.z + by.z);
+    return VuVecMake(from.x + by.x, from.y + by.y + raise, from.z + by.z);
 }
 
 // The level object a gizmo is bound to. In a level the builder made, an
@@ -204,42 +196,17 @@ void NamedSetupsBlockBetween(ConvexNode* a, ConvexNode* b) {
 // The squared distance between the segments p0-p1 and q0-q1 (either may be
 // a single point).
 float NamedSetupsSegmentsSq(const QoVec& p0, const QoVec& p1, const QoVec& q0, const QoVec& q1) {
-    const QoVec d1 = {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
-    const QoVec d2 = {q1.x - q0.x, q1.y - q0.y, q1.z - q0.z};
-    const QoVec r = {p0.x - q0.x, p0.y - q0.y, p0.z - q0.z};
-    auto dot = [](const QoVec& a, const QoVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
-    auto clamp01 = [](float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); };
-    const float a = dot(d1, d1);
-    const float e = dot(d2, d2);
-    const float f = dot(d2, r);
-    constexpr float kTiny = 1e-12f;
+    const VuVec p = VuVecMake(p0.x, p0.y, p0.z);
+    const VuVec q = VuVecMake(q0.x, q0.y, q0.z);
+    const VuVec dp = VuVecMake(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, 0.0f);
+    const VuVec dq = VuVecMake(q1.x - q0.x, q1.y - q0.y, q1.z - q0.z, 0.0f);
     float s = 0.0f;
     float t = 0.0f;
-    if (a <= kTiny && e <= kTiny) {
-        s = t = 0.0f;
-    } else if (a <= kTiny) {
-        t = clamp01(f / e);
-    } else {
-        const float c = dot(d1, r);
-        if (e <= kTiny) {
-            s = clamp01(-c / a);
-        } else {
-            const float b = dot(d1, d2);
-            const float denom = a * e - b * b;
-            s = denom > kTiny ? clamp01((b * f - c * e) / denom) : 0.0f;
-            t = (b * s + f) / e;
-            if (t < 0.0f) {
-                t = 0.0f;
-                s = clamp01(-c / a);
-            } else if (t > 1.0f) {
-                t = 1.0f;
-                s = clamp01((b - c) / a);
-            }
-        }
-    }
-    const QoVec cp = {p0.x + d1.x * s - (q0.x + d2.x * t), p0.y + d1.y * s - (q0.y + d2.y * t),
-                      p0.z + d1.z * s - (q0.z + d2.z * t)};
-    return dot(cp, cp);
+    Geo_ClosestSegmentParams(&p, &dp, &q, &dq, &s, &t);
+    const float x = p.x + dp.x * s - (q.x + dq.x * t);
+    const float y = p.y + dp.y * s - (q.y + dq.y * t);
+    const float z = p.z + dp.z * s - (q.z + dq.z * t);
+    return x * x + y * y + z * z;
 }
 
 // A platform's ends: both the centre for a square one, the centre and the
@@ -440,9 +407,8 @@ void NamedObject_LinkAround(AIManager* ai, GizmoBase* gizmo, Game_ConvexEdgePtrL
         int32_t found = 0;
         for (int32_t l = 1; l <= count && found < maxLinks; ++l) {
             const float along = float(l) * step;
-            const VuVec probe =
-                NamedSetupsPoint(from.x + along * kWays[way][0], from.y + heightOffset,
-                                 from.z + along * kWays[way][1]);
+            const VuVec probe = VuVecMake(from.x + along * kWays[way][0], from.y + heightOffset,
+                                          from.z + along * kWays[way][1]);
             ConvexNode* b = ai->FindNodeAlong(probe, search);
             if (!b || b == node)
                 continue;
@@ -536,7 +502,7 @@ void NamedSetup_SquarePlatform(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSp
         return;
     VuVec centre;
     node->CalcCentre(&centre);
-    const VuVec below = NamedSetupsPoint(centre.x, centre.y - 0.3f, centre.z);
+    const VuVec below = VuVecMake(centre.x, centre.y - 0.3f, centre.z);
     const uint32_t data = NamedSetupsOwnerWord(g);
     // Four object links attached to the platform, then four ending on it;
     // the +z side has two and -x none (a repeated link is harmless).
@@ -623,7 +589,7 @@ void NamedSetup_TrapDoor(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial*
         return;
     const VuVec at = NamedSetupsAt(g->position);
     ConvexNode* node =
-        ai->FindNodeAlong(NamedSetupsPoint(at.x, at.y + 0.1f, at.z), NamedSetupsDown(10.0f));
+        ai->FindNodeAlong(VuVecMake(at.x, at.y + 0.1f, at.z), NamedSetupsDown(10.0f));
     if (!node)
         return;
     const uint32_t flags = kGameLinkNoDestCheck | kGameLinkJump;
@@ -654,10 +620,10 @@ void NamedSetup_FlapLid(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial* 
     const VuVec flap =
         NamedSetupsOffset(NamedSetupsAt(g->position), NamedSetupsTurn(g->angleY, 0.0f, 0.0f, 0.2f));
     ConvexNode* node =
-        ai->FindNodeAlong(NamedSetupsPoint(flap.x, flap.y + 0.1f, flap.z), NamedSetupsDown(2.0f));
+        ai->FindNodeAlong(VuVecMake(flap.x, flap.y + 0.1f, flap.z), NamedSetupsDown(2.0f));
     if (!node)
         return;
-    const VuVec origin = NamedSetupsPoint(flap.x, flap.y + 0.35f, flap.z);
+    const VuVec origin = VuVecMake(flap.x, flap.y + 0.35f, flap.z);
     const uint32_t flags = kGameLinkNoDestCheck | kGameLinkJump;
     Game_ConvexEdgePtrList* group = NamedSetupsNewGroup(ai, NamedSetupsName(g).text);
     if (!group)
@@ -677,7 +643,7 @@ void NamedSetup_SpearPlug(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial
     const VuVec q = NamedSetupsAt(ledge->position);
     const uint32_t mask = NamedSetups_SpearPlugMask(ledge->angleY);
     const VuVec probeDown = NamedSetupsDown(0.2f);
-    ConvexNode* node = ai->FindNodeAlong(NamedSetupsPoint(q.x, q.y + 0.1f, q.z), probeDown);
+    ConvexNode* node = ai->FindNodeAlong(VuVecMake(q.x, q.y + 0.1f, q.z), probeDown);
     if (!node)
         return;
     Game_ConvexEdgePtrList* group = NamedSetupsNewGroup(ai, NamedSetupsName(ledge).text);
@@ -702,7 +668,7 @@ void NamedSetup_SpearPlug(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial
         const VuVec to = NamedSetupsAt(other->position);
         if (!CanJumpTo(q, to, 0.65f, 0.8f))
             continue;
-        ConvexNode* under = ai->FindNodeAlong(NamedSetupsPoint(to.x, to.y + 0.1f, to.z), probeDown);
+        ConvexNode* under = ai->FindNodeAlong(VuVecMake(to.x, to.y + 0.1f, to.z), probeDown);
         if (!under)
             continue;
         NamedSetupsAdd(group, ai->AddDynamicLink(node, under, q, to, 0.1f, 0.1f, 0.0f, 0.0f, flags,
