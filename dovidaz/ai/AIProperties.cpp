@@ -8,6 +8,7 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Maths/vuscalar.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavEdRefs.h"
 
 #include <cstddef>
@@ -60,7 +61,7 @@ namespace {
 // plus the angle's magnitude as a 16-bit angle (-10 and 10 give the same).
 // The angle wraps like a 16-bit angle rather than overflowing an int.
 float AIPropertiesCosWord(float degrees) {
-    return VuSinAng(0x4000 - QoAngFromUnits(-degrees * 182.04445f));
+    return VuSinAng(0x4000 - AIYawFromDegrees(-degrees));
 }
 
 }  // namespace
