@@ -12,6 +12,7 @@
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qopakdir.h"
 #include "davade/qofile/qopakwrite.h"
+#include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
@@ -147,15 +148,9 @@ ai2kit::File Ai2ReadTestFile(int32_t version) {
 
 // A scratch folder as the file system's root, an arena, every switch and
 // hook of the load at its start value.
-struct Ai2ReadTest : ::testing::Test {
+struct Ai2ReadTest : FileLayerTest {
     void SetUp() override {
-        QoFileResetForTests();
-        char tmpl[] = "/tmp/qoai2XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = std::string(tmpl) + "/";
-        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
-        ASSERT_LT(root.size(), sizeof g_qoHostDevice.root);
-        std::strcpy(g_qoHostDevice.root, root.c_str());
+        ASSERT_NO_FATAL_FAILURE(FileLayerTest::SetUp());
         ResetGlobals();
         arena.assign(1 << 20, 0xCD);
         cursor = Base();
@@ -164,9 +159,7 @@ struct Ai2ReadTest : ::testing::Test {
     void TearDown() override {
         ResetGlobals();
         QoSetWarningHook(nullptr);
-        QoFileResetForTests();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        FileLayerTest::TearDown();
     }
     static void ResetGlobals() {
         AIPlugsResetForTests();
@@ -202,7 +195,6 @@ struct Ai2ReadTest : ::testing::Test {
         return AISysLoad(&cursor, &end, heap, scene, "yard", "Yard", "ai", things, 0);
     }
 
-    std::string root;
     std::vector<uint8_t> arena;
     uintptr_t cursor = 0;
     uintptr_t end = 0;
