@@ -60,9 +60,7 @@ namespace {
 // The cosine of an angle in degrees through the 16-bit sine: a quarter turn
 // plus the angle's magnitude as a 16-bit angle (-10 and 10 give the same).
 // The angle wraps like a 16-bit angle rather than overflowing an int.
-float AIPropertiesCosWord(float degrees) {
-    return VuSinAng(0x4000 - AIYawFromDegrees(-degrees));
-}
+float AIPropertiesCosWord(float degrees) { return VuSinAng(0x4000 - AIYawFromDegrees(-degrees)); }
 
 }  // namespace
 
