@@ -34,12 +34,6 @@ struct AIAvoidBenchWorld {
     AISys sys;
 };
 
-VuVec AIAvoidBenchPoint(float x, float z) {
-    VuVec v;
-    v.Set(x, 0.0f, z, 1.0f);
-    return v;
-}
-
 void AIAvoidBenchBuild(AIAvoidBenchWorld* w) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> at(0.0f, kAIAvoidBenchField);
@@ -51,7 +45,7 @@ void AIAvoidBenchBuild(AIAvoidBenchWorld* w) {
         AIBody& b = w->bodies[size_t(i)];
         AICreature_Init(&c);
         b = {};
-        c.position = AIAvoidBenchPoint(at(random), at(random));
+        c.position = VuVecMake(at(random), 0.0f, at(random));
         b.position = c.position;
         b.bottom = -1.0f;
         b.top = 2.0f;
@@ -62,12 +56,12 @@ void AIAvoidBenchBuild(AIAvoidBenchWorld* w) {
         c.creatureId = uint8_t(i % 64);
         c.kindWords[0] = uint32_t(i & 1);
         c.steerTarget =
-            AIAvoidBenchPoint(kAIAvoidBenchField - c.position.x, kAIAvoidBenchField - c.position.z);
+            VuVecMake(kAIAvoidBenchField - c.position.x, 0.0f, kAIAvoidBenchField - c.position.z);
         // A step ahead of the creature towards its steering target.
         const float dx = c.steerTarget.x - c.position.x;
         const float dz = c.steerTarget.z - c.position.z;
         const float len = std::sqrt(dx * dx + dz * dz) + 1e-3f;
-        c.avoidTarget = AIAvoidBenchPoint(c.position.x + dx / len, c.position.z + dz / len);
+        c.avoidTarget = VuVecMake(c.position.x + dx / len, 0.0f, c.position.z + dz / len);
         w->targets.push_back(c.avoidTarget);
         w->list.push_back(&c);
     }
@@ -77,7 +71,7 @@ void AIAvoidBenchBuild(AIAvoidBenchWorld* w) {
         o = {};
         o.inUse = 1;
         o.shape = uint8_t(i % 3);
-        AIObstacle_Set(&o, AIAvoidBenchPoint(at(random), at(random)), 1.5f, 1.0f, 1.0f);
+        AIObstacle_Set(&o, VuVecMake(at(random), 0.0f, at(random)), 1.5f, 1.0f, 1.0f);
         o.halfX = 1.5f;
         o.halfZ = 0.75f;
         o.yaw = int32_t(random() & 0xFFFF);

@@ -137,10 +137,12 @@ struct AIObstacle {
     uint8_t inUse;  // the level data load sets it (its "active" byte)
     uint8_t flags;  // kAIObstacle... bits
     uint8_t shape;  // kAIObstacle{Cylinder,Ellipse,Box}
+    // `object` holds a kept handle (the load sets both): the pass then counts
+    // the obstacle only while that object is shown.
     uint8_t hasObject;
     uint8_t byte1;  // level data bytes
     uint8_t byte2;
-    uint8_t found;     // the named scene object exists (level data)
+    uint8_t found;     // the named scene object exists (level data), kept or not
     uint64_t exclude;  // creature id bits that ignore it
 };
 

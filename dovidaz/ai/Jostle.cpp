@@ -11,6 +11,7 @@
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qomath/qoangle.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
@@ -50,13 +51,16 @@ bool JostleHeightsOverlap(float bottomA, float topA, float bottomB, float topB) 
 
 // World vector of (x, z) given in a frame turned by `yaw`.
 void JostleToWorld(int32_t yaw, float x, float z, float* wx, float* wz) {
-    const float s = QoSinAng(yaw);
-    const float c = QoCosAng(yaw);
-    *wx = x * c + z * s;
-    *wz = -x * s + z * c;
+    const QoVec v{x, 0.0f, z};
+    QoVec w;
+    QoVecRotateY(&w, &v, yaw);
+    *wx = w.x;
+    *wz = w.z;
 }
 
-// The frame's vector of the world vector (x, z).
+// The frame's vector of the world vector (x, z). Written out: QoSinAng(-yaw)
+// is not always -QoSinAng(yaw) to the last bit, so QoVecRotateY(-yaw) would
+// not give the same values.
 void JostleToLocal(int32_t yaw, float x, float z, float* lx, float* lz) {
     const float s = QoSinAng(yaw);
     const float c = QoCosAng(yaw);
@@ -215,7 +219,7 @@ constexpr JostleHandler kJostleHandlers[3] = {JostleCylinder, JostleEllipse, Jos
 bool JostleActive(const AIObstacle& o) {
     if (!o.inUse)
         return false;
-    if (o.object && !QoSpecialIsVisible(static_cast<const QoHSpecial*>(o.object)))
+    if (o.hasObject && o.object && !QoSpecialIsVisible(static_cast<const QoHSpecial*>(o.object)))
         return false;
     return true;
 }
@@ -233,9 +237,10 @@ void JostlePush(AICreature* pushed, AICreature* pusher, int32_t i, const uint8_t
     if (!(pushed->lastPushPriority < pusher->priority))
         return;
     pushed->lastPushPriority = pusher->priority;
-    float dx = pushed->avoidTarget.x - pusher->avoidTarget.x;
-    float dz = pushed->avoidTarget.z - pusher->avoidTarget.z;
-    const float dist = QoSqrt(dx * dx + dz * dz);
+    QoVec apart;
+    const float dist = QoVecDistXZ(&pushed->avoidTarget, &pusher->avoidTarget, &apart);
+    float dx = apart.x;
+    float dz = apart.z;
     if (!(dist < d))
         return;
     if (dist > 0.0f) {

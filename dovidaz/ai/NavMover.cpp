@@ -4,6 +4,7 @@
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qocore/qohelpers.h"
 #include "davade/qomath/qorand.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Maths/vuscalar.h"
@@ -46,21 +47,14 @@ namespace {
 constexpr float kNavMoverTiny = 1.1920929e-7f;  // 2^-23
 constexpr int32_t kNavMoverTimeBarSection = 15;
 constexpr int32_t kNavMoverCharacterGroup = 5;
-constexpr float kNavMoverAngleUnits = 10430.378f;
 constexpr uint32_t kNavMoverContactBits = 0xFFF;
 
 constinit AIMoverThingPartsFn g_navMoverThingParts = nullptr;
 constinit AIMoverEntityOwnerFn g_navMoverEntityOwner = nullptr;
 
-VuVec NavMoverPoint(float x, float y, float z) { return VuVecMake(x, y, z, 1.0f); }
-
-float NavMoverLengthXZ(float x, float z) { return QoSqrt(x * x + z * z); }
-
-// (x, z) turned about y by a 16-bit angle: (x cos a + z sin a, z cos a - x sin a).
-VuVec NavMoverRotateY(const VuVec& v, int32_t angle) {
-    const float s = QoSinAng(angle);
-    const float c = QoCosAng(angle);
-    return VuVecMake(v.x * c + v.z * s, v.y, v.z * c - v.x * s, v.w);
+float NavMoverLengthXZ(float x, float z) {
+    const QoVec v{x, 0.0f, z};
+    return QoVecXZMag(&v);
 }
 
 bool NavMoverThingParts(void* thing, AIMoverThingParts* out) {
@@ -83,8 +77,7 @@ struct NavMoverBox {
 };
 
 void NavMoverAxisAligned(NavMoverBox* box, const PholmVec& min, const PholmVec& max) {
-    box->centre =
-        NavMoverPoint((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
+    box->centre = VuVecMake((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f, (min.z + max.z) * 0.5f);
     box->axis[0] = VuVecMake(1, 0, 0, 0);
     box->axis[1] = VuVecMake(0, 1, 0, 0);
     box->axis[2] = VuVecMake(0, 0, 1, 0);
@@ -98,10 +91,9 @@ void NavMoverAxisAligned(NavMoverBox* box, const PholmVec& min, const PholmVec& 
 void NavMoverFromRows(NavMoverBox* box, const QoMtx& m, const float* localCentre,
                       const float* localHalf) {
     const float* lc = localCentre;
-    box->centre =
-        NavMoverPoint(lc[0] * m.m[0][0] + lc[1] * m.m[1][0] + lc[2] * m.m[2][0] + m.m[3][0],
-                      lc[0] * m.m[0][1] + lc[1] * m.m[1][1] + lc[2] * m.m[2][1] + m.m[3][1],
-                      lc[0] * m.m[0][2] + lc[1] * m.m[1][2] + lc[2] * m.m[2][2] + m.m[3][2]);
+    box->centre = VuVecMake(lc[0] * m.m[0][0] + lc[1] * m.m[1][0] + lc[2] * m.m[2][0] + m.m[3][0],
+                            lc[0] * m.m[0][1] + lc[1] * m.m[1][1] + lc[2] * m.m[2][1] + m.m[3][1],
+                            lc[0] * m.m[0][2] + lc[1] * m.m[1][2] + lc[2] * m.m[2][2] + m.m[3][2]);
     for (int32_t i = 0; i < 3; ++i) {
         const float len =
             QoSqrt(m.m[i][0] * m.m[i][0] + m.m[i][1] * m.m[i][1] + m.m[i][2] * m.m[i][2]);
@@ -212,11 +204,11 @@ VuVec AIMover::ObstaclePosition(int32_t i) const {
         case kAIMoverMovingBody:
         case kAIMoverLinked: {
             const QoMtx& m = static_cast<Entity*>(e.object)->GetMatrix();
-            return NavMoverPoint(m.m[3][0], m.m[3][1], m.m[3][2]);
+            return VuVecMake(m.m[3][0], m.m[3][1], m.m[3][2]);
         }
         case kAIMoverLocator: {
             const QoVec& p = static_cast<AIConvexLocator*>(e.object)->position;
-            return NavMoverPoint(p.x, p.y, p.z);
+            return VuVecMake(p.x, p.y, p.z);
         }
         case kAIMoverGrouper: {
             VuVec p;
@@ -227,10 +219,10 @@ VuVec AIMover::ObstaclePosition(int32_t i) const {
         case kAIMoverPlayer1:
         case kAIMoverPlayer2: {
             const VuVec& p = static_cast<AIBody*>(e.object)->position;
-            return NavMoverPoint(p.x, p.y, p.z);
+            return VuVecMake(p.x, p.y, p.z);
         }
         default:
-            return NavMoverPoint(0, 0, 0);
+            return VuVecMake(0, 0, 0);
     }
 }
 
@@ -382,12 +374,8 @@ void AIMover::Update(AICreature* c, AIBody* b, AISys* s) {
     else
         radius = height * 0.25f;
     const VuVec previous = cylinder.centre;
-    cylinder.centre = NavMoverPoint(b->position.x, b->position.y + height * 0.5f, b->position.z);
-    {
-        const float dx = cylinder.centre.x - previous.x, dy = cylinder.centre.y - previous.y,
-                    dz = cylinder.centre.z - previous.z;
-        displacementSq = dx * dx + dy * dy + dz * dz;
-    }
+    cylinder.centre = VuVecMake(b->position.x, b->position.y + height * 0.5f, b->position.z);
+    displacementSq = QoVecDistSqrOnly(&cylinder.centre, &previous);
     cylinder.radius = radius;
     VuVec move;
     if (c->route && !c->route->IsEmpty())
@@ -398,8 +386,8 @@ void AIMover::Update(AICreature* c, AIBody* b, AISys* s) {
                          c->goalPoint.z - b->position.z, 0.0f);
     cylinder.axis = move;
     sweepBox.centre =
-        NavMoverPoint(cylinder.centre.x + move.x * 0.5f, cylinder.centre.y + move.y * 0.5f,
-                      cylinder.centre.z + move.z * 0.5f);
+        VuVecMake(cylinder.centre.x + move.x * 0.5f, cylinder.centre.y + move.y * 0.5f,
+                  cylinder.centre.z + move.z * 0.5f);
     sweepBox.halfExtents =
         VuVecMake(QoFabs(move.x * 0.5f) + 2.0f * radius, QoFabs(move.y * 0.5f) + radius,
                   QoFabs(move.z * 0.5f) + 2.0f * radius, 1.0f);
@@ -539,7 +527,7 @@ void AIMover::Update(AICreature* c, AIBody* b, AISys* s) {
             notifyObject = obstacles[winner].object;
             notifySize = ObstacleSize(winner);
         }
-        hitPoint = NavMoverPoint(bestPoint.x, bestPoint.y, bestPoint.z);
+        hitPoint = VuVecMake(bestPoint.x, bestPoint.y, bestPoint.z);
         VuVec p = cylinder.centre;
         Resolve(c, &p, winner);
         Slide(p, c);
@@ -631,14 +619,15 @@ void AIMover::Resolve(AICreature* c, VuVec* point, int32_t a) {
         VuVec t1, t2;
         if (kind == kAIMoverLocator || kind == kAIMoverPlayer1 || kind == kAIMoverPlayer2) {
             const VuVec v = VuVecMake(centreOf.x - m.x, 0.0f, centreOf.z - m.z, 0.0f);
-            const float len = NavMoverLengthXZ(v.x, v.z);
+            const float len = QoVecXZMag(&v);
             const float size = ObstacleSize(a);
             const int32_t turn =
                 len > size && len > 0.0f ? VuASin(QoFMin(1.0f, size / len)) : 0x4000;
-            const VuVec r1 = NavMoverRotateY(v, turn);
-            const VuVec r2 = NavMoverRotateY(v, -turn);
-            t1 = NavMoverPoint(m.x + r1.x, m.y, m.z + r1.z);
-            t2 = NavMoverPoint(m.x + r2.x, m.y, m.z + r2.z);
+            QoVec r1, r2;
+            QoVecRotateY(&r1, &v, turn);
+            QoVecRotateY(&r2, &v, -turn);
+            t1 = VuVecMake(m.x + r1.x, m.y, m.z + r1.z);
+            t2 = VuVecMake(m.x + r2.x, m.y, m.z + r2.z);
         } else {
             NavMoverBox box;
             Entity* e =
@@ -674,15 +663,17 @@ void AIMover::Resolve(AICreature* c, VuVec* point, int32_t a) {
             }
             PolyPlane_ChooseUp();
             PolyPlane_SetHandedness(1);
-            const float tx = box.centre.x - m.x, tz = box.centre.z - m.z;
-            const float tl = NavMoverLengthXZ(tx, tz);
+            QoVec toCentre;
+            const float tl = QoVecDistXZ(&box.centre, &m, &toCentre);
+            const float tx = toCentre.x, tz = toCentre.z;
             const float ux = tl > 0.0f ? tx / tl : 0.0f, uz = tl > 0.0f ? tz / tl : 0.0f;
             float bestLow = 1.0f, bestHigh = 1.0f;
             int32_t low = 0, high = 0;
             for (int32_t k = 0; k < 8; ++k) {
                 const VuVec q = NavMoverCorner(box, k);
-                const float qx = q.x - m.x, qz = q.z - m.z;
-                const float ql = NavMoverLengthXZ(qx, qz);
+                QoVec toCorner;
+                const float ql = QoVecDistXZ(&q, &m, &toCorner);
+                const float qx = toCorner.x, qz = toCorner.z;
                 const float dot = ql > 0.0f ? (qx * ux + qz * uz) / ql : 1.0f;
                 if (PolyPlane_Side(m, box.centre, q) <= 0.0f) {
                     if (dot <= bestLow) {
@@ -696,27 +687,28 @@ void AIMover::Resolve(AICreature* c, VuVec* point, int32_t a) {
             }
             const VuVec c1 = NavMoverCorner(box, low);
             const VuVec c2 = NavMoverCorner(box, high);
-            t1 = NavMoverPoint(c1.x, m.y, c1.z);
-            t2 = NavMoverPoint(c2.x, m.y, c2.z);
+            t1 = VuVecMake(c1.x, m.y, c1.z);
+            t2 = VuVecMake(c2.x, m.y, c2.z);
         }
         const VuVec d1 = VuVecMake(t1.x - m.x, 0.0f, t1.z - m.z, 0.0f);
         const VuVec d2 = VuVecMake(t2.x - m.x, 0.0f, t2.z - m.z, 0.0f);
-        const int32_t angle1 =
-            int32_t(QoATan2(cylinder.radius, NavMoverLengthXZ(d1.x, d1.z)) * kNavMoverAngleUnits);
-        const int32_t angle2 =
-            int32_t(QoATan2(cylinder.radius, NavMoverLengthXZ(d2.x, d2.z)) * kNavMoverAngleUnits);
-        const VuVec r1 = NavMoverRotateY(d1, angle1);
-        const VuVec r2 = NavMoverRotateY(d2, -angle2);
-        const VuVec a1 = NavMoverPoint(m.x + r1.x, m.y, m.z + r1.z);
-        const VuVec a2 = NavMoverPoint(m.x + r2.x, m.y, m.z + r2.z);
+        // A float product truncated (QoATan2Ang's exact product can truncate
+        // one unit lower).
+        const int32_t angle1 = int32_t(QoATan2(cylinder.radius, QoVecXZMag(&d1)) * kQoRadToAng);
+        const int32_t angle2 = int32_t(QoATan2(cylinder.radius, QoVecXZMag(&d2)) * kQoRadToAng);
+        QoVec r1, r2;
+        QoVecRotateY(&r1, &d1, angle1);
+        QoVecRotateY(&r2, &d2, -angle2);
+        const VuVec a1 = VuVecMake(m.x + r1.x, m.y, m.z + r1.z);
+        const VuVec a2 = VuVecMake(m.x + r2.x, m.y, m.z + r2.z);
         debugPoints[0] = (int32_t(now * 2.0f) & 1) ? t1 : a1;
         debugPoints[1] = (int32_t(now * 5.0f) & 1) ? t2 : a2;
         if (fresh && manager) {
             const VuVec down = VuVecMake(0.0f, -1.0f, 0.0f, 0.0f);
             const bool under1 =
-                manager->FindNodeBelow(NavMoverPoint(a1.x, a1.y + 0.5f, a1.z), down) != nullptr;
+                manager->FindNodeBelow(VuVecMake(a1.x, a1.y + 0.5f, a1.z), down) != nullptr;
             const bool under2 =
-                manager->FindNodeBelow(NavMoverPoint(a2.x, a2.y + 0.5f, a2.z), down) != nullptr;
+                manager->FindNodeBelow(VuVecMake(a2.x, a2.y + 0.5f, a2.z), down) != nullptr;
             if (under2 && !under1)
                 state = kAIMoverSecondSide;
             else if (!under2 && under1)
@@ -749,10 +741,10 @@ void AIMover::Slide(const VuVec& p, AICreature* c) {
     AIBody* b = body ? body : c->body;
     if (!b)
         return;
-    const float r =
-        NavMoverLengthXZ(c->steerTarget.x - b->position.x, c->steerTarget.z - b->position.z);
-    const float ux = p.x - cylinder.centre.x, uz = p.z - cylinder.centre.z;
-    const float ul = NavMoverLengthXZ(ux, uz);
+    const float r = QoVecDistXZ(&c->steerTarget, &b->position, nullptr);
+    QoVec toPoint;
+    const float ul = QoVecDistXZ(&p, &cylinder.centre, &toPoint);
+    const float ux = toPoint.x, uz = toPoint.z;
     const float kx = ul > 0.0f ? ux / ul : 0.0f, kz = ul > 0.0f ? uz / ul : 0.0f;
     const float nx = cylinder.centre.x + kx * r, nz = cylinder.centre.z + kz * r;
     slide = VuVecMake(nx - c->steerTarget.x, 0.0f, nz - c->steerTarget.z, 1.0f);

@@ -8,6 +8,7 @@
 #include "dovidaz/ai/AIFlock.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/tests/navkit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-VuVec AvoidPoint(float x, float y, float z) {
-    VuVec v;
-    v.Set(x, y, z, 1.0f);
-    return v;
-}
 
 struct AvoidCritter {
     AICreature c;
@@ -45,15 +40,11 @@ protected:
     AICreature* Add(float x, float z, float tx, float tz, int32_t priority = 0) {
         critters_.push_back(std::make_unique<AvoidCritter>());
         AvoidCritter& k = *critters_.back();
-        AICreature_Init(&k.c);
-        k.body = {};
-        k.body.position = AvoidPoint(x, 0.0f, z);
+        NavCritterWire(&k.c, &k.body, 0.0f);
+        NavCritterPlace(&k.c, &k.body, x, 0.0f, z);
         k.body.bottom = -1.0f;
         k.body.top = 2.0f;
-        k.body.creature = &k.c;
-        k.c.body = &k.body;
-        k.c.position = AvoidPoint(x, 0.0f, z);
-        k.c.steerTarget = AvoidPoint(tx, 0.0f, tz);
+        k.c.steerTarget = VuVecMake(tx, 0.0f, tz);
         k.c.avoidTarget = k.c.steerTarget;
         k.c.moveRadius = 0.5f;
         k.c.priority = priority;
@@ -70,7 +61,7 @@ protected:
     std::vector<AICreature*> list_;
 };
 
-float AvoidDistXZ(const VuVec& a, const VuVec& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float AvoidDistXZ(const VuVec& a, const VuVec& b) { return QoVecDistXZ(&a, &b, nullptr); }
 
 // ---------------------------------------------------------------------------
 // Temporary pool
@@ -78,12 +69,12 @@ float AvoidDistXZ(const VuVec& a, const VuVec& b) { return std::hypot(a.x - b.x,
 TEST_F(JostleTest, PoolAddsSixtyFourThenRefuses) {
     std::vector<AIObstacle*> got;
     for (int32_t i = 0; i < kAIObstaclePool; ++i) {
-        AIObstacle* o = AIObstacle_Add(AvoidPoint(float(i), 3.0f, 0.0f), 0.5f);
+        AIObstacle* o = AIObstacle_Add(VuVecMake(float(i), 3.0f, 0.0f), 0.5f);
         ASSERT_NE(o, nullptr) << i;
         got.push_back(o);
     }
-    EXPECT_EQ(AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f), nullptr);
-    EXPECT_EQ(AIObstacle_AddPermanent(AvoidPoint(0, 0, 0), 1.0f), nullptr);
+    EXPECT_EQ(AIObstacle_Add(VuVecMake(0, 0, 0), 1.0f), nullptr);
+    EXPECT_EQ(AIObstacle_AddPermanent(VuVecMake(0, 0, 0), 1.0f), nullptr);
     const AIObstacle* o = got[7];
     EXPECT_EQ(o->inUse, 1);
     EXPECT_EQ(o->flags, kAIObstaclePoint | kAIObstacleTemporary);
@@ -95,23 +86,23 @@ TEST_F(JostleTest, PoolAddsSixtyFourThenRefuses) {
     // Releasing one makes room again.
     AIObstacle_Release(got[3]);
     EXPECT_EQ(got[3]->inUse, 0);
-    EXPECT_EQ(AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f), got[3]);
+    EXPECT_EQ(AIObstacle_Add(VuVecMake(0, 0, 0), 1.0f), got[3]);
 }
 
 TEST_F(JostleTest, HalfHeightPermanentClearAndRelease) {
     AIObstacle_SetHalfHeight(0.75f);
-    AIObstacle* perm = AIObstacle_AddPermanent(AvoidPoint(1.0f, 1.0f, 1.0f), 2.0f);
+    AIObstacle* perm = AIObstacle_AddPermanent(VuVecMake(1.0f, 1.0f, 1.0f), 2.0f);
     ASSERT_NE(perm, nullptr);
     EXPECT_EQ(perm->flags, kAIObstaclePoint);
     EXPECT_FLOAT_EQ(perm->bottom, 0.25f);
     EXPECT_FLOAT_EQ(perm->top, 1.75f);
-    AIObstacle* temp = AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f);
+    AIObstacle* temp = AIObstacle_Add(VuVecMake(0, 0, 0), 1.0f);
     ASSERT_NE(temp, nullptr);
     AIObstacle_ClearTemporary();
     EXPECT_EQ(temp->inUse, 0);
     EXPECT_EQ(perm->inUse, 1);
 
-    AIObstacle_Set(perm, AvoidPoint(0.0f, 5.0f, 0.0f), 3.0f, 1.0f, 2.0f);
+    AIObstacle_Set(perm, VuVecMake(0.0f, 5.0f, 0.0f), 3.0f, 1.0f, 2.0f);
     EXPECT_EQ(perm->radius, 3.0f);
     EXPECT_EQ(perm->bottom, 4.0f);
     EXPECT_EQ(perm->top, 7.0f);
@@ -186,8 +177,8 @@ TEST_F(JostleTest, OnlyAHigherPusherPushesAgainInOnePass) {
     EXPECT_FLOAT_EQ(low->avoidTarget.z, 0.0f);
     EXPECT_EQ(low->lastPushPriority, 9);
     // The next pass starts afresh: the same pair pushes again.
-    low->avoidTarget = AvoidPoint(0.0f, 0.0f, 0.0f);
-    mid->avoidTarget = AvoidPoint(0.0f, 0.0f, 5.0f);
+    low->avoidTarget = VuVecMake(0.0f, 0.0f, 0.0f);
+    mid->avoidTarget = VuVecMake(0.0f, 0.0f, 5.0f);
     All();
     EXPECT_FLOAT_EQ(low->avoidTarget.x, -0.2f);
 }
@@ -196,7 +187,7 @@ TEST_F(JostleTest, CoincidentTargetsStillSeparate) {
     AICreature* low = Add(0, 0, 1.0f, 1.0f, 1);
     Add(5, 0, 1.0f, 1.0f, 2);
     All();
-    EXPECT_FLOAT_EQ(AvoidDistXZ(low->avoidTarget, AvoidPoint(1, 0, 1)), 1.0f);
+    EXPECT_FLOAT_EQ(AvoidDistXZ(low->avoidTarget, VuVecMake(1, 0, 1)), 1.0f);
     EXPECT_FALSE(std::isnan(low->avoidTarget.x));
 }
 
@@ -254,12 +245,12 @@ TEST_F(JostleTest, DifferentKindBitsMarkBoth) {
 TEST_F(JostleTest, CylinderPutsTargetOnTheCircleTowardsTheSide) {
     // Creature south of the obstacle, steering target north and a little east.
     AICreature* c = Add(0.0f, -5.0f, 0.3f, 3.0f);
-    c->avoidTarget = AvoidPoint(0.2f, 0.0f, -0.5f);
+    c->avoidTarget = VuVecMake(0.2f, 0.0f, -0.5f);
     c->steerTarget.y = 0.4f;
-    ASSERT_NE(AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f), nullptr);
+    ASSERT_NE(AIObstacle_Add(VuVecMake(0, 0, 0), 1.0f), nullptr);
     Obstacles();
     const float r = 1.5f;
-    EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, AvoidPoint(0, 0, 0)), r, 1e-3f);
+    EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, VuVecMake(0, 0, 0)), r, 1e-3f);
     EXPECT_EQ(c->avoidTarget.y, 0.4f);
     EXPECT_NE(c->body->flags & 0x80000, 0u);
     // g = b - a is negative here (the target lies east, at smaller angles
@@ -274,7 +265,7 @@ TEST_F(JostleTest, CylinderPutsTargetOnTheCircleTowardsTheSide) {
     // The temporary obstacle is gone after the pass.
     for (int32_t i = 0; i < kAIObstaclePool; ++i)
         EXPECT_EQ(AIObstacle_Pool()[i].inUse, 0);
-    c->avoidTarget = AvoidPoint(0.2f, 0.0f, -0.5f);
+    c->avoidTarget = VuVecMake(0.2f, 0.0f, -0.5f);
     Obstacles();
     EXPECT_EQ(c->avoidTarget.x, 0.2f);
 }
@@ -303,8 +294,8 @@ TEST_F(JostleTest, ObstaclesThatDoNotMoveTheTarget) {
         critters_.clear();
         list_.clear();
         AICreature* c = Add(0.0f, -5.0f, 0.3f, 3.0f);
-        c->avoidTarget = AvoidPoint(0.2f, 0.0f, -0.5f);
-        AIObstacle* o = AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f);
+        c->avoidTarget = VuVecMake(0.2f, 0.0f, -0.5f);
+        AIObstacle* o = AIObstacle_Add(VuVecMake(0, 0, 0), 1.0f);
         ASSERT_NE(o, nullptr);
         k.setUp(c, o);
         Obstacles();
@@ -316,12 +307,12 @@ TEST_F(JostleTest, ObstaclesThatDoNotMoveTheTarget) {
     critters_.clear();
     list_.clear();
     AICreature* c = Add(0.0f, -5.0f, 0.3f, 3.0f);
-    c->avoidTarget = AvoidPoint(0.2f, 0.0f, -0.5f);
+    c->avoidTarget = VuVecMake(0.2f, 0.0f, -0.5f);
     c->creatureId = 36;
-    AIObstacle* o = AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f);
+    AIObstacle* o = AIObstacle_Add(VuVecMake(0, 0, 0), 1.0f);
     o->exclude = uint64_t(1) << 37;
     Obstacles();
-    EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, AvoidPoint(0, 0, 0)), 1.5f, 1e-3f);
+    EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, VuVecMake(0, 0, 0)), 1.5f, 1e-3f);
 }
 
 TEST_F(JostleTest, LevelObstaclesFollowTheirObjectAndTheCap) {
@@ -330,83 +321,83 @@ TEST_F(JostleTest, LevelObstaclesFollowTheirObjectAndTheCap) {
     std::vector<AIObstacle> level(static_cast<size_t>(kAIObstaclePassMax));
     for (size_t i = 0; i < level.size(); ++i) {
         level[i].inUse = 1;
-        AIObstacle_Set(&level[i], AvoidPoint(100.0f + float(i) * 10.0f, 0, 0), 1.0f, 1.0f, 1.0f);
+        AIObstacle_Set(&level[i], VuVecMake(100.0f + float(i) * 10.0f, 0, 0), 1.0f, 1.0f, 1.0f);
     }
     // The first one sits on the target, behind a hidden object.
-    AIObstacle_Set(&level[0], AvoidPoint(0, 0, 0), 1.0f, 1.0f, 1.0f);
+    AIObstacle_Set(&level[0], VuVecMake(0, 0, 0), 1.0f, 1.0f, 1.0f);
     level[0].object = &handle;
     level[0].hasObject = 1;
     sys_.obstacles = level.data();
     sys_.obstacleCount = int32_t(level.size());
     AICreature* c = Add(0.0f, -5.0f, 0.3f, 3.0f);
-    c->avoidTarget = AvoidPoint(0.2f, 0.0f, -0.5f);
+    c->avoidTarget = VuVecMake(0.2f, 0.0f, -0.5f);
     Obstacles();
     EXPECT_EQ(c->avoidTarget.x, 0.2f);
 
     // Shown: it counts.
     instance.flags |= kQoInstanceVisible;
     Obstacles();
-    EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, AvoidPoint(0, 0, 0)), 1.5f, 1e-3f);
+    EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, VuVecMake(0, 0, 0)), 1.5f, 1e-3f);
 
     // 192 level obstacles fill the pass: a temporary one is not looked at
     // (and still goes at the end of the pass).
     level[0].object = nullptr;
-    AIObstacle_Set(&level[0], AvoidPoint(50, 0, 0), 1.0f, 1.0f, 1.0f);
-    AIObstacle* temp = AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f);
+    AIObstacle_Set(&level[0], VuVecMake(50, 0, 0), 1.0f, 1.0f, 1.0f);
+    AIObstacle* temp = AIObstacle_Add(VuVecMake(0, 0, 0), 1.0f);
     ASSERT_NE(temp, nullptr);
-    c->avoidTarget = AvoidPoint(0.2f, 0.0f, -0.5f);
+    c->avoidTarget = VuVecMake(0.2f, 0.0f, -0.5f);
     Obstacles();
     EXPECT_EQ(c->avoidTarget.x, 0.2f);
     EXPECT_EQ(temp->inUse, 0);
     // One level obstacle fewer: it is.
     level.back().inUse = 0;
-    ASSERT_NE(AIObstacle_Add(AvoidPoint(0, 0, 0), 1.0f), nullptr);
+    ASSERT_NE(AIObstacle_Add(VuVecMake(0, 0, 0), 1.0f), nullptr);
     Obstacles();
-    EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, AvoidPoint(0, 0, 0)), 1.5f, 1e-3f);
+    EXPECT_NEAR(AvoidDistXZ(c->avoidTarget, VuVecMake(0, 0, 0)), 1.5f, 1e-3f);
 }
 
 TEST_F(JostleTest, SideIsHeldThenFlippedWhenStuck) {
     std::vector<AIObstacle> level(1);
     level[0].inUse = 1;
-    AIObstacle_Set(&level[0], AvoidPoint(0, 0, 0), 1.0f, 1.0f, 1.0f);
+    AIObstacle_Set(&level[0], VuVecMake(0, 0, 0), 1.0f, 1.0f, 1.0f);
     sys_.obstacles = level.data();
     sys_.obstacleCount = 1;
     AICreature* c = Add(0.0f, -5.0f, 0.3f, 3.0f);  // target east of north: side clear
-    c->avoidTarget = AvoidPoint(0.0f, 0.0f, -0.5f);
+    c->avoidTarget = VuVecMake(0.0f, 0.0f, -0.5f);
     All(0.1f);
     ASSERT_EQ(c->aiFlags & kAIFlagSide, 0u);
     ASSERT_GT(c->avoidTarget.x, 0.0f);
     ASSERT_EQ(c->sideHoldTimer, 1.0f);
     // The steering target moves west of north: the side stays for 1 s and
     // longer while the creature keeps touching the obstacle.
-    c->steerTarget = AvoidPoint(-0.3f, 0.0f, 3.0f);
+    c->steerTarget = VuVecMake(-0.3f, 0.0f, 3.0f);
     for (int32_t i = 0; i < 20; ++i) {
-        c->avoidTarget = AvoidPoint(0.0f, 0.0f, -0.5f);
+        c->avoidTarget = VuVecMake(0.0f, 0.0f, -0.5f);
         All(0.1f);
         EXPECT_EQ(c->aiFlags & kAIFlagSide, 0u) << i;
         EXPECT_GT(c->avoidTarget.x, 0.0f) << i;
     }
     // Stuck for over a second: the side flips and is held for 2 s.
     c->body->stuckTime = 1.5f;
-    c->avoidTarget = AvoidPoint(0.0f, 0.0f, -0.5f);
+    c->avoidTarget = VuVecMake(0.0f, 0.0f, -0.5f);
     All(0.1f);
     EXPECT_NE(c->aiFlags & kAIFlagSide, 0u);
     EXPECT_FLOAT_EQ(c->sideHoldTimer, 2.0f);
     EXPECT_LT(c->avoidTarget.x, 0.0f);
     // Away from obstacles the timer runs out and the side is chosen afresh.
     c->body->stuckTime = 0.0f;
-    c->avoidTarget = AvoidPoint(0.0f, 0.0f, -20.0f);
+    c->avoidTarget = VuVecMake(0.0f, 0.0f, -20.0f);
     All(2.5f);
     EXPECT_EQ(c->sideHoldTimer, 0.0f);
-    c->steerTarget = AvoidPoint(0.3f, 0.0f, 3.0f);
-    c->avoidTarget = AvoidPoint(0.0f, 0.0f, -0.5f);
+    c->steerTarget = VuVecMake(0.3f, 0.0f, 3.0f);
+    c->avoidTarget = VuVecMake(0.0f, 0.0f, -0.5f);
     All(0.1f);
     EXPECT_EQ(c->aiFlags & kAIFlagSide, 0u);
     EXPECT_GT(c->avoidTarget.x, 0.0f);
     // An obstacle with flag 0x02 leaves the timer alone.
     level[0].flags = kAIObstacleNoHold;
     All(5.0f);
-    c->avoidTarget = AvoidPoint(0.0f, 0.0f, -0.5f);
+    c->avoidTarget = VuVecMake(0.0f, 0.0f, -0.5f);
     All(0.0f);
     EXPECT_EQ(c->sideHoldTimer, 0.0f);
 }
@@ -429,7 +420,7 @@ TEST_F(JostleTest, EllipseMovesTargetToItsEdge) {
     AIObstacle& o = level[0];
     o.inUse = 1;
     o.shape = kAIObstacleEllipse;
-    AIObstacle_Set(&o, AvoidPoint(0, 0, 0), 4.0f, 1.0f, 1.0f);
+    AIObstacle_Set(&o, VuVecMake(0, 0, 0), 4.0f, 1.0f, 1.0f);
     o.halfX = 3.0f;  // long along x; inflated 3.5 x 1.5
     o.halfZ = 1.0f;
     sys_.obstacles = level.data();
@@ -454,7 +445,7 @@ TEST_F(JostleTest, EllipseMovesTargetToItsEdge) {
         list_.clear();
         o.yaw = k.yaw;
         AICreature* c = Add(0.0f, -5.0f, k.tx, k.tz);
-        c->avoidTarget = AvoidPoint(k.ax, 0.0f, k.az);
+        c->avoidTarget = VuVecMake(k.ax, 0.0f, k.az);
         Obstacles();
         EXPECT_NE(c->body->flags & 0x80000, 0u) << k.what;
         EXPECT_NEAR(c->avoidTarget.x, k.wantX, 2e-3f) << k.what;
@@ -469,7 +460,7 @@ TEST_F(JostleTest, BoxPutsTargetOnTheFaceBeforeTheCreature) {
     AIObstacle& o = level[0];
     o.inUse = 1;
     o.shape = kAIObstacleBox;
-    AIObstacle_Set(&o, AvoidPoint(10.0f, 0.0f, 0.0f), 5.0f, 1.0f, 1.0f);
+    AIObstacle_Set(&o, VuVecMake(10.0f, 0.0f, 0.0f), 5.0f, 1.0f, 1.0f);
     o.halfX = 2.0f;  // inflated by the move radius: 2.5 x 1.5
     o.halfZ = 1.0f;
     sys_.obstacles = level.data();
@@ -499,7 +490,7 @@ TEST_F(JostleTest, BoxPutsTargetOnTheFaceBeforeTheCreature) {
         list_.clear();
         o.yaw = k.yaw;
         AICreature* c = Add(10.0f + k.cx, k.cz, 10.0f + k.tx, k.tz);
-        c->avoidTarget = AvoidPoint(10.0f + k.ax, 0.0f, k.az);
+        c->avoidTarget = VuVecMake(10.0f + k.ax, 0.0f, k.az);
         Obstacles();
         EXPECT_NE(c->body->flags & 0x80000, 0u) << k.what;
         EXPECT_NEAR(c->avoidTarget.x - 10.0f, k.wantX, 2e-3f) << k.what;
@@ -510,7 +501,7 @@ TEST_F(JostleTest, BoxPutsTargetOnTheFaceBeforeTheCreature) {
     list_.clear();
     o.yaw = 0;
     AICreature* c = Add(10.0f, -5.0f, 13.0f, 5.0f);
-    c->avoidTarget = AvoidPoint(12.7f, 0.0f, 0.0f);
+    c->avoidTarget = VuVecMake(12.7f, 0.0f, 0.0f);
     Obstacles();
     EXPECT_EQ(c->avoidTarget.x, 12.7f);
     EXPECT_EQ(c->body->flags & 0x80000, 0u);

@@ -31,37 +31,19 @@ struct NavMakeOwner : ConvexNodeOwner {
 
 }  // namespace
 
-// Scene 0 of the level editor (the current one) with an AI manager, every
-// AI class registered, a framework whose object events are kept, and a
-// graph of two squares side by side.
-struct NavMakeTest : WorldTest {
+// The AI scene with a graph of two squares side by side.
+struct NavMakeTest : NavSceneTest {
     void SetUp() override {
-        WorldTest::SetUp();
-        pools.Take();
-        ASSERT_TRUE(classes.Take());
-        framework = std::make_unique<GameFramework>();
-        framework->AddEventListener(&recorder);
-        scene = std::make_unique<NavScene>(0);
-        g_levelEditor.currentSceneSlot = 0;
-        ASSERT_TRUE(RegisterAIEditorClasses(&pools.nav.pool));
+        NavSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         graph = new ConvexGraph;
         Manager().AddGraph(graph);
         a = GraphSquare(graph, 0, 0, 10);
         b = GraphSquare(graph, 10, 0, 10);
         recorder.heard.clear();
     }
-    void TearDown() override {
-        scene.reset();
-        classes.Give();
-        LocatorsResetForTests();
-        framework->RemoveEventListener(&recorder);
-        framework.reset();
-        FrameworkMemoryResetForTests();
-        pools.Give();
-        WorldTest::TearDown();
-    }
-
-    AIManager& Manager() { return scene->manager; }
+    void ForgetGlobals() override { LocatorsResetForTests(); }
 
     ConvexLink* Link(ConvexNode* from, ConvexNode* to, bool sweep = false) {
         return Manager().AddDynamicLink(from, to, GraphPoint(5, 0, 5), GraphPoint(15, 0, 5), 0.5f,
@@ -77,11 +59,6 @@ struct NavMakeTest : WorldTest {
         return grouper;
     }
 
-    GraphPools pools;
-    EdClassesKit classes;
-    std::unique_ptr<GameFramework> framework;
-    NavEventLog recorder{true};
-    std::unique_ptr<NavScene> scene;
     ConvexGraph* graph = nullptr;
     ConvexNode* a = nullptr;
     ConvexNode* b = nullptr;

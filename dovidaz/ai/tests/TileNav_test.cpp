@@ -38,18 +38,12 @@ int32_t TileNavTestByColumn(float& x, float&) { return x > 3.0f ? 4 : (x > 2.0f 
 
 }  // namespace
 
-// Scene 0 of the level editor (current) with an AI manager, the AI classes
-// registered, a framework whose object events are kept and a physics world.
-struct TileNavTest : WorldTest {
+// The AI scene with a physics world.
+struct TileNavTest : NavSceneTest {
     void SetUp() override {
-        WorldTest::SetUp();
-        pools.Take();
-        ASSERT_TRUE(classes.Take());
-        framework = std::make_unique<GameFramework>();
-        framework->AddEventListener(&recorder);
-        scene = std::make_unique<NavScene>(0);
-        g_levelEditor.currentSceneSlot = 0;
-        ASSERT_TRUE(RegisterAIEditorClasses(&pools.nav.pool));
+        NavSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         AIProperties_Init();
         AIGraph_SetJumpLinkFlags(0x1);
         AIGraph_SetHighJumpLinkFlags(0x4, 1.24f);
@@ -58,19 +52,13 @@ struct TileNavTest : WorldTest {
     }
     void TearDown() override {
         Manager().physicsWorld = nullptr;
-        scene.reset();
-        classes.Give();
-        framework->RemoveEventListener(&recorder);
-        framework.reset();
-        FrameworkMemoryResetForTests();
+        NavSceneTest::TearDown();
+    }
+    void ForgetGlobals() override {
         AIPlugsResetForTests();
         AIProperties_Init();
         TileNavResetForTests();
-        pools.Give();
-        WorldTest::TearDown();
     }
-
-    AIManager& Manager() { return scene->manager; }
 
     // A map of flat unit tiles whose tile (c, r) spans x c..c+1 and z r..r+1
     // (lifted by y), standing in the world.
@@ -133,11 +121,6 @@ struct TileNavTest : WorldTest {
             }
     }
 
-    GraphPools pools;
-    EdClassesKit classes;
-    std::unique_ptr<GameFramework> framework;
-    NavEventLog recorder{true};
-    std::unique_ptr<NavScene> scene;
     PholmWorld* world = nullptr;
     RigidBody* mapBody = nullptr;  // the body of the last map
 };

@@ -293,3 +293,35 @@ void NavStep(AIManager& manager, float dt) {
     d.frameTime = dt;
     manager.Update(0, &d);
 }
+
+// ---------------------------------------------------------------------------
+// A level-editor scene with its AI manager
+
+#include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/ai/NavEdHelpers.h"
+#include "dovidaz/ai/tests/edkit.h"
+
+NavSceneTest::NavSceneTest() : classes(std::make_unique<EdClassesKit>()) {}
+NavSceneTest::~NavSceneTest() = default;
+
+void NavSceneTest::SetUp() {
+    WorldTest::SetUp();
+    pools.Take();
+    ASSERT_TRUE(classes->Take());
+    framework = std::make_unique<GameFramework>();
+    framework->AddEventListener(&recorder);
+    scene = std::make_unique<NavScene>(0);
+    g_levelEditor.currentSceneSlot = 0;
+    ASSERT_TRUE(RegisterAIEditorClasses(&pools.nav.pool));
+}
+
+void NavSceneTest::TearDown() {
+    scene.reset();
+    classes->Give();
+    ForgetGlobals();
+    framework->RemoveEventListener(&recorder);
+    framework.reset();
+    FrameworkMemoryResetForTests();
+    pools.Give();
+    WorldTest::TearDown();
+}

@@ -164,3 +164,30 @@ std::vector<ConvexNode*> GraphRow(ConvexGraph* graph, int32_t n, float side, flo
 // One update of the manager as the framework's scene update gives it:
 // every channel, scene -1, frame time dt.
 void NavStep(AIManager& manager, float dt);
+
+// ---- A level-editor scene with its AI manager ------------------------------
+
+#include "physics/dynamics/tests/world_support.h"
+
+class GameFramework;
+struct EdClassesKit;
+
+// Scene 0 of the level editor (the current one) with an AI manager, every
+// AI class registered and a framework whose object events are kept. A
+// fixture with globals of its own resets them in ForgetGlobals, which
+// TearDown calls once the classes are given back.
+struct NavSceneTest : WorldTest {
+    NavSceneTest();
+    ~NavSceneTest() override;
+    void SetUp() override;
+    void TearDown() override;
+    virtual void ForgetGlobals() {}
+
+    AIManager& Manager() { return scene->manager; }
+
+    GraphPools pools;
+    std::unique_ptr<EdClassesKit> classes;
+    std::unique_ptr<GameFramework> framework;
+    NavEventLog recorder{true};
+    std::unique_ptr<NavScene> scene;
+};
