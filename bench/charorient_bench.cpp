@@ -109,3 +109,5 @@ void BM_PlainMatrixLoop(benchmark::State& state) {
 BENCHMARK(BM_PlainMatrixLoop);
 
 }  // namespace
+
+BENCHMARK_MAIN();
