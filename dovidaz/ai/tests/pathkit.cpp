@@ -296,8 +296,8 @@ AIPath* PathKit_Grid(PathKit* kit, int32_t columns, int32_t rows, float spacing,
     };
     for (int32_t z = 0; z < rows; ++z)
         for (int32_t x = 0; x < columns; ++x) {
-            const float dx = jitter();
             const float dz = jitter();
+            const float dx = jitter();
             kit->AddNode(float(x) * spacing + dx, 0.0f, float(z) * spacing + dz, radius);
         }
     for (int32_t z = 0; z < rows; ++z)

@@ -109,8 +109,8 @@ AIPath* PathKit_Line(PathKit* kit, int32_t count, float spacing = 10.0f, float r
 // A grid of `columns` x `rows` nodes `spacing` apart in x and z (node
 // z * columns + x; radius `radius`). Each node in turn is joined to its
 // neighbour in +x, then in +z, then, with `diagonals`, to the one in +x+z
-// when x + z is even. With `seed`, each node is moved by -2..2 in x, then in
-// z, along a linear congruential sequence that goes on in *seed. The kit is
+// when x + z is even. With `seed`, each node is moved by -2..2 in z, then in
+// x, along a linear congruential sequence that goes on in *seed. The kit is
 // finished.
 AIPath* PathKit_Grid(PathKit* kit, int32_t columns, int32_t rows, float spacing, float radius,
                      bool diagonals = false, uint32_t* seed = nullptr);
