@@ -19,6 +19,9 @@
 
 #include "bench/support/counter_reporter.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/tests/pathkit.h"
+// The kit's definitions: a benchmark is one program of one source.
+#include "dovidaz/ai/tests/pathkit.cpp"
 
 namespace {
 
@@ -29,68 +32,20 @@ constexpr char kAIPathBenchCounter[] = "searches";
 
 struct AIPathBenchWorld {
     AIPathBenchWorld() {
-        const int32_t count = kAIPathBenchColumns * kAIPathBenchRows;
-        nodes.resize(size_t(count));
         uint32_t seed = 99;
-        auto jitter = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return float(seed >> 8) / float(1 << 24) * 4.0f - 2.0f;
-        };
-        for (int32_t z = 0; z < kAIPathBenchRows; ++z)
-            for (int32_t x = 0; x < kAIPathBenchColumns; ++x) {
-                AIPathNode& n = nodes[size_t(z * kAIPathBenchColumns + x)];
-                n.position.Set(float(x) * 10 + jitter(), 0.0f, float(z) * 10 + jitter(), 1.0f);
-                n.radius = 1.5f;
-                n.radiusSq = n.radius * n.radius;
-                n.top = 2.0f;
-                n.bottom = -1.0f;
-            }
-        connections.reserve(1024);
-        for (int32_t z = 0; z < kAIPathBenchRows; ++z)
-            for (int32_t x = 0; x < kAIPathBenchColumns; ++x) {
-                const int32_t n = z * kAIPathBenchColumns + x;
-                if (x + 1 < kAIPathBenchColumns)
-                    Join(n, n + 1);
-                if (z + 1 < kAIPathBenchRows)
-                    Join(n, n + kAIPathBenchColumns);
-                if (x + 1 < kAIPathBenchColumns && z + 1 < kAIPathBenchRows && (x + z) % 2 == 0)
-                    Join(n, n + kAIPathBenchColumns + 1);
-            }
-        std::vector<int32_t> degree(size_t(count), 0);
-        for (const AIPathConnection& c : connections) {
-            ++degree[c.nodeA];
-            ++degree[c.nodeB];
-        }
-        links.resize(connections.size() * 2);
-        size_t at = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            nodes[size_t(i)].connections = links.data() + at;
-            at += size_t(degree[size_t(i)]);
-        }
-        for (AIPathConnection& c : connections) {
-            AIPathNode& a = nodes[c.nodeA];
-            AIPathNode& b = nodes[c.nodeB];
-            a.connections[a.connectionCount++] = &c;
-            b.connections[b.connectionCount++] = &c;
-        }
-        path.nodeCount = uint8_t(count);
-        path.connectionCount = uint16_t(connections.size());
-        path.nodes = nodes.data();
-        path.connections = connections.data();
-        path.pass = 1;
-        path.nextPath = kAIPathNone;
-
+        PathKit_Grid(&kit, kAIPathBenchColumns, kAIPathBenchRows, 10.0f, 1.5f, true, &seed);
+        const int32_t count = kit.path.connectionCount;
         for (int32_t q = 0; q < kAIPathBenchQueries; ++q) {
             seed = seed * 1664525u + 1013904223u;
-            const int32_t from = int32_t((seed >> 8) % connections.size());
+            const int32_t from = int32_t((seed >> 8) % uint32_t(count));
             seed = seed * 1664525u + 1013904223u;
-            int32_t to = int32_t((seed >> 8) % connections.size());
+            int32_t to = int32_t((seed >> 8) % uint32_t(count));
             if (to == from)
-                to = (to + 1) % int32_t(connections.size());
+                to = (to + 1) % count;
             AIPathRequest r{};
-            r.path = &path;
-            r.connection = &connections[size_t(from)];
-            r.goalConnection = &connections[size_t(to)];
+            r.path = &kit.path;
+            r.connection = &kit.conn(from);
+            r.goalConnection = &kit.conn(to);
             r.position = Middle(*r.connection);
             r.goalPoint = Middle(*r.goalConnection);
             r.kindFlags = 1;
@@ -98,18 +53,9 @@ struct AIPathBenchWorld {
         }
     }
 
-    void Join(int32_t a, int32_t b) {
-        AIPathConnection c{};
-        c.nodeA = uint8_t(a);
-        c.nodeB = uint8_t(b);
-        c.length = QoVecDistOnly(&nodes[size_t(a)].position, &nodes[size_t(b)].position);
-        c.cost = c.length;
-        connections.push_back(c);
-    }
-
     VuVec Middle(const AIPathConnection& c) const {
-        const VuVec& a = nodes[c.nodeA].position;
-        const VuVec& b = nodes[c.nodeB].position;
+        const VuVec& a = kit.path.nodes[c.nodeA].position;
+        const VuVec& b = kit.path.nodes[c.nodeB].position;
         VuVec m;
         m.Set((a.x + b.x) * 0.5f, 0.0f, (a.z + b.z) * 0.5f + 0.3f, 1.0f);
         return m;
@@ -125,7 +71,7 @@ struct AIPathBenchWorld {
             c = kAIPathUnreachable;
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
         for (const int32_t end : {int32_t(r.connection->nodeA), int32_t(r.connection->nodeB)}) {
-            cost[end] = QoVecDistOnly(&r.position, &nodes[size_t(end)].position);
+            cost[end] = QoVecDistOnly(&r.position, &kit.path.nodes[end].position);
             open.push({cost[end], end});
         }
         while (!open.empty()) {
@@ -136,11 +82,11 @@ struct AIPathBenchWorld {
             done[e.second] = true;
             if (e.second == r.goalConnection->nodeA || e.second == r.goalConnection->nodeB)
                 return e.first;
-            const AIPathNode& n = nodes[size_t(e.second)];
+            const AIPathNode& n = kit.path.nodes[e.second];
             for (int32_t j = 0; j < n.connectionCount; ++j) {
                 const AIPathConnection* c = n.connections[j];
                 const int32_t far = c->nodeA == e.second ? c->nodeB : c->nodeA;
-                const float d = e.first + QoVecDistOnly(&n.position, &nodes[size_t(far)].position);
+                const float d = e.first + QoVecDistOnly(&n.position, &kit.path.nodes[far].position);
                 if (d < cost[far]) {
                     cost[far] = d;
                     open.push({d, far});
@@ -150,11 +96,8 @@ struct AIPathBenchWorld {
         return -1.0f;
     }
 
-    std::vector<AIPathNode> nodes;
-    std::vector<AIPathConnection> connections;
-    std::vector<AIPathConnection*> links;
+    PathKit kit{"Bench"};
     std::vector<AIPathRequest> requests;
-    AIPath path{};
 };
 
 AIPathBenchWorld& AIPathBenchShared() {

@@ -119,6 +119,24 @@ struct AIPath {
     VuVec boundsMax;
 };
 
+// Node i of the path; null when the path has no nodes or i is out of range.
+inline AIPathNode* AIPath_Node(const AIPath* path, int32_t i) {
+    if (!path || !path->nodes || i < 0 || i >= path->nodeCount)
+        return nullptr;
+    return &path->nodes[i];
+}
+
+// The other end of the connection from node i (node A when i is not node A).
+inline int32_t AIPathConn_Other(const AIPathConnection* c, int32_t i) {
+    return c->nodeA == i ? c->nodeB : c->nodeA;
+}
+
+// The kind word for travel along the connection towards node i (kindA when
+// i is node A, else kindB).
+inline uint32_t AIPathConn_KindToward(const AIPathConnection* c, int32_t i) {
+    return c->nodeA == i ? c->kindA : c->kindB;
+}
+
 struct AIPathJunction {
     uint8_t pathCount;
     AIPath** paths;

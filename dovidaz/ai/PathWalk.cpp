@@ -31,12 +31,6 @@ constexpr uint32_t kPathWalkClosed = kAIConnBlocked | kAIConnEndBlocked | kAICon
 // Cost walks stop after this many steps (a table that loops).
 constexpr int32_t kPathWalkMaxSteps = 512;
 
-AIPathNode* PathWalkNode(const AIPath* path, int32_t i) {
-    if (!path || !path->nodes || i < 0 || i >= path->nodeCount)
-        return nullptr;
-    return &path->nodes[i];
-}
-
 int32_t PathWalkIndex(const AIPath* path, const AIPathNode* node) {
     if (!path || !node || !path->nodes || node < path->nodes ||
         node >= path->nodes + path->nodeCount)
@@ -56,18 +50,8 @@ int32_t PathWalkFar(const AIPathConnection* c, int32_t direction) {
     return direction ? c->nodeA : c->nodeB;
 }
 
-// The other end of the connection from node i.
-int32_t PathWalkOther(const AIPathConnection* c, int32_t i) {
-    return c->nodeA == i ? c->nodeB : c->nodeA;
-}
-
 // The direction that leaves node i along the connection.
 int32_t PathWalkAway(const AIPathConnection* c, int32_t i) { return c->nodeA == i ? 0 : 1; }
-
-// The kind word for travel towards node i.
-uint32_t PathWalkKindToward(const AIPathConnection* c, int32_t i) {
-    return c->nodeA == i ? c->kindA : c->kindB;
-}
 
 bool PathWalkOnBranch(uint16_t mask, int32_t branch) {
     return branch >= 0 && branch < 16 && (mask & (1u << branch)) != 0;
@@ -76,12 +60,6 @@ bool PathWalkOnBranch(uint16_t mask, int32_t branch) {
 VuVec PathWalkWhere(const AICreature* c) { return c->body ? c->body->position : c->position; }
 
 uint32_t PathWalkKindFlags(const AICreature* c) { return c->kindFlags; }
-
-float PathWalkFlatDistSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
 
 void PathWalkSteer(AICreature* c, const QoVec& point, float approach) {
     AICreature_Steer(c, point, approach);
@@ -97,7 +75,7 @@ void PathWalkNewPass(AIPath* path) {
 
 // The point in the connection's frame: x across, z along from node A.
 QoVec PathWalkLocal(const AIPath* path, const AIPathConnection* c, const QoVec& point) {
-    const AIPathNode* a = PathWalkNode(path, c->nodeA);
+    const AIPathNode* a = AIPath_Node(path, c->nodeA);
     QoVec v = {point.x - a->position.x, point.y - a->position.y, point.z - a->position.z};
     QoVec local;
     QoVecRotateY(&local, &v, -int32_t(c->direction));
@@ -169,8 +147,8 @@ bool PathWalkBranchValid(const AIPath* path, int32_t branch) {
 // The connection from node `at` towards node `to` through the path's table,
 // or the branch's table when a branch is given; null when none.
 AIPathConnection* PathWalkHop(const AIPath* path, int32_t at, int32_t to, int32_t branch) {
-    const AIPathNode* node = PathWalkNode(path, at);
-    if (!node || !PathWalkNode(path, to))
+    const AIPathNode* node = AIPath_Node(path, at);
+    if (!node || !AIPath_Node(path, to))
         return nullptr;
     int32_t k = kAIPathNone;
     if (branch != kAIPathNone) {
@@ -215,15 +193,16 @@ void PathWalkCorners(AICreature* c, const AIPath* path, AIPathConnection* from,
     s.cornerFrom = from;
     s.cornerTo = to;
     c->moveFlags &= ~(kAIMoveCorner1 | kAIMoveCorner2);
-    const AIPathNode* o = PathWalkNode(path, PathWalkOther(from, shared));
-    const AIPathNode* x = PathWalkNode(path, shared);
-    const AIPathNode* f = PathWalkNode(path, PathWalkOther(to, shared));
+    const AIPathNode* o = AIPath_Node(path, AIPathConn_Other(from, shared));
+    const AIPathNode* x = AIPath_Node(path, shared);
+    const AIPathNode* f = AIPath_Node(path, AIPathConn_Other(to, shared));
     if (!o || !x || !f)
         return;
     // Travel directions in and out, and their left normals (x, z).
-    float ux = x->position.x - o->position.x, uz = x->position.z - o->position.z;
-    float vx = f->position.x - x->position.x, vz = f->position.z - x->position.z;
-    const float lu = QoSqrt(ux * ux + uz * uz), lv = QoSqrt(vx * vx + vz * vz);
+    QoVec u, v;
+    const float lu = QoVecDistXZ(&x->position, &o->position, &u);
+    const float lv = QoVecDistXZ(&f->position, &x->position, &v);
+    float ux = u.x, uz = u.z, vx = v.x, vz = v.z;
     if (!(lu > 0.0f) || !(lv > 0.0f))
         return;
     ux /= lu, uz /= lu, vx /= lv, vz /= lv;
@@ -264,7 +243,7 @@ void PathWalkSteerAhead(AICreature* c, const AIPath* path, const VuVec& where) {
     const int32_t shared = PathWalkIndex(path, ahead);
     if (s.connection && s.nextConnection && shared >= 0) {
         PathWalkCorners(c, path, s.connection, s.nextConnection, shared);
-        const AIPathNode* o = PathWalkNode(path, PathWalkOther(s.connection, shared));
+        const AIPathNode* o = AIPath_Node(path, AIPathConn_Other(s.connection, shared));
         if (!o) {
             PathWalkSteer(c, aim, 0.0f);
             return;
@@ -306,8 +285,8 @@ AIPathConnection* PathWalkPickNext(AICreature* c, const AIPath* path) {
                               PathWalkOnBranch(n->branchPassMask, s.branch);
         if (!branchOk)
             continue;
-        const int32_t far = PathWalkOther(q, at);
-        if (far >= path->nodeCount || PathWalkKindToward(q, far) != 0)
+        const int32_t far = AIPathConn_Other(q, at);
+        if (far >= path->nodeCount || AIPathConn_KindToward(q, far) != 0)
             continue;
         return q;
     }
@@ -327,7 +306,7 @@ void PathWalkTurnBack(AICreature* c, const AIPath* path, const VuVec& where) {
             continue;
         AICreature_EnterRouteLink(c, where, q, direction);
         if (s.connection == q && s.direction == direction)
-            if (AIPathNode* far = PathWalkNode(path, PathWalkFar(q, direction)))
+            if (AIPathNode* far = AIPath_Node(path, PathWalkFar(q, direction)))
                 s.nodeAhead = far;
         return;
     }
@@ -357,12 +336,12 @@ void PathWalkOn(AISys* sys, AICreature* c, AIBody* body, bool away) {
     }
     if (!next) {
         const bool inside =
-            PathWalkFlatDistSq(where, s.nodeAhead->position) < s.nodeAhead->radiusSq;
+            QoVecXZDistSqr(&where, &s.nodeAhead->position, nullptr) < s.nodeAhead->radiusSq;
         if (inside && s.connection) {
             AIPathConnection* back = s.connection;
             AICreature_EnterRouteLink(c, where, back, PathWalkAway(back, at));
             if (s.connection == back && s.direction == PathWalkAway(back, at))
-                s.nodeAhead = PathWalkNode(path, PathWalkOther(back, at));
+                s.nodeAhead = AIPath_Node(path, AIPathConn_Other(back, at));
         }
         PathWalkSteer(c, s.nodeAhead->position, 0.0f);
         return;
@@ -377,7 +356,7 @@ void PathWalkOn(AISys* sys, AICreature* c, AIBody* body, bool away) {
     const int32_t direction = PathWalkAway(next, at);
     AICreature_EnterRouteLink(c, where, next, direction);
     if (s.connection == next)
-        s.nodeAhead = PathWalkNode(path, PathWalkFar(next, direction));
+        s.nodeAhead = AIPath_Node(path, PathWalkFar(next, direction));
     s.nextConnection = nullptr;
     PathWalkSteer(c, s.nodeAhead->position, 0.0f);
 }
@@ -463,7 +442,7 @@ uint32_t AICreature_EnterRouteLink(AICreature* creature, const VuVec& position,
     const uint32_t test = k & ~kAIConnControlled;
     if (test && !(test & PathWalkKindFlags(creature)))
         return k;
-    const AIPathNode* a = PathWalkNode(s.path, connection->nodeA);
+    const AIPathNode* a = AIPath_Node(s.path, connection->nodeA);
     if (connection != s.connection || direction != s.direction) {
         s.connection = connection;
         s.direction = uint8_t(direction);
@@ -491,8 +470,8 @@ int32_t AIPath_TestConnection(AISys* sys, const VuVec& point, AIPath* path,
         result->flags = 0;
     if (!path || !connection)
         return 0;
-    AIPathNode* a = PathWalkNode(path, connection->nodeA);
-    AIPathNode* b = PathWalkNode(path, connection->nodeB);
+    AIPathNode* a = AIPath_Node(path, connection->nodeA);
+    AIPathNode* b = AIPath_Node(path, connection->nodeB);
     if (!a || !b)
         return 0;
     if (oncePerPass) {
@@ -506,7 +485,7 @@ int32_t AIPath_TestConnection(AISys* sys, const VuVec& point, AIPath* path,
             shared = connection->nodeA;
         else if (connection->nodeB == previous->nodeA || connection->nodeB == previous->nodeB)
             shared = connection->nodeB;
-        const AIPathNode* n = PathWalkNode(path, shared);
+        const AIPathNode* n = AIPath_Node(path, shared);
         if (!n || !PathWalkOnBranch(n->branchPassMask, branch))
             return 0;
     }
@@ -534,7 +513,8 @@ int32_t AIPath_TestConnection(AISys* sys, const VuVec& point, AIPath* path,
     if (!(length > 0.0f) || QoFabs(rb - ra) > length) {
         const AIPathNode* big = rb > ra ? b : a;
         const float r = rb > ra ? rb : ra;
-        inside = PathWalkHeights(big, point.y) && PathWalkFlatDistSq(point, big->position) < r * r;
+        inside = PathWalkHeights(big, point.y) &&
+                 QoVecXZDistSqr(&point, &big->position, nullptr) < r * r;
     } else {
         const float sine = (rb - ra) / length;
         const float cosine = QoSqrt(1.0f - sine * sine);
@@ -542,11 +522,11 @@ int32_t AIPath_TestConnection(AISys* sys, const VuVec& point, AIPath* path,
         const float turnedAcross = across * cosine - v.z * sine;
         const float turnedAlong = across * sine + v.z * cosine;
         if (turnedAlong < 0.0f) {
-            inside =
-                PathWalkHeights(a, point.y) && PathWalkFlatDistSq(point, a->position) < ra * ra;
+            inside = PathWalkHeights(a, point.y) &&
+                     QoVecXZDistSqr(&point, &a->position, nullptr) < ra * ra;
         } else if (turnedAlong > cosine * length) {
-            inside =
-                PathWalkHeights(b, point.y) && PathWalkFlatDistSq(point, b->position) < rb * rb;
+            inside = PathWalkHeights(b, point.y) &&
+                     QoVecXZDistSqr(&point, &b->position, nullptr) < rb * rb;
         } else if (turnedAcross < ra) {
             float f = v.z / length;
             f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
@@ -577,8 +557,8 @@ void AIPath_UpdateConnections(AIPath* path, AIPathNode* node) {
     node->top = node->position.y + node->topOffset;
     for (int32_t k = 0; k < node->connectionCount; ++k) {
         AIPathConnection* c = PathWalkLink(node, k);
-        const AIPathNode* a = c ? PathWalkNode(path, c->nodeA) : nullptr;
-        const AIPathNode* b = c ? PathWalkNode(path, c->nodeB) : nullptr;
+        const AIPathNode* a = c ? AIPath_Node(path, c->nodeA) : nullptr;
+        const AIPathNode* b = c ? AIPath_Node(path, c->nodeB) : nullptr;
         if (!a || !b)
             continue;
         const float dx = b->position.x - a->position.x;
@@ -615,7 +595,7 @@ void AIPath_UpdateNodeObstacle(AISys* sys, AIPath* path, AIPathNode* node) {
         node->flags = uint8_t(node->flags & ~kAIPathNodeBlocked);
         for (int32_t k = 0; k < node->connectionCount; ++k) {
             AIPathConnection* c = PathWalkLink(node, k);
-            const AIPathNode* other = c ? PathWalkNode(path, PathWalkOther(c, i)) : nullptr;
+            const AIPathNode* other = c ? AIPath_Node(path, AIPathConn_Other(c, i)) : nullptr;
             if (other && !(other->flags & kAIPathNodeBlocked)) {
                 c->kindA &= ~kAIConnEndBlocked;
                 c->kindB &= ~kAIConnEndBlocked;
@@ -686,7 +666,7 @@ int32_t AIPath_LocatePoint(AISys* sys, const VuVec& point, AIPathLocator* locato
             return 1;
         }
         for (int32_t end : {int32_t(held->nodeA), int32_t(held->nodeB)}) {
-            const AIPathNode* n = PathWalkNode(p, end);
+            const AIPathNode* n = AIPath_Node(p, end);
             for (int32_t k = 0; n && k < n->connectionCount; ++k) {
                 AIPathConnection* c = PathWalkLink(n, k);
                 if (c && c != held &&
@@ -768,8 +748,8 @@ int32_t AIPath_LocatePoint(AISys* sys, const VuVec& point, AIPathLocator* locato
 // Costs and the next connection
 
 float AIPath_Cost(AIPath* path, int32_t from, int32_t to, int32_t branch, uint32_t excluded) {
-    AIPathNode* start = PathWalkNode(path, from);
-    if (!start || !PathWalkNode(path, to) || !path->nextHop)
+    AIPathNode* start = AIPath_Node(path, from);
+    if (!start || !AIPath_Node(path, to) || !path->nextHop)
         return kAIPathUnreachable;
     if (from == to)
         return 0.0f;
@@ -801,7 +781,7 @@ float AIPath_Cost(AIPath* path, int32_t from, int32_t to, int32_t branch, uint32
             break;
         sum += c->cost;
         last = c;
-        at = PathWalkOther(c, at);
+        at = AIPathConn_Other(c, at);
     }
     if (cached) {
         start->costTarget[1] = start->costTarget[0];
@@ -819,7 +799,7 @@ AIPathConnection* AICreature_NextConnectionToward(AICreature* creature, int32_t*
     AIPath* path = s.path;
     const int32_t at = PathWalkIndex(path, s.nodeAhead);
     int32_t target = PathWalkTargetNode(creature);
-    if (at < 0 || !PathWalkNode(path, target))
+    if (at < 0 || !AIPath_Node(path, target))
         return nullptr;
     AIPathConnection* c = PathWalkHop(path, at, target, kAIPathNone);
     const int32_t b = s.branch;
@@ -846,7 +826,7 @@ bool AICreature_NextWaypoint(AICreature* creature, VuVec* point) {
         return false;
     int32_t direction = 0;
     const AIPathConnection* c = AICreature_NextConnectionToward(creature, &direction);
-    const AIPathNode* far = c ? PathWalkNode(s.path, PathWalkFar(c, direction)) : nullptr;
+    const AIPathNode* far = c ? AIPath_Node(s.path, PathWalkFar(c, direction)) : nullptr;
     if (!far)
         return false;
     if (point)
@@ -863,7 +843,7 @@ bool AIPath_NearestExit(AIPath* path, const VuVec& point, int32_t* node, float* 
     float best = kAIPathUnreachable;
     int32_t which = -1;
     for (int32_t e = 0; e < path->exitCount; ++e) {
-        const AIPathNode* n = PathWalkNode(path, path->exits[e].node);
+        const AIPathNode* n = AIPath_Node(path, path->exits[e].node);
         if (!n)
             continue;
         const float d = VuVecDistance(point, n->position);
@@ -887,7 +867,7 @@ void AICreature_UpdateNearestNode(AICreature* creature, AIPath* path, const VuVe
     AIPathState& s = creature->path;
     const bool exits = s.exitOnly && path->exitCount && path->exits;
     const int32_t candidates = exits ? path->exitCount : path->nodeCount;
-    const AIPathNode* nearest = PathWalkNode(path, s.nearestNode);
+    const AIPathNode* nearest = AIPath_Node(path, s.nearestNode);
     if (exits && nearest) {
         bool isExit = false;
         for (int32_t e = 0; e < path->exitCount; ++e)
@@ -899,7 +879,7 @@ void AICreature_UpdateNearestNode(AICreature* creature, AIPath* path, const VuVe
     int32_t scan = s.nearestScan % candidates;
     for (int32_t i = 0; i < n; ++i, scan = (scan + 1) % candidates) {
         const int32_t at = exits ? path->exits[scan].node : scan;
-        const AIPathNode* node = PathWalkNode(path, at);
+        const AIPathNode* node = AIPath_Node(path, at);
         if (!node)
             continue;
         const float d = VuVecDistance(point, node->position);
@@ -915,7 +895,7 @@ bool AICreature_GoalFromNearestNode(AICreature* creature) {
     if (!creature)
         return false;
     AIPathState& s = creature->path;
-    const AIPathNode* node = PathWalkNode(s.path, s.nearestNode);
+    const AIPathNode* node = AIPath_Node(s.path, s.nearestNode);
     AIPathConnection* c = PathWalkLink(node, 0);
     if (!c)
         return false;
@@ -936,8 +916,8 @@ bool AISys_ChooseExitPath(AISys* sys, AICreature* creature) {
     AIPathState& s = creature->path;
     AIPath* path = s.path;
     const AIPathConnection* c = s.connection;
-    const AIPathNode* a = c ? PathWalkNode(path, c->nodeA) : nullptr;
-    const AIPathNode* b = c ? PathWalkNode(path, c->nodeB) : nullptr;
+    const AIPathNode* a = c ? AIPath_Node(path, c->nodeA) : nullptr;
+    const AIPathNode* b = c ? AIPath_Node(path, c->nodeB) : nullptr;
     if (!a || !b || !path->exits)
         return false;
     const VuVec where = PathWalkWhere(creature);
@@ -999,7 +979,7 @@ bool AICreature_ReachedRouteNode(const AIPathNode* a, const AIPathNode* b,
     float r = a->radius - (bodyRadius + 0.05f);
     if (!(r > 0.0f))
         r = a->radius;
-    if (PathWalkFlatDistSq(p, a->position) < r * r)
+    if (QoVecXZDistSqr(&p, &a->position, nullptr) < r * r)
         return true;
     // The AI thread writes the waypoint when a route search ends.
     AIThread_Lock();
@@ -1015,7 +995,7 @@ bool AICreature_ReachedRouteNode(const AIPathNode* a, const AIPathNode* b,
 
 bool AIPath_InsideNode(const VuVec& point, const AIPathNode* node) {
     return node && PathWalkHeights(node, point.y) &&
-           PathWalkFlatDistSq(point, node->position) < node->radiusSq;
+           QoVecXZDistSqr(&point, &node->position, nullptr) < node->radiusSq;
 }
 
 void AICreature_MoveCrowdWeight(AICreature* creature) {
@@ -1045,9 +1025,9 @@ void AICreature_MoveAwayOnPath(AISys* sys, AICreature* creature, AIBody* body, v
     AIPath* path = s.path;
     AIPathConnection* c = s.connection;
     const AIPathConnection* g = s.goalProgress.connection;
-    if (!path || path != s.goalProgress.path || !c || !g || !PathWalkNode(path, c->nodeA) ||
-        !PathWalkNode(path, c->nodeB) || !PathWalkNode(path, g->nodeA) ||
-        !PathWalkNode(path, g->nodeB))
+    if (!path || path != s.goalProgress.path || !c || !g || !AIPath_Node(path, c->nodeA) ||
+        !AIPath_Node(path, c->nodeB) || !AIPath_Node(path, g->nodeA) ||
+        !AIPath_Node(path, g->nodeB))
         return;
     const VuVec where = PathWalkWhere(creature);
     int32_t direction = s.direction;
@@ -1059,7 +1039,7 @@ void AICreature_MoveAwayOnPath(AISys* sys, AICreature* creature, AIBody* body, v
         const int32_t ends[2] = {c->nodeA, c->nodeB};
         const int32_t goalEnds[2] = {g->nodeA, g->nodeB};
         for (int32_t e = 0; e < 2; ++e) {
-            if (PathWalkKindToward(c, ends[e]) & kAIConnOneWay)
+            if (AIPathConn_KindToward(c, ends[e]) & kAIConnOneWay)
                 continue;
             for (int32_t f = 0; f < 2; ++f) {
                 float total = kAIPathUnreachable;
@@ -1080,7 +1060,7 @@ void AICreature_MoveAwayOnPath(AISys* sys, AICreature* creature, AIBody* body, v
         }
     }
     AICreature_EnterRouteLink(creature, where, c, direction);
-    s.nodeAhead = PathWalkNode(path, PathWalkFar(s.connection ? s.connection : c, s.direction));
+    s.nodeAhead = AIPath_Node(path, PathWalkFar(s.connection ? s.connection : c, s.direction));
     if (!s.nodeAhead)
         return;
     PathWalkOn(sys, creature, body, true);
@@ -1093,7 +1073,7 @@ void AICreature_WanderPath(AISys* sys, AICreature* creature, AIBody* body, void*
     if (!s.path || !s.connection)
         return;
     if (!s.nodeAhead)
-        s.nodeAhead = PathWalkNode(s.path, PathWalkFar(s.connection, s.direction));
+        s.nodeAhead = AIPath_Node(s.path, PathWalkFar(s.connection, s.direction));
     if (!s.nodeAhead)
         return;
     PathWalkOn(sys, creature, body, false);
@@ -1104,7 +1084,7 @@ void AICreature_GoDirect(AISys*, AICreature* creature, AIBody*, void*) {
         return;
     const VuVec where = PathWalkWhere(creature);
     const float r = creature->goalRadius;
-    if (PathWalkFlatDistSq(where, creature->goalPoint) < r * r)
+    if (QoVecXZDistSqr(&where, &creature->goalPoint, nullptr) < r * r)
         PathWalkSteer(creature, where, 0.0f);
     else
         PathWalkSteer(creature, creature->goalPoint, 0.0f);
@@ -1116,9 +1096,9 @@ void AICreature_SteerWithoutPath(AISys*, AICreature* creature, AIBody*, void*) {
     const VuVec where = PathWalkWhere(creature);
     switch (creature->moveFlags & kAIMoveModeMask) {
         case 2: {
-            float dx = where.x - creature->goalPoint.x;
-            float dz = where.z - creature->goalPoint.z;
-            const float length = QoSqrt(dx * dx + dz * dz);
+            QoVec d;
+            const float length = QoVecDistXZ(&where, &creature->goalPoint, &d);
+            const float dx = d.x, dz = d.z;
             const float f = QoSafeDiv(creature->goalRadius, length);
             const QoVec away = {where.x + dx * f, where.y, where.z + dz * f};
             PathWalkSteer(creature, away, 0.0f);

@@ -5,6 +5,7 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AIPlugs.h"
@@ -19,21 +20,15 @@ constexpr uint8_t kRanksTurnLeft = 0x1;  // turns towards growing angles
 constexpr uint8_t kRanksTurning = 0x2;
 constexpr int32_t kRanksDefaultTurnRate = 100;
 
-const AIPathNode* RanksNode(const AIPath* path, int32_t index) {
-    if (!path->nodes || index < 0 || index >= path->nodeCount)
-        return nullptr;
-    return &path->nodes[index];
-}
-
 // The heading of walking along the connection from node A to node B, or
 // from B to A when `reversed`.
 int32_t RanksHeading(const AIPath* path, const AIPathConnection* c, int32_t reversed) {
-    const AIPathNode* a = RanksNode(path, c->nodeA);
-    const AIPathNode* b = RanksNode(path, c->nodeB);
+    const AIPathNode* a = AIPath_Node(path, c->nodeA);
+    const AIPathNode* b = AIPath_Node(path, c->nodeB);
     if (!a || !b)
         return 0;
     const int32_t h = QoATan2Ang(b->position.x - a->position.x, b->position.z - a->position.z);
-    return (h + (reversed ? 0x8000 : 0)) & 0xFFFF;
+    return QoAngleTurnA(h, reversed ? 0x8000 : 0);
 }
 
 // Turns `heading` towards `target` by at most `rate`; true when it got there.
@@ -43,15 +38,8 @@ bool RanksTurnTowards(int32_t* heading, int32_t target, int32_t rate) {
         *heading = target & 0xFFFF;
         return true;
     }
-    *heading = (*heading + (diff > 0 ? rate : -rate)) & 0xFFFF;
+    *heading = QoAngleTurnA(*heading, diff > 0 ? rate : -rate);
     return false;
-}
-
-// The sideways vector of `amount` (positive on the growing-angle side)
-// turned by the heading.
-void RanksSideways(float amount, int32_t heading, float* x, float* z) {
-    *x = amount * QoCosAng(heading);
-    *z = -amount * QoSinAng(heading);
 }
 
 // Horizontal distance from the point to the segment a-b.
@@ -63,13 +51,14 @@ float RanksSegDist(float px, float pz, const VuVec& a, const VuVec& b) {
 }
 
 void RanksMeasure(AIFormationRow* r) {
-    const AIPathNode* a = RanksNode(r->path, r->connection->nodeA);
-    const AIPathNode* b = RanksNode(r->path, r->connection->nodeB);
+    const AIPathNode* a = AIPath_Node(r->path, r->connection->nodeA);
+    const AIPathNode* b = AIPath_Node(r->path, r->connection->nodeB);
     if (!a || !b)
         return;
-    const float dx = b->position.x - a->position.x;
-    const float dz = b->position.z - a->position.z;
-    const float len2 = dx * dx + dz * dz;
+    QoVec d;
+    const float len2 = QoVecXZDistSqr(&b->position, &a->position, &d);
+    const float dx = d.x;
+    const float dz = d.z;
     if (len2 > 0.0f)
         r->progress =
             ((r->position.x - a->position.x) * dx + (r->position.z - a->position.z) * dz) / len2;
@@ -88,7 +77,7 @@ bool RanksAlive(const AIFormation* f, const AICreature* m) {
 void RanksTurnRound(AIFormation* f) {
     for (int32_t i = 0; i < f->rowCount && i < kAIFormationRows; ++i) {
         AIFormationRow* r = &f->rows[i];
-        r->heading = (r->heading + 0x8000) & 0xFFFF;
+        r->heading = QoAngleTurnA(r->heading, 0x8000);
         r->progress = 0.0f;
         r->nextReversed ^= 1;
         // A row heading into another connection would now walk away from
@@ -121,7 +110,7 @@ bool RanksGoalNode(const AIFormation* f, const AIPath* path, int32_t* node) {
     if (!goal.connection || goal.path != path)
         return false;
     *node = goal.progress > 0.5f ? goal.connection->nodeB : goal.connection->nodeA;
-    return RanksNode(path, *node) != nullptr;
+    return AIPath_Node(path, *node) != nullptr;
 }
 
 AIPathConnection* RanksWanderChoice(const AIFormation* f, const AIFormationRow* r,
@@ -138,11 +127,11 @@ AIPathConnection* RanksWanderChoice(const AIFormation* f, const AIFormationRow* 
             continue;
         if (branchBit && !(c->branchMask & branchBit) && !(ahead->branchPassMask & branchBit))
             continue;
-        const int32_t far = c->nodeA == aheadIndex ? c->nodeB : c->nodeA;
-        const AIPathNode* farNode = RanksNode(r->path, far);
+        const int32_t far = AIPathConn_Other(c, aheadIndex);
+        const AIPathNode* farNode = AIPath_Node(r->path, far);
         if (!farNode || !(farNode->radius > f->halfWidth))
             continue;
-        const uint32_t kind = c->nodeA == aheadIndex ? c->kindB : c->kindA;
+        const uint32_t kind = AIPathConn_KindToward(c, far);
         if (kind == 0)
             return c;
     }
@@ -166,12 +155,12 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
         return 0;
     const AIPath* path = r->path;
     AIPathConnection* c = r->connection;
-    if (!RanksNode(path, c->nodeA) || !RanksNode(path, c->nodeB))
+    if (!AIPath_Node(path, c->nodeA) || !AIPath_Node(path, c->nodeB))
         return 0;
     const int32_t back = (f->flags & kAIFormationBackwards) ? 1 : 0;
     const int32_t walk = (r->direction ^ back) & 1;  // 1: walking towards node A
     const int32_t aheadIndex = walk ? c->nodeA : c->nodeB;
-    const AIPathNode* ahead = RanksNode(path, aheadIndex);
+    const AIPathNode* ahead = AIPath_Node(path, aheadIndex);
 
     // Its own connection, chosen in the way it walks (a dead end seen
     // before the formation turned round), is no turn at all.
@@ -218,26 +207,25 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
     }
 
     const float side = (r->flags & kRanksTurnLeft) ? f->halfWidth : -f->halfWidth;
-    float sx = 0.0f;
-    float sz = 0.0f;
-    RanksSideways(side, r->heading, &sx, &sz);
-    const float pivotX = r->position.x + sx;
-    const float pivotZ = r->position.z + sz;
+    // The sideways vector (positive on the growing-angle side) turned by
+    // the heading.
+    QoVec sideways;
+    QoVecSideFromAngleY(&sideways, side, r->heading);
+    const float pivotX = r->position.x + sideways.x;
+    const float pivotZ = r->position.z + sideways.z;
     const float step = AIHost_FormationStep && leaderBody && leaderBody->thing
                            ? AIHost_FormationStep(leaderBody->thing)
                            : 0.0f;
 
     if (!(r->flags & kRanksTurning)) {
         if (r->next == c) {
-            const float dx = r->position.x - ahead->position.x;
-            const float dz = r->position.z - ahead->position.z;
-            if (dx * dx + dz * dz < ahead->radiusSq) {
+            if (QoVecXZDistSqr(&r->position, &ahead->position, nullptr) < ahead->radiusSq) {
                 RanksTurnRound(f);
                 return 1;
             }
         } else if (r->next) {
-            const AIPathNode* a = RanksNode(path, r->next->nodeA);
-            const AIPathNode* b = RanksNode(path, r->next->nodeB);
+            const AIPathNode* a = AIPath_Node(path, r->next->nodeA);
+            const AIPathNode* b = AIPath_Node(path, r->next->nodeB);
             // A row that has walked past the node turns there too: on a
             // straight way on the pivot runs along the next line and is never
             // quite within half-width of it, and a row without width only
@@ -273,9 +261,9 @@ int32_t RanksRowStep(AIFormation* f, AIFormationRow* r, AIFormationRow* p, AIBod
         r->next = nullptr;
         r->flags &= uint8_t(~kRanksTurning);
     }
-    RanksSideways(side, r->heading, &sx, &sz);
-    r->position.x = pivotX - sx;
-    r->position.z = pivotZ - sz;
+    QoVecSideFromAngleY(&sideways, side, r->heading);
+    r->position.x = pivotX - sideways.x;
+    r->position.z = pivotZ - sideways.z;
     RanksMeasure(r);
     return 0;
 }
@@ -316,7 +304,7 @@ void AIFormation_AddMember(AIFormation* f, AICreature* m) {
     if (hw > 0.0f) {
         // At most half a turn and at least one unit, so a row always
         // finishes its turns.
-        const float units = f->param3 / (hw * 60.0f) * 10430.378f;
+        const float units = f->param3 / (hw * 60.0f) * kQoRadToAng;
         f->turnRate = units >= 32768.0f ? 0x8000 : (units >= 1.0f ? uint16_t(units) : 1);
     } else {
         f->turnRate = kRanksDefaultTurnRate;

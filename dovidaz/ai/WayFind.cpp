@@ -94,14 +94,11 @@ int32_t WayFindNodeIndex(const AIPath* path, const char* name) {
 
 // The connection of node `from` whose other end is `to`.
 AIPathConnection* WayFindJoining(AIPath* path, int32_t from, int32_t to) {
-    if (!path || !path->nodes || from < 0 || to < 0 || from >= path->nodeCount ||
-        to >= path->nodeCount || from == to)
+    const AIPathNode* node = AIPath_Node(path, from);
+    if (!node || !AIPath_Node(path, to) || from == to || !node->connections)
         return nullptr;
-    const AIPathNode& node = path->nodes[from];
-    if (!node.connections)
-        return nullptr;
-    for (int32_t j = 0; j < node.connectionCount; ++j) {
-        AIPathConnection* c = node.connections[j];
+    for (int32_t j = 0; j < node->connectionCount; ++j) {
+        AIPathConnection* c = node->connections[j];
         if (c && ((c->nodeA == from && c->nodeB == to) || (c->nodeB == from && c->nodeA == to)))
             return c;
     }
@@ -295,7 +292,7 @@ AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* wo
         AIPathSearchRec* r = &work[ends[e]];
         const AIPathNode& n = path->nodes[ends[e]];
         r->cost = WayFindDist(request.position, n.position);
-        r->estimate = WayFindDist(request.goalPoint, n.position) + current->extraCost;
+        r->estimate = AIPath_Distance(request.goalPoint, n.position, current);
         r->parent = nullptr;
         WayFindSetState(r, ends[e], 0, kPathSearchNoLink);
     }
@@ -335,7 +332,7 @@ AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* wo
             const AIPathConnection* c = node.connections[j];
             if (!c || c->nodeA >= count || c->nodeB >= count || (c->nodeA != at && c->nodeB != at))
                 continue;
-            const int32_t far = c->nodeA == at ? c->nodeB : c->nodeA;
+            const int32_t far = AIPathConn_Other(c, at);
             if (far == at)
                 continue;
             if (!WayFindKindsFit(c->kindA | c->kindB, kinds) &&
@@ -345,8 +342,7 @@ AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* wo
             const uint32_t state = WayFindStateOf(f);
             const AIPathNode& farNode = path->nodes[far];
             if (state == 0) {
-                const float estimate =
-                    WayFindDist(request.goalPoint, farNode.position) + c->extraCost;
+                const float estimate = AIPath_Distance(request.goalPoint, farNode.position, c);
                 if (!(estimate <= kPathSearchLimit))
                     return nullptr;
                 f->parent = expand;
@@ -372,8 +368,7 @@ AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* wo
         if (!expand)
             return nullptr;
         WayFindUnlink(&open, expand);
-        WayFindSetState(expand, WayFindNodeOf(expand), kPathSearchClosed,
-                           WayFindLinkOf(expand));
+        WayFindSetState(expand, WayFindNodeOf(expand), kPathSearchClosed, WayFindLinkOf(expand));
         WayFindPushFront(&closed, expand);
     }
     return closed.head;
@@ -386,14 +381,12 @@ namespace {
 
 // The index of the connection in the node's list, 31 when absent.
 uint32_t WayFindListIndex(const AIPath* path, int32_t node, const AIPathConnection* c) {
-    if (!path || !path->nodes || node < 0 || node >= path->nodeCount)
+    const AIPathNode* n = AIPath_Node(path, node);
+    if (!n || !n->connections)
         return kPathSearchNoLink;
-    const AIPathNode& n = path->nodes[node];
-    if (!n.connections)
-        return kPathSearchNoLink;
-    const int32_t links = n.connectionCount < 31 ? n.connectionCount : 31;
+    const int32_t links = n->connectionCount < 31 ? n->connectionCount : 31;
     for (int32_t j = 0; j < links; ++j)
-        if (n.connections[j] == c)
+        if (n->connections[j] == c)
             return uint32_t(j);
     return kPathSearchNoLink;
 }
@@ -403,8 +396,7 @@ uint32_t WayFindListIndex(const AIPath* path, int32_t node, const AIPathConnecti
 int32_t AIPath_RouteLength(const AIPathRequest& request, AIPathSearchRec* head) {
     if (!head)
         return 0;
-    uint32_t link =
-        WayFindListIndex(request.path, WayFindNodeOf(head), request.goalConnection);
+    uint32_t link = WayFindListIndex(request.path, WayFindNodeOf(head), request.goalConnection);
     int32_t count = 0;
     for (AIPathSearchRec* r = head; r && count < kAIPathMaxNodes; r = r->parent) {
         const uint32_t own = WayFindLinkOf(r);
@@ -478,10 +470,9 @@ void AICreature_RouteWaypoint(AISys* sys, AICreature* creature, AIBody* body, AI
     AIPathRoute& route = creature->path.route;
     if (!node) {
         const AIPath* path = creature->path.path;
-        if (!path || !path->nodes || route.length <= 0 || route.nodes[0] < 0 ||
-            route.nodes[0] >= path->nodeCount)
+        node = route.length > 0 ? AIPath_Node(path, route.nodes[0]) : nullptr;
+        if (!node)
             return;
-        node = &path->nodes[route.nodes[0]];
     }
     if (recompute || route.waypointX == kAIPathUnreachable ||
         route.waypointZ == kAIPathUnreachable) {

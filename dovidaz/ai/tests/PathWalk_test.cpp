@@ -25,10 +25,7 @@ struct PathWalkTest : ::testing::Test {
         AIPlugsResetForTests();
         AICritterSeamsResetForTests();
         QoSeamsResetForTests();
-        AICreature_Init(&c);
-        c.body = &body;
-        body.creature = &c;
-        body.position.Set(0, 0, 0, 1);
+        critter.Init(PathKit_Point(0, 0, 0));
         sys.pathMode = 1;
     }
     void TearDown() override {
@@ -50,8 +47,9 @@ struct PathWalkTest : ::testing::Test {
     }
 
     AISys sys;
-    AICreature c;
-    AIBody body{};
+    PathKitCritter critter;
+    AICreature& c = critter.c;
+    AIBody& body = critter.body;
     PathKit kit;
 };
 

@@ -21,11 +21,6 @@ namespace {
 float g_formationStep = 0.5f;
 float FormationStepHook(GameObject*) { return g_formationStep; }
 
-struct FormationMember {
-    AICreature c;
-    AIBody body;
-};
-
 class FormationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,15 +35,11 @@ protected:
     }
 
     AICreature* Member(uint32_t bodyFlags = kAIFormationAliveFlags) {
-        members_.push_back(std::make_unique<FormationMember>());
-        FormationMember& m = *members_.back();
-        AICreature_Init(&m.c);
-        m.body = {};
+        members_.push_back(std::make_unique<PathKitCritter>());
+        PathKitCritter& m = *members_.back();
+        m.Init(PathKit_Point(0.0f, 0.25f, 0.0f));
         m.body.flags = bodyFlags;
-        m.body.position.Set(0.0f, 0.25f, 0.0f, 1.0f);
         m.body.thing = reinterpret_cast<GameObject*>(&m.body);  // any non-null record
-        m.body.creature = &m.c;
-        m.c.body = &m.body;
         m.c.path.branch = kAIPathNone;
         return &m.c;
     }
@@ -79,7 +70,7 @@ protected:
     }
 
     AISys sys_;
-    std::vector<std::unique_ptr<FormationMember>> members_;
+    std::vector<std::unique_ptr<PathKitCritter>> members_;
 };
 
 // ---------------------------------------------------------------------------

@@ -14,12 +14,6 @@
 
 namespace {
 
-VuVec WayWorkerPoint(float x, float y, float z) {
-    VuVec v;
-    v.Set(x, y, z, 1.0f);
-    return v;
-}
-
 // Waits (polling) until `done` holds; false after ten seconds.
 template <typename F>
 bool WayWorkerWaitFor(F done) {
@@ -31,27 +25,20 @@ bool WayWorkerWaitFor(F done) {
     return done();
 }
 
-struct WayWorkerWalker {
+struct WayWorkerWalker : PathKitCritter {
     void Place(AIPath* path, int32_t conn, int32_t goalConn, uint32_t kinds, uint16_t branches) {
-        AICreature_Init(&c);
-        body = AIBody{};
         const AIPathConnection& a = path->connections[conn];
         const AIPathConnection& g = path->connections[goalConn];
         const VuVec& p0 = path->nodes[a.nodeA].position;
         const VuVec& p1 = path->nodes[a.nodeB].position;
-        body.position = WayWorkerPoint((p0.x + p1.x) * 0.5f, 0, (p0.z + p1.z) * 0.5f + 0.25f);
-        c.body = &body;
+        Init(PathKit_Point((p0.x + p1.x) * 0.5f, 0, (p0.z + p1.z) * 0.5f + 0.25f));
         c.position = body.position;
         c.kindFlags = kinds;
-        c.path.path = path;
         c.path.branchMask = branches;
-        c.path.connection = &path->connections[conn];
-        c.path.goalProgress.path = path;
-        c.path.goalProgress.connection = &path->connections[goalConn];
         const VuVec& q0 = path->nodes[g.nodeA].position;
         const VuVec& q1 = path->nodes[g.nodeB].position;
-        c.goalPoint = WayWorkerPoint((q0.x + q1.x) * 0.5f, 0, (q0.z + q1.z) * 0.5f);
-        c.goalValue = 0.5f;
+        Goal(path, conn, goalConn, PathKit_Point((q0.x + q1.x) * 0.5f, 0, (q0.z + q1.z) * 0.5f),
+             0.5f);
         AICreature_InitRoute(&c, 0);
     }
     int32_t Length() {
@@ -60,27 +47,17 @@ struct WayWorkerWalker {
         AIThread_Unlock();
         return length;
     }
-    AICreature c;
-    AIBody body;
 };
 
 // An 8 x 8 grid, 10 apart; every fifth connection needs kind 0x4 and lies
 // on branch bit 1.
 AIPath* WayWorkerGrid(PathKit* kit) {
-    for (int z = 0; z < 8; ++z)
-        for (int x = 0; x < 8; ++x)
-            kit->AddNode(float(x) * 10, 0, float(z) * 10, 1.5f);
-    int made = 0;
-    for (int z = 0; z < 8; ++z)
-        for (int x = 0; x < 8; ++x) {
-            const int n = z * 8 + x;
-            for (const int m : {x + 1 < 8 ? n + 1 : -1, z + 1 < 8 ? n + 8 : -1}) {
-                if (m < 0)
-                    continue;
-                const bool gated = ++made % 5 == 0;
-                kit->Connect(n, m, -1, gated ? 1 : 0, gated ? 0x4 : 0, gated ? 0x4 : 0);
-            }
-        }
+    PathKit_Grid(kit, 8, 8, 10, 1.5f);
+    for (int32_t i = 4; i < kit->path.connectionCount; i += 5) {
+        AIPathConnection& c = kit->conn(i);
+        c.branchMask = 1;
+        c.kindA = c.kindB = 0x4;
+    }
     return kit->Finish();
 }
 

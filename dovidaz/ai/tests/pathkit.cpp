@@ -285,3 +285,54 @@ AIPath* PathKit_Line(PathKit* kit, int32_t count, float spacing, float radius) {
         kit->Connect(i, i + 1);
     return kit->Finish();
 }
+
+AIPath* PathKit_Grid(PathKit* kit, int32_t columns, int32_t rows, float spacing, float radius,
+                     bool diagonals, uint32_t* seed) {
+    auto jitter = [seed] {
+        if (!seed)
+            return 0.0f;
+        *seed = *seed * 1664525u + 1013904223u;
+        return float(*seed >> 8) / float(1 << 24) * 4.0f - 2.0f;
+    };
+    for (int32_t z = 0; z < rows; ++z)
+        for (int32_t x = 0; x < columns; ++x) {
+            const float dz = jitter();
+            const float dx = jitter();
+            kit->AddNode(float(x) * spacing + dx, 0.0f, float(z) * spacing + dz, radius);
+        }
+    for (int32_t z = 0; z < rows; ++z)
+        for (int32_t x = 0; x < columns; ++x) {
+            const int32_t n = z * columns + x;
+            if (x + 1 < columns)
+                kit->Connect(n, n + 1);
+            if (z + 1 < rows)
+                kit->Connect(n, n + columns);
+            if (diagonals && x + 1 < columns && z + 1 < rows && (x + z) % 2 == 0)
+                kit->Connect(n, n + columns + 1);
+        }
+    return kit->Finish();
+}
+
+VuVec PathKit_Point(float x, float y, float z) {
+    VuVec v;
+    v.Set(x, y, z, 1.0f);
+    return v;
+}
+
+void PathKitCritter::Init(const VuVec& at) {
+    AICreature_Init(&c);
+    body = AIBody{};
+    body.position = at;
+    body.creature = &c;
+    c.body = &body;
+}
+
+void PathKitCritter::Goal(AIPath* path, int32_t conn, int32_t goalConn, const VuVec& point,
+                          float value) {
+    c.path.path = path;
+    c.path.connection = conn >= 0 ? &path->connections[conn] : nullptr;
+    c.path.goalProgress.path = path;
+    c.path.goalProgress.connection = goalConn >= 0 ? &path->connections[goalConn] : nullptr;
+    c.goalPoint = point;
+    c.goalValue = value;
+}

@@ -8,6 +8,7 @@
 // long as Finish() is called again (the records do not move).
 #pragma once
 
+#include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPaths.h"
 
 #include <initializer_list>
@@ -104,3 +105,27 @@ struct PathKitSet {
 // A line of `count` nodes `spacing` apart along x (radius `radius`), each
 // joined to the next; the kit is finished.
 AIPath* PathKit_Line(PathKit* kit, int32_t count, float spacing = 10.0f, float radius = 1.0f);
+
+// A grid of `columns` x `rows` nodes `spacing` apart in x and z (node
+// z * columns + x; radius `radius`). Each node in turn is joined to its
+// neighbour in +x, then in +z, then, with `diagonals`, to the one in +x+z
+// when x + z is even. With `seed`, each node is moved by -2..2 in z, then in
+// x, along a linear congruential sequence that goes on in *seed. The kit is
+// finished.
+AIPath* PathKit_Grid(PathKit* kit, int32_t columns, int32_t rows, float spacing, float radius,
+                     bool diagonals = false, uint32_t* seed = nullptr);
+
+// A point (w 1).
+VuVec PathKit_Point(float x, float y, float z);
+
+// A creature and its body, linked both ways.
+struct PathKitCritter {
+    // Initialises the creature and clears the body, which stands at `at`.
+    void Init(const VuVec& at);
+    // Puts the creature on `path`'s connection `conn`, going to `point` on
+    // connection `goalConn` (-1: none for either) with goal value `value`.
+    void Goal(AIPath* path, int32_t conn, int32_t goalConn, const VuVec& point, float value);
+
+    AICreature c;
+    AIBody body{};
+};
