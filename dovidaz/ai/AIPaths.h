@@ -290,6 +290,9 @@ void AIThread_Start();
 // request. Call before the AI system, its creatures or the level arena are
 // dropped; not with the AI lock held.
 void AIThread_Drain();
+// Takes the creature out of the slots: once it returns the thread no longer
+// reads or writes that creature (call before a queued creature is freed).
+void AIThread_Forget(const AICreature* creature);
 // Drains the slots, stops and joins the thread (mode word 0; requests are
 // searched at once again). The thread's engine slot is not given back.
 void AIThread_Stop();

@@ -44,8 +44,11 @@ void WayWorkerServe(int32_t slot) {
     AIPathSearchRec* head = AIPath_Search(request, g_pathThreadWork);
 
     AIThread_Lock();
-    // A slot emptied meanwhile (cleared or drained) takes no result.
-    if (g_pathThreadSlots[slot].load() == creature &&
+    // A slot emptied meanwhile (cleared, drained or forgotten) takes no
+    // result; nor does a creature that changed path or goal during the
+    // search: it keeps its slot and is searched afresh on the next cycle.
+    if (g_pathThreadSlots[slot].load() == creature && creature->path.path == request.path &&
+        creature->path.goalProgress.connection == request.goalConnection &&
         AICreature_TakeSearch(nullptr, creature, creature->body, request, head))
         g_pathThreadSlots[slot].store(nullptr);
     g_pathThreadBusy.store(0);
@@ -160,6 +163,21 @@ void AIThread_ClearRequests() {
     g_pathThreadPending.store(0);
     for (std::atomic<AICreature*>& slot : g_pathThreadSlots)
         slot.store(nullptr);
+    AIThread_Unlock();
+}
+
+void AIThread_Forget(const AICreature* creature) {
+    if (!creature)
+        return;
+    AIThread_Lock();
+    for (std::atomic<AICreature*>& slot : g_pathThreadSlots) {
+        if (slot.load() != creature)
+            continue;
+        slot.store(nullptr);
+        int32_t now = g_pathThreadPending.load();
+        while (now > 0 && !g_pathThreadPending.compare_exchange_weak(now, now - 1)) {
+        }
+    }
     AIThread_Unlock();
 }
 

@@ -203,6 +203,10 @@ TEST(WayWorkerIsolated, DrainAndStopLeaveNothingBehind) {
     AIThread_Start();
     for (WayWorkerWalker& w : stuck)
         AIThread_Request(nullptr, &w.c, &w.body);
+    // A creature about to be freed leaves its slot at once.
+    AIThread_Forget(&stuck[7].c);
+    EXPECT_FALSE(AIThread_IsQueued(&stuck[7].c));
+    EXPECT_TRUE(AIThread_IsQueued(&stuck[6].c));
     // Failing requests keep their slots until drained.
     AIThread_Drain();
     EXPECT_EQ(AIThread_PendingCount(), 0);
