@@ -684,4 +684,3 @@ bool Retreat::Steer(AICreature* c, AISys*) {
 
 // ---------------------------------------------------------------------------
 // Movers (filled by the creature-mover work)
-

@@ -155,4 +155,3 @@ public:
 
     ConvexNode* previousArea = nullptr;
 };
-

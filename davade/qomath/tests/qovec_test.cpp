@@ -271,7 +271,7 @@ TEST(QoVec, PointSegDistClampsToTheEnds) {
         QoVec closest;
     };
     const Case cases[] = {
-        {{2, 3, 0}, 9, {2, 0, 0}},   // beside the middle
+        {{2, 3, 0}, 9, {2, 0, 0}},    // beside the middle
         {{-3, 0, 4}, 25, {0, 0, 0}},  // before a: measured to a
         {{7, 4, 0}, 25, {4, 0, 0}},   // past b: measured to b
         {{1, 0, 0}, 0, {1, 0, 0}},    // on the segment
