@@ -1,14 +1,12 @@
 #include "dovidaz/ai/AILoadSeams.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qomem.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AISys.h"
 
-#include <cstring>
 
 constinit AILoadSeamsRecord AILoadSeams_Record = {};
 
@@ -17,18 +15,6 @@ namespace {
 constexpr int32_t kAILoadSeamsNodeBytes = 16;
 constexpr int32_t kAILoadSeamsGraphBytes = 17;
 constexpr float kAILoadSeamsBand = 0.2f;
-
-void* AILoadSeamsTake(uint8_t** cursor, uint8_t* end, int64_t bytes) {
-    if (!cursor || !*cursor || !end || bytes <= 0)
-        return nullptr;
-    uintptr_t at = reinterpret_cast<uintptr_t>(*cursor);
-    void* p = QoArenaReserve(&at, reinterpret_cast<uintptr_t>(end), uint64_t(bytes), 16);
-    if (!p)
-        return nullptr;
-    std::memset(p, 0, size_t(bytes));
-    *cursor = reinterpret_cast<uint8_t*>(at);
-    return p;
-}
 
 // Passes over graphs [from, count) of the section, so that a reader that
 // ran out of heap still leaves the stream after it.
@@ -52,16 +38,16 @@ AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t*
         return nullptr;
     }
     auto* table =
-        static_cast<AIGraphTable*>(AILoadSeamsTake(heapCursor, heapEnd, sizeof(AIGraphTable)));
+        static_cast<AIGraphTable*>(AISys_HeapTake(heapCursor, heapEnd, sizeof(AIGraphTable)));
     if (table && count > 0)
         table->graphs = static_cast<void**>(
-            AILoadSeamsTake(heapCursor, heapEnd, int64_t(count) * int64_t(sizeof(void*))));
+            AISys_HeapTake(heapCursor, heapEnd, int64_t(count) * int64_t(sizeof(void*))));
     if (!table || (count > 0 && !table->graphs)) {
         AILoadSeamsSkipGraphs(0, count);
         return nullptr;
     }
     for (int32_t g = 0; g < count; ++g) {
-        auto* path = static_cast<AIPath*>(AILoadSeamsTake(heapCursor, heapEnd, sizeof(AIPath)));
+        auto* path = static_cast<AIPath*>(AISys_HeapTake(heapCursor, heapEnd, sizeof(AIPath)));
         if (!path) {
             AILoadSeamsSkipGraphs(g, count);
             return nullptr;
@@ -74,7 +60,7 @@ AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t*
             return nullptr;
         }
         if (path->nodeCount) {
-            path->nodes = static_cast<AIPathNode*>(AILoadSeamsTake(
+            path->nodes = static_cast<AIPathNode*>(AISys_HeapTake(
                 heapCursor, heapEnd, int64_t(path->nodeCount) * int64_t(sizeof(AIPathNode))));
             if (!path->nodes) {
                 BinFileSkip(int32_t(path->nodeCount) * kAILoadSeamsNodeBytes);

@@ -19,14 +19,18 @@ void AISys_Attach(AISys* sys, AIManager* manager, int32_t sceneIndex) {
     sys->readFlag = manager->gameDataFlag;
 }
 
-void* AISys_HeapAlloc(AISys* sys, int32_t bytes) {
-    if (!sys || !sys->heapCursor || !sys->heapEnd || bytes <= 0)
+void* AISys_HeapTake(uint8_t** cursor, uint8_t* end, int64_t bytes) {
+    if (!cursor || !*cursor || !end || bytes <= 0)
         return nullptr;
-    uintptr_t at = reinterpret_cast<uintptr_t>(sys->heapCursor);
-    void* p = QoArenaReserve(&at, reinterpret_cast<uintptr_t>(sys->heapEnd), uint64_t(bytes), 16);
+    uintptr_t at = reinterpret_cast<uintptr_t>(*cursor);
+    void* p = QoArenaReserve(&at, reinterpret_cast<uintptr_t>(end), uint64_t(bytes), 16);
     if (!p)
         return nullptr;
     std::memset(p, 0, size_t(bytes));
-    sys->heapCursor = reinterpret_cast<uint8_t*>(at);
+    *cursor = reinterpret_cast<uint8_t*>(at);
     return p;
+}
+
+void* AISys_HeapAlloc(AISys* sys, int32_t bytes) {
+    return sys ? AISys_HeapTake(&sys->heapCursor, sys->heapEnd, bytes) : nullptr;
 }

@@ -95,6 +95,8 @@ int32_t AISys_ReadStream(AISys* sys, uintptr_t* cursor, uintptr_t end);
 
 // 16-byte aligned, zero-filled bytes from the AI heap; null when it is full.
 void* AISys_HeapAlloc(AISys* sys, int32_t bytes);
+// The same from a heap given by its cursor (moved on) and end.
+void* AISys_HeapTake(uint8_t** cursor, uint8_t* end, int64_t bytes);
 
 // The creature fields an .ai2 file of version 7 or earlier does not hold:
 // the library's defaults, which the game may set at start-up.
