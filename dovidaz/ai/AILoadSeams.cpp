@@ -7,7 +7,6 @@
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AISys.h"
 
-
 constinit AILoadSeamsRecord AILoadSeams_Record = {};
 
 namespace {
