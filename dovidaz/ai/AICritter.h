@@ -21,7 +21,10 @@ class AIManager;
 class AIMover;
 class AIRoute;
 class ConvexNode;
+struct AIAREA;
 struct AICreature;
+struct AILOCATOR;
+struct AILOCATORSET;
 struct AIScript;
 struct AIScriptAction;
 struct AIScriptRef;
@@ -77,6 +80,10 @@ struct AIScriptInst {
     float interruptTime;
     AIScriptState* interruptState;
     AIScriptState* returnState;
+    // What the creature's script works with (set by the runtime's actions).
+    AILOCATOR* locator;        // the current locator
+    AILOCATORSET* locatorSet;  // the current locator set
+    AIAREA* triggerArea;       // the current trigger area
 };
 
 // ---------------------------------------------------------------------------
@@ -87,6 +94,16 @@ enum : uint32_t {
     kAIBodyHeld = 0x100,       // with kAIBodyHeldFree clear: the body is held in place
     kAIBodyHeldFree = 0x200,   //
     kAIBodyStepped = 0x80000,  // cleared by each creature step
+    // Movement options the script actions set.
+    kAIBodyDontPush = 0x02,
+    kAIBodyShadowTerrain = 0x08,
+    kAIBodyFlatTerrain = 0x10,
+    kAIBodyNoTerrain = 0x20,
+    kAIBodyDontUseShadowTerrain = 0x80,
+    kAIBodyNoLosCheck = 0x800,
+    kAIBodyCanSeeBehind = 0x1000,
+    kAIBodyIgnoreAntinodes = 0x40000,
+    kAIBodyLimitedSearch = 0x100000,
 };
 // AIBody::flags2 bits.
 enum : uint32_t {
@@ -106,6 +123,8 @@ struct AIBody {
     float top;
     float stuckTime;        // seconds the body has not moved
     float playerRadius[2];  // radii the mover keeps clear of the two players (0 none)
+    int32_t yaw;            // facing, 16-bit angle (65536 a turn)
+    uint32_t shadowFlags;   // 0x2000: no shadows
     GameObject* thing;      // the game's record, handed to the host hooks
     AICreature* creature;   // the creature this body carries, null none
 };
@@ -144,6 +163,12 @@ enum : uint32_t {
     kAIFlagNoArrival = 0x20,
     kAIFlagMoving = 0x40,
     kAIFlagPassOther = 0x80,
+    kAIFlagIgnoreWallSplines = 0x80,  // the script's name of the same bit
+    kAIFlagCheckWallSplines = 0x100,
+    kAIFlagClockwise = 0x200,  // circle clockwise
+    kAIFlagThreat = 0x800,     // the opponent is a threat
+    kAIFlagRequiresLOS = 0x20000,
+    kAIFlagPathBlocked = 0x400000,
     kAIFlag4000 = 0x4000,  // set by the avoidance pass when two creatures' kind bits differ
     kAIFlagSide = 0x8000,  // pass obstacles on the other side
     kAIFlagTakenOver = 0x40080000u,          // set when the host takes the movement over
@@ -199,6 +224,9 @@ struct AICreature {
     AIBehaviour* behaviour;
     AIRoute* route;
     AIMover* mover;
+    const char* name;          // the creature's text name, null none
+    float timeOffPath;         // seconds off its AI path
+    uint64_t triggerAreaMask;  // bit i: inside the level's trigger area i
 };
 
 // Empty record: zero, placement 255, script goto index 255, on no path

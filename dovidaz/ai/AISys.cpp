@@ -34,3 +34,5 @@ void* AISys_HeapTake(uint8_t** cursor, uint8_t* end, int64_t bytes) {
 void* AISys_HeapAlloc(AISys* sys, int32_t bytes) {
     return sys ? AISys_HeapTake(&sys->heapCursor, sys->heapEnd, bytes) : nullptr;
 }
+
+AICREATURE* AISys_GetCreatureByIndex(AISys*, int32_t) { return nullptr; }

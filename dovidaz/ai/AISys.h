@@ -8,6 +8,7 @@
 
 #include "dovidaz/ai/AIFlock.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/ScriptList.h"
 
 #include <cstdint>
 
@@ -52,7 +53,7 @@ struct AISys {
     AILOCATORSET* locatorSets = nullptr;
     int32_t areaCount = 0;
     AIAREA* areas = nullptr;
-    AIScript* levelScripts = nullptr;  // the level's script list
+    AIScriptList<AIScript> levelScripts = {};  // the level's scripts
     int32_t obstacleCount = 0;
     AIObstacle* obstacles = nullptr;
     QoScene* scene = nullptr;
@@ -92,6 +93,11 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
 // reading stopped early (also for no graph data, which ends it after the
 // areas), -1 for a null record.
 int32_t AISys_ReadStream(AISys* sys, uintptr_t* cursor, uintptr_t end);
+
+// The creature placement record of that index: the manager's creature
+// (null when it has none of that index), else the element of the own array
+// (null outside it).
+AICREATURE* AISys_GetCreatureByIndex(AISys* sys, int32_t index);
 
 // 16-byte aligned, zero-filled bytes from the AI heap; null when it is full.
 void* AISys_HeapAlloc(AISys* sys, int32_t bytes);

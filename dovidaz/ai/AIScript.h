@@ -1,0 +1,344 @@
+// AI scripts: the compiled records, the compiler of ".scp" text, the script
+// lists and their linking, the condition evaluation, the built-in condition
+// and action tables and the state interpreter that runs a script on a
+// creature's script instance (AIScriptInst, dovidaz/ai/AICritter.h).
+//
+// A script is a set of states. A state has condition lines (IF <condition>
+// [argument] <operator> <value> <tail>) that lead to other states and action
+// lines that run while the state is current. Everything compiled lives in a
+// caller's compile arena {cursor, end}; nothing is ever freed singly. The
+// game adds its own condition and action tables, searched before the
+// built-in ones.
+//
+// Main thread only: the compiler's current script is global state.
+#pragma once
+
+#include "dovidaz/ai/ScriptList.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct AICREATURE;
+struct AICreature;
+struct AISys;
+struct AIScript;
+struct AIScriptInst;
+struct AIScriptState;
+struct QoFPar;
+
+// ---------------------------------------------------------------------------
+// Tables
+
+// What a condition's parse function prepared from a line's argument text: a
+// pointer (a locator, a node, a character ...) or a number.
+union AIScriptArg {
+    void* pointer;
+    float number;
+};
+
+using AIConditionTestFn = float (*)(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                                    const char* argument, AIScriptArg prepared);
+using AIConditionParseFn = AIScriptArg (*)(AISys* sys, const char* argument, AIScript* script);
+
+// A condition table row; a table ends with a row whose name is null.
+struct AIScriptConditionDef {
+    const char* name;
+    AIConditionTestFn test;    // null: the line compares the last test value
+    AIConditionParseFn parse;  // null: nothing prepared
+};
+
+// Non-zero when the action is finished; 0 to be called again next update.
+using AIActionFn = int32_t (*)(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                               char** words, int32_t count, int32_t firstCall, float dt);
+
+// An action table row; a table ends with a row whose name is null. The
+// word's byte 1 tells the table (0 built-in, 1 game), its upper 16 bits the
+// row's index in it.
+struct AIScriptActionDef {
+    const char* name;
+    AIActionFn fn;
+    uint32_t word;
+};
+
+constexpr int32_t kAIScriptBuiltInConditions = 54;
+constexpr int32_t kAIScriptBuiltInActions = 61;
+// The built-in tables, in their fixed order, each ended by a null name.
+extern const AIScriptConditionDef g_AIScriptConditions[kAIScriptBuiltInConditions + 1];
+extern AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1];
+
+// The game's tables (null: none). Registering the action table numbers the
+// rows of both action tables (the words above).
+void AIScript_RegisterGameConditions(const AIScriptConditionDef* table);
+void AIScript_RegisterGameActions(AIScriptActionDef* table);
+// The game's row, else the built-in row, of that name (ignoring case); null
+// when neither table holds it.
+const AIScriptConditionDef* AIScript_FindCondition(const char* name);
+const AIScriptActionDef* AIScript_FindAction(const char* name);
+
+// ---------------------------------------------------------------------------
+// Records
+
+// AIScriptCondition::op values.
+enum : uint8_t {
+    kAIScriptOpEqual = 0,
+    kAIScriptOpLess = 1,
+    kAIScriptOpGreater = 2,
+    kAIScriptOpLessEqual = 3,
+    kAIScriptOpGreaterEqual = 4,
+    kAIScriptOpNotEqual = 5,
+};
+
+// AIScriptCondition::flags bits.
+enum : uint16_t {
+    kAIScriptCondAnd = 0x01,          // must hold together with the next line
+    kAIScriptCondReturn = 0x02,       // leads to the instance's return state
+    kAIScriptCondKeepBlocked = 0x04,  // "KeepBlockedMessages"
+    kAIScriptCondParam = 0x08,        // the value is script parameter [slot]
+    kAIScriptCondExpr = 0x10,         // the value is an expression of slot [slot]
+};
+
+struct AIScriptCondition {
+    AIScriptCondition* next;
+    AIScriptCondition* prev;
+    float value;
+    uint8_t op;    // kAIScriptOp...
+    uint8_t slot;  // parameter index or expression slot
+    uint16_t flags;
+    char* expression;  // kAIScriptCondExpr
+    char* argument;    // the word between the condition's name and its operator
+    AIScriptArg prepared;
+    const AIScriptConditionDef* def;
+    char* targetName;  // after "goto"
+    AIScriptState* target;
+};
+
+constexpr int32_t kAIScriptMaxWords = 32;
+constexpr int32_t kAIScriptWordChars = 255;
+
+struct AIScriptAction {
+    AIScriptAction* next;
+    AIScriptAction* prev;
+    char** words;
+    int32_t count;
+    const AIScriptActionDef* def;
+};
+
+// AIScriptRef::source bits.
+enum : uint8_t {
+    kAIScriptRefGlobal = 0x1,
+    kAIScriptRefLevel = 0x2,
+};
+
+struct AIScriptRef {
+    AIScriptRef* next;
+    AIScriptRef* prev;
+    char* scriptName;
+    AIScript* script;  // resolved when linking
+    char* returnName;
+    AIScriptState* returnState;  // resolved when linking
+    uint8_t source;              // kAIScriptRef... bits
+    AIScriptList<AIScriptCondition> conditions;
+};
+
+struct AIScriptState {
+    AIScriptState* next;
+    AIScriptState* prev;
+    AIScriptList<AIScriptCondition> conditions;
+    AIScriptList<AIScriptAction> actions;
+    char* name;
+    AIScriptList<AIScriptRef> refs;
+};
+
+struct AIScriptMacro {
+    AIScriptMacro* next;
+    AIScriptMacro* prev;
+    char* name;
+    AIScriptList<AIScriptCondition> conditions;  // a condition macro's
+    AIScriptList<AIScriptAction> actions;        // an action macro's
+};
+
+struct AIScriptParam {
+    char* name;  // null: the slot is not named
+    float value;
+};
+
+// AIScript::flags bits.
+enum : uint32_t {
+    kAIScriptLevel = 0x1,
+    kAIScriptDerivePending = 0x2,  // derives from another script, not yet resolved
+    kAIScriptDeriveLevel = 0x4,    // that script is one of the level's
+};
+
+struct AIScript {
+    AIScript* next;
+    AIScript* prev;
+    char* name;         // the file name without ".scp"
+    uint16_t unloaded;  // 1 while set aside by AIScript_Unload
+    char* deriveFrom;
+    AIScriptList<AIScriptState> states;
+    AIScriptParam params[4];
+    AIScriptState* base;  // "Base", found by AIScript_LinkAll
+    uint32_t flags;       // kAIScript... bits
+    AIScriptList<AIScriptRef> refs;
+    AIScriptList<AIScriptMacro> conditionMacros;
+    AIScriptList<AIScriptMacro> actionMacros;
+};
+
+// ---------------------------------------------------------------------------
+// Compile arena
+
+// Bytes at the cursor rounded up to 16, zero-filled; the cursor moves past
+// them. Null (nothing taken) when cursor + bytes is not below end, or when
+// the rounded block would pass end.
+void* AIScript_ArenaTake(uintptr_t* cursor, uintptr_t end, size_t bytes);
+// A copy of the text with its terminator; null for null or empty text or a
+// full arena.
+char* AIScript_ArenaText(uintptr_t* cursor, uintptr_t end, const char* text);
+
+// ---------------------------------------------------------------------------
+// Compiler
+
+// Compiles the reader's lines into the script from the arena: the
+// script-level keywords ("STATE", "PARAM", "CONST", "CONDITIONMACRO",
+// "ACTIONMACRO", "REFERENCESCRIPT", "DERIVEFROMSCRIPT", "INCLUDE"). The
+// constant table is emptied first; the compiler's current script, state and
+// lists are cleared afterwards. Failures are silent.
+void AIScript_CompileBody(uintptr_t* cursor, uintptr_t end, QoFPar* parser, AIScript* script);
+
+// Where INCLUDE opens its files (AIScript_OpenSource): the archive image or
+// null, and the folder. Kept until changed; (null, null) at start.
+void AIScript_SetIncludeSource(const void* archive, const char* folder);
+
+// The CONDITIONS and ACTIONS block readers (the lines up to "}") into the
+// compiler's current condition or action list, and one condition line after
+// "IF" (x: the block's running expression count, moved on by expression
+// lines).
+void AIScript_ReadConditions(QoFPar* parser);
+void AIScript_ReadActions(QoFPar* parser);
+void AIScript_ParseCondition(QoFPar* parser, int32_t* x);
+
+// Each condition line of every state gets its target state looked up by
+// name in the same script (none: null).
+void AIScript_ResolveTargets(AIScript* script);
+
+// Whether lines after "SetPlatform" name count (ignoring case): with the
+// hi-res switch on (AIScript_SetHiResPlatform, dovidaz/ai/AIPlugs.h)
+// "NEXTGEN" and "PC_HIRES", else "CURRGEN", "CURRENTGEN" and "PC".
+bool AIScript_IsPlatform(const char* name);
+
+// The constant table's capacity: further CONST lines are ignored.
+constexpr int32_t kAIScriptConstants = 60;
+constexpr int32_t kAIScriptConstNameSize = 32;
+// The expression slots of one block; further expression lines get none and
+// are evaluated at each test.
+constexpr int32_t kAIScriptExprSlots = 4;
+constexpr uint8_t kAIScriptNoSlot = 255;
+// INCLUDE nests at most this deep.
+constexpr int32_t kAIScriptIncludeDepth = 8;
+
+// ---------------------------------------------------------------------------
+// Script lists and linking
+
+// The global scripts (compiled at start-up) and the set-aside list.
+AIScriptList<AIScript>* AIScript_GlobalList();
+
+// The level's list first, then the global list, names ignoring case; with
+// fallBack, the global "default" when nothing matched.
+AIScript* AIScript_Find(AISys* sys, const char* name, bool fallBack, bool searchLevel,
+                        bool searchGlobal);
+// The state of that name (ignoring case), null when none or no name.
+AIScriptState* AIScript_FindState(const char* name, AIScript* script);
+// The n-th script's name: the level's scripts, then the global scripts no
+// level script overrides by name; null past the end.
+const char* AIScript_GetName(AISys* sys, int32_t n);
+
+// A reader on the ".scp" file: the archive member of that name when the
+// archive holds it, else the file "<folder>\<fileName>". Null when the name
+// holds no ".scp", names a path (separators, "..") or does not open.
+QoFPar* AIScript_OpenSource(const char* fileName, const void* archive, const char* folder);
+
+// Script list names: at most 19 characters and ".scp".
+constexpr int32_t kAIScriptListNameSize = 24;
+constexpr int32_t kAIScriptListNames = 128;
+// Copies the given names and appends each name of "<folder>\new_scripts.txt"
+// not among them, up to capacity; returns the total.
+int32_t AIScript_ReadNewScriptList(const char (*names)[kAIScriptListNameSize], int32_t count,
+                                   const char* folder, char (*out)[kAIScriptListNameSize],
+                                   int32_t capacity);
+
+// 1 when a level script of that name (".scp" ignored) left the level list;
+// 0 when a global one was set aside; 1 when nothing matched.
+int32_t AIScript_Unload(AISys* sys, const char* name);
+// Every set-aside script back into the global list (replacing the global
+// script of its name), its unloaded mark cleared.
+void AIScript_RestoreUnloaded();
+// Replaces the pointer by the global script of the same name, when there is
+// one.
+void AIScript_ResolveScriptRef(AIScript** script);
+
+// One script's DERIVEFROMSCRIPT (copies from the arena): 1 when it is done,
+// 0 when its base is still pending.
+int32_t AIScript_ResolveDerive(AIScript* script, uintptr_t* cursor, uintptr_t end, AISys* sys);
+// Passes over the level's scripts until every one is done or a pass changes
+// nothing (a derivation cycle stays pending).
+void AIScript_ResolveDeriveAll(AISys* sys, uintptr_t* cursor, uintptr_t end);
+// After a level's scripts are loaded: prepared arguments, Base states and
+// references, of the level's scripts and then the global ones.
+void AIScript_LinkAll(AISys* sys);
+
+// Empties the lists, the game's tables and the compiler's state.
+void AIScriptResetForTests();
+// The compiler's part of it: its current script, constants and include
+// source.
+void AIScriptCompileResetForTests();
+
+// ---------------------------------------------------------------------------
+// Values and conditions
+
+// An action argument's run-time value: an expression (with "Rand", "false",
+// "true", "max", the game's symbol hook, the parameters) when the text holds
+// '/' or a byte from 0x3A to 0xD2, else a decimal number.
+float AIScript_EvalValue(AICreature* creature, AIScriptInst* instance, const char* text);
+// "param<N>" or a parameter name of the instance's script: that parameter's
+// current value; otherwise the text as a decimal number; 0 for null text.
+float AIScript_GetParam(AIScriptInst* instance, const char* text);
+
+// The line that fired (mode 0: transition lines and the transition
+// expression block; 1: reference lines and the reference block), or null.
+AIScriptCondition* AIScript_EvalConditions(int32_t mode, AISys* sys, AIScriptCondition* first,
+                                           AICreature* creature, AIScriptInst* instance);
+// One line's comparison (tolerance 1e-5).
+bool AIScript_TestCondition(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                            AIScriptCondition* line, int32_t mode);
+// The test of "If", "ElseIf", "AndIf" and "OrIf": their words read as a
+// condition line. A first word naming no condition tests false.
+bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                     int32_t count);
+// The float the last test function returned.
+float AIScript_LastTestValue();
+
+// ---------------------------------------------------------------------------
+// Interpreter
+
+int32_t AIScriptInst_Start(AISys* sys, AICreature* creature, AIScriptInst* instance,
+                           const AICREATURE* placement, const char* scriptName, const char* stateName,
+                           bool fallBack, AIScript* script, AIScriptState* state);
+int32_t AIScriptInst_EnterState(AIScriptInst* instance, AIScriptState* state);
+int32_t AIScriptInst_EnterStateByName(AIScriptInst* instance, const char* name);
+int32_t AIScriptInst_SetState(AISys* sys, AICreature* creature, AIScriptInst* instance,
+                              const char* name);
+int32_t AIScriptInst_NextAction(AIScriptInst* instance);
+// body: handed on to nested updates only.
+int32_t AIScriptInst_Update(AISys* sys, void* body, AICreature* creature, AIScriptInst* instance,
+                            float dt, int32_t checkReferences);
+int32_t AIScriptInst_EnterReference(AIScriptInst* instance, AISys* sys, AICreature* creature);
+int32_t AIScriptInst_ReturnToLevel(AISys* sys, void* body, AICreature* creature,
+                                   AIScriptInst* instance, float dt, int32_t level);
+int32_t AIScriptInst_SetInterrupt(AIScriptInst* instance, int32_t priority, int32_t id,
+                                  const char* stateName, float time);
+void AIScriptInst_ClearInterrupt(AIScriptInst* instance, const char* stateName);
+void AIScriptInst_RefreshExpressions(AIScriptInst* instance);
+
+// Actions run one after another in one update at most this many times; the
+// rest wait for the next update.
+constexpr int32_t kAIScriptActionsPerUpdate = 256;
