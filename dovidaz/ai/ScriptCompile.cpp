@@ -9,7 +9,13 @@ void AIScript_SetIncludeSource(const void*, const char*) {}
 void AIScript_ReadConditions(QoFPar*) {}
 void AIScript_ReadActions(QoFPar*) {}
 void AIScript_ParseCondition(QoFPar*, int32_t*) {}
-void AIScript_ResolveTargets(AIScript*) {}
+void AIScript_ResolveTargets(AIScript* script) {
+    if (!script)
+        return;
+    for (AIScriptState* state = script->states.head; state; state = state->next)
+        for (AIScriptCondition* line = state->conditions.head; line; line = line->next)
+            line->target = AIScript_FindState(line->targetName, script);
+}
 bool AIScript_IsPlatform(const char*) { return false; }
 QoFPar* AIScript_OpenSource(const char*, const void*, const char*) { return nullptr; }
 void AIScriptCompileResetForTests() {}
