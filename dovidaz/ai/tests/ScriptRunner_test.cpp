@@ -1,0 +1,712 @@
+// The script interpreter over small scripts built record by record: the
+// action loop, the if-state skip, gotos, interrupts, transitions,
+// references and their return, and that updates take no heap memory (a
+// counting operator new for this program: no other source of it includes
+// one).
+#include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
+#include "tools/testsupport/qo_counting_new.h"
+
+#include "davade/qocore/qomem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Records
+
+struct RunnerKit {
+    AIScript scripts[8];
+    AIScriptState states[48];
+    AIScriptAction actions[320];
+    AIScriptCondition lines[32];
+    AIScriptRef refs[8];
+    char* words[320];
+    int32_t scriptCount, stateCount, actionCount, lineCount, refCount;
+};
+RunnerKit g_runnerKit;
+
+// What the test actions saw; no heap memory (the allocation test runs them).
+struct RunnerLog {
+    char text[512];
+    int32_t length;
+    int32_t waitCalls;      // RunWait calls so far
+    int32_t waitNeeded;     // RunWait finishes at this call
+    int32_t firstCalls;     // calls with firstCall set
+    int32_t hookCalls;      // AIHost_ActionStart calls
+    uint32_t scratchSeen;   // work[0] at RunScratch's first call
+    float values[8];        // RunValue's answers by argument digit
+    int32_t setStateCalls;  // RunSetState calls
+    int32_t enterCalls;     // RunEnter calls
+};
+RunnerLog g_runnerLog;
+
+void RunnerNote(const char* text) {
+    const int32_t room = int32_t(sizeof(g_runnerLog.text)) - 1;
+    for (const char* c = text; *c && g_runnerLog.length < room - 1; ++c)
+        g_runnerLog.text[g_runnerLog.length++] = *c;
+    if (g_runnerLog.length < room)
+        g_runnerLog.text[g_runnerLog.length++] = ' ';
+    g_runnerLog.text[g_runnerLog.length] = 0;
+}
+
+const char* RunnerWord(char** words, int32_t count) { return count > 0 ? words[0] : ""; }
+
+int32_t RunnerLogAct(AISys*, AIScriptInst*, AICreature*, char** words, int32_t count,
+                     int32_t firstCall, float) {
+    g_runnerLog.firstCalls += firstCall;
+    RunnerNote(RunnerWord(words, count));
+    return 1;
+}
+
+int32_t RunnerWaitAct(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int32_t firstCall,
+                      float) {
+    g_runnerLog.firstCalls += firstCall;
+    RunnerNote("wait");
+    return ++g_runnerLog.waitCalls >= g_runnerLog.waitNeeded;
+}
+
+// Fails an If: the following actions are skipped.
+int32_t RunnerFailAct(AISys*, AIScriptInst* instance, AICreature*, char**, int32_t, int32_t,
+                      float) {
+    instance->ifState = 1;
+    return 1;
+}
+
+// Stands for the end of an If block: runs the following actions again.
+int32_t RunnerEndAct(AISys*, AIScriptInst* instance, AICreature*, char** words, int32_t count,
+                     int32_t, float) {
+    instance->ifState = 0;
+    RunnerNote(RunnerWord(words, count));
+    return 1;
+}
+
+int32_t RunnerGotoAct(AISys*, AIScriptInst* instance, AICreature*, char** words, int32_t count,
+                      int32_t, float) {
+    instance->gotoIndex = uint8_t(std::atoi(RunnerWord(words, count)));
+    return 1;
+}
+
+int32_t RunnerLabelAct(AISys*, AIScriptInst* instance, AICreature*, char**, int32_t, int32_t,
+                       float) {
+    RunnerNote("label");
+    if (instance->gotoIndex == 255)
+        return 1;
+    instance->gotoIndex = 255;
+    return 0;
+}
+
+int32_t RunnerEnterAct(AISys*, AIScriptInst* instance, AICreature*, char** words, int32_t count,
+                       int32_t, float) {
+    ++g_runnerLog.enterCalls;
+    AIScriptInst_EnterStateByName(instance, RunnerWord(words, count));
+    return 1;
+}
+
+// The next state, entered at the start of the next update; still running.
+int32_t RunnerNextAct(AISys*, AIScriptInst* instance, AICreature*, char** words, int32_t count,
+                      int32_t firstCall, float) {
+    if (firstCall)
+        instance->nextState = AIScript_FindState(RunnerWord(words, count), instance->script);
+    return 0;
+}
+
+int32_t RunnerScratchAct(AISys*, AIScriptInst* instance, AICreature* creature, char**, int32_t,
+                         int32_t firstCall, float) {
+    if (firstCall) {
+        g_runnerLog.scratchSeen = instance->work[0] | instance->scratchWord |
+                                  uint32_t(instance->actionTimer != 0.0f) |
+                                  uint32_t(creature && creature->faceTarget != nullptr);
+        instance->work[0] = 7;
+        instance->scratchWord = 7;
+        instance->actionTimer = 7.0f;
+        if (creature)
+            creature->faceTarget = creature;
+        return 0;
+    }
+    return 1;
+}
+
+// A game action that leaves every reference through the root script.
+int32_t RunnerSetStateAct(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                          int32_t count, int32_t, float) {
+    ++g_runnerLog.setStateCalls;
+    RunnerNote("setstate");
+    AIScriptInst_SetState(sys, creature, instance, RunnerWord(words, count));
+    return 1;
+}
+
+AIScriptActionDef g_runnerActions[] = {
+    {"RunLog", RunnerLogAct, 0},
+    {"RunWait", RunnerWaitAct, 0},
+    {"RunFail", RunnerFailAct, 0},
+    {"Else", RunnerEndAct, 0},
+    {"EndIf", RunnerEndAct, 0},
+    {"RunGoto", RunnerGotoAct, 0},
+    {"RunLabel", RunnerLabelAct, 0},
+    {"RunEnter", RunnerEnterAct, 0},
+    {"RunNext", RunnerNextAct, 0},
+    {"RunScratch", RunnerScratchAct, 0},
+    {"RunSetState", RunnerSetStateAct, 0},
+    {"RunNothing", nullptr, 0},
+    {nullptr, nullptr, 0},
+};
+
+float RunnerValueTest(AISys*, AIScriptInst*, AICreature*, const char* argument, AIScriptArg) {
+    const int32_t d = argument && argument[0] >= '0' && argument[0] <= '7' ? argument[0] - '0' : 0;
+    return g_runnerLog.values[d];
+}
+
+const AIScriptConditionDef g_runnerConditions[] = {
+    {"RunValue", RunnerValueTest, nullptr},
+    {nullptr, nullptr, nullptr},
+};
+
+void RunnerActionStart(AISys*, AICreature*, AIScriptInst*) { ++g_runnerLog.hookCalls; }
+
+AIScript* RunnerScript(const char* name) {
+    AIScript* script = &g_runnerKit.scripts[g_runnerKit.scriptCount++];
+    script->name = const_cast<char*>(name);
+    return script;
+}
+
+AIScriptState* RunnerState(AIScript* script, const char* name) {
+    AIScriptState* state = &g_runnerKit.states[g_runnerKit.stateCount++];
+    state->name = const_cast<char*>(name);
+    if (std::strcmp(name, "Base") == 0)
+        AIScriptList_Prepend(&script->states, state);
+    else
+        AIScriptList_Append(&script->states, state);
+    return state;
+}
+
+AIScriptAction* RunnerAct(AIScriptState* state, const char* name, const char* word = nullptr) {
+    AIScriptAction* action = &g_runnerKit.actions[g_runnerKit.actionCount];
+    action->def = AIScript_FindAction(name);
+    if (word) {
+        g_runnerKit.words[g_runnerKit.actionCount] = const_cast<char*>(word);
+        action->words = &g_runnerKit.words[g_runnerKit.actionCount];
+        action->count = 1;
+    }
+    ++g_runnerKit.actionCount;
+    AIScriptList_Append(&state->actions, action);
+    return action;
+}
+
+// IF RunValue <digit> == <value> goto <target>.
+AIScriptCondition* RunnerLine(AIScriptList<AIScriptCondition>* list, const char* digit, float value,
+                              AIScriptState* target, uint16_t flags = 0) {
+    AIScriptCondition* line = &g_runnerKit.lines[g_runnerKit.lineCount++];
+    line->def = AIScript_FindCondition("RunValue");
+    line->argument = const_cast<char*>(digit);
+    line->op = kAIScriptOpEqual;
+    line->value = value;
+    line->target = target;
+    line->flags = flags;
+    AIScriptList_Append(list, line);
+    return line;
+}
+
+AIScriptRef* RunnerRef(AIScriptList<AIScriptRef>* list, AIScript* script,
+                       AIScriptState* returnState) {
+    AIScriptRef* ref = &g_runnerKit.refs[g_runnerKit.refCount++];
+    ref->script = script;
+    ref->scriptName = script->name;
+    ref->returnState = returnState;
+    ref->source = kAIScriptRefGlobal | kAIScriptRefLevel;
+    AIScriptList_Append(list, ref);
+    return ref;
+}
+
+class ScriptRunner : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AIScriptResetForTests();
+        AIPlugsResetForTests();
+        std::memset(static_cast<void*>(&g_runnerKit), 0, sizeof(g_runnerKit));
+        std::memset(static_cast<void*>(&g_runnerLog), 0, sizeof(g_runnerLog));
+        AIScript_RegisterGameActions(g_runnerActions);
+        AIScript_RegisterGameConditions(g_runnerConditions);
+        AICreature_Init(&creature);
+    }
+    void TearDown() override {
+        AIScriptResetForTests();
+        AIPlugsResetForTests();
+    }
+    int32_t Update(float dt = 0.1f) {
+        return AIScriptInst_Update(&sys, nullptr, &creature, &creature.script, dt, 1);
+    }
+    int32_t Start(AIScript* script, AIScriptState* state = nullptr) {
+        return AIScriptInst_Start(&sys, &creature, &creature.script, nullptr, nullptr, nullptr,
+                                  false, script, state);
+    }
+    const char* Log() const { return g_runnerLog.text; }
+    void ClearLog() {
+        g_runnerLog.length = 0;
+        g_runnerLog.text[0] = 0;
+    }
+
+    AISys sys;
+    AICreature creature;
+};
+
+// ---------------------------------------------------------------------------
+// Actions
+
+TEST_F(ScriptRunner, FinishedActionsRunInOneUpdateAndARunningOneEndsIt) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    RunnerAct(base, "RunLog", "a");
+    RunnerAct(base, "RunNothing");  // no function: passed over
+    RunnerAct(base, "RunLog", "b");
+    RunnerAct(base, "RunWait");
+    RunnerAct(base, "RunLog", "c");
+    g_runnerLog.waitNeeded = 3;
+    AIHost_SetActionStart(RunnerActionStart);
+    ASSERT_EQ(Start(s), 1);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_STREQ(Log(), "a b wait ");
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_STREQ(Log(), "a b wait wait wait c ");
+    // Each action's first call once; the hook before each (not for the
+    // passed-over record).
+    EXPECT_EQ(g_runnerLog.firstCalls, 4);
+    EXPECT_EQ(g_runnerLog.hookCalls, 4);
+    // The list is done: later updates call nothing.
+    EXPECT_EQ(Update(), 0);
+    EXPECT_STREQ(Log(), "a b wait wait wait c ");
+}
+
+TEST_F(ScriptRunner, ScratchAndCreatureFieldsAreClearedBeforeAFirstCall) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    RunnerAct(base, "RunScratch");
+    RunnerAct(base, "RunScratch");
+    ASSERT_EQ(Start(s), 1);
+    creature.script.work[0] = 3;
+    creature.faceTarget = &sys;
+    creature.goalRange = 4.0f;
+    creature.aiState = 2;
+    Update();
+    EXPECT_EQ(g_runnerLog.scratchSeen, 0u);
+    EXPECT_EQ(creature.goalRange, 0.0f);
+    EXPECT_EQ(creature.aiState, 0);
+    Update();  // the first finishes, the second starts on a clean scratch
+    EXPECT_EQ(g_runnerLog.scratchSeen, 0u);
+    EXPECT_EQ(creature.script.work[0], 7u);
+}
+
+TEST_F(ScriptRunner, AnUpdateRunsAtMost256Actions) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    for (int32_t i = 0; i < 300; ++i)
+        RunnerAct(base, "RunWait");
+    g_runnerLog.waitNeeded = 0;  // every call finishes
+    ASSERT_EQ(Start(s), 1);
+    Update();
+    EXPECT_EQ(g_runnerLog.waitCalls, kAIScriptActionsPerUpdate);
+    Update();
+    EXPECT_EQ(g_runnerLog.waitCalls, 300);
+
+    // A state that enters itself from a finishing action: the loop would
+    // never end within the update.
+    AIScript* loop = RunnerScript("loop");
+    AIScriptState* spin = RunnerState(loop, "Base");
+    RunnerAct(spin, "RunEnter", "Base");
+    ASSERT_EQ(Start(loop), 1);
+    Update();
+    EXPECT_EQ(g_runnerLog.enterCalls, kAIScriptActionsPerUpdate);
+    Update();
+    EXPECT_EQ(g_runnerLog.enterCalls, 2 * kAIScriptActionsPerUpdate);
+}
+
+TEST_F(ScriptRunner, GotoALabelCostsOneUpdate) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    RunnerAct(base, "RunLog", "a");   // 0
+    RunnerAct(base, "RunGoto", "3");  // 1
+    RunnerAct(base, "RunLog", "b");   // 2: jumped over
+    RunnerAct(base, "RunLabel");      // 3
+    RunnerAct(base, "RunLog", "c");   // 4
+    ASSERT_EQ(Start(s), 1);
+    Update();
+    EXPECT_STREQ(Log(), "a label ");
+    EXPECT_EQ(creature.script.gotoIndex, 255);
+    Update();
+    EXPECT_STREQ(Log(), "a label label c ");
+
+    // A goto past the end of the list ends the state's actions.
+    AIScriptState* past = RunnerState(s, "Past");
+    RunnerAct(past, "RunGoto", "9");
+    RunnerAct(past, "RunLog", "d");
+    ClearLog();
+    ASSERT_EQ(AIScriptInst_EnterStateByName(&creature.script, "Past"), 1);
+    Update();
+    EXPECT_STREQ(Log(), "");
+    EXPECT_EQ(creature.script.action, nullptr);
+}
+
+TEST_F(ScriptRunner, AFailedTestSkipsToTheFirstElseOrEndIfWhateverIfItFollows) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    RunnerAct(base, "RunFail");  // outer If fails
+    RunnerAct(base, "RunLog", "a");
+    RunnerAct(base, "RunFail");  // inner If: skipped too
+    RunnerAct(base, "RunLog", "b");
+    RunnerAct(base, "EndIf", "end1");  // ends the skip although it closes the inner If
+    RunnerAct(base, "RunLog", "c");
+    RunnerAct(base, "Else", "else");
+    RunnerAct(base, "RunLog", "d");
+    ASSERT_EQ(Start(s), 1);
+    Update();
+    EXPECT_STREQ(Log(), "end1 c else d ");
+
+    // A skip that finds no end finishes the state's actions.
+    AIScriptState* open = RunnerState(s, "Open");
+    RunnerAct(open, "RunFail");
+    RunnerAct(open, "RunLog", "x");
+    ClearLog();
+    AIScriptInst_EnterStateByName(&creature.script, "Open");
+    Update();
+    EXPECT_STREQ(Log(), "");
+    EXPECT_EQ(creature.script.action, nullptr);
+    // Entering a state clears the if-state.
+    AIScriptInst_EnterStateByName(&creature.script, "Open");
+    EXPECT_EQ(creature.script.ifState, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Start and states
+
+TEST_F(ScriptRunner, StartTakesParametersFromThePlacementByItsFlags) {
+    AIScript* s = RunnerScript("s");
+    for (int32_t i = 0; i < 4; ++i)
+        s->params[i].value = float(10 + i);
+    RunnerState(s, "Base");
+    AIScriptState* other = RunnerState(s, "Other");
+    AICREATURE placement{};
+    placement.flags = 0x02 | 0x10;  // parameters 0 and 3 set
+    for (int32_t i = 0; i < 4; ++i)
+        placement.scriptParams[i] = float(20 + i);
+    creature.script.interruptTime = 3.0f;
+    creature.script.returnState = other;
+    ASSERT_EQ(AIScriptInst_Start(&sys, &creature, &creature.script, &placement, nullptr, "other",
+                                 false, s, nullptr),
+              1);
+    EXPECT_EQ(creature.script.state, other);
+    EXPECT_EQ(creature.script.rootScript, s);
+    const float expected[4] = {20.0f, 11.0f, 12.0f, 23.0f};
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(creature.script.params[i], expected[i]) << i;
+    EXPECT_EQ(creature.script.interruptTime, 0.0f);
+    EXPECT_EQ(creature.script.returnState, nullptr);
+
+    // No state named: Base; an unknown name: Base too.
+    EXPECT_EQ(Start(s), 1);
+    EXPECT_EQ(creature.script.state, s->states.head);
+    // Without a Base state nothing is entered.
+    AIScript* bare = RunnerScript("bare");
+    RunnerState(bare, "Idle");
+    AIScriptState* before = creature.script.state;
+    EXPECT_EQ(Start(bare), 0);
+    EXPECT_EQ(creature.script.state, before);
+    // Without any script: 0.
+    EXPECT_EQ(AIScriptInst_Start(&sys, &creature, &creature.script, nullptr, "none", nullptr, false,
+                                 nullptr, nullptr),
+              0);
+}
+
+TEST_F(ScriptRunner, EnteringAStateKeepsTheTimerAndClearsThePendingState) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    AIScriptState* next = RunnerState(s, "Next");
+    RunnerAct(base, "RunNext", "Next");
+    ASSERT_EQ(Start(s), 1);
+    Update(0.25f);
+    EXPECT_EQ(creature.script.nextState, next);
+    Update(0.25f);  // the pending state is entered at the start of the update
+    EXPECT_EQ(creature.script.state, next);
+    EXPECT_EQ(creature.script.nextState, nullptr);
+    EXPECT_FLOAT_EQ(creature.script.stateTimer, 0.5f);
+    EXPECT_EQ(AIScriptInst_EnterState(&creature.script, nullptr), 0);
+    EXPECT_EQ(AIScriptInst_EnterStateByName(&creature.script, "Missing"), 0);
+    EXPECT_EQ(creature.script.state, next);
+}
+
+TEST_F(ScriptRunner, InterruptsByPriorityTimeAndExactName) {
+    AIScript* s = RunnerScript("s");
+    RunnerState(s, "Base");
+    AIScriptState* flee = RunnerState(s, "Flee");
+    RunnerState(s, "Hide");
+    ASSERT_EQ(Start(s), 1);
+    AIScriptInst* in = &creature.script;
+
+    // Time 0 never fires.
+    EXPECT_EQ(AIScriptInst_SetInterrupt(in, 2, 5, "Flee", 0.0f), 1);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(in->state, s->states.head);
+
+    EXPECT_EQ(AIScriptInst_SetInterrupt(in, 1, 6, "Hide", 1.0f), 0);  // lower priority
+    EXPECT_EQ(AIScriptInst_SetInterrupt(in, 2, 6, "Nowhere", 1.0f), 0);
+    EXPECT_EQ(AIScriptInst_SetInterrupt(in, 3, 6, "Flee", 0.25f), 1);
+    EXPECT_EQ(Update(0.2f), 0);
+    EXPECT_EQ(Update(0.1f), 1);
+    EXPECT_EQ(in->state, flee);
+    EXPECT_EQ(in->interruptPriority, 0);
+    EXPECT_EQ(in->interruptState, nullptr);
+    EXPECT_EQ(in->interruptId, 6);  // id and time stay
+
+    // Clearing names the state exactly.
+    ASSERT_EQ(AIScriptInst_SetInterrupt(in, 1, 1, "hide", 1.0f), 1);  // found ignoring case
+    AIScriptInst_ClearInterrupt(in, "hide");
+    EXPECT_NE(in->interruptState, nullptr);
+    AIScriptInst_ClearInterrupt(in, "Hid");
+    EXPECT_NE(in->interruptState, nullptr);
+    AIScriptInst_ClearInterrupt(in, "Hide");
+    EXPECT_EQ(in->interruptState, nullptr);
+    EXPECT_EQ(in->interruptTime, 0.0f);
+    EXPECT_EQ(in->interruptPriority, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Transitions
+
+TEST_F(ScriptRunner, TransitionsAreTestedInTheUpdateTheActionsFinish) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    AIScriptState* go = RunnerState(s, "Go");
+    RunnerAct(base, "RunLog", "a");
+    RunnerAct(base, "RunLog", "b");
+    RunnerLine(&base->conditions, "0", 1.0f, go);
+    ASSERT_EQ(Start(s), 1);
+    EXPECT_EQ(Update(), 0);
+    g_runnerLog.values[0] = 1.0f;
+    ClearLog();
+    ASSERT_EQ(Start(s), 1);
+    EXPECT_EQ(Update(), 1);
+    EXPECT_STREQ(Log(), "a b ");
+    EXPECT_EQ(creature.script.state, go);
+}
+
+TEST_F(ScriptRunner, APendingStateIsDroppedWhenALineFiresInTheSameUpdate) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    RunnerState(s, "Pending");
+    AIScriptState* line = RunnerState(s, "Line");
+    RunnerAct(base, "RunNext", "Pending");
+    RunnerLine(&base->conditions, "0", 1.0f, line);
+    g_runnerLog.values[0] = 1.0f;
+    ASSERT_EQ(Start(s), 1);
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(creature.script.nextState, nullptr);
+    Update();
+    EXPECT_EQ(creature.script.state, line);
+}
+
+TEST_F(ScriptRunner, AReturnLineNeedsAReturnStateAndKeepsBlockedMessagesByItsFlag) {
+    AIScript* s = RunnerScript("s");
+    AIScriptState* base = RunnerState(s, "Base");
+    AIScriptState* back = RunnerState(s, "Back");
+    RunnerLine(&base->conditions, "0", 0.0f, nullptr, kAIScriptCondReturn);
+    ASSERT_EQ(Start(s), 1);
+    creature.script.blockedMessages = 9;
+    EXPECT_EQ(Update(), 0);  // fires without effect
+    EXPECT_EQ(creature.script.state, base);
+
+    creature.script.returnState = back;
+    base->conditions.head->flags |= kAIScriptCondKeepBlocked;
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(creature.script.state, back);
+    EXPECT_EQ(creature.script.returnState, nullptr);
+    EXPECT_EQ(creature.script.blockedMessages, 9);  // kept over this entry
+    AIScriptInst_EnterState(&creature.script, base);
+    EXPECT_EQ(creature.script.blockedMessages, 0);
+
+    // A line whose target state does not exist changes nothing.
+    AIScriptState* lost = RunnerState(s, "Lost");
+    RunnerLine(&lost->conditions, "0", 0.0f, nullptr);
+    AIScriptInst_EnterState(&creature.script, lost);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(creature.script.state, lost);
+}
+
+// ---------------------------------------------------------------------------
+// References
+
+struct RunnerRefScripts {
+    AIScript* root;
+    AIScriptState* rootBase;
+    AIScriptState* rootBack;  // the reference's return state
+    AIScript* sub;
+    AIScriptState* subBase;
+    AIScriptState* subWork;
+    AIScriptRef* ref;
+};
+
+// root: Base, Back; references sub (keep test RunValue 1 == 0). sub: Base
+// (IF RunValue 2 == 1 goto Work), Work (IF RunValue 3 == 1 goto Base),
+// ReferenceReturn (logs "rr").
+RunnerRefScripts RunnerRefs() {
+    RunnerRefScripts r{};
+    r.root = RunnerScript("root");
+    r.rootBase = RunnerState(r.root, "Base");
+    r.rootBack = RunnerState(r.root, "Back");
+    r.sub = RunnerScript("sub");
+    r.subBase = RunnerState(r.sub, "Base");
+    r.subWork = RunnerState(r.sub, "Work");
+    AIScriptState* rr = RunnerState(r.sub, "ReferenceReturn");
+    RunnerAct(rr, "RunLog", "rr");
+    RunnerLine(&r.subBase->conditions, "2", 1.0f, r.subWork);
+    RunnerLine(&r.subWork->conditions, "3", 1.0f, r.subBase);
+    r.ref = RunnerRef(&r.root->refs, r.sub, r.rootBack);
+    RunnerLine(&r.ref->conditions, "1", 0.0f, nullptr);
+    for (int32_t i = 0; i < 4; ++i) {
+        r.root->params[i].value = 1.0f;
+        r.sub->params[i].value = 2.0f;
+    }
+    return r;
+}
+
+TEST_F(ScriptRunner, AReferenceIsEnteredWhenItsBaseLeadsOutAndLeftWhenBackInBase) {
+    RunnerRefScripts r = RunnerRefs();
+    ASSERT_EQ(Start(r.root), 1);
+    // Base of sub has no line that holds: never entered.
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(creature.script.refCount, 0);
+    g_runnerLog.values[2] = 1.0f;
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(creature.script.refCount, 1);
+    EXPECT_EQ(creature.script.script, r.sub);
+    EXPECT_EQ(creature.script.state, r.subWork);
+    EXPECT_EQ(creature.script.rootScript, r.root);
+    EXPECT_EQ(creature.script.params[0], 2.0f);
+
+    // Back in its Base state: left at the start of the next update, its
+    // ReferenceReturn state run once, the root restarted in the return state
+    // with its own defaults.
+    g_runnerLog.values[2] = 0.0f;
+    g_runnerLog.values[3] = 1.0f;
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(creature.script.state, r.subBase);
+    Update();
+    EXPECT_STREQ(Log(), "rr ");
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.script, r.root);
+    EXPECT_EQ(creature.script.state, r.rootBack);
+    EXPECT_EQ(creature.script.params[0], 1.0f);
+}
+
+TEST_F(ScriptRunner, AFailedKeepTestLeavesTheReferenceAndTheRootTakesItsPlacementValues) {
+    RunnerRefScripts r = RunnerRefs();
+    AICREATURE placements[2] = {};
+    placements[1].flags = 0x04;  // parameter 1
+    placements[1].scriptParams[1] = 42.0f;
+    sys.creatures = placements;
+    sys.creatureCount = 2;
+    creature.placementIndex = 1;
+    ASSERT_EQ(AIScriptInst_Start(&sys, &creature, &creature.script, &placements[1], nullptr,
+                                 nullptr, false, r.root, nullptr),
+              1);
+    g_runnerLog.values[2] = 1.0f;
+    EXPECT_EQ(Update(), 1);
+    ASSERT_EQ(creature.script.refCount, 1);
+    g_runnerLog.values[1] = 1.0f;  // the keep test fails
+    g_runnerLog.values[2] = 0.0f;
+    Update();
+    EXPECT_STREQ(Log(), "rr ");
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.state, r.rootBack);
+    EXPECT_EQ(creature.script.params[0], 1.0f);
+    EXPECT_EQ(creature.script.params[1], 42.0f);
+    EXPECT_EQ(AIScriptInst_ReturnToLevel(&sys, nullptr, &creature, &creature.script, 0.0f, 0), 0);
+}
+
+TEST_F(ScriptRunner, ReferencesNestFourDeepAndSetStateRunsEachReferenceReturnOnce) {
+    // Five scripts each referring to the next; each Base leads out at once.
+    AIScript* scripts[6];
+    AIScriptState* works[6];
+    const char* names[6] = {"s0", "s1", "s2", "s3", "s4", "s5"};
+    for (int32_t i = 0; i < 6; ++i) {
+        scripts[i] = RunnerScript(names[i]);
+        AIScriptState* base = RunnerState(scripts[i], "Base");
+        works[i] = RunnerState(scripts[i], "Work");
+        RunnerLine(&base->conditions, "0", 1.0f, works[i]);
+        AIScriptState* rr = RunnerState(scripts[i], "ReferenceReturn");
+        RunnerAct(rr, "RunLog", names[i]);
+    }
+    for (int32_t i = 0; i < 5; ++i)
+        RunnerRef(&works[i]->refs, scripts[i + 1], nullptr);
+    g_runnerLog.values[0] = 1.0f;
+    ASSERT_EQ(AIScriptInst_Start(&sys, &creature, &creature.script, nullptr, nullptr, "Work", false,
+                                 scripts[0], nullptr),
+              1);
+    for (int32_t i = 0; i < 6; ++i)
+        Update();
+    EXPECT_EQ(creature.script.refCount, kAIScriptRefDepth);
+    EXPECT_EQ(creature.script.script, scripts[4]);
+    EXPECT_EQ(AIScriptInst_EnterReference(&creature.script, &sys, &creature), 0);
+
+    // SetState from inside: every ReferenceReturn once, innermost first, then
+    // the root's state.
+    EXPECT_EQ(AIScriptInst_SetState(&sys, &creature, &creature.script, "Work"), 1);
+    EXPECT_STREQ(Log(), "s4 s3 s2 s1 ");
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.script, scripts[0]);
+    EXPECT_EQ(creature.script.state, works[0]);
+    EXPECT_EQ(AIScriptInst_SetState(&sys, &creature, &creature.script, "Nowhere"), 0);
+}
+
+TEST_F(ScriptRunner, AReferenceReturnThatSetsTheStateAgainEnds) {
+    RunnerRefScripts r = RunnerRefs();
+    AIScriptState* rr = AIScript_FindState("ReferenceReturn", r.sub);
+    RunnerAct(rr, "RunSetState", "Back");
+    ASSERT_EQ(Start(r.root), 1);
+    g_runnerLog.values[2] = 1.0f;
+    ASSERT_EQ(Update(), 1);
+    ASSERT_EQ(creature.script.refCount, 1);
+    EXPECT_EQ(AIScriptInst_SetState(&sys, &creature, &creature.script, "Base"), 1);
+    EXPECT_EQ(g_runnerLog.setStateCalls, 1);
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.state, r.rootBase);
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+TEST_F(ScriptRunner, UpdatesTakeNoHeapMemory) {
+    RunnerRefScripts r = RunnerRefs();
+    RunnerAct(r.rootBase, "RunLog", "x");
+    RunnerAct(r.rootBase, "RunWait");
+    RunnerAct(r.subWork, "RunLog", "y");
+    RunnerAct(r.subWork, "RunFail");
+    RunnerAct(r.subWork, "RunLog", "z");
+    RunnerAct(r.subWork, "EndIf", "e");
+    AIScriptInst_SetInterrupt(&creature.script, 1, 1, "Back", 0.0f);
+    ASSERT_EQ(Start(r.root), 1);
+    const uint64_t newsBefore = QoCountingNewCount();
+    const int32_t heapBefore = QoMemGetHeapTotal();
+    for (int32_t i = 0; i < 2000; ++i) {
+        g_runnerLog.values[2] = float(i % 3 == 0);  // enter the reference now and then
+        g_runnerLog.values[3] = float(i % 5 == 0);  // and go back to its Base
+        g_runnerLog.waitNeeded = g_runnerLog.waitCalls + 2;
+        if (i % 7 == 0)
+            AIScriptInst_SetInterrupt(&creature.script, 1, 1, "Back", 0.15f);
+        if (i % 11 == 0)
+            AIScriptInst_SetState(&sys, &creature, &creature.script, "Base");
+        Update();
+        ClearLog();
+    }
+    EXPECT_EQ(QoCountingNewCount(), newsBefore);
+    EXPECT_EQ(QoMemGetHeapTotal(), heapBefore);
+}
+
+}  // namespace
