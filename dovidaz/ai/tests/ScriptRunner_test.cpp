@@ -17,6 +17,21 @@
 #include <cstdlib>
 #include <cstring>
 
+// The counting header replaces the plain pair; the AI code also takes
+// memory through the nothrow and array forms, which must meet the same free.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_qoCountingNews.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
+    return operator new(n, tag);
+}
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
 namespace {
 
 // ---------------------------------------------------------------------------
