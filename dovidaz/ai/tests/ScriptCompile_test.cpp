@@ -135,6 +135,35 @@ STATE Base
     EXPECT_EQ(global->flags, 0u);
 }
 
+TEST_F(ScriptCompileTest, KitTables) {
+    const AIScriptConditionDef* value = AIScript_FindCondition("kitvalue");
+    const AIScriptConditionDef* parse = AIScript_FindCondition("KitParse");
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(parse, nullptr);
+    EXPECT_EQ(value->parse, nullptr);
+    ScriptKit_Values[3] = 2.5f;
+    EXPECT_FLOAT_EQ(value->test(nullptr, nullptr, nullptr, "3", AIScriptArg{}), 2.5f);
+    for (const char* other : {"8", "33", "", static_cast<const char*>(nullptr)})
+        EXPECT_FLOAT_EQ(value->test(nullptr, nullptr, nullptr, other, AIScriptArg{}), 0.0f);
+    const AIScriptArg prepared = parse->parse(nullptr, "abcd", nullptr);
+    EXPECT_FLOAT_EQ(parse->test(nullptr, nullptr, nullptr, "abcd", prepared), 4.0f);
+
+    const AIScriptActionDef* act = AIScript_FindAction("KitAct");
+    const AIScriptActionDef* wait = AIScript_FindAction("KitWait");
+    ASSERT_NE(act, nullptr);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->word, (1u << 16) | (1u << 8));  // game table, row 1
+    char a[] = "a", b[] = "b";
+    char* words[] = {a, b};
+    EXPECT_EQ(act->fn(nullptr, nullptr, nullptr, words, 2, 1, 0.0f), 1);
+    ScriptKit_WaitCalls = 2;
+    std::vector<int32_t> results;
+    for (int32_t first : {1, 0, 0, 1})
+        results.push_back(wait->fn(nullptr, nullptr, nullptr, nullptr, 0, first, 0.0f));
+    EXPECT_EQ(results, (std::vector<int32_t>{0, 0, 1, 0}));
+    EXPECT_EQ(ScriptKit_Log, "KitAct(a b)KitWaitKitWaitKitWaitKitWait");
+}
+
 struct LineCase {
     const char* line;
     const char* argument;
