@@ -1,13 +1,15 @@
-// The script interpreter over small scripts built record by record: the
+// The script interpreter over small scripts built record by record (the
 // action loop, the if-state skip, gotos, interrupts, transitions,
-// references and their return, and that updates take no heap memory (a
-// counting operator new for this program: no other source of it includes
-// one).
+// references and their return, and that updates take no heap memory: a
+// counting operator new for this program, no other source of it includes
+// one) and over scripts compiled with the script kit and the built-in
+// actions.
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/tests/scriptkit.h"
 #include "tools/testsupport/qo_counting_new.h"
 
 #include "davade/qocore/qomem.h"
@@ -722,6 +724,213 @@ TEST_F(ScriptRunner, UpdatesTakeNoHeapMemory) {
     }
     EXPECT_EQ(QoCountingNewCount(), newsBefore);
     EXPECT_EQ(QoMemGetHeapTotal(), heapBefore);
+}
+
+// ---------------------------------------------------------------------------
+// Compiled scripts with the built-in actions
+
+class ScriptRunnerKit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScriptKit_Reset();
+        AIPlugsResetForTests();
+        AICreature_Init(&creature);
+    }
+    void TearDown() override {
+        AIScriptResetForTests();
+        AIPlugsResetForTests();
+    }
+    AIScript* Run(const char* text) {
+        AIScript* script = ScriptKit_Compile("run", text, &sys);
+        AIScript_LinkAll(&sys);
+        EXPECT_EQ(AIScriptInst_Start(&sys, &creature, &creature.script, nullptr, nullptr, nullptr,
+                                     false, script, nullptr),
+                  1);
+        return script;
+    }
+    int32_t Update(float dt = 0.1f) {
+        return AIScriptInst_Update(&sys, nullptr, &creature, &creature.script, dt, 1);
+    }
+    const char* StateName() const {
+        return creature.script.state ? creature.script.state->name : "";
+    }
+
+    AISys sys;
+    AICreature creature;
+};
+
+TEST_F(ScriptRunnerKit, IfBlocksDoNotNestAndTransitionsFollowTheActionsInOneUpdate) {
+    Run(R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 1 == 1 goto Done
+    }
+    ACTIONS
+    {
+        If KitValue 0 == 1
+            KitAct a
+            If KitValue 0 == 0
+                KitAct b
+            EndIf
+            KitAct c
+        EndIf
+        KitAct d
+    }
+}
+STATE Done
+{
+}
+)");
+    ScriptKit_Values[1] = 1.0f;
+    EXPECT_EQ(Update(), 1);
+    // The failed outer If skips to the inner EndIf.
+    EXPECT_EQ(ScriptKit_Log, "KitAct(c)KitAct(d)");
+    EXPECT_STREQ(StateName(), "Done");
+}
+
+TEST_F(ScriptRunnerKit, GotoLabelCostsOneUpdate) {
+    Run(R"(
+STATE Base
+{
+    ACTIONS
+    {
+        KitAct a
+        GotoLabel there
+        KitAct b
+        Label there
+        KitAct c
+    }
+}
+)");
+    Update();
+    EXPECT_EQ(ScriptKit_Log, "KitAct(a)");
+    Update();
+    EXPECT_EQ(ScriptKit_Log, "KitAct(a)KitAct(c)");
+}
+
+TEST_F(ScriptRunnerKit, ASetStateActionIsDroppedWhenALineFiresInTheSameUpdate) {
+    const char* text = R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 == 1 goto Line
+    }
+    ACTIONS
+    {
+        SetState Pending
+    }
+}
+STATE Pending
+{
+}
+STATE Line
+{
+}
+)";
+    Run(text);
+    EXPECT_EQ(Update(), 0);
+    Update();
+    EXPECT_STREQ(StateName(), "Pending");
+
+    Run(text);
+    ScriptKit_Values[0] = 1.0f;
+    EXPECT_EQ(Update(), 1);
+    Update();
+    EXPECT_STREQ(StateName(), "Line");
+}
+
+TEST_F(ScriptRunnerKit, TheTimerRunsOnOverStatesAndAReturnLineNeedsAReturnState) {
+    Run(R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 == 1 return
+        IF KitValue 2 == 1 goto Next
+    }
+}
+STATE Next
+{
+    CONDITIONS
+    {
+        IF Timer > 0.5 goto Late
+    }
+}
+STATE Late
+{
+}
+)");
+    ScriptKit_Values[0] = 1.0f;
+    EXPECT_EQ(Update(0.3f), 0);  // the return line fires without effect
+    EXPECT_STREQ(StateName(), "Base");
+    ScriptKit_Values[0] = 0.0f;
+    ScriptKit_Values[2] = 1.0f;
+    EXPECT_EQ(Update(0.3f), 1);
+    EXPECT_STREQ(StateName(), "Next");
+    EXPECT_EQ(Update(0.0f), 1);
+    EXPECT_STREQ(StateName(), "Late");
+}
+
+TEST_F(ScriptRunnerKit, AReferencedScriptRunsUntilItIsBackInBase) {
+    ScriptKit_Compile("helper", R"(
+PARAM 0 Speed 5
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 == 1 goto Work
+    }
+}
+STATE Work
+{
+    CONDITIONS
+    {
+        IF KitValue 1 == 1 goto Base
+    }
+    ACTIONS
+    {
+        KitAct working
+    }
+}
+STATE ReferenceReturn
+{
+    ACTIONS
+    {
+        KitAct back
+    }
+}
+)",
+                      &sys);
+    Run(R"(
+PARAM 0 Speed 2
+REFERENCESCRIPT
+{
+    Script=helper
+    ReturnState=Home
+}
+STATE Base
+{
+}
+STATE Home
+{
+}
+)");
+    EXPECT_EQ(Update(), 0);
+    ScriptKit_Values[0] = 1.0f;
+    EXPECT_EQ(Update(), 1);
+    EXPECT_STREQ(StateName(), "Work");
+    EXPECT_EQ(creature.script.params[0], 5.0f);
+    ScriptKit_Values[0] = 0.0f;
+    ScriptKit_Values[1] = 1.0f;
+    EXPECT_EQ(Update(), 1);  // Work ran and went back to Base
+    Update();
+    EXPECT_EQ(ScriptKit_Log, "KitAct(working)KitAct(back)");
+    EXPECT_STREQ(StateName(), "Home");
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.params[0], 2.0f);
 }
 
 }  // namespace
