@@ -6,7 +6,8 @@
 //     (references checked; actions, interrupt and transitions as they come);
 //   - BM_PlainConditionLoop: the condition lines of each creature's current
 //     state tested in a plain loop (the same test functions, compare and
-//     and-chain), taking the first line that holds, without the interpreter.
+//     and-chain), taking the first line that holds (and resetting the timer
+//     as the states' first action does), without the interpreter.
 // Counter "updates" (creature updates a second). The program prints the
 // ratio at the end.
 #include <benchmark/benchmark.h>
@@ -205,6 +206,8 @@ void BM_PlainConditionLoop(benchmark::State& state) {
                 if (line->flags & kAIScriptCondAnd)
                     continue;
                 if (chain) {
+                    // What the next state's first action would do.
+                    in->stateTimer = 0.0f;
                     ++fired;
                     break;
                 }
