@@ -1,0 +1,439 @@
+// The AI script lists and their linking: finding scripts (level, global,
+// "default"), naming them, setting global scripts aside and back, the list
+// of new scripts read from a folder, deriving one script from another and
+// linking references, return states and prepared arguments; the creature
+// placement of an index.
+#include "davade/qocore/qostr.h"
+#include "davade/qofile/qofpar.h"
+#include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/NavPlaces.h"
+#include "dovidaz/ai/tests/navkit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Hand-made records: what the compiler would leave for the linking steps.
+struct ScriptLinkRecords {
+    std::deque<AIScript> scripts;
+    std::deque<AIScriptState> states;
+    std::deque<AIScriptCondition> lines;
+    std::deque<AIScriptRef> refs;
+    std::deque<std::string> texts;
+
+    char* Text(const char* text) {
+        texts.emplace_back(text);
+        return texts.back().data();
+    }
+    // Appended to the level's list with sys, else to the global list.
+    AIScript* Script(const char* name, AISys* sys = nullptr) {
+        AIScript* script = &scripts.emplace_back();
+        script->name = Text(name);
+        if (sys) {
+            script->flags |= kAIScriptLevel;
+            AIScriptList_Append(&sys->levelScripts, script);
+        } else {
+            AIScriptList_Append(AIScript_GlobalList(), script);
+        }
+        return script;
+    }
+    AIScriptState* State(AIScript* script, const char* name) {
+        AIScriptState* state = &states.emplace_back();
+        state->name = Text(name);
+        AIScriptList_Append(&script->states, state);
+        return state;
+    }
+    AIScriptCondition* Line(AIScriptList<AIScriptCondition>* list, const AIScriptConditionDef* def,
+                            const char* argument) {
+        AIScriptCondition* line = &lines.emplace_back();
+        line->def = def;
+        line->argument = argument ? Text(argument) : nullptr;
+        AIScriptList_Append(list, line);
+        return line;
+    }
+    AIScriptRef* Ref(AIScriptList<AIScriptRef>* list, const char* scriptName,
+                     const char* returnName, uint8_t source) {
+        AIScriptRef* ref = &refs.emplace_back();
+        ref->scriptName = scriptName ? Text(scriptName) : nullptr;
+        ref->returnName = returnName ? Text(returnName) : nullptr;
+        ref->source = source;
+        AIScriptList_Append(list, ref);
+        return ref;
+    }
+};
+
+template <class T>
+std::vector<T*> ScriptLinkItems(const AIScriptList<T>& list) {
+    std::vector<T*> items;
+    for (T* item = list.head; item; item = item->next)
+        items.push_back(item);
+    return items;
+}
+
+// A game condition whose parse function notes the script it was given and
+// prepares the argument's length.
+std::vector<AIScript*> g_scriptLinkParsedFor;
+AIScriptArg ScriptLinkParse(AISys*, const char* argument, AIScript* script) {
+    g_scriptLinkParsedFor.push_back(script);
+    AIScriptArg arg;
+    arg.number = argument ? float(std::strlen(argument)) : -1.0f;
+    return arg;
+}
+const AIScriptConditionDef g_scriptLinkConditions[] = {
+    {"LinkParse", nullptr, ScriptLinkParse},
+    {"LinkPlain", nullptr, nullptr},
+    {nullptr, nullptr, nullptr},
+};
+
+struct ScriptLinkTest : ::testing::Test {
+    void SetUp() override {
+        AIScriptResetForTests();
+        g_scriptLinkParsedFor.clear();
+    }
+    void TearDown() override {
+        AIScriptResetForTests();
+        g_scriptLinkParsedFor.clear();
+    }
+
+    AISys sys;
+    ScriptLinkRecords rec;
+};
+
+TEST_F(ScriptLinkTest, FindLooksInTheLevelThenTheGlobalsThenDefault) {
+    AIScript* levelGuard = rec.Script("Guard", &sys);
+    AIScript* globalGuard = rec.Script("guard");
+    AIScript* globalDog = rec.Script("Dog");
+    AIScript* fallBack = rec.Script("Default");
+    AIScript* levelOnly = rec.Script("Boss", &sys);
+
+    struct Row {
+        AISys* sys;
+        const char* name;
+        bool fallBack, level, global;
+        AIScript* expected;
+    };
+    const Row rows[] = {
+        {&sys, "GUARD", false, true, true, levelGuard},
+        {&sys, "guard", false, false, true, globalGuard},
+        {nullptr, "Guard", false, true, true, globalGuard},
+        {&sys, "dog", false, true, true, globalDog},
+        {&sys, "Dog", false, true, false, nullptr},
+        {&sys, "Boss", false, false, true, nullptr},
+        {&sys, "Boss", true, true, false, levelOnly},
+        {&sys, "Nobody", false, true, true, nullptr},
+        {&sys, "Nobody", true, true, true, fallBack},
+        {&sys, "Nobody", true, false, false, fallBack},  // "default" is always a global
+        {&sys, nullptr, false, true, true, nullptr},
+        {&sys, nullptr, true, true, true, fallBack},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name ? row.name : "<null>");
+        EXPECT_EQ(AIScript_Find(row.sys, row.name, row.fallBack, row.level, row.global),
+                  row.expected);
+    }
+    // No "default" among the globals: the fall-back finds nothing.
+    AIScriptList_Remove(AIScript_GlobalList(), fallBack);
+    EXPECT_EQ(AIScript_Find(&sys, "Nobody", true, true, true), nullptr);
+}
+
+TEST_F(ScriptLinkTest, NamesCountLevelScriptsThenGlobalsNotOverridden) {
+    rec.Script("Guard", &sys);
+    rec.Script("Boss", &sys);
+    rec.Script("GUARD");  // overridden by the level's Guard
+    rec.Script("Dog");
+    rec.Script("boss");  // overridden too
+    rec.Script("Cat");
+
+    std::vector<std::string> names;
+    for (int32_t n = 0; const char* name = AIScript_GetName(&sys, n); ++n)
+        names.emplace_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Guard", "Boss", "Dog", "Cat"}));
+    EXPECT_EQ(AIScript_GetName(&sys, -1), nullptr);
+    EXPECT_EQ(AIScript_GetName(&sys, 4), nullptr);
+    // Without an AI system only the globals count, every one of them.
+    EXPECT_STREQ(AIScript_GetName(nullptr, 0), "GUARD");
+    EXPECT_STREQ(AIScript_GetName(nullptr, 3), "Cat");
+    EXPECT_EQ(AIScript_GetName(nullptr, 4), nullptr);
+}
+
+TEST_F(ScriptLinkTest, UnloadSetsGlobalsAsideUntilRestored) {
+    AIScript* level = rec.Script("Guard", &sys);
+    AIScript* global = rec.Script("Guard");
+    AIScript* dog = rec.Script("Dog");
+
+    EXPECT_EQ(AIScript_Unload(&sys, "Nobody.scp"), 1);
+    EXPECT_EQ(AIScript_Unload(&sys, nullptr), 1);
+    EXPECT_EQ(AIScript_Unload(&sys, ".scp"), 1);
+
+    // The level's script goes first, the global one stays.
+    EXPECT_EQ(AIScript_Unload(&sys, "guard.SCP"), 1);
+    EXPECT_EQ(sys.levelScripts.head, nullptr);
+    EXPECT_EQ(level->flags & kAIScriptLevel, kAIScriptLevel);
+    EXPECT_EQ(AIScript_Find(&sys, "Guard", false, true, true), global);
+
+    // Then the global one is set aside: unloaded and no longer found.
+    EXPECT_EQ(AIScript_Unload(&sys, "Guard.scp"), 0);
+    EXPECT_EQ(global->unloaded, 1);
+    EXPECT_EQ(AIScript_Find(&sys, "Guard", false, true, true), nullptr);
+    EXPECT_EQ(ScriptLinkItems(*AIScript_GlobalList()), (std::vector<AIScript*>{dog}));
+    EXPECT_EQ(AIScript_Unload(nullptr, "Guard"), 1);  // nothing left of that name
+
+    // A global script of the same name made meanwhile gives way on restore.
+    AIScript* stand = rec.Script("GUARD");
+    EXPECT_EQ(AIScript_Unload(nullptr, "Dog"), 0);
+    AIScript_RestoreUnloaded();
+    EXPECT_EQ(ScriptLinkItems(*AIScript_GlobalList()), (std::vector<AIScript*>{global, dog}));
+    EXPECT_EQ(global->unloaded, 0);
+    EXPECT_EQ(dog->unloaded, 0);
+    EXPECT_EQ(AIScript_Find(nullptr, "guard", false, false, true), global);
+    (void)stand;
+
+    // The set-aside list is empty again.
+    AIScript_RestoreUnloaded();
+    EXPECT_EQ(ScriptLinkItems(*AIScript_GlobalList()), (std::vector<AIScript*>{global, dog}));
+}
+
+TEST_F(ScriptLinkTest, ScriptRefTakesTheGlobalOfTheSameName) {
+    AIScript* old = &rec.scripts.emplace_back();
+    old->name = rec.Text("Guard");
+    AIScript* unnamed = &rec.scripts.emplace_back();
+    AIScript* global = rec.Script("GUARD");
+
+    AIScript* ref = old;
+    AIScript_ResolveScriptRef(&ref);
+    EXPECT_EQ(ref, global);
+    ref = unnamed;
+    AIScript_ResolveScriptRef(&ref);
+    EXPECT_EQ(ref, unnamed);
+    AIScriptList_Remove(AIScript_GlobalList(), global);
+    ref = old;
+    AIScript_ResolveScriptRef(&ref);
+    EXPECT_EQ(ref, old);
+    ref = nullptr;
+    AIScript_ResolveScriptRef(&ref);
+    EXPECT_EQ(ref, nullptr);
+    AIScript_ResolveScriptRef(nullptr);
+}
+
+TEST_F(ScriptLinkTest, LinkPreparesFindsBaseAndKeepsOnlyReferencesToOthers) {
+    AIScript_RegisterGameConditions(g_scriptLinkConditions);
+    const AIScriptConditionDef* parse = AIScript_FindCondition("LinkParse");
+    const AIScriptConditionDef* plain = AIScript_FindCondition("LinkPlain");
+
+    AIScript* guard = rec.Script("Guard", &sys);
+    AIScript* helper = rec.Script("Helper");
+    AIScript* fallBack = rec.Script("default");
+    AIScriptState* idle = rec.State(guard, "Idle");
+    AIScriptState* base = rec.State(guard, "BASE");
+    AIScriptCondition* prepared = rec.Line(&idle->conditions, parse, "abc");
+    AIScriptCondition* untouched = rec.Line(&idle->conditions, plain, "abcd");
+    untouched->prepared.number = 9.0f;
+    AIScriptCondition* noArgument = rec.Line(&base->conditions, parse, nullptr);
+
+    // Script-level references: to another script, to itself, to nothing
+    // (the fall-back), to a level script among the globals only.
+    AIScriptRef* toHelper = rec.Ref(&guard->refs, "helper", "idle", kAIScriptRefGlobal);
+    rec.Ref(&guard->refs, "Guard", "Idle", kAIScriptRefLevel | kAIScriptRefGlobal);
+    AIScriptRef* toDefault = rec.Ref(&guard->refs, "Missing", "Nowhere", kAIScriptRefGlobal);
+    AIScriptRef* refLine = rec.Ref(&base->refs, "Helper", "Idle", kAIScriptRefGlobal);
+    AIScriptCondition* refCondition = rec.Line(&refLine->conditions, parse, "xy");
+    // In the global "default": a reference that falls back to itself goes.
+    rec.Ref(&fallBack->refs, "Missing", nullptr, kAIScriptRefGlobal);
+    AIScriptState* helperBase = rec.State(helper, "Base");
+    AIScriptRef* helperToLevel = rec.Ref(&helper->refs, "Guard", "Base", kAIScriptRefLevel);
+
+    AIScript_LinkAll(&sys);
+
+    EXPECT_EQ(prepared->prepared.number, 3.0f);
+    EXPECT_EQ(untouched->prepared.number, 9.0f);
+    EXPECT_EQ(noArgument->prepared.number, -1.0f);
+    EXPECT_EQ(refCondition->prepared.number, 2.0f);
+    EXPECT_EQ(guard->base, base);
+    EXPECT_EQ(helper->base, helperBase);
+    EXPECT_EQ(fallBack->base, nullptr);
+
+    EXPECT_EQ(ScriptLinkItems(guard->refs), (std::vector<AIScriptRef*>{toHelper, toDefault}));
+    EXPECT_EQ(toHelper->script, helper);
+    EXPECT_EQ(toHelper->returnState, idle);  // found in the referring script
+    EXPECT_EQ(toDefault->script, fallBack);
+    EXPECT_EQ(toDefault->returnState, nullptr);
+    EXPECT_EQ(refLine->script, helper);
+    EXPECT_EQ(refLine->returnState, idle);
+    EXPECT_EQ(fallBack->refs.head, nullptr);
+    EXPECT_EQ(helperToLevel->script, guard);
+    EXPECT_EQ(helperToLevel->returnState, helperBase);
+
+    // Parse functions get the referring script, level scripts first.
+    EXPECT_EQ(g_scriptLinkParsedFor, (std::vector<AIScript*>{guard, guard, guard}));
+}
+
+TEST_F(ScriptLinkTest, ReloadingLeavesTheGlobalScriptsAsTheyAre) {
+    AIScript_RegisterGameConditions(g_scriptLinkConditions);
+    AIScript* level = rec.Script("Guard", &sys);
+    AIScript* global = rec.Script("Helper");
+    rec.State(global, "Base");
+    AIScriptCondition* line =
+        rec.Line(&rec.State(level, "Base")->conditions, AIScript_FindCondition("LinkParse"), "a");
+    AIScriptRef* gone = rec.Ref(&global->refs, "Missing", nullptr, kAIScriptRefGlobal);
+
+    sys.reloading = 1;
+    AIScript_LinkAll(&sys);
+    EXPECT_EQ(line->prepared.number, 1.0f);
+    EXPECT_NE(level->base, nullptr);
+    EXPECT_EQ(global->base, nullptr);
+    EXPECT_EQ(global->refs.head, gone);
+    EXPECT_EQ(g_scriptLinkParsedFor, (std::vector<AIScript*>{level}));
+
+    sys.reloading = 0;
+    AIScript_LinkAll(&sys);
+    EXPECT_NE(global->base, nullptr);
+    EXPECT_EQ(global->refs.head, nullptr);
+}
+
+TEST_F(ScriptLinkTest, DeriveWaitsForItsBaseAndEndsOnACycle) {
+    // A missing base leaves the script as it is, done.
+    AIScript* lone = rec.Script("Lone", &sys);
+    lone->deriveFrom = rec.Text("Nobody");
+    lone->flags |= kAIScriptDerivePending;
+    EXPECT_EQ(AIScript_ResolveDerive(lone, nullptr, 0, &sys), 1);
+    EXPECT_EQ(lone->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(lone->states.head, nullptr);
+
+    // Two scripts deriving from each other wait for ever: the passes stop.
+    AIScript* a = rec.Script("A", &sys);
+    AIScript* b = rec.Script("B", &sys);
+    a->deriveFrom = rec.Text("b");
+    b->deriveFrom = rec.Text("a");
+    a->flags |= kAIScriptDerivePending | kAIScriptDeriveLevel;
+    b->flags |= kAIScriptDerivePending | kAIScriptDeriveLevel;
+    EXPECT_EQ(AIScript_ResolveDerive(a, nullptr, 0, &sys), 0);
+    AIScript_ResolveDeriveAll(&sys, nullptr, 0);
+    EXPECT_NE(a->flags & kAIScriptDerivePending, 0u);
+    EXPECT_NE(b->flags & kAIScriptDerivePending, 0u);
+
+    // Looked up among the globals without the level bit: the level's A is
+    // not the base; the global "A" is, and its unnamed parameter slots stay
+    // the script's own where it names them.
+    AIScript* c = rec.Script("C", &sys);
+    c->deriveFrom = rec.Text("A");
+    c->flags |= kAIScriptDerivePending;
+    c->params[1] = {rec.Text("Own"), 5.0f};
+    AIScript* globalA = rec.Script("a");
+    globalA->params[0] = {rec.Text("Speed"), 2.0f};
+    globalA->params[1] = {rec.Text("Range"), 3.0f};
+    AIScript_ResolveDeriveAll(&sys, nullptr, 0);
+    EXPECT_EQ(c->flags & kAIScriptDerivePending, 0u);
+    EXPECT_STREQ(c->params[0].name, "Speed");
+    EXPECT_EQ(c->params[0].value, 2.0f);
+    EXPECT_STREQ(c->params[1].name, "Own");
+    EXPECT_EQ(c->params[1].value, 5.0f);
+    EXPECT_EQ(c->params[2].name, nullptr);
+}
+
+// "<folder>\new_scripts.txt" read through the file layer.
+struct ScriptListFileTest : FileLayerTest {
+    void SetUp() override {
+        FileLayerTest::SetUp();
+        QoFParResetForTests();
+        mk("ai");
+    }
+    void TearDown() override {
+        QoFParResetForTests();
+        FileLayerTest::TearDown();
+    }
+    std::vector<std::string> Read(const std::vector<std::string>& given, const char* folder,
+                                  int32_t capacity = kAIScriptListNames) {
+        std::vector<std::array<char, kAIScriptListNameSize>> in(given.size() + 1);
+        for (size_t i = 0; i < given.size(); ++i)
+            QoStrNCpy(in[i].data(), given[i].c_str(), kAIScriptListNameSize);
+        std::vector<std::array<char, kAIScriptListNameSize>> out(size_t(capacity) + 1);
+        out[size_t(capacity)].fill('#');  // past the capacity: never written
+        const int32_t n = AIScript_ReadNewScriptList(
+            reinterpret_cast<const char(*)[kAIScriptListNameSize]>(in.data()),
+            int32_t(given.size()), folder,
+            reinterpret_cast<char(*)[kAIScriptListNameSize]>(out.data()), capacity);
+        EXPECT_EQ(out[size_t(capacity)][0], '#');
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < n; ++i)
+            names.emplace_back(out[size_t(i)].data());
+        return names;
+    }
+};
+
+TEST_F(ScriptListFileTest, AppendsTheNewNamesThatAreSafeAndFit) {
+    using Names = std::vector<std::string>;
+    // Without the file: the given names.
+    EXPECT_EQ(Read({"guard.scp", "dog.scp"}, "ai"), (Names{"guard.scp", "dog.scp"}));
+    EXPECT_EQ(Read({"guard.scp"}, nullptr), (Names{"guard.scp"}));
+
+    put("ai/new_scripts.txt",
+        "; new this week\n"
+        "Guard.SCP\n"             // already given (case ignored)
+        "boss.scp extra words\n"  // the first word counts
+        "\n"
+        "nineteen_characters.scp\n"   // 19 + ".scp": fits
+        "twenty_characters_x.scpx\n"  // 24 characters: too long
+        "../up.scp\n"
+        "sub\\inner.scp\n"
+        "sub/inner.scp\n"
+        "c:drive.scp\n"
+        "boss.scp\n"  // listed twice
+        "cat.scp");
+    EXPECT_EQ(Read({"guard.scp", "dog.scp"}, "ai"),
+              (Names{"guard.scp", "dog.scp", "boss.scp", "nineteen_characters.scp", "cat.scp"}));
+    // Capacity bounds both the given names and the new ones.
+    EXPECT_EQ(Read({"guard.scp", "dog.scp"}, "ai", 3), (Names{"guard.scp", "dog.scp", "boss.scp"}));
+    EXPECT_EQ(Read({"guard.scp", "dog.scp"}, "ai", 1), (Names{"guard.scp"}));
+    EXPECT_EQ(Read({}, "ai", 0), (Names{}));
+    EXPECT_EQ(Read({}, "AI", 2), (Names{"Guard.SCP", "boss.scp"}));
+}
+
+TEST_F(ScriptListFileTest, GivenNamesAreCutToTheirBuffer) {
+    char in[1][kAIScriptListNameSize];
+    std::memset(in[0], 'x', sizeof in[0]);  // no terminator
+    char out[1][kAIScriptListNameSize];
+    ASSERT_EQ(AIScript_ReadNewScriptList(in, 1, nullptr, out, 1), 1);
+    EXPECT_EQ(std::strlen(out[0]), size_t(kAIScriptListNameSize - 1));
+    // Reading in place keeps the names.
+    QoStrNCpy(in[0], "dog.scp", kAIScriptListNameSize);
+    EXPECT_EQ(AIScript_ReadNewScriptList(in, 1, "ai", in, 1), 1);
+    EXPECT_STREQ(in[0], "dog.scp");
+}
+
+struct ScriptLinkCreatureTest : GraphTest {};
+
+TEST_F(ScriptLinkCreatureTest, PlacementByIndexFromTheManagerOrTheOwnArray) {
+    EXPECT_EQ(AISys_GetCreatureByIndex(nullptr, 0), nullptr);
+    AISys sys;
+    EXPECT_EQ(AISys_GetCreatureByIndex(&sys, 0), nullptr);
+    AICREATURE own[3] = {};
+    sys.creatures = own;
+    sys.creatureCount = 3;
+    for (int32_t i : {-1, 0, 2, 3, 100}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(AISys_GetCreatureByIndex(&sys, i), (i >= 0 && i < 3) ? &own[i] : nullptr);
+    }
+
+    AIManager manager;
+    auto* first = new AIConvexCreature();
+    auto* second = new AIConvexCreature();
+    manager.creatures.InsertAfter(first, nullptr);
+    manager.creatures.InsertAfter(second, first);
+    sys.manager = &manager;
+    EXPECT_EQ(AISys_GetCreatureByIndex(&sys, 0), static_cast<AICREATURE*>(first));
+    EXPECT_EQ(AISys_GetCreatureByIndex(&sys, 1), static_cast<AICREATURE*>(second));
+    EXPECT_EQ(AISys_GetCreatureByIndex(&sys, 2), nullptr);  // not the own array's
+    EXPECT_EQ(AISys_GetCreatureByIndex(&sys, -1), nullptr);
+}
+
+}  // namespace
