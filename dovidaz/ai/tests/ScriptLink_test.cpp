@@ -189,14 +189,13 @@ TEST_F(ScriptLinkTest, UnloadSetsGlobalsAsideUntilRestored) {
     EXPECT_EQ(AIScript_Unload(nullptr, "Guard"), 1);  // nothing left of that name
 
     // A global script of the same name made meanwhile gives way on restore.
-    AIScript* stand = rec.Script("GUARD");
+    rec.Script("GUARD");
     EXPECT_EQ(AIScript_Unload(nullptr, "Dog"), 0);
     AIScript_RestoreUnloaded();
     EXPECT_EQ(ScriptLinkItems(*AIScript_GlobalList()), (std::vector<AIScript*>{global, dog}));
     EXPECT_EQ(global->unloaded, 0);
     EXPECT_EQ(dog->unloaded, 0);
     EXPECT_EQ(AIScript_Find(nullptr, "guard", false, false, true), global);
-    (void)stand;
 
     // The set-aside list is empty again.
     AIScript_RestoreUnloaded();
@@ -338,6 +337,163 @@ TEST_F(ScriptLinkTest, DeriveWaitsForItsBaseAndEndsOnACycle) {
     EXPECT_STREQ(c->params[1].name, "Own");
     EXPECT_EQ(c->params[1].value, 5.0f);
     EXPECT_EQ(c->params[2].name, nullptr);
+}
+
+std::vector<std::string> ScriptLinkStateNames(const AIScript* script) {
+    std::vector<std::string> names;
+    for (AIScriptState* state : ScriptLinkItems(script->states))
+        names.emplace_back(state->name ? state->name : "<null>");
+    return names;
+}
+
+// A compile arena for the copies deriving makes.
+struct ScriptLinkArenaBlock {
+    explicit ScriptLinkArenaBlock(size_t size) : bytes(size) {
+        cursor = reinterpret_cast<uintptr_t>(bytes.data());
+        end = cursor + bytes.size();
+    }
+    std::vector<uint8_t> bytes;
+    uintptr_t cursor = 0;
+    uintptr_t end = 0;
+};
+
+TEST_F(ScriptLinkTest, DeriveCopiesTheBaseStatesTheScriptLacks) {
+    // The base: Base (a line to Run), Run (an action), Walk (a reference).
+    AIScript* animal = rec.Script("Animal");
+    AIScriptState* animalBase = rec.State(animal, "Base");
+    AIScriptCondition* toRun = rec.Line(&animalBase->conditions, nullptr, "near");
+    toRun->targetName = rec.Text("Run");
+    toRun->expression = rec.Text("Speed*2");
+    toRun->flags = kAIScriptCondExpr | kAIScriptCondAnd;
+    toRun->op = kAIScriptOpGreater;
+    toRun->value = 4.0f;
+    AIScriptState* animalRun = rec.State(animal, "Run");
+    toRun->target = animalRun;
+    AIScriptAction run = {};
+    std::vector<char*> words = {rec.Text("fast"), rec.Text("far")};
+    run.words = words.data();
+    run.count = 2;
+    AIScriptList_Append(&animalRun->actions, &run);
+    AIScriptState* animalWalk = rec.State(animal, "Walk");
+    AIScriptRef* walkRef = rec.Ref(&animalWalk->refs, "Helper", "Run", kAIScriptRefGlobal);
+    rec.Line(&walkRef->conditions, nullptr, "ref")->targetName = rec.Text("Walk");
+    animal->params[0] = {rec.Text("Speed"), 2.0f};
+
+    // The derived script has its own Walk and Sit.
+    AIScript* dog = rec.Script("Dog", &sys);
+    AIScriptState* ownWalk = rec.State(dog, "WALK");
+    rec.State(dog, "Sit");
+    dog->deriveFrom = rec.Text("animal");
+    dog->flags |= kAIScriptDerivePending;
+
+    ScriptLinkArenaBlock arena(1 << 16);
+    EXPECT_EQ(AIScript_ResolveDerive(dog, &arena.cursor, arena.end, &sys), 1);
+    EXPECT_EQ(dog->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(ScriptLinkStateNames(dog), (std::vector<std::string>{"Base", "WALK", "Sit", "Run"}));
+    EXPECT_EQ(AIScript_FindState("walk", dog), ownWalk);
+    EXPECT_EQ(ownWalk->refs.head, nullptr);
+    EXPECT_STREQ(dog->params[0].name, "Speed");
+    EXPECT_EQ(dog->params[0].value, 2.0f);
+
+    // Deep copies: own records and texts, the line leading to the derived
+    // script's own Run.
+    AIScriptState* base = dog->states.head;
+    AIScriptState* runCopy = dog->states.tail;
+    ASSERT_NE(base, animalBase);
+    AIScriptCondition* line = base->conditions.head;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line, toRun);
+    EXPECT_EQ(line->next, nullptr);
+    EXPECT_EQ(line->target, runCopy);
+    EXPECT_EQ(line->op, kAIScriptOpGreater);
+    EXPECT_EQ(line->value, 4.0f);
+    EXPECT_EQ(line->flags, kAIScriptCondExpr | kAIScriptCondAnd);
+    for (auto [copy, original] : {std::pair{line->argument, toRun->argument},
+                                  std::pair{line->expression, toRun->expression},
+                                  std::pair{line->targetName, toRun->targetName}}) {
+        EXPECT_NE(copy, original);
+        EXPECT_STREQ(copy, original);
+    }
+    AIScriptAction* action = runCopy->actions.head;
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(action, &run);
+    ASSERT_EQ(action->count, 2);
+    ASSERT_NE(action->words, run.words);
+    EXPECT_STREQ(action->words[0], "fast");
+    EXPECT_STREQ(action->words[1], "far");
+    EXPECT_NE(action->words[1], words[1]);
+    // The base is untouched.
+    EXPECT_EQ(toRun->target, animalRun);
+    EXPECT_EQ(ScriptLinkStateNames(animal), (std::vector<std::string>{"Base", "Run", "Walk"}));
+
+    // A derived Walk when the script lacks it: the reference with its texts
+    // and lines; what linking finds is left to linking.
+    AIScript* cat = rec.Script("Cat", &sys);
+    cat->deriveFrom = rec.Text("Animal");
+    cat->flags |= kAIScriptDerivePending;
+    walkRef->script = animal;
+    walkRef->returnState = animalRun;
+    EXPECT_EQ(AIScript_ResolveDerive(cat, &arena.cursor, arena.end, &sys), 1);
+    AIScriptState* catWalk = AIScript_FindState("Walk", cat);
+    ASSERT_NE(catWalk, nullptr);
+    AIScriptRef* ref = catWalk->refs.head;
+    ASSERT_NE(ref, nullptr);
+    EXPECT_NE(ref, walkRef);
+    EXPECT_STREQ(ref->scriptName, "Helper");
+    EXPECT_STREQ(ref->returnName, "Run");
+    EXPECT_EQ(ref->source, kAIScriptRefGlobal);
+    EXPECT_EQ(ref->script, nullptr);
+    EXPECT_EQ(ref->returnState, nullptr);
+    ASSERT_NE(ref->conditions.head, nullptr);
+    EXPECT_STREQ(ref->conditions.head->argument, "ref");
+    EXPECT_NE(ref->conditions.head, walkRef->conditions.head);
+}
+
+TEST_F(ScriptLinkTest, DeriveFromADerivingBaseWaitsForIt) {
+    // A from B from C, among the level's scripts, listed A first.
+    AIScript* a = rec.Script("A", &sys);
+    AIScript* b = rec.Script("B", &sys);
+    AIScript* c = rec.Script("C", &sys);
+    rec.State(a, "OnlyA");
+    rec.State(b, "OnlyB");
+    rec.State(c, "OnlyC");
+    AIScriptList_Prepend(&c->states, &rec.states.emplace_back());
+    c->states.head->name = rec.Text("Base");
+    a->deriveFrom = rec.Text("B");
+    b->deriveFrom = rec.Text("C");
+    for (AIScript* s : {a, b})
+        s->flags |= kAIScriptDerivePending | kAIScriptDeriveLevel;
+
+    ScriptLinkArenaBlock arena(1 << 14);
+    EXPECT_EQ(AIScript_ResolveDerive(a, &arena.cursor, arena.end, &sys), 0);
+    EXPECT_EQ(a->states.head, a->states.tail);  // nothing copied yet
+    AIScript_ResolveDeriveAll(&sys, &arena.cursor, arena.end);
+    EXPECT_EQ(ScriptLinkStateNames(b), (std::vector<std::string>{"Base", "OnlyB", "OnlyC"}));
+    EXPECT_EQ(ScriptLinkStateNames(a),
+              (std::vector<std::string>{"Base", "OnlyA", "OnlyB", "OnlyC"}));
+    EXPECT_EQ(a->flags & kAIScriptDerivePending, 0u);
+}
+
+TEST_F(ScriptLinkTest, DeriveIntoAFullArenaStopsCleanly) {
+    AIScript* base = rec.Script("Base");
+    for (const char* name : {"One", "Two", "Three"})
+        rec.Line(&rec.State(base, name)->conditions, nullptr, "argument")->targetName =
+            rec.Text("One");
+    AIScript* derived = rec.Script("Derived");
+    derived->deriveFrom = rec.Text("Base");
+    derived->flags |= kAIScriptDerivePending;
+
+    // Room for a state and little more: no state is left half made.
+    ScriptLinkArenaBlock arena(sizeof(AIScriptState) + 40);
+    const uintptr_t end = arena.end;
+    EXPECT_EQ(AIScript_ResolveDerive(derived, &arena.cursor, end, nullptr), 1);
+    EXPECT_LE(arena.cursor, end);
+    for (AIScriptState* state : ScriptLinkItems(derived->states)) {
+        ASSERT_NE(state->name, nullptr);
+        ASSERT_NE(state->conditions.head, nullptr);
+        EXPECT_STREQ(state->conditions.head->targetName, "One");
+    }
+    EXPECT_EQ(derived->flags & kAIScriptDerivePending, 0u);
 }
 
 // "<folder>\new_scripts.txt" read through the file layer.
