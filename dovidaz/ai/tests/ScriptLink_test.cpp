@@ -6,12 +6,14 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/tests/navkit.h"
+#include "dovidaz/ai/tests/scriptkit.h"
 
 #include <gtest/gtest.h>
 
@@ -494,6 +496,207 @@ TEST_F(ScriptLinkTest, DeriveIntoAFullArenaStopsCleanly) {
         EXPECT_STREQ(state->conditions.head->targetName, "One");
     }
     EXPECT_EQ(derived->flags & kAIScriptDerivePending, 0u);
+}
+
+// Compiled scripts, derived and linked as the loader does it.
+struct ScriptLinkKitTest : ::testing::Test {
+    void SetUp() override {
+        AIPlugsResetForTests();
+        ScriptKit_Reset();
+    }
+    void TearDown() override {
+        ScriptKit_Reset();
+        AIPlugsResetForTests();
+    }
+    void DeriveAll() { AIScript_ResolveDeriveAll(&sys, ScriptKit_Cursor(), ScriptKit_End()); }
+    // The words of the state's first action, joined by ' '.
+    static std::string FirstAction(const AIScriptState* state) {
+        std::string text;
+        const AIScriptAction* action = state ? state->actions.head : nullptr;
+        for (int32_t i = 0; action && i < action->count; ++i)
+            text += (i ? " " : "") + std::string(action->words[i]);
+        return text;
+    }
+
+    AISys sys;
+};
+
+constexpr const char* kScriptLinkAnimal = R"(
+PARAM 0 Speed 2
+PARAM 2 Range 9
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 > 1 goto Run
+        IF KitParse far < 3 goto Walk
+    }
+}
+STATE Run
+{
+    ACTIONS
+    {
+        KitAct animal run
+    }
+}
+STATE Walk
+{
+    ACTIONS
+    {
+        KitAct animal walk
+    }
+}
+)";
+
+TEST_F(ScriptLinkKitTest, DerivedScriptKeepsItsStatesAndGainsTheBases) {
+    AIScript* animal = ScriptKit_Compile("Animal", kScriptLinkAnimal);
+    AIScript* dog = ScriptKit_Compile("Dog", R"(
+DERIVEFROMSCRIPT
+{
+    Script=animal
+    Source=Global
+}
+PARAM 2 Reach 4
+STATE Walk
+{
+    ACTIONS
+    {
+        KitAct dog walk
+    }
+}
+)",
+                                      &sys);
+    ASSERT_NE(animal, nullptr);
+    ASSERT_NE(dog, nullptr);
+    ASSERT_NE(dog->flags & kAIScriptDerivePending, 0u);
+
+    DeriveAll();
+    EXPECT_EQ(dog->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(ScriptLinkStateNames(dog), (std::vector<std::string>{"Base", "Walk", "Run"}));
+    EXPECT_EQ(FirstAction(AIScript_FindState("Walk", dog)), "dog walk");
+    EXPECT_EQ(FirstAction(AIScript_FindState("Run", dog)), "animal run");
+    // The copied lines lead to the dog's own states.
+    AIScriptCondition* line = dog->states.head->conditions.head;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->target, AIScript_FindState("Run", dog));
+    ASSERT_NE(line->next, nullptr);
+    EXPECT_EQ(line->next->target, AIScript_FindState("Walk", dog));
+    EXPECT_STREQ(line->next->argument, "far");
+    EXPECT_STREQ(dog->params[0].name, "Speed");
+    EXPECT_EQ(dog->params[0].value, 2.0f);
+    EXPECT_STREQ(dog->params[2].name, "Reach");
+    EXPECT_EQ(dog->params[2].value, 4.0f);
+    EXPECT_EQ(ScriptLinkStateNames(animal), (std::vector<std::string>{"Base", "Run", "Walk"}));
+
+    // Linking prepares the copied line with the dog.
+    AIScript_LinkAll(&sys);
+    EXPECT_EQ(dog->base, dog->states.head);
+    EXPECT_EQ(line->next->prepared.number, 3.0f);
+}
+
+TEST_F(ScriptLinkKitTest, ChainsResolveBaseFirstAndCyclesEnd) {
+    // Listed before their bases: Puppy from Dog from Wolf, all the level's.
+    AIScript* puppy = ScriptKit_Compile("Puppy", R"(
+DERIVEFROMSCRIPT
+{
+    Script=Dog
+    Source=Level
+}
+STATE Sleep
+{
+}
+)",
+                                        &sys);
+    AIScript* dog = ScriptKit_Compile("Dog", R"(
+DERIVEFROMSCRIPT
+{
+    Script=Wolf
+    Source=Level
+}
+STATE Bark
+{
+}
+)",
+                                      &sys);
+    ScriptKit_Compile("Wolf", kScriptLinkAnimal, &sys);
+    // Two that derive from each other, and one from itself.
+    AIScript* x = ScriptKit_Compile("X", "DERIVEFROMSCRIPT\n{\nScript=Y\nSource=Level\n}\n", &sys);
+    AIScript* y = ScriptKit_Compile("Y", "DERIVEFROMSCRIPT\n{\nScript=X\nSource=Level\n}\n", &sys);
+    AIScript* self =
+        ScriptKit_Compile("Self", "DERIVEFROMSCRIPT\n{\nScript=Self\nSource=Level\n}\n", &sys);
+
+    DeriveAll();
+    EXPECT_EQ(ScriptLinkStateNames(dog), (std::vector<std::string>{"Base", "Bark", "Run", "Walk"}));
+    EXPECT_EQ(ScriptLinkStateNames(puppy),
+              (std::vector<std::string>{"Base", "Sleep", "Bark", "Run", "Walk"}));
+    EXPECT_EQ(puppy->flags & kAIScriptDerivePending, 0u);
+    for (AIScript* waiting : {x, y, self}) {
+        EXPECT_NE(waiting->flags & kAIScriptDerivePending, 0u);
+        EXPECT_EQ(waiting->states.head, nullptr);
+    }
+}
+
+TEST_F(ScriptLinkKitTest, LinkingResolvesReferencesAndDropsTheUseless) {
+    AIScript* helper = ScriptKit_Compile("Helper", "STATE Base\n{\n}\n");
+    AIScript* guard = ScriptKit_Compile("Guard", R"(
+REFERENCESCRIPT
+{
+    Script=helper
+    ReturnState=Idle
+    Source=Global
+    CONDITIONS
+    {
+        IF KitParse abcd > 0
+    }
+}
+REFERENCESCRIPT
+{
+    Script=Guard
+}
+REFERENCESCRIPT
+{
+    Script=Missing
+}
+STATE Idle
+{
+    CONDITIONS
+    {
+        IF KitParse ab = 2 goto Idle
+    }
+    REFERENCESCRIPT
+    {
+        Script=Helper
+        ReturnState=Gone
+    }
+}
+)",
+                                        &sys);
+    ASSERT_NE(guard, nullptr);
+    ASSERT_EQ(ScriptLinkItems(guard->refs).size(), 3u);
+
+    AIScript_LinkAll(&sys);
+    AIScriptState* idle = AIScript_FindState("Idle", guard);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(guard->base, nullptr);  // no state "Base"
+    EXPECT_EQ(helper->base, helper->states.head);
+    EXPECT_EQ(idle->conditions.head->prepared.number, 2.0f);
+
+    // Itself and nothing (no "default") are gone; the helper is kept.
+    ASSERT_EQ(ScriptLinkItems(guard->refs).size(), 1u);
+    AIScriptRef* ref = guard->refs.head;
+    EXPECT_EQ(ref->script, helper);
+    EXPECT_EQ(ref->returnState, idle);
+    EXPECT_EQ(ref->conditions.head->prepared.number, 4.0f);
+    ASSERT_NE(idle->refs.head, nullptr);
+    EXPECT_EQ(idle->refs.head->script, helper);
+    EXPECT_EQ(idle->refs.head->returnState, nullptr);
+
+    // With a global "default" a reference to a missing script keeps it.
+    AIScript* fallBack = ScriptKit_Compile("default", "STATE Base\n{\n}\n");
+    AIScript* other = ScriptKit_Compile("Other", "REFERENCESCRIPT\n{\nScript=Missing\n}\n", &sys);
+    AIScript_LinkAll(&sys);
+    ASSERT_NE(other->refs.head, nullptr);
+    EXPECT_EQ(other->refs.head->script, fallBack);
 }
 
 // "<folder>\new_scripts.txt" read through the file layer.
