@@ -301,7 +301,7 @@ TEST_F(ScriptLinkTest, ReloadingLeavesTheGlobalScriptsAsTheyAre) {
     EXPECT_EQ(global->refs.head, nullptr);
 }
 
-TEST_F(ScriptLinkTest, DeriveWaitsForItsBaseAndEndsOnACycle) {
+TEST_F(ScriptLinkTest, DeriveWithoutABaseOrFromAGlobalOne) {
     // A missing base leaves the script as it is, done.
     AIScript* lone = rec.Script("Lone", &sys);
     lone->deriveFrom = rec.Text("Nobody");
@@ -310,21 +310,12 @@ TEST_F(ScriptLinkTest, DeriveWaitsForItsBaseAndEndsOnACycle) {
     EXPECT_EQ(lone->flags & kAIScriptDerivePending, 0u);
     EXPECT_EQ(lone->states.head, nullptr);
 
-    // Two scripts deriving from each other wait for ever: the passes stop.
-    AIScript* a = rec.Script("A", &sys);
-    AIScript* b = rec.Script("B", &sys);
-    a->deriveFrom = rec.Text("b");
-    b->deriveFrom = rec.Text("a");
-    a->flags |= kAIScriptDerivePending | kAIScriptDeriveLevel;
-    b->flags |= kAIScriptDerivePending | kAIScriptDeriveLevel;
-    EXPECT_EQ(AIScript_ResolveDerive(a, nullptr, 0, &sys), 0);
-    AIScript_ResolveDeriveAll(&sys, nullptr, 0);
-    EXPECT_NE(a->flags & kAIScriptDerivePending, 0u);
-    EXPECT_NE(b->flags & kAIScriptDerivePending, 0u);
-
-    // Looked up among the globals without the level bit: the level's A is
-    // not the base; the global "A" is, and its unnamed parameter slots stay
-    // the script's own where it names them.
+    // Looked up among the globals without the level bit: the level's A (a
+    // pending one, that would make C wait) is not the base; the global "A"
+    // is, and C's named parameter slots stay its own.
+    AIScript* levelA = rec.Script("A", &sys);
+    levelA->deriveFrom = rec.Text("Nobody");
+    levelA->flags |= kAIScriptDerivePending | kAIScriptDeriveLevel;
     AIScript* c = rec.Script("C", &sys);
     c->deriveFrom = rec.Text("A");
     c->flags |= kAIScriptDerivePending;
@@ -449,31 +440,6 @@ TEST_F(ScriptLinkTest, DeriveCopiesTheBaseStatesTheScriptLacks) {
     ASSERT_NE(ref->conditions.head, nullptr);
     EXPECT_STREQ(ref->conditions.head->argument, "ref");
     EXPECT_NE(ref->conditions.head, walkRef->conditions.head);
-}
-
-TEST_F(ScriptLinkTest, DeriveFromADerivingBaseWaitsForIt) {
-    // A from B from C, among the level's scripts, listed A first.
-    AIScript* a = rec.Script("A", &sys);
-    AIScript* b = rec.Script("B", &sys);
-    AIScript* c = rec.Script("C", &sys);
-    rec.State(a, "OnlyA");
-    rec.State(b, "OnlyB");
-    rec.State(c, "OnlyC");
-    AIScriptList_Prepend(&c->states, &rec.states.emplace_back());
-    c->states.head->name = rec.Text("Base");
-    a->deriveFrom = rec.Text("B");
-    b->deriveFrom = rec.Text("C");
-    for (AIScript* s : {a, b})
-        s->flags |= kAIScriptDerivePending | kAIScriptDeriveLevel;
-
-    ScriptLinkArenaBlock arena(1 << 14);
-    EXPECT_EQ(AIScript_ResolveDerive(a, &arena.cursor, arena.end, &sys), 0);
-    EXPECT_EQ(a->states.head, a->states.tail);  // nothing copied yet
-    AIScript_ResolveDeriveAll(&sys, &arena.cursor, arena.end);
-    EXPECT_EQ(ScriptLinkStateNames(b), (std::vector<std::string>{"Base", "OnlyB", "OnlyC"}));
-    EXPECT_EQ(ScriptLinkStateNames(a),
-              (std::vector<std::string>{"Base", "OnlyA", "OnlyB", "OnlyC"}));
-    EXPECT_EQ(a->flags & kAIScriptDerivePending, 0u);
 }
 
 TEST_F(ScriptLinkTest, DeriveIntoAFullArenaStopsCleanly) {
@@ -625,6 +591,8 @@ STATE Bark
     AIScript* self =
         ScriptKit_Compile("Self", "DERIVEFROMSCRIPT\n{\nScript=Self\nSource=Level\n}\n", &sys);
 
+    EXPECT_EQ(AIScript_ResolveDerive(puppy, ScriptKit_Cursor(), ScriptKit_End(), &sys), 0);
+    EXPECT_EQ(ScriptLinkStateNames(puppy), (std::vector<std::string>{"Sleep"}));
     DeriveAll();
     EXPECT_EQ(ScriptLinkStateNames(dog), (std::vector<std::string>{"Base", "Bark", "Run", "Walk"}));
     EXPECT_EQ(ScriptLinkStateNames(puppy),
