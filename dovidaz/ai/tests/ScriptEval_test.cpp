@@ -1,11 +1,13 @@
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/tests/scriptkit.h"
 
 #include "davade/qomath/qorand.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -487,6 +489,94 @@ TEST_F(ScriptEvalTest, TestIfReadsItsWordsAsAConditionLine) {
     g_seLeft = 0.0f;
     EXPECT_TRUE(AIScript_TestIf(nullptr, &inst, &creature, previous, 3));
     EXPECT_FALSE(AIScript_TestIf(nullptr, &inst, &creature, nullptr, 3));
+}
+
+// ---------------------------------------------------------------------------
+// A compiled script's lines
+
+// "Reach" is known to the game at run time only (a creature is given), so
+// the compiler leaves the line an expression with a slot.
+bool SeRunTimeHook(AIScript*, AICreature* creature, const char* symbol, float* value) {
+    if (creature == nullptr || std::strcmp(symbol, "Reach") != 0) {
+        return false;
+    }
+    *value = 3.0f;
+    return true;
+}
+
+struct ScriptEvalKitTest : ::testing::Test {
+    void SetUp() override {
+        ScriptKit_Reset();
+        AIPlugsResetForTests();
+    }
+    void TearDown() override {
+        ScriptKit_Reset();
+        AIPlugsResetForTests();
+    }
+};
+
+TEST_F(ScriptEvalKitTest, CompiledLinesFireByTheirChains) {
+    AIHost_SetResolveSymbol(&SeRunTimeHook);
+    AIScript* script = ScriptKit_Compile("chains", R"(
+PARAM 1 Speed 2.5
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 > 1 and
+        IF KitValue 1 = Speed goto A
+        IF KitValue 2 >= Reach*2 goto B
+        IF KitValue 3 = param0 goto C
+    }
+}
+STATE A
+{
+}
+STATE B
+{
+}
+STATE C
+{
+}
+)");
+    ASSERT_NE(script, nullptr);
+    AIScriptState* base = AIScript_FindState("Base", script);
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(base->conditions.head, nullptr);
+
+    AIScriptInst inst{};
+    AICreature creature{};
+    inst.rootScript = script;
+    inst.script = script;
+    inst.state = base;
+    inst.params[0] = 9.0f;
+    inst.params[1] = 2.5f;
+
+    struct Case {
+        float values[4];
+        const char* target;  // null: no line fires
+        float slot;          // the expression's slot afterwards
+    };
+    const Case cases[] = {
+        {{2.0f, 2.5f, 0.0f, 0.0f}, "A", 0.0f},      // the expression line is not reached
+        {{0.0f, 2.5f, 0.0f, 0.0f}, nullptr, 6.0f},  // the chain fails on its first line
+        {{2.0f, 1.0f, 7.0f, 0.0f}, "B", 6.0f},      // 7 >= 3 * 2
+        {{2.0f, 1.0f, 5.0f, 9.0f}, "C", 6.0f},
+    };
+    for (const Case& c : cases) {
+        std::copy(std::begin(c.values), std::end(c.values), ScriptKit_Values);
+        inst.transitionExprs.reevaluate = 1;
+        AIScriptCondition* fired =
+            AIScript_EvalConditions(0, nullptr, base->conditions.head, &creature, &inst);
+        if (c.target == nullptr) {
+            EXPECT_EQ(fired, nullptr);
+        } else {
+            ASSERT_NE(fired, nullptr) << c.target;
+            ASSERT_NE(fired->target, nullptr) << c.target;
+            EXPECT_STREQ(fired->target->name, c.target);
+        }
+        EXPECT_FLOAT_EQ(inst.transitionExprs.values[0], c.slot);
+    }
 }
 
 }  // namespace
