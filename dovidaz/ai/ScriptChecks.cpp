@@ -419,7 +419,7 @@ SCRIPT_CHECKS_TEST(ScriptChecksIAm) {
         return 0.0f;
     const bool isBody = prepared.pointer && creature->body && creature->body->thing &&
                         static_cast<void*>(creature->body->thing) == prepared.pointer;
-    const bool isNamed = argument && creature->name && QoStrCmp(creature->name, argument) == 0;
+    const bool isNamed = argument && creature->name && QoStrICmp(creature->name, argument) == 0;
     return ScriptChecksYes(isBody || isNamed);
 }
 

@@ -320,7 +320,7 @@ TEST_F(ScriptChecksTest, EveryRowOverTheLevelAndOverNothing) {
         {"PathBlocked", nullptr, 1.0f, 0.0f},
         {"InterruptID", nullptr, 3.0f, -1.0f},
         {"IAm", "Bob", 1.0f, 0.0f},
-        {"IAm", "bob", 0.0f, 0.0f},   // the name must be equal, case and all
+        {"IAm", "bob", 1.0f, 0.0f},   // character names compare ignoring case
         {"IAm", "Fred", 1.0f, 0.0f},  // its body is the character the host finds
         {"IAm", "Nobody", 0.0f, 0.0f},
         {"StuckTime", nullptr, 0.75f, 0.0f},
