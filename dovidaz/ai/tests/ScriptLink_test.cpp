@@ -604,6 +604,24 @@ STATE Bark
     }
 }
 
+TEST_F(ScriptLinkKitTest, OnlyTheLevelsScriptsDerive) {
+    ScriptKit_Compile("Animal", kScriptLinkAnimal);
+    const char* fromAnimal = "DERIVEFROMSCRIPT\n{\nScript=Animal\nSource=Global\n}\n";
+    AIScript* global = ScriptKit_Compile("Wild", fromAnimal);
+    ASSERT_NE(global->flags & kAIScriptDerivePending, 0u);
+
+    // Without an AI system nothing derives; with one, only its scripts do.
+    AIScript_ResolveDeriveAll(nullptr, ScriptKit_Cursor(), ScriptKit_End());
+    EXPECT_NE(global->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(global->states.head, nullptr);
+    AIScript* level = ScriptKit_Compile("Tame", fromAnimal, &sys);
+    DeriveAll();
+    EXPECT_EQ(level->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(ScriptLinkStateNames(level), (std::vector<std::string>{"Base", "Run", "Walk"}));
+    EXPECT_NE(global->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(global->states.head, nullptr);
+}
+
 TEST_F(ScriptLinkKitTest, LinkingResolvesReferencesAndDropsTheUseless) {
     AIScript* helper = ScriptKit_Compile("Helper", "STATE Base\n{\n}\n");
     AIScript* guard = ScriptKit_Compile("Guard", R"(
