@@ -415,4 +415,5 @@ void AIScriptResetForTests() {
     g_scriptLinkGlobal = {};
     g_scriptLinkSetAside = {};
     AIScriptCompileResetForTests();
+    AIScriptEvalResetForTests();
 }
