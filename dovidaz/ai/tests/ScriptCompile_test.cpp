@@ -554,7 +554,13 @@ TEST_F(ScriptCompileTest, FullArenaDropsRecordsAndWritesNothingPast) {
 PARAM 0 Speed 2
 CONDITIONMACRO M
 {
-    IF KitParse door > X
+    IF KitParse door > X and
+    IF KitParse twin < 2
+}
+ACTIONMACRO A
+{
+    KitAct one
+    KitAct two
 }
 STATE Base
 {
@@ -567,6 +573,7 @@ STATE Base
     ACTIONS
     {
         KitAct alpha beta gamma
+        DoMacro A
     }
     REFERENCESCRIPT { Script=Helper ReturnState=Base }
 }
@@ -603,9 +610,25 @@ DERIVEFROMSCRIPT { Script=Other }
             for (AIScriptRef* r = s->refs.head; r; r = r->next)
                 ASSERT_NE(r->scriptName, nullptr);
         }
+        // A macro joins a block whole or not at all.
+        if (AIScriptState* base = script.states.head) {
+            std::vector<std::string> copied;
+            for (AIScriptCondition* c = base->conditions.head; c; c = c->next)
+                if (c->argument &&
+                    (!std::strcmp(c->argument, "door") || !std::strcmp(c->argument, "twin")))
+                    copied.push_back(c->argument);
+            for (AIScriptAction* a = base->actions.head; a; a = a->next)
+                if (a->count == 1)
+                    copied.push_back(a->words[0]);
+            const bool none = copied.empty();
+            const bool whole = copied == std::vector<std::string>{"door", "twin"} ||
+                               copied == std::vector<std::string>{"door", "twin", "one", "two"};
+            ASSERT_TRUE(none || whole) << ::testing::PrintToString(copied);
+        }
         if (size == 4096) {
             EXPECT_EQ(CountOf(script.states), 2);
-            EXPECT_EQ(CountOf(script.states.head->conditions), 3);
+            EXPECT_EQ(CountOf(script.states.head->conditions), 4);
+            EXPECT_EQ(CountOf(script.states.head->actions), 3);
         }
     }
 }
