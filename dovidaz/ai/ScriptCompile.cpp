@@ -517,7 +517,9 @@ void ScCompDerive(QoFPar* parser) {
 void ScCompReadScript(QoFPar* parser);
 
 // INCLUDE name: the file's statements join the current script (plain names
-// only, from the include source, at most kAIScriptIncludeDepth deep).
+// only, from the include source, at most kAIScriptIncludeDepth deep). A name
+// that is no plain file name is reported; a file that does not open, or one
+// nested too deep, is skipped silently like every other failure of a script.
 void ScCompInclude(QoFPar* parser) {
     char name[kScCompWordSize];
     if (!ScCompWord(parser, name) || !g_scComp.script)
@@ -526,17 +528,12 @@ void ScCompInclude(QoFPar* parser) {
         QO_WARNING("AI script: INCLUDE \"%s\" is not a plain file name; skipped", name);
         return;
     }
-    if (g_scCompIncludeDepth >= kAIScriptIncludeDepth) {
-        QO_WARNING("AI script: INCLUDE \"%s\" nests deeper than %d; skipped", name,
-                   kAIScriptIncludeDepth);
+    if (g_scCompIncludeDepth >= kAIScriptIncludeDepth)
         return;
-    }
     QoFPar* inner = ScCompOpen(name, g_scCompIncludeArchive, g_scCompIncludeFolder,
                                g_scCompIncludeFolderTooLong);
-    if (!inner) {
-        QO_WARNING("AI script: INCLUDE \"%s\" does not open; skipped", name);
+    if (!inner)
         return;
-    }
     const ScCompContext saved = g_scComp;
     ++g_scCompIncludeDepth;
     ScCompReadScript(inner);

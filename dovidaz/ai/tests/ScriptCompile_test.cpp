@@ -1,5 +1,6 @@
 #include "dovidaz/ai/tests/scriptkit.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qofpar.h"
@@ -21,13 +22,22 @@
 
 namespace {
 
+// Every error and warning reported while a test runs.
+std::vector<std::string> g_scriptCompileReports;
+
+void ScriptCompileReport(const char* line) { g_scriptCompileReports.emplace_back(line); }
+
 class ScriptCompileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AIPlugsResetForTests();
         ScriptKit_Reset();
+        g_scriptCompileReports.clear();
+        QoSetReportHooks(ScriptCompileReport, ScriptCompileReport, ScriptCompileReport, nullptr);
     }
     void TearDown() override {
+        QoSetReportHooks(nullptr, nullptr, nullptr, nullptr);
+        g_scriptCompileReports.clear();
         ScriptKit_Reset();
         AIPlugsResetForTests();
     }
@@ -712,6 +722,8 @@ TEST_F(ScriptCompileTest, CutOffTexts) {
     AIScript_ReadConditions(nullptr);
     AIScript_ReadActions(nullptr);
     AIScript_CompileBody(ScriptKit_Cursor(), ScriptKit_End(), nullptr, nullptr);
+    // Failures are silent.
+    EXPECT_EQ(g_scriptCompileReports, std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------
@@ -804,6 +816,13 @@ STATE Base
     EXPECT_EQ(line->target, script->states.tail);
     ASSERT_NE(script->states.head->actions.head, nullptr);
     EXPECT_STREQ(script->states.head->actions.head->words[0], "hi");
+    // Each name that is no plain file name is reported; a missing file is
+    // skipped silently.
+    ASSERT_EQ(g_scriptCompileReports.size(), 3u);
+    const char* refusedNames[] = {"..\\secret.inc", "sub/common.inc", "c:common.inc"};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(g_scriptCompileReports[i].find(refusedNames[i]), std::string::npos)
+            << g_scriptCompileReports[i];
 
     // From an archive, which comes first.
     std::string member = "STATE FromPak\n{\n}\n";
