@@ -53,14 +53,22 @@ int32_t CountOf(const AIScriptList<T>& list) {
 
 // A script of one "Base" state whose CONDITIONS block holds the lines.
 std::string OneBlock(const std::string& lines) {
-    return "PARAM 0 Speed 1\nCONST Far 20\nSTATE Base\n{\nCONDITIONS\n{\n" + lines + "\n}\n}\n";
+    return "PARAM 0 Speed 1\nCONST Far 20\nCONST Speed 5\nSTATE Base\n{\nCONDITIONS\n{\n" + lines +
+           "\n}\n}\n";
 }
 
 AIScriptCondition* FirstLine(AIScript* script) {
     return script && script->states.head ? script->states.head->conditions.head : nullptr;
 }
 
-bool g_scriptCompileKnownHook(AIScript*, AICreature*, const char* symbol, float* value) {
+// Set when the symbol hook is asked with a script or a creature: at compile
+// time it gets neither.
+bool g_scriptCompileHookGotContext = false;
+
+bool g_scriptCompileKnownHook(AIScript* script, AICreature* creature, const char* symbol,
+                              float* value) {
+    if (script || creature)
+        g_scriptCompileHookGotContext = true;
     if (std::strcmp(symbol, "Known") != 0)
         return false;
     *value = 3.0f;
@@ -187,6 +195,7 @@ struct LineCase {
 
 TEST_F(ScriptCompileTest, ConditionLineForms) {
     AIHost_SetResolveSymbol(g_scriptCompileKnownHook);
+    g_scriptCompileHookGotContext = false;
     const uint16_t P = kAIScriptCondParam, E = kAIScriptCondExpr;
     const LineCase cases[] = {
         {"IF KitValue > 5 goto Next", nullptr, 2, 5.0f, 0, 0, nullptr, "Next"},
@@ -204,6 +213,11 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
         // param7 is out of range: an expression whose symbol nothing knows.
         {"IF KitValue 0 = param7", "0", 0, 0.0f, E, 0, "param7", nullptr},
         {"IF KitValue 0 = Far", "0", 0, 20.0f, 0, 0, nullptr, nullptr},
+        // A parameter name comes before a constant of the same name.
+        {"IF KitValue 0 = Speed", "0", 0, 0.0f, P, 0, nullptr, nullptr},
+        // Constant names compare exactly, and only a whole value is one.
+        {"IF KitValue 0 = far", "0", 0, 0.0f, E, 0, "far", nullptr},
+        {"IF KitValue 0 = Far*2", "0", 0, 0.0f, E, 0, "Far*2", nullptr},
         {"IF KitValue 0 = 2*3+1", "0", 0, 7.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known*2", "0", 0, 6.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known+Later", "0", 0, 0.0f, E, 0, "Known+Later", nullptr},
@@ -235,6 +249,46 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
             EXPECT_EQ(line->target, script->states.head);
         }
     }
+    EXPECT_FALSE(g_scriptCompileHookGotContext);
+}
+
+// The lines of the statement description, with the built-in conditions.
+TEST_F(ScriptCompileTest, BuiltInConditionLines) {
+    AIScript* script = ScriptKit_Compile("Examples", R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF Timer > 5 goto Flee
+        IF LocatorRange Door < 3 and
+        IF KitValue 0 > Hidden
+    }
+}
+STATE Flee
+{
+}
+)");
+    AIScriptCondition* timer = FirstLine(script);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->def, AIScript_FindCondition("Timer"));
+    EXPECT_EQ(timer->argument, nullptr);
+    EXPECT_EQ(timer->op, kAIScriptOpGreater);
+    EXPECT_FLOAT_EQ(timer->value, 5.0f);
+    EXPECT_EQ(timer->target, script->states.tail);
+    AIScriptCondition* range = timer->next;
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->def, AIScript_FindCondition("LocatorRange"));
+    EXPECT_STREQ(range->argument, "Door");
+    EXPECT_EQ(range->op, kAIScriptOpLess);
+    EXPECT_FLOAT_EQ(range->value, 3.0f);
+    EXPECT_EQ(range->flags, kAIScriptCondAnd);
+    // A symbol the game cannot give at load time: a run-time expression with
+    // its own slot.
+    AIScriptCondition* hidden = range->next;
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->flags, kAIScriptCondExpr);
+    EXPECT_EQ(hidden->slot, 0);
+    EXPECT_STREQ(hidden->expression, "Hidden");
 }
 
 TEST_F(ScriptCompileTest, ExpressionSlotsStopAtFourPerBlock) {
