@@ -562,6 +562,36 @@ STATE Base
     }
 }
 
+// A section left open ends with its block: the block's "}" still counts and
+// the next block reads every line.
+TEST_F(ScriptCompileTest, PlatformSectionEndsWithItsBlock) {
+    AIScript_SetHiResPlatform(true);
+    AIScript* script = ScriptKit_Compile("Open", R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 > 1
+        SetPlatform PC
+        IF KitValue 0 > 2
+    }
+    ACTIONS
+    {
+        KitAct all
+    }
+}
+STATE Walk
+{
+}
+)");
+    ASSERT_EQ(CountOf(script->states), 2);
+    AIScriptState* base = script->states.head;
+    ASSERT_EQ(CountOf(base->conditions), 1);
+    EXPECT_FLOAT_EQ(base->conditions.head->value, 1.0f);
+    ASSERT_EQ(CountOf(base->actions), 1);
+    EXPECT_STREQ(base->actions.head->words[0], "all");
+}
+
 TEST_F(ScriptCompileTest, IsPlatform) {
     const struct {
         const char* name;
