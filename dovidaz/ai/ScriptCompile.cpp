@@ -224,8 +224,8 @@ AIScriptMacro* ScCompFindMacro(AIScriptList<AIScriptMacro>* macros, const char* 
 
 // Copies of a macro's records in a list of their own; false (nothing to
 // add) when the macro is empty or the arena runs out, so that a macro joins
-// a block whole or not at all (a part of an "and" chain would test
-// something else).
+// a block whole or not at all (a cut "and" chain would test something
+// else).
 template <class T>
 bool ScCompCopyAll(const AIScriptList<T>& from, AIScriptList<T>* copies) {
     *copies = {};

@@ -252,7 +252,8 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
     EXPECT_FALSE(g_scriptCompileHookGotContext);
 }
 
-// The lines of the statement description, with the built-in conditions.
+// Built-in conditions: a timer with a target, a locator range with its
+// argument, and a symbol left for run time.
 TEST_F(ScriptCompileTest, BuiltInConditionLines) {
     AIScript* script = ScriptKit_Compile("Examples", R"(
 STATE Base
