@@ -875,7 +875,21 @@ struct alignas(16) GameObject {
     QoVec simPosition;       // last simulated position of a reduced-rate creature
     // ---- Marker icons and tags (CharTick.h) ----
     float markerLevel;  // 0..1 brightness of the marker icon
+    // kCharArea... bits; kCharAreaShowMarker is cleared at the start of
+    // every frame and set by actions that want the marker icon shown.
+    uint32_t areaFlags;
+    float tagCooldown;       // seconds before the character may be tagged again
+    uint8_t tagByte;         // kCharTagExcluded: never tagged (characters for sale)
+    float protectTime;       // seconds of protection left (tough: hit, not shattered)
+    float distanceFade;      // 0..1 fade by the distance to the camera
+    uint32_t pendingLayers;  // model layers to switch on at the next fade update
+    uint32_t hiddenLayers;   // model layers kept off
 };
+
+// GameObject::areaFlags.
+constexpr uint32_t kCharAreaShowMarker = 0x8;
+// GameObject::tagByte.
+constexpr uint8_t kCharTagExcluded = 0x1;
 
 // GameObject::itemCharBits.
 enum : uint8_t {
