@@ -273,8 +273,9 @@ TEST_F(CharBeaconTest, PendingTagKeepsOnTwoAndDropsOtherwise) {
         EXPECT_EQ(InteractionSeams_Record.tagCalls, k.tagCalls);
         EXPECT_EQ(Sfx_PlayRecord.calls, 0);
         EXPECT_FLOAT_EQ(Char(0)->tagCooldown, 0.0f);
-        if (!k.pending)
+        if (!k.pending) {
             EXPECT_FLOAT_EQ(Chars_PendingTagTimerForTests(), 0.0f);
+        }
     }
 }
 
@@ -307,6 +308,7 @@ TEST_F(CharBeaconTest, PlayerMarkersShowOnlyInBuilderVehicleAreasWithAPlayer) {
     Char(0)->charFlags |= kCharFlagPlayerControlled;
     Char(0)->playerIndex = 0;
     Char(2)->dying = 1;
+    constexpr uint32_t kBuilderVehicle = uint32_t(kAreaFlagVehicle) | uint32_t(kAreaFlagBuilder);
     struct Case {
         const char* name;
         uint32_t areaFlags;
@@ -315,11 +317,11 @@ TEST_F(CharBeaconTest, PlayerMarkersShowOnlyInBuilderVehicleAreasWithAPlayer) {
         int32_t messages;
     };
     const Case cases[] = {
-        {"shown", kAreaFlagVehicle | kAreaFlagBuilder, 0, true, 2},
+        {"shown", kBuilderVehicle, 0, true, 2},
         {"no vehicle area", kAreaFlagBuilder, 0, true, 0},
         {"no builder", kAreaFlagVehicle, 0, true, 0},
-        {"builder play mode 1", kAreaFlagVehicle | kAreaFlagBuilder, 1, true, 0},
-        {"nobody plays", kAreaFlagVehicle | kAreaFlagBuilder, 0, false, 0},
+        {"builder play mode 1", kBuilderVehicle, 1, true, 0},
+        {"nobody plays", kBuilderVehicle, 0, false, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -333,17 +335,20 @@ TEST_F(CharBeaconTest, PlayerMarkersShowOnlyInBuilderVehicleAreasWithAPlayer) {
         GameTime = 0.2f;
         Chars_ShowPartyMarkers(&world);
         ASSERT_EQ(g_gameMessages.adds, k.messages);
+        if (k.messages == 0)
+            continue;
+        const GameMessageRequest& m = g_gameMessages.first[0];
+        EXPECT_EQ(m.options, 131u);
+        EXPECT_EQ(m.kind, 4);
+        EXPECT_FLOAT_EQ(m.size, 0.666f);
+        EXPECT_NEAR(m.colour[3], 48.0f * BeaconSine(0.2f, 0.5f, 0) + 80.0f, 1.01f);
+        EXPECT_FLOAT_EQ(m.position.y, 1.0f + 1.5f);
+        const uint32_t colour = Players_Get(0)->colour;
+        EXPECT_EQ(m.colour[0], uint8_t(colour >> 8));
+        EXPECT_EQ(m.colour[1], uint8_t(colour >> 16));
+        EXPECT_EQ(m.colour[2], uint8_t(colour >> 24));
+        EXPECT_EQ(g_gameMessages.first[1].position.x, Char(1)->centre.x);
     }
-    const GameMessageRequest& m = g_gameMessages.first[0];
-    EXPECT_EQ(m.options, 131u);
-    EXPECT_EQ(m.kind, 4);
-    EXPECT_FLOAT_EQ(m.size, 0.666f);
-    EXPECT_NEAR(m.colour[3], 48.0f * BeaconSine(0.2f, 0.5f, 0) + 80.0f, 1.01f);
-    EXPECT_FLOAT_EQ(m.position.y, 1.0f + 1.5f);
-    const uint32_t colour = Players_Get(0)->colour;
-    EXPECT_EQ(m.colour[0], uint8_t(colour >> 8));
-    EXPECT_EQ(m.colour[1], uint8_t(colour >> 16));
-    EXPECT_EQ(m.colour[2], uint8_t(colour >> 24));
     PlayerList_Free();
 }
 
@@ -429,8 +434,9 @@ TEST_F(CharBeaconTest, RegenGivesOneHitPointOnlyWhenHurtAndUnprotected) {
         Char_RegenHitPoint(c);
         EXPECT_EQ(c->health, k.expected);
         EXPECT_EQ(Sfx_PlayRecord.calls, k.expected > k.health ? 1 : 0);
-        if (k.expected > k.health)
+        if (k.expected > k.health) {
             EXPECT_EQ(Sfx_PlayRecord.sound, 60);
+        }
     }
 }
 
