@@ -2,7 +2,6 @@
 // fade, party membership, hit-point regeneration and the obstacle hooks.
 #include "game/characters/CharBeacon.h"
 
-#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -12,16 +11,21 @@
 #include "game/characters/CharTick.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/ZoneVisibilitySeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -69,7 +73,7 @@ uint32_t CharBeacon_flagWord(const GameObject* c, int32_t word) {
 
 // Present, alive and not excluded from tagging.
 bool CharBeacon_taggable(const GameObject* c) {
-    return CharBeacon_present(c) && !c->dying && !(c->tagByte & kCharTagExcluded);
+    return CharBeacon_present(c) && c->deadKind == 0 && !(c->tagByte & kCharTagExcluded);
 }
 
 void CharBeacon_clearTag() { CharBeacon_tag = CharBeaconTag{}; }
@@ -80,17 +84,9 @@ float CharBeacon_clockSine(float clock, float period, int32_t phase) {
     return QoSinAng(phase + int32_t(turns * 65536.0f));
 }
 
-// Whether the character's zone is visible in the level scene's zone record;
-// visible while the scene does not cull by zones or the character has none.
-bool CharBeacon_zoneVisible(const QoSceneZoneRecord* zones, const GameObject* c) {
-    if (!zones || !zones->zoneBits || c->zoneIndex < 0)
-        return true;
-    const int32_t zone = c->zoneIndex;
-    if (zone >= zones->zoneCount)
-        return false;
-    if (zones->zoneFlags && (zones->zoneFlags[zone] & kQoZoneAlwaysVisible))
-        return true;
-    return (zones->zoneBits[zone >> 5] >> (zone & 31)) & 1u;
+// On screen: not culled by the game camera's views.
+bool CharBeacon_onScreen(const GameObject* c) {
+    return GameCam_IsSphereOnScreen(&GameCam_Main, &c->centre, c->radius, nullptr) == 0;
 }
 
 float CharBeacon_markerScale(const WorldInfo* world) {
@@ -122,12 +118,6 @@ void CharBeacon_showMarker(const WorldInfo* world, GameObject* c) {
     request.options = kCharBeaconMarkerFlags;
     request.kind = kCharBeaconMarkerKind;
     GameMessages_Add(&request);
-}
-
-const AreaData* CharBeacon_area(const WorldInfo* world) {
-    if (!world)
-        return nullptr;
-    return world->area ? world->area : (world->level ? world->level->area : nullptr);
 }
 
 int32_t CharBeacon_neverBlocks(GizObstacle*, GameObject*) { return 0; }
@@ -201,9 +191,6 @@ void Char_RegenHitPoint(GameObject* c) {
 void Chars_UpdateLightsAndMarkers(WorldInfo* world) {
     if (!GameObjects)
         return;
-    QoSceneZoneRecord record = {};
-    const QoSceneZoneRecord* zones =
-        world && world->levelScene ? QoSceneZoneVisibility(world->levelScene, &record) : nullptr;
     const int32_t count = NumGameObjects;
     const int32_t phase = Lighting_Phase < 0 ? 0 : Lighting_Phase;
     const int32_t lightFrom = count * phase / 3;
@@ -214,11 +201,11 @@ void Chars_UpdateLightsAndMarkers(WorldInfo* world) {
             continue;
         if (Door_CharacterCounts(c))
             Doors_CheckCharacter(c);
-        if (CharBeacon_zoneVisible(zones, c)) {
-            const float target = (c->areaFlags & kCharAreaShowMarker) ? 1.0f : 0.0f;
+        if (Level_ZoneVisible(c->zoneIndex)) {
+            const float target = (c->areaFlags & kCharAreaMarker) ? 1.0f : 0.0f;
             c->markerLevel = SeekValue(c->markerLevel, target, step);
         }
-        if (c->drawnLastFrame && k >= lightFrom)
+        if (k >= lightFrom && CharBeacon_onScreen(c))
             Lighting_UpdateCharacter(c);
         if (c->markerLevel > 0.0f)
             CharBeacon_showMarker(world, c);
@@ -256,15 +243,15 @@ void Chars_UpdatePendingTag(WorldInfo*) {
         CharBeacon_clearTag();
 }
 
-void Chars_ShowPartyMarkers(WorldInfo* world) {
-    const AreaData* area = CharBeacon_area(world);
-    if (!area || !(area->flags & kAreaFlagVehicle) || !(area->flags & kAreaFlagBuilder))
+void Chars_ShowPartyMarkers(WorldInfo*) {
+    const AreaData* area = Areas_Get(currentAreaIndex);
+    if (!Cheats_VehicleArea || !area || !(area->flags & kAreaFlagBuilder))
         return;
     if (Builder_ModeWord() == 1 || Players_CountControlled() < 1)
         return;
     const float alpha = 48.0f * CharBeacon_clockSine(GameTime, 0.5f, 0) + 80.0f;
     for (GameObject* c : PlayerCharacters) {
-        if (!c || c->dying)
+        if (!c || c->deadKind != 0)
             continue;
         GameMessageRequest request = GameMessageDefaultRequest;
         request.position = c->centre;

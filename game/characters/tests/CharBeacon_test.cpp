@@ -8,16 +8,21 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharTick.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/ObstacleGizmoSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/ZoneVisibilitySeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -45,7 +50,17 @@ void BeaconResetAll() {
     BuilderCameraSeamsResetForTests();
     GameRulesResetForTests();
     GameObjectsResetForTests();
+    CharFrameCamSeamsResetForTests();
+    LevelSeamsResetForTests();
+    GameFlagsResetForTests();
+    CheatsResetForTests();
+    Cheats_VehicleArea = 0;
+    Level_ZoneVisibility = nullptr;
+    Level_ZoneCount = 0;
 }
+
+// The camera culls the character whose centre has x 6.
+int32_t BeaconCullSix(const QoVec* centre, float) { return centre->x == 6.0f; }
 
 // The sine of the game clock as the marker code takes it (a 16-bit angle).
 float BeaconSine(float clock, float period, int32_t phase) {
@@ -112,7 +127,7 @@ TEST_F(CharBeaconTest, MarkerIconRequestHasItsFlagsKindAlphaAndSwayingPosition) 
         GameObject* c = Char(k.index & 7);
         c->index = k.index;
         c->height = k.height;
-        c->areaFlags = kCharAreaShowMarker;
+        c->areaFlags = kCharAreaMarker;
         c->markerLevel = 0.5f;
         Chars_UpdateLightsAndMarkers(&world);
         EXPECT_FLOAT_EQ(c->markerLevel, 0.6f);
@@ -140,12 +155,12 @@ TEST_F(CharBeaconTest, SwayPhaseRepeatsEveryEightIndices) {
         Char(i)->index = i == 1 ? 9 : 2;
         Char(i)->topPoint = {0.0f, 0.0f, 0.0f};
         Char(i)->markerLevel = 1.0f;
-        Char(i)->areaFlags = kCharAreaShowMarker;
+        Char(i)->areaFlags = kCharAreaMarker;
     }
     Char(0)->index = 1;
     Char(0)->topPoint = {0.0f, 0.0f, 0.0f};
     Char(0)->markerLevel = 1.0f;
-    Char(0)->areaFlags = kCharAreaShowMarker;
+    Char(0)->areaFlags = kCharAreaMarker;
     Chars_UpdateLightsAndMarkers(&world);
     ASSERT_EQ(g_gameMessages.adds, 3);
     const QoVec a = g_gameMessages.first[0].position;  // index 1
@@ -174,7 +189,7 @@ TEST_F(CharBeaconTest, MarkerLevelEasesTowardTheMarkerBitAtTwicePerSecond) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.level);
         GameMessagesResetForTests();
-        Char(4)->areaFlags = k.shown ? kCharAreaShowMarker : 0u;
+        Char(4)->areaFlags = k.shown ? kCharAreaMarker : 0u;
         Char(4)->markerLevel = k.level;
         Chars_UpdateLightsAndMarkers(&world);
         EXPECT_FLOAT_EQ(Char(4)->markerLevel, k.expected);
@@ -182,19 +197,34 @@ TEST_F(CharBeaconTest, MarkerLevelEasesTowardTheMarkerBitAtTwicePerSecond) {
     }
 }
 
+TEST_F(CharBeaconTest, MarkerLevelHoldsInAZoneThatIsNotVisible) {
+    const uint8_t zones[3] = {1, 0, 1};
+    Level_ZoneVisibility = zones;
+    Level_ZoneCount = 3;
+    for (int32_t i = 0; i < 3; ++i) {
+        Char(i)->zoneIndex = int16_t(i);
+        Char(i)->areaFlags = kCharAreaMarker;
+        Char(i)->markerLevel = 0.5f;
+    }
+    Chars_UpdateLightsAndMarkers(&world);
+    EXPECT_FLOAT_EQ(Char(0)->markerLevel, 0.6f);
+    EXPECT_FLOAT_EQ(Char(1)->markerLevel, 0.5f);  // held, still shown
+    EXPECT_FLOAT_EQ(Char(2)->markerLevel, 0.6f);
+    EXPECT_EQ(g_gameMessages.adds, 3);
+}
+
 TEST_F(CharBeaconTest, CharactersThatAreNotPresentGetNoMarkerOrLight) {
     Char(2)->charFlags = kCharFlagInUse;  // not in the level
     Char(2)->markerLevel = 1.0f;
-    Char(2)->drawnLastFrame = 1;
     Chars_UpdateLightsAndMarkers(&world);
     EXPECT_EQ(g_gameMessages.adds, 0);
-    EXPECT_EQ(CharEffectSeams_Record.lightings, 0);
+    EXPECT_EQ(CharEffectSeams_Record.lightings, kBeaconChars - 1);
+    EXPECT_NE(CharEffectSeams_Record.lastLit, Char(2));
     EXPECT_FLOAT_EQ(Char(2)->markerLevel, 1.0f);
 }
 
 TEST_F(CharBeaconTest, LightingPhaseChoosesTheCharactersRelitOnScreen) {
-    for (int32_t i = 0; i < kBeaconChars; ++i)
-        Char(i)->drawnLastFrame = i != 6;  // 6 is off screen
+    GameCam_CullHook = BeaconCullSix;  // character 6 is off screen
     struct Case {
         int8_t phase;
         int32_t lit;  // k >= 8 * phase / 3, on screen
@@ -260,7 +290,7 @@ TEST_F(CharBeaconTest, PendingTagKeepsOnTwoAndDropsOtherwise) {
         CharInteractionsResetForTests();
         Player_SetTagAnswerForTests(k.answer);
         GameObject* second = Char(3);
-        second->dying = k.breakWhat == 1;
+        second->deadKind = k.breakWhat == 1;
         second->tagByte = k.breakWhat == 3 ? kCharTagExcluded : 0;
         second->charFlags = k.breakWhat == 4 ? kCharFlagInUse : kCharFlagInUse | kCharFlagActive;
         if (k.breakWhat == 2)
@@ -292,7 +322,7 @@ TEST_F(CharBeaconTest, PairTimerCountsDownWhileNotPendingAndClearsBelowZero) {
 
     // A character that dies while the timer runs drops the pair at once.
     Chars_SetPendingTag(Char(0), Char(1), false, 5.0f);
-    Char(1)->dying = 1;
+    Char(1)->deadKind = 1;
     Chars_UpdatePendingTag(&world);
     EXPECT_FLOAT_EQ(Chars_PendingTagTimerForTests(), 0.0f);
 }
@@ -301,17 +331,19 @@ TEST_F(CharBeaconTest, PairTimerCountsDownWhileNotPendingAndClearsBelowZero) {
 
 TEST_F(CharBeaconTest, PlayerMarkersShowOnlyInBuilderVehicleAreasWithAPlayer) {
     PlayerList_Init();
-    world.area = &area;
+    Areas_List = &area;
+    Areas_Count = 1;
+    currentAreaIndex = 0;
     PlayerCharacters[0] = Char(0);
     PlayerCharacters[1] = Char(1);
     PlayerCharacters[2] = Char(2);
     Char(0)->charFlags |= kCharFlagPlayerControlled;
     Char(0)->playerIndex = 0;
-    Char(2)->dying = 1;
+    Char(2)->deadKind = 1;
     constexpr uint32_t kBuilderVehicle = uint32_t(kAreaFlagVehicle) | uint32_t(kAreaFlagBuilder);
     struct Case {
         const char* name;
-        uint32_t areaFlags;
+        uint32_t areaFlags;  // kAreaFlagVehicle: the area is a vehicle area
         int32_t builderMode;
         bool player;
         int32_t messages;
@@ -327,6 +359,7 @@ TEST_F(CharBeaconTest, PlayerMarkersShowOnlyInBuilderVehicleAreasWithAPlayer) {
         SCOPED_TRACE(k.name);
         GameMessagesResetForTests();
         area.flags = k.areaFlags;
+        Cheats_VehicleArea = (k.areaFlags & kAreaFlagVehicle) ? 1 : 0;
         Builder_CameraRecord.mode = k.builderMode;
         if (k.player)
             Char(0)->charFlags |= kCharFlagPlayerControlled;
