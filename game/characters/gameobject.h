@@ -907,7 +907,11 @@ struct alignas(16) GameObject {
     uint8_t framesAlive;              // counts frames alive to 255
     uint8_t typeKind;  // the type's kind byte (kCharTypeKindFlyingCraft plays the fly-by)
     // ---- Marker icons and tags (CharTick.h) ----
-    float markerLevel;  // 0..1 brightness of the marker icon
+    float markerLevel;       // 0..1 brightness of the marker icon
+    uint8_t tagByte;         // kCharTagExcluded: never tagged (characters for sale)
+    float distanceFade;      // 0..1 fade by the distance to the camera
+    uint32_t pendingLayers;  // model layers to switch on at the next fade update
+    uint32_t hiddenLayers;   // model layers kept off
 };
 
 // GameObject::scheduleFlags.
@@ -943,6 +947,8 @@ enum : uint32_t {
 constexpr float kCharNoFadeOverride = 1e9f;
 // GameObject::typeKind of a flying craft that plays the fly-by sound.
 constexpr uint8_t kCharTypeKindFlyingCraft = 5;
+// GameObject::tagByte.
+constexpr uint8_t kCharTagExcluded = 0x1;
 
 // GameObject::itemCharBits.
 enum : uint8_t {
