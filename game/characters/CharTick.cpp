@@ -264,7 +264,6 @@ void TickKill(GameObject* c) {
 // The support update with the kill tests around it (outside vehicle areas).
 void TickSupportAndKill(GameObject* c) {
     const bool tests = Cheats_VehicleArea == 0;
-    c->scheduleFlags &= ~kCharScheduleKill;
     if (tests && TickDoomed(c))
         c->scheduleFlags |= kCharScheduleKill;
     Char_UpdateSupport(c);

@@ -398,9 +398,11 @@ TEST_F(CharTickTest, ASinkingVehicleInFloatIsReleasedAndKilled) {
     EXPECT_EQ(CharChange_Record.died, boat);
     EXPECT_EQ(CharChange_Record.deathKind, 2);
 
-    // A floating or a flying vehicle type floats safely.
+    // A floating or a flying vehicle type floats safely (the frame does not
+    // clear a kill request itself).
     for (uint32_t bit : {1u << 13, 1u << 14}) {
         kit.data.flagWords[2] = bit;
+        boat->scheduleFlags &= ~kCharScheduleKill;
         QoSeamsResetForTests();
         kit.Frame();
         EXPECT_EQ(QoSeamCalls("Char_Die"), 0);
