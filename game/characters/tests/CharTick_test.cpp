@@ -138,12 +138,14 @@ TEST_F(CharTickTest, ABuilderVehicleAreaMarksGameDrivenSlotsAndKillsNothing) {
     GameObject* boat = kit.Creature(2, 0.0f, 5.0f);
     boat->ctx.contextId = int16_t(CharContextId_Float);
     kit.type.kindFlags = kCharTypeKindVehicle;  // a vehicle that neither floats nor flies
+    player->vel = {3.0f, 0.0f, 4.0f};
     kit.Frame();
     EXPECT_TRUE(driven->followFlags & kCharFollowBuilderDriven);
     EXPECT_FALSE(player->followFlags & kCharFollowBuilderDriven);
     EXPECT_EQ(QoSeamCalls("Char_Die"), 0);
-    // In a vehicle area the party keeps its start velocity and speeds.
-    EXPECT_EQ(player->moveSpeed, 0.0f);
+    // In a vehicle area the party keeps its start velocity and speed.
+    EXPECT_EQ(player->startVelocity.z, 4.0f);
+    EXPECT_FLOAT_EQ(player->startSpeed, 5.0f);
 
     // Outside the vehicle area, without the builder play mode, the mark goes.
     Cheats_VehicleArea = 0;
