@@ -31,6 +31,7 @@
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SockChars.h"
+#include "game/levels/SockTable.h"
 #include "game/levels/ZoneVisibilitySeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -242,11 +243,13 @@ float TickTakeSimPosition(GameObject* c) {
     return c->pendingTime != 0.0f ? (c->pos.y - before) / c->pendingTime : 0.0f;
 }
 
-void TickSock(GameObject* c, WorldInfo* world) {
+// The camera sock; the picked sock's index (-1 none) with its record in out.
+int32_t TickSock(GameObject* c, WorldInfo* world, SockResult* out) {
+    out->sock = -1;
     if (world && world->sockSet && (c->frameFlags & kTickPicksSock))
-        GameCam_PickSock(world, c, nullptr, nullptr);
-    else
-        c->sockIndex = -1;
+        return GameCam_PickSock(world, c, out, nullptr);
+    c->sockIndex = -1;
+    return -1;
 }
 
 bool TickDoomed(const GameObject* c) {
@@ -264,7 +267,6 @@ void TickKill(GameObject* c) {
 // The support update with the kill tests around it (outside vehicle areas).
 void TickSupportAndKill(GameObject* c) {
     const bool tests = Cheats_VehicleArea == 0;
-    c->scheduleFlags &= ~kCharScheduleKill;
     if (tests && TickDoomed(c))
         c->scheduleFlags |= kCharScheduleKill;
     Char_UpdateSupport(c);
@@ -390,6 +392,7 @@ void TickPartyControl(GameObject* c, WorldInfo* world, float dt) {
     else if (Char_RideStep(c->vehicle, world, dt) == 0)
         Char_ControlStep(c);
     TickZoneLookup(c, world);
+    c->gameCamera = Char_GetViewCamera(c);
 }
 
 // ---- Step 8 ----
@@ -413,10 +416,11 @@ void TickCreatureMove(GameObject* c, WorldInfo* world, float dt) {
     }
     Char_AfterMoveStep(c);
     c->frameContact = nullptr;
-    TickSock(c, world);
+    SockResult sock;
+    TickSock(c, world, &sock);
     TickSupportAndKill(c);
     TickFadeAndSize(c);
-    if (TickMayCollect(c))
+    if ((c->creatureFlags & kCharCreatureCollects) && TickMayCollect(c))
         Pickups_CollectNear(world, c, 1);
     Char_AbilityFrame(c);
     TickCountersAndProjection(c);
@@ -439,7 +443,14 @@ void TickMovementPass(WorldInfo* world, float dt) {
 // ---- Step 9 ----
 float TickSpeed(const QoVec& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-void TickPartyMove(GameObject* c, WorldInfo* world) {
+// The party character's own move: without a vehicle, or while its vehicle is
+// in state 2 with more than 0.2 s on its timer.
+bool TickPartyMoves(const GameObject* c) {
+    const GameObject* v = c->vehicle;
+    return !v || (v->ctx.contextId == 2 && v->ctx.ctxTimer > 0.2f);
+}
+
+void TickPartyMove(GameObject* c, WorldInfo* world, bool first) {
     const bool controlled = TickPlayerControlled(c);
     const bool vehicleStep =
         Cheats_VehicleArea || (CharType_KindFlags(c->type) & kCharTypeKindVehicle);
@@ -448,7 +459,7 @@ void TickPartyMove(GameObject* c, WorldInfo* world) {
         c->startSpeed = TickSpeed(c->vel);
     }
     if (!(c->controlFlags2 & kCharControl2Held)) {
-        if (!c->vehicle)
+        if (TickPartyMoves(c))
             TickMove(c);
         c->climbSpeed = TickTakeSimPosition(c);
     }
@@ -458,10 +469,21 @@ void TickPartyMove(GameObject* c, WorldInfo* world) {
         Char_AfterMoveStep(c);
     c->frameContact = nullptr;
     c->speed = TickSpeed(c->vel);
-    TickSock(c, world);
+    SockResult sock;
+    const int32_t picked = TickSock(c, world, &sock);
+    if (first) {
+        if (picked >= 0 && picked < kSockMax)
+            GameCam_SockHeight = world->sockSet->records[picked].heightAboveTerrain;
+        if (GameCam_HeightOverride != kGameCamNoHeightOverride)
+            GameCam_SockHeight = GameCam_HeightOverride;
+    }
     TickSupportAndKill(c);
     if (Builder_BelowKillFloor(nullptr, world, c))
         TickKill(c);
+    if (picked >= 0 && !c->camBlockSet) {
+        c->camBlock = sock;
+        c->camBlockSet = 1;
+    }
     Player_AfterMoveStep(c);
     TickFadeAndSize(c);
     const int32_t slot = c->playerIndex;
@@ -469,7 +491,8 @@ void TickPartyMove(GameObject* c, WorldInfo* world) {
         GameCam_SeenPlayers |= 1u << slot;
     if (c->purse)
         Purse_Update(c->purse, controlled ? 1 : 0, slot);
-    if ((controlled || Arcade_On) && TickMayCollect(c))
+    if ((controlled || (Arcade_On && (c->creatureFlags & kCharCreatureCollects))) &&
+        TickMayCollect(c))
         Pickups_CollectNear(world, c, 1);
     else if (c->purse)
         Purse_Idle(c->purse);
@@ -507,9 +530,13 @@ void Chars_FrameUpdate(WorldInfo* world) {
     Players_AverageSpeedScale();
 
     TickMovementPass(world, dt);
-    for (GameObject* c : PlayerCharacters)
-        if (c && TickPresent(c))
-            TickPartyMove(c, world);
+    bool first = true;
+    for (GameObject* c : PlayerCharacters) {
+        if (c && TickPresent(c)) {
+            TickPartyMove(c, world, first);
+            first = false;
+        }
+    }
 
     PurchaseSys_Update(world);
     HubCreatures_Update(world);

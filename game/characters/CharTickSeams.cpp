@@ -1,6 +1,9 @@
 #include "game/characters/CharTickSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/GameCamera.h"
+#include "game/framework/CharViewSeams.h"
 
 constinit CharTickSeamsRecord CharTickSeams_Record;
 constinit int32_t Party_AIMembersActive = 0;
@@ -47,6 +50,13 @@ int32_t Char_RideStep(GameObject*, WorldInfo*, float) {
 bool Char_RideAnimStep(GameObject*) {
     QoSeamCall("Char_RideAnimStep");
     return false;
+}
+
+GameCamera* Char_GetViewCamera(const GameObject* character) {
+    const int32_t slot = character ? character->playerIndex : -1;
+    if ((CharViews_TwoViewMode || CharViews_SplitSetActive) && (slot == 0 || slot == 1))
+        return &GameCam_SplitCameras[slot];
+    return &GameCam_Main;
 }
 
 void Players_EndFrame() { QoSeamCall("Players_EndFrame"); }

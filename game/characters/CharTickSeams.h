@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct GameCamera;
 struct GameObject;
 struct WorldInfo;
 
@@ -37,6 +38,10 @@ void Char_AbilityFrame(GameObject* character);
 int32_t Char_RideStep(GameObject* vehicle, WorldInfo* world, float dt);
 // Whether a ridden object's animation moved the character: false.
 bool Char_RideAnimStep(GameObject* character);
+// The camera of the character's view: in split screen (two views, or the
+// split-screen view set) the split-view camera of its player slot 0 or 1,
+// else the main game camera (no camera belongs to a position yet).
+GameCamera* Char_GetViewCamera(const GameObject* character);
 
 // ---- Party steps ----
 void Party_PlayerFrame(GameObject* character);

@@ -21,6 +21,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharMoveAnimSlots.h"
 #include "game/gizmos/WareTote.h"
+#include "game/levels/SockResult.h"
 
 #include <cstdint>
 
@@ -31,6 +32,7 @@ struct CharModel;
 struct GameObject;
 struct CharTypeInfo;     // game/characters/CharTypes.h
 struct CharVariantList;  // game/flow/GameHooks.h
+struct GameCamera;       // game/flow/GameCamera.h
 struct PadInput;         // game/characters/padinput.h
 struct PathFollower;     // game/maths/gamepath.h
 struct QoView;
@@ -905,7 +907,11 @@ struct alignas(16) GameObject {
     uint8_t deadKind;                 // 0 alive, 1 dying (fade), 2 killed outright
     uint8_t framesSinceEvent;         // counts frames to 255
     uint8_t framesAlive;              // counts frames alive to 255
-    uint8_t typeKind;  // the type's kind byte (kCharTypeKindFlyingCraft plays the fly-by)
+    uint8_t typeKind;        // the type's kind byte (kCharTypeKindFlyingCraft plays the fly-by)
+    uint8_t creatureFlags;   // kCharCreature... bits
+    GameCamera* gameCamera;  // the camera of its view, chosen again every frame
+    SockResult camBlock;     // the first sock picked for a party character
+    uint8_t camBlockSet;     // camBlock holds a sock
     // ---- Marker icons and tags (CharTick.h) ----
     float markerLevel;       // 0..1 brightness of the marker icon
     uint8_t tagByte;         // kCharTagExcluded: never tagged (characters for sale)
@@ -938,6 +944,10 @@ enum : uint32_t {
 // GameObject::areaFlags.
 enum : uint32_t {
     kCharAreaMarker = 0x8,  // show the marker icon this frame
+};
+// GameObject::creatureFlags.
+enum : uint8_t {
+    kCharCreatureCollects = 0x1,  // it collects pickups near it (party characters: in arcade mode)
 };
 // GameObject::objectFlags.
 enum : uint32_t {

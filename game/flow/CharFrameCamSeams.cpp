@@ -9,6 +9,7 @@
 int32_t (*GameCam_CullHook)(const QoVec*, float) = nullptr;
 constinit float GameCam_SteerWeights[2] = {};
 constinit float GameCam_HeightOverride = kGameCamNoHeightOverride;
+constinit float GameCam_SockHeight = 0.0f;
 constinit uint32_t GameCam_SeenPlayers = 0;
 constinit float GameCam_SpeedScale = 1.0f;
 constinit uint8_t AdaptiveDifficulty_Level[4] = {};
@@ -49,6 +50,7 @@ void CharFrameCamSeamsResetForTests() {
     GameCam_CullHook = nullptr;
     GameCam_SteerWeights[0] = GameCam_SteerWeights[1] = 0.0f;
     GameCam_HeightOverride = kGameCamNoHeightOverride;
+    GameCam_SockHeight = 0.0f;
     GameCam_SeenPlayers = 0;
     GameCam_SpeedScale = 1.0f;
     for (uint8_t& b : AdaptiveDifficulty_Level)

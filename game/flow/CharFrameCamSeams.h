@@ -31,6 +31,9 @@ extern int32_t (*GameCam_CullHook)(const QoVec* centre, float radius);
 constexpr float kGameCamNoHeightOverride = -1000.0f;
 extern float GameCam_SteerWeights[2];
 extern float GameCam_HeightOverride;
+// The camera height taken each frame from the sock of the first party
+// character (the height override replaces it while set).
+extern float GameCam_SockHeight;
 extern uint32_t GameCam_SeenPlayers;  // bit n: player slot n was seen
 extern float GameCam_SpeedScale;      // the average speed scale of the player characters
 // Stores the average speedScale of the player-controlled characters (for a

@@ -7,16 +7,20 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamState.h"
+#include "game/flow/GameCamera.h"
 #include "game/framework/CharViewSeams.h"
 #include "game/gizmokinds/FramePickupSeams.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
+#include "game/levels/tests/SockFixture.h"
 #include "game/progress/ProgressSeams.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +52,9 @@ protected:
 // ---- The passes and the services they call ----
 
 TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
-    kit.Creature(0, 0.0f, 5.0f);
-    kit.Creature(1, 0.0f, 6.0f);
+    GameObject* collector = kit.Creature(0, 0.0f, 5.0f);
+    collector->creatureFlags = kCharCreatureCollects;
+    kit.Creature(1, 0.0f, 6.0f);  // its creature flags do not let it collect
     GameObject* hero = kit.Party(2, 0, true);
     hero->input = reinterpret_cast<PadInput*>(hero);  // a pad with an owner
     Mission_Global.active = 1;
@@ -65,6 +70,11 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     EXPECT_EQ(QoSeamCalls("Party_PlayerFrame"), 1);
     EXPECT_EQ(QoSeamCalls("Player_AfterMoveStep"), 1);
     EXPECT_EQ(QoSeamCalls("Mission_Update"), 1);
+    // The collecting creature and the player-controlled character collect.
+    EXPECT_EQ(QoSeamCalls("Pickups_CollectNear"), 2);
+    EXPECT_EQ(FramePickup_Record.collector, hero);
+    // The party character's camera is chosen again: the main camera.
+    EXPECT_EQ(hero->gameCamera, &GameCam_Main);
     // Stepped creatures run no skipped-frame steps.
     EXPECT_EQ(QoSeamCalls("Char_FrameReset"), 0);
 
@@ -111,6 +121,7 @@ TEST_F(CharTickTest, InSplitScreenTheNearerViewSetsTheRate) {
     CharViews_PlayerViews[1] = &views[1];
     // 35 units from player 2 (band of 3), far from player 1 (band of 6).
     GameObject* c = kit.Creature(0, 1000.0f, 35.0f);
+    GameObject* second = kit.Party(1, 1, true);
     int32_t stepped = 0;
     for (int32_t f = 0; f < 12; ++f) {
         kit.Frame();
@@ -118,6 +129,8 @@ TEST_F(CharTickTest, InSplitScreenTheNearerViewSetsTheRate) {
     }
     EXPECT_EQ(stepped, 4);  // every third frame
     EXPECT_FALSE(c->scheduleFlags & kCharScheduleFullRate);
+    // In split screen a party character's camera is its slot's split-view camera.
+    EXPECT_EQ(second->gameCamera, &GameCam_SplitCameras[1]);
 
     // With one view only the main camera counts.
     CharViews_TwoViewMode = 0;
@@ -127,6 +140,7 @@ TEST_F(CharTickTest, InSplitScreenTheNearerViewSetsTheRate) {
         stepped += TickKit_Stepped(c);
     }
     EXPECT_EQ(stepped, 2);  // every sixth frame
+    EXPECT_EQ(second->gameCamera, &GameCam_Main);
     CharViews_PlayerViews[0] = CharViews_PlayerViews[1] = nullptr;
 }
 
@@ -138,12 +152,14 @@ TEST_F(CharTickTest, ABuilderVehicleAreaMarksGameDrivenSlotsAndKillsNothing) {
     GameObject* boat = kit.Creature(2, 0.0f, 5.0f);
     boat->ctx.contextId = int16_t(CharContextId_Float);
     kit.type.kindFlags = kCharTypeKindVehicle;  // a vehicle that neither floats nor flies
+    player->vel = {3.0f, 0.0f, 4.0f};
     kit.Frame();
     EXPECT_TRUE(driven->followFlags & kCharFollowBuilderDriven);
     EXPECT_FALSE(player->followFlags & kCharFollowBuilderDriven);
     EXPECT_EQ(QoSeamCalls("Char_Die"), 0);
-    // In a vehicle area the party keeps its start velocity and speeds.
-    EXPECT_EQ(player->moveSpeed, 0.0f);
+    // In a vehicle area the party keeps its start velocity and speed.
+    EXPECT_EQ(player->startVelocity.z, 4.0f);
+    EXPECT_FLOAT_EQ(player->startSpeed, 5.0f);
 
     // Outside the vehicle area, without the builder play mode, the mark goes.
     Cheats_VehicleArea = 0;
@@ -398,9 +414,11 @@ TEST_F(CharTickTest, ASinkingVehicleInFloatIsReleasedAndKilled) {
     EXPECT_EQ(CharChange_Record.died, boat);
     EXPECT_EQ(CharChange_Record.deathKind, 2);
 
-    // A floating or a flying vehicle type floats safely.
+    // A floating or a flying vehicle type floats safely (the frame does not
+    // clear a kill request itself).
     for (uint32_t bit : {1u << 13, 1u << 14}) {
         kit.data.flagWords[2] = bit;
+        boat->scheduleFlags &= ~kCharScheduleKill;
         QoSeamsResetForTests();
         kit.Frame();
         EXPECT_EQ(QoSeamCalls("Char_Die"), 0);
@@ -441,6 +459,60 @@ TEST_F(CharTickTest, ADrivingPartyCharacterControlsOnlyWhenTheVehicleStepLetsIt)
     CharTickSeams_Record.rideAnswer = 0;
     kit.Frame();
     EXPECT_EQ(CharTickSeams_Record.lastControlled, hero);
+}
+
+TEST_F(CharTickTest, ADrivingPartyCharacterMovesOnlyWhileItsVehicleIsInState2PastATimer) {
+    GameObject* hero = kit.Party(0, 0, true);
+    GameObject* car = kit.Creature(1, 0.0f, 5.0f);
+    car->modeFlags |= 0x40000;  // the car itself stays where it is
+    hero->vehicle = car;
+    CharTickSeams_Record.rideAnswer = 1;
+    struct Row {
+        int16_t state;
+        float timer;
+        bool moves;
+    };
+    for (const Row& row : {Row{2, 0.5f, true}, Row{2, 0.2f, false}, Row{3, 0.5f, false}}) {
+        SCOPED_TRACE(row.state);
+        car->ctx.contextId = row.state;
+        car->ctx.ctxTimer = row.timer;
+        // The move step starts by clearing the contact bits of the last step.
+        hero->contactFlags = kCharContactStepBits;
+        kit.Frame();
+        EXPECT_EQ(hero->contactFlags == 0, row.moves) << row.timer;
+    }
+}
+
+TEST_F(CharTickTest, TheFirstPartyCharacterSetsTheCameraHeightAndKeepsItsFirstSock) {
+    SockTestScene cams;
+    cams.Strip(0, 0.0f, 10.0f, 2, 2.0f);
+    auto socks = std::make_unique<SockSet>();
+    Socks_BuildFromScene(socks.get(), &cams.scene);
+    socks->records[0].heightAboveTerrain = 4.5f;
+    auto level = std::make_unique<LevelData>();
+    kit.world.level = level.get();
+    kit.world.sockSet = socks.get();
+    GameObject* hero = kit.Party(0, 0, true);
+    hero->frameFlags = 0x100000;  // picks a sock
+    hero->sockHints[0] = hero->sockHints[1] = -1;
+    hero->pos = hero->simPosition = {1.0f, 0.0f, 2.5f};
+    kit.Frame();
+    EXPECT_EQ(hero->sockIndex, 0);
+    EXPECT_EQ(GameCam_SockHeight, 4.5f);
+    ASSERT_TRUE(hero->camBlockSet);
+    EXPECT_EQ(hero->camBlock.sock, 0);
+    // The camera block keeps the first sock record.
+    hero->camBlock.fraction = 99.0f;
+    kit.Frame();
+    EXPECT_EQ(hero->camBlock.fraction, 99.0f);
+    // Without the pick bit the sock is none and the height stays.
+    hero->frameFlags = 0;
+    GameCam_SockHeight = 1.0f;
+    kit.Frame();
+    EXPECT_EQ(hero->sockIndex, -1);
+    EXPECT_EQ(GameCam_SockHeight, 1.0f);
+    kit.world.sockSet = nullptr;
+    kit.world.level = nullptr;
 }
 
 TEST_F(CharTickTest, TheLoopSoundAndTheFlyByPlayAtTheCentre) {
