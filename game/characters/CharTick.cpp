@@ -9,6 +9,7 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharBeacon.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
@@ -579,4 +580,5 @@ void Chars_SetReducedRate(bool on) { Tick.reducedRate = on; }
 void CharTickResetForTests() {
     Tick = TickState{};
     Chars_AdaptiveSpeedFactor = 1.0f;
+    CharBeaconResetForTests();
 }

@@ -35,7 +35,7 @@ struct TickKit {
     // Turns the adaptive-difficulty extra on (a one-entry extras list).
     void AdaptiveExtraOn();
 
-    WorldInfo world;
+    WorldInfo world{};
     std::unique_ptr<GameObject[]> chars;
     CharTypeInfo type = {};
     CharTypeData data = {};
