@@ -251,7 +251,7 @@ void Chars_ShowPartyMarkers(WorldInfo*) {
         return;
     const float alpha = 48.0f * CharBeacon_clockSine(GameTime, 0.5f, 0) + 80.0f;
     for (GameObject* c : PlayerCharacters) {
-        if (!c || c->deadKind != 0)
+        if (!CharBeacon_present(c) || c->deadKind != 0)
             continue;
         GameMessageRequest request = GameMessageDefaultRequest;
         request.position = c->centre;

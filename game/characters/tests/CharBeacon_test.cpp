@@ -337,9 +337,11 @@ TEST_F(CharBeaconTest, PlayerMarkersShowOnlyInBuilderVehicleAreasWithAPlayer) {
     PlayerCharacters[0] = Char(0);
     PlayerCharacters[1] = Char(1);
     PlayerCharacters[2] = Char(2);
+    PlayerCharacters[3] = Char(3);
     Char(0)->charFlags |= kCharFlagPlayerControlled;
     Char(0)->playerIndex = 0;
     Char(2)->deadKind = 1;
+    Char(3)->charFlags = kCharFlagInUse;  // not in the level: no marker
     constexpr uint32_t kBuilderVehicle = uint32_t(kAreaFlagVehicle) | uint32_t(kAreaFlagBuilder);
     struct Case {
         const char* name;
