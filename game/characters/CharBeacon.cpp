@@ -4,7 +4,6 @@
 
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPlacement.h"
@@ -162,17 +161,11 @@ int32_t Char_PushStrength(GameObject* c, GizObstacle*) {
     return (CharBeacon_flagWord(c, 3) & kCharBeaconBuilderTester) ? 3 : 1;
 }
 
-void Obstacle_PlayPadSound(GizObstacle* obstacle, int32_t state, uint32_t) {
-    if (!obstacle || state != 2 || !(obstacle->motion2 < 0.25f))
-        return;
-    SoundObj_PlayNamedAt("SwPPad", obstacle->position);
-}
-
 void Chars_InstallHooks() {
     GameRule_ObstacleBlocks = CharBeacon_neverBlocks;
     GameRule_ObstacleBroken = CharBeacon_obstacleNotice;
     GameRule_ObstacleResists = nullptr;
-    GameRule_ObstacleState = Obstacle_PlayPadSound;
+    GameRule_ObstacleDefaultSound = Obstacle_DefaultSound;
     GameRule_ObstaclePlayed = CharBeacon_levelHook;
     GameRule_PushAbility = Char_PushStrength;
 }

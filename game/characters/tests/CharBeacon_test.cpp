@@ -494,6 +494,7 @@ TEST_F(CharBeaconTest, HooksInstallThePushStrengthAndObstacleRules) {
     EXPECT_EQ(GameRule_PushAbility(Char(0), nullptr), 3);
     EXPECT_EQ(GameRule_PushAbility(nullptr, nullptr), 1);
     GizObstacle obstacle = {};
+    obstacle.ruleFlags = 0xFFFFFFFFu;  // whatever the obstacle's rules say
     ASSERT_NE(GameRule_ObstacleBlocks, nullptr);
     EXPECT_EQ(GameRule_ObstacleBlocks(&obstacle, Char(0)), 0);
     EXPECT_EQ(GameRule_ObstacleResists, nullptr);
@@ -501,9 +502,11 @@ TEST_F(CharBeaconTest, HooksInstallThePushStrengthAndObstacleRules) {
     GameRule_ObstacleBroken(&obstacle, Char(0));
     ASSERT_NE(GameRule_ObstaclePlayed, nullptr);
     GameRule_ObstaclePlayed(&obstacle);
-    ASSERT_NE(GameRule_ObstacleState, nullptr);
-    GameRule_ObstacleState(&obstacle, 2, 0);  // no sound interface: nothing plays
-    GameRule_ObstacleState(nullptr, 2, 0);
+    // The pressure-pad sound is the obstacles' shared default-sound routine.
+    EXPECT_EQ(GameRule_ObstacleDefaultSound, &Obstacle_DefaultSound);
+    // The hooks the set-up does not name stay as they were.
+    EXPECT_EQ(GameRule_ObstacleState, nullptr);
+    EXPECT_EQ(GameRule_RiderPose, nullptr);
 }
 
 }  // namespace
