@@ -127,7 +127,8 @@ void CharBeacon_levelHook(GizObstacle*) {}
 
 constinit CharFadeRange Chars_FadeRange = kCharBeaconNoFade;
 
-// The tag icon glyph of the game's font.
+// One glyph string until the game messages choose their marker glyphs from
+// the font at start-up.
 const char* const CharMarker_Glyphs[] = {"\xC2\xA3"};
 
 void Char_UpdateFade(GameObject* c) {
