@@ -10,6 +10,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharTick.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -101,6 +102,7 @@ protected:
     void TearDown() override {
         GameSeams_ResetForTests();
         GameFlowResetForTests();
+        CharTickResetForTests();  // the characters' frame keeps its flicker and countdowns
         currentAreaIndex = -1;
         Areas_List = nullptr;
         Areas_Count = 0;
