@@ -869,6 +869,12 @@ struct alignas(16) GameObject {
     // Seconds the item button has been held (0 while it is up); the aim
     // update keeps it (game/gizmos/WareToss.h).
     float useButtonHold;
+    // ---- Frame update: scheduling, timers and kill tests (CharTick.h) ----
+    uint32_t scheduleFlags;  // kCharSchedule... bits
+    float pendingTime;       // seconds since the character was last stepped
+    QoVec simPosition;       // last simulated position of a reduced-rate creature
+    // ---- Marker icons and tags (CharTick.h) ----
+    float markerLevel;  // 0..1 brightness of the marker icon
 };
 
 // GameObject::itemCharBits.

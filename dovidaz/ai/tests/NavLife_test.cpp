@@ -9,6 +9,7 @@
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavEdPlaces.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/NavRoutes.h"

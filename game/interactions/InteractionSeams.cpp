@@ -1,0 +1,41 @@
+#include "game/interactions/InteractionSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit InteractionSeamsRecord InteractionSeams_Record;
+constinit CharGrid* CharGrid_Level = nullptr;
+
+void CharGrid_Build(CharGrid*) {
+    QoSeamCall("CharGrid_Build");
+    ++InteractionSeams_Record.gridBuilds;
+}
+
+void Char_CycleCharacter(GameObject* character, int32_t direction, int32_t flag) {
+    QoSeamCall("Char_CycleCharacter");
+    ++InteractionSeams_Record.cycles;
+    InteractionSeams_Record.lastCycled = character;
+    InteractionSeams_Record.lastDirection = direction;
+    InteractionSeams_Record.lastCycleFlag = flag;
+}
+
+void Players_ResetInput() {
+    QoSeamCall("Players_ResetInput");
+    ++InteractionSeams_Record.inputResets;
+}
+
+void FightGroups_Update() {
+    QoSeamCall("FightGroups_Update");
+    ++InteractionSeams_Record.fightGroupSteps;
+}
+
+int32_t Player_TagCharacter(GameObject* first, GameObject* second, int32_t, int32_t, int32_t) {
+    QoSeamCall("Player_TagCharacter");
+    ++InteractionSeams_Record.tagCalls;
+    InteractionSeams_Record.tagFirst = first;
+    InteractionSeams_Record.tagSecond = second;
+    return InteractionSeams_Record.tagAnswer;
+}
+
+void Player_SetTagAnswerForTests(int32_t answer) { InteractionSeams_Record.tagAnswer = answer; }
+
+void InteractionSeamsResetForTests() { InteractionSeams_Record = InteractionSeamsRecord{}; }

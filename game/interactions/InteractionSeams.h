@@ -1,0 +1,54 @@
+// What the characters' frame asks of the character interactions before they
+// exist: the grid of character occupancy, character cycling, the players'
+// input reset, the fight groups' frame step and the tag of a second
+// character. Each call notes itself in the seam log (davade/qocore/qoseams.h)
+// and is counted in InteractionSeams_Record. (The take-over release and the
+// raw engine sound of the interactions are stand-ins already:
+// Player_ReleaseTakeOver in game/characters/CharResetSeams.h, Sfx_PlayRaw in
+// game/characters/BlastApplySeams.h.)
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+struct CharGrid;
+
+// The level's grid of character occupancy used for neighbour queries (none
+// until the interactions build one).
+extern CharGrid* CharGrid_Level;
+
+// Rebuilds the grid of character occupancy. Recorded.
+void CharGrid_Build(CharGrid* grid);
+
+// Switches the party slot's character to the next (direction 1) or previous
+// (-1) character of the party; direction 0 reads the pad's switch buttons.
+// No effect yet; recorded.
+void Char_CycleCharacter(GameObject* character, int32_t direction, int32_t flag);
+
+// Resets the players' input (after a tag). No effect yet; recorded.
+void Players_ResetInput();
+
+// The fight groups' per-frame step. No effect yet; recorded.
+void FightGroups_Update();
+
+// Tags a second character: 1 done, 2 still pending, other failed. Answers
+// what tests set (0 at start); recorded with its two characters.
+int32_t Player_TagCharacter(GameObject* first, GameObject* second, int32_t a, int32_t b, int32_t c);
+void Player_SetTagAnswerForTests(int32_t answer);
+
+struct InteractionSeamsRecord {
+    int32_t gridBuilds = 0;
+    int32_t cycles = 0;
+    GameObject* lastCycled = nullptr;
+    int32_t lastDirection = 0;
+    int32_t lastCycleFlag = 0;
+    int32_t inputResets = 0;
+    int32_t fightGroupSteps = 0;
+    int32_t tagCalls = 0;
+    GameObject* tagFirst = nullptr;
+    GameObject* tagSecond = nullptr;
+    int32_t tagAnswer = 0;  // what Player_TagCharacter answers
+};
+extern InteractionSeamsRecord InteractionSeams_Record;
+
+void InteractionSeamsResetForTests();
