@@ -452,7 +452,8 @@ constexpr uint32_t ScriptVerbsWord(uint32_t index) { return index << 16; }
 
 }  // namespace
 
-AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1] = {
+// Constant-initialised: the words hold before any registration.
+constinit AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1] = {
     {"Idle", ScriptVerbsIdle, ScriptVerbsWord(0)},
     {"SetState", ScriptVerbsSetState, ScriptVerbsWord(1)},
     {"ResetTimer", ScriptVerbsResetTimer, ScriptVerbsWord(2)},
