@@ -9,6 +9,7 @@
 #include "dovidaz/ai/AIRuntimeSeams.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/tests/scriptkit.h"
 
 #include <gtest/gtest.h>
 
@@ -582,6 +583,43 @@ TEST_F(ScriptVerbsTest, GotoLabelFindsTheFirstLabelOfThatName) {
     EXPECT_EQ(inst_->gotoIndex, 255);
     EXPECT_EQ(Call("Label", {"B"}, false), 1);
     EXPECT_EQ(Begin("Label", {"a"}), 1);
+}
+
+TEST_F(ScriptVerbsTest, CompiledActionLinesUseTheBuiltInRows) {
+    ScriptKit_Reset();
+    AIScript* script = ScriptKit_Compile("verbs", R"(
+STATE Base
+{
+    ACTIONS
+    {
+        GotoLabel There
+        Idle frames=3
+        Label Here
+        Label there
+    }
+}
+)");
+    ASSERT_NE(script, nullptr);
+    AIScriptState* base = AIScript_FindState("Base", script);
+    ASSERT_NE(base, nullptr);
+    const char* names[] = {"GotoLabel", "Idle", "Label", "Label"};
+    int32_t n = 0;
+    for (const AIScriptAction* action = base->actions.head; action; action = action->next, ++n) {
+        ASSERT_LT(n, 4);
+        ASSERT_NE(action->def, nullptr);
+        EXPECT_STREQ(action->def->name, names[n]);
+        EXPECT_EQ(action->def, &g_AIScriptActions[action->def->word >> 16]);
+    }
+    ASSERT_EQ(n, 4);
+    inst_->script = script;
+    inst_->state = base;
+    inst_->gotoIndex = 255;
+    const AIScriptAction* gotoLabel = base->actions.head;
+    ClearScratch();
+    EXPECT_EQ(
+        gotoLabel->def->fn(&sys_, inst_, &creature_, gotoLabel->words, gotoLabel->count, 1, 0.1f),
+        1);
+    EXPECT_EQ(inst_->gotoIndex, 3);
 }
 
 // ---------------------------------------------------------------------------
