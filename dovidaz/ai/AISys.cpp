@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qomem.h"
 #include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/NavPlaces.h"
 
 #include <cstring>
 
@@ -35,4 +36,12 @@ void* AISys_HeapAlloc(AISys* sys, int32_t bytes) {
     return sys ? AISys_HeapTake(&sys->heapCursor, sys->heapEnd, bytes) : nullptr;
 }
 
-AICREATURE* AISys_GetCreatureByIndex(AISys*, int32_t) { return nullptr; }
+AICREATURE* AISys_GetCreatureByIndex(AISys* sys, int32_t index) {
+    if (!sys)
+        return nullptr;
+    if (sys->manager)
+        return sys->manager->GetCreatureByIndex(index);  // null: no such creature
+    if (!sys->creatures || index < 0 || index >= sys->creatureCount)
+        return nullptr;
+    return &sys->creatures[index];
+}

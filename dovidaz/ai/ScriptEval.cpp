@@ -1,14 +1,306 @@
 // Values of AI script words and the evaluation of condition lines.
+#include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 
-float AIScript_EvalValue(AICreature*, AIScriptInst*, const char*) { return 0.0f; }
-float AIScript_GetParam(AIScriptInst*, const char*) { return 0.0f; }
-AIScriptCondition* AIScript_EvalConditions(int32_t, AISys*, AIScriptCondition*, AICreature*,
-                                           AIScriptInst*) {
-    return nullptr;
+#include "davade/qocore/qostr.h"
+#include "davade/qofile/qoexpr.h"
+#include "davade/qomath/qorand.h"
+
+#include <cmath>
+
+namespace {
+
+// The float the last condition test function returned ("PreviousResult"
+// compares it).
+float s_scriptEvalLastTest = 0.0f;
+
+// The creature and instance of the expression being evaluated: the
+// evaluator's name resolver has no user pointer. Saved and restored around
+// each evaluation, so a game hook that evaluates again is safe.
+AICreature* s_scriptEvalCreature = nullptr;
+AIScriptInst* s_scriptEvalInstance = nullptr;
+
+constexpr float kScriptEvalTolerance = 1e-5f;
+constexpr float kScriptEvalMax = 3.4028235e38f;
+
+void ScriptEvalResolveSymbol(const char* name, float* floatOut, int32_t* intOut) {
+    float value = 0.0f;
+    if (QoStrICmp(name, "Rand") == 0) {
+        value = QoRandFloat();
+    } else if (QoStrICmp(name, "false") == 0) {
+        value = 0.0f;
+    } else if (QoStrICmp(name, "true") == 0) {
+        value = 1.0f;
+    } else if (QoStrICmp(name, "max") == 0) {
+        value = kScriptEvalMax;
+    } else {
+        // Copies: the hook may evaluate further values and move the statics.
+        AICreature* creature = s_scriptEvalCreature;
+        AIScriptInst* instance = s_scriptEvalInstance;
+        float answer = 0.0f;
+        AIScript* script = instance != nullptr ? instance->script : nullptr;
+        if (AIHost_ResolveSymbol != nullptr &&
+            AIHost_ResolveSymbol(script, creature, name, &answer)) {
+            value = answer;
+        } else {
+            value = AIScript_GetParam(instance, name);
+        }
+    }
+    if (floatOut != nullptr) {
+        *floatOut = value;
+    }
+    if (intOut != nullptr) {
+        *intOut = static_cast<int32_t>(value);
+    }
 }
-bool AIScript_TestCondition(AISys*, AIScriptInst*, AICreature*, AIScriptCondition*, int32_t) {
+
+// Whether the text is an expression rather than a plain number: it holds
+// '/' or a byte from 0x3A to 0xD2 (letters, comparisons, ...).
+bool ScriptEvalIsExpression(const char* text) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (*p == 0x2F || (*p >= 0x3A && *p <= 0xD2)) {
+            return true;
+        }
+    }
     return false;
 }
-bool AIScript_TestIf(AISys*, AIScriptInst*, AICreature*, char**, int32_t) { return false; }
-float AIScript_LastTestValue() { return 0.0f; }
+
+// The parameter index a "param<digits>" text names (any case), or -1: no
+// "param", no digit after it, or an index above 3.
+int32_t ScriptEvalParamIndex(const char* text) {
+    const char* at = QoStrIStr(text, "param");
+    if (at == nullptr) {
+        return -1;
+    }
+    at += 5;
+    if (*at < '0' || *at > '9') {
+        return -1;
+    }
+    int32_t index = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        index = index * 10 + (*at - '0');
+        if (index > 3) {
+            return -1;
+        }
+    }
+    return index;
+}
+
+// The index of the instance's current script's parameter of that name
+// (ignoring case), or -1.
+int32_t ScriptEvalParamByName(const AIScriptInst* instance, const char* text) {
+    if (instance == nullptr || instance->script == nullptr) {
+        return -1;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        const char* name = instance->script->params[i].name;
+        if (name != nullptr && QoStrICmp(name, text) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+AIScriptExprBlock* ScriptEvalBlock(AIScriptInst* instance, int32_t mode) {
+    return mode == 1 ? &instance->referenceExprs : &instance->transitionExprs;
+}
+
+// A line with a slotted expression: its value computed into its slot.
+// Lines without a slot are evaluated only when tested.
+void ScriptEvalIntoSlot(AIScriptCondition* line, AIScriptExprBlock* block, AICreature* creature,
+                        AIScriptInst* instance, bool intoValue) {
+    if ((line->flags & kAIScriptCondExpr) == 0 || line->slot >= kAIScriptExprSlots) {
+        return;
+    }
+    const float value = AIScript_EvalValue(creature, instance, line->expression);
+    block->values[line->slot] = value;
+    if (intoValue) {
+        line->value = value;
+    }
+}
+
+// The condition operator as a number, or -1 for a word that is none.
+int32_t ScriptEvalOperator(const char* word) {
+    static const char* const kOps[] = {"=", "<", ">", "<=", ">=", "!="};
+    if (word == nullptr) {
+        return -1;
+    }
+    if (QoStrCmp(word, "==") == 0) {
+        return kAIScriptOpEqual;
+    }
+    for (int32_t i = 0; i < 6; ++i) {
+        if (QoStrCmp(word, kOps[i]) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+float AIScript_EvalValue(AICreature* creature, AIScriptInst* instance, const char* text) {
+    if (text == nullptr) {
+        return 0.0f;
+    }
+    if (!ScriptEvalIsExpression(text)) {
+        return QoAToF(text);
+    }
+    AICreature* const savedCreature = s_scriptEvalCreature;
+    AIScriptInst* const savedInstance = s_scriptEvalInstance;
+    s_scriptEvalCreature = creature;
+    s_scriptEvalInstance = instance;
+    const float value = QoEvalFloatWith(text, &ScriptEvalResolveSymbol);
+    s_scriptEvalCreature = savedCreature;
+    s_scriptEvalInstance = savedInstance;
+    return value;
+}
+
+float AIScript_GetParam(AIScriptInst* instance, const char* text) {
+    if (text == nullptr) {
+        return 0.0f;
+    }
+    if (instance != nullptr) {
+        int32_t index = ScriptEvalParamIndex(text);
+        if (index < 0) {
+            index = ScriptEvalParamByName(instance, text);
+        }
+        if (index >= 0) {
+            return instance->params[index];
+        }
+    }
+    return QoAToF(text);
+}
+
+bool AIScript_TestCondition(AISys* sys, AIScriptInst* instance, AICreature* creature,
+                            AIScriptCondition* line, int32_t mode) {
+    if (line == nullptr || line->def == nullptr) {
+        return false;
+    }
+    float left = s_scriptEvalLastTest;
+    if (line->def->test != nullptr) {
+        left = line->def->test(sys, instance, creature, line->argument, line->prepared);
+        s_scriptEvalLastTest = left;
+    }
+
+    float right = line->value;
+    if ((line->flags & kAIScriptCondExpr) != 0) {
+        if (instance != nullptr && line->slot < kAIScriptExprSlots) {
+            AIScriptExprBlock* block = ScriptEvalBlock(instance, mode);
+            if (block->reevaluate != 0) {
+                block->values[line->slot] =
+                    AIScript_EvalValue(creature, instance, line->expression);
+            }
+            right = block->values[line->slot];
+        } else {
+            right = AIScript_EvalValue(creature, instance, line->expression);
+        }
+    } else if ((line->flags & kAIScriptCondParam) != 0) {
+        right = instance != nullptr && line->slot < 4 ? instance->params[line->slot] : 0.0f;
+    }
+
+    switch (line->op) {
+        case kAIScriptOpEqual:
+            return std::fabs(left - right) <= kScriptEvalTolerance;
+        case kAIScriptOpLess:
+            return left < right;
+        case kAIScriptOpGreater:
+            return left > right;
+        case kAIScriptOpLessEqual:
+            return left <= right + kScriptEvalTolerance;
+        case kAIScriptOpGreaterEqual:
+            return left >= right - kScriptEvalTolerance;
+        case kAIScriptOpNotEqual:
+            return std::fabs(left - right) > kScriptEvalTolerance;
+        default:
+            return false;
+    }
+}
+
+AIScriptCondition* AIScript_EvalConditions(int32_t mode, AISys* sys, AIScriptCondition* first,
+                                           AICreature* creature, AIScriptInst* instance) {
+    if (instance == nullptr || first == nullptr) {
+        return nullptr;
+    }
+    AIScriptExprBlock* block = ScriptEvalBlock(instance, mode);
+    AIScriptCondition* fired = nullptr;
+    AIScriptCondition* line = first;
+    while (line != nullptr) {
+        const bool holds =
+            line->def != nullptr && AIScript_TestCondition(sys, instance, creature, line, mode);
+        if (holds) {
+            if ((line->flags & kAIScriptCondAnd) == 0) {
+                fired = line;
+                break;
+            }
+            line = line->next;
+            continue;
+        }
+        // Pass over the rest of the "and" chain, up to and including its
+        // first line not marked "and".
+        AIScriptCondition* over = line;
+        while (over != nullptr && (over->flags & kAIScriptCondAnd) != 0) {
+            over = over->next;
+            if (over != nullptr && block->reevaluate != 0) {
+                ScriptEvalIntoSlot(over, block, creature, instance, true);
+            }
+        }
+        line = over != nullptr ? over->next : nullptr;
+    }
+
+    if (block->finish != 0 && block->reevaluate != 0) {
+        for (AIScriptCondition* rest = fired != nullptr ? fired->next : first; rest != nullptr;
+             rest = rest->next) {
+            ScriptEvalIntoSlot(rest, block, creature, instance, false);
+        }
+    }
+    block->finish = 0;
+    block->reevaluate = 0;
+    return fired;
+}
+
+bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
+                     int32_t count) {
+    if (words == nullptr || count < 1 || words[0] == nullptr) {
+        return false;
+    }
+    const AIScriptConditionDef* def = AIScript_FindCondition(words[0]);
+    if (def == nullptr) {
+        return false;
+    }
+    AIScriptCondition line{};
+    line.def = def;
+
+    int32_t at = 1;
+    const char* word = at < count ? words[at] : nullptr;
+    int32_t op = ScriptEvalOperator(word);
+    if (op < 0 && word != nullptr) {
+        line.argument = words[at];
+        ++at;
+        op = ScriptEvalOperator(at < count ? words[at] : nullptr);
+    }
+    line.op = static_cast<uint8_t>(op < 0 ? kAIScriptOpEqual : op);
+    ++at;
+
+    const char* value = at < count ? words[at] : nullptr;
+    if (value != nullptr) {
+        int32_t param = ScriptEvalParamIndex(value);
+        if (param < 0) {
+            param = ScriptEvalParamByName(instance, value);
+        }
+        if (param >= 0) {
+            line.flags |= kAIScriptCondParam;
+            line.slot = static_cast<uint8_t>(param);
+        } else {
+            line.value = AIScript_EvalValue(creature, instance, value);
+        }
+    }
+
+    if (def->parse != nullptr) {
+        line.prepared =
+            def->parse(sys, line.argument, instance != nullptr ? instance->script : nullptr);
+    }
+    return AIScript_TestCondition(sys, instance, creature, &line, 0);
+}
+
+float AIScript_LastTestValue() { return s_scriptEvalLastTest; }

@@ -3,6 +3,11 @@
 #include "dovidaz/ai/AIScript.h"
 
 #include "davade/qocore/qostr.h"
+#include "davade/qofile/qofpar.h"
+#include "dovidaz/ai/AISys.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -56,7 +61,34 @@ const AIScriptActionDef* AIScript_FindAction(const char* name) {
 }
 
 AIScriptList<AIScript>* AIScript_GlobalList() { return &g_scriptLinkGlobal; }
-AIScript* AIScript_Find(AISys*, const char*, bool, bool, bool) { return nullptr; }
+
+namespace {
+
+// The global scripts set aside by AIScript_Unload until
+// AIScript_RestoreUnloaded.
+constinit AIScriptList<AIScript> g_scriptLinkSetAside = {};
+
+AIScript* ScriptLinkByName(const AIScriptList<AIScript>& list, const char* name) {
+    for (AIScript* script = list.head; script; script = script->next)
+        if (script->name && QoStrICmp(script->name, name) == 0)
+            return script;
+    return nullptr;
+}
+
+}  // namespace
+
+AIScript* AIScript_Find(AISys* sys, const char* name, bool fallBack, bool searchLevel,
+                        bool searchGlobal) {
+    AIScript* found = nullptr;
+    if (name && sys && searchLevel)
+        found = ScriptLinkByName(sys->levelScripts, name);
+    if (name && !found && searchGlobal)
+        found = ScriptLinkByName(g_scriptLinkGlobal, name);
+    if (!found && fallBack)
+        found = ScriptLinkByName(g_scriptLinkGlobal, "default");
+    return found;
+}
+
 AIScriptState* AIScript_FindState(const char* name, AIScript* script) {
     if (!name || !script)
         return nullptr;
@@ -65,20 +97,321 @@ AIScriptState* AIScript_FindState(const char* name, AIScript* script) {
             return state;
     return nullptr;
 }
-const char* AIScript_GetName(AISys*, int32_t) { return nullptr; }
-int32_t AIScript_ReadNewScriptList(const char (*)[kAIScriptListNameSize], int32_t, const char*,
-                                   char (*)[kAIScriptListNameSize], int32_t) {
+
+const char* AIScript_GetName(AISys* sys, int32_t n) {
+    if (n < 0)
+        return nullptr;
+    if (sys)
+        for (AIScript* script = sys->levelScripts.head; script; script = script->next)
+            if (n-- == 0)
+                return script->name;
+    for (AIScript* script = g_scriptLinkGlobal.head; script; script = script->next) {
+        if (sys && script->name && ScriptLinkByName(sys->levelScripts, script->name))
+            continue;  // a level script of that name stands in its place
+        if (n-- == 0)
+            return script->name;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// A list name may not lead out of its folder.
+bool ScriptLinkPlainName(const char* name) {
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || *c == '\\' || *c == ':')
+            return false;
+    return std::strstr(name, "..") == nullptr;
+}
+
+bool ScriptLinkListed(const char (*names)[kAIScriptListNameSize], int32_t count, const char* name) {
+    for (int32_t i = 0; i < count; ++i)
+        if (QoStrICmp(names[i], name) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t AIScript_ReadNewScriptList(const char (*names)[kAIScriptListNameSize], int32_t count,
+                                   const char* folder, char (*out)[kAIScriptListNameSize],
+                                   int32_t capacity) {
+    if (!out || capacity <= 0)
+        return 0;
+    int32_t total = 0;
+    for (int32_t i = 0; names && i < count && total < capacity; ++i, ++total) {
+        std::memmove(out[total], names[i], kAIScriptListNameSize);
+        out[total][kAIScriptListNameSize - 1] = '\0';
+    }
+    char path[kQoFParNameSize];
+    if (!folder ||
+        std::snprintf(path, sizeof path, "%s\\new_scripts.txt", folder) >= int(sizeof path))
+        return total;
+    QoFPar* reader = QoFParOpen(path);
+    if (!reader)
+        return total;
+    // One byte more than a name holds tells a name that is too long.
+    char word[kAIScriptListNameSize + 1];
+    while (total < capacity && QoFParGetLine(reader)) {
+        if (!QoFParCopyWord(reader, word, sizeof word))
+            continue;
+        if (std::strlen(word) >= size_t(kAIScriptListNameSize) || !ScriptLinkPlainName(word) ||
+            ScriptLinkListed(out, total, word))
+            continue;
+        QoStrNCpy(out[total++], word, kAIScriptListNameSize);
+    }
+    QoFParClose(reader);
+    return total;
+}
+
+namespace {
+
+// The length of the name before its ".scp".
+int32_t ScriptLinkStem(const char* name) {
+    const char* ext = QoStrIStr(name, ".scp");
+    return ext ? int32_t(ext - name) : QoStrLen(name);
+}
+
+AIScript* ScriptLinkByStem(const AIScriptList<AIScript>& list, const char* name, int32_t n) {
+    for (AIScript* script = list.head; script; script = script->next)
+        if (script->name && QoStrLen(script->name) == n && QoStrNICmp(script->name, name, n) == 0)
+            return script;
+    return nullptr;
+}
+
+bool ScriptLinkHolds(const AIScriptList<AIScript>& list, const AIScript* script) {
+    for (const AIScript* s = list.head; s; s = s->next)
+        if (s == script)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t AIScript_Unload(AISys* sys, const char* name) {
+    if (!name)
+        return 1;
+    const int32_t n = ScriptLinkStem(name);
+    if (n == 0)
+        return 1;
+    if (AIScript* level = sys ? ScriptLinkByStem(sys->levelScripts, name, n) : nullptr) {
+        AIScriptList_Remove(&sys->levelScripts, level);
+        return 1;
+    }
+    AIScript* global = ScriptLinkByStem(g_scriptLinkGlobal, name, n);
+    if (!global)
+        return 1;
+    global->unloaded = 1;
+    AIScriptList_Remove(&g_scriptLinkGlobal, global);
+    if (!ScriptLinkHolds(g_scriptLinkSetAside, global))
+        AIScriptList_Append(&g_scriptLinkSetAside, global);
     return 0;
 }
-int32_t AIScript_Unload(AISys*, const char*) { return 1; }
-void AIScript_RestoreUnloaded() {}
-void AIScript_ResolveScriptRef(AIScript**) {}
-int32_t AIScript_ResolveDerive(AIScript*, uintptr_t*, uintptr_t, AISys*) { return 1; }
-void AIScript_ResolveDeriveAll(AISys*, uintptr_t*, uintptr_t) {}
-void AIScript_LinkAll(AISys*) {}
+
+void AIScript_RestoreUnloaded() {
+    while (AIScript* script = g_scriptLinkSetAside.head) {
+        AIScriptList_Remove(&g_scriptLinkSetAside, script);
+        if (script->name)
+            if (AIScript* same = ScriptLinkByName(g_scriptLinkGlobal, script->name))
+                AIScriptList_Remove(&g_scriptLinkGlobal, same);
+        script->unloaded = 0;
+        AIScriptList_Append(&g_scriptLinkGlobal, script);
+    }
+}
+
+void AIScript_ResolveScriptRef(AIScript** script) {
+    if (!script || !*script || !(*script)->name)
+        return;
+    if (AIScript* global = ScriptLinkByName(g_scriptLinkGlobal, (*script)->name))
+        *script = global;
+}
+
+namespace {
+
+// Deriving copies the base's records into the compile arena.
+struct ScriptLinkArena {
+    uintptr_t* cursor;
+    uintptr_t end;
+
+    template <class T>
+    T* Take() {
+        return static_cast<T*>(AIScript_ArenaTake(cursor, end, sizeof(T)));
+    }
+    // False when a text that is there could not be copied.
+    bool Text(const char* from, char** to) {
+        *to = (from && *from) ? AIScript_ArenaText(cursor, end, from) : nullptr;
+        return !from || !*from || *to;
+    }
+};
+
+bool ScriptLinkCopyConditions(ScriptLinkArena& arena, const AIScriptList<AIScriptCondition>& from,
+                              AIScriptList<AIScriptCondition>* to) {
+    for (const AIScriptCondition* line = from.head; line; line = line->next) {
+        AIScriptCondition* copy = arena.Take<AIScriptCondition>();
+        if (!copy)
+            return false;
+        *copy = *line;
+        copy->target = nullptr;  // looked up again in the deriving script
+        if (!arena.Text(line->expression, &copy->expression) ||
+            !arena.Text(line->argument, &copy->argument) ||
+            !arena.Text(line->targetName, &copy->targetName))
+            return false;
+        AIScriptList_Append(to, copy);
+    }
+    return true;
+}
+
+bool ScriptLinkCopyActions(ScriptLinkArena& arena, const AIScriptList<AIScriptAction>& from,
+                           AIScriptList<AIScriptAction>* to) {
+    for (const AIScriptAction* action = from.head; action; action = action->next) {
+        AIScriptAction* copy = arena.Take<AIScriptAction>();
+        if (!copy)
+            return false;
+        copy->def = action->def;
+        if (action->words && action->count > 0) {
+            copy->words = static_cast<char**>(
+                AIScript_ArenaTake(arena.cursor, arena.end, sizeof(char*) * size_t(action->count)));
+            if (!copy->words)
+                return false;
+            for (int32_t i = 0; i < action->count; ++i)
+                if (!arena.Text(action->words[i], &copy->words[i]))
+                    return false;
+            copy->count = action->count;
+        }
+        AIScriptList_Append(to, copy);
+    }
+    return true;
+}
+
+bool ScriptLinkCopyRefs(ScriptLinkArena& arena, const AIScriptList<AIScriptRef>& from,
+                        AIScriptList<AIScriptRef>* to) {
+    for (const AIScriptRef* ref = from.head; ref; ref = ref->next) {
+        AIScriptRef* copy = arena.Take<AIScriptRef>();
+        if (!copy)
+            return false;
+        copy->source = ref->source;  // script and return state: found when linking
+        if (!arena.Text(ref->scriptName, &copy->scriptName) ||
+            !arena.Text(ref->returnName, &copy->returnName) ||
+            !ScriptLinkCopyConditions(arena, ref->conditions, &copy->conditions))
+            return false;
+        AIScriptList_Append(to, copy);
+    }
+    return true;
+}
+
+// The state with everything it holds; null when the arena ran out.
+AIScriptState* ScriptLinkCopyState(ScriptLinkArena& arena, const AIScriptState* state) {
+    AIScriptState* copy = arena.Take<AIScriptState>();
+    if (!copy || !arena.Text(state->name, &copy->name) ||
+        !ScriptLinkCopyConditions(arena, state->conditions, &copy->conditions) ||
+        !ScriptLinkCopyActions(arena, state->actions, &copy->actions) ||
+        !ScriptLinkCopyRefs(arena, state->refs, &copy->refs))
+        return nullptr;
+    return copy;
+}
+
+}  // namespace
+
+int32_t AIScript_ResolveDerive(AIScript* script, uintptr_t* cursor, uintptr_t end, AISys* sys) {
+    if (!script || !script->deriveFrom || !(script->flags & kAIScriptDerivePending))
+        return 1;
+    const bool level = (script->flags & kAIScriptDeriveLevel) != 0;
+    AIScript* base = AIScript_Find(sys, script->deriveFrom, false, level, !level);
+    if (base && (base->flags & kAIScriptDerivePending))
+        return 0;  // the base derives too: after it
+    if (base && base != script) {
+        ScriptLinkArena arena{cursor, end};
+        for (const AIScriptState* state = base->states.head; state; state = state->next) {
+            if (!state->name || AIScript_FindState(state->name, script))
+                continue;
+            AIScriptState* copy = cursor ? ScriptLinkCopyState(arena, state) : nullptr;
+            if (!copy)
+                break;  // the arena is full
+            if (QoStrICmp(copy->name, "Base") == 0)
+                AIScriptList_Prepend(&script->states, copy);
+            else
+                AIScriptList_Append(&script->states, copy);
+        }
+        for (int32_t i = 0; i < 4; ++i)
+            if (!script->params[i].name)
+                script->params[i] = base->params[i];
+        AIScript_ResolveTargets(script);
+    }
+    script->flags &= ~uint32_t(kAIScriptDerivePending);
+    return 1;
+}
+
+void AIScript_ResolveDeriveAll(AISys* sys, uintptr_t* cursor, uintptr_t end) {
+    // Without an AI system the global scripts derive among themselves.
+    AIScriptList<AIScript>* list = sys ? &sys->levelScripts : &g_scriptLinkGlobal;
+    for (;;) {
+        bool changed = false;
+        bool pending = false;
+        for (AIScript* script = list->head; script; script = script->next) {
+            if (!(script->flags & kAIScriptDerivePending))
+                continue;
+            if (AIScript_ResolveDerive(script, cursor, end, sys))
+                changed = true;
+            else
+                pending = true;
+        }
+        if (!pending || !changed)
+            return;  // all done, or the rest wait on each other
+    }
+}
+
+namespace {
+
+void ScriptLinkPrepare(AISys* sys, const AIScriptList<AIScriptCondition>& lines, AIScript* script) {
+    for (AIScriptCondition* line = lines.head; line; line = line->next)
+        if (line->def && line->def->parse)
+            line->prepared = line->def->parse(sys, line->argument, script);
+}
+
+// A reference keeps the other script it finds; one that finds none, or its
+// own script, leaves the list.
+void ScriptLinkRefs(AISys* sys, AIScriptList<AIScriptRef>* refs, AIScript* script) {
+    AIScriptRef* next = nullptr;
+    for (AIScriptRef* ref = refs->head; ref; ref = next) {
+        next = ref->next;
+        AIScript* found =
+            AIScript_Find(sys, ref->scriptName, true, (ref->source & kAIScriptRefLevel) != 0,
+                          (ref->source & kAIScriptRefGlobal) != 0);
+        if (!found || found == script) {
+            AIScriptList_Remove(refs, ref);
+            continue;
+        }
+        ref->script = found;
+        ref->returnState = AIScript_FindState(ref->returnName, script);
+        ScriptLinkPrepare(sys, ref->conditions, script);
+    }
+}
+
+void ScriptLinkScript(AISys* sys, AIScript* script) {
+    for (AIScriptState* state = script->states.head; state; state = state->next)
+        ScriptLinkPrepare(sys, state->conditions, script);
+    script->base = AIScript_FindState("Base", script);
+    ScriptLinkRefs(sys, &script->refs, script);
+    for (AIScriptState* state = script->states.head; state; state = state->next)
+        ScriptLinkRefs(sys, &state->refs, script);
+}
+
+}  // namespace
+
+void AIScript_LinkAll(AISys* sys) {
+    if (sys)
+        for (AIScript* script = sys->levelScripts.head; script; script = script->next)
+            ScriptLinkScript(sys, script);
+    if (sys && sys->reloading)
+        return;  // the global scripts keep what they have
+    for (AIScript* script = g_scriptLinkGlobal.head; script; script = script->next)
+        ScriptLinkScript(sys, script);
+}
+
 void AIScriptResetForTests() {
     g_scriptLinkGameConditions = nullptr;
     g_scriptLinkGameActions = nullptr;
     g_scriptLinkGlobal = {};
+    g_scriptLinkSetAside = {};
     AIScriptCompileResetForTests();
 }
