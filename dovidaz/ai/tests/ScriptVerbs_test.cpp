@@ -633,8 +633,8 @@ TEST_F(ScriptVerbsTest, IfFamilyFollowsTheIfStateTable) {
         char op[] = "==";
         char one[] = "1";
         char* words[] = {name, op, one};
-        // What the condition line tests to (the flag, once lines are tested).
         const bool holds = AIScript_TestIf(&sys_, inst_, &creature_, words, 3);
+        EXPECT_EQ(holds, flag);
         const uint8_t test = holds ? 0 : 1;
         struct Row {
             const char* action;
