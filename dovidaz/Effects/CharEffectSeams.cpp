@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 
 CharEffectSeamsRecord CharEffectSeams_Record;
+constinit int8_t Lighting_Phase = -1;
 
 void Particles_FireEffect(int32_t type, const QoVec* pos, float value) {
     QoSeamCall("Particles_FireEffect");
@@ -19,4 +20,7 @@ void Lighting_UpdateCharacter(GameObject* ch) {
     CharEffectSeams_Record.lastLit = ch;
 }
 
-void CharEffectSeamsResetForTests() { CharEffectSeams_Record = CharEffectSeamsRecord{}; }
+void CharEffectSeamsResetForTests() {
+    CharEffectSeams_Record = CharEffectSeamsRecord{};
+    Lighting_Phase = -1;
+}

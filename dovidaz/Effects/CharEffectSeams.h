@@ -14,6 +14,9 @@ struct GameObject;  // the game's character record, opaque here
 void Particles_FireEffect(int32_t type, const QoVec* pos, float value);
 // Refreshes the character's light sample at its position.
 void Lighting_UpdateCharacter(GameObject* ch);
+// The lighting phase: the characters' frame relights the characters from
+// index count x phase / 3 on (all of them for -1, the value at start).
+extern int8_t Lighting_Phase;
 
 struct CharEffectSeamsRecord {
     int32_t effects = 0;

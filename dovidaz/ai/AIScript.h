@@ -291,6 +291,8 @@ void AIScriptResetForTests();
 // The compiler's part of it: its current script, constants and include
 // source.
 void AIScriptCompileResetForTests();
+// The evaluation's part of it: the last test value.
+void AIScriptEvalResetForTests();
 
 // ---------------------------------------------------------------------------
 // Values and conditions

@@ -11,6 +11,20 @@
 // QoVecFromAngleY and QoMtxSetRotY give it). "YawToOpponent" is therefore
 // positive when the opponent lies on the side the yaw grows towards: adding
 // it (in 16-bit units) to the creature's yaw faces the creature at it.
+//
+// Ten rows belong to the AI runtime and are kept in their least form here:
+// - "InTriggerArea", "PlayerInTriggerArea", "Player2InTriggerArea",
+//   "EitherPlayerInTriggerArea", "OpponentInTriggerArea": the area's bit in
+//   that character's 64-bit trigger-area mask, the area being the line's
+//   prepared one, else the instance's current one. The bit is the area's
+//   index in the level (the manager's list, else the own array); an area the
+//   level does not hold, or one past the mask's 64 bits, is never inside.
+//   These rows have no parse function yet, so their lines test the current
+//   area.
+// - "OriginRange", "OriginRangeXZ", "OpponentToOrigin", "PlayerToOrigin":
+//   distances to the creature's spawn point as the host's origin hook gives
+//   it; as far away as possible without the hook, the creature or a point.
+// - "APIMenuOnScreen": 0, no menu is known here.
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"

@@ -222,6 +222,33 @@ AIScriptMacro* ScCompFindMacro(AIScriptList<AIScriptMacro>* macros, const char* 
     return nullptr;
 }
 
+// Copies of a macro's records in a list of their own; false (nothing to
+// add) when the macro is empty or the arena runs out, so that a macro joins
+// a block whole or not at all (a cut "and" chain would test something
+// else).
+template <class T>
+bool ScCompCopyAll(const AIScriptList<T>& from, AIScriptList<T>* copies) {
+    *copies = {};
+    for (const T* record = from.head; record; record = record->next) {
+        T* copy = ScCompTake<T>();
+        if (!copy)
+            return false;
+        *copy = *record;
+        AIScriptList_Append(copies, copy);
+    }
+    return copies->head != nullptr;
+}
+
+template <class T>
+void ScCompJoin(AIScriptList<T>* into, const AIScriptList<T>& copies) {
+    copies.head->prev = into->tail;
+    if (into->tail)
+        into->tail->next = copies.head;
+    else
+        into->head = copies.head;
+    into->tail = copies.tail;
+}
+
 // "OnMacro" name [tail]: copies of the macro's lines (expression lines get
 // slots of this block); the tail goes to the last one.
 void ScCompOnMacro(QoFPar* parser, int32_t* x) {
@@ -231,21 +258,14 @@ void ScCompOnMacro(QoFPar* parser, int32_t* x) {
     if (!g_scComp.script || !into)
         return;
     AIScriptMacro* macro = ScCompFindMacro(&g_scComp.script->conditionMacros, name);
-    if (!macro || &macro->conditions == into)
+    AIScriptList<AIScriptCondition> copies;
+    if (!macro || &macro->conditions == into || !ScCompCopyAll(macro->conditions, &copies) ||
+        !ScCompTail(parser, copies.tail))
         return;
-    AIScriptCondition* last = nullptr;
-    for (const AIScriptCondition* from = macro->conditions.head; from; from = from->next) {
-        AIScriptCondition* copy = ScCompTake<AIScriptCondition>();
-        if (!copy)
-            break;
-        *copy = *from;
+    for (AIScriptCondition* copy = copies.head; copy; copy = copy->next)
         if (copy->flags & kAIScriptCondExpr)
             copy->slot = ScCompSlot(x);
-        AIScriptList_Append(into, copy);
-        last = copy;
-    }
-    if (last)
-        ScCompTail(parser, last);
+    ScCompJoin(into, copies);
 }
 
 // "DoMacro" name: copies of the macro's action lines.
@@ -256,15 +276,9 @@ void ScCompDoMacro(QoFPar* parser) {
     if (!g_scComp.script || !into)
         return;
     AIScriptMacro* macro = ScCompFindMacro(&g_scComp.script->actionMacros, name);
-    if (!macro || &macro->actions == into)
-        return;
-    for (const AIScriptAction* from = macro->actions.head; from; from = from->next) {
-        AIScriptAction* copy = ScCompTake<AIScriptAction>();
-        if (!copy)
-            break;
-        *copy = *from;
-        AIScriptList_Append(into, copy);
-    }
+    AIScriptList<AIScriptAction> copies;
+    if (macro && &macro->actions != into && ScCompCopyAll(macro->actions, &copies))
+        ScCompJoin(into, copies);
 }
 
 // An action line: the name already read, then up to kAIScriptMaxWords words
@@ -503,7 +517,9 @@ void ScCompDerive(QoFPar* parser) {
 void ScCompReadScript(QoFPar* parser);
 
 // INCLUDE name: the file's statements join the current script (plain names
-// only, from the include source, at most kAIScriptIncludeDepth deep).
+// only, from the include source, at most kAIScriptIncludeDepth deep). A name
+// that is no plain file name is reported; a file that does not open, or one
+// nested too deep, is skipped silently like every other failure of a script.
 void ScCompInclude(QoFPar* parser) {
     char name[kScCompWordSize];
     if (!ScCompWord(parser, name) || !g_scComp.script)
@@ -512,17 +528,12 @@ void ScCompInclude(QoFPar* parser) {
         QO_WARNING("AI script: INCLUDE \"%s\" is not a plain file name; skipped", name);
         return;
     }
-    if (g_scCompIncludeDepth >= kAIScriptIncludeDepth) {
-        QO_WARNING("AI script: INCLUDE \"%s\" nests deeper than %d; skipped", name,
-                   kAIScriptIncludeDepth);
+    if (g_scCompIncludeDepth >= kAIScriptIncludeDepth)
         return;
-    }
     QoFPar* inner = ScCompOpen(name, g_scCompIncludeArchive, g_scCompIncludeFolder,
                                g_scCompIncludeFolderTooLong);
-    if (!inner) {
-        QO_WARNING("AI script: INCLUDE \"%s\" does not open; skipped", name);
+    if (!inner)
         return;
-    }
     const ScCompContext saved = g_scComp;
     ++g_scCompIncludeDepth;
     ScCompReadScript(inner);

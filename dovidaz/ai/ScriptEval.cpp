@@ -304,3 +304,9 @@ bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, c
 }
 
 float AIScript_LastTestValue() { return s_scriptEvalLastTest; }
+
+void AIScriptEvalResetForTests() {
+    s_scriptEvalLastTest = 0.0f;
+    s_scriptEvalCreature = nullptr;
+    s_scriptEvalInstance = nullptr;
+}

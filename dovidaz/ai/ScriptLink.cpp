@@ -342,12 +342,13 @@ int32_t AIScript_ResolveDerive(AIScript* script, uintptr_t* cursor, uintptr_t en
 }
 
 void AIScript_ResolveDeriveAll(AISys* sys, uintptr_t* cursor, uintptr_t end) {
-    // Without an AI system the global scripts derive among themselves.
-    AIScriptList<AIScript>* list = sys ? &sys->levelScripts : &g_scriptLinkGlobal;
+    // Only the level's scripts derive; the global ones are never resolved.
+    if (!sys)
+        return;
     for (;;) {
         bool changed = false;
         bool pending = false;
-        for (AIScript* script = list->head; script; script = script->next) {
+        for (AIScript* script = sys->levelScripts.head; script; script = script->next) {
             if (!(script->flags & kAIScriptDerivePending))
                 continue;
             if (AIScript_ResolveDerive(script, cursor, end, sys))
@@ -414,4 +415,5 @@ void AIScriptResetForTests() {
     g_scriptLinkGlobal = {};
     g_scriptLinkSetAside = {};
     AIScriptCompileResetForTests();
+    AIScriptEvalResetForTests();
 }

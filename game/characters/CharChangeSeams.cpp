@@ -60,6 +60,11 @@ void Char_Die(GameObject* character, int32_t deathKind) {
     CharChange_Record.deathKind = deathKind;
 }
 
+void Char_Die(GameObject* character, int32_t deathKind, GameObject*, int32_t, int32_t, int32_t,
+              int32_t) {
+    Char_Die(character, deathKind);
+}
+
 GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name) {
     QoSeamCall("Char_Spawn");
     CharChangeRecord& r = CharChange_Record;

@@ -47,6 +47,10 @@ void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_
 // or surface, 4 its controller was sent inactive, 0 none given). Recorded:
 // "Char_Die" (the kind is kept).
 void Char_Die(GameObject* character, int32_t deathKind);
+// The full form the frame's kill tests use: (character, kind, killer or
+// null, and four option words). Recorded the same way.
+void Char_Die(GameObject* character, int32_t deathKind, GameObject* killer, int32_t a, int32_t b,
+              int32_t c, int32_t d);
 // Creates a character of the type at the position under the name: the
 // record's answer (null at start). Recorded: "Char_Spawn".
 GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name);

@@ -1,5 +1,7 @@
 #include "game/characters/CharPlacement.h"
 
+#include "davade/pc/qoreport.h"
+
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
@@ -173,10 +175,24 @@ GameObject* Char_Create() {
             c = &records[i];
     if (!c)
         return nullptr;
+    // The index is a bit number of 64-bit character masks: a record beyond
+    // the 64th is never given.
+    if (c - records >= kCharIndexLimit) {
+        QO_WARNING("character record %d refused: characters take indices below %d",
+                   int32_t(c - records), kCharIndexLimit);
+        return nullptr;
+    }
 
     // Its place in the array: its bit in the contact and route masks and its
     // slot in the per-record tables.
     c->index = int32_t(c - records);
+    // The frame update's defaults: no loop sound, no fade override, full
+    // easing and sock speed.
+    c->loopSfx = -1;
+    c->fade = 1.0f;
+    c->fadeOverride = kCharNoFadeOverride;
+    c->accelScale = 1.0f;
+    c->speedScale = 1.0f;
     c->animBlock = nullptr;
     QoMtxSetIdentity(&c->world);
     c->scale = 1.0f;

@@ -64,6 +64,9 @@ Character* CharBody_Alloc();
 // and its `index`: its place in the array. Then GameObject_UsedCount becomes
 // one more than the highest in-use record of the array (its whole length,
 // NumGameObjects). Null when every record is in use or there is no array.
+// A free record at array place 64 or more is refused (with a warning): a
+// character's index is a bit number of 64-bit masks.
+constexpr int32_t kCharIndexLimit = 64;
 GameObject* Char_Create();
 // One more than the highest array index of a record in use (0: none).
 extern int32_t GameObject_UsedCount;

@@ -46,6 +46,10 @@ bool Chars_TagPending();
 // [0.75, 1.25]).
 float Chars_LightFlicker();
 
+// The adaptive speed factor of this frame: 1, or with the adaptive-difficulty
+// extra on 0.5 or 2 by byte 3 of the level's adaptive-difficulty record.
+extern float Chars_AdaptiveSpeedFactor;
+
 // Reduced-rate updates of far creatures (on at start).
 void Chars_SetReducedRate(bool on);
 

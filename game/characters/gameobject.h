@@ -21,6 +21,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharMoveAnimSlots.h"
 #include "game/gizmos/WareTote.h"
+#include "game/levels/SockResult.h"
 
 #include <cstdint>
 
@@ -31,6 +32,7 @@ struct CharModel;
 struct GameObject;
 struct CharTypeInfo;     // game/characters/CharTypes.h
 struct CharVariantList;  // game/flow/GameHooks.h
+struct GameCamera;       // game/flow/GameCamera.h
 struct PadInput;         // game/characters/padinput.h
 struct PathFollower;     // game/maths/gamepath.h
 struct QoView;
@@ -873,9 +875,90 @@ struct alignas(16) GameObject {
     uint32_t scheduleFlags;  // kCharSchedule... bits
     float pendingTime;       // seconds since the character was last stepped
     QoVec simPosition;       // last simulated position of a reduced-rate creature
+    QoVec screenPos;         // centre projected through the main camera
+    QoVec startVelocity;     // velocity at the start of the party move step
+    float climbSpeed;        // vertical speed a coasting creature keeps (units per second)
+    float moveSpeed;         // speed after the party move step (vehicle areas and types)
+    uint32_t statusFlags;    // kCharStatus... bits
+    uint32_t controlFlags2;  // kCharControl2... bits
+    uint32_t followFlags;    // kCharFollow... bits
+    uint32_t areaFlags;      // kCharArea... bits (set by actions during a frame)
+    uint32_t objectFlags;    // kCharObject... bits
+    float protectTime;       // seconds of protection left
+    float shieldTime;        // the shield flash timer
+    float hitReactTime;      // two countdowns frozen while "Stunned"
+    float recoverTime;
+    float tagCooldown;   // 2.0 when tagged in, counting down
+    float accelScale;    // factor on the horizontal easing rates
+    float speedScale;    // factor on the camera sock's speed (1 after a reset)
+    float fade;          // 0..1 visibility
+    float fadeOverride;  // replaces fade; kCharNoFadeOverride none
+    float deadTime;      // seconds since death
+    float deadDuration;  // the death fade's length (0.5 or 0)
+    float tailTimer;     // a countdown every character runs, present or not
+    void (*controlOverride)(GameObject* character);  // replaces the control step, null none
+    void* physicsObject;                             // the physics object attached to it, null none
+    const uint8_t* spawnGroupFlags;   // its creature spawn group's flags (0x8 full rate), null none
+    const uint32_t* triggerSetFlags;  // the AI trigger set a level action attached it to
+                                      // (0x2 full rate), null none
+    struct Purse* purse;              // its coin purse, null none
+    void* frameContact;               // the contact of this frame, cleared after the move
+    int16_t loopSfx;                  // engine sound played at the centre each frame, -1 none
+    uint8_t deadKind;                 // 0 alive, 1 dying (fade), 2 killed outright
+    uint8_t framesSinceEvent;         // counts frames to 255
+    uint8_t framesAlive;              // counts frames alive to 255
+    uint8_t typeKind;        // the type's kind byte (kCharTypeKindFlyingCraft plays the fly-by)
+    uint8_t creatureFlags;   // kCharCreature... bits
+    GameCamera* gameCamera;  // the camera of its view, chosen again every frame
+    SockResult camBlock;     // the first sock picked for a party character
+    uint8_t camBlockSet;     // camBlock holds a sock
     // ---- Marker icons and tags (CharTick.h) ----
-    float markerLevel;  // 0..1 brightness of the marker icon
+    float markerLevel;       // 0..1 brightness of the marker icon
+    uint8_t tagByte;         // kCharTagExcluded: never tagged (characters for sale)
+    float distanceFade;      // 0..1 fade by the distance to the camera
+    uint32_t pendingLayers;  // model layers to switch on at the next fade update
+    uint32_t hiddenLayers;   // model layers kept off
 };
+
+// GameObject::scheduleFlags.
+enum : uint32_t {
+    kCharScheduleKill = 0x100,       // a kill is asked for this frame
+    kCharScheduleStepped = 0x200,    // stepped this frame
+    kCharScheduleFullRate = 0x400,   // at the full update rate
+    kCharScheduleForceFull = 0x800,  // the full rate is forced
+    kCharScheduleFlyByOff = 0x4000,  // plays the fly-by sound while off screen
+};
+// GameObject::statusFlags.
+enum : uint32_t {
+    kCharStatusCannotDie = 0x2,
+};
+// GameObject::controlFlags2.
+enum : uint32_t {
+    kCharControl2Frame = 0x4,     // cleared every frame for party characters
+    kCharControl2Held = 0x40000,  // held: the movement passes leave it alone
+};
+// GameObject::followFlags.
+enum : uint32_t {
+    kCharFollowBuilderDriven = 0x20,  // a slot character the game drives in a builder area
+};
+// GameObject::areaFlags.
+enum : uint32_t {
+    kCharAreaMarker = 0x8,  // show the marker icon this frame
+};
+// GameObject::creatureFlags.
+enum : uint8_t {
+    kCharCreatureCollects = 0x1,  // it collects pickups near it (party characters: in arcade mode)
+};
+// GameObject::objectFlags.
+enum : uint32_t {
+    kCharObjectBreakable = 0x1000,
+};
+// GameObject::fadeOverride when nothing overrides the fade.
+constexpr float kCharNoFadeOverride = 1e9f;
+// GameObject::typeKind of a flying craft that plays the fly-by sound.
+constexpr uint8_t kCharTypeKindFlyingCraft = 5;
+// GameObject::tagByte.
+constexpr uint8_t kCharTagExcluded = 0x1;
 
 // GameObject::itemCharBits.
 enum : uint8_t {

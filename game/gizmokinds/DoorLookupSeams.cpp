@@ -1,5 +1,6 @@
 #include "game/gizmokinds/DoorLookupSeams.h"
 
+#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qotypes.h"
 
 #include <strings.h>
@@ -42,9 +43,25 @@ int32_t Doors_NearestDestination(WorldInfo* world, const QoVec* point, float ran
     return Door_DestinationLevel(nearest);
 }
 
+constinit bool Doors_CharacterAnswer = false;
+constinit int32_t Doors_CharacterChecks = 0;
+
+bool Door_CharacterCounts(const GameObject* character) {
+    return character && Doors_CharacterAnswer;
+}
+
+void Doors_CheckCharacter(GameObject*) {
+    QoSeamCall("Doors_CheckCharacter");
+    ++Doors_CharacterChecks;
+}
+
 void DoorLookupSetForTests(GizmoDoor* doors, int32_t count) {
     g_doors = doors;
     g_count = doors ? count : 0;
 }
 
-void DoorLookupResetForTests() { DoorLookupSetForTests(nullptr, 0); }
+void DoorLookupResetForTests() {
+    DoorLookupSetForTests(nullptr, 0);
+    Doors_CharacterAnswer = false;
+    Doors_CharacterChecks = 0;
+}

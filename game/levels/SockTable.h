@@ -11,6 +11,7 @@
 
 #include "davade/qomath/qotypes.h"
 #include "game/levels/LevelOptions.h"
+#include "game/levels/SockResult.h"
 
 #include <cstdint>
 
@@ -136,20 +137,6 @@ struct SockSet {
     CamSockSetHeader header;
     uint32_t soloMask[4];  // the socks that were on when one was soloed
     Sock records[kSockMax];
-};
-
-// Where a position lies in a sock.
-struct SockResult {
-    int8_t sock;  // -1 none
-    int16_t segment;
-    float fraction;
-    QoVec point;     // the mid point
-    QoVec camPoint;  // the camera path point
-    int16_t camPitch, camYaw, secondPitch, secondYaw;
-    int16_t next;
-    uint8_t bytes[2];
-    float pathFraction;
-    uint32_t mask;  // 1 << (sock index & 31)
 };
 
 // Reserves the set at the cursor aligned for the record and builds it from the

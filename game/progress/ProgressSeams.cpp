@@ -59,3 +59,5 @@ void Curio_Load(WorldInfo*, int32_t) { QoSeamCall("Curio_Load"); }
 void CharacterCurios_Load(WorldInfo*) { QoSeamCall("CharacterCurios_Load"); }
 void BoltTypes_LoadLayer(const char*) { QoSeamCall("BoltTypes_LoadLayer"); }
 void BoltTypes_Finalise() { QoSeamCall("BoltTypes_Finalise"); }
+
+void Mission_Update(MissionState*) { QoSeamCall("Mission_Update"); }

@@ -35,6 +35,8 @@ MissionState* Mission_GetActive();
 // Clears a mission state (null: the global one): no record, inactive,
 // counters reset.
 void Mission_Clear(MissionState* mission);
+// The running mission's frame step. Recorded.
+void Mission_Update(MissionState* mission);
 
 // The arcade mode's on byte.
 extern uint8_t Arcade_On;

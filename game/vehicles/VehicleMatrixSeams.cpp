@@ -30,3 +30,5 @@ void Vehicle_ReleaseCharacter(GameObject* character) {
 }
 
 void VehicleMatrixSeamsResetForTests() { Vehicle_MatrixRecord = {}; }
+
+bool Vehicle_IsWrecked(const GameObject*) { return false; }

@@ -17,6 +17,9 @@ void Vehicle_SetMatrix(GameObject* character, const QoMtx* matrix);
 // Releases the character from the vehicle it sits in (its vehicle link
 // becomes null).
 void Vehicle_ReleaseCharacter(GameObject* character);
+// Whether the vehicle the character drives is wrecked: false until the
+// vehicles take part.
+bool Vehicle_IsWrecked(const GameObject* character);
 
 struct VehicleMatrixRecord {
     int32_t matrixSets = 0;

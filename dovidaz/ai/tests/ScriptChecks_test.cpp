@@ -11,6 +11,7 @@
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/tests/navkit.h"
+#include "dovidaz/ai/tests/scriptkit.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -318,7 +320,7 @@ TEST_F(ScriptChecksTest, EveryRowOverTheLevelAndOverNothing) {
         {"PathBlocked", nullptr, 1.0f, 0.0f},
         {"InterruptID", nullptr, 3.0f, -1.0f},
         {"IAm", "Bob", 1.0f, 0.0f},
-        {"IAm", "bob", 1.0f, 0.0f},
+        {"IAm", "bob", 1.0f, 0.0f},   // character names compare ignoring case
         {"IAm", "Fred", 1.0f, 0.0f},  // its body is the character the host finds
         {"IAm", "Nobody", 0.0f, 0.0f},
         {"StuckTime", nullptr, 0.75f, 0.0f},
@@ -548,13 +550,62 @@ TEST_F(ScriptChecksTest, RandomParamAndTheConstantRows) {
         ASSERT_LT(r, 1.0f);
     }
 
-    // "Param" is the argument's run-time value.
-    EXPECT_EQ(Check("Param", "1.5"), AIScript_EvalValue(&creature, &creature.script, "1.5"));
+    // "Param" is the argument's run-time value: a number or an expression.
+    EXPECT_EQ(Check("Param", "1.5"), 1.5f);
+    EXPECT_NEAR(Check("Param", "3/4"), 0.75f, 1e-6f);
     EXPECT_EQ(Check("Param", nullptr), 0.0f);
 
     EXPECT_EQ(CheckWith("AlwaysTrue", nullptr, Prepare(&sys, "AlwaysTrue", nullptr)), 1.0f);
     EXPECT_EQ(Check("PlatformWii"), 0.0f);
     EXPECT_EQ(Check("APIMenuOnScreen"), 0.0f);
+}
+
+// The rows through compiled script lines: the lines are prepared when the
+// scripts are linked (a line without argument gets the parse function's
+// answer for no text) and tested like the interpreter tests them.
+struct ScriptChecksLinkedTest : ScriptChecksTest {
+    void SetUp() override {
+        ScriptChecksTest::SetUp();
+        ScriptKit_Reset();
+    }
+    void TearDown() override {
+        AIScriptResetForTests();
+        ScriptChecksTest::TearDown();
+    }
+};
+
+TEST_F(ScriptChecksLinkedTest, CompiledLinesArePreparedAtLinkAndTested) {
+    AIScript* script = ScriptKit_Compile("checks", R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF AlwaysTrue = 1 goto Base
+        IF AlwaysTrue 0.5 = 0.5 goto Base
+        IF LocatorRange < 5 goto Base
+        IF LocatorRange Gate < 11 goto Base
+        IF PreviousResult > 10 goto Base
+        IF PlatformWii = 0 goto Base
+        IF IAm Fred = 1 goto Base
+        IF InLevelNode A = 1 goto Base
+        IF YawToOpponent > 50 goto Base
+    }
+}
+)",
+                                         &sys);
+    ASSERT_NE(script, nullptr);
+    AIScript_LinkAll(&sys);
+    const AIScriptState* base = AIScript_FindState("Base", script);
+    ASSERT_NE(base, nullptr);
+
+    // Without a current locator "LocatorRange < 5" cannot hold.
+    creature.script.locator = nullptr;
+    // "IAm Fred" holds through the character prepared at link (its name is "Bob").
+    const std::vector<bool> expected = {true, true, false, true, true, true, true, true, true};
+    std::vector<bool> held;
+    for (AIScriptCondition* line = base->conditions.head; line; line = line->next)
+        held.push_back(AIScript_TestCondition(&sys, &creature.script, &creature, line, 0));
+    EXPECT_EQ(held, expected);
 }
 
 // With an AI manager the locators and trigger areas are the manager's.

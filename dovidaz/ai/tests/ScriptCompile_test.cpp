@@ -1,5 +1,6 @@
 #include "dovidaz/ai/tests/scriptkit.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qofpar.h"
@@ -21,13 +22,22 @@
 
 namespace {
 
+// Every error and warning reported while a test runs.
+std::vector<std::string> g_scriptCompileReports;
+
+void ScriptCompileReport(const char* line) { g_scriptCompileReports.emplace_back(line); }
+
 class ScriptCompileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AIPlugsResetForTests();
         ScriptKit_Reset();
+        g_scriptCompileReports.clear();
+        QoSetReportHooks(ScriptCompileReport, ScriptCompileReport, ScriptCompileReport, nullptr);
     }
     void TearDown() override {
+        QoSetReportHooks(nullptr, nullptr, nullptr, nullptr);
+        g_scriptCompileReports.clear();
         ScriptKit_Reset();
         AIPlugsResetForTests();
     }
@@ -43,14 +53,22 @@ int32_t CountOf(const AIScriptList<T>& list) {
 
 // A script of one "Base" state whose CONDITIONS block holds the lines.
 std::string OneBlock(const std::string& lines) {
-    return "PARAM 0 Speed 1\nCONST Far 20\nSTATE Base\n{\nCONDITIONS\n{\n" + lines + "\n}\n}\n";
+    return "PARAM 0 Speed 1\nCONST Far 20\nCONST Speed 5\nSTATE Base\n{\nCONDITIONS\n{\n" + lines +
+           "\n}\n}\n";
 }
 
 AIScriptCondition* FirstLine(AIScript* script) {
     return script && script->states.head ? script->states.head->conditions.head : nullptr;
 }
 
-bool g_scriptCompileKnownHook(AIScript*, AICreature*, const char* symbol, float* value) {
+// Set when the symbol hook is asked with a script or a creature: at compile
+// time it gets neither.
+bool g_scriptCompileHookGotContext = false;
+
+bool g_scriptCompileKnownHook(AIScript* script, AICreature* creature, const char* symbol,
+                              float* value) {
+    if (script || creature)
+        g_scriptCompileHookGotContext = true;
     if (std::strcmp(symbol, "Known") != 0)
         return false;
     *value = 3.0f;
@@ -177,6 +195,7 @@ struct LineCase {
 
 TEST_F(ScriptCompileTest, ConditionLineForms) {
     AIHost_SetResolveSymbol(g_scriptCompileKnownHook);
+    g_scriptCompileHookGotContext = false;
     const uint16_t P = kAIScriptCondParam, E = kAIScriptCondExpr;
     const LineCase cases[] = {
         {"IF KitValue > 5 goto Next", nullptr, 2, 5.0f, 0, 0, nullptr, "Next"},
@@ -194,6 +213,11 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
         // param7 is out of range: an expression whose symbol nothing knows.
         {"IF KitValue 0 = param7", "0", 0, 0.0f, E, 0, "param7", nullptr},
         {"IF KitValue 0 = Far", "0", 0, 20.0f, 0, 0, nullptr, nullptr},
+        // A parameter name comes before a constant of the same name.
+        {"IF KitValue 0 = Speed", "0", 0, 0.0f, P, 0, nullptr, nullptr},
+        // Constant names compare exactly, and only a whole value is one.
+        {"IF KitValue 0 = far", "0", 0, 0.0f, E, 0, "far", nullptr},
+        {"IF KitValue 0 = Far*2", "0", 0, 0.0f, E, 0, "Far*2", nullptr},
         {"IF KitValue 0 = 2*3+1", "0", 0, 7.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known*2", "0", 0, 6.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known+Later", "0", 0, 0.0f, E, 0, "Known+Later", nullptr},
@@ -225,6 +249,47 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
             EXPECT_EQ(line->target, script->states.head);
         }
     }
+    EXPECT_FALSE(g_scriptCompileHookGotContext);
+}
+
+// Built-in conditions: a timer with a target, a locator range with its
+// argument, and a symbol left for run time.
+TEST_F(ScriptCompileTest, BuiltInConditionLines) {
+    AIScript* script = ScriptKit_Compile("Examples", R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF Timer > 5 goto Flee
+        IF LocatorRange Door < 3 and
+        IF KitValue 0 > Hidden
+    }
+}
+STATE Flee
+{
+}
+)");
+    AIScriptCondition* timer = FirstLine(script);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->def, AIScript_FindCondition("Timer"));
+    EXPECT_EQ(timer->argument, nullptr);
+    EXPECT_EQ(timer->op, kAIScriptOpGreater);
+    EXPECT_FLOAT_EQ(timer->value, 5.0f);
+    EXPECT_EQ(timer->target, script->states.tail);
+    AIScriptCondition* range = timer->next;
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->def, AIScript_FindCondition("LocatorRange"));
+    EXPECT_STREQ(range->argument, "Door");
+    EXPECT_EQ(range->op, kAIScriptOpLess);
+    EXPECT_FLOAT_EQ(range->value, 3.0f);
+    EXPECT_EQ(range->flags, kAIScriptCondAnd);
+    // A symbol the game cannot give at load time: a run-time expression with
+    // its own slot.
+    AIScriptCondition* hidden = range->next;
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(hidden->flags, kAIScriptCondExpr);
+    EXPECT_EQ(hidden->slot, 0);
+    EXPECT_STREQ(hidden->expression, "Hidden");
 }
 
 TEST_F(ScriptCompileTest, ExpressionSlotsStopAtFourPerBlock) {
@@ -498,6 +563,36 @@ STATE Base
     }
 }
 
+// A section left open ends with its block: the block's "}" still counts and
+// the next block reads every line.
+TEST_F(ScriptCompileTest, PlatformSectionEndsWithItsBlock) {
+    AIScript_SetHiResPlatform(true);
+    AIScript* script = ScriptKit_Compile("Open", R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 > 1
+        SetPlatform PC
+        IF KitValue 0 > 2
+    }
+    ACTIONS
+    {
+        KitAct all
+    }
+}
+STATE Walk
+{
+}
+)");
+    ASSERT_EQ(CountOf(script->states), 2);
+    AIScriptState* base = script->states.head;
+    ASSERT_EQ(CountOf(base->conditions), 1);
+    EXPECT_FLOAT_EQ(base->conditions.head->value, 1.0f);
+    ASSERT_EQ(CountOf(base->actions), 1);
+    EXPECT_STREQ(base->actions.head->words[0], "all");
+}
+
 TEST_F(ScriptCompileTest, IsPlatform) {
     const struct {
         const char* name;
@@ -554,7 +649,13 @@ TEST_F(ScriptCompileTest, FullArenaDropsRecordsAndWritesNothingPast) {
 PARAM 0 Speed 2
 CONDITIONMACRO M
 {
-    IF KitParse door > X
+    IF KitParse door > X and
+    IF KitParse twin < 2
+}
+ACTIONMACRO A
+{
+    KitAct one
+    KitAct two
 }
 STATE Base
 {
@@ -567,6 +668,7 @@ STATE Base
     ACTIONS
     {
         KitAct alpha beta gamma
+        DoMacro A
     }
     REFERENCESCRIPT { Script=Helper ReturnState=Base }
 }
@@ -603,9 +705,25 @@ DERIVEFROMSCRIPT { Script=Other }
             for (AIScriptRef* r = s->refs.head; r; r = r->next)
                 ASSERT_NE(r->scriptName, nullptr);
         }
+        // A macro joins a block whole or not at all.
+        if (AIScriptState* base = script.states.head) {
+            std::vector<std::string> copied;
+            for (AIScriptCondition* c = base->conditions.head; c; c = c->next)
+                if (c->argument &&
+                    (!std::strcmp(c->argument, "door") || !std::strcmp(c->argument, "twin")))
+                    copied.push_back(c->argument);
+            for (AIScriptAction* a = base->actions.head; a; a = a->next)
+                if (a->count == 1)
+                    copied.push_back(a->words[0]);
+            const bool none = copied.empty();
+            const bool whole = copied == std::vector<std::string>{"door", "twin"} ||
+                               copied == std::vector<std::string>{"door", "twin", "one", "two"};
+            ASSERT_TRUE(none || whole) << ::testing::PrintToString(copied);
+        }
         if (size == 4096) {
             EXPECT_EQ(CountOf(script.states), 2);
-            EXPECT_EQ(CountOf(script.states.head->conditions), 3);
+            EXPECT_EQ(CountOf(script.states.head->conditions), 4);
+            EXPECT_EQ(CountOf(script.states.head->actions), 3);
         }
     }
 }
@@ -689,6 +807,8 @@ TEST_F(ScriptCompileTest, CutOffTexts) {
     AIScript_ReadConditions(nullptr);
     AIScript_ReadActions(nullptr);
     AIScript_CompileBody(ScriptKit_Cursor(), ScriptKit_End(), nullptr, nullptr);
+    // Failures are silent.
+    EXPECT_EQ(g_scriptCompileReports, std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------
@@ -781,6 +901,13 @@ STATE Base
     EXPECT_EQ(line->target, script->states.tail);
     ASSERT_NE(script->states.head->actions.head, nullptr);
     EXPECT_STREQ(script->states.head->actions.head->words[0], "hi");
+    // Each name that is no plain file name is reported; a missing file is
+    // skipped silently.
+    ASSERT_EQ(g_scriptCompileReports.size(), 3u);
+    const char* refusedNames[] = {"..\\secret.inc", "sub/common.inc", "c:common.inc"};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(g_scriptCompileReports[i].find(refusedNames[i]), std::string::npos)
+            << g_scriptCompileReports[i];
 
     // From an archive, which comes first.
     std::string member = "STATE FromPak\n{\n}\n";

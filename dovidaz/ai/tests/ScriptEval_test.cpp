@@ -181,6 +181,9 @@ TEST_F(ScriptEvalTest, PreviousResultComparesTheLastTestValue) {
     AIScriptCondition none{};  // no table row: never holds
     EXPECT_FALSE(AIScript_TestCondition(nullptr, &inst, &creature, &none, 0));
     EXPECT_FALSE(AIScript_TestCondition(nullptr, &inst, &creature, nullptr, 0));
+
+    AIScriptResetForTests();  // the last test value starts again from 0
+    EXPECT_EQ(AIScript_LastTestValue(), 0.0f);
 }
 
 TEST_F(ScriptEvalTest, ParameterLinesCompareTheInstancesValue) {
@@ -369,6 +372,14 @@ TEST_F(ScriptEvalTest, EvalValueReadsNumbersAndExpressions) {
                         // read as a number
         {"1+2", 1.0f},
         {"6/3", 2.0f},  // '/' makes an expression
+        // The bounds of the byte set 0x3A..0xD2: the evaluator stops at a
+        // byte that starts no token, a number read stops at the '+'.
+        {"1+29", 1.0f},
+        {"1+2:", 3.0f},
+        {"1+2\xC0", 3.0f},
+        {"1+2\xD2", 3.0f},
+        {"1+2\xD3", 1.0f},
+        {"1+2\xFF", 1.0f},
         {"true", 1.0f},
         {"false", 0.0f},
         {"true*2+1", 3.0f},

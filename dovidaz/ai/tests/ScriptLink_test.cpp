@@ -604,6 +604,62 @@ STATE Bark
     }
 }
 
+TEST_F(ScriptLinkKitTest, OnlyTheLevelsScriptsDerive) {
+    ScriptKit_Compile("Animal", kScriptLinkAnimal);
+    const char* fromAnimal = "DERIVEFROMSCRIPT\n{\nScript=Animal\nSource=Global\n}\n";
+    AIScript* global = ScriptKit_Compile("Wild", fromAnimal);
+    ASSERT_NE(global->flags & kAIScriptDerivePending, 0u);
+
+    // Without an AI system nothing derives; with one, only its scripts do.
+    AIScript_ResolveDeriveAll(nullptr, ScriptKit_Cursor(), ScriptKit_End());
+    EXPECT_NE(global->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(global->states.head, nullptr);
+    AIScript* level = ScriptKit_Compile("Tame", fromAnimal, &sys);
+    DeriveAll();
+    EXPECT_EQ(level->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(ScriptLinkStateNames(level), (std::vector<std::string>{"Base", "Run", "Walk"}));
+    EXPECT_NE(global->flags & kAIScriptDerivePending, 0u);
+    EXPECT_EQ(global->states.head, nullptr);
+}
+
+TEST_F(ScriptLinkKitTest, LinesWithoutArgumentGetTheParseAnswerForNoText) {
+    AIScript* script = ScriptKit_Compile("Sure", R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF AlwaysTrue = 1 goto Base
+        IF AlwaysTrue 0.5 = 0.5 goto Base
+    }
+    REFERENCESCRIPT
+    {
+        Script=Other
+        CONDITIONS
+        {
+            IF AlwaysTrue = 1
+        }
+    }
+}
+)",
+                                         &sys);
+    ScriptKit_Compile("Other", "STATE Base\n{\n}\n");
+    AIScriptCondition* bare = script->states.head->conditions.head;
+    ASSERT_NE(bare, nullptr);
+    ASSERT_EQ(bare->argument, nullptr);
+    ASSERT_NE(bare->next, nullptr);
+    bare->prepared.number = -7.0f;
+    bare->next->prepared.number = -7.0f;
+
+    AIScript_LinkAll(&sys);
+    EXPECT_EQ(bare->prepared.number, 1.0f);
+    EXPECT_EQ(bare->next->prepared.number, 0.5f);
+    AIScriptRef* ref = script->states.head->refs.head;
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(ref->conditions.head, nullptr);
+    EXPECT_EQ(ref->conditions.head->prepared.number, 1.0f);
+    EXPECT_TRUE(AIScript_TestCondition(&sys, nullptr, nullptr, bare, 0));
+}
+
 TEST_F(ScriptLinkKitTest, LinkingResolvesReferencesAndDropsTheUseless) {
     AIScript* helper = ScriptKit_Compile("Helper", "STATE Base\n{\n}\n");
     AIScript* guard = ScriptKit_Compile("Guard", R"(

@@ -325,24 +325,25 @@ TEST_F(CharPlacementTest, BodiesFreedOnOneThreadAreAllocatedOnAnother) {
 
 TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     // An array longer than 64 records: the used count follows its length.
+    // The frame update's defaults come with the others.
     constexpr int32_t kLong = 80;
     auto many = std::make_unique<GameObject[]>(kLong);
     GameObjects = many.get();
     NumGameObjects = kLong;
     for (int32_t i = 0; i < kLong; ++i)
         many[i].charFlags = kInUse;
-    many[66].charFlags = 0;
-    many[66].spawnSlot = 5;
-    many[66].status = 0xFF;
-    many[66].groundY = 3.0f;
-    many[66].scale = 0.5f;
-    many[66].skipCounter = 4;
-    many[66].alignedObject = 2;
+    many[40].charFlags = 0;
+    many[40].spawnSlot = 5;
+    many[40].status = 0xFF;
+    many[40].groundY = 3.0f;
+    many[40].scale = 0.5f;
+    many[40].skipCounter = 4;
+    many[40].alignedObject = 2;
 
-    many[66].index = 3;  // a stale index from an earlier character
+    many[40].index = 3;  // a stale index from an earlier character
     GameObject* c = Char_Create();
-    ASSERT_EQ(c, &many[66]);
-    EXPECT_EQ(c->index, 66);
+    ASSERT_EQ(c, &many[40]);
+    EXPECT_EQ(c->index, 40);
     EXPECT_EQ(GameObject_UsedCount, kLong);
     EXPECT_EQ(c->charFlags, kInUse | kActive);
     EXPECT_EQ(c->active, 1);
@@ -365,6 +366,9 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->skipCounter, 0);
     EXPECT_EQ(c->alignedObject, 0);
     EXPECT_EQ(c->balloonModel, -1);
+    EXPECT_EQ(c->loopSfx, -1);
+    EXPECT_EQ(c->fadeOverride, kCharNoFadeOverride);
+    EXPECT_EQ(c->accelScale, 1.0f);
     EXPECT_EQ(c->relationMask, uint64_t(1) << 5);
     EXPECT_EQ(c->status, 0xF7);
     EXPECT_EQ(c->createCount, 1);
@@ -378,6 +382,13 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
 
     // Every record in use: none is given.
     EXPECT_EQ(Char_Create(), nullptr);
+    // A free record at place 64 or beyond is refused: its index would be no
+    // bit of the 64-bit character masks.
+    many[64].charFlags = 0;
+    many[79].charFlags = 0;
+    EXPECT_EQ(Char_Create(), nullptr);
+    EXPECT_EQ(many[64].charFlags, 0u);
+    EXPECT_EQ(GameObject_UsedCount, kLong);
     // The count drops to one past the highest record in use.
     for (int32_t i = 3; i < kLong; ++i)
         many[i].charFlags = 0;

@@ -1,0 +1,69 @@
+// What the characters' frame asks of the character code that is not built
+// yet: the AI frame pass, the contact pass, the per-frame action reset, the
+// attachments and post-action step of a skipped frame, the hub services'
+// frame steps, and the control, support, size, ability and party steps the
+// passes run for each character. Each call notes itself in the seam log
+// (davade/qocore/qoseams.h); answers come from CharTickSeams_Record, which
+// tests may script. (The move step is the real Char_UpdateMovement,
+// CharMotion.h.)
+#pragma once
+
+#include <cstdint>
+
+struct GameCamera;
+struct GameObject;
+struct WorldInfo;
+
+// ---- Later passes of the frame ----
+void Chars_AIFramePass(WorldInfo* world);
+void Chars_ContactPass(WorldInfo* world);
+// The steps a creature runs on a frame it is not stepped.
+void Char_FrameReset(GameObject* character);
+void Char_UpdateAttachments(GameObject* character);
+void Char_PostActionStep(GameObject* character);
+// The hub services' frame steps.
+void PurchaseSys_Update(WorldInfo* world);
+void HubCreatures_Update(WorldInfo* world);
+
+// ---- Per-character steps ----
+void Char_ControlStep(GameObject* character);
+void Char_SplineStep(GameObject* character);
+void Char_AfterMoveStep(GameObject* character);
+void Char_UpdateSupport(GameObject* character);
+void Char_UpdateScaledSizes(GameObject* character);
+void Char_UpdateBounds(GameObject* character);
+void Char_AbilityFrame(GameObject* character);
+// The vehicle step of a party character (0 lets the control step run):
+// answers rideAnswer.
+int32_t Char_RideStep(GameObject* vehicle, WorldInfo* world, float dt);
+// Whether a ridden object's animation moved the character: false.
+bool Char_RideAnimStep(GameObject* character);
+// The camera of the character's view: in split screen (two views, or the
+// split-screen view set) the split-view camera of its player slot 0 or 1,
+// else the main game camera (no camera belongs to a position yet).
+GameCamera* Char_GetViewCamera(const GameObject* character);
+
+// ---- Party steps ----
+void Party_PlayerFrame(GameObject* character);
+void Player_AfterMoveStep(GameObject* character);
+void Player_AbilityFrame(GameObject* character);
+void Players_EndFrame();
+// Whether the slot's power-up runs, the party's combined ability mask:
+// the record's answers (0 at start).
+int32_t Party_PowerUpActive(int32_t slot);
+uint32_t Party_AbilityMask();
+// Non-zero while AI party members are active (game-driven party characters
+// then run the character switch step); 0 at start.
+extern int32_t Party_AIMembersActive;
+
+struct CharTickSeamsRecord {
+    int32_t rideAnswer = 0;
+    int32_t powerUpAnswer = 0;
+    uint32_t abilityMask = 0;
+    int32_t controlSteps = 0;
+    int32_t frameResets = 0;
+    GameObject* lastControlled = nullptr;
+};
+extern CharTickSeamsRecord CharTickSeams_Record;
+
+void CharTickSeamsResetForTests();

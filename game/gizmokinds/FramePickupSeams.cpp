@@ -1,0 +1,28 @@
+#include "game/gizmokinds/FramePickupSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit FramePickupRecord FramePickup_Record;
+
+void Pickups_CollectNear(WorldInfo*, GameObject* character, int32_t) {
+    QoSeamCall("Pickups_CollectNear");
+    ++FramePickup_Record.collects;
+    FramePickup_Record.collector = character;
+}
+
+void Purse_Update(Purse*, int32_t, int32_t) {
+    QoSeamCall("Purse_Update");
+    ++FramePickup_Record.purseUpdates;
+}
+
+void Purse_Idle(Purse*) {
+    QoSeamCall("Purse_Idle");
+    ++FramePickup_Record.purseIdles;
+}
+
+void Doors_Update(float) {
+    QoSeamCall("Doors_Update");
+    ++FramePickup_Record.doorSteps;
+}
+
+void FramePickupSeamsResetForTests() { FramePickup_Record = FramePickupRecord{}; }

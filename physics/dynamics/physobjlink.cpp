@@ -1,0 +1,3 @@
+#include "physics/dynamics/physobjlink.h"
+
+bool PhysicsObjectLinkTest(const void*) { return false; }
