@@ -4,7 +4,6 @@
 
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPlacement.h"
@@ -128,7 +127,8 @@ void CharBeacon_levelHook(GizObstacle*) {}
 
 constinit CharFadeRange Chars_FadeRange = kCharBeaconNoFade;
 
-// The tag icon glyph of the game's font.
+// One glyph string until the game messages choose their marker glyphs from
+// the font at start-up.
 const char* const CharMarker_Glyphs[] = {"\xC2\xA3"};
 
 void Char_UpdateFade(GameObject* c) {
@@ -162,17 +162,11 @@ int32_t Char_PushStrength(GameObject* c, GizObstacle*) {
     return (CharBeacon_flagWord(c, 3) & kCharBeaconBuilderTester) ? 3 : 1;
 }
 
-void Obstacle_PlayPadSound(GizObstacle* obstacle, int32_t state, uint32_t) {
-    if (!obstacle || state != 2 || !(obstacle->motion2 < 0.25f))
-        return;
-    SoundObj_PlayNamedAt("SwPPad", obstacle->position);
-}
-
 void Chars_InstallHooks() {
     GameRule_ObstacleBlocks = CharBeacon_neverBlocks;
     GameRule_ObstacleBroken = CharBeacon_obstacleNotice;
     GameRule_ObstacleResists = nullptr;
-    GameRule_ObstacleState = Obstacle_PlayPadSound;
+    GameRule_ObstacleDefaultSound = Obstacle_DefaultSound;
     GameRule_ObstaclePlayed = CharBeacon_levelHook;
     GameRule_PushAbility = Char_PushStrength;
 }
@@ -251,7 +245,7 @@ void Chars_ShowPartyMarkers(WorldInfo*) {
         return;
     const float alpha = 48.0f * CharBeacon_clockSine(GameTime, 0.5f, 0) + 80.0f;
     for (GameObject* c : PlayerCharacters) {
-        if (!c || c->deadKind != 0)
+        if (!CharBeacon_present(c) || c->deadKind != 0)
             continue;
         GameMessageRequest request = GameMessageDefaultRequest;
         request.position = c->centre;

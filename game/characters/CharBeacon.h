@@ -25,9 +25,6 @@ extern const char* const CharMarker_Glyphs[];
 // The push strength the push states ask for: 3 for a character whose type
 // has the definition flag "builder_tester", else 1 (1 without a type).
 int32_t Char_PushStrength(GameObject* character, GizObstacle* obstacle);
-// The obstacle sound hook: an obstacle in state 2 whose second motion value
-// is below 0.25 plays the pressure-pad sound by name at the obstacle.
-void Obstacle_PlayPadSound(GizObstacle* obstacle, int32_t state, uint32_t flags);
 
 // The pending tag pair's timer (0 once the pair is cleared).
 float Chars_PendingTagTimerForTests();

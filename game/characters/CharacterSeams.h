@@ -47,7 +47,6 @@ void CharHit_SetLevelFlag(int32_t on);
 void TakeOver_Step(WorldInfo* world);
 void CharReactions_Update();
 void Climbing_Update();
-void Chars_Update();
 void Chars_CreatureAttackFollowUp();
 void CharBehaviour_CleanUp();
 void AbilityEffects_Update(WorldInfo* world);

@@ -179,16 +179,6 @@ void GameRules_InstallVariant2() {
     s.collectionsWord = 1;
 }
 
-namespace {
-int32_t GameRules_neverBlocks(GizObstacle*, GameObject*) { return 0; }
-}  // namespace
-
-void CharHooks_InstallDefault() {
-    GameRule_ObstacleBlocks = GameRules_neverBlocks;
-    GameRule_ObstacleDefaultSound = Obstacle_DefaultSound;
-    GameRule_PushAbility = Char_PushAbility;
-}
-
 // ---- Obstacle and push routines --------------------------------------------------------
 
 void Obstacle_DefaultSound(void* /*loader*/, GizObstacle* obstacle) {

@@ -135,9 +135,8 @@ extern GameRuleSettings GameRule_Settings;
 // Run by the permanent data load for the running variant.
 void GameRules_InstallVariant1();
 void GameRules_InstallVariant2();
-// The set-up of any other variant: the obstacle default sound, the push
-// ability and an obstacle-block test that never blocks.
-void CharHooks_InstallDefault();
+// Any other variant runs the characters' hook set-up, Chars_InstallHooks
+// (game/characters/CharTick.h).
 
 // ---- Obstacle and push routines every set-up shares -------------------------------------
 // For obstacle records of old files, which name no sound: an obstacle of type

@@ -15,6 +15,8 @@
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharOrient.h"
+#include "game/characters/CharTick.h"
+#include "game/characters/CharTickSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/Figures.h"
@@ -190,7 +192,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
             if (LevelUpdate_playerControlled(character) && character->control)
                 Char_CutsceneControl(character);
     } else {
-        Chars_Update();
+        Chars_UpdateLife();
+        Chars_FrameUpdate(world);
         Chars_CreatureAttackFollowUp();
     }
 

@@ -33,6 +33,7 @@
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTick.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
@@ -382,7 +383,7 @@ void LoadPermData_Main(int32_t showLegal) {
     else if (variant == 3)
         GameHooks_InstallVariant3();
     else
-        CharHooks_InstallDefault();
+        Chars_InstallHooks();
 
     {
         PermSection section("RegisterGizmoTypes_GAME");

@@ -10,7 +10,6 @@ struct GizObstacle {
     uint32_t flags;      // bits 0x4, 0x20, 0x80 are read
     int16_t soundId;     // -1 none
     uint32_t ruleFlags;  // the bits the game's obstacle rules test
-    float position[3];   // where the obstacle stands (its sounds play there)
 };
 
 // The gizmo kind index of the door networks in a level's gizmo set (-1 until

@@ -337,9 +337,11 @@ TEST_F(CharBeaconTest, PlayerMarkersShowOnlyInBuilderVehicleAreasWithAPlayer) {
     PlayerCharacters[0] = Char(0);
     PlayerCharacters[1] = Char(1);
     PlayerCharacters[2] = Char(2);
+    PlayerCharacters[3] = Char(3);
     Char(0)->charFlags |= kCharFlagPlayerControlled;
     Char(0)->playerIndex = 0;
     Char(2)->deadKind = 1;
+    Char(3)->charFlags = kCharFlagInUse;  // not in the level: no marker
     constexpr uint32_t kBuilderVehicle = uint32_t(kAreaFlagVehicle) | uint32_t(kAreaFlagBuilder);
     struct Case {
         const char* name;
@@ -492,6 +494,7 @@ TEST_F(CharBeaconTest, HooksInstallThePushStrengthAndObstacleRules) {
     EXPECT_EQ(GameRule_PushAbility(Char(0), nullptr), 3);
     EXPECT_EQ(GameRule_PushAbility(nullptr, nullptr), 1);
     GizObstacle obstacle = {};
+    obstacle.ruleFlags = 0xFFFFFFFFu;  // whatever the obstacle's rules say
     ASSERT_NE(GameRule_ObstacleBlocks, nullptr);
     EXPECT_EQ(GameRule_ObstacleBlocks(&obstacle, Char(0)), 0);
     EXPECT_EQ(GameRule_ObstacleResists, nullptr);
@@ -499,9 +502,11 @@ TEST_F(CharBeaconTest, HooksInstallThePushStrengthAndObstacleRules) {
     GameRule_ObstacleBroken(&obstacle, Char(0));
     ASSERT_NE(GameRule_ObstaclePlayed, nullptr);
     GameRule_ObstaclePlayed(&obstacle);
-    ASSERT_NE(GameRule_ObstacleState, nullptr);
-    GameRule_ObstacleState(&obstacle, 2, 0);  // no sound interface: nothing plays
-    GameRule_ObstacleState(nullptr, 2, 0);
+    // The pressure-pad sound is the obstacles' shared default-sound routine.
+    EXPECT_EQ(GameRule_ObstacleDefaultSound, &Obstacle_DefaultSound);
+    // The hooks the set-up does not name stay as they were.
+    EXPECT_EQ(GameRule_ObstacleState, nullptr);
+    EXPECT_EQ(GameRule_RiderPose, nullptr);
 }
 
 }  // namespace

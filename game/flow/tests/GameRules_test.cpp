@@ -918,19 +918,6 @@ TEST_F(GameRulesTest, DoorNetworkEntryOfAWorld) {
 
 }  // namespace
 
-// The set-up of any other variant: the shared obstacle and push routines and
-// an obstacle test that never blocks.
-TEST_F(GameRulesTest, TheDefaultSetUpSharesTheObstacleAndPushRoutines) {
-    CharHooks_InstallDefault();
-    EXPECT_EQ(GameRule_ObstacleDefaultSound, &Obstacle_DefaultSound);
-    EXPECT_EQ(GameRule_PushAbility, &Char_PushAbility);
-    ASSERT_NE(GameRule_ObstacleBlocks, nullptr);
-    GizObstacle obstacle{};
-    obstacle.ruleFlags = 0xFFFFFFFFu;
-    EXPECT_EQ(GameRule_ObstacleBlocks(&obstacle, nullptr), 0);
-    EXPECT_EQ(GameRule_RiderPose, nullptr);
-}
-
 TEST_F(GameRulesTest, PushAbilityLetsFlaggedTypesPushTurnedAway) {
     CharTypeInfo plain{}, backwards{};
     backwards.kindFlags = kCharTypeKindPushBackwards;

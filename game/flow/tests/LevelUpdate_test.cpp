@@ -10,6 +10,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharTick.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -48,7 +49,11 @@ const Calls kLevelUpdateRunning = {
     "Climbing_Update", "Grabbers_Update", "LevelFx_Sections",
     // d-h
     "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
-    "LevelSfx_Step", "Chars_Update", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
+    "LevelSfx_Step", "Chars_UpdateLife",
+    // the characters' frame (no character in the level)
+    "CharGrid_Build", "Chars_AIFramePass", "PurchaseSys_Update", "HubCreatures_Update",
+    "FightGroups_Update", "Doors_Update", "Footprints_Update", "Players_EndFrame",
+    "Chars_ContactPass", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i
     "CarryItems_Step", "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
     "Bolts_Update", "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate",
@@ -97,6 +102,7 @@ protected:
     void TearDown() override {
         GameSeams_ResetForTests();
         GameFlowResetForTests();
+        CharTickResetForTests();  // the characters' frame keeps its flicker and countdowns
         currentAreaIndex = -1;
         Areas_List = nullptr;
         Areas_Count = 0;
@@ -166,7 +172,8 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
         Game_Paused = 1;
         (which ? ScreenGrab_Running : Levels_StreamPause) = 1;
         const Calls calls = Run();
-        EXPECT_TRUE(Has(calls, "Chars_Update")) << which;
+        EXPECT_TRUE(Has(calls, "Chars_UpdateLife")) << which;
+        EXPECT_TRUE(Has(calls, "Chars_AIFramePass")) << which;
         EXPECT_FALSE(Has(calls, "TakeOver_Step")) << which;
     }
     // The freeze word freezes an unpaused frame, streaming still runs (it
@@ -181,7 +188,8 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
     const Calls calls = Run();
     Areas_List = nullptr;
     Areas_Count = 0;
-    EXPECT_FALSE(Has(calls, "Chars_Update"));
+    EXPECT_FALSE(Has(calls, "Chars_UpdateLife"));
+    EXPECT_FALSE(Has(calls, "Chars_AIFramePass"));
     EXPECT_EQ(Levels_Predicted, -1);
     EXPECT_TRUE(Has(calls, "TakeOver_Step"));
     EXPECT_FALSE(Has(calls, "Chars_MovementModes"));  // frozen: step 18 stops
@@ -197,9 +205,9 @@ TEST_F(LevelUpdateTest, CutsceneReplacesCharacterUpdate) {
     Cutscene_Running = 1;
     const Calls calls = Run();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Char_CutsceneControl"), 1);
-    for (const char* skipped :
-         {"Chars_Update", "CarryItems_Step", "Tagging_Step", "GizmoKind_PostUpdate",
-          "HazardRegions_Update", "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
+    for (const char* skipped : {"Chars_UpdateLife", "Chars_AIFramePass", "CarryItems_Step",
+                                "Tagging_Step", "GizmoKind_PostUpdate", "HazardRegions_Update",
+                                "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
         EXPECT_FALSE(Has(calls, skipped)) << skipped;
     EXPECT_TRUE(Has(calls, "GizmoKind_Update"));
     EXPECT_EQ(calls.back(), "FadeColour_Step");  // stops at step 17

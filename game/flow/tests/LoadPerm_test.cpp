@@ -18,6 +18,7 @@
 #include "game/ai/GameGizTypes.h"
 #include "game/ai/TerrainRegistrySeams.h"
 #include "game/characters/CharAppearanceSeams.h"
+#include "game/characters/CharBeacon.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeAssign.h"
@@ -328,8 +329,14 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
                 EXPECT_EQ(QoSeamCalls(c.rules), 1) << c.variant;
             }
             EXPECT_EQ(GameRule_StatusCount, c.statusCount) << c.variant;
-            // Every set-up but variant 3's gives the shared push routine.
-            EXPECT_EQ(GameRule_PushAbility, c.variant == 3 ? nullptr : &Char_PushAbility)
+            // Variants 1 and 2 give the shared push routine, variant 3 its own,
+            // any other the characters' hook set-up (Chars_InstallHooks).
+            const auto push = c.variant == 3   ? nullptr
+                              : c.variant <= 2 ? &Char_PushAbility
+                                               : &Char_PushStrength;
+            EXPECT_EQ(GameRule_PushAbility, push) << c.variant;
+            EXPECT_EQ(GameRule_ObstacleDefaultSound,
+                      c.variant == 3 ? nullptr : &Obstacle_DefaultSound)
                 << c.variant;
             if (c.groups) {
                 EXPECT_EQ(QoSeamCalls(c.groups), 1) << c.variant;
