@@ -751,12 +751,6 @@ protected:
     int32_t Update(float dt = 0.1f) {
         return AIScriptInst_Update(&sys, nullptr, &creature, &creature.script, dt, 1);
     }
-    // The built-in action table lives beside this file; until its rows are
-    // there the scripts below compile without their actions.
-    static bool BuiltInActions() {
-        const AIScriptActionDef* row = AIScript_FindAction("GotoLabel");
-        return row && row->fn;
-    }
     const char* StateName() const {
         return creature.script.state ? creature.script.state->name : "";
     }
@@ -766,8 +760,6 @@ protected:
 };
 
 TEST_F(ScriptRunnerKit, IfBlocksDoNotNestAndTransitionsFollowTheActionsInOneUpdate) {
-    if (!BuiltInActions())
-        GTEST_SKIP() << "no built-in actions";
     Run(R"(
 STATE Base
 {
@@ -799,8 +791,6 @@ STATE Done
 }
 
 TEST_F(ScriptRunnerKit, GotoLabelCostsOneUpdate) {
-    if (!BuiltInActions())
-        GTEST_SKIP() << "no built-in actions";
     Run(R"(
 STATE Base
 {
@@ -821,8 +811,6 @@ STATE Base
 }
 
 TEST_F(ScriptRunnerKit, ASetStateActionIsDroppedWhenALineFiresInTheSameUpdate) {
-    if (!BuiltInActions())
-        GTEST_SKIP() << "no built-in actions";
     const char* text = R"(
 STATE Base
 {
