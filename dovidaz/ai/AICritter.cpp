@@ -1,6 +1,7 @@
 #include "dovidaz/ai/AICritter.h"
 
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/CritterSeams.h"
 #include "dovidaz/ai/NavKeeper.h"
@@ -140,6 +141,24 @@ void AICreature_Steer(AICreature* creature, const QoVec& point, float approach) 
     creature->approach = approach;
 }
 
+void AICreature_RunScript(AISys* sys, AIBody* body, AICreature* creature, AICreature* runner,
+                          float dt, int32_t) {
+    if (runner)
+        AIScriptInst_Update(sys, body, creature, &runner->script, dt, 1);
+}
+
+void AIScriptInst_SetCurrentState(AIScriptInst* instance, const AIScriptInst& saved) {
+    if (!instance)
+        return;
+    instance->script = saved.script;
+    instance->refCount = saved.refCount;
+    instance->state = saved.state;
+    instance->action = saved.action;
+    instance->flags = saved.flags;
+    instance->ifState = saved.ifState;
+    instance->gotoIndex = saved.gotoIndex;
+}
+
 void AICreature_SetMoveTarget(AICreature* creature, const VuVec* point, float value,
                               const void* facing, int32_t mode, float radius, ConvexNode* area,
                               AIBody* object) {
@@ -165,14 +184,15 @@ const VuVec* AICreature_Update(AISys* sys, AIBody* body, AICreature* creature, v
         return &creature->movePoint;
 
     if (!(creature->moveFlags & kAIMoveInitialised)) {
-        if (AIScript* script = creature->script.script) {
-            // A script without an "Initialise" state has nothing to run first.
-            if (AIScriptState* initialise = AIScript_FindState(script, "Initialise")) {
-                AIScriptState* previous = creature->script.state;
-                AIScriptInst_SetCurrentState(&creature->script, initialise);
-                AICreature_RunScript(sys, body, creature, creature, dt, 0);
-                AIScriptInst_SetCurrentState(&creature->script, previous);
-            }
+        // Before the first update the script's "Initialise" state runs once;
+        // the instance then stands where it stood before, so the script goes
+        // on there. A script without the state has nothing to run first.
+        AIScriptInst* instance = &creature->script;
+        if (AIScriptState* initialise = AIScript_FindState("Initialise", instance->script)) {
+            const AIScriptInst saved = *instance;
+            AIScriptInst_EnterState(instance, initialise);
+            AICreature_RunScript(sys, body, creature, creature, dt, 0);
+            AIScriptInst_SetCurrentState(instance, saved);
         }
         creature->moveFlags |= kAIMoveInitialised;
     }

@@ -247,6 +247,19 @@ void AICreature_Steer(AICreature* creature, const QoVec& point, float approach);
 const VuVec* AICreature_Update(AISys* sys, AIBody* body, AICreature* creature, void* argument,
                                float dt, bool threeD, bool step);
 
+// Runs the script of `runner` (the creature's leader, or the creature
+// itself) for the creature: one interpreter update of the runner's
+// instance with its references checked. The flag is not read.
+void AICreature_RunScript(AISys* sys, AIBody* body, AICreature* creature, AICreature* runner,
+                          float dt, int32_t flag);
+
+// Makes the saved copy's state the instance's current state again, at the
+// place the copy stood in it: its script and reference count, current
+// action, flags (the action's first call still due), if-state and goto
+// index. Whatever else a run since the copy changed (parameters, timers,
+// a pending next state, ...) stays.
+void AIScriptInst_SetCurrentState(AIScriptInst* instance, const AIScriptInst& saved);
+
 // The creature's step in graph mode: area, link point, the host's take-over,
 // then the manager's steering.
 void AICreature_GraphStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);

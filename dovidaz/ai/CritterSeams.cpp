@@ -11,27 +11,6 @@ void AICreature_ScriptStep(AISys*, AIBody*, AICreature*, void*, float) {
     AICritterSeams_Record.scriptSteps++;
 }
 
-void AICreature_RunScript(AISys*, AIBody*, AICreature*, AICreature* runner, float, int32_t) {
-    QoSeamCall("AICreature_RunScript");
-    AICritterSeams_Record.scriptRuns++;
-    AICritterSeams_Record.lastRunner = runner;
-}
-
-AIScriptState* AIScript_FindState(AIScript*, const char* name) {
-    QoSeamCall("AIScript_FindState");
-    AICritterSeams_Record.stateFinds++;
-    AICritterSeams_Record.lastFindName = name;
-    return AICritterSeams_Record.foundState;
-}
-
-void AIScriptInst_SetCurrentState(AIScriptInst* instance, AIScriptState* state) {
-    QoSeamCall("AIScriptInst_SetCurrentState");
-    AICritterSeams_Record.stateSets++;
-    AICritterSeams_Record.lastStateSet = state;
-    if (instance)
-        instance->state = state;
-}
-
 void AICreature_PathGoStep(AISys*, AICreature* creature, AIBody*, void*) {
     QoSeamCall("AICreature_PathGoStep");
     AICritterSeams_Record.pathSteps[1]++;

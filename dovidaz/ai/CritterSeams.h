@@ -1,5 +1,5 @@
-// The script runtime and path-mode movement a creature's update calls
-// before they exist: recorders that note each call in the seam log
+// The creature's script step and the path-mode movement a creature's update
+// calls before they exist: recorders that note each call in the seam log
 // (davade/qocore/qoseams.h) and in AICritterSeams_Record. The movement
 // dispatch that calls the path-mode steps lives in PathWalk.cpp.
 #pragma once
@@ -8,22 +8,15 @@
 
 struct AIBody;
 struct AICreature;
-struct AIScript;
-struct AIScriptInst;
-struct AIScriptState;
 struct AISys;
 
-// The creature's script step. Recorded.
+// The creature's script step. Recorded, and nothing more until the AI
+// frame pass gives it its work: a creature without a leader is its own
+// leader, and AICreature_Update already runs the leader's script for it
+// (AICreature_RunScript), so running a script here would run it twice in
+// one update.
 void AICreature_ScriptStep(AISys* sys, AIBody* body, AICreature* creature, void* argument,
                            float dt);
-// Runs the script of `runner` for the creature. Recorded.
-void AICreature_RunScript(AISys* sys, AIBody* body, AICreature* creature, AICreature* runner,
-                          float dt, int32_t flag);
-// The script's state of that name: the record's answer (null at start).
-// Recorded.
-AIScriptState* AIScript_FindState(AIScript* script, const char* name);
-// Makes the state the instance's current state. Recorded.
-void AIScriptInst_SetCurrentState(AIScriptInst* instance, AIScriptState* state);
 // The path-mode movement steps of the script runtime: go to the goal along
 // the route (mode 1), move away (mode 2), circle (mode 3) and the direct
 // mode (6). Recorded (pathSteps[mode]); the move-away step then walks with
@@ -44,13 +37,6 @@ void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, v
 
 struct AICritterSeamRecord {
     int32_t scriptSteps = 0;
-    int32_t scriptRuns = 0;
-    AICreature* lastRunner = nullptr;
-    AIScriptState* foundState = nullptr;  // the answer of AIScript_FindState
-    int32_t stateFinds = 0;
-    const char* lastFindName = nullptr;
-    int32_t stateSets = 0;
-    AIScriptState* lastStateSet = nullptr;
     int32_t pathSteps[8] = {};  // path-mode steps by movement mode
     AICreature* lastPathStep = nullptr;
 };

@@ -2,6 +2,7 @@
 // move point, leashing, the one-off "Initialise" run and held bodies.
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/CritterSeams.h"
@@ -9,6 +10,7 @@
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/NavRoutes.h"
 #include "dovidaz/ai/tests/navkit.h"
+#include "dovidaz/ai/tests/scriptkit.h"
 #include "physics/dynamics/tests/world_support.h"
 
 #include <optional>
@@ -33,6 +35,7 @@ struct StrollTest : WorldTest {
         managerStore.reset();
         AIPlugsResetForTests();
         AICritterSeamsResetForTests();
+        AIScriptResetForTests();
         pools.Give();
         WorldTest::TearDown();
     }
@@ -74,6 +77,15 @@ struct StrollTest : WorldTest {
         std::vector<ConvexNode*> row = GraphRow(g, n, side);
         g->RebuildGrid();
         return row;
+    }
+    // A script compiled with the script kit, started on the creature's
+    // instance in its Base state.
+    AIScript* StartScript(AICreature* c, const char* text) {
+        AIScript* script = ScriptKit_Compile("stroll", text);
+        EXPECT_EQ(AIScriptInst_Start(&sys, c, &c->script, nullptr, nullptr, nullptr, false, script,
+                                     nullptr),
+                  1);
+        return script;
     }
     int32_t Build(const VuVec& start, const VuVec& heading, float length, float radius,
                   ConvexNode* area = nullptr) {
@@ -486,46 +498,109 @@ TEST_F(StrollTest, MovePoint) {
     EXPECT_TRUE(NavPointNear(creature.movePoint, 9, 9, 9));
 }
 
-TEST_F(StrollTest, InitialiseRunsOnceAndTheLeadersScriptEveryStep) {
-    int32_t scriptStandIn = 0, initialiseStandIn = 0, startStandIn = 0;
-    auto* script = reinterpret_cast<AIScript*>(&scriptStandIn);
-    auto* initialise = reinterpret_cast<AIScriptState*>(&initialiseStandIn);
-    auto* start = reinterpret_cast<AIScriptState*>(&startStandIn);
-    AICreature leader;
-    AICreature_Init(&leader);
-    leader.script.script = script;
-    creature.leader = &leader;
-    creature.script.script = script;
-    creature.script.state = start;
-    AICritterSeams_Record.foundState = initialise;
+TEST_F(StrollTest, InitialiseRunsOnceAndTheScriptGoesOnWhereItWas) {
+    // Initialise ends in a failed If (skipping the rest of its actions) or
+    // takes a transition; either way the creature's script goes on at Base's
+    // first action afterwards, as if Initialise had not run.
+    const char* text = R"(
+STATE Base
+{
+    ACTIONS
+    {
+        KitAct base
+        KitWait
+    }
+}
+STATE Initialise
+{
+    CONDITIONS
+    {
+        IF KitValue 1 == 1 goto Other
+    }
+    ACTIONS
+    {
+        KitAct init
+        If KitValue 0 == 1
+            KitAct never
+    }
+}
+STATE Other
+{
+    ACTIONS
+    {
+        KitAct other
+    }
+}
+)";
+    for (float transition : {0.0f, 1.0f}) {
+        SCOPED_TRACE(transition);
+        ScriptKit_Reset();
+        ScriptKit_WaitCalls = 1;
+        ScriptKit_Values[1] = transition;
+        NavCritterWire(&creature, &body, 0.2f);
+        AIScript* script = StartScript(&creature, text);
+        AIScriptState* base = AIScript_FindState("Base", script);
+        ASSERT_NE(base, nullptr);
 
-    AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, false);
-    EXPECT_EQ(AICritterSeams_Record.stateFinds, 1);
-    EXPECT_STREQ(AICritterSeams_Record.lastFindName, "Initialise");
-    EXPECT_EQ(AICritterSeams_Record.scriptRuns, 1);
-    EXPECT_EQ(AICritterSeams_Record.lastRunner, &creature);
-    EXPECT_EQ(AICritterSeams_Record.stateSets, 2);
-    EXPECT_EQ(creature.script.state, start);  // back where it was
-    EXPECT_NE(creature.moveFlags & kAIMoveInitialised, 0u);
+        for (int32_t i = 0; i < 2; ++i)
+            AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, false);
+        EXPECT_EQ(ScriptKit_Log, "KitAct(init)");  // once only
+        EXPECT_NE(creature.moveFlags & kAIMoveInitialised, 0u);
+        const AIScriptInst& inst = creature.script;
+        EXPECT_EQ(inst.state, base);
+        EXPECT_EQ(inst.action, base->actions.head);
+        EXPECT_NE(inst.flags & kAIScriptInstFirstCall, 0);
+        EXPECT_EQ(inst.ifState, 0);
+        EXPECT_EQ(inst.nextState, nullptr);
 
-    for (int32_t i = 0; i < 2; ++i)
         AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
-    EXPECT_EQ(AICritterSeams_Record.stateFinds, 1);
-    EXPECT_EQ(AICritterSeams_Record.scriptSteps, 2);
-    EXPECT_EQ(AICritterSeams_Record.scriptRuns, 3);
-    EXPECT_EQ(AICritterSeams_Record.lastRunner, &leader);
+        EXPECT_EQ(ScriptKit_Log, "KitAct(init)KitAct(base)KitWait");
+        EXPECT_EQ(inst.state, base);
+        EXPECT_EQ(inst.action, base->actions.tail);  // still waiting
+    }
 
     // A script without the state runs nothing first; no script at all only
     // marks the creature.
-    AICritterSeamsResetForTests();
-    for (AIScript* s : {script, static_cast<AIScript*>(nullptr)}) {
-        AICreature_Init(&creature);
-        creature.script.script = s;
+    ScriptKit_Reset();
+    for (bool withScript : {true, false}) {
+        NavCritterWire(&creature, &body, 0.2f);
+        if (withScript)
+            StartScript(&creature, "STATE Base\n{\nACTIONS\n{\nKitAct base\n}\n}\n");
         AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, false);
         EXPECT_NE(creature.moveFlags & kAIMoveInitialised, 0u);
     }
-    EXPECT_EQ(AICritterSeams_Record.stateFinds, 1);
-    EXPECT_EQ(AICritterSeams_Record.scriptRuns, 0);
+    EXPECT_EQ(ScriptKit_Log, "");
+}
+
+TEST_F(StrollTest, TheLeadersScriptRunsForTheCreatureOncePerStep) {
+    ScriptKit_Reset();
+    ScriptKit_WaitCalls = 100;
+    AICreature leader;
+    AICreature_Init(&leader);
+    StartScript(&leader, "STATE Base\n{\nACTIONS\n{\nKitAct lead\nKitWait\n}\n}\n");
+    StartScript(&creature, "STATE Base\n{\nACTIONS\n{\nKitAct own\nKitWait\n}\n}\n");
+
+    // Without a leader the creature's own script runs, once an update.
+    AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
+    AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
+    EXPECT_EQ(ScriptKit_Log, "KitAct(own)KitWaitKitWait");
+    EXPECT_NEAR(creature.script.stateTimer, 0.2f, 1e-6f);
+
+    // With one, the leader's script runs instead, for the creature: the
+    // first call of an action clears the goal range of the creature it runs
+    // for.
+    ScriptKit_Log.clear();
+    creature.leader = &leader;
+    creature.goalRange = 5.0f;
+    leader.goalRange = 7.0f;
+    AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
+    AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
+    EXPECT_EQ(ScriptKit_Log, "KitAct(lead)KitWaitKitWait");
+    EXPECT_NEAR(leader.script.stateTimer, 0.2f, 1e-6f);
+    EXPECT_NEAR(creature.script.stateTimer, 0.2f, 1e-6f);  // its own stands still
+    EXPECT_EQ(creature.goalRange, 0.0f);
+    EXPECT_EQ(leader.goalRange, 7.0f);
+    EXPECT_EQ(AICritterSeams_Record.scriptSteps, 4);
 }
 
 TEST_F(StrollTest, StepClearsPerUpdateState) {
@@ -637,7 +712,8 @@ TEST_F(StrollTest, HeldBodyStandsStill) {
     creature.pathState = 9;
     creature.moveFlags = 0x00F00000u | kAIMoveInitialised;
     creature.aiFlags = kAIFlag1;
-    creature.script.script = reinterpret_cast<AIScript*>(&creature);
+    ScriptKit_Reset();
+    StartScript(&creature, "STATE Base\n{\nACTIONS\n{\nKitAct walk\n}\n}\n");
 
     AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
     EXPECT_TRUE(NavPointNear(creature.steerTarget, body.position));
@@ -648,7 +724,7 @@ TEST_F(StrollTest, HeldBodyStandsStill) {
     EXPECT_EQ(creature.aiFlags & kAIFlag1, 0u);
     EXPECT_EQ(route->blobs.Count(), 0);
     EXPECT_EQ(route->current, nullptr);
-    EXPECT_EQ(AICritterSeams_Record.scriptRuns, 0);  // no script run for a held body
+    EXPECT_EQ(ScriptKit_Log, "");  // no script run for a held body
     EXPECT_EQ(AICritterSeams_Record.scriptSteps, 1);
 
     // Held but free to move, it walks on and its script runs.
@@ -656,7 +732,7 @@ TEST_F(StrollTest, HeldBodyStandsStill) {
     creature.steerTarget = GraphPoint(5, 0, 5);
     AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
     EXPECT_TRUE(NavPointNear(creature.steerTarget, 5, 0, 5));
-    EXPECT_EQ(AICritterSeams_Record.scriptRuns, 1);
+    EXPECT_EQ(ScriptKit_Log, "KitAct(walk)");
 }
 
 TEST_F(StrollTest, BodyTestEndsTheUpdate) {
