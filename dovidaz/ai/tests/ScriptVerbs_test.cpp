@@ -144,9 +144,6 @@ protected:
         AIScriptList_Append(&script_.states, state);
     }
 
-    // Whether action values are evaluated (the value reader is in place).
-    bool Values() { return AIScript_EvalValue(&creature_, inst_, "3") == 3.0f; }
-
     // What the interpreter clears before an action's first call.
     void ClearScratch() {
         inst_->scratchCounters[0] = inst_->scratchCounters[1] = 0;
@@ -250,8 +247,6 @@ TEST_F(ScriptVerbsTest, IdleWithoutWordsNeverFinishes) {
 }
 
 TEST_F(ScriptVerbsTest, IdleCountsFramesAndTime) {
-    if (!Values())
-        GTEST_SKIP() << "action values are not evaluated yet";
     // frames=3: the first call returns 0, the third call after it finishes.
     EXPECT_EQ(Begin("Idle", {"frames=3"}), 0);
     EXPECT_EQ(inst_->scratchCounters[0], 3);
@@ -277,8 +272,6 @@ TEST_F(ScriptVerbsTest, IdleCountsFramesAndTime) {
 }
 
 TEST_F(ScriptVerbsTest, ResetTimerSetsTheStateTimer) {
-    if (!Values())
-        GTEST_SKIP() << "action values are not evaluated yet";
     inst_->stateTimer = 9.0f;
     EXPECT_EQ(Begin("ResetTimer", {}), 1);
     EXPECT_EQ(inst_->stateTimer, 0.0f);
@@ -378,13 +371,11 @@ TEST_F(ScriptVerbsTest, SetMoveRadiusIsTwiceTheBodyRadiusOrTheValue) {
     creature_.moveRadius = 0.0f;
     EXPECT_EQ(Begin("SetMoveRadius", {"Default"}), 1);
     EXPECT_EQ(creature_.moveRadius, 3.0f);
-    if (Values()) {
-        EXPECT_EQ(Begin("SetMoveRadius", {"7"}), 1);
-        EXPECT_EQ(creature_.moveRadius, 7.0f);
-    }
+    EXPECT_EQ(Begin("SetMoveRadius", {"7"}), 1);
+    EXPECT_EQ(creature_.moveRadius, 7.0f);
     creature_.body = nullptr;
     EXPECT_EQ(Begin("SetMoveRadius", {}), 1);
-    EXPECT_EQ(creature_.moveRadius, Values() ? 7.0f : 3.0f);
+    EXPECT_EQ(creature_.moveRadius, 7.0f);
 }
 
 constinit GameObject* g_verbsCharacter = nullptr;
@@ -427,10 +418,8 @@ TEST_F(ScriptVerbsTest, FacePlayerFacesTheFirstPlayerForEver) {
     sys_.firstPlayer = nullptr;
     EXPECT_EQ(Begin("FacePlayer", {}), 0);
     EXPECT_EQ(creature_.faceTarget, nullptr);
-    if (Values()) {
-        EXPECT_EQ(Begin("FacePlayer", {"0.75"}, 0.25f), 0);
-        EXPECT_EQ(CallsToFinish("FacePlayer", 10, 0.25f), 2);
-    }
+    EXPECT_EQ(Begin("FacePlayer", {"0.75"}, 0.25f), 0);
+    EXPECT_EQ(CallsToFinish("FacePlayer", 10, 0.25f), 2);
 }
 
 TEST_F(ScriptVerbsTest, FaceOpponentFacesTheChosenOpponent) {
@@ -471,13 +460,11 @@ TEST_F(ScriptVerbsTest, FaceOpponentEndsWhenFacingWithin910Units) {
     // Without "endwhenfacing" facing ends nothing.
     EXPECT_EQ(Begin("FaceOpponent", {}), 0);
     // With time left it still finishes as soon as it faces.
-    if (Values()) {
-        body_.yaw = 0;
-        EXPECT_EQ(Begin("FaceOpponent", {"endwhenfacing", "5"}), 0);
-        body_.yaw = 16384;
-        EXPECT_EQ(Call("FaceOpponent", {}, false), 1);
-        EXPECT_GT(inst_->actionTimer, 4.0f);
-    }
+    body_.yaw = 0;
+    EXPECT_EQ(Begin("FaceOpponent", {"endwhenfacing", "5"}), 0);
+    body_.yaw = 16384;
+    EXPECT_EQ(Call("FaceOpponent", {}, false), 1);
+    EXPECT_GT(inst_->actionTimer, 4.0f);
 }
 
 constinit const char* g_verbsWordCreature = nullptr;
@@ -495,8 +482,6 @@ TEST_F(ScriptVerbsTest, FaceOpponentSkipsTheWordsTheCreaturesKindTakes) {
 }
 
 TEST_F(ScriptVerbsTest, FaceOpponentWithAnOffsetFacesAPointBesideIt) {
-    if (!Values())
-        GTEST_SKIP() << "action values are not evaluated yet";
     body_.position.Set(0.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_EQ(Begin("FaceOpponent", {"faceoffset=2"}), 0);
     ASSERT_EQ(creature_.faceTarget, static_cast<void*>(inst_->work));
@@ -695,8 +680,6 @@ TEST_F(ScriptVerbsTest, SetParamSetsAParameterOfTheInstance) {
     EXPECT_EQ(Begin("SetParam", {"Strength", "default"}), 1);
     EXPECT_EQ(Begin("SetParam", {"param1"}), 1);
     EXPECT_EQ(inst_->params[1], 6.0f);
-    if (!Values())
-        return;
     EXPECT_EQ(Begin("SetParam", {"param1", "inc=2"}), 1);
     EXPECT_EQ(inst_->params[1], 8.0f);
     EXPECT_EQ(Begin("SetParam", {"param1", "dec=3"}), 1);
@@ -706,11 +689,6 @@ TEST_F(ScriptVerbsTest, SetParamSetsAParameterOfTheInstance) {
 }
 
 TEST_F(ScriptVerbsTest, InterruptRowsSetAndClearTheInstancesInterrupt) {
-    // Needs the interpreter's interrupt and the value reader.
-    AIScriptInst probe{};
-    probe.script = &script_;
-    if (!Values() || AIScriptInst_SetInterrupt(&probe, 1, 1, "Run", 1.0f) != 1)
-        GTEST_SKIP() << "the interrupt or action values are not in place yet";
     // The state's name: "state=" or a word without a key ("Hide" holds "id").
     AddState(&hide_, "Hide");
     EXPECT_EQ(Begin("SetInterrupt", {"priority=2", "Hide", "id=5", "time=1.5"}), 1);
@@ -718,12 +696,59 @@ TEST_F(ScriptVerbsTest, InterruptRowsSetAndClearTheInstancesInterrupt) {
     EXPECT_EQ(inst_->interruptPriority, 2);
     EXPECT_EQ(inst_->interruptId, 5);
     EXPECT_EQ(inst_->interruptTime, 1.5f);
+    // A lower priority is refused; the row still finishes.
+    EXPECT_EQ(Begin("SetInterrupt", {"priority=1", "state=Run"}), 1);
+    EXPECT_EQ(inst_->interruptState, &hide_);
+    // Clearing names the state exactly (case-sensitive); no name clears nothing.
     EXPECT_EQ(Begin("ClearInterrupt", {"state=Run"}), 1);
+    EXPECT_EQ(Begin("ClearInterrupt", {"hide"}), 1);
+    EXPECT_EQ(Begin("ClearInterrupt", {}), 1);
     EXPECT_EQ(inst_->interruptState, &hide_);
     EXPECT_EQ(Begin("ClearInterrupt", {"Hide"}), 1);
     EXPECT_EQ(inst_->interruptState, nullptr);
+    EXPECT_EQ(inst_->interruptPriority, 0);
     EXPECT_EQ(Begin("SetInterrupt", {"priority=1", "state=Run"}), 1);
     EXPECT_EQ(inst_->interruptState, &run_);
+    // Priority and id outside a byte are held to 0..255; a missing state sets nothing.
+    EXPECT_EQ(Begin("SetInterrupt", {"priority=1000", "id=-7", "Walk"}), 1);
+    EXPECT_EQ(inst_->interruptState, &walk_);
+    EXPECT_EQ(inst_->interruptPriority, 255);
+    EXPECT_EQ(inst_->interruptId, 0);
+    EXPECT_EQ(Begin("SetInterrupt", {"priority=255", "Nowhere"}), 1);
+    EXPECT_EQ(inst_->interruptState, &walk_);
+}
+
+TEST_F(ScriptVerbsTest, ASetInterruptLineLeadsTheInterpreterToItsStateInTime) {
+    ScriptKit_Reset();
+    AIScript* script = ScriptKit_Compile("verbsinterrupt", R"(
+STATE Base
+{
+    ACTIONS
+    {
+        SetInterrupt priority=3 Hide time=0.25
+        Idle
+    }
+}
+STATE Hide
+{
+}
+)",
+                                         &sys_);
+    ASSERT_NE(script, nullptr);
+    AIScript_LinkAll(&sys_);
+    ASSERT_EQ(AIScriptInst_Start(&sys_, &creature_, inst_, nullptr, nullptr, nullptr, false, script,
+                                 nullptr),
+              1);
+    const auto update = [&] {
+        return AIScriptInst_Update(&sys_, nullptr, &creature_, inst_, 0.1f, 1);
+    };
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(inst_->interruptPriority, 3);
+    EXPECT_EQ(update(), 0);
+    EXPECT_STREQ(inst_->state->name, "Base");
+    EXPECT_EQ(update(), 1);  // 0.25 s after it was set
+    EXPECT_STREQ(inst_->state->name, "Hide");
+    EXPECT_EQ(inst_->interruptPriority, 0);
 }
 
 }  // namespace
