@@ -226,6 +226,42 @@ TEST_F(ScriptVerbsTest, TableHoldsTheRowsInOrderWithTheirWords) {
     EXPECT_EQ(AIScript_FindAction("gotolabel"), &g_AIScriptActions[60]);
 }
 
+// Without a creature every row the navigation library runs does nothing to
+// bodies and finishes, except those that keep running by their own rule:
+// SetState (always 0), ReturnToState (the row before it set a return state),
+// Idle and the facing rows with no time (the facing rows face nothing and
+// keep their timer).
+TEST_F(ScriptVerbsTest, RowsWithoutACreatureFinishOrKeepTheirTimer) {
+    inst_->gotoIndex = 255;
+    for (const VerbsName& name : kVerbsOrder) {
+        if (name.runtime)
+            continue;
+        SCOPED_TRACE(name.name);
+        ClearScratch();
+        char word[] = "false";
+        char* words[] = {word};
+        const AIScriptActionDef* row = VerbsRow(name.name);
+        bool running = false;
+        for (const char* runs : {"SetState", "ReturnToState", "Idle", "FacePlayer", "FaceOpponent"})
+            running = running || std::strcmp(name.name, runs) == 0;
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, words, 1, 1, 0.1f), running ? 0 : 1);
+    }
+    EXPECT_EQ(body_.flags, 0u);
+    EXPECT_EQ(body_.shadowFlags, 0u);
+    for (const char* name : {"Idle", "FacePlayer", "FaceOpponent"}) {
+        SCOPED_TRACE(name);
+        ClearScratch();
+        char word[] = "0.25";
+        char* words[] = {word};
+        const AIScriptActionDef* row = VerbsRow(name);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 1, 0.1f), 0);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 0, 10.0f), 0);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, words, 1, 1, 0.1f), 0);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 0, 0.1f), 0);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 0, 0.1f), 1);
+    }
+}
+
 TEST_F(ScriptVerbsTest, KeyValueStartsOneCharacterAfterTheKey) {
     EXPECT_STREQ(AIScript_WordValue("MinTime=2.5", "mintime"), "2.5");
     EXPECT_STREQ(AIScript_WordValue("my_frames=4", "frames"), "4");
