@@ -144,9 +144,6 @@ protected:
         AIScriptList_Append(&script_.states, state);
     }
 
-    // Whether action values are evaluated (the value reader is in place).
-    bool Values() { return AIScript_EvalValue(&creature_, inst_, "3") == 3.0f; }
-
     // What the interpreter clears before an action's first call.
     void ClearScratch() {
         inst_->scratchCounters[0] = inst_->scratchCounters[1] = 0;
@@ -229,6 +226,42 @@ TEST_F(ScriptVerbsTest, TableHoldsTheRowsInOrderWithTheirWords) {
     EXPECT_EQ(AIScript_FindAction("gotolabel"), &g_AIScriptActions[60]);
 }
 
+// Without a creature every row the navigation library runs does nothing to
+// bodies and finishes, except those that keep running by their own rule:
+// SetState (always 0), ReturnToState (the row before it set a return state),
+// Idle and the facing rows with no time (the facing rows face nothing and
+// keep their timer).
+TEST_F(ScriptVerbsTest, RowsWithoutACreatureFinishOrKeepTheirTimer) {
+    inst_->gotoIndex = 255;
+    for (const VerbsName& name : kVerbsOrder) {
+        if (name.runtime)
+            continue;
+        SCOPED_TRACE(name.name);
+        ClearScratch();
+        char word[] = "false";
+        char* words[] = {word};
+        const AIScriptActionDef* row = VerbsRow(name.name);
+        bool running = false;
+        for (const char* runs : {"SetState", "ReturnToState", "Idle", "FacePlayer", "FaceOpponent"})
+            running = running || std::strcmp(name.name, runs) == 0;
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, words, 1, 1, 0.1f), running ? 0 : 1);
+    }
+    EXPECT_EQ(body_.flags, 0u);
+    EXPECT_EQ(body_.shadowFlags, 0u);
+    for (const char* name : {"Idle", "FacePlayer", "FaceOpponent"}) {
+        SCOPED_TRACE(name);
+        ClearScratch();
+        char word[] = "0.25";
+        char* words[] = {word};
+        const AIScriptActionDef* row = VerbsRow(name);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 1, 0.1f), 0);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 0, 10.0f), 0);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, words, 1, 1, 0.1f), 0);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 0, 0.1f), 0);
+        EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 0, 0.1f), 1);
+    }
+}
+
 TEST_F(ScriptVerbsTest, KeyValueStartsOneCharacterAfterTheKey) {
     EXPECT_STREQ(AIScript_WordValue("MinTime=2.5", "mintime"), "2.5");
     EXPECT_STREQ(AIScript_WordValue("my_frames=4", "frames"), "4");
@@ -250,8 +283,6 @@ TEST_F(ScriptVerbsTest, IdleWithoutWordsNeverFinishes) {
 }
 
 TEST_F(ScriptVerbsTest, IdleCountsFramesAndTime) {
-    if (!Values())
-        GTEST_SKIP() << "action values are not evaluated yet";
     // frames=3: the first call returns 0, the third call after it finishes.
     EXPECT_EQ(Begin("Idle", {"frames=3"}), 0);
     EXPECT_EQ(inst_->scratchCounters[0], 3);
@@ -277,8 +308,6 @@ TEST_F(ScriptVerbsTest, IdleCountsFramesAndTime) {
 }
 
 TEST_F(ScriptVerbsTest, ResetTimerSetsTheStateTimer) {
-    if (!Values())
-        GTEST_SKIP() << "action values are not evaluated yet";
     inst_->stateTimer = 9.0f;
     EXPECT_EQ(Begin("ResetTimer", {}), 1);
     EXPECT_EQ(inst_->stateTimer, 0.0f);
@@ -378,13 +407,11 @@ TEST_F(ScriptVerbsTest, SetMoveRadiusIsTwiceTheBodyRadiusOrTheValue) {
     creature_.moveRadius = 0.0f;
     EXPECT_EQ(Begin("SetMoveRadius", {"Default"}), 1);
     EXPECT_EQ(creature_.moveRadius, 3.0f);
-    if (Values()) {
-        EXPECT_EQ(Begin("SetMoveRadius", {"7"}), 1);
-        EXPECT_EQ(creature_.moveRadius, 7.0f);
-    }
+    EXPECT_EQ(Begin("SetMoveRadius", {"7"}), 1);
+    EXPECT_EQ(creature_.moveRadius, 7.0f);
     creature_.body = nullptr;
     EXPECT_EQ(Begin("SetMoveRadius", {}), 1);
-    EXPECT_EQ(creature_.moveRadius, Values() ? 7.0f : 3.0f);
+    EXPECT_EQ(creature_.moveRadius, 7.0f);
 }
 
 constinit GameObject* g_verbsCharacter = nullptr;
@@ -427,10 +454,8 @@ TEST_F(ScriptVerbsTest, FacePlayerFacesTheFirstPlayerForEver) {
     sys_.firstPlayer = nullptr;
     EXPECT_EQ(Begin("FacePlayer", {}), 0);
     EXPECT_EQ(creature_.faceTarget, nullptr);
-    if (Values()) {
-        EXPECT_EQ(Begin("FacePlayer", {"0.75"}, 0.25f), 0);
-        EXPECT_EQ(CallsToFinish("FacePlayer", 10, 0.25f), 2);
-    }
+    EXPECT_EQ(Begin("FacePlayer", {"0.75"}, 0.25f), 0);
+    EXPECT_EQ(CallsToFinish("FacePlayer", 10, 0.25f), 2);
 }
 
 TEST_F(ScriptVerbsTest, FaceOpponentFacesTheChosenOpponent) {
@@ -471,13 +496,11 @@ TEST_F(ScriptVerbsTest, FaceOpponentEndsWhenFacingWithin910Units) {
     // Without "endwhenfacing" facing ends nothing.
     EXPECT_EQ(Begin("FaceOpponent", {}), 0);
     // With time left it still finishes as soon as it faces.
-    if (Values()) {
-        body_.yaw = 0;
-        EXPECT_EQ(Begin("FaceOpponent", {"endwhenfacing", "5"}), 0);
-        body_.yaw = 16384;
-        EXPECT_EQ(Call("FaceOpponent", {}, false), 1);
-        EXPECT_GT(inst_->actionTimer, 4.0f);
-    }
+    body_.yaw = 0;
+    EXPECT_EQ(Begin("FaceOpponent", {"endwhenfacing", "5"}), 0);
+    body_.yaw = 16384;
+    EXPECT_EQ(Call("FaceOpponent", {}, false), 1);
+    EXPECT_GT(inst_->actionTimer, 4.0f);
 }
 
 constinit const char* g_verbsWordCreature = nullptr;
@@ -495,8 +518,6 @@ TEST_F(ScriptVerbsTest, FaceOpponentSkipsTheWordsTheCreaturesKindTakes) {
 }
 
 TEST_F(ScriptVerbsTest, FaceOpponentWithAnOffsetFacesAPointBesideIt) {
-    if (!Values())
-        GTEST_SKIP() << "action values are not evaluated yet";
     body_.position.Set(0.0f, 0.0f, 0.0f, 1.0f);
     EXPECT_EQ(Begin("FaceOpponent", {"faceoffset=2"}), 0);
     ASSERT_EQ(creature_.faceTarget, static_cast<void*>(inst_->work));
@@ -695,8 +716,6 @@ TEST_F(ScriptVerbsTest, SetParamSetsAParameterOfTheInstance) {
     EXPECT_EQ(Begin("SetParam", {"Strength", "default"}), 1);
     EXPECT_EQ(Begin("SetParam", {"param1"}), 1);
     EXPECT_EQ(inst_->params[1], 6.0f);
-    if (!Values())
-        return;
     EXPECT_EQ(Begin("SetParam", {"param1", "inc=2"}), 1);
     EXPECT_EQ(inst_->params[1], 8.0f);
     EXPECT_EQ(Begin("SetParam", {"param1", "dec=3"}), 1);
@@ -706,11 +725,6 @@ TEST_F(ScriptVerbsTest, SetParamSetsAParameterOfTheInstance) {
 }
 
 TEST_F(ScriptVerbsTest, InterruptRowsSetAndClearTheInstancesInterrupt) {
-    // Needs the interpreter's interrupt and the value reader.
-    AIScriptInst probe{};
-    probe.script = &script_;
-    if (!Values() || AIScriptInst_SetInterrupt(&probe, 1, 1, "Run", 1.0f) != 1)
-        GTEST_SKIP() << "the interrupt or action values are not in place yet";
     // The state's name: "state=" or a word without a key ("Hide" holds "id").
     AddState(&hide_, "Hide");
     EXPECT_EQ(Begin("SetInterrupt", {"priority=2", "Hide", "id=5", "time=1.5"}), 1);
@@ -718,12 +732,59 @@ TEST_F(ScriptVerbsTest, InterruptRowsSetAndClearTheInstancesInterrupt) {
     EXPECT_EQ(inst_->interruptPriority, 2);
     EXPECT_EQ(inst_->interruptId, 5);
     EXPECT_EQ(inst_->interruptTime, 1.5f);
+    // A lower priority is refused; the row still finishes.
+    EXPECT_EQ(Begin("SetInterrupt", {"priority=1", "state=Run"}), 1);
+    EXPECT_EQ(inst_->interruptState, &hide_);
+    // Clearing names the state exactly (case-sensitive); no name clears nothing.
     EXPECT_EQ(Begin("ClearInterrupt", {"state=Run"}), 1);
+    EXPECT_EQ(Begin("ClearInterrupt", {"hide"}), 1);
+    EXPECT_EQ(Begin("ClearInterrupt", {}), 1);
     EXPECT_EQ(inst_->interruptState, &hide_);
     EXPECT_EQ(Begin("ClearInterrupt", {"Hide"}), 1);
     EXPECT_EQ(inst_->interruptState, nullptr);
+    EXPECT_EQ(inst_->interruptPriority, 0);
     EXPECT_EQ(Begin("SetInterrupt", {"priority=1", "state=Run"}), 1);
     EXPECT_EQ(inst_->interruptState, &run_);
+    // Priority and id outside a byte are held to 0..255; a missing state sets nothing.
+    EXPECT_EQ(Begin("SetInterrupt", {"priority=1000", "id=-7", "Walk"}), 1);
+    EXPECT_EQ(inst_->interruptState, &walk_);
+    EXPECT_EQ(inst_->interruptPriority, 255);
+    EXPECT_EQ(inst_->interruptId, 0);
+    EXPECT_EQ(Begin("SetInterrupt", {"priority=255", "Nowhere"}), 1);
+    EXPECT_EQ(inst_->interruptState, &walk_);
+}
+
+TEST_F(ScriptVerbsTest, ASetInterruptLineLeadsTheInterpreterToItsStateInTime) {
+    ScriptKit_Reset();
+    AIScript* script = ScriptKit_Compile("verbsinterrupt", R"(
+STATE Base
+{
+    ACTIONS
+    {
+        SetInterrupt priority=3 Hide time=0.25
+        Idle
+    }
+}
+STATE Hide
+{
+}
+)",
+                                         &sys_);
+    ASSERT_NE(script, nullptr);
+    AIScript_LinkAll(&sys_);
+    ASSERT_EQ(AIScriptInst_Start(&sys_, &creature_, inst_, nullptr, nullptr, nullptr, false, script,
+                                 nullptr),
+              1);
+    const auto update = [&] {
+        return AIScriptInst_Update(&sys_, nullptr, &creature_, inst_, 0.1f, 1);
+    };
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(inst_->interruptPriority, 3);
+    EXPECT_EQ(update(), 0);
+    EXPECT_STREQ(inst_->state->name, "Base");
+    EXPECT_EQ(update(), 1);  // 0.25 s after it was set
+    EXPECT_STREQ(inst_->state->name, "Hide");
+    EXPECT_EQ(inst_->interruptPriority, 0);
 }
 
 }  // namespace
