@@ -622,6 +622,33 @@ TEST_F(ScriptRunner, AReferenceIsEnteredWhenItsBaseLeadsOutAndLeftWhenBackInBase
     EXPECT_EQ(creature.script.params[0], 1.0f);
 }
 
+TEST_F(ScriptRunner, OnlyABaseLineThatDoesNotLeadBackToBaseEntersTheReference) {
+    RunnerRefScripts r = RunnerRefs();
+    // A line of sub's Base that fires but leads to Base itself.
+    AIScriptCondition* stay = RunnerLine(&r.subBase->conditions, "4", 1.0f, r.subBase);
+    g_runnerLog.values[4] = 1.0f;
+    ASSERT_EQ(Start(r.root), 1);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.script, r.root);
+
+    // A line with no target state (a "return" line, or a name that did not
+    // resolve) is not Base: the reference is taken and sub starts in Base,
+    // so the next update leaves it again.
+    stay->target = nullptr;
+    stay->flags = kAIScriptCondReturn;
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(creature.script.refCount, 1);
+    EXPECT_EQ(creature.script.script, r.sub);
+    EXPECT_EQ(creature.script.state, r.subBase);
+    g_runnerLog.values[4] = 0.0f;
+    EXPECT_EQ(Update(), 0);
+    EXPECT_STREQ(Log(), "rr ");
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.state, r.rootBack);
+}
+
 TEST_F(ScriptRunner, AFailedKeepTestLeavesTheReferenceAndTheRootTakesItsPlacementValues) {
     RunnerRefScripts r = RunnerRefs();
     AICREATURE placements[2] = {};
