@@ -1,38 +1,19 @@
 // The script interpreter over small scripts built record by record (the
 // action loop, the if-state skip, gotos, interrupts, transitions,
-// references and their return, and that updates take no heap memory: a
-// counting operator new for this program, no other source of it includes
-// one) and over scripts compiled with the script kit and the built-in
-// actions.
+// references and their return) and over scripts compiled with the script
+// kit and the built-in actions. That updates take no heap memory is shown
+// by a program of its own (scriptheap/tests), which counts operator new.
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/tests/scriptkit.h"
-#include "tools/testsupport/qo_counting_new.h"
-
-#include "davade/qocore/qomem.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-
-// The counting header replaces the plain pair; the AI code also takes
-// memory through the nothrow and array forms, which must meet the same free.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_qoCountingNews.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
-    return operator new(n, tag);
-}
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -50,7 +31,7 @@ struct RunnerKit {
 };
 RunnerKit g_runnerKit;
 
-// What the test actions saw; no heap memory (the allocation test runs them).
+// What the test actions saw.
 struct RunnerLog {
     char text[512];
     int32_t length;
@@ -721,36 +702,6 @@ TEST_F(ScriptRunner, AReferenceReturnThatSetsTheStateAgainEnds) {
     EXPECT_EQ(g_runnerLog.setStateCalls, 1);
     EXPECT_EQ(creature.script.refCount, 0);
     EXPECT_EQ(creature.script.state, r.rootBase);
-}
-
-// ---------------------------------------------------------------------------
-// Memory
-
-TEST_F(ScriptRunner, UpdatesTakeNoHeapMemory) {
-    RunnerRefScripts r = RunnerRefs();
-    RunnerAct(r.rootBase, "RunLog", "x");
-    RunnerAct(r.rootBase, "RunWait");
-    RunnerAct(r.subWork, "RunLog", "y");
-    RunnerAct(r.subWork, "RunFail");
-    RunnerAct(r.subWork, "RunLog", "z");
-    RunnerAct(r.subWork, "EndIf", "e");
-    AIScriptInst_SetInterrupt(&creature.script, 1, 1, "Back", 0.0f);
-    ASSERT_EQ(Start(r.root), 1);
-    const uint64_t newsBefore = QoCountingNewCount();
-    const int32_t heapBefore = QoMemGetHeapTotal();
-    for (int32_t i = 0; i < 2000; ++i) {
-        g_runnerLog.values[2] = float(i % 3 == 0);  // enter the reference now and then
-        g_runnerLog.values[3] = float(i % 5 == 0);  // and go back to its Base
-        g_runnerLog.waitNeeded = g_runnerLog.waitCalls + 2;
-        if (i % 7 == 0)
-            AIScriptInst_SetInterrupt(&creature.script, 1, 1, "Back", 0.15f);
-        if (i % 11 == 0)
-            AIScriptInst_SetState(&sys, &creature, &creature.script, "Base");
-        Update();
-        ClearLog();
-    }
-    EXPECT_EQ(QoCountingNewCount(), newsBefore);
-    EXPECT_EQ(QoMemGetHeapTotal(), heapBefore);
 }
 
 // ---------------------------------------------------------------------------
