@@ -416,10 +416,57 @@ TEST_F(ScriptRunner, StartTakesParametersFromThePlacementByItsFlags) {
     AIScriptState* before = creature.script.state;
     EXPECT_EQ(Start(bare), 0);
     EXPECT_EQ(creature.script.state, before);
-    // Without any script: 0.
-    EXPECT_EQ(AIScriptInst_Start(&sys, &creature, &creature.script, nullptr, "none", nullptr, false,
-                                 nullptr, nullptr),
-              0);
+    EXPECT_EQ(creature.script.rootScript, s);  // the root script is kept
+    // Without any script: 0, and the if-state, goto, blocked messages, keep
+    // flag, interrupt and return state are cleared all the same.
+    AIScriptInst* in = &creature.script;
+    in->ifState = 1;
+    in->gotoIndex = 2;
+    in->blockedMessages = 5;
+    in->flags |= kAIScriptInstKeepBlocked;
+    ASSERT_EQ(AIScriptInst_SetInterrupt(in, 4, 3, "Idle", 1.0f), 1);  // bare is current now
+    in->returnState = other;
+    EXPECT_EQ(
+        AIScriptInst_Start(&sys, &creature, in, nullptr, "none", nullptr, false, nullptr, nullptr),
+        0);
+    EXPECT_EQ(in->ifState, 0);
+    EXPECT_EQ(in->gotoIndex, 255);
+    EXPECT_EQ(in->blockedMessages, 0);
+    EXPECT_EQ(in->flags & kAIScriptInstKeepBlocked, 0);
+    EXPECT_EQ(in->interruptState, nullptr);
+    EXPECT_EQ(in->interruptPriority, 0);
+    EXPECT_EQ(in->interruptId, 0);
+    EXPECT_EQ(in->returnState, nullptr);
+}
+
+TEST_F(ScriptRunner, ASetAsideScriptIsReplacedAndAStatelessOneStartsInItsFirstState) {
+    // The instance runs "s" while it is set aside; the global "s" that
+    // replaced it takes over in its first state.
+    AIScript* old = RunnerScript("s");
+    RunnerAct(RunnerState(old, "Base"), "RunLog", "old");
+    AIScript* fresh = RunnerScript("S");
+    AIScriptState* freshBase = RunnerState(fresh, "Base");
+    RunnerAct(freshBase, "RunLog", "fresh");
+    AIScriptList_Append(AIScript_GlobalList(), fresh);
+    ASSERT_EQ(Start(old), 1);
+    old->unloaded = 1;
+    Update();
+    EXPECT_EQ(creature.script.script, fresh);
+    EXPECT_EQ(creature.script.state, freshBase);
+    EXPECT_STREQ(Log(), "fresh ");
+
+    // A current script without a current state: its first state.
+    AIScript* bare = RunnerScript("bare");
+    AIScriptState* idle = RunnerState(bare, "Idle");
+    RunnerAct(idle, "RunLog", "idle");
+    AICreature other;
+    AICreature_Init(&other);
+    other.script.script = bare;
+    other.script.rootScript = bare;
+    ClearLog();
+    AIScriptInst_Update(&sys, nullptr, &other, &other.script, 0.1f, 1);
+    EXPECT_EQ(other.script.state, idle);
+    EXPECT_STREQ(Log(), "idle ");
 }
 
 TEST_F(ScriptRunner, EnteringAStateKeepsTheTimerAndClearsThePendingState) {
