@@ -267,8 +267,9 @@ int32_t AIScriptInst_EnterReference(AIScriptInst* instance, AISys* sys, AICreatu
                 continue;
             AIScriptCondition* line =
                 AIScript_EvalConditions(0, sys, base->conditions.head, creature, instance);
-            // A line without a target state leads nowhere out of Base.
-            if (!line || !line->target || line->target == base)
+            // Only a line leading out of Base enters the reference; one with
+            // no target state starts the script in Base.
+            if (!line || line->target == base)
                 continue;
             instance->refs[instance->refCount++] = ref;
             AIScriptInst_Start(sys, creature, instance, nullptr, nullptr, nullptr, false,

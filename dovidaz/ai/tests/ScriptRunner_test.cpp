@@ -1,38 +1,19 @@
 // The script interpreter over small scripts built record by record (the
 // action loop, the if-state skip, gotos, interrupts, transitions,
-// references and their return, and that updates take no heap memory: a
-// counting operator new for this program, no other source of it includes
-// one) and over scripts compiled with the script kit and the built-in
-// actions.
+// references and their return) and over scripts compiled with the script
+// kit and the built-in actions. That updates take no heap memory is shown
+// by a program of its own (scriptheap/tests), which counts operator new.
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/tests/scriptkit.h"
-#include "tools/testsupport/qo_counting_new.h"
-
-#include "davade/qocore/qomem.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-
-// The counting header replaces the plain pair; the AI code also takes
-// memory through the nothrow and array forms, which must meet the same free.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_qoCountingNews.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
-    return operator new(n, tag);
-}
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -50,7 +31,7 @@ struct RunnerKit {
 };
 RunnerKit g_runnerKit;
 
-// What the test actions saw; no heap memory (the allocation test runs them).
+// What the test actions saw.
 struct RunnerLog {
     char text[512];
     int32_t length;
@@ -435,10 +416,57 @@ TEST_F(ScriptRunner, StartTakesParametersFromThePlacementByItsFlags) {
     AIScriptState* before = creature.script.state;
     EXPECT_EQ(Start(bare), 0);
     EXPECT_EQ(creature.script.state, before);
-    // Without any script: 0.
-    EXPECT_EQ(AIScriptInst_Start(&sys, &creature, &creature.script, nullptr, "none", nullptr, false,
-                                 nullptr, nullptr),
-              0);
+    EXPECT_EQ(creature.script.rootScript, s);  // the root script is kept
+    // Without any script: 0, and the if-state, goto, blocked messages, keep
+    // flag, interrupt and return state are cleared all the same.
+    AIScriptInst* in = &creature.script;
+    in->ifState = 1;
+    in->gotoIndex = 2;
+    in->blockedMessages = 5;
+    in->flags |= kAIScriptInstKeepBlocked;
+    ASSERT_EQ(AIScriptInst_SetInterrupt(in, 4, 3, "Idle", 1.0f), 1);  // bare is current now
+    in->returnState = other;
+    EXPECT_EQ(
+        AIScriptInst_Start(&sys, &creature, in, nullptr, "none", nullptr, false, nullptr, nullptr),
+        0);
+    EXPECT_EQ(in->ifState, 0);
+    EXPECT_EQ(in->gotoIndex, 255);
+    EXPECT_EQ(in->blockedMessages, 0);
+    EXPECT_EQ(in->flags & kAIScriptInstKeepBlocked, 0);
+    EXPECT_EQ(in->interruptState, nullptr);
+    EXPECT_EQ(in->interruptPriority, 0);
+    EXPECT_EQ(in->interruptId, 0);
+    EXPECT_EQ(in->returnState, nullptr);
+}
+
+TEST_F(ScriptRunner, ASetAsideScriptIsReplacedAndAStatelessOneStartsInItsFirstState) {
+    // The instance runs "s" while it is set aside; the global "s" that
+    // replaced it takes over in its first state.
+    AIScript* old = RunnerScript("s");
+    RunnerAct(RunnerState(old, "Base"), "RunLog", "old");
+    AIScript* fresh = RunnerScript("S");
+    AIScriptState* freshBase = RunnerState(fresh, "Base");
+    RunnerAct(freshBase, "RunLog", "fresh");
+    AIScriptList_Append(AIScript_GlobalList(), fresh);
+    ASSERT_EQ(Start(old), 1);
+    old->unloaded = 1;
+    Update();
+    EXPECT_EQ(creature.script.script, fresh);
+    EXPECT_EQ(creature.script.state, freshBase);
+    EXPECT_STREQ(Log(), "fresh ");
+
+    // A current script without a current state: its first state.
+    AIScript* bare = RunnerScript("bare");
+    AIScriptState* idle = RunnerState(bare, "Idle");
+    RunnerAct(idle, "RunLog", "idle");
+    AICreature other;
+    AICreature_Init(&other);
+    other.script.script = bare;
+    other.script.rootScript = bare;
+    ClearLog();
+    AIScriptInst_Update(&sys, nullptr, &other, &other.script, 0.1f, 1);
+    EXPECT_EQ(other.script.state, idle);
+    EXPECT_STREQ(Log(), "idle ");
 }
 
 TEST_F(ScriptRunner, EnteringAStateKeepsTheTimerAndClearsThePendingState) {
@@ -622,6 +650,33 @@ TEST_F(ScriptRunner, AReferenceIsEnteredWhenItsBaseLeadsOutAndLeftWhenBackInBase
     EXPECT_EQ(creature.script.params[0], 1.0f);
 }
 
+TEST_F(ScriptRunner, OnlyABaseLineThatDoesNotLeadBackToBaseEntersTheReference) {
+    RunnerRefScripts r = RunnerRefs();
+    // A line of sub's Base that fires but leads to Base itself.
+    AIScriptCondition* stay = RunnerLine(&r.subBase->conditions, "4", 1.0f, r.subBase);
+    g_runnerLog.values[4] = 1.0f;
+    ASSERT_EQ(Start(r.root), 1);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.script, r.root);
+
+    // A line with no target state (a "return" line, or a name that did not
+    // resolve) is not Base: the reference is taken and sub starts in Base,
+    // so the next update leaves it again.
+    stay->target = nullptr;
+    stay->flags = kAIScriptCondReturn;
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(creature.script.refCount, 1);
+    EXPECT_EQ(creature.script.script, r.sub);
+    EXPECT_EQ(creature.script.state, r.subBase);
+    g_runnerLog.values[4] = 0.0f;
+    EXPECT_EQ(Update(), 0);
+    EXPECT_STREQ(Log(), "rr ");
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_EQ(creature.script.state, r.rootBack);
+}
+
 TEST_F(ScriptRunner, AFailedKeepTestLeavesTheReferenceAndTheRootTakesItsPlacementValues) {
     RunnerRefScripts r = RunnerRefs();
     AICREATURE placements[2] = {};
@@ -694,36 +749,6 @@ TEST_F(ScriptRunner, AReferenceReturnThatSetsTheStateAgainEnds) {
     EXPECT_EQ(g_runnerLog.setStateCalls, 1);
     EXPECT_EQ(creature.script.refCount, 0);
     EXPECT_EQ(creature.script.state, r.rootBase);
-}
-
-// ---------------------------------------------------------------------------
-// Memory
-
-TEST_F(ScriptRunner, UpdatesTakeNoHeapMemory) {
-    RunnerRefScripts r = RunnerRefs();
-    RunnerAct(r.rootBase, "RunLog", "x");
-    RunnerAct(r.rootBase, "RunWait");
-    RunnerAct(r.subWork, "RunLog", "y");
-    RunnerAct(r.subWork, "RunFail");
-    RunnerAct(r.subWork, "RunLog", "z");
-    RunnerAct(r.subWork, "EndIf", "e");
-    AIScriptInst_SetInterrupt(&creature.script, 1, 1, "Back", 0.0f);
-    ASSERT_EQ(Start(r.root), 1);
-    const uint64_t newsBefore = QoCountingNewCount();
-    const int32_t heapBefore = QoMemGetHeapTotal();
-    for (int32_t i = 0; i < 2000; ++i) {
-        g_runnerLog.values[2] = float(i % 3 == 0);  // enter the reference now and then
-        g_runnerLog.values[3] = float(i % 5 == 0);  // and go back to its Base
-        g_runnerLog.waitNeeded = g_runnerLog.waitCalls + 2;
-        if (i % 7 == 0)
-            AIScriptInst_SetInterrupt(&creature.script, 1, 1, "Back", 0.15f);
-        if (i % 11 == 0)
-            AIScriptInst_SetState(&sys, &creature, &creature.script, "Base");
-        Update();
-        ClearLog();
-    }
-    EXPECT_EQ(QoCountingNewCount(), newsBefore);
-    EXPECT_EQ(QoMemGetHeapTotal(), heapBefore);
 }
 
 // ---------------------------------------------------------------------------
