@@ -323,8 +323,9 @@ float AIScript_LastTestValue();
 // Interpreter
 
 int32_t AIScriptInst_Start(AISys* sys, AICreature* creature, AIScriptInst* instance,
-                           const AICREATURE* placement, const char* scriptName, const char* stateName,
-                           bool fallBack, AIScript* script, AIScriptState* state);
+                           const AICREATURE* placement, const char* scriptName,
+                           const char* stateName, bool fallBack, AIScript* script,
+                           AIScriptState* state);
 int32_t AIScriptInst_EnterState(AIScriptInst* instance, AIScriptState* state);
 int32_t AIScriptInst_EnterStateByName(AIScriptInst* instance, const char* name);
 int32_t AIScriptInst_SetState(AISys* sys, AICreature* creature, AIScriptInst* instance,
