@@ -103,7 +103,7 @@ struct CharFrameBenchLevel {
 
     CharFrameBenchGround ground;
     CharMotionScene scene{4 * kCharFrameBenchChars + 16};
-    WorldInfo world;
+    WorldInfo world{};
     int32_t frame = 0;
 };
 

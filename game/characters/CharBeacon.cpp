@@ -70,9 +70,16 @@ uint32_t CharBeacon_flagWord(const GameObject* c, int32_t word) {
     return data ? data->flagWords[word] : 0u;
 }
 
-// Present, alive and not excluded from tagging.
+// A record of the level's character array (the pending pair may outlive the
+// array it was set in: a level change carves a new one).
+bool CharBeacon_inLevel(const GameObject* c) {
+    return c && GameObjects && c >= GameObjects && c < GameObjects + NumGameObjects;
+}
+
+// In the level, present, alive and not excluded from tagging.
 bool CharBeacon_taggable(const GameObject* c) {
-    return CharBeacon_present(c) && c->deadKind == 0 && !(c->tagByte & kCharTagExcluded);
+    return CharBeacon_inLevel(c) && CharBeacon_present(c) && c->deadKind == 0 &&
+           !(c->tagByte & kCharTagExcluded);
 }
 
 void CharBeacon_clearTag() { CharBeacon_tag = CharBeaconTag{}; }

@@ -21,6 +21,8 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 
+#include <cstring>
+
 constinit int32_t GameObject_UsedCount = 0;
 constinit int32_t Char_AIActionPending = 0;
 
@@ -186,6 +188,10 @@ GameObject* Char_Create() {
     // Its place in the array: its bit in the contact and route masks and its
     // slot in the per-record tables.
     c->index = int32_t(c - records);
+    // A record taken again starts the frame update's state afresh (its
+    // blocks close the record).
+    char* frameState = reinterpret_cast<char*>(&c->scheduleFlags);
+    std::memset(frameState, 0, size_t(reinterpret_cast<char*>(c + 1) - frameState));
     // The frame update's defaults: no loop sound, no fade override, full
     // easing and sock speed.
     c->loopSfx = -1;

@@ -186,7 +186,10 @@ void TickSchedule(GameObject* c, const WorldInfo* world, float dt) {
         return;
     }
     c->scheduleFlags |= kCharScheduleStepped;
-    if (reduced && !(c->modeFlags & kTickFixed) && !(c->scheduleFlags & kCharScheduleFullRate))
+    // A held creature is not moved by the frame (its last simulated position
+    // is not kept while it is held), so it is not put back either.
+    if (reduced && !(c->modeFlags & kTickFixed) && !(c->scheduleFlags & kCharScheduleFullRate) &&
+        !(c->controlFlags2 & kCharControl2Held))
         Char_SetPosition(c, &c->simPosition);
 }
 
@@ -278,7 +281,8 @@ void TickSupportAndKill(GameObject* c) {
 void TickFadeAndSize(GameObject* c) {
     float fade = 1.0f;
     if (c->deadKind == 1)
-        fade = c->deadDuration > 0.0f ? 1.0f - c->deadTime / c->deadDuration : 0.0f;
+        fade = c->deadDuration > 0.0f ? std::clamp(1.0f - c->deadTime / c->deadDuration, 0.0f, 1.0f)
+                                      : 0.0f;
     if (c->fadeOverride != kCharNoFadeOverride)
         fade = c->fadeOverride;
     c->fade = fade;

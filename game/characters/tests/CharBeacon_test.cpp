@@ -274,7 +274,9 @@ TEST_F(CharBeaconTest, PendingTagKeepsOnTwoAndDropsOtherwise) {
     struct Case {
         const char* name;
         int32_t answer;
-        int32_t breakWhat;  // 0 none, 1 second dead, 2 same pair, 3 excluded, 4 not present, 5 null
+        // 0 none, 1 second dead, 2 same pair, 3 excluded, 4 not present, 5 null, 6 a record
+        // outside the level's array (left from an earlier level)
+        int32_t breakWhat;
         bool pending;
         int32_t tagCalls;
     };
@@ -283,7 +285,9 @@ TEST_F(CharBeaconTest, PendingTagKeepsOnTwoAndDropsOtherwise) {
         {"other result", 7, 0, false, 1},   {"second dead", 1, 1, false, 0},
         {"same character", 1, 2, false, 0}, {"excluded", 1, 3, false, 0},
         {"not present", 1, 4, false, 0},    {"missing", 1, 5, false, 0},
+        {"earlier level", 1, 6, false, 0},
     };
+    static GameObject stale;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         InteractionSeamsResetForTests();
@@ -297,6 +301,10 @@ TEST_F(CharBeaconTest, PendingTagKeepsOnTwoAndDropsOtherwise) {
             second = Char(0);
         if (k.breakWhat == 5)
             second = nullptr;
+        if (k.breakWhat == 6) {
+            stale = *Char(3);
+            second = &stale;
+        }
         Chars_SetPendingTag(Char(0), second, true, 1.0f);
         Chars_UpdatePendingTag(&world);
         EXPECT_EQ(Chars_TagPending(), k.pending);

@@ -341,9 +341,18 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     many[40].alignedObject = 2;
 
     many[40].index = 3;  // a stale index from an earlier character
+    // The frame state of the character that held the record before.
+    many[40].framesAlive = 255;
+    many[40].deadKind = 1;
+    many[40].pendingTime = 0.4f;
+    many[40].simPosition = {-30.0f, 0.0f, 0.0f};
     GameObject* c = Char_Create();
     ASSERT_EQ(c, &many[40]);
     EXPECT_EQ(c->index, 40);
+    EXPECT_EQ(c->framesAlive, 0);
+    EXPECT_EQ(c->deadKind, 0);
+    EXPECT_EQ(c->pendingTime, 0.0f);
+    EXPECT_EQ(c->simPosition.x, 0.0f);
     EXPECT_EQ(GameObject_UsedCount, kLong);
     EXPECT_EQ(c->charFlags, kInUse | kActive);
     EXPECT_EQ(c->active, 1);

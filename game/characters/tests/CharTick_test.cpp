@@ -244,7 +244,8 @@ TEST_F(CharTickTest, TheDivisorComesFromTheFirstBandBeyondThePoint) {
 TEST_F(CharTickTest, AHiddenCreatureCoastsAndIsSteppedEveryTenthFrame) {
     GameObject* c = kit.Creature(3, 0.0f, -kFar);
     c->vel = {3.0f, 0.0f, 0.0f};
-    static float atControl = -1.0f;
+    static float atControl;
+    atControl = -1.0f;
     c->controlOverride = [](GameObject* ch) { atControl = ch->pos.x; };
     c->climbSpeed = 1.5f;
     kit.world.frameCounter = 1;
