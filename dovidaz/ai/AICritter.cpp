@@ -157,6 +157,9 @@ void AIScriptInst_SetCurrentState(AIScriptInst* instance, const AIScriptInst& sa
     instance->flags = saved.flags;
     instance->ifState = saved.ifState;
     instance->gotoIndex = saved.gotoIndex;
+    // The expression slots hold what the other state's lines computed: the
+    // restored state's lines compute theirs afresh.
+    AIScriptInst_RefreshExpressions(instance);
 }
 
 void AICreature_SetMoveTarget(AICreature* creature, const VuVec* point, float value,

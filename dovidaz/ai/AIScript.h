@@ -233,8 +233,10 @@ constexpr int32_t kAIScriptConstNameSize = 32;
 // are evaluated at each test.
 constexpr int32_t kAIScriptExprSlots = 4;
 constexpr uint8_t kAIScriptNoSlot = 255;
-// INCLUDE nests at most this deep.
+// INCLUDE nests at most this deep, and a script takes at most this many
+// includes in all; a file already open on the include chain is skipped.
 constexpr int32_t kAIScriptIncludeDepth = 8;
+constexpr int32_t kAIScriptIncludes = 64;
 
 // ---------------------------------------------------------------------------
 // Script lists and linking

@@ -43,6 +43,11 @@ constinit ScCompContext g_scComp = {};
 constinit ScCompConst g_scCompConsts[kAIScriptConstants] = {};
 constinit int32_t g_scCompConstCount = 0;
 constinit int32_t g_scCompIncludeDepth = 0;
+// The files open on the include chain, and the includes of the script being
+// compiled: a file including itself, or many files including each other many
+// times over, would otherwise multiply the work beyond any bound.
+constinit char g_scCompIncludeChain[kAIScriptIncludeDepth][kScCompWordSize] = {};
+constinit int32_t g_scCompIncludeCount = 0;
 constinit const void* g_scCompIncludeArchive = nullptr;
 constinit char g_scCompIncludeFolder[kScCompPathSize] = {};
 constinit bool g_scCompIncludeFolderTooLong = false;
@@ -149,6 +154,15 @@ uint8_t ScCompSlot(int32_t* x) {
     return uint8_t((*x)++);
 }
 
+// A parameter index from its leading digits: -1 for none, or for a run of
+// digits too long to be one of 0-3 (it would wrap when read whole).
+int32_t ScCompIndexOf(const char* digits) {
+    int32_t n = 0;
+    while (digits[n] >= '0' && digits[n] <= '9')
+        ++n;
+    return n == 0 || n > 2 ? -1 : QoAToI(digits);
+}
+
 // The line's value from the word: a parameter, a constant, a number or an
 // expression resolved now, else an expression for run time. False when its
 // text finds no room.
@@ -157,7 +171,7 @@ bool ScCompValue(AIScriptCondition* line, const char* v, int32_t* x) {
     if (const char* at = QoStrIStr(v, "param")) {
         const char* digits = at + 5;
         if (*digits >= '0' && *digits <= '9') {
-            const int32_t index = QoAToI(digits);
+            const int32_t index = ScCompIndexOf(digits);
             if (index >= 0 && index < 4) {
                 line->flags |= kAIScriptCondParam;
                 line->slot = uint8_t(index);
@@ -401,7 +415,8 @@ void ScCompStateStatement(QoFPar* parser) {
 
 // PARAM index name default.
 void ScCompParam(QoFPar* parser) {
-    const int32_t index = QoFParGetInt(parser);
+    char word[kScCompWordSize];
+    const int32_t index = ScCompWord(parser, word) ? ScCompIndexOf(word) : -1;
     char name[kScCompWordSize];
     if (!g_scComp.script || index < 0 || index > 3 || !ScCompWord(parser, name))
         return;
@@ -517,7 +532,9 @@ void ScCompDerive(QoFPar* parser) {
 void ScCompReadScript(QoFPar* parser);
 
 // INCLUDE name: the file's statements join the current script (plain names
-// only, from the include source, at most kAIScriptIncludeDepth deep). A name
+// only, from the include source, at most kAIScriptIncludeDepth deep and
+// kAIScriptIncludes times a script; a file already open on the chain is not
+// included again). A name
 // that is no plain file name is reported; a file that does not open, or one
 // nested too deep, is skipped silently like every other failure of a script.
 void ScCompInclude(QoFPar* parser) {
@@ -528,13 +545,18 @@ void ScCompInclude(QoFPar* parser) {
         QO_WARNING("AI script: INCLUDE \"%s\" is not a plain file name; skipped", name);
         return;
     }
-    if (g_scCompIncludeDepth >= kAIScriptIncludeDepth)
+    if (g_scCompIncludeDepth >= kAIScriptIncludeDepth || g_scCompIncludeCount >= kAIScriptIncludes)
         return;
+    for (int32_t i = 0; i < g_scCompIncludeDepth; ++i)
+        if (QoStrICmp(g_scCompIncludeChain[i], name) == 0)
+            return;  // already open further up: it would include itself again
     QoFPar* inner = ScCompOpen(name, g_scCompIncludeArchive, g_scCompIncludeFolder,
                                g_scCompIncludeFolderTooLong);
     if (!inner)
         return;
     const ScCompContext saved = g_scComp;
+    QoStrNCpy(g_scCompIncludeChain[g_scCompIncludeDepth], name, kScCompWordSize);
+    ++g_scCompIncludeCount;
     ++g_scCompIncludeDepth;
     ScCompReadScript(inner);
     --g_scCompIncludeDepth;
@@ -594,6 +616,7 @@ void AIScript_CompileBody(uintptr_t* cursor, uintptr_t end, QoFPar* parser, AISc
         return;
     g_scComp = {cursor, end, script, nullptr, nullptr, nullptr, &script->refs};
     g_scCompConstCount = 0;
+    g_scCompIncludeCount = 0;
     ScCompReadScript(parser);
     g_scComp = {};
     g_scCompConstCount = 0;
@@ -696,6 +719,7 @@ void AIScriptCompileResetForTests() {
     std::memset(g_scCompConsts, 0, sizeof g_scCompConsts);
     g_scCompConstCount = 0;
     g_scCompIncludeDepth = 0;
+    g_scCompIncludeCount = 0;
     g_scCompIncludeArchive = nullptr;
     g_scCompIncludeFolder[0] = '\0';
     g_scCompIncludeFolderTooLong = false;

@@ -312,6 +312,9 @@ int32_t AIScriptInst_ReturnToLevel(AISys* sys, void* body, AICreature* creature,
 
 int32_t AIScriptInst_SetInterrupt(AIScriptInst* instance, int32_t priority, int32_t id,
                                   const char* stateName, float time) {
+    // The priority and id are bytes of the instance.
+    priority = priority < 0 ? 0 : priority > 255 ? 255 : priority;
+    id = id < 0 ? 0 : id > 255 ? 255 : id;
     if (!instance || priority < instance->interruptPriority)
         return 0;
     AIScriptState* state = AIScript_FindState(stateName, instance->script);

@@ -212,6 +212,8 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
         {"IF KitValue 0 = SPEED", "0", 0, 0.0f, P, 0, nullptr, nullptr},
         // param7 is out of range: an expression whose symbol nothing knows.
         {"IF KitValue 0 = param7", "0", 0, 0.0f, E, 0, "param7", nullptr},
+        // So is a number that would wrap to 0 when read whole.
+        {"IF KitValue 0 = param4294967296", "0", 0, 0.0f, E, 0, "param4294967296", nullptr},
         {"IF KitValue 0 = Far", "0", 0, 20.0f, 0, 0, nullptr, nullptr},
         // A parameter name comes before a constant of the same name.
         {"IF KitValue 0 = Speed", "0", 0, 0.0f, P, 0, nullptr, nullptr},
@@ -343,6 +345,7 @@ TEST_F(ScriptCompileTest, ParamsAndConstants) {
 PARAM 1 Range 4.5
 PARAM 4 TooFar 1
 PARAM -1 Below 1
+PARAM 4294967296 Wrapped 1
 PARAM 2
 PARAM 3 Count
 CONST AVeryLongConstantNameOfMoreThan32Chars 9
@@ -919,16 +922,41 @@ STATE Base
     EXPECT_STREQ(packed->states.head->name, "FromPak");
 }
 
-TEST_F(ScriptSourceTest, IncludeDepthIsBounded) {
-    // A file that includes itself: one state per level, then the bound (or
-    // the readers running out) stops it; the including script goes on.
+TEST_F(ScriptSourceTest, IncludesAreBoundedInDepthAndNumber) {
+    // A file that includes itself is not included again while it is open;
+    // the including script goes on after it.
     Put("loop.inc", "STATE Loop\n{\n}\nINCLUDE loop.inc\nPARAM 0 After 1\n");
+    // Two files including each other many times over.
+    std::string ping = "STATE Ping\n{\n}\n";
+    std::string pong = "STATE Pong\n{\n}\n";
+    for (int32_t i = 0; i < 6; ++i) {
+        ping += "INCLUDE pong.inc\n";
+        pong += "INCLUDE ping.inc\n";
+    }
+    Put("ping.inc", ping.c_str());
+    Put("pong.inc", pong.c_str());
+    Put("leaf.inc", "STATE Leaf\n{\n}\n");
     AIScript_SetIncludeSource(nullptr, "scripts");
-    AIScript* script = ScriptKit_Compile("Loop", "INCLUDE loop.inc\nSTATE Base\n{\n}\n");
-    const int32_t levels = std::min(kAIScriptIncludeDepth, kQoFParReaderCount - 1);
-    EXPECT_EQ(CountOf(script->states), levels + 1);
-    EXPECT_STREQ(script->states.head->name, "Base");
-    EXPECT_STREQ(script->params[0].name, "After");
+
+    AIScript* loop = ScriptKit_Compile("Loop", "INCLUDE loop.inc\nSTATE Base\n{\n}\n");
+    EXPECT_EQ(CountOf(loop->states), 2);
+    EXPECT_STREQ(loop->states.head->name, "Base");
+    EXPECT_STREQ(loop->params[0].name, "After");
+
+    // ping includes pong six times and each pong includes ping again no
+    // further: 1 + 6 states.
+    AIScript* pingPong = ScriptKit_Compile("PingPong", "INCLUDE ping.inc\n");
+    EXPECT_EQ(CountOf(pingPong->states), 7);
+
+    std::string many;
+    for (int32_t i = 0; i < 100; ++i)
+        many += "INCLUDE leaf.inc\n";
+    AIScript* leaves = ScriptKit_Compile("Leaves", many.c_str());
+    EXPECT_EQ(CountOf(leaves->states), kAIScriptIncludes);
+    // The count starts again for the next script.
+    AIScript* again = ScriptKit_Compile("Again", "INCLUDE leaf.inc\n");
+    EXPECT_EQ(CountOf(again->states), 1);
+
     // Every reader is free again.
     std::vector<QoFPar*> readers;
     for (int32_t i = 0; i < kQoFParReaderCount; ++i)

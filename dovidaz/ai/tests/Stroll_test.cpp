@@ -572,6 +572,36 @@ STATE Other
     EXPECT_EQ(ScriptKit_Log, "");
 }
 
+TEST_F(StrollTest, ExpressionsOfInitialiseDoNotStandForTheRestoredState) {
+    // Both states compare against an expression in slot 0; Initialise's
+    // value must not be the one Base's line compares with afterwards.
+    const char* text = R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 > Rand*0+5 goto Run
+    }
+}
+STATE Initialise
+{
+    CONDITIONS
+    {
+        IF KitValue 1 = Rand*0+100 goto Run
+    }
+}
+STATE Run
+{
+}
+)";
+    ScriptKit_Reset();
+    ScriptKit_Values[0] = 50.0f;
+    NavCritterWire(&creature, &body, 0.2f);
+    AIScript* script = StartScript(&creature, text);
+    AICreature_Update(&sys, &body, &creature, nullptr, 0.1f, false, true);
+    EXPECT_EQ(creature.script.state, AIScript_FindState("Run", script));
+}
+
 TEST_F(StrollTest, TheLeadersScriptRunsForTheCreatureOncePerStep) {
     ScriptKit_Reset();
     ScriptKit_WaitCalls = 100;
