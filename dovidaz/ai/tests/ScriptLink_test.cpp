@@ -41,12 +41,7 @@ struct ScriptLinkRecords {
     AIScript* Script(const char* name, AISys* sys = nullptr) {
         AIScript* script = &scripts.emplace_back();
         script->name = Text(name);
-        if (sys) {
-            script->flags |= kAIScriptLevel;
-            AIScriptList_Append(&sys->levelScripts, script);
-        } else {
-            AIScriptList_Append(AIScript_GlobalList(), script);
-        }
+        ScriptKit_Add(script, sys);
         return script;
     }
     AIScriptState* State(AIScript* script, const char* name) {

@@ -99,11 +99,15 @@ AIScript* ScriptKit_Compile(const char* name, const char* text, AISys* sys) {
         QoFParClose(parser);
     }
     AIScript_ResolveTargets(script);
+    ScriptKit_Add(script, sys);
+    return script;
+}
+
+void ScriptKit_Add(AIScript* script, AISys* sys) {
     if (sys) {
         script->flags |= kAIScriptLevel;
         AIScriptList_Append(&sys->levelScripts, script);
     } else {
         AIScriptList_Append(AIScript_GlobalList(), script);
     }
-    return script;
 }

@@ -51,6 +51,9 @@ void ScriptKit_Reset();
 // sys->levelScripts (flag kAIScriptLevel) when sys is given, else to the
 // global list. Null only when the arena is full.
 AIScript* ScriptKit_Compile(const char* name, const char* text, AISys* sys = nullptr);
+// Appends the script to the level's list (marked a level script) with sys,
+// else to the global list.
+void ScriptKit_Add(AIScript* script, AISys* sys = nullptr);
 // The kit arena, for derive and link tests.
 uintptr_t* ScriptKit_Cursor();
 uintptr_t ScriptKit_End();
