@@ -516,7 +516,7 @@ TEST_F(CharTickTest, TheFirstPartyCharacterSetsTheCameraHeightAndKeepsItsFirstSo
     kit.world.level = nullptr;
 }
 
-TEST_F(CharTickTest, TheLoopSoundAndTheFlyByPlayAtTheCentre) {
+TEST_F(CharTickTest, TheLoopSoundPlaysAtTheCentre) {
     GameObject* c = kit.Creature(0, 0.0f, 5.0f);
     c->loopSfx = 12;
     kit.Frame();
