@@ -58,6 +58,9 @@ struct CharAIRecord : AICreature {
     uint8_t speedCap;   // 1: walk speed at most, 2: tiptoe speed at most
     uint8_t slowSteps;  // speeds below half the tiptoe speed are kept
     uint8_t scripted;   // AI-scripted: the character may not run
+    // ---- Spawning (the character's life steps) ----
+    uint8_t spawnState;   // 0 waiting, 1 counting spawnWait, 2 spawned, 3 held, 4 finished
+    uint32_t spawnCount;  // respawns used
 };
 
 // CharAIRecord::activation values.

@@ -22,6 +22,7 @@
 #include "davade/qomath/qovec.h"
 
 #include <cstring>
+#include <type_traits>
 
 constinit int32_t GameObject_UsedCount = 0;
 constinit int32_t Char_AIActionPending = 0;
@@ -190,6 +191,9 @@ GameObject* Char_Create() {
     c->index = int32_t(c - records);
     // A record taken again starts the frame update's state afresh (its
     // blocks close the record).
+    // The memset below clears every member from scheduleFlags to the end, so
+    // the record must stay plain data.
+    static_assert(std::is_trivially_copyable_v<GameObject>);
     char* frameState = reinterpret_cast<char*>(&c->scheduleFlags);
     std::memset(frameState, 0, size_t(reinterpret_cast<char*>(c + 1) - frameState));
     // The frame update's defaults: no loop sound, no fade override, full

@@ -918,6 +918,176 @@ struct alignas(16) GameObject {
     float distanceFade;      // 0..1 fade by the distance to the camera
     uint32_t pendingLayers;  // model layers to switch on at the next fade update
     uint32_t hiddenLayers;   // model layers kept off
+    // ---- Character actions: the state the later character steps keep ----
+    // AI senses, sight and spawning.
+    int16_t aiOrder;                // AI order number and order flag bits (0x4000..0x200)
+    uint8_t setNumber;              // its set number 1..32, 0 none
+    GameObject* nearest;            // the nearest character it sees
+    float nearestDist;              // its distance, 1e9 none
+    GameObject* nearestCandidate;   // the nearest character found in the sight sweep running now
+    float nearestCandidateDist;     // its distance
+    GameObject* opponentCandidate;  // the opponent found in the sight sweep running now
+    float opponentCandidateDist;    // its distance
+    uint8_t groupIndex;             // its place in its spawn group
+    float spawnWait;                // seconds to its next spawn
+    uint16_t sideViewYaw;           // yaw of the side-view axis
+    uint64_t seenConfirmed;         // sightings the zone table confirmed
+    uint64_t ignores;               // characters not to target (rebuilt by every sweep)
+    uint64_t sees;                  // characters it sees now
+    GameObject* alertSource;        // the character an alert pointed it at
+    float alertTime;                // the alert's countdown
+    int8_t teamFilter;              // the team it answers to, -1 any
+    float sightRange;               // how far others can see it
+    // The action block beyond ctx: what each state keeps of its action.
+    float actionPhase;        // a phase 0..1 (Float; the super-carry turn rate)
+    int32_t actionPhaseMark;  // the last even whole second of actionTimer a spin set was drawn at
+    float struggleTime;       // the struggle hop timer while deactivated (0.5 s a press)
+    float actionStartSpeed;   // the stick amount when a whip spin started
+    GameObject* actionPartner2;    // a second partner slot the whip aim search clears
+    void* actionGizmo;             // the gizmo target an attack chose
+    int32_t actionGizmoPart;       // the part of that gizmo
+    uint16_t actionStartYaw;       // yaw at the start of a combo turn
+    int16_t actionTurnAngle;       // the body turn angle of a wall shuffle
+    uint16_t whipSavedYaw;         // the facing a special-move strike saved
+    int16_t actionBalloon;         // the level special that draws the balloon, -1 none
+    uint8_t comboIndex;            // combo index 1..6
+    uint8_t actionComboStep;       // the step of the combo running now
+    uint8_t actionTurnDir;         // 1: the combo turn goes the negative way
+    uint8_t actionKind;            // the action's kind (a strike's whip mode, 0 while it starts)
+    uint8_t actionCount;           // presses counted while deactivated; the balloon's locator slot
+    uint8_t zapCount;              // zaps the current action has dealt
+    uint8_t whipAimMemoryBlocked;  // the blocked byte of the remembered whip target
+    uint8_t whipMode;              // the whip mode 1..11 chosen at the start
+    int8_t lastHitBySlot;          // player slot of the last attacker
+    GameObject* lastAttacker;      // the character that hit it last
+    // Interaction, threats and blocks.
+    uint8_t interactBlocked;    // 1: the target is out of reach, 2: its line of sight is blocked
+    void* threatObject;         // the nearest dangerous object within reach
+    GameObject* threatCombo;    // a comboing character whose held item it can block
+    GameObject* threatPunch;    // a punching character aiming at it
+    GameObject* threatItem;     // a character aiming an item at it
+    GameObject* threatWhip;     // a whipping character aiming at it
+    GameObject* blockAttacker;  // the attacker a block waits on
+    void* blockObject;          // the bolt a blocking or dodging character reacts to (per frame)
+    uint8_t blockPartnerStep;   // the attacker's step a block remembers (0 ends the wait)
+    uint8_t blockSettled;       // 1 once a block has settled (0.2 s)
+    uint8_t blockWatchOff;      // non-zero: the block watch of a watched character is off
+    uint16_t blockKinds;        // the attack kinds it can block (0x18 combo weapons, 0x100 punches)
+    int16_t blockAnims[3];      // its three block anims (any on the model lets it block)
+    float blockCooldown;        // seconds before an automatic block may start again
+    float punchCooldown;        // the AI's punch cooldown
+    uint8_t punchKind;          // its punch kind 0..7
+    uint8_t punchAlternate;     // toggles between the two punch and combo sets
+    uint8_t shooterMode;        // the AI shooter mode (5: punches every frame)
+    // Records and links.
+    QoMtx bodyMatrix;       // its body's world matrix (a trailer copies the hitch's)
+    void* boomerangRecord;  // its boomerang record
+    void* carried;          // its collected-items record
+    GameObject* mate;       // the ride mate that takes it on again at a respawn
+    GameObject* padSource;  // the character whose pad drives it (trailers and riders)
+    int32_t linkRole;       // 0 none, 1 a body that tows, 2 a trailer
+    int32_t linkLocator;    // a trailer's hitch locator on the body's model
+    int32_t linkLocator2;   // a trailer's own hitch locator, -1 none
+    QoVec linkOffset;       // a trailer's centre offset from the hitch on the ground plane
+    uint8_t riderByte;      // 0x1: a trailer that does not steer itself, 0x2: uses the body's pad
+    GameObject* tetherPartner;  // the character at the other end of its whip tether
+    uint32_t tetherFlags;  // 0x40 tethered, 0x80 holds the end, 0x100/0x200 a character/object at
+                           // the other end
+    void* followLink;      // the follow link the contact pass reads
+    void* tube;            // the tube gizmo carrying it this frame (cleared after the move)
+    void* driveZone;       // its drive zone record
+    void* climbSpline;     // the climb spline it follows, null none
+    void* deathGizmo;      // the gizmo shown where it dies
+    void* builderPiece;    // the level-builder piece that placed it
+    void (*deathHook)(
+        GameObject* character);  // one call on the first frame of its death, null none
+    // Mind control.
+    uint32_t takeOverKind;   // the mind-control mode (1: the controller's own body stays still)
+    uint32_t takeOverFlags;  // 0x1 the controlled one, 0x4 may be mind-controlled
+    float mindTimeLimit;     // a victim's time limit
+    float mindTimeLeft;      // seconds left of a timed control (0 no limit)
+    GameObject* mindOther;   // on the controller: its victim
+    // Movement and timers.
+    float sockSpeed;          // the speed taken from the camera sock
+    QoVec jitter;             // this frame's random drawing offset (+-0.015 an axis)
+    float shieldOn;           // 1.0 while an armour shield is up
+    float beamLevel;          // 0..1 level of the hand beam and its hum
+    float turnDelay;          // seconds left of a delayed turn after a sharp stick reversal
+    float holdTime;           // how long the current hold has lasted
+    float gaitHoldTime;       // the run-hold timer
+    float idleHoldTime;       // the idle-hold timer (-1 expired)
+    float speedUpFactor;      // the run speed-up 1..5
+    float hoverLift;          // the hover height used this frame
+    float hoverOverride;      // replaces the hover height, 1e9 none
+    float heightAboveGround;  // gap between feet and ground (kGameObjectNoGround none)
+    float peakHeight;         // highest point since the last landing (kGameObjectNoGround none)
+    float shuffleValue;       // kept by the wall shuffle; the contact pass tests it
+    float speedFraction;      // a vehicle's speed as a share of its run speed
+    float exhaustScale;       // exhaust flame size (0.75..2.625)
+    float areaTurnTime;       // set to 0.1 s when an area edge turns it
+    float whipHoldTimeAlt;    // seconds the action button has been held
+    float whipHoldTime;       // seconds the special button has been held
+    float tagHoldTime;        // seconds the tag button has been held
+    float slowTime;           // positive while water slows it
+    float fallSpeed;          // vertical speed of the last physics step
+    float hopOffset;          // the struggle hop's height offset
+    float steer;              // a car's steering -1..1
+    float fixedSpeed;         // a forced speed, 1e9 none
+    float turnRateCap;        // caps the turn rate when positive
+    float* speedScaleRef;     // replaces speedScale while its schedule bit is set
+    float respawnTime;        // seconds until it respawns
+    float heavyFallTime;      // 0.1 while the heavy-fall wall test holds (doubles gravity)
+    float floatTargetHeight;  // the height Float rises to
+    float exposureTime;       // its exposure charge
+    float playerImmuneTime;   // the sleep timer (seconds)
+    float leanYaw;            // its body lean while free-climbing
+    uint16_t heldStickYaw;    // the stick yaw kept for the delayed turn
+    uint16_t slopeYaw;        // downhill yaw of the last slope slide
+    uint16_t bankAngle;       // its lean from turning
+    uint16_t bank2Angle;      // its second lean
+    uint16_t tiltAngle;       // its lean while flattened or grabbed
+    uint16_t lookYaw;         // the head's look yaw
+    uint16_t lookPitch;       // the head's look pitch
+    int16_t heldGaitAnim;     // the run-hold anim, -1 none
+    int16_t heldIdleAnim;     // the idle-hold anim, -1 none
+    int16_t shootAnim;        // its shooting anim
+    int16_t jumpStartAnim;    // the anim its jumps start with
+    int16_t sideTurnAnim;     // its side-view turn-about anim, -1 none
+    int16_t groundContacts;   // ground contacts this frame (a jump clears it)
+    uint8_t noGaitHold;       // non-zero: no gait holds
+    uint8_t inSideView;       // 1 in a side-view section
+    uint8_t lifeFlags;        // bits 0 and 2 set at a spawn
+    uint8_t hasContact;       // 1 when its collision touched a surface this frame
+    uint8_t surfaceKind;      // the surface kind under it (6 slows vehicles)
+    uint8_t depthSlow;        // the water-depth slow-down switch
+    uint8_t onScreen;         // on screen
+    int8_t partySlot;         // its party slot 0..31, -1 none
+    uint8_t attachIndex;      // special-attach record number + 1, 0 none
+    uint8_t kindFilter;       // the touch kinds it does not see
+    uint32_t touchFlags;      // 0x2 explodes, 0x8000 hurts on touch, 0x4000 hits cannot kill it
+    uint32_t hitMask;         // hit flags that still land while it is immune by mask
+    uint64_t contactIdMask;   // its own contact bit (1 << index) that others test
+    int32_t linkedBody;       // the body of a level scene object tied to it, -1 none
+    int32_t boltType;         // projectile kind of the last flagged hit
+    QoVec previousPosition;   // where it was when it died
+    // Effects of the hands, blades and rockets.
+    int32_t beamLight;      // its beam's dynamic light, -1 none
+    uint32_t trailSlot;     // the owner key of its motion trail
+    float bladeOut;         // 0..1 how far the blade is out
+    float glowLevel;        // 0..1 the hand glow
+    float glowSize;         // the hand glow's size
+    float radiusScale;      // factor on the glow's radius
+    uint8_t glowOn;         // 0x1 every frame and when a hit is armed, 0x2 swinging, 0x4 hit armed
+    int8_t glowIndex;       // glow request, -1 none
+    int8_t bladeColour[4];  // lit blade colour per pair, -1 none (every frame)
+    int8_t handColour[4];   // hand colour per pair, -1 none
+    int8_t handSpark[4];    // hand sparks per pair, -1 none (every frame)
+    void* handTrail[4];     // the four hand trail records
+    uint8_t boomerangLaunch;     // a boomerang launch request, 0 none (every frame)
+    int8_t handEffectLocator;    // a hand effect locator request, -1 none (every frame)
+    int8_t attachedBolt;         // the attached-bolt request, -1 none
+    int8_t attachedBoltLocator;  // its locator, -1 none
+    uint8_t rocketFired;         // 0x1: the rocket sound has played in this use
 };
 
 // GameObject::scheduleFlags.
