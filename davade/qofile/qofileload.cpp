@@ -98,9 +98,8 @@ void* QoFileLoadHigh(const char* name, uintptr_t low, uintptr_t end, int32_t ali
         return nullptr;
     const uint64_t align = uint64_t(alignment);
     const uint64_t room = end - low;
-    if (uint64_t(bytes) >= room)
-        return nullptr;
-    // The size rounded up plus one more step of alignment, below end.
+    // The size rounded up plus one more step of alignment, below end (more
+    // than the size, so a file that fills the room does not fit).
     const uint64_t need = ((uint64_t(bytes) + align - 1) & ~(align - 1)) + align;
     if (need > room)
         return nullptr;
@@ -108,7 +107,8 @@ void* QoFileLoadHigh(const char* name, uintptr_t low, uintptr_t end, int32_t ali
     if (at < low)
         return nullptr;
     uintptr_t address = at;
-    if (QoFileLoadAt(name, &address, end, alignment) != bytes || address != at)
+    // at is aligned already: a load that succeeds leaves the address there.
+    if (QoFileLoadAt(name, &address, end, alignment) != bytes)
         return nullptr;
     if (size)
         *size = bytes;

@@ -69,9 +69,7 @@ AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t*
         }
         for (int32_t n = 0; n < path->nodeCount; ++n) {
             AIPathNode& node = path->nodes[n];
-            node.position.x = BinFileReadFloat();
-            node.position.y = BinFileReadFloat();
-            node.position.z = BinFileReadFloat();
+            BinFileReadVec(&node.position);
             node.position.w = 1.0f;
             node.radius = BinFileReadFloat();
             node.radiusSq = node.radius * node.radius;

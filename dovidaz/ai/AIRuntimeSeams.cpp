@@ -5,20 +5,6 @@
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIScript.h"
 
-#include <cstring>
-
-const char* AIScript_WordValue(const char* word, const char* key) {
-    if (!word || !key)
-        return nullptr;
-    const char* at = QoStrIStr(word, key);
-    if (!at)
-        return nullptr;
-    const char* value = at + std::strlen(key);
-    // The character after the key is its "="; a key that ends the word has
-    // an empty value.
-    return *value ? value + 1 : value;
-}
-
 namespace {
 
 // The value of a word written exactly "key=value" somewhere in it: the key

@@ -17,12 +17,6 @@ struct AICreature;
 struct AIScriptInst;
 struct AISys;
 
-// The value of a "key=value" argument word: the key is found anywhere in the
-// word (ignoring case) and the value starts one character after it. Null
-// when the word does not hold the key; the empty text when the key ends the
-// word.
-const char* AIScript_WordValue(const char* word, const char* key);
-
 // The action function type (AIActionFn without the pointer), for the
 // declarations below.
 using AIRuntimeAction = int32_t(AISys* sys, AIScriptInst* instance, AICreature* creature,

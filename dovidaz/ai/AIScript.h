@@ -254,6 +254,10 @@ AIScriptState* AIScript_FindState(const char* name, AIScript* script);
 // level script overrides by name; null past the end.
 const char* AIScript_GetName(AISys* sys, int32_t n);
 
+// A file name that stays in its folder: not null, no '/', '\\' or ':' and
+// no "..". The empty name passes.
+bool AIScript_IsPlainName(const char* name);
+
 // A reader on the ".scp" file: the archive member of that name when the
 // archive holds it, else the file "<folder>\<fileName>". Null when the name
 // holds no ".scp", names a path (separators, "..") or does not open.
@@ -303,9 +307,21 @@ void AIScriptEvalResetForTests();
 // "true", "max", the game's symbol hook, the parameters) when the text holds
 // '/' or a byte from 0x3A to 0xD2, else a decimal number.
 float AIScript_EvalValue(AICreature* creature, AIScriptInst* instance, const char* text);
+// A condition operator word ("=", "==", "<", ">", "<=", ">=", "!=") as
+// its kAIScriptOp number; -1 for any other word or null.
+int32_t AIScript_Operator(const char* word);
+// The value of a "key=value" argument word: the key is found anywhere in the
+// word (ignoring case) and the value starts one character after it. Null
+// when the word does not hold the key; the empty text when the key ends the
+// word.
+const char* AIScript_WordValue(const char* word, const char* key);
 // "param<N>" or a parameter name of the instance's script: that parameter's
 // current value; otherwise the text as a decimal number; 0 for null text.
 float AIScript_GetParam(AIScriptInst* instance, const char* text);
+// The parameter a value text names: "param<N>" (any case, N from 0 to 3,
+// "param" anywhere in the text), else the name of one of the script's
+// parameters (ignoring case; none for a null script); -1 for neither.
+int32_t AIScript_ParamIndex(const AIScript* script, const char* text);
 
 // The line that fired (mode 0: transition lines and the transition
 // expression block; 1: reference lines and the reference block), or null.

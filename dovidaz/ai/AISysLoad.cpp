@@ -185,12 +185,6 @@ void AISysLoadGraphNode(const AISys* sys, uint8_t graphIndex, uint16_t nodeIndex
         *node = &path->nodes[nodeIndex];
 }
 
-void AISysLoadReadVec(QoVec* v) {
-    v->x = BinFileReadFloat();
-    v->y = BinFileReadFloat();
-    v->z = BinFileReadFloat();
-}
-
 // ---- Sections --------------------------------------------------------------
 
 void AISysLoadReadAreas(AISysLoadRead& r) {
@@ -211,8 +205,8 @@ void AISysLoadReadAreas(AISysLoadRead& r) {
         if (!area)
             area = &scratch;
         AISysLoadReadName(area->fixedName);
-        AISysLoadReadVec(&area->position);
-        AISysLoadReadVec(&area->size);
+        BinFileReadVec(&area->position);
+        BinFileReadVec(&area->size);
         area->value = uint16_t(BinFileReadShort());
         const uint8_t areaByte = BinFileReadByte();
         BinFileReadByte();
@@ -244,7 +238,7 @@ void AISysLoadReadLocators(AISysLoadRead& r) {
         if (!locator)
             locator = &scratch;
         AISysLoadReadName(locator->fixedName);
-        AISysLoadReadVec(&locator->position);
+        BinFileReadVec(&locator->position);
         if (placeObjects && object) {
             object->SetLongName(AISysLoadTerminated(locator->fixedName).text);
             object->ClearFlag(AIConvexLocator::kSnap);
@@ -342,7 +336,7 @@ void AISysLoadCreatureEntry(AISysLoadRead& r, AICREATURE* c, AIConvexCreature* o
             c->itemType = int16_t(g_aiSysLoadItemFn(c->characterType, itemName));
     }
 
-    AISysLoadReadVec(&c->position);
+    BinFileReadVec(&c->position);
     if (object && !r.sys->readFlag)
         object->Relocate();
     c->yaw = int32_t(BinFileReadShort());
@@ -495,9 +489,7 @@ void AISysLoadReadObstacles(AISysLoadRead& r, QoScene* scene) {
     for (int32_t i = 0; i < count; ++i) {
         AIObstacle scratch{};
         AIObstacle* o = r.sys->obstacles ? &r.sys->obstacles[i] : &scratch;
-        o->position.x = BinFileReadFloat();
-        o->position.y = BinFileReadFloat();
-        o->position.z = BinFileReadFloat();
+        BinFileReadVec(&o->position);
         o->position.w = 1.0f;
         o->radius = BinFileReadFloat();
         o->extra[0] = o->extra[1] = o->radius;
@@ -530,9 +522,7 @@ void AISysLoadReadObstacles(AISysLoadRead& r, QoScene* scene) {
                 }
                 o->object = kept;
             }
-            o->objectOffset.x = BinFileReadFloat();
-            o->objectOffset.y = BinFileReadFloat();
-            o->objectOffset.z = BinFileReadFloat();
+            BinFileReadVec(&o->objectOffset);
             o->objectOffset.w = 0.0f;
             if (v >= 15)
                 o->value1 = BinFileReadUInt();

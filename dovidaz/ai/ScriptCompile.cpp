@@ -85,20 +85,6 @@ bool ScCompBlockWord(QoFPar* parser, char (&word)[kScCompWordSize]) {
     return true;
 }
 
-// The text after key and one separator character ("Script=Name" gives
-// "Name"), at is where key starts inside the word; "" when the word ends
-// sooner.
-const char* ScCompAfterKey(const char* at, int32_t keyLength) {
-    const int32_t length = QoStrLen(at);
-    return length > keyLength + 1 ? at + keyLength + 1 : at + length;
-}
-
-// A file name without folders: no separator, no drive and no "..".
-bool ScCompPlainName(const char* name) {
-    return name && name[0] && !QoStrChr(name, '/') && !QoStrChr(name, '\\') &&
-           !QoStrChr(name, ':') && !QoStrStr(name, "..");
-}
-
 // The archive member of that name, else the file in the folder (folder null
 // or empty: the name alone; tooLong: no file).
 QoFPar* ScCompOpen(const char* name, const void* archive, const char* folder, bool noFile) {
@@ -122,16 +108,6 @@ QoFPar* ScCompOpen(const char* name, const void* archive, const char* folder, bo
 
 // ---------------------------------------------------------------------------
 // Condition lines
-
-int32_t ScCompOperator(const char* word) {
-    static constexpr const char* kOperators[] = {"=", "<", ">", "<=", ">=", "!="};
-    if (QoStrCmp(word, "==") == 0)
-        return kAIScriptOpEqual;
-    for (int32_t i = 0; i < int32_t(sizeof kOperators / sizeof kOperators[0]); ++i)
-        if (QoStrCmp(word, kOperators[i]) == 0)
-            return i;
-    return -1;
-}
 
 // The compile-time symbol callback: only the game's hook answers; the last
 // symbol decides whether the expression counts as resolved.
@@ -167,24 +143,11 @@ int32_t ScCompIndexOf(const char* digits) {
 // expression resolved now, else an expression for run time. False when its
 // text finds no room.
 bool ScCompValue(AIScriptCondition* line, const char* v, int32_t* x) {
-    AIScript* script = g_scComp.script;
-    if (const char* at = QoStrIStr(v, "param")) {
-        const char* digits = at + 5;
-        if (*digits >= '0' && *digits <= '9') {
-            const int32_t index = ScCompIndexOf(digits);
-            if (index >= 0 && index < 4) {
-                line->flags |= kAIScriptCondParam;
-                line->slot = uint8_t(index);
-                return true;
-            }
-        }
-    }
-    for (int32_t i = 0; script && i < 4; ++i) {
-        if (script->params[i].name && QoStrICmp(script->params[i].name, v) == 0) {
-            line->flags |= kAIScriptCondParam;
-            line->slot = uint8_t(i);
-            return true;
-        }
+    const int32_t param = AIScript_ParamIndex(g_scComp.script, v);
+    if (param >= 0) {
+        line->flags |= kAIScriptCondParam;
+        line->slot = uint8_t(param);
+        return true;
     }
     for (int32_t i = 0; i < g_scCompConstCount; ++i) {
         if (QoStrCmp(g_scCompConsts[i].name, v) == 0) {
@@ -485,10 +448,10 @@ void ScCompReference(QoFPar* parser) {
         if (!ref)
             continue;
         if (ScCompStartsWith(word, "Script")) {
-            const char* name = ScCompAfterKey(word, 6);
+            const char* name = AIScript_WordValue(word, "Script");
             room = room && (!name[0] || (ref->scriptName = ScCompText(name)));
         } else if (ScCompStartsWith(word, "ReturnState")) {
-            const char* name = ScCompAfterKey(word, 11);
+            const char* name = AIScript_WordValue(word, "ReturnState");
             room = room && (!name[0] || (ref->returnName = ScCompText(name)));
         } else if (ScCompStartsWith(word, "Source")) {
             if (QoStrIStr(word, "Global"))
@@ -516,8 +479,8 @@ void ScCompDerive(QoFPar* parser) {
     while (ScCompBlockWord(parser, word) && QoStrCmp(word, "}") != 0) {
         if (!use)
             continue;
-        if (const char* at = QoStrIStr(word, "Script")) {
-            script->deriveFrom = ScCompText(ScCompAfterKey(at, 6));
+        if (const char* name = AIScript_WordValue(word, "Script")) {
+            script->deriveFrom = ScCompText(name);
         } else if (QoStrIStr(word, "Source")) {
             if (QoStrIStr(word, "Global"))
                 script->flags &= ~kAIScriptDeriveLevel;
@@ -541,7 +504,7 @@ void ScCompInclude(QoFPar* parser) {
     char name[kScCompWordSize];
     if (!ScCompWord(parser, name) || !g_scComp.script)
         return;
-    if (!ScCompPlainName(name)) {
+    if (!name[0] || !AIScript_IsPlainName(name)) {
         QO_WARNING("AI script: INCLUDE \"%s\" is not a plain file name; skipped", name);
         return;
     }
@@ -675,12 +638,12 @@ void AIScript_ParseCondition(QoFPar* parser, int32_t* x) {
         return;
     line->def = def;
     ScCompWord(parser, word);
-    int32_t op = ScCompOperator(word);
+    int32_t op = AIScript_Operator(word);
     if (op < 0) {
         if (word[0] && !(line->argument = ScCompText(word)))
             return;
         ScCompWord(parser, word);
-        op = ScCompOperator(word);
+        op = AIScript_Operator(word);
         if (op < 0)
             op = kAIScriptOpEqual;
     }
@@ -708,8 +671,13 @@ bool AIScript_IsPlatform(const char* name) {
     return ScCompIs(name, "CURRGEN") || ScCompIs(name, "CURRENTGEN") || ScCompIs(name, "PC");
 }
 
+bool AIScript_IsPlainName(const char* name) {
+    return name && !QoStrChr(name, '/') && !QoStrChr(name, '\\') && !QoStrChr(name, ':') &&
+           !QoStrStr(name, "..");
+}
+
 QoFPar* AIScript_OpenSource(const char* fileName, const void* archive, const char* folder) {
-    if (!fileName || !QoStrIStr(fileName, ".scp") || !ScCompPlainName(fileName))
+    if (!fileName || !QoStrIStr(fileName, ".scp") || !AIScript_IsPlainName(fileName))
         return nullptr;
     return ScCompOpen(fileName, archive, folder, false);
 }

@@ -8,6 +8,7 @@
 #include "davade/qomath/qorand.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -87,14 +88,13 @@ int32_t ScriptEvalParamIndex(const char* text) {
     return index;
 }
 
-// The index of the instance's current script's parameter of that name
-// (ignoring case), or -1.
-int32_t ScriptEvalParamByName(const AIScriptInst* instance, const char* text) {
-    if (instance == nullptr || instance->script == nullptr) {
+// The index of the script's parameter of that name (ignoring case), or -1.
+int32_t ScriptEvalParamByName(const AIScript* script, const char* text) {
+    if (script == nullptr) {
         return -1;
     }
     for (int32_t i = 0; i < 4; ++i) {
-        const char* name = instance->script->params[i].name;
+        const char* name = script->params[i].name;
         if (name != nullptr && QoStrICmp(name, text) == 0) {
             return i;
         }
@@ -120,8 +120,31 @@ void ScriptEvalIntoSlot(AIScriptCondition* line, AIScriptExprBlock* block, AICre
     }
 }
 
+}  // namespace
+
+// The value of a "key=value" argument word (see AIScript.h).
+const char* AIScript_WordValue(const char* word, const char* key) {
+    if (!word || !key)
+        return nullptr;
+    const char* at = QoStrIStr(word, key);
+    if (!at)
+        return nullptr;
+    const char* value = at + std::strlen(key);
+    // The character after the key is its "="; a key that ends the word has
+    // an empty value.
+    return *value ? value + 1 : value;
+}
+
+int32_t AIScript_ParamIndex(const AIScript* script, const char* text) {
+    if (text == nullptr) {
+        return -1;
+    }
+    const int32_t index = ScriptEvalParamIndex(text);
+    return index >= 0 ? index : ScriptEvalParamByName(script, text);
+}
+
 // The condition operator as a number, or -1 for a word that is none.
-int32_t ScriptEvalOperator(const char* word) {
+int32_t AIScript_Operator(const char* word) {
     static const char* const kOps[] = {"=", "<", ">", "<=", ">=", "!="};
     if (word == nullptr) {
         return -1;
@@ -136,8 +159,6 @@ int32_t ScriptEvalOperator(const char* word) {
     }
     return -1;
 }
-
-}  // namespace
 
 float AIScript_EvalValue(AICreature* creature, AIScriptInst* instance, const char* text) {
     if (text == nullptr) {
@@ -161,10 +182,7 @@ float AIScript_GetParam(AIScriptInst* instance, const char* text) {
         return 0.0f;
     }
     if (instance != nullptr) {
-        int32_t index = ScriptEvalParamIndex(text);
-        if (index < 0) {
-            index = ScriptEvalParamByName(instance, text);
-        }
+        const int32_t index = AIScript_ParamIndex(instance->script, text);
         if (index >= 0) {
             return instance->params[index];
         }
@@ -273,21 +291,19 @@ bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, c
 
     int32_t at = 1;
     const char* word = at < count ? words[at] : nullptr;
-    int32_t op = ScriptEvalOperator(word);
+    int32_t op = AIScript_Operator(word);
     if (op < 0 && word != nullptr) {
         line.argument = words[at];
         ++at;
-        op = ScriptEvalOperator(at < count ? words[at] : nullptr);
+        op = AIScript_Operator(at < count ? words[at] : nullptr);
     }
     line.op = static_cast<uint8_t>(op < 0 ? kAIScriptOpEqual : op);
     ++at;
 
     const char* value = at < count ? words[at] : nullptr;
     if (value != nullptr) {
-        int32_t param = ScriptEvalParamIndex(value);
-        if (param < 0) {
-            param = ScriptEvalParamByName(instance, value);
-        }
+        const int32_t param =
+            AIScript_ParamIndex(instance != nullptr ? instance->script : nullptr, value);
         if (param >= 0) {
             line.flags |= kAIScriptCondParam;
             line.slot = static_cast<uint8_t>(param);

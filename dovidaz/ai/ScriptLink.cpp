@@ -116,14 +116,6 @@ const char* AIScript_GetName(AISys* sys, int32_t n) {
 
 namespace {
 
-// A list name may not lead out of its folder.
-bool ScriptLinkPlainName(const char* name) {
-    for (const char* c = name; *c; ++c)
-        if (*c == '/' || *c == '\\' || *c == ':')
-            return false;
-    return std::strstr(name, "..") == nullptr;
-}
-
 bool ScriptLinkListed(const char (*names)[kAIScriptListNameSize], int32_t count, const char* name) {
     for (int32_t i = 0; i < count; ++i)
         if (QoStrICmp(names[i], name) == 0)
@@ -155,7 +147,7 @@ int32_t AIScript_ReadNewScriptList(const char (*names)[kAIScriptListNameSize], i
     while (total < capacity && QoFParGetLine(reader)) {
         if (!QoFParCopyWord(reader, word, sizeof word))
             continue;
-        if (std::strlen(word) >= size_t(kAIScriptListNameSize) || !ScriptLinkPlainName(word) ||
+        if (std::strlen(word) >= size_t(kAIScriptListNameSize) || !AIScript_IsPlainName(word) ||
             ScriptLinkListed(out, total, word))
             continue;
         QoStrNCpy(out[total++], word, kAIScriptListNameSize);

@@ -33,19 +33,15 @@ constexpr int32_t kScriptVerbsFacing = 910;
 // AIBody::shadowFlags: no shadows.
 constexpr uint32_t kScriptVerbsNoShadows = 0x2000u;
 
-float ScriptVerbsValue(AICreature* creature, AIScriptInst* instance, const char* text) {
-    return AIScript_EvalValue(creature, instance, text);
-}
-
 // "mintime" and "maxtime": true when the word was one of them.
 bool ScriptVerbsTimeWord(AICreature* creature, AIScriptInst* instance, const char* word,
                          float* minTime, float* maxTime) {
     if (const char* v = AIScript_WordValue(word, "mintime")) {
-        *minTime = ScriptVerbsValue(creature, instance, v);
+        *minTime = AIScript_EvalValue(creature, instance, v);
         return true;
     }
     if (const char* v = AIScript_WordValue(word, "maxtime")) {
-        *maxTime = ScriptVerbsValue(creature, instance, v);
+        *maxTime = AIScript_EvalValue(creature, instance, v);
         return true;
     }
     return false;
@@ -72,9 +68,9 @@ ScriptVerbsTimes ScriptVerbsReadTimes(AICreature* creature, AIScriptInst* instan
         if (ScriptVerbsTimeWord(creature, instance, words[i], &times.minTime, &times.maxTime))
             continue;
         if (const char* v = key ? AIScript_WordValue(words[i], key) : nullptr)
-            times.keyed = ScriptVerbsValue(creature, instance, v);
+            times.keyed = AIScript_EvalValue(creature, instance, v);
         else if (bare)
-            *bare = ScriptVerbsValue(creature, instance, words[i]);
+            *bare = AIScript_EvalValue(creature, instance, words[i]);
     }
     return times;
 }
@@ -241,13 +237,13 @@ int32_t ScriptVerbsFaceOpponent(AISys*, AIScriptInst* instance, AICreature* crea
             if (ScriptVerbsTimeWord(creature, instance, word, &minTime, &maxTime))
                 continue;
             if (const char* v = AIScript_WordValue(word, "faceoffset"))
-                instance->faceOffset = ScriptVerbsValue(creature, instance, v);
+                instance->faceOffset = AIScript_EvalValue(creature, instance, v);
             else if (QoStrIStr(word, "endwhenfacing"))
                 instance->scratchCounters[0] = 1;
             else if (QoStrIStr(word, "nearest_opponent"))
                 instance->scratchCounters[1] = 1;
             else
-                instance->actionTimer = ScriptVerbsValue(creature, instance, word);
+                instance->actionTimer = AIScript_EvalValue(creature, instance, word);
         }
         ScriptVerbsRandomTime(instance, minTime, maxTime);
     }
@@ -299,7 +295,7 @@ int32_t ScriptVerbsSetMoveRadius(AISys*, AIScriptInst* instance, AICreature* cre
         return 1;
     creature->moveRadius = 2.0f * creature->body->radius;
     if (count >= 1 && QoStrICmp(words[0], "default") != 0)
-        creature->moveRadius = ScriptVerbsValue(creature, instance, words[0]);
+        creature->moveRadius = AIScript_EvalValue(creature, instance, words[0]);
     return 1;
 }
 

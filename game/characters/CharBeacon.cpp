@@ -14,7 +14,6 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
-#include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameRules.h"
@@ -60,16 +59,6 @@ struct CharBeaconTag {
 };
 constinit CharBeaconTag CharBeacon_tag;
 
-bool CharBeacon_present(const GameObject* c) {
-    constexpr uint32_t kPresent = kCharFlagInUse | kCharFlagActive;
-    return c && (c->charFlags & kPresent) == kPresent;
-}
-
-uint32_t CharBeacon_flagWord(const GameObject* c, int32_t word) {
-    const CharTypeData* data = c ? CharType_Data(c->type) : nullptr;
-    return data ? data->flagWords[word] : 0u;
-}
-
 // A record of the level's character array (the pending pair may outlive the
 // array it was set in: a level change carves a new one).
 bool CharBeacon_inLevel(const GameObject* c) {
@@ -78,7 +67,7 @@ bool CharBeacon_inLevel(const GameObject* c) {
 
 // In the level, present, alive and not excluded from tagging.
 bool CharBeacon_taggable(const GameObject* c) {
-    return CharBeacon_inLevel(c) && CharBeacon_present(c) && c->deadKind == 0 &&
+    return CharBeacon_inLevel(c) && GameObject_IsActive(c) && c->deadKind == 0 &&
            !(c->tagByte & kCharTagExcluded);
 }
 
@@ -88,11 +77,6 @@ void CharBeacon_clearTag() { CharBeacon_tag = CharBeaconTag{}; }
 float CharBeacon_clockSine(float clock, float period, int32_t phase) {
     const float turns = std::fmod(clock, period) / period;
     return QoSinAng(phase + int32_t(turns * 65536.0f));
-}
-
-// On screen: not culled by the game camera's views.
-bool CharBeacon_onScreen(const GameObject* c) {
-    return GameCam_IsSphereOnScreen(&GameCam_Main, &c->centre, c->radius, nullptr) == 0;
 }
 
 float CharBeacon_markerScale(const WorldInfo* world) {
@@ -151,13 +135,13 @@ void Char_UpdateFade(GameObject* c) {
             fade = 1.0f - (d - r.start) / (r.end - r.start);
     }
     c->distanceFade = fade;
-    if (CharBeacon_flagWord(c, 0) & kCharBeaconFixedLayers)
+    if (CharType_FlagWord(c->type, 0) & kCharBeaconFixedLayers)
         return;
     c->layerMask = Char_GetLayerMask((c->pendingLayers | c->layerMask) & ~c->hiddenLayers, c);
 }
 
 bool Char_IsPartyCharacter(const GameObject* c) {
-    if (!CharBeacon_present(c))
+    if (!GameObject_IsActive(c))
         return false;
     for (const GameObject* entry : PlayerCharacters)
         if (entry == c)
@@ -166,7 +150,7 @@ bool Char_IsPartyCharacter(const GameObject* c) {
 }
 
 int32_t Char_PushStrength(GameObject* c, GizObstacle*) {
-    return (CharBeacon_flagWord(c, 3) & kCharBeaconBuilderTester) ? 3 : 1;
+    return (CharType_FlagWord(c ? c->type : nullptr, 3) & kCharBeaconBuilderTester) ? 3 : 1;
 }
 
 void Chars_InstallHooks() {
@@ -198,7 +182,7 @@ void Chars_UpdateLightsAndMarkers(WorldInfo* world) {
     const float step = 2.0f * GameFrameTime;
     for (int32_t k = 0; k < count; ++k) {
         GameObject* c = &GameObjects[k];
-        if (!CharBeacon_present(c))
+        if (!GameObject_IsActive(c))
             continue;
         if (Door_CharacterCounts(c))
             Doors_CheckCharacter(c);
@@ -206,7 +190,7 @@ void Chars_UpdateLightsAndMarkers(WorldInfo* world) {
             const float target = (c->areaFlags & kCharAreaMarker) ? 1.0f : 0.0f;
             c->markerLevel = SeekValue(c->markerLevel, target, step);
         }
-        if (k >= lightFrom && CharBeacon_onScreen(c))
+        if (k >= lightFrom && Char_IsOnScreen(c))
             Lighting_UpdateCharacter(c);
         if (c->markerLevel > 0.0f)
             CharBeacon_showMarker(world, c);
@@ -252,7 +236,7 @@ void Chars_ShowPartyMarkers(WorldInfo*) {
         return;
     const float alpha = 48.0f * CharBeacon_clockSine(GameTime, 0.5f, 0) + 80.0f;
     for (GameObject* c : PlayerCharacters) {
-        if (!CharBeacon_present(c) || c->deadKind != 0)
+        if (!GameObject_IsActive(c) || c->deadKind != 0)
             continue;
         GameMessageRequest request = GameMessageDefaultRequest;
         request.position = c->centre;

@@ -48,9 +48,8 @@ constinit float Chars_AdaptiveSpeedFactor = 1.0f;
 namespace {
 
 // ---- Bits and values ----
-constexpr uint32_t kTickAIDriven = 0x400;  // modeFlags: driven by the AI
-constexpr uint32_t kTickFixed = 0x40000;   // modeFlags: never moved here
-constexpr uint32_t kTickPresent = kCharFlagInUse | kCharFlagActive;
+constexpr uint32_t kTickAIDriven = 0x400;          // modeFlags: driven by the AI
+constexpr uint32_t kTickFixed = 0x40000;           // modeFlags: never moved here
 constexpr uint32_t kTickJumping = 0x8000;          // charFlags: the state is "Jump"
 constexpr uint32_t kTickNoZone = 0x4;              // charFlags: keeps its zone
 constexpr uint32_t kTickZoneLookup = 0x10000000;   // frameFlags
@@ -83,7 +82,6 @@ struct TickState {
 };
 constinit TickState Tick;
 
-bool TickPresent(const GameObject* c) { return (c->charFlags & kTickPresent) == kTickPresent; }
 bool TickAIDriven(const GameObject* c) { return (c->modeFlags & kTickAIDriven) != 0; }
 bool TickIn(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
 bool TickPlayerControlled(const GameObject* c) {
@@ -96,16 +94,7 @@ void TickCountDown(float* t, float dt) {
         *t = std::max(0.0f, *t - dt);
 }
 
-uint32_t TickTypeFlags3(const GameObject* c) {
-    const CharTypeData* d = CharType_Data(c->type);
-    return d ? d->flagWords[2] : 0u;
-}
-
 float TickTypeSize(const GameObject* c) { return c->type ? c->type->defaults[4] : 1.0f; }
-
-bool TickOnScreen(const GameObject* c) {
-    return GameCam_IsSphereOnScreen(&GameCam_Main, &c->centre, c->radius, nullptr) == 0;
-}
 
 // ---- Step 3: the scheduling rules ----
 // A creature runs at the full rate when any rule holds, in this order.
@@ -150,7 +139,7 @@ int32_t TickDivisor(GameObject* c) {
         }
     }
     int32_t divisor = kTickHiddenDivisor;
-    if (Level_ZoneVisible(c->zoneIndex) && TickOnScreen(c)) {
+    if (Level_ZoneVisible(c->zoneIndex) && Char_IsOnScreen(c)) {
         const int32_t views = GameCam_PlayerViewCount();
         divisor = 0;
         for (int32_t v = 0; v < views; ++v) {
@@ -257,9 +246,9 @@ int32_t TickSock(GameObject* c, WorldInfo* world, SockResult* out) {
 }
 
 bool TickDoomed(const GameObject* c) {
-    const bool sinks = TickIn(c, CharContextId_Float) &&
-                       (CharType_KindFlags(c->type) & kCharTypeKindVehicle) &&
-                       !(TickTypeFlags3(c) & (kTickFloatingVehicle | kTickFlyingVehicle));
+    const bool sinks =
+        TickIn(c, CharContextId_Float) && (CharType_KindFlags(c->type) & kCharTypeKindVehicle) &&
+        !(CharType_FlagWord(c->type, 2) & (kTickFloatingVehicle | kTickFlyingVehicle));
     return sinks || (c->vehicle && Vehicle_IsWrecked(c));
 }
 
@@ -324,7 +313,7 @@ void TickFrameSetUp(float dt) {
 
 // ---- Step 6 ----
 void TickFlyBy(GameObject* c) {
-    const bool onScreen = TickOnScreen(c);
+    const bool onScreen = Char_IsOnScreen(c);
     const bool offBit = (c->scheduleFlags & kCharScheduleFlyByOff) != 0;
     if (onScreen == offBit)
         return;
@@ -374,7 +363,7 @@ void TickPartyControl(GameObject* c, WorldInfo* world, float dt) {
     Party_PlayerFrame(c);
     if (controlled && !(c->objectFlags & kCharObjectBreakable) &&
         ((slot >= 0 && Party_PowerUpActive(slot)) || (Party_AbilityMask() & kTickPartyRegen) ||
-         (TickTypeFlags3(c) & kTickAlwaysRegenerate)))
+         (CharType_FlagWord(c->type, 2) & kTickAlwaysRegenerate)))
         Char_RegenHitPoint(c);
     c->controlFlags2 &= ~kCharControl2Frame;
     c->accelScale = SeekValue(c->accelScale, 1.0f, dt);
@@ -439,7 +428,7 @@ void TickMovementPass(WorldInfo* world, float dt) {
             c->hitReactTime = std::max(0.0f, c->hitReactTime - dt);
             c->recoverTime = std::max(0.0f, c->recoverTime - dt);
         }
-        if (TickPresent(c) && TickAIDriven(c))
+        if (GameObject_IsActive(c) && TickAIDriven(c))
             TickCreatureMove(c, world, dt);
         TickCountDown(&c->tailTimer, dt);
     }
@@ -492,7 +481,7 @@ void TickPartyMove(GameObject* c, WorldInfo* world, bool first) {
     Player_AfterMoveStep(c);
     TickFadeAndSize(c);
     const int32_t slot = c->playerIndex;
-    if (controlled && slot >= 0 && slot < 32 && GameFaderValue() >= 1.0f && TickOnScreen(c))
+    if (controlled && slot >= 0 && slot < 32 && GameFaderValue() >= 1.0f && Char_IsOnScreen(c))
         GameCam_SeenPlayers |= 1u << slot;
     if (c->purse)
         Purse_Update(c->purse, controlled ? 1 : 0, slot);
@@ -508,16 +497,21 @@ void TickPartyMove(GameObject* c, WorldInfo* world, bool first) {
 
 }  // namespace
 
+bool Char_IsOnScreen(const GameObject* c) {
+    return GameCam_IsSphereOnScreen(&GameCam_Main, &c->centre, c->radius, nullptr) == 0;
+}
+
 // ---- The frame ----
 void Chars_FrameUpdate(WorldInfo* world) {
     const float dt = GameFrameTime;
     TickFrameSetUp(dt);
-    for (int32_t i = 0; i < NumGameObjects; ++i)
-        if (TickPresent(&GameObjects[i]))
-            GameObjects[i].areaFlags &= ~kCharAreaMarker;
-    for (int32_t i = 0; i < NumGameObjects; ++i)
-        if (TickPresent(&GameObjects[i]))
-            TickSchedule(&GameObjects[i], world, dt);
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
+        if (GameObject_IsActive(c)) {
+            c->areaFlags &= ~kCharAreaMarker;
+            TickSchedule(c, world, dt);
+        }
+    }
     CharGrid_Build(CharGrid_Level);
     Chars_AIFramePass(world);
 
@@ -525,11 +519,11 @@ void Chars_FrameUpdate(WorldInfo* world) {
     Tick.flyBy[1] -= dt;
     for (int32_t i = 0; i < NumGameObjects; ++i) {
         GameObject* c = &GameObjects[i];
-        if (TickPresent(c) && TickAIDriven(c))
+        if (GameObject_IsActive(c) && TickAIDriven(c))
             TickCreatureControl(c, world, dt);
     }
     for (GameObject* c : PlayerCharacters)
-        if (c && TickPresent(c))
+        if (GameObject_IsActive(c))
             TickPartyControl(c, world, dt);
     GameCam_HeightOverride = kGameCamNoHeightOverride;
     Players_AverageSpeedScale();
@@ -537,7 +531,7 @@ void Chars_FrameUpdate(WorldInfo* world) {
     TickMovementPass(world, dt);
     bool first = true;
     for (GameObject* c : PlayerCharacters) {
-        if (c && TickPresent(c)) {
+        if (GameObject_IsActive(c)) {
             TickPartyMove(c, world, first);
             first = false;
         }

@@ -19,6 +19,10 @@ void Chars_FrameUpdate(WorldInfo* world);
 // centre; 1 when none matches or the first divisor is 0.
 int32_t Char_UpdateRateDivisor(const QoVec* point, const GameObject* character);
 
+// On screen: the character's sphere is not culled by the game camera's
+// views.
+bool Char_IsOnScreen(const GameObject* character);
+
 // The distance fade from the main camera.
 void Char_UpdateFade(GameObject* character);
 

@@ -289,3 +289,10 @@ static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 inline CharTypeData* CharType_Data(const CharTypeInfo* type) {
     return type ? static_cast<CharTypeData*>(type->gameData) : nullptr;
 }
+
+// The type's flagWords[word] (word 0 is flag word 1); 0 for a null type or one
+// without a game-data block.
+inline uint32_t CharType_FlagWord(const CharTypeInfo* type, int32_t word) {
+    const CharTypeData* data = CharType_Data(type);
+    return data ? data->flagWords[word] : 0u;
+}

@@ -3,11 +3,11 @@
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharCreate.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/CharCreate.h"
 #include "game/characters/PlayerSlotSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -71,11 +71,6 @@ const CharTypeInfo* Players_typeOf(int32_t typeId) {
     return &PermCharTypes[typeId];
 }
 
-uint32_t Players_flagWord2(int32_t typeId) {
-    const CharTypeData* data = CharType_Data(Players_typeOf(typeId));
-    return data ? data->flagWords[1] : 0;
-}
-
 bool Players_inNoChoiceArea() {
     const WorldInfo* w = WorldInfo_Current;
     return w && w->area && (w->area->flags & kAreaFlagHub);
@@ -87,7 +82,7 @@ bool Players_modelLoaded(int32_t typeId) {
 }
 
 void Players_setForm(PlayerRecord* r, int32_t type) {
-    const uint32_t flags = Players_flagWord2(type);
+    const uint32_t flags = CharType_FlagWord(Players_typeOf(type), 1);
     if (flags & kPlayerSlotsFormA)
         r->formA = type;
     else if (flags & kPlayerSlotsFormB)

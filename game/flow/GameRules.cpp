@@ -63,11 +63,6 @@ const CharTypeData* GameRules_record(const GameObject* character) {
     return character ? CharType_Data(character->type) : nullptr;
 }
 
-uint32_t GameRules_recordFlags(const GameObject* character) {
-    const CharTypeData* data = GameRules_record(character);
-    return data ? data->flagWords[0] : 0;
-}
-
 // The mount a character rides; null when it rides none.
 const GameObject* GameRules_mountOf(const GameObject* character) {
     return character->linkKind == kGameObjectLinkMount ? character->linked : nullptr;
@@ -315,7 +310,7 @@ int32_t GameRules_SuperSubstitute(int32_t type, const char* cutsceneCharacter) {
 }
 
 int32_t GameRules_PairAnswer(GameObject* character, GameObject* other) {
-    if (!(GameRules_recordFlags(character) & kCharRecordPairs) || !other)
+    if (!(CharType_FlagWord(character ? character->type : nullptr, 0) & kCharRecordPairs) || !other)
         return 1;
     const int32_t group = (other->firstStateWord >> 5) & 7;
     return group != 2 && group != 3 ? 2 : 1;
@@ -431,7 +426,7 @@ int32_t GameRules_V1ObstacleBlocks(GizObstacle* obstacle, GameObject* character)
 int32_t GameRules_V1PullChain(GameObject* character) {
     if (!character)
         return 0;
-    if (GameRules_recordFlags(character) & kCharRecordPullsChains)
+    if (CharType_FlagWord(character->type, 0) & kCharRecordPullsChains)
         return 1;
     if (character->interactionKind != kGlowPickupItem || !character->interaction)
         return 1;

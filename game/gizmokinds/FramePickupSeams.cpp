@@ -6,23 +6,13 @@ constinit FramePickupRecord FramePickup_Record;
 
 void Pickups_CollectNear(WorldInfo*, GameObject* character, int32_t) {
     QoSeamCall("Pickups_CollectNear");
-    ++FramePickup_Record.collects;
     FramePickup_Record.collector = character;
 }
 
-void Purse_Update(Purse*, int32_t, int32_t) {
-    QoSeamCall("Purse_Update");
-    ++FramePickup_Record.purseUpdates;
-}
+void Purse_Update(Purse*, int32_t, int32_t) { QoSeamCall("Purse_Update"); }
 
-void Purse_Idle(Purse*) {
-    QoSeamCall("Purse_Idle");
-    ++FramePickup_Record.purseIdles;
-}
+void Purse_Idle(Purse*) { QoSeamCall("Purse_Idle"); }
 
-void Doors_Update(float) {
-    QoSeamCall("Doors_Update");
-    ++FramePickup_Record.doorSteps;
-}
+void Doors_Update(float) { QoSeamCall("Doors_Update"); }
 
 void FramePickupSeamsResetForTests() { FramePickup_Record = FramePickupRecord{}; }

@@ -1,7 +1,7 @@
 // What the characters' frame asks of the gizmo kinds before they exist: the
 // pick-up of pickups near a character, the coin purse's frame step and idle,
 // and the door system's frame step. Each call notes itself in the seam log
-// (davade/qocore/qoseams.h) and is counted in FramePickup_Record.
+// (davade/qocore/qoseams.h); the last collector is kept in FramePickup_Record.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +20,7 @@ void Purse_Idle(Purse* purse);
 void Doors_Update(float dt);
 
 struct FramePickupRecord {
-    int32_t collects = 0;
     GameObject* collector = nullptr;
-    int32_t purseUpdates = 0;
-    int32_t purseIdles = 0;
-    int32_t doorSteps = 0;
 };
 extern FramePickupRecord FramePickup_Record;
 

@@ -5,28 +5,16 @@
 constinit InteractionSeamsRecord InteractionSeams_Record;
 constinit CharGrid* CharGrid_Level = nullptr;
 
-void CharGrid_Build(CharGrid*) {
-    QoSeamCall("CharGrid_Build");
-    ++InteractionSeams_Record.gridBuilds;
-}
+void CharGrid_Build(CharGrid*) { QoSeamCall("CharGrid_Build"); }
 
-void Char_CycleCharacter(GameObject* character, int32_t direction, int32_t flag) {
-    QoSeamCall("Char_CycleCharacter");
-    ++InteractionSeams_Record.cycles;
-    InteractionSeams_Record.lastCycled = character;
-    InteractionSeams_Record.lastDirection = direction;
-    InteractionSeams_Record.lastCycleFlag = flag;
-}
+void Char_CycleCharacter(GameObject*, int32_t, int32_t) { QoSeamCall("Char_CycleCharacter"); }
 
 void Players_ResetInput() {
     QoSeamCall("Players_ResetInput");
     ++InteractionSeams_Record.inputResets;
 }
 
-void FightGroups_Update() {
-    QoSeamCall("FightGroups_Update");
-    ++InteractionSeams_Record.fightGroupSteps;
-}
+void FightGroups_Update() { QoSeamCall("FightGroups_Update"); }
 
 int32_t Player_TagCharacter(GameObject* first, GameObject* second, int32_t, int32_t, int32_t) {
     QoSeamCall("Player_TagCharacter");

@@ -1,11 +1,10 @@
 // What the characters' frame asks of the character interactions before they
 // exist: the grid of character occupancy, character cycling, the players'
 // input reset, the fight groups' frame step and the tag of a second
-// character. Each call notes itself in the seam log (davade/qocore/qoseams.h)
-// and is counted in InteractionSeams_Record. (The take-over release and the
-// raw engine sound of the interactions are stand-ins already:
-// Player_ReleaseTakeOver in game/characters/CharResetSeams.h, Sfx_PlayRaw in
-// game/characters/BlastApplySeams.h.)
+// character. Each call notes itself in the seam log (davade/qocore/qoseams.h);
+// the input resets and the tags are also kept in InteractionSeams_Record. (The take-over release
+// and the raw engine sound of the interactions are stand-ins already: Player_ReleaseTakeOver in
+// game/characters/CharResetSeams.h, Sfx_PlayRaw in game/characters/BlastApplySeams.h.)
 #pragma once
 
 #include <cstdint>
@@ -37,13 +36,7 @@ int32_t Player_TagCharacter(GameObject* first, GameObject* second, int32_t a, in
 void Player_SetTagAnswerForTests(int32_t answer);
 
 struct InteractionSeamsRecord {
-    int32_t gridBuilds = 0;
-    int32_t cycles = 0;
-    GameObject* lastCycled = nullptr;
-    int32_t lastDirection = 0;
-    int32_t lastCycleFlag = 0;
     int32_t inputResets = 0;
-    int32_t fightGroupSteps = 0;
     int32_t tagCalls = 0;
     GameObject* tagFirst = nullptr;
     GameObject* tagSecond = nullptr;

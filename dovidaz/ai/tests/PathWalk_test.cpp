@@ -25,7 +25,7 @@ struct PathWalkTest : ::testing::Test {
         AIPlugsResetForTests();
         AICritterSeamsResetForTests();
         QoSeamsResetForTests();
-        critter.Init(PathKit_Point(0, 0, 0));
+        critter.Init(VuVecMake(0, 0, 0));
         sys.pathMode = 1;
     }
     void TearDown() override {

@@ -37,7 +37,7 @@ protected:
     AICreature* Member(uint32_t bodyFlags = kAIFormationAliveFlags) {
         members_.push_back(std::make_unique<PathKitCritter>());
         PathKitCritter& m = *members_.back();
-        m.Init(PathKit_Point(0.0f, 0.25f, 0.0f));
+        m.Init(VuVecMake(0.0f, 0.25f, 0.0f));
         m.body.flags = bodyFlags;
         m.body.thing = reinterpret_cast<GameObject*>(&m.body);  // any non-null record
         m.c.path.branch = kAIPathNone;

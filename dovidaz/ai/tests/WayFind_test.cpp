@@ -212,7 +212,7 @@ struct WayFind : ::testing::Test {
 TEST_F(WayFind, LineRouteStoresNodesListIndicesAndTheNodeBehind) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 5);  // 0 .. 4 along x, 10 apart
-    WayFindWalker w(path, 0, PathKit_Point(5, 0, 0), 3, PathKit_Point(35, 0, 0));
+    WayFindWalker w(path, 0, VuVecMake(5, 0, 0), 3, VuVecMake(35, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     const AIPathRoute& route = w.c.path.route;
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{1, 2, 3}));
@@ -241,7 +241,7 @@ TEST_F(WayFind, NearTheFirstNodeTheWaypointIsTheSecond) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 5);
     // 2.5 from node 1 (radius 1): within radius + 2.
-    WayFindWalker w(path, 0, PathKit_Point(7.5f, 0, 0), 3, PathKit_Point(35, 0, 0));
+    WayFindWalker w(path, 0, VuVecMake(7.5f, 0, 0), 3, VuVecMake(35, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_FLOAT_EQ(w.c.steerTarget.x, 20.0f);
@@ -255,12 +255,12 @@ TEST_F(WayFind, InsideAGoalNodeNoSearchSteersAtTheGoal) {
         VuVec at;
     };
     const Case cases[] = {
-        {0, PathKit_Point(30.5f, 0, 1.0f)},  // within node 3's radius, another connection
-        {0, PathKit_Point(40, 0, 1.9f)},     // within node 4's radius
-        {3, PathKit_Point(1, 0, 0)},         // on the goal connection already
+        {0, VuVecMake(30.5f, 0, 1.0f)},  // within node 3's radius, another connection
+        {0, VuVecMake(40, 0, 1.9f)},     // within node 4's radius
+        {3, VuVecMake(1, 0, 0)},         // on the goal connection already
     };
     for (const Case& k : cases) {
-        WayFindWalker w(path, k.conn, k.at, 3, PathKit_Point(36, 0, 0));
+        WayFindWalker w(path, k.conn, k.at, 3, VuVecMake(36, 0, 0));
         AIThread_Request(nullptr, &w.c, &w.body);  // no thread: at once
         EXPECT_EQ(w.c.path.connection, &path->connections[3]);
         EXPECT_FLOAT_EQ(w.c.steerTarget.x, 36.0f);
@@ -299,8 +299,7 @@ TEST_F(WayFind, KindsAndBranchesDecideWhichConnectionsAreUsed) {
         {0x20000001u, 0, {0, 2, 3}},  // the controlled bit is no kind
     };
     for (const Case& k : cases) {
-        WayFindWalker w(path, start, PathKit_Point(-5, 0, 0), goal, PathKit_Point(25, 0, 0),
-                        k.kinds);
+        WayFindWalker w(path, start, VuVecMake(-5, 0, 0), goal, VuVecMake(25, 0, 0), k.kinds);
         w.c.path.branchMask = k.branches;
         AICreature_FindRouteNow(nullptr, &w.c, &w.body);
         EXPECT_EQ(w.Nodes(), k.route) << k.kinds << " " << k.branches;
@@ -326,7 +325,7 @@ TEST_F(WayFind, EqualTotalsKeepTheFirstReached) {
         kit.Connect(2, 3);
         const int goal = kit.Connect(3, 5);
         AIPath* path = kit.Finish();
-        WayFindWalker w(path, start, PathKit_Point(-5, 0, 0), goal, PathKit_Point(25, 0, 0));
+        WayFindWalker w(path, start, VuVecMake(-5, 0, 0), goal, VuVecMake(25, 0, 0));
         AICreature_FindRouteNow(nullptr, &w.c, &w.body);
         EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{0, upperFirst ? 1 : 2, 3}));
     }
@@ -335,7 +334,7 @@ TEST_F(WayFind, EqualTotalsKeepTheFirstReached) {
 TEST_F(WayFind, LongRoutesKeepTheirFirstFifteenNodes) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 30);
-    WayFindWalker w(path, 0, PathKit_Point(5, 0, 0), 28, PathKit_Point(285, 0, 0));
+    WayFindWalker w(path, 0, VuVecMake(5, 0, 0), 28, VuVecMake(285, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     ASSERT_EQ(w.c.path.route.length, kAIPathRouteMax);
     for (int i = 0; i < kAIPathRouteMax; ++i)
@@ -358,7 +357,7 @@ TEST_F(WayFind, FailureStandsTheCreatureAndClearsTheRoute) {
     kit.AddNode(110, 0, 0);
     const int island = kit.Connect(3, 4);
     AIPath* path = kit.Finish();
-    WayFindWalker w(path, 0, PathKit_Point(5, 0, 1), island, PathKit_Point(105, 0, 0));
+    WayFindWalker w(path, 0, VuVecMake(5, 0, 1), island, VuVecMake(105, 0, 0));
     w.c.path.route.length = 3;
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.c.path.route.length, 0);
@@ -381,15 +380,15 @@ TEST_F(WayFind, HugeEstimatesAndForeignOrBrokenRecordsFail) {
     request.path = path;
     request.connection = &path->connections[0];
     request.goalConnection = &path->connections[2];
-    request.position = PathKit_Point(5, 0, 0);
-    request.goalPoint = PathKit_Point(25, 0, 0);
+    request.position = VuVecMake(5, 0, 0);
+    request.goalPoint = VuVecMake(25, 0, 0);
     request.kindFlags = 1;
     ASSERT_NE(AIPath_Search(request, work), nullptr);
 
     // A goal point so far away that estimates pass 1e8: no partial route.
-    request.goalPoint = PathKit_Point(2e8f, 0, 0);
+    request.goalPoint = VuVecMake(2e8f, 0, 0);
     EXPECT_EQ(AIPath_Search(request, work), nullptr);
-    request.goalPoint = PathKit_Point(25, 0, 0);
+    request.goalPoint = VuVecMake(25, 0, 0);
     // A goal connection of another path, or none.
     request.goalConnection = &elsewhere->connections[2];
     EXPECT_EQ(AIPath_Search(request, work), nullptr);
@@ -414,7 +413,7 @@ TEST_F(WayFind, UnusableStartConnectionStartsFromTheEndsThatAllowIt) {
     kit.conn(0).kindB = 0x4;
     // Goal beyond node 1: only node 0 starts, and the way on leads through
     // (0-1) only, which the creature may not take.
-    WayFindWalker w(path, 0, PathKit_Point(5, 0, 0), 2, PathKit_Point(25, 0, 0));
+    WayFindWalker w(path, 0, VuVecMake(5, 0, 0), 2, VuVecMake(25, 0, 0));
     EXPECT_FALSE(AICreature_TestRoute(&w.c));
     // Allowed towards node 1: it starts from node 1.
     w.c.kindFlags = 0x5;
@@ -442,7 +441,7 @@ TEST_F(WayFind, TurningBackThroughAWideNodeNeverStopsTheSearch) {
     kit.Connect(2, 4);
     const int goal = kit.Connect(4, 5);
     AIPath* path = kit.Finish();
-    WayFindWalker w(path, start, PathKit_Point(-1, 0, 0), goal, PathKit_Point(0, 0, 25));
+    WayFindWalker w(path, start, VuVecMake(-1, 0, 0), goal, VuVecMake(0, 0, 25));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     ASSERT_GT(w.c.path.route.length, 0);
     EXPECT_EQ(w.c.path.route.nodes[w.c.path.route.length - 1], 4);
@@ -451,7 +450,7 @@ TEST_F(WayFind, TurningBackThroughAWideNodeNeverStopsTheSearch) {
 TEST_F(WayFind, WaypointCacheAndItsLimits) {
     PathKit kit;
     AIPath* path = PathKit_Line(&kit, 3);
-    WayFindWalker w(path, 0, PathKit_Point(5, 0, 0), 1, PathKit_Point(25, 0, 0));
+    WayFindWalker w(path, 0, VuVecMake(5, 0, 0), 1, VuVecMake(25, 0, 0));
     w.c.path.route.length = 1;
     w.c.path.route.nodes[0] = 2;
     AICreature_InitRoute(&w.c, 1);
@@ -478,8 +477,8 @@ TEST_F(WayFind, WaypointCacheAndItsLimits) {
 TEST_F(WayFind, PathDistanceAddsTheExtraCost) {
     AIPathConnection c{};
     c.extraCost = 2.5f;
-    EXPECT_FLOAT_EQ(AIPath_Distance(PathKit_Point(0, 0, 0), PathKit_Point(3, 4, 0), &c), 7.5f);
-    EXPECT_FLOAT_EQ(AIPath_Distance(PathKit_Point(0, 0, 0), PathKit_Point(3, 4, 0), nullptr), 5.0f);
+    EXPECT_FLOAT_EQ(AIPath_Distance(VuVecMake(0, 0, 0), VuVecMake(3, 4, 0), &c), 7.5f);
+    EXPECT_FLOAT_EQ(AIPath_Distance(VuVecMake(0, 0, 0), VuVecMake(3, 4, 0), nullptr), 5.0f);
 }
 
 TEST_F(WayFind, ExtraCostSteersTheRouteAround) {
@@ -500,7 +499,7 @@ TEST_F(WayFind, ExtraCostSteersTheRouteAround) {
     const int goal = kit.Connect(3, 5);
     AIPath* path = kit.Finish();
     kit.conn(upper).extraCost = 50.0f;
-    WayFindWalker w(path, start, PathKit_Point(-5, 0, 0), goal, PathKit_Point(25, 0, 0));
+    WayFindWalker w(path, start, VuVecMake(-5, 0, 0), goal, VuVecMake(25, 0, 0));
     AICreature_FindRouteNow(nullptr, &w.c, &w.body);
     EXPECT_EQ(w.Nodes(), (std::vector<int32_t>{0, 2, 3}));
 }

@@ -31,14 +31,13 @@ struct WayWorkerWalker : PathKitCritter {
         const AIPathConnection& g = path->connections[goalConn];
         const VuVec& p0 = path->nodes[a.nodeA].position;
         const VuVec& p1 = path->nodes[a.nodeB].position;
-        Init(PathKit_Point((p0.x + p1.x) * 0.5f, 0, (p0.z + p1.z) * 0.5f + 0.25f));
+        Init(VuVecMake((p0.x + p1.x) * 0.5f, 0, (p0.z + p1.z) * 0.5f + 0.25f));
         c.position = body.position;
         c.kindFlags = kinds;
         c.path.branchMask = branches;
         const VuVec& q0 = path->nodes[g.nodeA].position;
         const VuVec& q1 = path->nodes[g.nodeB].position;
-        Goal(path, conn, goalConn, PathKit_Point((q0.x + q1.x) * 0.5f, 0, (q0.z + q1.z) * 0.5f),
-             0.5f);
+        Goal(path, conn, goalConn, VuVecMake((q0.x + q1.x) * 0.5f, 0, (q0.z + q1.z) * 0.5f), 0.5f);
         AICreature_InitRoute(&c, 0);
     }
     int32_t Length() {

@@ -313,12 +313,6 @@ AIPath* PathKit_Grid(PathKit* kit, int32_t columns, int32_t rows, float spacing,
     return kit->Finish();
 }
 
-VuVec PathKit_Point(float x, float y, float z) {
-    VuVec v;
-    v.Set(x, y, z, 1.0f);
-    return v;
-}
-
 void PathKitCritter::Init(const VuVec& at) {
     AICreature_Init(&c);
     body = AIBody{};

@@ -115,9 +115,6 @@ AIPath* PathKit_Line(PathKit* kit, int32_t count, float spacing = 10.0f, float r
 AIPath* PathKit_Grid(PathKit* kit, int32_t columns, int32_t rows, float spacing, float radius,
                      bool diagonals = false, uint32_t* seed = nullptr);
 
-// A point (w 1).
-VuVec PathKit_Point(float x, float y, float z);
-
 // A creature and its body, linked both ways.
 struct PathKitCritter {
     // Initialises the creature and clears the body, which stands at `at`.

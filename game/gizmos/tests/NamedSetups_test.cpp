@@ -21,6 +21,7 @@
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
@@ -47,12 +48,6 @@ namespace {
 
 constexpr uint32_t kNamedSetupsTestJumps = kGameLinkNoDestCheck | kGameLinkJump;
 
-VuVec NamedSetupsTestAt(float x, float y, float z) {
-    VuVec v;
-    v.Set(x, y, z, 1.0f);
-    return v;
-}
-
 // A kind whose gizmos are plain gizmos.
 class NamedSetupsTestKind : public GizmoManager {
 public:
@@ -73,7 +68,7 @@ public:
 struct NamedSetupsTestModel : ConvexNodeOwner {
     void GetPosition(VuVec* out) override { *out = at; }
     Geom* GetShape() override { return nullptr; }
-    VuVec at = NamedSetupsTestAt(0, 0, 0);
+    VuVec at = VuVecMake(0, 0, 0);
 };
 
 // A carried node whose surface is an outline of its own (its model has no
@@ -200,9 +195,8 @@ protected:
     // A square of the side at height y from corner (x, z), its inside on the
     // positive side of its sides.
     ConvexNode* Square(float x, float z, float side, float y = 0.0f) {
-        VuVec corners[4] = {NamedSetupsTestAt(x, y, z), NamedSetupsTestAt(x, y, z + side),
-                            NamedSetupsTestAt(x + side, y, z + side),
-                            NamedSetupsTestAt(x + side, y, z)};
+        VuVec corners[4] = {VuVecMake(x, y, z), VuVecMake(x, y, z + side),
+                            VuVecMake(x + side, y, z + side), VuVecMake(x + side, y, z)};
         CMList<VuVec*> points;
         for (VuVec& c : corners)
             points.AddTail(&c);
@@ -212,8 +206,8 @@ protected:
     }
     // Plain edges both ways.
     static void Join(ConvexNode* a, ConvexNode* b) {
-        a->CreateEdge(NamedSetupsTestAt(0, 0, 0), NamedSetupsTestAt(0, 0, 1), b, 0.0f, 0);
-        b->CreateEdge(NamedSetupsTestAt(0, 0, 1), NamedSetupsTestAt(0, 0, 0), a, 0.0f, 0);
+        a->CreateEdge(VuVecMake(0, 0, 0), VuVecMake(0, 0, 1), b, 0.0f, 0);
+        b->CreateEdge(VuVecMake(0, 0, 1), VuVecMake(0, 0, 0), a, 0.0f, 0);
     }
     // cols x rows squares of the side from corner (x0, z0), at height(c, r),
     // neighbours joined both ways; row by row.
@@ -267,7 +261,7 @@ protected:
     // dynamic node exists.
     ConvexNode* Carry(ZuboSpecial* animObject, float x, float y, float z) {
         modelStore.emplace_back();
-        modelStore.back().at = NamedSetupsTestAt(x, y, z);
+        modelStore.back().at = VuVecMake(x, y, z);
         models[animObject] = &modelStore.back();
         return Ai().GetDynamicNodeFor(&modelStore.back());
     }
@@ -491,10 +485,10 @@ TEST_F(NamedSetupsTest, LinkAroundCountsButSkipsACarriedNode) {
     // Along +x: the start square, a raft carried by a model, another square.
     ConvexNode* start = Square(-0.2f, -0.2f, 0.4f);
     NamedSetupsTestModel model;
-    model.at = NamedSetupsTestAt(0.4f, 0.0f, 0.0f);
+    model.at = VuVecMake(0.4f, 0.0f, 0.0f);
     auto* raft = new NamedSetupsTestRaft(graph, &model);
-    const VuVec deck[4] = {NamedSetupsTestAt(0.2f, 0, -0.2f), NamedSetupsTestAt(0.2f, 0, 0.2f),
-                           NamedSetupsTestAt(0.6f, 0, 0.2f), NamedSetupsTestAt(0.6f, 0, -0.2f)};
+    const VuVec deck[4] = {VuVecMake(0.2f, 0, -0.2f), VuVecMake(0.2f, 0, 0.2f),
+                           VuVecMake(0.6f, 0, 0.2f), VuVecMake(0.6f, 0, -0.2f)};
     ASSERT_TRUE(raft->SetVerticesFromArray(deck, 4));
     ConvexNode* beyond = Square(0.6f, -0.2f, 0.4f);
     GizmoBase* g = Bound(plain, "Ferry", nullptr, 0, 0, 0);
@@ -770,7 +764,7 @@ TEST_F(NamedSetupsTest, SpearPlugLinksItsLedgeToTheLedgesInReach) {
     Bound(ledges, "FarLedge", nullptr, 3.5f, 0, 0);
     Bound(plain, "NotALedge", nullptr, 1.0f, 0.2f, 0.0f);
     for (const char* name : {"NearLedge", "FarLedge", "NotALedge", "PlugLedge1", "Nothing"})
-        ASSERT_NE(Ai().AddLocator(NamedSetupsTestAt(0, 0, 0), 0.25f, 0, 0, name, 0), nullptr);
+        ASSERT_NE(Ai().AddLocator(VuVecMake(0, 0, 0), 0.25f, 0, 0, name, 0), nullptr);
     complexes->OnSceneLinked(&Ai());
 
     Game_ConvexEdgePtrList* group = Group("PlugLedge1");
@@ -918,7 +912,7 @@ TEST_F(NamedSetupsTest, EveryFinalisationLinksAnewFromACleanGraph) {
     Bound(plain, "Door", "Trampa_Ob", 0.5f, 0, 0.5f);
     GizmoBase* p = Bound(plain, "Lift", "MovingPlatform2_ob", 0, 2, 0);
     NamedSetupsTestModel model;
-    model.at = NamedSetupsTestAt(-0.5f, 0.5f, -0.5f);
+    model.at = VuVecMake(-0.5f, 0.5f, -0.5f);
     models[Animate(p, "MovingPlatform2")] = &model;
     Ai().FinaliseGraph(graph);
     // The reset made the platform's node before the link-up used it.
