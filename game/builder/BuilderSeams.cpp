@@ -58,3 +58,5 @@ void BuilderEditor_ConfigurePieces(WorldInfo*, int32_t) {
     QoSeamCall("BuilderEditor_ConfigurePieces");
 }
 void BuilderEditor_LevelSetup(WorldInfo*) { QoSeamCall("BuilderEditor_LevelSetup"); }
+
+bool Builder_IsEditing(const GameObject*) { return false; }

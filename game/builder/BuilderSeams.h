@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct GameObject;
 struct LevelData;
 
 // True when the level (null: the current world's) has level flag 0x1000000
@@ -18,6 +19,10 @@ struct BuilderTestRecord {
 };
 constexpr uint32_t kBuilderTestAnimates = 0x20000;  // flow and counters run while testing
 extern BuilderTestRecord* Builder_TestRecord;
+
+// Whether the builder is editing with this character (its presses are the
+// builder's): false until the builder exists.
+bool Builder_IsEditing(const GameObject* character);
 
 // The builder's save switch (on: a flow-box load keeps every link) and edit
 // mode (on: the level's flow graphs do not run); both off until the builder

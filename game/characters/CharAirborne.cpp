@@ -357,8 +357,8 @@ void Char_UpdateGlide(GameObject* ch) {
         Char_StartGlide(ch);
 }
 
-int32_t Glide_Control(GameObject* ch, int32_t a, int32_t, int32_t, int32_t) {
-    Glide_LastResult = {2, a, 2.0f};
+int32_t Glide_Control(GameObject* ch, uint16_t stickYaw, PadInput*, float, float*) {
+    Glide_LastResult = {2, stickYaw, 2.0f};
     if (!ch)
         return 7;
     const CharTypeData& d = D(ch);

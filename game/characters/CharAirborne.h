@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct PadInput;
 struct QoVec;
 
 // Puts the character into "Jump" at once with its type's jump speed: kind
@@ -26,7 +27,7 @@ int32_t Char_StartGlide(GameObject* ch);
 void Char_UpdateGlide(GameObject* ch);
 // The "Glide" row's handler: sets the wanted velocity and the control
 // routine's result record; returns 7.
-int32_t Glide_Control(GameObject* ch, int32_t a, int32_t b, int32_t c, int32_t d);
+int32_t Glide_Control(GameObject* ch, uint16_t stickYaw, PadInput* pad, float speed, float* rates);
 // 1 when the context's row has ctxFlags 0x4 or 0x1000 (except "LandCombatRoll"
 // in phase 0 and "WallShuffle"), else 0.
 int32_t Char_InHoldingState(GameObject* ch);

@@ -194,8 +194,8 @@ int32_t CharContext_FindByName(const char* name) {
     return kCharContextNotFound;
 }
 
-int32_t CharContext_Dispatch(GameObject* character, const CharControlSteps* steps, int32_t a,
-                             int32_t b, int32_t c, int32_t d) {
+int32_t CharContext_Dispatch(GameObject* character, const CharControlSteps* steps,
+                             uint16_t stickYaw, PadInput* pad, float speed, float* rates) {
     if (!character)
         return 0;
     const CharContextDef* row = CharContext_Row(character->ctx.contextId);
@@ -203,7 +203,7 @@ int32_t CharContext_Dispatch(GameObject* character, const CharControlSteps* step
     const bool late = (row->ctxFlags2 & kCtxFlag2LateHandler) != 0;
     int32_t frameFlags = 0;
     if (handler && !late) {
-        const int32_t result = handler(character, a, b, c, d);
+        const int32_t result = handler(character, stickYaw, pad, speed, rates);
         frameFlags |= result & kCharContextFrameFlags;
         if (result & kCharContextMoved)
             return frameFlags;
@@ -211,7 +211,7 @@ int32_t CharContext_Dispatch(GameObject* character, const CharControlSteps* step
     if (steps && steps->jumpAndSpeed)
         steps->jumpAndSpeed(character, steps->user);
     if (handler && late) {
-        const int32_t result = handler(character, a, b, c, d);
+        const int32_t result = handler(character, stickYaw, pad, speed, rates);
         frameFlags |= result & kCharContextFrameFlags;
         if (result & kCharContextMoved)
             return frameFlags;
@@ -225,7 +225,7 @@ int32_t CharContext_Dispatch(GameObject* character, const CharControlSteps* step
     return frameFlags;
 }
 
-int32_t CharContext_HoldStill(GameObject* character, int32_t, int32_t, int32_t, int32_t) {
+int32_t CharContext_HoldStill(GameObject* character, uint16_t, PadInput*, float, float*) {
     if (!character)
         return kCharContextMoved;
     character->wantedVel.x = 0.0f;
@@ -233,14 +233,14 @@ int32_t CharContext_HoldStill(GameObject* character, int32_t, int32_t, int32_t, 
     return kCharContextMoved;
 }
 
-int32_t CharContext_HoldStillUnlessCombatRoll(GameObject* character, int32_t a, int32_t b,
-                                              int32_t c, int32_t d) {
+int32_t CharContext_HoldStillUnlessCombatRoll(GameObject* character, uint16_t stickYaw,
+                                              PadInput* pad, float speed, float* rates) {
     if (character && CharModel_HasAnim(character->model, CharSys_AnimIdForName("combatroll_land")))
         return 0;
-    return CharContext_HoldStill(character, a, b, c, d);
+    return CharContext_HoldStill(character, stickYaw, pad, speed, rates);
 }
 
-int32_t CharContext_ForcedBackPhysicsGrab(GameObject*, int32_t, int32_t, int32_t, int32_t) {
+int32_t CharContext_ForcedBackPhysicsGrab(GameObject*, uint16_t, PadInput*, float, float*) {
     return kCharContextMoved;
 }
 

@@ -9,11 +9,13 @@
 #include <cstdint>
 
 struct GameObject;
+struct PadInput;
 
-// A row's control handler: the character and four values of the control
-// routine. Returns kCharContextMoved and the two frame-flag bits.
-using CharContextHandler = int32_t (*)(GameObject* character, int32_t a, int32_t b, int32_t c,
-                                       int32_t d);
+// A row's control handler: the character, the stick yaw, its pad (may be
+// null), the speed input and the frame's three easing rates (x, y, z; may be
+// null). Returns kCharContextMoved and the two frame-flag bits.
+using CharContextHandler = int32_t (*)(GameObject* character, uint16_t stickYaw, PadInput* pad,
+                                       float speed, float* rates);
 
 struct CharContextDef {
     const char* name;
@@ -65,21 +67,22 @@ struct CharControlSteps {
 // unless it has kCtxFlagStickNoTurn. A handler result with kCharContextMoved
 // ends the frame's movement at once. Returns the frame-flag bits of the
 // handler's results; 0 for a null character.
-int32_t CharContext_Dispatch(GameObject* character, const CharControlSteps* steps, int32_t a,
-                             int32_t b, int32_t c, int32_t d);
+int32_t CharContext_Dispatch(GameObject* character, const CharControlSteps* steps,
+                             uint16_t stickYaw, PadInput* pad, float speed, float* rates);
 
 // The handlers of the character code.
 // Holding still: the wanted horizontal velocity is zero and the character is
 // moved ("Deactivated", "BigJump", "ZipDown", "GetIn", "Activate").
-int32_t CharContext_HoldStill(GameObject* character, int32_t a, int32_t b, int32_t c, int32_t d);
+int32_t CharContext_HoldStill(GameObject* character, uint16_t stickYaw, PadInput* pad, float speed,
+                              float* rates);
 // "LandCombatRoll": as CharContext_HoldStill, except that a model with the
 // combat-roll landing anim ("combatroll_land") moves the character by its
 // anim: then nothing is changed and 0 is returned.
-int32_t CharContext_HoldStillUnlessCombatRoll(GameObject* character, int32_t a, int32_t b,
-                                              int32_t c, int32_t d);
+int32_t CharContext_HoldStillUnlessCombatRoll(GameObject* character, uint16_t stickYaw,
+                                              PadInput* pad, float speed, float* rates);
 // "ForcedBackPhysicsGrab": the physics grab moves the character; returns 1.
-int32_t CharContext_ForcedBackPhysicsGrab(GameObject* character, int32_t a, int32_t b, int32_t c,
-                                          int32_t d);
+int32_t CharContext_ForcedBackPhysicsGrab(GameObject* character, uint16_t stickYaw, PadInput* pad,
+                                          float speed, float* rates);
 
 // Puts the table back as it starts (handlers the tests or the control
 // routine changed).

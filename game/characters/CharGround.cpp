@@ -381,7 +381,7 @@ void Char_UpdateSlide(GameObject* c) {
         Sfx_Play(kSfxSlide, &c->pos, 0);
 }
 
-int32_t Char_SlideControl(GameObject* c, int32_t, int32_t, int32_t, int32_t) {
+int32_t Char_SlideControl(GameObject* c, uint16_t, PadInput*, float, float*) {
     if (!c)
         return 0;
     const LevelData* level = CurrentLevel();

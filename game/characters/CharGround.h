@@ -14,6 +14,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct PadInput;
 
 // Game sounds of the ground code: the water sounds 104 to 107 (deep or
 // shallow, with kind 0 or not) and the slide sound.
@@ -107,7 +108,8 @@ void Char_UpdateSlide(GameObject* character);
 // runs down the slope at the level's slide speed (on flat ground the stored
 // slide velocity), with the stick pushing across at the lateral slide
 // speed. Returns 0: the control routine goes on with its own steps.
-int32_t Char_SlideControl(GameObject* character, int32_t a, int32_t b, int32_t c, int32_t d);
+int32_t Char_SlideControl(GameObject* character, uint16_t stickYaw, PadInput* pad, float speed,
+                          float* rates);
 
 // While the character's controller asks for speed (its input's stick is
 // pushed): the target heading takes the yaw, the heading follows it at rate

@@ -496,7 +496,7 @@ void StopAiming(GameObject* a) {
 
 }  // namespace
 
-int32_t SpecialMove_AttackerMotion(GameObject* a, int32_t, int32_t, int32_t, int32_t) {
+int32_t SpecialMove_AttackerMotion(GameObject* a, uint16_t, PadInput*, float, float*) {
     const SpecialMoveDef* def = PlayedMove(a);
     if (!def)
         return 0;
@@ -555,7 +555,7 @@ int32_t SpecialMove_AttackerMotion(GameObject* a, int32_t, int32_t, int32_t, int
     return kCharContextMoved;
 }
 
-int32_t SpecialMove_VictimMotion(GameObject* v, int32_t, int32_t, int32_t, int32_t) {
+int32_t SpecialMove_VictimMotion(GameObject* v, uint16_t, PadInput*, float, float*) {
     const SpecialMoveDef* def = PlayedMove(v);
     GameObject* a = v ? v->specialPartner : nullptr;
     if (!def || !a ||

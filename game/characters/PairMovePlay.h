@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct PadInput;
 struct WorldInfo;
 
 // The tuning of the play (globals with their defaults).
@@ -56,14 +57,15 @@ struct SpecialMoveTarget {
 // the obstacle its victim is pinned against. 0 without a move, else
 // kCharContextMoved. The four trailing values are the control routine's and
 // are unused.
-int32_t SpecialMove_AttackerMotion(GameObject* attacker, int32_t a = 0, int32_t b = 0,
-                                   int32_t c = 0, int32_t d = 0);
+int32_t SpecialMove_AttackerMotion(GameObject* attacker, uint16_t stickYaw = 0,
+                                   PadInput* pad = nullptr, float speed = 0.0f,
+                                   float* rates = nullptr);
 // The motion handler of the "SpecialMoveVictim" row: while its partner is in
 // "SpecialMoveAttacker" or "SpecialMoveTargeting", sets the victim's velocity
 // toward its place beside the attacker and its yaw. 0 when nothing was done,
 // else kCharContextMoved.
-int32_t SpecialMove_VictimMotion(GameObject* victim, int32_t a = 0, int32_t b = 0, int32_t c = 0,
-                                 int32_t d = 0);
+int32_t SpecialMove_VictimMotion(GameObject* victim, uint16_t stickYaw = 0, PadInput* pad = nullptr,
+                                 float speed = 0.0f, float* rates = nullptr);
 
 // Per frame for a character in "SpecialMoveAttacker" or
 // "SpecialMoveTargeting" (and for a player-controlled one outside them, which

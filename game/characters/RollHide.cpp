@@ -163,7 +163,7 @@ bool RollHide_startCloak(GameObject* ch, int32_t anim) {
 
 constinit RollHideSettings RollHide_Settings = kRollHideDefaults;
 
-int32_t InBarrel_Control(GameObject* ch, int32_t, int32_t, int32_t, int32_t) {
+int32_t InBarrel_Control(GameObject* ch, uint16_t, PadInput*, float, float*) {
     if (!ch)
         return 1;
     ch->wantedVel.x = 0.0f;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct PadInput;
 
 constexpr int32_t kAnimCloakOn = 608;   // "Cloak_On"
 constexpr int32_t kAnimCloakOff = 609;  // "Cloak_Off"
@@ -38,8 +39,8 @@ extern RollHideSettings RollHide_Settings;
 // The "InBarrel" row's control handler: sets the movement velocity (x and z
 // of wantedVel) of the getting-in and rolling stages; returns 1. The four
 // values of the control routine are not used.
-int32_t InBarrel_Control(GameObject* character, int32_t a = 0, int32_t b = 0, int32_t c = 0,
-                         int32_t d = 0);
+int32_t InBarrel_Control(GameObject* character, uint16_t stickYaw = 0, PadInput* pad = nullptr,
+                         float speed = 0.0f, float* rates = nullptr);
 // Runs the stages (getting in, rolling, getting out) while in "InBarrel".
 void InBarrel_Update(GameObject* character);
 // Turns a rolling character to the stick; 1 while rolling, else 0.

@@ -979,6 +979,7 @@ struct alignas(16) GameObject {
     uint8_t punchKind;          // its punch kind 0..7
     uint8_t punchAlternate;     // toggles between the two punch and combo sets
     uint8_t shooterMode;        // the AI shooter mode (5: punches every frame)
+    // On-foot control (CharOnFoot.h).
     // Records and links.
     QoMtx bodyMatrix;       // its body's world matrix (a trailer copies the hitch's)
     void* boomerangRecord;  // its boomerang record
@@ -1007,6 +1008,7 @@ struct alignas(16) GameObject {
     float mindTimeLimit;     // a victim's time limit
     float mindTimeLeft;      // seconds left of a timed control (0 no limit)
     GameObject* mindOther;   // on the controller: its victim
+    // State controls (CharStateControls.h).
     // Movement and timers.
     float sockSpeed;          // the speed taken from the camera sock
     QoVec jitter;             // this frame's random drawing offset (+-0.015 an axis)
@@ -1088,6 +1090,7 @@ struct alignas(16) GameObject {
     int8_t attachedBolt;         // the attached-bolt request, -1 none
     int8_t attachedBoltLocator;  // its locator, -1 none
     uint8_t rocketFired;         // 0x1: the rocket sound has played in this use
+    // Type action handlers (CharActionHandlers.h).
 };
 
 // GameObject::scheduleFlags.

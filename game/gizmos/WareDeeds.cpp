@@ -520,7 +520,7 @@ int32_t Char_StartPickUpQuick(GameObject* character, GizItem* item) {
     return 1;
 }
 
-int32_t Char_ApproachItemTarget(GameObject* character, int32_t, int32_t, int32_t, int32_t) {
+int32_t Char_ApproachItemTarget(GameObject* character, uint16_t, PadInput*, float, float*) {
     if (!character || (character->modeFlags & kModeFlagHeadingLocked))
         return 0;
     GameObject* c = character;

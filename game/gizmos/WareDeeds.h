@@ -14,6 +14,7 @@ class GizmoBase;
 struct BlowUp;
 struct CarriedItem;
 struct GameObject;
+struct PadInput;
 
 // GameObject::itemKind.
 enum : uint8_t {
@@ -79,7 +80,8 @@ void Char_EnterItemState(GameObject* character, int32_t kind, void* target, int3
 int32_t Char_StartPickUp(GameObject* character, GizItem* item);
 int32_t Char_StartPickUpQuick(GameObject* character, GizItem* item);
 // The item state's control handler.
-int32_t Char_ApproachItemTarget(GameObject* character, int32_t a, int32_t b, int32_t c, int32_t d);
+int32_t Char_ApproachItemTarget(GameObject* character, uint16_t stickYaw, PadInput* pad,
+                                float speed, float* rates);
 int32_t Char_FaceItemTarget(GameObject* character);
 void Char_LeaveItemState(GameObject* character);
 // Clears the interaction's kind and its targets other than the first.

@@ -8,6 +8,7 @@
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -852,14 +853,20 @@ TEST_F(CharContextsTest, EachIdVariableIsBoundToTheRowOfItsOwnName) {
 struct DispatchLog {
     std::string steps;
     int32_t result = 0;
-    int32_t args[4] = {};
+    uint16_t stickYaw = 0;
+    PadInput* pad = nullptr;
+    float speed = 0.0f;
+    float* rates = nullptr;
 };
 DispatchLog* g_dispatchLog = nullptr;
 
-int32_t CharContextsTest_handler(GameObject*, int32_t a, int32_t b, int32_t c, int32_t d) {
+int32_t CharContextsTest_handler(GameObject*, uint16_t stickYaw, PadInput* pad, float speed,
+                                 float* rates) {
     g_dispatchLog->steps += 'H';
-    const int32_t args[4] = {a, b, c, d};
-    std::memcpy(g_dispatchLog->args, args, sizeof args);
+    g_dispatchLog->stickYaw = stickYaw;
+    g_dispatchLog->pad = pad;
+    g_dispatchLog->speed = speed;
+    g_dispatchLog->rates = rates;
     return g_dispatchLog->result;
 }
 
@@ -904,11 +911,16 @@ TEST_F(CharContextsTest, DispatchCallsTheHandlerEarlyOrLateAndTheStickByTheFlags
         row->handler = c.handler ? CharContextsTest_handler : nullptr;
         row->ctxFlags = c.flags;
         row->ctxFlags2 = c.flags2;
-        EXPECT_EQ(CharContext_Dispatch(character.get(), &steps, 11, 22, 33, 44), c.frameFlags);
+        PadInput pad = {};
+        float rates[3] = {};
+        EXPECT_EQ(CharContext_Dispatch(character.get(), &steps, 11, &pad, 33.0f, rates),
+                  c.frameFlags);
         EXPECT_EQ(log.steps, c.steps);
         if (c.handler) {
-            const int32_t args[4] = {11, 22, 33, 44};
-            EXPECT_EQ(std::memcmp(log.args, args, sizeof args), 0);
+            EXPECT_EQ(log.stickYaw, 11);
+            EXPECT_EQ(log.pad, &pad);
+            EXPECT_EQ(log.speed, 33.0f);
+            EXPECT_EQ(log.rates, rates);
         }
     }
     g_dispatchLog = nullptr;

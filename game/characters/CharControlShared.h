@@ -1,0 +1,39 @@
+// What the on-foot control, the state controls and the type action handlers
+// share: the pad lookup, the side-view test, and the ability steps all of
+// them call that belong to character code not built yet. Each stand-in
+// notes itself in the seam log (davade/qocore/qoseams.h).
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+struct PadInput;
+
+// The pad record that steers the character and its controller owner (the
+// character whose pad it is: itself, or the character named by padSource
+// when bit 0x2 of its rider byte is set). Null pad for a null character.
+PadInput* Char_GetPadAndOwner(GameObject* character, GameObject** owner);
+// Whether the character stands in a side-view section of the level.
+bool Char_InSideViewSection(const GameObject* character);
+
+// ---- Ability steps shared by the control and the action handlers ----
+// The turn-about step (startAllowed 0: only a running turn goes on).
+void Turn_Update(GameObject* character, int32_t startAllowed, PadInput* pad);
+// The tractor beam's per-frame step.
+void TractorBeam_Update(GameObject* character);
+// The approach to the action partner: 1 when it set the wanted x and z
+// itself (0 until the melee code exists).
+int32_t Combo_ApproachSpeed(GameObject* character);
+// Whether the character stands in its guard pose (false until the melee code
+// exists).
+bool Char_IsInGuardPose(const GameObject* character);
+// The level's blow-up checks of a character: its punches, then its contact.
+void BlowUps_CheckCharacter(GameObject* character);
+
+struct CharControlSharedRecord {
+    int32_t comboApproachAnswer = 0;  // what Combo_ApproachSpeed answers
+    bool guardPoseAnswer = false;     // what Char_IsInGuardPose answers
+    bool sideViewAnswer = false;      // what Char_InSideViewSection answers
+};
+extern CharControlSharedRecord CharControlShared_Record;
+void CharControlSharedResetForTests();
