@@ -15,27 +15,6 @@ const char* RuntimeSeamsKeyed(const char* word, const char* key) {
     return value && value[-1] == '=' ? value : nullptr;
 }
 
-bool RuntimeSeamsIsKeyed(const char* word) {
-    static constexpr const char* kKeys[] = {"priority", "id", "time", "state"};
-    for (const char* key : kKeys)
-        if (RuntimeSeamsKeyed(word, key))
-            return true;
-    return false;
-}
-
-// The state's name of SetInterrupt and ClearInterrupt: "state=" or the first
-// word without a key.
-const char* RuntimeSeamsStateName(char** words, int32_t count) {
-    const char* bare = nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        if (const char* name = RuntimeSeamsKeyed(words[i], "state"))
-            return name;
-        if (!bare && !RuntimeSeamsIsKeyed(words[i]))
-            bare = words[i];
-    }
-    return bare;
-}
-
 // The parameter the word names, -1 for none.
 int32_t RuntimeSeamsParamIndex(const AIScriptInst* instance, const char* word) {
     if (!word)
@@ -89,43 +68,8 @@ AI_RUNTIME_RECORDER(FollowPath)
 AI_RUNTIME_RECORDER(BlockPath)
 AI_RUNTIME_RECORDER(PathConnectionObstacle)
 AI_RUNTIME_RECORDER(PathConnectionMaxLength)
-AI_RUNTIME_RECORDER(NotifyStateChange)
 
 #undef AI_RUNTIME_RECORDER
-
-int32_t AIRuntime_SetInterrupt(AISys*, AIScriptInst* instance, AICreature* creature, char** words,
-                               int32_t count, int32_t, float) {
-    QoSeamCall("SetInterrupt");
-    if (!instance)
-        return 1;
-    float priority = 0.0f;
-    float id = 0.0f;
-    float time = 0.0f;
-    for (int32_t i = 0; i < count; ++i) {
-        if (const char* v = RuntimeSeamsKeyed(words[i], "priority"))
-            priority = AIScript_EvalValue(creature, instance, v);
-        else if (const char* v = RuntimeSeamsKeyed(words[i], "time"))
-            time = AIScript_EvalValue(creature, instance, v);
-        else if (const char* v = RuntimeSeamsKeyed(words[i], "id"))
-            id = AIScript_EvalValue(creature, instance, v);
-    }
-    // Priority and id are bytes of the instance: outside values are held
-    // to their range before the conversion.
-    const auto toByte = [](float v) { return v > 0.0f ? (v < 255.0f ? int32_t(v) : 255) : 0; };
-    AIScriptInst_SetInterrupt(instance, toByte(priority), toByte(id),
-                              RuntimeSeamsStateName(words, count), time);
-    return 1;
-}
-
-int32_t AIRuntime_ClearInterrupt(AISys*, AIScriptInst* instance, AICreature*, char** words,
-                                 int32_t count, int32_t, float) {
-    QoSeamCall("ClearInterrupt");
-    if (!instance)
-        return 1;
-    if (const char* name = RuntimeSeamsStateName(words, count))
-        AIScriptInst_ClearInterrupt(instance, name);
-    return 1;
-}
 
 int32_t AIRuntime_SetParam(AISys*, AIScriptInst* instance, AICreature* creature, char** words,
                            int32_t count, int32_t, float) {

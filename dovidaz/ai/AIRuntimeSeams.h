@@ -1,10 +1,9 @@
 // The built-in AI script actions whose bodies belong to the AI runtime
-// (movement orders, locators, path commands, senses, the interrupt, script
-// parameters, state-change notices), in their least forms until that
-// runtime exists: each notes its call in the seam log
-// (davade/qocore/qoseams.h) under the action's own name and returns 1 (the
-// action is finished). "SetInterrupt", "ClearInterrupt" and "SetParam" also
-// do their work on the script instance.
+// (movement orders, locators, path commands, senses, script parameters), in
+// their least forms until that runtime exists: each notes its call in the
+// seam log (davade/qocore/qoseams.h) under the action's own name and returns
+// 1 (the action is finished). "SetParam" also does its work on the script
+// instance.
 //
 // All have the action function signature of AIActionFn
 // (dovidaz/ai/AIScript.h) and sit in the built-in action table
@@ -56,17 +55,9 @@ AIRuntimeAction AIRuntime_FollowPath;
 AIRuntimeAction AIRuntime_BlockPath;
 AIRuntimeAction AIRuntime_PathConnectionObstacle;
 AIRuntimeAction AIRuntime_PathConnectionMaxLength;
-// The instance's interrupt. SetInterrupt reads "priority=", "id=",
-// "time=" (values) and "state=" or a word without a key (the state's
-// name), then AIScriptInst_SetInterrupt. ClearInterrupt reads the state's
-// name the same way and calls AIScriptInst_ClearInterrupt; without a name
-// it does nothing.
-AIRuntimeAction AIRuntime_SetInterrupt;
-AIRuntimeAction AIRuntime_ClearInterrupt;
 // A parameter of the instance: the first word names it ("param" and a digit
 // 0-3, or a parameter name of the instance's script, ignoring case); the
 // second word is "default" (the script's default value), "inc=" or "dec="
 // and a value (added or taken away), or the new value. Nothing happens for
 // a name that is no parameter or without a second word.
 AIRuntimeAction AIRuntime_SetParam;
-AIRuntimeAction AIRuntime_NotifyStateChange;

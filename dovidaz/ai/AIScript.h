@@ -337,6 +337,22 @@ bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, c
 // The float the last test function returned.
 float AIScript_LastTestValue();
 
+// Block `mode`'s refresh of the lines after `from` (all of `first`'s list
+// when from is null): only while the block's finish byte is set, and then
+// the slots are recomputed when its re-evaluate byte is set too; the finish
+// byte is cleared. AIScript_EvalConditions runs it from the line that fired.
+void AIScript_RefreshExpressions(AIScriptCondition* from, int32_t mode, AIScriptCondition* first,
+                                 AICreature* creature, AIScriptInst* instance);
+// A value text evaluated as the compiler does: symbols answered only by the
+// game's hook (no script, no creature), others counting 0. *resolved (when
+// given) tells whether the last symbol met was answered.
+float AIScript_EvalLoadTime(const char* text, bool* resolved);
+// The instance whose state changes are reported to the game (set by the
+// action "NotifyStateChange"), null none. Whoever frees that instance sets
+// null.
+AIScriptInst* AIScript_StateChangeInstance();
+void AIScript_SetStateChangeInstance(AIScriptInst* instance);
+
 // ---------------------------------------------------------------------------
 // Interpreter
 

@@ -12,7 +12,7 @@
 // positive when the opponent lies on the side the yaw grows towards: adding
 // it (in 16-bit units) to the creature's yaw faces the creature at it.
 //
-// Ten rows belong to the AI runtime and are kept in their least form here:
+// Nine rows belong to the AI runtime and are kept in their least form here:
 // - "InTriggerArea", "PlayerInTriggerArea", "Player2InTriggerArea",
 //   "EitherPlayerInTriggerArea", "OpponentInTriggerArea": the area's bit in
 //   that character's 64-bit trigger-area mask, the area being the line's
@@ -24,10 +24,11 @@
 // - "OriginRange", "OriginRangeXZ", "OpponentToOrigin", "PlayerToOrigin":
 //   distances to the creature's spawn point as the host's origin hook gives
 //   it; as far away as possible without the hook, the creature or a point.
-// - "APIMenuOnScreen": 0, no menu is known here.
+// "APIMenuOnScreen" is 1 while the front end's menu layer is open.
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
@@ -431,8 +432,10 @@ SCRIPT_CHECKS_TEST(ScriptChecksParam) {
     return argument ? AIScript_EvalValue(creature, instance, argument) : 0.0f;
 }
 
-// "PlatformWii" and "APIMenuOnScreen": no such platform, no menu known here.
+// "PlatformWii": no such platform.
 SCRIPT_CHECKS_TEST(ScriptChecksNever) { return 0.0f; }
+
+SCRIPT_CHECKS_TEST(ScriptChecksMenuOnScreen) { return ScriptChecksYes(ApiMenu_IsOpen()); }
 
 #undef SCRIPT_CHECKS_TEST
 
@@ -470,7 +473,9 @@ AIScriptArg ScriptChecksParseLocator(AISys* sys, const char* argument, AIScript*
     return out;
 }
 
-// The node of that name on the level path; null for no text or no match.
+// The node of that name (exact case) in the AI system's current route (the
+// level path); null for no text, no match, or before the level's routes
+// are loaded.
 AIScriptArg ScriptChecksParseNode(AISys* sys, const char* argument, AIScript*) {
     AIScriptArg out{};
     if (sys && argument && *argument)
@@ -549,6 +554,6 @@ const AIScriptConditionDef g_AIScriptConditions[kAIScriptBuiltInConditions + 1] 
     {"StuckTime", ScriptChecksStuckTime, nullptr},
     {"Param", ScriptChecksParam, nullptr},
     {"PlatformWii", ScriptChecksNever, nullptr},
-    {"APIMenuOnScreen", ScriptChecksNever, nullptr},
+    {"APIMenuOnScreen", ScriptChecksMenuOnScreen, nullptr},
     {nullptr, nullptr, nullptr},
 };

@@ -106,17 +106,37 @@ AIScriptExprBlock* ScriptEvalBlock(AIScriptInst* instance, int32_t mode) {
     return mode == 1 ? &instance->referenceExprs : &instance->transitionExprs;
 }
 
-// A line with a slotted expression: its value computed into its slot.
-// Lines without a slot are evaluated only when tested.
+// A line with a slotted expression: its value computed into the block's
+// slot. The compiled line is shared by every instance and is not written.
+// Lines past the block's slots have none: they are evaluated at each test
+// instead (AIScript_TestCondition), so a state may hold more expression
+// lines than a block has slots.
 void ScriptEvalIntoSlot(AIScriptCondition* line, AIScriptExprBlock* block, AICreature* creature,
-                        AIScriptInst* instance, bool intoValue) {
+                        AIScriptInst* instance) {
     if ((line->flags & kAIScriptCondExpr) == 0 || line->slot >= kAIScriptExprSlots) {
         return;
     }
-    const float value = AIScript_EvalValue(creature, instance, line->expression);
-    block->values[line->slot] = value;
-    if (intoValue) {
-        line->value = value;
+    block->values[line->slot] = AIScript_EvalValue(creature, instance, line->expression);
+}
+
+// Whether the last load-time evaluation met a symbol the game's hook left
+// unanswered (only the last symbol decides).
+bool s_scriptEvalUnresolved = false;
+
+// The load-time symbol callback: only the game's hook answers, without
+// script or creature; an unanswered symbol counts 0.
+void ScriptEvalLoadTimeSymbol(const char* name, float* floatOut, int32_t* intOut) {
+    float value = 0.0f;
+    s_scriptEvalUnresolved =
+        AIHost_ResolveSymbol == nullptr || !AIHost_ResolveSymbol(nullptr, nullptr, name, &value);
+    if (s_scriptEvalUnresolved) {
+        value = 0.0f;
+    }
+    if (floatOut != nullptr) {
+        *floatOut = value;
+    }
+    if (intOut != nullptr) {
+        *intOut = static_cast<int32_t>(value);
     }
 }
 
@@ -235,6 +255,24 @@ bool AIScript_TestCondition(AISys* sys, AIScriptInst* instance, AICreature* crea
     }
 }
 
+void AIScript_RefreshExpressions(AIScriptCondition* from, int32_t mode, AIScriptCondition* first,
+                                 AICreature* creature, AIScriptInst* instance) {
+    if (instance == nullptr) {
+        return;
+    }
+    AIScriptExprBlock* block = ScriptEvalBlock(instance, mode);
+    if (block->finish == 0) {
+        return;
+    }
+    if (block->reevaluate != 0) {
+        for (AIScriptCondition* rest = from != nullptr ? from->next : first; rest != nullptr;
+             rest = rest->next) {
+            ScriptEvalIntoSlot(rest, block, creature, instance);
+        }
+    }
+    block->finish = 0;
+}
+
 AIScriptCondition* AIScript_EvalConditions(int32_t mode, AISys* sys, AIScriptCondition* first,
                                            AICreature* creature, AIScriptInst* instance) {
     if (instance == nullptr || first == nullptr) {
@@ -255,24 +293,19 @@ AIScriptCondition* AIScript_EvalConditions(int32_t mode, AISys* sys, AIScriptCon
             continue;
         }
         // Pass over the rest of the "and" chain, up to and including its
-        // first line not marked "and".
+        // first line not marked "and": those lines are not tested, only their
+        // slots filled while the block is being refreshed.
         AIScriptCondition* over = line;
         while (over != nullptr && (over->flags & kAIScriptCondAnd) != 0) {
             over = over->next;
             if (over != nullptr && block->reevaluate != 0) {
-                ScriptEvalIntoSlot(over, block, creature, instance, true);
+                ScriptEvalIntoSlot(over, block, creature, instance);
             }
         }
         line = over != nullptr ? over->next : nullptr;
     }
 
-    if (block->finish != 0 && block->reevaluate != 0) {
-        for (AIScriptCondition* rest = fired != nullptr ? fired->next : first; rest != nullptr;
-             rest = rest->next) {
-            ScriptEvalIntoSlot(rest, block, creature, instance, false);
-        }
-    }
-    block->finish = 0;
+    AIScript_RefreshExpressions(fired, mode, first, creature, instance);
     block->reevaluate = 0;
     return fired;
 }
@@ -282,6 +315,8 @@ bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, c
     if (words == nullptr || count < 1 || words[0] == nullptr) {
         return false;
     }
+    // A first word that names no condition of either table tests false: an
+    // "If" on it skips its steps, as a misspelt condition should not run them.
     const AIScriptConditionDef* def = AIScript_FindCondition(words[0]);
     if (def == nullptr) {
         return false;
@@ -300,7 +335,12 @@ bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, c
     line.op = static_cast<uint8_t>(op < 0 ? kAIScriptOpEqual : op);
     ++at;
 
-    const char* value = at < count ? words[at] : nullptr;
+    // The value: a parameter, else evaluated now as the compiler would; an
+    // expression the game cannot resolve without a creature is evaluated
+    // at this test in no slot (the block's slots hold the state's own
+    // condition lines, whose values an inline test must neither read nor
+    // overwrite).
+    char* value = at < count ? words[at] : nullptr;
     if (value != nullptr) {
         const int32_t param =
             AIScript_ParamIndex(instance != nullptr ? instance->script : nullptr, value);
@@ -308,7 +348,13 @@ bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, c
             line.flags |= kAIScriptCondParam;
             line.slot = static_cast<uint8_t>(param);
         } else {
-            line.value = AIScript_EvalValue(creature, instance, value);
+            bool resolved = false;
+            line.value = AIScript_EvalLoadTime(value, &resolved);
+            if (!resolved) {
+                line.flags |= kAIScriptCondExpr;
+                line.expression = value;
+                line.slot = kAIScriptNoSlot;
+            }
         }
     }
 
@@ -319,10 +365,21 @@ bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, c
     return AIScript_TestCondition(sys, instance, creature, &line, 0);
 }
 
+float AIScript_EvalLoadTime(const char* text, bool* resolved) {
+    s_scriptEvalUnresolved = false;
+    const float value = text != nullptr ? QoEvalFloatWith(text, &ScriptEvalLoadTimeSymbol) : 0.0f;
+    if (resolved != nullptr) {
+        *resolved = !s_scriptEvalUnresolved;
+    }
+    return value;
+}
+
 float AIScript_LastTestValue() { return s_scriptEvalLastTest; }
 
 void AIScriptEvalResetForTests() {
     s_scriptEvalLastTest = 0.0f;
     s_scriptEvalCreature = nullptr;
     s_scriptEvalInstance = nullptr;
+    s_scriptEvalUnresolved = false;
+    AIScript_SetStateChangeInstance(nullptr);
 }

@@ -260,13 +260,19 @@ int32_t AIScriptInst_EnterReference(AIScriptInst* instance, AISys* sys, AICreatu
                 continue;
             if (!ref->script)
                 continue;
-            instance->transitionExprs.reevaluate = 1;
-            instance->transitionExprs.finish = 1;
             AIScriptState* base = ScriptRunnerBase(ref->script);
             if (!base)
                 continue;
+            // Base's lines use the transition block, computed afresh at each
+            // check; the current state's slots and its pending refresh are
+            // kept around it, so that its own lines still read their values
+            // (computed once after the state was entered).
+            const AIScriptExprBlock own = instance->transitionExprs;
+            instance->transitionExprs.reevaluate = 1;
+            instance->transitionExprs.finish = 1;
             AIScriptCondition* line =
                 AIScript_EvalConditions(0, sys, base->conditions.head, creature, instance);
+            instance->transitionExprs = own;
             // Only a line leading out of Base enters the reference; one with
             // no target state starts the script in Base.
             if (!line || line->target == base)

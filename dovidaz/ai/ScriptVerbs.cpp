@@ -1,6 +1,7 @@
 // The built-in AI script actions: the table the compiler looks action names
 // up in (after the game's own table) and the bodies that belong to the
-// navigation library. The runtime's movement and path actions are in
+// navigation library and the scripting layer (the If family, the interrupt,
+// the state-change notice). The runtime's movement and path actions are in
 // AIRuntimeSeams.cpp.
 //
 // Argument words are "key=value" (the key anywhere in the word, ignoring
@@ -364,6 +365,7 @@ int32_t ScriptVerbsReturnToState(AISys*, AIScriptInst* instance, AICreature*, ch
 }
 
 // ---- The if-state: 0 run, 1 (or 3) the last test failed, 2 a branch ran.
+// A test whose first word names no known condition fails (AIScript_TestIf).
 
 void ScriptVerbsTest(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
                      int32_t count) {
@@ -402,9 +404,11 @@ int32_t ScriptVerbsAndIf(AISys* sys, AIScriptInst* instance, AICreature* creatur
     return 1;
 }
 
+// Only while the last test failed and no branch has run (the if-state is
+// exactly 1).
 int32_t ScriptVerbsOrIf(AISys* sys, AIScriptInst* instance, AICreature* creature, char** words,
                         int32_t count, int32_t, float) {
-    if (instance && (instance->ifState & 1))
+    if (instance && instance->ifState == 1)
         ScriptVerbsTest(sys, instance, creature, words, count);
     return 1;
 }
@@ -439,6 +443,64 @@ int32_t ScriptVerbsGotoLabel(AISys*, AIScriptInst* instance, AICreature*, char**
             break;
         }
     }
+    return 1;
+}
+
+// ---- The interrupt and state-change notices.
+
+// The priority and id are bytes of the instance: values outside are held to
+// 0..255 (NaN counts 0) before the conversion.
+int32_t ScriptVerbsByte(float value) {
+    return value > 0.0f ? (value < 255.0f ? int32_t(value) : 255) : 0;
+}
+
+// Each word goes to the first key it holds, in the order "priority", "id",
+// "state", "time" (so "state=Hide" is taken by "id", which it holds); the
+// values are evaluated, the state is a name. Without a state named nothing
+// is set.
+int32_t ScriptVerbsSetInterrupt(AISys*, AIScriptInst* instance, AICreature* creature, char** words,
+                                int32_t count, int32_t firstCall, float) {
+    if (!instance || !firstCall)
+        return 1;
+    float priority = 0.0f;
+    float id = 0.0f;
+    float time = 0.0f;
+    const char* state = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        if (const char* v = AIScript_WordValue(words[i], "priority"))
+            priority = AIScript_EvalValue(creature, instance, v);
+        else if (const char* v = AIScript_WordValue(words[i], "id"))
+            id = AIScript_EvalValue(creature, instance, v);
+        else if (const char* v = AIScript_WordValue(words[i], "state"))
+            state = v;
+        else if (const char* v = AIScript_WordValue(words[i], "time"))
+            time = AIScript_EvalValue(creature, instance, v);
+    }
+    if (state)
+        AIScriptInst_SetInterrupt(instance, ScriptVerbsByte(priority), ScriptVerbsByte(id), state,
+                                  time);
+    return 1;
+}
+
+// "state=" names the interrupt state to clear, compared exactly.
+int32_t ScriptVerbsClearInterrupt(AISys*, AIScriptInst* instance, AICreature*, char** words,
+                                  int32_t count, int32_t firstCall, float) {
+    if (!instance || !firstCall)
+        return 1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (const char* name = AIScript_WordValue(words[i], "state")) {
+            AIScriptInst_ClearInterrupt(instance, name);
+            break;
+        }
+    }
+    return 1;
+}
+
+AIScriptInst* g_scriptVerbsNotified = nullptr;
+
+int32_t ScriptVerbsNotifyStateChange(AISys*, AIScriptInst* instance, AICreature*, char** words,
+                                     int32_t count, int32_t, float) {
+    g_scriptVerbsNotified = ScriptVerbsHasFalse(words, count) ? nullptr : instance;
     return 1;
 }
 
@@ -499,15 +561,15 @@ constinit AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1] = {
     {"PathConnectionMaxLength", AIRuntime_PathConnectionMaxLength, ScriptVerbsWord(42)},
     {"NoLosCheck", ScriptVerbsBodyOption<&AIBody::flags, kAIBodyNoLosCheck>, ScriptVerbsWord(43)},
     {"ResetToOrigin", AIRuntime_ResetToOrigin, ScriptVerbsWord(44)},
-    {"SetInterrupt", AIRuntime_SetInterrupt, ScriptVerbsWord(45)},
-    {"ClearInterrupt", AIRuntime_ClearInterrupt, ScriptVerbsWord(46)},
+    {"SetInterrupt", ScriptVerbsSetInterrupt, ScriptVerbsWord(45)},
+    {"ClearInterrupt", ScriptVerbsClearInterrupt, ScriptVerbsWord(46)},
     {"SetIgnoreAntinodes", ScriptVerbsSetIgnoreAntinodes, ScriptVerbsWord(47)},
     {"NoShadows", ScriptVerbsBodyOption<&AIBody::shadowFlags, kScriptVerbsNoShadows>,
      ScriptVerbsWord(48)},
     {"SetParam", AIRuntime_SetParam, ScriptVerbsWord(49)},
     {"SetReturnToState", ScriptVerbsSetReturnToState, ScriptVerbsWord(50)},
     {"ReturnToState", ScriptVerbsReturnToState, ScriptVerbsWord(51)},
-    {"NotifyStateChange", AIRuntime_NotifyStateChange, ScriptVerbsWord(52)},
+    {"NotifyStateChange", ScriptVerbsNotifyStateChange, ScriptVerbsWord(52)},
     {"If", ScriptVerbsIf, ScriptVerbsWord(53)},
     {"Else", ScriptVerbsElse, ScriptVerbsWord(54)},
     {"ElseIf", ScriptVerbsElseIf, ScriptVerbsWord(55)},
@@ -518,3 +580,7 @@ constinit AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1] = {
     {"GotoLabel", ScriptVerbsGotoLabel, ScriptVerbsWord(60)},
     {nullptr, nullptr, 0},
 };
+
+AIScriptInst* AIScript_StateChangeInstance() { return g_scriptVerbsNotified; }
+
+void AIScript_SetStateChangeInstance(AIScriptInst* instance) { g_scriptVerbsNotified = instance; }

@@ -3,6 +3,7 @@
 // locators, trigger areas and a level path) and over nothing, argument
 // preparation, and the bearing and path edge cases.
 #include "davade/qomath/qorand.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AIPlugs.h"
@@ -557,6 +558,10 @@ TEST_F(ScriptChecksTest, RandomParamAndTheConstantRows) {
 
     EXPECT_EQ(CheckWith("AlwaysTrue", nullptr, Prepare(&sys, "AlwaysTrue", nullptr)), 1.0f);
     EXPECT_EQ(Check("PlatformWii"), 0.0f);
+    EXPECT_EQ(Check("APIMenuOnScreen"), 0.0f);
+    g_apiMenuStack.depth = 1;  // a page on the menu layer's stack
+    EXPECT_EQ(Check("APIMenuOnScreen"), 1.0f);
+    ApiMenuResetForTests();
     EXPECT_EQ(Check("APIMenuOnScreen"), 0.0f);
 }
 

@@ -319,9 +319,10 @@ TEST_F(ScriptEvalTest, PassedOverExpressionsFillTheirSlotsWhenReevaluating) {
     EXPECT_FLOAT_EQ(inst.transitionExprs.values[0], 4.0f);
     EXPECT_FLOAT_EQ(inst.transitionExprs.values[1], 2.0f);
     EXPECT_FLOAT_EQ(inst.transitionExprs.values[3], 1.0f);
-    EXPECT_FLOAT_EQ(a.value, 4.0f);  // passed-over lines take the value too
-    EXPECT_FLOAT_EQ(b.value, 2.0f);
-    EXPECT_FLOAT_EQ(c.value, 0.0f);  // the tested line keeps its value
+    // The compiled lines are shared by every instance: only the slots change.
+    EXPECT_FLOAT_EQ(a.value, 0.0f);
+    EXPECT_FLOAT_EQ(b.value, 0.0f);
+    EXPECT_FLOAT_EQ(c.value, 0.0f);
 }
 
 TEST_F(ScriptEvalTest, FinishPassFillsTheSlotsAfterTheFiredLine) {
@@ -500,6 +501,87 @@ TEST_F(ScriptEvalTest, TestIfReadsItsWordsAsAConditionLine) {
     g_seLeft = 0.0f;
     EXPECT_TRUE(AIScript_TestIf(nullptr, &inst, &creature, previous, 3));
     EXPECT_FALSE(AIScript_TestIf(nullptr, &inst, &creature, nullptr, 3));
+}
+
+// "Cnt" is 5 to the compiler (no creature) and 0 at run time; "Reach" is
+// known at run time only.
+bool SeTwoFacedHook(AIScript*, AICreature* creature, const char* symbol, float* value) {
+    if (std::strcmp(symbol, "Cnt") == 0) {
+        *value = creature == nullptr ? 5.0f : 0.0f;
+        return true;
+    }
+    if (creature != nullptr && std::strcmp(symbol, "Reach") == 0) {
+        *value = 3.0f;
+        return true;
+    }
+    return false;
+}
+
+TEST_F(ScriptEvalTest, InlineValuesResolveNowOrAtTheTestInNoSlot) {
+    AIHost_SetResolveSymbol(&SeTwoFacedHook);
+    struct LoadCase {
+        const char* text;
+        float value;
+        bool resolved;
+    };
+    const LoadCase loads[] = {
+        {"5", 5.0f, true},          {"Cnt*2", 10.0f, true},
+        {"Reach", 0.0f, false},     {"Reach+Cnt", 5.0f, true},  // the last symbol decides
+        {"Cnt+Reach", 5.0f, false}, {nullptr, 0.0f, true},
+    };
+    for (const LoadCase& c : loads) {
+        bool resolved = !c.resolved;
+        EXPECT_FLOAT_EQ(AIScript_EvalLoadTime(c.text, &resolved), c.value)
+            << (c.text ? c.text : "(null)");
+        EXPECT_EQ(resolved, c.resolved) << (c.text ? c.text : "(null)");
+    }
+
+    // "Cnt" is taken as the compiler sees it: 1 < 5.
+    char one[] = "SeOne", less[] = "<", greater[] = ">", cnt[] = "Cnt", reach[] = "Reach";
+    char* byCompiler[] = {one, less, cnt};
+    EXPECT_TRUE(AIScript_TestIf(nullptr, &inst, &creature, byCompiler, 3));
+    // "Reach" is evaluated at the test (1 > 3 fails), whatever the state's
+    // block 0 holds or is about to refresh, and that block is left alone.
+    char* atTest[] = {one, greater, reach};
+    for (const uint8_t refresh : {0, 1}) {
+        inst.transitionExprs = {{-5.0f, -5.0f, -5.0f, -5.0f}, refresh, 0};
+        EXPECT_FALSE(AIScript_TestIf(nullptr, &inst, &creature, atTest, 3));
+        EXPECT_FLOAT_EQ(inst.transitionExprs.values[0], -5.0f);
+        EXPECT_EQ(inst.transitionExprs.reevaluate, refresh);
+    }
+}
+
+TEST_F(ScriptEvalTest, RefreshExpressionsFillsTheSlotsAfterTheGivenLine) {
+    AIHost_SetResolveSymbol(&SeHook);
+    char t0[] = "Cnt", t1[] = "Cnt*2", t2[] = "Cnt*3";
+    char* texts[] = {t0, t1, t2};
+    for (uint8_t i = 0; i < 3; ++i) {
+        AIScriptCondition& line = Line("SeOne", kAIScriptOpEqual, 0.0f, kAIScriptCondExpr);
+        line.expression = texts[i];
+        line.slot = i;
+    }
+    AIScriptCondition* first = Link();
+    g_seHookValue = 2.0f;
+    struct Case {
+        AIScriptCondition* from;
+        uint8_t reevaluate, finish;
+        float slots[3];
+    };
+    const Case cases[] = {
+        {&lines[0], 1, 1, {0.0f, 4.0f, 6.0f}}, {nullptr, 1, 1, {2.0f, 4.0f, 6.0f}},
+        {&lines[2], 1, 1, {0.0f, 0.0f, 0.0f}}, {nullptr, 0, 1, {0.0f, 0.0f, 0.0f}},
+        {nullptr, 1, 0, {0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        inst.referenceExprs = {{0.0f, 0.0f, 0.0f, 0.0f}, c.reevaluate, c.finish};
+        AIScript_RefreshExpressions(c.from, 1, first, &creature, &inst);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(inst.referenceExprs.values[i], c.slots[i]) << Index(c.from) << " " << i;
+        }
+        EXPECT_EQ(inst.referenceExprs.finish, 0);
+        EXPECT_EQ(inst.referenceExprs.reevaluate, c.reevaluate);  // left to the evaluation
+    }
+    EXPECT_FLOAT_EQ(inst.transitionExprs.values[1], 0.0f);
 }
 
 // ---------------------------------------------------------------------------

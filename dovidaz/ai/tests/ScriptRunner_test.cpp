@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -956,6 +957,239 @@ STATE Home
     EXPECT_STREQ(StateName(), "Home");
     EXPECT_EQ(creature.script.refCount, 0);
     EXPECT_EQ(creature.script.params[0], 2.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Condition values, chains and the If family through compiled scripts
+
+TEST_F(ScriptRunnerKit, TransitionValuesCompareWithinTheirTolerance) {
+    struct Case {
+        const char* lines;
+        float timer;
+        float opponent;  // below 0: no opponent
+        const char* state;
+    };
+    const Case cases[] = {
+        {"IF Timer >= 5 goto X", 4.999995f, -1.0f, "X"},
+        {"IF Timer >= 5 goto X", 4.9999f, -1.0f, "Base"},
+        {"IF OpponentRange = 3 goto X", 0.0f, 3.000004f, "X"},
+        {"IF OpponentRange = 3 goto X", 0.0f, 3.0001f, "Base"},
+        // The second line compares the range the first one measured.
+        {"IF OpponentRange < 5 goto X\nIF PreviousResult > 2 goto Y", 0.0f, 7.0f, "Y"},
+        {"IF OpponentRange < 5 goto X\nIF PreviousResult > 2 goto Y", 0.0f, 1.0f, "X"},
+    };
+    AICreature opponent{};
+    AICreature_Init(&opponent);
+    for (const Case& c : cases) {
+        const std::string text = std::string("STATE Base\n{\nCONDITIONS\n{\n") + c.lines +
+                                 "\n}\n}\nSTATE X\n{\n}\nSTATE Y\n{\n}\n";
+        Run(text.c_str());
+        creature.script.stateTimer = c.timer;
+        creature.opponent = c.opponent < 0.0f ? nullptr : &opponent;
+        creature.opponentDistance = c.opponent;
+        Update(0.0f);
+        EXPECT_STREQ(StateName(), c.state) << c.lines << " " << c.timer << " " << c.opponent;
+    }
+}
+
+TEST_F(ScriptRunnerKit, AnAndChainFiresOnlyWhenAllHoldAndStopsAtItsFirstFailure) {
+    const char* text = R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 = 1 and
+        IF KitValue 1 = 1 and
+        IF KitValue 2 = 1 goto X
+    }
+}
+STATE X
+{
+}
+)";
+    for (int32_t bits = 0; bits < 8; ++bits) {
+        Run(text);
+        // A line that fails gives a value of its own: the last value tested
+        // tells how far the chain went.
+        for (int32_t i = 0; i < 3; ++i)
+            ScriptKit_Values[i] = (bits >> i) & 1 ? 1.0f : 10.0f * float(i + 1);
+        Update(0.0f);
+        const int32_t failed = (bits & 1) == 0 ? 0 : (bits & 2) == 0 ? 1 : (bits & 4) == 0 ? 2 : -1;
+        EXPECT_STREQ(StateName(), failed < 0 ? "X" : "Base") << bits;
+        if (failed >= 0) {
+            EXPECT_EQ(AIScript_LastTestValue(), 10.0f * float(failed + 1)) << bits;
+        }
+    }
+}
+
+TEST_F(ScriptRunnerKit, TheIfFamilyChoosesTheStepsThatRun) {
+    const char* const ifElse =
+        "If KitValue 0 == 1\nKitAct then\nElse\nKitAct else\nEndIf\nKitAct after";
+    const char* const orIf = "If KitValue 0 == 1\nOrIf KitValue 1 == 1\nKitAct body\nEndIf";
+    const char* const andIf = "If KitValue 0 == 1\nAndIf KitValue 1 == 1\nKitAct body\nEndIf";
+    const char* const elseIf =
+        "If KitValue 0 == 1\nKitAct a\nElseIf KitValue 1 == 1\nKitAct b\nElse\nKitAct c\nEndIf";
+    // An If on a condition no table holds tests false.
+    const char* const unknown = "If NoSuchCondition == 0\nKitAct a\nElse\nKitAct b\nEndIf";
+    struct Values {
+        float v0, v1;
+        const char* log;  // null: no more runs
+    };
+    struct Case {
+        const char* actions;
+        Values runs[3];
+    };
+    const Case cases[] = {
+        {ifElse, {{0, 0, "KitAct(else)KitAct(after)"}, {1, 0, "KitAct(then)KitAct(after)"}}},
+        {orIf, {{0, 1, "KitAct(body)"}, {0, 0, ""}, {1, 0, "KitAct(body)"}}},
+        {andIf, {{1, 0, ""}, {1, 1, "KitAct(body)"}, {0, 1, ""}}},
+        {elseIf, {{0, 1, "KitAct(b)"}, {1, 1, "KitAct(a)"}, {0, 0, "KitAct(c)"}}},
+        {unknown, {{0, 0, "KitAct(b)"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string("STATE Base\n{\nACTIONS\n{\n") + c.actions + "\n}\n}\n";
+        for (const Values& run : c.runs) {
+            if (!run.log)
+                break;
+            Run(text.c_str());
+            ScriptKit_Log.clear();
+            ScriptKit_Values[0] = run.v0;
+            ScriptKit_Values[1] = run.v1;
+            Update();
+            EXPECT_EQ(ScriptKit_Log, run.log) << c.actions << " / " << run.v0 << " " << run.v1;
+        }
+    }
+}
+
+TEST_F(ScriptRunnerKit, ALowerPriorityInterruptIsIgnored) {
+    Run(R"(
+STATE Base
+{
+    ACTIONS
+    {
+        SetInterrupt priority=3 state=Flee time=0.25
+        SetInterrupt priority=2 state=Rest time=0.05
+        Idle
+    }
+}
+STATE Flee
+{
+}
+STATE Rest
+{
+}
+)");
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(Update(), 1);
+    EXPECT_STREQ(StateName(), "Flee");
+}
+
+// ---------------------------------------------------------------------------
+// Expression values: once per state entry
+
+// "Reach" is known at run time only (with a creature), so compiled lines
+// keep it as an expression; every answer is counted.
+int32_t g_runnerReachCalls = 0;
+float g_runnerReach = 3.0f;
+bool RunnerReachHook(AIScript*, AICreature* creature, const char* symbol, float* value) {
+    if (!creature || std::strcmp(symbol, "Reach") != 0)
+        return false;
+    ++g_runnerReachCalls;
+    *value = g_runnerReach;
+    return true;
+}
+
+class ScriptRunnerExprs : public ScriptRunnerKit {
+protected:
+    void SetUp() override {
+        ScriptRunnerKit::SetUp();
+        AIHost_SetResolveSymbol(&RunnerReachHook);
+        g_runnerReachCalls = 0;
+        g_runnerReach = 3.0f;
+    }
+};
+
+TEST_F(ScriptRunnerExprs, SlottedExpressionsAreEvaluatedOncePerStateEntry) {
+    // Four lines take the block's four slots; the fifth has none and is
+    // evaluated at each test.
+    Run(R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 > Reach goto Next
+        IF KitValue 0 > Reach*2 goto Next
+        IF KitValue 0 > Reach*3 goto Next
+        IF KitValue 0 > Reach*4 goto Next
+        IF KitValue 0 > Reach*5 goto Next
+    }
+    ACTIONS
+    {
+        Idle
+    }
+}
+STATE Next
+{
+}
+)");
+    for (int32_t frame = 0; frame < 10; ++frame)
+        EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(g_runnerReachCalls, 5 + 9);
+
+    ASSERT_EQ(AIScriptInst_EnterStateByName(&creature.script, "Base"), 1);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(g_runnerReachCalls, 14 + 5);
+
+    // The first line keeps the limit drawn at the entry (3), not today's 100.
+    g_runnerReach = 100.0f;
+    ScriptKit_Values[0] = 50.0f;
+    EXPECT_EQ(Update(), 1);
+    EXPECT_STREQ(StateName(), "Next");
+}
+
+TEST_F(ScriptRunnerExprs, AReferenceCheckLeavesTheStatesExpressionValues) {
+    // The referenced script's Base line is computed at every check, in the
+    // same block as the state's own lines.
+    ScriptKit_Compile("helper", R"(
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 0 > Reach*100 goto Work
+    }
+}
+STATE Work
+{
+}
+)",
+                      &sys);
+    Run(R"(
+REFERENCESCRIPT
+{
+    Script=helper
+}
+STATE Base
+{
+    CONDITIONS
+    {
+        IF KitValue 1 > Reach goto Done
+    }
+}
+STATE Done
+{
+}
+)");
+    // A check tests the helper's line and, as none fired, refreshes the
+    // whole list once more: two answers; the state's line one more, once.
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(g_runnerReachCalls, 3);
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(g_runnerReachCalls, 5);  // only the reference's line again
+    ScriptKit_Values[1] = 5.0f;        // 5 > 3, though the helper's line compared 300
+    EXPECT_EQ(Update(), 1);
+    EXPECT_STREQ(StateName(), "Done");
 }
 
 }  // namespace

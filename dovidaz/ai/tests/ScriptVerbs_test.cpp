@@ -70,14 +70,14 @@ constexpr VerbsName kVerbsOrder[kAIScriptBuiltInActions] = {{"Idle", false},
                                                             {"PathConnectionMaxLength", true},
                                                             {"NoLosCheck", false},
                                                             {"ResetToOrigin", true},
-                                                            {"SetInterrupt", true},
-                                                            {"ClearInterrupt", true},
+                                                            {"SetInterrupt", false},
+                                                            {"ClearInterrupt", false},
                                                             {"SetIgnoreAntinodes", false},
                                                             {"NoShadows", false},
                                                             {"SetParam", true},
                                                             {"SetReturnToState", false},
                                                             {"ReturnToState", false},
-                                                            {"NotifyStateChange", true},
+                                                            {"NotifyStateChange", false},
                                                             {"If", false},
                                                             {"Else", false},
                                                             {"ElseIf", false},
@@ -663,7 +663,7 @@ TEST_F(ScriptVerbsTest, IfFamilyFollowsTheIfStateTable) {
         };
         const Row rows[] = {
             {"If", {test, test, test, test}}, {"ElseIf", {2, test, 2, test}},
-            {"AndIf", {test, 1, 2, 3}},       {"OrIf", {0, test, 2, test}},
+            {"AndIf", {test, 1, 2, 3}},       {"OrIf", {0, test, 2, 3}},
             {"Else", {2, 0, 2, 0}},           {"EndIf", {0, 0, 0, 0}},
         };
         for (const Row& row : rows) {
@@ -704,7 +704,7 @@ TEST_F(ScriptVerbsTest, RuntimeRowsNoteTheirCallAndFinish) {
         // Without creature or instance they still finish.
         EXPECT_EQ(VerbsRow(row.name)->fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.1f), 1);
     }
-    EXPECT_EQ(rows, 31);
+    EXPECT_EQ(rows, 28);
 }
 
 TEST_F(ScriptVerbsTest, SetParamSetsAParameterOfTheInstance) {
@@ -725,33 +725,65 @@ TEST_F(ScriptVerbsTest, SetParamSetsAParameterOfTheInstance) {
 }
 
 TEST_F(ScriptVerbsTest, InterruptRowsSetAndClearTheInstancesInterrupt) {
-    // The state's name: "state=" or a word without a key ("Hide" holds "id").
     AddState(&hide_, "Hide");
-    EXPECT_EQ(Begin("SetInterrupt", {"priority=2", "Hide", "id=5", "time=1.5"}), 1);
-    EXPECT_EQ(inst_->interruptState, &hide_);
+    EXPECT_EQ(Begin("SetInterrupt", {"priority=2", "state=Run", "id=5", "time=1.5"}), 1);
+    EXPECT_EQ(inst_->interruptState, &run_);
     EXPECT_EQ(inst_->interruptPriority, 2);
     EXPECT_EQ(inst_->interruptId, 5);
     EXPECT_EQ(inst_->interruptTime, 1.5f);
-    // A lower priority is refused; the row still finishes.
-    EXPECT_EQ(Begin("SetInterrupt", {"priority=1", "state=Run"}), 1);
-    EXPECT_EQ(inst_->interruptState, &hide_);
-    // Clearing names the state exactly (case-sensitive); no name clears nothing.
-    EXPECT_EQ(Begin("ClearInterrupt", {"state=Run"}), 1);
-    EXPECT_EQ(Begin("ClearInterrupt", {"hide"}), 1);
+    // Later calls of the step do nothing; a lower priority is refused; the
+    // row still finishes.
+    EXPECT_EQ(Call("SetInterrupt", {"priority=9", "state=Walk"}, false), 1);
+    EXPECT_EQ(Begin("SetInterrupt", {"priority=1", "state=Walk"}), 1);
+    EXPECT_EQ(inst_->interruptState, &run_);
+    // Clearing names the state exactly (case-sensitive) after "state=", on
+    // the first call only.
+    EXPECT_EQ(Begin("ClearInterrupt", {"state=run"}), 1);
+    EXPECT_EQ(Begin("ClearInterrupt", {"Run"}), 1);
     EXPECT_EQ(Begin("ClearInterrupt", {}), 1);
-    EXPECT_EQ(inst_->interruptState, &hide_);
-    EXPECT_EQ(Begin("ClearInterrupt", {"Hide"}), 1);
+    EXPECT_EQ(Call("ClearInterrupt", {"state=Run"}, false), 1);
+    EXPECT_EQ(inst_->interruptState, &run_);
+    EXPECT_EQ(Begin("ClearInterrupt", {"state=Run"}), 1);
     EXPECT_EQ(inst_->interruptState, nullptr);
     EXPECT_EQ(inst_->interruptPriority, 0);
-    EXPECT_EQ(Begin("SetInterrupt", {"priority=1", "state=Run"}), 1);
-    EXPECT_EQ(inst_->interruptState, &run_);
-    // Priority and id outside a byte are held to 0..255; a missing state sets nothing.
-    EXPECT_EQ(Begin("SetInterrupt", {"priority=1000", "id=-7", "Walk"}), 1);
-    EXPECT_EQ(inst_->interruptState, &walk_);
-    EXPECT_EQ(inst_->interruptPriority, 255);
     EXPECT_EQ(inst_->interruptId, 0);
-    EXPECT_EQ(Begin("SetInterrupt", {"priority=255", "Nowhere"}), 1);
-    EXPECT_EQ(inst_->interruptState, &walk_);
+    EXPECT_EQ(inst_->interruptTime, 0.0f);
+
+    // Each word goes to the first key it holds: "priority", "id", "state",
+    // "time". "state=Hide" holds "id" and names no state; a bare word names
+    // none either; priority and id outside a byte are held to 0..255.
+    struct Case {
+        std::initializer_list<const char*> words;
+        const AIScriptState* state;
+        int32_t priority, id;
+    };
+    const Case cases[] = {
+        {{"state=Hide", "priority=4"}, nullptr, 0, 0},
+        {{"Walk", "priority=4"}, nullptr, 0, 0},
+        {{"TIME=2", "STATE=Walk", "Priority=7"}, &walk_, 7, 0},
+        {{"priority=1000", "id=-7", "state=Walk"}, &walk_, 255, 0},
+        {{"priority=3", "state=Nowhere"}, nullptr, 0, 0},
+        {{"priority=param1", "id=12/2", "state=Run"}, &run_, 6, 6},
+    };
+    for (const Case& c : cases) {
+        AIScriptInst_ClearInterrupt(inst_,
+                                    inst_->interruptState ? inst_->interruptState->name : "");
+        inst_->params[1] = 6.0f;
+        EXPECT_EQ(Begin("SetInterrupt", c.words), 1);
+        EXPECT_EQ(inst_->interruptState, c.state) << *c.words.begin();
+        EXPECT_EQ(inst_->interruptPriority, c.priority) << *c.words.begin();
+        EXPECT_EQ(inst_->interruptId, c.id) << *c.words.begin();
+    }
+}
+
+TEST_F(ScriptVerbsTest, NotifyStateChangeKeepsTheInstanceUntilFalse) {
+    EXPECT_EQ(AIScript_StateChangeInstance(), nullptr);
+    EXPECT_EQ(Begin("NotifyStateChange", {}), 1);
+    EXPECT_EQ(AIScript_StateChangeInstance(), inst_);
+    EXPECT_EQ(Begin("NotifyStateChange", {"now", "FALSE"}), 1);
+    EXPECT_EQ(AIScript_StateChangeInstance(), nullptr);
+    EXPECT_EQ(Call("NotifyStateChange", {"true"}, false), 1);
+    EXPECT_EQ(AIScript_StateChangeInstance(), inst_);
 }
 
 TEST_F(ScriptVerbsTest, ASetInterruptLineLeadsTheInterpreterToItsStateInTime) {
@@ -761,11 +793,11 @@ STATE Base
 {
     ACTIONS
     {
-        SetInterrupt priority=3 Hide time=0.25
+        SetInterrupt priority=3 state=Flee time=0.25
         Idle
     }
 }
-STATE Hide
+STATE Flee
 {
 }
 )",
@@ -783,7 +815,7 @@ STATE Hide
     EXPECT_EQ(update(), 0);
     EXPECT_STREQ(inst_->state->name, "Base");
     EXPECT_EQ(update(), 1);  // 0.25 s after it was set
-    EXPECT_STREQ(inst_->state->name, "Hide");
+    EXPECT_STREQ(inst_->state->name, "Flee");
     EXPECT_EQ(inst_->interruptPriority, 0);
 }
 
