@@ -1,4 +1,13 @@
 // Values of AI script words and the evaluation of condition lines.
+//
+// Expression values of condition lines live in the instance's two blocks
+// (mode 0 the state's lines and a referenced script's Base lines, mode 1 the
+// lines of references), four slots each, with two bytes: re-evaluate
+// (compute the slots of the lines an evaluation reaches) and finish (then
+// also those of the lines after the one that fired). Entering a state sets
+// only the first byte of block 0, so a state's expressions are computed in
+// the first evaluation after the entry and kept for the whole stay; the
+// reference check sets both bytes of its block before every evaluation.
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
@@ -231,6 +240,8 @@ bool AIScript_TestCondition(AISys* sys, AIScriptInst* instance, AICreature* crea
             }
             right = block->values[line->slot];
         } else {
+            // Beyond the block's four slots (or without an instance) there is
+            // nowhere to keep the value: it is evaluated at each test.
             right = AIScript_EvalValue(creature, instance, line->expression);
         }
     } else if ((line->flags & kAIScriptCondParam) != 0) {
