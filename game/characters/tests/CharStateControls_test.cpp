@@ -532,6 +532,31 @@ TEST_F(CharStateControlsTest, LandingHitsTheBlowUpsAroundOnlyWithContactAndAnAtt
     EXPECT_EQ(CharChange_Record.deaths, 1);
 }
 
+// The rows' functions run late (after the anim-driven movement), but the
+// fly-off and the death flight, which run early.
+TEST_F(CharStateControlsTest, RowsCallTheirFunctionsLateButTheFlights) {
+    const StateCtlFn early[] = {CharCtl_FlyToAIPos, CharCtl_DieTargeted};
+    const StateCtlFn late[] = {CharCtl_Jump,   CharCtl_AnimMove, CharCtl_Combo,
+                               CharCtl_Block,  CharCtl_Swipe,    CharCtl_TakeHit,
+                               CharCtl_Recoil, CharCtl_Roll,     CharCtl_Stunned};
+    int32_t rows = 0;
+    for (int32_t id = 0; id < kCharContextCount; ++id) {
+        const CharContextDef* row = CharContext_Row(id);
+        const bool lateRow = (row->ctxFlags2 & kCtxFlag2LateHandler) != 0;
+        for (StateCtlFn fn : early)
+            if (row->handler == fn) {
+                ++rows;
+                EXPECT_FALSE(lateRow) << row->name;
+            }
+        for (StateCtlFn fn : late)
+            if (row->handler == fn) {
+                ++rows;
+                EXPECT_TRUE(lateRow) << row->name;
+            }
+    }
+    EXPECT_EQ(rows, 27);
+}
+
 TEST_F(CharStateControlsTest, NullCharacterIsNotHandled) {
     for (StateCtlFn fn : {CharCtl_Jump, CharCtl_AnimMove, CharCtl_Combo, CharCtl_Block,
                           CharCtl_Swipe, CharCtl_TakeHit, CharCtl_Recoil, CharCtl_Roll,
