@@ -53,6 +53,7 @@ struct CharAIRecord : AICreature {
     // ---- Movement input (the virtual stick the input reader turns into
     // the character's input record) ----
     QoVec targetPoint;  // where the AI steers the character
+    float moveSpeed;    // the speed an AI action asks for toward targetPoint (the fly-off)
     QoVec refPoint;     // the stick's start for rows with ctxFlags2 0x8000
     uint8_t stickMode;  // 1: the AI fills the stick itself
     uint8_t speedCap;   // 1: walk speed at most, 2: tiptoe speed at most

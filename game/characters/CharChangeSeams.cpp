@@ -60,9 +60,14 @@ void Char_Die(GameObject* character, int32_t deathKind) {
     CharChange_Record.deathKind = deathKind;
 }
 
-void Char_Die(GameObject* character, int32_t deathKind, GameObject*, int32_t, int32_t, int32_t,
-              int32_t) {
+void Char_Die(GameObject* character, int32_t deathKind, GameObject* killer, int32_t a, int32_t b,
+              int32_t c, int32_t d) {
     Char_Die(character, deathKind);
+    CharChange_Record.killer = killer;
+    CharChange_Record.deathOptions[0] = a;
+    CharChange_Record.deathOptions[1] = b;
+    CharChange_Record.deathOptions[2] = c;
+    CharChange_Record.deathOptions[3] = d;
 }
 
 GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name) {

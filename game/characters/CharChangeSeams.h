@@ -48,7 +48,8 @@ void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_
 // "Char_Die" (the kind is kept).
 void Char_Die(GameObject* character, int32_t deathKind);
 // The full form the frame's kill tests use: (character, kind, killer or
-// null, and four option words). Recorded the same way.
+// null, and four option words). Recorded the same way, with the killer and
+// the option words.
 void Char_Die(GameObject* character, int32_t deathKind, GameObject* killer, int32_t a, int32_t b,
               int32_t c, int32_t d);
 // Creates a character of the type at the position under the name: the
@@ -86,6 +87,8 @@ struct CharChangeRecord {
     int32_t deaths = 0;
     GameObject* died = nullptr;
     int32_t deathKind = -1;
+    GameObject* killer = nullptr;  // the full form's killer and option words
+    int32_t deathOptions[4] = {};
     GameObject* spawnAnswer = nullptr;
     int32_t spawns = 0;
     int32_t spawnType = -1;

@@ -4,6 +4,7 @@
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharGround.h"
+#include "game/characters/CharStateControls.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
@@ -18,39 +19,39 @@ struct CharContextTable {
 // The rows in id order.
 constexpr CharContextTable kCharContextDefaults = {{
     {"NoContext", nullptr, 0x1000u, 0x0u},                                       // -1
-    {"Jump", nullptr, 0x1000000u, 0x4880u},                                      // 0
-    {"LandJump", nullptr, 0x15u, 0x801u},                                        // 1
-    {"LandJump2", nullptr, 0x15u, 0x801u},                                       // 2
-    {"LandFlip", nullptr, 0x15u, 0x800u},                                        // 3
-    {"LandComboJump", nullptr, 0x15u, 0x800u},                                   // 4
-    {"Combo", nullptr, 0x800010u, 0x801u},                                       // 5
+    {"Jump", CharCtl_Jump, 0x1000000u, 0x4880u},                                 // 0
+    {"LandJump", CharCtl_AnimMove, 0x15u, 0x801u},                               // 1
+    {"LandJump2", CharCtl_AnimMove, 0x15u, 0x801u},                              // 2
+    {"LandFlip", CharCtl_AnimMove, 0x15u, 0x800u},                               // 3
+    {"LandComboJump", CharCtl_AnimMove, 0x15u, 0x800u},                          // 4
+    {"Combo", CharCtl_Combo, 0x800010u, 0x801u},                                 // 5
     {"WeaponIn", nullptr, 0x1013u, 0x0u},                                        // 6
     {"WeaponOut", nullptr, 0x1013u, 0x0u},                                       // 7
-    {"Magic", nullptr, 0x222u, 0x800u},                                          // 8
-    {"ComboRotate", nullptr, 0x11u, 0x800u},                                     // 9
-    {"Shoot", nullptr, 0x11u, 0x800u},                                           // 10
-    {"Block", nullptr, 0x4000010u, 0x800u},                                      // 11
-    {"LandLunge", nullptr, 0x800011u, 0x800u},                                   // 12
-    {"LandSlam", nullptr, 0x800011u, 0x800u},                                    // 13
+    {"Magic", CharCtl_AnimMove, 0x222u, 0x800u},                                 // 8
+    {"ComboRotate", CharCtl_AnimMove, 0x11u, 0x800u},                            // 9
+    {"Shoot", CharCtl_AnimMove, 0x11u, 0x800u},                                  // 10
+    {"Block", CharCtl_Block, 0x4000010u, 0x800u},                                // 11
+    {"LandLunge", CharCtl_AnimMove, 0x800011u, 0x800u},                          // 12
+    {"LandSlam", CharCtl_AnimMove, 0x800011u, 0x800u},                           // 13
     {"Teleport", nullptr, 0x100009b3u, 0x80cu},                                  // 14
-    {"Swipe", nullptr, 0x800010u, 0x800u},                                       // 15
+    {"Swipe", CharCtl_Swipe, 0x800010u, 0x800u},                                 // 15
     {"Tube", nullptr, 0x408u, 0x800u},                                           // 16
-    {"MagicThrow", nullptr, 0x12u, 0x800u},                                      // 17
-    {"HoverUp", nullptr, 0x30u, 0x800u},                                         // 18
-    {"Rocket", nullptr, 0x11u, 0x800u},                                          // 19
-    {"TakeHit", nullptr, 0x10000031u, 0x800u},                                   // 20
-    {"Zap", nullptr, 0x11u, 0xa00u},                                             // 21
+    {"MagicThrow", CharCtl_AnimMove, 0x12u, 0x800u},                             // 17
+    {"HoverUp", CharCtl_AnimMove, 0x30u, 0x800u},                                // 18
+    {"Rocket", CharCtl_AnimMove, 0x11u, 0x800u},                                 // 19
+    {"TakeHit", CharCtl_TakeHit, 0x10000031u, 0x800u},                           // 20
+    {"Zap", CharCtl_AnimMove, 0x11u, 0xa00u},                                    // 21
     {"Deactivated", CharContext_HoldStill, 0x10200031u, 0xc00u},                 // 22
-    {"Hold", nullptr, 0x4001010u, 0x800u},                                       // 23
-    {"LandSpecial", nullptr, 0x15u, 0x800u},                                     // 24
+    {"Hold", CharCtl_Block, 0x4001010u, 0x800u},                                 // 23
+    {"LandSpecial", CharCtl_AnimMove, 0x15u, 0x800u},                            // 24
     {"Communicate", nullptr, 0x33u, 0x0u},                                       // 25
-    {"MagicPush", nullptr, 0x2u, 0x800u},                                        // 26
+    {"MagicPush", CharCtl_AnimMove, 0x2u, 0x800u},                               // 26
     {"MagicPushed", nullptr, 0x231u, 0x800u},                                    // 27
-    {"MagicDeflect", nullptr, 0x2u, 0x800u},                                     // 28
+    {"MagicDeflect", CharCtl_AnimMove, 0x2u, 0x800u},                            // 28
     {"Frozen", nullptr, 0x10bu, 0x0u},                                           // 29
     {"BigJump", CharContext_HoldStill, 0x2400131u, 0x800u},                      // 30
     {"BackFlip", nullptr, 0x91u, 0x0u},                                          // 31
-    {"Recoil", nullptr, 0x9u, 0x800u},                                           // 32
+    {"Recoil", CharCtl_Recoil, 0x9u, 0x800u},                                    // 32
     {"ForcedBack", nullptr, 0x8u, 0x800u},                                       // 33
     {"DropIn", nullptr, 0x40113u, 0x0u},                                         // 34
     {"DropOut", nullptr, 0x40113u, 0x0u},                                        // 35
@@ -66,7 +67,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"ThrowDetonator", nullptr, 0x33u, 0x0u},                                    // 45
     {"Grabbed", nullptr, 0x13u, 0x0u},                                           // 46
     {"SpecialMoveVictim", SpecialMove_VictimMotion, 0x80000023u, 0x400u},        // 47
-    {"Roll", nullptr, 0x10u, 0x810u},                                            // 48
+    {"Roll", CharCtl_Roll, 0x10u, 0x810u},                                       // 48
     {"UnRoll", nullptr, 0x13u, 0x10u},                                           // 49
     {"Slide", Char_SlideControl, 0x40000030u, 0x800u},                           // 50
     {"Dragged", nullptr, 0x0u, 0x0u},                                            // 51
@@ -105,7 +106,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"WallJumpWait", nullptr, 0x2431u, 0x0u},                                    // 84
     {"SuperCarry", nullptr, 0x33u, 0x0u},                                        // 85
     {"PushObstacle", nullptr, 0x3010u, 0x0u},                                    // 86
-    {"Stunned", nullptr, 0x10000031u, 0xc00u},                                   // 87
+    {"Stunned", CharCtl_Stunned, 0x10000031u, 0xc00u},                           // 87
     {"Ledge", nullptr, 0x431u, 0x80c0u},                                         // 88
     {"Security", nullptr, 0x24000133u, 0x204u},                                  // 89
     {"Ballooning", nullptr, 0x100010u, 0x0u},                                    // 90
@@ -161,7 +162,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"BuilderPushWall", nullptr, 0x3010u, 0x0u},                                 // 140
     {"Celebration", nullptr, 0x13u, 0x0u},                                       // 141
     {"Parachuting", nullptr, 0xd11u, 0x0u},                                      // 142
-    {"FlyToAIPos", nullptr, 0xd50u, 0x0u},                                       // 143
+    {"FlyToAIPos", CharCtl_FlyToAIPos, 0xd50u, 0x0u},                            // 143
     {"Throw_Targeting", nullptr, 0x44000033u, 0x2100u},                          // 144
     {"ForcedBackPhysicsGrab", CharContext_ForcedBackPhysicsGrab, 0x8u, 0x800u},  // 145
     {"Whip_Spin", nullptr, 0x1030u, 0x0u},                                       // 146
@@ -172,7 +173,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Purchase", nullptr, 0x933u, 0x4u},                                         // 151
     {"Search", nullptr, 0x600009b2u, 0x0u},                                      // 152
     {"SpecialMoveTargeting", nullptr, 0x44000033u, 0x2100u},                     // 153
-    {"DieTargeted", nullptr, 0xb3u, 0x0u},                                       // 154
+    {"DieTargeted", CharCtl_DieTargeted, 0xb3u, 0x0u},                           // 154
 }};
 
 constinit CharContextTable g_charContexts = kCharContextDefaults;

@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmos/GizmoReachSeams.h"
 #include "game/levels/ScorchSpot.h"
 #include "game/levels/leveldata.h"
@@ -38,8 +39,30 @@ void BlowUp_PlayBreakEffect(const GizmoBase* gizmo, const QoVec* position) {
     BlowUp_BreakRecord.position = position ? *position : QoVec{};
 }
 
+constinit BlowUpHitAreaRecord BlowUp_HitAreaRecord = {};
+
+int32_t BlowUpManager::HitArea(GameObject* attacker, const QoVec* point, int32_t count,
+                               float radius, const QoVec* boxMin, const QoVec* boxMax, void* item,
+                               int32_t hitKind, void* extra) {
+    QoSeamCall("BlowUp_HitArea");
+    BlowUpHitAreaRecord& r = BlowUp_HitAreaRecord;
+    ++r.calls;
+    r.manager = this;
+    r.attacker = attacker;
+    r.point = point ? *point : QoVec{};
+    r.count = count;
+    r.radius = radius;
+    r.boxMin = boxMin ? *boxMin : QoVec{};
+    r.boxMax = boxMax ? *boxMax : QoVec{};
+    r.item = item;
+    r.hitKind = hitKind;
+    r.extra = extra;
+    return r.answer;
+}
+
 void BlowUpSeamsResetForTests() {
     BlowUp_BreakRecord = BlowUpBreakRecord{};
+    BlowUp_HitAreaRecord = BlowUpHitAreaRecord{};
     BlowUp_GizmoStateReader = nullptr;
     BlowUps_List = nullptr;
     BlowUps_Count = 0;

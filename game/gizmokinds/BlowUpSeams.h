@@ -93,4 +93,25 @@ struct BlowUpBreakRecord {
 };
 extern BlowUpBreakRecord BlowUp_BreakRecord;
 
+// What BlowUpManager::HitArea (RubbleKeeper.h) was last asked: "BlowUp_HitArea"
+// in the seam log; the calls, the manager and the arguments; it answers
+// `answer` objects hit.
+struct GameObject;
+class BlowUpManager;
+struct BlowUpHitAreaRecord {
+    int32_t calls;
+    int32_t answer;
+    const BlowUpManager* manager;
+    GameObject* attacker;
+    QoVec point;
+    int32_t count;
+    float radius;
+    QoVec boxMin;
+    QoVec boxMax;
+    void* item;
+    int32_t hitKind;
+    void* extra;
+};
+extern BlowUpHitAreaRecord BlowUp_HitAreaRecord;
+
 void BlowUpSeamsResetForTests();

@@ -10,11 +10,22 @@
 
 #include <cstdint>
 
+struct GameObject;
+struct QoVec;
+
 class BlowUpManager : public GizmoManager {
 public:
     BlowUpManager(WorldInfo* world, uint16_t kindIndex) : GizmoManager(world, kindIndex) {}
     void Update(WorldInfo* world, float dt) override;
     void PostLoad(WorldInfo* world) override;
+    // Hits the objects near a point or inside a box for the attacker: the
+    // point, the hit count, the radius, the box corners, the item that
+    // strikes (null none), the hit kind and a further item (null none).
+    // Returns how many objects were hit. A stand-in until the objects' hit
+    // rules exist (BlowUpSeams.h records the call).
+    int32_t HitArea(GameObject* attacker, const QoVec* point, int32_t count, float radius,
+                    const QoVec* boxMin, const QoVec* boxMax, void* item, int32_t hitKind,
+                    void* extra);
 
     uint8_t placeRequest = 0;  // every decal waits for a placement
     uint16_t decalTurn = 0;    // the eligible object placed next

@@ -5,6 +5,7 @@
 #include "game/characters/CharGround.h"
 
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharStateControls.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
@@ -478,6 +479,33 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"SpecialMoveAttacker", SpecialMove_AttackerMotion},
         {"InBarrel", InBarrel_Control},
         {"GizItem", Char_ApproachItemTarget},
+        {"Jump", CharCtl_Jump},
+        {"LandJump", CharCtl_AnimMove},
+        {"LandJump2", CharCtl_AnimMove},
+        {"LandFlip", CharCtl_AnimMove},
+        {"LandComboJump", CharCtl_AnimMove},
+        {"Combo", CharCtl_Combo},
+        {"Magic", CharCtl_AnimMove},
+        {"ComboRotate", CharCtl_AnimMove},
+        {"Shoot", CharCtl_AnimMove},
+        {"Block", CharCtl_Block},
+        {"Hold", CharCtl_Block},
+        {"LandLunge", CharCtl_AnimMove},
+        {"LandSlam", CharCtl_AnimMove},
+        {"Swipe", CharCtl_Swipe},
+        {"MagicThrow", CharCtl_AnimMove},
+        {"HoverUp", CharCtl_AnimMove},
+        {"Rocket", CharCtl_AnimMove},
+        {"TakeHit", CharCtl_TakeHit},
+        {"Zap", CharCtl_AnimMove},
+        {"LandSpecial", CharCtl_AnimMove},
+        {"MagicPush", CharCtl_AnimMove},
+        {"MagicDeflect", CharCtl_AnimMove},
+        {"Recoil", CharCtl_Recoil},
+        {"Roll", CharCtl_Roll},
+        {"Stunned", CharCtl_Stunned},
+        {"FlyToAIPos", CharCtl_FlyToAIPos},
+        {"DieTargeted", CharCtl_DieTargeted},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)
