@@ -1109,6 +1109,13 @@ protected:
         g_runnerReachCalls = 0;
         g_runnerReach = 3.0f;
     }
+    // The level script "helper", referenced by the tests' scripts: Base with
+    // the one line given (leading to Work when it fires), and Work.
+    void Helper(const char* baseLine) {
+        const std::string text = std::string("STATE Base\n{\nCONDITIONS\n{\n") + baseLine +
+                                 " goto Work\n}\n}\nSTATE Work\n{\n}\n";
+        ASSERT_NE(ScriptKit_Compile("helper", text.c_str(), &sys), nullptr);
+    }
 };
 
 TEST_F(ScriptRunnerExprs, SlottedExpressionsAreEvaluatedOncePerStateEntry) {
@@ -1152,19 +1159,7 @@ STATE Next
 TEST_F(ScriptRunnerExprs, AReferenceCheckLeavesTheStatesExpressionValues) {
     // The referenced script's Base line is computed at every check, in the
     // same block as the state's own lines.
-    ScriptKit_Compile("helper", R"(
-STATE Base
-{
-    CONDITIONS
-    {
-        IF KitValue 0 > Reach*100 goto Work
-    }
-}
-STATE Work
-{
-}
-)",
-                      &sys);
+    Helper("IF KitValue 0 > Reach*100");
     Run(R"(
 REFERENCESCRIPT
 {
@@ -1190,6 +1185,46 @@ STATE Done
     ScriptKit_Values[1] = 5.0f;        // 5 > 3, though the helper's line compared 300
     EXPECT_EQ(Update(), 1);
     EXPECT_STREQ(StateName(), "Done");
+}
+
+TEST_F(ScriptRunnerExprs, AReferencesKeepTestReadsTheValueOfItsLastCheck) {
+    Helper("IF KitValue 0 = 1");
+    Run(R"(
+REFERENCESCRIPT
+{
+    Script=helper
+    CONDITIONS
+    {
+        IF KitValue 1 < Reach
+    }
+}
+STATE Base
+{
+}
+)");
+    // Each check outside the reference computes its line afresh.
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(g_runnerReachCalls, 1);
+    g_runnerReach = 5.0f;
+    ScriptKit_Values[0] = 1.0f;
+    EXPECT_EQ(Update(), 1);
+    EXPECT_EQ(g_runnerReachCalls, 2);
+    ASSERT_EQ(creature.script.refCount, 1);
+
+    // Inside, the keep test compares with the 5 of that check, not today's
+    // 100: 4 < 5 keeps the reference, 50 < 5 leaves it.
+    g_runnerReach = 100.0f;
+    ScriptKit_Values[0] = 0.0f;
+    ScriptKit_Values[1] = 4.0f;
+    EXPECT_EQ(Update(), 0);
+    EXPECT_EQ(creature.script.refCount, 1);
+    EXPECT_EQ(g_runnerReachCalls, 2);
+    ScriptKit_Values[1] = 50.0f;
+    Update();
+    EXPECT_EQ(creature.script.refCount, 0);
+    EXPECT_STREQ(creature.script.script->name, "run");
+    // Back outside, the same update's check computes the line again.
+    EXPECT_EQ(g_runnerReachCalls, 3);
 }
 
 }  // namespace
