@@ -4,6 +4,17 @@
 
 constinit uint8_t Effects_On = 1;
 
+namespace {
+constinit bool g_effectSeamsStarted = false;
+}  // namespace
+
+void Effects_InitOnce() {
+    if (g_effectSeamsStarted)
+        return;
+    g_effectSeamsStarted = true;
+    QoSeamCall("Effects_InitOnce");
+}
+
 void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) {
     QoSeamCall("BloomSettings_Evaluate");
     if (out)
@@ -39,5 +50,6 @@ bool Particles_AddCamera(const QoCamera* camera) {
 
 void EffectSeamsResetForTests() {
     Effects_On = 1;
+    g_effectSeamsStarted = false;
     Particles_ClearCameras();
 }

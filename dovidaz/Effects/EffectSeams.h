@@ -16,6 +16,10 @@ struct WorldInfo;
 // start).
 extern uint8_t Effects_On;
 
+// The effects system's one-time start-up: the first call notes itself in
+// the seam log, later calls do nothing.
+void Effects_InitOnce();
+
 void Particles_Setup();
 void Particles_UnloadLibrary(int32_t slot);
 void Particles_StopEmittersAndTrails();

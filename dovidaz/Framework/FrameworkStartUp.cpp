@@ -22,6 +22,7 @@
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Framework/FrameworkOptions.h"
@@ -397,6 +398,11 @@ intptr_t FwStepMenuPush(const FrameworkStepCall* c) {
 
 intptr_t FwStepMenuDepth(const FrameworkStepCall*) { return ApiMenu_GetStackDepth(); }
 
+intptr_t FwStepEffectsStartUp(const FrameworkStepCall*) {
+    Effects_InitOnce();
+    return 1;
+}
+
 intptr_t FwStepAudioConfig(const FrameworkStepCall* c) {
     if (c->framework->soundInterface)
         c->framework->soundInterface->LoadAudioConfig();
@@ -459,6 +465,7 @@ constexpr FwStepEntry kFwDefaultSteps[kFwStepCount] = {
     {"ApiMenu_PushPage", FwStepMenuPush},
     {"menu stack depth", FwStepMenuDepth},
     {"boot project", FwStepNothing},
+    {"Effects_InitOnce", FwStepEffectsStartUp},
     {"LoadAudioConfig", FwStepAudioConfig},
     {"PopupMessage_Init", FwStepPopupInit},
     {"main-thread call", FwStepMainCall},
@@ -574,7 +581,7 @@ void FwBootRun(GameFramework& f) {
         intptr_t depth = FwBootAsk(f, kFwStepMenuDepth);
         if (f.bootCancel.load())
             return false;  // the answer was not given
-        if (depth != 0)
+        if (depth != 0 || FrontEndBusy.load() != 0)
             return true;
         FrameworkBootAdvance(kFrameworkBootMenuDone);
         return false;
@@ -585,9 +592,13 @@ void FwBootRun(GameFramework& f) {
 
     if (d.bootProjectLoad && d.projectLoadWords[0] == 0)
         FrameworkRunStep(kFwStepBootProject, &f);
-    if (f.soundInterface)
+    if (d.effectsStartUp && !d.effectsStartUpHeld)
+        FrameworkRunStep(kFwStepEffectsStartUp, &f);
+    // Without a sound interface the state stays 5 until the end.
+    if (f.soundInterface) {
         FrameworkRunStep(kFwStepAudioConfig, &f);
-    FrameworkBootAdvance(kFrameworkBootAudioLoaded);
+        FrameworkBootAdvance(kFrameworkBootAudioLoaded);
+    }
 
     FwBootAsk(f, kFwStepPopupInit);
     if (f.bootCancel.load())
@@ -752,16 +763,21 @@ int GameFramework::StartUp() {
     return int(FrameworkRunStep(kFwStepBootRunner, this));
 }
 
-void FrameworkBootSequence() {
+GUIDrawObject* FrameworkBootSequence() {
     GameFramework* f = g_gameFramework;
     if (!f)
-        return;
+        return nullptr;
     // Running is marked before the stop is looked at: a framework that asks
     // the sequence to stop then waits for it whichever comes first.
     f->bootRunning.store(1);
     if (!f->bootCancel.load())
         FwBootRun(*f);
+    // The popup record was filled by the main thread before the boot
+    // reached 7; a stopped boot hands back nothing.
+    GUIDrawObject* text =
+        g_frameworkBootState.load() >= kFrameworkBootFinished ? g_popupMessage.text : nullptr;
     f->bootRunning.store(0);
+    return text;
 }
 
 void GameFramework::ServeBootRequests() {

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class GameFramework;
+class GUIDrawObject;
 
 enum FrameworkStep : int32_t {
     // Start-up.
@@ -63,6 +64,7 @@ enum FrameworkStep : int32_t {
     kFwStepMenuPush,        // (main) values: page, argument, -1; ApiMenu_PushPage
     kFwStepMenuDepth,       // (main) the menu page stack's depth
     kFwStepBootProject,     // the level editor's boot project (the lighting module)
+    kFwStepEffectsStartUp,  // Effects_InitOnce
     kFwStepAudioConfig,     // SoundInterface::LoadAudioConfig
     kFwStepPopupInit,       // (main) the popup message record
     // Other boot work.
@@ -99,11 +101,14 @@ intptr_t FrameworkBootAsk(GameFramework& framework, int32_t step, intptr_t v0 = 
 // The boot sequence, run on the background runner while frames run: the
 // boot state from 0 to 7 through the language page (when wanted), the boot
 // pages, the framework text, the framework GUI, the boot menu (page 1020,
-// polled every 100 ms with the booting flag set), the boot project, the audio
-// configuration and the popup record. Its GUI and menu calls are requests the
-// main thread serves between frames; it ends early when its framework asks it
-// to stop (the framework's destruction).
-void FrameworkBootSequence();
+// polled every 100 ms with the booting flag set until the menu stack is
+// empty and the front end is not busy), the boot project, the effects
+// start-up (when the defaults ask for it), the audio configuration (state 6
+// only with a sound interface) and the popup record. Its GUI and menu calls
+// are requests the main thread serves between frames; it ends early when its
+// framework asks it to stop (the framework's destruction). Returns the popup
+// page's "PopupText" object, null when there is none or the boot stopped.
+GUIDrawObject* FrameworkBootSequence();
 
 // The default steps back.
 void FrameworkStepsResetForTests();

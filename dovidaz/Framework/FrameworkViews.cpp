@@ -115,6 +115,18 @@ void FrameworkView::DrawMask(float depth, float growX, float growY) const {
     QoPrim2dEnd(0);
 }
 
+FrameworkView& FrameworkView::SetDefault() {
+    centreX = kFrameworkScreenWidth / 2.0f;
+    centreY = kFrameworkScreenHeight / 2.0f;
+    width = kFrameworkScreenWidth;
+    height = kFrameworkScreenHeight;
+    maskKind = 0;
+    flags = (flags & ~(kFrameworkViewActive | kFrameworkViewOverlayPass)) | kFrameworkViewPhase3 |
+            kFrameworkViewPhases01;
+    drawOrder = 255;
+    return *this;
+}
+
 QoCamera* FrameworkView::GetCamera() const {
     if (!g_gameFramework || id < 0 || id >= kFrameworkViews)
         return nullptr;
@@ -144,7 +156,55 @@ void RenderCommandList::Append(int32_t code, int32_t parameter) {
 }
 
 void RenderCommandList::AppendAB(int32_t code, int16_t a, int16_t b) {
-    Append(code, int32_t(uint32_t(uint16_t(a)) | (uint32_t(uint16_t(b)) << 16)));
+    RenderCommand packed;
+    packed.SetPair(code, a, b);
+    Append(code, packed.parameter);
+}
+
+void RenderCommandList::Begin() {
+    count = 0;
+    state = 1;
+}
+
+RenderCommand* RenderCommandList::PushSlot(int32_t code) {
+    if (count < 0 || count >= kRenderCommandMax - 1) {
+        QO_WARNING("RenderCommandList: %d commands and the end already, command %d left out",
+                   kRenderCommandMax - 1, code);
+        return nullptr;
+    }
+    return &commands[count++];
+}
+
+void RenderCommandList::Push(const RenderCommand& command) {
+    if (RenderCommand* slot = PushSlot(command.code))
+        *slot = command;
+}
+
+void RenderCommandList::PushCode(int32_t code) {
+    if (RenderCommand* slot = PushSlot(code))
+        slot->code = code;
+}
+
+void RenderCommandList::PushValue(int32_t code, int32_t value) {
+    if (RenderCommand* slot = PushSlot(code))
+        slot->Set(code, value);
+}
+
+void RenderCommandList::PushPair(int32_t code, int16_t a, int16_t b) {
+    if (RenderCommand* slot = PushSlot(code))
+        slot->SetPair(code, a, b);
+}
+
+void RenderCommandList::End() {
+    if (count < 0)
+        count = 0;
+    if (count >= kRenderCommandMax) {
+        QO_WARNING("RenderCommandList: full (%d commands), the last one ends the list",
+                   kRenderCommandMax);
+        count = kRenderCommandMax - 1;
+    }
+    commands[count++].Set(kRenderCmdEnd, 0);
+    state = 2;
 }
 
 void RenderCommandList::SetDefault() {

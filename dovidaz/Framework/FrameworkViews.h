@@ -76,6 +76,9 @@ public:
     void SetCameraAspect(float value);
 
     bool IsActive() const { return (flags & kFrameworkViewActive) != 0; }
+    // The whole screen, no mask, draw order 255; flags bits 0 and 3 cleared,
+    // bits 1 and 2 set, the other bits and the camera index (id) kept.
+    FrameworkView& SetDefault();
 
     int32_t id = 0;
     float centreX = 320.0f;
@@ -92,6 +95,13 @@ struct RenderCommand {
     int32_t parameter;  // or two 16-bit values: a in the low half, b in the high
     int16_t A() const { return int16_t(uint32_t(parameter) & 0xffffu); }
     int16_t B() const { return int16_t(uint32_t(parameter) >> 16); }
+    void Set(int32_t commandCode, int32_t value) {
+        code = commandCode;
+        parameter = value;
+    }
+    void SetPair(int32_t commandCode, int16_t a, int16_t b) {
+        Set(commandCode, int32_t(uint32_t(uint16_t(a)) | (uint32_t(uint16_t(b)) << 16)));
+    }
 };
 
 class FrameworkViewSet;
@@ -107,9 +117,29 @@ public:
     void Append(int32_t code, int32_t parameter = 0);
     void AppendAB(int32_t code, int16_t a, int16_t b);
 
+    // Building a list by hand: Begin, the pushes, End. A push writes at
+    // position count and counts it; the pushes leave the last place to the
+    // end command, so a push past 255 commands is refused and reported.
+    // Count 0, state 1.
+    void Begin();
+    void Push(const RenderCommand& command);
+    // Only the code: the operand word keeps what it held.
+    void PushCode(int32_t code);
+    void PushValue(int32_t code, int32_t value);
+    void PushPair(int32_t code, int16_t a, int16_t b);
+    // The end command (operand 0), state 2. A list filled to 256 by Append
+    // ends in place of its last command (reported), so that every ended list
+    // stops its walk.
+    void End();
+
     RenderCommand commands[kRenderCommandMax] = {};
     int32_t count = 0;
-    int32_t state = 0;  // 1 while being built, 2 when ready
+    int32_t state = 0;  // 0 made, 1 while being built, 2 when ready
+
+private:
+    // The command at position count, counted; null (reported) when only the
+    // end command's place is left.
+    RenderCommand* PushSlot(int32_t code);
 };
 
 class FrameworkViewSet {

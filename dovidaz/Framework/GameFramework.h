@@ -126,6 +126,10 @@ struct FrameworkDefaults {
     int32_t miscWords[2] = {};  // [0]: the framework memory-pool size limit
     uint8_t miscBytes[4] = {};
     uint8_t levelEditorOption = 0;
+    // The boot runs the effects system's one-time start-up when the first
+    // is set and the second clear.
+    uint8_t effectsStartUp = 0;
+    uint8_t effectsStartUpHeld = 0;
     float floats[4] = {};
     int32_t projectLoadWords[2] = {};
     uint8_t projectLoadBytes[2] = {};

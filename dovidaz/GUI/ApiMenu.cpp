@@ -5,6 +5,7 @@
 #include "davade/qocore/qoseams.h"
 
 constinit ApiMenuStack g_apiMenuStack = {};
+constinit std::atomic<int32_t> FrontEndBusy{0};
 
 namespace {
 
@@ -86,4 +87,5 @@ void ApiMenuResetForTests() {
     g_apiMenuStack = ApiMenuStack{};
     g_apiMenuPageCheck = nullptr;
     g_apiMenuRegistration = ApiMenuRegistration{};
+    FrontEndBusy.store(0);
 }

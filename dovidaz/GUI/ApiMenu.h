@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr int32_t kApiMenuStackMax = 16;
@@ -85,5 +86,11 @@ int32_t ApiMenu_PageKind(int32_t page);
 // The GUI's visitor lists refreshed: noted in the seam log.
 void GUI_RefreshVisitors();
 
-// The stack emptied, no page check, no pages registered.
+// The front end's busy word: non-zero while its boot page sequence runs;
+// the front-end menus clear it. The framework's boot reads it from its own
+// thread. 0 at start.
+extern std::atomic<int32_t> FrontEndBusy;
+
+// The stack emptied, no page check, no pages registered, the front end not
+// busy.
 void ApiMenuResetForTests();

@@ -66,6 +66,22 @@ void GUIDrawObject::Attach(const char* objectName, GUIDrawObject* parentObject, 
     }
 }
 
+void GUIDrawObject::CopyFrom(const ISerialise* other) {
+    if (!other || other == this)
+        return;
+    ISerialise::CopyFrom(other);
+    const auto* source = dynamic_cast<const GUIDrawObject*>(other);
+    if (!source)
+        return;
+    GUIObject::flags = source->GUIObject::flags;
+    std::memcpy(name, source->name, sizeof name);
+    std::memcpy(callbackName, source->callbackName, sizeof callbackName);
+    std::memcpy(text, source->text, sizeof text);
+    visibility = source->visibility;
+    std::memcpy(colour, source->colour, sizeof colour);
+    timeline = source->timeline;
+}
+
 void GUIDrawObject::Delete(GUIDrawObject* object) {
     if (!object)
         return;

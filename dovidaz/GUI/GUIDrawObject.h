@@ -118,6 +118,12 @@ public:
     void AdvanceTimeline(float frames);
     // The object as a menu; null for any other kind.
     virtual GUIMenu* AsMenu() { return nullptr; }
+    // Copies another draw object's state: the serialisable part's name and
+    // flag word first, then the GUI flag word, the names, the text, the
+    // visibility, the colour and the timeline. The object keeps its place in
+    // the tree and its event counts. A source that is no draw object gives
+    // only the serialisable part; null or the object itself changes nothing.
+    void CopyFrom(const ISerialise* other) override;
 
     char name[kGUINameMax] = {};
     char callbackName[kGUINameMax] = {};

@@ -5,6 +5,7 @@
 #include "davade/qocore/qostrhash.h"
 #include "davade/qofile/qoheap.h"
 #include "davade/qomath/qorand.h"
+#include "davade/qomath/qotypes.h"
 #include "davade/qosound/qosoundengine.h"
 #include "davade/qosound/qosoundfile.h"
 #include "davade/qosound/qosoundstreams.h"
@@ -653,6 +654,21 @@ void SoundObj_PlayAt(int32_t index, const float* position) {
 void SoundObj_Play(int32_t index, const float* position, float volume, float pitch) {
     if (g_soundInterface)
         g_soundInterface->PlaySample(index, position, &g_soundNullHandle, volume, pitch, -1, 0);
+}
+
+void Sound_PlayAt(int32_t sample, const QoVec* position, float volume, float pitch) {
+    // The interface reads a whole four-float point.
+    const float point[4] = {position ? position->x : 0.0f, position ? position->y : 0.0f,
+                            position ? position->z : 0.0f, 1.0f};
+    SoundObj_Play(sample, position ? point : nullptr, volume, pitch);
+}
+
+void Sound_PlayAtVolume(int32_t sample, const QoVec* position, float volume) {
+    Sound_PlayAt(sample, position, volume, 1.0f);
+}
+
+void Sound_PlayAtPitch(int32_t sample, const QoVec* position, float pitch) {
+    Sound_PlayAt(sample, position, 1.0f, pitch);
 }
 
 int32_t SoundObj_PlayNamedEx(const char* name, const float* position, float volume, float pitch) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 struct QoFPar;
+struct QoVec;
 struct QoMemHeap;
 
 constexpr int32_t kSoundSampleMax = 1600;
@@ -210,6 +211,15 @@ int32_t SoundObj_PlayNamedAt(const char* name, const float* position);
 void SoundObj_PlayNamedAtVolume(const char* name, const float* position, float volume);
 int32_t SoundObj_PlayNamedAtPitch(const char* name, const float* position, float pitch);
 int32_t SoundObj_PlayNamedEx(const char* name, const float* position, float volume, float pitch);
+
+// Positional one-shot sounds of an engine sample id: a new sound every call
+// (the null handle, spawnTag -1, userData 0) at the point (w 1), at the
+// listener for a null point; nothing without a sound interface or for an id
+// outside 0 to 1599. The volume form plays at pitch 1, the pitch form at
+// volume 1.
+void Sound_PlayAtVolume(int32_t sample, const QoVec* position, float volume);
+void Sound_PlayAtPitch(int32_t sample, const QoVec* position, float pitch);
+void Sound_PlayAt(int32_t sample, const QoVec* position, float volume, float pitch);
 
 // The audio log: category switches read from "audio\audiolog.cfg", an
 // optional name filter, and lines formatted behind "AudioDebug  : " that go

@@ -99,6 +99,12 @@ int32_t AISys_ReadStream(AISys* sys, uintptr_t* cursor, uintptr_t end);
 // (null outside it).
 AICREATURE* AISys_GetCreatureByIndex(AISys* sys, int32_t index);
 
+// The trigger area of that name (without regard to case): the manager's
+// area (by its long name, by its fixed name for game data or an area without
+// one), else the element of the own array (by its fixed name); null for no
+// system, no name, no areas or no match (TriggerAreas.cpp).
+AIAREA* AISys_FindTriggerArea(AISys* sys, const char* name);
+
 // 16-byte aligned, zero-filled bytes from the AI heap; null when it is full.
 void* AISys_HeapAlloc(AISys* sys, int32_t bytes);
 // The same from a heap given by its cursor (moved on) and end.

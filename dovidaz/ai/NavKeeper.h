@@ -275,6 +275,9 @@ public:
 
     // DoorSplit.cpp
     void RebuildDoorCuts();
+    // The edge save list emptied (when there is one) and forgotten
+    // (AIQueries.cpp).
+    void DropEdgeSaveList();
 
     // ---- Fields, in the order of the record ---------------------------------
     AISys* aiSystem = nullptr;

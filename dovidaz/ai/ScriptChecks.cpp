@@ -19,8 +19,8 @@
 //   prepared one, else the instance's current one. The bit is the area's
 //   index in the level (the manager's list, else the own array); an area the
 //   level does not hold, or one past the mask's 64 bits, is never inside.
-//   These rows have no parse function yet, so their lines test the current
-//   area.
+//   Their argument names the area (TriggerAreas.h); a line without one, or
+//   naming no area, tests the current area.
 // - "OriginRange", "OriginRangeXZ", "OpponentToOrigin", "PlayerToOrigin":
 //   distances to the creature's spawn point as the host's origin hook gives
 //   it; as far away as possible without the hook, the creature or a point.
@@ -35,6 +35,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
+#include "dovidaz/ai/TriggerAreas.h"
 
 namespace {
 
@@ -493,9 +494,7 @@ AIScriptArg ScriptChecksParseCharacter(AISys* sys, const char* argument, AIScrip
 
 }  // namespace
 
-// The trigger-area rows take their parse functions from the AI runtime's
-// helpers once they exist; until then their lines prepare nothing and test
-// the instance's current trigger area.
+// The trigger-area rows take their parse functions from TriggerAreas.h.
 const AIScriptConditionDef g_AIScriptConditions[kAIScriptBuiltInConditions + 1] = {
     {"PreviousResult", nullptr, nullptr},
     {"AlwaysTrue", ScriptChecksAlwaysTrue, ScriptChecksParseNumber},
@@ -508,7 +507,7 @@ const AIScriptConditionDef g_AIScriptConditions[kAIScriptBuiltInConditions + 1] 
     {"GotLocator", ScriptChecksGotLocator, nullptr},
     {"GotLocatorSet", ScriptChecksGotLocatorSet, nullptr},
     {"CurrentLocatorIs", ScriptChecksCurrentLocatorIs, ScriptChecksParseLocator},
-    {"InTriggerArea", ScriptChecksInTriggerArea, nullptr},
+    {"InTriggerArea", ScriptChecksInTriggerArea, AICond_ParseTriggerArea},
     {"PlayerRange", ScriptChecksPlayerRange, nullptr},
     {"Player2Range", ScriptChecksPlayer2Range, nullptr},
     {"NearestPlayerRange", ScriptChecksNearestPlayerRange, nullptr},
@@ -519,12 +518,13 @@ const AIScriptConditionDef g_AIScriptConditions[kAIScriptBuiltInConditions + 1] 
     {"EitherPlayerInLevelNode", ScriptChecksEitherPlayerInLevelNode, ScriptChecksParseNode},
     {"NodeRange", ScriptChecksNodeRange, ScriptChecksParseNode},
     {"GotTriggerArea", ScriptChecksGotTriggerArea, nullptr},
-    {"PlayerInTriggerArea", ScriptChecksPlayerInTriggerArea, nullptr},
-    {"Player2InTriggerArea", ScriptChecksPlayer2InTriggerArea, nullptr},
-    {"EitherPlayerInTriggerArea", ScriptChecksEitherPlayerInTriggerArea, nullptr},
-    {"BaddyInTriggerArea", ScriptChecksBaddyInTriggerArea, nullptr},
-    {"GoodyInTriggerArea", ScriptChecksGoodyInTriggerArea, nullptr},
-    {"OpponentInTriggerArea", ScriptChecksOpponentInTriggerArea, nullptr},
+    {"PlayerInTriggerArea", ScriptChecksPlayerInTriggerArea, AICond_ParsePlayerTriggerArea},
+    {"Player2InTriggerArea", ScriptChecksPlayer2InTriggerArea, AICond_ParsePlayerTriggerArea},
+    {"EitherPlayerInTriggerArea", ScriptChecksEitherPlayerInTriggerArea,
+     AICond_ParsePlayerTriggerArea},
+    {"BaddyInTriggerArea", ScriptChecksBaddyInTriggerArea, AICond_ParseBaddyTriggerArea},
+    {"GoodyInTriggerArea", ScriptChecksGoodyInTriggerArea, AICond_ParseGoodyTriggerArea},
+    {"OpponentInTriggerArea", ScriptChecksOpponentInTriggerArea, AICond_ParseOpponentTriggerArea},
     {"GotOpponent", ScriptChecksGotOpponent, nullptr},
     {"OpponentIsAThreat", ScriptChecksOpponentIsAThreat, nullptr},
     {"OpponentOnSamePath", ScriptChecksOpponentOnSamePath, nullptr},

@@ -114,6 +114,33 @@ TEST_F(Impose, UpdateClosesWhatAnswersZeroClearingHandlesAndSendingEndEvents) {
     framework->RemoveEventListener(&hears);
 }
 
+// A base state starts with only its priority set and answers every code by
+// its close request; destroyed, it clears its owner's variable and, with end
+// event 0, sends nothing.
+TEST_F(Impose, ABaseStateAnswersByItsCloseRequestAndSendsNoEndEventZero) {
+    RecListener hears("hears", 0xFFFFFFFFu, 0);
+    framework->AddEventListener(&hears);
+    ImposedState* owner = nullptr;
+    auto* state = new ImposedState(7);
+    EXPECT_EQ(state->priority, 7);
+    EXPECT_EQ(state->closing + state->kind + state->endEventId, 0);
+    EXPECT_EQ(state->handle, nullptr);
+    EXPECT_EQ(state->Next(), nullptr);
+    for (int32_t finished = 0; finished < 2; ++finished) {
+        if (finished)
+            ImposedState::Finish(state);
+        for (int32_t code = kImposedPushed; code <= kImposedClosing; ++code)
+            EXPECT_EQ(state->Notify(code), 1 - finished) << code;
+    }
+    state->handle = &owner;
+    owner = state;
+    Log().clear();
+    delete state;
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_TRUE(Log().empty());
+    framework->RemoveEventListener(&hears);
+}
+
 TEST_F(Impose, AFinishedStateIsClosedAtTheNextPoll) {
     ImposedState* handle = nullptr;
     auto* plain = new ImposedState(1);  // answers by its closing word alone

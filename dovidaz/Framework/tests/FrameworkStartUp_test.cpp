@@ -9,6 +9,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorndrviews.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qocore/qotexttable.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
@@ -20,6 +21,7 @@
 #include "dovidaz/Editor/EditorHelpers.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
+#include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Effects/Particles.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
@@ -894,7 +896,24 @@ protected:
 
     void StartBoot() {
         g_gameFramework = framework.get();
-        booter = std::thread(FrameworkBootSequence);
+        bootResult.store(nullptr);
+        booter = std::thread([this] { bootResult.store(FrameworkBootSequence()); });
+    }
+    // A whole boot served to its end; the boot states the steps saw.
+    std::vector<int32_t> BootThrough() {
+        static std::vector<int32_t> s_seen;
+        s_seen.clear();
+        g_answer = [](const FrameworkStepCall*) {
+            s_seen.push_back(g_frameworkBootState.load());
+            return intptr_t(1);
+        };
+        g_steps.clear();
+        g_frameworkBootState.store(kFrameworkBootNotStarted);
+        StartBoot();
+        EXPECT_TRUE(Serve(Booted));
+        booter.join();
+        g_answer = nullptr;
+        return s_seen;
     }
     // Frames on the main thread: the boot's requests are served until the
     // condition holds (or a generous bound of frames has passed).
@@ -912,6 +931,7 @@ protected:
 
     static inline std::atomic<int> s_polls{0};
     std::thread booter;
+    std::atomic<GUIDrawObject*> bootResult{nullptr};
 };
 
 // States 0 to 7 with no language page, no boot pages and no menu page known:
@@ -997,6 +1017,76 @@ TEST_F(Boot, TheLanguagePageAndTheBootMenuHoldTheBoot) {
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFinished);
 }
 
+// The effects start-up runs when its first option byte is set and its
+// second clear, once however often the boot runs; without a sound interface
+// no audio configuration is loaded and the state goes from 5 to 7.
+TEST_F(Boot, EffectsStartOnTheirOptionBytesAndNoSoundKeepsStateFive) {
+    QoSeamsResetForTests();
+    EffectSeamsResetForTests();
+    const struct {
+        uint8_t on, held;
+        bool sound, effects;
+        std::vector<int32_t> seen;
+    } cases[] = {
+        {0, 0, true, false, {0, 0, 0, 3, 4, 4, 4, 4, 5, 6}},
+        {1, 1, true, false, {0, 0, 0, 3, 4, 4, 4, 4, 5, 6}},
+        {0, 1, true, false, {0, 0, 0, 3, 4, 4, 4, 4, 5, 6}},
+        {1, 0, true, true, {0, 0, 0, 3, 4, 4, 4, 4, 5, 5, 6}},
+        {1, 0, false, true, {0, 0, 0, 3, 4, 4, 4, 4, 5, 5}},
+    };
+    for (const auto& c : cases) {
+        framework->defaults.effectsStartUp = c.on;
+        framework->defaults.effectsStartUpHeld = c.held;
+        if (!c.sound) {
+            delete framework->soundInterface;
+            framework->soundInterface = nullptr;
+        }
+        std::vector<int32_t> seen = BootThrough();
+        EXPECT_EQ(seen, c.seen) << int(c.on) << int(c.held) << c.sound;
+        EXPECT_EQ(Find("Effects_InitOnce") != nullptr, c.effects) << int(c.on) << int(c.held);
+        EXPECT_EQ(Find("LoadAudioConfig") != nullptr, c.sound);
+        EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFinished);
+    }
+    EXPECT_EQ(QoSeamCalls("Effects_InitOnce"), 1) << "started once";
+    EffectSeamsResetForTests();
+    FrameworkPopupsResetForTests();
+}
+
+// The boot hands back the popup page's text object; without the page both
+// popup handles stay null and the boot still ends at 7.
+TEST_F(Boot, TheBootReturnsThePopupTextObject) {
+    BootThrough();
+    EXPECT_EQ(bootResult.load(), nullptr);
+    EXPECT_EQ(g_popupMessage.page, nullptr);
+    EXPECT_EQ(g_popupMessage.text, nullptr);
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFinished);
+
+    GUIResetForTests();
+    GUIDrawObject* page = GUIDrawObject::Create("PopupMessage");
+    GUIAddPage(page);
+    GUIDrawObject* box = GUIDrawObject::Create("Box", page);
+    GUIDrawObject* text = GUIDrawObject::Create("PopupText", box);
+    BootThrough();
+    EXPECT_EQ(bootResult.load(), text);
+    EXPECT_EQ(g_popupMessage.page, page);
+    FrameworkPopupsResetForTests();
+    GUIResetForTests();
+}
+
+// The boot menu is done only when its page stack is empty and the front end
+// is not busy; either holds the state at 4, polled every 100 ms.
+TEST_F(Boot, TheFrontEndsBusyWordHoldsTheBootMenu) {
+    FrontEndBusy.store(1);
+    StartBoot();
+    ASSERT_TRUE(Serve([] { return s_polls.load() >= 2; }));
+    EXPECT_EQ(ApiMenu_GetStackDepth(), 0);
+    EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootGUIStarted);
+    EXPECT_EQ(framework->frameState.booting.load(), 1);
+    FrontEndBusy.store(0);
+    ASSERT_TRUE(Serve(Booted));
+    EXPECT_EQ(framework->frameState.booting.load(), 0);
+}
+
 // A framework that goes while its boot waits stops the boot first.
 TEST_F(Boot, TheFrameworkStopsItsBootBeforeItGoes) {
     ApiMenu_SetPageCheck([](int32_t) { return true; });
@@ -1006,6 +1096,7 @@ TEST_F(Boot, TheFrameworkStopsItsBootBeforeItGoes) {
     framework.reset();
     booter.join();
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootGUIStarted);
+    EXPECT_EQ(bootResult.load(), nullptr);
 }
 
 }  // namespace

@@ -147,6 +147,106 @@ TEST_F(Views, ViewsStartWholeScreenAndStartUpMakesViewZeroActive) {
     EXPECT_EQ(ViewsListText(fresh.list), "1 4 8:0 9 11 16 17 18 2 1 21 22 2 1 19 2 1 7 20 2 26");
 }
 
+// A view set back to its defaults covers the whole screen, is disabled and
+// keeps its camera index and its flag bits beyond the first four.
+TEST_F(Views, ADefaultViewIsTheWholeScreenDisabled) {
+    FrameworkView v;
+    v.id = 2;
+    v.centreX = 100.0f;
+    v.centreY = 50.0f;
+    v.width = 20.0f;
+    v.height = 10.0f;
+    v.maskKind = 2;
+    v.flags = 0xF0u | kFrameworkViewActive | kFrameworkViewOverlayPass;
+    v.drawOrder = 3;
+    EXPECT_EQ(&v.SetDefault(), &v);
+    EXPECT_EQ(v.id, 2);
+    EXPECT_EQ(v.maskKind, 0);
+    EXPECT_EQ(v.flags, 0xF0u | kFrameworkViewPhase3 | kFrameworkViewPhases01);
+    EXPECT_FALSE(v.IsActive());
+    EXPECT_EQ(v.drawOrder, 255u);
+    v.SetViewport();
+    const float* r = QoRndrViewportState.requested;
+    EXPECT_EQ((std::vector<float>{r[0], r[1], r[2], r[3]}),
+              (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+}
+
+// Lists built by hand: pairs pack the first value in the low half, a code
+// pushed alone keeps the operand an earlier list left, and the default list
+// comes out as the start-up's.
+TEST_F(Views, ListsBuiltByHandEndWithTheirEndCommand) {
+    RenderCommand pair = {};
+    pair.SetPair(kRenderCmdScaledViewport, -1, 500);
+    EXPECT_EQ(uint32_t(pair.parameter), 0x01F4FFFFu);
+    EXPECT_EQ(pair.A(), -1);
+    EXPECT_EQ(pair.B(), 500);
+
+    RenderCommandList list;
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.state, 0);
+    list.Begin();
+    EXPECT_EQ(list.state, 1);
+    list.End();
+    EXPECT_EQ(list.count, 1);
+    EXPECT_EQ(list.state, 2);
+    EXPECT_EQ(list.commands[0].code, kRenderCmdEnd);
+    EXPECT_EQ(list.commands[0].parameter, 0);
+
+    list.Begin();
+    list.PushValue(kRenderCmdSelectView, 7);
+    list.PushPair(kRenderCmdMaskGrown, -1, 500);
+    list.Push(pair);
+    list.End();
+    EXPECT_EQ(ViewsListText(list), "8:7 15 10:-1,500 26");
+    EXPECT_EQ(uint32_t(list.commands[1].parameter), 0x01F4FFFFu);
+    list.Begin();
+    list.PushCode(kRenderCmdViewport);
+    EXPECT_EQ(list.commands[0].code, kRenderCmdViewport);
+    EXPECT_EQ(list.commands[0].parameter, 7) << "the operand word stays";
+
+    RenderCommandList reference;
+    reference.SetDefault();
+    list.Begin();
+    for (int32_t i = 0; i + 1 < reference.count; ++i) {
+        const RenderCommand& c = reference.commands[i];
+        if (c.code == kRenderCmdSelectView)
+            list.PushValue(c.code, 0);
+        else
+            list.PushCode(c.code);
+    }
+    list.End();
+    EXPECT_EQ(ViewsListText(list), ViewsListText(reference));
+    EXPECT_EQ(list.count, 21);
+}
+
+// Pushes stop at 255 commands so that the end always has its place; a list
+// filled to 256 by Append ends in place of its last command.
+TEST_F(Views, PushesPastTheListLeaveRoomForTheEnd) {
+    RenderCommandList list;
+    list.Begin();
+    for (int32_t i = 0; i < kRenderCommandMax + 10; ++i)
+        list.PushValue(kRenderCmdSelectView, i);
+    EXPECT_EQ(list.count, kRenderCommandMax - 1);
+    EXPECT_EQ(list.commands[kRenderCommandMax - 2].parameter, kRenderCommandMax - 2);
+    list.PushCode(kRenderCmdViewport);
+    list.PushPair(kRenderCmdMaskGrown, 1, 2);
+    list.Push({kRenderCmdCamera, 0});
+    EXPECT_EQ(list.count, kRenderCommandMax - 1);
+    list.End();
+    EXPECT_EQ(list.count, kRenderCommandMax);
+    EXPECT_EQ(list.commands[kRenderCommandMax - 1].code, kRenderCmdEnd);
+
+    RenderCommandList full;
+    full.Begin();
+    for (int32_t i = 0; i < kRenderCommandMax; ++i)
+        full.Append(kRenderCmdPhase5);
+    full.End();
+    EXPECT_EQ(full.count, kRenderCommandMax);
+    EXPECT_EQ(full.state, 2);
+    EXPECT_EQ(full.commands[kRenderCommandMax - 2].code, kRenderCmdPhase5);
+    EXPECT_EQ(full.commands[kRenderCommandMax - 1].code, kRenderCmdEnd);
+}
+
 TEST_F(Views, ActiveViewsSortByDrawOrderThenIndex) {
     FrameworkViewSet set;
     EXPECT_EQ(set.SortActiveViews(), 0);

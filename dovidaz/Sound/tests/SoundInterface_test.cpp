@@ -29,12 +29,14 @@ namespace {
 std::deque<SoundObject>* g_siTestObjects = nullptr;
 SoundCreateRecord g_siTestLastCreate = {};
 SoundSample g_siTestLastSample = {};
+int32_t g_siTestLastSpawnTag = 0;
 
 SoundObject* SoundInterfaceTestFactory(const SoundCreateRecord* record, int32_t, int32_t kind,
                                        const SoundSpawnArgs* spawn) {
     EXPECT_EQ(kind, 8);
     EXPECT_EQ(spawn->words[0], 1);
     g_siTestLastCreate = *record;
+    g_siTestLastSpawnTag = spawn->words[1];
     g_siTestLastSample = *record->sample;
     SoundObject& o = g_siTestObjects->emplace_back();
     o.sample = *record->sample;
@@ -303,6 +305,42 @@ TEST_F(SoundInterfaceTest, PlaysFillHandlesUntilTheyRunOut) {
     EXPECT_FALSE(h.IsValid());
     EXPECT_EQ(si->GetSoundObject(&h), nullptr);
     EXPECT_EQ(h.serial, 0);  // zeroed
+}
+
+// The positional one-shots start a new sound every call, through the null
+// handle with spawn tag -1 and user data 0, at the point (the listener's
+// without one), with their volume and pitch.
+TEST_F(SoundInterfaceTest, PositionalOneShotsStartANewSoundEachCall) {
+    Read("Sample name a fname a.wav\n");
+    const QoVec at = {1.0f, 2.0f, 3.0f};
+    const struct {
+        void (*play)(const QoVec*);
+        float volume, pitch;
+    } cases[] = {
+        {[](const QoVec* p) { Sound_PlayAtVolume(0, p, 0.5f); }, 0.5f, 1.0f},
+        {[](const QoVec* p) { Sound_PlayAtPitch(0, p, 1.5f); }, 1.0f, 1.5f},
+        {[](const QoVec* p) { Sound_PlayAt(0, p, 0.25f, 0.75f); }, 0.25f, 0.75f},
+    };
+    for (const auto& c : cases) {
+        const size_t made = objects.size();
+        c.play(&at);
+        c.play(&at);
+        EXPECT_EQ(objects.size(), made + 2) << "two sounds";
+        EXPECT_EQ(g_siTestLastCreate.volume, c.volume);
+        EXPECT_EQ(g_siTestLastCreate.pitch, c.pitch);
+        EXPECT_EQ(g_siTestLastCreate.userData, 0);
+        EXPECT_EQ(g_siTestLastSpawnTag, -1);
+        EXPECT_EQ(std::vector<float>(g_siTestLastCreate.position, g_siTestLastCreate.position + 4),
+                  (std::vector<float>{1.0f, 2.0f, 3.0f, 1.0f}));
+    }
+    EXPECT_EQ(g_soundNullHandle.serial, 0) << "the shared handle never holds a sound";
+
+    const size_t made = objects.size();
+    Sound_PlayAtVolume(0, nullptr, 1.0f);  // at the listener
+    EXPECT_EQ(objects.size(), made + 1);
+    Sound_PlayAtVolume(1600, &at, 1.0f);
+    Sound_PlayAt(-1, &at, 1.0f, 1.0f);
+    EXPECT_EQ(objects.size(), made + 1);
 }
 
 TEST_F(SoundInterfaceTest, SerialSkipsZeroOnWrap) {

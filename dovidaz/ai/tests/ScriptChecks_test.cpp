@@ -213,13 +213,20 @@ TEST(ScriptChecksTableTest, RowsInOrderWithTheirParseFunctions) {
                                          "PlatformWii",
                                          "APIMenuOnScreen"};
     static_assert(std::size(kOrder) == 54);
-    // Rows that prepare their argument here (the trigger-area rows get
-    // theirs from the runtime's helpers).
+    // Rows that prepare their argument (the trigger-area rows with the
+    // functions of TriggerAreas.h).
     const std::set<std::string> parsed = {"AlwaysTrue",
                                           "LocatorRange",
                                           "LocatorRangeXZ",
                                           "LocatorRangeY",
                                           "CurrentLocatorIs",
+                                          "InTriggerArea",
+                                          "PlayerInTriggerArea",
+                                          "Player2InTriggerArea",
+                                          "EitherPlayerInTriggerArea",
+                                          "BaddyInTriggerArea",
+                                          "GoodyInTriggerArea",
+                                          "OpponentInTriggerArea",
                                           "InLevelNode",
                                           "PlayerInLevelNode",
                                           "EitherPlayerInLevelNode",
