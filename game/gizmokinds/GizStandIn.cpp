@@ -1,5 +1,7 @@
 #include "game/gizmokinds/GizStandIn.h"
 
+#include "game/gizmos/GizTypes.h"
+
 int GizmoStandInManager::LoadSection(WorldInfo*, int) { return 0; }
 
 int GizmoStandInManager::SaveSection(GizSaveContext*, int) { return 0; }
