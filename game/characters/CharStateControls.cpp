@@ -2,6 +2,7 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
+#include "davade/qomath/qoxform.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -64,10 +65,8 @@ void StateCtl_stand(GameObject* ch) { ch->wantedVel.x = ch->wantedVel.z = 0.0f; 
 // The wanted velocity: the sideways and forward speeds turned by the yaw;
 // its y stays.
 void StateCtl_turned(GameObject* ch, float side, float forward) {
-    const float s = QoSinAng(ch->targetHeading);
-    const float c = QoCosAng(ch->targetHeading);
-    ch->wantedVel.x = side * c + forward * s;
-    ch->wantedVel.z = forward * c - side * s;
+    const QoVec local = {side, ch->wantedVel.y, forward};
+    QoVecRotateY(&ch->wantedVel, &local, ch->targetHeading);
 }
 
 // The anim move: the root speeds of the state's anim, turned by the yaw.

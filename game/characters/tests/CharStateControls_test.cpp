@@ -125,17 +125,17 @@ TEST_F(CharStateControlsTest, JumpKinds) {
         float x, z;
         bool stopsDead;  // the eased x and z are 0 too
     } cases[] = {
-        {"lunge at its lunge speed", kJumpKindLunge, 0, 0, 0, 1, true, 0, 1.5f, false},
+        {"lunge at its lunge speed", kJumpKindLunge, 0, 0, 0, 1, true, 1.5f, 0, false},
         {"lunge, the approach moves it", kJumpKindLunge, 0, 0, 1, 1, false, 0, 0, false},
         {"slam: the row does not move by anim", kJumpKindSlam, 0, 0, 0, 1, true, 0, 0, false},
-        {"combo jump runs", kJumpKindCombo, 0, 0, 0, 1, true, 0, kRun, false},
-        {"combo jump backward", kJumpKindCombo, 0x2000, 0, 0, 1, true, 0, -kRun, false},
-        {"combo jump ignores the hand-back", kJumpKindCombo, 0x8000, 0, 0, 1, true, 0, kRun, false},
-        {"kind 6 before the jump time", kJumpKindForced6, 0, 0.75f, 0, 1, true, 0, 3.0f, false},
+        {"combo jump runs", kJumpKindCombo, 0, 0, 0, 1, true, kRun, 0, false},
+        {"combo jump backward", kJumpKindCombo, 0x2000, 0, 0, 1, true, -kRun, 0, false},
+        {"combo jump ignores the hand-back", kJumpKindCombo, 0x8000, 0, 0, 1, true, kRun, 0, false},
+        {"kind 6 before the jump time", kJumpKindForced6, 0, 0.75f, 0, 1, true, 3.0f, 0, false},
         {"kind 6 at the jump time stops dead", kJumpKindForced6, 0, 1.0f, 0, 1, true, 0, 0, true},
         {"kind 6 after it", kJumpKindForced6, 0, 1.5f, 0, 1, true, 0, 0, true},
-        {"kind 7", kJumpKindForced7, 0, 5.0f, 0, 1, true, 0, 3.0f, false},
-        {"kind 9", kJumpKindForced9, 0, 5.0f, 0, 1, true, 0, 3.0f, false},
+        {"kind 7", kJumpKindForced7, 0, 5.0f, 0, 1, true, 3.0f, 0, false},
+        {"kind 9", kJumpKindForced9, 0, 5.0f, 0, 1, true, 3.0f, 0, false},
         {"kind 6 handed back", kJumpKindForced6, 0x8000, 0, 0, 0, false, 0, 0, false},
         {"kind 7 handed back", kJumpKindForced7, 0x8000, 0, 0, 0, false, 0, 0, false},
         {"kind 9 handed back", kJumpKindForced9, 0x8000, 0, 0, 0, false, 0, 0, false},
@@ -145,6 +145,9 @@ TEST_F(CharStateControlsTest, JumpKinds) {
         {"combat roll", kJumpKindCombatRoll, 0, 0, 0, 0, false, 0, 0, false},
     };
     In("Jump");
+    // Motion goes along the yaw (a quarter turn: +x), not the facing (0) nor
+    // the stick.
+    ch->targetHeading = 0x4000;
     ch->lungeSpeed = 1.5f;
     ch->ctx.ctxTimer2 = 3.0f;  // the forced jumps' forward speed
     for (const auto& c : cases) {
@@ -213,18 +216,21 @@ TEST_F(CharStateControlsTest, ComboMovesAtLeastTheFightMinimumWithoutSidewaysSpe
         bool unchanged;
         bool stopsDead;
     } cases[] = {
-        {"raised to the minimum", 0.3f, kStateCtlTestSlowForward, 0, 0, 0, 0.3f, false, false},
-        {"sideways speed keeps it", 0.3f, kStateCtlTestSlowSideways, 0, 0, 0.2f, 0.1f, false,
+        {"raised to the minimum", 0.3f, kStateCtlTestSlowForward, 0, 0, 0.3f, 0, false, false},
+        {"sideways speed keeps it", 0.3f, kStateCtlTestSlowSideways, 0, 0, 0.1f, -0.2f, false,
          false},
-        {"faster than the minimum", 0.3f, kStateCtlTestFastForward, 0, 0, 0, 0.5f, false, false},
-        {"no minimum", 0.0f, kStateCtlTestSlowForward, 0, 0, 0, 0.1f, false, false},
-        {"no anim speed is raised too", 0.3f, -1, 0, 0, 0, 0.3f, false, false},
+        {"faster than the minimum", 0.3f, kStateCtlTestFastForward, 0, 0, 0.5f, 0, false, false},
+        {"no minimum", 0.0f, kStateCtlTestSlowForward, 0, 0, 0.1f, 0, false, false},
+        {"no anim speed is raised too", 0.3f, -1, 0, 0, 0.3f, 0, false, false},
         {"the approach moves it", 0.3f, kStateCtlTestSlowForward, 0, 1, 0, 0, true, false},
         {"blow over (0x4)", 0.3f, kStateCtlTestFastForward, 0x4, 1, 0, 0, false, true},
         {"strike passed (0x8)", 0.3f, kStateCtlTestFastForward, 0x8, 0, 0, 0, false, true},
         {"hit window (0x10)", 0.3f, kStateCtlTestFastForward, 0x10, 0, 0, 0, false, true},
     };
     In("Combo");
+    // The anim's speeds turn by the yaw: at a quarter turn forward is +x and
+    // sideways is -z.
+    ch->targetHeading = 0x4000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Mark();
