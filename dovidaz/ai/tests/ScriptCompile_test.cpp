@@ -875,14 +875,14 @@ TEST_F(ScriptSourceTest, OpenSourceFromFolderOrArchive) {
 }
 
 TEST_F(ScriptSourceTest, IncludeReadsIntoTheSameScript) {
-    Put("common.inc", "CONST Far 30\nACTIONMACRO Hello\n{\nKitAct hi\n}\nSTATE Shared\n{\n}\n");
+    Put("common.scp", "CONST Far 30\nACTIONMACRO Hello\n{\nKitAct hi\n}\nSTATE Shared\n{\n}\n");
     AIScript_SetIncludeSource(nullptr, "scripts");
     AIScript* script = ScriptKit_Compile("Main", R"(
-INCLUDE common.inc
-INCLUDE ..\secret.inc
-INCLUDE sub/common.inc
-INCLUDE c:common.inc
-INCLUDE missing.inc
+INCLUDE common.scp
+INCLUDE ..\secret.scp
+INCLUDE sub/common.scp
+INCLUDE c:common.scp
+INCLUDE missing.scp
 STATE Base
 {
     CONDITIONS
@@ -907,7 +907,7 @@ STATE Base
     // Each name that is no plain file name is reported; a missing file is
     // skipped silently.
     ASSERT_EQ(g_scriptCompileReports.size(), 3u);
-    const char* refusedNames[] = {"..\\secret.inc", "sub/common.inc", "c:common.inc"};
+    const char* refusedNames[] = {"..\\secret.scp", "sub/common.scp", "c:common.scp"};
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NE(g_scriptCompileReports[i].find(refusedNames[i]), std::string::npos)
             << g_scriptCompileReports[i];
@@ -915,9 +915,9 @@ STATE Base
     // From an archive, which comes first.
     std::string member = "STATE FromPak\n{\n}\n";
     const std::vector<uint8_t> image = QoPakWriteLoaded(
-        kQoPakDirMagic, {{"common.inc", std::vector<uint8_t>(member.begin(), member.end()), 0}});
+        kQoPakDirMagic, {{"common.scp", std::vector<uint8_t>(member.begin(), member.end()), 0}});
     AIScript_SetIncludeSource(image.data(), "scripts");
-    AIScript* packed = ScriptKit_Compile("Packed", "INCLUDE common.inc\n");
+    AIScript* packed = ScriptKit_Compile("Packed", "INCLUDE common.scp\n");
     ASSERT_EQ(CountOf(packed->states), 1);
     EXPECT_STREQ(packed->states.head->name, "FromPak");
 }
@@ -925,36 +925,36 @@ STATE Base
 TEST_F(ScriptSourceTest, IncludesAreBoundedInDepthAndNumber) {
     // A file that includes itself is not included again while it is open;
     // the including script goes on after it.
-    Put("loop.inc", "STATE Loop\n{\n}\nINCLUDE loop.inc\nPARAM 0 After 1\n");
+    Put("loop.scp", "STATE Loop\n{\n}\nINCLUDE loop.scp\nPARAM 0 After 1\n");
     // Two files including each other many times over.
     std::string ping = "STATE Ping\n{\n}\n";
     std::string pong = "STATE Pong\n{\n}\n";
     for (int32_t i = 0; i < 6; ++i) {
-        ping += "INCLUDE pong.inc\n";
-        pong += "INCLUDE ping.inc\n";
+        ping += "INCLUDE pong.scp\n";
+        pong += "INCLUDE ping.scp\n";
     }
-    Put("ping.inc", ping.c_str());
-    Put("pong.inc", pong.c_str());
-    Put("leaf.inc", "STATE Leaf\n{\n}\n");
+    Put("ping.scp", ping.c_str());
+    Put("pong.scp", pong.c_str());
+    Put("leaf.scp", "STATE Leaf\n{\n}\n");
     AIScript_SetIncludeSource(nullptr, "scripts");
 
-    AIScript* loop = ScriptKit_Compile("Loop", "INCLUDE loop.inc\nSTATE Base\n{\n}\n");
+    AIScript* loop = ScriptKit_Compile("Loop", "INCLUDE loop.scp\nSTATE Base\n{\n}\n");
     EXPECT_EQ(CountOf(loop->states), 2);
     EXPECT_STREQ(loop->states.head->name, "Base");
     EXPECT_STREQ(loop->params[0].name, "After");
 
     // ping includes pong six times and each pong includes ping again no
     // further: 1 + 6 states.
-    AIScript* pingPong = ScriptKit_Compile("PingPong", "INCLUDE ping.inc\n");
+    AIScript* pingPong = ScriptKit_Compile("PingPong", "INCLUDE ping.scp\n");
     EXPECT_EQ(CountOf(pingPong->states), 7);
 
     std::string many;
     for (int32_t i = 0; i < 100; ++i)
-        many += "INCLUDE leaf.inc\n";
+        many += "INCLUDE leaf.scp\n";
     AIScript* leaves = ScriptKit_Compile("Leaves", many.c_str());
     EXPECT_EQ(CountOf(leaves->states), kAIScriptIncludes);
     // The count starts again for the next script.
-    AIScript* again = ScriptKit_Compile("Again", "INCLUDE leaf.inc\n");
+    AIScript* again = ScriptKit_Compile("Again", "INCLUDE leaf.scp\n");
     EXPECT_EQ(CountOf(again->states), 1);
 
     // Every reader is free again.
