@@ -323,8 +323,8 @@ AIScript* AIScript_Compile(const char* folder, const void* archive, const char* 
 // global list. Names longer than kAIScriptListNameSize - 5 characters or
 // naming a path are skipped, names past kAIScriptListNames dropped; each
 // with one warning per list file. Returns the scripts compiled.
-int32_t AIScript_LoadList(const void* archive, const char* folder, uintptr_t* cursor,
-                          uintptr_t end, AISys* sys);
+int32_t AIScript_LoadList(const void* archive, const char* folder, uintptr_t* cursor, uintptr_t end,
+                          AISys* sys);
 // The scripts of a folder: with the archive switch on and "<folder>\ai.pak"
 // fitting in the region, the archive is loaded at the region's top (the end
 // comes down to below it) and the list read from it; else, or when the

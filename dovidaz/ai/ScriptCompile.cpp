@@ -47,7 +47,6 @@ enum : uint8_t {
     kScCompWarnedWords = 0x2,
 };
 
-
 constinit ScCompContext g_scComp = {};
 constinit ScCompConst g_scCompConsts[kAIScriptConstants] = {};
 constinit int32_t g_scCompConstCount = 0;

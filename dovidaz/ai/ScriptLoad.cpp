@@ -64,17 +64,19 @@ int32_t ScLoadReadList(const void* archive, const char* folder, ScLoadNames& nam
             continue;
         if (QoStrLen(word) > kScLoadNameChars || !AIScript_IsPlainName(word)) {
             if (!warnedLong)
-                QO_WARNING("AI scripts: \"%s\" in %s\\script.txt is no script name of at most %d "
-                           "characters; skipped",
-                           word, folder ? folder : "", kScLoadNameChars);
+                QO_WARNING(
+                    "AI scripts: \"%s\" in %s\\script.txt is no script name of at most %d "
+                    "characters; skipped",
+                    word, folder ? folder : "", kScLoadNameChars);
             warnedLong = true;
             continue;
         }
         if (count >= kAIScriptListNames) {
             if (!warnedMany)
-                QO_WARNING("AI scripts: %s\\script.txt names more than %d scripts; \"%s\" and "
-                           "later ones dropped",
-                           folder ? folder : "", kAIScriptListNames, word);
+                QO_WARNING(
+                    "AI scripts: %s\\script.txt names more than %d scripts; \"%s\" and "
+                    "later ones dropped",
+                    folder ? folder : "", kAIScriptListNames, word);
             warnedMany = true;
             continue;
         }
@@ -130,8 +132,8 @@ AIScript* AIScript_Compile(const char* folder, const void* archive, const char* 
     return script;
 }
 
-int32_t AIScript_LoadList(const void* archive, const char* folder, uintptr_t* cursor,
-                          uintptr_t end, AISys* sys) {
+int32_t AIScript_LoadList(const void* archive, const char* folder, uintptr_t* cursor, uintptr_t end,
+                          AISys* sys) {
     ScLoadNames names;
     const int32_t count = ScLoadReadList(archive, folder, names);
     int32_t compiled = 0;
@@ -177,9 +179,10 @@ void AIScriptLoadAll(const char* folder, uintptr_t* cursor, uintptr_t* end, AISy
             if (!archive)
                 QO_WARNING("AI scripts: \"%s\" did not load; reading loose files", pak);
         } else if (size > 0) {
-            QO_WARNING("AI scripts: \"%s\" (%lld bytes) does not fit in %llu bytes; reading loose "
-                       "files",
-                       pak, (long long)size, (unsigned long long)free);
+            QO_WARNING(
+                "AI scripts: \"%s\" (%lld bytes) does not fit in %llu bytes; reading loose "
+                "files",
+                pak, (long long)size, (unsigned long long)free);
         }
     }
     AIScript_LoadList(archive, folder, cursor, limit, sys);
@@ -244,7 +247,9 @@ int32_t ScLoadNew(AISys* sys, int32_t n, const char* folder) {
 
 }  // namespace
 
-int32_t AIScript_LoadNewScripts(AISys* sys, const char* folder) { return ScLoadNew(sys, 0, folder); }
+int32_t AIScript_LoadNewScripts(AISys* sys, const char* folder) {
+    return ScLoadNew(sys, 0, folder);
+}
 
 int32_t AIScript_LoadNewScript(AISys* sys, int32_t n, const char* folder) {
     return n > 0 ? ScLoadNew(sys, n, folder) : 0;
