@@ -221,6 +221,13 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
         {"IF KitValue 0 = far", "0", 0, 0.0f, E, 0, "far", nullptr},
         {"IF KitValue 0 = Far*2", "0", 0, 0.0f, E, 0, "Far*2", nullptr},
         {"IF KitValue 0 = 2*3+1", "0", 0, 7.0f, 0, 0, nullptr, nullptr},
+        {"IF KitValue 0 = 3.5", "0", 0, 3.5f, 0, 0, nullptr, nullptr},
+        {"IF KitValue 0 = Rand*4", "0", 0, 0.0f, E, 0, "Rand*4", nullptr},
+        // A word before the operator is the argument, so the value is the
+        // word after the operator ("goto" here) and no target follows.
+        {"IF Timer 5 > goto Chase", "5", 2, 0.0f, E, 0, "goto", nullptr},
+        // No operator word after the argument: equal, the value after it.
+        {"IF OpponentRange Foo 3 7", "Foo", 0, 7.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known*2", "0", 0, 6.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known+Later", "0", 0, 0.0f, E, 0, "Known+Later", nullptr},
         // Only the last symbol decides: the unknown one counts 0.
@@ -965,6 +972,42 @@ TEST_F(ScriptSourceTest, IncludesAreBoundedInDepthAndNumber) {
         EXPECT_NE(r, nullptr);
         QoFParClose(r);
     }
+}
+
+// The constant table starts empty in every file: the includer's constants
+// are not known in the included file nor after it; the included file's are.
+// The limits are reported once per file, the included file being one of its
+// own.
+TEST_F(ScriptSourceTest, ConstantsAndLimitsGoByFile) {
+    std::string many;
+    for (int32_t i = 0; i <= kAIScriptConstants; ++i)
+        many += "CONST In" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    Put("many.scp", many + "CONST Late 1\n");
+    AIScript_SetIncludeSource(nullptr, "scripts");
+    std::string outer;
+    for (int32_t i = 0; i <= kAIScriptConstants; ++i)
+        outer += "CONST Out" + std::to_string(i) + " 5\n";
+    std::string words;
+    for (int32_t i = 0; i <= kAIScriptMaxWords + 1; ++i)
+        words += " w";
+    outer += "STATE Base\n{\nACTIONS\n{\nKitAct" + words + "\nKitAct" + words + "\n}\n}\n";
+    outer += "INCLUDE many.scp\nCONST After 2\nSTATE Next\n{\nCONDITIONS\n{\n";
+    outer += "IF KitValue 0 = Out0\nIF KitValue 0 = In3\nIF KitValue 0 = After\n}\n}\n";
+    AIScript* script = ScriptKit_Compile("Outer", outer.c_str());
+    const AIScriptCondition* line = script->states.tail->conditions.head;
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->expression, "Out0");  // gone with the include
+    ASSERT_NE(line->next, nullptr);
+    EXPECT_FLOAT_EQ(line->next->value, 3.0f);  // the included file's
+    ASSERT_NE(line->next->next, nullptr);
+    EXPECT_STREQ(line->next->next->expression, "After");  // the table stayed full
+    EXPECT_EQ(script->states.head->actions.head->count, kAIScriptMaxWords);
+    // Constants and words of the outer file, constants of the included one.
+    ASSERT_EQ(g_scriptCompileReports.size(), 3u);
+    EXPECT_NE(g_scriptCompileReports[0].find("Out60"), std::string::npos);
+    EXPECT_NE(g_scriptCompileReports[2].find("In60"), std::string::npos);
+    ScriptKit_Compile("Again", "INCLUDE many.scp\n");
+    EXPECT_EQ(g_scriptCompileReports.size(), 4u);
 }
 
 }  // namespace
