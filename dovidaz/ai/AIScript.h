@@ -201,8 +201,11 @@ char* AIScript_ArenaText(uintptr_t* cursor, uintptr_t end, const char* text);
 // Compiles the reader's lines into the script from the arena: the
 // script-level keywords ("STATE", "PARAM", "CONST", "CONDITIONMACRO",
 // "ACTIONMACRO", "REFERENCESCRIPT", "DERIVEFROMSCRIPT", "INCLUDE"). The
-// constant table is emptied first; the compiler's current script, state and
-// lists are cleared afterwards. Failures are silent.
+// constant table is emptied first (an included file's constants stay known
+// in its includer); the compiler's current script, state and lists are
+// cleared afterwards. Failures are silent, but for the limits: more than
+// kAIScriptConstants constants or kAIScriptMaxWords words in an action
+// line are reported once per file and the rest dropped.
 void AIScript_CompileBody(uintptr_t* cursor, uintptr_t end, QoFPar* parser, AIScript* script);
 
 // Where INCLUDE opens its files (AIScript_OpenSource): the archive image or

@@ -168,7 +168,7 @@ bool ScCompValue(AIScriptCondition* line, const char* v, int32_t* x) {
         return true;
     }
     for (int32_t i = 0; i < g_scCompConstCount; ++i) {
-        if (QoStrCmp(g_scCompConsts[i].name, v) == 0) {
+        if (QoStrICmp(g_scCompConsts[i].name, v) == 0) {
             line->value = g_scCompConsts[i].value;
             return true;
         }
@@ -459,9 +459,11 @@ bool ScCompStartsWith(const char* word, const char* key) {
 // REFERENCESCRIPT and its block: words up to "}": "Script=<name>",
 // "ReturnState=<name>", "Source=Global" / "Source=Level" (neither: both),
 // and "CONDITIONS" with its block. A reference without a script name is
-// dropped.
+// dropped, and the region it took (its record and all it holds, the last
+// things taken) given back.
 void ScCompReference(QoFPar* parser) {
     AIScriptList<AIScriptRef>* list = g_scComp.refs;
+    const uintptr_t mark = g_scComp.cursor ? *g_scComp.cursor : 0;
     AIScriptRef* ref = (g_scComp.script && list) ? ScCompTake<AIScriptRef>() : nullptr;
     const ScCompContext saved = g_scComp;
     g_scComp.conditions = ref ? &ref->conditions : nullptr;
@@ -489,6 +491,8 @@ void ScCompReference(QoFPar* parser) {
         }
     }
     g_scComp = saved;
+    if (ref && (!ref->scriptName || !room))
+        *g_scComp.cursor = mark;
     if (!ref || !ref->scriptName || !room)
         return;
     ref->source = source ? source : uint8_t(kAIScriptRefGlobal | kAIScriptRefLevel);

@@ -217,8 +217,8 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
         {"IF KitValue 0 = Far", "0", 0, 20.0f, 0, 0, nullptr, nullptr},
         // A parameter name comes before a constant of the same name.
         {"IF KitValue 0 = Speed", "0", 0, 0.0f, P, 0, nullptr, nullptr},
-        // Constant names compare exactly, and only a whole value is one.
-        {"IF KitValue 0 = far", "0", 0, 0.0f, E, 0, "far", nullptr},
+        // Constant names ignore case, and only a whole value is one.
+        {"IF KitValue 0 = far", "0", 0, 20.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Far*2", "0", 0, 0.0f, E, 0, "Far*2", nullptr},
         {"IF KitValue 0 = 2*3+1", "0", 0, 7.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = 3.5", "0", 0, 3.5f, 0, 0, nullptr, nullptr},
@@ -512,6 +512,25 @@ STATE Base
         names.push_back(std::string(ref->scriptName) + "/" + std::to_string(ref->source));
     // References without a script name are dropped.
     EXPECT_EQ(names, (std::vector<std::string>{"Helper/3", "Both/3", "Lvl/2", "Glb/1"}));
+    // ... and give back what they took: a script with such a reference
+    // (conditions and all) takes no more of the arena than one without.
+    const char* plain = "STATE Base\n{\n}\n";
+    const std::string dropped =
+        std::string(
+            "REFERENCESCRIPT\n{\nReturnState=Home\nCONDITIONS\n{\nIF KitValue 0 > 1\n}\n}\n") +
+        plain;
+    uintptr_t* cursor = ScriptKit_Cursor();
+    *cursor = (*cursor + 15) & ~uintptr_t(15);
+    uintptr_t before = *cursor;
+    ScriptKit_Compile("Plain", plain);
+    const uintptr_t plainBytes = *cursor - before;
+    *cursor = (*cursor + 15) & ~uintptr_t(15);
+    before = *cursor;
+    AIScript* withDropped = ScriptKit_Compile("Plain", dropped.c_str());
+    EXPECT_EQ(*cursor - before, plainBytes);
+    EXPECT_EQ(withDropped->refs.head, nullptr);
+    ASSERT_NE(withDropped->states.head, nullptr);
+    EXPECT_STREQ(withDropped->states.head->name, "Base");
     AIScriptRef* helper = script->refs.head;
     EXPECT_STREQ(helper->returnName, "Home");
     ASSERT_EQ(CountOf(helper->conditions), 1);
