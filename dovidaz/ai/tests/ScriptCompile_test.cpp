@@ -964,6 +964,15 @@ TEST_F(ScriptSourceTest, IncludesAreBoundedInDepthAndNumber) {
     Put("leaf.scp", "STATE Leaf\n{\n}\n");
     AIScript_SetIncludeSource(nullptr, "scripts");
 
+    // A chain of distinct files: nested no deeper than the bound, nor than
+    // the readers allow (each open file holds one, the outer text too).
+    for (int32_t i = 0; i < 12; ++i)
+        Put("chain" + std::to_string(i) + ".scp", "STATE Chain" + std::to_string(i) +
+                                                      "\n{\n}\nINCLUDE chain" +
+                                                      std::to_string(i + 1) + ".scp\n");
+    AIScript* chain = ScriptKit_Compile("Chain", "INCLUDE chain0.scp\n");
+    EXPECT_EQ(CountOf(chain->states), std::min(kAIScriptIncludeDepth, kQoFParReaderCount - 1));
+
     AIScript* loop = ScriptKit_Compile("Loop", "INCLUDE loop.scp\nSTATE Base\n{\n}\n");
     EXPECT_EQ(CountOf(loop->states), 2);
     EXPECT_STREQ(loop->states.head->name, "Base");
