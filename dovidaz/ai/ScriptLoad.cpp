@@ -222,6 +222,13 @@ int32_t ScLoadNew(AISys* sys, int32_t n, const char* folder) {
                        names[i]);
             break;
         }
+        if (QoStrLen(names[i]) > kScLoadNameChars) {
+            QO_WARNING(
+                "AI scripts: \"%s\" in %s\\new_scripts.txt is longer than %d "
+                "characters; skipped",
+                names[i], folder ? folder : "", kScLoadNameChars);
+            continue;
+        }
         char file[kAIScriptListNameSize];
         ScLoadFileName(file, names[i]);
         AIScript* script = AIScript_Compile(folder, nullptr, file, &cursor, end);

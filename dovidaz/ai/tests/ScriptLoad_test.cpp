@@ -328,14 +328,18 @@ TEST_F(ScriptReloadTest, NewScriptsReplaceTheirNamesakes) {
     EXPECT_EQ(AIScript_LoadNewScripts(&sys, "level"), 0);
     EXPECT_EQ(sys.heapCursor, heap.data());
 
-    put("level/new_scripts.txt", "lvl\nglob\nfresh\nlater\n");
+    // A name of 20 characters would lose its end in its slot: skipped.
+    put("level/new_scripts.txt", "lvl\nglob\nfresh\n" + std::string(20, 'n') + "\nlater\n");
+    put("level/" + std::string(19, 'n') + ".scp", ScriptLoadOneState("Base", "cut"));
     put("level/glob.scp", ScriptLoadOneState("Base", "new"));
     put("level/fresh.scp", ScriptLoadOneState("Base", "fresh"));
     put("level/later.scp", ScriptLoadOneState("Base", "later"));
-    EXPECT_EQ(AIScript_LoadNewScript(&sys, 4, "level"), 0);  // only three new
+    EXPECT_EQ(AIScript_LoadNewScript(&sys, 5, "level"), 0);  // only four new
     EXPECT_EQ(AIScript_LoadNewScript(&sys, 2, "level"), 1);  // "fresh"
     EXPECT_EQ(ScriptLoadNames(sys.levelScripts), "lvl fresh");
+    g_scriptLoadWarnings.clear();
     EXPECT_EQ(AIScript_LoadNewScripts(&sys, "level"), 2);  // "glob" and "later"
+    EXPECT_EQ(g_scriptLoadWarnings.size(), 1u);
     EXPECT_EQ(ScriptLoadNames(sys.levelScripts), "lvl fresh later");
     EXPECT_EQ(ScriptLoadNames(*AIScript_GlobalList()), "glob");
     AIScript* newGlobal = AIScript_GlobalList()->head;
