@@ -1,13 +1,9 @@
 #include "dovidaz/ai/AILoadSeams.h"
 
 #include "davade/pc/qoreport.h"
-#include "davade/qocore/qoseams.h"
-#include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AISys.h"
-
-constinit AILoadSeamsRecord AILoadSeams_Record = {};
 
 namespace {
 
@@ -87,17 +83,3 @@ AIGraphTable* AISys_ReadGraphs(int32_t, QoScene*, uint8_t** heapCursor, uint8_t*
         return nullptr;
     return table;
 }
-
-void AIScript_LoadLevel(const void* archive, const char* folder, uintptr_t* cursor, uintptr_t end,
-                        AISys* sys) {
-    QoSeamCall("AIScript_LoadLevel");
-    AILoadSeamsRecord& r = AILoadSeams_Record;
-    ++r.scriptLoads;
-    r.archive = archive;
-    QoStrNCpy(r.folder, folder, kAILoadSeamsFolderSize);
-    r.cursor = cursor ? *cursor : 0;
-    r.end = end;
-    r.sys = sys;
-}
-
-void AILoadSeamsResetForTests() { AILoadSeams_Record = AILoadSeamsRecord{}; }

@@ -1,7 +1,7 @@
-// What the level's AI data load asks of the AI paths and the AI scripts
-// before their own loaders exist: a reader of the graph section of an .ai2
-// file (a plain form the tests write), and a recorder in place of the level
-// script loader.
+// What the level's AI data load asks of the AI paths
+// before its own loader exists: a reader of the graph section of an .ai2
+// file (a plain form the tests write). The level scripts load with
+// AIScript_LoadLevel (dovidaz/ai/AIScript.h).
 #pragma once
 
 #include <cstdint>
@@ -21,22 +21,3 @@ struct QoScene;
 // left after the section all the same) or the section is cut short.
 AIGraphTable* AISys_ReadGraphs(int32_t version, QoScene* scene, uint8_t** heapCursor,
                                uint8_t* heapEnd);
-
-// The level's AI scripts: "script.txt" of the folder (or of the archive
-// image when one is given) into the AI system's level script list. Until
-// the script loader exists the call is noted in the seam log
-// ("AIScript_LoadLevel") and in AILoadSeams_Record.
-void AIScript_LoadLevel(const void* archive, const char* folder, uintptr_t* cursor, uintptr_t end,
-                        AISys* sys);
-
-constexpr int32_t kAILoadSeamsFolderSize = 256;
-struct AILoadSeamsRecord {
-    int32_t scriptLoads;
-    const void* archive;
-    char folder[kAILoadSeamsFolderSize];
-    uintptr_t cursor;  // the arena cursor's value at the call
-    uintptr_t end;
-    AISys* sys;
-};
-extern AILoadSeamsRecord AILoadSeams_Record;
-void AILoadSeamsResetForTests();

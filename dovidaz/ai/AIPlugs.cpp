@@ -115,7 +115,7 @@ void AIHost_SetReserved(AIHostReservedFn fn) { AIHost_Reserved = fn; }
 namespace {
 constexpr float kAIPlugsHalfHeight = 0.2f;
 
-constinit bool g_aiPlugsUsePak = false;
+constinit bool g_aiPlugsUsePak = true;
 constinit bool g_aiPlugsHiResPlatform = true;
 constinit float g_aiPlugsHalfHeight = kAIPlugsHalfHeight;
 constinit int32_t g_aiPlugsScriptMode = 0;
@@ -333,7 +333,7 @@ void AIPlugsResetForTests() {
     AIHost_FlagTest = nullptr;
     AIHost_Reserved = nullptr;
 
-    g_aiPlugsUsePak = false;
+    g_aiPlugsUsePak = true;
     g_aiPlugsHiResPlatform = true;
     g_aiPlugsHalfHeight = kAIPlugsHalfHeight;
     g_aiPlugsScriptMode = 0;

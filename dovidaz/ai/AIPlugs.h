@@ -164,7 +164,7 @@ void AIHost_SetReserved(AIHostReservedFn fn);
 // ---------------------------------------------------------------------------
 // Settings
 
-// Read the AI scripts from "ai.pak" (off at start).
+// Read the AI scripts from "ai.pak" (on at start).
 void AIScript_SetUsePak(bool on);
 bool AIScript_GetUsePak();
 // The platform test's switch (on at start).

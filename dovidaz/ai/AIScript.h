@@ -201,8 +201,11 @@ char* AIScript_ArenaText(uintptr_t* cursor, uintptr_t end, const char* text);
 // Compiles the reader's lines into the script from the arena: the
 // script-level keywords ("STATE", "PARAM", "CONST", "CONDITIONMACRO",
 // "ACTIONMACRO", "REFERENCESCRIPT", "DERIVEFROMSCRIPT", "INCLUDE"). The
-// constant table is emptied first; the compiler's current script, state and
-// lists are cleared afterwards. Failures are silent.
+// constant table is emptied first (an included file's constants stay known
+// in its includer); the compiler's current script, state and lists are
+// cleared afterwards. Failures are silent, but for the limits: more than
+// kAIScriptConstants constants or kAIScriptMaxWords words in an action
+// line are reported once per file and the rest dropped.
 void AIScript_CompileBody(uintptr_t* cursor, uintptr_t end, QoFPar* parser, AIScript* script);
 
 // Where INCLUDE opens its files (AIScript_OpenSource): the archive image or
@@ -299,6 +302,52 @@ void AIScriptResetForTests();
 void AIScriptCompileResetForTests();
 // The evaluation's part of it: the last test value.
 void AIScriptEvalResetForTests();
+
+// ---------------------------------------------------------------------------
+// Loading
+
+// Compiles the file into the script: the archive member of that name when
+// an archive is given and holds it, else "<folder>\<fileName>" (the name
+// must hold ".scp" and stay in its folder). With *script null a new zeroed
+// script is taken from the arena and named after the file without ".scp";
+// it is left null when the file does not open or the arena has no room.
+// INCLUDE lines read from the same archive or folder. False when nothing
+// was compiled.
+bool AIScript_CompileFile(AIScript** script, const void* archive, const char* fileName,
+                          const char* folder, uintptr_t* cursor, uintptr_t end);
+// A new script from the file, its condition targets resolved within it;
+// null when the file does not open or the arena has no room.
+AIScript* AIScript_Compile(const char* folder, const void* archive, const char* fileName,
+                           uintptr_t* cursor, uintptr_t end);
+// The scripts "script.txt" names (the archive's member when it holds one,
+// else "<folder>\script.txt"; the first word of each line, with ".scp"
+// added): with sys into the level's list (marked level scripts, their
+// names kept in sys->scriptNames) and derived until settled, else into the
+// global list. Names longer than kAIScriptListNameSize - 5 characters or
+// naming a path are skipped, names past kAIScriptListNames dropped; each
+// with one warning per list file. Returns the scripts compiled.
+int32_t AIScript_LoadList(const void* archive, const char* folder, uintptr_t* cursor, uintptr_t end,
+                          AISys* sys);
+// The scripts of a folder: with the archive switch on and "<folder>\ai.pak"
+// fitting in the region, the archive is loaded at the region's top (the end
+// comes down to below it) and the list read from it; else, or when the
+// archive does not load, from loose files. sys: as AIScript_LoadList.
+void AIScriptLoadAll(const char* folder, uintptr_t* cursor, uintptr_t* end, AISys* sys = nullptr);
+// The level's scripts (AIScript_LoadList with sys), then linked
+// (AIScript_LinkAll).
+void AIScript_LoadLevel(const void* archive, const char* folder, uintptr_t* cursor, uintptr_t end,
+                        AISys* sys);
+// While a level runs: compiles the names of "<folder>\new_scripts.txt" not
+// yet among sys->scriptNames (all of them, or only the n-th such name,
+// counting from 1) into the AI heap after what it already holds (never over
+// a script compiled before, which instances may still run). A level script
+// of the name is replaced in the level's list; a global one is set aside
+// (AIScript_Unload: instances move to the new one) and the new one joins
+// the global list; a new name joins the level's list. Then the level's
+// scripts are derived and linked. Returns the scripts compiled; a full heap
+// compiles nothing more (reported).
+int32_t AIScript_LoadNewScripts(AISys* sys, const char* folder);
+int32_t AIScript_LoadNewScript(AISys* sys, int32_t n, const char* folder);
 
 // ---------------------------------------------------------------------------
 // Values and conditions

@@ -54,6 +54,10 @@ struct AISys {
     int32_t areaCount = 0;
     AIAREA* areas = nullptr;
     AIScriptList<AIScript> levelScripts = {};  // the level's scripts
+    // The names of the level's list file and of the scripts reloaded since
+    // (AIScript_LoadNewScripts), without ".scp".
+    char scriptNames[128][24] = {};
+    int32_t scriptNameCount = 0;
     int32_t obstacleCount = 0;
     AIObstacle* obstacles = nullptr;
     QoScene* scene = nullptr;

@@ -18,6 +18,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
 #include "dovidaz/ai/AILoadSeams.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"

@@ -37,6 +37,14 @@ struct ScCompContext {
     AIScriptList<AIScriptCondition>* conditions;  // null: condition lines are dropped
     AIScriptList<AIScriptAction>* actions;        // null: action lines are dropped
     AIScriptList<AIScriptRef>* refs;              // null: references are dropped
+    const char* file;                             // the file read, for reports
+    uint8_t warned;                               // kScCompWarned... bits of this file
+};
+
+// The limits met in the file being read, each reported once per file.
+enum : uint8_t {
+    kScCompWarnedConstants = 0x1,
+    kScCompWarnedWords = 0x2,
 };
 
 constinit ScCompContext g_scComp = {};
@@ -53,6 +61,16 @@ constinit char g_scCompIncludeFolder[kScCompPathSize] = {};
 constinit bool g_scCompIncludeFolderTooLong = false;
 // Set by the compile-time symbol callback while an expression is evaluated.
 constinit bool g_scCompUnresolved = false;
+
+// One warning per file and kind.
+bool ScCompFirstWarning(uint8_t bit) {
+    if (g_scComp.warned & bit)
+        return false;
+    g_scComp.warned |= bit;
+    return true;
+}
+
+const char* ScCompFileName() { return g_scComp.file ? g_scComp.file : "?"; }
 
 bool ScCompIs(const char* word, const char* keyword) { return QoStrICmp(word, keyword) == 0; }
 
@@ -150,7 +168,7 @@ bool ScCompValue(AIScriptCondition* line, const char* v, int32_t* x) {
         return true;
     }
     for (int32_t i = 0; i < g_scCompConstCount; ++i) {
-        if (QoStrCmp(g_scCompConsts[i].name, v) == 0) {
+        if (QoStrICmp(g_scCompConsts[i].name, v) == 0) {
             line->value = g_scCompConsts[i].value;
             return true;
         }
@@ -275,6 +293,9 @@ void ScCompAction(QoFPar* parser, const char* name) {
         }
         if (count < kAIScriptMaxWords)
             std::memcpy(words[count++], word, sizeof word);
+        else if (ScCompFirstWarning(kScCompWarnedWords))
+            QO_WARNING("AI script %s: an action has more than %d words; the rest are dropped",
+                       ScCompFileName(), kAIScriptMaxWords);
     }
     const AIScriptActionDef* def = AIScript_FindAction(name);
     if (!def || !g_scComp.actions)
@@ -390,12 +411,19 @@ void ScCompParam(QoFPar* parser) {
     g_scComp.script->params[index].value = QoFParGetFloat(parser);
 }
 
-// CONST name value: past kAIScriptConstants rows further constants are
-// ignored.
+// CONST name value: the name kept to kAIScriptConstNameSize - 1
+// characters; past kAIScriptConstants rows further constants are dropped,
+// reported once per file.
 void ScCompConstStatement(QoFPar* parser) {
     char name[kScCompWordSize];
-    if (!ScCompWord(parser, name) || g_scCompConstCount >= kAIScriptConstants)
+    if (!ScCompWord(parser, name))
         return;
+    if (g_scCompConstCount >= kAIScriptConstants) {
+        if (ScCompFirstWarning(kScCompWarnedConstants))
+            QO_WARNING("AI script %s: more than %d constants; \"%s\" and later ones dropped",
+                       ScCompFileName(), kAIScriptConstants, name);
+        return;
+    }
     ScCompConst& row = g_scCompConsts[g_scCompConstCount++];
     QoStrNCpy(row.name, name, kAIScriptConstNameSize);
     row.value = QoFParGetFloat(parser);
@@ -431,9 +459,11 @@ bool ScCompStartsWith(const char* word, const char* key) {
 // REFERENCESCRIPT and its block: words up to "}": "Script=<name>",
 // "ReturnState=<name>", "Source=Global" / "Source=Level" (neither: both),
 // and "CONDITIONS" with its block. A reference without a script name is
-// dropped.
+// dropped, and the region it took (its record and all it holds, the last
+// things taken) given back.
 void ScCompReference(QoFPar* parser) {
     AIScriptList<AIScriptRef>* list = g_scComp.refs;
+    const uintptr_t mark = g_scComp.cursor ? *g_scComp.cursor : 0;
     AIScriptRef* ref = (g_scComp.script && list) ? ScCompTake<AIScriptRef>() : nullptr;
     const ScCompContext saved = g_scComp;
     g_scComp.conditions = ref ? &ref->conditions : nullptr;
@@ -461,6 +491,8 @@ void ScCompReference(QoFPar* parser) {
         }
     }
     g_scComp = saved;
+    if (ref && (!ref->scriptName || !room))
+        *g_scComp.cursor = mark;
     if (!ref || !ref->scriptName || !room)
         return;
     ref->source = source ? source : uint8_t(kAIScriptRefGlobal | kAIScriptRefLevel);
@@ -494,12 +526,13 @@ void ScCompDerive(QoFPar* parser) {
 
 void ScCompReadScript(QoFPar* parser);
 
-// INCLUDE name: the file's statements join the current script (plain names
-// only, from the include source, at most kAIScriptIncludeDepth deep and
-// kAIScriptIncludes times a script; a file already open on the chain is not
-// included again). A name
-// that is no plain file name is reported; a file that does not open, or one
-// nested too deep, is skipped silently like every other failure of a script.
+// INCLUDE name: the file's statements join the current script (plain
+// ".scp" names only, from the include source, at most kAIScriptIncludeDepth
+// deep and kAIScriptIncludes times a script; a file already open on the
+// chain is not included again). The file starts with an empty constant
+// table and its constants stay known after it. A name that is no plain file
+// name is reported; a file that does not open, or one nested too deep, is
+// skipped silently like every other failure of a script.
 void ScCompInclude(QoFPar* parser) {
     char name[kScCompWordSize];
     if (!ScCompWord(parser, name) || !g_scComp.script)
@@ -508,6 +541,8 @@ void ScCompInclude(QoFPar* parser) {
         QO_WARNING("AI script: INCLUDE \"%s\" is not a plain file name; skipped", name);
         return;
     }
+    if (!QoStrIStr(name, ".scp"))
+        return;
     if (g_scCompIncludeDepth >= kAIScriptIncludeDepth || g_scCompIncludeCount >= kAIScriptIncludes)
         return;
     for (int32_t i = 0; i < g_scCompIncludeDepth; ++i)
@@ -521,7 +556,7 @@ void ScCompInclude(QoFPar* parser) {
     QoStrNCpy(g_scCompIncludeChain[g_scCompIncludeDepth], name, kScCompWordSize);
     ++g_scCompIncludeCount;
     ++g_scCompIncludeDepth;
-    ScCompReadScript(inner);
+    AIScript_CompileBody(saved.cursor, saved.end, inner, saved.script);
     --g_scCompIncludeDepth;
     g_scComp = saved;
     QoFParClose(inner);
@@ -577,12 +612,15 @@ char* AIScript_ArenaText(uintptr_t* cursor, uintptr_t end, const char* text) {
 void AIScript_CompileBody(uintptr_t* cursor, uintptr_t end, QoFPar* parser, AIScript* script) {
     if (!cursor || !parser || !script)
         return;
-    g_scComp = {cursor, end, script, nullptr, nullptr, nullptr, &script->refs};
+    g_scComp = {cursor, end, script, nullptr, nullptr, nullptr, &script->refs, parser->name, 0};
     g_scCompConstCount = 0;
-    g_scCompIncludeCount = 0;
+    const bool outer = g_scCompIncludeDepth == 0;
+    if (outer)
+        g_scCompIncludeCount = 0;
     ScCompReadScript(parser);
     g_scComp = {};
-    g_scCompConstCount = 0;
+    if (outer)
+        g_scCompConstCount = 0;  // an included file's constants go on in its includer
 }
 
 void AIScript_SetIncludeSource(const void* archive, const char* folder) {

@@ -13,7 +13,6 @@ void AIPaths_Update(WorldInfo*) { QoSeamCall("AIPaths_Update"); }
 void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
 
 void InitGameHintSys(uintptr_t*, uintptr_t*) { QoSeamCall("InitGameHintSys"); }
-void AIScriptLoadAll(const char*, uintptr_t*, uintptr_t*) { QoSeamCall("AIScriptLoadAll"); }
 void HUBCharacterInfo_InitializePerm(uintptr_t*, uintptr_t*) {
     QoSeamCall("HUBCharacterInfo::InitializePerm");
 }

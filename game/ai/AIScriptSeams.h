@@ -34,7 +34,7 @@ void* GameAntinode_CreateSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end
 void AI_RegisterNamedObjects(WorldInfo* world);
 
 // The permanent data load's steps (nothing carved yet): the game hint
-// system and every AI script of the folder.
+// system. The AI scripts of the folder load with the AI library's
+// AIScriptLoadAll (dovidaz/ai/AIScript.h).
 void InitGameHintSys(uintptr_t* cursor, uintptr_t* end);
-void AIScriptLoadAll(const char* folder, uintptr_t* cursor, uintptr_t* end);
 void HUBCharacterInfo_InitializePerm(uintptr_t* cursor, uintptr_t* end);

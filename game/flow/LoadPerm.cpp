@@ -25,6 +25,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"

@@ -8,6 +8,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Physics/PhysicsPause.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/TerrainRegistrySeams.h"
@@ -57,6 +58,7 @@ void GameSeams_ResetForTests() {
     WorldInfoLoadSeamsResetForTests();
     CharacterSeamsResetForTests();
     AIPlugsResetForTests();
+    AIScriptResetForTests();  // scripts compiled into a test's region
     EffectHooksResetForTests();
     ApiMenuResetForTests();
     CharSysSettingsResetForTests();

@@ -17,6 +17,7 @@
 #include "dovidaz/Serialise/BinFileSlots.h"
 #include "dovidaz/ai/AILoadSeams.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QoSetWarningsOff(1);
     AIPlugsResetForTests();
     AISysLoadResetForTests();
-    AILoadSeamsResetForTests();
+    AIScriptResetForTests();
     BinFileResetForTests();
     BinFileSourceResetForTests();
     if (!(switches & 4)) {

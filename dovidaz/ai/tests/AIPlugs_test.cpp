@@ -141,7 +141,7 @@ TEST_F(AIPlugsTest, SecondSetterOfAPairLeavesTheFirst) {
 }
 
 void AIPlugsExpectInitialSettings() {
-    EXPECT_FALSE(AIScript_GetUsePak());
+    EXPECT_TRUE(AIScript_GetUsePak());
     EXPECT_TRUE(AIScript_GetHiResPlatform());
     EXPECT_EQ(AIObstacle_GetHalfHeight(), 0.2f);
     EXPECT_EQ(AIScript_GetMode(), 0);
@@ -151,14 +151,14 @@ void AIPlugsExpectInitialSettings() {
 
 TEST_F(AIPlugsTest, SettingsStartAtTheirInitialValuesAndResetRestoresThem) {
     AIPlugsExpectInitialSettings();
-    AIScript_SetUsePak(true);
+    AIScript_SetUsePak(false);
     AIScript_SetHiResPlatform(false);
     AIObstacle_SetHalfHeight(0.75f);
     AIScript_SetMode(2);
     AIThread_SetMode(2);
     alignas(16) unsigned char world[16];
     AI_SetPhysicsWorld(reinterpret_cast<PholmWorld*>(world));
-    EXPECT_TRUE(AIScript_GetUsePak());
+    EXPECT_FALSE(AIScript_GetUsePak());
     EXPECT_FALSE(AIScript_GetHiResPlatform());
     EXPECT_EQ(AIObstacle_GetHalfHeight(), 0.75f);
     EXPECT_EQ(AIScript_GetMode(), 2);

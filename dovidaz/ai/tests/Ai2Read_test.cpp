@@ -18,6 +18,7 @@
 #include "dovidaz/Serialise/BinFileSlots.h"
 #include "dovidaz/ai/AILoadSeams.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavEdHelpers.h"
@@ -164,7 +165,7 @@ struct Ai2ReadTest : FileLayerTest {
     static void ResetGlobals() {
         AIPlugsResetForTests();
         AISysLoadResetForTests();
-        AILoadSeamsResetForTests();
+        AIScriptResetForTests();
         QoSeamsResetForTests();
         BinFileResetForTests();
         BinFileSourceResetForTests();
@@ -190,6 +191,20 @@ struct Ai2ReadTest : FileLayerTest {
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     void PutLoose(const ai2kit::File& f) { Put("levels/yard/ai/Yard.ai2", ai2kit::Write(f)); }
+    // A level script list of one script, "watch", whose one state is named
+    // state: the name shows where the script was read from.
+    static Bytes ScriptText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+    void PutScripts(const std::string& dir = "levels/yard/ai/", const char* state = "Loose") {
+        Put(dir + "script.txt", ScriptText("watch\n"));
+        Put(dir + "watch.scp", ScriptText(std::string("STATE ") + state + "\n{\n}\n"));
+    }
+    // The first state of the level's first script, "<none>" without one.
+    static std::string LevelScriptState(const AISys* sys) {
+        const AIScript* script = sys ? sys->levelScripts.head : nullptr;
+        if (!script || !script->states.head || !script->states.head->name)
+            return "<none>";
+        return script->states.head->name;
+    }
     AISys* Load(int32_t heap = kAISysHeapBytes, ThingManager* things = nullptr,
                 QoScene* scene = nullptr) {
         return AISysLoad(&cursor, &end, heap, scene, "yard", "Yard", "ai", things, 0);
@@ -203,6 +218,7 @@ struct Ai2ReadTest : FileLayerTest {
 // Every version the writer makes, read back field by field: what each
 // version holds is read, what it lacks takes its documented value.
 TEST_F(Ai2ReadTest, EveryVersionReadsBackFieldByField) {
+    PutScripts();
     for (int32_t v : {3, 7, 8, 11, 15, 21, 22, 23}) {
         SCOPED_TRACE(v);
         ResetGlobals();
@@ -374,7 +390,7 @@ TEST_F(Ai2ReadTest, EveryVersionReadsBackFieldByField) {
             EXPECT_EQ(g_ai2ReadTestAfter.word, 0x5A5A);
             EXPECT_EQ(g_ai2ReadTestAfter.end, end);
         }
-        EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
+        EXPECT_EQ(LevelScriptState(sys), "Loose");
     }
 }
 
@@ -508,6 +524,7 @@ TEST_F(Ai2ReadTest, SetMemberCountsUseTheirLowByte) {
 // A graph section without graphs ends the reading after the areas.
 TEST_F(Ai2ReadTest, NoGraphDataStopsAfterTheAreas) {
     SetHooks();
+    PutScripts();
     ai2kit::File f = Ai2ReadTestFile(23);
     f.noGraphs = true;
     PutLoose(f);
@@ -521,7 +538,7 @@ TEST_F(Ai2ReadTest, NoGraphDataStopsAfterTheAreas) {
     EXPECT_EQ(sys->creatureCount, 0);
     EXPECT_EQ(sys->creatureSets[0], nullptr);
     EXPECT_EQ(g_ai2ReadTestAfter.calls, 0);
-    EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
+    EXPECT_EQ(LevelScriptState(sys), "Loose");
 }
 
 // Outside input that the format cannot hold stops the reading there: the
@@ -529,6 +546,7 @@ TEST_F(Ai2ReadTest, NoGraphDataStopsAfterTheAreas) {
 TEST_F(Ai2ReadTest, ImpossibleCountsAndLengthsStopTheReading) {
     Quiet();
     SetHooks();
+    PutScripts();
     const Bytes good = ai2kit::Write(Ai2ReadTestFile(23));
     // Offsets of fields in the file above.
     const size_t graphs = 4;
@@ -567,7 +585,7 @@ TEST_F(Ai2ReadTest, ImpossibleCountsAndLengthsStopTheReading) {
         EXPECT_EQ(sys->locatorCount, c.locators);
         EXPECT_EQ(sys->creatureCount, c.creatures);
         EXPECT_EQ(g_ai2ReadTestAfter.calls, 0);
-        EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
+        EXPECT_EQ(LevelScriptState(sys), "Loose");
     }
 
     // Creature set strings: a negative length, one longer than the file and
@@ -685,11 +703,13 @@ TEST_F(Ai2ReadTest, WithoutAFileTheRecordHasNoFileData) {
     EXPECT_EQ(sys->graphData, nullptr);
     EXPECT_EQ(sys->creatureCount, 0);
     EXPECT_EQ(sys->creatureSets[0], nullptr);
-    EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
-    EXPECT_STREQ(AILoadSeams_Record.folder, "base\\Levels\\yard\\ai");
-    EXPECT_EQ(AILoadSeams_Record.archive, nullptr);
-    EXPECT_EQ(AILoadSeams_Record.sys, sys);
-    EXPECT_EQ(QoSeamCalls("AIScript_LoadLevel"), 1);
+    EXPECT_EQ(LevelScriptState(sys), "<none>");
+    // The level's scripts are read from "base\Levels\yard\ai".
+    PutScripts("base/levels/yard/ai/", "UnderRoot");
+    cursor = Base();
+    sys = Load();
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(LevelScriptState(sys), "UnderRoot");
     // The file is looked for under the root.
     ai2kit::File f = Ai2ReadTestFile(23);
     Put("base/levels/yard/ai/Yard.ai2", ai2kit::Write(f));
@@ -709,8 +729,13 @@ TEST_F(Ai2ReadTest, TheArchiveIsReadOnlyWithThePakSwitch) {
     loose.creatures.resize(1);
     PutLoose(loose);
     const Bytes member = ai2kit::Write(Ai2ReadTestFile(23));  // two creatures
-    const Bytes pak = QoPakWriteLoaded(kQoPakDirMagic, {{"Yard.ai2", member, 0}});
-    const Bytes otherPak = QoPakWriteLoaded(kQoPakDirMagic, {{"Other.ai2", member, 0}});
+    // Every archive carries the level's scripts too, with another state.
+    PutScripts();
+    const QoPakWriteEntry list{"script.txt", ScriptText("watch\n"), 0};
+    const QoPakWriteEntry script{"watch.scp", ScriptText("STATE Packed\n{\n}\n"), 0};
+    const Bytes pak = QoPakWriteLoaded(kQoPakDirMagic, {{"Yard.ai2", member, 0}, list, script});
+    const Bytes otherPak =
+        QoPakWriteLoaded(kQoPakDirMagic, {{"Other.ai2", member, 0}, list, script});
     Bytes broken = pak;
     broken[8] = 0xFF;  // a total size past the bytes
     broken[9] = 0xFF;
@@ -740,18 +765,20 @@ TEST_F(Ai2ReadTest, TheArchiveIsReadOnlyWithThePakSwitch) {
         ASSERT_NE(sys, nullptr);
         EXPECT_EQ(sys->creatureCount, c.creatures);
         EXPECT_EQ(end, endBefore);
-        EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(sys->heapEnd));
-        EXPECT_EQ(AILoadSeams_Record.archive != nullptr, c.image);
+        // The scripts follow the heap: from the archive when its image is
+        // in use, and then below the image.
+        const auto heapEnd = reinterpret_cast<uintptr_t>(sys->heapEnd);
+        const auto script = reinterpret_cast<uintptr_t>(sys->levelScripts.head);
+        EXPECT_EQ(script, (heapEnd + 15) & ~uintptr_t(15));
+        EXPECT_GT(cursor, heapEnd);
+        EXPECT_EQ(LevelScriptState(sys), c.image ? "Packed" : "Loose");
         if (c.image) {
-            const auto image = reinterpret_cast<uintptr_t>(AILoadSeams_Record.archive);
             const uint64_t rounded = (c.archive->size() + 15) & ~size_t(15);
-            EXPECT_EQ(image, (endBefore - rounded - 16) & ~uintptr_t(15));
-            EXPECT_EQ(AILoadSeams_Record.end, image);
+            const uintptr_t image = (endBefore - rounded - 16) & ~uintptr_t(15);
+            EXPECT_LE(cursor, image);
             if (c.creatures == 2) {
                 EXPECT_EQ(g_ai2ReadTestAfter.end, image);
             }
-        } else {
-            EXPECT_EQ(AILoadSeams_Record.end, endBefore);
         }
     }
 }
@@ -763,6 +790,7 @@ TEST_F(Ai2ReadTest, TheArenaTheHeapAndItsShrink) {
     Quiet();
     SetHooks();
     PutLoose(Ai2ReadTestFile(23));
+    PutScripts();
     const uintptr_t base = Base();
 
     uintptr_t small = base;
@@ -784,7 +812,8 @@ TEST_F(Ai2ReadTest, TheArenaTheHeapAndItsShrink) {
     EXPECT_EQ(sys->heapBase, nullptr);
     EXPECT_EQ(sys->graphData, nullptr);
     EXPECT_EQ(sys->creatureCount, 0);
-    EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
+    EXPECT_EQ(LevelScriptState(sys), "<none>");  // no room for it either
+    std::filesystem::remove(root + "levels/yard/ai/script.txt");
 
     // The shrink.
     ResetGlobals();
@@ -800,7 +829,16 @@ TEST_F(Ai2ReadTest, TheArenaTheHeapAndItsShrink) {
     EXPECT_LT(sys->heapSize, kAISysHeapBytes);
     EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(sys->heapCursor));
     EXPECT_EQ(sys->creatureCount, 2);
-    EXPECT_EQ(AILoadSeams_Record.cursor, cursor);
+    // The level's scripts are compiled from the cursor given back.
+    PutScripts();
+    ResetGlobals();
+    SetHooks();
+    cursor = base;
+    sys = Load(-kAISysHeapBytes);
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(sys->levelScripts.head),
+              (reinterpret_cast<uintptr_t>(sys->heapCursor) + 15) & ~uintptr_t(15));
+    std::filesystem::remove(root + "levels/yard/ai/script.txt");
 
     // The game's data taken after the heap keeps the heap whole.
     ResetGlobals();
@@ -904,6 +942,7 @@ TEST_F(Ai2ReadManagerTest, AnEmptyManagerTakesTheFilesObjects) {
 // and the lists take the file's counts.
 TEST_F(Ai2ReadManagerTest, AManagerHoldingObjectsReadsOnlyWithItsGameDataFlag) {
     PutLoose(Ai2ReadTestFile(23));
+    PutScripts();
     for (uint8_t flag : {0, 1}) {
         SCOPED_TRACE(int(flag));
         ResetGlobals();
@@ -916,7 +955,7 @@ TEST_F(Ai2ReadManagerTest, AManagerHoldingObjectsReadsOnlyWithItsGameDataFlag) {
         EXPECT_EQ(Manager().areas.Count(), flag ? 2 : 5);
         EXPECT_EQ(Manager().creatures.Count(), flag ? 2 : 0);
         EXPECT_EQ(sys->graphData != nullptr, flag == 1);
-        EXPECT_EQ(AILoadSeams_Record.scriptLoads, 1);
+        EXPECT_EQ(LevelScriptState(sys), "Loose");
         // Every area of the manager knows the record, read or not.
         for (AIConvexArea* a = Manager().areas.Head(); a; a = a->Next())
             EXPECT_EQ(a->sys, sys);

@@ -217,10 +217,17 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
         {"IF KitValue 0 = Far", "0", 0, 20.0f, 0, 0, nullptr, nullptr},
         // A parameter name comes before a constant of the same name.
         {"IF KitValue 0 = Speed", "0", 0, 0.0f, P, 0, nullptr, nullptr},
-        // Constant names compare exactly, and only a whole value is one.
-        {"IF KitValue 0 = far", "0", 0, 0.0f, E, 0, "far", nullptr},
+        // Constant names ignore case, and only a whole value is one.
+        {"IF KitValue 0 = far", "0", 0, 20.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Far*2", "0", 0, 0.0f, E, 0, "Far*2", nullptr},
         {"IF KitValue 0 = 2*3+1", "0", 0, 7.0f, 0, 0, nullptr, nullptr},
+        {"IF KitValue 0 = 3.5", "0", 0, 3.5f, 0, 0, nullptr, nullptr},
+        {"IF KitValue 0 = Rand*4", "0", 0, 0.0f, E, 0, "Rand*4", nullptr},
+        // A word before the operator is the argument, so the value is the
+        // word after the operator ("goto" here) and no target follows.
+        {"IF Timer 5 > goto Chase", "5", 2, 0.0f, E, 0, "goto", nullptr},
+        // No operator word after the argument: equal, the value after it.
+        {"IF OpponentRange Foo 3 7", "Foo", 0, 7.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known*2", "0", 0, 6.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known+Later", "0", 0, 0.0f, E, 0, "Known+Later", nullptr},
         // Only the last symbol decides: the unknown one counts 0.
@@ -505,6 +512,25 @@ STATE Base
         names.push_back(std::string(ref->scriptName) + "/" + std::to_string(ref->source));
     // References without a script name are dropped.
     EXPECT_EQ(names, (std::vector<std::string>{"Helper/3", "Both/3", "Lvl/2", "Glb/1"}));
+    // ... and give back what they took: a script with such a reference
+    // (conditions and all) takes no more of the arena than one without.
+    const char* plain = "STATE Base\n{\n}\n";
+    const std::string dropped =
+        std::string(
+            "REFERENCESCRIPT\n{\nReturnState=Home\nCONDITIONS\n{\nIF KitValue 0 > 1\n}\n}\n") +
+        plain;
+    uintptr_t* cursor = ScriptKit_Cursor();
+    *cursor = (*cursor + 15) & ~uintptr_t(15);
+    uintptr_t before = *cursor;
+    ScriptKit_Compile("Plain", plain);
+    const uintptr_t plainBytes = *cursor - before;
+    *cursor = (*cursor + 15) & ~uintptr_t(15);
+    before = *cursor;
+    AIScript* withDropped = ScriptKit_Compile("Plain", dropped.c_str());
+    EXPECT_EQ(*cursor - before, plainBytes);
+    EXPECT_EQ(withDropped->refs.head, nullptr);
+    ASSERT_NE(withDropped->states.head, nullptr);
+    EXPECT_STREQ(withDropped->states.head->name, "Base");
     AIScriptRef* helper = script->refs.head;
     EXPECT_STREQ(helper->returnName, "Home");
     ASSERT_EQ(CountOf(helper->conditions), 1);
@@ -875,14 +901,14 @@ TEST_F(ScriptSourceTest, OpenSourceFromFolderOrArchive) {
 }
 
 TEST_F(ScriptSourceTest, IncludeReadsIntoTheSameScript) {
-    Put("common.inc", "CONST Far 30\nACTIONMACRO Hello\n{\nKitAct hi\n}\nSTATE Shared\n{\n}\n");
+    Put("common.scp", "CONST Far 30\nACTIONMACRO Hello\n{\nKitAct hi\n}\nSTATE Shared\n{\n}\n");
     AIScript_SetIncludeSource(nullptr, "scripts");
     AIScript* script = ScriptKit_Compile("Main", R"(
-INCLUDE common.inc
-INCLUDE ..\secret.inc
-INCLUDE sub/common.inc
-INCLUDE c:common.inc
-INCLUDE missing.inc
+INCLUDE common.scp
+INCLUDE ..\secret.scp
+INCLUDE sub/common.scp
+INCLUDE c:common.scp
+INCLUDE missing.scp
 STATE Base
 {
     CONDITIONS
@@ -907,7 +933,7 @@ STATE Base
     // Each name that is no plain file name is reported; a missing file is
     // skipped silently.
     ASSERT_EQ(g_scriptCompileReports.size(), 3u);
-    const char* refusedNames[] = {"..\\secret.inc", "sub/common.inc", "c:common.inc"};
+    const char* refusedNames[] = {"..\\secret.scp", "sub/common.scp", "c:common.scp"};
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NE(g_scriptCompileReports[i].find(refusedNames[i]), std::string::npos)
             << g_scriptCompileReports[i];
@@ -915,9 +941,9 @@ STATE Base
     // From an archive, which comes first.
     std::string member = "STATE FromPak\n{\n}\n";
     const std::vector<uint8_t> image = QoPakWriteLoaded(
-        kQoPakDirMagic, {{"common.inc", std::vector<uint8_t>(member.begin(), member.end()), 0}});
+        kQoPakDirMagic, {{"common.scp", std::vector<uint8_t>(member.begin(), member.end()), 0}});
     AIScript_SetIncludeSource(image.data(), "scripts");
-    AIScript* packed = ScriptKit_Compile("Packed", "INCLUDE common.inc\n");
+    AIScript* packed = ScriptKit_Compile("Packed", "INCLUDE common.scp\n");
     ASSERT_EQ(CountOf(packed->states), 1);
     EXPECT_STREQ(packed->states.head->name, "FromPak");
 }
@@ -925,36 +951,45 @@ STATE Base
 TEST_F(ScriptSourceTest, IncludesAreBoundedInDepthAndNumber) {
     // A file that includes itself is not included again while it is open;
     // the including script goes on after it.
-    Put("loop.inc", "STATE Loop\n{\n}\nINCLUDE loop.inc\nPARAM 0 After 1\n");
+    Put("loop.scp", "STATE Loop\n{\n}\nINCLUDE loop.scp\nPARAM 0 After 1\n");
     // Two files including each other many times over.
     std::string ping = "STATE Ping\n{\n}\n";
     std::string pong = "STATE Pong\n{\n}\n";
     for (int32_t i = 0; i < 6; ++i) {
-        ping += "INCLUDE pong.inc\n";
-        pong += "INCLUDE ping.inc\n";
+        ping += "INCLUDE pong.scp\n";
+        pong += "INCLUDE ping.scp\n";
     }
-    Put("ping.inc", ping.c_str());
-    Put("pong.inc", pong.c_str());
-    Put("leaf.inc", "STATE Leaf\n{\n}\n");
+    Put("ping.scp", ping.c_str());
+    Put("pong.scp", pong.c_str());
+    Put("leaf.scp", "STATE Leaf\n{\n}\n");
     AIScript_SetIncludeSource(nullptr, "scripts");
 
-    AIScript* loop = ScriptKit_Compile("Loop", "INCLUDE loop.inc\nSTATE Base\n{\n}\n");
+    // A chain of distinct files: nested no deeper than the bound, nor than
+    // the readers allow (each open file holds one, the outer text too).
+    for (int32_t i = 0; i < 12; ++i)
+        Put("chain" + std::to_string(i) + ".scp", "STATE Chain" + std::to_string(i) +
+                                                      "\n{\n}\nINCLUDE chain" +
+                                                      std::to_string(i + 1) + ".scp\n");
+    AIScript* chain = ScriptKit_Compile("Chain", "INCLUDE chain0.scp\n");
+    EXPECT_EQ(CountOf(chain->states), std::min(kAIScriptIncludeDepth, kQoFParReaderCount - 1));
+
+    AIScript* loop = ScriptKit_Compile("Loop", "INCLUDE loop.scp\nSTATE Base\n{\n}\n");
     EXPECT_EQ(CountOf(loop->states), 2);
     EXPECT_STREQ(loop->states.head->name, "Base");
     EXPECT_STREQ(loop->params[0].name, "After");
 
     // ping includes pong six times and each pong includes ping again no
     // further: 1 + 6 states.
-    AIScript* pingPong = ScriptKit_Compile("PingPong", "INCLUDE ping.inc\n");
+    AIScript* pingPong = ScriptKit_Compile("PingPong", "INCLUDE ping.scp\n");
     EXPECT_EQ(CountOf(pingPong->states), 7);
 
     std::string many;
     for (int32_t i = 0; i < 100; ++i)
-        many += "INCLUDE leaf.inc\n";
+        many += "INCLUDE leaf.scp\n";
     AIScript* leaves = ScriptKit_Compile("Leaves", many.c_str());
     EXPECT_EQ(CountOf(leaves->states), kAIScriptIncludes);
     // The count starts again for the next script.
-    AIScript* again = ScriptKit_Compile("Again", "INCLUDE leaf.inc\n");
+    AIScript* again = ScriptKit_Compile("Again", "INCLUDE leaf.scp\n");
     EXPECT_EQ(CountOf(again->states), 1);
 
     // Every reader is free again.
@@ -965,6 +1000,42 @@ TEST_F(ScriptSourceTest, IncludesAreBoundedInDepthAndNumber) {
         EXPECT_NE(r, nullptr);
         QoFParClose(r);
     }
+}
+
+// The constant table starts empty in every file: the includer's constants
+// are not known in the included file nor after it; the included file's are.
+// The limits are reported once per file, the included file being one of its
+// own.
+TEST_F(ScriptSourceTest, ConstantsAndLimitsGoByFile) {
+    std::string many;
+    for (int32_t i = 0; i <= kAIScriptConstants; ++i)
+        many += "CONST In" + std::to_string(i) + " " + std::to_string(i) + "\n";
+    Put("many.scp", many + "CONST Late 1\n");
+    AIScript_SetIncludeSource(nullptr, "scripts");
+    std::string outer;
+    for (int32_t i = 0; i <= kAIScriptConstants; ++i)
+        outer += "CONST Out" + std::to_string(i) + " 5\n";
+    std::string words;
+    for (int32_t i = 0; i <= kAIScriptMaxWords + 1; ++i)
+        words += " w";
+    outer += "STATE Base\n{\nACTIONS\n{\nKitAct" + words + "\nKitAct" + words + "\n}\n}\n";
+    outer += "INCLUDE many.scp\nCONST After 2\nSTATE Next\n{\nCONDITIONS\n{\n";
+    outer += "IF KitValue 0 = Out0\nIF KitValue 0 = In3\nIF KitValue 0 = After\n}\n}\n";
+    AIScript* script = ScriptKit_Compile("Outer", outer.c_str());
+    const AIScriptCondition* line = script->states.tail->conditions.head;
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->expression, "Out0");  // gone with the include
+    ASSERT_NE(line->next, nullptr);
+    EXPECT_FLOAT_EQ(line->next->value, 3.0f);  // the included file's
+    ASSERT_NE(line->next->next, nullptr);
+    EXPECT_STREQ(line->next->next->expression, "After");  // the table stayed full
+    EXPECT_EQ(script->states.head->actions.head->count, kAIScriptMaxWords);
+    // Constants and words of the outer file, constants of the included one.
+    ASSERT_EQ(g_scriptCompileReports.size(), 3u);
+    EXPECT_NE(g_scriptCompileReports[0].find("Out60"), std::string::npos);
+    EXPECT_NE(g_scriptCompileReports[2].find("In60"), std::string::npos);
+    ScriptKit_Compile("Again", "INCLUDE many.scp\n");
+    EXPECT_EQ(g_scriptCompileReports.size(), 4u);
 }
 
 }  // namespace
