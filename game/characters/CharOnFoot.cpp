@@ -3,7 +3,6 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Sound/SoundInterface.h"
-#include "dovidaz/charsys/CharSysSettings.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
@@ -11,6 +10,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharOnFootSeams.h"
 #include "game/characters/CharTickSeams.h"
@@ -28,12 +28,13 @@
 namespace {
 
 // Type flag bits the control reads (flagWords[0] is flag word 1).
-constexpr uint32_t kOnFootKindOrientate = 0x100;        // kind flags: "orientate"
-constexpr uint32_t kOnFootKindZipUp = 0x100000;         // kind flags: "zipup"
-constexpr uint32_t kOnFootAbilTurningCircle = 0x100;    // ability word: "turning_circle"
-constexpr uint32_t kOnFootAbilSlideOrient = 0x200;      // ability word: "slide_orientation"
-constexpr uint32_t kOnFootF1DontTurn = 1u << 12;        // flag word 1: "dont_turn"
-constexpr uint32_t kOnFootF2HoverWings = 1u << 8;       // flag word 2: "hover_wings"
+constexpr uint32_t kOnFootKindOrientate = 0x100;      // kind flags: "orientate"
+constexpr uint32_t kOnFootKindZipUp = 0x100000;       // kind flags: "zipup"
+constexpr uint32_t kOnFootAbilTurningCircle = 0x100;  // ability word: "turning_circle"
+constexpr uint32_t kOnFootAbilSlideOrient = 0x200;    // ability word: "slide_orientation"
+constexpr uint32_t kOnFootF1DontTurn = 1u << 12;      // flag word 1: "dont_turn"
+constexpr uint32_t kOnFootF2DirectLand = 1u << 0;  // flag word 2: "combat_roll" "can_direct_land"
+constexpr uint32_t kOnFootF2HoverWings = 1u << 8;  // flag word 2: "hover_wings"
 constexpr uint32_t kOnFootF2GrabberControl = 1u << 27;  // flag word 2: "grabber_control"
 constexpr uint32_t kOnFootF2FloatHigh = 1u << 28;       // flag word 2: "float_high"
 constexpr uint32_t kOnFootF3ShootCircle = 1u << 23;     // flag word 3: "shoot_turning_circle"
@@ -100,17 +101,12 @@ uint16_t OnFoot_yawTo(const QoVec& from, const QoVec& to) {
 // a / b, or 0 when b is 0 (a type whose speed is 0 gives no NaN).
 float OnFoot_ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
-bool OnFoot_hasAnim(const GameObject* ch, const char* name) {
-    const int32_t id = CharSys_AnimIdForName(name);
-    return id >= 0 && ch->model && CharModel_HasAnim(ch->model, id);
-}
-
 int32_t OnFoot_abs(int32_t a) { return a < 0 ? -a : a; }
 
 bool OnFoot_falling(const OnFootFrame& f) { return f.anim == kAnimFall; }
 
 bool OnFoot_walking(const OnFootFrame& f) {
-    return f.anim == kAnimWalk || (f.anim >= 0 && f.anim == CharSys_AnimIdForName("walk2"));
+    return f.anim == kAnimWalk || (f.anim >= 0 && f.anim == leap::Anim("walk2"));
 }
 
 void OnFoot_write(OnFootFrame& f, uint16_t yaw) {
@@ -203,7 +199,8 @@ bool OnFoot_keepsFacing(const OnFootFrame& f) {
     if (OnFoot_in(ch, CharContextId_Jump) && (mode == 6 || mode == 7 || mode == 9) &&
         !(ch->ctx.ctxBits & 0x8000))
         return true;
-    if (OnFoot_in(ch, CharContextId_LandCombatRoll) && !OnFoot_hasAnim(ch, "combatroll_fire"))
+    if (OnFoot_in(ch, CharContextId_LandCombatRoll) && !leap::Has(ch, "combatroll_fire") &&
+        !(f.data && (f.data->flagWords[1] & kOnFootF2DirectLand)))
         return true;
     if (OnFoot_falling(f) && !(ch->onFootFlags & kOnFootAirControl))
         return true;
@@ -795,7 +792,7 @@ void CharControl_OnFoot(GameObject* ch) {
             OnFoot_write(f, ch->heldStickYaw);
     } else if ((ch->ctx.contextId == kCharContextNone || OnFoot_in(ch, CharContextId_LandJump)) &&
                f.pushed && OnFoot_abs(AngleDiff16(ch->targetHeading, f.stick)) > kOnFootReversal &&
-               (OnFoot_hasAnim(ch, "flip") || OnFoot_hasAnim(ch, "backflip"))) {
+               (leap::Has(ch, "flip") || leap::Has(ch, "backflip"))) {
         ch->heldStickYaw = f.stick;
         ch->turnDelay = kOnFootReversalDelay;
     }
