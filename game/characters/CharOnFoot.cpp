@@ -47,15 +47,12 @@ constexpr uint32_t kOnFootRowFaceCamera = 0x4000;
 constexpr uint32_t kOnFootRow2Eases = 0x2;
 constexpr uint32_t kOnFootRow2NoRootMotion = 0x4000;
 
-constexpr uint32_t kOnFootAiDriven = 0x400;     // modeFlags
 constexpr uint32_t kOnFootKeepVertical = 0x10;  // touchFlags
 constexpr uint32_t kOnFootPadHoldStill = 0x2;   // PadInput::flags
-constexpr uint32_t kOnFootPadSpecial = 0x20;    // the special button (held bits)
 constexpr uint32_t kOnFootPartyAbilityAnim = 0x40000000u;
 
 constexpr int32_t kOnFootReversal = 27306;  // a stick reversal sharper than this waits
 constexpr float kOnFootReversalDelay = 0.2f;
-constexpr float kOnFootNoHeight = 2000000.0f;
 constexpr int32_t kOnFootZipDownSound = 153;
 constexpr float kOnFootSpeedUpRate = 5.0f;
 constexpr float kOnFootSpeedUpMax = 5.0f;
@@ -558,7 +555,7 @@ bool OnFoot_vertical(OnFootFrame& f, float* rates) {
         } else {
             ch->wantedVel.y = -lift;
             const float hover = f.data->hoverHeight;
-            if (ch->groundY != kOnFootNoHeight && hover > 0.0f &&
+            if (ch->groundY != kGameObjectNoGround && hover > 0.0f &&
                 ch->pos.y - ch->groundY < 1.1f * hover)
                 ch->wantedVel.y = 2.0f * (ch->groundY + hover - ch->pos.y) / (0.25f * hover);
         }
@@ -584,7 +581,7 @@ bool OnFoot_float(OnFootFrame& f, float* rates) {
     bool controlled = true;
     ch->wantedVel.y = (ch->floatTargetHeight - height) * 3.0f;
     if (Char_CanSwim(ch) && !f.frozen) {
-        if (f.pad && (f.pad->held & kOnFootPadSpecial)) {
+        if (f.pad && (f.pad->held & kPadInputCarry)) {
             if (ch->floatTargetHeight > ch->topPoint.y)
                 ch->wantedVel.y = 0.6f;
         } else {
