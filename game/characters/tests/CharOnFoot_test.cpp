@@ -15,6 +15,7 @@
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharInput.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharOnFootSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
@@ -451,6 +452,127 @@ TEST_F(CharOnFootTest, TurningCircleMovesAlongTheFacing) {
         EXPECT_NEAR(ch.wantedVel.z, kOnFootRun * std::cos(yaw / kQoRadToAng), 1e-3f);
         EXPECT_EQ(ch.heading2 != ch.heading, circle);  // a seek: the shown facing follows
     }
+}
+
+TEST_F(CharOnFootTest, TheVerticalChannelHoversFloatsOrKeepsItsSpeed) {
+    constexpr uint32_t kLiftHover = kCharTypeLiftHover;
+    struct Case {
+        const char* what;
+        std::function<void(CharOnFootTest&)> set;
+        float wantedY;
+        bool eased;  // the vertical speed eased toward it
+    };
+    const Case cases[] = {
+        {"walking", [](CharOnFootTest&) {}, 0.0f, false},
+        {"keeps its vertical speed", [](CharOnFootTest& t) { t.ch.touchFlags = 0x10; }, 5.0f,
+         false},
+        {"hover lift with the jump button",
+         [](CharOnFootTest& t) {
+             t.data.flagWords[0] = kLiftHover;
+             t.pad.held = kPadInputJump;
+         },
+         0.7f * kOnFootRun, true},
+        {"hovering over the ground",
+         [](CharOnFootTest& t) {
+             t.data.flagWords[0] = kLiftHover;
+             t.data.hoverHeight = 1.0f;
+             t.ch.groundY = 0.0f;
+             t.ch.pos.y = 0.5f;
+         },
+         4.0f, true},  // 2 (0 + 1 - 0.5) / 0.25
+        {"sinking without ground", [](CharOnFootTest& t) { t.data.flagWords[0] = kLiftHover; },
+         -0.7f * kOnFootRun, true},
+        {"floating swimmer", [](CharOnFootTest& t) { t.Enter(CharContextId_Float); }, 0.0f, false},
+        {"floating swimmer rising with the special button",
+         [](CharOnFootTest& t) {
+             t.Enter(CharContextId_Float);
+             t.pad.held = kPadInputCarry;
+         },
+         0.6f, true},
+        {"floating non-swimmer held under the surface",
+         [](CharOnFootTest& t) {
+             t.Enter(CharContextId_Float);
+             CharMotionSeams_State.nonSwimmerType = 0;
+         },
+         2.25f, true},  // (2 - (0 + 2 x 0.625)) x 3
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CharMotionSeamsResetForTests();
+        data.flagWords[0] = 0;
+        data.hoverHeight = 0.0f;
+        pad.held = 0;
+        ch.ctx.contextId = -1;
+        ch.touchFlags = 0;
+        ch.groundY = kGameObjectNoGround;
+        ch.pos = {};
+        ch.boxMin = {0.0f, 0.0f, 0.0f};
+        ch.boxMax = {0.0f, 2.0f, 0.0f};
+        ch.topPoint = {0.0f, 1.8f, 0.0f};
+        ch.floatTargetHeight = 2.0f;
+        ch.vel = {0.0f, 1.0f, 0.0f};
+        ch.wantedVel = {0.0f, 5.0f, 0.0f};
+        Release();
+        k.set(*this);
+        Frame();
+        EXPECT_NEAR(ch.wantedVel.y, k.wantedY, 1e-4f);
+        EXPECT_EQ(ch.vel.y != 1.0f, k.eased);
+    }
+    CharMotionSeamsResetForTests();
+}
+
+TEST_F(CharOnFootTest, LeansFollowTheTurnAndTheState) {
+    struct Case {
+        const char* what;
+        float banking;
+        int32_t state;
+        uint8_t kind;
+        int16_t anim;
+        int32_t bank, tilt;
+    };
+    // A turn of 4369 in a frame with "banking" 0.5 asks for more than the
+    // lean can take (32767); both ease a sixth of the way at 30 frames a
+    // second.
+    const Case cases[] = {
+        {"banking", 0.5f, -1, 0, -1, 32767 / 6, 0},
+        {"no banking", 0.0f, -1, 0, -1, 0, 0},
+        {"flattened", 0.0f, CharContextId_Flatten, 0, -1, 0, -12743 / 6},
+        {"flattened by a kind", 0.0f, CharContextId_Flatten, 1, -1, 0, 15473 / 6},
+        {"flattened with the splat anim", 0.0f, CharContextId_Flatten, 1, 137, 0, 0},
+        {"grabbed", 0.0f, CharContextId_Grabbed, 0, 5, 0, -16384 / 6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        data.banking = k.banking;
+        ch.ctx.contextId = int16_t(k.state);
+        ch.actionKind = k.kind;
+        ch.ctx.ctxAnim = k.anim;
+        ch.bankAngle = ch.tiltAngle = 0;
+        ch.prevHeading = ch.heading = ch.heading2 = ch.targetHeading = 0;
+        Stick(0x4000);
+        Frame();
+        EXPECT_NEAR(int16_t(ch.bankAngle), k.bank, 1);
+        EXPECT_NEAR(int16_t(ch.tiltAngle), k.tilt, 1);
+    }
+}
+
+TEST_F(CharOnFootTest, ZipDownEndsOnTheGroundAndSideViewMovesInThePlane) {
+    Enter(CharContextId_ZipDown);
+    ch.onGround = 0;
+    Frame();
+    EXPECT_TRUE(ch.ctx.ctxBits & 0x200);
+    EXPECT_EQ(ch.ctx.contextId, CharContextId_ZipDown);
+    ch.onGround = 1;
+    Frame();
+    EXPECT_EQ(ch.ctx.contextId, kCharContextNone);
+    // In a side-view section the stick's up moves the character up.
+    CharControlShared_Record.sideViewAnswer = true;
+    Stick(0);
+    Frame();
+    EXPECT_EQ(QoSeamCalls("SideView_Face"), 1);
+    EXPECT_NEAR(ch.wantedVel.y, kOnFootRun, 1e-4f);
+    EXPECT_NEAR(ch.wantedVel.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(ch.wantedVel.z, 0.0f, 1e-4f);
 }
 
 // ---- Hooks, modes and edge cases ----------------------------------------------------------
