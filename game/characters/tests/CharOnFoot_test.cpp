@@ -14,6 +14,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharInput.h"
+#include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharOnFootSeams.h"
@@ -402,6 +403,33 @@ TEST_F(CharOnFootTest, TheLateFlagCallsTheControlFunctionAfterTheAnimsMovement) 
         EXPECT_EQ(OnFootTest_handler.calls, k.calls);
         EXPECT_NEAR(ch.wantedVel.z, k.z, 1e-4f);
     }
+}
+
+TEST_F(CharOnFootTest, DoomedCharactersSlowToAStopAndRumbleInTheirLastModes) {
+    struct Case {
+        float timer;
+        int8_t mode;
+        float share;  // of the stick's speed
+        bool rumbles;
+    };
+    const Case cases[] = {
+        {0.0f, 0, 1.0f, false},   {0.25f, 0, 0.5f, false},  {0.5f, 0, 0.0f, false},
+        {0.25f, 2, 0.125f, true}, {0.25f, 4, 0.125f, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.timer << " " << int(k.mode));
+        CharInteractionsResetForTests();
+        Enter(CharContextId_Doomed);
+        ch.ctx.ctxTimer = k.timer;
+        ch.ctx.ctxKind = k.mode;
+        ch.heading = ch.heading2 = ch.targetHeading = 0;
+        Stick(0);
+        Frame();
+        EXPECT_NEAR(ch.wantedVel.z, kOnFootRun * k.share, 1e-4f);
+        EXPECT_EQ(Rumble_Record.padCalls, k.rumbles ? 1 : 0);
+        EXPECT_LE(Rumble_Record.strength, 0.25f);
+    }
+    CharInteractionsResetForTests();
 }
 
 TEST_F(CharOnFootTest, SpeedUpClimbsOnlyOnTheGroundWithItsBit) {
