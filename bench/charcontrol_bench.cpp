@@ -7,7 +7,9 @@
 //     eases each velocity toward its stick's velocity (the least any
 //     control can do).
 // The ratio of the two times is what the control's rules cost over that
-// floor.
+// floor. (The stand-ins the control calls note themselves in the seam log;
+// past its first entries a note only counts, and the log is cleared once at
+// the end.)
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -93,7 +95,6 @@ void BM_CharControlOnFoot(benchmark::State& state) {
         level.Sticks();
         for (int32_t i = 0; i < kCharControlBenchChars; ++i)
             CharControl_OnFoot(&level.chars[i]);
-        QoSeamsResetForTests();
         benchmark::DoNotOptimize(level.chars[0].vel);
     }
     state.SetItemsProcessed(state.iterations() * kCharControlBenchChars);
