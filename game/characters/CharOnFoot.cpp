@@ -120,7 +120,7 @@ bool OnFoot_facePartner(OnFootFrame& f) {
     return true;
 }
 
-// ---- Step 1 and 2: gather, speed input ----
+// ---- What the frame reads: pad, owner, modes and the speed input ----
 
 void OnFoot_gather(OnFootFrame& f, GameObject* ch) {
     f = OnFootFrame{};
@@ -153,7 +153,7 @@ void OnFoot_gather(OnFootFrame& f, GameObject* ch) {
     f.stick = uint16_t(ControlAngleToWorldYaw(ch, f.pad));
 }
 
-// ---- Step 8: pose and head look ----
+// ---- Pose and head look ----
 
 void OnFoot_pose(OnFootFrame& f) {
     GameObject* ch = f.ch;
@@ -177,7 +177,7 @@ void OnFoot_pose(OnFootFrame& f) {
     }
 }
 
-// ---- Step 11: the target facing by state (first matching rule) ----
+// ---- The target facing by state (first matching rule) ----
 
 bool OnFoot_keepsFacing(const OnFootFrame& f) {
     const GameObject* ch = f.ch;
@@ -403,7 +403,7 @@ void OnFoot_turn(OnFootFrame& f, int32_t mode) {
     CharTurnAtRate(ch, ch->targetHeading, r);
 }
 
-// ---- Step 13: velocity ----
+// ---- Velocity ----
 
 // Calls the row's control function unless arcade play has it off.
 int32_t OnFoot_control(OnFootFrame& f, float* rates) {
@@ -484,7 +484,7 @@ float OnFoot_stickSpeed(OnFootFrame& f) {
     return s;
 }
 
-// Table T2: the source of the wanted horizontal velocity. Returns the
+// The source of the wanted horizontal velocity, first match. Returns the
 // control functions' result bits.
 int32_t OnFoot_wantedVelocity(OnFootFrame& f, float* rates) {
     GameObject* ch = f.ch;
@@ -686,7 +686,7 @@ void OnFoot_velocity(OnFootFrame& f) {
     OnFoot_ease(f, rates, vertical);
 }
 
-// ---- Step 12 (side view) and step 14 ----
+// ---- Side-view movement and the leans ----
 
 void OnFoot_sideViewMove(OnFootFrame& f) {
     GameObject* ch = f.ch;
