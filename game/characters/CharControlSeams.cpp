@@ -1,6 +1,7 @@
 #include "game/characters/CharControlSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/CharOnFoot.h"
 
 constinit CharControlSeamsRecord CharControlSeams_Record{};
 
@@ -17,7 +18,10 @@ int32_t Char_AbilityMover(GameObject*) {
 }
 
 void Char_VehicleControl(GameObject*) { QoSeamCall("Char_VehicleControl"); }
-void Char_ControlRoutine(GameObject*) { QoSeamCall("Char_ControlRoutine"); }
+void Char_ControlRoutine(GameObject* ch) {
+    QoSeamCall("Char_ControlRoutine");
+    CharControl_OnFoot(ch);
+}
 void Char_PuppetStep(GameObject*) { QoSeamCall("Char_PuppetStep"); }
 void Char_RefreshAnimState(GameObject*) { QoSeamCall("Char_RefreshAnimState"); }
 

@@ -6,9 +6,12 @@
 CharControlSharedRecord CharControlShared_Record;
 
 PadInput* Char_GetPadAndOwner(GameObject* character, GameObject** owner) {
+    GameObject* source = character;
+    if (character && (character->riderByte & 0x2) && character->padSource)
+        source = character->padSource;
     if (owner)
-        *owner = character;
-    return character ? character->input : nullptr;
+        *owner = source;
+    return source ? source->input : nullptr;
 }
 
 bool Char_InSideViewSection(const GameObject*) { return CharControlShared_Record.sideViewAnswer; }

@@ -1,6 +1,7 @@
 #include "game/characters/CharTickSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/CharInput.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/framework/CharViewSeams.h"
@@ -40,6 +41,7 @@ void Char_ControlStep(GameObject* character) {
     QoSeamCall("Char_ControlStep");
     ++CharTickSeams_Record.controlSteps;
     CharTickSeams_Record.lastControlled = character;
+    Char_ReadInput(character);
 }
 
 int32_t Char_RideStep(GameObject*, WorldInfo*, float) {

@@ -26,6 +26,9 @@ void PurchaseSys_Update(WorldInfo* world);
 void HubCreatures_Update(WorldInfo* world);
 
 // ---- Per-character steps ----
+// The control step: notes its call, then runs the character's input step
+// (Char_ReadInput, CharInput.h), which reads its pad or its AI's virtual pad
+// and runs its control.
 void Char_ControlStep(GameObject* character);
 void Char_SplineStep(GameObject* character);
 void Char_AfterMoveStep(GameObject* character);

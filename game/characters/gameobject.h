@@ -980,6 +980,7 @@ struct alignas(16) GameObject {
     uint8_t punchAlternate;     // toggles between the two punch and combo sets
     uint8_t shooterMode;        // the AI shooter mode (5: punches every frame)
     // On-foot control (CharOnFoot.h).
+    uint32_t onFootFlags;  // kOnFoot... bits (CharOnFoot.h) the on-foot control reads and keeps
     // Records and links.
     QoMtx bodyMatrix;       // its body's world matrix (a trailer copies the hitch's)
     void* boomerangRecord;  // its boomerang record

@@ -89,7 +89,8 @@ struct CharInput : ::testing::Test {
     QoPad** savedPads = nullptr;
 
     void SetUp() override {
-        savedPads = Game_Pads;
+        if (Game_Pads != pads)  // a table test may set up again
+            savedPads = Game_Pads;
         Game_Pads = pads;
         CharInputResetAll();
         CharContextIds_SetAll();

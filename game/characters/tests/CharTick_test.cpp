@@ -11,6 +11,7 @@
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/padinput.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamState.h"
@@ -56,7 +57,8 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     collector->creatureFlags = kCharCreatureCollects;
     kit.Creature(1, 0.0f, 6.0f);  // its creature flags do not let it collect
     GameObject* hero = kit.Party(2, 0, true);
-    hero->input = reinterpret_cast<PadInput*>(hero);  // a pad with an owner
+    PadInput heroPad = {};
+    hero->input = &heroPad;  // a pad with an owner
     Mission_Global.active = 1;
     kit.Frame();
     ExpectOrder({"CharGrid_Build", "Chars_AIFramePass", "Char_ControlStep", "Party_PlayerFrame",

@@ -17,6 +17,7 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
 #include "game/framework/CharViewSeams.h"
+#include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/FramePickupSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/LevelSeams.h"
@@ -57,6 +58,7 @@ void TickKitResetAll() {
     Level_ZoneCount = 0;
     GameCam_Main = GameCamera{};
     GameFrameTime = 0.0f;
+    Game_Pads = nullptr;  // the control step reads the players' pads
 }
 
 }  // namespace

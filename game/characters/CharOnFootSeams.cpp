@@ -1,0 +1,57 @@
+#include "game/characters/CharOnFootSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+
+CharOnFootSeamsRecord CharOnFootSeams_Record;
+int32_t GameCam_FocusSlot = -1;
+
+GameObject* Char_FollowPlayer(GameObject* character) {
+    QoSeamCall("Char_FollowPlayer");
+    for (GameObject* p : PlayerCharacters)
+        if (p && p != character && (p->charFlags & kCharFlagPlayerControlled))
+            return p;
+    return nullptr;
+}
+
+int32_t SideView_Face(GameObject*, PadInput*) {
+    QoSeamCall("SideView_Face");
+    return CharOnFootSeams_Record.sideViewMode;
+}
+
+int32_t CharOnFoot_AimHook(int32_t hook, GameObject* character, uint16_t, float) {
+    static constexpr const char* kNames[kOnFootAimCount] = {
+        "Sonar_Aim",     "MagicPush_Aim",  "Slide_Aim",     "SuperCarry_Turn",
+        "Builder_Aim",   "PushState_Face", "BuildIt_Point", "SpellIt_Point",
+        "StackEm_Point", "GizItem_Aim",    "InBarrel_Aim",
+    };
+    if (hook < 0 || hook >= kOnFootAimCount)
+        return 0;
+    QoSeamCall(kNames[hook]);
+    const int32_t answer = CharOnFootSeams_Record.aimAnswer;
+    if ((answer & kOnFootAimDone) && character && !(character->modeFlags & kModeFlagHeadingLocked))
+        character->targetHeading = CharOnFootSeams_Record.aimYaw;
+    return answer & kOnFootAimDone;
+}
+
+void CharOnFoot_AbilityHook(int32_t hook, GameObject*) {
+    static constexpr const char* kNames[kOnFootHookCount] = {
+        "CarriedItems_Step", "SpecialMove_Step", "TakeOver_Step",
+        "GizmoMagic_Step",   "Terrain_Step",     "GizmoLedge_FindNearest",
+    };
+    if (hook < 0 || hook >= kOnFootHookCount)
+        return;
+    QoSeamCall(kNames[hook]);
+    ++CharOnFootSeams_Record.abilityHookCalls;
+}
+
+float ArcadeManager_PairSpeed(const GameObject*, const GameObject*) {
+    QoSeamCall("ArcadeManager_PairSpeed");
+    return CharOnFootSeams_Record.arcadeSpeed;
+}
+
+void CharOnFootSeamsResetForTests() {
+    CharOnFootSeams_Record = CharOnFootSeamsRecord{};
+    GameCam_FocusSlot = -1;
+}
