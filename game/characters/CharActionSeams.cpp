@@ -1,6 +1,7 @@
 #include "game/characters/CharActionSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
 
 constinit CharActionRecord CharAction_Record;
 
@@ -9,6 +10,7 @@ int32_t Char_TakeHit(GameObject* attacker, GameObject* victim, float damage, uin
     QoSeamCall("Char_TakeHit");
     ++CharAction_Record.hits;
     CharAction_Record.hitAttacker = attacker;
+    CharAction_Record.hitAttackerFlags = attacker ? attacker->charFlags : 0u;
     CharAction_Record.hitVictim = victim;
     CharAction_Record.hitKind = hitKind;
     CharAction_Record.hitDamage = damage;

@@ -25,6 +25,7 @@ bool Char_InSafeZone(const GameObject* character);
 struct CharActionRecord {
     int32_t hits = {};
     GameObject* hitAttacker = {};
+    uint32_t hitAttackerFlags = {};  // the attacker's charFlags during the call
     GameObject* hitVictim = {};
     uint32_t hitKind = {};
     float hitDamage = {};
