@@ -3,9 +3,12 @@
 #include "game/characters/TorpedoRack.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/levels/leveldata.h"
 #include "game/progress/CoinDropSeams.h"
 #include "game/progress/Darts.h"
 
@@ -22,6 +25,8 @@ struct TorpedoPacketTest : ::testing::Test {
         QoSeamsResetForTests();
     }
     void TearDown() override {
+        WorldInfo_Current = nullptr;
+        CharActionSeamsResetForTests();
         TorpedoPacket_ClearPool();
         CoinDropSeamsResetForTests();
         QoSeamsResetForTests();
@@ -111,6 +116,30 @@ TEST_F(TorpedoPacketTest, CapacityAndTheShootersPacket) {
     ch->torpedoStock = TorpedoPacket_Take();
     EXPECT_EQ(TorpedoPacket_OfOwner(&bolt), ch->torpedoStock);
     EXPECT_EQ(TorpedoPacket_OfOwner(nullptr), nullptr);
+}
+
+TEST_F(TorpedoPacketTest, AHitTakenDropsThePacketUnlessTheLevelKeepsItems) {
+    auto victim = std::make_unique<GameObject>();
+    TorpedoPacket* packet = TorpedoPacket_Take();
+    victim->torpedoStock = packet;
+    LevelData level = {};
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo_Current = &world;
+    struct Case {
+        uint32_t levelFlags;
+        int32_t answer, spawned, left;
+    };
+    const Case cases[] = {{0x4, 1, 0, 2}, {0, 0, 0, 2}, {0, 1, 2, 0}};
+    for (const Case& c : cases) {
+        packet->count = 2;
+        level.flags = c.levelFlags;
+        CharAction_Record.hitAnswer = c.answer;
+        CoinDropSeamsResetForTests();
+        EXPECT_EQ(Char_TakeHit(nullptr, victim.get(), 1.0f, 0, 0, 1), c.answer);
+        EXPECT_EQ(CoinDrop_Record.itemSpawns, c.spawned) << c.levelFlags << " " << c.answer;
+        EXPECT_EQ(packet->count, c.left) << c.levelFlags << " " << c.answer;
+    }
 }
 
 }  // namespace
