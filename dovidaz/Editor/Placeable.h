@@ -223,6 +223,12 @@ public:
     uint8_t sceneFlags = kVisible | kDrawn | kCopied;
     QoVec lightPos = {};                     // where the object was last drawn
     QoVec probePos = {-1.0f, -1.0f, -1.0f};  // the cached probe point; x -1.0: none
+    // The game's record that drives the object (set by the game; a copy
+    // starts without one); null none. While one is set, the object's end
+    // is told to the game through RecordGone (when installed), which lets
+    // the record forget the object.
+    void* gameRecord = nullptr;
+    static void (*RecordGone)(SceneObject* object);
 };
 
 // A scene object with a matrix of its own.

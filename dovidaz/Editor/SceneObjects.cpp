@@ -57,7 +57,11 @@ SceneObject::SceneObject(const SceneObject& source, const ObjectCreateArgs* args
     sceneFlags = uint8_t(kStandAlone | (source.sceneFlags & (kVisible | kDrawn | kCopied)));
 }
 
+void (*SceneObject::RecordGone)(SceneObject* object) = nullptr;
+
 SceneObject::~SceneObject() {
+    if (gameRecord && RecordGone)
+        RecordGone(this);
     // A copy shares its source's special: only the object the instance
     // points back to unbinds it.
     if (SpecialExists() && QoSpecialGetOwner(&special) == static_cast<Placeable*>(this))

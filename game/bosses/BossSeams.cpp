@@ -1,8 +1,39 @@
 #include "game/bosses/BossSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "physics/dynamics/controller.h"
+#include "physics/dynamics/entity.h"
+#include "physics/dynamics/entitypair.h"
 
 constinit BigBossManager* Game_BossManager = nullptr;
+constinit BossSeamsRecord BossSeams_Record;
+
+void BigBoss::OnCollision(Entity* ragDoll, Entity* other) {
+    QoSeamCall("BigBoss::OnCollision");
+    ++BossSeams_Record.collisions;
+    BossSeams_Record.lastRagDoll = ragDoll;
+    BossSeams_Record.lastOther = other;
+}
+
+namespace {
+bool bossSeamsIsRagDoll(const Entity* e) {
+    return e && e->ownerController && e->ownerController->GetKind() == kPholmControllerRagDoll;
+}
+}  // namespace
+
+void BigBossManager::OnCollision(EntityPair* pair, PholmContactList*) {
+    if (!currentBoss || !pair)
+        return;
+    Entity* a = pair->entityA;
+    Entity* b = pair->entityB;
+    Entity* ragDoll = bossSeamsIsRagDoll(b) ? b : bossSeamsIsRagDoll(a) ? a : nullptr;
+    Entity* other = nullptr;
+    for (Entity* e : {b, a})
+        if (!other && e && e != ragDoll && e->GetMotionBits() == 1)
+            other = e;
+    if (ragDoll && other)
+        currentBoss->OnCollision(ragDoll, other);
+}
 
 void BigBossManager::LookUpEffectSpecials() { QoSeamCall("BigBossManager::LookUpEffectSpecials"); }
 
@@ -12,4 +43,7 @@ void BigBossManager::LevelUpdate(bool) { QoSeamCall("BigBossManager::LevelUpdate
 
 void BigBossManager::LateUpdate(bool) { QoSeamCall("BigBossManager::LateUpdate"); }
 
-void BossSeamsResetForTests() { Game_BossManager = nullptr; }
+void BossSeamsResetForTests() {
+    Game_BossManager = nullptr;
+    BossSeams_Record = {};
+}

@@ -9,7 +9,9 @@
 struct GameObject;
 
 // Applies a hit to the victim: 1 when the hit was taken (the record's
-// answer, 1 at start). Recorded: "Char_TakeHit".
+// answer, 1 at start). Recorded: "Char_TakeHit". A hit taken drops every
+// item of the victim's torpedo packet (TorpedoPacket_DropItems) unless the
+// current level's flag word has bit 0x4.
 int32_t Char_TakeHit(GameObject* attacker, GameObject* victim, float damage, uint32_t hitKind,
                      int32_t a, int32_t b);
 // Requests the victim's death by the death routine. Recorded: "Char_Kill".
@@ -25,6 +27,7 @@ bool Char_InSafeZone(const GameObject* character);
 struct CharActionRecord {
     int32_t hits = {};
     GameObject* hitAttacker = {};
+    uint32_t hitAttackerFlags = {};  // the attacker's charFlags during the call
     GameObject* hitVictim = {};
     uint32_t hitKind = {};
     float hitDamage = {};

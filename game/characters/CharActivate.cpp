@@ -500,7 +500,7 @@ void AISets_RemoveAll() {
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         GameObject* ch = &GameObjects[i];
         if ((ch->charFlags & kCharFlagInUse) && (ch->modeFlags & kModeFlagAISetMember)) {
-            TorpedoStock_Release(&ch->torpedoStock);
+            TorpedoPacket_Release(&ch->torpedoStock);
             Char_RemoveFromLevel(ch, 1);
         }
     }

@@ -108,7 +108,7 @@ uint32_t CreateCurrentAreaFlags() {
 // Restored torpedoes start at the character, already armed, so that none
 // slides in from the world's origin.
 void CreateSetTorpedoCount(GameObject* ch, uint8_t count) {
-    auto* stock = static_cast<TorpedoStock*>(ch->torpedoStock);
+    auto* stock = static_cast<TorpedoPacket*>(ch->torpedoStock);
     if (!stock)
         return;
     stock->count = count;
@@ -277,7 +277,7 @@ void CreateSetUpPlayerCharacter(GameObject* ch, const LevelData* level) {
     ch->slotRecord = Players_SlotRecord(slot);
     ch->playerIndex = static_cast<int8_t>(slot);
     ch->playerRecord = Players_Get(slot);
-    ch->torpedoStock = TorpedoStock_Take();
+    ch->torpedoStock = TorpedoPacket_Take();
     ++Players_Count;
 
     ch->ai.flags |= kCharAIFlagSetUp;
@@ -500,7 +500,7 @@ void Players_CreateForLevel() {
     // Every torpedo stock record goes back to the pool: the characters that
     // held them went with the level before (its end has saved their counts),
     // and each level start takes its own.
-    TorpedoStock_ClearPool();
+    TorpedoPacket_ClearPool();
     Players_ClearSlots();
     std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
     Players_Count = 0;

@@ -39,5 +39,5 @@ void Char_SetPlayerControlled(GameObject* ch, int32_t flag) {
 void CharCreateSeamsResetForTests() {
     CharCreateSeams_Record = CharCreateSeamsRecord{};
     Transform_ActiveHook = nullptr;
-    TorpedoStock_ClearPool();
+    TorpedoPacket_ClearPool();
 }

@@ -232,6 +232,7 @@ GameObject* Char_Create() {
     Char_RecountUsed();
 
     c->self = c;
+    c->selfKind = kGameObjectUserCharacter;
     c->ai.character = c;
     c->ai.body = &c->ai.bodyRecord;
     c->ai.bodyRecord.thing = c;

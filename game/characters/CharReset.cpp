@@ -411,6 +411,7 @@ Character* Char_CreateBody(GameObject* ch) {
     ch->bodyState = uint8_t((ch->bodyState & ~kCharBodyReady) | kCharBodySlotUsed);
     ch->body = body;
     ch->self = ch;
+    ch->selfKind = kGameObjectUserCharacter;
     body->SetUserObject(&ch->self);
     if (CharRules_FloatingType >= 0 && ch->typeIndex == CharRules_FloatingType)
         body->movementFlags &= ~kCharResetBodyFloatingClear;

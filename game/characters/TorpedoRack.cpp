@@ -22,6 +22,7 @@
 #include "game/hud/GameMessages.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/CoinDropSeams.h"
 #include "game/progress/Darts.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -29,7 +30,7 @@
 #include <cstddef>
 
 // Code that only needs the count reads the stock's first byte.
-static_assert(offsetof(TorpedoStock, count) == 0);
+static_assert(offsetof(TorpedoPacket, count) == 0);
 
 namespace {
 
@@ -43,12 +44,12 @@ constexpr float kTorpedoRackChaseRate = 5.0f;
 constexpr float kTorpedoRackPassOnTime = 2.0f;
 constexpr float kTorpedoRackPassOnReach = 2.0f;
 constexpr int32_t kTorpedoRackMarkerMode = 5;
+constexpr int32_t kTorpedoPacketDefaultCapacity = 3;
 
-TorpedoStock g_torpedoRackPool[kTorpedoStockRecords];
-bool g_torpedoRackTaken[kTorpedoStockRecords];
+TorpedoPacket g_torpedoRackPool[kTorpedoPacketRecords];
 
-TorpedoStock* TorpedoRackOf(const GameObject* ch) {
-    return ch ? static_cast<TorpedoStock*>(ch->torpedoStock) : nullptr;
+TorpedoPacket* TorpedoRackOf(const GameObject* ch) {
+    return ch ? static_cast<TorpedoPacket*>(ch->torpedoStock) : nullptr;
 }
 
 const CharTypeData* TorpedoRackData(const GameObject* ch) {
@@ -69,15 +70,14 @@ int32_t TorpedoRackBoltIndex(const GameObject* ch) {
     return ch->torpedoBoltOverride >= 0 ? ch->torpedoBoltOverride : TorpedoRackTypeBolt(ch);
 }
 
+// A type without data carries none.
 int32_t TorpedoRackCapacity(const GameObject* ch) {
-    const CharTypeData* data = TorpedoRackData(ch);
-    const int32_t capacity = data ? data->torpedoCapacity : 0;
-    return capacity > kTorpedoSlots ? kTorpedoSlots : capacity;
+    return TorpedoRackData(ch) ? TorpedoPacket_Capacity(ch) : 0;
 }
 
 // The top torpedo's slot; a count above the five slots (a stray saved byte)
 // reads as five.
-int32_t TorpedoRackTop(const TorpedoStock* stock) {
+int32_t TorpedoRackTop(const TorpedoPacket* stock) {
     return (stock->count > kTorpedoSlots ? kTorpedoSlots : stock->count) - 1;
 }
 
@@ -105,7 +105,7 @@ void TorpedoRackEmit(int32_t type, const QoVec& at, int32_t count, float time, u
 }
 
 // Step 3: the launch request.
-void TorpedoRackRequest(GameObject* ch, TorpedoStock* stock, float reloadTime,
+void TorpedoRackRequest(GameObject* ch, TorpedoPacket* stock, float reloadTime,
                         const BoltTypeRecord* boltType) {
     if (!TorpedoRackContextAllows(ch) || ch->torpedoReload > 0.0f || ch->inactive ||
         (stock->flags & kTorpedoInFlight) || stock->armTime < kTorpedoArmTime ||
@@ -125,7 +125,7 @@ void TorpedoRackRequest(GameObject* ch, TorpedoStock* stock, float reloadTime,
 }
 
 // Step 5: re-arming.
-void TorpedoRackRearm(GameObject* ch, TorpedoStock* stock, float dt) {
+void TorpedoRackRearm(GameObject* ch, TorpedoPacket* stock, float dt) {
     if (stock->armTime < kTorpedoArmTime) {
         stock->armTime += dt;
         if (stock->armTime >= kTorpedoArmTime)
@@ -147,7 +147,7 @@ void TorpedoRackRearm(GameObject* ch, TorpedoStock* stock, float dt) {
 }
 
 // Step 9: the lock.
-void TorpedoRackLock(GameObject* ch, TorpedoStock* stock, void* found, int32_t kind, float dt) {
+void TorpedoRackLock(GameObject* ch, TorpedoPacket* stock, void* found, int32_t kind, float dt) {
     if (found) {
         if (found == stock->target) {
             ch->torpedoLockTimer = std::fmin(ch->torpedoLockTimer + dt, kTorpedoLockMax);
@@ -172,7 +172,7 @@ void TorpedoRackLock(GameObject* ch, TorpedoStock* stock, void* found, int32_t k
 
 // The point of the player's locked target while the lock holds.
 bool TorpedoRackMarkerPoint(const GameObject* ch, QoVec* point) {
-    const TorpedoStock* stock = TorpedoRackOf(ch);
+    const TorpedoPacket* stock = TorpedoRackOf(ch);
     float radius;
     return stock && stock->target && ch->torpedoLockTimer > 0.0f &&
            Torpedo_TargetPoint(stock->target, stock->targetKind, point, &radius);
@@ -219,7 +219,7 @@ float TorpedoRackSlide(float armTime) {
     return 1.0f - (QoSinAng(angle) + 1.0f) * 0.5f;
 }
 
-void TorpedoRackHandOver(GameObject* ch, TorpedoStock* stock) {
+void TorpedoRackHandOver(GameObject* ch, TorpedoPacket* stock) {
     if (!(stock->flags & kTorpedoHandsOver) || stock->count == 0 || TorpedoRackPlayerControlled(ch))
         return;
     const int32_t top = TorpedoRackTop(stock);
@@ -227,7 +227,7 @@ void TorpedoRackHandOver(GameObject* ch, TorpedoStock* stock) {
         if (!p || p == ch || !(p->charFlags & kCharFlagActive) || p->inactive ||
             !TorpedoRackPlayerControlled(p) || (p->stateFlags1 & 0x20))
             continue;
-        TorpedoStock* other = TorpedoRackOf(p);
+        TorpedoPacket* other = TorpedoRackOf(p);
         if (!other || other->count >= kTorpedoSlots || other->passOnTime > 0.0f)
             continue;
         if (QoVecXZDistSqr(&p->centre, &stock->positions[top], nullptr) >
@@ -258,38 +258,58 @@ int32_t (*Torpedo_DrawSpecial)(const QoHSpecial* handle, const QoMtx* matrix,
                                uint32_t flags) = QoSpecialDraw;
 constinit const TorpedoRegistration* Torpedo_Registrations = nullptr;
 
-void* TorpedoStock_Take() {
-    for (int32_t i = 0; i < kTorpedoStockRecords; ++i) {
-        if (g_torpedoRackTaken[i])
+void TorpedoPackets_InitPerm(uintptr_t*, uintptr_t*) { TorpedoPacket_ClearPool(); }
+
+TorpedoPacket* TorpedoPacket_Take() {
+    for (TorpedoPacket& packet : g_torpedoRackPool) {
+        if (packet.flags & kTorpedoPacketTaken)
             continue;
-        g_torpedoRackPool[i] = TorpedoStock{};
-        g_torpedoRackTaken[i] = true;
-        return &g_torpedoRackPool[i];
+        packet.flags |= kTorpedoPacketTaken;
+        return &packet;
     }
     return nullptr;
 }
 
-void TorpedoStock_Release(void** stock) {
+void TorpedoPacket_Release(void** stock) {
     if (!stock)
         return;
-    for (int32_t i = 0; i < kTorpedoStockRecords; ++i) {
-        if (&g_torpedoRackPool[i] != *stock)
-            continue;
-        g_torpedoRackPool[i] = TorpedoStock{};
-        g_torpedoRackTaken[i] = false;
-    }
+    for (TorpedoPacket& packet : g_torpedoRackPool)
+        if (&packet == *stock)
+            packet = TorpedoPacket{};
     *stock = nullptr;
 }
 
-void TorpedoStock_ClearPool() {
-    for (int32_t i = 0; i < kTorpedoStockRecords; ++i) {
-        g_torpedoRackPool[i] = TorpedoStock{};
-        g_torpedoRackTaken[i] = false;
-    }
+void TorpedoPacket_ClearPool() {
+    for (TorpedoPacket& packet : g_torpedoRackPool)
+        packet = TorpedoPacket{};
 }
 
-void TorpedoStock_DropGizmoTargets() {
-    for (TorpedoStock& stock : g_torpedoRackPool) {
+TorpedoPacket* TorpedoPacket_OfOwner(const Bolt* record) {
+    return record ? TorpedoRackOf(record->owner) : nullptr;
+}
+
+void TorpedoPacket_DropItems(TorpedoPacket* packet, int32_t count) {
+    if (!packet || count <= 0)
+        return;
+    // A stray count above the five slots reads as five.
+    const int32_t stored = TorpedoRackTop(packet) + 1;
+    const int32_t n = count > stored ? stored : count;
+    const QoVec up = {0.0f, 1.0f, 0.0f};
+    for (int32_t i = 1; i <= n; ++i)
+        Pickups_SpawnCoins(0, 0, 0, 1, 0, &packet->positions[stored - i], &up, 5.0f, -1, 1.0f,
+                           kGameObjectNoGround, 0, 1, 0);
+    packet->count = uint8_t(stored - n);
+}
+
+int32_t TorpedoPacket_Capacity(const GameObject* character) {
+    const CharTypeData* data = character ? TorpedoRackData(character) : nullptr;
+    if (!data)
+        return kTorpedoPacketDefaultCapacity;
+    return data->torpedoCapacity > kTorpedoSlots ? kTorpedoSlots : data->torpedoCapacity;
+}
+
+void TorpedoPacket_DropGizmoTargets() {
+    for (TorpedoPacket& stock : g_torpedoRackPool) {
         if (stock.targetKind != kTorpedoTargetBlowUp && stock.targetKind != kTorpedoTargetGizmo)
             continue;
         stock.target = nullptr;
@@ -298,7 +318,7 @@ void TorpedoStock_DropGizmoTargets() {
 }
 
 void Torpedo_UpdateStock(GameObject* ch, int32_t fire, float reloadTime) {
-    TorpedoStock* stock = TorpedoRackOf(ch);
+    TorpedoPacket* stock = TorpedoRackOf(ch);
     if (!stock || Game_ControlMode == 1)
         return;
     const float dt = GameFrameTime;
@@ -346,7 +366,7 @@ void Torpedo_UpdateStock(GameObject* ch, int32_t fire, float reloadTime) {
 }
 
 int32_t Torpedo_Launch(GameObject* ch) {
-    TorpedoStock* stock = TorpedoRackOf(ch);
+    TorpedoPacket* stock = TorpedoRackOf(ch);
     if (!stock || stock->count == 0)
         return 0;
     const int32_t type = TorpedoRackBoltIndex(ch);
@@ -370,7 +390,7 @@ int32_t Torpedo_Launch(GameObject* ch) {
 }
 
 void Torpedo_UpdateChain(GameObject* ch) {
-    TorpedoStock* stock = TorpedoRackOf(ch);
+    TorpedoPacket* stock = TorpedoRackOf(ch);
     if (!stock)
         return;
     const float dt = GameFrameTime;
@@ -423,7 +443,7 @@ void Torpedo_UpdateChain(GameObject* ch) {
 }
 
 int32_t Torpedo_DrawStock(GameObject* ch) {
-    TorpedoStock* stock = TorpedoRackOf(ch);
+    TorpedoPacket* stock = TorpedoRackOf(ch);
     if (!stock)
         return 0;
     const BoltTypeRecord* boltType = BoltType_Get(TorpedoRackBoltIndex(ch), nullptr);
@@ -468,7 +488,7 @@ int32_t Torpedo_RegisterAll() {
 }
 
 void TorpedoResetForTests() {
-    TorpedoStock_ClearPool();
+    TorpedoPacket_ClearPool();
     Torpedo_CheatIndex = -1;
     Torpedo_TrailParticle = -1;
     Torpedo_BounceParticle = -1;

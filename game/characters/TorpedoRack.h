@@ -3,8 +3,10 @@
 // target in front of the character and are launched as homing bolts that
 // steer after the locked target and explode on reaching it.
 //
-// The character's torpedoStock points at its TorpedoStock, taken from a pool
-// of 16 (TorpedoStock_Take) and given back with TorpedoStock_Release. The
+// The character's torpedoStock points at its TorpedoPacket, taken from a pool
+// of 16 (TorpedoPacket_Take) and given back with TorpedoPacket_Release; a
+// packet's items drop as pickups when the character is hit
+// (TorpedoPacket_DropItems), and where its bolts hit is recorded in it. The
 // per-character control code calls Torpedo_UpdateStock every frame and
 // Torpedo_Launch from the firing animation; the level logic installs
 // Torpedo_UpdateHoming, Torpedo_UpdateFlight and Torpedo_End as behaviours
@@ -22,14 +24,17 @@ struct WorldInfo;
 
 constexpr int32_t kTorpedoSlots = 5;
 
-// TorpedoStock::flags bits.
+// TorpedoPacket::flags bits.
 enum : uint8_t {
-    kTorpedoHitResolved = 0x01,    // set (alone) when a bolt's end was resolved
-    kTorpedoInFlight = 0x02,       // a torpedo of this stock is flying
-    kTorpedoLockedOn = 0x04,       // the flying torpedo has locked on
-    kTorpedoBouncePending = 0x08,  // the flying torpedo is to bounce off bounceNormal
-    kTorpedoBouncing = 0x10,       // the bounce is under way
-    kTorpedoHandsOver = 0x20,      // the character hands its torpedoes to players who come near
+    kTorpedoPacketTaken = 0x01,  // the pool slot is taken (all a resolved bolt end leaves)
+    kTorpedoInFlight = 0x02,     // a torpedo of this stock is flying
+    kTorpedoLockedOn = 0x04,     // the flying torpedo has locked on
+    // A first impact of the owner's bolt is recorded (the flying torpedo is
+    // to bounce off bounceNormal); a further impact came after it (the
+    // bounce is under way).
+    kTorpedoBouncePending = 0x08,
+    kTorpedoBouncing = 0x10,
+    kTorpedoHandsOver = 0x20,  // the items can be stolen: handed to players who come near
 };
 
 // Target kinds.
@@ -47,19 +52,19 @@ struct TorpedoObjectTarget {
     float radius;
 };
 
-struct TorpedoStock {
+struct TorpedoPacket {
     uint8_t count;     // first: the torpedoes carried, 0 to 5
     uint8_t flags;     // kTorpedo... bits
-    uint8_t fired;     // cleared by a launch request
+    uint8_t fired;     // the impact count (0 or 1); cleared by a launch request
     uint8_t fresh;     // set on a torpedo handed over, cleared once the re-arm interval passed
     float armTime;     // seconds since the last torpedo was added
-    float bounceTime;  // seconds since the bounce began
+    float bounceTime;  // the impact timer: seconds since the bounce began
     float passOnTime;  // while above 0 the character receives no torpedoes
     uint32_t yaw[kTorpedoSlots];    // 16-bit angles of each carried torpedo
     uint32_t pitch[kTorpedoSlots];  //
     QoVec positions[kTorpedoSlots];
-    QoVec bounceNormal;
-    void* target;  // the locked target, null none
+    QoVec bounceNormal;  // where the first impact was recorded
+    void* target;        // the locked target, null none; while set no impact is recorded
     int32_t targetKind;
 };
 
@@ -80,17 +85,34 @@ constexpr int32_t kTorpedoLaunchSound = 222;
 constexpr int32_t kTorpedoHitRumbleTicks = 2;  // as an explosion's
 
 // ---- The pool ----
-constexpr int32_t kTorpedoStockRecords = 16;
-// The next free stock (cleared); null when all 16 are taken.
-void* TorpedoStock_Take();
-// Hands back the stock whose pointer is at `stock` (one outside the pool is
-// only let go) and clears the pointer. Null does nothing.
-void TorpedoStock_Release(void** stock);
-// Every stock free again.
-void TorpedoStock_ClearPool();
+constexpr int32_t kTorpedoPacketRecords = 16;
+// The pool's slots, all zeroed (free), made by the permanent data load; the
+// arena words are not used (the pool has its own block).
+void TorpedoPackets_InitPerm(uintptr_t* cursor, uintptr_t* end);
+// The first free packet (kTorpedoPacketTaken clear), now marked taken and
+// otherwise as the last release left it (zeroed); null when all 16 are
+// taken.
+TorpedoPacket* TorpedoPacket_Take();
+// Hands back the packet whose pointer is at `stock`, zeroed (one outside the
+// pool is only let go), and clears the pointer. Null does nothing.
+void TorpedoPacket_Release(void** stock);
+// Every packet zeroed, free again.
+void TorpedoPacket_ClearPool();
+// The packet of the character in the record's shooter word (a bolt's
+// owner); null when the record names none.
+TorpedoPacket* TorpedoPacket_OfOwner(const Bolt* record);
+// Spawns one pickup for each of the last `count` stored items (the most
+// recent first, at its position) and takes them off the count; a count
+// above the stored count drops them all, a count of 0 or less none. Null
+// does nothing.
+void TorpedoPacket_DropItems(TorpedoPacket* packet, int32_t count);
+// The most items the character's packet may hold: its type's item capacity
+// byte (at most the five slots); 3 for no character (or one without type
+// data).
+int32_t TorpedoPacket_Capacity(const GameObject* character);
 // Every stock's locked gizmo target (kinds 1 and 2) dropped: the gizmo set
 // is reset or destroyed.
-void TorpedoStock_DropGizmoTargets();
+void TorpedoPacket_DropGizmoTargets();
 
 // ---- The game's settings (start-up) ----
 extern int32_t Torpedo_CheatIndex;          // the torpedo cheat's list index, -1 none
@@ -129,12 +151,12 @@ void* Torpedo_FindTarget(WorldInfo* world, const QoVec* origin, float rangeSqr, 
 // unknown kind.
 bool Torpedo_TargetPoint(void* target, int32_t kind, QoVec* outPosition, float* outRadius);
 // The homing steering of one bolt frame.
-void Torpedo_Steer(Bolt* bolt, TorpedoStock* stock);
+void Torpedo_Steer(Bolt* bolt, TorpedoPacket* stock);
 // Bolt behaviours: steering, then the previous position kept; the flight
 // with its explosion, bounce and age limit; the bolt's end.
 void Torpedo_UpdateHoming(Bolt* bolt);
 void Torpedo_UpdateFlight(Bolt* bolt);
-void Torpedo_ResolveHit(TorpedoStock* stock, Bolt* bolt);
+void Torpedo_ResolveHit(TorpedoPacket* stock, Bolt* bolt);
 void Torpedo_End(Bolt* bolt);
 
 // ---- The registration list ----

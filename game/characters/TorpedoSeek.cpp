@@ -51,8 +51,8 @@ bool TorpedoSeekContextExcludes(const GameObject* c) {
     return row && (row->ctxFlags & kCtxFlagNoTorpedoTarget) != 0;
 }
 
-TorpedoStock* TorpedoSeekStockOf(const Bolt* bolt) {
-    return bolt && bolt->owner ? static_cast<TorpedoStock*>(bolt->owner->torpedoStock) : nullptr;
+TorpedoPacket* TorpedoSeekStockOf(const Bolt* bolt) {
+    return bolt && bolt->owner ? static_cast<TorpedoPacket*>(bolt->owner->torpedoStock) : nullptr;
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ bool Torpedo_TargetPoint(void* target, int32_t kind, QoVec* outPosition, float* 
     }
 }
 
-void Torpedo_Steer(Bolt* bolt, TorpedoStock* stock) {
+void Torpedo_Steer(Bolt* bolt, TorpedoPacket* stock) {
     if (!bolt || !stock || (stock->flags & kTorpedoBouncePending))
         return;
     const float dt = GameFrameTime;
@@ -236,7 +236,7 @@ void Torpedo_UpdateHoming(Bolt* bolt) {
 void Torpedo_UpdateFlight(Bolt* bolt) {
     if (!bolt)
         return;
-    TorpedoStock* stock = TorpedoSeekStockOf(bolt);
+    TorpedoPacket* stock = TorpedoSeekStockOf(bolt);
     const float dt = GameFrameTime;
     Torpedo_Steer(bolt, stock);
     if (stock && stock->target) {
@@ -278,7 +278,7 @@ void Torpedo_UpdateFlight(Bolt* bolt) {
         Bolt_Explode(bolt, 1);
 }
 
-void Torpedo_ResolveHit(TorpedoStock* stock, Bolt* bolt) {
+void Torpedo_ResolveHit(TorpedoPacket* stock, Bolt* bolt) {
     if (!stock || !bolt)
         return;
     if (stock->target && bolt->age < kTorpedoMaxAge) {
@@ -291,7 +291,7 @@ void Torpedo_ResolveHit(TorpedoStock* stock, Bolt* bolt) {
     }
     stock->target = nullptr;
     stock->targetKind = kTorpedoTargetNone;
-    stock->flags = kTorpedoHitResolved;
+    stock->flags = kTorpedoPacketTaken;
     const BoltTypeRecord* type = BoltType_Get(bolt->type, nullptr);
     if (bolt->age > kTorpedoMaxAge && type && (type->flags & kBoltTypeQuietEnd))
         return;

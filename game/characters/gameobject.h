@@ -52,6 +52,10 @@ enum : uint32_t {
     kCharFlagHidden = 1u << 18,         // hidden while the level's hide switch is on
 };
 
+// GameObject::selfKind of a character record (the body's user data is
+// {self, selfKind}).
+constexpr int32_t kGameObjectUserCharacter = 1;
+
 // groundY when there is no ground below the character.
 constexpr float kGameObjectNoGround = 2000000.0f;
 
@@ -351,6 +355,7 @@ struct alignas(16) GameObject {
     // ---- 9. Tail ----
     Character* body;   // its physics character body
     GameObject* self;  // the record itself, the body's user data
+    int32_t selfKind;  // kGameObjectUserCharacter beside self: what the user data is
     int32_t loopSounds[2];
     void* spawnRecord;
     void* customiserEditor;
@@ -840,6 +845,11 @@ struct alignas(16) GameObject {
     float aimTimer;
     float aimRememberTime;
     uint8_t aimRememberBits;
+    // The target object a bolt search handed over (Char_SetAimTarget): its
+    // point and second vector, and the object (null none).
+    QoVec aimTargetPoint;
+    QoVec aimTargetVector;
+    void* aimTargetObject;
     // The interaction target set this frame and its kind (GlowTargets.h);
     // `interaction` and `interactionKind` are the pair shown.
     void* interactFrameTarget;
@@ -1109,6 +1119,7 @@ enum : uint32_t {
 // GameObject::controlFlags2.
 enum : uint32_t {
     kCharControl2Frame = 0x4,     // cleared every frame for party characters
+    kCharControl2Aim = 0x1000,    // it has an aim target (Char_SetAimTarget)
     kCharControl2Held = 0x40000,  // held: the movement passes leave it alone
 };
 // GameObject::followFlags.

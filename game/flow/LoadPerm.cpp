@@ -40,6 +40,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
+#include "game/characters/TorpedoRack.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/DrinkEffects.h"

@@ -35,6 +35,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/CollisionCallBack.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"
@@ -64,6 +65,7 @@
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
+#include "physics/collision/pholmsettings.h"
 #include "physics/dynamics/pholmworld.h"
 
 #include <algorithm>
@@ -979,6 +981,9 @@ void WorldInfo_Load(WorldInfo* world) {
         BookEnds_LoadAssets(w);
     if (WorldLoad_has(w, kLevelBitTitles))
         CustomiserCharacters_ReserveBlock(w);
+    // A load that got this far hands the physics its contact handler (it
+    // stays installed between levels).
+    PholmWorld::SetCallBacks(&Game_CollisionCallBack);
     w->SetLoaded(1);
     if (!Levels_IsStreamLoad()) {
         Levels_Current = Levels_LastAsked;
@@ -988,6 +993,8 @@ void WorldInfo_Load(WorldInfo* world) {
 }
 
 void WorldInfoLoadResetForTests() {
+    if (g_pholmSettings.callBacks == &Game_CollisionCallBack)
+        PholmWorld::SetCallBacks(nullptr);
     g_testPoint = nullptr;
     WorldInfo_NullSceneCounter = 0;
     Game_InteractReachSq = 5.76f;

@@ -4,9 +4,18 @@
 
 constinit int32_t GizKind_TorpedoTarget = -1;
 constinit int32_t Gizmos_BossTargeting = 0;
+constinit int32_t Gizmos_BossTargetingCounter = 0;
 constinit GizQuarryReaders GizQuarry_Readers = {};
 
-void Gizmos_SetBossTargeting(int32_t mode) { Gizmos_BossTargeting = mode; }
+namespace {
+constexpr int32_t kGizQuarryBossFrames = 2;
+}  // namespace
+
+int32_t Targeting_SetBossMode(int32_t mode) {
+    Gizmos_BossTargeting = mode;
+    Gizmos_BossTargetingCounter = kGizQuarryBossFrames;
+    return mode;
+}
 
 GizmoBase* Gizmos_NextOfKind(GizmoSet* set, int32_t kind, GizmoBase* after) {
     if (after)
@@ -36,5 +45,6 @@ const ZuboSpecial* GizQuarry_Special(const GizmoBase* gizmo) {
 void GizQuarryResetForTests() {
     GizKind_TorpedoTarget = -1;
     Gizmos_BossTargeting = 0;
+    Gizmos_BossTargetingCounter = 0;
     GizQuarry_Readers = {};
 }

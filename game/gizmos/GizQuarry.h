@@ -16,9 +16,12 @@ struct GizmoSet;
 extern int32_t GizKind_TorpedoTarget;
 
 // The boss-fight torpedo targeting mode: 1 while a boss fight runs (set by
-// the bosses), 0 otherwise.
+// the bosses), 0 otherwise; and its counter of frames left, which the
+// bolts' per-frame step counts down (the mode ends at 0).
 extern int32_t Gizmos_BossTargeting;
-void Gizmos_SetBossTargeting(int32_t mode);
+extern int32_t Gizmos_BossTargetingCounter;
+// The mode becomes the value and its counter 2; answers the value.
+int32_t Targeting_SetBossMode(int32_t mode);
 
 // The gizmo of kind `kind` after `after` (the first for null), in the kind
 // manager's list order; null at the end, for no set, for a kind without a

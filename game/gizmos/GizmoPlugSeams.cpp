@@ -9,6 +9,14 @@ constinit GizmoPlugManager GizmoPlugs_Level;
 constinit PlugTrailList PlugTrail_Effects = {};
 constinit ParticlesFireRecord Particles_FireRecord = {};
 
+namespace {
+uint8_t g_gizmoPlugHintsSuppressed = 0;
+}  // namespace
+
+void PlugHints_Suppress(uint8_t suppress) { g_gizmoPlugHintsSuppressed = suppress; }
+
+uint8_t PlugHints_IsSuppressed() { return g_gizmoPlugHintsSuppressed; }
+
 GizmoPlugManager* GizmoPlugs_GetManager(WorldInfo*) { return &GizmoPlugs_Level; }
 
 namespace {
@@ -72,4 +80,5 @@ void GizmoPlugSeamsResetForTests() {
     GizmoPlugs_Level = GizmoPlugManager{};
     PlugTrail_Effects = {};
     Particles_FireRecord = {};
+    g_gizmoPlugHintsSuppressed = 0;
 }

@@ -39,6 +39,12 @@ public:
     int32_t count = 0;
 };
 extern GizmoPlugManager GizmoPlugs_Level;
+
+// The plug hint suppression byte a boss fight sets (every frame it wants
+// it): while set, the plug manager's pass fades out the hints of linked
+// plugs, and clears it at the end of the pass.
+void PlugHints_Suppress(uint8_t suppress);
+uint8_t PlugHints_IsSuppressed();
 // The plug manager of the world (the one table, whatever the world).
 GizmoPlugManager* GizmoPlugs_GetManager(WorldInfo* world);
 

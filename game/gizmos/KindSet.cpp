@@ -144,7 +144,7 @@ GizmoSet* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end) {
 void Gizmos_DestroySet(GizmoSet* set) {
     int32_t count = 0;
     GizmoKindEntry* entries = KindSet_entries(set, &count);
-    TorpedoStock_DropGizmoTargets();
+    TorpedoPacket_DropGizmoTargets();
     if (!entries)
         return;
     CharObjects_ClearGizmoFlags();
@@ -275,7 +275,7 @@ int32_t Gizmos_FindSpecial(QoScene* scene, QoHSpecial* handle, const char* name,
 void Gizmos_ResetForLoad(GizmoSet* set, WorldInfo* world) {
     int32_t count = 0;
     GizmoKindEntry* entries = KindSet_entries(set, &count);
-    TorpedoStock_DropGizmoTargets();
+    TorpedoPacket_DropGizmoTargets();
     for (int32_t k = 0; k < count; ++k) {
         const GizmoTypeCallbacks* cb = KindSet_callbacks(entries[k]);
         if (entries[k].manager)

@@ -78,6 +78,12 @@ void LevelProp_uniqueName(char* out, const char* base, int32_t number) {
 
 }  // namespace
 
+// A scene object that points back at its special goes: the special forgets
+// the link (neither end reads the other once it is gone).
+void LevelProp_objectGone(SceneObject* object) {
+    static_cast<ZuboSpecial*>(object->gameRecord)->backLinked = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Making and ending
 
@@ -86,8 +92,25 @@ ZuboSpecial::ZuboSpecial(SceneObject* object)
     Bind(object);
 }
 
+void ZuboSpecial::LinkBack(SceneObject* object) {
+    if (backLinked)
+        backLinked->gameRecord = nullptr;
+    backLinked = object;
+    if (!object)
+        return;
+    if (auto* previous = static_cast<ZuboSpecial*>(object->gameRecord))
+        previous->backLinked = nullptr;
+    object->gameRecord = this;
+    SceneObject::RecordGone = LevelProp_objectGone;
+}
+
+ZuboSpecial* ZuboSpecial::OfSceneObject(const SceneObject* object) {
+    return object ? static_cast<ZuboSpecial*>(object->gameRecord) : nullptr;
+}
+
 void ZuboSpecial::Bind(SceneObject* object) {
     sceneObject = object;
+    LinkBack(object);
     flags = uint16_t(flags & ~(kZuboSpecialPhysics | kZuboSpecialStartVisible |
                                kZuboSpecialStartAwake | kZuboSpecialAnimated));
     if (!object) {
@@ -222,6 +245,7 @@ ZuboSpecial* ZuboSpecial::CreateFromDefinition(const ZuboSpecial* definition,
     }
     made->sceneFlags |= kZuboSceneRunTime;
     special->sceneObject = made;
+    special->LinkBack(made);
     LevelProp_uniqueName(special->name, definition->GetName(), ++g_levelPropNameCounter);
     special->effectIndex = int16_t(SpecialEffects_FindBySpecial(&made->special));
 
@@ -260,6 +284,7 @@ ZuboSpecial::~ZuboSpecial() {
     if (owner)
         owner->specials.Remove(this);
     owner = nullptr;
+    LinkBack(nullptr);
     ReleaseObject();
     sceneObject = nullptr;
     delete ownAnim;

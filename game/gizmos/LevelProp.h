@@ -218,6 +218,10 @@ public:
     // Releases the scene object the special made: the kept one, or a copy
     // made through the definition's scene object (told to remove itself).
     void ReleaseObject();
+    // The special a scene object points back at (SceneObject::gameRecord),
+    // null none. The object points back at the special that bound it last
+    // while both exist.
+    static ZuboSpecial* OfSceneObject(const SceneObject* object);
 
 private:
     // Visibility, physics-driven bit, body state and alpha at level start.
@@ -237,6 +241,11 @@ private:
     SceneObject* copiedObject = nullptr;  // made by the definition's Duplicate
     int32_t copiedSlot = -1;              // the scene slot it was made in
     bool copiedListed = false;            // a manager of that slot listed it
+    // The object that points back at the special (null none), kept so that
+    // either end can undo the link without reading the other once gone.
+    SceneObject* backLinked = nullptr;
+    void LinkBack(SceneObject* object);
+    friend void LevelProp_objectGone(SceneObject* object);
 };
 
 // The list of the special objects of a level or level set.

@@ -26,6 +26,14 @@ int32_t Player_TagCharacter(GameObject* first, GameObject* second, int32_t, int3
 
 void Player_SetTagAnswerForTests(int32_t answer) { InteractionSeams_Record.tagAnswer = answer; }
 
+int32_t Char_RunOverByVehicle(GameObject* vehicleCharacter, GameObject* victim) {
+    QoSeamCall("Char_RunOverByVehicle");
+    ++InteractionSeams_Record.runOvers;
+    InteractionSeams_Record.runOverVehicle = vehicleCharacter;
+    InteractionSeams_Record.runOverVictim = victim;
+    return 1;
+}
+
 int32_t Sfx_ToEngineId(int32_t) { return -1; }
 
 void InteractionSeamsResetForTests() { InteractionSeams_Record = InteractionSeamsRecord{}; }

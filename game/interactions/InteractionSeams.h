@@ -35,12 +35,19 @@ void FightGroups_Update();
 int32_t Player_TagCharacter(GameObject* first, GameObject* second, int32_t a, int32_t b, int32_t c);
 void Player_SetTagAnswerForTests(int32_t answer);
 
+// A vehicle (its character) drives into a character, which is knocked over
+// unless immune: answers 1 (reacted); recorded with its two characters.
+int32_t Char_RunOverByVehicle(GameObject* vehicleCharacter, GameObject* victim);
+
 struct InteractionSeamsRecord {
     int32_t inputResets = 0;
     int32_t tagCalls = 0;
     GameObject* tagFirst = nullptr;
     GameObject* tagSecond = nullptr;
     int32_t tagAnswer = 0;  // what Player_TagCharacter answers
+    int32_t runOvers = 0;
+    GameObject* runOverVehicle = nullptr;
+    GameObject* runOverVictim = nullptr;
 };
 extern InteractionSeamsRecord InteractionSeams_Record;
 

@@ -142,7 +142,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     // A level left in a boss fight or under another control mode does not
     // pass it on.
     Game_ControlMode = 0;
-    Gizmos_SetBossTargeting(0);
+    Targeting_SetBossMode(0);
     g.counter = int32_t(kStartReleaseCounter);
     g.clipDistance = level ? level->charClipDistance : 0.0f;
 

@@ -20,6 +20,19 @@ void Pickups_SpawnCoins(int32_t coins, const QoVec* at, float spread, float, flo
     CoinDrop_Record.spawnHeight = height;
 }
 
+void Pickups_SpawnCoins(int32_t, int32_t, int32_t, int32_t, int32_t, const QoVec* at,
+                        const QoVec* up, float spread, int32_t, float, float height, int32_t,
+                        int32_t, int32_t) {
+    QoSeamCall("Pickups_SpawnCoins");
+    CoinDropRecord& r = CoinDrop_Record;
+    if (r.itemSpawns < 5)
+        r.itemAt[r.itemSpawns] = at ? *at : QoVec{};
+    ++r.itemSpawns;
+    r.itemUp = up ? *up : QoVec{};
+    r.itemSpread = spread;
+    r.itemHeight = height;
+}
+
 GameObject* CharPlatform_FindByBody(const Entity* body) {
     if (!body)
         return nullptr;

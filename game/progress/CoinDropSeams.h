@@ -16,6 +16,12 @@ int32_t Char_LoseCoins(GameObject* ch, int32_t kind);
 // Spawns coins at a point with a spread and scale; height kNoGroundHeight
 // (2000000.0) is no height.
 void Pickups_SpawnCoins(int32_t coins, const QoVec* at, float spread, float scale, float height);
+// The full form: pickups of the kind the leading words choose at a point,
+// thrown along `up` with a spread and scale, on ground at `height`
+// (kNoGroundHeight: none). Recorded (the first five points in order).
+void Pickups_SpawnCoins(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, const QoVec* at,
+                        const QoVec* up, float spread, int32_t f, float scale, float height,
+                        int32_t g, int32_t h, int32_t i);
 // The character platform whose body is the entity (null none: no platform
 // exists yet unless a test lists one).
 GameObject* CharPlatform_FindByBody(const Entity* body);
@@ -32,6 +38,12 @@ struct CoinDropRecord {
     QoVec spawnAt;
     float spawnSpread;
     float spawnHeight;
+    // The full form's calls.
+    int32_t itemSpawns;
+    QoVec itemAt[5];
+    QoVec itemUp;
+    float itemSpread;
+    float itemHeight;
     // Character platforms a test lists: body and owner.
     const Entity* platformBodies[4];
     GameObject* platforms[4];

@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/progress/BoltAssist.h"
 
 constinit MissionState Mission_Global = {};
 
@@ -26,8 +27,13 @@ PROGRESSSEAMS_STEP(CurioPlatforms_Update, WorldInfo*)
 PROGRESSSEAMS_STEP(CurioCounters_Update, WorldInfo*)
 PROGRESSSEAMS_STEP(Grabbers_Update)
 PROGRESSSEAMS_STEP(Detonators_Update)
-PROGRESSSEAMS_STEP(Bolts_Update)
 #undef PROGRESSSEAMS_STEP
+
+// The bolts themselves are not run yet; their per-frame targeting step is.
+void Bolts_Update() {
+    QoSeamCall("Bolts_Update");
+    Bolt_UpdateTargeting();
+}
 
 void SpecialsList_Update(WorldInfo* world, float dt) {
     auto* list = world ? static_cast<ZuboSpecialList*>(world->specialList) : nullptr;
@@ -58,6 +64,9 @@ void Hub_LoadAndFixUpCurios(WorldInfo*) { QoSeamCall("Hub_LoadAndFixUpCurios"); 
 void Curio_Load(WorldInfo*, int32_t) { QoSeamCall("Curio_Load"); }
 void CharacterCurios_Load(WorldInfo*) { QoSeamCall("CharacterCurios_Load"); }
 void BoltTypes_LoadLayer(const char*) { QoSeamCall("BoltTypes_LoadLayer"); }
-void BoltTypes_Finalise() { QoSeamCall("BoltTypes_Finalise"); }
+void BoltTypes_Finalise() {
+    QoSeamCall("BoltTypes_Finalise");
+    BoltTypes_SetUp();
+}
 
 void Mission_Update(MissionState*) { QoSeamCall("Mission_Update"); }

@@ -57,6 +57,7 @@ void CurioPlatforms_Update(WorldInfo* world);
 void CurioCounters_Update(WorldInfo* world);
 void Grabbers_Update();
 void Detonators_Update();
+// Noted; runs the bolts' targeting step (Bolt_UpdateTargeting).
 void Bolts_Update();
 
 // Not a seam: makes the level progress record's animation-set item
@@ -71,6 +72,7 @@ void Hub_LoadAndFixUpCurios(WorldInfo* world);
 void Curio_Load(WorldInfo* world, int32_t record);
 void CharacterCurios_Load(WorldInfo* world);
 void BoltTypes_LoadLayer(const char* file);
+// Noted; then the bolt types take their hooks (BoltTypes_SetUp).
 void BoltTypes_Finalise();
 extern int32_t Game_ProjectileTypesSwitch;
 

@@ -141,6 +141,7 @@ TEST(QoATan2, EdgeCases) {
     const Case cases[] = {
         {0.0f, 5.0f, 0.0f},      {0.0f, -5.0f, kQoPi},        {0.0f, -0.0f, 0.0f},
         {3.0f, 0.0f, kQoHalfPi}, {-3.0f, 1e-40f, -kQoHalfPi}, {1.0f, 1.0f, 0.78539824f},
+        {0.0f, -1.0f, kQoPi},    {1.0f, 0.0f, kQoHalfPi},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(QoATan2(c.y, c.x), c.want) << c.y << ", " << c.x;

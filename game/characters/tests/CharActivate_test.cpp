@@ -751,9 +751,9 @@ TEST_F(CharActivateTest, SendInactiveByNameFindsTheCharacter) {
 // ---- Removal and the waiting list ------------------------------------------------------
 
 TEST_F(CharActivateTest, RemoveAllResetsTheExtensionThenReleasesAndRemovesEachMember) {
-    TorpedoStock_ClearPool();
-    void* stockA = TorpedoStock_Take();
-    void* stockB = TorpedoStock_Take();
+    TorpedoPacket_ClearPool();
+    void* stockA = TorpedoPacket_Take();
+    void* stockB = TorpedoPacket_Take();
     Make(0);
     GameObject* a = Make(1, 0);
     GameObject* keep = Make(2);
@@ -770,9 +770,9 @@ TEST_F(CharActivateTest, RemoveAllResetsTheExtensionThenReleasesAndRemovesEachMe
     EXPECT_EQ(b->torpedoStock, nullptr);
     EXPECT_EQ(keep->torpedoStock, stockA);
     // Both stocks are back in the pool, taken again in pool order.
-    EXPECT_EQ(TorpedoStock_Take(), stockA);
-    EXPECT_EQ(TorpedoStock_Take(), stockB);
-    TorpedoStock_ClearPool();
+    EXPECT_EQ(TorpedoPacket_Take(), stockA);
+    EXPECT_EQ(TorpedoPacket_Take(), stockB);
+    TorpedoPacket_ClearPool();
     EXPECT_EQ(a->charFlags & kCharFlagInUse, 0u);
     EXPECT_EQ(b->charFlags & kCharFlagInUse, 0u);
     EXPECT_NE(keep->charFlags & kCharFlagInUse, 0u);

@@ -647,20 +647,20 @@ TEST_F(CharPlayersTest, EachLevelStartTakesTorpedoStocksAfresh) {
 }
 
 TEST_F(CharCreateTest, AReleasedTorpedoStockGoesBackToThePoolAndItsPointerIsCleared) {
-    void* taken[kTorpedoStockRecords];
+    void* taken[kTorpedoPacketRecords];
     for (void*& r : taken)
-        ASSERT_NE(r = TorpedoStock_Take(), nullptr);
-    EXPECT_EQ(TorpedoStock_Take(), nullptr);
+        ASSERT_NE(r = TorpedoPacket_Take(), nullptr);
+    EXPECT_EQ(TorpedoPacket_Take(), nullptr);
     void* stock = taken[5];
-    TorpedoStock_Release(&stock);
+    TorpedoPacket_Release(&stock);
     EXPECT_EQ(stock, nullptr);
-    EXPECT_EQ(TorpedoStock_Take(), taken[5]);
+    EXPECT_EQ(TorpedoPacket_Take(), taken[5]);
     int32_t outside = 0;
     void* foreign = &outside;
-    TorpedoStock_Release(&foreign);  // not the pool's: only let go
+    TorpedoPacket_Release(&foreign);  // not the pool's: only let go
     EXPECT_EQ(foreign, nullptr);
-    EXPECT_EQ(TorpedoStock_Take(), nullptr);
-    TorpedoStock_Release(nullptr);
+    EXPECT_EQ(TorpedoPacket_Take(), nullptr);
+    TorpedoPacket_Release(nullptr);
 }
 
 TEST_F(CharPlayersTest, ASelectionRestoresTheSavedPartyOnTheSameLevel) {
@@ -691,7 +691,7 @@ TEST_F(CharPlayersTest, ASelectionRestoresTheSavedPartyOnTheSameLevel) {
     EXPECT_EQ(p0->health, std::min<int>(3, p0->maxHealth));
     EXPECT_EQ(p0->partyTimer, 4.5f);
     EXPECT_EQ(p0->custom, &suit);
-    const auto* stock = static_cast<const TorpedoStock*>(p0->torpedoStock);
+    const auto* stock = static_cast<const TorpedoPacket*>(p0->torpedoStock);
     EXPECT_EQ(stock->count, 2);
     EXPECT_EQ(stock->armTime, kTorpedoArmTime) << "restored armed";
     for (int32_t i = 0; i < 2; ++i) {
@@ -720,7 +720,7 @@ TEST_F(CharPlayersTest, ASelectionFromAnotherLevelRestoresNothing) {
     EXPECT_TRUE(p0->charFlags & kCharFlagPlayerControlled);
     EXPECT_FALSE(p0->stateFlags1 & 0x200000);
     EXPECT_EQ(p0->custom, nullptr);
-    EXPECT_EQ(static_cast<TorpedoStock*>(p0->torpedoStock)->count, 0);
+    EXPECT_EQ(static_cast<TorpedoPacket*>(p0->torpedoStock)->count, 0);
 }
 
 TEST_F(CharPlayersTest, TheTwoPlayersAreExchangedInAVehicleArea) {

@@ -685,7 +685,7 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     WorldInfo_Current = &world;
     Area_IsBonus = 1;
     Area_IsVehicle = 1;
-    TorpedoStock stock = {};
+    TorpedoPacket stock = {};
     stock.count = 1;
     int32_t instance = 0;
     Torpedo_FallbackSpecial = {nullptr, nullptr, &instance};

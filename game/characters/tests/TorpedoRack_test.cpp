@@ -154,7 +154,7 @@ protected:
         c->playerIndex = int8_t(i);
         c->input = &pads[i];
         pads[i].pad = 10 + i;
-        c->torpedoStock = TorpedoStock_Take();
+        c->torpedoStock = TorpedoPacket_Take();
         Stock(c)->count = uint8_t(count);
         Stock(c)->armTime = kTorpedoArmTime;
         c->centre = {c->pos.x, c->pos.y + 0.5f, c->pos.z};
@@ -168,8 +168,8 @@ protected:
         c->centre = at;
         return c;
     }
-    static TorpedoStock* Stock(GameObject* c) {
-        return static_cast<TorpedoStock*>(c->torpedoStock);
+    static TorpedoPacket* Stock(GameObject* c) {
+        return static_cast<TorpedoPacket*>(c->torpedoStock);
     }
     void Frames(GameObject* c, int32_t n, int32_t fire = 0) {
         for (int32_t i = 0; i < n; ++i)
@@ -202,39 +202,39 @@ protected:
 TEST_F(TorpedoRackTest, ALaunchRequestNeedsEveryConditionAndThenSoundsRumblesAndArms) {
     struct Case {
         const char* name;
-        void (*change)(GameObject* c, TorpedoStock* s);
+        void (*change)(GameObject* c, TorpedoPacket* s);
         bool fires;
     } cases[] = {
-        {"ready", [](GameObject*, TorpedoStock*) {}, true},
-        {"reloading", [](GameObject* c, TorpedoStock*) { c->torpedoReload = 0.25f; }, false},
+        {"ready", [](GameObject*, TorpedoPacket*) {}, true},
+        {"reloading", [](GameObject* c, TorpedoPacket*) { c->torpedoReload = 0.25f; }, false},
         {"reload runs out this frame",
-         [](GameObject* c, TorpedoStock*) { c->torpedoReload = 0.125f; }, true},
+         [](GameObject* c, TorpedoPacket*) { c->torpedoReload = 0.125f; }, true},
         {"in flight",
-         [](GameObject* c, TorpedoStock*) {
+         [](GameObject* c, TorpedoPacket*) {
              QoMtx m;
              QoMtxSetIdentity(&m);
              Bolt_Fire(c, &c->pos, &m, 0, 0);
          },
          false},
-        {"arming", [](GameObject*, TorpedoStock* s) { s->armTime = 0.25f; }, false},
-        {"inactive", [](GameObject* c, TorpedoStock*) { c->inactive = 1; }, false},
-        {"context without the bit", [](GameObject* c, TorpedoStock*) { c->ctx.contextId = 3; },
+        {"arming", [](GameObject*, TorpedoPacket* s) { s->armTime = 0.25f; }, false},
+        {"inactive", [](GameObject* c, TorpedoPacket*) { c->inactive = 1; }, false},
+        {"context without the bit", [](GameObject* c, TorpedoPacket*) { c->ctx.contextId = 3; },
          false},
         {"context with the bit",
-         [](GameObject* c, TorpedoStock*) {
+         [](GameObject* c, TorpedoPacket*) {
              c->ctx.contextId = 3;
              CharContext_Row(3)->ctxFlags |= kCtxFlagTorpedoFire;
          },
          true},
         {"a player's character under AI",
-         [](GameObject* c, TorpedoStock*) { c->charFlags &= ~kCharFlagPlayerControlled; }, false},
+         [](GameObject* c, TorpedoPacket*) { c->charFlags &= ~kCharFlagPlayerControlled; }, false},
         {"no player, AI",
-         [](GameObject* c, TorpedoStock*) {
+         [](GameObject* c, TorpedoPacket*) {
              c->playerIndex = -1;
              c->charFlags &= ~kCharFlagPlayerControlled;
          },
          true},
-        {"empty", [](GameObject*, TorpedoStock* s) { s->count = 0; }, false},
+        {"empty", [](GameObject*, TorpedoPacket* s) { s->count = 0; }, false},
     };
     const uint32_t rowFlags = CharContext_Row(3)->ctxFlags;
     for (const Case& k : cases) {
@@ -474,7 +474,7 @@ TEST_F(TorpedoRackTest, TheCharacterSearchSkipsWhatItMayNotChooseAndWhatLiesBehi
         {"same spawn slot", [](GameObject* s, GameObject* t) { t->spawnSlot = s->spawnSlot; },
          false},
         {"out of range", [](GameObject*, GameObject* t) { t->centre.z = 11.0f; }, false},
-        {"boss fight", [](GameObject*, GameObject*) { Gizmos_SetBossTargeting(1); }, false},
+        {"boss fight", [](GameObject*, GameObject*) { Targeting_SetBossMode(1); }, false},
     };
     const uint32_t rowFlags = CharContext_Row(4)->ctxFlags;
     for (const Case& k : cases) {
@@ -541,7 +541,7 @@ TEST_F(TorpedoRackTest, BlowUpGizmosScoreByFacingAndBossFightsPassOverLowOnes) {
     // In a boss fight a gizmo less than 0.3 above the origin is all but
     // passed over, and characters are not searched.
     records[1].inactive = 0;
-    Gizmos_SetBossTargeting(1);
+    Targeting_SetBossMode(1);
     GizmoBase high;
     high.position = {0.0f, 0.5f, 6.0f};
     high.params[0] = 1;
@@ -549,7 +549,7 @@ TEST_F(TorpedoRackTest, BlowUpGizmosScoreByFacingAndBossFightsPassOverLowOnes) {
     EXPECT_EQ(Torpedo_FindTarget(&world, &s->pos, 100.0f, &kind, s), &high);
     EXPECT_EQ(kind, kTorpedoTargetBlowUp);
     EXPECT_EQ(Torpedo_FindTarget(&world, &s->pos, 36.0f, &kind, s), nullptr) << "out of range";
-    Gizmos_SetBossTargeting(0);
+    Targeting_SetBossMode(0);
     EXPECT_EQ(Torpedo_FindTarget(&world, &s->pos, 100.0f, &kind, s), &records[1]);
 }
 
@@ -643,7 +643,7 @@ TEST_F(TorpedoRackTest, TheChainTrailsBehindAndTheNewestSlidesIntoPlace) {
     GameObject* c = Player(0, 2);
     c->centre = {0.0f, 1.0f, 0.0f};
     c->heading = 0;
-    TorpedoStock* s = Stock(c);
+    TorpedoPacket* s = Stock(c);
     s->yaw[0] = s->yaw[1] = 0x8000;  // already behind
     s->positions[1] = {5.0f, 1.0f, 5.0f};
     s->armTime = 0.0f;
@@ -677,10 +677,10 @@ TEST_F(TorpedoRackTest, TheChainTrailsBehindAndTheNewestSlidesIntoPlace) {
 
 TEST_F(TorpedoRackTest, AnAICarrierHandsOneTorpedoAFrameToPlayersNearItsTopTorpedo) {
     GameObject* carrier = Other(4, {0.0f, 0.0f, 0.0f});
-    carrier->torpedoStock = TorpedoStock_Take();
-    TorpedoStock* cs = Stock(carrier);
+    carrier->torpedoStock = TorpedoPacket_Take();
+    TorpedoPacket* cs = Stock(carrier);
     cs->count = 3;
-    cs->flags = kTorpedoHandsOver;
+    cs->flags |= kTorpedoHandsOver;
     cs->armTime = kTorpedoArmTime;
     cs->yaw[0] = cs->yaw[1] = cs->yaw[2] = 0x8000;  // settled behind: the chain stays put
     GameObject* p0 = Player(0, 0);
@@ -832,7 +832,7 @@ TEST_F(TorpedoRackTest, SteeringTurnsTowardsTheTargetAsTheBoltAges) {
 
 TEST_F(TorpedoRackTest, ABounceReflectsAtFourFifthsAndTheFlightEndsAfterTenSeconds) {
     GameObject* c = Player(0, 0);
-    TorpedoStock* s = Stock(c);
+    TorpedoPacket* s = Stock(c);
     Torpedo_BounceParticle = 9;
     Bolt* b = nullptr;
     QoMtx m;
@@ -902,7 +902,7 @@ TEST_F(TorpedoRackTest, TheEndHitsATargetWithinReachThenJuddersAndRumbles) {
         SCOPED_TRACE(k.name);
         GameObject* c = Player(0, 0);
         GameObject* t = Other(1, {0.0f, 0.0f, 5.0f});
-        TorpedoStock* s = Stock(c);
+        TorpedoPacket* s = Stock(c);
         s->target = t;
         s->targetKind = kTorpedoTargetCharacter;
         s->flags = kTorpedoInFlight | kTorpedoLockedOn | kTorpedoHandsOver;
@@ -920,7 +920,7 @@ TEST_F(TorpedoRackTest, TheEndHitsATargetWithinReachThenJuddersAndRumbles) {
             EXPECT_EQ(TorpedoRackTest_hit.player, 0);
         }
         EXPECT_EQ(s->target, nullptr);
-        EXPECT_EQ(s->flags, kTorpedoHitResolved);
+        EXPECT_EQ(s->flags, kTorpedoPacketTaken);
         EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, k.judder ? 0.4f : 0.0f);
         EXPECT_EQ(GameCam_Main.judderKind, k.judder ? 2 : 0);
         EXPECT_EQ(Rumble_Record.allCalls, k.judder ? 1 : 0);
@@ -1011,11 +1011,11 @@ TEST_F(TorpedoRackTest, ResettingOrDestroyingTheGizmoSetDropsLockedGizmoTargets)
     set.kinds = entries;
     set.kindCount = 8;
     for (int32_t pass = 0; pass < 2; ++pass) {
-        TorpedoStock* stocks[3];
+        TorpedoPacket* stocks[3];
         const int32_t kinds[3] = {kTorpedoTargetBlowUp, kTorpedoTargetGizmo,
                                   kTorpedoTargetCharacter};
         for (int32_t i = 0; i < 3; ++i) {
-            ASSERT_NE(stocks[i] = static_cast<TorpedoStock*>(TorpedoStock_Take()), nullptr);
+            ASSERT_NE(stocks[i] = static_cast<TorpedoPacket*>(TorpedoPacket_Take()), nullptr);
             stocks[i]->target =
                 kinds[i] == kTorpedoTargetCharacter ? static_cast<void*>(enemy) : &gizmo;
             stocks[i]->targetKind = kinds[i];
@@ -1029,7 +1029,7 @@ TEST_F(TorpedoRackTest, ResettingOrDestroyingTheGizmoSetDropsLockedGizmoTargets)
             EXPECT_EQ(stocks[i]->targetKind, kTorpedoTargetNone) << pass;
         }
         EXPECT_EQ(stocks[2]->target, enemy) << "a character target stays";
-        TorpedoStock_ClearPool();
+        TorpedoPacket_ClearPool();
     }
 }
 

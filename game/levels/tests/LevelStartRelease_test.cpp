@@ -266,7 +266,7 @@ TEST_F(LevelStartReleaseTest, StartClearsThePhysicsManagersLevelCounters) {
 
 TEST_F(LevelStartReleaseTest, StartEndsTheLastLevelsBoltsAndControlModes) {
     Game_ControlMode = 1;
-    Gizmos_SetBossTargeting(1);
+    Targeting_SetBossMode(1);
     Bolt_Pool[3].live = 1;
     WorldInfo_StartLevel(&world);
     EXPECT_EQ(Game_ControlMode, 0);
