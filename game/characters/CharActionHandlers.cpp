@@ -112,8 +112,8 @@ float CharAct_engineShare(const GameObject* ch) {
         return 0.0f;
     if (leap::IsPlayer(ch))
         return std::fabs(ch->speedFraction);
-    // The AI drives through the horizontal velocity it hands the movement.
-    return CharAction_RunShare(ch, std::hypot(ch->moveVelocity[0], ch->moveVelocity[1]));
+    // The AI drives by the velocity it asks for.
+    return CharAction_RunShare(ch, std::hypot(ch->wantedVel.x, ch->wantedVel.z));
 }
 
 // Step 10 of the vehicle: the horn, heard by the driving player only.

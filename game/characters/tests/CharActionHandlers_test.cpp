@@ -380,8 +380,7 @@ TEST_F(CharActionHandlersTest, TheEngineSoundFollowsTheDriversShare) {
         ch->ctx.contextId = int16_t(c.deactivated ? CharContextId_Deactivated : kCharContextNone);
         ch->speedFraction = c.speedFraction;
         ch->speedXZ = c.groundSpeed;
-        ch->moveVelocity[0] = c.aiX;
-        ch->moveVelocity[1] = c.aiZ;
+        ch->wantedVel = {c.aiX, 0.0f, c.aiZ};
         CharAction_Vehicle(ch);
         EXPECT_NEAR(CharActionInteract_Record.engineShare, c.share, 1e-6f) << c.name;
     }
