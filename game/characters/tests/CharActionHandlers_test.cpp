@@ -276,6 +276,83 @@ TEST_F(CharActionHandlersTest, APushThatStartsTakesTheSpecialPressFromTheLaterSt
     }
 }
 
+TEST_F(CharActionHandlersTest, TheMoveRoutineGetsTheMaskOfTheTypesJumps) {
+    constexpr uint32_t kMagic = 1u << 3, kHighJump = 1u << 22, kNoJump = 1u << 13;
+    const struct {
+        uint32_t kindFlags, abilities, flagWord1;
+        int32_t variant, levelJump;
+        uint32_t mask;
+        bool heldPassed;
+    } cases[] = {
+        {0, 0, 0, 2, 0, 0x8, true},
+        {0, kHighJump, 0, 2, 1, 0x109, true},
+        {0, kHighJump, 0, 2, 0, 0x108, true},
+        {kMagic, 0, 0, 2, 0, 0x1B, true},
+        {kMagic, kHighJump, 0, 2, 0, 0x11B, true},
+        {kMagic, 0, 0, 1, 0, 0x10, true},
+        {kMagic, kHighJump, kNoJump, 2, 1, 0x80, false},
+    };
+    pad.held = kCharJumpButton | kCharActionButton;
+    for (const auto& c : cases) {
+        kit.type.kindFlags = c.kindFlags;
+        kit.data.abilities = c.abilities;
+        kit.data.flagWords[0] = c.flagWord1;
+        GameVariant = c.variant;
+        CharAction_Switches.levelJump = c.levelJump;
+        static uint32_t moveButtons;
+        moveButtons = 0;
+        CharStandIn_Record.script = [](const char* name, GameObject*) {
+            if (std::strcmp(name, "Char_MoveRoutine") == 0)
+                moveButtons = CharStandIn_Record.lastButtons;
+        };
+        Run(CharAction_Default);
+        EXPECT_EQ(CharStandIn_Record.moveMask, c.mask) << std::hex << c.mask;
+        EXPECT_EQ(moveButtons != 0, c.heldPassed) << std::hex << c.mask;
+        EXPECT_EQ(CharStandIn_Record.moveSpark, -1);  // no colour row gives a spark
+    }
+    // A type of definition kind 20 toggles its hover instead.
+    kit.data.group = 20;
+    Run(CharAction_Default);
+    EXPECT_EQ(QoSeamCalls("Hover_Toggle"), 1);
+    EXPECT_EQ(QoSeamCalls("Char_MoveRoutine"), 0);
+}
+
+TEST_F(CharActionHandlersTest, TheBoltTypeDecidesHowTheCharacterShoots) {
+    const int32_t none = kCharContextNone;
+    const struct {
+        const char* name;
+        uint32_t bolt;
+        bool player;
+        uint8_t shooterMode;
+        int32_t state;
+        bool routine;   // the shoot routine runs
+        int32_t fires;  // Bolt_Fire calls
+    } cases[] = {
+        {"no bolt", 0, true, 0, none, true, 0},
+        {"a bolt the player fires", kBoltTypeFires, true, 0, none, false, 0},
+        {"self-firing, none", kBoltTypeFires | kBoltTypeSelfFiring, true, 0, none, false, 1},
+        {"auto, in Shoot", kBoltTypeFires | kBoltTypeAuto, true, 0, CharContextId_Shoot, false, 1},
+        {"targetting", kBoltTypeFires | kBoltTypeSelfFiring, true, 0, CharContextId_ShootTargetting,
+         true, 0},
+        {"AI, other mode", kBoltTypeFires | kBoltTypeSelfFiring, false, 3, none, true, 0},
+        {"AI, mode 9", kBoltTypeFires | kBoltTypeSelfFiring, false, 9, none, false, 1},
+    };
+    pad.pressed = kCharSpecialButton;
+    for (const auto& c : cases) {
+        CharWorldHookSeamsResetForTests();
+        CharWorldHook_Record.boltTypeFlags = c.bolt;
+        ch->charFlags = c.player ? ch->charFlags | kCharFlagPlayerControlled
+                                 : ch->charFlags & ~kCharFlagPlayerControlled;
+        ch->shooterMode = c.shooterMode;
+        ch->ctx.contextId = int16_t(c.state);
+        Run(CharAction_Default);
+        EXPECT_EQ(QoSeamCalls("Shoot_Routine"), c.routine ? 1 : 0) << c.name;
+        EXPECT_EQ(CharWorldHook_Record.boltFireCalls, c.fires) << c.name;
+        EXPECT_EQ(CharWorldHook_Record.boltFirePressed, c.fires ? kCharSpecialButton : 0u)
+            << c.name;
+    }
+}
+
 // ---- Hover, hum, engine share ----
 
 TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
@@ -350,6 +427,14 @@ TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
     EXPECT_NEAR(ch->humLevel, 1.0f - dt, 1e-6f);
     EXPECT_EQ(Rumble_Record.falloffCalls, 1);
     // The hum of a character the AI drives never rumbles.
+    // Nor does the hum of a locked magic push.
+    ch->followFlags = 0x200;
+    ch->ctx.contextId = int16_t(CharContextId_Magic);
+    for (int32_t i = 0; i < 3; ++i)
+        CharAction_Default(ch);
+    EXPECT_EQ(ch->humLevel, 1.0f);
+    EXPECT_EQ(Rumble_Record.falloffCalls, 1);
+    ch->followFlags = 0;
     ch->charFlags &= ~kCharFlagPlayerControlled;
     ch->ctx.contextId = int16_t(CharContextId_MagicDeflect);
     for (int32_t i = 0; i < 3; ++i)
