@@ -2,11 +2,13 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharSoundSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
@@ -529,6 +531,43 @@ TEST_F(CharActionHandlersTest, AHeldVehicleWaitsForTheDrivePermission) {
     EXPECT_EQ(Run(CharAction_Vehicle), Names{"DropInOut_Update"});
     Vehicle_DrivePermission = [](GameObject*) { return true; };
     EXPECT_GT(Run(CharAction_Vehicle).size(), 1u);
+}
+
+TEST_F(CharActionHandlersTest, TheHornIsHeardByTheDrivingPlayerOnly) {
+    const int32_t beep[1] = {41};
+    CharSound_Answers.beepSfx = beep;
+    CharSound_Answers.typeCount = 1;
+    kit.type.typeId = 0;
+    const struct {
+        const char* name;
+        int8_t slot;
+        uint32_t pressed;
+        bool areaFlag1, hornMember, breakable;
+        int32_t calls, playerBit;
+    } cases[] = {
+        {"slot 0, special", 0, kCharSpecialButton, false, true, false, 1, 0x1},
+        {"slot 1, action", 1, kCharActionButton, false, true, false, 1, 0x2},
+        {"slot 3, nobody hears", 3, kCharSpecialButton, false, true, false, 1, 0},
+        {"action in area flag 0x1", 0, kCharActionButton, true, true, false, 0, 0},
+        {"special in area flag 0x1", 0, kCharSpecialButton, true, true, false, 1, 0x1},
+        {"no horn member", 0, kCharSpecialButton, false, false, false, 0, 0},
+        {"breakable", 0, kCharSpecialButton, false, true, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        BlastApplySeamsResetForTests();
+        ch->playerIndex = c.slot;
+        pad.pressed = c.pressed;
+        kit.area.flags = c.areaFlag1 ? 0x1 : 0;
+        CharStandIn_Record.partyMembers = c.hornMember ? 1u << kPartyMemberHorn : 0;
+        ch->objectFlags = c.breakable ? uint32_t(kCharObjectBreakable) : 0u;
+        CharAction_Vehicle(ch);
+        EXPECT_EQ(BlastApply_Record.rawCalls, c.calls) << c.name;
+        if (c.calls) {
+            EXPECT_EQ(BlastApply_Record.rawSound, 41) << c.name;
+            EXPECT_EQ(BlastApply_Record.rawPlayerBit, c.playerBit) << c.name;
+        }
+    }
+    CharSoundSeamsResetForTests();
 }
 
 // ---- Special creature, dragged ----
