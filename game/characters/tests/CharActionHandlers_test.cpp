@@ -570,6 +570,21 @@ TEST_F(CharActionHandlersTest, TheHornIsHeardByTheDrivingPlayerOnly) {
     CharSoundSeamsResetForTests();
 }
 
+TEST_F(CharActionHandlersTest, ABeastTagsWithTheFourthButtonOrTheJumpUnderAlternateControls) {
+    static uint32_t tagGot;
+    CharStandIn_Record.script = [](const char* name, GameObject*) {
+        if (std::strcmp(name, "Tag_Hook") == 0)
+            tagGot = CharStandIn_Record.lastButtons;
+    };
+    pad.pressed = kCharFourthButton | kCharJumpButton;
+    for (const int32_t alternate : {0, 1}) {
+        tagGot = 0xFF;
+        CharAction_Switches.alternateControls = alternate;
+        CharAction_Beast(ch);
+        EXPECT_EQ(tagGot, alternate ? kCharJumpButton : kCharFourthButton) << alternate;
+    }
+}
+
 // ---- Special creature, dragged ----
 
 TEST_F(CharActionHandlersTest, ADoomedRailCarCreatureCountsDownAndClearsItsFlag) {
