@@ -47,6 +47,7 @@ void BuilderSeamsResetForTests() {
     Builder_TestWord = 0;
     Builder_Adventure = nullptr;
     Builder_LastObstacle = nullptr;
+    Builder_EditingCharacter = nullptr;
 }
 
 void BuilderEditor_PrepareWorld(WorldInfo*) { QoSeamCall("BuilderEditor_PrepareWorld"); }
@@ -59,4 +60,10 @@ void BuilderEditor_ConfigurePieces(WorldInfo*, int32_t) {
 }
 void BuilderEditor_LevelSetup(WorldInfo*) { QoSeamCall("BuilderEditor_LevelSetup"); }
 
-bool Builder_IsEditing(const GameObject*) { return false; }
+const GameObject* Builder_EditingCharacter = nullptr;
+
+bool Builder_IsEditing(const GameObject* character) {
+    return character && character == Builder_EditingCharacter;
+}
+
+void Builder_CharacterHook(GameObject*, float) { QoSeamCall("Builder_CharacterHook"); }

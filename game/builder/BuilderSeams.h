@@ -21,8 +21,12 @@ constexpr uint32_t kBuilderTestAnimates = 0x20000;  // flow and counters run whi
 extern BuilderTestRecord* Builder_TestRecord;
 
 // Whether the builder is editing with this character (its presses are the
-// builder's): false until the builder exists.
+// builder's): true only for Builder_EditingCharacter, which stays null (no
+// character) until the builder exists.
 bool Builder_IsEditing(const GameObject* character);
+extern const GameObject* Builder_EditingCharacter;
+// The builder's per-character hook with the frame time: noted in the seam log.
+void Builder_CharacterHook(GameObject* character, float dt);
 
 // The builder's save switch (on: a flow-box load keeps every link) and edit
 // mode (on: the level's flow graphs do not run); both off until the builder

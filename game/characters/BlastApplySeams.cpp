@@ -17,10 +17,11 @@ void Rumble_PadWeak(int32_t pad, float value, int32_t) {
     BlastApply_Record.weakValue = value;
 }
 
-void Sfx_PlayRaw(int32_t engineSound, const QoVec* position, int32_t) {
+void Sfx_PlayRaw(int32_t engineSound, const QoVec* position, int32_t playerBit) {
     QoSeamCall("Sfx_PlayRaw");
     ++BlastApply_Record.rawCalls;
     BlastApply_Record.rawSound = engineSound;
+    BlastApply_Record.rawPlayerBit = playerBit;
     BlastApply_Record.rawPosition = position ? *position : QoVec{};
 }
 

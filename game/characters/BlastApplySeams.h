@@ -15,7 +15,7 @@ void Blast_Apply(BlastRecord* blast);
 // A weak rumble of a pad. Recorded: "Rumble_PadWeak".
 void Rumble_PadWeak(int32_t pad, float value, int32_t flag);
 // Plays an engine sound at a position with a player bit. Recorded:
-// "Sfx_PlayRaw", the calls, the last sound and position.
+// "Sfx_PlayRaw", the calls, the last sound, position and player bit.
 void Sfx_PlayRaw(int32_t engineSound, const QoVec* position, int32_t playerBit);
 
 struct BlastApplyRecord {
@@ -27,6 +27,7 @@ struct BlastApplyRecord {
     int32_t rawCalls;
     int32_t rawSound;
     QoVec rawPosition;
+    int32_t rawPlayerBit;
 };
 extern BlastApplyRecord BlastApply_Record;
 

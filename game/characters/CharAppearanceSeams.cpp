@@ -65,13 +65,8 @@ int32_t CharInputPool_InUse() {
     return n;
 }
 
-void CharHooks_AbilityBehaviour(GameObject*) { QoSeamCall("CharHooks_AbilityBehaviour"); }
 void CharHooks_AbilityAnim(GameObject*) { QoSeamCall("CharHooks_AbilityAnim"); }
-void CharHooks_VehicleBehaviour(GameObject*) { QoSeamCall("CharHooks_VehicleBehaviour"); }
 void CharHooks_VehicleAnim(GameObject*) { QoSeamCall("CharHooks_VehicleAnim"); }
-void CharHooks_TimedIdleBehaviour(GameObject*) { QoSeamCall("CharHooks_TimedIdleBehaviour"); }
-void CharHooks_GroupBehaviour(GameObject*) { QoSeamCall("CharHooks_GroupBehaviour"); }
-void CharHooks_SpecialBehaviour(GameObject*) { QoSeamCall("CharHooks_SpecialBehaviour"); }
 void CharHooks_SpecialAnim(GameObject*) { QoSeamCall("CharHooks_SpecialAnim"); }
 
 void CharAppearanceSeamsResetForTests() {

@@ -57,15 +57,11 @@ void CharInputPool_Release(PadInput* input);
 int32_t CharInputPool_InUse();
 
 // ---- Hooks by type class ------------------------------------------------------------------
-// The behaviour and anim hooks the boot installs by type class; they do
-// nothing yet but note their calls.
-void CharHooks_AbilityBehaviour(GameObject* ch);
+// The anim hooks the boot installs by type class (the "cannon" types', the
+// vehicles' and the special type's); they do nothing yet but note their
+// calls.
 void CharHooks_AbilityAnim(GameObject* ch);
-void CharHooks_VehicleBehaviour(GameObject* ch);
 void CharHooks_VehicleAnim(GameObject* ch);
-void CharHooks_TimedIdleBehaviour(GameObject* ch);
-void CharHooks_GroupBehaviour(GameObject* ch);
-void CharHooks_SpecialBehaviour(GameObject* ch);
 void CharHooks_SpecialAnim(GameObject* ch);
 
 void CharAppearanceSeamsResetForTests();

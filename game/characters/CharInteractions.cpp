@@ -103,7 +103,7 @@ void Rumble_CharacterMedium(GameObject*) {
     ++Rumble_Record.mediumCalls;
 }
 
-void Rumble_CharacterFalloff(GameObject*, float strength, int32_t) {
+void Rumble_CharacterFalloff(GameObject*, float strength, float) {
     QoSeamCall("Rumble_CharacterFalloff");
     ++Rumble_Record.falloffCalls;
     Rumble_Record.falloffStrength = strength;

@@ -83,9 +83,10 @@ void Rumble_AllPlayers(float strength, int32_t ticks);
 void Rumble_CharacterLight(GameObject* character);
 void Rumble_CharacterShort(GameObject* character);
 void Rumble_CharacterMedium(GameObject* character);
-// Rumbles the character's pad at a strength that falls off with distance.
-// Recorded: notes itself in the seam log, counted, its strength kept.
-void Rumble_CharacterFalloff(GameObject* character, float strength, int32_t flags);
+// Rumbles the character's pad at a strength that falls off with distance
+// (falloff: the fall-off argument). Recorded: notes itself in the seam log,
+// counted, its strength kept.
+void Rumble_CharacterFalloff(GameObject* character, float strength, float falloff);
 struct RumbleRecord {
     int32_t padCalls;
     int32_t pad;

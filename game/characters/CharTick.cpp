@@ -9,6 +9,7 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBeacon.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"

@@ -20,7 +20,6 @@ CHARTICKSEAMS_WORLD(HubCreatures_Update)
 #define CHARTICKSEAMS_STEP(name) \
     void name(GameObject*) { QoSeamCall(#name); }
 CHARTICKSEAMS_STEP(Char_UpdateAttachments)
-CHARTICKSEAMS_STEP(Char_PostActionStep)
 CHARTICKSEAMS_STEP(Char_SplineStep)
 CHARTICKSEAMS_STEP(Char_AfterMoveStep)
 CHARTICKSEAMS_STEP(Char_UpdateSupport)

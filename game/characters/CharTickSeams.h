@@ -1,6 +1,6 @@
 // What the characters' frame asks of the character code that is not built
 // yet: the AI frame pass, the contact pass, the per-frame action reset, the
-// attachments and post-action step of a skipped frame, the hub services'
+// attachments of a skipped frame, the hub services'
 // frame steps, and the control, support, size, ability and party steps the
 // passes run for each character. Each call notes itself in the seam log
 // (davade/qocore/qoseams.h); answers come from CharTickSeams_Record, which
@@ -17,10 +17,10 @@ struct WorldInfo;
 // ---- Later passes of the frame ----
 void Chars_AIFramePass(WorldInfo* world);
 void Chars_ContactPass(WorldInfo* world);
-// The steps a creature runs on a frame it is not stepped.
+// The steps a creature runs on a frame it is not stepped (and
+// Char_PostActionStep, CharActionHandlers.h).
 void Char_FrameReset(GameObject* character);
 void Char_UpdateAttachments(GameObject* character);
-void Char_PostActionStep(GameObject* character);
 // The hub services' frame steps.
 void PurchaseSys_Update(WorldInfo* world);
 void HubCreatures_Update(WorldInfo* world);

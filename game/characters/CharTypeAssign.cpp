@@ -7,6 +7,7 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharModelParts.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharAppearanceSeams.h"
@@ -61,7 +62,9 @@ constexpr uint32_t kAreaNoWornModel = 0x20 | 0x40 | 0x80 | 0x400;
 // The area flag that keeps modeFlags 0x40 off.
 constexpr uint32_t kAreaNoModeFlag40 = 0x40000;
 
-constexpr uint32_t kCharAbilityGhost = 0x8000;  // "ghost"
+constexpr uint32_t kCharAbilityGhost = 0x8000;       // "ghost"
+constexpr uint32_t kCharAbilityCannon = 0x800;       // "cannon"
+constexpr uint32_t kCharTypeKindBeast = 0x40000000;  // "beast"
 constexpr uint32_t kMoveFlags4NoWhip = 0x4000000;
 
 // The bit of a layer byte; 0 for none (255, or any layer outside 0 to 31).
@@ -229,7 +232,6 @@ const CharTypeData* CharTypes_DefaultRecord() {
     return &record;
 }
 
-void CharTypes_DefaultBehaviour(GameObject*) {}
 void CharTypes_DefaultAnim(GameObject*) {}
 
 void CharTypes_InitDefaults(const CharTypeNameRow* rows) {
@@ -241,7 +243,7 @@ void CharTypes_InitDefaults(const CharTypeNameRow* rows) {
         if (type->nameTextId == -1)
             type->nameTextId = kCharTypeDefaultNameText;
         if (!type->handler)
-            type->handler = CharTypes_DefaultBehaviour;
+            type->handler = CharAction_Default;
         if (!type->handler2)
             type->handler2 = CharTypes_DefaultAnim;
     }
@@ -273,17 +275,19 @@ void CharTypes_SetHooks(uint32_t flagsMask, uint32_t flagsValue, uint32_t abilit
 }
 
 void CharTypes_InstallHooks() {
-    CharTypes_SetHooks(0, 0, 0x800, 0x800, -1, CharHooks_AbilityBehaviour, CharHooks_AbilityAnim,
+    // In this order; a later match replaces an earlier one (a rule without
+    // an anim hook keeps the one already there).
+    CharTypes_SetHooks(0, 0, kCharAbilityCannon, kCharAbilityCannon, -1, CharAction_Cannon,
+                       CharHooks_AbilityAnim, 0);
+    CharTypes_SetHooks(kCharTypeKindVehicle, kCharTypeKindVehicle, 0, 0, -1, CharAction_Vehicle,
+                       CharHooks_VehicleAnim, 0);
+    CharTypes_SetHooks(kCharTypeKindBeast, kCharTypeKindBeast, 0, 0, -1, CharAction_Beast, nullptr,
                        0);
-    CharTypes_SetHooks(kCharTypeKindVehicle, kCharTypeKindVehicle, 0, 0, -1,
-                       CharHooks_VehicleBehaviour, CharHooks_VehicleAnim, 0);
-    CharTypes_SetHooks(kCharTypeKindTimedIdle, kCharTypeKindTimedIdle, 0, 0, -1,
-                       CharHooks_TimedIdleBehaviour, nullptr, 0);
-    CharTypes_SetHooks(0, 0, 0, 0, 7, CharHooks_GroupBehaviour, nullptr, 0);
-    CharTypes_SetHooks(0, 0, 0, 0, 13, CharHooks_VehicleBehaviour, CharHooks_VehicleAnim, 0);
+    CharTypes_SetHooks(0, 0, 0, 0, 7, CharAction_Kind7, nullptr, 0);
+    CharTypes_SetHooks(0, 0, 0, 0, 13, CharAction_Vehicle, CharHooks_VehicleAnim, 0);
     if (CharTypes_SpecialType)
         if (CharTypeInfo* special = CharList_Get(*CharTypes_SpecialType)) {
-            special->handler = CharHooks_SpecialBehaviour;
+            special->handler = CharAction_Special;
             special->handler2 = CharHooks_SpecialAnim;
         }
 }

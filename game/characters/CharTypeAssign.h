@@ -38,9 +38,9 @@ extern const int16_t* CharTypes_SpecialType;
 // The record every type's game data starts from: all zero but for the
 // values that mean "none" (no group, no layers, no held model).
 const CharTypeData* CharTypes_DefaultRecord();
-// The default name text (game text 5) and the default hooks.
+// The default name text (game text 5) and the default anim hook (the
+// default action handler is CharAction_Default, CharActionHandlers.h).
 constexpr int16_t kCharTypeDefaultNameText = 5;
-void CharTypes_DefaultBehaviour(GameObject* ch);
 void CharTypes_DefaultAnim(GameObject* ch);
 
 // For every type of the character list: copies the default record over its
@@ -56,7 +56,9 @@ void CharTypes_InitDefaults(const CharTypeNameRow* rows);
 void CharTypes_SetHooks(uint32_t flagsMask, uint32_t flagsValue, uint32_t abilityMask,
                         uint32_t abilityValue, int32_t kind, CharTypeHandler behaviour,
                         CharTypeHandler anim, int32_t value);
-// Installs the hooks by type class (see CharTypeAssign.cpp for the classes).
+// Installs the action handlers and anim hooks by type class, in this order:
+// "cannon" types, vehicle types, "beast" types, definition kind 7, kind 13
+// (driven as vehicles), then the special type the game names.
 void CharTypes_InstallHooks();
 
 // ---- Type assignment ---------------------------------------------------------------

@@ -1102,6 +1102,16 @@ struct alignas(16) GameObject {
     int8_t attachedBoltLocator;  // its locator, -1 none
     uint8_t rocketFired;         // 0x1: the rocket sound has played in this use
     // Type action handlers (CharActionHandlers.h).
+    float humLevel;          // 0..1 level of the magic hum, its volume
+    uint16_t humSoundIndex;  // the hum's sound handle: its slot and serial (0 none)
+    int16_t humSoundSerial;  //
+    uint8_t hoverPhase;      // the kind-2 hover: 0 none, 1 hovering, 2 held, 3 ended
+    float hoverElapsed;      // seconds of that hover used, grown by the ground-speed share
+    uint32_t lookLock;       // the look-lock word, cleared after each action step
+    uint8_t actionTagFlag;   // the tag flag, cleared after each action step
+    float wheelTurn;         // a wheeled vehicle's wheel turn (radians per second)
+    float wheelSpin;         // and spin
+    float wheelDrawn[2];     // the renderer's copy of the two
 };
 
 // GameObject::scheduleFlags.

@@ -261,7 +261,7 @@ TEST_F(CharTickTest, AHiddenCreatureCoastsAndIsSteppedEveryTenthFrame) {
     EXPECT_EQ(c->simPosition.x, 0.0f);  // the last simulated position stays
     EXPECT_EQ(QoSeamCalls("Char_FrameReset"), 6);
     EXPECT_EQ(QoSeamCalls("Char_UpdateAttachments"), 6);
-    EXPECT_EQ(QoSeamCalls("Char_PostActionStep"), 6);
+    EXPECT_EQ(QoSeamCalls("Char_RefreshTeamState"), 6);  // the post-action step's first call
     EXPECT_EQ(atControl, -1.0f);
     // Frame 7: index 3 + frame 7 = 10, stepped, with the time of every frame
     // since its last step, from its last simulated position.

@@ -11,6 +11,7 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharModelParts.h"
 #include "dovidaz/charsys/CharSysSettings.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharCreate.h"
@@ -171,7 +172,7 @@ TEST_F(CharTypeAssignTest, InitDefaultsResetsRecordsAndFillsNamesAndHooksThenRes
     EXPECT_EQ(d.customiserIdentity, 0);
     EXPECT_EQ(types[0].nameTextId, kCharTypeDefaultNameText);
     EXPECT_EQ(types[1].nameTextId, 42);  // its own name is kept
-    EXPECT_EQ(types[0].handler, &CharTypes_DefaultBehaviour);
+    EXPECT_EQ(types[0].handler, &CharAction_Default);
     EXPECT_EQ(types[0].handler2, &CharTypes_DefaultAnim);
     EXPECT_EQ(types[2].handler, own);
     EXPECT_EQ(whip, 4);  // names compare without case
@@ -184,31 +185,44 @@ TEST_F(CharTypeAssignTest, InitDefaultsResetsRecordsAndFillsNamesAndHooksThenRes
     EXPECT_EQ(CharTypeId_MonkeyNoHat, -1);
 }
 
-TEST_F(CharTypeAssignTest, InstallHooksSetsTheHooksOfEachTypeClass) {
-    CharTypes_InitDefaults(nullptr);
-    data[0].abilities = 0x800;                    // ability class
-    types[1].kindFlags = kCharTypeKindVehicle;    // vehicles
-    types[2].kindFlags = kCharTypeKindTimedIdle;  // behaviour only
-    data[3].group = 7;                            // behaviour only
-    data[4].group = 13;                           // as the vehicles
+TEST_F(CharTypeAssignTest, InstallHooksSetsTheHooksOfEachTypeClassInOrder) {
+    // Type 0 takes each class in turn; a later class replaces an earlier
+    // one, and a class without an anim hook keeps the one already there.
+    constexpr uint32_t kCannon = 0x800, kBeast = 0x40000000;
+    const struct {
+        uint32_t abilities, kindFlags;
+        uint8_t group;
+        CharTypeHandler action, anim;
+    } cases[] = {
+        {0, 0, 0xFF, CharAction_Default, CharTypes_DefaultAnim},
+        {kCannon, 0, 0xFF, CharAction_Cannon, CharHooks_AbilityAnim},
+        {0, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharHooks_VehicleAnim},
+        {0, kBeast, 0xFF, CharAction_Beast, CharTypes_DefaultAnim},
+        {0, 0, 7, CharAction_Kind7, CharTypes_DefaultAnim},
+        {0, 0, 13, CharAction_Vehicle, CharHooks_VehicleAnim},
+        {kCannon, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharHooks_VehicleAnim},
+        {0, kCharTypeKindVehicle | kBeast, 0xFF, CharAction_Beast, CharHooks_VehicleAnim},
+        {kCannon, kBeast, 7, CharAction_Kind7, CharHooks_AbilityAnim},
+    };
+    for (const auto& c : cases) {
+        types[0].handler = types[0].handler2 = nullptr;
+        CharTypes_InitDefaults(nullptr);
+        data[0].abilities = c.abilities;
+        types[0].kindFlags = c.kindFlags;
+        data[0].group = c.group;
+        CharTypes_InstallHooks();
+        EXPECT_EQ(types[0].handler, c.action)
+            << std::hex << c.abilities << " " << c.kindFlags << " " << std::dec << int(c.group);
+        EXPECT_EQ(types[0].handler2, c.anim)
+            << std::hex << c.abilities << " " << c.kindFlags << " " << std::dec << int(c.group);
+    }
+    // The special type the game names comes last, over its class.
+    types[5].kindFlags = kCharTypeKindVehicle;
     const int16_t special = 5;
     CharTypes_SpecialType = &special;
     CharTypes_InstallHooks();
-    const struct {
-        int32_t type;
-        CharTypeHandler behaviour, anim;
-    } want[] = {
-        {0, CharHooks_AbilityBehaviour, CharHooks_AbilityAnim},
-        {1, CharHooks_VehicleBehaviour, CharHooks_VehicleAnim},
-        {2, CharHooks_TimedIdleBehaviour, CharTypes_DefaultAnim},
-        {3, CharHooks_GroupBehaviour, CharTypes_DefaultAnim},
-        {4, CharHooks_VehicleBehaviour, CharHooks_VehicleAnim},
-        {5, CharHooks_SpecialBehaviour, CharHooks_SpecialAnim},
-    };
-    for (const auto& w : want) {
-        EXPECT_EQ(types[w.type].handler, w.behaviour) << "type " << w.type;
-        EXPECT_EQ(types[w.type].handler2, w.anim) << "type " << w.type;
-    }
+    EXPECT_EQ(types[5].handler, &CharAction_Special);
+    EXPECT_EQ(types[5].handler2, &CharHooks_SpecialAnim);
 }
 
 TEST_F(CharTypeAssignTest, SetHooksMatchesEveryFilterAndSetsOnlyWhatIsGiven) {
@@ -217,13 +231,13 @@ TEST_F(CharTypeAssignTest, SetHooksMatchesEveryFilterAndSetsOnlyWhatIsGiven) {
     types[1].kindFlags = 0x1;
     data[0].abilities = data[1].abilities = 0x10;
     data[0].group = data[1].group = 3;
-    CharTypes_SetHooks(0x3, 0x1, 0x10, 0x10, 3, CharHooks_GroupBehaviour, nullptr, 9);
-    EXPECT_EQ(types[0].handler, &CharTypes_DefaultBehaviour);  // kind flags differ
-    EXPECT_EQ(types[1].handler, &CharHooks_GroupBehaviour);
+    CharTypes_SetHooks(0x3, 0x1, 0x10, 0x10, 3, CharAction_Kind7, nullptr, 9);
+    EXPECT_EQ(types[0].handler, &CharAction_Default);  // kind flags differ
+    EXPECT_EQ(types[1].handler, &CharAction_Kind7);
     EXPECT_EQ(types[1].handler2, &CharTypes_DefaultAnim);  // null hook: kept
     EXPECT_EQ(types[1].handlerValue, 9);
-    EXPECT_EQ(types[2].handler, &CharTypes_DefaultBehaviour);  // ability differs
-    EXPECT_EQ(types[3].handler, &CharTypes_DefaultBehaviour);  // group differs
+    EXPECT_EQ(types[2].handler, &CharAction_Default);  // ability differs
+    EXPECT_EQ(types[3].handler, &CharAction_Default);  // group differs
 }
 
 // ---- Type assignment -------------------------------------------------------------------

@@ -2,9 +2,14 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/builder/BuilderCameraSeams.h"
+#include "game/builder/BuilderSeams.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharControlShared.h"
+#include "game/characters/CharInteractions.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"
@@ -19,7 +24,9 @@
 #include "game/framework/CharViewSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/FramePickupSeams.h"
+#include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/ZoneVisibilitySeams.h"
 #include "game/levels/leveldata.h"
@@ -52,6 +59,13 @@ void TickKitResetAll() {
     ProgressSeamsResetForTests();
     BuilderCameraSeamsResetForTests();
     CheatsResetForTests();
+    BuilderSeamsResetForTests();
+    CharAbilityStandInsResetForTests();
+    CharActionHandlersResetForTests();
+    CharActionInteractSeamsResetForTests();
+    CharWorldHookSeamsResetForTests();
+    CharControlSharedResetForTests();
+    CharInteractionsResetForTests();
     Mission_Clear(nullptr);
     Cheats_VehicleArea = 0;
     Level_ZoneVisibility = nullptr;

@@ -17,6 +17,7 @@
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/ai/TerrainRegistrySeams.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharBeacon.h"
 #include "game/characters/CharConfig.h"
@@ -640,9 +641,9 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     EXPECT_EQ(CharType_Data(&PermCharTypes[4])->walkSpeed, 2.5f);
     // The type tables: every type has hooks, the cart those of the vehicles;
     // the sample list names none of the types the character code uses.
-    EXPECT_EQ(PermCharTypes[2].handler, &CharTypes_DefaultBehaviour);
+    EXPECT_EQ(PermCharTypes[2].handler, &CharAction_Default);
     EXPECT_EQ(PermCharTypes[2].handler2, &CharTypes_DefaultAnim);
-    EXPECT_EQ(PermCharTypes[3].handler, &CharHooks_VehicleBehaviour);
+    EXPECT_EQ(PermCharTypes[3].handler, &CharAction_Vehicle);
     EXPECT_EQ(PermCharTypes[3].handler2, &CharHooks_VehicleAnim);
     EXPECT_EQ(CharTypeId_Whip, -1);
     QoFileResetForTests();

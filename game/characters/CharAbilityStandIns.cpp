@@ -1,0 +1,160 @@
+#include "game/characters/CharAbilityStandIns.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+
+constinit CharStandInRecord CharStandIn_Record = {};
+
+void CharStandIn_Note(const char* name, GameObject* character, uint32_t buttons) {
+    QoSeamCall(name);
+    CharStandInRecord& r = CharStandIn_Record;
+    r.buttonsSeen |= buttons;
+    r.lastButtons = buttons;
+    if (character && character->input)
+        r.buttonsSeen |= character->input->held | character->input->pressed;
+    if (r.script)
+        r.script(name, character);
+}
+
+#define CHARSTANDIN_STEP(name) \
+    void name(GameObject* character) { CharStandIn_Note(#name, character); }
+CHARSTANDIN_STEP(TypeSwap_Update)
+CHARSTANDIN_STEP(DropInOut_Update)
+CHARSTANDIN_STEP(Sleep_Update)
+CHARSTANDIN_STEP(Phobia_Update)
+CHARSTANDIN_STEP(Char_CheckCower)
+CHARSTANDIN_STEP(BladeGlow_Update)
+CHARSTANDIN_STEP(Hover_EndClass2)
+CHARSTANDIN_STEP(Rocket_Update)
+CHARSTANDIN_STEP(Parachute_Update)
+CHARSTANDIN_STEP(HitStates_Update)
+CHARSTANDIN_STEP(Hang_Update)
+CHARSTANDIN_STEP(LedgeTerrain_Update)
+CHARSTANDIN_STEP(Climb_Update)
+CHARSTANDIN_STEP(KnockOut_Update)
+CHARSTANDIN_STEP(Char_StompOnTrigger)
+CHARSTANDIN_STEP(Char_CheckFallLanding)
+CHARSTANDIN_STEP(Hold_Update)
+CHARSTANDIN_STEP(Eat_Update)
+CHARSTANDIN_STEP(Grab_Update)
+CHARSTANDIN_STEP(WhipTie_Update)
+CHARSTANDIN_STEP(Boomerang_Update)
+CHARSTANDIN_STEP(ComboRotate_Update)
+CHARSTANDIN_STEP(WandLight_Update)
+CHARSTANDIN_STEP(HandGlow_UpdateLight)
+CHARSTANDIN_STEP(Poo_Update)
+CHARSTANDIN_STEP(SmartBomb_Update)
+CHARSTANDIN_STEP(Vehicle_UpdateExhaust)
+CHARSTANDIN_STEP(Launch_Update)
+CHARSTANDIN_STEP(Char_RideBody)
+CHARSTANDIN_STEP(DragBomb_Control)
+CHARSTANDIN_STEP(SpecialMove_StartHook)
+CHARSTANDIN_STEP(HighJump_Charge)
+CHARSTANDIN_STEP(Glide_Hook)
+CHARSTANDIN_STEP(Char_RefreshTeamState)
+#undef CHARSTANDIN_STEP
+
+#define CHARSTANDIN_TIMED(name) \
+    void name(GameObject* character, float) { CharStandIn_Note(#name, character); }
+CHARSTANDIN_TIMED(Balloon_Update)
+CHARSTANDIN_TIMED(Frozen_Update)
+CHARSTANDIN_TIMED(Char_HelperStep)
+CHARSTANDIN_TIMED(Char_HelperStep2)
+#undef CHARSTANDIN_TIMED
+
+#define CHARSTANDIN_PASS(name) \
+    void name(GameObject* character, int32_t) { CharStandIn_Note(#name, character); }
+CHARSTANDIN_PASS(Whip_Aim)
+CHARSTANDIN_PASS(Whip_Update)
+#undef CHARSTANDIN_PASS
+
+#define CHARSTANDIN_PRESS(name)                          \
+    void name(GameObject* character, uint32_t pressed) { \
+        CharStandIn_Note(#name, character, pressed);     \
+    }
+CHARSTANDIN_PRESS(Hover_Toggle)
+CHARSTANDIN_PRESS(Dodge_Watch)
+CHARSTANDIN_PRESS(Zap_Update)
+#undef CHARSTANDIN_PRESS
+
+#define CHARSTANDIN_TWO(name)                                  \
+    void name(GameObject* character, uint32_t a, uint32_t b) { \
+        CharStandIn_Note(#name, character, a | b);             \
+    }
+CHARSTANDIN_TWO(ElectricHand_Update)
+CHARSTANDIN_TWO(MindControl_Update)
+CHARSTANDIN_TWO(Zapper_Update)
+CHARSTANDIN_TWO(SpecialMove_InputHook)
+#undef CHARSTANDIN_TWO
+
+#define CHARSTANDIN_THREE(name)                                            \
+    void name(GameObject* character, uint32_t a, uint32_t b, uint32_t c) { \
+        CharStandIn_Note(#name, character, a | b | c);                     \
+    }
+CHARSTANDIN_THREE(Swipe_Update)
+CHARSTANDIN_THREE(Combo_Update)
+#undef CHARSTANDIN_THREE
+
+void CharColour_SparkTypes(const GameObject*, int32_t* spark, int32_t* hitSpark) {
+    if (spark)
+        *spark = -1;
+    if (hitSpark)
+        *hitSpark = -1;
+}
+
+void Char_UpdateVertical(GameObject* character, const float* forced, float hover, float rate,
+                         int32_t) {
+    CharStandIn_Note("Char_UpdateVertical", character);
+    CharStandInRecord& r = CharStandIn_Record;
+    ++r.verticalCalls;
+    r.verticalForced = forced != nullptr;
+    r.verticalHover = hover;
+    r.verticalRate = rate;
+}
+
+float Char_GetFloatHeight(const GameObject*) { return CharStandIn_Record.floatHeightAnswer; }
+
+void Char_UpdateBlock(GameObject* character, uint32_t action, int32_t) {
+    CharStandIn_Note("Char_UpdateBlock", character, action);
+}
+
+void Char_Punch(GameObject* character, uint32_t pressed, GameObject*, uint32_t, int32_t,
+                float speedFactor, uint32_t) {
+    CharStandInRecord& r = CharStandIn_Record;
+    ++r.punchCalls;
+    r.punchPressed = pressed;
+    r.punchSpeedFactor = speedFactor;
+    r.punchState = character ? character->ctx.contextId : -1;
+    CharStandIn_Note("Char_Punch", character, pressed);
+}
+
+void Disorientate_Enter(GameObject* character, const QoVec*, float) {
+    CharStandIn_Note("Disorientate_Enter", character);
+}
+
+void Flight_Manoeuvres(GameObject* character, uint32_t jumpPressed, uint32_t jumpHeld, PadInput*,
+                       int32_t) {
+    CharStandIn_Note("Flight_Manoeuvres", character, jumpPressed | jumpHeld);
+}
+
+void Char_MoveRoutine(GameObject* character, uint32_t jumpPressed, uint32_t held, uint32_t mask,
+                      int32_t spark) {
+    CharStandInRecord& r = CharStandIn_Record;
+    ++r.moveCalls;
+    r.moveMask = mask;
+    r.moveSpark = spark;
+    CharStandIn_Note("Char_MoveRoutine", character, jumpPressed | held);
+}
+
+bool Char_HasTypeSwap(const GameObject*) { return CharStandIn_Record.typeSwapAnswer; }
+
+void Ghost_EmitParticles(GameObject* character, float) {
+    CharStandIn_Note("Ghost_EmitParticles", character);
+}
+
+bool Party_HasMember(int32_t member) {
+    return member >= 0 && member < 32 && (CharStandIn_Record.partyMembers >> member) & 1u;
+}
+
+void CharAbilityStandInsResetForTests() { CharStandIn_Record = CharStandInRecord{}; }

@@ -1,0 +1,158 @@
+// The abilities and character hooks the type action handlers call that are
+// not built yet: timed changes, vertical motion, climbing, melee, blocking,
+// whips, zaps, rockets, freezing, fear, knock-outs, sleep, type swaps,
+// drop-in, parachutes, balloons, the move routine and the special-move,
+// glide and helper hooks. Each does nothing but note its call in the seam
+// log (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps
+// what the call saw, so that tests can check which ability ran, in which
+// order, with which buttons, and script what an ability does.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+struct PadInput;
+struct QoVec;
+
+// Notes a stand-in call: the seam log, the buttons it was handed (press and
+// hold masks) together with the buttons on the character's pad, then the
+// test script. Used by the stand-ins of every subsystem the handlers call.
+void CharStandIn_Note(const char* name, GameObject* character, uint32_t buttons = 0);
+
+struct CharStandInRecord {
+    // Runs after every stand-in call (null: none); a test scripts what an
+    // ability does here, e.g. a gizmo that takes the character into a state.
+    void (*script)(const char* name, GameObject* character);
+    // OR of every button mask the stand-ins were handed and of the held and
+    // pressed words of the character's pad at each call.
+    uint32_t buttonsSeen;
+    // The button masks the last stand-in call was handed.
+    uint32_t lastButtons;
+    // Char_UpdateVertical: calls and its last arguments.
+    int32_t verticalCalls;
+    bool verticalForced;
+    float verticalHover;
+    float verticalRate;
+    // Char_Punch: calls, the last press, speed factor and the character's
+    // state at the call.
+    int32_t punchCalls;
+    uint32_t punchPressed;
+    float punchSpeedFactor;
+    int32_t punchState;
+    // The move routine: calls, the last move mask and spark type.
+    int32_t moveCalls;
+    uint32_t moveMask;
+    int32_t moveSpark;
+    // What the float-height, type-swap and party-member queries answer
+    // (partyMembers: bit n for member n).
+    float floatHeightAnswer;
+    bool typeSwapAnswer;
+    uint32_t partyMembers;
+};
+extern CharStandInRecord CharStandIn_Record;
+
+// ---- Timed changes and status ----
+void TypeSwap_Update(GameObject* character);
+void DropInOut_Update(GameObject* character);
+void Sleep_Update(GameObject* character);
+void Phobia_Update(GameObject* character);
+void Char_CheckCower(GameObject* character);
+void BladeGlow_Update(GameObject* character);
+// The spark type and hit-spark type of the character's colour row (-1 each
+// while colour rows carry none).
+void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);
+
+// ---- Vertical motion and hovering ----
+// forced: a forced vertical velocity (null none); hover: the hover height;
+// rate: the easing rate; groundOverride: 0 none.
+void Char_UpdateVertical(GameObject* character, const float* forced, float hover, float rate,
+                         int32_t groundOverride);
+// The character's float height (0 none); answers floatHeightAnswer.
+float Char_GetFloatHeight(const GameObject* character);
+void Hover_EndClass2(GameObject* character);
+void Hover_Toggle(GameObject* character, uint32_t jumpPressed);
+void Rocket_Update(GameObject* character);
+void Balloon_Update(GameObject* character, float dt);
+void Parachute_Update(GameObject* character);
+
+// ---- Hits, hanging, climbing, freezing ----
+void HitStates_Update(GameObject* character);
+void Hang_Update(GameObject* character);
+void LedgeTerrain_Update(GameObject* character);
+void Climb_Update(GameObject* character);
+void KnockOut_Update(GameObject* character);
+void Frozen_Update(GameObject* character, float dt);
+void Char_StompOnTrigger(GameObject* character);
+void Char_CheckFallLanding(GameObject* character);
+
+// ---- Holding, eating, grabbing, whips ----
+void Hold_Update(GameObject* character);
+void Eat_Update(GameObject* character);
+void Grab_Update(GameObject* character);
+void Whip_Aim(GameObject* character, int32_t pass);
+void Whip_Update(GameObject* character, int32_t pass);
+void WhipTie_Update(GameObject* character);
+void Boomerang_Update(GameObject* character);
+
+// ---- Melee ----
+void Char_UpdateBlock(GameObject* character, uint32_t action, int32_t autoBlock);
+// pressed: the action press; punchBit, counterBit: the capability bits;
+// chainLimit: 0 none; speedFactor: 0 none.
+void Char_Punch(GameObject* character, uint32_t pressed, GameObject* self, uint32_t punchBit,
+                int32_t chainLimit, float speedFactor, uint32_t counterBit);
+void Dodge_Watch(GameObject* character, uint32_t pressed);
+void ComboRotate_Update(GameObject* character);
+void Swipe_Update(GameObject* character, uint32_t actionPressed, uint32_t actionHeld,
+                  uint32_t specialPressed);
+void Combo_Update(GameObject* character, uint32_t actionPressed, uint32_t actionHeld,
+                  uint32_t specialPressed);
+
+// ---- Powers ----
+void Zap_Update(GameObject* character, uint32_t specialPressed);
+void ElectricHand_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
+void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
+void Zapper_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
+void WandLight_Update(GameObject* character);
+void HandGlow_UpdateLight(GameObject* character);
+void Poo_Update(GameObject* character);
+void SmartBomb_Update(GameObject* character);
+void Disorientate_Enter(GameObject* character, const QoVec* point, float range);
+
+// ---- Vehicles ----
+void Flight_Manoeuvres(GameObject* character, uint32_t jumpPressed, uint32_t jumpHeld,
+                       PadInput* pad, int32_t mode);
+void Vehicle_UpdateExhaust(GameObject* character);
+void Launch_Update(GameObject* character);
+void Char_RideBody(GameObject* character);
+void DragBomb_Control(GameObject* character);
+
+// ---- The character's own hooks ----
+// The move routine: the jump press, the held buttons, the move mask and the
+// spark type (-1 none).
+void Char_MoveRoutine(GameObject* character, uint32_t jumpPressed, uint32_t held, uint32_t mask,
+                      int32_t spark);
+void SpecialMove_StartHook(GameObject* character);
+void SpecialMove_InputHook(GameObject* character, uint32_t pressed, uint32_t held);
+void HighJump_Charge(GameObject* character);
+void Glide_Hook(GameObject* character);
+// The character's two per-frame helpers.
+void Char_HelperStep(GameObject* character, float dt);
+void Char_HelperStep2(GameObject* character, float dt);
+// Refreshes the character's team state.
+void Char_RefreshTeamState(GameObject* character);
+// Whether the character has a type-swap record (typeSwapAnswer).
+bool Char_HasTypeSwap(const GameObject* character);
+// A ghost's particles at a rate per second at its centre.
+void Ghost_EmitParticles(GameObject* character, float perSecond);
+
+// ---- Party ----
+// The roster members the handlers ask about.
+enum : int32_t {
+    kPartyMemberHorn = 0,
+    kPartyMemberTractor = 1,
+    kPartyMemberFuse = 2,
+};
+// Whether the party has the member (bit `member` of partyMembers).
+bool Party_HasMember(int32_t member);
+
+void CharAbilityStandInsResetForTests();

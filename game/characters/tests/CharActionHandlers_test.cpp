@@ -1,0 +1,648 @@
+#include "game/characters/CharActionHandlers.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/builder/BuilderSeams.h"
+#include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/CharSoundSeams.h"
+#include "game/characters/CharTickSeams.h"
+#include "game/characters/tests/tickkit.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/interactions/CharActionInteractSeams.h"
+#include "game/levels/CharWorldHookSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names ActionTestLog() {
+    Names names;
+    for (int32_t i = 0; i < QoSeamCallCount(); ++i)
+        names.emplace_back(QoSeamCallAt(i));
+    return names;
+}
+
+class CharActionHandlersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedVariant = GameVariant;
+        GameFrameTime = TickKit::kDt;
+        ch = kit.Party(0, 0, true);
+        ch->input = &pad;
+        ch->groundY = kGameObjectNoGround;
+        kit.data.runSpeed = 4.0f;
+    }
+    void TearDown() override { GameVariant = savedVariant; }
+
+    // Runs the handler with an empty seam log and returns what it noted.
+    Names Run(CharTypeHandler handler) {
+        QoSeamsResetForTests();
+        handler(ch);
+        return ActionTestLog();
+    }
+
+    TickKit kit;
+    PadInput pad{};
+    GameObject* ch = nullptr;
+    int32_t savedVariant = 0;
+};
+
+// ---- Call order ----
+
+TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
+    const Names defaultOrder = {
+        "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
+        "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
+        "BladeGlow_Update",
+        // Gravity and the world.
+        "Char_UpdateVertical", "FlowBoxes_CharacterHook", "HitStates_Update", "Push_EndStep",
+        "Terrain_SurfaceStep", "TagLock_Hook", "Hang_Update", "Ledges_CharacterHook",
+        "LedgeTerrain_Update", "Ladders_CharacterHook", "Climb_Update", "GizmoMagic_CharacterHooks",
+        "Collectables_CounterStep", "Tubes_CharacterHook", "KnockOut_Update", "Frozen_Update",
+        "Push_StartTest", "Push_Step", "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook",
+        "SpecialMove_InputHook", "Glide_Hook", "Char_StompOnTrigger",
+        // Movement input, then the objects.
+        "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
+        "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
+        "Hold_Update", "Whip_Aim", "Whip_Update", "WhipTie_Update", "SecurityDoors_CharacterHook",
+        "Items_CharacterStep", "PushBlocks_CharacterHook", "TechnoGizmos_CharacterHook",
+        "BuildIts_CharacterHook", "SpellIts_CharacterHook", "Digging_CharacterHook",
+        "HintsPuzzles_CharacterHook", "Switches_CharacterHook", "PullChains_CharacterHook",
+        "LightBeams_CharacterHook", "Locomote_CharacterHook", "Detonator_PickUp",
+        "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
+        "GameRules_CharacterHook",
+        // Combat and shooting.
+        "Char_UpdateBlock", "Char_Punch", "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine",
+        "Boomerang_Update",
+        // Abilities.
+        "Zap_Update", "Rocket_Update", "Char_CheckFallLanding", "Eat_Update", "Grab_Update",
+        "ElectricHand_Update", "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook",
+        "Flocks_CharacterHook", "GizmoMagic_CharacterHooks", "ComboRotate_Update", "Hold_Update",
+        "Char_UpdateBlock", "Swipe_Update", "Combo_Update", "Whip_Aim", "Whip_Update",
+        "Items_DropHook", "WandLight_Update", "Items_CharacterStep", "Whip_Update",
+        // Action lists and the tail.
+        "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
+        "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",
+        "Ghost_EmitParticles", "HandGlow_UpdateLight", "GameRules_CharacterHook"};
+    const Names vehicleOrder = {"DropInOut_Update",
+                                "Char_UpdateVertical",
+                                "KnockOut_Update",
+                                "SpecialMove_StartHook",
+                                "SpecialMove_InputHook",
+                                "Flight_Manoeuvres",
+                                "Turn_Update",
+                                "Disorientate_Enter",
+                                "Bolt_Fire",
+                                "TractorBeam_Update",
+                                "Vehicle_UpdateExhaust",
+                                "Launch_Update",
+                                "Push_EndStep",
+                                "Tubes_CharacterHook",
+                                "Terrain_SurfaceStep",
+                                "SmartBomb_Update",
+                                "Glide_Hook",
+                                "TakeOver_Hook",
+                                "Frozen_Update",
+                                "Char_Punch",
+                                "ActionList_Step",
+                                "Char_EngineSound",
+                                "Grapple_CharacterStep",
+                                "BlowUps_CheckCharacter",
+                                "Char_UpdateAttachments",
+                                "Char_RideBody"};
+    const Names beastOrder = {"DropInOut_Update",
+                              "Char_UpdateVertical",
+                              "HitStates_Update",
+                              "Push_EndStep",
+                              "Terrain_SurfaceStep",
+                              "TagLock_Hook",
+                              "GizmoMagic_CharacterHooks",
+                              "Tag_Hook",
+                              "KnockOut_Update",
+                              "SpecialMove_StartHook",
+                              "SpecialMove_InputHook",
+                              "Frozen_Update",
+                              "Char_CheckFallLanding",
+                              "Eat_Update",
+                              "Grab_Update",
+                              "Char_Punch",
+                              "Poo_Update",
+                              "ActionList_Step",
+                              "Char_MovementSound",
+                              "Carry_Hook",
+                              "Digging_CharacterHook",
+                              "Char_MoveRoutine",
+                              "BlowUps_CheckCharacter",
+                              "GameRules_CharacterHook"};
+    const Names cannonOrder = {"Char_UpdateVertical", "KnockOut_Update", "Frozen_Update",
+                               "Bolt_Fire", "ActionList_Step"};
+    const Names kind7Order = {
+        "DropInOut_Update",     "Char_UpdateVertical",       "Push_EndStep",
+        "TagLock_Hook",         "GizmoMagic_CharacterHooks", "Climb_Update",
+        "Tubes_CharacterHook",  "KnockOut_Update",           "Frozen_Update",
+        "Ledges_CharacterHook", "Char_CheckFallLanding",     "BlowUps_CheckCharacter",
+        "TypeSwap_Update"};
+    const Names specialOrder = {"Hints_CharacterStep", "DropInOut_Update", "Char_UpdateVertical",
+                                "Char_UpdateAttachments"};
+    const Names draggedOrder = {"DropInOut_Update", "Char_UpdateVertical", "DragBomb_Control"};
+    const Names fallOrder = {"DropInOut_Update", "Char_UpdateVertical"};
+
+    // Every conditional step on: the flags, switches and answers that let
+    // each one run.
+    CharTypeData& d = kit.data;
+    kit.type.kindFlags = (1u << 3) | (1u << 20) | (1u << 28);  // magic, zipup, can_fire
+    d.abilities = (1u << 15) | (1u << 20) | (1u << 6);         // ghost, car_wheels, can_take_over
+    d.flagWords[0] = 1u << 19;                                 // can_communicate
+    d.flagWords[1] = (1u << 9) | (1u << 23) | (1u << 7);       // has_whip, can_scream, has_grapple
+    d.flagWords[2] = 1u << 30;                                 // use_awkward_shapes
+    GameVariant = kGameVariantFenn;
+    CharStandIn_Record.typeSwapAnswer = true;
+    CharAction_Switches.ledgeTerrain = 1;
+    CharAction_Switches.tractorBeamExtra = 1;
+    CharAction_Switches.dragBombExtra = 1;
+    CharWorldHook_Record.hangObjectFlags = 0x4 | 0x8;
+    CharWorldHook_Record.holdsBoomerang = true;
+    CharWorldHook_Record.railCarList = true;
+    ch->frameFlags = 0x200;
+    ch->powerUpTime = 1.0f;
+    ch->playerIndex = -1;  // player-controlled, without a player slot
+
+    const struct {
+        const char* name;
+        CharTypeHandler handler;
+        const Names* order;
+    } cases[] = {
+        {"default", CharAction_Default, &defaultOrder},
+        {"vehicle", CharAction_Vehicle, &vehicleOrder},
+        {"beast", CharAction_Beast, &beastOrder},
+        {"cannon", CharAction_Cannon, &cannonOrder},
+        {"kind 7", CharAction_Kind7, &kind7Order},
+        {"special", CharAction_Special, &specialOrder},
+        {"dragged", CharAction_Dragged, &draggedOrder},
+        {"fall only", CharAction_FallOnly, &fallOrder},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.handler), *c.order) << c.name;
+}
+
+TEST_F(CharActionHandlersTest, ASpecialCreatureWithoutARailCarListIsDrivenAsAVehicle) {
+    kit.type.kindFlags = kCharTypeKindVehicle | (1u << 28);
+    ch->vel = {1.0f, 2.0f, 3.0f};
+    ch->speedFraction = -0.5f;
+    pad.pressed = kCharActionButton;
+    const Names asVehicle = Run(CharAction_Vehicle);
+    const CharActionInteractRecord vehicleRecord = CharActionInteract_Record;
+    const QoVec vehicleVel = ch->vel;
+    const Names asSpecial = Run(CharAction_Special);
+    EXPECT_EQ(asSpecial, asVehicle);
+    EXPECT_EQ(CharActionInteract_Record.engineShare, vehicleRecord.engineShare);
+    EXPECT_EQ(std::memcmp(&ch->vel, &vehicleVel, sizeof vehicleVel), 0);
+    // With the list the creature has steps of its own.
+    CharWorldHook_Record.railCarList = true;
+    EXPECT_NE(Run(CharAction_Special), asVehicle);
+}
+
+// ---- Buttons ----
+
+TEST_F(CharActionHandlersTest, AGizmoThatTakesTheActionPressComesBeforeThePunch) {
+    // A scripted gizmo: with the action pressed it takes the character into
+    // its state, so that the punch finds it busy.
+    static int32_t gizmoState;
+    static const char* gizmo;
+    gizmoState = CharContextId_Shoot;
+    for (const char* hook : {"Switches_CharacterHook", "BuildIts_CharacterHook"}) {
+        gizmo = hook;
+        CharAbilityStandInsResetForTests();
+        CharStandIn_Record.script = [](const char* name, GameObject* c) {
+            if (std::strcmp(name, gizmo) == 0 && (c->input->pressed & kCharActionButton))
+                c->ctx.contextId = int16_t(gizmoState);
+        };
+        ch->ctx.contextId = kCharContextNone;
+        pad.pressed = kCharActionButton;
+        Run(CharAction_Default);
+        EXPECT_LT(QoSeamFirstCall(hook), QoSeamFirstCall("Char_Punch")) << hook;
+        EXPECT_EQ(CharStandIn_Record.punchCalls, 1) << hook;
+        EXPECT_EQ(CharStandIn_Record.punchState, gizmoState) << hook;
+    }
+}
+
+TEST_F(CharActionHandlersTest, WhileTheBuilderEditsNoAbilitySeesAButtonAndThePadComesBack) {
+    const struct {
+        bool editing;
+        bool following;  // follow mode ends the handler early
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        CharAbilityStandInsResetForTests();
+        Builder_EditingCharacter = c.editing ? ch : nullptr;
+        ch->followFlags = c.following ? 0x20 : 0;
+        pad = PadInput{};
+        pad.held = pad.pressed = 0xF;
+        pad.stickMag = 1.0f;
+        pad.stickX = 0.5f;
+        pad.stickY = -0.5f;
+        pad.analog = 0.75f;
+        pad.flags = 0x8 | 0x2;
+        const PadInput before = pad;
+        Run(CharAction_Default);
+        EXPECT_EQ(CharStandIn_Record.buttonsSeen, c.editing ? 0u : 0xFu) << c.following;
+        EXPECT_EQ(std::memcmp(&pad, &before, sizeof pad), 0)
+            << "editing " << c.editing << " following " << c.following;
+    }
+}
+
+TEST_F(CharActionHandlersTest, APushThatStartsTakesTheSpecialPressFromTheLaterSteps) {
+    static uint32_t teleportGot;
+    CharStandIn_Record.script = [](const char* name, GameObject*) {
+        if (std::strcmp(name, "Teleports_CharacterHook") == 0)
+            teleportGot = CharStandIn_Record.lastButtons;
+    };
+    for (const bool pushStarts : {false, true}) {
+        teleportGot = 0xFF;
+        pad.pressed = kCharSpecialButton;
+        CharActionInteract_Record.pushStartAnswer = pushStarts;
+        Run(CharAction_Default);
+        EXPECT_EQ(teleportGot, pushStarts ? 0u : kCharSpecialButton);
+        EXPECT_EQ(pad.pressed, kCharSpecialButton);  // the pad itself keeps it
+    }
+}
+
+TEST_F(CharActionHandlersTest, TheMoveRoutineGetsTheMaskOfTheTypesJumps) {
+    constexpr uint32_t kMagic = 1u << 3, kHighJump = 1u << 22, kNoJump = 1u << 13;
+    const struct {
+        uint32_t kindFlags, abilities, flagWord1;
+        int32_t variant, levelJump;
+        uint32_t mask;
+        bool heldPassed;
+    } cases[] = {
+        {0, 0, 0, 2, 0, 0x8, true},
+        {0, kHighJump, 0, 2, 1, 0x109, true},
+        {0, kHighJump, 0, 2, 0, 0x108, true},
+        {kMagic, 0, 0, 2, 0, 0x1B, true},
+        {kMagic, kHighJump, 0, 2, 0, 0x11B, true},
+        {kMagic, 0, 0, 1, 0, 0x10, true},
+        {kMagic, kHighJump, kNoJump, 2, 1, 0x80, false},
+    };
+    pad.held = kCharJumpButton | kCharActionButton;
+    for (const auto& c : cases) {
+        kit.type.kindFlags = c.kindFlags;
+        kit.data.abilities = c.abilities;
+        kit.data.flagWords[0] = c.flagWord1;
+        GameVariant = c.variant;
+        CharAction_Switches.levelJump = c.levelJump;
+        static uint32_t moveButtons;
+        moveButtons = 0;
+        CharStandIn_Record.script = [](const char* name, GameObject*) {
+            if (std::strcmp(name, "Char_MoveRoutine") == 0)
+                moveButtons = CharStandIn_Record.lastButtons;
+        };
+        Run(CharAction_Default);
+        EXPECT_EQ(CharStandIn_Record.moveMask, c.mask) << std::hex << c.mask;
+        EXPECT_EQ(moveButtons != 0, c.heldPassed) << std::hex << c.mask;
+        EXPECT_EQ(CharStandIn_Record.moveSpark, -1);  // no colour row gives a spark
+    }
+    // A type of definition kind 20 toggles its hover instead.
+    kit.data.group = 20;
+    Run(CharAction_Default);
+    EXPECT_EQ(QoSeamCalls("Hover_Toggle"), 1);
+    EXPECT_EQ(QoSeamCalls("Char_MoveRoutine"), 0);
+}
+
+TEST_F(CharActionHandlersTest, TheBoltTypeDecidesHowTheCharacterShoots) {
+    const int32_t none = kCharContextNone;
+    const struct {
+        const char* name;
+        uint32_t bolt;
+        bool player;
+        uint8_t shooterMode;
+        int32_t state;
+        bool routine;   // the shoot routine runs
+        int32_t fires;  // Bolt_Fire calls
+    } cases[] = {
+        {"no bolt", 0, true, 0, none, true, 0},
+        {"a bolt the player fires", kBoltTypeFires, true, 0, none, false, 0},
+        {"self-firing, none", kBoltTypeFires | kBoltTypeSelfFiring, true, 0, none, false, 1},
+        {"auto, in Shoot", kBoltTypeFires | kBoltTypeAuto, true, 0, CharContextId_Shoot, false, 1},
+        {"targetting", kBoltTypeFires | kBoltTypeSelfFiring, true, 0, CharContextId_ShootTargetting,
+         true, 0},
+        {"AI, other mode", kBoltTypeFires | kBoltTypeSelfFiring, false, 3, none, true, 0},
+        {"AI, mode 9", kBoltTypeFires | kBoltTypeSelfFiring, false, 9, none, false, 1},
+    };
+    pad.pressed = kCharSpecialButton;
+    for (const auto& c : cases) {
+        CharWorldHookSeamsResetForTests();
+        CharWorldHook_Record.boltTypeFlags = c.bolt;
+        ch->charFlags = c.player ? ch->charFlags | kCharFlagPlayerControlled
+                                 : ch->charFlags & ~kCharFlagPlayerControlled;
+        ch->shooterMode = c.shooterMode;
+        ch->ctx.contextId = int16_t(c.state);
+        Run(CharAction_Default);
+        EXPECT_EQ(QoSeamCalls("Shoot_Routine"), c.routine ? 1 : 0) << c.name;
+        EXPECT_EQ(CharWorldHook_Record.boltFireCalls, c.fires) << c.name;
+        EXPECT_EQ(CharWorldHook_Record.boltFirePressed, c.fires ? kCharSpecialButton : 0u)
+            << c.name;
+    }
+}
+
+// ---- Hover, hum, engine share ----
+
+TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
+    kit.data.group = 2;
+    kit.data.hoverTime = 1.0f;
+    kit.data.hoverHeight = 1.5f;
+    const float dt = TickKit::kDt;
+    const struct {
+        const char* name;
+        float runSpeed;
+        float elapsed;
+        uint8_t onGround;
+        int8_t partySlot;
+        bool player;
+        bool held;      // vertical velocity held at 0, no vertical step
+        bool ended;     // Hover_EndClass2 runs
+        uint8_t phase;  // hoverPhase afterwards
+        float elapsedAfter;
+    } cases[] = {
+        {"hovering", 4.0f, 0.0f, 0, 3, true, true, false, 1, 2.0f / 4.0f * dt},
+        {"time up", 4.0f, 1.0f, 0, 3, true, false, true, 1, 1.0f + 2.0f / 4.0f * dt},
+        {"slot 26", 4.0f, 0.0f, 0, 26, true, false, true, 1, 2.0f / 4.0f * dt},
+        {"landed", 4.0f, 0.0f, 1, 3, true, false, false, 0, 2.0f / 4.0f * dt},
+        {"run speed 0", 0.0f, 0.5f, 0, 3, true, true, false, 1, 0.5f},
+        {"not a player", 4.0f, 0.0f, 0, 3, false, false, false, 1, 0.0f},
+    };
+    for (const auto& c : cases) {
+        CharAbilityStandInsResetForTests();
+        kit.data.runSpeed = c.runSpeed;
+        ch->charFlags = c.player ? ch->charFlags | kCharFlagPlayerControlled
+                                 : ch->charFlags & ~kCharFlagPlayerControlled;
+        ch->hoverPhase = 1;
+        ch->hoverElapsed = c.elapsed;
+        ch->onGround = c.onGround;
+        ch->partySlot = c.partySlot;
+        ch->speedXZ = 2.0f;
+        ch->vel.y = 5.0f;
+        Run(CharAction_Default);
+        EXPECT_EQ(ch->vel.y == 0.0f, c.held) << c.name;
+        EXPECT_EQ(CharStandIn_Record.verticalCalls, c.held ? 0 : 1) << c.name;
+        EXPECT_EQ(QoSeamCalls("Hover_EndClass2"), c.ended ? 1 : 0) << c.name;
+        EXPECT_EQ(ch->hoverPhase, c.phase) << c.name;
+        EXPECT_FALSE(std::isnan(ch->hoverElapsed)) << c.name;
+        EXPECT_NEAR(ch->hoverElapsed, c.elapsedAfter, 1e-6f) << c.name;
+        // A hover still on keeps its height in the vertical step.
+        const float hover = c.held ? 0.0f : (c.phase == 1 ? 1.5f : 0.0f);
+        EXPECT_EQ(CharStandIn_Record.verticalHover, hover) << c.name;
+    }
+}
+
+TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
+    ch->ctx.contextId = int16_t(CharContextId_Magic);
+    const float dt = TickKit::kDt;
+    int32_t frames = 0;
+    while (ch->humLevel < 1.0f && frames < 100) {
+        EXPECT_EQ(Rumble_Record.falloffCalls, 0) << ch->humLevel;
+        CharAction_Default(ch);
+        ++frames;
+    }
+    EXPECT_EQ(ch->humLevel, 1.0f);
+    EXPECT_NEAR(frames, 30, 1);  // a second
+    EXPECT_EQ(Rumble_Record.falloffCalls, 1);
+    EXPECT_LE(Rumble_Record.falloffStrength, 0.3f);
+    // A running power-up keeps the pad still; so does another state, where
+    // the level falls again.
+    CharTickSeams_Record.powerUpAnswer = 1;
+    CharAction_Default(ch);
+    EXPECT_EQ(Rumble_Record.falloffCalls, 1);
+    CharTickSeams_Record.powerUpAnswer = 0;
+    ch->ctx.contextId = kCharContextNone;
+    CharAction_Default(ch);
+    EXPECT_NEAR(ch->humLevel, 1.0f - dt, 1e-6f);
+    EXPECT_EQ(Rumble_Record.falloffCalls, 1);
+    // The hum of a character the AI drives never rumbles.
+    // Nor does the hum of a locked magic push.
+    ch->followFlags = 0x200;
+    ch->ctx.contextId = int16_t(CharContextId_Magic);
+    for (int32_t i = 0; i < 3; ++i)
+        CharAction_Default(ch);
+    EXPECT_EQ(ch->humLevel, 1.0f);
+    EXPECT_EQ(Rumble_Record.falloffCalls, 1);
+    ch->followFlags = 0;
+    ch->charFlags &= ~kCharFlagPlayerControlled;
+    ch->ctx.contextId = int16_t(CharContextId_MagicDeflect);
+    for (int32_t i = 0; i < 3; ++i)
+        CharAction_Default(ch);
+    EXPECT_EQ(ch->humLevel, 1.0f);
+    EXPECT_EQ(Rumble_Record.falloffCalls, 1);
+}
+
+TEST_F(CharActionHandlersTest, TheEngineSoundFollowsTheDriversShare) {
+    const struct {
+        const char* name;
+        bool player, engineSound, deactivated;
+        float runSpeed, speedFraction, groundSpeed, aiX, aiZ;
+        float share;
+    } cases[] = {
+        {"player", true, false, false, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.6f},
+        {"AI driver", false, false, false, 4.0f, -0.6f, 3.0f, 1.2f, 1.6f, 0.5f},
+        {"sfx_engine", true, true, false, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.75f},
+        {"deactivated", true, false, true, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.0f},
+        {"run speed 0", false, false, false, 0.0f, 0.0f, 3.0f, 1.2f, 1.6f, 0.0f},
+        {"sfx_engine, run speed 0", true, true, false, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        kit.data.runSpeed = c.runSpeed;
+        kit.data.sounds[kCharSoundEngine] = int16_t(c.engineSound ? 7 : -1);
+        ch->charFlags = c.player ? ch->charFlags | kCharFlagPlayerControlled
+                                 : ch->charFlags & ~kCharFlagPlayerControlled;
+        ch->ctx.contextId = int16_t(c.deactivated ? CharContextId_Deactivated : kCharContextNone);
+        ch->speedFraction = c.speedFraction;
+        ch->speedXZ = c.groundSpeed;
+        ch->wantedVel = {c.aiX, 0.0f, c.aiZ};
+        CharAction_Vehicle(ch);
+        EXPECT_NEAR(CharActionInteract_Record.engineShare, c.share, 1e-6f) << c.name;
+    }
+}
+
+// ---- Vehicles ----
+
+TEST_F(CharActionHandlersTest, ARisingVehicleIsHeldNearTheGround) {
+    kit.data.flagWords[2] = 0x100;
+    ch->groundY = 0.0f;
+    ch->bottomOffset = -0.5f;
+    ch->scale = 1.0f;
+    const struct {
+        float y, vy, expected;
+    } cases[] = {
+        {2.0f, 3.0f, 0.0f},    // bottom 1.5 above: stopped
+        {0.8f, 3.0f, 1.8f},    // bottom 0.3 above: x (1 - 0.3 / 0.75)
+        {0.8f, -3.0f, -3.0f},  // falling: left alone
+    };
+    for (const auto& c : cases) {
+        ch->pos.y = c.y;
+        ch->vel.y = c.vy;
+        CharAction_Vehicle(ch);
+        EXPECT_NEAR(ch->vel.y, c.expected, 1e-5f) << c.y << " " << c.vy;
+    }
+}
+
+TEST_F(CharActionHandlersTest, AVehicleRunsItsStatesEarlyControlFunction) {
+    // A state whose control function asks for (4, 0, -2) at rates 6 and 3.
+    const int32_t state = CharContextId_Deactivated;
+    CharContextDef* row = CharContext_Row(state);
+    const CharContextDef saved = *row;
+    row->ctxFlags2 &= ~kCtxFlag2LateHandler;
+    row->handler = [](GameObject* c, uint16_t yaw, PadInput* p, float speed, float* rates) {
+        EXPECT_EQ(yaw, 0);
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(speed, 0.0f);
+        EXPECT_EQ(rates[0] + rates[1] + rates[2], 0.0f);
+        c->wantedVel = {4.0f, 0.0f, -2.0f};
+        rates[0] = 6.0f;
+        rates[2] = 3.0f;
+        return int32_t(kCharContextMoved);
+    };
+    ch->ctx.contextId = int16_t(state);
+    ch->vel = {0.0f, 0.0f, 0.0f};
+    CharAction_Vehicle(ch);
+    const float dt = TickKit::kDt;
+    EXPECT_NEAR(ch->vel.x, 4.0f * 6.0f * dt, 1e-5f);
+    EXPECT_NEAR(ch->vel.z, -2.0f * 3.0f * dt, 1e-5f);
+    // A late function is the on-foot control's, not the vehicle's.
+    row->ctxFlags2 |= kCtxFlag2LateHandler;
+    ch->vel = {0.0f, 0.0f, 0.0f};
+    CharAction_Vehicle(ch);
+    EXPECT_EQ(ch->vel.x, 0.0f);
+    *row = saved;
+}
+
+TEST_F(CharActionHandlersTest, AHeldVehicleWaitsForTheDrivePermission) {
+    GameObject* rider = kit.Creature(1, 0.0f, 0.0f);
+    ch->partner = ch->padSource = rider;
+    EXPECT_EQ(Run(CharAction_Vehicle), Names{"DropInOut_Update"});
+    Vehicle_DrivePermission = [](GameObject*) { return true; };
+    EXPECT_GT(Run(CharAction_Vehicle).size(), 1u);
+}
+
+TEST_F(CharActionHandlersTest, TheHornIsHeardByTheDrivingPlayerOnly) {
+    const int32_t beep[1] = {41};
+    CharSound_Answers.beepSfx = beep;
+    CharSound_Answers.typeCount = 1;
+    kit.type.typeId = 0;
+    const struct {
+        const char* name;
+        int8_t slot;
+        uint32_t pressed;
+        bool areaFlag1, hornMember, breakable;
+        int32_t calls, playerBit;
+    } cases[] = {
+        {"slot 0, special", 0, kCharSpecialButton, false, true, false, 1, 0x1},
+        {"slot 1, action", 1, kCharActionButton, false, true, false, 1, 0x2},
+        {"slot 3, nobody hears", 3, kCharSpecialButton, false, true, false, 1, 0},
+        {"action in area flag 0x1", 0, kCharActionButton, true, true, false, 0, 0},
+        {"special in area flag 0x1", 0, kCharSpecialButton, true, true, false, 1, 0x1},
+        {"no horn member", 0, kCharSpecialButton, false, false, false, 0, 0},
+        {"breakable", 0, kCharSpecialButton, false, true, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        BlastApplySeamsResetForTests();
+        ch->playerIndex = c.slot;
+        pad.pressed = c.pressed;
+        kit.area.flags = c.areaFlag1 ? 0x1 : 0;
+        CharStandIn_Record.partyMembers = c.hornMember ? 1u << kPartyMemberHorn : 0;
+        ch->objectFlags = c.breakable ? uint32_t(kCharObjectBreakable) : 0u;
+        CharAction_Vehicle(ch);
+        EXPECT_EQ(BlastApply_Record.rawCalls, c.calls) << c.name;
+        if (c.calls) {
+            EXPECT_EQ(BlastApply_Record.rawSound, 41) << c.name;
+            EXPECT_EQ(BlastApply_Record.rawPlayerBit, c.playerBit) << c.name;
+        }
+    }
+    CharSoundSeamsResetForTests();
+}
+
+TEST_F(CharActionHandlersTest, ABeastTagsWithTheFourthButtonOrTheJumpUnderAlternateControls) {
+    static uint32_t tagGot;
+    CharStandIn_Record.script = [](const char* name, GameObject*) {
+        if (std::strcmp(name, "Tag_Hook") == 0)
+            tagGot = CharStandIn_Record.lastButtons;
+    };
+    pad.pressed = kCharFourthButton | kCharJumpButton;
+    for (const int32_t alternate : {0, 1}) {
+        tagGot = 0xFF;
+        CharAction_Switches.alternateControls = alternate;
+        CharAction_Beast(ch);
+        EXPECT_EQ(tagGot, alternate ? kCharJumpButton : kCharFourthButton) << alternate;
+    }
+}
+
+// ---- Special creature, dragged ----
+
+TEST_F(CharActionHandlersTest, ADoomedRailCarCreatureCountsDownAndClearsItsFlag) {
+    uint32_t entry = 0x4 | 0x1;
+    CharWorldHook_Record.railCarList = true;
+    CharWorldHook_Record.railCarEntry = &entry;
+    CharAction_Special(ch);
+    EXPECT_EQ(ch->ctx.contextId, CharContextId_Doomed);
+    EXPECT_EQ(ch->stateTimer, 2.0f);
+    EXPECT_EQ(ch->ctx.ctxKind, 1);
+    int32_t frames = 0;
+    while ((entry & 0x4) && frames < 100) {
+        CharAction_Special(ch);
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 60, 1);  // two seconds
+    EXPECT_EQ(entry, 0x1u);
+}
+
+TEST_F(CharActionHandlersTest, TheDraggedHandlerKillsOnABodyOrAfterTenSeconds) {
+    CharAction_Dragged(ch);
+    EXPECT_EQ(CharChange_Record.deaths, 0);
+    ch->groundBody = 3;
+    CharAction_Dragged(ch);
+    EXPECT_EQ(CharChange_Record.deaths, 1);
+    EXPECT_EQ(CharChange_Record.deathKind, 2);
+    ch->groundBody = -1;
+    ch->ctx.contextId = int16_t(CharContextId_Dragged);
+    ch->stateTimer = 10.0f - 1.5f * TickKit::kDt;
+    CharAction_Dragged(ch);
+    EXPECT_EQ(CharChange_Record.deaths, 1);
+    CharAction_Dragged(ch);
+    EXPECT_EQ(CharChange_Record.deaths, 2);
+}
+
+// ---- After the handler ----
+
+TEST_F(CharActionHandlersTest, ThePostActionStepClearsTheFrameRequests) {
+    const struct {
+        CharTypeHandler handler;
+        uint32_t areaFlags;
+        uint32_t lookLockAfter;
+    } cases[] = {
+        {CharAction_Default, 0, 0},
+        {CharAction_Default, 0x800000, 0x55},  // the keep bit
+        {CharAction_Vehicle, 0, 0x55},         // vehicles keep it
+    };
+    for (const auto& c : cases) {
+        kit.type.handler = c.handler;
+        ch->areaFlags = c.areaFlags;
+        ch->lookLock = 0x55;
+        ch->actionTagFlag = 1;
+        ch->anim2.requestedAnim = 12;
+        Char_PostActionStep(ch);
+        EXPECT_EQ(ch->lookLock, c.lookLockAfter) << c.areaFlags;
+        EXPECT_EQ(ch->actionTagFlag, 0);
+        EXPECT_EQ(ch->anim2.requestedAnim, -1);
+    }
+}
+
+}  // namespace

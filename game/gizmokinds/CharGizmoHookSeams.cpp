@@ -1,0 +1,43 @@
+#include "game/gizmokinds/CharGizmoHookSeams.h"
+
+#include "game/characters/CharAbilityStandIns.h"
+
+#define CHARGIZMOHOOK(name) \
+    void name(GameObject* character) { CharStandIn_Note(#name, character); }
+CHARGIZMOHOOK(TechnoGizmos_CharacterHook)
+CHARGIZMOHOOK(Switches_CharacterHook)
+CHARGIZMOHOOK(SpellIts_CharacterHook)
+CHARGIZMOHOOK(Digging_CharacterHook)
+CHARGIZMOHOOK(Locomote_CharacterHook)
+CHARGIZMOHOOK(SecurityDoors_CharacterHook)
+CHARGIZMOHOOK(BuildIts_CharacterHook)
+CHARGIZMOHOOK(Ledges_CharacterHook)
+CHARGIZMOHOOK(Mixers_CharacterHook)
+CHARGIZMOHOOK(LightBeams_CharacterHook)
+CHARGIZMOHOOK(Tubes_CharacterHook)
+CHARGIZMOHOOK(FlowBoxes_CharacterHook)
+CHARGIZMOHOOK(PullChains_CharacterHook)
+CHARGIZMOHOOK(Hints_CharacterStep)
+#undef CHARGIZMOHOOK
+
+#define CHARGIZMOHOOK_PRESS(name)                        \
+    void name(GameObject* character, uint32_t buttons) { \
+        CharStandIn_Note(#name, character, buttons);     \
+    }
+CHARGIZMOHOOK_PRESS(Ladders_CharacterHook)
+CHARGIZMOHOOK_PRESS(Teleports_CharacterHook)
+CHARGIZMOHOOK_PRESS(HintsPuzzles_CharacterHook)
+CHARGIZMOHOOK_PRESS(HatMachines_CharacterHook)
+#undef CHARGIZMOHOOK_PRESS
+
+void GizmoMagic_CharacterHooks(GameObject* character, int32_t, uint32_t specialPressed) {
+    CharStandIn_Note("GizmoMagic_CharacterHooks", character, specialPressed);
+}
+
+void Grapple_CharacterStep(GameObject* character, int32_t) {
+    CharStandIn_Note("Grapple_CharacterStep", character);
+}
+
+void Flocks_CharacterHook(GameObject* character, int32_t, uint32_t specialPressed) {
+    CharStandIn_Note("Flocks_CharacterHook", character, specialPressed);
+}

@@ -1,0 +1,41 @@
+// The per-frame character hooks of the gizmo kinds that the type action
+// handlers call before those kinds exist: magic objects, techno gizmos,
+// switches, grapples, spell-its, digging, locomote pieces, security doors,
+// build-its, ledges, mixers, light beams, tubes, flow boxes, ladders, pull
+// chains, teleports, hints, puzzles, hat machines and flocks. Each does
+// nothing but note its call (CharStandIn_Note, game/characters/
+// CharAbilityStandIns.h), so that tests see the order and may script them.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// ---- Magic, techno, switches, grapples ----
+// The two magic hooks of the world step (set 0) and the four of the ability
+// step (set 1, with the special press).
+void GizmoMagic_CharacterHooks(GameObject* character, int32_t set, uint32_t specialPressed);
+void TechnoGizmos_CharacterHook(GameObject* character);
+void Switches_CharacterHook(GameObject* character);
+void Grapple_CharacterStep(GameObject* character, int32_t mode);
+// ---- Spell-its, digging, locomote pieces, security doors ----
+void SpellIts_CharacterHook(GameObject* character);
+void Digging_CharacterHook(GameObject* character);
+void Locomote_CharacterHook(GameObject* character);
+void SecurityDoors_CharacterHook(GameObject* character);
+// ---- Build-its, ledges, mixers, light beams ----
+void BuildIts_CharacterHook(GameObject* character);
+void Ledges_CharacterHook(GameObject* character);
+void Mixers_CharacterHook(GameObject* character);
+void LightBeams_CharacterHook(GameObject* character);
+// ---- Tubes, flow boxes, ladders, pull chains, teleports, hints, hats, flocks ----
+void Tubes_CharacterHook(GameObject* character);
+void FlowBoxes_CharacterHook(GameObject* character);
+void Ladders_CharacterHook(GameObject* character, uint32_t specialHeld);
+void PullChains_CharacterHook(GameObject* character);
+void Teleports_CharacterHook(GameObject* character, uint32_t specialPressed);
+void HintsPuzzles_CharacterHook(GameObject* character, uint32_t specialPressed);
+void Hints_CharacterStep(GameObject* character);
+void HatMachines_CharacterHook(GameObject* character, uint32_t specialPressed);
+// The two flock hooks (set 0 and 1) with the special press.
+void Flocks_CharacterHook(GameObject* character, int32_t set, uint32_t specialPressed);

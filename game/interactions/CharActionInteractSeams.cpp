@@ -1,0 +1,45 @@
+#include "game/interactions/CharActionInteractSeams.h"
+
+#include "game/characters/CharAbilityStandIns.h"
+
+constinit CharActionInteractRecord CharActionInteract_Record = {};
+bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
+
+#define CHARACTIONINTERACT(name) \
+    void name(GameObject* character) { CharStandIn_Note(#name, character); }
+CHARACTIONINTERACT(Push_EndStep)
+CHARACTIONINTERACT(Push_Step)
+CHARACTIONINTERACT(PushBlocks_CharacterHook)
+CHARACTIONINTERACT(TagLock_Hook)
+CHARACTIONINTERACT(TagSwap_Hook)
+CHARACTIONINTERACT(TakeOver_Hook)
+#undef CHARACTIONINTERACT
+
+bool Push_StartTest(GameObject* character) {
+    CharStandIn_Note("Push_StartTest", character);
+    return CharActionInteract_Record.pushStartAnswer;
+}
+
+void Tag_Hook(GameObject* character, uint32_t tagPressed) {
+    CharStandIn_Note("Tag_Hook", character, tagPressed);
+}
+
+void ActionList_Step(GameObject* character, uint32_t flags) {
+    CharActionInteract_Record.actionListFlags = flags;
+    CharStandIn_Note("ActionList_Step", character);
+}
+
+void Char_EngineSound(GameObject* character, float share) {
+    ++CharActionInteract_Record.engineCalls;
+    CharActionInteract_Record.engineShare = share;
+    CharStandIn_Note("Char_EngineSound", character);
+}
+
+void Char_MovementSound(GameObject* character, int32_t, float) {
+    CharStandIn_Note("Char_MovementSound", character);
+}
+
+void CharActionInteractSeamsResetForTests() {
+    CharActionInteract_Record = CharActionInteractRecord{};
+    Vehicle_DrivePermission = nullptr;
+}

@@ -1,0 +1,44 @@
+// What the type action handlers ask of the character interactions before
+// they exist: the push start, step and end, push blocks, the tag, tag-lock
+// and tag-swap hooks, the take-over hook, the action-list step, the engine
+// and movement sounds, and the vehicles' drive permission. Each stand-in
+// notes its call (CharStandIn_Note, game/characters/CharAbilityStandIns.h);
+// the answers and the engine sound's share are kept in
+// CharActionInteract_Record.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Push states: the end step, the start test (true when a push starts: the
+// record's answer), the push step and the push blocks.
+void Push_EndStep(GameObject* character);
+bool Push_StartTest(GameObject* character);
+void Push_Step(GameObject* character);
+void PushBlocks_CharacterHook(GameObject* character);
+// Tags: the tag-lock, tag-swap and tag hooks (the last with the tag press).
+void TagLock_Hook(GameObject* character);
+void TagSwap_Hook(GameObject* character);
+void Tag_Hook(GameObject* character, uint32_t tagPressed);
+// The take-over hook of a vehicle.
+void TakeOver_Hook(GameObject* character);
+// The action-list step (flags 0: the plain step).
+void ActionList_Step(GameObject* character, uint32_t flags);
+// The engine sound at a share (0..1) of its range; the movement sound with
+// the deactivated state and the stick magnitude.
+void Char_EngineSound(GameObject* character, float share);
+void Char_MovementSound(GameObject* character, int32_t deactivated, float stick);
+// The game's drive-permission callback of a held vehicle (null: none set;
+// the answer is then no).
+extern bool (*Vehicle_DrivePermission)(GameObject* vehicle);
+
+struct CharActionInteractRecord {
+    bool pushStartAnswer;  // what Push_StartTest answers
+    int32_t engineCalls;
+    float engineShare;  // the last share
+    uint32_t actionListFlags;
+};
+extern CharActionInteractRecord CharActionInteract_Record;
+
+void CharActionInteractSeamsResetForTests();

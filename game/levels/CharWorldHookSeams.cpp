@@ -1,0 +1,63 @@
+#include "game/levels/CharWorldHookSeams.h"
+
+#include "game/characters/CharAbilityStandIns.h"
+
+constinit CharWorldHookRecord CharWorldHook_Record = {};
+
+#define CHARWORLDHOOK(name) \
+    void name(GameObject* character) { CharStandIn_Note(#name, character); }
+CHARWORLDHOOK(Collectables_CounterStep)
+CHARWORLDHOOK(Items_DropHook)
+CHARWORLDHOOK(Detonators_CharacterHook)
+CHARWORLDHOOK(Detonator_Use)
+CHARWORLDHOOK(Detonator_PickUp)
+CHARWORLDHOOK(SuperCarry_CarryStep)
+CHARWORLDHOOK(Carry_Hook)
+#undef CHARWORLDHOOK
+
+void Terrain_SurfaceStep(GameObject* character, uint32_t specialHeld, float) {
+    CharStandIn_Note("Terrain_SurfaceStep", character, specialHeld);
+}
+
+void Barrels_CharacterHook(GameObject* character, uint32_t specialPressed) {
+    CharStandIn_Note("Barrels_CharacterHook", character, specialPressed);
+}
+
+void Level_CharacterStep(GameObject* character, int32_t) {
+    CharStandIn_Note("Level_CharacterStep", character);
+}
+
+bool RailCars_LevelHasList() { return CharWorldHook_Record.railCarList; }
+
+uint32_t* RailCars_EntryFlags(GameObject*) { return CharWorldHook_Record.railCarEntry; }
+
+bool RailCars_IsFirstPlayer(const GameObject*) { return CharWorldHook_Record.firstPlayer; }
+
+void GameRules_CharacterHook(GameObject* character, int32_t, uint32_t buttons) {
+    CharStandIn_Note("GameRules_CharacterHook", character, buttons);
+}
+
+void Items_CharacterStep(GameObject* character, int32_t, uint32_t actionPressed,
+                         uint32_t specialPressed) {
+    CharStandIn_Note("Items_CharacterStep", character, actionPressed | specialPressed);
+}
+
+uint32_t Char_BoltTypeFlags(const GameObject*) { return CharWorldHook_Record.boltTypeFlags; }
+
+bool Shoot_Routine(GameObject* character, uint32_t actionPressed, uint32_t specialPressed,
+                   int32_t) {
+    CharStandIn_Note("Shoot_Routine", character, actionPressed | specialPressed);
+    return CharWorldHook_Record.shootFired;
+}
+
+void Bolt_Fire(GameObject* character, uint32_t pressed, uint32_t held, float, float) {
+    ++CharWorldHook_Record.boltFireCalls;
+    CharWorldHook_Record.boltFirePressed = pressed;
+    CharStandIn_Note("Bolt_Fire", character, pressed | held);
+}
+
+bool Char_HoldsBoomerang(const GameObject*) { return CharWorldHook_Record.holdsBoomerang; }
+
+uint32_t Char_HangObjectFlags(const GameObject*) { return CharWorldHook_Record.hangObjectFlags; }
+
+void CharWorldHookSeamsResetForTests() { CharWorldHook_Record = CharWorldHookRecord{}; }
