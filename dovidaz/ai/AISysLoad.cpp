@@ -18,8 +18,8 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
 #include "dovidaz/ai/AILoadSeams.h"
-#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
@@ -675,11 +675,7 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
         }
     }
 
-    // 7. The level scripts, kept below the archive image.
-    if (haveScriptFolder)
-        AIScript_LoadLevel(image, scriptFolder, cursor, usableEnd, sys);
-
-    // 8. The first graph is the current one.
+    // 7. The first graph is the current one.
     if (AIGraphTable* table = sys->graphData)
         if (table->count > 0 && table->graphs && table->graphs[0] &&
             table->current != table->graphs[0])
@@ -693,6 +689,11 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
         for (int32_t i = 0; i < table->count; ++i)
             AIPath_ComputeBounds(sys->paths.paths[i]);
     }
+
+    // 8. The level scripts, kept below the archive image. They come after
+    // the paths: a script naming a route node looks it up while compiling.
+    if (haveScriptFolder)
+        AIScript_LoadLevel(image, scriptFolder, cursor, usableEnd, sys);
 
     // 9. Every area knows its AI system.
     AISysLoadRead r{sys, manager, 0, false};

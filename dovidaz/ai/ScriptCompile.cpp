@@ -10,10 +10,8 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
-#include "davade/qofile/qoexpr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qopakdir.h"
-#include "dovidaz/ai/AIPlugs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -59,8 +57,6 @@ constinit int32_t g_scCompIncludeCount = 0;
 constinit const void* g_scCompIncludeArchive = nullptr;
 constinit char g_scCompIncludeFolder[kScCompPathSize] = {};
 constinit bool g_scCompIncludeFolderTooLong = false;
-// Set by the compile-time symbol callback while an expression is evaluated.
-constinit bool g_scCompUnresolved = false;
 
 // One warning per file and kind.
 bool ScCompFirstWarning(uint8_t bit) {
@@ -127,20 +123,6 @@ QoFPar* ScCompOpen(const char* name, const void* archive, const char* folder, bo
 // ---------------------------------------------------------------------------
 // Condition lines
 
-// The compile-time symbol callback: only the game's hook answers; the last
-// symbol decides whether the expression counts as resolved.
-void ScCompResolveSymbol(const char* name, float* floatOut, int32_t* intOut) {
-    g_scCompUnresolved = true;
-    float value = 0.0f;
-    if (AIHost_ResolveSymbol && AIHost_ResolveSymbol(nullptr, nullptr, name, &value)) {
-        if (floatOut)
-            *floatOut = value;
-        else if (intOut)
-            *intOut = int32_t(value);
-        g_scCompUnresolved = false;
-    }
-}
-
 // The next expression slot of the block, none past kAIScriptExprSlots.
 uint8_t ScCompSlot(int32_t* x) {
     if (*x >= kAIScriptExprSlots)
@@ -173,9 +155,10 @@ bool ScCompValue(AIScriptCondition* line, const char* v, int32_t* x) {
             return true;
         }
     }
-    g_scCompUnresolved = false;
-    const float result = QoEvalFloatWith(v, ScCompResolveSymbol);
-    if (!g_scCompUnresolved) {
+    // Resolved now when only the game's hook answers its symbols.
+    bool resolved = false;
+    const float result = AIScript_EvalLoadTime(v, &resolved);
+    if (resolved) {
         line->value = result;
         return true;
     }
@@ -729,5 +712,4 @@ void AIScriptCompileResetForTests() {
     g_scCompIncludeArchive = nullptr;
     g_scCompIncludeFolder[0] = '\0';
     g_scCompIncludeFolderTooLong = false;
-    g_scCompUnresolved = false;
 }

@@ -150,6 +150,7 @@ void Activate_place(GameObject* ch, const QoVec& point, uint16_t heading) {
     Char_SnapToGround(ch, option, 1);
     const QoVec placed = ch->pos;
     Char_Warp(ch, &placed);
+    ch->ai.targetPoint = placed;  // standing until a command moves it
     if (Character* body = ch->body) {
         const QoMtx& old = body->GetMatrix();
         QoMtx m;

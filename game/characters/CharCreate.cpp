@@ -491,6 +491,8 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
         ch->vel = ch->pushVelocity = QoVec{};
         Char_ProbeGround(ch);
         Char_SnapToGround(ch, 0, 1);
+        // An AI character stands where it is put until a command moves it.
+        ch->ai.targetPoint = ch->pos;
     }
     Lighting_UpdateCharacter(ch);
     return ch;

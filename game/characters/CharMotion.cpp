@@ -6,6 +6,7 @@
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimTable.h"
@@ -922,6 +923,7 @@ void MotionLate(GameObject* ch, const MotionEntry& entry) {
     Char_LateBehaviour(ch);
     if (ch->type && ch->type->handler)
         ch->type->handler(ch);
+    Char_PostActionStep(ch);
     Char_LateControl(ch);
     if (!leap::Kind(ch, leap::kKindCannotBigJump) &&
         !(ch->contactFlags & kCharContactNoSurfaceEffects))

@@ -719,6 +719,34 @@ TEST_F(Ai2ReadTest, WithoutAFileTheRecordHasNoFileData) {
     EXPECT_EQ(sys->creatureCount, 2);
 }
 
+// The level's routes are in place before its scripts compile: a condition
+// naming a route node is prepared against the current route.
+TEST_F(Ai2ReadTest, ScriptsCompileAfterTheRoutesAreSet) {
+    static const AIPath* s_seen = nullptr;
+    static int32_t s_calls = 0;
+    s_seen = nullptr;
+    s_calls = 0;
+    static const AIScriptConditionDef kTable[] = {
+        {"RouteSeen", nullptr,
+         [](AISys* sys, const char*, AIScript*) {
+             ++s_calls;
+             s_seen = sys ? sys->paths.levelPath : nullptr;
+             return AIScriptArg{};
+         }},
+        {nullptr, nullptr, nullptr},
+    };
+    AIScript_RegisterGameConditions(kTable);
+    PutLoose(Ai2ReadTestFile(23));
+    Put("levels/yard/ai/script.txt", ScriptText("watch\n"));
+    Put("levels/yard/ai/watch.scp",
+        ScriptText("STATE Watch\n{\n CONDITIONS\n {\n  IF RouteSeen Gate > 0\n }\n}\n"));
+    AISys* sys = Load();
+    ASSERT_NE(sys, nullptr);
+    ASSERT_NE(sys->graphData, nullptr);
+    EXPECT_EQ(s_calls, 1);
+    EXPECT_EQ(s_seen, sys->graphData->graphs[0]);
+}
+
 // The archive: read only with the pak switch on; its member first, the
 // loose file when it lacks the member or is no whole archive; the image
 // high in the arena without moving the cursor or the end, and the scripts

@@ -360,6 +360,9 @@ TEST_F(CharPlaceTest, ActivatesTurnsAndPlacesTheNamedCharacter) {
     EXPECT_EQ(c->vel.x, 0.0f);
     EXPECT_EQ(c->pushVelocity.x, 0.0f);
     EXPECT_NEAR(c->pos.y, 1.0f, 0.2f);  // snapped onto the floor
+    // The AI target is the placed point: the character stands there.
+    EXPECT_EQ(c->ai.targetPoint.x, 2.0f);
+    EXPECT_EQ(c->ai.targetPoint.z, 3.0f);
     EXPECT_EQ(CharEffectSeams_Record.lightings, 1);
 }
 

@@ -744,6 +744,24 @@ TEST_F(CharMotionTest, EarlyExitsStillRunTheEnd) {
     Char_UpdateMovement(nullptr);
 }
 
+// The step after the type's action handler: the tag flag and the pending
+// anim request last one frame; a taken-over character's step ends before it.
+TEST_F(CharMotionTest, TheActionHandlerIsFollowedByThePostActionStep) {
+    for (const bool takenOver : {false, true}) {
+        SCOPED_TRACE(takenOver);
+        GameObject* c = Standing(takenOver ? 6.0f : 3.0f);
+        if (takenOver) {
+            c->rider = Standing(9.0f);
+            Enter(c, CharContextId_BeenTakenOver);
+        }
+        c->actionTagFlag = 1;
+        c->anim2.requestedAnim = 5;
+        Char_UpdateMovement(c);
+        EXPECT_EQ(c->actionTagFlag, takenOver ? 1 : 0);
+        EXPECT_EQ(c->anim2.requestedAnim, takenOver ? 5 : -1);
+    }
+}
+
 TEST_F(CharMotionTest, APuppetEndsTheStepUnlessItKeepsItsByteAndAVehicleStepsTwice) {
     struct Case {
         uint8_t byte3;
