@@ -756,7 +756,9 @@ TEST_F(CharMotionTest, TheActionHandlerIsFollowedByThePostActionStep) {
         }
         c->actionTagFlag = 1;
         c->anim2.requestedAnim = 5;
+        CharLateSeamsResetForTests();
         Char_UpdateMovement(c);
+        EXPECT_EQ(CharLate_Record.lateControlCalls, takenOver ? 0 : 1);
         EXPECT_EQ(c->actionTagFlag, takenOver ? 1 : 0);
         EXPECT_EQ(c->anim2.requestedAnim, takenOver ? 5 : -1);
     }
