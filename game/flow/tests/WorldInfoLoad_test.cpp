@@ -30,6 +30,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/CollisionCallBack.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
@@ -40,6 +41,7 @@
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
+#include "physics/collision/pholmsettings.h"
 #include "physics/dynamics/pholmworld.h"
 
 #include <algorithm>
@@ -172,6 +174,8 @@ TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
     EXPECT_EQ(Levels_Loading, -1);
     EXPECT_TRUE(BufferReturned());
     EXPECT_FLOAT_EQ(physics.GetGravity(), -5.0f);
+    // The load hands the physics its contact handler.
+    EXPECT_EQ(g_pholmSettings.callBacks, &Game_CollisionCallBack);
     EXPECT_FLOAT_EQ(Game_InteractReachSq, 5.76f);
     EXPECT_FLOAT_EQ(Game_InteractReachSq2, 11.52f);
     EXPECT_EQ(world.levelTextLength, 0);
@@ -307,6 +311,8 @@ TEST_F(WorldInfoLoadTest, AnAbortAtEveryTestPointLeavesTheWorldReset) {
         EXPECT_EQ(g_levelEditor.sceneCount, 0);
         EXPECT_EQ(QoSeamCalls("Level_FinalAfterLoad"), point == 57 ? 1 : 0);
         EXPECT_EQ(QoSeamCalls("LevelText_UseArchive"), point >= 5 ? 1 : 0);
+        // An aborted load installs no contact handler.
+        EXPECT_EQ(g_pholmSettings.callBacks, nullptr);
     }
     Levels_SetAbort(0);
 }

@@ -200,8 +200,18 @@ TEST_F(CollisionCallBackTest, TheStatueBossRagDollHitsWithItsStrikeBitHeldForThe
     EXPECT_EQ(bossCharacter.charFlags, kCharFlagBossStrike);
     EXPECT_EQ(CharAction_Record.hits, 2);
 
-    // A warm statue, a boss that is not the statue, or one without a
-    // character hits nobody.
+    // A body that is no rag doll, a warm statue, a boss that is not the
+    // statue, or one without a character hits nobody; nor does a rag doll
+    // without a current boss or without a boss manager.
+    body->ownerController = nullptr;
+    Touch(body);
+    body->ownerController = &doll;
+    manager.currentBoss = nullptr;
+    Touch(body);
+    manager.currentBoss = &boss;
+    Game_BossManager = nullptr;
+    Touch(body);
+    Game_BossManager = &manager;
     boss.hotColdState = 1;
     Touch(body);
     boss.hotColdState = 0;
@@ -249,15 +259,32 @@ TEST_F(CollisionCallBackTest, ContactsGoToTheVehicleFirstElseToTheBossOfARagDoll
     EXPECT_EQ(VehicleContacts_Record.lastCharacter, &driver);
     EXPECT_EQ(BossSeams_Record.collisions, 1);
 
-    // The other entity must be of motion kind 1; without a boss nothing.
+    // Both entities of vehicles: each vehicle hears, the first one first.
+    GameObject secondDriver = {};
+    poVehicle secondVehicle;
+    secondVehicle.character = &secondDriver;
+    dollBody.ownerController = &secondVehicle;
+    Game_CollisionCallBack.Contacts(&pair, &list);
+    EXPECT_EQ(VehicleContacts_Record.calls, 3);
+    EXPECT_EQ(VehicleContacts_Record.lastCharacter, &secondDriver);
+    EXPECT_EQ(BossSeams_Record.collisions, 1);
+    dollBody.ownerController = &doll;
+
+    // A vehicle manager with no vehicle in the pair lets the rag doll's
+    // contacts through to the boss.
     other.ownerController = nullptr;
+    Game_CollisionCallBack.Contacts(&pair, &list);
+    EXPECT_EQ(VehicleContacts_Record.calls, 3);
+    EXPECT_EQ(BossSeams_Record.collisions, 2);
+
+    // The other entity must be of motion kind 1; without a boss nothing.
     other.SetLayer(kPholmLayerDynamic);
     Game_CollisionCallBack.Contacts(&pair, &list);
-    EXPECT_EQ(BossSeams_Record.collisions, 1);
+    EXPECT_EQ(BossSeams_Record.collisions, 2);
     other.SetLayer(kPholmLayerStatic);
     manager.currentBoss = nullptr;
     Game_CollisionCallBack.Contacts(&pair, &list);
-    EXPECT_EQ(BossSeams_Record.collisions, 1);
+    EXPECT_EQ(BossSeams_Record.collisions, 2);
 }
 
 TEST_F(CollisionCallBackTest, EverythingElsePassesAndTheVehicleTestsReadTheController) {
