@@ -13,6 +13,7 @@
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/levels/CharWorldHookSeams.h"
 
@@ -353,6 +354,15 @@ TEST_F(CharActionHandlersTest, TheBoltTypeDecidesHowTheCharacterShoots) {
         EXPECT_EQ(CharWorldHook_Record.boltFirePressed, c.fires ? kCharSpecialButton : 0u)
             << c.name;
     }
+    // The shoot routine may aim unless the character never aims.
+    CharWorldHookSeamsResetForTests();
+    ch->ctx.contextId = int16_t(none);
+    for (const bool noAim : {false, true, false}) {
+        ch->aimFlags = noAim ? uint32_t(kCharAimNoAim) : 0u;
+        CharWorldHook_Record.shootAimAllowed = -1;
+        Run(CharAction_Default);
+        EXPECT_EQ(CharWorldHook_Record.shootAimAllowed, noAim ? 0 : 1) << noAim;
+    }
 }
 
 // ---- Hover, hum, engine share ----
@@ -448,20 +458,24 @@ TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
 TEST_F(CharActionHandlersTest, TheEngineSoundFollowsTheDriversShare) {
     const struct {
         const char* name;
-        bool player, engineSound, deactivated;
+        bool player, moveOnly, deactivated;
         float runSpeed, speedFraction, groundSpeed, aiX, aiZ;
         float share;
     } cases[] = {
         {"player", true, false, false, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.6f},
         {"AI driver", false, false, false, 4.0f, -0.6f, 3.0f, 1.2f, 1.6f, 0.5f},
         {"sfx_engine", true, true, false, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.75f},
+        {"sfx_engine, AI driver", false, true, false, 4.0f, -0.6f, 3.0f, 1.2f, 1.6f, 0.75f},
         {"deactivated", true, false, true, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.0f},
         {"run speed 0", false, false, false, 0.0f, 0.0f, 3.0f, 1.2f, 1.6f, 0.0f},
         {"sfx_engine, run speed 0", true, true, false, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f},
     };
+    // Every case has an engine sample: the flag, not the sample, picks the
+    // ground speed.
+    kit.data.sounds[kCharSoundEngine] = 7;
     for (const auto& c : cases) {
         kit.data.runSpeed = c.runSpeed;
-        kit.data.sounds[kCharSoundEngine] = int16_t(c.engineSound ? 7 : -1);
+        kit.data.flagWords[2] = c.moveOnly ? 0x20u : 0u;
         ch->charFlags = c.player ? ch->charFlags | kCharFlagPlayerControlled
                                  : ch->charFlags & ~kCharFlagPlayerControlled;
         ch->ctx.contextId = int16_t(c.deactivated ? CharContextId_Deactivated : kCharContextNone);
