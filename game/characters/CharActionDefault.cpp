@@ -13,6 +13,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
+#include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/CharWorldHookSeams.h"
@@ -213,7 +214,9 @@ void CharDef_shoot(GameObject* ch, const CharActionPad& in) {
     const uint32_t bolt = Char_BoltTypeFlags(ch);
     if (!(bolt & kBoltTypeFires) || leap::In(ch, CharContextId_ShootTargetting) ||
         (!leap::IsPlayer(ch) && ch->shooterMode != 9)) {
-        if (!Shoot_Routine(ch, in.actionPressed, in.specialPressed, 1) && Char_HoldsBoomerang(ch))
+        const int32_t aimAllowed = (ch->aimFlags & kCharAimNoAim) ? 0 : 1;
+        if (!Shoot_Routine(ch, in.actionPressed, in.specialPressed, aimAllowed) &&
+            Char_HoldsBoomerang(ch))
             Boomerang_Update(ch);
         return;
     }

@@ -32,6 +32,7 @@ constexpr uint32_t kCharActF1UseSpecial = 1u << 1;        // "use_special"
 constexpr uint32_t kCharActF1NoShoot = 1u << 14;          // "no_shoot"
 constexpr uint32_t kCharActF2HasGrapple = 1u << 7;        // "has_grapple"
 constexpr uint32_t kCharActF3WheelBase = 0x100;           // the bit "wheel_base" clears
+constexpr uint32_t kCharActF3EngineMoveOnly = 1u << 5;    // "sfx_engine" ... "move_only"
 constexpr uint32_t kCharActF4UsePilotSkill = 1u << 31;    // "use_pilot_skill"
 constexpr uint32_t kCharActF5PilotShoot = 1u << 0;        // "pilot_skill_shoot"
 
@@ -105,8 +106,9 @@ void CharAct_vehicleShoot(GameObject* ch, const CharActionPad& in) {
 
 // Step 9 of the vehicle: the engine sound's share.
 float CharAct_engineShare(const GameObject* ch) {
-    const CharTypeData& d = leap::D(ch);
-    if (d.sounds[kCharSoundEngine] != -1)
+    // The flag "sfx_engine" sets: an engine heard only while the vehicle
+    // moves follows its ground speed.
+    if (leap::D(ch).flagWords[2] & kCharActF3EngineMoveOnly)
         return CharAction_RunShare(ch, ch->speedXZ);
     if (leap::In(ch, CharContextId_Deactivated))
         return 0.0f;

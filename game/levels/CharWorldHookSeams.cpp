@@ -45,7 +45,8 @@ void Items_CharacterStep(GameObject* character, int32_t, uint32_t actionPressed,
 uint32_t Char_BoltTypeFlags(const GameObject*) { return CharWorldHook_Record.boltTypeFlags; }
 
 bool Shoot_Routine(GameObject* character, uint32_t actionPressed, uint32_t specialPressed,
-                   int32_t) {
+                   int32_t aimAllowed) {
+    CharWorldHook_Record.shootAimAllowed = aimAllowed;
     CharStandIn_Note("Shoot_Routine", character, actionPressed | specialPressed);
     return CharWorldHook_Record.shootFired;
 }

@@ -67,6 +67,7 @@ struct CharWorldHookRecord {
     bool firstPlayer;          // RailCars_IsFirstPlayer
     uint32_t boltTypeFlags;    // Char_BoltTypeFlags
     bool shootFired;           // Shoot_Routine
+    int32_t shootAimAllowed;   // the aim permission Shoot_Routine was last handed
     bool holdsBoomerang;       // Char_HoldsBoomerang
     uint32_t hangObjectFlags;  // Char_HangObjectFlags
     int32_t boltFireCalls;

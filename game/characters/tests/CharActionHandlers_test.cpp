@@ -13,6 +13,7 @@
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/levels/CharWorldHookSeams.h"
 
@@ -353,6 +354,40 @@ TEST_F(CharActionHandlersTest, TheBoltTypeDecidesHowTheCharacterShoots) {
         EXPECT_EQ(CharWorldHook_Record.boltFirePressed, c.fires ? kCharSpecialButton : 0u)
             << c.name;
     }
+    // The shoot routine may aim unless the character never aims.
+    CharWorldHookSeamsResetForTests();
+    ch->ctx.contextId = int16_t(none);
+    for (const bool noAim : {false, true, false}) {
+        ch->aimFlags = noAim ? uint32_t(kCharAimNoAim) : 0u;
+        CharWorldHook_Record.shootAimAllowed = -1;
+        Run(CharAction_Default);
+        EXPECT_EQ(CharWorldHook_Record.shootAimAllowed, noAim ? 0 : 1) << noAim;
+    }
+}
+
+TEST_F(CharActionHandlersTest, ACannonFiresOnItsFrameFlagWithThePressItsBoltTypeTakes) {
+    const uint32_t a = kCharActionButton, sp = kCharSpecialButton;
+    const struct {
+        const char* name;
+        uint32_t frameFlags, bolt, pressed;
+        int32_t fires;
+        uint32_t firedWith;
+    } cases[] = {
+        {"not on its frame", 0, kBoltTypeFires, a | sp, 0, 0},
+        {"plain bolt: the action alone", 0x200, kBoltTypeFires, a | sp, 1, a},
+        {"plain bolt, special only", 0x200, kBoltTypeFires, sp, 1, 0},
+        {"self-firing: the special", 0x200, kBoltTypeFires | kBoltTypeSelfFiring, sp, 1, sp},
+        {"auto: the action", 0x200, kBoltTypeFires | kBoltTypeAuto, a, 1, a},
+    };
+    for (const auto& c : cases) {
+        CharWorldHookSeamsResetForTests();
+        CharWorldHook_Record.boltTypeFlags = c.bolt;
+        ch->frameFlags = c.frameFlags;
+        pad.pressed = c.pressed;
+        CharAction_Cannon(ch);
+        EXPECT_EQ(CharWorldHook_Record.boltFireCalls, c.fires) << c.name;
+        EXPECT_EQ(CharWorldHook_Record.boltFirePressed, c.firedWith) << c.name;
+    }
 }
 
 // ---- Hover, hum, engine share ----
@@ -448,20 +483,24 @@ TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
 TEST_F(CharActionHandlersTest, TheEngineSoundFollowsTheDriversShare) {
     const struct {
         const char* name;
-        bool player, engineSound, deactivated;
+        bool player, moveOnly, deactivated;
         float runSpeed, speedFraction, groundSpeed, aiX, aiZ;
         float share;
     } cases[] = {
         {"player", true, false, false, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.6f},
         {"AI driver", false, false, false, 4.0f, -0.6f, 3.0f, 1.2f, 1.6f, 0.5f},
         {"sfx_engine", true, true, false, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.75f},
+        {"sfx_engine, AI driver", false, true, false, 4.0f, -0.6f, 3.0f, 1.2f, 1.6f, 0.75f},
         {"deactivated", true, false, true, 4.0f, -0.6f, 3.0f, 0.0f, 0.0f, 0.0f},
         {"run speed 0", false, false, false, 0.0f, 0.0f, 3.0f, 1.2f, 1.6f, 0.0f},
         {"sfx_engine, run speed 0", true, true, false, 0.0f, 0.0f, 3.0f, 0.0f, 0.0f, 0.0f},
     };
+    // Every case has an engine sample: the flag, not the sample, picks the
+    // ground speed.
+    kit.data.sounds[kCharSoundEngine] = 7;
     for (const auto& c : cases) {
         kit.data.runSpeed = c.runSpeed;
-        kit.data.sounds[kCharSoundEngine] = int16_t(c.engineSound ? 7 : -1);
+        kit.data.flagWords[2] = c.moveOnly ? 0x20u : 0u;
         ch->charFlags = c.player ? ch->charFlags | kCharFlagPlayerControlled
                                  : ch->charFlags & ~kCharFlagPlayerControlled;
         ch->ctx.contextId = int16_t(c.deactivated ? CharContextId_Deactivated : kCharContextNone);
@@ -531,6 +570,44 @@ TEST_F(CharActionHandlersTest, AHeldVehicleWaitsForTheDrivePermission) {
     EXPECT_EQ(Run(CharAction_Vehicle), Names{"DropInOut_Update"});
     Vehicle_DrivePermission = [](GameObject*) { return true; };
     EXPECT_GT(Run(CharAction_Vehicle).size(), 1u);
+}
+
+TEST_F(CharActionHandlersTest, AVehicleShootsOnlyWhenItsTypeAndItsPilotAllowIt) {
+    constexpr uint32_t kCanFire = 1u << 28, kUseSpecial = 1u << 1, kNoShoot = 1u << 14;
+    constexpr uint32_t kUsePilotSkill = 1u << 31, kPilotShoot = 1u << 0;
+    CharTypeData pilotData = {};
+    CharTypeInfo pilotType = {};
+    pilotType.gameData = &pilotData;
+    GameObject* pilot = kit.Creature(1, 0.0f, 0.0f);
+    const struct {
+        const char* name;
+        uint32_t kind, word1, word4;
+        bool partner, pilotShoots;
+        int32_t fires, detonators;
+    } cases[] = {
+        {"cannot fire", 0, 0, 0, false, false, 0, 0},
+        {"fires its bolt", kCanFire, 0, 0, false, false, 1, 0},
+        {"no_shoot", kCanFire, kNoShoot, 0, false, false, 0, 0},
+        {"use_special", kCanFire, kUseSpecial, 0, false, false, 0, 1},
+        {"pilot skill, no partner", kCanFire, 0, kUsePilotSkill, false, false, 1, 0},
+        {"pilot cannot shoot", kCanFire, 0, kUsePilotSkill, true, false, 0, 0},
+        {"pilot shoots", kCanFire, 0, kUsePilotSkill, true, true, 1, 0},
+        {"partner without pilot skill", kCanFire, 0, 0, true, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        CharWorldHookSeamsResetForTests();
+        kit.type.kindFlags = kCharTypeKindVehicle | c.kind;
+        kit.data.flagWords[0] = c.word1;
+        kit.data.flagWords[3] = c.word4;
+        pilotData.flagWords[4] = c.pilotShoots ? kPilotShoot : 0u;
+        pilot->type = &pilotType;
+        ch->partner = c.partner ? pilot : nullptr;
+        Run(CharAction_Vehicle);
+        EXPECT_EQ(CharWorldHook_Record.boltFireCalls, c.fires) << c.name;
+        EXPECT_EQ(QoSeamCalls("Detonator_Use"), c.detonators) << c.name;
+    }
+    ch->partner = nullptr;
+    pilot->type = &kit.type;
 }
 
 TEST_F(CharActionHandlersTest, TheHornIsHeardByTheDrivingPlayerOnly) {
