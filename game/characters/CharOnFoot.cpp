@@ -2,6 +2,7 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -21,6 +22,8 @@
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/levels/GameConfig.h"
+#include "game/levels/leveldata.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -38,6 +41,7 @@ constexpr uint32_t kOnFootF2HoverWings = 1u << 8;  // flag word 2: "hover_wings"
 constexpr uint32_t kOnFootF2GrabberControl = 1u << 27;  // flag word 2: "grabber_control"
 constexpr uint32_t kOnFootF2FloatHigh = 1u << 28;       // flag word 2: "float_high"
 constexpr uint32_t kOnFootF3ShootCircle = 1u << 23;     // flag word 3: "shoot_turning_circle"
+constexpr uint32_t kOnFootF4SideView = 1u << 10;        // flag word 4: "side_view"
 constexpr uint32_t kOnFootKindVehicle = 0x2000;
 
 // Row flags of the character-state table.
@@ -448,6 +452,10 @@ bool OnFoot_animDriven(OnFootFrame& f) {
         return false;
     if (Char_IsInGuardPose(ch) && Combo_ApproachSpeed(ch))
         return true;
+    // A punch without sideways speed moves forward at least the fight minimum.
+    const float least = GameRules.fightMinSpeed;
+    if (OnFoot_in(ch, CharContextId_Punch) && least > 0.0f && x == 0.0f && z < least)
+        z = least;
     const int32_t end = CharAnim_GetStopFrame(ch->model, f.anim);
     if (end > 1 && ch->anim.frame > float(end)) {
         OnFoot_rootRunOut(f);
@@ -542,15 +550,19 @@ int32_t OnFoot_wantedVelocity(OnFootFrame& f, float* rates) {
 bool OnFoot_vertical(OnFootFrame& f, float* rates) {
     GameObject* ch = f.ch;
     const float accel = f.data ? f.data->acceleration : 0.0f;
-    const bool liftHover = f.data && (f.data->flagWords[0] & kCharTypeLiftHover);
-    if (f.builderMode && f.editing) {
+    const bool liftOn = GameRules.builderLiftHoverLift != 0;
+    const bool jumpHeld = f.pad && (f.pad->held & kPadInputJump);
+    // With the lift switched off a held jump button neither lifts nor sinks.
+    const bool liftHover =
+        f.data && (f.data->flagWords[0] & kCharTypeLiftHover) && (liftOn || !jumpHeld);
+    if (f.builderMode && f.editing && liftOn) {
         ch->wantedVel.y = 0.0f;
         rates[1] = 3.0f;
         return true;
     }
     if (liftHover) {
         const float lift = 0.7f * f.runSpeed;
-        if (f.pad && (f.pad->held & kPadInputJump)) {
+        if (jumpHeld) {
             ch->wantedVel.y = lift;
         } else {
             ch->wantedVel.y = -lift;
@@ -693,14 +705,13 @@ void OnFoot_sideViewMove(OnFootFrame& f) {
     const float mag = f.pad ? f.pad->stickMag : 0.0f;
     const float s = OnFoot_ratio(mag, f.runSpeed) * f.runSpeed;
     const uint16_t angle = f.pad ? f.pad->stickAngle : 0;
-    const float across = QoSinAng(angle) * s;
-    const float up = QoCosAng(angle) * s;
+    // The stick's right runs along the axis (against it when the camera
+    // looks from the other side), its up runs up.
+    const QoVec local = {QoSinAng(angle) * s, QoCosAng(angle) * s, 0.0f};
     const int32_t side = ch->gameCamera ? AngleDiff16(ch->gameCamera->yaw, ch->sideViewYaw) : 0;
-    const uint16_t axis = uint16_t(ch->sideViewYaw + (side < 0 ? -0x4000 : 0x4000));
-    ch->wantedVel.x = across * QoSinAng(axis);
-    ch->wantedVel.z = across * QoCosAng(axis);
-    ch->wantedVel.y = up;
-    const float rate = 2.5f;
+    QoVecRotateY(&ch->wantedVel, &local, uint16_t(ch->sideViewYaw + (side < 0 ? 0x4000 : -0x4000)));
+    const bool sideViewType = f.data && (f.data->flagWords[3] & kOnFootF4SideView);
+    const float rate = sideViewType ? f.data->acceleration : 2.5f;
     ch->vel.x = LerpFrameScaled(ch->vel.x, ch->wantedVel.x, rate);
     ch->vel.z = LerpFrameScaled(ch->vel.z, ch->wantedVel.z, rate);
     ch->vel.y = LerpFrameScaled(ch->vel.y, ch->wantedVel.y, rate);
@@ -727,8 +738,10 @@ void OnFoot_lean(OnFootFrame& f) {
     } else {
         ch->bankAngle = 0;
     }
+    const WorldInfo* world = WorldInfo_Current;
+    const bool vehicleArea = world && world->area && (world->area->flags & kAreaFlagVehicle);
     const bool playerArea =
-        (ch->charFlags & kCharFlagPlayerControlled) && banking2 > 0.0f && dt > 0.0f;
+        (ch->charFlags & kCharFlagPlayerControlled) && vehicleArea && banking2 > 0.0f && dt > 0.0f;
     ch->bank2Angle = playerArea ? ease(ch->bank2Angle, OnFoot_clampAngle(turn * banking2 / dt)) : 0;
     if (OnFoot_in(ch, CharContextId_Parachuting))
         return;
@@ -758,7 +771,7 @@ void CharControl_OnFoot(GameObject* ch) {
         OnFoot_write(f, leader->heading2);
         ch->vel = leader->vel;
         ch->speedFraction = leader->speedFraction;
-        ch->bankAngle = ch->tiltAngle = 0;
+        ch->bankAngle = ch->bank2Angle = ch->tiltAngle = 0;
         ch->lookYaw = ch->lookPitch = 0;
         return;
     }

@@ -24,6 +24,10 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/gameflow.h"
+#include "game/levels/GameConfig.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +98,8 @@ public:  // the table cases' setters reach the fixture
         PlayerSlotsResetForTests();
         QoSeamsResetForTests();
         GameCam_Main = GameCamera{};
+        GameConfigResetForTests();
+        WorldInfo_Current = nullptr;
         Arcade_On = 0;
         leap::ForgetAnimIds();
         GameFrameTime = 1.0f / 60.0f;
@@ -510,6 +516,13 @@ TEST_F(CharOnFootTest, TheVerticalChannelHoversFloatsOrKeepsItsSpeed) {
          4.0f, true},  // 2 (0 + 1 - 0.5) / 0.25
         {"sinking without ground", [](CharOnFootTest& t) { t.data.flagWords[0] = kLiftHover; },
          -0.7f * kOnFootRun, true},
+        {"the jump button with the lift switched off",
+         [](CharOnFootTest& t) {
+             t.data.flagWords[0] = kLiftHover;
+             t.pad.held = kPadInputJump;
+             GameRules.builderLiftHoverLift = 0;
+         },
+         0.0f, false},
         {"floating swimmer", [](CharOnFootTest& t) { t.Enter(CharContextId_Float); }, 0.0f, false},
         {"floating swimmer rising with the special button",
          [](CharOnFootTest& t) {
@@ -527,6 +540,7 @@ TEST_F(CharOnFootTest, TheVerticalChannelHoversFloatsOrKeepsItsSpeed) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         CharMotionSeamsResetForTests();
+        GameConfigResetForTests();
         data.flagWords[0] = 0;
         data.hoverHeight = 0.0f;
         pad.held = 0;
@@ -584,6 +598,61 @@ TEST_F(CharOnFootTest, LeansFollowTheTurnAndTheState) {
     }
 }
 
+// The second lean follows the turn only for a player in a vehicle area.
+TEST_F(CharOnFootTest, TheSecondLeanNeedsAPlayerInAVehicleArea) {
+    struct Case {
+        const char* what;
+        bool world;
+        uint32_t areaFlags;
+        bool player;
+        bool leans;
+    };
+    const Case cases[] = {
+        {"a player in a vehicle area", true, kAreaFlagVehicle, true, true},
+        {"another area", true, kAreaFlagBonus, true, false},
+        {"no level", false, 0, true, false},
+        {"not a player", true, kAreaFlagVehicle, false, false},
+    };
+    WorldInfo world = {};
+    AreaData area = {};
+    world.area = &area;
+    data.banking2 = 0.5f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        area.flags = k.areaFlags;
+        WorldInfo_Current = k.world ? &world : nullptr;
+        ch.charFlags =
+            kCharFlagInUse | kCharFlagActive | (k.player ? kCharFlagPlayerControlled : 0u);
+        ch.bank2Angle = 0;
+        ch.prevHeading = ch.heading = ch.heading2 = ch.targetHeading = 0;
+        Stick(0x4000);
+        Frame();
+        EXPECT_NEAR(int16_t(ch.bank2Angle), k.leans ? 32767 / 6 : 0, 1);
+    }
+    WorldInfo_Current = nullptr;
+}
+
+// In "Punch" an anim without sideways speed moves forward at least the
+// fight minimum.
+TEST_F(CharOnFootTest, APunchAnimMovesAtLeastTheFightMinimum) {
+    ShowRootAnim(0.1f);
+    Enter(CharContextId_Punch);
+    ch.heading = ch.heading2 = ch.targetHeading = 0;
+    Release();
+    for (float least : {0.0f, 0.3f, 0.05f}) {
+        SCOPED_TRACE(least);
+        GameRules.fightMinSpeed = least;
+        Frame();
+        EXPECT_NEAR(ch.wantedVel.z, least > 0.1f ? least : 0.1f, 1e-5f);
+        EXPECT_NEAR(ch.wantedVel.x, 0.0f, 1e-5f);
+    }
+    // Not in other states.
+    Enter(-1);
+    GameRules.fightMinSpeed = 0.3f;
+    Frame();
+    EXPECT_NEAR(ch.wantedVel.z, 0.1f, 1e-5f);
+}
+
 TEST_F(CharOnFootTest, ZipDownEndsOnTheGroundAndSideViewMovesInThePlane) {
     Enter(CharContextId_ZipDown);
     ch.onGround = 0;
@@ -601,6 +670,44 @@ TEST_F(CharOnFootTest, ZipDownEndsOnTheGroundAndSideViewMovesInThePlane) {
     EXPECT_NEAR(ch.wantedVel.y, kOnFootRun, 1e-4f);
     EXPECT_NEAR(ch.wantedVel.x, 0.0f, 1e-4f);
     EXPECT_NEAR(ch.wantedVel.z, 0.0f, 1e-4f);
+}
+
+// The stick's right runs along the side-view axis, the way the screen
+// shows it: against the axis when the camera looks from the other side. A
+// "side_view" type eases at its acceleration, others at 2.5.
+TEST_F(CharOnFootTest, SideViewMovesAlongTheAxisAsTheScreenShowsIt) {
+    constexpr uint32_t kSideViewType = 1u << 10;  // flag word 4
+    struct Case {
+        const char* what;
+        bool camera;
+        int32_t cameraYaw;
+        uint32_t flags4;
+        float x;  // the wanted x: the axis is +x
+        float rate;
+    };
+    const Case cases[] = {
+        {"camera on the positive side", true, 0, 0, kOnFootRun, 2.5f},
+        {"camera on the other side", true, 0x8000, 0, -kOnFootRun, 2.5f},
+        {"no camera", false, 0, 0, kOnFootRun, 2.5f},
+        {"a side-view type", true, 0, kSideViewType, kOnFootRun, 10.0f},
+    };
+    GameCamera camera = {};
+    CharControlShared_Record.sideViewAnswer = true;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        camera.yaw = k.cameraYaw;
+        ch.gameCamera = k.camera ? &camera : nullptr;
+        ch.sideViewYaw = 0x4000;
+        data.flagWords[3] = k.flags4;
+        ch.vel = {};
+        Stick(0x4000);  // right
+        Frame();
+        EXPECT_NEAR(ch.wantedVel.x, k.x, 1e-4f);
+        EXPECT_NEAR(ch.wantedVel.z, 0.0f, 1e-4f);
+        EXPECT_NEAR(ch.wantedVel.y, 0.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(ch.vel.x, LerpFrameScaled(0.0f, k.x, k.rate));
+    }
+    ch.gameCamera = nullptr;
 }
 
 // ---- Hooks, modes and edge cases ----------------------------------------------------------
@@ -664,12 +771,14 @@ TEST_F(CharOnFootTest, FollowModeCopiesTheLeaderOrStopsWithoutOne) {
     leader.heading2 = 0x2222;
     leader.vel = {5.0f, 0.0f, 0.0f};
     PlayerCharacters[0] = &leader;
-    ch.bankAngle = 100;
+    ch.bankAngle = ch.bank2Angle = ch.tiltAngle = 100;
     Frame();
     EXPECT_EQ(ch.heading2, 0x2222);
     EXPECT_EQ(ch.targetHeading, 0x2222);
     EXPECT_FLOAT_EQ(ch.vel.x, 5.0f);
     EXPECT_EQ(ch.bankAngle, 0);
+    EXPECT_EQ(ch.bank2Angle, 0);
+    EXPECT_EQ(ch.tiltAngle, 0);
 }
 
 TEST_F(CharOnFootTest, AThousandCallsAllocateNothing) {
