@@ -3,6 +3,7 @@
 #include "dovidaz/Framework/FadeBase.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 #include <cstring>
@@ -36,6 +37,17 @@ const ImposeBigMessage& ImposeLookUpBigMessage() {
         }
     }
     return m;
+}
+
+// A private copy of the object and its descendants, the top one a page of
+// its own that the GUI's lists do not hold: the state that owns it may
+// delete it without touching the GUI's page.
+GUIDrawObject* ImposeCopyTree(const GUIDrawObject* from, GUIDrawObject* parent) {
+    GUIDrawObject* copy = parent ? GUIDrawObject::Create(from->name, parent) : new GUIPage;
+    copy->CopyFrom(from);
+    for (const GUIDrawObject* child = from->firstChild; child; child = child->nextSibling)
+        ImposeCopyTree(child, copy);
+    return copy;
 }
 
 }  // namespace
@@ -206,8 +218,14 @@ ImposedState* FrameworkImpose::ImposePage(int32_t statePriority, const char* pag
         return nullptr;
     if (findExisting)
         return FindByPage(page);
+    // A private page is a copy of the found one: the found page belongs to
+    // the GUI (and to its page collection) and outlives the state.
+    if (ownsPage)
+        page = ImposeCopyTree(page, nullptr);
     auto* state = new ImposedStateGUIPage(statePriority, page, ownsPage);
     if (!state) {
+        if (ownsPage)
+            GUIDrawObject::Delete(page);
         QO_WARNING("FrameworkImpose::ImposePage: no memory for \"%s\"", pageName);
         return nullptr;
     }

@@ -125,7 +125,9 @@ public:
     ImposedState* FindByPage(GUIDrawObject* page);
     // Imposes the GUI page of that name: null when the GUI has none; with
     // findExisting the state already showing it (or null); otherwise a new
-    // page state is pushed, stored in *handle and told its handle.
+    // page state is pushed, stored in *handle and told its handle. With
+    // ownsPage the state shows a private copy of the page (its descendants
+    // copied too) and deletes it when it ends; the GUI's page stays.
     ImposedState* ImposePage(int32_t statePriority, const char* pageName, bool ownsPage,
                              bool findExisting, ImposedState** handle);
 

@@ -394,7 +394,7 @@ void AIScript_RefreshExpressions(AIScriptCondition* from, int32_t mode, AIScript
                                  AICreature* creature, AIScriptInst* instance);
 // A value text evaluated as the compiler does: symbols answered only by the
 // game's hook (no script, no creature), others counting 0. *resolved (when
-// given) tells whether the last symbol met was answered.
+// given) tells whether every symbol met was answered.
 float AIScript_EvalLoadTime(const char* text, bool* resolved);
 // The instance whose state changes are reported to the game (set by the
 // action "NotifyStateChange"), null none. Whoever frees that instance sets

@@ -128,18 +128,20 @@ void ScriptEvalIntoSlot(AIScriptCondition* line, AIScriptExprBlock* block, AICre
     block->values[line->slot] = AIScript_EvalValue(creature, instance, line->expression);
 }
 
-// Whether the last load-time evaluation met a symbol the game's hook left
-// unanswered (only the last symbol decides).
+// Whether the load-time evaluation met a symbol the game's hook left
+// unanswered: any one such symbol leaves the text for run time (a frozen 0
+// in its place would be a wrong constant).
 bool s_scriptEvalUnresolved = false;
 
 // The load-time symbol callback: only the game's hook answers, without
 // script or creature; an unanswered symbol counts 0.
 void ScriptEvalLoadTimeSymbol(const char* name, float* floatOut, int32_t* intOut) {
     float value = 0.0f;
-    s_scriptEvalUnresolved =
+    const bool unresolved =
         AIHost_ResolveSymbol == nullptr || !AIHost_ResolveSymbol(nullptr, nullptr, name, &value);
-    if (s_scriptEvalUnresolved) {
+    if (unresolved) {
         value = 0.0f;
+        s_scriptEvalUnresolved = true;
     }
     if (floatOut != nullptr) {
         *floatOut = value;

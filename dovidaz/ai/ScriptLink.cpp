@@ -2,6 +2,7 @@
 // scripts aside, deriving and linking.
 #include "dovidaz/ai/AIScript.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/ai/AISys.h"
@@ -144,12 +145,31 @@ int32_t AIScript_ReadNewScriptList(const char (*names)[kAIScriptListNameSize], i
         return total;
     // One byte more than a name holds tells a name that is too long.
     char word[kAIScriptListNameSize + 1];
-    while (total < capacity && QoFParGetLine(reader)) {
+    bool warnedName = false;
+    bool warnedMany = false;
+    while (QoFParGetLine(reader)) {
         if (!QoFParCopyWord(reader, word, sizeof word))
             continue;
-        if (std::strlen(word) >= size_t(kAIScriptListNameSize) || !AIScript_IsPlainName(word) ||
-            ScriptLinkListed(out, total, word))
+        if (std::strlen(word) >= size_t(kAIScriptListNameSize) || !AIScript_IsPlainName(word)) {
+            if (!warnedName)
+                QO_WARNING(
+                    "AI scripts: \"%s\" in %s is no script name of at most %d "
+                    "characters; skipped",
+                    word, path, kAIScriptListNameSize - 1);
+            warnedName = true;
             continue;
+        }
+        if (ScriptLinkListed(out, total, word))
+            continue;
+        if (total >= capacity) {
+            if (!warnedMany)
+                QO_WARNING(
+                    "AI scripts: %s names more than %d scripts; \"%s\" and later "
+                    "ones dropped",
+                    path, capacity, word);
+            warnedMany = true;
+            continue;
+        }
         QoStrNCpy(out[total++], word, kAIScriptListNameSize);
     }
     QoFParClose(reader);

@@ -209,7 +209,7 @@ int32_t ScLoadNew(AISys* sys, int32_t n, const char* folder) {
     const int32_t first = sys->scriptNameCount;
     if (total <= first)
         return 0;
-    if (n > 0 && first + n - 1 >= total)
+    if (n > total - first)
         return 0;
     // The heap's cursor is never set back: scripts of an earlier reload may
     // still run.

@@ -211,16 +211,31 @@ TEST_F(Impose, PagesAreImposedByNameAndCloseWhenTheirTimelineEnds) {
     EXPECT_EQ(Holder().FindByPage(options), state);
     EXPECT_EQ(Holder().states.Count(), 1);
 
-    // A page of higher priority suspends it (hidden) until it goes.
+    // A page of higher priority suspends it (hidden) until it goes. A
+    // private page is a copy of the GUI's, descendants included; the copy
+    // goes with its state and the GUI's page stays.
     GUIDrawObject* owned = Page("Owned");
+    GUIDrawObject::Create("OwnedText", owned)->SetText("inside");
     ImposedState* ownedHandle = nullptr;
-    Holder().ImposePage(2, "Owned", true, false, &ownedHandle);
+    auto* ownedState = static_cast<ImposedStateGUIPage*>(
+        Holder().ImposePage(2, "Owned", true, false, &ownedHandle));
+    ASSERT_NE(ownedState, nullptr);
+    GUIDrawObject* copy = ownedState->page;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, owned);
+    EXPECT_STREQ(copy->name, "Owned");
+    GUIDrawObject* copiedText = GUIDrawObject::FindDescendant(copy, "OwnedText");
+    ASSERT_NE(copiedText, nullptr);
+    EXPECT_NE(copiedText, GUIDrawObject::FindDescendant(owned, "OwnedText"));
+    EXPECT_STREQ(copiedText->text, "inside");
     EXPECT_EQ(options->visibility & 1u, 0u);
-    EXPECT_EQ(g_guiState.currentPopupPage, owned);
-    owned->AdvanceTimeline(10.0f);
+    EXPECT_EQ(g_guiState.currentPopupPage, copy);
+    EXPECT_EQ(owned->visibility & 1u, 0u) << "the GUI's page is not the one shown";
+    copy->AdvanceTimeline(10.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(ownedHandle, nullptr);
-    EXPECT_EQ(GUIFindDrawObject("Owned"), nullptr) << "an owned page goes with its state";
+    EXPECT_EQ(GUIFindDrawObject("Owned"), owned) << "the GUI's page outlives the state";
+    EXPECT_NE(GUIFindDrawObject("OwnedText"), nullptr);
     EXPECT_EQ(Holder().current, state);
     EXPECT_EQ(g_guiState.currentPopupPage, options);
 

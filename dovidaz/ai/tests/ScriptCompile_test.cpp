@@ -230,8 +230,9 @@ TEST_F(ScriptCompileTest, ConditionLineForms) {
         {"IF OpponentRange Foo 3 7", "Foo", 0, 7.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known*2", "0", 0, 6.0f, 0, 0, nullptr, nullptr},
         {"IF KitValue 0 = Known+Later", "0", 0, 0.0f, E, 0, "Known+Later", nullptr},
-        // Only the last symbol decides: the unknown one counts 0.
-        {"IF KitValue 0 = Later+Known", "0", 0, 3.0f, 0, 0, nullptr, nullptr},
+        // An unknown symbol anywhere leaves the text for run time.
+        {"IF KitValue 0 = Later+Known", "0", 0, 0.0f, E, 0, "Later+Known", nullptr},
+        {"IF KitValue 0 = Rand*4+Known", "0", 0, 0.0f, E, 0, "Rand*4+Known", nullptr},
         {"IF KitValue 0 > 1 return", "0", 2, 1.0f, kAIScriptCondReturn, 0, nullptr, nullptr},
         {"IF KitValue 0 > 1 goto Base KeepBlockedMessages", "0", 2, 1.0f, kAIScriptCondKeepBlocked,
          0, nullptr, "Base"},

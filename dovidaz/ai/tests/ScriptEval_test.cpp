@@ -526,7 +526,7 @@ TEST_F(ScriptEvalTest, InlineValuesResolveNowOrAtTheTestInNoSlot) {
     };
     const LoadCase loads[] = {
         {"5", 5.0f, true},          {"Cnt*2", 10.0f, true},
-        {"Reach", 0.0f, false},     {"Reach+Cnt", 5.0f, true},  // the last symbol decides
+        {"Reach", 0.0f, false},     {"Reach+Cnt", 5.0f, false},  // any unknown symbol
         {"Cnt+Reach", 5.0f, false}, {nullptr, 0.0f, true},
     };
     for (const LoadCase& c : loads) {

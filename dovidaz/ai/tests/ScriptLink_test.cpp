@@ -3,6 +3,7 @@
 // of new scripts read from a folder, deriving one script from another and
 // linking references, return states and prepared arguments; the creature
 // placement of an index.
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/tests/qofile_fixture.h"
@@ -726,6 +727,7 @@ struct ScriptListFileTest : FileLayerTest {
         mk("ai");
     }
     void TearDown() override {
+        QoSetWarningHook(nullptr);
         QoFParResetForTests();
         FileLayerTest::TearDown();
     }
@@ -767,10 +769,21 @@ TEST_F(ScriptListFileTest, AppendsTheNewNamesThatAreSafeAndFit) {
         "c:drive.scp\n"
         "boss.scp\n"  // listed twice
         "cat.scp");
+    // Names that are no plain names of at most 23 characters: one warning
+    // for the file; names past the capacity: one more.
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    QoSetWarningHook([](const char* text) { warnings.emplace_back(text); });
     EXPECT_EQ(Read({"guard.scp", "dog.scp"}, "ai"),
               (Names{"guard.scp", "dog.scp", "boss.scp", "nineteen_characters.scp", "cat.scp"}));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("twenty_characters_x.scp"), std::string::npos);
     // Capacity bounds both the given names and the new ones.
+    warnings.clear();
     EXPECT_EQ(Read({"guard.scp", "dog.scp"}, "ai", 3), (Names{"guard.scp", "dog.scp", "boss.scp"}));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("\"nineteen_characters.scp\" and later"), std::string::npos);
+    EXPECT_NE(warnings[1].find("twenty_characters_x.scp"), std::string::npos);
     EXPECT_EQ(Read({"guard.scp", "dog.scp"}, "ai", 1), (Names{"guard.scp"}));
     EXPECT_EQ(Read({}, "ai", 0), (Names{}));
     EXPECT_EQ(Read({}, "AI", 2), (Names{"Guard.SCP", "boss.scp"}));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -335,6 +336,7 @@ TEST_F(ScriptReloadTest, NewScriptsReplaceTheirNamesakes) {
     put("level/fresh.scp", ScriptLoadOneState("Base", "fresh"));
     put("level/later.scp", ScriptLoadOneState("Base", "later"));
     EXPECT_EQ(AIScript_LoadNewScript(&sys, 5, "level"), 0);  // only four new
+    EXPECT_EQ(AIScript_LoadNewScript(&sys, INT32_MAX, "level"), 0);
     EXPECT_EQ(AIScript_LoadNewScript(&sys, 2, "level"), 1);  // "fresh"
     EXPECT_EQ(ScriptLoadNames(sys.levelScripts), "lvl fresh");
     g_scriptLoadWarnings.clear();
