@@ -36,8 +36,8 @@ std::string AIScriptBenchText(int32_t n) {
         text += std::string("STATE ") + states[s] + "\n{\n    CONDITIONS\n    {\n";
         text += "        IF NearestPlayerRange < Sight and\n";
         text += std::string("        IF Timer > Patience goto ") + states[(s + 3) % 5] + "\n";
-        text += std::string("        IF Random < 0.") + std::to_string(1 + (n + s) % 8) +
-                " goto " + states[(s + 1) % 5] + "\n";
+        text += std::string("        IF Random < 0.") + std::to_string(1 + (n + s) % 8) + " goto " +
+                states[(s + 1) % 5] + "\n";
         text += "    }\n    ACTIONS\n    {\n";
         text += "        DoMacro Settle\n        GoToNodeRandom\n        FollowPlayer\n";
         text += "    }\n}\n";
