@@ -15,10 +15,9 @@
 #include <cstring>
 #include <memory>
 
-#include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
-#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/CharTick.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
@@ -33,24 +32,6 @@ constexpr float kCharFrameBenchDt = 1.0f / 30.0f;
 
 int32_t CharFrameBenchCull(const QoVec* centre, float) { return centre->z < 0.0f ? 1 : 0; }
 
-// Ground probes find the floor's top (y = 0) under any point above it.
-struct CharFrameBenchGround final : WorldQueryBackend {
-    QoScene scene = {};
-    bool hit = false;
-    CharFrameBenchGround() { World_SetQueryBackend(this); }
-    ~CharFrameBenchGround() { World_SetQueryBackend(nullptr); }
-    QoScene* CollisionScene() override { return &scene; }
-    float ProbeFloorCeiling(const QoVec* p, float, float down, float, int32_t, int32_t,
-                            int32_t) override {
-        return (hit = p->y >= 0.0f && p->y <= down) ? 0.0f : kNoGroundHeight;
-    }
-    int32_t FloorSurface() override { return hit ? 0 : -1; }
-    float ProbeSlotHeight(int32_t slot) override {
-        return (slot == 1 && hit) ? 0.0f : kNoGroundHeight;
-    }
-    void SetEntityInWorld(Entity*, int32_t) override {}
-};
-
 struct CharFrameBenchLevel {
     CharFrameBenchLevel() {
         static constexpr float kBands[4] = {40.0f, 25.0f, 15.0f, 8.0f};
@@ -62,7 +43,7 @@ struct CharFrameBenchLevel {
         for (int32_t i = 0; i < kCharFrameBenchChars; ++i) {
             GameObject* c = scene.Add(0.0f, 0.0f);
             c->index = i & 63;  // indices stay below 64 as the allocator gives them
-            c->modeFlags |= 0x400;
+            c->modeFlags |= kModeFlagAiSetMember;
             c->onGround = 1;
             c->framesAlive = 255;
             c->loopSfx = -1;
@@ -101,7 +82,7 @@ struct CharFrameBenchLevel {
         frame = 0;
     }
 
-    CharFrameBenchGround ground;
+    CharMotionFloorBackend ground;
     CharMotionScene scene{4 * kCharFrameBenchChars + 16};
     WorldInfo world{};
     int32_t frame = 0;

@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "davade/qo3d/qoscene.h"
-#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/tests/charmotion_fixture.h"
@@ -30,30 +28,6 @@ namespace {
 constexpr int32_t kCharMotionBenchChars = 64;
 constexpr int32_t kCharMotionBenchFrames = 300;
 constexpr float kCharMotionBenchFrame = 1.0f / 30.0f;
-
-// The floor of the scene (top y = 0 everywhere) for the world query's
-// probes; the physics world itself takes the bodies in and out.
-struct CharMotionBenchFloor final : WorldQueryBackend {
-    CharMotionBenchFloor() { World_SetQueryBackend(this); }
-    ~CharMotionBenchFloor() { World_SetQueryBackend(nullptr); }
-    CharMotionBenchFloor(const CharMotionBenchFloor&) = delete;
-    CharMotionBenchFloor& operator=(const CharMotionBenchFloor&) = delete;
-
-    QoScene* CollisionScene() override { return &collision; }
-    float ProbeFloorCeiling(const QoVec* p, float, float downRange, float, int32_t, int32_t,
-                            int32_t) override {
-        found = p->y >= 0.0f && p->y <= downRange;
-        return found ? 0.0f : kNoGroundHeight;
-    }
-    int32_t FloorSurface() override { return found ? 0 : -1; }
-    float ProbeSlotHeight(int32_t slot) override {
-        return slot == 1 && found ? 0.0f : kNoGroundHeight;
-    }
-    void SetEntityInWorld(Entity*, int32_t) override {}
-
-    QoScene collision = {};
-    bool found = false;
-};
 
 struct CharMotionBench {
     CharMotionBench() : scene(new CharMotionScene(4 * kCharMotionBenchChars + 16)) {
@@ -98,7 +72,7 @@ struct CharMotionBench {
             c.body->Move(kCharMotionBenchFrame, &list);
         }
     }
-    CharMotionBenchFloor floor;
+    CharMotionFloorBackend floor;
     std::unique_ptr<CharMotionScene> scene;
     PholmContact contacts[kCharMotionContacts];
     int32_t frame = 0;

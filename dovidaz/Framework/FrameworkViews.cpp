@@ -30,8 +30,9 @@ namespace {
 constinit uint8_t g_frameworkEngineViewMode = 0;
 constinit QoMaterial* g_frameworkViewMaskMaterials[kQoPrim2DMaterials] = {};
 
-constexpr int32_t kFrameworkViewsDefault[] = {1,  4, 8, 9,  11, 16, 17, 18, 2, 1, 21,
-                                              22, 2, 1, 19, 2,  1,  7,  20, 2, 26};
+// The default list's commands before its end command.
+constexpr int32_t kFrameworkViewsDefault[] = {1,  4,  8, 9, 11, 16, 17, 18, 2,  1,
+                                              21, 22, 2, 1, 19, 2,  1,  7,  20, 2};
 constexpr uint32_t kFrameworkViewsMaskColour = 0xff000000u;
 constexpr int32_t kFrameworkViewsEllipseSegments = 64;
 constexpr int32_t kFrameworkViewsMaskFormat = 5;  // position and colour
@@ -116,14 +117,12 @@ void FrameworkView::DrawMask(float depth, float growX, float growY) const {
 }
 
 FrameworkView& FrameworkView::SetDefault() {
-    centreX = kFrameworkScreenWidth / 2.0f;
-    centreY = kFrameworkScreenHeight / 2.0f;
-    width = kFrameworkScreenWidth;
-    height = kFrameworkScreenHeight;
-    maskKind = 0;
-    flags = (flags & ~(kFrameworkViewActive | kFrameworkViewOverlayPass)) | kFrameworkViewPhase3 |
-            kFrameworkViewPhases01;
-    drawOrder = 255;
+    const int32_t keptId = id;
+    const uint32_t keptFlags = flags & ~(kFrameworkViewActive | kFrameworkViewPhase3 |
+                                         kFrameworkViewPhases01 | kFrameworkViewOverlayPass);
+    *this = FrameworkView{};
+    id = keptId;
+    flags |= keptFlags;
     return *this;
 }
 
@@ -208,16 +207,15 @@ void RenderCommandList::End() {
 }
 
 void RenderCommandList::SetDefault() {
-    count = 0;
+    Begin();
     for (int32_t code : kFrameworkViewsDefault)
         Append(code, 0);
-    state = 2;
+    End();
 }
 
 void RenderCommandList::BuildForViews(FrameworkViewSet* set) {
     const int32_t n = set->SortActiveViews();
-    count = 0;
-    state = 1;
+    Begin();
     auto masked = [set](int32_t position) {
         const FrameworkView* view = set->OrderedView(position);
         return view && view->maskKind != 0;
@@ -290,11 +288,11 @@ void RenderCommandList::BuildForViews(FrameworkViewSet* set) {
         if (n > 1)
             Append(kRenderCmdFirstViewCamera);
     }
-    for (int32_t code : {kRenderCmdFullViewport, kRenderCmdPassReset, kRenderCmdPhase8,
-                         kRenderCmdPhase9, kRenderCmdPassAppend, kRenderCmdPassReset,
-                         kRenderCmdPhase6, kRenderCmdPassAppend, kRenderCmdEnd})
+    for (int32_t code :
+         {kRenderCmdFullViewport, kRenderCmdPassReset, kRenderCmdPhase8, kRenderCmdPhase9,
+          kRenderCmdPassAppend, kRenderCmdPassReset, kRenderCmdPhase6, kRenderCmdPassAppend})
         Append(code);
-    state = 2;
+    End();
     set->active = commands;
 }
 

@@ -21,14 +21,7 @@ int32_t RuntimeSeamsParamIndex(const AIScriptInst* instance, const char* word) {
         return -1;
     if (QoStrNICmp(word, "param", 5) == 0 && word[5] >= '0' && word[5] <= '3' && !word[6])
         return word[5] - '0';
-    if (!instance->script)
-        return -1;
-    for (int32_t i = 0; i < 4; ++i) {
-        const char* name = instance->script->params[i].name;
-        if (name && QoStrICmp(name, word) == 0)
-            return i;
-    }
-    return -1;
+    return AIScript_ParamByName(instance->script, word);
 }
 
 }  // namespace

@@ -64,10 +64,10 @@ constexpr int32_t kAIScriptBuiltInConditions = 54;
 constexpr int32_t kAIScriptBuiltInActions = 61;
 // The built-in tables, in their fixed order, each ended by a null name.
 extern const AIScriptConditionDef g_AIScriptConditions[kAIScriptBuiltInConditions + 1];
-extern AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1];
+extern const AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1];
 
-// The game's tables (null: none). Registering the action table numbers the
-// rows of both action tables (the words above).
+// The game's tables (null: none). Registering the action table numbers its
+// rows (the words above); the built-in rows hold theirs from the start.
 void AIScript_RegisterGameConditions(const AIScriptConditionDef* table);
 void AIScript_RegisterGameActions(AIScriptActionDef* table);
 // The game's row, else the built-in row, of that name (ignoring case); null
@@ -253,6 +253,9 @@ AIScript* AIScript_Find(AISys* sys, const char* name, bool fallBack, bool search
                         bool searchGlobal);
 // The state of that name (ignoring case), null when none or no name.
 AIScriptState* AIScript_FindState(const char* name, AIScript* script);
+// Adds the state to the script's states: a state named "Base" (ignoring
+// case) goes first, any other last.
+void AIScript_AddState(AIScript* script, AIScriptState* state);
 // The n-th script's name: the level's scripts, then the global scripts no
 // level script overrides by name; null past the end.
 const char* AIScript_GetName(AISys* sys, int32_t n);
@@ -265,6 +268,10 @@ bool AIScript_IsPlainName(const char* name);
 // archive holds it, else the file "<folder>\<fileName>". Null when the name
 // holds no ".scp", names a path (separators, "..") or does not open.
 QoFPar* AIScript_OpenSource(const char* fileName, const void* archive, const char* folder);
+// A reader on the named file: the archive member of that name when the
+// archive holds it, else the file "<folder>\<name>" (the name alone for a
+// null or empty folder). Null when neither opens.
+QoFPar* AIScript_OpenMember(const char* name, const void* archive, const char* folder);
 
 // Script list names: at most 19 characters and ".scp".
 constexpr int32_t kAIScriptListNameSize = 24;
@@ -371,6 +378,9 @@ float AIScript_GetParam(AIScriptInst* instance, const char* text);
 // "param" anywhere in the text), else the name of one of the script's
 // parameters (ignoring case; none for a null script); -1 for neither.
 int32_t AIScript_ParamIndex(const AIScript* script, const char* text);
+// Only the second half of that: the script's parameter of that name
+// (ignoring case); -1 for none or a null script.
+int32_t AIScript_ParamByName(const AIScript* script, const char* text);
 
 // The line that fired (mode 0: transition lines and the transition
 // expression block; 1: reference lines and the reference block), or null.

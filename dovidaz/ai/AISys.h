@@ -8,6 +8,7 @@
 
 #include "dovidaz/ai/AIFlock.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/ScriptList.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ struct AIBody;
 struct AICREATURE;
 struct AILOCATOR;
 struct AILOCATORSET;
-struct AIScript;
 struct QoScene;
 
 // The graph table the graph data reader hands back.
@@ -56,7 +56,7 @@ struct AISys {
     AIScriptList<AIScript> levelScripts = {};  // the level's scripts
     // The names of the level's list file and of the scripts reloaded since
     // (AIScript_LoadNewScripts), without ".scp".
-    char scriptNames[128][24] = {};
+    char scriptNames[kAIScriptListNames][kAIScriptListNameSize] = {};
     int32_t scriptNameCount = 0;
     int32_t obstacleCount = 0;
     AIObstacle* obstacles = nullptr;

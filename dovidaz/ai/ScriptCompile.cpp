@@ -9,6 +9,7 @@
 #include "dovidaz/ai/AIScript.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qopakdir.h"
@@ -364,10 +365,7 @@ void ScCompStateStatement(QoFPar* parser) {
     ScCompWord(parser, name);
     AIScriptState* state = (g_scComp.script && name[0]) ? ScCompTake<AIScriptState>() : nullptr;
     if (state && (state->name = ScCompText(name))) {
-        if (QoStrICmp(name, "Base") == 0)
-            AIScriptList_Prepend(&g_scComp.script->states, state);
-        else
-            AIScriptList_Append(&g_scComp.script->states, state);
+        AIScript_AddState(g_scComp.script, state);
     } else {
         state = nullptr;
     }
@@ -570,12 +568,9 @@ void* AIScript_ArenaTake(uintptr_t* cursor, uintptr_t end, size_t bytes) {
     const uintptr_t at = *cursor;
     if (at >= end || bytes >= end - at)
         return nullptr;
-    const uintptr_t start = (at + 15) & ~uintptr_t(15);
-    if (start < at || start > end || bytes > end - start)
-        return nullptr;
-    void* block = reinterpret_cast<void*>(start);
-    std::memset(block, 0, bytes);
-    *cursor = start + bytes;
+    void* block = QoArenaReserve(cursor, end, bytes, 16);
+    if (block)
+        std::memset(block, 0, bytes);
     return block;
 }
 
@@ -697,10 +692,14 @@ bool AIScript_IsPlainName(const char* name) {
            !QoStrStr(name, "..");
 }
 
+QoFPar* AIScript_OpenMember(const char* name, const void* archive, const char* folder) {
+    return ScCompOpen(name, archive, folder, false);
+}
+
 QoFPar* AIScript_OpenSource(const char* fileName, const void* archive, const char* folder) {
     if (!fileName || !QoStrIStr(fileName, ".scp") || !AIScript_IsPlainName(fileName))
         return nullptr;
-    return ScCompOpen(fileName, archive, folder, false);
+    return AIScript_OpenMember(fileName, archive, folder);
 }
 
 void AIScriptCompileResetForTests() {

@@ -97,20 +97,6 @@ int32_t ScriptEvalParamIndex(const char* text) {
     return index;
 }
 
-// The index of the script's parameter of that name (ignoring case), or -1.
-int32_t ScriptEvalParamByName(const AIScript* script, const char* text) {
-    if (script == nullptr) {
-        return -1;
-    }
-    for (int32_t i = 0; i < 4; ++i) {
-        const char* name = script->params[i].name;
-        if (name != nullptr && QoStrICmp(name, text) == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 AIScriptExprBlock* ScriptEvalBlock(AIScriptInst* instance, int32_t mode) {
     return mode == 1 ? &instance->referenceExprs : &instance->transitionExprs;
 }
@@ -171,7 +157,20 @@ int32_t AIScript_ParamIndex(const AIScript* script, const char* text) {
         return -1;
     }
     const int32_t index = ScriptEvalParamIndex(text);
-    return index >= 0 ? index : ScriptEvalParamByName(script, text);
+    return index >= 0 ? index : AIScript_ParamByName(script, text);
+}
+
+int32_t AIScript_ParamByName(const AIScript* script, const char* text) {
+    if (script == nullptr || text == nullptr) {
+        return -1;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        const char* name = script->params[i].name;
+        if (name != nullptr && QoStrICmp(name, text) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 // The condition operator as a number, or -1 for a word that is none.

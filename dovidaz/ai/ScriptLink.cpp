@@ -2,13 +2,8 @@
 // scripts aside, deriving and linking.
 #include "dovidaz/ai/AIScript.h"
 
-#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
-#include "davade/qofile/qofpar.h"
 #include "dovidaz/ai/AISys.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -16,7 +11,8 @@ constinit const AIScriptConditionDef* g_scriptLinkGameConditions = nullptr;
 constinit AIScriptActionDef* g_scriptLinkGameActions = nullptr;
 constinit AIScriptList<AIScript> g_scriptLinkGlobal = {};
 
-// Table byte 1 and the row index in the upper 16 bits.
+// Table byte 1 and the row index in the upper 16 bits. The built-in table
+// is constant-initialised with its words (table byte 0).
 void ScriptLinkNumber(AIScriptActionDef* table, uint32_t tableByte) {
     if (!table)
         return;
@@ -43,7 +39,6 @@ void AIScript_RegisterGameConditions(const AIScriptConditionDef* table) {
 void AIScript_RegisterGameActions(AIScriptActionDef* table) {
     g_scriptLinkGameActions = table;
     ScriptLinkNumber(table, 1);
-    ScriptLinkNumber(g_AIScriptActions, 0);
 }
 
 const AIScriptConditionDef* AIScript_FindCondition(const char* name) {
@@ -99,6 +94,13 @@ AIScriptState* AIScript_FindState(const char* name, AIScript* script) {
     return nullptr;
 }
 
+void AIScript_AddState(AIScript* script, AIScriptState* state) {
+    if (QoStrICmp(state->name, "Base") == 0)
+        AIScriptList_Prepend(&script->states, state);
+    else
+        AIScriptList_Append(&script->states, state);
+}
+
 const char* AIScript_GetName(AISys* sys, int32_t n) {
     if (n < 0)
         return nullptr;
@@ -113,67 +115,6 @@ const char* AIScript_GetName(AISys* sys, int32_t n) {
             return script->name;
     }
     return nullptr;
-}
-
-namespace {
-
-bool ScriptLinkListed(const char (*names)[kAIScriptListNameSize], int32_t count, const char* name) {
-    for (int32_t i = 0; i < count; ++i)
-        if (QoStrICmp(names[i], name) == 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
-int32_t AIScript_ReadNewScriptList(const char (*names)[kAIScriptListNameSize], int32_t count,
-                                   const char* folder, char (*out)[kAIScriptListNameSize],
-                                   int32_t capacity) {
-    if (!out || capacity <= 0)
-        return 0;
-    int32_t total = 0;
-    for (int32_t i = 0; names && i < count && total < capacity; ++i, ++total) {
-        std::memmove(out[total], names[i], kAIScriptListNameSize);
-        out[total][kAIScriptListNameSize - 1] = '\0';
-    }
-    char path[kQoFParNameSize];
-    if (!folder ||
-        std::snprintf(path, sizeof path, "%s\\new_scripts.txt", folder) >= int(sizeof path))
-        return total;
-    QoFPar* reader = QoFParOpen(path);
-    if (!reader)
-        return total;
-    // One byte more than a name holds tells a name that is too long.
-    char word[kAIScriptListNameSize + 1];
-    bool warnedName = false;
-    bool warnedMany = false;
-    while (QoFParGetLine(reader)) {
-        if (!QoFParCopyWord(reader, word, sizeof word))
-            continue;
-        if (std::strlen(word) >= size_t(kAIScriptListNameSize) || !AIScript_IsPlainName(word)) {
-            if (!warnedName)
-                QO_WARNING(
-                    "AI scripts: \"%s\" in %s is no script name of at most %d "
-                    "characters; skipped",
-                    word, path, kAIScriptListNameSize - 1);
-            warnedName = true;
-            continue;
-        }
-        if (ScriptLinkListed(out, total, word))
-            continue;
-        if (total >= capacity) {
-            if (!warnedMany)
-                QO_WARNING(
-                    "AI scripts: %s names more than %d scripts; \"%s\" and later "
-                    "ones dropped",
-                    path, capacity, word);
-            warnedMany = true;
-            continue;
-        }
-        QoStrNCpy(out[total++], word, kAIScriptListNameSize);
-    }
-    QoFParClose(reader);
-    return total;
 }
 
 namespace {
@@ -339,10 +280,7 @@ int32_t AIScript_ResolveDerive(AIScript* script, uintptr_t* cursor, uintptr_t en
             AIScriptState* copy = cursor ? ScriptLinkCopyState(arena, state) : nullptr;
             if (!copy)
                 break;  // the arena is full
-            if (QoStrICmp(copy->name, "Base") == 0)
-                AIScriptList_Prepend(&script->states, copy);
-            else
-                AIScriptList_Append(&script->states, copy);
+            AIScript_AddState(script, copy);
         }
         for (int32_t i = 0; i < 4; ++i)
             if (!script->params[i].name)

@@ -16,9 +16,6 @@
 
 namespace {
 
-static_assert(sizeof(AISys::scriptNames) ==
-              sizeof(char[kAIScriptListNames][kAIScriptListNameSize]));
-
 constexpr int32_t kScLoadPathSize = 512;
 // A list name leaves room for its ".scp" in its slot.
 constexpr int32_t kScLoadNameChars = kAIScriptListNameSize - 5;
@@ -34,54 +31,60 @@ bool ScLoadPath(char (&path)[kScLoadPathSize], const char* folder, const char* f
     return written >= 0 && written < int(sizeof path);
 }
 
-// The list file: the archive's member when it holds one, else the file in
-// the folder; null when neither opens.
-QoFPar* ScLoadOpenList(const void* archive, const char* folder, const char* file) {
-    if (archive) {
-        const int32_t entry = QoPakDirFind(archive, file);
-        const uint8_t* data = nullptr;
-        int32_t size = 0;
-        if (entry > 0 && QoPakMemberData(archive, entry, &data, &size))
-            return QoFParOpenText(file, reinterpret_cast<const char*>(data), size);
-    }
-    char path[kScLoadPathSize];
-    return ScLoadPath(path, folder, file) ? QoFParOpen(path) : nullptr;
+bool ScLoadListed(const char (*names)[kAIScriptListNameSize], int32_t count, const char* name) {
+    for (int32_t i = 0; i < count; ++i)
+        if (QoStrICmp(names[i], name) == 0)
+            return true;
+    return false;
 }
 
-// The first word of each line of the list file, up to kAIScriptListNames:
-// names that would not fit their slot or name a path are skipped, names past
-// the capacity dropped, each kind reported once for the file.
-int32_t ScLoadReadList(const void* archive, const char* folder, ScLoadNames& names) {
-    QoFPar* reader = ScLoadOpenList(archive, folder, "script.txt");
-    if (!reader)
-        return 0;
-    int32_t count = 0;
+// The first word of each line of a list file after the count names out
+// already holds, up to capacity: names longer than maxChars or naming a
+// path are skipped (with skipListed, names out holds already too), names
+// past the capacity dropped; each kind reported once for the file, named
+// "<folder>\<file>" in the warnings. Returns the new count.
+int32_t ScLoadReadNames(QoFPar* reader, int32_t maxChars, bool skipListed, const char* folder,
+                        const char* file, char (*out)[kAIScriptListNameSize], int32_t count,
+                        int32_t capacity) {
     bool warnedLong = false;
     bool warnedMany = false;
     char word[kAIScriptListNameSize + 1];  // one more than a name holds shows a long one
     while (QoFParGetLine(reader)) {
         if (!QoFParCopyWord(reader, word, sizeof word))
             continue;
-        if (QoStrLen(word) > kScLoadNameChars || !AIScript_IsPlainName(word)) {
+        if (QoStrLen(word) > maxChars || !AIScript_IsPlainName(word)) {
             if (!warnedLong)
                 QO_WARNING(
-                    "AI scripts: \"%s\" in %s\\script.txt is no script name of at most %d "
+                    "AI scripts: \"%s\" in %s\\%s is no script name of at most %d "
                     "characters; skipped",
-                    word, folder ? folder : "", kScLoadNameChars);
+                    word, folder, file, maxChars);
             warnedLong = true;
             continue;
         }
-        if (count >= kAIScriptListNames) {
+        if (skipListed && ScLoadListed(out, count, word))
+            continue;
+        if (count >= capacity) {
             if (!warnedMany)
                 QO_WARNING(
-                    "AI scripts: %s\\script.txt names more than %d scripts; \"%s\" and "
+                    "AI scripts: %s\\%s names more than %d scripts; \"%s\" and "
                     "later ones dropped",
-                    folder ? folder : "", kAIScriptListNames, word);
+                    folder, file, capacity, word);
             warnedMany = true;
             continue;
         }
-        QoStrNCpy(names[count++], word, kAIScriptListNameSize);
+        QoStrNCpy(out[count++], word, kAIScriptListNameSize);
     }
+    return count;
+}
+
+// The names of script.txt (the archive's member when it holds one, else the
+// file in the folder), up to kAIScriptListNames.
+int32_t ScLoadReadList(const void* archive, const char* folder, ScLoadNames& names) {
+    QoFPar* reader = AIScript_OpenMember("script.txt", archive, folder);
+    if (!reader)
+        return 0;
+    const int32_t count = ScLoadReadNames(reader, kScLoadNameChars, false, folder ? folder : "",
+                                          "script.txt", names, 0, kAIScriptListNames);
     QoFParClose(reader);
     return count;
 }
@@ -97,6 +100,29 @@ void ScLoadAddName(AISys* sys, const char* name) {
 }
 
 }  // namespace
+
+int32_t AIScript_ReadNewScriptList(const char (*names)[kAIScriptListNameSize], int32_t count,
+                                   const char* folder, char (*out)[kAIScriptListNameSize],
+                                   int32_t capacity) {
+    if (!out || capacity <= 0)
+        return 0;
+    int32_t total = 0;
+    for (int32_t i = 0; names && i < count && total < capacity; ++i, ++total) {
+        std::memmove(out[total], names[i], kAIScriptListNameSize);
+        out[total][kAIScriptListNameSize - 1] = '\0';
+    }
+    char path[kQoFParNameSize];
+    if (!folder ||
+        std::snprintf(path, sizeof path, "%s\\new_scripts.txt", folder) >= int(sizeof path))
+        return total;
+    QoFPar* reader = QoFParOpen(path);
+    if (!reader)
+        return total;
+    total = ScLoadReadNames(reader, kAIScriptListNameSize - 1, true, folder, "new_scripts.txt", out,
+                            total, capacity);
+    QoFParClose(reader);
+    return total;
+}
 
 bool AIScript_CompileFile(AIScript** script, const void* archive, const char* fileName,
                           const char* folder, uintptr_t* cursor, uintptr_t end) {
@@ -245,7 +271,6 @@ int32_t ScLoadNew(AISys* sys, int32_t n, const char* folder) {
         }
         ScLoadAddName(sys, names[i]);
     }
-    sys->heapCursor = reinterpret_cast<uint8_t*>(cursor);
     AIScript_ResolveDeriveAll(sys, &cursor, end);
     sys->heapCursor = reinterpret_cast<uint8_t*>(cursor);
     AIScript_LinkAll(sys);

@@ -330,16 +330,11 @@ int32_t ScriptVerbsSetIgnoreAntinodes(AISys* sys, AIScriptInst*, AICreature* cre
     if (!firstCall)
         return 1;
     AIBody* target = creature ? creature->body : nullptr;
-    bool clear = false;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i)
         if (const char* name = AIScript_WordValue(words[i], "character"))
             target = ScriptVerbsCharacterBody(sys, creature, name);
-        else if (QoStrICmp(words[i], "FALSE") == 0)
-            clear = true;
-    }
     if (target)
-        target->flags = clear ? (target->flags & ~kAIBodyIgnoreAntinodes)
-                              : (target->flags | kAIBodyIgnoreAntinodes);
+        ScriptVerbsFlag(&target->flags, kAIBodyIgnoreAntinodes, true, words, count);
     return 1;
 }
 
@@ -504,14 +499,14 @@ int32_t ScriptVerbsNotifyStateChange(AISys*, AIScriptInst* instance, AICreature*
     return 1;
 }
 
-// Byte 1 0 (the built-in table), the row's index in the upper 16 bits: what
-// AIScript_RegisterGameActions numbers them with.
+// Byte 1 0 (the built-in table), the row's index in the upper 16 bits, as
+// AIScript_RegisterGameActions numbers the game's rows (with byte 1 set).
 constexpr uint32_t ScriptVerbsWord(uint32_t index) { return index << 16; }
 
 }  // namespace
 
 // Constant-initialised: the words hold before any registration.
-constinit AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1] = {
+constinit const AIScriptActionDef g_AIScriptActions[kAIScriptBuiltInActions + 1] = {
     {"Idle", ScriptVerbsIdle, ScriptVerbsWord(0)},
     {"SetState", ScriptVerbsSetState, ScriptVerbsWord(1)},
     {"ResetTimer", ScriptVerbsResetTimer, ScriptVerbsWord(2)},

@@ -1,7 +1,7 @@
 #include "game/bosses/BossSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "physics/dynamics/controller.h"
+#include "game/gizmos/CollisionCallBack.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/entitypair.h"
 
@@ -15,18 +15,12 @@ void BigBoss::OnCollision(Entity* ragDoll, Entity* other) {
     BossSeams_Record.lastOther = other;
 }
 
-namespace {
-bool bossSeamsIsRagDoll(const Entity* e) {
-    return e && e->ownerController && e->ownerController->GetKind() == kPholmControllerRagDoll;
-}
-}  // namespace
-
 void BigBossManager::OnCollision(EntityPair* pair, PholmContactList*) {
     if (!currentBoss || !pair)
         return;
     Entity* a = pair->entityA;
     Entity* b = pair->entityB;
-    Entity* ragDoll = bossSeamsIsRagDoll(b) ? b : bossSeamsIsRagDoll(a) ? a : nullptr;
+    Entity* ragDoll = Entity_IsRagDoll(b) ? b : Entity_IsRagDoll(a) ? a : nullptr;
     Entity* other = nullptr;
     for (Entity* e : {b, a})
         if (!other && e && e != ragDoll && e->GetMotionBits() == 1)

@@ -13,8 +13,7 @@ constinit int32_t Builder_EditMode = 0;
 bool Builder_LevelAllowsBuilder(LevelData* level) {
     if (!level && WorldInfo_Current)
         level = WorldInfo_Current->level;
-    const AreaData* area = Areas_Get(currentAreaIndex);
-    return level && (level->flags & kLevelFlagHub) && area && (area->flags & kAreaFlagBuilder);
+    return level && (level->flags & kLevelFlagHub) && Areas_CurrentAllowsBuilder();
 }
 
 constinit float Builder_ColourFade[2] = {};

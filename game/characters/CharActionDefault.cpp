@@ -7,9 +7,12 @@
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
+#include "game/characters/CharInput.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTickSeams.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/SfxIdList.h"
 #include "game/flow/GameFlags.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
@@ -25,7 +28,6 @@ namespace {
 
 // Type-data bits the default handler reads.
 constexpr uint32_t kCharDefKindMagic = 1u << 3;          // "magic"
-constexpr uint32_t kCharDefKindZipUp = 1u << 20;         // "zipup"
 constexpr uint32_t kCharDefKindCurio = 1u << 26;         // "curio"
 constexpr uint32_t kCharDefAbilityGhost = 1u << 15;      // "ghost"
 constexpr uint32_t kCharDefF1CanCommunicate = 1u << 19;  // "can_communicate"
@@ -33,9 +35,6 @@ constexpr uint32_t kCharDefF2CanScream = 1u << 23;       // "can_scream"
 constexpr uint32_t kCharDefF3AwkwardShapes = 1u << 30;   // "use_awkward_shapes"
 constexpr uint32_t kCharDefF5HoverAlways = 1u << 1;      // "hover_always"
 constexpr uint32_t kCharDefNoWhip = 0x4000000;           // moveFlags4: the whip is off
-constexpr uint32_t kCharDefFollowMode = 0x20;            // followFlags: follow a player
-constexpr uint32_t kCharDefMagicPushLock = 0x200;        // followFlags: the magic push is locked
-constexpr uint32_t kCharDefPadBlankFlag = 0x8;           // the pad flag the builder clears
 constexpr uint32_t kCharDefAreaCurio = 0x1 | 0x4;        // area flags that empty a curio's record
 constexpr uint32_t kCharDefHangDetonator = 0x4;          // hang object flags
 constexpr uint32_t kCharDefHangFuse = 0x20;
@@ -61,13 +60,11 @@ void CharDef_blankPad(CharActionPad& in, CharDefSavedPad& saved) {
         in.pad->stickMag = 0.0f;
         in.pad->stickX = in.pad->stickY = 0.0f;
         in.pad->analog = 0.0f;
-        in.pad->flags &= uint8_t(~kCharDefPadBlankFlag);
+        in.pad->flags &= uint8_t(~kPadInputTilted);
     }
     PadInput* pad = in.pad;
-    GameObject* owner = in.owner;
     in = CharActionPad{};
     in.pad = pad;
-    in.owner = owner;
 }
 
 void CharDef_restorePad(const CharDefSavedPad& saved) {
@@ -164,7 +161,7 @@ void CharDef_moveInput(GameObject* ch, const CharActionPad& in, int32_t spark) {
 void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
     HatMachines_CharacterHook(ch, in.specialPressed);
     Barrels_CharacterHook(ch, in.specialPressed);
-    if (leap::Kind(ch, kCharDefKindZipUp))
+    if (leap::Kind(ch, kCharTypeKindZipUp))
         Grapple_CharacterStep(ch, 0);
     Detonators_CharacterHook(ch);
     Carry_Hook(ch);
@@ -281,14 +278,14 @@ void CharDef_hum(GameObject* ch, float dt) {
     SoundHandle handle;
     handle.index = ch->humSoundIndex;
     handle.serial = ch->humSoundSerial;
-    if (ch->humLevel <= 0.0f || (ch->followFlags & kCharDefMagicPushLock)) {
+    if (ch->humLevel <= 0.0f || (ch->followFlags & kCharFollowPushLock)) {
         if (ch->humLevel <= 0.0f && handle.serial && g_soundInterface)
             g_soundInterface->ReleaseSound(&handle);
         if (ch->humLevel <= 0.0f)
             ch->humSoundIndex = ch->humSoundSerial = 0;
         return;
     }
-    const int32_t engineId = Sfx_ToEngineId(kCharHumSound);
+    const int32_t engineId = GameSfx_EngineId(kCharHumSound);
     if (engineId >= 0 && g_soundInterface) {
         if (handle.IsValid())
             g_soundInterface->UpdateSound(&handle, &ch->centre.x, ch->humLevel, 1.0f);
@@ -337,7 +334,7 @@ void CharAction_Default(GameObject* ch) {
         leap::Kind(ch, kCharDefKindCurio) && ch->carried)
         ch->carryCount = 0;
     // 6. Follow mode stops here (the pad is given back first).
-    if (ch->followFlags & kCharDefFollowMode) {
+    if (ch->followFlags & kCharFollowPlayer) {
         ch->vel = QoVec{0.0f, 0.0f, 0.0f};
         CharDef_restorePad(saved);
         return;

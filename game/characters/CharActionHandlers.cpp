@@ -36,7 +36,6 @@ constexpr uint32_t kCharActF3EngineMoveOnly = 1u << 5;    // "sfx_engine" ... "m
 constexpr uint32_t kCharActF4UsePilotSkill = 1u << 31;    // "use_pilot_skill"
 constexpr uint32_t kCharActF5PilotShoot = 1u << 0;        // "pilot_skill_shoot"
 
-constexpr uint32_t kCharActFollowMode = 0x20;            // followFlags: follow a player
 constexpr uint32_t kCharActLifeHover = 0x10;             // lifeFlags: hover 0 at rate 10
 constexpr uint32_t kCharActWheelieFlags = 0x200 | 0x40;  // actionFlags of a held wheelie
 constexpr uint32_t kCharActCannonFires = 0x200;          // frameFlags: the cannon fires
@@ -47,7 +46,7 @@ constexpr int32_t kCharActCannonTurnRate = 910;          // angle units per seco
 constexpr float kCharActDragTime = 10.0f;                // seconds in "Dragged" before death
 constexpr float kCharActDoomedTime = 2.0f;
 
-bool CharAct_following(const GameObject* ch) { return (ch->followFlags & kCharActFollowMode) != 0; }
+bool CharAct_following(const GameObject* ch) { return (ch->followFlags & kCharFollowPlayer) != 0; }
 
 bool CharAct_areaFlag1() {
     const AreaData* area = Areas_Get(currentAreaIndex);
@@ -145,7 +144,7 @@ void CharAct_vehicleWheels(GameObject* ch, float dt) {
 
 CharActionPad CharAction_ReadPad(GameObject* character) {
     CharActionPad in = {};
-    in.pad = Char_GetPadAndOwner(character, &in.owner);
+    in.pad = Char_GetPadAndOwner(character, nullptr);
     if (in.pad) {
         in.held = in.pad->held;
         in.pressed = in.pad->pressed;

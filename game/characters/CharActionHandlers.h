@@ -65,11 +65,10 @@ extern CharActionSwitches CharAction_Switches;
 constexpr int32_t kCharHumSound = 227;
 
 // ---- Shared by the handlers ----
-// The frame's buttons: the pad and its owner, held and pressed words, and
-// the four buttons pressed and held.
+// The frame's buttons: the pad, held and pressed words, and the four
+// buttons pressed and held.
 struct CharActionPad {
     PadInput* pad;
-    GameObject* owner;
     uint32_t held;
     uint32_t pressed;
     uint32_t actionPressed, actionHeld;

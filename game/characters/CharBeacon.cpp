@@ -229,8 +229,7 @@ void Chars_UpdatePendingTag(WorldInfo*) {
 }
 
 void Chars_ShowPartyMarkers(WorldInfo*) {
-    const AreaData* area = Areas_Get(currentAreaIndex);
-    if (!Cheats_VehicleArea || !area || !(area->flags & kAreaFlagBuilder))
+    if (!Cheats_VehicleArea || !Areas_CurrentAllowsBuilder())
         return;
     if (Builder_ModeWord() == 1 || Players_CountControlled() < 1)
         return;

@@ -76,13 +76,6 @@ uint32_t CharInput_rowFlags2(const GameObject* ch) {
     return row ? row->ctxFlags2 : 0u;
 }
 
-// The product stays in float: it rounds the pad's quarter turns to exact
-// right angles (right 0x4000, up-left 0xE000), where QoATan2Ang's exact
-// product truncates one unit short.
-uint16_t CharInput_angleOf(float x, float z) {
-    return uint16_t(QoFtoI(QoATan2(x, z) * kQoRadToAng) & 0xFFFF);
-}
-
 // The walk speed the override gives, or the type's run speed for none.
 float CharInput_overrideSpeed(const GameObject* ch, const CharTypeData* data) {
     if (ch->walkSpeedOverride == kSpeedOverrideNone)
@@ -165,7 +158,7 @@ void CharInput_aiStick(GameObject* ch, PadInput* in, const CharTypeData* data) {
             const float dz = ch->ai.targetPoint.z - from->z;
             in->stickMag = toMagnitude(QoSqrt(dx * dx + dz * dz));
             in->stickAngle =
-                AngleToView(CharInput_angleOf(dx, dz), uint16_t(GameCam_Main.yaw & 0xFFFF));
+                AngleToView(YawOfDirection(dx, dz), uint16_t(GameCam_Main.yaw & 0xFFFF));
         }
         in->source = kPadInputSourceDigital;
     }
@@ -266,7 +259,7 @@ void CharInput_playerStick(GameObject* ch, PadInput* in) {
         source = CharInput_readPad(CharInput_device(ch), &x, &z);
     x *= kStickScale;
     z *= kStickScale;
-    const uint16_t dir = CharInput_angleOf(x, z);
+    const uint16_t dir = YawOfDirection(x, z);
     const float speed = Char_StickSpeed(ch, QoSqrt(x * x + z * z));
     const bool firstTwo = ch->playerIndex == 0 || ch->playerIndex == 1;
     if (firstTwo && source != kPadInputSourceNone)

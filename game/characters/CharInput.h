@@ -39,8 +39,9 @@ struct CharInputMemory {
 extern CharInputMemory CharInput_PlayerMemory[2];
 
 // ---- Input record values ---------------------------------------------------------------------
-// PadInput::flags bits the reader writes.
+// PadInput::flags bits (the reader writes the tilt and magnitude bits).
 enum : uint8_t {
+    kPadInputHoldStill = 0x02,   // the stick does not move the character
     kPadInputTilted = 0x08,      // the pad's tilt test held this frame
     kPadInputMagChanged = 0x40,  // the magnitude differs from the previous one
 };

@@ -10,12 +10,15 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
+#include "game/characters/CharInput.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharOnFootSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/SfxIdList.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -31,8 +34,6 @@
 namespace {
 
 // Type flag bits the control reads (flagWords[0] is flag word 1).
-constexpr uint32_t kOnFootKindOrientate = 0x100;      // kind flags: "orientate"
-constexpr uint32_t kOnFootKindZipUp = 0x100000;       // kind flags: "zipup"
 constexpr uint32_t kOnFootAbilTurningCircle = 0x100;  // ability word: "turning_circle"
 constexpr uint32_t kOnFootAbilSlideOrient = 0x200;    // ability word: "slide_orientation"
 constexpr uint32_t kOnFootF1DontTurn = 1u << 12;      // flag word 1: "dont_turn"
@@ -42,7 +43,6 @@ constexpr uint32_t kOnFootF2GrabberControl = 1u << 27;  // flag word 2: "grabber
 constexpr uint32_t kOnFootF2FloatHigh = 1u << 28;       // flag word 2: "float_high"
 constexpr uint32_t kOnFootF3ShootCircle = 1u << 23;     // flag word 3: "shoot_turning_circle"
 constexpr uint32_t kOnFootF4SideView = 1u << 10;        // flag word 4: "side_view"
-constexpr uint32_t kOnFootKindVehicle = 0x2000;
 
 // Row flags of the character-state table.
 constexpr uint32_t kOnFootRowFaceVelocity = 0x40;
@@ -52,7 +52,6 @@ constexpr uint32_t kOnFootRow2Eases = 0x2;
 constexpr uint32_t kOnFootRow2NoRootMotion = 0x4000;
 
 constexpr uint32_t kOnFootKeepVertical = 0x10;  // touchFlags
-constexpr uint32_t kOnFootPadHoldStill = 0x2;   // PadInput::flags
 constexpr uint32_t kOnFootPartyAbilityAnim = 0x40000000u;
 
 constexpr int32_t kOnFootReversal = 27306;  // a stick reversal sharper than this waits
@@ -86,17 +85,8 @@ struct OnFootFrame {
     bool skipTurn;
 };
 
-bool OnFoot_in(const GameObject* ch, int32_t variable) {
-    return Char_InContext(ch->ctx.contextId, variable);
-}
-
-// The yaw of the direction (x, z): 0 faces +z.
-uint16_t OnFoot_yawOf(float x, float z) {
-    return uint16_t(QoFtoI(QoATan2(x, z) * kQoRadToAng) & 0xFFFF);
-}
-
 uint16_t OnFoot_yawTo(const QoVec& from, const QoVec& to) {
-    return OnFoot_yawOf(to.x - from.x, to.z - from.z);
+    return YawOfDirection(to.x - from.x, to.z - from.z);
 }
 
 // a / b, or 0 when b is 0 (a type whose speed is 0 gives no NaN).
@@ -141,11 +131,11 @@ void OnFoot_gather(OnFootFrame& f, GameObject* ch) {
     f.editing = Builder_IsEditing(ch);
     f.pad = Char_GetPadAndOwner(ch, &f.owner);
     f.pushed = f.pad && f.pad->stickMag > 0.0f;
-    f.frozen = OnFoot_in(ch, CharContextId_Frozen) || ch->frozenFlag;
+    f.frozen = leap::In(ch, CharContextId_Frozen) || ch->frozenFlag;
     f.mayWrite = !(ch->modeFlags & kModeFlagHeadingLocked);
     f.turningCircle = f.data && (f.data->abilities & kOnFootAbilTurningCircle);
-    f.strafe = OnFoot_in(ch, CharContextId_Slide) || (ch->onFootFlags & kOnFootStrafe) ||
-               (OnFoot_in(ch, CharContextId_MagicPush) && (ch->followFlags & kCharFollowPushAim));
+    f.strafe = leap::In(ch, CharContextId_Slide) || (ch->onFootFlags & kOnFootStrafe) ||
+               (leap::In(ch, CharContextId_MagicPush) && (ch->followFlags & kCharFollowPushAim));
     f.runSpeed = f.data ? f.data->runSpeed : 0.0f;
     if (Arcade_On) {
         f.speed = ArcadeManager_PairSpeed(ch, f.owner);
@@ -162,10 +152,10 @@ void OnFoot_gather(OnFootFrame& f, GameObject* ch) {
 void OnFoot_pose(OnFootFrame& f) {
     GameObject* ch = f.ch;
     const uint32_t kind = CharType_KindFlags(ch->type);
-    if (OnFoot_in(ch, CharContextId_Slide) && f.data &&
+    if (leap::In(ch, CharContextId_Slide) && f.data &&
         (f.data->abilities & kOnFootAbilSlideOrient)) {
         ch->matrixMode = 2;
-    } else if ((kind & kOnFootKindZipUp) && !(kind & kOnFootKindOrientate)) {
+    } else if ((kind & kCharTypeKindZipUp) && !(kind & kCharTypeKindOrientate)) {
         if (ch->ctx.ctxKind == 1) {
             ch->lookYaw = ch->lookPitch = 0;
             return;
@@ -192,21 +182,21 @@ bool OnFoot_keepsFacing(const OnFootFrame& f) {
         &CharContextId_ZipUp,   &CharContextId_ZipDown,
     };
     for (const int32_t* id : kept)
-        if (OnFoot_in(ch, *id))
+        if (leap::In(ch, *id))
             return true;
-    if (OnFoot_in(ch, CharContextId_Deactivated))
+    if (leap::In(ch, CharContextId_Deactivated))
         return true;
     const int32_t mode = ch->ctx.ctxKind;
-    if (OnFoot_in(ch, CharContextId_Jump) && (mode == 6 || mode == 7 || mode == 9) &&
+    if (leap::In(ch, CharContextId_Jump) && (mode == 6 || mode == 7 || mode == 9) &&
         !(ch->ctx.ctxBits & 0x8000))
         return true;
-    if (OnFoot_in(ch, CharContextId_LandCombatRoll) && !leap::Has(ch, "combatroll_fire") &&
+    if (leap::In(ch, CharContextId_LandCombatRoll) && !leap::Has(ch, "combatroll_fire") &&
         !(f.data && (f.data->flagWords[1] & kOnFootF2DirectLand)))
         return true;
     if (OnFoot_falling(f) && !(ch->onFootFlags & kOnFootAirControl))
         return true;
-    if ((OnFoot_in(ch, CharContextId_Grapple) || OnFoot_in(ch, CharContextId_GrappleBoomerang) ||
-         OnFoot_in(ch, CharContextId_GrappleCatch)) &&
+    if ((leap::In(ch, CharContextId_Grapple) || leap::In(ch, CharContextId_GrappleBoomerang) ||
+         leap::In(ch, CharContextId_GrappleCatch)) &&
         ch->actionKind == 1)
         return true;
     if (f.data && (f.data->flagWords[0] & kOnFootF1DontTurn))
@@ -217,14 +207,14 @@ bool OnFoot_keepsFacing(const OnFootFrame& f) {
 // The stick rule's conditions.
 bool OnFoot_stickSteers(const OnFootFrame& f) {
     const GameObject* ch = f.ch;
-    if (!f.pushed || ch->turnDelay > 0.0f || OnFoot_in(ch, CharContextId_HoverUp) ||
+    if (!f.pushed || ch->turnDelay > 0.0f || leap::In(ch, CharContextId_HoverUp) ||
         (ch->onFootFlags & kOnFootPinned))
         return false;
     const bool reverse =
-        OnFoot_in(ch, CharContextId_BackFlip) && (ch->onFootFlags & kOnFootBackFlipReverse);
+        leap::In(ch, CharContextId_BackFlip) && (ch->onFootFlags & kOnFootBackFlipReverse);
     if ((f.flags & kCtxFlagStickNoTurn) && !SuperCarry_IsCarrying(ch) && !reverse)
         return false;
-    if (OnFoot_in(ch, CharContextId_Jump)) {
+    if (leap::In(ch, CharContextId_Jump)) {
         const int32_t mode = ch->ctx.ctxKind;
         return mode == 0 || mode == 5 || mode == 8 || (ch->ctx.ctxBits & 0x8000);
     }
@@ -240,7 +230,7 @@ void OnFoot_targetByState(OnFootFrame& f) {
     GameObject* ch = f.ch;
     const uint32_t bits = ch->ctx.ctxBits;
     if ((f.flags & kOnFootRowFaceVelocity) && (ch->vel.x != 0.0f || ch->vel.z != 0.0f)) {
-        OnFoot_write(f, OnFoot_yawOf(ch->vel.x, ch->vel.z));
+        OnFoot_write(f, YawOfDirection(ch->vel.x, ch->vel.z));
         return;
     }
     if ((f.flags & kOnFootRowFaceCamera) && ch->gameCamera) {
@@ -251,7 +241,7 @@ void OnFoot_targetByState(OnFootFrame& f) {
         return;  // no grabber in the level: unchanged
     if (OnFoot_keepsFacing(f))
         return;
-    if (OnFoot_in(ch, CharContextId_MagicPush) && (ch->charFlags & kCharFlagPlayerControlled) &&
+    if (leap::In(ch, CharContextId_MagicPush) && (ch->charFlags & kCharFlagPlayerControlled) &&
         !(ch->followFlags & kCharFollowPushLock)) {
         f.factorSet = true;
         f.factor = 0.333f;
@@ -261,56 +251,56 @@ void OnFoot_targetByState(OnFootFrame& f) {
             OnFoot_write(f, f.stick);
         return;
     }
-    if (OnFoot_in(ch, CharContextId_Sonar)) {
+    if (leap::In(ch, CharContextId_Sonar)) {
         f.skipTurn = OnFoot_aim(f, kOnFootAimSonar);
         return;
     }
-    if (OnFoot_in(ch, CharContextId_MagicPushed)) {
+    if (leap::In(ch, CharContextId_MagicPushed)) {
         if (ch->ctx.ctxKind == 5 && OnFoot_facePartner(f))
             return;
         f.skipTurn = OnFoot_aim(f, kOnFootAimMagicPushed);
         return;
     }
-    if ((OnFoot_in(ch, CharContextId_Zap) || OnFoot_in(ch, CharContextId_MagicPush)) &&
+    if ((leap::In(ch, CharContextId_Zap) || leap::In(ch, CharContextId_MagicPush)) &&
         OnFoot_facePartner(f))
         return;
-    if (OnFoot_in(ch, CharContextId_ForcedBack)) {
+    if (leap::In(ch, CharContextId_ForcedBack)) {
         if (!OnFoot_facePartner(f))
             OnFoot_write(f, OnFoot_yawTo(ch->pos, ch->ctx.ctxPoints[0]));
         return;
     }
-    if (OnFoot_in(ch, CharContextId_Magic) || OnFoot_in(ch, CharContextId_MagicThrow)) {
+    if (leap::In(ch, CharContextId_Magic) || leap::In(ch, CharContextId_MagicThrow)) {
         OnFoot_write(f, ch->actionStartYaw);
         return;
     }
-    if (OnFoot_in(ch, CharContextId_BuildIt) && OnFoot_aim(f, kOnFootAimBuildIt))
+    if (leap::In(ch, CharContextId_BuildIt) && OnFoot_aim(f, kOnFootAimBuildIt))
         return;
-    if (OnFoot_in(ch, CharContextId_SpellIt) && OnFoot_aim(f, kOnFootAimSpellIt))
+    if (leap::In(ch, CharContextId_SpellIt) && OnFoot_aim(f, kOnFootAimSpellIt))
         return;
-    if (OnFoot_in(ch, CharContextId_StackEm) && OnFoot_aim(f, kOnFootAimStackEm))
+    if (leap::In(ch, CharContextId_StackEm) && OnFoot_aim(f, kOnFootAimStackEm))
         return;
-    if (OnFoot_in(ch, CharContextId_Swipe) && !(bits & 0x40) && OnFoot_facePartner(f)) {
+    if (leap::In(ch, CharContextId_Swipe) && !(bits & 0x40) && OnFoot_facePartner(f)) {
         OnFoot_write(f, uint16_t(ch->targetHeading + 0x8000));
         return;
     }
-    if (OnFoot_in(ch, CharContextId_Slide)) {
+    if (leap::In(ch, CharContextId_Slide)) {
         OnFoot_aim(f, kOnFootAimSlide);
         return;
     }
-    if (OnFoot_in(ch, CharContextId_Combo) && !(bits & 0xC) && OnFoot_facePartner(f))
+    if (leap::In(ch, CharContextId_Combo) && !(bits & 0xC) && OnFoot_facePartner(f))
         return;
-    if (OnFoot_in(ch, CharContextId_Punch) && !(bits & 0x40) && OnFoot_facePartner(f)) {
+    if (leap::In(ch, CharContextId_Punch) && !(bits & 0x40) && OnFoot_facePartner(f)) {
         if (bits & 0x80)
             OnFoot_write(f, uint16_t(ch->targetHeading + 0x8000));
         return;
     }
-    if (OnFoot_in(ch, CharContextId_Float) && ch->actionKind == 1 && OnFoot_facePartner(f))
+    if (leap::In(ch, CharContextId_Float) && ch->actionKind == 1 && OnFoot_facePartner(f))
         return;
-    if (OnFoot_in(ch, CharContextId_SuperCarry)) {
+    if (leap::In(ch, CharContextId_SuperCarry)) {
         f.skipTurn = OnFoot_aim(f, kOnFootAimSuperCarry);
         return;
     }
-    if (OnFoot_in(ch, CharContextId_Builder) || OnFoot_in(ch, CharContextId_Builder_Place)) {
+    if (leap::In(ch, CharContextId_Builder) || leap::In(ch, CharContextId_Builder_Place)) {
         f.skipTurn = OnFoot_aim(f, kOnFootAimBuilder);
         return;
     }
@@ -318,7 +308,7 @@ void OnFoot_targetByState(OnFootFrame& f) {
         OnFoot_aim(f, kOnFootAimPushState);
         return;
     }
-    if (OnFoot_in(ch, CharContextId_Shoot)) {
+    if (leap::In(ch, CharContextId_Shoot)) {
         const uint32_t side = CharAnimTable_RowFlags(ch->ctx.ctxAnim) & 0xE000u;
         if (side && OnFoot_facePartner(f)) {
             const uint16_t turn = (side & kAnimRowShotLeft)    ? 0x4000
@@ -328,14 +318,14 @@ void OnFoot_targetByState(OnFootFrame& f) {
             return;
         }
     }
-    if ((OnFoot_in(ch, CharContextId_Block) || OnFoot_in(ch, CharContextId_Hold)) &&
+    if ((leap::In(ch, CharContextId_Block) || leap::In(ch, CharContextId_Hold)) &&
         OnFoot_facePartner(f))
         return;
-    if (OnFoot_in(ch, CharContextId_Dodge) && ch->ctx.ctxAnim != 89 && OnFoot_facePartner(f))
+    if (leap::In(ch, CharContextId_Dodge) && ch->ctx.ctxAnim != 89 && OnFoot_facePartner(f))
         return;
-    if (OnFoot_in(ch, CharContextId_GizItem) && OnFoot_aim(f, kOnFootAimGizItem))
+    if (leap::In(ch, CharContextId_GizItem) && OnFoot_aim(f, kOnFootAimGizItem))
         return;
-    if (OnFoot_in(ch, CharContextId_InBarrel) && OnFoot_aim(f, kOnFootAimInBarrel))
+    if (leap::In(ch, CharContextId_InBarrel) && OnFoot_aim(f, kOnFootAimInBarrel))
         return;
     if (f.pad && f.pad->facePoint && !(f.flags & kCtxFlagStickNoTurn) && !f.frozen) {
         OnFoot_write(f, OnFoot_yawTo(ch->pos, *f.pad->facePoint));
@@ -351,11 +341,11 @@ void OnFoot_targetByState(OnFootFrame& f) {
         if (nonPlayerFalling)
             return;
         const bool reverse =
-            OnFoot_in(ch, CharContextId_BackFlip) && (ch->onFootFlags & kOnFootBackFlipReverse);
+            leap::In(ch, CharContextId_BackFlip) && (ch->onFootFlags & kOnFootBackFlipReverse);
         OnFoot_write(f, uint16_t(f.stick + (reverse ? 0x8000 : 0)));
         return;
     }
-    if (OnFoot_in(ch, CharContextId_Jump) && ch->ctx.ctxKind == 3) {
+    if (leap::In(ch, CharContextId_Jump) && ch->ctx.ctxKind == 3) {
         if (!OnFoot_facePartner(f))
             CharTurnAtRate(ch, f.stick, 2.0f);
         f.skipTurn = true;
@@ -369,10 +359,10 @@ void OnFoot_turn(OnFootFrame& f, int32_t mode) {
     const float turnRate2 = f.data ? f.data->turnRate2 : 0.0f;
     float r = 8.0f;
     const bool carrying = SuperCarry_IsCarrying(ch);
-    if (OnFoot_in(ch, CharContextId_SuperCarry) && carrying) {
+    if (leap::In(ch, CharContextId_SuperCarry) && carrying) {
         r = 8.0f * ch->actionPhase;
-    } else if (!OnFoot_in(ch, CharContextId_MagicPushed) && !OnFoot_in(ch, CharContextId_Punch) &&
-               !OnFoot_in(ch, CharContextId_Slide)) {
+    } else if (!leap::In(ch, CharContextId_MagicPushed) && !leap::In(ch, CharContextId_Punch) &&
+               !leap::In(ch, CharContextId_Slide)) {
         const float horizontal = QoSqrt(ch->vel.x * ch->vel.x + ch->vel.z * ch->vel.z);
         r = 8.0f * (f.factorSet
                         ? f.factor
@@ -384,7 +374,7 @@ void OnFoot_turn(OnFootFrame& f, int32_t mode) {
         ch->targetHeading = uint16_t(ch->targetHeading + 0x8000);
     if (ch->onFootFlags & kOnFootNoTurn)
         ch->heading = ch->heading2 = ch->targetHeading;
-    const bool shootCircle = OnFoot_in(ch, CharContextId_Shoot) && f.data &&
+    const bool shootCircle = leap::In(ch, CharContextId_Shoot) && f.data &&
                              (f.data->flagWords[2] & kOnFootF3ShootCircle);
     const bool seeks =
         f.factorSet || (f.flags2 & kOnFootRow2Eases) || f.turningCircle || shootCircle || carrying;
@@ -395,11 +385,11 @@ void OnFoot_turn(OnFootFrame& f, int32_t mode) {
         return;
     }
     if (!f.turningCircle) {
-        if (OnFoot_in(ch, CharContextId_Float))
+        if (leap::In(ch, CharContextId_Float))
             r *= 0.333f;
-        else if (OnFoot_in(ch, CharContextId_Whip))
+        else if (leap::In(ch, CharContextId_Whip))
             r *= 0.5f;
-        else if (OnFoot_in(ch, CharContextId_Shoot))
+        else if (leap::In(ch, CharContextId_Shoot))
             r *= 0.275f;
     }
     if (ch->turnRateCap > 0.0f && ch->turnRateCap < r)
@@ -413,7 +403,7 @@ void OnFoot_turn(OnFootFrame& f, int32_t mode) {
 int32_t OnFoot_control(OnFootFrame& f, float* rates) {
     if (!f.row || !f.row->handler)
         return 0;
-    if (Arcade_On && (OnFoot_in(f.ch, CharContextId_Combo) || OnFoot_in(f.ch, CharContextId_Shoot)))
+    if (Arcade_On && (leap::In(f.ch, CharContextId_Combo) || leap::In(f.ch, CharContextId_Shoot)))
         return 0;
     return f.row->handler(f.ch, f.stick, f.pad, f.speed, rates);
 }
@@ -442,7 +432,7 @@ void OnFoot_rootRunOut(OnFootFrame& f) {
 // The anim-driven row; true when it gave the velocity.
 bool OnFoot_animDriven(OnFootFrame& f) {
     GameObject* ch = f.ch;
-    if (OnFoot_in(ch, CharContextId_Combo) ||
+    if (leap::In(ch, CharContextId_Combo) ||
         (ch->ctx.contextId == kCharContextNone && (ch->onFootFlags & kOnFootSneak)))
         return false;
     if (!(ch->charFlags & kCharFlagPlayerControlled) && (f.flags2 & kOnFootRow2NoRootMotion))
@@ -454,7 +444,7 @@ bool OnFoot_animDriven(OnFootFrame& f) {
         return true;
     // A punch without sideways speed moves forward at least the fight minimum.
     const float least = GameRules.fightMinSpeed;
-    if (OnFoot_in(ch, CharContextId_Punch) && least > 0.0f && x == 0.0f && z < least)
+    if (leap::In(ch, CharContextId_Punch) && least > 0.0f && x == 0.0f && z < least)
         z = least;
     const int32_t end = CharAnim_GetStopFrame(ch->model, f.anim);
     if (end > 1 && ch->anim.frame > float(end)) {
@@ -471,7 +461,7 @@ float OnFoot_stickSpeed(OnFootFrame& f) {
     float s = f.speed;
     if (OnFoot_falling(f) && !(ch->onFootFlags & kOnFootAirControl)) {
         s = 0.0f;
-    } else if (OnFoot_in(ch, CharContextId_Float) && ch->actionKind == 2) {
+    } else if (leap::In(ch, CharContextId_Float) && ch->actionKind == 2) {
         const float p = ch->actionPhase;
         s = f.runSpeed * (1.0f - 2.0f * p);
     } else if (f.data && (f.data->flagWords[1] & kOnFootF2HoverWings)) {
@@ -485,7 +475,7 @@ float OnFoot_stickSpeed(OnFootFrame& f) {
                 s *= 2.0f;
         }
     }
-    if (OnFoot_in(ch, CharContextId_Jump) && ch->ctx.ctxKind == 0 && f.data)
+    if (leap::In(ch, CharContextId_Jump) && ch->ctx.ctxKind == 0 && f.data)
         s *= f.data->jumpMoveSpeedScale;
     if (f.backwards && f.data)
         s *= f.data->backwardsFactor;
@@ -526,7 +516,7 @@ int32_t OnFoot_wantedVelocity(OnFootFrame& f, float* rates) {
         if (result & kCharContextMoved)
             return result;
     }
-    if ((f.flags & kCtxFlagStickNoMove) || (f.pad && (f.pad->flags & kOnFootPadHoldStill))) {
+    if ((f.flags & kCtxFlagStickNoMove) || (f.pad && (f.pad->flags & kPadInputHoldStill))) {
         ch->wantedVel.x = ch->wantedVel.z = 0.0f;
         return result;
     }
@@ -538,7 +528,7 @@ int32_t OnFoot_wantedVelocity(OnFootFrame& f, float* rates) {
     }
     const float s = OnFoot_stickSpeed(f);
     const bool alongFacing =
-        ((f.flags2 & kOnFootRow2Eases) || f.turningCircle || OnFoot_in(ch, CharContextId_Glide)) &&
+        ((f.flags2 & kOnFootRow2Eases) || f.turningCircle || leap::In(ch, CharContextId_Glide)) &&
         !f.strafe;
     const uint16_t yaw = alongFacing ? ch->heading : f.stick;
     ch->wantedVel.x = s * QoSinAng(yaw);
@@ -586,7 +576,7 @@ bool OnFoot_vertical(OnFootFrame& f, float* rates) {
 // vertical channel counts as controlled.
 bool OnFoot_float(OnFootFrame& f, float* rates) {
     GameObject* ch = f.ch;
-    const bool high = (CharType_KindFlags(ch->type) & kOnFootKindVehicle) ||
+    const bool high = (CharType_KindFlags(ch->type) & kCharTypeKindVehicle) ||
                       (f.data && (f.data->flagWords[1] & kOnFootF2FloatHigh));
     const float d = high ? 0.2f : 0.625f;
     const float height = ch->boxMin.y + (ch->boxMax.y - ch->boxMin.y) * d;
@@ -640,10 +630,10 @@ void OnFoot_ease(OnFootFrame& f, float* rates, bool vertical) {
     } else {
         ch->speedUpFactor = 1.0f;
     }
-    if (OnFoot_in(ch, CharContextId_Punch)) {
+    if (leap::In(ch, CharContextId_Punch)) {
         ch->vel.x = ch->wantedVel.x;
         ch->vel.z = ch->wantedVel.z;
-    } else if (!OnFoot_in(ch, CharContextId_ForcedBackPhysicsGrab)) {
+    } else if (!leap::In(ch, CharContextId_ForcedBackPhysicsGrab)) {
         ch->vel.x = LerpFrameScaled(ch->vel.x, ch->wantedVel.x, ch->accelScale * rates[0]);
         ch->vel.z = LerpFrameScaled(ch->vel.z, ch->wantedVel.z, ch->accelScale * rates[2]);
     }
@@ -667,10 +657,10 @@ void OnFoot_velocity(OnFootFrame& f) {
         ch->wantedVel.x = -ch->wantedVel.x;
         ch->wantedVel.z = -ch->wantedVel.z;
     }
-    if (OnFoot_in(ch, CharContextId_Float)) {
+    if (leap::In(ch, CharContextId_Float)) {
         vertical = OnFoot_float(f, rates);
     } else if (yRateSet || (result & 0x4)) {
-        if (OnFoot_in(ch, CharContextId_Climb))
+        if (leap::In(ch, CharContextId_Climb))
             rates[1] = 10.0f;
     } else if (result & 0x2) {
         rates[1] = rates[2] = rates[0];
@@ -683,7 +673,7 @@ void OnFoot_velocity(OnFootFrame& f) {
     if (ch->slowTime > 0.0f && Char_CanSwim(ch))
         for (float& r : rates)
             r *= 0.075f;
-    if (OnFoot_in(ch, CharContextId_Doomed)) {
+    if (leap::In(ch, CharContextId_Doomed)) {
         const float t = ch->ctx.ctxTimer;
         float k = t >= 0.5f ? 0.0f : 1.0f - 2.0f * t;
         const int32_t mode = ch->ctx.ctxKind;
@@ -731,7 +721,7 @@ void OnFoot_lean(OnFootFrame& f) {
         const float eased = LerpFrameScaled(float(int16_t(from)), to, 5.0f);
         return uint16_t(int16_t(QoFtoI(OnFoot_clampAngle(eased))));
     };
-    if (OnFoot_in(f.ch, CharContextId_Parachuting)) {
+    if (leap::In(f.ch, CharContextId_Parachuting)) {
         // the lean stays
     } else if (banking > 0.0f && dt > 0.0f) {
         ch->bankAngle = ease(ch->bankAngle, OnFoot_clampAngle(turn * banking / dt));
@@ -743,12 +733,12 @@ void OnFoot_lean(OnFootFrame& f) {
     const bool playerArea =
         (ch->charFlags & kCharFlagPlayerControlled) && vehicleArea && banking2 > 0.0f && dt > 0.0f;
     ch->bank2Angle = playerArea ? ease(ch->bank2Angle, OnFoot_clampAngle(turn * banking2 / dt)) : 0;
-    if (OnFoot_in(ch, CharContextId_Parachuting))
+    if (leap::In(ch, CharContextId_Parachuting))
         return;
     float tilt = 0.0f;
-    if (OnFoot_in(ch, CharContextId_Flatten) && ch->ctx.ctxAnim != 137)
+    if (leap::In(ch, CharContextId_Flatten) && ch->ctx.ctxAnim != 137)
         tilt = ch->actionKind ? 15473.0f : -12743.0f;
-    else if (OnFoot_in(ch, CharContextId_Grabbed) && ch->ctx.ctxAnim == 5)
+    else if (leap::In(ch, CharContextId_Grabbed) && ch->ctx.ctxAnim == 5)
         tilt = -16384.0f;
     ch->tiltAngle = ease(ch->tiltAngle, tilt);
 }
@@ -762,8 +752,8 @@ void CharControl_OnFoot(GameObject* ch) {
     OnFoot_gather(f, ch);
     // The turn-about step goes on (no walk bounds are kept).
     Turn_Update(ch, 0, f.pad);
-    if ((ch->followFlags & kCharFollowPlayer) && !OnFoot_in(ch, CharContextId_DropIn) &&
-        !OnFoot_in(ch, CharContextId_DropOut)) {
+    if ((ch->followFlags & kCharFollowPlayer) && !leap::In(ch, CharContextId_DropIn) &&
+        !leap::In(ch, CharContextId_DropOut)) {
         GameObject* leader = Char_FollowPlayer(ch);
         if (!leader)
             return;
@@ -782,11 +772,11 @@ void CharControl_OnFoot(GameObject* ch) {
         ch->onFootFlags |= kOnFootBackwardsLatch;
     else
         ch->onFootFlags &= ~kOnFootBackwardsLatch;
-    if (OnFoot_in(ch, CharContextId_ZipDown)) {
+    if (leap::In(ch, CharContextId_ZipDown)) {
         if (ch->onGround) {
             Char_EnterContext(ch, kCharContextNone, -1);
         } else {
-            const int32_t sound = Sfx_ToEngineId(kOnFootZipDownSound);
+            const int32_t sound = GameSfx_EngineId(kOnFootZipDownSound);
             if (sound >= 0)
                 SoundObj_PlayAt(sound, &ch->centre.x);
             ch->ctx.ctxBits |= 0x200;
@@ -800,7 +790,7 @@ void CharControl_OnFoot(GameObject* ch) {
         ch->turnDelay -= GameFrameTime;
         if (ch->turnDelay <= 0.0f)
             OnFoot_write(f, ch->heldStickYaw);
-    } else if ((ch->ctx.contextId == kCharContextNone || OnFoot_in(ch, CharContextId_LandJump)) &&
+    } else if ((ch->ctx.contextId == kCharContextNone || leap::In(ch, CharContextId_LandJump)) &&
                f.pushed && OnFoot_abs(AngleDiff16(ch->targetHeading, f.stick)) > kOnFootReversal &&
                (leap::Has(ch, "flip") || leap::Has(ch, "backflip"))) {
         ch->heldStickYaw = f.stick;
@@ -823,7 +813,7 @@ void CharControl_OnFoot(GameObject* ch) {
                                                  kOnFootHookTerrain};
             for (int32_t hook : kHooks)
                 CharOnFoot_AbilityHook(hook, ch);
-            if (OnFoot_in(ch, CharContextId_Ledge) && ch->ctx.ctxObject)
+            if (leap::In(ch, CharContextId_Ledge) && ch->ctx.ctxObject)
                 CharOnFoot_AbilityHook(kOnFootHookLedge, ch);
             if (ch->playerIndex >= 0)
                 TractorBeam_Update(ch);

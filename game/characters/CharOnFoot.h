@@ -34,15 +34,5 @@ enum : uint32_t {
     kOnFootBackFlipReverse = 0x100,  // a back flip that turns about
 };
 
-// GameObject::followFlags bits the control reads or writes.
-enum : uint32_t {
-    kCharFollowPlayer = 0x20,           // follows the first player-controlled character
-    kCharFollowSpeedUp = 0x8,           // the run speed-up applies
-    kCharFollowPushLock = 0x200,        // "MagicPush": the facing is locked
-    kCharFollowPushAim = 0x400,         // "MagicPush": aiming
-    kCharFollowStickValid = 0x1000000,  // stickHeading holds this frame's stick
-    kCharFollowImpulseTaken = 0x80000000u,
-};
-
 // One frame of on-foot control of the character (nothing for null).
 void CharControl_OnFoot(GameObject* ch);

@@ -8,6 +8,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
+#include "game/characters/CharInput.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapSeams.h"
 #include "game/characters/CharStateControlSeams.h"
@@ -33,7 +34,6 @@ constexpr uint32_t kStateCtlJumpHandBack = 0x8000;  // the forced jumps leave th
 // charFlags bit: busy (a stunned character stands).
 constexpr uint32_t kStateCtlBusy = 0x2;
 // The pad's hold-still bit.
-constexpr uint8_t kStateCtlPadHoldStill = 0x2;
 // The anim "weaponback".
 constexpr int32_t kStateCtlWeaponBackAnim = 41;
 // Result bit: the vertical channel counts as controlled.
@@ -153,7 +153,7 @@ int32_t CharCtl_Block(GameObject* ch, uint16_t stickYaw, PadInput* pad, float sp
     if (!ch)
         return 0;
     const bool hold = Char_InContext(ch->ctx.contextId, CharContextId_Hold);
-    if (!ch->blockObject || !(speed > 0.0f) || (pad && (pad->flags & kStateCtlPadHoldStill)) ||
+    if (!ch->blockObject || !(speed > 0.0f) || (pad && (pad->flags & kPadInputHoldStill)) ||
         (!hold && ch->blockSettled))
         StateCtl_stand(ch);
     else
@@ -188,11 +188,7 @@ int32_t CharCtl_Jump(GameObject* ch, uint16_t, PadInput*, float, float*) {
                 StateCtl_along(ch, ch->targetHeading, ch->lungeSpeed);
             return kCharContextMoved;
         case kJumpKindSlam:
-            if (StateCtl_rowMovesByAnim(ch))
-                StateCtl_animMove(ch);
-            else
-                StateCtl_stand(ch);
-            return kCharContextMoved;
+            return CharCtl_AnimMove(ch, 0, nullptr, 0.0f, nullptr);
         case kJumpKindCombo: {
             const float run = StateCtl_runSpeed(ch);
             StateCtl_along(ch, ch->targetHeading,

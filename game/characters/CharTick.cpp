@@ -5,6 +5,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qozone.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderKillSeams.h"
@@ -19,6 +20,7 @@
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
@@ -49,8 +51,6 @@ constinit float Chars_AdaptiveSpeedFactor = 1.0f;
 namespace {
 
 // ---- Bits and values ----
-constexpr uint32_t kTickAIDriven = 0x400;          // modeFlags: driven by the AI
-constexpr uint32_t kTickFixed = 0x40000;           // modeFlags: never moved here
 constexpr uint32_t kTickJumping = 0x8000;          // charFlags: the state is "Jump"
 constexpr uint32_t kTickNoZone = 0x4;              // charFlags: keeps its zone
 constexpr uint32_t kTickZoneLookup = 0x10000000;   // frameFlags
@@ -74,16 +74,17 @@ constexpr const char* kTickAdaptiveExtra = "CHEAT_ADAPTIVE_DIFFICULTY";
 // The fly-by sound of flying craft, played by name.
 constexpr const char* kTickFlyBySound = "FlyBy";
 
-// What the frame keeps between frames.
+// What the frame keeps between frames, and from its set-up to its later passes.
 struct TickState {
     bool reducedRate = true;
+    bool adaptiveOn = false;  // the adaptive-difficulty extra, as the frame began
     float flicker = 1.0f;
     float flickerTarget = 1.0f;
     float flyBy[2] = {};  // the countdowns of the on-screen and off-screen fly-by
 };
 constinit TickState Tick;
 
-bool TickAIDriven(const GameObject* c) { return (c->modeFlags & kTickAIDriven) != 0; }
+bool TickAIDriven(const GameObject* c) { return (c->modeFlags & kModeFlagAiSetMember) != 0; }
 bool TickIn(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
 bool TickPlayerControlled(const GameObject* c) {
     return (c->charFlags & kCharFlagPlayerControlled) != 0;
@@ -94,8 +95,6 @@ void TickCountDown(float* t, float dt) {
     if (*t > 0.0f)
         *t = std::max(0.0f, *t - dt);
 }
-
-float TickTypeSize(const GameObject* c) { return c->type ? c->type->defaults[4] : 1.0f; }
 
 // ---- Step 3: the scheduling rules ----
 // A creature runs at the full rate when any rule holds, in this order.
@@ -178,8 +177,8 @@ void TickSchedule(GameObject* c, const WorldInfo* world, float dt) {
     c->scheduleFlags |= kCharScheduleStepped;
     // A held creature is not moved by the frame (its last simulated position
     // is not kept while it is held), so it is not put back either.
-    if (reduced && !(c->modeFlags & kTickFixed) && !(c->scheduleFlags & kCharScheduleFullRate) &&
-        !(c->controlFlags2 & kCharControl2Held))
+    if (reduced && !(c->modeFlags & kModeFlagHeadingLocked) &&
+        !(c->scheduleFlags & kCharScheduleFullRate) && !(c->controlFlags2 & kCharControl2Held))
         Char_SetPosition(c, &c->simPosition);
 }
 
@@ -276,7 +275,7 @@ void TickFadeAndSize(GameObject* c) {
     if (c->fadeOverride != kCharNoFadeOverride)
         fade = c->fadeOverride;
     c->fade = fade;
-    c->scale = TickTypeSize(c) * fade;
+    c->scale = CharType_ModelScale(c->type) * fade;
     Char_UpdateScaledSizes(c);
     Char_UpdateBounds(c);
 }
@@ -301,7 +300,8 @@ void TickFrameSetUp(float dt) {
     GameCam_SteerWeights[0] = GameCam_SteerWeights[1] = 0.0f;
     Players_UpdateCurrent();
     Chars_AdaptiveSpeedFactor = 1.0f;
-    if (Cheats_IsActiveByName(kTickAdaptiveExtra)) {
+    Tick.adaptiveOn = Cheats_IsActiveByName(kTickAdaptiveExtra);
+    if (Tick.adaptiveOn) {
         if (AdaptiveDifficulty_Level[3] == 1)
             Chars_AdaptiveSpeedFactor = 0.5f;
         else if (AdaptiveDifficulty_Level[3] == 255)
@@ -332,7 +332,7 @@ void TickCreatureControl(GameObject* c, const WorldInfo* world, float dt) {
     c->accelScale = 1.0f;
     if (TickStepped(c)) {
         GameFrameTime = c->pendingTime;
-        c->followFlags &= ~kCharFollowBuilderDriven;
+        c->followFlags &= ~kCharFollowPlayer;
         TickCountDown(&c->protectTime, c->pendingTime);
         TickControlStep(c);
         TickZoneLookup(c, world);
@@ -345,19 +345,14 @@ void TickCreatureControl(GameObject* c, const WorldInfo* world, float dt) {
 }
 
 // ---- Step 7 ----
-bool TickAreaAllowsBuilder() {
-    const AreaData* area = Areas_Get(currentAreaIndex);
-    return area && (area->flags & kAreaFlagBuilder);
-}
-
 void TickPartyControl(GameObject* c, WorldInfo* world, float dt) {
     const int32_t slot = c->playerIndex;
     const bool controlled = TickPlayerControlled(c);
-    if ((slot == 0 || slot == 1) && !controlled && TickAreaAllowsBuilder() &&
+    if ((slot == 0 || slot == 1) && !controlled && Areas_CurrentAllowsBuilder() &&
         (Cheats_VehicleArea || Builder_ModeWord() == 1))
-        c->followFlags |= kCharFollowBuilderDriven;
+        c->followFlags |= kCharFollowPlayer;
     else
-        c->followFlags &= ~kCharFollowBuilderDriven;
+        c->followFlags &= ~kCharFollowPlayer;
     TickCountDown(&c->tagCooldown, dt);
     TickCountDown(&c->partyTimer, dt);
     TickCountDown(&c->protectTime, dt);
@@ -369,7 +364,7 @@ void TickPartyControl(GameObject* c, WorldInfo* world, float dt) {
     c->controlFlags2 &= ~kCharControl2Frame;
     c->accelScale = SeekValue(c->accelScale, 1.0f, dt);
     float factor = 1.0f;
-    if (controlled && c->flickerTime > 0.0f && Cheats_IsActiveByName(kTickAdaptiveExtra)) {
+    if (controlled && c->flickerTime > 0.0f && Tick.adaptiveOn) {
         if (AdaptiveDifficulty_Level[2] == 1)
             factor = 2.0f;
         else if (AdaptiveDifficulty_Level[2] == 255)
@@ -401,7 +396,7 @@ void TickCreatureMove(GameObject* c, WorldInfo* world, float dt) {
             Char_FrameReset(c);
             Char_UpdateAttachments(c);
             Char_PostActionStep(c);
-            if (!(c->modeFlags & kTickFixed)) {
+            if (!(c->modeFlags & kModeFlagHeadingLocked)) {
                 const QoVec p = {c->pos.x + c->vel.x * dt, c->pos.y + c->climbSpeed * dt,
                                  c->pos.z + c->vel.z * dt};
                 Char_SetPosition(c, &p);
@@ -436,8 +431,6 @@ void TickMovementPass(WorldInfo* world, float dt) {
 }
 
 // ---- Step 9 ----
-float TickSpeed(const QoVec& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 // The party character's own move: without a vehicle, or while its vehicle is
 // in state 2 with more than 0.2 s on its timer.
 bool TickPartyMoves(const GameObject* c) {
@@ -451,7 +444,7 @@ void TickPartyMove(GameObject* c, WorldInfo* world, bool first) {
         Cheats_VehicleArea || (CharType_KindFlags(c->type) & kCharTypeKindVehicle);
     if (vehicleStep) {
         c->startVelocity = c->vel;
-        c->startSpeed = TickSpeed(c->vel);
+        c->startSpeed = QoVecMag(&c->vel);
     }
     if (!(c->controlFlags2 & kCharControl2Held)) {
         if (TickPartyMoves(c))
@@ -459,11 +452,11 @@ void TickPartyMove(GameObject* c, WorldInfo* world, bool first) {
         c->climbSpeed = TickTakeSimPosition(c);
     }
     if (vehicleStep)
-        c->moveSpeed = TickSpeed(c->vel);
+        c->moveSpeed = QoVecMag(&c->vel);
     if (!Char_RideAnimStep(c))
         Char_AfterMoveStep(c);
     c->frameContact = nullptr;
-    c->speed = TickSpeed(c->vel);
+    c->speed = QoVecMag(&c->vel);
     SockResult sock;
     const int32_t picked = TickSock(c, world, &sock);
     if (first) {
@@ -557,10 +550,7 @@ int32_t Char_UpdateRateDivisor(const QoVec* point, const GameObject* character) 
     const CharTypeData* data = CharType_Data(character->type);
     if (!data)
         return 1;
-    const float dx = character->centre.x - point->x;
-    const float dy = character->centre.y - point->y;
-    const float dz = character->centre.z - point->z;
-    const float distance2 = dx * dx + dy * dy + dz * dz;
+    const float distance2 = QoVecDistSqrOnly(&character->centre, point);
     for (int32_t i = 0; i < kTickBands; ++i) {
         const int32_t divisor = data->timeBaseSteps[i];
         if (divisor == 0)

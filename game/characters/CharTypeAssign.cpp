@@ -62,9 +62,8 @@ constexpr uint32_t kAreaNoWornModel = 0x20 | 0x40 | 0x80 | 0x400;
 // The area flag that keeps modeFlags 0x40 off.
 constexpr uint32_t kAreaNoModeFlag40 = 0x40000;
 
-constexpr uint32_t kCharAbilityGhost = 0x8000;       // "ghost"
-constexpr uint32_t kCharAbilityCannon = 0x800;       // "cannon"
-constexpr uint32_t kCharTypeKindBeast = 0x40000000;  // "beast"
+constexpr uint32_t kCharAbilityGhost = 0x8000;  // "ghost"
+constexpr uint32_t kCharAbilityCannon = 0x800;  // "cannon"
 constexpr uint32_t kMoveFlags4NoWhip = 0x4000000;
 
 // The bit of a layer byte; 0 for none (255, or any layer outside 0 to 31).

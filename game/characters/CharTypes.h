@@ -79,14 +79,20 @@ enum : uint32_t {
     kCharTypeKindVehicle = 0x2000,        // also floats on water (a swimmer)
     kCharTypeKindJetpack = 0x8000,        // "jetpack": casts no reflection; hovers in hover state 1
     kCharTypeKindAbsorbsParts = 0x40000,  // its characters absorb collectables
+    kCharTypeKindZipUp = 0x100000,        // "zipup"
     kCharTypeKindPushBackwards = 0x400000,  // may start a push turned away from the obstacle
-    kCharTypeKindTimedIdle = 0x40000000,    // may enter the timed idle state
+    kCharTypeKindBeast = 0x40000000,        // beast: may enter the timed idle state
     // Any of these: its characters raise no dust.
-    kCharTypeKindNoDust = kCharTypeKindVehicle | kCharTypeKindTimedIdle | 0x101000u,
+    kCharTypeKindNoDust = kCharTypeKindVehicle | kCharTypeKindBeast | 0x101000u,
 };
 
 // The type's kind flags; 0 without a type.
 inline uint32_t CharType_KindFlags(const CharTypeInfo* type) { return type ? type->kindFlags : 0u; }
+
+// The type's model scale (defaults[4]); 1 without a type.
+inline float CharType_ModelScale(const CharTypeInfo* type) {
+    return type ? type->defaults[4] : 1.0f;
+}
 
 // Reads the character type list: "char_start" opens an entry (at most
 // min(maximum, 500) of them; later ones are ignored), "dir" and "file" give

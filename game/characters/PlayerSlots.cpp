@@ -476,8 +476,7 @@ void BusStop_Fill() {
             continue;
         if (c->partyOrder > 0)
             numbered[numberedCount++] = c;
-        else if (!c->type ||
-                 !(c->type->kindFlags & (kCharTypeKindVehicle | kCharTypeKindTimedIdle)))
+        else if (!c->type || !(c->type->kindFlags & (kCharTypeKindVehicle | kCharTypeKindBeast)))
             freeChars[freeCount++] = c;
     }
     if (numberedCount < size && freeCount > 0) {

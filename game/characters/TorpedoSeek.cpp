@@ -51,10 +51,6 @@ bool TorpedoSeekContextExcludes(const GameObject* c) {
     return row && (row->ctxFlags & kCtxFlagNoTorpedoTarget) != 0;
 }
 
-TorpedoPacket* TorpedoSeekStockOf(const Bolt* bolt) {
-    return bolt && bolt->owner ? static_cast<TorpedoPacket*>(bolt->owner->torpedoStock) : nullptr;
-}
-
 }  // namespace
 
 void* Torpedo_FindTarget(WorldInfo* world, const QoVec* origin, float rangeSqr, int32_t* outKind,
@@ -228,7 +224,7 @@ void Torpedo_Steer(Bolt* bolt, TorpedoPacket* stock) {
 void Torpedo_UpdateHoming(Bolt* bolt) {
     if (!bolt)
         return;
-    Torpedo_Steer(bolt, TorpedoSeekStockOf(bolt));
+    Torpedo_Steer(bolt, TorpedoPacket_OfOwner(bolt));
     if (!(bolt->behaviour & kBoltStopped))
         bolt->prevPosition = bolt->position;
 }
@@ -236,7 +232,7 @@ void Torpedo_UpdateHoming(Bolt* bolt) {
 void Torpedo_UpdateFlight(Bolt* bolt) {
     if (!bolt)
         return;
-    TorpedoPacket* stock = TorpedoSeekStockOf(bolt);
+    TorpedoPacket* stock = TorpedoPacket_OfOwner(bolt);
     const float dt = GameFrameTime;
     Torpedo_Steer(bolt, stock);
     if (stock && stock->target) {
@@ -300,4 +296,4 @@ void Torpedo_ResolveHit(TorpedoPacket* stock, Bolt* bolt) {
     Rumble_AllPlayers(kTorpedoSeekRumble, kTorpedoHitRumbleTicks);
 }
 
-void Torpedo_End(Bolt* bolt) { Torpedo_ResolveHit(TorpedoSeekStockOf(bolt), bolt); }
+void Torpedo_End(Bolt* bolt) { Torpedo_ResolveHit(TorpedoPacket_OfOwner(bolt), bolt); }

@@ -39,7 +39,9 @@ struct QoView;
 
 // modeFlags bits.
 enum : uint32_t {
-    kModeFlagHeadingLocked = 0x40000,  // nothing writes targetHeading
+    // Held in place: the frame does not move the character, its input and
+    // steering leave its velocity alone, and nothing writes its targetHeading.
+    kModeFlagHeadingLocked = 0x40000,
 };
 
 // charFlags bits.
@@ -1134,7 +1136,14 @@ enum : uint32_t {
 };
 // GameObject::followFlags.
 enum : uint32_t {
-    kCharFollowBuilderDriven = 0x20,  // a slot character the game drives in a builder area
+    kCharFollowSpeedUp = 0x8,  // the run speed-up applies
+    // Follows the first player-controlled character: set on a slot character
+    // the game drives in a builder area.
+    kCharFollowPlayer = 0x20,
+    kCharFollowPushLock = 0x200,        // "MagicPush": the facing is locked
+    kCharFollowPushAim = 0x400,         // "MagicPush": aiming
+    kCharFollowStickValid = 0x1000000,  // stickHeading holds this frame's stick
+    kCharFollowImpulseTaken = 0x80000000u,
 };
 // GameObject::areaFlags.
 enum : uint32_t {

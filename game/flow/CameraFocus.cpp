@@ -46,8 +46,6 @@ bool CameraFocus_isActive(const GameObject* c) {
 bool CameraFocus_builderMode1() { return Builder_ModeWord() == 1; }
 
 // The type's collision height range and model scale (bottom, top, scale).
-float CameraFocus_typeScale(const GameObject* c) { return c->type ? c->type->defaults[4] : 1.0f; }
-
 float CameraFocus_middleHeight(const GameObject* c) {
     if (!c->type)
         return 0.0f;
@@ -334,7 +332,7 @@ QoVec SeeThrough_randomPoint(const GameObject* c) {
     const float cp = QoCosAng(pitch);
     QoVec p = c->pos;
     p.x += r * cp * QoSinAng(yaw);
-    p.y += r * QoSinAng(pitch) + c->modelHeight * CameraFocus_typeScale(c) + c->collisionHeight;
+    p.y += r * QoSinAng(pitch) + c->modelHeight * CharType_ModelScale(c->type) + c->collisionHeight;
     p.z += r * cp * QoCosAng(yaw);
     return p;
 }

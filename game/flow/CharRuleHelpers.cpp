@@ -105,7 +105,7 @@ void Char_TimedStateUpdate(GameObject* c, int32_t allow) {
         return;
     }
     if (!(c->charFlags & kCharFlagPlayerControlled) || !c->type ||
-        !(c->type->kindFlags & kCharTypeKindTimedIdle) || !Char_IsIdle(c) || !allow)
+        !(c->type->kindFlags & kCharTypeKindBeast) || !Char_IsIdle(c) || !allow)
         return;
     const float length = CharAnim_GetDuration(c->typeIndex, kCharAnimTimedIdle, 0.0f, 0.0f, 0);
     EnterState(c, state, kCharAnimTimedIdle, length);

@@ -58,7 +58,7 @@ void Char_LandingUpdate(GameObject* character);
 
 // Game variant 1 only, with a timed state named: in that state the state
 // timer counts down by the frame time and the state ends (-1) at 0. Outside
-// it, a player-controlled character whose type has kCharTypeKindTimedIdle
+// it, a player-controlled character whose type has kCharTypeKindBeast
 // and stands idle enters the state when `allow` is set: mode 0, anim 8, and
 // that animation's length as both its length and its timer.
 void Char_TimedStateUpdate(GameObject* character, int32_t allow);

@@ -220,8 +220,7 @@ int32_t GameRules_ObstacleResists(GizObstacle* obstacle, GameObject* character) 
 void GameRules_ObstaclePlayed(GizObstacle* obstacle) {
     if (!obstacle || !(obstacle->ruleFlags & kObstacleRuleBuilder))
         return;
-    const AreaData* area = Areas_Get(currentAreaIndex);
-    if (!area || !(area->flags & kAreaFlagBuilder))
+    if (!Areas_CurrentAllowsBuilder())
         return;
     if (Builder_ModeWord() == 1 || ApiMenu_CurrentPageId() != -1)
         return;

@@ -28,10 +28,6 @@ constexpr float kCollisionLandRatio = 0.9f;
 constexpr float kCollisionBounceKeep = 0.7f;
 constexpr uint32_t kCollisionHitBits = 0x400000;
 
-int collisionControllerKind(const Entity* e) {
-    return e && e->ownerController ? e->ownerController->GetKind() : -1;
-}
-
 // The special of a body made from a level scene object: through the body's
 // user data (the scene object) and the object's back pointer.
 ZuboSpecial* collisionSpecialOf(const Entity* e) {
@@ -53,10 +49,10 @@ void collisionStatueBoss(GameObject* k, const Entity* e) {
     b->charFlags = (b->charFlags & ~kCharFlagBossStrike) | saved;
 }
 
-void collisionRunOver(GameObject* k, const Entity* e) {
+// `vehicle` is the game vehicle whose body `e` is (null: none).
+void collisionRunOver(GameObject* k, const Entity* e, const poVehicle* vehicle) {
     if (k->charFlags & kCharFlagVehicleLinked)
         return;
-    poVehicle* vehicle = Entity_GameVehicle(e);
     GameObject* v = vehicle ? vehicle->character : nullptr;
     if (!v || !(CharType_FlagWord(v->type, 0) & kCharTypeRunsOver))
         return;
@@ -112,7 +108,8 @@ GameObject* Entity_Character(const Entity* entity) {
 }
 
 bool Entity_IsRagDoll(const Entity* entity) {
-    return collisionControllerKind(entity) == kPholmControllerRagDoll;
+    return entity && entity->ownerController &&
+           entity->ownerController->GetKind() == kPholmControllerRagDoll;
 }
 
 bool Entity_IsGameVehicle(const Entity* entity) { return Entity_GameVehicle(entity) != nullptr; }
@@ -132,12 +129,13 @@ void CollisionCallBack::MoveContact(Entity* moving, Entity* touched, PholmContac
 void CollisionCallBack::OnCharacterContact(GameObject* character, Entity* entity, PholmContact*) {
     if (!character || !entity)
         return;
+    poVehicle* vehicle = Entity_GameVehicle(entity);
     ZuboSpecial* special = nullptr;
-    if (entity->kind == kPholmEntityRigidBody && !Entity_IsGameVehicle(entity)) {
+    if (entity->kind == kPholmEntityRigidBody && !vehicle) {
         special = collisionSpecialOf(entity);
         collisionStatueBoss(character, entity);
     }
-    collisionRunOver(character, entity);
+    collisionRunOver(character, entity, vehicle);
     if (special)
         collisionFallingSpecial(character, special);
 }

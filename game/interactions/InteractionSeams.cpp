@@ -34,6 +34,4 @@ int32_t Char_RunOverByVehicle(GameObject* vehicleCharacter, GameObject* victim) 
     return 1;
 }
 
-int32_t Sfx_ToEngineId(int32_t) { return -1; }
-
 void InteractionSeamsResetForTests() { InteractionSeams_Record = InteractionSeamsRecord{}; }

@@ -51,8 +51,4 @@ struct InteractionSeamsRecord {
 };
 extern InteractionSeamsRecord InteractionSeams_Record;
 
-// The engine sound id of a game sound number: -1 (none) until the game's
-// sound table exists.
-int32_t Sfx_ToEngineId(int32_t gameSound);
-
 void InteractionSeamsResetForTests();

@@ -1,6 +1,7 @@
 #include "game/levels/LevelSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/LevelStreaming.h"
@@ -47,6 +48,11 @@ LevelData* Levels_Get(int32_t index) {
 
 AreaData* Areas_Get(int32_t index) {
     return Areas_List && index >= 0 && index < Areas_Count ? &Areas_List[index] : nullptr;
+}
+
+bool Areas_CurrentAllowsBuilder() {
+    const AreaData* area = Areas_Get(currentAreaIndex);
+    return area && (area->flags & kAreaFlagBuilder);
 }
 
 int32_t Levels_AreaEntryCheck() {

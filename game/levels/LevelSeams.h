@@ -63,6 +63,9 @@ extern AreaData* Areas_List;
 extern int32_t Areas_Count;
 LevelData* Levels_Get(int32_t index);
 AreaData* Areas_Get(int32_t index);
+// The current area (currentAreaIndex) has "can_use_builder"; false when the
+// index is outside the area list.
+bool Areas_CurrentAllowsBuilder();
 // The titles, attract and hub levels' records once the level list names
 // them; null before.
 extern LevelData* Levels_TitlesLevel;

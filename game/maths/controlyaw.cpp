@@ -37,3 +37,7 @@ int ControlAngleToWorldYaw(const GameObject* character, const PadInput* pad) {
 }
 
 uint16_t AngleToView(uint16_t angle, uint16_t viewYaw) { return uint16_t(angle - viewYaw); }
+
+uint16_t YawOfDirection(float x, float z) {
+    return uint16_t(QoFtoI(QoATan2(x, z) * kQoRadToAng) & 0xFFFF);
+}

@@ -24,3 +24,8 @@ int ControlAngleToWorldYaw(const GameObject* character, const PadInput* pad);
 // yaw" above, so that an AI's stick steers its character towards the world
 // direction it asked for.
 uint16_t AngleToView(uint16_t angle, uint16_t viewYaw);
+
+// The yaw of the direction (x, z), 0 facing +z. The product stays in float:
+// it rounds the pad's quarter turns to exact right angles (right 0x4000,
+// up-left 0xE000), where QoATan2Ang's exact product truncates one unit short.
+uint16_t YawOfDirection(float x, float z);

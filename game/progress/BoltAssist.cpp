@@ -23,7 +23,7 @@ constinit int32_t BoltTypes_HookTableCount = 0;
 constinit BoltTypeHooks BoltType_Hooks[kBoltTypeHookSlots] = {};
 
 void Bolt_RecordOwnerImpact(Bolt* bolt, const QoVec* point) {
-    TorpedoPacket* packet = bolt ? TorpedoPacket_OfOwner(bolt) : nullptr;
+    TorpedoPacket* packet = TorpedoPacket_OfOwner(bolt);
     if (!packet || packet->target)
         return;
     if (packet->fired > 0) {

@@ -39,13 +39,6 @@ GameObject* ChecksFindCharacter(AISys*, const char* name) {
 
 const QoVec* ChecksOrigin(AISys*, AICreature*) { return &g_checksOrigin; }
 
-const AIScriptConditionDef* BuiltIn(const char* name) {
-    for (const AIScriptConditionDef* row = g_AIScriptConditions; row->name; ++row)
-        if (std::strcmp(row->name, name) == 0)
-            return row;
-    return nullptr;
-}
-
 struct ScriptChecksTest : ::testing::Test {
     void SetUp() override {
         AIPlugsResetForTests();
@@ -126,7 +119,7 @@ struct ScriptChecksTest : ::testing::Test {
     }
 
     static AIScriptArg Prepare(AISys* s, const char* name, const char* argument) {
-        const AIScriptConditionDef* row = BuiltIn(name);
+        const AIScriptConditionDef* row = ScriptKit_Row(g_AIScriptConditions, name);
         return row && row->parse ? row->parse(s, argument, nullptr) : AIScriptArg{};
     }
 
@@ -136,7 +129,7 @@ struct ScriptChecksTest : ::testing::Test {
     }
     float CheckWith(const char* name, const char* argument, AIScriptArg prepared,
                     AICreature* who = nullptr) {
-        const AIScriptConditionDef* row = BuiltIn(name);
+        const AIScriptConditionDef* row = ScriptKit_Row(g_AIScriptConditions, name);
         if (!row || !row->test) {
             ADD_FAILURE() << name << " has no test";
             return kSkip;
@@ -340,7 +333,7 @@ TEST_F(ScriptChecksTest, EveryRowOverTheLevelAndOverNothing) {
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.name) + " " + (k.argument ? k.argument : "-"));
         EXPECT_NEAR(Check(k.name, k.argument), k.level, 0.01f);
-        const AIScriptConditionDef* row = BuiltIn(k.name);
+        const AIScriptConditionDef* row = ScriptKit_Row(g_AIScriptConditions, k.name);
         ASSERT_TRUE(row && row->test);
         const float nothing =
             row->test(&bare, nullptr, nullptr, k.argument, Prepare(nullptr, k.name, k.argument));
@@ -386,9 +379,9 @@ TEST_F(ScriptChecksTest, MissingPartsGiveTheFallbacks) {
 
     // The players' locator tests need a creature.
     const AIScriptArg gate = Prepare(&sys, "PlayerToLocator", "Gate");
-    const AIScriptConditionDef* row = BuiltIn("PlayerToLocator");
+    const AIScriptConditionDef* row = ScriptKit_Row(g_AIScriptConditions, "PlayerToLocator");
     EXPECT_EQ(row->test(&sys, nullptr, nullptr, "Gate", gate), kFar);
-    row = BuiltIn("NearestPlayerToLocator");
+    row = ScriptKit_Row(g_AIScriptConditions, "NearestPlayerToLocator");
     EXPECT_EQ(row->test(&sys, nullptr, nullptr, "Gate", gate), kFar);
 
     // Without the host's origin hook nothing is measured from the origin.
@@ -643,7 +636,7 @@ TEST_F(ScriptChecksManagerTest, LocatorsAndAreasOfTheManager) {
     sys.locators = &own;
     sys.locatorCount = 1;
 
-    const AIScriptConditionDef* row = BuiltIn("LocatorRange");
+    const AIScriptConditionDef* row = ScriptKit_Row(g_AIScriptConditions, "LocatorRange");
     AIScriptArg prepared = row->parse(&sys, "post_long", nullptr);
     EXPECT_EQ(prepared.pointer, static_cast<AILOCATOR*>(post));
     EXPECT_EQ(row->parse(&sys, "Gate", nullptr).pointer, &own);  // not the manager's: the own
@@ -658,7 +651,7 @@ TEST_F(ScriptChecksManagerTest, LocatorsAndAreasOfTheManager) {
     creature.triggerAreaMask = 0x2;  // the manager's second area
     AIScriptArg area{};
     area.pointer = static_cast<AIAREA*>(areaList[1]);
-    row = BuiltIn("InTriggerArea");
+    row = ScriptKit_Row(g_AIScriptConditions, "InTriggerArea");
     EXPECT_EQ(row->test(&sys, &creature.script, &creature, nullptr, area), 1.0f);
     area.pointer = static_cast<AIAREA*>(areaList[0]);
     EXPECT_EQ(row->test(&sys, &creature.script, &creature, nullptr, area), 0.0f);

@@ -43,14 +43,6 @@ protected:
     }
 };
 
-template <class T>
-int32_t CountOf(const AIScriptList<T>& list) {
-    int32_t n = 0;
-    for (const T* item = list.head; item; item = item->next)
-        ++n;
-    return n;
-}
-
 // A script of one "Base" state whose CONDITIONS block holds the lines.
 std::string OneBlock(const std::string& lines) {
     return "PARAM 0 Speed 1\nCONST Far 20\nCONST Speed 5\nSTATE Base\n{\nCONDITIONS\n{\n" + lines +
@@ -107,7 +99,7 @@ STATE Base
     EXPECT_STREQ(script->name, "Guard");
     EXPECT_EQ(sys.levelScripts.head, script);
     EXPECT_EQ(script->flags, kAIScriptLevel);
-    ASSERT_EQ(CountOf(script->states), 2);
+    ASSERT_EQ(ScriptKit_Count(script->states), 2);
     AIScriptState* base = script->states.head;
     AIScriptState* walk = script->states.tail;
     EXPECT_STREQ(base->name, "Base");  // "Base" goes first
@@ -122,7 +114,7 @@ STATE Base
     EXPECT_EQ(line->target, base);
     EXPECT_EQ(line->flags, 0);
 
-    ASSERT_EQ(CountOf(walk->actions), 2);  // the unknown action is dropped
+    ASSERT_EQ(ScriptKit_Count(walk->actions), 2);  // the unknown action is dropped
     AIScriptAction* act = walk->actions.head;
     EXPECT_STREQ(act->def->name, "KitAct");
     ASSERT_EQ(act->count, 2);
@@ -132,7 +124,7 @@ STATE Base
     EXPECT_EQ(act->next->count, 0);
     EXPECT_EQ(act->next->words, nullptr);
 
-    ASSERT_EQ(CountOf(base->conditions), 3);  // the unknown condition is dropped
+    ASSERT_EQ(ScriptKit_Count(base->conditions), 3);  // the unknown condition is dropped
     line = base->conditions.head;
     EXPECT_EQ(line->op, kAIScriptOpGreaterEqual);
     EXPECT_FLOAT_EQ(line->value, 2.5f);
@@ -418,7 +410,8 @@ TEST_F(ScriptCompileTest, DeriveFromScript) {
         EXPECT_STREQ(script->deriveFrom, c.name);
         EXPECT_EQ(script->flags, c.flags);
         const bool ended = std::strstr(c.block, "}") != nullptr;
-        EXPECT_EQ(CountOf(script->states), ended ? 1 : 0);  // statements go on after the block
+        EXPECT_EQ(ScriptKit_Count(script->states),
+                  ended ? 1 : 0);  // statements go on after the block
     }
 }
 
@@ -455,14 +448,14 @@ STATE Walk
 {
 }
 )");
-    ASSERT_EQ(CountOf(script->conditionMacros), 1);
-    ASSERT_EQ(CountOf(script->actionMacros), 1);
+    ASSERT_EQ(ScriptKit_Count(script->conditionMacros), 1);
+    ASSERT_EQ(ScriptKit_Count(script->actionMacros), 1);
     AIScriptMacro* near = script->conditionMacros.head;
-    EXPECT_EQ(CountOf(near->conditions), 2);  // a macro does not copy itself
-    EXPECT_EQ(CountOf(script->actionMacros.head->actions), 2);
+    EXPECT_EQ(ScriptKit_Count(near->conditions), 2);  // a macro does not copy itself
+    EXPECT_EQ(ScriptKit_Count(script->actionMacros.head->actions), 2);
 
     AIScriptState* base = script->states.head;
-    ASSERT_EQ(CountOf(base->conditions), 3);
+    ASSERT_EQ(ScriptKit_Count(base->conditions), 3);
     AIScriptCondition* first = base->conditions.head;
     EXPECT_NE(first, near->conditions.head);  // a copy
     EXPECT_EQ(first->op, kAIScriptOpLess);
@@ -534,14 +527,14 @@ STATE Base
     EXPECT_STREQ(withDropped->states.head->name, "Base");
     AIScriptRef* helper = script->refs.head;
     EXPECT_STREQ(helper->returnName, "Home");
-    ASSERT_EQ(CountOf(helper->conditions), 1);
+    ASSERT_EQ(ScriptKit_Count(helper->conditions), 1);
     EXPECT_FLOAT_EQ(helper->conditions.head->value, 1.0f);
 
     AIScriptState* base = script->states.head;
-    ASSERT_EQ(CountOf(base->refs), 1);
+    ASSERT_EQ(ScriptKit_Count(base->refs), 1);
     EXPECT_STREQ(base->refs.head->scriptName, "Inner");
     EXPECT_EQ(base->refs.head->source, kAIScriptRefGlobal);
-    EXPECT_EQ(CountOf(base->conditions), 1);  // the state's lines stay its own
+    EXPECT_EQ(ScriptKit_Count(base->conditions), 1);  // the state's lines stay its own
 }
 
 TEST_F(ScriptCompileTest, PlatformSelection) {
@@ -615,11 +608,11 @@ STATE Walk
 {
 }
 )");
-    ASSERT_EQ(CountOf(script->states), 2);
+    ASSERT_EQ(ScriptKit_Count(script->states), 2);
     AIScriptState* base = script->states.head;
-    ASSERT_EQ(CountOf(base->conditions), 1);
+    ASSERT_EQ(ScriptKit_Count(base->conditions), 1);
     EXPECT_FLOAT_EQ(base->conditions.head->value, 1.0f);
-    ASSERT_EQ(CountOf(base->actions), 1);
+    ASSERT_EQ(ScriptKit_Count(base->actions), 1);
     EXPECT_STREQ(base->actions.head->words[0], "all");
 }
 
@@ -751,9 +744,9 @@ DERIVEFROMSCRIPT { Script=Other }
             ASSERT_TRUE(none || whole) << ::testing::PrintToString(copied);
         }
         if (size == 4096) {
-            EXPECT_EQ(CountOf(script.states), 2);
-            EXPECT_EQ(CountOf(script.states.head->conditions), 4);
-            EXPECT_EQ(CountOf(script.states.head->actions), 3);
+            EXPECT_EQ(ScriptKit_Count(script.states), 2);
+            EXPECT_EQ(ScriptKit_Count(script.states.head->conditions), 4);
+            EXPECT_EQ(ScriptKit_Count(script.states.head->actions), 3);
         }
     }
 }
@@ -922,7 +915,7 @@ STATE Base
     }
 }
 )");
-    ASSERT_EQ(CountOf(script->states), 2);
+    ASSERT_EQ(ScriptKit_Count(script->states), 2);
     EXPECT_STREQ(script->states.head->name, "Base");
     EXPECT_STREQ(script->states.tail->name, "Shared");
     AIScriptCondition* line = FirstLine(script);
@@ -945,7 +938,7 @@ STATE Base
         kQoPakDirMagic, {{"common.scp", std::vector<uint8_t>(member.begin(), member.end()), 0}});
     AIScript_SetIncludeSource(image.data(), "scripts");
     AIScript* packed = ScriptKit_Compile("Packed", "INCLUDE common.scp\n");
-    ASSERT_EQ(CountOf(packed->states), 1);
+    ASSERT_EQ(ScriptKit_Count(packed->states), 1);
     EXPECT_STREQ(packed->states.head->name, "FromPak");
 }
 
@@ -972,26 +965,27 @@ TEST_F(ScriptSourceTest, IncludesAreBoundedInDepthAndNumber) {
                                                       "\n{\n}\nINCLUDE chain" +
                                                       std::to_string(i + 1) + ".scp\n");
     AIScript* chain = ScriptKit_Compile("Chain", "INCLUDE chain0.scp\n");
-    EXPECT_EQ(CountOf(chain->states), std::min(kAIScriptIncludeDepth, kQoFParReaderCount - 1));
+    EXPECT_EQ(ScriptKit_Count(chain->states),
+              std::min(kAIScriptIncludeDepth, kQoFParReaderCount - 1));
 
     AIScript* loop = ScriptKit_Compile("Loop", "INCLUDE loop.scp\nSTATE Base\n{\n}\n");
-    EXPECT_EQ(CountOf(loop->states), 2);
+    EXPECT_EQ(ScriptKit_Count(loop->states), 2);
     EXPECT_STREQ(loop->states.head->name, "Base");
     EXPECT_STREQ(loop->params[0].name, "After");
 
     // ping includes pong six times and each pong includes ping again no
     // further: 1 + 6 states.
     AIScript* pingPong = ScriptKit_Compile("PingPong", "INCLUDE ping.scp\n");
-    EXPECT_EQ(CountOf(pingPong->states), 7);
+    EXPECT_EQ(ScriptKit_Count(pingPong->states), 7);
 
     std::string many;
     for (int32_t i = 0; i < 100; ++i)
         many += "INCLUDE leaf.scp\n";
     AIScript* leaves = ScriptKit_Compile("Leaves", many.c_str());
-    EXPECT_EQ(CountOf(leaves->states), kAIScriptIncludes);
+    EXPECT_EQ(ScriptKit_Count(leaves->states), kAIScriptIncludes);
     // The count starts again for the next script.
     AIScript* again = ScriptKit_Compile("Again", "INCLUDE leaf.scp\n");
-    EXPECT_EQ(CountOf(again->states), 1);
+    EXPECT_EQ(ScriptKit_Count(again->states), 1);
 
     // Every reader is free again.
     std::vector<QoFPar*> readers;

@@ -34,14 +34,6 @@ std::string ScriptLoadOneState(const char* state, const char* word = "x") {
     return std::string("STATE ") + state + "\n{\nACTIONS\n{\nKitAct " + word + "\n}\n}\n";
 }
 
-template <class T>
-int32_t ScriptLoadCount(const AIScriptList<T>& list) {
-    int32_t n = 0;
-    for (const T* item = list.head; item; item = item->next)
-        ++n;
-    return n;
-}
-
 // The names of a script list, joined by ' '.
 std::string ScriptLoadNames(const AIScriptList<AIScript>& list) {
     std::string names;
@@ -128,7 +120,7 @@ TEST_F(ScriptLoadTest, CompileOneFileIntoAScript) {
     AIScript* into = guard;
     EXPECT_TRUE(AIScript_CompileFile(&into, nullptr, "more.scp", "scripts", &cursor, end));
     EXPECT_EQ(into, guard);
-    EXPECT_EQ(ScriptLoadCount(guard->states), 3);
+    EXPECT_EQ(ScriptKit_Count(guard->states), 3);
 }
 
 // The list file: first words only, in order, into the global list; names
@@ -158,7 +150,7 @@ TEST_F(ScriptLoadTest, ListFileNamesAndItsLimits) {
     put("scripts/script.txt", list);
     Rewind();
     EXPECT_EQ(AIScript_LoadList(nullptr, "scripts", &cursor, end, nullptr), kAIScriptListNames);
-    EXPECT_EQ(ScriptLoadCount(*AIScript_GlobalList()), kAIScriptListNames);
+    EXPECT_EQ(ScriptKit_Count(*AIScript_GlobalList()), kAIScriptListNames);
     ASSERT_EQ(g_scriptLoadWarnings.size(), 1u);
     EXPECT_NE(g_scriptLoadWarnings[0].find("s128"), std::string::npos);
 
@@ -405,7 +397,7 @@ TEST_F(ScriptReloadTest, ALaterReloadNeverOverwritesAnEarlierOne) {
     g_scriptLoadWarnings.clear();
     EXPECT_EQ(AIScript_LoadNewScripts(&sys, "level"), 0);
     EXPECT_EQ(g_scriptLoadWarnings.size(), 1u);
-    EXPECT_EQ(ScriptLoadCount(sys.levelScripts), 3);
+    EXPECT_EQ(ScriptKit_Count(sys.levelScripts), 3);
     for (size_t i = heap.size() - 64; i < heap.size(); ++i)
         EXPECT_EQ(heap[i], 0xAB);
 }

@@ -179,10 +179,7 @@ AIScript* RunnerScript(const char* name) {
 AIScriptState* RunnerState(AIScript* script, const char* name) {
     AIScriptState* state = &g_runnerKit.states[g_runnerKit.stateCount++];
     state->name = const_cast<char*>(name);
-    if (std::strcmp(name, "Base") == 0)
-        AIScriptList_Prepend(&script->states, state);
-    else
-        AIScriptList_Append(&script->states, state);
+    AIScript_AddState(script, state);
     return state;
 }
 

@@ -94,13 +94,6 @@ float VerbsFlagTest(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg
 const AIScriptConditionDef kVerbsConditions[] = {{"VerbsFlag", VerbsFlagTest, nullptr},
                                                  {nullptr, nullptr, nullptr}};
 
-const AIScriptActionDef* VerbsRow(const char* name) {
-    for (const AIScriptActionDef* row = g_AIScriptActions; row->name; ++row)
-        if (std::strcmp(row->name, name) == 0)
-            return row;
-    return nullptr;
-}
-
 class ScriptVerbsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,7 +159,7 @@ protected:
         pointers_.clear();
         for (std::string& word : text_)
             pointers_.push_back(word.data());
-        const AIScriptActionDef* row = VerbsRow(name);
+        const AIScriptActionDef* row = ScriptKit_Row(g_AIScriptActions, name);
         EXPECT_NE(row, nullptr) << name;
         return row->fn(&sys_, inst_, creature ? creature : &creature_, pointers_.data(),
                        int32_t(pointers_.size()), first ? 1 : 0, dt);
@@ -217,7 +210,8 @@ TEST_F(ScriptVerbsTest, TableHoldsTheRowsInOrderWithTheirWords) {
 
     // Registering a game table numbers the rows with the same words, and the
     // game's row of the same name wins the lookup.
-    AIScriptActionDef game[] = {{"Idle", VerbsRow("EndIf")->fn, 0xABu}, {nullptr, nullptr, 0}};
+    AIScriptActionDef game[] = {{"Idle", ScriptKit_Row(g_AIScriptActions, "EndIf")->fn, 0xABu},
+                                {nullptr, nullptr, 0}};
     AIScript_RegisterGameActions(game);
     for (int32_t i = 0; i < kAIScriptBuiltInActions; ++i)
         EXPECT_EQ(g_AIScriptActions[i].word, uint32_t(i) << 16) << g_AIScriptActions[i].name;
@@ -240,7 +234,7 @@ TEST_F(ScriptVerbsTest, RowsWithoutACreatureFinishOrKeepTheirTimer) {
         ClearScratch();
         char word[] = "false";
         char* words[] = {word};
-        const AIScriptActionDef* row = VerbsRow(name.name);
+        const AIScriptActionDef* row = ScriptKit_Row(g_AIScriptActions, name.name);
         bool running = false;
         for (const char* runs : {"SetState", "ReturnToState", "Idle", "FacePlayer", "FaceOpponent"})
             running = running || std::strcmp(name.name, runs) == 0;
@@ -253,7 +247,7 @@ TEST_F(ScriptVerbsTest, RowsWithoutACreatureFinishOrKeepTheirTimer) {
         ClearScratch();
         char word[] = "0.25";
         char* words[] = {word};
-        const AIScriptActionDef* row = VerbsRow(name);
+        const AIScriptActionDef* row = ScriptKit_Row(g_AIScriptActions, name);
         EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 1, 0.1f), 0);
         EXPECT_EQ(row->fn(&sys_, inst_, nullptr, nullptr, 0, 0, 10.0f), 0);
         EXPECT_EQ(row->fn(&sys_, inst_, nullptr, words, 1, 1, 0.1f), 0);
@@ -577,11 +571,11 @@ TEST_F(ScriptVerbsTest, GotoLabelFindsTheFirstLabelOfThatName) {
     char* wordsB[] = {b};
     char* wordsBigB[] = {bigB};
     AIScriptAction actions[5] = {};
-    actions[0] = {nullptr, nullptr, wordsB, 1, VerbsRow("GotoLabel")};
-    actions[1] = {nullptr, nullptr, wordsA, 1, VerbsRow("Label")};
-    actions[2] = {nullptr, nullptr, wordsB, 1, VerbsRow("Idle")};
-    actions[3] = {nullptr, nullptr, wordsBigB, 1, VerbsRow("Label")};
-    actions[4] = {nullptr, nullptr, wordsB, 1, VerbsRow("Label")};
+    actions[0] = {nullptr, nullptr, wordsB, 1, ScriptKit_Row(g_AIScriptActions, "GotoLabel")};
+    actions[1] = {nullptr, nullptr, wordsA, 1, ScriptKit_Row(g_AIScriptActions, "Label")};
+    actions[2] = {nullptr, nullptr, wordsB, 1, ScriptKit_Row(g_AIScriptActions, "Idle")};
+    actions[3] = {nullptr, nullptr, wordsBigB, 1, ScriptKit_Row(g_AIScriptActions, "Label")};
+    actions[4] = {nullptr, nullptr, wordsB, 1, ScriptKit_Row(g_AIScriptActions, "Label")};
     for (AIScriptAction& action : actions)
         AIScriptList_Append(&walk_.actions, &action);
 
@@ -702,7 +696,9 @@ TEST_F(ScriptVerbsTest, RuntimeRowsNoteTheirCallAndFinish) {
         EXPECT_EQ(QoSeamCalls(row.name), 1);
         EXPECT_EQ(QoSeamCallCount(), 1);
         // Without creature or instance they still finish.
-        EXPECT_EQ(VerbsRow(row.name)->fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.1f), 1);
+        EXPECT_EQ(ScriptKit_Row(g_AIScriptActions, row.name)
+                      ->fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.1f),
+                  1);
     }
     EXPECT_EQ(rows, 28);
 }

@@ -31,6 +31,7 @@
 #include "dovidaz/ai/AIScript.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 struct AISys;
@@ -57,3 +58,22 @@ void ScriptKit_Add(AIScript* script, AISys* sys = nullptr);
 // The kit arena, for derive and link tests.
 uintptr_t* ScriptKit_Cursor();
 uintptr_t ScriptKit_End();
+
+// The records on a list.
+template <class T>
+int32_t ScriptKit_Count(const AIScriptList<T>& list) {
+    int32_t n = 0;
+    for (const T* item = list.head; item; item = item->next)
+        ++n;
+    return n;
+}
+
+// The row of a built-in table (g_AIScriptConditions, g_AIScriptActions)
+// named exactly that (case counts), null when none.
+template <class Def>
+const Def* ScriptKit_Row(const Def* table, const char* name) {
+    for (const Def* row = table; row->name; ++row)
+        if (std::strcmp(row->name, name) == 0)
+            return row;
+    return nullptr;
+}

@@ -156,8 +156,8 @@ TEST_F(CharTickTest, ABuilderVehicleAreaMarksGameDrivenSlotsAndKillsNothing) {
     kit.type.kindFlags = kCharTypeKindVehicle;  // a vehicle that neither floats nor flies
     player->vel = {3.0f, 0.0f, 4.0f};
     kit.Frame();
-    EXPECT_TRUE(driven->followFlags & kCharFollowBuilderDriven);
-    EXPECT_FALSE(player->followFlags & kCharFollowBuilderDriven);
+    EXPECT_TRUE(driven->followFlags & kCharFollowPlayer);
+    EXPECT_FALSE(player->followFlags & kCharFollowPlayer);
     EXPECT_EQ(QoSeamCalls("Char_Die"), 0);
     // In a vehicle area the party keeps its start velocity and speed.
     EXPECT_EQ(player->startVelocity.z, 4.0f);
@@ -166,12 +166,12 @@ TEST_F(CharTickTest, ABuilderVehicleAreaMarksGameDrivenSlotsAndKillsNothing) {
     // Outside the vehicle area, without the builder play mode, the mark goes.
     Cheats_VehicleArea = 0;
     kit.Frame();
-    EXPECT_FALSE(driven->followFlags & kCharFollowBuilderDriven);
+    EXPECT_FALSE(driven->followFlags & kCharFollowPlayer);
     EXPECT_EQ(QoSeamCalls("Char_Die"), 1);
     // The builder play mode 1 marks it again.
     Builder_CameraRecord.mode = 1;
     kit.Frame();
-    EXPECT_TRUE(driven->followFlags & kCharFollowBuilderDriven);
+    EXPECT_TRUE(driven->followFlags & kCharFollowPlayer);
 }
 
 // ---- Scheduling ----

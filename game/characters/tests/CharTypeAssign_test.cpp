@@ -188,7 +188,7 @@ TEST_F(CharTypeAssignTest, InitDefaultsResetsRecordsAndFillsNamesAndHooksThenRes
 TEST_F(CharTypeAssignTest, InstallHooksSetsTheHooksOfEachTypeClassInOrder) {
     // Type 0 takes each class in turn; a later class replaces an earlier
     // one, and a class without an anim hook keeps the one already there.
-    constexpr uint32_t kCannon = 0x800, kBeast = 0x40000000;
+    constexpr uint32_t kCannon = 0x800;
     const struct {
         uint32_t abilities, kindFlags;
         uint8_t group;
@@ -197,12 +197,13 @@ TEST_F(CharTypeAssignTest, InstallHooksSetsTheHooksOfEachTypeClassInOrder) {
         {0, 0, 0xFF, CharAction_Default, CharTypes_DefaultAnim},
         {kCannon, 0, 0xFF, CharAction_Cannon, CharHooks_AbilityAnim},
         {0, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharHooks_VehicleAnim},
-        {0, kBeast, 0xFF, CharAction_Beast, CharTypes_DefaultAnim},
+        {0, kCharTypeKindBeast, 0xFF, CharAction_Beast, CharTypes_DefaultAnim},
         {0, 0, 7, CharAction_Kind7, CharTypes_DefaultAnim},
         {0, 0, 13, CharAction_Vehicle, CharHooks_VehicleAnim},
         {kCannon, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharHooks_VehicleAnim},
-        {0, kCharTypeKindVehicle | kBeast, 0xFF, CharAction_Beast, CharHooks_VehicleAnim},
-        {kCannon, kBeast, 7, CharAction_Kind7, CharHooks_AbilityAnim},
+        {0, kCharTypeKindVehicle | kCharTypeKindBeast, 0xFF, CharAction_Beast,
+         CharHooks_VehicleAnim},
+        {kCannon, kCharTypeKindBeast, 7, CharAction_Kind7, CharHooks_AbilityAnim},
     };
     for (const auto& c : cases) {
         types[0].handler = types[0].handler2 = nullptr;

@@ -1,9 +1,11 @@
 // A small physics scene for the movement step: a static floor whose top is
 // y = 0 in a physics world, and characters of the placement fixture's type
 // (radius 0.5, height 1.6) with capsule bodies standing on it. Probes go to
-// whatever query backend the user installs (none: no ground is found).
+// whatever query backend the user installs (none: no ground is found;
+// CharMotionFloorBackend below knows the floor).
 #pragma once
 
+#include "davade/qo3d/qoscene.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharPlacement.h"
@@ -78,4 +80,30 @@ struct CharMotionScene {
     GameObject* chars = nullptr;
     PadInput* pads = nullptr;
     int32_t count = 0;
+};
+
+// The floor of the scene (top y = 0 everywhere) for the world query's probes,
+// installed while it lives: a probe from a point at or above y = 0 within its
+// down range finds the floor (surface 0, slot 1 at y = 0); any other finds
+// nothing. The physics world itself takes the bodies in and out.
+struct CharMotionFloorBackend final : WorldQueryBackend {
+    CharMotionFloorBackend() { World_SetQueryBackend(this); }
+    ~CharMotionFloorBackend() { World_SetQueryBackend(nullptr); }
+    CharMotionFloorBackend(const CharMotionFloorBackend&) = delete;
+    CharMotionFloorBackend& operator=(const CharMotionFloorBackend&) = delete;
+
+    QoScene* CollisionScene() override { return &collision; }
+    float ProbeFloorCeiling(const QoVec* p, float, float downRange, float, int32_t, int32_t,
+                            int32_t) override {
+        found = p->y >= 0.0f && p->y <= downRange;
+        return found ? 0.0f : kNoGroundHeight;
+    }
+    int32_t FloorSurface() override { return found ? 0 : -1; }
+    float ProbeSlotHeight(int32_t slot) override {
+        return slot == 1 && found ? 0.0f : kNoGroundHeight;
+    }
+    void SetEntityInWorld(Entity*, int32_t) override {}
+
+    QoScene collision = {};
+    bool found = false;
 };

@@ -118,7 +118,7 @@ TickKit::~TickKit() {
 GameObject* TickKit::Creature(int32_t index, float x, float z) {
     GameObject* c = &chars[index];
     c->charFlags = kCharFlagInUse | kCharFlagActive;
-    c->modeFlags = 0x400;
+    c->modeFlags = kModeFlagAiSetMember;
     c->onGround = 1;
     c->groundBody = c->standBody = -1;
     c->framesAlive = 255;

@@ -361,7 +361,7 @@ protected:
         fixture->def.BuildAnimTable();
         ASSERT_NO_FATAL_FAILURE(MakeGlobalTable());
         types[0].gameData = &data;
-        types[0].kindFlags = kCharTypeKindTimedIdle;
+        types[0].kindFlags = kCharTypeKindBeast;
         ch.type = &types[0];
         ch.typeIndex = 0;
         ch.model = &model;
@@ -437,12 +437,12 @@ TEST_F(CharRuleAnimTest, TheTimedStateStartsOnlyForAnIdleAllowedPlayerOfAFlagged
         bool idle;
     };
     const Case cases[] = {
-        {"variant 2", 2, kTimed, 1, kCharFlagPlayerControlled, kCharTypeKindTimedIdle, true},
-        {"no state named", 1, -1, 1, kCharFlagPlayerControlled, kCharTypeKindTimedIdle, true},
-        {"not allowed", 1, kTimed, 0, kCharFlagPlayerControlled, kCharTypeKindTimedIdle, true},
-        {"not a player", 1, kTimed, 1, 0, kCharTypeKindTimedIdle, true},
+        {"variant 2", 2, kTimed, 1, kCharFlagPlayerControlled, kCharTypeKindBeast, true},
+        {"no state named", 1, -1, 1, kCharFlagPlayerControlled, kCharTypeKindBeast, true},
+        {"not allowed", 1, kTimed, 0, kCharFlagPlayerControlled, kCharTypeKindBeast, true},
+        {"not a player", 1, kTimed, 1, 0, kCharTypeKindBeast, true},
         {"type unflagged", 1, kTimed, 1, kCharFlagPlayerControlled, 0x3FFFFFFF, true},
-        {"not idle", 1, kTimed, 1, kCharFlagPlayerControlled, kCharTypeKindTimedIdle, false},
+        {"not idle", 1, kTimed, 1, kCharFlagPlayerControlled, kCharTypeKindBeast, false},
     };
     for (const Case& c : cases) {
         GameVariant = c.variant;
