@@ -347,26 +347,28 @@ bool AIScript_TestIf(AISys* sys, AIScriptInst* instance, AICreature* creature, c
     line.op = static_cast<uint8_t>(op < 0 ? kAIScriptOpEqual : op);
     ++at;
 
-    // The value: a parameter, else evaluated now as the compiler would; an
+    // The value: a parameter, else evaluated now as the compiler would (a
+    // missing value word as the empty text, like the compiler's last word of
+    // a line, so that "If GotOpponent" tests what "IF GotOpponent" does); an
     // expression the game cannot resolve without a creature is evaluated
     // at this test in no slot (the block's slots hold the state's own
     // condition lines, whose values an inline test must neither read nor
     // overwrite).
     char* value = at < count ? words[at] : nullptr;
-    if (value != nullptr) {
-        const int32_t param =
-            AIScript_ParamIndex(instance != nullptr ? instance->script : nullptr, value);
-        if (param >= 0) {
-            line.flags |= kAIScriptCondParam;
-            line.slot = static_cast<uint8_t>(param);
-        } else {
-            bool resolved = false;
-            line.value = AIScript_EvalLoadTime(value, &resolved);
-            if (!resolved) {
-                line.flags |= kAIScriptCondExpr;
-                line.expression = value;
-                line.slot = kAIScriptNoSlot;
-            }
+    const int32_t param =
+        value != nullptr
+            ? AIScript_ParamIndex(instance != nullptr ? instance->script : nullptr, value)
+            : -1;
+    if (param >= 0) {
+        line.flags |= kAIScriptCondParam;
+        line.slot = static_cast<uint8_t>(param);
+    } else {
+        bool resolved = false;
+        line.value = AIScript_EvalLoadTime(value != nullptr ? value : "", &resolved);
+        if (!resolved && value != nullptr) {
+            line.flags |= kAIScriptCondExpr;
+            line.expression = value;
+            line.slot = kAIScriptNoSlot;
         }
     }
 

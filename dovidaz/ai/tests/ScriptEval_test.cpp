@@ -476,7 +476,12 @@ TEST_F(ScriptEvalTest, TestIfReadsItsWordsAsAConditionLine) {
         {{"SeParsed", "abcd", "==", "4"}, true},
         {{"SeParsed", "abc", "xx", "3"}, true},  // no operator: "="
         {{"SeParsed", "=", "-1"}, true},         // no argument
-        {{"SeOne"}, false},                      // 1 = 0
+        // No value word: the empty text evaluated, as in a compiled line
+        // (1), so a bare condition name holds when its test gives 1.
+        {{"SeOne"}, true},
+        {{"SeLeft"}, false},  // 0 = 1
+        {{"SeOne", "<"}, false},
+        {{"SeParsed", "abc", "="}, false},  // 3 = 1
         {{"Nothing", "=", "0"}, false},
         {{}, false},
     };
