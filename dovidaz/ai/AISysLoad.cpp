@@ -691,7 +691,8 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
     }
 
     // 8. The level scripts, kept below the archive image. They come after
-    // the paths: a script naming a route node looks it up while compiling.
+    // the paths: a line naming a route node looks it up when the scripts
+    // are linked, at the end of their load.
     if (haveScriptFolder)
         AIScript_LoadLevel(image, scriptFolder, cursor, usableEnd, sys);
 

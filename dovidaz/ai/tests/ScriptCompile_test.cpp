@@ -487,6 +487,7 @@ REFERENCESCRIPT
 REFERENCESCRIPT { Script=Both }
 REFERENCESCRIPT { Script=Lvl Source=Level }
 REFERENCESCRIPT { Script=Glb Source=Global }
+REFERENCESCRIPT { Script=Named ReturnState=ScriptDone }
 REFERENCESCRIPT { ReturnState=Home }
 REFERENCESCRIPT { Script= }
 STATE Base
@@ -505,7 +506,10 @@ STATE Base
     for (AIScriptRef* ref = script->refs.head; ref; ref = ref->next)
         names.push_back(std::string(ref->scriptName) + "/" + std::to_string(ref->source));
     // References without a script name are dropped.
-    EXPECT_EQ(names, (std::vector<std::string>{"Helper/3", "Both/3", "Lvl/2", "Glb/1"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Helper/3", "Both/3", "Lvl/2", "Glb/1", "Named/3"}));
+    // The keys open their words: a return state whose name holds "Script"
+    // names no script.
+    EXPECT_STREQ(script->refs.tail->returnName, "ScriptDone");
     // ... and give back what they took: a script with such a reference
     // (conditions and all) takes no more of the arena than one without.
     const char* plain = "STATE Base\n{\n}\n";
