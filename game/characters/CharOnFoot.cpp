@@ -247,9 +247,13 @@ void OnFoot_targetByState(OnFootFrame& f) {
         f.factor = 0.333f;
         if (ch->followFlags & kCharFollowPushAim)
             return;
-        if (ch->actionKind == 1 || !OnFoot_facePartner(f))
+        if (ch->actionKind == 1) {
             OnFoot_write(f, f.stick);
-        return;
+            return;
+        }
+        if (OnFoot_facePartner(f))
+            return;
+        // No push target: the later rules decide.
     }
     if (leap::In(ch, CharContextId_Sonar)) {
         f.skipTurn = OnFoot_aim(f, kOnFootAimSonar);

@@ -197,6 +197,25 @@ TEST_F(CharOnFootTest, TheFirstMatchingRuleChoosesTheTargetAndMissingRecordsFall
          0x0000},
         {"\"Block\" without a partner falls to the stick",
          [](CharOnFootTest& t) { t.Enter(CharContextId_Block); }, 0x4000},
+        {"\"MagicPush\" of kind 1 takes the stick",
+         [](CharOnFootTest& t) {
+             t.Enter(CharContextId_MagicPush);
+             t.ch.actionKind = 1;
+             t.ch.ctx.ctxTarget = &partner;
+         },
+         0x4000},
+        {"\"MagicPush\" faces its push target",
+         [](CharOnFootTest& t) {
+             t.Enter(CharContextId_MagicPush);
+             t.ch.ctx.ctxTarget = &partner;
+         },
+         0xC000},
+        {"\"MagicPush\" without a push target leaves it to the later rules",
+         [](CharOnFootTest& t) {
+             t.Enter(CharContextId_MagicPush);
+             t.Release();
+         },
+         kKept},
         {"the AI's face point", [](CharOnFootTest& t) { t.pad.facePoint = &facePoint; }, 0x8000},
         {"a fixed character keeps its facing",
          [](CharOnFootTest& t) { t.ch.modeFlags = kModeFlagHeadingLocked; }, kKept},
@@ -213,6 +232,7 @@ TEST_F(CharOnFootTest, TheFirstMatchingRuleChoosesTheTargetAndMissingRecordsFall
         ch.ctx = GameObjectContext{};
         ch.ctx.contextId = -1;
         ch.modeFlags = 0;
+        ch.actionKind = 0;
         ch.onFootFlags = kOnFootNoTurn;  // the facings take the target at once
         ch.vel = {};
         ch.heading = ch.heading2 = ch.targetHeading = kKept;
