@@ -454,16 +454,14 @@ void AIManager::RebuildDoorCuts() {
     // Run-time nodes come back with the finalising below: cut, they would
     // stay as ordinary piece nodes beside their new selves.
     RemoveRuntimeObjects(kAIRemoveNodes);
-    if (edgeSaveList)
-        edgeSaveList->Clear();
+    DropEdgeSaveList();
     EdgeSaveList saves;
     edgeSaveList = &saves;
     CMList<ConvexNode*> created;
     for (AIConvexDoor* door = doors.Head(); door; door = door->Next())
         door->BuildGraph(this, &created);
     LinkNodes(created);
-    saves.Clear();
-    edgeSaveList = nullptr;
+    DropEdgeSaveList();
     for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
         FinaliseGraph(g);
     if (AIHost_Notify2)
