@@ -146,11 +146,9 @@ BENCHMARK(BM_BruteSweepAll)->Unit(benchmark::kMicrosecond);
 
 void AIMoverBenchRatio(const QoBenchCounterReporter& reporter, const char* what,
                        const char* brute) {
-    auto u = reporter.rates.find("BM_AIMoverUpdate");
-    auto b = reporter.rates.find(brute);
-    if (u != reporter.rates.end() && b != reporter.rates.end() && b->second > 0)
+    if (const double ratio = reporter.Ratio("BM_AIMoverUpdate", brute); ratio > 0)
         std::printf("AIMover::Update at 64 obstacles / 1024 candidates: %.2f x the rate of %s\n",
-                    u->second / b->second, what);
+                    ratio, what);
 }
 
 }  // namespace

@@ -145,13 +145,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchCounterReporter reporter(kAIPathBenchCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto search = reporter.rates.find("BM_AIPathSearch");
-    auto dijkstra = reporter.rates.find("BM_PriorityQueueDijkstra");
-    if (search != reporter.rates.end() && dijkstra != reporter.rates.end() && dijkstra->second > 0)
+    if (const double ratio = reporter.Ratio("BM_AIPathSearch", "BM_PriorityQueueDijkstra");
+        ratio > 0)
         std::printf(
             "255-node path: the path search runs %.2f x as many searches a second as a "
             "std::priority_queue Dijkstra\n",
-            search->second / dijkstra->second);
+            ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -125,11 +125,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchCounterReporter reporter(kAIScriptBenchCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto compile = reporter.rates.find("BM_CompileScripts");
-    auto read = reporter.rates.find("BM_ReadScripts");
-    if (compile != reporter.rates.end() && read != reporter.rates.end() && compile->second > 0)
-        std::printf("100 scripts: compiling takes %.2f x the time of reading their words\n",
-                    read->second / compile->second);
+    if (const double ratio = reporter.Ratio("BM_ReadScripts", "BM_CompileScripts"); ratio > 0)
+        std::printf("100 scripts: compiling takes %.2f x the time of reading their words\n", ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -229,13 +229,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchCounterReporter reporter(kAIScriptRunBenchCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto updates = reporter.rates.find("BM_ScriptUpdates");
-    auto plain = reporter.rates.find("BM_PlainConditionLoop");
-    if (updates != reporter.rates.end() && plain != reporter.rates.end() && updates->second > 0)
+    if (const double ratio = reporter.Ratio("BM_PlainConditionLoop", "BM_ScriptUpdates"); ratio > 0)
         std::printf(
             "500 creatures: a script update takes %.2f x the time of testing its state's "
             "conditions in a plain loop\n",
-            plain->second / updates->second);
+            ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -131,13 +131,13 @@ int main(int argc, char** argv) {
     QoBenchCounterReporter reporter(kRateCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* arg : {"100", "137"}) {
-        auto ours = reporter.rates.find(std::string("BM_PlatAudioMix/") + arg);
-        auto sdl = reporter.rates.find(std::string("BM_SdlAudioStreamMix/") + arg);
-        if (ours != reporter.rates.end() && sdl != reporter.rates.end() && sdl->second > 0)
+        if (const double ratio = reporter.Ratio(std::string("BM_PlatAudioMix/") + arg,
+                                                std::string("BM_SdlAudioStreamMix/") + arg);
+            ratio > 0)
             std::printf(
                 "frequency ratio %s: plat::audio mixes %.2f x the voice-seconds of SDL2 "
                 "per CPU second\n",
-                std::string(arg) == "100" ? "1.00" : "1.37", ours->second / sdl->second);
+                std::string(arg) == "100" ? "1.00" : "1.37", ratio);
     }
     benchmark::Shutdown();
     return 0;

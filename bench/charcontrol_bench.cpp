@@ -19,6 +19,7 @@
 #include "davade/qomath/qoangle.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/CharOnFoot.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -57,7 +58,7 @@ struct CharControlBenchLevel {
             c->followFlags = (i % 4 == 0) ? kCharFollowSpeedUp : 0u;
             c->pos = {float(i % 8) * 2.0f, 0.0f, float(i / 8) * 2.0f};
             if (i % 2) {
-                c->modeFlags = 0x400;
+                c->modeFlags = kModeFlagAiSetMember;
                 pads[i].facePoint = &target;
             } else {
                 c->charFlags |= kCharFlagPlayerControlled;

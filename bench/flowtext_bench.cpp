@@ -216,16 +216,13 @@ int main(int argc, char** argv) {
         return 1;
     QoBenchCounterReporter reporter(kFlowTextBenchRate);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto rate = [&](const char* name) {
-        auto it = reporter.rates.find(name);
-        return it != reporter.rates.end() ? it->second : 0.0;
-    };
-    if (rate("BM_FlowLoad") > 0 && rate("BM_FlowSave") > 0)
+    const double load = reporter.Ratio("BM_FlowFread", "BM_FlowLoad");
+    const double save = reporter.Ratio("BM_FlowFwrite", "BM_FlowSave");
+    if (load > 0 && save > 0)
         std::printf(
             "fread reads %.1f x the bytes LoadGizFlow reads; fwrite writes %.1f x the "
             "bytes GizFlow_Save writes, per second\n",
-            rate("BM_FlowFread") / rate("BM_FlowLoad"),
-            rate("BM_FlowFwrite") / rate("BM_FlowSave"));
+            load, save);
     benchmark::Shutdown();
     return 0;
 }

@@ -262,11 +262,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchCounterReporter reporter(kNavBenchCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.rates.find("BM_AStarSearchRun");
-    auto plain = reporter.rates.find("BM_PriorityQueueSearch");
-    if (ours != reporter.rates.end() && plain != reporter.rates.end() && plain->second > 0)
+    if (const double ratio = reporter.Ratio("BM_AStarSearchRun", "BM_PriorityQueueSearch");
+        ratio > 0)
         std::printf("AStarSearch::Run searches %.2f x as fast as the std::priority_queue A*\n",
-                    ours->second / plain->second);
+                    ratio);
     benchmark::Shutdown();
     return 0;
 }

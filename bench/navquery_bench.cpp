@@ -120,11 +120,9 @@ BENCHMARK(BM_FindNodeBelowScan)->Unit(benchmark::kMicrosecond);
 
 void NavQueryRatio(const QoBenchCounterReporter& reporter, const char* what, const char* grid,
                    const char* scan) {
-    auto g = reporter.rates.find(grid);
-    auto s = reporter.rates.find(scan);
-    if (g != reporter.rates.end() && s != reporter.rates.end() && s->second > 0)
+    if (const double ratio = reporter.Ratio(grid, scan); ratio > 0)
         std::printf("%s through the node grid: %.1f x as fast as the scan of every node\n", what,
-                    g->second / s->second);
+                    ratio);
 }
 
 }  // namespace

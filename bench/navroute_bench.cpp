@@ -282,15 +282,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchCounterReporter reporter(kNavRouteCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto cached = reporter.rates.find("BM_PathToTargetCreatures/iterations:1200");
-    auto uncached = reporter.rates.find("BM_PathToTargetUncached/iterations:1200");
-    if (cached != reporter.rates.end() && uncached != reporter.rates.end() && uncached->second > 0)
+    if (const double ratio = reporter.Ratio("BM_PathToTargetCreatures/iterations:1200",
+                                            "BM_PathToTargetUncached/iterations:1200");
+        ratio > 0)
         std::printf(
             "200 path-to-target creatures, cached and sliced searches: %.2f x as many "
             "updates a second as with an uncached search run to its end; A* time per "
             "update %.1f x lower\n",
-            cached->second / uncached->second,
-            g_navRouteSearchUs[0] > 0 ? g_navRouteSearchUs[1] / g_navRouteSearchUs[0] : 0.0);
+            ratio, g_navRouteSearchUs[0] > 0 ? g_navRouteSearchUs[1] / g_navRouteSearchUs[0] : 0.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -141,11 +141,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchCounterReporter reporter(kOggBenchCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.rates.find("BM_OggLoaderStream");
-    auto peer = reporter.rates.find("BM_VorbisfileRead");
-    if (ours != reporter.rates.end() && peer != reporter.rates.end() && peer->second > 0)
+    if (const double ratio = reporter.Ratio("BM_OggLoaderStream", "BM_VorbisfileRead"); ratio > 0)
         std::printf("a stream's loader decodes %.2f x the bytes per second of vorbisfile alone\n",
-                    ours->second / peer->second);
+                    ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "davade/qosound/qosoundengine.h"
 #include "bench/support/counter_reporter.h"
+#include "davade/qosound/qosoundengine.h"
 #include "platform/audio.h"
 
 namespace {
@@ -56,8 +56,9 @@ std::vector<uint8_t> SoundBenchWave(const std::vector<int16_t>& pcm) {
 }
 
 void SoundBenchRate(benchmark::State& state) {
-    state.counters[kSoundBenchCounter] = benchmark::Counter(
-        double(state.iterations()) * kSoundBenchVoices * kSoundBenchFrameSeconds, benchmark::Counter::kIsRate);
+    state.counters[kSoundBenchCounter] =
+        benchmark::Counter(double(state.iterations()) * kSoundBenchVoices * kSoundBenchFrameSeconds,
+                           benchmark::Counter::kIsRate);
 }
 
 void BM_SoundEngineUpdate(benchmark::State& state) {
@@ -138,11 +139,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     QoBenchCounterReporter reporter(kSoundBenchCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto engine = reporter.rates.find("BM_SoundEngineUpdate");
-    auto plain = reporter.rates.find("BM_PlatAudioFixedMatrices");
-    if (engine != reporter.rates.end() && plain != reporter.rates.end() && plain->second > 0)
-        std::printf("the sound engine plays %.2f x the voice-seconds of plat::audio alone per CPU second\n",
-                    engine->second / plain->second);
+    if (const double ratio = reporter.Ratio("BM_SoundEngineUpdate", "BM_PlatAudioFixedMatrices");
+        ratio > 0)
+        std::printf(
+            "the sound engine plays %.2f x the voice-seconds of plat::audio alone per CPU second\n",
+            ratio);
     benchmark::Shutdown();
     return 0;
 }

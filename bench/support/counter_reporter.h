@@ -22,6 +22,13 @@ public:
     // The counter's value by benchmark name ("BM_Name/arg").
     std::map<std::string, double> rates;
 
+    // a's value over b's; 0 when either did not run or b's value is not positive.
+    double Ratio(const std::string& a, const std::string& b) const {
+        auto x = rates.find(a);
+        auto y = rates.find(b);
+        return x != rates.end() && y != rates.end() && y->second > 0 ? x->second / y->second : 0.0;
+    }
+
 private:
     std::string counter_;
 };

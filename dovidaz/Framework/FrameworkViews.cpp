@@ -145,20 +145,9 @@ void FrameworkView::SetCameraAspect(float value) {
 // ---------------------------------------------------------------------------
 // RenderCommandList
 
-void RenderCommandList::Append(int32_t code, int32_t parameter) {
-    if (count >= kRenderCommandMax) {
-        QO_WARNING("RenderCommandList: full (%d commands), command %d left out", kRenderCommandMax,
-                   code);
-        return;
-    }
-    commands[count++] = {code, parameter};
-}
+void RenderCommandList::Append(int32_t code, int32_t parameter) { PushValue(code, parameter); }
 
-void RenderCommandList::AppendAB(int32_t code, int16_t a, int16_t b) {
-    RenderCommand packed;
-    packed.SetPair(code, a, b);
-    Append(code, packed.parameter);
-}
+void RenderCommandList::AppendAB(int32_t code, int16_t a, int16_t b) { PushPair(code, a, b); }
 
 void RenderCommandList::Begin() {
     count = 0;
@@ -197,11 +186,8 @@ void RenderCommandList::PushPair(int32_t code, int16_t a, int16_t b) {
 void RenderCommandList::End() {
     if (count < 0)
         count = 0;
-    if (count >= kRenderCommandMax) {
-        QO_WARNING("RenderCommandList: full (%d commands), the last one ends the list",
-                   kRenderCommandMax);
+    if (count >= kRenderCommandMax)  // a count set from outside
         count = kRenderCommandMax - 1;
-    }
     commands[count++].Set(kRenderCmdEnd, 0);
     state = 2;
 }

@@ -113,7 +113,7 @@ public:
     // The list for the set's active views (BuildForViews in the notes of
     // FrameworkViews.cpp); ready and made the set's active list.
     void BuildForViews(FrameworkViewSet* views);
-    // Appends a command; a full list (256) keeps what it has and reports.
+    // Appends a command: PushValue (AppendAB: PushPair).
     void Append(int32_t code, int32_t parameter = 0);
     void AppendAB(int32_t code, int16_t a, int16_t b);
 
@@ -127,9 +127,7 @@ public:
     void PushCode(int32_t code);
     void PushValue(int32_t code, int32_t value);
     void PushPair(int32_t code, int16_t a, int16_t b);
-    // The end command (operand 0), state 2. A list filled to 256 by Append
-    // ends in place of its last command (reported), so that every ended list
-    // stops its walk.
+    // The end command (operand 0), state 2.
     void End();
 
     RenderCommand commands[kRenderCommandMax] = {};

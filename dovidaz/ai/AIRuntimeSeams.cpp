@@ -15,15 +15,6 @@ const char* RuntimeSeamsKeyed(const char* word, const char* key) {
     return value && value[-1] == '=' ? value : nullptr;
 }
 
-// The parameter the word names, -1 for none.
-int32_t RuntimeSeamsParamIndex(const AIScriptInst* instance, const char* word) {
-    if (!word)
-        return -1;
-    if (QoStrNICmp(word, "param", 5) == 0 && word[5] >= '0' && word[5] <= '3' && !word[6])
-        return word[5] - '0';
-    return AIScript_ParamByName(instance->script, word);
-}
-
 }  // namespace
 
 // The recorders: the runtime's movement, locator, path and sense actions.
@@ -69,7 +60,7 @@ int32_t AIRuntime_SetParam(AISys*, AIScriptInst* instance, AICreature* creature,
     QoSeamCall("SetParam");
     if (!instance || count < 2)
         return 1;
-    const int32_t i = RuntimeSeamsParamIndex(instance, words[0]);
+    const int32_t i = AIScript_ParamIndex(instance->script, words[0]);
     if (i < 0)
         return 1;
     const char* word = words[1];

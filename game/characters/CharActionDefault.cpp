@@ -29,7 +29,6 @@ namespace {
 // Type-data bits the default handler reads.
 constexpr uint32_t kCharDefKindMagic = 1u << 3;          // "magic"
 constexpr uint32_t kCharDefKindCurio = 1u << 26;         // "curio"
-constexpr uint32_t kCharDefAbilityGhost = 1u << 15;      // "ghost"
 constexpr uint32_t kCharDefF1CanCommunicate = 1u << 19;  // "can_communicate"
 constexpr uint32_t kCharDefF2CanScream = 1u << 23;       // "can_scream"
 constexpr uint32_t kCharDefF3AwkwardShapes = 1u << 30;   // "use_awkward_shapes"
@@ -220,9 +219,10 @@ void CharDef_shoot(GameObject* ch, const CharActionPad& in) {
     if (!(bolt & (kBoltTypeSelfFiring | kBoltTypeAuto)))
         return;
     if (ch->ctx.contextId == kCharContextNone)
-        Bolt_Fire(ch, in.specialPressed, 0, 0.2f, 0.2f);
+        Bolt_FireStep(ch, in.specialPressed, 0, 0.2f, 0.2f);
     else if (leap::In(ch, CharContextId_Shoot))
-        Bolt_Fire(ch, in.specialPressed, (bolt & kBoltTypeAuto) ? 0 : in.actionHeld, 0.2f, 0.2f);
+        Bolt_FireStep(ch, in.specialPressed, (bolt & kBoltTypeAuto) ? 0 : in.actionHeld, 0.2f,
+                      0.2f);
 }
 
 // Step 13: the abilities.
@@ -329,8 +329,7 @@ void CharAction_Default(GameObject* ch) {
     // 4. A scripted animation's time.
     CharAction_CountDownState(ch, CharContextId_AIScriptAnimation, dt);
     // 5. A curio's carried record empties in the marked areas.
-    const AreaData* area = Areas_Get(currentAreaIndex);
-    if (area && (area->flags & kCharDefAreaCurio) == kCharDefAreaCurio &&
+    if ((Areas_CurrentFlags() & kCharDefAreaCurio) == kCharDefAreaCurio &&
         leap::Kind(ch, kCharDefKindCurio) && ch->carried)
         ch->carryCount = 0;
     // 6. Follow mode stops here (the pad is given back first).
@@ -354,7 +353,7 @@ void CharAction_Default(GameObject* ch) {
     Parachute_Update(ch);
     Char_HelperStep(ch, dt);
     Char_HelperStep2(ch, dt);
-    if (leap::Ability(ch, kCharDefAbilityGhost))
+    if (leap::Ability(ch, kCharAbilityGhost))
         Ghost_EmitParticles(ch, 6.0f);
     if (leap::Kind(ch, kCharDefKindMagic))
         HandGlow_UpdateLight(ch);

@@ -40,7 +40,6 @@ constexpr uint32_t kCharActLifeHover = 0x10;             // lifeFlags: hover 0 a
 constexpr uint32_t kCharActWheelieFlags = 0x200 | 0x40;  // actionFlags of a held wheelie
 constexpr uint32_t kCharActCannonFires = 0x200;          // frameFlags: the cannon fires
 constexpr uint32_t kCharActLookLockKeep = 0x800000;      // areaFlags: keep the look lock
-constexpr uint32_t kCharActAreaFlag1 = 0x1;              // the current area's flag 0x1
 constexpr float kCharActRiseGap = 0.75f;                 // a vehicle's rise limit over ground
 constexpr int32_t kCharActCannonTurnRate = 910;          // angle units per second
 constexpr float kCharActDragTime = 10.0f;                // seconds in "Dragged" before death
@@ -48,10 +47,7 @@ constexpr float kCharActDoomedTime = 2.0f;
 
 bool CharAct_following(const GameObject* ch) { return (ch->followFlags & kCharFollowPlayer) != 0; }
 
-bool CharAct_areaFlag1() {
-    const AreaData* area = Areas_Get(currentAreaIndex);
-    return area && (area->flags & kCharActAreaFlag1);
-}
+bool CharAct_areaFlag1() { return (Areas_CurrentFlags() & kAreaFlagVehicle) != 0; }
 
 // Step 2 of the vehicle: gravity and the rise limit over known ground.
 void CharAct_vehicleGravity(GameObject* ch) {
@@ -100,7 +96,7 @@ void CharAct_vehicleShoot(GameObject* ch, const CharActionPad& in) {
     if (d.flagWords[0] & kCharActF1UseSpecial)
         Detonator_Use(ch);
     else
-        Bolt_Fire(ch, in.actionPressed, in.actionHeld, 0.2f, 0.1f);
+        Bolt_FireStep(ch, in.actionPressed, in.actionHeld, 0.2f, 0.1f);
 }
 
 // Step 9 of the vehicle: the engine sound's share.
@@ -131,7 +127,7 @@ void CharAct_vehicleHorn(GameObject* ch, const CharActionPad& in) {
 
 // Step 11 of the vehicle: the wheel record of a wheeled type.
 void CharAct_vehicleWheels(GameObject* ch, float dt) {
-    const float turn = float(AngleDiff16(ch->prevHeading, ch->heading)) * 6.2831853f / 65536.0f;
+    const float turn = float(AngleDiff16(ch->prevHeading, ch->heading)) * kQoAngToRad;
     ch->wheelTurn = dt > 0.0f ? -turn / (6.0f * dt) : 0.0f;
     ch->wheelSpin = 0.0f;
     ch->wheelDrawn[0] = ch->wheelTurn;
@@ -284,10 +280,10 @@ void CharAction_Cannon(GameObject* ch) {
     if (ch->frameFlags & kCharActCannonFires) {
         const uint32_t bolt = Char_BoltTypeFlags(ch);
         if (bolt & (kBoltTypeSelfFiring | kBoltTypeAuto))
-            Bolt_Fire(ch, in.specialPressed | in.actionPressed, in.specialHeld | in.actionHeld,
-                      0.2f, 0.2f);
+            Bolt_FireStep(ch, in.specialPressed | in.actionPressed, in.specialHeld | in.actionHeld,
+                          0.2f, 0.2f);
         else
-            Bolt_Fire(ch, in.actionPressed, 0, 0.4f, 0.4f);
+            Bolt_FireStep(ch, in.actionPressed, 0, 0.4f, 0.4f);
     }
     ActionList_Step(ch, 0);
     const int32_t turned = std::abs(AngleDiff16(ch->prevHeading, ch->heading));

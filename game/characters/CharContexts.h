@@ -2,8 +2,8 @@
 // ("Jump", "Climb", "Ladder", ...), each with its control handler (or none)
 // and two flag words. A character's context is ctx.contextId, a row id from
 // -1 to 154; the row of -1 is "NoContext", which lies directly before row 0.
-// The control routine dispatches through the row every frame
-// (CharContext_Dispatch); other code tests the row's flags.
+// The on-foot control (CharControl_OnFoot) calls the row's handler every
+// frame; other code tests the row's flags.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +60,9 @@ struct CharControlSteps {
     void* user;
 };
 
-// One frame of the control routine's dispatch through the character's row:
+// A plain dispatch through the character's row, for driving the handlers
+// without the on-foot control (the game itself runs them from
+// CharControl_OnFoot, which also skips some in arcade play):
 // an early handler call (rows without kCtxFlag2LateHandler), the jump and
 // speed step, a late handler call (rows with it), then the walk and run step
 // unless the row has kCtxFlagStickNoMove and the turn towards the stick

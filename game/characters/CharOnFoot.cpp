@@ -15,6 +15,8 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharOnFootSeams.h"
+#include "game/characters/CharSafeGround.h"
+#include "game/characters/CharStateControls.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -35,7 +37,6 @@ namespace {
 
 // Type flag bits the control reads (flagWords[0] is flag word 1).
 constexpr uint32_t kOnFootAbilTurningCircle = 0x100;  // ability word: "turning_circle"
-constexpr uint32_t kOnFootAbilSlideOrient = 0x200;    // ability word: "slide_orientation"
 constexpr uint32_t kOnFootF1DontTurn = 1u << 12;      // flag word 1: "dont_turn"
 constexpr uint32_t kOnFootF2DirectLand = 1u << 0;  // flag word 2: "combat_roll" "can_direct_land"
 constexpr uint32_t kOnFootF2HoverWings = 1u << 8;  // flag word 2: "hover_wings"
@@ -153,7 +154,7 @@ void OnFoot_pose(OnFootFrame& f) {
     GameObject* ch = f.ch;
     const uint32_t kind = CharType_KindFlags(ch->type);
     if (leap::In(ch, CharContextId_Slide) && f.data &&
-        (f.data->abilities & kOnFootAbilSlideOrient)) {
+        (f.data->abilities & kCharAbilitySlideTilt)) {
         ch->matrixMode = 2;
     } else if ((kind & kCharTypeKindZipUp) && !(kind & kCharTypeKindOrientate)) {
         if (ch->ctx.ctxKind == 1) {
@@ -367,7 +368,7 @@ void OnFoot_turn(OnFootFrame& f, int32_t mode) {
         r = 8.0f * ch->actionPhase;
     } else if (!leap::In(ch, CharContextId_MagicPushed) && !leap::In(ch, CharContextId_Punch) &&
                !leap::In(ch, CharContextId_Slide)) {
-        const float horizontal = QoSqrt(ch->vel.x * ch->vel.x + ch->vel.z * ch->vel.z);
+        const float horizontal = QoVecXZMag(&ch->vel);
         r = 8.0f * (f.factorSet
                         ? f.factor
                         : turnRate + (turnRate2 - turnRate) * OnFoot_ratio(horizontal, f.runSpeed));
@@ -416,9 +417,8 @@ int32_t OnFoot_control(OnFootFrame& f, float* rates) {
 void OnFoot_rootVelocity(OnFootFrame& f, float x, float z) {
     GameObject* ch = f.ch;
     const uint16_t yaw = (f.turningCircle && !f.strafe) ? ch->heading : ch->targetHeading;
-    const float s = QoSinAng(yaw), c = QoCosAng(yaw);
-    ch->wantedVel.x = x * c + z * s;
-    ch->wantedVel.z = z * c - x * s;
+    const QoVec local = {x, ch->wantedVel.y, z};
+    QoVecRotateY(&ch->wantedVel, &local, yaw);
 }
 
 // No root speed (the anim has played out, or the stick is released): the
@@ -446,10 +446,9 @@ bool OnFoot_animDriven(OnFootFrame& f) {
         return false;
     if (Char_IsInGuardPose(ch) && Combo_ApproachSpeed(ch))
         return true;
-    // A punch without sideways speed moves forward at least the fight minimum.
-    const float least = GameRules.fightMinSpeed;
-    if (leap::In(ch, CharContextId_Punch) && least > 0.0f && x == 0.0f && z < least)
-        z = least;
+    // A punch moves forward at least the fight minimum.
+    if (leap::In(ch, CharContextId_Punch))
+        z = CharCtl_FightForward(x, z);
     const int32_t end = CharAnim_GetStopFrame(ch->model, f.anim);
     if (end > 1 && ch->anim.frame > float(end)) {
         OnFoot_rootRunOut(f);
@@ -610,9 +609,8 @@ void OnFoot_ease(OnFootFrame& f, float* rates, bool vertical) {
         return;
     }
     if (ch->onGround && (ch->followFlags & kCharFollowSpeedUp)) {
-        const float have = QoSqrt(ch->vel.x * ch->vel.x + ch->vel.z * ch->vel.z);
-        const float want =
-            QoSqrt(ch->wantedVel.x * ch->wantedVel.x + ch->wantedVel.z * ch->wantedVel.z);
+        const float have = QoVecXZMag(&ch->vel);
+        const float want = QoVecXZMag(&ch->wantedVel);
         float q = OnFoot_ratio(have, want);
         if (q > 1.0f)
             q = 2.0f - q;

@@ -113,6 +113,11 @@ int32_t CharCtl_TakeHit(GameObject* ch, uint16_t, PadInput*, float, float*) {
     return kCharContextMoved;
 }
 
+float CharCtl_FightForward(float side, float forward) {
+    const float least = GameRules.fightMinSpeed;
+    return least > 0.0f && side == 0.0f && forward < least ? least : forward;
+}
+
 int32_t CharCtl_Combo(GameObject* ch, uint16_t, PadInput*, float, float*) {
     if (!ch)
         return 0;
@@ -125,10 +130,7 @@ int32_t CharCtl_Combo(GameObject* ch, uint16_t, PadInput*, float, float*) {
         return kCharContextMoved;
     float side = 0.0f, forward = 0.0f;
     CharAnim_GetSpeeds(ch->model, ch->ctx.ctxAnim, &side, &forward);
-    const float least = GameRules.fightMinSpeed;
-    if (least > 0.0f && side == 0.0f && forward < least)
-        forward = least;
-    StateCtl_turned(ch, side, forward);
+    StateCtl_turned(ch, side, CharCtl_FightForward(side, forward));
     return kCharContextMoved;
 }
 

@@ -75,6 +75,10 @@ int32_t CharCtl_DieTargeted(GameObject* ch, uint16_t stickYaw, PadInput* pad, fl
 // model breaks apart and the character dies, killed by the attacker.
 void DieTargeted_Land(GameObject* ch);
 
+// A fight move's forward speed: an anim without sideways speed moves forward
+// at least the game's fight minimum speed (when that is positive).
+float CharCtl_FightForward(float side, float forward);
+
 // ---- Seek helpers ----
 // out = current moved toward target by at most rate x frame time (a vector
 // length). out may be either input.

@@ -62,7 +62,6 @@ constexpr uint32_t kAreaNoWornModel = 0x20 | 0x40 | 0x80 | 0x400;
 // The area flag that keeps modeFlags 0x40 off.
 constexpr uint32_t kAreaNoModeFlag40 = 0x40000;
 
-constexpr uint32_t kCharAbilityGhost = 0x8000;  // "ghost"
 constexpr uint32_t kCharAbilityCannon = 0x800;  // "cannon"
 constexpr uint32_t kMoveFlags4NoWhip = 0x4000000;
 

@@ -78,7 +78,7 @@ void collisionFallingSpecial(GameObject* k, ZuboSpecial* s) {
     const QoMtx& m = body->GetMatrix();
     const float rise = m.m[3][1] - k->pos.y;
     const float size = k->height * k->scale;
-    const float ratio = rise * size != 0.0f ? rise / size : 0.0f;
+    const float ratio = QoSafeDiv(rise, size);
     if (!(ratio >= kCollisionLandRatio))
         return;
     Char_TakeHit(nullptr, k, 1.0f, kCollisionHitBits, 0, 1);

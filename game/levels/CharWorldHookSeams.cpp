@@ -51,7 +51,7 @@ bool Shoot_Routine(GameObject* character, uint32_t actionPressed, uint32_t speci
     return CharWorldHook_Record.shootFired;
 }
 
-void Bolt_Fire(GameObject* character, uint32_t pressed, uint32_t held, float, float) {
+void Bolt_FireStep(GameObject* character, uint32_t pressed, uint32_t held, float, float) {
     ++CharWorldHook_Record.boltFireCalls;
     CharWorldHook_Record.boltFirePressed = pressed;
     CharStandIn_Note("Bolt_Fire", character, pressed | held);

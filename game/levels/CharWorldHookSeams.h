@@ -47,8 +47,9 @@ uint32_t Char_BoltTypeFlags(const GameObject* character);
 // The shoot routine: true when it fired.
 bool Shoot_Routine(GameObject* character, uint32_t actionPressed, uint32_t specialPressed,
                    int32_t aimAllowed);
-// The bolt fire step with its press and hold and two timing values.
-void Bolt_Fire(GameObject* character, uint32_t pressed, uint32_t held, float a, float b);
+// The bolt fire step with its press and hold and two timing values (noted
+// as "Bolt_Fire"; not the bolt spawner Bolt_Fire of Darts.h).
+void Bolt_FireStep(GameObject* character, uint32_t pressed, uint32_t held, float a, float b);
 void Detonators_CharacterHook(GameObject* character);
 void Detonator_Use(GameObject* character);
 void Detonator_PickUp(GameObject* character);
@@ -71,7 +72,7 @@ struct CharWorldHookRecord {
     bool holdsBoomerang;       // Char_HoldsBoomerang
     uint32_t hangObjectFlags;  // Char_HangObjectFlags
     int32_t boltFireCalls;
-    uint32_t boltFirePressed;  // the last press of Bolt_Fire
+    uint32_t boltFirePressed;  // the last press of Bolt_FireStep
 };
 extern CharWorldHookRecord CharWorldHook_Record;
 

@@ -50,10 +50,12 @@ AreaData* Areas_Get(int32_t index) {
     return Areas_List && index >= 0 && index < Areas_Count ? &Areas_List[index] : nullptr;
 }
 
-bool Areas_CurrentAllowsBuilder() {
+uint32_t Areas_CurrentFlags() {
     const AreaData* area = Areas_Get(currentAreaIndex);
-    return area && (area->flags & kAreaFlagBuilder);
+    return area ? area->flags : 0u;
 }
+
+bool Areas_CurrentAllowsBuilder() { return (Areas_CurrentFlags() & kAreaFlagBuilder) != 0; }
 
 int32_t Levels_AreaEntryCheck() {
     QoSeamCall("Levels_AreaEntryCheck");

@@ -63,8 +63,10 @@ extern AreaData* Areas_List;
 extern int32_t Areas_Count;
 LevelData* Levels_Get(int32_t index);
 AreaData* Areas_Get(int32_t index);
-// The current area (currentAreaIndex) has "can_use_builder"; false when the
-// index is outside the area list.
+// The current area's (currentAreaIndex) flag word; 0 when the index is
+// outside the area list.
+uint32_t Areas_CurrentFlags();
+// The current area has "can_use_builder".
 bool Areas_CurrentAllowsBuilder();
 // The titles, attract and hub levels' records once the level list names
 // them; null before.

@@ -329,7 +329,7 @@ TEST_F(CharActionHandlersTest, TheBoltTypeDecidesHowTheCharacterShoots) {
         uint8_t shooterMode;
         int32_t state;
         bool routine;   // the shoot routine runs
-        int32_t fires;  // Bolt_Fire calls
+        int32_t fires;  // Bolt_FireStep calls
     } cases[] = {
         {"no bolt", 0, true, 0, none, true, 0},
         {"a bolt the player fires", kBoltTypeFires, true, 0, none, false, 0},
