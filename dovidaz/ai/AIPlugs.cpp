@@ -57,6 +57,11 @@ constinit AIHostNotify2Fn AIHost_Notify2 = nullptr;
 constinit AIHostObjectByIndexFn AIHost_ObjectByIndex = nullptr;
 constinit AIHostFlagTestFn AIHost_FlagTest = nullptr;
 constinit AIHostReservedFn AIHost_Reserved = nullptr;
+constinit AIHostMoveModeWordFn AIHost_MoveModeWord = nullptr;
+constinit AIHostTypeItemNameFn AIHost_TypeItemName = nullptr;
+constinit AIHostLinkTestFn AIHost_LinkTakeTest = nullptr;
+constinit AIHostLinkTestFn AIHost_LinkEnterTest = nullptr;
+constinit AIHostLinkConditionFn AIHost_LinkCondition = nullptr;
 
 void AIHost_SetMovesFreely(AIHostBodyTestFn fn) { AIHost_MovesFreely = fn; }
 void AIHost_SetOnSpecialGround(AIHostThingTestFn fn) { AIHost_OnSpecialGround = fn; }
@@ -108,6 +113,13 @@ void AIHost_SetNotify2(AIHostNotify2Fn fn) { AIHost_Notify2 = fn; }
 void AIHost_SetObjectByIndex(AIHostObjectByIndexFn fn) { AIHost_ObjectByIndex = fn; }
 void AIHost_SetFlagTest(AIHostFlagTestFn fn) { AIHost_FlagTest = fn; }
 void AIHost_SetReserved(AIHostReservedFn fn) { AIHost_Reserved = fn; }
+void AIHost_SetMoveModeWord(AIHostMoveModeWordFn fn) { AIHost_MoveModeWord = fn; }
+void AIHost_SetTypeItemName(AIHostTypeItemNameFn fn) { AIHost_TypeItemName = fn; }
+void AIHost_SetLinkTests(AIHostLinkTestFn take, AIHostLinkTestFn enter) {
+    AIHost_LinkTakeTest = take;
+    AIHost_LinkEnterTest = enter;
+}
+void AIHost_SetLinkCondition(AIHostLinkConditionFn fn) { AIHost_LinkCondition = fn; }
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -332,6 +344,11 @@ void AIPlugsResetForTests() {
     AIHost_ObjectByIndex = nullptr;
     AIHost_FlagTest = nullptr;
     AIHost_Reserved = nullptr;
+    AIHost_MoveModeWord = nullptr;
+    AIHost_TypeItemName = nullptr;
+    AIHost_LinkTakeTest = nullptr;
+    AIHost_LinkEnterTest = nullptr;
+    AIHost_LinkCondition = nullptr;
 
     g_aiPlugsUsePak = true;
     g_aiPlugsHiResPlatform = true;

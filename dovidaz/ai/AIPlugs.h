@@ -66,6 +66,16 @@ using AIHostNotify2Fn = void (*)(AISys* sys);
 using AIHostObjectByIndexFn = void* (*)(int32_t index);
 using AIHostFlagTestFn = bool (*)(void* record);
 using AIHostReservedFn = void (*)();
+// The word filter of the movement commands: a move-mode word the game
+// knows writes its mode into *mode and answers true.
+using AIHostMoveModeWordFn = bool (*)(const char* word, uint8_t* mode);
+// The carried-item name of a character type's column (0 to 4, -1 none);
+// the inverse is the AI system's item callback (AISys_SetItemCallback).
+using AIHostTypeItemNameFn = const char* (*)(int32_t characterType, int32_t column);
+// The route-link rules: a pair of link tests (may the creature take the
+// link now, may it enter it), and the link's condition test.
+using AIHostLinkTestFn = bool (*)(AISys* sys, AICreature* creature, const void* link);
+using AIHostLinkConditionFn = int32_t (*)(AISys* sys, AICreature* creature, const void* link);
 
 extern AIHostBodyTestFn AIHost_MovesFreely;
 extern AIHostThingTestFn AIHost_OnSpecialGround;
@@ -111,6 +121,11 @@ extern AIHostNotify2Fn AIHost_Notify2;
 extern AIHostObjectByIndexFn AIHost_ObjectByIndex;
 extern AIHostFlagTestFn AIHost_FlagTest;
 extern AIHostReservedFn AIHost_Reserved;
+extern AIHostMoveModeWordFn AIHost_MoveModeWord;
+extern AIHostTypeItemNameFn AIHost_TypeItemName;
+extern AIHostLinkTestFn AIHost_LinkTakeTest;
+extern AIHostLinkTestFn AIHost_LinkEnterTest;
+extern AIHostLinkConditionFn AIHost_LinkCondition;
 
 void AIHost_SetMovesFreely(AIHostBodyTestFn fn);
 void AIHost_SetOnSpecialGround(AIHostThingTestFn fn);
@@ -160,6 +175,11 @@ void AIHost_SetNotify2(AIHostNotify2Fn fn);
 void AIHost_SetObjectByIndex(AIHostObjectByIndexFn fn);
 void AIHost_SetFlagTest(AIHostFlagTestFn fn);
 void AIHost_SetReserved(AIHostReservedFn fn);
+void AIHost_SetMoveModeWord(AIHostMoveModeWordFn fn);
+void AIHost_SetTypeItemName(AIHostTypeItemNameFn fn);
+// Sets the pair of link tests together.
+void AIHost_SetLinkTests(AIHostLinkTestFn take, AIHostLinkTestFn enter);
+void AIHost_SetLinkCondition(AIHostLinkConditionFn fn);
 
 // ---------------------------------------------------------------------------
 // Settings
