@@ -2,8 +2,6 @@
 
 #include "davade/qocore/qoseams.h"
 
-void AI_RegisterGame() { QoSeamCall("AI_RegisterGame"); }
-
 void Hints_Reset() { QoSeamCall("Hints_Reset"); }
 void Hint_Dismiss() { QoSeamCall("Hint_Dismiss"); }
 void AIVocab_Keep() { QoSeamCall("AIVocab_Keep"); }

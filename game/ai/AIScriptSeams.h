@@ -1,13 +1,9 @@
-// What the game's start-up asks of the AI scripting before the script
-// compiler and the condition library exist: the game's registration with
-// the AI scripting (noted in the seam log); and the AI steps of the level
-// load. The switch that makes the script load read "ai.pak" is the AI
-// library's (AIScript_SetUsePak, dovidaz/ai/AIPlugs.h).
+// What the game asks of the AI scripting before the script compiler and
+// the condition library exist: the AI steps of the level load. The switch that makes the script
+// load read "ai.pak" is the AI library's (AIScript_SetUsePak, dovidaz/ai/AIPlugs.h).
 #pragma once
 
 #include <cstdint>
-
-void AI_RegisterGame();
 
 // The level flow's calls of the AI scripting, the hints and the AI
 // navigation: the hint reset and dismissal, the AI vocabulary extension

@@ -20,6 +20,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/charsys/CharSysSettings.h"
+#include "game/ai/AIGameTables.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
@@ -393,8 +394,9 @@ void ZuboGameFramework::InitOnce() {
         g_qoTextSwitches.lowerCaseNames = 1;
 
         Effects_PublishHookTable(kZuboEffectHooks, kZuboEffectHookCount);
-        AI_RegisterGame();
-        Game_RegisterAISettings();  // the link-bit names and graph settings
+        // The condition and action tables, the hooks and the link rules (with
+        // them the link-bit names and graph settings).
+        AIGame_Register();
         // The animation entries' and definitions' game data, before the
         // character project loads.
         GameAnimData_Install(&g_edClassRegistry);

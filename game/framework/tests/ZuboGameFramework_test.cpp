@@ -22,6 +22,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/ai/AIScriptSeams.h"
@@ -40,6 +41,7 @@
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
@@ -339,7 +341,7 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
         // the start-up settings at the end of the save layout
         "Material_FindDontDraw", "Levels_InstallProgressHook", "Text_ApplyLanguageSettings",
         "FrontEnd_SetTextTable", "BuilderEditor_Create", "MainCamera_Clear",
-        "FrontEnd_LanguageSetup", "BigBossManager::LookUpEffectSpecials", "AI_RegisterGame",
+        "FrontEnd_LanguageSetup", "BigBossManager::LookUpEffectSpecials",
         "Effects_CreateEditorSpline", "GamePads_Init", "ScreenOverlay_CreateMaterials",
         "LoadPerm_InitStartCutscene", "ScreenOverlay_SetLayout", "InitStillRender"};
     // Then the background load's own steps.
@@ -407,6 +409,14 @@ TEST_F(ZuboFrameworkTest, InitOnceBuildsThePermanentObjects) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
     hook.free(hook.context, block, 64);
+
+    // The AI module has the game's tables: scripts get the game's row of a
+    // name both tables hold. The game's gizmo kinds are registered.
+    const AIScriptActionDef* goTo = AIScript_FindAction("GoToLocator");
+    ASSERT_NE(goTo, nullptr);
+    EXPECT_EQ((goTo->word >> 8) & 0xFF, 1u);
+    EXPECT_EQ(goTo->word >> 16, 316u);
+    EXPECT_EQ(GizmoTypes_FindByName("Painting"), 9);
 }
 
 TEST_F(ZuboFrameworkTest, InitOnceOfTheOtherVariantsAndTheBootSwitches) {

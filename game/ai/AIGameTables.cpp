@@ -1,0 +1,432 @@
+#include "game/ai/AIGameTables.h"
+
+#include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/LinkKinds.h"
+#include "game/ai/AIGameHooks.h"
+#include "game/aiactions/AIActionTable.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/frontend/VariantLinks.h"
+#include "game/hud/VariantLinks3.h"
+#include "game/interactions/RouteLinkSeams.h"
+
+void (*AIGame_LevelStartRouteHook)(AISys* sys) = nullptr;
+
+namespace {
+
+// A distance test's answer when it has nothing to measure.
+constexpr float kAIGameCondNothing = 1e9f;
+constexpr float kAIGameObstacleHalfHeight = 0.2f;
+constexpr int32_t kAIGameScriptMode = 1;
+
+float AIGameCond_Zero(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) { return 0.0f; }
+float AIGameCond_Far(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
+    return kAIGameCondNothing;
+}
+float AIGameCond_One(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) { return 1.0f; }
+
+// The slots whose signature differs from the function's: the empty hooks.
+void AIGameNotifyNothing(void*, void*, float*, float*) { AIGame_Nothing(); }
+void AIGameNotify2Nothing(AISys*) { AIGame_Nothing(); }
+
+}  // namespace
+
+// Rows 0, 152, 162 and 248 are tests of developers and of other game
+// variants; their names are this game's own.
+constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1] = {
+    {"DevAlwaysOne", AIGameCond_One, nullptr},                       // 0
+    {"Debug", AIGameCond_Zero, nullptr},                             // 1
+    {"Active", AIGameCond_Zero, nullptr},                            // 2
+    {"GotGun", AIGameCond_Zero, nullptr},                            // 3
+    {"PrefersBrawling", AIGameCond_Zero, nullptr},                   // 4
+    {"LocatorExist", AIGameCond_Zero, nullptr},                      // 5
+    {"LocatorSetExist", AIGameCond_Zero, nullptr},                   // 6
+    {"LocatorSetRangeXZ", AIGameCond_Far, nullptr},                  // 7
+    {"LocatorSetRangeDP", AIGameCond_Far, nullptr},                  // 8
+    {"IsAlive", AIGameCond_Zero, nullptr},                           // 9
+    {"IsOnScreen", AIGameCond_Zero, nullptr},                        // 10
+    {"OffScreenTimer", AIGameCond_Zero, nullptr},                    // 11
+    {"OnObject", AIGameCond_Zero, nullptr},                          // 12
+    {"OnSameObjectAsPlayer", AIGameCond_Zero, nullptr},              // 13
+    {"PlayerOnObject", AIGameCond_Zero, nullptr},                    // 14
+    {"EitherPlayerOnObject", AIGameCond_Zero, nullptr},              // 15
+    {"EitherPlayerLocatorRangeXZ", AIGameCond_Far, nullptr},         // 16
+    {"OnGround", AIGameCond_Zero, nullptr},                          // 17
+    {"InMud", AIGameCond_Zero, nullptr},                             // 18
+    {"BeenAlerted", AIGameCond_Zero, nullptr},                       // 19
+    {"PlayerOnGround", AIGameCond_Zero, nullptr},                    // 20
+    {"SpawnCount", AIGameCond_Zero, nullptr},                        // 21
+    {"BehindCamera", AIGameCond_Zero, nullptr},                      // 22
+    {"LocatorOnScreen", AIGameCond_Zero, nullptr},                   // 23
+    {"Blocking", AIGameCond_Zero, nullptr},                          // 24
+    {"BugPitSafe", AIGameCond_Zero, nullptr},                        // 25
+    {"BeenHit", AIGameCond_Zero, nullptr},                           // 26
+    {"OpponentAdvancing", AIGameCond_Zero, nullptr},                 // 27
+    {"HasAnim", AIGameCond_Zero, nullptr},                           // 28
+    {"BeenHitByBoomerang", AIGameCond_Zero, nullptr},                // 29
+    {"BeenHitByWhip", AIGameCond_Zero, nullptr},                     // 30
+    {"BeenHitByParticles", AIGameCond_Zero, nullptr},                // 31
+    {"HoverPhase", AIGameCond_Zero, nullptr},                        // 32
+    {"HitPoints", AIGameCond_Zero, nullptr},                         // 33
+    {"OnDynamicGrapple", AIGameCond_Zero, nullptr},                  // 34
+    {"OnGrapple", AIGameCond_Zero, nullptr},                         // 35
+    {"EitherPlayerOnLedge", AIGameCond_Zero, nullptr},               // 36
+    {"XPos", AIGameCond_Zero, nullptr},                              // 37
+    {"YPos", AIGameCond_Zero, nullptr},                              // 38
+    {"ZPos", AIGameCond_Zero, nullptr},                              // 39
+    {"PlayerXPos", AIGameCond_Zero, nullptr},                        // 40
+    {"PlayerYPos", AIGameCond_Zero, nullptr},                        // 41
+    {"PlayerZPos", AIGameCond_Zero, nullptr},                        // 42
+    {"CollidingWithOpponent", AIGameCond_Zero, nullptr},             // 43
+    {"CollidingWithObject", AIGameCond_Zero, nullptr},               // 44
+    {"Colliding", AIGameCond_Zero, nullptr},                         // 45
+    {"ObstacleAtStart", AIGameCond_Zero, nullptr},                   // 46
+    {"ObstacleAtEnd", AIGameCond_Zero, nullptr},                     // 47
+    {"ObstaclePlaying", AIGameCond_Zero, nullptr},                   // 48
+    {"SpecialAtStart", AIGameCond_Zero, nullptr},                    // 49
+    {"SpecialAtEnd", AIGameCond_Zero, nullptr},                      // 50
+    {"ObstacleLockedOpen", AIGameCond_Zero, nullptr},                // 51
+    {"ObstacleLockedShut", AIGameCond_Zero, nullptr},                // 52
+    {"ObstacleOpenedByPlayer", AIGameCond_Zero, nullptr},            // 53
+    {"ObstacleOpenedByEitherPlayer", AIGameCond_Zero, nullptr},      // 54
+    {"NearestPartyRangeToOrigin", AIGameCond_Far, nullptr},          // 55
+    {"AnimationFinished", AIGameCond_Zero, nullptr},                 // 56
+    {"LeverActive", AIGameCond_Zero, nullptr},                       // 57
+    {"EitherPlayerPullingLever", AIGameCond_Zero, nullptr},          // 58
+    {"EitherPlayerUsingTechno", AIGameCond_Zero, nullptr},           // 59
+    {"PartyUnderCover", AIGameCond_Zero, nullptr},                   // 60
+    {"NumBaddiesThatCanSeePlayers", AIGameCond_Zero, nullptr},       // 61
+    {"PlayerCelebrating", AIGameCond_Zero, nullptr},                 // 62
+    {"ForceAtStart", AIGameCond_Zero, nullptr},                      // 63
+    {"ForceAtEnd", AIGameCond_Zero, nullptr},                        // 64
+    {"MagicAtEnd", AIGameCond_Zero, nullptr},                        // 65
+    {"PlayerUsingForce", AIGameCond_Zero, nullptr},                  // 66
+    {"EitherPlayerUsingForce", AIGameCond_Zero, nullptr},            // 67
+    {"UsingForce", AIGameCond_Zero, nullptr},                        // 68
+    {"OnForcePlatform", AIGameCond_Zero, nullptr},                   // 69
+    {"PlayerOnForcePlatform", AIGameCond_Zero, nullptr},             // 70
+    {"EitherPlayerOnForcePlatform", AIGameCond_Zero, nullptr},       // 71
+    {"EitherPlayerUsingLocomote", AIGameCond_Zero, nullptr},         // 72
+    {"Player1UsingLocomote", AIGameCond_Zero, nullptr},              // 73
+    {"Player2UsingLocomote", AIGameCond_Zero, nullptr},              // 74
+    {"ForceBeingUsed", AIGameCond_Zero, nullptr},                    // 75
+    {"MagicPushing", AIGameCond_Zero, nullptr},                      // 76
+    {"ForceComplete", AIGameCond_Zero, nullptr},                     // 77
+    {"ForceFinished", AIGameCond_Zero, nullptr},                     // 78
+    {"TurretAlive", AIGameCond_Zero, nullptr},                       // 79
+    {"PlayerDeflectingPart", AIGameCond_Zero, nullptr},              // 80
+    {"BuildItComplete", AIGameCond_Zero, nullptr},                   // 81
+    {"DigComplete", AIGameCond_Zero, nullptr},                       // 82
+    {"BlowupBlownup", AIGameCond_Zero, nullptr},                     // 83
+    {"IAmA", AIGameCond_Zero, nullptr},                              // 84
+    {"OpponentIsA", AIGameCond_Zero, nullptr},                       // 85
+    {"OpponentOpposesMe", AIGameCond_Zero, nullptr},                 // 86
+    {"OpponentIsPlayer1", AIGameCond_Zero, nullptr},                 // 87
+    {"OpponentIsPlayer2", AIGameCond_Zero, nullptr},                 // 88
+    {"OpponentIsAThreat", AIGameCond_Zero, nullptr},                 // 89
+    {"OpponentJustPickedUpWeapon", AIGameCond_Zero, nullptr},        // 90
+    {"BeenHitBy", AIGameCond_Zero, nullptr},                         // 91
+    {"BeenHitByNamedObj", AIGameCond_Zero, nullptr},                 // 92
+    {"BeenHitByObjType", AIGameCond_Zero, nullptr},                  // 93
+    {"IAmAGoody", AIGameCond_Zero, nullptr},                         // 94
+    {"IAmABaddy", AIGameCond_Zero, nullptr},                         // 95
+    {"IAmANeutral", AIGameCond_Zero, nullptr},                       // 96
+    {"IAmAGoodyBaddy", AIGameCond_Zero, nullptr},                    // 97
+    {"IAmAPartyCharacter", AIGameCond_Zero, nullptr},                // 98
+    {"EitherPlayerIs", AIGameCond_Zero, nullptr},                    // 99
+    {"Player1Is", AIGameCond_Zero, nullptr},                         // 100
+    {"Player2Is", AIGameCond_Zero, nullptr},                         // 101
+    {"IsSetAlive", AIGameCond_Zero, nullptr},                        // 102
+    {"NumInSetAlive", AIGameCond_Zero, nullptr},                     // 103
+    {"Context", AIGameCond_Zero, nullptr},                           // 104
+    {"InContext", AIGameCond_Zero, nullptr},                         // 105
+    {"EitherPlayerInContext", AIGameCond_Zero, nullptr},             // 106
+    {"OpponentContext", AIGameCond_Zero, nullptr},                   // 107
+    {"TakeOverContext", AIGameCond_Zero, nullptr},                   // 108
+    {"InLayer", AIGameCond_Zero, nullptr},                           // 109
+    {"OpponentInLayer", AIGameCond_Zero, nullptr},                   // 110
+    {"Player2Active", AIGameCond_Zero, nullptr},                     // 111
+    {"NumBaddies", AIGameCond_Zero, nullptr},                        // 112
+    {"BeenToLevel", AIGameCond_Zero, nullptr},                       // 113
+    {"LastLevel", AIGameCond_Zero, nullptr},                         // 114
+    {"Message", AIGameCond_Zero, nullptr},                           // 115
+    {"ScriptParam", AIGameCond_Zero, nullptr},                       // 116
+    {"CutSceneStarted", AIGameCond_Zero, nullptr},                   // 117
+    {"CutSceneFinished", AIGameCond_Zero, nullptr},                  // 118
+    {"CutSceneExists", AIGameCond_Zero, nullptr},                    // 119
+    {"PlayerInSock", AIGameCond_Zero, nullptr},                      // 120
+    {"CutScenePlaying", AIGameCond_Zero, nullptr},                   // 121
+    {"RigidAnimFrame", AIGameCond_Zero, nullptr},                    // 122
+    {"SockDistanceToPlayer", AIGameCond_Far, nullptr},               // 123
+    {"SockDistanceToOpponent", AIGameCond_Far, nullptr},             // 124
+    {"SockXDistanceToPlayer", AIGameCond_Far, nullptr},              // 125
+    {"PlayerDistanceAlongSock", AIGameCond_Far, nullptr},            // 126
+    {"FurthestPlayerDistanceAlongSock", AIGameCond_Far, nullptr},    // 127
+    {"FinishedSpline", AIGameCond_Zero, nullptr},                    // 128
+    {"CurrentHintId", AIGameCond_Zero, nullptr},                     // 129
+    {"HintAvailable", AIGameCond_Zero, nullptr},                     // 130
+    {"HintComplete", AIGameCond_Zero, nullptr},                      // 131
+    {"Freeplay", AIGameCond_Zero, nullptr},                          // 132
+    {"MissionMode", AIGameCond_Zero, nullptr},                       // 133
+    {"MissionWon", AIGameCond_Zero, nullptr},                        // 134
+    {"ChallengeMode", AIGameCond_Zero, nullptr},                     // 135
+    {"PSP", AIGameCond_Zero, nullptr},                               // 136
+    {"PS2", AIGameCond_Zero, nullptr},                               // 137
+    {"AIOverrideControl", AIGameCond_Zero, nullptr},                 // 138
+    {"BoltsDontGetDeflectedBack", AIGameCond_Zero, nullptr},         // 139
+    {"CheatProgress", AIGameCond_Zero, nullptr},                     // 140
+    {"BigJumpComplete", AIGameCond_Zero, nullptr},                   // 141
+    {"RespawnLocatorIs", AIGameCond_Zero, nullptr},                  // 142
+    {"InMiniCut", AIGameCond_Zero, nullptr},                         // 143
+    {"DropBackInTimer", AIGameCond_Zero, nullptr},                   // 144
+    {"HelpWithTriggers", AIGameCond_Zero, nullptr},                  // 145
+    {"HelpWithCarry", AIGameCond_Zero, nullptr},                     // 146
+    {"EitherPlayerPushingSpinner", AIGameCond_Zero, nullptr},        // 147
+    {"CharacterRange", AIGameCond_Far, nullptr},                     // 148
+    {"BeenSpawned", AIGameCond_Zero, nullptr},                       // 149
+    {"LastAttackerRange", AIGameCond_Far, nullptr},                  // 150
+    {"LastAttackerIsActivePlayer", AIGameCond_Zero, nullptr},        // 151
+    {"OtherVariantPartyTest", AIGameCond_Zero, nullptr},             // 152
+    {"CannotReachDestination", AIGameCond_Zero, nullptr},            // 153
+    {"TakenOver", AIGameCond_Zero, nullptr},                         // 154
+    {"HasCoupledObject", AIGameCond_Zero, nullptr},                  // 155
+    {"HasCoupledObjectTakenOver", AIGameCond_Zero, nullptr},         // 156
+    {"PlayerTakenOver", AIGameCond_Zero, nullptr},                   // 157
+    {"HelpWithCoupledTakeOver", AIGameCond_Zero, nullptr},           // 158
+    {"Player2TakenOver", AIGameCond_Zero, nullptr},                  // 159
+    {"EitherPlayerTakenOver", AIGameCond_Zero, nullptr},             // 160
+    {"BeenTakenOver", AIGameCond_Zero, nullptr},                     // 161
+    {"OtherVariantVehicleTest", AIGameCond_Zero, nullptr},           // 162
+    {"UnderPlayerControl", AIGameCond_Zero, nullptr},                // 163
+    {"CharacterExists", AIGameCond_Zero, nullptr},                   // 164
+    {"CharacterTypeExists", AIGameCond_Zero, nullptr},               // 165
+    {"GotLocatorInSet", AIGameCond_Zero, nullptr},                   // 166
+    {"LocatorIsFirstInSet", AIGameCond_Zero, nullptr},               // 167
+    {"GotOpponentLOS", AIGameCond_Zero, nullptr},                    // 168
+    {"EmptyTakeOver", AIGameCond_Zero, nullptr},                     // 169
+    {"HasTakeOverTarget", AIGameCond_Zero, nullptr},                 // 170
+    {"HasTakeOverObject", AIGameCond_Zero, nullptr},                 // 171
+    {"TakeOverRange", AIGameCond_Far, nullptr},                      // 172
+    {"TakeOverTargetInTriggerArea", AIGameCond_Zero, nullptr},       // 173
+    {"EitherPlayerInMyTriggerArea", AIGameCond_Zero, nullptr},       // 174
+    {"InMultiTriggerArea", AIGameCond_Zero, nullptr},                // 175
+    {"GotVictim", AIGameCond_Zero, nullptr},                         // 176
+    {"IsVisible", AIGameCond_Zero, nullptr},                         // 177
+    {"MySet", AIGameCond_Zero, nullptr},                             // 178
+    {"ScreenWipe", AIGameCond_Zero, nullptr},                        // 179
+    {"IAmPlayer2", AIGameCond_Zero, nullptr},                        // 180
+    {"HeadTurnRestricted", AIGameCond_Zero, nullptr},                // 181
+    {"ShopActive", AIGameCond_Zero, nullptr},                        // 182
+    {"Side", AIGameCond_Zero, nullptr},                              // 183
+    {"NearestPartyRange", AIGameCond_Far, nullptr},                  // 184
+    {"NearestPartyXZRange", AIGameCond_Far, nullptr},                // 185
+    {"OpponentToPlayerRange", AIGameCond_Far, nullptr},              // 186
+    {"OpponentPathPosRange", AIGameCond_Far, nullptr},               // 187
+    {"OpponentRangeY", AIGameCond_Far, nullptr},                     // 188
+    {"OpponentRangeXZ", AIGameCond_Far, nullptr},                    // 189
+    {"NearestVehicleRange", AIGameCond_Far, nullptr},                // 190
+    {"GizmoOutput0", AIGameCond_Zero, nullptr},                      // 191
+    {"GizmoOutput1", AIGameCond_Zero, nullptr},                      // 192
+    {"GizmoOutput2", AIGameCond_Zero, nullptr},                      // 193
+    {"GizmoOutput3", AIGameCond_Zero, nullptr},                      // 194
+    {"GizmoVisibility", AIGameCond_Zero, nullptr},                   // 195
+    {"WithinProxOfGizObstacleOnGround", AIGameCond_Zero, nullptr},   // 196
+    {"AngleAboutMyLocatorToPlayer", AIGameCond_Zero, nullptr},       // 197
+    {"AnimSpeedMul", AIGameCond_Zero, nullptr},                      // 198
+    {"PickupBeenTurnedOn", AIGameCond_Zero, nullptr},                // 199
+    {"FlowBoxComplete", AIGameCond_Zero, nullptr},                   // 200
+    {"BeingTowed", AIGameCond_Zero, nullptr},                        // 201
+    {"MusicOn", AIGameCond_Zero, nullptr},                           // 202
+    {"CharacterLoaded", AIGameCond_Zero, nullptr},                   // 203
+    {"AreaComplete", AIGameCond_Zero, nullptr},                      // 204
+    {"ShouldAttackOpponent", AIGameCond_Zero, nullptr},              // 205
+    {"InSwamp", AIGameCond_Zero, nullptr},                           // 206
+    {"InSameTriggerAreaAsNearestPlayer", AIGameCond_Zero, nullptr},  // 207
+    {"NetworkGameOnGoing", AIGameCond_Zero, nullptr},                // 208
+    {"Player1SuperCarrying", AIGameCond_Zero, nullptr},              // 209
+    {"Player2SuperCarrying", AIGameCond_Zero, nullptr},              // 210
+    {"EitherPlayerSuperCarrying", AIGameCond_Zero, nullptr},         // 211
+    {"IsContextAnimationFinished", AIGameCond_Zero, nullptr},        // 212
+    {"ContextAnimationFrame", AIGameCond_Zero, nullptr},             // 213
+    {"AnimationPlaying", AIGameCond_Zero, nullptr},                  // 214
+    {"OnRideObject", AIGameCond_Zero, nullptr},                      // 215
+    {"AnyPartyOnRideObject", AIGameCond_Zero, nullptr},              // 216
+    {"AnyPartyInTriggerArea", AIGameCond_Zero, nullptr},             // 217
+    {"AllPartyInTriggerArea", AIGameCond_Zero, nullptr},             // 218
+    {"NumOfMySetInTriggerArea", AIGameCond_Zero, nullptr},           // 219
+    {"MonkeyBeenUsed", AIGameCond_Zero, nullptr},                    // 220
+    {"MonkeyHasBanana", AIGameCond_Zero, nullptr},                   // 221
+    {"IAmWoozy", AIGameCond_Zero, nullptr},                          // 222
+    {"ImAGirl", AIGameCond_Zero, nullptr},                           // 223
+    {"CanGetToNode", AIGameCond_Zero, nullptr},                      // 224
+    {"PlayerCanGetToNode", AIGameCond_Zero, nullptr},                // 225
+    {"GotCnxCapability", AIGameCond_Zero, nullptr},                  // 226
+    {"CheckCoupled", AIGameCond_Zero, nullptr},                      // 227
+    {"HasAbility", AIGameCond_Zero, nullptr},                        // 228
+    {"AlertRange", AIGameCond_Far, nullptr},                         // 229
+    {"LocatorSetIs", AIGameCond_Zero, nullptr},                      // 230
+    {"MindControlled", AIGameCond_Zero, nullptr},                    // 231
+    {"GoopVehicle", AIGameCond_Zero, nullptr},                       // 232
+    {"NotTaggableSet", AIGameCond_Zero, nullptr},                    // 233
+    {"IAmInAlterEgo", AIGameCond_Zero, nullptr},                     // 234
+    {"OpponentInSpecialMove", AIGameCond_Zero, nullptr},             // 235
+    {"IAmInSpecialMove", AIGameCond_Zero, nullptr},                  // 236
+    {"OpponentAngle", AIGameCond_Zero, nullptr},                     // 237
+    {"OpponentIsAVehicle", AIGameCond_Zero, nullptr},                // 238
+    {"NeutralInTriggerArea", AIGameCond_Zero, nullptr},              // 239
+    {"CompareHouse", AIGameCond_Zero, nullptr},                      // 240
+    {"ArcadeState", AIGameCond_Zero, nullptr},                       // 241
+    {"InBarrel", AIGameCond_Zero, nullptr},                          // 242
+    {"TaviHubNeedsToCrossSea", AIGameCond_Zero, nullptr},            // 243
+    {"LocatorInSameArea", AIGameCond_Zero, nullptr},                 // 244
+    {"BusStopPartyCounter", AIGameCond_Zero, nullptr},               // 245
+    {"InPot", AIGameCond_Zero, nullptr},                             // 246
+    {"PhobiaTriggered", AIGameCond_Zero, nullptr},                   // 247
+    {"OtherVariantTransformed", AIGameCond_Zero, nullptr},           // 248
+    {"ExtraPartyMember", AIGameCond_Zero, nullptr},                  // 249
+    {"Player1InDeepWater", AIGameCond_Zero, nullptr},                // 250
+    {"Player2InDeepWater", AIGameCond_Zero, nullptr},                // 251
+    {"CharacterPurchased", AIGameCond_Zero, nullptr},                // 252
+    {"BeenHitByBolttypeId", AIGameCond_Zero, nullptr},               // 253
+    {"HasValidMyGizmo", AIGameCond_Zero, nullptr},                   // 254
+    {"MyGizmoIsObstacle", AIGameCond_Zero, nullptr},                 // 255
+    {"PlayerItemBeenPickedUp", AIGameCond_Zero, nullptr},            // 256
+    {"IsCarryingPlayerItem", AIGameCond_Zero, nullptr},              // 257
+    {"IsHoldingPlayerItem", AIGameCond_Zero, nullptr},               // 258
+    {"HasCurrentPlayerItem", AIGameCond_Zero, nullptr},              // 259
+    {"PlayerItemInTriggerArea", AIGameCond_Zero, nullptr},           // 260
+    {"SuperCarryInTriggerArea", AIGameCond_Zero, nullptr},           // 261
+    {"NumberOfActiveSwords", AIGameCond_Zero, nullptr},              // 262
+    {"MyGizmoRange", AIGameCond_Far, nullptr},                       // 263
+    {"MyGizmoRangeXZ", AIGameCond_Far, nullptr},                     // 264
+    {"IsBusStopCharacter", AIGameCond_Zero, nullptr},                // 265
+    {"HitByMyLightBeam", AIGameCond_Zero, nullptr},                  // 266
+    {"Player1House", AIGameCond_Zero, nullptr},                      // 267
+    {"Player2House", AIGameCond_Zero, nullptr},                      // 268
+    {"MyHouse", AIGameCond_Zero, nullptr},                           // 269
+    {"AbilityUnlocked", AIGameCond_Zero, nullptr},                   // 270
+    {"FightGroupKilled", AIGameCond_Zero, nullptr},                  // 271
+    {"FightGroupActive", AIGameCond_Zero, nullptr},                  // 272
+    {"FightGroupInActiveState", AIGameCond_Zero, nullptr},           // 273
+    {"FightGroupComplete", AIGameCond_Zero, nullptr},                // 274
+    {"InFightGroupArea", AIGameCond_Zero, nullptr},                  // 275
+    {"FrontOfFightGroupCue", AIGameCond_Zero, nullptr},              // 276
+    {"JumpedFromFlyingMachine", AIGameCond_Zero, nullptr},           // 277
+    {"IAmInvisible", AIGameCond_Zero, nullptr},                      // 278
+    {"Player1isInvisible", AIGameCond_Zero, nullptr},                // 279
+    {"Player2isInvisible", AIGameCond_Zero, nullptr},                // 280
+    {"IAmInvisible", AIGameCond_Zero, nullptr},                      // 281
+    {"BurnDamage", AIGameCond_Zero, nullptr},                        // 282
+    {"DistanceToCurrentTaskWaypoint", AIGameCond_Far, nullptr},      // 283
+    {"CharacterOnLedge", AIGameCond_Zero, nullptr},                  // 284
+    {"MyTurnToAttack", AIGameCond_Zero, nullptr},                    // 285
+    {"NeedToTurn", AIGameCond_Zero, nullptr},                        // 286
+    {"PlayerMovingTowards", AIGameCond_Zero, nullptr},               // 287
+    {"HeadingIntoDoor", AIGameCond_Zero, nullptr},                   // 288
+    {"GuideAlreadyActive", AIGameCond_Zero, nullptr},                // 289
+    {"TamskOnQuenna", AIGameCond_Zero, nullptr},                     // 290
+    {"BeingJumpedOnByEitherPlayer", AIGameCond_Zero, nullptr},       // 291
+    {"ProximityTriggered", AIGameCond_Zero, nullptr},                // 292
+    {"TakenOverObj", AIGameCond_Zero, nullptr},                      // 293
+    {"PlayerTakenOverObj", AIGameCond_Zero, nullptr},                // 294
+    {"EitherPlayerTakenOverObj", AIGameCond_Zero, nullptr},          // 295
+    {"ObstacleDone", AIGameCond_Zero, nullptr},                      // 296
+    {"CratePurchased", AIGameCond_Zero, nullptr},                    // 297
+    {"CrateMessage", AIGameCond_Zero, nullptr},                      // 298
+    {"DestPosRange", AIGameCond_Far, nullptr},                       // 299
+    {"RandomTimer", AIGameCond_Zero, nullptr},                       // 300
+    {"InHomeBusStopArea", AIGameCond_Zero, nullptr},                 // 301
+    {"InCurrentBusStopArea", AIGameCond_Zero, nullptr},              // 302
+    {"SpecialAttachActive", AIGameCond_Zero, nullptr},               // 303
+    {"HasHomeBusStop", AIGameCond_Zero, nullptr},                    // 304
+    {"OnFloor", AIGameCond_Zero, nullptr},                           // 305
+    {"IAmBugPitSafe", AIGameCond_Zero, nullptr},                     // 306
+    {"IAmBeingGreetedDist", AIGameCond_Far, nullptr},                // 307
+    {"LevelTimePast", AIGameCond_Zero, nullptr},                     // 308
+    {"LevelTime", AIGameCond_Zero, nullptr},                         // 309
+    {"LevelTimeNoAPI", AIGameCond_Zero, nullptr},                    // 310
+    {"StoredPosRange", AIGameCond_Far, nullptr},                     // 311
+    {"OpponentToStoredPosRange", AIGameCond_Far, nullptr},           // 312
+    {"VehicleHasArmour", AIGameCond_Zero, nullptr},                  // 313
+    {"QFRGLevel", AIGameCond_Zero, nullptr},                         // 314
+    {"LevelPlay", AIGameCond_Zero, nullptr},                         // 315
+    {nullptr, nullptr, nullptr},
+};
+
+void AIGame_Register() {
+    AIScript_RegisterGameActions(AIGame_Actions.data());
+    AIScript_RegisterGameConditions(AIGame_Conditions);
+
+    AIHost_SetLinkedThing(AIGame_GetCharBody);
+    AIHost_SetMayTakeOver(AIGame_CharTypeFlag);
+    AIHost_SetProbeScale(AIGame_GetCharTopSpeed);
+    AIHost_SetOnSpecialGround(AIGame_IsCharFloating);
+    AIHost_SetMovesFreely(AIGame_IsCharBreakable);
+    AIHost_SetBodyTest(AIGame_IsCharDeactivated);
+    AIHost_SetProbePoint(AIGame_GetCharTopPoint);
+    AIHost_SetLinkedThing2(AIGame_BodyOwner);
+    AIHost_SetLinkedThing3(AIGame_BodyPartner);
+    AIHost_SetResetBody(AIGame_JumpAway);
+    AIHost_SetIsDisabled(AIGame_IsCharBusy);
+    AIHost_SetGroundQuery(AIGame_BuilderCellAt);
+    AIHost_SetNotify(AIGameNotifyNothing);
+    AIHost_SetKindMaskByName(AIGame_FindLevelType);
+    AIHost_SetKindMaskByName2(AIGame_FindListedType);
+    AIHost_SetKindName(AIGame_LevelTypeName);
+    AIHost_SetKindName2(AIGame_ListedTypeName);
+    AIHost_SetKindType(AIGame_LevelTypeId);
+    AIHost_SetTypeByName(AIGame_FindTypeId);
+    AIHost_SetTypeName(AIGame_TypeName);
+    AIHost_SetNotify2(AIGameNotify2Nothing);
+    AIHost_SetObjectByIndex([](int32_t typeId) -> void* { return AIGame_TypeScene(typeId); });
+    AIHost_SetFormationStep(AIGame_GetMoveSpeed);
+    AIHost_SetDefaultViewDistance(AIGame_TypeViewDistance);
+    AIHost_SetDefaultHearDistance(AIGame_TypeHearDistance);
+    AIHost_SetDefaultMaxViewHeight(AIGame_TypeMaxViewHeight);
+    AIHost_SetDefaultMinViewHeight(AIGame_TypeMinViewHeight);
+    AIHost_SetAfterAIDataLoad(AIGame_CheckGraphFile);
+    AIHost_SetMoveModeWord(AIGame_ParseMoveMode);
+    AIHost_SetInSpecialState(AIGame_RescueStuckChar);
+    AIHost_SetForceMoveTo(AIGame_MoveCharTo);
+    AIHost_SetPointBlocked(AIGame_IsSphereOffScreen);
+    AIHost_SetTeleport(AIGame_PlaceCharAt);
+    AIHost_SetKeepNodeObject(AIGame_NextVisibleSpecial);
+    AIHost_SetGetCharacter(AIGame_GetActiveChar);
+    AIHost_SetFindCharacter(AIGame_FindCharacter);
+    AIHost_SetCreatureOrigin(AIGame_GetOrigin);
+
+    AIHost_SetTypeItemName(AIGame_TypeItemName);
+    AISys_SetItemCallback(AIGame_FindTypeItem);
+
+    AIObstacle_SetHalfHeight(kAIGameObstacleHalfHeight);
+    AISys_SetCreatureDefaults({1, 0, 0, 0.0f, 0.0f});
+    AIScript_SetMode(kAIGameScriptMode);
+
+    AIGame_SetLinkRules(0);
+}
+
+void AIGame_SetLinkRules(int32_t flag) {
+    AIGame_LevelStartRouteHook = nullptr;
+    AILinkKind_Clear();
+    AILinkKind_RegisterStartUp();
+    if (flag == 0)
+        AIHost_SetLinkTests(RouteLink_PlainTake, RouteLink_PlainEnter);
+    else
+        AIHost_SetLinkTests(RouteLink_AltTake, RouteLink_AltEnter);
+    AIHost_SetLinkCondition(RouteLink_Condition);
+    AIGame_LevelStartRouteHook = RouteLink_LevelStart;
+    if (GameVariant == kGameVariantFenn || GameVariant == kGameVariantTavi2)
+        Variant12_LinkKeywordSetUp(flag);
+    else if (GameVariant == kGameVariantArcade)
+        Variant3_LinkKeywordSetUp(flag);
+}
+
+uint32_t AIGame_VariantLinkCheck(GameObject* character) {
+    if (GameVariant == kGameVariantFenn || GameVariant == kGameVariantTavi2)
+        return Variant_LinkCheck(character);
+    if (GameVariant == kGameVariantArcade)
+        return Variant3_LinkCheck(character);
+    return uint32_t(GameVariant);
+}
+
+void AIGameTablesResetForTests() { AIGame_LevelStartRouteHook = nullptr; }

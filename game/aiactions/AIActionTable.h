@@ -1,0 +1,24 @@
+// The game's action table for the AI scripts: 453 named rows, each with its
+// action function and its word (byte 0 the row's stored flag, 1 on 46 rows;
+// bytes 1 to 3 are written when the AI scripting numbers the table at
+// registration), ended by a row whose name is null.
+//
+// Until the actions themselves are built every row runs a stand-in: it
+// notes the call in the seam log under the row's name and in
+// AIActions_LastRow, and answers 1 (finished).
+#pragma once
+
+#include "dovidaz/ai/AIScript.h"
+
+#include <array>
+#include <cstdint>
+
+constexpr int32_t kAIGameActionRows = 453;
+
+// The table, its end row included. Writable: registration numbers it.
+extern std::array<AIScriptActionDef, kAIGameActionRows + 1> AIGame_Actions;
+
+// The row the last stand-in ran for, -1 before any.
+extern int32_t AIActions_LastRow;
+
+void AIActionTableResetForTests();
