@@ -11,6 +11,8 @@ constinit int32_t Builder_TerrainMode = 0;
 
 float Builder_TerrainHeight(const QoVec*) { return kBuilderNoTerrain; }
 
+int32_t BuilderTerrain_CellAt(float, float) { return 4; }
+
 void Builder_PlaceAtStartPoint(WorldInfo*, GameObject*, int32_t) {
     QoSeamCall("Builder_PlaceAtStartPoint");
 }

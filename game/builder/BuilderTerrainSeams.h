@@ -14,6 +14,9 @@ struct WorldInfo;
 // The builder terrain's height at the point; 2,000,000 (no terrain) until
 // the builder has a terrain.
 float Builder_TerrainHeight(const QoVec* point);
+// The kind of the builder terrain grid's cell under (x, z): 4 (no cell)
+// while there is no builder grid, which is always until the builder exists.
+int32_t BuilderTerrain_CellAt(float x, float z);
 // Puts the character at the builder's start point of the world; nothing
 // yet (noted in the seam log).
 void Builder_PlaceAtStartPoint(WorldInfo* world, GameObject* character, int32_t flags);

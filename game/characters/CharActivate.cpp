@@ -6,7 +6,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
-#include "game/ai/AICharLookupSeams.h"
+#include "game/ai/AIGameHooks.h"
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionResetSeams.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -490,7 +490,8 @@ void Char_SendInactive(GameObject* ch) {
 void Char_SendInactiveByName(const char* name) {
     if (Mission_GetActive() || !name)
         return;
-    GameObject* ch = AISys_FindCharByName(name);
+    GameObject* ch =
+        AISys_FindCharByName(WorldInfo_Current ? WorldInfo_Current->aiSys : nullptr, name);
     if (ch && (!freePlay || (ch->modeFlags & kModeFlagAISetMember)))
         Char_SendInactive(ch);
 }

@@ -4,7 +4,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/charsys/CharModelMemory.h"
-#include "game/ai/AICharLookupSeams.h"
+#include "game/ai/AIGameHooks.h"
 #include "game/ai/AISets.h"
 #include "game/ai/AITeamSeams.h"
 #include "game/builder/BuilderSeams.h"
@@ -462,7 +462,8 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
                              uint16_t heading) {
     if (Mission_GetActive() || !name)
         return nullptr;
-    GameObject* ch = AISys_FindCharByName(name);
+    GameObject* ch =
+        AISys_FindCharByName(WorldInfo_Current ? WorldInfo_Current->aiSys : nullptr, name);
     if (!ch || (ch->charFlags & kCharFlagActive))
         return nullptr;
     if (freePlay && !(ch->modeFlags & kModeFlagAISetMember))

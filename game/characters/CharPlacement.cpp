@@ -100,6 +100,10 @@ void Char_SetPosition(GameObject* character, const QoVec* point) {
         CharacterBody_SetPosition(character->body, placementBodyPoint(character), 0);
 }
 
+void Char_WarpTo(GameObject* character, const QoVec* point, int32_t, const void*, int32_t) {
+    Char_Warp(character, point);
+}
+
 void Char_Warp(GameObject* character, const QoVec* point) {
     if (!character || !point)
         return;

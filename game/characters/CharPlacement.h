@@ -44,6 +44,11 @@ void Char_SetPosition(GameObject* character, const QoVec* point);
 // bit 0 of pendingFlags; any other has its collisions switched off for at
 // least 3.0 s.
 void Char_Warp(GameObject* character, const QoVec* point);
+// The warp the AI hooks use: (character, point, 0, null, keep-facing flag).
+// Puts the character at the point as Char_Warp does; its facing is left as
+// it is either way (nothing turns it yet).
+void Char_WarpTo(GameObject* character, const QoVec* point, int32_t mode, const void* extra,
+                 int32_t keepFacing);
 // Sets or clears the active bit (charFlags 0x2000; the `active` byte
 // follows it); nothing when it already has the value. Switched on with a body while a world is
 // loaded, the body joins the level's physics world; switched off, the body leaves the world it is

@@ -2,7 +2,7 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
-#include "game/ai/AICharLookupSeams.h"
+#include "game/ai/AIGameHooks.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharacterSeams.h"
@@ -120,7 +120,7 @@ float TechnoLink_input(TechnoGizmo* g, const GameObject* op) {
 void* TechnoTarget_lookup(WorldInfo* level, TechnoGizmo* g, uint8_t kind, const char* name) {
     switch (kind) {
         case kTechnoTargetCharacter:
-            return AISys_FindCharByName(name);
+            return AISys_FindCharByName(level ? level->aiSys : nullptr, name);
         case kTechnoTargetGizmo:
             return level ? Gizmos_FindByName(level->gizmos, -1, name) : nullptr;
         case kTechnoTargetSpecial:

@@ -6,7 +6,8 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qoangle.h"
-#include "game/ai/AICharLookupSeams.h"
+#include "dovidaz/ai/AIPlugs.h"
+#include "game/ai/AIGameHooks.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SfxIdList.h"
@@ -665,9 +666,9 @@ void GateRaces_Update(WorldInfo* world) {
         GateRace* r = list->races[i];
         if (!Course_usable(r))
             continue;
-        if (!(r->flags & kGateRaceRacersKnown) && AIScript_FindCharByName) {
-            r->racers[0] = AIScript_FindCharByName(world->aiSys, r->racerNames[0]);
-            r->racers[1] = AIScript_FindCharByName(world->aiSys, r->racerNames[1]);
+        if (!(r->flags & kGateRaceRacersKnown) && AIHost_FindCharacter) {
+            r->racers[0] = AISys_FindCharByName(world->aiSys, r->racerNames[0]);
+            r->racers[1] = AISys_FindCharByName(world->aiSys, r->racerNames[1]);
             if (r->racers[0] && r->racers[1])
                 r->flags |= kGateRaceRacersKnown;
         }

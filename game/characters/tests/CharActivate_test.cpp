@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
-#include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionResetSeams.h"
 #include "game/characters/CharChangeSeams.h"
@@ -17,6 +16,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/charplacement_fixture.h"
+#include "game/characters/tests/namedchars.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
@@ -55,7 +55,7 @@ struct CharActivateTest : ::testing::Test {
         CharResetSeamsResetForTests();
         CharStartSeamsResetForTests();
         PlayerSlotsResetForTests();
-        AICharLookupSeamsResetForTests();
+        TestNamedChars::Install();
         CharContextIdsResetForTests();
         Mission_Clear(nullptr);
         savedWorld = WorldInfo_Current;
@@ -723,8 +723,8 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
 TEST_F(CharActivateTest, SendInactiveByNameFindsTheCharacter) {
     GameObject* member = Make(1, 0);
     GameObject* loner = Make(2);
-    AISys_NamedChars[0] = {"Guard", member};
-    AISys_NamedChars[1] = {"Loner", loner};
+    TestNamedChars::rows[0] = {"Guard", member};
+    TestNamedChars::rows[1] = {"Loner", loner};
     struct Case {
         const char* name;
         int32_t freePlay;

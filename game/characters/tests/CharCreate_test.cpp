@@ -8,7 +8,6 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/charsys/CharModelMemory.h"
-#include "game/ai/AICharLookupSeams.h"
 #include "game/ai/AISets.h"
 #include "game/ai/AITeamSeams.h"
 #include "game/builder/BuilderSeams.h"
@@ -28,6 +27,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/namedchars.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
 #include "game/flow/CreationFlowSeams.h"
@@ -85,7 +85,7 @@ void ResetAll() {
     CharEffectSeamsResetForTests();
     AITeamSeamsResetForTests();
     AISetsResetForTests();
-    AICharLookupSeamsResetForTests();
+    TestNamedChars::Install();
     CreationFlowSeamsResetForTests();
     QuestForgeSeamsResetForTests();
     CollectionHintSeamsResetForTests();
@@ -334,7 +334,7 @@ struct CharPlaceTest : CharCreateTest {
         c = Make(0, {0.0f, 5.0f, 0.0f});
         Char_SetActive(c, 0);
         c->ai.setIndex = 255;
-        AISys_NamedChars[0] = {"Guard", c};
+        TestNamedChars::rows[0] = {"Guard", c};
     }
     GameObject* c = nullptr;
 };

@@ -7,12 +7,12 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
-#include "game/ai/AICharLookupSeams.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/namedchars.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         QoSeamsResetForTests();
         TechnoGizmoSeamsResetForTests();
-        AICharLookupSeamsResetForTests();
+        TestNamedChars::Install();
         GizmoLookupResetForTests();
         HintShowSeamsResetForTests();
         RemoteControlResetForTests();
@@ -54,7 +54,7 @@ protected:
         WorldInfo_Current = &world;
 
         robot.pos = {4.0f, 0.0f, 4.0f};
-        AISys_NamedChars[0] = {"Robot", &robot};
+        TestNamedChars::rows[0] = {"Robot", &robot};
         gizmos.emplace(
             std::initializer_list<GizTestKind>{
                 {"K0", ""}, {"K1", ""}, {"K2", ""}, {"GizObstacle", ""}, {"K4", ""}, {"K5", ""}},
@@ -75,7 +75,7 @@ protected:
         GameFlowResetForTests();
         CharacterSeamsResetForTests();
         GizmoLookupResetForTests();
-        AICharLookupSeamsResetForTests();
+        TestNamedChars::Install();
     }
 
     static void Operate(GameObject& c, TechnoGizmo& g) {
@@ -104,7 +104,7 @@ TEST_F(RemoteControlTest, ResolvesCharacterThenGizmoThenSpecial) {
         const char* name;
         uint8_t kind;
     };
-    AISys_NamedChars[1] = {"Crane", &op};  // a character and a gizmo share the name
+    TestNamedChars::rows[1] = {"Crane", &op};  // a character and a gizmo share the name
     const Case cases[] = {
         {"robot", kTechnoTargetCharacter}, {"Crane", kTechnoTargetCharacter},
         {"Shared", kTechnoTargetGizmo},    {"LIFT", kTechnoTargetSpecial},
@@ -119,7 +119,7 @@ TEST_F(RemoteControlTest, ResolvesCharacterThenGizmoThenSpecial) {
         EXPECT_EQ(gizmo.target, found);
         switch (c.kind) {
             case kTechnoTargetCharacter:
-                EXPECT_EQ(found, AISys_FindCharByName(c.name));
+                EXPECT_EQ(found, TestNamedChars::Find(nullptr, c.name));
                 break;
             case kTechnoTargetGizmo:
                 EXPECT_EQ(found, shared);
@@ -144,7 +144,7 @@ TEST_F(RemoteControlTest, CachedKindIsLookedUpByItselfAndResetWhenTheTargetGoes)
     ASSERT_EQ(TechnoTarget_Resolve(&world, &gizmo), &gizmo.targetSpecial);
     ASSERT_EQ(gizmo.targetKind, kTechnoTargetSpecial);
     // A character of that name appears: the cached special still holds.
-    AISys_NamedChars[1] = {"Lift", &op};
+    TestNamedChars::rows[1] = {"Lift", &op};
     EXPECT_EQ(TechnoTarget_Resolve(&world, &gizmo), &gizmo.targetSpecial);
     // The special disappears: the kind resets and nothing is found this time.
     entries[0].name = "Gone";
@@ -164,7 +164,7 @@ TEST_F(RemoteControlTest, CachedKindIsLookedUpByItselfAndResetWhenTheTargetGoes)
 TEST_F(RemoteControlTest, UnterminatedTargetNameIsReadWithinItsArray) {
     char longName[kTechnoTargetNameSize] = {};
     std::memset(longName, 'a', kTechnoTargetNameSize - 1);
-    AISys_NamedChars[1] = {longName, &op};
+    TestNamedChars::rows[1] = {longName, &op};
     std::memset(gizmo.targetName, 'a', kTechnoTargetNameSize);  // no terminator
     EXPECT_EQ(TechnoTarget_Resolve(&world, &gizmo), &op);
 }

@@ -7,11 +7,11 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qoscene.h"
-#include "game/ai/AICharLookupSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/namedchars.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GizmoFlowSeams.h"
@@ -75,7 +75,7 @@ protected:
         GizmoFlowSeamsResetForTests();
         CharInteractionsResetForTests();
         GameMessagesResetForTests();
-        AICharLookupSeamsResetForTests();
+        TestNamedChars::Install();
         board = std::make_unique<MessageBoardScope>();
         world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get());
         world.arenaEnd = world.arenaCursor + kArenaBytes;
@@ -89,14 +89,12 @@ protected:
         }
         CurrentPlayerChar[0] = &chars[0];
         CurrentPlayerChar[1] = nullptr;
-        AIScript_FindCharByName = [](void*, const char* name) -> GameObject* {
-            return AISys_FindCharByName(name);
-        };
-        AISys_NamedChars[0] = {"Wren", &chars[0]};
-        AISys_NamedChars[1] = {"Rival", &chars[1]};
+        TestNamedChars::Install();
+        TestNamedChars::rows[0] = {"Wren", &chars[0]};
+        TestNamedChars::rows[1] = {"Rival", &chars[1]};
     }
     void TearDown() override {
-        AICharLookupSeamsResetForTests();
+        AIPlugsResetForTests();
         ObstacleSeamsResetForTests();
         GizmoLookupResetForTests();
         board.reset();
