@@ -1,13 +1,19 @@
 #include "game/ai/GameGizTypes.h"
 
-#include "davade/pc/qoreport.h"
+#include "game/characters/CharInteractions.h"
+#include "game/characters/gameobject.h"
+#include "game/creatures/AttackFlags.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/gizmomanager.h"
+#include "game/progress/BoltAssist.h"
+#include "game/progress/Darts.h"
 
 namespace {
 
-constinit bool g_gameGizTypesWarned = false;
+constexpr float kGameGizNoTarget = 1e9f;
+constexpr float kGameGizBoltRumble = 0.6f;
 
 }  // namespace
 
@@ -52,20 +58,116 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {nullptr, nullptr},
 };
 
+namespace {
+
+// Variant 2's kinds that variant 3 has not.
+constexpr GizmoDescribeFn kGameGizNotInVariant3[] = {GizPainting_Describe, GizCutscene_Describe,
+                                                     GizItem_Describe, GizSocket_Describe,
+                                                     GizPuzzle_Describe};
+
+bool GameGizInVariant3(GizmoDescribeFn describe) {
+    for (GizmoDescribeFn gone : kGameGizNotInVariant3)
+        if (gone == describe)
+            return false;
+    return true;
+}
+
+struct GameGizVariant3List {
+    GizmoTypeEntry entries[kGameGizTypesVariant3Count + 1];
+};
+
+GameGizVariant3List GameGizMakeVariant3() {
+    GameGizVariant3List list{};
+    int32_t n = 0;
+    for (int32_t i = 0; i < kGameGizTypesCount; ++i)
+        if (n < kGameGizTypesVariant3Count - 1 &&
+            GameGizInVariant3(GameGizTypes_Variant2[i].describe))
+            list.entries[n++] = GameGizTypes_Variant2[i];
+    list.entries[n++] = {GizLocomote_Describe, nullptr};
+    list.entries[n] = {nullptr, nullptr};
+    return list;
+}
+
+}  // namespace
+
+const GizmoTypeEntry* GameGizTypes_Variant3() {
+    static const GameGizVariant3List list = GameGizMakeVariant3();
+    return list.entries;
+}
+
 void RegisterGizmoTypes_GAME(uintptr_t* cursor, uintptr_t* end) {
-    if (GameVariant != kGameVariantTavi2) {
-        if (!g_gameGizTypesWarned)
-            QO_WARNING(
-                "game variant %d: its gizmo kinds are not part of this game; none registered",
-                GameVariant);
-        g_gameGizTypesWarned = true;
-        return;
+    const GizmoTypeEntry* list =
+        GameVariant == kGameVariantArcade ? GameGizTypes_Variant3() : GameGizTypes_Variant2;
+    GizmoTypes_Register(cursor, end, list, kGameGizTypesWord);
+}
+
+int32_t Gizmos_FindRayTarget(GizmoSet* set, WorldInfo* world, GameObject* character,
+                             const QoVec* point, const QoVec* vector, float reach, float reachSqr,
+                             int32_t word0, int32_t word1, int32_t word2) {
+    if (!GizmoTypes_Registry || !set || !character ||
+        !(Attack_DefaultHitFlags(character) & kAttackHitGizmoTargets))
+        return 0;
+    const void* current = character->aimTargetObject;
+    BoltAimTarget* best = nullptr;
+    BoltAimTarget* setAside = nullptr;
+    float bestDistance = kGameGizNoTarget;
+    for (int32_t kind = 0; kind < GizmoTypes_Count(); ++kind) {
+        BoltAimTarget* target = nullptr;
+        float distance = kGameGizNoTarget;
+        int32_t found = 0;
+        if (GizmoManager* manager = Gizmos_GetManager(set, kind))
+            found = manager->FindRayTarget(world, character, point, vector, reach, reachSqr, word0,
+                                           word1, word2, &target, &distance);
+        else if (const GizmoTypeRecord* record = GizmoTypes_Get(kind);
+                 record && record->callbacks.rayTarget)
+            found = record->callbacks.rayTarget(world, character, point, vector, reach, reachSqr,
+                                                word0, word1, word2, &target, &distance);
+        if (!found || !target)
+            continue;
+        if (target == current) {
+            setAside = target;
+            continue;
+        }
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = target;
+        }
     }
-    GizmoTypes_Register(cursor, end, GameGizTypes_Variant2, kGameGizTypesWord);
+    BoltAimTarget* winner = best ? best : setAside;
+    if (!winner)
+        return 0;
+    Char_SetAimTarget(character, winner);
+    return 1;
+}
+
+int32_t Gizmos_BoltHit(GizmoSet* set, WorldInfo* world, Bolt* bolt, int32_t word0, int32_t word1,
+                       float radius, int32_t word2) {
+    if (!GizmoTypes_Registry || !set || !bolt || !(bolt->flags & kBoltFlagHitsGizmos))
+        return 0;
+    const bool single = (bolt->flags & kBoltFlagSinglePoint) != 0;
+    const QoVec* points = single ? &bolt->points[1] : &bolt->points[0];
+    const int32_t count = single ? 1 : 3;
+    for (int32_t kind = 0; kind < GizmoTypes_Count(); ++kind) {
+        int32_t hit = 0;
+        if (GizmoManager* manager = Gizmos_GetManager(set, kind))
+            hit = manager->FindSweptTarget(world, bolt->owner, points, count, radius, word0, word1,
+                                           bolt, 1, word2);
+        else if (const GizmoTypeRecord* record = GizmoTypes_Get(kind);
+                 record && record->callbacks.sweptTarget)
+            hit = record->callbacks.sweptTarget(world, bolt->owner, points, count, radius, word0,
+                                                word1, bolt, 1, word2);
+        if (!hit)
+            continue;
+        Bolt_HitEventCallback(bolt);
+        if (bolt->owner)
+            Rumble_Pad(bolt->owner->playerIndex, kGameGizBoltRumble);
+        Bolt_Explode(bolt, 1);
+        return 1;
+    }
+    return 0;
 }
 
 void GameGizTypesResetForTests() {
-    g_gameGizTypesWarned = false;
     GizmoTypes_ResetForTests();
     GizDescribeResetForTests();
 }

@@ -44,6 +44,7 @@ constinit int32_t GizKind_Puzzle = -1;
 constinit int32_t GizKind_ShadowEditor = -1;
 constinit int32_t GizKind_Flock = -1;
 constinit int32_t GizKind_Hint = -1;
+constinit int32_t GizKind_Locomote = -1;
 
 namespace {
 
@@ -126,6 +127,7 @@ void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc) {
 GIZDESCRIBE_KIND(GizSocket_Describe, GizKind_Socket, "Socket", "", 0x580)
 GIZDESCRIBE_KIND(GizPuzzle_Describe, GizKind_Puzzle, "GizPuzzle", "", 0x6180)
 GIZDESCRIBE_KIND(GizHint_Describe, GizKind_Hint, "GizHint", "", 0x280)
+GIZDESCRIBE_KIND(GizLocomote_Describe, GizKind_Locomote, "GizLocomote", "", 0)
 
 #undef GIZDESCRIBE_KIND
 #undef GIZDESCRIBE_LINKED
@@ -194,7 +196,8 @@ void GizDescribeResetForTests() {
                            &GizKind_Puzzle,
                            &GizKind_ShadowEditor,
                            &GizKind_Flock,
-                           &GizKind_Hint})
+                           &GizKind_Hint,
+                           &GizKind_Locomote})
         *index = -1;
     for (int32_t& index : Gizmo_LinkedKindIndex)
         index = -1;

@@ -43,6 +43,8 @@ extern int32_t GizKind_Puzzle;
 extern int32_t GizKind_ShadowEditor;
 extern int32_t GizKind_Flock;
 extern int32_t GizKind_Hint;
+// The locomote kind of variant 3's list (a placeholder until its kind is built).
+extern int32_t GizKind_Locomote;
 
 void GizObstacle_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizBuildIt_Describe(int32_t kind, GizmoTypeDesc* desc);
@@ -81,6 +83,7 @@ void GizPuzzle_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizShadowEditor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizHint_Describe(int32_t kind, GizmoTypeDesc* desc);
+void GizLocomote_Describe(int32_t kind, GizmoTypeDesc* desc);
 
 // The special kind's save-data block: 64 bytes from the arena, its first
 // eight words -1 and the rest 0; null when the arena has no room.

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+struct Bolt;
+struct BoltAimTarget;
+struct GameObject;
 struct GIZMO;
 struct GizmoSet;
 struct QoVec;
@@ -41,6 +44,15 @@ struct GizmoTypeCallbacks {
     QoVec* (*getPosition)(GIZMO* record);
     void (*getBounds)(GIZMO* record, QoVec* min, QoVec* max);
     int32_t (*objectHit)(WorldInfo* world, void* context, void* hit, void* extra);
+    // The queries of kinds without a manager (GizmoManager::FindRayTarget
+    // and FindSweptTarget give their forms).
+    int32_t (*rayTarget)(WorldInfo* world, GameObject* character, const QoVec* point,
+                         const QoVec* vector, float reach, float reachSqr, int32_t word0,
+                         int32_t word1, int32_t word2, BoltAimTarget** outTarget,
+                         float* outDistance);
+    int32_t (*sweptTarget)(WorldInfo* world, GameObject* shooter, const QoVec* points,
+                           int32_t pointCount, float radius, int32_t word0, int32_t word1,
+                           Bolt* bolt, int32_t flag, int32_t word2);
     int32_t spareWords[2];
     // A kind that supplies a progress block keeps no class progress record.
     void* (*progressBlock)(uintptr_t* cursor, uintptr_t* end);

@@ -429,12 +429,12 @@ void GizmoManager::Draw(WorldInfo* w, float dt) {
 }
 void GizmoManager::DrawOverlay(void*, float) {}
 int GizmoManager::OnObjectHit(WorldInfo*, void*, void*) { return 0; }
-int GizmoManager::FindRayTarget(WorldInfo*, const QoVec*, const QoVec*, float, uint32_t, void*,
-                                GizmoBase**, QoVec*, QoVec*, float*, int) {
+int GizmoManager::FindRayTarget(WorldInfo*, GameObject*, const QoVec*, const QoVec*, float, float,
+                                int32_t, int32_t, int32_t, BoltAimTarget**, float*) {
     return 0;
 }
-int GizmoManager::FindSweptTarget(WorldInfo*, const QoVec*, int, float, uint32_t, void*,
-                                  GizmoBase**, QoVec*, float*, int) {
+int GizmoManager::FindSweptTarget(WorldInfo*, GameObject*, const QoVec*, int, float, int32_t,
+                                  int32_t, Bolt*, int32_t, int32_t) {
     return 0;
 }
 void GizmoManager::OnLevelStart(WorldInfo* w) {

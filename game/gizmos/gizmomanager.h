@@ -25,6 +25,9 @@
 #include <cstdint>
 
 class EdStream;
+struct Bolt;
+struct BoltAimTarget;
+struct GameObject;
 class GizmoBase;
 class GizmoManager;
 struct GizmoSet;
@@ -326,12 +329,18 @@ public:
     virtual void Draw(WorldInfo* world, float dt);
     virtual void DrawOverlay(void* target, float dt);
     virtual int OnObjectHit(WorldInfo* world, void* hit, void* extra);
-    virtual int FindRayTarget(WorldInfo* world, const QoVec* start, const QoVec* end, float radius,
-                              uint32_t mask, void* ignore, GizmoBase** outGizmo, QoVec* outPoint,
-                              QoVec* outNormal, float* outDistance, int flags);
-    virtual int FindSweptTarget(WorldInfo* world, const QoVec* points, int pointCount, float radius,
-                                uint32_t mask, void* ignore, GizmoBase** outGizmo, QoVec* outPoint,
-                                float* outDistance, int flags);
+    // The kind's target for a character's aimed throw or shot (the query
+    // words as Gizmos_FindRayTarget, game/ai/GameGizTypes.h): 1 with the
+    // target record and its distance, else 0.
+    virtual int FindRayTarget(WorldInfo* world, GameObject* character, const QoVec* point,
+                              const QoVec* vector, float reach, float reachSqr, int32_t word0,
+                              int32_t word1, int32_t word2, BoltAimTarget** outTarget,
+                              float* outDistance);
+    // 1 when the bolt's swept points hit one of the kind's gizmos (the query
+    // as Gizmos_BoltHit), else 0.
+    virtual int FindSweptTarget(WorldInfo* world, GameObject* shooter, const QoVec* points,
+                                int pointCount, float radius, int32_t word0, int32_t word1,
+                                Bolt* bolt, int32_t flag, int32_t word2);
     virtual void OnLevelStart(WorldInfo* world);
     virtual void OnLevelEnd(int arg);
     virtual void* CreateProgress(WorldInfo* world);

@@ -1,5 +1,6 @@
 #include "game/progress/Darts.h"
 
+#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "game/characters/gameobject.h"
 #include "game/progress/GameplayLookups.h"
@@ -52,6 +53,8 @@ Bolt* Bolt_FindLive(int32_t type, int32_t, const GameObject* shooter, int32_t, i
             return &b;
     return nullptr;
 }
+
+void Bolt_HitEventCallback(Bolt*) { QoSeamCall("Bolt_HitEventCallback"); }
 
 void Bolt_Explode(Bolt* bolt, int32_t explode) {
     if (!bolt || !bolt->live)

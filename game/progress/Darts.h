@@ -34,6 +34,14 @@ struct Bolt {
     uint32_t behaviour;  // kBolt... bits
     int32_t type;        // its bolt type index
     uint8_t live;
+    uint32_t flags;   // kBoltFlag... bits
+    QoVec points[4];  // its swept points this frame: three from the first, one from the second
+};
+
+// Bolt::flags bits.
+enum : uint32_t {
+    kBoltFlagSinglePoint = 0x200,  // the swept path is the one point points[1]
+    kBoltFlagHitsGizmos = 0x800,   // the bolt may hit gizmos
 };
 
 constexpr int32_t kBoltPoolSize = 32;
@@ -49,6 +57,9 @@ Bolt* Bolt_FindLive(int32_t type, int32_t unused, const GameObject* shooter, int
 // Ends the bolt with its explosion (explode 1) or quietly: it is no longer
 // live. Counted in Bolt_Record.
 void Bolt_Explode(Bolt* bolt, int32_t explode);
+// The bolt-hit event of a bolt that hit a gizmo: not built yet, noted in the
+// seam log.
+void Bolt_HitEventCallback(Bolt* bolt);
 // Non-zero when the bolt's path ahead over `distance` along its matrix is
 // blocked (Bolt_PathHook; 0 without it).
 int32_t Bolt_PathBlocked(Bolt* bolt, float distance);

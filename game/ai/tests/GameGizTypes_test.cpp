@@ -206,17 +206,44 @@ TEST_F(GameGizTypesTest, StandInManagersReadAndWriteNothing) {
     EXPECT_EQ(ledge->callbacks.createManager(nullptr), nullptr);
 }
 
-// Variants 1 and 3 (and any other) select the lists of other data sets:
-// nothing is registered, with one warning however often it is asked.
-TEST_F(GameGizTypesTest, OtherVariantsRegisterNothingAndWarnOnce) {
-    for (int32_t variant : {1, 3, 0}) {
-        GameVariant = variant;
+// Variant 3 has a list of its own; any other variant registers variant 2's
+// list (variant 1's own list belongs to another data set).
+TEST_F(GameGizTypesTest, ListByVariant) {
+    struct Case {
+        int32_t variant;
+        int32_t count;
+        int32_t painting;
+        int32_t locomote;
+        int32_t hint;
+    } cases[] = {{2, 37, 9, -1, 36}, {1, 37, 9, -1, 36}, {0, 37, 9, -1, 36}, {3, 33, -1, 32, 31}};
+    for (const Case& c : cases) {
+        GameGizTypesResetForTests();
+        cursor = reinterpret_cast<uintptr_t>(arena.data());
+        GameVariant = c.variant;
         RegisterGizmoTypes_GAME(&cursor, &end);
-        EXPECT_EQ(GizmoTypes_Registry, nullptr) << variant;
-        EXPECT_EQ(GizKind_Obstacle, -1) << variant;
+        ASSERT_NE(GizmoTypes_Registry, nullptr) << c.variant;
+        EXPECT_EQ(GizmoTypes_Count(), c.count) << c.variant;
+        EXPECT_EQ(GizmoTypes_Registry->callerWord, 45);
+        EXPECT_EQ(GizmoTypes_FindByName("Painting"), c.painting) << c.variant;
+        EXPECT_EQ(GizmoTypes_FindByName("GizLocomote"), c.locomote) << c.variant;
+        EXPECT_EQ(GizmoTypes_FindByName("GizHint"), c.hint) << c.variant;
+        for (const char* gone : {"GizCutscene", "GizItem", "Socket", "GizPuzzle"})
+            EXPECT_EQ(GizmoTypes_FindByName(gone) == -1, c.variant == 3) << gone;
     }
-    EXPECT_EQ(g_gameGizTypesWarnings, 1);
-    EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(arena.data()));
+    EXPECT_EQ(g_gameGizTypesWarnings, 0);
+}
+
+TEST_F(GameGizTypesTest, SecondRegistrationChangesNothing) {
+    GameVariant = kGameVariantTavi2;
+    RegisterGizmoTypes_GAME(&cursor, &end);
+    const GizmoTypeRegistry* first = GizmoTypes_Registry;
+    const uintptr_t after = cursor;
+    GameVariant = kGameVariantArcade;
+    RegisterGizmoTypes_GAME(&cursor, &end);
+    EXPECT_EQ(GizmoTypes_Registry, first);
+    EXPECT_EQ(GizmoTypes_Count(), kGameGizTypesCount);
+    EXPECT_EQ(GizmoTypes_FindByName("Painting"), 9);
+    EXPECT_EQ(cursor, after);
 }
 
 }  // namespace

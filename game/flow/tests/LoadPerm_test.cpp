@@ -362,8 +362,10 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
             EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
             EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
             EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
-            // Only this game's variant has gizmo kinds to register.
-            EXPECT_EQ(GizmoTypes_Count(), c.variant == 2 ? kGameGizTypesCount : 0) << c.variant;
+            // Variant 3 registers its own list; the others this game's.
+            EXPECT_EQ(GizmoTypes_Count(),
+                      c.variant == 3 ? kGameGizTypesVariant3Count : kGameGizTypesCount)
+                << c.variant;
         }
 }
 
