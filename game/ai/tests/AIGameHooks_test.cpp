@@ -97,11 +97,13 @@ TEST_F(AIGameHooksTest, TypeListLookupsBothWays) {
     for (const Case& c : cases) {
         EXPECT_EQ(AIGame_FindLevelType(c.name), c.level) << (c.name ? c.name : "null");
         EXPECT_EQ(AIGame_FindListedType(c.name), c.listed) << (c.name ? c.name : "null");
-        if (c.listed < 64)
+        if (c.listed < 64) {
             EXPECT_STREQ(AIGame_ListedTypeName(int32_t(c.listed)), c.name);
-        if (c.level < 64)
+        }
+        if (c.level < 64) {
             EXPECT_STREQ(AIGame_LevelTypeName(int32_t(c.level)),
                          types[level[c.level].typeId].fileName);
+        }
     }
     struct IndexCase {
         int32_t index;
@@ -456,8 +458,9 @@ TEST_F(AIGameHooksTest, GraphFileGameBlock) {
             const bool remapped = c.remapped && version < 2;
             EXPECT_EQ(link.kindA, remapped ? 0x10u : 0x8u) << c.name << " " << version;
             EXPECT_EQ(link.kindB, remapped ? 0x4u : 0x20u) << c.name << " " << version;
-            if (remapped)
+            if (remapped) {
                 EXPECT_EQ(link.reserved[1], 0x4u);
+            }
         }
     }
 }

@@ -258,8 +258,9 @@ TEST_F(AIGameTablesTest, VariantLinkCheckAsksTheVariantsCheck) {
         GameVariant = c.variant;
         EXPECT_EQ(AIGame_VariantLinkCheck(nullptr), c.answer) << c.variant;
         EXPECT_EQ(QoSeamCallCount(), c.seam ? 1 : 0) << c.variant;
-        if (c.seam)
+        if (c.seam) {
             EXPECT_EQ(QoSeamCalls(c.seam), 1) << c.variant;
+        }
     }
 }
 

@@ -194,8 +194,9 @@ TEST_F(GizmoQueriesTest, FirstBoltHitEndsTheSearch) {
         EXPECT_EQ(Gizmos_BoltHit(&set, nullptr, &bolt, 0, 0, 0.1f, 0), c.result);
         for (int32_t k = 0; k < kQueryKinds; ++k)
             EXPECT_EQ(g_queryKinds[k].asked, k <= c.lastAsked ? 1 : 0) << k;
-        if (c.lastAsked >= 0)
+        if (c.lastAsked >= 0) {
             EXPECT_EQ(g_queryKinds[c.lastAsked].pointCount, c.points);
+        }
         EXPECT_EQ(QoSeamCalls("Bolt_HitEventCallback"), c.result);
         EXPECT_EQ(Rumble_Record.padCalls, c.result);
         if (c.result) {
