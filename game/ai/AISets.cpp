@@ -75,6 +75,14 @@ AISetsScript* AIScriptInst_Get(const CharAIRecord* ai) {
     return ai ? static_cast<AISetsScript*>(ai->scriptInst) : nullptr;
 }
 
+int32_t AIScriptInst_Update(AISet*, GameObject*, CharAIRecord* ai, float) {
+    QoSeamCall("AIScriptInst_Update");
+    ++AISets_Record.updates;
+    const AISetsScript* inst = AIScriptInst_Get(ai);
+    QoStrNCpy(AISets_Record.updatedState, inst ? inst->state : "", kAIScriptStateChars);
+    return 1;
+}
+
 int32_t AICreature_FollowRoute(AISet*, GameObject*, CharAIRecord*, int32_t route, int32_t steps) {
     QoSeamCall("AICreature_FollowRoute");
     ++AISets_Record.follows;

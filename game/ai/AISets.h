@@ -105,6 +105,9 @@ int32_t AIScriptInst_Start(AISet* sys, CharAIRecord* ai, const AISetLocator* ent
 int32_t AIScriptInst_SetState(AISet* sys, GameObject* ch, CharAIRecord* ai, const char* state);
 // The creature's script instance, null when it has none.
 AISetsScript* AIScriptInst_Get(const CharAIRecord* ai);
+// One step of the creature's running script with the frame time (the least
+// engine has no actions to run): 1. Recorded with the state it stepped in.
+int32_t AIScriptInst_Update(AISet* sys, GameObject* ch, CharAIRecord* ai, float frameTime);
 // Advances the creature along its route (255: its own): 0, no action.
 // Recorded.
 int32_t AICreature_FollowRoute(AISet* sys, GameObject* ch, CharAIRecord* ai, int32_t route,
@@ -124,6 +127,8 @@ struct AISetsRecord {
     int32_t setStates = 0;
     const char* setState = nullptr;
     int32_t setStateAnswer = 1;
+    int32_t updates = 0;
+    char updatedState[kAIScriptStateChars] = {};  // the instance's state at the last step
     int32_t follows = 0;
     int32_t followRoute = -1;
     int32_t followSteps = -1;

@@ -259,6 +259,11 @@ float CharModel_GetAnimFrames(const CharModel* model, int32_t anim) {
     return data ? QoAnimGetFrameSpan(data) : 0.0f;
 }
 
+bool CharModel_AnimTest(const CharModel* model, int32_t anim) {
+    const void* data = CharModel_GetAnim(model, anim);
+    return data && (QoAnimGetFrameSpan(data) <= 1.0f || CharAnim_GetRate(model, anim) <= 0.0f);
+}
+
 float CharAnim_GetRate(const CharModel* model, int32_t anim) {
     const CharAnimEntry* entry = CharModel_GetAnimEntry(model, anim);
     return entry ? QoHalfToFloat(entry->frameRate) : 0.0f;

@@ -88,7 +88,10 @@ void* CharModel_GetAnim2(const CharModel* model, int32_t anim);  // blend-shape 
 bool CharModel_HasAnim(const CharModel* model, int32_t anim);
 bool CharModel_HasAnim2(const CharModel* model, int32_t anim);
 float CharModel_GetAnimFrames(const CharModel* model, int32_t anim);  // frame span
-float CharAnim_GetRate(const CharModel* model, int32_t anim);         // frames per second
+// Whether the model's anim has no length of its own: the model has it, but
+// as a single pose (a frame span of 1 or less) or without a frame rate.
+bool CharModel_AnimTest(const CharModel* model, int32_t anim);
+float CharAnim_GetRate(const CharModel* model, int32_t anim);  // frames per second
 float CharAnim_GetBlendInTime(const CharModel* model, int32_t anim);
 float CharAnim_GetBlendTime(const CharModel* model, int32_t anim);  // blend-out time
 // The smaller of from's blend-out time and to's blend-in time.

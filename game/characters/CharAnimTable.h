@@ -22,15 +22,24 @@ enum : int32_t {
     kAnimJump = 6,
     kAnimLand = 7,
     kAnimWeaponIdle = 25,
+    kAnimTakeHit = 62,
     kAnimDeactivated = 66,
+    kAnimActivate = 132,
+    kAnimDeactivate = 133,
+    kAnimStun = 171,     // "stun" .. "stun10": 171 to 180
+    kAnimStunned = 181,  // "stunned" .. "stunned10": 181 to 190
+    kAnimStunDie1 = 207,
     kAnimBuild = 98,
     kAnimThrowWait = 155,
     kAnimMagnetWalkMetal = 219,
     kAnimMagnetWalk = 221,
     kAnimSpadeDig = 247,
+    kAnimStunDie2 = 300,
+    kAnimStunDie3 = 301,
     kAnimRide33 = 353,
     kAnimGrappleWait = 397,
     kAnimTightropeWait = 402,
+    kAnimWhipStunned = 526,
     kAnimNone = -1,
 };
 
@@ -40,6 +49,8 @@ enum : uint32_t {
     kAnimRowWalk = 0x2,
     kAnimRowRun = 0x4,
     kAnimRowBlock = 0x8,
+    kAnimRowStunDeath = 0x20,  // a stun that ends in death
+    kAnimRowHeld = 0x100,      // the held form of a start anim (a stun's loop)
     kAnimRowIdle = 0x200,
     kAnimRowJump = 0x400,
     kAnimRowLanding = 0x800,

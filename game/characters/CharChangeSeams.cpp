@@ -34,25 +34,6 @@ void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type)
     r.animatedPosition = character ? character->pos : QoVec{};
 }
 
-void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind) {
-    QoSeamCall("Char_Stun");
-    CharChangeRecord& r = CharChange_Record;
-    ++r.stuns;
-    r.stunAttacker = attacker;
-    r.stunVictim = victim;
-    r.stunHitKind = hitKind;
-}
-
-void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_t hitFlags,
-               int32_t stunKind, int32_t action, int32_t extra) {
-    Char_Stun(attacker, victim, int32_t(hitFlags));
-    CharChangeRecord& r = CharChange_Record;
-    r.stunStrength = strength;
-    r.stunKind = stunKind;
-    r.stunAction = action;
-    r.stunExtra = extra;
-}
-
 void Char_Die(GameObject* character, int32_t deathKind) {
     QoSeamCall("Char_Die");
     ++CharChange_Record.deaths;

@@ -1,6 +1,6 @@
 // What the drink effects and bolt reactions ask of the character actions
 // before they exist: timed changes of a character into another type and the
-// revert to its player's own type, the animated change state, stuns, deaths,
+// revert to its player's own type, the animated change state, deaths,
 // spawning a character, the pairing test, releasing a character's current
 // anim record, and the character debug layer's 3-D text. Each call notes
 // itself in the seam log and is recorded; answers come from the record,
@@ -35,14 +35,6 @@ void Char_RevertToPlayerType(GameObject* character);
 // anim; the change is kept for its player slot with its position and the
 // type. Recorded: "Char_StartAnimatedChange".
 void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type);
-// Stuns the victim, from the attacker, with the hit kind. Recorded:
-// "Char_Stun".
-void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind);
-// The full request: the victim, from the attacker, with a strength, hit flags,
-// a stun kind and the action to play (-1 none). Recorded as the form above,
-// with the strength, kind and action kept too.
-void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_t hitFlags,
-               int32_t stunKind, int32_t action, int32_t extra);
 // Kills the character with the death kind (why it dies: 2 a deadly landing
 // or surface, 4 its controller was sent inactive, 0 none given). Recorded:
 // "Char_Die" (the kind is kept).
@@ -76,14 +68,6 @@ struct CharChangeRecord {
     int32_t animatedType = -1;
     int32_t animatedSlot = -1;  // the player slot the animated change is kept for
     QoVec animatedPosition = {};
-    int32_t stuns = 0;
-    GameObject* stunAttacker = nullptr;
-    GameObject* stunVictim = nullptr;
-    int32_t stunHitKind = -1;
-    float stunStrength = 0.0f;
-    int32_t stunKind = -1;
-    int32_t stunAction = -1;
-    int32_t stunExtra = 0;  // the last value of the full request (the stun's milliseconds)
     int32_t deaths = 0;
     GameObject* died = nullptr;
     int32_t deathKind = -1;

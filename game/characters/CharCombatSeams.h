@@ -1,6 +1,6 @@
 // What the special moves ask of the character actions and of the
-// interactions and combat code before those exist: knocking a character out,
-// tying it up, the whip's tied-action test, the count of engaged opponents,
+// interactions and combat code before those exist: the whip's tied-action
+// test, the count of engaged opponents,
 // the hit combo record and the follow-up attack after a move (the
 // action-target search is CharStrikeSeams.h). Each call notes itself in the seam log
 // (davade/qocore/qoseams.h) and is recorded; answers come from the record,
@@ -13,12 +13,6 @@
 struct GameObject;
 
 // ---- Actions and abilities ----------------------------------------------------
-// Knocks the victim out for the seconds, by the attacker: 1 when it happened
-// (the record's answer, 1 at start). Recorded: "Char_Deactivate".
-int32_t Char_Deactivate(GameObject* victim, float seconds, GameObject* attacker);
-// Ties the victim up with the tie kind: 1 when it could be tied (the record's
-// answer, 1 at start). Recorded: "Char_WhipTie".
-int32_t Char_WhipTie(GameObject* victim, int32_t kind);
 // Whether the victim passes the whip's tied-action test (the record's answer,
 // false at start).
 bool Whip_VictimTiedTest(const GameObject* victim);
@@ -37,15 +31,6 @@ struct CharHitCombo {
 CharHitCombo* Char_GetHitCombo(const GameObject* character);
 
 struct CharCombatRecord {
-    int32_t deactivateAnswer = 1;
-    int32_t deactivations = 0;
-    GameObject* deactivated = nullptr;
-    GameObject* deactivatedBy = nullptr;
-    float deactivateSeconds = 0.0f;
-    int32_t whipTieAnswer = 1;
-    int32_t whipTies = 0;
-    GameObject* whipTied = nullptr;
-    int32_t whipTieKind = -1;
     bool tiedTestAnswer = false;
     int32_t followUps = 0;
     int32_t followUpRequest = 0;

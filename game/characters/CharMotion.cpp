@@ -13,6 +13,7 @@
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharFrameReset.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLateSeams.h"
@@ -21,6 +22,7 @@
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharSafeGround.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
@@ -834,10 +836,8 @@ void MotionHarm(GameObject* ch, const MotionContacts& contacts) {
             CharMotion_BurnCheck(ch, s)) {
             MotionRumble(ch);
             if (ch->koAmount != 1.0f)
-                Char_Stun(
-                    ch, ch->ctx.ctxTarget, kCharMotionStunStrength, 0x80000 | 0x10, 0, -1,
-                    int32_t((ch->burnRecent > 0.0f ? kCharMotionStunShort : kCharMotionStunLong) *
-                            1000.0f));
+                Char_Stun(ch, ch->ctx.ctxTarget, kCharMotionStunStrength, 0x80000 | 0x10, 0, -1,
+                          ch->burnRecent > 0.0f ? kCharMotionStunShort : kCharMotionStunLong);
             if (ch->burnCooldown > 0.0f && !Character_IsProtected(ch))
                 Char_TakeHit(nullptr, ch, 1.0f, 0, 0, 0);
             ch->burnCooldown = kCharMotionBurnCooldown;
@@ -921,6 +921,7 @@ void MotionLate(GameObject* ch, const MotionEntry& entry) {
     }
     Char_PlayerControlPiece(ch);
     Char_LateBehaviour(ch);
+    Char_FrameReset(ch);
     if (ch->type && ch->type->handler)
         ch->type->handler(ch);
     Char_PostActionStep(ch);

@@ -10,6 +10,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
+#include "game/characters/CharFrameReset.h"
 #include "game/characters/CharInput.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"

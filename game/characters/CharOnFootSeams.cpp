@@ -1,24 +1,10 @@
 #include "game/characters/CharOnFootSeams.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 
 CharOnFootSeamsRecord CharOnFootSeams_Record;
 int32_t GameCam_FocusSlot = -1;
-
-GameObject* Char_FollowPlayer(GameObject* character) {
-    QoSeamCall("Char_FollowPlayer");
-    for (GameObject* p : PlayerCharacters)
-        if (p && p != character && (p->charFlags & kCharFlagPlayerControlled))
-            return p;
-    return nullptr;
-}
-
-int32_t SideView_Face(GameObject*, PadInput*) {
-    QoSeamCall("SideView_Face");
-    return CharOnFootSeams_Record.sideViewMode;
-}
 
 int32_t CharOnFoot_AimHook(int32_t hook, GameObject* character, uint16_t, float) {
     static constexpr const char* kNames[kOnFootAimCount] = {

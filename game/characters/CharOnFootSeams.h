@@ -1,5 +1,5 @@
 // What the on-foot control (CharOnFoot.h) asks of character code that is
-// not built yet: the follow step, the side-view facing, the state aim hooks
+// not built yet: the state aim hooks
 // of the target-facing rules, the ability hooks of a fixed character, the
 // arcade manager's speed and the camera-focus slot. Each call notes itself
 // in the seam log (davade/qocore/qoseams.h); the answers come from
@@ -10,14 +10,6 @@
 
 struct GameObject;
 struct PadInput;
-
-// The follow step: moves a follower to the first player-controlled
-// character of the 32 player slots and returns that character (null when
-// there is none).
-GameObject* Char_FollowPlayer(GameObject* character);
-// The side-view facing: sets the target facing from the stick and returns
-// the easing mode of the turn (0 at start).
-int32_t SideView_Face(GameObject* character, PadInput* pad);
 
 // The aim hooks of the target-facing rules. A hook may write targetHeading;
 // its result is kOnFootAimDone when it has finished the rule (the turn is
@@ -63,7 +55,6 @@ struct CharOnFootSeamsRecord {
     int32_t aimAnswer = 0;         // what every aim hook answers
     uint16_t aimYaw = 0;           // written by a hook that answers kOnFootAimDone
     float arcadeSpeed = 0.0f;      // ArcadeManager_PairSpeed's answer
-    int32_t sideViewMode = 0;      // SideView_Face's answer
     int32_t abilityHookCalls = 0;  // CharOnFoot_AbilityHook calls
 };
 extern CharOnFootSeamsRecord CharOnFootSeams_Record;

@@ -15,6 +15,7 @@
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharFrameReset.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"

@@ -31,11 +31,6 @@ CHARTICKSEAMS_STEP(Player_AfterMoveStep)
 CHARTICKSEAMS_STEP(Player_AbilityFrame)
 #undef CHARTICKSEAMS_STEP
 
-void Char_FrameReset(GameObject*) {
-    QoSeamCall("Char_FrameReset");
-    ++CharTickSeams_Record.frameResets;
-}
-
 void Char_ControlStep(GameObject* character) {
     QoSeamCall("Char_ControlStep");
     ++CharTickSeams_Record.controlSteps;

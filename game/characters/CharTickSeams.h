@@ -1,6 +1,6 @@
 // What the characters' frame asks of the character code that is not built
-// yet: the AI frame pass, the contact pass, the per-frame action reset, the
-// attachments of a skipped frame, the hub services'
+// yet: the AI frame pass, the contact pass, the attachments of a skipped
+// frame, the hub services'
 // frame steps, and the control, support, size, ability and party steps the
 // passes run for each character. Each call notes itself in the seam log
 // (davade/qocore/qoseams.h); answers come from CharTickSeams_Record, which
@@ -17,9 +17,8 @@ struct WorldInfo;
 // ---- Later passes of the frame ----
 void Chars_AIFramePass(WorldInfo* world);
 void Chars_ContactPass(WorldInfo* world);
-// The steps a creature runs on a frame it is not stepped (and
-// Char_PostActionStep, CharActionHandlers.h).
-void Char_FrameReset(GameObject* character);
+// A step a creature runs on a frame it is not stepped (with Char_FrameReset,
+// CharFrameReset.h, and Char_PostActionStep, CharActionHandlers.h).
 void Char_UpdateAttachments(GameObject* character);
 // The hub services' frame steps.
 void PurchaseSys_Update(WorldInfo* world);
@@ -64,7 +63,6 @@ struct CharTickSeamsRecord {
     int32_t powerUpAnswer = 0;
     uint32_t abilityMask = 0;
     int32_t controlSteps = 0;
-    int32_t frameResets = 0;
     GameObject* lastControlled = nullptr;
 };
 extern CharTickSeamsRecord CharTickSeams_Record;

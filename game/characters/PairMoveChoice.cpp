@@ -11,6 +11,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharSfxSeams.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"

@@ -12,6 +12,7 @@
 #include "game/characters/CharReset.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStrikeSeams.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameAnimData.h"

@@ -1052,6 +1052,7 @@ struct alignas(16) GameObject {
     float* speedScaleRef;     // replaces speedScale while its schedule bit is set
     float respawnTime;        // seconds until it respawns
     float heavyFallTime;      // 0.1 while the heavy-fall wall test holds (doubles gravity)
+    float spinHoldTime;       // ground grace: 0.2 on the ground, counting down in the air
     float floatTargetHeight;  // the height Float rises to
     float exposureTime;       // its exposure charge
     float playerImmuneTime;   // the sleep timer (seconds)
@@ -1069,6 +1070,7 @@ struct alignas(16) GameObject {
     int16_t jumpStartAnim;    // the anim its jumps start with
     int16_t sideTurnAnim;     // its side-view turn-about anim, -1 none
     int16_t groundContacts;   // ground contacts this frame (a jump clears it)
+    uint8_t lookCount;        // head-look requests collected this frame (at most 3)
     uint8_t noGaitHold;       // non-zero: no gait holds
     uint8_t inSideView;       // 1 in a side-view section
     uint8_t lifeFlags;        // bits 0 and 2 set at a spawn

@@ -9,6 +9,7 @@
 #include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CarryTestSeams.h"
 #include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowHelpers.h"
@@ -17,6 +18,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/MixerRecords.h"
 #include "game/gizmos/CarriedDropSeams.h"
+#include "game/levels/GameConfig.h"
 #include "game/levels/MenuInput.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/BoltHitSeams.h"
@@ -157,7 +159,7 @@ void DrinkEffects_react(GameObject* c, GameObject* caster, int32_t reaction, flo
             }
             break;
         case 6:
-            Char_Stun(caster, c, kBoltStunHitKind);
+            Char_Stun(c, caster, GameRules.stunTime, 0, kBoltStunHitKind, -1, 0.0f);
             break;
         case 33:
             if (caster && Char_PairingTest(caster, c)) {

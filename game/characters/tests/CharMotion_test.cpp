@@ -1,4 +1,5 @@
 #include "game/characters/CharMotion.h"
+#include "game/characters/CharStun.h"
 
 #include "dovidaz/Effects/ParticleEmitSeams.h"
 #include "game/ai/HintShowSeams.h"
@@ -572,17 +573,29 @@ TEST_F(DoomTest, SwampOverTheHeadKillsAfterTwoSeconds) {
 
 // ---- Harmful contacts ------------------------------------------------------------
 
-TEST_F(CharMotionTest, ABurnStunsLongOrShortAndHurtsWhileCoolingDown) {
+// The stun a burn asks for: the victim, seen where the stun asks whether its
+// type may be stunned (it may not: the stun stops there).
+const GameObject* g_burnStunned = nullptr;
+bool CharMotionTest_recordStun(const GameObject* victim) {
+    g_burnStunned = victim;
+    return true;
+}
+
+TEST_F(CharMotionTest, ABurnStunsAndHurtsWhileCoolingDown) {
     CharMotionSeams_State.burn = true;
+    CharHook_TypeUnstunnable = CharMotionTest_recordStun;
     struct Case {
         float burnRecent;
         float burnCooldown;
-        int32_t stunMs;
+        bool stun;
         int32_t hits;
-    } cases[] = {
-        {0.0f, 0.0f, 2500, 0}, {1.0f, 0.0f, 1500, 0}, {0.0f, 0.1f, 2500, 1}, {0.0f, 0.3f, 0, 0}};
+    } cases[] = {{0.0f, 0.0f, true, 0},
+                 {1.0f, 0.0f, true, 0},
+                 {0.0f, 0.1f, true, 1},
+                 {0.0f, 0.3f, false, 0}};
     float x = 0.0f;
     for (const Case& k : cases) {
+        g_burnStunned = nullptr;
         CharChangeSeamsResetForTests();
         CharActionSeamsResetForTests();
         GameObject* c = Standing(x += 3.0f);
@@ -594,16 +607,15 @@ TEST_F(CharMotionTest, ABurnStunsLongOrShortAndHurtsWhileCoolingDown) {
         c->burnRecent = k.burnRecent;
         c->burnCooldown = k.burnCooldown;
         Char_UpdateMovement(c);
-        EXPECT_EQ(CharChange_Record.stuns, k.stunMs ? 1 : 0) << k.burnCooldown;
+        EXPECT_EQ(g_burnStunned, k.stun ? c : nullptr) << k.burnCooldown;
         EXPECT_EQ(CharAction_Record.hits, k.hits) << k.burnCooldown;
-        if (k.stunMs) {
-            EXPECT_FLOAT_EQ(CharChange_Record.stunStrength, 0.5f);
-            EXPECT_EQ(CharChange_Record.stunExtra, k.stunMs);
+        if (k.stun) {
             EXPECT_FLOAT_EQ(c->burnCooldown, 0.4f);
             EXPECT_FLOAT_EQ(c->burnRecent, 2.0f);
             EXPECT_TRUE(c->moveFlags3 & kMoveFlags3Harmed);
         }
     }
+    CharStunResetForTests();
 }
 
 TEST_F(CharMotionTest, ADamagingSurfaceHitsAndRumbles) {

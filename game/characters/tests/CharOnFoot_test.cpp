@@ -684,9 +684,10 @@ TEST_F(CharOnFootTest, ZipDownEndsOnTheGroundAndSideViewMovesInThePlane) {
     EXPECT_EQ(ch.ctx.contextId, kCharContextNone);
     // In a side-view section the stick's up moves the character up.
     CharControlShared_Record.sideViewAnswer = true;
+    ch.sideViewYaw = 0x2000;
     Stick(0);
     Frame();
-    EXPECT_EQ(QoSeamCalls("SideView_Face"), 1);
+    EXPECT_EQ(ch.targetHeading, 0x2000);  // the side-view facing looks along the axis
     EXPECT_NEAR(ch.wantedVel.y, kOnFootRun, 1e-4f);
     EXPECT_NEAR(ch.wantedVel.x, 0.0f, 1e-4f);
     EXPECT_NEAR(ch.wantedVel.z, 0.0f, 1e-4f);
@@ -784,7 +785,7 @@ TEST_F(CharOnFootTest, FollowModeCopiesTheLeaderOrStopsWithoutOne) {
     ch.vel = {1.0f, 2.0f, 3.0f};
     Stick(0x4000);
     Frame();
-    EXPECT_FLOAT_EQ(ch.vel.x, 1.0f);  // no leader: nothing moved
+    EXPECT_FLOAT_EQ(ch.vel.x, 0.0f);  // no leader: it stops where it is
     EXPECT_EQ(QoSeamCalls("BlowUps_CheckCharacter"), 0);
     GameObject leader = {};
     leader.charFlags = kCharFlagPlayerControlled;

@@ -78,7 +78,7 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     // The party character's camera is chosen again: the main camera.
     EXPECT_EQ(hero->gameCamera, &GameCam_Main);
     // Stepped creatures run no skipped-frame steps.
-    EXPECT_EQ(QoSeamCalls("Char_FrameReset"), 0);
+    EXPECT_EQ(QoSeamCalls("Char_UpdateAttachments"), 0);
 
     // Without a running mission there is no mission step.
     Mission_Global.active = 0;
@@ -106,7 +106,7 @@ TEST_F(CharTickTest, WithReducedRateOffEveryCreatureIsSteppedEveryFrame) {
         QoSeamsResetForTests();
         kit.Frame();
         EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 8);
-        EXPECT_EQ(QoSeamCalls("Char_FrameReset"), 0);
+        EXPECT_EQ(QoSeamCalls("Char_UpdateAttachments"), 0);
     }
     Chars_SetReducedRate(true);
     QoSeamsResetForTests();
@@ -251,15 +251,20 @@ TEST_F(CharTickTest, AHiddenCreatureCoastsAndIsSteppedEveryTenthFrame) {
     c->controlOverride = [](GameObject* ch) { atControl = ch->pos.x; };
     c->climbSpeed = 1.5f;
     kit.world.frameCounter = 1;
-    // Frames 1 to 6 are skipped: it coasts by (vx, climbSpeed, vz) dt.
+    // Frames 1 to 6 are skipped: it coasts by (vx, climbSpeed, vz) dt, and
+    // its action reset clears the frame's requests each time but leaves the
+    // rest of its bookkeeping (its drawing jitter) as it was.
+    c->jitter = {1.0f, 1.0f, 1.0f};
     for (int32_t f = 1; f <= 6; ++f) {
+        c->handEffectLocator = 2;
         kit.Frame();
         ASSERT_FALSE(TickKit_Stepped(c)) << f;
+        EXPECT_EQ(c->handEffectLocator, -1) << f;
     }
+    EXPECT_EQ(c->jitter.x, 1.0f);
     EXPECT_NEAR(c->pos.x, 6 * 3.0f * TickKit::kDt, 1e-4f);
     EXPECT_NEAR(c->pos.y, 6 * 1.5f * TickKit::kDt, 1e-4f);
     EXPECT_EQ(c->simPosition.x, 0.0f);  // the last simulated position stays
-    EXPECT_EQ(QoSeamCalls("Char_FrameReset"), 6);
     EXPECT_EQ(QoSeamCalls("Char_UpdateAttachments"), 6);
     EXPECT_EQ(QoSeamCalls("Char_RefreshTeamState"), 6);  // the post-action step's first call
     EXPECT_EQ(atControl, -1.0f);
@@ -286,10 +291,12 @@ TEST_F(CharTickTest, AFixedCreatureDoesNotCoast) {
     GameObject* held = kit.Creature(2, 0.0f, -kFar);
     held->controlFlags2 = kCharControl2Held;
     held->vel = {3.0f, 0.0f, 0.0f};
+    c->handEffectLocator = held->handEffectLocator = 2;
     QoSeamsResetForTests();
     kit.Frame();
     EXPECT_EQ(held->pos.x, 0.0f);
-    EXPECT_EQ(QoSeamCalls("Char_FrameReset"), 1);  // the fixed one only
+    EXPECT_EQ(c->handEffectLocator, -1);  // the fixed one only
+    EXPECT_EQ(held->handEffectLocator, 2);
 }
 
 TEST_F(CharTickTest, AboutATenthOfTheHiddenCreaturesAreSteppedEachFrameSpreadByIndex) {

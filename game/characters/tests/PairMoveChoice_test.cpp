@@ -42,6 +42,8 @@ namespace {
 // Anim ids of the model's entries: 9 frames at 30 fps each; kHold and kHeld
 // loop.
 enum : int16_t { kGrab = 20, kGrabbed = 21, kHold = 22, kHeld = 23, kMissing = 24 };
+// The knock-out's anim ("deactivated").
+constexpr int16_t kKnockedOut = 66;
 // State ids the table would give.
 enum : int16_t {
     kStateAttacker = 108,
@@ -66,6 +68,7 @@ protected:
             AddEntry(id, 9)->flags = 0;
         AddEntry(kHold, 9)->flags = kCharAnimEntryCycle;
         AddEntry(kHeld, 9)->flags = kCharAnimEntryCycle;
+        AddEntry(kKnockedOut, 9)->flags = kCharAnimEntryCycle;
         fixture->def.BuildAnimTable();
         ASSERT_NO_FATAL_FAILURE(MakeGlobalTable());
         animNames.assign(kCharAnimIdCount, nullptr);
@@ -543,31 +546,28 @@ TEST_F(SpecialMoveChoiceTest, EndDecidesTheVictimsFate) {
     struct Case {
         int32_t move;
         int16_t victimState;  // after the end
-        int32_t deactivations;
-        int32_t ties;
+        float knockOut;       // seconds of knock-out left (a tie's second)
+        bool tied;
         int32_t hits;
     } cases[] = {
-        {0, -1, 0, 0, 0},
-        {1, kStateVictim, 1, 0, 0},
-        {2, kStateVictim, 1, 1, 0},
-        {3, kStateVictim, 0, 0, 1},
+        {0, -1, 0.0f, false, 0},
+        {1, kStateDeactivated, 30.0f, false, 0},
+        {2, kStateDeactivated, 1.0f, true, 0},
+        {3, kStateVictim, 0.0f, false, 1},
     };
     for (const Case& c : cases) {
-        CharCombatSeamsResetForTests();
         CharActionSeamsResetForTests();
         A().ctx.contextId = V().ctx.contextId = -1;
         ASSERT_EQ(SpecialMove_Start(&A(), &V(), c.move, 1), 1);
         EXPECT_EQ(SpecialMove_End(&A(), 0), 1) << c.move;
         EXPECT_EQ(V().ctx.contextId, c.victimState) << c.move;
-        EXPECT_EQ(CharCombat_Record.deactivations, c.deactivations) << c.move;
-        EXPECT_EQ(CharCombat_Record.whipTies, c.ties) << c.move;
         EXPECT_EQ(CharAction_Record.hits, c.hits) << c.move;
-        if (c.deactivations) {
-            EXPECT_FLOAT_EQ(CharCombat_Record.deactivateSeconds, 30.0f);
-            EXPECT_EQ(CharCombat_Record.deactivatedBy, &A());
-        }
-        if (c.ties) {
-            EXPECT_EQ(CharCombat_Record.whipTieKind, 3);
+        if (c.victimState == kStateDeactivated) {
+            EXPECT_FLOAT_EQ(V().ctx.ctxTimer, c.knockOut) << c.move;
+            EXPECT_EQ(V().ctx.ctxKind == 3, c.tied) << c.move;
+            if (c.tied) {
+                EXPECT_EQ(V().actionKind, 3) << c.move;  // the attacker's whip texture
+            }
         }
         // A victim knocked out or killed is taken into another state by its
         // outcome and never leaves the move itself: the attacker's leaving
@@ -578,13 +578,15 @@ TEST_F(SpecialMoveChoiceTest, EndDecidesTheVictimsFate) {
         EXPECT_EQ(A().exclusionMask, 0u) << c.move;
         EXPECT_EQ(V().exclusionMask, 0u) << c.move;
     }
-    // A failed knock-out ties nothing; a character without a victim ends nothing.
-    CharCombatSeamsResetForTests();
-    CharCombat_Record.deactivateAnswer = 0;
+    // A failed knock-out (no "Deactivated" state) ties nothing; a character
+    // without a victim ends nothing.
+    CharContextId_Deactivated = -1;
     A().ctx.contextId = V().ctx.contextId = -1;
+    V().ctx.ctxKind = 0;
     ASSERT_EQ(SpecialMove_Start(&A(), &V(), 2, 1), 1);
     EXPECT_EQ(SpecialMove_End(&A(), 0), 1);
-    EXPECT_EQ(CharCombat_Record.whipTies, 0);
+    EXPECT_NE(V().ctx.ctxKind, 3);
+    CharContextId_Deactivated = kStateDeactivated;
     EXPECT_EQ(SpecialMove_End(&V(), 0), 0);
     V().ctx.contextId = -1;
     EXPECT_EQ(SpecialMove_End(&A(), 0), 0);

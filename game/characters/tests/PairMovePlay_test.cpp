@@ -7,6 +7,7 @@
 #include "game/characters/PairMovePlay.h"
 
 #include "davade/qomath/qoangle.h"
+#include "game/characters/CharAnimTable.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -18,6 +19,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/pairmove_fixture.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CoinComboSeams.h"
@@ -68,9 +70,20 @@ int32_t FlatScreen(const GameObject*, const QoVec* world, float out[2]) {
     return 1;
 }
 
-class SpecialMovePlayTest : public ::testing::Test {
+int32_t SpecialMovePlayTest_idOfName(const char*) { return -1; }
+
+// The victim is drawn with a model that has the knock-out anim, a stun anim
+// and its (non-looping) move action.
+class SpecialMovePlayTest : public CharAnimFixture {
 protected:
+    SpecialMovePlayTest()
+        : CharAnimFixture("special move play tests", SpecialMovePlayTest_idOfName) {}
+
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        for (int16_t id : {int16_t(kAnimDeactivated), int16_t(kAnimStun), kVictimAction})
+            AddEntry(id, 9)->flags = 0;
+        fixture->def.BuildAnimTable();
         CharContextIds_SetAll();
         buffer_.assign(sizeof(GameObject) * kGameObjectCount + 64, 0);
         uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer_.data());
@@ -81,6 +94,7 @@ protected:
             SpecialMoveTest_Ready(i);
         a_->input = &aPad_;
         v_->input = &vPad_;
+        v_->model = &model;
         // The others stand well away unless a test places them.
         v_->pos = {30.0f, 0.0f, 30.0f};
         GameObjects[2].pos = {40.0f, 0.0f, 40.0f};
@@ -110,6 +124,7 @@ protected:
         CharInteractionsResetForTests();
         CoinComboSeamsResetForTests();
         GameRandom_Reset();
+        CharAnimFixture::TearDown();
     }
 
     void UseTable() {
@@ -394,22 +409,23 @@ TEST_F(SpecialMovePlayTest, TheVictimsPartEndsWithItsOutcome) {
         // again on the next frame.
         EXPECT_FALSE(InState(v_, CharContextId_SpecialMoveVictim));
         SpecialMove_UpdateVictim(v_);
-        EXPECT_EQ(CharChange_Record.stuns, c.stunKind == -1 ? 0 : 1);
+        EXPECT_EQ(InState(v_, CharContextId_Stunned), c.stunKind != -1);
         if (c.stunKind != -1) {
-            EXPECT_EQ(CharChange_Record.stunKind, c.stunKind);
-            EXPECT_EQ(CharChange_Record.stunAction, c.stunAction);
-            EXPECT_FLOAT_EQ(CharChange_Record.stunStrength, 5.0f);
+            // The move's action when asked for, else the model's stun anim.
+            EXPECT_EQ(v_->ctx.ctxAnim, c.stunAction != -1 ? c.stunAction : kAnimStun);
+            EXPECT_FLOAT_EQ(v_->actionPhase, 5.0f);
         }
         if (c.flags & kSpecialMoveStunVictimAtEnd) {
             EXPECT_EQ(v_->pushVelocity.x, 0.0f);
         }
         EXPECT_EQ(CoinCombo_Record.coinSpawns, c.coins ? 1 : 0);
         EXPECT_EQ(CoinCombo_Record.coinAmount, c.coins);
-        EXPECT_EQ(CharCombat_Record.deactivations, c.deactivated ? 1 : 0);
+        EXPECT_EQ(InState(v_, CharContextId_Deactivated), c.deactivated);
         if (c.deactivated) {
-            EXPECT_FLOAT_EQ(CharCombat_Record.deactivateSeconds, 30.0f);
+            // Knocked out for 30 s; a tie holds for its own second.
+            EXPECT_FLOAT_EQ(v_->ctx.ctxTimer, c.whipTied ? 1.0f : 30.0f);
+            EXPECT_EQ(v_->ctx.ctxKind == 3, c.whipTied);
         }
-        EXPECT_EQ(CharCombat_Record.whipTies, c.whipTied ? 1 : 0);
         EXPECT_EQ(v_->smThrown != 0, c.thrown);
         EXPECT_EQ(InState(v_, CharContextId_DieTargeted), c.thrown);
     }
@@ -436,8 +452,8 @@ TEST_F(SpecialMovePlayTest, AKnockedOutPlayerLiesThirtySecondsAndOthersTheSettin
         if (c.playerSlot)
             PlayerCharacters[2] = v_;
         SpecialMove_UpdateVictim(v_);
-        ASSERT_EQ(CharCombat_Record.deactivations, 1);
-        EXPECT_FLOAT_EQ(CharCombat_Record.deactivateSeconds, c.seconds);
+        ASSERT_TRUE(InState(v_, CharContextId_Deactivated));
+        EXPECT_FLOAT_EQ(v_->ctx.ctxTimer, c.seconds);
     }
 }
 

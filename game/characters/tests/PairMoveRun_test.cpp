@@ -228,9 +228,8 @@ TEST_F(SpecialMoveRunTest, AnAttackPressDuringTheHoldReleasesTheResident) {
         Frame();
     SpecialMove_UpdateAttacker(nullptr, player_, 1, 0, 0.0f);
     EXPECT_EQ(player_->ctx.contextId, -1);
-    EXPECT_EQ(resident_->ctx.contextId, -1);  // released: no outcome flag asked for
+    EXPECT_EQ(resident_->ctx.contextId, -1);  // released: no outcome flag asked for, no stun
     EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
-    EXPECT_EQ(CharChange_Record.stuns, 0);
 }
 
 TEST_F(SpecialMoveRunTest, UnderForceStunTheResidentIsStunnedInstead) {
@@ -239,9 +238,12 @@ TEST_F(SpecialMoveRunTest, UnderForceStunTheResidentIsStunnedInstead) {
     for (int32_t i = 0; i < 260; ++i)
         Frame();
     EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
-    EXPECT_EQ(CharChange_Record.stuns, 1);
-    EXPECT_EQ(CharChange_Record.stunKind, 29);
-    EXPECT_EQ(resident_->ctx.contextId, -1);
+    // Stunned for the moves' stun strength, playing its own part of the move
+    // (an anim the model has): held for the game's stun time.
+    EXPECT_EQ(resident_->ctx.contextId, CharContextId_Stunned);
+    EXPECT_EQ(resident_->actionKind, 1);
+    EXPECT_FLOAT_EQ(resident_->ctx.ctxTimer, GameRules.stunTime);
+    EXPECT_FLOAT_EQ(resident_->actionPhase, 5.0f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "dovidaz/GUI/MenuListModeSeams.h"
 #include "game/characters/CarryTestSeams.h"
 #include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
@@ -49,10 +50,18 @@ int32_t AnswerAbility(GameObject* character, int32_t ability) {
     return g_abilityAnswer;
 }
 bool AnyPage(int32_t) { return true; }
+// The victim a stun was last asked for (null: none). The test's type may
+// never be stunned: the stun asks that of the type and stops there.
+const GameObject* g_stunVictim = nullptr;
+bool RecordStun(const GameObject* victim) {
+    g_stunVictim = victim;
+    return true;
+}
 
 void ResetAll() {
     DrinkEffectsResetForTests();
     CharChangeSeamsResetForTests();
+    g_stunVictim = nullptr;
     CarriedDropSeamsResetForTests();
     CarryTestSeamsResetForTests();
     MenuListModeSeamsResetForTests();
@@ -61,6 +70,7 @@ void ResetAll() {
     QoSeamsResetForTests();
     MenuInputResetForTests();
     AbilityHook_Allowed = nullptr;
+    CharStunResetForTests();
     g_abilityAsker = nullptr;
     g_abilityAsked = -1;
     Arcade_On = 0;
@@ -72,6 +82,7 @@ class DrinkEffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAll();
+        CharHook_TypeUnstunnable = RecordStun;
         GameVariant = kGameVariantFenn;
         GameFrameTime = 0.1f;
         ApiMenu_SetPageCheck(AnyPage);
@@ -300,6 +311,7 @@ TEST_F(DrinkEffectsTest, ChoiceDrinkOnAChangedCharacterRevertsIt) {
     for (uint8_t flags : {uint8_t(0x20), uint8_t(0x40)}) {
         ApiMenu_Reset();
         CharChangeSeamsResetForTests();
+        g_stunVictim = nullptr;
         Fresh(c);
         c.changeFlags = flags | 0x01;
         mixture = Mixture{Recipe("choose")};
@@ -430,8 +442,8 @@ std::string Outcome(const GameObject& c, const GameObject& caster) {
         s += "hidden; ";
     if (c.ctx.contextId != -1)
         s += "state " + std::to_string(c.ctx.contextId) + "; ";
-    if (r.stuns)
-        s += "stun " + std::to_string(r.stunHitKind) + "; ";
+    if (g_stunVictim == &c)
+        s += "stun; ";
     if (CarriedDrop_Record.drops)
         s += "drop; ";
     if (CarryTest_Record.character)
@@ -457,7 +469,7 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
         {3, "hidden; "},
         {4, "state 70; "},
         {5, "state 71; "},
-        {6, "stun 13; "},
+        {6, "stun; "},
         {33, "state 71; caster reset; "},
         {34, "released 10; "},
         {35, "spawn; caster reset; "},
@@ -471,6 +483,7 @@ TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
             if (k.reaction == reaction)
                 expected = k.outcome;
         CharChangeSeamsResetForTests();
+        g_stunVictim = nullptr;
         CarriedDropSeamsResetForTests();
         CarryTestSeamsResetForTests();
         Fresh(c);
@@ -533,8 +546,7 @@ TEST_F(DrinkEffectsTest, ReactionDetails) {
 
     // 6: stunned by the caster.
     BoltHit_ApplyReaction(&c, &caster, 6, 1.0f);
-    EXPECT_EQ(CharChange_Record.stunAttacker, &caster);
-    EXPECT_EQ(CharChange_Record.stunVictim, &c);
+    EXPECT_EQ(g_stunVictim, &c);
 
     // 33: paired when the test passes.
     CharChange_Record.pairAnswer = 1;
@@ -592,7 +604,7 @@ TEST_F(DrinkEffectsTest, BoltHitReactsByKind) {
     const Case cases[] = {
         {"second kind", kBoltKinds[1], true, 0.0f, "animated 7; ", 2},
         {"third kind", kBoltKinds[2], true, 0.0f, "hidden; ", 3},
-        {"fourth kind", kBoltKinds[3], true, 0.0f, "stun 13; ", kReactionNone},
+        {"fourth kind", kBoltKinds[3], true, 0.0f, "stun; ", kReactionNone},
         {"fifth kind", kBoltKinds[4], true, 0.0f, "state 71; ", kReactionNone},
         {"sixth kind, hit switch", kBoltKinds[5], true, 0.0f, "state 70; ", kReactionNone},
         {"sixth kind, hit time", kBoltKinds[5], false, 0.5f, "state 71; ", kReactionNone},
@@ -603,6 +615,7 @@ TEST_F(DrinkEffectsTest, BoltHitReactsByKind) {
     };
     for (const Case& k : cases) {
         CharChangeSeamsResetForTests();
+        g_stunVictim = nullptr;
         Fresh(c);
         Fresh(caster);
         caster.ctx.contextId = 3;
@@ -624,6 +637,7 @@ TEST_F(DrinkEffectsTest, FirstBoltKindAsksTheCastersAbility) {
     const Case cases[] = {{true, 1, true}, {true, 0, false}, {false, 0, true}};
     for (const Case& k : cases) {
         CharChangeSeamsResetForTests();
+        g_stunVictim = nullptr;
         Fresh(c);
         c.hitSwitch = 1;
         g_abilityAnswer = k.answer;
