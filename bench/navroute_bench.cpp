@@ -92,7 +92,7 @@ struct NavRouteWorld {
             }
         manager->NumberEdges();
         graph->RebuildGrid();
-        AISys_Attach(&sys, manager, -1);
+        AISys_AttachManager(&sys, manager, -1);
         creatures.resize(kNavRouteCreatures);
         targets.resize(kNavRouteGroups);
         spawns.resize(kNavRouteGroups);

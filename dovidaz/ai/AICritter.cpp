@@ -1,5 +1,6 @@
 #include "dovidaz/ai/AICritter.h"
 
+#include "dovidaz/ai/AIFlock.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
@@ -7,6 +8,8 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/NavRoutes.h"
+#include "dovidaz/ai/RTPending.h"
+#include "dovidaz/ai/RouteMove.h"
 
 #include <cstring>
 
@@ -167,6 +170,23 @@ void AICreature_SetMoveTarget(AICreature* creature, const VuVec* point, float va
                               AIBody* object) {
     if (!creature)
         return;
+    // A member of a formation that moves in formation goes to its slot: a
+    // go-to (mode 1) or follow-path (mode 4) goal moves the formation when
+    // the member leads it.
+    if (AIFormation* f = creature->formation.formation; f && (f->flags & kAIFormationActive)) {
+        if (mode == 1 || mode == 4) {
+            if (f->leader == creature) {
+                if (mode == 4)
+                    AIFormation_WalkRows(f, AIFormation_FollowRow);
+                else
+                    AIFormation_GoToStep(f);
+            }
+            AICreature_FormationTarget(creature);
+            return;
+        }
+        if (mode == 5)
+            mode = 1;
+    }
     if (point)
         creature->goalPoint.Set(point->x, point->y, point->z, 1.0f);
     creature->goalValue = value;

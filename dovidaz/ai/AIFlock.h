@@ -25,7 +25,9 @@ enum : uint32_t {
     kAIFormationInUse = 0x01,
     kAIFormationBackwards = 0x04,  // the last row leads
     kAIFormationActive = 0x08,
-    kAIFormationTurning = 0x10,  // some row is turning
+    kAIFormationTurning = 0x10,     // some row is turning
+    kAIFormationMirrored = 0x20,    // slot offsets are taken on the other side
+    kAIFormationMiddleZero = 0x40,  // a middle member stands on its row's point
 };
 
 struct AIFormationRow {
@@ -68,6 +70,14 @@ struct AIFormationPlace {
     uint8_t index;
     uint8_t row;
     uint8_t column;
+    uint8_t flags;    // kAIFormationPlace... bits
+    VuVec facePoint;  // what it faces while it holds its slot
+};
+
+// AIFormationPlace::flags bits.
+enum : uint8_t {
+    kAIFormationPlaceMiddle = 0x01,  // the member in the middle of its row
+    kAIFormationPlaceHeld = 0x02,    // its goal is its formation slot
 };
 
 // A row step: (formation, row, the row before it or null, the leader's body)

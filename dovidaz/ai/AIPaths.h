@@ -53,7 +53,7 @@ struct AIPathNode {
     uint8_t byte1;
     uint8_t obstacle;       // non-zero: an object can block the node
     uint8_t flags;          // kAIPathNode... bits
-    uint8_t exitIndex;      // into the path's exits
+    uint8_t exitIndex;      // into the path's exits (255 none)
     uint8_t costTarget[2];  // the two cached cost targets (node indices)
     float cost[2];          // and their costs
     AIPathConnection** connections;
@@ -61,6 +61,7 @@ struct AIPathNode {
     VuVec objectOffset;       // the node's offset from that object
     uint16_t branchMask;      // bit b: the node lies on branch b
     uint16_t branchPassMask;  // bit b: a pass node of branch b
+    uint16_t value;           // kept as loaded
 };
 
 struct AIPathConnection {
@@ -81,15 +82,18 @@ struct AIPathConnection {
 };
 
 struct AIPathBranch {
+    const char* name;  // not terminated: nameLength bytes
+    uint8_t nameLength;
+    uint8_t* layerNodes;  // nodeCount bytes: the path node of each branch node
     uint32_t word0;
     uint8_t* nodeMap;  // one byte per path node: its index within the branch
     uint32_t word1;
-    uint8_t* entries;  // node indices where the branch can be entered
+    uint8_t* entries;  // entryCount node indices where the branch can be entered
     uint8_t nodeCount;
     uint8_t entryCount;
-    uint8_t* nextHop;  // nodeCount x nodeCount, by branch index
-    uint32_t kindMaskA;
-    uint32_t kindMaskB;
+    uint8_t* nextHop;    // nodeCount x nodeCount, by branch index
+    uint64_t kindMaskA;  // link kinds of the branch
+    uint64_t kindMaskB;
     uint32_t word2;
 };
 
@@ -105,10 +109,13 @@ struct AIPath {
     uint8_t byte1;
     uint16_t connectionCount;
     uint8_t branchCount;
-    uint8_t nextPath;       // 255 none
-    uint32_t nodeMarks[8];  // bit per node: updated in the current pass
-    uint8_t pass;           // 1 to 255
-    uint8_t nextReset;      // the next node whose connections' pass bytes are cleared
+    uint8_t nextPath;            // 255 none
+    uint8_t index;               // its place in the level's list
+    uint32_t nodeMarks[8];       // bit per node: updated in the current pass
+    uint32_t occupiedBefore[8];  // bit per node: occupied in the previous pass
+    uint32_t occupied[8];        // bit per node: occupied now
+    uint8_t pass;                // 1 to 255
+    uint8_t nextReset;           // the next node whose connections' pass bytes are cleared
     uint8_t exitCount;
     AIPathNode* nodes;
     AIPathConnection* connections;
@@ -198,6 +205,7 @@ struct AIPathRoute {
 // AIPathState::state bits.
 enum : uint16_t {
     kAIPathOnPath = 0x1,
+    kAIPathWasOnPath = 0x2,  // kAIPathOnPath before the last route search
     kAIPathMeasured = 0x4,
 };
 
@@ -228,6 +236,14 @@ struct AIPathState {
     AIPathConnection* weightConnection;
     AIPathConnection* weightPrevious;
     AIPathRoute route;
+    // Route following (AICreature_FollowRoute): the nearest point of the
+    // route area when the creature is off it (its own position when on it),
+    // the rotating node and route cursors of the search, and whether the
+    // creature may walk every route of the level or only its own.
+    VuVec routePoint;
+    uint8_t nodeCursor;
+    uint8_t routeCursor;
+    uint8_t allRoutes;
 };
 
 // Where a point lies on the paths.

@@ -18,6 +18,7 @@ constinit AIHostThingTestFn AIHost_OnSpecialGround = nullptr;
 constinit AIHostTakeOverMovementFn AIHost_TakeOverMovement = nullptr;
 constinit AIHostTakeOverDispatchFn AIHost_TakeOverDispatch = nullptr;
 constinit AIHostBodyTestFn AIHost_MayTakeOver = nullptr;
+constinit AIHostBodyTestFn AIHost_PlayerControlled = nullptr;
 constinit AIHostKeepNodeObjectFn AIHost_KeepNodeObject = nullptr;
 constinit AIHostFormationStepFn AIHost_FormationStep = nullptr;
 constinit AIHostResolveSymbolFn AIHost_ResolveSymbol = nullptr;
@@ -62,12 +63,14 @@ constinit AIHostTypeItemNameFn AIHost_TypeItemName = nullptr;
 constinit AIHostLinkTestFn AIHost_LinkTakeTest = nullptr;
 constinit AIHostLinkTestFn AIHost_LinkEnterTest = nullptr;
 constinit AIHostLinkConditionFn AIHost_LinkCondition = nullptr;
+constinit AIHostLinkFlagBitFn AIHost_LinkFlagBit = nullptr;
 
 void AIHost_SetMovesFreely(AIHostBodyTestFn fn) { AIHost_MovesFreely = fn; }
 void AIHost_SetOnSpecialGround(AIHostThingTestFn fn) { AIHost_OnSpecialGround = fn; }
 void AIHost_SetTakeOverMovement(AIHostTakeOverMovementFn fn) { AIHost_TakeOverMovement = fn; }
 void AIHost_SetTakeOverDispatch(AIHostTakeOverDispatchFn fn) { AIHost_TakeOverDispatch = fn; }
 void AIHost_SetMayTakeOver(AIHostBodyTestFn fn) { AIHost_MayTakeOver = fn; }
+void AIHost_SetPlayerControlled(AIHostBodyTestFn fn) { AIHost_PlayerControlled = fn; }
 void AIHost_SetKeepNodeObject(AIHostKeepNodeObjectFn fn) { AIHost_KeepNodeObject = fn; }
 void AIHost_SetFormationStep(AIHostFormationStepFn fn) { AIHost_FormationStep = fn; }
 void AIHost_SetResolveSymbol(AIHostResolveSymbolFn fn) { AIHost_ResolveSymbol = fn; }
@@ -120,6 +123,7 @@ void AIHost_SetLinkTests(AIHostLinkTestFn take, AIHostLinkTestFn enter) {
     AIHost_LinkEnterTest = enter;
 }
 void AIHost_SetLinkCondition(AIHostLinkConditionFn fn) { AIHost_LinkCondition = fn; }
+void AIHost_SetLinkFlagBit(AIHostLinkFlagBitFn fn) { AIHost_LinkFlagBit = fn; }
 
 // ---------------------------------------------------------------------------
 // Settings
@@ -305,6 +309,7 @@ void AIPlugsResetForTests() {
     AIHost_TakeOverMovement = nullptr;
     AIHost_TakeOverDispatch = nullptr;
     AIHost_MayTakeOver = nullptr;
+    AIHost_PlayerControlled = nullptr;
     AIHost_KeepNodeObject = nullptr;
     AIHost_FormationStep = nullptr;
     AIHost_ResolveSymbol = nullptr;
@@ -349,6 +354,7 @@ void AIPlugsResetForTests() {
     AIHost_LinkTakeTest = nullptr;
     AIHost_LinkEnterTest = nullptr;
     AIHost_LinkCondition = nullptr;
+    AIHost_LinkFlagBit = nullptr;
 
     g_aiPlugsUsePak = true;
     g_aiPlugsHiResPlatform = true;

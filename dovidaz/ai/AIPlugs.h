@@ -76,12 +76,18 @@ using AIHostTypeItemNameFn = const char* (*)(int32_t characterType, int32_t colu
 // link now, may it enter it), and the link's condition test.
 using AIHostLinkTestFn = bool (*)(AISys* sys, AICreature* creature, const void* link);
 using AIHostLinkConditionFn = int32_t (*)(AISys* sys, AICreature* creature, const void* link);
+// A route layer's link-kind name (length bytes, not terminated) → its bit
+// number; a number above 63 stands for a kind the game does not know.
+using AIHostLinkFlagBitFn = int32_t (*)(const char* name, int32_t length);
 
 extern AIHostBodyTestFn AIHost_MovesFreely;
 extern AIHostThingTestFn AIHost_OnSpecialGround;
 extern AIHostTakeOverMovementFn AIHost_TakeOverMovement;
 extern AIHostTakeOverDispatchFn AIHost_TakeOverDispatch;
 extern AIHostBodyTestFn AIHost_MayTakeOver;
+// True for a character under a player's control (the route search then
+// looks past its current link); null: never.
+extern AIHostBodyTestFn AIHost_PlayerControlled;
 extern AIHostKeepNodeObjectFn AIHost_KeepNodeObject;
 extern AIHostFormationStepFn AIHost_FormationStep;
 extern AIHostResolveSymbolFn AIHost_ResolveSymbol;
@@ -126,12 +132,14 @@ extern AIHostTypeItemNameFn AIHost_TypeItemName;
 extern AIHostLinkTestFn AIHost_LinkTakeTest;
 extern AIHostLinkTestFn AIHost_LinkEnterTest;
 extern AIHostLinkConditionFn AIHost_LinkCondition;
+extern AIHostLinkFlagBitFn AIHost_LinkFlagBit;
 
 void AIHost_SetMovesFreely(AIHostBodyTestFn fn);
 void AIHost_SetOnSpecialGround(AIHostThingTestFn fn);
 void AIHost_SetTakeOverMovement(AIHostTakeOverMovementFn fn);
 void AIHost_SetTakeOverDispatch(AIHostTakeOverDispatchFn fn);
 void AIHost_SetMayTakeOver(AIHostBodyTestFn fn);
+void AIHost_SetPlayerControlled(AIHostBodyTestFn fn);
 void AIHost_SetKeepNodeObject(AIHostKeepNodeObjectFn fn);
 void AIHost_SetFormationStep(AIHostFormationStepFn fn);
 void AIHost_SetResolveSymbol(AIHostResolveSymbolFn fn);
@@ -180,6 +188,7 @@ void AIHost_SetTypeItemName(AIHostTypeItemNameFn fn);
 // Sets the pair of link tests together.
 void AIHost_SetLinkTests(AIHostLinkTestFn take, AIHostLinkTestFn enter);
 void AIHost_SetLinkCondition(AIHostLinkConditionFn fn);
+void AIHost_SetLinkFlagBit(AIHostLinkFlagBitFn fn);
 
 // ---------------------------------------------------------------------------
 // Settings

@@ -6,18 +6,18 @@
 
 #include <cstring>
 
-void AISys_Attach(AISys* sys, AIManager* manager, int32_t sceneIndex) {
+void AISys_AttachManager(AISys* sys, AIManager* manager, int32_t value) {
     if (!sys)
         return;
     sys->manager = manager;
-    sys->sceneIndex = sceneIndex;
+    sys->sceneIndex = value;
     if (!manager) {
-        sys->readFlag = 1;
+        sys->readFlag = sys->pathMode = 1;
         return;
     }
     manager->aiSystem = sys;
-    manager->sceneIndex = sceneIndex;
-    sys->readFlag = manager->gameDataFlag;
+    manager->sceneIndex = value;
+    sys->readFlag = sys->pathMode = manager->gameDataFlag;
 }
 
 void* AISys_HeapTake(uint8_t** cursor, uint8_t* end, int64_t bytes) {

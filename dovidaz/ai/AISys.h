@@ -8,6 +8,7 @@
 
 #include "dovidaz/ai/AIFlock.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AIRoutes.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/ScriptList.h"
 
@@ -21,13 +22,6 @@ struct AICREATURE;
 struct AILOCATOR;
 struct AILOCATORSET;
 struct QoScene;
-
-// The graph table the graph data reader hands back.
-struct AIGraphTable {
-    int32_t count;
-    void** graphs;  // graph records of the reader
-    void* current;
-};
 
 constexpr int32_t kAICreatureSets = 32;
 // The AI heap the level load asks for.
@@ -43,7 +37,7 @@ struct AISys {
     uint8_t* heapEnd = nullptr;
     uint8_t* heapCursor = nullptr;
     int32_t heapSize = 0;
-    AIGraphTable* graphData = nullptr;
+    AIRouteSet* graphData = nullptr;  // the level's routes, null none
     int32_t creatureCount = 0;
     AICREATURE* creatures = nullptr;  // own array
     char* creatureSets[kAICreatureSets] = {};
@@ -69,9 +63,11 @@ struct AISys {
     AIBody* secondPlayer = nullptr;
 };
 
-// The manager takes the record and the scene index; the record takes the
-// manager and its game data flag. Null manager: the read flag is 1.
-void AISys_Attach(AISys* sys, AIManager* manager, int32_t sceneIndex);
+// Links the record and the manager both ways: the manager takes the record
+// and the value (its scene index); the record takes the manager, its game
+// data flag as the read flag and as the route mode (pathMode). Null
+// manager: both are 1.
+void AISys_AttachManager(AISys* sys, AIManager* manager, int32_t value);
 
 // The level's AI data load: the AISys and its heap from the arena, the
 // level's .ai2 file, the level scripts. Null without room for the record.

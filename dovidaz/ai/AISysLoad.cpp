@@ -17,7 +17,6 @@
 #include "davade/qofile/qopakdir.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
-#include "dovidaz/ai/AILoadSeams.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
@@ -177,10 +176,10 @@ T* AISysLoadArray(AISys* sys, int32_t count, const char* what) {
 void AISysLoadGraphNode(const AISys* sys, uint8_t graphIndex, uint16_t nodeIndex, void** graph,
                         void** node) {
     *graph = *node = nullptr;
-    const AIGraphTable* table = sys->graphData;
-    if (!table || !table->graphs || graphIndex >= table->count)
+    const AIRouteSet* table = sys->graphData;
+    if (!table || !table->routes || graphIndex >= table->count)
         return;
-    auto* path = static_cast<AIPath*>(table->graphs[graphIndex]);
+    AIPath* path = table->routes[graphIndex];
     *graph = path;
     if (path && path->nodes && nodeIndex < path->nodeCount)
         *node = &path->nodes[nodeIndex];
@@ -551,7 +550,7 @@ int32_t AISys_ReadStream(AISys* sys, uintptr_t* cursor, uintptr_t end) {
     r.version = BinFileReadInt();
     if (AISysLoadCut(r, "version"))
         return 0;
-    sys->graphData = AISys_ReadGraphs(r.version, sys->scene, &sys->heapCursor, sys->heapEnd);
+    sys->graphData = AIRoutes_Load(r.version, sys->scene, &sys->heapCursor, sys->heapEnd);
     if (r.version >= 4)
         AISysLoadReadAreas(r);
     if (!sys->graphData || r.stopped)
@@ -601,7 +600,7 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
     AIManager* manager =
         thingManager ? static_cast<AIManager*>(thingManager->GetObjectManager(kEdPlaceableKindAI))
                      : nullptr;
-    AISys_Attach(sys, manager, sceneIndex);
+    AISys_AttachManager(sys, manager, sceneIndex);
 
     // The names.
     const char* root = AI_GetDataRoot();
@@ -676,18 +675,17 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
     }
 
     // 7. The first graph is the current one.
-    if (AIGraphTable* table = sys->graphData)
-        if (table->count > 0 && table->graphs && table->graphs[0] &&
-            table->current != table->graphs[0])
-            table->current = table->graphs[0];
-    // The path code reads the same paths through the path list, each with
-    // its bounds.
-    if (const AIGraphTable* table = sys->graphData; table && table->count > 0 && table->graphs) {
-        sys->paths.count = uint8_t(table->count);
-        sys->paths.paths = reinterpret_cast<AIPath**>(table->graphs);
-        sys->paths.levelPath = static_cast<AIPath*>(table->current);
-        for (int32_t i = 0; i < table->count; ++i)
-            AIPath_ComputeBounds(sys->paths.paths[i]);
+    if (AIRouteSet* table = sys->graphData)
+        if (table->count > 0 && table->routes && table->routes[0] &&
+            table->current != table->routes[0])
+            table->current = table->routes[0];
+    // The path code reads the same routes and groups through the path list.
+    if (const AIRouteSet* table = sys->graphData; table && table->count > 0 && table->routes) {
+        sys->paths.count = table->count;
+        sys->paths.paths = table->routes;
+        sys->paths.levelPath = table->current;
+        sys->paths.junctions = table->groups;
+        sys->paths.junctionCount = table->groupCount;
     }
 
     // 8. The level scripts, kept below the archive image. They come after

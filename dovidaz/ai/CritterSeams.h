@@ -17,22 +17,17 @@ struct AISys;
 // one update.
 void AICreature_ScriptStep(AISys* sys, AIBody* body, AICreature* creature, void* argument,
                            float dt);
-// The path-mode movement steps of the script runtime: go to the goal along
-// the route (mode 1), move away (mode 2), circle (mode 3) and the direct
-// mode (6). Recorded (pathSteps[mode]); the move-away step then walks with
-// AICreature_MoveAwayOnPath.
-void AICreature_PathGoStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);
-void AICreature_PathAwayStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);
+// The path-mode circling step (mode 3). Recorded (pathSteps[3]).
 void AICreature_PathCircleStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);
-void AICreature_PathDirectStep(AISys* sys, AICreature* creature, AIBody* body, void* argument);
 // The creature's movement dispatch, every update. The host's dispatch hook
 // may take the creature over. On the convex graph (a system with a
 // manager): modes 1 to 4 give the creature behaviour kinds 2, 6, 5 and 4,
 // mode 7 leaves it none (it follows its goal), and the graph-mode step runs
 // for those five modes; other modes, or no manager: nothing. In path mode a
 // creature without path or connection steers without one; otherwise the
-// mode's step runs (1 go, 2 move away, 3 circle, 4 wander, 6 direct, 7 go
-// straight at the goal) and the mode bits are cleared.
+// mode's step runs (1 AICreature_PlanStep, 2 AICreature_SteerAway, 3
+// circle, 4 wander, 6 AICreature_PlanStepKeepGoal, 7 go straight at the
+// goal) and the mode bits are cleared.
 void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, void* argument);
 
 struct AICritterSeamRecord {

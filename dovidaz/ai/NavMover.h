@@ -44,6 +44,9 @@ struct GameObject;
 struct PholmRayHit;
 struct PholmRayQuery;
 
+// The AI navigation pool the movers are made in.
+extern MemoryManager* g_aiNavPool;
+
 // Shape kinds.
 enum : int32_t {
     kAIShapeBox = 0,

@@ -20,6 +20,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavRoutes.h"
 #include "dovidaz/ai/NavSteer.h"
+#include "dovidaz/ai/RouteMove.h"
 
 #include <cmath>
 #include <cstring>
@@ -1130,10 +1131,10 @@ void PathWalkDispatch(AISys* sys, AICreature* c, AIBody* body, void* argument, u
     AICreature_Steer(c, PathWalkWhere(c), 0.0f);
     switch (mode) {
         case 1:
-            AICreature_PathGoStep(sys, c, body, argument);
+            AICreature_PlanStep(sys, c, body, 0);
             break;
         case 2:
-            AICreature_PathAwayStep(sys, c, body, argument);
+            AICreature_SteerAway(sys, c, body);
             break;
         case 3:
             AICreature_PathCircleStep(sys, c, body, argument);
@@ -1142,7 +1143,7 @@ void PathWalkDispatch(AISys* sys, AICreature* c, AIBody* body, void* argument, u
             AICreature_WanderPath(sys, c, body, argument);
             break;
         case 6:
-            AICreature_PathDirectStep(sys, c, body, argument);
+            AICreature_PlanStepKeepGoal(sys, c, body, 0);
             break;
         case 7:
             AICreature_GoDirect(sys, c, body, argument);

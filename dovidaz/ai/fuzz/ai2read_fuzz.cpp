@@ -15,7 +15,6 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qofile/qobinfile.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
-#include "dovidaz/ai/AILoadSeams.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"

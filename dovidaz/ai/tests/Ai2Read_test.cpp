@@ -16,7 +16,6 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
-#include "dovidaz/ai/AILoadSeams.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
@@ -234,8 +233,8 @@ TEST_F(Ai2ReadTest, EveryVersionReadsBackFieldByField) {
         // The graph table: the first graph current.
         ASSERT_NE(sys->graphData, nullptr);
         ASSERT_EQ(sys->graphData->count, 2);
-        auto* main = static_cast<AIPath*>(sys->graphData->graphs[0]);
-        auto* side = static_cast<AIPath*>(sys->graphData->graphs[1]);
+        AIPath* main = sys->graphData->routes[0];
+        AIPath* side = sys->graphData->routes[1];
         EXPECT_EQ(sys->graphData->current, main);
         EXPECT_STREQ(main->name, "Main");
         ASSERT_EQ(main->nodeCount, 3);
@@ -549,8 +548,7 @@ TEST_F(Ai2ReadTest, ImpossibleCountsAndLengthsStopTheReading) {
     PutScripts();
     const Bytes good = ai2kit::Write(Ai2ReadTestFile(23));
     // Offsets of fields in the file above.
-    const size_t graphs = 4;
-    const size_t areaCount = graphs + 4 + (16 + 1 + 3 * 16) + (16 + 1 + 16);
+    const size_t areaCount = 4 + ai2kit::WriteRoutes(Ai2ReadTestFile(23)).size();
     const size_t locatorCount = areaCount + 4 + 2 * 44;
     const size_t setCount = locatorCount + 4 + 2 * 46;
     const size_t creatureCount = setCount + 4 + 16 + 4 + 2;
@@ -664,34 +662,31 @@ TEST_F(Ai2ReadTest, EveryTruncationReadsCleanly) {
 // However short the heap runs, the graph reader leaves the stream after its
 // section, so the areas that follow are read from their own bytes.
 TEST_F(Ai2ReadTest, AFullHeapStillPassesOverTheGraphs) {
+    Quiet();
+    ai2kit::File f;
+    f.graphs = {{"Main", {{0, 0, 0, 1}, {1, 2, 3, 4}}}, {"Side", {{1, 1, 1, 1}}}};
     ai2kit::Out o;
-    o.I32(0x102);
-    o.Fixed("Main", 16);
-    o.U8(2);
-    for (int32_t k = 0; k < 8; ++k)
-        o.F32(float(k));
-    o.Fixed("Side", 16);
-    o.U8(1);
-    for (int32_t k = 0; k < 4; ++k)
-        o.F32(1.0f);
+    o.bytes = ai2kit::WriteRoutes(f);
     o.I32(0x5A5A);
     std::vector<uint8_t> heap(8192);
     auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap.data()) + 15) &
                                             ~uintptr_t(15));
-    AIGraphTable* table = nullptr;
-    for (int32_t room = 0; room <= 4096 && !table; room += 8) {
+    AIRouteSet* table = nullptr;
+    for (int32_t room = 0; room <= 4096 && !(table && table->routes[1]); room += 8) {
         SCOPED_TRACE(room);
         BinFileSetMemory(o.bytes.data(), int64_t(o.bytes.size()));
         BinFileSetNextSource(kBinFileSourceMemory);
         ASSERT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
         uint8_t* cursor = base;
-        table = AISys_ReadGraphs(23, nullptr, &cursor, base + room);
+        table = AIRoutes_Load(23, nullptr, &cursor, base + room);
         EXPECT_EQ(BinFileReadInt(), 0x5A5A);
         EXPECT_EQ(BinFileBytesPastEnd(), 0);
         BinFileClose();
     }
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->count, 2);
+    ASSERT_NE(table->routes[0], nullptr);
+    EXPECT_EQ(table->routes[0]->nodeCount, 2);
 }
 
 // Without a file the record comes back empty and the level scripts are
@@ -744,7 +739,7 @@ TEST_F(Ai2ReadTest, ScriptsCompileAfterTheRoutesAreSet) {
     ASSERT_NE(sys, nullptr);
     ASSERT_NE(sys->graphData, nullptr);
     EXPECT_EQ(s_calls, 1);
-    EXPECT_EQ(s_seen, sys->graphData->graphs[0]);
+    EXPECT_EQ(s_seen, sys->graphData->routes[0]);
 }
 
 // The archive: read only with the pak switch on; its member first, the

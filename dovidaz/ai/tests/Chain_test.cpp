@@ -40,7 +40,7 @@ struct ChainTest : GraphTest {
         islandF = GraphSquare(graph, 30, 0, 4);
         link = MakeLink(area[3], islandE, GraphPoint(15, 0, 2), GraphPoint(21, 0, 2));
         m.NumberEdges();
-        AISys_Attach(&sys, &m, -1);
+        AISys_AttachManager(&sys, &m, -1);
         NavCritterWire(&c, &body, 0.3f);
         c.moveRadius = 0.25f;
         Place(&c, 2, 2);

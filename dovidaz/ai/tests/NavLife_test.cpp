@@ -321,7 +321,7 @@ TEST_F(NavLifeTest, LevelEntryRunsOnceUntilForced) {
     NavScene scene;
     AIManager& m = scene.manager;
     AISys sys;
-    AISys_Attach(&sys, &m, -1);
+    AISys_AttachManager(&sys, &m, -1);
     EXPECT_EQ(m.aiSystem, &sys);
     EXPECT_EQ(sys.manager, &m);
     EXPECT_EQ(sys.readFlag, 0);
@@ -370,10 +370,10 @@ TEST_F(NavLifeTest, LevelEntryRunsOnceUntilForced) {
     EXPECT_EQ(m.initialised, 1);
 
     AISys none;
-    AISys_Attach(&none, nullptr, 4);
+    AISys_AttachManager(&none, nullptr, 4);
     EXPECT_EQ(none.readFlag, 1);
     m.gameDataFlag = 1;
-    AISys_Attach(&none, &m, 4);
+    AISys_AttachManager(&none, &m, 4);
     EXPECT_EQ(none.readFlag, 1);
     EXPECT_EQ(m.sceneIndex, 4);
     m.sceneIndex = -1;
@@ -618,7 +618,7 @@ TEST_F(NavLifeLevel, TheLevelsThingManagerMakesItsAIManager) {
 
     // Level entry through the framework's managers runs once.
     AISys sys;
-    AISys_Attach(&sys, ai, kSlot);
+    AISys_AttachManager(&sys, ai, kSlot);
     AIConvexArea* area = new AIConvexArea;
     ai->areas.InsertAfter(area, nullptr);
     FrameworkEventData data{};

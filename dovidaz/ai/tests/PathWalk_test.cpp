@@ -681,12 +681,8 @@ TEST_F(PathWalkTest, DispatchRunsTheModesStepOnAPath) {
     const struct {
         uint32_t mode;
         const char* seam;  // null: no recorded step
-    } cases[] = {{1, "AICreature_PathGoStep"},
-                 {2, "AICreature_PathAwayStep"},
-                 {3, "AICreature_PathCircleStep"},
-                 {6, "AICreature_PathDirectStep"},
-                 {4, nullptr},
-                 {7, nullptr}};
+    } cases[] = {{1, nullptr}, {2, nullptr}, {3, "AICreature_PathCircleStep"},
+                 {6, nullptr}, {4, nullptr}, {7, nullptr}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.mode);
         QoSeamsResetForTests();

@@ -665,7 +665,7 @@ TEST_F(StrollTest, GoalFollowerWalksAcrossThreeAreas) {
     ConvexGraph* g = NewGraph();
     std::vector<ConvexNode*> row = Row(g, 3, 2);
     manager.NumberEdges();
-    AISys_Attach(&sys, &manager, -1);
+    AISys_AttachManager(&sys, &manager, -1);
     NavCritterPlace(&creature, &body, 0.5f, 0, 1.5f);
     body.speed = 1.0f;
     creature.moveRadius = 0.25f;
@@ -690,7 +690,7 @@ TEST_F(StrollTest, GoalFollowerWalksAcrossThreeAreas) {
     EXPECT_NEAR(VuVecDistance(body.position, creature.goalPoint), 0.35f, 1e-4f);
     EXPECT_TRUE(NavPointNear(creature.steerTarget, body.position));
     EXPECT_EQ(creature.approach, 0.1f);
-    AISys_Attach(&sys, nullptr, -1);
+    AISys_AttachManager(&sys, nullptr, -1);
 }
 
 TEST_F(StrollTest, StepPlacesTheCreatureOnTheGraph) {

@@ -1,5 +1,7 @@
 #include "dovidaz/ai/tests/ai2kit.h"
 
+#include "dovidaz/ai/tests/routekit.h"
+
 #include <cstring>
 
 namespace ai2kit {
@@ -113,25 +115,32 @@ void Ai2KitObstacle(Out& o, const Obstacle& b, int32_t v) {
 
 }  // namespace
 
+Bytes WriteRoutes(const File& f) {
+    routekit::Section s;
+    s.version = f.version;
+    s.empty = f.noGraphs;
+    for (const Graph& g : f.graphs) {
+        routekit::Route& r = s.routes.emplace_back();
+        r.name = g.name;
+        for (const Node& n : g.nodes) {
+            routekit::Node& to = r.nodes.emplace_back();
+            to.x = n.x;
+            to.y = n.y;
+            to.z = n.z;
+            to.radius = n.radius;
+            to.lowest = n.y - 0.2f;
+            to.highest = n.y + 0.2f;
+        }
+    }
+    return routekit::Write(s);
+}
+
 Bytes Write(const File& f) {
     const int32_t v = f.version;
     Out o;
     o.I32(v);
-    if (f.noGraphs) {
-        o.I32(0);
-    } else {
-        o.I32(0x100 | int32_t(f.graphs.size() & 0xFF));
-        for (const Graph& g : f.graphs) {
-            o.Fixed(g.name, 16);
-            o.U8(uint8_t(g.nodes.size()));
-            for (const Node& n : g.nodes) {
-                o.F32(n.x);
-                o.F32(n.y);
-                o.F32(n.z);
-                o.F32(n.radius);
-            }
-        }
-    }
+    const Bytes routes = WriteRoutes(f);
+    o.bytes.insert(o.bytes.end(), routes.begin(), routes.end());
     if (v >= 4) {
         o.I32(int32_t(f.areas.size()));
         for (const Area& a : f.areas) {

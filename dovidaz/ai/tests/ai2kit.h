@@ -1,6 +1,6 @@
 // The project's own writer of level AI files (.ai2) for the tests: a file
 // described field by field and written in the layout of its version, with
-// the graph section in the form AISys_ReadGraphs reads.
+// the graphs as a route section of routes without links (routekit.h).
 #pragma once
 
 #include <cstdint>
@@ -102,6 +102,8 @@ struct File {
 
 // The file's bytes (little-endian).
 Bytes Write(const File& file);
+// Only its route section.
+Bytes WriteRoutes(const File& file);
 
 // A little-endian appender for hand-made sections.
 struct Out {

@@ -784,7 +784,7 @@ TEST_F(CharSafeGroundTest, SecondaryAndPlayerSafePositionsFollowTheirConditions)
         {"camera blending", true, false, true, 0, 0.0f, false, 0, false, false, true, false, 0},
         {"no marker", true, false, true, 0, 0.0f, true, 0xFF, false, false, true, false, 0},
     };
-    AIGraphTable graphs{};
+    AIRouteSet graphs{};
     AISys running{};
     running.graphData = &graphs;
     AISys noGraphs{};

@@ -1,0 +1,5 @@
+#include "dovidaz/ai/RTPending.h"
+
+#include "davade/qocore/qoseams.h"
+
+void AIFormation_GoToStep(AIFormation*) { QoSeamCall("AIFormation_GoToStep"); }

@@ -1,0 +1,8 @@
+// Steps the route movement calls before their own builds exist.
+#pragma once
+
+struct AIFormation;
+
+// The formation leader's go-to step over its formation: no-op for now
+// (noted in the seam log).
+void AIFormation_GoToStep(AIFormation* formation);
