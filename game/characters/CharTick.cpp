@@ -18,6 +18,7 @@
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"
+#include "game/characters/CharAIFrame.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
