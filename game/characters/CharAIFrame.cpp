@@ -100,7 +100,9 @@ constexpr int32_t kAIActionClimb = 11;
 constexpr int32_t kAIActionVehicle = 5;
 
 bool AIFrameIn(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
-bool AIFrameControlled(const GameObject* c) { return (c->charFlags & kCharFlagPlayerControlled) != 0; }
+bool AIFrameControlled(const GameObject* c) {
+    return (c->charFlags & kCharFlagPlayerControlled) != 0;
+}
 bool AIFrameAIDriven(const GameObject* c) { return (c->modeFlags & kCharKindAIDriven) != 0; }
 uint32_t AIFrameRowFlagsB(const GameObject* c) {
     const CharContextDef* row = CharContext_Row(c->ctx.contextId);
@@ -142,9 +144,8 @@ uint32_t AIFrameLinkKind(const char* name) {
     return 0;
 }
 bool AIFrameOnScreen(const GameObject* c) {
-    return CharAIFrame.noScreenTest ||
-           (std::fabs(c->screenPos.x) <= kAIFrameOnScreen &&
-            std::fabs(c->screenPos.y) <= kAIFrameOnScreen);
+    return CharAIFrame.noScreenTest || (std::fabs(c->screenPos.x) <= kAIFrameOnScreen &&
+                                        std::fabs(c->screenPos.y) <= kAIFrameOnScreen);
 }
 bool AIFrameBuilderLevel(const WorldInfo* world) {
     return world && world->level && (world->level->flags2 & kLevelFlag2BuiltByBuilder);
@@ -261,7 +262,8 @@ void AIFrameSubjectTest(GameObject* c, AIFrameLists& L, bool full, bool builder)
     int32_t order = AIFrameControlled(c) ? count + 1 : count - c->index;
     if (full) {
         const bool busy = (c->charFlags & kCharFlagBusy) != 0;
-        if (!busy && !(c->scheduleFlags & kScheduleNoOrder) && !(AIFrameRowFlagsB(c) & kRowNoOrder)) {
+        if (!busy && !(c->scheduleFlags & kScheduleNoOrder) &&
+            !(AIFrameRowFlagsB(c) & kRowNoOrder)) {
             if (!AIFrameControlled(c)) {
                 if (c->ai.aiFlags & kAIFlagOrder4000)
                     order |= 0x4000;
@@ -371,7 +373,8 @@ void AIFrameCatchUp(GameObject* c) {
 }
 
 bool AIFramePartyStraggler(const GameObject* c) {
-    return Party_AIMembersActive && Char_IsPartyCharacter(c) && !AIFrameAIDriven(c) && !AIFrameControlled(c);
+    return Party_AIMembersActive && Char_IsPartyCharacter(c) && !AIFrameAIDriven(c) &&
+           !AIFrameControlled(c);
 }
 
 // ---- Step 7.5: a creature that is not player-controlled ----
@@ -457,9 +460,9 @@ void AIFrameCreatureStep(GameObject* c, AISys* ai, AIFrameLists& L, bool grounde
     if (AITeams_Manager)
         AITeams_Manager->UpdateTeams();
     const uint32_t grapple = AIFrameLinkKind("Link Grapple");
-    const bool dropGrapple = grapple && AIFrameControlled(c) && !AIFrameIn(c, CharContextId_Grapple) &&
-                             !AIFrameIn(c, CharContextId_GrappleBoomerang) &&
-                             !AIFrameIn(c, CharContextId_GrappleCatch);
+    const bool dropGrapple =
+        grapple && AIFrameControlled(c) && !AIFrameIn(c, CharContextId_Grapple) &&
+        !AIFrameIn(c, CharContextId_GrappleBoomerang) && !AIFrameIn(c, CharContextId_GrappleCatch);
     const uint32_t kinds = c->ai.capabilityFlags;
     if (dropGrapple)
         c->ai.capabilityFlags &= ~grapple;
@@ -476,8 +479,8 @@ void AIFrameCreatureStep(GameObject* c, AISys* ai, AIFrameLists& L, bool grounde
         AIScriptInst_Update(ai, c->ai.body, &c->ai, &c->ai.script, dt, 1);
 
     if (AIFramePartyStraggler(c)) {
-        const bool mayCatchUp = (CharAIFrame.singleCoop && !Cheats_VehicleArea) || Arcade_On ||
-                                CharAIFrame.catchUp;
+        const bool mayCatchUp =
+            (CharAIFrame.singleCoop && !Cheats_VehicleArea) || Arcade_On || CharAIFrame.catchUp;
         if (mayCatchUp && !Char_IsOnScreen(c) && !(c->tagByte & kCharTagExcluded) &&
             CharAIFrame.catchUpTimer > 0.0f)
             AIFrameCatchUp(c);
@@ -527,8 +530,8 @@ void AIFramePerCharacter(GameObject* c, AISys* ai, AIFrameLists& L, bool builder
         c->input->facePoint = nullptr;
     }
     const bool parked =
-        (AIFrameIn(c, CharContextId_Deactivated) && !(c->controlFlags2 & kControl2StepDeactivated) &&
-         c->ctx.ctxKind != kTiedMode) ||
+        (AIFrameIn(c, CharContextId_Deactivated) &&
+         !(c->controlFlags2 & kControl2StepDeactivated) && c->ctx.ctxKind != kTiedMode) ||
         AIFrameIn(c, CharContextId_Frozen);
     if (!parked) {
         if (AIFrameAIDriven(c)) {
@@ -612,9 +615,8 @@ int32_t Creature_ShuffleAlongLedge(GameObject* c) {
     const float dz = c->ai.steerTarget.z - c->topPoint.z;
     const float d = std::sqrt(dx * dx + dz * dz);
     const uint8_t side = c->ai.sideByte;
-    const bool s = (c->ai.ledgeLink && c->ai.ledgeDirection && *c->ai.ledgeDirection)
-                       ? side != 0
-                       : side == 0;
+    const bool s =
+        (c->ai.ledgeLink && c->ai.ledgeDirection && *c->ai.ledgeDirection) ? side != 0 : side == 0;
     float x = s ? d : -d, z = 0.0f;
     AIFrameTurn(&x, &z, c->heading);
     c->ai.steerTarget.Set(c->topPoint.x + x, c->topPoint.y, c->topPoint.z + z, 1.0f);
@@ -623,8 +625,8 @@ int32_t Creature_ShuffleAlongLedge(GameObject* c) {
 
 int32_t Creature_LedgeSideGoal(GameObject* c) {
     AIPathState& path = c->ai.path;
-    if (!AIFrameIn(c, CharContextId_Ledge) || !c->ai.ledgeLink || c->ai.ledgeLink != c->ctx.ctxObject ||
-        !path.connection || (path.state & 0x40))
+    if (!AIFrameIn(c, CharContextId_Ledge) || !c->ai.ledgeLink ||
+        c->ai.ledgeLink != c->ctx.ctxObject || !path.connection || (path.state & 0x40))
         return 0;
     Char_SetAIAction(c, nullptr, kAIActionLedge, 0, 1.0f);
     const float gx = c->ai.goalPoint.x - c->ai.point.x;

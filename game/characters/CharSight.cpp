@@ -35,7 +35,9 @@ constexpr int8_t kSightTiedMode = 3;
 constexpr uint32_t kSightHidingAttacker = 0x400000;
 
 bool SightIn(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
-bool SightPlayerControlled(const GameObject* c) { return (c->charFlags & kCharFlagPlayerControlled) != 0; }
+bool SightPlayerControlled(const GameObject* c) {
+    return (c->charFlags & kCharFlagPlayerControlled) != 0;
+}
 bool SightAIDriven(const GameObject* c) { return (c->modeFlags & kCharKindAIDriven) != 0; }
 bool SightCannotDie(const GameObject* c) { return (c->statusFlags & kCharStatusCannotDie) != 0; }
 bool SightCritter(const GameObject* c) {
@@ -45,7 +47,9 @@ bool SightGhost(const GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
     return data && (data->abilities & kCharAbilityGhost);
 }
-bool SightStealthy(const GameObject* c) { return (CharType_KindFlags(c->type) & kCharTypeKindStealthy) != 0; }
+bool SightStealthy(const GameObject* c) {
+    return (CharType_KindFlags(c->type) & kCharTypeKindStealthy) != 0;
+}
 bool SightStunned(const GameObject* c) { return c && SightIn(c, CharContextId_Stunned); }
 bool SightSees(const GameObject* watcher, const GameObject* other) {
     return (watcher->sees & CharSight_Bit(other)) != 0;
@@ -105,9 +109,11 @@ bool SightHiddenFrom(const GameObject* e, const GameObject* s) {
 }
 // s does not see e at all (the side member's own exceptions).
 bool SightSideHiddenFrom(const GameObject* s, const GameObject* e) {
-    if (SightCannotDie(s) || SightIn(e, CharContextId_InBarrel) || SightIn(e, CharContextId_GizPuzzle))
+    if (SightCannotDie(s) || SightIn(e, CharContextId_InBarrel) ||
+        SightIn(e, CharContextId_GizPuzzle))
         return true;
-    if (SightPlayerControlled(e) && e->partner && SightIn(e->partner, CharContextId_SpecialMoveVictim) &&
+    if (SightPlayerControlled(e) && e->partner &&
+        SightIn(e->partner, CharContextId_SpecialMoveVictim) &&
         (CharType_KindFlags(e->type) & kSightHidingAttacker))
         return true;
     return (s->kindFilter & e->touchKind) != 0;
@@ -116,7 +122,7 @@ bool SightSideHiddenFrom(const GameObject* s, const GameObject* e) {
 // One direction of a pair: keeps, drops or makes the watcher's sight of the
 // other. Returns the Char_CanSee calls made.
 int32_t SightUpdateSight(GameObject* watcher, GameObject* other, bool hidden, float d, float dx,
-                    float dz, uint32_t seenLo, uint32_t seenHi) {
+                         float dz, uint32_t seenLo, uint32_t seenHi) {
     const uint64_t bit = CharSight_Bit(other);
     const bool inRange = d <= other->sightRange + watcher->viewDistance;
     if (hidden || !inRange) {
@@ -133,7 +139,8 @@ int32_t SightUpdateSight(GameObject* watcher, GameObject* other, bool hidden, fl
 // Whether `watcher` ignores `other` when choosing targets; marks it.
 bool SightCheckIgnore(GameObject* watcher, GameObject* other) {
     bool ignore = SightStealthy(other);
-    ignore = ignore || ((watcher->frameFlags & kCharFrameTargetsPlayersOnly) && !SightIsPlayerChar(other));
+    ignore = ignore ||
+             ((watcher->frameFlags & kCharFrameTargetsPlayersOnly) && !SightIsPlayerChar(other));
     ignore = ignore ||
              ((watcher->objectFlags & kCharObjectIgnoresParty) && Char_IsPartyCharacter(other));
     ignore = ignore || (watcher->teamFilter != -1 && watcher->teamFilter != other->setNumber);
@@ -225,7 +232,8 @@ void SightSettleEnemy(AISys* ai, GameObject* e) {
     }
     if (SightIgnores(e, w) || !SightSees(e, w))
         return;
-    if (!(e->ai.aiFlags & kAISightOffered) || CharSight.sweepWinnerDist < e->opponentCandidateDist) {
+    if (!(e->ai.aiFlags & kAISightOffered) ||
+        CharSight.sweepWinnerDist < e->opponentCandidateDist) {
         e->opponentCandidate = w;
         e->opponentCandidateDist = CharSight.sweepWinnerDist;
         e->ai.aiFlags |= kAISightOffered;
@@ -240,8 +248,8 @@ void SightConfirmSightings(GameObject* a, GameObject* b) {
         a->seenConfirmed &= ~bit;
 }
 
-void SightCommit(int32_t subjectCount, GameObject** subjects, int32_t otherCount, GameObject** others,
-            int32_t sideCount, GameObject** side) {
+void SightCommit(int32_t subjectCount, GameObject** subjects, int32_t otherCount,
+                 GameObject** others, int32_t sideCount, GameObject** side) {
     CharSight.sightings[0] = CharSight.sightings[1] = CharSight.sightings[2] = 0;
     uint64_t seenByAnyone = 0;
     for (int32_t i = 0; i < otherCount; ++i) {
@@ -304,8 +312,8 @@ void SightOfferExtraAlert(int32_t sideCount, GameObject** side, uint32_t seenLo,
         const float dx = p.x - s->centre.x, dy = p.y - s->centre.y, dz = p.z - s->centre.z;
         bool takes;
         if (!CharSight.builderLevel) {
-            takes = SightSees(s, a) || Char_CanSee(s, a, std::sqrt(dx * dx + dz * dz), seenLo, seenHi,
-                                               dx, dz);
+            takes = SightSees(s, a) ||
+                    Char_CanSee(s, a, std::sqrt(dx * dx + dz * dz), seenLo, seenHi, dx, dz);
         } else {
             const float h = s->hearDistance;
             takes = Level_ZoneVisible(s->zoneIndex) && std::fabs(dx) < h && std::fabs(dz) < h &&
@@ -342,8 +350,9 @@ bool CharSight_IsLive(const GameObject* c, bool orRespawning) {
 
 int32_t Char_CanSee(const GameObject* watcher, const GameObject* other, float distance,
                     uint32_t seenLo, uint32_t seenHi, float dx, float dz) {
-    if (CharSight.disguised && !SightCritter(watcher) && !SightCritter(other) && !SightCannotDie(watcher) &&
-        !SightCannotDie(other) && !(SightAIDriven(watcher) && SightAIDriven(other)))
+    if (CharSight.disguised && !SightCritter(watcher) && !SightCritter(other) &&
+        !SightCannotDie(watcher) && !SightCannotDie(other) &&
+        !(SightAIDriven(watcher) && SightAIDriven(other)))
         return 0;
     const uint64_t seen = (uint64_t{seenHi} << 32) | seenLo;
     if (seen & CharSight_Bit(other))

@@ -23,12 +23,12 @@ enum : uint32_t {
 
 // The sight bits of the AI creature record's flag word (ai.aiFlags).
 enum : uint32_t {
-    kAISightTargetsBack = 0x800,    // its target targets it back
-    kAISightOffered = 0x1000,       // a candidate was offered by the other side
-    kAISightSubject = 0x2000,       // an AI subject this frame
-    kAISightSeen = 0x4000,          // seen by someone when the last sweep ended
-    kAISightNeedsZones = 0x20000,   // a sighting counts only where the zone table confirms it
-    kAISightWantsGoal = 0x400000,   // wants a new goal
+    kAISightTargetsBack = 0x800,   // its target targets it back
+    kAISightOffered = 0x1000,      // a candidate was offered by the other side
+    kAISightSubject = 0x2000,      // an AI subject this frame
+    kAISightSeen = 0x4000,         // seen by someone when the last sweep ended
+    kAISightNeedsZones = 0x20000,  // a sighting counts only where the zone table confirms it
+    kAISightWantsGoal = 0x400000,  // wants a new goal
 };
 
 // Bits of GameObject::charFlags the sight reads.
@@ -43,7 +43,7 @@ enum : uint32_t {
 };
 // GameObject::frameFlags bits the sight reads and writes.
 enum : uint32_t {
-    kCharFrameNoise = 0x20000,             // it made noise this frame
+    kCharFrameNoise = 0x20000,  // it made noise this frame
     kCharFrameTargetsPlayersOnly = 0x40000000,
 };
 // GameObject::objectFlags: it does not target party members.
@@ -65,16 +65,16 @@ constexpr int32_t kSightSets = 32;
 
 // The sight state of the level.
 struct CharSightState {
-    bool disguised;       // every party character is disguised: enemies do not see them
-    bool disguisesOff;    // the level switch that turns disguises off
-    bool builderLevel;    // the level was made with the builder (set by the AI frame)
+    bool disguised;          // every party character is disguised: enemies do not see them
+    bool disguisesOff;       // the level switch that turns disguises off
+    bool builderLevel;       // the level was made with the builder (set by the AI frame)
     GameObject* extraAlert;  // the extra alert: its character, point and time left
     QoVec extraAlertPoint;
     float extraAlertTime;
     GameObject* mainAlert;  // the main alert: its character (null none) and point
     QoVec mainAlertPoint;
     float mainAlertTime;
-    int32_t sightings[3];  // confirmed sightings of player 1, of player 2, in all
+    int32_t sightings[3];               // confirmed sightings of player 1, of player 2, in all
     int32_t setCounts[kSightSets + 1];  // present, alive characters per set 1..32
     // Sweep bookkeeping: the best contender for the enemy under the cursor.
     GameObject* sweepWinner;

@@ -4,7 +4,6 @@
 
 int32_t Doors_PageIds[4] = {-1, -1, -1, -1};
 
-
 int32_t Pages_HitBlockingIds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
 namespace {

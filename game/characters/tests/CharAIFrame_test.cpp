@@ -161,8 +161,8 @@ TEST_F(AIFrameTest, PlayerMakesNoiseAboveTiptoeSpeed) {
         bool quiet;
         bool heard;
     };
-    const Case cases[] = {{0.2f, false, false}, {0.4f, false, true}, {0.4f, true, false},
-                          {0.7f, true, true}};
+    const Case cases[] = {
+        {0.2f, false, false}, {0.4f, false, true}, {0.4f, true, false}, {0.7f, true, true}};
     for (const Case& c : cases) {
         SetUp();
         // The enemy faces away from the hero standing 3 behind it: it can

@@ -118,8 +118,8 @@ TEST_F(SightSweepTest, CanSeeRules) {
          [](GameObject*, GameObject* o, CharTypeInfo*) { o->statusFlags |= kCharStatusCannotDie; },
          0, 5, 5, 0, 1},
         {"disguised, but both are AI-driven", true,
-         [](GameObject*, GameObject* o, CharTypeInfo*) { o->modeFlags |= kCharKindAIDriven; }, 0,
-         5, 5, 0, 1},
+         [](GameObject*, GameObject* o, CharTypeInfo*) { o->modeFlags |= kCharKindAIDriven; }, 0, 5,
+         5, 0, 1},
     };
     for (const Case& c : cases) {
         const GameObject savedW = *w, savedO = *o;

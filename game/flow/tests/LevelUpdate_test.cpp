@@ -53,9 +53,9 @@ const Calls kLevelUpdateRunning = {
     "LevelSfx_Step", "Chars_UpdateLife",
     // the characters' frame (no character in the level)
     "CharGrid_Build", "AISys_UpdateFrame", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets",
-    "AIGame_AssignAttackTurns", "PurchaseSys_Update", "HubCreatures_Update",
-    "FightGroups_Update", "Doors_Update", "Footprints_Update", "Players_EndFrame",
-    "Chars_ContactPass", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
+    "AIGame_AssignAttackTurns", "PurchaseSys_Update", "HubCreatures_Update", "FightGroups_Update",
+    "Doors_Update", "Footprints_Update", "Players_EndFrame", "Chars_ContactPass",
+    "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i
     "CarryItems_Step", "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
     "Bolts_Update", "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate",
@@ -95,7 +95,7 @@ protected:
         world.level = &level;
         world.particleSlot = -1;
         world.builderLevelIndex = -1;
-        world.aiSys = &aiSys;  // the characters' AI frame shows by starting the AI's frame
+        world.aiSys = &aiSys;   // the characters' AI frame shows by starting the AI's frame
         kinds.Install(&world);  // a kind whose update and post-update are noted
         WorldInfo_Current = &world;
         player = GameObject{};
