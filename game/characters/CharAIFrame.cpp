@@ -235,7 +235,7 @@ void AIFrameListParty(AIFrameLists& L) {
                 AIFrameAdd(L.side, &L.sideCount, c);
             }
         } else {
-            Char_ForgetSight(c);
+            Char_ForgetTargets(c);
         }
         if (c->deadKind == 0 && !(c->charFlags & kCharFlagHidden) && !AIFrameControlled(c) &&
             !AIFrameAIDriven(c))
@@ -250,7 +250,7 @@ void AIFrameSubjectTest(GameObject* c, AIFrameLists& L, bool full, bool builder)
         if (c->deadKind != 0 && c->ai.spawnState == 1)
             return;  // waiting to respawn: keeps its subject flag
         c->ai.aiFlags &= ~kAISightSubject;
-        Char_ForgetSight(c);
+        Char_ForgetTargets(c);
         return;
     }
     c->ai.aiFlags |= kAISightSubject;

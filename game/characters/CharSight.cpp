@@ -432,9 +432,13 @@ GameObject* Char_RaiseAlert(GameObject* source, const QoVec* position, int32_t e
     return source;
 }
 
-void Char_ForgetSight(GameObject* c) {
+void Char_ForgetTargets(GameObject* c) {
     SightSetOpponent(c, nullptr, kSightNone);
     SightSetNearest(c, nullptr, kSightNone);
+}
+
+void Char_ForgetSight(GameObject* c) {
+    Char_ForgetTargets(c);
     c->opponentCandidate = c->nearestCandidate = nullptr;
     c->opponentCandidateDist = c->nearestCandidateDist = kSightNone;
     c->ai.aiFlags &= ~(kAISightTargetsBack | kAISightOffered | kAISightSeen);

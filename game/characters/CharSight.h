@@ -109,6 +109,9 @@ GameObject* Char_RaiseAlert(GameObject* source, const QoVec* position, int32_t e
 // players'-side character sees an enemy and the zone table confirms it.
 void Chars_ResetSight(int32_t onlyIfUnseen);
 
+// Forgets the character's nearest character and its opponent (distances
+// 1e9).
+void Char_ForgetTargets(GameObject* character);
 // Forgets the character's targets and sightings: nearest, opponent, both
 // candidates, the sight flags, `sees`, `seenConfirmed` and `alertSource`.
 void Char_ForgetSight(GameObject* character);
