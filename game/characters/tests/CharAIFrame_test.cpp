@@ -15,6 +15,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
+#include "game/interactions/InteractionSeams.h"
 #include "game/levels/ZoneVisibilitySeams.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +283,31 @@ TEST_F(AIFrameTest, LedgeShuffleSteersToTheChosenSide) {
         EXPECT_NEAR(e->ai.steerTarget.z, 1.0f, 1e-4f);
         EXPECT_FLOAT_EQ(e->ai.steerTarget.y, 2.0f);
     }
+}
+
+TEST_F(AIFrameTest, AIPartyMemberSwitchesCharactersForALinkAndGivesUp) {
+    Hero(0, 0, true);
+    GameObject* ally = Hero(1, 2, false);
+    Party_AIMembersActive = 1;
+    ally->ai.aiFlags = kAISightWantsGoal | 0x200000;  // the link asks for another character
+    ally->ai.routeByte = 4;
+    InteractionSeams_Record.pathLinkKinds = 0x10;
+    Pass();  // the first frame for the link: remembered, no switch yet
+    EXPECT_EQ(QoSeamCalls("Char_CycleCharacter"), 0);
+    EXPECT_EQ(ally->switchKinds, 0x10u);
+    Pass();  // the switch comes back to the same character: back once, new goal, gives up
+    EXPECT_EQ(QoSeamCalls("Char_CycleCharacter"), 2);
+    EXPECT_EQ(QoSeamCalls("AI_ChooseGoal"), 1);
+    EXPECT_NE(ally->statusFlags & 0x1000u, 0u);
+    Pass();  // given up on this link: nothing more
+    EXPECT_EQ(QoSeamCalls("Char_CycleCharacter"), 0);
+    EXPECT_NE(ally->statusFlags & 0x1000u, 0u);
+    InteractionSeams_Record.pathLinkKinds = 0x20;  // another link: the state is cleared
+    Pass();
+    EXPECT_EQ(ally->statusFlags & 0x1000u, 0u);
+    EXPECT_EQ(ally->switchKinds, 0u);
+    Party_AIMembersActive = 0;
+    InteractionSeams_Record.pathLinkKinds = 0;
 }
 
 }  // namespace

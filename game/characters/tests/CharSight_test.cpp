@@ -393,3 +393,42 @@ TEST_F(SightSweepTest, CountBySetAndSwimming) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SightSweepTest, PartyDisguiseByAreaTypeAndStealth) {
+    struct Case {
+        const char* what;
+        bool disguisesOff;
+        uint32_t areaFlags;  // 0x40 hub, 0x4000 hero area
+        uint32_t typeKinds;
+        bool partner;
+        bool disguised;
+    };
+    const Case cases[] = {
+        {"outside a hub, no AI party", false, 0x4000, 0x200, false, false},
+        {"hub, hero area, hero type", false, 0x40 | 0x4000, 0x200, false, true},
+        {"hub, hero area, plain type", false, 0x40 | 0x4000, 0x0, false, false},
+        {"hub, other area, villain type", false, 0x40, 0x4, false, false},
+        {"hub, other area, plain type", false, 0x40, 0x0, false, true},
+        {"hub, hero type with a partner", false, 0x40 | 0x4000, 0x4, true, false},
+        {"every party character stealthy", false, 0x0, kCharTypeKindStealthy, false, true},
+        {"disguises switched off", true, 0x40 | 0x4000, kCharTypeKindStealthy | 0x200, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        GameObject* h = Hero(1, 0, 0.0f, 0.0f);
+        GameObject other{};
+        h->partner = c.partner ? &other : nullptr;
+        kit.type.kindFlags = c.typeKinds;
+        kit.area.flags = c.areaFlags;
+        CharSight.disguisesOff = c.disguisesOff;
+        Chars_UpdateDisguise();
+        EXPECT_EQ(CharSight.disguised, c.disguised) << c.what;
+    }
+    kit.type.kindFlags = 0;
+    kit.area.flags = 0;
+}
+
+}  // namespace
