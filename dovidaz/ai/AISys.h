@@ -33,6 +33,11 @@ struct AISys {
     uint8_t levelFlag = 0;  // free-moving creatures may leave the graph
     uint8_t pathMode = 0;   // the level runs on AI paths
     uint8_t reloading = 0;
+    // The characters' sight sweep: its cursor and whether a target moved
+    // since the sweep began; the frame's budget of route plans.
+    int32_t sightCursor = 0;
+    uint8_t sightChanged = 0;
+    float pathBudget = 0.0f;
     uint8_t* heapBase = nullptr;  // null when the heap did not fit
     uint8_t* heapEnd = nullptr;
     uint8_t* heapCursor = nullptr;

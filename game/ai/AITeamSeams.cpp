@@ -3,6 +3,11 @@
 #include "davade/qocore/qoseams.h"
 
 AITeamSeamsRecord AITeamSeams_Record;
+constinit TeamManager* AITeams_Manager = nullptr;
+
+void TeamManager::UpdateTeams() { QoSeamCall("UpdateTeams"); }
+
+void AIGame_AssignAttackTurns() { QoSeamCall("AIGame_AssignAttackTurns"); }
 
 namespace {
 // The groups handed out: tokens only, never dereferenced by callers.

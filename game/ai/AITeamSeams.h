@@ -18,6 +18,18 @@ void* AICreatureGroup_Create(AISet* sys, uint8_t kind, const int32_t* groupValue
 // Adds the character to the group; nothing for a null group.
 void AICreatureGroup_Add(void* group, GameObject* ch);
 
+// The arcade AI's team manager (none until arcade teams exist): the AI frame
+// updates its teams once for every character it steps.
+class TeamManager {
+public:
+    void UpdateTeams();  // notes its call
+};
+extern TeamManager* AITeams_Manager;
+
+// Hands out the creatures' attack turns once a frame: no turns yet; notes
+// its call.
+void AIGame_AssignAttackTurns();
+
 struct AITeamSeamsRecord {
     int32_t registrations = 0;
     int32_t groupsMade = 0;

@@ -68,6 +68,20 @@ struct CharAIRecord : AICreature {
     // locator, computed once for its life ----
     uint8_t originKnown;
     QoVec origin;
+    // ---- The AI frame (game/characters/CharAIFrame.h) ----
+    uint8_t hold;                   // non-zero: the AI holds the creature still
+    uint8_t routeFlag;              // the creature is on its route
+    uint8_t routeByte;              // the route entry it heads for, 255 none
+    uint8_t sideByte;               // the side of a ledge it moves to
+    uint32_t linkRequirement;       // what the current path link asks of the character, 0 nothing
+    void* blockingLink;             // the path link blocking it now, null none
+    uint32_t blockingKinds;         // that link's link kinds
+    void* ledgeLink;                // the ledge it holds, null none
+    const uint8_t* ledgeDirection;  // the direction byte of its ledge record, null none
+    void* climbPath;                // its climb-path record and the link it belongs to
+    void* climbLink;
+    float lift;           // the balloon lift the AI asks for
+    uint8_t steerOption;  // the steering option word
 };
 
 // CharAIRecord::activation values.

@@ -10,6 +10,7 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharAIFrame.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBeacon.h"
 #include "game/characters/CharChangeSeams.h"

@@ -11,7 +11,6 @@ constinit int32_t Party_AIMembersActive = 0;
 
 #define CHARTICKSEAMS_WORLD(name) \
     void name(WorldInfo*) { QoSeamCall(#name); }
-CHARTICKSEAMS_WORLD(Chars_AIFramePass)
 CHARTICKSEAMS_WORLD(Chars_ContactPass)
 CHARTICKSEAMS_WORLD(PurchaseSys_Update)
 CHARTICKSEAMS_WORLD(HubCreatures_Update)

@@ -1,6 +1,6 @@
 // What the characters' frame asks of the character code that is not built
-// yet: the AI frame pass, the contact pass, the attachments of a skipped
-// frame, the hub services'
+// yet: the contact pass, the attachments of a skipped frame, the hub
+// services'
 // frame steps, and the control, support, size, ability and party steps the
 // passes run for each character. Each call notes itself in the seam log
 // (davade/qocore/qoseams.h); answers come from CharTickSeams_Record, which
@@ -15,7 +15,6 @@ struct GameObject;
 struct WorldInfo;
 
 // ---- Later passes of the frame ----
-void Chars_AIFramePass(WorldInfo* world);
 void Chars_ContactPass(WorldInfo* world);
 // A step a creature runs on a frame it is not stepped (with Char_FrameReset,
 // CharFrameReset.h, and Char_PostActionStep, CharActionHandlers.h).

@@ -932,10 +932,10 @@ struct alignas(16) GameObject {
     uint32_t hiddenLayers;   // model layers kept off
     // ---- Character actions: the state the later character steps keep ----
     // AI senses, sight and spawning.
-    int16_t aiOrder;                // AI order number and order flag bits (0x4000..0x200)
-    uint8_t setNumber;              // its set number 1..32, 0 none
-    GameObject* nearest;            // the nearest character it sees
-    float nearestDist;              // its distance, 1e9 none
+    int16_t aiOrder;    // AI order number and order flag bits (0x4000..0x200)
+    uint8_t setNumber;  // its set number 1..32, 0 none
+    // (Its nearest character and its opponent are its AI record's
+    // nearestOpponent and opponent, with their distances.)
     GameObject* nearestCandidate;   // the nearest character found in the sight sweep running now
     float nearestCandidateDist;     // its distance
     GameObject* opponentCandidate;  // the opponent found in the sight sweep running now
@@ -950,6 +950,26 @@ struct alignas(16) GameObject {
     float alertTime;                // the alert's countdown
     int8_t teamFilter;              // the team it answers to, -1 any
     float sightRange;               // how far others can see it
+    float viewDistance;             // how far it sees
+    float hearDistance;             // the radius within which it hears noisy characters
+    float minViewHeight;            // the band above its centre it hears an alert in
+    float maxViewHeight;
+    QoVec facingVector;           // its view direction (x and z are read)
+    GameObject* targetCharacter;  // a target a script set: overrides the sight sweep
+    uint8_t touchKind;            // its touch kind bits (others' kindFilter)
+    // The AI frame's per-character state (CharAIFrame.h).
+    uint8_t aiOrderHold;   // frames before the order timer runs
+    float aiOrderTimer;    // seconds the attack order lasts, 1e9 for ever
+    uint8_t attackOrder;   // the attack order it was given, 0 none
+    uint8_t aiOrderHold2;  // a second hold counted down every frame
+    uint8_t aiFrameOrder;  // an order for this frame only
+    float attackWait;      // 2.0 while the AI sees the party, else 0
+    float switchTimer;     // the character switch's countdown
+    int16_t switchType;    // the remembered switch state: type index, held item type (-1 none),
+    int16_t switchItem;    // route byte and link kinds (switchKinds 0: nothing remembered)
+    uint8_t switchRoute;
+    uint32_t switchKinds;
+    float hoverWingTimer;  // how long the stick kept to one side of the walk speed
     // The action block beyond ctx: what each state keeps of its action.
     float actionPhase;        // a phase 0..1 (Float; the super-carry turn rate)
     int32_t actionPhaseMark;  // the last even whole second of actionTimer a spin set was drawn at

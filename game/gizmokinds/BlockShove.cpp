@@ -5,7 +5,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "game/characters/BlastApplySeams.h"
-#include "game/characters/CharAlert.h"
+#include "game/characters/CharSight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"

@@ -1,17 +1,30 @@
 #include "game/gizmokinds/DoorPageSeams.h"
 
+#include <cstddef>
+
 int32_t Doors_PageIds[4] = {-1, -1, -1, -1};
 
-bool Doors_IsDoorPage(int32_t pageId) {
+int32_t Pages_HitBlockingIds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+namespace {
+template <size_t N>
+bool DoorPageListed(const int32_t (&ids)[N], int32_t pageId) {
     if (pageId < 0)
         return false;
-    for (int32_t id : Doors_PageIds)
+    for (int32_t id : ids)
         if (id == pageId)
             return true;
     return false;
 }
+}  // namespace
+
+bool Doors_IsDoorPage(int32_t pageId) { return DoorPageListed(Doors_PageIds, pageId); }
+
+bool Pages_BlocksHits(int32_t pageId) { return DoorPageListed(Pages_HitBlockingIds, pageId); }
 
 void DoorPageSeamsResetForTests() {
     for (int32_t& id : Doors_PageIds)
+        id = -1;
+    for (int32_t& id : Pages_HitBlockingIds)
         id = -1;
 }

@@ -24,6 +24,10 @@ void CharGrid_Build(CharGrid* grid);
 // No effect yet; recorded.
 void Char_CycleCharacter(GameObject* character, int32_t direction, int32_t flag);
 
+// The navigation link kinds of the character's current AI path link:
+// InteractionSeams_Record.pathLinkKinds (0 at start).
+uint32_t Char_PathLinkKinds(const GameObject* character);
+
 // Resets the players' input (after a tag). No effect yet; recorded.
 void Players_ResetInput();
 
@@ -48,6 +52,7 @@ struct InteractionSeamsRecord {
     int32_t runOvers = 0;
     GameObject* runOverVehicle = nullptr;
     GameObject* runOverVictim = nullptr;
+    uint32_t pathLinkKinds = 0;  // what Char_PathLinkKinds answers
 };
 extern InteractionSeamsRecord InteractionSeams_Record;
 

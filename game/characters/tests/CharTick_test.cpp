@@ -3,6 +3,7 @@
 // tests.
 #include "game/characters/CharTick.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/ai/AISys.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharChangeSeams.h"
@@ -60,8 +61,11 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     PadInput heroPad = {};
     hero->input = &heroPad;  // a pad with an owner
     Mission_Global.active = 1;
+    AISys ai;  // the AI frame runs with an AI system: it starts the AI module's frame
+    kit.world.aiSys = &ai;
     kit.Frame();
-    ExpectOrder({"CharGrid_Build", "Chars_AIFramePass", "Char_ControlStep", "Party_PlayerFrame",
+    kit.world.aiSys = nullptr;
+    ExpectOrder({"CharGrid_Build", "AISys_UpdateFrame", "Char_ControlStep", "Party_PlayerFrame",
                  "Char_CycleCharacter", "Char_AfterMoveStep", "Char_UpdateSupport",
                  "Pickups_CollectNear", "Char_AbilityFrame", "Player_AfterMoveStep",
                  "Player_AbilityFrame", "PurchaseSys_Update", "HubCreatures_Update",

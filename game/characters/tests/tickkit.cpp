@@ -91,16 +91,8 @@ TickKit::TickKit() {
     }
     type.gameData = &data;
     type.defaults[4] = 1.0f;
-    for (int32_t i = 0; i < kChars; ++i) {
-        GameObject* c = &chars[i];
-        c->index = i;
-        c->ctx.contextId = -1;
-        c->loopSfx = -1;
-        c->fadeOverride = kCharNoFadeOverride;
-        c->type = &type;
-        c->playerIndex = -1;
-        c->zoneIndex = -1;
-    }
+    for (int32_t i = 0; i < kChars; ++i)
+        Fresh(i);
     Areas_List = &area;
     Areas_Count = 1;
     currentAreaIndex = 0;
@@ -113,6 +105,19 @@ TickKit::~TickKit() {
     Areas_List = nullptr;
     Areas_Count = 0;
     TickKitResetAll();
+}
+
+GameObject* TickKit::Fresh(int32_t index) {
+    GameObject* c = &chars[index];
+    *c = GameObject{};
+    c->index = index;
+    c->ctx.contextId = -1;
+    c->loopSfx = -1;
+    c->fadeOverride = kCharNoFadeOverride;
+    c->type = &type;
+    c->playerIndex = -1;
+    c->zoneIndex = -1;
+    return c;
 }
 
 GameObject* TickKit::Creature(int32_t index, float x, float z) {

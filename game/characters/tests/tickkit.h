@@ -24,6 +24,8 @@ struct TickKit {
     TickKit(const TickKit&) = delete;
     TickKit& operator=(const TickKit&) = delete;
 
+    // Empties record `index` back to how the kit made it (no character).
+    GameObject* Fresh(int32_t index);
     // An AI creature standing at (x, 0, z): present, on the ground, long
     // alive, stepped last frame and with its last simulated position there.
     GameObject* Creature(int32_t index, float x, float z);

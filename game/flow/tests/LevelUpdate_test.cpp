@@ -8,6 +8,7 @@
 #include "davade/qo3d/qotexmatrix.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/ai/AISys.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharTick.h"
@@ -51,9 +52,10 @@ const Calls kLevelUpdateRunning = {
     "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
     "LevelSfx_Step", "Chars_UpdateLife",
     // the characters' frame (no character in the level)
-    "CharGrid_Build", "Chars_AIFramePass", "PurchaseSys_Update", "HubCreatures_Update",
-    "FightGroups_Update", "Doors_Update", "Footprints_Update", "Players_EndFrame",
-    "Chars_ContactPass", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
+    "CharGrid_Build", "AISys_UpdateFrame", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets",
+    "AIGame_AssignAttackTurns", "PurchaseSys_Update", "HubCreatures_Update", "FightGroups_Update",
+    "Doors_Update", "Footprints_Update", "Players_EndFrame", "Chars_ContactPass",
+    "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
     // i
     "CarryItems_Step", "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
     "Bolts_Update", "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate",
@@ -93,6 +95,7 @@ protected:
         world.level = &level;
         world.particleSlot = -1;
         world.builderLevelIndex = -1;
+        world.aiSys = &aiSys;   // the characters' AI frame shows by starting the AI's frame
         kinds.Install(&world);  // a kind whose update and post-update are noted
         WorldInfo_Current = &world;
         player = GameObject{};
@@ -126,6 +129,7 @@ public:
     LevelData level;
     AreaData area;
     WorldInfo world{};
+    AISys aiSys;
     SeamKinds kinds;
     GameObject player;
     int32_t timer = 0;
@@ -173,7 +177,7 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
         (which ? ScreenGrab_Running : Levels_StreamPause) = 1;
         const Calls calls = Run();
         EXPECT_TRUE(Has(calls, "Chars_UpdateLife")) << which;
-        EXPECT_TRUE(Has(calls, "Chars_AIFramePass")) << which;
+        EXPECT_TRUE(Has(calls, "AISys_UpdateFrame")) << which;
         EXPECT_FALSE(Has(calls, "TakeOver_Step")) << which;
     }
     // The freeze word freezes an unpaused frame, streaming still runs (it
@@ -189,7 +193,7 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
     Areas_List = nullptr;
     Areas_Count = 0;
     EXPECT_FALSE(Has(calls, "Chars_UpdateLife"));
-    EXPECT_FALSE(Has(calls, "Chars_AIFramePass"));
+    EXPECT_FALSE(Has(calls, "AISys_UpdateFrame"));
     EXPECT_EQ(Levels_Predicted, -1);
     EXPECT_TRUE(Has(calls, "TakeOver_Step"));
     EXPECT_FALSE(Has(calls, "Chars_MovementModes"));  // frozen: step 18 stops
@@ -205,7 +209,7 @@ TEST_F(LevelUpdateTest, CutsceneReplacesCharacterUpdate) {
     Cutscene_Running = 1;
     const Calls calls = Run();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Char_CutsceneControl"), 1);
-    for (const char* skipped : {"Chars_UpdateLife", "Chars_AIFramePass", "CarryItems_Step",
+    for (const char* skipped : {"Chars_UpdateLife", "AISys_UpdateFrame", "CarryItems_Step",
                                 "Tagging_Step", "GizmoKind_PostUpdate", "HazardRegions_Update",
                                 "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
         EXPECT_FALSE(Has(calls, skipped)) << skipped;

@@ -15,7 +15,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/BlastApplySeams.h"
-#include "game/characters/CharAlert.h"
+#include "game/characters/CharSight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -85,7 +85,7 @@ struct ShoveTest : ::testing::Test {
             made.push_back(
                 Gizmos_MakeSpecialObject(&specials, &scene, names[i].c_str(), nullptr, nullptr));
         QoSeamsResetForTests();
-        CharAlertResetForTests();
+        CharSightResetForTests();
         BlastApplySeamsResetForTests();
         savedCamera = GameCam_Main;
         GameCam_Main.judderAmplitude = 0.0f;
@@ -94,7 +94,7 @@ struct ShoveTest : ::testing::Test {
         BinFileResetForTests();
         g_binFileSwap = 0;
         QoSeamsResetForTests();
-        CharAlertResetForTests();
+        CharSightResetForTests();
         BlastApplySeamsResetForTests();
         QoReportResetForTests();
         GameCam_Main = savedCamera;
@@ -362,20 +362,22 @@ TEST_F(ShoveTest, TargetTestsAnswerForTheMaskAndTargetZeroMeansAny) {
 
 TEST_F(ShoveTest, OnlyAnActiveBlockTakesAPusherAndRaisesAnAlert) {
     GameObject ch{};
+    ch.charFlags = kCharFlagInUse | kCharFlagActive;
     ch.centre = {1.0f, 2.0f, 3.0f};
     GizmoPushblock block;
     block.flags = 0;
     EXPECT_EQ(GizmoPushblock_SetPusher(&block, &ch), 0);
     EXPECT_EQ(block.pusher, nullptr);
-    EXPECT_EQ(CharAlert_Record.calls, 0);
+    EXPECT_EQ(CharSight.mainAlertTime, 0.0f);
     block.flags = kGizmoActive;
     EXPECT_EQ(GizmoPushblock_SetPusher(&block, &ch), 1);
     EXPECT_EQ(block.pusher, &ch);
     EXPECT_NE(block.settings & kPushSettingPushed, 0u);
-    EXPECT_EQ(CharAlert_Record.calls, 1);
-    EXPECT_EQ(CharAlert_Record.character, &ch);
-    EXPECT_FLOAT_EQ(CharAlert_Record.position.z, 3.0f);
-    EXPECT_EQ(CharAlert_Record.flag, 0);
+    // The main alert (not the extra one) points at the pusher's centre.
+    EXPECT_EQ(CharSight.mainAlert, &ch);
+    EXPECT_FLOAT_EQ(CharSight.mainAlertPoint.z, 3.0f);
+    EXPECT_GT(CharSight.mainAlertTime, 0.0f);
+    EXPECT_EQ(CharSight.extraAlert, nullptr);
 }
 
 TEST_F(ShoveTest, TheManagerIsTheGizmoSetsOneForTheKind) {

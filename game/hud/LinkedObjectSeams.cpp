@@ -1,0 +1,5 @@
+#include "game/hud/LinkedObjectSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+void Chars_RefreshLinkedObjects() { QoSeamCall("Chars_RefreshLinkedObjects"); }
