@@ -115,10 +115,12 @@ TEST_F(AIFrameTest, PartyListsKeepToTheScreen) {
         CharAIFrame.noScreenTest = c.noScreenTest;
         Pass();
         EXPECT_EQ(CharAIFrame.sideCount, c.listed ? 1 : 0) << c.what;
-        if (c.listed)
+        if (c.listed) {
             EXPECT_NE(h->modeFlags & kCharKindPlayersSide, 0u) << c.what;
-        if (!c.listed && !c.stunned)
+        }
+        if (!c.listed && !c.stunned) {
             EXPECT_EQ(h->ai.opponent, nullptr) << c.what << ": forgets its targets off screen";
+        }
         EXPECT_EQ(CharAIFrame.otherCount, 1) << c.what;
     }
 }
@@ -207,8 +209,9 @@ TEST_F(AIFrameTest, BlockedCreatureJumpsOrAsksForANewGoal) {
         EXPECT_EQ((pads[0].held & kAIPadJump) != 0, c.jumps) << c.what;
         EXPECT_EQ((e->ai.aiFlags & kAISightWantsGoal) != 0, c.wantsGoal) << c.what;
         EXPECT_EQ(QoSeamCalls("AI_ChooseGoal"), c.wantsGoal ? 1 : 0) << c.what;
-        if (c.jumps)
+        if (c.jumps) {
             EXPECT_EQ(e->ai.moveSpeed, 0.0f) << c.what;
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/tests/warekit_support.h"
 #include "game/maths/gamemaths.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
