@@ -76,6 +76,9 @@ using AIHostTypeItemNameFn = const char* (*)(int32_t characterType, int32_t colu
 // link now, may it enter it), and the link's condition test.
 using AIHostLinkTestFn = bool (*)(AISys* sys, AICreature* creature, const void* link);
 using AIHostLinkConditionFn = int32_t (*)(AISys* sys, AICreature* creature, const void* link);
+// A fact about the character that owns a creature: its player slot (255
+// none), its on-ground flags, its character type.
+using AIHostOwnerIntFn = int32_t (*)(GameObject* character);
 
 extern AIHostBodyTestFn AIHost_MovesFreely;
 extern AIHostThingTestFn AIHost_OnSpecialGround;
@@ -126,6 +129,11 @@ extern AIHostTypeItemNameFn AIHost_TypeItemName;
 extern AIHostLinkTestFn AIHost_LinkTakeTest;
 extern AIHostLinkTestFn AIHost_LinkEnterTest;
 extern AIHostLinkConditionFn AIHost_LinkCondition;
+// Without them a creature's owner has no player slot (255), stands on
+// ground (1) and is of type 0.
+extern AIHostOwnerIntFn AIHost_PlayerSlot;
+extern AIHostOwnerIntFn AIHost_OnGround;
+extern AIHostOwnerIntFn AIHost_CharacterType;
 
 void AIHost_SetMovesFreely(AIHostBodyTestFn fn);
 void AIHost_SetOnSpecialGround(AIHostThingTestFn fn);
@@ -180,6 +188,8 @@ void AIHost_SetTypeItemName(AIHostTypeItemNameFn fn);
 // Sets the pair of link tests together.
 void AIHost_SetLinkTests(AIHostLinkTestFn take, AIHostLinkTestFn enter);
 void AIHost_SetLinkCondition(AIHostLinkConditionFn fn);
+void AIHost_SetOwnerFacts(AIHostOwnerIntFn playerSlot, AIHostOwnerIntFn onGround,
+                          AIHostOwnerIntFn characterType);
 
 // ---------------------------------------------------------------------------
 // Settings

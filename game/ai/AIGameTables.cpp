@@ -386,6 +386,7 @@ void AIGame_Register() {
     AIHost_SetDefaultMinViewHeight(AIGame_TypeMinViewHeight);
     AIHost_SetAfterAIDataLoad(AIGame_CheckGraphFile);
     AIHost_SetMoveModeWord(AIGame_ParseMoveMode);
+    AIHost_SetOwnerFacts(AIGame_CharPlayerSlot, AIGame_CharOnGround, AIGame_CharTypeId);
     AIHost_SetInSpecialState(AIGame_RescueStuckChar);
     AIHost_SetForceMoveTo(AIGame_MoveCharTo);
     AIHost_SetPointBlocked(AIGame_IsSphereOffScreen);
