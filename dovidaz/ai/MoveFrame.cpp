@@ -8,12 +8,16 @@
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/MVPending.h"
 #include "dovidaz/ai/MoveOrders.h"
+#include "dovidaz/ai/NavKeeper.h"
 
 namespace {
 
 constexpr float kMoveFrameCircleStep = 0.5f;
 constexpr int32_t kMoveFrameQuarterTurn = 0x4000;
 constexpr int32_t kMoveFrameClaimFree = -1;
+constexpr float kMoveFrameFloorDepth = 100.0f;
+constexpr float kMoveFrameProbeAbove = 0.5f;
+constexpr float kMoveFrameProbeDepth = 1.0f;
 
 using SetNode = CMList<AILocatorSetEntry>::Node;
 
@@ -103,7 +107,22 @@ void AICreature_UpdateRouteFrame(AISys* sys, GameObject* character, AICreature* 
     creature->moveFlags &= ~kAIMoveParked;
 }
 
-void AICreature_SteerCircle(AISys*, AICreature* creature, GameObject*) {
+ConvexNode* AISys_FindFloor(AISys* sys, const VuVec& point, float reach) {
+    if (!sys || !sys->manager)
+        return nullptr;
+    VuVec down;
+    down.Set(0.0f, -kMoveFrameFloorDepth, 0.0f, 0.0f);
+    if (ConvexNode* floor = sys->manager->FindNodeAlong(point, down))
+        return floor;
+    if (reach <= 0.0f)
+        return nullptr;
+    VuVec above;
+    above.Set(point.x, point.y + reach, point.z, 1.0f);
+    down.Set(0.0f, -reach, 0.0f, 0.0f);
+    return sys->manager->FindNodeAlong(above, down);
+}
+
+void AICreature_SteerCircle(AISys* sys, AICreature* creature, GameObject*) {
     if (!creature || !creature->body)
         return;
     const float radius =
@@ -116,6 +135,13 @@ void AICreature_SteerCircle(AISys*, AICreature* creature, GameObject*) {
     QoVec point = {centre.x + radius * QoSinAng(angle) + kMoveFrameCircleStep * QoSinAng(tangent),
                    at.y,
                    centre.z + radius * QoCosAng(angle) + kMoveFrameCircleStep * QoCosAng(tangent)};
+    if (sys && !sys->pathMode && sys->manager) {
+        VuVec from, down;
+        from.Set(point.x, point.y + kMoveFrameProbeAbove, point.z, 1.0f);
+        down.Set(0.0f, -kMoveFrameProbeDepth, 0.0f, 0.0f);
+        if (!sys->manager->FindNodeAlong(from, down))
+            creature->moveFlags ^= kAIMoveCircleSide;
+    }
     creature->moveFlags |= kAIMoveCircling;
     AICreature_Steer(creature, point, 0.0f);
 }

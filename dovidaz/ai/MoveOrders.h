@@ -19,6 +19,7 @@
 
 class AIConvexLocator;
 class AIConvexLocatorSet;
+class ConvexNode;
 struct AIBody;
 struct AICreature;
 struct AIScriptInst;
@@ -79,9 +80,16 @@ void AISys_UpdateFrame(AISys* sys, AIBody* player1, AIBody* player2);
 void AICreature_UpdateRouteFrame(AISys* sys, GameObject* character, AICreature* creature,
                                  int32_t steps, float dt);
 
+// The floor below the point: the AI manager's node hit within 100 units
+// down, else (with a positive reach) one within reach above the point; null
+// without an AI manager or a floor.
+ConvexNode* AISys_FindFloor(AISys* sys, const VuVec& point, float reach);
+
 // The steering point of circling (mode 3): around the goal point at the
 // larger of the target radius and the goal range, 0.5 along the tangent in
-// the circling direction. Marks the creature as circling.
+// the circling direction. Without route mode, a steering point with no
+// floor of the AI manager under it (probed from 0.5 above, 1 down) turns the
+// circling direction round. Marks the creature as circling.
 void AICreature_SteerCircle(AISys* sys, AICreature* creature, GameObject* character);
 
 // Locator sets: each entry's claim is the claiming character's index, -1
