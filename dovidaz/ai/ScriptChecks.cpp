@@ -34,6 +34,7 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/MVPending.h"
 #include "dovidaz/ai/MoveOrders.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/TriggerAreas.h"
@@ -458,24 +459,7 @@ AIScriptArg ScriptChecksParseNumber(AISys*, const char* argument, AIScript*) {
 // the AI system's own; null for no text or no match.
 AIScriptArg ScriptChecksParseLocator(AISys* sys, const char* argument, AIScript*) {
     AIScriptArg out{};
-    if (!sys || !argument || !*argument)
-        return out;
-    if (sys->manager) {
-        if (AIConvexLocator* found = sys->manager->FindLocatorByName(argument, false)) {
-            out.pointer = static_cast<AILOCATOR*>(found);
-            return out;
-        }
-    }
-    if (!sys->locators)
-        return out;
-    char name[kAIRecordNameSize + 1];
-    for (int32_t i = 0; i < sys->locatorCount; ++i) {
-        AIRecordName_Get(sys->locators[i].fixedName, name);
-        if (QoStrICmp(name, argument) == 0) {
-            out.pointer = &sys->locators[i];
-            return out;
-        }
-    }
+    out.pointer = AISys_GetLocatorPos(sys, argument);
     return out;
 }
 

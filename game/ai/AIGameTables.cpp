@@ -409,7 +409,7 @@ void AIGame_Register() {
 void AIGame_SetLinkRules(int32_t flag) {
     AIGame_LevelStartRouteHook = nullptr;
     AILinkKind_Clear();
-    AILinkKind_RegisterStartUp();
+    AIRoute_RegisterLinkFlags();
     if (flag == 0)
         AIHost_SetLinkTests(RouteLink_PlainTake, RouteLink_PlainEnter);
     else
