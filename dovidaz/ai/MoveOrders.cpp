@@ -1059,10 +1059,13 @@ int32_t AIRuntime_PathConnectionMaxLength(AISys* sys, AIScriptInst* instance, AI
     for (int32_t i = 0; i < count; ++i)
         if (const char* v = OrderKeyed(words[i], "length"))
             limit = OrderEval(creature, instance, v);
+    // Too long by the same rule as the per-frame link refresh
+    // (AIPath_UpdateConnections): beyond the limit and the radii of the
+    // link's own two nodes.
     c->maxLength = limit;
     const AIPath* path = sys->paths.levelPath;
-    const float firstRadius = path->nodeCount ? path->nodes[0].radius : 0.0f;
-    if (limit != 0.0f && c->length > limit + 2.0f * firstRadius) {
+    const float radii = path->nodes[first].radius + path->nodes[second].radius;
+    if (limit != 0.0f && c->length > limit + radii) {
         c->kindA |= kAIConnTooLong;
         c->kindB |= kAIConnTooLong;
     } else {

@@ -249,6 +249,19 @@ TEST_F(MoveOrdersTest, OriginCommandsNeedASpawnLocator) {
     EXPECT_EQ(g_teleports[0].z, 2.0f);
 }
 
+TEST_F(MoveOrdersTest, OriginIsTheHooksPointElseTheSpawnLocators) {
+    static const QoVec hooked = {7.0f, 0.0f, 7.0f};
+    EXPECT_EQ(AICreature_Origin(&sys, &creature), nullptr);
+    Spawn(3.0f, 1.0f, 2.0f);
+    ASSERT_NE(AICreature_Origin(&sys, &creature), nullptr);
+    EXPECT_EQ(AICreature_Origin(&sys, &creature)->x, 3.0f);
+    AIHost_SetCreatureOrigin([](AISys*, AICreature*) { return &hooked; });
+    EXPECT_EQ(AICreature_Origin(&sys, &creature), &hooked);
+    // A hook without an answer falls back on the spawn locator.
+    AIHost_SetCreatureOrigin([](AISys*, AICreature*) -> const QoVec* { return nullptr; });
+    EXPECT_EQ(AICreature_Origin(&sys, &creature)->x, 3.0f);
+}
+
 // ---------------------------------------------------------------------------
 // Following, circling, moving away
 
@@ -459,12 +472,14 @@ TEST_F(MoveOrdersTest, BlockPathBlocksTheNamedDirections) {
 
 TEST_F(MoveOrdersTest, PathConnectionMaxLengthAndObstacle) {
     PathKit kit;
-    kit.AddNode(0.0f, 0.0f, 0.0f, 1.0f, "A");
-    kit.AddNode(10.0f, 0.0f, 0.0f, 1.0f, "B");
-    const int32_t ab = kit.Connect(0, 1);
+    kit.AddNode(50.0f, 0.0f, 0.0f, 5.0f, "Far");  // the route's first node
+    kit.AddNode(0.0f, 0.0f, 0.0f, 1.5f, "A");
+    kit.AddNode(10.0f, 0.0f, 0.0f, 0.5f, "B");
+    const int32_t ab = kit.Connect(1, 2);
     sys.paths.levelPath = kit.Finish();
     AIPathConnection& link = kit.conn(ab);
-    // Too long when 10 > limit + 2 × the first node's radius (1).
+    // Too long when 10 > limit + the radii of A and B (2), as the per-frame
+    // link refresh judges it.
     struct Case {
         const char* limit;
         bool tooLong;
@@ -473,8 +488,11 @@ TEST_F(MoveOrdersTest, PathConnectionMaxLengthAndObstacle) {
         SCOPED_TRACE(k.limit);
         Run(std::string("PathConnectionMaxLength from=A to=B length=") + k.limit);
         Update();
+        EXPECT_EQ(link.maxLength, std::stof(k.limit));
         EXPECT_EQ((link.kindA & kAIConnTooLong) != 0, k.tooLong);
         EXPECT_EQ((link.kindB & kAIConnTooLong) != 0, k.tooLong);
+        AIPath_UpdateConnections(sys.paths.levelPath, &kit.node(1));
+        EXPECT_EQ((link.kindA & kAIConnTooLong) != 0, k.tooLong);
     }
     // The obstacle state is kept only on a link that has an obstacle.
     Run("PathConnectionObstacle from=A to=B open");
