@@ -4,6 +4,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/MVPending.h"
@@ -181,7 +182,7 @@ AIConvexLocator* AILocatorSet_PickRandom(AIConvexLocatorSet* set, AIScriptInst* 
         n += MoveFrameCandidate(e, pick, &dSq) ? 1 : 0;
     if (n == 0)
         return nullptr;
-    int32_t k = int32_t(QoRand() % uint32_t(n));
+    int32_t k = RandIntRange(0, n - 1);
     for (SetNode* e = set->secondMembers.Head(); e; e = MoveFrameNext(e))
         if (MoveFrameCandidate(e, pick, &dSq) && k-- == 0)
             return MoveFrameClaim(e, instance, index);

@@ -36,6 +36,7 @@ enum : uint16_t {
 
 constexpr int32_t kOrderNameSize = 64;
 constexpr int32_t kOrderRespawnNames = 32;
+constexpr float kOrderRandomMax = 65536.0f;
 constexpr float kOrderArrivalSlack = 0.1f;
 
 // The value of a word written "key=value": the key must be followed by '='.
@@ -159,9 +160,8 @@ void OrderLocatorName(const AICreature* creature, const OrderNaming& naming, con
     else if (naming.personal && creature->name)
         std::snprintf(out, sizeof out, "%s_%s", name, creature->name);
     else if (naming.random != 0)
-        std::snprintf(
-            out, sizeof out, "%s_%d", name,
-            int32_t(QoRand() % uint32_t(naming.random < 0 ? -naming.random : naming.random)));
+        std::snprintf(out, sizeof out, "%s_%d", name,
+                      RandIntRange(0, (naming.random < 0 ? -naming.random : naming.random) - 1));
     else
         std::snprintf(out, sizeof out, "%s", name);
 }
@@ -173,9 +173,11 @@ bool OrderNamingWord(AICreature* creature, AIScriptInst* instance, const char* w
         naming->personal = true;
     else if (OrderIs(word, "indexed"))
         naming->indexed = true;
-    else if (const char* n = OrderKeyed(word, "random"))
-        naming->random = int32_t(OrderEval(creature, instance, n));
-    else
+    else if (const char* n = OrderKeyed(word, "random")) {
+        // Script text: a count beyond any name suffix (or no number) is none.
+        const float v = OrderEval(creature, instance, n);
+        naming->random = v > -kOrderRandomMax && v < kOrderRandomMax ? int32_t(v) : 0;
+    } else
         return false;
     return true;
 }
@@ -729,7 +731,7 @@ int32_t AIRuntime_GoToNodeRandom(AISys* sys, AIScriptInst* instance, AICreature*
                 names[n++] = words[i];
         if (n == 0)
             return 0;
-        const char* name = names[QoRand() % uint32_t(n)];
+        const char* name = names[RandIntRange(0, n - 1)];
         instance->scratchLocator = AIPath_FindNode(sys, OrderRoute(sys, creature), name);
         if (!instance->scratchLocator)
             return 1;
@@ -905,7 +907,7 @@ int32_t AIRuntime_SetRespawnLocator(AISys* sys, AIScriptInst* instance, AICreatu
     }
     creature->respawnLocator = instance->locator;
     if (n > 0)
-        creature->respawnLocator = found[QoRand() % uint32_t(n)];
+        creature->respawnLocator = found[RandIntRange(0, n - 1)];
     if (clear)
         creature->respawnLocator = nullptr;
     return 1;

@@ -129,7 +129,7 @@ TEST_F(MoveOrdersTest, LocatorNamesFollowTheWordsBeforeTheName) {
     struct Case {
         const char* line;
         int32_t slot;
-        float x;  // the goal's x: Door 10, Door_1 20, Door_Grunt 30
+        float x;  // the goal's x: Door 10, Door_1 20, Door_Grunt 30; 0 none found
     };
     const Case cases[] = {
         {"GoToLocator indexed name Door", 1, 20.0f},
@@ -138,6 +138,9 @@ TEST_F(MoveOrdersTest, LocatorNamesFollowTheWordsBeforeTheName) {
         {"GoToLocator personal name Door", 255, 30.0f},
         {"GoToLocator indexed personal name Door", 255, 30.0f},
         {"GoToLocator indexed personal name Door", 1, 20.0f},
+        {"GoToLocator random=1 name Door", 255, 0.0f},          // Door_0: none, finished
+        {"GoToLocator random=99999999 name Door", 255, 10.0f},  // no usable count
+        {"GoToLocator random=-1 name Door", 255, 0.0f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.line);
@@ -147,9 +150,11 @@ TEST_F(MoveOrdersTest, LocatorNamesFollowTheWordsBeforeTheName) {
         creature.name = "Grunt";
         Run(k.line);
         Update();
-        EXPECT_FALSE(Done());
-        EXPECT_EQ(Mode(), 1);
-        EXPECT_EQ(creature.goalPoint.x, k.x);
+        EXPECT_EQ(Done(), k.x == 0.0f);
+        if (k.x != 0.0f) {
+            EXPECT_EQ(Mode(), 1);
+            EXPECT_EQ(creature.goalPoint.x, k.x);
+        }
     }
 }
 
