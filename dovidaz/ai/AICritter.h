@@ -171,8 +171,7 @@ enum : uint32_t {
     kAIFlagPassOther = 0x80,
     kAIFlagIgnoreWallSplines = 0x80,  // the script's name of the same bit
     kAIFlagCheckWallSplines = 0x100,
-    kAIFlagClockwise = 0x200,  // circle clockwise
-    kAIFlagThreat = 0x800,     // the opponent is a threat
+    kAIFlagThreat = 0x800,  // the opponent is a threat
     kAIFlagRequiresLOS = 0x20000,
     kAIFlagPathBlocked = 0x400000,
     kAIFlag4000 = 0x4000,  // set by the avoidance pass when two creatures' kind bits differ

@@ -162,14 +162,14 @@ int32_t ScriptVerbsSetCircleDirection(AISys*, AIScriptInst*, AICreature* creatur
     for (int32_t i = 0; i < count; ++i) {
         const char* word = words[i];
         if (QoStrICmp(word, "Clockwise") == 0)
-            creature->aiFlags |= kAIFlagClockwise;
+            creature->moveFlags |= kAIMoveCircleSide;
         else if (QoStrICmp(word, "AntiClockwise") == 0)
-            creature->aiFlags &= ~kAIFlagClockwise;
+            creature->moveFlags &= ~kAIMoveCircleSide;
         else if (QoStrICmp(word, "Reverse") == 0)
-            creature->aiFlags ^= kAIFlagClockwise;
+            creature->moveFlags ^= kAIMoveCircleSide;
         else if (QoStrICmp(word, "Random") == 0)
-            creature->aiFlags = QoRandFloat() > 0.5f ? (creature->aiFlags | kAIFlagClockwise)
-                                                     : (creature->aiFlags & ~kAIFlagClockwise);
+            creature->moveFlags = QoRandFloat() > 0.5f ? (creature->moveFlags | kAIMoveCircleSide)
+                                                       : (creature->moveFlags & ~kAIMoveCircleSide);
     }
     return 1;
 }

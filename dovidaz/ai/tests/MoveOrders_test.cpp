@@ -314,6 +314,19 @@ TEST_F(MoveOrdersTest, CircleDirectionWordsSetClearAndFlip) {
     }
 }
 
+// SetCircleDirection and the circle words share the one direction bit that
+// the circling steering reads.
+TEST_F(MoveOrdersTest, SetCircleDirectionStandsForTheNextCircle) {
+    Run("SetCircleDirection Clockwise\n  CirclePlayer 3");
+    Update();
+    EXPECT_EQ(Mode(), 3);
+    EXPECT_NE(creature.moveFlags & kAIMoveCircleSide, 0u);
+    creature.goalPoint.Set(0.0f, 0.0f, 0.0f, 1.0f);
+    body.position.Set(0.0f, 0.0f, 5.0f, 1.0f);
+    AICreature_SteerCircle(&sys, &creature, nullptr);
+    EXPECT_LT(creature.steerTarget.x, 0.0f);  // clockwise from +z goes to -x
+}
+
 TEST_F(MoveOrdersTest, CircleCentreWordsAndCurrentDistance) {
     body.position.Set(3.0f, 0.0f, 4.0f, 1.0f);
     Run("Circle locator=Door currentdist facing");

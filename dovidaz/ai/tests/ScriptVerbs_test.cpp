@@ -321,25 +321,25 @@ TEST_F(ScriptVerbsTest, ResetTimerSetsTheStateTimer) {
 
 TEST_F(ScriptVerbsTest, SetCircleDirectionTakesEachWordInTurn) {
     EXPECT_EQ(Begin("SetCircleDirection", {"Clockwise"}), 1);
-    EXPECT_TRUE(creature_.aiFlags & kAIFlagClockwise);
+    EXPECT_TRUE(creature_.moveFlags & kAIMoveCircleSide);
     EXPECT_EQ(Begin("SetCircleDirection", {"reverse", "REVERSE"}), 1);
-    EXPECT_TRUE(creature_.aiFlags & kAIFlagClockwise);
+    EXPECT_TRUE(creature_.moveFlags & kAIMoveCircleSide);
     EXPECT_EQ(Begin("SetCircleDirection", {"AntiClockwise", "Reverse", "Reverse", "other"}), 1);
-    EXPECT_FALSE(creature_.aiFlags & kAIFlagClockwise);
+    EXPECT_FALSE(creature_.moveFlags & kAIMoveCircleSide);
     EXPECT_EQ(Begin("SetCircleDirection", {"Reverse"}), 1);
-    EXPECT_TRUE(creature_.aiFlags & kAIFlagClockwise);
+    EXPECT_TRUE(creature_.moveFlags & kAIMoveCircleSide);
 
     QoRandResetForTests();
     const bool clockwise = QoRandFloat() > 0.5f;
     QoRandResetForTests();
     Begin("SetCircleDirection", {"Random"});
-    EXPECT_EQ((creature_.aiFlags & kAIFlagClockwise) != 0, clockwise);
+    EXPECT_EQ((creature_.moveFlags & kAIMoveCircleSide) != 0, clockwise);
 
     // Without a body nothing changes.
     creature_.body = nullptr;
-    const uint32_t before = creature_.aiFlags;
+    const uint32_t before = creature_.moveFlags;
     EXPECT_EQ(Begin("SetCircleDirection", {"Reverse"}), 1);
-    EXPECT_EQ(creature_.aiFlags, before);
+    EXPECT_EQ(creature_.moveFlags, before);
 }
 
 TEST_F(ScriptVerbsTest, FlagActionsSetTheirBitAndFalseUndoesIt) {
