@@ -8,7 +8,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/NavRoutes.h"
-#include "dovidaz/ai/RTPending.h"
+#include "dovidaz/ai/FormationStepSeams.h"
 #include "dovidaz/ai/RouteMove.h"
 
 #include <cstring>

@@ -127,6 +127,11 @@ struct AIBody {
     uint32_t shadowFlags;   // 0x2000: no shadows
     GameObject* thing;      // the game's record, handed to the host hooks
     AICreature* creature;   // the creature this body carries, null none
+    // The senses the movement commands set ("SetViewDistance" ...).
+    float viewDistance;
+    float hearDistance;
+    float maxViewHeight;
+    float minViewHeight;
 };
 
 // ---------------------------------------------------------------------------
@@ -143,6 +148,7 @@ struct AILeashObject {
 enum : uint32_t {
     kAIMoveModeMask = 0x7,
     kAIMove8 = 0x8,
+    kAIMoveParked = 0x100,      // parked for this frame (cleared by the route update)
     kAIMoveCircleSide = 0x200,  // circling direction
     kAIMoveCircling = 0x400,
     kAIMoveInitialised = 0x10000,
@@ -165,8 +171,7 @@ enum : uint32_t {
     kAIFlagPassOther = 0x80,
     kAIFlagIgnoreWallSplines = 0x80,  // the script's name of the same bit
     kAIFlagCheckWallSplines = 0x100,
-    kAIFlagClockwise = 0x200,  // circle clockwise
-    kAIFlagThreat = 0x800,     // the opponent is a threat
+    kAIFlagThreat = 0x800,  // the opponent is a threat
     kAIFlagRequiresLOS = 0x20000,
     kAIFlagPathBlocked = 0x400000,
     kAIFlag4000 = 0x4000,  // set by the avoidance pass when two creatures' kind bits differ
@@ -227,6 +232,10 @@ struct AICreature {
     const char* name;          // the creature's text name, null none
     float timeOffPath;         // seconds off its AI path
     uint64_t triggerAreaMask;  // bit i: inside the level's trigger area i
+    // Movement commands.
+    VuVec routePoint;           // the nearest point on its route (its position without routes)
+    uint8_t moveMode;           // the move-mode byte the game's word filter writes
+    AILOCATOR* respawnLocator;  // set by "SetRespawnLocator", null none
 };
 
 // Empty record: zero, placement 255, script goto index 255, on no path

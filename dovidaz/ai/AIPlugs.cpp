@@ -64,6 +64,9 @@ constinit AIHostLinkTestFn AIHost_LinkTakeTest = nullptr;
 constinit AIHostLinkTestFn AIHost_LinkEnterTest = nullptr;
 constinit AIHostLinkConditionFn AIHost_LinkCondition = nullptr;
 constinit AIHostLinkFlagBitFn AIHost_LinkFlagBit = nullptr;
+constinit AIHostOwnerIntFn AIHost_PlayerSlot = nullptr;
+constinit AIHostOwnerIntFn AIHost_OnGround = nullptr;
+constinit AIHostOwnerIntFn AIHost_CharacterType = nullptr;
 
 void AIHost_SetMovesFreely(AIHostBodyTestFn fn) { AIHost_MovesFreely = fn; }
 void AIHost_SetOnSpecialGround(AIHostThingTestFn fn) { AIHost_OnSpecialGround = fn; }
@@ -118,6 +121,12 @@ void AIHost_SetFlagTest(AIHostFlagTestFn fn) { AIHost_FlagTest = fn; }
 void AIHost_SetReserved(AIHostReservedFn fn) { AIHost_Reserved = fn; }
 void AIHost_SetMoveModeWord(AIHostMoveModeWordFn fn) { AIHost_MoveModeWord = fn; }
 void AIHost_SetTypeItemName(AIHostTypeItemNameFn fn) { AIHost_TypeItemName = fn; }
+void AIHost_SetOwnerFacts(AIHostOwnerIntFn playerSlot, AIHostOwnerIntFn onGround,
+                          AIHostOwnerIntFn characterType) {
+    AIHost_PlayerSlot = playerSlot;
+    AIHost_OnGround = onGround;
+    AIHost_CharacterType = characterType;
+}
 void AIHost_SetLinkTests(AIHostLinkTestFn take, AIHostLinkTestFn enter) {
     AIHost_LinkTakeTest = take;
     AIHost_LinkEnterTest = enter;
@@ -351,6 +360,9 @@ void AIPlugsResetForTests() {
     AIHost_Reserved = nullptr;
     AIHost_MoveModeWord = nullptr;
     AIHost_TypeItemName = nullptr;
+    AIHost_PlayerSlot = nullptr;
+    AIHost_OnGround = nullptr;
+    AIHost_CharacterType = nullptr;
     AIHost_LinkTakeTest = nullptr;
     AIHost_LinkEnterTest = nullptr;
     AIHost_LinkCondition = nullptr;

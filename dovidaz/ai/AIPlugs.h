@@ -79,6 +79,9 @@ using AIHostLinkConditionFn = int32_t (*)(AISys* sys, AICreature* creature, cons
 // A route layer's link-kind name (length bytes, not terminated) → its bit
 // number; a number above 63 stands for a kind the game does not know.
 using AIHostLinkFlagBitFn = int32_t (*)(const char* name, int32_t length);
+// A fact about the character that owns a creature: its player slot (255
+// none), its on-ground flags, its character type.
+using AIHostOwnerIntFn = int32_t (*)(GameObject* character);
 
 extern AIHostBodyTestFn AIHost_MovesFreely;
 extern AIHostThingTestFn AIHost_OnSpecialGround;
@@ -133,6 +136,11 @@ extern AIHostLinkTestFn AIHost_LinkTakeTest;
 extern AIHostLinkTestFn AIHost_LinkEnterTest;
 extern AIHostLinkConditionFn AIHost_LinkCondition;
 extern AIHostLinkFlagBitFn AIHost_LinkFlagBit;
+// Without them a creature's owner has no player slot (255), stands on
+// ground (1) and is of type 0.
+extern AIHostOwnerIntFn AIHost_PlayerSlot;
+extern AIHostOwnerIntFn AIHost_OnGround;
+extern AIHostOwnerIntFn AIHost_CharacterType;
 
 void AIHost_SetMovesFreely(AIHostBodyTestFn fn);
 void AIHost_SetOnSpecialGround(AIHostThingTestFn fn);
@@ -189,6 +197,8 @@ void AIHost_SetTypeItemName(AIHostTypeItemNameFn fn);
 void AIHost_SetLinkTests(AIHostLinkTestFn take, AIHostLinkTestFn enter);
 void AIHost_SetLinkCondition(AIHostLinkConditionFn fn);
 void AIHost_SetLinkFlagBit(AIHostLinkFlagBitFn fn);
+void AIHost_SetOwnerFacts(AIHostOwnerIntFn playerSlot, AIHostOwnerIntFn onGround,
+                          AIHostOwnerIntFn characterType);
 
 // ---------------------------------------------------------------------------
 // Settings

@@ -86,7 +86,7 @@ void AILinkKind_FlagNames(uint32_t flags, char* text, int32_t room) {
     }
 }
 
-void AILinkKind_RegisterStartUp() {
+void AIRoute_RegisterLinkFlags() {
     const struct {
         const char* name;
         const char* keyword;

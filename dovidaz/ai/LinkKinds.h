@@ -60,7 +60,7 @@ void AILinkKind_FlagNames(uint32_t flags, char* text, int32_t room);
 // The AI start-up's kinds: "Permanent Block" ("PermBlock", 0x40000000),
 // "Temporary Block" ("Block", 0x80000000), "Link Obstacle" ("Obstacle",
 // 0x20000000, value 1); a flag already registered is not registered again.
-void AILinkKind_RegisterStartUp();
+void AIRoute_RegisterLinkFlags();
 
 enum : int32_t {
     kAIGraphBaseLinkFlags = 0,

@@ -312,7 +312,7 @@ void ConvexEdge_Delete(ConvexEdge* edge) {
 bool RegisterAIEditorClasses(MemoryManager* memory) {
     if (memory)
         g_aiNavPool = memory;
-    AILinkKind_RegisterStartUp();
+    AIRoute_RegisterLinkFlags();
     // In the classes' fixed order; component classes come before their
     // parents, which take them by record. A refused class does not stop the
     // others.

@@ -11,7 +11,7 @@
 #include "dovidaz/ai/AIFlock.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
-#include "dovidaz/ai/RTPending.h"
+#include "dovidaz/ai/FormationStepSeams.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 // positive when the opponent lies on the side the yaw grows towards: adding
 // it (in 16-bit units) to the creature's yaw faces the creature at it.
 //
-// Nine rows belong to the AI runtime and are kept in their least form here:
+// The trigger-area rows:
 // - "InTriggerArea", "PlayerInTriggerArea", "Player2InTriggerArea",
 //   "EitherPlayerInTriggerArea", "OpponentInTriggerArea": the area's bit in
 //   that character's 64-bit trigger-area mask, the area being the line's
@@ -21,9 +21,9 @@
 //   level does not hold, or one past the mask's 64 bits, is never inside.
 //   Their argument names the area (TriggerAreas.h); a line without one, or
 //   naming no area, tests the current area.
-// - "OriginRange", "OriginRangeXZ", "OpponentToOrigin", "PlayerToOrigin":
-//   distances to the creature's spawn point as the host's origin hook gives
-//   it; as far away as possible without the hook, the creature or a point.
+// "OriginRange", "OriginRangeXZ", "OpponentToOrigin", "PlayerToOrigin"
+// measure to the creature's origin (AICreature_Origin): the first two are 0
+// without an origin, the others as far away as possible.
 // "APIMenuOnScreen" is 1 while the front end's menu layer is open.
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
@@ -34,6 +34,8 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
+#include "dovidaz/ai/MoveOrders.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/TriggerAreas.h"
 
@@ -184,9 +186,15 @@ bool ScriptChecksOnPath(const AISys* sys, const AICreature* who) {
     return who && (who->path.state & kAIPathOnPath) != 0;
 }
 
-// The creature's spawn point, from the host.
 const QoVec* ScriptChecksOrigin(AISys* sys, AICreature* creature) {
-    return creature && AIHost_CreatureOrigin ? AIHost_CreatureOrigin(sys, creature) : nullptr;
+    return AICreature_Origin(sys, creature);
+}
+
+// The creature's distance to its origin; 0 without creature or origin.
+float ScriptChecksOriginRange(AISys* sys, AICreature* creature, bool xz) {
+    const QoVec* at = ScriptChecksCreatureAt(creature);
+    const QoVec* origin = ScriptChecksOrigin(sys, creature);
+    return at && origin ? ScriptChecksDistance(at, origin, xz) : 0.0f;
 }
 
 // ---- Tests ----------------------------------------------------------------
@@ -359,13 +367,11 @@ SCRIPT_CHECKS_TEST(ScriptChecksOpponentBelow) {
 }
 
 SCRIPT_CHECKS_TEST(ScriptChecksOriginRange) {
-    return ScriptChecksDistance(ScriptChecksCreatureAt(creature), ScriptChecksOrigin(sys, creature),
-                                false);
+    return ScriptChecksOriginRange(sys, creature, false);
 }
 
 SCRIPT_CHECKS_TEST(ScriptChecksOriginRangeXZ) {
-    return ScriptChecksDistance(ScriptChecksCreatureAt(creature), ScriptChecksOrigin(sys, creature),
-                                true);
+    return ScriptChecksOriginRange(sys, creature, true);
 }
 
 SCRIPT_CHECKS_TEST(ScriptChecksOpponentToOrigin) {
@@ -453,24 +459,7 @@ AIScriptArg ScriptChecksParseNumber(AISys*, const char* argument, AIScript*) {
 // the AI system's own; null for no text or no match.
 AIScriptArg ScriptChecksParseLocator(AISys* sys, const char* argument, AIScript*) {
     AIScriptArg out{};
-    if (!sys || !argument || !*argument)
-        return out;
-    if (sys->manager) {
-        if (AIConvexLocator* found = sys->manager->FindLocatorByName(argument, false)) {
-            out.pointer = static_cast<AILOCATOR*>(found);
-            return out;
-        }
-    }
-    if (!sys->locators)
-        return out;
-    char name[kAIRecordNameSize + 1];
-    for (int32_t i = 0; i < sys->locatorCount; ++i) {
-        AIRecordName_Get(sys->locators[i].fixedName, name);
-        if (QoStrICmp(name, argument) == 0) {
-            out.pointer = &sys->locators[i];
-            return out;
-        }
-    }
+    out.pointer = AISys_GetLocatorPos(sys, argument);
     return out;
 }
 

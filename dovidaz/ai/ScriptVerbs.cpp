@@ -1,8 +1,8 @@
 // The built-in AI script actions: the table the compiler looks action names
 // up in (after the game's own table) and the bodies that belong to the
 // navigation library and the scripting layer (the If family, the interrupt,
-// the state-change notice). The runtime's movement and path actions are in
-// AIRuntimeSeams.cpp.
+// the state-change notice). The movement, route, sense and parameter actions
+// are in MoveOrders.cpp.
 //
 // Argument words are "key=value" (the key anywhere in the word, ignoring
 // case; AIScript_WordValue) or bare words; values go through
@@ -20,9 +20,9 @@
 #include "davade/qomath/qorand.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
-#include "dovidaz/ai/AIRuntimeSeams.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/MoveOrders.h"
 
 #include <cmath>
 #include <cstring>
@@ -162,14 +162,14 @@ int32_t ScriptVerbsSetCircleDirection(AISys*, AIScriptInst*, AICreature* creatur
     for (int32_t i = 0; i < count; ++i) {
         const char* word = words[i];
         if (QoStrICmp(word, "Clockwise") == 0)
-            creature->aiFlags |= kAIFlagClockwise;
+            creature->moveFlags |= kAIMoveCircleSide;
         else if (QoStrICmp(word, "AntiClockwise") == 0)
-            creature->aiFlags &= ~kAIFlagClockwise;
+            creature->moveFlags &= ~kAIMoveCircleSide;
         else if (QoStrICmp(word, "Reverse") == 0)
-            creature->aiFlags ^= kAIFlagClockwise;
+            creature->moveFlags ^= kAIMoveCircleSide;
         else if (QoStrICmp(word, "Random") == 0)
-            creature->aiFlags = QoRandFloat() > 0.5f ? (creature->aiFlags | kAIFlagClockwise)
-                                                     : (creature->aiFlags & ~kAIFlagClockwise);
+            creature->moveFlags = QoRandFloat() > 0.5f ? (creature->moveFlags | kAIMoveCircleSide)
+                                                       : (creature->moveFlags & ~kAIMoveCircleSide);
     }
     return 1;
 }

@@ -606,3 +606,11 @@ void AIGameHooksResetForTests() {
     AIGame_SpecialGroups = nullptr;
     AIGame_SpecialGroupCount = 0;
 }
+
+int32_t AIGame_CharPlayerSlot(GameObject* character) {
+    return character && character->playerIndex >= 0 ? character->playerIndex : 255;
+}
+
+int32_t AIGame_CharOnGround(GameObject* character) { return character ? character->onGround : 0; }
+
+int32_t AIGame_CharTypeId(GameObject* character) { return character ? character->typeIndex : 0; }

@@ -129,6 +129,11 @@ bool AIGame_RescueStuckChar(GameObject* character);
 void AIGame_Nothing();
 // The character that moves for this one: the one it controls, else itself.
 GameObject* AIGame_ActingRecord(GameObject* character);
+// Its player slot (255 without a player), its on-ground flags and its type
+// id: the owner facts the AI module's movement commands ask for.
+int32_t AIGame_CharPlayerSlot(GameObject* character);
+int32_t AIGame_CharOnGround(GameObject* character);
+int32_t AIGame_CharTypeId(GameObject* character);
 
 // ---------------------------------------------------------------------------
 // Graph files

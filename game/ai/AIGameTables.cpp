@@ -386,6 +386,7 @@ void AIGame_Register() {
     AIHost_SetDefaultMinViewHeight(AIGame_TypeMinViewHeight);
     AIHost_SetAfterAIDataLoad(AIGame_CheckGraphFile);
     AIHost_SetMoveModeWord(AIGame_ParseMoveMode);
+    AIHost_SetOwnerFacts(AIGame_CharPlayerSlot, AIGame_CharOnGround, AIGame_CharTypeId);
     AIHost_SetInSpecialState(AIGame_RescueStuckChar);
     AIHost_SetForceMoveTo(AIGame_MoveCharTo);
     AIHost_SetPointBlocked(AIGame_IsSphereOffScreen);
@@ -408,7 +409,7 @@ void AIGame_Register() {
 void AIGame_SetLinkRules(int32_t flag) {
     AIGame_LevelStartRouteHook = nullptr;
     AILinkKind_Clear();
-    AILinkKind_RegisterStartUp();
+    AIRoute_RegisterLinkFlags();
     if (flag == 0)
         AIHost_SetLinkTests(RouteLink_PlainTake, RouteLink_PlainEnter);
     else

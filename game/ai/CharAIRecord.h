@@ -62,8 +62,8 @@ struct CharAIRecord : AICreature {
     // ---- Spawning (the character's life steps) ----
     uint8_t spawnState;   // 0 waiting, 1 counting spawnWait, 2 spawned, 3 held, 4 finished
     uint32_t spawnCount;  // respawns used
-    // ---- Movement commands ----
-    uint8_t moveMode;  // 0 run, 1 walk, 2 tiptoe
+    // ---- Movement commands: the move mode (0 run, 1 walk, 2 tiptoe) is
+    // AICreature::moveMode ----
     // ---- Origin (AIGame_GetOrigin): its formation point at its spawn
     // locator, computed once for its life ----
     uint8_t originKnown;

@@ -1,6 +1,7 @@
 #include "game/aiactions/AIActionTable.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/ai/MoveOrders.h"
 
 #include <array>
 #include <utility>
@@ -478,11 +479,27 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
     return 1;
 }
 
+// The rows named as built-in movement commands run the built-in bodies (the
+// game's row wins the name lookup); every other row its stand-in.
+template <int32_t Row>
+constexpr AIActionFn AIActionRowFn() {
+    if constexpr (Row == 10)
+        return AIRuntime_SetLocator;
+    else if constexpr (Row == 172)
+        return AIRuntime_FaceLocator;
+    else if constexpr (Row == 175)
+        return AIRuntime_FollowPlayer;
+    else if constexpr (Row == 316)
+        return AIRuntime_GoToLocator;
+    else
+        return AIActionStandIn<Row>;
+}
+
 template <std::size_t... Rows>
 constexpr std::array<AIScriptActionDef, kAIGameActionRows + 1> AIActionTableBuild(
     std::index_sequence<Rows...>) {
     return {
-        {{kAIActionRows[Rows].name, AIActionStandIn<int32_t(Rows)>, kAIActionRows[Rows].flag}...,
+        {{kAIActionRows[Rows].name, AIActionRowFn<int32_t(Rows)>(), kAIActionRows[Rows].flag}...,
          {nullptr, nullptr, 0}}};
 }
 

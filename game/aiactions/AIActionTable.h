@@ -3,9 +3,11 @@
 // bytes 1 to 3 are written when the AI scripting numbers the table at
 // registration), ended by a row whose name is null.
 //
-// Until the actions themselves are built every row runs a stand-in: it
-// notes the call in the seam log under the row's name and in
-// AIActions_LastRow, and answers 1 (finished).
+// The rows "SetLocator", "FaceLocator", "FollowPlayer" and "GoToLocator" run
+// the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h).
+// Until the other actions are built each of them runs a stand-in: it notes
+// the call in the seam log under the row's name and in AIActions_LastRow,
+// and answers 1 (finished).
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"

@@ -7,8 +7,8 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/MoveOrders.h"
 #include "game/ai/AITeamSeams.h"
-#include "game/characters/AFPending.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
@@ -566,7 +566,8 @@ void Chars_AIFramePass(WorldInfo* world) {
     const bool builder = AIFrameBuilderLevel(world);
     CharSight.builderLevel = builder;
     CharAIFrame.nearestHostile = nullptr;
-    AISys_UpdateFrame(ai, CurrentPlayerChar[0], CurrentPlayerChar[1]);
+    auto body = [](GameObject* c) { return c ? &c->ai.bodyRecord : nullptr; };
+    AISys_UpdateFrame(ai, body(CurrentPlayerChar[0]), body(CurrentPlayerChar[1]));
     for (int32_t i = 0; i < NumGameObjects; ++i)
         if (CharSight_IsLive(&GameObjects[i]))
             AIFrameClearStatuses(&GameObjects[i], dt);

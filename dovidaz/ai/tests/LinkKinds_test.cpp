@@ -24,7 +24,7 @@ std::string LinkKindsRows() {
 }
 
 TEST_F(LinkKindsTest, StartUpKindsAreRecordedInOrder) {
-    AILinkKind_RegisterStartUp();
+    AIRoute_RegisterLinkFlags();
     const struct {
         const char* name;
         const char* keyword;
@@ -56,10 +56,10 @@ TEST_F(LinkKindsTest, StartUpKindsAreRecordedInOrder) {
 // Start-up runs again in one process: its kinds do not pile up, and a kind
 // registered in between keeps its place.
 TEST_F(LinkKindsTest, StartUpAgainAddsNoSecondCopies) {
-    AILinkKind_RegisterStartUp();
+    AIRoute_RegisterLinkFlags();
     AILinkKind_Register("Ledge", "Ledge", 0x10u, nullptr, 0);
     for (int32_t i = 0; i < 10; ++i)
-        AILinkKind_RegisterStartUp();
+        AIRoute_RegisterLinkFlags();
     EXPECT_EQ(AILinkKind_Count(), 4);
     EXPECT_EQ(LinkKindsRows(), "Permanent Block,Temporary Block,Link Obstacle,Ledge");
 }
@@ -114,7 +114,7 @@ TEST_F(LinkKindsTest, ThirtyTwoKindsFillTheTableAndTheThirtyThirdIsIgnored) {
 }
 
 TEST_F(LinkKindsTest, FlagNamesJoinMatchingRowsWithinTheRoom) {
-    AILinkKind_RegisterStartUp();
+    AIRoute_RegisterLinkFlags();
     GraphGameLinkKinds();
     const struct {
         uint32_t flags;

@@ -302,8 +302,8 @@ TEST_F(ScriptChecksTest, EveryRowOverTheLevelAndOverNothing) {
         {"NearestOpponentRange", nullptr, 6.5f, kFar},
         {"YawToOpponent", nullptr, 56.31f, -180.0f},  // atan(6 / 4)
         {"OpponentBelow", nullptr, 0.0f, 0.0f},
-        {"OriginRange", nullptr, 5.0f, kFar},
-        {"OriginRangeXZ", nullptr, 4.0f, kFar},
+        {"OriginRange", nullptr, 5.0f, 0.0f},
+        {"OriginRangeXZ", nullptr, 4.0f, 0.0f},
         {"OpponentToOrigin", nullptr, std::sqrt(24.0f), kFar},
         {"PlayerToOrigin", nullptr, std::sqrt(2.0f), kFar},
         {"OpponentToLocator", nullptr, 10.0f, kFar},
@@ -357,7 +357,7 @@ TEST_F(ScriptChecksTest, MissingPartsGiveTheFallbacks) {
     EXPECT_EQ(Check("LocatorRange", "Gate"), kFar);
     EXPECT_EQ(Check("PlayerRange"), kFar);
     EXPECT_EQ(Check("NearestPlayerRange"), kFar);
-    EXPECT_EQ(Check("OriginRange"), kFar);
+    EXPECT_EQ(Check("OriginRange"), 0.0f);
     EXPECT_EQ(Check("YawToOpponent"), -180.0f);
     EXPECT_EQ(Check("StuckTime"), 0.0f);
     EXPECT_EQ(Check("OpponentRange"), 7.0f);
@@ -384,9 +384,10 @@ TEST_F(ScriptChecksTest, MissingPartsGiveTheFallbacks) {
     row = ScriptKit_Row(g_AIScriptConditions, "NearestPlayerToLocator");
     EXPECT_EQ(row->test(&sys, nullptr, nullptr, "Gate", gate), kFar);
 
-    // Without the host's origin hook nothing is measured from the origin.
+    // Without the host's origin hook or a spawn locator there is no origin:
+    // the creature's own range to it is 0, the others' far.
     AIHost_SetCreatureOrigin(nullptr);
-    EXPECT_EQ(Check("OriginRange"), kFar);
+    EXPECT_EQ(Check("OriginRange"), 0.0f);
     EXPECT_EQ(Check("OpponentToOrigin"), kFar);
 }
 

@@ -1,14 +1,14 @@
 // The built-in AI script actions called directly: the table, the timed
 // actions, the flag actions, facing, states and labels, the if-state, and
-// the runtime's least forms.
+// the movement and route rows without a creature.
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPlugs.h"
-#include "dovidaz/ai/AIRuntimeSeams.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/MoveOrders.h"
 #include "dovidaz/ai/tests/scriptkit.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 
 namespace {
 
-// The rows in order; `runtime`: the body is the runtime's least form.
+// The rows in order; `runtime`: a movement, route, sense or parameter row (MoveOrders.h).
 struct VerbsName {
     const char* name;
     bool runtime;
@@ -321,25 +321,25 @@ TEST_F(ScriptVerbsTest, ResetTimerSetsTheStateTimer) {
 
 TEST_F(ScriptVerbsTest, SetCircleDirectionTakesEachWordInTurn) {
     EXPECT_EQ(Begin("SetCircleDirection", {"Clockwise"}), 1);
-    EXPECT_TRUE(creature_.aiFlags & kAIFlagClockwise);
+    EXPECT_TRUE(creature_.moveFlags & kAIMoveCircleSide);
     EXPECT_EQ(Begin("SetCircleDirection", {"reverse", "REVERSE"}), 1);
-    EXPECT_TRUE(creature_.aiFlags & kAIFlagClockwise);
+    EXPECT_TRUE(creature_.moveFlags & kAIMoveCircleSide);
     EXPECT_EQ(Begin("SetCircleDirection", {"AntiClockwise", "Reverse", "Reverse", "other"}), 1);
-    EXPECT_FALSE(creature_.aiFlags & kAIFlagClockwise);
+    EXPECT_FALSE(creature_.moveFlags & kAIMoveCircleSide);
     EXPECT_EQ(Begin("SetCircleDirection", {"Reverse"}), 1);
-    EXPECT_TRUE(creature_.aiFlags & kAIFlagClockwise);
+    EXPECT_TRUE(creature_.moveFlags & kAIMoveCircleSide);
 
     QoRandResetForTests();
     const bool clockwise = QoRandFloat() > 0.5f;
     QoRandResetForTests();
     Begin("SetCircleDirection", {"Random"});
-    EXPECT_EQ((creature_.aiFlags & kAIFlagClockwise) != 0, clockwise);
+    EXPECT_EQ((creature_.moveFlags & kAIMoveCircleSide) != 0, clockwise);
 
     // Without a body nothing changes.
     creature_.body = nullptr;
-    const uint32_t before = creature_.aiFlags;
+    const uint32_t before = creature_.moveFlags;
     EXPECT_EQ(Begin("SetCircleDirection", {"Reverse"}), 1);
-    EXPECT_EQ(creature_.aiFlags, before);
+    EXPECT_EQ(creature_.moveFlags, before);
 }
 
 TEST_F(ScriptVerbsTest, FlagActionsSetTheirBitAndFalseUndoesIt) {
@@ -684,18 +684,13 @@ TEST_F(ScriptVerbsTest, IfOnAnUnknownConditionFails) {
 // ---------------------------------------------------------------------------
 // The runtime's rows
 
-TEST_F(ScriptVerbsTest, RuntimeRowsNoteTheirCallAndFinish) {
+TEST_F(ScriptVerbsTest, RuntimeRowsFinishWithoutCreatureOrInstance) {
     int32_t rows = 0;
     for (const VerbsName& row : kVerbsOrder) {
         if (!row.runtime)
             continue;
         SCOPED_TRACE(row.name);
         ++rows;
-        QoSeamsResetForTests();
-        EXPECT_EQ(Begin(row.name, {}), 1);
-        EXPECT_EQ(QoSeamCalls(row.name), 1);
-        EXPECT_EQ(QoSeamCallCount(), 1);
-        // Without creature or instance they still finish.
         EXPECT_EQ(ScriptKit_Row(g_AIScriptActions, row.name)
                       ->fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.1f),
                   1);

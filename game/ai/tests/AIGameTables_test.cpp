@@ -6,6 +6,7 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "game/ai/AIGameHooks.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -136,10 +138,23 @@ TEST_F(AIGameTablesTest, StandInConditionsAnswerTheirNoneValues) {
 }
 
 TEST_F(AIGameTablesTest, StandInActionsNoteTheirRowAndFinish) {
-    const AIScriptActionDef& row = AIGame_Actions[316];
+    const AIScriptActionDef& row = AIGame_Actions[317];
     EXPECT_EQ(row.fn(nullptr, nullptr, nullptr, nullptr, 0, 1, 0.0f), 1);
-    EXPECT_EQ(AIActions_LastRow, 316);
-    EXPECT_EQ(QoSeamCalls("GoToLocator"), 1);
+    EXPECT_EQ(AIActions_LastRow, 317);
+    EXPECT_EQ(QoSeamCalls("GoToGizmo"), 1);
+}
+
+// The game's rows that share a built-in movement command's name run its body.
+TEST_F(AIGameTablesTest, MovementRowsRunTheBuiltInBodies) {
+    for (const int32_t i : {10, 172, 175, 316}) {
+        const AIScriptActionDef& row = AIGame_Actions[size_t(i)];
+        SCOPED_TRACE(row.name);
+        const AIScriptActionDef* builtIn = g_AIScriptActions;
+        while (builtIn->name && std::strcmp(builtIn->name, row.name) != 0)
+            ++builtIn;
+        ASSERT_NE(builtIn->name, nullptr);
+        EXPECT_EQ(row.fn, builtIn->fn);
+    }
 }
 
 // Both two-slot pairs end with the second slot overridden, and each slot

@@ -69,11 +69,12 @@ protected:
 };
 
 TEST_F(AIFrameTest, CallsTheAIModuleInOrderAndNothingWithoutAnAISystem) {
-    Enemy(0, 0.0f, 5.0f);
-    Hero(1, 0, true);
+    GameObject* enemy = Enemy(0, 0.0f, 5.0f);
+    GameObject* hero = Hero(1, 0, true);
+    enemy->ai.body = &enemy->ai.bodyRecord;
+    enemy->ai.moveFlags |= kAIMoveParked;
     Pass();
-    const char* order[] = {"AISys_UpdateFrame", "Chars_RefreshLinkedObjects",
-                           "AICreature_UpdateRouteFrame", "Turrets_UpdateTargets",
+    const char* order[] = {"Chars_RefreshLinkedObjects", "Turrets_UpdateTargets",
                            "AIGame_AssignAttackTurns"};
     int32_t last = -1;
     for (const char* n : order) {
@@ -81,9 +82,11 @@ TEST_F(AIFrameTest, CallsTheAIModuleInOrderAndNothingWithoutAnAISystem) {
         EXPECT_GT(at, last) << n;
         last = at;
     }
-    // Only the creature was stepped this frame: one route step.
-    EXPECT_EQ(QoSeamCalls("AICreature_UpdateRouteFrame"), 1);
-    EXPECT_EQ(QoSeamCalls("AISys_UpdateFrame"), 1);
+    // The AI module's frame start saw the player's body; the creature's route
+    // step ran (its parked mark is used up).
+    EXPECT_EQ(ai.firstPlayer, &hero->ai.bodyRecord);
+    EXPECT_EQ(ai.secondPlayer, nullptr);
+    EXPECT_EQ(enemy->ai.moveFlags & kAIMoveParked, 0u);
 
     kit.world.aiSys = nullptr;
     Pass();

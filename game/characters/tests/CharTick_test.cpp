@@ -65,7 +65,7 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     kit.world.aiSys = &ai;
     kit.Frame();
     kit.world.aiSys = nullptr;
-    ExpectOrder({"CharGrid_Build", "AISys_UpdateFrame", "Char_ControlStep", "Party_PlayerFrame",
+    ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep", "Party_PlayerFrame",
                  "Char_CycleCharacter", "Char_AfterMoveStep", "Char_UpdateSupport",
                  "Pickups_CollectNear", "Char_AbilityFrame", "Player_AfterMoveStep",
                  "Player_AbilityFrame", "PurchaseSys_Update", "HubCreatures_Update",

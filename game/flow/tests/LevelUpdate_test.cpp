@@ -52,7 +52,7 @@ const Calls kLevelUpdateRunning = {
     "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
     "LevelSfx_Step", "Chars_UpdateLife",
     // the characters' frame (no character in the level)
-    "CharGrid_Build", "AISys_UpdateFrame", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets",
+    "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets",
     "AIGame_AssignAttackTurns", "PurchaseSys_Update", "HubCreatures_Update", "FightGroups_Update",
     "Doors_Update", "Footprints_Update", "Players_EndFrame", "Chars_ContactPass",
     "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
@@ -177,7 +177,7 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
         (which ? ScreenGrab_Running : Levels_StreamPause) = 1;
         const Calls calls = Run();
         EXPECT_TRUE(Has(calls, "Chars_UpdateLife")) << which;
-        EXPECT_TRUE(Has(calls, "AISys_UpdateFrame")) << which;
+        EXPECT_TRUE(Has(calls, "Chars_RefreshLinkedObjects")) << which;
         EXPECT_FALSE(Has(calls, "TakeOver_Step")) << which;
     }
     // The freeze word freezes an unpaused frame, streaming still runs (it
@@ -193,7 +193,7 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
     Areas_List = nullptr;
     Areas_Count = 0;
     EXPECT_FALSE(Has(calls, "Chars_UpdateLife"));
-    EXPECT_FALSE(Has(calls, "AISys_UpdateFrame"));
+    EXPECT_FALSE(Has(calls, "Chars_RefreshLinkedObjects"));
     EXPECT_EQ(Levels_Predicted, -1);
     EXPECT_TRUE(Has(calls, "TakeOver_Step"));
     EXPECT_FALSE(Has(calls, "Chars_MovementModes"));  // frozen: step 18 stops
@@ -209,7 +209,7 @@ TEST_F(LevelUpdateTest, CutsceneReplacesCharacterUpdate) {
     Cutscene_Running = 1;
     const Calls calls = Run();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Char_CutsceneControl"), 1);
-    for (const char* skipped : {"Chars_UpdateLife", "AISys_UpdateFrame", "CarryItems_Step",
+    for (const char* skipped : {"Chars_UpdateLife", "Chars_RefreshLinkedObjects", "CarryItems_Step",
                                 "Tagging_Step", "GizmoKind_PostUpdate", "HazardRegions_Update",
                                 "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
         EXPECT_FALSE(Has(calls, skipped)) << skipped;

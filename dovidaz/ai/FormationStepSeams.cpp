@@ -1,4 +1,4 @@
-#include "dovidaz/ai/RTPending.h"
+#include "dovidaz/ai/FormationStepSeams.h"
 
 #include "davade/qocore/qoseams.h"
 

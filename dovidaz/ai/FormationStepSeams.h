@@ -1,4 +1,4 @@
-// Steps the route movement calls before their own builds exist.
+// The formation step the route movement calls before it is built.
 #pragma once
 
 struct AIFormation;
