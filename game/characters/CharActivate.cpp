@@ -1,3 +1,4 @@
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharActivate.h"
 
 #include "davade/qocore/qoseams.h"
@@ -469,7 +470,7 @@ void Char_SendInactive(GameObject* ch) {
         if (Char_InContext(other->ctx.contextId, CharContextId_BeenTakenOver))
             Player_ReleaseTakeOver(other, 1, nullptr);
         else
-            Char_Die(other, 4);  // death kind 4: its controller was sent inactive
+            Char_Die(other, 4, nullptr, 0, 0, 0.0f, 0);  // death kind 4: its controller was sent inactive
     }
     Char_ResetAttackState(ch);
     Char_SetActive(ch, 0);

@@ -1,6 +1,6 @@
 // What the drink effects and bolt reactions ask of the character actions
 // before they exist: timed changes of a character into another type and the
-// revert to its player's own type, the animated change state, stuns, deaths,
+// revert to its player's own type, the animated change state, stuns,
 // spawning a character, the pairing test, releasing a character's current
 // anim record, and the character debug layer's 3-D text. Each call notes
 // itself in the seam log and is recorded; answers come from the record,
@@ -43,15 +43,6 @@ void Char_Stun(GameObject* attacker, GameObject* victim, int32_t hitKind);
 // with the strength, kind and action kept too.
 void Char_Stun(GameObject* victim, GameObject* attacker, float strength, uint32_t hitFlags,
                int32_t stunKind, int32_t action, int32_t extra);
-// Kills the character with the death kind (why it dies: 2 a deadly landing
-// or surface, 4 its controller was sent inactive, 0 none given). Recorded:
-// "Char_Die" (the kind is kept).
-void Char_Die(GameObject* character, int32_t deathKind);
-// The full form the frame's kill tests use: (character, kind, killer or
-// null, and four option words). Recorded the same way, with the killer and
-// the option words.
-void Char_Die(GameObject* character, int32_t deathKind, GameObject* killer, int32_t a, int32_t b,
-              int32_t c, int32_t d);
 // Creates a character of the type at the position under the name: the
 // record's answer (null at start). Recorded: "Char_Spawn".
 GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name);
@@ -84,11 +75,6 @@ struct CharChangeRecord {
     int32_t stunKind = -1;
     int32_t stunAction = -1;
     int32_t stunExtra = 0;  // the last value of the full request (the stun's milliseconds)
-    int32_t deaths = 0;
-    GameObject* died = nullptr;
-    int32_t deathKind = -1;
-    GameObject* killer = nullptr;  // the full form's killer and option words
-    int32_t deathOptions[4] = {};
     GameObject* spawnAnswer = nullptr;
     int32_t spawns = 0;
     int32_t spawnType = -1;

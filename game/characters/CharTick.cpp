@@ -1,5 +1,6 @@
 // The characters' frame: scheduling, the control and movement passes, the
 // timers and kill tests.
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharTick.h"
 
 #include "davade/qo3d/qocamera.h"

@@ -71,4 +71,3 @@ void CharTickSeamsResetForTests() {
     Party_AIMembersActive = 0;
 }
 
-void Chars_UpdateLife() { QoSeamCall("Chars_UpdateLife"); }

@@ -1,3 +1,4 @@
+#include "game/characters/CharHits.h"
 #include "game/characters/PairMoveChoice.h"
 
 #include "davade/qomath/qoangle.h"

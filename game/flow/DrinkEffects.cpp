@@ -1,3 +1,4 @@
+#include "game/characters/CharDeaths.h"
 #include "game/flow/DrinkEffects.h"
 
 #include "davade/qocore/qostr.h"
@@ -116,7 +117,7 @@ void DrinkEffects_snake(GameObject* c, GameObject* caster) {
                           caster->pos.z + QoCosAng(caster->heading) * kBoltSnakeAhead};
         if (GameObject* snake = Char_Spawn(DrinkEffect_Ids.creatureType, &at, "snake")) {
             if (caster->spawnedCreature && caster->spawnedCreature != snake)
-                Char_Die(caster->spawnedCreature, 0);  // no death kind given
+                Char_Die(caster->spawnedCreature, 0, nullptr, 0, 0, 0.0f, 0);  // no death kind given
             caster->spawnedCreature = snake;
             snake->creatureOwner = c;
         }

@@ -1,3 +1,4 @@
+#include "game/characters/CharDeaths.h"
 #include "game/flow/LevelStart.h"
 
 #include "davade/pc/qogamepads.h"
@@ -409,7 +410,7 @@ void Level_KillInHazards() {
         for (int32_t kind = 0; kind < kHazardRegionKinds; ++kind) {
             if (HazardRegion_Test(kind, &c->pos, c->radius, c->collisionHeight) == -1)
                 continue;
-            Char_Kill(nullptr, c, 0, kCharDeathHazard, 0, 0);
+            Char_Kill(c, kCharDeathHazard, nullptr, 0, 0, 0, 0.0f);
             c->hazardKilled = 1;
             break;
         }

@@ -1,3 +1,4 @@
+#include "game/characters/CharDeaths.h"
 #include "game/flow/LevelUpdate.h"
 
 #include "davade/pc/qogamepads.h"

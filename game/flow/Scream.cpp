@@ -1,3 +1,4 @@
+#include "game/characters/CharHits.h"
 #include "game/flow/Scream.h"
 
 #include "davade/qomath/qoangle.h"

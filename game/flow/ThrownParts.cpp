@@ -1,3 +1,5 @@
+#include "game/characters/CharDeaths.h"
+#include "game/characters/CharHits.h"
 #include "game/flow/ThrownParts.h"
 
 #include "davade/qomath/qoangle.h"
@@ -185,7 +187,7 @@ ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
     Char_EndHitStates(c);
     GameObject* attacker = (part->flagsA & kPartAnonymous) ? nullptr : part->thrower;
     if (c->doomTime >= 1.0f) {
-        Char_Kill(attacker, c, 0, kThrownPartsDeath, 0, 1);
+        Char_Kill(c, kThrownPartsDeath, attacker, 0, 0, 1, 0.0f);
     } else if (c->active && c->shielded) {
         Rumble_Pad(0, kPartShieldRumble);
         Rumble_Pad(1, kPartShieldRumble);

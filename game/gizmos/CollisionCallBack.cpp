@@ -1,3 +1,4 @@
+#include "game/characters/CharHits.h"
 #include "game/gizmos/CollisionCallBack.h"
 
 #include "dovidaz/Editor/Placeable.h"

@@ -1,3 +1,4 @@
+#include "game/characters/CharHits.h"
 #include "game/gizmos/WareDeeds.h"
 
 #include "game/ai/HintShowSeams.h"

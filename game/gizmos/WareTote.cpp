@@ -1,3 +1,4 @@
+#include "game/characters/CharDeaths.h"
 #include "game/gizmos/WareTote.h"
 
 #include "davade/qomath/qomtx.h"
@@ -632,7 +633,7 @@ void Char_UpdateCarriedItems(GameObject* ch) {
                         Pickups_SpawnCoins(coins, &ch->centre, kWareToteCoinSpread, 1.0f,
                                            kWareToteNoHeight);
                 }
-                Char_Die(ch, 2);
+                Char_Die(ch, 2, nullptr, 0, 0, 0.0f, 0);
             }
             return;
         }

@@ -1,3 +1,4 @@
+#include "game/characters/CharHits.h"
 #include "game/levels/PulseHazards.h"
 
 #include "davade/qo3d/qoinsthandle.h"

@@ -1,0 +1,33 @@
+#include "game/creatures/AttackFlags.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/CharReset.h"
+#include "game/characters/gameobject.h"
+
+constinit CreatureHurtRecord CreatureHurt_Record;
+
+uint32_t Attack_DefaultHitFlags(const GameObject* character) {
+    if (!character)
+        return 0;
+    uint32_t flags = 0;
+    if (character->modeFlags & kModeFlagAISetMember)
+        flags |= 0x2;
+    if (character->charFlags & kCharFlagPlayerControlled)
+        flags |= 0x4 | 0x800;
+    if (character->modeFlags & kModeFlagBaddie)
+        flags |= 0x10;
+    else if (character->modeFlags & kModeFlagNeutral)
+        flags |= 0x20;
+    else
+        flags |= 0x8;
+    return flags;
+}
+
+void Creature_OnHurt(GameObject* creature, int32_t kind) {
+    QoSeamCall("Creature_OnHurt");
+    ++CreatureHurt_Record.calls;
+    CreatureHurt_Record.creature = creature;
+    CreatureHurt_Record.kind = kind;
+}
+
+void AttackFlagsResetForTests() { CreatureHurt_Record = CreatureHurtRecord{}; }
