@@ -570,7 +570,8 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
         DeathCounters_Add();
     Grapple_Release(c);
     TypeSwap_End(c, 0);
-    Player_ReleaseTakeOver(c, 0, nullptr);
+    if ((c->takeOverFlags & 0x1) || c->mindOther)
+        Player_ReleaseTakeOver(c, 0, nullptr);
     if (kind != 4)
         DeathsEffects(c);
     // The builder's respawn mark: the builder does not take part yet.

@@ -20,9 +20,16 @@ void DeathCounters_Add() {
     ++DeathCounters_Game;
 }
 
-void ThrownParts_Throw(GameObject*, int32_t, int32_t, int32_t, float, int32_t, int32_t, float) {
+void ThrownParts_Throw(GameObject*, int32_t onlyLayer, int32_t exceptLayer, int32_t partFlags,
+                       float lift, int32_t, int32_t direction, float) {
     QoSeamCall("ThrownParts_Throw");
-    ++HudHitSeams_Record.thrownParts;
+    HudHitSeamsRecord& r = HudHitSeams_Record;
+    ++r.thrownParts;
+    r.thrownOnly = onlyLayer;
+    r.thrownExcept = exceptLayer;
+    r.thrownPartFlags = partFlags;
+    r.thrownLift = lift;
+    r.thrownDirection = direction;
 }
 
 void Debris_Throw(const DebrisThrow* pieces) {

@@ -43,6 +43,11 @@ struct HudHitSeamsRecord {
     int32_t hurtFlashes = 0;
     float flash[3] = {};
     int32_t thrownParts = 0;
+    int32_t thrownOnly = 0;  // the last thrown parts' arguments
+    int32_t thrownExcept = 0;
+    int32_t thrownPartFlags = 0;
+    float thrownLift = 0.0f;
+    int32_t thrownDirection = 0;
     int32_t debrisThrows = 0;
     DebrisThrow lastDebris = {};
 };

@@ -18,6 +18,7 @@ void Vehicles_OnCharacterHit(GameObject* attacker, GameObject* victim) {
     ++VehicleHitSeams_Record.hits;
     VehicleHitSeams_Record.hitAttacker = attacker;
     VehicleHitSeams_Record.hitVictim = victim;
+    VehicleHitSeams_Record.hitAttackerFlags = attacker ? attacker->charFlags : 0u;
 }
 
 void Vehicles_OnBreakApart(GameObject*) {

@@ -24,6 +24,7 @@ struct VehicleHitSeamsRecord {
     int32_t hits = 0;
     GameObject* hitAttacker = nullptr;
     GameObject* hitVictim = nullptr;
+    uint32_t hitAttackerFlags = 0;  // the attacker's charFlags during the call
     int32_t breakAparts = 0;
 };
 extern VehicleHitSeamsRecord VehicleHitSeams_Record;

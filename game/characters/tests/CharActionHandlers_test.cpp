@@ -683,18 +683,18 @@ TEST_F(CharActionHandlersTest, ADoomedRailCarCreatureCountsDownAndClearsItsFlag)
 
 TEST_F(CharActionHandlersTest, TheDraggedHandlerKillsOnABodyOrAfterTenSeconds) {
     CharAction_Dragged(ch);
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(ch->deadKind, 0);
     ch->groundBody = 3;
     CharAction_Dragged(ch);
-    EXPECT_EQ(CharChange_Record.deaths, 1);
-    EXPECT_EQ(CharChange_Record.deathKind, 2);
+    EXPECT_EQ(ch->deadKind, 2) << "killed outright";
+    ch->deadKind = 0;
     ch->groundBody = -1;
     ch->ctx.contextId = int16_t(CharContextId_Dragged);
     ch->stateTimer = 10.0f - 1.5f * TickKit::kDt;
     CharAction_Dragged(ch);
-    EXPECT_EQ(CharChange_Record.deaths, 1);
+    EXPECT_EQ(ch->deadKind, 0);
     CharAction_Dragged(ch);
-    EXPECT_EQ(CharChange_Record.deaths, 2);
+    EXPECT_EQ(ch->deadKind, 2);
 }
 
 // ---- After the handler ----

@@ -12,6 +12,7 @@
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionSeams.h"
+#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
@@ -46,6 +47,7 @@ void ResetScream() {
     CharStateSeamsResetForTests();
     CharContextsResetForTests();
     CharActionSeamsResetForTests();
+    CharChangeSeamsResetForTests();
     CharInteractionsResetForTests();
     HintShowSeamsResetForTests();
     BlowUpSeamsResetForTests();
@@ -240,20 +242,19 @@ TEST_F(ScreamTest, CharactersAreKnockedOnlyAfterHalfASecond) {
     Start();
     for (int i = 0; i < 3; ++i)  // 0.375 s
         Scream_Update(nullptr, me);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(CharChange_Record.stuns, 0);
     for (int i = 0; i < 20; ++i)  // to 2.875 s: 5 a second
         Scream_Update(nullptr, me);
-    EXPECT_GE(CharAction_Record.hits, 3);
-    EXPECT_LE(CharAction_Record.hits, 20);
-    EXPECT_EQ(CharAction_Record.hitAttacker, me);
-    EXPECT_EQ(CharAction_Record.hitVictim, &chars[1]);
-    EXPECT_EQ(CharAction_Record.hitKind, 0x40000u);
-    EXPECT_FLOAT_EQ(CharAction_Record.hitDamage, 0.0f);
-    // The victim turned to face the screamer.
-    const uint16_t back = uint16_t(QoATan2Ang(0.0f, -1.0f));
-    EXPECT_EQ(chars[1].heading, back);
-    EXPECT_EQ(chars[1].targetHeading, back);
-    EXPECT_EQ(chars[1].heading2, back);
+    EXPECT_GE(CharChange_Record.stuns, 3);
+    EXPECT_LE(CharChange_Record.stuns, 20);
+    EXPECT_EQ(CharChange_Record.stunAttacker, me);
+    EXPECT_EQ(CharChange_Record.stunVictim, &chars[1]);
+    EXPECT_EQ(CharChange_Record.stunHitKind, 0x40000);
+    EXPECT_EQ(CharChange_Record.stunKind, 13);  // the stun a reaction-only hit asks for
+    // The knock is a reaction-only hit that asks for a stun; the victim
+    // turns to face the screamer only when the stun takes, which the stun's
+    // stand-in never does (CharChangeSeams.h).
+    EXPECT_EQ(chars[1].heading, 0);
 }
 
 TEST_F(ScreamTest, TheKnockReachIsABoxAndWhenAimedARangeInFront) {
@@ -279,10 +280,10 @@ TEST_F(ScreamTest, TheKnockReachIsABoxAndWhenAimedARangeInFront) {
             // 0 aimed; 1 the area extra; 2 the aimed-scream switch off.
             Extras(true, mode == 1, false);
             GameIds.words[0] = mode == 2 ? 0 : 1;
-            CharAction_Record.hits = 0;
+            CharChange_Record.stuns = 0;
             Scream_Update(nullptr, me);
             const bool hits = mode == 0 ? c.aimedHits : c.areaHits;
-            EXPECT_EQ(CharAction_Record.hits, hits ? 1 : 0) << c.what << " mode " << mode;
+            EXPECT_EQ(CharChange_Record.stuns, hits ? 1 : 0) << c.what << " mode " << mode;
         }
     }
     // Facing the other way turns the rule round.
@@ -290,9 +291,9 @@ TEST_F(ScreamTest, TheKnockReachIsABoxAndWhenAimedARangeInFront) {
     Extras(true, false, false);
     GameIds.words[0] = 1;
     MakeTarget(&chars[1], {0.0f, 0.0f, -1.0f});
-    CharAction_Record.hits = 0;
+    CharChange_Record.stuns = 0;
     Scream_Update(nullptr, me);
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(CharChange_Record.stuns, 1);
 }
 
 TEST_F(ScreamTest, OnlyCharactersThatPassTheScreamTestAreKnocked) {
@@ -330,9 +331,9 @@ TEST_F(ScreamTest, OnlyCharactersThatPassTheScreamTestAreKnocked) {
     for (const Case& c : cases) {
         MakeTarget(&chars[1], {0.0f, 0.0f, 1.0f});
         c.spoil(&chars[1]);
-        CharAction_Record.hits = 0;
+        CharChange_Record.stuns = 0;
         Scream_Update(nullptr, me);
-        EXPECT_EQ(CharAction_Record.hits, &c == &cases[0] ? 1 : 0) << c.what;
+        EXPECT_EQ(CharChange_Record.stuns, &c == &cases[0] ? 1 : 0) << c.what;
         chars[1] = GameObject{};
     }
 }
@@ -350,7 +351,7 @@ TEST_F(ScreamTest, WithoutTheSonarExtraNoCharacterIsHitButObjectsBreak) {
     Forced();
     Extras(false, true, false);
     Scream_Update(nullptr, me);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(CharChange_Record.stuns, 0);
     EXPECT_EQ(object.hits, 1);
     EXPECT_EQ(Rumble_Record.tickPad, 1);
     EXPECT_EQ(Rumble_Record.ticks, 2);
@@ -409,7 +410,7 @@ TEST_F(ScreamTest, TheScreamerNeverKnocksItself) {
     me->charFlags |= kKnockable;  // it would pass the scream test
     for (int i = 0; i < 10; ++i)
         Scream_Update(nullptr, me);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(CharChange_Record.stuns, 0);
 }
 
 TEST_F(ScreamTest, TheStickAimsTheScreamWhileAimingIsOn) {
@@ -650,20 +651,20 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
     GameFrameTime = 0.5f;
     for (int i = 0; i < 4; ++i)  // the countdown reaches 0 but not below
         Scream_Update(nullptr, nullptr);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(CharChange_Record.stuns, 0);
     EXPECT_FLOAT_EQ(flocks[0].target.x, 2.0f);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
     EXPECT_GT(flocks[0].centre.x, 1.5f);  // the centre follows its target
     Scream_Update(nullptr, nullptr);
-    EXPECT_EQ(CharAction_Record.hits, 1);
-    EXPECT_EQ(CharAction_Record.hitAttacker, me);
-    EXPECT_EQ(CharAction_Record.hitVictim, &chars[1]);
-    EXPECT_EQ(CharAction_Record.hitKind, 0x40000u);
+    EXPECT_EQ(CharChange_Record.stuns, 1);
+    EXPECT_EQ(CharChange_Record.stunAttacker, me);
+    EXPECT_EQ(CharChange_Record.stunVictim, &chars[1]);
+    EXPECT_EQ(CharChange_Record.stunHitKind, 0x40000);
     EXPECT_FLOAT_EQ(s.countdown, 1.0f);
-    EXPECT_EQ(chars[1].heading, uint16_t(QoATan2Ang(-2.0f, 0.0f)));
+    EXPECT_EQ(chars[1].heading, 0);  // no turn: the stun's stand-in never takes
     for (int i = 0; i < 3; ++i)  // the next hit one second later
         Scream_Update(nullptr, nullptr);
-    EXPECT_EQ(CharAction_Record.hits, 2);
+    EXPECT_EQ(CharChange_Record.stuns, 2);
 }
 
 TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
@@ -717,7 +718,7 @@ TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
     EXPECT_FLOAT_EQ(flocks[0].target.z, 1.0f);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(CharChange_Record.stuns, 0);
     // Its bats are out: a new scream releases no more.
     me->ctx.contextId = kCharStateNone;
     Start();
