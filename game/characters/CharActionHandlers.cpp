@@ -1,5 +1,5 @@
-#include "game/characters/CharDeaths.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharDeaths.h"
 
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/BlastApplySeams.h"

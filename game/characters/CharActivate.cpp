@@ -1,5 +1,5 @@
-#include "game/characters/CharDeaths.h"
 #include "game/characters/CharActivate.h"
+#include "game/characters/CharDeaths.h"
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
@@ -470,7 +470,8 @@ void Char_SendInactive(GameObject* ch) {
         if (Char_InContext(other->ctx.contextId, CharContextId_BeenTakenOver))
             Player_ReleaseTakeOver(other, 1, nullptr);
         else
-            Char_Die(other, 4, nullptr, 0, 0, 0.0f, 0);  // death kind 4: its controller was sent inactive
+            Char_Die(other, 4, nullptr, 0, 0, 0.0f,
+                     0);  // death kind 4: its controller was sent inactive
     }
     Char_ResetAttackState(ch);
     Char_SetActive(ch, 0);

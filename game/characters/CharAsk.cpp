@@ -1,5 +1,5 @@
-#include "game/characters/CharDeaths.h"
 #include "game/characters/CharAsk.h"
+#include "game/characters/CharDeaths.h"
 
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"

@@ -10,6 +10,7 @@
 #include "game/ai/AISets.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderKillSeams.h"
+#include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
@@ -199,6 +200,7 @@ void DeathsMovePlayer(GameObject* c) {
             Char_SetPosition(c, start);
     }
     Char_UpdateCentre(c);
+    AICreature_FollowRoute(AISys_Get(), c, &c->ai, 255, 1);
 }
 
 // Step 15: the sight state.
@@ -294,7 +296,8 @@ void DeathsAfterDeath(GameObject* c) {
         o->seenConfirmed &= bit;
     }
     if (!DeathsAIDriven(c) || DeathsHasSlot(c)) {
-        c->respawnTime = ArcadeManager_HasModeFlag(0x100) ? kDeathsArcadeRespawn : kDeathsPartyRespawn;
+        c->respawnTime =
+            ArcadeManager_HasModeFlag(0x100) ? kDeathsArcadeRespawn : kDeathsPartyRespawn;
         return;
     }
     if (!DeathsLocatorCreature(c)) {
@@ -381,17 +384,16 @@ void DeathsRespawn(GameObject* c) {
         Char_RemountMate(mate, c);
 }
 
-// A creature spawns at its locator; a dead one comes back to life and counts
-// the spawn.
+// A creature spawns at its locator (a dead one comes back to life); every
+// spawn counts, the first one too.
 void DeathsSpawn(GameObject* c) {
     if (const AICREATURE* loc = DeathsLocator(c))
         Char_Warp(c, &loc->position);
     Char_SetActive(c, 1);
     c->ai.spawnState = kSpawnSpawned;
-    if (c->deadKind != 0) {
+    if (c->deadKind != 0)
         DeathsRevive(c);
-        ++c->ai.spawnCount;
-    }
+    ++c->ai.spawnCount;
 }
 
 bool DeathsPlayerOneInside(const AICREATURE* loc) {
@@ -409,6 +411,8 @@ void DeathsRunAIOnce(GameObject* c) {
 
 // Step 3: a character in use that is not yet in the level.
 void DeathsWaiting(GameObject* c, float dt) {
+    if (DeathsFixed(c) && DeathsLocatorCreature(c) && c->ai.spawnState != kSpawnCounting)
+        DeathsRunAIOnce(c);
     AICREATURE* loc = DeathsLocator(c);
     if (!loc) {
         if (c->ai.spawnState == kSpawnCounting) {
@@ -418,9 +422,11 @@ void DeathsWaiting(GameObject* c, float dt) {
                 c->ai.spawnState = kSpawnSpawned;
             }
         } else if (c->ai.spawnState != kSpawnHeld) {
+            // Only a dead character is removed: one that has not come into
+            // the level yet (an AI set member waiting for its set) stays.
             if (DeathsLocatorCreature(c))
                 DeathsRunAIOnce(c);
-            else if (!(c->frameFlags & kCharFrameRespawnWanted))
+            else if (c->deadKind != 0 && !(c->frameFlags & kCharFrameRespawnWanted))
                 DeathsRemove(c);
         }
         return;
@@ -521,8 +527,6 @@ void DeathsLife(GameObject* c, float dt) {
         }
         return;
     }
-    if (DeathsFixed(c) && DeathsLocatorCreature(c) && c->ai.spawnState != kSpawnCounting)
-        DeathsRunAIOnce(c);
 }
 
 }  // namespace
@@ -569,7 +573,8 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
     if (DeathsPlayer(c))
         DeathCounters_Add();
     Grapple_Release(c);
-    TypeSwap_End(c, 0);
+    if (Char_HasTypeSwap(c))
+        TypeSwap_End(c, 0);
     if ((c->takeOverFlags & 0x1) || c->mindOther)
         Player_ReleaseTakeOver(c, 0, nullptr);
     if (kind != 4)
@@ -606,10 +611,12 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
     GameObject* padPartner = c->padSource ? c->padSource->partner : nullptr;
     c->partner = nullptr;
     Char_ReleaseFromGizmos(c, 1);
+    // A partner that is dead already is not killed again (a pair that
+    // partners each other would otherwise kill back and forth).
     if (killPartner) {
-        if (partner && partner != c)
+        if (partner && partner != c && partner->deadKind == 0)
             Char_Die(partner, 4, nullptr, 0, 1, 0.0f, 0);
-        if (padPartner && padPartner != c && padPartner != partner)
+        if (padPartner && padPartner != c && padPartner != partner && padPartner->deadKind == 0)
             Char_Die(padPartner, 4, nullptr, 0, 1, 0.0f, 0);
     }
     Char_ResetState(c);
@@ -680,8 +687,7 @@ void Char_BreakApart(GameObject* c, int32_t onlyLayer, int32_t exceptLayer, int3
     if (vehicle)
         push = {c->vel.x * 0.75f, c->vel.y * 0.75f, c->vel.z * 0.75f};
     else if (useStartVelocity)
-        push = {c->startVelocity.x * 0.75f, c->startVelocity.y * 0.75f,
-                c->startVelocity.z * 0.75f};
+        push = {c->startVelocity.x * 0.75f, c->startVelocity.y * 0.75f, c->startVelocity.z * 0.75f};
     else if (direction >= 0) {
         const float radians = float(direction & 0xFFFF) / 10430.378f;
         push = {speed * std::sin(radians), 0.0f, speed * std::cos(radians)};

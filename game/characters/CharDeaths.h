@@ -74,9 +74,12 @@ void Chars_UpdateLife();
 // opens at once. Returns 0.
 int32_t Creature_SpawnInCrate(GameObject* character, float height, float openTime);
 
-// The number of spawns a locator allows a creature at the difficulty: its
-// spawnCount + 1 when the maximum is -1 (unlimited), else
-// (max - min) x (difficulty - 1) / 9 + 1 + min in whole numbers.
+// The number of spawns a locator allows a creature at the difficulty, its
+// first spawn included (spawnCount counts every spawn): its spawnCount + 1
+// when the maximum is -1 (unlimited), else
+// (max - min) x (difficulty - 1) / 9 + 1 + min in whole numbers. A locator
+// of minimum 1 and maximum 5 gives 6 at difficulty 10 (five comebacks) and
+// 2 at difficulty 1 (one).
 int32_t CharDeaths_AllowedSpawns(int32_t minimum, int32_t maximum, int32_t difficulty,
                                  int32_t spawnCount);
 

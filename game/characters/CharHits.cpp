@@ -2,14 +2,12 @@
 #include "game/characters/CharHits.h"
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/Effects/DeathEffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/ai/CritterSeams.h"
 #include "game/characters/CharAlert.h"
-#include "dovidaz/Effects/DeathEffectSeams.h"
-#include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/CharAnimPlayer.h"
-#include "game/characters/GameAnimData.h"
-#include "game/characters/GameObjects.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -26,6 +24,8 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/GameAnimData.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
 #include "game/creatures/AttackFlags.h"
@@ -105,6 +105,7 @@ constexpr int32_t kHitsSfxShield = 89;
 constexpr int32_t kHitsReactionAnims[] = {62, 63, 403, 404, 405, 202};
 constexpr int32_t kHitsRidingReaction = 63;
 constexpr float kHitsFlicker = 0.4f;
+constexpr float kHitsExposureFull = 4.5f;
 constexpr int32_t kHitsComboFinisher = 6;
 constexpr const char* kHitsPegsExtra = "CHEAT_CHARACTER_PEGS";
 constexpr const char* kHitsShieldHitSound = "ShieldHit";
@@ -128,7 +129,9 @@ bool HitsAbility(const GameObject* c, uint32_t bit) {
     const CharTypeData* d = CharType_Data(c->type);
     return d && (d->abilities & bit);
 }
-bool HitsF3(const GameObject* c, uint32_t bit) { return (CharType_FlagWord(c->type, 2) & bit) != 0; }
+bool HitsF3(const GameObject* c, uint32_t bit) {
+    return (CharType_FlagWord(c->type, 2) & bit) != 0;
+}
 bool HitsSpecialKind(const GameObject* c) {
     return (HitsKind(c) & kHitsKindSpecial) || HitsF3(c, kHitsF3BackToNormal);
 }
@@ -274,7 +277,8 @@ bool HitsBlocked(HitCall& h) {
         const bool guarding = (HitsRowFlags(v) & kHitsRowBlocking) ||
                               HitsIn(v, CharContextId_LandLunge) ||
                               HitsIn(v, CharContextId_LandSlam);
-        const int32_t diff = std::abs(int32_t(int16_t(uint16_t(a->targetHeading - v->targetHeading))));
+        const int32_t diff =
+            std::abs(int32_t(int16_t(uint16_t(a->targetHeading - v->targetHeading))));
         if (guarding && diff > 0x4000 && !HitsComboFinisher(a)) {
             HitsRumbleAt(v, 0.75f);
             if (HitsIn(v, CharContextId_Hold))
@@ -296,16 +300,16 @@ bool HitsBlocked(HitCall& h) {
 bool HitsAISideHitLands(HitCall& h) {
     GameObject* v = h.victim;
     GameObject* a = h.attacker;
-    const bool pairHolds = HitsHasSlot(a) && !HitsHasSlot(v) &&
-                           !HitsIn(v, CharContextId_Stunned) && !HitsBusy(v);
+    const bool pairHolds =
+        HitsHasSlot(a) && !HitsHasSlot(v) && !HitsIn(v, CharContextId_Stunned) && !HitsBusy(v);
     if (!HitsCannotDie(v) && !(h.flags & kHitNoRandomStun) && pairHolds) {
         if (h.flags & kHitBolt)
             return true;
-        if (HitsRandom() < 1.0f / 3.0f) {
-            if (!h.options.noStun)
-                h.stunPicked = true;
-            return true;
-        }
+        if (HitsRandom() >= 1.0f / 3.0f)
+            return false;
+        if (!h.options.noStun)
+            h.stunPicked = true;
+        return true;
     }
     if (a && (a->touchFlags & kHitsTouchHurts)) {
         if (HitsIn(a, CharContextId_DieTargeted))
@@ -332,8 +336,8 @@ bool HitsDamageZeroed(HitCall& h) {
     const bool friendly = (v->modeFlags & (kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable));
     const bool released = (v->takeOverFlags & kHitsTakeOverControlled) && v->takeOverKind == 1;
     const bool guarded = !HitsHasSlot(v) && v->playerImmuneTime > 0.0f;
-    if ((h.flags & kHitFromPlayer) && HitsAIDriven(v) && !friendly && !HitsHubLevel() && !released &&
-        (HitsHasSlot(v) || !guarded))
+    if ((h.flags & kHitFromPlayer) && HitsAIDriven(v) && !friendly && !HitsHubLevel() &&
+        !released && (HitsHasSlot(v) || !guarded))
         return true;
     if ((h.flags & kHitFromGoody) && !(h.flags & kHitFromPlayer) && HitsPlayer(v) &&
         !HitsHubLevel() && !Arcade_On)
@@ -392,7 +396,8 @@ int32_t HitsStunChoice(HitCall& h) {
         HitsRecordAttacker(h);
         return -1;
     }
-    if ((h.flags & kHitFromPlayer) && !HitsPlayer(v) && (!HitsCannotDie(v) || (h.flags & kHitWhip)) &&
+    if ((h.flags & kHitFromPlayer) && !HitsPlayer(v) &&
+        (!HitsCannotDie(v) || (h.flags & kHitWhip)) &&
         !(a && HitsAbility(a, kHitsAbilitySuperStrength)) && !(h.flags & kHitNoRandomStun) && a &&
         (!HitsBusy(v) || (h.flags & kHitWhip)) && !HitsIn(v, CharContextId_Stunned) &&
         HitsRandom() < 1.0f / 3.0f && !h.options.noStun)
@@ -481,10 +486,11 @@ bool HitsDeathDrops(HitCall& h) {
         } else if (HitsFrozen(v)) {
             coins = (50 + (30 * Rand16()) / 65535) / 10 * 10;
         }
-        const bool heart = Pickups_RollHeartDrop() != 0;
+        // The heart is rolled; the pickups have no heart to throw out yet.
+        Pickups_RollHeartDrop();
         if (v->touchFlags & kHitsTouchNoKill)
             return false;
-        if (coins > 0 || heart)
+        if (coins > 0)
             Pickups_SpawnCoins(coins, &v->centre, 1.0f, 2.0f, kGameObjectNoGround);
         if (!HitsBonusArea() && v->carried)
             Char_DropCarried(v);
@@ -545,7 +551,8 @@ void HitsDieInAir(HitCall& h) {
     if (!HitsHasAnim(v, anim))
         anim = AnimAction_FindByName("fall");
     Char_EnterContext(v, CharContextId_DieAir, anim);
-    v->lastHitBySlot = int8_t(a && (a->playerIndex == 0 || a->playerIndex == 1) ? a->playerIndex : -1);
+    v->lastHitBySlot =
+        int8_t(a && (a->playerIndex == 0 || a->playerIndex == 1) ? a->playerIndex : -1);
     v->ctx.ctxTimer = 0.0f;
     v->ctx.ctxDuration = 2.0f;
     v->health = 1;
@@ -659,7 +666,8 @@ bool HitsOutcome(HitCall& h, int32_t noDeath) {
     }
     if (v->flickerTime > 0.0f && h.damage != -1 && !HitsPlayer(a))
         return false;
-    if (HitsIn(v, CharContextId_BuildIt) && !HitsAbility(v, kCharTypeCanSuperCarry))
+    const CharTypeData* vd = CharType_Data(v->type);
+    if (HitsIn(v, CharContextId_BuildIt) && !(vd && vd->builderAbilities))
         BuildIt_Abort(1, 1);
     const bool keepsLinks = HitsRowFlags2(v) & kHitsRowKeepsGizmos;
     const bool exceptedState = HitsIn(v, CharContextId_Punch) || HitsIn(v, CharContextId_Combo) ||
@@ -740,16 +748,19 @@ int32_t HitsRun(HitCall& h, int32_t noDeath) {
     if (h.flags & kHitExposure) {
         if (v->protectTime > 0.0f)
             return 0;
-        h.damage = v->exposureTime >= 4.5f ? v->health : 0;
-        v->exposureTime = 0.0f;
+        h.damage = 0;
+        if (v->exposureTime >= kHitsExposureFull) {
+            h.damage = v->health;
+            v->exposureTime = 0.0f;
+        }
         if (h.damage == 0)
             return 0;
     }
     // Step 12: attacker checks.
-    if (a && !GameObject_IsActive(a))
-        h.attacker = a = nullptr;
     if (a && !(a->frameFlags & kHitsFrameDealsDamage))
         h.damage = 0;
+    if (a && !GameObject_IsActive(a))
+        h.attacker = a = nullptr;
     if (HitsIn(v, CharContextId_Techno) || HitsIn(v, CharContextId_Signal))
         h.damage = 0;
     // Step 13: the alert.
@@ -782,12 +793,8 @@ int32_t HitsRun(HitCall& h, int32_t noDeath) {
         h.damage = -1;
     }
     const int32_t stun = HitsStunChoice(h);
-    if (stun >= 0) {
-        h.result = stun;
-        if (stun == 1)
-            HitsEnding(h);
+    if (stun >= 0)
         return stun;
-    }
     HitsAIEvent(h);
     if (h.flags & kHitReactionOnly)
         return 0;
@@ -842,8 +849,8 @@ void Char_HitReaction(GameObject* victim, GameObject* attacker) {
         int32_t all[6];
         int32_t nKinds = 0;
         int32_t nAll = 0;
-        const bool punching = attacker && HitsIn(attacker, CharContextId_Punch) &&
-                              attacker->ctx.ctxTarget == victim;
+        const bool punching =
+            attacker && HitsIn(attacker, CharContextId_Punch) && attacker->ctx.ctxTarget == victim;
         const uint32_t kindBits =
             punching ? HitsAnimFlags(attacker, attacker->anim.currentAnim) & kHitsAnimKindBits : 0u;
         for (int32_t a : kHitsReactionAnims) {
@@ -900,8 +907,8 @@ void Char_ShieldHit(GameObject* attacker, GameObject* victim, int32_t damage,
         return;
     if (attacker && !GameObject_IsActive(attacker))
         attacker = nullptr;
-    if (victim->shieldOn == 1.0f && victim->shieldTime > 0.0f && attacker && !HitsPlayer(attacker) &&
-        !HitsIn(attacker, CharContextId_Eaten))
+    if (victim->shieldOn == 1.0f && victim->shieldTime > 0.0f && attacker &&
+        !HitsPlayer(attacker) && !HitsIn(attacker, CharContextId_Eaten))
         damage = 0;
     if (HitsPlayer(attacker))
         Char_RaiseAlert(attacker, &attacker->centre, 1);

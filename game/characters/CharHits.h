@@ -23,24 +23,24 @@ struct GameObject;
 // also the attacker kinds of Attack_DefaultHitFlags, which stand in for an
 // empty set.
 enum : uint32_t {
-    kHitUnstoppable = 0x1,     // skips the damage-zeroing rules and lands through protection
-    kHitFromAI = 0x2,          // on victims not player-controlled: damage only where allowed
-    kHitFromPlayer = 0x4,      // zeroed on AI-driven enemies that are not friendly
-    kHitFromGoody = 0x8,       // zeroed on player-controlled victims outside hubs and arcade play
+    kHitUnstoppable = 0x1,  // skips the damage-zeroing rules and lands through protection
+    kHitFromAI = 0x2,       // on victims not player-controlled: damage only where allowed
+    kHitFromPlayer = 0x4,   // zeroed on AI-driven enemies that are not friendly
+    kHitFromGoody = 0x8,    // zeroed on player-controlled victims outside hubs and arcade play
     kHitFromBaddy = 0x10,
     kHitFromNeutral = 0x20,
-    kHitPunch = 0x40,          // punch sound and knock-back, die in the air
-    kHitBolt = 0x80,           // marks the victim and records the projectile kind
-    kHitFrontal = 0x100,       // a frontal blow: can be blocked
-    kHitSlam = 0x200,          // slam knock-back
-    kHitPlayerAttack = 0x800,  // from a player-controlled attacker
+    kHitPunch = 0x40,           // punch sound and knock-back, die in the air
+    kHitBolt = 0x80,            // marks the victim and records the projectile kind
+    kHitFrontal = 0x100,        // a frontal blow: can be blocked
+    kHitSlam = 0x200,           // slam knock-back
+    kHitPlayerAttack = 0x800,   // from a player-controlled attacker
     kHitSpecialKinds = 0x1000,  // special kinds take the normal path
     kHitHeldItemSound = 0x2000,
     kHitNoScore = 0x4000,
     kHitWhip = 0x8000,
     kHitNoRandomStun = 0x10000,
     kHitReactionOnly = 0x40000,
-    kHitStunsSlots = 0x80000,     // may stun characters of a player slot
+    kHitStunsSlots = 0x80000,  // may stun characters of a player slot
     kHitSkipPlayerChecks = 0x800000,
     kHitExposure = 0x2000000,
 };
@@ -49,13 +49,13 @@ enum : uint32_t {
 // takes them after its presence checks and clears them; a call refused by
 // the presence checks or the trailer check leaves them for the next call.
 struct CharHitOptions {
-    uint8_t quietHurt;  // no hurt sound
-    uint8_t quietHit;   // no hit sound
-    uint8_t noRumble;   // no rumble for the attacker
-    uint8_t fullKnock;  // knock-back scale 1.0
-    uint8_t noStun;     // the random stun is not chosen
-    const uint16_t* knockDir;         // a knock-back direction used with speed 2.0; null none
-    const BoltTypeRecord* hitBolt;    // the projectile that delivered the hit; null none
+    uint8_t quietHurt;              // no hurt sound
+    uint8_t quietHit;               // no hit sound
+    uint8_t noRumble;               // no rumble for the attacker
+    uint8_t fullKnock;              // knock-back scale 1.0
+    uint8_t noStun;                 // the random stun is not chosen
+    const uint16_t* knockDir;       // a knock-back direction used with speed 2.0; null none
+    const BoltTypeRecord* hitBolt;  // the projectile that delivered the hit; null none
 };
 extern CharHitOptions CharHit_Pending;
 

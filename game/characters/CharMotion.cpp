@@ -1,6 +1,6 @@
+#include "game/characters/CharMotion.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharHits.h"
-#include "game/characters/CharMotion.h"
 
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/ParticleEmitSeams.h"

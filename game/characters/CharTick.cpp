@@ -1,7 +1,7 @@
 // The characters' frame: scheduling, the control and movement passes, the
 // timers and kill tests.
-#include "game/characters/CharDeaths.h"
 #include "game/characters/CharTick.h"
+#include "game/characters/CharDeaths.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qozone.h"

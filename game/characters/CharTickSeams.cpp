@@ -70,4 +70,3 @@ void CharTickSeamsResetForTests() {
     CharTickSeams_Record = CharTickSeamsRecord{};
     Party_AIMembersActive = 0;
 }
-

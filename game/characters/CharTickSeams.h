@@ -70,4 +70,3 @@ struct CharTickSeamsRecord {
 extern CharTickSeamsRecord CharTickSeams_Record;
 
 void CharTickSeamsResetForTests();
-

@@ -1,5 +1,5 @@
-#include "game/characters/CharHits.h"
 #include "game/characters/SuperCarry.h"
+#include "game/characters/CharHits.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"

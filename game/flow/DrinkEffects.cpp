@@ -1,5 +1,5 @@
-#include "game/characters/CharDeaths.h"
 #include "game/flow/DrinkEffects.h"
+#include "game/characters/CharDeaths.h"
 
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
@@ -117,7 +117,8 @@ void DrinkEffects_snake(GameObject* c, GameObject* caster) {
                           caster->pos.z + QoCosAng(caster->heading) * kBoltSnakeAhead};
         if (GameObject* snake = Char_Spawn(DrinkEffect_Ids.creatureType, &at, "snake")) {
             if (caster->spawnedCreature && caster->spawnedCreature != snake)
-                Char_Die(caster->spawnedCreature, 0, nullptr, 0, 0, 0.0f, 0);  // no death kind given
+                Char_Die(caster->spawnedCreature, 0, nullptr, 0, 0, 0.0f,
+                         0);  // no death kind given
             caster->spawnedCreature = snake;
             snake->creatureOwner = c;
         }

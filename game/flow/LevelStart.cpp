@@ -1,5 +1,5 @@
-#include "game/characters/CharDeaths.h"
 #include "game/flow/LevelStart.h"
+#include "game/characters/CharDeaths.h"
 
 #include "davade/pc/qogamepads.h"
 #include "dovidaz/Effects/LevelStartEffectSeams.h"

@@ -1,5 +1,5 @@
-#include "game/characters/CharDeaths.h"
 #include "game/flow/LevelUpdate.h"
+#include "game/characters/CharDeaths.h"
 
 #include "davade/pc/qogamepads.h"
 #include "davade/qo3d/qocamera.h"

@@ -1,5 +1,5 @@
-#include "game/characters/CharHits.h"
 #include "game/flow/Scream.h"
+#include "game/characters/CharHits.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"

@@ -1,6 +1,6 @@
+#include "game/flow/ThrownParts.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharHits.h"
-#include "game/flow/ThrownParts.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"

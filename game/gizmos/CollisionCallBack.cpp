@@ -1,5 +1,5 @@
-#include "game/characters/CharHits.h"
 #include "game/gizmos/CollisionCallBack.h"
+#include "game/characters/CharHits.h"
 
 #include "dovidaz/Editor/Placeable.h"
 #include "game/bosses/BossSeams.h"

@@ -1,5 +1,5 @@
-#include "game/characters/CharHits.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/characters/CharHits.h"
 
 #include "game/ai/HintShowSeams.h"
 #include "game/characters/BlastApplySeams.h"

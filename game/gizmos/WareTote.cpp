@@ -1,5 +1,5 @@
-#include "game/characters/CharDeaths.h"
 #include "game/gizmos/WareTote.h"
+#include "game/characters/CharDeaths.h"
 
 #include "davade/qomath/qomtx.h"
 #include "game/characters/BlastApplySeams.h"

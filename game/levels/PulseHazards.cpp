@@ -1,5 +1,5 @@
-#include "game/characters/CharHits.h"
 #include "game/levels/PulseHazards.h"
+#include "game/characters/CharHits.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"

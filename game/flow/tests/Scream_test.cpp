@@ -662,7 +662,7 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
     EXPECT_EQ(CharChange_Record.stunHitKind, 0x40000);
     EXPECT_FLOAT_EQ(s.countdown, 1.0f);
     EXPECT_EQ(chars[1].heading, 0);  // no turn: the stun's stand-in never takes
-    for (int i = 0; i < 3; ++i)  // the next hit one second later
+    for (int i = 0; i < 3; ++i)      // the next hit one second later
         Scream_Update(nullptr, nullptr);
     EXPECT_EQ(CharChange_Record.stuns, 2);
 }

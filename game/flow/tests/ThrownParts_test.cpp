@@ -170,7 +170,8 @@ TEST_F(ThrownPartsTest, GraceOfThrowersAndPlayers) {
         CharActionSeamsResetForTests();
         QoSeamsResetForTests();
         GameObject& c = chars[0];
-        c.charFlags = kCharFlagInUse | kCharFlagVisible | (k.player ? kCharFlagPlayerControlled : 0u);
+        c.charFlags =
+            kCharFlagInUse | kCharFlagVisible | (k.player ? kCharFlagPlayerControlled : 0u);
         c.health = kPartTestHealth;
         c.flickerTime = 0.0f;
         // Anonymous, so that a part meeting its own thrower is not a self-hit
@@ -477,7 +478,7 @@ TEST_F(ThrownPartsTest, TheLevelControllerMayRefuseAHit) {
     } controller;
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
     EXPECT_EQ(chars[0].health, kPartTestHealth - 3);  // no controller object: not refused
-    chars[0].flickerTime = 0.0f;  // no flicker turns the next hit away
+    chars[0].flickerTime = 0.0f;                      // no flicker turns the next hit away
     Level_ControllerObject = &controller;
     LoosePart* refused = Spawn(chars[0], kPartHurts);
     Parts_HitCharacters(refused, 1);
