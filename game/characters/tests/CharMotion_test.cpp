@@ -13,6 +13,7 @@
 #include "game/characters/tests/charmotion_fixture.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/ThrownParts.h"
 #include "game/levels/leveldata.h"
@@ -543,7 +544,7 @@ TEST_F(DoomTest, AProtectedCharacterOrOneOutsideTheLayerIsNotDoomed) {
     Char_UpdateMovement(c);
     EXPECT_FALSE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
     GameObject* guarded = InLayer(kRowKill, 0.5f);
-    CutsceneHold_Record.protectedChar = guarded;
+    guarded->charFlags |= kCharFlagProtected;
     Char_UpdateMovement(guarded);
     EXPECT_FALSE(Char_InContext(guarded->ctx.contextId, CharContextId_Doomed));
 }

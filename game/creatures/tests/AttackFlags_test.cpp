@@ -3,7 +3,14 @@
 #include "game/creatures/AttackFlags.h"
 
 #include "game/characters/CharReset.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
+#include "game/cutscenes/CutsceneHoldSeams.h"
+#include "game/flow/DrinkEffects.h"
+#include "game/flow/GameFlags.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +39,42 @@ TEST(AttackFlags, TheDefaultHitFlagsNameTheAttackersKinds) {
         EXPECT_EQ(Attack_DefaultHitFlags(&c), r.flags) << r.what;
     }
     EXPECT_EQ(Attack_DefaultHitFlags(nullptr), 0u);
+}
+
+// Hits and zaps skip a protected character.
+TEST(AttackFlags, ProtectedCharactersFollowTheAreaTheirFlagAndTheirType) {
+    struct Row {
+        const char* what;
+        bool builderArea;
+        uint32_t charFlags;
+        bool cannotKill;
+        bool protectedChar;
+    } rows[] = {
+        {"plain", false, 0, false, false},
+        {"in a builder area", true, 0, false, true},
+        {"protected by its flag", false, kCharFlagProtected, false, true},
+        {"a cannot_kill type no player controls", false, 0, true, true},
+        {"a cannot_kill type a player controls", false, kCharFlagPlayerControlled, true, false},
+    };
+    AreaData area{};
+    for (const Row& r : rows) {
+        CharTypeData data{};
+        data.flagWords[0] = r.cannotKill ? 1u << 23 : 0u;
+        CharTypeInfo type{};
+        type.gameData = &data;
+        GameObject c{};
+        c.type = &type;
+        c.charFlags = r.charFlags;
+        area.flags = r.builderArea ? kAreaFlagBuilder : 0u;
+        Areas_List = &area;
+        Areas_Count = 1;
+        currentAreaIndex = 0;
+        EXPECT_EQ(Character_IsProtected(&c), r.protectedChar) << r.what;
+    }
+    Areas_List = nullptr;
+    Areas_Count = 0;
+    currentAreaIndex = -1;
+    EXPECT_FALSE(Character_IsProtected(nullptr));
 }
 
 }  // namespace
