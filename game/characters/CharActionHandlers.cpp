@@ -1,12 +1,11 @@
 #include "game/characters/CharActionHandlers.h"
-#include "game/characters/CharDeaths.h"
 
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAbilityStandIns.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSoundSeams.h"
 #include "game/characters/CharTickSeams.h"

@@ -1,5 +1,4 @@
 #include "game/characters/CharActivate.h"
-#include "game/characters/CharDeaths.h"
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
@@ -11,9 +10,9 @@
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionResetSeams.h"
 #include "game/characters/CharAnimPlayer.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharCreateSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"

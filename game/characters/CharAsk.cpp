@@ -1,5 +1,4 @@
 #include "game/characters/CharAsk.h"
-#include "game/characters/CharDeaths.h"
 
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
@@ -8,6 +7,7 @@
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharCapabilitySeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"

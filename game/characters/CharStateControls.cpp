@@ -4,7 +4,6 @@
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
 #include "game/characters/CharAnimPlayer.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"

@@ -1,7 +1,6 @@
 // The characters' frame: scheduling, the control and movement passes, the
 // timers and kill tests.
 #include "game/characters/CharTick.h"
-#include "game/characters/CharDeaths.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qozone.h"
@@ -13,9 +12,9 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBeacon.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"

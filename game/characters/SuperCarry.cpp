@@ -1,5 +1,4 @@
 #include "game/characters/SuperCarry.h"
-#include "game/characters/CharHits.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
@@ -9,8 +8,8 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/ai/HintShowSeams.h"
-#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharSfxSeams.h"

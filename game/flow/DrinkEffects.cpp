@@ -1,5 +1,4 @@
 #include "game/flow/DrinkEffects.h"
-#include "game/characters/CharDeaths.h"
 
 #include "davade/qocore/qostr.h"
 #include "davade/qomath/qoangle.h"
@@ -10,6 +9,7 @@
 #include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CarryTestSeams.h"
 #include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlowHelpers.h"

@@ -1,5 +1,4 @@
 #include "game/flow/LevelStart.h"
-#include "game/characters/CharDeaths.h"
 
 #include "davade/pc/qogamepads.h"
 #include "dovidaz/Effects/LevelStartEffectSeams.h"
@@ -7,7 +6,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/AIStartSeams.h"
 #include "game/builder/BuilderStartSeams.h"
-#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPick.h"
 #include "game/characters/CharPlacement.h"

@@ -1,5 +1,4 @@
 #include "game/flow/LevelUpdate.h"
-#include "game/characters/CharDeaths.h"
 
 #include "davade/pc/qogamepads.h"
 #include "davade/qo3d/qocamera.h"
@@ -15,6 +14,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharTick.h"
 #include "game/characters/CharTickSeams.h"

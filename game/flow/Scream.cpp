@@ -1,5 +1,4 @@
 #include "game/flow/Scream.h"
-#include "game/characters/CharHits.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
@@ -8,9 +7,9 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
-#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharHelpers.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStateSeams.h"

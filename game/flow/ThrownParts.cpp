@@ -1,6 +1,4 @@
 #include "game/flow/ThrownParts.h"
-#include "game/characters/CharDeaths.h"
-#include "game/characters/CharHits.h"
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
@@ -8,8 +6,9 @@
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/characters/Boosts.h"
-#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContacts.h"
+#include "game/characters/CharDeaths.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharRecords.h"

@@ -1,11 +1,10 @@
 #include "game/gizmos/WareTote.h"
-#include "game/characters/CharDeaths.h"
 
 #include "davade/qomath/qomtx.h"
 #include "game/characters/BlastApplySeams.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameAnimData.h"
 #include "game/characters/ItemFlight.h"

@@ -1,5 +1,4 @@
 #include "game/levels/PulseHazards.h"
-#include "game/characters/CharHits.h"
 
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qocore/qostr.h"
@@ -10,8 +9,8 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/BlastApplySeams.h"
-#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/EngineSfxSeams.h"
 #include "game/characters/GameObjects.h"

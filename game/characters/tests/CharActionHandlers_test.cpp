@@ -4,7 +4,6 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAbilityStandIns.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"

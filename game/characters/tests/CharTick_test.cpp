@@ -5,7 +5,6 @@
 #include "davade/qocore/qoseams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/BlastApplySeams.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharResetSeams.h"
