@@ -8,9 +8,9 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharReset.h"
-#include "game/characters/FRPending.h"
 #include "game/characters/WhipTieSeams.h"
 #include "game/characters/gameobject.h"
+#include "game/interactions/CombatSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
@@ -127,13 +127,13 @@ void CharStun_enter(GameObject* ch, int32_t state, int32_t anim) {
 
 }  // namespace
 
-bool Char_EnterAIStateNow(GameObject* character, const char* state) {
+bool Char_EnterAIStateNow(GameObject* character, const char* state, float frameTime) {
     if (!character)
         return false;
     AISet* sys = AISys_Get();
     if (!AIScriptInst_SetState(sys, character, &character->ai, state))
         return false;
-    AIScriptInst_Update(sys, character, &character->ai, 0.0f);
+    AIScriptInst_Update(sys, character, &character->ai, frameTime);
     return true;
 }
 
@@ -177,7 +177,7 @@ int32_t Char_Stun(GameObject* victim, GameObject* attacker, float stunTime, uint
                              : kCharStunNoSlide;
     victim->ctx.ctxPoints[0].z = slide;
     if (toDeath)
-        Char_PushStop(victim);
+        Char_StopPushing(victim);
 
     // 7. The times.
     victim->actionPhase = stunTime;

@@ -73,7 +73,7 @@ extern bool (*CharHook_PartyForbidsStun)(const GameObject* victim);
 extern bool (*CharHook_TypeUnstunnable)(const GameObject* victim);
 
 // Puts the character's AI script into the state and, when the script has
-// it, runs the script once at once; whether it had the state.
-bool Char_EnterAIStateNow(GameObject* character, const char* state);
+// it, runs the script once at once with frameTime; whether it had the state.
+bool Char_EnterAIStateNow(GameObject* character, const char* state, float frameTime = 0.0f);
 
 void CharStunResetForTests();

@@ -364,7 +364,7 @@ TEST_F(CharStunTest, TheSlideSpeedIsAtLeastAFloorExceptForDeathsAndTakeHit) {
         Char_Stun(&ch, &attacker, 2.0f, 0, int32_t(kinds), k.given ? k.anim.id : -1, 0.0f);
         ASSERT_EQ(ch.ctx.contextId, CharContextId_Stunned);
         EXPECT_FLOAT_EQ(ch.ctx.ctxPoints[0].z, k.slide);
-        EXPECT_EQ(QoSeamCalls("Char_PushStop"), k.pushStopped ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("Char_StopPushing"), k.pushStopped ? 1 : 0);
     }
 }
 
