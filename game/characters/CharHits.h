@@ -38,7 +38,7 @@ enum : uint32_t {
     kHitHeldItemSound = 0x2000,
     kHitNoScore = 0x4000,
     kHitWhip = 0x8000,
-    kHitNoRandomStun = 0x10000,
+    kHitNoRandomStun = 0x10000,  // no random stun, and Char_Stun refuses the hit
     kHitReactionOnly = 0x40000,
     kHitStunsSlots = 0x80000,  // may stun characters of a player slot
     kHitSkipPlayerChecks = 0x800000,
