@@ -1,5 +1,6 @@
 #include "dovidaz/ai/RouteLookups.h"
 
+#include "davade/qocore/qostr.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
@@ -54,7 +55,18 @@ T* RouteLookupsListNext(const CSListHeader<T>& list, const Record* record) {
 }  // namespace
 
 AILOCATOR* AISys_GetLocatorPos(AISys* sys, const char* name) {
-    return sys && sys->manager && name ? sys->manager->FindLocatorByName(name, false) : nullptr;
+    if (!sys || !name || !*name)
+        return nullptr;
+    if (sys->manager)
+        if (AILOCATOR* found = sys->manager->FindLocatorByName(name, false))
+            return found;
+    char fixed[kAIRecordNameSize + 1];
+    for (int32_t i = 0; sys->locators && i < sys->locatorCount; ++i) {
+        AIRecordName_Get(sys->locators[i].fixedName, fixed);
+        if (QoStrICmp(fixed, name) == 0)
+            return &sys->locators[i];
+    }
+    return nullptr;
 }
 
 AILOCATORSET* AISys_FindLocatorSet(AISys* sys, const char* name) {

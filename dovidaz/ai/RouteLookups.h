@@ -14,8 +14,9 @@ struct AICREATURE;
 struct AILOCATOR;
 struct AILOCATORSET;
 
-// The named locator of the manager (its position first); null without a
-// manager or such a locator. Names compare without regard to case.
+// The named locator (its position first): the manager's, else one of the
+// system's own loaded locators (also beside a manager that lacks the name);
+// null without such a locator. Names compare without regard to case.
 AILOCATOR* AISys_GetLocatorPos(AISys* sys, const char* name);
 // The named locator set of the manager; null without one.
 AILOCATORSET* AISys_FindLocatorSet(AISys* sys, const char* name);

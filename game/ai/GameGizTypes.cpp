@@ -1,5 +1,6 @@
 #include "game/ai/GameGizTypes.h"
 
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/gameobject.h"
 #include "game/creatures/AttackFlags.h"
@@ -105,7 +106,7 @@ int32_t Gizmos_FindRayTarget(GizmoSet* set, WorldInfo* world, GameObject* charac
                              const QoVec* point, const QoVec* vector, float reach, float reachSqr,
                              int32_t word0, int32_t word1, int32_t word2) {
     if (!GizmoTypes_Registry || !set || !character ||
-        !(Attack_DefaultHitFlags(character) & kAttackHitGizmoTargets))
+        !(Attack_DefaultHitFlags(character) & kHitPlayerAttack))
         return 0;
     const void* current = character->aimTargetObject;
     BoltAimTarget* best = nullptr;

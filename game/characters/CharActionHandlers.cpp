@@ -3,9 +3,9 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAbilityStandIns.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSoundSeams.h"
 #include "game/characters/CharTickSeams.h"
@@ -359,13 +359,13 @@ void CharAction_Dragged(GameObject* ch) {
     if (!CharAct_following(ch))
         Char_UpdateVertical(ch, nullptr, 0.0f, 0.0f, 0);
     if (ch->groundBody != -1)
-        Char_Die(ch, 2);
+        Char_Die(ch, 2, nullptr, 0, 0, 0.0f, 0);
     if (CharAction_Switches.dragBombExtra)
         DragBomb_Control(ch);
     if (leap::In(ch, CharContextId_Dragged)) {
         ch->stateTimer += leap::FrameTime();
         if (ch->stateTimer >= kCharActDragTime)
-            Char_Die(ch, 2);
+            Char_Die(ch, 2, nullptr, 0, 0, 0.0f, 0);
     }
 }
 

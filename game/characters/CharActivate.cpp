@@ -10,9 +10,9 @@
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionResetSeams.h"
 #include "game/characters/CharAnimPlayer.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharCreateSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
@@ -469,7 +469,8 @@ void Char_SendInactive(GameObject* ch) {
         if (Char_InContext(other->ctx.contextId, CharContextId_BeenTakenOver))
             Player_ReleaseTakeOver(other, 1, nullptr);
         else
-            Char_Die(other, 4);  // death kind 4: its controller was sent inactive
+            Char_Die(other, 4, nullptr, 0, 0, 0.0f,
+                     0);  // death kind 4: its controller was sent inactive
     }
     Char_ResetAttackState(ch);
     Char_SetActive(ch, 0);

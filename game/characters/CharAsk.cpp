@@ -7,6 +7,7 @@
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharCapabilitySeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
@@ -331,8 +332,8 @@ int32_t Char_TouchDeadlySurface(int32_t surface, GameObject* ch,
         Door_TakeDoomed(ch, ch->health);
     } else {
         if (ch->rider && !Char_InContext(ch->rider->ctx.contextId, CharContextId_MindControl))
-            Char_Kill(nullptr, ch->rider, 0, kCharAskKillOnSurface, 0, 0);
-        Char_Kill(nullptr, ch, 0, kCharAskKillOnSurface, 0, 0);
+            Char_Kill(ch->rider, kCharAskKillOnSurface, nullptr, 0, 0, 0, 0.0f);
+        Char_Kill(ch, kCharAskKillOnSurface, nullptr, 0, 0, 0, 0.0f);
     }
     return 1;
 }

@@ -34,23 +34,6 @@ void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type)
     r.animatedPosition = character ? character->pos : QoVec{};
 }
 
-void Char_Die(GameObject* character, int32_t deathKind) {
-    QoSeamCall("Char_Die");
-    ++CharChange_Record.deaths;
-    CharChange_Record.died = character;
-    CharChange_Record.deathKind = deathKind;
-}
-
-void Char_Die(GameObject* character, int32_t deathKind, GameObject* killer, int32_t a, int32_t b,
-              int32_t c, int32_t d) {
-    Char_Die(character, deathKind);
-    CharChange_Record.killer = killer;
-    CharChange_Record.deathOptions[0] = a;
-    CharChange_Record.deathOptions[1] = b;
-    CharChange_Record.deathOptions[2] = c;
-    CharChange_Record.deathOptions[3] = d;
-}
-
 GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name) {
     QoSeamCall("Char_Spawn");
     CharChangeRecord& r = CharChange_Record;

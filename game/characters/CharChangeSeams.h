@@ -1,6 +1,6 @@
 // What the drink effects and bolt reactions ask of the character actions
 // before they exist: timed changes of a character into another type and the
-// revert to its player's own type, the animated change state, deaths,
+// revert to its player's own type, the animated change state,
 // spawning a character, the pairing test, releasing a character's current
 // anim record, and the character debug layer's 3-D text. Each call notes
 // itself in the seam log and is recorded; answers come from the record,
@@ -35,15 +35,6 @@ void Char_RevertToPlayerType(GameObject* character);
 // anim; the change is kept for its player slot with its position and the
 // type. Recorded: "Char_StartAnimatedChange".
 void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type);
-// Kills the character with the death kind (why it dies: 2 a deadly landing
-// or surface, 4 its controller was sent inactive, 0 none given). Recorded:
-// "Char_Die" (the kind is kept).
-void Char_Die(GameObject* character, int32_t deathKind);
-// The full form the frame's kill tests use: (character, kind, killer or
-// null, and four option words). Recorded the same way, with the killer and
-// the option words.
-void Char_Die(GameObject* character, int32_t deathKind, GameObject* killer, int32_t a, int32_t b,
-              int32_t c, int32_t d);
 // Creates a character of the type at the position under the name: the
 // record's answer (null at start). Recorded: "Char_Spawn".
 GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name);
@@ -68,11 +59,6 @@ struct CharChangeRecord {
     int32_t animatedType = -1;
     int32_t animatedSlot = -1;  // the player slot the animated change is kept for
     QoVec animatedPosition = {};
-    int32_t deaths = 0;
-    GameObject* died = nullptr;
-    int32_t deathKind = -1;
-    GameObject* killer = nullptr;  // the full form's killer and option words
-    int32_t deathOptions[4] = {};
     GameObject* spawnAnswer = nullptr;
     int32_t spawns = 0;
     int32_t spawnType = -1;

@@ -66,9 +66,8 @@ constexpr uint32_t kCreateKindNeutral = 0x200;
 constexpr uint32_t kCreateKindShootOffscreen = 0x1000;
 constexpr uint32_t kCreateKindCurio = 0x4000000;
 
-// Team bits of modeFlags (the set-member bit is kModeFlagAISetMember).
-constexpr uint32_t kCreateModeTeamBaddie = 0x1;
-constexpr uint32_t kCreateModeTeamNeutral = 0x4;
+// modeFlags: made for a player (the side bits are kModeFlagBaddie and
+// kModeFlagNeutral, the set-member bit kModeFlagAISetMember).
 constexpr uint32_t kCreateModePlayerMade = 0x2;
 
 // Type data bits.
@@ -432,9 +431,9 @@ int32_t AISets_SpawnCharacters(AISet* aiSystem) {
 
             ch->modeFlags |= kModeFlagAISetMember;
             if (kind & kCreateKindNeutral)
-                ch->modeFlags |= kCreateModeTeamNeutral;
+                ch->modeFlags |= kModeFlagNeutral;
             else if (villains ? !(kind & kCreateKindBaddie) : (kind & kCreateKindBaddie) != 0)
-                ch->modeFlags |= kCreateModeTeamBaddie;
+                ch->modeFlags |= kModeFlagBaddie;
 
             ch->ai.flags |= kCharAIFlagSetUp;
             if (kind & kCreateKindShootOffscreen)

@@ -7,14 +7,14 @@
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionHandlers.h"
-#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimTable.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharFrameReset.h"
 #include "game/characters/CharGround.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLateSeams.h"
 #include "game/characters/CharLeapCommon.h"
@@ -356,7 +356,7 @@ void MotionRest(GameObject* ch) {
         leap::In(ch, CharContextId_MagicPushed) || leap::In(ch, CharContextId_Teleport) ||
         (ch->surfaceType == MotionSurfaceNamed("alwaysterrain")) ||
         (world && world->frameCounter < 2 &&
-         !(ch->modeFlags & (kModeFlagEarlyRest1 | kModeFlagEarlyRest4))) ||
+         !(ch->modeFlags & (kModeFlagBaddie | kModeFlagNeutral))) ||
         !(ch->onGround & 3) || ch->standBody != -1 || speed > restSpeed || MotionFrozen(ch);
     if (wake)
         ch->charFlags &= ~kCharFlagResting;
@@ -701,8 +701,9 @@ void MotionDropCoins(GameObject* ch, const QoVec* at, float height) {
     }
 }
 
-void MotionKill(GameObject* ch, float delay) {
-    Char_Kill(nullptr, ch, ch->drawnLastFrame, kMotionKillKind, int32_t(delay * 1000.0f), 0);
+// The swamp's 2.0 goes to the kill as the pieces' lift.
+void MotionKill(GameObject* ch, float lift) {
+    Char_Kill(ch, kMotionKillKind, nullptr, 0, ch->drawnLastFrame, 0, lift);
 }
 
 void MotionRescueOrKill(GameObject* ch) {
@@ -1039,7 +1040,7 @@ void Char_UpdateMovement(GameObject* ch) {
     if (MotionFrozen(ch) && ch->hitRecovery <= 0.0f &&
         !(ch->moveFlags2 & kMoveFlags2NoFrozenDeath) && ch->onGround && !MotionHovering(ch) &&
         entry.velY < kCharMotionFrozenLandingSpeed) {
-        Char_Die(ch, kCharMotionFrozenDeathKind);
+        Char_Die(ch, kCharMotionFrozenDeathKind, nullptr, 0, 0, 0.0f, 0);
     }
 
     // 14-16.

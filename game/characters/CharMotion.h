@@ -74,8 +74,6 @@ enum : uint32_t {
 
 // modeFlags bits.
 enum : uint32_t {
-    kModeFlagEarlyRest1 = 0x1,  // exempt from the level's early rest
-    kModeFlagEarlyRest4 = 0x4,
     kModeFlagAiSetMember = 0x400,
 };
 

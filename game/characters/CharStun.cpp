@@ -6,11 +6,12 @@
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharReset.h"
-#include "game/characters/FRPending.h"
 #include "game/characters/WhipTieSeams.h"
 #include "game/characters/gameobject.h"
+#include "game/interactions/CombatSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
@@ -78,12 +79,11 @@ void CharStun_addPairs(CharStunList& list, const GameObject* ch, float stunTime,
 int32_t CharStun_choose(const GameObject* victim, const GameObject* attacker, float stunTime,
                         uint32_t hitFlags, uint32_t kinds, float fitTime) {
     CharStunList list;
-    if ((kinds & kStunKindWhip) && (hitFlags & kStunHitWhip) &&
-        CharStun_has(victim, kAnimWhipStunned))
+    if ((kinds & kStunKindWhip) && (hitFlags & kHitWhip) && CharStun_has(victim, kAnimWhipStunned))
         list.Add(kAnimWhipStunned);
     bool deathFamily = false;
     if ((kinds & kStunKindDeath) && attacker && leap::IsPlayer(attacker) &&
-        !(hitFlags & kStunHitSlam)) {
+        !(hitFlags & kHitSlam)) {
         const float chance = leap::D(victim).stunDeathChance;
         if (float(Rand16()) / 65535.0f < chance) {
             static constexpr int32_t kDeathAnims[] = {kAnimStunDie1, kAnimStunDie2, kAnimStunDie3};
@@ -105,8 +105,7 @@ int32_t CharStun_choose(const GameObject* victim, const GameObject* attacker, fl
         if (list.count == before)
             CharStun_addPairs(list, victim, stunTime, 0.0f);
     }
-    if ((kinds & kStunKindTakeHit) && !(hitFlags & kStunHitSlam) &&
-        CharStun_has(victim, kAnimTakeHit))
+    if ((kinds & kStunKindTakeHit) && !(hitFlags & kHitSlam) && CharStun_has(victim, kAnimTakeHit))
         list.Add(kAnimTakeHit);
     if (list.count == 0)
         return -1;
@@ -127,13 +126,13 @@ void CharStun_enter(GameObject* ch, int32_t state, int32_t anim) {
 
 }  // namespace
 
-bool Char_EnterAIStateNow(GameObject* character, const char* state) {
+bool Char_EnterAIStateNow(GameObject* character, const char* state, float frameTime) {
     if (!character)
         return false;
     AISet* sys = AISys_Get();
     if (!AIScriptInst_SetState(sys, character, &character->ai, state))
         return false;
-    AIScriptInst_Update(sys, character, &character->ai, 0.0f);
+    AIScriptInst_Update(sys, character, &character->ai, frameTime);
     return true;
 }
 
@@ -142,11 +141,11 @@ int32_t Char_Stun(GameObject* victim, GameObject* attacker, float stunTime, uint
     // 1 to 3. Who may be stunned.
     if (!victim || leap::In(victim, CharContextId_Frozen) || victim->frozenFlag)
         return kStunRefused;
-    if ((hitFlags & kStunHitNoStun) || (victim->objectFlags & kCharStunNeverStunned) ||
+    if ((hitFlags & kHitNoRandomStun) || (victim->objectFlags & kCharStunNeverStunned) ||
         (CharHook_PartyForbidsStun && CharHook_PartyForbidsStun(victim)) ||
         (CharHook_TypeUnstunnable && CharHook_TypeUnstunnable(victim)))
         return kStunRefused;
-    if (victim->playerIndex >= 0 && !(hitFlags & kStunHitPlayers))
+    if (victim->playerIndex >= 0 && !(hitFlags & kHitStunsSlots))
         return kStunRefused;
     // A state table without "Stunned" has nowhere to put the victim.
     if (CharContextId_Stunned == -1)
@@ -177,7 +176,7 @@ int32_t Char_Stun(GameObject* victim, GameObject* attacker, float stunTime, uint
                              : kCharStunNoSlide;
     victim->ctx.ctxPoints[0].z = slide;
     if (toDeath)
-        Char_PushStop(victim);
+        Char_StopPushing(victim);
 
     // 7. The times.
     victim->actionPhase = stunTime;

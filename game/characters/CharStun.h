@@ -16,13 +16,9 @@
 
 struct GameObject;
 
-// Hit flags a stun reads.
-enum : uint32_t {
-    kStunHitSlam = 0x200,       // a slam: no stun-death anim, no "takehit"
-    kStunHitWhip = 0x8000,      // a whip hit
-    kStunHitNoStun = 0x10000,   // never stuns
-    kStunHitPlayers = 0x80000,  // may stun a character with a player slot
-};
+// The hit flags a stun reads are CharHits.h's: kHitSlam (no stun-death anim,
+// no "takehit"), kHitWhip, kHitNoRandomStun (never stuns) and kHitStunsSlots
+// (may stun a character with a player slot).
 // Extra anim families a stun may choose from.
 enum : uint32_t {
     kStunKindDeath = 0x2,    // "stun_die1" .. "stun_die3" (a player attacker's chance)
@@ -44,8 +40,8 @@ constexpr float kKnockOutForGood = 1e9f;
 // kinds adds anim families (kStunKind... bits); anim is the anim to play
 // (-1 or one the model lacks: chosen here); fitTime (seconds, 0 none) asks
 // for stun anims that fit into it. Refused (kStunRefused) for no victim, a
-// frozen one, a hit with kStunHitNoStun, a victim that may never be stunned,
-// a victim with a player slot unless the hit has kStunHitPlayers, a state
+// frozen one, a hit with kHitNoRandomStun, a victim that may never be stunned,
+// a victim with a player slot unless the hit has kHitStunsSlots, a state
 // table without "Stunned", and a model with no anim to play.
 int32_t Char_Stun(GameObject* victim, GameObject* attacker, float stunTime, uint32_t hitFlags,
                   int32_t kinds, int32_t anim, float fitTime);
@@ -73,7 +69,7 @@ extern bool (*CharHook_PartyForbidsStun)(const GameObject* victim);
 extern bool (*CharHook_TypeUnstunnable)(const GameObject* victim);
 
 // Puts the character's AI script into the state and, when the script has
-// it, runs the script once at once; whether it had the state.
-bool Char_EnterAIStateNow(GameObject* character, const char* state);
+// it, runs the script once at once with frameTime; whether it had the state.
+bool Char_EnterAIStateNow(GameObject* character, const char* state, float frameTime = 0.0f);
 
 void CharStunResetForTests();

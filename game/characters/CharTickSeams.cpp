@@ -64,5 +64,3 @@ void CharTickSeamsResetForTests() {
     CharTickSeams_Record = CharTickSeamsRecord{};
     Party_AIMembersActive = 0;
 }
-
-void Chars_UpdateLife() { QoSeamCall("Chars_UpdateLife"); }

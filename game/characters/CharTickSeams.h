@@ -67,7 +67,3 @@ struct CharTickSeamsRecord {
 extern CharTickSeamsRecord CharTickSeams_Record;
 
 void CharTickSeamsResetForTests();
-
-// The characters' life step (spawns, death fades, respawns) that the level
-// update runs just before the characters' frame: notes its call.
-void Chars_UpdateLife();

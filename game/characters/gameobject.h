@@ -37,8 +37,20 @@ struct PadInput;         // game/characters/padinput.h
 struct PathFollower;     // game/maths/gamepath.h
 struct QoView;
 
-// modeFlags bits.
+// modeFlags bits. modeFlags is the character's kind word: the AI-set spawn
+// sets the side bits from the type's "baddie" and neutral kinds, and the
+// hit, sight and rest rules test them.
 enum : uint32_t {
+    // The baddy bit, with one meaning wherever it is read: the character is
+    // an enemy of the player characters. The spawn sets it for a type marked
+    // "baddie" (in the villains' game, for a type that is not). Two characters
+    // with the same value of it are on the same side; the hits of players
+    // (hit kind 0x4) hurt an AI-driven character only when it carries this
+    // bit, kModeFlagNeutral or kModeFlagHittable, and a player killing a
+    // character with it raises the adaptive difficulty.
+    kModeFlagBaddie = 0x1,
+    kModeFlagNeutral = 0x4,       // set by the spawn for a neutral type
+    kModeFlagHittable = 0x10000,  // players' hits hurt it although it is no baddy
     // Held in place: the frame does not move the character, its input and
     // steering leave its velocity alone, and nothing writes its targetHeading.
     kModeFlagHeadingLocked = 0x40000,
@@ -941,6 +953,7 @@ struct alignas(16) GameObject {
     GameObject* opponentCandidate;  // the opponent found in the sight sweep running now
     float opponentCandidateDist;    // its distance
     uint8_t groupIndex;             // its place in its spawn group
+    struct CharSpawnGroup* spawnGroup;  // its creature spawn group (CharDeaths.h), null none
     float spawnWait;                // seconds to its next spawn
     uint16_t sideViewYaw;           // yaw of the side-view axis
     uint64_t seenConfirmed;         // sightings the zone table confirmed

@@ -9,6 +9,7 @@
 #include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CarryTestSeams.h"
 #include "game/characters/CharChangeSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
@@ -118,7 +119,8 @@ void DrinkEffects_snake(GameObject* c, GameObject* caster) {
                           caster->pos.z + QoCosAng(caster->heading) * kBoltSnakeAhead};
         if (GameObject* snake = Char_Spawn(DrinkEffect_Ids.creatureType, &at, "snake")) {
             if (caster->spawnedCreature && caster->spawnedCreature != snake)
-                Char_Die(caster->spawnedCreature, 0);  // no death kind given
+                Char_Die(caster->spawnedCreature, 0, nullptr, 0, 0, 0.0f,
+                         0);  // no death kind given
             caster->spawnedCreature = snake;
             snake->creatureOwner = c;
         }

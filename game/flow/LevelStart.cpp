@@ -6,7 +6,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/AIStartSeams.h"
 #include "game/builder/BuilderStartSeams.h"
-#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPick.h"
 #include "game/characters/CharPlacement.h"
@@ -409,7 +409,7 @@ void Level_KillInHazards() {
         for (int32_t kind = 0; kind < kHazardRegionKinds; ++kind) {
             if (HazardRegion_Test(kind, &c->pos, c->radius, c->collisionHeight) == -1)
                 continue;
-            Char_Kill(nullptr, c, 0, kCharDeathHazard, 0, 0);
+            Char_Kill(c, kCharDeathHazard, nullptr, 0, 0, 0, 0.0f);
             c->hazardKilled = 1;
             break;
         }

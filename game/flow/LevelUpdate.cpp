@@ -14,6 +14,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharTick.h"
 #include "game/characters/CharTickSeams.h"

@@ -6,8 +6,9 @@
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/characters/Boosts.h"
-#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContacts.h"
+#include "game/characters/CharDeaths.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharRecords.h"
@@ -185,7 +186,7 @@ ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
     Char_EndHitStates(c);
     GameObject* attacker = (part->flagsA & kPartAnonymous) ? nullptr : part->thrower;
     if (c->doomTime >= 1.0f) {
-        Char_Kill(attacker, c, 0, kThrownPartsDeath, 0, 1);
+        Char_Kill(c, kThrownPartsDeath, attacker, 0, 0, 1, 0.0f);
     } else if (c->active && c->shielded) {
         Rumble_Pad(0, kPartShieldRumble);
         Rumble_Pad(1, kPartShieldRumble);

@@ -2,7 +2,7 @@
 
 #include "dovidaz/Editor/Placeable.h"
 #include "game/bosses/BossSeams.h"
-#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/LevelProp.h"

@@ -2,9 +2,9 @@
 
 #include "game/ai/HintShowSeams.h"
 #include "game/characters/BlastApplySeams.h"
-#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"

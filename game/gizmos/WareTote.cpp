@@ -2,9 +2,9 @@
 
 #include "davade/qomath/qomtx.h"
 #include "game/characters/BlastApplySeams.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameAnimData.h"
 #include "game/characters/ItemFlight.h"
@@ -632,7 +632,7 @@ void Char_UpdateCarriedItems(GameObject* ch) {
                         Pickups_SpawnCoins(coins, &ch->centre, kWareToteCoinSpread, 1.0f,
                                            kWareToteNoHeight);
                 }
-                Char_Die(ch, 2);
+                Char_Die(ch, 2, nullptr, 0, 0, 0.0f, 0);
             }
             return;
         }

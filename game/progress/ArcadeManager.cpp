@@ -1,6 +1,7 @@
 #include "game/progress/ArcadeManager.h"
 
 #include "davade/qocore/qostr.h"
+#include "game/progress/ProgressSeams.h"
 
 #include <cstring>
 
@@ -25,4 +26,18 @@ void ArcadeManager::ConfigureWord(const char* word) {
 void ArcadeManager_StaticInit() {
     g_arcadeManager.Build();
     QoStaticExitAdd("ArcadeManager", [] { g_arcadeManager.Destroy(); });
+}
+
+bool ArcadeManager::HasModeFlag(uint32_t bit) const {
+    const bool check = bit == 0x1 || bit == 0x20 || bit == 0x40 || bit == 0x100;
+    if (!check || !Arcade_On || mode < 0 || mode >= kModes)
+        return false;
+    return (modeFlags[mode] & bit) != 0;
+}
+
+void ArcadeManager::OnHit(GameObject*, GameObject*, int32_t) { ++hitCalls; }
+
+bool ArcadeManager_HasModeFlag(uint32_t bit) {
+    const ArcadeManager* arcade = g_arcadeManager.Get();
+    return arcade && arcade->HasModeFlag(bit);
 }

@@ -63,3 +63,12 @@ void GameplayLookupsResetForTests() {
     ModelObject_Names = nullptr;
     ModelObject_NameCount = 0;
 }
+
+int32_t BoltType_ReactionAnim(int32_t kind) {
+    if (kind == 0 || !BoltType_Records)
+        return -1;
+    for (int32_t i = 0; i < BoltType_RecordCount; ++i)
+        if (BoltType_Records[i].kind == kind)
+            return BoltType_Records[i].reactionAnim;
+    return -1;
+}

@@ -61,6 +61,10 @@ struct BoltTypeRecord {
     int32_t trailParticle = -1;
     uint8_t drop = 0;
     QoHSpecial specials[2] = {};
+    // What a hit by the bolt leaves on its victim: its kind (the victim's
+    // boltType, 0 none) and the reaction anim it plays (-1 none).
+    int32_t kind = 0;
+    int16_t reactionAnim = -1;
 };
 enum : uint32_t {
     kBoltTypeQuietEnd = 0x4,          // a torpedo that outlived its flight ends without a judder
@@ -74,6 +78,9 @@ extern int32_t BoltType_RecordCount;
 // The record of bolt type `index` of the world's types (only the global
 // table exists so far); null outside the table.
 const BoltTypeRecord* BoltType_Get(int32_t index, const void* world);
+// The reaction anim of the first bolt type record of the kind; -1 when no
+// record has the kind (and for kind 0).
+int32_t BoltType_ReactionAnim(int32_t kind);
 
 // Whether the character is held in the special carried way; the carrying
 // code is not built yet, so no character is.

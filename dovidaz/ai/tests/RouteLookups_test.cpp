@@ -73,9 +73,10 @@ TEST_F(RouteLookupsTest, OwnArrays) {
     EXPECT_EQ(AISys_GetLocatorByIndex(&sys, 2), nullptr);
     EXPECT_EQ(AISys_NextSpawnLocator(&sys, &creatures[0]), &creatures[1]);
     EXPECT_EQ(AISys_NextSpawnLocator(&sys, &creatures[1]), nullptr);
-    // The named lookups need a manager.
-    std::memcpy(locators[0].fixedName, "Gate", 5);
-    EXPECT_EQ(AISys_GetLocatorPos(&sys, "Gate"), nullptr);
+    // A named locator is found among the own ones too; sets need a manager.
+    std::memcpy(locators[1].fixedName, "Gate", 5);
+    EXPECT_EQ(AISys_GetLocatorPos(&sys, "GATE"), &locators[1]);
+    EXPECT_EQ(AISys_GetLocatorPos(&sys, "Pond"), nullptr);
     EXPECT_EQ(AISys_FindLocatorSet(&sys, "Gate"), nullptr);
 }
 

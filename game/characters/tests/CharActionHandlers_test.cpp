@@ -4,7 +4,6 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAbilityStandIns.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
@@ -683,18 +682,18 @@ TEST_F(CharActionHandlersTest, ADoomedRailCarCreatureCountsDownAndClearsItsFlag)
 
 TEST_F(CharActionHandlersTest, TheDraggedHandlerKillsOnABodyOrAfterTenSeconds) {
     CharAction_Dragged(ch);
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(ch->deadKind, 0);
     ch->groundBody = 3;
     CharAction_Dragged(ch);
-    EXPECT_EQ(CharChange_Record.deaths, 1);
-    EXPECT_EQ(CharChange_Record.deathKind, 2);
+    EXPECT_EQ(ch->deadKind, 2) << "killed outright";
+    ch->deadKind = 0;
     ch->groundBody = -1;
     ch->ctx.contextId = int16_t(CharContextId_Dragged);
     ch->stateTimer = 10.0f - 1.5f * TickKit::kDt;
     CharAction_Dragged(ch);
-    EXPECT_EQ(CharChange_Record.deaths, 1);
+    EXPECT_EQ(ch->deadKind, 0);
     CharAction_Dragged(ch);
-    EXPECT_EQ(CharChange_Record.deaths, 2);
+    EXPECT_EQ(ch->deadKind, 2);
 }
 
 // ---- After the handler ----

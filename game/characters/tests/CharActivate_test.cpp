@@ -694,7 +694,8 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
     EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
     EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, taken);
     EXPECT_EQ(CharResetSeams_Record.takeOverFlag, 1);
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(c->deadKind, 0);
+    EXPECT_EQ(taken->deadKind, 0);
 
     // The victim's link back to its controller releases nothing: the
     // controller neither dies nor is released.
@@ -705,7 +706,8 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
     controller->rider = victim;
     controller->ridingByte = 1;
     Char_SendInactive(victim);
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(controller->deadKind, 0);
+    EXPECT_EQ(victim->deadKind, 0);
     EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
     EXPECT_EQ(victim->inactive, 1);
 
@@ -714,9 +716,7 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
     rider->rider = nullptr;
     rider->vehicle = mount;
     Char_SendInactive(rider);
-    EXPECT_EQ(CharChange_Record.deaths, 1);
-    EXPECT_EQ(CharChange_Record.died, mount);
-    EXPECT_EQ(CharChange_Record.deathKind, 4);
+    EXPECT_EQ(mount->deadKind, 2) << "killed as a partner";
     EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "davade/qocore/qoseams.h"
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
@@ -17,6 +19,7 @@
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/WaterVolSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/levels/CharLists.h"
@@ -417,10 +420,8 @@ TEST_F(CharAskTest, DeadlySurfacesKillOnlyWhomTheyDoom) {
         EXPECT_EQ(
             Char_TouchDeadlySurface(kCharAskTestSurface, &ch, c.hasContact ? &contact : nullptr),
             c.killed);
-        EXPECT_EQ(CharAction_Record.kills, c.killed);
+        EXPECT_EQ(ch.deadKind, c.killed ? 2 : 0) << "killed outright";
         if (c.killed) {
-            EXPECT_EQ(CharAction_Record.killVictim, &ch);
-            EXPECT_EQ(CharAction_Record.killDeath, 2);
             EXPECT_EQ(CoinDrop_Record.spawnCoins, ch.charFlags ? 30 : 0);
         } else {
             EXPECT_EQ(CoinDrop_Record.loseCalls, 0);
@@ -432,20 +433,26 @@ TEST_F(CharAskTest, ADoomedCharactersRiderGoesFirstAndADoorTakesItsOwn) {
     SurfaceTypeTable[kCharAskTestSurface].flags = kSurfaceFlagKill;
     const CharSurfaceContact contact = {0.0f};
     ch.rider = &rider;
+    static std::vector<GameObject*> died;
+    died.clear();
+    DeathHook = [](GameObject* c) { died.push_back(c); };
     EXPECT_EQ(Char_TouchDeadlySurface(kCharAskTestSurface, &ch, &contact), 1);
-    EXPECT_EQ(CharAction_Record.kills, 2);
-    EXPECT_EQ(CharAction_Record.killVictim, &ch) << "the character last";
+    EXPECT_EQ(died, (std::vector<GameObject*>{&rider, &ch})) << "the character last";
 
-    CharAction_Record = CharActionRecord{};
+    died.clear();
+    ch.deadKind = rider.deadKind = 0;
     CharContextId_MindControl = 60;
     rider.ctx.contextId = 60;
     Char_TouchDeadlySurface(kCharAskTestSurface, &ch, &contact);
-    EXPECT_EQ(CharAction_Record.kills, 1) << "a mind-controlling rider is spared";
+    EXPECT_EQ(died, std::vector<GameObject*>{&ch}) << "a mind-controlling rider is spared";
 
-    CharAction_Record = CharActionRecord{};
+    died.clear();
+    ch.deadKind = 0;
+    ch.health = 4;
     ch.moveFlags2 = 0x200;
     EXPECT_EQ(Char_TouchDeadlySurface(kCharAskTestSurface, &ch, &contact), 1);
-    EXPECT_EQ(CharAction_Record.kills, 0);
+    DeathHook = nullptr;
+    EXPECT_TRUE(died.empty());
     EXPECT_EQ(Door_HandOffRecord.calls, 1);
     EXPECT_EQ(Door_HandOffRecord.health, 4);
 

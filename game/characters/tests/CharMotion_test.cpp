@@ -14,6 +14,7 @@
 #include "game/characters/tests/charmotion_fixture.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/DrinkEffects.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/ThrownParts.h"
 #include "game/levels/leveldata.h"
@@ -390,10 +391,7 @@ TEST_F(CharMotionTest, AFrozenCharacterLandingFastDies) {
         Char_SetPosition(c, &above);
         c->vel = {0.0f, k.entryVy, 0.0f};
         Char_UpdateMovement(c);
-        EXPECT_EQ(CharChange_Record.died == c, k.dies) << k.entryVy;
-        if (k.dies) {
-            EXPECT_EQ(CharChange_Record.deathKind, 2);
-        }
+        EXPECT_EQ(c->deadKind, k.dies ? 2 : 0) << k.entryVy;
     }
 }
 
@@ -427,10 +425,9 @@ TEST_F(DoomTest, FallingIntoAKillLayerDoomsAndTouchingGroundKills) {
     EXPECT_EQ(c->stateBlock.state, CharContextId_Doomed);
     EXPECT_EQ(c->stateBlock.none, 255);
     EXPECT_EQ(CharLate_Record.drainCalls, 1);
-    EXPECT_EQ(CharAction_Record.kills, 0);
+    EXPECT_EQ(c->deadKind, 0);
     Char_UpdateMovement(c);  // on the ground now
-    EXPECT_EQ(CharAction_Record.kills, 1);
-    EXPECT_EQ(CharAction_Record.killDeath, 3);
+    EXPECT_EQ(c->deadKind, 2) << "kill kind 3: killed outright";
 }
 
 TEST_F(DoomTest, ARisingUpkillLayerDoomsAndTouchingGroundKills) {
@@ -440,10 +437,9 @@ TEST_F(DoomTest, ARisingUpkillLayerDoomsAndTouchingGroundKills) {
     Char_UpdateMovement(c);
     ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
     EXPECT_EQ(c->ctx.ctxKind, 3);
-    EXPECT_EQ(CharAction_Record.kills, 0);
+    EXPECT_EQ(c->deadKind, 0);
     Char_UpdateMovement(c);  // on the ground
-    EXPECT_EQ(CharAction_Record.kills, 1);
-    EXPECT_EQ(CharAction_Record.killDeath, 3);
+    EXPECT_EQ(c->deadKind, 2);
 }
 
 TEST_F(DoomTest, SinkingInMudDoesNotDependOnTheCameraMode) {
@@ -489,8 +485,10 @@ TEST_F(DoomTest, SinkingInMudOverAKillSurfaceEndsInAKill) {
         const float y = c->pos.y;
         Char_UpdateMovement(c);
         EXPECT_NEAR(c->pos.y, y - 0.25f * kDt, 1e-4f) << k.what;  // no collision
-        EXPECT_EQ(CharAction_Record.kills, k.killed ? 1 : 0) << k.what;
-        EXPECT_FLOAT_EQ(c->ctx.ctxTimer, k.timer) << k.what;
+        EXPECT_EQ(c->deadKind, k.killed ? 2 : 0) << k.what;
+        if (!k.killed) {  // a death resets the state and its timer
+            EXPECT_FLOAT_EQ(c->ctx.ctxTimer, k.timer) << k.what;
+        }
     }
 }
 
@@ -539,7 +537,7 @@ TEST_F(DoomTest, MudOverFirmGroundHurtsButNeverDooms) {
         Char_UpdateMovement(c);
         WorldInfo_Current = saved;
         EXPECT_FALSE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
-        EXPECT_EQ(CharAction_Record.hits, k.hits) << k.mudSafe << k.flicker;
+        EXPECT_EQ(4 - c->health, k.hits) << k.mudSafe << k.flicker;  // hit points lost
     }
 }
 
@@ -548,7 +546,7 @@ TEST_F(DoomTest, AProtectedCharacterOrOneOutsideTheLayerIsNotDoomed) {
     Char_UpdateMovement(c);
     EXPECT_FALSE(Char_InContext(c->ctx.contextId, CharContextId_Doomed));
     GameObject* guarded = InLayer(kRowKill, 0.5f);
-    CutsceneHold_Record.protectedChar = guarded;
+    guarded->charFlags |= kCharFlagProtected;
     Char_UpdateMovement(guarded);
     EXPECT_FALSE(Char_InContext(guarded->ctx.contextId, CharContextId_Doomed));
 }
@@ -567,8 +565,7 @@ TEST_F(DoomTest, SteppingIntoMudPlaysTheMudStepSoundOnce) {
 TEST_F(DoomTest, SwampOverTheHeadKillsAfterTwoSeconds) {
     GameObject* c = InLayer(kLayerSwamp, 3.0f);
     Char_UpdateMovement(c);
-    EXPECT_EQ(CharAction_Record.kills, 1);
-    EXPECT_EQ(CharAction_Record.killDeath, 3);
+    EXPECT_EQ(c->deadKind, 2);
 }
 
 // ---- Harmful contacts ------------------------------------------------------------
@@ -608,7 +605,7 @@ TEST_F(CharMotionTest, ABurnStunsAndHurtsWhileCoolingDown) {
         c->burnCooldown = k.burnCooldown;
         Char_UpdateMovement(c);
         EXPECT_EQ(g_burnStunned, k.stun ? c : nullptr) << k.burnCooldown;
-        EXPECT_EQ(CharAction_Record.hits, k.hits) << k.burnCooldown;
+        EXPECT_EQ(4 - c->health, k.hits) << k.burnCooldown;  // hit points lost
         if (k.stun) {
             EXPECT_FLOAT_EQ(c->burnCooldown, 0.4f);
             EXPECT_FLOAT_EQ(c->burnRecent, 2.0f);
@@ -628,13 +625,13 @@ TEST_F(CharMotionTest, ADamagingSurfaceHitsAndRumbles) {
     c->lastContact[7] = 1;
     c->moveFlags2 |= kMoveFlags2ContactDamage;
     Char_UpdateMovement(c);
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(c->health, 3);  // one hit point lost
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.6f);
     // Without the contact-damage bit nothing happens.
-    CharActionSeamsResetForTests();
+    c->flickerTime = 0.0f;  // the hit's flicker would turn a second hit away anyway
     c->moveFlags2 &= ~kMoveFlags2ContactDamage;
     Char_UpdateMovement(c);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(c->health, 3);
 }
 
 // ---- Water, input and the kill height -----------------------------------------------
@@ -718,16 +715,16 @@ TEST_F(CharMotionTest, BelowTheKillHeightAPlayerDiesAndAComputerCharacterIsRescu
         const QoVec deep = {x, -20.0f, 0.0f};
         Char_SetPosition(c, &deep);
         Char_UpdateMovement(c);
-        EXPECT_EQ(CharAction_Record.kills, k.kills) << k.player << k.hasSafePoint;
-        EXPECT_EQ(CharAction_Record.hits, k.hits) << k.player << k.hasSafePoint;
+        EXPECT_EQ(c->deadKind, k.kills ? 2 : 0) << k.player << k.hasSafePoint;
+        EXPECT_EQ(4 - c->health, k.kills ? 4 : k.hits) << k.player << k.hasSafePoint;
         // A rescue is the big jump back to the safe point.
         EXPECT_EQ(Char_InContext(c->ctx.contextId, CharContextId_BigJump), k.kills == 0)
             << k.player << k.hasSafePoint;
         // The layer-immune bit keeps it alive.
-        CharActionSeamsResetForTests();
+        c->deadKind = 0;
         c->moveFlags1 |= kMoveFlags1LayerImmune;
         Char_UpdateMovement(c);
-        EXPECT_EQ(CharAction_Record.kills, 0);
+        EXPECT_EQ(c->deadKind, 0);
     }
 }
 

@@ -10,9 +10,9 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapSeams.h"
-#include "game/characters/CharStateControlSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -20,6 +20,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
+#include "game/hud/HudHitSeams.h"
 #include "game/levels/GameConfig.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ protected:
         CharControlSharedResetForTests();
         CharLeapSeamsResetForTests();
         CharChangeSeamsResetForTests();
-        CharStateControlSeamsResetForTests();
+        HudHitSeamsResetForTests();
         BlowUpSeamsResetForTests();
         PlayerSlotsResetForTests();
         GameConfigResetForTests();
@@ -359,6 +360,7 @@ TEST_F(CharStateControlsTest, FlyToAIPosFaults) {
 // the frame the timer passes 2 s (frames of 0.25 s: the ninth).
 TEST_F(CharStateControlsTest, DieTargetedFlightArcsAndLandsAfterItsTime) {
     In("DieTargeted");
+    ch->charFlags = kCharFlagInUse | kCharFlagActive;  // present: its model breaks apart
     ch->ctx.ctxPoints[0] = {1.0f, 0.0f, 0.0f};
     ch->ctx.ctxPoints[1] = {5.0f, 0.0f, 0.0f};
     ch->actionPhase = 2.0f;
@@ -368,10 +370,10 @@ TEST_F(CharStateControlsTest, DieTargetedFlightArcsAndLandsAfterItsTime) {
     float highest = 0.0f;
     int32_t frame = 0;
     QoVec streakFrom = {}, streakTo = {};  // the streak the eighth frame should draw
-    while (CharChange_Record.deaths == 0 && frame < 20) {
+    while (ch->deadKind == 0 && frame < 20) {
         ++frame;
         EXPECT_EQ(CharCtl_DieTargeted(ch.get(), 0, nullptr, 0.0f, nullptr), 1);
-        if (CharChange_Record.deaths)
+        if (ch->deadKind)
             break;
         if (frame == 8) {
             QoVec dir;
@@ -392,10 +394,8 @@ TEST_F(CharStateControlsTest, DieTargetedFlightArcsAndLandsAfterItsTime) {
     }
     EXPECT_EQ(frame, 9);
     EXPECT_NEAR(highest, 0.8f, kNear);
-    EXPECT_EQ(CharChange_Record.deaths, 1);
-    EXPECT_EQ(CharChange_Record.died, ch.get());
-    EXPECT_EQ(CharChange_Record.deathKind, 2);
-    EXPECT_EQ(CharStateControlSeams_Record.breakAparts, 1);
+    EXPECT_EQ(ch->deadKind, 2);  // killed outright
+    EXPECT_EQ(HudHitSeams_Record.thrownParts, 1);
 
     // A streak each flying frame, two radii ahead along the velocity.
     const CharLeapSeamRecord& trail = CharLeapSeams_Record;
@@ -445,7 +445,7 @@ TEST_F(CharStateControlsTest, DieTargetedFaultsGiveNoNaN) {
     In("DieTargeted");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CharChangeSeamsResetForTests();
+        ch->deadKind = 0;
         ch->ctx.ctxTimer = 0.0f;
         ch->ctx.ctxPoints[0] = {0.0f, 0.0f, 0.0f};
         ch->ctx.ctxPoints[1] = {c.distance, 0.0f, 0.0f};
@@ -453,7 +453,7 @@ TEST_F(CharStateControlsTest, DieTargetedFaultsGiveNoNaN) {
         ch->actionPhase = c.speed;
         GameFrameTime = c.dt;
         EXPECT_EQ(CharCtl_DieTargeted(ch.get(), 0, nullptr, 0.0f, nullptr), 1);
-        EXPECT_EQ(CharChange_Record.deaths, c.lands ? 1 : 0);
+        EXPECT_EQ(ch->deadKind, c.lands ? 2 : 0);
         for (float v : {ch->vel.x, ch->vel.y, ch->vel.z}) {
             EXPECT_TRUE(std::isfinite(v));
         }
@@ -492,11 +492,12 @@ TEST_F(CharStateControlsTest, LandingHitsTheBlowUpsAroundOnlyWithContactAndAnAtt
     };
     ch->centre = {1.0f, 2.0f, 3.0f};
     ch->collisionRadius = 0.5f;
+    ch->charFlags = kCharFlagInUse | kCharFlagActive;  // present: its model breaks apart
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         BlowUpSeamsResetForTests();
-        CharStateControlSeamsResetForTests();
-        CharChangeSeamsResetForTests();
+        HudHitSeamsResetForTests();
+        ch->deadKind = 0;
         ch->hasContact = c.contact;
         ch->lastHitBySlot = c.slot;
         DieTargeted_Land(ch.get());
@@ -512,30 +513,27 @@ TEST_F(CharStateControlsTest, LandingHitsTheBlowUpsAroundOnlyWithContactAndAnAtt
             EXPECT_EQ(hit.hitKind, 1);
             EXPECT_EQ(hit.item, nullptr);
         }
-        const CharStateControlSeamRecord& parts = CharStateControlSeams_Record;
-        EXPECT_EQ(parts.breakAparts, 1);
-        EXPECT_EQ(parts.onlyLayer, -1);
-        EXPECT_EQ(parts.exceptLayer, -1);
-        EXPECT_EQ(parts.partFlags, 1);
-        EXPECT_EQ(parts.lift, 0.0f);
-        EXPECT_EQ(parts.direction, -1);
-        EXPECT_EQ(CharChange_Record.deaths, 1);
-        EXPECT_EQ(CharChange_Record.deathKind, 2);
-        EXPECT_EQ(CharChange_Record.killer, c.slot == 3 ? attacker.get() : nullptr);
-        const int32_t options[4] = {0, 1, 0, 0};  // no own break-apart, break flag 1
-        for (int32_t i = 0; i < 4; ++i)
-            EXPECT_EQ(CharChange_Record.deathOptions[i], options[i]);
+        // One break (the death adds none of its own) with the light part
+        // flags, no layer choice, no lift and no push.
+        const HudHitSeamsRecord& parts = HudHitSeams_Record;
+        EXPECT_EQ(parts.thrownParts, 1);
+        EXPECT_EQ(parts.thrownOnly, -1);
+        EXPECT_EQ(parts.thrownExcept, -1);
+        EXPECT_EQ(parts.thrownPartFlags, 1);
+        EXPECT_EQ(parts.thrownLift, 0.0f);
+        EXPECT_EQ(parts.thrownDirection, -1);
+        EXPECT_EQ(ch->deadKind, 2);
     }
-    // Break apart first, then the death.
-    EXPECT_LT(QoSeamFirstCall("Char_BreakApart"), QoSeamFirstCall("Char_Die"));
+    // Break apart first, then the death (its death sound).
+    EXPECT_LT(QoSeamFirstCall("ThrownParts_Throw"), QoSeamFirstCall("Char_PlayDeathSfx"));
     Gizmo_LinkedKindIndex[2] = -1;
     // Without a blow-up manager in the level the landing still kills.
-    CharChangeSeamsResetForTests();
+    ch->deadKind = 0;
     BlowUpSeamsResetForTests();
     ch->lastHitBySlot = 3;
     DieTargeted_Land(ch.get());
     EXPECT_EQ(BlowUp_HitAreaRecord.calls, 0);
-    EXPECT_EQ(CharChange_Record.deaths, 1);
+    EXPECT_EQ(ch->deadKind, 2);
 }
 
 // The rows' functions run late (after the anim-driven movement), but the
@@ -569,7 +567,7 @@ TEST_F(CharStateControlsTest, NullCharacterIsNotHandled) {
                           CharCtl_Stunned, CharCtl_FlyToAIPos, CharCtl_DieTargeted})
         EXPECT_EQ(fn(nullptr, 0, nullptr, 1.0f, nullptr), 0);
     DieTargeted_Land(nullptr);
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(QoSeamCalls("Char_PlayDeathSfx"), 0);
 }
 
 // ---- Seek helpers (frames of 0.25 s) ----

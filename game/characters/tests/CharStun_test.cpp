@@ -8,6 +8,7 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/WhipTieSeams.h"
 #include "game/characters/gameobject.h"
@@ -112,7 +113,7 @@ TEST_F(CharStunTest, RefusalsLeaveTheVictimAsItWas) {
         {"frozen", [](GameObject& v) { v.ctx.contextId = int16_t(CharContextId_Frozen); }, 0,
          kStunRefused},
         {"frozen mark", [](GameObject& v) { v.frozenFlag = 1; }, 0, kStunRefused},
-        {"a hit that never stuns", [](GameObject&) {}, kStunHitNoStun, kStunRefused},
+        {"a hit that never stuns", [](GameObject&) {}, kHitNoRandomStun, kStunRefused},
         {"never stunned", [](GameObject& v) { v.objectFlags = 0x40000; }, 0, kStunRefused},
         {"its party entry forbids it",
          [](GameObject&) { CharHook_PartyForbidsStun = [](const GameObject*) { return forbid; }; },
@@ -122,7 +123,7 @@ TEST_F(CharStunTest, RefusalsLeaveTheVictimAsItWas) {
          0, kStunRefused},
         {"a player slot", [](GameObject& v) { v.playerIndex = 0; }, 0, kStunRefused},
         {"a player slot, hit that may stun players", [](GameObject& v) { v.playerIndex = 1; },
-         kStunHitPlayers, kStunStunned},
+         kHitStunsSlots, kStunStunned},
         {"no stun state", [](GameObject&) { CharContextId_Stunned = -1; }, 0, kStunRefused},
     };
     Model({{kAnimStun, 9, 0.0f}});
@@ -159,7 +160,7 @@ TEST_F(CharStunTest, TheAnimComesFromTheFamiliesTheHitAllows) {
         int32_t expectedAnim;  // -1: refused
     };
     const Case cases[] = {
-        {"none of the anims", {{kAnimIdle, 9, 0.0f}}, 0xE, kStunHitWhip, true, 1.0f, -1},
+        {"none of the anims", {{kAnimIdle, 9, 0.0f}}, 0xE, kHitWhip, true, 1.0f, -1},
         {"a start anim", {{kAnimStun + 2, 9, 0.0f}}, 0, 0, false, 0.0f, kAnimStun + 2},
         {"a held form alone", {{kAnimStunned + 4, 9, 0.0f}}, 0, 0, false, 0.0f, kAnimStunned + 4},
         {"the start anim before its held form",
@@ -172,7 +173,7 @@ TEST_F(CharStunTest, TheAnimComesFromTheFamiliesTheHitAllows) {
         {"the whip anim for a whip hit",
          {{kAnimWhipStunned, 9, 0.0f}},
          kStunKindWhip,
-         kStunHitWhip,
+         kHitWhip,
          false,
          0.0f,
          kAnimWhipStunned},
@@ -187,7 +188,7 @@ TEST_F(CharStunTest, TheAnimComesFromTheFamiliesTheHitAllows) {
         {"no \"takehit\" for a slam",
          {{kAnimTakeHit, 9, 0.0f}},
          kStunKindTakeHit,
-         kStunHitSlam,
+         kHitSlam,
          false,
          0.0f,
          -1},
@@ -215,7 +216,7 @@ TEST_F(CharStunTest, TheAnimComesFromTheFamiliesTheHitAllows) {
         {"no stun-death anim for a slam",
          {{kAnimStunDie3, 9, 0.0f}, {kAnimStun, 9, 0.0f}},
          kStunKindDeath,
-         kStunHitSlam,
+         kHitSlam,
          true,
          1.0f,
          kAnimStun},
@@ -364,7 +365,7 @@ TEST_F(CharStunTest, TheSlideSpeedIsAtLeastAFloorExceptForDeathsAndTakeHit) {
         Char_Stun(&ch, &attacker, 2.0f, 0, int32_t(kinds), k.given ? k.anim.id : -1, 0.0f);
         ASSERT_EQ(ch.ctx.contextId, CharContextId_Stunned);
         EXPECT_FLOAT_EQ(ch.ctx.ctxPoints[0].z, k.slide);
-        EXPECT_EQ(QoSeamCalls("Char_PushStop"), k.pushStopped ? 1 : 0);
+        EXPECT_EQ(QoSeamCalls("Char_StopPushing"), k.pushStopped ? 1 : 0);
     }
 }
 

@@ -6,7 +6,6 @@
 #include "dovidaz/ai/AISys.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/BlastApplySeams.h"
-#include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharResetSeams.h"
@@ -162,7 +161,7 @@ TEST_F(CharTickTest, ABuilderVehicleAreaMarksGameDrivenSlotsAndKillsNothing) {
     kit.Frame();
     EXPECT_TRUE(driven->followFlags & kCharFollowPlayer);
     EXPECT_FALSE(player->followFlags & kCharFollowPlayer);
-    EXPECT_EQ(QoSeamCalls("Char_Die"), 0);
+    EXPECT_EQ(boat->deadKind, 0);
     // In a vehicle area the party keeps its start velocity and speed.
     EXPECT_EQ(player->startVelocity.z, 4.0f);
     EXPECT_FLOAT_EQ(player->startSpeed, 5.0f);
@@ -171,7 +170,7 @@ TEST_F(CharTickTest, ABuilderVehicleAreaMarksGameDrivenSlotsAndKillsNothing) {
     Cheats_VehicleArea = 0;
     kit.Frame();
     EXPECT_FALSE(driven->followFlags & kCharFollowPlayer);
-    EXPECT_EQ(QoSeamCalls("Char_Die"), 1);
+    EXPECT_EQ(boat->deadKind, 2);
     // The builder play mode 1 marks it again.
     Builder_CameraRecord.mode = 1;
     kit.Frame();
@@ -422,20 +421,21 @@ TEST_F(CharTickTest, ASinkingVehicleInFloatIsReleasedAndKilled) {
     boat->ctx.contextId = int16_t(CharContextId_Float);
     kit.Frame();
     EXPECT_TRUE(boat->scheduleFlags & kCharScheduleKill);
-    ExpectOrder({"Char_UpdateSupport", "Player_ReleaseTakeOver", "Char_Die"});
+    // Released, then killed outright with its model broken apart.
+    ExpectOrder({"Char_UpdateSupport", "Player_ReleaseTakeOver", "ThrownParts_Throw"});
     EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, boat);
     EXPECT_EQ(CharResetSeams_Record.takeOverFlag, 0);
-    EXPECT_EQ(CharChange_Record.died, boat);
-    EXPECT_EQ(CharChange_Record.deathKind, 2);
+    EXPECT_EQ(boat->deadKind, 2);
 
     // A floating or a flying vehicle type floats safely (the frame does not
     // clear a kill request itself).
     for (uint32_t bit : {1u << 13, 1u << 14}) {
         kit.data.flagWords[2] = bit;
         boat->scheduleFlags &= ~kCharScheduleKill;
-        QoSeamsResetForTests();
+        boat->deadKind = 0;
+        boat->ctx.contextId = int16_t(CharContextId_Float);
         kit.Frame();
-        EXPECT_EQ(QoSeamCalls("Char_Die"), 0);
+        EXPECT_EQ(boat->deadKind, 0);
         EXPECT_FALSE(boat->scheduleFlags & kCharScheduleKill);
     }
 }

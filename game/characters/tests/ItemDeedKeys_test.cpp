@@ -91,6 +91,12 @@ protected:
         ch->anim.frame += 1.0f;
     }
     bool InItemState() const { return Char_InItemState(ch.get()); }
+    // Both in the level, so that a strike's hit lands on the victim and
+    // names its attacker.
+    void Present() {
+        ch->charFlags = victim->charFlags = kCharFlagInUse | kCharFlagActive;
+        victim->health = victim->maxHealth = 4;
+    }
 
     std::unique_ptr<GameObject> ch;
     std::unique_ptr<GameObject> victim = std::make_unique<GameObject>();
@@ -115,6 +121,7 @@ TEST_F(ItemDeedKeysTest, TheInteractionLastsItsAnimationAndActsAtTheHitFrame) {
 
 TEST_F(ItemDeedKeysTest, AStrikeOutOfReachIsTriedEachFrameUntilTheAnimationEnds) {
     DeedSeam_Record.reachAnswer = 0;
+    Present();
     Char_EnterItemState(ch.get(), kItemDeedStrike, &record, 0, kItemAnimStrike);
     ch->itemTargetChar = victim.get();
     Play(kItemAnimStrike);
@@ -126,11 +133,12 @@ TEST_F(ItemDeedKeysTest, AStrikeOutOfReachIsTriedEachFrameUntilTheAnimationEnds)
     EXPECT_EQ(frames, 29);
     // From the hit frame (5) to the end, once a frame.
     EXPECT_EQ(DeedSeam_Record.reachTests, 29 - 4);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(victim->lastAttacker, nullptr);  // never hit
 }
 
 TEST_F(ItemDeedKeysTest, TheFirstStrikeInReachHitsAndClearsTheTarget) {
     DeedSeam_Record.reachAnswer = 0;
+    Present();
     Char_EnterItemState(ch.get(), kItemDeedStrike, &record, 0, kItemAnimStrike);
     ch->itemTargetChar = victim.get();
     Play(kItemAnimStrike);
@@ -140,12 +148,13 @@ TEST_F(ItemDeedKeysTest, TheFirstStrikeInReachHitsAndClearsTheTarget) {
     EXPECT_EQ(ch->itemTarget, &record);
     DeedSeam_Record.reachAnswer = 1;
     Frame();
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(victim->lastAttacker, ch.get());  // hit by the striker
     EXPECT_EQ(ch->itemTarget, nullptr);
     EXPECT_EQ(ch->itemTargetChar, nullptr);
+    victim->lastAttacker = nullptr;
     for (int32_t f = 0; f < 5; ++f)
         Frame();
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(victim->lastAttacker, nullptr);  // once
     EXPECT_EQ(DeedSeam_Record.reachTests, 4);
 }
 

@@ -556,13 +556,16 @@ TEST_F(SpecialMoveChoiceTest, EndDecidesTheVictimsFate) {
         {2, kStateDeactivated, 1.0f, true, 0},
         {3, kStateVictim, 0.0f, false, 1},
     };
+    // Both in the level, so that the kill's hit lands and names its attacker.
+    A().charFlags |= kCharFlagActive;
+    V().charFlags |= kCharFlagActive;
     for (const Case& c : cases) {
-        CharActionSeamsResetForTests();
+        V().lastAttacker = nullptr;
         A().ctx.contextId = V().ctx.contextId = -1;
         ASSERT_EQ(SpecialMove_Start(&A(), &V(), c.move, 1), 1);
         EXPECT_EQ(SpecialMove_End(&A(), 0), 1) << c.move;
         EXPECT_EQ(V().ctx.contextId, c.victimState) << c.move;
-        EXPECT_EQ(CharAction_Record.hits, c.hits) << c.move;
+        EXPECT_EQ(V().lastAttacker == &A(), c.hits == 1) << c.move;  // hit by the attacker
         if (c.victimState == kStateDeactivated) {
             EXPECT_FLOAT_EQ(V().ctx.ctxTimer, c.knockOut) << c.move;
             EXPECT_EQ(V().ctx.ctxKind == 3, c.tied) << c.move;
@@ -603,14 +606,16 @@ TEST_F(SpecialMoveChoiceTest, KillsHitTheVictimAndSpawnCoins) {
         int32_t coins;
         int32_t breakUp;
     } cases[] = {{0, 10, 0}, {1, 100, 1}};
+    A().charFlags |= kCharFlagActive;
+    V().charFlags |= kCharFlagActive;
     for (const Case& c : cases) {
+        V().lastAttacker = nullptr;
         A().ctx.contextId = V().ctx.contextId = -1;
         ASSERT_EQ(SpecialMove_Start(&A(), &V(), c.move, 1), 1);
         SpecialMove_KillVictim(&V(), &A());
         EXPECT_EQ(CoinCombo_Record.coinAmount, c.coins);
         EXPECT_EQ(SpecialMove_BreakUp, c.breakUp);
-        EXPECT_EQ(CharAction_Record.hitKind, 0x1000u);
-        EXPECT_EQ(CharAction_Record.hitVictim, &V());
+        EXPECT_EQ(V().lastAttacker, &A());  // the kill's hit reached the victim
     }
     EXPECT_EQ(CoinCombo_Record.coinSpawns, 2);
     EXPECT_EQ(combo.count, 4);  // extended at each kill

@@ -587,6 +587,10 @@ TEST_F(SuperCarryTest, ABashHitsATargetInReachOnceAndKeepsTheItem) {
     GameRules.superCarryBash = 1;
     GameObject& target = chars[1];
     target.pos = {0.0f, 0.0f, 1.5f};
+    // Both in the level, so that the bash's hit lands and names its attacker.
+    target.charFlags |= kCharFlagInUse;
+    hero().charFlags |= kCharFlagInUse;
+    target.health = target.maxHealth = 4;
     Carry();
     Press(kSuperCarryPadCarry, 1.0f);
     ASSERT_EQ(carryBlock().phase, 5);
@@ -594,20 +598,19 @@ TEST_F(SuperCarryTest, ABashHitsATargetInReachOnceAndKeepsTheItem) {
     EXPECT_FLOAT_EQ(carryBlock().timer, 0.5f);  // no bash anim
     for (int i = 0; i < 20; ++i)
         SuperCarry_Update(nullptr, &hero());
-    EXPECT_EQ(CharAction_Record.hits, 1);
-    EXPECT_EQ(CharAction_Record.hitVictim, &target);
-    EXPECT_EQ(CharAction_Record.hitKind, 0x2000u);
+    EXPECT_EQ(target.lastAttacker, &hero());  // the bash hit it
     EXPECT_EQ(Rumble_Record.ticks, 2);
     EXPECT_EQ(carryBlock().phase, 2);
     EXPECT_EQ(carryBlock().item, &items[0]);
 
     // A target that walked out of reach is not hit.
+    target.lastAttacker = nullptr;
     Press(kSuperCarryPadCarry, 1.0f);
     ASSERT_EQ(carryBlock().phase, 5);
     target.pos.z = 5.0f;
     for (int i = 0; i < 20; ++i)
         SuperCarry_Update(nullptr, &hero());
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(target.lastAttacker, nullptr);
     EXPECT_EQ(carryBlock().phase, 2);
 }
 

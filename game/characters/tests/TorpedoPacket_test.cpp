@@ -3,7 +3,7 @@
 #include "game/characters/TorpedoRack.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/CharActionSeams.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
@@ -126,6 +126,8 @@ TEST_F(TorpedoPacketTest, AHitTakenDropsThePacketUnlessTheLevelKeepsItems) {
     WorldInfo world{};
     world.level = &level;
     WorldInfo_Current = &world;
+    // A hit that hurts takes effect (1); a victim that is not in the level
+    // takes none (0).
     struct Case {
         uint32_t levelFlags;
         int32_t answer, spawned, left;
@@ -134,7 +136,9 @@ TEST_F(TorpedoPacketTest, AHitTakenDropsThePacketUnlessTheLevelKeepsItems) {
     for (const Case& c : cases) {
         packet->count = 2;
         level.flags = c.levelFlags;
-        CharAction_Record.hitAnswer = c.answer;
+        victim->charFlags = c.answer ? kCharFlagInUse | kCharFlagActive : 0u;
+        victim->health = victim->maxHealth = 4;
+        victim->flickerTime = 0.0f;
         CoinDropSeamsResetForTests();
         EXPECT_EQ(Char_TakeHit(nullptr, victim.get(), 1.0f, 0, 0, 1), c.answer);
         EXPECT_EQ(CoinDrop_Record.itemSpawns, c.spawned) << c.levelFlags << " " << c.answer;

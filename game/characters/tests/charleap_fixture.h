@@ -16,6 +16,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GripSeams.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"

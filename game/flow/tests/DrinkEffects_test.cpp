@@ -576,17 +576,18 @@ TEST_F(DrinkEffectsTest, SnakeReplacesTheCastersPreviousOne) {
     EXPECT_NEAR(r.spawnPosition.z, 5.0f, 1e-5f);
     EXPECT_EQ(caster.spawnedCreature, &first);
     EXPECT_EQ(first.creatureOwner, &c);
-    EXPECT_EQ(r.deaths, 0);
+    EXPECT_EQ(first.deadKind, 0);
 
     CharChange_Record.spawnAnswer = &second;
     BoltHit_ApplyReaction(&c, &caster, 35, 1.0f);
-    EXPECT_EQ(r.died, &first);
+    EXPECT_NE(first.deadKind, 0);  // the previous snake dies
+    EXPECT_EQ(second.deadKind, 0);
     EXPECT_EQ(caster.spawnedCreature, &second);
 
     // A failed spawn keeps the one there is; no caster: nothing spawns.
     CharChange_Record.spawnAnswer = nullptr;
     BoltHit_ApplyReaction(&c, &caster, 35, 1.0f);
-    EXPECT_EQ(r.deaths, 1);
+    EXPECT_EQ(second.deadKind, 0);
     EXPECT_EQ(caster.spawnedCreature, &second);
     BoltHit_ApplyReaction(&c, nullptr, 35, 1.0f);
     EXPECT_EQ(r.spawns, 3);

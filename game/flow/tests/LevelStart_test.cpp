@@ -433,7 +433,6 @@ TEST_F(LevelStartTest, NoWorldStillRunsTheStart) {
     Level_KillInHazards();
     EXPECT_EQ(Level_GetRestartFlags(), 0);
     EXPECT_EQ(QoSeamCalls("Lighting_SetMode"), 1);
-    EXPECT_EQ(CharAction_Record.kills, 0);
 }
 
 TEST_F(LevelStartTest, HazardsKillOnlyUnprotectedCharacters) {
@@ -502,11 +501,8 @@ TEST_F(LevelStartTest, HazardsKillOnlyUnprotectedCharacters) {
         Hazard_ProtectionOverride = c.override;
         Level_KillInHazards();
         EXPECT_EQ(ch.hazardKilled, c.killed ? 1 : 0) << c.name;
-        EXPECT_EQ(CharAction_Record.kills, c.killed ? 1 : 0) << c.name;
-        if (c.killed) {
-            EXPECT_EQ(CharAction_Record.killVictim, &ch) << c.name;
-            EXPECT_EQ(CharAction_Record.killDeath, kCharDeathHazard) << c.name;
-        }
+        // The hazard death (kind 1) is the dying fade.
+        EXPECT_EQ(ch.deadKind, c.killed ? 1 : 0) << c.name;
     }
 }
 
@@ -520,12 +516,12 @@ TEST_F(LevelStartTest, HazardRegionsAreUpdatedAroundTheCameraAndTested) {
     EXPECT_EQ(LevelStartEffects_Record.hazardPoint.z, 6.0f);
     EXPECT_EQ(LevelStartEffects_Record.hazardRange, kHazardUpdateRange);
     EXPECT_EQ(LevelStartEffects_Record.hazardTests, 2);  // both kinds, one character
-    EXPECT_EQ(CharAction_Record.kills, 0);
+    EXPECT_EQ(chars[0].deadKind, 0);
     EXPECT_EQ(chars[0].hazardKilled, 0);
     // Inside the first kind: killed once, the second kind is not asked.
     LevelStartEffects_Record.hazardAnswer[0] = 0;
     Level_KillInHazards();
-    EXPECT_EQ(CharAction_Record.kills, 1);
+    EXPECT_EQ(chars[0].deadKind, 1);
     EXPECT_EQ(LevelStartEffects_Record.hazardTests, 3);
 }
 

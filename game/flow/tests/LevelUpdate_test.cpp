@@ -11,6 +11,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharDeaths.h"
 #include "game/characters/CharTick.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
@@ -50,7 +51,9 @@ const Calls kLevelUpdateRunning = {
     "Climbing_Update", "Grabbers_Update", "LevelFx_Sections",
     // d-h
     "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
-    "LevelSfx_Step", "Chars_UpdateLife",
+    "LevelSfx_Step",
+    // the life step: the crate of SetUp opens
+    "Effects_FireNamed", "Effects_FireNamed", "Sfx_Play", "Rumble_AllPlayers",
     // the characters' frame (no character in the level)
     "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets",
     "AIGame_AssignAttackTurns", "PurchaseSys_Update", "HubCreatures_Update", "FightGroups_Update",
@@ -71,6 +74,9 @@ const Calls kLevelUpdateRunning = {
     "FadeColour_Step", "Chars_ModeStep",
     // 18
     "Chars_MovementModes", "Builder_Step", "Chars_ControlRoutine"};
+
+// The life step's first note in these frames (the crate opening).
+constexpr const char* kLifeStepMark = "Effects_FireNamed";
 
 const Calls kLevelUpdateFrozen = {
     "InputHelpers_Refresh", "LevelConfig_Step", "Game_HandEngineThreads", "SpecialPickups_Step",
@@ -101,11 +107,17 @@ protected:
         player = GameObject{};
         player.charFlags = kCharFlagPlayerControlled;
         PlayerCharacters[0] = &player;
+        // A creature in a crate that opens at the next life step, which
+        // marks where the life step runs.
+        CharDeathsResetForTests();
+        crated = GameObject{};
+        Creature_SpawnInCrate(&crated, 0.0f, 0.0f);
     }
     void TearDown() override {
         GameSeams_ResetForTests();
         GameFlowResetForTests();
         CharTickResetForTests();  // the characters' frame keeps its flicker and countdowns
+        CharDeathsResetForTests();
         currentAreaIndex = -1;
         Areas_List = nullptr;
         Areas_Count = 0;
@@ -132,6 +144,7 @@ public:
     AISys aiSys;
     SeamKinds kinds;
     GameObject player;
+    GameObject crated{};
     int32_t timer = 0;
 };
 
@@ -176,7 +189,7 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
         Game_Paused = 1;
         (which ? ScreenGrab_Running : Levels_StreamPause) = 1;
         const Calls calls = Run();
-        EXPECT_TRUE(Has(calls, "Chars_UpdateLife")) << which;
+        EXPECT_TRUE(Has(calls, kLifeStepMark)) << which;
         EXPECT_TRUE(Has(calls, "Chars_RefreshLinkedObjects")) << which;
         EXPECT_FALSE(Has(calls, "TakeOver_Step")) << which;
     }
@@ -192,7 +205,7 @@ TEST_F(LevelUpdateTest, FrozenFrameOrder) {
     const Calls calls = Run();
     Areas_List = nullptr;
     Areas_Count = 0;
-    EXPECT_FALSE(Has(calls, "Chars_UpdateLife"));
+    EXPECT_FALSE(Has(calls, kLifeStepMark));
     EXPECT_FALSE(Has(calls, "Chars_RefreshLinkedObjects"));
     EXPECT_EQ(Levels_Predicted, -1);
     EXPECT_TRUE(Has(calls, "TakeOver_Step"));
@@ -209,7 +222,7 @@ TEST_F(LevelUpdateTest, CutsceneReplacesCharacterUpdate) {
     Cutscene_Running = 1;
     const Calls calls = Run();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Char_CutsceneControl"), 1);
-    for (const char* skipped : {"Chars_UpdateLife", "Chars_RefreshLinkedObjects", "CarryItems_Step",
+    for (const char* skipped : {kLifeStepMark, "Chars_RefreshLinkedObjects", "CarryItems_Step",
                                 "Tagging_Step", "GizmoKind_PostUpdate", "HazardRegions_Update",
                                 "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
         EXPECT_FALSE(Has(calls, skipped)) << skipped;

@@ -12,10 +12,13 @@
 #include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionSeams.h"
+#include "game/characters/CharAnimTable.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Cheats.h"
@@ -40,8 +43,23 @@ namespace {
 constexpr uint32_t kButton = 0x20;
 constexpr uint32_t kKnockable = 0x1 | kCharFlagVisible;
 
+// The knocks, seen where the stun a knock tries asks whether the victim's
+// type may be stunned (it may): how many, and the last victim.
+struct ScreamStunWatch {
+    int32_t stuns;
+    const GameObject* victim;
+};
+ScreamStunWatch g_screamStuns{};
+bool ScreamTest_seeStun(const GameObject* victim) {
+    ++g_screamStuns.stuns;
+    g_screamStuns.victim = victim;
+    return false;
+}
+
 void ResetScream() {
     ScreamResetForTests();
+    CharStunResetForTests();
+    g_screamStuns = {};
     FlockSeamsResetForTests();
     CharStateSeamsResetForTests();
     CharContextsResetForTests();
@@ -74,10 +92,17 @@ void MakeTarget(GameObject* c, QoVec at) {
     c->pos = at;
 }
 
-class ScreamTest : public ::testing::Test {
+// The characters have a model with a stun anim: a knock that stuns them
+// takes (with the states of the state table in place).
+class ScreamTest : public CharAnimFixture {
 protected:
+    ScreamTest() : CharAnimFixture("scream knock tests", nullptr) {}
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        AddEntry(kAnimStun, 9);
+        fixture->def.BuildAnimTable();
         ResetScream();
+        CharHook_TypeUnstunnable = ScreamTest_seeStun;
         data.flagWords[1] = kCharRecordScream;
         type.gameData = &data;
         for (GameObject& c : chars)
@@ -99,7 +124,18 @@ protected:
         Cheats_SetList(entries);
         GameIds.words[0] = GameIds.words[1] = 1;  // as the game hooks install them
     }
-    void TearDown() override { ResetScream(); }
+    void TearDown() override {
+        ResetScream();
+        CharContextIdsResetForTests();
+        CharAnimFixture::TearDown();
+    }
+    // The character can be stunned: a creature (no player slot) with the
+    // model, and "Stunned" exists.
+    void Stunnable(GameObject* c) {
+        CharContextIds_SetAll();
+        c->model = &model;
+        c->playerIndex = -1;
+    }
 
     void Extras(bool sonar, bool area, bool bats) {
         entries[0].active = sonar;
@@ -237,19 +273,22 @@ TEST_F(ScreamTest, ARecordScreamEndsAfterItsLengthAndAForcedOneWaits) {
 TEST_F(ScreamTest, CharactersAreKnockedOnlyAfterHalfASecond) {
     Extras(true, false, false);
     MakeTarget(&chars[1], {0.0f, 0.0f, 1.0f});
+    Stunnable(&chars[1]);
+    chars[1].health = chars[1].maxHealth = 2;
     Start();
     for (int i = 0; i < 3; ++i)  // 0.375 s
         Scream_Update(nullptr, me);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(g_screamStuns.stuns, 0);
     for (int i = 0; i < 20; ++i)  // to 2.875 s: 5 a second
         Scream_Update(nullptr, me);
-    EXPECT_GE(CharAction_Record.hits, 3);
-    EXPECT_LE(CharAction_Record.hits, 20);
-    EXPECT_EQ(CharAction_Record.hitAttacker, me);
-    EXPECT_EQ(CharAction_Record.hitVictim, &chars[1]);
-    EXPECT_EQ(CharAction_Record.hitKind, 0x40000u);
-    EXPECT_FLOAT_EQ(CharAction_Record.hitDamage, 0.0f);
-    // The victim turned to face the screamer.
+    EXPECT_GE(g_screamStuns.stuns, 3);
+    EXPECT_LE(g_screamStuns.stuns, 20);
+    EXPECT_EQ(g_screamStuns.victim, &chars[1]);
+    // The knock is a reaction-only hit: it stuns for the configured time,
+    // and the victim turned to face the screamer.
+    EXPECT_EQ(chars[1].ctx.contextId, CharContextId_Stunned);
+    EXPECT_FLOAT_EQ(chars[1].actionPhase, GameRules.stunTime);
+    EXPECT_EQ(chars[1].health, 2);  // a knock takes no hit points
     const uint16_t back = uint16_t(QoATan2Ang(0.0f, -1.0f));
     EXPECT_EQ(chars[1].heading, back);
     EXPECT_EQ(chars[1].targetHeading, back);
@@ -279,10 +318,10 @@ TEST_F(ScreamTest, TheKnockReachIsABoxAndWhenAimedARangeInFront) {
             // 0 aimed; 1 the area extra; 2 the aimed-scream switch off.
             Extras(true, mode == 1, false);
             GameIds.words[0] = mode == 2 ? 0 : 1;
-            CharAction_Record.hits = 0;
+            g_screamStuns.stuns = 0;
             Scream_Update(nullptr, me);
             const bool hits = mode == 0 ? c.aimedHits : c.areaHits;
-            EXPECT_EQ(CharAction_Record.hits, hits ? 1 : 0) << c.what << " mode " << mode;
+            EXPECT_EQ(g_screamStuns.stuns, hits ? 1 : 0) << c.what << " mode " << mode;
         }
     }
     // Facing the other way turns the rule round.
@@ -290,9 +329,9 @@ TEST_F(ScreamTest, TheKnockReachIsABoxAndWhenAimedARangeInFront) {
     Extras(true, false, false);
     GameIds.words[0] = 1;
     MakeTarget(&chars[1], {0.0f, 0.0f, -1.0f});
-    CharAction_Record.hits = 0;
+    g_screamStuns.stuns = 0;
     Scream_Update(nullptr, me);
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(g_screamStuns.stuns, 1);
 }
 
 TEST_F(ScreamTest, OnlyCharactersThatPassTheScreamTestAreKnocked) {
@@ -330,9 +369,9 @@ TEST_F(ScreamTest, OnlyCharactersThatPassTheScreamTestAreKnocked) {
     for (const Case& c : cases) {
         MakeTarget(&chars[1], {0.0f, 0.0f, 1.0f});
         c.spoil(&chars[1]);
-        CharAction_Record.hits = 0;
+        g_screamStuns.stuns = 0;
         Scream_Update(nullptr, me);
-        EXPECT_EQ(CharAction_Record.hits, &c == &cases[0] ? 1 : 0) << c.what;
+        EXPECT_EQ(g_screamStuns.stuns, &c == &cases[0] ? 1 : 0) << c.what;
         chars[1] = GameObject{};
     }
 }
@@ -350,7 +389,7 @@ TEST_F(ScreamTest, WithoutTheSonarExtraNoCharacterIsHitButObjectsBreak) {
     Forced();
     Extras(false, true, false);
     Scream_Update(nullptr, me);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(g_screamStuns.stuns, 0);
     EXPECT_EQ(object.hits, 1);
     EXPECT_EQ(Rumble_Record.tickPad, 1);
     EXPECT_EQ(Rumble_Record.ticks, 2);
@@ -409,7 +448,7 @@ TEST_F(ScreamTest, TheScreamerNeverKnocksItself) {
     me->charFlags |= kKnockable;  // it would pass the scream test
     for (int i = 0; i < 10; ++i)
         Scream_Update(nullptr, me);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(g_screamStuns.stuns, 0);
 }
 
 TEST_F(ScreamTest, TheStickAimsTheScreamWhileAimingIsOn) {
@@ -641,6 +680,7 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
     MakeTarget(&chars[1], {2.0f, 0.0f, 0.0f});
     MakeTarget(&chars[2], {8.0f, 0.0f, 0.0f});
     MakeTarget(&chars[3], {1.0f, 0.0f, 0.0f});
+    Stunnable(&chars[1]);
     chars[3].ctx.contextId = 87;  // skipped
     me->ctx.contextId = kCharStateSonar;
     ScreamBatSlot& s = ScreamBats_Slots[0];
@@ -650,20 +690,19 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
     GameFrameTime = 0.5f;
     for (int i = 0; i < 4; ++i)  // the countdown reaches 0 but not below
         Scream_Update(nullptr, nullptr);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(g_screamStuns.stuns, 0);
     EXPECT_FLOAT_EQ(flocks[0].target.x, 2.0f);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
     EXPECT_GT(flocks[0].centre.x, 1.5f);  // the centre follows its target
     Scream_Update(nullptr, nullptr);
-    EXPECT_EQ(CharAction_Record.hits, 1);
-    EXPECT_EQ(CharAction_Record.hitAttacker, me);
-    EXPECT_EQ(CharAction_Record.hitVictim, &chars[1]);
-    EXPECT_EQ(CharAction_Record.hitKind, 0x40000u);
+    EXPECT_EQ(g_screamStuns.stuns, 1);
+    EXPECT_EQ(g_screamStuns.victim, &chars[1]);
+    EXPECT_EQ(chars[1].ctx.contextId, CharContextId_Stunned);
     EXPECT_FLOAT_EQ(s.countdown, 1.0f);
     EXPECT_EQ(chars[1].heading, uint16_t(QoATan2Ang(-2.0f, 0.0f)));
     for (int i = 0; i < 3; ++i)  // the next hit one second later
         Scream_Update(nullptr, nullptr);
-    EXPECT_EQ(CharAction_Record.hits, 2);
+    EXPECT_EQ(g_screamStuns.stuns, 2);
 }
 
 TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
@@ -717,7 +756,7 @@ TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
     EXPECT_FLOAT_EQ(flocks[0].target.z, 1.0f);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(g_screamStuns.stuns, 0);
     // Its bats are out: a new scream releases no more.
     me->ctx.contextId = kCharStateNone;
     Start();

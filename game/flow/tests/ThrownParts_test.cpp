@@ -39,6 +39,9 @@
 namespace {
 
 constexpr int32_t kPartTestChars = 3;
+constexpr uint8_t kPartTestHealth = 10;
+// frameFlags: the character's hits deal damage.
+constexpr uint32_t kPartTestDealsDamage = 0x80;
 
 class ThrownPartsTest : public ::testing::Test {
 protected:
@@ -72,7 +75,9 @@ protected:
             c.index = i;
             c.playerIndex = -1;
             c.ctx.contextId = kCharStateNone;
-            c.charFlags = kCharFlagVisible;
+            c.charFlags = kCharFlagInUse | kCharFlagVisible;
+            c.frameFlags = kPartTestDealsDamage;
+            c.health = c.maxHealth = kPartTestHealth;
             c.active = 1;
             c.radius = 0.5f;
             c.collisionHeight = 2.0f;
@@ -106,6 +111,8 @@ protected:
         return Parts_Spawn(&t, slot);
     }
     CharTypeData& Data(int32_t i) { return data[i]; }
+    // Whether a part's hit took hit points from the character.
+    static bool Hurt(const GameObject& c) { return c.health < kPartTestHealth; }
 
     CharTypeInfo types[kPartTestChars];
     CharTypeData data[kPartTestChars];
@@ -163,14 +170,19 @@ TEST_F(ThrownPartsTest, GraceOfThrowersAndPlayers) {
         CharActionSeamsResetForTests();
         QoSeamsResetForTests();
         GameObject& c = chars[0];
-        c.charFlags = kCharFlagVisible | (k.player ? kCharFlagPlayerControlled : 0u);
-        LoosePart* part = Spawn(c, kPartHurts | k.extraFlags);
+        c.charFlags =
+            kCharFlagInUse | kCharFlagVisible | (k.player ? kCharFlagPlayerControlled : 0u);
+        c.health = kPartTestHealth;
+        c.flickerTime = 0.0f;
+        // Anonymous, so that a part meeting its own thrower is not a self-hit
+        // (which the hit refuses): the graces alone decide.
+        LoosePart* part = Spawn(c, kPartHurts | kPartAnonymous | k.extraFlags);
         part->mode = k.mode;
         part->flagsC = k.flagsC;
         part->time = k.time;
         part->thrower = k.byThrower ? &c : &chars[1];
         Parts_HitCharacters(part, 1);
-        const int32_t met = CharAction_Record.hits + QoSeamCalls("TestSpecialHandler");
+        const int32_t met = int32_t(Hurt(c)) + QoSeamCalls("TestSpecialHandler");
         EXPECT_EQ(met, k.hit ? 1 : 0);
         handled += QoSeamCalls("TestSpecialHandler");
         Parts_Kill(part, kPartKillSpent);
@@ -231,7 +243,7 @@ TEST_F(ThrownPartsTest, CharactersOutOfPlayOrOutOfReachAreNotMet) {
         LoosePart* part = Spawn(chars[0], kPartHurts);
         k.set(chars[0], *part);
         Parts_HitCharacters(part, k.testHeight);
-        EXPECT_EQ(CharAction_Record.hits, k.hit ? 1 : 0);
+        EXPECT_EQ(Hurt(chars[0]), k.hit);
     }
 }
 
@@ -242,7 +254,7 @@ TEST_F(ThrownPartsTest, ADeadOrMissingPartOrNoCharactersDoNothing) {
     Parts_HitCharacters(nullptr, 1);
     GameObjects = nullptr;
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_FALSE(Hurt(chars[0]));
 }
 
 TEST_F(ThrownPartsTest, SpecialHandlersTakeThePartOver) {
@@ -263,7 +275,7 @@ TEST_F(ThrownPartsTest, SpecialHandlersTakeThePartOver) {
     EXPECT_EQ(special, 1);
     EXPECT_EQ(second, 1);
     EXPECT_FALSE(b->live);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_FALSE(Hurt(chars[0]));
     // Without handlers such parts do nothing, not even as collectables.
     ThrownPartsResetForTests();
     LoosePart* c = Spawn(chars[0], kPartHurts | kPartCollectable);
@@ -272,7 +284,7 @@ TEST_F(ThrownPartsTest, SpecialHandlersTakeThePartOver) {
     c->kind = kPartKindCoin;
     Parts_HitCharacters(c, 1);
     EXPECT_TRUE(c->live);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_FALSE(Hurt(chars[0]));
     EXPECT_EQ(Parts_CollectRecord.coins, 0);
 }
 
@@ -397,7 +409,7 @@ TEST_F(ThrownPartsTest, APartThatDoesNotHurtIsSpent) {
     Parts_HitCharacters(part, 1);
     EXPECT_FALSE(part->live);
     EXPECT_EQ(part->killReason, kPartKillSpent);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_FALSE(Hurt(chars[0]));
 }
 
 TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
@@ -431,20 +443,13 @@ TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
         EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, kPartHitJudder);
         EXPECT_EQ(GameCam_Main.judderPhase, 0);
         EXPECT_EQ(CharPart_SeamRecord.statesEnded, 1);
-        EXPECT_EQ(CharAction_Record.hits, k.hits);
-        EXPECT_EQ(CharAction_Record.kills, k.kills);
         EXPECT_EQ(Rumble_Record.padCalls, k.padCalls);
         GameObject* attacker = k.anonymous ? nullptr : &thrower;
-        if (k.hits) {
-            EXPECT_EQ(CharAction_Record.hitAttacker, attacker);
-            EXPECT_EQ(CharAction_Record.hitVictim, &c);
-            EXPECT_FLOAT_EQ(CharAction_Record.hitDamage, 3.0f);
-            EXPECT_EQ(CharAction_Record.hitKind, 0x40u);
-        }
-        if (k.kills) {
-            EXPECT_EQ(CharAction_Record.killAttacker, attacker);
-            EXPECT_EQ(CharAction_Record.killVictim, &c);
-        }
+        // A hit takes the part's 3 hit points and names its attacker; a kill
+        // is the plain death (the dying fade).
+        EXPECT_EQ(c.health, k.hits ? kPartTestHealth - 3 : k.kills ? 0 : kPartTestHealth);
+        EXPECT_EQ(c.lastAttacker, k.hits ? attacker : nullptr);
+        EXPECT_EQ(c.deadKind, k.kills ? 1 : 0);
         if (k.padCalls) {
             EXPECT_EQ(Rumble_Record.pad, 1);
             EXPECT_FLOAT_EQ(Rumble_Record.strength, kPartShieldRumble);
@@ -455,9 +460,9 @@ TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
 TEST_F(ThrownPartsTest, InactiveCharactersAreHurtOnlyByPartsThatSaySo) {
     chars[0].active = 0;
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_FALSE(Hurt(chars[0]));
     Parts_HitCharacters(Spawn(chars[0], kPartHurts | kPartHurtsInactive), 1);
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_TRUE(Hurt(chars[0]));
 }
 
 TEST_F(ThrownPartsTest, TheLevelControllerMayRefuseAHit) {
@@ -472,11 +477,12 @@ TEST_F(ThrownPartsTest, TheLevelControllerMayRefuseAHit) {
         LoosePart* askedPart = nullptr;
     } controller;
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);
-    EXPECT_EQ(CharAction_Record.hits, 1);  // no controller object: not refused
+    EXPECT_EQ(chars[0].health, kPartTestHealth - 3);  // no controller object: not refused
+    chars[0].flickerTime = 0.0f;                      // no flicker turns the next hit away
     Level_ControllerObject = &controller;
     LoosePart* refused = Spawn(chars[0], kPartHurts);
     Parts_HitCharacters(refused, 1);
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(chars[0].health, kPartTestHealth - 3);
     EXPECT_EQ(controller.asked, &chars[0]);
     EXPECT_EQ(controller.askedPart, refused);
     EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, kPartHitJudder);
@@ -552,13 +558,13 @@ TEST_F(ThrownPartsTest, EveryTouchPushesNotOnlyAHit) {
         CharPart_SeamRecord.blocker = k.blocking ? &c : nullptr;
         const bool refused = std::strncmp(k.name, "refused", 7) == 0;
         Level_ControllerObject = refused ? &refuser : nullptr;
-        const int32_t hitsBefore = CharAction_Record.hits;
+        const uint8_t healthBefore = c.health;
         LoosePart* part = Spawn(c, k.flagsA);
         part->velocity = {3.0f, 0.0f, 4.0f};
         Parts_HitCharacters(part, 1);
         Level_ControllerObject = nullptr;
         if (refused) {
-            EXPECT_EQ(CharAction_Record.hits, hitsBefore);
+            EXPECT_EQ(c.health, healthBefore);
         }
         EXPECT_FLOAT_EQ(c.pushVelocity.x, 0.6f * 2.0f);
         EXPECT_FLOAT_EQ(c.pushVelocity.z, 0.8f * 2.0f);
@@ -617,7 +623,7 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     const QoVec where = part->position;
     Parts_HitCharacters(part, 1);
 
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_FALSE(Hurt(blocker));
     EXPECT_EQ(Parts_KillRecord.byReason[kPartKillReplaced], 1);
     ASSERT_EQ(Parts_LiveCount(), 1);
     const LoosePart* back = nullptr;
@@ -650,9 +656,8 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     next->position = {thrower.pos.x, 1.0f, thrower.pos.z};
     next->time = 0.1f;
     Parts_HitCharacters(next, 1);
-    EXPECT_EQ(CharAction_Record.hits, 1);
-    EXPECT_EQ(CharAction_Record.hitVictim, &thrower);
-    EXPECT_EQ(CharAction_Record.hitAttacker, &blocker);
+    EXPECT_TRUE(Hurt(thrower));
+    EXPECT_EQ(thrower.lastAttacker, &blocker);
 }
 
 TEST_F(ThrownPartsTest, ABlockPlaysNoReactionUnlessItsTypeNamesOne) {

@@ -6,7 +6,6 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "game/bosses/BossSeams.h"
-#include "game/characters/CharActionSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
@@ -14,6 +13,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/vehicles/VehicleContacts.h"
+#include "game/vehicles/VehicleHitSeams.h"
 #include "physics/collision/pholmcontact.h"
 #include "physics/dynamics/entitypair.h"
 #include "physics/dynamics/rigidbody.h"
@@ -23,6 +23,10 @@
 #include <memory>
 
 namespace {
+
+constexpr uint8_t kCollisionTestHealth = 10;
+// The statue boss's character: in the level.
+constexpr uint32_t kBossFlags = kCharFlagInUse | kCharFlagActive;
 
 struct CollisionTestDoll : Controller {
     int GetKind() const override { return kPholmControllerRagDoll; }
@@ -36,6 +40,9 @@ struct CollisionCallBackTest : ::testing::Test {
         character->selfKind = kGameObjectUserCharacter;
         character->height = 1.0f;
         character->scale = 2.0f;  // height x scale 2
+        // In the level with hit points, so that a hit shows as hit points lost.
+        character->charFlags = kCharFlagInUse | kCharFlagActive;
+        character->health = character->maxHealth = kCollisionTestHealth;
         characterBody.SetUserObject(&character->self);
         carrier.entity = body;
         body->SetUserObject(static_cast<Placeable*>(&carrier));
@@ -48,7 +55,7 @@ struct CollisionCallBackTest : ::testing::Test {
         delete body;
         Game_BossManager = nullptr;
         Game_VehicleManager = nullptr;
-        CharActionSeamsResetForTests();
+        VehicleHitSeamsResetForTests();
         InteractionSeamsResetForTests();
         BossSeamsResetForTests();
         VehicleContactsResetForTests();
@@ -62,6 +69,8 @@ struct CollisionCallBackTest : ::testing::Test {
         body->matrix.m[3][2] = z;
         body->dynamics->linearVelocity = v;
     }
+    // Hit points the character has lost.
+    int32_t Lost() const { return kCollisionTestHealth - character->health; }
     void Touch(Entity* touched) {
         Game_CollisionCallBack.MoveContact(&characterBody, touched, &contact);
     }
@@ -78,11 +87,9 @@ TEST_F(CollisionCallBackTest, AFallingSuperHeavySpecialHurtsTheCharacterAndBounc
     // 1.9 above the feet (ratio 0.95), 3 along x and 4 along z away.
     Place(3.0f, 1.9f, 4.0f, {1.0f, -5.0f, 2.0f, 7.0f});
     Touch(body);
-    EXPECT_EQ(CharAction_Record.hits, 1);
-    EXPECT_EQ(CharAction_Record.hitAttacker, nullptr);
-    EXPECT_EQ(CharAction_Record.hitVictim, character.get());
-    EXPECT_EQ(CharAction_Record.hitKind, 0x400000u);
-    EXPECT_FLOAT_EQ(CharAction_Record.hitDamage, 1.0f);
+    EXPECT_EQ(Lost(), 1);  // one hit point, from no attacker
+    EXPECT_EQ(VehicleHitSeams_Record.hitAttacker, nullptr);
+    EXPECT_EQ(VehicleHitSeams_Record.hitVictim, character.get());
     const PholmVec v = body->dynamics->linearVelocity;
     EXPECT_FLOAT_EQ(v.x, 0.7f * (1.0f + 0.6f));
     EXPECT_FLOAT_EQ(v.y, 3.5f);
@@ -91,8 +98,9 @@ TEST_F(CollisionCallBackTest, AFallingSuperHeavySpecialHurtsTheCharacterAndBounc
 
     // Straight above: no horizontal push.
     Place(0.0f, 1.9f, 0.0f, {0.0f, -5.0f, 0.0f, 0.0f});
+    character->flickerTime = 0.0f;  // the first hit's flicker would turn it away
     Touch(body);
-    EXPECT_EQ(CharAction_Record.hits, 2);
+    EXPECT_EQ(Lost(), 2);
     EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.x, 0.0f);
     EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.z, 0.0f);
 }
@@ -118,7 +126,7 @@ TEST_F(CollisionCallBackTest, TheFallingHitNeedsHeightFallAndTheHeavyBit) {
         contact.depth = c.depth;
         Place(0.0f, c.y, 0.0f, {0.0f, c.vy, 0.0f, 0.0f});
         Touch(body);
-        EXPECT_EQ(CharAction_Record.hits, 0) << c.what;
+        EXPECT_EQ(Lost(), 0) << c.what;
         EXPECT_FLOAT_EQ(body->dynamics->linearVelocity.y, c.vy) << c.what;
     }
     // A moving entity that is not a character record reacts to nothing.
@@ -127,13 +135,13 @@ TEST_F(CollisionCallBackTest, TheFallingHitNeedsHeightFallAndTheHeavyBit) {
     special->SetScriptFlags(kZuboScriptSuperHeavy, 1);
     contact.depth = 0.0f;
     Touch(body);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(Lost(), 0);
     // Once the special is gone its scene object no longer leads to it.
     character->selfKind = kGameObjectUserCharacter;
     special.reset();
     EXPECT_EQ(carrier.gameRecord, nullptr);
     Touch(body);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(Lost(), 0);
 }
 
 TEST_F(CollisionCallBackTest, AFastGameVehicleRunsTheCharacterOver) {
@@ -173,13 +181,13 @@ TEST_F(CollisionCallBackTest, AFastGameVehicleRunsTheCharacterOver) {
     Place(0.0f, 1.9f, 0.0f, {5.0f, -5.0f, 0.0f, 0.0f});
     Touch(body);
     EXPECT_EQ(InteractionSeams_Record.runOvers, 2);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(VehicleHitSeams_Record.hits, 0);  // no hit
     body->ownerController = nullptr;
 }
 
 TEST_F(CollisionCallBackTest, TheStatueBossRagDollHitsWithItsStrikeBitHeldForTheCall) {
     GameObject bossCharacter = {};
-    bossCharacter.charFlags = 0x1;
+    bossCharacter.charFlags = kBossFlags;
     QuennaStatueBoss boss;
     boss.character = &bossCharacter;
     BigBossManager manager;
@@ -190,15 +198,18 @@ TEST_F(CollisionCallBackTest, TheStatueBossRagDollHitsWithItsStrikeBitHeldForThe
     special->SetScriptFlags(kZuboScriptSuperHeavy, 0);
 
     Touch(body);
-    EXPECT_EQ(CharAction_Record.hits, 1);
-    EXPECT_EQ(CharAction_Record.hitAttacker, &bossCharacter);
-    EXPECT_EQ(CharAction_Record.hitVictim, character.get());
-    EXPECT_EQ(CharAction_Record.hitAttackerFlags, 0x1u | kCharFlagBossStrike);
-    EXPECT_EQ(bossCharacter.charFlags, 0x1u);
-    bossCharacter.charFlags = kCharFlagBossStrike;  // kept when it was set before
+    // The hit's end hands the vehicle code the attacker with its flags as
+    // they are during the call.
+    EXPECT_EQ(VehicleHitSeams_Record.hits, 1);
+    EXPECT_EQ(VehicleHitSeams_Record.hitAttacker, &bossCharacter);
+    EXPECT_EQ(VehicleHitSeams_Record.hitVictim, character.get());
+    EXPECT_EQ(VehicleHitSeams_Record.hitAttackerFlags, kBossFlags | kCharFlagBossStrike);
+    EXPECT_EQ(character->lastAttacker, &bossCharacter);
+    EXPECT_EQ(bossCharacter.charFlags, kBossFlags);
+    bossCharacter.charFlags = kBossFlags | kCharFlagBossStrike;  // kept when it was set before
     Touch(body);
-    EXPECT_EQ(bossCharacter.charFlags, kCharFlagBossStrike);
-    EXPECT_EQ(CharAction_Record.hits, 2);
+    EXPECT_EQ(bossCharacter.charFlags, kBossFlags | kCharFlagBossStrike);
+    EXPECT_EQ(VehicleHitSeams_Record.hits, 2);
 
     // A body that is no rag doll, a warm statue, a boss that is not the
     // statue, or one without a character hits nobody; nor does a rag doll
@@ -221,7 +232,7 @@ TEST_F(CollisionCallBackTest, TheStatueBossRagDollHitsWithItsStrikeBitHeldForThe
     other.character = &bossCharacter;
     manager.currentBoss = &other;
     Touch(body);
-    EXPECT_EQ(CharAction_Record.hits, 2);
+    EXPECT_EQ(VehicleHitSeams_Record.hits, 2);
     body->ownerController = nullptr;
 }
 

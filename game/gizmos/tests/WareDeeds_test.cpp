@@ -36,6 +36,8 @@
 
 namespace {
 
+constexpr uint8_t kDeedTestHealth = 10;
+
 constexpr float kDt = 1.0f / 30.0f;
 constexpr int32_t kUseButton = kPadInputAction;
 constexpr uint32_t kWareDeedsTestStrikeable = 0x800;
@@ -335,6 +337,19 @@ protected:
         ASSERT_NE(record, nullptr);
         victim = std::make_unique<GameObject>();
         victim->playerIndex = -1;
+        // Both in the level and the striker's hits deal damage (frameFlags
+        // 0x80), so that a strike's hit shows on the victim.
+        ch->charFlags |= kCharFlagInUse | kCharFlagActive;
+        ch->frameFlags |= 0x80;
+        victim->charFlags = kCharFlagInUse | kCharFlagActive;
+        Fresh();
+    }
+    // The victim whole again: full hit points, no flicker, no attacker.
+    void Fresh() {
+        victim->health = victim->maxHealth = kDeedTestHealth;
+        victim->flickerTime = 0.0f;
+        victim->lastAttacker = nullptr;
+        victim->ctx.contextId = -1;
     }
     void TearDown() override {
         victim.reset();
@@ -368,17 +383,18 @@ TEST_F(WareDeedsRecordTest, AStrikeInReachHitsWithTheItemsDamageAndAttackBits) {
         {kGizItemFlagWhip, 2, false, 2.0f, 0xA010},
     };
     for (const auto& c : cases) {
-        CharActionSeamsResetForTests();
+        Fresh();
+        CharInteractionsResetForTests();
         sword.flags = c.flags;
         sword.damage = c.damage;
         victim->playerIndex = c.playerVictim ? 0 : -1;
         Strike();
         RunOut();
-        EXPECT_EQ(CharAction_Record.hits, 1);
-        EXPECT_EQ(CharAction_Record.hitAttacker, ch.get());
-        EXPECT_EQ(CharAction_Record.hitVictim, victim.get());
-        EXPECT_FLOAT_EQ(CharAction_Record.hitDamage, c.amount);
-        EXPECT_EQ(CharAction_Record.hitKind, c.bits);
+        // The hit names the striker, takes the amount and, for a whip's
+        // bits (0x8000), sounds as a whip (116).
+        EXPECT_EQ(victim->lastAttacker, ch.get());
+        EXPECT_EQ(kDeedTestHealth - victim->health, int32_t(c.amount));
+        EXPECT_EQ(Sfx_PlayRecord.byId[116], (c.bits & 0x8000) ? 1 : 0);
         EXPECT_FLOAT_EQ(DeedSeam_Record.reach, 0.3f);
         EXPECT_EQ(ch->itemTarget, nullptr);
         EXPECT_FALSE(InItemState());
@@ -400,19 +416,20 @@ TEST_F(WareDeedsRecordTest, AGuardedOrUnreachedTargetIsNotHitAndALandedHitTellsT
     DeedSeam_Record.guardBits = 0x4;  // shares the sword's use kind
     Strike();
     RunOut();
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(victim->lastAttacker, nullptr);
     DeedSeam_Record.guardBits = 0x8;
     DeedSeam_Record.reachAnswer = 0;
     Strike();
     RunOut();
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(victim->lastAttacker, nullptr);
     DeedSeam_Record.reachAnswer = 1;
-    CharAction_Record.hitAnswer = 0;  // the hit does not land
+    victim->protectTime = 1.0f;  // the hit reaches it but does not land
     Strike();
     RunOut();
-    EXPECT_EQ(CharAction_Record.hits, 1);
+    EXPECT_EQ(victim->lastAttacker, ch.get());
+    EXPECT_EQ(victim->health, kDeedTestHealth);
     EXPECT_EQ(g_deedStrikes, 0);
-    CharAction_Record.hitAnswer = 1;
+    victim->protectTime = 0.0f;
     Strike();
     RunOut();
     EXPECT_EQ(g_deedStrikes, 1);
@@ -461,7 +478,7 @@ TEST_F(WareDeedsRecordTest, AStrikeAtADestructibleNeedsItToBeLevelWithTheStriker
         EXPECT_EQ(d.hits, c.hits) << c.y;
         EXPECT_EQ(d.struck, c.hits) << c.y;
     }
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(victim->lastAttacker, nullptr);
 }
 
 TEST_F(WareDeedsRecordTest, UsePressedDuringAThrowTakesTheSavedRecordOutAtOnce) {
@@ -506,10 +523,11 @@ TEST_F(WareDeedsRecordTest, ASmashPutsAnOwnedItemAwayAndGivesAFoundOneUp) {
         weapon->placement.SetPlaced(true);
         CarriedItem* r = Char_PickUpItem(ch.get(), weapon, 1, 1, owned, 0.0f, 1);
         ASSERT_NE(r, nullptr);
+        Fresh();
         Char_EnterItemState(ch.get(), kItemDeedStrike, r, 0, kItemAnimStrike);
         ch->itemTargetChar = victim.get();
         RunOut();
-        EXPECT_EQ(CharAction_Record.hits, 2 - owned);
+        EXPECT_EQ(victim->lastAttacker, ch.get());  // hit once each time
         if (owned) {
             // The owned sword goes away after the blow, remembered: as the
             // state ends (here in the same frame) it is taken out again.

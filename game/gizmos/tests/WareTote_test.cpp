@@ -336,7 +336,7 @@ TEST_F(WareToteTest, AnOwnedBombAwayFromItsOwnerDoesNotCountDown) {
     r->flags |= kCarryLeft;
     for (int32_t i = 0; i < 4; ++i)
         Char_UpdateCarriedItems(ch());
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(ch()->deadKind, 0);
     EXPECT_EQ(Carried(), 1);
     EXPECT_EQ(r->item->life, 1.0f);
 }
@@ -449,18 +449,17 @@ TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
     GameFrameTime = 1.0f;
     for (int32_t i = 0; i < 9; ++i)
         Char_UpdateCarriedItems(ch());
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(ch()->deadKind, 0);
     EXPECT_EQ(Carried(), 1);
     Char_UpdateCarriedItems(ch());
     EXPECT_EQ(Carried(), 0) << "the record is given up";
     EXPECT_EQ(CoinDrop_Record.loseCalls, 1);
     EXPECT_EQ(CoinDrop_Record.loseKind, 1);
     EXPECT_EQ(CoinDrop_Record.spawnCoins, 12);
-    EXPECT_EQ(CharChange_Record.deaths, 1);
-    EXPECT_EQ(CharChange_Record.deathKind, 2);
+    EXPECT_EQ(ch()->deadKind, 2);  // killed outright
 
     // Without explode the item is put down with 1 s left.
-    CharChangeSeamsResetForTests();
+    ch()->deadKind = 0;
     GizItemType* jar = Type(kGizItemFlagThrow);
     jar->lifetime = 10.0f;
     GizItem* held = Take(jar, 1)->item;
@@ -470,20 +469,19 @@ TEST_F(WareToteTest, AnExplodingItemKillsAPlayerAfterTheCoinLoss) {
     Char_UpdateCarriedItems(ch());
     EXPECT_EQ(Carried(), 0);
     EXPECT_FALSE(held->IsCarried());
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(ch()->deadKind, 0);
     if (held->flight) {
         FlyingPiece_Free(held->flight);
         held->flight = nullptr;
     }
 
     // Invulnerable: it goes off, nobody dies.
-    CharChangeSeamsResetForTests();
     ch()->invulnerableTime = 1.0f;
     Take(bomb, 1);
     for (int32_t i = 0; i < 10; ++i)
         Char_UpdateCarriedItems(ch());
     EXPECT_EQ(Carried(), 0);
-    EXPECT_EQ(CharChange_Record.deaths, 0);
+    EXPECT_EQ(ch()->deadKind, 0);
 }
 
 TEST_F(WareToteTest, ScaleSeeksItsLocatorAtTheModesRate) {

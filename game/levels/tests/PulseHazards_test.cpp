@@ -26,6 +26,8 @@
 
 namespace {
 
+constexpr uint8_t kPulseTestHealth = 8;
+
 std::string PulsesSection(const std::string& lines) {
     return "<pulses>\n" + lines + "\n</pulses>\n";
 }
@@ -88,6 +90,7 @@ protected:
         GameObject& c = chars[i];
         c = GameObject{};
         c.charFlags = 0x1 | 0x2000 | 0x100;
+        c.health = c.maxHealth = kPulseTestHealth;
         c.pos = at;
         c.ctx.contextId = -1;
         return c;
@@ -342,13 +345,12 @@ TEST_F(PulseHazardsTest, HitsByDirectionKind) {
         chars[1].charFlags = 0;
         Pulses_Update(set);
         ASSERT_TRUE(set->records[0].flags & kPulseOn);
-        EXPECT_EQ(CharAction_Record.hits, c.hit ? 1 : 0);
+        // A hit takes its one hit point.
+        EXPECT_EQ(target.health, c.hit ? kPulseTestHealth - 1 : kPulseTestHealth);
         if (!c.hit)
             continue;
-        EXPECT_EQ(CharAction_Record.hitVictim, &target);
-        EXPECT_EQ(CharAction_Record.hitAttacker, nullptr);
-        EXPECT_EQ(CharAction_Record.hitDamage, 1.0f);
-        EXPECT_EQ(Rumble_Record.shortCalls, 1);
+        EXPECT_EQ(target.lastAttacker, nullptr);
+        EXPECT_EQ(Rumble_Record.shortCalls, 2);  // the hurt player's and the pulse's
         EXPECT_EQ(target.vel.x, 0.0f);
         EXPECT_EQ(target.vel.y, 2.0f);
         EXPECT_EQ((target.stateFlags2 >> 26) & 7u, c.knock);
@@ -364,15 +366,16 @@ TEST_F(PulseHazardsTest, HitsSkipProtectedCharactersAndHonourTheAnswer) {
     a.hitRecovery = 0.5f;
     b.hitExclusion = 2;
     Pulses_Update(set);
-    EXPECT_EQ(CharAction_Record.hits, 0);
+    EXPECT_EQ(a.health, kPulseTestHealth);
+    EXPECT_EQ(b.health, kPulseTestHealth);
     a.hitRecovery = 0.0f;
-    CharAction_Record.hitAnswer = 2;
+    a.health = 3;  // the 3 hit points of the pulse kill it: the hit answers 2
     a.vel = {1, 1, 1};
     Pulses_Update(set);
-    EXPECT_EQ(CharAction_Record.hits, 1);
-    EXPECT_EQ(CharAction_Record.hitDamage, 3.0f);
-    EXPECT_EQ(Rumble_Record.mediumCalls, 1);
-    EXPECT_EQ(a.vel.x, 1.0f) << "a hit answered 2 keeps the velocity";
+    EXPECT_EQ(a.deadKind, 2);
+    EXPECT_EQ(b.health, kPulseTestHealth);
+    EXPECT_GE(Rumble_Record.mediumCalls, 1);
+    EXPECT_EQ((a.stateFlags2 >> 26) & 7u, 0u) << "a hit answered 2 is not knocked";
 }
 
 TEST_F(PulseHazardsTest, CollectSfxAddsTheSetSamples) {

@@ -1,0 +1,31 @@
+#include "game/gizmokinds/HitGizmoSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+constinit HitGizmoSeamsRecord HitGizmoSeams_Record;
+
+void GizmoMagic_UpdateCharacter(GameObject* character, int32_t mode) {
+    QoSeamCall("GizmoMagic_UpdateCharacter");
+    ++HitGizmoSeams_Record.magicUpdates;
+    HitGizmoSeams_Record.magicMode = mode;
+    HitGizmoSeams_Record.last = character;
+}
+
+void Grapple_Release(GameObject* character) {
+    QoSeamCall("Grapple_Release");
+    ++HitGizmoSeams_Record.grappleReleases;
+    HitGizmoSeams_Record.last = character;
+}
+
+int32_t Pickups_RollHeartDrop() {
+    QoSeamCall("Pickups_RollHeartDrop");
+    ++HitGizmoSeams_Record.heartRolls;
+    return HitGizmoSeams_Record.heartAnswer;
+}
+
+void BuildIt_Abort(int32_t, int32_t) {
+    QoSeamCall("BuildIt_Abort");
+    ++HitGizmoSeams_Record.buildAborts;
+}
+
+void HitGizmoSeamsResetForTests() { HitGizmoSeams_Record = HitGizmoSeamsRecord{}; }

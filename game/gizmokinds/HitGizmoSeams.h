@@ -1,0 +1,33 @@
+// What hits and deaths ask of the gizmo kinds before they exist: the magic
+// push's character step, letting go of a grapple rope, the heart drop roll
+// and ending a running build. Each call notes itself in the seam log (davade/qocore/qoseams.h)
+// and is counted in HitGizmoSeams_Record; answers come from the record,
+// which tests may script.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Per-frame (mode 1) or ending (mode 0) handling of the character's magic
+// pushes. Recorded.
+void GizmoMagic_UpdateCharacter(GameObject* character, int32_t mode);
+// The character lets go of its grapple rope. Recorded.
+void Grapple_Release(GameObject* character);
+// 1 when a heart should drop (the record's heartAnswer, 0 at start).
+int32_t Pickups_RollHeartDrop();
+// Ends a running build. Recorded.
+void BuildIt_Abort(int32_t a, int32_t b);
+
+struct HitGizmoSeamsRecord {
+    int32_t magicUpdates = 0;
+    int32_t magicMode = -1;
+    int32_t grappleReleases = 0;
+    int32_t heartAnswer = 0;
+    int32_t heartRolls = 0;
+    int32_t buildAborts = 0;
+    GameObject* last = nullptr;  // the character of the last call
+};
+extern HitGizmoSeamsRecord HitGizmoSeams_Record;
+
+void HitGizmoSeamsResetForTests();

@@ -1,0 +1,48 @@
+#include "game/interactions/CombatSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "game/characters/gameobject.h"
+
+constinit CombatSeamsRecord CombatSeams_Record;
+
+namespace {
+void CombatSeamsNote(const char* name, int32_t* counter, GameObject* character) {
+    QoSeamCall(name);
+    ++*counter;
+    CombatSeams_Record.last = character;
+}
+}  // namespace
+
+void Char_LoseHitPoints(GameObject* character, int32_t n) {
+    if (!character || n <= 0)
+        return;
+    character->health = n >= character->health ? 0 : uint8_t(character->health - n);
+}
+
+int32_t Char_IsInvulnerable(const GameObject* character) {
+    return character && character->protectTime > 0.0f ? 1 : 0;
+}
+
+void Char_PunchFinish(GameObject*, int32_t) {}
+
+void Char_PlayDeathCry(GameObject* character) {
+    CombatSeamsNote("Char_PlayDeathCry", &CombatSeams_Record.deathCries, character);
+}
+
+void Char_PlayDeathSfx(GameObject* character) {
+    CombatSeamsNote("Char_PlayDeathSfx", &CombatSeams_Record.deathSounds, character);
+}
+
+void Char_StopPushing(GameObject* character) {
+    CombatSeamsNote("Char_StopPushing", &CombatSeams_Record.pushStops, character);
+}
+
+void Combat_ForgetCharacter(GameObject* character) {
+    CombatSeamsNote("Combat_ForgetCharacter", &CombatSeams_Record.forgets, character);
+}
+
+void Char_RemountMate(GameObject*, GameObject* character) {
+    CombatSeamsNote("Char_RemountMate", &CombatSeams_Record.remounts, character);
+}
+
+void CombatSeamsResetForTests() { CombatSeams_Record = CombatSeamsRecord{}; }

@@ -1,0 +1,42 @@
+// What hits and deaths ask of the character interactions and combat before
+// they exist: losing hit points, the protected-player test, the punch
+// finish, the death cry and death sound, stopping a push, forgetting a dead
+// character in the combat records and a ride mate taking a character on
+// again. Losing hit points and the protection test work as they are meant
+// to; the rest note themselves in the seam log (davade/qocore/qoseams.h) and
+// are counted in CombatSeams_Record.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Takes up to n hit points (health), stopping at 0; nothing for n <= 0.
+void Char_LoseHitPoints(GameObject* character, int32_t n);
+// 1 while the character is protected (protectTime above 0), else 0.
+int32_t Char_IsInvulnerable(const GameObject* character);
+// The end of a punch whose blow landed (flag 1). Does nothing.
+void Char_PunchFinish(GameObject* attacker, int32_t flag);
+// The character's death cry (its own, else the default one). Recorded.
+void Char_PlayDeathCry(GameObject* character);
+// The character's death sound. Recorded.
+void Char_PlayDeathSfx(GameObject* character);
+// The character stops pushing. Recorded.
+void Char_StopPushing(GameObject* character);
+// The group-attack records, fight group slots and timed target slots drop
+// the character. Recorded.
+void Combat_ForgetCharacter(GameObject* character);
+// The ride mate takes the character on again. Recorded.
+void Char_RemountMate(GameObject* mate, GameObject* character);
+
+struct CombatSeamsRecord {
+    int32_t deathCries = 0;
+    int32_t deathSounds = 0;
+    int32_t pushStops = 0;
+    int32_t forgets = 0;
+    int32_t remounts = 0;
+    GameObject* last = nullptr;  // the character of the last recorded call
+};
+extern CombatSeamsRecord CombatSeams_Record;
+
+void CombatSeamsResetForTests();
