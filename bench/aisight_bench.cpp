@@ -36,7 +36,7 @@ struct AISightLevel {
             c->charFlags = 0x1 | 0x2000;
             c->ai.character = c;
             c->teamFilter = -1;
-            c->viewDistance = 15.0f;
+            c->ai.bodyRecord.viewDistance = 15.0f;
             c->sightRange = 10.0f;
             c->opponentCandidateDist = c->nearestCandidateDist = kSightNone;
             if (i % 7 == 0)

@@ -127,7 +127,9 @@ struct AIBody {
     uint32_t shadowFlags;   // 0x2000: no shadows
     GameObject* thing;      // the game's record, handed to the host hooks
     AICreature* creature;   // the creature this body carries, null none
-    // The senses the movement commands set ("SetViewDistance" ...).
+    // The senses the movement commands set ("SetViewDistance" ...) and the
+    // game's sight reads: how far it sees, the radius it hears noisy
+    // characters within, and the band above its centre it hears an alert in.
     float viewDistance;
     float hearDistance;
     float maxViewHeight;

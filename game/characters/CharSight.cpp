@@ -124,7 +124,7 @@ bool SightSideHiddenFrom(const GameObject* s, const GameObject* e) {
 int32_t SightUpdateSight(GameObject* watcher, GameObject* other, bool hidden, float d, float dx,
                          float dz, uint32_t seenLo, uint32_t seenHi) {
     const uint64_t bit = CharSight_Bit(other);
-    const bool inRange = d <= other->sightRange + watcher->viewDistance;
+    const bool inRange = d <= other->sightRange + watcher->ai.bodyRecord.viewDistance;
     if (hidden || !inRange) {
         watcher->sees &= ~bit;
         return 0;
@@ -315,9 +315,9 @@ void SightOfferExtraAlert(int32_t sideCount, GameObject** side, uint32_t seenLo,
             takes = SightSees(s, a) ||
                     Char_CanSee(s, a, std::sqrt(dx * dx + dz * dz), seenLo, seenHi, dx, dz);
         } else {
-            const float h = s->hearDistance;
+            const float h = s->ai.bodyRecord.hearDistance;
             takes = Level_ZoneVisible(s->zoneIndex) && std::fabs(dx) < h && std::fabs(dz) < h &&
-                    dx * dx + dz * dz < h * h && dy > s->minViewHeight && dy < s->maxViewHeight;
+                    dx * dx + dz * dz < h * h && dy > s->ai.bodyRecord.minViewHeight && dy < s->ai.bodyRecord.maxViewHeight;
         }
         if (takes) {
             s->alertSource = a;
@@ -363,7 +363,7 @@ int32_t Char_CanSee(const GameObject* watcher, const GameObject* other, float di
         return 1;
     if (watcher->facingVector.x * dx + watcher->facingVector.z * dz >= 0.0f)
         return 1;
-    return distance < watcher->hearDistance && (other->frameFlags & kCharFrameNoise) ? 1 : 0;
+    return distance < watcher->ai.bodyRecord.hearDistance && (other->frameFlags & kCharFrameNoise) ? 1 : 0;
 }
 
 void Chars_SightPass(AISys* ai, int32_t subjectCount, GameObject** subjects, int32_t otherCount,

@@ -954,22 +954,18 @@ struct alignas(16) GameObject {
     float opponentCandidateDist;    // its distance
     uint8_t groupIndex;             // its place in its spawn group
     struct CharSpawnGroup* spawnGroup;  // its creature spawn group (CharDeaths.h), null none
-    float spawnWait;                // seconds to its next spawn
-    uint16_t sideViewYaw;           // yaw of the side-view axis
-    uint64_t seenConfirmed;         // sightings the zone table confirmed
-    uint64_t ignores;               // characters not to target (rebuilt by every sweep)
-    uint64_t sees;                  // characters it sees now
-    GameObject* alertSource;        // the character an alert pointed it at
-    float alertTime;                // the alert's countdown
-    int8_t teamFilter;              // the team it answers to, -1 any
-    float sightRange;               // how far others can see it
-    float viewDistance;             // how far it sees
-    float hearDistance;             // the radius within which it hears noisy characters
-    float minViewHeight;            // the band above its centre it hears an alert in
-    float maxViewHeight;
-    QoVec facingVector;           // its view direction (x and z are read)
-    GameObject* targetCharacter;  // a target a script set: overrides the sight sweep
-    uint8_t touchKind;            // its touch kind bits (others' kindFilter)
+    float spawnWait;                    // seconds to its next spawn
+    uint16_t sideViewYaw;               // yaw of the side-view axis
+    uint64_t seenConfirmed;             // sightings the zone table confirmed
+    uint64_t ignores;                   // characters not to target (rebuilt by every sweep)
+    uint64_t sees;                      // characters it sees now
+    GameObject* alertSource;            // the character an alert pointed it at
+    float alertTime;                    // the alert's countdown
+    int8_t teamFilter;                  // the team it answers to, -1 any
+    float sightRange;                   // how far others can see it
+    QoVec facingVector;                 // its view direction (x and z are read)
+    GameObject* targetCharacter;        // a target a script set: overrides the sight sweep
+    uint8_t touchKind;                  // its touch kind bits (others' kindFilter)
     // The AI frame's per-character state (CharAIFrame.h).
     uint8_t aiOrderHold;   // frames before the order timer runs
     float aiOrderTimer;    // seconds the attack order lasts, 1e9 for ever

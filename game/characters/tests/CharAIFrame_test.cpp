@@ -175,8 +175,8 @@ TEST_F(AIFrameTest, PlayerMakesNoiseAboveTiptoeSpeed) {
         // only hear it.
         GameObject* e = Enemy(0, 0.0f, 5.0f);
         e->facingVector = {0.0f, 0.0f, 1.0f};
-        e->hearDistance = 5.0f;
-        e->viewDistance = 20.0f;
+        e->ai.bodyRecord.hearDistance = 5.0f;
+        e->ai.bodyRecord.viewDistance = 20.0f;
         GameObject* h = Hero(1, 0, true);
         h->centre = {0.0f, 0.0f, 2.0f};
         h->sightRange = 20.0f;

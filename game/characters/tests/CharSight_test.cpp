@@ -52,7 +52,7 @@ protected:
     }
     static void Senses(GameObject* c) {
         c->ai.character = c;
-        c->viewDistance = 20.0f;
+        c->ai.bodyRecord.viewDistance = 20.0f;
         c->sightRange = 20.0f;
         c->facingVector = {0.0f, 0.0f, 1.0f};
         c->teamFilter = -1;
@@ -93,13 +93,13 @@ TEST_F(SightSweepTest, CanSeeRules) {
          0, -5, 5, 0, 1},
         {"behind, heard making noise", false,
          [](GameObject* w, GameObject* o, CharTypeInfo*) {
-             w->hearDistance = 6.0f;
+             w->ai.bodyRecord.hearDistance = 6.0f;
              o->frameFlags |= kCharFrameNoise;
          },
          0, -5, 5, 0, 1},
         {"behind, noisy but beyond hearing", false,
          [](GameObject* w, GameObject* o, CharTypeInfo*) {
-             w->hearDistance = 5.0f;
+             w->ai.bodyRecord.hearDistance = 5.0f;
              o->frameFlags |= kCharFrameNoise;
          },
          0, -5, 5, 0, 0},
