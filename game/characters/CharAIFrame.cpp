@@ -99,18 +99,9 @@ constexpr int32_t kAIActionLedge = 6;
 constexpr int32_t kAIActionClimb = 11;
 constexpr int32_t kAIActionVehicle = 5;
 
-bool AIFrameIn(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
-bool AIFrameControlled(const GameObject* c) {
-    return (c->charFlags & kCharFlagPlayerControlled) != 0;
-}
-bool AIFrameAIDriven(const GameObject* c) { return (c->modeFlags & kCharKindAIDriven) != 0; }
 uint32_t AIFrameRowFlagsB(const GameObject* c) {
     const CharContextDef* row = CharContext_Row(c->ctx.contextId);
     return row ? row->ctxFlags2 : 0u;
-}
-bool AIFrameGhost(const GameObject* c) {
-    const CharTypeData* data = CharType_Data(c->type);
-    return data && (data->abilities & kCharAbilityGhost);
 }
 float AIFrameWalk(const GameObject* c) {
     const CharTypeData* data = CharType_Data(c->type);
@@ -218,8 +209,8 @@ void AIFrameListParty(AIFrameLists& L) {
     int32_t k = 0;
     for (int32_t i = 0; i < n; ++i) {
         GameObject* c = PlayerCharacters[order[i]];
-        if (!CharSight_IsLive(c, true) || AIFrameIn(c, CharContextId_Deactivated) ||
-            AIFrameIn(c, CharContextId_Stunned))
+        if (!CharSight_IsLive(c, true) || CharSight_In(c, CharContextId_Deactivated) ||
+            CharSight_In(c, CharContextId_Stunned))
             continue;
         if (c->ai.aiFlags & kAISightSeen)
             CharSight.disguised = false;
@@ -237,15 +228,15 @@ void AIFrameListParty(AIFrameLists& L) {
         } else {
             Char_ForgetTargets(c);
         }
-        if (c->deadKind == 0 && !(c->charFlags & kCharFlagHidden) && !AIFrameControlled(c) &&
-            !AIFrameAIDriven(c))
+        if (c->deadKind == 0 && !(c->charFlags & kCharFlagHidden) &&
+            !CharSight_PlayerControlled(c) && !CharSight_AIDriven(c))
             CharAIFrame.attackDelays[order[i]] = float(k++) * kPartyAttackStep;
     }
 }
 
 // ---- Step 6.3: the subject test ----
 void AIFrameSubjectTest(GameObject* c, AIFrameLists& L, bool full, bool builder) {
-    const bool subject = CharSight_IsLive(c) && !c->tube && !AIFrameGhost(c);
+    const bool subject = CharSight_IsLive(c) && !c->tube && !CharSight_Ghost(c);
     if (!subject) {
         if (c->deadKind != 0 && c->ai.spawnState == 1)
             return;  // waiting to respawn: keeps its subject flag
@@ -259,12 +250,12 @@ void AIFrameSubjectTest(GameObject* c, AIFrameLists& L, bool full, bool builder)
         L.subjects[L.subjectCount++] = c;
     }
     const int32_t count = NumGameObjects;
-    int32_t order = AIFrameControlled(c) ? count + 1 : count - c->index;
+    int32_t order = CharSight_PlayerControlled(c) ? count + 1 : count - c->index;
     if (full) {
         const bool busy = (c->charFlags & kCharFlagBusy) != 0;
         if (!busy && !(c->scheduleFlags & kScheduleNoOrder) &&
             !(AIFrameRowFlagsB(c) & kRowNoOrder)) {
-            if (!AIFrameControlled(c)) {
+            if (!CharSight_PlayerControlled(c)) {
                 if (c->ai.aiFlags & kAIFlagOrder4000)
                     order |= 0x4000;
                 if (c->ai.aiFlags & kAIFlagOrder2000)
@@ -298,7 +289,7 @@ void AIFrameSubjectTest(GameObject* c, AIFrameLists& L, bool full, bool builder)
     if (c->scheduleFlags & kScheduleIgnoreParty)
         for (GameObject* p : PlayerCharacters)
             c->ignores |= CharSight_Bit(p);
-    if (AIFrameControlled(c) && c->onGround && c->input) {
+    if (CharSight_PlayerControlled(c) && c->onGround && c->input) {
         const float limit = CharAIFrame.quiet ? AIFrameWalk(c) : AIFrameTiptoe(c);
         if (c->input->stickMag > limit)
             c->frameFlags |= kCharFrameNoise;
@@ -373,15 +364,15 @@ void AIFrameCatchUp(GameObject* c) {
 }
 
 bool AIFramePartyStraggler(const GameObject* c) {
-    return Party_AIMembersActive && Char_IsPartyCharacter(c) && !AIFrameAIDriven(c) &&
-           !AIFrameControlled(c);
+    return Party_AIMembersActive && Char_IsPartyCharacter(c) && !CharSight_AIDriven(c) &&
+           !CharSight_PlayerControlled(c);
 }
 
 // ---- Step 7.5: a creature that is not player-controlled ----
 void AIFrameCreatureRequests(GameObject* c, bool aiRuns) {
     if (Char_IsPartyCharacter(c))
         c->hoverPhase = 0;
-    if (AIFrameIn(c, CharContextId_Float) && Char_CanSwim(c))
+    if (CharSight_In(c, CharContextId_Float) && Char_CanSwim(c))
         AIFramePress(c, kAIPadSpecial);
     if (aiRuns) {
         const uint32_t kinds = Char_PathLinkKinds(c) & c->ai.capabilityFlags;
@@ -392,16 +383,16 @@ void AIFrameCreatureRequests(GameObject* c, bool aiRuns) {
             Creature_SteerAlongWall(c);
             return;
         }
-        if (ledge && (kinds & ledge) && AIFrameIn(c, CharContextId_Ledge)) {
+        if (ledge && (kinds & ledge) && CharSight_In(c, CharContextId_Ledge)) {
             Creature_ShuffleAlongLedge(c);
             return;
         }
-        if (magnet && (kinds & magnet) && AIFrameIn(c, CharContextId_Climb) &&
+        if (magnet && (kinds & magnet) && CharSight_In(c, CharContextId_Climb) &&
             c->ctx.ctxStage == kClimbHangStep) {
             Creature_FollowClimbPath(c);
             return;
         }
-    } else if (AIFrameIn(c, CharContextId_Ledge) && Creature_LedgeSideGoal(c)) {
+    } else if (CharSight_In(c, CharContextId_Ledge) && Creature_LedgeSideGoal(c)) {
         return;
     }
     if (c->ai.hold || !(c->ai.routeFlag || !aiRuns) || !(c->ai.moveSpeed > kAIMoveSpeedMin))
@@ -430,7 +421,8 @@ void AIFrameCreatureRequests(GameObject* c, bool aiRuns) {
 }
 
 void AIFrameHoverWings(GameObject* c, float dt) {
-    if (!(CharType_FlagWord(c->type, 1) & kTypeHoverWings) || AIFrameControlled(c) || !c->input)
+    if (!(CharType_FlagWord(c->type, 1) & kTypeHoverWings) || CharSight_PlayerControlled(c) ||
+        !c->input)
         return;
     const float stick = c->input->stickMag;
     const bool slow = stick <= AIFrameWalk(c) - 0.01f;
@@ -460,9 +452,10 @@ void AIFrameCreatureStep(GameObject* c, AISys* ai, AIFrameLists& L, bool grounde
     if (AITeams_Manager)
         AITeams_Manager->UpdateTeams();
     const uint32_t grapple = AIFrameLinkKind("Link Grapple");
-    const bool dropGrapple =
-        grapple && AIFrameControlled(c) && !AIFrameIn(c, CharContextId_Grapple) &&
-        !AIFrameIn(c, CharContextId_GrappleBoomerang) && !AIFrameIn(c, CharContextId_GrappleCatch);
+    const bool dropGrapple = grapple && CharSight_PlayerControlled(c) &&
+                             !CharSight_In(c, CharContextId_Grapple) &&
+                             !CharSight_In(c, CharContextId_GrappleBoomerang) &&
+                             !CharSight_In(c, CharContextId_GrappleCatch);
     const uint32_t kinds = c->ai.capabilityFlags;
     if (dropGrapple)
         c->ai.capabilityFlags &= ~grapple;
@@ -470,12 +463,12 @@ void AIFrameCreatureStep(GameObject* c, AISys* ai, AIFrameLists& L, bool grounde
     if (dropGrapple)
         c->ai.capabilityFlags = kinds;
 
-    if (!AIFrameControlled(c))
+    if (!CharSight_PlayerControlled(c))
         AIFrameCreatureRequests(c, true);
-    if (!AIFrameControlled(c) && (!Party_AIMembersActive || AIFrameAIDriven(c)) &&
+    if (!CharSight_PlayerControlled(c) && (!Party_AIMembersActive || CharSight_AIDriven(c)) &&
         (c->ai.aiFlags & kAISightWantsGoal))
         AI_ChooseGoal(&c->ai);
-    else if (AIFrameControlled(c) && (c->controlFlags2 & kControl2OwnScript))
+    else if (CharSight_PlayerControlled(c) && (c->controlFlags2 & kControl2OwnScript))
         AIScriptInst_Update(ai, c->ai.body, &c->ai, &c->ai.script, dt, 1);
 
     if (AIFramePartyStraggler(c)) {
@@ -487,9 +480,9 @@ void AIFrameCreatureStep(GameObject* c, AISys* ai, AIFrameLists& L, bool grounde
         else
             AIFrameSwitchForLink(c, ai);
     }
-    if (!AIFrameControlled(c) || (c->charFlags & kStateKeepStart)) {
+    if (!CharSight_PlayerControlled(c) || (c->charFlags & kStateKeepStart)) {
         c->charFlags &= ~kStateControlledType;
-        if (Party_AIMembersActive && !AIFrameAIDriven(c) && Char_IsSwimming(c))
+        if (Party_AIMembersActive && !CharSight_AIDriven(c) && Char_IsSwimming(c))
             AIFramePress(c, kAIPadSwim1 | kAIPadSwim2);
     } else {
         c->statusFlags &= ~kStatusControlled;
@@ -513,28 +506,29 @@ void AIFrameAfterStep(GameObject* c, AISys* ai, bool grounded) {
 void AIFramePerCharacter(GameObject* c, AISys* ai, AIFrameLists& L, bool builder, float dt) {
     c->triggerSetFlags = nullptr;
     const bool skip = !GameObject_IsActive(c) || c->deadKind != 0 ||
-                      AIFrameIn(c, CharContextId_MindControl) ||
-                      (AIFrameIn(c, CharContextId_BeenTakenOver) &&
+                      CharSight_In(c, CharContextId_MindControl) ||
+                      (CharSight_In(c, CharContextId_BeenTakenOver) &&
                        !(c->partner && (c->partner->lifeFlags & 0x2)));
     if (skip) {
         AIFrameSubjectTest(c, L, true, builder);
         AIFrameAfterStep(c, ai, false);
         return;
     }
-    const bool grounded = c->onGround || (CharType_KindFlags(c->type) & kTypeVehicle) ||
-                          (AIFrameRowFlagsB(c) & kRowGrounded) ||
-                          (AIFrameIn(c, CharContextId_Climb) && c->ctx.ctxStage == kClimbHangStep);
-    if (c->input && !AIFrameControlled(c) && !c->padSource) {
+    const bool grounded =
+        c->onGround || (CharType_KindFlags(c->type) & kTypeVehicle) ||
+        (AIFrameRowFlagsB(c) & kRowGrounded) ||
+        (CharSight_In(c, CharContextId_Climb) && c->ctx.ctxStage == kClimbHangStep);
+    if (c->input && !CharSight_PlayerControlled(c) && !c->padSource) {
         c->input->held = c->input->pressed = 0;
         c->input->stickMag = 0.0f;
         c->input->facePoint = nullptr;
     }
     const bool parked =
-        (AIFrameIn(c, CharContextId_Deactivated) &&
+        (CharSight_In(c, CharContextId_Deactivated) &&
          !(c->controlFlags2 & kControl2StepDeactivated) && c->ctx.ctxKind != kTiedMode) ||
-        AIFrameIn(c, CharContextId_Frozen);
+        CharSight_In(c, CharContextId_Frozen);
     if (!parked) {
-        if (AIFrameAIDriven(c)) {
+        if (CharSight_AIDriven(c)) {
             if (c->modeFlags & kCharKindBothSides) {
                 AIFrameAdd(L.side, &L.sideCount, c);
                 AIFrameAdd(L.others, &L.otherCount, c);
@@ -626,7 +620,7 @@ int32_t Creature_ShuffleAlongLedge(GameObject* c) {
 
 int32_t Creature_LedgeSideGoal(GameObject* c) {
     AIPathState& path = c->ai.path;
-    if (!AIFrameIn(c, CharContextId_Ledge) || !c->ai.ledgeLink ||
+    if (!CharSight_In(c, CharContextId_Ledge) || !c->ai.ledgeLink ||
         c->ai.ledgeLink != c->ctx.ctxObject || !path.connection || (path.state & 0x40))
         return 0;
     Char_SetAIAction(c, nullptr, kAIActionLedge, 0, 1.0f);
@@ -651,7 +645,7 @@ int32_t Creature_SteerAlongWall(GameObject* c) {
     // The wall direction: along the wall-shuffle state's angle; off that
     // state no wall is swept for yet, and it stays zero.
     float nx = 0.0f, nz = 0.0f;
-    if (AIFrameIn(c, CharContextId_WallShuffle)) {
+    if (CharSight_In(c, CharContextId_WallShuffle)) {
         nz = 1.0f;
         AIFrameTurn(&nx, &nz, float(uint16_t(c->actionTurnAngle)));
     }
@@ -678,7 +672,7 @@ int32_t Creature_FollowClimbPath(GameObject* c) {
         c->ai.climbLink = c->ai.path.connection;
         return 1;
     }
-    if (AIFrameIn(c, CharContextId_Climb))
+    if (CharSight_In(c, CharContextId_Climb))
         Char_SetAIAction(c, nullptr, kAIActionClimb, 0, kClimbActionTime);
     c->ai.steerOption = 0;
     return 1;

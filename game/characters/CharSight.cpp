@@ -19,6 +19,16 @@
 
 constinit CharSightState CharSight = {};
 
+bool CharSight_In(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
+bool CharSight_PlayerControlled(const GameObject* c) {
+    return (c->charFlags & kCharFlagPlayerControlled) != 0;
+}
+bool CharSight_AIDriven(const GameObject* c) { return (c->modeFlags & kCharKindAIDriven) != 0; }
+bool CharSight_Ghost(const GameObject* c) {
+    const CharTypeData* data = CharType_Data(c->type);
+    return data && (data->abilities & kCharAbilityGhost);
+}
+
 namespace {
 
 // Flag word 3 of the type data: "critter".
@@ -34,23 +44,14 @@ constexpr int8_t kSightTiedMode = 3;
 // The roster flag of a special-move attacker that hides its victim.
 constexpr uint32_t kSightHidingAttacker = 0x400000;
 
-bool SightIn(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
-bool SightPlayerControlled(const GameObject* c) {
-    return (c->charFlags & kCharFlagPlayerControlled) != 0;
-}
-bool SightAIDriven(const GameObject* c) { return (c->modeFlags & kCharKindAIDriven) != 0; }
 bool SightCannotDie(const GameObject* c) { return (c->statusFlags & kCharStatusCannotDie) != 0; }
 bool SightCritter(const GameObject* c) {
     return (CharType_FlagWord(c->type, 2) & kSightTypeCritter) != 0;
 }
-bool SightGhost(const GameObject* c) {
-    const CharTypeData* data = CharType_Data(c->type);
-    return data && (data->abilities & kCharAbilityGhost);
-}
 bool SightStealthy(const GameObject* c) {
     return (CharType_KindFlags(c->type) & kCharTypeKindStealthy) != 0;
 }
-bool SightStunned(const GameObject* c) { return c && SightIn(c, CharContextId_Stunned); }
+bool SightStunned(const GameObject* c) { return c && CharSight_In(c, CharContextId_Stunned); }
 bool SightSees(const GameObject* watcher, const GameObject* other) {
     return (watcher->sees & CharSight_Bit(other)) != 0;
 }
@@ -98,22 +99,22 @@ bool SightAreaPasses(const GameObject* c) {
 
 // e does not see s at all.
 bool SightHiddenFrom(const GameObject* e, const GameObject* s) {
-    if (SightIn(s, CharContextId_InBarrel) || (s->statusFlags & kCharStatusHidden))
+    if (CharSight_In(s, CharContextId_InBarrel) || (s->statusFlags & kCharStatusHidden))
         return true;
-    if (SightIn(s, CharContextId_SpecialMoveVictim) && s->partner &&
+    if (CharSight_In(s, CharContextId_SpecialMoveVictim) && s->partner &&
         (CharType_KindFlags(s->partner->type) & kSightHidingAttacker))
         return true;
-    if (SightIn(s, CharContextId_Deactivated) && s->ctx.ctxKind == kSightTiedMode)
+    if (CharSight_In(s, CharContextId_Deactivated) && s->ctx.ctxKind == kSightTiedMode)
         return true;
     return (e->kindFilter & s->touchKind) != 0;
 }
 // s does not see e at all (the side member's own exceptions).
 bool SightSideHiddenFrom(const GameObject* s, const GameObject* e) {
-    if (SightCannotDie(s) || SightIn(e, CharContextId_InBarrel) ||
-        SightIn(e, CharContextId_GizPuzzle))
+    if (SightCannotDie(s) || CharSight_In(e, CharContextId_InBarrel) ||
+        CharSight_In(e, CharContextId_GizPuzzle))
         return true;
-    if (SightPlayerControlled(e) && e->partner &&
-        SightIn(e->partner, CharContextId_SpecialMoveVictim) &&
+    if (CharSight_PlayerControlled(e) && e->partner &&
+        CharSight_In(e->partner, CharContextId_SpecialMoveVictim) &&
         (CharType_KindFlags(e->type) & kSightHidingAttacker))
         return true;
     return (s->kindFilter & e->touchKind) != 0;
@@ -161,8 +162,8 @@ void SightContend(GameObject* s, GameObject* e, float d2) {
     bool wins;
     if (!s->opponentCandidate) {
         wins = d2 < CharSight.sweepWinnerDist;
-    } else if ((s->statusFlags & kCharStatusPrefersPlayers) && SightPlayerControlled(e) &&
-               !SightPlayerControlled(s->opponentCandidate)) {
+    } else if ((s->statusFlags & kCharStatusPrefersPlayers) && CharSight_PlayerControlled(e) &&
+               !CharSight_PlayerControlled(s->opponentCandidate)) {
         wins = true;
     } else {
         wins = d2 < s->opponentCandidateDist;
@@ -302,7 +303,7 @@ void SightOfferExtraAlert(int32_t sideCount, GameObject** side, uint32_t seenLo,
         a = CharSight.extraAlert = nullptr;
     if (!a || sideCount <= 0)
         return;
-    const bool eligible = GameObject_IsActive(a) && !SightGhost(a) &&
+    const bool eligible = GameObject_IsActive(a) && !CharSight_Ghost(a) &&
                           !(a->modeFlags & (kCharKindPlayersSide | kCharKindNeutral));
     for (int32_t i = 0; eligible && i < sideCount; ++i) {
         GameObject* s = side[i];
@@ -317,7 +318,8 @@ void SightOfferExtraAlert(int32_t sideCount, GameObject** side, uint32_t seenLo,
         } else {
             const float h = s->ai.bodyRecord.hearDistance;
             takes = Level_ZoneVisible(s->zoneIndex) && std::fabs(dx) < h && std::fabs(dz) < h &&
-                    dx * dx + dz * dz < h * h && dy > s->ai.bodyRecord.minViewHeight && dy < s->ai.bodyRecord.maxViewHeight;
+                    dx * dx + dz * dz < h * h && dy > s->ai.bodyRecord.minViewHeight &&
+                    dy < s->ai.bodyRecord.maxViewHeight;
         }
         if (takes) {
             s->alertSource = a;
@@ -352,7 +354,7 @@ int32_t Char_CanSee(const GameObject* watcher, const GameObject* other, float di
                     uint32_t seenLo, uint32_t seenHi, float dx, float dz) {
     if (CharSight.disguised && !SightCritter(watcher) && !SightCritter(other) &&
         !SightCannotDie(watcher) && !SightCannotDie(other) &&
-        !(SightAIDriven(watcher) && SightAIDriven(other)))
+        !(CharSight_AIDriven(watcher) && CharSight_AIDriven(other)))
         return 0;
     const uint64_t seen = (uint64_t{seenHi} << 32) | seenLo;
     if (seen & CharSight_Bit(other))
@@ -363,7 +365,9 @@ int32_t Char_CanSee(const GameObject* watcher, const GameObject* other, float di
         return 1;
     if (watcher->facingVector.x * dx + watcher->facingVector.z * dz >= 0.0f)
         return 1;
-    return distance < watcher->ai.bodyRecord.hearDistance && (other->frameFlags & kCharFrameNoise) ? 1 : 0;
+    return distance < watcher->ai.bodyRecord.hearDistance && (other->frameFlags & kCharFrameNoise)
+               ? 1
+               : 0;
 }
 
 void Chars_SightPass(AISys* ai, int32_t subjectCount, GameObject** subjects, int32_t otherCount,
@@ -416,7 +420,7 @@ void Chars_SightPass(AISys* ai, int32_t subjectCount, GameObject** subjects, int
 }
 
 GameObject* Char_RaiseAlert(GameObject* source, const QoVec* position, int32_t extra) {
-    if (source && (!GameObject_IsActive(source) || SightGhost(source)))
+    if (source && (!GameObject_IsActive(source) || CharSight_Ghost(source)))
         return source;
     const QoVec point = position ? *position : (source ? source->centre : QoVec{});
     if (extra && source) {

@@ -84,6 +84,12 @@ struct CharSightState {
 extern CharSightState CharSight;
 
 // The character `index` bit of a 64-bit sight mask (0 outside 0..63).
+// Small tests of a character that the sight and the AI frame share: in a
+// state (context id), player-controlled, AI-driven, of a ghost type.
+bool CharSight_In(const GameObject* character, int32_t contextId);
+bool CharSight_PlayerControlled(const GameObject* character);
+bool CharSight_AIDriven(const GameObject* character);
+bool CharSight_Ghost(const GameObject* character);
 uint64_t CharSight_Bit(const GameObject* character);
 // The character whose AI record is the opponent (null none).
 GameObject* Char_Opponent(const GameObject* character);
