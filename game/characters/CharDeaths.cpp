@@ -2,8 +2,6 @@
 // apart and the once-a-frame life step.
 #include "game/characters/CharDeaths.h"
 
-#include "game/characters/CharSight.h"
-
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Effects/DeathEffectSeams.h"
 #include "dovidaz/ai/AISys.h"
@@ -19,9 +17,11 @@
 #include "game/characters/CharHitSeams.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharResetSeams.h"
+#include "game/characters/CharSight.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
@@ -85,7 +85,6 @@ struct DeathsState {
 };
 constinit DeathsState Deaths = {};
 
-bool DeathsIn(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
 bool DeathsPlayer(const GameObject* c) { return c && (c->charFlags & kCharFlagPlayerControlled); }
 bool DeathsHasSlot(const GameObject* c) { return c->playerIndex >= 0; }
 bool DeathsAIDriven(const GameObject* c) { return (c->modeFlags & kModeFlagAISetMember) != 0; }
@@ -94,10 +93,6 @@ bool DeathsLocatorCreature(const GameObject* c) {
 }
 bool DeathsFixed(const GameObject* c) { return (c->modeFlags & kModeFlagHeadingLocked) != 0; }
 uint32_t DeathsKind(const GameObject* c) { return CharType_KindFlags(c->type); }
-bool DeathsAbility(const GameObject* c, uint32_t bit) {
-    const CharTypeData* d = CharType_Data(c->type);
-    return d && (d->abilities & bit);
-}
 float DeathsRandom() { return float(Rand16()) / 65535.0f; }
 float DeathsDifficulty() { return float(std::clamp<int32_t>(DifficultyValue, 1, 10)); }
 
@@ -168,10 +163,10 @@ void DeathsEffects(GameObject* c) {
         names[0] = "ROBOT_DEATH_1";
         names[1] = "ROBOT_DEATH_2";
         names[2] = "ROBOT_DEATH_3";
-    } else if (DeathsAbility(c, kDeathsAbilityCannon)) {
+    } else if (leap::Ability(c, kDeathsAbilityCannon)) {
         names[0] = "CANNON_DEATH";
     }
-    if (!DeathsIn(c, CharContextId_Doomed))
+    if (!leap::In(c, CharContextId_Doomed))
         Char_PlayDeathSfx(c);
     if (DeathsPlayer(c))
         Rumble_CharacterMedium(c);
@@ -221,7 +216,7 @@ void DeathsDropReferences(GameObject* c) {
     for (GameObject* o = GameObjects_NextActive(nullptr); o; o = GameObjects_NextActive(o)) {
         if (o == c)
             continue;
-        if (DeathsIn(o, CharContextId_MagicPush) && o->ctx.ctxTarget == c)
+        if (leap::In(o, CharContextId_MagicPush) && o->ctx.ctxTarget == c)
             GizmoMagic_UpdateCharacter(o, 0);
         if (o->ctx.ctxTarget == c)
             o->ctx.ctxTarget = nullptr;
@@ -372,7 +367,7 @@ void DeathsRespawn(GameObject* c) {
     AICreature_FollowRoute(AISys_Get(), c, &c->ai, 255, 1);
     GameObject* mate = c->mate;
     if (mate && (!mate->partner || mate->partner == c) && GameObject_IsActive(mate) &&
-        mate->deadKind == 0 && !DeathsIn(mate, CharContextId_Doomed))
+        mate->deadKind == 0 && !leap::In(mate, CharContextId_Doomed))
         Char_RemountMate(mate, c);
 }
 
@@ -573,7 +568,7 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
         DeathsEffects(c);
     // The builder's respawn mark: the builder does not take part yet.
     const bool builderMark = false;
-    if (DeathsIn(c, CharContextId_Doomed))
+    if (leap::In(c, CharContextId_Doomed))
         Char_EnterContext(c, kCharContextNone, -1);
     bool killPartner = false;
     if (kind == 4) {
@@ -639,7 +634,7 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
 void Char_BreakApart(GameObject* c, int32_t onlyLayer, int32_t exceptLayer, int32_t partFlags,
                      float lift, int32_t useStartVelocity, int32_t direction, float speed) {
     if (!GameObject_IsActive(c) || (DeathsKind(c) & kDeathsKindNoBreak) ||
-        DeathsAbility(c, kCharAbilityGhost))
+        leap::Ability(c, kCharAbilityGhost))
         return;
     if (c->objectFlags & kCharObjectBreakable) {
         Vehicles_OnBreakApart(c);
@@ -697,7 +692,7 @@ void Char_BreakApart(GameObject* c, int32_t onlyLayer, int32_t exceptLayer, int3
         piece.velocity = {dir.x + push.x, std::fabs(dir.y) + up + push.y, dir.z + push.z};
         Debris_Throw(&piece);
     }
-    if (c->controlFlags2 & kDeathsFrozenMark || DeathsIn(c, CharContextId_Frozen)) {
+    if (c->controlFlags2 & kDeathsFrozenMark || leap::In(c, CharContextId_Frozen)) {
         piece.layer = -1;
         piece.velocity = {0.0f, up, 0.0f};
         Debris_Throw(&piece);

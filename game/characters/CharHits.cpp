@@ -13,6 +13,7 @@
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharHitSeams.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharResetSeams.h"
@@ -112,23 +113,18 @@ constexpr const char* kHitsShieldHitSound = "ShieldHit";
 constexpr const char* kHitsShieldBreakSound = "ShieldBreak";
 
 // ---- Small questions ----
-bool HitsIn(const GameObject* c, int32_t id) { return Char_InContext(c->ctx.contextId, id); }
 bool HitsPlayer(const GameObject* c) { return c && (c->charFlags & kCharFlagPlayerControlled); }
 bool HitsHasSlot(const GameObject* c) { return c && c->playerIndex >= 0; }
 bool HitsCannotDie(const GameObject* c) { return (c->statusFlags & kCharStatusCannotDie) != 0; }
 bool HitsFrozen(const GameObject* c) {
-    return HitsIn(c, CharContextId_Frozen) || (c->controlFlags2 & kHitsFrozenMark);
+    return leap::In(c, CharContextId_Frozen) || (c->controlFlags2 & kHitsFrozenMark);
 }
 bool HitsTied(const GameObject* c) {
-    return HitsIn(c, CharContextId_Deactivated) && (c->ctx.ctxKind == 3 || c->ctx.ctxKind == 4);
+    return leap::In(c, CharContextId_Deactivated) && (c->ctx.ctxKind == 3 || c->ctx.ctxKind == 4);
 }
 bool HitsAIDriven(const GameObject* c) { return (c->modeFlags & kModeFlagAISetMember) != 0; }
 bool HitsBusy(const GameObject* c) { return (c->charFlags & kHitsBusy) != 0; }
 uint32_t HitsKind(const GameObject* c) { return CharType_KindFlags(c->type); }
-bool HitsAbility(const GameObject* c, uint32_t bit) {
-    const CharTypeData* d = CharType_Data(c->type);
-    return d && (d->abilities & bit);
-}
 bool HitsF3(const GameObject* c, uint32_t bit) {
     return (CharType_FlagWord(c->type, 2) & bit) != 0;
 }
@@ -148,7 +144,7 @@ bool HitsHubLevel() {
 }
 bool HitsBonusArea() { return (Areas_CurrentFlags() & kAreaFlagBonus) != 0; }
 bool HitsComboFinisher(const GameObject* attacker) {
-    return attacker && HitsIn(attacker, CharContextId_Combo) &&
+    return attacker && leap::In(attacker, CharContextId_Combo) &&
            attacker->comboIndex == kHitsComboFinisher;
 }
 // Whether the type name contains the text, without regard to case.
@@ -169,10 +165,6 @@ bool HitsNameHas(const GameObject* c, const char* text) {
 uint32_t HitsAnimFlags(const GameObject* c, int32_t anim) {
     const GAMEANIMDATA* data = c->model ? CharAnim_GetGameData(c->model, anim) : nullptr;
     return data ? data->flags : 0u;
-}
-// Whether the model has the anim.
-bool HitsHasAnim(const GameObject* c, int32_t anim) {
-    return anim >= 0 && c->model && CharModel_HasAnim(c->model, anim);
 }
 
 void HitsRumbleAt(const GameObject* c, float strength) {
@@ -226,26 +218,26 @@ bool HitsRefusedByState(const HitCall& h) {
     const GameObject* a = h.attacker;
     if (HitsPlayer(v) && Pages_BlocksHits(ApiMenu_CurrentPageId()))
         return true;
-    if (HitsAbility(v, kCharAbilityGhost))
+    if (leap::Ability(v, kCharAbilityGhost))
         return true;
     static const int32_t grabThrow = CharContext_FindByName("GrabThrow");
-    if (HitsIn(v, CharContextId_DieAir) || HitsIn(v, CharContextId_DieGround) ||
+    if (leap::In(v, CharContextId_DieAir) || leap::In(v, CharContextId_DieGround) ||
         (grabThrow != kCharContextNotFound && v->ctx.contextId == grabThrow))
         return true;
     if (a && HitsHasSlot(a) && !HitsPlayer(a) && HitsTied(v))
         return true;
     if (!(h.damage == -1 && (h.flags & kHitSlam))) {
         const bool jumpLunge =
-            HitsIn(v, CharContextId_Jump) && (v->ctx.ctxKind == 3 || v->ctx.ctxKind == 4);
-        const bool fallLand = HitsIn(v, CharContextId_LandJump) &&
-                              HitsAbility(v, kHitsAbilitySuperStrength) &&
+            leap::In(v, CharContextId_Jump) && (v->ctx.ctxKind == 3 || v->ctx.ctxKind == 4);
+        const bool fallLand = leap::In(v, CharContextId_LandJump) &&
+                              leap::Ability(v, kHitsAbilitySuperStrength) &&
                               v->anim.currentAnim == AnimAction_FindByName("fallland");
-        if (jumpLunge || HitsIn(v, CharContextId_LandSlam) || HitsIn(v, CharContextId_LandLunge) ||
-            fallLand)
+        if (jumpLunge || leap::In(v, CharContextId_LandSlam) ||
+            leap::In(v, CharContextId_LandLunge) || fallLand)
             return true;
     }
     if (!(h.flags & kHitExposure) && HitsPlayer(v) &&
-        HitsIn(v, CharContextId_SpecialMoveAttacker) && v->specialPartner &&
+        leap::In(v, CharContextId_SpecialMoveAttacker) && v->specialPartner &&
         !(!a && Game_IsCameraScripted()))
         return true;
     return (HitsRowFlags2(v) & kHitsRowImmune) != 0;
@@ -257,20 +249,20 @@ bool HitsBlocked(HitCall& h) {
     GameObject* v = h.victim;
     GameObject* a = h.attacker;
     const QoVec* from = a ? &a->pos : nullptr;
-    if (HitsPlayer(v) && HitsIn(v, CharContextId_Hold)) {
+    if (HitsPlayer(v) && leap::In(v, CharContextId_Hold)) {
         HitsRumbleAt(v, 0.75f);
         Char_BlockReact(v, from);
         return true;
     }
     if ((h.flags & kHitFrontal) && a) {
         const bool guarding = (HitsRowFlags(v) & kHitsRowBlocking) ||
-                              HitsIn(v, CharContextId_LandLunge) ||
-                              HitsIn(v, CharContextId_LandSlam);
+                              leap::In(v, CharContextId_LandLunge) ||
+                              leap::In(v, CharContextId_LandSlam);
         const int32_t diff =
             std::abs(int32_t(int16_t(uint16_t(a->targetHeading - v->targetHeading))));
         if (guarding && diff > 0x4000 && !HitsComboFinisher(a)) {
             HitsRumbleAt(v, 0.75f);
-            if (HitsIn(v, CharContextId_Hold))
+            if (leap::In(v, CharContextId_Hold))
                 Char_BlockReact(v, from);
             return true;
         }
@@ -290,7 +282,7 @@ bool HitsAISideHitLands(HitCall& h) {
     GameObject* v = h.victim;
     GameObject* a = h.attacker;
     const bool pairHolds =
-        HitsHasSlot(a) && !HitsHasSlot(v) && !HitsIn(v, CharContextId_Stunned) && !HitsBusy(v);
+        HitsHasSlot(a) && !HitsHasSlot(v) && !leap::In(v, CharContextId_Stunned) && !HitsBusy(v);
     if (!HitsCannotDie(v) && !(h.flags & kHitNoRandomStun) && pairHolds) {
         if (h.flags & kHitBolt)
             return true;
@@ -301,7 +293,7 @@ bool HitsAISideHitLands(HitCall& h) {
         return true;
     }
     if (a && (a->touchFlags & kHitsTouchHurts)) {
-        if (HitsIn(a, CharContextId_DieTargeted))
+        if (leap::In(a, CharContextId_DieTargeted))
             a->ctx.ctxBits |= kHitsDieTargetedFlag;
         return true;
     }
@@ -387,8 +379,8 @@ int32_t HitsStunChoice(HitCall& h) {
     }
     if ((h.flags & kHitFromPlayer) && !HitsPlayer(v) &&
         (!HitsCannotDie(v) || (h.flags & kHitWhip)) &&
-        !(a && HitsAbility(a, kHitsAbilitySuperStrength)) && !(h.flags & kHitNoRandomStun) && a &&
-        (!HitsBusy(v) || (h.flags & kHitWhip)) && !HitsIn(v, CharContextId_Stunned) &&
+        !(a && leap::Ability(a, kHitsAbilitySuperStrength)) && !(h.flags & kHitNoRandomStun) && a &&
+        (!HitsBusy(v) || (h.flags & kHitWhip)) && !leap::In(v, CharContextId_Stunned) &&
         HitsRandom() < 1.0f / 3.0f && !h.options.noStun)
         h.stunPicked = true;
     HitsRecordAttacker(h);
@@ -401,9 +393,9 @@ void HitsAIEvent(HitCall& h) {
     const bool excepted = h.damage >= 1 && HitsPlayer(v) && v->ctx.contextId != kCharContextNone &&
                           !(h.flags & kHitBolt) && !(h.flags & kHitSkipPlayerChecks);
     if (excepted) {
-        if (HitsIn(v, CharContextId_Punch) || HitsIn(v, CharContextId_Combo) ||
-            HitsIn(v, CharContextId_GizItem) || HitsIn(v, CharContextId_Whip) ||
-            HitsIn(v, CharContextId_Whip_Spin))
+        if (leap::In(v, CharContextId_Punch) || leap::In(v, CharContextId_Combo) ||
+            leap::In(v, CharContextId_GizItem) || leap::In(v, CharContextId_Whip) ||
+            leap::In(v, CharContextId_Whip_Spin))
             h.damage = 0;
         // A special-move partner whose roster entry keeps the attacker whole
         // (roster flag 0x400000) has no roster record here: not excepted.
@@ -433,7 +425,7 @@ void HitsHitSound(const HitCall& h) {
     if (!a || HitsHeldItemSound(h))
         return;
     if (h.flags & kHitPunch) {
-        if (HitsIn(a, CharContextId_Punch) &&
+        if (leap::In(a, CharContextId_Punch) &&
             (HitsAnimFlags(a, a->anim.currentAnim) & kHitsAnimFinishesPunch)) {
             Char_PunchFinish(a, 1);
             HitsPlaySound(kHitsSfxWhip, v, a);
@@ -450,7 +442,7 @@ void HitsKnockOut(HitCall& h, bool special) {
     GameObject* v = h.victim;
     HitsLoseCoins(v);
     if (special) {
-        if (!HitsIn(v, CharContextId_Deactivated))
+        if (!leap::In(v, CharContextId_Deactivated))
             Char_SetFlicker(v, kHitsFlicker);
         Char_ReleaseFromGizmos(v, 0);
         v->health = v->maxHealth;
@@ -537,7 +529,7 @@ void HitsDieInAir(HitCall& h) {
     GameObject* a = h.attacker;
     Char_StopPushing(v);
     int32_t anim = AnimAction_FindByName("die_air");
-    if (!HitsHasAnim(v, anim))
+    if (!leap::Has(v, anim))
         anim = AnimAction_FindByName("fall");
     Char_EnterContext(v, CharContextId_DieAir, anim);
     v->lastHitBySlot =
@@ -578,7 +570,7 @@ void HitsLethal(HitCall& h, int32_t noDeath) {
         h.result = 2;
         return;
     }
-    if (HitsIn(v, CharContextId_Ballooning)) {
+    if (leap::In(v, CharContextId_Ballooning)) {
         Balloon_Release(v);
         v->health = 1;
         return;
@@ -645,7 +637,7 @@ bool HitsOutcome(HitCall& h, int32_t noDeath) {
             Char_HitReaction(v, a);
         return false;
     }
-    if (HitsIn(v, CharContextId_TakeHit) && HitsCannotDie(v)) {
+    if (leap::In(v, CharContextId_TakeHit) && HitsCannotDie(v)) {
         v->protectTime = 2.5f;
         return false;
     }
@@ -657,13 +649,13 @@ bool HitsOutcome(HitCall& h, int32_t noDeath) {
     if (v->flickerTime > 0.0f && h.damage != -1 && !HitsPlayer(a))
         return false;
     const CharTypeData* vd = CharType_Data(v->type);
-    if (HitsIn(v, CharContextId_BuildIt) && !(vd && vd->builderAbilities))
+    if (leap::In(v, CharContextId_BuildIt) && !(vd && vd->builderAbilities))
         BuildIt_Abort(1, 1);
     const bool keepsLinks = HitsRowFlags2(v) & kHitsRowKeepsGizmos;
-    const bool exceptedState = HitsIn(v, CharContextId_Punch) || HitsIn(v, CharContextId_Combo) ||
-                               HitsIn(v, CharContextId_GizItem) || HitsIn(v, CharContextId_Whip) ||
-                               HitsIn(v, CharContextId_Whip_Spin) ||
-                               HitsIn(v, CharContextId_SpecialMoveAttacker);
+    const bool exceptedState =
+        leap::In(v, CharContextId_Punch) || leap::In(v, CharContextId_Combo) ||
+        leap::In(v, CharContextId_GizItem) || leap::In(v, CharContextId_Whip) ||
+        leap::In(v, CharContextId_Whip_Spin) || leap::In(v, CharContextId_SpecialMoveAttacker);
     if (!(HitsPlayer(v) && (exceptedState || keepsLinks))) {
         Char_ReleaseFromGizmos(v, 0);
         GizmoMagic_UpdateCharacter(v, 1);
@@ -679,7 +671,7 @@ bool HitsOutcome(HitCall& h, int32_t noDeath) {
         remaining = std::max(0, int32_t(v->health) - h.damage);
     }
     const bool special = HitsSpecialKind(v) &&
-                         (remaining == 0 || HitsIn(v, CharContextId_Deactivated)) &&
+                         (remaining == 0 || leap::In(v, CharContextId_Deactivated)) &&
                          !(h.flags & kHitSpecialKinds);
     if ((v->lifeFlags & kHitsLifeKnockOut) && remaining == 0) {
         HitsKnockOut(h, false);
@@ -751,7 +743,7 @@ int32_t HitsRun(HitCall& h, int32_t noDeath) {
         h.damage = 0;
     if (a && !GameObject_IsActive(a))
         h.attacker = a = nullptr;
-    if (HitsIn(v, CharContextId_Techno) || HitsIn(v, CharContextId_Signal))
+    if (leap::In(v, CharContextId_Techno) || leap::In(v, CharContextId_Signal))
         h.damage = 0;
     // Step 13: the alert.
     if (HitsPlayer(a))
@@ -791,7 +783,7 @@ int32_t HitsRun(HitCall& h, int32_t noDeath) {
     HitsHitSound(h);
     // Step 29: the hurt sound.
     if (HitsOutcome(h, noDeath) && !h.options.quietHurt && h.result != 2 &&
-        !HitsIn(v, CharContextId_Deactivated))
+        !leap::In(v, CharContextId_Deactivated))
         Char_PlayHurtSfx(v);
     if (h.result != 0)
         HitsDropPacket(v);
@@ -830,21 +822,21 @@ void Char_HitReaction(GameObject* victim, GameObject* attacker) {
         return;
     int32_t anim = -1;
     const bool riding = victim->hoverPhase == 1;
-    if (riding && HitsHasAnim(victim, kHitsRidingReaction)) {
+    if (riding && leap::Has(victim, kHitsRidingReaction)) {
         anim = kHitsRidingReaction;
-    } else if (HitsHasAnim(victim, boltAnim)) {
+    } else if (leap::Has(victim, boltAnim)) {
         anim = boltAnim;
     } else if (!riding) {
         int32_t kinds[6];
         int32_t all[6];
         int32_t nKinds = 0;
         int32_t nAll = 0;
-        const bool punching =
-            attacker && HitsIn(attacker, CharContextId_Punch) && attacker->ctx.ctxTarget == victim;
+        const bool punching = attacker && leap::In(attacker, CharContextId_Punch) &&
+                              attacker->ctx.ctxTarget == victim;
         const uint32_t kindBits =
             punching ? HitsAnimFlags(attacker, attacker->anim.currentAnim) & kHitsAnimKindBits : 0u;
         for (int32_t a : kHitsReactionAnims) {
-            if (!HitsHasAnim(victim, a))
+            if (!leap::Has(victim, a))
                 continue;
             all[nAll++] = a;
             if (HitsAnimFlags(victim, a) & kindBits)
@@ -855,7 +847,7 @@ void Char_HitReaction(GameObject* victim, GameObject* attacker) {
         else if (nAll > 0)
             anim = all[Rand16() / (0xFFFF / nAll + 1)];
     }
-    if (HitsIn(victim, CharContextId_SpecialMoveVictim)) {
+    if (leap::In(victim, CharContextId_SpecialMoveVictim)) {
         Char_SetFlicker(victim, kHitsFlicker);
         return;
     }
@@ -867,8 +859,8 @@ void Char_HitReaction(GameObject* victim, GameObject* attacker) {
         return;
     }
     GameObject* pushed = victim->ctx.ctxTarget;
-    if (HitsIn(victim, CharContextId_MagicPush) && pushed &&
-        HitsIn(pushed, CharContextId_MagicPushed))
+    if (leap::In(victim, CharContextId_MagicPush) && pushed &&
+        leap::In(pushed, CharContextId_MagicPushed))
         Char_EnterContext(pushed, kCharContextNone, -1);
     if ((victim->takeOverFlags & kHitsTakeOverControlled) ||
         (victim->partner && (victim->partner->takeOverFlags & kHitsTakeOverControlled)))
@@ -898,7 +890,7 @@ void Char_ShieldHit(GameObject* attacker, GameObject* victim, int32_t damage,
     if (attacker && !GameObject_IsActive(attacker))
         attacker = nullptr;
     if (victim->shieldOn == 1.0f && victim->shieldTime > 0.0f && attacker &&
-        !HitsPlayer(attacker) && !HitsIn(attacker, CharContextId_Eaten))
+        !HitsPlayer(attacker) && !leap::In(attacker, CharContextId_Eaten))
         damage = 0;
     if (HitsPlayer(attacker))
         Char_RaiseAlert(attacker, &attacker->centre, 1);
@@ -935,14 +927,14 @@ bool Char_DieInAirChance(uint32_t hitFlags, const GameObject* victim, const Game
     if (!HitsPlayer(attacker) && HitsHasSlot(attacker))
         return false;
     if (HitsHasSlot(victim) || HitsCannotDie(victim) || HitsFrozen(victim) || HitsTied(victim) ||
-        HitsIn(victim, CharContextId_SpecialMoveAttacker) ||
-        HitsIn(victim, CharContextId_SpecialMoveVictim) ||
-        !HitsHasAnim(victim, AnimAction_FindByName("die_air")))
+        leap::In(victim, CharContextId_SpecialMoveAttacker) ||
+        leap::In(victim, CharContextId_SpecialMoveVictim) ||
+        !leap::Has(victim, AnimAction_FindByName("die_air")))
         return false;
     const CharTypeData* d = CharType_Data(attacker->type);
     int32_t chance = d ? d->dieAirPunchChance : 0;
     if (GameRules.dieAirMode == kDieAirAuto) {
-        if (HitsAbility(attacker, kHitsAbilitySuperStrength))
+        if (leap::Ability(attacker, kHitsAbilitySuperStrength))
             chance = std::max(chance, 75);
         else if (HitsPlayer(attacker) || HitsCannotDie(attacker))
             chance = std::max(chance, 25);
