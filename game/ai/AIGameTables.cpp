@@ -3,6 +3,8 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "dovidaz/ai/TriggerAreas.h"
+#include "game/ai/AICondPlaces.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -39,10 +41,10 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Active", AIGameCond_Zero, nullptr},                            // 2
     {"GotGun", AIGameCond_Zero, nullptr},                            // 3
     {"PrefersBrawling", AIGameCond_Zero, nullptr},                   // 4
-    {"LocatorExist", AIGameCond_Zero, nullptr},                      // 5
-    {"LocatorSetExist", AIGameCond_Zero, nullptr},                   // 6
-    {"LocatorSetRangeXZ", AIGameCond_Far, nullptr},                  // 7
-    {"LocatorSetRangeDP", AIGameCond_Far, nullptr},                  // 8
+    {"LocatorExist", AICondPlaces_LocatorExist, AICondPlaces_ParseLocator}, // 5
+    {"LocatorSetExist", AICondPlaces_LocatorSetExist, AICondPlaces_ParseLocatorSet}, // 6
+    {"LocatorSetRangeXZ", AIGameCond_Far, AICondPlaces_ParseLocatorSet}, // 7
+    {"LocatorSetRangeDP", AIGameCond_Far, AICondPlaces_ParseLocatorSet}, // 8
     {"IsAlive", AIGameCond_Zero, nullptr},                           // 9
     {"IsOnScreen", AIGameCond_Zero, nullptr},                        // 10
     {"OffScreenTimer", AIGameCond_Zero, nullptr},                    // 11
@@ -50,14 +52,14 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"OnSameObjectAsPlayer", AIGameCond_Zero, nullptr},              // 13
     {"PlayerOnObject", AIGameCond_Zero, nullptr},                    // 14
     {"EitherPlayerOnObject", AIGameCond_Zero, nullptr},              // 15
-    {"EitherPlayerLocatorRangeXZ", AIGameCond_Far, nullptr},         // 16
+    {"EitherPlayerLocatorRangeXZ", AICondPlaces_EitherPlayerLocatorRangeXZ, AICondPlaces_ParseLocator}, // 16
     {"OnGround", AIGameCond_Zero, nullptr},                          // 17
     {"InMud", AIGameCond_Zero, nullptr},                             // 18
     {"BeenAlerted", AIGameCond_Zero, nullptr},                       // 19
     {"PlayerOnGround", AIGameCond_Zero, nullptr},                    // 20
     {"SpawnCount", AIGameCond_Zero, nullptr},                        // 21
     {"BehindCamera", AIGameCond_Zero, nullptr},                      // 22
-    {"LocatorOnScreen", AIGameCond_Zero, nullptr},                   // 23
+    {"LocatorOnScreen", AIGameCond_Zero, AICondPlaces_ParseLocator}, // 23
     {"Blocking", AIGameCond_Zero, nullptr},                          // 24
     {"BugPitSafe", AIGameCond_Zero, nullptr},                        // 25
     {"BeenHit", AIGameCond_Zero, nullptr},                           // 26
@@ -147,29 +149,29 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"OpponentInLayer", AIGameCond_Zero, nullptr},                   // 110
     {"Player2Active", AIGameCond_Zero, nullptr},                     // 111
     {"NumBaddies", AIGameCond_Zero, nullptr},                        // 112
-    {"BeenToLevel", AIGameCond_Zero, nullptr},                       // 113
-    {"LastLevel", AIGameCond_Zero, nullptr},                         // 114
-    {"Message", AIGameCond_Zero, nullptr},                           // 115
-    {"ScriptParam", AIGameCond_Zero, nullptr},                       // 116
+    {"BeenToLevel", AICondPlaces_BeenToLevel, AICondPlaces_ParseAreaLevel}, // 113
+    {"LastLevel", AICondPlaces_LastLevel, AICondPlaces_ParseLevel}, // 114
+    {"Message", AICondPlaces_Message, AICondPlaces_ParseMessage}, // 115
+    {"ScriptParam", AICondPlaces_ScriptParam, AICondPlaces_ParseScriptParam}, // 116
     {"CutSceneStarted", AIGameCond_Zero, nullptr},                   // 117
     {"CutSceneFinished", AIGameCond_Zero, nullptr},                  // 118
     {"CutSceneExists", AIGameCond_Zero, nullptr},                    // 119
-    {"PlayerInSock", AIGameCond_Zero, nullptr},                      // 120
+    {"PlayerInSock", AICondPlaces_PlayerInSock, AICondPlaces_ParseSock}, // 120
     {"CutScenePlaying", AIGameCond_Zero, nullptr},                   // 121
     {"RigidAnimFrame", AIGameCond_Zero, nullptr},                    // 122
-    {"SockDistanceToPlayer", AIGameCond_Far, nullptr},               // 123
-    {"SockDistanceToOpponent", AIGameCond_Far, nullptr},             // 124
-    {"SockXDistanceToPlayer", AIGameCond_Far, nullptr},              // 125
-    {"PlayerDistanceAlongSock", AIGameCond_Far, nullptr},            // 126
-    {"FurthestPlayerDistanceAlongSock", AIGameCond_Far, nullptr},    // 127
+    {"SockDistanceToPlayer", AICondPlaces_SockDistanceToPlayer, nullptr}, // 123
+    {"SockDistanceToOpponent", AICondPlaces_SockDistanceToOpponent, nullptr}, // 124
+    {"SockXDistanceToPlayer", AICondPlaces_SockXDistanceToPlayer, nullptr}, // 125
+    {"PlayerDistanceAlongSock", AICondPlaces_PlayerDistanceAlongSock, nullptr}, // 126
+    {"FurthestPlayerDistanceAlongSock", AICondPlaces_FurthestPlayerDistanceAlongSock, nullptr}, // 127
     {"FinishedSpline", AIGameCond_Zero, nullptr},                    // 128
-    {"CurrentHintId", AIGameCond_Zero, nullptr},                     // 129
-    {"HintAvailable", AIGameCond_Zero, nullptr},                     // 130
-    {"HintComplete", AIGameCond_Zero, nullptr},                      // 131
-    {"Freeplay", AIGameCond_Zero, nullptr},                          // 132
-    {"MissionMode", AIGameCond_Zero, nullptr},                       // 133
-    {"MissionWon", AIGameCond_Zero, nullptr},                        // 134
-    {"ChallengeMode", AIGameCond_Zero, nullptr},                     // 135
+    {"CurrentHintId", AICondPlaces_CurrentHintId, nullptr}, // 129
+    {"HintAvailable", AICondPlaces_HintAvailable, AICondPlaces_ParseHintName}, // 130
+    {"HintComplete", AICondPlaces_HintComplete, AICondPlaces_ParseInteger}, // 131
+    {"Freeplay", AICondPlaces_Freeplay, nullptr}, // 132
+    {"MissionMode", AICondPlaces_MissionMode, nullptr}, // 133
+    {"MissionWon", AICondPlaces_MissionWon, nullptr}, // 134
+    {"ChallengeMode", AICondPlaces_ChallengeMode, nullptr}, // 135
     {"PSP", AIGameCond_Zero, nullptr},                               // 136
     {"PS2", AIGameCond_Zero, nullptr},                               // 137
     {"AIOverrideControl", AIGameCond_Zero, nullptr},                 // 138
@@ -177,9 +179,9 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"CheatProgress", AIGameCond_Zero, nullptr},                     // 140
     {"BigJumpComplete", AIGameCond_Zero, nullptr},                   // 141
     {"RespawnLocatorIs", AIGameCond_Zero, nullptr},                  // 142
-    {"InMiniCut", AIGameCond_Zero, nullptr},                         // 143
-    {"DropBackInTimer", AIGameCond_Zero, nullptr},                   // 144
-    {"HelpWithTriggers", AIGameCond_Zero, nullptr},                  // 145
+    {"InMiniCut", AICondPlaces_InMiniCut, nullptr}, // 143
+    {"DropBackInTimer", AICondPlaces_DropBackInTimer, nullptr}, // 144
+    {"HelpWithTriggers", AICondPlaces_HelpWithTriggers, nullptr}, // 145
     {"HelpWithCarry", AIGameCond_Zero, nullptr},                     // 146
     {"EitherPlayerPushingSpinner", AIGameCond_Zero, nullptr},        // 147
     {"CharacterRange", AIGameCond_Far, nullptr},                     // 148
@@ -200,23 +202,23 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"UnderPlayerControl", AIGameCond_Zero, nullptr},                // 163
     {"CharacterExists", AIGameCond_Zero, nullptr},                   // 164
     {"CharacterTypeExists", AIGameCond_Zero, nullptr},               // 165
-    {"GotLocatorInSet", AIGameCond_Zero, nullptr},                   // 166
-    {"LocatorIsFirstInSet", AIGameCond_Zero, nullptr},               // 167
+    {"GotLocatorInSet", AIGameCond_Zero, AICondPlaces_ParseLocatorSet}, // 166
+    {"LocatorIsFirstInSet", AICondPlaces_LocatorIsFirstInSet, nullptr}, // 167
     {"GotOpponentLOS", AIGameCond_Zero, nullptr},                    // 168
     {"EmptyTakeOver", AIGameCond_Zero, nullptr},                     // 169
     {"HasTakeOverTarget", AIGameCond_Zero, nullptr},                 // 170
     {"HasTakeOverObject", AIGameCond_Zero, nullptr},                 // 171
     {"TakeOverRange", AIGameCond_Far, nullptr},                      // 172
-    {"TakeOverTargetInTriggerArea", AIGameCond_Zero, nullptr},       // 173
-    {"EitherPlayerInMyTriggerArea", AIGameCond_Zero, nullptr},       // 174
-    {"InMultiTriggerArea", AIGameCond_Zero, nullptr},                // 175
+    {"TakeOverTargetInTriggerArea", AICondPlaces_TakeOverTargetInTriggerArea, AICond_ParseTriggerArea}, // 173
+    {"EitherPlayerInMyTriggerArea", AICondPlaces_EitherPlayerInMyTriggerArea, nullptr}, // 174
+    {"InMultiTriggerArea", AICondPlaces_InMultiTriggerArea, AICondPlaces_ParseAreaFamily}, // 175
     {"GotVictim", AIGameCond_Zero, nullptr},                         // 176
     {"IsVisible", AIGameCond_Zero, nullptr},                         // 177
     {"MySet", AIGameCond_Zero, nullptr},                             // 178
-    {"ScreenWipe", AIGameCond_Zero, nullptr},                        // 179
+    {"ScreenWipe", AICondPlaces_ScreenWipe, nullptr}, // 179
     {"IAmPlayer2", AIGameCond_Zero, nullptr},                        // 180
     {"HeadTurnRestricted", AIGameCond_Zero, nullptr},                // 181
-    {"ShopActive", AIGameCond_Zero, nullptr},                        // 182
+    {"ShopActive", AICondPlaces_ShopActive, nullptr}, // 182
     {"Side", AIGameCond_Zero, nullptr},                              // 183
     {"NearestPartyRange", AIGameCond_Far, nullptr},                  // 184
     {"NearestPartyXZRange", AIGameCond_Far, nullptr},                // 185
@@ -231,17 +233,17 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"GizmoOutput3", AIGameCond_Zero, nullptr},                      // 194
     {"GizmoVisibility", AIGameCond_Zero, nullptr},                   // 195
     {"WithinProxOfGizObstacleOnGround", AIGameCond_Zero, nullptr},   // 196
-    {"AngleAboutMyLocatorToPlayer", AIGameCond_Zero, nullptr},       // 197
+    {"AngleAboutMyLocatorToPlayer", AICondPlaces_AngleAboutMyLocatorToPlayer, AICondPlaces_ParseTarget}, // 197
     {"AnimSpeedMul", AIGameCond_Zero, nullptr},                      // 198
     {"PickupBeenTurnedOn", AIGameCond_Zero, nullptr},                // 199
     {"FlowBoxComplete", AIGameCond_Zero, nullptr},                   // 200
     {"BeingTowed", AIGameCond_Zero, nullptr},                        // 201
-    {"MusicOn", AIGameCond_Zero, nullptr},                           // 202
-    {"CharacterLoaded", AIGameCond_Zero, nullptr},                   // 203
-    {"AreaComplete", AIGameCond_Zero, nullptr},                      // 204
+    {"MusicOn", AICondPlaces_MusicOn, nullptr}, // 202
+    {"CharacterLoaded", AICondPlaces_CharacterLoaded, AICondPlaces_ParseCharType}, // 203
+    {"AreaComplete", AICondPlaces_AreaComplete, AICondPlaces_ParseArea}, // 204
     {"ShouldAttackOpponent", AIGameCond_Zero, nullptr},              // 205
     {"InSwamp", AIGameCond_Zero, nullptr},                           // 206
-    {"InSameTriggerAreaAsNearestPlayer", AIGameCond_Zero, nullptr},  // 207
+    {"InSameTriggerAreaAsNearestPlayer", AICondPlaces_InSameTriggerAreaAsNearestPlayer, nullptr}, // 207
     {"NetworkGameOnGoing", AIGameCond_Zero, nullptr},                // 208
     {"Player1SuperCarrying", AIGameCond_Zero, nullptr},              // 209
     {"Player2SuperCarrying", AIGameCond_Zero, nullptr},              // 210
@@ -251,20 +253,20 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"AnimationPlaying", AIGameCond_Zero, nullptr},                  // 214
     {"OnRideObject", AIGameCond_Zero, nullptr},                      // 215
     {"AnyPartyOnRideObject", AIGameCond_Zero, nullptr},              // 216
-    {"AnyPartyInTriggerArea", AIGameCond_Zero, nullptr},             // 217
-    {"AllPartyInTriggerArea", AIGameCond_Zero, nullptr},             // 218
-    {"NumOfMySetInTriggerArea", AIGameCond_Zero, nullptr},           // 219
+    {"AnyPartyInTriggerArea", AICondPlaces_AnyPartyInTriggerArea, AICond_ParseTriggerArea}, // 217
+    {"AllPartyInTriggerArea", AICondPlaces_AllPartyInTriggerArea, AICond_ParseTriggerArea}, // 218
+    {"NumOfMySetInTriggerArea", AICondPlaces_NumOfMySetInTriggerArea, AICond_ParseTriggerArea}, // 219
     {"MonkeyBeenUsed", AIGameCond_Zero, nullptr},                    // 220
     {"MonkeyHasBanana", AIGameCond_Zero, nullptr},                   // 221
     {"IAmWoozy", AIGameCond_Zero, nullptr},                          // 222
     {"ImAGirl", AIGameCond_Zero, nullptr},                           // 223
-    {"CanGetToNode", AIGameCond_Zero, nullptr},                      // 224
-    {"PlayerCanGetToNode", AIGameCond_Zero, nullptr},                // 225
-    {"GotCnxCapability", AIGameCond_Zero, nullptr},                  // 226
+    {"CanGetToNode", AICondPlaces_CanGetToNode, AICondPlaces_ParseNode}, // 224
+    {"PlayerCanGetToNode", AICondPlaces_PlayerCanGetToNode, AICondPlaces_ParseNode}, // 225
+    {"GotCnxCapability", AICondPlaces_GotCnxCapability, AICondPlaces_ParseCnxCapability}, // 226
     {"CheckCoupled", AIGameCond_Zero, nullptr},                      // 227
     {"HasAbility", AIGameCond_Zero, nullptr},                        // 228
     {"AlertRange", AIGameCond_Far, nullptr},                         // 229
-    {"LocatorSetIs", AIGameCond_Zero, nullptr},                      // 230
+    {"LocatorSetIs", AICondPlaces_LocatorSetIs, AICondPlaces_ParseLocatorSet}, // 230
     {"MindControlled", AIGameCond_Zero, nullptr},                    // 231
     {"GoopVehicle", AIGameCond_Zero, nullptr},                       // 232
     {"NotTaggableSet", AIGameCond_Zero, nullptr},                    // 233
@@ -273,12 +275,12 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"IAmInSpecialMove", AIGameCond_Zero, nullptr},                  // 236
     {"OpponentAngle", AIGameCond_Zero, nullptr},                     // 237
     {"OpponentIsAVehicle", AIGameCond_Zero, nullptr},                // 238
-    {"NeutralInTriggerArea", AIGameCond_Zero, nullptr},              // 239
+    {"NeutralInTriggerArea", AICondPlaces_NeutralInTriggerArea, AICond_ParseTriggerArea}, // 239
     {"CompareHouse", AIGameCond_Zero, nullptr},                      // 240
-    {"ArcadeState", AIGameCond_Zero, nullptr},                       // 241
+    {"ArcadeState", AICondPlaces_ArcadeState, nullptr}, // 241
     {"InBarrel", AIGameCond_Zero, nullptr},                          // 242
-    {"TaviHubNeedsToCrossSea", AIGameCond_Zero, nullptr},            // 243
-    {"LocatorInSameArea", AIGameCond_Zero, nullptr},                 // 244
+    {"TaviHubNeedsToCrossSea", AICondPlaces_TaviHubNeedsToCrossSea, AICondPlaces_ParseMainland}, // 243
+    {"LocatorInSameArea", AICondPlaces_LocatorInSameArea, nullptr}, // 244
     {"BusStopPartyCounter", AIGameCond_Zero, nullptr},               // 245
     {"InPot", AIGameCond_Zero, nullptr},                             // 246
     {"PhobiaTriggered", AIGameCond_Zero, nullptr},                   // 247
@@ -304,7 +306,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Player1House", AIGameCond_Zero, nullptr},                      // 267
     {"Player2House", AIGameCond_Zero, nullptr},                      // 268
     {"MyHouse", AIGameCond_Zero, nullptr},                           // 269
-    {"AbilityUnlocked", AIGameCond_Zero, nullptr},                   // 270
+    {"AbilityUnlocked", AICondPlaces_AbilityUnlocked, AICondPlaces_ParseAbility}, // 270
     {"FightGroupKilled", AIGameCond_Zero, nullptr},                  // 271
     {"FightGroupActive", AIGameCond_Zero, nullptr},                  // 272
     {"FightGroupInActiveState", AIGameCond_Zero, nullptr},           // 273
@@ -317,14 +319,14 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Player2isInvisible", AIGameCond_Zero, nullptr},                // 280
     {"IAmInvisible", AIGameCond_Zero, nullptr},                      // 281
     {"BurnDamage", AIGameCond_Zero, nullptr},                        // 282
-    {"DistanceToCurrentTaskWaypoint", AIGameCond_Far, nullptr},      // 283
+    {"DistanceToCurrentTaskWaypoint", AICondPlaces_DistanceToCurrentTaskWaypoint, nullptr}, // 283
     {"CharacterOnLedge", AIGameCond_Zero, nullptr},                  // 284
     {"MyTurnToAttack", AIGameCond_Zero, nullptr},                    // 285
     {"NeedToTurn", AIGameCond_Zero, nullptr},                        // 286
     {"PlayerMovingTowards", AIGameCond_Zero, nullptr},               // 287
-    {"HeadingIntoDoor", AIGameCond_Zero, nullptr},                   // 288
-    {"GuideAlreadyActive", AIGameCond_Zero, nullptr},                // 289
-    {"TamskOnQuenna", AIGameCond_Zero, nullptr},                     // 290
+    {"HeadingIntoDoor", AIGameCond_Far, nullptr}, // 288
+    {"GuideAlreadyActive", AICondPlaces_GuideAlreadyActive, nullptr}, // 289
+    {"TamskOnQuenna", AICondPlaces_TamskOnQuenna, nullptr}, // 290
     {"BeingJumpedOnByEitherPlayer", AIGameCond_Zero, nullptr},       // 291
     {"ProximityTriggered", AIGameCond_Zero, nullptr},                // 292
     {"TakenOverObj", AIGameCond_Zero, nullptr},                      // 293
@@ -342,14 +344,14 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"OnFloor", AIGameCond_Zero, nullptr},                           // 305
     {"IAmBugPitSafe", AIGameCond_Zero, nullptr},                     // 306
     {"IAmBeingGreetedDist", AIGameCond_Far, nullptr},                // 307
-    {"LevelTimePast", AIGameCond_Zero, nullptr},                     // 308
-    {"LevelTime", AIGameCond_Zero, nullptr},                         // 309
-    {"LevelTimeNoAPI", AIGameCond_Zero, nullptr},                    // 310
+    {"LevelTimePast", AICondPlaces_LevelTimePast, AICondPlaces_ParseSeconds}, // 308
+    {"LevelTime", AICondPlaces_LevelTime, nullptr}, // 309
+    {"LevelTimeNoAPI", AICondPlaces_LevelTimeNoAPI, nullptr}, // 310
     {"StoredPosRange", AIGameCond_Far, nullptr},                     // 311
     {"OpponentToStoredPosRange", AIGameCond_Far, nullptr},           // 312
     {"VehicleHasArmour", AIGameCond_Zero, nullptr},                  // 313
-    {"QFRGLevel", AIGameCond_Zero, nullptr},                         // 314
-    {"LevelPlay", AIGameCond_Zero, nullptr},                         // 315
+    {"QFRGLevel", AICondPlaces_QFRGLevel, nullptr}, // 314
+    {"LevelPlay", AICondPlaces_LevelPlay, nullptr}, // 315
     {nullptr, nullptr, nullptr},
 };
 

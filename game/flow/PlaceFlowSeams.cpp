@@ -1,0 +1,27 @@
+#include "game/flow/PlaceFlowSeams.h"
+
+namespace {
+constexpr int32_t kPlaceFlowHelpSlots = 32;
+constexpr PlaceFlowWords kPlaceFlowStart = {1, 0, -1, 0, nullptr};
+}  // namespace
+
+LevelClockWords LevelClock = {};
+PlaceFlowWords PlaceFlow = kPlaceFlowStart;
+
+void LevelClock_Advance(float dt, bool paused) {
+    LevelClock.previous = LevelClock.current;
+    if (!paused)
+        LevelClock.current += dt;
+    LevelClock.noPause += dt;
+}
+
+const LevelHelpEntry* LevelHelp_ForSlot(int32_t slot) {
+    if (!PlaceFlow.help || slot < 0 || slot >= kPlaceFlowHelpSlots)
+        return nullptr;
+    return &PlaceFlow.help[slot];
+}
+
+void PlaceFlowSeamsResetForTests() {
+    LevelClock = {};
+    PlaceFlow = kPlaceFlowStart;
+}
