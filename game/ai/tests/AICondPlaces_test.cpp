@@ -25,7 +25,9 @@
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/PlaceQuerySeams.h"
 #include "game/interactions/PlaceCounterSeams.h"
+#include "game/levels/LevelSeams.h"
 #include "game/levels/SockTable.h"
+#include "game/levels/leveldata.h"
 #include "game/progress/PlaceProgressSeams.h"
 
 #include <gtest/gtest.h>
@@ -538,6 +540,55 @@ TEST_F(AICondPlacesTest, LevelTimePastIsTrueInOneFrame) {
     EXPECT_EQ(frames, 1);
     EXPECT_GT(Test("LevelTimeNoAPI", nullptr), Test("LevelTime", nullptr));
     EXPECT_FLOAT_EQ(Test("LevelTimePast", nullptr, Parse("LevelTimePast", "2.5")), 0.0f);
+}
+
+// Levels by name: the current area's list for "BeenToLevel", the global
+// list for "LastLevel", the area list for "AreaComplete".
+TEST_F(AICondPlacesTest, LevelsAndAreasByName) {
+    auto levels = std::make_unique<LevelData[]>(3);
+    std::strcpy(levels[0].file, "Docks");
+    std::strcpy(levels[1].file, "Hub");
+    std::strcpy(levels[2].file, "Caves");
+    auto areaList = std::make_unique<AreaData[]>(1);
+    std::strcpy(areaList[0].file, "Harbour");
+    areaList[0].levels[0] = 2;
+    areaList[0].levels[1] = 0;
+    areaList[0].levelCount = 2;
+    Levels_List = levels.get();
+    Levels_Count = 3;
+    Areas_List = areaList.get();
+    Areas_Count = 1;
+    const int32_t savedArea = currentAreaIndex;
+    currentAreaIndex = 0;
+    const uint32_t visited[3] = {kLevelProgressVisited, kLevelProgressVisited, 0};
+    PlaceProgress.levelFlags = visited;
+    PlaceProgress.levelFlagCount = 3;
+    PlaceFlow.lastLevel = 1;
+    struct Case {
+        const char* row;
+        const char* word;
+        float answer;
+    } cases[] = {
+        {"BeenToLevel", "docks", 1.0f},  // entry 1 of the area: level 0, visited
+        {"BeenToLevel", "Caves", 0.0f},  // entry 0: level 2, not visited
+        {"BeenToLevel", "Hub", 0.0f},    // visited, but not in the current area
+        {"BeenToLevel", "Moon", 0.0f},     {"LastLevel", "HUB", 1.0f},
+        {"LastLevel", "Docks", 0.0f},      {"LastLevel", nullptr, 0.0f},
+        {"AreaComplete", "Harbour", 0.0f},  // no save data marks it
+        {"AreaComplete", "Nowhere", 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Test(c.row, nullptr, Parse(c.row, c.word)), c.answer)
+            << c.row << " " << (c.word ? c.word : "none");
+    // A level list shorter than the area's entries is never read past.
+    const AIScriptArg docks = Parse("BeenToLevel", "Docks");
+    areaList[0].levelCount = 1;
+    EXPECT_EQ(Test("BeenToLevel", nullptr, docks), 0.0f);
+    currentAreaIndex = savedArea;
+    Levels_List = nullptr;
+    Levels_Count = 0;
+    Areas_List = nullptr;
+    Areas_Count = 0;
 }
 
 // A parameter's name gives its slot; a number its slot; anything else slot 0.
