@@ -15,6 +15,8 @@
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "game/ai/AIGameTables.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -25,6 +27,7 @@
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/PlaceQuerySeams.h"
 #include "game/interactions/PlaceCounterSeams.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
@@ -589,6 +592,35 @@ TEST_F(AICondPlacesTest, LevelsAndAreasByName) {
     Levels_Count = 0;
     Areas_List = nullptr;
     Areas_Count = 0;
+}
+
+// A type of the character list counts while the level's table holds a model
+// for it.
+TEST_F(AICondPlacesTest, CharacterLoadedAsksTheLevelsModels) {
+    CharTypeInfo types[3] = {};
+    types[0].fileName = "Guard";
+    types[1].fileName = "Thief";
+    types[2].fileName = "Archer";
+    CharList_Set(types, 3);
+    CharModel models[1] = {};
+    int16_t slots[3] = {-1, 0, -1};
+    CharModelTable table = {};
+    table.typeCount = 3;
+    table.modelCount = 1;
+    table.models = models;
+    table.slotOfType = slots;
+    struct Case {
+        const char* word;
+        float answer;
+    } cases[] = {{"thief", 1.0f}, {"Guard", 0.0f}, {"Bandit", 0.0f}, {nullptr, 0.0f}};
+    for (const Case& c : cases) {
+        const AIScriptArg type = Parse("CharacterLoaded", c.word);
+        EXPECT_EQ(Test("CharacterLoaded", nullptr, type), 0.0f);  // the level has no table
+        world.charModels = &table;
+        EXPECT_EQ(Test("CharacterLoaded", nullptr, type), c.answer) << (c.word ? c.word : "-");
+        world.charModels = nullptr;
+    }
+    CharListsResetForTests();
 }
 
 // A parameter's name gives its slot; a number its slot; anything else slot 0.
