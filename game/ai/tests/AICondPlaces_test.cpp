@@ -3,6 +3,7 @@
 // cases, and scripts that run for many frames without looking names up.
 #include "game/ai/AICondPlaces.h"
 
+#include "davade/qo3d/qoscene.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
@@ -516,6 +517,38 @@ TEST_F(AICondPlacesTest, SockRowsNeedTheSameSock) {
     EXPECT_EQ(Test("FurthestPlayerDistanceAlongSock", own), 0.9f);
     p1->sockIndex = 5;
     EXPECT_EQ(Test("SockDistanceToPlayer", own), kFar);
+    EXPECT_EQ(Test("SockXDistanceToPlayer", own), kFar);
+}
+
+// A flat sock along +x, 4 wide: the sideways offsets are taken across it,
+// to the right of its direction.
+TEST_F(AICondPlacesTest, SockSidewaysOffsets) {
+    const float left[] = {0.0f, 0.0f, 2.0f, 10.0f, 0.0f, 2.0f};
+    const float right[] = {0.0f, 0.0f, -2.0f, 10.0f, 0.0f, -2.0f};
+    const float middle[] = {0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 0.0f};
+    const QoSceneSpline a = {2, "sock_a_04", left, 2};
+    const QoSceneSpline b = {2, "sock_b_04", right, 2};
+    const QoSceneSpline cam = {2, "sock_cam_04", middle, 2};
+    auto socks = std::make_unique<SockSet>();
+    Sock& sock = socks->records[4];
+    sock.valid = 1;
+    sock.flags = kSockFlat;
+    sock.segmentCount = 1;
+    sock.side[0] = &a;
+    sock.side[1] = &b;
+    sock.camPath = &cam;
+    const float low[3] = {0.0f, -10.0f, -2.0f};
+    const float high[3] = {10.0f, 10.0f, 2.0f};
+    std::memcpy(sock.boundsMin, low, sizeof low);
+    std::memcpy(sock.boundsMax, high, sizeof high);
+    world.sockSet = socks.get();
+    GameObject* own = Char(0, 3.0f, 1.0f);
+    GameObject* p1 = Char(1, 6.0f, -1.5f);
+    CurrentPlayerChar[0] = p1;
+    own->sockIndex = p1->sockIndex = 4;
+    own->sockHints[0] = p1->sockHints[0] = -1;
+    EXPECT_NEAR(Test("SockXDistanceToPlayer", own), 2.5f, 1e-4f);
+    p1->pos = {6.0f, 0.0f, 3.0f};  // the sock no longer holds P1
     EXPECT_EQ(Test("SockXDistanceToPlayer", own), kFar);
 }
 
