@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace aicondplaces;
+namespace acp = aicondplaces;
 
 namespace {
 
-int32_t g_nameLookups = 0;
+int32_t g_placesNameLookups = 0;
 
 constexpr float kPlacesFloor = -0.1f;
 constexpr float kPlacesAngleUnits = 10430.378f;            // per radian
@@ -33,7 +33,7 @@ constexpr int32_t kPlacesMaskAreas = 64;
 constexpr int32_t kPlacesAreaFamily = 8;
 constexpr int32_t kPlacesPartySlots = 32;
 
-AIScriptArg Pointer(void* p) {
+AIScriptArg PlacesPointer(void* p) {
     AIScriptArg out{};
     out.pointer = p;
     return out;
@@ -42,41 +42,43 @@ AIScriptArg Pointer(void* p) {
 // A 64-bit mask (of areas, of link flags) carried in the parse result's
 // pointer.
 static_assert(sizeof(void*) >= sizeof(uint64_t), "area masks ride in the parse result");
-AIScriptArg Mask(uint64_t mask) { return Pointer(reinterpret_cast<void*>(uintptr_t(mask))); }
-uint64_t MaskOf(AIScriptArg prepared) {
+AIScriptArg PlacesMask(uint64_t mask) {
+    return PlacesPointer(reinterpret_cast<void*>(uintptr_t(mask)));
+}
+uint64_t PlacesMaskOf(AIScriptArg prepared) {
     return uint64_t(reinterpret_cast<uintptr_t>(prepared.pointer));
 }
 
-float DistanceXZ(const QoVec& a, const QoVec& b) {
+float PlacesDistanceXZ(const QoVec& a, const QoVec& b) {
     const float dx = b.x - a.x;
     const float dz = b.z - a.z;
     return std::sqrt(dx * dx + dz * dz);
 }
 
 // The bearing from a to b in 16-bit angle units.
-int32_t Bearing(const QoVec& from, const QoVec& to) {
+int32_t PlacesBearing(const QoVec& from, const QoVec& to) {
     return int32_t(std::atan2(to.x - from.x, to.z - from.z) * kPlacesAngleUnits);
 }
 
-bool InArea(AISys* sys, const GameObject* ch, const AIAREA* area) {
-    return ch && area && InAreaIndex(ch, AISys_GetTriggerAreaIndex(sys, area));
+bool PlacesInArea(AISys* sys, const GameObject* ch, const AIAREA* area) {
+    return ch && area && acp::InAreaIndex(ch, AISys_GetTriggerAreaIndex(sys, area));
 }
 
 // The manager's set behind a chosen set; a set of an AI system without a
 // manager has no members.
-const AIConvexLocatorSet* ManagerSet(const AISys* sys, const AILOCATORSET* set) {
+const AIConvexLocatorSet* PlacesManagerSet(const AISys* sys, const AILOCATORSET* set) {
     return sys && sys->manager && set ? static_cast<const AIConvexLocatorSet*>(set) : nullptr;
 }
 
 // The parsed locator, else the instance's chosen one.
-const AILOCATOR* LocatorOf(const AIScriptInst* instance, AIScriptArg prepared) {
+const AILOCATOR* PlacesLocatorOf(const AIScriptInst* instance, AIScriptArg prepared) {
     const auto* locator = static_cast<const AILOCATOR*>(prepared.pointer);
     return locator ? locator : (instance ? instance->locator : nullptr);
 }
 
 // Whether the area's names (its fixed name, a manager area's long name too)
 // hold the text.
-bool AreaNameHolds(const AISys* sys, const AIAREA* area, const char* text) {
+bool PlacesAreaNameHolds(const AISys* sys, const AIAREA* area, const char* text) {
     char fixed[kAIRecordNameSize + 1];
     AIRecordName_Get(area->fixedName, fixed);
     if (QoStrIStr(fixed, text))
@@ -87,28 +89,28 @@ bool AreaNameHolds(const AISys* sys, const AIAREA* area, const char* text) {
     return own && QoStrIStr(own, text);
 }
 
-const GameObject* NearerPlayer(const GameObject* own) {
-    const GameObject* p1 = Player(0);
-    const GameObject* p2 = Player(1);
+const GameObject* PlacesNearerPlayer(const GameObject* own) {
+    const GameObject* p1 = acp::Player(0);
+    const GameObject* p2 = acp::Player(1);
     if (!p1 || !p2)
         return p1 ? p1 : p2;
-    return DistanceXZ(own->pos, p2->pos) < DistanceXZ(own->pos, p1->pos) ? p2 : p1;
+    return PlacesDistanceXZ(own->pos, p2->pos) < PlacesDistanceXZ(own->pos, p1->pos) ? p2 : p1;
 }
 
-bool InSock(const GameObject* ch) { return ch && ch->sockIndex >= 0; }
+bool PlacesInSock(const GameObject* ch) { return ch && ch->sockIndex >= 0; }
 
-bool SameSock(const GameObject* a, const GameObject* b) {
-    return InSock(a) && InSock(b) && a->sockIndex == b->sockIndex;
+bool PlacesSameSock(const GameObject* a, const GameObject* b) {
+    return PlacesInSock(a) && PlacesInSock(b) && a->sockIndex == b->sockIndex;
 }
 
 // The character's sideways offset from its sock point: its position minus
 // the point, turned by minus the sock's yaw there; false when the sock does
 // not hold it.
-bool SockSideways(const GameObject* ch, float* out) {
+bool PlacesSockSideways(const GameObject* ch, float* out) {
     const SockSet* set = GameCam_SockList();
     SockResult at = {};
     at.sock = -1;
-    if (!set || !InSock(ch) ||
+    if (!set || !PlacesInSock(ch) ||
         Socks_FindPosition(ch->sockHints[0], set, &ch->pos, &at, ch->sockIndex) >= kSockOutside ||
         at.sock != ch->sockIndex)
         return false;
@@ -120,7 +122,7 @@ bool SockSideways(const GameObject* ch, float* out) {
 }
 
 // Whether the creature follows the current route and can get to the node.
-bool CanReach(const AISys* sys, const AICreature* who, int32_t node) {
+bool PlacesCanReach(const AISys* sys, const AICreature* who, int32_t node) {
     const AIPath* route = sys ? sys->paths.levelPath : nullptr;
     if (!who || !route || who->path.path != route || node < 0 || node >= route->nodeCount)
         return false;
@@ -141,7 +143,7 @@ const AIAREA* AreaOf(const AIScriptInst* instance, AIScriptArg prepared) {
     return area ? area : (instance ? instance->triggerArea : nullptr);
 }
 
-void CountLookup() { ++g_nameLookups; }
+void CountLookup() { ++g_placesNameLookups; }
 
 }  // namespace aicondplaces
 
@@ -160,28 +162,28 @@ bool AIArea_ContainsPoint(const AIAREA* area, const QoVec& point) {
            std::fabs(z) <= area->size.z;
 }
 
-int32_t AICondPlaces_NameLookups() { return g_nameLookups; }
+int32_t AICondPlaces_NameLookups() { return g_placesNameLookups; }
 
-void AICondPlacesResetForTests() { g_nameLookups = 0; }
+void AICondPlacesResetForTests() { g_placesNameLookups = 0; }
 
 // ---- Parse functions ----------------------------------------------------------
 
 AIScriptArg AICondPlaces_ParseLocator(AISys* sys, const char* argument, AIScript*) {
-    CountLookup();
-    return Pointer(AISys_GetLocatorPos(sys, argument));
+    acp::CountLookup();
+    return PlacesPointer(AISys_GetLocatorPos(sys, argument));
 }
 
 AIScriptArg AICondPlaces_ParseLocatorSet(AISys* sys, const char* argument, AIScript*) {
-    CountLookup();
-    return Pointer(AISys_FindLocatorSet(sys, argument));
+    acp::CountLookup();
+    return PlacesPointer(AISys_FindLocatorSet(sys, argument));
 }
 
 AIScriptArg AICondPlaces_ParseTarget(AISys*, const char* argument, AIScript*) {
     static constexpr const char* kWords[] = {"player1", "player2", "nearest"};
     for (int32_t i = 0; argument && i < 3; ++i)
         if (QoStrICmp(argument, kWords[i]) == 0)
-            return Index(i);
-    return Index(-1);
+            return acp::Index(i);
+    return acp::Index(-1);
 }
 
 AIScriptArg AICondPlaces_ParseAreaFamily(AISys* sys, const char* argument, AIScript*) {
@@ -190,7 +192,7 @@ AIScriptArg AICondPlaces_ParseAreaFamily(AISys* sys, const char* argument, AIScr
         char name[64];
         if (std::snprintf(name, sizeof name, "%s_%d", argument, int(i)) >= int(sizeof name))
             break;
-        CountLookup();
+        acp::CountLookup();
         const AIAREA* area = AISys_FindTriggerArea(sys, name);
         if (!area)
             break;
@@ -198,7 +200,7 @@ AIScriptArg AICondPlaces_ParseAreaFamily(AISys* sys, const char* argument, AIScr
         if (index >= 0 && index < kPlacesMaskAreas)
             mask |= uint64_t{1} << index;
     }
-    return Mask(mask);
+    return PlacesMask(mask);
 }
 
 AIScriptArg AICondPlaces_ParseMainland(AISys* sys, const char*, AIScript*) {
@@ -206,20 +208,20 @@ AIScriptArg AICondPlaces_ParseMainland(AISys* sys, const char*, AIScript*) {
     int32_t index = 0;
     for (const AIAREA* area = AISys_NextTriggerArea(sys, nullptr); area && index < kPlacesMaskAreas;
          area = AISys_NextTriggerArea(sys, area), ++index) {
-        CountLookup();
-        if (AreaNameHolds(sys, area, "mainland"))
+        acp::CountLookup();
+        if (PlacesAreaNameHolds(sys, area, "mainland"))
             mask |= uint64_t{1} << index;
     }
-    return Mask(mask);
+    return PlacesMask(mask);
 }
 
 AIScriptArg AICondPlaces_ParseNode(AISys* sys, const char* argument, AIScript*) {
     AIPath* route = sys ? sys->paths.levelPath : nullptr;
     if (!route || !argument || !*argument)
-        return Index(-1);
-    CountLookup();
+        return acp::Index(-1);
+    acp::CountLookup();
     const AIPathNode* node = AIPath_FindNode(sys, route, argument);
-    return Index(node && route->nodes ? int32_t(node - route->nodes) : -1);
+    return acp::Index(node && route->nodes ? int32_t(node - route->nodes) : -1);
 }
 
 AIScriptArg AICondPlaces_ParseCnxCapability(AISys*, const char* argument, AIScript*) {
@@ -229,7 +231,7 @@ AIScriptArg AICondPlaces_ParseCnxCapability(AISys*, const char* argument, AIScri
         const size_t length = std::strcspn(at, "|+,");
         for (int32_t i = 0; length && i < AILinkKind_Count(); ++i) {
             const AILinkKind* kind = AILinkKind_Get(i);
-            CountLookup();
+            acp::CountLookup();
             if (std::strlen(kind->keyword) == length &&
                 QoStrNICmp(kind->keyword, at, int(length)) == 0)
                 mask |= kind->flag;
@@ -238,27 +240,27 @@ AIScriptArg AICondPlaces_ParseCnxCapability(AISys*, const char* argument, AIScri
         if (*at)
             ++at;
     }
-    return Mask(mask);
+    return PlacesMask(mask);
 }
 
 AIScriptArg AICondPlaces_ParseSock(AISys*, const char* argument, AIScript*) {
     const SockSet* set = GameCam_SockList();
     if (!set || !argument)
-        return Index(-1);
-    CountLookup();
-    return Index(Socks_FindByName(set, argument));
+        return acp::Index(-1);
+    acp::CountLookup();
+    return acp::Index(Socks_FindByName(set, argument));
 }
 
 // ---- Locators and locator sets --------------------------------------------------
 
 float AICondPlaces_LocatorExist(AISys*, AIScriptInst*, AICreature*, const char*,
                                 AIScriptArg prepared) {
-    return Yes(prepared.pointer != nullptr);
+    return acp::Yes(prepared.pointer != nullptr);
 }
 
 float AICondPlaces_LocatorSetExist(AISys*, AIScriptInst*, AICreature*, const char*,
                                    AIScriptArg prepared) {
-    return Yes(prepared.pointer != nullptr);
+    return acp::Yes(prepared.pointer != nullptr);
 }
 
 float AICondPlaces_LocatorIsFirstInSet(AISys* sys, AIScriptInst* instance, AICreature*, const char*,
@@ -266,60 +268,60 @@ float AICondPlaces_LocatorIsFirstInSet(AISys* sys, AIScriptInst* instance, AICre
     if (!instance || !instance->locator)
         return 0.0f;
     const AIConvexLocator* first =
-        AILocatorSet::GetLocator(ManagerSet(sys, instance->locatorSet), 0);
-    return Yes(first && static_cast<const AILOCATOR*>(first) == instance->locator);
+        AILocatorSet::GetLocator(PlacesManagerSet(sys, instance->locatorSet), 0);
+    return acp::Yes(first && static_cast<const AILOCATOR*>(first) == instance->locator);
 }
 
 float AICondPlaces_LocatorSetIs(AISys*, AIScriptInst* instance, AICreature*, const char*,
                                 AIScriptArg prepared) {
-    return Yes(instance && prepared.pointer && instance->locatorSet == prepared.pointer);
+    return acp::Yes(instance && prepared.pointer && instance->locatorSet == prepared.pointer);
 }
 
 float AICondPlaces_EitherPlayerLocatorRangeXZ(AISys*, AIScriptInst* instance, AICreature*,
                                               const char*, AIScriptArg prepared) {
-    const AILOCATOR* locator = LocatorOf(instance, prepared);
+    const AILOCATOR* locator = PlacesLocatorOf(instance, prepared);
     float best = kAICondPlacesFar;
     for (int32_t which = 0; locator && which < 2; ++which)
-        if (const GameObject* p = Player(which))
-            best = std::fmin(best, DistanceXZ(p->pos, locator->position));
+        if (const GameObject* p = acp::Player(which))
+            best = std::fmin(best, PlacesDistanceXZ(p->pos, locator->position));
     return best;
 }
 
 float AICondPlaces_AngleAboutMyLocatorToPlayer(AISys*, AIScriptInst* instance, AICreature* creature,
                                                const char*, AIScriptArg prepared) {
-    const GameObject* own = Own(creature);
+    const GameObject* own = acp::Own(creature);
     if (!own || !instance || !instance->locator)
         return 0.0f;
     const GameObject* target = nullptr;
-    switch (IndexOf(prepared)) {
+    switch (acp::IndexOf(prepared)) {
         case 0:
         case 1:
-            target = Player_GetCharacter(IndexOf(prepared));
+            target = Player_GetCharacter(acp::IndexOf(prepared));
             break;
         case 2:
-            target = NearerPlayer(own);
+            target = PlacesNearerPlayer(own);
             break;
         default:
-            target = Player(0);
+            target = acp::Player(0);
             break;
     }
     if (!target)
         return 0.0f;
     const QoVec& at = instance->locator->position;
-    return float(AngleDelta16(Bearing(at, target->pos), Bearing(at, own->pos))) *
+    return float(AngleDelta16(PlacesBearing(at, target->pos), PlacesBearing(at, own->pos))) *
            kPlacesDegreesPerUnit;
 }
 
 float AICondPlaces_DistanceToCurrentTaskWaypoint(AISys*, AIScriptInst*, AICreature* creature,
                                                  const char*, AIScriptArg) {
-    const GameObject* own = Own(creature);
+    const GameObject* own = acp::Own(creature);
     const QoVec* waypoint = HubGuide_CurrentWaypoint();
-    return own && waypoint ? DistanceXZ(own->pos, *waypoint) : kAICondPlacesFar;
+    return own && waypoint ? PlacesDistanceXZ(own->pos, *waypoint) : kAICondPlacesFar;
 }
 
 float AICondPlaces_GuideAlreadyActive(AISys*, AIScriptInst*, AICreature*, const char*,
                                       AIScriptArg) {
-    return Yes(HubGuide_ActiveTaskCount() >= 1);
+    return acp::Yes(HubGuide_ActiveTaskCount() >= 1);
 }
 
 // ---- Trigger areas ------------------------------------------------------------------
@@ -327,39 +329,40 @@ float AICondPlaces_GuideAlreadyActive(AISys*, AIScriptInst*, AICreature*, const 
 float AICondPlaces_TakeOverTargetInTriggerArea(AISys* sys, AIScriptInst* instance,
                                                AICreature* creature, const char*,
                                                AIScriptArg prepared) {
-    const GameObject* own = Own(creature);
-    return Yes(own && InArea(sys, own->ai.takeOver, AreaOf(instance, prepared)));
+    const GameObject* own = acp::Own(creature);
+    return acp::Yes(own && PlacesInArea(sys, own->ai.takeOver, acp::AreaOf(instance, prepared)));
 }
 
 float AICondPlaces_EitherPlayerInMyTriggerArea(AISys* sys, AIScriptInst* instance, AICreature*,
                                                const char*, AIScriptArg) {
     const AIAREA* area = instance ? instance->triggerArea : nullptr;
-    return Yes(InArea(sys, Player(0), area) || InArea(sys, Player(1), area));
+    return acp::Yes(PlacesInArea(sys, acp::Player(0), area) ||
+                    PlacesInArea(sys, acp::Player(1), area));
 }
 
 float AICondPlaces_InMultiTriggerArea(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                       AIScriptArg prepared) {
-    const GameObject* own = Own(creature);
-    return Yes(own && (own->ai.triggerAreaMask & MaskOf(prepared)) != 0);
+    const GameObject* own = acp::Own(creature);
+    return acp::Yes(own && (own->ai.triggerAreaMask & PlacesMaskOf(prepared)) != 0);
 }
 
 float AICondPlaces_AnyPartyInTriggerArea(AISys* sys, AIScriptInst* instance, AICreature*,
                                          const char*, AIScriptArg prepared) {
-    const AIAREA* area = AreaOf(instance, prepared);
+    const AIAREA* area = acp::AreaOf(instance, prepared);
     for (int32_t slot = 0; area && slot < kPlacesPartySlots; ++slot)
-        if (InArea(sys, PlayerCharacters[slot], area))
+        if (PlacesInArea(sys, PlayerCharacters[slot], area))
             return 1.0f;
     return 0.0f;
 }
 
 float AICondPlaces_AllPartyInTriggerArea(AISys* sys, AIScriptInst* instance, AICreature*,
                                          const char*, AIScriptArg prepared) {
-    const AIAREA* area = AreaOf(instance, prepared);
+    const AIAREA* area = acp::AreaOf(instance, prepared);
     if (!area || !area->sys)
         return 0.0f;
     for (int32_t slot = 0; slot < kPlacesPartySlots; ++slot) {
         const GameObject* ch = PlayerCharacters[slot];
-        if (ch && (ch->charFlags & kCharFlagActive) && !InArea(sys, ch, area))
+        if (ch && (ch->charFlags & kCharFlagActive) && !PlacesInArea(sys, ch, area))
             return 0.0f;
     }
     return 1.0f;
@@ -367,15 +370,15 @@ float AICondPlaces_AllPartyInTriggerArea(AISys* sys, AIScriptInst* instance, AIC
 
 float AICondPlaces_NumOfMySetInTriggerArea(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                            const char*, AIScriptArg prepared) {
-    const GameObject* own = Own(creature);
-    const AIAREA* area = AreaOf(instance, prepared);
+    const GameObject* own = acp::Own(creature);
+    const AIAREA* area = acp::AreaOf(instance, prepared);
     if (!own || !area)
         return 0.0f;
     int32_t count = 0;
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         const GameObject* ch = &GameObjects[i];
         if ((ch->charFlags & kCharFlagActive) && ch->deadKind == 0 &&
-            ch->setNumber == own->setNumber && InArea(sys, ch, area))
+            ch->setNumber == own->setNumber && PlacesInArea(sys, ch, area))
             ++count;
     }
     return float(count);
@@ -383,12 +386,12 @@ float AICondPlaces_NumOfMySetInTriggerArea(AISys* sys, AIScriptInst* instance, A
 
 float AICondPlaces_NeutralInTriggerArea(AISys* sys, AIScriptInst* instance, AICreature*,
                                         const char*, AIScriptArg prepared) {
-    const AIAREA* area = AreaOf(instance, prepared);
+    const AIAREA* area = acp::AreaOf(instance, prepared);
     for (int32_t i = 0; area && GameObjects && i < NumGameObjects; ++i) {
         const GameObject* ch = &GameObjects[i];
         if (GameObject_IsActive(ch) && ch->deadKind == 0 &&
             !(ch->charFlags & kCharFlagPlayerControlled) && (ch->modeFlags & kModeFlagNeutral) &&
-            InArea(sys, ch, area))
+            PlacesInArea(sys, ch, area))
             return 1.0f;
     }
     return 0.0f;
@@ -396,18 +399,18 @@ float AICondPlaces_NeutralInTriggerArea(AISys* sys, AIScriptInst* instance, AICr
 
 float AICondPlaces_InSameTriggerAreaAsNearestPlayer(AISys*, AIScriptInst*, AICreature* creature,
                                                     const char*, AIScriptArg) {
-    const GameObject* own = Own(creature);
-    const GameObject* player = own ? NearerPlayer(own) : nullptr;
-    return Yes(player && (own->ai.triggerAreaMask & player->ai.triggerAreaMask) != 0);
+    const GameObject* own = acp::Own(creature);
+    const GameObject* player = own ? PlacesNearerPlayer(own) : nullptr;
+    return acp::Yes(player && (own->ai.triggerAreaMask & player->ai.triggerAreaMask) != 0);
 }
 
 float AICondPlaces_LocatorInSameArea(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                      const char*, AIScriptArg) {
-    const GameObject* own = Own(creature);
+    const GameObject* own = acp::Own(creature);
     if (!own || !instance || !instance->locator)
         return 0.0f;
     for (int32_t i = 0; i < kPlacesMaskAreas; ++i)
-        if (InAreaIndex(own, i) &&
+        if (acp::InAreaIndex(own, i) &&
             AIArea_ContainsPoint(AISys_GetTriggerAreaByIndex(sys, i), instance->locator->position))
             return 1.0f;
     return 0.0f;
@@ -415,84 +418,86 @@ float AICondPlaces_LocatorInSameArea(AISys* sys, AIScriptInst* instance, AICreat
 
 float AICondPlaces_TaviHubNeedsToCrossSea(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                           const char*, AIScriptArg prepared) {
-    const GameObject* own = Own(creature);
+    const GameObject* own = acp::Own(creature);
     if (!own || !instance || !instance->locator)
         return 0.0f;
-    const uint64_t mainland = MaskOf(prepared);
+    const uint64_t mainland = PlacesMaskOf(prepared);
     const bool ownOnMainland = (own->ai.triggerAreaMask & mainland) != 0;
     bool locatorOnMainland = false;
     for (int32_t i = 0; i < kPlacesMaskAreas && !locatorOnMainland; ++i)
         locatorOnMainland =
             ((mainland >> i) & 1u) &&
             AIArea_ContainsPoint(AISys_GetTriggerAreaByIndex(sys, i), instance->locator->position);
-    return Yes(ownOnMainland != locatorOnMainland);
+    return acp::Yes(ownOnMainland != locatorOnMainland);
 }
 
 // ---- Routes ---------------------------------------------------------------------------
 
 float AICondPlaces_CanGetToNode(AISys* sys, AIScriptInst*, AICreature* creature, const char*,
                                 AIScriptArg prepared) {
-    return Yes(CanReach(sys, creature, IndexOf(prepared)));
+    return acp::Yes(PlacesCanReach(sys, creature, acp::IndexOf(prepared)));
 }
 
 float AICondPlaces_PlayerCanGetToNode(AISys* sys, AIScriptInst*, AICreature*, const char*,
                                       AIScriptArg prepared) {
-    GameObject* p1 = Player(0);
-    return Yes(p1 && CanReach(sys, &p1->ai, IndexOf(prepared)));
+    GameObject* p1 = acp::Player(0);
+    return acp::Yes(p1 && PlacesCanReach(sys, &p1->ai, acp::IndexOf(prepared)));
 }
 
 float AICondPlaces_GotCnxCapability(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                     AIScriptArg prepared) {
-    const uint64_t mask = MaskOf(prepared);
-    return Yes(creature && mask != 0 && (creature->capabilityFlags & mask) != 0);
+    const uint64_t mask = PlacesMaskOf(prepared);
+    return acp::Yes(creature && mask != 0 && (creature->capabilityFlags & mask) != 0);
 }
 
 // ---- Camera socks -----------------------------------------------------------------------
 
 float AICondPlaces_PlayerInSock(AISys*, AIScriptInst*, AICreature*, const char*,
                                 AIScriptArg prepared) {
-    const GameObject* p1 = Player(0);
-    return Yes(InSock(p1) && p1->sockIndex == IndexOf(prepared));
+    const GameObject* p1 = acp::Player(0);
+    return acp::Yes(PlacesInSock(p1) && p1->sockIndex == acp::IndexOf(prepared));
 }
 
 float AICondPlaces_SockDistanceToPlayer(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                         AIScriptArg) {
-    const GameObject* own = Own(creature);
-    const GameObject* p1 = Player(0);
-    return SameSock(own, p1) ? p1->sockPosition - own->sockPosition : kAICondPlacesFar;
+    const GameObject* own = acp::Own(creature);
+    const GameObject* p1 = acp::Player(0);
+    return PlacesSameSock(own, p1) ? p1->sockPosition - own->sockPosition : kAICondPlacesFar;
 }
 
 float AICondPlaces_SockDistanceToOpponent(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                           AIScriptArg) {
-    const GameObject* own = Own(creature);
-    const GameObject* opponent = creature ? Own(creature->opponent) : nullptr;
-    return SameSock(own, opponent) ? opponent->sockPosition - own->sockPosition : kAICondPlacesFar;
+    const GameObject* own = acp::Own(creature);
+    const GameObject* opponent = creature ? acp::Own(creature->opponent) : nullptr;
+    return PlacesSameSock(own, opponent) ? opponent->sockPosition - own->sockPosition
+                                         : kAICondPlacesFar;
 }
 
 float AICondPlaces_SockXDistanceToPlayer(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                          AIScriptArg) {
-    const GameObject* own = Own(creature);
-    const GameObject* p1 = Player(0);
+    const GameObject* own = acp::Own(creature);
+    const GameObject* p1 = acp::Player(0);
     float ownSide = 0.0f;
     float playerSide = 0.0f;
-    if (!SameSock(own, p1) || !SockSideways(own, &ownSide) || !SockSideways(p1, &playerSide))
+    if (!PlacesSameSock(own, p1) || !PlacesSockSideways(own, &ownSide) ||
+        !PlacesSockSideways(p1, &playerSide))
         return kAICondPlacesFar;
     return playerSide - ownSide;
 }
 
 float AICondPlaces_PlayerDistanceAlongSock(AISys*, AIScriptInst*, AICreature*, const char*,
                                            AIScriptArg) {
-    const GameObject* p1 = Player(0);
-    return InSock(p1) ? p1->sockPosition : kAICondPlacesFar;
+    const GameObject* p1 = acp::Player(0);
+    return PlacesInSock(p1) ? p1->sockPosition : kAICondPlacesFar;
 }
 
 float AICondPlaces_FurthestPlayerDistanceAlongSock(AISys*, AIScriptInst*, AICreature*, const char*,
                                                    AIScriptArg) {
-    const GameObject* p1 = Player(0);
-    const GameObject* p2 = Player(1);
-    if (InSock(p1) && InSock(p2))
+    const GameObject* p1 = acp::Player(0);
+    const GameObject* p2 = acp::Player(1);
+    if (PlacesInSock(p1) && PlacesInSock(p2))
         return std::fmax(p1->sockPosition, p2->sockPosition);
-    if (InSock(p1) || InSock(p2))
-        return InSock(p1) ? p1->sockPosition : p2->sockPosition;
+    if (PlacesInSock(p1) || PlacesInSock(p2))
+        return PlacesInSock(p1) ? p1->sockPosition : p2->sockPosition;
     return kAICondPlacesFar;
 }

@@ -43,12 +43,12 @@
 
 namespace {
 
-constexpr int32_t kChars = 8;
-constexpr int32_t kAreas = 70;  // beyond the 64 bits of the masks
-constexpr float kFar = 1e9f;
+constexpr int32_t kPlacesChars = 8;
+constexpr int32_t kPlacesAreas = 70;  // beyond the 64 bits of the masks
+constexpr float kPlacesFar = 1e9f;
 
 // One row of the game's table by name.
-const AIScriptConditionDef& Row(const char* name) {
+const AIScriptConditionDef& PlacesRow(const char* name) {
     for (const AIScriptConditionDef* row = AIGame_Conditions; row->name; ++row)
         if (std::strcmp(row->name, name) == 0)
             return *row;
@@ -61,21 +61,21 @@ class AICondPlacesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Reset();
-        chars.reset(new GameObject[kChars]());
+        chars.reset(new GameObject[kPlacesChars]());
         GameObjects = chars.get();
-        NumGameObjects = kChars;
-        for (int32_t i = 0; i < kChars; ++i) {
+        NumGameObjects = kPlacesChars;
+        for (int32_t i = 0; i < kPlacesChars; ++i) {
             chars[size_t(i)].ai.character = &chars[size_t(i)];
             chars[size_t(i)].sockIndex = -1;
         }
-        for (int32_t i = 0; i < kAreas; ++i) {
+        for (int32_t i = 0; i < kPlacesAreas; ++i) {
             AIRecordName_Set(areas[i].fixedName, ("Area" + std::to_string(i)).c_str());
             areas[i].size = {1.0f, 2.0f, 1.0f};
             areas[i].position = {100.0f * float(i), 0.0f, 0.0f};
             areas[i].sys = &sys;
         }
         sys.areas = areas;
-        sys.areaCount = kAreas;
+        sys.areaCount = kPlacesAreas;
         for (int32_t i = 0; i < 3; ++i)
             AIRecordName_Set(locators[i].fixedName, ("Spot" + std::to_string(i)).c_str());
         sys.locators = locators;
@@ -113,11 +113,11 @@ protected:
     }
     float Test(const char* name, GameObject* own, AIScriptArg prepared = {},
                const char* argument = nullptr) {
-        const AIScriptConditionDef& row = Row(name);
+        const AIScriptConditionDef& row = PlacesRow(name);
         return row.test(&sys, &instance, own ? &own->ai : nullptr, argument, prepared);
     }
     AIScriptArg Parse(const char* name, const char* argument, AIScript* script = nullptr) {
-        const AIScriptConditionDef& row = Row(name);
+        const AIScriptConditionDef& row = PlacesRow(name);
         return row.parse ? row.parse(&sys, argument, script) : AIScriptArg{};
     }
     static AIScriptArg Area(AIAREA* area) {
@@ -127,7 +127,7 @@ protected:
     }
 
     AISys sys{};
-    AIAREA areas[kAreas] = {};
+    AIAREA areas[kPlacesAreas] = {};
     AILOCATOR locators[3] = {};
     AIScriptInst instance{};
     WorldInfo world{};
@@ -314,12 +314,12 @@ TEST_F(AICondPlacesTest, LocatorRowsReadTheChosenOrNamedLocator) {
     // The smaller XZ distance of the players; 1e9 without players or locator.
     locators[1].position = {10.0f, 50.0f, 0.0f};
     const AIScriptArg named = Parse("EitherPlayerLocatorRangeXZ", "Spot1");
-    EXPECT_EQ(Test("EitherPlayerLocatorRangeXZ", nullptr, named), kFar);
+    EXPECT_EQ(Test("EitherPlayerLocatorRangeXZ", nullptr, named), kPlacesFar);
     CurrentPlayerChar[1] = Char(2, 10.0f, 6.0f);
     EXPECT_FLOAT_EQ(Test("EitherPlayerLocatorRangeXZ", nullptr, named), 6.0f);
     CurrentPlayerChar[0] = Char(1, 13.0f, 4.0f);
     EXPECT_FLOAT_EQ(Test("EitherPlayerLocatorRangeXZ", nullptr, named), 5.0f);
-    EXPECT_EQ(Test("EitherPlayerLocatorRangeXZ", nullptr, AIScriptArg{}), kFar);
+    EXPECT_EQ(Test("EitherPlayerLocatorRangeXZ", nullptr, AIScriptArg{}), kPlacesFar);
     instance.locator = &locators[1];
     EXPECT_FLOAT_EQ(Test("EitherPlayerLocatorRangeXZ", nullptr, AIScriptArg{}), 5.0f);
 }
@@ -359,13 +359,13 @@ TEST_F(AICondPlacesTest, AngleAboutTheChosenLocator) {
 
 TEST_F(AICondPlacesTest, HubGuideWaypoint) {
     GameObject* own = Char(0, 1.0f, 1.0f);
-    EXPECT_EQ(Test("DistanceToCurrentTaskWaypoint", own), kFar);
+    EXPECT_EQ(Test("DistanceToCurrentTaskWaypoint", own), kPlacesFar);
     EXPECT_EQ(Test("GuideAlreadyActive", own), 0.0f);
     PlaceQuery.hasWaypoint = true;
     PlaceQuery.waypoint = {4.0f, 30.0f, 5.0f};
     PlaceQuery.activeTasks = 2;
     EXPECT_FLOAT_EQ(Test("DistanceToCurrentTaskWaypoint", own), 5.0f);
-    EXPECT_EQ(Test("DistanceToCurrentTaskWaypoint", nullptr), kFar);
+    EXPECT_EQ(Test("DistanceToCurrentTaskWaypoint", nullptr), kPlacesFar);
     EXPECT_EQ(Test("GuideAlreadyActive", own), 1.0f);
 }
 
@@ -496,9 +496,9 @@ TEST_F(AICondPlacesTest, SockRowsNeedTheSameSock) {
     own->ai.opponent = &p2->ai;
     const AIScriptArg bridge = Parse("PlayerInSock", "bridge");
     EXPECT_EQ(Test("PlayerInSock", own, bridge), 0.0f);
-    EXPECT_EQ(Test("SockDistanceToPlayer", own), kFar);
-    EXPECT_EQ(Test("PlayerDistanceAlongSock", own), kFar);
-    EXPECT_EQ(Test("FurthestPlayerDistanceAlongSock", own), kFar);
+    EXPECT_EQ(Test("SockDistanceToPlayer", own), kPlacesFar);
+    EXPECT_EQ(Test("PlayerDistanceAlongSock", own), kPlacesFar);
+    EXPECT_EQ(Test("FurthestPlayerDistanceAlongSock", own), kPlacesFar);
     CurrentPlayerChar[0] = p1;
     CurrentPlayerChar[1] = p2;
     own->sockIndex = p1->sockIndex = 4;
@@ -508,7 +508,7 @@ TEST_F(AICondPlacesTest, SockRowsNeedTheSameSock) {
     EXPECT_EQ(Test("PlayerInSock", own, bridge), 1.0f);
     EXPECT_EQ(Test("PlayerInSock", own, Parse("PlayerInSock", "Tunnel")), 0.0f);
     EXPECT_EQ(Test("SockDistanceToPlayer", own), 0.5f);
-    EXPECT_EQ(Test("SockDistanceToOpponent", own), kFar);  // the opponent is in no sock
+    EXPECT_EQ(Test("SockDistanceToOpponent", own), kPlacesFar);  // the opponent is in no sock
     EXPECT_EQ(Test("PlayerDistanceAlongSock", own), 0.75f);
     EXPECT_EQ(Test("FurthestPlayerDistanceAlongSock", own), 0.75f);
     p2->sockIndex = 4;
@@ -516,8 +516,8 @@ TEST_F(AICondPlacesTest, SockRowsNeedTheSameSock) {
     p2->sockPosition = 0.9f;
     EXPECT_EQ(Test("FurthestPlayerDistanceAlongSock", own), 0.9f);
     p1->sockIndex = 5;
-    EXPECT_EQ(Test("SockDistanceToPlayer", own), kFar);
-    EXPECT_EQ(Test("SockXDistanceToPlayer", own), kFar);
+    EXPECT_EQ(Test("SockDistanceToPlayer", own), kPlacesFar);
+    EXPECT_EQ(Test("SockXDistanceToPlayer", own), kPlacesFar);
 }
 
 // A flat sock along +x, 4 wide: the sideways offsets are taken across it,
@@ -549,7 +549,7 @@ TEST_F(AICondPlacesTest, SockSidewaysOffsets) {
     own->sockHints[0] = p1->sockHints[0] = -1;
     EXPECT_NEAR(Test("SockXDistanceToPlayer", own), 2.5f, 1e-4f);
     p1->pos = {6.0f, 0.0f, 3.0f};  // the sock no longer holds P1
-    EXPECT_EQ(Test("SockXDistanceToPlayer", own), kFar);
+    EXPECT_EQ(Test("SockXDistanceToPlayer", own), kPlacesFar);
 }
 
 // ---- Level state ---------------------------------------------------------------------------
