@@ -284,8 +284,9 @@ AICONDGIZMOS_TEST(ForceFinished) {
 }
 
 AICONDGIZMOS_TEST(MagicPushing) {
+    // A name that was not found tests nobody, not own.
     const GameObject* character =
-        prepared.pointer ? static_cast<const GameObject*>(prepared.pointer) : Own(creature);
+        argument ? static_cast<const GameObject*>(prepared.pointer) : Own(creature);
     return Bool(character && CharSight_In(character, CharContextId_MagicPush));
 }
 

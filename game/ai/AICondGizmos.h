@@ -93,7 +93,7 @@ AICONDGIZMOS_TEST(EitherPlayerUsingForce);
 AICONDGIZMOS_TEST(ForceBeingUsed);
 AICONDGIZMOS_TEST(ForceComplete);
 AICONDGIZMOS_TEST(ForceFinished);
-// The named character (else own) is in state "MagicPush".
+// The named character (own without a name) is in state "MagicPush".
 AICONDGIZMOS_TEST(MagicPushing);
 // Own / player 1 / either player stands on ground whose body the platform
 // carries.

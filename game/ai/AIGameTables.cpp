@@ -113,7 +113,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Player1UsingLocomote", AICondGizmos_Player1UsingLocomote, AICondGizmos_ParseLocomote}, // 73
     {"Player2UsingLocomote", AICondGizmos_Player2UsingLocomote, AICondGizmos_ParseLocomote}, // 74
     {"ForceBeingUsed", AICondGizmos_ForceBeingUsed, AICondGizmos_ParseMagic}, // 75
-    {"MagicPushing", AICondGizmos_MagicPushing, AIGame_ParseCharacter}, // 76
+    {"MagicPushing", AICondGizmos_MagicPushing, AICond_ParseCharacter}, // 76
     {"ForceComplete", AICondGizmos_ForceComplete, AICondGizmos_ParseMagic}, // 77
     {"ForceFinished", AICondGizmos_ForceFinished, AICondGizmos_ParseMagic}, // 78
     {"TurretAlive", AICondGizmos_TurretAlive, AICondGizmos_ParseTurret}, // 79
@@ -308,10 +308,10 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Player2House", AIGameCond_Zero, nullptr},                      // 268
     {"MyHouse", AIGameCond_Zero, nullptr},                           // 269
     {"AbilityUnlocked", AIGameCond_Zero, nullptr},                   // 270
-    {"FightGroupKilled", AIGameCond_Zero, AIGame_ParseInteger}, // 271
-    {"FightGroupActive", AIGameCond_Zero, AIGame_ParseInteger}, // 272
-    {"FightGroupInActiveState", AIGameCond_Zero, AIGame_ParseInteger}, // 273
-    {"FightGroupComplete", AIGameCond_Zero, AIGame_ParseInteger}, // 274
+    {"FightGroupKilled", AIGameCond_Zero, AICond_ParseInt}, // 271
+    {"FightGroupActive", AIGameCond_Zero, AICond_ParseInt}, // 272
+    {"FightGroupInActiveState", AIGameCond_Zero, AICond_ParseInt}, // 273
+    {"FightGroupComplete", AIGameCond_Zero, AICond_ParseInt}, // 274
     {"InFightGroupArea", AIGameCond_Zero, nullptr},                  // 275
     {"FrontOfFightGroupCue", AIGameCond_Zero, nullptr},              // 276
     {"JumpedFromFlyingMachine", AIGameCond_Zero, nullptr},           // 277

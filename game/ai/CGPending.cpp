@@ -2,16 +2,18 @@
 
 #include "game/ai/AIGameHooks.h"
 
+#include <cstdint>
 #include <cstdlib>
 
-AIScriptArg AIGame_ParseCharacter(AISys* sys, const char* argument, AIScript*) {
-    AIScriptArg arg;
-    arg.pointer = argument ? AIGame_FindCharacter(sys, argument) : nullptr;
+AIScriptArg AICond_ParseCharacter(AISys* sys, const char* text, AIScript*) {
+    AIScriptArg arg{};
+    arg.pointer = text ? AIGame_FindCharacter(sys, text) : nullptr;
     return arg;
 }
 
-AIScriptArg AIGame_ParseInteger(AISys*, const char* argument, AIScript*) {
-    AIScriptArg arg;
-    arg.number = argument ? float(std::strtol(argument, nullptr, 10)) : 0.0f;
+AIScriptArg AICond_ParseInt(AISys*, const char* text, AIScript*) {
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    AIScriptArg arg{};
+    arg.pointer = reinterpret_cast<void*>(intptr_t(int32_t(value)));
     return arg;
 }

@@ -6,6 +6,7 @@
 
 // The character of that name (AIGame_FindCharacter) as the pointer; null
 // for no text or no such character.
-AIScriptArg AIGame_ParseCharacter(AISys* sys, const char* argument, AIScript* script);
-// Decimal digits with an optional minus sign as the number; 0 for no text.
-AIScriptArg AIGame_ParseInteger(AISys* sys, const char* argument, AIScript* script);
+AIScriptArg AICond_ParseCharacter(AISys* sys, const char* text, AIScript* script);
+// Decimal digits after an optional minus sign, held exactly in the pointer
+// word; 0 for no text.
+AIScriptArg AICond_ParseInt(AISys* sys, const char* text, AIScript* script);

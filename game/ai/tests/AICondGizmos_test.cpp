@@ -23,6 +23,7 @@
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/levels/LevelChange.h"
 
 #include <gtest/gtest.h>
 
@@ -316,7 +317,8 @@ TEST_F(AICondGizmosTest, MagicPushingTestsTheNamedCharacterElseOwn) {
     EXPECT_EQ(Test("MagicPushing", nullptr, Creature(2)), 1.0f);
     EXPECT_EQ(Test("MagicPushing", nullptr, Creature(0)), 0.0f);
     EXPECT_EQ(Test("MagicPushing", nullptr, nullptr), 0.0f);
-    CharContextId_MagicPush = -1;  // a state the table lacks
+    EXPECT_EQ(Test("MagicPushing", "Nobody", Creature(2)), 0.0f);  // no such character
+    CharContextId_MagicPush = -1;                                  // a state the table lacks
     EXPECT_EQ(Test("MagicPushing", nullptr, Creature(2)), 0.0f);
 }
 
@@ -463,16 +465,16 @@ TEST_F(AICondGizmosTest, ParsedRowsOfTheScriptActions) {
     for (const Case& c : cases) {
         const AIScriptConditionDef* def = AIScript_FindCondition(c.row);
         ASSERT_NE(def, nullptr) << c.row;
-        const bool isNumber = std::strncmp(c.row, "FightGroup", 10) == 0;
         AIScriptArg prepared{};
         if (def->parse)
             prepared = def->parse(nullptr, c.argument, nullptr);
-        const bool found = isNumber ? prepared.number != 0.0f : prepared.pointer != nullptr;
-        EXPECT_EQ(found, c.parsed) << c.row;
+        EXPECT_EQ(prepared.pointer != nullptr, c.parsed) << c.row;
         EXPECT_EQ(def->test(nullptr, nullptr, nullptr, c.argument, prepared), 0.0f) << c.row;
     }
-    EXPECT_EQ(AIScript_FindCondition("FightGroupActive")->parse(nullptr, "-12", nullptr).number,
-              -12.0f);
+    // A fight group number is held exactly in the parse result's word.
+    const AIScriptArg number =
+        AIScript_FindCondition("FightGroupActive")->parse(nullptr, "-12", nullptr);
+    EXPECT_EQ(int32_t(reinterpret_cast<intptr_t>(number.pointer)), -12);
 }
 
 // A compiled script looks its names up when it links and never while it
@@ -537,6 +539,20 @@ TEST_F(AICondGizmosTest, ACompiledScriptLooksNothingUpWhileItRuns) {
     EXPECT_EQ(AICondGizmos_Lookups, 0);
     world->gizFlow = nullptr;
     delete graph;
+}
+
+// Scripts that link while a level loads name that level's objects, not
+// those of the level being played.
+TEST_F(AICondGizmosTest, ParsesSearchTheLevelBeingLoaded) {
+    AddOutputs(kObstacle, "Door", {1});
+    WorldInfo loading{};
+    WorldInfo* const saved = WorldInfo_Loading;
+    WorldInfo_Loading = &loading;
+    loading.loading = 1;
+    EXPECT_EQ(Test("ObstacleAtEnd", "Door"), 0.0f);
+    loading.loading = 0;  // loaded: the played level again
+    EXPECT_EQ(Test("ObstacleAtEnd", "Door"), 1.0f);
+    WorldInfo_Loading = saved;
 }
 
 }  // namespace
