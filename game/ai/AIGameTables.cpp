@@ -11,6 +11,8 @@
 #include "game/frontend/VariantLinks.h"
 #include "game/hud/VariantLinks3.h"
 #include "game/interactions/RouteLinkSeams.h"
+#include "game/ai/AICondGizmos.h"
+#include "game/ai/CGPending.h"
 
 void (*AIGame_LevelStartRouteHook)(AISys* sys) = nullptr;
 
@@ -82,44 +84,44 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"CollidingWithOpponent", AIGameCond_Zero, nullptr},             // 43
     {"CollidingWithObject", AIGameCond_Zero, nullptr},               // 44
     {"Colliding", AIGameCond_Zero, nullptr},                         // 45
-    {"ObstacleAtStart", AIGameCond_Zero, nullptr},                   // 46
-    {"ObstacleAtEnd", AIGameCond_Zero, nullptr},                     // 47
-    {"ObstaclePlaying", AIGameCond_Zero, nullptr},                   // 48
-    {"SpecialAtStart", AIGameCond_Zero, nullptr},                    // 49
-    {"SpecialAtEnd", AIGameCond_Zero, nullptr},                      // 50
-    {"ObstacleLockedOpen", AIGameCond_Zero, nullptr},                // 51
-    {"ObstacleLockedShut", AIGameCond_Zero, nullptr},                // 52
-    {"ObstacleOpenedByPlayer", AIGameCond_Zero, nullptr},            // 53
-    {"ObstacleOpenedByEitherPlayer", AIGameCond_Zero, nullptr},      // 54
+    {"ObstacleAtStart", AICondGizmos_AtStart, AICondGizmos_ParseObstacle}, // 46
+    {"ObstacleAtEnd", AICondGizmos_AtEnd, AICondGizmos_ParseObstacle}, // 47
+    {"ObstaclePlaying", AIGameCond_Zero, AICondGizmos_ParseObstacle}, // 48
+    {"SpecialAtStart", AICondGizmos_AtStart, AICondGizmos_ParseSpecial}, // 49
+    {"SpecialAtEnd", AICondGizmos_AtEnd, AICondGizmos_ParseSpecial}, // 50
+    {"ObstacleLockedOpen", AICondGizmos_LockedOpen, AICondGizmos_ParseObstacle}, // 51
+    {"ObstacleLockedShut", AICondGizmos_LockedShut, AICondGizmos_ParseObstacle}, // 52
+    {"ObstacleOpenedByPlayer", AICondGizmos_OpenedByPlayer, AICondGizmos_ParseObstacle}, // 53
+    {"ObstacleOpenedByEitherPlayer", AICondGizmos_OpenedByEitherPlayer, AICondGizmos_ParseObstacle}, // 54
     {"NearestPartyRangeToOrigin", AIGameCond_Far, nullptr},          // 55
-    {"AnimationFinished", AIGameCond_Zero, nullptr},                 // 56
-    {"LeverActive", AIGameCond_Zero, nullptr},                       // 57
+    {"AnimationFinished", AICondGizmos_AnimationFinished, AICondGizmos_ParseSpecialAnim}, // 56
+    {"LeverActive", AIGameCond_Zero, AICondGizmos_ParseSwitch}, // 57
     {"EitherPlayerPullingLever", AIGameCond_Zero, nullptr},          // 58
     {"EitherPlayerUsingTechno", AIGameCond_Zero, nullptr},           // 59
     {"PartyUnderCover", AIGameCond_Zero, nullptr},                   // 60
     {"NumBaddiesThatCanSeePlayers", AIGameCond_Zero, nullptr},       // 61
     {"PlayerCelebrating", AIGameCond_Zero, nullptr},                 // 62
-    {"ForceAtStart", AIGameCond_Zero, nullptr},                      // 63
-    {"ForceAtEnd", AIGameCond_Zero, nullptr},                        // 64
-    {"MagicAtEnd", AIGameCond_Zero, nullptr},                        // 65
-    {"PlayerUsingForce", AIGameCond_Zero, nullptr},                  // 66
-    {"EitherPlayerUsingForce", AIGameCond_Zero, nullptr},            // 67
-    {"UsingForce", AIGameCond_Zero, nullptr},                        // 68
-    {"OnForcePlatform", AIGameCond_Zero, nullptr},                   // 69
-    {"PlayerOnForcePlatform", AIGameCond_Zero, nullptr},             // 70
-    {"EitherPlayerOnForcePlatform", AIGameCond_Zero, nullptr},       // 71
-    {"EitherPlayerUsingLocomote", AIGameCond_Zero, nullptr},         // 72
-    {"Player1UsingLocomote", AIGameCond_Zero, nullptr},              // 73
-    {"Player2UsingLocomote", AIGameCond_Zero, nullptr},              // 74
-    {"ForceBeingUsed", AIGameCond_Zero, nullptr},                    // 75
-    {"MagicPushing", AIGameCond_Zero, nullptr},                      // 76
-    {"ForceComplete", AIGameCond_Zero, nullptr},                     // 77
-    {"ForceFinished", AIGameCond_Zero, nullptr},                     // 78
-    {"TurretAlive", AIGameCond_Zero, nullptr},                       // 79
-    {"PlayerDeflectingPart", AIGameCond_Zero, nullptr},              // 80
-    {"BuildItComplete", AIGameCond_Zero, nullptr},                   // 81
-    {"DigComplete", AIGameCond_Zero, nullptr},                       // 82
-    {"BlowupBlownup", AIGameCond_Zero, nullptr},                     // 83
+    {"ForceAtStart", AICondGizmos_AtStart, AICondGizmos_ParseMagic}, // 63
+    {"ForceAtEnd", AICondGizmos_AtEnd, AICondGizmos_ParseMagic}, // 64
+    {"MagicAtEnd", AICondGizmos_AtEnd, AICondGizmos_ParseMagic}, // 65
+    {"PlayerUsingForce", AICondGizmos_PlayerUsingForce, AICondGizmos_ParseMagic}, // 66
+    {"EitherPlayerUsingForce", AICondGizmos_EitherPlayerUsingForce, AICondGizmos_ParseMagic}, // 67
+    {"UsingForce", AICondGizmos_UsingForce, AICondGizmos_ParseMagic}, // 68
+    {"OnForcePlatform", AICondGizmos_OnForcePlatform, AICondGizmos_ParseMagicPlatform}, // 69
+    {"PlayerOnForcePlatform", AICondGizmos_PlayerOnForcePlatform, AICondGizmos_ParseMagicPlatform}, // 70
+    {"EitherPlayerOnForcePlatform", AICondGizmos_EitherPlayerOnForcePlatform, AICondGizmos_ParseMagicPlatform}, // 71
+    {"EitherPlayerUsingLocomote", AICondGizmos_EitherPlayerUsingLocomote, AICondGizmos_ParseLocomote}, // 72
+    {"Player1UsingLocomote", AICondGizmos_Player1UsingLocomote, AICondGizmos_ParseLocomote}, // 73
+    {"Player2UsingLocomote", AICondGizmos_Player2UsingLocomote, AICondGizmos_ParseLocomote}, // 74
+    {"ForceBeingUsed", AICondGizmos_ForceBeingUsed, AICondGizmos_ParseMagic}, // 75
+    {"MagicPushing", AICondGizmos_MagicPushing, AICond_ParseCharacter}, // 76
+    {"ForceComplete", AICondGizmos_ForceComplete, AICondGizmos_ParseMagic}, // 77
+    {"ForceFinished", AICondGizmos_ForceFinished, AICondGizmos_ParseMagic}, // 78
+    {"TurretAlive", AICondGizmos_TurretAlive, AICondGizmos_ParseTurret}, // 79
+    {"PlayerDeflectingPart", AICondGizmos_PlayerDeflectingPart, nullptr}, // 80
+    {"BuildItComplete", AICondGizmos_BuildItComplete, AICondGizmos_ParseBuildIt}, // 81
+    {"DigComplete", AICondGizmos_DigComplete, AICondGizmos_ParseDig}, // 82
+    {"BlowupBlownup", AICondGizmos_AtEnd, AICondGizmos_ParseBlowUp}, // 83
     {"IAmA", AIGameCond_Zero, nullptr},                              // 84
     {"OpponentIsA", AIGameCond_Zero, nullptr},                       // 85
     {"OpponentOpposesMe", AIGameCond_Zero, nullptr},                 // 86
@@ -153,12 +155,12 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"LastLevel", AICondPlaces_LastLevel, AICondPlaces_ParseLevel}, // 114
     {"Message", AICondPlaces_Message, AICondPlaces_ParseMessage}, // 115
     {"ScriptParam", AICondPlaces_ScriptParam, AICondPlaces_ParseScriptParam}, // 116
-    {"CutSceneStarted", AIGameCond_Zero, nullptr},                   // 117
-    {"CutSceneFinished", AIGameCond_Zero, nullptr},                  // 118
-    {"CutSceneExists", AIGameCond_Zero, nullptr},                    // 119
+    {"CutSceneStarted", AICondGizmos_CutSceneStarted, AICondGizmos_ParseCutscene}, // 117
+    {"CutSceneFinished", AICondGizmos_CutSceneFinished, AICondGizmos_ParseCutscene}, // 118
+    {"CutSceneExists", AICondGizmos_CutSceneExists, AICondGizmos_ParseCutscene}, // 119
     {"PlayerInSock", AICondPlaces_PlayerInSock, AICondPlaces_ParseSock}, // 120
-    {"CutScenePlaying", AIGameCond_Zero, nullptr},                   // 121
-    {"RigidAnimFrame", AIGameCond_Zero, nullptr},                    // 122
+    {"CutScenePlaying", AICondGizmos_CutScenePlaying, AICondGizmos_ParseCutscene}, // 121
+    {"RigidAnimFrame", AICondGizmos_RigidAnimFrame, AICondGizmos_ParseSpecialAnim}, // 122
     {"SockDistanceToPlayer", AICondPlaces_SockDistanceToPlayer, nullptr}, // 123
     {"SockDistanceToOpponent", AICondPlaces_SockDistanceToOpponent, nullptr}, // 124
     {"SockXDistanceToPlayer", AICondPlaces_SockXDistanceToPlayer, nullptr}, // 125
@@ -213,7 +215,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"EitherPlayerInMyTriggerArea", AICondPlaces_EitherPlayerInMyTriggerArea, nullptr}, // 174
     {"InMultiTriggerArea", AICondPlaces_InMultiTriggerArea, AICondPlaces_ParseAreaFamily}, // 175
     {"GotVictim", AIGameCond_Zero, nullptr},                         // 176
-    {"IsVisible", AIGameCond_Zero, nullptr},                         // 177
+    {"IsVisible", AICondGizmos_IsVisible, AICondGizmos_ParseSceneSpecial}, // 177
     {"MySet", AIGameCond_Zero, nullptr},                             // 178
     {"ScreenWipe", AICondPlaces_ScreenWipe, nullptr}, // 179
     {"IAmPlayer2", AIGameCond_Zero, nullptr},                        // 180
@@ -227,16 +229,16 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"OpponentRangeY", AIGameCond_Far, nullptr},                     // 188
     {"OpponentRangeXZ", AIGameCond_Far, nullptr},                    // 189
     {"NearestVehicleRange", AIGameCond_Far, nullptr},                // 190
-    {"GizmoOutput0", AIGameCond_Zero, nullptr},                      // 191
-    {"GizmoOutput1", AIGameCond_Zero, nullptr},                      // 192
-    {"GizmoOutput2", AIGameCond_Zero, nullptr},                      // 193
-    {"GizmoOutput3", AIGameCond_Zero, nullptr},                      // 194
-    {"GizmoVisibility", AIGameCond_Zero, nullptr},                   // 195
+    {"GizmoOutput0", AICondGizmos_Output0, AICondGizmos_ParseAnyGizmo}, // 191
+    {"GizmoOutput1", AICondGizmos_Output1, AICondGizmos_ParseAnyGizmo}, // 192
+    {"GizmoOutput2", AICondGizmos_Output2, AICondGizmos_ParseAnyGizmo}, // 193
+    {"GizmoOutput3", AICondGizmos_Output3, AICondGizmos_ParseAnyGizmo}, // 194
+    {"GizmoVisibility", AICondGizmos_Visibility, AICondGizmos_ParseAnyGizmo}, // 195
     {"WithinProxOfGizObstacleOnGround", AIGameCond_Zero, nullptr},   // 196
     {"AngleAboutMyLocatorToPlayer", AICondPlaces_AngleAboutMyLocatorToPlayer, AICondPlaces_ParseTarget}, // 197
     {"AnimSpeedMul", AIGameCond_Zero, nullptr},                      // 198
-    {"PickupBeenTurnedOn", AIGameCond_Zero, nullptr},                // 199
-    {"FlowBoxComplete", AIGameCond_Zero, nullptr},                   // 200
+    {"PickupBeenTurnedOn", AICondGizmos_PickupTurnedOn, AICondGizmos_ParsePickup}, // 199
+    {"FlowBoxComplete", AICondGizmos_FlowBoxComplete, AICondGizmos_ParseFlowBox}, // 200
     {"BeingTowed", AIGameCond_Zero, nullptr},                        // 201
     {"MusicOn", AICondPlaces_MusicOn, nullptr}, // 202
     {"CharacterLoaded", AICondPlaces_CharacterLoaded, AICondPlaces_ParseCharType}, // 203
@@ -292,25 +294,25 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"BeenHitByBolttypeId", AIGameCond_Zero, nullptr},               // 253
     {"HasValidMyGizmo", AIGameCond_Zero, nullptr},                   // 254
     {"MyGizmoIsObstacle", AIGameCond_Zero, nullptr},                 // 255
-    {"PlayerItemBeenPickedUp", AIGameCond_Zero, nullptr},            // 256
+    {"PlayerItemBeenPickedUp", AICondGizmos_ItemBeenPickedUp, AICondGizmos_ParseItem}, // 256
     {"IsCarryingPlayerItem", AIGameCond_Zero, nullptr},              // 257
     {"IsHoldingPlayerItem", AIGameCond_Zero, nullptr},               // 258
     {"HasCurrentPlayerItem", AIGameCond_Zero, nullptr},              // 259
-    {"PlayerItemInTriggerArea", AIGameCond_Zero, nullptr},           // 260
-    {"SuperCarryInTriggerArea", AIGameCond_Zero, nullptr},           // 261
-    {"NumberOfActiveSwords", AIGameCond_Zero, nullptr},              // 262
+    {"PlayerItemInTriggerArea", AIGameCond_Zero, AICond_ParseTriggerArea}, // 260
+    {"SuperCarryInTriggerArea", AIGameCond_Zero, AICond_ParseTriggerArea}, // 261
+    {"NumberOfActiveSwords", AICondGizmos_NumberOfActiveSwords, nullptr}, // 262
     {"MyGizmoRange", AIGameCond_Far, nullptr},                       // 263
     {"MyGizmoRangeXZ", AIGameCond_Far, nullptr},                     // 264
     {"IsBusStopCharacter", AIGameCond_Zero, nullptr},                // 265
-    {"HitByMyLightBeam", AIGameCond_Zero, nullptr},                  // 266
+    {"HitByMyLightBeam", AICondGizmos_HitByMyLightBeam, nullptr}, // 266
     {"Player1House", AIGameCond_Zero, nullptr},                      // 267
     {"Player2House", AIGameCond_Zero, nullptr},                      // 268
     {"MyHouse", AIGameCond_Zero, nullptr},                           // 269
     {"AbilityUnlocked", AICondPlaces_AbilityUnlocked, AICondPlaces_ParseAbility}, // 270
-    {"FightGroupKilled", AIGameCond_Zero, nullptr},                  // 271
-    {"FightGroupActive", AIGameCond_Zero, nullptr},                  // 272
-    {"FightGroupInActiveState", AIGameCond_Zero, nullptr},           // 273
-    {"FightGroupComplete", AIGameCond_Zero, nullptr},                // 274
+    {"FightGroupKilled", AIGameCond_Zero, AICond_ParseInt}, // 271
+    {"FightGroupActive", AIGameCond_Zero, AICond_ParseInt}, // 272
+    {"FightGroupInActiveState", AIGameCond_Zero, AICond_ParseInt}, // 273
+    {"FightGroupComplete", AIGameCond_Zero, AICond_ParseInt}, // 274
     {"InFightGroupArea", AIGameCond_Zero, nullptr},                  // 275
     {"FrontOfFightGroupCue", AIGameCond_Zero, nullptr},              // 276
     {"JumpedFromFlyingMachine", AIGameCond_Zero, nullptr},           // 277

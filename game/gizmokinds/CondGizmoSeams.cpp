@@ -1,0 +1,56 @@
+#include "game/gizmokinds/CondGizmoSeams.h"
+
+constinit GizmoKindsCondAnswers GizmoKinds_CondAnswers = {};
+
+uint8_t GizObstacle_LockByte(const GIZMO* obstacle) {
+    return obstacle ? GizmoKinds_CondAnswers.obstacleLock : 0;
+}
+
+GameObject* GizObstacle_LastWorker(const GIZMO* obstacle) {
+    return obstacle ? GizmoKinds_CondAnswers.obstacleLastWorker : nullptr;
+}
+
+uint32_t GizTurret_StateFlags(const GIZMO* turret) {
+    return turret ? GizmoKinds_CondAnswers.turretFlags : 0;
+}
+
+int32_t GizBuildIt_BuildState(const GIZMO* buildIt) {
+    return buildIt ? GizmoKinds_CondAnswers.buildState : 0;
+}
+
+uint8_t GizDig_StateByte(const GIZMO* dig) { return dig ? GizmoKinds_CondAnswers.digState : 0; }
+
+uint32_t GizmoMagic_Flags(const GIZMO* magic) {
+    return magic ? GizmoKinds_CondAnswers.magicFlags : 0;
+}
+
+GameObject* GizmoMagic_User(const GIZMO* magic) {
+    return magic ? GizmoKinds_CondAnswers.magicUser : nullptr;
+}
+
+int32_t GizmoMagic_IsUsedBy(const GameObject* character, const GIZMO* magic) {
+    return magic && character && GizmoKinds_CondAnswers.magicUsedBy == character ? 1 : 0;
+}
+
+int32_t GizmoMagic_CanUse(const GIZMO* magic) {
+    return magic ? GizmoKinds_CondAnswers.magicCanUse : 0;
+}
+
+int32_t GizmoMagic_IsFinished(const GIZMO* magic) {
+    return magic ? GizmoKinds_CondAnswers.magicFinished : 0;
+}
+
+int32_t GizmoMagic_PlatformCarries(const GIZMO* magic, int32_t body, float height) {
+    const GizmoKindsCondAnswers& a = GizmoKinds_CondAnswers;
+    return magic && body >= 0 && body == a.platformBody && a.platformBase <= height ? 1 : 0;
+}
+
+int32_t GizLocomote_IsUsedBy(const GIZMO* piece, const GameObject* character) {
+    return piece && character && GizmoKinds_CondAnswers.locomoteUser == character ? 1 : 0;
+}
+
+int32_t GizPickup_IsTurnedOn(const void* pickup) {
+    return pickup ? GizmoKinds_CondAnswers.pickupOn : 0;
+}
+
+void CondGizmoSeamsResetForTests() { GizmoKinds_CondAnswers = {}; }

@@ -1,0 +1,59 @@
+// What the AI script conditions read of the gizmo kinds whose code is not
+// built yet: an obstacle's lock byte and the character that last worked it,
+// a turret's state flags, a build-it's build state, a dig spot's state byte,
+// the magic objects (their flags, user, use and finished tests, whether a
+// character uses one and the bodies of a magic platform), the locomote
+// pieces' users and a pickup's turned-on test.
+//
+// Until the kinds exist every answer is the idle one: 0, null, -1. The
+// answers come from GizmoKinds_CondAnswers, which tests fill; a null gizmo
+// always gets the idle answer.
+#pragma once
+
+#include <cstdint>
+
+struct GIZMO;
+struct GameObject;
+
+struct GizmoKindsCondAnswers {
+    uint8_t obstacleLock = 0;                  // bit 2 locked open, bit 3 locked shut
+    GameObject* obstacleLastWorker = nullptr;  // null none
+    uint32_t turretFlags = 0;                  // bits 2 and 3: destroyed
+    int32_t buildState = 0;                    // 2: built
+    uint8_t digState = 0;                      // bit 7: dug
+    uint32_t magicFlags = 0;                   // bit 6 platform, bit 19 in use
+    GameObject* magicUser = nullptr;
+    GameObject* magicUsedBy = nullptr;  // the character that uses it
+    int32_t magicCanUse = 0;
+    int32_t magicFinished = 0;
+    int32_t platformBody = -1;  // the physics body the platform carries, -1 none
+    float platformBase = 0.0f;  // that body's base height
+    GameObject* locomoteUser = nullptr;
+    int32_t pickupOn = 0;
+};
+extern GizmoKindsCondAnswers GizmoKinds_CondAnswers;
+
+// Magic object flag bits the conditions read.
+constexpr uint32_t kGizmoMagicPlatform = 0x40;
+constexpr uint32_t kGizmoMagicInUse = 0x80000;
+
+uint8_t GizObstacle_LockByte(const GIZMO* obstacle);
+GameObject* GizObstacle_LastWorker(const GIZMO* obstacle);
+uint32_t GizTurret_StateFlags(const GIZMO* turret);
+int32_t GizBuildIt_BuildState(const GIZMO* buildIt);
+uint8_t GizDig_StateByte(const GIZMO* dig);
+
+uint32_t GizmoMagic_Flags(const GIZMO* magic);
+GameObject* GizmoMagic_User(const GIZMO* magic);
+// Non-zero when the character is using the magic object.
+int32_t GizmoMagic_IsUsedBy(const GameObject* character, const GIZMO* magic);
+int32_t GizmoMagic_CanUse(const GIZMO* magic);
+int32_t GizmoMagic_IsFinished(const GIZMO* magic);
+// 1 when the platform's body list holds the body and the body's base lies
+// at or below height.
+int32_t GizmoMagic_PlatformCarries(const GIZMO* magic, int32_t body, float height);
+
+int32_t GizLocomote_IsUsedBy(const GIZMO* piece, const GameObject* character);
+int32_t GizPickup_IsTurnedOn(const void* pickup);
+
+void CondGizmoSeamsResetForTests();
