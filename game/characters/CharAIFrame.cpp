@@ -21,6 +21,7 @@
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/Cheats.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
