@@ -3,6 +3,8 @@
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "game/ai/AICondChars.h"
+#include "game/ai/AICondParse.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -36,50 +38,50 @@ void AIGameNotify2Nothing(AISys*) { AIGame_Nothing(); }
 constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1] = {
     {"DevAlwaysOne", AIGameCond_One, nullptr},                       // 0
     {"Debug", AIGameCond_Zero, nullptr},                             // 1
-    {"Active", AIGameCond_Zero, nullptr},                            // 2
-    {"GotGun", AIGameCond_Zero, nullptr},                            // 3
-    {"PrefersBrawling", AIGameCond_Zero, nullptr},                   // 4
+    {"Active", AICond_Active, nullptr},                              // 2
+    {"GotGun", AICond_GotGun, nullptr},                              // 3
+    {"PrefersBrawling", AICond_PrefersBrawling, nullptr},            // 4
     {"LocatorExist", AIGameCond_Zero, nullptr},                      // 5
     {"LocatorSetExist", AIGameCond_Zero, nullptr},                   // 6
     {"LocatorSetRangeXZ", AIGameCond_Far, nullptr},                  // 7
     {"LocatorSetRangeDP", AIGameCond_Far, nullptr},                  // 8
-    {"IsAlive", AIGameCond_Zero, nullptr},                           // 9
-    {"IsOnScreen", AIGameCond_Zero, nullptr},                        // 10
+    {"IsAlive", AICond_IsAlive, AICond_ParseCharacter},              // 9
+    {"IsOnScreen", AICond_IsOnScreen, AICond_ParseCharacter},        // 10
     {"OffScreenTimer", AIGameCond_Zero, nullptr},                    // 11
     {"OnObject", AIGameCond_Zero, nullptr},                          // 12
-    {"OnSameObjectAsPlayer", AIGameCond_Zero, nullptr},              // 13
+    {"OnSameObjectAsPlayer", AICond_OnSameObjectAsPlayer, nullptr},  // 13
     {"PlayerOnObject", AIGameCond_Zero, nullptr},                    // 14
     {"EitherPlayerOnObject", AIGameCond_Zero, nullptr},              // 15
     {"EitherPlayerLocatorRangeXZ", AIGameCond_Far, nullptr},         // 16
-    {"OnGround", AIGameCond_Zero, nullptr},                          // 17
-    {"InMud", AIGameCond_Zero, nullptr},                             // 18
-    {"BeenAlerted", AIGameCond_Zero, nullptr},                       // 19
-    {"PlayerOnGround", AIGameCond_Zero, nullptr},                    // 20
-    {"SpawnCount", AIGameCond_Zero, nullptr},                        // 21
-    {"BehindCamera", AIGameCond_Zero, nullptr},                      // 22
+    {"OnGround", AICond_OnGroundTest, nullptr},                      // 17
+    {"InMud", AICond_InMud, nullptr},                                // 18
+    {"BeenAlerted", AICond_BeenAlerted, nullptr},                    // 19
+    {"PlayerOnGround", AICond_PlayerOnGround, nullptr},              // 20
+    {"SpawnCount", AICond_SpawnCount, nullptr},                      // 21
+    {"BehindCamera", AICond_BehindCamera, nullptr},                  // 22
     {"LocatorOnScreen", AIGameCond_Zero, nullptr},                   // 23
-    {"Blocking", AIGameCond_Zero, nullptr},                          // 24
+    {"Blocking", AICond_Blocking, nullptr},                          // 24
     {"BugPitSafe", AIGameCond_Zero, nullptr},                        // 25
-    {"BeenHit", AIGameCond_Zero, nullptr},                           // 26
-    {"OpponentAdvancing", AIGameCond_Zero, nullptr},                 // 27
-    {"HasAnim", AIGameCond_Zero, nullptr},                           // 28
-    {"BeenHitByBoomerang", AIGameCond_Zero, nullptr},                // 29
-    {"BeenHitByWhip", AIGameCond_Zero, nullptr},                     // 30
-    {"BeenHitByParticles", AIGameCond_Zero, nullptr},                // 31
-    {"HoverPhase", AIGameCond_Zero, nullptr},                        // 32
-    {"HitPoints", AIGameCond_Zero, nullptr},                         // 33
+    {"BeenHit", AICond_BeenHit, AICond_ParseCharacter},              // 26
+    {"OpponentAdvancing", AICond_OpponentAdvancing, nullptr},        // 27
+    {"HasAnim", AICond_HasAnim, AICond_ParseAnimWord},               // 28
+    {"BeenHitByBoomerang", AICond_BeenHitByBoomerang, AICond_ParseCharacter},  // 29
+    {"BeenHitByWhip", AICond_BeenHitByWhip, AICond_ParseCharacter},  // 30
+    {"BeenHitByParticles", AICond_BeenHitByParticles, AICond_ParseCharacter},  // 31
+    {"HoverPhase", AICond_HoverPhase, nullptr},                      // 32
+    {"HitPoints", AICond_HitPoints, AICond_ParseCharacter},          // 33
     {"OnDynamicGrapple", AIGameCond_Zero, nullptr},                  // 34
-    {"OnGrapple", AIGameCond_Zero, nullptr},                         // 35
-    {"EitherPlayerOnLedge", AIGameCond_Zero, nullptr},               // 36
-    {"XPos", AIGameCond_Zero, nullptr},                              // 37
-    {"YPos", AIGameCond_Zero, nullptr},                              // 38
-    {"ZPos", AIGameCond_Zero, nullptr},                              // 39
-    {"PlayerXPos", AIGameCond_Zero, nullptr},                        // 40
-    {"PlayerYPos", AIGameCond_Zero, nullptr},                        // 41
-    {"PlayerZPos", AIGameCond_Zero, nullptr},                        // 42
-    {"CollidingWithOpponent", AIGameCond_Zero, nullptr},             // 43
-    {"CollidingWithObject", AIGameCond_Zero, nullptr},               // 44
-    {"Colliding", AIGameCond_Zero, nullptr},                         // 45
+    {"OnGrapple", AICond_OnGrapple, nullptr},                        // 35
+    {"EitherPlayerOnLedge", AICond_EitherPlayerOnLedge, nullptr},    // 36
+    {"XPos", AICond_XPos, AICond_ParseCharacter},                    // 37
+    {"YPos", AICond_YPos, AICond_ParseCharacter},                    // 38
+    {"ZPos", AICond_ZPos, AICond_ParseCharacter},                    // 39
+    {"PlayerXPos", AICond_PlayerXPos, nullptr},                      // 40
+    {"PlayerYPos", AICond_PlayerYPos, nullptr},                      // 41
+    {"PlayerZPos", AICond_PlayerZPos, nullptr},                      // 42
+    {"CollidingWithOpponent", AICond_CollidingWithOpponent, nullptr},  // 43
+    {"CollidingWithObject", AICond_CollidingWithObject, AICond_ParseCollideWith},  // 44
+    {"Colliding", AICond_Colliding, nullptr},                        // 45
     {"ObstacleAtStart", AIGameCond_Zero, nullptr},                   // 46
     {"ObstacleAtEnd", AIGameCond_Zero, nullptr},                     // 47
     {"ObstaclePlaying", AIGameCond_Zero, nullptr},                   // 48
@@ -89,14 +91,14 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"ObstacleLockedShut", AIGameCond_Zero, nullptr},                // 52
     {"ObstacleOpenedByPlayer", AIGameCond_Zero, nullptr},            // 53
     {"ObstacleOpenedByEitherPlayer", AIGameCond_Zero, nullptr},      // 54
-    {"NearestPartyRangeToOrigin", AIGameCond_Far, nullptr},          // 55
+    {"NearestPartyRangeToOrigin", AICond_NearestPartyRangeToOrigin, nullptr},  // 55
     {"AnimationFinished", AIGameCond_Zero, nullptr},                 // 56
     {"LeverActive", AIGameCond_Zero, nullptr},                       // 57
     {"EitherPlayerPullingLever", AIGameCond_Zero, nullptr},          // 58
     {"EitherPlayerUsingTechno", AIGameCond_Zero, nullptr},           // 59
-    {"PartyUnderCover", AIGameCond_Zero, nullptr},                   // 60
-    {"NumBaddiesThatCanSeePlayers", AIGameCond_Zero, nullptr},       // 61
-    {"PlayerCelebrating", AIGameCond_Zero, nullptr},                 // 62
+    {"PartyUnderCover", AICond_PartyUnderCover, nullptr},            // 60
+    {"NumBaddiesThatCanSeePlayers", AICond_NumBaddiesThatCanSeePlayers, nullptr},  // 61
+    {"PlayerCelebrating", AICond_PlayerCelebrating, nullptr},        // 62
     {"ForceAtStart", AIGameCond_Zero, nullptr},                      // 63
     {"ForceAtEnd", AIGameCond_Zero, nullptr},                        // 64
     {"MagicAtEnd", AIGameCond_Zero, nullptr},                        // 65
@@ -118,35 +120,35 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"BuildItComplete", AIGameCond_Zero, nullptr},                   // 81
     {"DigComplete", AIGameCond_Zero, nullptr},                       // 82
     {"BlowupBlownup", AIGameCond_Zero, nullptr},                     // 83
-    {"IAmA", AIGameCond_Zero, nullptr},                              // 84
-    {"OpponentIsA", AIGameCond_Zero, nullptr},                       // 85
-    {"OpponentOpposesMe", AIGameCond_Zero, nullptr},                 // 86
-    {"OpponentIsPlayer1", AIGameCond_Zero, nullptr},                 // 87
-    {"OpponentIsPlayer2", AIGameCond_Zero, nullptr},                 // 88
-    {"OpponentIsAThreat", AIGameCond_Zero, nullptr},                 // 89
+    {"IAmA", AICond_IAmA, AICond_ParseType},                         // 84
+    {"OpponentIsA", AICond_OpponentIsA, AICond_ParseType},           // 85
+    {"OpponentOpposesMe", AICond_OpponentOpposesMe, nullptr},        // 86
+    {"OpponentIsPlayer1", AICond_OpponentIsPlayer1, nullptr},        // 87
+    {"OpponentIsPlayer2", AICond_OpponentIsPlayer2, nullptr},        // 88
+    {"OpponentIsAThreat", AICond_OpponentIsAThreat, nullptr},        // 89
     {"OpponentJustPickedUpWeapon", AIGameCond_Zero, nullptr},        // 90
-    {"BeenHitBy", AIGameCond_Zero, nullptr},                         // 91
-    {"BeenHitByNamedObj", AIGameCond_Zero, nullptr},                 // 92
-    {"BeenHitByObjType", AIGameCond_Zero, nullptr},                  // 93
-    {"IAmAGoody", AIGameCond_Zero, nullptr},                         // 94
-    {"IAmABaddy", AIGameCond_Zero, nullptr},                         // 95
-    {"IAmANeutral", AIGameCond_Zero, nullptr},                       // 96
-    {"IAmAGoodyBaddy", AIGameCond_Zero, nullptr},                    // 97
-    {"IAmAPartyCharacter", AIGameCond_Zero, nullptr},                // 98
-    {"EitherPlayerIs", AIGameCond_Zero, nullptr},                    // 99
-    {"Player1Is", AIGameCond_Zero, nullptr},                         // 100
-    {"Player2Is", AIGameCond_Zero, nullptr},                         // 101
-    {"IsSetAlive", AIGameCond_Zero, nullptr},                        // 102
-    {"NumInSetAlive", AIGameCond_Zero, nullptr},                     // 103
-    {"Context", AIGameCond_Zero, nullptr},                           // 104
-    {"InContext", AIGameCond_Zero, nullptr},                         // 105
-    {"EitherPlayerInContext", AIGameCond_Zero, nullptr},             // 106
-    {"OpponentContext", AIGameCond_Zero, nullptr},                   // 107
-    {"TakeOverContext", AIGameCond_Zero, nullptr},                   // 108
-    {"InLayer", AIGameCond_Zero, nullptr},                           // 109
-    {"OpponentInLayer", AIGameCond_Zero, nullptr},                   // 110
-    {"Player2Active", AIGameCond_Zero, nullptr},                     // 111
-    {"NumBaddies", AIGameCond_Zero, nullptr},                        // 112
+    {"BeenHitBy", AICond_BeenHitBy, AICond_ParseHitterKind},         // 91
+    {"BeenHitByNamedObj", AICond_BeenHitByNamedObj, AICond_ParseCharacter},  // 92
+    {"BeenHitByObjType", AICond_BeenHitByObjType, nullptr},          // 93
+    {"IAmAGoody", AICond_IAmAGoody, nullptr},                        // 94
+    {"IAmABaddy", AICond_IAmABaddy, nullptr},                        // 95
+    {"IAmANeutral", AICond_IAmANeutral, nullptr},                    // 96
+    {"IAmAGoodyBaddy", AICond_IAmAGoodyBaddy, nullptr},              // 97
+    {"IAmAPartyCharacter", AICond_IAmAPartyCharacter, nullptr},      // 98
+    {"EitherPlayerIs", AICond_EitherPlayerIs, AICond_ParseCharacter},  // 99
+    {"Player1Is", AICond_Player1Is, AICond_ParseCharacter},          // 100
+    {"Player2Is", AICond_Player2Is, AICond_ParseCharacter},          // 101
+    {"IsSetAlive", AICond_IsSetAlive, AICond_ParseSet},              // 102
+    {"NumInSetAlive", AICond_NumInSetAlive, AICond_ParseSet},        // 103
+    {"Context", AICond_Context, nullptr},                            // 104
+    {"InContext", AICond_InContext, AICond_ParseState},              // 105
+    {"EitherPlayerInContext", AICond_EitherPlayerInContext, AICond_ParseState},  // 106
+    {"OpponentContext", AICond_OpponentContext, AICond_ParseState},  // 107
+    {"TakeOverContext", AICond_TakeOverContext, AICond_ParseState},  // 108
+    {"InLayer", AICond_InLayer, AICond_ParseLayer},                  // 109
+    {"OpponentInLayer", AICond_OpponentInLayer, AICond_ParseLayer},  // 110
+    {"Player2Active", AICond_Player2Active, nullptr},                // 111
+    {"NumBaddies", AICond_NumBaddies, AICond_ParseNothing},          // 112
     {"BeenToLevel", AIGameCond_Zero, nullptr},                       // 113
     {"LastLevel", AIGameCond_Zero, nullptr},                         // 114
     {"Message", AIGameCond_Zero, nullptr},                           // 115
@@ -162,7 +164,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"SockXDistanceToPlayer", AIGameCond_Far, nullptr},              // 125
     {"PlayerDistanceAlongSock", AIGameCond_Far, nullptr},            // 126
     {"FurthestPlayerDistanceAlongSock", AIGameCond_Far, nullptr},    // 127
-    {"FinishedSpline", AIGameCond_Zero, nullptr},                    // 128
+    {"FinishedSpline", AICond_FinishedSpline, nullptr},              // 128
     {"CurrentHintId", AIGameCond_Zero, nullptr},                     // 129
     {"HintAvailable", AIGameCond_Zero, nullptr},                     // 130
     {"HintComplete", AIGameCond_Zero, nullptr},                      // 131
@@ -172,58 +174,58 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"ChallengeMode", AIGameCond_Zero, nullptr},                     // 135
     {"PSP", AIGameCond_Zero, nullptr},                               // 136
     {"PS2", AIGameCond_Zero, nullptr},                               // 137
-    {"AIOverrideControl", AIGameCond_Zero, nullptr},                 // 138
-    {"BoltsDontGetDeflectedBack", AIGameCond_Zero, nullptr},         // 139
+    {"AIOverrideControl", AICond_AIOverrideControl, AICond_ParseCharacter},  // 138
+    {"BoltsDontGetDeflectedBack", AICond_BoltsDontGetDeflectedBack, nullptr},  // 139
     {"CheatProgress", AIGameCond_Zero, nullptr},                     // 140
-    {"BigJumpComplete", AIGameCond_Zero, nullptr},                   // 141
-    {"RespawnLocatorIs", AIGameCond_Zero, nullptr},                  // 142
+    {"BigJumpComplete", AICond_BigJumpComplete, nullptr},            // 141
+    {"RespawnLocatorIs", AICond_RespawnLocatorIs, AICond_ParseRespawnLocator},  // 142
     {"InMiniCut", AIGameCond_Zero, nullptr},                         // 143
     {"DropBackInTimer", AIGameCond_Zero, nullptr},                   // 144
     {"HelpWithTriggers", AIGameCond_Zero, nullptr},                  // 145
     {"HelpWithCarry", AIGameCond_Zero, nullptr},                     // 146
     {"EitherPlayerPushingSpinner", AIGameCond_Zero, nullptr},        // 147
-    {"CharacterRange", AIGameCond_Far, nullptr},                     // 148
-    {"BeenSpawned", AIGameCond_Zero, nullptr},                       // 149
-    {"LastAttackerRange", AIGameCond_Far, nullptr},                  // 150
-    {"LastAttackerIsActivePlayer", AIGameCond_Zero, nullptr},        // 151
-    {"OtherVariantPartyTest", AIGameCond_Zero, nullptr},             // 152
-    {"CannotReachDestination", AIGameCond_Zero, nullptr},            // 153
-    {"TakenOver", AIGameCond_Zero, nullptr},                         // 154
+    {"CharacterRange", AICond_CharacterRange, AICond_ParseCharacter},  // 148
+    {"BeenSpawned", AICond_BeenSpawned, nullptr},                    // 149
+    {"LastAttackerRange", AICond_LastAttackerRange, nullptr},        // 150
+    {"LastAttackerIsActivePlayer", AICond_LastAttackerIsActivePlayer, nullptr},  // 151
+    {"OtherVariantPartyTest", AICond_PartyTypeFlagTest, nullptr},    // 152
+    {"CannotReachDestination", AICond_CannotReachDestination, nullptr},  // 153
+    {"TakenOver", AICond_TakenOver, AICond_ParseTakeOverWho},        // 154
     {"HasCoupledObject", AIGameCond_Zero, nullptr},                  // 155
     {"HasCoupledObjectTakenOver", AIGameCond_Zero, nullptr},         // 156
-    {"PlayerTakenOver", AIGameCond_Zero, nullptr},                   // 157
+    {"PlayerTakenOver", AICond_PlayerTakenOver, nullptr},            // 157
     {"HelpWithCoupledTakeOver", AIGameCond_Zero, nullptr},           // 158
-    {"Player2TakenOver", AIGameCond_Zero, nullptr},                  // 159
-    {"EitherPlayerTakenOver", AIGameCond_Zero, nullptr},             // 160
-    {"BeenTakenOver", AIGameCond_Zero, nullptr},                     // 161
+    {"Player2TakenOver", AICond_Player2TakenOver, nullptr},          // 159
+    {"EitherPlayerTakenOver", AICond_EitherPlayerTakenOver, AICond_ParseOptionalType},  // 160
+    {"BeenTakenOver", AICond_BeenTakenOver, AICond_ParseCharacter},  // 161
     {"OtherVariantVehicleTest", AIGameCond_Zero, nullptr},           // 162
-    {"UnderPlayerControl", AIGameCond_Zero, nullptr},                // 163
-    {"CharacterExists", AIGameCond_Zero, nullptr},                   // 164
-    {"CharacterTypeExists", AIGameCond_Zero, nullptr},               // 165
+    {"UnderPlayerControl", AICond_UnderPlayerControl, AICond_ParseCharacter},  // 163
+    {"CharacterExists", AICond_CharacterExists, AICond_ParseCharacter},  // 164
+    {"CharacterTypeExists", AICond_CharacterTypeExists, AICond_ParseTypeOrRandomMap},  // 165
     {"GotLocatorInSet", AIGameCond_Zero, nullptr},                   // 166
     {"LocatorIsFirstInSet", AIGameCond_Zero, nullptr},               // 167
-    {"GotOpponentLOS", AIGameCond_Zero, nullptr},                    // 168
-    {"EmptyTakeOver", AIGameCond_Zero, nullptr},                     // 169
-    {"HasTakeOverTarget", AIGameCond_Zero, nullptr},                 // 170
-    {"HasTakeOverObject", AIGameCond_Zero, nullptr},                 // 171
-    {"TakeOverRange", AIGameCond_Far, nullptr},                      // 172
+    {"GotOpponentLOS", AICond_GotOpponentLOS, nullptr},              // 168
+    {"EmptyTakeOver", AICond_EmptyTakeOver, AICond_ParseType},       // 169
+    {"HasTakeOverTarget", AICond_HasTakeOverTarget, nullptr},        // 170
+    {"HasTakeOverObject", AICond_HasTakeOverObject, nullptr},        // 171
+    {"TakeOverRange", AICond_TakeOverRange, nullptr},                // 172
     {"TakeOverTargetInTriggerArea", AIGameCond_Zero, nullptr},       // 173
     {"EitherPlayerInMyTriggerArea", AIGameCond_Zero, nullptr},       // 174
     {"InMultiTriggerArea", AIGameCond_Zero, nullptr},                // 175
     {"GotVictim", AIGameCond_Zero, nullptr},                         // 176
     {"IsVisible", AIGameCond_Zero, nullptr},                         // 177
-    {"MySet", AIGameCond_Zero, nullptr},                             // 178
+    {"MySet", AICond_MySet, nullptr},                                // 178
     {"ScreenWipe", AIGameCond_Zero, nullptr},                        // 179
-    {"IAmPlayer2", AIGameCond_Zero, nullptr},                        // 180
-    {"HeadTurnRestricted", AIGameCond_Zero, nullptr},                // 181
+    {"IAmPlayer2", AICond_IAmPlayer2, nullptr},                      // 180
+    {"HeadTurnRestricted", AICond_HeadTurnRestricted, nullptr},      // 181
     {"ShopActive", AIGameCond_Zero, nullptr},                        // 182
-    {"Side", AIGameCond_Zero, nullptr},                              // 183
-    {"NearestPartyRange", AIGameCond_Far, nullptr},                  // 184
-    {"NearestPartyXZRange", AIGameCond_Far, nullptr},                // 185
-    {"OpponentToPlayerRange", AIGameCond_Far, nullptr},              // 186
+    {"Side", AICond_Side, AICond_ParseSide},                         // 183
+    {"NearestPartyRange", AICond_NearestPartyRange, nullptr},        // 184
+    {"NearestPartyXZRange", AICond_NearestPartyXZRange, nullptr},    // 185
+    {"OpponentToPlayerRange", AICond_OpponentToPlayerRange, nullptr},  // 186
     {"OpponentPathPosRange", AIGameCond_Far, nullptr},               // 187
-    {"OpponentRangeY", AIGameCond_Far, nullptr},                     // 188
-    {"OpponentRangeXZ", AIGameCond_Far, nullptr},                    // 189
+    {"OpponentRangeY", AICond_OpponentRangeY, nullptr},              // 188
+    {"OpponentRangeXZ", AICond_OpponentRangeXZ, nullptr},            // 189
     {"NearestVehicleRange", AIGameCond_Far, nullptr},                // 190
     {"GizmoOutput0", AIGameCond_Zero, nullptr},                      // 191
     {"GizmoOutput1", AIGameCond_Zero, nullptr},                      // 192
@@ -232,78 +234,78 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"GizmoVisibility", AIGameCond_Zero, nullptr},                   // 195
     {"WithinProxOfGizObstacleOnGround", AIGameCond_Zero, nullptr},   // 196
     {"AngleAboutMyLocatorToPlayer", AIGameCond_Zero, nullptr},       // 197
-    {"AnimSpeedMul", AIGameCond_Zero, nullptr},                      // 198
+    {"AnimSpeedMul", AICond_AnimSpeedMul, nullptr},                  // 198
     {"PickupBeenTurnedOn", AIGameCond_Zero, nullptr},                // 199
     {"FlowBoxComplete", AIGameCond_Zero, nullptr},                   // 200
-    {"BeingTowed", AIGameCond_Zero, nullptr},                        // 201
+    {"BeingTowed", AICond_BeingTowed, nullptr},                      // 201
     {"MusicOn", AIGameCond_Zero, nullptr},                           // 202
     {"CharacterLoaded", AIGameCond_Zero, nullptr},                   // 203
     {"AreaComplete", AIGameCond_Zero, nullptr},                      // 204
     {"ShouldAttackOpponent", AIGameCond_Zero, nullptr},              // 205
-    {"InSwamp", AIGameCond_Zero, nullptr},                           // 206
+    {"InSwamp", AICond_InSwamp, nullptr},                            // 206
     {"InSameTriggerAreaAsNearestPlayer", AIGameCond_Zero, nullptr},  // 207
     {"NetworkGameOnGoing", AIGameCond_Zero, nullptr},                // 208
-    {"Player1SuperCarrying", AIGameCond_Zero, nullptr},              // 209
-    {"Player2SuperCarrying", AIGameCond_Zero, nullptr},              // 210
+    {"Player1SuperCarrying", AICond_Player1SuperCarrying, nullptr},  // 209
+    {"Player2SuperCarrying", AICond_Player2SuperCarrying, nullptr},  // 210
     {"EitherPlayerSuperCarrying", AIGameCond_Zero, nullptr},         // 211
-    {"IsContextAnimationFinished", AIGameCond_Zero, nullptr},        // 212
-    {"ContextAnimationFrame", AIGameCond_Zero, nullptr},             // 213
-    {"AnimationPlaying", AIGameCond_Zero, nullptr},                  // 214
-    {"OnRideObject", AIGameCond_Zero, nullptr},                      // 215
-    {"AnyPartyOnRideObject", AIGameCond_Zero, nullptr},              // 216
+    {"IsContextAnimationFinished", AICond_ContextAnimDone, AICond_ParseCharKey},  // 212
+    {"ContextAnimationFrame", AICond_ContextAnimationFrame, nullptr},  // 213
+    {"AnimationPlaying", AICond_AnimationPlaying, AICond_ParseActionAnim},  // 214
+    {"OnRideObject", AICond_OnRideObject, nullptr},                  // 215
+    {"AnyPartyOnRideObject", AICond_AnyPartyOnRideObject, nullptr},  // 216
     {"AnyPartyInTriggerArea", AIGameCond_Zero, nullptr},             // 217
     {"AllPartyInTriggerArea", AIGameCond_Zero, nullptr},             // 218
     {"NumOfMySetInTriggerArea", AIGameCond_Zero, nullptr},           // 219
-    {"MonkeyBeenUsed", AIGameCond_Zero, nullptr},                    // 220
-    {"MonkeyHasBanana", AIGameCond_Zero, nullptr},                   // 221
-    {"IAmWoozy", AIGameCond_Zero, nullptr},                          // 222
-    {"ImAGirl", AIGameCond_Zero, nullptr},                           // 223
+    {"MonkeyBeenUsed", AICond_MonkeyBeenUsed, nullptr},              // 220
+    {"MonkeyHasBanana", AICond_MonkeyHasBanana, nullptr},            // 221
+    {"IAmWoozy", AICond_IAmWoozy, nullptr},                          // 222
+    {"ImAGirl", AICond_ImAGirl, nullptr},                            // 223
     {"CanGetToNode", AIGameCond_Zero, nullptr},                      // 224
     {"PlayerCanGetToNode", AIGameCond_Zero, nullptr},                // 225
     {"GotCnxCapability", AIGameCond_Zero, nullptr},                  // 226
     {"CheckCoupled", AIGameCond_Zero, nullptr},                      // 227
-    {"HasAbility", AIGameCond_Zero, nullptr},                        // 228
-    {"AlertRange", AIGameCond_Far, nullptr},                         // 229
+    {"HasAbility", AICond_HasAbility, AICond_ParseAbility},          // 228
+    {"AlertRange", AICond_AlertRange, nullptr},                      // 229
     {"LocatorSetIs", AIGameCond_Zero, nullptr},                      // 230
-    {"MindControlled", AIGameCond_Zero, nullptr},                    // 231
-    {"GoopVehicle", AIGameCond_Zero, nullptr},                       // 232
-    {"NotTaggableSet", AIGameCond_Zero, nullptr},                    // 233
-    {"IAmInAlterEgo", AIGameCond_Zero, nullptr},                     // 234
-    {"OpponentInSpecialMove", AIGameCond_Zero, nullptr},             // 235
-    {"IAmInSpecialMove", AIGameCond_Zero, nullptr},                  // 236
-    {"OpponentAngle", AIGameCond_Zero, nullptr},                     // 237
-    {"OpponentIsAVehicle", AIGameCond_Zero, nullptr},                // 238
+    {"MindControlled", AICond_MindControlled, AICond_ParseCharacter},  // 231
+    {"GoopVehicle", AICond_GoopVehicle, nullptr},                    // 232
+    {"NotTaggableSet", AICond_NotTaggableSet, AICond_ParseCharacter},  // 233
+    {"IAmInAlterEgo", AIGameCond_Zero, AICond_ParseOtherVariantWord},  // 234
+    {"OpponentInSpecialMove", AICond_OpponentInSpecialMove, nullptr},  // 235
+    {"IAmInSpecialMove", AICond_IAmInSpecialMove, nullptr},          // 236
+    {"OpponentAngle", AICond_OpponentAngle, nullptr},                // 237
+    {"OpponentIsAVehicle", AICond_OpponentIsAVehicle, nullptr},      // 238
     {"NeutralInTriggerArea", AIGameCond_Zero, nullptr},              // 239
-    {"CompareHouse", AIGameCond_Zero, nullptr},                      // 240
+    {"CompareHouse", AICond_CompareHouse, AICond_ParseCharacter},    // 240
     {"ArcadeState", AIGameCond_Zero, nullptr},                       // 241
-    {"InBarrel", AIGameCond_Zero, nullptr},                          // 242
+    {"InBarrel", AICond_InBarrel, nullptr},                          // 242
     {"TaviHubNeedsToCrossSea", AIGameCond_Zero, nullptr},            // 243
     {"LocatorInSameArea", AIGameCond_Zero, nullptr},                 // 244
-    {"BusStopPartyCounter", AIGameCond_Zero, nullptr},               // 245
-    {"InPot", AIGameCond_Zero, nullptr},                             // 246
-    {"PhobiaTriggered", AIGameCond_Zero, nullptr},                   // 247
+    {"BusStopPartyCounter", AICond_BusStopPartyCounter, nullptr},    // 245
+    {"InPot", AICond_InPot, nullptr},                                // 246
+    {"PhobiaTriggered", AICond_PhobiaTriggered, nullptr},            // 247
     {"OtherVariantTransformed", AIGameCond_Zero, nullptr},           // 248
-    {"ExtraPartyMember", AIGameCond_Zero, nullptr},                  // 249
-    {"Player1InDeepWater", AIGameCond_Zero, nullptr},                // 250
-    {"Player2InDeepWater", AIGameCond_Zero, nullptr},                // 251
+    {"ExtraPartyMember", AICond_ExtraPartyMember, nullptr},          // 249
+    {"Player1InDeepWater", AICond_Player1InDeepWater, nullptr},      // 250
+    {"Player2InDeepWater", AICond_Player2InDeepWater, nullptr},      // 251
     {"CharacterPurchased", AIGameCond_Zero, nullptr},                // 252
-    {"BeenHitByBolttypeId", AIGameCond_Zero, nullptr},               // 253
+    {"BeenHitByBolttypeId", AIGameCond_Zero, AICond_ParseCharacter},  // 253
     {"HasValidMyGizmo", AIGameCond_Zero, nullptr},                   // 254
     {"MyGizmoIsObstacle", AIGameCond_Zero, nullptr},                 // 255
     {"PlayerItemBeenPickedUp", AIGameCond_Zero, nullptr},            // 256
-    {"IsCarryingPlayerItem", AIGameCond_Zero, nullptr},              // 257
-    {"IsHoldingPlayerItem", AIGameCond_Zero, nullptr},               // 258
-    {"HasCurrentPlayerItem", AIGameCond_Zero, nullptr},              // 259
+    {"IsCarryingPlayerItem", AICond_IsCarryingPlayerItem, nullptr},  // 257
+    {"IsHoldingPlayerItem", AICond_IsHoldingPlayerItem, nullptr},    // 258
+    {"HasCurrentPlayerItem", AICond_HasCurrentPlayerItem, nullptr},  // 259
     {"PlayerItemInTriggerArea", AIGameCond_Zero, nullptr},           // 260
     {"SuperCarryInTriggerArea", AIGameCond_Zero, nullptr},           // 261
     {"NumberOfActiveSwords", AIGameCond_Zero, nullptr},              // 262
     {"MyGizmoRange", AIGameCond_Far, nullptr},                       // 263
     {"MyGizmoRangeXZ", AIGameCond_Far, nullptr},                     // 264
-    {"IsBusStopCharacter", AIGameCond_Zero, nullptr},                // 265
+    {"IsBusStopCharacter", AICond_IsBusStopCharacter, nullptr},      // 265
     {"HitByMyLightBeam", AIGameCond_Zero, nullptr},                  // 266
-    {"Player1House", AIGameCond_Zero, nullptr},                      // 267
-    {"Player2House", AIGameCond_Zero, nullptr},                      // 268
-    {"MyHouse", AIGameCond_Zero, nullptr},                           // 269
+    {"Player1House", AIGameCond_Zero, AICond_ParseOtherVariantWord},  // 267
+    {"Player2House", AIGameCond_Zero, AICond_ParseOtherVariantWord},  // 268
+    {"MyHouse", AIGameCond_Zero, AICond_ParseOtherVariantWord},      // 269
     {"AbilityUnlocked", AIGameCond_Zero, nullptr},                   // 270
     {"FightGroupKilled", AIGameCond_Zero, nullptr},                  // 271
     {"FightGroupActive", AIGameCond_Zero, nullptr},                  // 272
@@ -311,17 +313,17 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"FightGroupComplete", AIGameCond_Zero, nullptr},                // 274
     {"InFightGroupArea", AIGameCond_Zero, nullptr},                  // 275
     {"FrontOfFightGroupCue", AIGameCond_Zero, nullptr},              // 276
-    {"JumpedFromFlyingMachine", AIGameCond_Zero, nullptr},           // 277
-    {"IAmInvisible", AIGameCond_Zero, nullptr},                      // 278
-    {"Player1isInvisible", AIGameCond_Zero, nullptr},                // 279
-    {"Player2isInvisible", AIGameCond_Zero, nullptr},                // 280
-    {"IAmInvisible", AIGameCond_Zero, nullptr},                      // 281
+    {"JumpedFromFlyingMachine", AICond_JumpedFromFlyingMachine, nullptr},  // 277
+    {"IAmInvisible", AICond_IAmInvisible, nullptr},                  // 278
+    {"Player1isInvisible", AICond_Player1IsInvisible, nullptr},      // 279
+    {"Player2isInvisible", AICond_Player2IsInvisible, nullptr},      // 280
+    {"IAmInvisible", AICond_IAmInvisible, nullptr},                  // 281
     {"BurnDamage", AIGameCond_Zero, nullptr},                        // 282
     {"DistanceToCurrentTaskWaypoint", AIGameCond_Far, nullptr},      // 283
-    {"CharacterOnLedge", AIGameCond_Zero, nullptr},                  // 284
+    {"CharacterOnLedge", AICond_CharacterOnLedge, nullptr},          // 284
     {"MyTurnToAttack", AIGameCond_Zero, nullptr},                    // 285
     {"NeedToTurn", AIGameCond_Zero, nullptr},                        // 286
-    {"PlayerMovingTowards", AIGameCond_Zero, nullptr},               // 287
+    {"PlayerMovingTowards", AICond_PlayerMovingTowards, nullptr},    // 287
     {"HeadingIntoDoor", AIGameCond_Zero, nullptr},                   // 288
     {"GuideAlreadyActive", AIGameCond_Zero, nullptr},                // 289
     {"TamskOnQuenna", AIGameCond_Zero, nullptr},                     // 290
@@ -340,14 +342,14 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"SpecialAttachActive", AIGameCond_Zero, nullptr},               // 303
     {"HasHomeBusStop", AIGameCond_Zero, nullptr},                    // 304
     {"OnFloor", AIGameCond_Zero, nullptr},                           // 305
-    {"IAmBugPitSafe", AIGameCond_Zero, nullptr},                     // 306
+    {"IAmBugPitSafe", AICond_IAmBugPitSafe, nullptr},                // 306
     {"IAmBeingGreetedDist", AIGameCond_Far, nullptr},                // 307
     {"LevelTimePast", AIGameCond_Zero, nullptr},                     // 308
     {"LevelTime", AIGameCond_Zero, nullptr},                         // 309
     {"LevelTimeNoAPI", AIGameCond_Zero, nullptr},                    // 310
     {"StoredPosRange", AIGameCond_Far, nullptr},                     // 311
     {"OpponentToStoredPosRange", AIGameCond_Far, nullptr},           // 312
-    {"VehicleHasArmour", AIGameCond_Zero, nullptr},                  // 313
+    {"VehicleHasArmour", AICond_VehicleHasArmour, nullptr},          // 313
     {"QFRGLevel", AIGameCond_Zero, nullptr},                         // 314
     {"LevelPlay", AIGameCond_Zero, nullptr},                         // 315
     {nullptr, nullptr, nullptr},
