@@ -100,9 +100,25 @@ AICOND_TEST(AICond_OpponentIsAThreat) {
     const GameObject* own = AICond_Own(creature);
     if (!own || !AICond_Opponent(creature))
         return 0.0f;
-    if (own->takeOverKind == kCondOTakenOverKind && (own->takeOverFlags & 0x1))
+    if ((own->takeOverKind == kCondOTakenOverKind && (own->takeOverFlags & 0x1)) ||
+        own->threatTime > 0.0f)
         return 1.0f;
     return AICond_Flag(creature->aiFlags & kCondOThreat);
+}
+
+AICOND_TEST(AICond_OpponentJustPickedUpWeapon) {
+    const GameObject* opp = AICond_Opponent(creature);
+    return AICond_Flag(opp && opp->weaponPickupTime > 0.0f);
+}
+
+AICOND_TEST(AICond_OpponentToStoredPosRange) {
+    const GameObject* own = AICond_Own(creature);
+    if (!own)
+        return kAICondFar;
+    const GameObject* opp = AICond_Opponent(creature);
+    if (!opp)
+        opp = own->targetCharacter;
+    return opp ? QoVecDistOnly(&opp->centre, &own->storedPos) : kAICondFar;
 }
 
 AICOND_TEST(AICond_OpponentAdvancing) {
@@ -201,6 +217,17 @@ AICOND_TEST(AICond_PlayerYPos) {
 AICOND_TEST(AICond_PlayerZPos) {
     const GameObject* p1 = AICond_Player(0);
     return p1 ? p1->centre.z : 0.0f;
+}
+
+AICOND_TEST(AICond_PlayerDeflectingPart) {
+    const GameObject* p1 = AICond_Player(0);
+    return AICond_Flag(p1 && p1->deflectRecord);
+}
+
+AICOND_TEST(AICond_HelpWithCoupledTakeOver) {
+    const GameObject* p1 = AICond_Player(0);
+    const GameObject* coupled = p1 ? p1->coupledObject : nullptr;
+    return AICond_Flag(coupled && (!coupled->rider || coupled == AICond_Own(creature)));
 }
 
 AICOND_TEST(AICond_EitherPlayerIs) {
@@ -390,3 +417,5 @@ AICOND_TEST(AICond_PartyTypeFlagTest) {
             return 1.0f;
     return 0.0f;
 }
+
+#undef AICOND_TEST

@@ -35,21 +35,22 @@ enum : uint32_t {
     kCondHitByBoomerang = 0x2,
     kCondHitByWhip = 0x4,
     kCondHitByParticles = 0x20,
-    kCondOverrideControl = 0x200,           // charFlags
-    kCondSpawnedUnslotted = 0x400,          // modeFlags: spawned without a player slot
-    kCondBoltsNotDeflected = 1u << 9,       // statusFlags
-    kCondHeadTurnRestricted = 1u << 22,     // statusFlags
-    kCondTowed = 1u << 15,                  // scheduleFlags
-    kCondGirl = 1u << 17,                   // scheduleFlags
-    kCondWoozy = 1u << 19,                  // controlFlags2
-    kCondInPot = 1u << 6,                   // objectFlags
-    kCondPhobia = 1u << 7,                  // objectFlags
-    kCondInvisible = 1u << 10,              // objectFlags
-    kCondJumpedFromFlyer = 1u << 17,        // objectFlags
-    kCondMindControlled = 0x1,              // takeOverFlags
-    kCondCannotReach = 1u << 22,            // the creature's aiFlags
-    kCondArmour = 0x4,                      // status: the vehicle's armour bit
-    kCondWeaponGun = 0x1,                   // the weapon bits
+    kCondOverrideControl = 0x200,        // charFlags
+    kCondSpawnedUnslotted = 0x400,       // modeFlags: spawned without a player slot
+    kCondBoltsNotDeflected = 1u << 9,    // statusFlags
+    kCondHeadTurnRestricted = 1u << 22,  // statusFlags
+    kCondTowed = 1u << 15,               // scheduleFlags
+    kCondGirl = 1u << 17,                // scheduleFlags
+    kCondWoozy = 1u << 19,               // controlFlags2
+    kCondInPot = 1u << 6,                // objectFlags
+    kCondPhobia = 1u << 7,               // objectFlags
+    kCondInvisible = 1u << 10,           // objectFlags
+    kCondJumpedFromFlyer = 1u << 17,     // objectFlags
+    kCondMindControlled = 0x1,           // takeOverFlags
+    kCondCannotReach = 1u << 22,         // the creature's aiFlags
+    kCondArmour = 0x4,
+    kCondGotVictim = 0x10,  // attackFlags                      // status: the vehicle's armour bit
+    kCondWeaponGun = 0x1,   // the weapon bits
     kCondWeaponAlt = 1u << 29,              //
     kCondKindPrefersBrawling = 1u << 31,    // type kindFlags: "prefers_brawling"
     kCondKindBlaster = 1u << 7,             // type kindFlags: "blaster"
@@ -564,6 +565,47 @@ AICOND_TEST(AICond_TakenOver) {
     return AICond_Flag(AICond_TakingOver(TakeOverWho(creature, text, arg)));
 }
 
+AICOND_TEST(AICond_HasCoupledObject) {
+    const GameObject* c = TakeOverWho(creature, text, arg);
+    return AICond_Flag(AICond_TakingOver(c) && c->coupledObject);
+}
+
+AICOND_TEST(AICond_CoupledTakenOver) {
+    const GameObject* c = TakeOverWho(creature, text, arg);
+    return AICond_Flag(c && c->coupledObject && c->coupledObject->rider &&
+                       !AICond_InState(c, CharContextId_BeenTakenOver));
+}
+
+AICOND_TEST(AICond_CheckCoupled) {
+    const GameObject* c = AICond_NamedElseOwn(creature, text, arg);
+    return AICond_Flag(c && c->coupledObject);
+}
+
+AICOND_TEST(AICond_OffScreenTimer) {
+    const GameObject* c = AICond_NamedElseOwn(creature, text, arg);
+    return c ? c->offScreenTime : 0.0f;
+}
+
+AICOND_TEST(AICond_GotVictim) {
+    AICOND_OWN;
+    return AICond_Flag(own->attackFlags & kCondGotVictim);
+}
+
+AICOND_TEST(AICond_BurnDamage) {
+    AICOND_OWN;
+    return AICond_Flag(own->burnTime != 0.0f);
+}
+
+AICOND_TEST(AICond_IAmBeingGreetedDist) {
+    const GameObject* own = AICond_Own(creature);
+    return own ? AICond_Distance(own, own->greeter) : kAICondFar;
+}
+
+AICOND_TEST(AICond_StoredPosRange) {
+    AICOND_OWN;
+    return QoVecDistOnly(&own->centre, &own->storedPos);
+}
+
 AICOND_TEST(AICond_BeenTakenOver) {
     const GameObject* c = AICond_NamedElseOwn(creature, text, arg);
     return AICond_Flag(c && c->rider && AICond_InState(c, CharContextId_BeenTakenOver));
@@ -799,3 +841,6 @@ AICOND_TEST(AICond_VehicleHasArmour) {
     AICOND_OWN;
     return AICond_Flag(own->status & kCondArmour);
 }
+
+#undef AICOND_OWN
+#undef AICOND_TEST

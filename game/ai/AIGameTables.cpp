@@ -47,7 +47,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"LocatorSetRangeDP", AIGameCond_Far, nullptr},                  // 8
     {"IsAlive", AICond_IsAlive, AICond_ParseCharacter},              // 9
     {"IsOnScreen", AICond_IsOnScreen, AICond_ParseCharacter},        // 10
-    {"OffScreenTimer", AIGameCond_Zero, nullptr},                    // 11
+    {"OffScreenTimer", AICond_OffScreenTimer, AICond_ParseCharacter},  // 11
     {"OnObject", AIGameCond_Zero, nullptr},                          // 12
     {"OnSameObjectAsPlayer", AICond_OnSameObjectAsPlayer, nullptr},  // 13
     {"PlayerOnObject", AIGameCond_Zero, nullptr},                    // 14
@@ -116,7 +116,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"ForceComplete", AIGameCond_Zero, nullptr},                     // 77
     {"ForceFinished", AIGameCond_Zero, nullptr},                     // 78
     {"TurretAlive", AIGameCond_Zero, nullptr},                       // 79
-    {"PlayerDeflectingPart", AIGameCond_Zero, nullptr},              // 80
+    {"PlayerDeflectingPart", AICond_PlayerDeflectingPart, nullptr},  // 80
     {"BuildItComplete", AIGameCond_Zero, nullptr},                   // 81
     {"DigComplete", AIGameCond_Zero, nullptr},                       // 82
     {"BlowupBlownup", AIGameCond_Zero, nullptr},                     // 83
@@ -126,7 +126,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"OpponentIsPlayer1", AICond_OpponentIsPlayer1, nullptr},        // 87
     {"OpponentIsPlayer2", AICond_OpponentIsPlayer2, nullptr},        // 88
     {"OpponentIsAThreat", AICond_OpponentIsAThreat, nullptr},        // 89
-    {"OpponentJustPickedUpWeapon", AIGameCond_Zero, nullptr},        // 90
+    {"OpponentJustPickedUpWeapon", AICond_OpponentJustPickedUpWeapon, nullptr},  // 90
     {"BeenHitBy", AICond_BeenHitBy, AICond_ParseHitterKind},         // 91
     {"BeenHitByNamedObj", AICond_BeenHitByNamedObj, AICond_ParseCharacter},  // 92
     {"BeenHitByObjType", AICond_BeenHitByObjType, nullptr},          // 93
@@ -191,10 +191,10 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"OtherVariantPartyTest", AICond_PartyTypeFlagTest, nullptr},    // 152
     {"CannotReachDestination", AICond_CannotReachDestination, nullptr},  // 153
     {"TakenOver", AICond_TakenOver, AICond_ParseTakeOverWho},        // 154
-    {"HasCoupledObject", AIGameCond_Zero, nullptr},                  // 155
-    {"HasCoupledObjectTakenOver", AIGameCond_Zero, nullptr},         // 156
+    {"HasCoupledObject", AICond_HasCoupledObject, AICond_ParseTakeOverWho},  // 155
+    {"HasCoupledObjectTakenOver", AICond_CoupledTakenOver, AICond_ParseTakeOverWho},  // 156
     {"PlayerTakenOver", AICond_PlayerTakenOver, nullptr},            // 157
-    {"HelpWithCoupledTakeOver", AIGameCond_Zero, nullptr},           // 158
+    {"HelpWithCoupledTakeOver", AICond_HelpWithCoupledTakeOver, nullptr},  // 158
     {"Player2TakenOver", AICond_Player2TakenOver, nullptr},          // 159
     {"EitherPlayerTakenOver", AICond_EitherPlayerTakenOver, AICond_ParseOptionalType},  // 160
     {"BeenTakenOver", AICond_BeenTakenOver, AICond_ParseCharacter},  // 161
@@ -212,7 +212,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"TakeOverTargetInTriggerArea", AIGameCond_Zero, nullptr},       // 173
     {"EitherPlayerInMyTriggerArea", AIGameCond_Zero, nullptr},       // 174
     {"InMultiTriggerArea", AIGameCond_Zero, nullptr},                // 175
-    {"GotVictim", AIGameCond_Zero, nullptr},                         // 176
+    {"GotVictim", AICond_GotVictim, nullptr},                        // 176
     {"IsVisible", AIGameCond_Zero, nullptr},                         // 177
     {"MySet", AICond_MySet, nullptr},                                // 178
     {"ScreenWipe", AIGameCond_Zero, nullptr},                        // 179
@@ -263,7 +263,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"CanGetToNode", AIGameCond_Zero, nullptr},                      // 224
     {"PlayerCanGetToNode", AIGameCond_Zero, nullptr},                // 225
     {"GotCnxCapability", AIGameCond_Zero, nullptr},                  // 226
-    {"CheckCoupled", AIGameCond_Zero, nullptr},                      // 227
+    {"CheckCoupled", AICond_CheckCoupled, AICond_ParseCharacter},    // 227
     {"HasAbility", AICond_HasAbility, AICond_ParseAbility},          // 228
     {"AlertRange", AICond_AlertRange, nullptr},                      // 229
     {"LocatorSetIs", AIGameCond_Zero, nullptr},                      // 230
@@ -318,7 +318,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Player1isInvisible", AICond_Player1IsInvisible, nullptr},      // 279
     {"Player2isInvisible", AICond_Player2IsInvisible, nullptr},      // 280
     {"IAmInvisible", AICond_IAmInvisible, nullptr},                  // 281
-    {"BurnDamage", AIGameCond_Zero, nullptr},                        // 282
+    {"BurnDamage", AICond_BurnDamage, nullptr},                      // 282
     {"DistanceToCurrentTaskWaypoint", AIGameCond_Far, nullptr},      // 283
     {"CharacterOnLedge", AICond_CharacterOnLedge, nullptr},          // 284
     {"MyTurnToAttack", AIGameCond_Zero, nullptr},                    // 285
@@ -343,12 +343,12 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"HasHomeBusStop", AIGameCond_Zero, nullptr},                    // 304
     {"OnFloor", AIGameCond_Zero, nullptr},                           // 305
     {"IAmBugPitSafe", AICond_IAmBugPitSafe, nullptr},                // 306
-    {"IAmBeingGreetedDist", AIGameCond_Far, nullptr},                // 307
+    {"IAmBeingGreetedDist", AICond_IAmBeingGreetedDist, nullptr},    // 307
     {"LevelTimePast", AIGameCond_Zero, nullptr},                     // 308
     {"LevelTime", AIGameCond_Zero, nullptr},                         // 309
     {"LevelTimeNoAPI", AIGameCond_Zero, nullptr},                    // 310
-    {"StoredPosRange", AIGameCond_Far, nullptr},                     // 311
-    {"OpponentToStoredPosRange", AIGameCond_Far, nullptr},           // 312
+    {"StoredPosRange", AICond_StoredPosRange, nullptr},              // 311
+    {"OpponentToStoredPosRange", AICond_OpponentToStoredPosRange, nullptr},  // 312
     {"VehicleHasArmour", AICond_VehicleHasArmour, nullptr},          // 313
     {"QFRGLevel", AIGameCond_Zero, nullptr},                         // 314
     {"LevelPlay", AIGameCond_Zero, nullptr},                         // 315

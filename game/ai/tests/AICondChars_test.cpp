@@ -447,6 +447,35 @@ TEST_F(AICondCharsTest, OwnCharacterRows) {
         {"VehicleHasArmour", nullptr, [](AICondCharsTest& t) { t.own->status = 4; }, 1},
         {"IsBusStopCharacter", nullptr,
          [](AICondCharsTest& t) { t.data[0].flagWords[3] = 1u << 21; }, 1},
+        {"HasCoupledObject", nullptr,
+         [](AICondCharsTest& t) {
+             t.own->rider = t.thief;
+             t.own->coupledObject = t.p2;
+         },
+         1},
+        {"HasCoupledObject", nullptr, [](AICondCharsTest& t) { t.own->rider = t.thief; }, 0},
+        {"HasCoupledObjectTakenOver", nullptr,
+         [](AICondCharsTest& t) {
+             t.own->coupledObject = t.thief;
+             t.thief->rider = t.p2;
+         },
+         1},
+        {"HasCoupledObjectTakenOver", nullptr,
+         [](AICondCharsTest& t) {
+             t.own->coupledObject = t.thief;
+             t.thief->rider = t.p2;
+             t.own->ctx.contextId = int16_t(CharContextId_BeenTakenOver);
+         },
+         0},
+        {"CheckCoupled", "Thief", [](AICondCharsTest& t) { t.thief->coupledObject = t.p2; }, 1},
+        {"CheckCoupled", nullptr, [](AICondCharsTest& t) { t.thief->coupledObject = t.p2; }, 0},
+        {"OffScreenTimer", nullptr, [](AICondCharsTest& t) { t.own->offScreenTime = 2.5f; }, 2.5f},
+        {"GotVictim", nullptr, [](AICondCharsTest& t) { t.own->attackFlags = 0x10; }, 1},
+        {"GotVictim", nullptr, [](AICondCharsTest& t) { t.own->attackFlags = 0x8; }, 0},
+        {"BurnDamage", nullptr, [](AICondCharsTest& t) { t.own->burnTime = -1.0f; }, 1},
+        {"IAmBeingGreetedDist", nullptr, [](AICondCharsTest& t) { t.own->greeter = t.p1; }, 5},
+        {"IAmBeingGreetedDist", nullptr, nullptr, 1e9f},
+        {"StoredPosRange", nullptr, [](AICondCharsTest& t) { t.own->storedPos = {0, 0, 3}; }, 3},
         {"IAmInAlterEgo", "any", nullptr, 0},
         {"MyHouse", "any", nullptr, 0},
     };
@@ -577,6 +606,26 @@ TEST_F(AICondCharsTest, OpponentRows) {
              t.own->sees = 1ull << 2;
          },
          0},
+        {"OpponentIsAThreat", nullptr,
+         [](AICondCharsTest& t) {
+             t.Oppose(t.own, t.thief);
+             t.own->threatTime = 0.1f;
+         },
+         1},
+        {"OpponentIsAThreat", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 0},
+        {"OpponentJustPickedUpWeapon", nullptr,
+         [](AICondCharsTest& t) {
+             t.Oppose(t.own, t.thief);
+             t.thief->weaponPickupTime = 1.0f;
+         },
+         1},
+        {"OpponentToStoredPosRange", nullptr,
+         [](AICondCharsTest& t) {
+             t.Oppose(t.own, t.thief);
+             t.own->storedPos = {0, 2, 0};
+         },
+         4},
+        {"OpponentToStoredPosRange", nullptr, nullptr, 1e9f},
         {"ShouldAttackOpponent", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 0},
         {"CompareHouse", nullptr, nullptr, 1},  // no opponent
         {"CompareHouse", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 0},
@@ -596,6 +645,22 @@ TEST_F(AICondCharsTest, PlayerRows) {
          1},
         {"PlayerZPos", nullptr, nullptr, 4},
         {"PlayerZPos", nullptr, [](AICondCharsTest&) { CurrentPlayerChar[0] = nullptr; }, 0},
+        {"PlayerDeflectingPart", nullptr, [](AICondCharsTest& t) { t.p1->deflectRecord = t.own; },
+         1},
+        {"HelpWithCoupledTakeOver", nullptr,
+         [](AICondCharsTest& t) { t.p1->coupledObject = t.thief; }, 1},
+        {"HelpWithCoupledTakeOver", nullptr,
+         [](AICondCharsTest& t) {
+             t.p1->coupledObject = t.thief;
+             t.thief->rider = t.p2;
+         },
+         0},
+        {"HelpWithCoupledTakeOver", nullptr,
+         [](AICondCharsTest& t) {
+             t.p1->coupledObject = t.own;
+             t.own->rider = t.p2;
+         },
+         1},
         {"EitherPlayerIs", "Buddy", nullptr, 1},
         {"EitherPlayerIs", "Thief", nullptr, 0},
         {"Player1Is", "Hero", nullptr, 1},
@@ -719,6 +784,8 @@ TEST_F(AICondCharsTest, NoCreatureGivesTheNoneValues) {
         {"OpponentToPlayerRange", 1e9f},
         {"CharacterRange", 1e9f},
         {"AlertRange", 1e9f},
+        {"IAmBeingGreetedDist", 1e9f},
+        {"OpponentToStoredPosRange", 1e9f},
     };
     for (const Case& c : cases) {
         thief->ai.setIndex = 255;
