@@ -212,6 +212,7 @@ AICOND_TEST(AICond_OpponentToPlayerRange);
 AICOND_TEST(AICond_OpponentRangeXZ);
 AICOND_TEST(AICond_OpponentRangeY);
 AICOND_TEST(AICond_GotOpponentLOS);
+AICOND_TEST(AICond_MyTurnToAttack);
 AICOND_TEST(AICond_CompareHouse);
 
 // The players.
@@ -250,6 +251,7 @@ AICOND_TEST(AICond_NearestPartyRangeToOrigin);
 AICOND_TEST(AICond_CharacterRange);
 AICOND_TEST(AICond_CharacterExists);
 AICOND_TEST(AICond_CharacterTypeExists);
+AICOND_TEST(AICond_CharacterPurchased);
 AICOND_TEST(AICond_CharacterPurchased);
 AICOND_TEST(AICond_ExtraPartyMember);
 AICOND_TEST(AICond_AnyPartyOnRideObject);

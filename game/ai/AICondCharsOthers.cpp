@@ -6,6 +6,7 @@
 #include "game/ai/AICondParse.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/CharAIRecord.h"
+#include "game/characters/AttackTurnSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSight.h"
@@ -14,8 +15,11 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
+#include "game/frontend/CharCondSeams.h"
 #include "game/gizmokinds/CharCondSeams.h"
+#include "game/levels/CharLists.h"
 #include "game/levels/surfacetypes.h"
+#include "game/progress/ProgressTables.h"
 
 #include <cmath>
 
@@ -180,6 +184,10 @@ AICOND_TEST(AICond_GotOpponentLOS) {
                                    ? own->ctx.ctxTarget
                                    : AICond_Opponent(creature);
     return AICond_Flag(target && (own->sees & CharSight_Bit(target)));
+}
+
+AICOND_TEST(AICond_MyTurnToAttack) {
+    return AICond_Flag(AIGame_IsMyTurnToAttack(AICond_Own(creature), AICond_Opponent(creature)));
 }
 
 AICOND_TEST(AICond_CompareHouse) {
@@ -362,12 +370,23 @@ AICOND_TEST(AICond_CharacterExists) { return AICond_Flag(AICond_Char(arg) != nul
 
 AICOND_TEST(AICond_CharacterTypeExists) {
     const int32_t type = AICond_Int(arg);
-    if (type == kCondORandomMap || type < 0 || !GameObjects)
+    if (type == kCondORandomMap)
+        return AICond_Flag(BusStop_FindArrivalType() < 0);
+    if (type < 0 || !GameObjects)
         return 0.0f;
     for (int32_t i = 0; i < NumGameObjects; ++i)
         if (GameObject_IsInUse(&GameObjects[i]) && GameObjects[i].typeIndex == type)
             return 1.0f;
     return 0.0f;
+}
+
+AICOND_TEST(AICond_CharacterPurchased) {
+    const GameObject* c = AICond_NamedElseOwn(creature, text, arg);
+    if (!c)
+        return 0.0f;
+    const int32_t type = c->typeIndex;
+    return AICond_Flag(type < 0 || type >= CharList_Count() || !Shop_ListsType(type) ||
+                       Party_IsCharacterUnlocked(type));
 }
 
 AICOND_TEST(AICond_ExtraPartyMember) {

@@ -288,7 +288,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"ExtraPartyMember", AICond_ExtraPartyMember, nullptr},          // 249
     {"Player1InDeepWater", AICond_Player1InDeepWater, nullptr},      // 250
     {"Player2InDeepWater", AICond_Player2InDeepWater, nullptr},      // 251
-    {"CharacterPurchased", AIGameCond_Zero, nullptr},                // 252
+    {"CharacterPurchased", AICond_CharacterPurchased, AICond_ParseCharacter},  // 252
     {"BeenHitByBolttypeId", AIGameCond_Zero, AICond_ParseCharacter},  // 253
     {"HasValidMyGizmo", AIGameCond_Zero, nullptr},                   // 254
     {"MyGizmoIsObstacle", AIGameCond_Zero, nullptr},                 // 255
@@ -321,7 +321,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"BurnDamage", AICond_BurnDamage, nullptr},                      // 282
     {"DistanceToCurrentTaskWaypoint", AIGameCond_Far, nullptr},      // 283
     {"CharacterOnLedge", AICond_CharacterOnLedge, nullptr},          // 284
-    {"MyTurnToAttack", AIGameCond_Zero, nullptr},                    // 285
+    {"MyTurnToAttack", AICond_MyTurnToAttack, nullptr},              // 285
     {"NeedToTurn", AIGameCond_Zero, nullptr},                        // 286
     {"PlayerMovingTowards", AICond_PlayerMovingTowards, nullptr},    // 287
     {"HeadingIntoDoor", AIGameCond_Zero, nullptr},                   // 288

@@ -626,6 +626,8 @@ TEST_F(AICondCharsTest, OpponentRows) {
          },
          4},
         {"OpponentToStoredPosRange", nullptr, nullptr, 1e9f},
+        {"MyTurnToAttack", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 1},
+        {"MyTurnToAttack", nullptr, nullptr, 0},
         {"ShouldAttackOpponent", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 0},
         {"CompareHouse", nullptr, nullptr, 1},  // no opponent
         {"CompareHouse", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 0},
@@ -738,6 +740,10 @@ TEST_F(AICondCharsTest, PartyRows) {
         {"CharacterExists", "Nobody", nullptr, 0},
         {"CharacterTypeExists", "Buddy", nullptr, 1},
         {"CharacterTypeExists", "Buddy", [](AICondCharsTest& t) { t.p2->charFlags = 0; }, 0},
+        {"CharacterTypeExists", "RandomMap", nullptr, 1},  // no type is left for an arrival
+        {"CharacterPurchased", nullptr, nullptr, 1},       // the shop lists no type
+        {"CharacterPurchased", "Thief", [](AICondCharsTest& t) { t.thief->typeIndex = 400; }, 1},
+        {"CharacterPurchased", "Nobody", nullptr, 0},
         {"ExtraPartyMember", nullptr, [](AICondCharsTest& t) { PlayerCharacters[0] = t.own; }, 1},
         {"ExtraPartyMember", nullptr, [](AICondCharsTest& t) { PlayerCharacters[1] = t.own; }, 0},
         {"ExtraPartyMember", "maxParty=1", [](AICondCharsTest& t) { PlayerCharacters[1] = t.own; },
