@@ -398,7 +398,7 @@ AICOND_TEST(AICond_ExtraPartyMember) {
         if (member)
             ++count;
     int32_t max = count;
-    if (const char* value = AIScript_WordValue(text, "maxParty="))
+    if (const char* value = AIScript_WordValue(text, "maxParty"))
         max = int32_t(AIScript_EvalValue(creature, inst, value));
     const int32_t first = count - max + 1;
     for (int32_t i = 0; i < first && i < kPlayerSlots; ++i)

@@ -746,8 +746,18 @@ TEST_F(AICondCharsTest, PartyRows) {
         {"CharacterPurchased", "Nobody", nullptr, 0},
         {"ExtraPartyMember", nullptr, [](AICondCharsTest& t) { PlayerCharacters[0] = t.own; }, 1},
         {"ExtraPartyMember", nullptr, [](AICondCharsTest& t) { PlayerCharacters[1] = t.own; }, 0},
-        {"ExtraPartyMember", "maxParty=1", [](AICondCharsTest& t) { PlayerCharacters[1] = t.own; },
+        {"ExtraPartyMember", "maxParty=2",
+         [](AICondCharsTest& t) {
+             PlayerCharacters[1] = t.own;
+             PlayerCharacters[2] = t.thief;
+         },
          1},
+        {"ExtraPartyMember", "maxParty=3",
+         [](AICondCharsTest& t) {
+             PlayerCharacters[1] = t.own;
+             PlayerCharacters[2] = t.thief;
+         },
+         0},
         {"GoopVehicle", nullptr, [](AICondCharsTest& t) { t.data[3].abilities = 1u << 26; }, 1},
         {"AlertRange", nullptr,
          [](AICondCharsTest&) {
