@@ -200,6 +200,7 @@ AICOND_TEST(AICond_OpponentOpposesMe);
 AICOND_TEST(AICond_OpponentIsPlayer1);
 AICOND_TEST(AICond_OpponentIsPlayer2);
 AICOND_TEST(AICond_OpponentIsAThreat);
+AICOND_TEST(AICond_OpponentPathPosRange);
 AICOND_TEST(AICond_OpponentAdvancing);
 AICOND_TEST(AICond_OpponentJustPickedUpWeapon);
 AICOND_TEST(AICond_OpponentToStoredPosRange);
@@ -239,6 +240,7 @@ AICOND_TEST(AICond_Player2SuperCarrying);
 AICOND_TEST(AICond_Player1InDeepWater);
 AICOND_TEST(AICond_Player2InDeepWater);
 AICOND_TEST(AICond_PlayerMovingTowards);
+AICOND_TEST(AICond_BeingJumpedOnByEitherPlayer);
 AICOND_TEST(AICond_EmptyTakeOver);
 
 // The party and every character.

@@ -22,6 +22,7 @@
 #include "game/progress/ProgressTables.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -37,6 +38,7 @@ enum : uint32_t {
 constexpr float kCondOAdvancingCos = 0.2f;
 constexpr float kCondOMovingSpeed = 0.1f;
 constexpr float kCondOTowardsCos = 0.707f;
+constexpr float kCondOContactNear = 0.1f;
 constexpr int32_t kCondONoText = -2;
 constexpr int32_t kCondORandomMap = -2;
 
@@ -123,6 +125,15 @@ AICOND_TEST(AICond_OpponentToStoredPosRange) {
     if (!opp)
         opp = own->targetCharacter;
     return opp ? QoVecDistOnly(&opp->centre, &own->storedPos) : kAICondFar;
+}
+
+AICOND_TEST(AICond_OpponentPathPosRange) {
+    const GameObject* own = AICond_Own(creature);
+    const GameObject* opp = AICond_Opponent(creature);
+    if (!own || !opp)
+        return kAICondFar;
+    const QoVec& at = opp->ai.routePoint;
+    return QoVecDistOnly(&own->centre, &at);
 }
 
 AICOND_TEST(AICond_OpponentAdvancing) {
@@ -316,6 +327,34 @@ AICOND_TEST(AICond_PlayerMovingTowards) {
     if (vx * vx + vz * vz < kCondOMovingSpeed * kCondOMovingSpeed)
         return 0.0f;
     return AICond_Flag(FacingCos(vx, vz, p1->centre, own->centre) >= kCondOTowardsCos);
+}
+
+namespace {
+// The x and z of the contact point the character's last step kept.
+float ContactX(const GameObject* c) {
+    float v = 0.0f;
+    std::memcpy(&v, &c->lastContact[3], sizeof v);
+    return v;
+}
+float ContactZ(const GameObject* c) {
+    float v = 0.0f;
+    std::memcpy(&v, &c->lastContact[5], sizeof v);
+    return v;
+}
+}  // namespace
+
+AICOND_TEST(AICond_BeingJumpedOnByEitherPlayer) {
+    const GameObject* own = AICond_Own(creature);
+    if (!own)
+        return 0.0f;
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        const GameObject* leader = PlayerCharacters[slot];
+        if (leader && (own->contactMask & leader->contactIdMask) &&
+            std::fabs(ContactX(leader) - ContactX(own)) <= kCondOContactNear &&
+            std::fabs(ContactZ(leader) - ContactZ(own)) <= kCondOContactNear)
+            return 1.0f;
+    }
+    return 0.0f;
 }
 
 AICOND_TEST(AICond_EmptyTakeOver) {

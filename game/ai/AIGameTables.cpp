@@ -223,7 +223,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"NearestPartyRange", AICond_NearestPartyRange, nullptr},        // 184
     {"NearestPartyXZRange", AICond_NearestPartyXZRange, nullptr},    // 185
     {"OpponentToPlayerRange", AICond_OpponentToPlayerRange, nullptr},  // 186
-    {"OpponentPathPosRange", AIGameCond_Far, nullptr},               // 187
+    {"OpponentPathPosRange", AICond_OpponentPathPosRange, nullptr},  // 187
     {"OpponentRangeY", AICond_OpponentRangeY, nullptr},              // 188
     {"OpponentRangeXZ", AICond_OpponentRangeXZ, nullptr},            // 189
     {"NearestVehicleRange", AIGameCond_Far, nullptr},                // 190
@@ -327,7 +327,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"HeadingIntoDoor", AIGameCond_Zero, nullptr},                   // 288
     {"GuideAlreadyActive", AIGameCond_Zero, nullptr},                // 289
     {"TamskOnQuenna", AIGameCond_Zero, nullptr},                     // 290
-    {"BeingJumpedOnByEitherPlayer", AIGameCond_Zero, nullptr},       // 291
+    {"BeingJumpedOnByEitherPlayer", AICond_BeingJumpedOnByEitherPlayer, nullptr},  // 291
     {"ProximityTriggered", AIGameCond_Zero, nullptr},                // 292
     {"TakenOverObj", AIGameCond_Zero, nullptr},                      // 293
     {"PlayerTakenOverObj", AIGameCond_Zero, nullptr},                // 294

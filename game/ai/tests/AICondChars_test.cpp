@@ -123,6 +123,12 @@ struct AICondCharsTest : ::testing::Test {
     GameObject* thief = nullptr;
 };
 
+// The contact point a character's last step kept (x and z).
+void SetContactPoint(GameObject* c, float x, float z) {
+    std::memcpy(&c->lastContact[3], &x, sizeof x);
+    std::memcpy(&c->lastContact[5], &z, sizeof z);
+}
+
 using CondSetup = void (*)(AICondCharsTest& t);
 struct CondCase {
     const char* name;
@@ -626,6 +632,14 @@ TEST_F(AICondCharsTest, OpponentRows) {
          },
          4},
         {"OpponentToStoredPosRange", nullptr, nullptr, 1e9f},
+        {"OpponentPathPosRange", nullptr,
+         [](AICondCharsTest& t) {
+             t.Oppose(t.own, t.thief);
+             t.thief->ai.routePoint.x = 3.0f;
+             t.thief->ai.routePoint.z = 4.0f;
+         },
+         5},
+        {"OpponentPathPosRange", nullptr, nullptr, 1e9f},
         {"MyTurnToAttack", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 1},
         {"MyTurnToAttack", nullptr, nullptr, 0},
         {"ShouldAttackOpponent", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 0},
@@ -706,6 +720,22 @@ TEST_F(AICondCharsTest, PlayerRows) {
              t.p1->vel = {-0.03f, 0.0f, -0.04f};
          },
          0},  // too slow
+        {"BeingJumpedOnByEitherPlayer", nullptr,
+         [](AICondCharsTest& t) {
+             t.own->contactMask = 1ull << 2;
+             t.p2->contactIdMask = 1ull << 2;
+             SetContactPoint(t.own, 1.0f, 2.0f);
+             SetContactPoint(t.p2, 1.05f, 1.95f);
+         },
+         1},
+        {"BeingJumpedOnByEitherPlayer", nullptr,
+         [](AICondCharsTest& t) {
+             t.own->contactMask = 1ull << 2;
+             t.p2->contactIdMask = 1ull << 2;
+             SetContactPoint(t.own, 1.0f, 2.0f);
+             SetContactPoint(t.p2, 1.0f, 2.2f);
+         },
+         0},
         {"EmptyTakeOver", "Thief", [](AICondCharsTest& t) { t.thief->modeFlags = 0x400; }, 1},
         {"EmptyTakeOver", "Thief", nullptr, 0},  // not spawned without a player slot
         {"EmptyTakeOver", nullptr, [](AICondCharsTest& t) { t.thief->modeFlags = 0x400; }, 0},
@@ -802,6 +832,7 @@ TEST_F(AICondCharsTest, NoCreatureGivesTheNoneValues) {
         {"AlertRange", 1e9f},
         {"IAmBeingGreetedDist", 1e9f},
         {"OpponentToStoredPosRange", 1e9f},
+        {"OpponentPathPosRange", 1e9f},
     };
     for (const Case& c : cases) {
         thief->ai.setIndex = 255;
