@@ -26,6 +26,7 @@
 #include "game/maths/gamepath.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -447,7 +448,8 @@ AICOND_TEST(AICond_CollidingWithObject) {
                     return 1.0f;
         return 0.0f;
     }
-    if (w >= g_condTypeWords && w < g_condTypeWords + kCondTypeWords) {
+    const std::less<const CondWord*> before;
+    if (!before(w, g_condTypeWords) && before(w, g_condTypeWords + kCondTypeWords)) {
         for (GameObject* member : PlayerCharacters)
             if (member && CharSight_PlayerControlled(member) && member->typeIndex == w->value &&
                 (own->contactMask & member->contactIdMask))
