@@ -306,8 +306,6 @@ AICONDGIZMOS_TEST(Player1UsingLocomote) { return Bool(UsesLocomote(P1(), prepare
 
 AICONDGIZMOS_TEST(Player2UsingLocomote) { return Bool(UsesLocomote(P2(), prepared)); }
 
-AICONDGIZMOS_TEST(PlayerDeflectingPart) { return Bool(Char_DeflectedPart(P1()) != nullptr); }
-
 AICONDGIZMOS_TEST(ItemBeenPickedUp) {
     // The item parse finds only class gizmos of the item kind: GizItem.
     const auto* item = static_cast<const GizItem*>(static_cast<GizmoBase*>(Gizmo(prepared)));

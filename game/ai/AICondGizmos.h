@@ -103,7 +103,6 @@ AICONDGIZMOS_TEST(EitherPlayerOnForcePlatform);
 AICONDGIZMOS_TEST(EitherPlayerUsingLocomote);
 AICONDGIZMOS_TEST(Player1UsingLocomote);
 AICONDGIZMOS_TEST(Player2UsingLocomote);
-AICONDGIZMOS_TEST(PlayerDeflectingPart);
 AICONDGIZMOS_TEST(ItemBeenPickedUp);
 AICONDGIZMOS_TEST(PickupTurnedOn);
 // The special's visible bit.

@@ -9,11 +9,11 @@
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AICondPlacesKit.h"
-#include "game/ai/CLPending.h"
 #include "game/characters/GameObjects.h"
 #include "game/hud/PlaceQuerySeams.h"
 #include "game/levels/SockChars.h"
 #include "game/levels/SockTable.h"
+#include "game/maths/gamemaths.h"
 
 #include <cmath>
 #include <cstdio>

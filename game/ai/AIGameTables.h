@@ -4,9 +4,9 @@
 // module asks the game about characters and level objects
 // (game/ai/AIGameHooks.h), the AI defaults and the route-link rules.
 //
-// Until the condition library is built every row's test is a stand-in that
-// answers 0 (distance rows 1e9 for "nothing to measure"; row 0 answers 1)
-// and no row has a parse function.
+// Each row has its test and, where the row takes an argument word, its
+// parse; the rows whose tests belong to the script actions keep stand-ins
+// (0, or 1e9 for the distance rows) with their parses in place.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"

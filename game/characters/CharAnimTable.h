@@ -81,3 +81,8 @@ int32_t CharAnimTable_Find(const char* name);
 // The anim id of the alias row of that name (without regard to case); -1
 // for none and for a null or empty name. The name lookups fall back to it.
 int32_t CharAnimTable_FindAlias(const char* name);
+// The anim id the anim player keeps for an anim of that name: the table's
+// name or alias (CharAnimTable_Find), else the names the character system
+// was given (CharAnimNames_GetName), without regard to case; -1 for none
+// and for a null name.
+int32_t CharAnim_FindIdByName(const char* name);

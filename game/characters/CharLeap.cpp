@@ -63,25 +63,13 @@ struct AnimIdCache {
 constexpr int32_t kAnimIdCacheSize = 48;
 AnimIdCache g_animIds[kAnimIdCacheSize];
 int32_t g_animIdCount = 0;
-
-int32_t LookUpAnim(const char* name) {
-    const int32_t id = CharAnimTable_Find(name);
-    if (id >= 0)
-        return id;
-    for (int32_t i = 0; i < kCharAnimIdCount; ++i) {
-        const char* n = CharAnimNames_GetName(i);
-        if (n && QoStrICmp(n, name) == 0)
-            return i;
-    }
-    return -1;
-}
 }  // namespace
 
 int32_t Anim(const char* name) {
     for (int32_t i = 0; i < g_animIdCount; ++i)
         if (g_animIds[i].name == name)
             return g_animIds[i].id;
-    const int32_t id = LookUpAnim(name);
+    const int32_t id = CharAnim_FindIdByName(name);
     if (g_animIdCount < kAnimIdCacheSize)
         g_animIds[g_animIdCount++] = {name, id};
     return id;

@@ -375,6 +375,13 @@ const SuperCarryBlock* SuperCarry_Block(const GameObject* character) {
                      : nullptr;
 }
 
+int32_t SuperCarry_IsCarryingItem(const GameObject* character, const GizItem* item) {
+    if (!SuperCarry_inState(character))
+        return 0;
+    const GizItem* carried = SuperCarry_Block(character)->item;
+    return carried && (!item || carried == item) ? 1 : 0;
+}
+
 bool SuperCarry_CanStart(GameObject* character, int32_t requireHolding) {
     if (!character || playMode == 1)
         return false;

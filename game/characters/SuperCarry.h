@@ -115,6 +115,9 @@ const SuperCarryBlock* SuperCarry_Block(const GameObject* character);
 // refuses the character, or for a character that is not player-controlled;
 // with requireHolding also unless it stands on the ground in a holding state.
 bool SuperCarry_CanStart(GameObject* character, int32_t requireHolding);
+// Non-zero while the character is in "SuperCarry" carrying that item (any
+// item for null); 0 for a null character.
+int32_t SuperCarry_IsCarryingItem(const GameObject* character, const GizItem* item);
 // The best item for the character to lift (of the level's item manager, the
 // current world's for a null level, or only `only` when given); null for
 // none or a type that cannot super-carry.

@@ -429,6 +429,17 @@ struct alignas(16) GameObject {
     // ---- Interactions and combat (subsystem 20) ----
     // ---- Gizmo kinds (subsystems 21 to 24) ----
     // ---- AI script actions (subsystem 25) ----
+    // What the game's conditions read of the character (set by the actions,
+    // abilities and interactions that own them).
+    float offScreenTime;        // seconds it has been off screen
+    float threatTime;           // positive while it counts as a threat to its foes
+    float weaponPickupTime;     // positive just after it picked up a weapon
+    float burnTime;             // non-zero while it burns
+    uint32_t attackFlags;       // bit 4: its attack has a victim
+    QoVec storedPos;            // the position the "StorePos" action kept
+    GameObject* greeter;        // the character greeting it, null none
+    void* deflectRecord;        // what it is deflecting now, null none
+    GameObject* coupledObject;  // the object coupled to it, null none
     // ---- Vehicles (subsystem 31) ----
     // ---- Bosses, cutscenes and creatures (subsystems 32, 33) ----
     // ---- Gameplay objects and level builder (subsystems 34, 35) ----

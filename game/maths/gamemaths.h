@@ -62,6 +62,9 @@ float FadeEnvelope(float time, float hold);
 // the sign the subtraction gave it. (QoAngleDiff takes its arguments the
 // other way round and reads a half turn as -0x8000.)
 int AngleDiff16(int a, int b);
+// The target's bearing minus own's, folded into -32768..32767 (a half turn
+// reads as -32768).
+int32_t AngleDelta16(int32_t target, int32_t own);
 // a turned toward b by the fraction GameFrameTime * t (at most 1).
 int AngleLerp16(int a, int b, float t);
 // a turned toward b the short way by at most rate * GameFrameTime (truncated);

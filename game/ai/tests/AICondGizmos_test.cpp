@@ -434,11 +434,10 @@ TEST_F(AICondGizmosTest, FlowBoxesLightBeamsSwordsAndDeflectedParts) {
     Chars_SwordDeflectAnswers.activeSwords = 2;
     EXPECT_EQ(Test("NumberOfActiveSwords", nullptr), 2.0f);
 
-    const int32_t part = 0;
-    Chars_SwordDeflectAnswers.deflectedPart = &part;
-    Chars_SwordDeflectAnswers.deflecting = chars[1];
+    int32_t part = 0;
+    chars[1]->deflectRecord = &part;
     EXPECT_EQ(Test("PlayerDeflectingPart", nullptr), 0.0f);  // player 2's record
-    Chars_SwordDeflectAnswers.deflecting = chars[0];
+    chars[0]->deflectRecord = &part;
     EXPECT_EQ(Test("PlayerDeflectingPart", nullptr), 1.0f);
     CurrentPlayerChar[0] = nullptr;
     EXPECT_EQ(Test("PlayerDeflectingPart", nullptr), 0.0f);
