@@ -4,9 +4,11 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/GUI/ApiText.h"
 #include "game/characters/CharInteractions.h"
+#include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/GameCamViews.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/maths/gamedraw.h"
 #include "game/progress/GameMessagePhase.h"
@@ -605,6 +607,48 @@ TEST_F(GameMessagesTest, ModelIconsAndTheirRemapsInThePerViewPass) {
     GameMessages_DrawViews();
     ASSERT_EQ(g_models.size(), 1u);
     EXPECT_EQ(g_models[0], &GameMessages_Table[0].model);
+}
+
+// Two player views while the split blends: each per-view message is drawn in
+// the views on its side of the split line, in both with 0x200000, only in
+// its player's view with 0x100000.
+TEST_F(GameMessagesTest, TheSplitLineChoosesTheViewsOfThePerViewPass) {
+    GameCamStateResetForTests();
+    GameCam_AddPlayerView(0, 0, 0);
+    GameCam_AddPlayerView(1, 1, 0);
+    ASSERT_NE(GameCam_GetPlayerCamera(0), nullptr);
+    GameCam_GetPlayerCamera(0)->blendWord = 1;
+    ASSERT_TRUE(GameCam_IsSplitBlendActive());
+    GameCam.recordCount = 2;
+    GameCam.records[0].normal[0] = -1.0f;  // view 0 keeps the left half
+    GameCam.records[1].normal[0] = 1.0f;
+    GameCam.split.a[0] = GameCam.split.a[1] = 0.5f;
+    struct Case {
+        const char* name;
+        float x;
+        uint32_t flags;
+        uint8_t player;
+        int32_t prints;
+    };
+    const Case cases[] = {
+        {"left", -0.5f, 0, 0, 1},
+        {"right", 0.5f, 0, 0, 1},
+        {"both views", -0.5f, kGameMessageBothViews, 0, 2},
+        {"own view of player 1", -0.5f, kGameMessageBothViews | kGameMessageOwnView, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameMessagesResetForTests();
+        ApiTextResetForTests();
+        const QoVec at = {c.x, 0.0f, 1.0f};
+        GameMessageRequest r = Text("v", kGameMessagePerView | c.flags, 10.0f);
+        r.position = &at;
+        r.player = c.player;
+        ASSERT_NE(GameMessages_Add(&r), nullptr);
+        GameMessages_DrawViews();
+        EXPECT_EQ(Printed(), c.prints);
+    }
+    GameCamStateResetForTests();
 }
 
 }  // namespace
