@@ -82,14 +82,17 @@ bool GameMessages_hasContent(const GameMessageRequest& r) {
 // Step 1 of adding: the slot the request goes into; null for the scratch
 // record.
 GameMessage* GameMessages_chooseSlot(const GameMessageRequest& r) {
+    static_assert((kGameMessageSlots & (kGameMessageSlots - 1)) == 0);
+    GameMessage* const table = GameMessages_Table;
+    const int32_t start = GameMessages_Cursor;
     int32_t best = -1;
     float bestRatio = -1.0f;
     for (int32_t n = 0; n < kGameMessageSlots; ++n) {
-        const int32_t i = (GameMessages_Cursor + n) % kGameMessageSlots;
-        const GameMessage& m = GameMessages_Table[i];
+        const int32_t i = (start + n) & (kGameMessageSlots - 1);
+        const GameMessage& m = table[i];
         if (!m.active) {
             GameMessages_Cursor = i;
-            return &GameMessages_Table[i];
+            return &table[i];
         }
         if (m.flags & kGameMessagePinned)
             continue;
