@@ -1,5 +1,6 @@
 #include "dovidaz/GUI/ApiText.h"
 
+#include "davade/qo3d/qofont.h"
 #include "davade/qocore/qoseams.h"
 
 #include <cstdio>
@@ -35,10 +36,17 @@ void KeepFirst() {
 }
 }  // namespace
 
-void ApiText_Print(const char* text, float x, float y, float, float xScale, float yScale, int32_t,
-                   uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+void ApiText_Print(const char* text, float x, float y, float, float xScale, float yScale,
+                   int32_t justify, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
     Note("ApiText_Print", text, x, y, xScale, yScale, red, green, blue, alpha);
     KeepFirst();
+    // Printed with the current font: justification 1 centres the text on x,
+    // 2 ends it at x.
+    if (!text || !QoQFntGetCurrent())
+        return;
+    QoFontSetColour(uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue);
+    QoQFntSetScale(nullptr, xScale, yScale);
+    QoQFntPrintf(nullptr, x, y, justify == 1 ? 64 : (justify == 2 ? 32 : 0), "%s", text);
 }
 
 void ApiText_PrintWrapped(const char* text, float x, float y, float depth, float xScale,

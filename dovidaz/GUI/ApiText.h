@@ -1,5 +1,7 @@
-// Screen text printing. Until the text layer draws, each call is recorded:
-// the seam log notes it and the last call's text and values are kept.
+// Screen text printing. Each call is recorded: the seam log notes it and
+// the last call's text and values are kept. ApiText_Print also prints
+// through the current font (nothing without one); the other prints are
+// recorded only until the text layer draws them.
 #pragma once
 
 #include <cstdint>

@@ -80,19 +80,35 @@ float Boosts_iconStrength(int32_t kind) {
     return strong ? 2.0f : 1.0f;
 }
 
-int32_t Boosts_addIcon(int32_t slot, int32_t kind, uint16_t yaw) {
+// Whether an icon message of the player, other than the excluded one, shows.
+bool Boosts_iconShowing(int32_t slot, const GameMessage* excluded) {
+    return GameMessages_Find(kPowerUpIconMessageKind, 0, 0, slot, excluded, nullptr, nullptr) > 0;
+}
+
+// The icon message: the kind's model at the player's side of the screen; the
+// kind rides in the first user word, the strength in the owner value and the
+// yaw in the model's rotation.
+GameMessage* Boosts_addIcon(int32_t slot, int32_t kind, uint16_t yaw) {
     GameMessageRequest m = GameMessageDefaultRequest;
+    const QoVec position = {PowerUp_Tuning.iconSide[slot],
+                            PowerUp_IconHeight(slot) + PowerUp_Tuning.iconHeight, 0.0f};
     m.kind = kPowerUpIconMessageKind;
-    m.player = slot;
-    m.position = {PowerUp_Tuning.iconSide[slot],
-                  PowerUp_IconHeight(slot) + PowerUp_Tuning.iconHeight, 0.0f};
-    m.amount = Boosts_iconStrength(kind);
-    m.size = PowerUp_Tuning.iconScale;
-    m.icon = kind;
-    m.yaw = yaw;
-    m.update = PowerUpIcon_Update;
+    m.ownerKey = int8_t(slot);
+    m.player = uint8_t(slot);
+    m.position = &position;
+    m.scale = PowerUp_Tuning.iconScale;
+    m.model = Boosts_kindSpecial(kind);
+    if (m.model)
+        m.modelIndex = int16_t(PickupKinds_Table.kinds[kind].specialIndex);
+    m.userWord1 = uint32_t(kind);
+    m.onFrame = PowerUpIcon_Update;
     m.onEnd = PowerUpIcon_OnEnd;
-    return GameMessages_Add(&m);
+    GameMessage* message = GameMessages_Add(&m);
+    if (message) {
+        message->ownerValue = Boosts_iconStrength(kind);
+        message->rotation[1] = yaw;
+    }
+    return message;
 }
 
 }  // namespace
@@ -280,26 +296,28 @@ float PowerUp_IconHeight(int32_t slot) {
     return low + (1.0f - (s + 1.0f) * 0.5f) * (PowerUp_Tuning.orbitHigh - low);
 }
 
-int32_t PowerUp_AddIconMessage(int32_t slot, int32_t kind) {
+GameMessage* PowerUp_AddIconMessage(int32_t slot, int32_t kind) {
     if (slot != 0 && slot != 1)
-        return -1;
+        return nullptr;
     return Boosts_addIcon(slot, kind, PowerUp_Icons.yaw[slot]);
 }
 
-void PowerUpIcon_Update(GameMessageRequest* message) {
+void PowerUpIcon_Update(GameMessage* message) {
     if (!message)
         return;
-    message->yaw = uint16_t(message->yaw + int32_t(GameFrameTime * kBoostsTurnRate));
+    message->rotation[1] =
+        uint16_t(message->rotation[1] + int32_t(GameFrameTime * kBoostsTurnRate));
     if (message->player == 0 || message->player == 1)
-        message->position.y = PowerUp_IconHeight(message->player) + PowerUp_Tuning.iconHeight;
+        message->currentPosition.y =
+            PowerUp_IconHeight(message->player) + PowerUp_Tuning.iconHeight;
 }
 
-void PowerUpIcon_OnEnd(GameMessageRequest* message) {
+void PowerUpIcon_OnEnd(GameMessage* message) {
     if (!message)
         return;
     Sfx_Play(kSfxPowerUpIconEnd, nullptr, 0);
-    if (GameMessages_PlayerHasKind(message->player, kPowerUpIconMessageKind))
-        PowerUp_AddIconMessage(message->player, message->icon);
+    if (Boosts_iconShowing(message->player, message))
+        PowerUp_AddIconMessage(message->player, int32_t(message->userWord1));
 }
 
 void PowerUp_UpdateIconFades(int32_t paused) {
@@ -320,7 +338,7 @@ int32_t PowerUp_DrawHudIcons(GameObject* ch, float height) {
     const int32_t slot = Boosts_playerSlot(ch);
     if (slot < 0 || !Boosts_perPlayer() || !(ch->powerUpTime > 0.0f))
         return 0;
-    if (GameMessages_PlayerHasKind(slot, kPowerUpIconMessageKind))
+    if (Boosts_iconShowing(slot, nullptr))
         return 1;
     if (ch->powerUpTime <= PowerUp_Tuning.warningTime &&
         QoFrameCount % kBoostsBlinkPeriod >= kBoostsBlinkPeriod / 2)

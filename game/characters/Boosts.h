@@ -14,7 +14,7 @@
 #include <cstdint>
 
 struct FlyPart;
-struct GameMessageRequest;
+struct GameMessage;
 struct GameObject;
 struct LevelData;
 struct PickupObject;
@@ -113,13 +113,13 @@ int32_t PowerUpPart_Draw(FlyPart* part);
 // x (high - low), s the sine of the slot's orbit angle; low for others.
 float PowerUp_IconHeight(int32_t slot);
 // Adds a player's orbiting icon message (fixed side offset and height).
-// Its slot, -1 when none was added.
-int32_t PowerUp_AddIconMessage(int32_t slot, int32_t kind);
+// The message, null when none was added.
+GameMessage* PowerUp_AddIconMessage(int32_t slot, int32_t kind);
 // The icon message's callbacks: the turn (a quarter turn a second) and
 // height, and its end (sound, and the icon again while the player still
 // has an icon message).
-void PowerUpIcon_Update(GameMessageRequest* message);
-void PowerUpIcon_OnEnd(GameMessageRequest* message);
+void PowerUpIcon_Update(GameMessage* message);
+void PowerUpIcon_OnEnd(GameMessage* message);
 // Unless paused: the orbit angles turn, each player's icon fade moves
 // toward 1 (it has a character not flickering) or 0 by 2 x frame time.
 void PowerUp_UpdateIconFades(int32_t paused);

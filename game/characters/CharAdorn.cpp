@@ -306,7 +306,8 @@ void CharAdorn_frozen(GameObject* ch) {
             text = "!!!WEBBED!!!";
         else if (ch->freezeKind == s.petrifySpell && s.petrifySpell != -1)
             text = "!!!PETRIFIED!!!";
-        GameMessages_AddText(text, &ch->centre, 1.0f, 255, 255, 255, kCharAdornTextMode);
+        GameMessages_AddText(text, &ch->centre, 1.0f, nullptr, 1.0f, 255, 255, 255,
+                             kCharAdornTextMode, 1.0f);
         return;
     }
     QoMtx m = ch->world;

@@ -101,11 +101,11 @@ void CharBeacon_showMarker(const WorldInfo* world, GameObject* c) {
 
     GameMessageRequest request = GameMessageDefaultRequest;
     request.text = CharMarker_Glyphs[0];
-    request.position = at;
-    request.size = CharBeacon_markerScale(world);
-    request.colour[3] = CharBeacon_alphaByte(
-        (24.0f * CharBeacon_clockSine(clock, 0.5f, 0) + 104.0f) * c->markerLevel);
-    request.options = kCharBeaconMarkerFlags;
+    request.position = &at;
+    request.scale = CharBeacon_markerScale(world);
+    request.alpha = CharBeacon_alphaByte((24.0f * CharBeacon_clockSine(clock, 0.5f, 0) + 104.0f) *
+                                         c->markerLevel);
+    request.flags = kCharBeaconMarkerFlags;
     request.kind = kCharBeaconMarkerKind;
     GameMessages_Add(&request);
 }
@@ -238,14 +238,18 @@ void Chars_ShowPartyMarkers(WorldInfo*) {
         if (!GameObject_IsActive(c) || c->deadKind != 0)
             continue;
         GameMessageRequest request = GameMessageDefaultRequest;
-        request.position = c->centre;
-        request.position.y += 1.5f * c->height;
-        if (const PlayerRecord* player = Players_Get(c->playerIndex))
-            for (int32_t i = 0; i < 3; ++i)
-                request.colour[i] = uint8_t(player->colour >> (8 * (i + 1)));
-        request.colour[3] = CharBeacon_alphaByte(alpha);
-        request.size = kCharBeaconPartyMarkerScale;
-        request.options = kCharBeaconPartyMarkerFlags;
+        request.text = CharMarker_Glyphs[0];  // a request needs content to show
+        QoVec position = c->centre;
+        position.y += 1.5f * c->height;
+        request.position = &position;
+        if (const PlayerRecord* player = Players_Get(c->playerIndex)) {
+            request.red = uint8_t(player->colour >> 8);
+            request.green = uint8_t(player->colour >> 16);
+            request.blue = uint8_t(player->colour >> 24);
+        }
+        request.alpha = CharBeacon_alphaByte(alpha);
+        request.scale = kCharBeaconPartyMarkerScale;
+        request.flags = kCharBeaconPartyMarkerFlags;
         request.kind = kCharBeaconMarkerKind;
         GameMessages_Add(&request);
     }

@@ -103,59 +103,68 @@ void MeterBubble_icons(const GameObject* character, int32_t* first, int32_t* sec
         *second = g.altSecondIcon;
 }
 
-int32_t MeterBubble_show(GameObject* character, const QoVec* target, bool pulse) {
+// The bubble's messages: the inside icon rides in the first user word and
+// the meter value in the owner value.
+GameMessage* MeterBubble_add(GameMessageRequest& request, int32_t icon, float value) {
+    request.userWord1 = uint32_t(icon);
+    GameMessage* message = GameMessages_Add(&request);
+    if (message)
+        message->ownerValue = value;
+    return message;
+}
+
+GameMessage* MeterBubble_show(GameObject* character, const QoVec* target, bool pulse) {
     if (!character)
-        return -1;
+        return nullptr;
     const float s = MeterBubble_scale(character);
     int32_t first, second;
     MeterBubble_icons(character, &first, &second);
 
     GameMessageRequest request = GameMessageDefaultRequest;
     request.text = kMeterBubbleText;
-    request.position = character->pos;
-    request.position.y += character->collisionHeight;
+    QoVec position = character->pos;
+    position.y += character->collisionHeight;
+    request.position = &position;
     if (MeterBubble_green(character)) {
-        request.colour[0] = kMeterBubbleGreen[0];
-        request.colour[1] = kMeterBubbleGreen[1];
-        request.colour[2] = kMeterBubbleGreen[2];
+        request.red = kMeterBubbleGreen[0];
+        request.green = kMeterBubbleGreen[1];
+        request.blue = kMeterBubbleGreen[2];
     } else {
-        request.colour[0] = request.colour[1] = request.colour[2] = 255;
+        request.red = request.green = request.blue = 255;
     }
-    request.sizeByte = uint8_t(AlphaToByte128(s));
+    request.scale = s;
+    float value = 0.0f;
     if (pulse) {
-        request.draw = MeterBubble_DrawPulse;
-        request.amount = 0.1f;
+        request.onDraw = MeterBubble_DrawPulse;
+        value = 0.1f;
     } else {
-        request.draw = MeterBubble_DrawPlain;
+        request.onDraw = MeterBubble_DrawPlain;
     }
     if (MeterBubble_hasIcon(first))
-        request.amount *= 0.4f;
-    request.icon = first;
-    request.player = character->playerIndex;
-    const int32_t message = GameMessages_Add(&request);
+        value *= 0.4f;
+    request.player = uint8_t(character->playerIndex);
+    GameMessage* message = MeterBubble_add(request, first, value);
 
     if (target && second != -1) {
         GameMessageRequest follow = request;
-        follow.position = *target;
-        follow.follow = target;
+        follow.position = target;
         const float half = Game_MeterBubble.meterTime * 0.5f;
         float grown = s;
         if (character->stateTimer < half)
             grown = half > 0.0f ? character->stateTimer / half * s : 0.0f;
-        follow.sizeByte = uint8_t(AlphaToByte128(grown));
-        follow.amount = Game_MeterBubble.meterValue;
-        follow.icon = MeterBubble_hasIcon(second) ? second : -1;
-        GameMessages_Add(&follow);
+        follow.scale = grown;
+        MeterBubble_add(follow, MeterBubble_hasIcon(second) ? second : -1,
+                        Game_MeterBubble.meterValue);
     }
     return message;
 }
 
 // The inside icon: the icon's special turning one turn every 3 s at the
 // message's point, scaled by its size and faded by its alpha.
-void MeterBubble_drawIcon(const GameMessageRequest* message) {
+void MeterBubble_drawIcon(const GameMessage* message) {
     if (!message)
         return;
-    const ResolvedIcon* r = Icons_FindResolved(WorldInfo_Current, message->icon);
+    const ResolvedIcon* r = Icons_FindResolved(WorldInfo_Current, int32_t(message->userWord1));
     if (!r || !r->exists || !QoSpecialExists(&r->special))
         return;
     const float turns = GlobalClock_Get() / 3.0f;
@@ -164,26 +173,30 @@ void MeterBubble_drawIcon(const GameMessageRequest* message) {
         phase = 0.0f;
     QoMtx m;
     QoMtxSetRotY(&m, int(phase * 65536.0f));
-    QoMtxScale3x3(&m, ByteToAlpha128(message->sizeByte));
-    const QoVec& at = message->follow ? *message->follow : message->position;
+    QoMtxScale3x3(&m, message->currentScale);
+    const QoVec& at = message->currentPosition;
     m.m[3][0] = at.x;
     m.m[3][1] = at.y;
     m.m[3][2] = at.z;
-    QoRndrDrawInstanceFaded(&r->special, &m, ByteToAlpha128(message->colour[3]));
+    QoRndrDrawInstanceFaded(&r->special, &m, ByteToAlpha128(message->currentAlpha));
 }
 
 }  // namespace
 
-int32_t Char_ShowMeterBubble(GameObject* character, const QoVec* target) {
+GameMessage* Char_ShowMeterBubble(GameObject* character, const QoVec* target) {
     return MeterBubble_show(character, target, false);
 }
 
-int32_t Char_ShowMeterBubblePulse(GameObject* character) {
+GameMessage* Char_ShowMeterBubblePulse(GameObject* character) {
     return MeterBubble_show(character, nullptr, true);
 }
 
-void MeterBubble_DrawPlain(const GameMessageRequest* message) { MeterBubble_drawIcon(message); }
-void MeterBubble_DrawPulse(const GameMessageRequest* message) { MeterBubble_drawIcon(message); }
+void MeterBubble_DrawPlain(const QoCamera*, GameMessage* message, const QoVec*, float) {
+    MeterBubble_drawIcon(message);
+}
+void MeterBubble_DrawPulse(const QoCamera*, GameMessage* message, const QoVec*, float) {
+    MeterBubble_drawIcon(message);
+}
 
 // ---- Cursor -----------------------------------------------------------------
 

@@ -10,7 +10,8 @@
 
 class CharInst;
 struct CharCustomiserBlock;
-struct GameMessageRequest;
+struct GameMessage;
+struct QoCamera;
 struct GameObject;
 struct QoMaterial;
 struct QoMtx;
@@ -67,16 +68,18 @@ extern const char kMeterBubbleText[];
 constexpr uint8_t kMeterBubbleGreen[3] = {63, 255, 31};
 
 // Shows the bracketed meter bubble above the character (plain draw). With a
-// target point and a second icon a second message follows the target (the
-// message keeps the pointer: the point must live as long as the message).
-// Returns the first message's slot, -1 for no character.
-int32_t Char_ShowMeterBubble(GameObject* character, const QoVec* target);
+// target point and a second icon a second message shows at the target.
+// The inside icon rides in a message's first user word, the meter value in
+// its owner value. Returns the first message, null for no character.
+GameMessage* Char_ShowMeterBubble(GameObject* character, const QoVec* target);
 // The same in its pulsing mode (pulse draw, value 0.1), without a target.
-int32_t Char_ShowMeterBubblePulse(GameObject* character);
+GameMessage* Char_ShowMeterBubblePulse(GameObject* character);
 // The bubble's draw callbacks: each draws the message's inside icon, when it
 // has one, as its special spinning one turn every 3 s.
-void MeterBubble_DrawPlain(const GameMessageRequest* message);
-void MeterBubble_DrawPulse(const GameMessageRequest* message);
+void MeterBubble_DrawPlain(const QoCamera* camera, GameMessage* message, const QoVec* point,
+                           float size);
+void MeterBubble_DrawPulse(const QoCamera* camera, GameMessage* message, const QoVec* point,
+                           float size);
 
 // ---- Cursor -----------------------------------------------------------------
 

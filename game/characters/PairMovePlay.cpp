@@ -188,14 +188,15 @@ void ShowWaggleText(GameObject* v) {
                   int(SpecialMove_Play.wagglesToBreak));
     GameMessageRequest request = GameMessageDefaultRequest;
     request.text = texts[slot];
-    request.position = v->pos;
-    request.position.y += v->height;
+    QoVec position = v->pos;
+    position.y += v->height;
+    request.position = &position;
     const float fade = 255.0f - v->waggleMeter / SpecialMove_Play.waggleFull * 255.0f;
     const uint8_t gb = uint8_t(!(fade > 0.0f) ? 0.0f : (fade > 255.0f ? 255.0f : fade));
-    request.colour[0] = 255;
-    request.colour[1] = gb;
-    request.colour[2] = gb;
-    request.player = Players_SlotOf(v);
+    request.red = 255;
+    request.green = gb;
+    request.blue = gb;
+    request.player = uint8_t(Players_SlotOf(v));
     GameMessages_Add(&request);
 }
 

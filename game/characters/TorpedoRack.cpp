@@ -180,15 +180,15 @@ bool TorpedoRackMarkerPoint(const GameObject* ch, QoVec* point) {
 
 // The marker's frame: it follows the locked target, and is hidden while its
 // player holds no lock.
-void TorpedoRackMarkerFollow(GameMessageRequest* message) {
-    if (!message || message->player < 0 || message->player >= kPlayerSlots)
+void TorpedoRackMarkerFollow(GameMessage* message) {
+    if (!message || message->player >= kPlayerSlots)
         return;
     QoVec point;
     if (TorpedoRackMarkerPoint(PlayerCharacters[message->player], &point)) {
-        message->position = point;
-        message->colour[3] = GameMessageDefaultRequest.colour[3];
+        message->currentPosition = point;
+        message->currentAlpha = GameMessageDefaultRequest.alpha;
     } else {
-        message->colour[3] = 0;
+        message->currentAlpha = 0;
     }
 }
 
@@ -196,7 +196,8 @@ void TorpedoRackMarkerFollow(GameMessageRequest* message) {
 void TorpedoRackMarker(const GameObject* ch) {
     QoVec point;
     if (ch->playerIndex < 0 || !TorpedoRackMarkerPoint(ch, &point) ||
-        GameMessages_PlayerHasKind(ch->playerIndex, kTorpedoRackMarkerMode))
+        GameMessages_Find(kTorpedoRackMarkerMode, 0, 0, ch->playerIndex, nullptr, nullptr,
+                          nullptr) > 0)
         return;
     const WorldInfo* world = WorldInfo_Current;
     float scale = world && world->level ? world->level->messageScale : 1.0f;
@@ -204,12 +205,14 @@ void TorpedoRackMarker(const GameObject* ch) {
         scale = 1.0f;
     GameMessageRequest request = GameMessageDefaultRequest;
     request.text = "X";
-    request.position = point;
-    request.colour[0] = request.colour[1] = request.colour[2] = 255;
-    request.size = 4.0f * scale;
+    request.position = &point;
+    request.red = request.green = request.blue = 255;
+    request.scale = 4.0f * scale;
+    request.flags = kTorpedoRackMarkerMode;
     request.kind = kTorpedoRackMarkerMode;
-    request.player = ch->playerIndex;
-    request.update = TorpedoRackMarkerFollow;
+    request.ownerKey = int8_t(ch->playerIndex);
+    request.player = uint8_t(ch->playerIndex);
+    request.onFrame = TorpedoRackMarkerFollow;
     GameMessages_Add(&request);
 }
 

@@ -20,6 +20,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/KindSet.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/LevelProgress.h"
@@ -255,6 +256,10 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("Vehicles_Draw");
         QoSeamCall("Level_SuperCountersDraw");
         GateRaces_Draw(world, 0);
+        // The game messages after the scene; the per-view pass too until
+        // the HUD's panel draw takes it.
+        GameMessages_Draw();
+        GameMessages_DrawViews();
     }
     // 9. The level effect record, the overlay and its decals (with the camera
     // script's subtitles), the cutscene layer's late draw.

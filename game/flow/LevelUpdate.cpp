@@ -38,6 +38,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
@@ -224,6 +225,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         AbilityEffects_Update(world);
         HintBox_Update();
         Party_RosterStep();
+        GameMessages_Update();
         Locomote_Step();
         TrackedPairs_Update();
         if (Game_VehicleManager)

@@ -58,6 +58,7 @@
 #include "game/frontend/InteractiveDisplayClasses.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/WareStash.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/Transitions.h"
 #include "game/levels/AreaList.h"

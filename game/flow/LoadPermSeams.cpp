@@ -128,8 +128,6 @@ LOADPERMSEAMS_ARENA_STEP(BoomerangSys_Init, "BoomerangSys_Init")
 LOADPERMSEAMS_STEP(Phobia_SetTable, "Phobia_SetTable", int32_t)
 constinit uint8_t Phobia_GameBits = 0;
 LOADPERMSEAMS_STEP(rtlInitDynamic, "rtlInitDynamic", uintptr_t*, uintptr_t*, int32_t)
-LOADPERMSEAMS_ARENA_STEP(GameMessages_InitPerm, "GameMessages_InitPerm")
-LOADPERMSEAMS_STEP(GameMessages_SetDefaults, "GameMessages_SetDefaults")
 LOADPERMSEAMS_ARENA_STEP(Debris_Init, "Debris_Init")
 LOADPERMSEAMS_STEP(edgraSetup, "edgraSetup", int32_t, int32_t, int32_t, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_STEP(InitParts, "InitParts", int32_t, uintptr_t*, uintptr_t*, int32_t)

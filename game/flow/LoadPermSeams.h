@@ -124,8 +124,6 @@ extern int32_t CharProject_Loaded;
 
 // ---- Effects --------------------------------------------------------------------
 void rtlInitDynamic(uintptr_t* cursor, uintptr_t* end, int32_t lights);
-void GameMessages_InitPerm(uintptr_t* cursor, uintptr_t* end);
-void GameMessages_SetDefaults();
 void Debris_Init(uintptr_t* cursor, uintptr_t* end);
 // Whether the effect graph is enabled (never yet).
 bool EffectGraph_Enabled();

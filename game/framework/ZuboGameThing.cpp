@@ -54,6 +54,7 @@
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/WareStash.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
@@ -636,10 +637,13 @@ void ZuboGameThing::LevelDone() {
         FrameworkBroadcastEvent(&g_gameFramework->listeners, kGameEventLevelEnded, &event);
 
     GameMessages_RunningCallbacks = 1;
-    for (GameMessage& message : GameMessages) {
-        if (message.name[0] && (message.counters[0] > 0 || message.counters[1] > 0) &&
-            message.kind <= 1 && message.endCallback)
-            message.endCallback(&message);
+    // The owners' messages (owner key 0 or 1 with a user word set) hear of
+    // the level's end; walked by index, as a callback may add messages.
+    for (int32_t i = 0; GameMessages_Table && i < kGameMessageSlots; ++i) {
+        GameMessage* message = &GameMessages_Table[i];
+        if (message->active && (message->userWord1 || message->userWord2) &&
+            (message->ownerKey == 0 || message->ownerKey == 1) && message->onEnd)
+            message->onEnd(message);
     }
     GameMessages_RunningCallbacks = 0;
 

@@ -898,7 +898,7 @@ uint8_t Gizmo_PulsingPromptAlpha(float alphaScale) {
 void Gizmo_ShowPulsingPrompt(const char* text, float alphaScale) {
     GameMessageRequest request = GameMessageDefaultRequest;
     request.text = text;
-    request.colour[3] = Gizmo_PulsingPromptAlpha(alphaScale);
+    request.alpha = Gizmo_PulsingPromptAlpha(alphaScale);
     GameMessages_Add(&request);
 }
 

@@ -26,8 +26,6 @@ constinit float Levels_StreamTimer = 0.0f;
 constinit float Levels_HubReturnTimer = 0.0f;
 constinit int32_t Levels_ChangePending = 0;
 constinit int32_t Levels_AreaEntryAnswer = 0;
-constinit GameMessage GameMessages[kGameMessageSlots] = {};
-constinit int32_t GameMessages_RunningCallbacks = 0;
 
 constinit LevelChangeRecord g_levelChangeRecord = {};
 
@@ -104,9 +102,6 @@ void LevelSeamsResetForTests() {
     Levels_HubReturnTimer = 0.0f;
     Levels_ChangePending = 0;
     Levels_AreaEntryAnswer = 0;
-    for (GameMessage& message : GameMessages)
-        message = GameMessage{};
-    GameMessages_RunningCallbacks = 0;
     g_levelChangeRecord = LevelChangeRecord{};
     WorldInfo_PhysicsWorldAnswer = nullptr;
     LevelStreamingResetForTests();

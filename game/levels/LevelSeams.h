@@ -122,20 +122,6 @@ void Levels_ClearLoadFlags();
 // The super counters of a requested area and level: SuperCounter_UpdateFor
 // (game/levels/SuperCounter.h).
 
-// ---- Game messages -----------------------------------------------------------
-constexpr int32_t kGameMessageSlots = 128;
-struct GameMessage;
-using GameMessageCallback = void (*)(GameMessage* message);
-struct GameMessage {
-    char name[16];  // empty: a free slot
-    int32_t counters[2];
-    uint8_t kind;
-    GameMessageCallback endCallback;
-};
-extern GameMessage GameMessages[kGameMessageSlots];
-// Set while the level end runs the messages' end callbacks.
-extern int32_t GameMessages_RunningCallbacks;
-
 // ---- Per-frame steps of the level update ----------------------------------
 void LevelConfig_Step(WorldInfo* world);
 void LevelFx_SpecialStep();

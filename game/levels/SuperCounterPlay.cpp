@@ -18,7 +18,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/CollectionNoticeSeams.h"
-#include "game/hud/CountMessageSeams.h"
+#include "game/hud/GameMessages.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"

@@ -463,6 +463,13 @@ void Course_updateWaiting(WorldInfo* world, GateRace* r) {
             }
 }
 
+// The race's icon message: the icon character's icon at the message's point,
+// faded by its alpha.
+void Course_drawIcon(const QoCamera*, GameMessage* m, const QoVec* point, float size) {
+    Icons_DrawCharacter(int32_t(m->userWord1), nullptr, point->x, point->y, point->z, size, -1,
+                        m->currentAlpha / 255.0f, 0.0f, true, nullptr, false);
+}
+
 void Course_updateIcon(const GateRaceList* list, GateRace* r, float dt) {
     const bool lit = !(list->flags & kGateRacesRunning) && r->objects.icon &&
                      GizmoObstacle_GetOutput(r->objects.icon, kCourseOutputTouched);
@@ -483,9 +490,14 @@ void Course_updateIcon(const GateRaceList* list, GateRace* r, float dt) {
     const float alpha = 255.0f * 2.0f * r->iconFade * (0.2f + 0.8f * q * q * q);
     GameMessageRequest m = GameMessageDefaultRequest;
     const QoMtx& at = r->objects.start->base;
-    m.position = {at.m[3][0], at.m[3][1], at.m[3][2]};
-    m.icon = r->icon;
-    m.colour[3] = uint8_t(std::clamp(alpha, 0.0f, 255.0f));
+    const QoVec position = {at.m[3][0], at.m[3][1], at.m[3][2]};
+    m.position = &position;
+    // Shown for this frame at the obstacle; the icon's character rides in
+    // the first user word.
+    m.flags = kGameMessageWorld | kGameMessageReproject | kGameMessageOneFrame;
+    m.onDraw = Course_drawIcon;
+    m.userWord1 = uint32_t(r->icon);
+    m.alpha = uint8_t(std::clamp(alpha, 0.0f, 255.0f));
     GameMessages_Add(&m);
 }
 

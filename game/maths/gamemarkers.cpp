@@ -191,10 +191,10 @@ void DrawScreenRectNormalised(float x, float y, float w, float h, uint32_t c, Qo
                      int32_t(width * 10240.0f / 2.0f), int32_t(height * 3584.0f / 2.0f), c, m);
 }
 
-int ShowCharacterMessage(const GameObject* c, const char* t, uint32_t colour, int value, float size,
-                         float lift) {
+GameMessage* ShowCharacterMessage(const GameObject* c, const char* t, uint32_t colour, int value,
+                                  float size, float lift) {
     if (!c)
-        return -1;
+        return nullptr;
     GameMessageRequest request = GameMessageDefaultRequest;
     const WorldInfo* world = WorldInfo_Current;
     const float s = world && world->level ? world->level->messageScale : 1.0f;
@@ -206,14 +206,16 @@ int ShowCharacterMessage(const GameObject* c, const char* t, uint32_t colour, in
     Char_GetMessageAnchor(character, &position, 0.05f);
     position.y += lift;
     request.text = t;
-    request.position = position;
-    for (int32_t i = 0; i < 4; ++i)
-        request.colour[i] = uint8_t(colour >> (8 * i));
-    request.value = uint8_t(value);
+    request.position = &position;
+    request.red = uint8_t(colour);
+    request.green = uint8_t(colour >> 8);
+    request.blue = uint8_t(colour >> 16);
+    request.alpha = uint8_t(colour >> 24);
+    request.justification = uint8_t(value);
     request.kind = 3;
-    request.size = s * 2.0f * size;
-    request.options = 0x1087;
-    request.time = 0.0f;
+    request.scale = s * 2.0f * size;
+    request.flags = 0x1087;
+    request.lifetime = 0.0f;
     return GameMessages_Add(&request);
 }
 

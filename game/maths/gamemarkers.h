@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+struct GameMessage;
 struct GameObject;
 struct QoMaterial;
 struct WorldInfo;
@@ -102,10 +103,10 @@ void DrawRope(const QoVec* from, const QoVec* to, float fraction, QoMaterial* m)
 void DrawScreenRectNormalised(float x, float y, float w, float h, uint32_t c, QoMaterial* m,
                               int align, float scale);
 // A floating message above the character (or its linked character of the
-// redirect type), lifted by lift. Returns the message's slot; -1 without a
-// character.
-int ShowCharacterMessage(const GameObject* c, const char* t, uint32_t colour, int value, float size,
-                         float lift);
+// redirect type), lifted by lift. Returns the message; null without a
+// character or when it is not shown.
+GameMessage* ShowCharacterMessage(const GameObject* c, const char* t, uint32_t colour, int value,
+                                  float size, float lift);
 // The current camera's aspect: 1 / the display aspect on a wide screen, else
 // 0.75.
 void SetCameraAspectFromDisplay();

@@ -186,13 +186,12 @@ TEST_F(BoostsTest, TheSlotIsTheEntryInThePlayerTable) {
     PlayerCharacters[1] = &players[0];  // player number 0 in entry 1
     GameObject& p = players[0];
     Collect(&p, 1);
-    ASSERT_EQ(g_gameMessages.adds, 1);
-    EXPECT_EQ(g_gameMessages.last.player, 1);
-    EXPECT_FLOAT_EQ(g_gameMessages.last.position.x, 0.775f);
+    ASSERT_EQ(GameMessagesActiveForTests(), 1);
+    EXPECT_EQ(GameMessages_Table[0].player, 1);
+    EXPECT_FLOAT_EQ(GameMessages_Table[0].startPosition.x, 0.775f);
     EXPECT_EQ(PowerUp_IsActive(1), 1);
     EXPECT_EQ(PowerUp_IsActive(0), 0);
     EXPECT_EQ(Rumble_Record.pad, 0) << "the rumble goes to the character's own pad";
-    GameMessages_KindAnswer = 0;
     EXPECT_EQ(PowerUp_DrawHudIcons(&p, 0.1f), 1);
     EXPECT_EQ(PowerUp_DrawHudIcons(&players[1], 0.1f), 0);
 }
@@ -211,7 +210,7 @@ TEST_F(BoostsTest, TheSharedTimerLightsThePowerUpCheatsUntilItRunsOut) {
     EXPECT_FLOAT_EQ(players[1].powerUpTime, 0.0f) << "no per-character time in shared mode";
     EXPECT_EQ(Rumble_Record.allCalls, 1);
     EXPECT_FLOAT_EQ(Rumble_Record.allStrength, 0.7f);
-    EXPECT_EQ(g_gameMessages.adds, 0) << "no icon message in shared mode";
+    EXPECT_EQ(GameMessagesActiveForTests(), 0) << "no icon message in shared mode";
     EXPECT_NE(Cheats_FlagMask(kCheatFlagFastBuild, 0), 0u) << "lit at once, not next frame";
 
     struct Case {
@@ -254,32 +253,34 @@ TEST_F(BoostsTest, ASecondCollectRestartsTheTimeAndAddsASecondIcon) {
     GameCam_Main.yaw = 0x1000;
     GameObject& p = players[0];
     Collect(&p, 1, 0x3000);
-    ASSERT_EQ(g_gameMessages.adds, 1);
-    const GameMessageRequest& m = g_gameMessages.first[0];
+    ASSERT_EQ(GameMessagesActiveForTests(), 1);
+    const GameMessage& m = GameMessages_Table[0];
     EXPECT_EQ(m.kind, kPowerUpIconMessageKind);
     EXPECT_EQ(m.player, 0);
-    EXPECT_FLOAT_EQ(m.position.x, -0.775f);
-    EXPECT_FLOAT_EQ(m.position.y, PowerUp_IconHeight(0) + 0.745f);
-    EXPECT_FLOAT_EQ(m.amount, 1.0f);
-    EXPECT_FLOAT_EQ(m.size, 0.35f);
-    EXPECT_EQ(m.icon, 1);
-    EXPECT_EQ(m.yaw, 0x2000) << "the pickup's yaw less the camera's";
+    EXPECT_EQ(m.ownerKey, 0);
+    EXPECT_FLOAT_EQ(m.startPosition.x, -0.775f);
+    EXPECT_FLOAT_EQ(m.startPosition.y, PowerUp_IconHeight(0) + 0.745f);
+    EXPECT_FLOAT_EQ(m.ownerValue, 1.0f);
+    EXPECT_FLOAT_EQ(m.startScale, 0.35f);
+    EXPECT_EQ(m.userWord1, 1u);
+    EXPECT_EQ(m.modelIndex, 2);
+    EXPECT_EQ(m.rotation[1], 0x2000) << "the pickup's yaw less the camera's";
     EXPECT_EQ(PowerUp_Icons.yaw[0], 0x2000);
-    EXPECT_EQ(m.update, PowerUpIcon_Update);
+    EXPECT_EQ(m.onFrame, PowerUpIcon_Update);
     EXPECT_EQ(m.onEnd, PowerUpIcon_OnEnd);
 
     p.powerUpTime = 1.0f;
     Collect(&p, 2, 0x5000);
     EXPECT_FLOAT_EQ(p.powerUpTime, 20.0f);
-    ASSERT_EQ(g_gameMessages.adds, 3) << "the second icon, then the new one";
-    EXPECT_EQ(g_gameMessages.first[1].yaw, 0x2000) << "the running icon's yaw";
-    EXPECT_EQ(g_gameMessages.first[2].yaw, 0x4000);
-    EXPECT_FLOAT_EQ(g_gameMessages.first[2].amount, 2.0f) << "kind flag 0x1000";
+    ASSERT_EQ(GameMessagesActiveForTests(), 3) << "the second icon, then the new one";
+    EXPECT_EQ(GameMessages_Table[1].rotation[1], 0x2000) << "the running icon's yaw";
+    EXPECT_EQ(GameMessages_Table[2].rotation[1], 0x4000);
+    EXPECT_FLOAT_EQ(GameMessages_Table[2].ownerValue, 2.0f) << "kind flag 0x1000";
     EXPECT_EQ(p.powerUpKind, 2);
 
     // The second player's icon sits on the other side.
     Collect(&players[1], 1);
-    EXPECT_FLOAT_EQ(g_gameMessages.last.position.x, 0.775f);
+    EXPECT_FLOAT_EQ(GameMessages_Table[GameMessages_Cursor].startPosition.x, 0.775f);
 }
 
 TEST_F(BoostsTest, CollectIgnoresOthersAndTheKindsWithoutTheirSpecial) {
@@ -291,7 +292,7 @@ TEST_F(BoostsTest, CollectIgnoresOthersAndTheKindsWithoutTheirSpecial) {
     EXPECT_EQ(Sfx_PlayRecord.calls, 0);
 
     Collect(&players[0], 0);  // the kind's special is not in the level
-    EXPECT_EQ(g_gameMessages.adds, 0);
+    EXPECT_EQ(GameMessagesActiveForTests(), 0);
     EXPECT_FLOAT_EQ(players[0].powerUpTime, 20.0f) << "the boost runs all the same";
 
     // The pickup callbacks: the excluded kind does nothing.
@@ -306,21 +307,21 @@ TEST_F(BoostsTest, CollectIgnoresOthersAndTheKindsWithoutTheirSpecial) {
 }
 
 TEST_F(BoostsTest, TheIconEndsWithItsSoundAndComesBackWhileThePlayerHasOne) {
-    PowerUp_AddIconMessage(1, 2);
-    GameMessageRequest m = g_gameMessages.last;
+    GameMessage* m = PowerUp_AddIconMessage(1, 2);
+    ASSERT_NE(m, nullptr);
     GameFrameTime = 0.5f;
-    const uint16_t yaw = m.yaw;
-    PowerUpIcon_Update(&m);
-    EXPECT_EQ(m.yaw, uint16_t(yaw + 8192)) << "a quarter turn a second";
-    PowerUpIcon_OnEnd(&m);
+    const uint16_t yaw = m->rotation[1];
+    PowerUpIcon_Update(m);
+    EXPECT_EQ(m->rotation[1], uint16_t(yaw + 8192)) << "a quarter turn a second";
+    PowerUpIcon_OnEnd(m);
     EXPECT_EQ(Sfx_PlayRecord.byId[kSfxPowerUpIconEnd], 1);
-    EXPECT_EQ(g_gameMessages.adds, 1);
-    GameMessages_KindAnswer = 1;
-    PowerUpIcon_OnEnd(&m);
-    EXPECT_EQ(g_gameMessages.adds, 2);
-    EXPECT_EQ(g_gameMessages.last.player, 1);
-    EXPECT_EQ(g_gameMessages.last.icon, 2);
-    EXPECT_EQ(PowerUp_AddIconMessage(2, 1), -1);
+    EXPECT_EQ(GameMessagesActiveForTests(), 1) << "no other icon of the player shows";
+    PowerUp_AddIconMessage(1, 2);
+    PowerUpIcon_OnEnd(m);
+    ASSERT_EQ(GameMessagesActiveForTests(), 3);
+    EXPECT_EQ(GameMessages_Table[GameMessages_Cursor].player, 1);
+    EXPECT_EQ(GameMessages_Table[GameMessages_Cursor].userWord1, 2u);
+    EXPECT_EQ(PowerUp_AddIconMessage(2, 1), nullptr);
 }
 
 TEST_F(BoostsTest, TheIconBobsBetweenItsLowAndHighHeights) {
@@ -389,11 +390,13 @@ TEST_F(BoostsTest, PanelIconsBlinkInTheLastThreeSeconds) {
         g_boostsIconDraws = 0;
         p.powerUpTime = c.time;
         QoFrameCount = c.frame;
-        GameMessages_KindAnswer = c.messageShows;
+        GameMessagesResetForTests();
+        if (c.messageShows)
+            PowerUp_AddIconMessage(0, 1);
         EXPECT_EQ(PowerUp_DrawHudIcons(&p, 0.1f), c.result);
         EXPECT_EQ(g_boostsIconDraws, c.draws);
     }
-    GameMessages_KindAnswer = 0;
+    GameMessagesResetForTests();
     Cheats_PowerUpShared = 1;
     p.powerUpTime = 10.0f;
     EXPECT_EQ(PowerUp_DrawHudIcons(&p, 0.1f), 0) << "no panel icons in shared mode";

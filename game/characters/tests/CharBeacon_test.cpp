@@ -131,19 +131,20 @@ TEST_F(CharBeaconTest, MarkerIconRequestHasItsFlagsKindAlphaAndSwayingPosition) 
         c->markerLevel = 0.5f;
         Chars_UpdateLightsAndMarkers(&world);
         EXPECT_FLOAT_EQ(c->markerLevel, 0.6f);
-        ASSERT_EQ(g_gameMessages.adds, 1);
-        const GameMessageRequest& m = g_gameMessages.last;
-        EXPECT_EQ(m.options, 4227u);
+        ASSERT_EQ(GameMessagesActiveForTests(), 1);
+        const GameMessage& m = GameMessages_Table[GameMessages_Cursor];
+        EXPECT_EQ(m.flags, 4227u);
         EXPECT_EQ(m.kind, 4);
         EXPECT_STREQ(m.text, CharMarker_Glyphs[0]);
-        EXPECT_FLOAT_EQ(m.size, 1.5f);
+        EXPECT_FLOAT_EQ(m.startScale, 1.5f);
         const float alpha = (24.0f * BeaconSine(0.3f, 0.5f, 0) + 104.0f) * 0.6f;
-        EXPECT_NEAR(m.colour[3], alpha, 1.01f);
+        EXPECT_NEAR(m.baseAlpha, alpha, 1.01f);
         const int32_t phase = (k.index & 7) * 0x2000;
-        EXPECT_NEAR(m.position.x, float(k.index & 7) + 0.02f * BeaconSine(0.3f, 1.5f, phase),
+        EXPECT_NEAR(m.startPosition.x, float(k.index & 7) + 0.02f * BeaconSine(0.3f, 1.5f, phase),
                     1e-3f);
-        EXPECT_NEAR(m.position.y, 2.0f + k.lift + 0.015f * BeaconSine(0.3f, 1.174f, phase), 1e-3f);
-        EXPECT_NEAR(m.position.z, 3.0f + 0.02f * BeaconSine(0.3f, 1.259f, phase), 1e-3f);
+        EXPECT_NEAR(m.startPosition.y, 2.0f + k.lift + 0.015f * BeaconSine(0.3f, 1.174f, phase),
+                    1e-3f);
+        EXPECT_NEAR(m.startPosition.z, 3.0f + 0.02f * BeaconSine(0.3f, 1.259f, phase), 1e-3f);
         c->areaFlags = 0;
         c->markerLevel = 0.0f;
     }
@@ -162,10 +163,10 @@ TEST_F(CharBeaconTest, SwayPhaseRepeatsEveryEightIndices) {
     Char(0)->markerLevel = 1.0f;
     Char(0)->areaFlags = kCharAreaMarker;
     Chars_UpdateLightsAndMarkers(&world);
-    ASSERT_EQ(g_gameMessages.adds, 3);
-    const QoVec a = g_gameMessages.first[0].position;  // index 1
-    const QoVec b = g_gameMessages.first[1].position;  // index 9
-    const QoVec c = g_gameMessages.first[2].position;  // index 2
+    ASSERT_EQ(GameMessagesActiveForTests(), 3);
+    const QoVec a = GameMessages_Table[0].startPosition;  // index 1
+    const QoVec b = GameMessages_Table[1].startPosition;  // index 9
+    const QoVec c = GameMessages_Table[2].startPosition;  // index 2
     EXPECT_FLOAT_EQ(a.x, b.x);
     EXPECT_FLOAT_EQ(a.y, b.y);
     EXPECT_FLOAT_EQ(a.z, b.z);
@@ -193,7 +194,7 @@ TEST_F(CharBeaconTest, MarkerLevelEasesTowardTheMarkerBitAtTwicePerSecond) {
         Char(4)->markerLevel = k.level;
         Chars_UpdateLightsAndMarkers(&world);
         EXPECT_FLOAT_EQ(Char(4)->markerLevel, k.expected);
-        EXPECT_EQ(g_gameMessages.adds, k.messages);
+        EXPECT_EQ(GameMessagesActiveForTests(), k.messages);
     }
 }
 
@@ -210,14 +211,14 @@ TEST_F(CharBeaconTest, MarkerLevelHoldsInAZoneThatIsNotVisible) {
     EXPECT_FLOAT_EQ(Char(0)->markerLevel, 0.6f);
     EXPECT_FLOAT_EQ(Char(1)->markerLevel, 0.5f);  // held, still shown
     EXPECT_FLOAT_EQ(Char(2)->markerLevel, 0.6f);
-    EXPECT_EQ(g_gameMessages.adds, 3);
+    EXPECT_EQ(GameMessagesActiveForTests(), 3);
 }
 
 TEST_F(CharBeaconTest, CharactersThatAreNotPresentGetNoMarkerOrLight) {
     Char(2)->charFlags = kCharFlagInUse;  // not in the level
     Char(2)->markerLevel = 1.0f;
     Chars_UpdateLightsAndMarkers(&world);
-    EXPECT_EQ(g_gameMessages.adds, 0);
+    EXPECT_EQ(GameMessagesActiveForTests(), 0);
     EXPECT_EQ(CharEffectSeams_Record.lightings, kBeaconChars - 1);
     EXPECT_NE(CharEffectSeams_Record.lastLit, Char(2));
     EXPECT_FLOAT_EQ(Char(2)->markerLevel, 1.0f);
@@ -377,20 +378,20 @@ TEST_F(CharBeaconTest, PlayerMarkersShowOnlyInBuilderVehicleAreasWithAPlayer) {
             Char(0)->charFlags &= ~kCharFlagPlayerControlled;
         GameTime = 0.2f;
         Chars_ShowPartyMarkers(&world);
-        ASSERT_EQ(g_gameMessages.adds, k.messages);
+        ASSERT_EQ(GameMessagesActiveForTests(), k.messages);
         if (k.messages == 0)
             continue;
-        const GameMessageRequest& m = g_gameMessages.first[0];
-        EXPECT_EQ(m.options, 131u);
+        const GameMessage& m = GameMessages_Table[0];
+        EXPECT_EQ(m.flags, 131u);
         EXPECT_EQ(m.kind, 4);
-        EXPECT_FLOAT_EQ(m.size, 0.666f);
-        EXPECT_NEAR(m.colour[3], 48.0f * BeaconSine(0.2f, 0.5f, 0) + 80.0f, 1.01f);
-        EXPECT_FLOAT_EQ(m.position.y, 1.0f + 1.5f);
+        EXPECT_FLOAT_EQ(m.startScale, 0.666f);
+        EXPECT_NEAR(m.baseAlpha, 48.0f * BeaconSine(0.2f, 0.5f, 0) + 80.0f, 1.01f);
+        EXPECT_FLOAT_EQ(m.startPosition.y, 1.0f + 1.5f);
         const uint32_t colour = Players_Get(0)->colour;
-        EXPECT_EQ(m.colour[0], uint8_t(colour >> 8));
-        EXPECT_EQ(m.colour[1], uint8_t(colour >> 16));
-        EXPECT_EQ(m.colour[2], uint8_t(colour >> 24));
-        EXPECT_EQ(g_gameMessages.first[1].position.x, Char(1)->centre.x);
+        EXPECT_EQ(m.red, uint8_t(colour >> 8));
+        EXPECT_EQ(m.green, uint8_t(colour >> 16));
+        EXPECT_EQ(m.blue, uint8_t(colour >> 24));
+        EXPECT_EQ(GameMessages_Table[1].startPosition.x, Char(1)->centre.x);
     }
     PlayerList_Free();
 }

@@ -174,22 +174,20 @@ TEST_F(MeterBubbleTest, IconsFollowThePlayerAndTheState) {
         character.stateBlock.state = int16_t(c.state);
         SetAltByte(c.altByte);
         Game_MeterBubble.altSwitch = c.altSwitch;
-        EXPECT_EQ(Char_ShowMeterBubble(&character, &target), 0) << c.name;
-        const GameMessageRequest& first = g_gameMessages.first[0];
+        EXPECT_EQ(Char_ShowMeterBubble(&character, &target), &GameMessages_Table[0]) << c.name;
+        const GameMessage& first = GameMessages_Table[0];
         EXPECT_STREQ(first.text, "[    ]") << c.name;
-        EXPECT_EQ(first.icon, c.first) << c.name;
-        EXPECT_EQ(first.player, c.player) << c.name;
-        EXPECT_EQ(first.follow, nullptr) << c.name;
+        EXPECT_EQ(int32_t(first.userWord1), c.first) << c.name;
+        EXPECT_EQ(first.player, uint8_t(c.player)) << c.name;
         if (c.second == -1) {
-            EXPECT_EQ(g_gameMessages.adds, 1) << c.name;
+            EXPECT_EQ(GameMessagesActiveForTests(), 1) << c.name;
             continue;
         }
-        ASSERT_EQ(g_gameMessages.adds, 2) << c.name;
-        const GameMessageRequest& second = g_gameMessages.first[1];
-        EXPECT_EQ(second.icon, c.second) << c.name;
-        EXPECT_EQ(second.follow, &target) << c.name;
-        EXPECT_EQ(second.position.x, 7.0f) << c.name;
-        EXPECT_FLOAT_EQ(second.amount, 0.7f) << c.name;
+        ASSERT_EQ(GameMessagesActiveForTests(), 2) << c.name;
+        const GameMessage& second = GameMessages_Table[1];
+        EXPECT_EQ(int32_t(second.userWord1), c.second) << c.name;
+        EXPECT_EQ(second.startPosition.x, 7.0f) << c.name;
+        EXPECT_FLOAT_EQ(second.ownerValue, 0.7f) << c.name;
     }
 }
 
@@ -213,8 +211,8 @@ TEST_F(MeterBubbleTest, ColourIsGreenOnlyForAMarkedInteractionKind) {
         character.interaction = c.interaction;
         character.interactionKind = c.kind;
         Char_ShowMeterBubble(&character, nullptr);
-        const uint8_t* colour = g_gameMessages.first[0].colour;
-        const std::vector<int> got = {colour[0], colour[1], colour[2]};
+        const GameMessage& m = GameMessages_Table[0];
+        const std::vector<int> got = {m.red, m.green, m.blue};
         EXPECT_EQ(got,
                   c.green ? (std::vector<int>{63, 255, 31}) : (std::vector<int>{255, 255, 255}))
             << c.kind;
@@ -245,9 +243,10 @@ TEST_F(MeterBubbleTest, SizePulsesAndGrowsInTheFirstFifthOfASecond) {
         character.stateTime = c.stateTime;
         character.stateTimer = c.stateTimer;
         Char_ShowMeterBubble(&character, &target);
-        ASSERT_EQ(g_gameMessages.adds, 2);
-        EXPECT_NEAR(g_gameMessages.first[0].sizeByte, c.first, 1) << c.clock << " " << c.stateTime;
-        EXPECT_NEAR(g_gameMessages.first[1].sizeByte, c.second, 1) << c.stateTimer;
+        ASSERT_EQ(GameMessagesActiveForTests(), 2);
+        EXPECT_NEAR(GameMessages_Table[0].startScale * 128.0f, c.first, 1)
+            << c.clock << " " << c.stateTime;
+        EXPECT_NEAR(GameMessages_Table[1].startScale * 128.0f, c.second, 1) << c.stateTimer;
     }
 }
 
@@ -266,58 +265,59 @@ TEST_F(MeterBubbleTest, ModesSetTheCallbackAndTheValueScaledForAnIconInside) {
         GameMessagesResetForTests();
         world.iconCount = c.iconCount;
         icons[10].exists = c.iconExists;
-        const int32_t slot = c.pulse ? Char_ShowMeterBubblePulse(&character)
-                                     : Char_ShowMeterBubble(&character, nullptr);
-        EXPECT_EQ(slot, 0);
-        ASSERT_EQ(g_gameMessages.adds, 1);
-        const GameMessageRequest& m = g_gameMessages.first[0];
-        EXPECT_EQ(m.draw, c.pulse ? &MeterBubble_DrawPulse : &MeterBubble_DrawPlain);
-        EXPECT_FLOAT_EQ(m.amount, c.amount);
-        EXPECT_EQ(m.icon, 10);  // recorded whether the level has it or not
+        const GameMessage* shown = c.pulse ? Char_ShowMeterBubblePulse(&character)
+                                           : Char_ShowMeterBubble(&character, nullptr);
+        EXPECT_EQ(shown, &GameMessages_Table[0]);
+        ASSERT_EQ(GameMessagesActiveForTests(), 1);
+        const GameMessage& m = GameMessages_Table[0];
+        EXPECT_EQ(m.onDraw, c.pulse ? &MeterBubble_DrawPulse : &MeterBubble_DrawPlain);
+        EXPECT_FLOAT_EQ(m.ownerValue, c.amount);
+        EXPECT_EQ(m.userWord1, 10u);  // recorded whether the level has it or not
     }
-    EXPECT_EQ(Char_ShowMeterBubble(nullptr, &target), -1);
+    EXPECT_EQ(Char_ShowMeterBubble(nullptr, &target), nullptr);
 }
 
 TEST_F(MeterBubbleTest, FollowerTakesTheSecondIconOnlyWhenTheLevelHasIt) {
     world.iconCount = 20;  // icon 20 is past the level's records
     Char_ShowMeterBubble(&character, &target);
-    ASSERT_EQ(g_gameMessages.adds, 2);
-    EXPECT_EQ(g_gameMessages.first[1].icon, -1);
+    ASSERT_EQ(GameMessagesActiveForTests(), 2);
+    EXPECT_EQ(int32_t(GameMessages_Table[1].userWord1), -1);
     // In the table without a special to draw: still taken.
     GameMessagesResetForTests();
     world.iconCount = 32;
     icons[20].exists = 0;
     Char_ShowMeterBubble(&character, &target);
-    ASSERT_EQ(g_gameMessages.adds, 2);
-    EXPECT_EQ(g_gameMessages.first[1].icon, 20);
+    ASSERT_EQ(GameMessagesActiveForTests(), 2);
+    EXPECT_EQ(GameMessages_Table[1].userWord1, 20u);
     // Without icon records at all the bubble still shows.
     GameMessagesResetForTests();
     WorldInfo_Current = nullptr;
     Char_ShowMeterBubble(&character, &target);
-    EXPECT_EQ(g_gameMessages.adds, 2);
+    EXPECT_EQ(GameMessagesActiveForTests(), 2);
 }
 
 TEST_F(MeterBubbleTest, DrawCallbacksDrawTheInsideIconOnlyWhenTheLevelHasIt) {
     QoSceneInstance instance{};
     icons[10].special.instance = &instance;
-    GameMessageRequest message = GameMessageDefaultRequest;
-    message.icon = 10;
-    message.colour[3] = 0;  // fully faded: the draw is counted, nothing drawn
+    GameMessage message = {};
+    message.userWord1 = 10;
+    message.currentAlpha = 0;  // fully faded: the draw is counted, nothing drawn
+    const QoVec point = {};
     for (const auto draw : {&MeterBubble_DrawPlain, &MeterBubble_DrawPulse}) {
         QoSpecialHandlesResetForTests();
-        draw(&message);
+        draw(nullptr, &message, &point, 1.0f);
         EXPECT_EQ(QoFadedDraws.calls, 1);
         EXPECT_EQ(QoFadedDraws.handle.instance, &instance);
         EXPECT_EQ(QoFadedDraws.fade, 0.0f);
     }
     QoSpecialHandlesResetForTests();
     icons[10].exists = 0;
-    MeterBubble_DrawPlain(&message);
-    message.icon = 11;  // no special
-    MeterBubble_DrawPlain(&message);
-    message.icon = -1;
-    MeterBubble_DrawPulse(&message);
-    MeterBubble_DrawPulse(nullptr);
+    MeterBubble_DrawPlain(nullptr, &message, &point, 1.0f);
+    message.userWord1 = 11;  // no special
+    MeterBubble_DrawPlain(nullptr, &message, &point, 1.0f);
+    message.userWord1 = uint32_t(-1);
+    MeterBubble_DrawPulse(nullptr, &message, &point, 1.0f);
+    MeterBubble_DrawPulse(nullptr, nullptr, &point, 1.0f);
     EXPECT_EQ(QoFadedDraws.calls, 0);
 }
 

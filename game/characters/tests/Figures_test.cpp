@@ -197,7 +197,7 @@ TEST_F(FiguresTest, ACharacterGoneOffScreenIsNeitherPosedNorAdornedAFrameLater) 
     frame();
     EXPECT_EQ(CharPass_Counters.posed, 1);
     EXPECT_EQ(CharPass_Counters.extras, 1);
-    EXPECT_EQ(g_gameMessages.adds, 1);
+    EXPECT_EQ(GameMessagesActiveForTests(), 1);
 }
 
 TEST_F(FiguresTest, TheDrawPassHoldsTheFarClipOnACopyAndPutsTheCameraBack) {
@@ -293,7 +293,7 @@ TEST_F(FiguresTest, ADrawnCharacterShowsItsExtrasAndIsMarkedDrawn) {
     EXPECT_EQ(CharPass_Counters.drawn, 1);
     EXPECT_EQ(CharPass_Counters.extras, 1);
     EXPECT_TRUE(ch->moveFlags2 & kCharPassMove2Drawn);
-    EXPECT_EQ(g_gameMessages.adds, 1);
+    EXPECT_EQ(GameMessagesActiveForTests(), 1);
     // Drawn through the instance path while fading.
     ch->fadeValue = 0.5f;
     Chars_DrawAll();
@@ -352,10 +352,10 @@ TEST_F(FiguresTest, AFrozenCharacterWithoutIceShowsItsText) {
         GameMessagesResetForTests();
         Char_DrawExtras(ch);
         Char_DrawExtras(ch);
-        EXPECT_EQ(g_gameMessages.adds, 2) << "every frame";
-        EXPECT_STREQ(g_gameMessages.last.text, c.text);
-        EXPECT_EQ(g_gameMessages.last.kind, kCharAdornTextMode);
-        EXPECT_FLOAT_EQ(g_gameMessages.last.position.y, 2.0f);
+        EXPECT_EQ(GameMessagesActiveForTests(), 2) << "every frame";
+        EXPECT_STREQ(GameMessages_Table[GameMessages_Cursor].text, c.text);
+        EXPECT_EQ(GameMessages_Table[GameMessages_Cursor].flags, uint32_t(kCharAdornTextMode));
+        EXPECT_FLOAT_EQ(GameMessages_Table[GameMessages_Cursor].startPosition.y, 2.0f);
     }
     // Not frozen: no text.
     records[0].ctx.contextId = -1;
@@ -363,7 +363,7 @@ TEST_F(FiguresTest, AFrozenCharacterWithoutIceShowsItsText) {
     QoSeamsResetForTests();
     GameMessagesResetForTests();
     Char_DrawExtras(&records[0]);
-    EXPECT_EQ(g_gameMessages.adds, 0);
+    EXPECT_EQ(GameMessagesActiveForTests(), 0);
 }
 
 TEST_F(FiguresTest, TheIceShakesMoreAsTheFreezeRunsOut) {
@@ -387,7 +387,7 @@ TEST_F(FiguresTest, TheIceShakesMoreAsTheFreezeRunsOut) {
         Char_DrawExtras(ch);
         EXPECT_FLOAT_EQ(CharAdorn_Counters.lastShake, c.shake) << c.left;
         EXPECT_EQ(QoSeamCalls("Sfx_Play"), 1);
-        EXPECT_EQ(g_gameMessages.adds, 0);
+        EXPECT_EQ(GameMessagesActiveForTests(), 0);
     }
     // The ice grows in from nothing over its first 0.75 s.
     ch->iceSize = 0.0f;
@@ -515,7 +515,7 @@ TEST_F(FiguresTest, NothingExtraWhileCharacterDrawingIsOff) {
     CharPass_Switches.drawing = 0;
     Char_DrawExtras(ch);
     EXPECT_EQ(CharPass_Counters.extras, 0);
-    EXPECT_EQ(g_gameMessages.adds, 0);
+    EXPECT_EQ(GameMessagesActiveForTests(), 0);
 }
 
 TEST_F(FiguresTest, TheBackpackRequestIsConsumedByOneDraw) {
@@ -703,16 +703,16 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     ch->torpedoStock = &stock;
     ch->moveFlags4 = kCharPassMove4Frozen;
     Char_DrawExtras(ch);
-    const char* order[] = {"CurioScene_Draw",        "LightBeam_DrawCharacter",
-                           "Char_DrawCarriedObject", "PushRing_Draw",
-                           "Builder_DrawCharacter",  "TorpedoSpecial_Draw",
-                           "GameMessages_Add",       "Char_DrawZap"};
+    const char* order[] = {"CurioScene_Draw", "LightBeam_DrawCharacter", "Char_DrawCarriedObject",
+                           "PushRing_Draw",   "Builder_DrawCharacter",   "TorpedoSpecial_Draw",
+                           "Char_DrawZap"};
     int32_t last = -1;
     for (const char* name : order) {
         const int32_t at = QoSeamFirstCall(name);
         EXPECT_GT(at, last) << name;
         last = at;
     }
+    EXPECT_EQ(GameMessagesActiveForTests(), 1) << "the frozen text";
 }
 
 }  // namespace

@@ -215,8 +215,8 @@ TEST_F(SpecialMovePlayTest, AStruggleEveryTenthOfASecondFreesOnTheNinthPressAndS
             EXPECT_EQ(freedAtPress, 9);
         }
         EXPECT_EQ(v_->waggleCount, c.count);
-        ASSERT_GT(g_gameMessages.adds, 0);
-        EXPECT_EQ(std::string(g_gameMessages.last.text),
+        ASSERT_GT(GameMessagesActiveForTests(), 0);
+        EXPECT_EQ(std::string(GameMessages_Table[GameMessages_Cursor].text),
                   "WAGGLING " + std::to_string(c.freed ? c.count - 1 : c.count) + ":8");
         Players_ClearSlots();
         GameMessagesResetForTests();
@@ -230,15 +230,15 @@ TEST_F(SpecialMovePlayTest, TheStruggleTextFadesWithTheMeterAndOnlyPlayersSeeIt)
     Begin(100.0f);
     v_->waggleMeter = 0.5f;
     SpecialMove_UpdateAttacker(nullptr, a_, 0, 0, 0.0f);
-    EXPECT_EQ(g_gameMessages.adds, 0);  // no player slot: no text
+    EXPECT_EQ(GameMessagesActiveForTests(), 0);  // no player slot: no text
 
     PlayerCharacters[3] = v_;
     v_->waggleMeter = 1.5f;  // clamped to full before it shows
     SpecialMove_UpdateAttacker(nullptr, a_, 0, 0, 0.0f);
-    ASSERT_EQ(g_gameMessages.adds, 1);
-    EXPECT_EQ(g_gameMessages.last.colour[0], 255);
-    EXPECT_EQ(g_gameMessages.last.colour[1], 0);
-    EXPECT_EQ(g_gameMessages.last.colour[2], 0);
+    ASSERT_EQ(GameMessagesActiveForTests(), 1);
+    EXPECT_EQ(GameMessages_Table[GameMessages_Cursor].red, 255);
+    EXPECT_EQ(GameMessages_Table[GameMessages_Cursor].green, 0);
+    EXPECT_EQ(GameMessages_Table[GameMessages_Cursor].blue, 0);
     EXPECT_NEAR(v_->waggleMeter, 1.0f - 2.15f * kFrame, 1e-5f);
 }
 

@@ -343,38 +343,40 @@ TEST_F(TorpedoRackTest, TheLockFirmsUpByTheFrameAndDrainsTwiceAsFastWhenTheAimMo
     EXPECT_EQ(Stock(c)->target, a);
     EXPECT_EQ(Stock(c)->targetKind, kTorpedoTargetCharacter);
     EXPECT_FLOAT_EQ(c->torpedoLockTimer, 0.0f);
-    EXPECT_EQ(g_gameMessages.adds, 0) << "no marker before the lock has firmed";
+    EXPECT_EQ(GameMessagesActiveForTests(), 0) << "no marker before the lock has firmed";
     for (int32_t i = 0; i < 3; ++i) {
         Frames(c, 1);
         timers.push_back(c->torpedoLockTimer);
     }
     EXPECT_EQ(timers, (std::vector<float>{0.125f, 0.25f, 0.25f}));
-    ASSERT_GT(g_gameMessages.adds, 0);
-    EXPECT_STREQ(g_gameMessages.last.text, "X");
-    EXPECT_FLOAT_EQ(g_gameMessages.last.size, 2.0f) << "4 x the level's message scale";
-    EXPECT_EQ(g_gameMessages.last.kind, 5);
-    EXPECT_FLOAT_EQ(g_gameMessages.last.position.z, 6.0f);
-    EXPECT_EQ(g_gameMessages.last.player, 0);
-    ASSERT_NE(g_gameMessages.last.update, nullptr) << "the marker follows by itself";
+    ASSERT_GT(GameMessagesActiveForTests(), 0);
+    EXPECT_STREQ(GameMessages_Table[GameMessages_Cursor].text, "X");
+    EXPECT_FLOAT_EQ(GameMessages_Table[GameMessages_Cursor].startScale, 2.0f)
+        << "4 x the level's message scale";
+    EXPECT_EQ(GameMessages_Table[GameMessages_Cursor].kind, 5);
+    EXPECT_FLOAT_EQ(GameMessages_Table[GameMessages_Cursor].startPosition.z, 6.0f);
+    EXPECT_EQ(GameMessages_Table[GameMessages_Cursor].player, 0);
+    ASSERT_NE(GameMessages_Table[GameMessages_Cursor].onFrame, nullptr)
+        << "the marker follows by itself";
     // While the player's marker shows, no further one is added; it follows
     // the target, and hides once the lock has gone.
-    GameMessageRequest marker = g_gameMessages.last;
-    GameMessages_KindAnswer = 1;
-    const int32_t adds = g_gameMessages.adds;
+    GameMessage* marker = &GameMessages_Table[GameMessages_Cursor];
+    EXPECT_EQ(marker->ownerKey, 0) << "found again by its player";
+    const int32_t adds = GameMessagesActiveForTests();
     Frames(c, 2);
-    EXPECT_EQ(g_gameMessages.adds, adds);
+    EXPECT_EQ(GameMessagesActiveForTests(), adds);
     PlayerCharacters[0] = c;
     a->centre.z = 7.0f;
-    marker.update(&marker);
-    EXPECT_FLOAT_EQ(marker.position.z, 7.0f);
-    EXPECT_NE(marker.colour[3], 0);
+    marker->onFrame(marker);
+    EXPECT_FLOAT_EQ(marker->currentPosition.z, 7.0f);
+    EXPECT_NE(marker->currentAlpha, 0);
     c->torpedoLockTimer = 0.0f;
-    marker.update(&marker);
-    EXPECT_EQ(marker.colour[3], 0);
+    marker->onFrame(marker);
+    EXPECT_EQ(marker->currentAlpha, 0);
     c->torpedoLockTimer = 0.25f;
-    marker.update(&marker);
-    EXPECT_NE(marker.colour[3], 0) << "shown again with a new lock";
-    GameMessages_KindAnswer = 0;
+    marker->onFrame(marker);
+    EXPECT_NE(marker->currentAlpha, 0) << "shown again with a new lock";
+    GameMessagesResetForTests();
     a->centre.z = 6.0f;
 
     // A nearer target: the old lock drains at 2 dt, then the new one locks.

@@ -242,14 +242,15 @@ TEST_F(GameFlowHelpersTest, ChallengeStatesPickAPlayableCharacter) {
         PlayerCharacters[1 - only] = &watcher;
         for (int32_t i = 0; i < 8; ++i) {
             Game_Challenge.halfwaySoundPlayed = 1;
+            GameMessages_AddText("x", nullptr, 1.0f, nullptr, 1.0f, 255, 255, 255, 0, 1.0f);
             Challenge_SetState(kChallengeRunning, 0);
+            EXPECT_EQ(GameMessagesActiveForTests(), 0) << "every message cleared";
             EXPECT_EQ(Game_Challenge.player, only);
             EXPECT_EQ(Game_Challenge.halfwaySoundPlayed, 0);
         }
     }
     EXPECT_EQ(Game_Challenge.state, kChallengeRunning);
     EXPECT_EQ(Game_Challenge.cameraFlag, 1);
-    EXPECT_EQ(g_gameMessages.clears, 16);
     Challenge_SetState(kChallengeFinished, 1);  // skip: the state stays
     EXPECT_EQ(Game_Challenge.state, kChallengeRunning);
     EXPECT_EQ(GameSound_Last, 59);

@@ -40,6 +40,7 @@
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/WareStash.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
+#include "game/hud/GameMessages.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelChange.h"
@@ -494,13 +495,25 @@ TEST_F(GameThingTest, LevelEndEventMessagesAndHooks) {
         ++g_gameThingTestCallbacks;
         g_gameThingTestRunning = GameMessages_RunningCallbacks;
     };
-    // Called: named, a counter above 0, kind 0 or 1. Not: kind 2, counters 0,
-    // no name.
-    GameMessages[0] = {"a", {1, 0}, 0, endCallback};
-    GameMessages[5] = {"b", {0, 2}, 1, endCallback};
-    GameMessages[6] = {"c", {1, 1}, 2, endCallback};
-    GameMessages[7] = {"d", {0, 0}, 0, endCallback};
-    GameMessages[8] = {"", {1, 1}, 0, endCallback};
+    // Called: active, a user word set, owner key 0 or 1. Not: owner key 2,
+    // user words 0, a freed slot.
+    const struct {
+        uint32_t word1, word2;
+        int8_t ownerKey;
+        bool freed;
+    } messages[] = {
+        {1, 0, 0, false}, {0, 2, 1, false}, {1, 1, 2, false}, {0, 0, 0, false}, {1, 1, 0, true}};
+    for (const auto& row : messages) {
+        GameMessageRequest request = GameMessageDefaultRequest;
+        request.text = "a";
+        request.userWord1 = row.word1;
+        request.userWord2 = row.word2;
+        request.ownerKey = row.ownerKey;
+        request.onEnd = endCallback;
+        GameMessage* message = GameMessages_Add(&request);
+        ASSERT_NE(message, nullptr);
+        message->active = row.freed ? 0 : 1;
+    }
     nextLevel = &levels[3];
     Walk(2);
     EXPECT_EQ(thing.state, GS_LEVELSTART);

@@ -15,7 +15,7 @@
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/CollectionNoticeSeams.h"
-#include "game/hud/CountMessageSeams.h"
+#include "game/hud/GameMessages.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
@@ -77,7 +77,7 @@ struct SuperCounterPlayTest : ::testing::Test {
         currentAreaIndex = -1;
         CharListsResetForTests();
         LevelSeamsResetForTests();
-        CountMessageSeamsResetForTests();
+        GameMessagesResetForTests();
         CollectionNoticeSeamsResetForTests();
         CollectionRecordsResetForTests();
         CharInteractionsResetForTests();
@@ -210,12 +210,12 @@ TEST_F(SuperCounterPlayTest, CollectingAPickupCountsShowsAndSwitchesIt) {
         // Switched off and hidden; on and shown again once the set is full.
         EXPECT_EQ(gem->flags & kSuperCounterPlayShownAndOn,
                   c.switchedBack ? kSuperCounterPlayShownAndOn : 0);
-        const CountMessageRecord& m = GameMessages_CountRecord;
+        const GameMessage& m = GameMessages_Table[GameMessages_Cursor];
         EXPECT_STREQ(m.text, c.text);
-        EXPECT_FLOAT_EQ(m.scale, 0.75f);
-        EXPECT_EQ(m.colour[0], 255);
-        EXPECT_EQ(m.colour[1], 40);
-        EXPECT_FLOAT_EQ(m.position.x, 7.0f);  // at the draw-at gizmo
+        EXPECT_FLOAT_EQ(m.screenClamp, 0.75f);
+        EXPECT_EQ(m.red, 255);
+        EXPECT_EQ(m.green, 40);
+        EXPECT_FLOAT_EQ(m.startPosition.x, 7.0f);  // at the draw-at gizmo
         EXPECT_EQ(CollectionDisplay_NoticeRecord.id, 3);
         EXPECT_EQ(Sfx_PlayRecord.sound, 126);
     }
@@ -227,15 +227,15 @@ TEST_F(SuperCounterPlayTest, CollectingShowsAtTheGizmoAndNeedsAnEntry) {
     Entry(0, 0, "gem", kLevel).pickupGizmo = gem;
     Entry(0, 1, "b", kLevel);
     EXPECT_EQ(SuperCounter_CollectPickup(&world, gem, nullptr), 1);
-    EXPECT_STREQ(GameMessages_CountRecord.text, "1/2");
-    EXPECT_FLOAT_EQ(GameMessages_CountRecord.position.z, 3.0f);
+    EXPECT_STREQ(GameMessages_Table[GameMessages_Cursor].text, "1/2");
+    EXPECT_FLOAT_EQ(GameMessages_Table[GameMessages_Cursor].startPosition.z, 3.0f);
     EXPECT_EQ(CollectionDisplay_NoticeRecord.calls, 0);  // no id
     EXPECT_EQ(ProgressCounter_Get(kArea * 7 - 1), 0);
 
-    const int32_t messages = GameMessages_CountRecord.calls;
+    const int32_t messages = GameMessagesActiveForTests();
     EXPECT_EQ(SuperCounter_CollectPickup(&world, stray, nullptr), 0);
     EXPECT_EQ(SuperCounter_CollectPickup(nullptr, gem, nullptr), 0);
-    EXPECT_EQ(GameMessages_CountRecord.calls, messages);
+    EXPECT_EQ(GameMessagesActiveForTests(), messages);
     EXPECT_EQ(gem->flags & kSuperCounterPlayShownAndOn, 0) << "collected: off and hidden";
     EXPECT_EQ(stray->flags & kSuperCounterPlayShownAndOn, kSuperCounterPlayShownAndOn)
         << "no entry: left alone";
@@ -302,8 +302,8 @@ TEST_F(SuperCounterPlayTest, CollectingAnAreaGivesTwoOneOrZero) {
     EXPECT_EQ(SuperCounters_CollectArea(&at, 1, sets, saved, 2), 2);
     EXPECT_EQ(saved[0].mask, 0x1u);
     EXPECT_EQ(sets[0].collectedCount, 1);
-    EXPECT_STREQ(GameMessages_CountRecord.text, "1/2");
-    EXPECT_FLOAT_EQ(GameMessages_CountRecord.position.y, 6.0f);
+    EXPECT_STREQ(GameMessages_Table[GameMessages_Cursor].text, "1/2");
+    EXPECT_FLOAT_EQ(GameMessages_Table[GameMessages_Cursor].startPosition.y, 6.0f);
     EXPECT_EQ(Sfx_PlayRecord.sound, 126);
     // The same area again: the second set's entry is the next one counted.
     EXPECT_EQ(SuperCounters_CollectArea(&at, 1, sets, saved, 2), 2);
@@ -319,7 +319,7 @@ TEST_F(SuperCounterPlayTest, CollectingAnAreaGivesTwoOneOrZero) {
     // The last entry completes its set; a full set answers 1.
     EXPECT_EQ(SuperCounters_CollectArea(&at, 0, sets, saved, 2), 2);
     EXPECT_EQ(saved[1].flags, kSuperCounterComplete);
-    EXPECT_STREQ(GameMessages_CountRecord.text, "2/2");
+    EXPECT_STREQ(GameMessages_Table[GameMessages_Cursor].text, "2/2");
     EXPECT_EQ(SuperCounters_CollectArea(&at, 0, sets, saved, 2), 1);
 }
 

@@ -332,10 +332,11 @@ TEST_F(GateRaceTest, ATriggerHoldsTheStartBackAndTheIconFades) {
     EXPECT_EQ(O("icon")->animState, 2) << "played forward while touched";
     EXPECT_EQ(r->iconFade, 0.5f);
     EXPECT_EQ(r->iconPulse, 1.0f) << "turned at the top";
-    ASSERT_EQ(g_gameMessages.adds, 1);
-    EXPECT_EQ(g_gameMessages.last.icon, 5);
+    ASSERT_EQ(GameMessagesActiveForTests(), 1);
+    const GameMessage& shown = GameMessages_Table[GameMessages_Cursor];
+    EXPECT_EQ(shown.userWord1, 5u) << "the icon's character";
     // alpha 255 * 2 * 0.5 * (0.2 + 0.8 (1 - 1^3)^3)
-    EXPECT_EQ(g_gameMessages.last.colour[3], 51);
+    EXPECT_EQ(shown.baseAlpha, 51);
 
     GateRaces_Reset(&world);
     EXPECT_EQ(r->iconFade, 0.0f);

@@ -302,25 +302,26 @@ TEST_F(GameMarkersTest, CharacterMessagesFillTheRequest) {
     linked.typeIndex = 7;
     c.linked = &linked;
     Char_MessageAnchorBase = {1.0f, 2.0f, 3.0f};
-    EXPECT_EQ(ShowCharacterMessage(&c, "hi", 0x11223344u, 0x1FF, 2.0f, 0.5f), 0);
-    const GameMessageRequest& r = g_gameMessages.last;
-    EXPECT_STREQ(r.text, "hi");
-    EXPECT_FLOAT_EQ(r.position.y, 2.0f + 0.05f + 0.5f);
-    EXPECT_EQ(r.colour[0], 0x44);
-    EXPECT_EQ(r.colour[3], 0x11);
-    EXPECT_EQ(r.value, 0xFF);
-    EXPECT_EQ(r.kind, 3);
-    EXPECT_FLOAT_EQ(r.size, 1.5f * 2.0f * 2.0f);
-    EXPECT_EQ(r.options, 0x1087u);
-    EXPECT_EQ(r.time, 0.0f);
+    const GameMessage* m = ShowCharacterMessage(&c, "hi", 0x11223344u, 0x1FF, 2.0f, 0.5f);
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(m->text, "hi");
+    EXPECT_FLOAT_EQ(m->startPosition.y, 2.0f + 0.05f + 0.5f);
+    EXPECT_EQ(m->red, 0x44);
+    EXPECT_EQ(m->baseAlpha, 0x11);
+    EXPECT_EQ(m->justification, 0xFF);
+    EXPECT_EQ(m->kind, 3);
+    EXPECT_FLOAT_EQ(m->startScale, 1.5f * 2.0f * 2.0f);
+    EXPECT_EQ(m->flags, 0x1087u);
+    EXPECT_EQ(m->lifetime, 0.0f);
 
     // Without a level the scale is 1; the redirect type picks the linked one.
     world.level = nullptr;
     Game_MessageRedirectType = 7;
-    EXPECT_EQ(ShowCharacterMessage(&c, "x", 0, 0, 1.0f, 0.0f), 1);
-    EXPECT_FLOAT_EQ(g_gameMessages.last.size, 2.0f);
-    EXPECT_EQ(ShowCharacterMessage(nullptr, "x", 0, 0, 1.0f, 0.0f), -1);
-    EXPECT_EQ(g_gameMessages.adds, 2);
+    m = ShowCharacterMessage(&c, "x", 0, 0, 1.0f, 0.0f);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(m->startScale, 2.0f);
+    EXPECT_EQ(ShowCharacterMessage(nullptr, "x", 0, 0, 1.0f, 0.0f), nullptr);
+    EXPECT_EQ(GameMessagesActiveForTests(), 2);
 }
 
 TEST_F(GameMarkersTest, CameraAspectAndPlayerViewProjection) {
@@ -330,20 +331,17 @@ TEST_F(GameMarkersTest, CameraAspectAndPlayerViewProjection) {
     SetCameraAspectFromDisplay();
     EXPECT_FLOAT_EQ(QoCameraCurrent->aspect, 1.0f / 1.7777778f);
 
-    // A failed projection zeroes the outputs.
-    const QoVec p = {1, 2, 3};
+    // A failed projection zeroes the outputs: through an identity matrix a
+    // point of depth 0 or less lies behind the camera.
+    QoMtxSetIdentity(&QoCameraCurrent->viewProj);
+    const QoVec behind = {1, 2, -3}, p = {1, 2, 3};
     QoVec out = {9, 9, 9};
     float depth = 9.0f;
-    Camera_ProjectAnswer = 0;
-    EXPECT_EQ(ProjectToPlayerView(nullptr, &p, 1.0f, &out, &depth), 0);
+    EXPECT_EQ(ProjectToPlayerView(nullptr, &behind, 1.0f, &out, &depth), 0);
     EXPECT_EQ(out.x, 0.0f);
     EXPECT_EQ(depth, 0.0f);
-    Camera_ProjectAnswer = 1;
-    Camera_ProjectScreen = {0.25f, 0.5f, 0.0f};
-    Camera_ProjectDepth = 4.0f;
     EXPECT_EQ(ProjectToPlayerView(nullptr, &p, 1.0f, &out, nullptr), 1);
-    EXPECT_EQ(out.y, 0.5f);
-    EXPECT_EQ(g_gameMessages.lastCamera, QoCameraCurrent);
+    EXPECT_EQ(out.y, 2.0f);
 
     // While the split-screen blend runs, the character's player camera is
     // made current first.
