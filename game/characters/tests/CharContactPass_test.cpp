@@ -7,6 +7,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharHits.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/creatures/AttackFlags.h"
@@ -188,6 +189,45 @@ TEST_F(CharContactPassTest, APunchingCharacterIsMarkedPushedForTheFrame) {
     Chars_ContactPass(&kit.world);
     EXPECT_TRUE(a->modeFlags & kCharModePushed);
     EXPECT_FALSE(b->modeFlags & kCharModePushed);
+}
+
+TEST_F(CharContactPassTest, ACharacterWithASceneBodyIgnoresPlayersAndIsPushedByShufflers) {
+    struct Case {
+        const char* what;
+        int32_t standBody;
+        bool onGround;
+        float shuffle;
+        bool pushed;
+    };
+    // The player stands on the body the creature owns (groundBody 5).
+    const Case cases[] = {
+        {"a shuffler on another body", 9, true, 1.0f, true},
+        {"a shuffler in the air far from the ground", -1, false, 1.0f, true},
+        {"a shuffler standing on the body itself", 5, true, 1.0f, false},
+        {"not shuffling", 9, true, 0.0f, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Pair();
+        a->linkedBody = 5;
+        GameObject* player = kit.Party(2, 0, true);
+        player->centre = {-3.0f, 0.5f, 4.0f};  // 5 away: (3, -4) / 5 points at a
+        player->framesSinceEvent = 255;
+        player->groundBody = 5;
+        player->standBody = k.standBody;
+        player->onGround = k.onGround ? 1 : 0;
+        player->pos.y = 10.0f;
+        player->groundY = 0.0f;
+        player->shuffleValue = k.shuffle;
+        b->charFlags |= kCharFlagPlayerControlled;  // in the player mask
+        Chars_ContactPass(&kit.world);
+        EXPECT_FALSE(Touched(a, b) || Touched(b, a));
+        EXPECT_NEAR(a->framePush.x, k.pushed ? 0.6f : 0.0f, 1e-5f);
+        EXPECT_NEAR(a->framePush.z, k.pushed ? -0.8f : 0.0f, 1e-5f);
+        for (int32_t i = 0; i < 3; ++i)
+            kit.Fresh(i);
+        PlayerSlotsResetForTests();
+    }
 }
 
 // ---- The rules of a touching pair ------------------------------------------------

@@ -271,13 +271,14 @@ TEST_F(CharKnockOutTest, ACreatureKilledInAStunDropsItsMoneyOnlyWhenThereIsSome)
         bool bonus;
         int32_t heart;
         bool pegs;
-        int32_t spawns;
+        int32_t spawns, amount;
     };
     const Case cases[] = {
-        {"nothing to drop", false, 0, false, 0},
-        {"a heart", false, 1, false, 1},
-        {"the pegs extra", false, 0, true, 1},
-        {"a bonus area with the coin value", true, 0, false, 1},
+        {"nothing to drop", false, 0, false, 0, 0},
+        {"a heart", false, 1, false, 1, 0},
+        {"the pegs extra", false, 0, true, 1, 350},
+        {"a bonus area with the coin value", true, 0, false, 1, 100},
+        {"a bonus area before the pegs extra", true, 0, true, 1, 100},
     };
     CheatRecord pegs = {"CHEAT_CHARACTER_PEGS", nullptr, 0, 0};
     for (const Case& k : cases) {
@@ -298,6 +299,11 @@ TEST_F(CharKnockOutTest, ACreatureKilledInAStunDropsItsMoneyOnlyWhenThereIsSome)
         HitStates_Update(ch);
         EXPECT_NE(ch->deadKind, 0);
         EXPECT_EQ(CoinDrop_Record.itemSpawns, k.spawns);
+        if (k.spawns) {
+            EXPECT_EQ(CoinDrop_Record.itemAmount, k.amount);
+            EXPECT_EQ(CoinDrop_Record.itemHearts, k.heart);
+            EXPECT_EQ(CoinDrop_Record.itemAt[0].x, ch->centre.x);
+        }
     }
     CheatsResetForTests();
 }
