@@ -1,6 +1,6 @@
 // The abilities and character hooks the type action handlers call that are
 // not built yet: timed changes, vertical motion, climbing, melee, blocking,
-// whips, zaps, rockets, freezing, fear, knock-outs, sleep, type swaps,
+// whips, zaps, rockets, freezing, fear, sleep, type swaps,
 // drop-in, parachutes, balloons, the move routine and the special-move,
 // glide and helper hooks. Each does nothing but note its call in the seam
 // log (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps
@@ -76,11 +76,9 @@ void Balloon_Update(GameObject* character, float dt);
 void Parachute_Update(GameObject* character);
 
 // ---- Hits, hanging, climbing, freezing ----
-void HitStates_Update(GameObject* character);
 void Hang_Update(GameObject* character);
 void LedgeTerrain_Update(GameObject* character);
 void Climb_Update(GameObject* character);
-void KnockOut_Update(GameObject* character);
 void Frozen_Update(GameObject* character, float dt);
 void Char_StompOnTrigger(GameObject* character);
 void Char_CheckFallLanding(GameObject* character);

@@ -9,6 +9,7 @@
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharInput.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharKnockOut.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"

@@ -6,6 +6,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharDeaths.h"
+#include "game/characters/CharKnockOut.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSoundSeams.h"
 #include "game/characters/CharTickSeams.h"

@@ -40,6 +40,9 @@ enum : int32_t {
     kAnimGrappleWait = 397,
     kAnimTightropeWait = 402,
     kAnimWhipStunned = 526,
+    kAnimWhipTetheredIdle = 554,
+    kAnimWhipTetheredDrag = 555,
+    kAnimWhipTetheredAir = 556,
     kAnimNone = -1,
 };
 

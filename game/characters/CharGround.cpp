@@ -23,6 +23,8 @@
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kNone = kGameObjectNoGround;
@@ -426,6 +428,16 @@ void Char_TurnToward(GameObject* c, int32_t yaw) {
     c->heading = static_cast<uint16_t>(AngleLerp16(c->heading, c->targetHeading, kTurnTowardRate));
     if (!(c->moveFlags5 & kCharMoveKeepDrawnHeading))
         c->heading2 = c->targetHeading;
+}
+
+bool Char_NearGround(const GameObject* ch, float distance, float* height) {
+    if (!ch || !(ch->groundY < kGameObjectNoGround))
+        return false;
+    const float above = ch->pos.y - ch->groundY;
+    if (height)
+        *height = above;
+    const float tolerance = std::max(0.025f * distance, 0.25f * ch->radius);
+    return above <= tolerance;
 }
 
 void CharGroundResetForTests() { CharGround_StandObjectHook = nullptr; }

@@ -69,6 +69,12 @@ void Char_PlayWaterSound(GameObject* character, int32_t kind);
 
 // ---- Onto the ground -----------------------------------------------------------
 
+// Whether the character's feet are within the ground tolerance above the
+// ground below it (groundY): the larger of 0.025 x distance and a quarter
+// of its radius. *height (when given) takes the feet's height above that
+// ground. False without a character or without ground below it.
+bool Char_NearGround(const GameObject* character, float distance, float* height = nullptr);
+
 // Puts the character onto the ground below it (see the mode rules in the
 // source); 1 when it moved the character, 0 without a character, without
 // ground, on a level that forbids it or when modes 1 and 2 find the

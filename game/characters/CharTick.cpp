@@ -13,6 +13,7 @@
 #include "game/characters/CharAIFrame.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBeacon.h"
+#include "game/characters/CharContactPass.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharDeaths.h"

@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharInput.h"
+#include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/framework/CharViewSeams.h"
@@ -11,7 +12,6 @@ constinit int32_t Party_AIMembersActive = 0;
 
 #define CHARTICKSEAMS_WORLD(name) \
     void name(WorldInfo*) { QoSeamCall(#name); }
-CHARTICKSEAMS_WORLD(Chars_ContactPass)
 CHARTICKSEAMS_WORLD(PurchaseSys_Update)
 CHARTICKSEAMS_WORLD(HubCreatures_Update)
 #undef CHARTICKSEAMS_WORLD
@@ -34,6 +34,7 @@ void Char_ControlStep(GameObject* character) {
     QoSeamCall("Char_ControlStep");
     ++CharTickSeams_Record.controlSteps;
     CharTickSeams_Record.lastControlled = character;
+    PushOut_Character(character);
     Char_ReadInput(character);
 }
 

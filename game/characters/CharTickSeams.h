@@ -1,7 +1,6 @@
 // What the characters' frame asks of the character code that is not built
-// yet: the contact pass, the attachments of a skipped frame, the hub
-// services'
-// frame steps, and the control, support, size, ability and party steps the
+// yet: the attachments of a skipped frame, the hub services' frame steps,
+// and the control, support, size, ability and party steps the
 // passes run for each character. Each call notes itself in the seam log
 // (davade/qocore/qoseams.h); answers come from CharTickSeams_Record, which
 // tests may script. (The move step is the real Char_UpdateMovement,
@@ -15,7 +14,6 @@ struct GameObject;
 struct WorldInfo;
 
 // ---- Later passes of the frame ----
-void Chars_ContactPass(WorldInfo* world);
 // A step a creature runs on a frame it is not stepped (with Char_FrameReset,
 // CharFrameReset.h, and Char_PostActionStep, CharActionHandlers.h).
 void Char_UpdateAttachments(GameObject* character);
@@ -24,7 +22,8 @@ void PurchaseSys_Update(WorldInfo* world);
 void HubCreatures_Update(WorldInfo* world);
 
 // ---- Per-character steps ----
-// The control step: notes its call, then runs the character's input step
+// The control step: notes its call, pushes the character out of moving
+// objects (PushOut_Character, PushOut.h), then runs the character's input step
 // (Char_ReadInput, CharInput.h), which reads its pad or its AI's virtual pad
 // and runs its control.
 void Char_ControlStep(GameObject* character);

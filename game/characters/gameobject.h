@@ -1077,6 +1077,7 @@ struct alignas(16) GameObject {
     float heightAboveGround;  // gap between feet and ground (kGameObjectNoGround none)
     float peakHeight;         // highest point since the last landing (kGameObjectNoGround none)
     float shuffleValue;       // kept by the wall shuffle; the contact pass tests it
+    int32_t pushOutId;        // group id of the moving object that pushed it out (-1 none)
     float speedFraction;      // a vehicle's speed as a share of its run speed
     float exhaustScale;       // exhaust flame size (0.75..2.625)
     float areaTurnTime;       // set to 0.1 s when an area edge turns it

@@ -21,6 +21,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/Figures.h"
+#include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamState.h"
@@ -133,7 +134,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     const float dt = GameFrameTime;
     const bool builderLevel = Builder_LevelAllowsBuilder(level);
 
-    // a
+    // a (the moving objects register their push-outs afresh every frame)
+    PushOut_Reset();
     QoSceneFreeze = 0;
     DynamicLights_Step();
     g_gameFlow.lockWord = 0;

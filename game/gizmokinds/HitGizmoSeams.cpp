@@ -23,6 +23,12 @@ int32_t Pickups_RollHeartDrop() {
     return HitGizmoSeams_Record.heartAnswer;
 }
 
+bool GizmoMagic_IsPair(const GameObject*, const GameObject*) {
+    QoSeamCall("GizmoMagic_IsPair");
+    ++HitGizmoSeams_Record.pairQueries;
+    return HitGizmoSeams_Record.pairAnswer;
+}
+
 void BuildIt_Abort(int32_t, int32_t) {
     QoSeamCall("BuildIt_Abort");
     ++HitGizmoSeams_Record.buildAborts;

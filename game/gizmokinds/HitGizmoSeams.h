@@ -1,5 +1,5 @@
 // What hits and deaths ask of the gizmo kinds before they exist: the magic
-// push's character step, letting go of a grapple rope, the heart drop roll
+// push's character step and pair test, letting go of a grapple rope, the heart drop roll
 // and ending a running build. Each call notes itself in the seam log (davade/qocore/qoseams.h)
 // and is counted in HitGizmoSeams_Record; answers come from the record,
 // which tests may script.
@@ -16,6 +16,9 @@ void GizmoMagic_UpdateCharacter(GameObject* character, int32_t mode);
 void Grapple_Release(GameObject* character);
 // 1 when a heart should drop (the record's heartAnswer, 0 at start).
 int32_t Pickups_RollHeartDrop();
+// Whether the two form a magic-push pair: the record's pairAnswer (false
+// at start). Recorded.
+bool GizmoMagic_IsPair(const GameObject* a, const GameObject* b);
 // Ends a running build. Recorded.
 void BuildIt_Abort(int32_t a, int32_t b);
 
@@ -26,6 +29,8 @@ struct HitGizmoSeamsRecord {
     int32_t heartAnswer = 0;
     int32_t heartRolls = 0;
     int32_t buildAborts = 0;
+    bool pairAnswer = false;
+    int32_t pairQueries = 0;
     GameObject* last = nullptr;  // the character of the last call
 };
 extern HitGizmoSeamsRecord HitGizmoSeams_Record;

@@ -20,7 +20,7 @@ void Pickups_SpawnCoins(int32_t coins, const QoVec* at, float spread, float, flo
     CoinDrop_Record.spawnHeight = height;
 }
 
-void Pickups_SpawnCoins(int32_t, int32_t, int32_t, int32_t, int32_t, const QoVec* at,
+void Pickups_SpawnCoins(int32_t amount, int32_t hearts, int32_t, int32_t, int32_t, const QoVec* at,
                         const QoVec* up, float spread, int32_t, float, float height, int32_t,
                         int32_t, int32_t) {
     QoSeamCall("Pickups_SpawnCoins");
@@ -28,6 +28,8 @@ void Pickups_SpawnCoins(int32_t, int32_t, int32_t, int32_t, int32_t, const QoVec
     if (r.itemSpawns < 5)
         r.itemAt[r.itemSpawns] = at ? *at : QoVec{};
     ++r.itemSpawns;
+    r.itemAmount = amount;
+    r.itemHearts = hearts;
     r.itemUp = up ? *up : QoVec{};
     r.itemSpread = spread;
     r.itemHeight = height;

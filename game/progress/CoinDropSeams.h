@@ -38,8 +38,11 @@ struct CoinDropRecord {
     QoVec spawnAt;
     float spawnSpread;
     float spawnHeight;
-    // The full form's calls.
+    // The full form's calls, with the last call's leading two words (the
+    // amount and the hearts).
     int32_t itemSpawns;
+    int32_t itemAmount;
+    int32_t itemHearts;
     QoVec itemAt[5];
     QoVec itemUp;
     float itemSpread;

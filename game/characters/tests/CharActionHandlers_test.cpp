@@ -1,4 +1,5 @@
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharStun.h"
 
 #include "davade/qocore/qoseams.h"
 #include "game/builder/BuilderSeams.h"
@@ -67,11 +68,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
         "BladeGlow_Update",
         // Gravity and the world.
-        "Char_UpdateVertical", "FlowBoxes_CharacterHook", "HitStates_Update", "Push_EndStep",
-        "Terrain_SurfaceStep", "TagLock_Hook", "Hang_Update", "Ledges_CharacterHook",
-        "LedgeTerrain_Update", "Ladders_CharacterHook", "Climb_Update", "GizmoMagic_CharacterHooks",
-        "Collectables_CounterStep", "Tubes_CharacterHook", "KnockOut_Update", "Frozen_Update",
-        "Push_StartTest", "Push_Step", "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook",
+        "Char_UpdateVertical", "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep",
+        "TagLock_Hook", "Hang_Update", "Ledges_CharacterHook", "LedgeTerrain_Update",
+        "Ladders_CharacterHook", "Climb_Update", "GizmoMagic_CharacterHooks",
+        "Collectables_CounterStep", "Tubes_CharacterHook", "Frozen_Update", "Push_StartTest",
+        "Push_Step", "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook",
         "SpecialMove_InputHook", "Glide_Hook", "Char_StompOnTrigger",
         // Movement input, then the objects.
         "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
@@ -98,7 +99,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Ghost_EmitParticles", "HandGlow_UpdateLight", "GameRules_CharacterHook"};
     const Names vehicleOrder = {"DropInOut_Update",
                                 "Char_UpdateVertical",
-                                "KnockOut_Update",
                                 "SpecialMove_StartHook",
                                 "SpecialMove_InputHook",
                                 "Flight_Manoeuvres",
@@ -124,13 +124,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 "Char_RideBody"};
     const Names beastOrder = {"DropInOut_Update",
                               "Char_UpdateVertical",
-                              "HitStates_Update",
                               "Push_EndStep",
                               "Terrain_SurfaceStep",
                               "TagLock_Hook",
                               "GizmoMagic_CharacterHooks",
                               "Tag_Hook",
-                              "KnockOut_Update",
                               "SpecialMove_StartHook",
                               "SpecialMove_InputHook",
                               "Frozen_Update",
@@ -146,14 +144,20 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "Char_MoveRoutine",
                               "BlowUps_CheckCharacter",
                               "GameRules_CharacterHook"};
-    const Names cannonOrder = {"Char_UpdateVertical", "KnockOut_Update", "Frozen_Update",
-                               "Bolt_Fire", "ActionList_Step"};
-    const Names kind7Order = {
-        "DropInOut_Update",     "Char_UpdateVertical",       "Push_EndStep",
-        "TagLock_Hook",         "GizmoMagic_CharacterHooks", "Climb_Update",
-        "Tubes_CharacterHook",  "KnockOut_Update",           "Frozen_Update",
-        "Ledges_CharacterHook", "Char_CheckFallLanding",     "BlowUps_CheckCharacter",
-        "TypeSwap_Update"};
+    const Names cannonOrder = {"Char_UpdateVertical", "Frozen_Update", "Bolt_Fire",
+                               "ActionList_Step"};
+    const Names kind7Order = {"DropInOut_Update",
+                              "Char_UpdateVertical",
+                              "Push_EndStep",
+                              "TagLock_Hook",
+                              "GizmoMagic_CharacterHooks",
+                              "Climb_Update",
+                              "Tubes_CharacterHook",
+                              "Frozen_Update",
+                              "Ledges_CharacterHook",
+                              "Char_CheckFallLanding",
+                              "BlowUps_CheckCharacter",
+                              "TypeSwap_Update"};
     const Names specialOrder = {"Hints_CharacterStep", "DropInOut_Update", "Char_UpdateVertical",
                                 "Char_UpdateAttachments"};
     const Names draggedOrder = {"DropInOut_Update", "Char_UpdateVertical", "DragBomb_Control"};
@@ -503,6 +507,7 @@ TEST_F(CharActionHandlersTest, TheEngineSoundFollowsTheDriversShare) {
         ch->charFlags = c.player ? ch->charFlags | kCharFlagPlayerControlled
                                  : ch->charFlags & ~kCharFlagPlayerControlled;
         ch->ctx.contextId = int16_t(c.deactivated ? CharContextId_Deactivated : kCharContextNone);
+        ch->ctx.ctxTimer = kKnockOutForGood;  // the knock-out lasts through the handler
         ch->speedFraction = c.speedFraction;
         ch->speedXZ = c.groundSpeed;
         ch->wantedVel = {c.aiX, 0.0f, c.aiZ};
@@ -550,6 +555,7 @@ TEST_F(CharActionHandlersTest, AVehicleRunsItsStatesEarlyControlFunction) {
         return int32_t(kCharContextMoved);
     };
     ch->ctx.contextId = int16_t(state);
+    ch->ctx.ctxTimer = kKnockOutForGood;  // the knock-out lasts through the handler
     ch->vel = {0.0f, 0.0f, 0.0f};
     CharAction_Vehicle(ch);
     const float dt = TickKit::kDt;
