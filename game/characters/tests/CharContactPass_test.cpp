@@ -376,8 +376,9 @@ TEST_F(CharContactPassTest, TheHorizontalSpeedIsLimitedAfterThePush) {
         Chars_ContactCallback(a, b);
         EXPECT_NEAR(a->vel.x, k.expected, 1e-4f);
         EXPECT_EQ(a->vel.z, 0.0f);
-        if (k.breakable)
+        if (k.breakable) {
             EXPECT_EQ(a->modeFlags, kind);  // the contact marks are taken back
+        }
         kit.Fresh(0);
         kit.Fresh(1);
     }

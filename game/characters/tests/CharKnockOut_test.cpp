@@ -2,6 +2,7 @@
 // with models that have chosen anims (30 frames a second: 9 frames last
 // 0.3 s; a single frame is a pose without a length of its own).
 #include "game/characters/CharKnockOut.h"
+#include "game/hud/GameMessages.h"
 
 #include "davade/qocore/qoseams.h"
 #include "game/ai/AISets.h"
@@ -15,7 +16,6 @@
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/Cheats.h"
-#include "game/characters/HSPending.h"
 #include "game/characters/WhipTieSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -81,7 +81,7 @@ protected:
         BlastApplySeamsResetForTests();
         HitGizmoSeamsResetForTests();
         CarryTestSeamsResetForTests();
-        HSPendingResetForTests();
+        GameMessagesResetForTests();
         CharSfxSeamsResetForTests();
         CoinDropSeamsResetForTests();
         InteractionSeamsResetForTests();
@@ -517,24 +517,28 @@ TEST_F(CharKnockOutTest, HitWordsShowOnlyWithTheExtraAndForARealHit) {
     const std::set<std::string> words(HitWords, HitWords + kHitWordCount);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        HSPendingResetForTests();
+        GameMessagesResetForTests();
         KnockOutTestExtras[0] = {&KnockOutTestBubbles, 0, "", -1, nullptr, nullptr, 0, -1};
         KnockOutTestExtras[1] = {nullptr, 0, "", -1, nullptr, nullptr, 0, -1};
         Cheats_SetList(KnockOutTestExtras);
         KnockOutTestExtras[0].active = k.extraOn ? 1 : 0;
         HitWords_Show(k.amount, &at);
-        const HSPendingRecord& r = HSPending_Record;
-        ASSERT_EQ(r.textCalls, k.shown);
+        ASSERT_EQ(GameMessagesActiveForTests(), k.shown);
         if (!k.shown)
             continue;
-        EXPECT_TRUE(words.count(r.text)) << r.text;
-        EXPECT_EQ(r.position.y, 2.0f);
-        EXPECT_EQ(r.scale, 0.0f);
-        EXPECT_FALSE(r.hasEndPosition);
-        EXPECT_EQ(r.endScale, 2.0f);
-        EXPECT_EQ(r.colour[0] & r.colour[1] & r.colour[2], 255);
-        EXPECT_EQ(r.flags, 0x47u);
-        EXPECT_FLOAT_EQ(r.lifetime, 0.2f);
+        const GameMessage* m = nullptr;
+        for (int32_t i = 0; i < kGameMessageSlots && !m; ++i)
+            if (GameMessages_Table[i].active)
+                m = &GameMessages_Table[i];
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(words.count(m->text)) << m->text;
+        EXPECT_EQ(m->startPosition.y, 2.0f);
+        EXPECT_EQ(m->startScale, 0.0f);
+        EXPECT_EQ(m->endPosition.y, 2.0f);  // no end position: it stays put
+        EXPECT_EQ(m->endScale, 2.0f);
+        EXPECT_EQ(m->red & m->green & m->blue, 255);
+        EXPECT_EQ(m->flags, 0x47u);
+        EXPECT_FLOAT_EQ(m->lifetime, 0.2f);
     }
     CheatsResetForTests();
 }
