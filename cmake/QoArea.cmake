@@ -166,9 +166,9 @@ function(qo_area_tests)
         # three times faster than with -O1), and line tables are all the
         # sanitizers' reports need.
         if(QO_FULL_DEBUG_INFO)
-          target_compile_options(${exe} PRIVATE -O0 -g)
+          target_compile_options(${exe} PRIVATE -O0 -g ${QO_TEST_CODE_FLAGS})
         else()
-          target_compile_options(${exe} PRIVATE -O0 -g1)
+          target_compile_options(${exe} PRIVATE -O0 -g1 ${QO_TEST_CODE_FLAGS})
         endif()
       endif()
       # The fixture folder relative to the source root: no absolute path
