@@ -273,15 +273,19 @@ void* Scene_FindInstanceBody(const QoScene* scene, int32_t id) {
     return nullptr;
 }
 
-Entity* World_FindSceneBody(int32_t id) {
-    void* object = Scene_FindInstanceBody(World_GetCollisionScene(), id);
-    if (!object || !g_worldQueryWorld)
+Entity* Scene_FindBody(const QoScene* scene, PholmWorld* world, int32_t id) {
+    void* object = Scene_FindInstanceBody(scene, id);
+    if (!object || !world)
         return EntityNone();
     // The object word is only trusted as a body when the world holds it.
-    for (Entity* e = g_worldQueryWorld->entities; e; e = e->next)
+    for (Entity* e = world->entities; e; e = e->next)
         if (e == object || e->GetUserObject() == object)
             return e;
     return EntityNone();
+}
+
+Entity* World_FindSceneBody(int32_t id) {
+    return Scene_FindBody(World_GetCollisionScene(), g_worldQueryWorld, id);
 }
 
 QoScene* Scene_LoadPhysicsData(uintptr_t* cursor, uintptr_t end, const char* fileName,

@@ -196,6 +196,9 @@ void* Scene_FindInstanceBody(const QoScene* scene, int32_t id);
 // user object it is. EntityNone() without a world, a collision scene or such
 // an entity.
 Entity* World_FindSceneBody(int32_t id);
+// The same search in a given collision scene and physics world (a level's
+// own, before it is the one the queries use).
+Entity* Scene_FindBody(const QoScene* scene, PholmWorld* world, int32_t id);
 // With a scene, loads the physics data of fileName (the ".phm" file beside
 // it) into the region [*cursor, end), advancing the cursor, and stores it in
 // the scene's physics-data word (null when there is none or it does not

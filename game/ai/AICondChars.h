@@ -45,6 +45,12 @@ inline float AICond_Flag(bool on) { return on ? 1.0f : 0.0f; }
 // The character a "named, else own" row reads: the named one (null when the
 // name was not found), else (no argument) own.
 GameObject* AICond_NamedElseOwn(AICreature* creature, const char* text, AIScriptArg arg);
+// On ground, with both the body under its feet and the body it stands on
+// being that body (a body id as CharMotion_BodyId makes them; -1 never).
+bool AICond_OnBody(const GameObject* character, int32_t body);
+// Present, not dying, in "Ledge" and holding a ledge: the parsed one, any
+// without an argument, none when the argument named no ledge.
+bool AICond_OnLedge(const GameObject* character, const char* text, AIScriptArg ledge);
 // Centre to centre; in XZ.
 float AICond_Distance(const GameObject* a, const GameObject* b);
 float AICond_DistanceXZ(const GameObject* a, const GameObject* b);
@@ -103,6 +109,7 @@ AICOND_TEST(AICond_PrefersBrawling);
 AICOND_TEST(AICond_IsAlive);
 AICOND_TEST(AICond_IsOnScreen);
 AICOND_TEST(AICond_OnGroundTest);
+AICOND_TEST(AICond_OnObject);
 AICOND_TEST(AICond_OnSameObjectAsPlayer);
 AICOND_TEST(AICond_InMud);
 AICOND_TEST(AICond_InSwamp);
@@ -184,6 +191,9 @@ AICOND_TEST(AICond_NotTaggableSet);
 AICOND_TEST(AICond_JumpedFromFlyingMachine);
 AICOND_TEST(AICond_CharacterOnLedge);
 AICOND_TEST(AICond_OnGrapple);
+AICOND_TEST(AICond_OnDynamicGrapple);
+AICOND_TEST(AICond_HasValidMyGizmo);
+AICOND_TEST(AICond_MyGizmoIsObstacle);
 AICOND_TEST(AICond_IsCarryingPlayerItem);
 AICOND_TEST(AICond_IsHoldingPlayerItem);
 AICOND_TEST(AICond_HasCurrentPlayerItem);
@@ -218,6 +228,8 @@ AICOND_TEST(AICond_CompareHouse);
 
 // The players.
 AICOND_TEST(AICond_PlayerOnGround);
+AICOND_TEST(AICond_PlayerOnObject);
+AICOND_TEST(AICond_EitherPlayerOnObject);
 AICOND_TEST(AICond_EitherPlayerOnLedge);
 AICOND_TEST(AICond_PlayerXPos);
 AICOND_TEST(AICond_PlayerYPos);

@@ -17,6 +17,8 @@
 #include "game/characters/gameobject.h"
 #include "game/frontend/CharCondSeams.h"
 #include "game/gizmokinds/CharCondSeams.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/gizmomanager.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressTables.h"
@@ -214,11 +216,19 @@ AICOND_TEST(AICond_CompareHouse) {
 
 AICOND_TEST(AICond_PlayerOnGround) { return AICond_Flag(AICond_OnGround(AICond_Player(0))); }
 
+AICOND_TEST(AICond_PlayerOnObject) {
+    return AICond_Flag(AICond_OnBody(AICond_Player(0), AICond_Int(arg)));
+}
+
+AICOND_TEST(AICond_EitherPlayerOnObject) {
+    const int32_t body = AICond_Int(arg);
+    return AICond_Flag(AICond_OnBody(AICond_Player(0), body) ||
+                       AICond_OnBody(AICond_Player(1), body));
+}
+
 AICOND_TEST(AICond_EitherPlayerOnLedge) {
     for (const GameObject* member : PlayerCharacters)
-        if (member && (member->charFlags & kCharFlagActive) && !member->dying &&
-            AICond_InState(member, CharContextId_Ledge) && member->ctx.ctxObject &&
-            (!arg.pointer || member->ctx.ctxObject == arg.pointer))
+        if (AICond_OnLedge(member, text, arg))
             return 1.0f;
     return 0.0f;
 }
@@ -303,14 +313,25 @@ AICOND_TEST(AICond_EitherPlayerTakenOver) {
     return 0.0f;
 }
 
+namespace {
+// The player super-carries the parsed item (any without an argument; none
+// when the argument named no item). The carry state keeps its own request
+// ("SuperCarry") in the state block for as long as it runs, together with
+// the item, so the request is taken up whenever the state holds an item.
+bool SuperCarrying(const GameObject* player, const char* text, AIScriptArg item) {
+    if (text && !item.pointer)
+        return false;
+    const auto* gizmo = static_cast<const GizmoBase*>(static_cast<const GIZMO*>(item.pointer));
+    return SuperCarry_IsCarryingItem(player, static_cast<const GizItem*>(gizmo)) != 0;
+}
+}  // namespace
+
 AICOND_TEST(AICond_Player1SuperCarrying) {
-    return AICond_Flag(
-        SuperCarry_IsCarryingItem(AICond_Player(0), static_cast<GizItem*>(arg.pointer)));
+    return AICond_Flag(SuperCarrying(AICond_Player(0), text, arg));
 }
 
 AICOND_TEST(AICond_Player2SuperCarrying) {
-    return AICond_Flag(
-        SuperCarry_IsCarryingItem(AICond_Player(1), static_cast<GizItem*>(arg.pointer)));
+    return AICond_Flag(SuperCarrying(AICond_Player(1), text, arg));
 }
 
 AICOND_TEST(AICond_Player1InDeepWater) { return AICond_Flag(InDeepWater(AICond_Player(0))); }

@@ -21,6 +21,9 @@
 #include "game/cutscenes/CharCondSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/gizmokinds/CharCondSeams.h"
+#include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmos/gizmomanager.h"
 #include "game/interactions/CharCondSeams.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamepath.h"
@@ -129,6 +132,18 @@ GameObject* AICond_NamedElseOwn(AICreature* creature, const char* text, AIScript
 }
 
 bool AICond_OnGround(const GameObject* c) { return c && (c->onGround || c->groundContact); }
+
+bool AICond_OnBody(const GameObject* c, int32_t body) {
+    return body != -1 && AICond_OnGround(c) && c->groundBody == body && c->standBody == body;
+}
+
+bool AICond_OnLedge(const GameObject* c, const char* text, AIScriptArg ledge) {
+    if (text && !ledge.pointer)
+        return false;  // the named ledge does not exist: not "any ledge"
+    return c && (c->charFlags & kCharFlagActive) && !c->dying &&
+           AICond_InState(c, CharContextId_Ledge) && c->ctx.ctxObject &&
+           (!ledge.pointer || c->ctx.ctxObject == ledge.pointer);
+}
 
 bool AICond_InState(const GameObject* c, int32_t stateId) {
     return c && Char_InContext(c->ctx.contextId, stateId);
@@ -306,6 +321,10 @@ AICOND_TEST(AICond_IsOnScreen) {
 }
 
 AICOND_TEST(AICond_OnGroundTest) { return AICond_Flag(AICond_OnGround(AICond_Own(creature))); }
+
+AICOND_TEST(AICond_OnObject) {
+    return AICond_Flag(AICond_OnBody(AICond_Own(creature), AICond_Int(arg)));
+}
 
 AICOND_TEST(AICond_OnSameObjectAsPlayer) {
     AICOND_OWN;
@@ -644,9 +663,8 @@ AICOND_TEST(AICond_BoltsDontGetDeflectedBack) {
 }
 
 AICOND_TEST(AICond_AnimSpeedMul) {
-    // The character keeps no speed factor of its own for its anims yet: they
-    // play at the normal rate.
-    return 1.0f;
+    const GameObject* own = AICond_Own(creature);
+    return own ? own->animSpeedMul : 1.0f;
 }
 
 AICOND_TEST(AICond_BeingTowed) {
@@ -762,26 +780,41 @@ AICOND_TEST(AICond_JumpedFromFlyingMachine) {
     return AICond_Flag(own->objectFlags & kCondJumpedFromFlyer);
 }
 
+AICOND_TEST(AICond_CharacterOnLedge) {
+    return AICond_Flag(AICond_OnLedge(AICond_Own(creature), text, arg));
+}
+
 namespace {
-// Present, not dying, on a ledge and holding one (the named one when given).
-bool OnLedge(const GameObject* c, const void* ledge) {
-    return c && (c->charFlags & kCharFlagActive) && !c->dying &&
-           AICond_InState(c, CharContextId_Ledge) && c->ctx.ctxObject &&
-           (!ledge || c->ctx.ctxObject == ledge);
+// In one of the three grapple states and holding a grapple.
+const GIZMO* HeldGrapple(const GameObject* c) {
+    const bool grappling = AICond_InState(c, CharContextId_Grapple) ||
+                           AICond_InState(c, CharContextId_GrappleBoomerang) ||
+                           AICond_InState(c, CharContextId_GrappleCatch);
+    return grappling ? static_cast<const GIZMO*>(c->ctx.ctxObject) : nullptr;
 }
 }  // namespace
 
-AICOND_TEST(AICond_CharacterOnLedge) {
-    return AICond_Flag(OnLedge(AICond_Own(creature), arg.pointer));
+AICOND_TEST(AICond_OnGrapple) {
+    if (text && !arg.pointer)
+        return 0.0f;  // the named grapple does not exist
+    const GIZMO* grapple = HeldGrapple(AICond_Own(creature));
+    return AICond_Flag(grapple && (!arg.pointer || grapple == arg.pointer));
 }
 
-AICOND_TEST(AICond_OnGrapple) {
-    const GameObject* own = AICond_Own(creature);
-    const bool grappling = AICond_InState(own, CharContextId_Grapple) ||
-                           AICond_InState(own, CharContextId_GrappleBoomerang) ||
-                           AICond_InState(own, CharContextId_GrappleCatch);
-    return AICond_Flag(grappling && own->ctx.ctxObject &&
-                       (!arg.pointer || own->ctx.ctxObject == arg.pointer));
+AICOND_TEST(AICond_OnDynamicGrapple) {
+    const GIZMO* grapple = HeldGrapple(AICond_NamedElseOwn(creature, text, arg));
+    return AICond_Flag(GizGrapple_StateByte(grapple) != 0);
+}
+
+AICOND_TEST(AICond_HasValidMyGizmo) {
+    const GameObject* acting = AIGame_ActingRecord(AICond_Own(creature));
+    return AICond_Flag(acting && acting->myGizmo);
+}
+
+AICOND_TEST(AICond_MyGizmoIsObstacle) {
+    const GameObject* acting = AIGame_ActingRecord(AICond_Own(creature));
+    const GIZMO* gizmo = acting ? acting->myGizmo : nullptr;
+    return AICond_Flag(gizmo && GizKind_Obstacle >= 0 && gizmo->kindIndex == GizKind_Obstacle);
 }
 
 namespace {

@@ -4,11 +4,14 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscene.h"
+#include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/charsys/CutsceneInst.h"
+#include "game/ai/AICondParse.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/aiactions/LightBeamHitSeams.h"
 #include "game/characters/Boosts.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharMotion.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SwordDeflectSeams.h"
@@ -21,6 +24,7 @@
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/levels/LevelChange.h"
+#include "game/levels/LevelPhysics.h"
 
 int32_t AICondGizmos_Lookups = 0;
 
@@ -32,12 +36,6 @@ constexpr uint8_t kObstacleLockedShut = 0x8;
 constexpr uint32_t kTurretDestroyed = 0x4 | 0x8;
 constexpr int32_t kBuildItBuilt = 2;
 constexpr uint8_t kDigDug = 0x80;
-
-AIScriptArg Pointer(const void* p) {
-    AIScriptArg arg;
-    arg.pointer = const_cast<void*>(p);
-    return arg;
-}
 
 GIZMO* Gizmo(AIScriptArg prepared) { return static_cast<GIZMO*>(prepared.pointer); }
 
@@ -146,7 +144,7 @@ WorldInfo* AICondGizmos_World() {
 
 #define AICONDGIZMOS_KIND_PARSE(fn, typeName)                 \
     AIScriptArg fn(AISys*, const char* argument, AIScript*) { \
-        return Pointer(FindGizmo(typeName, argument));        \
+        return AICond_Pointer(FindGizmo(typeName, argument)); \
     }
 
 AICONDGIZMOS_KIND_PARSE(AICondGizmos_ParseObstacle, "GizObstacle")
@@ -157,56 +155,69 @@ AICONDGIZMOS_KIND_PARSE(AICondGizmos_ParseTurret, "GizTurret")
 AICONDGIZMOS_KIND_PARSE(AICondGizmos_ParseLocomote, "GizLocomote")
 AICONDGIZMOS_KIND_PARSE(AICondGizmos_ParseBuildIt, "GizBuildit")
 AICONDGIZMOS_KIND_PARSE(AICondGizmos_ParseBlowUp, "Blowup")
+AICONDGIZMOS_KIND_PARSE(AICondGizmos_ParseLedge, "Ledge")
+AICONDGIZMOS_KIND_PARSE(AICondGizmos_ParseGrapple, "Grapple")
 AICONDGIZMOS_KIND_PARSE(AICondGizmos_ParseAnyGizmo, nullptr)
 
 #undef AICONDGIZMOS_KIND_PARSE
 
 AIScriptArg AICondGizmos_ParseDig(AISys*, const char* argument, AIScript*) {
-    return Pointer(FindGizmo("GizDig", argument, true));
+    return AICond_Pointer(FindGizmo("GizDig", argument, true));
 }
 
 AIScriptArg AICondGizmos_ParseItem(AISys*, const char* argument, AIScript*) {
-    return Pointer(FindGizmo("GizItem", argument, true));
+    return AICond_Pointer(FindGizmo("GizItem", argument, true));
 }
 
 AIScriptArg AICondGizmos_ParseMagicPlatform(AISys*, const char* argument, AIScript*) {
     GIZMO* magic = FindGizmo("Magic", argument);
-    return Pointer(GizmoMagic_Flags(magic) & kGizmoMagicPlatform ? magic : nullptr);
+    return AICond_Pointer(GizmoMagic_Flags(magic) & kGizmoMagicPlatform ? magic : nullptr);
 }
 
 AIScriptArg AICondGizmos_ParsePickup(AISys*, const char* argument, AIScript*) {
     if (!argument)
-        return Pointer(nullptr);
+        return AICond_Pointer(nullptr);
     ++AICondGizmos_Lookups;
     WorldInfo* world = AICondGizmos_World();
-    return Pointer(world ? Pickups_FindGizmoByName(world, argument) : nullptr);
+    return AICond_Pointer(world ? Pickups_FindGizmoByName(world, argument) : nullptr);
 }
 
 AIScriptArg AICondGizmos_ParseSceneSpecial(AISys*, const char* argument, AIScript*) {
     QoHSpecial handle;
-    return Pointer(FindSceneSpecial(argument, &handle));
+    return AICond_Pointer(FindSceneSpecial(argument, &handle));
 }
 
 AIScriptArg AICondGizmos_ParseSpecialAnim(AISys*, const char* argument, AIScript*) {
     QoHSpecial handle;
     QoSceneInstance* instance = FindSceneSpecial(argument, &handle);
-    return Pointer(instance && QoSpecialGetAnim(&handle) ? instance : nullptr);
+    return AICond_Pointer(instance && QoSpecialGetAnim(&handle) ? instance : nullptr);
+}
+
+AIScriptArg AICondGizmos_ParseSceneBody(AISys*, const char* argument, AIScript*) {
+    QoHSpecial handle;
+    const QoSceneInstance* instance = FindSceneSpecial(argument, &handle);
+    WorldInfo* world = AICondGizmos_World();
+    if (!instance || !world || !world->camScene)
+        return AICond_Number(-1);
+    // The collision scene's instances share the level scene's instance ids.
+    return AICond_Number(CharMotion_BodyId(
+        Scene_FindBody(world->camScene, WorldInfo_PhysicsWorld(world), instance->visibilityIndex)));
 }
 
 AIScriptArg AICondGizmos_ParseCutscene(AISys*, const char* argument, AIScript*) {
     if (!argument)
-        return Pointer(nullptr);
+        return AICond_Pointer(nullptr);
     ++AICondGizmos_Lookups;
     const WorldInfo* world = AICondGizmos_World();
-    return Pointer(world ? Cutscene_FindInstance(world->cutscenes, argument) : nullptr);
+    return AICond_Pointer(world ? Cutscene_FindInstance(world->cutscenes, argument) : nullptr);
 }
 
 AIScriptArg AICondGizmos_ParseFlowBox(AISys*, const char* argument, AIScript*) {
     if (!argument)
-        return Pointer(nullptr);
+        return AICond_Pointer(nullptr);
     ++AICondGizmos_Lookups;
     const WorldInfo* world = AICondGizmos_World();
-    return Pointer(world ? GizFlow_FindBoxByName(world->gizFlow, argument) : nullptr);
+    return AICond_Pointer(world ? GizFlow_FindBoxByName(world->gizFlow, argument) : nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -41,6 +41,8 @@ AIScriptArg AICondGizmos_ParseTurret(AISys* sys, const char* argument, AIScript*
 AIScriptArg AICondGizmos_ParseLocomote(AISys* sys, const char* argument, AIScript* script);
 AIScriptArg AICondGizmos_ParseBuildIt(AISys* sys, const char* argument, AIScript* script);
 AIScriptArg AICondGizmos_ParseBlowUp(AISys* sys, const char* argument, AIScript* script);
+AIScriptArg AICondGizmos_ParseLedge(AISys* sys, const char* argument, AIScript* script);
+AIScriptArg AICondGizmos_ParseGrapple(AISys* sys, const char* argument, AIScript* script);
 AIScriptArg AICondGizmos_ParseAnyGizmo(AISys* sys, const char* argument, AIScript* script);
 // A dig spot, an item: a class gizmo of the "GizDig", "GizItem" kind.
 AIScriptArg AICondGizmos_ParseDig(AISys* sys, const char* argument, AIScript* script);
@@ -53,6 +55,10 @@ AIScriptArg AICondGizmos_ParsePickup(AISys* sys, const char* argument, AIScript*
 // parse gives it only when the special has an animation record.
 AIScriptArg AICondGizmos_ParseSceneSpecial(AISys* sys, const char* argument, AIScript* script);
 AIScriptArg AICondGizmos_ParseSpecialAnim(AISys* sys, const char* argument, AIScript* script);
+// The body of the level scene's special of that name in the level's
+// collision scene, as the id characters keep for the body they stand on
+// (an exact number); -1 without a collision scene, such a special or body.
+AIScriptArg AICondGizmos_ParseSceneBody(AISys* sys, const char* argument, AIScript* script);
 // The level's cutscene entry of that name.
 AIScriptArg AICondGizmos_ParseCutscene(AISys* sys, const char* argument, AIScript* script);
 // The level flow graph's box of that name.

@@ -396,10 +396,6 @@ bool MotionIsBall(const GameObject* ch, const char* name) {
     return ch->type && ch->type->fileName && std::strcmp(ch->type->fileName, name) == 0;
 }
 
-int32_t MotionBodyId(const Entity* e) {
-    return e && e != EntityNone() ? int32_t(reinterpret_cast<uintptr_t>(e) & 0x7FFFFFFF) : -1;
-}
-
 struct MotionContacts {
     PholmContact records[kCharMotionContacts];
     uint8_t surfaces[kCharMotionContacts];
@@ -523,7 +519,7 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
             ch->contactFlags |= kCharContactSpinBackwards;
     }
     ch->groundEntity = body->groundEntity;
-    ch->standBody = MotionBodyId(body->groundEntity);
+    ch->standBody = CharMotion_BodyId(body->groundEntity);
     ch->contactValid = contacts->count > 0;
     if (contacts->count > 0) {
         const PholmContact& c = contacts->records[chosen >= 0 ? chosen : contacts->count - 1];
@@ -1053,3 +1049,8 @@ void Char_UpdateMovement(GameObject* ch) {
 }
 
 void CharMotionResetForTests() { CharMotion_State = kCharMotionStateDefaults; }
+
+int32_t CharMotion_BodyId(const Entity* body) {
+    return body && body != EntityNone() ? int32_t(reinterpret_cast<uintptr_t>(body) & 0x7FFFFFFF)
+                                        : -1;
+}

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 struct GameObject;
+class Entity;
 
 // The size of the step's contact list.
 constexpr int32_t kCharMotionContacts = 8;
@@ -131,5 +132,10 @@ extern CharMotionState CharMotion_State;
 
 // The movement step of one character; null does nothing.
 void Char_UpdateMovement(GameObject* ch);
+
+// The id a character keeps for a physics body it stands on (standBody,
+// groundBody): the body's address cut to 31 bits; -1 for null and
+// EntityNone().
+int32_t CharMotion_BodyId(const Entity* body);
 
 void CharMotionResetForTests();

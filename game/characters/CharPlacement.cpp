@@ -201,12 +201,14 @@ GameObject* Char_Create() {
     char* frameState = reinterpret_cast<char*>(&c->scheduleFlags);
     std::memset(frameState, 0, size_t(reinterpret_cast<char*>(c + 1) - frameState));
     // The frame update's defaults: no loop sound, no fade override, full
-    // easing and sock speed.
+    // easing, sock and anim speed, no gizmo of its own.
     c->loopSfx = -1;
     c->fade = 1.0f;
     c->fadeOverride = kCharNoFadeOverride;
     c->accelScale = 1.0f;
     c->speedScale = 1.0f;
+    c->animSpeedMul = 1.0f;
+    c->myGizmo = nullptr;  // it lies before the part cleared above
     c->animBlock = nullptr;
     QoMtxSetIdentity(&c->world);
     c->scale = 1.0f;

@@ -31,6 +31,7 @@ class Entity;     // a physics body (physics library)
 struct CharModel;
 struct GameObject;
 struct CharTypeInfo;     // game/characters/CharTypes.h
+struct GIZMO;            // game/gizmos/gizmomanager.h
 struct CharVariantList;  // game/flow/GameHooks.h
 struct GameCamera;       // game/flow/GameCamera.h
 struct PadInput;         // game/characters/padinput.h
@@ -440,6 +441,8 @@ struct alignas(16) GameObject {
     GameObject* greeter;        // the character greeting it, null none
     void* deflectRecord;        // what it is deflecting now, null none
     GameObject* coupledObject;  // the object coupled to it, null none
+    GIZMO* myGizmo;             // the gizmo of its own ("MyGizmo"), null none
+    float animSpeedMul;         // its anims' speed factor (1 from its creation)
     // ---- Vehicles (subsystem 31) ----
     // ---- Bosses, cutscenes and creatures (subsystems 32, 33) ----
     // ---- Gameplay objects and level builder (subsystems 34, 35) ----

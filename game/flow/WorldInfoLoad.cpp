@@ -15,6 +15,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "game/ai/AIScriptSeams.h"
@@ -973,6 +974,12 @@ void WorldInfo_Load(WorldInfo* world) {
         BuilderEditor_LevelSetup(w);
     WORLD_LOAD_TEST(57)
 #undef WORLD_LOAD_TEST
+
+    // The scripts linked when the AI system loaded, before the flow graph and
+    // the light-weight gizmo records existed: linking again (it only looks
+    // names up) lets their lines find what the level has now.
+    if (w->aiSys)
+        AIScript_LinkAll(w->aiSys);
 
     // 58-60: closing.
     if (playMode == 2 && Game_BookEndManager && WorldLoad_has(w, kBitScene) &&

@@ -20,6 +20,10 @@ int32_t GizBuildIt_BuildState(const GIZMO* buildIt) {
 
 uint8_t GizDig_StateByte(const GIZMO* dig) { return dig ? GizmoKinds_CondAnswers.digState : 0; }
 
+uint8_t GizGrapple_StateByte(const GIZMO* grapple) {
+    return grapple ? GizmoKinds_CondAnswers.grappleState : 0;
+}
+
 uint32_t GizmoMagic_Flags(const GIZMO* magic) {
     return magic ? GizmoKinds_CondAnswers.magicFlags : 0;
 }

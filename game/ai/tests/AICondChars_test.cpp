@@ -22,6 +22,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
+#include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gamepath.h"
@@ -61,6 +62,7 @@ struct AICondCharsTest : ::testing::Test {
         GameObjectsResetForTests();
         CharSightResetForTests();
         GameCameraResetForTests();
+        CondGizmoSeamsResetForTests();
         AICondParseResetForTests();
         QoSeamsResetForTests();
         Players_ClearSlots();
@@ -447,6 +449,28 @@ TEST_F(AICondCharsTest, OwnCharacterRows) {
              t.own->dying = 1;
          },
          0},
+        {"OnDynamicGrapple", "Thief",
+         [](AICondCharsTest& t) {
+             t.thief->ctx.contextId = int16_t(CharContextId_GrappleBoomerang);
+             t.thief->ctx.ctxObject = t.p1;
+             GizmoKinds_CondAnswers.grappleState = 1;
+         },
+         1},
+        {"OnDynamicGrapple", nullptr,
+         [](AICondCharsTest& t) {
+             t.thief->ctx.contextId = int16_t(CharContextId_GrappleBoomerang);
+             t.thief->ctx.ctxObject = t.p1;
+             GizmoKinds_CondAnswers.grappleState = 1;
+         },
+         0},  // own is not grappling
+        {"OnDynamicGrapple", "Nobody",
+         [](AICondCharsTest& t) {
+             t.own->ctx.contextId = int16_t(CharContextId_Grapple);
+             t.own->ctx.ctxObject = t.p1;
+             GizmoKinds_CondAnswers.grappleState = 1;
+         },
+         0},  // a name that is no character is not own
+        {"AnimSpeedMul", nullptr, [](AICondCharsTest& t) { t.own->animSpeedMul = 0.5f; }, 0.5f},
         {"FinishedSpline", nullptr, nullptr, 1},
         {"RespawnLocatorIs", "Nowhere", nullptr, 0},
         {"IAmBugPitSafe", nullptr, nullptr, 1},
@@ -896,6 +920,10 @@ TEST_F(AICondCharsTest, NoCreatureGivesTheNoneValues) {
                               "IAmInvisible",
                               "CharacterOnLedge",
                               "OnGrapple",
+                              "OnDynamicGrapple",
+                              "HasValidMyGizmo",
+                              "MyGizmoIsObstacle",
+                              "OnObject",
                               "IsCarryingPlayerItem",
                               "HasCurrentPlayerItem",
                               "BusStopPartyCounter",

@@ -14,16 +14,24 @@
 #include "game/ai/AIGameTables.h"
 #include "game/aiactions/LightBeamHitSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharMotion.h"
+#include "game/characters/CharStateSeams.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/SuperCarry.h"
 #include "game/characters/SwordDeflectSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CondCutsceneSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/levels/LevelChange.h"
+#include "game/levels/LevelPhysics.h"
+#include "physics/collision/boxgeom.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +53,9 @@ enum Kind : int32_t {
     kBuildIt,
     kDig,
     kBlowUp,
-    kItem
+    kItem,
+    kLedge,
+    kGrapple
 };
 
 // A gizmo whose four outputs the test sets; it answers only reads made with
@@ -96,7 +106,9 @@ protected:
                                                                             {"GizBuildit", ""},
                                                                             {"GizDig", ""},
                                                                             {"Blowup", ""},
-                                                                            {"GizItem", ""}},
+                                                                            {"GizItem", ""},
+                                                                            {"Ledge", ""},
+                                                                            {"Grapple", ""}},
                                          world.get());
         for (GameObject*& c : chars) {
             c = new GameObject();
@@ -366,6 +378,248 @@ TEST_F(AICondGizmosTest, SceneSpecialsAndTheirAnimations) {
         EXPECT_EQ(Test(c.row, c.argument), c.expected)
             << c.row << " " << c.argument << " " << c.time;
     }
+}
+
+// The named special's body in the level's collision scene is what a
+// character stands on; a special without a body, or a level without a
+// collision scene, names no body.
+TEST_F(AICondGizmosTest, StandingOnTheBodyOfANamedSpecial) {
+    TestScene level({"Lamp", "Raft", "Crate"});
+    world->levelScene = &level.scene;
+    level.instances[1].visibilityIndex = 6;  // the raft's id, shared with the collision scene
+    level.instances[2].visibilityIndex = 8;
+    EXPECT_EQ(AICond_Int(AICondGizmos_ParseSceneBody(nullptr, "Raft", nullptr)), -1);
+
+    PholmWorld physics(16);
+    auto* raft = new RigidBody(nullptr, new BoxGeom({1.0f, 0.5f, 1.0f, 0.0f}));
+    auto* crate = new RigidBody(nullptr, new BoxGeom({0.5f, 0.5f, 0.5f, 0.0f}));
+    ASSERT_TRUE(physics.AddEntity(raft));
+    ASSERT_TRUE(physics.AddEntity(crate));
+    int32_t crateOwner = 0;
+    crate->SetUserObject(&crateOwner);
+    QoSceneInstance bodies[3] = {};
+    bodies[0].visibilityIndex = 6;
+    bodies[0].owner = raft;
+    bodies[1].visibilityIndex = 8;
+    bodies[1].owner = &crateOwner;
+    bodies[2].visibilityIndex = 0;  // the lamp's id: an owner no body has
+    bodies[2].owner = &bodies;
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    info.instances = bodies;
+    info.instanceCount = 3;
+    QoScene collision = {};
+    collision.instanceInfo = &info;
+    world->camScene = &collision;
+    WorldInfo_PhysicsWorldAnswer = &physics;
+    const int32_t raftId = CharMotion_BodyId(raft), crateId = CharMotion_BodyId(crate);
+    EXPECT_EQ(AICond_Int(AICondGizmos_ParseSceneBody(nullptr, "Raft", nullptr)), raftId);
+    EXPECT_EQ(AICond_Int(AICondGizmos_ParseSceneBody(nullptr, "crate", nullptr)), crateId);
+    EXPECT_EQ(AICond_Int(AICondGizmos_ParseSceneBody(nullptr, "Lamp", nullptr)), -1);
+    EXPECT_EQ(AICond_Int(AICondGizmos_ParseSceneBody(nullptr, "Nothing", nullptr)), -1);
+    EXPECT_EQ(AICond_Int(AICondGizmos_ParseSceneBody(nullptr, nullptr, nullptr)), -1);
+
+    struct Case {
+        const char* row;
+        const char* argument;
+        int32_t who;  // the character standing: 0 player 1, 1 player 2, 2 own
+        uint8_t onGround;
+        int32_t ground, stand;
+        float expected;
+    } cases[] = {
+        {"OnObject", "Raft", 2, 1, raftId, raftId, 1.0f},
+        {"OnObject", "Raft", 2, 0, raftId, raftId, 0.0f},  // in the air
+        {"OnObject", "Raft", 2, 1, raftId, -1, 0.0f},      // found below, not stood on
+        {"OnObject", "Raft", 2, 1, -1, raftId, 0.0f},
+        {"OnObject", "Raft", 2, 1, crateId, crateId, 0.0f},
+        {"OnObject", "Crate", 2, 1, crateId, crateId, 1.0f},
+        {"OnObject", "Raft", 0, 1, raftId, raftId, 0.0f},  // player 1 is not own
+        {"OnObject", "Lamp", 2, 1, -1, -1, 0.0f},          // no body is no "-1" body
+        {"OnObject", "Nothing", 2, 1, -1, -1, 0.0f},
+        {"PlayerOnObject", "Raft", 0, 1, raftId, raftId, 1.0f},
+        {"PlayerOnObject", "Raft", 1, 1, raftId, raftId, 0.0f},
+        {"PlayerOnObject", "Raft", 2, 1, raftId, raftId, 0.0f},
+        {"EitherPlayerOnObject", "Raft", 0, 1, raftId, raftId, 1.0f},
+        {"EitherPlayerOnObject", "Raft", 1, 1, raftId, raftId, 1.0f},
+        {"EitherPlayerOnObject", "Raft", 2, 1, raftId, raftId, 0.0f},
+        {"EitherPlayerOnObject", "Raft", 1, 0, raftId, raftId, 0.0f},
+    };
+    for (const Case& c : cases) {
+        for (GameObject* ch : chars) {
+            ch->onGround = 1;
+            ch->groundBody = ch->standBody = -1;
+        }
+        GameObject* standing = chars[c.who];
+        standing->onGround = c.onGround;
+        standing->groundBody = c.ground;
+        standing->standBody = c.stand;
+        EXPECT_EQ(Test(c.row, c.argument, Creature(2)), c.expected)
+            << c.row << " " << c.argument << " who " << c.who << " ground " << c.ground << " stand "
+            << c.stand;
+    }
+    world->camScene = nullptr;
+    WorldInfo_PhysicsWorldAnswer = nullptr;
+    physics.RemoveEntity(raft);
+    physics.RemoveEntity(crate);
+    delete raft;
+    delete crate;
+}
+
+// Ledges, grapples and super-carried items named by the script: the named
+// gizmo of its own kind, any without a name, none for a name that is not
+// one of that kind.
+TEST_F(AICondGizmosTest, CharactersHoldingNamedGizmos) {
+    GizmoBase* sill = gizmos->Add(kLedge, "Sill");
+    GizmoBase* shelf = gizmos->Add(kLedge, "Shelf");
+    GizmoBase* hook = gizmos->Add(kGrapple, "Hook");
+    GizmoBase* ring = gizmos->Add(kGrapple, "Ring");
+    gizmos->Add(kObstacle, "Door");
+    auto* rock = new GizItem();
+    gizmos->Add(kItem, "Rock", rock);
+    auto* log = new GizItem();
+    gizmos->Add(kItem, "Log", log);
+    CharContextId_Ledge = 88;
+    CharContextId_Grapple = 68;
+    CharContextId_GrappleBoomerang = 101;
+    CharContextId_GrappleCatch = 102;
+    PlayerCharacters[0] = chars[0];
+    PlayerCharacters[1] = chars[1];
+    enum Hold { kNothing, kOnSill, kOnShelf, kOnHook, kOnRingCatching, kCarryRock, kCarryLog };
+    struct Case {
+        const char* row;
+        const char* argument;
+        int32_t who;  // 0 player 1, 1 player 2, 2 own
+        Hold hold;
+        float expected;
+    } cases[] = {
+        {"CharacterOnLedge", "Sill", 2, kOnSill, 1.0f},
+        {"CharacterOnLedge", "sill", 2, kOnShelf, 0.0f},
+        {"CharacterOnLedge", nullptr, 2, kOnShelf, 1.0f},
+        {"CharacterOnLedge", nullptr, 2, kNothing, 0.0f},
+        {"CharacterOnLedge", "Hook", 2, kOnSill, 0.0f},     // a grapple is no ledge
+        {"CharacterOnLedge", "Nothing", 2, kOnSill, 0.0f},  // not "any ledge"
+        {"CharacterOnLedge", "Sill", 0, kOnSill, 0.0f},     // player 1 is not own
+        {"EitherPlayerOnLedge", "Sill", 1, kOnSill, 1.0f},
+        {"EitherPlayerOnLedge", "Shelf", 1, kOnSill, 0.0f},
+        {"EitherPlayerOnLedge", nullptr, 0, kOnShelf, 1.0f},
+        {"EitherPlayerOnLedge", "Door", 0, kOnSill, 0.0f},
+        {"EitherPlayerOnLedge", "Sill", 2, kOnSill, 0.0f},  // own is no player
+        {"OnGrapple", "Hook", 2, kOnHook, 1.0f},
+        {"OnGrapple", "Ring", 2, kOnRingCatching, 1.0f},
+        {"OnGrapple", "Ring", 2, kOnHook, 0.0f},
+        {"OnGrapple", nullptr, 2, kOnRingCatching, 1.0f},
+        {"OnGrapple", "Sill", 2, kOnSill, 0.0f},  // a ledge is no grapple
+        {"OnGrapple", "Nothing", 2, kOnHook, 0.0f},
+        {"Player1SuperCarrying", "Rock", 0, kCarryRock, 1.0f},
+        {"Player1SuperCarrying", "Rock", 0, kCarryLog, 0.0f},
+        {"Player1SuperCarrying", nullptr, 0, kCarryLog, 1.0f},
+        {"Player1SuperCarrying", nullptr, 0, kNothing, 0.0f},
+        {"Player1SuperCarrying", "Door", 0, kCarryRock, 0.0f},  // an obstacle is no item
+        {"Player1SuperCarrying", "Nothing", 0, kCarryRock, 0.0f},
+        {"Player1SuperCarrying", "Rock", 1, kCarryRock, 0.0f},
+        {"Player2SuperCarrying", "Log", 1, kCarryLog, 1.0f},
+        {"Player2SuperCarrying", "Log", 0, kCarryLog, 0.0f},
+    };
+    for (const Case& c : cases) {
+        for (GameObject* ch : chars) {
+            ch->charFlags = kCharFlagInUse | kCharFlagActive;
+            ch->ctx.contextId = -1;
+            ch->ctx.ctxObject = nullptr;
+            SuperCarry_Block(ch)->item = nullptr;
+        }
+        GameObject* ch = chars[c.who];
+        switch (c.hold) {
+            case kNothing:
+                break;
+            case kOnSill:
+            case kOnShelf:
+                ch->ctx.contextId = int16_t(CharContextId_Ledge);
+                ch->ctx.ctxObject = c.hold == kOnSill ? sill : shelf;
+                break;
+            case kOnHook:
+                ch->ctx.contextId = int16_t(CharContextId_Grapple);
+                ch->ctx.ctxObject = hook;
+                break;
+            case kOnRingCatching:
+                ch->ctx.contextId = int16_t(CharContextId_GrappleCatch);
+                ch->ctx.ctxObject = ring;
+                break;
+            case kCarryRock:
+            case kCarryLog:
+                ch->ctx.contextId = kCharStateSuperCarry;
+                SuperCarry_Block(ch)->item = c.hold == kCarryRock ? rock : log;
+                break;
+        }
+        EXPECT_EQ(Test(c.row, c.argument, Creature(2)), c.expected)
+            << c.row << " " << (c.argument ? c.argument : "(none)") << " who " << c.who << " hold "
+            << c.hold;
+    }
+    // A ledge held by someone not present or dying does not count.
+    chars[2]->ctx.contextId = int16_t(CharContextId_Ledge);
+    chars[2]->ctx.ctxObject = sill;
+    chars[2]->dying = 1;
+    EXPECT_EQ(Test("CharacterOnLedge", "Sill", Creature(2)), 0.0f);
+    chars[2]->dying = 0;
+    chars[2]->charFlags = kCharFlagInUse;
+    EXPECT_EQ(Test("CharacterOnLedge", "Sill", Creature(2)), 0.0f);
+    // The players' super-carry over their whole party waits for the script
+    // actions; its argument is parsed as the item already.
+    const AIScriptConditionDef* either = AIScript_FindCondition("EitherPlayerSuperCarrying");
+    ASSERT_NE(either, nullptr);
+    ASSERT_NE(either->parse, nullptr);
+    EXPECT_EQ(either->parse(nullptr, "Log", nullptr).pointer, static_cast<GIZMO*>(log));
+    EXPECT_EQ(either->parse(nullptr, "Door", nullptr).pointer, nullptr);
+    Players_ClearSlots();
+    CharContextIdsResetForTests();
+}
+
+// The grapple a character holds moving, and the gizmo of its own, read
+// through the record that acts for it.
+TEST_F(AICondGizmosTest, MovingGrapplesAndTheGizmoOfItsOwn) {
+    GizmoBase* hook = gizmos->Add(kGrapple, "Hook");
+    GizmoBase* door = gizmos->Add(kObstacle, "Door");
+    GizmoBase* lever = gizmos->Add(kSwitch, "Lever");
+    CharContextId_Grapple = 68;
+    CharContextId_GrappleBoomerang = 101;
+    GameObject* own = chars[2];
+    GameObject* rider = chars[1];
+    struct Case {
+        const char* row;
+        uint8_t grappleState;
+        int32_t state;  // own's state
+        GizmoBase* myGizmo;
+        bool ridden;  // own is carried by the take-over partner that acts for it
+        float expected;
+    } cases[] = {
+        {"OnDynamicGrapple", 1, 68, nullptr, false, 1.0f},
+        {"OnDynamicGrapple", 3, 101, nullptr, false, 1.0f},
+        {"OnDynamicGrapple", 0, 68, nullptr, false, 0.0f},  // the grapple stands still
+        {"OnDynamicGrapple", 1, -1, nullptr, false, 0.0f},  // not grappling
+        {"HasValidMyGizmo", 0, -1, door, false, 1.0f},
+        {"HasValidMyGizmo", 0, -1, nullptr, false, 0.0f},
+        {"HasValidMyGizmo", 0, -1, door, true, 0.0f},  // the rider has none
+        {"MyGizmoIsObstacle", 0, -1, door, false, 1.0f},
+        {"MyGizmoIsObstacle", 0, -1, lever, false, 0.0f},
+        {"MyGizmoIsObstacle", 0, -1, nullptr, false, 0.0f},
+    };
+    GizKind_Obstacle = kObstacle;
+    for (const Case& c : cases) {
+        GizmoKinds_CondAnswers = {.grappleState = c.grappleState};
+        own->ctx.contextId = int16_t(c.state);
+        own->ctx.ctxObject = hook;
+        own->myGizmo = c.myGizmo;
+        own->rider = c.ridden ? rider : nullptr;
+        EXPECT_EQ(Test(c.row, nullptr, Creature(2)), c.expected)
+            << c.row << " state " << c.state << " ridden " << c.ridden;
+    }
+    own->rider = rider;
+    rider->myGizmo = door;
+    own->myGizmo = nullptr;
+    EXPECT_EQ(Test("HasValidMyGizmo", nullptr, Creature(2)), 1.0f);
+    EXPECT_EQ(Test("MyGizmoIsObstacle", nullptr, Creature(2)), 1.0f);
+    EXPECT_EQ(Test("HasValidMyGizmo", nullptr, nullptr), 0.0f);
+    own->rider = nullptr;
+    GizKind_Obstacle = -1;
+    CharContextIdsResetForTests();
 }
 
 TEST_F(AICondGizmosTest, CutscenesByNameAndTheQueue) {

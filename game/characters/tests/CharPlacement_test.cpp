@@ -346,6 +346,9 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     many[40].deadKind = 1;
     many[40].pendingTime = 0.4f;
     many[40].simPosition = {-30.0f, 0.0f, 0.0f};
+    many[40].animSpeedMul = 0.25f;
+    int32_t earlierGizmo = 0;
+    many[40].myGizmo = reinterpret_cast<GIZMO*>(&earlierGizmo);
     GameObject* c = Char_Create();
     ASSERT_EQ(c, &many[40]);
     EXPECT_EQ(c->index, 40);
@@ -378,6 +381,8 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->loopSfx, -1);
     EXPECT_EQ(c->fadeOverride, kCharNoFadeOverride);
     EXPECT_EQ(c->accelScale, 1.0f);
+    EXPECT_EQ(c->animSpeedMul, 1.0f);
+    EXPECT_EQ(c->myGizmo, nullptr);
     EXPECT_EQ(c->relationMask, uint64_t(1) << 5);
     EXPECT_EQ(c->status, 0xF7);
     EXPECT_EQ(c->createCount, 1);

@@ -19,6 +19,9 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "game/ai/AIGameTables.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
@@ -31,7 +34,9 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/CollisionCallBack.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
@@ -540,6 +545,60 @@ TEST_F(WorldInfoLoadTest, TheLightRecordsAreRegisteredAfterTheFlowGraph) {
     EXPECT_EQ(g_registeredAt, 52);
     EXPECT_NE(g_registeredSet, nullptr);
     EXPECT_EQ(g_registeredSet, world.gizmos);
+}
+
+// A level script naming a gizmo that comes in after the AI system (a
+// light-weight record, registered once the flow graph is in) finds it: the
+// scripts are linked again at the end of the load.
+TEST_F(WorldInfoLoadTest, LevelScriptsFindGizmosThatLoadAfterTheAISystem) {
+    struct Beacon {
+        static int32_t Capacity(WorldInfo*) { return 1; }
+        static void Register(GizmoSet* set, int32_t kind, WorldInfo*, void*) {
+            g_registeredAt = g_lastTestPoint;
+            g_registeredSet = set;
+            Gizmos_AddLightRecord(set, kind, nullptr, nullptr);
+        }
+        static const char* Name(GIZMO*) { return "Beacon1"; }
+        static void Describe(int32_t, GizmoTypeDesc* desc) {
+            *desc = GizmoType_Defaults;
+            desc->typeName = "Beacon";
+            desc->callbacks.recordCapacity = Capacity;
+            desc->callbacks.registerRecords = Register;
+            desc->callbacks.getName = Name;
+        }
+    };
+    static const GizmoTypeEntry kinds[] = {{Beacon::Describe, nullptr}, {}};
+    alignas(16) static uint8_t registryArena[4096];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(registryArena);
+    uintptr_t end = cursor + sizeof registryArena;
+    ASSERT_NE(GizmoTypes_Register(&cursor, &end, kinds, 0), nullptr);
+    AIScript_RegisterGameConditions(AIGame_Conditions);
+    mk("levels/Fort/ai");
+    for (const auto& [file, text] :
+         {std::pair<const char*, const char*>{"levels/Fort/ai/script.txt", "guard\n"},
+          {"levels/Fort/ai/guard.scp",
+           "STATE Base\n{\n CONDITIONS\n {\n  IF GizmoOutput0 Beacon1 = 1 goto Base\n }\n}\n"}}) {
+        FILE* out = std::fopen((root + file).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(text, out);
+        std::fclose(out);
+    }
+    g_registeredAt = -1;
+    WorldInfo_Loading = &world;
+    WorldInfo_Load(&world);
+    WorldInfo_Loading = nullptr;
+    EXPECT_EQ(g_registeredAt, 52);  // after the AI system (48)
+    ASSERT_NE(world.aiSys, nullptr);
+    const AIScript* guard = world.aiSys->levelScripts.head;
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(guard->states.head, nullptr);
+    const AIScriptCondition* line = guard->states.head->conditions.head;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(g_registeredSet, nullptr);
+    GIZMO* beacon = Gizmos_FindByName(g_registeredSet, -1, "Beacon1");
+    ASSERT_NE(beacon, nullptr);
+    EXPECT_EQ(line->prepared.pointer, beacon);
+    AIScriptResetForTests();
 }
 
 TEST_F(WorldInfoLoadTest, TheReachFollowsTheVehicleArea) {
