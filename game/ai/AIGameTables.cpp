@@ -39,22 +39,22 @@ void AIGameNotify2Nothing(AISys*) { AIGame_Nothing(); }
 // Rows 0, 152, 162 and 248 are tests of developers and of other game
 // variants; their names are this game's own.
 constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1] = {
-    {"DevAlwaysOne", AIGameCond_One, nullptr},                                        // 0
-    {"Debug", AIGameCond_Zero, nullptr},                                              // 1
-    {"Active", AICond_Active, nullptr},                                               // 2
-    {"GotGun", AICond_GotGun, nullptr},                                               // 3
-    {"PrefersBrawling", AICond_PrefersBrawling, nullptr},                             // 4
-    {"LocatorExist", AICondPlaces_LocatorExist, AICondPlaces_ParseLocator},           // 5
-    {"LocatorSetExist", AICondPlaces_LocatorSetExist, AICondPlaces_ParseLocatorSet},  // 6
-    {"LocatorSetRangeXZ", AIGameCond_Far, AICondPlaces_ParseLocatorSet},              // 7
-    {"LocatorSetRangeDP", AIGameCond_Far, AICondPlaces_ParseLocatorSet},              // 8
-    {"IsAlive", AICond_IsAlive, AICond_ParseCharacter},                               // 9
-    {"IsOnScreen", AICond_IsOnScreen, AICond_ParseCharacter},                         // 10
-    {"OffScreenTimer", AICond_OffScreenTimer, AICond_ParseCharacter},                 // 11
-    {"OnObject", AICond_OnObject, AICondGizmos_ParseSceneBody}, // 12
-    {"OnSameObjectAsPlayer", AICond_OnSameObjectAsPlayer, nullptr},                   // 13
-    {"PlayerOnObject", AICond_PlayerOnObject, AICondGizmos_ParseSceneBody}, // 14
-    {"EitherPlayerOnObject", AICond_EitherPlayerOnObject, AICondGizmos_ParseSceneBody}, // 15
+    {"DevAlwaysOne", AIGameCond_One, nullptr},                                           // 0
+    {"Debug", AIGameCond_Zero, nullptr},                                                 // 1
+    {"Active", AICond_Active, nullptr},                                                  // 2
+    {"GotGun", AICond_GotGun, nullptr},                                                  // 3
+    {"PrefersBrawling", AICond_PrefersBrawling, nullptr},                                // 4
+    {"LocatorExist", AICondPlaces_LocatorExist, AICondPlaces_ParseLocator},              // 5
+    {"LocatorSetExist", AICondPlaces_LocatorSetExist, AICondPlaces_ParseLocatorSet},     // 6
+    {"LocatorSetRangeXZ", AIGameCond_Far, AICondPlaces_ParseLocatorSet},                 // 7
+    {"LocatorSetRangeDP", AIGameCond_Far, AICondPlaces_ParseLocatorSet},                 // 8
+    {"IsAlive", AICond_IsAlive, AICond_ParseCharacter},                                  // 9
+    {"IsOnScreen", AICond_IsOnScreen, AICond_ParseCharacter},                            // 10
+    {"OffScreenTimer", AICond_OffScreenTimer, AICond_ParseCharacter},                    // 11
+    {"OnObject", AICond_OnObject, AICondGizmos_ParseSceneBody},                          // 12
+    {"OnSameObjectAsPlayer", AICond_OnSameObjectAsPlayer, nullptr},                      // 13
+    {"PlayerOnObject", AICond_PlayerOnObject, AICondGizmos_ParseSceneBody},              // 14
+    {"EitherPlayerOnObject", AICond_EitherPlayerOnObject, AICondGizmos_ParseSceneBody},  // 15
     {"EitherPlayerLocatorRangeXZ", AICondPlaces_EitherPlayerLocatorRangeXZ,
      AICondPlaces_ParseLocator},                                                          // 16
     {"OnGround", AICond_OnGroundTest, nullptr},                                           // 17
@@ -74,9 +74,9 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"BeenHitByParticles", AICond_BeenHitByParticles, AICond_ParseCharacter},             // 31
     {"HoverPhase", AICond_HoverPhase, nullptr},                                           // 32
     {"HitPoints", AICond_HitPoints, AICond_ParseCharacter},                               // 33
-    {"OnDynamicGrapple", AICond_OnDynamicGrapple, AICond_ParseCharacter}, // 34
-    {"OnGrapple", AICond_OnGrapple, AICondGizmos_ParseGrapple}, // 35
-    {"EitherPlayerOnLedge", AICond_EitherPlayerOnLedge, AICondGizmos_ParseLedge}, // 36
+    {"OnDynamicGrapple", AICond_OnDynamicGrapple, AICond_ParseCharacter},                 // 34
+    {"OnGrapple", AICond_OnGrapple, AICondGizmos_ParseGrapple},                           // 35
+    {"EitherPlayerOnLedge", AICond_EitherPlayerOnLedge, AICondGizmos_ParseLedge},         // 36
     {"XPos", AICond_XPos, AICond_ParseCharacter},                                         // 37
     {"YPos", AICond_YPos, AICond_ParseCharacter},                                         // 38
     {"ZPos", AICond_ZPos, AICond_ParseCharacter},                                         // 39
@@ -257,9 +257,9 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"InSameTriggerAreaAsNearestPlayer", AICondPlaces_InSameTriggerAreaAsNearestPlayer,
      nullptr},                                                                               // 207
     {"NetworkGameOnGoing", AIGameCond_Zero, nullptr},                                        // 208
-    {"Player1SuperCarrying", AICond_Player1SuperCarrying, AICondGizmos_ParseItem}, // 209
-    {"Player2SuperCarrying", AICond_Player2SuperCarrying, AICondGizmos_ParseItem}, // 210
-    {"EitherPlayerSuperCarrying", AIGameCond_Zero, AICondGizmos_ParseItem}, // 211
+    {"Player1SuperCarrying", AICond_Player1SuperCarrying, AICondGizmos_ParseItem},           // 209
+    {"Player2SuperCarrying", AICond_Player2SuperCarrying, AICondGizmos_ParseItem},           // 210
+    {"EitherPlayerSuperCarrying", AIGameCond_Zero, AICondGizmos_ParseItem},                  // 211
     {"IsContextAnimationFinished", AICond_ContextAnimDone, AICond_ParseCharKey},             // 212
     {"ContextAnimationFrame", AICond_ContextAnimationFrame, nullptr},                        // 213
     {"AnimationPlaying", AICond_AnimationPlaying, AICond_ParseActionAnim},                   // 214
@@ -304,8 +304,8 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"Player2InDeepWater", AICond_Player2InDeepWater, nullptr},                              // 251
     {"CharacterPurchased", AICond_CharacterPurchased, AICond_ParseCharacter},                // 252
     {"BeenHitByBolttypeId", AIGameCond_Zero, AICond_ParseCharacter},                         // 253
-    {"HasValidMyGizmo", AICond_HasValidMyGizmo, nullptr}, // 254
-    {"MyGizmoIsObstacle", AICond_MyGizmoIsObstacle, nullptr}, // 255
+    {"HasValidMyGizmo", AICond_HasValidMyGizmo, nullptr},                                    // 254
+    {"MyGizmoIsObstacle", AICond_MyGizmoIsObstacle, nullptr},                                // 255
     {"PlayerItemBeenPickedUp", AICondGizmos_ItemBeenPickedUp, AICondGizmos_ParseItem},       // 256
     {"IsCarryingPlayerItem", AICond_IsCarryingPlayerItem, nullptr},                          // 257
     {"IsHoldingPlayerItem", AICond_IsHoldingPlayerItem, nullptr},                            // 258
@@ -334,7 +334,7 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"IAmInvisible", AICond_IAmInvisible, nullptr},                                          // 281
     {"BurnDamage", AICond_BurnDamage, nullptr},                                              // 282
     {"DistanceToCurrentTaskWaypoint", AICondPlaces_DistanceToCurrentTaskWaypoint, nullptr},  // 283
-    {"CharacterOnLedge", AICond_CharacterOnLedge, AICondGizmos_ParseLedge}, // 284
+    {"CharacterOnLedge", AICond_CharacterOnLedge, AICondGizmos_ParseLedge},                  // 284
     {"MyTurnToAttack", AICond_MyTurnToAttack, nullptr},                                      // 285
     {"NeedToTurn", AIGameCond_Zero, nullptr},                                                // 286
     {"PlayerMovingTowards", AICond_PlayerMovingTowards, nullptr},                            // 287
