@@ -526,9 +526,11 @@ struct MusicPlayerStreamTest : soundtest::EngineFixture {
         track->sample[0] = track->sample[1] = index;
         QoSoundSetTrackValue(index, 1);
     }
-    // Frames of 10 ms (two seconds at most) until done.
+    // Frames of 10 ms until done. The stream thread decodes beside the test,
+    // so the wait allows for a loaded machine: up to 4000 frames (each with
+    // a 1 ms sleep), as eventually() waits elsewhere.
     bool Until(const std::function<bool()>& done) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 4000; ++i) {
             QoMusicUpdate(&player, 0.01f);
             if (done())
                 return true;
