@@ -248,6 +248,11 @@ void Levels_SetStatusMusic(LevelData* levels, int32_t count) {
 }
 
 void LoadPerm_Run() {
+    if (LoadPerm_Prepare())
+        LoadPerm_Start();
+}
+
+bool LoadPerm_Prepare() {
     uintptr_t* cursor = PermCursor();
     ScreenOverlay_CreateMaterials();
     {
@@ -277,17 +282,7 @@ void LoadPerm_Run() {
             InitStillRender(cursor, PermEnd());
         }
         PermRequestGameState(0);
-        g_permJob.job.run = PermJobRun;
-        g_permJob.job.complete = nullptr;
-        g_permJobPending.store(1);
-        if (bgProcInit() >= 0 && bgProcPost(&g_permJob.job))
-            return;
-        g_permJobPending.store(0);
-        // No runner: the same load on the spot; the legal screen then finds
-        // everything in place.
-        QO_WARNING("LoadPerm_Run: no background runner, loading the permanent data now");
-        LoadPermData_Main(1);
-        return;
+        return true;
     }
 
     PermRequestGameState(4);
@@ -295,6 +290,20 @@ void LoadPerm_Run() {
     InitStillRender(cursor, PermEnd());
     LoadPermData_Main(0);
     WorldInfo_Current = PermLoad_SavedWorld;
+    return false;
+}
+
+void LoadPerm_Start() {
+    g_permJob.job.run = PermJobRun;
+    g_permJob.job.complete = nullptr;
+    g_permJobPending.store(1);
+    if (bgProcInit() >= 0 && bgProcPost(&g_permJob.job))
+        return;
+    g_permJobPending.store(0);
+    // No runner: the same load on the spot; the legal screen then finds
+    // everything in place.
+    QO_WARNING("LoadPerm_Run: no background runner, loading the permanent data now");
+    LoadPermData_Main(1);
 }
 
 void LoadPermData_Main(int32_t showLegal) {

@@ -83,6 +83,13 @@ extern const CollectionSpec kPermCollections[kPermCollectionCount];
 // while the game thing shows the boot screens, or (off) the whole load on the
 // spot, the game sent straight to its attract state.
 void LoadPerm_Run();
+// LoadPerm_Run in two halves, for a caller that must close its own memory
+// section before the background runner starts carving from the permanent
+// cursor: Prepare does everything up to the hand-over and answers whether
+// the load is still to start (background loading on); Start hands it to the
+// runner, or loads on the spot without one.
+bool LoadPerm_Prepare();
+void LoadPerm_Start();
 // The game state the game thing is to take at the end of its update.
 void PermRequestGameState(int32_t state);
 // Every permanent step in order; a non-zero showLegal also loads the legal

@@ -347,6 +347,7 @@ void ZuboGameFramework::InitOnce() {
     uintptr_t* cursor = &Game_PermRegion.cursor;
     const uintptr_t end = Game_PermRegion.end;
 
+    bool startPermLoad = false;
     {
         ZuboGameFrameworkSection outer("ZuboGameFramework");
         {
@@ -411,11 +412,15 @@ void ZuboGameFramework::InitOnce() {
         }
         // The level messages, before any level text is read.
         ZUBOMessageSys_Make();
-        LoadPerm_Run();
+        startPermLoad = LoadPerm_Prepare();
         // The boot screens run while the permanent data loads.
         if (gameThing)
             gameThing->state = GS_BOOT;
     }
+    // The runner carves the permanent data from the cursor this section
+    // measured: it starts once the section is closed.
+    if (startPermLoad)
+        LoadPerm_Start();
 
     g_dynamicLightEditing = 0;
 
