@@ -190,6 +190,7 @@ class SuperCarryTest : public WorldTest, public SuperCarryScene {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
+        CharInteractionsResetForTests();  // sound, rumble and repel records start empty
         Build();
     }
     void TearDown() override {
