@@ -266,7 +266,6 @@ AICOND_TEST(AICond_CharacterRange);
 AICOND_TEST(AICond_CharacterExists);
 AICOND_TEST(AICond_CharacterTypeExists);
 AICOND_TEST(AICond_CharacterPurchased);
-AICOND_TEST(AICond_CharacterPurchased);
 AICOND_TEST(AICond_ExtraPartyMember);
 AICOND_TEST(AICond_AnyPartyOnRideObject);
 AICOND_TEST(AICond_GoopVehicle);

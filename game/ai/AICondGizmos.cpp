@@ -6,6 +6,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/charsys/CutsceneInst.h"
+#include "game/ai/AICondChars.h"
 #include "game/ai/AICondParse.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/aiactions/LightBeamHitSeams.h"
@@ -88,15 +89,6 @@ QoSceneInstance* FindSceneSpecial(const char* name, QoHSpecial* handle) {
         return nullptr;
     return QoSpecialGetInstance(handle);
 }
-
-GameObject* Own(AICreature* creature) {
-    return creature ? static_cast<CharAIRecord*>(creature)->character : nullptr;
-}
-
-GameObject* P1() { return CurrentPlayerChar[0]; }
-GameObject* P2() { return CurrentPlayerChar[1]; }
-
-float Bool(bool value) { return value ? 1.0f : 0.0f; }
 
 bool UsesMagic(const GameObject* character, AIScriptArg prepared) {
     return character && prepared.pointer && GizmoMagic_IsUsedBy(character, Gizmo(prepared)) != 0;
@@ -228,37 +220,38 @@ AIScriptArg AICondGizmos_ParseFlowBox(AISys*, const char* argument, AIScript*) {
         AISys*, [[maybe_unused]] AIScriptInst* instance, [[maybe_unused]] AICreature* creature, \
         [[maybe_unused]] const char* argument, [[maybe_unused]] AIScriptArg prepared)
 
-AICONDGIZMOS_TEST(AtStart) { return Bool(prepared.pointer && Output(prepared, 1) == 0); }
+AICONDGIZMOS_TEST(AtStart) { return AICond_Flag(prepared.pointer && Output(prepared, 1) == 0); }
 
-AICONDGIZMOS_TEST(AtEnd) { return Bool(prepared.pointer && Output(prepared, 0) != 0); }
+AICONDGIZMOS_TEST(AtEnd) { return AICond_Flag(prepared.pointer && Output(prepared, 0) != 0); }
 
 AICONDGIZMOS_TEST(LockedOpen) {
-    return Bool(GizObstacle_LockByte(Gizmo(prepared)) & kObstacleLockedOpen);
+    return AICond_Flag(GizObstacle_LockByte(Gizmo(prepared)) & kObstacleLockedOpen);
 }
 
 AICONDGIZMOS_TEST(LockedShut) {
-    return Bool(GizObstacle_LockByte(Gizmo(prepared)) & kObstacleLockedShut);
+    return AICond_Flag(GizObstacle_LockByte(Gizmo(prepared)) & kObstacleLockedShut);
 }
 
 AICONDGIZMOS_TEST(OpenedByPlayer) {
     const GameObject* worker = GizObstacle_LastWorker(Gizmo(prepared));
-    return Bool(worker && worker == P1());
+    return AICond_Flag(worker && worker == AICond_Player(0));
 }
 
 AICONDGIZMOS_TEST(OpenedByEitherPlayer) {
     const GameObject* worker = GizObstacle_LastWorker(Gizmo(prepared));
-    return Bool(worker && (worker == P1() || worker == P2()));
+    return AICond_Flag(worker && (worker == AICond_Player(0) || worker == AICond_Player(1)));
 }
 
 AICONDGIZMOS_TEST(TurretAlive) {
-    return Bool(prepared.pointer && !(GizTurret_StateFlags(Gizmo(prepared)) & kTurretDestroyed));
+    return AICond_Flag(prepared.pointer &&
+                       !(GizTurret_StateFlags(Gizmo(prepared)) & kTurretDestroyed));
 }
 
 AICONDGIZMOS_TEST(BuildItComplete) {
-    return Bool(prepared.pointer && GizBuildIt_BuildState(Gizmo(prepared)) == kBuildItBuilt);
+    return AICond_Flag(prepared.pointer && GizBuildIt_BuildState(Gizmo(prepared)) == kBuildItBuilt);
 }
 
-AICONDGIZMOS_TEST(DigComplete) { return Bool(GizDig_StateByte(Gizmo(prepared)) & kDigDug); }
+AICONDGIZMOS_TEST(DigComplete) { return AICond_Flag(GizDig_StateByte(Gizmo(prepared)) & kDigDug); }
 
 AICONDGIZMOS_TEST(Output0) { return OutputValue(prepared, 0); }
 
@@ -270,72 +263,87 @@ AICONDGIZMOS_TEST(Output3) { return OutputValue(prepared, 3); }
 
 AICONDGIZMOS_TEST(Visibility) {
     const WorldInfo* world = WorldInfo_Current;
-    return Bool(prepared.pointer && world && Gizmo_IsVisible(world->gizmos, Gizmo(prepared)));
+    return AICond_Flag(prepared.pointer && world &&
+                       Gizmo_IsVisible(world->gizmos, Gizmo(prepared)));
 }
 
-AICONDGIZMOS_TEST(UsingForce) { return Bool(UsesMagic(Own(creature), prepared)); }
+AICONDGIZMOS_TEST(UsingForce) { return AICond_Flag(UsesMagic(AICond_Own(creature), prepared)); }
 
-AICONDGIZMOS_TEST(PlayerUsingForce) { return Bool(UsesMagic(P1(), prepared)); }
+AICONDGIZMOS_TEST(PlayerUsingForce) { return AICond_Flag(UsesMagic(AICond_Player(0), prepared)); }
 
 AICONDGIZMOS_TEST(EitherPlayerUsingForce) {
-    return Bool(UsesMagic(P1(), prepared) || UsesMagic(P2(), prepared));
+    return AICond_Flag(UsesMagic(AICond_Player(0), prepared) ||
+                       UsesMagic(AICond_Player(1), prepared));
 }
 
 AICONDGIZMOS_TEST(ForceBeingUsed) {
     const GIZMO* magic = Gizmo(prepared);
-    return Bool(magic && ((GizmoMagic_Flags(magic) & kGizmoMagicInUse) || GizmoMagic_User(magic)));
+    return AICond_Flag(magic &&
+                       ((GizmoMagic_Flags(magic) & kGizmoMagicInUse) || GizmoMagic_User(magic)));
 }
 
 AICONDGIZMOS_TEST(ForceComplete) {
-    return Bool(prepared.pointer && GizmoMagic_CanUse(Gizmo(prepared)) != 0);
+    return AICond_Flag(prepared.pointer && GizmoMagic_CanUse(Gizmo(prepared)) != 0);
 }
 
 AICONDGIZMOS_TEST(ForceFinished) {
-    return Bool(prepared.pointer && GizmoMagic_IsFinished(Gizmo(prepared)) != 0);
+    return AICond_Flag(prepared.pointer && GizmoMagic_IsFinished(Gizmo(prepared)) != 0);
 }
 
 AICONDGIZMOS_TEST(MagicPushing) {
     // A name that was not found tests nobody, not own.
     const GameObject* character =
-        argument ? static_cast<const GameObject*>(prepared.pointer) : Own(creature);
-    return Bool(character && CharSight_In(character, CharContextId_MagicPush));
+        argument ? static_cast<const GameObject*>(prepared.pointer) : AICond_Own(creature);
+    return AICond_Flag(character && CharSight_In(character, CharContextId_MagicPush));
 }
 
-AICONDGIZMOS_TEST(OnForcePlatform) { return Bool(OnPlatform(Own(creature), prepared)); }
+AICONDGIZMOS_TEST(OnForcePlatform) {
+    return AICond_Flag(OnPlatform(AICond_Own(creature), prepared));
+}
 
-AICONDGIZMOS_TEST(PlayerOnForcePlatform) { return Bool(OnPlatform(P1(), prepared)); }
+AICONDGIZMOS_TEST(PlayerOnForcePlatform) {
+    return AICond_Flag(OnPlatform(AICond_Player(0), prepared));
+}
 
 AICONDGIZMOS_TEST(EitherPlayerOnForcePlatform) {
-    return Bool(OnPlatform(P1(), prepared) || OnPlatform(P2(), prepared));
+    return AICond_Flag(OnPlatform(AICond_Player(0), prepared) ||
+                       OnPlatform(AICond_Player(1), prepared));
 }
 
 AICONDGIZMOS_TEST(EitherPlayerUsingLocomote) {
-    return Bool(UsesLocomote(P1(), prepared) || UsesLocomote(P2(), prepared));
+    return AICond_Flag(UsesLocomote(AICond_Player(0), prepared) ||
+                       UsesLocomote(AICond_Player(1), prepared));
 }
 
-AICONDGIZMOS_TEST(Player1UsingLocomote) { return Bool(UsesLocomote(P1(), prepared)); }
+AICONDGIZMOS_TEST(Player1UsingLocomote) {
+    return AICond_Flag(UsesLocomote(AICond_Player(0), prepared));
+}
 
-AICONDGIZMOS_TEST(Player2UsingLocomote) { return Bool(UsesLocomote(P2(), prepared)); }
+AICONDGIZMOS_TEST(Player2UsingLocomote) {
+    return AICond_Flag(UsesLocomote(AICond_Player(1), prepared));
+}
 
 AICONDGIZMOS_TEST(ItemBeenPickedUp) {
     // The item parse finds only class gizmos of the item kind: GizItem.
     const auto* item = static_cast<const GizItem*>(static_cast<GizmoBase*>(Gizmo(prepared)));
-    return Bool(item && (item->flagsB & kGizItemTaken));
+    return AICond_Flag(item && (item->flagsB & kGizItemTaken));
 }
 
-AICONDGIZMOS_TEST(PickupTurnedOn) { return Bool(GizPickup_IsTurnedOn(prepared.pointer) != 0); }
+AICONDGIZMOS_TEST(PickupTurnedOn) {
+    return AICond_Flag(GizPickup_IsTurnedOn(prepared.pointer) != 0);
+}
 
 AICONDGIZMOS_TEST(IsVisible) {
     const auto* special = static_cast<const QoSceneInstance*>(prepared.pointer);
-    return Bool(special && (special->flags & kQoInstanceVisible));
+    return AICond_Flag(special && (special->flags & kQoInstanceVisible));
 }
 
 AICONDGIZMOS_TEST(AnimationFinished) {
     const auto* special = static_cast<const QoSceneInstance*>(prepared.pointer);
     const QoScene* scene = nullptr;
     const QoSceneTrack* track = AnimTrack(special, &scene);
-    return Bool(track && !(track->flags & kQoTrackPlaying) &&
-                track->time >= QoSceneAnimGetNumFrames(scene, special));
+    return AICond_Flag(track && !(track->flags & kQoTrackPlaying) &&
+                       track->time >= QoSceneAnimGetNumFrames(scene, special));
 }
 
 AICONDGIZMOS_TEST(RigidAnimFrame) {
@@ -345,16 +353,16 @@ AICONDGIZMOS_TEST(RigidAnimFrame) {
     return track ? track->time : 1.0f;
 }
 
-AICONDGIZMOS_TEST(CutSceneExists) { return Bool(prepared.pointer != nullptr); }
+AICONDGIZMOS_TEST(CutSceneExists) { return AICond_Flag(prepared.pointer != nullptr); }
 
 AICONDGIZMOS_TEST(CutSceneStarted) {
     const CutsceneInst* cutscene = Cutscene(prepared);
-    return Bool(cutscene && (cutscene->flagsA & kCutsceneRunning));
+    return AICond_Flag(cutscene && (cutscene->flagsA & kCutsceneRunning));
 }
 
 AICONDGIZMOS_TEST(CutSceneFinished) {
     // The finished test answers -1 for finished.
-    return Bool(CutsceneInst_IsFinished(Cutscene(prepared)) != 0);
+    return AICond_Flag(CutsceneInst_IsFinished(Cutscene(prepared)) != 0);
 }
 
 AICONDGIZMOS_TEST(CutScenePlaying) {
@@ -377,7 +385,7 @@ AICONDGIZMOS_TEST(CutScenePlaying) {
 
 AICONDGIZMOS_TEST(FlowBoxComplete) {
     const auto* box = static_cast<const FLOWBOX*>(prepared.pointer);
-    return Bool(box && (box->flags & kFlowDone));
+    return AICond_Flag(box && (box->flags & kFlowDone));
 }
 
 AICONDGIZMOS_TEST(HitByMyLightBeam) { return AIActions_LightBeamHit(instance); }

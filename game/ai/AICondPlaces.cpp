@@ -2,6 +2,7 @@
 #include "game/ai/AICondPlaces.h"
 
 #include "davade/qocore/qostr.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AISys.h"
@@ -49,11 +50,7 @@ uint64_t PlacesMaskOf(AIScriptArg prepared) {
     return uint64_t(reinterpret_cast<uintptr_t>(prepared.pointer));
 }
 
-float PlacesDistanceXZ(const QoVec& a, const QoVec& b) {
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
+float PlacesDistanceXZ(const QoVec& a, const QoVec& b) { return QoVecDistXZ(&a, &b, nullptr); }
 
 // The bearing from a to b in 16-bit angle units.
 int32_t PlacesBearing(const QoVec& from, const QoVec& to) {
@@ -90,8 +87,8 @@ bool PlacesAreaNameHolds(const AISys* sys, const AIAREA* area, const char* text)
 }
 
 const GameObject* PlacesNearerPlayer(const GameObject* own) {
-    const GameObject* p1 = acp::Player(0);
-    const GameObject* p2 = acp::Player(1);
+    const GameObject* p1 = AICond_Player(0);
+    const GameObject* p2 = AICond_Player(1);
     if (!p1 || !p2)
         return p1 ? p1 : p2;
     return PlacesDistanceXZ(own->pos, p2->pos) < PlacesDistanceXZ(own->pos, p1->pos) ? p2 : p1;
@@ -255,12 +252,12 @@ AIScriptArg AICondPlaces_ParseSock(AISys*, const char* argument, AIScript*) {
 
 float AICondPlaces_LocatorExist(AISys*, AIScriptInst*, AICreature*, const char*,
                                 AIScriptArg prepared) {
-    return acp::Yes(prepared.pointer != nullptr);
+    return AICond_Flag(prepared.pointer != nullptr);
 }
 
 float AICondPlaces_LocatorSetExist(AISys*, AIScriptInst*, AICreature*, const char*,
                                    AIScriptArg prepared) {
-    return acp::Yes(prepared.pointer != nullptr);
+    return AICond_Flag(prepared.pointer != nullptr);
 }
 
 float AICondPlaces_LocatorIsFirstInSet(AISys* sys, AIScriptInst* instance, AICreature*, const char*,
@@ -269,27 +266,27 @@ float AICondPlaces_LocatorIsFirstInSet(AISys* sys, AIScriptInst* instance, AICre
         return 0.0f;
     const AIConvexLocator* first =
         AILocatorSet::GetLocator(PlacesManagerSet(sys, instance->locatorSet), 0);
-    return acp::Yes(first && static_cast<const AILOCATOR*>(first) == instance->locator);
+    return AICond_Flag(first && static_cast<const AILOCATOR*>(first) == instance->locator);
 }
 
 float AICondPlaces_LocatorSetIs(AISys*, AIScriptInst* instance, AICreature*, const char*,
                                 AIScriptArg prepared) {
-    return acp::Yes(instance && prepared.pointer && instance->locatorSet == prepared.pointer);
+    return AICond_Flag(instance && prepared.pointer && instance->locatorSet == prepared.pointer);
 }
 
 float AICondPlaces_EitherPlayerLocatorRangeXZ(AISys*, AIScriptInst* instance, AICreature*,
                                               const char*, AIScriptArg prepared) {
     const AILOCATOR* locator = PlacesLocatorOf(instance, prepared);
-    float best = kAICondPlacesFar;
+    float best = kAICondFar;
     for (int32_t which = 0; locator && which < 2; ++which)
-        if (const GameObject* p = acp::Player(which))
+        if (const GameObject* p = AICond_Player(which))
             best = std::fmin(best, PlacesDistanceXZ(p->pos, locator->position));
     return best;
 }
 
 float AICondPlaces_AngleAboutMyLocatorToPlayer(AISys*, AIScriptInst* instance, AICreature* creature,
                                                const char*, AIScriptArg prepared) {
-    const GameObject* own = acp::Own(creature);
+    const GameObject* own = AICond_Own(creature);
     if (!own || !instance || !instance->locator)
         return 0.0f;
     const GameObject* target = nullptr;
@@ -302,7 +299,7 @@ float AICondPlaces_AngleAboutMyLocatorToPlayer(AISys*, AIScriptInst* instance, A
             target = PlacesNearerPlayer(own);
             break;
         default:
-            target = acp::Player(0);
+            target = AICond_Player(0);
             break;
     }
     if (!target)
@@ -314,14 +311,14 @@ float AICondPlaces_AngleAboutMyLocatorToPlayer(AISys*, AIScriptInst* instance, A
 
 float AICondPlaces_DistanceToCurrentTaskWaypoint(AISys*, AIScriptInst*, AICreature* creature,
                                                  const char*, AIScriptArg) {
-    const GameObject* own = acp::Own(creature);
+    const GameObject* own = AICond_Own(creature);
     const QoVec* waypoint = HubGuide_CurrentWaypoint();
-    return own && waypoint ? PlacesDistanceXZ(own->pos, *waypoint) : kAICondPlacesFar;
+    return own && waypoint ? PlacesDistanceXZ(own->pos, *waypoint) : kAICondFar;
 }
 
 float AICondPlaces_GuideAlreadyActive(AISys*, AIScriptInst*, AICreature*, const char*,
                                       AIScriptArg) {
-    return acp::Yes(HubGuide_ActiveTaskCount() >= 1);
+    return AICond_Flag(HubGuide_ActiveTaskCount() >= 1);
 }
 
 // ---- Trigger areas ------------------------------------------------------------------
@@ -329,21 +326,21 @@ float AICondPlaces_GuideAlreadyActive(AISys*, AIScriptInst*, AICreature*, const 
 float AICondPlaces_TakeOverTargetInTriggerArea(AISys* sys, AIScriptInst* instance,
                                                AICreature* creature, const char*,
                                                AIScriptArg prepared) {
-    const GameObject* own = acp::Own(creature);
-    return acp::Yes(own && PlacesInArea(sys, own->ai.takeOver, acp::AreaOf(instance, prepared)));
+    const GameObject* own = AICond_Own(creature);
+    return AICond_Flag(own && PlacesInArea(sys, own->ai.takeOver, acp::AreaOf(instance, prepared)));
 }
 
 float AICondPlaces_EitherPlayerInMyTriggerArea(AISys* sys, AIScriptInst* instance, AICreature*,
                                                const char*, AIScriptArg) {
     const AIAREA* area = instance ? instance->triggerArea : nullptr;
-    return acp::Yes(PlacesInArea(sys, acp::Player(0), area) ||
-                    PlacesInArea(sys, acp::Player(1), area));
+    return AICond_Flag(PlacesInArea(sys, AICond_Player(0), area) ||
+                       PlacesInArea(sys, AICond_Player(1), area));
 }
 
 float AICondPlaces_InMultiTriggerArea(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                       AIScriptArg prepared) {
-    const GameObject* own = acp::Own(creature);
-    return acp::Yes(own && (own->ai.triggerAreaMask & PlacesMaskOf(prepared)) != 0);
+    const GameObject* own = AICond_Own(creature);
+    return AICond_Flag(own && (own->ai.triggerAreaMask & PlacesMaskOf(prepared)) != 0);
 }
 
 float AICondPlaces_AnyPartyInTriggerArea(AISys* sys, AIScriptInst* instance, AICreature*,
@@ -370,7 +367,7 @@ float AICondPlaces_AllPartyInTriggerArea(AISys* sys, AIScriptInst* instance, AIC
 
 float AICondPlaces_NumOfMySetInTriggerArea(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                            const char*, AIScriptArg prepared) {
-    const GameObject* own = acp::Own(creature);
+    const GameObject* own = AICond_Own(creature);
     const AIAREA* area = acp::AreaOf(instance, prepared);
     if (!own || !area)
         return 0.0f;
@@ -399,14 +396,14 @@ float AICondPlaces_NeutralInTriggerArea(AISys* sys, AIScriptInst* instance, AICr
 
 float AICondPlaces_InSameTriggerAreaAsNearestPlayer(AISys*, AIScriptInst*, AICreature* creature,
                                                     const char*, AIScriptArg) {
-    const GameObject* own = acp::Own(creature);
+    const GameObject* own = AICond_Own(creature);
     const GameObject* player = own ? PlacesNearerPlayer(own) : nullptr;
-    return acp::Yes(player && (own->ai.triggerAreaMask & player->ai.triggerAreaMask) != 0);
+    return AICond_Flag(player && (own->ai.triggerAreaMask & player->ai.triggerAreaMask) != 0);
 }
 
 float AICondPlaces_LocatorInSameArea(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                      const char*, AIScriptArg) {
-    const GameObject* own = acp::Own(creature);
+    const GameObject* own = AICond_Own(creature);
     if (!own || !instance || !instance->locator)
         return 0.0f;
     for (int32_t i = 0; i < kPlacesMaskAreas; ++i)
@@ -418,7 +415,7 @@ float AICondPlaces_LocatorInSameArea(AISys* sys, AIScriptInst* instance, AICreat
 
 float AICondPlaces_TaviHubNeedsToCrossSea(AISys* sys, AIScriptInst* instance, AICreature* creature,
                                           const char*, AIScriptArg prepared) {
-    const GameObject* own = acp::Own(creature);
+    const GameObject* own = AICond_Own(creature);
     if (!own || !instance || !instance->locator)
         return 0.0f;
     const uint64_t mainland = PlacesMaskOf(prepared);
@@ -428,76 +425,75 @@ float AICondPlaces_TaviHubNeedsToCrossSea(AISys* sys, AIScriptInst* instance, AI
         locatorOnMainland =
             ((mainland >> i) & 1u) &&
             AIArea_ContainsPoint(AISys_GetTriggerAreaByIndex(sys, i), instance->locator->position);
-    return acp::Yes(ownOnMainland != locatorOnMainland);
+    return AICond_Flag(ownOnMainland != locatorOnMainland);
 }
 
 // ---- Routes ---------------------------------------------------------------------------
 
 float AICondPlaces_CanGetToNode(AISys* sys, AIScriptInst*, AICreature* creature, const char*,
                                 AIScriptArg prepared) {
-    return acp::Yes(PlacesCanReach(sys, creature, acp::IndexOf(prepared)));
+    return AICond_Flag(PlacesCanReach(sys, creature, acp::IndexOf(prepared)));
 }
 
 float AICondPlaces_PlayerCanGetToNode(AISys* sys, AIScriptInst*, AICreature*, const char*,
                                       AIScriptArg prepared) {
-    GameObject* p1 = acp::Player(0);
-    return acp::Yes(p1 && PlacesCanReach(sys, &p1->ai, acp::IndexOf(prepared)));
+    GameObject* p1 = AICond_Player(0);
+    return AICond_Flag(p1 && PlacesCanReach(sys, &p1->ai, acp::IndexOf(prepared)));
 }
 
 float AICondPlaces_GotCnxCapability(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                     AIScriptArg prepared) {
     const uint64_t mask = PlacesMaskOf(prepared);
-    return acp::Yes(creature && mask != 0 && (creature->capabilityFlags & mask) != 0);
+    return AICond_Flag(creature && mask != 0 && (creature->capabilityFlags & mask) != 0);
 }
 
 // ---- Camera socks -----------------------------------------------------------------------
 
 float AICondPlaces_PlayerInSock(AISys*, AIScriptInst*, AICreature*, const char*,
                                 AIScriptArg prepared) {
-    const GameObject* p1 = acp::Player(0);
-    return acp::Yes(PlacesInSock(p1) && p1->sockIndex == acp::IndexOf(prepared));
+    const GameObject* p1 = AICond_Player(0);
+    return AICond_Flag(PlacesInSock(p1) && p1->sockIndex == acp::IndexOf(prepared));
 }
 
 float AICondPlaces_SockDistanceToPlayer(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                         AIScriptArg) {
-    const GameObject* own = acp::Own(creature);
-    const GameObject* p1 = acp::Player(0);
-    return PlacesSameSock(own, p1) ? p1->sockPosition - own->sockPosition : kAICondPlacesFar;
+    const GameObject* own = AICond_Own(creature);
+    const GameObject* p1 = AICond_Player(0);
+    return PlacesSameSock(own, p1) ? p1->sockPosition - own->sockPosition : kAICondFar;
 }
 
 float AICondPlaces_SockDistanceToOpponent(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                           AIScriptArg) {
-    const GameObject* own = acp::Own(creature);
-    const GameObject* opponent = creature ? acp::Own(creature->opponent) : nullptr;
-    return PlacesSameSock(own, opponent) ? opponent->sockPosition - own->sockPosition
-                                         : kAICondPlacesFar;
+    const GameObject* own = AICond_Own(creature);
+    const GameObject* opponent = creature ? AICond_Own(creature->opponent) : nullptr;
+    return PlacesSameSock(own, opponent) ? opponent->sockPosition - own->sockPosition : kAICondFar;
 }
 
 float AICondPlaces_SockXDistanceToPlayer(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                          AIScriptArg) {
-    const GameObject* own = acp::Own(creature);
-    const GameObject* p1 = acp::Player(0);
+    const GameObject* own = AICond_Own(creature);
+    const GameObject* p1 = AICond_Player(0);
     float ownSide = 0.0f;
     float playerSide = 0.0f;
     if (!PlacesSameSock(own, p1) || !PlacesSockSideways(own, &ownSide) ||
         !PlacesSockSideways(p1, &playerSide))
-        return kAICondPlacesFar;
+        return kAICondFar;
     return playerSide - ownSide;
 }
 
 float AICondPlaces_PlayerDistanceAlongSock(AISys*, AIScriptInst*, AICreature*, const char*,
                                            AIScriptArg) {
-    const GameObject* p1 = acp::Player(0);
-    return PlacesInSock(p1) ? p1->sockPosition : kAICondPlacesFar;
+    const GameObject* p1 = AICond_Player(0);
+    return PlacesInSock(p1) ? p1->sockPosition : kAICondFar;
 }
 
 float AICondPlaces_FurthestPlayerDistanceAlongSock(AISys*, AIScriptInst*, AICreature*, const char*,
                                                    AIScriptArg) {
-    const GameObject* p1 = acp::Player(0);
-    const GameObject* p2 = acp::Player(1);
+    const GameObject* p1 = AICond_Player(0);
+    const GameObject* p2 = AICond_Player(1);
     if (PlacesInSock(p1) && PlacesInSock(p2))
         return std::fmax(p1->sockPosition, p2->sockPosition);
     if (PlacesInSock(p1) || PlacesInSock(p2))
         return PlacesInSock(p1) ? p1->sockPosition : p2->sockPosition;
-    return kAICondPlacesFar;
+    return kAICondFar;
 }

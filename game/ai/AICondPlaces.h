@@ -25,9 +25,6 @@
 
 struct AIAREA;
 
-// A distance test's answer when it has nothing to measure.
-constexpr float kAICondPlacesFar = 1e9f;
-
 // The trigger-area box: the point taken relative to the area's centre and
 // turned by minus its yaw lies within +-size.x across, -0.1 to size.y up
 // and +-size.z deep. False for a null area.

@@ -1,9 +1,11 @@
-// The small questions the place and level-state conditions share (the
-// character of a creature, the players, area masks, the name-lookup count).
+// The small questions the place and level-state conditions share (area
+// masks, the name-lookup count); the character of a creature, the players
+// and the 0/1 answer are the character conditions' (AICondChars.h).
 // Only AICondPlaces*.cpp include it.
 #pragma once
 
 #include "dovidaz/ai/AIScript.h"
+#include "game/ai/AICondChars.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 
@@ -13,17 +15,6 @@ struct AIAREA;
 struct AISys;
 
 namespace aicondplaces {
-
-inline float Yes(bool yes) { return yes ? 1.0f : 0.0f; }
-
-// The creature's own character (every creature of the game is a character's
-// AI record).
-inline GameObject* Own(AICreature* creature) {
-    return creature ? static_cast<CharAIRecord*>(creature)->character : nullptr;
-}
-
-// P1 (0) or P2 (1): the character that player steers now.
-inline GameObject* Player(int32_t which) { return CurrentPlayerChar[which]; }
 
 // The character's bit of that area index; false outside 0 to 63.
 inline bool InAreaIndex(const GameObject* ch, int32_t index) {

@@ -135,27 +135,27 @@ float AICondPlaces_BeenToLevel(AISys*, AIScriptInst*, AICreature*, const char*,
     const int32_t i = acp::IndexOf(prepared);
     if (!area || i < 0 || i >= area->levelCount || i >= kAreaLevelsMax)
         return 0.0f;
-    return acp::Yes((LevelProgress_Flags(area->levels[i]) & kLevelProgressVisited) != 0);
+    return AICond_Flag((LevelProgress_Flags(area->levels[i]) & kLevelProgressVisited) != 0);
 }
 
 float AICondPlaces_LastLevel(AISys*, AIScriptInst*, AICreature*, const char*,
                              AIScriptArg prepared) {
     const int32_t level = acp::IndexOf(prepared);
-    return acp::Yes(level >= 0 && PlaceFlow.lastLevel == level);
+    return AICond_Flag(level >= 0 && PlaceFlow.lastLevel == level);
 }
 
 float AICondPlaces_AreaComplete(AISys*, AIScriptInst*, AICreature*, const char*,
                                 AIScriptArg prepared) {
     const int32_t area = acp::IndexOf(prepared);
-    return acp::Yes(area >= 0 && SaveGame_IsCharGroupComplete(area));
+    return AICond_Flag(area >= 0 && SaveGame_IsCharGroupComplete(area));
 }
 
 float AICondPlaces_CharacterLoaded(AISys*, AIScriptInst*, AICreature*, const char*,
                                    AIScriptArg prepared) {
     const int32_t type = acp::IndexOf(prepared);
     const WorldInfo* world = WorldInfo_Current;
-    return acp::Yes(type >= 0 && world && world->charModels &&
-                    CharModels_Get(world->charModels, type) != nullptr);
+    return AICond_Flag(type >= 0 && world && world->charModels &&
+                       CharModels_Get(world->charModels, type) != nullptr);
 }
 
 float AICondPlaces_Message(AISys*, AIScriptInst* instance, AICreature* creature,
@@ -183,29 +183,29 @@ float AICondPlaces_CurrentHintId(AISys*, AIScriptInst*, AICreature*, const char*
 float AICondPlaces_HintAvailable(AISys*, AIScriptInst*, AICreature*, const char*,
                                  AIScriptArg prepared) {
     const int32_t id = acp::IndexOf(prepared);
-    return acp::Yes(id >= 0 && Hint_IsAvailable(id));
+    return AICond_Flag(id >= 0 && Hint_IsAvailable(id));
 }
 
 float AICondPlaces_HintComplete(AISys*, AIScriptInst*, AICreature*, const char*,
                                 AIScriptArg prepared) {
     const int32_t hint = int32_t(prepared.number);
-    return acp::Yes(hint != 0 && Hint_IsComplete(hint) != 0);
+    return AICond_Flag(hint != 0 && Hint_IsComplete(hint) != 0);
 }
 
 float AICondPlaces_Freeplay(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return acp::Yes(freePlay != 0);
+    return AICond_Flag(freePlay != 0);
 }
 
 float AICondPlaces_MissionMode(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return acp::Yes(Mission_GetActive() != nullptr);
+    return AICond_Flag(Mission_GetActive() != nullptr);
 }
 
 float AICondPlaces_MissionWon(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return acp::Yes(PlaceProgress.missionResult == kLevelMissionWon);
+    return AICond_Flag(PlaceProgress.missionResult == kLevelMissionWon);
 }
 
 float AICondPlaces_ChallengeMode(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return acp::Yes(challengeMode != 0);
+    return AICond_Flag(challengeMode != 0);
 }
 
 float AICondPlaces_ArcadeState(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
@@ -213,19 +213,19 @@ float AICondPlaces_ArcadeState(AISys*, AIScriptInst*, AICreature*, const char*, 
 }
 
 float AICondPlaces_QFRGLevel(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return acp::Yes(PlaceFlow.userLevel != 0);
+    return AICond_Flag(PlaceFlow.userLevel != 0);
 }
 
 float AICondPlaces_LevelPlay(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return acp::Yes(playMode == 1);
+    return AICond_Flag(playMode == 1);
 }
 
 float AICondPlaces_ShopActive(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return acp::Yes(ApiMenu_CurrentPageId() == kLevelShopPage);
+    return AICond_Flag(ApiMenu_CurrentPageId() == kLevelShopPage);
 }
 
 float AICondPlaces_ScreenWipe(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return acp::Yes(Fade_GetLevel() > 0.0f);
+    return AICond_Flag(Fade_GetLevel() > 0.0f);
 }
 
 float AICondPlaces_MusicOn(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
@@ -234,7 +234,7 @@ float AICondPlaces_MusicOn(AISys*, AIScriptInst*, AICreature*, const char*, AISc
 
 float AICondPlaces_InMiniCut(AISys*, AIScriptInst*, AICreature*, const char* argument,
                              AIScriptArg) {
-    return acp::Yes(MiniCut_Flags.running || (argument && MiniCut_Flags.hold));
+    return AICond_Flag(MiniCut_Flags.running || (argument && MiniCut_Flags.hold));
 }
 
 float AICondPlaces_DropBackInTimer(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
@@ -243,25 +243,25 @@ float AICondPlaces_DropBackInTimer(AISys*, AIScriptInst*, AICreature*, const cha
 
 float AICondPlaces_HelpWithTriggers(AISys*, AIScriptInst*, AICreature* creature, const char*,
                                     AIScriptArg) {
-    const GameObject* own = acp::Own(creature);
+    const GameObject* own = AICond_Own(creature);
     if (!own)
         return 0.0f;
     int32_t slot = Players_SlotOf(own);
     if (slot < 0 && own->rider)
         slot = Players_SlotOf(own->rider);
     const LevelHelpEntry* entry = LevelHelp_ForSlot(slot);
-    return acp::Yes(entry && entry->triggerHelpCount != 0);
+    return AICond_Flag(entry && entry->triggerHelpCount != 0);
 }
 
 float AICondPlaces_TamskOnQuenna(AISys*, AIScriptInst* instance, AICreature* creature, const char*,
                                  AIScriptArg) {
-    return acp::Yes(instance && acp::Own(creature) && PlaceFlow.bossStage == 1);
+    return AICond_Flag(instance && AICond_Own(creature) && PlaceFlow.bossStage == 1);
 }
 
 float AICondPlaces_LevelTimePast(AISys*, AIScriptInst*, AICreature*, const char*,
                                  AIScriptArg prepared) {
     const float time = prepared.number;
-    return acp::Yes(LevelClock.previous < time && LevelClock.current >= time);
+    return AICond_Flag(LevelClock.previous < time && LevelClock.current >= time);
 }
 
 float AICondPlaces_LevelTime(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
@@ -277,5 +277,5 @@ float AICondPlaces_AbilityUnlocked(AISys*, AIScriptInst*, AICreature*, const cha
     const int32_t bit = acp::IndexOf(prepared);
     if (bit < 0 || bit >= kLevelAbilityBits)
         return 0.0f;
-    return acp::Yes(((PlaceProgress.unlockedAbilities >> bit) & 1u) != 0);
+    return AICond_Flag(((PlaceProgress.unlockedAbilities >> bit) & 1u) != 0);
 }

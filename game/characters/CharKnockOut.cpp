@@ -68,7 +68,8 @@ constexpr const char* kKOHitWordsExtra = "CHEAT_HITBUBBLES";
 constexpr const char* kKOZapSound = "TibbetZap";
 // Hit words: white, from scale 0 to 2 in 0.2 s, placed in the world and
 // sized by distance.
-constexpr uint32_t kKOHitWordFlags = 0x47;
+constexpr uint32_t kKOHitWordFlags = kGameMessageWorld | kGameMessageReproject |
+                                     kGameMessageSizeByDistance | kGameMessageScaleMotion;
 constexpr float kKOHitWordEndScale = 2.0f;
 constexpr float kKOHitWordLifetime = 0.2f;
 constexpr int32_t kKOHitWordPick = 4682;

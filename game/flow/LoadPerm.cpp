@@ -302,7 +302,7 @@ void LoadPerm_Start() {
     g_permJobPending.store(0);
     // No runner: the same load on the spot; the legal screen then finds
     // everything in place.
-    QO_WARNING("LoadPerm_Run: no background runner, loading the permanent data now");
+    QO_WARNING("LoadPerm_Start: no background runner, loading the permanent data now");
     LoadPermData_Main(1);
 }
 

@@ -639,12 +639,8 @@ void ZuboGameThing::LevelDone() {
     GameMessages_RunningCallbacks = 1;
     // The owners' messages (owner key 0 or 1 with a user word set) hear of
     // the level's end; walked by index, as a callback may add messages.
-    for (int32_t i = 0; GameMessages_Table && i < kGameMessageSlots; ++i) {
-        GameMessage* message = &GameMessages_Table[i];
-        if (message->active && (message->userWord1 || message->userWord2) &&
-            (message->ownerKey == 0 || message->ownerKey == 1) && message->onEnd)
-            message->onEnd(message);
-    }
+    for (int32_t i = 0; GameMessages_Table && i < kGameMessageSlots; ++i)
+        GameMessages_NotifyOwner(&GameMessages_Table[i]);
     GameMessages_RunningCallbacks = 0;
 
     Hint_Dismiss();

@@ -22,6 +22,11 @@
 
 namespace {
 
+// Counts and bursts fade linearly and grow on the screen; a count placed in
+// the world is projected there at every draw.
+constexpr uint32_t kCountFlagsScreen = kGameMessageLinearFade | kGameMessageScreenGrowth;
+constexpr uint32_t kCountFlagsWorld = kCountFlagsScreen | kGameMessageReproject | kGameMessageWorld;
+
 const QoVec kGameMessageOrigin = {0.0f, 0.0f, 0.0f};
 
 // The scratch record a request lands in when every slot is pinned and it
@@ -60,13 +65,6 @@ float GameMessages_ratio(const GameMessage& m) {
     if (m.finished)
         return 1.0f;
     return m.elapsed * m.lifetime == 0.0f ? 0.0f : m.elapsed / m.lifetime;
-}
-
-// Step 2 of adding: an owned message that is overwritten hears of it.
-void GameMessages_evict(GameMessage* m) {
-    if (m->active && (m->userWord1 || m->userWord2) && (m->ownerKey == 0 || m->ownerKey == 1) &&
-        m->onEnd)
-        m->onEnd(m);
 }
 
 bool GameMessages_hasContent(const GameMessageRequest& r) {
@@ -367,6 +365,12 @@ alignas(16) uint8_t GameMessages_testArena[sizeof(GameMessage) * kGameMessageSlo
 
 }  // namespace
 
+void GameMessages_NotifyOwner(GameMessage* m) {
+    if (m->active && (m->userWord1 || m->userWord2) && (m->ownerKey == 0 || m->ownerKey == 1) &&
+        m->onEnd)
+        m->onEnd(m);
+}
+
 constinit const GameMessageRequest GameMessageDefaultRequest = {nullptr,
                                                                 &kGameMessageOrigin,
                                                                 &kGameMessageOrigin,
@@ -445,7 +449,7 @@ GameMessage* GameMessages_Add(const GameMessageRequest* request) {
             GameMessages_scratch.onEnd(&GameMessages_scratch);
         return nullptr;
     }
-    GameMessages_evict(m);
+    GameMessages_NotifyOwner(m);  // an owned message that is overwritten hears of it
     GameMessages_fill(m, *request);
     return m;
 }
@@ -474,7 +478,7 @@ GameMessage* GameMessages_AddCount(const QoVec* position, int32_t count, int32_t
     static const QoVec kScreenCentre = {0.0f, 0.0f, 1.0f};
     GameMessage* m =
         GameMessages_AddText(text, position ? position : &kScreenCentre, 0.6f, nullptr, 0.8f, red,
-                             green, blue, position ? 0x4023u : 0x4020u, 1.0f);
+                             green, blue, position ? kCountFlagsWorld : kCountFlagsScreen, 1.0f);
     if (m) {
         m->screenClamp = clamp;
         m->delay = 0.1f;
@@ -491,10 +495,10 @@ GameMessage* GameMessages_AddBurst(const char* text, float x, float y, float sca
         GameCam_Shake(&GameCam_Main, 1.0f, 1.0f, 1.0f, 0);
     }
     const QoVec at = {x, y, 1.0f};
-    GameMessages_AddText(text, &at, 2.0f * scale, nullptr, 3.0f * scale, red, green, blue, 0x4020,
-                         lifetime);
-    return GameMessages_AddText(text, &at, 2.0f * scale, nullptr, scale, red, green, blue, 0x4020,
-                                lifetime);
+    GameMessages_AddText(text, &at, 2.0f * scale, nullptr, 3.0f * scale, red, green, blue,
+                         kCountFlagsScreen, lifetime);
+    return GameMessages_AddText(text, &at, 2.0f * scale, nullptr, scale, red, green, blue,
+                                kCountFlagsScreen, lifetime);
 }
 
 GameMessage* GameMessages_AddBurstText(const char* text, float x, float y, float scale,

@@ -144,6 +144,9 @@ void GameMessages_InitPerm(uintptr_t* cursor, uintptr_t* end);
 void GameMessages_SetDefaults();
 // Every slot free; no callbacks.
 void GameMessages_ClearAll();
+// An owned message (owner key 0 or 1 with a user word set) hears through its
+// end callback that it goes: when evicted, or at the level's end.
+void GameMessages_NotifyOwner(GameMessage* message);
 // The new message, or null when the request has no usable content (no
 // content object, no existing model, no text of a character, no draw
 // callback) or no table exists. A rejected request changes nothing.

@@ -136,9 +136,7 @@ int AngleDiff16(int a, int b) {
     return d;
 }
 
-int32_t AngleDelta16(int32_t target, int32_t own) {
-    return int32_t(int16_t(uint16_t(uint32_t(target) - uint32_t(own))));
-}
+int32_t AngleDelta16(int32_t target, int32_t own) { return QoAngleDiff(target, own); }
 
 int AngleLerp16(int a, int b, float t) {
     float k = GameFrameTime * t;
