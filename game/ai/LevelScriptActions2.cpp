@@ -29,6 +29,7 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LBLevelSeams.h"
+#include "game/levels/LevelChange.h"
 #include "game/levels/LevelSfx.h"
 #include "game/levels/MenuInput.h"
 #include "game/progress/LBProgressSeams.h"
@@ -147,8 +148,11 @@ void LevelScript_PlaySfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
 
 void LevelScript_LoadSfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     const char* name = LastValue(args, count, "name", true);
+    // The level being loaded; a graph read outside a level load registers
+    // with the current level.
+    WorldInfo* world = WorldInfo_Loading ? WorldInfo_Loading : WorldInfo_Current;
     if (name && *name)
-        LevelSfx_Register(WorldInfo_Current, name);
+        LevelSfx_Register(world, name);
 }
 
 void LevelScript_SetObstacleLooping(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
