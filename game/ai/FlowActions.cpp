@@ -1,5 +1,7 @@
 #include "game/ai/FlowActions.h"
 
+#include "game/ai/LevelScriptActions2.h"
+
 #include "davade/qocore/qostr.h"
 
 namespace {
@@ -93,10 +95,6 @@ void FlowActions_run(GIZFLOW* graph, FLOWBOX* box, char** args, int32_t count) {
     FlowActions_note(Action, graph, box, 0, args, count);
 }
 
-void FlowActions_parsePlaySfx(GIZFLOW* graph, FLOWBOX* box, char** args, int32_t count) {
-    FlowActions_note(kFlowActionsPlaySfx, graph, box, 1, args, count);
-}
-
 }  // namespace
 
 #define FLOWACTIONS_ROW(i) \
@@ -129,34 +127,33 @@ const FlowActionEntry FlowActionTable[kFlowActionCount + 1] = {
     FLOWACTIONS_ROW(24),
     FLOWACTIONS_ROW(25),
     FLOWACTIONS_ROW(26),
-    FLOWACTIONS_ROW(27),
-    FLOWACTIONS_ROW(28),
-    FLOWACTIONS_ROW(29),
-    {kFlowActionsNames[kFlowActionsPlaySfx], FlowActions_run<kFlowActionsPlaySfx>,
-     FlowActions_parsePlaySfx},
-    FLOWACTIONS_ROW(31),
-    FLOWACTIONS_ROW(32),
-    FLOWACTIONS_ROW(33),
-    FLOWACTIONS_ROW(34),
-    FLOWACTIONS_ROW(35),
-    FLOWACTIONS_ROW(36),
-    FLOWACTIONS_ROW(37),
-    FLOWACTIONS_ROW(38),
-    FLOWACTIONS_ROW(39),
-    FLOWACTIONS_ROW(40),
-    FLOWACTIONS_ROW(41),
-    FLOWACTIONS_ROW(42),
-    FLOWACTIONS_ROW(43),
-    FLOWACTIONS_ROW(44),
-    FLOWACTIONS_ROW(45),
-    FLOWACTIONS_ROW(46),
-    FLOWACTIONS_ROW(47),
-    FLOWACTIONS_ROW(48),
-    FLOWACTIONS_ROW(49),
-    FLOWACTIONS_ROW(50),
-    FLOWACTIONS_ROW(51),
-    FLOWACTIONS_ROW(52),
-    FLOWACTIONS_ROW(53),
+    {kFlowActionsNames[27], LevelScript_CanTakeOver, nullptr},
+    {kFlowActionsNames[28], LevelScript_CanReleaseTakeOver, nullptr},
+    {kFlowActionsNames[29], LevelScript_SetRailSpecial, nullptr},
+    {kFlowActionsNames[kFlowActionsPlaySfx], LevelScript_PlaySfx, LevelScript_LoadSfx},
+    {kFlowActionsNames[31], LevelScript_SetObstacleLooping, nullptr},
+    {kFlowActionsNames[32], LevelScript_PlayOverlay, nullptr},
+    {kFlowActionsNames[33], LevelScript_SetSuperCounter, nullptr},
+    {kFlowActionsNames[34], LevelScript_GetNextSignalSuit, nullptr},
+    {kFlowActionsNames[35], LevelScript_ActivateEpisodeLevelSelect, nullptr},
+    {kFlowActionsNames[36], LevelScript_SetRTL, nullptr},
+    {kFlowActionsNames[37], LevelScript_ForceBoxReProcess, nullptr},
+    {kFlowActionsNames[38], LevelScript_SetArcadeSpawnArea, nullptr},
+    {kFlowActionsNames[39], LevelScript_SetArcadeFlagArea, nullptr},
+    {kFlowActionsNames[40], LevelScript_GizCutSetNextClip, nullptr},
+    {kFlowActionsNames[41], LevelScript_SetGizmoDynamic, nullptr},
+    {kFlowActionsNames[42], LevelScript_SetLEDObjectVisible, nullptr},
+    {kFlowActionsNames[43], LevelScript_PlayLEDAnimation, nullptr},
+    {kFlowActionsNames[44], LevelScript_PlayUVTexAnimation, nullptr},
+    {kFlowActionsNames[45], LevelScript_GiveItem, nullptr},
+    {kFlowActionsNames[46], LevelScript_PaintingShootBolt, nullptr},
+    {kFlowActionsNames[47], LevelScript_PaintingShootBolt, nullptr},
+    {kFlowActionsNames[48], LevelScript_CharModNoTimeLimit, nullptr},
+    {kFlowActionsNames[49], LevelScript_BlockEdgeGroup, nullptr},
+    {kFlowActionsNames[50], LevelScript_TriggerAutoSave, nullptr},
+    {kFlowActionsNames[51], LevelScript_SetAreaAchievement, nullptr},
+    {kFlowActionsNames[52], LevelScript_ResetGizmoTimer, nullptr},
+    {kFlowActionsNames[53], LevelScript_SetGizHintComplete, nullptr},
     {nullptr, nullptr, nullptr},
 };
 #undef FLOWACTIONS_ROW

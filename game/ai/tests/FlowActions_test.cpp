@@ -6,6 +6,7 @@
 #include "game/ai/FlowActions.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/levels/LevelSfx.h"
 
 #include <string>
 
@@ -15,12 +16,17 @@ class FlowActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FlowActionsResetForTests();
+        LevelSfxResetForTests();
         GizFlow_SetActionTable(nullptr);
     }
     void TearDown() override {
         FlowActionsResetForTests();
+        LevelSfxResetForTests();
         GizFlow_SetActionTable(nullptr);
     }
+    // The rows whose actions still note their calls: those before
+    // "canTakeOver".
+    static constexpr int32_t kNotingRows = 27;
     static int32_t IndexOf(const char* name, int32_t from = 0) {
         for (int32_t i = from; i < kFlowActionCount; ++i)
             if (FlowActionTable[i].name && QoStrCmp(FlowActionTable[i].name, name) == 0)
@@ -121,12 +127,12 @@ TEST_F(FlowActionsTest, ActionsNoteTheirCalls) {
     char* nullArgs[] = {nullptr};
 
     FlowActionTable[3].run(graph, box, args, 2);
-    FlowActionTable[30].parse(graph, box, args, 1);
-    FlowActionTable[47].run(nullptr, nullptr, longArgs, 1);
-    FlowActionTable[53].run(graph, box, nullptr, 0);
+    FlowActionTable[20].run(graph, box, args, 1);
+    FlowActionTable[22].run(nullptr, nullptr, longArgs, 1);
+    FlowActionTable[26].run(graph, box, nullptr, 0);
     FlowActionTable[0].run(graph, box, nullArgs, 1);
     // A count of 0 reads no argument even when the array has some.
-    FlowActionTable[30].run(graph, box, args, 0);
+    FlowActionTable[12].run(graph, box, args, 0);
 
     const struct {
         const char* name;
@@ -137,11 +143,11 @@ TEST_F(FlowActionsTest, ActionsNoteTheirCalls) {
         std::string first;
     } want[] = {
         {"ActivateGizmo", graph, box, 0, 2, "name=door"},
-        {"PlaySfx", graph, box, 1, 1, "name=door"},
-        {"PaintingShootBolt", nullptr, nullptr, 0, 1, longWord.substr(0, 63)},
-        {"SetGizHintComplete", graph, box, 0, 0, ""},
+        {"ChangeObstTriggerType", graph, box, 0, 1, "name=door"},
+        {"StopCutscene", nullptr, nullptr, 0, 1, longWord.substr(0, 63)},
+        {"ActivateGrabber", graph, box, 0, 0, ""},
         {"SetVisibility", graph, box, 0, 1, ""},
-        {"PlaySfx", graph, box, 0, 0, ""},
+        {"GoToNewLevel", graph, box, 0, 0, ""},
     };
     ASSERT_EQ(FlowActions_CallCount(), 6);
     for (int32_t i = 0; i < 6; ++i) {
@@ -162,13 +168,13 @@ TEST_F(FlowActionsTest, ActionsNoteTheirCalls) {
 TEST_F(FlowActionsTest, RecorderKeepsTheLatestCalls) {
     const int32_t total = kFlowActionCallsKept + 5;
     for (int32_t i = 0; i < total; ++i)
-        FlowActionTable[i % kFlowActionCount].run(nullptr, nullptr, nullptr, i);
+        FlowActionTable[i % kNotingRows].run(nullptr, nullptr, nullptr, i);
     EXPECT_EQ(FlowActions_CallCount(), total);
     for (int32_t i = 0; i < kFlowActionCallsKept; ++i) {
         const FlowActionCall* call = FlowActions_GetCall(i);
         ASSERT_NE(call, nullptr);
         EXPECT_EQ(call->argCount, 5 + i);
-        EXPECT_STREQ(call->name, FlowActionTable[(5 + i) % kFlowActionCount].name);
+        EXPECT_STREQ(call->name, FlowActionTable[(5 + i) % kNotingRows].name);
     }
     EXPECT_EQ(FlowActions_GetCall(kFlowActionCallsKept), nullptr);
     FlowActionsResetForTests();
@@ -182,9 +188,9 @@ TEST_F(FlowActionsTest, InstallHandsTheTableToTheFlowReader) {
     EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
 }
 
-// Flow text read with the installed table: "PlaySfx" parses its arguments
-// once at load, the doubled word takes its first row and an unknown word is
-// skipped.
+// Flow text read with the installed table: "PlaySfx" registers its sample
+// with the level once at load, the doubled word takes its first row and an
+// unknown word is skipped.
 TEST_F(FlowActionsTest, FlowTextUsesTheInstalledTable) {
     GizTestSet kinds({{"TestGiz", "tst_"}});
     FlowActions_Install();
@@ -204,14 +210,9 @@ TEST_F(FlowActionsTest, FlowTextUsesTheInstalledTable) {
     EXPECT_EQ(bolt->entry, &FlowActionTable[46]);
     EXPECT_EQ(bolt->next, nullptr);
 
-    ASSERT_EQ(FlowActions_CallCount(), 1);
-    const FlowActionCall* call = FlowActions_GetCall(0);
-    EXPECT_STREQ(call->name, "PlaySfx");
-    EXPECT_EQ(call->parse, 1);
-    EXPECT_EQ(call->graph, graph);
-    EXPECT_EQ(call->box, box);
-    EXPECT_EQ(call->argCount, 2);
-    EXPECT_STREQ(call->firstArg, "name=x");
+    EXPECT_EQ(FlowActions_CallCount(), 0);
+    ASSERT_EQ(LevelSfx_Record.registeredCount, 1);
+    EXPECT_STREQ(LevelSfx_Record.registered[0], "x");
     delete graph;
 }
 

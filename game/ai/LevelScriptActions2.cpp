@@ -1,0 +1,395 @@
+#include "game/ai/LevelScriptActions2.h"
+
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qosound/qomusicplayer.h"
+#include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/Keyframe/AnimationManager.h"
+#include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/EdgeSets.h"
+#include "dovidaz/ai/NavKeeper.h"
+#include "game/ai/AIGameHooks.h"
+#include "game/ai/AIScriptSeams.h"
+#include "game/ai/LBPending.h"
+#include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharResetSeams.h"
+#include "game/characters/LBCharSeams.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/effects/LBLightSeams.h"
+#include "game/flow/autosave.h"
+#include "game/flow/gameflow.h"
+#include "game/frontend/EpisodeNames.h"
+#include "game/frontend/LBFrontEndSeams.h"
+#include "game/gizmokinds/LBGizmoKindSeams.h"
+#include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/gizmomanager.h"
+#include "game/levels/CharLists.h"
+#include "game/levels/LBLevelSeams.h"
+#include "game/levels/LevelChange.h"
+#include "game/levels/LevelSfx.h"
+#include "game/levels/MenuInput.h"
+#include "game/progress/LBProgressSeams.h"
+
+namespace {
+
+// The value of key in the last word that holds it, null when none does.
+const char* LastValue(char** args, int32_t count, const char* key, bool skip = false) {
+    const char* found = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        if (const char* v = LevelArg_Value(LevelArg_Word(args, i), key, skip))
+            found = v;
+    return found;
+}
+
+// The TRUE / FALSE words compared whole: the last one decides; fallback
+// without either.
+int32_t TrueFalse(char** args, int32_t count, int32_t fallback) {
+    int32_t on = fallback;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelArg_Word(args, i);
+        if (LevelArg_IsFlag(w, "TRUE"))
+            on = 1;
+        else if (LevelArg_IsFlag(w, "FALSE"))
+            on = 0;
+    }
+    return on;
+}
+
+bool AnyFlag(char** args, int32_t count, const char* flag) {
+    for (int32_t i = 0; i < count; ++i)
+        if (LevelArg_IsFlag(LevelArg_Word(args, i), flag))
+            return true;
+    return false;
+}
+
+// Which side an arcade area is for: Goody alone 0, Baddie alone 1, else 2.
+int32_t ArcadeSide(char** args, int32_t count) {
+    const bool goody = AnyFlag(args, count, "Goody");
+    const bool baddie = AnyFlag(args, count, "Baddie");
+    if (goody != baddie)
+        return goody ? kArcadeSideGoody : kArcadeSideBaddie;
+    return kArcadeSideBoth;
+}
+
+// The index of the overlay track of that name in the music bank, -1 when
+// absent.
+int32_t OverlayEntry(QoMusicBank* bank, const char* name) {
+    if (!bank || !bank->tracks || !name)
+        return -1;
+    for (int32_t i = 0; i < bank->trackCount; ++i) {
+        const QoMusicTrack& t = bank->tracks[i];
+        if (t.kind == kQoMusicOverlay && QoStrICmp(t.name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+constexpr int32_t kOverlayKindIndex = 3;  // the bit number of kQoMusicOverlay
+
+}  // namespace
+
+void LevelScript_CanTakeOver(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    GameObject* ch = LevelScript_FindChar(LastValue(args, count, "name", true));
+    if (!ch)
+        return;
+    if (AnyFlag(args, count, "Disable") && ch->ai.takeOver)
+        Player_ReleaseTakeOver(ch, 0, nullptr);
+    if (Level_Grabber)
+        Level_Grabber->active = uint8_t(TrueFalse(args, count, 1));
+}
+
+void LevelScript_CanReleaseTakeOver(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    TakeOver_ReleaseBlocked = uint8_t(TrueFalse(args, count, 1) ? 0 : 1);
+}
+
+void LevelScript_SetRailSpecial(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    WorldInfo* world = WorldInfo_Current;
+    const char* player = nullptr;
+    const char* special = nullptr;
+    bool jump = false;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelArg_Word(args, i);
+        if (const char* v = LevelArg_Value(w, "playerid", true))
+            player = v;
+        else if (const char* s = LevelArg_Value(w, "special", true))
+            special = s;
+        else if (LevelArg_IsFlag(w, "jump"))
+            jump = true;
+    }
+    if (!player || !world)
+        return;
+    const int32_t id = QoAToI(player);
+    if (special) {
+        QoHSpecial handle = {};
+        if (world->levelScene)
+            QoSpecialFind(world->levelScene, &handle, special);
+        if (QoSpecialExists(&handle)) {
+            Special_SetAnimTime(&handle, 1.0f);
+            RailRide_SetSpecial(world, id, &handle);
+        } else {
+            RailRide_SetSpecial(world, id, nullptr);
+        }
+    }
+    RailRide_SetJump(world, id, jump ? 1 : 0);
+}
+
+void LevelScript_PlaySfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    const char* name = LastValue(args, count, "name", true);
+    if (!name || !*name || !g_soundInterface)
+        return;
+    const int32_t sample = g_soundInterface->FindSample(name);
+    if (sample >= 0)
+        Sfx_PlayRaw(sample, nullptr, 0);
+}
+
+void LevelScript_LoadSfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    const char* name = LastValue(args, count, "name", true);
+    // The level being loaded; a graph read outside a level load registers
+    // with the current level.
+    WorldInfo* world = WorldInfo_Loading ? WorldInfo_Loading : WorldInfo_Current;
+    if (name && *name)
+        LevelSfx_Register(world, name);
+}
+
+void LevelScript_SetObstacleLooping(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
+    GizmoBase* obstacle =
+        LevelScript_FindGizmo(graph, "GizObstacle", LastValue(args, count, "Name", true));
+    if (obstacle)
+        GizmoObstacle_SetLooping(obstacle, TrueFalse(args, count, 0));
+}
+
+void LevelScript_PlayOverlay(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    QoMusicPlayer* player = QoMusicPlayerGlobal;
+    QoMusicBank* bank = player ? player->bank : nullptr;
+    const int32_t entry = OverlayEntry(bank, LastValue(args, count, "name", true));
+    if (entry < 0)
+        return;
+    bank->byKind[kOverlayKindIndex] = &bank->tracks[entry];
+    QoAudioStreamPlay(kQoMusicOverlay);
+}
+
+void LevelScript_SetSuperCounter(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
+    WorldInfo* world = WorldInfo_Current;
+    const char* type = LastValue(args, count, "char_name=");
+    if (!world || !type)
+        return;
+    const int32_t charType = CharList_FindByName(type);
+    if (charType < 0)
+        return;
+    const QoVec* at = nullptr;
+    if (GizmoBase* o =
+            LevelScript_FindGizmo(graph, "GizObstacle", LastValue(args, count, "obstacle=")))
+        at = &o->position;
+    else if (GizmoBase* t =
+                 LevelScript_FindGizmo(graph, "Teleport", LastValue(args, count, "teleport0=")))
+        at = Teleport_PadPosition(t, 0);
+    else if (GizmoBase* t1 =
+                 LevelScript_FindGizmo(graph, "Teleport", LastValue(args, count, "teleport1=")))
+        at = Teleport_PadPosition(t1, 1);
+    if (at)
+        SuperCounter_Count(world, charType, world->levelIndex, at);
+}
+
+void LevelScript_GetNextSignalSuit(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
+    GizmoBase* signal = LevelScript_FindGizmo(graph, "Signal", LastValue(args, count, "name="));
+    if (!signal)
+        return;
+    const int32_t owner = SignalGizmo_CharIndex(signal);
+    int32_t suit = Suits_Next(SignalGizmo_Suit(signal));
+    for (int32_t tries = Suits_Count() - 1; tries > 0; --tries) {
+        int32_t first = -1;
+        int32_t second = -1;
+        Suit_CharIndexes(suit, &first, &second);
+        const bool ours = first == owner || second == owner;
+        const bool worn = (PlayerCharacters[0] && Char_WornSuit(PlayerCharacters[0]) == suit) ||
+                          (PlayerCharacters[1] && Char_WornSuit(PlayerCharacters[1]) == suit);
+        if (ours && Suits_IsOwned(suit) && !worn)
+            break;
+        suit = Suits_Next(suit);
+    }
+    SignalGizmo_SetSuit(signal, suit);
+}
+
+void LevelScript_ActivateEpisodeLevelSelect(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    const char* id = LastValue(args, count, "episodeId=");
+    if (!id)
+        return;
+    const int32_t episode = QoAToI(id);
+    if (episode < 0 || episode >= Episodes_NameCount || !Episode_IsUnlocked(episode))
+        return;
+    Players_SaveCurrentTypes();
+    EpisodeSelect_Episode = episode;
+    ApiMenu_PushPage(kLevelScriptEpisodePage, -1, -1);
+    Hint_Dismiss();
+}
+
+void LevelScript_SetRTL(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    WorldInfo* world = WorldInfo_Current;
+    const char* id = nullptr;
+    float rgb[3] = {};
+    bool coloured = false;
+    int32_t on = 1;
+    constexpr const char* kKeys[3] = {"r=", "g=", "b="};
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelArg_Word(args, i);
+        if (const char* v = LevelArg_Value(w, "rtl_id", true)) {
+            id = v;
+            continue;
+        }
+        for (int32_t c = 0; c < 3; ++c)
+            if (const char* v = LevelArg_Value(w, kKeys[c])) {
+                rgb[c] = QoAToF(v);
+                coloured = true;
+            }
+        if (LevelArg_HasFlag(w, "FALSE"))
+            on = 0;
+        else if (LevelArg_HasFlag(w, "TRUE"))
+            on = 1;
+    }
+    if (!id || !world)
+        return;
+    const int32_t lightId = QoAToI(id);
+    RtlLight* light = RtlLight_FindById(world, lightId);
+    if (!light)
+        return;
+    RtlLight_Apply(world, light, lightId);
+    if (coloured)
+        light->colours[0] = light->colours[1] = QoVec{rgb[0], rgb[1], rgb[2]};
+    if (on)
+        light->flags &= uint8_t(~kRtlLightOff);
+    else
+        light->flags |= kRtlLightOff;
+}
+
+void LevelScript_ForceBoxReProcess(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
+    const char* name = LastValue(args, count, "name=");
+    if (!graph || !name)
+        return;
+    for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
+        if (QoStrICmp(FlowBox_Name(b), name) == 0)
+            b->passMark = uint8_t(b->passMark - 10);
+}
+
+void LevelScript_SetArcadeSpawnArea(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    const char* area = LastValue(args, count, "name", true);
+    if (area && *area)
+        ArcadeManager_SetSpawnArea(area, ArcadeSide(args, count));
+}
+
+void LevelScript_SetArcadeFlagArea(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    const char* area = LastValue(args, count, "name", true);
+    if (area && *area)
+        ArcadeManager_SetFlagArea(area, ArcadeSide(args, count));
+}
+
+void LevelScript_GizCutSetNextClip(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    const char* name = nullptr;
+    const char* clip = nullptr;
+    const char* transition = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* w = LevelArg_Word(args, i);
+        // "transClipId=" holds "clipId=": a word serves the longer key alone.
+        if (const char* t = LevelArg_Value(w, "transClipId="))
+            transition = t;
+        else if (const char* c = LevelArg_Value(w, "clipId="))
+            clip = c;
+        else if (const char* n = LevelArg_Value(w, "name="))
+            name = n;
+    }
+    if (!name || !clip)
+        return;
+    GizCutsceneRecord* gizmo = GizCutscene_FindByName(nullptr, name);
+    const int32_t clipId = QoAToI(clip);
+    if (!gizmo || clipId < 0 || clipId >= gizmo->clipCount)
+        return;
+    GizCutscene_SetNextClip(gizmo, clipId, transition ? QoAToI(transition) : -1);
+}
+
+void LevelScript_SetGizmoDynamic(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
+    const char* type = LastValue(args, count, "type=");
+    // A type that names no registered kind searches every kind.
+    if (type && GizmoTypes_FindByName(type) < 0)
+        type = nullptr;
+    GizmoBase* gizmo = LevelScript_FindGizmo(graph, type, LastValue(args, count, "name="));
+    if (gizmo)
+        Gizmo_SetDynamic(gizmo, LevelArg_AnyHasFlag(args, count, "FALSE") ? 0 : 1);
+}
+
+void LevelScript_SetLEDObjectVisible(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    const char* name = LastValue(args, count, "name=");
+    EdClassInterfaceList* list = g_levelEditor.placeables;
+    if (!name || !*name || !list)
+        return;
+    if (void* object = list->FindObjectByName(name))
+        EdObject_SetVisible(object, LevelArg_AnyHasFlag(args, count, "FALSE") ? 0 : 1);
+}
+
+void LevelScript_PlayLEDAnimation(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    const char* name = LastValue(args, count, "name=");
+    if (!name || !*name)
+        return;
+    if (g_animationManager)
+        g_animationManager->SetAnimationPlaying(name, 1, 0);
+    else
+        AnimInstance_SetPlaying(name, LevelArg_AnyHasFlag(args, count, "FALSE") ? 0 : 1);
+}
+
+void LevelScript_PlayUVTexAnimation(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    WorldInfo* world = WorldInfo_Current;
+    constexpr const char* kOps[] = {"Start", "Stop", "Pause", "UnPause"};
+    int32_t op = -1;
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t k = 0; k < 4; ++k)
+            if (LevelArg_IsFlag(LevelArg_Word(args, i), kOps[k]))
+                op = k;
+    const char* id = LastValue(args, count, "AnimId=");
+    if (!id || op < 0 || !world || !world->levelScene)
+        return;
+    TexAnim_Control(world->levelScene, op, QoAToI(id), -1);
+}
+
+void LevelScript_CharModNoTimeLimit(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    CharCustomiser_NoTimeLimit = AnyFlag(args, count, "FALSE") ? 0 : 1;
+}
+
+void LevelScript_BlockEdgeGroup(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    WorldInfo* world = WorldInfo_Current;
+    const char* name = LastValue(args, count, "name", true);
+    if (!name || !*name || !world || !world->aiSys || !world->aiSys->manager)
+        return;
+    Game_ConvexEdgePtrList* group = world->aiSys->manager->FindEdgeGroupByName(name);
+    if (!group)
+        return;
+    const uint32_t mask =
+        AnyFlag(args, count, "temp") ? kLevelScriptEdgeBlockedTemp : kLevelScriptEdgeBlocked;
+    if (AnyFlag(args, count, "FALSE"))
+        group->ClearEdgeFlags(mask);
+    else
+        group->SetEdgeFlags(mask);
+}
+
+void LevelScript_TriggerAutoSave(GIZFLOW*, FLOWBOX*, char**, int32_t) {
+    if (WorldInfo_Current)
+        AutoSave_Request(WorldInfo_Current, 0);
+}
+
+void LevelScript_SetAreaAchievement(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
+    WorldInfo* world = WorldInfo_Current;
+    if (world && AnyFlag(args, count, "superkit_built"))
+        AreaProgress_SetSuperKitBuilt(world->areaIndex);
+}
+
+void LevelScript_ResetGizmoTimer(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
+    if (GizmoBase* timer =
+            LevelScript_FindGizmo(graph, "GizTimer", LastValue(args, count, "name=")))
+        GizTimer_ResetTime(timer);
+}
+
+void LevelScript_SetGizHintComplete(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
+    if (GizmoBase* hint = LevelScript_FindGizmo(graph, "GizHint", LastValue(args, count, "name=")))
+        GizmoHint_SetComplete(hint, LevelArg_AnyHasFlag(args, count, "FALSE") ? 0 : 1);
+}

@@ -1,0 +1,619 @@
+// The level-script actions from "canTakeOver" to "SetGizHintComplete": each
+// line is built in a flow graph in code, from the installed table's row,
+// and run through the graph's box runner as a fired action box would.
+#include "game/ai/LevelScriptActions2.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qoseams.h"
+#include "game/ai/FlowActions.h"
+#include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharResetSeams.h"
+#include "game/characters/LBCharSeams.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/tests/namedchars.h"
+#include "game/effects/LBLightSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/frontend/EpisodeNames.h"
+#include "game/frontend/LBFrontEndSeams.h"
+#include "game/gizmokinds/LBGizmoKindSeams.h"
+#include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/tests/gizset_support.h"
+#include "game/levels/CharLists.h"
+#include "game/levels/LBLevelSeams.h"
+#include "game/levels/LevelSfx.h"
+#include "game/progress/GameplayLookups.h"
+#include "game/progress/LBProgressSeams.h"
+
+#include "dovidaz/ai/AISys.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum LBKind : int32_t { kLbObstacle, kLbPainting, kLbTimer, kLbHint, kLbTeleport, kLbSignal };
+
+using LBWords = std::vector<const char*>;
+
+class LevelScriptActions2Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAll();
+        world = std::make_unique<WorldInfo>();
+        world->aiSys = &aiSys;
+        world->levelIndex = 7;
+        world->areaIndex = 3;
+        savedWorld = WorldInfo_Current;
+        WorldInfo_Current = world.get();
+        gizmos =
+            std::make_unique<GizTestSet>(std::initializer_list<GizTestKind>{{"GizObstacle", ""},
+                                                                            {"Painting", ""},
+                                                                            {"GizTimer", ""},
+                                                                            {"GizHint", ""},
+                                                                            {"Teleport", ""},
+                                                                            {"Signal", ""}},
+                                         world.get());
+        graph = new GIZFLOW();
+        graph->gizmoSet = &gizmos->set;
+        TestNamedChars::Install();
+        for (int32_t i = 0; i < 3; ++i) {
+            chars[i] = new GameObject();
+            chars[i]->pos = {float(i), 10.0f * float(i), 1.0f};
+        }
+        TestNamedChars::rows[0] = {"Bob", chars[0]};
+        TestNamedChars::rows[1] = {"Ann", chars[1]};
+        GizFlow_SetActionTable(FlowActionTable);
+    }
+    void TearDown() override {
+        delete graph;
+        gizmos.reset();
+        for (GameObject* c : chars)
+            delete c;
+        WorldInfo_Current = savedWorld;
+        TestNamedChars::Install();
+        ResetAll();
+    }
+    static void ResetAll() {
+        QoSeamsResetForTests();
+        FlowActionsResetForTests();
+        GizFlow_SetActionTable(nullptr);
+        LBGizmoKindSeamsResetForTests();
+        LBProgressSeamsResetForTests();
+        LBLevelSeamsResetForTests();
+        LBCharSeamsResetForTests();
+        LBLightSeamsResetForTests();
+        LBFrontEndSeamsResetForTests();
+        LevelSfxResetForTests();
+        BlastApplySeamsResetForTests();
+        CharResetSeamsResetForTests();
+        PlayerSlotsResetForTests();
+        EpisodeNamesResetForTests();
+        BoltType_Names = nullptr;
+        BoltType_NameCount = 0;
+    }
+
+    // Builds one action box holding a line of the first row named action
+    // with the words, and runs its lines.
+    FLOWBOX* Run(const char* action, const LBWords& words, const char* boxName = "fire") {
+        const FlowActionEntry* row = nullptr;
+        for (const FlowActionEntry* e = FlowActionTable; e->name && !row; ++e)
+            if (QoStrCmp(e->name, action) == 0)
+                row = e;
+        EXPECT_NE(row, nullptr) << action;
+        FLOWBOX* box = FlowBox_Append(graph, kFlowBoxAction, 0, boxName);
+        box->data = GizAction_Make(row, words.data(), int32_t(words.size()));
+        GizFlow_RunActions(graph, box);
+        return box;
+    }
+    static std::string Show(const LBWords& words) {
+        std::string s;
+        for (const char* w : words)
+            s += std::string(w ? w : "(null)") + " ";
+        return s;
+    }
+
+    AISys aiSys;
+    std::unique_ptr<WorldInfo> world;
+    WorldInfo* savedWorld = nullptr;
+    std::unique_ptr<GizTestSet> gizmos;
+    GIZFLOW* graph = nullptr;
+    GameObject* chars[3] = {};
+};
+
+TEST_F(LevelScriptActions2Test, CanTakeOverReleasesAndSwitchesTheGrabber) {
+    LevelGrabber grabber = {};
+    Level_Grabber = &grabber;
+    chars[0]->ai.takeOver = chars[2];
+    struct Case {
+        LBWords words;
+        int32_t active;  // 9: left as it was
+        int32_t releases;
+    } cases[] = {
+        {{"name=Bob"}, 1, 0},
+        {{"NAME=bob", "FALSE"}, 0, 0},
+        {{"name=Bob", "FALSE", "TRUE"}, 1, 0},
+        {{"name=Bob", "Disable", "FALSE"}, 0, 1},
+        {{"name=Ann", "Disable"}, 1, 0},  // no partner: nothing to release
+        {{"name=Nobody", "FALSE"}, 9, 0},
+        {{"FALSE"}, 9, 0},
+        {{"name=Bob", "NOTFALSE"}, 1, 0},  // flags are whole words
+    };
+    for (const Case& c : cases) {
+        grabber.active = 9;
+        CharResetSeams_Record.takeOverReleases = 0;
+        Run("canTakeOver", c.words);
+        EXPECT_EQ(grabber.active, c.active) << Show(c.words);
+        EXPECT_EQ(CharResetSeams_Record.takeOverReleases, c.releases) << Show(c.words);
+    }
+    // Without a grabber only the release happens.
+    Level_Grabber = nullptr;
+    Run("canTakeOver", {"name=Bob", "Disable"});
+    EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, chars[0]);
+}
+
+TEST_F(LevelScriptActions2Test, CanReleaseTakeOverSetsTheBlockedFlag) {
+    struct Case {
+        LBWords words;
+        uint8_t blocked;
+    } cases[] = {
+        {{}, 0},       {{"FALSE"}, 1},         {{"false"}, 1},
+        {{"TRUE"}, 0}, {{"FALSE", "TRUE"}, 0}, {{"xFALSE"}, 0},
+    };
+    for (const Case& c : cases) {
+        TakeOver_ReleaseBlocked = 7;
+        Run("canReleaseTakeOver", c.words);
+        EXPECT_EQ(TakeOver_ReleaseBlocked, c.blocked) << Show(c.words);
+    }
+}
+
+TEST_F(LevelScriptActions2Test, SetRailSpecialHandsTheSpecialAndJumpFlag) {
+    QoSceneInstance instance = {};
+    QoSceneSpecialEntry entry = {nullptr, "rail", &instance};
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
+    scene.specials = &entry;
+    scene.specialCount = 1;
+    scene.instanceInfo = &info;
+    world->levelScene = &scene;
+    struct Case {
+        LBWords words;
+        int32_t player, given, jump;  // -1: not called
+        float time;
+    } cases[] = {
+        {{"special=rail", "jump"}, -1, -1, -1, -1.0f},  // no player id
+        {{"playerid=2"}, 2, -1, 0, -1.0f},
+        {{"playerid=2", "special=RAIL", "jump"}, 2, 1, 1, 1.0f},
+        {{"PlayerId=1", "special=none"}, 1, 0, 0, -1.0f},
+        {{"playerid=3", "jumpy"}, 3, -1, 0, -1.0f},
+    };
+    for (const Case& c : cases) {
+        LBLevelSeamsResetForTests();
+        Run("SetRailSpecial", c.words);
+        EXPECT_EQ(LBLevel_Record.railPlayer, c.player) << Show(c.words);
+        EXPECT_EQ(LBLevel_Record.railSpecialGiven, c.given) << Show(c.words);
+        EXPECT_EQ(LBLevel_Record.railJump, c.jump) << Show(c.words);
+        EXPECT_EQ(LBLevel_Record.specialTime, c.time) << Show(c.words);
+    }
+    world->levelScene = nullptr;
+}
+
+TEST_F(LevelScriptActions2Test, SetObstacleLoopingTakesTrueOnly) {
+    GizmoBase* door = gizmos->Add(kLbObstacle, "door");
+    gizmos->Add(kLbTimer, "tick");
+    struct Case {
+        LBWords words;
+        GizmoBase* looped;
+        int32_t on;
+    } cases[] = {
+        {{"Name=door", "TRUE"}, door, 1},          {{"Name=door"}, door, 0},
+        {{"name=DOOR", "TRUE", "FALSE"}, door, 0}, {{"Name=gate", "TRUE"}, nullptr, -1},
+        {{"Name=tick", "TRUE"}, nullptr, -1},  // a timer is no obstacle
+    };
+    for (const Case& c : cases) {
+        LBGizmoKindSeamsResetForTests();
+        Run("SetObstacleLooping", c.words);
+        EXPECT_EQ(LBGizmoKind_Record.looped, c.looped) << Show(c.words);
+        EXPECT_EQ(LBGizmoKind_Record.loopOn, c.on) << Show(c.words);
+    }
+}
+
+TEST_F(LevelScriptActions2Test, SetSuperCounterCountsAtTheFirstPlaceNamed) {
+    CharTypeInfo types[2] = {};
+    types[0].fileName = "Kid";
+    types[1].fileName = "Dog";
+    CharList_Set(types, 2);
+    gizmos->Add(kLbObstacle, "crate", nullptr, {1, 2, 3});
+    gizmos->Add(kLbTeleport, "pad", nullptr, {4, 5, 6});
+    struct Case {
+        LBWords words;
+        int32_t counted, type, pad;
+        QoVec at;
+    } cases[] = {
+        {{"char_name=dog", "obstacle=crate", "teleport0=pad"}, 1, 1, -1, {1, 2, 3}},
+        {{"char_name=Kid", "obstacle=none", "teleport0=pad"}, 1, 0, 0, {4, 5, 6}},
+        {{"char_name=Kid", "teleport1=pad"}, 1, 0, 1, {4, 5, 6}},
+        {{"char_name=Kid"}, 0, -1, -1, {}},
+        {{"char_name=Cat", "obstacle=crate"}, 0, -1, -1, {}},
+        {{"obstacle=crate"}, 0, -1, -1, {}},
+    };
+    for (const Case& c : cases) {
+        LBLevelSeamsResetForTests();
+        LBGizmoKindSeamsResetForTests();
+        Run("SetSuperCounter", c.words);
+        EXPECT_EQ(LBLevel_Record.counted, c.counted) << Show(c.words);
+        EXPECT_EQ(LBLevel_Record.countType, c.type) << Show(c.words);
+        EXPECT_EQ(LBGizmoKind_Record.padAsked, c.pad) << Show(c.words);
+        if (c.counted) {
+            EXPECT_EQ(LBLevel_Record.countLevel, 7);
+            EXPECT_EQ(LBLevel_Record.countAt.x, c.at.x) << Show(c.words);
+            EXPECT_EQ(LBLevel_Record.countAt.z, c.at.z) << Show(c.words);
+        }
+    }
+    CharList_Set(nullptr, 0);
+}
+
+// Until the suits exist the next suit is none; the signal still takes it.
+TEST_F(LevelScriptActions2Test, GetNextSignalSuitNeedsTheSignal) {
+    GizmoBase* sig = gizmos->Add(kLbSignal, "sig");
+    gizmos->Add(kLbObstacle, "door");
+    Run("GetNextSignalSuit", {"name=door"});
+    EXPECT_EQ(LBGizmoKind_Record.signal, nullptr);
+    Run("GetNextSignalSuit", {"name=sig"});
+    EXPECT_EQ(LBGizmoKind_Record.signal, sig);
+    EXPECT_EQ(LBGizmoKind_Record.signalSuit, -1);
+    EXPECT_EQ(QoSeamCalls("Suits_Next"), 1);
+}
+
+TEST_F(LevelScriptActions2Test, EpisodeLevelSelectNeedsAnUnlockedEpisode) {
+    const char* const names[] = {"one", "two", "three"};
+    Episodes_Names = names;
+    Episodes_NameCount = 3;
+    Episode_UnlockedMask = 0x5;  // 0 and 2
+    struct Case {
+        LBWords words;
+        int32_t episode;  // -1: nothing happened
+    } cases[] = {
+        {{"episodeId=2"}, 2},  {{"EPISODEID=0"}, 0},   {{"episodeId=1"}, -1},
+        {{"episodeId=3"}, -1}, {{"episodeId=-1"}, -1}, {{}, -1},
+    };
+    for (const Case& c : cases) {
+        QoSeamsResetForTests();
+        EpisodeSelect_Episode = -1;
+        Run("ActivateEpisodeLevelSelect", c.words);
+        EXPECT_EQ(EpisodeSelect_Episode, c.episode) << Show(c.words);
+        EXPECT_EQ(QoSeamCalls("Hint_Dismiss"), c.episode >= 0 ? 1 : 0) << Show(c.words);
+    }
+}
+
+TEST_F(LevelScriptActions2Test, SetRTLColoursAndSwitchesTheLight) {
+    RtlLight lights[1] = {};
+    LBLight_Record.lights = lights;
+    LBLight_Record.lightCount = 1;
+    struct Case {
+        LBWords words;
+        int32_t applied;
+        QoVec colour;  // both colours afterwards
+        uint8_t flags;
+    } cases[] = {
+        {{"rtl_id=3", "r=0.5", "b=2"}, 1, {0.5f, 0, 2}, 0},
+        {{"rtl_id=3", "g=1", "LIGHT_FALSE"}, 1, {0, 1, 0}, kRtlLightOff},  // substring flag
+        {{"rtl_id=3"}, 1, {9, 9, 9}, 0},                                   // no colour given
+        {{"rtl_id=3", "ISTRUE"}, 1, {9, 9, 9}, 0},
+        {{"rtl_id=4", "r=1"}, 0, {9, 9, 9}, 1},  // no such light
+        {{"r=1", "FALSE"}, 0, {9, 9, 9}, 1},     // no id
+    };
+    for (const Case& c : cases) {
+        lights[0] = {3, {{9, 9, 9}, {9, 9, 9}}, 1};
+        LBLight_Record.applied = 0;
+        Run("SetRTL", c.words);
+        EXPECT_EQ(LBLight_Record.applied, c.applied) << Show(c.words);
+        for (const QoVec& v : lights[0].colours) {
+            EXPECT_EQ(v.x, c.colour.x) << Show(c.words);
+            EXPECT_EQ(v.y, c.colour.y) << Show(c.words);
+            EXPECT_EQ(v.z, c.colour.z) << Show(c.words);
+        }
+        EXPECT_EQ(lights[0].flags, c.flags) << Show(c.words);
+    }
+}
+
+TEST_F(LevelScriptActions2Test, ForceBoxReProcessLowersEveryNamedBox) {
+    FLOWBOX* a1 = FlowBox_Append(graph, kFlowBoxGizmo, 0, "Gate");
+    FLOWBOX* a2 = FlowBox_Append(graph, kFlowBoxGizmo, 0, "gate");
+    FLOWBOX* b = FlowBox_Append(graph, kFlowBoxGizmo, 0, "Other");
+    a1->passMark = 40;
+    a2->passMark = 5;
+    b->passMark = 40;
+    Run("ForceBoxReProcess", {"name=GATE"});
+    EXPECT_EQ(a1->passMark, 30);
+    EXPECT_EQ(a2->passMark, 251);  // wraps round: still not this pass
+    EXPECT_EQ(b->passMark, 40);
+    Run("ForceBoxReProcess", {"box=Gate"});
+    EXPECT_EQ(a1->passMark, 30);
+}
+
+TEST_F(LevelScriptActions2Test, ArcadeAreasTakeTheirSide) {
+    struct Case {
+        LBWords words;
+        const char* area;  // null: not set
+        int32_t side;
+    } cases[] = {
+        {{"name=zone", "Goody"}, "zone", kArcadeSideGoody},
+        {{"Name=zone", "baddie"}, "zone", kArcadeSideBaddie},
+        {{"name=zone", "Goody", "Baddie"}, "zone", kArcadeSideBoth},
+        {{"name=zone"}, "zone", kArcadeSideBoth},
+        {{"Goody"}, nullptr, -1},
+    };
+    for (const char* action : {"SetArcadeSpawnArea", "SetArcadeFlagArea"}) {
+        const bool spawn = QoStrCmp(action, "SetArcadeSpawnArea") == 0;
+        for (const Case& c : cases) {
+            LBProgressSeamsResetForTests();
+            Run(action, c.words);
+            const char* area = spawn ? LBProgress_Record.spawnArea : LBProgress_Record.flagArea;
+            const int32_t side = spawn ? LBProgress_Record.spawnSide : LBProgress_Record.flagSide;
+            EXPECT_STREQ(area, c.area ? c.area : "") << action << " " << Show(c.words);
+            EXPECT_EQ(side, c.side) << action << " " << Show(c.words);
+            // The other area is left alone.
+            EXPECT_EQ(spawn ? LBProgress_Record.flagSide : LBProgress_Record.spawnSide, -1);
+        }
+    }
+}
+
+TEST_F(LevelScriptActions2Test, GizCutSetNextClipStaysWithinTheClips) {
+    GizCutsceneRecord cut[1] = {{"cut", 3, -5, -5}};
+    LBGizmoKind_Record.cutscenes = cut;
+    LBGizmoKind_Record.cutsceneCount = 1;
+    struct Case {
+        LBWords words;
+        int32_t next, transition;  // -5: unchanged
+    } cases[] = {
+        {{"name=cut", "clipId=2", "transClipId=1"}, 2, 1},
+        {{"name=CUT", "transClipId=0", "clipid=1"}, 1, 0},
+        {{"name=cut", "clipId=0"}, 0, -1},
+        {{"name=cut", "clipId=3"}, -5, -5},
+        {{"name=cut", "clipId=-1"}, -5, -5},
+        {{"name=cut", "transClipId=1"}, -5, -5},  // the longer key alone: no clip id
+        {{"name=film", "clipId=1"}, -5, -5},
+        {{"clipId=1"}, -5, -5},
+    };
+    for (const Case& c : cases) {
+        cut[0].nextClip = cut[0].transitionClip = -5;
+        Run("GizCutSetNextClip", c.words);
+        EXPECT_EQ(cut[0].nextClip, c.next) << Show(c.words);
+        EXPECT_EQ(cut[0].transitionClip, c.transition) << Show(c.words);
+    }
+}
+
+TEST_F(LevelScriptActions2Test, SetGizmoDynamicFindsByTypeOrAnyKind) {
+    GizmoBase* obstacle = gizmos->Add(kLbObstacle, "door");
+    GizmoBase* painting = gizmos->Add(kLbPainting, "door");
+    GizmoBase* keep = gizmos->Add(kLbTimer, "keepFALSE");
+    struct Case {
+        LBWords words;
+        GizmoBase* gizmo;
+        int32_t on;
+    } cases[] = {
+        {{"name=door"}, obstacle, 1},
+        {{"name=door", "type=Painting"}, painting, 1},
+        {{"name=door", "type=Nonsense", "FALSE"}, obstacle, 0},  // any kind
+        {{"name=keepFALSE"}, keep, 0},  // the name's FALSE counts as the flag
+        {{"name=door", "type=GizTimer"}, nullptr, -1},
+        {{"type=Painting"}, nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        LBGizmoKindSeamsResetForTests();
+        Run("SetGizmoDynamic", c.words);
+        EXPECT_EQ(LBGizmoKind_Record.dynamicGizmo, c.gizmo) << Show(c.words);
+        EXPECT_EQ(LBGizmoKind_Record.dynamicOn, c.on) << Show(c.words);
+    }
+}
+
+// Without an animation manager the named animation instance is switched.
+TEST_F(LevelScriptActions2Test, PlayLEDAnimationStartsOrStopsTheInstance) {
+    struct Case {
+        LBWords words;
+        const char* name;
+        int32_t on;
+    } cases[] = {
+        {{"name=spin"}, "spin", 1},
+        {{"NAME=spin", "FALSE"}, "spin", 0},
+        {{"name=spinFALSE"}, "spinFALSE", 0},
+        {{"FALSE"}, "", -1},
+    };
+    for (const Case& c : cases) {
+        LBLevelSeamsResetForTests();
+        Run("PlayLEDAnimation", c.words);
+        EXPECT_STREQ(LBLevel_Record.animName, c.name) << Show(c.words);
+        EXPECT_EQ(LBLevel_Record.animOn, c.on) << Show(c.words);
+    }
+}
+
+TEST_F(LevelScriptActions2Test, PlayUVTexAnimationNeedsIdAndOperation) {
+    QoScene scene = {};
+    world->levelScene = &scene;
+    struct Case {
+        LBWords words;
+        int32_t op, anim;
+    } cases[] = {
+        {{"AnimId=4", "Start"}, kTexAnimStart, 4},
+        {{"animid=4", "stop"}, kTexAnimStop, 4},
+        {{"AnimId=2", "Pause"}, kTexAnimPause, 2},
+        {{"AnimId=2", "UnPause"}, kTexAnimResume, 2},
+        {{"AnimId=2", "Pause", "Start"}, kTexAnimStart, 2},
+        {{"AnimId=4"}, -1, -1},
+        {{"Start"}, -1, -1},
+        {{"AnimId=4", "Starting"}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        LBLevelSeamsResetForTests();
+        Run("PlayUVTexAnimation", c.words);
+        EXPECT_EQ(LBLevel_Record.texOp, c.op) << Show(c.words);
+        EXPECT_EQ(LBLevel_Record.texAnim, c.anim) << Show(c.words);
+    }
+    world->levelScene = nullptr;
+}
+
+TEST_F(LevelScriptActions2Test, PaintingShootBoltAimsAtTheTargetNamed) {
+    const char* const bolts[] = {"magic", "fire"};
+    BoltType_Names = bolts;
+    BoltType_NameCount = 2;
+    GizmoBase* pic = gizmos->Add(kLbPainting, "pic");
+    gizmos->Add(kLbObstacle, "notapicture");
+    gizmos->Add(kLbTimer, "clock", nullptr, {7, 8, 9});
+    PlayerCharacters[1] = chars[1];
+    CurrentPlayerChar[0] = chars[2];
+    const std::string longSource = "sourceobject=" + std::string(200, 's');
+    struct Case {
+        LBWords words;
+        int32_t bolts;
+        int32_t type;
+        QoVec target;
+    } cases[] = {
+        {{"painting=pic", "targetobject=Bob"}, 1, 0, {0, 0, 1}},
+        {{"painting=pic", "targetplayer=2", "bolttype=FIRE"}, 1, 1, {1, 10, 1}},
+        {{"painting=pic", "targetplayer=0"}, 1, 0, {2, 20, 1}},  // the current player's
+        {{"painting=pic", "targetplayer=33"}, 1, 0, {2, 20, 1}},
+        {{"painting=pic", "targetgizmo=clock"}, 1, 0, {7, 8, 9}},
+        {{"painting=pic", "targetplayer=3"}, 0, -1, {}},  // that slot is empty
+        {{"painting=pic", "targetobject=Nobody"}, 0, -1, {}},
+        {{"painting=pic", "targetgizmo=nothing"}, 0, -1, {}},
+        {{"painting=pic"}, 0, -1, {}},
+        {{"painting=pic", "targetobject=Bob", "bolttype=ice"}, 0, -1, {}},
+        {{"painting=notapicture", "targetobject=Bob"}, 0, -1, {}},
+        {{"targetobject=Bob"}, 0, -1, {}},
+    };
+    for (const Case& c : cases) {
+        LBGizmoKindSeamsResetForTests();
+        Run("PaintingShootBolt", c.words);
+        EXPECT_EQ(LBGizmoKind_Record.bolts, c.bolts) << Show(c.words);
+        EXPECT_EQ(LBGizmoKind_Record.boltType, c.type) << Show(c.words);
+        if (c.bolts) {
+            EXPECT_EQ(LBGizmoKind_Record.painting, pic);
+            EXPECT_EQ(LBGizmoKind_Record.boltTarget.x, c.target.x) << Show(c.words);
+            EXPECT_EQ(LBGizmoKind_Record.boltTarget.y, c.target.y) << Show(c.words);
+            EXPECT_EQ(LBGizmoKind_Record.boltTarget.z, c.target.z) << Show(c.words);
+        }
+    }
+    // The source name keeps 127 characters.
+    LBGizmoKindSeamsResetForTests();
+    Run("PaintingShootBolt", {"painting=pic", longSource.c_str(), "targetobject=Bob"});
+    EXPECT_EQ(std::string(LBGizmoKind_Record.boltSource), std::string(127, 's'));
+}
+
+// The word stands twice in the table; a line read from flow text takes the
+// first row and fires once.
+TEST_F(LevelScriptActions2Test, PaintingShootBoltLineRunsOnce) {
+    const char* const bolts[] = {"magic"};
+    BoltType_Names = bolts;
+    BoltType_NameCount = 1;
+    gizmos->Add(kLbPainting, "pic");
+    const std::string text =
+        "FlowBox {\nAction {\nPaintingShootBolt painting=pic targetobject=Ann\n}\n}\n";
+    GIZFLOW* read = LoadGizFlow(nullptr, &gizmos->set, nullptr, text.data(), int32_t(text.size()));
+    ASSERT_NE(read, nullptr);
+    FLOWBOX* box = read->boxes.Head();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->Actions(), nullptr);
+    EXPECT_EQ(box->Actions()->entry, &FlowActionTable[46]);
+    GizFlow_RunActions(read, box);
+    EXPECT_EQ(LBGizmoKind_Record.bolts, 1);
+    delete read;
+}
+
+TEST_F(LevelScriptActions2Test, GlobalFlagsAndAreaAchievement) {
+    struct Case {
+        const char* action;
+        LBWords words;
+        uint8_t noTimeLimit;
+        int32_t superKitArea;
+    } cases[] = {
+        {"CharModNoTimeLimit", {}, 1, -1},
+        {"CharModNoTimeLimit", {"FALSE"}, 0, -1},
+        {"CharModNoTimeLimit", {"xFALSE"}, 1, -1},
+        {"SetAreaAchievement", {"superkit_built"}, 5, 3},
+        {"SetAreaAchievement", {"SUPERKIT_BUILT"}, 5, 3},
+        {"SetAreaAchievement", {"kit"}, 5, -1},
+    };
+    for (const Case& c : cases) {
+        CharCustomiser_NoTimeLimit = 5;
+        LBProgressSeamsResetForTests();
+        Run(c.action, c.words);
+        EXPECT_EQ(CharCustomiser_NoTimeLimit, c.noTimeLimit) << c.action << " " << Show(c.words);
+        EXPECT_EQ(LBProgress_Record.superKitArea, c.superKitArea) << c.action << Show(c.words);
+    }
+}
+
+TEST_F(LevelScriptActions2Test, TimerAndHintGizmosOfTheirOwnKind) {
+    GizmoBase* timer = gizmos->Add(kLbTimer, "t1");
+    GizmoBase* hint = gizmos->Add(kLbHint, "h1");
+    gizmos->Add(kLbObstacle, "o1");
+    struct Case {
+        const char* action;
+        LBWords words;
+        GizmoBase* timer;
+        GizmoBase* hint;
+        int32_t complete;
+    } cases[] = {
+        {"ResetGizmoTimer", {"name=T1"}, timer, nullptr, -1},
+        {"ResetGizmoTimer", {"name=h1"}, nullptr, nullptr, -1},
+        {"ResetGizmoTimer", {"name=o1"}, nullptr, nullptr, -1},
+        {"SetGizHintComplete", {"name=h1"}, nullptr, hint, 1},
+        {"SetGizHintComplete", {"name=h1", "FALSE"}, nullptr, hint, 0},
+        {"SetGizHintComplete", {"FALSE", "name=h1"}, nullptr, hint, 0},
+        {"SetGizHintComplete", {"name=t1"}, nullptr, nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        LBGizmoKindSeamsResetForTests();
+        Run(c.action, c.words);
+        EXPECT_EQ(LBGizmoKind_Record.timerReset, c.timer) << c.action << " " << Show(c.words);
+        EXPECT_EQ(LBGizmoKind_Record.hint, c.hint) << c.action << " " << Show(c.words);
+        EXPECT_EQ(LBGizmoKind_Record.hintComplete, c.complete) << c.action << Show(c.words);
+    }
+}
+
+// Without a loaded level the actions that need one do nothing, whatever
+// their words.
+TEST_F(LevelScriptActions2Test, NothingWithoutALevel) {
+    LevelGrabber grabber = {9, 9};
+    Level_Grabber = &grabber;
+    RtlLight lights[1] = {{3, {}, 1}};
+    LBLight_Record.lights = lights;
+    LBLight_Record.lightCount = 1;
+    const char* const bolts[] = {"magic"};
+    BoltType_Names = bolts;
+    BoltType_NameCount = 1;
+    gizmos->Add(kLbPainting, "pic");
+    WorldInfo_Current = nullptr;
+    const struct {
+        const char* action;
+        LBWords words;
+    } lines[] = {
+        {"canTakeOver", {"name=Bob", "Disable"}},
+        {"SetRailSpecial", {"playerid=1", "special=x", "jump"}},
+        {"PlaySfx", {"name=ping"}},
+        {"SetSuperCounter", {"char_name=Kid", "obstacle=crate"}},
+        {"SetRTL", {"rtl_id=3", "r=1"}},
+        {"PlayUVTexAnimation", {"AnimId=1", "Start"}},
+        {"GiveItem", {"character=Bob", "item=Key"}},
+        {"PaintingShootBolt", {"painting=pic", "targetplayer=1"}},
+        {"BlockEdgeGroup", {"name=edges"}},
+        {"TriggerAutoSave", {}},
+        {"SetAreaAchievement", {"superkit_built"}},
+    };
+    for (const auto& line : lines)
+        Run(line.action, line.words);
+    EXPECT_EQ(grabber.active, 9);
+    EXPECT_EQ(LBLevel_Record.railPlayer, -1);
+    EXPECT_EQ(LBLevel_Record.counted, 0);
+    EXPECT_EQ(LBLight_Record.applied, 0);
+    EXPECT_EQ(LBLevel_Record.texOp, -1);
+    EXPECT_EQ(LBGizmoKind_Record.bolts, 0);
+    EXPECT_EQ(LBProgress_Record.superKitArea, -1);
+    EXPECT_EQ(BlastApply_Record.rawCalls, 0);
+    WorldInfo_Current = world.get();
+}
+
+}  // namespace

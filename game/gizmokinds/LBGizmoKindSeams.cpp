@@ -1,0 +1,77 @@
+#include "game/gizmokinds/LBGizmoKindSeams.h"
+
+#include "davade/qocore/qoseams.h"
+#include "davade/qocore/qostr.h"
+#include "game/gizmos/gizmomanager.h"
+
+LBGizmoKindRecord LBGizmoKind_Record;
+
+void GizmoObstacle_SetLooping(GizmoBase* obstacle, int32_t on) {
+    QoSeamCall("GizmoObstacle_SetLooping");
+    LBGizmoKind_Record.looped = obstacle;
+    LBGizmoKind_Record.loopOn = on;
+}
+
+void Painting_ShootBolt(GizmoBase* painting, const char* source, const QoVec* target,
+                        int32_t boltType) {
+    QoSeamCall("Painting_ShootBolt");
+    LBGizmoKind_Record.painting = painting;
+    QoStrNCpy(LBGizmoKind_Record.boltSource, source ? source : "",
+              int(sizeof LBGizmoKind_Record.boltSource));
+    LBGizmoKind_Record.boltTarget = target ? *target : QoVec{};
+    LBGizmoKind_Record.boltType = boltType;
+    ++LBGizmoKind_Record.bolts;
+}
+
+void GizTimer_ResetTime(GizmoBase* timer) {
+    QoSeamCall("GizTimer_ResetTime");
+    LBGizmoKind_Record.timerReset = timer;
+}
+
+void GizmoHint_SetComplete(GizmoBase* hint, int32_t complete) {
+    QoSeamCall("GizmoHint_SetComplete");
+    LBGizmoKind_Record.hint = hint;
+    LBGizmoKind_Record.hintComplete = complete;
+}
+
+const QoVec* Teleport_PadPosition(GizmoBase* teleport, int32_t pad) {
+    QoSeamCall("Teleport_PadPosition");
+    LBGizmoKind_Record.padAsked = pad;
+    return teleport ? &teleport->position : nullptr;
+}
+
+void Gizmo_SetDynamic(GizmoBase* gizmo, int32_t on) {
+    QoSeamCall("Gizmo_SetDynamic");
+    LBGizmoKind_Record.dynamicGizmo = gizmo;
+    LBGizmoKind_Record.dynamicOn = on;
+}
+
+GizCutsceneRecord* GizCutscene_FindByName(void*, const char* name) {
+    QoSeamCall("GizCutscene_FindByName");
+    for (int32_t i = 0; name && i < LBGizmoKind_Record.cutsceneCount; ++i) {
+        GizCutsceneRecord& r = LBGizmoKind_Record.cutscenes[i];
+        if (r.name && QoStrICmp(r.name, name) == 0)
+            return &r;
+    }
+    return nullptr;
+}
+
+void GizCutscene_SetNextClip(GizCutsceneRecord* gizmo, int32_t clip, int32_t transitionClip) {
+    QoSeamCall("GizCutscene_SetNextClip");
+    if (!gizmo)
+        return;
+    gizmo->nextClip = clip;
+    gizmo->transitionClip = transitionClip;
+}
+
+int32_t SignalGizmo_Suit(GizmoBase*) { return -1; }
+
+int32_t SignalGizmo_CharIndex(GizmoBase*) { return -1; }
+
+void SignalGizmo_SetSuit(GizmoBase* signal, int32_t suit) {
+    QoSeamCall("SignalGizmo_SetSuit");
+    LBGizmoKind_Record.signal = signal;
+    LBGizmoKind_Record.signalSuit = suit;
+}
+
+void LBGizmoKindSeamsResetForTests() { LBGizmoKind_Record = LBGizmoKindRecord{}; }
