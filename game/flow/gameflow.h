@@ -89,19 +89,19 @@ struct WorldSpecial {
 // The world-info record of a level: the fields read so far, in the record's
 // order.
 struct WorldInfo {
-    LevelData* level;     // the level record
-    QoScene* levelScene;  // the level's main scene
-    WorldCharEntry* charList;
-    int32_t charListCount;
-    LevelStateObject* stateObject;         // the first serialisable object; null for none
-    GizmoSet* gizmos;                      // the level's gizmo managers by kind
-    WorldIntro* intro = nullptr;           // the level's intro record; null for none
-    ThingManager* thingManager = nullptr;  // the level's thing manager
-    void* specialPickups = nullptr;        // the special-pickup list; null for none
-    void* levelEffectRecord = nullptr;     // null for none
-    void* messageRecord = nullptr;         // the message shown over the HUD; null for none
-    int32_t particleSlot = -1;             // the particle library's slot, -1 none
-    int32_t builderLevelIndex = -1;        // the level the builder data names, -1 none
+    LevelData* level = nullptr;     // the level record
+    QoScene* levelScene = nullptr;  // the level's main scene
+    WorldCharEntry* charList = nullptr;
+    int32_t charListCount = 0;
+    LevelStateObject* stateObject = nullptr;  // the first serialisable object; null for none
+    GizmoSet* gizmos = nullptr;               // the level's gizmo managers by kind
+    WorldIntro* intro = nullptr;              // the level's intro record; null for none
+    ThingManager* thingManager = nullptr;     // the level's thing manager
+    void* specialPickups = nullptr;           // the special-pickup list; null for none
+    void* levelEffectRecord = nullptr;        // null for none
+    void* messageRecord = nullptr;            // the message shown over the HUD; null for none
+    int32_t particleSlot = -1;                // the particle library's slot, -1 none
+    int32_t builderLevelIndex = -1;           // the level the builder data names, -1 none
     // The level's platform records.
     LevelPlatform* platforms = nullptr;
     int32_t platformCount = 0;
