@@ -1,7 +1,8 @@
 // The game's flow action table: the named actions a flow box's action lines
-// run, in table order, installed once at start-up. Until the actions' own
-// code exists each run (and the one parse function, "PlaySfx"'s) notes its
-// call in a small recorder that tests read.
+// run, in table order, installed once at start-up. Rows 0 to 26 run the
+// level-script actions of game/ai/LevelScriptActions.h; until the other
+// rows' own code exists each of their runs (and the one parse function,
+// "PlaySfx"'s) notes its call in a small recorder that tests read.
 #pragma once
 
 #include "game/gizmos/FlowBoxes.h"
@@ -13,7 +14,7 @@ constexpr int32_t kFlowActionCount = 54;
 extern const FlowActionEntry FlowActionTable[kFlowActionCount + 1];
 
 // Hands the table to the flow-box reader (GizFlow_SetActionTable).
-void FlowActions_Install();
+void LevelScript_RegisterActions();
 
 // One noted call: the action's name, the graph and box, whether it was the
 // parse function, the argument count and the first argument (cut to 63

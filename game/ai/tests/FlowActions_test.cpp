@@ -120,11 +120,11 @@ TEST_F(FlowActionsTest, ActionsNoteTheirCalls) {
     char* longArgs[] = {const_cast<char*>(longWord.c_str())};
     char* nullArgs[] = {nullptr};
 
-    FlowActionTable[3].run(graph, box, args, 2);
+    FlowActionTable[31].run(graph, box, args, 2);
     FlowActionTable[30].parse(graph, box, args, 1);
     FlowActionTable[47].run(nullptr, nullptr, longArgs, 1);
     FlowActionTable[53].run(graph, box, nullptr, 0);
-    FlowActionTable[0].run(graph, box, nullArgs, 1);
+    FlowActionTable[27].run(graph, box, nullArgs, 1);
     // A count of 0 reads no argument even when the array has some.
     FlowActionTable[30].run(graph, box, args, 0);
 
@@ -136,11 +136,11 @@ TEST_F(FlowActionsTest, ActionsNoteTheirCalls) {
         int32_t count;
         std::string first;
     } want[] = {
-        {"ActivateGizmo", graph, box, 0, 2, "name=door"},
+        {"SetObstacleLooping", graph, box, 0, 2, "name=door"},
         {"PlaySfx", graph, box, 1, 1, "name=door"},
         {"PaintingShootBolt", nullptr, nullptr, 0, 1, longWord.substr(0, 63)},
         {"SetGizHintComplete", graph, box, 0, 0, ""},
-        {"SetVisibility", graph, box, 0, 1, ""},
+        {"canTakeOver", graph, box, 0, 1, ""},
         {"PlaySfx", graph, box, 0, 0, ""},
     };
     ASSERT_EQ(FlowActions_CallCount(), 6);
@@ -161,14 +161,16 @@ TEST_F(FlowActionsTest, ActionsNoteTheirCalls) {
 // The recorder keeps the latest calls, oldest first, and counts them all.
 TEST_F(FlowActionsTest, RecorderKeepsTheLatestCalls) {
     const int32_t total = kFlowActionCallsKept + 5;
+    // The rows from 27 on note their calls.
+    constexpr int32_t kFirst = 27, kRows = kFlowActionCount - kFirst;
     for (int32_t i = 0; i < total; ++i)
-        FlowActionTable[i % kFlowActionCount].run(nullptr, nullptr, nullptr, i);
+        FlowActionTable[kFirst + i % kRows].run(nullptr, nullptr, nullptr, i);
     EXPECT_EQ(FlowActions_CallCount(), total);
     for (int32_t i = 0; i < kFlowActionCallsKept; ++i) {
         const FlowActionCall* call = FlowActions_GetCall(i);
         ASSERT_NE(call, nullptr);
         EXPECT_EQ(call->argCount, 5 + i);
-        EXPECT_STREQ(call->name, FlowActionTable[(5 + i) % kFlowActionCount].name);
+        EXPECT_STREQ(call->name, FlowActionTable[kFirst + (5 + i) % kRows].name);
     }
     EXPECT_EQ(FlowActions_GetCall(kFlowActionCallsKept), nullptr);
     FlowActionsResetForTests();
@@ -178,7 +180,7 @@ TEST_F(FlowActionsTest, RecorderKeepsTheLatestCalls) {
 
 TEST_F(FlowActionsTest, InstallHandsTheTableToTheFlowReader) {
     EXPECT_EQ(GizFlow_GetActionTable(), nullptr);
-    FlowActions_Install();
+    LevelScript_RegisterActions();
     EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
 }
 
@@ -187,7 +189,7 @@ TEST_F(FlowActionsTest, InstallHandsTheTableToTheFlowReader) {
 // skipped.
 TEST_F(FlowActionsTest, FlowTextUsesTheInstalledTable) {
     GizTestSet kinds({{"TestGiz", "tst_"}});
-    FlowActions_Install();
+    LevelScript_RegisterActions();
     const std::string text =
         "FlowBox {\nAction {\nPlaySfx name=x \\\n y\nJumpAbout 3\nPaintingShootBolt 2\n}\n}\n";
     GIZFLOW* graph = LoadGizFlow(nullptr, &kinds.set, nullptr, text.data(), int32_t(text.size()));
