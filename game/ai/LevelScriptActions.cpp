@@ -325,20 +325,27 @@ LEVELSCRIPT_ACTION(SetAIMessage) {
     const char* name = nullptr;
     float amount = 0.0f;
     int32_t change = 0;  // 1 add, -1 subtract, 0 set
+    // A word serves the key it holds first: "Name=Valve" names a message.
+    static const char* const kKeys[] = {"Name", "Val", "increment=", "decrement="};
     for (int32_t i = 0; args && i < count; ++i) {
-        const char* word = args[i];
-        if (!word)
-            continue;
-        if (const char* inc = LevelScriptArgs_Value(word, "increment=")) {
-            amount = QoAToF(inc);
-            change = 1;
-        } else if (const char* dec = LevelScriptArgs_Value(word, "decrement=")) {
-            amount = QoAToF(dec);
-            change = -1;
-        } else if (const char* v = LevelScriptArgs_Value(word, "Val")) {
-            amount = QoAToF(v);
-        } else if (const char* n = LevelScriptArgs_Value(word, "Name")) {
-            name = n;
+        const char* value = nullptr;
+        switch (LevelScriptArgs_FirstKey(args[i], kKeys, 4, &value)) {
+            case 0:
+                name = value;
+                break;
+            case 1:
+                amount = QoAToF(value);
+                break;
+            case 2:
+                amount = QoAToF(value);
+                change = 1;
+                break;
+            case 3:
+                amount = QoAToF(value);
+                change = -1;
+                break;
+            default:
+                break;
         }
     }
     if (!name || !Game_MessageSys)
@@ -364,22 +371,32 @@ LEVELSCRIPT_ACTION(SetAIState) {
     float range = 0.0f;
     int32_t types[kLevelScriptListMax];
     int32_t typeCount = 0;
+    int32_t typeWords = 0;  // unknown types too: they narrow to nobody
+    // A word serves the key it holds first: "State=Stranger" names a state,
+    // not a range. "Character" skips one character, so the name starts ten
+    // characters after the key's start.
+    static const char* const kKeys[] = {"Character", "range", "type", "State"};
     for (int32_t i = 0; args && i < count; ++i) {
-        const char* word = args[i];
-        if (!word)
-            continue;
-        if (const char* at = QoStrIStr(word, "Character")) {
-            // The name starts ten characters after the key's start.
-            const int32_t left = QoStrLen(at);
-            charName = at + (left < 10 ? left : 10);
-        } else if (const char* r = LevelScriptArgs_Value(word, "range")) {
-            range = QoAToF(r);
-        } else if (const char* t = LevelScriptArgs_Value(word, "type")) {
-            const int32_t type = CharList_FindByName(t);
-            if (type >= 0 && typeCount < kLevelScriptListMax)
-                types[typeCount++] = type;
-        } else if (const char* s = LevelScriptArgs_Value(word, "State")) {
-            stateName = s;
+        const char* value = nullptr;
+        switch (LevelScriptArgs_FirstKey(args[i], kKeys, 4, &value)) {
+            case 0:
+                charName = value;
+                break;
+            case 1:
+                range = QoAToF(value);
+                break;
+            case 2: {
+                ++typeWords;
+                const int32_t type = CharList_FindByName(value);
+                if (type >= 0 && typeCount < kLevelScriptListMax)
+                    types[typeCount++] = type;
+                break;
+            }
+            case 3:
+                stateName = value;
+                break;
+            default:
+                break;
         }
     }
     if (!stateName || !stateName[0])
@@ -394,7 +411,7 @@ LEVELSCRIPT_ACTION(SetAIState) {
         if (AIScriptState* state = AIScript_FindState(stateName, script))
             inst.nextState = state;
     };
-    if (typeCount > 0 || range > 0.0f) {
+    if (typeWords > 0 || range > 0.0f) {
         const QoVec ref = named ? named->pos : QoVec{};
         const float rangeSq = range * range;
         for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
@@ -404,7 +421,7 @@ LEVELSCRIPT_ACTION(SetAIState) {
             const float dx = c->pos.x - ref.x, dy = c->pos.y - ref.y, dz = c->pos.z - ref.z;
             if (!(dx * dx + dy * dy + dz * dz < rangeSq))
                 continue;
-            bool listed = typeCount == 0;
+            bool listed = typeWords == 0;
             for (int32_t t = 0; t < typeCount && !listed; ++t)
                 listed = c->typeIndex == types[t];
             if (listed)

@@ -22,6 +22,24 @@ const char* LevelScriptArgs_Value(const char* word, const char* key) {
     return value;
 }
 
+int32_t LevelScriptArgs_FirstKey(const char* word, const char* const* keys, int32_t keyCount,
+                                 const char** value) {
+    int32_t best = -1;
+    const char* bestAt = nullptr;
+    for (int32_t k = 0; word && keys && k < keyCount; ++k) {
+        const char* at = keys[k] && keys[k][0] ? QoStrIStr(word, keys[k]) : nullptr;
+        if (!at)
+            continue;
+        if (best < 0 || at < bestAt || (at == bestAt && QoStrLen(keys[k]) > QoStrLen(keys[best]))) {
+            best = k;
+            bestAt = at;
+        }
+    }
+    if (value)
+        *value = best >= 0 ? LevelScriptArgs_Value(bestAt, keys[best]) : nullptr;
+    return best;
+}
+
 const char* LevelScriptArgs_Find(char* const* args, int32_t count, const char* key) {
     const char* found = nullptr;
     for (int32_t i = 0; args && i < count; ++i)

@@ -18,6 +18,12 @@ class ZuboSpecial;
 
 // The value of `key` in `word`, or null when the word does not hold it.
 const char* LevelScriptArgs_Value(const char* word, const char* key);
+// Of the keys, the one the word holds earliest (the longer one where two
+// start at the same place), so that a value that happens to hold another
+// key does not serve that key: its index, with its value in *value; -1
+// when the word holds none.
+int32_t LevelScriptArgs_FirstKey(const char* word, const char* const* keys, int32_t keyCount,
+                                 const char** value);
 // The value of `key` in the last word that holds it; null when none does.
 const char* LevelScriptArgs_Find(char* const* args, int32_t count, const char* key);
 // Whether a word equals `flag` (whole word, any case).
