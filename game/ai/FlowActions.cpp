@@ -1,8 +1,7 @@
 #include "game/ai/FlowActions.h"
 
+#include "game/ai/LevelScriptActions.h"
 #include "game/ai/LevelScriptActions2.h"
-
-#include "davade/qocore/qostr.h"
 
 namespace {
 
@@ -65,68 +64,36 @@ constexpr const char* kFlowActionsNames[kFlowActionCount] = {
 };
 constexpr int32_t kFlowActionsPlaySfx = 30;
 
-// The recorder: a ring of the last kFlowActionCallsKept calls (the next
-// slot to write and how many are kept) and the number noted since the last
-// reset.
-FlowActionCall FlowActions_calls[kFlowActionCallsKept] = {};
-int32_t FlowActions_next = 0;
-int32_t FlowActions_kept = 0;
-int32_t FlowActions_noted = 0;
-
-void FlowActions_note(int32_t action, GIZFLOW* graph, FLOWBOX* box, uint8_t parse, char** args,
-                      int32_t count) {
-    FlowActionCall& call = FlowActions_calls[FlowActions_next];
-    FlowActions_next = (FlowActions_next + 1) % kFlowActionCallsKept;
-    if (FlowActions_kept < kFlowActionCallsKept)
-        ++FlowActions_kept;
-    call.name = kFlowActionsNames[action];
-    call.graph = graph;
-    call.box = box;
-    call.parse = parse;
-    call.argCount = count;
-    QoStrNCpy(call.firstArg, args && count > 0 && args[0] ? args[0] : "",
-              int(sizeof call.firstArg));
-    if (FlowActions_noted < INT32_MAX)
-        ++FlowActions_noted;
-}
-
-template <int32_t Action>
-void FlowActions_run(GIZFLOW* graph, FLOWBOX* box, char** args, int32_t count) {
-    FlowActions_note(Action, graph, box, 0, args, count);
-}
-
 }  // namespace
 
-#define FLOWACTIONS_ROW(i) \
-    { kFlowActionsNames[i], FlowActions_run<i>, nullptr }
 const FlowActionEntry FlowActionTable[kFlowActionCount + 1] = {
-    FLOWACTIONS_ROW(0),
-    FLOWACTIONS_ROW(1),
-    FLOWACTIONS_ROW(2),
-    FLOWACTIONS_ROW(3),
-    FLOWACTIONS_ROW(4),
-    FLOWACTIONS_ROW(5),
-    FLOWACTIONS_ROW(6),
-    FLOWACTIONS_ROW(7),
-    FLOWACTIONS_ROW(8),
-    FLOWACTIONS_ROW(9),
-    FLOWACTIONS_ROW(10),
-    FLOWACTIONS_ROW(11),
-    FLOWACTIONS_ROW(12),
-    FLOWACTIONS_ROW(13),
-    FLOWACTIONS_ROW(14),
-    FLOWACTIONS_ROW(15),
-    FLOWACTIONS_ROW(16),
-    FLOWACTIONS_ROW(17),
-    FLOWACTIONS_ROW(18),
-    FLOWACTIONS_ROW(19),
-    FLOWACTIONS_ROW(20),
-    FLOWACTIONS_ROW(21),
-    FLOWACTIONS_ROW(22),
-    FLOWACTIONS_ROW(23),
-    FLOWACTIONS_ROW(24),
-    FLOWACTIONS_ROW(25),
-    FLOWACTIONS_ROW(26),
+    {kFlowActionsNames[0], LevelScript_SetVisibility, nullptr},
+    {kFlowActionsNames[1], LevelScript_SetGizmoVisibility, nullptr},
+    {kFlowActionsNames[2], LevelScript_SetPickupVisibility, nullptr},
+    {kFlowActionsNames[3], LevelScript_ActivateGizmo, nullptr},
+    {kFlowActionsNames[4], LevelScript_ActivateChar, nullptr},
+    {kFlowActionsNames[5], LevelScript_TurnOnFlowBox, nullptr},
+    {kFlowActionsNames[6], LevelScript_ActivateEffect, nullptr},
+    {kFlowActionsNames[7], LevelScript_ActivatePartEffect, nullptr},
+    {kFlowActionsNames[8], LevelScript_ChangeTechnoTarget, nullptr},
+    {kFlowActionsNames[9], LevelScript_SetAIMessage, nullptr},
+    {kFlowActionsNames[10], LevelScript_SetAIState, nullptr},
+    {kFlowActionsNames[11], LevelScript_CompleteLevel, nullptr},
+    {kFlowActionsNames[12], LevelScript_GoToNewLevel, nullptr},
+    {kFlowActionsNames[13], LevelScript_GoThroughDoor, nullptr},
+    {kFlowActionsNames[14], LevelScript_PlayObstacle, nullptr},
+    {kFlowActionsNames[15], LevelScript_SetObstacleSpeed, nullptr},
+    {kFlowActionsNames[16], LevelScript_StopObstacle, nullptr},
+    {kFlowActionsNames[17], LevelScript_ResetObstacle, nullptr},
+    {kFlowActionsNames[18], LevelScript_PlaySpecial, nullptr},
+    {kFlowActionsNames[19], LevelScript_PlayForce, nullptr},
+    {kFlowActionsNames[20], LevelScript_ChangeObstTriggerType, nullptr},
+    {kFlowActionsNames[21], LevelScript_PlayCutscene, nullptr},
+    {kFlowActionsNames[22], LevelScript_StopCutscene, nullptr},
+    {kFlowActionsNames[23], LevelScript_HitBlowup, nullptr},
+    {kFlowActionsNames[24], LevelScript_ActivateBelt, nullptr},
+    {kFlowActionsNames[25], LevelScript_EnableSock, nullptr},
+    {kFlowActionsNames[26], LevelScript_ActivateGrabber, nullptr},
     {kFlowActionsNames[27], LevelScript_CanTakeOver, nullptr},
     {kFlowActionsNames[28], LevelScript_CanReleaseTakeOver, nullptr},
     {kFlowActionsNames[29], LevelScript_SetRailSpecial, nullptr},
@@ -156,23 +123,5 @@ const FlowActionEntry FlowActionTable[kFlowActionCount + 1] = {
     {kFlowActionsNames[53], LevelScript_SetGizHintComplete, nullptr},
     {nullptr, nullptr, nullptr},
 };
-#undef FLOWACTIONS_ROW
 
-void FlowActions_Install() { GizFlow_SetActionTable(FlowActionTable); }
-
-int32_t FlowActions_CallCount() { return FlowActions_noted; }
-
-const FlowActionCall* FlowActions_GetCall(int32_t i) {
-    if (i < 0 || i >= FlowActions_kept)
-        return nullptr;
-    return &FlowActions_calls[(FlowActions_next - FlowActions_kept + i + kFlowActionCallsKept) %
-                              kFlowActionCallsKept];
-}
-
-void FlowActionsResetForTests() {
-    for (FlowActionCall& call : FlowActions_calls)
-        call = FlowActionCall{};
-    FlowActions_next = 0;
-    FlowActions_kept = 0;
-    FlowActions_noted = 0;
-}
+void LevelScript_RegisterActions() { GizFlow_SetActionTable(FlowActionTable); }

@@ -1,7 +1,7 @@
 // The game's flow action table: the named actions a flow box's action lines
-// run, in table order, installed once at start-up. Until the actions' own
-// code exists each run (and the one parse function, "PlaySfx"'s) notes its
-// call in a small recorder that tests read.
+// run, in table order (game/ai/LevelScriptActions.h and
+// LevelScriptActions2.h), installed once at start-up before any flow-box
+// file is read.
 #pragma once
 
 #include "game/gizmos/FlowBoxes.h"
@@ -13,24 +13,4 @@ constexpr int32_t kFlowActionCount = 54;
 extern const FlowActionEntry FlowActionTable[kFlowActionCount + 1];
 
 // Hands the table to the flow-box reader (GizFlow_SetActionTable).
-void FlowActions_Install();
-
-// One noted call: the action's name, the graph and box, whether it was the
-// parse function, the argument count and the first argument (cut to 63
-// characters; "" without one).
-struct FlowActionCall {
-    const char* name;
-    GIZFLOW* graph;
-    FLOWBOX* box;
-    uint8_t parse;
-    int32_t argCount;
-    char firstArg[64];
-};
-// The calls noted since the last reset (the recorder keeps the last
-// kFlowActionCallsKept).
-constexpr int32_t kFlowActionCallsKept = 64;
-int32_t FlowActions_CallCount();
-// Call i of those kept (0 the oldest kept); null outside.
-const FlowActionCall* FlowActions_GetCall(int32_t i);
-
-void FlowActionsResetForTests();
+void LevelScript_RegisterActions();

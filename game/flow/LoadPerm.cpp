@@ -638,7 +638,7 @@ void LoadPermData_Part1() {
         AIScriptLoadAll("scripts", cursor, end);
     }
     // The flow graphs' action words are the level script's actions.
-    FlowActions_Install();
+    LevelScript_RegisterActions();
     {
         PermSection section("BoltSys_Init");
         BoltSys_Init("BoltTypes.txt", variant == 2 ? 1 : 0, cursor, end);

@@ -1,5 +1,5 @@
-// The flow action table: its words in order, its one parse function, the
-// calls its stand-in actions note, and its installation.
+// The flow action table: its words in order, its one parse function and its
+// installation.
 #include <gtest/gtest.h>
 
 #include "davade/qocore/qostr.h"
@@ -15,18 +15,13 @@ namespace {
 class FlowActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FlowActionsResetForTests();
         LevelSfxResetForTests();
         GizFlow_SetActionTable(nullptr);
     }
     void TearDown() override {
-        FlowActionsResetForTests();
         LevelSfxResetForTests();
         GizFlow_SetActionTable(nullptr);
     }
-    // The rows whose actions still note their calls: those before
-    // "canTakeOver".
-    static constexpr int32_t kNotingRows = 27;
     static int32_t IndexOf(const char* name, int32_t from = 0) {
         for (int32_t i = from; i < kFlowActionCount; ++i)
             if (FlowActionTable[i].name && QoStrCmp(FlowActionTable[i].name, name) == 0)
@@ -116,75 +111,9 @@ TEST_F(FlowActionsTest, TableHoldsItsWordsInOrder) {
         EXPECT_EQ(FlowActionTable[i].parse != nullptr, i == 30) << FlowActionTable[i].name;
 }
 
-TEST_F(FlowActionsTest, ActionsNoteTheirCalls) {
-    GIZFLOW* graph = reinterpret_cast<GIZFLOW*>(uintptr_t(0x10));
-    FLOWBOX* box = reinterpret_cast<FLOWBOX*>(uintptr_t(0x20));
-    char first[] = "name=door";
-    char second[] = "FALSE";
-    char* args[] = {first, second};
-    const std::string longWord(100, 'w');
-    char* longArgs[] = {const_cast<char*>(longWord.c_str())};
-    char* nullArgs[] = {nullptr};
-
-    FlowActionTable[3].run(graph, box, args, 2);
-    FlowActionTable[20].run(graph, box, args, 1);
-    FlowActionTable[22].run(nullptr, nullptr, longArgs, 1);
-    FlowActionTable[26].run(graph, box, nullptr, 0);
-    FlowActionTable[0].run(graph, box, nullArgs, 1);
-    // A count of 0 reads no argument even when the array has some.
-    FlowActionTable[12].run(graph, box, args, 0);
-
-    const struct {
-        const char* name;
-        GIZFLOW* graph;
-        FLOWBOX* box;
-        uint8_t parse;
-        int32_t count;
-        std::string first;
-    } want[] = {
-        {"ActivateGizmo", graph, box, 0, 2, "name=door"},
-        {"ChangeObstTriggerType", graph, box, 0, 1, "name=door"},
-        {"StopCutscene", nullptr, nullptr, 0, 1, longWord.substr(0, 63)},
-        {"ActivateGrabber", graph, box, 0, 0, ""},
-        {"SetVisibility", graph, box, 0, 1, ""},
-        {"GoToNewLevel", graph, box, 0, 0, ""},
-    };
-    ASSERT_EQ(FlowActions_CallCount(), 6);
-    for (int32_t i = 0; i < 6; ++i) {
-        const FlowActionCall* call = FlowActions_GetCall(i);
-        ASSERT_NE(call, nullptr) << i;
-        EXPECT_STREQ(call->name, want[i].name) << i;
-        EXPECT_EQ(call->graph, want[i].graph) << i;
-        EXPECT_EQ(call->box, want[i].box) << i;
-        EXPECT_EQ(call->parse, want[i].parse) << i;
-        EXPECT_EQ(call->argCount, want[i].count) << i;
-        EXPECT_EQ(std::string(call->firstArg), want[i].first) << i;
-    }
-    EXPECT_EQ(FlowActions_GetCall(6), nullptr);
-    EXPECT_EQ(FlowActions_GetCall(-1), nullptr);
-}
-
-// The recorder keeps the latest calls, oldest first, and counts them all.
-TEST_F(FlowActionsTest, RecorderKeepsTheLatestCalls) {
-    const int32_t total = kFlowActionCallsKept + 5;
-    for (int32_t i = 0; i < total; ++i)
-        FlowActionTable[i % kNotingRows].run(nullptr, nullptr, nullptr, i);
-    EXPECT_EQ(FlowActions_CallCount(), total);
-    for (int32_t i = 0; i < kFlowActionCallsKept; ++i) {
-        const FlowActionCall* call = FlowActions_GetCall(i);
-        ASSERT_NE(call, nullptr);
-        EXPECT_EQ(call->argCount, 5 + i);
-        EXPECT_STREQ(call->name, FlowActionTable[(5 + i) % kNotingRows].name);
-    }
-    EXPECT_EQ(FlowActions_GetCall(kFlowActionCallsKept), nullptr);
-    FlowActionsResetForTests();
-    EXPECT_EQ(FlowActions_CallCount(), 0);
-    EXPECT_EQ(FlowActions_GetCall(0), nullptr);
-}
-
 TEST_F(FlowActionsTest, InstallHandsTheTableToTheFlowReader) {
     EXPECT_EQ(GizFlow_GetActionTable(), nullptr);
-    FlowActions_Install();
+    LevelScript_RegisterActions();
     EXPECT_EQ(GizFlow_GetActionTable(), FlowActionTable);
 }
 
@@ -193,7 +122,7 @@ TEST_F(FlowActionsTest, InstallHandsTheTableToTheFlowReader) {
 // unknown word is skipped.
 TEST_F(FlowActionsTest, FlowTextUsesTheInstalledTable) {
     GizTestSet kinds({{"TestGiz", "tst_"}});
-    FlowActions_Install();
+    LevelScript_RegisterActions();
     const std::string text =
         "FlowBox {\nAction {\nPlaySfx name=x \\\n y\nJumpAbout 3\nPaintingShootBolt 2\n}\n}\n";
     GIZFLOW* graph = LoadGizFlow(nullptr, &kinds.set, nullptr, text.data(), int32_t(text.size()));
@@ -210,7 +139,6 @@ TEST_F(FlowActionsTest, FlowTextUsesTheInstalledTable) {
     EXPECT_EQ(bolt->entry, &FlowActionTable[46]);
     EXPECT_EQ(bolt->next, nullptr);
 
-    EXPECT_EQ(FlowActions_CallCount(), 0);
     ASSERT_EQ(LevelSfx_Record.registeredCount, 1);
     EXPECT_STREQ(LevelSfx_Record.registered[0], "x");
     delete graph;

@@ -79,7 +79,6 @@ protected:
     }
     static void ResetAll() {
         QoSeamsResetForTests();
-        FlowActionsResetForTests();
         GizFlow_SetActionTable(nullptr);
         LBGizmoKindSeamsResetForTests();
         LBProgressSeamsResetForTests();

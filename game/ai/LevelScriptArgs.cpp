@@ -1,0 +1,106 @@
+#include "game/ai/LevelScriptArgs.h"
+
+#include "davade/qocore/qostr.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizCompound.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/LevelProp.h"
+
+const char* LevelScriptArgs_Value(const char* word, const char* key) {
+    if (!word || !key || !key[0])
+        return nullptr;
+    const char* at = QoStrIStr(word, key);
+    if (!at)
+        return nullptr;
+    const int32_t length = QoStrLen(key);
+    const char* value = at + length;
+    // A key without "=" skips the one character after it, never the end.
+    if (key[length - 1] != '=' && *value)
+        ++value;
+    return value;
+}
+
+int32_t LevelScriptArgs_FirstKey(const char* word, const char* const* keys, int32_t keyCount,
+                                 const char** value) {
+    int32_t best = -1;
+    const char* bestAt = nullptr;
+    for (int32_t k = 0; word && keys && k < keyCount; ++k) {
+        const char* at = keys[k] && keys[k][0] ? QoStrIStr(word, keys[k]) : nullptr;
+        if (!at)
+            continue;
+        if (best < 0 || at < bestAt || (at == bestAt && QoStrLen(keys[k]) > QoStrLen(keys[best]))) {
+            best = k;
+            bestAt = at;
+        }
+    }
+    if (value)
+        *value = best >= 0 ? LevelScriptArgs_Value(bestAt, keys[best]) : nullptr;
+    return best;
+}
+
+const char* LevelScriptArgs_Find(char* const* args, int32_t count, const char* key) {
+    const char* found = nullptr;
+    for (int32_t i = 0; args && i < count; ++i)
+        if (const char* value = LevelScriptArgs_Value(args[i], key))
+            found = value;
+    return found;
+}
+
+bool LevelScriptArgs_HasWord(char* const* args, int32_t count, const char* flag) {
+    for (int32_t i = 0; args && i < count; ++i)
+        if (args[i] && QoStrICmp(args[i], flag) == 0)
+            return true;
+    return false;
+}
+
+bool LevelScriptArgs_HasSubstring(char* const* args, int32_t count, const char* flag) {
+    for (int32_t i = 0; args && i < count; ++i)
+        if (args[i] && QoStrIStr(args[i], flag))
+            return true;
+    return false;
+}
+
+void LevelScriptArgs_Copy(char* out, int32_t size, const char* value) {
+    if (out && size > 0)
+        QoStrNCpy(out, value ? value : "", size);
+}
+
+GizmoSet* LevelScript_GizmoSet(GIZFLOW* graph) {
+    if (graph && graph->gizmoSet)
+        return graph->gizmoSet;
+    return WorldInfo_Current ? WorldInfo_Current->gizmos : nullptr;
+}
+
+GizmoBase* LevelScript_FindGizmo(GIZFLOW* graph, const char* kindName, const char* name,
+                                 bool anyKindFallback) {
+    if (!name || !name[0])
+        return nullptr;
+    int32_t kind = kindName ? GizmoTypes_FindByName(kindName) : -1;
+    if (kind < 0 && !anyKindFallback)
+        return nullptr;
+    if (graph && graph->owner)
+        if (GizmoBase* member = graph->owner->FindMemberByName(name))
+            if (kind < 0 || member->kindIndex == kind)
+                return member;
+    return Gizmos_FindObjectByName(LevelScript_GizmoSet(graph), kind, name);
+}
+
+ZuboSpecial* LevelScript_FindSpecial(GIZFLOW* graph, const char* name) {
+    WorldInfo* world = WorldInfo_Current;
+    if (!name || !name[0] || !world || !world->specialList)
+        return nullptr;
+    const ZuboSpecialList* list = static_cast<const ZuboSpecialList*>(world->specialList);
+    if (graph && graph->owner) {
+        const void* owner = graph->owner;
+        const void* root = graph->owner->GetRootTemplate();
+        for (ZuboSpecial* s = list->Head(); s; s = s->Next()) {
+            const char* own = s->GetName();
+            if ((s->ownerRecord == owner || (root && s->ownerRecord == root)) && own &&
+                QoStrICmp(own, name) == 0)
+                return s;
+        }
+    }
+    return list->FindByName(name);
+}

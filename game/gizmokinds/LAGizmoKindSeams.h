@@ -1,0 +1,104 @@
+// What the level-script actions ask of gizmo kinds that do not exist yet
+// (obstacles, magic objects, blow-ups, turrets, build-its, remote controls,
+// pickups, the level's grabber): each call is noted in the seam log and in a
+// small call list with its target and arguments, which tests read. The
+// obstacles' play state and the pickups are records tests fill; no kind
+// finds anything by name here.
+#pragma once
+
+#include <cstdint>
+
+class GizmoBase;
+struct GameObject;
+struct TechnoGizmo;
+
+// One noted call: its name (a literal), the gizmo or record, two words, a
+// value and a name.
+struct LASeamCall {
+    const char* call;
+    const void* target;
+    int32_t a, b;
+    float value;
+    char text[64];
+};
+constexpr int32_t kLASeamCallsKept = 64;
+// Notes a call (the list keeps the first kLASeamCallsKept of them).
+void LASeam_Note(const char* call, const void* target, int32_t a = 0, int32_t b = 0,
+                 float value = 0.0f, const char* text = nullptr);
+int32_t LASeam_Count();
+// Call i (0 first), null outside the list.
+const LASeamCall* LASeam_At(int32_t i);
+// The last call of that name, null none.
+const LASeamCall* LASeam_Last(const char* call);
+
+// ---- Obstacles ----
+// The play state of an obstacle gizmo: the speed its animation runs at now
+// and its state (1 playing forward, 3 playing backward).
+struct LAObstacleState {
+    const GizmoBase* gizmo;
+    float animSpeed;
+    int32_t state;
+};
+// Tests set the state an obstacle answers with (at most 8 obstacles).
+void LAObstacle_SetState(const GizmoBase* gizmo, float animSpeed, int32_t state);
+float ObstacleGizmo_AnimSpeed(const GizmoBase* gizmo);
+int32_t ObstacleGizmo_State(const GizmoBase* gizmo);
+void ObstacleGizmo_PlayForward(GizmoBase* gizmo);
+void ObstacleGizmo_PlayBackward(GizmoBase* gizmo);
+void ObstacleGizmo_SnapToEnd(GizmoBase* gizmo);
+void ObstacleGizmo_ResetAnim(GizmoBase* gizmo);
+void ObstacleGizmo_PauseAnim(GizmoBase* gizmo);
+void ObstacleGizmo_SetStayBits(GizmoBase* gizmo, int32_t stayOpen, int32_t stayShut);
+// which: 1 forward, 2 backward.
+void ObstacleGizmo_SetSpeed(GizmoBase* gizmo, int32_t which, float speed);
+void ObstacleGizmo_SetTriggerType(GizmoBase* gizmo, int32_t type);
+
+// ---- Specials, magic objects, blow-ups, turrets, build-its ----
+// The animation set of a gizmo of the QoSpecial kind: played at a speed, or
+// snapped to its end or start.
+void SpecialGizmo_PlayAnim(GizmoBase* gizmo, float speed);
+void SpecialGizmo_SnapAnim(GizmoBase* gizmo, int32_t toEnd);
+void MagicGizmo_Play(GizmoBase* gizmo, int32_t forward);
+// Snapping to the end also sets the magic object's snapped bit.
+void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd);
+void BlowUpGizmo_Hit(GizmoBase* gizmo);
+void GizTurret_TakeDamage(GizmoBase* gizmo, int32_t damage);
+// The build-it's pieces burst into part debris.
+void BuildItGizmo_Burst(GizmoBase* gizmo);
+
+// ---- Remote controls ----
+// The remote control's record of a techno gizmo; tests bind records (at
+// most 8); null for any other gizmo.
+void LATechno_Bind(const GizmoBase* gizmo, TechnoGizmo* record);
+TechnoGizmo* TechnoGizmo_Of(const GizmoBase* gizmo);
+void TechnoGizmo_SetMoveStyle(TechnoGizmo* techno, int32_t style);
+// Releases the techno's current target; the controlled character is written
+// (the answer tests set, null at start).
+void TechnoTarget_Release(TechnoGizmo* techno, int32_t word, GameObject** controlled);
+extern GameObject* LATechno_ReleaseAnswer;
+
+// ---- Pickups ----
+struct GizmoPickup {
+    char name[32];
+    int32_t group;
+    uint8_t flagByte;  // bit 1: not script-driven; bit 5: shown by script
+    uint8_t active;
+    uint8_t visible;
+};
+constexpr uint8_t kPickupNoScript = 0x2;
+constexpr uint8_t kPickupScriptShown = 0x20;
+// The level's pickups (tests fill them; none at start).
+constexpr int32_t kLAPickupsMax = 16;
+extern GizmoPickup LAPickups[kLAPickupsMax];
+extern int32_t LAPickupCount;
+GizmoPickup* GizmoPickup_FindByName(const char* name);
+
+// ---- The level's grabber ----
+struct LevelGrabber {
+    uint8_t active;
+    uint8_t visible;
+};
+// Null while the level has no grabber (tests set one).
+extern LevelGrabber* Level_Grabber;
+
+void LAGizmoKindSeamsResetForTests();
