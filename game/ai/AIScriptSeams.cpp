@@ -2,15 +2,12 @@
 
 #include "davade/qocore/qoseams.h"
 
-void Hints_Reset() { QoSeamCall("Hints_Reset"); }
-void Hint_Dismiss() { QoSeamCall("Hint_Dismiss"); }
 void AIVocab_Keep() { QoSeamCall("AIVocab_Keep"); }
 void AIVocab_Reset() { QoSeamCall("AIVocab_Reset"); }
 void AIVocab_ResetRecords() { QoSeamCall("AIVocab_ResetRecords"); }
 void AIPaths_Update(WorldInfo*) { QoSeamCall("AIPaths_Update"); }
 void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
 
-void InitGameHintSys(uintptr_t*, uintptr_t*) { QoSeamCall("InitGameHintSys"); }
 void HUBCharacterInfo_InitializePerm(uintptr_t*, uintptr_t*) {
     QoSeamCall("HUBCharacterInfo::InitializePerm");
 }

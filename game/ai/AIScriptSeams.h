@@ -5,13 +5,11 @@
 
 #include <cstdint>
 
-// The level flow's calls of the AI scripting, the hints and the AI
-// navigation: the hint reset and dismissal, the AI vocabulary extension
+// The level flow's calls of the AI scripting and the AI navigation: the AI
+// vocabulary extension
 // (kept, reset, its records reset), the AI path controllers and teams of a
 // world, and the reset of the AI path controller. Noted in the seam log.
 struct WorldInfo;
-void Hints_Reset();
-void Hint_Dismiss();
 void AIVocab_Keep();
 void AIVocab_Reset();
 void AIVocab_ResetRecords();
@@ -29,8 +27,6 @@ void* CreateClimbHelperSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, 
 void* GameAntinode_CreateSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);
 void AI_RegisterNamedObjects(WorldInfo* world);
 
-// The permanent data load's steps (nothing carved yet): the game hint
-// system. The AI scripts of the folder load with the AI library's
-// AIScriptLoadAll (dovidaz/ai/AIScript.h).
-void InitGameHintSys(uintptr_t* cursor, uintptr_t* end);
+// The permanent data load's steps (nothing carved yet). The AI scripts of the folder load with the
+// AI library's AIScriptLoadAll (dovidaz/ai/AIScript.h).
 void HUBCharacterInfo_InitializePerm(uintptr_t* cursor, uintptr_t* end);

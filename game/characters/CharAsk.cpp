@@ -1,6 +1,5 @@
 #include "game/characters/CharAsk.h"
 
-#include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionSeams.h"
@@ -20,6 +19,7 @@
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/ItemFlagSeams.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"

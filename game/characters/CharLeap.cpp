@@ -1,6 +1,5 @@
 #include "game/characters/CharLeap.h"
 
-#include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharCombatSeams.h"
@@ -23,6 +22,7 @@
 #include "game/flow/ThrownParts.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"

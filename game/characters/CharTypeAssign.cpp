@@ -39,6 +39,10 @@ constinit int16_t CharTypeId_Whip = -1;
 constinit int16_t CharTypeId_Monkey = -1;
 constinit int16_t CharTypeId_MonkeyNoHat = -1;
 constinit int16_t CharTypeId_Minecart = -1;
+constinit int16_t CharTypeId_Rickshaw = -1;
+constinit int16_t CharTypeId_RickshawToD = -1;
+constinit int16_t CharTypeId_PiaggioPlayer = -1;
+constinit int16_t CharTypeId_ArgaCat = -1;
 constinit const int16_t* CharTypes_SpecialType = nullptr;
 
 const CharTypeNameRow CharTypes_NamedTypes[] = {
@@ -46,6 +50,10 @@ const CharTypeNameRow CharTypes_NamedTypes[] = {
     {"monkey", &CharTypeId_Monkey},
     {"Monkey_NoHat", &CharTypeId_MonkeyNoHat},
     {"minecart", &CharTypeId_Minecart},
+    {"rickshaw", &CharTypeId_Rickshaw},
+    {"rickshawToD", &CharTypeId_RickshawToD},
+    {"piaggioPlayer", &CharTypeId_PiaggioPlayer},
+    {"argaCat", &CharTypeId_ArgaCat},
     {nullptr, nullptr},
 };
 
@@ -582,6 +590,8 @@ void CharModels_LoadPending() {
 
 void CharTypeAssignResetForTests() {
     CharTypeId_Whip = CharTypeId_Monkey = CharTypeId_MonkeyNoHat = CharTypeId_Minecart = -1;
+    CharTypeId_Rickshaw = CharTypeId_RickshawToD = CharTypeId_PiaggioPlayer = CharTypeId_ArgaCat =
+        -1;
     CharTypes_SpecialType = nullptr;
     g_charModelsPending.store(-1);
 }

@@ -29,6 +29,11 @@ extern int16_t CharTypeId_Whip;
 extern int16_t CharTypeId_Monkey;
 extern int16_t CharTypeId_MonkeyNoHat;
 extern int16_t CharTypeId_Minecart;  // the type rail riders are switched to
+// The vehicles the context hints name.
+extern int16_t CharTypeId_Rickshaw;
+extern int16_t CharTypeId_RickshawToD;
+extern int16_t CharTypeId_PiaggioPlayer;
+extern int16_t CharTypeId_ArgaCat;
 // The boot's table of named types (ends with {nullptr, nullptr}).
 extern const CharTypeNameRow CharTypes_NamedTypes[];
 // The type the game rules give hooks of its own (null: none, as in this

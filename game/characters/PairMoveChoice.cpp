@@ -3,7 +3,6 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Framework/WorldQuery.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharCombatSeams.h"
@@ -23,6 +22,7 @@
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/gizmos/WareToss.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
 

@@ -3,7 +3,6 @@
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
 #include "game/ai/AIGameHooks.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
@@ -13,6 +12,7 @@
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
+#include "game/hud/HintSystem.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>

@@ -34,6 +34,7 @@
 #include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/SockChars.h"
 #include "game/levels/leveldata.h"

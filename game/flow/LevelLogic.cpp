@@ -18,6 +18,7 @@
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/MessageBoard.h"
+#include "game/levels/CartRideLevel.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -95,6 +96,8 @@ void LevelLogic_flameMatrix(VuMtx* out) {
 void LevelLogic_ForgetMessages() {
     LevelLogic_MusicTrackIndex = LevelLogic_CarSmash = nullptr;
     LevelLogic_Sled.flameOn = LevelLogic_Sled.whipSwitch = LevelLogic_Sled.complete = nullptr;
+    for (ZUBOMessage*& slot : CounterMessageSlots)
+        slot = nullptr;
 }
 
 // ---- The rocket sled --------------------------------------------------------------------
@@ -278,13 +281,21 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
                              {S{2, QfrgRelics_Reset}, S{6, QfrgRelics_ShowOutro}}),
         LevelLogic_row(nullptr, nullptr),
     };
-    // The other variants' tables hold the ident row (variant 1's own level
-    // rows belong to its data set).
+    // Variant 1 adds its cart-ride level, named by its data set (no row's
+    // level is found while the name is null); variant 3 holds the ident row.
+    static LevelCallbackRow variant1[] = {
+        LevelLogic_row(kLevelIdentName, &Levels_IdentLevel),
+        LevelLogic_withSlots(nullptr, &Levels_CartRideLevel,
+                             {S{5, CartRideLevel_Update}, S{7, CartRideLevel_Draw},
+                              S{8, CartRideLevel_DrawHud}, S{9, CartRideLevel_End}}),
+        LevelLogic_row(nullptr, nullptr),
+    };
+    variant1[1].levelName = LevelLogic_Variant1CartRideName;
     static const LevelCallbackRow identOnly[] = {
         LevelLogic_row(kLevelIdentName, &Levels_IdentLevel),
         LevelLogic_row(nullptr, nullptr),
     };
-    return variant == 2 ? variant2 : identOnly;
+    return variant == 2 ? variant2 : variant == 1 ? variant1 : identOnly;
 }
 
 void Levels_SetupSpecialLevels() {
@@ -353,6 +364,8 @@ void Levels_SetupSpecialLevels() {
 }
 
 constinit const char* LevelLogic_Variant1HubName = nullptr;
+constinit const char* LevelLogic_Variant1CartRideName = nullptr;
+constinit LevelData* Levels_CartRideLevel = nullptr;
 
 void LevelLogicResetForTests() {
     for (LevelData** v :
@@ -370,4 +383,6 @@ void LevelLogicResetForTests() {
     LevelLogic_Sled = {{}, -1, -1, -1, -1, {}, nullptr, nullptr, nullptr, 0};
     LevelLogic_Jets = {{}, {-1, -1, -1}, -1, -1, {}};
     LevelLogic_Variant1HubName = nullptr;
+    LevelLogic_Variant1CartRideName = nullptr;
+    Levels_CartRideLevel = nullptr;
 }

@@ -47,12 +47,16 @@ extern LevelData* Levels_DunmereStreetsIntro;  // "dunmerestreets_intro"
 // The maker's ident level's name.
 extern const char* const kLevelIdentName;
 
-// The per-level callback table of a game variant (variant 2 whole; the
-// others hold the ident row).
+// The per-level callback table of a game variant (variant 2 whole; variant 1
+// the ident row and its cart-ride level; variant 3 the ident row).
 const LevelCallbackRow* LevelLogic_Table(int32_t variant);
 // The hub level's name in game variant 1 (its data set names it; null: no
 // hub level).
 extern const char* LevelLogic_Variant1HubName;
+// The cart-ride level's name in game variant 1 (its data set names it; null:
+// none) and its record once the table is registered.
+extern const char* LevelLogic_Variant1CartRideName;
+extern LevelData* Levels_CartRideLevel;
 
 // What the hub, diner and sled rows keep.
 extern ZUBOMessage* LevelLogic_MusicTrackIndex;

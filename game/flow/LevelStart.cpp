@@ -33,6 +33,7 @@
 #include "game/gizmos/WareStash.h"
 #include "game/gizmos/WareTote.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/HudStartSeams.h"
 #include "game/levels/LevelProgress.h"

@@ -29,6 +29,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
+#include "game/ai/GameHints.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharConfig.h"
@@ -60,6 +61,7 @@
 #include "game/gizmos/WareStash.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudSeams.h"
+#include "game/hud/TextHooks.h"
 #include "game/hud/Transitions.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
@@ -410,6 +412,7 @@ void LoadPermData_Main(int32_t showLegal) {
         PermSection section("InitGameHintSys");
         InitGameHintSys(cursor, end);
     }
+    TextHooks_Install();
     QoAnimSetJointOffsetHook(CharJointOffsets_Apply);
 
     {

@@ -5,7 +5,6 @@
 #include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Framework/WorldQuery.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharHelpers.h"
@@ -24,6 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/ItemHookSlots.h"
+#include "game/hud/HintSystem.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 

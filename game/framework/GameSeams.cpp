@@ -39,6 +39,7 @@
 #include "game/frontend/InteractiveDisplays.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/HintSystem.h"
 #include "game/hud/HudPauseSeams.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/GamePause.h"
@@ -63,6 +64,7 @@ void GameSeams_ResetForTests() {
     ApiMenuResetForTests();
     CharSysSettingsResetForTests();
     HudSeamsResetForTests();
+    HintSystemResetForTests();
     HudPauseSeamsResetForTests();
     GamePauseResetForTests();
     InteractiveDisplaysResetForTests();

@@ -55,6 +55,7 @@
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/WareStash.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"

@@ -1,6 +1,5 @@
 #include "game/gizmos/WareDeeds.h"
 
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
@@ -25,6 +24,7 @@
 #include "game/gizmos/WareToss.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/hud/HintSystem.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "game/hud/ButtonTokens.h"
 
 #include "davade/qocore/qostr.h"
+#include "dovidaz/GUI/GUIButtonWord.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ constexpr ButtonTokenRow kButtonTokenRows[] = {
 bool ButtonTokenLookup(const char* token, char* dest, int32_t capacity) {
     if (!token || !dest)
         return false;
+    // The GUI's button-word hook rewrites the word first.
+    char mapped[kGUIButtonWordChars + 2];
+    if (GUIText_MapButtonToken(token, mapped, sizeof mapped))
+        token = mapped;
     for (const ButtonTokenRow& row : kButtonTokenRows) {
         if (QoStrICmp(row.token, token) != 0)
             continue;

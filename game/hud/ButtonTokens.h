@@ -11,7 +11,8 @@
 
 // Writes the glyph string of the button the token names, terminated, into
 // dest (capacity bytes) and returns true. The tokens, compared without regard
-// to case: "[CROSS]" or "[JUMP]", "[CIRCLE]" or "[SPECIAL]", "[SQUARE]" or
+// to case, after the GUI's button-word hook has rewritten the token's word
+// (dovidaz/GUI/GUIButtonWord.h): "[CROSS]" or "[JUMP]", "[CIRCLE]" or "[SPECIAL]", "[SQUARE]" or
 // "[ACTION]", "[TRIANGLE]" or "[TAG]", "[TOGGLELEFT]", "[TOGGLERIGHT]".
 // False, with dest untouched, for any other token or when the string does
 // not fit.

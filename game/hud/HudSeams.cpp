@@ -1,11 +1,31 @@
 #include "game/hud/HudSeams.h"
 
+#include "davade/qo3d/qoinsthandle.h"
+
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "game/hud/Transitions.h"
 #include "game/levels/FadeTable.h"
 
 constinit GamePanel* Game_Panel = nullptr;
+constinit GamePanelIconRow GamePanel_IconRow = {};
+
+void GamePanel::DrawIconRow(const int16_t* icons, const uint8_t* flags, const float* scales,
+                            int32_t count, const QoHSpecial* special,
+                            const QoHSpecial* alternative) {
+    if (count <= 0 || !icons || !flags || Fade_GetLevel() != 0.0f)
+        return;
+    QoSeamCall("GamePanel::DrawIconRow");
+    GamePanelIconRow& row = GamePanel_IconRow;
+    ++row.rows;
+    row.count = count;
+    const bool altExists = alternative && QoSpecialExists(alternative);
+    for (int32_t i = 0; i < count && i < kIconRowRecorded; ++i) {
+        row.icons[i] = icons[i];
+        row.scales[i] = scales ? scales[i] : 1.0f;
+        row.drawn[i] = flags[i] && altExists ? alternative : special;
+    }
+}
 constinit OverlaySystem* ScreenTransitions_Table = nullptr;
 
 void Players_Join(int32_t, int32_t) { QoSeamCall("Players_Join"); }
@@ -113,6 +133,7 @@ void HudSeamsResetForTests() {
     HubGuide_State = 0;
     Hud_OverlayScene = nullptr;
     Game_Panel = nullptr;
+    GamePanel_IconRow = {};
     ScreenTransitions_Table = nullptr;
     Footprints_LastCharacter = nullptr;
     Footprints_LastSize = 0.0f;

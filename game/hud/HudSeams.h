@@ -6,6 +6,7 @@
 // readers.)
 #pragma once
 
+#include "davade/qo3d/qonamedinst.h"
 #include "dovidaz/Framework/BaseThing.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/ScreenFade.h"
@@ -27,11 +28,31 @@ public:
     // Keeps the save data's options record the panels read (may be null).
     void SetOptions(void* optionsRecord) { options = optionsRecord; }
 
+    // Draws count icons in one row centred across the screen, entry i at its
+    // scale (1 without scales), with the alternative special where its flag
+    // byte is set and that special exists, else the icon special. Nothing for
+    // a count of 0 or less, null arrays, or while a screen transition runs.
+    // Recorded (GamePanel_IconRow) until the HUD draws icons.
+    static void DrawIconRow(const int16_t* icons, const uint8_t* flags, const float* scales,
+                            int32_t count, const QoHSpecial* special,
+                            const QoHSpecial* alternative);
+
     void* options = nullptr;
 };
 
 // The HUD thing once made; null before and when it could not be made.
 extern GamePanel* Game_Panel;
+
+// The icon rows drawn: how many, and the last one's entries.
+constexpr int32_t kIconRowRecorded = 8;
+struct GamePanelIconRow {
+    int32_t rows;
+    int32_t count;
+    int16_t icons[kIconRowRecorded];
+    float scales[kIconRowRecorded];
+    const QoHSpecial* drawn[kIconRowRecorded];  // the special each entry was drawn with
+};
+extern GamePanelIconRow GamePanel_IconRow;
 
 // A player joins with a pad and a value: noted in the seam log.
 void Players_Join(int32_t pad, int32_t value);

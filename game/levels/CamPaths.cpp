@@ -6,6 +6,7 @@
 #include "dovidaz/GUI/ApiText.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/flow/GameCamera.h"
+#include "game/hud/HintSystem.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gamepath.h"
 

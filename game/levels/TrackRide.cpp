@@ -189,6 +189,8 @@ int32_t Rails_Detach(RailsRecord* rails, GameObject* ch) {
     return Char_SwapCharacterType(ch, back, ch->typeIndex);
 }
 
+void RailRide_Leave(RailsRecord* rails, GameObject* ch) { Rails_Detach(rails, ch); }
+
 void Rails_SetTrack(RailsRecord* rails, int32_t index, const QoHSpecial* special) {
     RailEntry* e = TrackRide_entry(rails, index);
     if (!e || !QoSpecialExists(special))

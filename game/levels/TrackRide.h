@@ -79,6 +79,9 @@ int32_t Rails_Attach(RailsRecord* rails, GameObject* ch, int32_t cartType);
 // the switch's result, or -1 when the character has no entry.
 int32_t Rails_Detach(RailsRecord* rails, GameObject* ch);
 int32_t Rails_FindSlot(const RailsRecord* rails, const GameObject* ch);
+// A rider leaves its cart (Rails_Detach); nothing for a null record, a null
+// character or a character that rides no cart.
+void RailRide_Leave(RailsRecord* rails, GameObject* ch);
 // Entry indices are refused below 0 and at or past min(used, capacity).
 void Rails_SetTrack(RailsRecord* rails, int32_t index, const QoHSpecial* special);
 void Rails_SetLocked(RailsRecord* rails, int32_t index, int32_t on);

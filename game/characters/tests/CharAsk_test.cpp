@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "davade/qocore/qoseams.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharAppearanceSeams.h"
@@ -22,6 +21,7 @@
 #include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/ItemFlagSeams.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -57,7 +57,7 @@ struct CharAskTest : ::testing::Test {
         BuilderCameraSeamsResetForTests();
         WaterVolSeamsResetForTests();
         CoinDropSeamsResetForTests();
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         ItemFlagSeamsResetForTests();
         SurfaceTypesResetForTests();
         GameFlagsResetForTests();

@@ -2,7 +2,6 @@
 #include "game/characters/CharStun.h"
 
 #include "dovidaz/Effects/ParticleEmitSeams.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharChangeSeams.h"
@@ -17,6 +16,7 @@
 #include "game/flow/DrinkEffects.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/ThrownParts.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/tests/fakeworld.h"
@@ -44,7 +44,7 @@ struct CharMotionTest : ::testing::Test {
         CutsceneHoldSeamsResetForTests();
         VehicleStepSeamsResetForTests();
         ParticleEmitSeamsResetForTests();
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         CharActionSeamsResetForTests();
         CharChangeSeamsResetForTests();
         CharInteractionsResetForTests();

@@ -7,7 +7,6 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -25,6 +24,7 @@
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/warekit_support.h"
+#include "game/hud/HintSystem.h"
 #include "game/maths/gamemaths.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
@@ -119,7 +119,7 @@ protected:
         ItemFlagSeamsResetForTests();
         WareKitResetForTests();
         CharActionSeamsResetForTests();
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         GameCameraResetForTests();
         GameRandom_Reset();
         SpecialMove_VetoHook = nullptr;

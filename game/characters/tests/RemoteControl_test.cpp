@@ -7,7 +7,6 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
@@ -18,6 +17,7 @@
 #include "game/gizmokinds/TechnoGizmoSeams.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/hud/HintSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ protected:
         TechnoGizmoSeamsResetForTests();
         TestNamedChars::Install();
         GizmoLookupResetForTests();
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         RemoteControlResetForTests();
         CharacterSeamsResetForTests();
         GameFlowResetForTests();
@@ -213,7 +213,7 @@ TEST_F(RemoteControlTest, DriveValueByInputMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         gizmo.inputMode = c.mode;
         gizmo.linkFlags = c.linkFlags;
         gizmo.resultFlags = 0;

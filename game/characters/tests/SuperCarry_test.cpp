@@ -10,7 +10,6 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Framework/WorldQuery.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
@@ -32,6 +31,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
 #include "physics/dynamics/tests/world_support.h"
@@ -115,7 +115,7 @@ struct SuperCarryScene {
         CharStateSeamsResetForTests();
         CharContextsResetForTests();
         CharSfxSeamsResetForTests();
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         CharInteractionsResetForTests();
         CharActionSeamsResetForTests();
         GameConfigResetForTests();

@@ -4,7 +4,6 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/ParticleEmitSeams.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharTypeData.h"
@@ -22,6 +21,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -131,7 +131,7 @@ protected:
         GizQuarryResetForTests();
         GameplayLookupsResetForTests();
         CharInteractionsResetForTests();
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         GameMessagesResetForTests();
         EmitterCallsResetForTests();
         ParticleEmitSeamsResetForTests();

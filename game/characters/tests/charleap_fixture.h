@@ -5,7 +5,6 @@
 // player's pad.
 #pragma once
 
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
@@ -20,6 +19,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/BlastRing.h"
 #include "game/progress/SlamDebrisSeams.h"
 
@@ -134,7 +134,7 @@ protected:
         CharContextsResetForTests();
         CharSfxSeamsResetForTests();
         CharInteractionsResetForTests();
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         BlastRingResetForTests();
         GameCameraResetForTests();
         PlayerSlotsResetForTests();

@@ -8,8 +8,7 @@
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Framework/WorldQuery.h"
-#include "game/ai/HintRowSeams.h"
-#include "game/ai/HintShowSeams.h"
+#include "game/ai/GameHints.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharAnimTable.h"
@@ -31,6 +30,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/ItemHookSlots.h"
+#include "game/hud/HintSystem.h"
 #include "game/maths/gamemaths.h"
 #include "physics/dynamics/tests/world_support.h"
 
@@ -65,7 +65,7 @@ void ResetScream() {
     CharContextsResetForTests();
     CharActionSeamsResetForTests();
     CharInteractionsResetForTests();
-    HintShowSeamsResetForTests();
+    HintSystemResetForTests();
     BlowUpSeamsResetForTests();
     BuilderCameraSeamsResetForTests();
     CheatsResetForTests();
@@ -523,12 +523,18 @@ TEST_F(ScreamTest, TheHintAppliesToAPlayerThatMayScream) {
     }
     Players_ClearSlots();
     EXPECT_EQ(ScreamHint_Test(), 0);
-    const HintRow* row = Hint_FindRow(kScreamHintRow);
-    ASSERT_NE(row, nullptr);
-    EXPECT_STREQ(row->name, "TAVI2_SCREAM");
-    EXPECT_EQ(row->test, ScreamHint_Test);
-    EXPECT_EQ(row->flag, 1);
-    EXPECT_EQ(Hint_FindRow(16), nullptr);
+    // The hint table's row runs this test.
+    const GameHintDef& row = Variant2_HintTable[kScreamHintRow - 1];
+    EXPECT_EQ(row.id, kScreamHintRow);
+    EXPECT_STREQ(row.name, "TAVI2_SCREAM");
+    EXPECT_EQ(row.start, 1);
+    ASSERT_NE(row.test, nullptr);
+    HintRecord record{};
+    record.id = kScreamHintRow;
+    EXPECT_EQ(row.test(&record), 0);
+    PlayerCharacters[3] = me;  // the last case's screamer
+    EXPECT_EQ(row.test(&record), 1);
+    Players_ClearSlots();
 }
 
 // ---- Bats ------------------------------------------------------------------------

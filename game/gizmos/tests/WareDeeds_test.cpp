@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "davade/qocore/qoseams.h"
-#include "game/ai/HintShowSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -30,6 +29,7 @@
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/giz_test_double.h"
+#include "game/hud/HintSystem.h"
 
 #include <cmath>
 #include <memory>
@@ -91,7 +91,7 @@ protected:
         CharInteractionsResetForTests();
         BlastApplySeamsResetForTests();
         GizmoPlugSeamsResetForTests();
-        HintShowSeamsResetForTests();
+        HintSystemResetForTests();
         QoSeamsResetForTests();
     }
     // A free item lying at the point, ready to be picked up.
