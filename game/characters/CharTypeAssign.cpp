@@ -39,6 +39,7 @@ constinit int16_t CharTypeId_Whip = -1;
 constinit int16_t CharTypeId_Monkey = -1;
 constinit int16_t CharTypeId_MonkeyNoHat = -1;
 constinit int16_t CharTypeId_Minecart = -1;
+constinit int16_t CharTypeId_Camel = -1;
 constinit const int16_t* CharTypes_SpecialType = nullptr;
 
 const CharTypeNameRow CharTypes_NamedTypes[] = {
@@ -46,6 +47,7 @@ const CharTypeNameRow CharTypes_NamedTypes[] = {
     {"monkey", &CharTypeId_Monkey},
     {"Monkey_NoHat", &CharTypeId_MonkeyNoHat},
     {"minecart", &CharTypeId_Minecart},
+    {"camel", &CharTypeId_Camel},
     {nullptr, nullptr},
 };
 
@@ -582,6 +584,7 @@ void CharModels_LoadPending() {
 
 void CharTypeAssignResetForTests() {
     CharTypeId_Whip = CharTypeId_Monkey = CharTypeId_MonkeyNoHat = CharTypeId_Minecart = -1;
+    CharTypeId_Camel = -1;
     CharTypes_SpecialType = nullptr;
     g_charModelsPending.store(-1);
 }

@@ -29,6 +29,7 @@ extern int16_t CharTypeId_Whip;
 extern int16_t CharTypeId_Monkey;
 extern int16_t CharTypeId_MonkeyNoHat;
 extern int16_t CharTypeId_Minecart;  // the type rail riders are switched to
+extern int16_t CharTypeId_Camel;     // the one rideable type whose punches can be blocked
 // The boot's table of named types (ends with {nullptr, nullptr}).
 extern const CharTypeNameRow CharTypes_NamedTypes[];
 // The type the game rules give hooks of its own (null: none, as in this
