@@ -189,6 +189,38 @@ TEST_F(CharBlockTest, ASettledBlockEndsOrHoldsOnceItsTimeIsUp) {
     }
 }
 
+TEST_F(CharBlockTest, ASettledBlockIsRaisedAgainByItsThreats) {
+    const struct {
+        const char* what;
+        bool player;
+        bool comboThreat;  // else a punch threat
+        int32_t pressed;
+        bool raised;
+    } cases[] = {
+        {"AI, armed combo blow", false, true, 0, true},
+        {"AI, punch", false, false, 0, false},
+        {"player, punch, action pressed", true, false, 1, true},
+        {"player, punch, no press", true, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& b = SettledBlock();
+        b.blockKinds = kBlockPunches | kBlockComboWeapons;
+        if (c.player) {
+            b.charFlags |= kCharFlagPlayerControlled;
+            b.followFlags = kCharFollowBlockWatch;
+        }
+        GameObject& a = Puncher();
+        if (c.comboThreat) {
+            a.ctx.contextId = int16_t(CharContextId_Combo);
+            a.fightWord = 0x80000000u;
+        }
+        Frames(b, 1, c.pressed, 0);
+        EXPECT_TRUE(In(b, CharContextId_Block));
+        EXPECT_EQ(b.blockSettled, c.raised ? 0 : 1);
+    }
+}
+
 TEST_F(CharBlockTest, AnUnsettledBlockWaitsForTheAwaitedStepThenSettles) {
     GameObject& b = Blocker();
     b.ctx.contextId = int16_t(CharContextId_Block);
