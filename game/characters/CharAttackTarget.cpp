@@ -19,6 +19,9 @@
 #include "game/maths/gamemaths.h"
 #include "game/progress/ArcadeDuelSeams.h"
 
+#include <cstdlib>
+#include <initializer_list>
+
 constinit float lastTargetDistance = 0.0f;
 constinit int32_t lastTargetBehind = 0;
 constinit float nearestInFrontDistance = 0.0f;

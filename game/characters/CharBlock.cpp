@@ -13,8 +13,6 @@
 #include "game/gizmos/WareTote.h"
 #include "game/progress/Darts.h"
 
-#include <cmath>
-
 namespace {
 
 // State row flags (first word).
