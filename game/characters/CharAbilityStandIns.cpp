@@ -38,7 +38,6 @@ CHARSTANDIN_STEP(Eat_Update)
 CHARSTANDIN_STEP(Grab_Update)
 CHARSTANDIN_STEP(WhipTie_Update)
 CHARSTANDIN_STEP(Boomerang_Update)
-CHARSTANDIN_STEP(ComboRotate_Update)
 CHARSTANDIN_STEP(WandLight_Update)
 CHARSTANDIN_STEP(HandGlow_UpdateLight)
 CHARSTANDIN_STEP(Poo_Update)
@@ -112,10 +111,6 @@ void Char_UpdateVertical(GameObject* character, const float* forced, float hover
 }
 
 float Char_GetFloatHeight(const GameObject*) { return CharStandIn_Record.floatHeightAnswer; }
-
-void Char_UpdateBlock(GameObject* character, uint32_t action, int32_t) {
-    CharStandIn_Note("Char_UpdateBlock", character, action);
-}
 
 void Char_Punch(GameObject* character, uint32_t pressed, GameObject*, uint32_t, int32_t,
                 float speedFactor, uint32_t) {

@@ -93,13 +93,11 @@ void WhipTie_Update(GameObject* character);
 void Boomerang_Update(GameObject* character);
 
 // ---- Melee ----
-void Char_UpdateBlock(GameObject* character, uint32_t action, int32_t autoBlock);
 // pressed: the action press; punchBit, counterBit: the capability bits;
 // chainLimit: 0 none; speedFactor: 0 none.
 void Char_Punch(GameObject* character, uint32_t pressed, GameObject* self, uint32_t punchBit,
                 int32_t chainLimit, float speedFactor, uint32_t counterBit);
 void Dodge_Watch(GameObject* character, uint32_t pressed);
-void ComboRotate_Update(GameObject* character);
 void Swipe_Update(GameObject* character, uint32_t actionPressed, uint32_t actionHeld,
                   uint32_t specialPressed);
 void Combo_Update(GameObject* character, uint32_t actionPressed, uint32_t actionHeld,

@@ -5,6 +5,7 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharInput.h"
@@ -200,7 +201,8 @@ void CharDef_objectHooks(GameObject* ch, const CharActionPad& in) {
 void CharDef_combat(GameObject* ch, const CharActionPad& in) {
     const uint64_t caps = CharAction_Switches.capability ? ch->capabilityMask2 : ch->capabilityMask;
     const int32_t autoBlock = (caps & (0x1000 | 0x1)) ? 1 : 0;
-    Char_UpdateBlock(ch, in.actionPressed, autoBlock);
+    Char_UpdateBlock(ch, int32_t(in.actionPressed != 0), int32_t(in.actionHeld != 0),
+                     int32_t(in.jumpPressed != 0), autoBlock);
     Char_Punch(ch, in.actionPressed, ch, 0x1, 0, 0.0f, 0x1000);
     Dodge_Watch(ch, in.actionPressed);
     Mixers_CharacterHook(ch);
@@ -241,9 +243,9 @@ void CharDef_abilities(GameObject* ch, const CharActionPad& in) {
     Flocks_CharacterHook(ch, 0, sp);
     Flocks_CharacterHook(ch, 1, sp);
     GizmoMagic_CharacterHooks(ch, 1, sp);
-    ComboRotate_Update(ch);
+    ComboRotate_Update(ch, int32_t(in.actionHeld != 0));
     Hold_Update(ch);
-    Char_UpdateBlock(ch, in.actionHeld, 0);
+    Char_UpdateBlock(ch, 0, int32_t(in.actionHeld != 0), 0, 0);
     Swipe_Update(ch, ap, in.actionHeld, sp);
     Combo_Update(ch, ap, in.actionHeld, sp);
     const bool whips = CharDef_whips(ch);

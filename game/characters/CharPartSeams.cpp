@@ -5,12 +5,6 @@
 
 constinit CharPartSeamRecord CharPart_SeamRecord = {};
 
-bool Char_IsBlocking(const GameObject* character) {
-    QoSeamCall("Char_IsBlocking");
-    ++CharPart_SeamRecord.blockingAsks;
-    return character && character == CharPart_SeamRecord.blocker;
-}
-
 bool Char_InCatchState(const GameObject* character) {
     return character && character == CharPart_SeamRecord.catcher;
 }

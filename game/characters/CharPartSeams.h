@@ -1,5 +1,5 @@
 // What loose parts ask of the characters before the character actions and
-// the body points exist: blocking and catching, the states a hit ends,
+// the body points exist: catching, the states a hit ends,
 // reactions, body points and a carrier's stack. Queries answer from
 // their records, which tests may script; actions note their calls in the
 // seam log (davade/qocore/qoseams.h) and are recorded.
@@ -13,9 +13,6 @@ struct GameObject;
 struct LoosePart;
 
 // ---- Actions and reactions ------------------------------------------------------
-// True while the character is in a blocking state: the character is the
-// record's blocker. Recorded: "Char_IsBlocking".
-bool Char_IsBlocking(const GameObject* character);
 // True while the character is in its catch state: it is the record's
 // catcher.
 bool Char_InCatchState(const GameObject* character);
@@ -31,9 +28,7 @@ void Char_PlayReaction(GameObject* character, int32_t reaction);
 void Char_BodyPoint(const GameObject* character, int32_t index, QoVec* out);
 
 struct CharPartSeamRecord {
-    const GameObject* blocker;  // who Char_IsBlocking answers true for
     const GameObject* catcher;  // who Char_InCatchState answers true for
-    int32_t blockingAsks;
     int32_t catches;
     GameObject* catchCharacter;
     LoosePart* caughtPart;

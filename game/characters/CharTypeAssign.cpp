@@ -43,6 +43,7 @@ constinit int16_t CharTypeId_Rickshaw = -1;
 constinit int16_t CharTypeId_RickshawToD = -1;
 constinit int16_t CharTypeId_PiaggioPlayer = -1;
 constinit int16_t CharTypeId_ArgaCat = -1;
+constinit int16_t CharTypeId_Camel = -1;
 constinit const int16_t* CharTypes_SpecialType = nullptr;
 
 const CharTypeNameRow CharTypes_NamedTypes[] = {
@@ -54,6 +55,7 @@ const CharTypeNameRow CharTypes_NamedTypes[] = {
     {"rickshawToD", &CharTypeId_RickshawToD},
     {"piaggioPlayer", &CharTypeId_PiaggioPlayer},
     {"argaCat", &CharTypeId_ArgaCat},
+    {"camel", &CharTypeId_Camel},
     {nullptr, nullptr},
 };
 
@@ -592,6 +594,7 @@ void CharTypeAssignResetForTests() {
     CharTypeId_Whip = CharTypeId_Monkey = CharTypeId_MonkeyNoHat = CharTypeId_Minecart = -1;
     CharTypeId_Rickshaw = CharTypeId_RickshawToD = CharTypeId_PiaggioPlayer = CharTypeId_ArgaCat =
         -1;
+    CharTypeId_Camel = -1;
     CharTypes_SpecialType = nullptr;
     g_charModelsPending.store(-1);
 }

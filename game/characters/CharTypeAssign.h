@@ -34,6 +34,7 @@ extern int16_t CharTypeId_Rickshaw;
 extern int16_t CharTypeId_RickshawToD;
 extern int16_t CharTypeId_PiaggioPlayer;
 extern int16_t CharTypeId_ArgaCat;
+extern int16_t CharTypeId_Camel;  // the one rideable type whose punches can be blocked
 // The boot's table of named types (ends with {nullptr, nullptr}).
 extern const CharTypeNameRow CharTypes_NamedTypes[];
 // The type the game rules give hooks of its own (null: none, as in this

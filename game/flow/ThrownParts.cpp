@@ -6,6 +6,7 @@
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/characters/Boosts.h"
+#include "game/characters/CharBlock.h"
 #include "game/characters/CharContacts.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharHits.h"

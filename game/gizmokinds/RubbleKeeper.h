@@ -26,6 +26,12 @@ public:
     int32_t HitArea(GameObject* attacker, const QoVec* point, int32_t count, float radius,
                     const QoVec* boxMin, const QoVec* boxMax, void* item, int32_t hitKind,
                     void* extra);
+    // The best destructible object for the character within range and
+    // height, by three kind masks; its distance is left in
+    // BlowUpManager_TargetDistance. Null: none (a stand-in that finds
+    // nothing yet, BlowUpTargetSeams.h).
+    void* FindTarget(GameObject* character, float range, float height, uint32_t maskA,
+                     uint32_t maskB, uint32_t maskC);
 
     uint8_t placeRequest = 0;  // every decal waits for a placement
     uint16_t decalTurn = 0;    // the eligible object placed next

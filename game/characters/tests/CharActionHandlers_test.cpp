@@ -85,14 +85,13 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
         "GameRules_CharacterHook",
         // Combat and shooting.
-        "Char_UpdateBlock", "Char_Punch", "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine",
-        "Boomerang_Update",
+        "Char_Punch", "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine", "Boomerang_Update",
         // Abilities.
         "Zap_Update", "Rocket_Update", "Char_CheckFallLanding", "Eat_Update", "Grab_Update",
         "ElectricHand_Update", "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook",
-        "Flocks_CharacterHook", "GizmoMagic_CharacterHooks", "ComboRotate_Update", "Hold_Update",
-        "Char_UpdateBlock", "Swipe_Update", "Combo_Update", "Whip_Aim", "Whip_Update",
-        "Items_DropHook", "WandLight_Update", "Items_CharacterStep", "Whip_Update",
+        "Flocks_CharacterHook", "GizmoMagic_CharacterHooks", "Hold_Update", "Swipe_Update",
+        "Combo_Update", "Whip_Aim", "Whip_Update", "Items_DropHook", "WandLight_Update",
+        "Items_CharacterStep", "Whip_Update",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",

@@ -9,6 +9,7 @@
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "game/characters/CharActionSeams.h"
+#include "game/characters/CharBlock.h"
 #include "game/characters/CharContacts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPartSeams.h"
@@ -555,7 +556,7 @@ TEST_F(ThrownPartsTest, EveryTouchPushesNotOnlyAHit) {
         c.mass = 1.0f;
         c.active = k.active;
         c.pushVelocity = {};
-        CharPart_SeamRecord.blocker = k.blocking ? &c : nullptr;
+        c.controlFlags2 = k.blocking ? kCharControl2AlwaysBlocks : 0u;
         const bool refused = std::strncmp(k.name, "refused", 7) == 0;
         Level_ControllerObject = refused ? &refuser : nullptr;
         const uint8_t healthBefore = c.health;
@@ -609,7 +610,7 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
     blocker.team = 4;
     Data(0).hasBlockReaction = 1;
     Data(0).blockReaction = 17;
-    CharPart_SeamRecord.blocker = &blocker;
+    blocker.controlFlags2 = kCharControl2AlwaysBlocks;
     GameFrameTime = 1.0f / 30.0f;
     LoosePart* part = Spawn(blocker, kPartHurts | kPartIgnoresOwnTeam);
     part->thrower = &thrower;
@@ -661,7 +662,7 @@ TEST_F(ThrownPartsTest, ABlockingCharacterSendsThePartBackTowardANonPlayerThrowe
 }
 
 TEST_F(ThrownPartsTest, ABlockPlaysNoReactionUnlessItsTypeNamesOne) {
-    CharPart_SeamRecord.blocker = &chars[0];
+    chars[0].controlFlags2 = kCharControl2AlwaysBlocks;
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);  // a zeroed block: reaction 0 unnamed
     types[0].gameData = nullptr;                          // no block at all
     Parts_HitCharacters(Spawn(chars[0], kPartHurts), 1);

@@ -1,0 +1,5 @@
+#include "game/progress/ArcadeDuelSeams.h"
+
+constinit ArcadeDuelState Arcade_Duel = {};
+
+void ArcadeDuelSeamsResetForTests() { Arcade_Duel = ArcadeDuelState{}; }
