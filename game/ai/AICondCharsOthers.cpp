@@ -6,7 +6,7 @@
 #include "game/ai/AICondParse.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/CharAIRecord.h"
-#include "game/characters/AttackTurnSeams.h"
+#include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSight.h"

@@ -18,6 +18,7 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/NavKeeper.h"
+#include "game/ai/AIPathControl.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
@@ -415,7 +416,7 @@ void WorldLoad_ai(WorldInfo* w) {
     }
     if (w->aiSys)
         w->aiSys->levelFlag = (w->level->flags2 & kLevelFlag2BuiltByBuilder) ? 1 : 0;
-    w->aiPathControl = nullptr;  // the path control record comes with the AI system
+    w->aiPathControl = AIPathControlSys_Create();
     {
         WorldLoadSection section(w, "AIPathCnxHelperSysCreate");
         w->aiPathCnxHelpers = AIPathCnxHelperSysCreate(&w->arenaCursor, &w->arenaEnd, 64);

@@ -56,7 +56,7 @@ const Calls kLevelUpdateRunning = {
     "Effects_FireNamed", "Effects_FireNamed", "Sfx_Play", "Rumble_AllPlayers",
     // the characters' frame (no character in the level)
     "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets",
-    "AIGame_AssignAttackTurns", "PurchaseSys_Update", "HubCreatures_Update", "FightGroups_Update",
+    "PurchaseSys_Update", "HubCreatures_Update", "FightGroups_Update",
     "Doors_Update", "Footprints_Update", "Players_EndFrame", "Chars_CreatureAttackFollowUp",
     "CharBehaviour_CleanUp",
     // i
