@@ -50,33 +50,33 @@ GIZMO* PathCtlGizmo(WorldInfo* game, const char* kindName, const char* name) {
 // The object a type looks up by name; null for the types without one.
 void* PathCtlFindObject(WorldInfo* game, int32_t type, const char* name) {
     switch (type) {
-    case kPathCtlSpecial: {
-        auto* list = game ? static_cast<ZuboSpecialList*>(game->specialList) : nullptr;
-        return list && name ? list->FindByName(name) : nullptr;
-    }
-    case kPathCtlSecondSpecial:
-        return SecondSpecials_FindByName(game, name);
-    case kPathCtlBuildIt:
-        return PathCtlGizmo(game, "GizBuildit", name);
-    case kPathCtlGizmoOutput:
-        return game && game->gizmos && name ? Gizmos_FindObjectByName(game->gizmos, -1, name)
-                                            : nullptr;
-    case kPathCtlBlowUp:
-        return PathCtlGizmo(game, "Blowup", name);
-    case kPathCtlFlowBox:
-        return game && name ? GizFlow_FindBoxByName(game->gizFlow, name) : nullptr;
-    case kPathCtlMagic:
-        return PathCtlGizmo(game, "Magic", name);
-    case kPathCtlObstacle:
-        return PathCtlGizmo(game, "GizObstacle", name);
-    case kPathCtlGrapple:
-        return PathCtlGizmo(game, "Grapple", name);
-    case kPathCtlDig:
-        return PathCtlGizmo(game, "GizDig", name);
-    case kPathCtlLift:
-        return PathCtlGizmo(game, "Lift", name);
-    default:
-        return nullptr;  // 9: given by the creator only
+        case kPathCtlSpecial: {
+            auto* list = game ? static_cast<ZuboSpecialList*>(game->specialList) : nullptr;
+            return list && name ? list->FindByName(name) : nullptr;
+        }
+        case kPathCtlSecondSpecial:
+            return SecondSpecials_FindByName(game, name);
+        case kPathCtlBuildIt:
+            return PathCtlGizmo(game, "GizBuildit", name);
+        case kPathCtlGizmoOutput:
+            return game && game->gizmos && name ? Gizmos_FindObjectByName(game->gizmos, -1, name)
+                                                : nullptr;
+        case kPathCtlBlowUp:
+            return PathCtlGizmo(game, "Blowup", name);
+        case kPathCtlFlowBox:
+            return game && name ? GizFlow_FindBoxByName(game->gizFlow, name) : nullptr;
+        case kPathCtlMagic:
+            return PathCtlGizmo(game, "Magic", name);
+        case kPathCtlObstacle:
+            return PathCtlGizmo(game, "GizObstacle", name);
+        case kPathCtlGrapple:
+            return PathCtlGizmo(game, "Grapple", name);
+        case kPathCtlDig:
+            return PathCtlGizmo(game, "GizDig", name);
+        case kPathCtlLift:
+            return PathCtlGizmo(game, "Lift", name);
+        default:
+            return nullptr;  // 9: given by the creator only
     }
 }
 
@@ -86,7 +86,7 @@ ConvexNode* PathCtlNamedNode(AIManager* ai, const char* name) {
         return nullptr;
     for (ConvexGraph* g = ai->graphs.Head(); g; g = g->Next())
         for (ConvexNode* n = g->FirstNode(); n; n = n->Next())
-            if (n->name && QoStrICmp(n->name, name) == 0)
+            if (n->name && QoStrICmp(n->GetNameText(), name) == 0)
                 return n;
     return nullptr;
 }
@@ -105,17 +105,17 @@ int32_t PathCtlRouteIndex(const AISys* ai, const AIPath* route) {
 int32_t PathCtlStepCount(const AIPathController* c) {
     int32_t n = 1;
     switch (c->type) {
-    case kPathCtlSpecial:
-        n = c->object ? Special_FrameCount(static_cast<const ZuboSpecial*>(c->object)) : 1;
-        break;
-    case kPathCtlSecondSpecial:
-        n = SecondSpecial_StepCount(c->object);
-        break;
-    case kPathCtlCounter:
-        n = AIPathCnx_Counter.stepCount;
-        break;
-    default:
-        break;
+        case kPathCtlSpecial:
+            n = c->object ? Special_FrameCount(static_cast<const ZuboSpecial*>(c->object)) : 1;
+            break;
+        case kPathCtlSecondSpecial:
+            n = SecondSpecial_StepCount(c->object);
+            break;
+        case kPathCtlCounter:
+            n = AIPathCnx_Counter.stepCount;
+            break;
+        default:
+            break;
     }
     return n < kPathCtlMaxSteps ? n : kPathCtlMaxSteps;
 }
@@ -162,8 +162,8 @@ void AIPathControlSys_Destroy(AIPathControlSys* sys) { delete sys; }
 
 AIPathController* AIPathController_Create(WorldInfo* game, AIPath* route, const char* from,
                                           const char* to, const char* edgeGroup, int32_t type,
-                                          const char* objectName, float index,
-                                          int32_t outputNumber, int32_t bothWays, void* object) {
+                                          const char* objectName, float index, int32_t outputNumber,
+                                          int32_t bothWays, void* object) {
     AIPathControlSys* sys = PathCtlSys(game);
     if (!sys || type < 0 || type >= kPathCtlTypeCount)
         return nullptr;
@@ -274,44 +274,44 @@ bool AIPathController_IsOpen(WorldInfo* game, AIPathController* c) {
     void* object = c->object;
     auto* gizmo = static_cast<GIZMO*>(object);
     switch (c->type) {
-    case kPathCtlSpecial: {
-        const auto* special = static_cast<const ZuboSpecial*>(object);
-        if ((c->flags & kPathCtlCheckUsable) && !Special_IsUsable(special))
+        case kPathCtlSpecial: {
+            const auto* special = static_cast<const ZuboSpecial*>(object);
+            if ((c->flags & kPathCtlCheckUsable) && !Special_IsUsable(special))
+                return false;
+            return PathCtlStepOpen(c, Special_CurrentFrame(special), Special_FrameCount(special));
+        }
+        case kPathCtlSecondSpecial:
+            return PathCtlStepOpen(c, SecondSpecial_CurrentStep(object),
+                                   SecondSpecial_StepCount(object));
+        case kPathCtlBuildIt:
+            return GizBuildIt_BuildState(gizmo) == kPathCtlBuilt;
+        case kPathCtlGizmoOutput:
+            return game && Gizmo_GetOutput(game->gizmos, gizmo, c->outputNumber, 1) != 0;
+        case kPathCtlBlowUp:
+            return true;
+        case kPathCtlCounter: {
+            const AIPathCnxCounter* counter = AISys_PathCnxCounter(PathCtlAI(game), 0);
+            return counter && PathCtlStepOpen(c, counter->step, counter->stepCount);
+        }
+        case kPathCtlFlowBox:
+            return object && (static_cast<const FLOWBOX*>(object)->flags & kFlowPending);
+        case kPathCtlMagic:
+            return GizmoMagic_CanUse(gizmo) != 0;
+        case kPathCtlObstacle:
+            return GizObstacle_StateValue(gizmo) == kPathCtlObstacleState;
+        case kPathCtlGiven:
+            return (ZipUp_FlagWord(object) & kPathCtlGivenBits) == kPathCtlGivenBits;
+        case kPathCtlGrapple:
+            return (GizGrapple_FlagWord(gizmo) & kPathCtlGrappleBits) == kPathCtlGrappleBits;
+        case kPathCtlDig:
+            return (GizDig_StateByte(gizmo) & kPathCtlDug) != 0;
+        case kPathCtlRange:
+            // Only a route link has a length; an edge way reads as length 0.
+            return c->value > (c->link ? c->link->length : 0.0f);
+        case kPathCtlLift:
+            return GizLift_StateWord(gizmo) == kPathCtlLiftState;
+        default:
             return false;
-        return PathCtlStepOpen(c, Special_CurrentFrame(special), Special_FrameCount(special));
-    }
-    case kPathCtlSecondSpecial:
-        return PathCtlStepOpen(c, SecondSpecial_CurrentStep(object),
-                               SecondSpecial_StepCount(object));
-    case kPathCtlBuildIt:
-        return GizBuildIt_BuildState(gizmo) == kPathCtlBuilt;
-    case kPathCtlGizmoOutput:
-        return game && Gizmo_GetOutput(game->gizmos, gizmo, c->outputNumber, 1) != 0;
-    case kPathCtlBlowUp:
-        return true;
-    case kPathCtlCounter: {
-        const AIPathCnxCounter* counter = AISys_PathCnxCounter(PathCtlAI(game), 0);
-        return counter && PathCtlStepOpen(c, counter->step, counter->stepCount);
-    }
-    case kPathCtlFlowBox:
-        return object && (static_cast<const FLOWBOX*>(object)->flags & kFlowPending);
-    case kPathCtlMagic:
-        return GizmoMagic_CanUse(gizmo) != 0;
-    case kPathCtlObstacle:
-        return GizObstacle_StateValue(gizmo) == kPathCtlObstacleState;
-    case kPathCtlGiven:
-        return (ZipUp_FlagWord(object) & kPathCtlGivenBits) == kPathCtlGivenBits;
-    case kPathCtlGrapple:
-        return (GizGrapple_FlagWord(gizmo) & kPathCtlGrappleBits) == kPathCtlGrappleBits;
-    case kPathCtlDig:
-        return (GizDig_StateByte(gizmo) & kPathCtlDug) != 0;
-    case kPathCtlRange:
-        // Only a route link has a length; an edge way reads as length 0.
-        return c->value > (c->link ? c->link->length : 0.0f);
-    case kPathCtlLift:
-        return GizLift_StateWord(gizmo) == kPathCtlLiftState;
-    default:
-        return false;
     }
 }
 

@@ -23,20 +23,20 @@ struct WorldInfo;
 
 // Controller types: what the object is and when it opens the way.
 enum : uint8_t {
-    kPathCtlSpecial = 0,       // scene special: its animation frame is in the step set
-    kPathCtlSecondSpecial = 1, // object of the level's second special list: its step
-    kPathCtlBuildIt = 2,       // build-it gizmo: built
-    kPathCtlGizmoOutput = 3,   // any gizmo: its output is on
-    kPathCtlBlowUp = 4,        // "Blowup" gizmo: always open
-    kPathCtlCounter = 5,       // the level's path-connection counter: its step
-    kPathCtlFlowBox = 6,       // flow box: its on bit
-    kPathCtlMagic = 7,         // "Magic" gizmo: can be used
-    kPathCtlObstacle = 8,      // "GizObstacle" gizmo: its state record says 2
-    kPathCtlGiven = 9,         // an object the creator gives: flags 0x40 and 0x80
-    kPathCtlGrapple = 10,      // "Grapple" gizmo: flags 0x1 and 0x2
-    kPathCtlDig = 11,          // dig gizmo: dug
-    kPathCtlRange = 12,        // no object: the creation value exceeds the link's length
-    kPathCtlLift = 13,         // "Lift" gizmo: its state word says 2
+    kPathCtlSpecial = 0,        // scene special: its animation frame is in the step set
+    kPathCtlSecondSpecial = 1,  // object of the level's second special list: its step
+    kPathCtlBuildIt = 2,        // build-it gizmo: built
+    kPathCtlGizmoOutput = 3,    // any gizmo: its output is on
+    kPathCtlBlowUp = 4,         // "Blowup" gizmo: always open
+    kPathCtlCounter = 5,        // the level's path-connection counter: its step
+    kPathCtlFlowBox = 6,        // flow box: its on bit
+    kPathCtlMagic = 7,          // "Magic" gizmo: can be used
+    kPathCtlObstacle = 8,       // "GizObstacle" gizmo: its state record says 2
+    kPathCtlGiven = 9,          // an object the creator gives: flags 0x40 and 0x80
+    kPathCtlGrapple = 10,       // "Grapple" gizmo: flags 0x1 and 0x2
+    kPathCtlDig = 11,           // dig gizmo: dug
+    kPathCtlRange = 12,         // no object: the creation value exceeds the link's length
+    kPathCtlLift = 13,          // "Lift" gizmo: its state word says 2
     kPathCtlTypeCount = 14,
 };
 
@@ -63,11 +63,11 @@ struct AIPathController {
     AIPathController& operator=(const AIPathController&) = delete;
 
     Game_ConvexEdgePtrList* edgeGroup = nullptr;  // without route mode
-    ConvexEdge* edges[2] = {};                     // forward, backward: without a group
-    AIPathConnection* link = nullptr;              // route mode
-    void* object = nullptr;                        // by type; null for types 5 and 12
-    GizmoProgressItem* steps = nullptr;            // the open steps (bit s - 1 for step s)
-    int32_t stepBits = 0;                          // bits in the step set
+    ConvexEdge* edges[2] = {};                    // forward, backward: without a group
+    AIPathConnection* link = nullptr;             // route mode
+    void* object = nullptr;                       // by type; null for types 5 and 12
+    GizmoProgressItem* steps = nullptr;           // the open steps (bit s - 1 for step s)
+    int32_t stepBits = 0;                         // bits in the step set
     int32_t outputNumber = 0;
     uint32_t openMask = 0;    // set while open, cleared while closed
     uint32_t closedMask = 0;  // set while closed, cleared while open
@@ -116,8 +116,8 @@ void AIPathControlSys_Destroy(AIPathControlSys* sys);
 // above 13.
 AIPathController* AIPathController_Create(WorldInfo* game, AIPath* route, const char* from,
                                           const char* to, const char* edgeGroup, int32_t type,
-                                          const char* objectName, float index,
-                                          int32_t outputNumber, int32_t bothWays, void* object);
+                                          const char* objectName, float index, int32_t outputNumber,
+                                          int32_t bothWays, void* object);
 
 // Adds steps first to last (counted from 1) to the open steps, for the
 // types with steps (0, 1, 5, 7 to 10, 12, 13). n is the object's step count

@@ -19,7 +19,9 @@ constexpr float kAttackTurnNoSlotDelay = 0.75f;
 constexpr float kAttackTurnWayMargin = 0.125f;
 constexpr uint32_t kAttackTurnInPlay = kCharFlagInUse | kCharFlagActive;
 
-bool InPlay(const GameObject* c) { return c && (c->charFlags & kAttackTurnInPlay) == kAttackTurnInPlay; }
+bool InPlay(const GameObject* c) {
+    return c && (c->charFlags & kAttackTurnInPlay) == kAttackTurnInPlay;
+}
 
 bool IsMember(const GameObject* c) {
     return InPlay(c) && (c->scheduleFlags & kCharScheduleAttackQueue) && Char_Opponent(c);

@@ -1170,7 +1170,8 @@ enum : uint32_t {
     kCharScheduleFullRate = 0x400,   // at the full update rate
     kCharScheduleForceFull = 0x800,  // the full rate is forced
     kCharScheduleFlyByOff = 0x4000,  // plays the fly-by sound while off screen
-    kCharScheduleAttackQueue = 0x80000,  // waits for its turn to attack (AttackTurns.h)
+    // Waits for its turn to attack (game/ai/AttackTurns.h).
+    kCharScheduleAttackQueue = 0x80000,
 };
 // GameObject::statusFlags.
 enum : uint32_t {

@@ -966,4 +966,3 @@ TEST_F(NamedSetupsTest, EveryFinalisationLinksAnewFromACleanGraph) {
         groups++;
     EXPECT_EQ(groups, 3);
 }
-
