@@ -440,6 +440,8 @@ void WorldLoad_dropPooled(WorldInfo* w) {
     // pool, not the arena.
     delete w->gizFlow;
     w->gizFlow = nullptr;
+    AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(w->aiPathControl));
+    w->aiPathControl = nullptr;
     // The editor slots first, then the scenes' descriptor slots.
     int32_t slots[4] = {w->levelSceneSlot, w->camSceneSlot, w->ledId, -1};
     if (w->iconScene) {
