@@ -7,8 +7,6 @@ constinit TeamManager* AITeams_Manager = nullptr;
 
 void TeamManager::UpdateTeams() { QoSeamCall("UpdateTeams"); }
 
-void AIGame_AssignAttackTurns() { QoSeamCall("AIGame_AssignAttackTurns"); }
-
 namespace {
 // The groups handed out: tokens only, never dereferenced by callers.
 uint8_t g_groupTokens[64];

@@ -26,10 +26,6 @@ public:
 };
 extern TeamManager* AITeams_Manager;
 
-// Hands out the creatures' attack turns once a frame: no turns yet; notes
-// its call.
-void AIGame_AssignAttackTurns();
-
 struct AITeamSeamsRecord {
     int32_t registrations = 0;
     int32_t groupsMade = 0;

@@ -9,6 +9,7 @@
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/MoveOrders.h"
 #include "game/ai/AITeamSeams.h"
+#include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"

@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoreport.h"
 
+#include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
@@ -209,6 +210,7 @@ GameObject* Char_Create() {
     c->speedScale = 1.0f;
     c->animSpeedMul = 1.0f;
     c->myGizmo = nullptr;  // it lies before the part cleared above
+    c->attackTurn = kAttackTurnNone;
     c->animBlock = nullptr;
     QoMtxSetIdentity(&c->world);
     c->scale = 1.0f;

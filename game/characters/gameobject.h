@@ -987,6 +987,7 @@ struct alignas(16) GameObject {
     uint8_t aiOrderHold2;  // a second hold counted down every frame
     uint8_t aiFrameOrder;  // an order for this frame only
     float attackWait;      // 2.0 while the AI sees the party, else 0
+    uint8_t attackTurn;    // the party slot whose attack turn it holds, 255 none (AttackTurns.h)
     float switchTimer;     // the character switch's countdown
     int16_t switchType;    // the remembered switch state: type index, held item type (-1 none),
     int16_t switchItem;    // route byte and link kinds (switchKinds 0: nothing remembered)
@@ -1169,6 +1170,8 @@ enum : uint32_t {
     kCharScheduleFullRate = 0x400,   // at the full update rate
     kCharScheduleForceFull = 0x800,  // the full rate is forced
     kCharScheduleFlyByOff = 0x4000,  // plays the fly-by sound while off screen
+    // Waits for its turn to attack (game/ai/AttackTurns.h).
+    kCharScheduleAttackQueue = 0x80000,
 };
 // GameObject::statusFlags.
 enum : uint32_t {

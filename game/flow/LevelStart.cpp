@@ -5,6 +5,7 @@
 #include "dovidaz/Framework/LevelController.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/AIStartSeams.h"
+#include "game/ai/AttackTurns.h"
 #include "game/builder/BuilderStartSeams.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharInteractions.h"
@@ -158,6 +159,7 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
     LevelFx_ResetSection(4);
     LevelFx_ResetSection(5);
     CritterPit_Reset(world);
+    AttackTurns_LevelReset();
     Level_ResetFurther(world);
 }
 

@@ -18,6 +18,7 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/NavKeeper.h"
+#include "game/ai/AIPathControl.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
@@ -415,7 +416,7 @@ void WorldLoad_ai(WorldInfo* w) {
     }
     if (w->aiSys)
         w->aiSys->levelFlag = (w->level->flags2 & kLevelFlag2BuiltByBuilder) ? 1 : 0;
-    w->aiPathControl = nullptr;  // the path control record comes with the AI system
+    w->aiPathControl = AIPathControlSys_Create();
     {
         WorldLoadSection section(w, "AIPathCnxHelperSysCreate");
         w->aiPathCnxHelpers = AIPathCnxHelperSysCreate(&w->arenaCursor, &w->arenaEnd, 64);
@@ -439,6 +440,8 @@ void WorldLoad_dropPooled(WorldInfo* w) {
     // pool, not the arena.
     delete w->gizFlow;
     w->gizFlow = nullptr;
+    AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(w->aiPathControl));
+    w->aiPathControl = nullptr;
     // The editor slots first, then the scenes' descriptor slots.
     int32_t slots[4] = {w->levelSceneSlot, w->camSceneSlot, w->ledId, -1};
     if (w->iconScene) {

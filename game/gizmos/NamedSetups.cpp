@@ -10,7 +10,7 @@
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavKeeper.h"
-#include "game/ai/GroupDriverSeams.h"
+#include "game/ai/AIPathControl.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -171,14 +171,20 @@ bool NamedSetupsSawPair(AIManager* ai, GizmoBase* g, const VuVec& p0, const VuVe
     return true;
 }
 
-void NamedSetupsController(Game_ConvexEdgePtrList* group, ZuboSpecial* animObject, float low,
-                           float high, bool wordsSet) {
-    if (!group || !animObject)
+// A path controller for the group, driven by the animation object: the way
+// is blocked outside the object's open steps.
+void NamedSetupsController(GizmoBase* g, Game_ConvexEdgePtrList* group, ZuboSpecial* animObject,
+                           int32_t first, int32_t last) {
+    if (!group || !animObject || !group->GetName())
         return;
-    AIPathController* controller = AIPathController_Create(group, animObject);
-    if (wordsSet)
-        AIPathController_SetWords(controller, 0.0f, -0.0f);
-    AIPathController_SetRange(controller, low, high);
+    AIPathController* controller =
+        AIPathController_Create(Gizmo_GetWorld(g), nullptr, nullptr, nullptr, group->GetName(),
+                                kPathCtlSpecial, nullptr, 0.0f, 0, 0, animObject);
+    if (!controller)
+        return;
+    controller->openMask = 0;
+    controller->closedMask = kConvexEdgeBlock;
+    AIPathController_SetOpenSteps(controller, first, last);
 }
 
 // Every plain edge of `from` into `to` gets the permanent block.
@@ -444,7 +450,7 @@ void NamedSetup_SawBlade(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial*
     Game_ConvexEdgePtrList* group = NamedSetupsNewGroup(ai, NamedSetupsName(g).text);
     NamedSetupsLinkBothWays(ai, n0, n1, NamedSetupsOnto(n0, p0), NamedSetupsOnto(n1, p1), 0.1f, 0,
                             NamedSetupsOwnerWord(g), group);
-    NamedSetupsController(group, animObject, 80.0f, 160.0f, true);
+    NamedSetupsController(g, group, animObject, 80, 160);
 }
 
 void NamedSetup_SawBladeAcross(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial* animObject) {
@@ -461,7 +467,7 @@ void NamedSetup_SawBladeAcross(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSp
     Game_ConvexEdgePtrList* group = NamedSetupsNewGroup(ai, NamedSetupsName(g).text);
     NamedSetupsLinkBothWays(ai, n0, n1, NamedSetupsOnto(n0, p0), NamedSetupsOnto(n1, p1), 0.01f,
                             kGameLinkNoDestCheck | kGameLinkJump, NamedSetupsOwnerWord(g), group);
-    NamedSetupsController(group, animObject, 66.0f, 90.0f, false);
+    NamedSetupsController(g, group, animObject, 66, 90);
 }
 
 void NamedSetup_DoubleSawBlade(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial* animObject) {
@@ -487,8 +493,8 @@ void NamedSetup_DoubleSawBlade(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSp
         NamedSetupsSawPair(ai, g, p0, p1, 2.0f * h, 0.01f, kGameLinkNoDestCheck | kGameLinkJump,
                            groups[k]);
     }
-    NamedSetupsController(groups[0], animObject, 4.0f, 24.0f, true);
-    NamedSetupsController(groups[1], animObject, 66.0f, 90.0f, true);
+    NamedSetupsController(g, groups[0], animObject, 4, 24);
+    NamedSetupsController(g, groups[1], animObject, 66, 90);
 }
 
 // ---------------------------------------------------------------------------
@@ -630,7 +636,7 @@ void NamedSetup_FlapLid(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial* 
         return;
     NamedObject_LinkAround(ai, g, &group, node, 0.65f, 0.1f, 0.4f, 2, 0.1f, 0.1f, flags, flags,
                            &origin, false, 1.0f, NamedSetups_FlapLidMask(g->angleY), 1);
-    NamedSetupsController(group, animObject, 15.0f, 16.0f, false);
+    NamedSetupsController(g, group, animObject, 15, 16);
 }
 
 void NamedSetup_SpearPlug(AIManager* ai, ZuboSpecial*, GizmoBase* g, ZuboSpecial*) {

@@ -23,6 +23,7 @@
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundLevelSeams.h"
 #include "game/ai/AILevelSeams.h"
+#include "game/ai/AIPathControl.h"
 #include "game/builder/BuilderLevelSeams.h"
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
@@ -314,6 +315,9 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     Gui_ReleaseLevel();
     InteractiveDisplays_LevelEnd(world);
     AITeams_Release(world);
+    // The path controllers point at the level's gizmos and specials.
+    AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world->aiPathControl));
+    world->aiPathControl = nullptr;
     // The flow graph goes first: its boxes point at the level's gizmos.
     delete world->gizFlow;
     world->gizFlow = nullptr;

@@ -202,6 +202,15 @@ int PointNearRay(const QoVec* origin, const QoVec* dir, const QoVec* p, float ma
     return 1;
 }
 
+int RaySphere_Test(const QoVec* start, const QoVec* dir, const QoVec* centre, float radiusSq,
+                   float* distSqOut) {
+    QoVec d;
+    QoVecSub(&d, centre, start);
+    if (!(QoVecDot(&d, dir) > 0.0f))
+        return 0;
+    return PointNearRay(start, dir, centre, radiusSq, distSqOut);
+}
+
 int PointNearRayXZ(const QoVec* origin, const QoVec* dir, const QoVec* p, float maxDistSq) {
     const float dx = p->x - origin->x;
     const float dz = p->z - origin->z;

@@ -65,6 +65,11 @@ int PolygonContainsXZ(const QoVec* p, const PointPath* poly, QoVec* edgeEnd, QoV
 int PointNearRay(const QoVec* origin, const QoVec* dir, const QoVec* p, float maxDistSq,
                  float* distSqOut);
 int PointNearRayXZ(const QoVec* origin, const QoVec* dir, const QoVec* p, float maxDistSq);
+// 1 when centre lies strictly ahead of start along the unit direction (a
+// projection above 0) and its squared distance from the ray is at most
+// radiusSq (stored to distSqOut, nullable); else 0.
+int RaySphere_Test(const QoVec* start, const QoVec* dir, const QoVec* centre, float radiusSq,
+                   float* distSqOut);
 // How far along a -> b the point p lies, 0..1.
 float FractionAlongXZ(const QoVec* p, const QoVec* a, const QoVec* b);
 // The distance of p from the line through a and b.

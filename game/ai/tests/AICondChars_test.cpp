@@ -2,6 +2,7 @@
 // rows over characters built in code, the none values without a creature,
 // and a compiled script that looks nothing up while it runs.
 #include "game/ai/AICondChars.h"
+#include "game/ai/AttackTurns.h"
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qofpar.h"
@@ -665,7 +666,21 @@ TEST_F(AICondCharsTest, OpponentRows) {
          5},
         {"OpponentPathPosRange", nullptr, nullptr, 1e9f},
         {"MyTurnToAttack", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 1},
-        {"MyTurnToAttack", nullptr, nullptr, 0},
+        {"MyTurnToAttack", nullptr, nullptr, 1},  // outside the attack queue
+        {"MyTurnToAttack", nullptr,
+         [](AICondCharsTest& t) {
+             t.Oppose(t.own, t.p1);
+             t.own->scheduleFlags |= kCharScheduleAttackQueue;
+             t.own->attackTurn = kAttackTurnNone;
+         },
+         0},
+        {"MyTurnToAttack", nullptr,
+         [](AICondCharsTest& t) {
+             t.Oppose(t.own, t.p1);
+             t.own->scheduleFlags |= kCharScheduleAttackQueue;
+             t.own->attackTurn = 0;
+         },
+         1},
         {"ShouldAttackOpponent", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 0},
         {"CompareHouse", nullptr, nullptr, 1},  // no opponent
         {"CompareHouse", nullptr, [](AICondCharsTest& t) { t.Oppose(t.own, t.thief); }, 0},

@@ -74,8 +74,9 @@ TEST_F(AIFrameTest, CallsTheAIModuleInOrderAndNothingWithoutAnAISystem) {
     enemy->ai.body = &enemy->ai.bodyRecord;
     enemy->ai.moveFlags |= kAIMoveParked;
     Pass();
-    const char* order[] = {"Chars_RefreshLinkedObjects", "Turrets_UpdateTargets",
-                           "AIGame_AssignAttackTurns"};
+    // (The attack turns that end the pass note nothing; their own tests
+    // show them.)
+    const char* order[] = {"Chars_RefreshLinkedObjects", "Turrets_UpdateTargets"};
     int32_t last = -1;
     for (const char* n : order) {
         const int32_t at = QoSeamFirstCall(n);

@@ -1,5 +1,6 @@
 #include "game/characters/CharPlacement.h"
 
+#include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
@@ -383,6 +384,7 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->accelScale, 1.0f);
     EXPECT_EQ(c->animSpeedMul, 1.0f);
     EXPECT_EQ(c->myGizmo, nullptr);
+    EXPECT_EQ(c->attackTurn, kAttackTurnNone);  // holds no attack turn (0 is a party slot)
     EXPECT_EQ(c->relationMask, uint64_t(1) << 5);
     EXPECT_EQ(c->status, 0xF7);
     EXPECT_EQ(c->createCount, 1);

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "davade/qocore/qoseams.h"
@@ -25,6 +26,7 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
+#include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/EdgeSets.h"
 #include "dovidaz/ai/LinkKinds.h"
@@ -34,7 +36,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/Outlines.h"
 #include "dovidaz/ai/PolyPlane.h"
-#include "game/ai/GroupDriverSeams.h"
+#include "game/ai/AIPathControl.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/LinkBits.h"
 #include "game/gizmokinds/GizDescribe.h"
@@ -43,6 +45,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/PropGroups.h"
+#include "game/progress/SpecialStepSeams.h"
 
 namespace {
 
@@ -112,6 +115,7 @@ protected:
     void SetUp() override {
         savedListPool = CMListBase::GetDefaultNodePool();
         g_frameworkPool = &frame.pool;
+        Game_Pool = &frame.pool;  // the path controllers
         g_aiNavPool = &nav.pool;
         CMListBase::SetDefaultNodePool(&nav.pool);
         PolyPlaneResetForTests();
@@ -151,6 +155,10 @@ protected:
             return found == current->models.end() ? nullptr : found->second;
         };
         Game_RegisterAISettings();
+        aiSys.manager = &Ai();
+        world.aiSys = &aiSys;
+        SpecialStep_Answers.frameCount = 200;  // the traps' animation objects
+        FreshControllers();
     }
 
     void TearDown() override {
@@ -160,8 +168,11 @@ protected:
             s.head = nullptr;  // the members belong to the fixture
         scene.reset();
         current = nullptr;
+        AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world.aiPathControl));
+        world.aiPathControl = nullptr;
+        Game_Pool = nullptr;
+        SpecialStepSeamsResetForTests();
         NamedSetupsResetForTests();
-        GroupDriverSeamsResetForTests();
         QoSeamsResetForTests();
         GizDescribeResetForTests();
         GizmoUnlinkResetForTests();
@@ -181,6 +192,34 @@ protected:
     }
 
     AIManager& Ai() { return scene->manager; }
+    // The world's path controllers, emptied.
+    void FreshControllers() {
+        AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world.aiPathControl));
+        world.aiPathControl = AIPathControlSys_Create();
+    }
+    // The world's path controllers in order.
+    std::vector<AIPathController*> Controllers() {
+        std::vector<AIPathController*> out;
+        auto* sys = static_cast<AIPathControlSys*>(world.aiPathControl);
+        for (AIPathControlEntry* e = sys ? sys->head : nullptr; e; e = e->next)
+            out.push_back(e->controller);
+        return out;
+    }
+    // The first and last open step of a controller ({0, 0} without any), and
+    // whether the way is blocked while closed and nothing is set while open.
+    static std::pair<int32_t, int32_t> OpenSteps(const AIPathController* c) {
+        std::pair<int32_t, int32_t> r{0, 0};
+        for (int32_t s = 1; c->steps && s <= c->stepBits; ++s)
+            if (c->steps->GetBit(s - 1)) {
+                if (!r.first)
+                    r.first = s;
+                r.second = s;
+            }
+        return r;
+    }
+    static bool BlocksWhileClosed(const AIPathController* c) {
+        return c->openMask == 0 && c->closedMask == kConvexEdgeBlock && c->type == kPathCtlSpecial;
+    }
     // The graph replaced by an empty one, the edge groups dropped.
     void FreshGraph() {
         while (Game_ConvexEdgePtrList* group = Ai().edgeGroups.Head()) {
@@ -298,6 +337,7 @@ protected:
     std::unique_ptr<NamedSetupsTestScene> scene;
     ConvexGraph* graph = nullptr;
     WorldInfo world{};
+    AISys aiSys;
     GizmoKindEntry kinds[3] = {};
     GizmoSet set;
     NamedSetupsTestKind* plain = nullptr;
@@ -530,15 +570,12 @@ TEST_F(NamedSetupsTest, SawBladeLinksAcrossItsBladeAndMakesItsController) {
     EXPECT_EQ(first->data, Word(saw));
     EXPECT_EQ(links[1]->GetDestination(), first->owner);
     // One controller, for the blade with an animation object.
-    ASSERT_EQ(AIPathController_Count(), 1);
-    const AIPathController* c = AIPathController_At(0);
-    EXPECT_EQ(c->group, group);
+    ASSERT_EQ(Controllers().size(), 1u);
+    const AIPathController* c = Controllers()[0];
+    EXPECT_EQ(c->edgeGroup, group);
     EXPECT_EQ(c->object, blade);
-    EXPECT_EQ(c->words[0], 0.0f);
-    EXPECT_TRUE(std::signbit(c->words[1]));
-    EXPECT_EQ(c->range[0], 80.0f);
-    EXPECT_EQ(c->range[1], 160.0f);
-    EXPECT_EQ(QoSeamCalls("AIPathController_Create"), 1);
+    EXPECT_TRUE(BlocksWhileClosed(c));
+    EXPECT_EQ(OpenSteps(c), std::make_pair(80, 160));
     EXPECT_EQ(Edges(Group("Bare")).size(), 2u);
     (void)bare;
 }
@@ -555,7 +592,7 @@ TEST_F(NamedSetupsTest, SawBladesTurnWithTheirHeading) {
     ASSERT_EQ(turned.size(), 2u);
     EXPECT_NEAR(static_cast<ConvexLink*>(turned[0])->minPoint.x, 0.4f, 1e-5f);
     EXPECT_NEAR(static_cast<ConvexLink*>(turned[0])->minPoint.z, -0.4f, 1e-5f);
-    EXPECT_EQ(AIPathController_Count(), 0);  // no animation objects
+    EXPECT_EQ(Controllers().size(), 0u);  // no animation objects
 }
 
 TEST_F(NamedSetupsTest, SawBladeAcrossAndDoubleSawBlade) {
@@ -583,21 +620,19 @@ TEST_F(NamedSetupsTest, SawBladeAcrossAndDoubleSawBlade) {
     EXPECT_NEAR(static_cast<ConvexLink*>(pb[0])->minPoint.x, -0.4f, 1e-5f);
     EXPECT_EQ(pa[0]->flags, kNamedSetupsTestJumps);
 
-    ASSERT_EQ(AIPathController_Count(), 3);
-    const AIPathController* c0 = AIPathController_At(0);
+    ASSERT_EQ(Controllers().size(), 3u);
+    const AIPathController* c0 = Controllers()[0];
     EXPECT_EQ(c0->object, blade3);
-    EXPECT_EQ(c0->range[0], 66.0f);
-    EXPECT_EQ(c0->range[1], 90.0f);
-    const AIPathController* ca = AIPathController_At(1);
-    const AIPathController* cb = AIPathController_At(2);
-    EXPECT_EQ(ca->group, Group("Twin_a"));
+    EXPECT_EQ(OpenSteps(c0), std::make_pair(66, 90));
+    const AIPathController* ca = Controllers()[1];
+    const AIPathController* cb = Controllers()[2];
+    EXPECT_EQ(ca->edgeGroup, Group("Twin_a"));
     EXPECT_EQ(ca->object, blade2);
-    EXPECT_EQ(ca->range[0], 4.0f);
-    EXPECT_EQ(ca->range[1], 24.0f);
-    EXPECT_TRUE(std::signbit(ca->words[1]));
-    EXPECT_EQ(cb->group, Group("Twin_b"));
-    EXPECT_EQ(cb->range[0], 66.0f);
-    EXPECT_EQ(cb->range[1], 90.0f);
+    EXPECT_EQ(OpenSteps(ca), std::make_pair(4, 24));
+    for (const AIPathController* c : Controllers())
+        EXPECT_TRUE(BlocksWhileClosed(c));
+    EXPECT_EQ(cb->edgeGroup, Group("Twin_b"));
+    EXPECT_EQ(OpenSteps(cb), std::make_pair(66, 90));
 }
 
 // ---------------------------------------------------------------------------
@@ -712,7 +747,7 @@ TEST_F(NamedSetupsTest, FlapLidLeavesOutTheSideBehindIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.heading);
         FreshGraph();
-        GroupDriverSeamsResetForTests();
+        FreshControllers();
         // 0.4 squares, the centre one a pit 0.3 below the others. The gizmo
         // stands so that F = position + R(0, 0, 0.2) is the pit's centre.
         std::vector<ConvexNode*> nodes = Grid(5, 5, 0.4f, -1.0f, -1.0f, [](int32_t col, int32_t r) {
@@ -734,11 +769,10 @@ TEST_F(NamedSetupsTest, FlapLidLeavesOutTheSideBehindIt) {
                         ? links[0]->maxPoint.y
                         : links[0]->minPoint.y,
                     0.35f, 1e-5f);
-        ASSERT_EQ(AIPathController_Count(), 1);
-        EXPECT_EQ(AIPathController_At(0)->object, lid);
-        EXPECT_EQ(AIPathController_At(0)->group, Group("Flap"));
-        EXPECT_EQ(AIPathController_At(0)->range[0], 15.0f);
-        EXPECT_EQ(AIPathController_At(0)->range[1], 16.0f);
+        ASSERT_EQ(Controllers().size(), 1u);
+        EXPECT_EQ(Controllers()[0]->object, lid);
+        EXPECT_EQ(Controllers()[0]->edgeGroup, Group("Flap"));
+        EXPECT_EQ(OpenSteps(Controllers()[0]), std::make_pair(15, 16));
         plain->RemoveGizmo(flap, 0);
     }
 }
@@ -931,16 +965,4 @@ TEST_F(NamedSetupsTest, EveryFinalisationLinksAnewFromACleanGraph) {
     for (Game_ConvexEdgePtrList* g = Ai().edgeGroups.Head(); g; g = g->Next())
         groups++;
     EXPECT_EQ(groups, 3);
-}
-
-TEST_F(NamedSetupsTest, PathControllerTableIsBounded) {
-    for (int32_t i = 0; i < kAIPathControllerMax; ++i)
-        ASSERT_NE(AIPathController_Create(nullptr, nullptr), nullptr);
-    EXPECT_EQ(AIPathController_Create(nullptr, nullptr), nullptr);
-    EXPECT_EQ(AIPathController_Count(), kAIPathControllerMax);
-    EXPECT_EQ(QoSeamCalls("AIPathController_Create"), kAIPathControllerMax + 1);
-    EXPECT_EQ(AIPathController_At(kAIPathControllerMax), nullptr);
-    EXPECT_EQ(AIPathController_At(-1), nullptr);
-    AIPathController_SetRange(nullptr, 1, 2);
-    AIPathController_SetWords(nullptr, 1, 2);
 }

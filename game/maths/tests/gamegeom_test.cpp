@@ -171,6 +171,30 @@ TEST_F(GameGeom, PointsNearARay) {
     EXPECT_EQ(PointNearRayXZ(&origin, &dir, &side, 2), 0);
 }
 
+TEST_F(GameGeom, RaySphereNeedsTheCentreStrictlyAhead) {
+    const QoVec start = {1, 0, 1}, dir = {0, 0, 1};
+    const struct {
+        const char* what;
+        QoVec centre;
+        float radiusSq;
+        int hit;
+        float distSq;
+    } cases[] = {
+        {"ahead, off the ray", {2, 0, 5}, 2.0f, 1, 1.0f},
+        {"ahead, on the radius", {1, 2, 4}, 4.0f, 1, 4.0f},
+        {"ahead, beyond the radius", {1, 3, 4}, 4.0f, 0, -1.0f},
+        {"beside the start (projection 0)", {1.5f, 0, 1}, 4.0f, 0, -1.0f},
+        {"at the start", {1, 0, 1}, 4.0f, 0, -1.0f},
+        {"behind", {1, 0, 0}, 4.0f, 0, -1.0f},
+    };
+    for (const auto& c : cases) {
+        float d = -1.0f;
+        EXPECT_EQ(RaySphere_Test(&start, &dir, &c.centre, c.radiusSq, &d), c.hit) << c.what;
+        EXPECT_FLOAT_EQ(d, c.distSq) << c.what << ": written only on a hit";
+        EXPECT_EQ(RaySphere_Test(&start, &dir, &c.centre, c.radiusSq, nullptr), c.hit) << c.what;
+    }
+}
+
 TEST_F(GameGeom, FractionAndDistanceAlongALine) {
     const QoVec a = {0, 0, 0}, b = {10, 0, 0};
     const QoVec mid = {5, 4, 3}, before = {-1, 0, 0}, beyond = {12, 0, 0};
