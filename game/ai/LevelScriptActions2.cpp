@@ -13,7 +13,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AIScriptSeams.h"
-#include "game/ai/LBPending.h"
+#include "game/ai/LevelScriptArgs.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/LBCharSeams.h"
@@ -24,6 +24,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
 #include "game/frontend/LBFrontEndSeams.h"
+#include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/gizmomanager.h"
@@ -36,24 +37,15 @@
 
 namespace {
 
-// The value of key in the last word that holds it, null when none does.
-const char* LastValue(char** args, int32_t count, const char* key, bool skip = false) {
-    const char* found = nullptr;
-    for (int32_t i = 0; i < count; ++i)
-        if (const char* v = LevelArg_Value(LevelArg_Word(args, i), key, skip))
-            found = v;
-    return found;
-}
-
 // The TRUE / FALSE words compared whole: the last one decides; fallback
 // without either.
 int32_t TrueFalse(char** args, int32_t count, int32_t fallback) {
     int32_t on = fallback;
     for (int32_t i = 0; i < count; ++i) {
-        const char* w = LevelArg_Word(args, i);
-        if (LevelArg_IsFlag(w, "TRUE"))
+        const char* w = LevelScriptArgs_Word(args, i);
+        if (LevelScriptArgs_IsWord(w, "TRUE"))
             on = 1;
-        else if (LevelArg_IsFlag(w, "FALSE"))
+        else if (LevelScriptArgs_IsWord(w, "FALSE"))
             on = 0;
     }
     return on;
@@ -61,7 +53,7 @@ int32_t TrueFalse(char** args, int32_t count, int32_t fallback) {
 
 bool AnyFlag(char** args, int32_t count, const char* flag) {
     for (int32_t i = 0; i < count; ++i)
-        if (LevelArg_IsFlag(LevelArg_Word(args, i), flag))
+        if (LevelScriptArgs_IsWord(LevelScriptArgs_Word(args, i), flag))
             return true;
     return false;
 }
@@ -93,7 +85,7 @@ constexpr int32_t kOverlayKindIndex = 3;  // the bit number of kQoMusicOverlay
 }  // namespace
 
 void LevelScript_CanTakeOver(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    GameObject* ch = LevelScript_FindChar(LastValue(args, count, "name", true));
+    GameObject* ch = LevelScript_FindChar(LevelScriptArgs_Find(args, count, "name"));
     if (!ch)
         return;
     if (AnyFlag(args, count, "Disable") && ch->ai.takeOver)
@@ -112,12 +104,12 @@ void LevelScript_SetRailSpecial(GIZFLOW*, FLOWBOX*, char** args, int32_t count) 
     const char* special = nullptr;
     bool jump = false;
     for (int32_t i = 0; i < count; ++i) {
-        const char* w = LevelArg_Word(args, i);
-        if (const char* v = LevelArg_Value(w, "playerid", true))
+        const char* w = LevelScriptArgs_Word(args, i);
+        if (const char* v = LevelScriptArgs_Value(w, "playerid"))
             player = v;
-        else if (const char* s = LevelArg_Value(w, "special", true))
+        else if (const char* s = LevelScriptArgs_Value(w, "special"))
             special = s;
-        else if (LevelArg_IsFlag(w, "jump"))
+        else if (LevelScriptArgs_IsWord(w, "jump"))
             jump = true;
     }
     if (!player || !world)
@@ -138,7 +130,7 @@ void LevelScript_SetRailSpecial(GIZFLOW*, FLOWBOX*, char** args, int32_t count) 
 }
 
 void LevelScript_PlaySfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    const char* name = LastValue(args, count, "name", true);
+    const char* name = LevelScriptArgs_Find(args, count, "name");
     if (!name || !*name || !g_soundInterface)
         return;
     const int32_t sample = g_soundInterface->FindSample(name);
@@ -147,7 +139,7 @@ void LevelScript_PlaySfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
 }
 
 void LevelScript_LoadSfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    const char* name = LastValue(args, count, "name", true);
+    const char* name = LevelScriptArgs_Find(args, count, "name");
     // The level being loaded; a graph read outside a level load registers
     // with the current level.
     WorldInfo* world = WorldInfo_Loading ? WorldInfo_Loading : WorldInfo_Current;
@@ -157,7 +149,7 @@ void LevelScript_LoadSfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
 
 void LevelScript_SetObstacleLooping(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
     GizmoBase* obstacle =
-        LevelScript_FindGizmo(graph, "GizObstacle", LastValue(args, count, "Name", true));
+        LevelScript_FindGizmo(graph, "GizObstacle", LevelScriptArgs_Find(args, count, "Name"));
     if (obstacle)
         GizmoObstacle_SetLooping(obstacle, TrueFalse(args, count, 0));
 }
@@ -165,7 +157,7 @@ void LevelScript_SetObstacleLooping(GIZFLOW* graph, FLOWBOX*, char** args, int32
 void LevelScript_PlayOverlay(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     QoMusicPlayer* player = QoMusicPlayerGlobal;
     QoMusicBank* bank = player ? player->bank : nullptr;
-    const int32_t entry = OverlayEntry(bank, LastValue(args, count, "name", true));
+    const int32_t entry = OverlayEntry(bank, LevelScriptArgs_Find(args, count, "name"));
     if (entry < 0)
         return;
     bank->byKind[kOverlayKindIndex] = &bank->tracks[entry];
@@ -174,28 +166,29 @@ void LevelScript_PlayOverlay(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
 
 void LevelScript_SetSuperCounter(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
     WorldInfo* world = WorldInfo_Current;
-    const char* type = LastValue(args, count, "char_name=");
+    const char* type = LevelScriptArgs_Find(args, count, "char_name=");
     if (!world || !type)
         return;
     const int32_t charType = CharList_FindByName(type);
     if (charType < 0)
         return;
     const QoVec* at = nullptr;
-    if (GizmoBase* o =
-            LevelScript_FindGizmo(graph, "GizObstacle", LastValue(args, count, "obstacle=")))
+    if (GizmoBase* o = LevelScript_FindGizmo(graph, "GizObstacle",
+                                             LevelScriptArgs_Find(args, count, "obstacle=")))
         at = &o->position;
-    else if (GizmoBase* t =
-                 LevelScript_FindGizmo(graph, "Teleport", LastValue(args, count, "teleport0=")))
+    else if (GizmoBase* t = LevelScript_FindGizmo(graph, "Teleport",
+                                                  LevelScriptArgs_Find(args, count, "teleport0=")))
         at = Teleport_PadPosition(t, 0);
-    else if (GizmoBase* t1 =
-                 LevelScript_FindGizmo(graph, "Teleport", LastValue(args, count, "teleport1=")))
+    else if (GizmoBase* t1 = LevelScript_FindGizmo(graph, "Teleport",
+                                                   LevelScriptArgs_Find(args, count, "teleport1=")))
         at = Teleport_PadPosition(t1, 1);
     if (at)
         SuperCounter_Count(world, charType, world->levelIndex, at);
 }
 
 void LevelScript_GetNextSignalSuit(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
-    GizmoBase* signal = LevelScript_FindGizmo(graph, "Signal", LastValue(args, count, "name="));
+    GizmoBase* signal =
+        LevelScript_FindGizmo(graph, "Signal", LevelScriptArgs_Find(args, count, "name="));
     if (!signal)
         return;
     const int32_t owner = SignalGizmo_CharIndex(signal);
@@ -215,7 +208,7 @@ void LevelScript_GetNextSignalSuit(GIZFLOW* graph, FLOWBOX*, char** args, int32_
 }
 
 void LevelScript_ActivateEpisodeLevelSelect(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    const char* id = LastValue(args, count, "episodeId=");
+    const char* id = LevelScriptArgs_Find(args, count, "episodeId=");
     if (!id)
         return;
     const int32_t episode = QoAToI(id);
@@ -235,19 +228,19 @@ void LevelScript_SetRTL(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     int32_t on = 1;
     constexpr const char* kKeys[3] = {"r=", "g=", "b="};
     for (int32_t i = 0; i < count; ++i) {
-        const char* w = LevelArg_Word(args, i);
-        if (const char* v = LevelArg_Value(w, "rtl_id", true)) {
+        const char* w = LevelScriptArgs_Word(args, i);
+        if (const char* v = LevelScriptArgs_Value(w, "rtl_id")) {
             id = v;
             continue;
         }
         for (int32_t c = 0; c < 3; ++c)
-            if (const char* v = LevelArg_Value(w, kKeys[c])) {
+            if (const char* v = LevelScriptArgs_Value(w, kKeys[c])) {
                 rgb[c] = QoAToF(v);
                 coloured = true;
             }
-        if (LevelArg_HasFlag(w, "FALSE"))
+        if (LevelScriptArgs_WordHas(w, "FALSE"))
             on = 0;
-        else if (LevelArg_HasFlag(w, "TRUE"))
+        else if (LevelScriptArgs_WordHas(w, "TRUE"))
             on = 1;
     }
     if (!id || !world)
@@ -266,7 +259,7 @@ void LevelScript_SetRTL(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
 }
 
 void LevelScript_ForceBoxReProcess(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
-    const char* name = LastValue(args, count, "name=");
+    const char* name = LevelScriptArgs_Find(args, count, "name=");
     if (!graph || !name)
         return;
     for (FLOWBOX* b = graph->boxes.Head(); b; b = b->Next())
@@ -275,13 +268,13 @@ void LevelScript_ForceBoxReProcess(GIZFLOW* graph, FLOWBOX*, char** args, int32_
 }
 
 void LevelScript_SetArcadeSpawnArea(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    const char* area = LastValue(args, count, "name", true);
+    const char* area = LevelScriptArgs_Find(args, count, "name");
     if (area && *area)
         ArcadeManager_SetSpawnArea(area, ArcadeSide(args, count));
 }
 
 void LevelScript_SetArcadeFlagArea(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    const char* area = LastValue(args, count, "name", true);
+    const char* area = LevelScriptArgs_Find(args, count, "name");
     if (area && *area)
         ArcadeManager_SetFlagArea(area, ArcadeSide(args, count));
 }
@@ -291,13 +284,13 @@ void LevelScript_GizCutSetNextClip(GIZFLOW*, FLOWBOX*, char** args, int32_t coun
     const char* clip = nullptr;
     const char* transition = nullptr;
     for (int32_t i = 0; i < count; ++i) {
-        const char* w = LevelArg_Word(args, i);
+        const char* w = LevelScriptArgs_Word(args, i);
         // "transClipId=" holds "clipId=": a word serves the longer key alone.
-        if (const char* t = LevelArg_Value(w, "transClipId="))
+        if (const char* t = LevelScriptArgs_Value(w, "transClipId="))
             transition = t;
-        else if (const char* c = LevelArg_Value(w, "clipId="))
+        else if (const char* c = LevelScriptArgs_Value(w, "clipId="))
             clip = c;
-        else if (const char* n = LevelArg_Value(w, "name="))
+        else if (const char* n = LevelScriptArgs_Value(w, "name="))
             name = n;
     }
     if (!name || !clip)
@@ -310,32 +303,33 @@ void LevelScript_GizCutSetNextClip(GIZFLOW*, FLOWBOX*, char** args, int32_t coun
 }
 
 void LevelScript_SetGizmoDynamic(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
-    const char* type = LastValue(args, count, "type=");
+    const char* type = LevelScriptArgs_Find(args, count, "type=");
     // A type that names no registered kind searches every kind.
     if (type && GizmoTypes_FindByName(type) < 0)
         type = nullptr;
-    GizmoBase* gizmo = LevelScript_FindGizmo(graph, type, LastValue(args, count, "name="));
+    GizmoBase* gizmo =
+        LevelScript_FindGizmo(graph, type, LevelScriptArgs_Find(args, count, "name="), true);
     if (gizmo)
-        Gizmo_SetDynamic(gizmo, LevelArg_AnyHasFlag(args, count, "FALSE") ? 0 : 1);
+        Gizmo_SetDynamic(gizmo, LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
 }
 
 void LevelScript_SetLEDObjectVisible(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    const char* name = LastValue(args, count, "name=");
+    const char* name = LevelScriptArgs_Find(args, count, "name=");
     EdClassInterfaceList* list = g_levelEditor.placeables;
     if (!name || !*name || !list)
         return;
     if (void* object = list->FindObjectByName(name))
-        EdObject_SetVisible(object, LevelArg_AnyHasFlag(args, count, "FALSE") ? 0 : 1);
+        EdObject_SetVisible(object, LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
 }
 
 void LevelScript_PlayLEDAnimation(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    const char* name = LastValue(args, count, "name=");
+    const char* name = LevelScriptArgs_Find(args, count, "name=");
     if (!name || !*name)
         return;
     if (g_animationManager)
         g_animationManager->SetAnimationPlaying(name, 1, 0);
     else
-        AnimInstance_SetPlaying(name, LevelArg_AnyHasFlag(args, count, "FALSE") ? 0 : 1);
+        AnimInstance_SetPlaying(name, LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
 }
 
 void LevelScript_PlayUVTexAnimation(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
@@ -344,9 +338,9 @@ void LevelScript_PlayUVTexAnimation(GIZFLOW*, FLOWBOX*, char** args, int32_t cou
     int32_t op = -1;
     for (int32_t i = 0; i < count; ++i)
         for (int32_t k = 0; k < 4; ++k)
-            if (LevelArg_IsFlag(LevelArg_Word(args, i), kOps[k]))
+            if (LevelScriptArgs_IsWord(LevelScriptArgs_Word(args, i), kOps[k]))
                 op = k;
-    const char* id = LastValue(args, count, "AnimId=");
+    const char* id = LevelScriptArgs_Find(args, count, "AnimId=");
     if (!id || op < 0 || !world || !world->levelScene)
         return;
     TexAnim_Control(world->levelScene, op, QoAToI(id), -1);
@@ -358,7 +352,7 @@ void LevelScript_CharModNoTimeLimit(GIZFLOW*, FLOWBOX*, char** args, int32_t cou
 
 void LevelScript_BlockEdgeGroup(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     WorldInfo* world = WorldInfo_Current;
-    const char* name = LastValue(args, count, "name", true);
+    const char* name = LevelScriptArgs_Find(args, count, "name");
     if (!name || !*name || !world || !world->aiSys || !world->aiSys->manager)
         return;
     Game_ConvexEdgePtrList* group = world->aiSys->manager->FindEdgeGroupByName(name);
@@ -385,11 +379,12 @@ void LevelScript_SetAreaAchievement(GIZFLOW*, FLOWBOX*, char** args, int32_t cou
 
 void LevelScript_ResetGizmoTimer(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
     if (GizmoBase* timer =
-            LevelScript_FindGizmo(graph, "GizTimer", LastValue(args, count, "name=")))
+            LevelScript_FindGizmo(graph, "GizTimer", LevelScriptArgs_Find(args, count, "name=")))
         GizTimer_ResetTime(timer);
 }
 
 void LevelScript_SetGizHintComplete(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
-    if (GizmoBase* hint = LevelScript_FindGizmo(graph, "GizHint", LastValue(args, count, "name=")))
-        GizmoHint_SetComplete(hint, LevelArg_AnyHasFlag(args, count, "FALSE") ? 0 : 1);
+    if (GizmoBase* hint =
+            LevelScript_FindGizmo(graph, "GizHint", LevelScriptArgs_Find(args, count, "name=")))
+        GizmoHint_SetComplete(hint, LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
 }

@@ -10,39 +10,39 @@
 struct GIZFLOW;
 struct FLOWBOX;
 
-#define LEVELSCRIPT_ACTION(fn) void fn(GIZFLOW* graph, FLOWBOX* box, char** args, int32_t count)
+#define LEVELSCRIPT_RUN(fn) void fn(GIZFLOW* graph, FLOWBOX* box, char** args, int32_t count)
 
-LEVELSCRIPT_ACTION(LevelScript_CanTakeOver);
-LEVELSCRIPT_ACTION(LevelScript_CanReleaseTakeOver);
-LEVELSCRIPT_ACTION(LevelScript_SetRailSpecial);
-LEVELSCRIPT_ACTION(LevelScript_PlaySfx);
+LEVELSCRIPT_RUN(LevelScript_CanTakeOver);
+LEVELSCRIPT_RUN(LevelScript_CanReleaseTakeOver);
+LEVELSCRIPT_RUN(LevelScript_SetRailSpecial);
+LEVELSCRIPT_RUN(LevelScript_PlaySfx);
 // "PlaySfx"'s load operation: the sample becomes a sound of the level being
 // loaded.
-LEVELSCRIPT_ACTION(LevelScript_LoadSfx);
-LEVELSCRIPT_ACTION(LevelScript_SetObstacleLooping);
-LEVELSCRIPT_ACTION(LevelScript_PlayOverlay);
-LEVELSCRIPT_ACTION(LevelScript_SetSuperCounter);
-LEVELSCRIPT_ACTION(LevelScript_GetNextSignalSuit);
-LEVELSCRIPT_ACTION(LevelScript_ActivateEpisodeLevelSelect);
-LEVELSCRIPT_ACTION(LevelScript_SetRTL);
-LEVELSCRIPT_ACTION(LevelScript_ForceBoxReProcess);
-LEVELSCRIPT_ACTION(LevelScript_SetArcadeSpawnArea);
-LEVELSCRIPT_ACTION(LevelScript_SetArcadeFlagArea);
-LEVELSCRIPT_ACTION(LevelScript_GizCutSetNextClip);
-LEVELSCRIPT_ACTION(LevelScript_SetGizmoDynamic);
-LEVELSCRIPT_ACTION(LevelScript_SetLEDObjectVisible);
-LEVELSCRIPT_ACTION(LevelScript_PlayLEDAnimation);
-LEVELSCRIPT_ACTION(LevelScript_PlayUVTexAnimation);
-LEVELSCRIPT_ACTION(LevelScript_GiveItem);
-LEVELSCRIPT_ACTION(LevelScript_PaintingShootBolt);
-LEVELSCRIPT_ACTION(LevelScript_CharModNoTimeLimit);
-LEVELSCRIPT_ACTION(LevelScript_BlockEdgeGroup);
-LEVELSCRIPT_ACTION(LevelScript_TriggerAutoSave);
-LEVELSCRIPT_ACTION(LevelScript_SetAreaAchievement);
-LEVELSCRIPT_ACTION(LevelScript_ResetGizmoTimer);
-LEVELSCRIPT_ACTION(LevelScript_SetGizHintComplete);
+LEVELSCRIPT_RUN(LevelScript_LoadSfx);
+LEVELSCRIPT_RUN(LevelScript_SetObstacleLooping);
+LEVELSCRIPT_RUN(LevelScript_PlayOverlay);
+LEVELSCRIPT_RUN(LevelScript_SetSuperCounter);
+LEVELSCRIPT_RUN(LevelScript_GetNextSignalSuit);
+LEVELSCRIPT_RUN(LevelScript_ActivateEpisodeLevelSelect);
+LEVELSCRIPT_RUN(LevelScript_SetRTL);
+LEVELSCRIPT_RUN(LevelScript_ForceBoxReProcess);
+LEVELSCRIPT_RUN(LevelScript_SetArcadeSpawnArea);
+LEVELSCRIPT_RUN(LevelScript_SetArcadeFlagArea);
+LEVELSCRIPT_RUN(LevelScript_GizCutSetNextClip);
+LEVELSCRIPT_RUN(LevelScript_SetGizmoDynamic);
+LEVELSCRIPT_RUN(LevelScript_SetLEDObjectVisible);
+LEVELSCRIPT_RUN(LevelScript_PlayLEDAnimation);
+LEVELSCRIPT_RUN(LevelScript_PlayUVTexAnimation);
+LEVELSCRIPT_RUN(LevelScript_GiveItem);
+LEVELSCRIPT_RUN(LevelScript_PaintingShootBolt);
+LEVELSCRIPT_RUN(LevelScript_CharModNoTimeLimit);
+LEVELSCRIPT_RUN(LevelScript_BlockEdgeGroup);
+LEVELSCRIPT_RUN(LevelScript_TriggerAutoSave);
+LEVELSCRIPT_RUN(LevelScript_SetAreaAchievement);
+LEVELSCRIPT_RUN(LevelScript_ResetGizmoTimer);
+LEVELSCRIPT_RUN(LevelScript_SetGizHintComplete);
 
-#undef LEVELSCRIPT_ACTION
+#undef LEVELSCRIPT_RUN
 
 // The blocked-edge masks of "BlockEdgeGroup": lasting and temporary.
 constexpr uint32_t kLevelScriptEdgeBlocked = 0x40000000u;

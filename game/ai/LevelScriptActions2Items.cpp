@@ -2,8 +2,8 @@
 // characters or aim at them.
 #include "davade/qocore/qostr.h"
 #include "game/ai/AIGameHooks.h"
-#include "game/ai/LBPending.h"
 #include "game/ai/LevelScriptActions2.h"
+#include "game/ai/LevelScriptArgs.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -55,19 +55,19 @@ void LevelScript_GiveItem(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     int32_t makeDefault = 1;
     int32_t hold = 1;
     for (int32_t i = 0; i < count; ++i) {
-        const char* w = LevelArg_Word(args, i);
+        const char* w = LevelScriptArgs_Word(args, i);
         // The "=FALSE" words hold "item=": they are tested first.
-        if (LevelArg_IsFlag(w, "set_as_current_item=FALSE"))
+        if (LevelScriptArgs_IsWord(w, "set_as_current_item=FALSE"))
             makeCurrent = 0;
-        else if (LevelArg_IsFlag(w, "set_as_default_item=FALSE"))
+        else if (LevelScriptArgs_IsWord(w, "set_as_default_item=FALSE"))
             makeDefault = 0;
-        else if (LevelArg_IsFlag(w, "set_item_as_held=FALSE"))
+        else if (LevelScriptArgs_IsWord(w, "set_item_as_held=FALSE"))
             hold = 0;
-        else if (LevelArg_IsFlag(w, "remove"))
+        else if (LevelScriptArgs_IsWord(w, "remove"))
             remove = true;
-        else if (const char* c = LevelArg_Value(w, "character="))
+        else if (const char* c = LevelScriptArgs_Value(w, "character="))
             charName = c;
-        else if (const char* t = LevelArg_Value(w, "item="))
+        else if (const char* t = LevelScriptArgs_Value(w, "item="))
             itemName = t;
     }
     if (!world || !itemName)
@@ -107,18 +107,18 @@ void LevelScript_PaintingShootBolt(GIZFLOW* graph, FLOWBOX*, char** args, int32_
     const char* boltName = "magic";
     char source[kLevelScriptSourceChars + 1] = {};
     for (int32_t i = 0; i < count; ++i) {
-        const char* w = LevelArg_Word(args, i);
-        if (const char* s = LevelArg_Value(w, "sourceobject", true))
+        const char* w = LevelScriptArgs_Word(args, i);
+        if (const char* s = LevelScriptArgs_Value(w, "sourceobject"))
             QoStrNCpy(source, s, int(sizeof source));
-        else if (const char* o = LevelArg_Value(w, "targetobject", true))
+        else if (const char* o = LevelScriptArgs_Value(w, "targetobject"))
             targetChar = o;
-        else if (const char* p = LevelArg_Value(w, "targetplayer", true))
+        else if (const char* p = LevelScriptArgs_Value(w, "targetplayer"))
             targetPlayer = p;
-        else if (const char* g = LevelArg_Value(w, "targetgizmo", true))
+        else if (const char* g = LevelScriptArgs_Value(w, "targetgizmo"))
             targetGizmo = g;
-        else if (const char* b = LevelArg_Value(w, "bolttype", true))
+        else if (const char* b = LevelScriptArgs_Value(w, "bolttype"))
             boltName = b;
-        else if (const char* n = LevelArg_Value(w, "painting", true))
+        else if (const char* n = LevelScriptArgs_Value(w, "painting"))
             painting = n;
     }
     if (!world)
@@ -143,7 +143,7 @@ void LevelScript_PaintingShootBolt(GIZFLOW* graph, FLOWBOX*, char** args, int32_
             aimed = true;
         }
     } else if (targetGizmo) {
-        if (GizmoBase* g = LevelScript_FindGizmo(graph, nullptr, targetGizmo)) {
+        if (GizmoBase* g = LevelScript_FindGizmo(graph, nullptr, targetGizmo, true)) {
             target = g->position;
             aimed = true;
         } else {

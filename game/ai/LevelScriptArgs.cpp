@@ -1,6 +1,9 @@
 #include "game/ai/LevelScriptArgs.h"
 
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qocore/qostr.h"
+#include "game/ai/AIGameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
@@ -48,16 +51,28 @@ const char* LevelScriptArgs_Find(char* const* args, int32_t count, const char* k
     return found;
 }
 
+const char* LevelScriptArgs_Word(char* const* args, int32_t i) {
+    return args && args[i] ? args[i] : "";
+}
+
+bool LevelScriptArgs_IsWord(const char* word, const char* flag) {
+    return word && flag && QoStrICmp(word, flag) == 0;
+}
+
+bool LevelScriptArgs_WordHas(const char* word, const char* flag) {
+    return word && flag && QoStrIStr(word, flag) != nullptr;
+}
+
 bool LevelScriptArgs_HasWord(char* const* args, int32_t count, const char* flag) {
     for (int32_t i = 0; args && i < count; ++i)
-        if (args[i] && QoStrICmp(args[i], flag) == 0)
+        if (LevelScriptArgs_IsWord(args[i], flag))
             return true;
     return false;
 }
 
 bool LevelScriptArgs_HasSubstring(char* const* args, int32_t count, const char* flag) {
     for (int32_t i = 0; args && i < count; ++i)
-        if (args[i] && QoStrIStr(args[i], flag))
+        if (LevelScriptArgs_WordHas(args[i], flag))
             return true;
     return false;
 }
@@ -103,4 +118,26 @@ ZuboSpecial* LevelScript_FindSpecial(GIZFLOW* graph, const char* name) {
         }
     }
     return list->FindByName(name);
+}
+
+bool LevelScript_FindSpecialPosition(GIZFLOW*, const char* name, QoVec* out) {
+    WorldInfo* world = WorldInfo_Current;
+    if (!name || !*name || !world || !world->levelScene)
+        return false;
+    QoHSpecial handle = {};
+    QoSpecialFind(world->levelScene, &handle, name);
+    if (!QoSpecialExists(&handle))
+        return false;
+    const QoMtx* m = QoSpecialGetMtx(&handle);
+    if (!m)
+        return false;
+    *out = {m->m[3][0], m->m[3][1], m->m[3][2]};
+    return true;
+}
+
+GameObject* LevelScript_FindChar(const char* name) {
+    WorldInfo* world = WorldInfo_Current;
+    if (!name || !*name || !world || !world->aiSys)
+        return nullptr;
+    return AISys_FindCharByName(world->aiSys, name);
 }

@@ -9,9 +9,12 @@
 // it. Every copy of a value is bounded by its buffer.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 struct GIZFLOW;
+struct GameObject;
 struct GizmoSet;
 class GizmoBase;
 class ZuboSpecial;
@@ -30,6 +33,12 @@ const char* LevelScriptArgs_Find(char* const* args, int32_t count, const char* k
 bool LevelScriptArgs_HasWord(char* const* args, int32_t count, const char* flag);
 // Whether a word holds `flag` anywhere (any case).
 bool LevelScriptArgs_HasSubstring(char* const* args, int32_t count, const char* flag);
+// The word at i, "" for a null array or word.
+const char* LevelScriptArgs_Word(char* const* args, int32_t i);
+// Whether the word is `flag` (whole word, any case).
+bool LevelScriptArgs_IsWord(const char* word, const char* flag);
+// Whether the word holds `flag` anywhere (any case).
+bool LevelScriptArgs_WordHas(const char* word, const char* flag);
 // Copies at most size - 1 characters of the value (null reads as "").
 void LevelScriptArgs_Copy(char* out, int32_t size, const char* value);
 
@@ -46,3 +55,9 @@ GizmoSet* LevelScript_GizmoSet(GIZFLOW* graph);
 // specials owned by that gizmo or its root template, then the level's
 // special list by name. Null when not found or no level is loaded.
 ZuboSpecial* LevelScript_FindSpecial(GIZFLOW* graph, const char* name);
+// The position of the level scene's special of that name into out; false
+// when there is none.
+bool LevelScript_FindSpecialPosition(GIZFLOW* graph, const char* name, QoVec* out);
+// The current level's character of that name (the AI system's look-up);
+// null without a level, an AI system or a name.
+GameObject* LevelScript_FindChar(const char* name);

@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
 
-LevelGrabber* Level_Grabber = nullptr;
 LBProgressRecord LBProgress_Record;
 
 void ArcadeManager_SetSpawnArea(const char* area, int32_t side) {
@@ -24,7 +23,4 @@ void AreaProgress_SetSuperKitBuilt(int32_t area) {
     LBProgress_Record.superKitArea = area;
 }
 
-void LBProgressSeamsResetForTests() {
-    Level_Grabber = nullptr;
-    LBProgress_Record = LBProgressRecord{};
-}
+void LBProgressSeamsResetForTests() { LBProgress_Record = LBProgressRecord{}; }

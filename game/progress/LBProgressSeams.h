@@ -1,19 +1,10 @@
 // What the level-script actions ask of the gameplay objects before they
-// exist: the level's grabber record, the arcade manager's spawn and flag
+// exist: the arcade manager's spawn and flag
 // areas and the current area's super-kit flag. Each call notes itself in the
 // seam log and is recorded with its arguments.
 #pragma once
 
 #include <cstdint>
-
-// The level's grabber: its active and visible bytes.
-struct LevelGrabber {
-    uint8_t active;
-    uint8_t visible;
-};
-// The current level's grabber; null while the level has none (the stand-in
-// has none unless a test gives one).
-extern LevelGrabber* Level_Grabber;
 
 // Area sides: goodies, baddies, both.
 enum : int32_t { kArcadeSideGoody = 0, kArcadeSideBaddie = 1, kArcadeSideBoth = 2 };

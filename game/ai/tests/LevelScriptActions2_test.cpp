@@ -15,6 +15,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
 #include "game/frontend/LBFrontEndSeams.h"
+#include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/tests/gizset_support.h"
