@@ -289,6 +289,7 @@ GameObject* Char_Spawn(const CharSpawnArgs& a) {
     // 15.
     ch->scale = 1.0f;
     ch->dying = 0;
+    ch->deadKind = 0;
     CharAnimCtrl_Reset(&ch->stateBlock, -1);
     ch->charFlags &= ~kSpawnClearCharFlags;
     ch->modeFlags &= ~kSpawnClearKindFlags;
