@@ -121,6 +121,10 @@ void AIGame_StartLevel(AISys* sys) {
         if (AIGame_LevelScripts.count > 0)
             GizmoKinds_LevelStart(world);
         GenericGoon_GunType = GenericGoon_PlainType = -1;
+    } else {
+        // The last level's slots end with it: their scripts went with its
+        // AI system.
+        AIGame_LevelScripts.count = 0;
     }
     Chars_CountBySet();
 }

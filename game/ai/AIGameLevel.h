@@ -47,8 +47,8 @@ enum : uint8_t {
 // route hook, the spawn locators' characters created and started, the
 // scripts linked again (so that their lines find the characters just made),
 // with level scripts the gizmo kinds' level start, the generic goons
-// cleared; last the set counts recounted. For a null system only the
-// recount.
+// cleared; last the set counts recounted. For a null system the last
+// level's slots end and the sets are recounted.
 void AIGame_StartLevel(AISys* sys);
 
 // Once a frame: every route's per-frame node marks cleared and its current

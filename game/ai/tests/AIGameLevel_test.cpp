@@ -157,7 +157,9 @@ TEST_F(AIGameLevelTest, StartRecountsTheSetsEvenWithoutASystem) {
     dead->setNumber = 3;
     dead->deadKind = 1;
     CharSight.setCounts[5] = 9;
+    AIGame_LevelScripts.count = 2;  // a level before, with two slots
     AIGame_StartLevel(nullptr);
+    EXPECT_EQ(AIGame_LevelScripts.count, 0);
     EXPECT_EQ(CharSight.setCounts[3], 2);
     EXPECT_EQ(CharSight.setCounts[5], 0);
     EXPECT_EQ(QoSeamCalls("MessageSys_LevelStart"), 0);
