@@ -211,7 +211,7 @@ TEST_F(CharSpawnArgsTest, FormationSlotsSpreadSidewaysAndBack) {
 }
 
 TEST_F(CharSpawnArgsTest, OnAPathTheOffsetTurnsWithThePath) {
-    SpawnKit kit{1};
+    SpawnKit kit{2};
     QoVec pts[2] = {{0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}};  // along +x: yaw 0x4000
     PointPath path = {2, sizeof(QoVec), pts};
     const QoVec offset = {0.0f, 0.0f, 1.0f};  // one ahead along the path
@@ -228,6 +228,14 @@ TEST_F(CharSpawnArgsTest, OnAPathTheOffsetTurnsWithThePath) {
     EXPECT_NEAR(ch->pos.z, 0.0f, 1e-3f);
     EXPECT_NEAR(ch->heading, 0x4000, 1);
     EXPECT_NE(ch->pathFollower, nullptr);
+
+    // A path from level data without points puts the character at the
+    // origin, reading nothing.
+    PointPath empty = {0, sizeof(QoVec), nullptr};
+    a.path = &empty;
+    GameObject* lost = Char_Spawn(a);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_FLOAT_EQ(lost->pos.x, 0.0f);
 }
 
 TEST_F(CharSpawnArgsTest, SetNumbersOneToThirtyTwoCountOthersJoinNone) {
