@@ -52,6 +52,7 @@ struct AISys {
     AILOCATORSET* locatorSets = nullptr;
     int32_t areaCount = 0;
     AIAREA* areas = nullptr;
+    uint8_t areaCursor = 0;                    // the trigger area whose occupancy is refreshed next
     AIScriptList<AIScript> levelScripts = {};  // the level's scripts
     // The names of the level's list file and of the scripts reloaded since
     // (AIScript_LoadNewScripts), without ".scp".

@@ -97,6 +97,14 @@ AIAREA* AISys_GetTriggerAreaByIndex(AISys* sys, int32_t index) {
     return RouteLookupsAt(sys->areas, sys->areaCount, index);
 }
 
+int32_t AISys_TriggerAreaCount(const AISys* sys) {
+    if (!sys)
+        return 0;
+    if (sys->manager)
+        return sys->manager->areas.Count();
+    return sys->areas && sys->areaCount > 0 ? sys->areaCount : 0;
+}
+
 int32_t AISys_GetTriggerAreaIndex(AISys* sys, const AIAREA* area) {
     if (!sys || !area)
         return -1;

@@ -27,6 +27,9 @@ inline AICREATURE* AISys_GetLocatorByIndex(AISys* sys, int32_t index) {
 AILOCATOR* AISys_GetLocatorRecord(AISys* sys, int32_t index);
 int32_t AISys_GetLocatorIndex(AISys* sys, const AILOCATOR* record);
 AIAREA* AISys_GetTriggerAreaByIndex(AISys* sys, int32_t index);
+// How many trigger areas the system holds (the manager's, else its own); 0
+// for null.
+int32_t AISys_TriggerAreaCount(const AISys* sys);
 int32_t AISys_GetTriggerAreaIndex(AISys* sys, const AIAREA* area);
 // The manager's locator set of that index; null without a manager.
 AILOCATORSET* AISys_GetLocatorSetByIndex(AISys* sys, int32_t index);

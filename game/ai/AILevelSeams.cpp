@@ -2,5 +2,4 @@
 
 #include "davade/qocore/qoseams.h"
 
-void AI_LevelStart(WorldInfo*) { QoSeamCall("AI_LevelStart"); }
 void AITeams_Release(WorldInfo*) { QoSeamCall("AITeams_Release"); }

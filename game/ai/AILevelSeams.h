@@ -1,11 +1,10 @@
-// The AI's level start and the release of the level's AI teams before their
-// per-level parts exist. Each call notes itself in the seam log
-// (davade/qocore/qoseams.h); null worlds are accepted.
+// The release of the level's AI teams before their per-level parts exist.
+// Each call notes itself in the seam log (davade/qocore/qoseams.h); null
+// worlds are accepted.
 #pragma once
 
 #include <cstdint>
 
 struct WorldInfo;
 
-void AI_LevelStart(WorldInfo* world);
 void AITeams_Release(WorldInfo* world);

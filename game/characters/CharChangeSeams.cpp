@@ -34,16 +34,6 @@ void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type)
     r.animatedPosition = character ? character->pos : QoVec{};
 }
 
-GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name) {
-    QoSeamCall("Char_Spawn");
-    CharChangeRecord& r = CharChange_Record;
-    ++r.spawns;
-    r.spawnType = type;
-    r.spawnPosition = position ? *position : QoVec{};
-    r.spawnName = name;
-    return r.spawnAnswer;
-}
-
 int32_t Char_PairingTest(GameObject*, GameObject*) {
     QoSeamCall("Char_PairingTest");
     return CharChange_Record.pairAnswer;

@@ -1,7 +1,7 @@
 // What the drink effects and bolt reactions ask of the character actions
 // before they exist: timed changes of a character into another type and the
 // revert to its player's own type, the animated change state,
-// spawning a character, the pairing test, releasing a character's current
+// the pairing test, releasing a character's current
 // anim record, and the character debug layer's 3-D text. Each call notes
 // itself in the seam log and is recorded; answers come from the record,
 // which tests may script.
@@ -35,9 +35,6 @@ void Char_RevertToPlayerType(GameObject* character);
 // anim; the change is kept for its player slot with its position and the
 // type. Recorded: "Char_StartAnimatedChange".
 void Char_StartAnimatedChange(GameObject* character, int32_t anim, int32_t type);
-// Creates a character of the type at the position under the name: the
-// record's answer (null at start). Recorded: "Char_Spawn".
-GameObject* Char_Spawn(int32_t type, const QoVec* position, const char* name);
 // Whether the character may be paired with the other (the record's answer, 0
 // at start). Recorded: "Char_PairingTest".
 int32_t Char_PairingTest(GameObject* character, GameObject* other);
@@ -59,11 +56,6 @@ struct CharChangeRecord {
     int32_t animatedType = -1;
     int32_t animatedSlot = -1;  // the player slot the animated change is kept for
     QoVec animatedPosition = {};
-    GameObject* spawnAnswer = nullptr;
-    int32_t spawns = 0;
-    int32_t spawnType = -1;
-    QoVec spawnPosition = {};
-    const char* spawnName = nullptr;
     int32_t pairAnswer = 0;
     int32_t animReleases = 0;
     GameObject* animReleased = nullptr;

@@ -10,6 +10,7 @@
 #include "game/characters/CarryTestSeams.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharDeaths.h"
+#include "game/characters/CharSpawn.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
@@ -117,7 +118,11 @@ void DrinkEffects_snake(GameObject* c, GameObject* caster) {
         const QoVec at = {caster->pos.x + QoSinAng(caster->heading) * kBoltSnakeAhead,
                           caster->pos.y,
                           caster->pos.z + QoCosAng(caster->heading) * kBoltSnakeAhead};
-        if (GameObject* snake = Char_Spawn(DrinkEffect_Ids.creatureType, &at, "snake")) {
+        CharSpawnArgs args;
+        args.type = DrinkEffect_Ids.creatureType;
+        args.position = &at;
+        args.script = "snake";
+        if (GameObject* snake = Char_Spawn(args)) {
             if (caster->spawnedCreature && caster->spawnedCreature != snake)
                 Char_Die(caster->spawnedCreature, 0, nullptr, 0, 0, 0.0f,
                          0);  // no death kind given

@@ -11,6 +11,7 @@
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Sound/SoundSeams.h"
+#include "game/ai/AIGameLevel.h"
 #include "game/ai/AIPathControl.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/bosses/BossSeams.h"
@@ -152,6 +153,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     // c
     AIPaths_Update(world);
     AIPathControlSys_Update(world);
+    AIGame_UpdateFrame(world ? world->aiSys : nullptr);
     Particles_UpdateEmitters();
     if (Effects_On) {
         Decals_Update(instances);

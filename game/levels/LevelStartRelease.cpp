@@ -22,6 +22,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundLevelSeams.h"
+#include "game/ai/AIGameLevel.h"
 #include "game/ai/AILevelSeams.h"
 #include "game/ai/AIPathControl.h"
 #include "game/builder/BuilderLevelSeams.h"
@@ -216,7 +217,7 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Chars_CreateForLevel(world, world->playerStart);
     ClimbLedges_SetUp(world);
     Collection_ApplyPlayerItemTypes(world->collectionSet);
-    AI_LevelStart(world);
+    AIGame_StartLevel(world->aiSys);
     QoSeamCall("Players_CreateForLevel");
     Players_CreateForLevel();
     CharLogic_LevelStart(world);

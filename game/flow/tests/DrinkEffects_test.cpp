@@ -15,6 +15,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/spawnkit.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/gameflow.h"
@@ -450,7 +451,7 @@ std::string Outcome(const GameObject& c, const GameObject& caster) {
         s += "paired; ";
     if (r.animReleases)
         s += "released " + std::to_string(caster.stateMode) + "; ";
-    if (r.spawns)
+    if (caster.spawnedCreature)
         s += "spawn; ";
     if (caster.ctx.contextId != 3)
         s += "caster reset; ";
@@ -458,6 +459,7 @@ std::string Outcome(const GameObject& c, const GameObject& caster) {
 }
 
 TEST_F(DrinkEffectsTest, EveryReactionOfTheTable) {
+    SpawnKit level{4};
     struct Case {
         int32_t reaction;
         const char* outcome;  // "": nothing at all
@@ -563,34 +565,38 @@ TEST_F(DrinkEffectsTest, ReactionDetails) {
 }
 
 TEST_F(DrinkEffectsTest, SnakeReplacesTheCastersPreviousOne) {
-    GameObject first, second;
-    Fresh(first);
-    Fresh(second);
+    SpawnKit level{3};
     caster.heading = 0x4000;  // facing +x
-    CharChange_Record.spawnAnswer = &first;
     BoltHit_ApplyReaction(&c, &caster, 35, 1.0f);
-    const CharChangeRecord& r = CharChange_Record;
-    EXPECT_EQ(r.spawnType, kSnakeType);
-    EXPECT_STREQ(r.spawnName, "snake");
-    EXPECT_NEAR(r.spawnPosition.x, 5.5f, 1e-5f);
-    EXPECT_NEAR(r.spawnPosition.z, 5.0f, 1e-5f);
-    EXPECT_EQ(caster.spawnedCreature, &first);
-    EXPECT_EQ(first.creatureOwner, &c);
-    EXPECT_EQ(first.deadKind, 0);
+    GameObject* first = caster.spawnedCreature;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->type, &level.types[kSnakeType]);
+    EXPECT_NEAR(first->pos.x, 5.5f, 1e-5f);
+    EXPECT_NEAR(first->pos.z, 5.0f, 1e-5f);
+    EXPECT_EQ(first->creatureOwner, &c);
+    EXPECT_EQ(first->deadKind, 0);
 
-    CharChange_Record.spawnAnswer = &second;
     BoltHit_ApplyReaction(&c, &caster, 35, 1.0f);
-    EXPECT_NE(first.deadKind, 0);  // the previous snake dies
-    EXPECT_EQ(second.deadKind, 0);
-    EXPECT_EQ(caster.spawnedCreature, &second);
+    GameObject* second = caster.spawnedCreature;
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_NE(first->deadKind, 0);  // the previous snake dies
+    EXPECT_EQ(second->deadKind, 0);
 
-    // A failed spawn keeps the one there is; no caster: nothing spawns.
-    CharChange_Record.spawnAnswer = nullptr;
+    // A failed spawn (no record left) keeps the one there is; no caster:
+    // nothing spawns.
+    ASSERT_NE(Char_Spawn([&] {
+                  CharSpawnArgs a;
+                  a.type = kSnakeType;
+                  a.position = &caster.pos;
+                  return a;
+              }()),
+              nullptr);
     BoltHit_ApplyReaction(&c, &caster, 35, 1.0f);
-    EXPECT_EQ(second.deadKind, 0);
-    EXPECT_EQ(caster.spawnedCreature, &second);
+    EXPECT_EQ(second->deadKind, 0);
+    EXPECT_EQ(caster.spawnedCreature, second);
     BoltHit_ApplyReaction(&c, nullptr, 35, 1.0f);
-    EXPECT_EQ(r.spawns, 3);
+    EXPECT_EQ(caster.spawnedCreature, second);
 }
 
 TEST_F(DrinkEffectsTest, BoltHitReactsByKind) {

@@ -14,6 +14,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
+#include "dovidaz/ai/AISys.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/flow/Reins.h"
@@ -160,7 +161,10 @@ const std::vector<std::string> kStartSteps = {
     "Chars_CreateForLevel",
     "ClimbLedges_SetUp",
     "Collection_ApplyPlayerItemTypes",
-    "AI_LevelStart",
+    "MessageSys_LevelStart",
+    "AIGame_LevelSetUpStep",
+    "AIPathController_Reset",
+    "CharacterActionList_Clear",
     "Players_CreateForLevel",
     "CharLogic_LevelStart",
     "Customiser_LevelStart",
@@ -216,8 +220,11 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     world.specials = specials;
     world.specialCount = 1;
     world.levelLayer = 3;
+    AISys ai;  // the level's AI starts with the characters
+    world.aiSys = &ai;
 
     WorldInfo_StartLevel(&world);
+    world.aiSys = nullptr;
 
     EXPECT_EQ(Logged(kStartSteps), kStartSteps);
     EXPECT_EQ(QoSpecialGetLayer(&specials[0].handle), 3);

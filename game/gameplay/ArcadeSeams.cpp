@@ -1,0 +1,8 @@
+#include "game/gameplay/ArcadeSeams.h"
+
+#include "davade/qocore/qoseams.h"
+
+bool Arcade_RefusesNewCharacter() {
+    QoSeamCall("Arcade_RefusesNewCharacter");
+    return false;
+}
