@@ -79,19 +79,18 @@ void Grab_Update(GameObject* ch) {
     ch->ctx.ctxTimer += leap::FrameTime();
     const float t = ch->ctx.ctxTimer;
     const int32_t anim = leap::Anim("attack");
-    const bool hasAnim = ch->ctx.ctxAnim >= 0 && ch->ctx.ctxAnim == anim;
+    const bool playing = anim >= 0 && CharAnimPlayer_GetAnim(&ch->anim) == anim;
     GameObject* victim = ch->ctx.ctxTarget;
-    if (t >= ch->stateLength || (!hasAnim && !victim)) {
+    if (t >= ch->stateLength || (!playing && !victim)) {
         leap::Leave(ch);
         return;
     }
     if (!victim || (ch->ctx.ctxBits & kMeleeImpactStruck))
         return;
     bool biteNow;
-    if (hasAnim) {
-        const float rate = CharAnim_GetRate(ch->model, anim);
-        const float frame = rate > 0.0f ? t * rate + 1.0f : 0.0f;
-        biteNow = frame >= CharAnim_GetKeyFrame(ch->model, anim, 1) &&
+    if (leap::Has(ch, anim)) {
+        const float frame = ch->anim.frame;
+        biteNow = playing && frame >= CharAnim_GetKeyFrame(ch->model, anim, 1) &&
                   frame <= CharAnim_GetKeyFrame(ch->model, anim, 2);
     } else {
         biteNow = t >= 0.5f * ch->stateLength;
@@ -124,10 +123,10 @@ void Eat_Update(GameObject* ch) {
     ch->ctx.ctxTimer -= leap::FrameTime();
     if (!(ch->ctx.ctxBits & kMeleeImpactStruck)) {
         const int32_t anim = ch->ctx.ctxAnim;
-        const float rate = CharAnim_GetRate(ch->model, anim);
         const float hit = CharAnim_GetKeyFrame(ch->model, anim, 0);
-        const float frame = (ch->stateLength - ch->ctx.ctxTimer) * rate + 1.0f;
-        if ((hit > 0.0f && rate > 0.0f && frame >= hit) || ch->ctx.ctxTimer <= 0.0f) {
+        const bool atHit =
+            hit > 0.0f && CharAnimPlayer_GetAnim(&ch->anim) == anim && ch->anim.frame >= hit;
+        if (atHit || ch->ctx.ctxTimer <= 0.0f) {
             Swallow(ch);
             ch->controlFlags &= ~kMeleeControlHolding;
             ch->ctx.ctxBits |= kMeleeImpactStruck;
@@ -153,7 +152,7 @@ void Char_Stomp(GameObject* ch, uint32_t hitFlags) {
         return;
     const float fx = std::sin(float(ch->heading) / kRadToAngle);
     const float fz = std::cos(float(ch->heading) / kRadToAngle);
-    for (int32_t i = 0; i < kGameObjectCount; ++i) {
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
         GameObject* other = &GameObjects[i];
         if (other == ch || !(other->charFlags & kCharFlagInUse))
             continue;

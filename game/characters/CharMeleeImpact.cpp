@@ -73,8 +73,9 @@ void PlayTypeSound(const GameObject* ch, int32_t slot, const QoVec* at) {
 
 void GuardClashSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, 0, 0); }
 
-// A guard anim that differs from the last one played (when two or more
-// exist); -1 when the model has none.
+// A guard anim the model has that differs from the last one played when
+// two or more exist (picked among those others, so that repeated ids cannot
+// keep the pick going); -1 when the model has none.
 int32_t PickGuardAnim(GameObject* ch) {
     int16_t have[kGuardAnimCount];
     int32_t n = 0;
@@ -83,12 +84,15 @@ int32_t PickGuardAnim(GameObject* ch) {
             have[n++] = anim;
     if (n == 0)
         return -1;
-    int32_t anim = have[0];
     if (n > 1) {
-        do
-            anim = have[Rand16() / (0xFFFF / n + 1)];
-        while (anim == ch->lastGuardAnim);
+        int32_t others = 0;
+        for (int32_t i = 0; i < n; ++i)
+            if (have[i] != ch->lastGuardAnim)
+                have[others++] = have[i];
+        if (others > 0)
+            n = others;
     }
+    const int32_t anim = n > 1 ? have[Rand16() / (0xFFFF / n + 1)] : have[0];
     ch->lastGuardAnim = int16_t(anim);
     return anim;
 }
@@ -126,6 +130,14 @@ const QoVec* HitDestructible(GameObject* attacker) {
         Rumble_Pad(attacker->input->pad, kBlowUpRumble);
     }
     return &target->position;
+}
+
+// The target lies ahead of the character's heading.
+bool Faces(const GameObject* ch, const GameObject* target) {
+    const float dx = target->pos.x - ch->pos.x, dz = target->pos.z - ch->pos.z;
+    return dx * std::sin(float(ch->heading) / kRadToAngle) +
+               dz * std::cos(float(ch->heading) / kRadToAngle) >
+           0.0f;
 }
 
 bool Punching(const GameObject* ch) { return InState(ch, CharContextId_Punch); }
@@ -292,7 +304,7 @@ int32_t Char_StartBlock(GameObject* ch) {
         const bool armed = !(a->type && (a->type->kindFlags & kTypeKindSeesCombo)) &&
                            (a->capabilityMask2 & kCapabilityArmedBlow);
         if (!(ch->blockKinds & kBlockKindsComboWeapons) || armed) {
-            const bool facing = !leap::IsPlayer(ch) && a->ctx.ctxKind == 2;
+            const bool facing = !leap::IsPlayer(ch) && a->ctx.ctxKind == 2 && Faces(ch, a);
             if ((facing && a->actionKind % 3 == 0) || a->ctx.ctxByte3 == 2) {
                 ch->ctx.ctxTimer = 0.0f;
                 ch->blockCooldown = kLateBlockCooldown;
@@ -311,9 +323,8 @@ int32_t Char_StartBlock(GameObject* ch) {
 void Char_StartHold(GameObject* ch) {
     if (!ch)
         return;
-    if (MeleeImpact_Hooks.hold) {
-        if (MeleeImpact_Hooks.hold(ch) == 2)
-            ch->whipHoldTimeAlt = 0.0f;
+    if (MeleeImpact_Hooks.hold && MeleeImpact_Hooks.hold(ch) == 2) {
+        ch->whipHoldTimeAlt = 0.0f;
         return;
     }
     const int32_t anim = CharContextId_Hold != -1 ? PickGuardAnim(ch) : -1;
@@ -343,7 +354,7 @@ void Char_BlockReact(GameObject* ch, const QoVec* from) {
         leap::Leave(ch);
         return;
     }
-    ShowAnim(ch, anim);
+    ch->ctx.ctxAnim = int16_t(anim);
     CharAnimPlayer_SetAnim(&ch->anim, anim);
     if (from)
         Char_TurnToFace(ch, from);
@@ -432,12 +443,10 @@ int32_t Combo_ApproachSpeed(GameObject* ch) {
     const float v = CharAnim_GetZSpeed(ch->model, ch->ctx.ctxAnim);
     if (v == 0.0f)
         return 0;
-    const bool plain =
-        gizmo && !InState(ch, CharContextId_Combo) && !InJumpMode(ch, kJumpKindLunge);
+    const bool plain = gizmo && !InState(ch, CharContextId_Combo);
     const float outer = (plain ? 1.25f : 2.25f) * ch->radius + targetRadius;
     const float inner = (plain ? 0.75f : 1.75f) * ch->radius + targetRadius;
-    const QoVec& from = gizmo ? ch->pos : ch->centre;
-    const float dx = target.x - from.x, dz = target.z - from.z;
+    const float dx = target.x - ch->pos.x, dz = target.z - ch->pos.z;
     const float d2 = dx * dx + dz * dz;
     if (d2 >= outer * outer)
         return 0;
