@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "game/characters/ATPending.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
@@ -75,12 +76,13 @@ void GuardClashSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, 0, 0); }
 
 // A guard anim the model has that differs from the last one played when
 // two or more exist (picked among those others, so that repeated ids cannot
-// keep the pick going); -1 when the model has none.
+// keep the pick going); -1 when the model has none. A slot of 0 (the walk
+// anim, which a record not yet given its guard anims holds) counts as empty.
 int32_t PickGuardAnim(GameObject* ch) {
     int16_t have[kGuardAnimCount];
     int32_t n = 0;
     for (int16_t anim : ch->guardAnims)
-        if (leap::Has(ch, anim))
+        if (anim != kAnimWalk && leap::Has(ch, anim))
             have[n++] = anim;
     if (n == 0)
         return -1;

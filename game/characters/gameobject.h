@@ -1161,7 +1161,7 @@ struct alignas(16) GameObject {
     float wheelSpin;         // and spin
     float wheelDrawn[2];     // the renderer's copy of the two
     // Guards, melee impacts and creature grabs (CharMeleeImpact.h).
-    int16_t guardAnims[6];  // its guard anims, -1 none
+    int16_t guardAnims[6];  // its guard anims, -1 or 0 none
     int16_t lastGuardAnim;  // the guard anim played last, -1 none
     void* guardedObject;    // the bolt the running block guards against
     void* guardedPart;      // the dangerous object the running block guards against

@@ -52,8 +52,12 @@ TEST_F(CharMeleeImpactTest, ABlockNeverRepeatsTheGuardAnimItPlayedLast) {
         EXPECT_EQ(std::count(std::begin(used), std::end(used), true), c.distinct);
         EXPECT_TRUE(InCtx(V(), CharContextId_Block));
     }
-    // Without a guard anim on the model the block does not start.
+    // Without a guard anim on the model, or with the slots of a record not
+    // given its guard anims (0: the walk anim, which the model has), the
+    // block does not start.
+    Give({kAnimWalk});
     V().guardAnims[0] = V().guardAnims[1] = 999;
+    V().guardAnims[2] = kAnimWalk;
     In(V(), CharContextId_Hold);
     EXPECT_EQ(Char_StartBlock(&V()), 0);
     EXPECT_EQ(V().ctx.contextId, kCharContextNone);
