@@ -80,13 +80,9 @@ void Hang_Update(GameObject* character);
 void LedgeTerrain_Update(GameObject* character);
 void Climb_Update(GameObject* character);
 void Frozen_Update(GameObject* character, float dt);
-void Char_StompOnTrigger(GameObject* character);
 void Char_CheckFallLanding(GameObject* character);
 
 // ---- Holding, eating, grabbing, whips ----
-void Hold_Update(GameObject* character);
-void Eat_Update(GameObject* character);
-void Grab_Update(GameObject* character);
 void Whip_Aim(GameObject* character, int32_t pass);
 void Whip_Update(GameObject* character, int32_t pass);
 void WhipTie_Update(GameObject* character);

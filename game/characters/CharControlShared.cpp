@@ -20,13 +20,6 @@ void Turn_Update(GameObject*, int32_t, PadInput*) { QoSeamCall("Turn_Update"); }
 
 void TractorBeam_Update(GameObject*) { QoSeamCall("TractorBeam_Update"); }
 
-int32_t Combo_ApproachSpeed(GameObject*) {
-    QoSeamCall("Combo_ApproachSpeed");
-    return CharControlShared_Record.comboApproachAnswer;
-}
-
-bool Char_IsInGuardPose(const GameObject*) { return CharControlShared_Record.guardPoseAnswer; }
-
 void BlowUps_CheckCharacter(GameObject*) { QoSeamCall("BlowUps_CheckCharacter"); }
 
 void CharControlSharedResetForTests() { CharControlShared_Record = CharControlSharedRecord{}; }

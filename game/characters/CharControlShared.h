@@ -21,19 +21,11 @@ bool Char_InSideViewSection(const GameObject* character);
 void Turn_Update(GameObject* character, int32_t startAllowed, PadInput* pad);
 // The tractor beam's per-frame step.
 void TractorBeam_Update(GameObject* character);
-// The approach to the action partner: 1 when it set the wanted x and z
-// itself (0 until the melee code exists).
-int32_t Combo_ApproachSpeed(GameObject* character);
-// Whether the character stands in its guard pose (false until the melee code
-// exists).
-bool Char_IsInGuardPose(const GameObject* character);
 // The level's blow-up checks of a character: its punches, then its contact.
 void BlowUps_CheckCharacter(GameObject* character);
 
 struct CharControlSharedRecord {
-    int32_t comboApproachAnswer = 0;  // what Combo_ApproachSpeed answers
-    bool guardPoseAnswer = false;     // what Char_IsInGuardPose answers
-    bool sideViewAnswer = false;      // what Char_InSideViewSection answers
+    bool sideViewAnswer = false;  // what Char_InSideViewSection answers
 };
 extern CharControlSharedRecord CharControlShared_Record;
 void CharControlSharedResetForTests();

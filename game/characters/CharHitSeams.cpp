@@ -27,8 +27,4 @@ void Sleep_Wake(GameObject* character) {
         character->playerImmuneTime = 0.0f;
 }
 
-void Char_BlockReact(GameObject* character, const QoVec*) {
-    CharHitSeamsNote("Char_BlockReact", &CharHitSeams_Record.blockReacts, character);
-}
-
 void CharHitSeamsResetForTests() { CharHitSeams_Record = CharHitSeamsRecord{}; }

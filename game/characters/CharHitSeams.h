@@ -1,7 +1,7 @@
 // What hits and deaths ask of later character abilities before they exist:
-// a balloon flying away, the end of a timed type swap, waking a sleeper and
-// a raised guard reacting to a blow. Each call notes itself in the seam log
-// (davade/qocore/qoseams.h) and is counted in CharHitSeams_Record.
+// a balloon flying away, the end of a timed type swap and waking a sleeper.
+// Each call notes itself in the seam log (davade/qocore/qoseams.h) and is
+// counted in CharHitSeams_Record.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -17,15 +17,11 @@ void TypeSwap_End(GameObject* character, int32_t flag);
 // A sleeping AI character wakes: its sleep time (playerImmuneTime) is
 // cleared. Recorded.
 void Sleep_Wake(GameObject* character);
-// The character's raised guard reacts to a blow from a position (null
-// none). Recorded.
-void Char_BlockReact(GameObject* character, const QoVec* attackerPosition);
 
 struct CharHitSeamsRecord {
     int32_t balloonReleases = 0;
     int32_t swapEnds = 0;
     int32_t wakes = 0;
-    int32_t blockReacts = 0;
     GameObject* last = nullptr;  // the character of the last call
 };
 extern CharHitSeamsRecord CharHitSeams_Record;

@@ -14,6 +14,7 @@
 #include "game/characters/CharHitSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharResetSeams.h"

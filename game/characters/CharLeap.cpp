@@ -8,6 +8,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLeapSeams.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharSafeGround.h"

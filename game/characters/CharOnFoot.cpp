@@ -14,6 +14,7 @@
 #include "game/characters/CharInput.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharOnFootSeams.h"
 #include "game/characters/CharSafeGround.h"

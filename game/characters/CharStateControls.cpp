@@ -11,6 +11,7 @@
 #include "game/characters/CharInput.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapSeams.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"

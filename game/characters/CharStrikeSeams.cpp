@@ -4,19 +4,6 @@
 
 constinit CharStrikeRecord CharStrike_Record = {};
 
-int32_t Char_FindActionTarget(GameObject*, float range, float angle, int32_t, int32_t,
-                              CharActionTargets* result, int32_t) {
-    QoSeamCall("Char_FindActionTarget");
-    CharStrikeRecord& r = CharStrike_Record;
-    ++r.searches;
-    r.searchRange = range;
-    r.searchAngle = angle;
-    const CharActionTargets& a = r.actionAnswer;
-    if (result)
-        *result = a;
-    return (a.character || a.destructible || a.gizmo || a.plug) ? 1 : 0;
-}
-
 void Char_PlaySwordSfx(int32_t, GameObject* character, int32_t, int32_t) {
     QoSeamCall("Char_PlaySwordSfx");
     ++CharStrike_Record.swordSounds;

@@ -1,8 +1,8 @@
 // What the item controls ask of the combat and sound code before it exists:
-// the action-target search with its range and angle, the strike sound, the
-// start of an item combo and the release of a whip grab. Each call notes
-// itself in the seam log (davade/qocore/qoseams.h) and is recorded; answers
-// come from the record, which tests may script.
+// the strike sound, the start of an item combo and the release of a whip
+// grab, beside the record of what an action-target search found (the search
+// is Char_FindActionTarget, CharMeleeImpact.h). Each call notes itself in the
+// seam log (davade/qocore/qoseams.h) and is recorded.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,6 @@ struct CharActionTargets {
     GizmoPlug* plug;
 };
 
-// Searches the action target within range and the angle value; the record's
-// answer goes to *result (all null at start). 1 when anything was found.
-// Recorded: "Char_FindActionTarget".
-int32_t Char_FindActionTarget(GameObject* character, float range, float angle, int32_t one,
-                              int32_t flag, CharActionTargets* result, int32_t mask);
 // The strike sound (-1, character, 0, 1). Recorded: "Char_PlaySwordSfx".
 void Char_PlaySwordSfx(int32_t sound, GameObject* character, int32_t a, int32_t b);
 // Starts the combo of the record's item. Recorded: "Char_StartItemCombo".
@@ -34,10 +29,6 @@ void Char_StartItemCombo(GameObject* character, CarriedItem* record);
 void Char_ReleaseWhipGrab(GameObject* character);
 
 struct CharStrikeRecord {
-    CharActionTargets actionAnswer = {};
-    int32_t searches = 0;
-    float searchRange = 0.0f;
-    float searchAngle = 0.0f;
     int32_t swordSounds = 0;
     GameObject* swordCharacter = nullptr;
     int32_t combos = 0;

@@ -283,6 +283,15 @@ struct CharTypeData {
     uint16_t coupledAiControlCone;  // a 16-bit angle
     CharSpellSlot spells[3];
     char vehicleSetup[23];  // the physics vehicle set-up's name
+    // Melee and creature attacks (CharMeleeImpact.h, CharGrab.h): only one
+    // attack anim follows the current one; the bone a grab bites with (-1
+    // none); the stomp anim (-1 none); the type is ridden (its blows land
+    // on punching victims); the speed a bite knocks its victim away at.
+    uint8_t singleAttackAnim;
+    int8_t grabBone;
+    int16_t stompAnim;
+    uint8_t rideable;
+    float knockSpeed;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -6,12 +6,6 @@
 constinit DeedSeamRecord DeedSeam_Record;
 constinit ItemDeedHooks ItemDeed_Hooks = {};
 
-void Char_TurnToFace(GameObject*, const void* target) {
-    QoSeamCall("Char_TurnToFace");
-    ++DeedSeam_Record.turns;
-    DeedSeam_Record.turnTarget = target;
-}
-
 int32_t Char_InMeleeReach(const GameObject* character, const GameObject* target, float reach) {
     QoSeamCall("Char_InMeleeReach");
     ++DeedSeam_Record.reachTests;

@@ -1,8 +1,7 @@
 // What the item interactions ask of the character actions and the game
-// before those exist: turning to face the action target, the melee reach
-// test, the character values the strike and the approach read (attack and
-// guard bits, approach value), and the game's hooks around
-// a strike, a smash, a destructible hit by an item and a deposit. The calls
+// before those exist: the melee reach test, the character values the strike
+// and the approach read (attack and guard bits, approach value), and the
+// game's hooks around a strike, a smash, a destructible hit by an item and a deposit. The calls
 // note themselves in the seam log and are recorded; answers come from the
 // record, which tests may script. Each hook may be null (nothing happens).
 #pragma once
@@ -15,8 +14,6 @@ class GizItem;
 struct BlowUp;
 struct GameObject;
 
-// The character turns to face its action target. Recorded: "Char_TurnToFace".
-void Char_TurnToFace(GameObject* character, const void* target);
 // Whether the target stands within the reach of the character's melee
 // strike: the record's answer (1 at start); 0 for a null character or target.
 // Recorded: "Char_InMeleeReach".
@@ -37,8 +34,6 @@ struct DeedSeamRecord {
     uint32_t attackBits = 0;
     uint32_t guardBits = 0;
     float approachValue = 0.0f;
-    int32_t turns = 0;
-    const void* turnTarget = nullptr;
     int32_t reachTests = 0;
     float reach = 0.0f;
 };

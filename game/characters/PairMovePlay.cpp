@@ -9,6 +9,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStrikeSeams.h"

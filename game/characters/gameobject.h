@@ -1161,6 +1161,15 @@ struct alignas(16) GameObject {
     float wheelTurn;         // a wheeled vehicle's wheel turn (radians per second)
     float wheelSpin;         // and spin
     float wheelDrawn[2];     // the renderer's copy of the two
+    // Guards, melee impacts and creature grabs (CharMeleeImpact.h).
+    int16_t guardAnims[6];  // its guard anims, -1 or 0 none
+    int16_t lastGuardAnim;  // the guard anim played last, -1 none
+    void* guardedObject;    // the bolt the running block guards against
+    void* guardedPart;      // the dangerous object the running block guards against
+    uint8_t hitTakenFlags;  // 0x5 once a hit is registered
+    float hitTakenAmount;   // the amount registered
+    uint8_t comboHits;      // blows counted in the running combo (to 255)
+    uint8_t bestComboHits;  // the best combo counted
 };
 
 // GameObject::scheduleFlags.

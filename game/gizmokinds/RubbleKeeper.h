@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+struct BlowUp;
 struct GameObject;
 struct QoVec;
 
@@ -32,6 +33,12 @@ public:
     // nothing yet, BlowUpTargetSeams.h).
     void* FindTarget(GameObject* character, float range, float height, uint32_t maskA,
                      uint32_t maskB, uint32_t maskC);
+
+    // The best destructible in range of the character (height: the vertical
+    // reach, margin, the search kind and two kind masks); null none. A
+    // stand-in until the objects' search exists (ATStandIns.h records it).
+    BlowUp* FindTarget(GameObject* character, float range, float height, float margin, int32_t kind,
+                       uint32_t mask1, uint32_t mask2);
 
     uint8_t placeRequest = 0;  // every decal waits for a placement
     uint16_t decalTurn = 0;    // the eligible object placed next

@@ -4,6 +4,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharHelpers.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/CharTypeData.h"

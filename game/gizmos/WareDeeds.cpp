@@ -5,6 +5,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/DeedSeams.h"
@@ -595,8 +596,10 @@ int32_t Char_FaceItemTarget(GameObject* character) {
             return 1;
         }
         case kItemDeedStrike:
-            Char_TurnToFace(c, c->itemTargetChar ? static_cast<const void*>(c->itemTargetChar)
-                                                 : c->itemTargetBlowUp);
+            if (c->itemTargetChar)
+                Char_TurnToFace(c, &c->itemTargetChar->pos);
+            else if (c->itemTargetBlowUp)
+                Char_TurnToFace(c, &static_cast<const BlowUp*>(c->itemTargetBlowUp)->position);
             return 1;
         case kItemDeedPlugIn:
             if (const auto* plug = static_cast<const GizmoPlug*>(c->itemSecondTarget))

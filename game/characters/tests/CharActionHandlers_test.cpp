@@ -63,6 +63,7 @@ protected:
 // ---- Call order ----
 
 TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
+    // The guard hold, grab, eat and stomp steps are built and note nothing.
     const Names defaultOrder = {
         "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
         "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
@@ -73,11 +74,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Ladders_CharacterHook", "Climb_Update", "GizmoMagic_CharacterHooks",
         "Collectables_CounterStep", "Tubes_CharacterHook", "Frozen_Update", "Push_StartTest",
         "Push_Step", "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook",
-        "SpecialMove_InputHook", "Glide_Hook", "Char_StompOnTrigger",
+        "SpecialMove_InputHook", "Glide_Hook",
         // Movement input, then the objects.
         "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
         "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
-        "Hold_Update", "Whip_Aim", "Whip_Update", "WhipTie_Update", "SecurityDoors_CharacterHook",
+        "Whip_Aim", "Whip_Update", "WhipTie_Update", "SecurityDoors_CharacterHook",
         "Items_CharacterStep", "PushBlocks_CharacterHook", "TechnoGizmos_CharacterHook",
         "BuildIts_CharacterHook", "SpellIts_CharacterHook", "Digging_CharacterHook",
         "HintsPuzzles_CharacterHook", "Switches_CharacterHook", "PullChains_CharacterHook",
@@ -87,11 +88,10 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // Combat and shooting.
         "Char_Punch", "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine", "Boomerang_Update",
         // Abilities.
-        "Zap_Update", "Rocket_Update", "Char_CheckFallLanding", "Eat_Update", "Grab_Update",
-        "ElectricHand_Update", "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook",
-        "Flocks_CharacterHook", "GizmoMagic_CharacterHooks", "Hold_Update", "Swipe_Update",
-        "Combo_Update", "Whip_Aim", "Whip_Update", "Items_DropHook", "WandLight_Update",
-        "Items_CharacterStep", "Whip_Update",
+        "Zap_Update", "Rocket_Update", "Char_CheckFallLanding", "ElectricHand_Update",
+        "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook", "Flocks_CharacterHook",
+        "GizmoMagic_CharacterHooks", "Swipe_Update", "Combo_Update", "Whip_Aim", "Whip_Update",
+        "Items_DropHook", "WandLight_Update", "Items_CharacterStep", "Whip_Update",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",
@@ -132,8 +132,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "SpecialMove_InputHook",
                               "Frozen_Update",
                               "Char_CheckFallLanding",
-                              "Eat_Update",
-                              "Grab_Update",
                               "Char_Punch",
                               "Poo_Update",
                               "ActionList_Step",

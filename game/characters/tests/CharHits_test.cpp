@@ -241,7 +241,7 @@ TEST_F(CharHitsTest, ARefusedBlockChangesNothingElse) {
     Player(V(), 1);
     In(V(), CharContextId_Hold);
     EXPECT_EQ(Hit(2.0f, 0x40), 0);
-    EXPECT_EQ(CharHitSeams_Record.blockReacts, 1);
+    EXPECT_EQ(V().ctx.contextId, -1);  // the guard reacts: without guard anims it drops
     EXPECT_EQ(Rumble_Record.pad, 1);
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.75f);
 }

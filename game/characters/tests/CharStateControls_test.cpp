@@ -157,7 +157,13 @@ TEST_F(CharStateControlsTest, JumpKinds) {
         ch->ctx.ctxKind = c.kind;
         ch->ctx.ctxBits = c.bits;
         ch->ctx.ctxTimer = c.timer;
-        CharControlShared_Record.comboApproachAnswer = c.approach;
+        // The approach runs toward a destructible just ahead with an anim that
+        // moves.
+        BlowUp ahead;
+        ahead.position = ch->pos;
+        ch->radius = 0.5f;
+        ch->actionGizmo = c.approach ? &ahead : nullptr;
+        ch->ctx.ctxAnim = c.approach ? int16_t(kStateCtlTestSlowForward) : int16_t(-1);
         EXPECT_EQ(CharCtl_Jump(ch.get(), 0x1234, nullptr, 1.0f, nullptr), c.result);
         if (c.moved)
             ExpectWanted(c.x, c.z);
@@ -238,7 +244,11 @@ TEST_F(CharStateControlsTest, ComboMovesAtLeastTheFightMinimumWithoutSidewaysSpe
         GameRules.fightMinSpeed = c.least;
         ch->ctx.ctxAnim = c.anim;
         ch->ctx.ctxBits = c.bits;
-        CharControlShared_Record.comboApproachAnswer = c.approach;
+        // The approach runs toward a destructible just ahead.
+        BlowUp ahead;
+        ahead.position = ch->pos;
+        ch->radius = 0.5f;
+        ch->actionGizmo = c.approach ? &ahead : nullptr;
         EXPECT_EQ(CharCtl_Combo(ch.get(), 0, nullptr, 0.0f, nullptr), 1);
         if (c.unchanged)
             ExpectWanted(9.0f, 9.0f);

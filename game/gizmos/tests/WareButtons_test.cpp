@@ -7,6 +7,7 @@
 #include "game/gizmos/WareButtons.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/characters/ATPending.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharStateSeams.h"
@@ -16,8 +17,10 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/ATStandIns.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/CharBusySeams.h"
+#include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
@@ -27,6 +30,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/GameConfig.h"
+#include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +188,9 @@ protected:
         GameConfigResetForTests();
         CharStateSeamsResetForTests();
         CharStrikeSeamsResetForTests();
+        ATPendingResetForTests();
+        BlowUpFindTargetResetForTests();
+        WorldInfo_Current = nullptr;
         CharBusySeamsResetForTests();
         WareGatesResetForTests();
         GizmoPlugSeamsResetForTests();
@@ -384,7 +391,7 @@ TEST_F(WareButtonsTest, AnUncarriedItemIsPromptedAndTheGrabStartsItsPickUp) {
     ASSERT_EQ(log.pickUps.size(), 1u);
     EXPECT_EQ(log.pickUps[0], &pending);
     EXPECT_EQ(log.enters, 0);
-    EXPECT_EQ(CharStrike_Record.searches, 0);
+    EXPECT_EQ(ATPending_Record.passCount, 0);
 
     // Busy for the prompt or an AI: no prompt.
     for (int32_t who = 0; who < 2; ++who) {
@@ -553,10 +560,11 @@ TEST_F(WareButtonsTest, StrikeModeFollowsTheTargetAndTheMasks) {
         SCOPED_TRACE(c.name);
         log = {};
         CharStrikeSeamsResetForTests();
+        ATPendingResetForTests();
         Carry({kCarryHeld});
         records[0].flags = 0;
         log.equipAnswer = &records[0];
-        CharStrike_Record.actionAnswer.character = c.target ? &victim : nullptr;
+        ATPending_Record.attackTarget[1] = c.target ? &victim : nullptr;
         ch->capabilityMask = c.maskA;
         ch->capabilityMask2 = c.maskB;
         ch->ctx.contextId = kCharStateNone;
@@ -569,8 +577,8 @@ TEST_F(WareButtonsTest, StrikeModeFollowsTheTargetAndTheMasks) {
         ASSERT_EQ(log.equipModes.size(), 1u);
         EXPECT_EQ(log.equipModes[0], c.mode);
         EXPECT_EQ(log.equipRequired[0], uint32_t(kGizItemFlagBash));
-        EXPECT_EQ(CharStrike_Record.searchRange, 2.0f);
-        EXPECT_FLOAT_EQ(CharStrike_Record.searchAngle, 0.6f);
+        EXPECT_EQ(ATPending_Record.lastRange, 2.0f);
+        EXPECT_FLOAT_EQ(ATPending_Record.lastHeight, 0.6f);
         EXPECT_EQ(log.enterKind, kItemDeedStrike);
         EXPECT_EQ(log.enterAnim, kItemAnimStrike);
         EXPECT_EQ(ch->itemTargetChar, c.target ? &victim : nullptr);
@@ -620,7 +628,7 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
     GameObject victim{};
     victim.dir = {0.0f, 0.0f, 1.0f};
     victim.pos = {0.0f, 0.0f, 1.0f};
-    CharStrike_Record.actionAnswer.character = &victim;
+    ATPending_Record.attackTarget[1] = &victim;
     types[0].flags = kGizItemFlagCombo;
     types[1].flags = kGizItemFlagBashWhenBehind;
     Carry({kCarryHeld, kCarryStowed});
@@ -649,7 +657,22 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
     fireOnly.flags = 0x100000;
     BlowUp target;
     target.kind = &fireOnly;
-    CharStrike_Record.actionAnswer = {nullptr, &target, nullptr, nullptr};
+    // The destructible comes from the level's destructibles for a player.
+    ATPending_Record.attackTarget[1] = nullptr;
+    constexpr int32_t kKind = 3;
+    BlowUpManager blowUps{nullptr, kKind};
+    GizmoKindEntry entries[4];
+    entries[kKind].manager = &blowUps;
+    GizmoSet set;
+    set.kinds = entries;
+    set.kindCount = 4;
+    WorldInfo world{};
+    world.gizmos = &set;
+    WorldInfo_Current = &world;
+    const int32_t savedKind = Gizmo_LinkedKindIndex[2];
+    Gizmo_LinkedKindIndex[2] = kKind;
+    BlowUp_FindTargetRecord.answer = &target;
+    ch->charFlags |= kCharFlagPlayerControlled;
     ch->capabilityMask2 = kGizItemFlagBashWhenBehind;
     for (uint64_t fire : {uint64_t(0), kGizItemFlagCanDestroyFire}) {
         log = {};
@@ -658,6 +681,7 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
         Phase(0, kUse, kUse);
         EXPECT_EQ(log.enters, fire ? 1 : 0);
     }
+    Gizmo_LinkedKindIndex[2] = savedKind;
 }
 
 // ---- Reading the inputs ----------------------------------------------------------------
@@ -665,7 +689,7 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
 TEST_F(WareButtonsTest, UnderTargetingAGunCarrierActsOnTheRelease) {
     GameRules.itemsUsingTargeting = 1;
     GameObject victim{};
-    CharStrike_Record.actionAnswer.character = &victim;
+    ATPending_Record.attackTarget[1] = &victim;
     Carry({kCarryStowed});
     log.equipAnswer = &records[0];
     ch->capabilityMask = kGizItemFlagGun | kGizItemFlagBash;
@@ -713,7 +737,7 @@ TEST_F(WareButtonsTest, PendingPressesAreDroppedOnReleaseAndInputsNeedAHoldingSt
     // counts; a plain jump counts.
     GameRules.itemsUsingTargeting = 0;
     GameObject victim{};
-    CharStrike_Record.actionAnswer.character = &victim;
+    ATPending_Record.attackTarget[1] = &victim;
     Carry({kCarryHeld});
     log.equipAnswer = &records[0];
     ch->capabilityMask = ch->capabilityMask2 = kGizItemFlagBash;

@@ -795,12 +795,12 @@ TEST_F(WareDeedsTest, FacingTurnsTowardTheTargetOfTheKind) {
     EXPECT_EQ(ch->targetHeading, 0x8000);
 
     ch->itemKind = kItemDeedStrike;
+    ch->targetHeading = 0;
     EXPECT_EQ(Char_FaceItemTarget(ch.get()), 1);
-    EXPECT_EQ(DeedSeam_Record.turns, 1);
-    EXPECT_EQ(DeedSeam_Record.turnTarget, other.get());  // the character first
+    EXPECT_EQ(ch->targetHeading, 0x4000);  // the character first
     ch->itemTargetChar = nullptr;
     EXPECT_EQ(Char_FaceItemTarget(ch.get()), 1);
-    EXPECT_EQ(DeedSeam_Record.turnTarget, &d);
+    EXPECT_EQ(ch->targetHeading, 0x8000);
     ch->itemKind = kItemDeedPlugIn;
     ch->itemSecondTarget = &plug;
     EXPECT_EQ(Char_FaceItemTarget(ch.get()), 0);

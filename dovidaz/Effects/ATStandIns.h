@@ -1,0 +1,16 @@
+// The loose-part hit search before its own code exists: it finds nothing.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;
+struct LoosePart;
+
+// The first active loose part not owned by the attacker whose kind flags
+// meet the mask, whose bounds meet the box and that lies within radius (plus
+// its own) of one of the `count` points; null none. Stand-in: always null,
+// noted as "Part_FindHit" in the seam log.
+LoosePart* Part_FindHit(GameObject* attacker, const QoVec* points, int32_t count, float radius,
+                        const QoVec* boxMin, const QoVec* boxMax, uint32_t kindMask);
