@@ -8,7 +8,7 @@
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
-#include "game/characters/TBPending.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/WareTote.h"
 #include "game/progress/Darts.h"

@@ -22,7 +22,19 @@ void* BlowUpManager::FindTarget(GameObject* character, float range, float height
     return r.answer;
 }
 
-void BlowUpTargetSeamsResetForTests() {
+BlowUp* BlowUpManager::FindTarget(GameObject* character, float range, float height, float,
+                                  int32_t kind, uint32_t, uint32_t) {
+    QoSeamCall("BlowUp_FindTarget");
+    BlowUpFindTargetRecord& r = BlowUp_FindTargetRecord;
+    ++r.calls;
+    r.character = character;
+    r.range = range;
+    r.height = height;
+    r.kind = kind;
+    return static_cast<BlowUp*>(r.answer);
+}
+
+void BlowUpFindTargetResetForTests() {
     BlowUp_FindTargetRecord = BlowUpFindTargetRecord{};
     BlowUpManager_TargetDistance = 0.0f;
 }

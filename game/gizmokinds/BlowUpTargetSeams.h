@@ -1,7 +1,7 @@
-// The destructible-object search an attack asks before the blow-up gizmos
-// can be aimed at (BlowUpManager::FindTarget, RubbleKeeper.h): it finds
-// nothing yet. Each call notes "BlowUp_FindTarget" in the seam log and is
-// recorded; tests may script the answer and its distance.
+// The destructible-object searches an attack asks before the blow-up gizmos
+// can be aimed at (both forms of BlowUpManager::FindTarget, RubbleKeeper.h):
+// they find nothing yet. Each call notes "BlowUp_FindTarget" in the seam log
+// and is recorded; tests may script the answer and its distance.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,11 @@ struct BlowUpFindTargetRecord {
     GameObject* character;
     float range;
     float height;
-    uint32_t masks[3];
+    uint32_t masks[3];     // the three kind masks of the mask form
+    int32_t kind;          // the search kind of the margin form
     void* answer;          // what the search answers (null: nothing)
     float answerDistance;  // the distance it reports with an answer
 };
 extern BlowUpFindTargetRecord BlowUp_FindTargetRecord;
 
-void BlowUpTargetSeamsResetForTests();
+void BlowUpFindTargetResetForTests();

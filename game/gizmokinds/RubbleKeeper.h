@@ -36,7 +36,7 @@ public:
 
     // The best destructible in range of the character (height: the vertical
     // reach, margin, the search kind and two kind masks); null none. A
-    // stand-in until the objects' search exists (ATStandIns.h records it).
+    // stand-in until the objects' search exists (BlowUpTargetSeams.h records it).
     BlowUp* FindTarget(GameObject* character, float range, float height, float margin, int32_t kind,
                        uint32_t mask1, uint32_t mask2);
 

@@ -44,7 +44,7 @@ protected:
         GameObjectsResetForTests();
         FightZoneSeamsResetForTests();
         ArcadeDuelSeamsResetForTests();
-        BlowUpTargetSeamsResetForTests();
+        BlowUpFindTargetResetForTests();
         CharAttackTargetResetForTests();
         CharTypeAssignResetForTests();
         SpecialMovesResetForTests();

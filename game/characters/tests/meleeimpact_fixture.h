@@ -25,7 +25,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/ATStandIns.h"
+#include "game/gizmokinds/BlowUpTargetSeams.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmos/gizmomanager.h"

@@ -17,7 +17,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/ATStandIns.h"
+#include "game/gizmokinds/BlowUpTargetSeams.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
