@@ -384,7 +384,7 @@ void Char_UpdateSafeGround(GameObject* c, WorldInfo* world) {
         unsafe = false;
 
     const bool builderLevel = SafeGroundBuilderLevel(world);
-    const void* graph = world ? world->aiPathControl : nullptr;
+    const void* graph = world && world->aiSys ? world->aiSys->manager : nullptr;
     if ((graph && c->routeAllowed && !AIGraph_TestPoint(graph, &c->pos)) ||
         ((c->controlFlags & kCharControlPhysicsDriven) && builderLevel))
         c->frameFlags |= kCharFrameBlocked;

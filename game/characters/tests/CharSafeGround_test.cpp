@@ -731,11 +731,13 @@ TEST_F(CharSafeGroundTest, BlockedFramesAreNotSafeAndTheBlockEndsWithTheFrame) {
         {"physics-driven elsewhere", false, false, false, true, false, false, true, 0},
     };
     int graphMarker = 0;
+    AISys graphSys;
+    graphSys.manager = reinterpret_cast<AIManager*>(&graphMarker);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         AIGraphSeamsResetForTests();
         AIGraph_SeamRecord.pointOnGraph = k.onGraph;
-        world.aiPathControl = k.graph ? &graphMarker : nullptr;
+        world.aiSys = k.graph ? &graphSys : nullptr;
         world.level = &level;
         LevelData_SetFlag(&level, kLevelBitBuiltByBuilder, k.builderLevel);
         c->routeAllowed = k.takesPart;
