@@ -14,6 +14,7 @@
 #include "game/ai/AIGameLevel.h"
 #include "game/ai/AIPathControl.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/ai/GameHints.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharDeaths.h"
@@ -42,6 +43,7 @@
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/GameMessages.h"
+#include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
@@ -229,7 +231,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
             Rails_UpdateAnims(world->rails);
         Hud_Panels(world);
         AbilityEffects_Update(world);
-        HintBox_Update();
+        Hints_Update(dt, !GameHints_Blocked());
         Party_RosterStep();
         GameMessages_Update();
         Locomote_Step();

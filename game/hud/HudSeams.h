@@ -112,7 +112,6 @@ void Hud_SetLayout(uint8_t widescreen);
 void ScreenOverlay_SetLayout(uint8_t widescreen);
 void Hud_EndHooks();
 void Hud_Panels(WorldInfo* world);
-void HintBox_Update();
 void TrackedPairs_Update();
 void Hud_AttractHook();
 void DoorWeb_Reset();

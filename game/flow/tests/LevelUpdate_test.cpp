@@ -61,8 +61,8 @@ const Calls kLevelUpdateRunning = {
     // i
     "CarryItems_Step", "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
     "Bolts_Update", "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate",
-    "BuilderEditor_PostUpdate", "Hud_Panels", "AbilityEffects_Update", "HintBox_Update",
-    "Party_RosterStep", "Locomote_Step", "TrackedPairs_Update",
+    "BuilderEditor_PostUpdate", "Hud_Panels", "AbilityEffects_Update", "Party_RosterStep",
+    "Locomote_Step", "TrackedPairs_Update",
     // j-o
     "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
     "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep",
