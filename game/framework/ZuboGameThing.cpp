@@ -50,6 +50,7 @@
 #include "game/framework/GameCamViews.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/MessageBoard.h"
@@ -611,14 +612,17 @@ void ZuboGameThing::PlayStart() {
         for (int32_t t = 0; world->charModels && t < PermCharTypeCount; ++t)
             if (CharModels_Get(world->charModels, PermCharTypes[t].typeId))
                 ++models;
-        char line[320];
+        // Flow boxes: those the level's flow-box file gave its graph.
+        const int32_t flowBoxes = world->gizFlow ? world->gizFlow->boxes.Count() : 0;
+        char line[352];
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
-                      "physics %s, bodies %d, character models %d, party %d, terrain rows %s\n",
+                      "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
+                      "flow boxes %d\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
                       physics ? "on" : "off", int(bodies), int(models), int(Party_Count),
-                      world->surfaceCopy || world->layerCopy ? "own" : "default");
+                      world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes));
         QoDebugPrint(line);
     }
 }

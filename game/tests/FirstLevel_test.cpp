@@ -218,12 +218,14 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_EQ(log.find("level play starts:", at + 1), std::string::npos) << log;
     // Its physics is on: the yard's terrain and its three crates are bodies
     // of the level's physics world; its player character's model is loaded;
-    // its terrain section gave it its own surface rows.
+    // its terrain section gave it its own surface rows; its flow-box file
+    // gave it its two boxes.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
         EXPECT_NE(started.find(", physics on, bodies 4, character models 1,"), std::string::npos)
             << started;
-        EXPECT_NE(started.find(", terrain rows own"), std::string::npos) << started;
+        EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
+        EXPECT_NE(started.find(", flow boxes 2"), std::string::npos) << started;
     }
 
     // The frames are dumped at the screen's size.

@@ -30,6 +30,7 @@
 #include "game/characters/EngineSfxSeams.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/tests/levelload_fixture.h"
 #include "game/framework/GameHelpers.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -81,116 +82,18 @@ begin level yardlet
 end
 )";
 
-constexpr uint32_t kLevelPhysicsPoolRegion = 1u << 20;
-
-struct LevelPhysicsLoadTest : devlayer_test::DevLayerTest {
-    std::vector<unsigned char> arena = std::vector<unsigned char>(size_t(4) << 20);
-    void* poolRegion = nullptr;
-    uintptr_t poolCursor = 0;
-    MemoryManager pool{"Game"};
-    std::unique_ptr<GameFramework> framework;
-    LevelData level = {};
-    AreaData area = {};
-    WorldInfo world{};
-    std::string root;
-
+struct LevelPhysicsLoadTest : levelload_test::LevelLoadTest {
     void SetUp() override {
-        DevLayerTest::SetUp();
-        MakeDevice(16, 16);
-        ResetLayers();
+        LevelLoadTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The level's files, as the content tool writes them.
         std::vector<content::Block> blocks;
-        content::Files files;
         content::Error error;
         ASSERT_TRUE(content::ParseText("yardlet.txt", kLevelPhysicsYardlet, &blocks, &error))
             << error.Text();
-        ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
-        std::string pattern = (fs::temp_directory_path() / "qo-levelphysics-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ASSERT_TRUE(content::WriteAll(files, root, &error)) << error.Text();
-        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
-        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root.c_str());
-
-        // The game pool and the framework with its meta-manager.
-        poolRegion = std::malloc(kLevelPhysicsPoolRegion + 16);
-        poolCursor = reinterpret_cast<uintptr_t>(poolRegion);
-        ASSERT_TRUE(pool.CarveRegion(&poolCursor, nullptr, kLevelPhysicsPoolRegion));
-        pool.Init();
-        Game_Pool = &pool;
-        g_frameworkPool = &pool;
-        CMList<void*>::SetNodePool(&pool);
-        framework = std::make_unique<GameFramework>();
-        Game_BackgroundLoading = 1;
-
-        Levels_SetDefaults(&level, 0);
-        std::strcpy(level.dir, "yardlet");
-        std::strcpy(level.file, "Yardlet");
-        level.areaIndex = 0;
-        Levels_List = &level;
-        Levels_Count = 1;
-        Areas_List = &area;
-        Areas_Count = 1;
-        currentAreaIndex = 0;
-        Prepare();
-    }
-    void TearDown() override {
-        Release();
-        framework.reset();
-        CMList<void*>::SetNodePool(nullptr);
-        g_frameworkPool = nullptr;
-        Game_Pool = nullptr;
-        Game_BackgroundLoading = 0;
-        std::free(poolRegion);
-        ResetLayers();
-        std::error_code ec;
-        if (!root.empty())
-            fs::remove_all(root, ec);
-        DevLayerTest::TearDown();
-    }
-    static void ResetLayers() {
-        GameSeams_ResetForTests();
-        GameFlowResetForTests();
-        QoMemResetForTests();
-        LevelEditorResetForTests();
-        QoReportResetForTests();
-        ZuboapiTextResetForTests();
-        QoTexDDSResetForTests();
-        QoTexPoolResetForTests();
-        QoFileResetForTests();
-        QoSceneLoadResetForTests();
-        QoSceneServicesResetForTests();
-        PholmData_ResetForTests();
-    }
-    // The record prepared for the level as the level change leaves it; what
-    // an earlier load filled stays for the next load to give back.
-    void Prepare() {
-        std::snprintf(world.levelDir, sizeof world.levelDir, "levels\\yardlet");
-        std::snprintf(world.levelPath, sizeof world.levelPath, "levels\\yardlet\\Yardlet");
-        world.level = &level;
-        world.levelIndex = 0;
-        world.areaIndex = 0;
-        world.area = &area;
-        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
-        world.arenaEnd = world.arenaCursor + arena.size();
-        Levels_LastAsked = 0;
-        Levels_Loading = 0;
-    }
-    // What the level holds outside its arena, given back.
-    void Release() {
-        for (int32_t slot : {world.levelSceneSlot, world.camSceneSlot})
-            if (slot >= 0)
-                g_levelEditor.RemoveScene(slot, nullptr);
-        if (framework)
-            framework->metaManager.DestroyManager(&world.thingManager);
-        const int32_t icons = g_levelEditor.FindSceneSlotByName("BigIconScene");
-        if (icons >= 0)
-            g_levelEditor.RemoveScene(icons, nullptr);
-        for (QoScene** scene : {&world.levelScene, &world.camScene, &world.iconScene}) {
-            QoSceneFree(*scene);
-            *scene = nullptr;
-        }
-        world.levelSceneSlot = world.camSceneSlot = -1;
+        Write(blocks);
+        PrepareLevel("yardlet", "Yardlet");
     }
     PholmWorld* Physics() { return WorldInfo_PhysicsWorld(&world); }
     // The bodies of the level's world by name.

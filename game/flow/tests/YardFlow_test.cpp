@@ -1,0 +1,137 @@
+// The yard's flow boxes through the level load: the content tool writes the
+// yard and its flow-box file (tools/content/data/yard.txt, yardflow.txt),
+// the level load reads the file with the game's action table and gizmo
+// kinds, and the level's start and first flow pass fire its start box: the
+// knock's sample is registered at load and played, the gate obstacle plays
+// and the clock gizmo, hidden until then, is shown.
+#include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/Sound/SoundInternal.h"
+#include "dovidaz/Sound/SoundSample.h"
+#include "game/ai/FlowActions.h"
+#include "game/ai/GameGizTypes.h"
+#include "game/characters/BlastApplySeams.h"
+#include "game/flow/WorldInfoLoad.h"
+#include "game/flow/tests/levelload_fixture.h"
+#include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/LAGizmoKindSeams.h"
+#include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizFind.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/GizmoLevelSeams.h"
+#include "game/gizmos/KindSet.h"
+#include "game/gizmos/gizmomanager.h"
+#include "game/levels/LevelSfx.h"
+#include "tools/testsupport/qo_test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct YardFlowTest : levelload_test::LevelLoadTest {
+    std::vector<unsigned char> kindArena = std::vector<unsigned char>(64 * 1024);
+    std::unique_ptr<SoundInterface> sounds;
+
+    void SetUp() override {
+        LevelLoadTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ResetRecords();
+        // The yard and its flow-box file, as the build writes them.
+        std::vector<content::Block> blocks;
+        content::Error error;
+        for (const char* description : {"yard.txt", "yardflow.txt"})
+            ASSERT_TRUE(content::ParseFile(
+                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + description, &blocks,
+                &error))
+                << error.Text();
+        Write(blocks);
+        PrepareLevel("yard", "Yard");
+
+        // What the game's start-up gives every level: the gizmo kinds, the
+        // flow action table and the sound table's samples.
+        uintptr_t kindCursor = reinterpret_cast<uintptr_t>(kindArena.data());
+        uintptr_t kindEnd = kindCursor + kindArena.size();
+        RegisterGizmoTypes_GAME(&kindCursor, &kindEnd);
+        LevelScript_RegisterActions();
+        if (!g_soundInterface) {
+            sounds = std::make_unique<SoundInterface>();
+            ASSERT_TRUE(sounds->Init());
+        }
+        SoundSample sample{};
+        sample.name = SoundPoolStrDup("thud");
+        g_soundInterface->AddSample(&sample);
+    }
+    void TearDown() override {
+        delete world.gizFlow;
+        world.gizFlow = nullptr;
+        Gizmos_DestroySet(world.gizmos);
+        world.gizmos = nullptr;
+        sounds.reset();
+        ResetRecords();
+        LevelLoadTest::TearDown();
+    }
+    static void ResetRecords() {
+        GizmoTypes_ResetForTests();
+        GizDescribeResetForTests();
+        FlowBoxesResetForTests();
+        LAGizmoKindSeamsResetForTests();
+        BlastApplySeamsResetForTests();
+        LevelSfxResetForTests();
+    }
+};
+
+TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
+    WorldInfo_Load(&world);
+    ASSERT_EQ(world.loaded, 1);
+    ASSERT_NE(world.gizmos, nullptr);
+    GIZFLOW* graph = world.gizFlow;
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->boxes.GetCount(), 2);
+    FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->kind, kFlowBoxAction);
+    // The sample is registered while the file is read.
+    ASSERT_EQ(LevelSfx_Record.registeredCount, 1);
+    EXPECT_STREQ(LevelSfx_Record.registered[0], "thud");
+    GizmoBase* clock = Gizmos_FindObjectByName(world.gizmos, GizKind_Timer, "yard_clock");
+    ASSERT_NE(clock, nullptr);
+
+    // The gate, as the obstacle kind's section of the gizmo file will make
+    // it (the kind's stand-in manager reads none yet).
+    GizmoManager* obstacles = Gizmos_GetManager(world.gizmos, GizKind_Obstacle);
+    ASSERT_NE(obstacles, nullptr);
+    auto* gate = new GizmoBase;
+    ASSERT_NE(gate, nullptr);
+    std::strcpy(gate->name, "yard_gate");
+    gate->manager = obstacles;
+    gate->kindIndex = uint8_t(GizKind_Obstacle);
+    gate->classFlag = 1;
+    obstacles->gizmos.InsertAfter(gate, nullptr);
+
+    // The level starts: the clock is hidden until its parent fires.
+    GizFlow_LevelSetUp(&world);
+    EXPECT_FALSE(clock->flags & kGizmoVisible);
+    EXPECT_EQ(BlastApply_Record.rawCalls, 0);
+    EXPECT_EQ(LASeam_Last("ObstacleGizmo_PlayForward"), nullptr);
+
+    GizFlow_Update(graph);
+    EXPECT_TRUE(start->flags & kFlowDone);
+    EXPECT_EQ(BlastApply_Record.rawCalls, 1);
+    EXPECT_EQ(BlastApply_Record.rawSound, g_soundInterface->FindSample("thud"));
+    const LASeamCall* played = LASeam_Last("ObstacleGizmo_PlayForward");
+    ASSERT_NE(played, nullptr);
+    EXPECT_EQ(played->target, gate);
+    EXPECT_TRUE(clock->flags & kGizmoVisible);
+    EXPECT_TRUE(clock->flags & kGizmoActive);
+
+    // Fired once: a later pass does it all no more.
+    GizFlow_Update(graph);
+    EXPECT_EQ(BlastApply_Record.rawCalls, 1);
+}
+
+}  // namespace
