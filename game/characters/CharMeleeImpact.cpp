@@ -1,9 +1,10 @@
 #include "game/characters/CharMeleeImpact.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/ATPending.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimTable.h"
+#include "game/characters/CharAttackTarget.h"
+#include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
@@ -16,8 +17,10 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/ArcadeSeams.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmos/WareTote.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"
@@ -78,12 +81,23 @@ void GuardClashSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, 0, 0); }
 // two or more exist (picked among those others, so that repeated ids cannot
 // keep the pick going); -1 when the model has none. A slot of 0 (the walk
 // anim, which a record not yet given its guard anims holds) counts as empty.
+// A character none of whose six guard slots is filled guards with its three
+// block anims, the ones that let it block at all.
 int32_t PickGuardAnim(GameObject* ch) {
+    bool anySlot = false;
+    for (int16_t anim : ch->guardAnims)
+        anySlot = anySlot || (anim >= 0 && anim != kAnimWalk);
     int16_t have[kGuardAnimCount];
     int32_t n = 0;
-    for (int16_t anim : ch->guardAnims)
-        if (anim != kAnimWalk && leap::Has(ch, anim))
-            have[n++] = anim;
+    if (anySlot) {
+        for (int16_t anim : ch->guardAnims)
+            if (anim != kAnimWalk && leap::Has(ch, anim))
+                have[n++] = anim;
+    } else {
+        for (int16_t anim : ch->blockAnims)
+            if (anim != kAnimWalk && leap::Has(ch, anim))
+                have[n++] = anim;
+    }
     if (n == 0)
         return -1;
     if (n > 1) {
