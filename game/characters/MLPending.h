@@ -1,0 +1,44 @@
+// Least forms of the fighting steps the blows call that are built beside
+// them: the blow's impact, arming a blow, the attack target choice, the
+// guard, the flip jump and the attack anim list. Each notes its call in the
+// seam log (davade/qocore/qoseams.h) and is recorded; tests script answers.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;
+
+// The impact of a blow: sets the attacker's armed bit (0x40 of its action
+// flags); the point hit or null (the record's answer).
+const QoVec* Char_MeleeHit(GameObject* attacker, GameObject* victim, float angle, float extra);
+// Arms a blow: action flag 0x40, hit-taken flags 0x5, the amount stored.
+void Char_RegisterHitTaken(GameObject* character, float amount);
+// Chooses the attack target (ctx.ctxTarget); 0 nothing, 1 a character, 2 a
+// character in front, 4 a blow-up gizmo: the record's answer and target.
+int32_t Char_SelectAttackTarget(GameObject* character, float range, int32_t turnToStick,
+                                int32_t noCharacterSearch);
+// Raises the guard ("Hold").
+void Char_StartHold(GameObject* character);
+// The flip jump of a combo (backward: 1).
+void Char_StartFlipJump(GameObject* character, int32_t backward);
+// The next attack anims after `current` (-1 none): up to 15 into out; their
+// number (the record's list).
+int32_t Char_PickAttackAnim(GameObject* character, int32_t current, const int16_t* anims,
+                            int32_t count, int16_t* out, int32_t a, uint32_t mask);
+
+struct MLPendingRecord {
+    int32_t meleeHits = 0;
+    GameObject* meleeVictim = nullptr;
+    const QoVec* meleeAnswer = nullptr;
+    int32_t selectAnswer = 0;
+    GameObject* selectTarget = nullptr;
+    int32_t selects = 0;
+    int32_t holds = 0;
+    int32_t flipJumps = 0;
+    int16_t attackAnims[15] = {};
+    int32_t attackAnimCount = 0;
+};
+extern MLPendingRecord MLPending_Record;
+void MLPendingResetForTests();
