@@ -9,7 +9,11 @@
 #include "game/characters/MLPending.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/padinput.h"
+#include "game/flow/GameCamera.h"
+#include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/WareTote.h"
+#include "game/levels/CharWorldHookSeams.h"
+#include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>
@@ -46,6 +50,12 @@ constexpr float kMlRumbleStrongThird = 0.6f;
 constexpr float kMlRumbleSwipe = 0.4f;
 // The held item's combo flag and swinging bit.
 constexpr uint32_t kMlItemComboFlag = 0x8000;
+// areaFlags: the character moved this frame.
+constexpr uint32_t kMlAreaMoving = 0x80;
+// A destructible of this kind is no object target for a punch.
+constexpr uint32_t kMlUnpunchableKind = 0x100000;
+// The camera blend of a punch out of "PushObstacle".
+constexpr float kMlPushCameraBlend = 0.5f;
 // A swipe arms with this timer after "weaponback".
 constexpr float kMlSwipeRestart = 0.001f;
 
@@ -78,6 +88,29 @@ void MlStrike(GameObject* ch) {
 }
 // The blow's length: the anim's duration, slowed while sneaking.
 float MlBlowLength(GameObject* ch, int32_t anim) { return AnimLength(ch, anim); }
+
+// The object target of a search: the destructible (unless its kind keeps
+// punches off, then none) or else the gizmo.
+void* MlObjectTarget(const CharActionTargets& t) {
+    if (t.destructible)
+        return t.destructible->kind && (t.destructible->kind->flags & kMlUnpunchableKind)
+                   ? nullptr
+                   : static_cast<void*>(t.destructible);
+    return t.gizmo;
+}
+
+// The boomerang aim that may follow a player's last punch with analogue
+// control: true when it applies (the punch then ends).
+bool MlBoomerangAims(GameObject* ch, const GameObject* self) {
+    if (!CharMelee_Switches.analogue || In(ch, CharContextId_Punch) || ch->ctx.meleeQueued ||
+        !self || !IsPlayer(ch) || !ch->onGround || !D(ch).boomerang || !Char_HoldsBoomerang(ch) ||
+        ch->framesSinceEvent == 0 || !(ch->areaFlags & kMlAreaMoving) || !ch->onScreen ||
+        !(ch->screenPos.z > 0.0f))
+        return false;
+    if (Boomerang_StartAim(ch))
+        ch->followFlags |= kCharFollowBoomerangAim;
+    return true;
+}
 
 // The first blow of "punch1_1" or "punch2_1": the combo sets when the model
 // has them (alternating when it has both), else the second row on alternate
@@ -133,8 +166,7 @@ void MlChainPunch(GameObject* ch, uint32_t punchBit) {
     Char_FindActionTarget(ch, kMeleeSearchRange, MlSearchAngle(ch), 1, 0, &t, kMlChainSearchKinds);
     if (IsPlayer(ch) && t.character && SpecialMove_TryStart(ch, t.character, 1, 0))
         return;
-    void* object =
-        t.destructible ? static_cast<void*>(t.destructible) : static_cast<void*>(t.gizmo);
+    void* object = MlObjectTarget(t);
     if (!punchBit && !t.character && !object) {
         Leave(ch);
         return;
@@ -179,7 +211,7 @@ void MlChainPunch(GameObject* ch, uint32_t punchBit) {
         ch->heading = ch->targetHeading = ch->stickHeading;
 }
 
-// Steps 2 and 3: a running "Punch". Returns true when the frame is done.
+// A running "Punch". Returns true when the frame is done.
 bool MlRunPunch(GameObject* ch, uint32_t pressed, GameObject* self, uint32_t punchBit,
                 int32_t noChain) {
     GameObjectContext& c = ch->ctx;
@@ -211,7 +243,10 @@ bool MlRunPunch(GameObject* ch, uint32_t pressed, GameObject* self, uint32_t pun
     }
     if (!(c.ctxBits & kMeleeFlagArmed))
         MlStrike(ch);
-    (void)self;
+    if (MlBoomerangAims(ch, self)) {
+        Leave(ch);
+        return true;
+    }
     if (!noChain && !(c.ctxBits & kMeleeFlagNoWindow) && c.meleeHits < 2 && c.meleeQueued &&
         ch->punchKind != 6) {
         MlChainPunch(ch, punchBit);
@@ -221,7 +256,7 @@ bool MlRunPunch(GameObject* ch, uint32_t pressed, GameObject* self, uint32_t pun
     return true;
 }
 
-// Step 4's conditions on the character before a punch may start.
+// The conditions on the character before a punch may start.
 bool MlMayStartPunch(const GameObject* ch, float speedFactor) {
     if (CharAction_Switches.levelJump == 1 || TypeFlag(ch, 4, kMlF4NoPunch))
         return false;
@@ -234,7 +269,7 @@ bool MlMayStartPunch(const GameObject* ch, float speedFactor) {
            (In(ch, CharContextId_NetWait) && ch->ctx.ctxAnim == kAnimPunch1_1);
 }
 
-// The press decision of step 4.
+// The press decision of a new punch.
 bool MlPunchDecided(const GameObject* ch, uint32_t pressed, const GameObject* self,
                     uint32_t counterBit) {
     if (!CharMelee_Switches.alternatePunch)
@@ -287,8 +322,10 @@ void MlStartPunch(GameObject* ch, uint32_t pressed, GameObject* self, float spee
     const float range =
         !IsPlayer(ch) && ch->shooterMode == 5 ? 2.0f * kMeleeSearchRange : kMeleeSearchRange;
     Char_FindActionTarget(ch, range, MlSearchAngle(ch), 1, 0, &t, kMlStartSearchKinds);
-    if (!IsPlayer(ch) && !t.character && !t.destructible && !t.gizmo && ch->punchKind == 0 &&
-        ch->shooterMode != 5)
+    void* object = MlObjectTarget(t);
+    t.destructible = object == t.destructible ? t.destructible : nullptr;
+    t.gizmo = object == t.gizmo ? t.gizmo : nullptr;
+    if (!IsPlayer(ch) && !t.character && !object && ch->punchKind == 0 && ch->shooterMode != 5)
         return;
     uint32_t flags = 0;
     int16_t base = 0;
@@ -312,6 +349,8 @@ void MlStartPunch(GameObject* ch, uint32_t pressed, GameObject* self, float spee
     const float length = anim >= 0 ? MlBlowLength(ch, anim) : 0.0f;
     if (!(length > 0.0f))
         return;
+    if (In(ch, CharContextId_PushObstacle))
+        GameCam_BlendFromCurrent(nullptr, kMlPushCameraBlend, 0.0f, 0);
     Enter(ch, CharContextId_Punch);
     GameObjectContext& c = ch->ctx;
     c.ctxAnim = int16_t(anim);
@@ -319,7 +358,7 @@ void MlStartPunch(GameObject* ch, uint32_t pressed, GameObject* self, float spee
     c.ctxTimer = length;
     c.ctxBits = (c.ctxBits & ~(kMeleeFlagArmed | kMeleeFlagChainKey | 0xFFu)) | flags;
     c.ctxTarget = t.character;
-    c.ctxObject = t.destructible ? static_cast<void*>(t.destructible) : static_cast<void*>(t.gizmo);
+    c.ctxObject = object;
     c.comboBase = base;
     c.meleeQueued = 0;
     c.meleeHits = 0;
@@ -438,7 +477,13 @@ namespace {
 
 void MlEndCombo(GameObject* ch) { ch->ctx.ctxBits |= kMeleeFlagComboEnded; }
 
-// Step 4: the blow's active part.
+// The strong-hit effect of a strong combo blow: a judder of the player's view.
+void MlStrongHitEffect(GameObject* ch) {
+    if (IsPlayer(ch))
+        GameCam_JudderRandom(ch->gameCamera);
+}
+
+// The blow's active part.
 void MlComboBlow(GameObject* ch, uint32_t pressed) {
     GameObjectContext& c = ch->ctx;
     const int32_t anim = c.ctxAnim;
@@ -473,7 +518,7 @@ void MlComboBlow(GameObject* ch, uint32_t pressed) {
         c.meleeQueued = 1;
 }
 
-// Step 5 with a queued blow: the next move of the combo.
+// With a queued blow: the next move of the combo.
 void MlComboNext(GameObject* ch) {
     GameObjectContext& c = ch->ctx;
     Char_SelectAttackTarget(ch, 1.0f, 1, 0);
@@ -503,12 +548,16 @@ void MlComboNext(GameObject* ch) {
     if (c.meleeHits == 0) {
         index = strong ? 2 : 1;
         Rumble(ch, strong ? kMlRumbleStrongFirst : kMlRumbleFirst);
+        if (strong)
+            MlStrongHitEffect(ch);
     } else if (ch->comboIndex == 2 || ch->comboIndex == 1) {
         const bool fromTwo = ch->comboIndex == 2;
         const uint8_t plain = fromTwo ? 5 : 3;
         index = strong && Has(ch, base + plain + 1) ? uint8_t(plain + 1) : plain;
-        if (index == 6)
+        if (index == 6) {
             Rumble(ch, kMlRumbleStrongThird);
+            MlStrongHitEffect(ch);
+        }
     } else {
         MlEndCombo(ch);
         return;

@@ -51,4 +51,16 @@ int32_t Char_PickAttackAnim(GameObject*, int32_t, const int16_t*, int32_t, int16
     return n < 0 ? 0 : (n > 15 ? 15 : n);
 }
 
+int32_t Boomerang_StartAim(GameObject*) {
+    QoSeamCall("Boomerang_StartAim");
+    ++MLPending_Record.aims;
+    return MLPending_Record.aimAnswer;
+}
+
+LoosePart* Part_FindHit(GameObject*, const QoVec*, int32_t, float, const QoVec*, const QoVec*,
+                        uint32_t) {
+    QoSeamCall("Part_FindHit");
+    return MLPending_Record.partAnswer;
+}
+
 void MLPendingResetForTests() { MLPending_Record = MLPendingRecord{}; }

@@ -1,6 +1,7 @@
 // Least forms of the fighting steps the blows call that are built beside
 // them: the blow's impact, arming a blow, the attack target choice, the
-// guard, the flip jump and the attack anim list. Each notes its call in the
+// guard, the flip jump and the attack anim list; the boomerang aim start
+// and the flying-part search of later steps. Each notes its call in the
 // seam log (davade/qocore/qoseams.h) and is recorded; tests script answers.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct LoosePart;
 
 // The impact of a blow: sets the attacker's armed bit (0x40 of its action
 // flags); the point hit or null (the record's answer).
@@ -28,6 +30,15 @@ void Char_StartFlipJump(GameObject* character, int32_t backward);
 int32_t Char_PickAttackAnim(GameObject* character, int32_t current, const int16_t* anims,
                             int32_t count, int16_t* out, int32_t a, uint32_t mask);
 
+// Starts aiming the character's boomerang: 1 when aiming starts (the
+// record's answer, 0 at start).
+int32_t Boomerang_StartAim(GameObject* character);
+// The first active loose part not owned by the attacker whose kind flags
+// meet the mask, whose bounds meet the box and that lies within radius (plus
+// its own) of one of the `count` points; null none (the record's answer).
+LoosePart* Part_FindHit(GameObject* attacker, const QoVec* points, int32_t count, float radius,
+                        const QoVec* boxMin, const QoVec* boxMax, uint32_t kindMask);
+
 struct MLPendingRecord {
     int32_t meleeHits = 0;
     GameObject* meleeVictim = nullptr;
@@ -39,6 +50,9 @@ struct MLPendingRecord {
     int32_t flipJumps = 0;
     int16_t attackAnims[15] = {};
     int32_t attackAnimCount = 0;
+    int32_t aimAnswer = 0;
+    int32_t aims = 0;
+    LoosePart* partAnswer = nullptr;
 };
 extern MLPendingRecord MLPending_Record;
 void MLPendingResetForTests();

@@ -1,11 +1,19 @@
 #include "game/characters/CharMelee.h"
 
+#include "davade/pc/qoframetime.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
 #include "game/characters/CharStrikeSeams.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/MLPending.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/maths/gamemaths.h"
 
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
+
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace charleap_test;
 
@@ -161,6 +169,312 @@ TEST_F(CharMeleeTest, TheBladeDoesNothingBelowFullLevel) {
     Blade_Step(&ch, 0, 1);
     EXPECT_EQ(ch.bladeColour[0], -1);
     Blade_Step(&ch, 4, 1);  // out of range: nothing
+}
+
+// The combo with every move of the first set (combo1_1 .. combo1_3d), each
+// 30 frames long with hit frame 3.
+class CharComboTest : public CharMeleeTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharMeleeTest::SetUp());
+        for (int16_t i = 0; i <= 6; ++i)
+            AddEntry(int16_t(kAnimCombo1 + i), 30);
+        fixture->def.BuildAnimTable();
+        for (int16_t i = 0; i <= 6; ++i)
+            SetStrikeFrame(int16_t(kAnimCombo1 + i), 3);
+        ASSERT_EQ(Combo_Start(&ch), 1);
+        ASSERT_EQ(ch.ctx.ctxAnim, kAnimCombo1);
+        Rumble_Record = {};
+    }
+    // Shows move `index` at `frame`, still blending in or not.
+    void Show(uint8_t index, float frame, bool blending) {
+        ch.comboIndex = index;
+        ch.ctx.ctxAnim = int16_t(kAnimCombo1 + index);
+        CharAnimPlayer_SetAnim(&ch.anim, ch.ctx.ctxAnim);
+        ch.anim.blending = blending ? 1 : 0;
+        ch.anim.targetAnim = ch.ctx.ctxAnim;
+        ch.anim.frame = ch.anim.targetFrame = frame;
+        ch.hitTakenAmount = 0.0f;
+    }
+};
+
+TEST_F(CharComboTest, TheMoveArmsPastItsHitFrameOnceWithItsAmountAndRumble) {
+    const struct {
+        uint8_t index;
+        bool blending;
+        float amount;
+        float rumble;  // 0: none
+        int32_t strikes;
+    } cases[] = {
+        {1, false, 1.0f, 0.35f, 0},
+        {6, false, 3.0f, 0.7f, 0},
+        {2, true, 2.0f, 0.0f, 1},  // still blending in: armed and struck at once
+        {3, true, 1.0f, 0.0f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.index));
+        TearDown();
+        SetUp();
+        Show(c.index, 2.0f, c.blending);
+        Combo_Update(&ch, 0, 0, 0);
+        EXPECT_FALSE(ch.ctx.ctxBits & kMeleeFlagArmed) << "before the hit frame";
+        for (int32_t frame = 0; frame < 2; ++frame) {  // armed once only
+            ch.anim.frame = ch.anim.targetFrame = 4.0f;
+            Combo_Update(&ch, 0, 0, 0);
+        }
+        EXPECT_TRUE(ch.ctx.ctxBits & kMeleeFlagArmed);
+        EXPECT_FLOAT_EQ(ch.hitTakenAmount, c.amount);
+        EXPECT_EQ(Rumble_Record.padCalls, c.rumble > 0.0f ? 1 : 0);
+        if (c.rumble > 0.0f)
+            EXPECT_FLOAT_EQ(Rumble_Record.strength, c.rumble);
+        EXPECT_EQ(MLPending_Record.meleeHits, c.strikes);
+    }
+}
+
+TEST_F(CharComboTest, AQueuedMoveFollowsTheStrongBitWithItsRumble) {
+    const struct {
+        const char* what;
+        int32_t hits;  // moves made
+        uint8_t from;  // the current combo index
+        bool strong;
+        bool sixth;  // the model has combo1_3d
+        uint8_t index;
+        float rumble;  // 0: none
+    } cases[] = {
+        {"first, plain", 0, 1, false, true, 1, 0.35f},
+        {"first, strong", 0, 1, true, true, 2, 0.5f},
+        {"third after 2, strong", 1, 2, true, true, 6, 0.6f},
+        {"third after 2, strong, no combo1_3d", 1, 2, true, false, 5, 0.0f},
+        {"third after 2, plain", 1, 2, false, true, 5, 0.0f},
+        {"third after 1, strong", 1, 1, true, true, 4, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (!c.sixth)
+            for (CharAnimEntry* e = set->entries.Head(); e; e = e->Next())
+                if (e->actionId == kAnimCombo1 + 6)
+                    e->actionId = 999;
+        fixture->def.BuildAnimTable();
+        Show(c.from, 9.0f, false);
+        ch.ctx.meleeHits = uint8_t(c.hits);
+        ch.ctx.meleeQueued = 1;
+        ch.ctx.ctxBits |= kMeleeFlagBlowOver;
+        ch.followFlags = c.strong ? kCharFollowStrongCombo : 0;
+        Combo_Update(&ch, 0, 0, 0);
+        EXPECT_EQ(ch.comboIndex, c.index);
+        EXPECT_EQ(ch.ctx.ctxAnim, kAnimCombo1 + c.index);
+        EXPECT_EQ(ch.ctx.meleeQueued, 0);
+        EXPECT_EQ(Rumble_Record.padCalls, c.rumble > 0.0f ? 1 : 0);
+        if (c.rumble > 0.0f)
+            EXPECT_FLOAT_EQ(Rumble_Record.strength, c.rumble);
+    }
+}
+
+// An AI attacker whose blade runs from (0, 1, 0) to (0, 1, 1) along its
+// facing, and two victims: one the blade passes through, one far away.
+class CharBladeTest : public CharMeleeTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharMeleeTest::SetUp());
+        CharEffectSeamsResetForTests();
+        Ai(ch);
+        CharMelee_Switches.bladeTrail = 1;  // else the frame's test bit is cleared
+        ch.beamLevel = 1.0f;
+        ch.centre = ch.pos = {0.0f, 1.0f, 0.0f};
+        SetLocator(ch, 0, {0.0f, 1.0f, 0.0f});
+        SetLocator(ch, 1, {0.0f, 1.0f, 1.0f});
+        for (GameObject& v : victims) {
+            v = GameObject{};
+            v.type = &types[0];
+            v.charFlags = kCharFlagInUse | kCharFlagActive;
+            v.active = 1;
+            v.framesSinceEvent = 2;
+            v.playerIndex = -1;
+            v.ctx.contextId = -1;
+            v.radius = 0.4f;
+            v.halfHeight = 0.5f;
+            v.health = v.maxHealth = 10;
+            v.healthLevel = 4;
+        }
+        Place(victims[0], 1.5f);
+        Place(victims[1], 20.0f);
+        GameObjects = victims;
+        NumGameObjects = 2;
+    }
+    void TearDown() override {
+        GameObjects = nullptr;
+        NumGameObjects = 0;
+        CharEffectSeamsResetForTests();
+        CharMeleeTest::TearDown();
+    }
+    static void Ai(GameObject& c) {
+        c.charFlags = kCharFlagInUse | kCharFlagActive;
+        c.playerIndex = -1;
+    }
+    static void Player(GameObject& c, int8_t slot) {
+        c.charFlags = kCharFlagInUse | kCharFlagActive | kCharFlagPlayerControlled;
+        c.playerIndex = slot;
+    }
+    static void SetLocator(GameObject& c, int32_t i, const QoVec& p) {
+        c.locators[i].m[3][0] = p.x;
+        c.locators[i].m[3][1] = p.y;
+        c.locators[i].m[3][2] = p.z;
+    }
+    static void Place(GameObject& v, float z) {
+        v.centre = v.pos = {0.0f, 1.0f, z};
+        v.boxMin = {-0.4f, 0.5f, z - 0.4f};
+        v.boxMax = {0.4f, 1.5f, z + 0.4f};
+    }
+    // A blade step with the glow bits of the frame.
+    void Step(GameObject& a, uint8_t glow) {
+        a.glowOn = glow;
+        Blade_Step(&a, 0, 7);
+    }
+
+    GameObject victims[2];
+};
+
+TEST_F(CharBladeTest, TheBladeShovesOnlyTheVictimsItMayTouch) {
+    using Arrange = std::function<void(GameObject & a, GameObject & v)>;
+    const struct {
+        const char* what;
+        Arrange arrange;
+        bool touched;
+    } cases[] = {
+        {"a victim in reach", [](GameObject&, GameObject&) {}, true},
+        {"not taking part", [](GameObject&, GameObject& v) { v.active = 0; }, false},
+        {"deactivated", [](GameObject&, GameObject& v) { v.inactive = 1; }, false},
+        {"just spawned", [](GameObject&, GameObject& v) { v.framesSinceEvent = 1; }, false},
+        {"dying", [](GameObject&, GameObject& v) { v.deadKind = 1; }, false},
+        {"being eaten",
+         [](GameObject&, GameObject& v) { v.ctx.contextId = int16_t(CharContextId_Eaten); }, false},
+        {"its box elsewhere",
+         [](GameObject&, GameObject& v) {
+             v.boxMin.y = 5.0f;
+             v.boxMax.y = 6.0f;
+         },
+         false},
+        {"a spared party character struck by a player",
+         [](GameObject& a, GameObject& v) {
+             Player(a, 0);
+             Player(v, 1);
+             v.scheduleFlags = 0x20000;
+         },
+         false},
+        {"the same with friendly fire on",
+         [](GameObject& a, GameObject& v) {
+             Player(a, 0);
+             Player(v, 1);
+             v.scheduleFlags = 0x20000;
+             CharMelee_Switches.friendlyFire = 1;
+         },
+         true},
+        {"a spared party character struck by another spared one",
+         [](GameObject& a, GameObject& v) {
+             Player(a, 0);
+             Player(v, 1);
+             v.scheduleFlags = a.scheduleFlags = 0x20000;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.arrange(ch, victims[0]);
+        Step(ch, kGlowFrame);
+        EXPECT_EQ(victims[0].impulseZ != 0.0f, c.touched);
+        EXPECT_EQ(victims[1].impulseZ, 0.0f);
+    }
+}
+
+TEST_F(CharBladeTest, TheShoveIsTheWalkSpeedAwayPlusTheVictimsSpeedCappedAtItsRunSpeed) {
+    victims[0].vel = {1.0f, 0.0f, 0.0f};
+    Step(ch, kGlowFrame);
+    EXPECT_FLOAT_EQ(victims[0].impulseX, 1.0f);
+    EXPECT_FLOAT_EQ(victims[0].impulseZ, data.walkSpeed);
+    victims[0].vel = {0.0f, 0.0f, 10.0f};
+    Step(ch, kGlowFrame);
+    EXPECT_FLOAT_EQ(victims[0].impulseZ, data.runSpeed);
+}
+
+TEST_F(CharBladeTest, OneClashTimerOfThreeToSixTenthsOfASecondServesEveryBlade) {
+    GameObject other = ch;  // a second attacker with the same blade
+    Step(ch, kGlowFrame);
+    EXPECT_EQ(Sfx_PlayRecord.byId[90], 1);
+    Step(other, kGlowFrame);
+    EXPECT_EQ(Sfx_PlayRecord.byId[90], 1) << "the timer is shared";
+    // 0.3 s of frames with both blades stepping: still no clash.
+    int32_t frames = 0;
+    for (; frames < 8; ++frames) {
+        ++QoFrameCount;
+        Step(ch, kGlowFrame);
+        Step(other, kGlowFrame);
+    }
+    EXPECT_EQ(Sfx_PlayRecord.byId[90], 1);
+    while (Sfx_PlayRecord.byId[90] == 1 && frames < 30) {
+        ++QoFrameCount;
+        ++frames;
+        Step(ch, kGlowFrame);
+    }
+    EXPECT_EQ(Sfx_PlayRecord.byId[90], 2);
+    EXPECT_GE(float(frames) * kDt, 0.3f - 1e-4f);
+    EXPECT_LE(float(frames) * kDt, 0.6f + kDt + 1e-4f);
+}
+
+TEST_F(CharBladeTest, NoClashWhileEitherSideFightsOrBlocks) {
+    const int32_t states[] = {CharContextId_Combo, CharContextId_Swipe, CharContextId_LandLunge,
+                              CharContextId_LandSlam};
+    for (int32_t state : states)
+        for (int32_t who = 0; who < 2; ++who) {
+            TearDown();
+            SetUp();
+            (who ? victims[0] : ch).ctx.contextId = int16_t(state);
+            Step(ch, kGlowFrame);
+            EXPECT_EQ(Sfx_PlayRecord.byId[90], 0) << state << " " << who;
+        }
+}
+
+// The armed blow (its ends 0.2 and 0.5 ahead of the centre) on a victim
+// standing 0.6 ahead, with 2 stored by the arming.
+TEST_F(CharBladeTest, TheArmedBlowTakesTheItemsDamageByteOrTheStoredAmount) {
+    struct Row {
+        const char* what;
+        bool itemDamage;  // capability B 0x8000
+        int32_t item;     // 0 none held, 1 a held record without an item, 2 an item
+        uint8_t damage;   // the item type's damage byte
+        bool playerVictim;
+        uint8_t health;  // the victim's health afterwards
+    } rows[] = {
+        {"no item damage: the stored amount", false, 2, 5, false, 8},
+        {"the item's byte against an AI victim", true, 2, 3, false, 7},
+        {"a held record without an item: the stored amount", true, 1, 3, false, 8},
+        {"nothing held: the stored amount", true, 0, 3, false, 8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        Place(victims[0], 0.6f);
+        ch.frameFlags = 0x80;
+        ch.hitTakenAmount = 2.0f;
+        ch.capabilityMask2 = r.itemDamage ? 0x8000 : 0;
+        GizItemType type{};
+        type.damage = r.damage;
+        GizItem item;
+        item.type = &type;
+        CarriedItem record{};
+        record.item = r.item == 2 ? &item : nullptr;
+        ch.carryCurrent = r.item ? &record : nullptr;
+        if (r.playerVictim)
+            Player(victims[0], 1);
+        Step(ch, kGlowArmed);
+        EXPECT_EQ(CharEffectSeams_Record.effects, 1);
+        EXPECT_EQ(victims[0].health, r.health);
+        ch.carryCurrent = nullptr;
+    }
 }
 
 }  // namespace
