@@ -2,10 +2,12 @@
 
 #include "davade/pc/qoframetime.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/Effects/LooseParts.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/MLPending.h"
 #include "game/characters/tests/charleap_fixture.h"
+#include "game/gizmokinds/BlowUpSeams.h"
 #include "game/maths/gamemaths.h"
 
 #include "game/gizmos/WareGizmo.h"
@@ -13,6 +15,7 @@
 #include "game/gizmos/Wares.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <functional>
 
 using namespace charleap_test;
@@ -446,12 +449,19 @@ TEST_F(CharBladeTest, TheArmedBlowTakesTheItemsDamageByteOrTheStoredAmount) {
         int32_t item;     // 0 none held, 1 a held record without an item, 2 an item
         uint8_t damage;   // the item type's damage byte
         bool playerVictim;
+        bool playerAttacker;  // with a running power-up when powerUp
+        bool powerUp;
         uint8_t health;  // the victim's health afterwards
     } rows[] = {
-        {"no item damage: the stored amount", false, 2, 5, false, 8},
-        {"the item's byte against an AI victim", true, 2, 3, false, 7},
-        {"a held record without an item: the stored amount", true, 1, 3, false, 8},
-        {"nothing held: the stored amount", true, 0, 3, false, 8},
+        {"no item damage: the stored amount", false, 2, 5, false, false, false, 8},
+        {"the item's byte against an AI victim", true, 2, 3, false, false, false, 7},
+        {"a held record without an item: the stored amount", true, 1, 3, false, false, false, 8},
+        {"nothing held: the stored amount", true, 0, 3, false, false, false, 8},
+        {"a byte against a player counts 1", true, 2, 3, true, true, false, 9},
+        {"a zero byte against a player counts 0", true, 2, 0, true, true, false, 10},
+        {"between players", false, 0, 0, true, true, false, 8},
+        {"between players with a power-up: doubled", false, 0, 0, true, true, true, 6},
+        {"a power-up against an AI victim", false, 0, 0, false, true, true, 8},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -470,10 +480,142 @@ TEST_F(CharBladeTest, TheArmedBlowTakesTheItemsDamageByteOrTheStoredAmount) {
         ch.carryCurrent = r.item ? &record : nullptr;
         if (r.playerVictim)
             Player(victims[0], 1);
+        if (r.playerAttacker)
+            Player(ch, 0);
+        ch.powerUpTime = r.powerUp ? 5.0f : 0.0f;
         Step(ch, kGlowArmed);
         EXPECT_EQ(CharEffectSeams_Record.effects, 1);
         EXPECT_EQ(victims[0].health, r.health);
         ch.carryCurrent = nullptr;
+    }
+}
+
+TEST_F(CharBladeTest, TheTrailJoinsTheBladesLocatorPairAndMirrorsItInWater) {
+    const struct {
+        const char* what;
+        std::function<void(GameObject&, CharTypeData&)> arrange;
+        int32_t points;
+        int32_t slot;  // of the last point, from the trail key
+        float ay, bz;  // the last point's first end's height, second end's z
+    } cases[] = {
+        {"locators 0 and 1", [](GameObject&, CharTypeData&) {}, 1, 0, 1.0f, 1.0f},
+        {"the type's pair for the blade",
+         [](GameObject& a, CharTypeData& d) {
+             d.streakLocators[0][0] = 2;
+             d.streakLocators[0][1] = 3;
+             SetLocator(a, 2, {0.0f, 2.0f, 0.0f});
+             SetLocator(a, 3, {0.0f, 2.0f, 3.0f});
+         },
+         1, 0, 2.0f, 3.0f},
+        {"a pair of one locator: 0 and 1",
+         [](GameObject&, CharTypeData& d) { d.streakLocators[0][0] = d.streakLocators[0][1] = 2; },
+         1, 0, 1.0f, 1.0f},
+        {"in water: mirrored about its surface",
+         [](GameObject& a, CharTypeData&) {
+             a.underWater = 1;
+             a.waterHeight = 1.5f;
+         },
+         2, 4, 2.0f, 1.0f},
+        {"water of unknown height",
+         [](GameObject& a, CharTypeData&) {
+             a.underWater = 1;
+             a.waterHeight = kGameObjectNoGround;
+         },
+         1, 0, 1.0f, 1.0f},
+        {"off screen", [](GameObject& a, CharTypeData&) { a.onScreen = 0; }, 0, 0, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::memset(data.streakLocators, 0xFF, sizeof data.streakLocators);
+        ch.onScreen = 1;
+        ch.trailSlot = 40;
+        ch.waterHeight = kGameObjectNoGround;
+        c.arrange(ch, data);
+        Step(ch, kGlowSwing);
+        EXPECT_EQ(CharLeapSeams_Record.trailPoints, c.points);
+        if (!c.points)
+            continue;
+        EXPECT_EQ(CharLeapSeams_Record.trailSlot, 40 + c.slot);
+        EXPECT_FLOAT_EQ(CharLeapSeams_Record.trailA.y, c.ay);
+        EXPECT_FLOAT_EQ(CharLeapSeams_Record.trailB.z, c.bz);
+    }
+}
+
+// Armed, the blade runs 0.2 to 0.5 ahead of the centre along the facing
+// (behind it in "Swipe"), wherever the locators are.
+TEST_F(CharBladeTest, TheArmedBladeLiesAlongTheFacing) {
+    const struct {
+        uint16_t heading;
+        bool swipe;
+        float victimZ;
+        bool hit;
+    } cases[] = {
+        {0, false, 0.6f, true}, {0, false, -0.6f, false},   {0x8000, false, -0.6f, true},
+        {0, true, -0.6f, true}, {0x8000, true, 0.6f, true}, {0, true, 0.6f, false},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        SetLocator(ch, 0, {5.0f, 1.0f, 0.0f});  // far to the side
+        SetLocator(ch, 1, {5.0f, 1.0f, 1.0f});
+        ch.heading = c.heading;
+        if (c.swipe)
+            ch.ctx.contextId = int16_t(CharContextId_Swipe);
+        Place(victims[0], c.victimZ);
+        ch.frameFlags = 0x80;
+        ch.hitTakenAmount = 1.0f;
+        Step(ch, kGlowArmed);
+        EXPECT_EQ(victims[0].health < 10, c.hit) << c.heading << " " << c.swipe << " " << c.victimZ;
+    }
+}
+
+TEST_F(CharBladeTest, AFlyingPartTheBladeMeetsEndsUnlessItHurtsOrStays) {
+    const struct {
+        uint32_t flagsA;
+        uint8_t flagsB;
+        uint8_t glow;
+        int32_t kills;
+    } cases[] = {
+        {0, 0, kGlowSwing, 1},          {0, 0, kGlowArmed, 1},
+        {kPartHurts, 0, kGlowSwing, 0}, {0, kPartStayAlive, kGlowSwing, 0},
+        {0, 0, kGlowFrame, 0},  // only a swinging or armed blade
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        LoosePartsResetForTests();
+        Place(victims[0], 20.0f);  // no victim in reach
+        LoosePart* part = Parts_Spawn(&Parts_Template, -1);
+        ASSERT_NE(part, nullptr);
+        part->flagsA = c.flagsA;
+        part->flagsB = c.flagsB;
+        MLPending_Record.partAnswer = part;
+        Step(ch, c.glow);
+        EXPECT_EQ(Parts_KillRecord.kills, c.kills) << c.flagsA << " " << int(c.glow);
+    }
+    LoosePartsResetForTests();
+}
+
+TEST_F(CharMeleeTest, AnAIDoesNotPunchAtAnObjectWhoseKindKeepsPunchesOff) {
+    Give({kAnimPunch1_1});
+    ch.charFlags &= ~kCharFlagPlayerControlled;
+    const struct {
+        uint32_t kindFlags;
+        bool punches;
+    } cases[] = {{0, true}, {kBlowUpKindFire, false}};
+    for (const auto& c : cases) {
+        BlowUpKind kind{};
+        kind.flags = c.kindFlags;
+        BlowUp object{};
+        object.kind = &kind;
+        CharStrike_Record.actionAnswer.destructible = &object;
+        ch.ctx.contextId = -1;
+        Punch(1);
+        EXPECT_EQ(InCtx(CharContextId_Punch), c.punches) << c.kindFlags;
+        if (c.punches)
+            EXPECT_EQ(ch.ctx.ctxObject, &object);
     }
 }
 
