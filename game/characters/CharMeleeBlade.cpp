@@ -229,13 +229,21 @@ void MlItemSound(GameObject* ch) {
         Sfx_Play(item->item->type->sounds[kGizItemSfxBash], &ch->centre, 0);
 }
 
-// An armed blow that met no character tries the breakable objects.
-// True when the step ends here.
+// An armed blow that met no character tries the breakable objects: an AI
+// off screen its chosen one, else those the blade's points reach. True when
+// the step ends here.
 bool MlObjects(GameObject* ch, const QoVec* p, float radius, const QoVec& boxMin,
                const QoVec& boxMax, int32_t spark) {
     if (!IsPlayer(ch) && !(ch->frameFlags & kMbFrameBlowsObjects) && ch->shooterMode != 5)
         return false;
-    const WorldInfo* world = WorldInfo_Current;
+    WorldInfo* world = WorldInfo_Current;
+    if (!IsPlayer(ch) && !ch->onScreen && ch->actionGizmo) {
+        // Off screen an AI's chosen object takes the blow without a test.
+        static_cast<BlowUp*>(ch->actionGizmo)->Hit(world, 1);
+        MlItemSound(ch);
+        Char_RaiseAlert(ch, &p[1], 1);
+        return true;
+    }
     auto* manager = dynamic_cast<BlowUpManager*>(
         Gizmos_GetManager(world ? world->gizmos : nullptr, Gizmo_LinkedKindIndex[2]));
     if (!manager || manager->HitArea(ch, p, 3, radius, &boxMin, &boxMax, nullptr, kMbObjectHitKind,

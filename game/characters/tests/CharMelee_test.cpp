@@ -619,4 +619,35 @@ TEST_F(CharMeleeTest, AnAIDoesNotPunchAtAnObjectWhoseKindKeepsPunchesOff) {
     }
 }
 
+TEST_F(CharBladeTest, AnAIOffScreenHitsItsChosenObjectAtOnce) {
+    const struct {
+        const char* what;
+        bool player;
+        uint8_t onScreen;
+        uint32_t frameFlags;
+        int32_t hits;
+    } cases[] = {
+        {"an AI that breaks objects, off screen", false, 0, 0x1000, 1},
+        {"the same on screen", false, 1, 0x1000, 0},
+        {"an AI that does not break objects", false, 0, 0, 0},
+        {"a player off screen", true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Place(victims[0], 20.0f);  // no victim in reach
+        BlowUp object{};
+        object.hitsToBreak = 5;
+        if (c.player)
+            Player(ch, 0);
+        ch.onScreen = c.onScreen;
+        ch.frameFlags = c.frameFlags;
+        ch.actionGizmo = &object;
+        Step(ch, kGlowArmed);
+        EXPECT_EQ(object.hits, c.hits);
+        ch.actionGizmo = nullptr;
+    }
+}
+
 }  // namespace
