@@ -84,7 +84,8 @@ void MlPunchSound(GameObject* ch) {
 void MlRestart(GameObject* ch, int32_t anim) { CharAnimPlayer_SetAnim(&ch->anim, anim); }
 void MlStrike(GameObject* ch) {
     Char_MeleeHit(ch, ch->ctx.ctxTarget, MlSearchAngle(ch), MlSearchAngle(ch));
-    ch->ctx.ctxBits |= kMeleeFlagArmed;  // struck once, whether or not it landed
+    if (In(ch, CharContextId_Punch))
+        ch->ctx.ctxBits |= kMeleeFlagArmed;  // struck once, whether or not it landed
 }
 // The blow's length: the anim's duration, slowed while sneaking.
 float MlBlowLength(GameObject* ch, int32_t anim) { return AnimLength(ch, anim); }
@@ -99,13 +100,13 @@ void* MlObjectTarget(const CharActionTargets& t) {
     return t.gizmo;
 }
 
-// The boomerang aim that may follow a player's last punch with analogue
-// control: true when it applies (the punch then ends).
+// The boomerang aim that may follow a player's punch the blow's impact
+// ended, with analogue control: true when it applies.
 bool MlBoomerangAims(GameObject* ch, const GameObject* self) {
-    if (!CharMelee_Switches.analogue || In(ch, CharContextId_Punch) || ch->ctx.meleeQueued ||
-        !self || !IsPlayer(ch) || !ch->onGround || !D(ch).boomerang || !Char_HoldsBoomerang(ch) ||
-        ch->framesSinceEvent == 0 || !(ch->areaFlags & kMlAreaMoving) || !ch->onScreen ||
-        !(ch->screenPos.z > 0.0f))
+    if (!CharMelee_Switches.analogue || ch->ctx.contextId != kCharContextNone ||
+        ch->ctx.meleeQueued || !self || !IsPlayer(ch) || !ch->onGround || !D(ch).boomerang ||
+        !Char_HoldsBoomerang(ch) || ch->framesSinceEvent == 0 || !(ch->areaFlags & kMlAreaMoving) ||
+        !ch->onScreen || !(ch->screenPos.z > 0.0f))
         return false;
     if (Boomerang_StartAim(ch))
         ch->followFlags |= kCharFollowBoomerangAim;
@@ -243,8 +244,10 @@ bool MlRunPunch(GameObject* ch, uint32_t pressed, GameObject* self, uint32_t pun
     }
     if (!(c.ctxBits & kMeleeFlagArmed))
         MlStrike(ch);
-    if (MlBoomerangAims(ch, self)) {
-        Leave(ch);
+    if (!In(ch, CharContextId_Punch)) {
+        // The blow's impact ended the punch or began another state, which
+        // stands; a player back to none may go on to aim its boomerang.
+        MlBoomerangAims(ch, self);
         return true;
     }
     if (!noChain && !(c.ctxBits & kMeleeFlagNoWindow) && c.meleeHits < 2 && c.meleeQueued &&

@@ -9,8 +9,11 @@ const QoVec* Char_MeleeHit(GameObject* attacker, GameObject* victim, float, floa
     QoSeamCall("Char_MeleeHit");
     ++MLPending_Record.meleeHits;
     MLPending_Record.meleeVictim = victim;
-    if (attacker)
+    if (attacker) {
         attacker->ctx.ctxBits |= 0x40;
+        if (MLPending_Record.meleeStateAfter != -2)
+            attacker->ctx.contextId = MLPending_Record.meleeStateAfter;
+    }
     return MLPending_Record.meleeAnswer;
 }
 

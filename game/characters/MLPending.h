@@ -13,7 +13,8 @@ struct GameObject;
 struct LoosePart;
 
 // The impact of a blow: sets the attacker's armed bit (0x40 of its action
-// flags); the point hit or null (the record's answer).
+// flags) and, when the record says so, its state; the point hit or null
+// (the record's answer).
 const QoVec* Char_MeleeHit(GameObject* attacker, GameObject* victim, float angle, float extra);
 // Arms a blow: action flag 0x40, hit-taken flags 0x5, the amount stored.
 void Char_RegisterHitTaken(GameObject* character, float amount);
@@ -43,6 +44,7 @@ struct MLPendingRecord {
     int32_t meleeHits = 0;
     GameObject* meleeVictim = nullptr;
     const QoVec* meleeAnswer = nullptr;
+    int16_t meleeStateAfter = -2;  // the attacker's state after the impact; -2 unchanged
     int32_t selectAnswer = 0;
     GameObject* selectTarget = nullptr;
     int32_t selects = 0;

@@ -3,11 +3,13 @@
 #include "davade/pc/qoframetime.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/LooseParts.h"
+#include "game/characters/CharDefLookups.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/MLPending.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/gizmokinds/BlowUpSeams.h"
+#include "game/levels/CharWorldHookSeams.h"
 #include "game/maths/gamemaths.h"
 
 #include "game/gizmos/WareGizmo.h"
@@ -647,6 +649,59 @@ TEST_F(CharBladeTest, AnAIOffScreenHitsItsChosenObjectAtOnce) {
         Step(ch, kGlowArmed);
         EXPECT_EQ(object.hits, c.hits);
         ch.actionGizmo = nullptr;
+    }
+}
+
+// The punch's time runs out and its impact (scripted) sets the state: a
+// player back to none with analogue control, holding its boomerang while
+// moving on screen, starts aiming it.
+TEST_F(CharMeleeTest, AnImpactThatEndsThePunchMayLeadToTheBoomerangAim) {
+    using Arrange = std::function<void(GameObject&)>;
+    const struct {
+        const char* what;
+        Arrange arrange;
+        int16_t stateAfter;
+        int32_t answer;
+        int32_t aims;
+        bool aimBit;
+    } cases[] = {
+        {"every condition, aiming starts", [](GameObject&) {}, -1, 1, 1, true},
+        {"every condition, no aim", [](GameObject&) {}, -1, 0, 1, false},
+        {"analogue control off", [](GameObject&) { CharMelee_Switches.analogue = 0; }, -1, 1, 0,
+         false},
+        {"the boomerang is away", [](GameObject&) { CharWorldHook_Record.holdsBoomerang = false; },
+         -1, 1, 0, false},
+        {"not moving", [](GameObject& c) { c.areaFlags = 0; }, -1, 1, 0, false},
+        {"behind the camera", [](GameObject& c) { c.screenPos.z = 0.0f; }, -1, 1, 0, false},
+        {"an AI", [](GameObject& c) { c.charFlags &= ~kCharFlagPlayerControlled; }, -1, 1, 0,
+         false},
+        {"the impact began a guard", [](GameObject&) {}, int16_t(CharContextId_Hold), 1, 0, false},
+    };
+    BoomerangType boomerang{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Give({kAnimPunch1_1});
+        data.boomerang = &boomerang;
+        CharMelee_Switches.analogue = 1;
+        CharWorldHook_Record.holdsBoomerang = true;
+        ch.framesSinceEvent = 1;
+        ch.onScreen = 1;
+        ch.screenPos.z = 0.5f;
+        Punch(1);
+        ASSERT_TRUE(InCtx(CharContextId_Punch));
+        ch.areaFlags = 0x80;  // moving
+        c.arrange(ch);
+        MLPending_Record.meleeStateAfter = c.stateAfter;
+        MLPending_Record.aimAnswer = c.answer;
+        ch.ctx.ctxTimer = 0.01f;
+        Char_Punch(&ch, 0, &ch, 1, 0, 1.0f, 0);
+        EXPECT_EQ(MLPending_Record.aims, c.aims);
+        EXPECT_EQ((ch.followFlags & kCharFollowBoomerangAim) != 0, c.aimBit);
+        EXPECT_EQ(ch.ctx.contextId, c.stateAfter) << "the state stands";
+        data.boomerang = nullptr;
+        CharWorldHookSeamsResetForTests();
     }
 }
 
