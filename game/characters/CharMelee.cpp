@@ -2,6 +2,7 @@
 
 #include "davade/qomath/qoangle.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharSfxSeams.h"

@@ -230,8 +230,9 @@ TEST_F(CharComboTest, TheMoveArmsPastItsHitFrameOnceWithItsAmountAndRumble) {
         EXPECT_TRUE(ch.ctx.ctxBits & kMeleeFlagArmed);
         EXPECT_FLOAT_EQ(ch.hitTakenAmount, c.amount);
         EXPECT_EQ(Rumble_Record.padCalls, c.rumble > 0.0f ? 1 : 0);
-        if (c.rumble > 0.0f)
+        if (c.rumble > 0.0f) {
             EXPECT_FLOAT_EQ(Rumble_Record.strength, c.rumble);
+        }
         EXPECT_EQ(MLPending_Record.meleeHits, c.strikes);
     }
 }
@@ -266,14 +267,15 @@ TEST_F(CharComboTest, AQueuedMoveFollowsTheStrongBitWithItsRumble) {
         ch.ctx.meleeHits = uint8_t(c.hits);
         ch.ctx.meleeQueued = 1;
         ch.ctx.ctxBits |= kMeleeFlagBlowOver;
-        ch.followFlags = c.strong ? kCharFollowStrongCombo : 0;
+        ch.followFlags = c.strong ? uint32_t(kCharFollowStrongCombo) : 0u;
         Combo_Update(&ch, 0, 0, 0);
         EXPECT_EQ(ch.comboIndex, c.index);
         EXPECT_EQ(ch.ctx.ctxAnim, kAnimCombo1 + c.index);
         EXPECT_EQ(ch.ctx.meleeQueued, 0);
         EXPECT_EQ(Rumble_Record.padCalls, c.rumble > 0.0f ? 1 : 0);
-        if (c.rumble > 0.0f)
+        if (c.rumble > 0.0f) {
             EXPECT_FLOAT_EQ(Rumble_Record.strength, c.rumble);
+        }
     }
 }
 
@@ -616,8 +618,9 @@ TEST_F(CharMeleeTest, AnAIDoesNotPunchAtAnObjectWhoseKindKeepsPunchesOff) {
         ch.ctx.contextId = -1;
         Punch(1);
         EXPECT_EQ(InCtx(CharContextId_Punch), c.punches) << c.kindFlags;
-        if (c.punches)
+        if (c.punches) {
             EXPECT_EQ(ch.ctx.ctxObject, &object);
+        }
     }
 }
 
@@ -686,6 +689,7 @@ TEST_F(CharMeleeTest, AnImpactThatEndsThePunchMayLeadToTheBoomerangAim) {
         data.boomerang = &boomerang;
         CharMelee_Switches.analogue = 1;
         CharWorldHook_Record.holdsBoomerang = true;
+        ch.followFlags = 0;
         ch.framesSinceEvent = 1;
         ch.onScreen = 1;
         ch.screenPos.z = 0.5f;
@@ -702,6 +706,22 @@ TEST_F(CharMeleeTest, AnImpactThatEndsThePunchMayLeadToTheBoomerangAim) {
         EXPECT_EQ(ch.ctx.contextId, c.stateAfter) << "the state stands";
         data.boomerang = nullptr;
         CharWorldHookSeamsResetForTests();
+    }
+}
+
+TEST_F(CharMeleeTest, APunchOutOfAPushBlendsTheCameraOverHalfASecond) {
+    Give({kAnimPunch1_1});
+    const struct {
+        int32_t state;
+        float blend;
+    } cases[] = {{-1, 0.0f}, {CharContextId_PushObstacle, 0.5f}};
+    for (const auto& c : cases) {
+        GameCameraResetForTests();
+        GameCam_Main.mode = CAM_FOLLOW;
+        ch.ctx.contextId = int16_t(c.state);
+        Punch(1);
+        ASSERT_TRUE(InCtx(CharContextId_Punch)) << c.state;
+        EXPECT_FLOAT_EQ(GameCam_Main.blendDuration, c.blend) << c.state;
     }
 }
 
