@@ -4,6 +4,7 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/CharMelee.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"

@@ -3,6 +3,7 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/CharMelee.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharDeaths.h"

@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharAttackTarget.h"
 #include "game/characters/CharBlock.h"
@@ -10,9 +11,11 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharModels.h"
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharTickSeams.h"
+#include "game/characters/GameAnimData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/padinput.h"
@@ -475,7 +478,7 @@ int32_t Combo_ApproachSpeed(GameObject* ch) {
 }
 
 int32_t Char_PickAttackAnim(GameObject* ch, int32_t current, const int16_t* anims, int32_t count,
-                            int16_t* out, int32_t, uint32_t mask) {
+                            int16_t* out, int32_t a, uint32_t mask) {
     if (!ch || !out)
         return 0;
     constexpr int32_t kMax = 15;
@@ -501,13 +504,19 @@ int32_t Char_PickAttackAnim(GameObject* ch, int32_t current, const int16_t* anim
                 out[n++] = anim;
         }
     }
-    if (n == 0 && mask) {
-        // The model's own attack anims: the ids named by the mask bits, from
-        // the one after the current anim on.
-        for (int32_t k = 1; k <= 32 && n < kMax; ++k) {
-            const int32_t bit = (current + k) & 31;
-            if ((mask >> bit) & 1u && bit != current && leap::Has(ch, bit))
-                out[n++] = int16_t(bit);
+    if (n == 0 && a) {
+        // The model's own set: its anims whose game anim data flags share a
+        // bit with `a`, from the one after the current anim on, at most
+        // `mask` (and 15) of them.
+        const int32_t most = int32_t(mask) < kMax ? int32_t(mask) : kMax;
+        const int32_t from = current < 0 ? -1 : current;
+        for (int32_t k = 1; k <= kCharAnimIdCount && n < most; ++k) {
+            const int32_t id = (from + k) % kCharAnimIdCount;
+            if (id == current)
+                continue;
+            const GAMEANIMDATA* data = CharAnim_GetGameData(ch->model, id);
+            if (data && (data->flags & uint32_t(a)))
+                out[n++] = int16_t(id);
         }
     }
     if (n == 0 && current >= 0 && leap::Has(ch, current))
@@ -519,7 +528,7 @@ void Char_RegisterHitTaken(GameObject* ch, float amount) {
     if (!ch)
         return;
     ch->ctx.ctxBits |= kMeleeImpactStruck;
-    ch->hitTakenFlags |= kMeleeHitTakenRegistered;
+    ch->glowOn |= kMeleeHitTakenRegistered;
     if (leap::IsPlayer(ch) && DoubledDamage(ch))
         amount *= 2.0f;
     ch->hitTakenAmount = amount;

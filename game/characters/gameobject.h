@@ -113,6 +113,10 @@ struct GameObjectContext {
     uint8_t cancelOnContact;  // a big jump ends on contact
     float doomedLayerHeight;  // the layer height remembered in "Doomed"
     // ---- Context values of later parts ----
+    // The blows of "Punch" and "Combo" (CharMelee.h).
+    uint8_t meleeQueued;  // the queued press: 0 none, 1 next blow, 2 strong next blow
+    uint8_t meleeHits;    // blows made after the first (0..2)
+    int16_t comboBase;    // the combo set's base anim
 };
 
 // A stage of a vehicle's damage: its flags and the layers it shows and hides.
@@ -1035,6 +1039,10 @@ struct alignas(16) GameObject {
     uint8_t punchKind;          // its punch kind 0..7
     uint8_t punchAlternate;     // toggles between the two punch and combo sets
     uint8_t shooterMode;        // the AI shooter mode (5: punches every frame)
+    float hitTakenAmount;       // the amount of the armed blow (Char_RegisterHitTaken)
+    float bladeRadius;          // the lit blade's hit radius of this frame
+    float impulseX;             // a one-frame push on the ground plane (a blade's shove)
+    float impulseZ;
     // On-foot control (CharOnFoot.h).
     uint32_t onFootFlags;  // kOnFoot... bits (CharOnFoot.h) the on-foot control reads and keeps
     // Records and links.
@@ -1166,8 +1174,6 @@ struct alignas(16) GameObject {
     int16_t lastGuardAnim;  // the guard anim played last, -1 none
     void* guardedObject;    // the bolt the running block guards against
     void* guardedPart;      // the dangerous object the running block guards against
-    uint8_t hitTakenFlags;  // 0x5 once a hit is registered
-    float hitTakenAmount;   // the amount registered
     uint8_t comboHits;      // blows counted in the running combo (to 255)
     uint8_t bestComboHits;  // the best combo counted
 };

@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-using namespace meleeimpact_test;
-
+namespace meleeimpact_test {
 namespace {
 
 class CharMeleeImpactTest : public MeleeImpactFixture {
@@ -273,10 +272,10 @@ TEST_F(CharMeleeImpactTest, ARegisteredHitIsStoredDoubledForAPoweredPlayer) {
         if (c.player)
             Player(ch);
         ch.powerUpTime = c.powerUp;
-        ch.hitTakenFlags = 0x2;
+        ch.glowOn = 0x2;
         Char_RegisterHitTaken(&ch, 2.0f);
         EXPECT_FLOAT_EQ(ch.hitTakenAmount, c.stored);
-        EXPECT_EQ(ch.hitTakenFlags, 0x7);
+        EXPECT_EQ(ch.glowOn, 0x7);
         EXPECT_TRUE(ch.ctx.ctxBits & kMeleeImpactStruck);
     }
 }
@@ -724,3 +723,4 @@ TEST_F(CharMeleeImpactTest, TheNextAttackAnimsFollowTheTypesList) {
 }
 
 }  // namespace
+}  // namespace meleeimpact_test
