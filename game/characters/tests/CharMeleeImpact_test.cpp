@@ -722,5 +722,32 @@ TEST_F(CharMeleeImpactTest, TheNextAttackAnimsFollowTheTypesList) {
     EXPECT_EQ(out[0], kSwing0);
 }
 
+TEST_F(CharMeleeImpactTest, WithoutAListTheModelsOwnSetIsItsAnimsFlaggedForIt) {
+    Give({kSwing0, kSwing0 + 1, kSwing0 + 2, kSwing0 + 3, kSwing0 + 4});
+    SetAnimFlags(kSwing0 + 1, kAttackAnimSetPunch);
+    SetAnimFlags(kSwing0 + 2, kAttackAnimSetItemCombo);
+    SetAnimFlags(kSwing0 + 3, kAttackAnimSetPunch | 0x1);
+    const struct {
+        const char* what;
+        int32_t current;
+        int32_t set;
+        uint32_t most;
+        std::vector<int16_t> next;
+    } cases[] = {
+        {"the punch set", -1, kAttackAnimSetPunch, 0xF, {kSwing0 + 1, kSwing0 + 3}},
+        {"the item-combo set", -1, kAttackAnimSetItemCombo, 0xF, {kSwing0 + 2}},
+        {"from the one after the current", kSwing0 + 1, kAttackAnimSetPunch, 0xF, {kSwing0 + 3}},
+        {"round to the start", kSwing0 + 3, kAttackAnimSetPunch, 0xF, {kSwing0 + 1}},
+        {"no more than asked", -1, kAttackAnimSetPunch, 1, {kSwing0 + 1}},
+        {"no set asked: the current", kSwing0 + 4, 0, 0xF, {kSwing0 + 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int16_t out[15] = {};
+        const int32_t n = Char_PickAttackAnim(&A(), c.current, nullptr, 0, out, c.set, c.most);
+        EXPECT_EQ(std::vector<int16_t>(out, out + n), c.next);
+    }
+}
+
 }  // namespace
 }  // namespace meleeimpact_test

@@ -107,6 +107,21 @@ TEST_F(CharMeleeTest, APressStartsTheFirstBlowOfTheSetTheModelHas) {
     }
 }
 
+TEST_F(CharMeleeTest, AModelWithItsOwnPunchSetPunchesWithAnAnimOfIt) {
+    constexpr int16_t kSetA = 800, kSetB = 801, kOther = 802;
+    Give({kAnimPunch1_1, kSetA, kSetB, kOther});
+    for (CharAnimEntry* e = set->entries.Head(); e; e = e->Next())
+        if (e->actionId == kSetA || e->actionId == kSetB)
+            Data(e)->flags = kAttackAnimSetPunch;
+    for (int32_t i = 0; i < 8; ++i) {
+        ch.ctx.contextId = -1;
+        Punch(1);
+        ASSERT_TRUE(InCtx(CharContextId_Punch));
+        EXPECT_EQ(ch.ctx.ctxKind, kMeleeModeSetPunch);
+        EXPECT_TRUE(ch.ctx.ctxAnim == kSetA || ch.ctx.ctxAnim == kSetB) << ch.ctx.ctxAnim;
+    }
+}
+
 TEST_F(CharMeleeTest, NoPunchWithoutPressOrAnimOrInTheAirOrForKindSeven) {
     Give({kAnimPunch1_1});
     const struct {

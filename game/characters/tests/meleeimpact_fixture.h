@@ -142,6 +142,11 @@ protected:
                 Data(e)->keyFrames[2] = k2;
             }
     }
+    void SetAnimFlags(int16_t id, uint32_t flags) {
+        for (CharAnimEntry* e = set->entries.Head(); e; e = e->Next())
+            if (e->actionId == id)
+                Data(e)->flags = flags;
+    }
     void SetForwardSpeed(int16_t id, float speed) {
         for (CharAnimEntry* e = set->entries.Head(); e; e = e->Next())
             if (e->actionId == id)
