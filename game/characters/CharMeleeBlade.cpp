@@ -64,7 +64,6 @@ constexpr uint32_t kMbFrameBlowsObjects = 0x1000;  // frameFlags: an AI blade br
 constexpr int32_t kMbObjectHitKind = 3;
 constexpr float kMbObjectRumble = 0.75f;
 constexpr uint32_t kMbPartKinds = 0x8000008;
-constexpr uint32_t kMbPartyDoubleDamage = 0x800;  // Party_AbilityMask
 
 // The clash timer the blades of all characters share, run down once a
 // frame (the frame stamp of its last count) however many blades step.
@@ -154,17 +153,14 @@ void MlHit(GameObject* a, GameObject* v, const QoVec& point, int32_t spark) {
     float amount = a->hitTakenAmount;
     uint32_t flags = Attack_DefaultHitFlags(a) | kMbBladeHitFlags;
     const uint64_t caps = Char_GetCapabilityMaskB(a);
-    const CarriedItem* held = Char_GetHeldItem(a);
-    if ((caps & kMbCapBItemDamage) && !TypeFlag(a, 2, kMbF2NotUsingItemSys) && held && held->item &&
-        held->item->type) {
-        // Without an item record the armed blow's own amount stands.
-        const uint8_t damage = held->item->type->damage;
+    int32_t damage = 0;
+    // Without an item record the armed blow's own amount stands.
+    if ((caps & kMbCapBItemDamage) && !TypeFlag(a, 2, kMbF2NotUsingItemSys) &&
+        Char_HeldWeaponDamage(a, &damage))
         amount = v->playerIndex < 0 ? float(damage) : (damage ? 1.0f : 0.0f);
-    }
     if (caps & kMbCapBExtraFlag)
         flags |= 0x1000000;
-    if (IsPlayer(a) && IsPlayer(v) && amount > 0.0f &&
-        ((Party_AbilityMask() & kMbPartyDoubleDamage) || a->powerUpTime > 0.0f))
+    if (IsPlayer(a) && IsPlayer(v) && amount > 0.0f && Char_HasDoubledDamage(a))
         amount *= 2.0f;
     Char_TakeHit(a, v, amount, flags, 0, 1);
 }

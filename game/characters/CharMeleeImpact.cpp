@@ -68,10 +68,6 @@ bool InJumpMode(const GameObject* ch, int32_t mode) {
 // The vertical spans [y, y + height] overlap.
 bool SpansOverlap(float y0, float h0, float y1, float h1) { return y0 <= y1 + h1 && y1 <= y0 + h0; }
 
-bool DoubledDamage(const GameObject* ch) {
-    return (Party_AbilityMask() & kPartyDoubleDamage) || ch->powerUpTime > 0.0f;
-}
-
 void PlayTypeSound(const GameObject* ch, int32_t slot, const QoVec* at) {
     const CharTypeData* d = leap::Data(ch);
     if (d && d->sounds[slot] >= 0)
@@ -187,7 +183,7 @@ void CountCombo(GameObject* attacker, GameObject* victim, bool* counted) {
 // an armed blow; the point hit.
 const QoVec* BlowInReach(GameObject* attacker, GameObject* victim, bool* counted) {
     float damage = MeleeImpact_Hooks.damage ? MeleeImpact_Hooks.damage(attacker, victim) : 1.0f;
-    if (DoubledDamage(attacker))
+    if (Char_HasDoubledDamage(attacker))
         damage *= 2.0f;
     if (!leap::IsPlayer(victim) && leap::Ability(attacker, leap::kAbilitySuperStrength))
         damage = -1.0f;
@@ -529,10 +525,14 @@ void Char_RegisterHitTaken(GameObject* ch, float amount) {
         return;
     ch->ctx.ctxBits |= kMeleeImpactStruck;
     ch->glowOn |= kMeleeHitTakenRegistered;
-    if (leap::IsPlayer(ch) && DoubledDamage(ch))
+    if (leap::IsPlayer(ch) && Char_HasDoubledDamage(ch))
         amount *= 2.0f;
     ch->hitTakenAmount = amount;
     Block_PlayClash(ch, ch->ctx.ctxTarget);
+}
+
+bool Char_HasDoubledDamage(const GameObject* ch) {
+    return ch && ((Party_AbilityMask() & kPartyDoubleDamage) || ch->powerUpTime > 0.0f);
 }
 
 void CharMeleeImpactResetForTests() { MeleeImpact_Hooks = {}; }

@@ -100,6 +100,9 @@ enum : int32_t {
     kAttackAnimSetItemCombo = 0x8000,
 };
 void Char_RegisterHitTaken(GameObject* character, float amount);
+// The character's blows deal double damage: the party has the doubled-damage
+// power, or the character's own power-up runs.
+bool Char_HasDoubledDamage(const GameObject* character);
 
 // The record's hooks back to none.
 void CharMeleeImpactResetForTests();
