@@ -3,6 +3,7 @@
 #include "game/characters/CharMeleeImpact.h"
 
 #include "game/characters/tests/meleeimpact_fixture.h"
+#include "game/gizmos/tests/blowup_world.h"
 
 #include <cmath>
 
@@ -281,16 +282,7 @@ TEST_F(CharMeleeImpactTest, ARegisteredHitIsStoredDoubledForAPoweredPlayer) {
 }
 
 TEST_F(CharMeleeImpactTest, AnActionTargetSearchTriesCharactersThenDestructibles) {
-    constexpr int32_t kKind = 3;
-    BlowUpManager blowUps{nullptr, kKind};
-    GizmoKindEntry entries[4];
-    entries[kKind].manager = &blowUps;
-    GizmoSet gizmos;
-    gizmos.kinds = entries;
-    gizmos.kindCount = 4;
-    world.gizmos = &gizmos;
-    const int32_t savedKind = Gizmo_LinkedKindIndex[2];
-    Gizmo_LinkedKindIndex[2] = kKind;
+    BlowUpTestWorld blowUps(&world);
     BlowUp crate;
     // Who stands ahead of the attacker: the first character pass finds an
     // enemy (no player slot, on the other side), only the second finds a
@@ -352,8 +344,6 @@ TEST_F(CharMeleeImpactTest, AnActionTargetSearchTriesCharactersThenDestructibles
         EXPECT_EQ(found.character, (flags & 0x4) ? nullptr : &V());
     }
     A().ai.opponent = nullptr;
-    Gizmo_LinkedKindIndex[2] = savedKind;
-    world.gizmos = nullptr;
 }
 
 int32_t g_guardCalls = 0;

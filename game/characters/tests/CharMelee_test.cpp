@@ -21,6 +21,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/blowup_world.h"
 
 #include <gtest/gtest.h>
 #include <cstring>
@@ -643,19 +644,7 @@ TEST_F(CharBladeTest, AFlyingPartTheBladeMeetsEndsUnlessItHurtsOrStays) {
 TEST_F(CharMeleeTest, APunchDropsAnObjectTargetWhoseKindKeepsPunchesOff) {
     Give({kAnimPunch1_1});
     // The level's destructibles answer the player's search with the object.
-    constexpr int32_t kKind = 3;
-    BlowUpManager blowUps{nullptr, kKind};
-    GizmoKindEntry entries[4];
-    entries[kKind].manager = &blowUps;
-    GizmoSet gizmos;
-    gizmos.kinds = entries;
-    gizmos.kindCount = 4;
-    WorldInfo world{};
-    world.gizmos = &gizmos;
-    WorldInfo* const savedWorld = WorldInfo_Current;
-    WorldInfo_Current = &world;
-    const int32_t savedKind = Gizmo_LinkedKindIndex[2];
-    Gizmo_LinkedKindIndex[2] = kKind;
+    BlowUpTestWorld blowUps;
     const struct {
         uint32_t kindFlags;
         bool kept;
@@ -673,8 +662,6 @@ TEST_F(CharMeleeTest, APunchDropsAnObjectTargetWhoseKindKeepsPunchesOff) {
         EXPECT_EQ(ch.ctx.ctxObject, c.kept ? &object : nullptr) << c.kindFlags;
     }
     BlowUpFindTargetResetForTests();
-    Gizmo_LinkedKindIndex[2] = savedKind;
-    WorldInfo_Current = savedWorld;
 }
 
 TEST_F(CharBladeTest, AnAIOffScreenHitsItsChosenObjectAtOnce) {

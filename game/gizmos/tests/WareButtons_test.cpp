@@ -29,6 +29,7 @@
 #include "game/gizmos/WareToss.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
@@ -705,18 +706,7 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
     target.kind = &fireOnly;
     // The destructible comes from the level's destructibles for a player.
     Victim(false);
-    constexpr int32_t kKind = 3;
-    BlowUpManager blowUps{nullptr, kKind};
-    GizmoKindEntry entries[4];
-    entries[kKind].manager = &blowUps;
-    GizmoSet set;
-    set.kinds = entries;
-    set.kindCount = 4;
-    WorldInfo world{};
-    world.gizmos = &set;
-    WorldInfo_Current = &world;
-    const int32_t savedKind = Gizmo_LinkedKindIndex[2];
-    Gizmo_LinkedKindIndex[2] = kKind;
+    BlowUpTestWorld blowUps;
     BlowUp_FindTargetRecord.answer = &target;
     ch->charFlags |= kCharFlagPlayerControlled;
     ch->capabilityMask2 = kGizItemFlagBashWhenBehind;
@@ -727,7 +717,6 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
         Phase(0, kUse, kUse);
         EXPECT_EQ(log.enters, fire ? 1 : 0);
     }
-    Gizmo_LinkedKindIndex[2] = savedKind;
 }
 
 // ---- Reading the inputs ----------------------------------------------------------------
