@@ -1,6 +1,7 @@
 #include "game/characters/CharMeleeImpact.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qoangle.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
@@ -11,6 +12,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMelee.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharSight.h"
@@ -27,6 +29,7 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ArcadeManager.h"
 
@@ -36,7 +39,6 @@ constinit MeleeImpactHooks MeleeImpact_Hooks = {};
 
 namespace {
 
-constexpr float kRadToAngle = 10430.378f;
 constexpr uint32_t kRowGuardPose = 0x10000;
 constexpr uint32_t kRowNoParryTurn = 0x80000000u;
 constexpr uint32_t kRowBlowProof = 0x80;
@@ -77,8 +79,8 @@ void PlayTypeSound(const GameObject* ch, int32_t slot, const QoVec* at) {
 void GuardClashSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, 0, 0); }
 
 // A guard anim the model has that differs from the last one played when
-// two or more exist (picked among those others, so that repeated ids cannot
-// keep the pick going); -1 when the model has none. A slot of 0 (the walk
+// two or more exist (one pick among those others, so that repeated ids
+// cannot keep the pick going); -1 when the model has none. A slot of 0 (the walk
 // anim, which a record not yet given its guard anims holds) counts as empty.
 // A character none of whose six guard slots is filled guards with its three
 // block anims, the ones that let it block at all.
@@ -99,15 +101,9 @@ int32_t PickGuardAnim(GameObject* ch) {
     }
     if (n == 0)
         return -1;
-    if (n > 1) {
-        int32_t others = 0;
-        for (int32_t i = 0; i < n; ++i)
-            if (have[i] != ch->lastGuardAnim)
-                have[others++] = have[i];
-        if (others > 0)
-            n = others;
-    }
-    const int32_t anim = n > 1 ? have[Rand16() / (0xFFFF / n + 1)] : have[0];
+    int32_t anim = n > 1 ? CharMelee_PickOther(have, n, ch->lastGuardAnim) : have[0];
+    if (anim < 0)  // every slot repeats the last one
+        anim = have[0];
     ch->lastGuardAnim = int16_t(anim);
     return anim;
 }
@@ -127,8 +123,8 @@ void Push(GameObject* attacker, GameObject* victim) {
     float speed = leap::D(victim).runSpeed;
     if (attacker->scale > 1.0f)
         speed /= attacker->scale;
-    victim->vel.x += speed * std::sin(float(uint16_t(yaw)) / kRadToAngle);
-    victim->vel.z += speed * std::cos(float(uint16_t(yaw)) / kRadToAngle);
+    victim->vel.x += speed * QoSinAng(uint16_t(yaw));
+    victim->vel.z += speed * QoCosAng(uint16_t(yaw));
 }
 
 // The blow on the destructible the attacker aims at; its position or null.
@@ -147,12 +143,11 @@ const QoVec* HitDestructible(GameObject* attacker) {
     return &target->position;
 }
 
-// The target lies ahead of the character's heading.
-bool Faces(const GameObject* ch, const GameObject* target) {
-    const float dx = target->pos.x - ch->pos.x, dz = target->pos.z - ch->pos.z;
-    return dx * std::sin(float(ch->heading) / kRadToAngle) +
-               dz * std::cos(float(ch->heading) / kRadToAngle) >
-           0.0f;
+// How far the target lies ahead of the character along its heading
+// (negative behind).
+float AheadOf(const GameObject* ch, const GameObject* target) {
+    return (target->pos.x - ch->pos.x) * QoSinAng(ch->heading) +
+           (target->pos.z - ch->pos.z) * QoCosAng(ch->heading);
 }
 
 bool Punching(const GameObject* ch) { return InState(ch, CharContextId_Punch); }
@@ -254,8 +249,7 @@ int32_t Char_TurnToFace(GameObject* ch, const QoVec* point) {
             return 0;
     }
     if (!(ch->modeFlags & kModeFlagHeadingLocked))
-        ch->targetHeading =
-            uint16_t(int32_t(std::atan2(point->x - ch->pos.x, point->z - ch->pos.z) * kRadToAngle));
+        ch->targetHeading = YawOfDirection(point->x - ch->pos.x, point->z - ch->pos.z);
     return 1;
 }
 
@@ -263,9 +257,7 @@ int32_t Char_InReach(const GameObject* a, const GameObject* t, float extra) {
     if (!a || !t || !a->ctx.ctxTarget)
         return 0;
     const float dx = t->pos.x - a->pos.x, dy = t->pos.y - a->pos.y, dz = t->pos.z - a->pos.z;
-    const float fx = std::sin(float(a->heading) / kRadToAngle);
-    const float fz = std::cos(float(a->heading) / kRadToAngle);
-    const float dot = dx * fx + dz * fz;
+    const float dot = AheadOf(a, t);
     if ((a->ctx.ctxBits & kMeleeImpactBackward) ? dot > 0.0f : dot < 0.0f)
         return 0;
     const float reach = a->radius + t->radius + extra;
@@ -319,7 +311,7 @@ int32_t Char_StartBlock(GameObject* ch) {
         const bool armed = !(a->type && (a->type->kindFlags & kTypeKindSeesCombo)) &&
                            (a->capabilityMask2 & kCapabilityArmedBlow);
         if (!(ch->blockKinds & kBlockKindsComboWeapons) || armed) {
-            const bool facing = !leap::IsPlayer(ch) && a->ctx.ctxKind == 2 && Faces(ch, a);
+            const bool facing = !leap::IsPlayer(ch) && a->ctx.ctxKind == 2 && AheadOf(ch, a) > 0.0f;
             if ((facing && a->actionKind % 3 == 0) || a->ctx.ctxByte3 == 2) {
                 ch->ctx.ctxTimer = 0.0f;
                 ch->blockCooldown = kLateBlockCooldown;
@@ -468,8 +460,8 @@ int32_t Combo_ApproachSpeed(GameObject* ch) {
     const float d = std::sqrt(d2);
     const float f = d <= inner ? 1.0f : 1.0f - (d - inner) / (outer - inner);
     const float speed = v - 2.0f * v * f;
-    ch->moveVelocity[0] = speed * std::sin(float(ch->heading) / kRadToAngle);
-    ch->moveVelocity[1] = speed * std::cos(float(ch->heading) / kRadToAngle);
+    ch->moveVelocity[0] = speed * QoSinAng(ch->heading);
+    ch->moveVelocity[1] = speed * QoCosAng(ch->heading);
     return 1;
 }
 
