@@ -4,11 +4,11 @@
 #include "game/characters/CharAttackTarget.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
-#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/WareTote.h"
 #include "game/progress/Darts.h"
@@ -42,8 +42,6 @@ constexpr int32_t kComboRotateHalfTurn = 0x8000;
 constexpr float kCounterJumpRange = 1.0f;
 
 bool Block_isPlayer(const GameObject* c) { return leap::IsPlayer(c); }
-
-uint32_t Block_rowFlags(const GameObject* c) { return CharContext_Row(c->ctx.contextId)->ctxFlags; }
 
 bool Block_hasBlockAnim(const GameObject* c) {
     for (int16_t anim : c->blockAnims)
@@ -176,7 +174,7 @@ void Block_otherState(GameObject* ch, int32_t actionPressed, int32_t blockAbilit
                                                  int8_t(ch->hitMask & 0xFF) >= 0))));
     if (!asked && (player || !(ch->blockKinds & kBlockAny)))
         return;
-    if (ch->onGround && !(Block_rowFlags(ch) & kBlockRowUninterruptible) && Block_anyThreat(ch))
+    if (ch->onGround && !(leap::RowFlags(ch) & kBlockRowUninterruptible) && Block_anyThreat(ch))
         Char_StartBlock(ch);
 }
 
@@ -192,7 +190,7 @@ bool Char_SpecialMoveBlocks(const GameObject* ch) {
 int32_t Char_IsBlocking(const GameObject* ch) {
     if (!ch)
         return 0;
-    const uint32_t row = Block_rowFlags(ch);
+    const uint32_t row = leap::RowFlags(ch);
     const bool blocks = (row & kBlockRowBlocks) ||
                         ((row & kBlockRowBlocksFlagged) && (ch->ctx.ctxBits & kBlockActionGuard)) ||
                         Char_SpecialMoveBlocks(ch) ||

@@ -94,8 +94,7 @@ bool MlMayTouch(const GameObject* a, const GameObject* v, const QoVec& boxMin,
         v->framesSinceEvent <= 1 || v->deadKind != 0)
         return false;
     if (In(v, CharContextId_Eaten) || In(v, CharContextId_BeenTakenOver) ||
-        In(v, CharContextId_GetIn) ||
-        (CharContext_Row(v->ctx.contextId)->ctxFlags & kMbCtxFlagUntouchable))
+        In(v, CharContextId_GetIn) || (RowFlags(v) & kMbCtxFlagUntouchable))
         return false;
     if (Ability(v, kMbAbilityGhost) || Kind(v, kKindVehicle))
         return false;

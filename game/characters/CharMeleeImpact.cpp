@@ -62,7 +62,6 @@ constexpr float kHitJudder = 0.1f;
 bool InState(const GameObject* ch, int32_t id) { return leap::In(ch, id); }
 bool Ghost(const GameObject* ch) { return leap::Ability(ch, kCharAbilityGhost); }
 bool Live(const GameObject* c) { return c && GameObject_IsActive(c) && c->deadKind == 0; }
-uint32_t RowFlags(const GameObject* ch) { return CharContext_Row(ch->ctx.contextId)->ctxFlags; }
 bool InJumpMode(const GameObject* ch, int32_t mode) {
     return InState(ch, CharContextId_Jump) && ch->ctx.ctxKind == mode;
 }
@@ -182,7 +181,7 @@ const QoVec* BlowInReach(GameObject* attacker, GameObject* victim, bool* counted
         damage *= 2.0f;
     if (!leap::IsPlayer(victim) && leap::Ability(attacker, leap::kAbilitySuperStrength))
         damage = -1.0f;
-    if (!(RowFlags(victim) & kRowBlowProof)) {
+    if (!(leap::RowFlags(victim) & kRowBlowProof)) {
         const bool guarding = Char_IsBlocking(victim) || victim->blockCooldown > 0.0f;
         const bool knockedOut = victim->koAmount == 1.0f;
         const bool rideable = leap::D(attacker).rideable != 0;
@@ -193,7 +192,7 @@ const QoVec* BlowInReach(GameObject* attacker, GameObject* victim, bool* counted
         } else {
             GuardClashSound(attacker);
             GuardClashSound(victim);
-            if (!(RowFlags(victim) & kRowNoParryTurn))
+            if (!(leap::RowFlags(victim) & kRowNoParryTurn))
                 Char_TurnToFace(victim, &attacker->pos);
         }
     }
@@ -267,7 +266,7 @@ int32_t Char_InReach(const GameObject* a, const GameObject* t, float extra) {
 bool Char_IsInGuardPose(const GameObject* ch) {
     if (!ch)
         return false;
-    return (RowFlags(ch) & kRowGuardPose) || InJumpMode(ch, kJumpKindLunge) ||
+    return (leap::RowFlags(ch) & kRowGuardPose) || InJumpMode(ch, kJumpKindLunge) ||
            (Ghost(ch) && InState(ch, CharContextId_Combo));
 }
 
