@@ -4,7 +4,6 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAbilityStandIns.h"
-#include "game/characters/CharMelee.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"
@@ -14,6 +13,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharKnockOut.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMelee.h"
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"
@@ -247,8 +247,11 @@ void CharDef_abilities(GameObject* ch, const CharActionPad& in) {
     Flocks_CharacterHook(ch, 1, sp);
     GizmoMagic_CharacterHooks(ch, 1, sp);
     ComboRotate_Update(ch, int32_t(in.actionHeld != 0));
+    // The hold and the block have counted this frame's time above.
+    ch->guardTimeCounted = 1;
     Hold_Update(ch);
     Char_UpdateBlock(ch, 0, int32_t(in.actionHeld != 0), 0, 0);
+    ch->guardTimeCounted = 0;
     Swipe_Update(ch, ap, in.actionHeld, sp);
     Combo_Update(ch, ap, in.actionHeld, sp);
     const bool whips = CharDef_whips(ch);

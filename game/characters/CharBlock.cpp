@@ -127,7 +127,7 @@ void Block_inBlock(GameObject* ch, int32_t actionPressed, int32_t actionHeld, in
         Char_StartFlipJump(ch, 0);
         return;
     }
-    const float dt = leap::FrameTime();
+    const float dt = Char_GuardStepTime(ch);
     if (ch->blockSettled) {
         const bool player = Block_isPlayer(ch);
         if (actionPressed && player && Block_anyThreat(ch) && Char_StartBlock(ch))
@@ -163,7 +163,7 @@ void Block_inBlock(GameObject* ch, int32_t actionPressed, int32_t actionHeld, in
 
 void Block_otherState(GameObject* ch, int32_t actionPressed, int32_t blockAbility) {
     if (ch->blockCooldown > 0.0f) {
-        ch->blockCooldown -= leap::FrameTime();
+        ch->blockCooldown -= Char_GuardStepTime(ch);
         return;
     }
     const bool player = Block_isPlayer(ch);
@@ -185,6 +185,10 @@ bool Char_SpecialMoveBlocks(const GameObject* ch) {
         return false;
     const SpecialMoveDef* move = SpecialMove_Get(ch->specialMove);
     return move && (move->flags & kSpecialMoveVictimIgnoresAttacks);
+}
+
+float Char_GuardStepTime(const GameObject* ch) {
+    return ch && ch->guardTimeCounted ? 0.0f : leap::FrameTime();
 }
 
 int32_t Char_IsBlocking(const GameObject* ch) {

@@ -347,7 +347,7 @@ void Char_StartHold(GameObject* ch) {
 void Hold_Update(GameObject* ch) {
     if (!ch || !InState(ch, CharContextId_Hold))
         return;
-    ch->ctx.ctxTimer -= leap::FrameTime();
+    ch->ctx.ctxTimer -= Char_GuardStepTime(ch);
     if (ch->ctx.ctxTimer <= 0.0f && !(leap::Held(ch) & kPadAction))
         leap::Leave(ch);
 }

@@ -1032,6 +1032,7 @@ struct alignas(16) GameObject {
     uint8_t blockPartnerStep;   // the attacker's step a block remembers (0 ends the wait)
     uint8_t blockSettled;       // 1 once a block has settled (0.2 s)
     uint8_t blockWatchOff;      // non-zero: the block watch of a watched character is off
+    uint8_t guardTimeCounted;   // set while the frame's guard timers have run (Char_GuardStepTime)
     uint16_t blockKinds;        // the attack kinds it can block (0x18 combo weapons, 0x100 punches)
     int16_t blockAnims[3];      // its three block anims (any on the model lets it block)
     float blockCooldown;        // seconds before an automatic block may start again

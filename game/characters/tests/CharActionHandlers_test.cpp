@@ -201,6 +201,34 @@ TEST_F(CharActionHandlersTest, ASpecialCreatureWithoutARailCarListIsDrivenAsAVeh
     EXPECT_NE(Run(CharAction_Special), asVehicle);
 }
 
+TEST_F(CharActionHandlersTest, TheGuardsTimersRunAtTheGamesSpeedThoughSteppedTwiceAFrame) {
+    // The handler steps "Hold" and "Block" twice a frame; their times are
+    // still those given: the hold's 0.3 s and the block's settling 0.2 s.
+    const struct {
+        const char* what;
+        int32_t state;
+        float timer;
+    } cases[] = {
+        {"the hold ends", CharContextId_Hold, 0.3f},
+        {"the block settles", CharContextId_Block, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch->ctx.contextId = int16_t(c.state);
+        ch->ctx.ctxTimer = c.timer;
+        ch->blockSettled = 0;
+        ch->blockAttacker = nullptr;
+        pad = {};
+        int32_t frames = 0;
+        while (Char_InContext(ch->ctx.contextId, c.state) && !ch->blockSettled && frames < 100) {
+            Run(CharAction_Default);
+            ++frames;
+        }
+        EXPECT_NEAR(float(frames) * TickKit::kDt, c.timer, TickKit::kDt * 1.01f);
+        EXPECT_EQ(ch->guardTimeCounted, 0);
+    }
+}
+
 // ---- Buttons ----
 
 TEST_F(CharActionHandlersTest, AGizmoThatTakesTheActionPressComesBeforeThePunch) {
