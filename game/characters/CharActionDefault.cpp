@@ -253,7 +253,7 @@ void CharDef_abilities(GameObject* ch, const CharActionPad& in) {
     Char_UpdateBlock(ch, 0, int32_t(in.actionHeld != 0), 0, 0);
     ch->guardTimeCounted = 0;
     Swipe_Update(ch, ap, in.actionHeld, sp);
-    Combo_Update(ch, ap, in.actionHeld, sp);
+    Combo_Update(ch, ap, in.actionHeld, in.jumpPressed);
     const bool whips = CharDef_whips(ch);
     if (whips) {
         Whip_Aim(ch, 1);
