@@ -63,6 +63,33 @@ TEST_F(CharMeleeImpactTest, ABlockNeverRepeatsTheGuardAnimItPlayedLast) {
     EXPECT_EQ(V().ctx.contextId, kCharContextNone);
 }
 
+TEST_F(CharMeleeImpactTest, WithoutGuardSlotsTheBlockAnimsServeAsGuards) {
+    GiveGuards();
+    const struct {
+        const char* what;
+        int16_t guard;      // guard slot 0 (the others empty)
+        int16_t blocks[3];  // the three block anims
+        int32_t anim;       // the guard anim shown, -1 no block
+    } cases[] = {
+        {"no guard slot: a block anim", -1, {999, kGuard0 + 2, -1}, kGuard0 + 2},
+        {"a guard slot comes first", kGuard0 + 1, {kGuard0 + 2, -1, -1}, kGuard0 + 1},
+        {"a guard slot the model lacks: no block", 999, {kGuard0 + 2, -1, -1}, -1},
+        {"neither", -1, {-1, -1, 999}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        In(V(), kCharContextNone);
+        V().lastGuardAnim = -1;
+        V().guardAnims[0] = c.guard;
+        std::copy(std::begin(c.blocks), std::end(c.blocks), V().blockAnims);
+        EXPECT_EQ(Char_StartBlock(&V()), c.anim >= 0 ? 1 : 0);
+        EXPECT_EQ(InCtx(V(), CharContextId_Block), c.anim >= 0);
+        if (c.anim >= 0) {
+            EXPECT_EQ(V().ctx.ctxAnim, c.anim);
+        }
+    }
+}
+
 TEST_F(CharMeleeImpactTest, ABlockGuardsAgainstItsThreat) {
     GiveGuards();
     Guards(V(), 1);
