@@ -85,8 +85,6 @@ CHARSTANDIN_TWO(SpecialMove_InputHook)
     void name(GameObject* character, uint32_t a, uint32_t b, uint32_t c) { \
         CharStandIn_Note(#name, character, a | b | c);                     \
     }
-CHARSTANDIN_THREE(Swipe_Update)
-CHARSTANDIN_THREE(Combo_Update)
 #undef CHARSTANDIN_THREE
 
 void CharColour_SparkTypes(const GameObject*, int32_t* spark, int32_t* hitSpark) {
@@ -107,16 +105,6 @@ void Char_UpdateVertical(GameObject* character, const float* forced, float hover
 }
 
 float Char_GetFloatHeight(const GameObject*) { return CharStandIn_Record.floatHeightAnswer; }
-
-void Char_Punch(GameObject* character, uint32_t pressed, GameObject*, uint32_t, int32_t,
-                float speedFactor, uint32_t) {
-    CharStandInRecord& r = CharStandIn_Record;
-    ++r.punchCalls;
-    r.punchPressed = pressed;
-    r.punchSpeedFactor = speedFactor;
-    r.punchState = character ? character->ctx.contextId : -1;
-    CharStandIn_Note("Char_Punch", character, pressed);
-}
 
 void Disorientate_Enter(GameObject* character, const QoVec*, float) {
     CharStandIn_Note("Disorientate_Enter", character);

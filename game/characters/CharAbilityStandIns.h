@@ -33,12 +33,6 @@ struct CharStandInRecord {
     bool verticalForced;
     float verticalHover;
     float verticalRate;
-    // Char_Punch: calls, the last press, speed factor and the character's
-    // state at the call.
-    int32_t punchCalls;
-    uint32_t punchPressed;
-    float punchSpeedFactor;
-    int32_t punchState;
     // The move routine: calls, the last move mask and spark type.
     int32_t moveCalls;
     uint32_t moveMask;
@@ -89,15 +83,7 @@ void WhipTie_Update(GameObject* character);
 void Boomerang_Update(GameObject* character);
 
 // ---- Melee ----
-// pressed: the action press; punchBit, counterBit: the capability bits;
-// chainLimit: 0 none; speedFactor: 0 none.
-void Char_Punch(GameObject* character, uint32_t pressed, GameObject* self, uint32_t punchBit,
-                int32_t chainLimit, float speedFactor, uint32_t counterBit);
 void Dodge_Watch(GameObject* character, uint32_t pressed);
-void Swipe_Update(GameObject* character, uint32_t actionPressed, uint32_t actionHeld,
-                  uint32_t specialPressed);
-void Combo_Update(GameObject* character, uint32_t actionPressed, uint32_t actionHeld,
-                  uint32_t specialPressed);
 
 // ---- Powers ----
 void Zap_Update(GameObject* character, uint32_t specialPressed);

@@ -13,6 +13,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharKnockOut.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMelee.h"
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"
@@ -246,10 +247,13 @@ void CharDef_abilities(GameObject* ch, const CharActionPad& in) {
     Flocks_CharacterHook(ch, 1, sp);
     GizmoMagic_CharacterHooks(ch, 1, sp);
     ComboRotate_Update(ch, int32_t(in.actionHeld != 0));
+    // The hold and the block have counted this frame's time above.
+    ch->guardTimeCounted = 1;
     Hold_Update(ch);
     Char_UpdateBlock(ch, 0, int32_t(in.actionHeld != 0), 0, 0);
+    ch->guardTimeCounted = 0;
     Swipe_Update(ch, ap, in.actionHeld, sp);
-    Combo_Update(ch, ap, in.actionHeld, sp);
+    Combo_Update(ch, ap, in.actionHeld, in.jumpPressed);
     const bool whips = CharDef_whips(ch);
     if (whips) {
         Whip_Aim(ch, 1);

@@ -9,6 +9,7 @@
 #include "game/characters/CharGrab.h"
 #include "game/characters/CharKnockOut.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMelee.h"
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharSoundSeams.h"
 #include "game/characters/CharTickSeams.h"

@@ -62,9 +62,6 @@ constexpr uint32_t kAttackGizmoMasks[3] = {0x110100, 0, 0x800};
 bool AttackTarget_hasSlot(const GameObject* c) { return c->playerIndex >= 0; }
 bool AttackTarget_present(const GameObject* c) { return GameObject_IsActive(c) && !c->inactive; }
 uint32_t AttackTarget_typeFlags(const GameObject* c) { return CharType_KindFlags(c->type); }
-uint32_t AttackTarget_rowFlags(const GameObject* c) {
-    return CharContext_Row(c->ctx.contextId)->ctxFlags;
-}
 bool AttackTarget_stickPushed(const GameObject* c) { return leap::StickPushed(c); }
 int AttackTarget_stickYaw(const GameObject* c) { return ControlAngleToWorldYaw(c, c->input); }
 
@@ -110,7 +107,7 @@ bool AttackTarget_excluded(const GameObject* a, const GameObject* p, int32_t typ
         (p->health == 0 || (p->typeKind & kAttackKindRiddenOnly) || type == kAttackSearchStrike) &&
         !(playerAttacker && (p->ctx.ctxKind == 3 || p->ctx.ctxKind == 4)))
         return true;
-    if (AttackTarget_rowFlags(p) & kAttackRowUntouchable)
+    if (leap::RowFlags(p) & kAttackRowUntouchable)
         return true;
     if (leap::In(p, CharContextId_Jump) && (p->ctx.ctxKind == 3 || p->ctx.ctxKind == 4))
         return true;
@@ -263,7 +260,7 @@ GameObject* Char_FindNearestInFront(GameObject* a, float range, int32_t halfAngl
         if (AttackTarget_inAny(
                 p, {CharContextId_Eaten, CharContextId_BeenTakenOver, CharContextId_GetIn}) ||
             (p->fightWord & kAttackFightNeverTarget) ||
-            (AttackTarget_rowFlags(p) & kAttackRowUntouchable) ||
+            (leap::RowFlags(p) & kAttackRowUntouchable) ||
             (AttackTarget_typeFlags(p) & kAttackTypeVehicle) || p == a->partner)
             continue;
         const QoVec v = {p->pos.x - a->pos.x, p->pos.y - a->pos.y, p->pos.z - a->pos.z};

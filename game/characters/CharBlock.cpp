@@ -4,11 +4,11 @@
 #include "game/characters/CharAttackTarget.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
-#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/WareTote.h"
 #include "game/progress/Darts.h"
@@ -42,8 +42,6 @@ constexpr int32_t kComboRotateHalfTurn = 0x8000;
 constexpr float kCounterJumpRange = 1.0f;
 
 bool Block_isPlayer(const GameObject* c) { return leap::IsPlayer(c); }
-
-uint32_t Block_rowFlags(const GameObject* c) { return CharContext_Row(c->ctx.contextId)->ctxFlags; }
 
 bool Block_hasBlockAnim(const GameObject* c) {
     for (int16_t anim : c->blockAnims)
@@ -129,7 +127,7 @@ void Block_inBlock(GameObject* ch, int32_t actionPressed, int32_t actionHeld, in
         Char_StartFlipJump(ch, 0);
         return;
     }
-    const float dt = leap::FrameTime();
+    const float dt = Char_GuardStepTime(ch);
     if (ch->blockSettled) {
         const bool player = Block_isPlayer(ch);
         if (actionPressed && player && Block_anyThreat(ch) && Char_StartBlock(ch))
@@ -165,7 +163,7 @@ void Block_inBlock(GameObject* ch, int32_t actionPressed, int32_t actionHeld, in
 
 void Block_otherState(GameObject* ch, int32_t actionPressed, int32_t blockAbility) {
     if (ch->blockCooldown > 0.0f) {
-        ch->blockCooldown -= leap::FrameTime();
+        ch->blockCooldown -= Char_GuardStepTime(ch);
         return;
     }
     const bool player = Block_isPlayer(ch);
@@ -176,7 +174,7 @@ void Block_otherState(GameObject* ch, int32_t actionPressed, int32_t blockAbilit
                                                  int8_t(ch->hitMask & 0xFF) >= 0))));
     if (!asked && (player || !(ch->blockKinds & kBlockAny)))
         return;
-    if (ch->onGround && !(Block_rowFlags(ch) & kBlockRowUninterruptible) && Block_anyThreat(ch))
+    if (ch->onGround && !(leap::RowFlags(ch) & kBlockRowUninterruptible) && Block_anyThreat(ch))
         Char_StartBlock(ch);
 }
 
@@ -189,10 +187,14 @@ bool Char_SpecialMoveBlocks(const GameObject* ch) {
     return move && (move->flags & kSpecialMoveVictimIgnoresAttacks);
 }
 
+float Char_GuardStepTime(const GameObject* ch) {
+    return ch && ch->guardTimeCounted ? 0.0f : leap::FrameTime();
+}
+
 int32_t Char_IsBlocking(const GameObject* ch) {
     if (!ch)
         return 0;
-    const uint32_t row = Block_rowFlags(ch);
+    const uint32_t row = leap::RowFlags(ch);
     const bool blocks = (row & kBlockRowBlocks) ||
                         ((row & kBlockRowBlocksFlagged) && (ch->ctx.ctxBits & kBlockActionGuard)) ||
                         Char_SpecialMoveBlocks(ch) ||

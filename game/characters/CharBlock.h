@@ -66,6 +66,13 @@ void* Block_FindObjectThreat(GameObject* character);
 // nearest.
 void* Char_FindBlockObject(const GameObject* character);
 
+// The time the guard's timers ("Block", its cooldown and "Hold") count in
+// this call: the frame time, or 0 while guardTimeCounted marks that they
+// have run this frame already. The default handler steps the block and the
+// hold twice a frame; it sets the mark around the second steps, so that the
+// guard's times stay the ones given.
+float Char_GuardStepTime(const GameObject* character);
+
 // The per-frame block logic: the button presses and holds of this frame and
 // whether the character's abilities include a block.
 void Char_UpdateBlock(GameObject* character, int32_t actionPressed, int32_t actionHeld,

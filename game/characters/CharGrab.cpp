@@ -1,4 +1,5 @@
 #include "game/characters/CharGrab.h"
+#include "davade/qomath/qoangle.h"
 
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharDeaths.h"
@@ -16,7 +17,6 @@ constinit StompTriggerReader Stomp_TriggerReader = nullptr;
 namespace {
 
 constexpr uint32_t kStompHitFlags = 0x2000;
-constexpr float kRadToAngle = 10430.378f;
 
 bool InState(const GameObject* ch, int32_t id) { return leap::In(ch, id); }
 
@@ -150,8 +150,8 @@ void Creature_ReleaseVictim(GameObject* ch) {
 void Char_Stomp(GameObject* ch, uint32_t hitFlags) {
     if (!ch || !GameObjects)
         return;
-    const float fx = std::sin(float(ch->heading) / kRadToAngle);
-    const float fz = std::cos(float(ch->heading) / kRadToAngle);
+    const float fx = QoSinAng(ch->heading);
+    const float fz = QoCosAng(ch->heading);
     for (int32_t i = 0; i < NumGameObjects; ++i) {
         GameObject* other = &GameObjects[i];
         if (other == ch || !(other->charFlags & kCharFlagInUse))

@@ -52,6 +52,8 @@ const CharTypeData& D(const GameObject* ch) {
     return d ? *d : kNoData;
 }
 
+uint32_t RowFlags(const GameObject* ch) { return CharContext_Row(ch->ctx.contextId)->ctxFlags; }
+
 uint32_t SuitFlags(const GameObject* ch) {
     return ch->custom ? static_cast<const CharSuitRecord*>(ch->custom)->flags : 0;
 }

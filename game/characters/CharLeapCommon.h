@@ -51,6 +51,8 @@ inline bool IsPlayer(const GameObject* ch) {
     return (ch->charFlags & kCharFlagPlayerControlled) != 0;
 }
 inline bool In(const GameObject* ch, int32_t id) { return Char_InContext(ch->ctx.contextId, id); }
+// The first flag word of the character's state row.
+uint32_t RowFlags(const GameObject* ch);
 
 // The anim id of a name (-1 none): the game's anim table, else the anim
 // names the character system was given; remembered per name literal.

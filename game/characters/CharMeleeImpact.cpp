@@ -1,26 +1,35 @@
 #include "game/characters/CharMeleeImpact.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/ATPending.h"
+#include "davade/qomath/qoangle.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
+#include "game/characters/CharAttackTarget.h"
+#include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMelee.h"
+#include "game/characters/CharModels.h"
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharTickSeams.h"
+#include "game/characters/GameAnimData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/ArcadeSeams.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmos/WareTote.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ArcadeManager.h"
 
@@ -30,7 +39,6 @@ constinit MeleeImpactHooks MeleeImpact_Hooks = {};
 
 namespace {
 
-constexpr float kRadToAngle = 10430.378f;
 constexpr uint32_t kRowGuardPose = 0x10000;
 constexpr uint32_t kRowNoParryTurn = 0x80000000u;
 constexpr uint32_t kRowBlowProof = 0x80;
@@ -54,17 +62,12 @@ constexpr float kHitJudder = 0.1f;
 bool InState(const GameObject* ch, int32_t id) { return leap::In(ch, id); }
 bool Ghost(const GameObject* ch) { return leap::Ability(ch, kCharAbilityGhost); }
 bool Live(const GameObject* c) { return c && GameObject_IsActive(c) && c->deadKind == 0; }
-uint32_t RowFlags(const GameObject* ch) { return CharContext_Row(ch->ctx.contextId)->ctxFlags; }
 bool InJumpMode(const GameObject* ch, int32_t mode) {
     return InState(ch, CharContextId_Jump) && ch->ctx.ctxKind == mode;
 }
 
 // The vertical spans [y, y + height] overlap.
 bool SpansOverlap(float y0, float h0, float y1, float h1) { return y0 <= y1 + h1 && y1 <= y0 + h0; }
-
-bool DoubledDamage(const GameObject* ch) {
-    return (Party_AbilityMask() & kPartyDoubleDamage) || ch->powerUpTime > 0.0f;
-}
 
 void PlayTypeSound(const GameObject* ch, int32_t slot, const QoVec* at) {
     const CharTypeData* d = leap::Data(ch);
@@ -75,26 +78,31 @@ void PlayTypeSound(const GameObject* ch, int32_t slot, const QoVec* at) {
 void GuardClashSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, 0, 0); }
 
 // A guard anim the model has that differs from the last one played when
-// two or more exist (picked among those others, so that repeated ids cannot
-// keep the pick going); -1 when the model has none. A slot of 0 (the walk
+// two or more exist (one pick among those others, so that repeated ids
+// cannot keep the pick going); -1 when the model has none. A slot of 0 (the walk
 // anim, which a record not yet given its guard anims holds) counts as empty.
+// A character none of whose six guard slots is filled guards with its three
+// block anims, the ones that let it block at all.
 int32_t PickGuardAnim(GameObject* ch) {
+    bool anySlot = false;
+    for (int16_t anim : ch->guardAnims)
+        anySlot = anySlot || (anim >= 0 && anim != kAnimWalk);
     int16_t have[kGuardAnimCount];
     int32_t n = 0;
-    for (int16_t anim : ch->guardAnims)
-        if (anim != kAnimWalk && leap::Has(ch, anim))
-            have[n++] = anim;
+    if (anySlot) {
+        for (int16_t anim : ch->guardAnims)
+            if (anim != kAnimWalk && leap::Has(ch, anim))
+                have[n++] = anim;
+    } else {
+        for (int16_t anim : ch->blockAnims)
+            if (anim != kAnimWalk && leap::Has(ch, anim))
+                have[n++] = anim;
+    }
     if (n == 0)
         return -1;
-    if (n > 1) {
-        int32_t others = 0;
-        for (int32_t i = 0; i < n; ++i)
-            if (have[i] != ch->lastGuardAnim)
-                have[others++] = have[i];
-        if (others > 0)
-            n = others;
-    }
-    const int32_t anim = n > 1 ? have[Rand16() / (0xFFFF / n + 1)] : have[0];
+    int32_t anim = n > 1 ? CharMelee_PickOther(have, n, ch->lastGuardAnim) : have[0];
+    if (anim < 0)  // every slot repeats the last one
+        anim = have[0];
     ch->lastGuardAnim = int16_t(anim);
     return anim;
 }
@@ -114,8 +122,8 @@ void Push(GameObject* attacker, GameObject* victim) {
     float speed = leap::D(victim).runSpeed;
     if (attacker->scale > 1.0f)
         speed /= attacker->scale;
-    victim->vel.x += speed * std::sin(float(uint16_t(yaw)) / kRadToAngle);
-    victim->vel.z += speed * std::cos(float(uint16_t(yaw)) / kRadToAngle);
+    victim->vel.x += speed * QoSinAng(uint16_t(yaw));
+    victim->vel.z += speed * QoCosAng(uint16_t(yaw));
 }
 
 // The blow on the destructible the attacker aims at; its position or null.
@@ -134,12 +142,11 @@ const QoVec* HitDestructible(GameObject* attacker) {
     return &target->position;
 }
 
-// The target lies ahead of the character's heading.
-bool Faces(const GameObject* ch, const GameObject* target) {
-    const float dx = target->pos.x - ch->pos.x, dz = target->pos.z - ch->pos.z;
-    return dx * std::sin(float(ch->heading) / kRadToAngle) +
-               dz * std::cos(float(ch->heading) / kRadToAngle) >
-           0.0f;
+// How far the target lies ahead of the character along its heading
+// (negative behind).
+float AheadOf(const GameObject* ch, const GameObject* target) {
+    return (target->pos.x - ch->pos.x) * QoSinAng(ch->heading) +
+           (target->pos.z - ch->pos.z) * QoCosAng(ch->heading);
 }
 
 bool Punching(const GameObject* ch) { return InState(ch, CharContextId_Punch); }
@@ -170,11 +177,11 @@ void CountCombo(GameObject* attacker, GameObject* victim, bool* counted) {
 // an armed blow; the point hit.
 const QoVec* BlowInReach(GameObject* attacker, GameObject* victim, bool* counted) {
     float damage = MeleeImpact_Hooks.damage ? MeleeImpact_Hooks.damage(attacker, victim) : 1.0f;
-    if (DoubledDamage(attacker))
+    if (Char_HasDoubledDamage(attacker))
         damage *= 2.0f;
     if (!leap::IsPlayer(victim) && leap::Ability(attacker, leap::kAbilitySuperStrength))
         damage = -1.0f;
-    if (!(RowFlags(victim) & kRowBlowProof)) {
+    if (!(leap::RowFlags(victim) & kRowBlowProof)) {
         const bool guarding = Char_IsBlocking(victim) || victim->blockCooldown > 0.0f;
         const bool knockedOut = victim->koAmount == 1.0f;
         const bool rideable = leap::D(attacker).rideable != 0;
@@ -185,7 +192,7 @@ const QoVec* BlowInReach(GameObject* attacker, GameObject* victim, bool* counted
         } else {
             GuardClashSound(attacker);
             GuardClashSound(victim);
-            if (!(RowFlags(victim) & kRowNoParryTurn))
+            if (!(leap::RowFlags(victim) & kRowNoParryTurn))
                 Char_TurnToFace(victim, &attacker->pos);
         }
     }
@@ -241,8 +248,7 @@ int32_t Char_TurnToFace(GameObject* ch, const QoVec* point) {
             return 0;
     }
     if (!(ch->modeFlags & kModeFlagHeadingLocked))
-        ch->targetHeading =
-            uint16_t(int32_t(std::atan2(point->x - ch->pos.x, point->z - ch->pos.z) * kRadToAngle));
+        ch->targetHeading = YawOfDirection(point->x - ch->pos.x, point->z - ch->pos.z);
     return 1;
 }
 
@@ -250,9 +256,7 @@ int32_t Char_InReach(const GameObject* a, const GameObject* t, float extra) {
     if (!a || !t || !a->ctx.ctxTarget)
         return 0;
     const float dx = t->pos.x - a->pos.x, dy = t->pos.y - a->pos.y, dz = t->pos.z - a->pos.z;
-    const float fx = std::sin(float(a->heading) / kRadToAngle);
-    const float fz = std::cos(float(a->heading) / kRadToAngle);
-    const float dot = dx * fx + dz * fz;
+    const float dot = AheadOf(a, t);
     if ((a->ctx.ctxBits & kMeleeImpactBackward) ? dot > 0.0f : dot < 0.0f)
         return 0;
     const float reach = a->radius + t->radius + extra;
@@ -262,7 +266,7 @@ int32_t Char_InReach(const GameObject* a, const GameObject* t, float extra) {
 bool Char_IsInGuardPose(const GameObject* ch) {
     if (!ch)
         return false;
-    return (RowFlags(ch) & kRowGuardPose) || InJumpMode(ch, kJumpKindLunge) ||
+    return (leap::RowFlags(ch) & kRowGuardPose) || InJumpMode(ch, kJumpKindLunge) ||
            (Ghost(ch) && InState(ch, CharContextId_Combo));
 }
 
@@ -306,7 +310,7 @@ int32_t Char_StartBlock(GameObject* ch) {
         const bool armed = !(a->type && (a->type->kindFlags & kTypeKindSeesCombo)) &&
                            (a->capabilityMask2 & kCapabilityArmedBlow);
         if (!(ch->blockKinds & kBlockKindsComboWeapons) || armed) {
-            const bool facing = !leap::IsPlayer(ch) && a->ctx.ctxKind == 2 && Faces(ch, a);
+            const bool facing = !leap::IsPlayer(ch) && a->ctx.ctxKind == 2 && AheadOf(ch, a) > 0.0f;
             if ((facing && a->actionKind % 3 == 0) || a->ctx.ctxByte3 == 2) {
                 ch->ctx.ctxTimer = 0.0f;
                 ch->blockCooldown = kLateBlockCooldown;
@@ -343,7 +347,7 @@ void Char_StartHold(GameObject* ch) {
 void Hold_Update(GameObject* ch) {
     if (!ch || !InState(ch, CharContextId_Hold))
         return;
-    ch->ctx.ctxTimer -= leap::FrameTime();
+    ch->ctx.ctxTimer -= Char_GuardStepTime(ch);
     if (ch->ctx.ctxTimer <= 0.0f && !(leap::Held(ch) & kPadAction))
         leap::Leave(ch);
 }
@@ -455,13 +459,13 @@ int32_t Combo_ApproachSpeed(GameObject* ch) {
     const float d = std::sqrt(d2);
     const float f = d <= inner ? 1.0f : 1.0f - (d - inner) / (outer - inner);
     const float speed = v - 2.0f * v * f;
-    ch->moveVelocity[0] = speed * std::sin(float(ch->heading) / kRadToAngle);
-    ch->moveVelocity[1] = speed * std::cos(float(ch->heading) / kRadToAngle);
+    ch->moveVelocity[0] = speed * QoSinAng(ch->heading);
+    ch->moveVelocity[1] = speed * QoCosAng(ch->heading);
     return 1;
 }
 
 int32_t Char_PickAttackAnim(GameObject* ch, int32_t current, const int16_t* anims, int32_t count,
-                            int16_t* out, int32_t, uint32_t mask) {
+                            int16_t* out, int32_t a, uint32_t mask) {
     if (!ch || !out)
         return 0;
     constexpr int32_t kMax = 15;
@@ -487,13 +491,19 @@ int32_t Char_PickAttackAnim(GameObject* ch, int32_t current, const int16_t* anim
                 out[n++] = anim;
         }
     }
-    if (n == 0 && mask) {
-        // The model's own attack anims: the ids named by the mask bits, from
-        // the one after the current anim on.
-        for (int32_t k = 1; k <= 32 && n < kMax; ++k) {
-            const int32_t bit = (current + k) & 31;
-            if ((mask >> bit) & 1u && bit != current && leap::Has(ch, bit))
-                out[n++] = int16_t(bit);
+    if (n == 0 && a) {
+        // The model's own set: its anims whose game anim data flags share a
+        // bit with `a`, from the one after the current anim on, at most
+        // `mask` (and 15) of them.
+        const int32_t most = int32_t(mask) < kMax ? int32_t(mask) : kMax;
+        const int32_t from = current < 0 ? -1 : current;
+        for (int32_t k = 1; k <= kCharAnimIdCount && n < most; ++k) {
+            const int32_t id = (from + k) % kCharAnimIdCount;
+            if (id == current)
+                continue;
+            const GAMEANIMDATA* data = CharAnim_GetGameData(ch->model, id);
+            if (data && (data->flags & uint32_t(a)))
+                out[n++] = int16_t(id);
         }
     }
     if (n == 0 && current >= 0 && leap::Has(ch, current))
@@ -505,11 +515,15 @@ void Char_RegisterHitTaken(GameObject* ch, float amount) {
     if (!ch)
         return;
     ch->ctx.ctxBits |= kMeleeImpactStruck;
-    ch->hitTakenFlags |= kMeleeHitTakenRegistered;
-    if (leap::IsPlayer(ch) && DoubledDamage(ch))
+    ch->glowOn |= kMeleeHitTakenRegistered;
+    if (leap::IsPlayer(ch) && Char_HasDoubledDamage(ch))
         amount *= 2.0f;
     ch->hitTakenAmount = amount;
     Block_PlayClash(ch, ch->ctx.ctxTarget);
+}
+
+bool Char_HasDoubledDamage(const GameObject* ch) {
+    return ch && ((Party_AbilityMask() & kPartyDoubleDamage) || ch->powerUpTime > 0.0f);
 }
 
 void CharMeleeImpactResetForTests() { MeleeImpact_Hooks = {}; }

@@ -30,7 +30,8 @@ enum : uint32_t {
     kMeleeControlHolding = 0x10,     // a creature holds its victim
     kMeleeControlBlowHit = 0x40000,  // the last blow hit something
 };
-// hitTakenFlags set by Char_RegisterHitTaken.
+// glowOn bits set by Char_RegisterHitTaken: the blade tests its victims
+// this frame and deals the armed blow (the lit-blade step reads them).
 constexpr uint8_t kMeleeHitTakenRegistered = 0x5;
 // The attack kinds a character can block (blockKinds).
 enum : uint16_t {
@@ -85,12 +86,23 @@ void Block_PlayClash(GameObject* a, GameObject* b);
 const QoVec* Char_MeleeHit(GameObject* attacker, GameObject* victim, float unused, float extra);
 // The approach to the target of a combo: 1 when it set moveVelocity.
 int32_t Combo_ApproachSpeed(GameObject* character);
-// Fills out (room for `count`) with the next attack anims after `current`
-// (-1 none) from `anims` (the type's list, `count` long); `a` is unused and
-// `mask` picks the model's own attack anims. Returns how many.
+// Fills out (room for 15) with the next attack anims after `current` (-1
+// none) from `anims` (the type's list, `count` long). When that list gives
+// none, the model's own set: its anims whose game anim data flags share a
+// bit with `a` (kAttackAnimSetPunch, kAttackAnimSetItemCombo), at most
+// `mask` of them; last, the current anim. Returns how many.
 int32_t Char_PickAttackAnim(GameObject* character, int32_t current, const int16_t* anims,
                             int32_t count, int16_t* out, int32_t a, uint32_t mask);
+// The words that name the model's own attack anim sets (game anim data
+// flags).
+enum : int32_t {
+    kAttackAnimSetPunch = 0x10,
+    kAttackAnimSetItemCombo = 0x8000,
+};
 void Char_RegisterHitTaken(GameObject* character, float amount);
+// The character's blows deal double damage: the party has the doubled-damage
+// power, or the character's own power-up runs.
+bool Char_HasDoubledDamage(const GameObject* character);
 
 // The record's hooks back to none.
 void CharMeleeImpactResetForTests();

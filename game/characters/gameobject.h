@@ -113,6 +113,10 @@ struct GameObjectContext {
     uint8_t cancelOnContact;  // a big jump ends on contact
     float doomedLayerHeight;  // the layer height remembered in "Doomed"
     // ---- Context values of later parts ----
+    // The blows of "Punch" and "Combo" (CharMelee.h).
+    uint8_t meleeQueued;  // the queued press: 0 none, 1 next blow, 2 strong next blow
+    uint8_t meleeHits;    // blows made after the first (0..2)
+    int16_t comboBase;    // the combo set's base anim
 };
 
 // A stage of a vehicle's damage: its flags and the layers it shows and hides.
@@ -1028,6 +1032,7 @@ struct alignas(16) GameObject {
     uint8_t blockPartnerStep;   // the attacker's step a block remembers (0 ends the wait)
     uint8_t blockSettled;       // 1 once a block has settled (0.2 s)
     uint8_t blockWatchOff;      // non-zero: the block watch of a watched character is off
+    uint8_t guardTimeCounted;   // set while the frame's guard timers have run (Char_GuardStepTime)
     uint16_t blockKinds;        // the attack kinds it can block (0x18 combo weapons, 0x100 punches)
     int16_t blockAnims[3];      // its three block anims (any on the model lets it block)
     float blockCooldown;        // seconds before an automatic block may start again
@@ -1035,6 +1040,10 @@ struct alignas(16) GameObject {
     uint8_t punchKind;          // its punch kind 0..7
     uint8_t punchAlternate;     // toggles between the two punch and combo sets
     uint8_t shooterMode;        // the AI shooter mode (5: punches every frame)
+    float hitTakenAmount;       // the amount of the armed blow (Char_RegisterHitTaken)
+    float bladeRadius;          // the lit blade's hit radius of this frame
+    float impulseX;             // a one-frame push on the ground plane (a blade's shove)
+    float impulseZ;
     // On-foot control (CharOnFoot.h).
     uint32_t onFootFlags;  // kOnFoot... bits (CharOnFoot.h) the on-foot control reads and keeps
     // Records and links.
@@ -1166,8 +1175,6 @@ struct alignas(16) GameObject {
     int16_t lastGuardAnim;  // the guard anim played last, -1 none
     void* guardedObject;    // the bolt the running block guards against
     void* guardedPart;      // the dangerous object the running block guards against
-    uint8_t hitTakenFlags;  // 0x5 once a hit is registered
-    float hitTakenAmount;   // the amount registered
     uint8_t comboHits;      // blows counted in the running combo (to 255)
     uint8_t bestComboHits;  // the best combo counted
 };

@@ -889,6 +889,20 @@ uint64_t Char_GetHeldItemMasks(const GameObject* ch) {
     return ch ? WareToteFlags(ch->carryCurrent) : 0;
 }
 
+bool Char_HeldWeaponDamage(const GameObject* ch, int32_t* damage) {
+    const GizItemType* t = WareToteType(Char_GetHeldItem(ch));
+    if (!t)
+        return false;
+    if (damage)
+        *damage = t->damage;
+    return true;
+}
+
+int32_t Char_HeldWeaponClashSound(const GameObject* ch) {
+    const GizItemType* t = WareToteType(Char_GetHeldItem(ch));
+    return t ? t->sounds[kGizItemSfxBlock] : -1;
+}
+
 uint16_t Char_GetCarriedPlugIds(const GameObject* ch) { return ch ? ch->carriedPlugIds : 0; }
 
 uint16_t Char_GetThrowablePlugIds(const GameObject* ch) { return ch ? ch->throwablePlugIds : 0; }

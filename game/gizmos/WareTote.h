@@ -97,6 +97,12 @@ CarriedItem* Char_FirstCarried(const GameObject* character);
 uint64_t Char_GetCapabilityMask(const GameObject* character);   // mask A; 0 for none
 uint64_t Char_GetCapabilityMaskB(const GameObject* character);  // mask B; 0 for none
 uint64_t Char_GetHeldItemMasks(const GameObject* character);
+// The damage byte of the held item's type into *damage; false, with
+// *damage untouched, when nothing is held or the held record has no item or
+// item type.
+bool Char_HeldWeaponDamage(const GameObject* character, int32_t* damage);
+// The held item type's own clash (its "block" sound), -1 none.
+int32_t Char_HeldWeaponClashSound(const GameObject* character);
 uint16_t Char_GetCarriedPlugIds(const GameObject* character);
 uint16_t Char_GetThrowablePlugIds(const GameObject* character);
 uint16_t GizItem_GetPlugIds(const GizItem* item);

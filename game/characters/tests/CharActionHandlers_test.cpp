@@ -86,41 +86,28 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
         "GameRules_CharacterHook",
         // Combat and shooting.
-        "Char_Punch", "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine", "Boomerang_Update",
+        "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine", "Boomerang_Update",
         // Abilities.
         "Zap_Update", "Rocket_Update", "Char_CheckFallLanding", "ElectricHand_Update",
         "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook", "Flocks_CharacterHook",
-        "GizmoMagic_CharacterHooks", "Swipe_Update", "Combo_Update", "Whip_Aim", "Whip_Update",
-        "Items_DropHook", "WandLight_Update", "Items_CharacterStep", "Whip_Update",
+        "GizmoMagic_CharacterHooks", "Whip_Aim", "Whip_Update", "Items_DropHook",
+        "WandLight_Update", "Items_CharacterStep", "Whip_Update",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",
         "Ghost_EmitParticles", "HandGlow_UpdateLight", "GameRules_CharacterHook"};
-    const Names vehicleOrder = {"DropInOut_Update",
-                                "Char_UpdateVertical",
-                                "SpecialMove_StartHook",
-                                "SpecialMove_InputHook",
-                                "Flight_Manoeuvres",
-                                "Turn_Update",
-                                "Disorientate_Enter",
-                                "Bolt_Fire",
-                                "TractorBeam_Update",
-                                "Vehicle_UpdateExhaust",
-                                "Launch_Update",
-                                "Push_EndStep",
-                                "Tubes_CharacterHook",
-                                "Terrain_SurfaceStep",
-                                "SmartBomb_Update",
-                                "Glide_Hook",
-                                "TakeOver_Hook",
-                                "Frozen_Update",
-                                "Char_Punch",
-                                "ActionList_Step",
-                                "Char_EngineSound",
-                                "Grapple_CharacterStep",
-                                "BlowUps_CheckCharacter",
-                                "Char_UpdateAttachments",
-                                "Char_RideBody"};
+    const Names vehicleOrder = {"DropInOut_Update",       "Char_UpdateVertical",
+                                "SpecialMove_StartHook",  "SpecialMove_InputHook",
+                                "Flight_Manoeuvres",      "Turn_Update",
+                                "Disorientate_Enter",     "Bolt_Fire",
+                                "TractorBeam_Update",     "Vehicle_UpdateExhaust",
+                                "Launch_Update",          "Push_EndStep",
+                                "Tubes_CharacterHook",    "Terrain_SurfaceStep",
+                                "SmartBomb_Update",       "Glide_Hook",
+                                "TakeOver_Hook",          "Frozen_Update",
+                                "ActionList_Step",        "Char_EngineSound",
+                                "Grapple_CharacterStep",  "BlowUps_CheckCharacter",
+                                "Char_UpdateAttachments", "Char_RideBody"};
     const Names beastOrder = {"DropInOut_Update",
                               "Char_UpdateVertical",
                               "Push_EndStep",
@@ -132,7 +119,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "SpecialMove_InputHook",
                               "Frozen_Update",
                               "Char_CheckFallLanding",
-                              "Char_Punch",
                               "Poo_Update",
                               "ActionList_Step",
                               "Char_MovementSound",
@@ -215,6 +201,34 @@ TEST_F(CharActionHandlersTest, ASpecialCreatureWithoutARailCarListIsDrivenAsAVeh
     EXPECT_NE(Run(CharAction_Special), asVehicle);
 }
 
+TEST_F(CharActionHandlersTest, TheGuardsTimersRunAtTheGamesSpeedThoughSteppedTwiceAFrame) {
+    // The handler steps "Hold" and "Block" twice a frame; their times are
+    // still those given: the hold's 0.3 s and the block's settling 0.2 s.
+    const struct {
+        const char* what;
+        int32_t state;
+        float timer;
+    } cases[] = {
+        {"the hold ends", CharContextId_Hold, 0.3f},
+        {"the block settles", CharContextId_Block, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch->ctx.contextId = int16_t(c.state);
+        ch->ctx.ctxTimer = c.timer;
+        ch->blockSettled = 0;
+        ch->blockAttacker = nullptr;
+        pad = {};
+        int32_t frames = 0;
+        while (Char_InContext(ch->ctx.contextId, c.state) && !ch->blockSettled && frames < 100) {
+            Run(CharAction_Default);
+            ++frames;
+        }
+        EXPECT_NEAR(float(frames) * TickKit::kDt, c.timer, TickKit::kDt * 1.01f);
+        EXPECT_EQ(ch->guardTimeCounted, 0);
+    }
+}
+
 // ---- Buttons ----
 
 TEST_F(CharActionHandlersTest, AGizmoThatTakesTheActionPressComesBeforeThePunch) {
@@ -233,9 +247,9 @@ TEST_F(CharActionHandlersTest, AGizmoThatTakesTheActionPressComesBeforeThePunch)
         ch->ctx.contextId = kCharContextNone;
         pad.pressed = kCharActionButton;
         Run(CharAction_Default);
-        EXPECT_LT(QoSeamFirstCall(hook), QoSeamFirstCall("Char_Punch")) << hook;
-        EXPECT_EQ(CharStandIn_Record.punchCalls, 1) << hook;
-        EXPECT_EQ(CharStandIn_Record.punchState, gizmoState) << hook;
+        // The punch found the character busy in the gizmo's state.
+        EXPECT_GE(QoSeamFirstCall(hook), 0) << hook;
+        EXPECT_EQ(ch->ctx.contextId, gizmoState) << hook;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "game/characters/tests/charfight_fixture.h"
 #include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -147,18 +148,7 @@ TEST_F(CharAttackTargetTest, SidesStatesAndProtectionDecideWhoIsATarget) {
 }
 
 TEST_F(CharAttackTargetTest, NoFightingZoneLeavesOnlyDestructiblesAndTheCharacterAhead) {
-    constexpr int32_t kKind = 3;
-    BlowUpManager blowUps{nullptr, kKind};
-    GizmoKindEntry entries[4];
-    entries[kKind].manager = &blowUps;
-    GizmoSet set;
-    set.kinds = entries;
-    set.kindCount = 4;
-    auto world = std::make_unique<WorldInfo>();
-    world->gizmos = &set;
-    WorldInfo_Current = world.get();
-    const int32_t savedKind = Gizmo_LinkedKindIndex[2];
-    Gizmo_LinkedKindIndex[2] = kKind;
+    BlowUpTestWorld blowUps;
     int gizmo = 0;
 
     GameObject& player = PlacePlayer(0, 0, 0.0f, 0.0f);
@@ -199,7 +189,6 @@ TEST_F(CharAttackTargetTest, NoFightingZoneLeavesOnlyDestructiblesAndTheCharacte
     EXPECT_EQ(Char_SelectAttackTarget(&ai, 5.0f, 0, 0), kAttackChoseGizmo);
     EXPECT_EQ(BlowUp_FindTargetRecord.masks[0], 0x800u);
     EXPECT_EQ(BlowUp_FindTargetRecord.masks[2], 0x110100u);
-    Gizmo_LinkedKindIndex[2] = savedKind;
 }
 
 TEST_F(CharAttackTargetTest, AnAIOpponentCountsOnlyWithinRange) {

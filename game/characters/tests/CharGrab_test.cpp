@@ -4,8 +4,7 @@
 
 #include "game/characters/tests/meleeimpact_fixture.h"
 
-using namespace meleeimpact_test;
-
+namespace meleeimpact_test {
 namespace {
 
 class CharGrabTest : public MeleeImpactFixture {
@@ -218,3 +217,4 @@ TEST_F(CharGrabTest, TheStompTriggerStampsAsTheFrameEntersItsWindow) {
 }
 
 }  // namespace
+}  // namespace meleeimpact_test

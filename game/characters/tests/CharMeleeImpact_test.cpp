@@ -3,11 +3,11 @@
 #include "game/characters/CharMeleeImpact.h"
 
 #include "game/characters/tests/meleeimpact_fixture.h"
+#include "game/gizmos/tests/blowup_world.h"
 
 #include <cmath>
 
-using namespace meleeimpact_test;
-
+namespace meleeimpact_test {
 namespace {
 
 class CharMeleeImpactTest : public MeleeImpactFixture {
@@ -61,6 +61,33 @@ TEST_F(CharMeleeImpactTest, ABlockNeverRepeatsTheGuardAnimItPlayedLast) {
     In(V(), CharContextId_Hold);
     EXPECT_EQ(Char_StartBlock(&V()), 0);
     EXPECT_EQ(V().ctx.contextId, kCharContextNone);
+}
+
+TEST_F(CharMeleeImpactTest, WithoutGuardSlotsTheBlockAnimsServeAsGuards) {
+    GiveGuards();
+    const struct {
+        const char* what;
+        int16_t guard;      // guard slot 0 (the others empty)
+        int16_t blocks[3];  // the three block anims
+        int32_t anim;       // the guard anim shown, -1 no block
+    } cases[] = {
+        {"no guard slot: a block anim", -1, {999, kGuard0 + 2, -1}, kGuard0 + 2},
+        {"a guard slot comes first", kGuard0 + 1, {kGuard0 + 2, -1, -1}, kGuard0 + 1},
+        {"a guard slot the model lacks: no block", 999, {kGuard0 + 2, -1, -1}, -1},
+        {"neither", -1, {-1, -1, 999}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        In(V(), kCharContextNone);
+        V().lastGuardAnim = -1;
+        V().guardAnims[0] = c.guard;
+        std::copy(std::begin(c.blocks), std::end(c.blocks), V().blockAnims);
+        EXPECT_EQ(Char_StartBlock(&V()), c.anim >= 0 ? 1 : 0);
+        EXPECT_EQ(InCtx(V(), CharContextId_Block), c.anim >= 0);
+        if (c.anim >= 0) {
+            EXPECT_EQ(V().ctx.ctxAnim, c.anim);
+        }
+    }
 }
 
 TEST_F(CharMeleeImpactTest, ABlockGuardsAgainstItsThreat) {
@@ -273,100 +300,77 @@ TEST_F(CharMeleeImpactTest, ARegisteredHitIsStoredDoubledForAPoweredPlayer) {
         if (c.player)
             Player(ch);
         ch.powerUpTime = c.powerUp;
-        ch.hitTakenFlags = 0x2;
+        ch.glowOn = 0x2;
         Char_RegisterHitTaken(&ch, 2.0f);
         EXPECT_FLOAT_EQ(ch.hitTakenAmount, c.stored);
-        EXPECT_EQ(ch.hitTakenFlags, 0x7);
+        EXPECT_EQ(ch.glowOn, 0x7);
         EXPECT_TRUE(ch.ctx.ctxBits & kMeleeImpactStruck);
     }
 }
 
 TEST_F(CharMeleeImpactTest, AnActionTargetSearchTriesCharactersThenDestructibles) {
-    constexpr int32_t kKind = 3;
-    BlowUpManager blowUps{nullptr, kKind};
-    GizmoKindEntry entries[4];
-    entries[kKind].manager = &blowUps;
-    GizmoSet gizmos;
-    gizmos.kinds = entries;
-    gizmos.kindCount = 4;
-    world.gizmos = &gizmos;
-    const int32_t savedKind = Gizmo_LinkedKindIndex[2];
-    Gizmo_LinkedKindIndex[2] = kKind;
+    BlowUpTestWorld blowUps(&world);
     BlowUp crate;
+    // Who stands ahead of the attacker: the first character pass finds an
+    // enemy (no player slot, on the other side), only the second finds a
+    // character with a player slot.
+    enum Ahead { kNobody, kEnemy, kPlayerSlot };
     const struct {
         const char* what;
         bool player;
         int32_t keep;
         int32_t flags;
-        GameObject* first;
-        GameObject* second;
+        Ahead ahead;
         BlowUp* object;
-        std::vector<int32_t> passes;
         int32_t objectSearches;
         bool foundCharacter;
         bool foundObject;
     } cases[] = {
-        {"a character first", true, 0, 0x11, &V(), nullptr, &crate, {1}, 0, true, false},
-        {"then destructibles, then the second pass",
-         true,
-         0,
-         0x11,
-         nullptr,
-         &V(),
-         nullptr,
-         {1, 2},
-         1,
-         true,
+        {"a character first", true, 0, 0x11, kEnemy, &crate, 0, true, false},
+        {"then destructibles, then the second pass", true, 0, 0x11, kPlayerSlot, nullptr, 1, true,
          false},
-        {"a destructible ends it", true, 0, 0x11, nullptr, &V(), &crate, {1}, 1, false, true},
-        {"an AI skips destructibles",
-         false,
-         0,
-         0x11,
-         nullptr,
-         &V(),
-         &crate,
-         {1, 2},
-         0,
-         true,
-         false},
-        {"low bits not 1: no second pass",
-         true,
-         0,
-         0x12,
-         nullptr,
-         &V(),
-         nullptr,
-         {1},
-         1,
-         false,
-         false},
-        {"a kept search", false, 1, 0x11, &V(), &V(), &crate, {}, 1, false, true},
+        {"a destructible ends it", true, 0, 0x11, kPlayerSlot, &crate, 1, false, true},
+        {"an AI skips destructibles", false, 0, 0x11, kPlayerSlot, &crate, 0, true, false},
+        {"low bits not 1: no second pass", true, 0, 0x12, kPlayerSlot, nullptr, 1, false, false},
+        {"nobody ahead, nothing to break", true, 0, 0x11, kNobody, nullptr, 1, false, false},
+        {"a kept search", false, 1, 0x11, kEnemy, &crate, 1, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ATPendingResetForTests();
         BlowUpFindTargetResetForTests();
-        A().charFlags =
-            kCharFlagInUse | kCharFlagActive | (c.player ? kCharFlagPlayerControlled : 0);
-        ATPending_Record.attackTarget[1] = c.first;
-        ATPending_Record.attackTarget[2] = c.second;
+        A().charFlags = kCharFlagInUse | kCharFlagActive |
+                        (c.player ? uint32_t(kCharFlagPlayerControlled) : 0u);
+        A().playerIndex = c.player ? 0 : -1;
+        A().modeFlags = c.player ? 0 : 0x4;  // an AI attacker is on the other side
+        V().charFlags = c.ahead == kNobody ? 0u : uint32_t(kCharFlagInUse | kCharFlagActive);
+        V().playerIndex = c.ahead == kPlayerSlot ? 1 : -1;
+        V().modeFlags = c.ahead == kEnemy ? 0x4 : 0;
         BlowUp_FindTargetRecord.answer = c.object;
         CharActionTargets found = {&B(), nullptr, nullptr, nullptr};
         const int32_t result = Char_FindActionTarget(&A(), 2.0f, 0.6f, 1, c.keep, &found, c.flags);
-        EXPECT_EQ(std::vector<int32_t>(ATPending_Record.passes,
-                                       ATPending_Record.passes + ATPending_Record.passCount),
-                  c.passes);
         EXPECT_EQ(BlowUp_FindTargetRecord.calls, c.objectSearches);
-        EXPECT_EQ(found.character != nullptr, c.foundCharacter);
+        EXPECT_EQ(found.character, c.foundCharacter ? &V() : nullptr);
         EXPECT_EQ(found.destructible != nullptr, c.foundObject);
         EXPECT_EQ(result, c.foundCharacter || c.foundObject ? 1 : 0);
     }
-    // The options of the flags 0x4 and 0x8.
-    Char_FindActionTarget(&A(), 2.0f, 0.6f, 1, 0, nullptr, 0x4 | 0x8);
-    EXPECT_EQ(ATPending_Record.lastOptions, 9);
-    Gizmo_LinkedKindIndex[2] = savedKind;
-    world.gizmos = nullptr;
+    // Flag 0x4 forces the range test: an AI's own opponent beyond the range
+    // is found only without it.
+    A().charFlags = kCharFlagInUse | kCharFlagActive;
+    A().playerIndex = -1;
+    A().modeFlags = 0x4;
+    V().charFlags = kCharFlagInUse | kCharFlagActive;
+    V().playerIndex = -1;
+    V().modeFlags = 0;
+    V().pos = {0.0f, 0.0f, 30.0f};
+    V().ai.character = &V();
+    A().ai.opponent = &V().ai;
+    for (int32_t flags : {0x0, 0x4, 0x8, 0xC}) {
+        SCOPED_TRACE(flags);
+        CharActionTargets found = {};
+        Char_FindActionTarget(&A(), 2.0f, 0.0f, 1, 0, &found, flags);
+        EXPECT_EQ(found.character, (flags & 0x4) ? nullptr : &V());
+    }
+    A().ai.opponent = nullptr;
 }
 
 int32_t g_guardCalls = 0;
@@ -429,17 +433,92 @@ TEST_F(CharMeleeImpactTest, AComboBlowOnAGuardingVictimClashesInsteadOfHurting) 
         {"guarding: the clash sound", true, -1, 1, 0},
         {"guarding: the weapon's own clash", true, 77, 0, 77},
     };
+    GizItemType weapon{};
+    for (int16_t& sound : weapon.sounds)
+        sound = -1;
+    GizItem item;
+    item.type = &weapon;
+    CarriedItem held{};
+    held.item = &item;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Sfx_PlayRecord = {};
         BlastApply_Record = {};
-        CharPart_SeamRecord.blocker = c.guarding ? &V() : nullptr;
-        ATPending_Record.clashSound = c.weaponClash;
+        V().controlFlags2 = c.guarding ? kCharControl2AlwaysBlocks : 0u;
+        weapon.sounds[kGizItemSfxBlock] = int16_t(c.weaponClash);
+        V().carryCurrent = &held;
         A().ctx.ctxTarget = &V();
         Char_RegisterHitTaken(&A(), 1.0f);
         EXPECT_EQ(Sfx_PlayRecord.byId[kSfxGuardClash], c.clash85);
         EXPECT_EQ(BlastApply_Record.rawSound, c.ownClash);
         EXPECT_EQ(V().lastAttacker, nullptr);
+    }
+    V().carryCurrent = nullptr;
+}
+
+TEST_F(CharMeleeImpactTest, AnArmedBlowDealsTheHeldWeaponsDamageByteOrTheStoredAmount) {
+    A().capabilityMask2 = 0x1000;  // an armed blow
+    A().hitTakenAmount = 2.0f;
+    GizItemType weapon{};
+    weapon.damage = 3;
+    GizItem item;
+    CarriedItem held{};
+    held.item = &item;
+    const GameObject unhurt = V();
+    enum Held { kNothing, kWeapon, kNoType };
+    const struct {
+        const char* what;
+        Held held;
+        int32_t healthLeft;
+    } cases[] = {
+        {"no weapon: the stored amount", kNothing, 2},
+        {"the weapon's damage byte", kWeapon, 1},
+        {"a weapon without its type record: the stored amount", kNoType, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        item.type = c.held == kWeapon ? &weapon : nullptr;
+        A().carryCurrent = c.held == kNothing ? nullptr : &held;
+        V() = unhurt;
+        Char_MeleeHit(&A(), &V(), 0.0f, 0.0f);
+        EXPECT_EQ(V().health, c.healthLeft);
+    }
+    A().carryCurrent = nullptr;
+}
+
+TEST_F(CharMeleeImpactTest, APlayersBlowOnAnAICountsAComboUnderTheComboRules) {
+    A().ctx.ctxTarget = &V();
+    Player(A());
+    const GameObject fresh = V();
+    const struct {
+        const char* what;
+        bool rules;
+        bool flipJump;  // the attacker blows from a flip jump
+        float protect;  // the victim's protection time
+        uint8_t before, after, best;
+    } cases[] = {
+        {"rules off: no count", false, false, 0.0f, 3, 3, 0},
+        {"rules off in a flip jump: the counter resets", false, true, 0.0f, 3, 0, 0},
+        {"the first hit", true, false, 0.0f, 0, 1, 0},
+        {"the second hit is the best yet", true, false, 0.0f, 1, 2, 2},
+        {"a counted hit in a flip jump keeps counting", true, true, 0.0f, 1, 2, 2},
+        {"a protected victim: no count", true, false, 1.0f, 1, 1, 0},
+        {"the counter stops at 255", true, false, 0.0f, 255, 255, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        V() = fresh;
+        V().protectTime = c.protect;
+        Arcade_SeamRecord.comboRules = c.rules;
+        if (c.flipJump)
+            In(A(), CharContextId_Jump, int8_t(kJumpKindFlip));
+        else
+            In(A(), kCharContextNone);
+        A().comboHits = c.before;
+        A().bestComboHits = 0;
+        Char_MeleeHit(&A(), &V(), 0.0f, 0.5f);  // in reach
+        EXPECT_EQ(A().comboHits, c.after);
+        EXPECT_EQ(A().bestComboHits, c.best);
     }
 }
 
@@ -660,4 +739,32 @@ TEST_F(CharMeleeImpactTest, TheNextAttackAnimsFollowTheTypesList) {
     EXPECT_EQ(out[0], kSwing0);
 }
 
+TEST_F(CharMeleeImpactTest, WithoutAListTheModelsOwnSetIsItsAnimsFlaggedForIt) {
+    Give({kSwing0, kSwing0 + 1, kSwing0 + 2, kSwing0 + 3, kSwing0 + 4});
+    SetAnimFlags(kSwing0 + 1, kAttackAnimSetPunch);
+    SetAnimFlags(kSwing0 + 2, kAttackAnimSetItemCombo);
+    SetAnimFlags(kSwing0 + 3, kAttackAnimSetPunch | 0x1);
+    const struct {
+        const char* what;
+        int32_t current;
+        int32_t set;
+        uint32_t most;
+        std::vector<int16_t> next;
+    } cases[] = {
+        {"the punch set", -1, kAttackAnimSetPunch, 0xF, {kSwing0 + 1, kSwing0 + 3}},
+        {"the item-combo set", -1, kAttackAnimSetItemCombo, 0xF, {kSwing0 + 2}},
+        {"from the one after the current", kSwing0 + 1, kAttackAnimSetPunch, 0xF, {kSwing0 + 3}},
+        {"round to the start", kSwing0 + 3, kAttackAnimSetPunch, 0xF, {kSwing0 + 1}},
+        {"no more than asked", -1, kAttackAnimSetPunch, 1, {kSwing0 + 1}},
+        {"no set asked: the current", kSwing0 + 4, 0, 0xF, {kSwing0 + 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int16_t out[15] = {};
+        const int32_t n = Char_PickAttackAnim(&A(), c.current, nullptr, 0, out, c.set, c.most);
+        EXPECT_EQ(std::vector<int16_t>(out, out + n), c.next);
+    }
+}
+
 }  // namespace
+}  // namespace meleeimpact_test

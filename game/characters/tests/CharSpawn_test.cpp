@@ -59,8 +59,9 @@ TEST_F(CharSpawnArgsTest, RefusesWhatCannotBeSpawned) {
         k.prepare(kit, a);
         GameObject* ch = Char_Spawn(a);
         EXPECT_EQ(ch != nullptr, k.spawns) << k.what;
-        if (ch)
+        if (ch) {
             EXPECT_EQ(ch->type, &kit.types[a.type]) << k.what;
+        }
     }
 }
 
@@ -90,7 +91,7 @@ TEST_F(CharSpawnArgsTest, SidesFromTheTypeAndTheArea) {
     for (const Case& k : cases) {
         SpawnKit local{2};
         local.types[2].kindFlags = k.typeKind;
-        local.area.flags = k.swapArea ? kAreaFlagVillain : 0;
+        local.area.flags = k.swapArea ? uint32_t(kAreaFlagVillain) : 0u;
         point = {};
         CharSpawnArgs a;
         a.type = 2;
@@ -255,8 +256,9 @@ TEST_F(CharSpawnArgsTest, SetNumbersOneToThirtyTwoCountOthersJoinNone) {
             total += n;
         EXPECT_EQ(total, k.joins ? 1 : 0) << k.set;
         EXPECT_EQ(ch->setNumber, k.joins ? k.set : 0) << k.set;
-        if (k.joins)
+        if (k.joins) {
             EXPECT_EQ(CharSight.setCounts[k.set], 1) << k.set;
+        }
     }
 }
 

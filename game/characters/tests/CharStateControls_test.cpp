@@ -20,6 +20,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/levels/GameConfig.h"
 
@@ -475,17 +476,7 @@ TEST_F(CharStateControlsTest, DieTargetedFaultsGiveNoNaN) {
 }
 
 TEST_F(CharStateControlsTest, LandingHitsTheBlowUpsAroundOnlyWithContactAndAnAttacker) {
-    constexpr int32_t kKind = 3;
-    BlowUpManager blowUps{nullptr, kKind};
-    GizmoKindEntry entries[4];
-    entries[kKind].manager = &blowUps;
-    GizmoSet set;
-    set.kinds = entries;
-    set.kindCount = 4;
-    auto world = std::make_unique<WorldInfo>();
-    world->gizmos = &set;
-    WorldInfo_Current = world.get();
-    Gizmo_LinkedKindIndex[2] = kKind;
+    BlowUpTestWorld blowUps;
     auto attacker = std::make_unique<GameObject>();
     PlayerCharacters[3] = attacker.get();
 
@@ -514,7 +505,7 @@ TEST_F(CharStateControlsTest, LandingHitsTheBlowUpsAroundOnlyWithContactAndAnAtt
         const BlowUpHitAreaRecord& hit = BlowUp_HitAreaRecord;
         EXPECT_EQ(hit.calls, c.hits ? 1 : 0);
         if (c.hits) {
-            EXPECT_EQ(hit.manager, &blowUps);
+            EXPECT_EQ(hit.manager, &blowUps.manager);
             EXPECT_EQ(hit.attacker, attacker.get());
             EXPECT_EQ(hit.count, 1);
             EXPECT_FLOAT_EQ(hit.radius, 0.6f);

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/ATPending.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimTable.h"
+#include "game/characters/CharBlock.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharDeaths.h"
@@ -25,9 +25,13 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpTargetSeams.h"
+#include "game/gameplay/ArcadeSeams.h"
 #include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUpTargetSeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -83,7 +87,7 @@ protected:
             c.ctx.contextId = kCharContextNone;
             c.health = c.maxHealth = 4;
             c.healthLevel = 4;
-            c.radius = 0.5f;
+            c.radius = c.collisionRadius = 0.5f;
             c.height = 1.0f;
             c.scale = 1.0f;
             c.lastGuardAnim = -1;
@@ -110,7 +114,7 @@ protected:
     }
     static void Reset() {
         QoSeamsResetForTests();
-        ATPendingResetForTests();
+        ArcadeSeamsResetForTests();
         BlastApplySeamsResetForTests();
         BlowUpFindTargetResetForTests();
         BlowUpSeamsResetForTests();
@@ -137,6 +141,11 @@ protected:
                 Data(e)->keyFrames[1] = k1;
                 Data(e)->keyFrames[2] = k2;
             }
+    }
+    void SetAnimFlags(int16_t id, uint32_t flags) {
+        for (CharAnimEntry* e = set->entries.Head(); e; e = e->Next())
+            if (e->actionId == id)
+                Data(e)->flags = flags;
     }
     void SetForwardSpeed(int16_t id, float speed) {
         for (CharAnimEntry* e = set->entries.Head(); e; e = e->Next())

@@ -7,18 +7,19 @@
 #include "game/gizmos/WareButtons.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/characters/ATPending.h"
+#include "game/characters/CharAttackTarget.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharStrikeSeams.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/BlowUpTargetSeams.h"
 #include "game/gizmokinds/BlowUpSeams.h"
+#include "game/gizmokinds/BlowUpTargetSeams.h"
 #include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmos/GizmoPlugSeams.h"
@@ -28,6 +29,7 @@
 #include "game/gizmos/WareToss.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
@@ -170,6 +172,7 @@ protected:
         ch->itemsFlag = 1;
         ch->ctx.contextId = kCharStateNone;  // "NoContext": a holding state
         ch->dir = {0.0f, 0.0f, 1.0f};
+        ch->collisionRadius = 0.5f;
         for (GizItemType& t : types) {
             for (int16_t& a : t.actions)
                 a = -1;
@@ -188,8 +191,9 @@ protected:
         GameConfigResetForTests();
         CharStateSeamsResetForTests();
         CharStrikeSeamsResetForTests();
-        ATPendingResetForTests();
         BlowUpFindTargetResetForTests();
+        GameObjects = nullptr;
+        NumGameObjects = 0;
         WorldInfo_Current = nullptr;
         CharBusySeamsResetForTests();
         WareGatesResetForTests();
@@ -218,6 +222,22 @@ protected:
         }
         ch->carriedTail = previous;
     }
+    // The level's one character: an enemy 1 ahead of the carrier (which
+    // stands at the origin facing +z), which the strike's target search
+    // finds; or nobody.
+    GameObject* Victim(bool there = true) {
+        GameObject& v = *other;
+        v = GameObject{};
+        v.charFlags = kCharFlagInUse | kCharFlagActive;
+        v.playerIndex = -1;
+        v.modeFlags = 0x4;  // the other side
+        v.collisionRadius = 0.5f;
+        v.pos = {0.0f, 0.0f, 1.0f};
+        v.ctx.contextId = kCharStateNone;
+        GameObjects = other.get();
+        NumGameObjects = there ? 1 : 0;
+        return there ? &v : nullptr;
+    }
     // One frame's three calls with the buttons pressed and held.
     void Frame(uint32_t pressed, uint32_t held) {
         pad.pressed = pressed;
@@ -238,6 +258,7 @@ protected:
 
     WareButtonsTestLog log;
     std::unique_ptr<GameObject> ch = std::make_unique<GameObject>();
+    std::unique_ptr<GameObject> other = std::make_unique<GameObject>();
     PadInput pad = {};
     GizItemType types[4] = {};
     GizItem items[4];
@@ -387,11 +408,13 @@ TEST_F(WareButtonsTest, AnUncarriedItemIsPromptedAndTheGrabStartsItsPickUp) {
     GizItem pending;
     pending.type = &types[3];
     ch->pendingPickUp = &pending;  // a pending pick-up item goes first
+    Victim();
+    lastTargetDistance = -1.0f;  // any target search resets it
     Frame(kGrab, kGrab);
     ASSERT_EQ(log.pickUps.size(), 1u);
     EXPECT_EQ(log.pickUps[0], &pending);
     EXPECT_EQ(log.enters, 0);
-    EXPECT_EQ(ATPending_Record.passCount, 0);
+    EXPECT_EQ(lastTargetDistance, -1.0f) << "no target search";
 
     // Busy for the prompt or an AI: no prompt.
     for (int32_t who = 0; who < 2; ++who) {
@@ -538,7 +561,6 @@ TEST_F(WareButtonsTest, AShutPlugIsNotPrompted) {
 // ---- Strikes -------------------------------------------------------------------------
 
 TEST_F(WareButtonsTest, StrikeModeFollowsTheTargetAndTheMasks) {
-    GameObject victim{};
     struct Case {
         const char* name;
         uint64_t maskA, maskB;
@@ -560,11 +582,10 @@ TEST_F(WareButtonsTest, StrikeModeFollowsTheTargetAndTheMasks) {
         SCOPED_TRACE(c.name);
         log = {};
         CharStrikeSeamsResetForTests();
-        ATPendingResetForTests();
         Carry({kCarryHeld});
         records[0].flags = 0;
         log.equipAnswer = &records[0];
-        ATPending_Record.attackTarget[1] = c.target ? &victim : nullptr;
+        GameObject* victim = Victim(c.target);
         ch->capabilityMask = c.maskA;
         ch->capabilityMask2 = c.maskB;
         ch->ctx.contextId = kCharStateNone;
@@ -577,14 +598,42 @@ TEST_F(WareButtonsTest, StrikeModeFollowsTheTargetAndTheMasks) {
         ASSERT_EQ(log.equipModes.size(), 1u);
         EXPECT_EQ(log.equipModes[0], c.mode);
         EXPECT_EQ(log.equipRequired[0], uint32_t(kGizItemFlagBash));
-        EXPECT_EQ(ATPending_Record.lastRange, 2.0f);
-        EXPECT_FLOAT_EQ(ATPending_Record.lastHeight, 0.6f);
         EXPECT_EQ(log.enterKind, kItemDeedStrike);
         EXPECT_EQ(log.enterAnim, kItemAnimStrike);
-        EXPECT_EQ(ch->itemTargetChar, c.target ? &victim : nullptr);
+        EXPECT_EQ(ch->itemTargetChar, victim);
         EXPECT_EQ(ch->itemFlagWord, 0u);
         EXPECT_TRUE(records[0].flags & kCarryBusy);
         EXPECT_EQ(CharStrike_Record.swordSounds, 1);
+    }
+}
+
+TEST_F(WareButtonsTest, TheStrikeTargetsACharacterWithinRangeAndReach) {
+    const struct {
+        const char* what;
+        float radius;  // both collision radii
+        float z;       // the victim's distance ahead
+        bool found;
+    } cases[] = {
+        {"within the reach", 0.5f, 1.55f, true},
+        {"beyond 0.6 past both radii", 0.5f, 1.65f, false},
+        {"within the range", 1.0f, 1.95f, true},
+        {"beyond the range of 2", 1.0f, 2.05f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log = {};
+        Carry({kCarryHeld});
+        records[0].flags = 0;
+        log.equipAnswer = &records[0];
+        GameObject* victim = Victim();
+        victim->pos.z = c.z;
+        victim->collisionRadius = ch->collisionRadius = c.radius;
+        ch->capabilityMask = ch->capabilityMask2 = kGizItemFlagBash;
+        ch->ctx.contextId = kCharStateNone;
+        ch->itemTargetChar = nullptr;
+        Phase(0, kUse, kUse);
+        EXPECT_EQ(log.enterKind, kItemDeedStrike);
+        EXPECT_EQ(ch->itemTargetChar, c.found ? victim : nullptr);
     }
 }
 
@@ -625,10 +674,7 @@ TEST_F(WareButtonsTest, AnAwayPlaceholderIsNeverChosenForACombo) {
 
 TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireOnlyTargets) {
     GameRules.itemsSpecialCyclesItems = 1;
-    GameObject victim{};
-    victim.dir = {0.0f, 0.0f, 1.0f};
-    victim.pos = {0.0f, 0.0f, 1.0f};
-    ATPending_Record.attackTarget[1] = &victim;
+    Victim()->dir = {0.0f, 0.0f, 1.0f};
     types[0].flags = kGizItemFlagCombo;
     types[1].flags = kGizItemFlagBashWhenBehind;
     Carry({kCarryHeld, kCarryStowed});
@@ -636,14 +682,15 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
     ch->capabilityMask = kGizItemFlagBashWhenBehind | kGizItemFlagCombo;
     ch->capabilityMask2 = kGizItemFlagCombo | kGizItemFlagBashWhenBehind;
     struct Case {
-        float z;  // the AI's place along the victim's facing
+        float z;  // the AI's place along the victim's facing, within 0.8 of it
         bool combo;
-    } cases[] = {{2.0f, true}, {0.0f, false}};
+    } cases[] = {{1.5f, true}, {0.5f, false}};
     for (const Case& c : cases) {
         log = {};
         CharStrike_Record.combos = 0;
         ch->ctx.contextId = kCharStateNone;
         ch->pos = {0.0f, 0.0f, c.z};
+        ch->targetHeading = c.z > 1.0f ? 0x8000 : 0;  // it faces the victim
         Phase(0, kUse, kUse);
         EXPECT_EQ(CharStrike_Record.combos, c.combo ? 1 : 0) << c.z;
         EXPECT_EQ(log.enterKind, c.combo ? -1 : kItemDeedStrike) << c.z;
@@ -658,19 +705,8 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
     BlowUp target;
     target.kind = &fireOnly;
     // The destructible comes from the level's destructibles for a player.
-    ATPending_Record.attackTarget[1] = nullptr;
-    constexpr int32_t kKind = 3;
-    BlowUpManager blowUps{nullptr, kKind};
-    GizmoKindEntry entries[4];
-    entries[kKind].manager = &blowUps;
-    GizmoSet set;
-    set.kinds = entries;
-    set.kindCount = 4;
-    WorldInfo world{};
-    world.gizmos = &set;
-    WorldInfo_Current = &world;
-    const int32_t savedKind = Gizmo_LinkedKindIndex[2];
-    Gizmo_LinkedKindIndex[2] = kKind;
+    Victim(false);
+    BlowUpTestWorld blowUps;
     BlowUp_FindTargetRecord.answer = &target;
     ch->charFlags |= kCharFlagPlayerControlled;
     ch->capabilityMask2 = kGizItemFlagBashWhenBehind;
@@ -681,15 +717,13 @@ TEST_F(WareButtonsTest, CyclingRulesSkipTheComboBehindATargetAndNeedFireForFireO
         Phase(0, kUse, kUse);
         EXPECT_EQ(log.enters, fire ? 1 : 0);
     }
-    Gizmo_LinkedKindIndex[2] = savedKind;
 }
 
 // ---- Reading the inputs ----------------------------------------------------------------
 
 TEST_F(WareButtonsTest, UnderTargetingAGunCarrierActsOnTheRelease) {
     GameRules.itemsUsingTargeting = 1;
-    GameObject victim{};
-    ATPending_Record.attackTarget[1] = &victim;
+    Victim();
     Carry({kCarryStowed});
     log.equipAnswer = &records[0];
     ch->capabilityMask = kGizItemFlagGun | kGizItemFlagBash;
@@ -736,8 +770,7 @@ TEST_F(WareButtonsTest, PendingPressesAreDroppedOnReleaseAndInputsNeedAHoldingSt
     // Out of a holding state, or in a jump with its flag word set, nothing
     // counts; a plain jump counts.
     GameRules.itemsUsingTargeting = 0;
-    GameObject victim{};
-    ATPending_Record.attackTarget[1] = &victim;
+    Victim();
     Carry({kCarryHeld});
     log.equipAnswer = &records[0];
     ch->capabilityMask = ch->capabilityMask2 = kGizItemFlagBash;

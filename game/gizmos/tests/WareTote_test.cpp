@@ -149,6 +149,44 @@ TEST_F(WareToteTest, APickedUpItemIsHeldOrStowedAndMarked) {
     EXPECT_EQ(Char_GetThrowablePlugIds(ch()), 0);
 }
 
+TEST_F(WareToteTest, TheHeldWeaponGivesItsDamageByteAndClashSound) {
+    GizItemType* sword = Type(kGizItemFlagSword);
+    sword->damage = 5;
+    sword->sounds[kGizItemSfxBlock] = 42;
+    GizItemType* stick = Type(kGizItemFlagBash);
+    stick->damage = 0;
+    enum Held { kNothing, kSword, kStick, kTypeLost };
+    const struct {
+        const char* what;
+        Held held;
+        bool known;
+        int32_t damage;
+        int32_t clash;
+    } cases[] = {
+        {"nothing held", kNothing, false, -7, -1},
+        {"a sword", kSword, true, 5, 42},
+        {"a damage byte of 0, no clash sound", kStick, true, 0, -1},
+        {"a held record whose item lost its type", kTypeLost, false, -7, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch_.reset(new GameObject{});
+        ch()->playerIndex = -1;
+        if (c.held != kNothing) {
+            CarriedItem* r = Take(c.held == kStick ? stick : sword, 1);
+            ASSERT_NE(r, nullptr);
+            if (c.held == kTypeLost)
+                r->item->type = nullptr;
+        }
+        int32_t damage = -7;
+        EXPECT_EQ(Char_HeldWeaponDamage(ch(), &damage), c.known);
+        EXPECT_EQ(damage, c.damage);
+        EXPECT_EQ(Char_HeldWeaponClashSound(ch()), c.clash);
+    }
+    EXPECT_FALSE(Char_HeldWeaponDamage(nullptr, nullptr));
+    EXPECT_EQ(Char_HeldWeaponClashSound(nullptr), -1);
+}
+
 TEST_F(WareToteTest, ASecondItemForTheSameHandPutsTheFirstDownUnlessOwned) {
     struct Case {
         bool firstOwned;
