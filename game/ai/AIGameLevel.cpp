@@ -33,7 +33,6 @@ namespace {
 constexpr int32_t kLevelAreaMaskBits = 64;
 constexpr uint8_t kLevelOccupancyBits =
     kAIGameAreaPlayerInside | kAIGameAreaGoodyInside | kAIGameAreaBaddyInside;
-constexpr uint32_t kLevelInPlay = kCharFlagInUse | kCharFlagActive;
 
 // Step 3 of the level start: the slots of the level's own "Level" scripts.
 void LevelStartScripts(AISys* sys) {
@@ -89,7 +88,7 @@ void LevelUpdateObstacleNodes(AISys* sys) {
 // Whether the character takes part in the occupancy: in play, and when
 // dying only while it waits to respawn or is player-controlled.
 bool LevelOccupant(const GameObject* c) {
-    if ((c->charFlags & kLevelInPlay) != kLevelInPlay)
+    if (!GameObject_IsActive(c))
         return false;
     if (!c->deadKind)
         return true;
@@ -139,7 +138,7 @@ void AIGame_UpdateFrame(AISys* sys) {
     if (sys->areaCursor < areas) {
         AIGame_UpdateAreaOccupancy(AISys_GetTriggerAreaByIndex(sys, sys->areaCursor));
         ++sys->areaCursor;
-        if (sys->areaCursor >= areas || sys->areaCursor == 0)
+        if (sys->areaCursor >= areas)
             sys->areaCursor = 0;
     }
 

@@ -17,28 +17,14 @@ constexpr float kAttackTurnKeepFactor = 0.75f;
 constexpr int32_t kAttackTurnHolders = 4;  // former holders remembered per slot
 constexpr float kAttackTurnNoSlotDelay = 0.75f;
 constexpr float kAttackTurnWayMargin = 0.125f;
-constexpr uint32_t kAttackTurnInPlay = kCharFlagInUse | kCharFlagActive;
-
-bool InPlay(const GameObject* c) {
-    return c && (c->charFlags & kAttackTurnInPlay) == kAttackTurnInPlay;
-}
 
 bool IsMember(const GameObject* c) {
-    return InPlay(c) && (c->scheduleFlags & kCharScheduleAttackQueue) && Char_Opponent(c);
+    return GameObject_IsActive(c) && (c->scheduleFlags & kCharScheduleAttackQueue) &&
+           Char_Opponent(c);
 }
 
 float CentreDistSq(const GameObject* a, const GameObject* b) {
-    QoVec d;
-    QoVecSub(&d, &b->centre, &a->centre);
-    return QoVecMagSqr(&d);
-}
-
-// The first slot of the player table holding the character, -1 none.
-int32_t SlotOf(const GameObject* c) {
-    for (int32_t s = 0; c && s < kAttackTurnSlots; ++s)
-        if (PlayerCharacters[s] == c)
-            return s;
-    return -1;
+    return QoVecDistSqrOnly(&a->centre, &b->centre);
 }
 
 }  // namespace
@@ -57,7 +43,7 @@ void AIGame_AssignAttackTurns() {
             holders[held][holderCount[held]++] = c;
         c->attackTurn = kAttackTurnNone;
         GameObject* opponent = Char_Opponent(c);
-        const int32_t slot = SlotOf(opponent);
+        const int32_t slot = Players_SlotOf(opponent);
         if (slot < 0 || listed[slot] >= kAttackTurnListed)
             continue;
         AttackTurns_Lists[slot][listed[slot]++] = {c, CentreDistSq(c, opponent)};
@@ -149,7 +135,8 @@ int32_t AIGame_IsPartyInWay(const GameObject* attacker, const GameObject* target
     QoVecSub(&u, &target->centre, &attacker->centre);
     QoVecScale(&u, &u, 1.0f / QoVecMag(&u));
     for (const GameObject* p : PlayerCharacters) {
-        if (!InPlay(p) || p == attacker || p == target || !(CentreDistSq(attacker, p) < targetSq))
+        if (!GameObject_IsActive(p) || p == attacker || p == target ||
+            !(CentreDistSq(attacker, p) < targetSq))
             continue;
         const float r = p->collisionRadius + kAttackTurnWayMargin;
         if (RaySphere_Test(&attacker->centre, &u, &p->centre, r * r, nullptr))

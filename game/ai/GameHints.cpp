@@ -122,9 +122,6 @@ constexpr HintIdValue kVariant2HintIds[] = {
 bool GameHints_controlled(const GameObject* c) {
     return c && (c->charFlags & kCharFlagPlayerControlled);
 }
-bool GameHints_present(const GameObject* c) {
-    return c && (c->charFlags & kCharFlagInUse) && (c->charFlags & kCharFlagActive);
-}
 uint32_t GameHints_typeWord(const GameObject* c, int32_t word) {
     const CharTypeData* data = c ? CharType_Data(c->type) : nullptr;
     return data ? data->flagWords[word] : 0;
@@ -299,9 +296,9 @@ int32_t HintAbilityTest(GameObject* character, uint32_t mask) {
     uint32_t held = 0;
     if (mask & kMaskAllPlayers) {
         for (const GameObject* c : PlayerCharacters)
-            if (GameHints_present(c))
+            if (GameObject_IsActive(c))
                 GameHints_collect(c, mask, &asked, &held);
-    } else if (GameHints_present(character)) {
+    } else if (GameObject_IsActive(character)) {
         GameHints_collect(character, mask, &asked, &held);
     }
     return HintMask_Compare(mask, asked, held);
@@ -312,7 +309,7 @@ int32_t HintTest_Paddle(HintRecord* record) {
         return 0;
     for (GameObject* boat = GameObjects_NextInUse(nullptr); boat;
          boat = GameObjects_NextInUse(boat)) {
-        if (!GameHints_present(boat) || boat->deadKind != 0 ||
+        if (!GameObject_IsActive(boat) || boat->deadKind != 0 ||
             !(GameHints_typeWord(boat, 1) & kTypePaddleBoat))
             continue;
         for (const GameObject* p : PlayerCharacters) {

@@ -69,38 +69,6 @@ void LSA_setEffectSwitch(char** args, int32_t count, const char* key) {
     World_SetEffectSwitch(WorldInfo_Current, id, on ? 1 : 0);
 }
 
-// Forward unless BACKWARD is given (FORWARD after it wins back).
-bool LSA_forward(char** args, int32_t count) {
-    bool forward = true;
-    for (int32_t i = 0; args && i < count; ++i) {
-        if (!args[i])
-            continue;
-        if (QoStrICmp(args[i], "BACKWARD") == 0)
-            forward = false;
-        else if (QoStrICmp(args[i], "FORWARD") == 0)
-            forward = true;
-    }
-    return forward;
-}
-
-// TRUE / FALSE, the last word winning; `fallback` without either.
-bool LSA_trueFalse(char** args, int32_t count, bool fallback) {
-    bool on = fallback;
-    for (int32_t i = 0; args && i < count; ++i) {
-        if (!args[i])
-            continue;
-        if (QoStrICmp(args[i], "TRUE") == 0)
-            on = true;
-        else if (QoStrICmp(args[i], "FALSE") == 0)
-            on = false;
-    }
-    return on;
-}
-
-bool LSA_nameIs(const char* own, const char* name) {
-    return own && name && QoStrICmp(own, name) == 0;
-}
-
 }  // namespace
 
 LEVELSCRIPT_ACTION(SetVisibility) {
@@ -188,7 +156,7 @@ LEVELSCRIPT_ACTION(ActivateChar) {
     if (!activate) {
         for (int32_t p = 0; p < 2; ++p) {
             GameObject* c = PlayerCharacters[p];
-            if (c && CharSight_IsLive(c) && LSA_nameIs(c->ai.name, name))
+            if (c && CharSight_IsLive(c) && LevelScriptArgs_IsWord(c->ai.name, name))
                 Player_ReleaseTakeOver(c, 0, nullptr);
         }
         Char_DeactivateByName(name);
@@ -515,7 +483,7 @@ LEVELSCRIPT_ACTION(PlayObstacle) {
     if (!obstacle)
         return;
     const bool snap = LevelScriptArgs_HasWord(args, count, "SNAP");
-    if (LSA_forward(args, count)) {
+    if (LevelScriptArgs_LastOf(args, count, "FORWARD", "BACKWARD", true)) {
         if (snap)
             ObstacleGizmo_SnapToEnd(obstacle);
         else
@@ -571,7 +539,7 @@ LEVELSCRIPT_ACTION(PlaySpecial) {
         LevelScript_FindGizmo(graph, "QoSpecial", LevelScriptArgs_Find(args, count, "Name"));
     if (!special)
         return;
-    const bool forward = LSA_forward(args, count);
+    const bool forward = LevelScriptArgs_LastOf(args, count, "FORWARD", "BACKWARD", true);
     if (LevelScriptArgs_HasWord(args, count, "SNAP"))
         SpecialGizmo_SnapAnim(special, forward ? 1 : 0);
     else
@@ -584,7 +552,7 @@ LEVELSCRIPT_ACTION(PlayForce) {
         LevelScript_FindGizmo(graph, "Magic", LevelScriptArgs_Find(args, count, "Name"));
     if (!magic)
         return;
-    const bool forward = LSA_forward(args, count);
+    const bool forward = LevelScriptArgs_LastOf(args, count, "FORWARD", "BACKWARD", true);
     if (LevelScriptArgs_HasWord(args, count, "SNAP"))
         MagicGizmo_Snap(magic, forward ? 1 : 0);
     else
@@ -649,7 +617,8 @@ LEVELSCRIPT_ACTION(ActivateBelt) {
     (void)graph;
     (void)box;
     if (WorldInfo_Current)
-        WorldInfo_Current->conveyorOn = LSA_trueFalse(args, count, true) ? 1 : 0;
+        WorldInfo_Current->conveyorOn =
+            LevelScriptArgs_LastOf(args, count, "TRUE", "FALSE", true) ? 1 : 0;
 }
 
 LEVELSCRIPT_ACTION(EnableSock) {

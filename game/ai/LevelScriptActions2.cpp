@@ -37,31 +37,10 @@
 
 namespace {
 
-// The TRUE / FALSE words compared whole: the last one decides; fallback
-// without either.
-int32_t TrueFalse(char** args, int32_t count, int32_t fallback) {
-    int32_t on = fallback;
-    for (int32_t i = 0; i < count; ++i) {
-        const char* w = LevelScriptArgs_Word(args, i);
-        if (LevelScriptArgs_IsWord(w, "TRUE"))
-            on = 1;
-        else if (LevelScriptArgs_IsWord(w, "FALSE"))
-            on = 0;
-    }
-    return on;
-}
-
-bool AnyFlag(char** args, int32_t count, const char* flag) {
-    for (int32_t i = 0; i < count; ++i)
-        if (LevelScriptArgs_IsWord(LevelScriptArgs_Word(args, i), flag))
-            return true;
-    return false;
-}
-
 // Which side an arcade area is for: Goody alone 0, Baddie alone 1, else 2.
 int32_t ArcadeSide(char** args, int32_t count) {
-    const bool goody = AnyFlag(args, count, "Goody");
-    const bool baddie = AnyFlag(args, count, "Baddie");
+    const bool goody = LevelScriptArgs_HasWord(args, count, "Goody");
+    const bool baddie = LevelScriptArgs_HasWord(args, count, "Baddie");
     if (goody != baddie)
         return goody ? kArcadeSideGoody : kArcadeSideBaddie;
     return kArcadeSideBoth;
@@ -88,14 +67,15 @@ void LevelScript_CanTakeOver(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     GameObject* ch = LevelScript_FindChar(LevelScriptArgs_Find(args, count, "name"));
     if (!ch)
         return;
-    if (AnyFlag(args, count, "Disable") && ch->ai.takeOver)
+    if (LevelScriptArgs_HasWord(args, count, "Disable") && ch->ai.takeOver)
         Player_ReleaseTakeOver(ch, 0, nullptr);
     if (Level_Grabber)
-        Level_Grabber->active = uint8_t(TrueFalse(args, count, 1));
+        Level_Grabber->active = uint8_t(LevelScriptArgs_LastOf(args, count, "TRUE", "FALSE", true));
 }
 
 void LevelScript_CanReleaseTakeOver(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    TakeOver_ReleaseBlocked = uint8_t(TrueFalse(args, count, 1) ? 0 : 1);
+    TakeOver_ReleaseBlocked =
+        uint8_t(LevelScriptArgs_LastOf(args, count, "TRUE", "FALSE", true) ? 0 : 1);
 }
 
 void LevelScript_SetRailSpecial(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
@@ -151,7 +131,8 @@ void LevelScript_SetObstacleLooping(GIZFLOW* graph, FLOWBOX*, char** args, int32
     GizmoBase* obstacle =
         LevelScript_FindGizmo(graph, "GizObstacle", LevelScriptArgs_Find(args, count, "Name"));
     if (obstacle)
-        GizmoObstacle_SetLooping(obstacle, TrueFalse(args, count, 0));
+        GizmoObstacle_SetLooping(obstacle,
+                                 LevelScriptArgs_LastOf(args, count, "TRUE", "FALSE", false));
 }
 
 void LevelScript_PlayOverlay(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
@@ -303,12 +284,9 @@ void LevelScript_GizCutSetNextClip(GIZFLOW*, FLOWBOX*, char** args, int32_t coun
 }
 
 void LevelScript_SetGizmoDynamic(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
-    const char* type = LevelScriptArgs_Find(args, count, "type=");
     // A type that names no registered kind searches every kind.
-    if (type && GizmoTypes_FindByName(type) < 0)
-        type = nullptr;
-    GizmoBase* gizmo =
-        LevelScript_FindGizmo(graph, type, LevelScriptArgs_Find(args, count, "name="), true);
+    GizmoBase* gizmo = LevelScript_FindGizmo(graph, LevelScriptArgs_Find(args, count, "type="),
+                                             LevelScriptArgs_Find(args, count, "name="), true);
     if (gizmo)
         Gizmo_SetDynamic(gizmo, LevelScriptArgs_HasSubstring(args, count, "FALSE") ? 0 : 1);
 }
@@ -347,7 +325,7 @@ void LevelScript_PlayUVTexAnimation(GIZFLOW*, FLOWBOX*, char** args, int32_t cou
 }
 
 void LevelScript_CharModNoTimeLimit(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
-    CharCustomiser_NoTimeLimit = AnyFlag(args, count, "FALSE") ? 0 : 1;
+    CharCustomiser_NoTimeLimit = LevelScriptArgs_HasWord(args, count, "FALSE") ? 0 : 1;
 }
 
 void LevelScript_BlockEdgeGroup(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
@@ -358,9 +336,9 @@ void LevelScript_BlockEdgeGroup(GIZFLOW*, FLOWBOX*, char** args, int32_t count) 
     Game_ConvexEdgePtrList* group = world->aiSys->manager->FindEdgeGroupByName(name);
     if (!group)
         return;
-    const uint32_t mask =
-        AnyFlag(args, count, "temp") ? kLevelScriptEdgeBlockedTemp : kLevelScriptEdgeBlocked;
-    if (AnyFlag(args, count, "FALSE"))
+    const uint32_t mask = LevelScriptArgs_HasWord(args, count, "temp") ? kLevelScriptEdgeBlockedTemp
+                                                                       : kLevelScriptEdgeBlocked;
+    if (LevelScriptArgs_HasWord(args, count, "FALSE"))
         group->ClearEdgeFlags(mask);
     else
         group->SetEdgeFlags(mask);
@@ -373,7 +351,7 @@ void LevelScript_TriggerAutoSave(GIZFLOW*, FLOWBOX*, char**, int32_t) {
 
 void LevelScript_SetAreaAchievement(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     WorldInfo* world = WorldInfo_Current;
-    if (world && AnyFlag(args, count, "superkit_built"))
+    if (world && LevelScriptArgs_HasWord(args, count, "superkit_built"))
         AreaProgress_SetSuperKitBuilt(world->areaIndex);
 }
 

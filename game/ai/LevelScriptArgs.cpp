@@ -70,6 +70,18 @@ bool LevelScriptArgs_HasWord(char* const* args, int32_t count, const char* flag)
     return false;
 }
 
+bool LevelScriptArgs_LastOf(char* const* args, int32_t count, const char* on, const char* off,
+                            bool fallback) {
+    bool result = fallback;
+    for (int32_t i = 0; args && i < count; ++i) {
+        if (LevelScriptArgs_IsWord(args[i], on))
+            result = true;
+        else if (LevelScriptArgs_IsWord(args[i], off))
+            result = false;
+    }
+    return result;
+}
+
 bool LevelScriptArgs_HasSubstring(char* const* args, int32_t count, const char* flag) {
     for (int32_t i = 0; args && i < count; ++i)
         if (LevelScriptArgs_WordHas(args[i], flag))

@@ -31,6 +31,10 @@ int32_t LevelScriptArgs_FirstKey(const char* word, const char* const* keys, int3
 const char* LevelScriptArgs_Find(char* const* args, int32_t count, const char* key);
 // Whether a word equals `flag` (whole word, any case).
 bool LevelScriptArgs_HasWord(char* const* args, int32_t count, const char* flag);
+// Of two whole-word switches (any case), the one the last word naming either
+// gives: true for `on`, false for `off`; `fallback` when no word names one.
+bool LevelScriptArgs_LastOf(char* const* args, int32_t count, const char* on, const char* off,
+                            bool fallback);
 // Whether a word holds `flag` anywhere (any case).
 bool LevelScriptArgs_HasSubstring(char* const* args, int32_t count, const char* flag);
 // The word at i, "" for a null array or word.

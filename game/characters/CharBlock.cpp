@@ -1,5 +1,6 @@
 #include "game/characters/CharBlock.h"
 
+#include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "game/characters/CharAttackTarget.h"
 #include "game/characters/CharContexts.h"
@@ -79,11 +80,6 @@ bool Block_aimsAt(const GameObject* p, int32_t state, const GameObject* ch) {
 
 float Block_guardReach(const GameObject* c) {
     return c->collisionRadius > c->collisionHeight ? c->collisionRadius : c->collisionHeight;
-}
-
-float Block_distance2(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
 }
 
 bool Block_anyThreat(const GameObject* c) {
@@ -242,7 +238,7 @@ void* Block_FindObjectThreat(GameObject* ch) {
     for (LoosePart& part : LooseParts_Pool) {
         if (!part.live || !(part.flagsA & kPartHurts) || part.thrower == ch)
             continue;
-        const float d2 = Block_distance2(part.position, ch->centre);
+        const float d2 = QoVecDistSqrOnly(&part.position, &ch->centre);
         if (!(d2 < bestDist))
             continue;
         best = &part;

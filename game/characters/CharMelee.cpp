@@ -89,8 +89,6 @@ void MlStrike(GameObject* ch) {
     if (In(ch, CharContextId_Punch))
         ch->ctx.ctxBits |= kMeleeFlagArmed;  // struck once, whether or not it landed
 }
-// The blow's length: the anim's duration, slowed while sneaking.
-float MlBlowLength(GameObject* ch, int32_t anim) { return AnimLength(ch, anim); }
 
 // The object target of a search: the destructible (unless its kind keeps
 // punches off, then none) or else the gizmo.
@@ -193,7 +191,7 @@ void MlChainPunch(GameObject* ch, uint32_t punchBit) {
     } else {
         next = MlNextComboSetBlow(ch, strong);
     }
-    const float length = next >= 0 ? MlBlowLength(ch, next) : 0.0f;
+    const float length = next >= 0 ? AnimLength(ch, next) : 0.0f;
     if (!(length > 0.0f)) {
         Leave(ch);
         return;
@@ -351,7 +349,7 @@ void MlStartPunch(GameObject* ch, uint32_t pressed, GameObject* self, float spee
         Char_StartHold(ch);
         return;
     }
-    const float length = anim >= 0 ? MlBlowLength(ch, anim) : 0.0f;
+    const float length = anim >= 0 ? AnimLength(ch, anim) : 0.0f;
     if (!(length > 0.0f))
         return;
     if (In(ch, CharContextId_PushObstacle))
@@ -459,7 +457,7 @@ int32_t Combo_Start(GameObject* ch) {
     c.ctxAnim = int16_t(anim);
     c.ctxKind = mode;
     c.ctxDuration = window;
-    c.ctxTimer = mode == kMeleeModeSetCombo ? MlBlowLength(ch, anim) : 0.0f;
+    c.ctxTimer = mode == kMeleeModeSetCombo ? AnimLength(ch, anim) : 0.0f;
     c.comboBase = base;
     c.meleeQueued = 0;
     c.meleeHits = 0;
@@ -502,9 +500,9 @@ void MlComboBlow(GameObject* ch, uint32_t pressed) {
         bool arm = hitFrame > 0.0f && frame > hitFrame;
         if (strikeFrame > 0.0f && frame > strikeFrame)
             c.ctxBits |= kMeleeFlagStrikePassed | kMeleeFlagHitWindow;
+        const float rate = CharAnim_GetRate(ch->model, anim);
         const float left =
-            (CharModel_GetAnimFrames(ch->model, anim) - frame) /
-            (CharAnim_GetRate(ch->model, anim) > 0.0f ? CharAnim_GetRate(ch->model, anim) : 1.0f);
+            (CharModel_GetAnimFrames(ch->model, anim) - frame) / (rate > 0.0f ? rate : 1.0f);
         if (MlAnimDone(ch) || left < CharAnim_GetBlendTime(ch->model, anim)) {
             MlEndCombo(ch);
             c.ctxBits |= kMeleeFlagBlowOver;
@@ -538,7 +536,7 @@ void MlComboNext(GameObject* ch) {
             return;
         }
         c.ctxAnim = int16_t(next);
-        c.ctxTimer = MlBlowLength(ch, next);
+        c.ctxTimer = AnimLength(ch, next);
         c.ctxDuration = kMeleeChainWindow;
         c.ctxBits &= ~(kMeleeFlagBlowOver | kMeleeFlagArmed | kMeleeFlagHitWindow);
         c.meleeQueued = 0;
@@ -574,7 +572,7 @@ void MlComboNext(GameObject* ch) {
     ch->followFlags |= kCharFollowStrongCombo;
     c.ctxBits &= ~(0x50u | kMeleeFlagBlowOver | kMeleeFlagStrikePassed);
     c.ctxAnim = int16_t(base + index);
-    c.ctxTimer = MlBlowLength(ch, c.ctxAnim);
+    c.ctxTimer = AnimLength(ch, c.ctxAnim);
     c.meleeQueued = 0;
     MlRestart(ch, c.ctxAnim);
 }
@@ -671,7 +669,7 @@ void Swipe_Update(GameObject* ch, uint32_t pressed, uint32_t held, uint32_t) {
         return;
     if (!(float(Rand16()) / 65535.0f < kMeleeSwipeChance))
         return;
-    const float length = MlBlowLength(ch, kAnimWeaponBack);
+    const float length = AnimLength(ch, kAnimWeaponBack);
     if (!(length > 0.0f))
         return;
     GameObject* target = c.ctxTarget;

@@ -1,6 +1,8 @@
 #include "game/characters/CharSpawn.h"
 
 #include "davade/qomath/qoangle.h"
+#include "davade/qomath/qovec.h"
+#include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharLightingSeams.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
@@ -74,20 +76,6 @@ bool SpawnSwapsSides() {
     const LevelData* level = w ? w->level : nullptr;
     return level && level->area && (level->area->flags & kAreaFlagVillain);
 }
-
-// v turned about X by the angle `pitch`.
-QoVec SpawnTurnX(QoVec v, int32_t pitch) {
-    const float s = QoSinAng(pitch), c = QoCosAng(pitch);
-    return {v.x, v.y * c - v.z * s, v.y * s + v.z * c};
-}
-
-// v turned about Y by the yaw (a yaw of 0 faces +z, 0x4000 faces +x).
-QoVec SpawnTurnY(QoVec v, int32_t yaw) {
-    const float s = QoSinAng(yaw), c = QoCosAng(yaw);
-    return {v.x * c + v.z * s, v.y, v.z * c - v.x * s};
-}
-
-QoVec SpawnAdd(QoVec a, QoVec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // Steps 1 to 4: the player slot, the side, the senses and the clears.
 void SpawnIdentity(GameObject* ch, const CharSpawnArgs& a) {
@@ -168,8 +156,10 @@ QoVec SpawnOnPath(GameObject* ch, const CharSpawnArgs& a) {
     ch->pitch = static_cast<uint16_t>(-pitch);
     if (a.pathOffset &&
         (a.pathOffset->x != 0.0f || a.pathOffset->y != 0.0f || a.pathOffset->z != 0.0f)) {
-        const QoVec turned = SpawnTurnY(SpawnTurnX(*a.pathOffset, -int32_t(pitch)), yaw);
-        point = SpawnAdd(point, turned);
+        QoVec tilted, turned;
+        QoVecRotateX(&tilted, a.pathOffset, -int32_t(pitch));
+        QoVecRotateY(&turned, &tilted, yaw);
+        QoVecAddInPlace(&point, &turned);
     }
     return point;
 }
@@ -192,7 +182,9 @@ QoVec SpawnAtPoint(GameObject* ch, const CharSpawnArgs& a) {
         if (c & 1)
             x = -x;
         const QoVec offset = {x, 0.0f, -(f->rowSpacing * float(r))};
-        point = SpawnAdd(point, SpawnTurnY(offset, a.yaw));
+        QoVec turned;
+        QoVecRotateY(&turned, &offset, a.yaw);
+        QoVecAddInPlace(&point, &turned);
     }
     return point;
 }

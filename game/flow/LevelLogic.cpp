@@ -290,11 +290,12 @@ const LevelCallbackRow* LevelLogic_Table(int32_t variant) {
                               S{8, CartRideLevel_DrawHud}, S{9, CartRideLevel_End}}),
         LevelLogic_row(nullptr, nullptr),
     };
-    variant1[1].levelName = LevelLogic_Variant1CartRideName;
     static const LevelCallbackRow identOnly[] = {
         LevelLogic_row(kLevelIdentName, &Levels_IdentLevel),
         LevelLogic_row(nullptr, nullptr),
     };
+    if (variant == 1)
+        variant1[1].levelName = LevelLogic_Variant1CartRideName;
     return variant == 2 ? variant2 : variant == 1 ? variant1 : identOnly;
 }
 
