@@ -16,7 +16,7 @@
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
-#include "game/progress/SpecialStepSeams.h"
+#include "game/progress/SceneObjectStepSeams.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "game/gizmokinds/WayGizmoSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizKeep.h"
-#include "game/progress/SpecialStepSeams.h"
+#include "game/progress/SceneObjectStepSeams.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ protected:
         }
         manager.RemoveGraph(graph);
         Game_Pool = nullptr;
-        SpecialStepSeamsResetForTests();
+        SceneObjectStepSeamsResetForTests();
         WayGizmoSeamsResetForTests();
         CondGizmoSeamsResetForTests();
         PathCnxCounterSeamsResetForTests();
@@ -203,7 +203,7 @@ TEST_F(AIPathControlTest, OpenStepsResolveTheirEndsAndStayWithinTheObjectsSteps)
 }
 
 TEST_F(AIPathControlTest, StepsOpenOnlyWithinTheWindowCountedFromOne) {
-    SpecialStep_Answers.frameCount = 10;
+    SceneObjectStep_Answers.frameCount = 10;
     AIPathController* trap = OnLink(kPathCtlSpecial, &token);
     ASSERT_NE(trap, nullptr);
     AIPathController_SetOpenSteps(trap, 3, 5);
@@ -219,7 +219,7 @@ TEST_F(AIPathControlTest, StepsOpenOnlyWithinTheWindowCountedFromOne) {
         {10, false, true}, {25, false, true},  // beyond the count reads as the last frame
     };
     for (const auto& c : cases) {
-        SpecialStep_Answers.frame = c.frame;
+        SceneObjectStep_Answers.frame = c.frame;
         EXPECT_EQ(AIPathController_IsOpen(&world, trap), c.trapOpen) << c.frame;
         EXPECT_EQ(AIPathController_IsOpen(&world, late), c.lateOpen) << c.frame;
     }
@@ -227,19 +227,19 @@ TEST_F(AIPathControlTest, StepsOpenOnlyWithinTheWindowCountedFromOne) {
     // unusable special is closed whatever its frame.
     AIPathController* plain = OnLink(kPathCtlSpecial, &token);
     EXPECT_TRUE(AIPathController_IsOpen(&world, plain));
-    SpecialStep_Answers.frame = 4;
+    SceneObjectStep_Answers.frame = 4;
     trap->flags |= kPathCtlCheckUsable;
-    SpecialStep_Answers.usable = 0;
+    SceneObjectStep_Answers.usable = 0;
     EXPECT_FALSE(AIPathController_IsOpen(&world, trap));
-    SpecialStep_Answers.usable = 1;
+    SceneObjectStep_Answers.usable = 1;
     EXPECT_TRUE(AIPathController_IsOpen(&world, trap));
 }
 
 TEST_F(AIPathControlTest, EachTypeOpensByItsObjectsState) {
     FLOWBOX box;
-    SpecialStep_Answers.secondName = "Curtain";
-    SpecialStep_Answers.secondObject = &token;
-    SpecialStep_Answers.secondStepCount = 4;
+    SceneObjectStep_Answers.secondName = "Curtain";
+    SceneObjectStep_Answers.secondObject = &token;
+    SceneObjectStep_Answers.secondStepCount = 4;
     const struct {
         const char* what;
         int32_t type;
@@ -248,7 +248,8 @@ TEST_F(AIPathControlTest, EachTypeOpensByItsObjectsState) {
         void (*open)();
     } cases[] = {
         {"second special", kPathCtlSecondSpecial, &token,
-         [] { SpecialStep_Answers.secondStep = 1; }, [] { SpecialStep_Answers.secondStep = 4; }},
+         [] { SceneObjectStep_Answers.secondStep = 1; },
+         [] { SceneObjectStep_Answers.secondStep = 4; }},
         {"build-it", kPathCtlBuildIt, &token, [] { GizmoKinds_CondAnswers.buildState = 1; },
          [] { GizmoKinds_CondAnswers.buildState = 2; }},
         {"magic", kPathCtlMagic, &token, [] { GizmoKinds_CondAnswers.magicCanUse = 0; },

@@ -45,7 +45,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/PropGroups.h"
-#include "game/progress/SpecialStepSeams.h"
+#include "game/progress/SceneObjectStepSeams.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ protected:
         Game_RegisterAISettings();
         aiSys.manager = &Ai();
         world.aiSys = &aiSys;
-        SpecialStep_Answers.frameCount = 200;  // the traps' animation objects
+        SceneObjectStep_Answers.frameCount = 200;  // the traps' animation objects
         FreshControllers();
     }
 
@@ -171,7 +171,7 @@ protected:
         AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world.aiPathControl));
         world.aiPathControl = nullptr;
         Game_Pool = nullptr;
-        SpecialStepSeamsResetForTests();
+        SceneObjectStepSeamsResetForTests();
         NamedSetupsResetForTests();
         QoSeamsResetForTests();
         GizDescribeResetForTests();

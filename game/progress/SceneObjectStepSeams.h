@@ -2,7 +2,7 @@
 // gameplay objects give it: a scene special's frame count, its current
 // animation frame and its usable test, and the objects of the level's
 // second special list (found by name) with their step count and current
-// step. The answers come from SpecialStep_Answers, which tests fill; a null
+// step. The answers come from SceneObjectStep_Answers, which tests fill; a null
 // object always gets 0 (usable: 0).
 #pragma once
 
@@ -11,7 +11,7 @@
 class ZuboSpecial;
 struct WorldInfo;
 
-struct SpecialStepAnswers {
+struct SceneObjectStepAnswers {
     int32_t frameCount = 0;
     int32_t frame = 0;
     int32_t usable = 1;
@@ -21,7 +21,7 @@ struct SpecialStepAnswers {
     int32_t secondStepCount = 0;
     int32_t secondStep = 0;
 };
-extern SpecialStepAnswers SpecialStep_Answers;
+extern SceneObjectStepAnswers SceneObjectStep_Answers;
 
 int32_t Special_FrameCount(const ZuboSpecial* special);
 int32_t Special_CurrentFrame(const ZuboSpecial* special);
@@ -33,4 +33,4 @@ void* SecondSpecials_FindByName(WorldInfo* world, const char* name);
 int32_t SecondSpecial_StepCount(const void* object);
 int32_t SecondSpecial_CurrentStep(const void* object);
 
-void SpecialStepSeamsResetForTests();
+void SceneObjectStepSeamsResetForTests();
