@@ -3,19 +3,10 @@
 #include "davade/qocore/qoseams.h"
 
 AITeamSeamsRecord AITeamSeams_Record;
-constinit TeamManager* AITeams_Manager = nullptr;
-
-void TeamManager::UpdateTeams() { QoSeamCall("UpdateTeams"); }
-
 namespace {
 // The groups handed out: tokens only, never dereferenced by callers.
 uint8_t g_groupTokens[64];
 }  // namespace
-
-void AITeams_AddCharacter(GameObject*) {
-    QoSeamCall("AITeams_AddCharacter");
-    ++AITeamSeams_Record.registrations;
-}
 
 void* AICreatureGroup_Create(AISet*, uint8_t kind, const int32_t* groupValues, int32_t) {
     QoSeamCall("AICreatureGroup_Create");

@@ -1,8 +1,7 @@
-// What character creation asks of the AI teams and creature groups before
-// they exist: registering a new character with the teams, making a creature
-// group for an AI set and adding a set member to it. Each call notes itself
-// in the seam log and in AITeamSeams_Record; a made group is a token of the
-// record's own.
+// What character creation asks of the creature groups before they exist:
+// making a creature group for an AI set and adding a set member to it. Each
+// call notes itself in the seam log and in AITeamSeams_Record; a made group
+// is a token of the record's own.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +9,6 @@
 struct AISet;
 struct GameObject;
 
-void AITeams_AddCharacter(GameObject* ch);
 // A creature group for a set from the locator's kind byte, its two group
 // values and the type's group value; null when none can be made (never yet).
 void* AICreatureGroup_Create(AISet* sys, uint8_t kind, const int32_t* groupValues,
@@ -18,16 +16,7 @@ void* AICreatureGroup_Create(AISet* sys, uint8_t kind, const int32_t* groupValue
 // Adds the character to the group; nothing for a null group.
 void AICreatureGroup_Add(void* group, GameObject* ch);
 
-// The arcade AI's team manager (none until arcade teams exist): the AI frame
-// updates its teams once for every character it steps.
-class TeamManager {
-public:
-    void UpdateTeams();  // notes its call
-};
-extern TeamManager* AITeams_Manager;
-
 struct AITeamSeamsRecord {
-    int32_t registrations = 0;
     int32_t groupsMade = 0;
     int32_t lastKind = -1;
     int32_t lastGroupValues[2] = {0, 0};

@@ -8,7 +8,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/MoveOrders.h"
-#include "game/ai/AITeamSeams.h"
+#include "game/ai/ArcadeTeam.h"
 #include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"

@@ -7,6 +7,7 @@
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AISets.h"
 #include "game/ai/AITeamSeams.h"
+#include "game/ai/ArcadeAI.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharActivate.h"
@@ -399,7 +400,7 @@ GameObject* Char_CreateOfType(int32_t typeId, int32_t setUp) {
     if (!ch)
         return nullptr;
     Char_SetType(ch, typeId, setUp);
-    AITeams_AddCharacter(ch);
+    ArcadeAI_AddCharacter(ch);
     return ch;
 }
 

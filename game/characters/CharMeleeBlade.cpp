@@ -22,6 +22,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"

@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 
 ArcadeSeamRecord Arcade_SeamRecord;
+ArcadeAIFlags Arcade_AIFlags;
 
 bool Arcade_RefusesNewCharacter() {
     QoSeamCall("Arcade_RefusesNewCharacter");
@@ -14,4 +15,7 @@ bool ArcadeCombo_RulesOn(const GameObject*) {
     return Arcade_SeamRecord.comboRules;
 }
 
-void ArcadeSeamsResetForTests() { Arcade_SeamRecord = ArcadeSeamRecord{}; }
+void ArcadeSeamsResetForTests() {
+    Arcade_SeamRecord = ArcadeSeamRecord{};
+    Arcade_AIFlags = ArcadeAIFlags{};
+}

@@ -35,6 +35,20 @@ bool ArcadeManager::HasModeFlag(uint32_t bit) const {
     return (modeFlags[mode] & bit) != 0;
 }
 
+bool ArcadeManager::IsCarrying(const GameObject* character) const {
+    if (!character)
+        return false;
+    for (const GameObject* c : carriers)
+        if (c == character)
+            return true;
+    return false;
+}
+
+bool ArcadeManager_IsCarrying(const GameObject* character) {
+    const ArcadeManager* arcade = g_arcadeManager.Get();
+    return arcade && arcade->IsCarrying(character);
+}
+
 void ArcadeManager::OnHit(GameObject*, GameObject*, int32_t) { ++hitCalls; }
 
 bool ArcadeManager_HasModeFlag(uint32_t bit) {

@@ -31,10 +31,16 @@ public:
     // yet; the calls are counted.
     void OnHit(GameObject* attacker, GameObject* victim, int32_t flag);
 
+    // Whether one of the 16 carried-item slots holds the character (nothing
+    // fills them yet); false for null.
+    bool IsCarrying(const GameObject* character) const;
+
     static constexpr int32_t kModes = 9;
+    static constexpr int32_t kCarrySlots = 16;
     int32_t mode = -1;
     uint32_t modeFlags[kModes] = {};  // the first word of each mode's record
     int32_t hitCalls = 0;
+    const GameObject* carriers[kCarrySlots] = {};
     float healthRegenerateTime = 0.0f;
     float healthRegenerateDelay = 0.0f;
     float pickupRespawnTime = 0.0f;
@@ -45,6 +51,9 @@ extern QoStaticSlot<ArcadeManager> g_arcadeManager;
 // The construction-list step: builds the object and registers its exit
 // action.
 void ArcadeManager_StaticInit();
+
+// The built manager's IsCarrying; false while it is not built.
+bool ArcadeManager_IsCarrying(const GameObject* character);
 
 // The built manager's HasModeFlag; false while it is not built.
 bool ArcadeManager_HasModeFlag(uint32_t bit);

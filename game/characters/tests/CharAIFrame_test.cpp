@@ -4,9 +4,14 @@
 // the wall and ledge steering goals.
 #include "game/characters/CharAIFrame.h"
 
+#include "davade/pc/qoframetime.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
+#include "game/ai/ArcadeAI.h"
+#include "game/ai/ArcadeTeam.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharTickSeams.h"
@@ -15,6 +20,7 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/ArcadeSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/ZoneVisibilitySeams.h"
 
@@ -315,6 +321,36 @@ TEST_F(AIFrameTest, AIPartyMemberSwitchesCharactersForALinkAndGivesUp) {
     EXPECT_EQ(ally->switchKinds, 0u);
     Party_AIMembersActive = 0;
     InteractionSeams_Record.pathLinkKinds = 0;
+}
+
+// The pass updates the arcade teams for every creature it steps, yet a
+// frame regenerates a member once however many creatures there are.
+TEST_F(AIFrameTest, ArcadeTeamsAdvanceOnceAFrameWhateverTheCreatureCount) {
+    TestArenaPool arena{"AIFrameTeams"};
+    g_frameworkPool = &arena.pool;
+    Arcade_AIFlags.arcadeAI = 1;
+    const uint32_t savedFrame = QoFrameCount;
+    for (const int32_t count : {1, 12}) {
+        SCOPED_TRACE(count);
+        ArcadeAI_Create();
+        for (int32_t i = 0; i < count; ++i) {
+            GameObject* c = Enemy(i, float(i), 5.0f);
+            c->maxHealth = 10;
+            c->health = 5;
+            ArcadeAI_AddCharacter(c);
+        }
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            ++QoFrameCount;
+            Pass();
+        }
+        // Without the frame's stamp twelve creatures would have filled it.
+        EXPECT_EQ(kit.chars[0].health, 8);
+        ArcadeAI_Destroy();
+    }
+    QoFrameCount = savedFrame;
+    ArcadeSeamsResetForTests();
+    g_frameworkPool = nullptr;
+    EXPECT_TRUE(arena.AllReturned());
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/charsys/CharModelMemory.h"
 #include "game/ai/AISets.h"
 #include "game/ai/AITeamSeams.h"
+#include "game/ai/ArcadeAI.h"
+#include "game/ai/ArcadeTeam.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharActivate.h"
@@ -35,6 +39,7 @@
 #include "game/flow/GroundHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
+#include "game/gameplay/ArcadeSeams.h"
 #include "game/gizmokinds/DoorPageSeams.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -186,15 +191,37 @@ struct CharCreateTest : ::testing::Test {
 
 // ---- Creation of one character ---------------------------------------------------
 
+// The arcade AI's teams for the creations of one test; counts the members.
+struct CreateArcadeTeams {
+    CreateArcadeTeams() {
+        g_frameworkPool = &arena.pool;
+        Arcade_AIFlags.arcadeAI = 1;
+        ArcadeAI_Create();
+    }
+    ~CreateArcadeTeams() {
+        ArcadeAI_Destroy();
+        ArcadeSeamsResetForTests();
+        g_frameworkPool = nullptr;
+    }
+    static int32_t Members() {
+        int32_t n = 0;
+        for (Team* t = AITeams_Manager ? AITeams_Manager->teams.Head() : nullptr; t; t = t->Next())
+            n += t->members.Count();
+        return n;
+    }
+    TestArenaPool arena{"CharCreateTeams"};
+};
+
 TEST_F(CharCreateTest, CreateOfTypeNeedsAValidLoadedTypeAndAFreeRecord) {
+    CreateArcadeTeams teams;
     EXPECT_EQ(Char_CreateOfType(500, 1), nullptr);
     EXPECT_EQ(Char_CreateOfType(-1, 1), nullptr);
     EXPECT_EQ(Char_CreateOfType(2, 1), nullptr);  // no model
-    EXPECT_EQ(AITeamSeams_Record.registrations, 0);
+    EXPECT_EQ(CreateArcadeTeams::Members(), 0);
     for (int32_t i = 0; i < kRecords; ++i)
         ASSERT_NE(Char_CreateOfType(1, 1), nullptr) << i;
-    EXPECT_EQ(AITeamSeams_Record.registrations, kRecords);
-    EXPECT_EQ(Char_CreateOfType(1, 1), nullptr);  // the array is full
+    EXPECT_EQ(CreateArcadeTeams::Members(), kRecords);  // each joined its side
+    EXPECT_EQ(Char_CreateOfType(1, 1), nullptr);        // the array is full
 }
 
 // ---- The AI set spawner ----------------------------------------------------------
@@ -222,6 +249,7 @@ struct CharSpawnTest : CharCreateTest {
 };
 
 TEST_F(CharSpawnTest, MembersStartInactiveWithTheirSetsValues) {
+    CreateArcadeTeams teams;
     types[0].kindFlags = kKindShootOffscreen;
     locators[0] = Locator(0, 2);
     locators[1] = Locator(500, 1);  // outside the types
@@ -244,7 +272,7 @@ TEST_F(CharSpawnTest, MembersStartInactiveWithTheirSetsValues) {
         EXPECT_EQ(c.ai.setFlags, 0x1234u);
     }
     EXPECT_FALSE(records[3].charFlags & kCharFlagInUse);
-    EXPECT_EQ(AITeamSeams_Record.registrations, 3);
+    EXPECT_EQ(CreateArcadeTeams::Members(), 3);
     EXPECT_EQ(AITeamSeams_Record.groupsMade, 0);  // a formation: no group
 }
 

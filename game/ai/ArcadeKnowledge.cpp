@@ -1,0 +1,167 @@
+#include "game/ai/ArcadeKnowledge.h"
+
+#include "davade/qomath/qovec.h"
+#include "dovidaz/ai/Locators.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
+#include "game/gizmos/GizFind.h"
+
+namespace {
+
+constexpr float kKnowledgeFar = 1e9f;
+
+QoVec LocatorPosition(const AILOCATOR* locator) {
+    return locator ? locator->position : QoVec{0.0f, 0.0f, 0.0f};
+}
+
+}  // namespace
+
+QoVec SafePosition::Position() const { return LocatorPosition(locator); }
+QoVec DefencePoint::Position() const { return LocatorPosition(locator); }
+
+QoVec TriggerSwitch::Position() const {
+    const QoVec* at = switchGizmo ? Gizmo_GetPosition(switchGizmo) : nullptr;
+    return at ? *at : QoVec{0.0f, 0.0f, 0.0f};
+}
+
+// ---- Avoid areas ---------------------------------------------------------------------
+
+AvoidArea::~AvoidArea() {
+    while (SafePosition* s = safePositions.Head())
+        delete safePositions.Remove(s);
+}
+
+bool AvoidArea::AddSafePosition(const AILOCATOR* locator) {
+    SafePosition* s = new SafePosition(locator);
+    if (s)
+        safePositions.InsertAfter(s, nullptr);
+    return s != nullptr;
+}
+
+SafePosition* AvoidArea::NearestSafePosition(const QoVec& point, float* distSqr) const {
+    SafePosition* best = nullptr;
+    float bestDist = kKnowledgeFar;
+    for (SafePosition* s = safePositions.Head(); s; s = s->Next()) {
+        const QoVec at = s->Position();
+        const float d = QoVecDistSqrOnly(&at, &point);
+        if (!best || d < bestDist) {
+            best = s;
+            bestDist = d;
+        }
+    }
+    if (distSqr)
+        *distSqr = bestDist;
+    return best;
+}
+
+// ---- Switches ------------------------------------------------------------------------
+
+void TriggerSwitch::Claim(GameObject* by, float now, float hold) {
+    claimant = by;
+    claimTime = now;
+    holdTime = hold;
+}
+
+bool TriggerSwitch::IsClaimed(float now) {
+    if (claimant && now - claimTime > holdTime)
+        claimant = nullptr;
+    return claimant != nullptr;
+}
+
+void TriggerSwitch::Release() {
+    claimant = nullptr;
+    holdTime = kSwitchHoldTime;
+}
+
+TriggerArea::~TriggerArea() {
+    while (TriggerSwitch* s = switches.Head())
+        delete switches.Remove(s);
+}
+
+TriggerSwitch* TriggerArea::FindSwitch(const GIZMO* gizmo) const {
+    for (TriggerSwitch* s = switches.Head(); s; s = s->Next())
+        if (s->switchGizmo == gizmo)
+            return s;
+    return nullptr;
+}
+
+bool TriggerArea::AddSwitch(GIZMO* gizmo) {
+    if (FindSwitch(gizmo))
+        return false;
+    TriggerSwitch* s = new TriggerSwitch(gizmo);
+    if (s)
+        switches.InsertAfter(s, nullptr);
+    return s != nullptr;
+}
+
+TriggerSwitch* TriggerArea::NearestFreeSwitch(const QoVec& point, float maxDistSqr, float now,
+                                              float* distSqr) const {
+    TriggerSwitch* best = nullptr;
+    float bestDist = kKnowledgeFar;
+    for (TriggerSwitch* s = switches.Head(); s; s = s->Next()) {
+        if (s->IsClaimed(now))
+            continue;
+        const QoVec at = s->Position();
+        const float d = QoVecDistSqrOnly(&at, &point);
+        if (d <= maxDistSqr && (!best || d < bestDist)) {
+            best = s;
+            bestDist = d;
+        }
+    }
+    if (distSqr)
+        *distSqr = bestDist;
+    return best;
+}
+
+// ---- The knowledge -------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+void DeleteEach(CSListHeader<T>& list) {
+    while (T* e = list.Head())
+        delete list.Remove(e);
+}
+
+}  // namespace
+
+AIKnowledge::~AIKnowledge() {
+    DeleteEach(avoidObjects);
+    DeleteEach(avoidAreas);
+    DeleteEach(triggerAreas);
+    DeleteEach(defencePoints);
+}
+
+void AIKnowledge::Build() {
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        GameObject* c = &GameObjects[i];
+        if (!(CharType_KindFlags(c->type) & kArcadeTypeAvoided))
+            continue;
+        if (AvoidObject* a = new AvoidObject(c))
+            avoidObjects.InsertAfter(a, nullptr);
+    }
+}
+
+AvoidArea* AIKnowledge::FindAvoidArea(const AIAREA* area) const {
+    for (AvoidArea* a = avoidAreas.Head(); a; a = a->Next())
+        if (a->area == area)
+            return a;
+    return nullptr;
+}
+
+AvoidArea* AIKnowledge::GetAvoidArea(const AIAREA* area) {
+    if (AvoidArea* a = FindAvoidArea(area))
+        return a;
+    AvoidArea* a = new AvoidArea(area);
+    if (a)
+        avoidAreas.InsertAfter(a, nullptr);
+    return a;
+}
+
+TriggerArea* AIKnowledge::FindTriggerArea(const AIAREA* area) const {
+    for (TriggerArea* t = triggerAreas.Head(); t; t = t->Next())
+        if (t->area == area)
+            return t;
+    return nullptr;
+}

@@ -1,0 +1,128 @@
+// What an arcade AI team knows of the level: characters to keep clear of,
+// areas to leave with their safe places, areas to trigger with their
+// switches and positions to defend, and who carries its flag and whom
+// everybody attacks. Records come from the framework pool and go back with
+// their exact size; a record the pool cannot serve is not added.
+#pragma once
+
+#include "davade/qocore/qolist.h"
+#include "davade/qomath/qotypes.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+
+#include <cstdint>
+
+struct AIAREA;
+struct AILOCATOR;
+struct GIZMO;
+struct GameObject;
+class AITeamMember;
+
+// Characters whose type has this flag are avoided.
+constexpr uint32_t kArcadeTypeAvoided = 0x2000;
+// How long a switch stays claimed (seconds).
+constexpr float kSwitchHoldTime = 10.0f;
+
+class AvoidObject : public CSListLink<AvoidObject> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(AvoidObject, g_frameworkPool)
+    explicit AvoidObject(GameObject* avoided) : character(avoided) {}
+    GameObject* character;
+};
+
+class SafePosition : public CSListLink<SafePosition> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(SafePosition, g_frameworkPool)
+    explicit SafePosition(const AILOCATOR* at) : locator(at) {}
+    // The locator's position; the zero vector without one.
+    QoVec Position() const;
+    const AILOCATOR* locator;
+};
+
+class AvoidArea : public CSListLink<AvoidArea> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(AvoidArea, g_frameworkPool)
+    explicit AvoidArea(const AIAREA* trigger) : area(trigger) {}
+    ~AvoidArea();
+    // Appends a safe position at the locator; false when it cannot be made.
+    bool AddSafePosition(const AILOCATOR* locator);
+    // The safe position nearest to the point (the first of equals) with its
+    // squared distance; null (and 1e9) without one.
+    SafePosition* NearestSafePosition(const QoVec& point, float* distSqr) const;
+
+    CSListHeader<SafePosition> safePositions;
+    const AIAREA* area;
+    uint8_t fatal = 0;
+    uint8_t enabled = 1;
+};
+
+class TriggerSwitch : public CSListLink<TriggerSwitch> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(TriggerSwitch, g_frameworkPool)
+    explicit TriggerSwitch(GIZMO* gizmo) : switchGizmo(gizmo) {}
+    // The gizmo's position; the zero vector when it has none.
+    QoVec Position() const;
+    void Claim(GameObject* by, float now, float hold);
+    // Still claimed at `now`; a claim whose hold time has passed since it
+    // was made is freed here (at exactly the hold time it still holds).
+    bool IsClaimed(float now);
+    // No claimant; the hold time back to its full length.
+    void Release();
+
+    GIZMO* switchGizmo;
+    GameObject* claimant = nullptr;
+    float claimTime = 0.0f;  // seconds
+    float holdTime = kSwitchHoldTime;
+};
+
+class TriggerArea : public CSListLink<TriggerArea> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(TriggerArea, g_frameworkPool)
+    explicit TriggerArea(const AIAREA* trigger) : area(trigger) {}
+    ~TriggerArea();
+    TriggerSwitch* FindSwitch(const GIZMO* gizmo) const;
+    // Appends the switch unless the area has it; false when it has it or it
+    // cannot be made.
+    bool AddSwitch(GIZMO* gizmo);
+    // The nearest switch that is not claimed at `now`, with a squared
+    // distance to the point of at most maxDistSqr (the first of equals);
+    // null (and 1e9) without one.
+    TriggerSwitch* NearestFreeSwitch(const QoVec& point, float maxDistSqr, float now,
+                                     float* distSqr) const;
+
+    CSListHeader<TriggerSwitch> switches;
+    const AIAREA* area;
+};
+
+class DefencePoint : public CSListLink<DefencePoint> {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(DefencePoint, g_frameworkPool)
+    explicit DefencePoint(const AILOCATOR* at) : locator(at) {}
+    // The locator's position; the zero vector without one.
+    QoVec Position() const;
+    const AILOCATOR* locator;
+    AITeamMember* defender = nullptr;
+    int32_t word = 0;
+};
+
+class AIKnowledge {
+public:
+    FRAMEWORK_CLASS_ALLOCATION(AIKnowledge, g_frameworkPool)
+    AIKnowledge() = default;
+    virtual ~AIKnowledge();
+    // An AvoidObject for every character of the level whose type has
+    // kArcadeTypeAvoided, in the character array's order.
+    virtual void Build();
+
+    AvoidArea* FindAvoidArea(const AIAREA* area) const;
+    // The avoid area of that trigger area, made (enabled, not fatal) when it
+    // is new; null when it cannot be made.
+    AvoidArea* GetAvoidArea(const AIAREA* area);
+    TriggerArea* FindTriggerArea(const AIAREA* area) const;
+
+    CSListHeader<AvoidObject> avoidObjects;
+    CSListHeader<AvoidArea> avoidAreas;
+    CSListHeader<TriggerArea> triggerAreas;
+    CSListHeader<DefencePoint> defencePoints;
+    AITeamMember* flagCarrier = nullptr;  // this team's member carrying the flag
+    AITeamMember* meleeTarget = nullptr;  // the enemy member everybody attacks
+};
