@@ -2,6 +2,9 @@
 
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qotimer.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/ArcadeKnowledge.h"
 #include "game/ai/ArcadeTeam.h"
 #include "game/ai/TMPending.h"
@@ -9,12 +12,14 @@
 #include "game/characters/gameobject.h"
 #include "game/gameplay/ArcadeSeams.h"
 
+constinit MemoryManager* ArcadeAI_Pool = nullptr;
+
 namespace {
 
 constexpr int32_t kArcadeTeams = 2;
 
 AITeam* ArcadeTeam(int32_t teamId) {
-    Team* t = AITeams_Manager ? AITeams_Manager->GetTeam(teamId) : nullptr;
+    Team* t = ArcadeAI_GetTeam(teamId);
     return t ? t->AsAITeam() : nullptr;
 }
 
@@ -56,8 +61,20 @@ float ArcadeAI_Now() {
     return QoTimerTicksToSeconds(ticks);
 }
 
+bool ArcadeAI_InArea(const GameObject* character, const AIAREA* area) {
+    if (!character || !area)
+        return false;
+    const int32_t index = AISys_GetTriggerAreaIndex(area->sys, area);
+    return index >= 0 && index < 64 && ((character->ai.triggerAreaMask >> index) & 1u) != 0;
+}
+
+Team* ArcadeAI_GetTeam(int32_t index) {
+    return AITeams_Manager ? AITeams_Manager->GetTeam(index) : nullptr;
+}
+
 void ArcadeAI_Create() {
     ArcadeAI_Destroy();
+    ArcadeAI_Pool = g_frameworkPool;
     TeamManager* manager = new TeamManager();
     if (!manager)
         return;
@@ -163,12 +180,12 @@ void ArcadeAI_AddTriggeredArea(const AIAREA* area) {
     });
 }
 
-void ArcadeAI_AddAreaSwitch(const AIAREA* area, GIZMO* switchGizmo) {
-    if (!area || !switchGizmo)
+void ArcadeAI_AddAreaSwitch(const AIAREA* area, GIZMO* gizmo) {
+    if (!area || !gizmo)
         return;
     EachKnowledge([&](AIKnowledge* k) {
         if (TriggerArea* t = k->FindTriggerArea(area))
-            t->AddSwitch(switchGizmo);
+            t->AddSwitch(gizmo);
     });
 }
 

@@ -13,6 +13,7 @@ struct AILOCATOR;
 struct GIZMO;
 struct GameObject;
 class AITeamMember;
+class Team;
 
 // Goals a member's main goal holds at most.
 constexpr int32_t kArcadeMaxGoals = 10;
@@ -21,9 +22,16 @@ constexpr uint32_t kArcadeTypeNoMember = 0x20000000u | 0x2000u;
 
 // The engine timer in seconds: the arcade AI's "now".
 float ArcadeAI_Now();
+// Whether the character is inside the AI trigger area: the area's bit in the
+// character's area mask; false for a null character or area and for an area
+// past the mask's 64 bits.
+bool ArcadeAI_InArea(const GameObject* character, const AIAREA* area);
+// The manager's team of that index (0 or 1); null none.
+Team* ArcadeAI_GetTeam(int32_t index);
 
-// The manager with team 0 and team 1; nothing is created when any of them
-// cannot be. A manager made before is destroyed first.
+// The manager with team 0 and team 1, from the framework pool (which becomes
+// ArcadeAI_Pool); nothing is created when any of them cannot be. A manager
+// made before is destroyed first.
 void ArcadeAI_Create();
 void ArcadeAI_Destroy();
 // While the arcade AI flag is on and the manager exists, a character whose
@@ -45,7 +53,7 @@ void ArcadeAI_AddSafePosition(const GameObject* owner, const AIAREA* area,
                               const AILOCATOR* locator);
 void ArcadeAI_DisableAvoidArea(const GameObject* owner, const AIAREA* area);
 void ArcadeAI_AddTriggeredArea(const AIAREA* area);
-void ArcadeAI_AddAreaSwitch(const AIAREA* area, GIZMO* switchGizmo);
+void ArcadeAI_AddAreaSwitch(const AIAREA* area, GIZMO* gizmo);
 void ArcadeAI_AddDefendPos(int32_t teamId, const AILOCATOR* locator);
 void ArcadeAI_SetCTFlagGoal(int32_t teamId, int32_t enemyTeamId, const AILOCATOR* base,
                             const AILOCATOR* flag);

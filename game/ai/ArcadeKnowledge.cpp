@@ -20,9 +20,11 @@ QoVec LocatorPosition(const AILOCATOR* locator) {
 QoVec SafePosition::Position() const { return LocatorPosition(locator); }
 QoVec DefencePoint::Position() const { return LocatorPosition(locator); }
 
-QoVec TriggerSwitch::Position() const {
-    const QoVec* at = switchGizmo ? Gizmo_GetPosition(switchGizmo) : nullptr;
-    return at ? *at : QoVec{0.0f, 0.0f, 0.0f};
+bool TriggerSwitch::Position(QoVec* out) const {
+    const QoVec* at = gizmo ? Gizmo_GetPosition(gizmo) : nullptr;
+    if (at && out)
+        *out = *at;
+    return at != nullptr;
 }
 
 // ---- Avoid areas ---------------------------------------------------------------------
@@ -63,15 +65,15 @@ void TriggerSwitch::Claim(GameObject* by, float now, float hold) {
     holdTime = hold;
 }
 
-bool TriggerSwitch::IsClaimed(float now) {
+bool TriggerSwitch::StillClaimed(float now) {
     if (claimant && now - claimTime > holdTime)
         claimant = nullptr;
     return claimant != nullptr;
 }
 
-void TriggerSwitch::Release() {
+void TriggerSwitch::Release(float hold) {
     claimant = nullptr;
-    holdTime = kSwitchHoldTime;
+    holdTime = hold;
 }
 
 TriggerArea::~TriggerArea() {
@@ -81,7 +83,7 @@ TriggerArea::~TriggerArea() {
 
 TriggerSwitch* TriggerArea::FindSwitch(const GIZMO* gizmo) const {
     for (TriggerSwitch* s = switches.Head(); s; s = s->Next())
-        if (s->switchGizmo == gizmo)
+        if (s->gizmo == gizmo)
             return s;
     return nullptr;
 }
@@ -100,9 +102,9 @@ TriggerSwitch* TriggerArea::NearestFreeSwitch(const QoVec& point, float maxDistS
     TriggerSwitch* best = nullptr;
     float bestDist = kKnowledgeFar;
     for (TriggerSwitch* s = switches.Head(); s; s = s->Next()) {
-        if (s->IsClaimed(now))
+        QoVec at;
+        if (s->StillClaimed(now) || !s->Position(&at))
             continue;
-        const QoVec at = s->Position();
         const float d = QoVecDistSqrOnly(&at, &point);
         if (d <= maxDistSqr && (!best || d < bestDist)) {
             best = s;

@@ -16,6 +16,11 @@ struct AILOCATOR;
 struct GIZMO;
 struct GameObject;
 class AITeamMember;
+class MemoryManager;
+
+// The pool every arcade AI object comes from: the framework pool when the
+// arcade AI is created (ArcadeAI_Create); with none, nothing is made.
+extern MemoryManager* ArcadeAI_Pool;
 
 // Characters whose type has this flag are avoided.
 constexpr uint32_t kArcadeTypeAvoided = 0x2000;
@@ -24,14 +29,14 @@ constexpr float kSwitchHoldTime = 10.0f;
 
 class AvoidObject : public CSListLink<AvoidObject> {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(AvoidObject, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(AvoidObject, ArcadeAI_Pool)
     explicit AvoidObject(GameObject* avoided) : character(avoided) {}
     GameObject* character;
 };
 
 class SafePosition : public CSListLink<SafePosition> {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(SafePosition, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(SafePosition, ArcadeAI_Pool)
     explicit SafePosition(const AILOCATOR* at) : locator(at) {}
     // The locator's position; the zero vector without one.
     QoVec Position() const;
@@ -40,14 +45,14 @@ public:
 
 class AvoidArea : public CSListLink<AvoidArea> {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(AvoidArea, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(AvoidArea, ArcadeAI_Pool)
     explicit AvoidArea(const AIAREA* trigger) : area(trigger) {}
     ~AvoidArea();
     // Appends a safe position at the locator; false when it cannot be made.
     bool AddSafePosition(const AILOCATOR* locator);
     // The safe position nearest to the point (the first of equals) with its
     // squared distance; null (and 1e9) without one.
-    SafePosition* NearestSafePosition(const QoVec& point, float* distSqr) const;
+    SafePosition* NearestSafePosition(const QoVec& point, float* distSqr = nullptr) const;
 
     CSListHeader<SafePosition> safePositions;
     const AIAREA* area;
@@ -57,18 +62,18 @@ public:
 
 class TriggerSwitch : public CSListLink<TriggerSwitch> {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(TriggerSwitch, g_frameworkPool)
-    explicit TriggerSwitch(GIZMO* gizmo) : switchGizmo(gizmo) {}
-    // The gizmo's position; the zero vector when it has none.
-    QoVec Position() const;
+    FRAMEWORK_CLASS_ALLOCATION(TriggerSwitch, ArcadeAI_Pool)
+    explicit TriggerSwitch(GIZMO* gizmo) : gizmo(gizmo) {}
+    // The gizmo's position; false when it has none.
+    bool Position(QoVec* out) const;
     void Claim(GameObject* by, float now, float hold);
     // Still claimed at `now`; a claim whose hold time has passed since it
     // was made is freed here (at exactly the hold time it still holds).
-    bool IsClaimed(float now);
-    // No claimant; the hold time back to its full length.
-    void Release();
+    bool StillClaimed(float now);
+    // No claimant; the hold time set (kSwitchHoldTime when a goal ends).
+    void Release(float hold);
 
-    GIZMO* switchGizmo;
+    GIZMO* gizmo;
     GameObject* claimant = nullptr;
     float claimTime = 0.0f;  // seconds
     float holdTime = kSwitchHoldTime;
@@ -76,18 +81,18 @@ public:
 
 class TriggerArea : public CSListLink<TriggerArea> {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(TriggerArea, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(TriggerArea, ArcadeAI_Pool)
     explicit TriggerArea(const AIAREA* trigger) : area(trigger) {}
     ~TriggerArea();
     TriggerSwitch* FindSwitch(const GIZMO* gizmo) const;
     // Appends the switch unless the area has it; false when it has it or it
     // cannot be made.
     bool AddSwitch(GIZMO* gizmo);
-    // The nearest switch that is not claimed at `now`, with a squared
-    // distance to the point of at most maxDistSqr (the first of equals);
-    // null (and 1e9) without one.
+    // The nearest switch with a position that is not claimed at `now`, with
+    // a squared distance to the point of at most maxDistSqr (the first of
+    // equals); null (and 1e9) without one.
     TriggerSwitch* NearestFreeSwitch(const QoVec& point, float maxDistSqr, float now,
-                                     float* distSqr) const;
+                                     float* distSqr = nullptr) const;
 
     CSListHeader<TriggerSwitch> switches;
     const AIAREA* area;
@@ -95,7 +100,7 @@ public:
 
 class DefencePoint : public CSListLink<DefencePoint> {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(DefencePoint, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(DefencePoint, ArcadeAI_Pool)
     explicit DefencePoint(const AILOCATOR* at) : locator(at) {}
     // The locator's position; the zero vector without one.
     QoVec Position() const;
@@ -106,7 +111,7 @@ public:
 
 class AIKnowledge {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(AIKnowledge, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(AIKnowledge, ArcadeAI_Pool)
     AIKnowledge() = default;
     virtual ~AIKnowledge();
     // An AvoidObject for every character of the level whose type has

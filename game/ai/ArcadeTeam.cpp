@@ -3,8 +3,8 @@
 #include "davade/pc/qoframetime.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/ai/Locators.h"
-#include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AICondChars.h"
+#include "game/ai/ArcadeAI.h"
 #include "game/ai/ArcadeKnowledge.h"
 #include "game/ai/TMPending.h"
 #include "game/characters/CharTypes.h"
@@ -42,15 +42,9 @@ void EachAIMember(AITeam* team, F f) {
 
 // ---- Members -------------------------------------------------------------------------
 
-TeamMember::TeamMember(GameObject* key, Team* owner)
-    : actingCharacter(key), character(key), team(owner) {}
+TeamMember::TeamMember(GameObject* key, Team* owner) : acting(key), character(key), team(owner) {}
 
-bool TeamMember::InArea(const AIAREA* area) const {
-    if (!character || !area)
-        return false;
-    const int32_t index = AISys_GetTriggerAreaIndex(area->sys, area);
-    return index >= 0 && index < 64 && ((character->ai.triggerAreaMask >> index) & 1u) != 0;
-}
+bool TeamMember::InArea(const AIAREA* area) const { return ArcadeAI_InArea(character, area); }
 
 AITeamMember::~AITeamMember() { delete mainGoal; }
 
@@ -68,12 +62,12 @@ void AITeamMember::Update() {
     if (mainGoal && !TeamPlayerControlled(own) && Arcade_AIFlags.aiOn) {
         GameObject* partner = own->rider;
         if (!partner || !TeamPlayerControlled(partner)) {
-            actingCharacter = partner ? partner : own;
+            acting = partner ? partner : own;
             mainGoal->Process();
         }
     }
     // Regeneration of the acting character.
-    GameObject* acting = actingCharacter ? actingCharacter : own;
+    GameObject* acting = acting ? acting : own;
     if (acting->health < lastHitPoints) {
         timeSinceDamage = 0.0f;
         lastHitPoints = acting->health;
@@ -98,14 +92,14 @@ void AITeamMember::SetGoto(const AIAREA* area, const AILOCATOR* locator, bool is
     critical = isCritical ? 1 : 0;
 }
 
-float AITeamMember::GotoDistanceSqr() const {
+float AITeamMember::GotoDistanceSq() const {
     return gotoLocator ? TeamDistSqr(character, gotoLocator->position) : kTeamFar;
 }
 
 bool AITeamMember::Arrived() const {
     if (gotoArea)
         return InArea(gotoArea);
-    return gotoLocator && GotoDistanceSqr() <= 1.0f;
+    return gotoLocator && GotoDistanceSq() <= 1.0f;
 }
 
 bool AITeamMember::PlayerControlled() const { return TeamPlayerControlled(character); }
@@ -148,6 +142,33 @@ int32_t Team::CountInArea(const AIAREA* area) const {
     for (TeamMember* m = members.Head(); m; m = m->Next())
         n += m->InArea(area) ? 1 : 0;
     return n;
+}
+
+int32_t Team::CountOthersInArea(const AIAREA* area) const {
+    int32_t n = 0;
+    for (Team* t = AITeams_Manager ? AITeams_Manager->teams.Head() : nullptr; t; t = t->Next())
+        if (t != this)
+            n += t->CountInArea(area);
+    return n;
+}
+
+AITeamMember* Team::NearestEnemy(const QoVec& point, float* distSqr) const {
+    AITeamMember* best = nullptr;
+    float bestDist = kTeamFar;
+    for (Team* t = AITeams_Manager ? AITeams_Manager->teams.Head() : nullptr; t; t = t->Next()) {
+        if (t == this || !t->AsAITeam())
+            continue;
+        for (TeamMember* m = t->members.Head(); m; m = m->Next()) {
+            const float d = TeamDistSqr(m->character, point);
+            if (m->character && (!best || d < bestDist)) {
+                best = static_cast<AITeamMember*>(m);
+                bestDist = d;
+            }
+        }
+    }
+    if (distSqr)
+        *distSqr = bestDist;
+    return best;
 }
 
 TeamMember* Team::FirstCarrier() const {
@@ -372,32 +393,4 @@ TeamMember* TeamManager::FindEnemyMember(const GameObject* character, const Game
     if (!other)
         return nullptr;
     return key ? other->FindMember(key) : other->members.Head();
-}
-
-int32_t TeamManager::CountOthersInArea(const Team* team, const AIAREA* area) const {
-    int32_t n = 0;
-    for (Team* t = teams.Head(); t; t = t->Next())
-        if (t != team)
-            n += t->CountInArea(area);
-    return n;
-}
-
-TeamMember* TeamManager::NearestOtherMember(const Team* team, const QoVec& point,
-                                            float* distSqr) const {
-    TeamMember* best = nullptr;
-    float bestDist = kTeamFar;
-    for (Team* t = teams.Head(); t; t = t->Next()) {
-        if (t == team)
-            continue;
-        for (TeamMember* m = t->members.Head(); m; m = m->Next()) {
-            const float d = TeamDistSqr(m->character, point);
-            if (m->character && (!best || d < bestDist)) {
-                best = m;
-                bestDist = d;
-            }
-        }
-    }
-    if (distSqr)
-        *distSqr = bestDist;
-    return best;
 }

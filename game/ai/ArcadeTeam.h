@@ -12,15 +12,15 @@
 #include "davade/qocore/qolist.h"
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
+#include "game/ai/ArcadeKnowledge.h"
 
 #include <cstdint>
 
 struct AIAREA;
 struct AILOCATOR;
 struct GameObject;
-class AIKnowledge;
 class AITeam;
-class DefencePoint;
+class AITeamMember;
 class MainGoal;
 class Team;
 
@@ -32,25 +32,24 @@ enum : uint32_t {
 
 class TeamMember : public CSListLink<TeamMember> {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(TeamMember, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(TeamMember, ArcadeAI_Pool)
     TeamMember(GameObject* character, Team* team);
     virtual ~TeamMember() = default;
     virtual void Init() {}
     virtual void Update() {}
 
-    // Whether the member's character is inside the AI trigger area (the
-    // area's bit in the character's area mask; false for a null area or an
-    // area past the mask).
+    // Whether the member's character is inside the AI trigger area
+    // (ArcadeAI_InArea).
     bool InArea(const AIAREA* area) const;
 
-    GameObject* actingCharacter;  // the character the goals steer
-    GameObject* character;        // the member's key
+    GameObject* acting;     // the character the goals steer
+    GameObject* character;  // the member's key
     Team* team;
 };
 
 class Team : public CSListLink<Team> {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(Team, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(Team, ArcadeAI_Pool)
     Team() = default;
     // Destroys the members.
     virtual ~Team();
@@ -68,6 +67,11 @@ public:
     TeamMember* FindMember(const GameObject* key) const;
     // How many members' characters are inside the area.
     int32_t CountInArea(const AIAREA* area) const;
+    // How many members of the manager's other teams are inside the area.
+    int32_t CountOthersInArea(const AIAREA* area) const;
+    // The member of another of the manager's teams whose character is
+    // nearest to the point, with its squared distance (1e9 when none).
+    AITeamMember* NearestEnemy(const QoVec& point, float* distSqr = nullptr) const;
     // The first member whose character carries an arcade item; null none.
     TeamMember* FirstCarrier() const;
 
@@ -100,7 +104,7 @@ public:
     // Sets the goto area, locator and critical flag (nulls clear them).
     void SetGoto(const AIAREA* area, const AILOCATOR* locator, bool isCritical);
     // Squared distance from the character to the goto locator; 1e9 without one.
-    float GotoDistanceSqr() const;
+    float GotoDistanceSq() const;
     // Inside the goto area when one is set, else within 1 of the goto locator.
     bool Arrived() const;
     bool PlayerControlled() const;
@@ -120,7 +124,7 @@ public:
 
 class TeamGoal {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(TeamGoal, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(TeamGoal, ArcadeAI_Pool)
     explicit TeamGoal(AITeam* owner) : team(owner) {}
     virtual ~TeamGoal() = default;
     virtual void Activate() { active = 1; }
@@ -182,7 +186,7 @@ private:
 
 class TeamManager {
 public:
-    FRAMEWORK_CLASS_ALLOCATION(TeamManager, g_frameworkPool)
+    FRAMEWORK_CLASS_ALLOCATION(TeamManager, ArcadeAI_Pool)
     TeamManager() = default;
     // Destroys the teams.
     virtual ~TeamManager();
@@ -203,12 +207,6 @@ public:
     // In the other team than the character's: the member with that key, or
     // the first member without a key; null when none.
     TeamMember* FindEnemyMember(const GameObject* character, const GameObject* key) const;
-
-    // How many members of the other teams than `team` are inside the area.
-    int32_t CountOthersInArea(const Team* team, const AIAREA* area) const;
-    // The member of another team than `team` whose character is nearest to
-    // the point, with its squared distance (1e9 when none).
-    TeamMember* NearestOtherMember(const Team* team, const QoVec& point, float* distSqr) const;
 
     CSListHeader<Team> teams;
     uint32_t lastUpdateFrame = 0;

@@ -7,7 +7,16 @@ MainGoal::~MainGoal() {
     }
 }
 
+void MainGoal::Process() {
+    for (int32_t i = 0; i < candidateCount; ++i)
+        candidates[i]->GetDesirability();
+}
+
 void MainGoal::AddCandidate(BehaviourGoal* goal) {
-    if (goal && candidateCount < kMaxCandidates)
+    if (!goal)
+        return;
+    if (candidateCount < kMainGoalCandidates)
         candidates[candidateCount++] = goal;
+    else
+        delete goal;
 }

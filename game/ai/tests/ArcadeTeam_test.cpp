@@ -48,6 +48,17 @@ enum TypeIndex : int32_t {
 };
 constexpr uint32_t kTypeFlags[kTypeCount] = {0x0, 0x4, 0x200, 0x204, 0x2000, 0x20000000};
 
+// A candidate that counts how often its main goal asks it; never chosen.
+class AskedGoal : public BehaviourGoal {
+public:
+    explicit AskedGoal(AITeamMember* member) : BehaviourGoal(member, 0.0f) {}
+    float GetDesirability() override {
+        ++asked;
+        return 0.0f;
+    }
+    int32_t asked = 0;
+};
+
 class ArcadeTeamTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -92,6 +103,7 @@ protected:
             arena.pool.FreeMem(block, kFillerBytes);
         EXPECT_TRUE(arena.AllReturned());
         g_frameworkPool = nullptr;
+        ArcadeAI_Pool = nullptr;
         g_arcadeManager.Destroy();
         ArcadeSeamsResetForTests();
         GameObjects = nullptr;
@@ -126,6 +138,12 @@ protected:
         ++QoFrameCount;
         for (int32_t i = 0; i < characters; ++i)
             AITeams_Manager->UpdateTeams();
+    }
+    // A counting candidate for member i's main goal.
+    AskedGoal* Asked(int32_t i) {
+        auto* goal = new AskedGoal(Member(i));
+        Member(i)->mainGoal->AddCandidate(goal);
+        return goal;
     }
     void Carry(int32_t slot, const GameObject* c) { g_arcadeManager.Get()->carriers[slot] = c; }
     // Takes every block the pool still has (the freed ones too).
@@ -170,7 +188,7 @@ TEST_F(ArcadeTeamTest, TypeFlagsChooseTheSide) {
         }
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->team, AITeams_Manager->GetTeam(c.joined));
-        EXPECT_EQ(m->actingCharacter, ch);
+        EXPECT_EQ(m->acting, ch);
         EXPECT_NE(m->mainGoal, nullptr);
     }
 }
@@ -220,10 +238,11 @@ TEST_F(ArcadeTeamTest, AFrameUpdatesTheTeamsOnceWhateverTheCharacterCount) {
         ArcadeAI_SetCTFlagGoal(1, 0, &locators[0], &locators[1]);
         AITeam* team = TeamOf(1);
         AITeams_Manager->BuildKnowledge();
+        AskedGoal* asked = Asked(0);
         for (int32_t f = 0; f < 3; ++f)
             Frame(count);
         EXPECT_EQ(chars[0].health, 7);
-        EXPECT_EQ(Member(0)->mainGoal->processCount, 3);
+        EXPECT_EQ(asked->asked, 3);
         // The first frame activated the team goal, the next two processed it.
         EXPECT_EQ(Member(0)->gotoLocator, &locators[1]);
         EXPECT_TRUE(team->teamGoal->active);
@@ -234,6 +253,7 @@ TEST_F(ArcadeTeamTest, TheActingCharacterIsTheControlledPartnerUnlessAPlayerDriv
     GameObject* own = Join(0, kTypeHero);
     GameObject* ride = Char(1, kTypeVehicle);
     AITeamMember* m = Member(0);
+    AskedGoal* asked = Asked(0);
     const struct {
         bool ownPlayer, hasPartner, partnerPlayer, aiOn;
         GameObject* acting;
@@ -245,8 +265,8 @@ TEST_F(ArcadeTeamTest, TheActingCharacterIsTheControlledPartnerUnlessAPlayerDriv
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(&c - cases));
-        m->actingCharacter = own;
-        m->mainGoal->processCount = 0;
+        m->acting = own;
+        asked->asked = 0;
         own->charFlags = kCharFlagInUse | kCharFlagActive |
                          (c.ownPlayer ? uint32_t(kCharFlagPlayerControlled) : 0u);
         ride->charFlags = kCharFlagInUse | kCharFlagActive |
@@ -254,8 +274,8 @@ TEST_F(ArcadeTeamTest, TheActingCharacterIsTheControlledPartnerUnlessAPlayerDriv
         own->rider = c.hasPartner ? ride : nullptr;
         Arcade_AIFlags.aiOn = c.aiOn ? 1 : 0;
         Frame(1);
-        EXPECT_EQ(m->actingCharacter, c.acting);
-        EXPECT_EQ(m->mainGoal->processCount, c.processed);
+        EXPECT_EQ(m->acting, c.acting);
+        EXPECT_EQ(asked->asked, c.processed);
     }
 }
 
@@ -371,7 +391,7 @@ TEST_F(ArcadeTeamTest, GotoAreasForOneMemberOrATeam) {
     }
     m->SetGoto(nullptr, nullptr, false);
     EXPECT_FALSE(m->Arrived());
-    EXPECT_EQ(m->GotoDistanceSqr(), 1e9f);
+    EXPECT_EQ(m->GotoDistanceSq(), 1e9f);
 }
 
 // ---- Knowledge -----------------------------------------------------------------------
@@ -468,7 +488,7 @@ TEST_F(ArcadeTeamTest, TriggeredAreasSwitchesAndDefencePoints) {
         TriggerArea* area = k->FindTriggerArea(&areas[0]);
         ASSERT_NE(area, nullptr);
         ASSERT_EQ(area->switches.Count(), 2);
-        EXPECT_EQ(area->switches.Head()->switchGizmo, &lever);
+        EXPECT_EQ(area->switches.Head()->gizmo, &lever);
         EXPECT_EQ(area->switches.Head()->claimant, nullptr);
         EXPECT_EQ(area->switches.Head()->holdTime, 10.0f);
         EXPECT_EQ(k->FindTriggerArea(&areas[1]), nullptr);
@@ -489,12 +509,12 @@ TEST_F(ArcadeTeamTest, SwitchClaimsLastTheirHoldTime) {
     } cases[] = {{0.0f, true}, {9.5f, true}, {10.0f, true}, {10.01f, false}, {30.0f, false}};
     for (const auto& c : cases) {
         s.Claim(&chars[0], 100.0f, kSwitchHoldTime);
-        EXPECT_EQ(s.IsClaimed(100.0f + c.elapsed), c.claimed) << c.elapsed;
+        EXPECT_EQ(s.StillClaimed(100.0f + c.elapsed), c.claimed) << c.elapsed;
         EXPECT_EQ(s.claimant != nullptr, c.claimed);
     }
     s.Claim(&chars[0], 100.0f, 3.0f);
-    s.Release();
-    EXPECT_FALSE(s.IsClaimed(100.0f));
+    s.Release(kSwitchHoldTime);
+    EXPECT_FALSE(s.StillClaimed(100.0f));
     EXPECT_EQ(s.holdTime, kSwitchHoldTime);
 
     // The engine clock in seconds follows the test clock.
@@ -513,6 +533,8 @@ TEST_F(ArcadeTeamTest, TheNearestFreeSwitchWithinReach) {
     TriggerArea area(&areas[0]);
     for (GizmoBase& g : levers)
         ASSERT_TRUE(area.AddSwitch(&g));
+    ASSERT_FALSE(area.AddSwitch(&levers[1]));
+    ASSERT_TRUE(area.AddSwitch(nullptr));  // no position: never chosen
     TriggerSwitch* s1 = area.switches.GetNth(1);
     const struct {
         float claimedAt;  // the claim of switch 1, -1 none
@@ -526,7 +548,7 @@ TEST_F(ArcadeTeamTest, TheNearestFreeSwitchWithinReach) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(&c - cases));
-        s1->Release();
+        s1->Release(kSwitchHoldTime);
         if (c.claimedAt >= 0.0f)
             s1->Claim(&chars[0], c.claimedAt, kSwitchHoldTime);
         float d = 0.0f;
@@ -550,19 +572,19 @@ TEST_F(ArcadeTeamTest, CountsAndNearestEnemiesInAreas) {
     TeamManager* tm = AITeams_Manager;
     EXPECT_EQ(TeamOf(1)->CountInArea(&areas[1]), 1);
     EXPECT_EQ(TeamOf(0)->CountInArea(&areas[1]), 2);
-    EXPECT_EQ(tm->CountOthersInArea(TeamOf(1), &areas[1]), 2);
-    EXPECT_EQ(tm->CountOthersInArea(TeamOf(0), &areas[3]), 0);
-    EXPECT_EQ(tm->CountOthersInArea(TeamOf(1), &areas[3]), 1);
-    EXPECT_EQ(tm->CountOthersInArea(TeamOf(1), nullptr), 0);
+    EXPECT_EQ(TeamOf(1)->CountOthersInArea(&areas[1]), 2);
+    EXPECT_EQ(TeamOf(0)->CountOthersInArea(&areas[3]), 0);
+    EXPECT_EQ(TeamOf(1)->CountOthersInArea(&areas[3]), 1);
+    EXPECT_EQ(TeamOf(1)->CountOthersInArea(nullptr), 0);
     EXPECT_TRUE(Member(4)->InArea(&areas[3]));
     EXPECT_FALSE(Member(4)->InArea(&areas[1]));
     AIAREA foreign{};  // of no AI system
     EXPECT_FALSE(Member(4)->InArea(&foreign));
 
     float d = 0.0f;
-    EXPECT_EQ(tm->NearestOtherMember(TeamOf(1), {1.0f, 0.0f, 0.0f}, &d), Member(2));  // ties 3
+    EXPECT_EQ(TeamOf(1)->NearestEnemy({1.0f, 0.0f, 0.0f}, &d), Member(2));  // ties 3
     EXPECT_EQ(d, 16.0f);
-    EXPECT_EQ(tm->NearestOtherMember(TeamOf(0), {6.0f, 0.0f, 0.0f}, &d), Member(1));
+    EXPECT_EQ(TeamOf(0)->NearestEnemy({6.0f, 0.0f, 0.0f}, &d), Member(1));
     EXPECT_EQ(d, 16.0f);
 
     EXPECT_EQ(TeamOf(0)->FirstCarrier(), nullptr);

@@ -349,7 +349,7 @@ TEST_F(AIFrameTest, ArcadeTeamsAdvanceOnceAFrameWhateverTheCreatureCount) {
     }
     QoFrameCount = savedFrame;
     ArcadeSeamsResetForTests();
-    g_frameworkPool = nullptr;
+    g_frameworkPool = ArcadeAI_Pool = nullptr;
     EXPECT_TRUE(arena.AllReturned());
 }
 

@@ -201,7 +201,7 @@ struct CreateArcadeTeams {
     ~CreateArcadeTeams() {
         ArcadeAI_Destroy();
         ArcadeSeamsResetForTests();
-        g_frameworkPool = nullptr;
+        g_frameworkPool = ArcadeAI_Pool = nullptr;
     }
     static int32_t Members() {
         int32_t n = 0;
