@@ -202,6 +202,13 @@ TeamMember* AITeam::AddMember(GameObject* character) {
 }
 
 void AITeam::BuildKnowledge() {
+    // The members' defence points and running goals may hold records of the
+    // knowledge built before: they let go of them first.
+    EachAIMember(this, [](AITeamMember* m) {
+        m->defencePoint = nullptr;
+        if (m->mainGoal)
+            m->mainGoal->RemoveAllSubgoals();
+    });
     delete knowledge;
     knowledge = new AIKnowledge();
     if (knowledge)

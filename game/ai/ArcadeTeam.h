@@ -144,7 +144,8 @@ public:
     void Update() override;
     // Null when a member with that key exists or none can be made.
     TeamMember* AddMember(GameObject* character) override;
-    // A fresh knowledge, built (one built before is destroyed).
+    // A fresh knowledge, built. One built before is destroyed; the members
+    // first drop their defence points and running goals.
     void BuildKnowledge() override;
     AITeam* AsAITeam() override { return this; }
 

@@ -408,8 +408,18 @@ TEST_F(ArcadeTeamTest, KnowledgeListsTheAvoidedCharactersInArrayOrder) {
         EXPECT_EQ(k->avoidObjects.Head()->character, &chars[2]);
         EXPECT_EQ(k->avoidObjects.Tail()->character, &chars[5]);
     }
-    AITeams_Manager->BuildKnowledge();  // a rebuild replaces the lists
+    // A rebuild replaces the lists; members let go of the old defence points.
+    Join(0, kTypeVillain);
+    ArcadeAI_AddDefendPos(0, &locators[1]);
+    ArcadeAI_SetCTFlagGoal(0, 1, &locators[0], &locators[1]);
+    Frame(1);
+    Frame(1);
+    ASSERT_NE(Member(0)->defencePoint, nullptr);
+    AITeams_Manager->BuildKnowledge();
     EXPECT_EQ(KnowledgeOf(0)->avoidObjects.Count(), 2);
+    EXPECT_EQ(KnowledgeOf(0)->defencePoints.Count(), 0);
+    EXPECT_EQ(Member(0)->defencePoint, nullptr);
+    Frame(1);
 }
 
 TEST_F(ArcadeTeamTest, AvoidAreasAndSafePositionsReachBothTeams) {
