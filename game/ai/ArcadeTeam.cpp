@@ -67,21 +67,21 @@ void AITeamMember::Update() {
         }
     }
     // Regeneration of the acting character.
-    GameObject* acting = acting ? acting : own;
-    if (acting->health < lastHitPoints) {
+    GameObject* body = acting ? acting : own;
+    if (body->health < lastHitPoints) {
         timeSinceDamage = 0.0f;
-        lastHitPoints = acting->health;
+        lastHitPoints = body->health;
         return;
     }
-    if (acting->health < acting->maxHealth) {
+    if (body->health < body->maxHealth) {
         timeSinceDamage += GameFrameTime;
         regenerationTimer += GameFrameTime;
         if (timeSinceDamage >= regenerationDelay && regenerationTimer >= regenerationInterval) {
             regenerationTimer = 0.0f;
-            ++acting->health;
+            ++body->health;
         }
     }
-    lastHitPoints = acting->health;
+    lastHitPoints = body->health;
 }
 
 AITeam* AITeamMember::GetTeam() const { return team ? team->AsAITeam() : nullptr; }

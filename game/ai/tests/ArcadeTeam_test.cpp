@@ -279,6 +279,22 @@ TEST_F(ArcadeTeamTest, TheActingCharacterIsTheControlledPartnerUnlessAPlayerDriv
     }
 }
 
+// The ridden character is the one that regenerates while the member acts
+// through it.
+TEST_F(ArcadeTeamTest, TheActingCharacterRegenerates) {
+    GameObject* own = Join(0, kTypeHero);
+    GameObject* ride = Char(1, kTypeVehicle);
+    own->health = 5;
+    ride->health = 7;
+    own->rider = ride;
+    const uint8_t rideHealth[] = {7, 8, 9};  // the first update sees a drop from 10
+    for (const uint8_t hp : rideHealth) {
+        Frame(1);
+        EXPECT_EQ(ride->health, hp);
+        EXPECT_EQ(own->health, 5);
+    }
+}
+
 // Regeneration of the acting character: a drop restarts the time since
 // damage and gains nothing that update; then the delay and the interval.
 TEST_F(ArcadeTeamTest, RegenerationWaitsForTheDelayAndTheInterval) {
