@@ -469,7 +469,8 @@ float TakeOverObjectGoal::GetDesirability() {
     if (!me)
         return 0.0f;
     if (Ready()) {
-        if (ArcadeAI_Now() - owner->lastTakeOverChange <= kTakeOverPause || Partner(me))
+        if (ArcadeAI_Now() - owner->lastTakeOverChange <= kTakeOverPause ||
+            Partner(owner->character))
             return 0.0f;
         GameObject* found = nullptr;
         float bestSq = 5.0f;
@@ -505,7 +506,7 @@ float TakeOverObjectGoal::GetDesirability() {
 void TakeOverObjectGoal::Activate() {
     BehaviourGoal::Activate();
     GameObject* me = Me();
-    if (!me || !target || Partner(me)) {
+    if (!me || !target || Partner(owner->character)) {
         Fail();
         return;
     }

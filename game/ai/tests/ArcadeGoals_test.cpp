@@ -533,6 +533,17 @@ TEST_F(ArcadeGoalsTest, DesirabilityOfTheKinds) {
              return goal;
          },
          0.0f},
+        {"no second take-over while riding",
+         [&](ArcadeGoalsTest& t, AITeamMember* me) {
+             BehaviourGoal* goal = takeOver(4.0f, 60.0f)(t, me);
+             GameObject* bike = t.Char(10);
+             me->character->rider = bike;
+             bike->rider = me->character;
+             bike->takeOverFlags = 0x1;  // the controlled one
+             me->acting = bike;
+             return goal;
+         },
+         0.0f},
         {"leave a ride after 10 s", exitRide(10.5f, false), 1.0f},
         {"keep a fresh ride", exitRide(5.0f, false), 0.0f},
         {"leave a ride marked for travel exits", exitRide(5.0f, true), 1.0f},
