@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/MoveOrders.h"
+#include "game/aiactions/ArcadeActions.h"
 
 #include <array>
 #include <utility>
@@ -491,6 +492,10 @@ constexpr AIActionFn AIActionRowFn() {
         return AIRuntime_FollowPlayer;
     else if constexpr (Row == 316)
         return AIRuntime_GoToLocator;
+    else if constexpr (Row == 48)
+        return AIAction_AttackOpponent;
+    else if constexpr (Row == 190)
+        return AIAction_PullLever;
     else
         return AIActionStandIn<Row>;
 }

@@ -4,7 +4,8 @@
 // registration), ended by a row whose name is null.
 //
 // The rows "SetLocator", "FaceLocator", "FollowPlayer" and "GoToLocator" run
-// the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h).
+// the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h);
+// "AttackOpponent" and "PullLever" run the functions of ArcadeActions.h.
 // Until the other actions are built each of them runs a stand-in: it notes
 // the call in the seam log under the row's name and in AIActions_LastRow,
 // and answers 1 (finished).
