@@ -5,9 +5,9 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/RouteLookups.h"
+#include "game/ai/ArcadeGoals.h"
 #include "game/ai/ArcadeKnowledge.h"
 #include "game/ai/ArcadeTeam.h"
-#include "game/ai/TMPending.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/gameplay/ArcadeSeams.h"
@@ -115,7 +115,7 @@ void ArcadeAI_AddGoal(const GameObject* character, const char* goalName) {
     AITeamMember* member = ArcadeAI_FindMember(character);
     if (!member || !member->mainGoal || !goalName)
         return;
-    if (member->mainGoal->candidateCount >= kArcadeMaxGoals)
+    if (member->mainGoal->candidateCount >= kMainGoalCandidates)
         return;
     for (const ArcadeGoalName& g : kArcadeGoalNames) {
         if (QoStrICmp(g.name, goalName) != 0)

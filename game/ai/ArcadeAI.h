@@ -15,8 +15,6 @@ struct GameObject;
 class AITeamMember;
 class Team;
 
-// Goals a member's main goal holds at most.
-constexpr int32_t kArcadeMaxGoals = 10;
 // Type flags of characters that never join a team (taken over, vehicles).
 constexpr uint32_t kArcadeTypeNoMember = 0x20000000u | 0x2000u;
 
@@ -41,7 +39,8 @@ AITeamMember* ArcadeAI_FindMember(const GameObject* character);
 // One of "AvoidObject", "MeleeAttack", "TakeOverObject",
 // "ExitTakeOverObject", "MoveToArea", "AvoidArea", "Wander", "Defend" and
 // "AreaTrigger" (without regard to case) as a candidate of the character's
-// member's main goal; at most kArcadeMaxGoals are kept.
+// member's main goal; at most kMainGoalCandidates are kept: a
+// goal past them is not made.
 void ArcadeAI_AddGoal(const GameObject* character, const char* goalName);
 void ArcadeAI_SetGotoArea(const GameObject* character, const AIAREA* area, const AILOCATOR* locator,
                           bool critical);

@@ -90,7 +90,8 @@ GameObject* BehaviourGoal::Me() const {
 }
 
 AIKnowledge* BehaviourGoal::Knowledge() const {
-    return owner && owner->team ? owner->team->knowledge : nullptr;
+    AITeam* team = owner ? owner->GetTeam() : nullptr;
+    return team ? team->knowledge : nullptr;
 }
 
 bool BehaviourGoal::ReadyToWeigh(GameObject** me, AIKnowledge** knowledge) {

@@ -19,7 +19,9 @@
 #include "dovidaz/Maths/vuvec.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/ai/AIScript.h"
-#include "game/ai/BGPending.h"
+#include "game/ai/ArcadeAI.h"
+#include "game/ai/ArcadeKnowledge.h"
+#include "game/ai/ArcadeTeam.h"
 
 #include <cstdint>
 

@@ -25,8 +25,6 @@ namespace {
 
 // The frame time the goals hand to the actions they call.
 constexpr float kGoalActionFrameTime = 1.0f;
-// Seconds a switch is held for the member pulling it.
-constexpr float kSwitchHold = 10.0f;
 // Seconds after a take-over change before the next one.
 constexpr float kTakeOverPause = 10.0f;
 
@@ -131,7 +129,7 @@ void AreaTriggerGoal::Activate() {
         Fail();
         return;
     }
-    chosenSwitch->Claim(me, now, kSwitchHold);
+    chosenSwitch->Claim(me, now, kSwitchHoldTime);
     pulling = 0;
     GoOnOwnRoute(me, at);
 }
@@ -160,15 +158,15 @@ void AreaTriggerGoal::Process() {
     }
     me->ai.script.scratchFloat = 0.5f;
     const bool done = CallAction(pullLever, me, nullptr, 0, false) == 1;
-    if (done || now - pullStart >= kSwitchHold) {
-        chosenSwitch->Release(kSwitchHold);
+    if (done || now - pullStart >= kSwitchHoldTime) {
+        chosenSwitch->Release(kSwitchHoldTime);
         Finish();
     }
 }
 
 void AreaTriggerGoal::Terminate() {
     if (chosenSwitch)
-        chosenSwitch->Release(kSwitchHold);
+        chosenSwitch->Release(kSwitchHoldTime);
     chosenSwitch = nullptr;
     pulling = 0;
     BehaviourGoal::Terminate();

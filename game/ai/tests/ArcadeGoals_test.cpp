@@ -5,6 +5,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/qotimer.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "game/aiactions/AIActionTable.h"
@@ -17,6 +18,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/gameplay/ArcadeSeams.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/maths/gamemaths.h"
@@ -32,8 +34,8 @@
 
 namespace {
 
-constexpr int32_t kChars = 12;
-constexpr int32_t kAreas = 3;
+constexpr int32_t kGoalChars = 12;
+constexpr int32_t kGoalAreas = 3;
 constexpr uint64_t kStartNs = 100'000'000'000ull;  // the timer reads 100 s at the start
 
 int32_t ArcadeGoalsTest_NoAnimId(const char*) { return -1; }
@@ -74,7 +76,8 @@ public:
         fixture->def.BuildAnimTable();
         plat::os::setTestClock(true, kStartNs);
         QoTimerInit();
-        ArcadeAI_Pool = g_frameworkPool;
+        ArcadeSeamsResetForTests();
+        Arcade_AIFlags.arcadeAI = 1;
         CharContextIds_SetAll();
         AIActionTableResetForTests();
         ArcadeActionsResetForTests();
@@ -83,28 +86,30 @@ public:
         QoSeamsResetForTests();
         GameRandom_Reset();
         ProbeGoal::destroyed = 0;
-        chars.reset(new GameObject[kChars]());
+        chars.reset(new GameObject[kGoalChars]());
         GameObjects = chars.get();
-        NumGameObjects = kChars;
-        for (int32_t i = 0; i < kChars; ++i)
+        NumGameObjects = kGoalChars;
+        for (int32_t i = 0; i < kGoalChars; ++i)
             chars[size_t(i)].ai.character = &chars[size_t(i)];
-        for (int32_t i = 0; i < kAreas; ++i)
+        for (int32_t i = 0; i < kGoalAreas; ++i)
             areas[i].sys = &sys;
         sys.areas = areas;
-        sys.areaCount = kAreas;
-        for (int32_t t = 0; t < 2; ++t)
-            teams[t].knowledge = &knowledge[t];
-        BGPendingSetTeamsForTests(&teams[0], &teams[1]);
+        sys.areaCount = kGoalAreas;
         typeData.flagWords[1] = 0;
         vehicleType.kindFlags = kCharTypeKindVehicle;
         vehicleType.gameData = &vehicleData;
         plainType.gameData = &typeData;
+        teamZeroType.kindFlags = kArcadeTypeTeamZero;
+        teamZeroType.gameData = &typeData;
+        ASSERT_NO_FATAL_FAILURE(RestartTeams());
     }
     void TearDown() override {
-        BGPendingSetTeamsForTests(nullptr, nullptr);
+        ArcadeAI_Destroy();
+        EXPECT_TRUE(arena.AllReturned());
+        ArcadeAI_Pool = nullptr;
+        ArcadeSeamsResetForTests();
         GameObjects = nullptr;
         NumGameObjects = 0;
-        ArcadeAI_Pool = nullptr;
         CharContextIdsResetForTests();
         AIActionTableResetForTests();
         plat::os::setTestClock(false);
@@ -121,44 +126,71 @@ public:
         c->ctx.contextId = -1;
         return c;
     }
-    // Character i (placed with Char) as a member of the team.
+    // Two fresh arcade AI teams from the test's pool, with their knowledge
+    // built; whatever the teams held before is destroyed.
+    void RestartTeams() {
+        ArcadeAI_Destroy();
+        MemoryManager* framework = g_frameworkPool;
+        g_frameworkPool = &arena.pool;
+        ArcadeAI_Create();
+        g_frameworkPool = framework;
+        ASSERT_NE(AITeams_Manager, nullptr);
+        AITeams_Manager->BuildKnowledge();
+        ASSERT_NE(Knowledge(0), nullptr);
+    }
+    AIKnowledge* Knowledge(int32_t team) {
+        Team* t = ArcadeAI_GetTeam(team);
+        return t && t->AsAITeam() ? t->AsAITeam()->knowledge : nullptr;
+    }
+    AITeamMember* Member(int32_t i) { return ArcadeAI_FindMember(&chars[size_t(i)]); }
+    // Character i (placed with Char) joined to the team.
     AITeamMember* Join(int32_t i, int32_t team, float x = 0.0f, float z = 0.0f) {
         GameObject* c = Char(i, x, z);
-        AITeamMember& m = members[i];
-        m.character = m.acting = c;
-        m.team = &teams[team];
-        teams[team].members.InsertAfter(&m, nullptr);
-        return &m;
+        c->type = team == 0 ? &teamZeroType : &plainType;
+        ArcadeAI_AddCharacter(c);
+        AITeamMember* m = Member(i);
+        EXPECT_NE(m, nullptr);
+        EXPECT_EQ(m ? m->team : nullptr, ArcadeAI_GetTeam(team));
+        return m;
     }
     static void PutInArea(GameObject* c, int32_t area) { c->ai.triggerAreaMask |= 1ull << area; }
     static void Advance(float seconds) {
         plat::os::advanceTestClock(uint64_t(double(seconds) * 1e9));
     }
-    // A triggered area of team 0's knowledge with one switch at the point.
+    // A triggered area with one switch at the point; team 0's switch.
     TriggerSwitch* AddSwitch(int32_t area, float x, float z) {
-        triggerAreas[area].area = &areas[area];
-        knowledge[0].triggerAreas.InsertAfter(&triggerAreas[area], nullptr);
         std::strcpy(switchGizmos[area].name, "Lever1");
         switchGizmos[area].position = {x, 0.0f, z};
         switchGizmos[area].classFlag = 1;
-        switches[area].gizmo = &switchGizmos[area];
-        triggerAreas[area].switches.InsertAfter(&switches[area], nullptr);
-        return &switches[area];
+        ArcadeAI_AddTriggeredArea(&areas[area]);
+        ArcadeAI_AddAreaSwitch(&areas[area], &switchGizmos[area]);
+        TriggerArea* t = Knowledge(0)->FindTriggerArea(&areas[area]);
+        EXPECT_NE(t, nullptr);
+        return t ? t->FindSwitch(&switchGizmos[area]) : nullptr;
     }
-    // A fatal, enabled avoid area of team 0 with safe positions at the locators.
+    // A fatal, enabled avoid area with safe positions at the locators; team
+    // 0's record.
     AvoidArea* AddAvoidArea(int32_t area, std::initializer_list<QoVec> safe) {
-        AvoidArea& a = avoidAreas[area];
-        a.area = &areas[area];
-        a.fatal = a.enabled = 1;
+        ArcadeAI_AddAvoidArea(nullptr, &areas[area], true);
         int32_t n = 0;
         for (const QoVec& at : safe) {
             locators[n].position = at;
-            safePositions[n].locator = &locators[n];
-            a.safePositions.InsertAfter(&safePositions[n], nullptr);
+            ArcadeAI_AddSafePosition(nullptr, &areas[area], &locators[n]);
             ++n;
         }
-        knowledge[0].avoidAreas.InsertAfter(&a, nullptr);
-        return &a;
+        AvoidArea* a = Knowledge(0)->FindAvoidArea(&areas[area]);
+        EXPECT_NE(a, nullptr);
+        return a;
+    }
+    // The character as an avoid object of team 0.
+    void Avoid(GameObject* c) {
+        if (auto* a = new AvoidObject(c))
+            Knowledge(0)->avoidObjects.InsertAfter(a, nullptr);
+    }
+    // A defence point of team 0 at the locator.
+    DefencePoint* AddDefencePoint(const AILOCATOR* at) {
+        ArcadeAI_AddDefendPos(0, at);
+        return Knowledge(0)->defencePoints.Tail();
     }
     // The model with the pull and jump anims.
     CharModel* Model() { return &model; }
@@ -169,21 +201,14 @@ public:
 
     std::unique_ptr<GameObject[]> chars;
     AISys sys;
-    AIAREA areas[kAreas] = {};
-    Team teams[2];
-    AIKnowledge knowledge[2];
-    AITeamMember members[kChars];
-    TriggerArea triggerAreas[kAreas];
-    TriggerSwitch switches[kAreas];
-    GizmoBase switchGizmos[kAreas];
-    AvoidArea avoidAreas[kAreas];
-    SafePosition safePositions[4];
+    AIAREA areas[kGoalAreas] = {};
+    TestArenaPool arena{"ArcadeGoals"};
+    GizmoBase switchGizmos[kGoalAreas];
     AILOCATOR locators[6] = {};
-    AvoidObject avoidObjectRecord;
-    DefencePoint defencePoint;
     CharTypeData typeData = {};
     CharTypeData vehicleData = {};
-    CharTypeInfo plainType = {};
+    CharTypeInfo plainType = {};     // team 1
+    CharTypeInfo teamZeroType = {};  // team 0
     CharTypeInfo vehicleType = {};
 };
 
@@ -289,7 +314,8 @@ TEST_F(ArcadeGoalsTest, MainGoalChoosesAmongTheCandidates) {
             EXPECT_EQ(probes[size_t(c.chosen)]->processed, 1);
             EXPECT_EQ(m->urgent, running->urgent);
         }
-        teams[0].members.UnlinkAll();
+        main.reset();
+        ASSERT_NO_FATAL_FAILURE(RestartTeams());
     }
 }
 
@@ -350,6 +376,59 @@ TEST_F(ArcadeGoalsTest, MainGoalOfACharacterOutOfPlayDropsItsSubgoals) {
     EXPECT_EQ(probe->processed, 1);
 }
 
+// Destroying the teams ends every member's goals while the team's knowledge
+// and team goal, which the goals may still touch, exist.
+TEST_F(ArcadeGoalsTest, TeamsEndTheMembersGoalsBeforeTheKnowledgeAndTheTeamGoal) {
+    static bool knowledgeGone, teamGoalGone;
+    knowledgeGone = teamGoalGone = false;
+    struct OrderKnowledge : AIKnowledge {
+        ~OrderKnowledge() override { knowledgeGone = true; }
+    };
+    struct OrderTeamGoal : TeamGoal {
+        using TeamGoal::TeamGoal;
+        ~OrderTeamGoal() override { teamGoalGone = true; }
+    };
+    struct OrderGoal : BehaviourGoal {
+        explicit OrderGoal(AITeamMember* m) : BehaviourGoal(m, 0.0f) {}
+        void Terminate() override {
+            ++terminated;
+            knowledgeHeld = !knowledgeGone;
+            teamGoalHeld = !teamGoalGone;
+            BehaviourGoal::Terminate();
+        }
+        int32_t terminated = 0;
+        bool knowledgeHeld = false, teamGoalHeld = false;
+    };
+    // The goal reports into a record outside the pool it goes back to.
+    static OrderGoal seen(nullptr);
+    seen.terminated = 0;
+    struct ReportingGoal : OrderGoal {
+        using OrderGoal::OrderGoal;
+        ~ReportingGoal() override {
+            seen.terminated = terminated;
+            seen.knowledgeHeld = knowledgeHeld;
+            seen.teamGoalHeld = teamGoalHeld;
+        }
+    };
+
+    AITeamMember* me = Join(0, 0);
+    auto* team = static_cast<AITeam*>(me->team);
+    delete team->knowledge;
+    team->knowledge = new OrderKnowledge();
+    team->SetTeamGoal(new OrderTeamGoal(team));
+    ASSERT_NE(team->knowledge, nullptr);
+    ASSERT_NE(team->teamGoal, nullptr);
+    me->mainGoal->AddCandidate(new ReportingGoal(me));
+    ASSERT_EQ(me->mainGoal->candidateCount, 1);
+
+    ArcadeAI_Destroy();
+    EXPECT_TRUE(knowledgeGone);
+    EXPECT_TRUE(teamGoalGone);
+    EXPECT_EQ(seen.terminated, 1);
+    EXPECT_TRUE(seen.knowledgeHeld);
+    EXPECT_TRUE(seen.teamGoalHeld);
+}
+
 TEST_F(ArcadeGoalsTest, WithoutPoolNoGoalIsMade) {
     AITeamMember* m = Join(0, 0);
     ArcadeAI_Pool = nullptr;
@@ -362,6 +441,7 @@ TEST_F(ArcadeGoalsTest, WithoutPoolNoGoalIsMade) {
     onStack.Process();
     EXPECT_EQ(onStack.candidateCount, 0);
     EXPECT_EQ(onStack.subgoals.Count(), 0);
+    ArcadeAI_Pool = &arena.pool;  // the teams go back to it
 }
 
 // ---------------------------------------------------------------------------
@@ -439,8 +519,7 @@ TEST_F(ArcadeGoalsTest, DesirabilityOfTheKinds) {
         return [=](ArcadeGoalsTest& t, AITeamMember* me) -> BehaviourGoal* {
             GameObject* car = t.Char(9, x, 0.0f);
             car->vel = {vx, 0.0f, 0.0f};
-            t.avoidObjectRecord.character = car;
-            t.knowledge[0].avoidObjects.InsertAfter(&t.avoidObjectRecord, nullptr);
+            t.Avoid(car);
             return new AvoidObjectGoal(me);
         };
     };
@@ -472,7 +551,7 @@ TEST_F(ArcadeGoalsTest, DesirabilityOfTheKinds) {
         {"melee touching: at most 0.9", melee(0.0f, 10), 0.9f},
         {"melee against the team's target",
          [](ArcadeGoalsTest& t, AITeamMember* me) -> BehaviourGoal* {
-             t.knowledge[0].meleeTarget = t.Join(5, 1, 30.0f);
+             t.Knowledge(0)->meleeTarget = t.Join(5, 1, 30.0f);
              return new MeleeAttackGoal(me);
          },
          1.0f},
@@ -509,15 +588,17 @@ TEST_F(ArcadeGoalsTest, DesirabilityOfTheKinds) {
          1.0f},
         {"defend own defence point",
          [](ArcadeGoalsTest& t, AITeamMember* me) -> BehaviourGoal* {
-             t.defencePoint.defender = me;
-             me->defencePoint = &t.defencePoint;
+             DefencePoint* p = t.AddDefencePoint(&t.locators[0]);
+             p->defender = me;
+             me->defencePoint = p;
              return new DefendGoal(me);
          },
          1.0f},
         {"defence point of another",
          [](ArcadeGoalsTest& t, AITeamMember* me) -> BehaviourGoal* {
-             t.defencePoint.defender = t.Join(1, 0);
-             me->defencePoint = &t.defencePoint;
+             DefencePoint* p = t.AddDefencePoint(&t.locators[0]);
+             p->defender = t.Join(1, 0);
+             me->defencePoint = p;
              return new DefendGoal(me);
          },
          0.0f},
@@ -562,22 +643,12 @@ TEST_F(ArcadeGoalsTest, DesirabilityOfTheKinds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (AITeamMember& m : members)
-            m = AITeamMember{};
-        for (int32_t i = 0; i < kChars; ++i) {
+        for (int32_t i = 0; i < kGoalChars; ++i) {
             chars[size_t(i)] = GameObject{};
             chars[size_t(i)].ai.character = &chars[size_t(i)];
         }
-        for (int32_t t = 0; t < 2; ++t) {
-            teams[t].members.UnlinkAll();
-            knowledge[t] = AIKnowledge{};
-        }
-        for (TriggerArea& a : triggerAreas)
-            a.switches.UnlinkAll();
-        for (AvoidArea& a : avoidAreas)
-            a.safePositions.UnlinkAll();
+        ASSERT_NO_FATAL_FAILURE(RestartTeams());
         vehicleData.flagWords[4] = 0;
-        defencePoint = DefencePoint{};
 
         std::unique_ptr<BehaviourGoal> goal(c.setup(*this, Join(0, 0)));
         ASSERT_NE(goal, nullptr);
@@ -737,7 +808,7 @@ TEST_F(ArcadeGoalsTest, AvoidAreaHeadsForTheNearestSafePlaceUntilOutside) {
 
     // An avoid area without a safe place fails at once.
     auto bare = Make<AvoidAreaGoal>(me);
-    bare->chosenArea = &avoidAreas[2];
+    bare->chosenArea = Knowledge(0)->GetAvoidArea(&areas[2]);
     bare->Activate();
     EXPECT_EQ(bare->status, kGoalFailed);
 }
@@ -747,8 +818,7 @@ TEST_F(ArcadeGoalsTest, AvoidObjectStepsAsideAndEndsWithTheJump) {
     me->character->model = Model();
     GameObject* car = Char(9, -1.5f, 0.0f);
     car->vel = {3.0f, 0.0f, 0.0f};
-    avoidObjectRecord.character = car;
-    knowledge[0].avoidObjects.InsertAfter(&avoidObjectRecord, nullptr);
+    Avoid(car);
     auto goal = Make<AvoidObjectGoal>(me);
     ASSERT_EQ(goal->GetDesirability(), 1.0f);
     goal->Activate();
@@ -771,7 +841,7 @@ TEST_F(ArcadeGoalsTest, AvoidObjectStepsAsideAndEndsWithTheJump) {
     // A type marked against the dodge jump does not jump.
     Join(1, 0, 0.0f, 0.0f)->character->model = Model();
     typeData.flagWords[1] = kCharTypeNoDodgeJump;
-    auto calm = Make<AvoidObjectGoal>(&members[1]);
+    auto calm = Make<AvoidObjectGoal>(Member(1));
     calm->avoided = car;
     calm->Activate();
     EXPECT_FALSE(Char_InContext(chars[1].ctx.contextId, CharContextId_Jump));
@@ -780,9 +850,10 @@ TEST_F(ArcadeGoalsTest, AvoidObjectStepsAsideAndEndsWithTheJump) {
 TEST_F(ArcadeGoalsTest, DefendHoldsThePlaceAndAttacksNearEnemies) {
     AITeamMember* me = Join(0, 0, 5.0f, 0.0f);
     locators[0].position = {0.0f, 0.0f, 0.0f};
-    defencePoint.locator = &locators[0];
-    defencePoint.defender = me;
-    me->defencePoint = &defencePoint;
+    DefencePoint* point = AddDefencePoint(&locators[0]);
+    ASSERT_NE(point, nullptr);
+    point->defender = me;
+    me->defencePoint = point;
     auto goal = Make<DefendGoal>(me);
     goal->Activate();
     goal->Process();

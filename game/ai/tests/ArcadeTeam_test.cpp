@@ -5,8 +5,8 @@
 // went back to the pool with its size.
 #include "game/ai/ArcadeTeam.h"
 #include "game/ai/ArcadeAI.h"
+#include "game/ai/ArcadeGoals.h"
 #include "game/ai/ArcadeKnowledge.h"
-#include "game/ai/TMPending.h"
 
 #include "davade/pc/qoframetime.h"
 #include "davade/qocore/qothread.h"
@@ -595,7 +595,6 @@ TEST_F(ArcadeTeamTest, CountsAndNearestEnemiesInAreas) {
     for (int32_t i : {0, 2, 3})
         InArea(i, 1);
     InArea(4, 3);
-    TeamManager* tm = AITeams_Manager;
     EXPECT_EQ(TeamOf(1)->CountInArea(&areas[1]), 1);
     EXPECT_EQ(TeamOf(0)->CountInArea(&areas[1]), 2);
     EXPECT_EQ(TeamOf(1)->CountOthersInArea(&areas[1]), 2);
