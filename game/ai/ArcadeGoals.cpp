@@ -130,6 +130,8 @@ void MainGoal::AddCandidate(BehaviourGoal* goal) {
 void MainGoal::Process() {
     if (!owner || !AICond_InPlay(owner->character)) {
         RemoveAllSubgoals();
+        if (owner)
+            owner->urgent = 0;
         return;
     }
     BehaviourGoal* current = subgoals.Tail();
@@ -156,7 +158,9 @@ void MainGoal::Process() {
             AddSubgoal(chosen);
         }
     }
-    if (BehaviourGoal* running = subgoals.Tail())
-        owner->urgent = running->urgent;
+    // Without a running goal the member has no urgent goal: a flag kept
+    // from a goal that ended would keep it from escorts and defence points.
+    BehaviourGoal* running = subgoals.Tail();
+    owner->urgent = running ? running->urgent : 0;
     ProcessSubgoals();
 }

@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -334,23 +335,26 @@ TEST_F(ArcadeTeamTest, GoalNamesAddCandidatesUpToTen) {
     GameObject* c = Join(0, kTypeHero);
     GameObject* stranger = Char(1, kTypeLoner);
     MainGoal* main = Member(0)->mainGoal;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->status, kGoalActive);  // the member's Init activated it
     const struct {
         const char* name;
         int32_t added;
+        const std::type_info* kind;
     } names[] = {
-        {"AvoidObject", 1},
-        {"meleeattack", 1},
-        {"TAKEOVEROBJECT", 1},
-        {"ExitTakeOverObject", 1},
-        {"MoveToArea", 1},
-        {"AvoidArea", 1},
-        {"Wander", 1},
-        {"Defend", 1},
-        {"AreaTrigger", 1},
-        {"Attack", 0},
-        {"", 0},
-        {nullptr, 0},
-        {"WanderGoal", 0},
+        {"AvoidObject", 1, &typeid(AvoidObjectGoal)},
+        {"meleeattack", 1, &typeid(MeleeAttackGoal)},
+        {"TAKEOVEROBJECT", 1, &typeid(TakeOverObjectGoal)},
+        {"ExitTakeOverObject", 1, &typeid(ExitTakeOverObjectGoal)},
+        {"MoveToArea", 1, &typeid(MoveToAreaGoal)},
+        {"AvoidArea", 1, &typeid(AvoidAreaGoal)},
+        {"Wander", 1, &typeid(WanderGoal)},
+        {"Defend", 1, &typeid(DefendGoal)},
+        {"AreaTrigger", 1, &typeid(AreaTriggerGoal)},
+        {"Attack", 0, nullptr},
+        {"", 0, nullptr},
+        {nullptr, 0, nullptr},
+        {"WanderGoal", 0, nullptr},
     };
     for (const auto& n : names) {
         SCOPED_TRACE(n.name ? n.name : "(null)");
@@ -358,6 +362,10 @@ TEST_F(ArcadeTeamTest, GoalNamesAddCandidatesUpToTen) {
         ArcadeAI_AddGoal(c, n.name);
         EXPECT_EQ(main->candidateCount, before + n.added);
         EXPECT_EQ(main->candidates[before] != nullptr, n.added == 1);
+        if (n.kind && main->candidates[before]) {
+            EXPECT_TRUE(typeid(*main->candidates[before]) == *n.kind);
+            EXPECT_EQ(main->candidates[before]->owner, Member(0));
+        }
     }
     ArcadeAI_AddGoal(c, "Wander");
     BehaviourGoal* tenth = main->candidates[9];
@@ -704,8 +712,13 @@ TEST_F(ArcadeFlagTest, PhasesFollowWhoCarries) {
 
 // The escort: nearest to the recorded carrier among members that are not
 // player-controlled, hold no defence point and run no urgent goal; the
-// carrier itself is not left out.
+// carrier itself is not left out. Members run an urgent goal while they are
+// inside a fatal avoid area, and none once they are out and it has ended.
 TEST_F(ArcadeFlagTest, TheEscortIsTheNearestFreeMember) {
+    ArcadeAI_AddAvoidArea(nullptr, &areas[1], true);
+    ArcadeAI_AddSafePosition(nullptr, &areas[1], &locators[3]);
+    for (int32_t i : {0, 4})
+        ArcadeAI_AddGoal(&chars[size_t(i)], "AvoidArea");
     Frame(1);  // member 1 takes the defence point
     ASSERT_NE(Member(1)->defencePoint, nullptr);
     Carry(0, &chars[0]);
@@ -717,15 +730,20 @@ TEST_F(ArcadeFlagTest, TheEscortIsTheNearestFreeMember) {
         int32_t escort;  // -1 none
     } cases[] = {
         {false, false, 0},
-        {true, false, 4},  // at 3; member 2 at 1 is a player, member 1 defends
-        {true, true, 3},   // at 6
+        {true, false, 4},   // at 3; member 2 at 1 is a player, member 1 defends
+        {true, true, 3},    // at 6
+        {false, false, 0},  // out again: their goals ended
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(&c - cases));
-        Member(0)->urgent = c.carrierUrgent;
-        Member(4)->urgent = c.urgent4;
+        chars[0].ai.triggerAreaMask = c.carrierUrgent ? 1ull << 1 : 0;
+        chars[4].ai.triggerAreaMask = c.urgent4 ? 1ull << 1 : 0;
         Member(3)->flagTarget = &chars[5];  // every old target goes
-        Frame(1);
+        // A goal that finds its member out ends, and is dropped a frame later.
+        for (int32_t f = 0; f < 3; ++f)
+            Frame(1);
+        EXPECT_EQ(Member(0)->urgent, c.carrierUrgent);
+        EXPECT_EQ(Member(4)->urgent, c.urgent4);
         for (int32_t i = 0; i < 5; ++i)
             EXPECT_EQ(Member(i)->flagTarget, i == c.escort ? &chars[0] : nullptr) << i;
     }
