@@ -27,6 +27,8 @@ namespace {
 constexpr float kGoalActionFrameTime = 1.0f;
 // Seconds after a take-over change before the next one.
 constexpr float kTakeOverPause = 10.0f;
+// Squared distance below which a character can be taken over.
+constexpr float kTakeOverReachSq = 5.0f;
 
 // The movement goal on the character's AI creature record: the point, target
 // radius, route position (null: none), mode and goal range.
@@ -470,8 +472,7 @@ float TakeOverObjectGoal::GetDesirability() {
         if (ArcadeAI_Now() - owner->lastTakeOverChange <= kTakeOverPause ||
             Partner(owner->character))
             return 0.0f;
-        GameObject* found = nullptr;
-        float bestSq = 5.0f;
+        ArcadeNearest<GameObject> nearest;
         for (int32_t i = 0; i < NumGameObjects; ++i) {
             GameObject* c = &GameObjects[i];
             if (c == me || !AICond_InPlay(c) ||
@@ -483,13 +484,11 @@ float TakeOverObjectGoal::GetDesirability() {
                               !InState(c->rider, CharContextId_BeenTakenOver)))
                 continue;
             const float d = QoVecDistSqrOnly(&c->centre, &me->centre);
-            if (d < bestSq) {
-                bestSq = d;
-                found = c;
-            }
+            if (d < kTakeOverReachSq)
+                nearest.Offer(c, d);
         }
-        if (found)
-            target = found;
+        if (nearest.best)
+            target = nearest.best;
     }
     if (!target)
         return 0.0f;

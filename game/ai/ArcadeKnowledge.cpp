@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kKnowledgeFar = 1e9f;
-
 QoVec LocatorPosition(const AILOCATOR* locator) {
     return locator ? locator->position : QoVec{0.0f, 0.0f, 0.0f};
 }
@@ -29,10 +27,7 @@ bool TriggerSwitch::Position(QoVec* out) const {
 
 // ---- Avoid areas ---------------------------------------------------------------------
 
-AvoidArea::~AvoidArea() {
-    while (SafePosition* s = safePositions.Head())
-        delete safePositions.Remove(s);
-}
+AvoidArea::~AvoidArea() { safePositions.DeleteAll(); }
 
 bool AvoidArea::AddSafePosition(const AILOCATOR* locator) {
     SafePosition* s = new SafePosition(locator);
@@ -42,19 +37,12 @@ bool AvoidArea::AddSafePosition(const AILOCATOR* locator) {
 }
 
 SafePosition* AvoidArea::NearestSafePosition(const QoVec& point, float* distSqr) const {
-    SafePosition* best = nullptr;
-    float bestDist = kKnowledgeFar;
+    ArcadeNearest<SafePosition> nearest;
     for (SafePosition* s = safePositions.Head(); s; s = s->Next()) {
         const QoVec at = s->Position();
-        const float d = QoVecDistSqrOnly(&at, &point);
-        if (!best || d < bestDist) {
-            best = s;
-            bestDist = d;
-        }
+        nearest.Offer(s, QoVecDistSqrOnly(&at, &point));
     }
-    if (distSqr)
-        *distSqr = bestDist;
-    return best;
+    return nearest.Result(distSqr);
 }
 
 // ---- Switches ------------------------------------------------------------------------
@@ -76,10 +64,7 @@ void TriggerSwitch::Release(float hold) {
     holdTime = hold;
 }
 
-TriggerArea::~TriggerArea() {
-    while (TriggerSwitch* s = switches.Head())
-        delete switches.Remove(s);
-}
+TriggerArea::~TriggerArea() { switches.DeleteAll(); }
 
 TriggerSwitch* TriggerArea::FindSwitch(const GIZMO* gizmo) const {
     for (TriggerSwitch* s = switches.Head(); s; s = s->Next())
@@ -99,40 +84,25 @@ bool TriggerArea::AddSwitch(GIZMO* gizmo) {
 
 TriggerSwitch* TriggerArea::NearestFreeSwitch(const QoVec& point, float maxDistSqr, float now,
                                               float* distSqr) const {
-    TriggerSwitch* best = nullptr;
-    float bestDist = kKnowledgeFar;
+    ArcadeNearest<TriggerSwitch> nearest;
     for (TriggerSwitch* s = switches.Head(); s; s = s->Next()) {
         QoVec at;
         if (s->StillClaimed(now) || !s->Position(&at))
             continue;
         const float d = QoVecDistSqrOnly(&at, &point);
-        if (d <= maxDistSqr && (!best || d < bestDist)) {
-            best = s;
-            bestDist = d;
-        }
+        if (d <= maxDistSqr)
+            nearest.Offer(s, d);
     }
-    if (distSqr)
-        *distSqr = bestDist;
-    return best;
+    return nearest.Result(distSqr);
 }
 
 // ---- The knowledge -------------------------------------------------------------------
 
-namespace {
-
-template <class T>
-void DeleteEach(CSListHeader<T>& list) {
-    while (T* e = list.Head())
-        delete list.Remove(e);
-}
-
-}  // namespace
-
 AIKnowledge::~AIKnowledge() {
-    DeleteEach(avoidObjects);
-    DeleteEach(avoidAreas);
-    DeleteEach(triggerAreas);
-    DeleteEach(defencePoints);
+    avoidObjects.DeleteAll();
+    avoidAreas.DeleteAll();
+    triggerAreas.DeleteAll();
+    defencePoints.DeleteAll();
 }
 
 void AIKnowledge::Build() {

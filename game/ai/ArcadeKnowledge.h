@@ -27,6 +27,26 @@ constexpr uint32_t kArcadeTypeAvoided = 0x2000;
 // How long a switch stays claimed (seconds).
 constexpr float kSwitchHoldTime = 10.0f;
 
+// The nearest of the candidates offered (the first of equals) with its
+// squared distance; null and 1e9 until one is offered.
+template <class T>
+struct ArcadeNearest {
+    void Offer(T* candidate, float candidateDistSqr) {
+        if (!best || candidateDistSqr < distSqr) {
+            best = candidate;
+            distSqr = candidateDistSqr;
+        }
+    }
+    // The nearest, its squared distance stored where asked.
+    T* Result(float* distSqrOut) const {
+        if (distSqrOut)
+            *distSqrOut = distSqr;
+        return best;
+    }
+    T* best = nullptr;
+    float distSqr = 1e9f;
+};
+
 class AvoidObject : public CSListLink<AvoidObject> {
 public:
     FRAMEWORK_CLASS_ALLOCATION(AvoidObject, ArcadeAI_Pool)

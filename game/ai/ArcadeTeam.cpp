@@ -153,22 +153,15 @@ int32_t Team::CountOthersInArea(const AIAREA* area) const {
 }
 
 AITeamMember* Team::NearestEnemy(const QoVec& point, float* distSqr) const {
-    AITeamMember* best = nullptr;
-    float bestDist = kTeamFar;
+    ArcadeNearest<AITeamMember> nearest;
     for (Team* t = AITeams_Manager ? AITeams_Manager->teams.Head() : nullptr; t; t = t->Next()) {
         if (t == this || !t->AsAITeam())
             continue;
-        for (TeamMember* m = t->members.Head(); m; m = m->Next()) {
-            const float d = TeamDistSqr(m->character, point);
-            if (m->character && (!best || d < bestDist)) {
-                best = static_cast<AITeamMember*>(m);
-                bestDist = d;
-            }
-        }
+        for (TeamMember* m = t->members.Head(); m; m = m->Next())
+            if (m->character)
+                nearest.Offer(static_cast<AITeamMember*>(m), TeamDistSqr(m->character, point));
     }
-    if (distSqr)
-        *distSqr = bestDist;
-    return best;
+    return nearest.Result(distSqr);
 }
 
 TeamMember* Team::FirstCarrier() const {
@@ -301,18 +294,12 @@ bool TeamMemberFree(const AITeamMember* m, bool defender) {
 }
 
 AITeamMember* NearestFreeMember(AITeam* team, const QoVec& point, bool defender) {
-    AITeamMember* best = nullptr;
-    float bestDist = kTeamFar;
+    ArcadeNearest<AITeamMember> nearest;
     EachAIMember(team, [&](AITeamMember* m) {
-        if (!TeamMemberFree(m, defender))
-            return;
-        const float d = TeamDistSqr(m->character, point);
-        if (!best || d < bestDist) {
-            best = m;
-            bestDist = d;
-        }
+        if (TeamMemberFree(m, defender))
+            nearest.Offer(m, TeamDistSqr(m->character, point));
     });
-    return best;
+    return nearest.best;
 }
 
 }  // namespace
