@@ -117,6 +117,12 @@ MainGoal::~MainGoal() {
     candidateCount = 0;
 }
 
+void MainGoal::EndCandidates() {
+    RemoveAllSubgoals();
+    for (int32_t i = 0; i < candidateCount; ++i)
+        candidates[i]->Terminate();
+}
+
 void MainGoal::AddCandidate(BehaviourGoal* goal) {
     if (!goal)
         return;

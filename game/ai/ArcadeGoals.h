@@ -116,6 +116,10 @@ public:
     // Takes the goal as a candidate. With ten held the goal is not kept and
     // is destroyed; a null goal is ignored.
     virtual void AddCandidate(BehaviourGoal* goal);
+    // Removes the subgoals and ends every candidate: a candidate that was
+    // weighed but not chosen lets go of the records it picked (a switch, an
+    // area) as well.
+    void EndCandidates();
 
     BehaviourGoal* candidates[kMainGoalCandidates] = {};
     int32_t candidateCount = 0;

@@ -195,12 +195,12 @@ TeamMember* AITeam::AddMember(GameObject* character) {
 }
 
 void AITeam::BuildKnowledge() {
-    // The members' defence points and running goals may hold records of the
+    // The members' defence points and goals may hold records of the
     // knowledge built before: they let go of them first.
     EachAIMember(this, [](AITeamMember* m) {
         m->defencePoint = nullptr;
         if (m->mainGoal)
-            m->mainGoal->RemoveAllSubgoals();
+            m->mainGoal->EndCandidates();
     });
     delete knowledge;
     knowledge = new AIKnowledge();

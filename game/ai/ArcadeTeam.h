@@ -145,7 +145,7 @@ public:
     // Null when a member with that key exists or none can be made.
     TeamMember* AddMember(GameObject* character) override;
     // A fresh knowledge, built. One built before is destroyed; the members
-    // first drop their defence points and running goals.
+    // first drop their defence points and end their goals.
     void BuildKnowledge() override;
     AITeam* AsAITeam() override { return this; }
 

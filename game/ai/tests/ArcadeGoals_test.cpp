@@ -429,6 +429,27 @@ TEST_F(ArcadeGoalsTest, TeamsEndTheMembersGoalsBeforeTheKnowledgeAndTheTeamGoal)
     EXPECT_TRUE(seen.teamGoalHeld);
 }
 
+// A knowledge built again frees the records of the old one: a candidate that
+// picked a switch when it was weighed, but was not chosen, lets go of it.
+TEST_F(ArcadeGoalsTest, ARebuiltKnowledgeEndsTheCandidatesThatPickedItsRecords) {
+    AITeamMember* me = Join(0, 0);
+    me->character->model = Model();
+    AddSwitch(0, 1.0f, 0.0f);
+    PutInArea(me->character, 0);
+    PutInArea(Join(5, 1)->character, 0);
+    ArcadeAI_AddGoal(me->character, "AreaTrigger");
+    me->mainGoal->AddCandidate(new ProbeGoal(me, 0.9f));
+    ASSERT_EQ(me->mainGoal->candidateCount, 2);
+    auto* trigger = static_cast<AreaTriggerGoal*>(me->mainGoal->candidates[0]);
+    me->mainGoal->Process();
+    ASSERT_EQ(me->mainGoal->subgoals.Tail(), me->mainGoal->candidates[1]);  // 0.9 over 0.5
+    ASSERT_NE(trigger->chosenSwitch, nullptr);
+    AITeams_Manager->BuildKnowledge();
+    EXPECT_EQ(trigger->chosenSwitch, nullptr);
+    EXPECT_EQ(trigger->status, kGoalInactive);
+    EXPECT_EQ(me->mainGoal->subgoals.Count(), 0);
+}
+
 TEST_F(ArcadeGoalsTest, WithoutPoolNoGoalIsMade) {
     AITeamMember* m = Join(0, 0);
     ArcadeAI_Pool = nullptr;
