@@ -397,3 +397,12 @@ uint32_t Chars_SweepRay(const QoVec* start, uint16_t mask, QoVec* vector, float 
     }
     return kWorldRayMiss;
 }
+
+void Char_SetPurchaseState(GameObject* c, int32_t state) {
+    c->contactFlags = (c->contactFlags & ~kCharContactPurchaseMask) |
+                      ((uint32_t(state) << kCharContactPurchaseShift) & kCharContactPurchaseMask);
+}
+
+int32_t Char_GetPurchaseState(const GameObject* c) {
+    return int32_t((c->contactFlags & kCharContactPurchaseMask) >> kCharContactPurchaseShift);
+}

@@ -23,6 +23,14 @@ enum : uint32_t {
     kCharContactListener = 0x80,       // its awareness changes go to the listener
 };
 
+// The character's purchase state (0 to 4) in three bits of
+// GameObject::contactFlags.
+constexpr uint32_t kCharContactPurchaseShift = 27;
+constexpr uint32_t kCharContactPurchaseMask = 0x7u << kCharContactPurchaseShift;
+// Writes the 3-bit purchase state (only its low three bits are kept).
+void Char_SetPurchaseState(GameObject* character, int32_t state);
+int32_t Char_GetPurchaseState(const GameObject* character);
+
 // Bump results.
 constexpr int32_t kCharBumpContinuing = 1;
 constexpr int32_t kCharBumpNew = 2;
