@@ -9,6 +9,7 @@
 #include "game/ai/AICondParse.h"
 #include "game/ai/AICondPlaces.h"
 #include "game/ai/AIGameHooks.h"
+#include "game/ai/PurchaseSys.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/VariantLinks.h"
@@ -347,8 +348,8 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"PlayerTakenOverObj", AIGameCond_Zero, nullptr},                                        // 294
     {"EitherPlayerTakenOverObj", AIGameCond_Zero, nullptr},                                  // 295
     {"ObstacleDone", AIGameCond_Zero, nullptr},                                              // 296
-    {"CratePurchased", AIGameCond_Zero, nullptr},                                            // 297
-    {"CrateMessage", AIGameCond_Zero, nullptr},                                              // 298
+    {"CratePurchased", AIGameCond_CratePurchased, nullptr},                                  // 297
+    {"CrateMessage", AIGameCond_CrateMessage, nullptr},                                      // 298
     {"DestPosRange", AIGameCond_Far, nullptr},                                               // 299
     {"RandomTimer", AIGameCond_Zero, nullptr},                                               // 300
     {"InHomeBusStopArea", AIGameCond_Zero, nullptr},                                         // 301

@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/MoveOrders.h"
+#include "game/ai/PurchaseSys.h"
 
 #include <array>
 #include <utility>
@@ -491,6 +492,10 @@ constexpr AIActionFn AIActionRowFn() {
         return AIRuntime_FollowPlayer;
     else if constexpr (Row == 316)
         return AIRuntime_GoToLocator;
+    else if constexpr (Row == 371)
+        return AIGameAct_SetCrateMessageLanded;
+    else if constexpr (Row == 376)
+        return AIGameAct_AddPurchase;
     else
         return AIActionStandIn<Row>;
 }

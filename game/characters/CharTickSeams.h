@@ -17,8 +17,8 @@ struct WorldInfo;
 // A step a creature runs on a frame it is not stepped (with Char_FrameReset,
 // CharFrameReset.h, and Char_PostActionStep, CharActionHandlers.h).
 void Char_UpdateAttachments(GameObject* character);
-// The hub services' frame steps.
-void PurchaseSys_Update(WorldInfo* world);
+// The hub services' frame steps (the purchases' is PurchaseSys_Update,
+// game/ai/PurchaseSys.h).
 void HubCreatures_Update(WorldInfo* world);
 
 // ---- Per-character steps ----

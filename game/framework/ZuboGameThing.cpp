@@ -25,6 +25,7 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundSeams.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/ai/PurchaseSys.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
@@ -652,6 +653,7 @@ void ZuboGameThing::LevelDone() {
     if (level && level->callbacks[kLevelCallbackLeave])
         level->callbacks[kLevelCallbackLeave](world);
 
+    PurchaseSys_Free();
     Ladders_Reset(world);
     Builder_ResetView();
     QoFileResetLevelNames();
