@@ -397,3 +397,13 @@ uint32_t Chars_SweepRay(const QoVec* start, uint16_t mask, QoVec* vector, float 
     }
     return kWorldRayMiss;
 }
+
+void Char_SetAttachIndex(GameObject* character, int32_t index) {
+    if (!character)
+        return;
+    character->attachIndex = uint8_t(index);
+    if (character->attachIndex)
+        character->contactFlags |= kCharContactAttached;
+    else
+        character->contactFlags &= ~kCharContactAttached;
+}

@@ -21,7 +21,12 @@ enum : uint32_t {
     kCharContactNoSightNeeded = 0x20,  // awareness needs no line of sight
     kCharContactGhost = 0x40,          // a continuing contact leaves it alone
     kCharContactListener = 0x80,       // its awareness changes go to the listener
+    kCharContactAttached = 0x4000000,  // held by a special-attach record (attachIndex not 0)
 };
+
+// Writes the special-attach index (the record's number + 1, 0 none) and
+// sets the attached bit while it is not 0; nothing for a null character.
+void Char_SetAttachIndex(GameObject* character, int32_t index);
 
 // Bump results.
 constexpr int32_t kCharBumpContinuing = 1;

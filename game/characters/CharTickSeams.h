@@ -19,7 +19,6 @@ struct WorldInfo;
 void Char_UpdateAttachments(GameObject* character);
 // The hub services' frame steps.
 void PurchaseSys_Update(WorldInfo* world);
-void HubCreatures_Update(WorldInfo* world);
 
 // ---- Per-character steps ----
 // The control step: notes its call, pushes the character out of moving

@@ -25,6 +25,7 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundSeams.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/ai/HubCreatures.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
@@ -653,6 +654,7 @@ void ZuboGameThing::LevelDone() {
         level->callbacks[kLevelCallbackLeave](world);
 
     Ladders_Reset(world);
+    HubCreatures_Free();
     Builder_ResetView();
     QoFileResetLevelNames();
     Game_ClearPause();
