@@ -3,6 +3,7 @@
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AICondChars.h"
@@ -393,14 +394,12 @@ const AILOCATOR* Tracker_Search(const CreatureTracker& tr) {
             const GameObject* o = &GameObjects[i];
             if (o == c || !AICond_Alive(o))
                 continue;
-            const float dx = o->centre.x - at.x, dy = o->centre.y - at.y, dz = o->centre.z - at.z;
             const float r = o->radius + c->radius;
-            taken = dx * dx + dy * dy + dz * dz < r * r;
+            taken = QoVecDistSqrOnly(&o->centre, &at) < r * r;
         }
         if (taken)
             continue;
-        const float dx = c->centre.x - at.x, dy = c->centre.y - at.y, dz = c->centre.z - at.z;
-        const float d2 = dx * dx + dy * dy + dz * dz;
+        const float d2 = QoVecDistSqrOnly(&c->centre, &at);
         if (!best || d2 < bestD2) {
             best = l;
             bestD2 = d2;
@@ -453,9 +452,7 @@ void Tracker_Update(CreatureTracker& tr, float dt) {
     if (c->onScreen) {
         tr.timer = tr.timeout;
     } else {
-        const float dx = c->pos.x - tr.placedPos.x, dy = c->pos.y - tr.placedPos.y,
-                    dz = c->pos.z - tr.placedPos.z;
-        if (dx * dx + dy * dy + dz * dz > kTrackerFar2) {
+        if (QoVecDistSqrOnly(&c->pos, &tr.placedPos) > kTrackerFar2) {
             tr.timer -= dt;
             if (tr.timer <= 0.0f) {
                 tr.timer = tr.timeout;
