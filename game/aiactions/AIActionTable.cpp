@@ -3,6 +3,7 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/MoveOrders.h"
 #include "game/ai/PurchaseSys.h"
+#include "game/ai/HubCreatures.h"
 
 #include <array>
 #include <utility>
@@ -481,7 +482,8 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
 }
 
 // The rows named as built-in movement commands run the built-in bodies (the
-// game's row wins the name lookup); every other row its stand-in.
+// game's row wins the name lookup); the hub creatures' rows their actions
+// (game/ai/HubCreatures.h); every other row its stand-in.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
     if constexpr (Row == 10)
@@ -496,6 +498,12 @@ constexpr AIActionFn AIActionRowFn() {
         return AIGameAct_SetCrateMessageLanded;
     else if constexpr (Row == 376)
         return AIGameAct_AddPurchase;
+    else if constexpr (Row == 365)
+        return HubAction_CreatureSpecialAttach;
+    else if constexpr (Row == 366)
+        return HubAction_CreatureDockingArea;
+    else if constexpr (Row == 367)
+        return HubAction_CreatureTrackingPosMgr;
     else
         return AIActionStandIn<Row>;
 }

@@ -5,6 +5,8 @@
 //
 // The rows "SetLocator", "FaceLocator", "FollowPlayer" and "GoToLocator" run
 // the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h).
+// "CreatureSpecialAttach", "CreatureDockingArea" and "CreatureTrackingPosMgr"
+// run the hub creatures' actions (game/ai/HubCreatures.h).
 // Until the other actions are built each of them runs a stand-in: it notes
 // the call in the seam log under the row's name and in AIActions_LastRow,
 // and answers 1 (finished).

@@ -406,3 +406,13 @@ void Char_SetPurchaseState(GameObject* c, int32_t state) {
 int32_t Char_GetPurchaseState(const GameObject* c) {
     return int32_t((c->contactFlags & kCharContactPurchaseMask) >> kCharContactPurchaseShift);
 }
+
+void Char_SetAttachIndex(GameObject* character, int32_t index) {
+    if (!character)
+        return;
+    character->attachIndex = uint8_t(index);
+    if (character->attachIndex)
+        character->contactFlags |= kCharContactAttached;
+    else
+        character->contactFlags &= ~kCharContactAttached;
+}

@@ -26,6 +26,7 @@
 #include "dovidaz/Sound/SoundSeams.h"
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/PurchaseSys.h"
+#include "game/ai/HubCreatures.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
@@ -655,6 +656,7 @@ void ZuboGameThing::LevelDone() {
 
     PurchaseSys_Free();
     Ladders_Reset(world);
+    HubCreatures_Free();
     Builder_ResetView();
     QoFileResetLevelNames();
     Game_ClearPause();
