@@ -2,6 +2,10 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/MoveOrders.h"
+#include "game/ai/BusStops.h"
+#include "game/ai/HBPending.h"
+#include "game/ai/HubScript.h"
+#include "game/ai/WanderSplines.h"
 
 #include <array>
 #include <utility>
@@ -491,6 +495,32 @@ constexpr AIActionFn AIActionRowFn() {
         return AIRuntime_FollowPlayer;
     else if constexpr (Row == 316)
         return AIRuntime_GoToLocator;
+    else if constexpr (Row == 365)
+        return HubAction_CreatureSpecialAttach;
+    else if constexpr (Row == 366)
+        return HubAction_CreatureDockingArea;
+    else if constexpr (Row == 367)
+        return HubAction_CreatureTrackingPosMgr;
+    else if constexpr (Row == 368)
+        return HubAction_TakeOverObj;
+    else if constexpr (Row == 369)
+        return WanderSplines_ActionFollowSpline;
+    else if constexpr (Row == 370)
+        return HubAction_ProcCratePurchase;
+    else if constexpr (Row == 371)
+        return AIGameAct_SetCrateMessageLanded;
+    else if constexpr (Row == 372)
+        return HubAction_SetTimeBase;
+    else if constexpr (Row == 373)
+        return HubAction_ActivateChar;
+    else if constexpr (Row == 374)
+        return BusStops_ActionBusStop;
+    else if constexpr (Row == 375)
+        return BusStops_ActionGotoArea;
+    else if constexpr (Row == 376)
+        return AIGameAct_AddPurchase;
+    else if constexpr (Row == 377)
+        return HubAction_TriggerAutoSave;
     else
         return AIActionStandIn<Row>;
 }
