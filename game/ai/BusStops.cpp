@@ -201,9 +201,9 @@ float BusStops_CondHasHome(AISys*, AIScriptInst*, AICreature* creature, const ch
     return AICond_Flag(BusStops_GetHomeStop(AICond_Own(creature)) != nullptr);
 }
 
-int32_t BusStops_ActionBusStop(AISys* sys, AIScriptInst*, AICreature*, char** words, int32_t count,
-                               int32_t firstCall, float) {
-    if (!firstCall)
+int32_t BusStops_ActionBusStop(AISys* sys, AIScriptInst*, AICreature* creature, char** words,
+                               int32_t count, int32_t firstCall, float) {
+    if (!firstCall || !AICond_Own(creature))
         return 1;
     if (!g_busStopsExist)
         BusStopsCreate(sys);

@@ -26,7 +26,7 @@
 #include "game/interactions/TakeOverSeams.h"
 #include "game/maths/gamemaths.h"
 
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -170,7 +170,9 @@ AIScriptArg HubScript_ParseRandomInterval(AISys*, const char* text, AIScript*) {
         out.number = 1.0f;
         return out;
     }
-    const float v = std::strtof(text, nullptr);
+    float v = QoAToF(text);
+    if (std::isnan(v))  // digits beyond float range on both sides of the point
+        v = 0.0f;
     const float r = float(Rand16()) / kHubRandomMax;
     out.number = (v + r * v) * 0.5f;
     return out;

@@ -11,6 +11,8 @@
 #include "game/gizmos/gizmomanager.h"
 #include "game/maths/gamemaths.h"
 
+#include <cmath>
+
 namespace {
 
 using hubtest::Words;
@@ -41,6 +43,11 @@ TEST_F(HubScriptTest, RandomTimerDrawsBetweenHalfAndWholeAndResets) {
     EXPECT_LT(low, 2.2f);  // the draws cover the range
     EXPECT_GT(high, 3.8f);
     EXPECT_EQ(row->parse(&sys, nullptr, nullptr).number, 1.0f);
+    // Script text: no digits is 0; digits past the float range on both sides
+    // of the point still give a number, never NaN.
+    EXPECT_EQ(row->parse(&sys, "soon", nullptr).number, 0.0f);
+    const std::string huge = std::string(60, '9') + "." + std::string(60, '9');
+    EXPECT_FALSE(std::isnan(row->parse(&sys, huge.c_str(), nullptr).number));
 
     // Without a text the interval is 1 s: fires once the state timer passes
     // it, and the timer starts again.
