@@ -10,6 +10,7 @@
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/maths/gamemaths.h"
+#include "physics/dynamics/tests/world_support.h"
 
 #include <cmath>
 
@@ -248,6 +249,45 @@ TEST_F(HubScriptTest, TimeBaseActivationAndAutosaveFinishAtOnce) {
     EXPECT_EQ(Act("TriggerAutoSave", own, Words{}), 1);
     for (const char* row : {"SetTimeBase", "ActivateChar", "TakeOverObj", "TriggerAutoSave"})
         EXPECT_EQ(Act(row, nullptr, Words{"disable"}), 1) << row;
+}
+
+}  // namespace
+
+// ---- The floor test over a physics world ---------------------------------------------
+
+namespace {
+
+struct HubFloorTest : WorldTest {
+    void SetUp() override {
+        WorldTest::SetUp();
+        WorldQueryResetForTests();
+    }
+    void TearDown() override {
+        World_SetPhysicsWorld(nullptr);
+        WorldQueryResetForTests();
+        WorldTest::TearDown();
+    }
+};
+
+// The ray runs from the centre raised by the upper height less 0.05, down
+// over the body's height plus 0.35.
+TEST_F(HubFloorTest, OnFloorReachesJustBelowTheBody) {
+    PholmWorld* world = NewWorld();
+    ASSERT_TRUE(world->AddEntity(Floor(5.0f)));
+    World_SetPhysicsWorld(world);
+    GameObject own{};
+    own.ai.character = &own;
+    own.topOffset = 0.5f;
+    own.bottomOffset = -0.5f;
+    struct Case {
+        float centreY;
+        float answer;
+    } cases[] = {{0.5f, 1.0f}, {0.85f, 1.0f}, {0.95f, 0.0f}, {3.0f, 0.0f}};  // reach: centre - 0.9
+    for (const Case& c : cases) {
+        own.centre = {0.0f, c.centreY, 0.0f};
+        EXPECT_EQ(HubCond_OnFloor(nullptr, nullptr, &own.ai, nullptr, AIScriptArg{}), c.answer)
+            << c.centreY;
+    }
 }
 
 }  // namespace
