@@ -205,7 +205,9 @@ int32_t BusStops_ActionBusStop(AISys* sys, AIScriptInst*, AICreature* creature, 
                                int32_t count, int32_t firstCall, float) {
     if (!firstCall || !AICond_Own(creature))
         return 1;
-    if (!g_busStopsExist)
+    // A set left from another level (its level change not seen) starts anew.
+    const int32_t levelNumber = WorldInfo_Current ? WorldInfo_Current->levelIndex : -1;
+    if (!g_busStopsExist || g_busStops.levelNumber != levelNumber)
         BusStopsCreate(sys);
     StopName values[kWordKeys] = {};
     bool given[kWordKeys] = {};

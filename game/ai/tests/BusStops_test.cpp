@@ -202,3 +202,20 @@ TEST_F(BusStopsTest, TypeNamesInAListLevelNeedTheModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set whose level change was not seen is not added to by the next level's
+// first "BusStop": that level gets a set of its own.
+TEST_F(BusStopsTest, TheNextLevelsFirstBusStopStartsANewSet) {
+    AddStop(1, "Old", 1);
+    ASSERT_NE(BusStops_GetCurrentStop(), nullptr);
+    world.levelIndex = 8;
+    AddStop(2, "New", 2);
+    const BusStopSet* set = BusStops_Get();
+    EXPECT_EQ(set->levelNumber, 8);
+    EXPECT_STREQ(set->stops[0].wanderSpline, "New");
+    EXPECT_FALSE(set->stops[1].valid);
+}
+
+}  // namespace
