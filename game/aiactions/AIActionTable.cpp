@@ -484,7 +484,9 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
 }
 
 // The rows named as built-in movement commands run the built-in bodies (the
-// game's row wins the name lookup); every other row its stand-in.
+// game's row wins the name lookup); the hub rows 365 to 377 their actions
+// (game/ai/HubScript.h, BusStops.h, WanderSplines.h and the purchase and
+// hub-creature rows); every other row its stand-in.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
     if constexpr (Row == 10)
