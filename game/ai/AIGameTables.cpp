@@ -10,7 +10,6 @@
 #include "game/ai/AICondPlaces.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/BusStops.h"
-#include "game/ai/HBPending.h"
 #include "game/ai/HubScript.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/aiactions/AIActionTable.h"

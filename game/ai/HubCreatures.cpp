@@ -8,7 +8,8 @@
 #include "dovidaz/ai/RouteLookups.h"
 #include "game/ai/AICondChars.h"
 #include "game/ai/AIGameHooks.h"
-#include "game/ai/DKPending.h"
+#include "game/ai/BusStops.h"
+#include "game/ai/PurchaseSys.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContacts.h"
 #include "game/characters/CharPlacement.h"
@@ -22,6 +23,7 @@
 #include "game/gizmos/MessageNames.h"
 #include "game/gizmos/ProximitySeams.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/progress/CollectionSeams.h"
 #include "game/vehicles/CameraPointSeams.h"
 
 #include <cmath>

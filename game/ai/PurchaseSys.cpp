@@ -85,10 +85,6 @@ constexpr uint32_t kRewardPrices[kRewardGridRewards] = {
 
 bool Purchase_present(const GameObject* c) { return GameObject_IsActive(c); }
 
-bool Purchase_isCrate(const GameObject* c) {
-    return CharTypeId_CrateParachute >= 0 && c->typeIndex == CharTypeId_CrateParachute;
-}
-
 bool Purchase_isVehicleType(int32_t type) {
     const CharTypeInfo* info = CharList_Get(type);
     return info && (info->kindFlags & kCharTypeKindVehicle);
@@ -279,7 +275,7 @@ void Purchase_candidateStep(PurchaseSys* s, WorldInfo* world) {
         float best = kPurchaseFirstBest;
         for (PurchaseEntry& e : s->entries) {
             GameObject* c = e.character;
-            if (!c || !c->onScreen || (c->attachIndex && !Purchase_isCrate(c)))
+            if (!c || !c->onScreen || (c->attachIndex && !PurchaseSys_IsCrate(c)))
                 continue;
             const int32_t state = Char_GetPurchaseState(c);
             if (state != kPurchaseCharacter && state != kPurchaseCrateForSale) {
@@ -303,7 +299,7 @@ void Purchase_candidateStep(PurchaseSys* s, WorldInfo* world) {
         }
         for (PurchaseEntry& e : s->entries) {
             GameObject* c = e.character;
-            if (!c || !c->onScreen || (c->attachIndex && !Purchase_isCrate(c)) || c == found ||
+            if (!c || !c->onScreen || (c->attachIndex && !PurchaseSys_IsCrate(c)) || c == found ||
                 c == s->candidate)
                 continue;
             const int32_t state = Char_GetPurchaseState(c);
@@ -411,6 +407,10 @@ uint32_t Crate_Price(int32_t crate) {
     return row ? kRewardPrices[row->reward] : 0;
 }
 
+bool PurchaseSys_IsCrate(const GameObject* c) {
+    return c && CharTypeId_CrateParachute >= 0 && c->typeIndex == CharTypeId_CrateParachute;
+}
+
 int32_t Crate_NumberFromName(const char* name) {
     if (!name)
         return 0;
@@ -466,7 +466,7 @@ void PurchaseSys_Update(WorldInfo* world) {
         if (!free)
             continue;  // tried again next frame
         const uint16_t key = Purchase_nextKey(s);
-        if (!Purchase_isCrate(c) && Purchase_priceOfType(c->typeIndex) < 0)
+        if (!PurchaseSys_IsCrate(c) && Purchase_priceOfType(c->typeIndex) < 0)
             continue;
         *free = {c, key};
         c->purchaseKey = key;
@@ -525,7 +525,7 @@ void PurchaseSys_ReleaseUnlocked() {
             continue;
         Purchase_clearPurchase(c);
         e = {};
-        if (!Purchase_isCrate(c))
+        if (!PurchaseSys_IsCrate(c))
             Char_RefreshForSale(c);
     }
     AutoSave_Request(WorldInfo_Current, 0);

@@ -122,6 +122,8 @@ void PurchaseSys_DrawPrompt(const QoCamera* camera, GameMessage* message, const 
 QoVec PurchaseSys_ClampPrompt(QoVec point);
 
 // ---- Crates ----
+// Whether the character is a crate (of the parachute crate type).
+bool PurchaseSys_IsCrate(const GameObject* character);
 struct CrateRow {
     int32_t reward;       // the reward grid's index 0 to 17
     const char* message;  // the slab message a finished purchase sets

@@ -61,7 +61,7 @@ void PurchaseSys_DrawPrompt(const QoCamera*, GameMessage* message, const QoVec* 
     const float scale = message->ownerValue;
     const uint8_t alpha = uint8_t(std::clamp(scale, 0.0f, 1.0f) * 255.0f);
     const QoVec at = (flags & kPromptKeepOn) ? PurchaseSys_ClampPrompt(*point) : *point;
-    const bool crate = CharTypeId_CrateParachute >= 0 && c->typeIndex == CharTypeId_CrateParachute;
+    const bool crate = PurchaseSys_IsCrate(c);
     const int32_t crateNumber = crate ? std::max(1, Crate_NumberFromName(c->ai.name)) : 0;
     const CrateRow* row = Crate_Row(crateNumber);
     const float text = kPromptTextScale * scale;

@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/MoveOrders.h"
 #include "game/ai/BusStops.h"
-#include "game/ai/HBPending.h"
 #include "game/ai/HubCreatures.h"
 #include "game/ai/HubScript.h"
 #include "game/ai/PurchaseSys.h"

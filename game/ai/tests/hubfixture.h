@@ -12,7 +12,6 @@
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AIGameTables.h"
 #include "game/ai/BusStops.h"
-#include "game/ai/HBPending.h"
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/characters/CharTypeData.h"
@@ -21,9 +20,11 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/ProximitySeams.h"
 #include "game/hud/LevelSplineSeams.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CharLists.h"
+#include "game/vehicles/CameraPointSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,8 @@ protected:
         WanderSplinesResetForTests();
         LevelSplineSeamsResetForTests();
         TakeOverSeamsResetForTests();
-        HBPendingResetForTests();
+        CameraPointSeamsResetForTests();
+        ProximitySeamsResetForTests();
         WorldInfo_Current = nullptr;
     }
 
