@@ -11,8 +11,8 @@
 #include "game/ai/AICondChars.h"
 #include "game/ai/AICondGizmos.h"
 #include "game/ai/AICondParse.h"
+#include "game/ai/AIGameHooks.h"
 #include "game/ai/CharAIRecord.h"
-#include "game/ai/HBPending.h"
 #include "game/ai/LevelScriptArgs.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
@@ -22,6 +22,7 @@
 #include "game/flow/autosave.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizFind.h"
+#include "game/gizmos/ProximitySeams.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/maths/gamemaths.h"
@@ -64,7 +65,7 @@ bool NotTaggable(const GameObject* c) { return (c->tagByte & kCharTagExcluded) !
 
 // Takes the partner of the character and checks the name of `who`.
 bool PartnerNamed(AISys* sys, const GameObject* c, const char* text) {
-    return c && c->ai.takeOver && HubScript_NameIs(sys, c, text);
+    return c && c->ai.takeOver && AIGame_CharHasName(sys, c, text);
 }
 
 GizmoBase* FindGizmo(const char* name) {
@@ -94,7 +95,7 @@ GameObject* TakeOverSearch(AISys* sys, const GameObject* own, const TakeOverScra
         if (s.vehicle) {
             if (!c->type || !(c->type->kindFlags & kHubKindVehicle))
                 continue;
-        } else if (PlayerControlled(c) || !HubScript_NameIs(sys, c, s.target)) {
+        } else if (PlayerControlled(c) || !AIGame_CharHasName(sys, c, s.target)) {
             continue;
         }
         const float d = QoVecDistOnly(&own->pos, &c->pos);
@@ -142,20 +143,6 @@ void HubScript_OfferMoveModes(AICreature* creature, char** words, int32_t count)
         HubScript_MoveModeWord(creature, words[i]);
 }
 
-bool HubScript_NameIs(AISys* sys, const GameObject* c, const char* name) {
-    if (!c || !name)
-        return false;
-    if ((c->ai.flags & kCharAIFlagSetUp) && c->ai.setIndex != 255) {
-        if (const AICREATURE* spawn = AISys_GetCreatureByIndex(sys, c->ai.setIndex)) {
-            char spawnName[kAIRecordNameSize + 1];
-            AIRecordName_Get(spawn->fixedName, spawnName);
-            if (QoStrICmp(spawnName, name) == 0)
-                return true;
-        }
-    }
-    return c->type && c->type->fileName && QoStrICmp(c->type->fileName, name) == 0;
-}
-
 // ---- Conditions -------------------------------------------------------------------
 
 AIScriptArg HubScript_ParseGizmo(AISys*, const char* text, AIScript*) {
@@ -191,7 +178,7 @@ float HubCond_TakenOverObj(AISys* sys, AIScriptInst*, AICreature* creature, cons
     if (!own || !text || QoStrICmp(text, "anything") == 0)
         return 0.0f;
     const GameObject* c = own->ai.takeOver ? own->ai.takeOver : own;
-    return AICond_Flag(c->ai.takeOver && HubScript_NameIs(sys, c->ai.takeOver, text));
+    return AICond_Flag(c->ai.takeOver && AIGame_CharHasName(sys, c->ai.takeOver, text));
 }
 
 float HubCond_PlayerTakenOverObj(AISys* sys, AIScriptInst*, AICreature* creature, const char* text,

@@ -32,9 +32,6 @@ GameObject* HubScript_FirstControlledPlayer();
 // Offers the word to the move-mode hook: true when the hook took it.
 bool HubScript_MoveModeWord(AICreature* creature, const char* word);
 void HubScript_OfferMoveModes(AICreature* creature, char** words, int32_t count);
-// Whether the character answers to the name as the AI's character look-up
-// does: its spawn locator's name or its type's name (without case).
-bool HubScript_NameIs(AISys* sys, const GameObject* character, const char* name);
 
 // ---- Conditions ---------------------------------------------------------------
 // Gizmo parse of "ProximityTriggered" and "ObstacleDone": the class gizmo of
