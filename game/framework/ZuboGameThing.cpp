@@ -25,8 +25,8 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundSeams.h"
 #include "game/ai/AIScriptSeams.h"
-#include "game/ai/PurchaseSys.h"
 #include "game/ai/HubCreatures.h"
+#include "game/ai/WanderSplines.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
@@ -654,9 +654,11 @@ void ZuboGameThing::LevelDone() {
     if (level && level->callbacks[kLevelCallbackLeave])
         level->callbacks[kLevelCallbackLeave](world);
 
-    PurchaseSys_Free();
     Ladders_Reset(world);
+    // The hub's creature stores, purchases and bus stops, and its wander
+    // splines (they point at the level's splines).
     HubCreatures_Free();
+    WanderSplines_Free();
     Builder_ResetView();
     QoFileResetLevelNames();
     Game_ClearPause();

@@ -25,8 +25,6 @@
 #include "game/ai/AIGameLevel.h"
 #include "game/ai/AILevelSeams.h"
 #include "game/ai/AIPathControl.h"
-#include "game/ai/BusStops.h"
-#include "game/ai/WanderSplines.h"
 #include "game/builder/BuilderLevelSeams.h"
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
@@ -321,10 +319,6 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     // The path controllers point at the level's gizmos and specials.
     AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world->aiPathControl));
     world->aiPathControl = nullptr;
-    // The wander splines point at the level's splines, the bus stops at its
-    // trigger areas and locators.
-    WanderSplines_Free();
-    BusStops_Free();
     // The flow graph goes first: its boxes point at the level's gizmos.
     delete world->gizFlow;
     world->gizFlow = nullptr;
