@@ -21,7 +21,8 @@ namespace {
 constinit BusStopSet g_busStops = {};
 constinit bool g_busStopsExist = false;
 
-// The words of "BusStop", in the order a word serves them.
+// The words of "BusStop"; a word serves the key it holds earliest, so
+// "defaultarea=" is not read as "area=".
 enum : int32_t {
     kWordDefaultArea,
     kWordArea,
@@ -216,14 +217,13 @@ int32_t BusStops_ActionBusStop(AISys* sys, AIScriptInst*, AICreature* creature, 
         const char* word = words[i];
         if (!word)
             continue;
-        for (int32_t k = 0; k < kWordKeys; ++k) {
-            if (const char* value = LevelScriptArgs_Value(word, kBusStopKeys[k])) {
-                LevelScriptArgs_Copy(values[k], sizeof values[k], value);
-                given[k] = true;
-                break;
-            }
+        const char* value = nullptr;
+        const int32_t k = LevelScriptArgs_FirstKey(word, kBusStopKeys, kWordKeys, &value);
+        if (k >= 0) {
+            LevelScriptArgs_Copy(values[k], sizeof values[k], value);
+            given[k] = true;
         }
-        if (QoStrIStr(word, "fixup"))
+        if (LevelScriptArgs_WordHas(word, "fixup"))
             fixup = true;
     }
     if (given[kWordArea] && given[kWordWanderSpline] && given[kWordLocator])

@@ -8,15 +8,16 @@
 #include "game/ai/AICondParse.h"
 #include "game/ai/BusStops.h"
 #include "game/ai/CharAIRecord.h"
-#include "game/ai/HBPending.h"
 #include "game/ai/HubScript.h"
 #include "game/ai/LevelScriptArgs.h"
+#include "game/ai/PurchaseSys.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/LevelSplineSeams.h"
 #include "game/maths/gamemaths.h"
+#include "game/vehicles/CameraPointSeams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +113,8 @@ enum : int32_t {
     kKeyRange,
     kKeyCount,
 };
-// In the order a word serves them: "closerange=" before "range=".
+// A word serves the key it holds earliest, so "closerange=" is not read as
+// "range=".
 constexpr const char* kFollowKeys[kKeyCount] = {
     "spline=", "randomangle=", "avoidplayer=", "stayonscreen=", "closerange=", "range=",
 };
@@ -124,13 +126,10 @@ void ReadWords(FollowSplineState& s, AICreature* creature, AIScriptInst* instanc
         if (!w || HubScript_MoveModeWord(creature, w) ||
             LevelScriptArgs_IsWord(w, "GetSplineFromLocator"))
             continue;
-        int32_t key = 0;
         const char* value = nullptr;
-        for (; key < kKeyCount && !value; ++key)
-            value = LevelScriptArgs_Value(w, kFollowKeys[key]);
-        if (!value)
-            continue;
-        switch (key - 1) {
+        switch (LevelScriptArgs_FirstKey(w, kFollowKeys, kKeyCount, &value)) {
+            case -1:
+                break;
             case kKeySpline: {
                 char locatorName[kAIRecordNameSize + 1];
                 s.spline = WanderSplines_Find(SplineName(own, instance, value, locatorName));
@@ -148,7 +147,7 @@ void ReadWords(FollowSplineState& s, AICreature* creature, AIScriptInst* instanc
             case kKeyCloseRange:
                 s.closeRange = ClampByte(AICond_ReadInt(value));
                 break;
-            default:
+            case kKeyRange:
                 s.range = ClampByte(AICond_ReadInt(value));
                 break;
         }

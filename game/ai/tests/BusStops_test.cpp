@@ -76,6 +76,16 @@ TEST_F(BusStopsTest, StopsFillInOrderAndOnlyValidOnesCount) {
     EXPECT_STREQ(set->stops[3].areaName, "Area5");
 }
 
+// A word serves the key it holds earliest: a spline name holding "area="
+// names the spline and leaves the area alone.
+TEST_F(BusStopsTest, AValueHoldingAnotherKeyServesItsOwnKey) {
+    AddStop(2, "Lane_area=9", 2);
+    const BusStop* stop = BusStops_GetCurrentStop();
+    ASSERT_NE(stop, nullptr);
+    EXPECT_STREQ(stop->areaName, "Area2");
+    EXPECT_STREQ(stop->wanderSpline, "Lane_area=9");
+}
+
 // Names from the script keep 31 characters; a home names its stop by the
 // kept name.
 TEST_F(BusStopsTest, LongNamesAreCutTo31Characters) {

@@ -81,7 +81,8 @@ TEST_F(WanderSplinesTest, BuildingTheSetFromTheLevelsSplines) {
 }
 
 // The words: "randomangle=" as a byte of 256 angle units (at most 128),
-// the other bytes clamped to 0..255; a word serves the first key it holds.
+// the other bytes clamped to 0..255; a word serves the key it holds
+// earliest, so a value holding another key is not read as that key.
 TEST_F(WanderSplinesTest, WordsOfTheStep) {
     AddSource("Walk", 6);
     GameObject* own = Char(0, hubtest::kWalker, 2.0f, 3.0f);
@@ -99,6 +100,7 @@ TEST_F(WanderSplinesTest, WordsOfTheStep) {
         {"stayonscreen=40", 35, 0, 40, 0, 0},
         {"closerange=7", 35, 0, 0, 7, 0},
         {"range=12", 35, 0, 0, 0, 12},
+        {"range=8avoidplayer=9", 35, 0, 0, 0, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
