@@ -3,6 +3,8 @@
 // bus-stop conditions and "GotoBusStopArea".
 #include "game/ai/BusStops.h"
 
+#include "game/ai/HubCreatures.h"
+#include "game/ai/PurchaseSys.h"
 #include "game/ai/tests/hubfixture.h"
 #include "game/levels/leveldata.h"
 
@@ -226,6 +228,24 @@ TEST_F(BusStopsTest, TheNextLevelsFirstBusStopStartsANewSet) {
     EXPECT_EQ(set->levelNumber, 8);
     EXPECT_STREQ(set->stops[0].wanderSpline, "New");
     EXPECT_FALSE(set->stops[1].valid);
+}
+
+// The hub's frame re-chooses the current stop, also before any creature
+// record exists; the hub creatures' level-end free ends the bus stops and
+// the purchase system with them.
+TEST_F(BusStopsTest, TheHubFrameDrivesTheStopsAndItsFreeEndsThem) {
+    AddStop(1, "A", 1);
+    AddStop(2, "B", 2);
+    BusStopSet* set = BusStops_Get();
+    GameObject* p2 = Player(1, 4, hubtest::kPilot);
+    InArea(p2, 2);
+    ASSERT_EQ(HubCreatures_Get(), nullptr);
+    HubCreatures_Update(&world);
+    EXPECT_EQ(set->current, &set->stops[1]);
+    ASSERT_NE(PurchaseSys_Create(&world), nullptr);
+    HubCreatures_Free();
+    EXPECT_EQ(BusStops_Get(), nullptr);
+    EXPECT_EQ(PurchaseSys_Current, nullptr);
 }
 
 }  // namespace
