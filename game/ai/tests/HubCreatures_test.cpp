@@ -8,6 +8,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
 #include "dovidaz/ai/AIPlugs.h"
@@ -17,6 +18,7 @@
 #include "game/ai/AIGameHooks.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/characters/CharContacts.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
@@ -387,6 +389,30 @@ TEST_F(HubCreaturesTest, LandingWaitsWhileItsStartIsInView) {
     EXPECT_EQ(Mover(0).state, kDockMoverFree);
     EXPECT_EQ(gull->stateBlock.state, kDockLandedState);
     EXPECT_EQ(gull->attachIndex, 0);
+}
+
+// A landed creature has its for-sale flag refreshed from the collection;
+// a crate does not.
+TEST_F(HubCreaturesTest, ALandingRefreshesTheForSaleFlagExceptOfACrate) {
+    LookAhead(false);
+    for (const bool crate : {false, true}) {
+        SCOPED_TRACE(crate ? "crate" : "creature");
+        HubCreatures_Free();
+        QoSeamsResetForTests();
+        GameObject* gull = Char(2, {1, 0, 1});
+        gull->typeIndex = 2;
+        CharTypeId_CrateParachute = crate ? 2 : -1;
+        Dock({"area=LaunchPad", "creature=Gull", "startlocator=Seen", "endlocator=DockEnd",
+              "type=landing", "speed=60"});
+        Frame();
+        ASSERT_TRUE(DockArea_StartLanding(gull));
+        for (int32_t i = 0; i < 40 && Mover(0).state != kDockMoverFree; ++i)
+            Frame();
+        EXPECT_EQ(Mover(0).state, kDockMoverFree);
+        EXPECT_EQ(gull->stateBlock.state, kDockLandedState);
+        EXPECT_EQ(QoSeamCalls("Char_RefreshForSale"), crate ? 0 : 1);
+    }
+    CharTypeId_CrateParachute = -1;
 }
 
 // ---- Attach records ---------------------------------------------------------------
