@@ -75,13 +75,8 @@ bool HubFlying(const DockMover& m) {
 
 // The value of the level message of that name (0 for no name or message).
 float HubMessageValue(const char* name) {
-    if (!name[0])
-        return 0.0f;
-    uintptr_t id = 0;
-    const char* resolved =
-        ZUBOMessage_ResolveName(Game_MessageSys, name, &id, WorldInfo_Current, nullptr, nullptr);
     const ZUBOMessage* m =
-        resolved ? ZUBOMessageSys::FindOrAdd(Game_MessageSys, {resolved, id, nullptr}) : nullptr;
+        ZUBOMessage_FindOrAddNamed(Game_MessageSys, name, WorldInfo_Current, nullptr, nullptr);
     return m ? m->value : 0.0f;
 }
 

@@ -77,12 +77,9 @@ float AIGameCond_CratePurchased(AISys*, AIScriptInst* inst, AICreature* creature
     const CrateRow* row = own ? Crate_Row(Crate_NumberFromName(own->ai.name)) : nullptr;
     if (!row || !RewardGrid::IsCollected(&Hud_RewardGrid, row->reward))
         return 0.0f;
-    uintptr_t id = 0;
-    const char* name = ZUBOMessage_ResolveName(Game_MessageSys, row->message, &id,
-                                               WorldInfo_Current, inst, creature);
-    if (name)
-        if (ZUBOMessage* m = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {name, id, nullptr}))
-            m->value = 1.0f;
+    if (ZUBOMessage* m = ZUBOMessage_FindOrAddNamed(Game_MessageSys, row->message,
+                                                    WorldInfo_Current, inst, creature))
+        m->value = 1.0f;
     return 1.0f;
 }
 
