@@ -530,6 +530,11 @@ AIPathConnection* OrderFindLink(AISys* sys, const OrderLinkWords& names, int32_t
 
 }  // namespace
 
+void AICreature_Follow(AISys* sys, AICreature* creature, AIBody* target) {
+    if (creature && target)
+        OrderFollow(sys, creature, target, 0);
+}
+
 const QoVec* AICreature_Origin(AISys* sys, AICreature* creature) {
     if (!creature)
         return nullptr;

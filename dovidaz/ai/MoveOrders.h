@@ -64,6 +64,11 @@ AIMoveOrder AIRuntime_BlockPath;
 AIMoveOrder AIRuntime_PathConnectionObstacle;
 AIMoveOrder AIRuntime_PathConnectionMaxLength;
 
+// The follow actions' goal: the target's route point (its position outside
+// route mode) with the target's radius, route position and body, mode 1, at
+// the creature's goal range. No follow flags are taken.
+void AICreature_Follow(AISys* sys, AICreature* creature, AIBody* target);
+
 // The creature's origin: the host's origin hook, else its spawn locator's
 // position; null without either.
 const QoVec* AICreature_Origin(AISys* sys, AICreature* creature);

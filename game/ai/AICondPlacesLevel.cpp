@@ -41,10 +41,7 @@ const AreaData* PlacesLevelArea() { return Areas_Get(currentAreaIndex); }
 ZUBOMessage* PlacesLevelMessage(const char* text, const WorldInfo* level, AIScriptInst* instance,
                                 AICreature* creature) {
     acp::CountLookup();
-    uintptr_t id = 0;
-    const char* name =
-        ZUBOMessage_ResolveName(Game_MessageSys, text, &id, level, instance, creature);
-    return name ? ZUBOMessageSys::FindOrAdd(Game_MessageSys, {name, id, nullptr}) : nullptr;
+    return ZUBOMessage_FindOrAddNamed(Game_MessageSys, text, level, instance, creature);
 }
 
 }  // namespace

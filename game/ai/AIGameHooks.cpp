@@ -368,23 +368,27 @@ bool AIGame_NextVisibleSpecial(AISys*, void* handle) {
 // ---------------------------------------------------------------------------
 // Characters
 
+bool AIGame_CharHasName(AISys* sys, const GameObject* ch, const char* name) {
+    if (!ch || !name)
+        return false;
+    if (sys && (ch->ai.flags & kCharAIFlagSetUp) && ch->ai.setIndex != 255) {
+        const AICREATURE* spawn = AISys_GetCreatureByIndex(sys, ch->ai.setIndex);
+        char spawnName[kAIRecordNameSize + 1] = {};
+        if (spawn)
+            std::memcpy(spawnName, spawn->fixedName, kAIRecordNameSize);
+        if (spawn && AIHookSame(spawnName, name))
+            return true;
+    }
+    return AIHookSame(ch->type ? ch->type->fileName : nullptr, name);
+}
+
 GameObject* AIGame_FindCharacter(AISys* sys, const char* name) {
     if (!name)
         return nullptr;
     if (sys && GameObjects) {
         for (int32_t i = 0; i < NumGameObjects; ++i) {
             GameObject* ch = &GameObjects[i];
-            if (!(ch->charFlags & kAIHookInUse))
-                continue;
-            if ((ch->ai.flags & kCharAIFlagSetUp) && ch->ai.setIndex != 255) {
-                const AICREATURE* spawn = AISys_GetCreatureByIndex(sys, ch->ai.setIndex);
-                char spawnName[kAIRecordNameSize + 1] = {};
-                if (spawn)
-                    std::memcpy(spawnName, spawn->fixedName, kAIRecordNameSize);
-                if (spawn && AIHookSame(spawnName, name))
-                    return ch;
-            }
-            if (AIHookSame(ch->type ? ch->type->fileName : nullptr, name))
+            if ((ch->charFlags & kAIHookInUse) && AIGame_CharHasName(sys, ch, name))
                 return ch;
         }
     }

@@ -110,6 +110,10 @@ bool AIGame_NextVisibleSpecial(AISys* sys, void* handle);
 // Characters
 
 GameObject* AIGame_FindCharacter(AISys* sys, const char* name);
+// Whether the character answers to the name as AIGame_FindCharacter looks it
+// up: its spawn locator's name (a character the AI set-up made) or its
+// type's name, without regard to case. False for null.
+bool AIGame_CharHasName(AISys* sys, const GameObject* ch, const char* name);
 GameObject* AIGame_GetActiveChar(int32_t slot);
 void* AIGame_GetCharBody(void* character);
 // The first word of the physics body's user record.

@@ -9,6 +9,9 @@
 #include "game/ai/AICondParse.h"
 #include "game/ai/AICondPlaces.h"
 #include "game/ai/AIGameHooks.h"
+#include "game/ai/BusStops.h"
+#include "game/ai/HubScript.h"
+#include "game/ai/PurchaseSys.h"
 #include "game/aiactions/AIActionTable.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/VariantLinks.h"
@@ -342,20 +345,20 @@ constinit const AIScriptConditionDef AIGame_Conditions[kAIGameConditionRows + 1]
     {"GuideAlreadyActive", AICondPlaces_GuideAlreadyActive, nullptr},                        // 289
     {"TamskOnQuenna", AICondPlaces_TamskOnQuenna, nullptr},                                  // 290
     {"BeingJumpedOnByEitherPlayer", AICond_BeingJumpedOnByEitherPlayer, nullptr},            // 291
-    {"ProximityTriggered", AIGameCond_Zero, nullptr},                                        // 292
-    {"TakenOverObj", AIGameCond_Zero, nullptr},                                              // 293
-    {"PlayerTakenOverObj", AIGameCond_Zero, nullptr},                                        // 294
-    {"EitherPlayerTakenOverObj", AIGameCond_Zero, nullptr},                                  // 295
-    {"ObstacleDone", AIGameCond_Zero, nullptr},                                              // 296
-    {"CratePurchased", AIGameCond_Zero, nullptr},                                            // 297
-    {"CrateMessage", AIGameCond_Zero, nullptr},                                              // 298
-    {"DestPosRange", AIGameCond_Far, nullptr},                                               // 299
-    {"RandomTimer", AIGameCond_Zero, nullptr},                                               // 300
-    {"InHomeBusStopArea", AIGameCond_Zero, nullptr},                                         // 301
-    {"InCurrentBusStopArea", AIGameCond_Zero, nullptr},                                      // 302
-    {"SpecialAttachActive", AIGameCond_Zero, nullptr},                                       // 303
-    {"HasHomeBusStop", AIGameCond_Zero, nullptr},                                            // 304
-    {"OnFloor", AIGameCond_Zero, nullptr},                                                   // 305
+    {"ProximityTriggered", HubCond_ProximityTriggered, HubScript_ParseGizmo},                // 292
+    {"TakenOverObj", HubCond_TakenOverObj, nullptr},                                         // 293
+    {"PlayerTakenOverObj", HubCond_PlayerTakenOverObj, nullptr},                             // 294
+    {"EitherPlayerTakenOverObj", HubCond_EitherPlayerTakenOverObj, nullptr},                 // 295
+    {"ObstacleDone", HubCond_ObstacleDone, HubScript_ParseGizmo},                            // 296
+    {"CratePurchased", AIGameCond_CratePurchased, nullptr},                                  // 297
+    {"CrateMessage", AIGameCond_CrateMessage, nullptr},                                      // 298
+    {"DestPosRange", HubCond_DestPosRange, nullptr},                                         // 299
+    {"RandomTimer", HubCond_RandomTimer, HubScript_ParseRandomInterval},                     // 300
+    {"InHomeBusStopArea", BusStops_CondInHomeArea, nullptr},                                 // 301
+    {"InCurrentBusStopArea", BusStops_CondInCurrentArea, nullptr},                           // 302
+    {"SpecialAttachActive", HubCond_SpecialAttachActive, nullptr},                           // 303
+    {"HasHomeBusStop", BusStops_CondHasHome, nullptr},                                       // 304
+    {"OnFloor", HubCond_OnFloor, nullptr},                                                   // 305
     {"IAmBugPitSafe", AICond_IAmBugPitSafe, nullptr},                                        // 306
     {"IAmBeingGreetedDist", AICond_IAmBeingGreetedDist, nullptr},                            // 307
     {"LevelTimePast", AICondPlaces_LevelTimePast, AICondPlaces_ParseSeconds},                // 308

@@ -8,10 +8,6 @@ void AIVocab_ResetRecords() { QoSeamCall("AIVocab_ResetRecords"); }
 void AIPaths_Update(WorldInfo*) { QoSeamCall("AIPaths_Update"); }
 void AIPathController_Reset() { QoSeamCall("AIPathController_Reset"); }
 
-void HUBCharacterInfo_InitializePerm(uintptr_t*, uintptr_t*) {
-    QoSeamCall("HUBCharacterInfo::InitializePerm");
-}
-
 void* AIPathCnxHelperSysCreate(uintptr_t*, uintptr_t*, int32_t) {
     QoSeamCall("AIPathCnxHelperSysCreate");
     return nullptr;

@@ -27,6 +27,5 @@ void* CreateClimbHelperSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, 
 void* GameAntinode_CreateSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end, int32_t count);
 void AI_RegisterNamedObjects(WorldInfo* world);
 
-// The permanent data load's steps (nothing carved yet). The AI scripts of the folder load with the
-// AI library's AIScriptLoadAll (dovidaz/ai/AIScript.h).
-void HUBCharacterInfo_InitializePerm(uintptr_t* cursor, uintptr_t* end);
+// The AI scripts of the folder load with the AI library's AIScriptLoadAll
+// (dovidaz/ai/AIScript.h).

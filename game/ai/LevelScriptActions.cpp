@@ -318,12 +318,8 @@ LEVELSCRIPT_ACTION(SetAIMessage) {
     }
     if (!name || !Game_MessageSys)
         return;
-    uintptr_t id = 0;
-    const char* resolved =
-        ZUBOMessage_ResolveName(Game_MessageSys, name, &id, WorldInfo_Current, nullptr, nullptr);
-    if (!resolved)
-        return;
-    ZUBOMessage* message = ZUBOMessageSys::FindOrAdd(Game_MessageSys, {resolved, id, nullptr});
+    ZUBOMessage* message =
+        ZUBOMessage_FindOrAddNamed(Game_MessageSys, name, WorldInfo_Current, nullptr, nullptr);
     if (!message)
         return;
     message->value = change > 0   ? message->value + amount

@@ -2,6 +2,11 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/ai/MoveOrders.h"
+#include "game/ai/BusStops.h"
+#include "game/ai/HubCreatures.h"
+#include "game/ai/HubScript.h"
+#include "game/ai/PurchaseSys.h"
+#include "game/ai/WanderSplines.h"
 #include "game/aiactions/ArcadeActions.h"
 
 #include <array>
@@ -481,7 +486,9 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
 }
 
 // The rows named as built-in movement commands run the built-in bodies (the
-// game's row wins the name lookup); every other row its stand-in.
+// game's row wins the name lookup); the hub rows 365 to 377 their actions
+// (game/ai/HubScript.h, BusStops.h, WanderSplines.h and the purchase and
+// hub-creature rows); every other row its stand-in.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
     if constexpr (Row == 10)
@@ -496,6 +503,32 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_AttackOpponent;
     else if constexpr (Row == 190)
         return AIAction_PullLever;
+    else if constexpr (Row == 365)
+        return HubAction_CreatureSpecialAttach;
+    else if constexpr (Row == 366)
+        return HubAction_CreatureDockingArea;
+    else if constexpr (Row == 367)
+        return HubAction_CreatureTrackingPosMgr;
+    else if constexpr (Row == 368)
+        return HubAction_TakeOverObj;
+    else if constexpr (Row == 369)
+        return WanderSplines_ActionFollowSpline;
+    else if constexpr (Row == 370)
+        return HubAction_ProcCratePurchase;
+    else if constexpr (Row == 371)
+        return AIGameAct_SetCrateMessageLanded;
+    else if constexpr (Row == 372)
+        return HubAction_SetTimeBase;
+    else if constexpr (Row == 373)
+        return HubAction_ActivateChar;
+    else if constexpr (Row == 374)
+        return BusStops_ActionBusStop;
+    else if constexpr (Row == 375)
+        return BusStops_ActionGotoArea;
+    else if constexpr (Row == 376)
+        return AIGameAct_AddPurchase;
+    else if constexpr (Row == 377)
+        return HubAction_TriggerAutoSave;
     else
         return AIActionStandIn<Row>;
 }

@@ -4,7 +4,9 @@
 // registration), ended by a row whose name is null.
 //
 // The rows "SetLocator", "FaceLocator", "FollowPlayer" and "GoToLocator" run
-// the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h);
+// the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h).
+// The hub rows 365 to 377 run the hub services' actions (game/ai/HubScript.h,
+// BusStops.h, WanderSplines.h, PurchaseSys.h and HubCreatures.h).
 // "AttackOpponent" and "PullLever" run the functions of ArcadeActions.h.
 // Until the other actions are built each of them runs a stand-in: it notes
 // the call in the seam log under the row's name and in AIActions_LastRow,

@@ -397,3 +397,22 @@ uint32_t Chars_SweepRay(const QoVec* start, uint16_t mask, QoVec* vector, float 
     }
     return kWorldRayMiss;
 }
+
+void Char_SetPurchaseState(GameObject* c, int32_t state) {
+    c->contactFlags = (c->contactFlags & ~kCharContactPurchaseMask) |
+                      ((uint32_t(state) << kCharContactPurchaseShift) & kCharContactPurchaseMask);
+}
+
+int32_t Char_GetPurchaseState(const GameObject* c) {
+    return int32_t((c->contactFlags & kCharContactPurchaseMask) >> kCharContactPurchaseShift);
+}
+
+void Char_SetAttachIndex(GameObject* character, int32_t index) {
+    if (!character)
+        return;
+    character->attachIndex = uint8_t(index);
+    if (character->attachIndex)
+        character->contactFlags |= kCharContactAttached;
+    else
+        character->contactFlags &= ~kCharContactAttached;
+}

@@ -21,7 +21,19 @@ enum : uint32_t {
     kCharContactNoSightNeeded = 0x20,  // awareness needs no line of sight
     kCharContactGhost = 0x40,          // a continuing contact leaves it alone
     kCharContactListener = 0x80,       // its awareness changes go to the listener
+    kCharContactAttached = 0x4000000,  // held by a special-attach record (attachIndex not 0)
 };
+
+// The character's purchase state (0 to 4) in three bits of
+// GameObject::contactFlags.
+constexpr uint32_t kCharContactPurchaseShift = 27;
+constexpr uint32_t kCharContactPurchaseMask = 0x7u << kCharContactPurchaseShift;
+// Writes the 3-bit purchase state (only its low three bits are kept).
+void Char_SetPurchaseState(GameObject* character, int32_t state);
+int32_t Char_GetPurchaseState(const GameObject* character);
+// Writes the special-attach index (the record's number + 1, 0 none) and
+// sets the attached bit while it is not 0; nothing for a null character.
+void Char_SetAttachIndex(GameObject* character, int32_t index);
 
 // Bump results.
 constexpr int32_t kCharBumpContinuing = 1;

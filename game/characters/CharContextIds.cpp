@@ -142,6 +142,7 @@ constinit int32_t CharContextId_Puppet = -1;
 constinit int32_t CharContextId_AlterEgo = -1;
 constinit int32_t CharContextId_Greet = -1;
 constinit int32_t CharContextId_Shrug = -1;
+constinit int32_t CharContextId_Purchase = -1;
 constinit int32_t CharContextId_SpecialMoveTargeting = -1;
 constinit int32_t CharContextId_DieTargeted = -1;
 
@@ -286,6 +287,7 @@ const CharContextIdVariable CharContextIdVariables[kCharContextIdVariables] = {
     {"AlterEgo", &CharContextId_AlterEgo},
     {"Greet", &CharContextId_Greet},
     {"Shrug", &CharContextId_Shrug},
+    {"Purchase", &CharContextId_Purchase},
     {"SpecialMoveTargeting", &CharContextId_SpecialMoveTargeting},
     {"DieTargeted", &CharContextId_DieTargeted},
 };

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-constexpr int32_t kCharContextIdVariables = 142;
+constexpr int32_t kCharContextIdVariables = 143;
 
 extern int32_t CharContextId_Jump;
 extern int32_t CharContextId_LandJump;
@@ -149,6 +149,7 @@ extern int32_t CharContextId_Puppet;
 extern int32_t CharContextId_AlterEgo;
 extern int32_t CharContextId_Greet;
 extern int32_t CharContextId_Shrug;
+extern int32_t CharContextId_Purchase;  // waiting on a purchase offer (the buying state)
 extern int32_t CharContextId_SpecialMoveTargeting;
 extern int32_t CharContextId_DieTargeted;
 

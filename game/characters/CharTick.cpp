@@ -7,6 +7,8 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "game/ai/PurchaseSys.h"
+#include "game/ai/HubCreatures.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"

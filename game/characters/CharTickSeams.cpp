@@ -10,12 +10,6 @@
 constinit CharTickSeamsRecord CharTickSeams_Record;
 constinit int32_t Party_AIMembersActive = 0;
 
-#define CHARTICKSEAMS_WORLD(name) \
-    void name(WorldInfo*) { QoSeamCall(#name); }
-CHARTICKSEAMS_WORLD(PurchaseSys_Update)
-CHARTICKSEAMS_WORLD(HubCreatures_Update)
-#undef CHARTICKSEAMS_WORLD
-
 #define CHARTICKSEAMS_STEP(name) \
     void name(GameObject*) { QoSeamCall(#name); }
 CHARTICKSEAMS_STEP(Char_UpdateAttachments)

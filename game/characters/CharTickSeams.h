@@ -17,9 +17,8 @@ struct WorldInfo;
 // A step a creature runs on a frame it is not stepped (with Char_FrameReset,
 // CharFrameReset.h, and Char_PostActionStep, CharActionHandlers.h).
 void Char_UpdateAttachments(GameObject* character);
-// The hub services' frame steps.
-void PurchaseSys_Update(WorldInfo* world);
-void HubCreatures_Update(WorldInfo* world);
+// The hub services' frame steps are PurchaseSys_Update (game/ai/PurchaseSys.h)
+// and HubCreatures_Update (game/ai/HubCreatures.h).
 
 // ---- Per-character steps ----
 // The control step: notes its call, pushes the character out of moving

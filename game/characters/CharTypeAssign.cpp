@@ -44,6 +44,7 @@ constinit int16_t CharTypeId_RickshawToD = -1;
 constinit int16_t CharTypeId_PiaggioPlayer = -1;
 constinit int16_t CharTypeId_ArgaCat = -1;
 constinit int16_t CharTypeId_Camel = -1;
+constinit int16_t CharTypeId_CrateParachute = -1;
 constinit const int16_t* CharTypes_SpecialType = nullptr;
 
 const CharTypeNameRow CharTypes_NamedTypes[] = {
@@ -56,6 +57,7 @@ const CharTypeNameRow CharTypes_NamedTypes[] = {
     {"piaggioPlayer", &CharTypeId_PiaggioPlayer},
     {"argaCat", &CharTypeId_ArgaCat},
     {"camel", &CharTypeId_Camel},
+    {"Crate_Parachute", &CharTypeId_CrateParachute},
     {nullptr, nullptr},
 };
 
@@ -595,6 +597,7 @@ void CharTypeAssignResetForTests() {
     CharTypeId_Rickshaw = CharTypeId_RickshawToD = CharTypeId_PiaggioPlayer = CharTypeId_ArgaCat =
         -1;
     CharTypeId_Camel = -1;
+    CharTypeId_CrateParachute = -1;
     CharTypes_SpecialType = nullptr;
     g_charModelsPending.store(-1);
 }

@@ -35,6 +35,8 @@ extern int16_t CharTypeId_RickshawToD;
 extern int16_t CharTypeId_PiaggioPlayer;
 extern int16_t CharTypeId_ArgaCat;
 extern int16_t CharTypeId_Camel;  // the one rideable type whose punches can be blocked
+// The parachute crate the hub sells.
+extern int16_t CharTypeId_CrateParachute;
 // The boot's table of named types (ends with {nullptr, nullptr}).
 extern const CharTypeNameRow CharTypes_NamedTypes[];
 // The type the game rules give hooks of its own (null: none, as in this

@@ -957,6 +957,7 @@ struct alignas(16) GameObject {
     // ---- Marker icons and tags (CharTick.h) ----
     float markerLevel;       // 0..1 brightness of the marker icon
     uint8_t tagByte;         // kCharTagExcluded: never tagged (characters for sale)
+    uint16_t purchaseKey;    // the key of the purchase entry holding it, 0 none
     float distanceFade;      // 0..1 fade by the distance to the camera
     uint32_t pendingLayers;  // model layers to switch on at the next fade update
     uint32_t hiddenLayers;   // model layers kept off

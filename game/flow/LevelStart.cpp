@@ -6,6 +6,7 @@
 #include "game/ai/AIScriptSeams.h"
 #include "game/ai/AIStartSeams.h"
 #include "game/ai/AttackTurns.h"
+#include "game/ai/PurchaseSys.h"
 #include "game/builder/BuilderStartSeams.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharInteractions.h"
@@ -260,6 +261,10 @@ void Level_startFinish(WorldInfo* world, LevelData* level) {
     GameCam_IncludeInactive = 0;
     CharHits_Refresh();
     HubProgress_Refresh();
+    // A hub level sells characters and crates from its start.
+    PurchaseSys_Free();
+    if (level && (level->flags & kLevelFlagHub))
+        PurchaseSys_Create(world);
     World_ReleaseStateEffects(&w.stateEffects);
     World_ApplyEffectSwitches(world);
     SuperCounters_RefreshFromSave();

@@ -30,6 +30,7 @@
 #include "game/ai/FlowActions.h"
 #include "game/ai/GameGizTypes.h"
 #include "game/ai/GameHints.h"
+#include "game/ai/PurchaseSys.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharConfig.h"

@@ -25,6 +25,8 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundSeams.h"
 #include "game/ai/AIScriptSeams.h"
+#include "game/ai/HubCreatures.h"
+#include "game/ai/WanderSplines.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
@@ -653,6 +655,10 @@ void ZuboGameThing::LevelDone() {
         level->callbacks[kLevelCallbackLeave](world);
 
     Ladders_Reset(world);
+    // The hub's creature stores, purchases and bus stops, and its wander
+    // splines (they point at the level's splines).
+    HubCreatures_Free();
+    WanderSplines_Free();
     Builder_ResetView();
     QoFileResetLevelNames();
     Game_ClearPause();

@@ -22,4 +22,6 @@ void Item_FlyOut(GameObject* from, int32_t itemKind) {
     CarriedDrop_Record.flyKind = itemKind;
 }
 
+void Char_RefreshCarriedItems(GameObject*) { QoSeamCall("Char_RefreshCarriedItems"); }
+
 void CarriedDropSeamsResetForTests() { CarriedDrop_Record = CarriedDropRecord{}; }

@@ -16,6 +16,9 @@ int32_t Char_CarriedKind(const GameObject* character);
 void Char_DropCarried(GameObject* character);
 // An item of the kind flies out of the character. Recorded: "Item_FlyOut".
 void Item_FlyOut(GameObject* from, int32_t itemKind);
+// The character's carried items are refreshed (after it changed sides).
+// Noted: "Char_RefreshCarriedItems".
+void Char_RefreshCarriedItems(GameObject* character);
 
 struct CarriedDropRecord {
     int32_t carriedKind = -1;  // what Char_CarriedKind answers

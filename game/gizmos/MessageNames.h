@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class ZUBOMessageSys;
+struct ZUBOMessage;
 struct AICreature;
 struct AIScriptInst;
 struct WorldInfo;
@@ -19,3 +20,8 @@ struct WorldInfo;
 const char* ZUBOMessage_ResolveName(ZUBOMessageSys* sys, const char* text, uintptr_t* id,
                                     const WorldInfo* level, AIScriptInst* instance,
                                     AICreature* creature);
+// The level message the text names (resolved as above), found or added;
+// null when the text names none or the system is full.
+ZUBOMessage* ZUBOMessage_FindOrAddNamed(ZUBOMessageSys* sys, const char* text,
+                                        const WorldInfo* level, AIScriptInst* instance,
+                                        AICreature* creature);

@@ -5,12 +5,14 @@
 
 TakeOverSeamsRecord TakeOverSeams_Record;
 
-void TakeOver_Start(GameObject* character, GameObject* target, int32_t, int32_t) {
+void TakeOver_Start(GameObject* character, GameObject* target, int32_t mode, int32_t flags) {
     QoSeamCall("TakeOver_Start");
     TakeOverSeamsRecord& r = TakeOverSeams_Record;
     ++r.starts;
     r.lastCharacter = character;
     r.lastTarget = target;
+    r.lastMode = mode;
+    r.lastFlags = flags;
     if (r.succeed && character)
         character->ctx.ctxTarget = target;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct GameObject;
+
 // Whether the character (a collection slot - 1 or a type index, as the
 // caller's table keeps it) is unlocked in a collection slot (-1: any).
 // Asks Collection_UnlockedHook; true without one.
@@ -14,8 +16,20 @@ using CollectionUnlockedFn = bool (*)(int32_t character, int32_t slot);
 extern CollectionUnlockedFn Collection_UnlockedHook;
 
 // Unlocks the character type in a slot; 1 when that changed something.
-// Nothing changes yet: 0.
+// Nothing changes yet: 0. The last type asked for is kept in
+// Collection_LastUnlocked (-1 none).
 int32_t Collection_UnlockCharacter(int32_t characterType, int32_t slot, int32_t flags);
+extern int32_t Collection_LastUnlocked;
+
+// The price of a character type in a price list (key): asks
+// Collection_PriceHook; -1 (not for sale) without one.
+int32_t Collection_GetPrice(int32_t characterType, int32_t priceListKey);
+using CollectionPriceFn = int32_t (*)(int32_t characterType, int32_t priceListKey);
+extern CollectionPriceFn Collection_PriceHook;
+
+// Sets or clears a character's not-taggable flag by whether it is for sale:
+// nothing yet (noted in the seam log as "Char_RefreshForSale").
+void Char_RefreshForSale(GameObject* character);
 
 // A character's unlock code: the character, its slot and six letters.
 struct CollectionCodeRecord {

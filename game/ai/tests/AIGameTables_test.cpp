@@ -127,7 +127,7 @@ TEST_F(AIGameTablesTest, StandInConditionsAnswerTheirNoneValues) {
         int32_t row;
         float answer;
     } cases[] = {{0, 1.0f},   {1, 0.0f},   {162, 0.0f}, {278, 0.0f}, {288, 1e9f},
-                 {123, 1e9f}, {184, 1e9f}, {299, 1e9f}, {307, 1e9f}, {312, 1e9f}};
+                 {123, 1e9f}, {184, 1e9f}, {263, 1e9f}, {307, 1e9f}, {312, 1e9f}};
     for (const Case& c : cases) {
         const AIScriptConditionDef& row = AIGame_Conditions[c.row];
         ASSERT_NE(row.test, nullptr) << row.name;

@@ -522,9 +522,9 @@ TEST_F(CharContextsTest, IdVariablesStartUnsetAndTakeTheirRows) {
         EXPECT_NE(CharContext_FindByName(v.name), kCharContextNotFound) << v.name;
         names.insert(v.name);
     }
-    EXPECT_EQ(names.size(), 142u);  // one variable per name
+    EXPECT_EQ(names.size(), 143u);  // one variable per name
 
-    EXPECT_EQ(CharContextIds_SetAll(), 142);
+    EXPECT_EQ(CharContextIds_SetAll(), 143);
     for (const CharContextIdVariable& v : CharContextIdVariables)
         EXPECT_EQ(*v.id, CharContext_FindByName(v.name)) << v.name;
     EXPECT_EQ(CharContextId_Jump, 0);
@@ -851,6 +851,7 @@ TEST_F(CharContextsTest, EachIdVariableIsBoundToTheRowOfItsOwnName) {
         CHAR_CONTEXTS_TEST_BOUND(AlterEgo),
         CHAR_CONTEXTS_TEST_BOUND(Greet),
         CHAR_CONTEXTS_TEST_BOUND(Shrug),
+        CHAR_CONTEXTS_TEST_BOUND(Purchase),
         CHAR_CONTEXTS_TEST_BOUND(SpecialMoveTargeting),
         CHAR_CONTEXTS_TEST_BOUND(DieTargeted),
     };

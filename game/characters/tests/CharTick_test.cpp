@@ -67,9 +67,8 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep",
                  "Party_PlayerFrame", "Char_CycleCharacter", "Char_AfterMoveStep",
                  "Char_UpdateSupport", "Pickups_CollectNear", "Char_AbilityFrame",
-                 "Player_AfterMoveStep", "Player_AbilityFrame", "PurchaseSys_Update",
-                 "HubCreatures_Update", "FightGroups_Update", "Doors_Update", "Footprints_Update",
-                 "Players_EndFrame", "Mission_Update"});
+                 "Player_AfterMoveStep", "Player_AbilityFrame", "FightGroups_Update",
+                 "Doors_Update", "Footprints_Update", "Players_EndFrame", "Mission_Update"});
     EXPECT_EQ(QoSeamCalls("CharGrid_Build"), 1);
     EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 3);  // two creatures, one party character
     EXPECT_EQ(QoSeamCalls("Party_PlayerFrame"), 1);

@@ -55,9 +55,9 @@ const Calls kLevelUpdateRunning = {
     // the life step: the crate of SetUp opens
     "Effects_FireNamed", "Effects_FireNamed", "Sfx_Play", "Rumble_AllPlayers",
     // the characters' frame (no character in the level)
-    "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets", "PurchaseSys_Update",
-    "HubCreatures_Update", "FightGroups_Update", "Doors_Update", "Footprints_Update",
-    "Players_EndFrame", "Chars_CreatureAttackFollowUp", "CharBehaviour_CleanUp",
+    "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets", "FightGroups_Update",
+    "Doors_Update", "Footprints_Update", "Players_EndFrame", "Chars_CreatureAttackFollowUp",
+    "CharBehaviour_CleanUp",
     // i
     "CarryItems_Step", "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
     "Bolts_Update", "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate",

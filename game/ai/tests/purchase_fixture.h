@@ -1,0 +1,136 @@
+// A hub scene built in code for the purchases: up to 16 characters of four
+// types (0 and 1 people, 2 the parachute crate, 3 a vehicle), the two
+// players with pads, a price list (type 1 costs 1000, type 3 500, the
+// others are not for sale), types 1 and 3 locked in the collection, and the
+// character states and the frame time set. Every record the purchases touch
+// is reset on both ends.
+#pragma once
+
+#include "davade/qocore/qoseams.h"
+#include "dovidaz/GUI/ApiText.h"
+#include "game/ai/PurchaseSys.h"
+#include "game/characters/CharContacts.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharTypeAssign.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/PurchaseCharSeams.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/flow/GameFlowHelpers.h"
+#include "game/flow/gameflow.h"
+#include "game/flow/savegamedata.h"
+#include "game/hud/RewardGridSeams.h"
+#include "game/levels/CharLists.h"
+#include "game/progress/CollectionSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct PurchaseTest : ::testing::Test {
+    static constexpr int32_t kChars = 16;
+    static constexpr float kDt = 1.0f / 30.0f;
+    static constexpr int32_t kPerson = 1;
+    static constexpr int32_t kCrate = 2;
+    static constexpr int32_t kVehicle = 3;
+
+    static int32_t Price(int32_t type, int32_t) {
+        return type == kPerson ? 1000 : type == kVehicle ? 500 : -1;
+    }
+    static bool Unlocked(int32_t type, int32_t) { return type != kPerson && type != kVehicle; }
+
+    void SetUp() override {
+        ResetAll();
+        chars = std::make_unique<GameObject[]>(kChars);
+        GameObjects = chars.get();
+        NumGameObjects = kChars;
+        for (int32_t i = 0; i < 4; ++i) {
+            types[i].typeId = int16_t(i);
+            types[i].gameData = &data[i];
+            data[i].group = 0xFF;
+        }
+        types[kVehicle].kindFlags = kCharTypeKindVehicle;
+        CharList_Set(types, 4);
+        CharTypeId_CrateParachute = kCrate;
+        CharContextIds_SetAll();
+        Collection_PriceHook = Price;
+        Collection_UnlockedHook = Unlocked;
+        GameFrameTime = kDt;
+    }
+    void TearDown() override {
+        ResetAll();
+        GameObjects = nullptr;
+        NumGameObjects = 0;
+    }
+    static void ResetAll() {
+        QoSeamsResetForTests();
+        PurchaseSysResetForTests();
+        CollectionSeamsResetForTests();
+        RewardGridSeamsResetForTests();
+        PurchaseCharSeamsResetForTests();
+        PlayerSlotsResetForTests();
+        CharListsResetForTests();
+        CharTypeAssignResetForTests();
+        CharContextIdsResetForTests();
+        ApiTextResetForTests();
+        g_saveGameCoins = 0;
+        GameFrameTime = 0.0f;
+    }
+
+    // A character of the type standing at (x, 0, z), present and on screen.
+    GameObject* Char(int32_t index, int32_t type, float x, float z, const char* aiName = nullptr) {
+        GameObject* c = &chars[index];
+        *c = GameObject{};
+        c->charFlags = kCharFlagInUse | kCharFlagActive;
+        c->typeIndex = int16_t(type);
+        c->index = index;
+        c->pos = c->centre = {x, 0.0f, z};
+        c->radius = 0.5f;
+        c->height = 1.0f;
+        c->scale = 1.0f;
+        c->onScreen = 1;
+        c->ctx.contextId = int16_t(kCharContextNone);
+        c->ai.character = c;
+        c->ai.name = aiName;
+        return c;
+    }
+    // A character for sale (or a crate) in the given purchase state.
+    GameObject* ForSale(int32_t index, int32_t type, float x, float z, int32_t state,
+                        const char* aiName = nullptr) {
+        GameObject* c = Char(index, type, x, z, aiName);
+        Char_SetPurchaseState(c, state);
+        return c;
+    }
+    // Player `slot` (0 or 1), player-controlled, with its pad.
+    GameObject* Player(int32_t index, int32_t slot, float x, float z) {
+        GameObject* c = Char(index, 0, x, z);
+        c->charFlags |= kCharFlagPlayerControlled;
+        c->playerIndex = int8_t(slot);
+        c->input = &pads[slot];
+        PlayerCharacters[slot] = c;
+        CurrentPlayerChar[slot] = c;
+        return c;
+    }
+    void Frame() {
+        PurchaseSys_Update(&world);
+        for (PadInput& p : pads)
+            p.pressed = 0;
+    }
+    void Press(int32_t slot, uint32_t bits) { pads[slot].pressed = bits; }
+    // The prompt entry of the character with exactly these flags; null none.
+    const PurchasePrompt* Prompt(const GameObject* c, uint32_t flags) const {
+        for (const PurchasePrompt& p : PurchaseSys_Current->prompts)
+            if (p.character == c && p.flags == flags)
+                return &p;
+        return nullptr;
+    }
+
+    WorldInfo world{};
+    std::unique_ptr<GameObject[]> chars;
+    CharTypeInfo types[4] = {};
+    CharTypeData data[4] = {};
+    PadInput pads[2] = {};
+};

@@ -1,0 +1,31 @@
+// The level's splines by type before the level's spline tables are read: a
+// table the game (or a test) fills; empty at start, so a level has no
+// splines of any type.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct WorldInfo;
+
+// The type of the splines hub creatures wander along.
+constexpr int32_t kLevelSplineWander = 1;
+
+struct LevelSpline {
+    int32_t type;
+    const char* name;
+    int32_t pointCount;
+    const QoVec* points;
+};
+
+constexpr int32_t kLevelSplinesMax = 32;
+extern LevelSpline LevelSplines_Table[kLevelSplinesMax];
+extern int32_t LevelSplines_Count;
+
+// Up to `maximum` splines of the type, in table order, into out; their
+// number. 0 for a null level or out array.
+int32_t Level_CollectSplinesByType(const WorldInfo* level, int32_t type, const LevelSpline** out,
+                                   int32_t maximum);
+
+void LevelSplineSeamsResetForTests();
