@@ -28,6 +28,7 @@
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LBLevelSeams.h"
 #include "game/levels/LevelChange.h"

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t kChars = 24;
+constexpr int32_t kTeamChars = 24;
 constexpr int32_t kAreas = 4;
 constexpr int32_t kLocators = 4;
 constexpr uint64_t kSecond = 1'000'000'000ull;
@@ -75,10 +75,10 @@ protected:
         g_arcadeManager.Build();
         for (int32_t i = 0; i < kTypeCount; ++i)
             types[i].kindFlags = kTypeFlags[i];
-        chars.reset(new GameObject[kChars]());
+        chars.reset(new GameObject[kTeamChars]());
         GameObjects = chars.get();
-        NumGameObjects = kChars;
-        for (int32_t i = 0; i < kChars; ++i) {
+        NumGameObjects = kTeamChars;
+        for (int32_t i = 0; i < kTeamChars; ++i) {
             GameObject& c = chars[size_t(i)];
             c.index = i;
             c.ai.character = &c;

@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int32_t kChars = 8;
+constexpr int32_t kDockChars = 8;
 constexpr float kDt = 0.1f;
 
 // The locators of the level: a dock start behind the camera, a dock end, and
@@ -59,11 +59,12 @@ protected:
         QoCameraMain.farclip = 200.0f;
         LookAhead(true);
 
-        chars.reset(new GameObject[kChars]());
+        chars.reset(new GameObject[kDockChars]());
         GameObjects = chars.get();
-        NumGameObjects = kChars;
-        const char* names[kChars] = {"Parrot", "Crab", "Gull", "Mule", "Goat", "Yak", "Bat", "Owl"};
-        for (int32_t i = 0; i < kChars; ++i) {
+        NumGameObjects = kDockChars;
+        const char* names[kDockChars] = {"Parrot", "Crab", "Gull", "Mule",
+                                         "Goat",   "Yak",  "Bat",  "Owl"};
+        for (int32_t i = 0; i < kDockChars; ++i) {
             types[i].fileName = names[i];
             chars[size_t(i)].ai.character = &chars[size_t(i)];
         }
@@ -152,7 +153,7 @@ protected:
     AISys sys;
     AILOCATOR locators[kLocCount] = {};
     std::unique_ptr<GameObject[]> chars;
-    CharTypeInfo types[kChars] = {};
+    CharTypeInfo types[kDockChars] = {};
     std::optional<GizTestSet> gizmos;
     GizmoBase* pad = nullptr;
     QoSceneInstance perch = {};

@@ -35,7 +35,7 @@
 
 namespace hubtest {
 
-constexpr int32_t kChars = 8;
+constexpr int32_t kHubChars = 8;
 constexpr int32_t kTypes = 6;
 constexpr int32_t kAreas = 20;
 constexpr int32_t kLocators = 20;
@@ -70,10 +70,10 @@ protected:
         }
         types[kCart].kindFlags = 0x2000;  // "vehicle"
         CharList_Set(types, kTypes);
-        chars.reset(new GameObject[kChars]());
+        chars.reset(new GameObject[kHubChars]());
         GameObjects = chars.get();
-        NumGameObjects = kChars;
-        for (int32_t i = 0; i < kChars; ++i) {
+        NumGameObjects = kHubChars;
+        for (int32_t i = 0; i < kHubChars; ++i) {
             GameObject& c = chars[size_t(i)];
             c.ai.character = &c;
             c.ai.setIndex = 255;
