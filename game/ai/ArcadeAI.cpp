@@ -26,9 +26,9 @@ AITeam* ArcadeTeam(int32_t teamId) {
 // Calls f with every AI team's knowledge that exists.
 template <class F>
 void EachKnowledge(F f) {
-    for (int32_t i = 0; AITeams_Manager && i < AITeams_Manager->teams.Count(); ++i)
-        if (AITeam* t = ArcadeTeam(i); t && t->knowledge)
-            f(t->knowledge);
+    for (Team* t = AITeams_Manager ? AITeams_Manager->teams.Head() : nullptr; t; t = t->Next())
+        if (AITeam* a = t->AsAITeam(); a && a->knowledge)
+            f(a->knowledge);
 }
 
 template <class Goal>
@@ -104,9 +104,11 @@ void ArcadeAI_AddCharacter(GameObject* character) {
 }
 
 AITeamMember* ArcadeAI_FindMember(const GameObject* character) {
-    for (int32_t i = 0; character && AITeams_Manager && i < AITeams_Manager->teams.Count(); ++i)
-        if (AITeam* t = ArcadeTeam(i))
-            if (AITeamMember* m = t->FindAIMember(character))
+    if (!character || !AITeams_Manager)
+        return nullptr;
+    for (Team* t = AITeams_Manager->teams.Head(); t; t = t->Next())
+        if (AITeam* a = t->AsAITeam())
+            if (AITeamMember* m = a->FindAIMember(character))
                 return m;
     return nullptr;
 }

@@ -73,8 +73,6 @@ bool TravelExit(const GameObject* c) {
     return c && (CharType_FlagWord(c->type, 4) & kCharTypeTravelExit);
 }
 
-bool InState(const GameObject* c, int32_t contextId) { return AICond_InState(c, contextId); }
-
 bool Present(const GameObject* c) { return c && (c->charFlags & kCharFlagActive); }
 
 // Calls a game action for the character's creature.
@@ -290,7 +288,7 @@ void AvoidObjectGoal::Process() {
     }
     me->ai.faceTarget = &target;
     MoveTo(me, target, 1.0f, nullptr, 1, 1.0f);
-    if (!InState(me, CharContextId_Jump))
+    if (!AICond_InState(me, CharContextId_Jump))
         Finish();
 }
 
@@ -480,8 +478,8 @@ float TakeOverObjectGoal::GetDesirability() {
                 continue;
             if (c->partner && c->partner != me)
                 continue;
-            if (c->rider && !(InState(c, CharContextId_BeenTakenOver) &&
-                              !InState(c->rider, CharContextId_BeenTakenOver)))
+            if (c->rider && !(AICond_InState(c, CharContextId_BeenTakenOver) &&
+                              !AICond_InState(c->rider, CharContextId_BeenTakenOver)))
                 continue;
             const float d = QoVecDistSqrOnly(&c->centre, &me->centre);
             if (d < kTakeOverReachSq)
@@ -494,7 +492,8 @@ float TakeOverObjectGoal::GetDesirability() {
         return 0.0f;
     for (int32_t i = 0; i < NumGameObjects; ++i) {
         const GameObject* c = &GameObjects[i];
-        if (AICond_InPlay(c) && InState(c, CharContextId_GetIn) && c->ctx.ctxTarget == target)
+        if (AICond_InPlay(c) && AICond_InState(c, CharContextId_GetIn) &&
+            c->ctx.ctxTarget == target)
             return 0.0f;
     }
     return std::min(1.0f - 0.5f * HealthRatio(me), 1.0f);

@@ -7,6 +7,7 @@
 #include "game/ai/ArcadeAI.h"
 #include "game/ai/ArcadeGoals.h"
 #include "game/ai/ArcadeKnowledge.h"
+#include "game/characters/CharSight.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
@@ -22,9 +23,7 @@ namespace {
 
 constexpr float kTeamFar = 1e9f;
 
-bool TeamPlayerControlled(const GameObject* c) {
-    return c && (c->charFlags & kCharFlagPlayerControlled) != 0;
-}
+bool TeamPlayerControlled(const GameObject* c) { return c && CharSight_PlayerControlled(c); }
 
 float TeamDistSqr(const GameObject* c, const QoVec& point) {
     return c ? QoVecDistSqrOnly(&c->pos, &point) : kTeamFar;

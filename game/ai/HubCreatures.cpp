@@ -243,8 +243,8 @@ void DockMover_Fly(DockMover& m, float dt) {
     m.flightHeading = heading;
     m.lastPos = p;
 
-    const float ex = s.x - e.x, ey = s.y - e.y;
-    const float length = std::sqrt(ex * ex + ey * ey + dz * dz);
+    const float dy = s.y - e.y;
+    const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
     m.t = length > 0.0f ? m.t + m.speed / length * dt : 2.0f;
     if (m.t > 1.0f) {
         m.t = 0.0f;

@@ -35,7 +35,6 @@ namespace {
 constexpr float kHubRandomMax = 65535.0f;
 constexpr float kHubFloorTopGap = 0.05f;
 constexpr float kHubFloorReach = 0.35f;
-constexpr uint32_t kHubKindVehicle = 0x2000;  // type kindFlags: "vehicle"
 constexpr float kHubFollowRange = 1.0f;
 
 // "TakeOverObj" keeps its state in the instance's work words.
@@ -93,7 +92,7 @@ GameObject* TakeOverSearch(AISys* sys, const GameObject* own, const TakeOverScra
         if (c == own || (c->charFlags & kPresent) != kPresent || NotTaggable(c) || c->ai.takeOver)
             continue;
         if (s.vehicle) {
-            if (!c->type || !(c->type->kindFlags & kHubKindVehicle))
+            if (!c->type || !(c->type->kindFlags & kCharTypeKindVehicle))
                 continue;
         } else if (PlayerControlled(c) || !AIGame_CharHasName(sys, c, s.target)) {
             continue;

@@ -128,7 +128,7 @@ int32_t AIGameAct_AddPurchase(AISys* sys, AIScriptInst*, AICreature* creature, c
         return 1;
     }
     const int32_t type = target->typeIndex;
-    const bool crate = CharTypeId_CrateParachute >= 0 && type == CharTypeId_CrateParachute;
+    const bool crate = PurchaseSys_IsCrate(target);
     const bool lockedType =
         type > 0 && type < CharList_Count() && !Collection_IsCharacterUnlocked(type, -1);
     if (!crate && !lockedType)
