@@ -59,7 +59,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
 #define CHARSTANDIN_PASS(name) \
     void name(GameObject* character, int32_t) { CharStandIn_Note(#name, character); }
 CHARSTANDIN_PASS(Whip_Aim)
-CHARSTANDIN_PASS(Whip_Update)
 #undef CHARSTANDIN_PASS
 
 #define CHARSTANDIN_PRESS(name)                          \
