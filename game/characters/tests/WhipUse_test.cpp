@@ -16,8 +16,10 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/BlowUpTargetSeams.h"
 #include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmokinds/WhipUseSeams.h"
@@ -207,6 +209,58 @@ TEST_F(WhipUseTest, ACharacterThatLeftTheConeIsNotStruckAndLosesTheGlow) {
     Whip_Update(&W(), 1);
     EXPECT_FALSE(In(CharContextId_Whip));
     EXPECT_EQ(W().interaction, nullptr);
+}
+
+// ---- Destructibles and special moves ----
+
+TEST_F(WhipUseTest, ADestructibleIsStruckOnlyWhileItStaysInReach) {
+    Give({kWhipStart, kWhipCrack, kWhipBash});
+    BlowUpTestWorld level;
+    BlowUp d;
+    d.active = d.shown = 1;
+    const struct {
+        const char* name;
+        float z;
+        bool struck;
+    } cases[] = {
+        {"1.5 ahead", 1.5f, true},
+        {"2.5 ahead: beyond the reach", 2.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        Whipper();
+        BlowUp_FindTargetRecord.answer = &d;
+        d.position = {0.0f, 0.0f, c.z};
+        Frame(false);
+        EXPECT_EQ(W().interactionKind, kGlowWhipBlowUpNear);
+        EXPECT_FLOAT_EQ(BlowUp_FindTargetRecord.height, 0.34f);
+        Frame(true);
+        ASSERT_EQ(In(CharContextId_Whip), c.struck);
+        if (c.struck) {
+            EXPECT_EQ(W().whipMode, kWhipModeDestructibleHit);
+            EXPECT_EQ(W().ctx.ctxObject, &d);
+            EXPECT_NE(W().ctx.ctxBits & kWhipFlagNear, 0u);
+            EXPECT_EQ(W().actionKind, kWhipModeDestructibleHit);  // "whip_bash" at once
+        }
+    }
+}
+
+TEST_F(WhipUseTest, ASpecialMovesVictimIsOfferedOnlyWhenTheMoveCodeAcceptsIt) {
+    Give({kWhipStart, kWhipCrack});
+    // Beyond the standing character cones, within the move's reach.
+    GameObject& foe = Place(1, 0.0f, 1.5f);
+    foe.collisionRadius = W().collisionRadius = 0.5f;
+    foe.modeFlags = kModeFlagBaddie;
+    Frame(false);
+    EXPECT_EQ(W().interactionKind, kGlowWhipAirCrack);
+    SpecialMoveWhip_Record.answer = 0;
+    Frame(false);
+    ASSERT_EQ(W().interactionKind, kGlowWhipSpecialMove);
+    EXPECT_EQ(W().interaction, &chars[1]);
+    Frame(true);
+    ASSERT_TRUE(In(CharContextId_Whip));
+    EXPECT_EQ(W().whipMode, kWhipModeSpecialMove);
 }
 
 // ---- Which pass searches the items ----
