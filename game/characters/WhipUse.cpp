@@ -428,6 +428,7 @@ void WhipUse_start(GameObject* ch, const WhipChoice& c, CarriedItem* held) {
             break;
         case kWhipModeCharacterCrack:
         case kWhipModeAirCrack:
+        case kWhipModeSpecialMove:  // the strike turns to the victim it found
             ch->ctx.ctxTarget = c.character;
             break;
         default:

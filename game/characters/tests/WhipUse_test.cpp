@@ -16,7 +16,6 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
-#include "game/gizmos/tests/blowup_world.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
@@ -25,6 +24,7 @@
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/tests/blowup_world.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/WhipUseSeams.h"
 #include "game/levels/GameConfig.h"
@@ -261,6 +261,7 @@ TEST_F(WhipUseTest, ASpecialMovesVictimIsOfferedOnlyWhenTheMoveCodeAcceptsIt) {
     Frame(true);
     ASSERT_TRUE(In(CharContextId_Whip));
     EXPECT_EQ(W().whipMode, kWhipModeSpecialMove);
+    EXPECT_EQ(W().ctx.ctxTarget, &chars[1]);
 }
 
 // ---- Which pass searches the items ----
