@@ -1,14 +1,22 @@
 #include "game/characters/WhipTether.h"
 
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/RopeStyleSeams.h"
+#include "game/gizmos/GizItemSeams.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/maths/gamemarkers.h"
+#include "game/maths/gamemtx.h"
+
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
 
 #include "dovidaz/Effects/LightProbeSeams.h"
 #include "physics/collision/geom.h"
@@ -41,6 +49,11 @@ constexpr int32_t kWhipSnakeExtra = 55;
 constexpr int32_t kWhipSnakeStyleFrom = 5;
 constexpr int32_t kWhipSnakeStyleTo = 6;
 constexpr int32_t kWhipLashPieces = 5;
+// A heavy-item grab: its strike mode, the impact bit of the action flags and
+// the height of the item's hop toward the hands.
+constexpr uint8_t kWhipFlyMode = 5;
+constexpr uint32_t kWhipFlyImpactDealt = 0x40;
+constexpr float kWhipFlyHop = 0.25f;
 
 QoVec tetherSub(const QoVec& a, const QoVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
@@ -427,6 +440,31 @@ void Whip_DrawRope(GameObject* ch, const QoVec* handPoint, const QoVec* tiedPoin
 }
 
 void Whip_DrawRope(GameObject* ch, QoMtx*) { Tether_Draw(ch); }
+
+void Whip_FlyGrabbedItem(GameObject* ch) {
+    if (!ch || !leap::In(ch, CharContextId_Whip) || ch->actionKind != kWhipFlyMode ||
+        !(ch->ctx.ctxBits & kWhipFlyImpactDealt))
+        return;
+    GizItem* item = static_cast<GizItem*>(ch->ctx.ctxObject);
+    if (!item || !item->object)
+        return;
+    const float span = ch->ctx.ctxDuration - ch->actionPhase;
+    float t = span > 0.0f ? (ch->ctx.ctxTimer - ch->actionPhase) / span : 1.0f;
+    t = std::min(std::max(t, 0.0f), 1.0f);
+    QoVec hold;
+    SuperCarry_GetHoldPoint(ch, &hold, 0.0f);
+    QoMtx end;
+    QoMtxSetRotY(&end, ch->heading);
+    const QoMtx& start = item->matrix;
+    QoMtx m;
+    MtxSlerpRot(&m, &start, &end, t);
+    m.m[3][0] = start.m[3][0] + (hold.x - start.m[3][0]) * t;
+    m.m[3][1] = start.m[3][1] + (hold.y - start.m[3][1]) * t +
+                kWhipFlyHop * QoSinAng(int32_t(t * 32768.0f));
+    m.m[3][2] = start.m[3][2] + (hold.z - start.m[3][2]) * t;
+    m.m[3][3] = 1.0f;
+    GizItem_Place(item, m);
+}
 
 void WhipTetherResetForTests() {
     for (int32_t i = 0; i < kTetherSlots; ++i)

@@ -5,8 +5,11 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/whipkit.h"
 #include "game/frontend/ExtrasSeams.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/maths/tests/drawrecorder.h"
 
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/LightProbeSeams.h"
 #include "physics/dynamics/cloth.h"
 #include "physics/dynamics/rigidbody.h"
@@ -265,6 +268,41 @@ TEST_F(WhipTetherTest, TheLashRunsFromTheHandToTheTargetInFivePieces) {
     const uint32_t red = uint32_t(float(uint32_t(0.6f * 127.5f)) * half);
     const uint32_t grey = uint32_t(float(uint32_t(0.1f * 127.5f)) * half);
     EXPECT_EQ(rec.calls[1].colour, 0x80000000u | red << 16 | grey << 8 | grey);
+}
+
+// ---- The grabbed item's flight ----------------------------------------------------
+
+TEST_F(WhipTetherTest, AGrabbedHeavyItemHopsToTheHands) {
+    ZuboSpecial special;
+    GizItem item;
+    item.object = &special;
+    QoMtxSetIdentity(&item.matrix);
+    item.matrix.m[3][2] = 2.0f;
+    item.current = {0.0f, 0.0f, 2.0f};
+    whipper->ctx.contextId = int16_t(CharContextId_Whip);
+    whipper->ctx.ctxObject = &item;
+    whipper->ctx.ctxBits = 0x40;
+    whipper->ctx.ctxDuration = 1.0f;
+    whipper->actionPhase = 0.5f;
+    whipper->collisionHeight = 1.0f;  // the hands: (0, 1, 0)
+    struct Case {
+        uint8_t kind;
+        float timer;
+        float y, z;
+    } cases[] = {
+        {4, 0.75f, 0.0f, 2.0f},   // an ordinary grab: the item does not fly
+        {5, 0.5f, 0.0f, 2.0f},    // at the impact
+        {5, 0.75f, 0.75f, 1.0f},  // halfway, at the top of the hop
+        {5, 1.0f, 1.0f, 0.0f},    // in the hands
+    };
+    for (const Case& c : cases) {
+        whipper->actionKind = c.kind;
+        whipper->ctx.ctxTimer = c.timer;
+        Whip_FlyGrabbedItem(whipper);
+        EXPECT_NEAR(item.matrix.m[3][1], c.y, 1e-3f) << int(c.kind) << " " << c.timer;
+        EXPECT_NEAR(item.matrix.m[3][2], c.z, 1e-4f) << int(c.kind) << " " << c.timer;
+        EXPECT_NEAR(item.current.z, c.z, 1e-4f);
+    }
 }
 
 }  // namespace
