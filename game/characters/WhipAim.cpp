@@ -287,9 +287,9 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
             GizItem* it = static_cast<GizItem*>(g);
             if (!WhipAim_itemTakes(ch, it))
                 continue;
+            // Only items in front of the camera project.
             QoVec screen = {};
-            float depth = 0.0f;
-            if (!ProjectToPlayerView(ch, &it->current, 0.0f, &screen, &depth) || !(depth > 0.0f))
+            if (!ProjectToPlayerView(ch, &it->current, 0.0f, &screen, nullptr))
                 continue;
             if (!WhipAim_screenHit(cursor, screen.x, screen.y, &best))
                 continue;

@@ -9,9 +9,16 @@
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CursorSearchSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmos/GlowTargets.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
+#include "game/gizmos/gizmomanager.h"
 #include "game/levels/GameConfig.h"
 
+#include "davade/qo3d/qocamera.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/WorldQuery.h"
 #include "physics/dynamics/pholmfactory.h"
 #include "physics/dynamics/pholmworld.h"
@@ -195,6 +202,56 @@ TEST_F(WhipAimTest, AGrapplePointBeyondItsReachInHeightIsNeverOffered) {
     r.pullPoint = {0.0f, 0.5f, 1.0f};
     EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), 30);
     EXPECT_EQ(whipper->interactFrameTarget, &obstacle);
+}
+
+TEST_F(WhipAimTest, ItemsInFrontUnderTheCursorAreOfferedByTheirWeight) {
+    // The level's item manager with one item; the camera projects a point
+    // to its own x and y.
+    GizItemManager manager;
+    GizmoKindEntry entry;
+    GizmoSet set;
+    GizKind_Item = 0;
+    entry.manager = &manager;
+    set.kinds = &entry;
+    set.kindCount = 1;
+    k.kit.world.gizmos = &set;
+    const QoMtx savedViewProj = QoCameraCurrent->viewProj;
+    QoMtxSetIdentity(&QoCameraCurrent->viewProj);
+    ZuboSpecial special;
+    GizItemType type = {};
+    GizItem item;
+    item.type = &type;
+    item.object = &special;
+    item.flags = kGizmoVisible | kGizmoActive;
+    item.flagsB = kGizItemAvailable;
+    manager.gizmos.InsertAfter(&item, nullptr);
+    struct Case {
+        const char* what;
+        QoVec at;
+        uint64_t typeFlags;
+        int32_t kind;
+        uint8_t blocked;
+    } cases[] = {
+        {"light", {0.02f, 0.0f, 1.0f}, 0, 18, 0},
+        {"heavy", {0.02f, 0.0f, 1.0f}, kGizItemFlagSuperCarry, 19, 0},
+        {"far", {0.02f, 0.0f, 3.0f}, 0, 18, 1},
+        {"behind the camera", {0.02f, 0.0f, -1.0f}, 0, -1, 0},
+        {"off the cursor", {0.3f, 0.0f, 1.0f}, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        item.current = c.at;
+        type.flags = c.typeFlags;
+        EXPECT_EQ(WhipAim_FindTarget(&k.kit.world, whipper, kWhipAimAll), c.kind) << c.what;
+        if (c.kind >= 0) {
+            EXPECT_EQ(whipper->interactFrameTarget, &item) << c.what;
+            EXPECT_EQ(whipper->interactBlocked, c.blocked) << c.what;
+        }
+        Character_EndInteractFrame(whipper);
+    }
+    manager.gizmos.UnlinkAll();
+    k.kit.world.gizmos = nullptr;
+    GizKind_Item = -1;
+    QoCameraCurrent->viewProj = savedViewProj;
 }
 
 // ---- Line of sight --------------------------------------------------------------------
