@@ -1,6 +1,6 @@
 // What a character's draw asks of the character actions and abilities and
 // the character queries before they exist: the carrier alignment, the whip
-// rope and the whip, the zap, the power-up locator and models, the variant-3
+// drawn to a point and the whip, the zap, the power-up locator and models, the variant-3
 // marker test, floating texts, the carried object and the player-character
 // condition of the marker. Each notes its call in the
 // seam log (davade/qocore/qoseams.h); the answers come from CharAdorn_Seams, which tests fill, and
@@ -15,9 +15,6 @@ struct GameObject;
 
 // Moves the character's world matrix to its carrier's locator.
 void Char_AlignToCarrier(GameObject* character, GameObject* carrier);
-// The whip rope from the hand locator to the whip's end while the whip is
-// out.
-void Whip_DrawRope(GameObject* character, QoMtx* locators);
 // The whip drawn to its swing point (in "Whip"), and the whip carried in
 // the hands (in "Whip" without a carried object).
 void Whip_DrawToPoint(GameObject* character, const QoVec* point);

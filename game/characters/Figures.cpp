@@ -13,6 +13,7 @@
 #include "game/characters/CharShow.h"
 #include "game/characters/CustomiserEditor.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 

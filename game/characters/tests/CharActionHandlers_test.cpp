@@ -63,7 +63,8 @@ protected:
 // ---- Call order ----
 
 TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
-    // The guard hold, grab, eat and stomp steps are built and note nothing.
+    // The guard hold, grab, eat and stomp steps, the whip aiming and the
+    // whip tie step are built and note nothing.
     const Names defaultOrder = {
         "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
         "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
@@ -79,7 +80,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
         "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
         // The whip's pass 0: the grapple search (the only one the bare model allows).
-        "Whip_Aim", "Char_IsNotBusy", "Grapple_FindNearest", "WhipTie_Update",
+        "Char_IsNotBusy", "Grapple_FindNearest",
         "SecurityDoors_CharacterHook", "Items_CharacterStep", "PushBlocks_CharacterHook",
         "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
         "Digging_CharacterHook", "HintsPuzzles_CharacterHook", "Switches_CharacterHook",
@@ -93,7 +94,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
         // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
-        "GizmoMagic_CharacterHooks", "Whip_Aim", "Char_IsNotBusy", "Char_IsNotBusy",
+        "GizmoMagic_CharacterHooks", "Char_IsNotBusy", "Char_IsNotBusy",
         "Char_IsNotBusy", "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "WandLight_Update",
         "Items_CharacterStep",
         // Action lists and the tail.
