@@ -18,6 +18,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/WhipGrappleSeams.h"
 #include "game/gizmos/BarrierSeams.h"
+#include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WhipItemSeams.h"
 #include "game/levels/GameConfig.h"
 
@@ -348,6 +349,49 @@ TEST_F(WhipStrikeTest, ObstaclePullPlaysTheObstacleAtTheImpactAndFinishesWithAGr
     EXPECT_LE(Run(w, 20), 10);
     EXPECT_FALSE(In(w, CharContextId_Whip));
     EXPECT_EQ(o->forwardCalls, 1);
+}
+
+TEST_F(WhipStrikeTest, ImpactsOnObjectsByMode) {
+    GiveSlots({kWhipAnimCrack, kWhipAnimCrackRun});
+    const struct {
+        const char* what;
+        uint8_t mode;
+        int32_t hitsToBreak;  // the destructible's; 0: an item is the target
+        int32_t grabAnswer;
+        bool broken;
+        bool whippedMark;
+        int32_t weakRumbles;
+        int32_t hitSounds;   // game sound 116
+        int32_t missSounds;  // 117
+    } cases[] = {
+        {"destructible broken: marked whipped", kWhipModeDestructibleHit, 1, 0, true, true, 1, 1,
+         0},
+        {"destructible holds", kWhipModeDestructibleHit, 3, 0, false, false, 0, 1, 0},
+        {"running crack breaks it unmarked", kWhipModeRunCrack, 1, 0, true, false, 1, 1, 0},
+        {"item grabbed", kWhipModeItemGrab, 0, 1, false, false, 0, 1, 0},
+        {"item grab fails: a miss", kWhipModeItemGrab, 0, 0, false, false, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Sfx_PlayRecord = {};
+        BlastApplySeamsResetForTests();
+        WhipItem_Record.grabAnswer = c.grabAnswer;
+        BlowUp b;
+        b.active = b.shown = 1;
+        b.hitsToBreak = c.hitsToBreak;
+        GizItem item;
+        void* object = c.hitsToBreak ? static_cast<void*>(&b) : static_cast<void*>(&item);
+        GameObject& w = Whipper();
+        Whip_Start(&w, c.mode, WhipAnim(kWhipAnimStart));
+        Whip_BeginStrike(&w, nullptr, object);
+        ASSERT_EQ(w.actionKind, c.mode) << c.what;
+        Run(w, 20);
+        EXPECT_FALSE(In(w, CharContextId_Whip)) << c.what;
+        EXPECT_EQ(b.blownUp != 0, c.broken) << c.what;
+        EXPECT_EQ((b.struck & 0x4) != 0, c.whippedMark) << c.what;
+        EXPECT_EQ(BlastApply_Record.weakCalls, c.weakRumbles) << c.what;
+        EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxHit], c.hitSounds) << c.what;
+        EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxMiss], c.missSounds) << c.what;
+    }
 }
 
 TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
