@@ -35,7 +35,8 @@ constexpr float kSpinLashJudder = 0.05f;
 constexpr int32_t kSpinSpinRumbleTicks = 1;
 
 float SpinRunSpeed(const GameObject* c) { return leap::D(c).runSpeed; }
-int32_t SpinPad(const GameObject* ch) { return ch->input ? ch->input->pad : 0; }
+// The spinner's pad; -1 for a character no player controls (no rumble).
+int32_t SpinPad(const GameObject* ch) { return IsPlayer(ch) && ch->input ? ch->input->pad : -1; }
 
 // The whipper recoils along the angle a.
 void SpinRecoil(GameObject* ch, uint16_t a) {
@@ -131,7 +132,8 @@ void WhipSpin_Update(GameObject* ch, int32_t buttonHeld) {
     }
     if (buttonHeld) {
         ch->ctx.ctxDuration = 0.0f;
-        Rumble_PadForTicks(SpinPad(ch), kSpinSpinRumbleTicks);
+        if (SpinPad(ch) >= 0)
+            Rumble_PadForTicks(SpinPad(ch), kSpinSpinRumbleTicks);
     } else {
         ch->ctx.ctxDuration += dt;
         if (ch->ctx.ctxDuration >= kWhipSpinTail) {
@@ -154,7 +156,8 @@ void WhipSpin_Update(GameObject* ch, int32_t buttonHeld) {
         return;
     if (IsPlayer(ch))
         leap::Judder(kSpinLashJudder);
-    Rumble_Pad(SpinPad(ch), kSpinLashRumble);
+    if (SpinPad(ch) >= 0)
+        Rumble_Pad(SpinPad(ch), kSpinLashRumble);
     Sfx_Play(kWhipSfxHit, &point, 0);
     Whip_SpawnImpact(&ch->centre, &point);
 }

@@ -88,7 +88,8 @@ constexpr int32_t kStrikePullRumbleTicks = 2;
 constexpr uint8_t kStrikeBlowUpWhipped = 0x4;
 
 bool StrikeBig(const GameObject* ch) { return (ch->statusFlags & kWhipBigCharacter) != 0; }
-int32_t StrikePad(const GameObject* ch) { return ch->input ? ch->input->pad : 0; }
+// The whipper's pad; -1 for a character no player controls (no rumble).
+int32_t StrikePad(const GameObject* ch) { return IsPlayer(ch) && ch->input ? ch->input->pad : -1; }
 int32_t StrikePlayerBit(const GameObject* ch) {
     return IsPlayer(ch) && ch->playerIndex >= 0 && ch->playerIndex < 32 ? 1 << ch->playerIndex : 0;
 }
@@ -189,9 +190,11 @@ bool StrikeHitDestructible(GameObject* ch, BlowUp* b, bool markWhipped) {
     if (broke) {
         if (markWhipped)
             b->struck |= kStrikeBlowUpWhipped;
-        Rumble_PadWeak(StrikePad(ch), 0.1f, 0);
+        if (StrikePad(ch) >= 0)
+            Rumble_PadWeak(StrikePad(ch), 0.1f, 0);
     }
-    Rumble_Pad(StrikePad(ch), 0.5f);
+    if (StrikePad(ch) >= 0)
+        Rumble_Pad(StrikePad(ch), 0.5f);
     return broke;
 }
 
@@ -262,7 +265,8 @@ void StrikeImpact(GameObject* ch) {
         StrikeAfterHit(ch, 0);
         Sfx_Play(kWhipSfxMiss, &ch->centre, StrikePlayerBit(ch));
     }
-    Rumble_PadForTicks(StrikePad(ch), kStrikeImpactRumbleTicks);
+    if (StrikePad(ch) >= 0)
+        Rumble_PadForTicks(StrikePad(ch), kStrikeImpactRumbleTicks);
 }
 
 // A target character that can no longer be whipped: inactive, gone, dead,
@@ -433,7 +437,8 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             const QoVec point = StrikeMatrixPoint(o->matrix);
             Sfx_Play(kWhipSfxHit, &point, StrikePlayerBit(ch));
             Particles_FireEffect(Whip_EffectType, &point, 1.0f);
-            Rumble_PadForTicks(StrikePad(ch), kStrikePullRumbleTicks);
+            if (StrikePad(ch) >= 0)
+                Rumble_PadForTicks(StrikePad(ch), kStrikePullRumbleTicks);
             return;
         }
         case kWhipModeGrappleSwing: {

@@ -441,6 +441,9 @@ TEST_F(WhipStrikeTest, BigAirCrackTiesTheNearestCharacterInA50DegreeCone) {
     EXPECT_EQ(WhipTie_Record.tied, &wide);
     EXPECT_FALSE(In(outside, CharContextId_Deactivated));
     EXPECT_FALSE(In(far, CharContextId_Deactivated));
+    // No player holds the boss: no pad rumbles.
+    EXPECT_EQ(Rumble_Record.tickCalls, 0);
+    EXPECT_EQ(Rumble_Record.padCalls, 0);
 }
 
 TEST_F(WhipStrikeTest, ImpactEffectLiesNearTheTargetOnTheWhippersSide) {
