@@ -622,6 +622,8 @@ void Whip_StrikeUpdate(GameObject* ch) {
     }
 }
 
+int32_t Whip_GetSwingPoint(const GameObject*, QoVec*) { return 0; }
+
 void WhipStrikeResetForTests() {
     g_strikeslotsFound = false;
     Whip_LevelTieTime = kWhipTieTimeDefault;

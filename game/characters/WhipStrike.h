@@ -126,4 +126,8 @@ void Whip_SpawnImpact(const QoVec* from, const QoVec* to);
 // the strike with its impact, the end and what follows it.
 void Whip_StrikeUpdate(GameObject* ch);
 
+// The point the whip hangs the character from: no mode hangs or pulls the
+// character toward a hook, so 0 (none) always.
+int32_t Whip_GetSwingPoint(const GameObject* ch, QoVec* out);
+
 void WhipStrikeResetForTests();
