@@ -394,6 +394,23 @@ TEST_F(WhipStrikeTest, ImpactsOnObjectsByMode) {
     }
 }
 
+TEST_F(WhipStrikeTest, SuperCarryGrabReadiesTheItemAtTheImpact) {
+    GiveSlots({kWhipAnimCrack});
+    SetStrikeFrame(WhipStrikeId(kWhipAnimCrack), 4);
+    QoSeamsResetForTests();
+    GizItem item;
+    GameObject& w = Whipper();
+    Whip_Start(&w, kWhipModeSuperCarryGrab, WhipAnim(kWhipAnimStart));
+    Whip_BeginStrike(&w, nullptr, &item);
+    Run(w, 2);
+    EXPECT_EQ(item.holder, nullptr);
+    Run(w, 1);
+    EXPECT_EQ(item.holder, &w);
+    EXPECT_FLOAT_EQ(w.actionPhase, w.ctx.ctxTimer);  // the item's flight starts here
+    EXPECT_EQ(QoSeamCalls("WhipGrab_ShowHint"), 1);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxHit], 1);
+}
+
 TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
     GiveSlots({kWhipAnimCrack, kWhipAnimPullPull});
     GizmoObstacle* pulled = Obstacles_Add("pulled", nullptr);
