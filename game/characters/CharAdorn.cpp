@@ -26,6 +26,7 @@
 #include "game/characters/Figures.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/TorpedoRack.h"
+#include "game/characters/WhipStrike.h"
 #include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
