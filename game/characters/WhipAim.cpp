@@ -1,6 +1,7 @@
 #include "game/characters/WhipAim.h"
 
 #include "game/characters/AimMarkerSeams.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHelpers.h"
@@ -11,14 +12,15 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/WAPending.h"
+#include "game/characters/WhipStrike.h"
 #include "game/characters/WhipTether.h"
+#include "game/characters/WhipUse.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
-#include "game/gizmokinds/CursorSearchSeams.h"
+#include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
@@ -38,16 +40,6 @@
 
 namespace {
 
-// Interaction kinds of the whip.
-enum : int32_t {
-    kWhipKindItem = 18,
-    kWhipKindHeavyItem = 19,
-    kWhipKindNear = 21,
-    kWhipKindMid = 22,
-    kWhipKindFar = 23,
-    kWhipKindGrapple = 29,
-    kWhipKindObstacle = 30,
-};
 constexpr uint32_t kWhipKindUsable = 0x20;  // row flag: a whip press may use the kind
 constexpr float kWhipNearSq = 0.1156f;
 constexpr float kWhipMidSq = 1.0f;
@@ -66,14 +58,9 @@ constexpr uint32_t kWhipTypeUntargeted = 0x40000000u | 0x2000u;
 constexpr uint32_t kWhipRowUntargeted = 0x8000;
 constexpr uint32_t kWhipKindYawHeld = 0x40000;
 // statusFlags and touch flags of a target.
-constexpr uint32_t kWhipBigCharacter = 0x2;
 constexpr uint32_t kWhipStatusShielded = 0x10000000;
 constexpr uint32_t kWhipHitMaskWhip = 0x8000;
 constexpr uint32_t kWhipTouchThrough = 0x2000;
-// actionFlags (the context's flag word) and actionFlags2.
-constexpr uint32_t kWhipActionNear = 0x100;  // the near-target variant
-constexpr uint32_t kWhipActionMoves = 0x100000;
-constexpr uint32_t kWhipAction2FromAim = 0x1;
 constexpr uint8_t kWhipNoMemory = 0xFF;
 // Items.
 constexpr uint64_t kWhipItemSkipType = 0x8000000;
@@ -246,7 +233,9 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
         aim = c->centre;
         needsSight = !(c->statusFlags & kWhipBigCharacter) && !(c->touchFlags & kWhipTouchThrough);
         const float d = QoVecDistSqrOnly(&ch->centre, &c->centre);
-        kind = d < kWhipNearSq ? kWhipKindNear : d < kWhipMidSq ? kWhipKindMid : kWhipKindFar;
+        kind = d < kWhipNearSq  ? kGlowWhipCharNear
+               : d < kWhipMidSq ? kGlowWhipCharMid
+                                : kGlowWhipCharFar;
         tooFar = d >= kWhipAimFarSq;
     }
     if (which != kWhipAimAll && kind < 0)
@@ -262,7 +251,7 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
                 reach += kWhipGrappleBoost;
             if (std::fabs(hook.y - ch->centre.y) < reach) {
                 best = score;
-                kind = kWhipKindGrapple;
+                kind = kGlowWhipGrapple;
                 target = grapple;
                 aim = hook;
                 needsSight = true;
@@ -275,7 +264,7 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
         void* obstacle = Obstacle_FindUnderCursor(level, ch, cursor, &score, &pull);
         if (obstacle && score < best) {
             best = score;
-            kind = kWhipKindObstacle;
+            kind = kGlowWhipObstacle;
             target = obstacle;
             aim = pull;
             needsSight = true;
@@ -293,7 +282,8 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
                 continue;
             if (!WhipAim_screenHit(cursor, screen.x, screen.y, &best))
                 continue;
-            kind = (it->TypeFlags() & kGizItemFlagSuperCarry) ? kWhipKindHeavyItem : kWhipKindItem;
+            kind = (it->TypeFlags() & kGizItemFlagSuperCarry) ? kGlowWhipPickupSuperCarryItem
+                                                              : kGlowWhipPickupItem;
             target = it;
             item = it;
             aim = {it->current.x, it->current.y + it->Height(), it->current.z};
@@ -309,7 +299,7 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
         QoVec hitPoint = {};
         if (!Whip_HasLineOfSight(ch, &aim, &hitObject, &hitPoint)) {
             bool own = false;
-            if (kind == kWhipKindObstacle)
+            if (kind == kGlowWhipObstacle)
                 own = Obstacle_OwnsHit(target, &ch->centre, &aim, WorldRayCast_GetResult());
             else if (item)
                 own = hitObject && hitObject == item->Body();
@@ -336,7 +326,7 @@ int32_t WhipAim_Search(WorldInfo* level, GameObject* ch) {
 namespace {
 
 void WhipAim_start(GameObject* ch) {
-    const bool enforced = GameWideAbilitySwitch != 0;
+    const bool enforced = CharAction_Switches.capability != 0;
     if (!ch->onGround || !Whip_IsReady(ch)) {
         if (WhipAim_hasAbility(ch))
             WhipAim_holdTime(ch) = 0.0f;
@@ -370,39 +360,42 @@ void WhipAim_release(GameObject* ch) {
         return;
     }
     const QoVec point = WhipAim_found.target == target ? WhipAim_found.point : ch->pos;
-    const bool character = kind == kWhipKindNear || kind == kWhipKindMid || kind == kWhipKindFar;
-    if (kind == kWhipKindGrapple || kind == kWhipKindObstacle) {
-        Whip_Start(ch, kind == kWhipKindGrapple ? 9 : 8, -1);
+    const bool character =
+        kind == kGlowWhipCharNear || kind == kGlowWhipCharMid || kind == kGlowWhipCharFar;
+    if (kind == kGlowWhipGrapple || kind == kGlowWhipObstacle) {
+        Whip_Start(ch, kind == kGlowWhipGrapple ? kWhipModeGrappleSwing : kWhipModeObstaclePull,
+                   -1);
         ch->ctx.ctxObject = target;
         WhipAim_face(ch, point);
-        ch->ctx.ctxBits |= kWhipActionMoves;
-        if (kind == kWhipKindObstacle)
+        ch->ctx.ctxBits |= kWhipBitDrives;
+        if (kind == kGlowWhipObstacle)
             WhipAim_blendCamera();
     } else if (character) {
         GameObject* victim = static_cast<GameObject*>(target);
         Char_EnterContext(ch, CharContextId_Whip, -1);
-        ch->whipMode = 10;
+        ch->whipMode = kWhipModeCharacterCrack;
         ch->ctx.ctxTarget = victim;
-        if (kind == kWhipKindNear)
-            ch->ctx.ctxBits |= kWhipActionNear;
-        Whip_BeginStrike(ch, victim);
+        if (kind == kGlowWhipCharNear)
+            ch->ctx.ctxBits |= kWhipBitNear;
+        Whip_BeginStrike(ch, victim, nullptr);
     } else {
         GameObject* partner = ch->ctx.ctxTarget;
         Char_EnterContext(ch, CharContextId_Whip, -1);
-        if (kind == kWhipKindItem || kind == kWhipKindHeavyItem) {
-            ch->whipMode = kind == kWhipKindHeavyItem ? 5 : 4;
+        if (kind == kGlowWhipPickupItem || kind == kGlowWhipPickupSuperCarryItem) {
+            ch->whipMode =
+                kind == kGlowWhipPickupSuperCarryItem ? kWhipModeSuperCarryGrab : kWhipModeItemGrab;
             ch->ctx.ctxObject = target;
             partner = nullptr;
         }
-        Whip_BeginStrike(ch, partner);
+        Whip_BeginStrike(ch, partner, nullptr);
         WhipAim_blendCamera();
     }
-    ch->ctx.ctxBits2 |= kWhipAction2FromAim;
+    ch->ctx.ctxBits2 |= kWhipBit2FromAim;
 }
 
 void WhipAim_update(GameObject* ch) {
     if (!leap::IsPlayer(ch) ||
-        (GameWideAbilitySwitch && !WhipAim_typeFree(ch) && !WhipAim_hasAbility(ch))) {
+        (CharAction_Switches.capability && !WhipAim_typeFree(ch) && !WhipAim_hasAbility(ch))) {
         WhipAim_leave(ch);
         return;
     }

@@ -4,6 +4,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimTable.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
@@ -13,13 +14,14 @@
 #include "game/characters/CharStun.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/SuperCarry.h"
-#include "game/characters/WSPending.h"
+#include "game/characters/WhipTether.h"
+#include "game/characters/WhipUse.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/WhipGrappleSeams.h"
+#include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WhipItemSeams.h"
@@ -75,14 +77,6 @@ constexpr float kStrikeBreakOutDot = -0.70710678f;  // the stick more than 135 d
 constexpr float kStrikeProtectionLimit = 1.5f;      // a target protected longer is dropped
 constexpr float kStrikeEndBlend = 0.75f;            // the camera blend of an ending grab or pull
 constexpr int32_t kStrikePlayerTieTime = 30;        // seconds a player's character stays tied
-constexpr float kStrikeBigTieKnockOut = 10.0f;      // the big character's air-crack tie
-constexpr float kStrikeBigTieBox = 1.8f;
-constexpr float kStrikeBigTieMaxDist2 = 3.24f;
-constexpr float kStrikeBigTieMinDist2 = 0.1f;
-constexpr int32_t kStrikeBigTieHalfAngle = 50 * 65536 / 360;
-constexpr uint32_t kStrikeNoTieObjectFlag = 0x8000;
-constexpr uint32_t kStrikeNoTieKindFlags = 0x40002000;
-constexpr uint32_t kStrikeAbilityCanTakeOver = 1u << 6;  // "can_take_over"
 constexpr int32_t kStrikeImpactRumbleTicks = 2;
 constexpr int32_t kStrikePullRumbleTicks = 2;
 constexpr uint8_t kStrikeBlowUpWhipped = 0x4;
@@ -137,15 +131,12 @@ int32_t StrikePickStartAnim(const GameObject* ch) {
 void StrikeAfterHit(GameObject* ch, int32_t hit) { ch->ctx.ctxHit = int8_t(hit); }
 
 // Whether the victim is already held by a whip rope.
-bool StrikeHeldByWhip(const GameObject* victim) { return (victim->tetherFlags & 0x40) != 0; }
+bool StrikeHeldByWhip(const GameObject* victim) {
+    return (victim->tetherFlags & kTetherFlagTethered) != 0;
+}
 
 // The type refuses whip ties: object flag 0x8000, the kind flags 0x40002000
 // or "can_take_over".
-bool StrikeRefusesTie(const GameObject* c) {
-    return (c->objectFlags & kStrikeNoTieObjectFlag) || leap::Kind(c, kStrikeNoTieKindFlags) ||
-           leap::Ability(c, kStrikeAbilityCanTakeOver);
-}
-
 int32_t StrikeTieStyle(const GameObject* whipper) { return leap::D(whipper).whipTexture; }
 
 // The strike anim's fallback: "whip_crack", or "whip_crack_boss" for a big
@@ -172,17 +163,6 @@ void StrikeBeginCrack(GameObject* ch, const QoVec* point, int32_t fallback) {
 
 bool StrikeDestroyed(const BlowUp* b) { return b->blownUp != 0; }
 
-// The big character's air crack ties the nearest character in front.
-void StrikeBigAirCrackTie(GameObject* ch) {
-    const QoVec dir = {QoSinAng(ch->heading), 0.0f, QoCosAng(ch->heading)};
-    GameObject* v = Chars_FindInCone(ch, &ch->centre, &dir, kStrikeBigTieBox, kStrikeBigTieMaxDist2,
-                                     kStrikeBigTieMinDist2, kStrikeBigTieHalfAngle, 0);
-    if (!v || leap::In(v, CharContextId_Whip_Target) || StrikeRefusesTie(v))
-        return;
-    if (Char_Deactivate(v, kStrikeBigTieKnockOut, nullptr))
-        Char_WhipTie(v, StrikeTieStyle(ch));
-}
-
 // One hit on a destructible: 1 when it broke.
 bool StrikeHitDestructible(GameObject* ch, BlowUp* b, bool markWhipped) {
     b->Hit(WorldInfo_Current, 1);
@@ -208,7 +188,7 @@ void StrikeImpact(GameObject* ch) {
     switch (ch->actionKind) {
         case kWhipModeAirCrack:
             if (StrikeBig(ch))
-                StrikeBigAirCrackTie(ch);
+                Whip_TieNearestInCone(ch);
             break;
         case kWhipModeRunCrack:
             if (target) {
@@ -309,6 +289,14 @@ bool StrikeKeyFrameReached(GameObject* ch) {
 }
 
 }  // namespace
+
+bool Whip_RefusesTie(const GameObject* c) {
+    constexpr uint32_t kNoTieObjectFlag = 0x8000;
+    constexpr uint32_t kNoTieKindFlags = 0x40002000;
+    constexpr uint32_t kAbilityCanTakeOver = 1u << 6;  // "can_take_over"
+    return !c || (c->objectFlags & kNoTieObjectFlag) || leap::Kind(c, kNoTieKindFlags) ||
+           leap::Ability(c, kAbilityCanTakeOver);
+}
 
 void WhipAnims_Lookup() {
     for (int32_t i = 0; i < kWhipAnimSlotCount; ++i)
@@ -529,19 +517,19 @@ void Whip_HitCharacter(GameObject* whipper, GameObject* victim) {
     if (lying && StrikeHeldByWhip(victim))
         return;
     const bool fromAim = (whipper->ctx.ctxBits2 & kWhipBit2FromAim) != 0;
-    if (fromAim && !StrikeRefusesTie(victim) && Char_Deactivate(victim, time, nullptr)) {
+    if (fromAim && !Whip_RefusesTie(victim) && Char_Deactivate(victim, time, nullptr)) {
         const bool tied = Char_WhipTie(victim, StrikeTieStyle(whipper)) != 0;
         // A rope only holds a character that the tie took and that no rope
         // holds yet.
         if (!GameRules.whipTetherOnTieUp || !tied || StrikeHeldByWhip(victim))
             Whip_SpawnImpact(&whipper->centre, &victim->centre);
-        else
-            Tether_Create(whipper, victim);
+        else if (Tether_Create(whipper, victim))
+            Tether_Link(whipper, victim);
         return;
     }
     if (IsPlayer(whipper) && fromAim && lying) {
-        if (!StrikeHeldByWhip(victim))
-            Tether_Create(whipper, victim);
+        if (!StrikeHeldByWhip(victim) && Tether_Create(whipper, victim))
+            Tether_Link(whipper, victim);
         return;
     }
     Char_TakeHit(whipper, victim, 1.0f, Attack_DefaultHitFlags(whipper) | kHitWhip, 0, 1);

@@ -21,6 +21,7 @@ struct GameObject;
 
 // Whip modes (whipMode, and actionKind once the strike runs).
 enum : uint8_t {
+    kWhipModeNone = 0,
     kWhipModeAirCrack = 1,
     kWhipModeRunCrack = 2,
     kWhipModeDestructibleHit = 3,
@@ -120,6 +121,9 @@ int32_t Whip_CanBreakOut(GameObject* ch, int32_t moving);
 // The whip reaching a character: tied up when the strike came from aiming,
 // else hurt by one hit point.
 void Whip_HitCharacter(GameObject* whipper, GameObject* victim);
+// 1 when the whip may not tie the character up: its object flag 0x8000, its
+// type's kind flags 0x40002000 or its "can_take_over" ability (or none).
+bool Whip_RefusesTie(const GameObject* ch);
 // The impact effect near `to`, drawn a little back toward `from` when given.
 void Whip_SpawnImpact(const QoVec* from, const QoVec* to);
 // The per-frame update of a character in "Whip": break-out, the start anim,

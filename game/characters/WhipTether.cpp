@@ -184,6 +184,16 @@ bool Tether_Create(GameObject* whipper, GameObject* tied) {
     return true;
 }
 
+void Tether_Link(GameObject* whipper, GameObject* tied) {
+    if (!whipper || !tied)
+        return;
+    whipper->tetherFlags |= kTetherFlagTethered | kTetherFlagHoldsEnd | kTetherFlagCharacter;
+    whipper->tetherPartner = tied;
+    tied->tetherFlags = (tied->tetherFlags & ~uint32_t(kTetherFlagsAll)) | kTetherFlagTethered |
+                        kTetherFlagCharacter;
+    tied->tetherPartner = whipper;
+}
+
 int32_t Tether_Update(GameObject* ch) {
     if (!ch || !(ch->tetherFlags & kTetherFlagCharacter) || (ch->tetherFlags & kTetherFlagHoldsEnd))
         return 0;

@@ -61,6 +61,9 @@ int32_t Tether_IsSnapped(const GameObject* character);
 // or touches through its 0x2000 touch flag). The caller sets the tether
 // flags and partners.
 bool Tether_Create(GameObject* whipper, GameObject* tied);
+// Links both ends once a rope was made: the whipper holds the end, each has
+// the other as its character partner.
+void Tether_Link(GameObject* whipper, GameObject* tied);
 // Per frame for the tied end (flag 0x100 set, 0x80 clear): one rope step
 // toward its partner; 1. Otherwise 0.
 int32_t Tether_Update(GameObject* character);

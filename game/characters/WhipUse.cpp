@@ -1,6 +1,7 @@
 #include "game/characters/WhipUse.h"
 
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharFrameReset.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMeleeImpact.h"
@@ -8,7 +9,7 @@
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/SuperCarry.h"
-#include "game/characters/WUPending.h"
+#include "game/characters/WhipSpin.h"
 #include "game/characters/WhipUseCone.h"
 #include "game/characters/WhipUseSeams.h"
 #include "game/flow/GameCamera.h"
@@ -45,10 +46,6 @@ constexpr uint32_t kWhipBig = 0x2;                 // statusFlags: a big charact
 constexpr uint32_t kWhipTakenOver = 0x1;           // takeOverFlags: controlled by another
 constexpr uint32_t kWhipRowMayAct = 0x1000 | 0x4;  // state row flags: an action may start
 constexpr int8_t kWhipGizItemUseStep = 5;          // the "GizItem" step that holds the item
-// What may not be tied by a big character's crack.
-constexpr uint32_t kWhipUntieableObject = 0x8000;      // objectFlags
-constexpr uint32_t kWhipUntieableKind = 0x40002000;    // type kind flags
-constexpr uint32_t kWhipAbilityCanTakeOver = 1u << 6;  // "can_take_over"
 constexpr float kWhipBigTieTime = 10.0f;
 constexpr float kWhipCameraBlend = 0.5f;
 constexpr uint32_t kGlowRowWhip = 0x20;  // interaction-kind row flag: a whip press may use it
@@ -399,22 +396,22 @@ void WhipUse_start(GameObject* ch, const WhipChoice& c, CarriedItem* held) {
     WhipUse_dropHeldItem(ch, held);
     Whip_Start(ch, c.mode, c.anim);
     if (c.nearVariant)
-        ch->ctx.ctxBits |= kWhipFlagNear;
+        ch->ctx.ctxBits |= kWhipBitNear;
     else
-        ch->ctx.ctxBits &= ~kWhipFlagNear;
+        ch->ctx.ctxBits &= ~kWhipBitNear;
     bool blend = false;
     const QoVec* face = c.facePoint;
     switch (c.mode) {
         case kWhipModeObstaclePull:
             face = Obstacle_PullPoint(c.object);
             ch->ctx.ctxObject = c.object;
-            ch->ctx.ctxBits |= kWhipFlagDrives;
+            ch->ctx.ctxBits |= kWhipBitDrives;
             blend = true;
             break;
         case kWhipModeGrappleSwing:
             face = Grapple_HookPoint(c.object);
             ch->ctx.ctxObject = c.object;
-            ch->ctx.ctxBits |= kWhipFlagDrives;
+            ch->ctx.ctxBits |= kWhipBitDrives;
             blend = true;
             break;
         case kWhipModeItemGrab:
@@ -529,7 +526,7 @@ void Whip_Update(GameObject* ch, int32_t pass) {
     }
     if (WhipUse_in(ch, CharContextId_Whip)) {
         if (pass == 0)
-            Whip_UpdateStrike(ch);
+            Whip_StrikeUpdate(ch);
         return;
     }
     WhipUse_select(f, f.ready ? WhipUse_heldWhipItem(ch) : nullptr);
@@ -572,9 +569,7 @@ GameObject* Whip_TieNearestInCone(GameObject* whipper) {
     QoVecRotateY(&facing, &ahead, whipper->heading);
     GameObject* v =
         Chars_FindInCone(whipper, &whipper->centre, &facing, 1.8f, 3.24f, 0.1f, kCone50, 0);
-    if (!v || WhipUse_in(v, CharContextId_Whip_Target) || (v->objectFlags & kWhipUntieableObject) ||
-        (CharType_KindFlags(v->type) & kWhipUntieableKind) ||
-        (leap::D(v).abilities & kWhipAbilityCanTakeOver))
+    if (!v || WhipUse_in(v, CharContextId_Whip_Target) || Whip_RefusesTie(v))
         return nullptr;
     if (!Char_Deactivate(v, kWhipBigTieTime, nullptr))
         return nullptr;

@@ -15,24 +15,11 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/characters/WhipStrike.h"
 
 #include <cstdint>
 
 struct GameObject;
-
-// Whip modes (GameObject::whipMode, and actionKind during the strike).
-enum : uint8_t {
-    kWhipModeNone = 0,
-    kWhipModeAirCrack = 1,
-    kWhipModeRunCrack = 2,
-    kWhipModeDestructibleHit = 3,
-    kWhipModeItemGrab = 4,
-    kWhipModeSuperCarryGrab = 5,
-    kWhipModeObstaclePull = 8,
-    kWhipModeGrappleSwing = 9,
-    kWhipModeCharacterCrack = 10,
-    kWhipModeSpecialMove = 11,
-};
 
 // The interaction-target kinds of the whip (rows of InteractTargetKinds).
 enum : int32_t {
@@ -48,12 +35,6 @@ enum : int32_t {
     kGlowWhipSpecialMove = 28,
     kGlowWhipGrapple = 29,
     kGlowWhipObstacle = 30,
-};
-
-// The whip's bits of the strike's flag word (ctx.ctxBits).
-enum : uint32_t {
-    kWhipFlagNear = 0x100,       // near-target variant ("whip_bash")
-    kWhipFlagDrives = 0x100000,  // the "Whip" control function moves the character
 };
 
 // The whip-grab hint (a row of the context-hint table).

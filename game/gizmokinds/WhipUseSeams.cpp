@@ -21,6 +21,12 @@ const QoVec* Grapple_HookPoint(const void* grapple) {
     return grapple ? &WhipGizmoSearch_Record.hookPoint : nullptr;
 }
 
+void Grapple_Attach(GameObject* character, void*) {
+    QoSeamCall("Grapple_Attach");
+    ++WhipGizmoSearch_Record.attaches;
+    WhipGizmoSearch_Record.attached = character;
+}
+
 int32_t Obstacles_LevelHasPullable(const WorldInfo*) {
     return WhipGizmoSearch_Record.levelHasPullable;
 }
@@ -36,6 +42,40 @@ void* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*, float*
 
 const QoVec* Obstacle_PullPoint(void* obstacle) {
     return obstacle ? &WhipGizmoSearch_Record.pullPoint : nullptr;
+}
+
+void* Grapple_FindUnderCursor(WorldInfo*, const float*, GameObject*, float* score, QoVec* hook,
+                              float* reach) {
+    QoSeamCall("Grapple_FindUnderCursor");
+    CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
+    ++r.searches;
+    if (score)
+        *score = r.grappleScore;
+    if (hook)
+        *hook = r.hook;
+    if (reach)
+        *reach = r.reach;
+    return r.grapple;
+}
+
+uint32_t Grapple_LevelSwitch(const WorldInfo*) {
+    return WhipGizmoSearch_Record.cursor.grappleSwitch;
+}
+
+void* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
+                               QoVec* pullPoint) {
+    QoSeamCall("Obstacle_FindUnderCursor");
+    CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
+    ++r.searches;
+    if (score)
+        *score = r.obstacleScore;
+    if (pullPoint)
+        *pullPoint = r.pullPoint;
+    return r.obstacle;
+}
+
+bool Obstacle_OwnsHit(void*, const QoVec*, const QoVec*, const PholmRayHit*) {
+    return WhipGizmoSearch_Record.cursor.ownsHit;
 }
 
 void WhipGizmoSearchResetForTests() { WhipGizmoSearch_Record = WhipGizmoSearchRecord{}; }

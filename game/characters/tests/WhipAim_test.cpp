@@ -2,14 +2,14 @@
 
 #include "game/characters/AimMarkerSeams.h"
 #include "game/characters/CharContextIds.h"
-#include "game/characters/WAPending.h"
+#include "game/characters/WhipUse.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/whipkit.h"
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/CursorSearchSeams.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
@@ -179,7 +179,7 @@ TEST_F(WhipAimTest, TheSetsSplitAICharactersFromPlayers) {
 
 TEST_F(WhipAimTest, AGrapplePointBeyondItsReachInHeightIsNeverOffered) {
     int32_t grapple = 0;
-    CursorSearchRecord& r = CursorSearch_Record;
+    CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
     r.grapple = &grapple;
     r.grappleScore = 0.001f;
     r.reach = 1.0f;

@@ -11,21 +11,28 @@
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharStun.h"
-#include "game/characters/WSPending.h"
+#include "game/characters/WhipTether.h"
 #include "game/characters/WhipTieSeams.h"
+#include "game/characters/WhipUse.h"
 #include "game/characters/tests/charfight_fixture.h"
 #include "game/creatures/AttackFlags.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/WhipGrappleSeams.h"
+#include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WhipItemSeams.h"
+#include "game/hud/HintSystem.h"
 #include "game/levels/GameConfig.h"
+#include "game/levels/LevelPhysics.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/pholmpool.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace {
@@ -59,8 +66,9 @@ protected:
     }
     void TearDown() override {
         WhipStrikeResetForTests();
-        WSPendingResetForTests();
-        WhipGrappleSeamsResetForTests();
+        WhipTetherResetForTests();
+        HintSystemResetForTests();
+        WhipGizmoSearchResetForTests();
         WhipItemSeamsResetForTests();
         WhipTieSeamsResetForTests();
         GameConfigResetForTests();
@@ -185,17 +193,25 @@ TEST_F(WhipStrikeTest, HitFromAimingKnocksOutForTheTieTimeAndTethersOrSparks) {
         int32_t levelTime;
         int32_t tetherRule;
         int32_t tieAnswer;
-        float knockOut;   // the victim's knock-out timer, read when the tie failed
-        int32_t tethers;  // Tether_Create calls
-        int32_t sparks;   // impact effects fired
+        float knockOut;  // the victim's knock-out timer, read when the tie failed
+        bool tethered;   // a rope holds the victim and both ends are linked
+        int32_t sparks;  // impact effects fired
     } cases[] = {
-        {"AI victim: the level's time", false, 45, 0, 0, 45.0f, 0, 1},
-        {"player's character: 30 s", true, 45, 0, 0, 30.0f, 0, 1},
-        {"tie took, rule on: a rope", false, 30, 1, 1, -1.0f, 1, 0},
-        {"tie took, rule off: a spark", false, 30, 0, 1, -1.0f, 0, 1},
-        {"tie failed, rule on: no rope", false, 30, 1, 0, 30.0f, 0, 1},
+        {"AI victim: the level's time", false, 45, 0, 0, 45.0f, false, 1},
+        {"player's character: 30 s", true, 45, 0, 0, 30.0f, false, 1},
+        {"tie took, rule on: a rope", false, 30, 1, 1, -1.0f, true, 0},
+        {"tie took, rule off: a spark", false, 30, 0, 1, -1.0f, false, 1},
+        {"tie failed, rule on: no rope", false, 30, 1, 0, 30.0f, false, 1},
     };
+    // The rope is a body of the level's physics world.
+    PholmPool_ResetForTests();
+    std::unique_ptr<PholmWorld> physics(new PholmWorld(64));
+    WorldInfo level = {};
+    WorldInfo* const savedLevel = WorldInfo_Current;
+    WorldInfo_Current = &level;
+    WorldInfo_PhysicsWorldAnswer = physics.get();
     for (const auto& c : cases) {
+        WhipTetherResetForTests();
         GiveSlots({});
         AddEntry(kAnimDeactivated, 9);
         fixture->def.BuildAnimTable();
@@ -212,10 +228,19 @@ TEST_F(WhipStrikeTest, HitFromAimingKnocksOutForTheTieTimeAndTethersOrSparks) {
         if (c.knockOut >= 0.0f) {
             EXPECT_FLOAT_EQ(v.ctx.ctxTimer, c.knockOut) << c.what;
         }
-        EXPECT_EQ(QoSeamCalls("Tether_Create"), c.tethers) << c.what;
+        EXPECT_EQ(Tether_FindSlot(&v) >= 0, c.tethered) << c.what;
+        EXPECT_EQ((v.tetherFlags & kTetherFlagTethered) != 0, c.tethered) << c.what;
+        EXPECT_EQ(w.tetherPartner == &v, c.tethered) << c.what;
         EXPECT_EQ(CharEffectSeams_Record.effects, c.sparks) << c.what;
         EXPECT_EQ(v.health, 4) << c.what;
+        w.tetherFlags = v.tetherFlags = 0;
+        w.tetherPartner = v.tetherPartner = nullptr;
     }
+    WhipTetherResetForTests();
+    WorldInfo_PhysicsWorldAnswer = nullptr;
+    WorldInfo_Current = savedLevel;
+    physics.reset();
+    PholmPool_ResetForTests();
 }
 
 // Start anim, strike, impact at the hit key frame, end.
@@ -407,7 +432,8 @@ TEST_F(WhipStrikeTest, SuperCarryGrabReadiesTheItemAtTheImpact) {
     Run(w, 1);
     EXPECT_EQ(item.holder, &w);
     EXPECT_FLOAT_EQ(w.actionPhase, w.ctx.ctxTimer);  // the item's flight starts here
-    EXPECT_EQ(QoSeamCalls("WhipGrab_ShowHint"), 1);
+    EXPECT_EQ(Hint_ShowRecord.calls, 1);
+    EXPECT_EQ(Hint_ShowRecord.hint, kWhipGrabHint);
     EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxHit], 1);
 }
 
@@ -418,6 +444,7 @@ TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
     pulled->pullFlags = kObstaclePulled;
     BlowUp hidden;
     hidden.active = 1;
+    WhipGizmoSearch_Record.grappleUsable = 0;
     const struct {
         const char* what;
         uint8_t mode;
@@ -437,7 +464,7 @@ TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
         EXPECT_EQ(AnimName(w.ctx.ctxAnim), "whip_crack") << c.what;
     }
     EXPECT_EQ(pulled->forwardCalls, 0);
-    EXPECT_EQ(WhipGrapple_Record.attaches, 0);
+    EXPECT_EQ(WhipGizmoSearch_Record.attaches, 0);
 }
 
 TEST_F(WhipStrikeTest, BigAirCrackTiesTheNearestCharacterInA50DegreeCone) {

@@ -188,7 +188,7 @@ TEST_F(WhipUseTest, TheDistanceOfACharacterAheadPicksTheKindAndTheStrike) {
         Frame(true);
         ASSERT_TRUE(In(CharContextId_Whip));
         EXPECT_EQ(W().whipMode, c.mode);
-        EXPECT_EQ((W().ctx.ctxBits & kWhipFlagNear) != 0, c.nearVariant);
+        EXPECT_EQ((W().ctx.ctxBits & kWhipBitNear) != 0, c.nearVariant);
         EXPECT_EQ(W().actionKind, c.immediate ? c.mode : 0);
         if (c.mode == kWhipModeCharacterCrack) {
             EXPECT_EQ(W().ctx.ctxTarget, &chars[1]);
@@ -240,7 +240,7 @@ TEST_F(WhipUseTest, ADestructibleIsStruckOnlyWhileItStaysInReach) {
         if (c.struck) {
             EXPECT_EQ(W().whipMode, kWhipModeDestructibleHit);
             EXPECT_EQ(W().ctx.ctxObject, &d);
-            EXPECT_NE(W().ctx.ctxBits & kWhipFlagNear, 0u);
+            EXPECT_NE(W().ctx.ctxBits & kWhipBitNear, 0u);
             EXPECT_EQ(W().actionKind, kWhipModeDestructibleHit);  // "whip_bash" at once
         }
     }
@@ -366,7 +366,7 @@ TEST_F(WhipUseTest, AGrappleOrAnObstacleIsSwungFromOrPulledOnThePress) {
     EXPECT_EQ(W().whipMode, kWhipModeObstaclePull);
     EXPECT_EQ(W().ctx.ctxAnim, kWhipPullStart);
     EXPECT_EQ(W().ctx.ctxObject, &obstacle);
-    EXPECT_NE(W().ctx.ctxBits & kWhipFlagDrives, 0u);
+    EXPECT_NE(W().ctx.ctxBits & kWhipBitDrives, 0u);
     EXPECT_EQ(Whip_GetPulledObjectPoint(&W()), nullptr);  // the strike has not begun
     W().actionKind = kWhipModeObstaclePull;
     EXPECT_EQ(Whip_GetPulledObjectPoint(&W()), &WhipGizmoSearch_Record.pullPoint);

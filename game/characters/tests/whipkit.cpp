@@ -1,14 +1,14 @@
 #include "game/characters/tests/whipkit.h"
 
 #include "game/characters/AimMarkerSeams.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharTypeData.h"
-#include "game/characters/WAPending.h"
 #include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AimRuleSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/ExtrasSeams.h"
-#include "game/gizmokinds/CursorSearchSeams.h"
+#include "game/gizmokinds/WhipUseSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelPhysics.h"
 
@@ -25,10 +25,10 @@ namespace {
 void WhipKitReset() {
     WhipTetherResetForTests();
     AimMarkerSeamsResetForTests();
-    CursorSearchSeamsResetForTests();
+    WhipGizmoSearchResetForTests();
     LightProbeSeamsResetForTests();
     AimRuleSeamsResetForTests();
-    GameWideAbilitySwitch = 0;
+    CharAction_Switches.capability = 0;
     GameRules = GameRulesRecord{};
     ExtrasTable = ExtrasTableState{};
     WorldInfo_PhysicsWorldAnswer = nullptr;
@@ -92,8 +92,7 @@ RigidBody* WhipKit::Wall(float x, float z, float hx, float hz) {
 }
 
 void WhipKit::Link(GameObject* whipper, GameObject* tied) {
-    whipper->tetherFlags = kTetherFlagTethered | kTetherFlagHoldsEnd | kTetherFlagCharacter;
-    whipper->tetherPartner = tied;
-    tied->tetherFlags = kTetherFlagTethered | kTetherFlagCharacter;
-    tied->tetherPartner = whipper;
+    whipper->tetherFlags = 0;
+    tied->tetherFlags = 0;
+    Tether_Link(whipper, tied);
 }
