@@ -128,7 +128,7 @@ void Char_Draw(GameObject* ch) {
         ++CharPass_Counters.drawn;
     if (ch->drawnLastFrame)
         Char_DrawExtras(ch);
-    if (ch->stateFlags3 & kCharPassState3WhipRope)
+    if (ch->tetherFlags & kCharPassTetherWhipRope)
         Whip_DrawRope(ch, ch->locators);
     if (ch->drawnLastFrame)
         ch->moveFlags2 |= kCharPassMove2Drawn;

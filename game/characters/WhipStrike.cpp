@@ -586,6 +586,7 @@ void Whip_StrikeUpdate(GameObject* ch) {
         ch->ctx.ctxTimer += dt;
         if (!(ch->ctx.ctxBits & kWhipBitImpactDone) && StrikeKeyFrameReached(ch))
             StrikeImpact(ch);
+        Whip_FlyGrabbedItem(ch);  // a heavy item grabbed by the impact flies to the hands
         if (ch->ctx.ctxTimer > ch->ctx.ctxDuration) {
             if (!(ch->ctx.ctxBits & kWhipBitImpactDone))
                 StrikeImpact(ch);

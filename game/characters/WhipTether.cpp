@@ -1,5 +1,7 @@
 #include "game/characters/WhipTether.h"
 
+#include "game/characters/WhipStrike.h"
+
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
@@ -39,8 +41,7 @@ constexpr int32_t kTetherCharacterGroup = 5;
 // The rope and its end body collide in this group.
 constexpr uint8_t kTetherRopeGroup = 13;
 constexpr float kTetherPointMass = 1.0f / float(kTetherRopePoints);
-// statusFlags: a big character; touchFlags: it is reached through walls.
-constexpr uint32_t kTetherBigCharacter = 0x2;
+// touchFlags: the character is reached through walls.
 constexpr uint32_t kTetherTouchThrough = 0x2000;
 // Ribbon drawing.
 constexpr int32_t kTetherRibbonAlpha = 128;
@@ -49,10 +50,7 @@ constexpr int32_t kWhipSnakeExtra = 55;
 constexpr int32_t kWhipSnakeStyleFrom = 5;
 constexpr int32_t kWhipSnakeStyleTo = 6;
 constexpr int32_t kWhipLashPieces = 5;
-// A heavy-item grab: its strike mode, the impact bit of the action flags and
-// the height of the item's hop toward the hands.
-constexpr uint8_t kWhipFlyMode = 5;
-constexpr uint32_t kWhipFlyImpactDealt = 0x40;
+// The height of a grabbed heavy item's hop toward the hands.
 constexpr float kWhipFlyHop = 0.25f;
 
 QoVec tetherSub(const QoVec& a, const QoVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -142,7 +140,7 @@ bool Tether_Create(GameObject* whipper, GameObject* tied) {
     const QoVec d = tetherSub(end, start);
     const float length = std::sqrt(tetherLengthSq(d));
     const bool through =
-        (tied->statusFlags & kTetherBigCharacter) || (tied->touchFlags & kTetherTouchThrough);
+        (tied->statusFlags & kWhipBigCharacter) || (tied->touchFlags & kTetherTouchThrough);
     if (!through && tetherBlocked(world, start, end))
         return false;
     PholmVec points[kTetherRopePoints];
@@ -452,8 +450,8 @@ void Whip_DrawRope(GameObject* ch, const QoVec* handPoint, const QoVec* tiedPoin
 void Whip_DrawRope(GameObject* ch, QoMtx*) { Tether_Draw(ch); }
 
 void Whip_FlyGrabbedItem(GameObject* ch) {
-    if (!ch || !leap::In(ch, CharContextId_Whip) || ch->actionKind != kWhipFlyMode ||
-        !(ch->ctx.ctxBits & kWhipFlyImpactDealt))
+    if (!ch || !leap::In(ch, CharContextId_Whip) || ch->actionKind != kWhipModeSuperCarryGrab ||
+        !(ch->ctx.ctxBits & kWhipBitImpactDone))
         return;
     GizItem* item = static_cast<GizItem*>(ch->ctx.ctxObject);
     if (!item || !item->object)
@@ -476,7 +474,9 @@ void Whip_FlyGrabbedItem(GameObject* ch) {
     GizItem_Place(item, m);
 }
 
-void WhipTetherResetForTests() {
+void Tether_FreeAll() {
     for (int32_t i = 0; i < kTetherSlots; ++i)
         Tether_FreeSlot(i);
 }
+
+void WhipTetherResetForTests() { Tether_FreeAll(); }

@@ -110,5 +110,8 @@ void Whip_DrawRope(GameObject* character, QoMtx* locators);
 // was to the character's carry point along a hop.
 void Whip_FlyGrabbedItem(GameObject* character);
 
-// Frees every slot (tests and level ends).
+// Frees both slots: the level's release runs it before the physics world
+// that holds the ropes goes.
+void Tether_FreeAll();
+
 void WhipTetherResetForTests();

@@ -20,6 +20,7 @@
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WhipItemSeams.h"
 #include "game/hud/HintSystem.h"
@@ -419,11 +420,15 @@ TEST_F(WhipStrikeTest, ImpactsOnObjectsByMode) {
     }
 }
 
-TEST_F(WhipStrikeTest, SuperCarryGrabReadiesTheItemAtTheImpact) {
+TEST_F(WhipStrikeTest, SuperCarryGrabReadiesTheItemAtTheImpactAndFliesItToTheHands) {
     GiveSlots({kWhipAnimCrack});
     SetStrikeFrame(WhipStrikeId(kWhipAnimCrack), 4);
     QoSeamsResetForTests();
+    ZuboSpecial special;
     GizItem item;
+    item.object = &special;
+    QoMtxSetIdentity(&item.matrix);
+    item.matrix.m[3][2] = 2.0f;
     GameObject& w = Whipper();
     Whip_Start(&w, kWhipModeSuperCarryGrab, WhipAnim(kWhipAnimStart));
     Whip_BeginStrike(&w, nullptr, &item);
@@ -435,6 +440,10 @@ TEST_F(WhipStrikeTest, SuperCarryGrabReadiesTheItemAtTheImpact) {
     EXPECT_EQ(Hint_ShowRecord.calls, 1);
     EXPECT_EQ(Hint_ShowRecord.hint, kWhipGrabHint);
     EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxHit], 1);
+    // After the impact the item flies toward the whipper standing at the origin.
+    EXPECT_FLOAT_EQ(item.matrix.m[3][2], 2.0f);
+    Run(w, 2);
+    EXPECT_LT(item.matrix.m[3][2], 2.0f);
 }
 
 TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {
