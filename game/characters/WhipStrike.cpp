@@ -24,12 +24,12 @@
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/WareGizmo.h"
-#include "game/gizmos/WhipItemSeams.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
+#include "game/progress/WhipUseSeams.h"
 
 #include <cmath>
 

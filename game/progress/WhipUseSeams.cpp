@@ -22,3 +22,13 @@ GizItem* CarryItem_Search(GameObject*, float range, float height, float margin, 
 }
 
 void CarryItemSearchResetForTests() { CarryItemSearch_Record = CarryItemSearchRecord{}; }
+
+constinit WhipItemRecord WhipItem_Record = {};
+
+int32_t Item_WhipGrab(GameObject*, GizItem*) {
+    QoSeamCall("Item_WhipGrab");
+    ++WhipItem_Record.grabs;
+    return WhipItem_Record.grabAnswer;
+}
+
+void WhipItemSeamsResetForTests() { WhipItem_Record = WhipItemRecord{}; }

@@ -1,7 +1,7 @@
-// The carryable-item search the whip asks before the carryable items can be
-// searched by it: it finds nothing yet. Each call notes "CarryItem_Search" in
-// the seam log (davade/qocore/qoseams.h) and is recorded; tests may script
-// the answer.
+// What the whip asks of the carryable items before they can be searched and
+// grabbed by it: the search finds nothing and the grab takes nothing yet.
+// Each call notes itself in the seam log (davade/qocore/qoseams.h) and is
+// recorded; tests may script the answers.
 #pragma once
 
 #include <cstdint>
@@ -34,3 +34,15 @@ struct CarryItemSearchRecord {
 extern CarryItemSearchRecord CarryItemSearch_Record;
 
 void CarryItemSearchResetForTests();
+
+// The whip pulls the item to the character: 1 when it was grabbed (the
+// record's answer, 0 at start).
+int32_t Item_WhipGrab(GameObject* character, GizItem* item);
+
+struct WhipItemRecord {
+    int32_t grabAnswer;
+    int32_t grabs;
+};
+extern WhipItemRecord WhipItem_Record;
+
+void WhipItemSeamsResetForTests();

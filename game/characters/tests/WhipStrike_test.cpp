@@ -22,10 +22,10 @@
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
-#include "game/gizmos/WhipItemSeams.h"
 #include "game/hud/HintSystem.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelPhysics.h"
+#include "game/progress/WhipUseSeams.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/pholmpool.h"
 
