@@ -7,6 +7,7 @@
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharKnockOut.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
@@ -56,7 +57,6 @@ constexpr uint32_t kWhipTypeFree = 0x80000000u;
 constexpr uint32_t kWhipAbilityTakeOver = 0x40;  // "can_take_over"
 constexpr uint32_t kWhipTypeUntargeted = 0x40000000u | 0x2000u;
 constexpr uint32_t kWhipRowUntargeted = 0x8000;
-constexpr uint32_t kWhipKindYawHeld = 0x40000;
 // statusFlags and touch flags of a target.
 constexpr uint32_t kWhipStatusShielded = 0x10000000;
 constexpr uint32_t kWhipHitMaskWhip = 0x8000;
@@ -92,12 +92,7 @@ float& WhipAim_holdTime(GameObject* ch) {
 
 uint32_t WhipAim_button() { return GameRules.whipActionTarget ? kWhipActionButton : kWhipButton; }
 
-void WhipAim_face(GameObject* ch, const QoVec& p) {
-    if (leap::Kind(ch, kWhipKindYawHeld))
-        return;
-    const float a = std::atan2(p.x - ch->pos.x, p.z - ch->pos.z);
-    ch->targetHeading = uint16_t(int32_t(a * 10430.378f));
-}
+void WhipAim_face(GameObject* ch, const QoVec& p) { Char_TurnToFace(ch, &p); }
 
 void WhipAim_blendCamera() { GameCam_BlendFromCurrent(nullptr, kWhipAimCameraBlend, 0.0f, 0); }
 
@@ -340,7 +335,7 @@ void WhipAim_start(GameObject* ch) {
     // With abilities enforced, the whip ability is never granted here.
     if (enforced && !WhipAim_hasAbility(ch) && !WhipAim_typeFree(ch))
         return;
-    Char_EnterContext(ch, CharContextId_Whip_Target, leap::Anim("whip_target"));
+    Char_EnterContext(ch, CharContextId_Whip_Target, WhipAnim(kWhipAnimTarget));
     ch->ctx.ctxPoints[0] = {ch->screenPos.x, ch->screenPos.y, 1.0f};
     ch->ctx.ctxPoints[1] = {};
     ch->ctx.rememberedTarget = nullptr;
@@ -404,7 +399,7 @@ void WhipAim_update(GameObject* ch) {
         WhipAim_release(ch);
         return;
     }
-    const int32_t anim = leap::Anim("whip_target");
+    const int32_t anim = WhipAnim(kWhipAnimTarget);
     int32_t found = -1;
     if (!leap::Has(ch, anim) || leap::Playing(ch, anim)) {
         ch->ctx.ctxTimer += leap::FrameTime();

@@ -87,7 +87,6 @@ int32_t StrikePad(const GameObject* ch) { return IsPlayer(ch) && ch->input ? ch-
 int32_t StrikePlayerBit(const GameObject* ch) {
     return IsPlayer(ch) && ch->playerIndex >= 0 && ch->playerIndex < 32 ? 1 << ch->playerIndex : 0;
 }
-bool StrikeHasSlot(const GameObject* ch, int32_t slot) { return Has(ch, WhipAnim(slot)); }
 bool StrikeInWhip(const GameObject* ch) { return leap::In(ch, CharContextId_Whip); }
 float StrikeRand01() { return float(Rand16()) / 65535.0f; }
 int32_t StrikeRandPick(int32_t count) { return Rand16() / (0xFFFF / count + 1); }
@@ -105,13 +104,7 @@ bool StrikeAnimRuns(const GameObject* ch, int32_t anim) {
     return !Has(ch, anim) || leap::Playing(ch, anim);
 }
 
-bool StrikeFacingLocked(const GameObject* ch) {
-    return (ch->modeFlags & kModeFlagHeadingLocked) != 0;
-}
-void StrikeFace(GameObject* ch, const QoVec& p) {
-    if (!StrikeFacingLocked(ch))
-        Char_TurnToFace(ch, &p);
-}
+void StrikeFace(GameObject* ch, const QoVec& p) { Char_TurnToFace(ch, &p); }
 
 QoVec StrikeMatrixPoint(const QoMtx& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
 
@@ -122,7 +115,7 @@ bool StrikeGizmoShown(const GizmoBase* g) {
 // The picker of the start anim: the plain one, else a side one the model has.
 int32_t StrikePickStartAnim(const GameObject* ch) {
     for (int32_t slot : kStrikeCrackRows[kStrikeRowStart])
-        if (StrikeHasSlot(ch, slot))
+        if (Whip_HasAnim(ch, slot))
             return WhipAnim(slot);
     return WhipAnim(kWhipAnimStart);
 }
@@ -290,6 +283,8 @@ bool StrikeKeyFrameReached(GameObject* ch) {
 
 }  // namespace
 
+bool Whip_HasAnim(const GameObject* ch, int32_t slot) { return Has(ch, WhipAnim(slot)); }
+
 bool Whip_RefusesTie(const GameObject* c) {
     constexpr uint32_t kNoTieObjectFlag = 0x8000;
     constexpr uint32_t kNoTieKindFlags = 0x40002000;
@@ -353,9 +348,9 @@ int32_t Whip_ChooseCrackAnim(const QoVec* targetPoint, GameObject* ch) {
                 continue;
             const int32_t slot = kStrikeCrackRows[row][col];
             int32_t pick = -1;
-            if (slot >= 0 && StrikeHasSlot(ch, slot))
+            if (slot >= 0 && Whip_HasAnim(ch, slot))
                 pick = WhipAnim(slot);
-            else if (StrikeHasSlot(ch, kStrikeCrackRows[kStrikeRowLevel][col]))
+            else if (Whip_HasAnim(ch, kStrikeCrackRows[kStrikeRowLevel][col]))
                 pick = WhipAnim(kStrikeCrackRows[kStrikeRowLevel][col]);
             if (pick < 0)
                 return 0;
@@ -367,7 +362,7 @@ int32_t Whip_ChooseCrackAnim(const QoVec* targetPoint, GameObject* ch) {
     int32_t found[3];
     int32_t count = 0;
     for (int32_t slot : kStrikeCrackRows[kStrikeRowLevel])
-        if (StrikeHasSlot(ch, slot))
+        if (Whip_HasAnim(ch, slot))
             found[count++] = WhipAnim(slot);
     if (count == 0)
         return 0;
@@ -395,7 +390,7 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             if (!b || !b->active || !b->shown)
                 break;
             ch->ctx.ctxObject = b;
-            if (near && StrikeHasSlot(ch, kWhipAnimBash))
+            if (near && Whip_HasAnim(ch, kWhipAnimBash))
                 StrikeBeginWith(ch, WhipAnim(kWhipAnimBash));
             else
                 StrikeBeginCrack(ch, nullptr, WhipAnim(kWhipAnimBreak));
@@ -417,7 +412,7 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
         case kWhipModeObstaclePull: {
             auto* o = static_cast<GizmoObstacle*>(object);
             if (!o || !o->active || !o->visible || (o->pullFlags & kObstaclePulled) ||
-                !StrikeHasSlot(ch, kWhipAnimPullPull))
+                !Whip_HasAnim(ch, kWhipAnimPullPull))
                 break;
             ch->ctx.ctxObject = o;
             StrikeBeginWith(ch, WhipAnim(kWhipAnimPullPull));
@@ -447,7 +442,7 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             if (!targetChar)
                 break;
             ch->ctx.ctxTarget = targetChar;
-            if (near && StrikeHasSlot(ch, kWhipAnimBash))
+            if (near && Whip_HasAnim(ch, kWhipAnimBash))
                 StrikeBeginWith(ch, WhipAnim(kWhipAnimBash));
             else
                 StrikeBeginCrack(ch, &targetChar->centre, StrikeCrackFallback(ch));
@@ -595,7 +590,7 @@ void Whip_StrikeUpdate(GameObject* ch) {
     }
     if (ch->ctx.contextId != kCharContextNone)
         return;
-    if (kind == kWhipModeObstaclePull && StrikeHasSlot(ch, kWhipAnimPullEnd)) {
+    if (kind == kWhipModeObstaclePull && Whip_HasAnim(ch, kWhipAnimPullEnd)) {
         leap::Enter(ch, CharContextId_Whip);
         ch->ctx.ctxObject = object;
         StrikePlayAnim(ch, WhipAnim(kWhipAnimPullEnd), true);

@@ -95,6 +95,8 @@ void WhipAnims_Lookup();
 // The anim id of a slot (-1 none or out of range); the first use looks the
 // slots up when the start-up has not.
 int32_t WhipAnim(int32_t slot);
+// Whether the character's model has the anim of the slot.
+bool Whip_HasAnim(const GameObject* ch, int32_t slot);
 
 // The level's whip-tie time: seconds an AI character tied up by the whip is
 // knocked out for; 30 at every level start.

@@ -138,8 +138,6 @@ bool WhipUse_pressed(const GameObject* ch, bool ready) {
     return (leap::Pressed(ch) & button) != 0;
 }
 
-bool WhipUse_hasAnim(const GameObject* ch, const char* name) { return leap::Has(ch, name); }
-
 // A search may run only while nothing was offered this frame.
 bool WhipUse_mayOffer(const GameObject* ch, int32_t kind) {
     return !ch->interactFrameTarget && Char_IsNotBusy(ch, kind);
@@ -199,8 +197,8 @@ void WhipUse_swingTargets(const WhipFrame& f, WhipChoice& c) {
     if (f.pressed && grapple && Grapple_IsUsable(grapple)) {
         c.mode = kWhipModeGrappleSwing;
         c.object = grapple;
-        if (WhipUse_hasAnim(ch, "whip_swing_start"))
-            c.anim = leap::Anim("whip_swing_start");
+        if (Whip_HasAnim(ch, kWhipAnimSwingStart))
+            c.anim = WhipAnim(kWhipAnimSwingStart);
         return;
     }
     if (!f.ready || f.actionSpin || !Obstacles_LevelHasPullable(WorldInfo_Current))
@@ -216,15 +214,15 @@ void WhipUse_swingTargets(const WhipFrame& f, WhipChoice& c) {
     if (f.pressed && obstacle) {
         c.mode = kWhipModeObstaclePull;
         c.object = obstacle;
-        if (WhipUse_hasAnim(ch, "whip_pull_start"))
-            c.anim = leap::Anim("whip_pull_start");
+        if (Whip_HasAnim(ch, kWhipAnimPullStart))
+            c.anim = WhipAnim(kWhipAnimPullStart);
     }
 }
 
 // S4: carryable items, the ordinary ones and (heavy) those to super-carry.
 void WhipUse_itemTargets(const WhipFrame& f, WhipChoice& c, bool heavyToo) {
     GameObject* ch = f.ch;
-    if (!f.ready || c.mode != kWhipModeNone || !WhipUse_hasAnim(ch, "whip_crack"))
+    if (!f.ready || c.mode != kWhipModeNone || !Whip_HasAnim(ch, kWhipAnimCrack))
         return;
     const int32_t kinds[2] = {kGlowWhipPickupItem, kGlowWhipPickupSuperCarryItem};
     for (int32_t heavy = 0; heavy < (heavyToo ? 2 : 1); ++heavy) {
@@ -253,7 +251,7 @@ void WhipUse_airCrack(const WhipFrame& f, WhipChoice& c) {
         Character_SetInteractTarget(ch, ch, kGlowWhipAirCrack);
     if (!WhipUse_shown(ch, kGlowWhipAirCrack) || !f.pressed || c.mode != kWhipModeNone)
         return;
-    if (leap::StickPushed(ch) && WhipUse_hasAnim(ch, "whip_crack_run")) {
+    if (leap::StickPushed(ch) && Whip_HasAnim(ch, kWhipAnimCrackRun)) {
         c.mode = kWhipModeRunCrack;
         c.immediate = true;
     } else {
@@ -264,7 +262,7 @@ void WhipUse_airCrack(const WhipFrame& f, WhipChoice& c) {
 // S6 steps 1 to 3: characters near, mid and far (far while running).
 bool WhipUse_characterTargets(const WhipFrame& f, WhipChoice& c) {
     GameObject* ch = f.ch;
-    const bool running = leap::StickPushed(ch) && WhipUse_hasAnim(ch, "whip_crack_run");
+    const bool running = leap::StickPushed(ch) && Whip_HasAnim(ch, kWhipAnimCrackRun);
     for (const WhipCone& cone : kWhipCones) {
         if (cone.running && !running)
             continue;
@@ -290,7 +288,7 @@ bool WhipUse_characterTargets(const WhipFrame& f, WhipChoice& c) {
         } else {
             c.mode = kWhipModeCharacterCrack;
             c.nearVariant = cone.kind == kGlowWhipCharNear;
-            c.immediate = c.nearVariant && WhipUse_hasAnim(ch, "whip_bash");
+            c.immediate = c.nearVariant && Whip_HasAnim(ch, kWhipAnimBash);
         }
         return true;
     }
@@ -308,7 +306,7 @@ bool WhipUse_destructibleInReach(const GameObject* ch, const BlowUp* d, float he
 // S6 steps 4 to 6: destructibles near, mid and far (far while running).
 bool WhipUse_destructibleTargets(const WhipFrame& f, WhipChoice& c) {
     GameObject* ch = f.ch;
-    const bool running = leap::StickPushed(ch) && WhipUse_hasAnim(ch, "whip_crack_run");
+    const bool running = leap::StickPushed(ch) && Whip_HasAnim(ch, kWhipAnimCrackRun);
     for (const WhipBlowUpReach& r : kWhipBlowUps) {
         if (r.running && !running)
             continue;
@@ -335,7 +333,7 @@ bool WhipUse_destructibleTargets(const WhipFrame& f, WhipChoice& c) {
         } else {
             c.mode = kWhipModeDestructibleHit;
             c.nearVariant = r.kind == kGlowWhipBlowUpNear;
-            c.immediate = c.nearVariant && WhipUse_hasAnim(ch, "whip_bash");
+            c.immediate = c.nearVariant && Whip_HasAnim(ch, kWhipAnimBash);
         }
         return true;
     }
@@ -460,8 +458,8 @@ void WhipUse_select(WhipFrame& f, CarriedItem* held) {
     if (!WhipUse_mayStart(ch, f.pressed, held != nullptr))
         return;
     WhipChoice c;
-    c.anim = leap::Anim("whip_start");
-    c.immediate = !WhipUse_hasAnim(ch, "whip_start");
+    c.anim = WhipAnim(kWhipAnimStart);
+    c.immediate = !Whip_HasAnim(ch, kWhipAnimStart);
     const QoVec ahead = {0.0f, 0.0f, 1.0f};
     QoVecRotateY(&f.facing, &ahead, ch->heading);
     const bool itemTap = (ch->capabilityMask & kWhipAbilityItemTap) != 0;

@@ -67,6 +67,7 @@ protected:
         names[kWhipPullStart] = "whip_pull_start";
         CharAnimNames_Set(names.data(), nullptr);
         leap::ForgetAnimIds();
+        WhipAnims_Lookup();
         CharContextIds_SetAll();
         data = CharTypeData{};
         data.flagWords[1] = kCharTypeHasWhip;
@@ -84,6 +85,7 @@ protected:
         CharContextIdsResetForTests();
         leap::ForgetAnimIds();
         CharAnimNames_Set(nullptr, nullptr);
+        WhipStrikeResetForTests();
         GameObjects = nullptr;
         NumGameObjects = 0;
         CharAnimFixture::TearDown();
