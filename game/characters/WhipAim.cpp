@@ -47,10 +47,7 @@ constexpr float kWhipMidSq = 1.0f;
 constexpr float kWhipGrappleBoost = 0.3f;
 constexpr float kWhipGrappleMargin = 0.25f;
 constexpr uint32_t kWhipGrappleSwitchBoost = 0x2;
-// Pad buttons: the whip button and the action button.
-constexpr uint32_t kWhipButton = 0x20;
-constexpr uint32_t kWhipActionButton = 0x80;
-constexpr uint64_t kWhipAbility = 0x4000;
+constexpr uint64_t kWhipAbility = 0x4000;  // abilities: the whip
 // Type flag word 2 bit 31: "vehicle" or "not_using_item_sys" (the whip skips
 // its ability tests).
 constexpr uint32_t kWhipTypeFree = 0x80000000u;
@@ -90,7 +87,9 @@ float& WhipAim_holdTime(GameObject* ch) {
     return GameRules.whipActionTarget ? ch->whipHoldTimeAlt : ch->whipHoldTime;
 }
 
-uint32_t WhipAim_button() { return GameRules.whipActionTarget ? kWhipActionButton : kWhipButton; }
+uint32_t WhipAim_button() {
+    return GameRules.whipActionTarget ? kCharActionButton : kCharSpecialButton;
+}
 
 void WhipAim_face(GameObject* ch, const QoVec& p) { Char_TurnToFace(ch, &p); }
 

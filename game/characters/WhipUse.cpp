@@ -42,7 +42,6 @@ constexpr uint64_t kWhipAbility = 0x4000;          // abilities: the whip
 constexpr uint64_t kWhipAbilityItemTap = 0x20;     // abilities: items on the tap pass
 constexpr uint32_t kWhipSwitchedOff = 0x4000000;   // moveFlags4: the whip is off
 constexpr uint32_t kWhipNoSwing = 0x40000000;      // controlFlags: no grapple or obstacle
-constexpr uint32_t kWhipBig = 0x2;                 // statusFlags: a big character
 constexpr uint32_t kWhipTakenOver = 0x1;           // takeOverFlags: controlled by another
 constexpr uint32_t kWhipRowMayAct = 0x1000 | 0x4;  // state row flags: an action may start
 constexpr int8_t kWhipGizItemUseStep = 5;          // the "GizItem" step that holds the item
@@ -370,7 +369,7 @@ void WhipUse_pass1Targets(const WhipFrame& f, WhipChoice& c) {
     GameObject* ch = f.ch;
     if (!f.ready || c.mode != kWhipModeNone)
         return;
-    if ((ch->statusFlags & kWhipBig) && f.pressed) {
+    if ((ch->statusFlags & kWhipBigCharacter) && f.pressed) {
         c.mode = kWhipModeAirCrack;
         c.character = WhipUse_cone(f, 1.8f, 3.24f, 0.5625f, kCone30, 0, nullptr);
         if (c.character)

@@ -1,6 +1,7 @@
 #include "game/characters/WhipAim.h"
 
 #include "game/characters/AimMarkerSeams.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/WhipUse.h"
 #include "game/characters/gameobject.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr uint32_t kWhipButton = 0x20;
+constexpr uint32_t kWhipButton = kCharSpecialButton;  // the button whose hold time aims
 
 struct WhipAimTest : ::testing::Test {
     WhipAimTest() {
