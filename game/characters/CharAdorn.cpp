@@ -422,7 +422,7 @@ void Char_DrawExtras(GameObject* ch) {
     // 9. The whip to its swing point.
     QoVec swing;
     if (CharAdorn_in(ch, CharContextId_Whip) && Whip_GetSwingPoint(ch, &swing))
-        Whip_DrawToPoint(ch, &swing);
+        Whip_DrawLash(ch, &swing);
     // 10. Items shown in the hand.
     if (CharAdorn_showsHandItem(ch)) {
         int32_t model = -1;
