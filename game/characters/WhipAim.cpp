@@ -22,6 +22,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameCamViews.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
@@ -255,7 +256,7 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
         }
         // 3. Obstacles.
         QoVec pull = {};
-        void* obstacle = Obstacle_FindUnderCursor(level, ch, cursor, &score, &pull);
+        GizmoObstacle* obstacle = Obstacle_FindUnderCursor(level, ch, cursor, &score, &pull);
         if (obstacle && score < best) {
             best = score;
             kind = kGlowWhipObstacle;

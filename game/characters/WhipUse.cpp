@@ -19,6 +19,7 @@
 #include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
@@ -205,7 +206,8 @@ void WhipUse_swingTargets(const WhipFrame& f, WhipChoice& c) {
     if (WhipUse_mayOffer(ch, kGlowWhipObstacle)) {
         ++WhipUse_Searches;
         float distance = 1e9f;
-        void* obstacle = Obstacle_FindNearestPullable(WorldInfo_Current, &ch->pos, ch, &distance);
+        GizmoObstacle* obstacle =
+            Obstacle_FindNearestPullable(WorldInfo_Current, &ch->pos, ch, &distance);
         if (obstacle && distance < kObstacleReach)
             Character_SetInteractTarget(ch, obstacle, kGlowWhipObstacle);
     }

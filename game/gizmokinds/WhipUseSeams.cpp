@@ -31,7 +31,8 @@ int32_t Obstacles_LevelHasPullable(const WorldInfo*) {
     return WhipGizmoSearch_Record.levelHasPullable;
 }
 
-void* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*, float* distance) {
+GizmoObstacle* Obstacle_FindNearestPullable(WorldInfo*, const QoVec*, GameObject*,
+                                            float* distance) {
     QoSeamCall("Obstacle_FindNearestPullable");
     WhipGizmoSearchRecord& r = WhipGizmoSearch_Record;
     ++r.obstacleSearches;
@@ -62,8 +63,8 @@ uint32_t Grapple_LevelSwitch(const WorldInfo*) {
     return WhipGizmoSearch_Record.cursor.grappleSwitch;
 }
 
-void* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
-                               QoVec* pullPoint) {
+GizmoObstacle* Obstacle_FindUnderCursor(WorldInfo*, GameObject*, const float*, float* score,
+                                        QoVec* pullPoint) {
     QoSeamCall("Obstacle_FindUnderCursor");
     CursorSearchRecord& r = WhipGizmoSearch_Record.cursor;
     ++r.searches;

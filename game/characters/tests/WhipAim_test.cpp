@@ -11,6 +11,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareGizmo.h"
@@ -196,7 +197,7 @@ TEST_F(WhipAimTest, AGrapplePointBeyondItsReachInHeightIsNeverOffered) {
         Character_EndInteractFrame(whipper);
     }
     // An obstacle scoring better wins over the grapple.
-    int32_t obstacle = 0;
+    GizmoObstacle obstacle = {};
     r.hook = {0.0f, 1.0f, 1.0f};
     r.obstacle = &obstacle;
     r.obstacleScore = 0.0005f;

@@ -22,6 +22,7 @@
 #include "game/gizmokinds/BlowUpTargetSeams.h"
 #include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmokinds/WhipUseSeams.h"
+#include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/blowup_world.h"
@@ -329,7 +330,8 @@ TEST_F(WhipUseTest, NoSearchRunsAfterTheFirstOfferOfTheFrame) {
     Give({kWhipStart, kWhipCrack, kWhipBash, kWhipCrackRun});
     Place(1, 0.0f, 0.3f);  // a character, an item, a grapple and an obstacle in reach
     GizItem item;
-    int32_t grapple = 0, obstacle = 0;
+    int32_t grapple = 0;
+    GizmoObstacle obstacle = {};
     CarryItemSearch_Record.answer = &item;
     WhipGizmoSearch_Record.grappleAnswer = &grapple;
     WhipGizmoSearch_Record.levelHasPullable = 1;
@@ -356,7 +358,8 @@ TEST_F(WhipUseTest, NoSearchRunsAfterTheFirstOfferOfTheFrame) {
 
 TEST_F(WhipUseTest, AGrappleOrAnObstacleIsSwungFromOrPulledOnThePress) {
     Give({kWhipStart, kWhipCrack, kWhipPullStart});
-    int32_t grapple = 0, obstacle = 0;
+    int32_t grapple = 0;
+    GizmoObstacle obstacle = {};
     WhipGizmoSearch_Record.levelHasPullable = 1;
     WhipGizmoSearch_Record.obstacleAnswer = &obstacle;
     WhipGizmoSearch_Record.obstacleDistance = 3.9f;
