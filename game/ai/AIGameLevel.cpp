@@ -15,6 +15,7 @@
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/WhipStrike.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelStartSeams.h"
@@ -120,6 +121,7 @@ void AIGame_StartLevel(AISys* sys) {
         if (AIGame_LevelScripts.count > 0)
             GizmoKinds_LevelStart(world);
         GenericGoon_GunType = GenericGoon_PlainType = -1;
+        Whip_LevelTieTime = kWhipTieTimeDefault;
     } else {
         // The last level's slots end with it: their scripts went with its
         // AI system.

@@ -32,7 +32,6 @@ CHARSTANDIN_STEP(Hang_Update)
 CHARSTANDIN_STEP(LedgeTerrain_Update)
 CHARSTANDIN_STEP(Climb_Update)
 CHARSTANDIN_STEP(Char_CheckFallLanding)
-CHARSTANDIN_STEP(WhipTie_Update)
 CHARSTANDIN_STEP(Boomerang_Update)
 CHARSTANDIN_STEP(WandLight_Update)
 CHARSTANDIN_STEP(HandGlow_UpdateLight)
@@ -58,8 +57,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
 
 #define CHARSTANDIN_PASS(name) \
     void name(GameObject* character, int32_t) { CharStandIn_Note(#name, character); }
-CHARSTANDIN_PASS(Whip_Aim)
-CHARSTANDIN_PASS(Whip_Update)
 #undef CHARSTANDIN_PASS
 
 #define CHARSTANDIN_PRESS(name)                          \

@@ -77,9 +77,6 @@ void Frozen_Update(GameObject* character, float dt);
 void Char_CheckFallLanding(GameObject* character);
 
 // ---- Holding, eating, grabbing, whips ----
-void Whip_Aim(GameObject* character, int32_t pass);
-void Whip_Update(GameObject* character, int32_t pass);
-void WhipTie_Update(GameObject* character);
 void Boomerang_Update(GameObject* character);
 
 // ---- Melee ----

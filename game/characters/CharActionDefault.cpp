@@ -18,6 +18,8 @@
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/SfxIdList.h"
+#include "game/characters/WhipUse.h"
+#include "game/characters/WhipAim.h"
 #include "game/flow/GameFlags.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"

@@ -26,6 +26,8 @@
 #include "game/characters/Figures.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/TorpedoRack.h"
+#include "game/characters/WhipStrike.h"
+#include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/DrinkEffects.h"
@@ -420,7 +422,7 @@ void Char_DrawExtras(GameObject* ch) {
     // 9. The whip to its swing point.
     QoVec swing;
     if (CharAdorn_in(ch, CharContextId_Whip) && Whip_GetSwingPoint(ch, &swing))
-        Whip_DrawToPoint(ch, &swing);
+        Whip_DrawLash(ch, &swing);
     // 10. Items shown in the hand.
     if (CharAdorn_showsHandItem(ch)) {
         int32_t model = -1;

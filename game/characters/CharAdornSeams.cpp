@@ -10,14 +10,6 @@ void Char_AlignToCarrier(GameObject* character, GameObject* carrier) {
     CharAdorn_Seams.carrier = carrier;
 }
 
-void Whip_DrawRope(GameObject*, QoMtx*) { QoSeamCall("Whip_DrawRope"); }
-
-void Whip_DrawToPoint(GameObject*, const QoVec* point) {
-    QoSeamCall("Whip_DrawToPoint");
-    if (point)
-        CharAdorn_Seams.swingPoint = *point;
-}
-
 void Whip_Draw(GameObject*) { QoSeamCall("Whip_Draw"); }
 
 void Char_DrawZap(GameObject*) { QoSeamCall("Char_DrawZap"); }

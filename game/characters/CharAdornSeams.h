@@ -1,10 +1,10 @@
 // What a character's draw asks of the character actions and abilities and
 // the character queries before they exist: the carrier alignment, the whip
-// rope and the whip, the zap, the power-up locator and models, the variant-3
+// in the hands, the zap, the power-up locator and models, the variant-3
 // marker test, floating texts, the carried object and the player-character
-// condition of the marker. Each notes its call in the
-// seam log (davade/qocore/qoseams.h); the answers come from CharAdorn_Seams, which tests fill, and
-// the last arguments are kept there.
+// condition of the marker. Each notes its call in the seam log
+// (davade/qocore/qoseams.h); the answers come from CharAdorn_Seams, which
+// tests fill, and the last arguments are kept there.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -15,12 +15,7 @@ struct GameObject;
 
 // Moves the character's world matrix to its carrier's locator.
 void Char_AlignToCarrier(GameObject* character, GameObject* carrier);
-// The whip rope from the hand locator to the whip's end while the whip is
-// out.
-void Whip_DrawRope(GameObject* character, QoMtx* locators);
-// The whip drawn to its swing point (in "Whip"), and the whip carried in
-// the hands (in "Whip" without a carried object).
-void Whip_DrawToPoint(GameObject* character, const QoVec* point);
+// The whip carried in the hands (in "Whip" without a carried object).
 void Whip_Draw(GameObject* character);
 // The zap of "ElectricZap".
 void Char_DrawZap(GameObject* character);
@@ -44,7 +39,6 @@ struct CharAdornSeamRecord {
     // The last calls.
     GameObject* aligned;
     GameObject* carrier;
-    QoVec swingPoint;
 };
 extern CharAdornSeamRecord CharAdorn_Seams;
 

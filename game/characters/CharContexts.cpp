@@ -7,6 +7,7 @@
 #include "game/characters/CharStateControls.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/RollHide.h"
+#include "game/characters/WhipSpin.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -114,7 +115,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"DieAir", nullptr, 0x80b1u, 0x800u},                                        // 92
     {"DieGround", nullptr, 0x80b1u, 0x0u},                                       // 93
     {"PickingUpHat", nullptr, 0x33u, 0x0u},                                      // 94
-    {"Whip", nullptr, 0x33u, 0x1u},                                              // 95
+    {"Whip", Whip_Control, 0x33u, 0x1u},                                         // 95
     {"NetWait", nullptr, 0x23u, 0x0u},                                           // 96
     {"DigIt", nullptr, 0x10u, 0x800u},                                           // 97
     {"Phobia", nullptr, 0x10u, 0x0u},                                            // 98
@@ -165,7 +166,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"FlyToAIPos", CharCtl_FlyToAIPos, 0xd50u, 0x0u},                            // 143
     {"Throw_Targeting", nullptr, 0x44000033u, 0x2100u},                          // 144
     {"ForcedBackPhysicsGrab", CharContext_ForcedBackPhysicsGrab, 0x8u, 0x800u},  // 145
-    {"Whip_Spin", nullptr, 0x1030u, 0x0u},                                       // 146
+    {"Whip_Spin", WhipSpin_Control, 0x1030u, 0x0u},                              // 146
     {"Puppet", nullptr, 0x400201b2u, 0x0u},                                      // 147
     {"AlterEgo", nullptr, 0x600001b3u, 0x0u},                                    // 148
     {"Greet", nullptr, 0x600009b2u, 0x0u},                                       // 149

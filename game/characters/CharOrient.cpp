@@ -5,6 +5,7 @@
 #include "game/characters/CharSizeSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/WhipStrike.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/HangPointSeams.h"
 #include "game/maths/gamemtx.h"

@@ -318,7 +318,7 @@ void Char_ClearAbilityState(GameObject* ch) {
 
     // 6.
     ch->stateFlags2 &= ~(0x10u | 0x100000u | 0x200000u | 0xE0000000u);
-    ch->stateFlags3 &= ~(0x1u | 0x40u | 0x80u | 0x100u | 0x200u);
+    ch->tetherFlags &= ~(0x1u | 0x40u | 0x80u | 0x100u | 0x200u);
     ch->partyOrder = 0;
 
     // 7. The effect slots' objects.

@@ -13,6 +13,7 @@
 #include "game/characters/CharShow.h"
 #include "game/characters/CustomiserEditor.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 
@@ -127,7 +128,7 @@ void Char_Draw(GameObject* ch) {
         ++CharPass_Counters.drawn;
     if (ch->drawnLastFrame)
         Char_DrawExtras(ch);
-    if (ch->stateFlags3 & kCharPassState3WhipRope)
+    if (ch->tetherFlags & kCharPassTetherWhipRope)
         Whip_DrawRope(ch, ch->locators);
     if (ch->drawnLastFrame)
         ch->moveFlags2 |= kCharPassMove2Drawn;

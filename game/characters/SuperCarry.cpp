@@ -443,6 +443,14 @@ void SuperCarry_ChooseSide(GameObject* character, GizItem* item, uint16_t itemHe
         *reach = std::fabs(offset.z) + std::fabs(offset.x);
 }
 
+void SuperCarry_Prepare(GameObject* character) {
+    if (!character)
+        return;
+    auto* item = static_cast<GizItem*>(character->ctx.ctxObject);
+    if (item && !item->holder)
+        item->holder = character;
+}
+
 int32_t SuperCarry_PickUp(GameObject* character, GizItem* item, const QoMtx* matrix,
                           int32_t skipAnim) {
     if (!character || !item)

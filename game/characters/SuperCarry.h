@@ -122,6 +122,9 @@ int32_t SuperCarry_IsCarryingItem(const GameObject* character, const GizItem* it
 // current world's for a null level, or only `only` when given); null for
 // none or a type that cannot super-carry.
 GizItem* SuperCarry_FindItem(WorldInfo* level, GameObject* character, GizItem* only);
+// Readies the item of the character's action (ctx.ctxObject, an item) for
+// carrying: the character becomes its holder unless another holds it.
+void SuperCarry_Prepare(GameObject* character);
 // Starts the state with the item (placed by matrix when given, else where it
 // is); skipAnim starts carrying at once. 1 when started; 0 when refused or
 // handed to the ordinary carry.

@@ -238,7 +238,10 @@ struct alignas(16) GameObject {
     int16_t tilt[3];       // about x, z and y, on top of the world matrix
     uint32_t stateFlags1;
     uint32_t stateFlags2;
-    uint32_t stateFlags3;
+    // The tether word: 0x40 tethered (its whip rope is drawn), 0x80 holds the
+    // whip end, 0x100/0x200 a character/object at the other end; 0x2 slowed
+    // by water, 0x4 a tether request.
+    uint32_t tetherFlags;
     uint8_t randomBytes[4];  // drawn by a reset
     uint8_t healthLevel;     // 4 after a reset
     uint8_t vehicleStart;
@@ -1059,14 +1062,12 @@ struct alignas(16) GameObject {
     QoVec linkOffset;       // a trailer's centre offset from the hitch on the ground plane
     uint8_t riderByte;      // 0x1: a trailer that does not steer itself, 0x2: uses the body's pad
     GameObject* tetherPartner;  // the character at the other end of its whip tether
-    uint32_t tetherFlags;  // 0x40 tethered, 0x80 holds the end, 0x100/0x200 a character/object at
-                           // the other end
-    void* followLink;      // the follow link the contact pass reads
-    void* tube;            // the tube gizmo carrying it this frame (cleared after the move)
-    void* driveZone;       // its drive zone record
-    void* climbSpline;     // the climb spline it follows, null none
-    void* deathGizmo;      // the gizmo shown where it dies
-    void* builderPiece;    // the level-builder piece that placed it
+    void* followLink;           // the follow link the contact pass reads
+    void* tube;                 // the tube gizmo carrying it this frame (cleared after the move)
+    void* driveZone;            // its drive zone record
+    void* climbSpline;          // the climb spline it follows, null none
+    void* deathGizmo;           // the gizmo shown where it dies
+    void* builderPiece;         // the level-builder piece that placed it
     void (*deathHook)(
         GameObject* character);  // one call on the first frame of its death, null none
     // Mind control.

@@ -43,6 +43,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/TorpedoRack.h"
+#include "game/characters/WhipStrike.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/DrinkEffects.h"
@@ -485,6 +486,7 @@ void LoadPermData_Main(int32_t showLegal) {
             APICharacterSysInit(cursor, *end, PermCharTypeCount, 80, 900, PermCharTypes, nullptr);
     }
     CharAnimNames_Set(CharAnimTable_Names(), CharAnimTable_Flags());
+    WhipAnims_Lookup();
     {
         PermSection section("CharPivot_Init");
         CharPivot_Init("chars\\pivots.txt", cursor, end);

@@ -22,6 +22,11 @@ void Extras_SellBack(int32_t extra) {
         e->current = 0;
 }
 
+bool Extras_IsOn(int32_t extra) {
+    const ExtraEntry* e = Extras_Get(extra);
+    return e && e->current;
+}
+
 bool HubDisplay_IsFound(int32_t entry) {
     return ExtrasTable.hubFound && entry >= 0 && entry < ExtrasTable.hubDisplayCount &&
            ExtrasTable.hubFound[entry] != 0;

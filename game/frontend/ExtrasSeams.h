@@ -38,6 +38,8 @@ ExtraEntry* Extras_Get(int32_t extra);
 int32_t Extras_Count();
 // Sells the extra back: it is no longer current (noted).
 void Extras_SellBack(int32_t extra);
+// Whether the extra is switched on now; false outside the table.
+bool Extras_IsOn(int32_t extra);
 // The hub's found-set test of display entry i (false outside the list).
 bool HubDisplay_IsFound(int32_t entry);
 int32_t HubDisplay_Count();

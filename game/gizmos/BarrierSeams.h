@@ -28,6 +28,12 @@ struct GizmoObstacle {
     uint32_t outputs;      // bit i: output i on
     GameObject* setOffBy;  // the character that set its outputs off
     int32_t forwardCalls, backwardCalls, snapCalls;
+    uint32_t pullFlags;  // kObstaclePull... bits
+};
+// GizmoObstacle::pullFlags bits: pulled already; pulled by a whip.
+enum : uint32_t {
+    kObstaclePulled = 0x1,
+    kObstacleWhipPulled = 0x20000,
 };
 constexpr int32_t kGizmoObstacles = 384;  // four races of 16 gates of 5 objects, and more
 extern GizmoObstacle Obstacles_Table[kGizmoObstacles];

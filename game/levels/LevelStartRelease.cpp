@@ -28,6 +28,7 @@
 #include "game/builder/BuilderLevelSeams.h"
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
+#include "game/characters/WhipTether.h"
 #include "game/cutscenes/CutsceneLevelSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/LevelSoundList.h"
@@ -411,6 +412,7 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     RippleEffects_Free(world);
     world->gateRaces = nullptr;
     Obstacles_LevelRelease();
+    Tether_FreeAll();  // the whip ropes are bodies of the physics world freed below
     world->specials = nullptr;
     world->specialCount = 0;
     world->smallRecords[0] = world->smallRecords[1] = nullptr;

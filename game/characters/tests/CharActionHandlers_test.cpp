@@ -63,7 +63,8 @@ protected:
 // ---- Call order ----
 
 TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
-    // The guard hold, grab, eat and stomp steps are built and note nothing.
+    // The guard hold, grab, eat and stomp steps, the whip aiming and the
+    // whip tie step are built and note nothing.
     const Names defaultOrder = {
         "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
         "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
@@ -78,20 +79,24 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // Movement input, then the objects.
         "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
         "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
-        "Whip_Aim", "Whip_Update", "WhipTie_Update", "SecurityDoors_CharacterHook",
-        "Items_CharacterStep", "PushBlocks_CharacterHook", "TechnoGizmos_CharacterHook",
-        "BuildIts_CharacterHook", "SpellIts_CharacterHook", "Digging_CharacterHook",
-        "HintsPuzzles_CharacterHook", "Switches_CharacterHook", "PullChains_CharacterHook",
-        "LightBeams_CharacterHook", "Locomote_CharacterHook", "Detonator_PickUp",
-        "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
-        "GameRules_CharacterHook",
+        // The whip's pass 0: the grapple search (the only one the bare model allows).
+        "Char_IsNotBusy", "Grapple_FindNearest",
+        "SecurityDoors_CharacterHook", "Items_CharacterStep", "PushBlocks_CharacterHook",
+        "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
+        "Digging_CharacterHook", "HintsPuzzles_CharacterHook", "Switches_CharacterHook",
+        "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
+        "Detonator_PickUp", "GameRules_CharacterHook", "Teleports_CharacterHook",
+        "Items_CharacterStep", "GameRules_CharacterHook",
         // Combat and shooting.
         "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine", "Boomerang_Update",
         // Abilities.
         "Zap_Update", "Rocket_Update", "Char_CheckFallLanding", "ElectricHand_Update",
         "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook", "Flocks_CharacterHook",
-        "GizmoMagic_CharacterHooks", "Whip_Aim", "Whip_Update", "Items_DropHook",
-        "WandLight_Update", "Items_CharacterStep", "Whip_Update",
+        // The whip's pass 1 asks before its character (near, mid), destructible
+        // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
+        "GizmoMagic_CharacterHooks", "Char_IsNotBusy", "Char_IsNotBusy",
+        "Char_IsNotBusy", "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "WandLight_Update",
+        "Items_CharacterStep",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",

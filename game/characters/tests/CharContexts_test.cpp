@@ -8,6 +8,7 @@
 #include "game/characters/CharStateControls.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/RollHide.h"
+#include "game/characters/WhipSpin.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
@@ -506,6 +507,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Stunned", CharCtl_Stunned},
         {"FlyToAIPos", CharCtl_FlyToAIPos},
         {"DieTargeted", CharCtl_DieTargeted},
+        {"Whip", Whip_Control},
+        {"Whip_Spin", WhipSpin_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

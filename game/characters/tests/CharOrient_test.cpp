@@ -129,7 +129,7 @@ TEST_F(CharOrientTest, EachModeTurnsInItsOwnOrder) {
         c->pitch = 0x0800;
         c->roll = 0x0300;
         c->scale = 2.0f;
-        CharSize_Record = {c, 0.5f, nullptr, {}};
+        CharSize_Record = {c, 0.5f};
         Chars_BuildMatrices();
         const int refMode = k.mode == 7 ? 2 : k.mode;
         SCOPED_TRACE(k.mode);
@@ -252,7 +252,7 @@ TEST_F(CharOrientTest, DropMovesByTheMissingSize) {
         c->drawScale = 2.0f;
         c->typeSizes[2] = 0.4f;
         c->stateFlags1 |= kCharState1Hidden;  // hidden characters still drop in and out
-        CharSize_Record = {c, k.size, nullptr, {}};
+        CharSize_Record = {c, k.size};
         Chars_BuildMatrices();
         SCOPED_TRACE(k.context);
         if (k.context < 0) {

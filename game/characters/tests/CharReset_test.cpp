@@ -527,7 +527,7 @@ TEST_F(CharResetTest, AbilityClearEmptiesSlotsLinksAndTheInputRecord) {
     ch.tilt[1] = 100;
     ch.stateFlags1 = 0x801 | 0x4;
     ch.stateFlags2 = kCharResetAll;
-    ch.stateFlags3 = kCharResetAll;
+    ch.tetherFlags = kCharResetAll;
     ch.partyOrder = 2;
     ch.groundNormal = {1.0f, 0.0f, 0.0f};
     Char_ClearAbilityState(&ch);
@@ -545,7 +545,7 @@ TEST_F(CharResetTest, AbilityClearEmptiesSlotsLinksAndTheInputRecord) {
     EXPECT_EQ(ch.tilt[1], 0);
     EXPECT_EQ(ch.stateFlags1, 0x4u);
     EXPECT_EQ(ch.stateFlags2, kCharResetAll & ~0xE0300010u);
-    EXPECT_EQ(ch.stateFlags3, kCharResetAll & ~0x3C1u);
+    EXPECT_EQ(ch.tetherFlags, kCharResetAll & ~0x3C1u);
     EXPECT_EQ(ch.partyOrder, 0);
     EXPECT_EQ(ch.fallHeight, kGameObjectNoGround);
     EXPECT_EQ(ch.heightValue, kGameObjectNoGround);  // the record started zeroed

@@ -101,7 +101,7 @@ TEST_F(GameObjectsTest, ClearTransientClearsTheWholeBlockAndNothingElse) {
     EXPECT_EQ(c.locators[kGameObjectLocators - 1].m[3][3], 0.0f);
     EXPECT_EQ(c.input, nullptr);
     EXPECT_EQ(c.vehicle, nullptr);
-    EXPECT_EQ(c.stateFlags3, 0u);
+    EXPECT_EQ(c.tetherFlags, 0u);
     EXPECT_EQ(c.partyOrder, 0);
     EXPECT_EQ(c.rideBody, nullptr);
     // Its neighbours keep their values.

@@ -17,6 +17,8 @@
 #include "dovidaz/ai/AISys.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharLevelSeams.h"
+#include "game/characters/WhipTether.h"
+#include "game/characters/gameobject.h"
 #include "game/flow/Reins.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -29,6 +31,11 @@
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/Darts.h"
+#include "physics/dynamics/cloth.h"
+#include "physics/dynamics/pholmfactory.h"
+#include "physics/dynamics/pholmworld.h"
+#include "physics/dynamics/rigidbody.h"
+#include "physics/pholmpool.h"
 #include "physics/pholmprealloc.h"
 
 #include <gtest/gtest.h>
@@ -514,6 +521,27 @@ TEST_F(LevelStartReleaseTest, ReleaseEmptiesTheRipplePool) {
     WorldInfo_Release(&world, 0);
     EXPECT_EQ(Ripples_Pool->activeCount, 0);
     EXPECT_EQ(Ripples_Pool->activeHead, nullptr);
+}
+
+TEST_F(LevelStartReleaseTest, ReleaseFreesTheWhipRopesBeforeThePhysicsWorldGoes) {
+    PholmPool_ResetForTests();
+    {
+        PholmWorld physics(8);
+        GameObject tied{};
+        TetherSlot& slot = Tether_Slots[1];
+        slot.rope = new Cloth;
+        slot.endBody = PholmMakeSphereBody(1.0f, 0.1f);
+        slot.owner = &tied;
+        physics.AddEntity(slot.rope);
+        physics.AddEntity(slot.endBody);
+        ASSERT_EQ(physics.entityCount, 2);
+        WorldInfo_Release(&world, 0);
+        EXPECT_EQ(physics.entityCount, 0);
+        EXPECT_EQ(Tether_FindSlot(&tied), -1);
+        EXPECT_EQ(slot.rope, nullptr);
+        EXPECT_EQ(slot.endBody, nullptr);
+    }
+    PholmPool_ResetForTests();
 }
 
 TEST_F(LevelStartReleaseTest, ReleaseUnbindsTheQueriesFromItsCameraScene) {

@@ -1,0 +1,82 @@
+// What the whip asks of the grapple-point and obstacle gizmos before their
+// kinds can be found by it: the nearest grapple point or pullable obstacle,
+// those under the aiming cursor, whether a grapple point can still be swung
+// from, its hook point and the hand-over of a character to the grapple.
+// Nothing is found yet. The searches and the hand-over note themselves in
+// the seam log (davade/qocore/qoseams.h) and are recorded; tests may script
+// the answers.
+#pragma once
+
+#include "davade/qomath/qotypes.h"
+
+#include <cstdint>
+
+struct GameObject;
+struct GizmoObstacle;
+struct PholmRayHit;
+struct WorldInfo;
+
+// The nearest usable grapple point within range of the point (mode 2: the
+// whip's search); null none. Recorded: "Grapple_FindNearest".
+void* Grapple_FindNearest(const QoVec* point, float range, int32_t mode);
+// Non-zero while the grapple point may still be swung from (0 for null).
+int32_t Grapple_IsUsable(const void* grapple);
+// The point a grapple's rope hangs from; null for none.
+const QoVec* Grapple_HookPoint(const void* grapple);
+// Hands the character to the grapple gizmo, which runs the swing.
+void Grapple_Attach(GameObject* character, void* grapple);
+// Whether the level has obstacles a whip may pull.
+int32_t Obstacles_LevelHasPullable(const WorldInfo* level);
+// The nearest pullable obstacle of the level to the point, with its distance
+// in *distance; null none. Recorded: "Obstacle_FindNearestPullable".
+GizmoObstacle* Obstacle_FindNearestPullable(WorldInfo* level, const QoVec* point,
+                                            GameObject* character, float* distance);
+// The point the whip pulls an obstacle by; null for none.
+const QoVec* Obstacle_PullPoint(void* obstacle);
+
+// The grapple point nearest the cursor (x, y in screen units): the grapple
+// (null none), its screen score, hook point and reach.
+void* Grapple_FindUnderCursor(WorldInfo* level, const float cursor[2], GameObject* character,
+                              float* score, QoVec* hook, float* reach);
+// The level's grapple switch bits (0x2: grapple reaches grow by 0.3).
+uint32_t Grapple_LevelSwitch(const WorldInfo* level);
+// The pullable obstacle nearest the cursor: the obstacle (null none), its
+// screen score and pull point.
+GizmoObstacle* Obstacle_FindUnderCursor(WorldInfo* level, GameObject* character,
+                                        const float cursor[2], float* score, QoVec* pullPoint);
+// Whether a line-of-sight hit on the segment is the obstacle itself.
+bool Obstacle_OwnsHit(void* obstacle, const QoVec* start, const QoVec* end, const PholmRayHit* hit);
+
+// The answers of the searches under the cursor.
+struct CursorSearchRecord {
+    void* grapple = nullptr;
+    float grappleScore = 0.0f;
+    QoVec hook = {};
+    float reach = 0.0f;
+    uint32_t grappleSwitch = 0;
+    GizmoObstacle* obstacle = nullptr;
+    float obstacleScore = 0.0f;
+    QoVec pullPoint = {};
+    bool ownsHit = false;
+    int32_t searches = 0;
+};
+
+struct WhipGizmoSearchRecord {
+    int32_t grappleSearches = 0;
+    float grappleRange = 0.0f;
+    int32_t grappleMode = 0;
+    void* grappleAnswer = nullptr;
+    int32_t grappleUsable = 1;
+    QoVec hookPoint = {};
+    int32_t attaches = 0;
+    GameObject* attached = nullptr;
+    int32_t levelHasPullable = 0;
+    int32_t obstacleSearches = 0;
+    GizmoObstacle* obstacleAnswer = nullptr;
+    float obstacleDistance = 0.0f;
+    QoVec pullPoint = {};
+    CursorSearchRecord cursor;
+};
+extern WhipGizmoSearchRecord WhipGizmoSearch_Record;
+
+void WhipGizmoSearchResetForTests();
