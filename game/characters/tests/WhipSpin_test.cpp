@@ -10,6 +10,7 @@
 #include "game/characters/WhipStrike.h"
 #include "game/characters/tests/charfight_fixture.h"
 #include "game/creatures/AttackFlags.h"
+#include "game/maths/gamemaths.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ protected:
         CharAnimNames_Set(names.data(), nullptr);
         WhipAnims_Lookup();
         GameFrameTime = charleap_test::kDt;
+        GameRandom_Reset();  // the lashes and the hits they give draw random numbers
     }
     void TearDown() override {
         WhipStrikeResetForTests();
