@@ -183,7 +183,7 @@ void CharAdorn_rider(GameObject* ch) {
             Char_UpdateTriggerEffects(rider, 0);
             QoRndrSetProbeLighting(probe);
         }
-        Whip_DrawRope(rider, rider->locators);
+        Tether_Draw(rider);
         return;
     }
     GameObject* target = ch->ctx.ctxTarget;

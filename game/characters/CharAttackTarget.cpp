@@ -283,9 +283,7 @@ namespace {
 // The destructible-object search of the level's blow-up manager (null none).
 void* AttackTarget_findGizmo(GameObject* ch, float range, int32_t noCharacterSearch,
                              const uint32_t (&masks)[3]) {
-    const WorldInfo* world = WorldInfo_Current;
-    auto* manager = dynamic_cast<BlowUpManager*>(
-        Gizmos_GetManager(world ? world->gizmos : nullptr, Gizmo_LinkedKindIndex[2]));
+    auto* manager = BlowUps_CurrentManager();
     if (!manager)
         return nullptr;
     void* found =

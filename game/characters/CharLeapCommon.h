@@ -7,6 +7,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
 
 #include <cstdint>
 
@@ -49,6 +50,10 @@ inline bool Kind(const GameObject* ch, uint32_t bit) {
 }
 inline bool IsPlayer(const GameObject* ch) {
     return (ch->charFlags & kCharFlagPlayerControlled) != 0;
+}
+// The player's pad; -1 for a character no player controls (no rumble).
+inline int32_t PlayerPad(const GameObject* ch) {
+    return IsPlayer(ch) && ch->input ? ch->input->pad : -1;
 }
 inline bool In(const GameObject* ch, int32_t id) { return Char_InContext(ch->ctx.contextId, id); }
 // The first flag word of the character's state row.

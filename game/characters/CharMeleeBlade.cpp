@@ -243,8 +243,7 @@ bool MlObjects(GameObject* ch, const QoVec* p, float radius, const QoVec& boxMin
         Char_RaiseAlert(ch, &p[1], 1);
         return true;
     }
-    auto* manager = dynamic_cast<BlowUpManager*>(
-        Gizmos_GetManager(world ? world->gizmos : nullptr, Gizmo_LinkedKindIndex[2]));
+    auto* manager = BlowUps_CurrentManager();
     if (!manager || manager->HitArea(ch, p, 3, radius, &boxMin, &boxMax, nullptr, kMbObjectHitKind,
                                      nullptr) <= 0)
         return false;

@@ -51,7 +51,6 @@ constexpr uint32_t kObjectFlagAlwaysHit = 0x20;
 constexpr uint8_t kRideTouchKind = 0x60;
 constexpr uint32_t kPartyDoubleDamage = 0x800;
 constexpr uint32_t kPadAction = 0x80;
-constexpr uint8_t kBlowUpWhipped = 0x4;
 constexpr float kHoldTime = 0.3f;
 constexpr float kLateBlockCooldown = 0.5f;
 constexpr float kComboBlockTime = 0.1f;
@@ -133,7 +132,7 @@ const QoVec* HitDestructible(GameObject* attacker) {
         !SpansOverlap(attacker->pos.y, attacker->height, target->position.y, target->height))
         return nullptr;
     Char_RaiseAlert(attacker, &attacker->centre, 0);
-    target->struck |= kBlowUpWhipped;
+    target->struck |= kBlowUpStruckByWhip;
     target->Hit(WorldInfo_Current, 1);
     if (attacker->input) {
         Rumble_PadForTicks(attacker->input->pad, kBlowUpRumbleTicks);
@@ -220,9 +219,7 @@ int32_t Char_FindActionTarget(GameObject* ch, float range, float height, int32_t
         const ArcadeManager* arcadeManager = g_arcadeManager.Get();
         const bool arcade = arcadeManager && arcadeManager->GetMode() >= 0;
         if ((flags & 0x10) && (leap::IsPlayer(ch) || keepPrevious)) {
-            const WorldInfo* world = WorldInfo_Current;
-            auto* manager = dynamic_cast<BlowUpManager*>(
-                Gizmos_GetManager(world ? world->gizmos : nullptr, Gizmo_LinkedKindIndex[2]));
+            auto* manager = BlowUps_CurrentManager();
             if (manager)
                 found.destructible = manager->FindTarget(ch, range, height, 0.0f, kind == 2 ? 3 : 4,
                                                          0x1840, 0x110100);

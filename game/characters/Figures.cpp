@@ -128,8 +128,8 @@ void Char_Draw(GameObject* ch) {
         ++CharPass_Counters.drawn;
     if (ch->drawnLastFrame)
         Char_DrawExtras(ch);
-    if (ch->tetherFlags & kCharPassTetherWhipRope)
-        Whip_DrawRope(ch, ch->locators);
+    if (ch->tetherFlags & kTetherFlagTethered)
+        Tether_Draw(ch);
     if (ch->drawnLastFrame)
         ch->moveFlags2 |= kCharPassMove2Drawn;
 }

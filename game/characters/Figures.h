@@ -30,7 +30,6 @@ enum : uint32_t {
     kCharPassState1PowerUp = 0x2000000,     // stateFlags1: show the power-up models
     kCharPassState1HeavyCarry = 0x4000000,  // stateFlags1: carrying a heavy object
     kCharPassState2CarryTarget = 0x10,      // stateFlags2: carrying the context target
-    kCharPassTetherWhipRope = 0x40,         // tetherFlags: tethered, draw the whip rope
 };
 // A fadeValue that hides the character.
 constexpr float kCharFadeHidden = 2.0f;

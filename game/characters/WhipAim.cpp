@@ -58,14 +58,11 @@ constexpr uint32_t kWhipRowUntargeted = 0x8000;
 // statusFlags and touch flags of a target.
 constexpr uint32_t kWhipStatusShielded = 0x10000000;
 constexpr uint32_t kWhipHitMaskWhip = 0x8000;
-constexpr uint32_t kWhipTouchThrough = 0x2000;
 constexpr uint8_t kWhipNoMemory = 0xFF;
 // Items.
 constexpr uint64_t kWhipItemSkipType = 0x8000000;
 constexpr uint16_t kWhipItemPlayerHeld = 0x400;
-// Physics: characters collide in this group; the level's line-of-sight
-// cast takes groups 0 to 4.
-constexpr int32_t kWhipCharacterGroup = 5;
+// Physics: the level's line-of-sight cast takes groups 0 to 4.
 constexpr uint16_t kWhipSightGroups = 0x1F;
 
 // The point found by the last search, which the strike faces.
@@ -114,8 +111,7 @@ bool WhipAim_offerShown(const GameObject* ch) {
 
 // Whether a character is never a whip aim target.
 bool WhipAim_skipCharacter(const GameObject* ch, const GameObject* c, int32_t which) {
-    if (c == ch || !(c->charFlags & kCharFlagInUse) || !(c->charFlags & kCharFlagActive) ||
-        c->deadKind != 0 || !c->onScreen)
+    if (c == ch || Tether_MustEnd(c) || !c->onScreen)
         return true;
     if ((leap::RowFlags(c) & kWhipRowUntargeted) || leap::Kind(c, kWhipTypeUntargeted) ||
         leap::Ability(c, kWhipAbilityTakeOver) || (c->tetherFlags & kTetherFlagTethered))
@@ -226,7 +222,7 @@ int32_t WhipAim_FindTarget(WorldInfo* level, GameObject* ch, int32_t which) {
             continue;
         target = c;
         aim = c->centre;
-        needsSight = !(c->statusFlags & kWhipBigCharacter) && !(c->touchFlags & kWhipTouchThrough);
+        needsSight = !Whip_ReachesThrough(c);
         const float d = QoVecDistSqrOnly(&ch->centre, &c->centre);
         kind = d < kWhipNearSq  ? kGlowWhipCharNear
                : d < kWhipMidSq ? kGlowWhipCharMid

@@ -23,6 +23,7 @@ namespace {
 
 using leap::Has;
 using leap::IsPlayer;
+using leap::PlayerPad;
 
 constexpr float kSpinLashReach = 1.0f;
 constexpr float kSpinLashHeight = 0.4f;
@@ -31,14 +32,11 @@ constexpr uint64_t kSpinBlockAbility = 0x8000;  // the ability a lashed blocker 
 constexpr uint32_t kSpinLastHitKindFlag =
     0x1;  // modeFlags: may be knocked out on its last hit point
 constexpr uint32_t kSpinReactionKindFlag = 0x4;  // modeFlags: a lash only makes it react
-constexpr uint8_t kSpinBlowUpWhipped = 0x4;
 constexpr float kSpinLashRumble = 0.25f;
 constexpr float kSpinLashJudder = 0.05f;
 constexpr int32_t kSpinSpinRumbleTicks = 1;
 
 float SpinRunSpeed(const GameObject* c) { return leap::D(c).runSpeed; }
-// The spinner's pad; -1 for a character no player controls (no rumble).
-int32_t SpinPad(const GameObject* ch) { return IsPlayer(ch) && ch->input ? ch->input->pad : -1; }
 
 // The whipper recoils along the angle a.
 void SpinRecoil(GameObject* ch, uint16_t a) {
@@ -95,14 +93,13 @@ bool SpinLashCharacter(GameObject* ch, QoVec* point) {
 // A lash at a destructible within reach; its position in *point.
 bool SpinLashDestructible(GameObject* ch, QoVec* point) {
     WorldInfo* world = WorldInfo_Current;
-    auto* manager = dynamic_cast<BlowUpManager*>(
-        Gizmos_GetManager(world ? world->gizmos : nullptr, Gizmo_LinkedKindIndex[2]));
+    auto* manager = BlowUps_CurrentManager();
     if (!manager)
         return false;
     BlowUp* b = manager->FindTarget(ch, kSpinLashReach, kSpinLashHeight, 0.0f, 5, 0x800, 0x110100);
     if (!b)
         return false;
-    b->struck |= kSpinBlowUpWhipped;
+    b->struck |= kBlowUpStruckByWhip;
     b->Hit(world, 1);
     SpinRecoil(ch, YawOfDirection(ch->pos.x - b->position.x, ch->pos.z - b->position.z));
     *point = b->position;
@@ -134,8 +131,8 @@ void WhipSpin_Update(GameObject* ch, int32_t buttonHeld) {
     }
     if (buttonHeld) {
         ch->ctx.ctxDuration = 0.0f;
-        if (SpinPad(ch) >= 0)
-            Rumble_PadForTicks(SpinPad(ch), kSpinSpinRumbleTicks);
+        if (PlayerPad(ch) >= 0)
+            Rumble_PadForTicks(PlayerPad(ch), kSpinSpinRumbleTicks);
     } else {
         ch->ctx.ctxDuration += dt;
         if (ch->ctx.ctxDuration >= kWhipSpinTail) {
@@ -158,8 +155,8 @@ void WhipSpin_Update(GameObject* ch, int32_t buttonHeld) {
         return;
     if (IsPlayer(ch))
         leap::Judder(kSpinLashJudder);
-    if (SpinPad(ch) >= 0)
-        Rumble_Pad(SpinPad(ch), kSpinLashRumble);
+    if (PlayerPad(ch) >= 0)
+        Rumble_Pad(PlayerPad(ch), kSpinLashRumble);
     Sfx_Play(kWhipSfxHit, &point, 0);
     Whip_SpawnImpact(&ch->centre, &point);
 }

@@ -40,6 +40,7 @@ namespace {
 
 using leap::Has;
 using leap::IsPlayer;
+using leap::PlayerPad;
 
 constexpr const char* kStrikeWhipAnimNames[kWhipAnimSlotCount] = {
     "whip_start",           "whip_start_left",  "whip_start_right",    "whip_crack",
@@ -79,11 +80,8 @@ constexpr float kStrikeEndBlend = 0.75f;            // the camera blend of an en
 constexpr int32_t kStrikePlayerTieTime = 30;        // seconds a player's character stays tied
 constexpr int32_t kStrikeImpactRumbleTicks = 2;
 constexpr int32_t kStrikePullRumbleTicks = 2;
-constexpr uint8_t kStrikeBlowUpWhipped = 0x4;
 
 bool StrikeBig(const GameObject* ch) { return (ch->statusFlags & kWhipBigCharacter) != 0; }
-// The whipper's pad; -1 for a character no player controls (no rumble).
-int32_t StrikePad(const GameObject* ch) { return IsPlayer(ch) && ch->input ? ch->input->pad : -1; }
 int32_t StrikePlayerBit(const GameObject* ch) {
     return IsPlayer(ch) && ch->playerIndex >= 0 && ch->playerIndex < 32 ? 1 << ch->playerIndex : 0;
 }
@@ -128,10 +126,6 @@ bool StrikeHeldByWhip(const GameObject* victim) {
     return (victim->tetherFlags & kTetherFlagTethered) != 0;
 }
 
-// The type refuses whip ties: object flag 0x8000, the kind flags 0x40002000
-// or "can_take_over".
-int32_t StrikeTieStyle(const GameObject* whipper) { return leap::D(whipper).whipTexture; }
-
 // The strike anim's fallback: "whip_crack", or "whip_crack_boss" for a big
 // character.
 int32_t StrikeCrackFallback(const GameObject* ch, int32_t plainSlot = kWhipAnimCrack) {
@@ -162,12 +156,12 @@ bool StrikeHitDestructible(GameObject* ch, BlowUp* b, bool markWhipped) {
     const bool broke = StrikeDestroyed(b);
     if (broke) {
         if (markWhipped)
-            b->struck |= kStrikeBlowUpWhipped;
-        if (StrikePad(ch) >= 0)
-            Rumble_PadWeak(StrikePad(ch), 0.1f, 0);
+            b->struck |= kBlowUpStruckByWhip;
+        if (PlayerPad(ch) >= 0)
+            Rumble_PadWeak(PlayerPad(ch), 0.1f, 0);
     }
-    if (StrikePad(ch) >= 0)
-        Rumble_Pad(StrikePad(ch), 0.5f);
+    if (PlayerPad(ch) >= 0)
+        Rumble_Pad(PlayerPad(ch), 0.5f);
     return broke;
 }
 
@@ -238,8 +232,8 @@ void StrikeImpact(GameObject* ch) {
         StrikeAfterHit(ch, 0);
         Sfx_Play(kWhipSfxMiss, &ch->centre, StrikePlayerBit(ch));
     }
-    if (StrikePad(ch) >= 0)
-        Rumble_PadForTicks(StrikePad(ch), kStrikeImpactRumbleTicks);
+    if (PlayerPad(ch) >= 0)
+        Rumble_PadForTicks(PlayerPad(ch), kStrikeImpactRumbleTicks);
 }
 
 // A target character that can no longer be whipped: inactive, gone, dead,
@@ -420,8 +414,8 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             const QoVec point = StrikeMatrixPoint(o->matrix);
             Sfx_Play(kWhipSfxHit, &point, StrikePlayerBit(ch));
             Particles_FireEffect(Whip_EffectType, &point, 1.0f);
-            if (StrikePad(ch) >= 0)
-                Rumble_PadForTicks(StrikePad(ch), kStrikePullRumbleTicks);
+            if (PlayerPad(ch) >= 0)
+                Rumble_PadForTicks(PlayerPad(ch), kStrikePullRumbleTicks);
             return;
         }
         case kWhipModeGrappleSwing: {
@@ -513,7 +507,7 @@ void Whip_HitCharacter(GameObject* whipper, GameObject* victim) {
         return;
     const bool fromAim = (whipper->ctx.ctxBits2 & kWhipBit2FromAim) != 0;
     if (fromAim && !Whip_RefusesTie(victim) && Char_Deactivate(victim, time, nullptr)) {
-        const bool tied = Char_WhipTie(victim, StrikeTieStyle(whipper)) != 0;
+        const bool tied = Char_WhipTie(victim, leap::D(whipper).whipTexture) != 0;
         // A rope only holds a character that the tie took and that no rope
         // holds yet.
         if (!GameRules.whipTetherOnTieUp || !tied || StrikeHeldByWhip(victim))

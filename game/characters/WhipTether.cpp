@@ -19,6 +19,7 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
 
 #include "dovidaz/Effects/LightProbeSeams.h"
 #include "physics/collision/geom.h"
@@ -29,20 +30,14 @@
 #include "physics/dynamics/rigidbody.h"
 
 #include <algorithm>
-#include <cmath>
 
 constinit TetherSlot Tether_Slots[kTetherSlots] = {};
 
 namespace {
 
-// Character bodies are in this collision group; the rope's casts pass
-// through them (the two ends' bodies included).
-constexpr int32_t kTetherCharacterGroup = 5;
 // The rope and its end body collide in this group.
 constexpr uint8_t kTetherRopeGroup = 13;
 constexpr float kTetherPointMass = 1.0f / float(kTetherRopePoints);
-// touchFlags: the character is reached through walls.
-constexpr uint32_t kTetherTouchThrough = 0x2000;
 // Ribbon drawing.
 constexpr int32_t kTetherRibbonAlpha = 128;
 constexpr float kTetherRopeTextureLength = 2.0f;
@@ -52,10 +47,6 @@ constexpr int32_t kWhipSnakeStyleTo = 6;
 constexpr int32_t kWhipLashPieces = 5;
 // The height of a grabbed heavy item's hop toward the hands.
 constexpr float kWhipFlyHop = 0.25f;
-
-QoVec tetherSub(const QoVec& a, const QoVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-float tetherLengthSq(const QoVec& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 QoVec tetherTiedEnd(const GameObject* tied) {
     return {tied->pos.x, tied->pos.y + kTetherEndLift, tied->pos.z};
@@ -77,7 +68,8 @@ PholmWorld* tetherWorld() { return WorldInfo_PhysicsWorld(WorldInfo_Current); }
 bool tetherBlocked(PholmWorld* world, const QoVec& a, const QoVec& b) {
     PholmRayQuery query;
     query.Init(PholmPoint(a.x, a.y, a.z), PholmVec{b.x - a.x, b.y - a.y, b.z - a.z, 0.0f});
-    query.groupMask &= ~(1u << kTetherCharacterGroup);
+    // The rope passes through character bodies (the two ends' included).
+    query.groupMask &= ~(1u << kWhipCharacterGroup);
     query.radius = kTetherSightRadius;
     PholmRayHit hit;
     hit.distance = 1.0f;
@@ -95,8 +87,7 @@ void tetherIgnoreBody(PholmWorld* world, const GameObject* ch, const Entity* rop
     world->IgnorePair(ch->body, end);
 }
 
-// The tied end of a whip holder: the partner character's centre, or the
-// object's anchor.
+// The tied end of a whip holder: the partner character's centre.
 bool tetherDrawnEnd(const GameObject* holder, QoVec* out) {
     const GameObject* partner = holder->tetherPartner;
     if (!partner)
@@ -137,11 +128,10 @@ bool Tether_Create(GameObject* whipper, GameObject* tied) {
     QoVec start;
     Whip_HandPoint(whipper, &start);
     const QoVec end = tetherTiedEnd(tied);
-    const QoVec d = tetherSub(end, start);
-    const float length = std::sqrt(tetherLengthSq(d));
-    const bool through =
-        (tied->statusFlags & kWhipBigCharacter) || (tied->touchFlags & kTetherTouchThrough);
-    if (!through && tetherBlocked(world, start, end))
+    QoVec d;
+    QoVecSub(&d, &end, &start);
+    const float length = QoVecMag(&d);
+    if (!Whip_ReachesThrough(tied) && tetherBlocked(world, start, end))
         return false;
     PholmVec points[kTetherRopePoints];
     const float step = length / float(kTetherRopePoints);
@@ -220,7 +210,8 @@ void TetherRope_Step(GameObject* whipper, GameObject* tied, float dt) {
                  (hand.z - first->position.z) * pull, 0.0f};
     const QoVec target = tetherTiedEnd(tied);
     const QoVec lastPoint = tetherVec(last->position);
-    const QoVec gap = tetherSub(lastPoint, target);
+    QoVec gap;
+    QoVecSub(&gap, &lastPoint, &target);
     tied->vel = {gap.x * pull, gap.y * pull, gap.z * pull};
     tied->moveVelocity[0] = gap.x * pull;
     tied->moveVelocity[1] = gap.z * pull;
@@ -240,15 +231,21 @@ void TetherRope_Step(GameObject* whipper, GameObject* tied, float dt) {
     if (slot.endBody) {
         const QoMtx& m = slot.endBody->GetMatrix();
         const QoVec endPoint = {m.m[3][0], m.m[3][1], m.m[3][2]};
-        stretched += std::sqrt(tetherLengthSq(tetherSub(endPoint, lastPoint)));
+        QoVec reach;
+        QoVecSub(&reach, &endPoint, &lastPoint);
+        stretched += QoVecMag(&reach);
     }
     if (stretched > kTetherStretchLimit)
         slot.snapped = 1;
-    if (tetherLengthSq(gap) > kTetherGapLimitSq) {
+    if (QoVecMagSqr(&gap) > kTetherGapLimitSq) {
         tied->vel = {0.0f, 0.0f, 0.0f};
         tied->moveVelocity[0] = tied->moveVelocity[1] = 0.0f;
         slot.snapped = 1;
     }
+}
+
+bool Whip_ReachesThrough(const GameObject* ch) {
+    return (ch->statusFlags & kWhipBigCharacter) || (ch->touchFlags & kWhipTouchThrough);
 }
 
 int32_t Tether_MustEnd(const GameObject* ch) {
@@ -256,7 +253,7 @@ int32_t Tether_MustEnd(const GameObject* ch) {
            ch->deadKind != 0;
 }
 
-void Tether_Release(GameObject* ch, int32_t) {
+void Tether_Release(GameObject* ch) {
     if (!ch)
         return;
     GameObject* partner = (ch->tetherFlags & kTetherFlagCharacter) ? ch->tetherPartner : nullptr;
@@ -281,7 +278,7 @@ void Tether_CheckRelease(GameObject* ch) {
     if (CharContextId_Deactivated != -1 && !broken && tied &&
         tied->ctx.contextId == CharContextId_Deactivated)
         return;
-    Tether_Release(ch, 0);
+    Tether_Release(ch);
 }
 
 void Tether_FreeSlot(int32_t index) {
@@ -402,12 +399,13 @@ void Whip_DrawLash(GameObject* ch, const QoVec* target) {
     for (int32_t i = 0; i < count; ++i)
         points[n++] = starts[i];
     const QoVec& from = starts[count - 1];
-    const QoVec d = tetherSub(*target, from);
+    QoVec d;
+    QoVecSub(&d, target, &from);
     for (int32_t k = 1; k <= kWhipLashPieces; ++k) {
         const float t = float(k) / float(kWhipLashPieces);
         points[n++] = {from.x + d.x * t, from.y + d.y * t, from.z + d.z * t};
     }
-    Whip_DrawRibbon(points, n, colour, Whip_RibbonStyle(ch), std::sqrt(tetherLengthSq(d)) + 0.1f);
+    Whip_DrawRibbon(points, n, colour, Whip_RibbonStyle(ch), QoVecMag(&d) + 0.1f);
 }
 
 void Tether_Draw(GameObject* ch) {
@@ -447,8 +445,6 @@ void Whip_DrawRope(GameObject* ch, const QoVec* handPoint, const QoVec* tiedPoin
     Whip_DrawRibbon(points, n, light, style, kTetherRopeTextureLength);
 }
 
-void Whip_DrawRope(GameObject* ch, QoMtx*) { Tether_Draw(ch); }
-
 void Whip_FlyGrabbedItem(GameObject* ch) {
     if (!ch || !leap::In(ch, CharContextId_Whip) || ch->actionKind != kWhipModeSuperCarryGrab ||
         !(ch->ctx.ctxBits & kWhipBitImpactDone))
@@ -478,5 +474,3 @@ void Tether_FreeAll() {
     for (int32_t i = 0; i < kTetherSlots; ++i)
         Tether_FreeSlot(i);
 }
-
-void WhipTetherResetForTests() { Tether_FreeAll(); }

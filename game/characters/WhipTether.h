@@ -25,9 +25,18 @@ enum : uint32_t {
     kTetherFlagTethered = 0x40,
     kTetherFlagHoldsEnd = 0x80,    // this character holds the whip end
     kTetherFlagCharacter = 0x100,  // the other end is a character
-    kTetherFlagObject = 0x200,     // the other end is an object
+    // The bits a release clears (0x200 too, which nothing sets yet).
     kTetherFlagsAll = 0x40 | 0x80 | 0x100 | 0x200,
 };
+
+// Character bodies are in this collision group; the whip's casts pass
+// through them.
+constexpr int32_t kWhipCharacterGroup = 5;
+// touchFlags: the character is reached through walls.
+constexpr uint32_t kWhipTouchThrough = 0x2000;
+// The whip reaches the character through walls: a big character, or one
+// with the touch-through flag.
+bool Whip_ReachesThrough(const GameObject* character);
 
 constexpr int32_t kTetherSlots = 2;
 constexpr int32_t kTetherRopePoints = 10;
@@ -80,8 +89,8 @@ void Tether_CheckRelease(GameObject* character);
 // not active, dying or dead.
 int32_t Tether_MustEnd(const GameObject* character);
 // Lets both ends go: clears their tether flags and partner links and frees
-// the tied end's slot. `flag` is passed through by callers and unused.
-void Tether_Release(GameObject* character, int32_t flag);
+// the tied end's slot.
+void Tether_Release(GameObject* character);
 // Slot 0 or 1: takes the end body and the rope out of the physics world,
 // destroys them and clears the slot. Other indices are ignored.
 void Tether_FreeSlot(int32_t index);
@@ -104,8 +113,6 @@ void Tether_Draw(GameObject* character);
 // point first, the tied point last, lit with the colour (ARGB).
 void Whip_DrawRope(GameObject* character, const QoVec* handPoint, const QoVec* tiedPoint,
                    int32_t style, uint32_t light);
-// The character draw's whip rope: the tether of a whip holder.
-void Whip_DrawRope(GameObject* character, QoMtx* locators);
 // During a heavy-item grab after its impact: the item flies from where it
 // was to the character's carry point along a hop.
 void Whip_FlyGrabbedItem(GameObject* character);
@@ -113,5 +120,3 @@ void Whip_FlyGrabbedItem(GameObject* character);
 // Frees both slots: the level's release runs it before the physics world
 // that holds the ropes goes.
 void Tether_FreeAll();
-
-void WhipTetherResetForTests();

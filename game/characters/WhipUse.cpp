@@ -128,14 +128,19 @@ CarriedItem* WhipUse_heldWhipItem(const GameObject* ch) {
     return r && r->item && (r->item->TypeFlags() & kGizItemFlagWhip) ? r : nullptr;
 }
 
+// The whip button: the action button for a player while the capability switch
+// is on, else the special button.
+uint32_t WhipUse_button(const GameObject* ch) {
+    return leap::IsPlayer(ch) && WhipUse_enforced() ? kCharActionButton : kCharSpecialButton;
+}
+
 // The tap of the whip button for a player aiming with it, else its press.
 bool WhipUse_pressed(const GameObject* ch, bool ready) {
     const bool player = leap::IsPlayer(ch);
     if (player && ready && CharContextId_Whip_Target >= 0)
         return (ch->areaFlags & (WhipUse_enforced() ? kCharAreaActionTap : kCharAreaSpecialTap)) !=
                0;
-    const uint32_t button = player && WhipUse_enforced() ? kCharActionButton : kCharSpecialButton;
-    return (leap::Pressed(ch) & button) != 0;
+    return (leap::Pressed(ch) & WhipUse_button(ch)) != 0;
 }
 
 // A search may run only while nothing was offered this frame.
@@ -150,12 +155,6 @@ void* WhipUse_shown(const GameObject* ch, int32_t kind) {
     return ch->interaction && ch->interactionKind == kind && row && (row->flags & kGlowRowWhip)
                ? ch->interaction
                : nullptr;
-}
-
-BlowUpManager* WhipUse_blowUps() {
-    const WorldInfo* world = WorldInfo_Current;
-    return dynamic_cast<BlowUpManager*>(
-        Gizmos_GetManager(world ? world->gizmos : nullptr, Gizmo_LinkedKindIndex[2]));
 }
 
 GameObject* WhipUse_cone(const WhipFrame& f, float box, float maxDist2, float minDist2,
@@ -312,7 +311,7 @@ bool WhipUse_destructibleTargets(const WhipFrame& f, WhipChoice& c) {
         if (r.running && !running)
             continue;
         if (WhipUse_mayOffer(ch, r.kind)) {
-            if (BlowUpManager* manager = WhipUse_blowUps()) {
+            if (BlowUpManager* manager = BlowUps_CurrentManager()) {
                 ++WhipUse_Searches;
                 Character_SetInteractTarget(
                     ch,
@@ -509,18 +508,9 @@ bool Whip_IsReady(const GameObject* ch) {
 void Whip_Update(GameObject* ch, int32_t pass) {
     if (!ch || CharContextId_Whip < 0 || (ch->takeOverFlags & kWhipTakenOver))
         return;
-    WhipFrame f = {};
-    f.ch = ch;
-    f.pass = pass;
-    f.ready = Whip_IsReady(ch);
-    f.pressed = WhipUse_pressed(ch, f.ready);
-    f.actionSpin = GameRules.whipActionSpin != 0;
     if (WhipUse_in(ch, CharContextId_Whip_Spin)) {
-        if (pass == 0) {
-            const uint32_t button =
-                leap::IsPlayer(ch) && WhipUse_enforced() ? kCharActionButton : kCharSpecialButton;
-            WhipSpin_Update(ch, (leap::Held(ch) & button) ? 1 : 0);
-        }
+        if (pass == 0)
+            WhipSpin_Update(ch, (leap::Held(ch) & WhipUse_button(ch)) ? 1 : 0);
         return;
     }
     if (WhipUse_in(ch, CharContextId_Whip)) {
@@ -528,6 +518,12 @@ void Whip_Update(GameObject* ch, int32_t pass) {
             Whip_StrikeUpdate(ch);
         return;
     }
+    WhipFrame f = {};
+    f.ch = ch;
+    f.pass = pass;
+    f.ready = Whip_IsReady(ch);
+    f.pressed = WhipUse_pressed(ch, f.ready);
+    f.actionSpin = GameRules.whipActionSpin != 0;
     WhipUse_select(f, f.ready ? WhipUse_heldWhipItem(ch) : nullptr);
 }
 

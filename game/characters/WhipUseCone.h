@@ -1,8 +1,7 @@
-// The cone search the whip and the debris bursts use: the nearest character
-// in a cone about a direction on the ground plane. Each candidate is first
-// kept to a box about the cone's centre, so that the far ones cost one
-// comparison; only those inside the box have their distance and angle
-// worked out. Game thread only.
+// The cone search the whip uses: the nearest character in a cone about a
+// direction on the ground plane. Each candidate is first kept to a box about
+// the cone's centre, so that the far ones cost one comparison; only those
+// inside the box have their distance and angle worked out. Game thread only.
 #pragma once
 
 #include "davade/qomath/qotypes.h"

@@ -65,6 +65,9 @@ struct BlowUp {
     uint8_t struck = 0;
 };
 
+// The struck bit a whip's blow sets.
+constexpr uint8_t kBlowUpStruckByWhip = 0x4;
+
 // The level's destructible objects (null: none).
 extern BlowUp* BlowUps_List;
 extern int32_t BlowUps_Count;

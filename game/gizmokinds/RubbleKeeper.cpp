@@ -1,8 +1,10 @@
 #include "game/gizmokinds/RubbleKeeper.h"
 
 #include "davade/qo3d/qonamedinst.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/levels/ScorchSpot.h"
+#include "game/levels/leveldata.h"
 
 static bool RubbleKeeperEligible(const BlowUp& object) {
     return object.blownUp && object.kind && !(object.kind->flags & kBlowUpKindNoDecal) &&
@@ -10,6 +12,12 @@ static bool RubbleKeeperEligible(const BlowUp& object) {
 }
 
 void BlowUpManager::PostLoad(WorldInfo*) { placeRequest = 1; }
+
+BlowUpManager* BlowUps_CurrentManager() {
+    const WorldInfo* world = WorldInfo_Current;
+    return dynamic_cast<BlowUpManager*>(
+        Gizmos_GetManager(world ? world->gizmos : nullptr, Gizmo_LinkedKindIndex[2]));
+}
 
 void BlowUpManager::Update(WorldInfo* world, float) {
     if (placeRequest) {

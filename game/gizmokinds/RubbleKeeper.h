@@ -43,3 +43,6 @@ public:
     uint8_t placeRequest = 0;  // every decal waits for a placement
     uint16_t decalTurn = 0;    // the eligible object placed next
 };
+
+// The current level's destructible objects' manager (null: no level or none).
+BlowUpManager* BlowUps_CurrentManager();

@@ -67,7 +67,7 @@ protected:
     }
     void TearDown() override {
         WhipStrikeResetForTests();
-        WhipTetherResetForTests();
+        Tether_FreeAll();
         HintSystemResetForTests();
         WhipGizmoSearchResetForTests();
         WhipItemSeamsResetForTests();
@@ -212,7 +212,7 @@ TEST_F(WhipStrikeTest, HitFromAimingKnocksOutForTheTieTimeAndTethersOrSparks) {
     WorldInfo_Current = &level;
     WorldInfo_PhysicsWorldAnswer = physics.get();
     for (const auto& c : cases) {
-        WhipTetherResetForTests();
+        Tether_FreeAll();
         GiveSlots({});
         AddEntry(kAnimDeactivated, 9);
         fixture->def.BuildAnimTable();
@@ -237,7 +237,7 @@ TEST_F(WhipStrikeTest, HitFromAimingKnocksOutForTheTieTimeAndTethersOrSparks) {
         w.tetherFlags = v.tetherFlags = 0;
         w.tetherPartner = v.tetherPartner = nullptr;
     }
-    WhipTetherResetForTests();
+    Tether_FreeAll();
     WorldInfo_PhysicsWorldAnswer = nullptr;
     WorldInfo_Current = savedLevel;
     physics.reset();

@@ -208,10 +208,6 @@ TEST_F(WhipTetherTest, TheRopeIsDrawnFromTheHandThroughTheRopeToTheTiedCentre) {
     EXPECT_FLOAT_EQ(c.params[0], 12.5f);
     EXPECT_FLOAT_EQ(c.params[1], 4.1625f);
     EXPECT_FLOAT_EQ(c.params[2], 2.0f);
-
-    // The character draw's rope call draws the same.
-    Whip_DrawRope(whipper, whipper->locators);
-    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 2);
 }
 
 TEST_F(WhipTetherTest, TheSnakeWhipExtraTurnsStyleFiveIntoSix) {

@@ -23,7 +23,7 @@
 namespace {
 
 void WhipKitReset() {
-    WhipTetherResetForTests();
+    Tether_FreeAll();
     AimMarkerSeamsResetForTests();
     WhipGizmoSearchResetForTests();
     LightProbeSeamsResetForTests();
@@ -52,7 +52,7 @@ WhipKit::WhipKit() {
 }
 
 WhipKit::~WhipKit() {
-    WhipTetherResetForTests();
+    Tether_FreeAll();
     for (RigidBody* wall : walls) {
         world->RemoveEntity(wall);
         delete wall;
