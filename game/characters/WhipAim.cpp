@@ -2,6 +2,7 @@
 
 #include "game/characters/AimMarkerSeams.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharCapabilitySeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHelpers.h"
@@ -61,6 +62,7 @@ constexpr uint32_t kWhipHitMaskWhip = 0x8000;
 constexpr uint8_t kWhipNoMemory = 0xFF;
 // Items.
 constexpr uint64_t kWhipItemSkipType = 0x8000000;
+constexpr uint64_t kWhipItemSkipTypeHi = uint64_t(0x1001) << 32;  // "cannot_whip_grab" and its twin
 constexpr uint16_t kWhipItemPlayerHeld = 0x400;
 // Physics: the level's line-of-sight cast takes groups 0 to 4.
 constexpr uint16_t kWhipSightGroups = 0x1F;
@@ -79,7 +81,7 @@ bool WhipAim_statesExist() { return CharContextId_Whip_Target != -1 && CharConte
 
 bool WhipAim_typeFree(const GameObject* ch) { return leap::TypeFlag(ch, 2, kWhipTypeFree); }
 
-bool WhipAim_hasAbility(const GameObject* ch) { return leap::Ability(ch, uint32_t(kWhipAbility)); }
+bool WhipAim_hasAbility(const GameObject* ch) { return (ch->capabilityMask & kWhipAbility) != 0; }
 
 float& WhipAim_holdTime(GameObject* ch) {
     return GameRules.whipActionTarget ? ch->whipHoldTimeAlt : ch->whipHoldTime;
@@ -152,7 +154,7 @@ bool WhipAim_itemTakes(const GameObject* ch, const GizItem* item) {
         item->IsCarried() || (item->flagsB & kGizItemHeldBack) ||
         !(item->flagsB & kGizItemAvailable))
         return false;
-    if ((item->TypeFlags() & kWhipItemSkipType))
+    if (item->TypeFlags() & (kWhipItemSkipType | kWhipItemSkipTypeHi))
         return false;
     const bool playerHeld = item->holder && item->holder->playerIndex >= 0;
     return !(playerHeld && ch->playerIndex >= 0 && (item->flagsB & kWhipItemPlayerHeld));
@@ -323,13 +325,15 @@ void WhipAim_start(GameObject* ch) {
             WhipAim_holdTime(ch) = 0.0f;
         return;
     }
-    if (!(WhipAim_typeFree(ch) || !enforced || WhipAim_hasAbility(ch)))
+    if (!(WhipAim_typeFree(ch) || !enforced || WhipAim_hasAbility(ch) ||
+          (ch->capabilityMask2 & kWhipAbility)))
         return;
     const float hold = WhipAim_holdTime(ch);
     if (!(hold >= kWhipAimHold && hold - leap::FrameTime() < kWhipAimHold))
         return;
-    // With abilities enforced, the whip ability is never granted here.
-    if (enforced && !WhipAim_hasAbility(ch) && !WhipAim_typeFree(ch))
+    // With abilities enforced, a character without the whip ability must be
+    // granted it for the action first.
+    if (enforced && !WhipAim_hasAbility(ch) && !Char_CapabilityCheck(ch, kWhipAbility))
         return;
     Char_EnterContext(ch, CharContextId_Whip_Target, WhipAnim(kWhipAnimTarget));
     ch->ctx.ctxPoints[0] = {ch->screenPos.x, ch->screenPos.y, 1.0f};

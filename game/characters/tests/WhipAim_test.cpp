@@ -2,6 +2,7 @@
 
 #include "game/characters/AimMarkerSeams.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharCapabilitySeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/WhipUse.h"
 #include "game/characters/gameobject.h"
@@ -95,6 +96,40 @@ TEST_F(WhipAimTest, AimingStartsOnlyInTheFrameTheHoldCrossesAQuarterSecond) {
     GameRules.whipActionTarget = 1;
     Whip_Aim(whipper, kWhipAimPassStart);
     EXPECT_TRUE(Aiming());
+}
+
+TEST_F(WhipAimTest, EnforcedAbilitiesAreTheCharactersOwnWhipBits) {
+    struct Case {
+        uint64_t mask;
+        uint64_t mask2;
+        uint64_t typeAbilities;
+        bool grantAnswer;
+        bool starts;
+        bool staysAiming;
+    } cases[] = {
+        {0x4000, 0, 0, true, true, true},
+        {0x4000, 0, 0, false, true, true},  // already has it: nothing to grant
+        {0, 0x4000, 0, true, true, false},  // granted for the start only
+        {0, 0x4000, 0, false, false, false},
+        {0, 0, 0x4000, true, false, false},  // the type's bits are not the character's
+        {0, 0, 0, true, false, false},
+    };
+    CharAction_Switches.capability = 1;
+    for (const Case& c : cases) {
+        whipper->ctx.contextId = -1;
+        whipper->capabilityMask = c.mask;
+        whipper->capabilityMask2 = c.mask2;
+        k.kit.data.abilities = uint32_t(c.typeAbilities);
+        CharCapability_CheckAnswer = c.grantAnswer;
+        whipper->whipHoldTime = 0.26f;
+        Whip_Aim(whipper, kWhipAimPassStart);
+        EXPECT_EQ(Aiming(), c.starts) << std::hex << c.mask << " " << c.mask2;
+        whipper->ctx.contextId = CharContextId_Whip_Target;
+        pad.held = kWhipButton;
+        Frame();
+        EXPECT_EQ(Aiming(), c.staysAiming) << std::hex << c.mask << " " << c.mask2;
+    }
+    CharCapabilitySeamsResetForTests();
 }
 
 TEST_F(WhipAimTest, TheCursorStartsAtTheCharactersScreenPointClamped) {
@@ -239,6 +274,10 @@ TEST_F(WhipAimTest, ItemsInFrontUnderTheCursorAreOfferedByTheirWeight) {
         {"far", {0.02f, 0.0f, 3.0f}, 0, 18, 1},
         {"behind the camera", {0.02f, 0.0f, -1.0f}, 0, -1, 0},
         {"off the cursor", {0.3f, 0.0f, 1.0f}, 0, -1, 0},
+        {"a type the whip may not grab", {0.02f, 0.0f, 1.0f}, 0x8000000, -1, 0},
+        {"cannot_whip_grab", {0.02f, 0.0f, 1.0f}, uint64_t(0x1000) << 32, -1, 0},
+        {"the other high-word bit", {0.02f, 0.0f, 1.0f}, uint64_t(0x1) << 32, -1, 0},
+        {"a neighbouring high-word bit", {0.02f, 0.0f, 1.0f}, uint64_t(0x2) << 32, 18, 0},
     };
     for (const Case& c : cases) {
         item.current = c.at;
