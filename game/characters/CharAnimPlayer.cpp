@@ -105,7 +105,7 @@ int32_t CharAnimCtrl_Reset(CharAnimCtrl* block, int32_t state) {
     return 1;
 }
 
-void CharAnimPlayer_SetAnim(CharAnimPlayer* player, int32_t anim) {
+void CharAnimPlayer_SetAnim(CharAnimPlayer* player, int32_t anim, bool loop) {
     player->frame = 1.0f;
     player->previousFrame = 1.0f;
     player->targetFrame = 1.0f;
@@ -119,7 +119,8 @@ void CharAnimPlayer_SetAnim(CharAnimPlayer* player, int32_t anim) {
     if (anim == -1)
         player->instance->ClearAnimStates();
     else
-        player->instance->PlayAnimById(anim, kCharPlayReplace | kCharPlayRestart, -1);
+        player->instance->PlayAnimById(
+            anim, kCharPlayReplace | kCharPlayRestart | (loop ? kCharPlayLoop : 0u), -1);
 }
 
 void CharAnimPlayer_CopyFrom(CharAnimPlayer* player, const CharAnimPlayer* other) {

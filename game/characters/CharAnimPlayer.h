@@ -55,8 +55,9 @@ int32_t CharAnimCtrl_Reset(CharAnimCtrl* block, int32_t state);
 
 // Restarts the player on the anim id: frames 1, no blend, flags
 // kCharAnimPlayerStarted; the instance drops every state for -1, else plays
-// the id replacing and restarting.
-void CharAnimPlayer_SetAnim(CharAnimPlayer* player, int32_t anim);
+// the id replacing and restarting (looping it when `loop` is set, whatever
+// its entry says).
+void CharAnimPlayer_SetAnim(CharAnimPlayer* player, int32_t anim, bool loop = false);
 // Copies every field but the instance; when both have instances (and they
 // differ) the instance takes the other's states and poses again.
 void CharAnimPlayer_CopyFrom(CharAnimPlayer* player, const CharAnimPlayer* other);

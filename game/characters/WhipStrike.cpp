@@ -90,10 +90,10 @@ float StrikeRand01() { return float(Rand16()) / 65535.0f; }
 int32_t StrikeRandPick(int32_t count) { return Rand16() / (0xFFFF / count + 1); }
 
 // Shows the anim and makes it the action's anim.
-void StrikePlayAnim(GameObject* ch, int32_t anim, bool restart = false) {
+void StrikePlayAnim(GameObject* ch, int32_t anim, bool restart = false, bool loop = false) {
     ch->ctx.ctxAnim = int16_t(anim);
     if (anim >= 0 && (restart || CharAnimPlayer_GetAnim(&ch->anim) != anim))
-        CharAnimPlayer_SetAnim(&ch->anim, anim);
+        CharAnimPlayer_SetAnim(&ch->anim, anim, loop);
 }
 
 // The anim shows now, or the model lacks it (its time runs all the same, so
@@ -132,9 +132,21 @@ int32_t StrikeCrackFallback(const GameObject* ch, int32_t plainSlot = kWhipAnimC
     return WhipAnim(StrikeBig(ch) ? kWhipAnimCrackBoss : plainSlot);
 }
 
+// The face of the grabbed heavy item the lift will take, from the yaw of its
+// forward axis: the flight to the hands turns the item to that side.
+void StrikeChooseCarrySide(GameObject* ch, GizItem* item) {
+    uint16_t& side = SuperCarry_Block(ch)->carrySide;
+    side = 0;
+    if (!SuperCarry_Settings.sideGrab)
+        return;
+    const QoMtx& m = item->matrix;
+    const uint16_t yaw = uint16_t(QoATan2Ang(m.m[2][0], m.m[2][2]));
+    SuperCarry_ChooseSide(ch, item, yaw, nullptr, nullptr, &side, nullptr);
+}
+
 // Starts the strike with the action's anim as set.
-void StrikeBeginWith(GameObject* ch, int32_t anim, bool restart = true) {
-    StrikePlayAnim(ch, anim, restart);
+void StrikeBeginWith(GameObject* ch, int32_t anim, bool restart = true, bool loop = false) {
+    StrikePlayAnim(ch, anim, restart, loop);
     ch->ctx.ctxTimer = 0.0f;
     ch->actionKind = ch->whipMode;
     ch->ctx.ctxDuration = leap::AnimLength(ch, anim);
@@ -205,6 +217,8 @@ void StrikeImpact(GameObject* ch) {
             outcome = kStrikeOutcomeHit;
             WhipGrab_ShowHint(object, 0);
             ch->actionPhase = ch->ctx.ctxTimer;
+            if (object)
+                StrikeChooseCarrySide(ch, static_cast<GizItem*>(object));
             break;
         case kWhipModeObstaclePull:
             if (auto* o = static_cast<GizmoObstacle*>(object)) {
@@ -409,7 +423,10 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
                 !Whip_HasAnim(ch, kWhipAnimPullPull))
                 break;
             ch->ctx.ctxObject = o;
-            StrikeBeginWith(ch, WhipAnim(kWhipAnimPullPull));
+            // Without a finishing anim the pull keeps looping until the
+            // state ends after one clip's length.
+            StrikeBeginWith(ch, WhipAnim(kWhipAnimPullPull), true,
+                            !Whip_HasAnim(ch, kWhipAnimPullEnd));
             StrikeAfterHit(ch, 1);
             const QoVec point = StrikeMatrixPoint(o->matrix);
             Sfx_Play(kWhipSfxHit, &point, StrikePlayerBit(ch));

@@ -87,10 +87,11 @@ void tetherIgnoreBody(PholmWorld* world, const GameObject* ch, const Entity* rop
     world->IgnorePair(ch->body, end);
 }
 
-// The tied end of a whip holder: the partner character's centre.
+// The tied end of a whip holder: the partner character's centre. Only a
+// character partner is drawn: no tether ties an object end.
 bool tetherDrawnEnd(const GameObject* holder, QoVec* out) {
     const GameObject* partner = holder->tetherPartner;
-    if (!partner)
+    if (!partner || !(holder->tetherFlags & kTetherFlagCharacter))
         return false;
     *out = partner->centre;
     return true;
@@ -156,6 +157,9 @@ bool Tether_Create(GameObject* whipper, GameObject* tied) {
         delete rope;
         return false;
     }
+    // The point held by the end body weighs twice as much.
+    last->mass = 2.0f * kTetherPointMass;
+    last->inverseMass = 1.0f / last->mass;
     body->SetLayer(uint8_t((body->GetLayer() & ~kPholmLayerGroupMask) | kTetherRopeGroup));
     body->SetPosition(PholmPoint(end.x, end.y, end.z));
     body->SyncDynamics();
@@ -458,7 +462,7 @@ void Whip_FlyGrabbedItem(GameObject* ch) {
     QoVec hold;
     SuperCarry_GetHoldPoint(ch, &hold, 0.0f);
     QoMtx end;
-    QoMtxSetRotY(&end, ch->heading);
+    QoMtxSetRotY(&end, ch->heading + SuperCarry_Block(ch)->carrySide);
     const QoMtx& start = item->matrix;
     QoMtx m;
     MtxSlerpRot(&m, &start, &end, t);

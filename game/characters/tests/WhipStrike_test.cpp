@@ -7,10 +7,12 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharStun.h"
+#include "game/characters/SuperCarry.h"
 #include "game/characters/WhipTether.h"
 #include "game/characters/WhipTieSeams.h"
 #include "game/characters/WhipUse.h"
@@ -377,6 +379,35 @@ TEST_F(WhipStrikeTest, ObstaclePullPlaysTheObstacleAtTheImpactAndFinishesWithAGr
     EXPECT_EQ(o->forwardCalls, 1);
 }
 
+TEST_F(WhipStrikeTest, ObstaclePullLoopsItsPullAnimOnlyWithoutAFinishingAnim) {
+    const struct {
+        bool hasEnd;
+        bool loops;
+    } cases[] = {{false, true}, {true, false}};  // the model only gains anims
+    // A pull anim that does not cycle by itself.
+    AddEntry(WhipStrikeId(kWhipAnimPullPull), 9)->flags &= uint8_t(~kCharAnimEntryCycle);
+    fixture->def.BuildAnimTable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hasEnd ? "with whip_pull_end" : "without whip_pull_end");
+        if (c.hasEnd)
+            GiveSlots({kWhipAnimPullEnd});
+        GizmoObstacle* o = Obstacles_Add(c.hasEnd ? "gate" : "door", nullptr);
+        ASSERT_NE(o, nullptr);
+        o->active = o->visible = 1;
+        GameObject& w = Whipper();
+        CharInst* inst = CharSysAllocInstance();
+        ASSERT_NE(inst, nullptr);
+        w.anim.instance = inst->Init(&fixture->def, &w);
+        Whip_Start(&w, kWhipModeObstaclePull, -1);
+        Whip_BeginStrike(&w, nullptr, o);
+        EXPECT_EQ(AnimName(w.ctx.ctxAnim), "whip_pull_pull");
+        EXPECT_EQ(inst->GetBaseAnimState()->cycle != 0, c.loops);
+        w.anim.instance = nullptr;
+        inst->Free();
+        CharSysFreeInstance(inst);
+    }
+}
+
 TEST_F(WhipStrikeTest, ImpactsOnObjectsByMode) {
     GiveSlots({kWhipAnimCrack, kWhipAnimCrackRun});
     const struct {
@@ -444,6 +475,36 @@ TEST_F(WhipStrikeTest, SuperCarryGrabReadiesTheItemAtTheImpactAndFliesItToTheHan
     EXPECT_FLOAT_EQ(item.matrix.m[3][2], 2.0f);
     Run(w, 2);
     EXPECT_LT(item.matrix.m[3][2], 2.0f);
+}
+
+TEST_F(WhipStrikeTest, SuperCarryGrabTakesTheFaceTheItemTurnsTowardAtTheImpact) {
+    GiveSlots({kWhipAnimCrack});
+    SetStrikeFrame(WhipStrikeId(kWhipAnimCrack), 4);
+    const struct {
+        uint16_t itemYaw;
+        uint8_t sideGrab;
+        uint16_t side;
+    } cases[] = {
+        {0x0000, 1, 0x0000},  // facing the same way: the near face
+        {0x8000, 1, 0x8000},  // facing the whipper: the far face
+        {0x8000, 0, 0x0000},  // no side grabbing: no turn
+    };
+    for (const auto& c : cases) {
+        SuperCarry_Settings.sideGrab = c.sideGrab;
+        ZuboSpecial special;
+        GizItem item;
+        item.object = &special;
+        QoMtxSetRotY(&item.matrix, c.itemYaw);
+        item.matrix.m[3][2] = 2.0f;
+        GameObject& w = Whipper();
+        SuperCarry_Block(&w)->carrySide = 0x4000;  // left from before
+        Whip_Start(&w, kWhipModeSuperCarryGrab, WhipAnim(kWhipAnimStart));
+        Whip_BeginStrike(&w, nullptr, &item);
+        Run(w, 3);
+        ASSERT_EQ(item.holder, &w);
+        EXPECT_EQ(SuperCarry_Block(&w)->carrySide, c.side) << std::hex << c.itemYaw;
+    }
+    SuperCarry_Settings = SuperCarrySettings{};
 }
 
 TEST_F(WhipStrikeTest, FailedTargetsTurnIntoAnAirCrack) {

@@ -1,6 +1,7 @@
 #include "game/characters/WhipTether.h"
 
 #include "game/characters/CharContextIds.h"
+#include "game/characters/SuperCarry.h"
 #include "game/characters/WhipAim.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/whipkit.h"
@@ -9,6 +10,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/maths/tests/drawrecorder.h"
 
+#include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/LightProbeSeams.h"
 #include "physics/dynamics/cloth.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -70,6 +73,12 @@ TEST_F(WhipTetherTest, TwoSlotsHoldTheRopesAndAThirdIsRefused) {
     EXPECT_NEAR(s.endBody->GetMatrix().m[3][1], 0.1f, 1e-4f);
     EXPECT_NEAR(s.endBody->GetMatrix().m[3][2], 1.0f, 1e-4f);
     EXPECT_FLOAT_EQ(s.stiffness, 0.0f);
+    // Each point weighs a tenth, the one held by the end body twice that.
+    for (const PholmClothParticle* p = s.rope->particles; p; p = p->next) {
+        const float mass = p == last ? 0.2f : 0.1f;
+        EXPECT_FLOAT_EQ(p->mass, mass) << p->id;
+        EXPECT_FLOAT_EQ(p->inverseMass, 1.0f / mass) << p->id;
+    }
 
     // Freeing takes both entities out of the world; bad indices do nothing.
     Tether_FreeSlot(1);
@@ -208,6 +217,11 @@ TEST_F(WhipTetherTest, TheRopeIsDrawnFromTheHandThroughTheRopeToTheTiedCentre) {
     EXPECT_FLOAT_EQ(c.params[0], 12.5f);
     EXPECT_FLOAT_EQ(c.params[1], 4.1625f);
     EXPECT_FLOAT_EQ(c.params[2], 2.0f);
+    // A partner that is not marked a character is not read as one.
+    ASSERT_TRUE(whipper->tetherFlags & kTetherFlagCharacter);
+    whipper->tetherFlags = (whipper->tetherFlags & ~kTetherFlagCharacter) | 0x200;
+    Tether_Draw(whipper);
+    EXPECT_EQ(rec.Count(DrawRecorder::kRibbon), 1);
 }
 
 TEST_F(WhipTetherTest, TheSnakeWhipExtraTurnsStyleFiveIntoSix) {
@@ -298,6 +312,14 @@ TEST_F(WhipTetherTest, AGrabbedHeavyItemHopsToTheHands) {
         EXPECT_NEAR(item.matrix.m[3][1], c.y, 1e-3f) << int(c.kind) << " " << c.timer;
         EXPECT_NEAR(item.matrix.m[3][2], c.z, 1e-4f) << int(c.kind) << " " << c.timer;
         EXPECT_NEAR(item.current.z, c.z, 1e-4f);
+    }
+    // In the hands the item is turned to the face the lift takes.
+    for (const uint16_t side : {uint16_t(0), uint16_t(0x4000), uint16_t(0xC000)}) {
+        SuperCarry_Block(whipper)->carrySide = side;
+        whipper->ctx.ctxTimer = 1.0f;
+        Whip_FlyGrabbedItem(whipper);
+        const uint16_t yaw = uint16_t(QoATan2Ang(item.matrix.m[2][0], item.matrix.m[2][2]));
+        EXPECT_LE(std::abs(int16_t(uint16_t(yaw - whipper->heading - side))), 2) << side;
     }
 }
 
