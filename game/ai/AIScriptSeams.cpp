@@ -16,10 +16,6 @@ void* AITriggerSetSysCreate(uintptr_t*, uintptr_t*) {
     QoSeamCall("AITriggerSetSysCreate");
     return nullptr;
 }
-void* CreateClimbHelperSys(WorldInfo*, uintptr_t*, uintptr_t*, int32_t) {
-    QoSeamCall("CreateClimbHelperSys");
-    return nullptr;
-}
 void* GameAntinode_CreateSys(WorldInfo*, uintptr_t*, uintptr_t*, int32_t) {
     QoSeamCall("GameAntinode_CreateSys");
     return nullptr;

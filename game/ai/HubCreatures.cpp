@@ -1,5 +1,6 @@
 #include "game/ai/HubCreatures.h"
 
+#include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"

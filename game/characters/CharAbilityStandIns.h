@@ -70,9 +70,6 @@ void Balloon_Update(GameObject* character, float dt);
 void Parachute_Update(GameObject* character);
 
 // ---- Hits, hanging, climbing, freezing ----
-void Hang_Update(GameObject* character);
-void LedgeTerrain_Update(GameObject* character);
-void Climb_Update(GameObject* character);
 void Frozen_Update(GameObject* character, float dt);
 void Char_CheckFallLanding(GameObject* character);
 

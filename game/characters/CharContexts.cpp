@@ -5,6 +5,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharStateControls.h"
+#include "game/characters/Climb.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
@@ -86,7 +87,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Disorientate", nullptr, 0x100u, 0x400u},                                   // 63
     {"Activate", CharContext_HoldStill, 0x200033u, 0x800u},                      // 64
     {"ZappedByFloor", nullptr, 0x31u, 0x0u},                                     // 65
-    {"Climb", nullptr, 0x431u, 0x480u},                                          // 66
+    {"Climb", Climb_Control, 0x431u, 0x480u},                                    // 66
     {"WallShuffle", nullptr, 0x3031u, 0x480u},                                   // 67
     {"Grapple", nullptr, 0x40000431u, 0x400u},                                   // 68
     {"ZipUp", nullptr, 0x40000430u, 0x800u},                                     // 69
@@ -95,14 +96,14 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Float", nullptr, 0x20030u, 0x20442u},                                      // 72
     {"Signal", nullptr, 0x4000433u, 0x0u},                                       // 73
     {"Boomerang", nullptr, 0x8001033u, 0x100u},                                  // 74
-    {"Hang", nullptr, 0x80430u, 0x4c0u},                                         // 75
+    {"Hang", Hang_Control, 0x80430u, 0x4c0u},                                    // 75
     {"Glide", nullptr, 0x430u, 0x400u},                                          // 76
     {"Catch", nullptr, 0x13u, 0x0u},                                             // 77
     {"Techno", nullptr, 0x80000031u, 0x200u},                                    // 78
     {"MixerTarget", nullptr, 0x4000033u, 0x0u},                                  // 79
     {"MixerDeposit", nullptr, 0x33u, 0x0u},                                      // 80
     {"Sonar", nullptr, 0x33u, 0x0u},                                             // 81
-    {"LedgeTerrain", nullptr, 0x80431u, 0x80u},                                  // 82
+    {"LedgeTerrain", LedgeTerrain_Control, 0x80431u, 0x80u},                     // 82
     {"Transform", nullptr, 0x33u, 0x0u},                                         // 83
     {"WallJumpWait", nullptr, 0x2431u, 0x0u},                                    // 84
     {"SuperCarry", nullptr, 0x33u, 0x0u},                                        // 85

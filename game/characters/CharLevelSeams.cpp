@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 
 void Chars_CreateForLevel(WorldInfo*, void*) { QoSeamCall("Chars_CreateForLevel"); }
-void ClimbLedges_SetUp(WorldInfo*) { QoSeamCall("ClimbLedges_SetUp"); }
 void CharLogic_LevelStart(WorldInfo*) { QoSeamCall("CharLogic_LevelStart"); }
 void Customiser_LevelStart(WorldInfo*) { QoSeamCall("Customiser_LevelStart"); }
 void AbilityEffects_LevelStart() { QoSeamCall("AbilityEffects_LevelStart"); }

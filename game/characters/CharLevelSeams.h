@@ -1,6 +1,6 @@
 // The characters' per-level steps before their per-level parts exist: the
 // level's characters from the player-start record's character array, the
-// climbing ledges, the character logic's and the customiser's level start,
+// character logic's and the customiser's level start,
 // the ability effects' level start, and the release of the level's
 // character anims and models. Each call notes itself in the seam log
 // (davade/qocore/qoseams.h).
@@ -11,7 +11,6 @@
 struct WorldInfo;
 
 void Chars_CreateForLevel(WorldInfo* world, void* playerStart);
-void ClimbLedges_SetUp(WorldInfo* world);
 void CharLogic_LevelStart(WorldInfo* world);
 void Customiser_LevelStart(WorldInfo* world);
 void AbilityEffects_LevelStart();

@@ -19,6 +19,7 @@
 #include "game/characters/CharOnFootSeams.h"
 #include "game/characters/CharSafeGround.h"
 #include "game/characters/CharStateControls.h"
+#include "game/characters/Climb.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -166,6 +167,11 @@ void OnFoot_pose(OnFootFrame& f) {
         ch->matrixMode = 0;
         ch->lookYaw = uint16_t(AngleLerp16(ch->lookYaw, 0, 8.0f));
         ch->lookPitch = uint16_t(AngleLerp16(ch->lookPitch, 0, 8.0f));
+    } else if (leap::In(ch, CharContextId_Climb) && ch->ctx.ctxStage == kClimbKindFree) {
+        FreeClimb_OrientOnWall(ch);
+    } else if (leap::In(ch, CharContextId_Hang) && ch->ctx.ctxStage == kClimbKindFree &&
+               Char_IsFreeClimber(ch)) {
+        FreeClimb_OrientUnderCeiling(ch);
     } else if (f.data && (f.data->flagWords[1] & kOnFootF2GrabberControl)) {
         // No grabber exists in a level yet: the look eases back to rest.
         ch->matrixMode = 2;

@@ -46,7 +46,6 @@ void Chars_MovementModes();
 void CharHit_SetLevelFlag(int32_t on);
 void TakeOver_Step(WorldInfo* world);
 void CharReactions_Update();
-void Climbing_Update();
 void Chars_CreatureAttackFollowUp();
 void CharBehaviour_CleanUp();
 void AbilityEffects_Update(WorldInfo* world);

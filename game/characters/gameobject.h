@@ -1066,6 +1066,8 @@ struct alignas(16) GameObject {
     void* tube;                 // the tube gizmo carrying it this frame (cleared after the move)
     void* driveZone;            // its drive zone record
     void* climbSpline;          // the climb spline it follows, null none
+    QoVec climbHold;            // a free climber's hold offset from its position
+    uint16_t climbWallYaw;      // the yaw of the wall or ceiling normal it climbs
     void* deathGizmo;           // the gizmo shown where it dies
     void* builderPiece;         // the level-builder piece that placed it
     void (*deathHook)(

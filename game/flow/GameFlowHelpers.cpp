@@ -10,6 +10,7 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/ClimbHelpers.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -348,7 +349,7 @@ void WorldReset_GizmosHook(WorldInfo* world) {
     QoSeamCall("Signals_Reset");
     QoSeamCall("HatMachines_Reset");
     QoSeamCall("GizmoKind_Reset");
-    QoSeamCall("ClimbHelpers_Reset");
+    ClimbHelpers_Build(world);
     if (world && World_PushBlockSurface)
         QoSeamCall("PushBlocks_Reset");
 }

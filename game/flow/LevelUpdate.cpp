@@ -23,6 +23,7 @@
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/ClimbSparks.h"
 #include "game/characters/Figures.h"
 #include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"

@@ -25,6 +25,7 @@
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/ClimbHelpers.h"
 #include "game/characters/GameObjects.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"

@@ -11,6 +11,8 @@ struct WorldInfo;
 
 // The type of the splines hub creatures wander along.
 constexpr int32_t kLevelSplineWander = 1;
+// The type of the splines climbers follow ("climb_krolin").
+constexpr int32_t kLevelSplineClimb = 2;
 
 struct LevelSpline {
     int32_t type;
@@ -27,5 +29,15 @@ extern int32_t LevelSplines_Count;
 // number. 0 for a null level or out array.
 int32_t Level_CollectSplinesByType(const WorldInfo* level, int32_t type, const LevelSpline** out,
                                    int32_t maximum);
+
+// The spline of the type whose nearest point (Spline_NearestPoint) lies
+// nearest to point; *distance (when given) takes that distance, 1e9 when
+// there is none. Null for a null level or point, or when no spline of the
+// type has a point. `flags` is passed on as given (0).
+const LevelSpline* Level_FindNearestSpline(const WorldInfo* level, const QoVec* point,
+                                           float* distance, int32_t flags, int32_t type);
+// The point of the spline's polyline nearest to point, into *out; its
+// distance (1e9 and *out untouched for a null or empty spline).
+float Spline_NearestPoint(const LevelSpline* spline, const QoVec* point, QoVec* out);
 
 void LevelSplineSeamsResetForTests();

@@ -28,6 +28,7 @@
 #include "game/builder/BuilderLevelSeams.h"
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
+#include "game/characters/ClimbSparks.h"
 #include "game/characters/WhipTether.h"
 #include "game/cutscenes/CutsceneLevelSeams.h"
 #include "game/flow/AreaLoad.h"

@@ -343,6 +343,11 @@ void Surfaces_ScaleByFriction(const GameObject* character, QoVec* velocity) {
     velocity->z *= friction;
 }
 
+bool Surface_IsClimbable(int32_t surface) {
+    return surface >= 0 && surface < kSurfaceTypeCount &&
+           (SurfaceTypeTable[surface].flags & kSurfaceFlagClimb) != 0;
+}
+
 void SurfaceTypesResetForTests() {
     for (int32_t i = 0; i < kSurfaceTypeCount; ++i)
         SurfaceTypeTable[i] = kDefaultSurfaces[i];

@@ -81,6 +81,8 @@ constexpr int32_t kSurfaceMagnet = 5;
 // hook (CharHook_MagnetVeto) answers non-zero when asked with the character
 // (null when none is given).
 int32_t Surfaces_IsSlippyFor(int32_t surface, const GameObject* character);
+// Whether the surface row has kSurfaceFlagClimb; false outside the table.
+bool Surface_IsClimbable(int32_t surface);
 
 // The row of the surface or layer table with that name (without regard to
 // case); -1 for none or a null name.

@@ -65,17 +65,17 @@ protected:
 TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // The guard hold, grab, eat and stomp steps, the whip aiming and the
     // whip tie step are built and note nothing.
+    // So are the climb, hang and terrain-ledge steps.
     const Names defaultOrder = {
         "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
         "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
         "BladeGlow_Update",
         // Gravity and the world.
         "Char_UpdateVertical", "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep",
-        "TagLock_Hook", "Hang_Update", "Ledges_CharacterHook", "LedgeTerrain_Update",
-        "Ladders_CharacterHook", "Climb_Update", "GizmoMagic_CharacterHooks",
-        "Collectables_CounterStep", "Tubes_CharacterHook", "Frozen_Update", "Push_StartTest",
-        "Push_Step", "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook",
-        "SpecialMove_InputHook", "Glide_Hook",
+        "TagLock_Hook", "Ledges_CharacterHook", "Ladders_CharacterHook",
+        "GizmoMagic_CharacterHooks", "Collectables_CounterStep", "Tubes_CharacterHook",
+        "Frozen_Update", "Push_StartTest", "Push_Step", "HighJump_Charge", "TagSwap_Hook",
+        "SpecialMove_StartHook", "SpecialMove_InputHook", "Glide_Hook",
         // Movement input, then the objects.
         "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
         "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
@@ -139,7 +139,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "Push_EndStep",
                               "TagLock_Hook",
                               "GizmoMagic_CharacterHooks",
-                              "Climb_Update",
                               "Tubes_CharacterHook",
                               "Frozen_Update",
                               "Ledges_CharacterHook",

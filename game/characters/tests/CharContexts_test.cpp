@@ -6,6 +6,7 @@
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharStateControls.h"
+#include "game/characters/Climb.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
@@ -509,6 +510,9 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"DieTargeted", CharCtl_DieTargeted},
         {"Whip", Whip_Control},
         {"Whip_Spin", WhipSpin_Control},
+        {"Climb", Climb_Control},
+        {"Hang", Hang_Control},
+        {"LedgeTerrain", LedgeTerrain_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

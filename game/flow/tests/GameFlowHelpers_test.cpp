@@ -5,6 +5,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/ClimbHelpers.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -370,10 +371,16 @@ TEST_F(GameFlowHelpersTest, WorldResetCallbacks) {
     WorldReset_ValueHook(&world, &value, nullptr);
     EXPECT_EQ(value, 5);
 
+    // The climb helpers are emptied (and built again from the level's climb
+    // connections, none here) in the variant that has them.
+    ClimbHelperItem items[1] = {};
+    ClimbHelperSys helpers = {items, 1, 1};
+    world.climbHelpers = &helpers;
     const int32_t variant = GameVariant;
     GameVariant = kGameVariantFenn;
     WorldReset_GizmosHook(&world);
     EXPECT_EQ(QoSeamCallCount(), 0);
+    EXPECT_EQ(helpers.used, 1);
     GameVariant = kGameVariantTavi2;
     WorldReset_GizmosHook(&world);
     EXPECT_EQ(QoSeamCalls("PushBlocks_Reset"), 0);
@@ -381,7 +388,7 @@ TEST_F(GameFlowHelpersTest, WorldResetCallbacks) {
     WorldReset_GizmosHook(&world);
     EXPECT_EQ(QoSeamCalls("PushBlocks_Reset"), 1);
     EXPECT_EQ(QoSeamCalls("TrackedPairs_Reset"), 2);
-    EXPECT_LT(QoSeamFirstCall("TrackedPairs_Reset"), QoSeamFirstCall("ClimbHelpers_Reset"));
+    EXPECT_EQ(helpers.used, 0);
     GameVariant = variant;
 }
 

@@ -48,7 +48,7 @@ const Calls kLevelUpdateRunning = {
     "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Levels_StreamStep",
     "AIPaths_Update", "Particles_UpdateEmitters", "Decals_Update", "Effects_Update",
     "LightEffects_Update", "CurioPlatforms_Update", "CharReactions_Update", "Ladders_Update",
-    "Climbing_Update", "Grabbers_Update", "LevelFx_Sections",
+    "Grabbers_Update", "LevelFx_Sections",
     // d-h
     "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
     "LevelSfx_Step",

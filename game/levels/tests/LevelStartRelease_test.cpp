@@ -166,7 +166,6 @@ const std::vector<std::string> kStartSteps = {
     "Doors_LevelStart",
     "Doors_SetUpTransitions",
     "Chars_CreateForLevel",
-    "ClimbLedges_SetUp",
     "Collection_ApplyPlayerItemTypes",
     "MessageSys_LevelStart",
     "AIGame_LevelSetUpStep",

@@ -1,0 +1,96 @@
+// The live climb rails: their samples along the live surface, and the
+// rumble of players near them.
+#include "game/characters/CharInteractions.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/characters/tests/climb_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace charleap_test {
+namespace {
+
+class ClimbSparksTest : public ClimbFixture {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ClimbFixture::SetUp());
+        Wall(0.0f, 0.82f, 20.0f, 0.5f, 2.0f, kSurfaceMagnet);  // live face at z 0.32
+        pad.pad = 2;
+    }
+    // A climb rail at y 1, z 0.1 from x0 to x1, with points every `step`.
+    void Rail(float x0, float x1, float step) {
+        rail.clear();
+        for (float x = x0; x <= x1 + 1e-4f; x += step)
+            rail.push_back({x, 1.0f, 0.1f});
+        LevelSplines_Table[0] = {kLevelSplineClimb, "rail", int32_t(rail.size()), rail.data()};
+        LevelSplines_Count = 1;
+    }
+    std::vector<QoVec> rail;
+};
+
+TEST_F(ClimbSparksTest, ARailIsSampledWhereTheLiveSurfaceIsWithinReach) {
+    Rail(-0.5f, 0.5f, 1.0f);
+    ClimbLedges_SetUp(&level);
+    ASSERT_EQ(ClimbSparks.splineCount, 1);
+    EXPECT_EQ(ClimbSparks.sampleCount, 8);  // every 0.15 along 1.0, and its end
+    EXPECT_EQ(ClimbSparks.splineSampled[0], 2);
+    EXPECT_NEAR(ClimbSparks.samples[0].hit.z, 0.32f, 1e-3f);
+
+    // A rail beyond reach of the surface keeps no sample.
+    for (QoVec& p : rail)
+        p.z = -0.5f;
+    ClimbLedges_SetUp(&level);
+    EXPECT_EQ(ClimbSparks.sampleCount, 0);
+    // Another spline type is not a rail.
+    LevelSplines_Table[0].type = kLevelSplineWander;
+    ClimbLedges_SetUp(&level);
+    EXPECT_EQ(ClimbSparks.splineCount, 0);
+}
+
+TEST_F(ClimbSparksTest, TheSamplesStopAtTheirLimitAndTheRestCountAsNotSampled) {
+    Rail(-15.0f, 15.0f, 1.0f);
+    ClimbLedges_SetUp(&level);
+    EXPECT_EQ(ClimbSparks.sampleCount, kClimbSparkSamples);
+    EXPECT_LT(ClimbSparks.splineSampled[0], int32_t(rail.size()));
+    EXPECT_GT(ClimbSparks.splineSampled[0], 0);
+    for (int32_t i = 0; i < 60; ++i)
+        Climbing_Update();  // sparks from samples and from the points beyond them
+}
+
+TEST_F(ClimbSparksTest, PlayersNearARailFeelARumbleByTheirDistance) {
+    Rail(-0.5f, 0.5f, 1.0f);
+    ClimbLedges_SetUp(&level);
+    PlayerCharacters[0] = &ch;
+    struct Case {
+        const char* what;
+        float z;
+        bool climbing;
+        bool vulnerable;
+        bool suspended;
+        float strength;  // 0: none
+    } cases[] = {
+        // The nearest hit is (0, 1, 0.32); the centre is at (0, 0.7, z).
+        {"0.6 away", -0.2f, false, true, false, (1.0f - 0.6f) * 0.4f},
+        {"1.5 away", -1.09f, false, true, false, 0.0f},
+        {"climbing", -0.2f, true, true, false, 0.0f},
+        {"not vulnerable", -0.2f, false, false, false, 0.0f},
+        {"the rails suspended", -0.2f, false, true, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        CharInteractionsResetForTests();
+        Place(0.0f, 0.0f, c.z);
+        ch.ctx.contextId = int16_t(c.climbing ? CharContextId_Climb : -1);
+        ClimbSparks_Vulnerable = c.vulnerable ? nullptr : +[](const GameObject*) { return false; };
+        ClimbSparks.suspended = c.suspended;
+        Climbing_Update();
+        if (c.strength == 0.0f) {
+            EXPECT_EQ(Rumble_Record.padCalls, 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(Rumble_Record.padCalls, 1) << c.what;
+        EXPECT_EQ(Rumble_Record.pad, 2) << c.what;
+        EXPECT_NEAR(Rumble_Record.strength, c.strength, 1e-3f) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace charleap_test
