@@ -1,5 +1,8 @@
 // The live climb rails: their samples along the live surface, and the
 // rumble of players near them.
+#include "davade/qomath/qomtx.h"
+#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/charsys/CharInst.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/tests/climb_fixture.h"
@@ -90,6 +93,45 @@ TEST_F(ClimbSparksTest, PlayersNearARailFeelARumbleByTheirDistance) {
         EXPECT_EQ(Rumble_Record.pad, 2) << c.what;
         EXPECT_NEAR(Rumble_Record.strength, c.strength, 1e-3f) << c.what;
     }
+}
+
+TEST_F(ClimbSparksTest, BodySparksComeFromTheTypesJointsThatTheInstanceHas) {
+    alignas(16) QoMtx joints[3];
+    for (int32_t j = 0; j < 3; ++j) {
+        QoMtxSetIdentity(&joints[j]);
+        joints[j].m[3][1] = float(j);  // joint j stands j up
+    }
+    CharInst inst;
+    inst.joints = joints;
+    inst.jointCount = 3;
+    QoMtxSetIdentity(&inst.world);
+    inst.world.m[3][0] = 10.0f;  // the body stands at x 10
+    ch.charInst = &inst;
+    struct Case {
+        const char* what;
+        uint64_t mask;
+        float rate;
+        int32_t emitted;
+        float lastY;
+    } cases[] = {
+        {"joints 0 and 2", 0x5, 1.0f, 2, 2.0f},
+        {"a joint the instance lacks", uint64_t(1) << 40, 1.0f, 0, 0.0f},
+        {"no joints", 0, 1.0f, 0, 0.0f},
+        {"rate 0", 0x5, 0.0f, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ParticleEmitSeamsResetForTests();
+        ClimbSeams_SparkJoints = c.mask;
+        ClimbSparks_BodyJoints(&ch, c.rate);  // a chance of rate x 2 per frame
+        EXPECT_EQ(ParticleEmit_Record.calls, c.emitted) << c.what;
+        if (c.emitted == 0)
+            continue;
+        EXPECT_EQ(ParticleEmit_Record.kind, kBodySparkParticle) << c.what;
+        EXPECT_FLOAT_EQ(ParticleEmit_Record.at.x, 10.0f) << c.what;
+        EXPECT_FLOAT_EQ(ParticleEmit_Record.at.y, c.lastY) << c.what;
+    }
+    ch.charInst = nullptr;
+    ParticleEmitSeamsResetForTests();
 }
 
 }  // namespace

@@ -303,6 +303,15 @@ TEST_F(ClimbTest, AFreeClimberAsksForItsPadModeAndAnAIOneNeedsItsCarryKind) {
     EXPECT_TRUE(In(CharContextId_Climb));
     EXPECT_EQ(ClimbSeams_LastPadMode, kPadModeFreeClimb);
     EXPECT_TRUE(ch.controlFlags & kControlFreeClimbing);
+    // The lean eases toward the facing less the stick's yaw at rate 9.
+    ch.leanYaw = 0.0f;
+    Stick(0x1000);
+    Climb_Update(&ch);
+    EXPECT_NEAR(ch.leanYaw, -4096.0f * 9.0f * kDt, 0.5f);
+    Stick(0x1000, 0.0f);
+    const float lean = ch.leanYaw;
+    Climb_Update(&ch);
+    EXPECT_EQ(ch.leanYaw, lean);  // released: the lean stays
 
     ch.charFlags &= ~kCharFlagPlayerControlled;
     ClimbSeams_CarryKind = kCarryKindFreeClimb;
@@ -615,6 +624,21 @@ TEST_F(LedgeTest, AShuffleWithoutItsAnimDoesNotMove) {
     Stick(0x4000);
     LedgeTerrain_Update(&ch);
     EXPECT_NEAR(ch.ctx.ctxPoints[0].x, 0.1f, 1e-5f);  // only the re-found hold
+}
+
+TEST_F(LedgeTest, TheGrabAnimSetsTheGrabTime) {
+    Give({kLedgeGrab});
+    LedgeTop(1.2f);
+    LedgeTerrain_Update(&ch);
+    ASSERT_TRUE(In(CharContextId_LedgeTerrain));
+    EXPECT_EQ(ch.ctx.ctxAnim, kLedgeGrab);
+    EXPECT_NEAR(ch.actionPhase, kAnimLength, 1e-5f);  // its length
+    for (int32_t i = 0; i < 8; ++i)
+        LedgeTerrain_Update(&ch);
+    EXPECT_EQ(ch.actionKind, 0);  // 0.27 s in
+    LedgeTerrain_Update(&ch);
+    LedgeTerrain_Update(&ch);
+    EXPECT_EQ(ch.actionKind, 1);
 }
 
 TEST_F(LedgeTest, JumpClimbsUpOverTheLedgeAndLosingItEndsTheHold) {
