@@ -8,6 +8,7 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharOnFoot.h"
+#include "game/characters/CharRoster.h"
 #include "game/characters/VMPending.h"
 #include "game/characters/WhipStrike.h"
 #include "game/levels/LevelSeams.h"
@@ -27,6 +28,8 @@ constexpr uint32_t kF1Diver = 1u << 4;          // flag word 1: "diver"
 constexpr uint32_t kF4SideView = 1u << 10;      // flag word 4: "side_view"
 constexpr uint32_t kF5HoverAlways = 1u << 1;    // flag word 5: "hover_always"
 constexpr uint32_t kAbilityTakeOver = 1u << 6;  // "can_take_over"
+constexpr uint32_t kF3WaterVehicle = 1u << 13;  // flag word 3: "water_vehicle"
+constexpr uint32_t kRosterLowWater = 0x200;     // its water vehicles ride low
 constexpr uint8_t kHoverKind = 2;               // the definition kind that hovers
 
 // Level, area, state-row and state bits.
@@ -37,7 +40,7 @@ constexpr uint32_t kAreaWater = 0x100000;
 constexpr uint32_t kRowNoVertical = 0x400;
 constexpr uint32_t kState1NoVertical = 0x4;
 constexpr uint32_t kCtxNoGravity = 0x200;  // "DieAir", "DieTargeted" and "wheelie"
-constexpr uint8_t kMatrixModeFixed = 4;
+constexpr uint8_t kTiltModeFixed = 4;
 
 // Surface kinds.
 constexpr uint8_t kSurfaceWater = 1;
@@ -51,6 +54,7 @@ constexpr float kSwimDepth = 0.75f;    // share of the height the water leaves t
 constexpr float kSlowSwimHold = 0.3f;
 constexpr float kSlowFall = -1.0f;
 constexpr float kZappedHover = 0.2f;
+constexpr float kLowWaterHover = 0.1f;
 constexpr float kStateRate = 8.0f;
 constexpr float kNoPhase = 1e9f;
 constexpr float kFollowGain = 0.333f;
@@ -139,7 +143,7 @@ bool HeldElsewhere(const GameObject* ch, const CharTypeData& d) {
 // Step 5: states and switches without vertical motion.
 bool GravityOff(const GameObject* ch, bool forced, float g) {
     if ((ch->stateFlags1 & kState1NoVertical) || In(ch, CharContextId_Launch) ||
-        (ch->followFlags & kCharFollowPlayer) || ch->matrixMode == kMatrixModeFixed)
+        (ch->followFlags & kCharFollowPlayer) || ch->tiltMode == kTiltModeFixed)
         return true;
     if (!leap::Kind(ch, leap::kKindVehicle) &&
         (In(ch, CharContextId_DropIn) || In(ch, CharContextId_DropOut)))
@@ -298,6 +302,11 @@ void Char_UpdateVertical(GameObject* ch, const float* forcedIn, float hover, flo
     // Step 2: the one-shot lift.
     const float liftOffset = CharVertical_Level.liftOffset;
     CharVertical_Level.liftOffset = 0.0f;
+    if (ch->partySlot >= 0 && (d.flagWords[2] & kF3WaterVehicle)) {
+        const RosterEntry* entry = Roster_ForType(ch->typeIndex);
+        if (entry && (entry->flags & kRosterLowWater))
+            hover = kLowWaterHover;
+    }
     if (HeldElsewhere(ch, d))
         return;
     // Step 4: floating and slowing water.

@@ -6,6 +6,7 @@
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharOnFoot.h"
+#include "game/characters/CharRoster.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/levels/LevelSeams.h"
 
@@ -138,7 +139,10 @@ TEST_F(CharVerticalTest, CharactersHeldOrMovedElsewhereAreLeftAlone) {
              const_cast<CharTypeInfo*>(c->type)->kindFlags = kCharTypeKindVehicle;
          },
          true},
-        {"fixed matrix", [](GameObject* c, GameObject*) { c->matrixMode = 4; }, false},
+        {"fixed orientation", [](GameObject* c, GameObject*) { c->tiltMode = 4; }, false},
+        {"climbing (its state holds it)",
+         [](GameObject* c, GameObject*) { c->ctx.contextId = int16_t(CharContextId_Climb); },
+         false},
         {"floating, frozen",
          [](GameObject* c, GameObject*) {
              c->ctx.contextId = int16_t(CharContextId_Float);
@@ -268,6 +272,77 @@ TEST_F(CharVerticalTest, HoverHeightsOfStatesFloatsAndOverrides) {
         ch->hoverLift = -1.0f;
         Step(c.given);
         EXPECT_FLOAT_EQ(ch->hoverLift, c.lift) << c.name;
+    }
+}
+
+TEST_F(CharVerticalTest, APartyWaterVehicleRidesLowWhereTheRosterSaysSo) {
+    constexpr uint32_t kWaterVehicle = 1u << 13;
+    RosterEntry entries[1] = {};
+    Roster_Entries = entries;
+    Roster_Count = 1;
+    ch->typeIndex = 0;
+    ch->groundY = 0.0f;
+    const struct {
+        const char* name;
+        bool waterVehicle;
+        int8_t slot;
+        uint32_t rosterFlags;
+        float lift;
+    } cases[] = {
+        {"party water vehicle, flag on", true, 2, 0x200, 0.1f},
+        {"flag off", true, 2, 0, 1.0f},
+        {"not in the party", true, -1, 0x200, 1.0f},
+        {"not a water vehicle", false, 2, 0x200, 1.0f},
+    };
+    for (const auto& c : cases) {
+        kit.data.flagWords[2] = c.waterVehicle ? kWaterVehicle : 0u;
+        ch->partySlot = c.slot;
+        entries[0].flags = c.rosterFlags;
+        Step(1.0f);
+        EXPECT_FLOAT_EQ(ch->hoverLift, c.lift) << c.name;
+    }
+    CharRosterResetForTests();
+}
+
+TEST_F(CharVerticalTest, SecurityEasesTowardItsHeightAtItsOwnRate) {
+    ch->ctx.contextId = int16_t(CharContextId_Security);
+    ch->pos.y = 5.0f;
+    const struct {
+        float phase;
+        int8_t kind;
+        float expected;
+    } cases[] = {
+        {3.0f, 0, (5.0f - 3.0f) * -10.0f * 0.333f * 8.0f * kVertDt},
+        {1e9f, 0, -10.0f * kVertDt},  // no height: it falls
+        {3.0f, 2, -10.0f * kVertDt},
+    };
+    for (const auto& c : cases) {
+        ch->actionPhase = c.phase;
+        ch->ctx.ctxKind = c.kind;
+        ch->vel.y = 0.0f;
+        Step(0.0f, 1000.0f);
+        EXPECT_NEAR(ch->vel.y, c.expected, 1e-4f) << c.phase << " " << int(c.kind);
+    }
+}
+
+TEST_F(CharVerticalTest, AWheelieInAStuntAreaPullsHarderWithTime) {
+    ch->ctx.contextId = int16_t(CharContextId_wheelie);
+    ch->ctx.ctxBits = 0x200;
+    const struct {
+        uint32_t areaFlags;
+        float time, accel;
+    } cases[] = {
+        {0x1, 1.5f, -10.0f},
+        {0x1, 2.5f, -15.0f},
+        {0x1, 9.0f, -50.0f},
+        {0x0, 9.0f, -10.0f},
+    };
+    for (const auto& c : cases) {
+        kit.area.flags = c.areaFlags;
+        ch->stateTime = c.time;
+        ch->vel.y = 0.0f;
+        Step();
+        EXPECT_NEAR(ch->vel.y, c.accel * kVertDt, 1e-5f) << c.time << " " << c.areaFlags;
     }
 }
 
