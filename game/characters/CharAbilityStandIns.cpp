@@ -91,8 +91,6 @@ void CharColour_SparkTypes(const GameObject*, int32_t* spark, int32_t* hitSpark)
         *hitSpark = -1;
 }
 
-float Char_GetFloatHeight(const GameObject*) { return CharStandIn_Record.floatHeightAnswer; }
-
 void Disorientate_Enter(GameObject* character, const QoVec*, float) {
     CharStandIn_Note("Disorientate_Enter", character);
 }

@@ -32,9 +32,8 @@ struct CharStandInRecord {
     int32_t moveCalls;
     uint32_t moveMask;
     int32_t moveSpark;
-    // What the float-height, type-swap and party-member queries answer
+    // What the type-swap and party-member queries answer
     // (partyMembers: bit n for member n).
-    float floatHeightAnswer;
     bool typeSwapAnswer;
     uint32_t partyMembers;
 };
@@ -52,8 +51,6 @@ void BladeGlow_Update(GameObject* character);
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);
 
 // ---- Vertical motion and hovering ----
-// The character's float height (0 none); answers floatHeightAnswer.
-float Char_GetFloatHeight(const GameObject* character);
 void Hover_EndClass2(GameObject* character);
 void Hover_Toggle(GameObject* character, uint32_t jumpPressed);
 void Rocket_Update(GameObject* character);

@@ -39,7 +39,8 @@ constexpr uint32_t kAreaWheelie = 0x1;
 constexpr uint32_t kAreaWater = 0x100000;
 constexpr uint32_t kRowNoVertical = 0x400;
 constexpr uint32_t kState1NoVertical = 0x4;
-constexpr uint32_t kCtxNoGravity = 0x200;  // "DieAir", "DieTargeted" and "wheelie"
+constexpr uint32_t kCtxNoGravity = 0x200;       // ctxBits of "DieAir" and "DieTargeted"
+constexpr uint32_t kActionWheelieLift = 0x200;  // actionFlags of a lifting wheelie
 constexpr uint8_t kTiltModeFixed = 4;
 
 // Surface kinds.
@@ -194,7 +195,7 @@ bool FreeFall(GameObject* ch, float g, float* a, bool* rising) {
         else if (kind == 4)
             *a = kDoomedFall4;
     } else if (In(ch, CharContextId_wheelie) && (Areas_CurrentFlags() & kAreaWheelie) &&
-               (ch->ctx.ctxBits & kCtxNoGravity) && ch->stateTime > kWheelieDelay) {
+               (ch->actionFlags & kActionWheelieLift) && ch->stateTime > kWheelieDelay) {
         *a = g * std::min(ch->stateTime - 1.0f, kWheelieMost);
     }
     return true;
@@ -266,10 +267,7 @@ bool Follow(GameObject* ch, const CharTypeData& d, float g, float hover, float r
     float target = 0.0f;
     float current = ch->pos.y;
     if (floats) {
-        const float levelFloat = LevelFloatHeight();
-        hover = OverrideSet(ch->hoverOverride) ? ch->hoverOverride
-                : levelFloat > 0.0f            ? levelFloat
-                                               : d.hoverHeight;
+        hover = Char_GetFloatHeight(ch);
         target = ch->waterHeight + loopLift;
         current = ch->centre.y;
     } else {
@@ -379,6 +377,15 @@ void Char_UpdateVertical(GameObject* ch, const float* forcedIn, float hover, flo
     }
     // Step 11.
     Integrate(ch, d, a, rising);
+}
+
+float Char_GetFloatHeight(const GameObject* ch) {
+    if (!ch)
+        return 0.0f;
+    if (OverrideSet(ch->hoverOverride))
+        return ch->hoverOverride;
+    const float levelFloat = LevelFloatHeight();
+    return levelFloat > 0.0f ? levelFloat : leap::D(ch).hoverHeight;
 }
 
 void CharVerticalResetForTests() { CharVertical_Level = CharVerticalLevel{}; }

@@ -18,6 +18,11 @@ struct GameObject;
 void Char_UpdateVertical(GameObject* character, const float* forced, float hover, float rate,
                          const float* groundOverride);
 
+// The height a floating character keeps over the water: its hover override
+// when set, else the level's float height when it has one, else the type's
+// "hover_height".
+float Char_GetFloatHeight(const GameObject* character);
+
 // What the level sets for vertical motion.
 struct CharVerticalLevel {
     // A lift added to the hover target by the next call alone (which

@@ -327,7 +327,7 @@ TEST_F(CharVerticalTest, SecurityEasesTowardItsHeightAtItsOwnRate) {
 
 TEST_F(CharVerticalTest, AWheelieInAStuntAreaPullsHarderWithTime) {
     ch->ctx.contextId = int16_t(CharContextId_wheelie);
-    ch->ctx.ctxBits = 0x200;
+    ch->actionFlags = 0x200;
     const struct {
         uint32_t areaFlags;
         float time, accel;
