@@ -88,18 +88,6 @@ void CharColour_SparkTypes(const GameObject*, int32_t* spark, int32_t* hitSpark)
         *hitSpark = -1;
 }
 
-void Char_UpdateVertical(GameObject* character, const float* forced, float hover, float rate,
-                         int32_t) {
-    CharStandIn_Note("Char_UpdateVertical", character);
-    CharStandInRecord& r = CharStandIn_Record;
-    ++r.verticalCalls;
-    r.verticalForced = forced != nullptr;
-    r.verticalHover = hover;
-    r.verticalRate = rate;
-}
-
-float Char_GetFloatHeight(const GameObject*) { return CharStandIn_Record.floatHeightAnswer; }
-
 void Disorientate_Enter(GameObject* character, const QoVec*, float) {
     CharStandIn_Note("Disorientate_Enter", character);
 }

@@ -28,18 +28,12 @@ struct CharStandInRecord {
     uint32_t buttonsSeen;
     // The button masks the last stand-in call was handed.
     uint32_t lastButtons;
-    // Char_UpdateVertical: calls and its last arguments.
-    int32_t verticalCalls;
-    bool verticalForced;
-    float verticalHover;
-    float verticalRate;
     // The move routine: calls, the last move mask and spark type.
     int32_t moveCalls;
     uint32_t moveMask;
     int32_t moveSpark;
-    // What the float-height, type-swap and party-member queries answer
+    // What the type-swap and party-member queries answer
     // (partyMembers: bit n for member n).
-    float floatHeightAnswer;
     bool typeSwapAnswer;
     uint32_t partyMembers;
 };
@@ -57,12 +51,6 @@ void BladeGlow_Update(GameObject* character);
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);
 
 // ---- Vertical motion and hovering ----
-// forced: a forced vertical velocity (null none); hover: the hover height;
-// rate: the easing rate; groundOverride: 0 none.
-void Char_UpdateVertical(GameObject* character, const float* forced, float hover, float rate,
-                         int32_t groundOverride);
-// The character's float height (0 none); answers floatHeightAnswer.
-float Char_GetFloatHeight(const GameObject* character);
 void Hover_EndClass2(GameObject* character);
 void Hover_Toggle(GameObject* character, uint32_t jumpPressed);
 void Rocket_Update(GameObject* character);

@@ -18,6 +18,7 @@
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Climb.h"
+#include "game/characters/CharVertical.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/WhipAim.h"
 #include "game/characters/WhipUse.h"

@@ -14,6 +14,7 @@
 #include "game/characters/CharSoundSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/Climb.h"
+#include "game/characters/CharVertical.h"
 #include "game/flow/GameFlags.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/interactions/CharActionInteractSeams.h"

@@ -70,8 +70,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
         "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
         "BladeGlow_Update",
-        // Gravity and the world.
-        "Char_UpdateVertical", "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep",
+        // Gravity (built: it notes nothing) and the world.
+        "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep",
         "TagLock_Hook", "Ledges_CharacterHook", "Ladders_CharacterHook",
         "GizmoMagic_CharacterHooks", "Collectables_CounterStep", "Tubes_CharacterHook",
         "Frozen_Update", "Push_StartTest", "Push_Step", "HighJump_Charge", "TagSwap_Hook",
@@ -101,7 +101,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",
         "Ghost_EmitParticles", "HandGlow_UpdateLight", "GameRules_CharacterHook"};
-    const Names vehicleOrder = {"DropInOut_Update",       "Char_UpdateVertical",
+    const Names vehicleOrder = {"DropInOut_Update",
                                 "SpecialMove_StartHook",  "SpecialMove_InputHook",
                                 "Flight_Manoeuvres",      "Turn_Update",
                                 "Disorientate_Enter",     "Bolt_Fire",
@@ -114,7 +114,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 "Grapple_CharacterStep",  "BlowUps_CheckCharacter",
                                 "Char_UpdateAttachments", "Char_RideBody"};
     const Names beastOrder = {"DropInOut_Update",
-                              "Char_UpdateVertical",
                               "Push_EndStep",
                               "Terrain_SurfaceStep",
                               "TagLock_Hook",
@@ -132,10 +131,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "Char_MoveRoutine",
                               "BlowUps_CheckCharacter",
                               "GameRules_CharacterHook"};
-    const Names cannonOrder = {"Char_UpdateVertical", "Frozen_Update", "Bolt_Fire",
+    const Names cannonOrder = {"Frozen_Update", "Bolt_Fire",
                                "ActionList_Step"};
     const Names kind7Order = {"DropInOut_Update",
-                              "Char_UpdateVertical",
                               "Push_EndStep",
                               "TagLock_Hook",
                               "GizmoMagic_CharacterHooks",
@@ -145,10 +143,10 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "Char_CheckFallLanding",
                               "BlowUps_CheckCharacter",
                               "TypeSwap_Update"};
-    const Names specialOrder = {"Hints_CharacterStep", "DropInOut_Update", "Char_UpdateVertical",
+    const Names specialOrder = {"Hints_CharacterStep", "DropInOut_Update",
                                 "Char_UpdateAttachments"};
-    const Names draggedOrder = {"DropInOut_Update", "Char_UpdateVertical", "DragBomb_Control"};
-    const Names fallOrder = {"DropInOut_Update", "Char_UpdateVertical"};
+    const Names draggedOrder = {"DropInOut_Update", "DragBomb_Control"};
+    const Names fallOrder = {"DropInOut_Update"};
 
     // Every conditional step on: the flags, switches and answers that let
     // each one run.
@@ -414,6 +412,8 @@ TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
     kit.data.group = 2;
     kit.data.hoverTime = 1.0f;
     kit.data.hoverHeight = 1.5f;
+    kit.data.gravity = -10.0f;
+    ch->groundY = 0.0f;  // ground to hover over
     const float dt = TickKit::kDt;
     const struct {
         const char* name;
@@ -422,7 +422,7 @@ TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
         uint8_t onGround;
         int8_t partySlot;
         bool player;
-        bool held;      // vertical velocity held at 0, no vertical step
+        bool held;      // vertical velocity held at 0, no vertical motion
         bool ended;     // Hover_EndClass2 runs
         uint8_t phase;  // hoverPhase afterwards
         float elapsedAfter;
@@ -445,16 +445,17 @@ TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
         ch->partySlot = c.partySlot;
         ch->speedXZ = 2.0f;
         ch->vel.y = 5.0f;
+        ch->hoverLift = 0.0f;
         Run(CharAction_Default);
         EXPECT_EQ(ch->vel.y == 0.0f, c.held) << c.name;
-        EXPECT_EQ(CharStandIn_Record.verticalCalls, c.held ? 0 : 1) << c.name;
         EXPECT_EQ(QoSeamCalls("Hover_EndClass2"), c.ended ? 1 : 0) << c.name;
         EXPECT_EQ(ch->hoverPhase, c.phase) << c.name;
         EXPECT_FALSE(std::isnan(ch->hoverElapsed)) << c.name;
         EXPECT_NEAR(ch->hoverElapsed, c.elapsedAfter, 1e-6f) << c.name;
-        // A hover still on keeps its height in the vertical step.
-        const float hover = c.held ? 0.0f : (c.phase == 1 ? 1.5f : 0.0f);
-        EXPECT_EQ(CharStandIn_Record.verticalHover, hover) << c.name;
+        // A hover still on follows the ground at its height, less half the
+        // time used; a held one is not moved at all.
+        const float hover = c.held || c.phase != 1 ? 0.0f : 1.5f - 0.5f * c.elapsedAfter;
+        EXPECT_NEAR(ch->hoverLift, hover, 1e-6f) << c.name;
     }
 }
 
