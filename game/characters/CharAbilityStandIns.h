@@ -50,7 +50,6 @@ void TypeSwap_Update(GameObject* character);
 void DropInOut_Update(GameObject* character);
 void Sleep_Update(GameObject* character);
 void Phobia_Update(GameObject* character);
-void Char_CheckCower(GameObject* character);
 void BladeGlow_Update(GameObject* character);
 // The spark type and hit-spark type of the character's colour row (-1 each
 // while colour rows carry none).
@@ -74,7 +73,6 @@ void Hang_Update(GameObject* character);
 void LedgeTerrain_Update(GameObject* character);
 void Climb_Update(GameObject* character);
 void Frozen_Update(GameObject* character, float dt);
-void Char_CheckFallLanding(GameObject* character);
 
 // ---- Holding, eating, grabbing, whips ----
 void Boomerang_Update(GameObject* character);
