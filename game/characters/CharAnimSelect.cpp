@@ -4,6 +4,7 @@
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimSelectSeams.h"
+#include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharGait.h"
@@ -15,6 +16,7 @@
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
+#include "game/vehicles/VehicleAnimSeams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +182,43 @@ void Sel_skidSound(GameObject* ch) {
     Sfx_PlayAtVolume(kSelSkidSound, &ch->centre, CharAnim_SkidVolume(ch, Sel_yawRate(ch)));
 }
 
+// Step 2 of the vehicle handler: the mount's riding anims.
+void Sel_mount(GameObject* ch, const PadInput& pad) {
+    CharRidingAnims anims = CharType_RidingAnims(ch);
+    if (leap::TypeFlag(ch, 4, kSelF4UsePilotSkill) && ch->rider) {
+        const CharRidingAnims own = CharType_RidingAnims(ch->rider);
+        anims.idle = own.idle;
+        anims.slow = own.slow;
+        anims.move = own.move;
+        anims.forward = own.forward;
+        anims.backward = own.backward;
+    }
+    const bool done = (ch->anim.flags & (kCharAnimPlayerAtEnd | kCharAnimPlayerCycled)) != 0;
+    int32_t anim =
+        CharAnim_MountAnim(anims, pad.stickMag > 0.0f, pad.stickMag, ch->vel.x, ch->vel.y,
+                           ch->vel.z, leap::D(ch).runSpeed, ch->anim.currentAnim, done);
+    if (anim == anims.move && (pad.pressed & kCharSpecialButton))
+        anim = (Rand16() & 1) ? anims.extra2 : anims.extra1;
+    Sel_request(ch, anim);
+}
+
+// A car without the lean anim leans its matrix instead: rolled about its
+// own forward axis by -lean x 5461 angle units and raised by 0.2 x the sine
+// of |lean| x 5461 units.
+void Sel_rollCar(GameObject* ch, float lean) {
+    const float angle = -lean * kSelLeanRoll * kQoAngToRad;
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    float(*m)[4] = ch->world.m;
+    for (int32_t k = 0; k < 3; ++k) {
+        const float x = m[0][k];
+        const float y = m[1][k];
+        m[0][k] = x * c + y * s;
+        m[1][k] = y * c - x * s;
+    }
+    m[3][1] += 0.2f * std::sin(std::fabs(lean) * kSelLeanRoll * kQoAngToRad);
+}
+
 // The rail car's squeal, a sample of the loaded sound set.
 void Sel_playSqueal(GameObject* ch) {
     SoundInterface* sound = g_soundInterface;
@@ -256,11 +295,14 @@ void CharAnim_Vehicle(GameObject* ch) {
     if (!ch)
         return;
     const PadInput pad = Sel_pad(ch);
+    const int32_t drive = Vehicle_DriveAnim(ch);
     if ((leap::RowFlags(ch) & kCtxFlagPlaysActionAnim) && Sel_has(ch, ch->ctx.ctxAnim)) {
         Sel_request(ch, ch->ctx.ctxAnim);
+    } else if (CharAnim_MountType && ch->typeIndex == *CharAnim_MountType) {
+        Sel_mount(ch, pad);
     } else if (leap::Ability(ch, kSelAbilityCarWheels) ||
                (Areas_CurrentFlags() & kAreaFlagVehicle)) {
-        Sel_request(ch, Sel_has(ch, kSelIdle) ? int32_t{kSelIdle} : int32_t{ch->idleAnimId});
+        Sel_request(ch, Sel_has(ch, ch->idleAnimId) ? int32_t{ch->idleAnimId} : drive);
         const float yawRate = Sel_yawRate(ch);
         const float rate = std::fabs(leap::D(ch).turnRate);
         const bool moving = ch->speedXZ > kSelRestSpeed;
@@ -270,26 +312,14 @@ void CharAnim_Vehicle(GameObject* ch) {
             else if (yawRate > rate && Sel_has(ch, kSelRight))
                 Sel_request(ch, kSelRight);
         }
+        if (!(pad.stickMag > 0.0f) && Sel_has(ch, drive) && CharAnim_IsLooping(ch->model, drive))
+            Sel_request(ch, drive);
+        if (Vehicle_BoostActive(ch))
+            Sel_request(ch, kSelRide33);
     } else {
-        CharRidingAnims anims = CharType_RidingAnims(ch);
-        if (leap::TypeFlag(ch, 4, kSelF4UsePilotSkill) && ch->rider) {
-            const CharRidingAnims own = CharType_RidingAnims(ch->rider);
-            anims.idle = own.idle;
-            anims.slow = own.slow;
-            anims.move = own.move;
-            anims.forward = own.forward;
-            anims.backward = own.backward;
-        }
-        const bool done = (ch->anim.flags & (kCharAnimPlayerAtEnd | kCharAnimPlayerCycled)) != 0;
-        int32_t anim =
-            CharAnim_MountAnim(anims, pad.stickMag > 0.0f, pad.stickMag, ch->vel.x, ch->vel.y,
-                               ch->vel.z, leap::D(ch).runSpeed, ch->anim.currentAnim, done);
-        if (anim == anims.move && (pad.pressed & kCharSpecialButton))
-            anim = (Rand16() & 1) ? anims.extra2 : anims.extra1;
-        Sel_request(ch, anim);
+        Sel_request(ch, Sel_has(ch, drive) ? drive : int32_t{ch->idleAnimId});
     }
     Sel_skidSound(ch);
-    CharAnim_UpdateFallTime(ch);
 }
 
 int32_t CharAnim_RailLeanAnim(float lean) {
@@ -307,15 +337,10 @@ void CharAnim_Special(GameObject* ch) {
         int32_t anim = ch->ctx.ctxAnim;
         if (!(leap::RowFlags(ch) & kCtxFlagPlaysActionAnim)) {
             anim = CharAnim_RailLeanAnim(car->lean);
-            if (!Sel_has(ch, anim)) {
-                const float angle = -car->lean * kSelLeanRoll;
-                ch->roll = uint16_t(int32_t(angle));
-                ch->world.m[3][1] +=
-                    0.2f * std::sin(std::fabs(car->lean) * kSelLeanRoll / 10430.378f);
-                anim = ch->anim.requestedAnim;
-            } else if (anim != ch->anim.currentAnim && anim != kSelRailsIdle) {
+            if (!Sel_has(ch, anim))
+                Sel_rollCar(ch, car->lean);
+            if (anim != ch->anim.requestedAnim && anim != kSelRailsIdle)
                 Sel_playSqueal(ch);
-            }
         }
         Sel_request(ch, anim);
         for (GameObject* rider : car->riders)

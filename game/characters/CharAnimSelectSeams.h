@@ -27,6 +27,8 @@ bool Bomb_DetonateReady(GameObject* ch);
 // The definition's riding anims: the defaults (idle 1, slow 0, move 3,
 // forward 42, backward 43, extras 1 and 1).
 CharRidingAnims CharType_RidingAnims(const GameObject* ch);
+// The type the game rides as a mount (null: none named).
+extern const int16_t* CharAnim_MountType;
 // Whether the current area has its wheelie flag: false.
 bool Area_WheelieFlag();
 
@@ -36,5 +38,7 @@ struct RailCarRecord {
     GameObject* riders[2];
     int16_t riderAnims[2];
 };
-// The character's record in the rail-car list; null (no list yet).
+// The character's record in the rail-car list: RailCars_TestRecord (null,
+// no list, until the level keeps one).
 RailCarRecord* RailCars_Find(GameObject* ch);
+extern RailCarRecord* RailCars_TestRecord;

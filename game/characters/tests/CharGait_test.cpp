@@ -5,8 +5,7 @@
 #include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharBeams.h"
 #include "game/characters/CharLeapCommon.h"
-#include "game/characters/CharSight.h"
-#include "game/characters/tests/charleap_fixture.h"
+#include "game/characters/tests/chargait_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,29 +13,9 @@
 
 namespace chargait_test {
 
-using namespace charleap_test;
+constexpr int16_t kGCower = 465;
 
-enum : int16_t { kGWalk = 0, kGIdle = 1, kGRun = 3, kGTiptoe = 4, kGCower = 465 };
-
-class CharGaitTest : public CharLeapFixture {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(CharLeapFixture::SetUp());
-        data.walkSpeed = 2.0f;
-        data.tiptoeSpeed = 1.0f;
-        data.runSpeed = 6.0f;
-        ch.moveAnims[kMoveAnimTiptoe] = kGTiptoe;
-        ch.moveAnims[kMoveAnimWalk] = kGWalk;
-        ch.moveAnims[kMoveAnimRun] = kGRun;
-        ch.idleAnimId = kGIdle;
-        ch.heldGaitAnim = ch.heldIdleAnim = -1;
-        ch.playerIndex = -1;
-    }
-    void TearDown() override {
-        CharSight = CharSightState{};
-        CharLeapFixture::TearDown();
-    }
-};
+using CharGaitTest = CharGaitFixture;
 
 TEST_F(CharGaitTest, TheSpeedPicksTheGaitAndMissingAnimsFallBack) {
     Give({kGIdle, kGWalk, kGRun, kGTiptoe});
@@ -186,6 +165,17 @@ TEST_F(CharGaitTest, ABystanderCowersFourToSixSecondsAndAgainWhileAlertsCome) {
     ch.playerIndex = 0;
     Char_CheckCower(&ch);
     EXPECT_FALSE(leap::In(&ch, CharContextId_Cower));
+}
+
+TEST_F(CharGaitTest, TheCannonPlaysItsStatesActionAnimElseItsIdle) {
+    ch.anim.requestedAnim = -1;
+    EXPECT_EQ(CharAnim_Cannon(&ch), 0);
+    EXPECT_EQ(ch.anim.requestedAnim, kGIdle);
+    leap::Enter(&ch, CharContextId_Cower);
+    CharContext_Row(CharContextId_Cower)->ctxFlags |= kCtxFlagPlaysActionAnim;
+    ch.ctx.ctxAnim = kGCower;
+    EXPECT_EQ(CharAnim_Cannon(&ch), kGCower);
+    EXPECT_EQ(ch.anim.requestedAnim, kGCower);
 }
 
 TEST_F(CharGaitTest, TheBeamCopyPacksSlotsAndFillsEmptiesWithTheDefault) {

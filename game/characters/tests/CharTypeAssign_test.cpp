@@ -14,9 +14,9 @@
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharAppearanceSeams.h"
-#include "game/characters/CharGait.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharCreate.h"
+#include "game/characters/CharGait.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/customiser_fixture.h"
@@ -203,8 +203,7 @@ TEST_F(CharTypeAssignTest, InstallHooksSetsTheHooksOfEachTypeClassInOrder) {
         {0, 0, 7, CharAction_Kind7, CharAnim_Default},
         {0, 0, 13, CharAction_Vehicle, CharAnim_Vehicle},
         {kCannon, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharAnim_Vehicle},
-        {0, kCharTypeKindVehicle | kCharTypeKindBeast, 0xFF, CharAction_Beast,
-         CharAnim_Vehicle},
+        {0, kCharTypeKindVehicle | kCharTypeKindBeast, 0xFF, CharAction_Beast, CharAnim_Vehicle},
         {kCannon, kCharTypeKindBeast, 7, CharAction_Kind7, CharAnim_CannonHook},
     };
     for (const auto& c : cases) {

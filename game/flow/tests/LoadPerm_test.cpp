@@ -20,7 +20,6 @@
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharAppearanceSeams.h"
-#include "game/characters/CharGait.h"
 #include "game/characters/CharBeacon.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
