@@ -44,7 +44,6 @@ void TypeSwap_Update(GameObject* character);
 void DropInOut_Update(GameObject* character);
 void Sleep_Update(GameObject* character);
 void Phobia_Update(GameObject* character);
-void Char_CheckCower(GameObject* character);
 void BladeGlow_Update(GameObject* character);
 // The spark type and hit-spark type of the character's colour row (-1 each
 // while colour rows carry none).
@@ -59,7 +58,6 @@ void Parachute_Update(GameObject* character);
 
 // ---- Hits, hanging, climbing, freezing ----
 void Frozen_Update(GameObject* character, float dt);
-void Char_CheckFallLanding(GameObject* character);
 
 // ---- Holding, eating, grabbing, whips ----
 void Boomerang_Update(GameObject* character);

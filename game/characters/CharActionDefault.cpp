@@ -8,6 +8,7 @@
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
+#include "game/characters/CharGait.h"
 #include "game/characters/CharGrab.h"
 #include "game/characters/CharInput.h"
 #include "game/characters/CharInteractions.h"

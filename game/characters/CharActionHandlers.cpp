@@ -6,6 +6,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharDeaths.h"
+#include "game/characters/CharGait.h"
 #include "game/characters/CharGrab.h"
 #include "game/characters/CharKnockOut.h"
 #include "game/characters/CharLeapCommon.h"

@@ -65,10 +65,6 @@ int32_t CharInputPool_InUse() {
     return n;
 }
 
-void CharHooks_AbilityAnim(GameObject*) { QoSeamCall("CharHooks_AbilityAnim"); }
-void CharHooks_VehicleAnim(GameObject*) { QoSeamCall("CharHooks_VehicleAnim"); }
-void CharHooks_SpecialAnim(GameObject*) { QoSeamCall("CharHooks_SpecialAnim"); }
-
 void CharAppearanceSeamsResetForTests() {
     CharSuits_TestRecord = nullptr;
     SuitList_AvailableBits = 0;

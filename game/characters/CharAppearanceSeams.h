@@ -56,12 +56,4 @@ void CharInputPool_Release(PadInput* input);
 // Records of the pool in use.
 int32_t CharInputPool_InUse();
 
-// ---- Hooks by type class ------------------------------------------------------------------
-// The anim hooks the boot installs by type class (the "cannon" types', the
-// vehicles' and the special type's); they do nothing yet but note their
-// calls.
-void CharHooks_AbilityAnim(GameObject* ch);
-void CharHooks_VehicleAnim(GameObject* ch);
-void CharHooks_SpecialAnim(GameObject* ch);
-
 void CharAppearanceSeamsResetForTests();

@@ -9,9 +9,11 @@
 #include "dovidaz/charsys/CharModelParts.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharActivate.h"
+#include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharGait.h"
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharModelSeams.h"
 #include "game/characters/CharModels.h"
@@ -237,12 +239,12 @@ const CharTypeData* CharTypes_DefaultRecord() {
             light.locator = -1;
         for (CharSpellSlot& spell : r.spells)
             spell.slot = 0xFF;
+        for (CharBeamSlot& beam : r.beamSlots)
+            beam.locator = -1;
         return r;
     }();
     return &record;
 }
-
-void CharTypes_DefaultAnim(GameObject*) {}
 
 void CharTypes_InitDefaults(const CharTypeNameRow* rows) {
     const int32_t count = std::min(CharList_Count(), kCharTypesMax);
@@ -255,7 +257,7 @@ void CharTypes_InitDefaults(const CharTypeNameRow* rows) {
         if (!type->handler)
             type->handler = CharAction_Default;
         if (!type->handler2)
-            type->handler2 = CharTypes_DefaultAnim;
+            type->handler2 = CharAnim_Default;
     }
     for (const CharTypeNameRow* row = rows; row && row->name; ++row)
         if (row->out)
@@ -288,17 +290,17 @@ void CharTypes_InstallHooks() {
     // In this order; a later match replaces an earlier one (a rule without
     // an anim hook keeps the one already there).
     CharTypes_SetHooks(0, 0, kCharAbilityCannon, kCharAbilityCannon, -1, CharAction_Cannon,
-                       CharHooks_AbilityAnim, 0);
+                       CharAnim_CannonHook, 0);
     CharTypes_SetHooks(kCharTypeKindVehicle, kCharTypeKindVehicle, 0, 0, -1, CharAction_Vehicle,
-                       CharHooks_VehicleAnim, 0);
+                       CharAnim_Vehicle, 0);
     CharTypes_SetHooks(kCharTypeKindBeast, kCharTypeKindBeast, 0, 0, -1, CharAction_Beast, nullptr,
                        0);
     CharTypes_SetHooks(0, 0, 0, 0, 7, CharAction_Kind7, nullptr, 0);
-    CharTypes_SetHooks(0, 0, 0, 0, 13, CharAction_Vehicle, CharHooks_VehicleAnim, 0);
+    CharTypes_SetHooks(0, 0, 0, 0, 13, CharAction_Vehicle, CharAnim_Vehicle, 0);
     if (CharTypes_SpecialType)
         if (CharTypeInfo* special = CharList_Get(*CharTypes_SpecialType)) {
             special->handler = CharAction_Special;
-            special->handler2 = CharHooks_SpecialAnim;
+            special->handler2 = CharAnim_Special;
         }
 }
 

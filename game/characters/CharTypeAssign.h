@@ -46,10 +46,10 @@ extern const int16_t* CharTypes_SpecialType;
 // The record every type's game data starts from: all zero but for the
 // values that mean "none" (no group, no layers, no held model).
 const CharTypeData* CharTypes_DefaultRecord();
-// The default name text (game text 5) and the default anim hook (the
-// default action handler is CharAction_Default, CharActionHandlers.h).
+// The default name text (game text 5); the default hooks are
+// CharAction_Default (CharActionHandlers.h) and CharAnim_Default
+// (CharAnimSelect.h).
 constexpr int16_t kCharTypeDefaultNameText = 5;
-void CharTypes_DefaultAnim(GameObject* ch);
 
 // For every type of the character list: copies the default record over its
 // game data and gives a type without a name the default name text, without

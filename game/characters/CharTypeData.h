@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/characters/CharBeams.h"
 #include "game/characters/CharTypes.h"
 
 // The customiser parts of a customisable type, built while its definition is
@@ -292,6 +293,9 @@ struct CharTypeData {
     int16_t stompAnim;
     uint8_t rideable;
     float knockSpeed;
+    // The beam emitters of its characters (Beams_CopySlots, CharGait.h):
+    // five slot definitions, locator -1 empty.
+    CharBeamSlot beamSlots[kCharBeamSlots];
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -11,9 +11,9 @@ class ResourceCache;
 class ResourceEntryPtr;
 struct QoFPar;
 
-constexpr int32_t kCharTypesMax = 500;           // entries the list may hold
-constexpr int32_t kCharTypeStringBytes = 15240;  // the names' block, terminators included
-constexpr int32_t kCharTypeGameDataBytes = 920;  // game-data block of each type
+constexpr int32_t kCharTypesMax = 500;            // entries the list may hold
+constexpr int32_t kCharTypeStringBytes = 15240;   // the names' block, terminators included
+constexpr int32_t kCharTypeGameDataBytes = 1280;  // game-data block of each type
 
 // flags bits (from the list file).
 enum : uint8_t {

@@ -68,7 +68,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // So are the climb, hang and terrain-ledge steps.
     const Names defaultOrder = {
         "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
-        "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
+        "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook",
         "BladeGlow_Update",
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep",
@@ -90,8 +90,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // Combat and shooting.
         "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine", "Boomerang_Update",
         // Abilities.
-        "Zap_Update", "Rocket_Update", "Char_CheckFallLanding", "ElectricHand_Update",
-        "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook", "Flocks_CharacterHook",
+        "Zap_Update", "Rocket_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
+        "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
         // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
         "GizmoMagic_CharacterHooks", "Char_IsNotBusy", "Char_IsNotBusy", "Char_IsNotBusy",
@@ -122,7 +122,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "SpecialMove_StartHook",
                               "SpecialMove_InputHook",
                               "Frozen_Update",
-                              "Char_CheckFallLanding",
                               "Poo_Update",
                               "ActionList_Step",
                               "Char_MovementSound",
@@ -140,7 +139,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "Tubes_CharacterHook",
                               "Frozen_Update",
                               "Ledges_CharacterHook",
-                              "Char_CheckFallLanding",
                               "BlowUps_CheckCharacter",
                               "TypeSwap_Update"};
     const Names specialOrder = {"Hints_CharacterStep", "DropInOut_Update",

@@ -12,9 +12,11 @@
 #include "dovidaz/charsys/CharModelParts.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharCreate.h"
+#include "game/characters/CharGait.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/customiser_fixture.h"
@@ -173,7 +175,7 @@ TEST_F(CharTypeAssignTest, InitDefaultsResetsRecordsAndFillsNamesAndHooksThenRes
     EXPECT_EQ(types[0].nameTextId, kCharTypeDefaultNameText);
     EXPECT_EQ(types[1].nameTextId, 42);  // its own name is kept
     EXPECT_EQ(types[0].handler, &CharAction_Default);
-    EXPECT_EQ(types[0].handler2, &CharTypes_DefaultAnim);
+    EXPECT_EQ(types[0].handler2, &CharAnim_Default);
     EXPECT_EQ(types[2].handler, own);
     EXPECT_EQ(whip, 4);  // names compare without case
     EXPECT_EQ(missing, -1);
@@ -194,16 +196,15 @@ TEST_F(CharTypeAssignTest, InstallHooksSetsTheHooksOfEachTypeClassInOrder) {
         uint8_t group;
         CharTypeHandler action, anim;
     } cases[] = {
-        {0, 0, 0xFF, CharAction_Default, CharTypes_DefaultAnim},
-        {kCannon, 0, 0xFF, CharAction_Cannon, CharHooks_AbilityAnim},
-        {0, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharHooks_VehicleAnim},
-        {0, kCharTypeKindBeast, 0xFF, CharAction_Beast, CharTypes_DefaultAnim},
-        {0, 0, 7, CharAction_Kind7, CharTypes_DefaultAnim},
-        {0, 0, 13, CharAction_Vehicle, CharHooks_VehicleAnim},
-        {kCannon, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharHooks_VehicleAnim},
-        {0, kCharTypeKindVehicle | kCharTypeKindBeast, 0xFF, CharAction_Beast,
-         CharHooks_VehicleAnim},
-        {kCannon, kCharTypeKindBeast, 7, CharAction_Kind7, CharHooks_AbilityAnim},
+        {0, 0, 0xFF, CharAction_Default, CharAnim_Default},
+        {kCannon, 0, 0xFF, CharAction_Cannon, CharAnim_CannonHook},
+        {0, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharAnim_Vehicle},
+        {0, kCharTypeKindBeast, 0xFF, CharAction_Beast, CharAnim_Default},
+        {0, 0, 7, CharAction_Kind7, CharAnim_Default},
+        {0, 0, 13, CharAction_Vehicle, CharAnim_Vehicle},
+        {kCannon, kCharTypeKindVehicle, 0xFF, CharAction_Vehicle, CharAnim_Vehicle},
+        {0, kCharTypeKindVehicle | kCharTypeKindBeast, 0xFF, CharAction_Beast, CharAnim_Vehicle},
+        {kCannon, kCharTypeKindBeast, 7, CharAction_Kind7, CharAnim_CannonHook},
     };
     for (const auto& c : cases) {
         types[0].handler = types[0].handler2 = nullptr;
@@ -223,7 +224,7 @@ TEST_F(CharTypeAssignTest, InstallHooksSetsTheHooksOfEachTypeClassInOrder) {
     CharTypes_SpecialType = &special;
     CharTypes_InstallHooks();
     EXPECT_EQ(types[5].handler, &CharAction_Special);
-    EXPECT_EQ(types[5].handler2, &CharHooks_SpecialAnim);
+    EXPECT_EQ(types[5].handler2, &CharAnim_Special);
 }
 
 TEST_F(CharTypeAssignTest, SetHooksMatchesEveryFilterAndSetsOnlyWhatIsGiven) {
@@ -235,7 +236,7 @@ TEST_F(CharTypeAssignTest, SetHooksMatchesEveryFilterAndSetsOnlyWhatIsGiven) {
     CharTypes_SetHooks(0x3, 0x1, 0x10, 0x10, 3, CharAction_Kind7, nullptr, 9);
     EXPECT_EQ(types[0].handler, &CharAction_Default);  // kind flags differ
     EXPECT_EQ(types[1].handler, &CharAction_Kind7);
-    EXPECT_EQ(types[1].handler2, &CharTypes_DefaultAnim);  // null hook: kept
+    EXPECT_EQ(types[1].handler2, &CharAnim_Default);  // null hook: kept
     EXPECT_EQ(types[1].handlerValue, 9);
     EXPECT_EQ(types[2].handler, &CharAction_Default);  // ability differs
     EXPECT_EQ(types[3].handler, &CharAction_Default);  // group differs

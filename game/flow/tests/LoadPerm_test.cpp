@@ -18,6 +18,7 @@
 #include "game/ai/GameGizTypes.h"
 #include "game/ai/TerrainRegistrySeams.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharBeacon.h"
 #include "game/characters/CharConfig.h"
@@ -644,9 +645,9 @@ TEST_F(LoadPermTest, TheSampleCharacterDefinitionsAreRead) {
     // The type tables: every type has hooks, the cart those of the vehicles;
     // the sample list names none of the types the character code uses.
     EXPECT_EQ(PermCharTypes[2].handler, &CharAction_Default);
-    EXPECT_EQ(PermCharTypes[2].handler2, &CharTypes_DefaultAnim);
+    EXPECT_EQ(PermCharTypes[2].handler2, &CharAnim_Default);
     EXPECT_EQ(PermCharTypes[3].handler, &CharAction_Vehicle);
-    EXPECT_EQ(PermCharTypes[3].handler2, &CharHooks_VehicleAnim);
+    EXPECT_EQ(PermCharTypes[3].handler2, &CharAnim_Vehicle);
     EXPECT_EQ(CharTypeId_Whip, -1);
     QoFileResetForTests();
 }

@@ -1,0 +1,44 @@
+// What the anim handlers ask of steps that are built later: the face-object
+// anim step, the jump's, the special move's and the character's own anim
+// steps, the landing test, the blade hum, the variant's anim step, the rule
+// hook, a mount's riding anims, the bomb's detonate test, the area's wheelie
+// flag and the level's rail-car records. Each notes its call in the seam log
+// (davade/qocore/qoseams.h).
+#pragma once
+
+#include "game/characters/CharAnimSelect.h"
+
+#include <cstdint>
+
+struct GameObject;
+
+// The anim to request for an AI-assigned face object; -1: no face object.
+int32_t CharAnim_FaceObjectStep(GameObject* ch);
+void CharAnim_SpecialMoveStep(GameObject* ch);
+void CharAnim_JumpStep(GameObject* ch);
+// True when the landing test requests "fall" itself: false.
+bool CharAnim_LandingTest(GameObject* ch);
+void CharAnim_OwnStep(GameObject* ch);
+void BladeHum_Update(GameObject* ch);
+void CharAnim_VariantStep(GameObject* ch);
+void CharAnim_RuleHook(GameObject* ch);
+// Whether the bomb's detonator test holds: false.
+bool Bomb_DetonateReady(GameObject* ch);
+// The definition's riding anims: the defaults (idle 1, slow 0, move 3,
+// forward 42, backward 43, extras 1 and 1).
+CharRidingAnims CharType_RidingAnims(const GameObject* ch);
+// The type the game rides as a mount (null: none named).
+extern const int16_t* CharAnim_MountType;
+// Whether the current area has its wheelie flag: false.
+bool Area_WheelieFlag();
+
+// A car's record in the level's rail-car list: its lean and riders.
+struct RailCarRecord {
+    float lean;
+    GameObject* riders[2];
+    int16_t riderAnims[2];
+};
+// The character's record in the rail-car list: RailCars_TestRecord (null,
+// no list, until the level keeps one).
+RailCarRecord* RailCars_Find(GameObject* ch);
+extern RailCarRecord* RailCars_TestRecord;
