@@ -22,6 +22,7 @@
 #include "game/flow/gameflow.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/ScreenFade.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -93,6 +94,7 @@ public:
         CharControlSeams_ResetForTests();
         CharContextIdsResetForTests();
         PlayerSlotsResetForTests();
+        ScreenFadeResetForTests();
         QoSeamsResetForTests();
         Areas_List = nullptr;
         Areas_Count = 0;
@@ -242,6 +244,69 @@ TEST_F(VehicleControlTest, TurnDrivesBackwardsForItsFirstHalfAndForwardsForTheSe
         EXPECT_NEAR(ch.speedFraction, c.fraction, 1e-5f) << "timer " << c.timer;
         EXPECT_NEAR(ch.wantedVel.z, c.fraction * kVehRun, 1e-3f) << "timer " << c.timer;
     }
+}
+
+TEST_F(VehicleControlTest, TheStateSetsTheSpeedFractionAndTheSideDrift) {
+    struct Case {
+        const char* what;
+        int32_t* state;
+        uint8_t kind;
+        float phase;
+        float fraction, side;
+    };
+    const Case cases[] = {
+        {"\"BarrelRoll\" kind 0", &CharContextId_BarrelRoll, 0, 0.0f, 1.0f, 0.4f * kVehRun},
+        {"\"BarrelRoll\" kind 1", &CharContextId_BarrelRoll, 1, 0.0f, 1.0f, -0.4f * kVehRun},
+        {"\"wheelie\" takes the phase", &CharContextId_wheelie, 0, 0.3f, 0.3f, 0.0f},
+        {"\"Float\" kind 2", &CharContextId_Float, 2, 0.25f, 0.5f, 0.0f},
+        {"\"FlyToAIPos\" leaves it", &CharContextId_FlyToAIPos, 0, 0.0f, 0.6f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ch.ctx.contextId = int16_t(*c.state);
+        ch.actionKind = c.kind;
+        ch.actionPhase = c.phase;
+        ch.speedFraction = 0.6f;
+        Frames(1);
+        EXPECT_NEAR(ch.speedFraction, c.fraction, 1e-5f) << c.what;
+        EXPECT_NEAR(ch.wantedVel.x, c.side, 1e-3f) << c.what;
+    }
+}
+
+TEST_F(VehicleControlTest, DuringAScreenFadeAPlayerDrivesAtTheLevelsFadeSpeed) {
+    ScreenFadeResetForTests();
+    ASSERT_EQ(Fade_Select(0), 1);
+    ASSERT_NE(Fade_SetLevel(0.5f), nullptr);
+    for (const bool player : {true, false}) {
+        SetUp();
+        VehicleControlSeams_Record.fadeSpeed = 5.0f;
+        if (!player)
+            RiddenByAI(4.0f);
+        else
+            Stick(0);
+        ch.speedFraction = 0.5f;
+        Frames(1);
+        EXPECT_NEAR(ch.wantedVel.z, player ? 5.0f : ch.speedFraction * kVehRun, 1e-3f) << player;
+        EXPECT_EQ(ch.speedFraction != 0.5f, !player) << player;
+    }
+}
+
+TEST_F(VehicleControlTest, AFollowerTakesTheFirstPlayersFacingSpeedAndVelocity) {
+    GameObject leader = {};
+    leader.charFlags = kCharFlagPlayerControlled;
+    leader.heading2 = 0x2000;
+    leader.vel = {1.0f, 0.0f, 2.0f};
+    leader.speedFraction = 0.75f;
+    PlayerCharacters[0] = &leader;
+    ch.followFlags |= kCharFollowPlayer;
+    ch.bankAngle = ch.tiltAngle = 100;
+    Stick(0x8000);
+    Frames(1);
+    EXPECT_EQ(ch.heading, 0x2000);
+    EXPECT_EQ(ch.targetHeading, 0x2000);
+    EXPECT_FLOAT_EQ(ch.speedFraction, 0.75f);
+    EXPECT_FLOAT_EQ(ch.vel.z, 2.0f);
+    EXPECT_EQ(ch.tiltAngle, 0);
 }
 
 TEST_F(VehicleControlTest, ARunSpeedOfZeroGivesZeroNeverNaN) {
