@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/CharOnFoot.h"
+#include "game/characters/VehicleControl.h"
 
 constinit CharControlSeamsRecord CharControlSeams_Record{};
 
@@ -17,7 +18,10 @@ int32_t Char_AbilityMover(GameObject*) {
     return CharControlSeams_Record.abilityMoves;
 }
 
-void Char_VehicleControl(GameObject*) { QoSeamCall("Char_VehicleControl"); }
+void Char_VehicleControl(GameObject* ch) {
+    QoSeamCall("Char_VehicleControl");
+    CharControl_Vehicle(ch);
+}
 void Char_ControlRoutine(GameObject* ch) {
     QoSeamCall("Char_ControlRoutine");
     CharControl_OnFoot(ch);

@@ -17,8 +17,9 @@ void Char_BehaviourPreStep(GameObject* ch);
 int32_t Char_SpecialControl(GameObject* ch);
 // The ability mover: 1 when it moves the character this frame.
 int32_t Char_AbilityMover(GameObject* ch);
-// The control routine of vehicle types, and of every other character (the
-// on-foot control, CharControl_OnFoot; its call is noted too).
+// The control routine of vehicle types (CharControl_Vehicle), and of every
+// other character (the on-foot control, CharControl_OnFoot); both calls are
+// noted too.
 void Char_VehicleControl(GameObject* ch);
 void Char_ControlRoutine(GameObject* ch);
 // The puppet step of a puppet without its link.

@@ -16,6 +16,16 @@ PadInput* Char_GetPadAndOwner(GameObject* character, GameObject** owner) {
 
 bool Char_InSideViewSection(const GameObject*) { return CharControlShared_Record.sideViewAnswer; }
 
+bool Char_TakeImpulse(GameObject* ch) {
+    if (ch->forcedMove.x == 0.0f && ch->forcedMove.z == 0.0f)
+        return false;
+    ch->wantedVel.x = ch->forcedMove.x;
+    ch->wantedVel.z = ch->forcedMove.z;
+    ch->forcedMove.x = ch->forcedMove.z = 0.0f;
+    ch->followFlags |= kCharFollowImpulseTaken;
+    return true;
+}
+
 void Turn_Update(GameObject*, int32_t, PadInput*) { QoSeamCall("Turn_Update"); }
 
 void TractorBeam_Update(GameObject*) { QoSeamCall("TractorBeam_Update"); }

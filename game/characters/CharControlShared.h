@@ -15,6 +15,10 @@ struct PadInput;
 PadInput* Char_GetPadAndOwner(GameObject* character, GameObject** owner);
 // Whether the character stands in a side-view section of the level.
 bool Char_InSideViewSection(const GameObject* character);
+// A pending one-frame push (forcedMove x or z not 0) becomes the wanted
+// velocity on the ground plane: the push is cleared and the impulse-taken
+// bit of followFlags set. False, changing nothing, without one.
+bool Char_TakeImpulse(GameObject* character);
 
 // ---- Ability steps shared by the control and the action handlers ----
 // The turn-about step (startAllowed 0: only a running turn goes on).

@@ -497,13 +497,8 @@ float OnFoot_stickSpeed(OnFootFrame& f) {
 // control functions' result bits.
 int32_t OnFoot_wantedVelocity(OnFootFrame& f, float* rates) {
     GameObject* ch = f.ch;
-    if (ch->forcedMove.x != 0.0f || ch->forcedMove.z != 0.0f) {
-        ch->wantedVel.x = ch->forcedMove.x;
-        ch->wantedVel.z = ch->forcedMove.z;
-        ch->forcedMove.x = ch->forcedMove.z = 0.0f;
-        ch->followFlags |= kCharFollowImpulseTaken;
+    if (Char_TakeImpulse(ch))
         return 0;
-    }
     if (f.editing) {
         ch->wantedVel.x = ch->wantedVel.z = 0.0f;
         return 0;

@@ -1117,6 +1117,7 @@ struct alignas(16) GameObject {
     float leanYaw;            // its body lean while free-climbing
     uint16_t heldStickYaw;    // the stick yaw kept for the delayed turn
     uint16_t slopeYaw;        // downhill yaw of the last slope slide
+    uint16_t collisionYaw;    // yaw of the last collision, 0xFFFF none
     uint16_t bankAngle;       // its lean from turning
     uint16_t bank2Angle;      // its second lean
     uint16_t tiltAngle;       // its lean while flattened or grabbed
@@ -1135,6 +1136,7 @@ struct alignas(16) GameObject {
     uint8_t hasContact;       // 1 when its collision touched a surface this frame
     uint8_t surfaceKind;      // the surface kind under it (6 slows vehicles)
     uint8_t depthSlow;        // the water-depth slow-down switch
+    uint8_t areaFacingLatch;  // an area edge or slope turned it this frame
     uint8_t onScreen;         // on screen
     int8_t partySlot;         // its party slot 0..31, -1 none
     uint8_t attachIndex;      // special-attach record number + 1, 0 none
