@@ -13,6 +13,8 @@
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharSoundSeams.h"
 #include "game/characters/CharTickSeams.h"
+#include "game/characters/CharTurn.h"
+#include "game/characters/FlightManoeuvres.h"
 #include "game/flow/GameFlags.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/interactions/CharActionInteractSeams.h"

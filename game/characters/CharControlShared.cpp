@@ -16,8 +16,6 @@ PadInput* Char_GetPadAndOwner(GameObject* character, GameObject** owner) {
 
 bool Char_InSideViewSection(const GameObject*) { return CharControlShared_Record.sideViewAnswer; }
 
-void Turn_Update(GameObject*, int32_t, PadInput*) { QoSeamCall("Turn_Update"); }
-
 void TractorBeam_Update(GameObject*) { QoSeamCall("TractorBeam_Update"); }
 
 void BlowUps_CheckCharacter(GameObject*) { QoSeamCall("BlowUps_CheckCharacter"); }
