@@ -4,8 +4,10 @@
 #include "game/characters/FlightManoeuvres.h"
 
 #include "davade/qomath/qomtx.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/tests/flight_fixture.h"
+#include "game/characters/tests/tickkit.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -163,8 +165,10 @@ TEST_F(FlightManoeuvresTest, ASecondPlayerJoinsALoopOnlyBetweenItsStartAndEnd) {
         bool starts;
     };
     const Case cases[] = {
-        {"0.29 s in", 1.21f, 0, false},      {"0.31 s in", 1.19f, 0, true},
-        {"0.21 s to go", 0.21f, 0, true},    {"0.19 s to go", 0.19f, 0, false},
+        {"0.29 s in", 1.21f, 0, false},
+        {"0.31 s in", 1.19f, 0, true},
+        {"0.21 s to go", 0.21f, 0, true},
+        {"0.19 s to go", 0.19f, 0, false},
         {"facing the other way", 0.8f, 0x8000, false},
     };
     ch.inSideView = other.inSideView = 1;
@@ -350,7 +354,7 @@ TEST_F(LaunchTest, ALaunchClimbsLevelsOffAndEasesIntoItsFlyingHeight) {
 TEST_F(LaunchTest, ALaunchFliesAlongTheFacing) {
     ch.groundY = 0.0f;
     ch.pos = {0.0f, kHover, 0.0f};  // already at the height: levels off at once
-    ch.heading2 = 0x4000;            // facing +x
+    ch.heading2 = 0x4000;           // facing +x
     Launch_Start(&ch);
     Launch_Update(&ch);
     EXPECT_GE(ch.ctx.ctxStage, 1) << "no climb";
@@ -408,7 +412,14 @@ TEST_F(FlightManoeuvresTest, StatePosesTurnTheBody) {
         {"flyer turn, half roll", turn, 0.475f, 0, 0, true, {0, 0, 1}, {0, 1, 0}},
         {"barrel roll, half", roll, 0.5f, 0, 0, false, {0, 0, 1}, {-1, 0, 0}},
         {"barrel roll, quarter way", roll, 0.75f, 0, 0, false, {0, 0, 1}, {0.6059f, 0.7955f, 0}},
-        {"gentle barrel roll, half", roll, 0.5f, 0, kFlightGentlePoses, false, {0, 0, 1}, {0, 1, 0}},
+        {"gentle barrel roll, half",
+         roll,
+         0.5f,
+         0,
+         kFlightGentlePoses,
+         false,
+         {0, 0, 1},
+         {0, 1, 0}},
         {"no state", kCharContextNone, 0.5f, 0, 0, false, {0, 0, 1}, {1, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -463,6 +474,32 @@ TEST_F(FlightManoeuvresTest, MirroredPosesTurnTheOtherWay) {
     QoMtxSetIdentity(&m);
     Char_StatePose(&ch, &m);
     EXPECT_NEAR(std::fabs(m.m[2][0]), 1.0f, 1e-3f);
+}
+
+// ---- From the vehicle's action handler ----
+
+TEST(FlightFromTheVehicleHandlerTest, TheJumpPressFliesALoopAndALaunchClimbs) {
+    TickKit kit;
+    GameFrameTime = TickKit::kDt;
+    GameObject* ch = kit.Party(0, 0, true);
+    PadInput pad{};
+    ch->input = &pad;
+    ch->groundY = 0.0f;
+    ch->floatTargetHeight = kGameObjectNoGround;
+    kit.data.runSpeed = 4.0f;
+    kit.data.hoverHeight = 3.0f;
+    kit.data.loopHeight = 2.0f;
+    pad.pressed = kCharJumpButton;
+    CharAction_Vehicle(ch);
+    EXPECT_EQ(ch->ctx.contextId, CharContextId_Loop);
+
+    pad.pressed = 0;
+    ch->ctx.contextId = int16_t(kCharContextNone);
+    Launch_Start(ch);
+    CharAction_Vehicle(ch);
+    EXPECT_EQ(ch->ctx.contextId, CharContextId_Launch);
+    EXPECT_NEAR(ch->vel.y, 2.0f, 1e-4f) << "climbing at half run speed";
+    GameFrameTime = 0.0f;
 }
 
 }  // namespace
