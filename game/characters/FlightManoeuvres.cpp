@@ -18,6 +18,7 @@
 #include "game/flow/gameflow.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/CharStateQueries.h"
+#include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
@@ -35,6 +36,10 @@ constexpr float kLoopEaseInRate = 15.0f;
 // A flyer's turn: the nose dip at its end and its roll.
 constexpr float kTurnNoseDip = -3640.0f;
 constexpr float kTurnRollPart = 0.95f;
+// Hanging under an object of this flag at this step, the body faces the
+// other way.
+constexpr uint32_t kHangObjectTurned = 0x40;
+constexpr int8_t kHangObjectStage = 5;
 // A float flip's sway.
 constexpr float kFloatFlipSway = 5461.0f;
 
@@ -361,7 +366,11 @@ void Char_StatePose(const GameObject* ch, QoMtx* m) {
         }
         QoMtxPreRotateY(m, Flight_angle(yaw));
         QoMtxPreRotateZ(m, Flight_angle(sway));
+        return;
     }
+    if (Flight_in(ch, CharContextId_Hang) && c.ctxStage == kHangObjectStage &&
+        (Char_HangObjectFlags(ch) & kHangObjectTurned))
+        QoMtxPreRotateY(m, 0x8000);
 }
 
 void FlightManoeuvresResetForTests() { Flight_LoopHint = 0; }

@@ -62,8 +62,8 @@ void Launch_Start(GameObject* character);
 void Launch_Update(GameObject* character);
 
 // Turns the body matrix for the pose of the character's state: a turn, a
-// loop, a barrel roll, a wall shuffle and a float flip. Other states leave
-// it alone.
+// loop, a barrel roll, a wall shuffle, a float flip and hanging turned
+// round under an object. Other states leave it alone.
 void Char_StatePose(const GameObject* character, QoMtx* matrix);
 
 void FlightManoeuvresResetForTests();

@@ -8,6 +8,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/tests/flight_fixture.h"
 #include "game/characters/tests/tickkit.h"
+#include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -467,13 +468,35 @@ TEST_F(FlightManoeuvresTest, MirroredPosesTurnTheOtherWay) {
         EXPECT_GT(std::fabs(m[0].m[0][1]), 0.05f) << "the body is turned";
         EXPECT_NEAR(m[0].m[0][1], -m[1].m[0][1], 1e-4f);
     }
-    // A wall shuffle turns by its body angle.
-    ch.ctx.contextId = int16_t(CharContextId_WallShuffle);
+}
+
+TEST_F(FlightManoeuvresTest, AWallShuffleAndAHangUnderATurningObjectTurnAboutY) {
+    struct Case {
+        const char* what;
+        int32_t state;
+        int8_t stage;
+        uint32_t hangFlags;
+        float forwardX;  // size of the forward row's x
+        float forwardZ;
+    };
+    const Case cases[] = {
+        {"wall shuffle", CharContextId_WallShuffle, 0, 0, 1.0f, 0.0f},
+        {"hang, turning object", CharContextId_Hang, 5, 0x40, 0.0f, -1.0f},
+        {"hang, other object", CharContextId_Hang, 5, 0x4, 0.0f, 1.0f},
+        {"hang, other step", CharContextId_Hang, 4, 0x40, 0.0f, 1.0f},
+    };
     ch.actionTurnAngle = 0x4000;
-    QoMtx m;
-    QoMtxSetIdentity(&m);
-    Char_StatePose(&ch, &m);
-    EXPECT_NEAR(std::fabs(m.m[2][0]), 1.0f, 1e-3f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch.ctx.contextId = int16_t(c.state);
+        ch.ctx.ctxStage = c.stage;
+        CharWorldHook_Record.hangObjectFlags = c.hangFlags;
+        QoMtx m;
+        QoMtxSetIdentity(&m);
+        Char_StatePose(&ch, &m);
+        EXPECT_NEAR(std::fabs(m.m[2][0]), c.forwardX, 1e-3f);
+        EXPECT_NEAR(m.m[2][2], c.forwardZ, 1e-3f);
+    }
 }
 
 // ---- From the vehicle's action handler ----

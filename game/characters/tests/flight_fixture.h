@@ -20,6 +20,7 @@
 #include "game/flow/gameflow.h"
 #include "game/hud/FlightAreaSeams.h"
 #include "game/hud/HintSystem.h"
+#include "game/levels/CharWorldHookSeams.h"
 #include "game/maths/gamemaths.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ protected:
         FlightAreaSeamsResetForTests();
         CharTurnResetForTests();
         FlightManoeuvresResetForTests();
+        CharWorldHookSeamsResetForTests();
         GameRandom_Reset();
         GameCam_Main = GameCamera{};
         WorldInfo_Current = nullptr;
