@@ -33,7 +33,6 @@ CHARSTANDIN_STEP(HandGlow_UpdateLight)
 CHARSTANDIN_STEP(Poo_Update)
 CHARSTANDIN_STEP(SmartBomb_Update)
 CHARSTANDIN_STEP(Vehicle_UpdateExhaust)
-CHARSTANDIN_STEP(Launch_Update)
 CHARSTANDIN_STEP(Char_RideBody)
 CHARSTANDIN_STEP(DragBomb_Control)
 CHARSTANDIN_STEP(SpecialMove_StartHook)
@@ -88,11 +87,6 @@ void CharColour_SparkTypes(const GameObject*, int32_t* spark, int32_t* hitSpark)
 
 void Disorientate_Enter(GameObject* character, const QoVec*, float) {
     CharStandIn_Note("Disorientate_Enter", character);
-}
-
-void Flight_Manoeuvres(GameObject* character, uint32_t jumpPressed, uint32_t jumpHeld, PadInput*,
-                       int32_t) {
-    CharStandIn_Note("Flight_Manoeuvres", character, jumpPressed | jumpHeld);
 }
 
 void Char_MoveRoutine(GameObject* character, uint32_t jumpPressed, uint32_t held, uint32_t mask,

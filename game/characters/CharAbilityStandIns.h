@@ -77,10 +77,7 @@ void SmartBomb_Update(GameObject* character);
 void Disorientate_Enter(GameObject* character, const QoVec* point, float range);
 
 // ---- Vehicles ----
-void Flight_Manoeuvres(GameObject* character, uint32_t jumpPressed, uint32_t jumpHeld,
-                       PadInput* pad, int32_t mode);
 void Vehicle_UpdateExhaust(GameObject* character);
-void Launch_Update(GameObject* character);
 void Char_RideBody(GameObject* character);
 void DragBomb_Control(GameObject* character);
 

@@ -16,6 +16,8 @@
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/Climb.h"
 #include "game/characters/CharVertical.h"
+#include "game/characters/CharTurn.h"
+#include "game/characters/FlightManoeuvres.h"
 #include "game/flow/GameFlags.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/interactions/CharActionInteractSeams.h"

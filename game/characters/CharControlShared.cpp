@@ -26,8 +26,6 @@ bool Char_TakeImpulse(GameObject* ch) {
     return true;
 }
 
-void Turn_Update(GameObject*, int32_t, PadInput*) { QoSeamCall("Turn_Update"); }
-
 void TractorBeam_Update(GameObject*) { QoSeamCall("TractorBeam_Update"); }
 
 void BlowUps_CheckCharacter(GameObject*) { QoSeamCall("BlowUps_CheckCharacter"); }

@@ -21,8 +21,6 @@ bool Char_InSideViewSection(const GameObject* character);
 bool Char_TakeImpulse(GameObject* character);
 
 // ---- Ability steps shared by the control and the action handlers ----
-// The turn-about step (startAllowed 0: only a running turn goes on).
-void Turn_Update(GameObject* character, int32_t startAllowed, PadInput* pad);
 // The tractor beam's per-frame step.
 void TractorBeam_Update(GameObject* character);
 // The level's blow-up checks of a character: its punches, then its contact.

@@ -21,6 +21,7 @@
 #include "game/characters/CharStateControls.h"
 #include "game/characters/Climb.h"
 #include "game/characters/CharTickSeams.h"
+#include "game/characters/CharTurn.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/SfxIdList.h"
