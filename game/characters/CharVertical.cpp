@@ -9,7 +9,7 @@
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/CharOnFoot.h"
 #include "game/characters/CharRoster.h"
-#include "game/characters/VMPending.h"
+#include "game/characters/FlightManoeuvres.h"
 #include "game/characters/WhipStrike.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -85,7 +85,7 @@ constexpr uint8_t kHoverRising = 1;
 constexpr uint8_t kHoverHeld = 2;
 constexpr uint8_t kHoverEnded = 3;
 
-bool In(const GameObject* ch, int32_t id) { return leap::In(ch, id); }
+using leap::In;
 
 bool JumpHeld(const GameObject* ch) { return ch->input && (ch->input->held & kCharJumpButton); }
 

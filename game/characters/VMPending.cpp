@@ -1,3 +1,0 @@
-#include "game/characters/VMPending.h"
-
-float Flight_ManoeuvreHeight(const GameObject*) { return 0.0f; }
