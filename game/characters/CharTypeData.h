@@ -296,6 +296,9 @@ struct CharTypeData {
     // The beam emitters of its characters (Beams_CopySlots, CharGait.h):
     // five slot definitions, locator -1 empty.
     CharBeamSlot beamSlots[kCharBeamSlots];
+    // The body joints that give off sparks on a free climber (bit n: joint
+    // n; ClimbSparks_BodyJoints).
+    uint64_t sparkJoints;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

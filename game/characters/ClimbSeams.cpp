@@ -4,7 +4,6 @@
 
 constinit int32_t ClimbSeams_LastPadMode = 0;
 constinit int32_t ClimbSeams_CarryKind = 0;
-constinit uint64_t ClimbSeams_SparkJoints = 0;
 
 void Char_RequestPadMode(GameObject*, int32_t mode) {
     QoSeamCall("Char_RequestPadMode");
@@ -13,10 +12,7 @@ void Char_RequestPadMode(GameObject*, int32_t mode) {
 
 int32_t Char_CarryKind(const GameObject*) { return ClimbSeams_CarryKind; }
 
-uint64_t CharType_SparkJoints(const GameObject*) { return ClimbSeams_SparkJoints; }
-
 void ClimbSeamsResetForTests() {
-    ClimbSeams_SparkJoints = 0;
     ClimbSeams_LastPadMode = 0;
     ClimbSeams_CarryKind = 0;
 }

@@ -8,7 +8,6 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
-#include "game/characters/ClimbSeams.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/hud/LevelSplineSeams.h"
 #include "game/levels/surfacetypes.h"
@@ -165,7 +164,8 @@ void Climbing_Update() {
 void ClimbSparks_BodyJoints(GameObject* ch, float rate) {
     if (!ch || !(Chance() < rate * FrameScale()))
         return;
-    const uint64_t joints = CharType_SparkJoints(ch);
+    const CharTypeData* data = leap::Data(ch);
+    const uint64_t joints = data ? data->sparkJoints : 0;
     const CharInst* inst = ch->charInst;
     if (!joints || !inst || !inst->joints)
         return;

@@ -48,7 +48,7 @@ void ClimbLedges_SetUp(WorldInfo* world);
 void Climbing_Update();
 // With probability rate x (frame time x 60) this frame (one draw of the
 // game's random generator), emits particle type 95 at each body joint of
-// the type's spark joints (CharType_SparkJoints) that the character's
+// the type data's spark joints (sparkJoints) that the character's
 // instance has.
 void ClimbSparks_BodyJoints(GameObject* character, float rate);
 

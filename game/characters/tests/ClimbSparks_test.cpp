@@ -121,7 +121,7 @@ TEST_F(ClimbSparksTest, BodySparksComeFromTheTypesJointsThatTheInstanceHas) {
     };
     for (const Case& c : cases) {
         ParticleEmitSeamsResetForTests();
-        ClimbSeams_SparkJoints = c.mask;
+        data.sparkJoints = c.mask;
         ClimbSparks_BodyJoints(&ch, c.rate);  // a chance of rate x 2 per frame
         EXPECT_EQ(ParticleEmit_Record.calls, c.emitted) << c.what;
         if (c.emitted == 0)
