@@ -13,6 +13,7 @@
 #include "game/characters/CharMotionSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -175,7 +176,7 @@ float Sel_yawRate(const GameObject* ch) {
 }
 
 void Sel_skidSound(GameObject* ch) {
-    if ((ch->objectFlags & kCharObjectBreakable) || !Area_WheelieFlag())
+    if ((ch->objectFlags & kCharObjectBreakable) || !(Areas_CurrentFlags() & kAreaFlagVehicle))
         return;
     if (!leap::IsPlayer(ch) && !(ch->status & kSelStatusAlwaysSound))
         return;

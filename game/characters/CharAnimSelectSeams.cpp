@@ -24,9 +24,3 @@ bool Bomb_DetonateReady(GameObject*) { return false; }
 CharRidingAnims CharType_RidingAnims(const GameObject*) { return {1, 0, 3, 42, 43, 1, 1}; }
 
 constinit const int16_t* CharAnim_MountType = nullptr;
-
-bool Area_WheelieFlag() { return false; }
-
-constinit RailCarRecord* RailCars_TestRecord = nullptr;
-
-RailCarRecord* RailCars_Find(GameObject*) { return RailCars_TestRecord; }

@@ -1,8 +1,7 @@
 // What the anim handlers ask of steps that are built later: the face-object
 // anim step, the jump's, the special move's and the character's own anim
 // steps, the landing test, the blade hum, the variant's anim step, the rule
-// hook, a mount's riding anims, the bomb's detonate test, the area's wheelie
-// flag and the level's rail-car records. Each notes its call in the seam log
+// hook, a mount's riding anims and the bomb's detonate test. Each notes its call in the seam log
 // (davade/qocore/qoseams.h).
 #pragma once
 
@@ -29,16 +28,3 @@ bool Bomb_DetonateReady(GameObject* ch);
 CharRidingAnims CharType_RidingAnims(const GameObject* ch);
 // The type the game rides as a mount (null: none named).
 extern const int16_t* CharAnim_MountType;
-// Whether the current area has its wheelie flag: false.
-bool Area_WheelieFlag();
-
-// A car's record in the level's rail-car list: its lean and riders.
-struct RailCarRecord {
-    float lean;
-    GameObject* riders[2];
-    int16_t riderAnims[2];
-};
-// The character's record in the rail-car list: RailCars_TestRecord (null,
-// no list, until the level keeps one).
-RailCarRecord* RailCars_Find(GameObject* ch);
-extern RailCarRecord* RailCars_TestRecord;

@@ -33,6 +33,8 @@ uint32_t* RailCars_EntryFlags(GameObject*) { return CharWorldHook_Record.railCar
 
 bool RailCars_IsFirstPlayer(const GameObject*) { return CharWorldHook_Record.firstPlayer; }
 
+RailCarRecord* RailCars_Find(GameObject*) { return CharWorldHook_Record.railCar; }
+
 void GameRules_CharacterHook(GameObject* character, int32_t, uint32_t buttons) {
     CharStandIn_Note("GameRules_CharacterHook", character, buttons);
 }

@@ -23,6 +23,14 @@ bool RailCars_LevelHasList();
 uint32_t* RailCars_EntryFlags(GameObject* character);
 // Whether the character is the first entry of the player table.
 bool RailCars_IsFirstPlayer(const GameObject* character);
+// A car's record in the level's rail-car list: its lean and riders.
+struct RailCarRecord {
+    float lean;
+    GameObject* riders[2];
+    int16_t riderAnims[2];
+};
+// The character's record in the rail-car list (null: not in it).
+RailCarRecord* RailCars_Find(GameObject* character);
 
 // ---- Game rules ----
 // The game-rule hooks: two timed hooks (0, 1), the feed hook (2), the
@@ -66,6 +74,7 @@ struct CharWorldHookRecord {
     bool railCarList;          // RailCars_LevelHasList
     uint32_t* railCarEntry;    // RailCars_EntryFlags
     bool firstPlayer;          // RailCars_IsFirstPlayer
+    RailCarRecord* railCar;    // RailCars_Find
     uint32_t boltTypeFlags;    // Char_BoltTypeFlags
     bool shootFired;           // Shoot_Routine
     int32_t shootAimAllowed;   // the aim permission Shoot_Routine was last handed

@@ -2,6 +2,7 @@
 #include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharAnimSelectSeams.h"
 #include "game/characters/tests/chargait_fixture.h"
+#include "game/levels/CharWorldHookSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_F(CharAnimSelectTest, ARailCarLeansByAnimOrElseByItsMatrixAndItsRidersFollo
     rider.anim.currentAnim = 7;
     RailCarRecord car = {};
     car.riders[0] = &rider;
-    RailCars_TestRecord = &car;
+    CharWorldHook_Record.railCar = &car;
     ch.world = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
 
     car.lean = -1.0f;  // no lean anims on the model: the matrix rolls 30 degrees
@@ -108,7 +109,7 @@ TEST_F(CharAnimSelectTest, ARailCarLeansByAnimOrElseByItsMatrixAndItsRidersFollo
     EXPECT_EQ(ch.anim.requestedAnim, kRailsLeft);
     EXPECT_EQ(ch.world.m[0][1], 0.0f);
     EXPECT_EQ(ch.world.m[3][1], 0.0f);
-    RailCars_TestRecord = nullptr;
+    CharWorldHook_Record.railCar = nullptr;
 }
 
 }  // namespace chargait_test
