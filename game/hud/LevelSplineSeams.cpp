@@ -29,8 +29,8 @@ float DistanceSq(const QoVec& a, const QoVec& b) {
 QoVec NearestOnSegment(const QoVec& a, const QoVec& b, const QoVec& p) {
     const QoVec d = {b.x - a.x, b.y - a.y, b.z - a.z};
     const float length = d.x * d.x + d.y * d.y + d.z * d.z;
-    float t = length > 0.0f ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / length
-                            : 0.0f;
+    float t =
+        length > 0.0f ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / length : 0.0f;
     t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     return {a.x + d.x * t, a.y + d.y * t, a.z + d.z * t};
 }

@@ -64,18 +64,18 @@ protected:
 
 TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // The guard hold, grab, eat and stomp steps, the whip aiming and the
-    // whip tie step are built and note nothing.
-    // So are the climb, hang and terrain-ledge steps.
+    // whip tie step are built and note nothing. So are, in every handler,
+    // the vertical motion, the climb, hang and terrain-ledge steps and the
+    // fall-landing and cowering checks.
     const Names defaultOrder = {
         "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
-        "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook",
-        "BladeGlow_Update",
+        "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "BladeGlow_Update",
         // Gravity (built: it notes nothing) and the world.
-        "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep",
-        "TagLock_Hook", "Ledges_CharacterHook", "Ladders_CharacterHook",
-        "GizmoMagic_CharacterHooks", "Collectables_CounterStep", "Tubes_CharacterHook",
-        "Frozen_Update", "Push_StartTest", "Push_Step", "HighJump_Charge", "TagSwap_Hook",
-        "SpecialMove_StartHook", "SpecialMove_InputHook", "Glide_Hook",
+        "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
+        "Ledges_CharacterHook", "Ladders_CharacterHook", "GizmoMagic_CharacterHooks",
+        "Collectables_CounterStep", "Tubes_CharacterHook", "Frozen_Update", "Push_StartTest",
+        "Push_Step", "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook",
+        "SpecialMove_InputHook", "Glide_Hook",
         // Movement input, then the objects.
         "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
         "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
@@ -140,17 +140,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "Char_MoveRoutine",
                               "BlowUps_CheckCharacter",
                               "GameRules_CharacterHook"};
-    const Names cannonOrder = {"Frozen_Update", "Bolt_Fire",
-                               "ActionList_Step"};
-    const Names kind7Order = {"DropInOut_Update",
-                              "Push_EndStep",
-                              "TagLock_Hook",
-                              "GizmoMagic_CharacterHooks",
-                              "Tubes_CharacterHook",
-                              "Frozen_Update",
-                              "Ledges_CharacterHook",
-                              "BlowUps_CheckCharacter",
-                              "TypeSwap_Update"};
+    const Names cannonOrder = {"Frozen_Update", "Bolt_Fire", "ActionList_Step"};
+    const Names kind7Order = {
+        "DropInOut_Update",          "Push_EndStep",           "TagLock_Hook",
+        "GizmoMagic_CharacterHooks", "Tubes_CharacterHook",    "Frozen_Update",
+        "Ledges_CharacterHook",      "BlowUps_CheckCharacter", "TypeSwap_Update"};
     const Names specialOrder = {"Hints_CharacterStep", "DropInOut_Update",
                                 "Char_UpdateAttachments"};
     const Names draggedOrder = {"DropInOut_Update", "DragBomb_Control"};
