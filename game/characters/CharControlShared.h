@@ -4,6 +4,8 @@
 // notes itself in the seam log (davade/qocore/qoseams.h).
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 struct GameObject;
@@ -19,6 +21,10 @@ bool Char_InSideViewSection(const GameObject* character);
 // velocity on the ground plane: the push is cleared and the impulse-taken
 // bit of followFlags set. False, changing nothing, without one.
 bool Char_TakeImpulse(GameObject* character);
+// The side-view movement's desired velocity at `speed`: the stick's right
+// runs along the side-view axis (against it when the character's camera
+// looks from the other side), its up runs up.
+QoVec Char_SideViewWanted(const GameObject* character, const PadInput* pad, float speed);
 
 // ---- Ability steps shared by the control and the action handlers ----
 // The tractor beam's per-frame step.

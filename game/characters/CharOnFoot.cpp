@@ -30,6 +30,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
+#include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
@@ -698,15 +699,10 @@ void OnFoot_velocity(OnFootFrame& f) {
 
 void OnFoot_sideViewMove(OnFootFrame& f) {
     GameObject* ch = f.ch;
-    const float mag = f.pad ? f.pad->stickMag : 0.0f;
-    const float s = OnFoot_ratio(mag, f.runSpeed) * f.runSpeed;
-    const uint16_t angle = f.pad ? f.pad->stickAngle : 0;
-    // The stick's right runs along the axis (against it when the camera
-    // looks from the other side), its up runs up.
-    const QoVec local = {QoSinAng(angle) * s, QoCosAng(angle) * s, 0.0f};
-    const int32_t side = ch->gameCamera ? AngleDiff16(ch->gameCamera->yaw, ch->sideViewYaw) : 0;
-    QoVecRotateY(&ch->wantedVel, &local, uint16_t(ch->sideViewYaw + (side < 0 ? 0x4000 : -0x4000)));
     const bool sideViewType = f.data && (f.data->flagWords[3] & kOnFootF4SideView);
+    const float mag = f.pad ? f.pad->stickMag : 0.0f;
+    const float s = sideViewType ? mag : SideView_SpeedCurve(ch, f.pad);
+    ch->wantedVel = Char_SideViewWanted(ch, f.pad, s);
     const float rate = sideViewType ? f.data->acceleration : 2.5f;
     ch->vel.x = LerpFrameScaled(ch->vel.x, ch->wantedVel.x, rate);
     ch->vel.z = LerpFrameScaled(ch->vel.z, ch->wantedVel.z, rate);

@@ -246,13 +246,7 @@ void Veh_coast(VehFrame& f) {
 // up; the height only while it carries a rider.
 void Veh_sideViewMove(VehFrame& f) {
     GameObject* ch = f.ch;
-    const float s = f.pad ? f.pad->stickMag : 0.0f;
-    const uint16_t angle = f.pad ? f.pad->stickAngle : 0;
-    const QoVec local = {QoSinAng(angle) * s, QoCosAng(angle) * s, 0.0f};
-    const int32_t side = ch->gameCamera ? AngleDiff16(ch->gameCamera->yaw, ch->sideViewYaw) : 0;
-    QoVec want;
-    QoVecRotateY(&want, &local,
-                 uint16_t(ch->sideViewYaw + (side < 0 ? kVehQuarter : -kVehQuarter)));
+    const QoVec want = Char_SideViewWanted(ch, f.pad, SideView_SpeedCurve(ch, f.pad));
     ch->wantedVel.x = want.x;
     ch->wantedVel.z = want.z;
     const float a = f.data->acceleration;

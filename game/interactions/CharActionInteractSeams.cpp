@@ -1,6 +1,7 @@
 #include "game/interactions/CharActionInteractSeams.h"
 
 #include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/padinput.h"
 
 constinit CharActionInteractRecord CharActionInteract_Record = {};
 bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
@@ -37,6 +38,10 @@ void Char_EngineSound(GameObject* character, float share) {
 
 void Char_MovementSound(GameObject* character, int32_t, float) {
     CharStandIn_Note("Char_MovementSound", character);
+}
+
+float SideView_SpeedCurve(const GameObject*, const PadInput* pad) {
+    return pad ? pad->stickMag : 0.0f;
 }
 
 void CharActionInteractSeamsResetForTests() {

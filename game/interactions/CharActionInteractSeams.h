@@ -1,7 +1,8 @@
 // What the type action handlers ask of the character interactions before
 // they exist: the push start, step and end, push blocks, the tag, tag-lock
 // and tag-swap hooks, the take-over hook, the action-list step, the engine
-// and movement sounds, and the vehicles' drive permission. Each stand-in
+// and movement sounds, the vehicles' drive permission and the side-view
+// speed curve. Each stand-in
 // notes its call (CharStandIn_Note, game/characters/CharAbilityStandIns.h);
 // the answers and the engine sound's share are kept in
 // CharActionInteract_Record.
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct PadInput;
 
 // Push states: the end step, the start test (true when a push starts: the
 // record's answer), the push step and the push blocks.
@@ -32,6 +34,9 @@ void Char_MovementSound(GameObject* character, int32_t deactivated, float stick)
 // The game's drive-permission callback of a held vehicle (null: none set;
 // the answer is then no).
 extern bool (*Vehicle_DrivePermission)(GameObject* vehicle);
+// The speed of the stick in side-view movement through the game's speed
+// curve: for now the stick magnitude itself (0 without a pad).
+float SideView_SpeedCurve(const GameObject* character, const PadInput* pad);
 
 struct CharActionInteractRecord {
     bool pushStartAnswer;  // what Push_StartTest answers

@@ -712,6 +712,31 @@ TEST_F(VehicleControlTest, WaterDepthSlowsOnlyWithTheSwitchOn) {
     }
 }
 
+TEST_F(VehicleControlTest, InASideViewSectionTheStickMovesAlongTheAxisAndUpOnlyWithARider) {
+    struct Case {
+        const char* what;
+        uint16_t stick;
+        bool rider;
+        QoVec wanted;
+    };
+    const Case cases[] = {
+        {"right, along the axis", 0x4000, false, {6.0f, 0.0f, 0.0f}},
+        {"up, no rider: no height", 0, false, {0.0f, 0.0f, 0.0f}},
+        {"up, with a rider", 0, true, {0.0f, 6.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        CharControlShared_Record.sideViewAnswer = true;
+        ch.sideViewYaw = 0x4000;  // the axis runs along +x
+        ch.partner = c.rider ? &rider : nullptr;
+        Stick(c.stick, 6.0f);
+        Frames(1);
+        EXPECT_NEAR(ch.wantedVel.x, c.wanted.x, 1e-3f) << c.what;
+        EXPECT_NEAR(ch.wantedVel.y, c.wanted.y, 1e-3f) << c.what;
+        EXPECT_NEAR(ch.wantedVel.z, c.wanted.z, 1e-3f) << c.what;
+    }
+}
+
 // ---- Leans and the frame's control step --------------------------------------------------
 
 TEST_F(VehicleControlTest, AHelicopterPitchesWithTheStick) {
