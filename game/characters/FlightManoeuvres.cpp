@@ -23,6 +23,7 @@
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 constinit int32_t Flight_LoopHint = 0;
@@ -56,13 +57,6 @@ bool Flight_gentle(const GameObject* ch) {
     return (leap::D(ch).flagWords[4] & kFlightGentlePoses) != 0;
 }
 
-// The share of a timed state that has run: 1 - timer / duration (1 for a
-// state without length).
-float Flight_progress(const GameObject* ch) {
-    const float T = ch->ctx.ctxDuration;
-    return T > 0.0f ? 1.0f - ch->ctx.ctxTimer / T : 1.0f;
-}
-
 // (1 - cos(pi x)) / 2: 0 to 1, eased at both ends.
 float Flight_ease(float x) { return (1.0f - QoCosf(kFlightPi * x)) * 0.5f; }
 
@@ -79,7 +73,7 @@ void Flight_runLoop(GameObject* ch) {
         ch->tiltAngle = 0;
         return;
     }
-    const float g = Flight_ease(Flight_progress(ch)) * 65536.0f;
+    const float g = Flight_ease(Char_ActionProgress(ch)) * 65536.0f;
     float tilt = g;
     if (Flight_gentle(ch) && c.ctxDuration - c.ctxTimer < kLoopEaseInTime)
         tilt = LerpFrameScaled(float(ch->tiltAngle), g, kLoopEaseInRate);
@@ -232,11 +226,18 @@ void Flight_Manoeuvres(GameObject* ch, uint32_t buttonPressed, uint32_t, PadInpu
     }
 }
 
+float Char_ActionProgress(const GameObject* ch) {
+    const float T = ch->ctx.ctxDuration;
+    if (!(T > 0.0f))
+        return 1.0f;
+    return std::clamp(1.0f - ch->ctx.ctxTimer / T, 0.0f, 1.0f);
+}
+
 float Flight_ManoeuvreHeight(const GameObject* ch) {
     if (!ch)
         return 0.0f;
     const float loopHeight = leap::D(ch).loopHeight;
-    const float p = Flight_progress(ch);
+    const float p = Char_ActionProgress(ch);
     const float wave = (1.0f - QoCosf(2.0f * kFlightPi * p)) * 0.5f;
     if (Flight_in(ch, CharContextId_Turn)) {
         const float c = Flight_gentle(ch) ? QoSinAng(0x4000 + Flight_angle(p * 16384.0f)) : wave;
@@ -318,7 +319,7 @@ void Char_StatePose(const GameObject* ch, QoMtx* m) {
     const GameObjectContext& c = ch->ctx;
     const float t = c.ctxTimer;
     const float T = c.ctxDuration;
-    const float p = Flight_progress(ch);
+    const float p = Char_ActionProgress(ch);
     if (Flight_in(ch, CharContextId_Turn)) {
         if (!(leap::D(ch).hoverHeight > 0.0f)) {
             QoMtxPreRotateY(m, Flight_angle(Flight_ease(p) * 32768.0f));

@@ -44,6 +44,10 @@ extern int32_t Flight_LoopHint;
 void Flight_Manoeuvres(GameObject* character, uint32_t buttonPressed, uint32_t held, PadInput* pad,
                        int32_t loopAllowed);
 
+// The share of the character's timed state that has run, 0 to 1: 1 -
+// timer / duration (1 for a state without length).
+float Char_ActionProgress(const GameObject* character);
+
 // The lift a running "Turn" or "Loop" adds to the flying height; 0 in any
 // other state.
 float Flight_ManoeuvreHeight(const GameObject* character);

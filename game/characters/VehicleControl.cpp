@@ -17,6 +17,7 @@
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/FlightManoeuvres.h"
 #include "game/characters/VehicleControlSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -346,12 +347,6 @@ float Veh_acceleration(const VehFrame& f) {
     return a;
 }
 
-// 0..1 through the timed action (1 once it has no length).
-float Veh_actionProgress(const GameObject* ch) {
-    const float length = ch->ctx.ctxDuration;
-    return length > 0.0f ? Veh_clamp(1.0f - ch->ctx.ctxTimer / length, 0.0f, 1.0f) : 1.0f;
-}
-
 bool Veh_fading() { return Fade_GetLevel() > 0.0f; }
 
 void Veh_updateSpeedFraction(VehFrame& f) {
@@ -364,9 +359,9 @@ void Veh_updateSpeedFraction(VehFrame& f) {
     } else if (Veh_in(f, CharContextId_BarrelRoll)) {
         sf = 1.0f;
     } else if (Veh_in(f, CharContextId_Loop)) {
-        sf = std::sin(2.0f * 3.14159265f * Veh_actionProgress(ch));
+        sf = std::sin(2.0f * 3.14159265f * Char_ActionProgress(ch));
     } else if (Veh_in(f, CharContextId_Turn)) {
-        sf = 2.0f * Veh_actionProgress(ch) - 1.0f;
+        sf = 2.0f * Char_ActionProgress(ch) - 1.0f;
     } else if (Veh_in(f, CharContextId_Float) && ch->actionKind == 2) {
         sf = 1.0f - 2.0f * ch->actionPhase;
     } else if (Veh_in(f, CharContextId_Float) && ch->actionKind == 1) {
