@@ -4,8 +4,11 @@
 #include "game/characters/CharGait.h"
 #include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharBeams.h"
+#include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/tests/chargait_fixture.h"
+#include "game/levels/LevelSeams.h"
+#include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +221,29 @@ TEST_F(CharGaitTest, TheVehicleSkidIsSilentBelowATurnShareAndNeverNaN) {
     }
     ch.onGround = 0;
     EXPECT_EQ(CharAnim_SkidVolume(&ch, 1000.0f), 0.0f);
+}
+
+TEST_F(CharGaitTest, APlayersVehicleSkidsOnlyInAnAreaWithFlag0x1) {
+    AreaData area = {};
+    Areas_List = &area;
+    Areas_Count = 1;
+    currentAreaIndex = 0;
+    ch.onGround = 1;
+    ch.speedFraction = 1.0f;
+    data.turnRate = data.turnRate2 = 0.5f;
+    const struct {
+        uint32_t areaFlags;
+        int32_t plays;
+    } cases[] = {{0, 0}, {kAreaFlagVehicle, 1}};
+    for (const auto& c : cases) {
+        area.flags = c.areaFlags;
+        Sfx_VolumeRecord = SfxVolumeRecord{};
+        CharAnim_Vehicle(&ch);
+        EXPECT_EQ(Sfx_VolumeRecord.calls, c.plays) << c.areaFlags;
+    }
+    Sfx_VolumeRecord = SfxVolumeRecord{};
+    Areas_List = nullptr;
+    Areas_Count = 0;
 }
 
 TEST(CharAnimMount, TheStickAndTheVelocityPickTheRidingAnim) {
