@@ -1,6 +1,6 @@
 // The abilities and character hooks the type action handlers call that are
-// not built yet: timed changes, vertical motion, climbing, melee, blocking,
-// whips, zaps, rockets, freezing, fear, sleep, type swaps,
+// not built yet: timed changes, melee, blocking, whips, zaps, rockets,
+// freezing, fear, sleep, type swaps,
 // drop-in, parachutes, balloons, the move routine and the special-move,
 // glide and helper hooks. Each does nothing but note its call in the seam
 // log (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps
