@@ -20,7 +20,6 @@ void CharStandIn_Note(const char* name, GameObject* character, uint32_t buttons)
 #define CHARSTANDIN_STEP(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARSTANDIN_STEP(TypeSwap_Update)
-CHARSTANDIN_STEP(DropInOut_Update)
 CHARSTANDIN_STEP(Sleep_Update)
 CHARSTANDIN_STEP(Phobia_Update)
 CHARSTANDIN_STEP(Char_CheckCower)

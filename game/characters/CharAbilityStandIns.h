@@ -47,7 +47,6 @@ extern CharStandInRecord CharStandIn_Record;
 
 // ---- Timed changes and status ----
 void TypeSwap_Update(GameObject* character);
-void DropInOut_Update(GameObject* character);
 void Sleep_Update(GameObject* character);
 void Phobia_Update(GameObject* character);
 void Char_CheckCower(GameObject* character);

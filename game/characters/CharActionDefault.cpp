@@ -17,6 +17,7 @@
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/DropInOut.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/WhipAim.h"
 #include "game/characters/WhipUse.h"

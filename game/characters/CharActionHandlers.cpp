@@ -13,6 +13,7 @@
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharSoundSeams.h"
 #include "game/characters/CharTickSeams.h"
+#include "game/characters/DropInOut.h"
 #include "game/flow/GameFlags.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/interactions/CharActionInteractSeams.h"

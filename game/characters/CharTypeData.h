@@ -292,6 +292,9 @@ struct CharTypeData {
     int16_t stompAnim;
     uint8_t rideable;
     float knockSpeed;
+    // A drop-in moves the character to the first other player-controlled
+    // character (DropIn_Start).
+    uint8_t warpOnDropIn;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -712,6 +712,12 @@ struct alignas(16) GameObject {
     float moveTime;              // seconds its stick has been held without a break
     uint16_t prevHeading;        // heading at the start of the frame
     uint8_t matrixMode;          // 2 while controlled, 0 on a path
+    // ---- Co-op drop-in (DropInOut.h) ----
+    // The controller its player joined with (null none; it stays with the
+    // character when its player drops out quietly) and its join block,
+    // zeroed at each join (null none).
+    struct QoPad* joinPad;
+    uint8_t* joinBlock;
     // ---- Anim update and idle anims ----
     int16_t animPrevious;    // the main anim player's anim before this frame's update
     int16_t anim2Previous;   // the secondary anim player's anim before this frame's update

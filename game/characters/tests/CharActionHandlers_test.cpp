@@ -66,9 +66,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // The guard hold, grab, eat and stomp steps, the whip aiming and the
     // whip tie step are built and note nothing.
     const Names defaultOrder = {
-        "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
-        "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower",
-        "BladeGlow_Update",
+        "Builder_CharacterHook", "TypeSwap_Update", "Sleep_Update", "Phobia_Update",
+        "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower", "BladeGlow_Update",
         // Gravity and the world.
         "Char_UpdateVertical", "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep",
         "TagLock_Hook", "Hang_Update", "Ledges_CharacterHook", "LedgeTerrain_Update",
@@ -101,20 +100,30 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",
         "Ghost_EmitParticles", "HandGlow_UpdateLight", "GameRules_CharacterHook"};
-    const Names vehicleOrder = {"DropInOut_Update",       "Char_UpdateVertical",
-                                "SpecialMove_StartHook",  "SpecialMove_InputHook",
-                                "Flight_Manoeuvres",      "Turn_Update",
-                                "Disorientate_Enter",     "Bolt_Fire",
-                                "TractorBeam_Update",     "Vehicle_UpdateExhaust",
-                                "Launch_Update",          "Push_EndStep",
-                                "Tubes_CharacterHook",    "Terrain_SurfaceStep",
-                                "SmartBomb_Update",       "Glide_Hook",
-                                "TakeOver_Hook",          "Frozen_Update",
-                                "ActionList_Step",        "Char_EngineSound",
-                                "Grapple_CharacterStep",  "BlowUps_CheckCharacter",
-                                "Char_UpdateAttachments", "Char_RideBody"};
-    const Names beastOrder = {"DropInOut_Update",
-                              "Char_UpdateVertical",
+    const Names vehicleOrder = {"Char_UpdateVertical",
+                                "SpecialMove_StartHook",
+                                "SpecialMove_InputHook",
+                                "Flight_Manoeuvres",
+                                "Turn_Update",
+                                "Disorientate_Enter",
+                                "Bolt_Fire",
+                                "TractorBeam_Update",
+                                "Vehicle_UpdateExhaust",
+                                "Launch_Update",
+                                "Push_EndStep",
+                                "Tubes_CharacterHook",
+                                "Terrain_SurfaceStep",
+                                "SmartBomb_Update",
+                                "Glide_Hook",
+                                "TakeOver_Hook",
+                                "Frozen_Update",
+                                "ActionList_Step",
+                                "Char_EngineSound",
+                                "Grapple_CharacterStep",
+                                "BlowUps_CheckCharacter",
+                                "Char_UpdateAttachments",
+                                "Char_RideBody"};
+    const Names beastOrder = {"Char_UpdateVertical",
                               "Push_EndStep",
                               "Terrain_SurfaceStep",
                               "TagLock_Hook",
@@ -134,22 +143,16 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "GameRules_CharacterHook"};
     const Names cannonOrder = {"Char_UpdateVertical", "Frozen_Update", "Bolt_Fire",
                                "ActionList_Step"};
-    const Names kind7Order = {"DropInOut_Update",
-                              "Char_UpdateVertical",
-                              "Push_EndStep",
-                              "TagLock_Hook",
-                              "GizmoMagic_CharacterHooks",
-                              "Climb_Update",
-                              "Tubes_CharacterHook",
-                              "Frozen_Update",
-                              "Ledges_CharacterHook",
-                              "Char_CheckFallLanding",
-                              "BlowUps_CheckCharacter",
+    const Names kind7Order = {"Char_UpdateVertical",   "Push_EndStep",
+                              "TagLock_Hook",          "GizmoMagic_CharacterHooks",
+                              "Climb_Update",          "Tubes_CharacterHook",
+                              "Frozen_Update",         "Ledges_CharacterHook",
+                              "Char_CheckFallLanding", "BlowUps_CheckCharacter",
                               "TypeSwap_Update"};
-    const Names specialOrder = {"Hints_CharacterStep", "DropInOut_Update", "Char_UpdateVertical",
+    const Names specialOrder = {"Hints_CharacterStep", "Char_UpdateVertical",
                                 "Char_UpdateAttachments"};
-    const Names draggedOrder = {"DropInOut_Update", "Char_UpdateVertical", "DragBomb_Control"};
-    const Names fallOrder = {"DropInOut_Update", "Char_UpdateVertical"};
+    const Names draggedOrder = {"Char_UpdateVertical", "DragBomb_Control"};
+    const Names fallOrder = {"Char_UpdateVertical"};
 
     // Every conditional step on: the flags, switches and answers that let
     // each one run.
@@ -588,7 +591,7 @@ TEST_F(CharActionHandlersTest, AVehicleRunsItsStatesEarlyControlFunction) {
 TEST_F(CharActionHandlersTest, AHeldVehicleWaitsForTheDrivePermission) {
     GameObject* rider = kit.Creature(1, 0.0f, 0.0f);
     ch->partner = ch->padSource = rider;
-    EXPECT_EQ(Run(CharAction_Vehicle), Names{"DropInOut_Update"});
+    EXPECT_TRUE(Run(CharAction_Vehicle).empty());
     Vehicle_DrivePermission = [](GameObject*) { return true; };
     EXPECT_GT(Run(CharAction_Vehicle).size(), 1u);
 }
