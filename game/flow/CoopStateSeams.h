@@ -11,7 +11,7 @@
 struct GameObject;
 
 struct CoopGameStateWords {
-    int32_t coop = 0;            // co-op play is on
+    int32_t coop = 1;            // co-op play is on (this game always plays co-op)
     int32_t hold = 0;            // play is held
     int32_t outcome = 0;         // the level outcome, 0 none
     uint8_t menuBytes[32] = {};  // per player slot
