@@ -4,7 +4,9 @@
 #include "game/characters/CoopDrop.h"
 
 #include "davade/qocore/qoseams.h"
+#include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/tests/coopdrop_fixture.h"
+#include "game/levels/leveldata.h"
 
 namespace {
 
@@ -293,6 +295,46 @@ TEST_F(CoopDropTest, ADroppedOutPlayerComesBackWithItsOwnPadOnceBackInView) {
     Party_UpdateDropInOut();
     EXPECT_FALSE(two->statusFlags & kCharStatusStraggler);
     EXPECT_TRUE(two->charFlags & kCharFlagPlayerControlled);
+}
+
+}  // namespace
+
+namespace {
+
+class CoopDropBuilderTest : public CoopDropTest {
+protected:
+    void SetUp() override {
+        CoopDropTest::SetUp();
+        kit.area.flags |= kAreaFlagBuilder;
+        Builder_CameraRecord.mode = 1;
+    }
+};
+
+TEST_F(CoopDropBuilderTest, InBuilderPlayPlayersShrinkOutAndGrowBackIn) {
+    Member(0, true);
+    GameObject* two = Member(1, true);
+    two->joinPad = &pads[1];
+    Player_DropOut(1, 0, 1, 0);
+    EXPECT_EQ(CoopDropSeams_Record.controlReset, two);
+    EXPECT_EQ(two->ctx.contextId, CharContextId_DropOut);
+    EXPECT_EQ(two->ctx.ctxDuration, kDropInOutTime);
+    // Still shrinking, it is not placed: the pass goes on without flagging it.
+    Party_StragglerTimer = 1.0f;
+    two->onScreen = 0;
+    Party_UpdateDropInOut();
+    EXPECT_FALSE(two->charFlags & kCharFlagPlayerControlled);
+    EXPECT_FALSE(two->statusFlags & kCharStatusStraggler);
+    // Once out of "DropOut" the player takes it at once, wherever it is, and
+    // it grows back in.
+    two->ctx.contextId = kCharContextNone;
+    Party_UpdateDropInOut();
+    EXPECT_TRUE(two->charFlags & kCharFlagPlayerControlled);
+    EXPECT_EQ(two->ctx.contextId, CharContextId_DropIn);
+    EXPECT_EQ(two->joinPad, &pads[1]);
+    // A join of a character still shrinking out leaves it in "DropOut".
+    In(two, CharContextId_DropOut);
+    DropIn_Join(two, 1, nullptr);
+    EXPECT_EQ(two->ctx.contextId, CharContextId_DropOut);
 }
 
 }  // namespace
