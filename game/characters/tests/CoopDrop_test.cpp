@@ -7,6 +7,8 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/tests/coopdrop_fixture.h"
 #include "game/levels/leveldata.h"
+#include "game/progress/ArcadeManager.h"
+#include "game/progress/ProgressSeams.h"
 
 namespace {
 
@@ -335,6 +337,29 @@ TEST_F(CoopDropBuilderTest, InBuilderPlayPlayersShrinkOutAndGrowBackIn) {
     In(two, CharContextId_DropOut);
     DropIn_Join(two, 1, nullptr);
     EXPECT_EQ(two->ctx.contextId, CharContextId_DropOut);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CoopDropTest, AnArcadeModeWithBit0x80PlacesAWaitingPlayerAtOnce) {
+    g_arcadeManager.Build();
+    g_arcadeManager.Get()->mode = 1;
+    Arcade_On = 1;
+    for (const uint32_t flags : {0x0u, 0x80u}) {
+        SCOPED_TRACE(flags);
+        g_arcadeManager.Get()->modeFlags[1] = flags;
+        Member(0, true);
+        GameObject* p = Straggler(1);
+        p->onGround = 0;
+        DropIn_ResetQueue();
+        DropIn_Enqueue(&pads[1]);
+        Party_UpdateDropInOut();
+        EXPECT_EQ(bool(p->charFlags & kCharFlagPlayerControlled), flags != 0);
+    }
+    Arcade_On = 0;
+    g_arcadeManager.Destroy();
 }
 
 }  // namespace
