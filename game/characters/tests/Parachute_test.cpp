@@ -345,6 +345,30 @@ TEST_F(ParachuteTest, SteeringSinksTowardThePointAndRisesWhenStuck) {
     }
 }
 
+TEST_F(ParachuteTest, TheBodyLeansOnlyWhileTheVelocityRunsAgainstTheSteering) {
+    // Facing +z; at rate 20 a tenth of a second eases all the way. A unit of
+    // speed leans a radian.
+    const struct {
+        const char* what;
+        QoVec steer, vel;
+        uint16_t tilt, bank;
+    } cases[] = {
+        {"braking straight back", {0.0f, 0.0f, -1.0f}, {0.0f, -0.6f, 1.0f}, 10430, 0},
+        {"sliding across", {-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 0, 10430},
+        {"with the steering", {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, 0, 0},
+        {"no steering", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch->heading = 0;
+        ch->tiltAngle = ch->bankAngle = 500;
+        ch->wantedVel = c.vel;
+        Parachute_Lean(ch, &c.steer);
+        EXPECT_NEAR(ch->tiltAngle, c.tilt, 1);
+        EXPECT_NEAR(ch->bankAngle, c.bank, 1);
+    }
+}
+
 TEST_F(ParachuteTest, TheFlightIsCappedAtFifteenAndTurnsToItsYaw) {
     Steering({0.0f, 0.0f, 0.0f});
     ch->actionKind = kChutePhaseFlying;
