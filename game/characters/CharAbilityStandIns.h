@@ -66,7 +66,6 @@ void Hover_EndClass2(GameObject* character);
 void Hover_Toggle(GameObject* character, uint32_t jumpPressed);
 void Rocket_Update(GameObject* character);
 void Balloon_Update(GameObject* character, float dt);
-void Parachute_Update(GameObject* character);
 
 // ---- Hits, hanging, climbing, freezing ----
 void Hang_Update(GameObject* character);
@@ -97,7 +96,6 @@ void Flight_Manoeuvres(GameObject* character, uint32_t jumpPressed, uint32_t jum
                        PadInput* pad, int32_t mode);
 void Vehicle_UpdateExhaust(GameObject* character);
 void Launch_Update(GameObject* character);
-void Char_RideBody(GameObject* character);
 void DragBomb_Control(GameObject* character);
 
 // ---- The character's own hooks ----

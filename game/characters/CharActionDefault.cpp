@@ -18,6 +18,7 @@
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/DropInOut.h"
+#include "game/characters/Parachute.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/WhipAim.h"
 #include "game/characters/WhipUse.h"
@@ -362,7 +363,7 @@ void CharAction_Default(GameObject* ch) {
     for (int32_t step = 0; step < 3; ++step)
         Level_CharacterStep(ch, step);
     Balloon_Update(ch, dt);
-    Parachute_Update(ch);
+    Parachute_Update(ch, dt);
     Char_HelperStep(ch, dt);
     Char_HelperStep2(ch, dt);
     if (leap::Ability(ch, kCharAbilityGhost))

@@ -12,6 +12,7 @@
 #include "game/characters/CharMelee.h"
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharSoundSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/DropInOut.h"
 #include "game/flow/GameFlags.h"

@@ -19,6 +19,7 @@
 #include "dovidaz/Effects/CharLightSample.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharBeams.h"
 #include "game/characters/CharMoveAnimSlots.h"
 #include "game/gizmos/WareTote.h"
 #include "game/levels/SockResult.h"
@@ -1185,6 +1186,16 @@ struct alignas(16) GameObject {
     void* guardedPart;      // the dangerous object the running block guards against
     uint8_t comboHits;      // blows counted in the running combo (to 255)
     uint8_t bestComboHits;  // the best combo counted
+    // Beam emitters and riding (CharSupport.h).
+    CharBeamSlot beams[kCharBeamSlots];  // locator -1: empty
+    QoMtx rideMatrix;                    // the matrix of the body it rides
+    // Parachuting (Parachute.h): the anim the chute shows (0 none), the two
+    // chute words (the seconds into that anim and the chute's loop sound
+    // handle, 0 none) and the bounce bit, set until the chute lands.
+    int16_t chuteAnim;
+    float chuteTime;
+    int32_t chuteSound;
+    uint8_t chuteBounce;
 };
 
 // GameObject::scheduleFlags.

@@ -2,6 +2,7 @@
 #include "game/characters/CharStun.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/BeamEffectSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAbilityStandIns.h"
@@ -9,6 +10,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharSoundSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
@@ -98,7 +100,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Items_CharacterStep",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
-        "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",
+        "Balloon_Update", "Char_HelperStep", "Char_HelperStep2",
         "Ghost_EmitParticles", "HandGlow_UpdateLight", "GameRules_CharacterHook"};
     const Names vehicleOrder = {"Char_UpdateVertical",
                                 "SpecialMove_StartHook",
@@ -120,9 +122,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 "ActionList_Step",
                                 "Char_EngineSound",
                                 "Grapple_CharacterStep",
-                                "BlowUps_CheckCharacter",
-                                "Char_UpdateAttachments",
-                                "Char_RideBody"};
+                                "BlowUps_CheckCharacter"};
     const Names beastOrder = {"Char_UpdateVertical",
                               "Push_EndStep",
                               "Terrain_SurfaceStep",
@@ -149,8 +149,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "Frozen_Update",         "Ledges_CharacterHook",
                               "Char_CheckFallLanding", "BlowUps_CheckCharacter",
                               "TypeSwap_Update"};
-    const Names specialOrder = {"Hints_CharacterStep", "Char_UpdateVertical",
-                                "Char_UpdateAttachments"};
+    const Names specialOrder = {"Hints_CharacterStep", "Char_UpdateVertical"};
     const Names draggedOrder = {"Char_UpdateVertical", "DragBomb_Control"};
     const Names fallOrder = {"Char_UpdateVertical"};
 
@@ -188,8 +187,14 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         {"dragged", CharAction_Dragged, &draggedOrder},
         {"fall only", CharAction_FallOnly, &fallOrder},
     };
+    // One beam emitter: the vehicle and special handlers update the
+    // character's attachments.
+    Char_ClearBeams(ch);
+    ch->beams[0].locator = 0;
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.handler), *c.order) << c.name;
+    ASSERT_NE(ch->beams[0].effect, nullptr);
+    EXPECT_EQ(Beam_Effect(&ch->beams[0])->updates, 2);
 }
 
 TEST_F(CharActionHandlersTest, ASpecialCreatureWithoutARailCarListIsDrivenAsAVehicle) {

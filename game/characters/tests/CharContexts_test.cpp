@@ -7,6 +7,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharStateControls.h"
 #include "game/characters/PairMovePlay.h"
+#include "game/characters/Parachute.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
 #include "game/characters/gameobject.h"
@@ -509,6 +510,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"DieTargeted", CharCtl_DieTargeted},
         {"Whip", Whip_Control},
         {"Whip_Spin", WhipSpin_Control},
+        {"Parachuting", Parachute_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -1,6 +1,7 @@
 // Guards, holds, the reach test, facing, action-target searches and the
 // impact of blows, on characters of a synthetic model.
 #include "game/characters/CharMeleeImpact.h"
+#include "game/characters/CharLeap.h"
 
 #include "game/characters/CharLeap.h"
 #include "game/characters/tests/meleeimpact_fixture.h"
