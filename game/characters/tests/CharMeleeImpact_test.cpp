@@ -2,6 +2,7 @@
 // impact of blows, on characters of a synthetic model.
 #include "game/characters/CharMeleeImpact.h"
 
+#include "game/characters/CharLeap.h"
 #include "game/characters/tests/meleeimpact_fixture.h"
 #include "game/gizmos/tests/blowup_world.h"
 

@@ -1,0 +1,2 @@
+#include "game/characters/WandLight.h"
+void WandLight_Update(WorldInfo*, GameObject*) {}
