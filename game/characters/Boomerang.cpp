@@ -302,10 +302,10 @@ int32_t Boomerang_StartAim(GameObject* ch) {
     }
     if (CharContextId_Boomerang == -1 || !BmCarries(ch) || !r)
         return 0;
-    r->type = leap::Data(ch)->boomerang;
     const bool grapple = BmOnGrapple(ch);
     if (grapple && CharContextId_GrappleBoomerang == -1)
         return 0;
+    r->type = leap::Data(ch)->boomerang;
     leap::Enter(ch, grapple ? CharContextId_GrappleBoomerang : CharContextId_Boomerang);
     const int32_t aim = leap::Anim("grappleaim");
     ch->ctx.ctxAnim = int16_t(grapple && leap::Has(ch, aim) ? aim : leap::Anim("throw"));

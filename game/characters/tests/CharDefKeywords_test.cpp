@@ -515,7 +515,9 @@ protected:
         static const char* const kWhips[] = {"plain", "red"};
         WhipTexture_Names = kWhips;
         WhipTexture_NameCount = 2;
-        static const BoomerangType kBoomerangs[] = {{"Wood"}, {"Steel"}, {nullptr}};
+        static BoomerangType kBoomerangs[3] = {};  // ended by the null name
+        kBoomerangs[0].name = "Wood";
+        kBoomerangs[1].name = "Steel";
         Boomerang_Types = kBoomerangs;
         static const char* const kVariants[] = {"Plain", "Gold"};
         CharVariant_Names = kVariants;
