@@ -8,6 +8,15 @@
 
 namespace {
 
+SuitRecord Suit(uint32_t flags, const char* first, const char* second, uint8_t key = 0) {
+    SuitRecord s = {};
+    s.flags = flags;
+    s.firstName = first;
+    s.secondName = second;
+    s.keyBytes[1] = key;
+    return s;
+}
+
 class SuitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,8 +36,9 @@ protected:
 
 TEST_F(SuitsTest, InitResolvesEachRowAndKeepsAtMost32) {
     SuitRecord rows[40] = {};
-    rows[0] = {.flags = 0x3, .firstName = "bob", .secondName = "Nobody", .textIdName = "SUIT_A"};
-    rows[1] = {.firstName = "cid", .secondName = "ANN"};
+    rows[0] = Suit(0x3, "bob", "Nobody");
+    rows[0].textIdName = "SUIT_A";
+    rows[1] = Suit(0x0, "cid", "ANN");
     Suits_Init(rows, 40);
     EXPECT_EQ(Suits_Count(), 32);
     EXPECT_EQ(Suits_IndexOf(&rows[31]), 31);
@@ -53,10 +63,11 @@ TEST_F(SuitsTest, InitResolvesEachRowAndKeepsAtMost32) {
 
 TEST_F(SuitsTest, LookUpsFindTheFirstMatchingSuit) {
     SuitRecord rows[4] = {};
-    rows[0] = {.flags = 0x1, .firstName = "Ann", .secondName = "Bob", .keyBytes = {0, 7}};
-    rows[1] = {.flags = 0x7, .firstName = "Cid", .secondName = "Bob", .keyBytes = {7, 9}};
-    rows[2] = {.flags = 0x6, .firstName = "Ann", .keyBytes = {0, 0x34}};
-    rows[3] = {.flags = 0x6, .firstName = "Cid"};
+    rows[0] = Suit(0x1, "Ann", "Bob", 7);
+    rows[1] = Suit(0x7, "Cid", "Bob", 9);
+    rows[1].keyBytes[0] = 7;  // not the key byte
+    rows[2] = Suit(0x6, "Ann", nullptr, 0x34);
+    rows[3] = Suit(0x6, "Cid", nullptr);
     Suits_Init(rows, 4);
 
     EXPECT_EQ(Suits_FindByKey(9), &rows[1]);
