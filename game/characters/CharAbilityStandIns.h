@@ -74,9 +74,6 @@ void Climb_Update(GameObject* character);
 void Frozen_Update(GameObject* character, float dt);
 void Char_CheckFallLanding(GameObject* character);
 
-// ---- Holding, eating, grabbing, whips ----
-void Boomerang_Update(GameObject* character);
-
 // ---- Melee ----
 void Dodge_Watch(GameObject* character, uint32_t pressed);
 
@@ -85,7 +82,6 @@ void Zap_Update(GameObject* character, uint32_t specialPressed);
 void ElectricHand_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void Zapper_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
-void WandLight_Update(GameObject* character);
 void HandGlow_UpdateLight(GameObject* character);
 void Poo_Update(GameObject* character);
 void SmartBomb_Update(GameObject* character);

@@ -3,6 +3,7 @@
 // kind-2 hover and the magic hum.
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBlock.h"
@@ -20,9 +21,11 @@
 #include "game/characters/DropInOut.h"
 #include "game/characters/Parachute.h"
 #include "game/characters/SfxIdList.h"
+#include "game/characters/WandLight.h"
 #include "game/characters/WhipAim.h"
 #include "game/characters/WhipUse.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmos/WareToss.h"
@@ -265,7 +268,7 @@ void CharDef_abilities(GameObject* ch, const CharActionPad& in) {
     }
     Items_DropHook(ch);
     if (GameVariant == kGameVariantFenn)
-        WandLight_Update(ch);
+        WandLight_Update(WorldInfo_Current, ch);
     Items_CharacterStep(ch, 2, ap, sp);
     if (whips)
         Whip_Update(ch, 2);

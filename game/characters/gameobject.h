@@ -1060,6 +1060,14 @@ struct alignas(16) GameObject {
     // Records and links.
     QoMtx bodyMatrix;       // its body's world matrix (a trailer copies the hitch's)
     void* boomerangRecord;  // its boomerang record
+    // The wand light (WandLight.h): the fade and time left (seconds), the
+    // light object (null none), its slot word (-1 once made) and the look
+    // state the fade's end resets (-1 none).
+    float wandFadeTimer;
+    float wandLightLeft;
+    void* wandLight;
+    int32_t wandLightSlot;
+    int32_t wandLookState;
     void* carried;          // its collected-items record
     GameObject* mate;       // the ride mate that takes it on again at a respawn
     GameObject* padSource;  // the character whose pad drives it (trailers and riders)

@@ -65,8 +65,9 @@ protected:
 // ---- Call order ----
 
 TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
-    // The guard hold, grab, eat and stomp steps, the whip aiming and the
-    // whip tie step are built and note nothing.
+    // The guard hold, grab, eat and stomp steps, the whip aiming, the whip
+    // tie step, the boomerang aim and the wand light are built and note
+    // nothing.
     const Names defaultOrder = {
         "Builder_CharacterHook", "TypeSwap_Update", "Sleep_Update", "Phobia_Update",
         "GameRules_CharacterHook", "GameRules_CharacterHook", "Char_CheckCower", "BladeGlow_Update",
@@ -89,15 +90,14 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
         "GameRules_CharacterHook",
         // Combat and shooting.
-        "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine", "Boomerang_Update",
+        "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities.
         "Zap_Update", "Rocket_Update", "Char_CheckFallLanding", "ElectricHand_Update",
         "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
         // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
         "GizmoMagic_CharacterHooks", "Char_IsNotBusy", "Char_IsNotBusy", "Char_IsNotBusy",
-        "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "WandLight_Update",
-        "Items_CharacterStep",
+        "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "Items_CharacterStep",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Balloon_Update", "Char_HelperStep", "Char_HelperStep2",
