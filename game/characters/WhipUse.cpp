@@ -39,7 +39,6 @@ constinit int32_t WhipUse_Searches = 0;
 namespace {
 
 // Character bits the whip reads.
-constexpr uint64_t kWhipAbility = 0x4000;          // abilities: the whip
 constexpr uint64_t kWhipAbilityItemTap = 0x20;     // abilities: items on the tap pass
 constexpr uint32_t kWhipSwitchedOff = 0x4000000;   // moveFlags4: the whip is off
 constexpr uint32_t kWhipNoSwing = 0x40000000;      // controlFlags: no grapple or obstacle
