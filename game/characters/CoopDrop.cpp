@@ -24,7 +24,6 @@
 #include "game/characters/PurchaseCharSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
-#include "game/cutscenes/CutsceneStartingSeams.h"
 #include "game/flow/CoopStateSeams.h"
 #include "game/flow/CreationFlowSeams.h"
 #include "game/flow/GameCamState.h"

@@ -15,7 +15,6 @@
 #include "game/characters/padinput.h"
 #include "game/flow/gameflow.h"
 #include "game/hud/LevelSplineSeams.h"
-#include "game/hud/ParachuteSplineSeams.h"
 #include "game/maths/gamemaths.h"
 
 #include <cmath>

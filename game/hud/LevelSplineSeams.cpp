@@ -14,7 +14,10 @@ int32_t Level_CollectSplinesByType(const WorldInfo* level, int32_t type, const L
     return found;
 }
 
+constinit int32_t Level_ParachuteSplineType = -1;
+
 void LevelSplineSeamsResetForTests() {
+    Level_ParachuteSplineType = -1;
     for (LevelSpline& s : LevelSplines_Table)
         s = LevelSpline{};
     LevelSplines_Count = 0;

@@ -28,4 +28,9 @@ extern int32_t LevelSplines_Count;
 int32_t Level_CollectSplinesByType(const WorldInfo* level, int32_t type, const LevelSpline** out,
                                    int32_t maximum);
 
+// The spline type a level marks its parachute landing points with, before
+// the level data carries one: -1 (the level has none) until the game or a
+// test sets it.
+extern int32_t Level_ParachuteSplineType;
+
 void LevelSplineSeamsResetForTests();

@@ -14,7 +14,6 @@
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/hud/LevelSplineSeams.h"
-#include "game/hud/ParachuteSplineSeams.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +60,6 @@ protected:
         CharContextIdsResetForTests();
         CharInteractionsResetForTests();
         LevelSplineSeamsResetForTests();
-        ParachuteSplineSeamsResetForTests();
         Players_ClearSlots();
         GameFrameTime = 0.0f;
     }

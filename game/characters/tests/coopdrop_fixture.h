@@ -17,7 +17,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/PurchaseCharSeams.h"
 #include "game/characters/tests/tickkit.h"
-#include "game/cutscenes/CutsceneStartingSeams.h"
+#include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CoopStateSeams.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
@@ -59,7 +59,7 @@ protected:
         CoopDropResetForTests();
         CoopStateSeamsResetForTests();
         CoopDropSeamsResetForTests();
-        CutsceneStartingSeamsResetForTests();
+        CutsceneSeamsResetForTests();
         PurchaseCharSeamsResetForTests();
         CharEffectSeamsResetForTests();
         PlayerSlotSeamsResetForTests();
