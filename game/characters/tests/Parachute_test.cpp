@@ -5,6 +5,8 @@
 
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
+#include "game/ai/CharAIRecord.h"
+#include "game/aiactions/AIActionTable.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -110,6 +113,25 @@ protected:
 };
 
 // ---- Phases ----
+
+TEST_F(ParachuteTest, TheScriptActionStartsTheDropOfItsCreaturesCharacter) {
+    const AIScriptActionDef* row = AIGame_Actions.data();
+    while (row->name && std::strcmp(row->name, "StartParachuting") != 0)
+        ++row;
+    ASSERT_NE(row->fn, nullptr);
+    CharAIRecord record{};
+    record.character = ch;
+    const struct {
+        AICreature* creature;
+        int32_t firstCall;
+        bool starts;
+    } cases[] = {{&record, 0, false}, {nullptr, 1, false}, {&record, 1, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(row->fn(nullptr, nullptr, c.creature, nullptr, 0, c.firstCall, kDt), 1);
+        EXPECT_EQ(Chuting(ch), c.starts) << c.firstCall;
+    }
+    EXPECT_EQ(ch->actionKind, kChutePhaseFalling);
+}
 
 TEST_F(ParachuteTest, WithoutALandingSplineTheChuteNeverOpens) {
     Parachute_Start(ch);
