@@ -158,15 +158,7 @@ void NetCameraMgr_Update(CoopCamRecord* camera) {
         camera->blendHook(camera);
 }
 
-float Angle_WrapFloat(float a) {
-    if (!std::isfinite(a))
-        return 0.0f;
-    // Into [-32768, 32768): half a turn either way is the negative half.
-    float folded = std::fmod(a + 32768.0f, 65536.0f);
-    if (folded < 0.0f)
-        folded += 65536.0f;
-    return folded - 32768.0f;
-}
+float Angle_WrapFloat(float a) { return QoAngleFoldFloat(a); }
 
 void Float_SeekClamped(float* v, float target, float k, float maxStep) {
     if (!v)
