@@ -143,6 +143,15 @@ float ASinKernel(float x, bool* upper) {
 
 float QoSafeDivCapped(float a, float b) { return b <= kDivCapLimit ? 5000.0f : QoSafeDiv(a, b); }
 
+float QoAngleFoldFloat(float a) {
+    if (!std::isfinite(a))
+        return 0.0f;
+    float r = std::fmod(a + 32768.0f, 65536.0f);
+    if (r < 0.0f)
+        r += 65536.0f;
+    return r - 32768.0f;
+}
+
 float QoFloor(float x) {
     if (!(QoFabs(x) < 2147483648.0f)) {
         return x;

@@ -67,6 +67,10 @@ inline float QoSafeDiv(float a, float b) {
 // 5000 when b <= 0.01, else QoSafeDiv(a, b).
 float QoSafeDivCapped(float a, float b);
 
+// A 16-bit angle held in a float folded into [-32768, 32768) by whole turns
+// of 65536 (half a turn gives -32768); 0 for a value that is not finite.
+float QoAngleFoldFloat(float a);
+
 // x truncated toward zero to a 32-bit integer. Values beyond the 32-bit range
 // saturate to INT32_MIN / INT32_MAX and NaN gives 0, so every float converts.
 inline int QoFtoI(float x) {

@@ -69,14 +69,7 @@ const CharRootTransform kCharInstIdentityRoot = {{0, 0, 0}, {0, 0, 0, 1}, {1, 1,
 MemoryManager* CharInst_pool() { return CharSys_GetAllocator(); }
 
 // A 16-bit angle held in a float, brought to -32768 .. 32767.
-float CharInst_wrapAngle(float a) {
-    if (!std::isfinite(a))
-        return 0.0f;
-    float r = std::fmod(a + 32768.0f, 65536.0f);
-    if (r < 0.0f)
-        r += 65536.0f;
-    return r - 32768.0f;
-}
+float CharInst_wrapAngle(float a) { return QoAngleFoldFloat(a); }
 
 bool CharInst_hasFlag(const CharAnimEntry* e, uint8_t flag) { return e && (e->flags & flag); }
 

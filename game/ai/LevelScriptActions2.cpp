@@ -18,6 +18,7 @@
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/LBCharSeams.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/Suits.h"
 #include "game/characters/gameobject.h"
 #include "game/effects/LBLightSeams.h"
 #include "game/flow/autosave.h"
@@ -174,19 +175,22 @@ void LevelScript_GetNextSignalSuit(GIZFLOW* graph, FLOWBOX*, char** args, int32_
     if (!signal)
         return;
     const int32_t owner = SignalGizmo_CharIndex(signal);
-    int32_t suit = Suits_Next(SignalGizmo_Suit(signal));
-    for (int32_t tries = Suits_Count() - 1; tries > 0; --tries) {
-        int32_t first = -1;
-        int32_t second = -1;
-        Suit_CharIndexes(suit, &first, &second);
-        const bool ours = first == owner || second == owner;
-        const bool worn = (PlayerCharacters[0] && Char_WornSuit(PlayerCharacters[0]) == suit) ||
-                          (PlayerCharacters[1] && Char_WornSuit(PlayerCharacters[1]) == suit);
+    // A signal without a suit starts the cycle at the first suit.
+    const int32_t suits = Suits_Count();
+    const int32_t current = SignalGizmo_Suit(signal);
+    const SuitRecord* suit =
+        suits > 0 ? Suits_Next(&Suits_Table[current >= 0 && current < suits ? current : suits - 1])
+                  : nullptr;
+    for (int32_t tries = suits - 1; suit && tries > 0; --tries) {
+        const int32_t index = Suits_IndexOf(suit);
+        const bool ours = suit->typeKeys[0] == owner || suit->typeKeys[1] == owner;
+        const bool worn = (PlayerCharacters[0] && Char_WornSuit(PlayerCharacters[0]) == index) ||
+                          (PlayerCharacters[1] && Char_WornSuit(PlayerCharacters[1]) == index);
         if (ours && Suits_IsOwned(suit) && !worn)
             break;
         suit = Suits_Next(suit);
     }
-    SignalGizmo_SetSuit(signal, suit);
+    SignalGizmo_SetSuit(signal, Suits_IndexOf(suit));
 }
 
 void LevelScript_ActivateEpisodeLevelSelect(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {

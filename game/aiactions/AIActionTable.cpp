@@ -8,6 +8,7 @@
 #include "game/ai/PurchaseSys.h"
 #include "game/ai/WanderSplines.h"
 #include "game/aiactions/ArcadeActions.h"
+#include "game/aiactions/ParachuteActions.h"
 
 #include <array>
 #include <utility>
@@ -488,7 +489,8 @@ int32_t AIActionStandIn(AISys*, AIScriptInst*, AICreature*, char**, int32_t, int
 // The rows named as built-in movement commands run the built-in bodies (the
 // game's row wins the name lookup); the hub rows 365 to 377 their actions
 // (game/ai/HubScript.h, BusStops.h, WanderSplines.h and the purchase and
-// hub-creature rows); every other row its stand-in.
+// hub-creature rows); "StartParachuting" starts the drop; every other row its
+// stand-in.
 template <int32_t Row>
 constexpr AIActionFn AIActionRowFn() {
     if constexpr (Row == 10)
@@ -503,6 +505,8 @@ constexpr AIActionFn AIActionRowFn() {
         return AIAction_AttackOpponent;
     else if constexpr (Row == 190)
         return AIAction_PullLever;
+    else if constexpr (Row == 394)
+        return AIAction_StartParachuting;
     else if constexpr (Row == 365)
         return HubAction_CreatureSpecialAttach;
     else if constexpr (Row == 366)

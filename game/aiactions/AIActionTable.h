@@ -7,7 +7,8 @@
 // the built-in movement commands of the same names (dovidaz/ai/MoveOrders.h).
 // The hub rows 365 to 377 run the hub services' actions (game/ai/HubScript.h,
 // BusStops.h, WanderSplines.h, PurchaseSys.h and HubCreatures.h).
-// "AttackOpponent" and "PullLever" run the functions of ArcadeActions.h.
+// "AttackOpponent" and "PullLever" run the functions of ArcadeActions.h,
+// "StartParachuting" the one of ParachuteActions.h.
 // Until the other actions are built each of them runs a stand-in: it notes
 // the call in the seam log under the row's name and in AIActions_LastRow,
 // and answers 1 (finished).

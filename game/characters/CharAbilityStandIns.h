@@ -41,7 +41,6 @@ extern CharStandInRecord CharStandIn_Record;
 
 // ---- Timed changes and status ----
 void TypeSwap_Update(GameObject* character);
-void DropInOut_Update(GameObject* character);
 void Sleep_Update(GameObject* character);
 void Phobia_Update(GameObject* character);
 void BladeGlow_Update(GameObject* character);
@@ -54,13 +53,9 @@ void Hover_EndClass2(GameObject* character);
 void Hover_Toggle(GameObject* character, uint32_t jumpPressed);
 void Rocket_Update(GameObject* character);
 void Balloon_Update(GameObject* character, float dt);
-void Parachute_Update(GameObject* character);
 
 // ---- Hits, hanging, climbing, freezing ----
 void Frozen_Update(GameObject* character, float dt);
-
-// ---- Holding, eating, grabbing, whips ----
-void Boomerang_Update(GameObject* character);
 
 // ---- Melee ----
 void Dodge_Watch(GameObject* character, uint32_t pressed);
@@ -70,7 +65,6 @@ void Zap_Update(GameObject* character, uint32_t specialPressed);
 void ElectricHand_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void Zapper_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
-void WandLight_Update(GameObject* character);
 void HandGlow_UpdateLight(GameObject* character);
 void Poo_Update(GameObject* character);
 void SmartBomb_Update(GameObject* character);
@@ -78,7 +72,6 @@ void Disorientate_Enter(GameObject* character, const QoVec* point, float range);
 
 // ---- Vehicles ----
 void Vehicle_UpdateExhaust(GameObject* character);
-void Char_RideBody(GameObject* character);
 void DragBomb_Control(GameObject* character);
 
 // ---- The character's own hooks ----

@@ -3,6 +3,7 @@
 // kind-2 hover and the magic hum.
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBlock.h"
@@ -20,10 +21,14 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharVertical.h"
 #include "game/characters/Climb.h"
+#include "game/characters/DropInOut.h"
+#include "game/characters/Parachute.h"
 #include "game/characters/SfxIdList.h"
+#include "game/characters/WandLight.h"
 #include "game/characters/WhipAim.h"
 #include "game/characters/WhipUse.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"
 #include "game/gizmos/WareToss.h"
@@ -266,7 +271,7 @@ void CharDef_abilities(GameObject* ch, const CharActionPad& in) {
     }
     Items_DropHook(ch);
     if (GameVariant == kGameVariantFenn)
-        WandLight_Update(ch);
+        WandLight_Update(WorldInfo_Current, ch);
     Items_CharacterStep(ch, 2, ap, sp);
     if (whips)
         Whip_Update(ch, 2);
@@ -364,7 +369,7 @@ void CharAction_Default(GameObject* ch) {
     for (int32_t step = 0; step < 3; ++step)
         Level_CharacterStep(ch, step);
     Balloon_Update(ch, dt);
-    Parachute_Update(ch);
+    Parachute_Update(ch, dt);
     Char_HelperStep(ch, dt);
     Char_HelperStep2(ch, dt);
     if (leap::Ability(ch, kCharAbilityGhost))

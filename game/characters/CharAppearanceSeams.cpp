@@ -5,29 +5,12 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 
-constinit const SuitRecord* CharSuits_TestRecord = nullptr;
-constinit uint32_t SuitList_AvailableBits = 0;
-
 namespace {
 
 PadInput g_charInputPool[kCharInputPoolSize];
 uint8_t g_charInputUsed[kCharInputPoolSize];
 
 }  // namespace
-
-const SuitRecord* SuitList_FindByType(int32_t typeId) {
-    const SuitRecord* suit = CharSuits_TestRecord;
-    return suit && typeId != -1 && (suit->typeKeys[0] == typeId || suit->typeKeys[1] == typeId)
-               ? suit
-               : nullptr;
-}
-
-const SuitRecord* SuitList_FindAvailable(uint32_t flags) {
-    const SuitRecord* suit = CharSuits_TestRecord;
-    if (!suit || suit->listIndex >= 32 || !(SuitList_AvailableBits >> suit->listIndex & 1u))
-        return nullptr;
-    return (suit->flags & flags) == flags ? suit : nullptr;
-}
 
 void Char_CopyWeapons(GameObject* ch, const CharTypeInfo* type, int32_t useDefaults) {
     const CharTypeData* data = CharType_Data(type);
@@ -66,8 +49,6 @@ int32_t CharInputPool_InUse() {
 }
 
 void CharAppearanceSeamsResetForTests() {
-    CharSuits_TestRecord = nullptr;
-    SuitList_AvailableBits = 0;
     for (uint8_t& used : g_charInputUsed)
         used = 0;
 }

@@ -249,7 +249,7 @@ int32_t Chars_AnyMatches(uint32_t typeFlags, uint32_t abilityFlags, uint32_t cus
             continue;
         if (data && (data->abilities & kCharAskAbilityNeedsExtra) && !extraOn)
             continue;
-        const bool customPass = customFlags && SuitList_FindAvailable(customFlags) != nullptr;
+        const bool customPass = customFlags && Suits_FindAvailable(customFlags) != nullptr;
         const int32_t v = CharAsk_run(c, customPass, type->kindFlags, data);
         if (v == 1)
             return 1;

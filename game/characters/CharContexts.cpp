@@ -7,6 +7,7 @@
 #include "game/characters/CharStateControls.h"
 #include "game/characters/Climb.h"
 #include "game/characters/PairMovePlay.h"
+#include "game/characters/Parachute.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
 #include "game/characters/gameobject.h"
@@ -163,7 +164,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Vextonic", nullptr, 0x33u, 0x2000u},                                       // 139
     {"BuilderPushWall", nullptr, 0x3010u, 0x0u},                                 // 140
     {"Celebration", nullptr, 0x13u, 0x0u},                                       // 141
-    {"Parachuting", nullptr, 0xd11u, 0x0u},                                      // 142
+    {"Parachuting", Parachute_Control, 0xd11u, 0x0u},                            // 142
     {"FlyToAIPos", CharCtl_FlyToAIPos, 0xd50u, 0x0u},                            // 143
     {"Throw_Targeting", nullptr, 0x44000033u, 0x2100u},                          // 144
     {"ForcedBackPhysicsGrab", CharContext_ForcedBackPhysicsGrab, 0x8u, 0x800u},  // 145

@@ -579,7 +579,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     ch->name = type->fileName;
     ch->typeIndex = model->typeId;
     ch->rideLinks[0] = nullptr;
-    ch->custom = const_cast<SuitRecord*>(SuitList_FindByType(newIndex));
+    ch->custom = Suits_FindByChar(newIndex);
     if (data && (data->abilities & kCharAbilityGirl))
         ch->moveFlags3 |= kCharAbilityGirl;
     else

@@ -9,6 +9,7 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderAbilities.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharVariantNames.h"
@@ -896,7 +897,7 @@ void Boomerang(QoFPar* r) {
     d->boomerang = nullptr;
     Apply(kAbility, B(29), false);
     Scratch scratch;
-    d->boomerang = BoomerangType_FindByName(Word(r, scratch));
+    d->boomerang = Boomerang_FindType(Word(r, scratch));
     if (d->boomerang)
         Apply(kAbility, B(29), true);
 }

@@ -6,8 +6,6 @@
 
 constinit const char* const* WhipTexture_Names = nullptr;
 constinit int32_t WhipTexture_NameCount = 0;
-constinit const BoomerangType* BoomerangType_Records = nullptr;
-constinit int32_t BoomerangType_Count = 0;
 
 int16_t AnimAction_FindByName(const char* name) {
     if (!name)
@@ -30,20 +28,9 @@ uint8_t WhipTexture_FromName(const char* name, uint8_t current) {
     return index < 0 ? current : uint8_t(index);
 }
 
-const BoomerangType* BoomerangType_FindByName(const char* name) {
-    if (!name || !BoomerangType_Records)
-        return nullptr;
-    for (int32_t i = 0; i < BoomerangType_Count; ++i)
-        if (QoStrICmp(BoomerangType_Records[i].name, name) == 0)
-            return &BoomerangType_Records[i];
-    return nullptr;
-}
-
 uint8_t Phobia_KeyForName(const char* name) { return name && QoStrICmp(name, "ants") == 0 ? 1 : 0; }
 
 void CharDefLookupsResetForTests() {
     WhipTexture_Names = nullptr;
     WhipTexture_NameCount = 0;
-    BoomerangType_Records = nullptr;
-    BoomerangType_Count = 0;
 }

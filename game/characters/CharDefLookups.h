@@ -1,6 +1,5 @@
 // Lookups the character definition keywords use: animation actions by
-// name, whip textures by name, and the character actions' boomerang types
-// and phobia keys.
+// name, whip textures by name, and the character actions' phobia keys.
 #pragma once
 
 #include <cstdint>
@@ -20,18 +19,6 @@ extern int32_t WhipTexture_NameCount;
 // regard to case; only the first 255 count); `current` for a name it does not
 // know and for a null name.
 uint8_t WhipTexture_FromName(const char* name, uint8_t current);
-
-// A boomerang type record: its name comes first. The boomerang system
-// installs its records; tests fill them until then.
-constexpr int32_t kBoomerangTypeNameChars = 32;
-struct BoomerangType {
-    char name[kBoomerangTypeNameChars];
-};
-extern const BoomerangType* BoomerangType_Records;
-extern int32_t BoomerangType_Count;
-// The first record whose name equals name without regard to case; null when
-// none does or for a null name.
-const BoomerangType* BoomerangType_FindByName(const char* name);
 
 // The phobia key bit of a phobia in the phobia list ("ants" is 1); 0 for a
 // name the list does not hold and for a null name.

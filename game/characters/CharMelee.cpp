@@ -1,7 +1,7 @@
 #include "game/characters/CharMelee.h"
 
 #include "davade/qomath/qoangle.h"
-#include "game/characters/BoomerangAimSeams.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAttackTarget.h"
 #include "game/characters/CharBlock.h"

@@ -8,6 +8,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharRecords.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
@@ -231,6 +232,7 @@ GameObject* Char_Create() {
     c->skipCounter = 0;
     c->alignedObject = 0;
     c->balloonModel = -1;  // no balloon model
+    Char_ClearBeams(c);
     Char_SetActive(c, 1);
     // A slot number of 64 or more has no bit in the 64-bit mask.
     c->relationMask = c->spawnSlot < 64 ? uint64_t(1) << c->spawnSlot : 0;

@@ -9,6 +9,7 @@
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -327,6 +328,8 @@ void Char_ClearAbilityState(GameObject* ch) {
             CharEffectSlot_Delete(slot);
         slot = nullptr;
     }
+    // The beam emitters' effects.
+    Char_ReleaseBeams(ch);
 }
 
 void Char_ResetState(GameObject* ch) {

@@ -1,7 +1,6 @@
 // What the character code asks of the character-state table before it
-// exists: the rows it names, their two flag words, and whether it waits to
-// enter a state. The query notes its calls in the seam log and answers from
-// its record, which tests may script.
+// exists: the rows it names and their two flag words. (Whether a character
+// waits for its partner is Char_IsWaitingFor, CharSupport.h.)
 #pragma once
 
 #include <cstdint>
@@ -55,14 +54,5 @@ uint32_t CharState_RowFlags2(int32_t state);
 // 1 when the character's current state is a holding state (defined with
 // the airborne states, CharAirborne.cpp); 0 for a null character.
 int32_t Char_InHoldingState(GameObject* ch);
-// True when the character waits to enter the state (the record's answer,
-// false at start). Recorded: "Char_IsWaitingFor".
-bool Char_IsWaitingFor(const GameObject* character, int32_t state);
-
-struct CharStateSeamRecord {
-    bool waitingAnswer = false;
-    int32_t waitingState = kCharStateNone;  // the state last asked about
-};
-extern CharStateSeamRecord CharState_SeamRecord;
 
 void CharStateSeamsResetForTests();

@@ -23,6 +23,7 @@
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharResetSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"

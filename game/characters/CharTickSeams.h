@@ -14,9 +14,9 @@ struct GameObject;
 struct WorldInfo;
 
 // ---- Later passes of the frame ----
-// A step a creature runs on a frame it is not stepped (with Char_FrameReset,
-// CharFrameReset.h, and Char_PostActionStep, CharActionHandlers.h).
-void Char_UpdateAttachments(GameObject* character);
+// A creature runs Char_UpdateAttachments (CharSupport.h) on a frame it is
+// not stepped (with Char_FrameReset, CharFrameReset.h, and
+// Char_PostActionStep, CharActionHandlers.h).
 // The hub services' frame steps are PurchaseSys_Update (game/ai/PurchaseSys.h)
 // and HubCreatures_Update (game/ai/HubCreatures.h).
 

@@ -401,7 +401,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     if (!model || !type || !data)
         return 0;
     // 2. (This title has no suit records of its own: custom is null.)
-    void* custom = const_cast<SuitRecord*>(SuitList_FindByType(typeId));
+    void* custom = Suits_FindByChar(typeId);
 
     // 4. The main instance (the worn and held ones go with the old).
     Char_ReplaceMainInstance(ch, type->definition);

@@ -299,6 +299,9 @@ struct CharTypeData {
     // The body joints that give off sparks on a free climber (bit n: joint
     // n; ClimbSparks_BodyJoints).
     uint64_t sparkJoints;
+    // A drop-in moves the character to the first other player-controlled
+    // character (DropIn_Start).
+    uint8_t warpOnDropIn;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

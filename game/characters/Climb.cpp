@@ -5,6 +5,7 @@
 #include "game/builder/BuilderAbilities.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharAirborne.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/Cheats.h"

@@ -13,6 +13,7 @@
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"

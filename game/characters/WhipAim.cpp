@@ -49,7 +49,6 @@ constexpr float kWhipMidSq = 1.0f;
 constexpr float kWhipGrappleBoost = 0.3f;
 constexpr float kWhipGrappleMargin = 0.25f;
 constexpr uint32_t kWhipGrappleSwitchBoost = 0x2;
-constexpr uint64_t kWhipAbility = 0x4000;  // abilities: the whip
 // Type flag word 2 bit 31: "vehicle" or "not_using_item_sys" (the whip skips
 // its ability tests).
 constexpr uint32_t kWhipTypeFree = 0x80000000u;

@@ -39,7 +39,6 @@ constinit int32_t WhipUse_Searches = 0;
 namespace {
 
 // Character bits the whip reads.
-constexpr uint64_t kWhipUseAbility = 0x4000;       // abilities: the whip
 constexpr uint64_t kWhipAbilityItemTap = 0x20;     // abilities: items on the tap pass
 constexpr uint32_t kWhipSwitchedOff = 0x4000000;   // moveFlags4: the whip is off
 constexpr uint32_t kWhipNoSwing = 0x40000000;      // controlFlags: no grapple or obstacle
@@ -450,7 +449,7 @@ bool WhipUse_mayStart(const GameObject* ch, bool pressed, bool gizItem) {
     if (gizItem || leap::TypeFlag(ch, 2, leap::kF2VehicleWord))
         return true;
     return leap::TypeFlag(ch, 2, leap::kF2HasWhip) && !(ch->moveFlags4 & kWhipSwitchedOff) &&
-           (!WhipUse_enforced() || (ch->capabilityMask & kWhipUseAbility));
+           (!WhipUse_enforced() || (ch->capabilityMask & kWhipAbility));
 }
 
 void WhipUse_select(WhipFrame& f, CarriedItem* held) {

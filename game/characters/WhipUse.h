@@ -21,6 +21,9 @@
 
 struct GameObject;
 
+// Ability bit of the whip (capabilityMask).
+inline constexpr uint64_t kWhipAbility = 0x4000;
+
 // The interaction-target kinds of the whip (rows of InteractTargetKinds).
 enum : int32_t {
     kGlowWhipPickupItem = 18,

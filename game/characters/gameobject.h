@@ -19,6 +19,7 @@
 #include "dovidaz/Effects/CharLightSample.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharBeams.h"
 #include "game/characters/CharMoveAnimSlots.h"
 #include "game/gizmos/WareTote.h"
 #include "game/levels/SockResult.h"
@@ -712,6 +713,12 @@ struct alignas(16) GameObject {
     float moveTime;              // seconds its stick has been held without a break
     uint16_t prevHeading;        // heading at the start of the frame
     uint8_t matrixMode;          // 2 while controlled, 0 on a path
+    // ---- Co-op drop-in (DropInOut.h) ----
+    // The controller its player joined with (null none; it stays with the
+    // character when its player drops out quietly) and its join block,
+    // zeroed at each join (null none).
+    struct QoPad* joinPad;
+    uint8_t* joinBlock;
     // ---- Anim update and idle anims ----
     int16_t animPrevious;    // the main anim player's anim before this frame's update
     int16_t anim2Previous;   // the secondary anim player's anim before this frame's update
@@ -1053,6 +1060,14 @@ struct alignas(16) GameObject {
     // Records and links.
     QoMtx bodyMatrix;       // its body's world matrix (a trailer copies the hitch's)
     void* boomerangRecord;  // its boomerang record
+    // The wand light (WandLight.h): the fade and time left (seconds), the
+    // light object (null none), its slot word (-1 once made) and the look
+    // state the fade's end resets (-1 none).
+    float wandFadeTimer;
+    float wandLightLeft;
+    void* wandLight;
+    int32_t wandLightSlot;
+    int32_t wandLookState;
     void* carried;          // its collected-items record
     GameObject* mate;       // the ride mate that takes it on again at a respawn
     GameObject* padSource;  // the character whose pad drives it (trailers and riders)
@@ -1183,6 +1198,16 @@ struct alignas(16) GameObject {
     void* guardedPart;      // the dangerous object the running block guards against
     uint8_t comboHits;      // blows counted in the running combo (to 255)
     uint8_t bestComboHits;  // the best combo counted
+    // Beam emitters and riding (CharSupport.h).
+    CharBeamSlot beams[kCharBeamSlots];  // locator -1: empty
+    QoMtx rideMatrix;                    // the matrix of the body it rides
+    // Parachuting (Parachute.h): the anim the chute shows (0 none), the two
+    // chute words (the seconds into that anim and the chute's loop sound
+    // handle, 0 none) and the bounce bit, set until the chute lands.
+    int16_t chuteAnim;
+    float chuteTime;
+    int32_t chuteSound;
+    uint8_t chuteBounce;
 };
 
 // GameObject::scheduleFlags.

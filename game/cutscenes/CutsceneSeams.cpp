@@ -59,7 +59,10 @@ void CutScenePlayer_Configure(const char*, int32_t*, const int32_t*, uintptr_t*,
     QoSeamCall("CutScenePlayer_Configure");
 }
 
+int32_t Cutscene_Starting = 0;
+
 void CutsceneSeamsResetForTests() {
+    Cutscene_Starting = 0;
     StartCutscene_State = kStartCutsceneFinished;
     StartCutscene_Off = 0;
     StartCutscene_SliceStart = StartCutscene_SliceEnd = 0;

@@ -82,4 +82,8 @@ void CutScenes_ConfigureList(const char* fileName, const char* gizmoFileName, ui
 void CutScenePlayer_Configure(const char* fileName, int32_t* outputs, const int32_t* labelTexts,
                               uintptr_t* cursor, uintptr_t* end);
 
+// Whether a cutscene is starting this frame, before the cutscene player
+// tells: set by nothing yet (tests set it).
+extern int32_t Cutscene_Starting;
+
 void CutsceneSeamsResetForTests();

@@ -8,6 +8,7 @@
 #include "game/ai/AttackTurns.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/builder/BuilderStartSeams.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPick.h"
@@ -16,6 +17,7 @@
 #include "game/characters/CharReset.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/WandLight.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneStartSeams.h"
 #include "game/flow/CameraFocus.h"
@@ -138,6 +140,8 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
     PushStates_Reset();
     Projectiles_Reset();
     CharReactions_Reset();
+    Boomerang_ClearAll();
+    WandLight_Init();
     CharPick_LevelStart();
     if (flags & kRestartFullReset)
         Detonators_Reset();

@@ -24,6 +24,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/ClimbSparks.h"
+#include "game/characters/CoopDrop.h"
 #include "game/characters/Figures.h"
 #include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
@@ -234,6 +235,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         AbilityEffects_Update(world);
         Hints_Update(dt, !GameHints_Blocked());
         Party_RosterStep();
+        Party_UpdateDropInOut();
         GameMessages_Update();
         Locomote_Step();
         TrackedPairs_Update();

@@ -32,6 +32,7 @@
 #include "game/ai/GameHints.h"
 #include "game/ai/PurchaseSys.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
@@ -655,7 +656,7 @@ void LoadPermData_Part1() {
     }
     {
         PermSection section("BoomerangSys_Init");
-        BoomerangSys_Init(cursor, end);
+        BoomerangSys_Init(Boomerang_GameTypes, cursor, end);
     }
     GameMessages_SetDefaults();
     Phobia_SetTable(variant);

@@ -124,7 +124,6 @@ void CharTables_GiveAnimLayer() {
 LOADPERMSEAMS_STEP(CharPivot_Init, "CharPivot_Init", const char*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::InitializePerm")
 LOADPERMSEAMS_STEP(CharActions_Reset, "CharActions_Reset")
-LOADPERMSEAMS_ARENA_STEP(BoomerangSys_Init, "BoomerangSys_Init")
 LOADPERMSEAMS_STEP(Phobia_SetTable, "Phobia_SetTable", int32_t)
 constinit uint8_t Phobia_GameBits = 0;
 LOADPERMSEAMS_STEP(rtlInitDynamic, "rtlInitDynamic", uintptr_t*, uintptr_t*, int32_t)

@@ -7,6 +7,7 @@
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/GameObjects.h"
@@ -91,5 +92,6 @@ void GameFlowResetForTests() {
     GameObjectsResetForTests();  // the level's character array lies in the test's level buffer
     CutsceneFlagsApplied = 0;
     WaterRingsResetForTests();  // the ripple pool lies in the test's start-up arena
+    BoomerangResetForTests();   // so do the boomerang records
     GameFlowRemoveHooks();
 }

@@ -169,6 +169,7 @@ void cNetWorkGameCameraMgr::Update(int32_t, ThingUpdateData* data) {
     NetCam_Factors(dt, &factors);
     if (GameFirstPlayer && records[0].activeRig)
         NetCam_UpdateRig(records[0].activeRig, GameFirstPlayer, &factors, dt);
+    NetCameraMgr_Update(&coopCam);
 }
 
 bool cNetWorkGameCameraMgr::WantedActive(int32_t gameVariant) {

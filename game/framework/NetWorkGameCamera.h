@@ -14,6 +14,7 @@
 #include "davade/qo3d/qocamera.h"
 #include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/Maths/vuvec.h"
+#include "game/characters/CharSupport.h"
 
 #include <cstdint>
 
@@ -129,8 +130,9 @@ public:
     cNetWorkGameCameraMgr();
     const char* GetName() const override { return "NetWorkGameCamera"; }
     int OnEvent(int32_t, FrameworkEventData*) override { return 1; }
-    // When active: the factors for the frame time and, when the game has a
-    // first player, the first record's active rig updated for that player.
+    // When active: the factors for the frame time; when the game has a first
+    // player, the first record's active rig updated for that player; then the
+    // co-op camera's blend (NetCameraMgr_Update).
     void Update(int32_t phase, ThingUpdateData* data) override;
 
     // Whether the game makes the manager active: the co-op camera setting is
@@ -140,6 +142,7 @@ public:
     NetCamRecord records[4];
     uint8_t active = 0;
     NetCamFactors factors = {};
+    CoopCamRecord coopCam = {};
 };
 
 // (v - d) / (1 - d) above d, (v + d) / (1 - d) below -d, else 0 (and for NaN).

@@ -5,6 +5,8 @@
 // mixer.
 #pragma once
 
+#include "davade/qomath/qotypes.h"
+
 #include <cstdint>
 
 struct CarriedItem;
@@ -19,6 +21,11 @@ struct GizmoMixer {
     int32_t refusals = 0;
     int32_t controls = 0;
     const CarriedItem* last = nullptr;
+    QoVec position = {};  // where the mixer stands
+
+    // The point where things go into the mixer: one unit above its position,
+    // written to `point` and returned; null for a null point.
+    QoVec* GetTopPoint(QoVec* point) const;
 };
 
 // Non-zero when the mixer takes the record's item (null mixer: 0).

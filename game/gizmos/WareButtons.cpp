@@ -7,6 +7,7 @@
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharStrikeSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/gameobject.h"

@@ -7,6 +7,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharStateSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/DeedSeams.h"
 #include "game/characters/ItemFlight.h"

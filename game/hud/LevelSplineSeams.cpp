@@ -77,8 +77,10 @@ const LevelSpline* Level_FindNearestSpline(const WorldInfo* level, const QoVec* 
         *distance = bestDistance;
     return best;
 }
+constinit int32_t Level_ParachuteSplineType = -1;
 
 void LevelSplineSeamsResetForTests() {
+    Level_ParachuteSplineType = -1;
     for (LevelSpline& s : LevelSplines_Table)
         s = LevelSpline{};
     LevelSplines_Count = 0;

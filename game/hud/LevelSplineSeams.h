@@ -39,5 +39,9 @@ const LevelSpline* Level_FindNearestSpline(const WorldInfo* level, const QoVec* 
 // The point of the spline's polyline nearest to point, into *out; its
 // distance (1e9 and *out untouched for a null or empty spline).
 float Spline_NearestPoint(const LevelSpline* spline, const QoVec* point, QoVec* out);
+// The spline type a level marks its parachute landing points with, before
+// the level data carries one: -1 (the level has none) until the game or a
+// test sets it.
+extern int32_t Level_ParachuteSplineType;
 
 void LevelSplineSeamsResetForTests();

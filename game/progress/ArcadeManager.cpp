@@ -35,6 +35,10 @@ bool ArcadeManager::HasModeFlag(uint32_t bit) const {
     return (modeFlags[mode] & bit) != 0;
 }
 
+bool ArcadeManager::ModeHasFlag80() const {
+    return Arcade_On && mode >= 0 && mode < kModes && (modeFlags[mode] & 0x80u) != 0;
+}
+
 bool ArcadeManager::IsCarrying(const GameObject* character) const {
     if (!character)
         return false;

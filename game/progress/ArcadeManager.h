@@ -26,6 +26,8 @@ public:
     // keeps the two sides from hurting each other, 0x40 is read by the tag and
     // 0x100 gives the long respawn; any other bit is false.
     bool HasModeFlag(uint32_t bit) const;
+    // The same test of the mode record's bit 0x80 (players drop in at once).
+    bool ModeHasFlag80() const;
 
     // Arcade scoring of a hit (attacker, victim, flag). Nothing is scored
     // yet; the calls are counted.

@@ -91,3 +91,7 @@ void Entity::Sleep() {
     body->stateFlags = uint8_t(body->stateFlags | kPholmBodyAsleep);
     body->sleepCounter = 0;
 }
+
+bool RideableBodyAcceptCall(Entity* body, QoMtx* riderMatrix) {
+    return body && riderMatrix && body->AcceptRider(riderMatrix);
+}

@@ -84,6 +84,10 @@ public:
     // The island solver's hooks around the solve of the entity's island.
     virtual void BeginStep(float) {}
     virtual void EndStep(float) {}
+    // A character asks to ride the body with its matrix (the body's own
+    // world matrix at first): a rideable body may change the matrix to where
+    // the rider goes and returns true; a plain body refuses.
+    virtual bool AcceptRider(QoMtx*) { return false; }
 
     // ---- Non-virtual operations --------------------------------------------
 
@@ -145,6 +149,10 @@ public:
                                  {0.0f, 0.0f, 1.0f, 0.0f},
                                  {0.0f, 0.0f, 0.0f, 1.0f}}};
 };
+
+// Asks the body to take a rider with the rider's matrix (AcceptRider);
+// false for a null body.
+bool RideableBodyAcceptCall(Entity* body, QoMtx* riderMatrix);
 
 // ---- Seams to the world and its broad phase ---------------------------------
 // What entities need of the world. The world's own code fills them; each is

@@ -9,6 +9,7 @@
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/LBCharSeams.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/Suits.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/namedchars.h"
 #include "game/effects/LBLightSeams.h"
@@ -256,7 +257,9 @@ TEST_F(LevelScriptActions2Test, SetSuperCounterCountsAtTheFirstPlaceNamed) {
     CharList_Set(nullptr, 0);
 }
 
-// Until the suits exist the next suit is none; the signal still takes it.
+// The signal takes the next owned suit of its character: with no suits none.
+// The test signal has no suit and no character, and the table's names are not
+// in the character list, so every suit is the signal's.
 TEST_F(LevelScriptActions2Test, GetNextSignalSuitNeedsTheSignal) {
     GizmoBase* sig = gizmos->Add(kLbSignal, "sig");
     gizmos->Add(kLbObstacle, "door");
@@ -265,7 +268,21 @@ TEST_F(LevelScriptActions2Test, GetNextSignalSuitNeedsTheSignal) {
     Run("GetNextSignalSuit", {"name=sig"});
     EXPECT_EQ(LBGizmoKind_Record.signal, sig);
     EXPECT_EQ(LBGizmoKind_Record.signalSuit, -1);
-    EXPECT_EQ(QoSeamCalls("Suits_Next"), 1);
+
+    struct Case {
+        uint32_t owned;
+        int32_t expected;
+    };
+    // From the first suit on; after count - 1 misses the last suit looked at stays.
+    const Case cases[] = {{0x1, 0}, {0x2, 1}, {0x4, 2}, {0x0, 2}};
+    for (const Case& c : cases) {
+        SuitRecord table[3] = {};
+        Suits_Init(table, 3);
+        Suits_OwnedMask = c.owned;
+        Run("GetNextSignalSuit", {"name=sig"});
+        EXPECT_EQ(LBGizmoKind_Record.signalSuit, c.expected) << c.owned;
+        SuitsResetForTests();
+    }
 }
 
 TEST_F(LevelScriptActions2Test, EpisodeLevelSelectNeedsAnUnlockedEpisode) {

@@ -2,6 +2,7 @@
 #include "game/characters/CharStun.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/BeamEffectSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAbilityStandIns.h"
@@ -9,6 +10,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharSoundSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
@@ -63,13 +65,14 @@ protected:
 // ---- Call order ----
 
 TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
-    // The guard hold, grab, eat and stomp steps, the whip aiming and the
-    // whip tie step are built and note nothing. So are, in every handler,
-    // the vertical motion, the climb, hang and terrain-ledge steps and the
-    // fall-landing and cowering checks.
+    // The guard hold, grab, eat and stomp steps, the whip aiming, the whip
+    // tie step, the boomerang aim and the wand light are built and note
+    // nothing. So are, in every handler, the drop-in and drop-out step, the
+    // vertical motion, the climb, hang and terrain-ledge steps, the
+    // fall-landing and cowering checks and the attachments and body riding.
     const Names defaultOrder = {
-        "Builder_CharacterHook", "TypeSwap_Update", "DropInOut_Update", "Sleep_Update",
-        "Phobia_Update", "GameRules_CharacterHook", "GameRules_CharacterHook", "BladeGlow_Update",
+        "Builder_CharacterHook", "TypeSwap_Update", "Sleep_Update", "Phobia_Update",
+        "GameRules_CharacterHook", "GameRules_CharacterHook", "BladeGlow_Update",
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
         "Ledges_CharacterHook", "Ladders_CharacterHook", "GizmoMagic_CharacterHooks",
@@ -88,23 +91,21 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
         "GameRules_CharacterHook",
         // Combat and shooting.
-        "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine", "Boomerang_Update",
+        "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities.
         "Zap_Update", "Rocket_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
         "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
         // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
         "GizmoMagic_CharacterHooks", "Char_IsNotBusy", "Char_IsNotBusy", "Char_IsNotBusy",
-        "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "WandLight_Update",
-        "Items_CharacterStep",
+        "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "Items_CharacterStep",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
-        "Balloon_Update", "Parachute_Update", "Char_HelperStep", "Char_HelperStep2",
-        "Ghost_EmitParticles", "HandGlow_UpdateLight", "GameRules_CharacterHook"};
+        "Balloon_Update", "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles",
+        "HandGlow_UpdateLight", "GameRules_CharacterHook"};
     // The vehicle's flight manoeuvres, quick turn and launch are built and
     // note nothing.
-    const Names vehicleOrder = {"DropInOut_Update",
-                                "SpecialMove_StartHook",
+    const Names vehicleOrder = {"SpecialMove_StartHook",
                                 "SpecialMove_InputHook",
                                 "Disorientate_Enter",
                                 "Bolt_Fire",
@@ -120,11 +121,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 "ActionList_Step",
                                 "Char_EngineSound",
                                 "Grapple_CharacterStep",
-                                "BlowUps_CheckCharacter",
-                                "Char_UpdateAttachments",
-                                "Char_RideBody"};
-    const Names beastOrder = {"DropInOut_Update",
-                              "Push_EndStep",
+                                "BlowUps_CheckCharacter"};
+    const Names beastOrder = {"Push_EndStep",
                               "Terrain_SurfaceStep",
                               "TagLock_Hook",
                               "GizmoMagic_CharacterHooks",
@@ -142,13 +140,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "GameRules_CharacterHook"};
     const Names cannonOrder = {"Frozen_Update", "Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {
-        "DropInOut_Update",          "Push_EndStep",           "TagLock_Hook",
-        "GizmoMagic_CharacterHooks", "Tubes_CharacterHook",    "Frozen_Update",
-        "Ledges_CharacterHook",      "BlowUps_CheckCharacter", "TypeSwap_Update"};
-    const Names specialOrder = {"Hints_CharacterStep", "DropInOut_Update",
-                                "Char_UpdateAttachments"};
-    const Names draggedOrder = {"DropInOut_Update", "DragBomb_Control"};
-    const Names fallOrder = {"DropInOut_Update"};
+        "Push_EndStep",  "TagLock_Hook",         "GizmoMagic_CharacterHooks", "Tubes_CharacterHook",
+        "Frozen_Update", "Ledges_CharacterHook", "BlowUps_CheckCharacter",    "TypeSwap_Update"};
+    const Names specialOrder = {"Hints_CharacterStep"};
+    const Names draggedOrder = {"DragBomb_Control"};
+    const Names fallOrder = {};
 
     // Every conditional step on: the flags, switches and answers that let
     // each one run.
@@ -184,8 +180,14 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         {"dragged", CharAction_Dragged, &draggedOrder},
         {"fall only", CharAction_FallOnly, &fallOrder},
     };
+    // One beam emitter: the vehicle and special handlers update the
+    // character's attachments.
+    Char_ClearBeams(ch);
+    ch->beams[0].locator = 0;
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.handler), *c.order) << c.name;
+    ASSERT_NE(ch->beams[0].effect, nullptr);
+    EXPECT_EQ(Beam_Effect(&ch->beams[0])->updates, 2);
 }
 
 TEST_F(CharActionHandlersTest, ASpecialCreatureWithoutARailCarListIsDrivenAsAVehicle) {
@@ -590,7 +592,7 @@ TEST_F(CharActionHandlersTest, AVehicleRunsItsStatesEarlyControlFunction) {
 TEST_F(CharActionHandlersTest, AHeldVehicleWaitsForTheDrivePermission) {
     GameObject* rider = kit.Creature(1, 0.0f, 0.0f);
     ch->partner = ch->padSource = rider;
-    EXPECT_EQ(Run(CharAction_Vehicle), Names{"DropInOut_Update"});
+    EXPECT_TRUE(Run(CharAction_Vehicle).empty());
     Vehicle_DrivePermission = [](GameObject*) { return true; };
     EXPECT_GT(Run(CharAction_Vehicle).size(), 1u);
 }

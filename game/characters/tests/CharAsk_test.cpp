@@ -15,6 +15,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/Suits.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/WaterVolSeams.h"
 #include "game/flow/GameFlags.h"
@@ -52,6 +53,7 @@ struct CharAskTest : ::testing::Test {
         CharInteractionsResetForTests();
         CharActionSeamsResetForTests();
         CharAppearanceSeamsResetForTests();
+        SuitsResetForTests();
         CharContextIdsResetForTests();
         CharMotionResetForTests();
         BuilderCameraSeamsResetForTests();
@@ -289,9 +291,11 @@ TEST_F(CharAskTest, SuitCriteriaReadTheCharactersSuitAndTheAvailableSuits) {
     // The level's types pass the suit criterion through an available suit.
     ch.custom = nullptr;
     freePlay = 1;
-    CharSuits_TestRecord = &suit;
+    SuitRecord table[3] = {};
+    table[2].flags = 0x5;
+    Suits_Init(table, 3);
     EXPECT_EQ(Chars_AnyMatches(0, 0, 0x4, -1, nullptr, 1), 0) << "the suit is not available";
-    SuitList_AvailableBits = 1u << 2;
+    Suits_AvailableMask = 1u << 2;
     EXPECT_EQ(Chars_AnyMatches(0, 0, 0x4, -1, nullptr, 1), 1);
 }
 

@@ -8,6 +8,7 @@
 #include "game/characters/CharStateControls.h"
 #include "game/characters/Climb.h"
 #include "game/characters/PairMovePlay.h"
+#include "game/characters/Parachute.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
 #include "game/characters/gameobject.h"
@@ -513,6 +514,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Climb", Climb_Control},
         {"Hang", Hang_Control},
         {"LedgeTerrain", LedgeTerrain_Control},
+        {"Parachuting", Parachute_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

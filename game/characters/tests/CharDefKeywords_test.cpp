@@ -11,6 +11,7 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundSample.h"
 #include "game/builder/BuilderAbilities.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharModels.h"
@@ -514,9 +515,10 @@ protected:
         static const char* const kWhips[] = {"plain", "red"};
         WhipTexture_Names = kWhips;
         WhipTexture_NameCount = 2;
-        static const BoomerangType kBoomerangs[] = {{"Wood"}, {"Steel"}};
-        BoomerangType_Records = kBoomerangs;
-        BoomerangType_Count = 2;
+        static BoomerangType kBoomerangs[3] = {};  // ended by the null name
+        kBoomerangs[0].name = "Wood";
+        kBoomerangs[1].name = "Steel";
+        Boomerang_Types = kBoomerangs;
         static const char* const kVariants[] = {"Plain", "Gold"};
         CharVariant_Names = kVariants;
         CharVariant_NameCount = 2;
@@ -539,6 +541,7 @@ protected:
         WareKitResetForTests();
         BuilderAbilitiesResetForTests();
         CharDefLookupsResetForTests();
+        BoomerangResetForTests();
         CharVariantNamesResetForTests();
         ExtraModelsResetForTests();
         CharModelsResetForTests();
@@ -1151,9 +1154,9 @@ TEST_F(CharDefKeywordsTest, LookupsAnswerForNamesTheyDoNotKnow) {
     EXPECT_EQ(WhipTexture_FromName("RED", 7), 1);
     EXPECT_EQ(WhipTexture_FromName("blue", 7), 7);
     EXPECT_EQ(WhipTexture_FromName(nullptr, 3), 3);
-    ASSERT_NE(BoomerangType_FindByName("steel"), nullptr);
-    EXPECT_STREQ(BoomerangType_FindByName("steel")->name, "Steel");
-    EXPECT_EQ(BoomerangType_FindByName("paper"), nullptr);
+    ASSERT_NE(Boomerang_FindType("steel"), nullptr);
+    EXPECT_STREQ(Boomerang_FindType("steel")->name, "Steel");
+    EXPECT_EQ(Boomerang_FindType("paper"), nullptr);
     EXPECT_EQ(Phobia_KeyForName("Ants"), 1);
     EXPECT_EQ(Phobia_KeyForName("bees"), 0);
     EXPECT_EQ(Phobia_KeyForName(nullptr), 0);

@@ -4,7 +4,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/PartHitSeams.h"
-#include "game/characters/BoomerangAimSeams.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharStrikeSeams.h"
@@ -77,7 +77,6 @@ protected:
     void TearDown() override {
         CharMeleeResetForTests();
         CharMeleeBladeResetForTests();
-        BoomerangAimSeamsResetForTests();
         PartHitSeamsResetForTests();
         CharMeleeImpactResetForTests();
         CharStrikeSeamsResetForTests();
@@ -697,28 +696,31 @@ TEST_F(CharBladeTest, AnAIOffScreenHitsItsChosenObjectAtOnce) {
 
 // The punch's time runs out and its impact (scripted) sets the state: a
 // player back to none with analogue control, holding its boomerang while
-// moving on screen, starts aiming it.
+// moving on screen, starts aiming it. The record's flag byte shows whether
+// the aim start ran (it clears the byte); the type's boomerang flag decides
+// whether aiming starts.
 TEST_F(CharMeleeTest, AnImpactThatEndsThePunchMayLeadToTheBoomerangAim) {
     using Arrange = std::function<void(GameObject&)>;
     const struct {
         const char* what;
         Arrange arrange;
         int16_t stateAfter;
-        int32_t answer;
-        int32_t aims;
+        bool canAim;
+        bool asked;
         bool aimBit;
     } cases[] = {
-        {"every condition, aiming starts", [](GameObject&) {}, -1, 1, 1, true},
-        {"every condition, no aim", [](GameObject&) {}, -1, 0, 1, false},
-        {"analogue control off", [](GameObject&) { CharMelee_Switches.analogue = 0; }, -1, 1, 0,
-         false},
+        {"every condition, aiming starts", [](GameObject&) {}, -1, true, true, true},
+        {"every condition, no aim", [](GameObject&) {}, -1, false, true, false},
+        {"analogue control off", [](GameObject&) { CharMelee_Switches.analogue = 0; }, -1, true,
+         false, false},
         {"the boomerang is away", [](GameObject&) { CharWorldHook_Record.holdsBoomerang = false; },
-         -1, 1, 0, false},
-        {"not moving", [](GameObject& c) { c.areaFlags = 0; }, -1, 1, 0, false},
-        {"behind the camera", [](GameObject& c) { c.screenPos.z = 0.0f; }, -1, 1, 0, false},
-        {"an AI", [](GameObject& c) { c.charFlags &= ~kCharFlagPlayerControlled; }, -1, 1, 0,
+         -1, true, false, false},
+        {"not moving", [](GameObject& c) { c.areaFlags = 0; }, -1, true, false, false},
+        {"behind the camera", [](GameObject& c) { c.screenPos.z = 0.0f; }, -1, true, false, false},
+        {"an AI", [](GameObject& c) { c.charFlags &= ~kCharFlagPlayerControlled; }, -1, true, false,
          false},
-        {"the impact began a guard", [](GameObject&) {}, int16_t(CharContextId_Hold), 1, 0, false},
+        {"the impact began a guard", [](GameObject&) {}, int16_t(CharContextId_Hold), true, false,
+         false},
     };
     BoomerangType boomerang{};
     for (const auto& c : cases) {
@@ -726,7 +728,11 @@ TEST_F(CharMeleeTest, AnImpactThatEndsThePunchMayLeadToTheBoomerangAim) {
         TearDown();
         SetUp();
         Give({kAnimPunch1_1});
+        BoomerangRecord record{};
+        record.flag = 1;
+        ch.boomerangRecord = &record;
         data.boomerang = &boomerang;
+        data.abilities = c.canAim ? data.abilities | 0x20000000u : data.abilities & ~0x20000000u;
         CharMelee_Switches.analogue = 1;
         CharWorldHook_Record.holdsBoomerang = true;
         ch.followFlags = 0;
@@ -738,13 +744,14 @@ TEST_F(CharMeleeTest, AnImpactThatEndsThePunchMayLeadToTheBoomerangAim) {
         ch.areaFlags = 0x80;  // moving
         c.arrange(ch);
         g_stateAfterImpact = c.stateAfter;
-        BoomerangAim_SeamRecord.answer = c.answer;
         ch.ctx.ctxTimer = 0.01f;
         Char_Punch(&ch, 0, &ch, 1, 0, 1.0f, 0);
-        EXPECT_EQ(BoomerangAim_SeamRecord.aims, c.aims);
+        EXPECT_EQ(record.flag == 0, c.asked);
         EXPECT_EQ((ch.followFlags & kCharFollowBoomerangAim) != 0, c.aimBit);
-        EXPECT_EQ(ch.ctx.contextId, c.stateAfter) << "the state stands";
+        EXPECT_EQ(ch.ctx.contextId, c.aimBit ? CharContextId_Boomerang : c.stateAfter)
+            << "the state stands unless aiming starts";
         data.boomerang = nullptr;
+        ch.boomerangRecord = nullptr;
         CharWorldHookSeamsResetForTests();
     }
 }

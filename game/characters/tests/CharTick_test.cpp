@@ -3,12 +3,14 @@
 // tests.
 #include "game/characters/CharTick.h"
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/BeamEffectSeams.h"
 #include "dovidaz/ai/AISys.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharResetSeams.h"
+#include "game/characters/CharSupport.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/padinput.h"
@@ -79,8 +81,9 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     EXPECT_EQ(FramePickup_Record.collector, hero);
     // The party character's camera is chosen again: the main camera.
     EXPECT_EQ(hero->gameCamera, &GameCam_Main);
-    // Stepped creatures run no skipped-frame steps.
-    EXPECT_EQ(QoSeamCalls("Char_UpdateAttachments"), 0);
+    // Stepped creatures run no skipped-frame steps: their beam slots (on
+    // locator 0) make no effects.
+    EXPECT_EQ(BeamEffect_Record.created, 0);
 
     // Without a running mission there is no mission step.
     Mission_Global.active = 0;
@@ -108,7 +111,7 @@ TEST_F(CharTickTest, WithReducedRateOffEveryCreatureIsSteppedEveryFrame) {
         QoSeamsResetForTests();
         kit.Frame();
         EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 8);
-        EXPECT_EQ(QoSeamCalls("Char_UpdateAttachments"), 0);
+        EXPECT_EQ(BeamEffect_Record.created, 0);  // no skipped-frame attachments
     }
     Chars_SetReducedRate(true);
     QoSeamsResetForTests();
@@ -257,6 +260,8 @@ TEST_F(CharTickTest, AHiddenCreatureCoastsAndIsSteppedEveryTenthFrame) {
     // its action reset clears the frame's requests each time but leaves the
     // rest of its bookkeeping (its drawing jitter) as it was.
     c->jitter = {1.0f, 1.0f, 1.0f};
+    Char_ClearBeams(c);
+    c->beams[0].locator = 0;  // one beam emitter, updated with the attachments
     for (int32_t f = 1; f <= 6; ++f) {
         c->handEffectLocator = 2;
         kit.Frame();
@@ -267,7 +272,8 @@ TEST_F(CharTickTest, AHiddenCreatureCoastsAndIsSteppedEveryTenthFrame) {
     EXPECT_NEAR(c->pos.x, 6 * 3.0f * TickKit::kDt, 1e-4f);
     EXPECT_NEAR(c->pos.y, 6 * 1.5f * TickKit::kDt, 1e-4f);
     EXPECT_EQ(c->simPosition.x, 0.0f);  // the last simulated position stays
-    EXPECT_EQ(QoSeamCalls("Char_UpdateAttachments"), 6);
+    ASSERT_NE(c->beams[0].effect, nullptr);
+    EXPECT_EQ(Beam_Effect(&c->beams[0])->updates, 6);
     EXPECT_EQ(QoSeamCalls("Char_RefreshTeamState"), 6);  // the post-action step's first call
     EXPECT_EQ(atControl, -1.0f);
     // Frame 7: index 3 + frame 7 = 10, stepped, with the time of every frame

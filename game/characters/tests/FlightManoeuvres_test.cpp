@@ -81,8 +81,9 @@ TEST_F(FlightManoeuvresTest, TheStickAngleOffTheFacingPicksTheManoeuvre) {
         EXPECT_TRUE(In(ch, kCharContextNone)) << "nothing without the button";
         Frame(true, c.loopAllowed);
         EXPECT_EQ(ch.ctx.contextId, c.state);
-        if (c.state == roll)
+        if (c.state == roll) {
             EXPECT_EQ(ch.actionKind, c.kind);
+        }
     }
     ch.pathFollower = nullptr;
 }

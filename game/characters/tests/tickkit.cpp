@@ -1,6 +1,7 @@
 #include "game/characters/tests/tickkit.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Effects/BeamEffectSeams.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/BlastApplySeams.h"
@@ -66,6 +67,7 @@ void TickKitResetAll() {
     CharWorldHookSeamsResetForTests();
     CharControlSharedResetForTests();
     CharInteractionsResetForTests();
+    BeamEffectSeamsResetForTests();
     Mission_Clear(nullptr);
     Cheats_VehicleArea = 0;
     Level_ZoneVisibility = nullptr;

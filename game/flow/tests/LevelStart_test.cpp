@@ -8,6 +8,7 @@
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "game/ai/AISets.h"
+#include "game/characters/Boomerang.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharPick.h"
 #include "game/characters/CharRecords.h"
@@ -84,6 +85,7 @@ protected:
         NumGameObjects = 0;
         Players_ClearSlots();
         CharPickResetForTests();
+        BoomerangResetForTests();  // the records lay in the test's buffer
     }
     // Characters 0 to n - 1 become players in the player table.
     void MakePlayers(int32_t n) {
@@ -195,6 +197,30 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
     // The level's start callback still sees the flags; they are cleared after it.
     EXPECT_EQ(g_flagsInCallback, kRestartFullReset);
     EXPECT_EQ(Level_GetRestartFlags(), 0);
+}
+
+TEST_F(LevelStartTest, EveryStartClearsTheBoomerangRecords) {
+    std::vector<uint8_t> pool(kBoomerangBlockBytes + sizeof(BoomerangRecord) * kBoomerangRecords +
+                              64);
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(pool.data());
+    uintptr_t end = cursor + pool.size();
+    BoomerangSys_Init(Boomerang_GameTypes, &cursor, &end);
+    ASSERT_NE(Boomerang_Records, nullptr);
+    for (int32_t start = 0; start < 2; ++start) {
+        for (int32_t i : {0, kBoomerangRecords - 1}) {
+            Boomerang_Records[i].thrower = &chars[0];
+            Boomerang_Records[i].type = Boomerang_GameTypes;
+            Boomerang_Records[i].flying = 1;
+            Boomerang_Records[i].trailCount = 3;
+        }
+        Level_StartPlay();
+        for (int32_t i : {0, kBoomerangRecords - 1}) {
+            EXPECT_EQ(Boomerang_Records[i].thrower, nullptr) << start;
+            EXPECT_EQ(Boomerang_Records[i].type, nullptr);
+            EXPECT_EQ(Boomerang_Records[i].flying, 0);
+            EXPECT_EQ(Boomerang_Records[i].trailCount, 0);
+        }
+    }
 }
 
 TEST_F(LevelStartTest, FlagsAndWordsAreSetAtTheEnd) {

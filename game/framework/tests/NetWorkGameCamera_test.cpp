@@ -391,6 +391,24 @@ TEST_F(NetCamTest, TheManagerUpdatesTheFirstRecordForTheFirstPlayerWhenActive) {
     EXPECT_EQ(mgr.records[0].rigs[1].target.x, 0.0f);
     EXPECT_EQ(mgr.records[1].rigs[0].target.x, 0.0f);
 
+    // The co-op camera's blend hook runs on an active update while its blend
+    // time is positive.
+    static int hookRuns;
+    hookRuns = 0;
+    mgr.coopCam.blendHook = [](CoopCamRecord*) { ++hookRuns; };
+    const struct {
+        uint8_t active;
+        float blendTime;
+        int runs;
+    } blends[] = {{1, 0.5f, 1}, {1, 0.0f, 0}, {1, -0.1f, 0}, {0, 0.5f, 0}};
+    for (const auto& b : blends) {
+        hookRuns = 0;
+        mgr.active = b.active;
+        mgr.coopCam.blendTime = b.blendTime;
+        mgr.Update(0, &data);
+        EXPECT_EQ(hookRuns, b.runs) << b.blendTime << " active " << int(b.active);
+    }
+
     const struct {
         float setting;
         int32_t variant, network;

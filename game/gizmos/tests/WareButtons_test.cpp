@@ -955,7 +955,8 @@ TEST_F(WareButtonsTest, TimersFallThreeTimesAFrame) {
     GizItem pending;
     ch->pendingPickUp = &pending;
     ch->itemTimer = 0.5f;
-    CharState_SeamRecord.waitingAnswer = true;
+    ch->ctx.contextId = int16_t(CharContextId_NetWait);  // waiting for the item state
+    ch->ctx.ctxAnim = int16_t(CharContextId_GizItem);
     frames(9);
     EXPECT_NEAR(ch->itemTimer, 0.05f, 1e-4f);
     EXPECT_EQ(ch->pendingPickUp, &pending);

@@ -142,7 +142,9 @@ TEST_F(WareDeedsTest, TheItemTimerFallsOnEachOfTheThreeCallsAFrame) {
 }
 
 TEST_F(WareDeedsTest, AWaitToEnterTheItemStateRunsDownThreeTimesAsFast) {
-    CharState_SeamRecord.waitingAnswer = true;
+    // Waiting in "NetWait" for the item state.
+    ch->ctx.contextId = int16_t(CharContextId_NetWait);
+    ch->ctx.ctxAnim = int16_t(CharContextId_GizItem);
     ch->itemTimer = 0.49f;  // the duration of the interaction waited for
     ch->pendingPickUp = item;
     ch->stateBlock.state = 7;
@@ -153,7 +155,6 @@ TEST_F(WareDeedsTest, AWaitToEnterTheItemStateRunsDownThreeTimesAsFast) {
     Frame();  // 15 calls: 0.5 s of waiting in a sixth of it
     EXPECT_EQ(ch->pendingPickUp, nullptr);
     EXPECT_EQ(ch->stateBlock.state, -1);
-    EXPECT_EQ(CharState_SeamRecord.waitingState, CharContextId_GizItem);
 }
 
 TEST_F(WareDeedsTest, ADefinitionWithoutItemsStopsTheControlAfterTheWait) {

@@ -1,0 +1,49 @@
+// The dynamic-light class of the editor class registry in its least form:
+// game code creates lights through EdClassRegistry::CreateObject with this
+// class interface and sets their kind, mode, intensity and name. The lights
+// live in a fixed table; nothing draws them yet.
+#pragma once
+
+#include "dovidaz/Serialise/EdClassInterface.h"
+
+#include <cstdint>
+
+constexpr int32_t kDynamicLightNameChars = 32;
+
+struct DynamicLightObject {
+    char name[kDynamicLightNameChars];
+    int32_t sceneSlot;  // the creation record's scene slot
+    int32_t enabled;    // 1 on creation
+    int32_t kind;       // 1 or 3
+    int32_t mode;
+    float fallOff;
+    int32_t intensityWord;
+    uint8_t used;
+};
+
+class QoDynamicLightEditor : public PlaceableInterface {
+public:
+    static constexpr int32_t kCapacity = 32;
+
+    constexpr QoDynamicLightEditor() = default;
+    static QoDynamicLightEditor* Instance();
+
+    int32_t CountObjects(void* filter) override;
+    void* NextObject(void* previous, void* filter) override;
+    // A cleared light named after the class, enabled, in the creation
+    // record's scene slot (0 without one); null when the table is full.
+    void* CreateObject(void* templ, int32_t kind, uint32_t createFlags, void* parent,
+                       ObjectCreateArgs* args) override;
+    // Gives a light of the table back; 0 for anything else.
+    int32_t DeleteObject(void* object, uint32_t deleteFlags, void* parent,
+                         ObjectCreateArgs* args) override;
+    // Registers "DeferredLight" (once); null when the registry refuses.
+    EdClassInfo* Register();
+
+    // Setters the game uses on a light (null is ignored).
+    static void SetName(DynamicLightObject* light, const char* name);
+
+    void ResetForTests();
+
+    DynamicLightObject lights[kCapacity] = {};
+};

@@ -1,0 +1,238 @@
+#include "game/characters/WandLight.h"
+
+#include <gtest/gtest.h>
+
+#include "dovidaz/Effects/DynamicLightEditor.h"
+#include "game/characters/CharLeapCommon.h"
+#include "game/characters/WandLightSeams.h"
+#include "game/characters/tests/charleap_fixture.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/WareTote.h"
+#include "game/gizmos/Wares.h"
+#include "game/levels/leveldata.h"
+
+namespace wandlight_test {
+
+using namespace charleap_test;
+
+constexpr float kStep = charleap_test::kDt;
+
+enum : int16_t {
+    kIdle = 800,
+    kCast,
+};
+
+class WandLightTest : public CharLeapFixture {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharLeapFixture::SetUp());
+        names[kIdle] = kWandLightIdleAnim;
+        names[kCast] = kWandLightCastAnim;
+        CharAnimNames_Set(names.data(), nullptr);
+        leap::ForgetAnimIds();
+        Give({kIdle, kCast});
+        wandType.flags = kWandLightItemKind;
+        wandItem.type = &wandType;
+        wand.item = &wandItem;
+        ch.carriedHead = &wand;
+        ch.carryCurrent = &wand;
+        ch.capabilityMask = kWandLightItemKind;
+        ch.centre = {1.0f, 2.0f, 3.0f};
+        pad.pad = 1;
+        world.levelSceneSlot = 5;
+        world.level = &level;
+        WandLight_SeamRecord.inputOwner = 0x200;
+    }
+    void TearDown() override {
+        QoDynamicLightEditor::Instance()->ResetForTests();
+        WandLightSeamsResetForTests();
+        WandLightResetForTests();
+        leap::ForgetAnimIds();
+        CharLeapFixture::TearDown();
+    }
+    void Frame(uint32_t pressed = 0, uint32_t held = 0) {
+        pad.pressed = pressed;
+        pad.held = held | pressed;
+        WandLight_Update(&world, &ch);
+    }
+    bool On() const { return (ch.objectFlags & kWandLightOn) != 0; }
+    DynamicLightObject* Light() const { return static_cast<DynamicLightObject*>(ch.wandLight); }
+
+    GizItemType wandType = {};
+    GizItem wandItem = {};
+    CarriedItem wand = {};
+    LevelData level = {};
+    WorldInfo world = {};
+};
+
+// The press lights the wand through the cast: the cast anim's time in
+// "SpellCast", then the light with its sound, rumble and light object.
+TEST_F(WandLightTest, APressCastsThenLightsTheWand) {
+    Frame(WandLight_UseButton);
+    ASSERT_TRUE(InCtx(CharContextId_SpellCast));
+    EXPECT_EQ(ch.ctx.ctxAnim, kCast);
+    EXPECT_FLOAT_EQ(ch.ctx.ctxTimer, kAnimLength);
+    EXPECT_TRUE(wand.flags & 0x4) << "the wand is in use";
+    EXPECT_FALSE(On());
+    CharAnimPlayer_SetAnim(&ch.anim, kCast);
+    int32_t frames = 0;
+    while (InCtx(CharContextId_SpellCast) && frames < 30) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(float(frames) * kStep, kAnimLength, kStep * 1.01f) << "the cast anim's 0.3 s";
+    EXPECT_TRUE(On());
+    EXPECT_FLOAT_EQ(ch.wandFadeTimer, kWandLightFade);
+    EXPECT_NEAR(ch.wandLightLeft, kWandLightTime, kStep * 1.01f) << "and its time starts to run";
+    EXPECT_EQ(Sfx_PlayRecord.sound, kWandLightSound);
+    EXPECT_FLOAT_EQ(Sfx_PlayRecord.position.z, 3.0f);
+    EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.4f);
+    ASSERT_NE(Light(), nullptr);
+    EXPECT_STREQ(Light()->name, "WandLight");
+    EXPECT_EQ(Light()->sceneSlot, 5);
+    EXPECT_EQ(Light()->kind, 3);
+    EXPECT_EQ(Light()->mode, 1);
+    EXPECT_FLOAT_EQ(Light()->fallOff, 2.0f);
+    EXPECT_EQ(ch.wandLightSlot, -1);
+
+    // Pressing again puts it out; it fades over 0.6 s and the light object stays.
+    DynamicLightObject* light = Light();
+    Frame(WandLight_UseButton);
+    EXPECT_FALSE(On());
+    frames = 0;
+    ch.wandLookState = 7;
+    while (ch.wandFadeTimer > 0.0f && frames < 60) {
+        Frame();
+        ++frames;
+    }
+    // The press's own frame takes the first step of the fade.
+    EXPECT_NEAR(float(frames + 1) * kStep, kWandLightFade, kStep * 1.01f);
+    EXPECT_EQ(ch.wandLookState, -1);
+    EXPECT_EQ(Light(), light);
+    EXPECT_EQ(QoDynamicLightEditor::Instance()->CountObjects(nullptr), 1);
+}
+
+// Without the cast anim the press lights at once; a titles level makes a
+// light of kind 1.
+TEST_F(WandLightTest, WithoutTheCastAnimThePressLightsAtOnce) {
+    names[kCast] = nullptr;
+    CharAnimNames_Set(names.data(), nullptr);
+    leap::ForgetAnimIds();
+    level.flags = kLevelFlagTitles;
+    Frame(WandLight_UseButton);
+    EXPECT_FALSE(InCtx(CharContextId_SpellCast));
+    EXPECT_TRUE(On());
+    ASSERT_NE(Light(), nullptr);
+    EXPECT_EQ(Light()->kind, 1);
+}
+
+TEST_F(WandLightTest, NothingStartsWithoutWhatTheLightNeeds) {
+    struct Case {
+        const char* what;
+        void (*arrange)(GameObject& c, CarriedItem& w);
+    };
+    const Case cases[] = {
+        {"no spell-cast state", [](GameObject&, CarriedItem&) { CharContextId_SpellCast = -1; }},
+        {"no idle anim", [](GameObject& c, CarriedItem&) { c.model = nullptr; }},
+        {"not its input", [](GameObject&, CarriedItem&) { WandLight_SeamRecord.inputOwner = 0; }},
+        {"in the air", [](GameObject& c, CarriedItem&) { c.onGround = 0; }},
+        {"use refused", [](GameObject&, CarriedItem&) { WandLight_SeamRecord.useAllowed = 0; }},
+        {"busy", [](GameObject&, CarriedItem&) { WandLight_SeamRecord.busyAction = 1; }},
+        {"no wand capability", [](GameObject& c, CarriedItem&) { c.capabilityMask = 0; }},
+        {"two items",
+         [](GameObject& c, CarriedItem& w) {
+             w.next = &w + 1;
+             (void)c;
+         }},
+        {"in a gizmo's state",
+         [](GameObject& c, CarriedItem&) { c.ctx.contextId = int16_t(CharContextId_BuildIt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        CarriedItem second = {};
+        c.arrange(ch, wand);
+        if (wand.next)
+            wand.next = &second;
+        Frame(WandLight_UseButton);
+        EXPECT_FALSE(InCtx(CharContextId_SpellCast));
+        EXPECT_FALSE(On());
+        EXPECT_EQ(Light(), nullptr);
+    }
+}
+
+// While on, the light's time runs out over 30 s unless the button is
+// pressed; shooting or losing the wand puts it out.
+TEST_F(WandLightTest, TheLightGoesOutWhenItsTimeEndsOrTheWandGoes) {
+    struct Case {
+        const char* what;
+        void (*arrange)(GameObject& c);
+        float left;
+        bool on;
+    };
+    const Case cases[] = {
+        {"time runs", [](GameObject&) {}, 10.0f - kStep, true},
+        {"time out", [](GameObject& c) { c.wandLightLeft = 0.01f; }, 0.0f, false},
+        {"no wand", [](GameObject& c) { c.carryCurrent = nullptr; }, 0.0f, false},
+        {"shooting",
+         [](GameObject& c) {
+             c.ctx.contextId = int16_t(CharContextId_Shoot);
+             c.ctx.ctxAnim = kIdle;
+         },
+         10.0f - kStep, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        WandLight_SeamRecord.inputOwner = 0;  // no start or stop
+        ch.objectFlags |= kWandLightOn;
+        ch.wandLightLeft = 10.0f;
+        c.arrange(ch);
+        Frame();
+        if (On())
+            Frame(WandLight_UseButton);  // a press holds the time
+        EXPECT_NEAR(ch.wandLightLeft, c.left, 1e-5f);
+        if (!c.on && On())
+            Frame();  // a light kept down goes out the next frame
+        EXPECT_EQ(On(), c.on);
+    }
+}
+
+TEST_F(WandLightTest, AFailedLightIsTriedAgainNextFrame) {
+    QoDynamicLightEditor* editor = QoDynamicLightEditor::Instance();
+    for (int32_t i = 0; i < QoDynamicLightEditor::kCapacity; ++i)
+        ASSERT_NE(editor->CreateObject(nullptr, 0, 0, nullptr, nullptr), nullptr);
+    ch.objectFlags |= kWandLightOn;
+    ch.wandLightLeft = 10.0f;
+    WandLight_Attach(&world, &ch);
+    EXPECT_TRUE(On());
+    EXPECT_EQ(Light(), nullptr);
+    editor->DeleteObject(&editor->lights[3], 0, nullptr, nullptr);
+    WandLight_Attach(&world, &ch);
+    EXPECT_EQ(Light(), &editor->lights[3]);
+    WandLight_Attach(&world, &ch);
+    EXPECT_EQ(editor->CountObjects(nullptr), QoDynamicLightEditor::kCapacity) << "made once";
+    WandLight_Attach(&world, nullptr);
+}
+
+// An AI lights its wand on the use command, or as the wand-carrier type.
+TEST_F(WandLightTest, AnAIUsesItsCommandOrItsType) {
+    ch.charFlags &= ~kCharFlagPlayerControlled;
+    names[kCast] = nullptr;
+    CharAnimNames_Set(names.data(), nullptr);
+    leap::ForgetAnimIds();
+    Frame(WandLight_UseButton);
+    EXPECT_FALSE(On()) << "an AI's pad does not count";
+    WandLight_SeamRecord.aiCommand = 15;
+    Frame();
+    EXPECT_TRUE(On());
+    ch.objectFlags &= ~kWandLightOn;
+    WandLight_SeamRecord.aiCommand = 0;
+    WandLight_CarrierType = ch.typeIndex = 42;
+    Frame();
+    EXPECT_TRUE(On());
+}
+
+}  // namespace wandlight_test
