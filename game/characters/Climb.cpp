@@ -136,7 +136,7 @@ void FreeClimbPick(GameObject* ch, const QoVec& point, const QoVec& normal, floa
     int32_t anim = Anim("idle");
     if (StickPushed(ch)) {
         anim = Anim("magnet_walk_metal");
-        if (anim < 0)
+        if (!Has(ch, anim))
             anim = Anim("walk");
     }
     PlayAnim(ch, anim);
@@ -199,8 +199,10 @@ void FreeClimbAnim(GameObject* ch) {
     ClimbSparks_BodyJoints(ch, kFreeClimbSparkRate);
     FreeClimbPick(ch, ch->ctx.ctxPoints[1], ch->ctx.ctxPoints[0], kFreeClimbWallHold);
     ch->controlFlags |= kControlFreeClimbing;
-    if (!StickPushed(ch))
+    if (!StickPushed(ch)) {
+        ch->leanYaw = 0.0f;
         return;
+    }
     float target;
     if (IsPlayer(ch)) {
         target = float(AngleDiff16(StickYaw(ch), ch->heading));
@@ -373,7 +375,7 @@ bool Char_WallAhead(const GameObject* ch, int32_t surface) {
     const QoVec start = {ch->pos.x, ch->pos.y + ch->collisionHeight * ch->scale, ch->pos.z};
     const float length = ch->radius + kWallRayExtra;
     QoVec disp = {QoSinAng(ch->heading) * length, 0.0f, QoCosAng(ch->heading) * length};
-    if (WorldRayCast(&start, &disp, 0.0f, nullptr, 0, 0xFFFF, ch->entity) == kWorldRayMiss)
+    if (WorldRayCast(&start, &disp, 0.0f, nullptr, 0, kClimbRayGroups, ch->entity) == kWorldRayMiss)
         return false;
     return ClimbsAnything(ch) || WorldRayCast_GetHitSurface() == surface;
 }

@@ -28,6 +28,9 @@ struct PadInput;
 constexpr int8_t kClimbKindFree = 5;
 // Seconds a climb, hang or ledge hold outlasts its contact.
 constexpr float kClimbGrace = 0.25f;
+// The collision groups the wall and rail rays hit: the level and its
+// objects (groups 0 to 4 and 6), never a character's body (group 5).
+constexpr uint16_t kClimbRayGroups = 0x5F;
 
 // Bits of the climbing word (the fourth type flag word).
 enum : uint32_t {

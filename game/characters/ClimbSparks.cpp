@@ -8,6 +8,7 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/Climb.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/hud/LevelSplineSeams.h"
 #include "game/levels/surfacetypes.h"
@@ -48,7 +49,7 @@ bool NearestLiveHit(const QoVec& p, QoVec* hit) {
     for (int32_t i = 0; i < kRayDirections; ++i) {
         const uint16_t yaw = uint16_t(i * (0x10000 / kRayDirections));
         QoVec disp = {QoSinAng(yaw) * kRayLength, 0.0f, QoCosAng(yaw) * kRayLength};
-        if (WorldRayCast(&p, &disp, 0.0f, nullptr, 0, 0xFFFF) == kWorldRayMiss ||
+        if (WorldRayCast(&p, &disp, 0.0f, nullptr, 0, kClimbRayGroups) == kWorldRayMiss ||
             WorldRayCast_GetHitSurface() != kSurfaceMagnet)
             continue;
         const float f = WorldRayCast_GetHitFraction();

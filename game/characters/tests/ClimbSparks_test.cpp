@@ -55,8 +55,56 @@ TEST_F(ClimbSparksTest, TheSamplesStopAtTheirLimitAndTheRestCountAsNotSampled) {
     EXPECT_EQ(ClimbSparks.sampleCount, kClimbSparkSamples);
     EXPECT_LT(ClimbSparks.splineSampled[0], int32_t(rail.size()));
     EXPECT_GT(ClimbSparks.splineSampled[0], 0);
-    for (int32_t i = 0; i < 60; ++i)
-        Climbing_Update();  // sparks from samples and from the points beyond them
+}
+
+TEST_F(ClimbSparksTest, RailsSparkAtTheirSamplesAndAtThePointsBeyondThem) {
+    // 128 samples from x -15 on; the rail's points past them are unsampled.
+    Rail(-15.0f, 15.0f, 1.0f);
+    ClimbLedges_SetUp(&level);
+    ASSERT_EQ(ClimbSparks.splineSamples[0], kClimbSparkSamples);
+    const int32_t sampled = ClimbSparks.splineSampled[0];
+    // The samples run a little past the first unsampled point (into its
+    // unfinished stretch); the unsampled points start at it.
+    const float firstUnsampled = rail[size_t(sampled)].x;
+    constexpr int32_t kFrames = 600;
+    GameFrameTime = 1.0f / 120.0f;
+    const struct {
+        const char* what;
+        bool samples, unsampled, suspended;
+        int32_t least, most;  // sparks over the frames
+    } cases[] = {
+        // A chance of 1/120 s x 60 x (128 / 128) x 0.8 = 0.4 a frame.
+        {"the samples", true, false, false, 190, 290},
+        // A chance of 0.1 x 1/120 s x 60 = 0.05 a frame.
+        {"the points beyond them", false, true, false, 10, 55},
+        {"suspended", true, true, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ClimbLedges_SetUp(&level);
+        if (!c.samples)
+            ClimbSparks.splineSamples[0] = 0;
+        if (!c.unsampled)
+            ClimbSparks.splineSampled[0] = int32_t(rail.size());
+        ClimbSparks.suspended = c.suspended;
+        int32_t sparks = 0;
+        for (int32_t i = 0; i < kFrames; ++i) {
+            ParticleEmitSeamsResetForTests();
+            Climbing_Update();
+            if (ParticleEmit_Record.calls == 0)
+                continue;
+            ++sparks;
+            EXPECT_EQ(ParticleEmit_Record.kind, kClimbSparkParticle) << c.what;
+            EXPECT_NEAR(ParticleEmit_Record.at.z, 0.32f, 1e-3f) << c.what;  // on the live face
+            if (c.samples)
+                EXPECT_LT(ParticleEmit_Record.at.x, firstUnsampled + 1.0f) << c.what;
+            else
+                EXPECT_GE(ParticleEmit_Record.at.x, firstUnsampled - 1e-3f) << c.what;
+        }
+        EXPECT_GE(sparks, c.least) << c.what;
+        EXPECT_LE(sparks, c.most) << c.what;
+    }
+    ParticleEmitSeamsResetForTests();
+    GameFrameTime = kDt;
 }
 
 TEST_F(ClimbSparksTest, PlayersNearARailFeelARumbleByTheirDistance) {

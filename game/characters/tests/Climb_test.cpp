@@ -85,6 +85,19 @@ TEST_F(ClimbTest, NoClimbWithoutAWallInFrontOfTheBodyOrOfTheContactsSurface) {
     EXPECT_FALSE(In(CharContextId_Climb));
 }
 
+TEST_F(ClimbTest, TheWallRayPassesThroughCharacterBodies) {
+    data.flagWords[3] = kClimbWordAnything;  // any body ahead would do
+    RigidBody* wall = Wall(0.0f, 0.82f, 2.0f, 0.5f, 2.0f, kPlainSurface);
+    const struct {
+        uint8_t group;
+        bool ahead;
+    } cases[] = {{0, true}, {4, true}, {5, false}, {6, true}};
+    for (const auto& c : cases) {
+        wall->SetLayer(uint8_t((wall->GetLayer() & ~kPholmLayerGroupMask) | c.group));
+        EXPECT_EQ(Char_WallAhead(&ch, kClimbSurface), c.ahead) << int(c.group);
+    }
+}
+
 TEST_F(ClimbTest, TheStatesThatMayStartAClimb) {
     Give({kClimbIdle});
     struct Case {
@@ -309,9 +322,8 @@ TEST_F(ClimbTest, AFreeClimberAsksForItsPadModeAndAnAIOneNeedsItsCarryKind) {
     Climb_Update(&ch);
     EXPECT_NEAR(ch.leanYaw, -4096.0f * 9.0f * kDt, 0.5f);
     Stick(0x1000, 0.0f);
-    const float lean = ch.leanYaw;
     Climb_Update(&ch);
-    EXPECT_EQ(ch.leanYaw, lean);  // released: the lean stays
+    EXPECT_EQ(ch.leanYaw, 0.0f);  // released: the lean stops
 
     ch.charFlags &= ~kCharFlagPlayerControlled;
     ClimbSeams_CarryKind = kCarryKindFreeClimb;
@@ -320,6 +332,32 @@ TEST_F(ClimbTest, AFreeClimberAsksForItsPadModeAndAnAIOneNeedsItsCarryKind) {
     ClimbSeams_CarryKind = 0;
     Climb_Update(&ch);
     EXPECT_EQ(ch.ctx.contextId, -1);
+}
+
+TEST_F(ClimbTest, AFreeClimbersMoveAnimIsTheMagnetWalkOrElseWalk) {
+    data.flagWords[3] = kClimbWordFree;
+    Give({kAnimWalk});
+    ASSERT_NO_FATAL_FAILURE(StartClimbing(kAnimIdle));
+    // The model gains the magnet walk before the last rows.
+    const struct {
+        const char* what;
+        bool giveMagnetWalk;
+        float stick;
+        int16_t want;
+    } cases[] = {
+        {"pushed, without the magnet walk", false, 1.0f, kAnimWalk},
+        {"released", false, 0.0f, kAnimIdle},
+        {"pushed, with the magnet walk", true, 1.0f, kAnimMagnetWalkMetal},
+        {"released again", false, 0.0f, kAnimIdle},
+    };
+    for (const auto& c : cases) {
+        if (c.giveMagnetWalk)
+            Give({kAnimMagnetWalkMetal});
+        Stick(0, c.stick);
+        Climb_Update(&ch);
+        EXPECT_TRUE(In(CharContextId_Climb)) << c.what;
+        EXPECT_EQ(ch.ctx.ctxAnim, c.want) << c.what;
+    }
 }
 
 // ---- Hang -------------------------------------------------------------------------
@@ -588,22 +626,23 @@ TEST_F(LedgeTest, AfterTheGrabTheStickShufflesAlongTheLedge) {
     struct Case {
         uint16_t stick;
         int16_t anim;
-        float dx;
+        float dx;  // the side the points shift to
     } cases[] = {
         {0x4000, kLedgeRight, 1.0f},
         {0xC000, kLedgeLeft, -1.0f},
         {0x0000, kLedgeIdle, 0.0f},
     };
     for (const Case& c : cases) {
-        Place(0.0f, 0.0f, 0.0f);
+        // Moved 0.1 along the ledge since the last hold; the anims have no
+        // speed of their own: the hold point goes on by the move, on the
+        // side the stick picks.
+        Place(0.1f, 0.0f, 0.0f);
         ch.ctx.ctxPoints[0].x = 0.0f;
         Stick(c.stick);
         LedgeTerrain_Update(&ch);
         EXPECT_EQ(ch.actionKind, 1);
         EXPECT_EQ(ch.ctx.ctxAnim, c.anim) << c.stick;
-        // The anims have no speed of their own and the character did not
-        // move: the points shift by nothing, on the side the stick picks.
-        EXPECT_FLOAT_EQ(ch.ctx.ctxPoints[0].x, 0.0f) << c.stick;
+        EXPECT_NEAR(ch.ctx.ctxPoints[0].x, 0.1f + c.dx * 0.1f, 1e-5f) << c.stick;
     }
     // Having moved 0.1 along the ledge since the last hold, the hold point
     // follows the move and goes on by it.
