@@ -59,16 +59,18 @@ constexpr uint32_t kSelFollowTwoHanded = 0x2;        // followFlags: with both h
 constexpr uint32_t kSelFollowLift = 0x10000;         // followFlags: "MagicPush" lifts
 constexpr uint32_t kSelPushBits = 0x900;             // followFlags: "MagicPush" pushes
 constexpr uint32_t kSelKindFallFamily = 0x20;        // type kind flag: fall2..fall4 count as falls
-constexpr uint32_t kSelF1SideView = 1u << 4;         // "side_view"
-constexpr uint32_t kSelF1NoTiptoe = 1u << 8;         // "no_tiptoe"
+constexpr uint32_t kSelF4SideView = 1u << 10;        // flag word 4: "side_view"
+constexpr uint32_t kSelAbilityNoTiptoe = 1u << 3;    // "no_tiptoe"
 constexpr uint32_t kSelAbilityCarWheels = 1u << 20;  // "car_wheels"
-constexpr uint32_t kSelF3UseTurnMul = 1u << 6;       // "use_turnmul"
+constexpr uint32_t kSelF3UseTurnMul = 1u << 0;       // "use_turnmul"
 constexpr uint32_t kSelF4UsePilotSkill = 1u << 31;   // "use_pilot_skill"
 constexpr uint32_t kSelStatusAlwaysSound = 0x1000;   // status: the skid sound plays for AI
 constexpr int32_t kSelSkidSound = 207;
 constexpr float kSelRestSpeed = 0.15f;
 constexpr float kSelClimb = 0.5f;
+constexpr float kSelMountMoveShare = 0.75f;  // of "run_speed": the mount moves
 constexpr float kSelLean = 0.05f;
+constexpr float kSelUnitsPerTurn = 65536.0f;
 constexpr float kSelLeanRoll = 5461.0f;  // angle units per unit of lean (30 degrees)
 
 bool Sel_in(const GameObject* ch, int32_t id) { return leap::In(ch, id); }
@@ -121,7 +123,7 @@ void Sel_motion(GameObject* ch, const PadInput& pad) {
             Sel_request(ch, kSelWade);
         } else {
             const bool aiKind1 = !leap::IsPlayer(ch) && leap::D(ch).group == 1;
-            const bool tiptoe = !aiKind1 && !leap::TypeFlag(ch, 1, kSelF1NoTiptoe);
+            const bool tiptoe = !aiKind1 && !leap::Ability(ch, kSelAbilityNoTiptoe);
             Anim_PickGait(ch, pad.stickMag, tiptoe ? 1 : 0);
         }
     }
@@ -157,7 +159,7 @@ void Sel_choose(GameObject* ch, const PadInput& pad) {
                Sel_in(ch, CharContextId_SpecialMoveVictim)) {
         CharAnim_SpecialMoveStep(ch);
     } else if (ch->ctx.contextId == kCharContextNone && Char_InSideViewSection(ch) &&
-               !leap::TypeFlag(ch, 1, kSelF1SideView)) {
+               !leap::TypeFlag(ch, 4, kSelF4SideView)) {
         Sel_request(ch, pad.stickMag > 0.0f ? kSelUnderwaterSwim : kSelUnderwaterIdle);
     } else if (Sel_in(ch, CharContextId_SpellCast)) {
         Sel_request(ch, kSelSpellCast);
@@ -170,9 +172,11 @@ void Sel_choose(GameObject* ch, const PadInput& pad) {
     }
 }
 
+// The yaw rate in turns a second, the unit of "turn_rate".
 float Sel_yawRate(const GameObject* ch) {
     const float dt = leap::FrameTime();
-    return dt > 0.0f ? float(AngleDiff16(ch->prevHeading, ch->heading)) / dt : 0.0f;
+    return dt > 0.0f ? float(AngleDiff16(ch->prevHeading, ch->heading)) / (kSelUnitsPerTurn * dt)
+                     : 0.0f;
 }
 
 void Sel_skidSound(GameObject* ch) {
@@ -198,7 +202,12 @@ void Sel_mount(GameObject* ch, const PadInput& pad) {
     int32_t anim =
         CharAnim_MountAnim(anims, pad.stickMag > 0.0f, pad.stickMag, ch->vel.x, ch->vel.y,
                            ch->vel.z, leap::D(ch).runSpeed, ch->anim.currentAnim, done);
-    if (anim == anims.move && (pad.pressed & kCharSpecialButton))
+    // Riding at speed (the move or its slow follow-on), a special press
+    // picks an extra.
+    const float run = leap::D(ch).runSpeed;
+    const bool atSpeed = pad.stickMag > 0.0f && !(ch->vel.y > kSelClimb) &&
+                         !(pad.stickMag < kSelMountMoveShare * run);
+    if (atSpeed && (pad.pressed & kCharSpecialButton))
         anim = (Rand16() & 1) ? anims.extra2 : anims.extra1;
     Sel_request(ch, anim);
 }
@@ -266,7 +275,7 @@ int32_t CharAnim_MountAnim(const CharRidingAnims& a, bool stickPushed, float sti
     }
     if (vy > kSelClimb)
         return a.forward;
-    if (stick < 0.75f * runSpeed) {
+    if (stick < kSelMountMoveShare * runSpeed) {
         if (vy < -kSelClimb)
             return a.backward;
         return stick < 0.15f * runSpeed ? a.slow : a.idle;

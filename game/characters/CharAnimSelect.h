@@ -25,7 +25,8 @@ struct CharRidingAnims {
 // the run speed, given the anim shown and the player's done bit.
 int32_t CharAnim_MountAnim(const CharRidingAnims& anims, bool stickPushed, float stick, float vx,
                            float vy, float vz, float runSpeed, int32_t shown, bool done);
-// The skid sound's volume (0 to 1) for a yaw rate in angle units per second.
+// The skid sound's volume (0 to 1) for a yaw rate in turns a second (the
+// unit of "turn_rate").
 // A turn rate of 0 gives 0.
 float CharAnim_SkidVolume(const GameObject* ch, float yawRate);
 // The car's lean anim: "rails_idle", "rails_left" or "rails_right".

@@ -68,6 +68,8 @@ TEST_F(CharGaitTest, AStoppingRunShowsRunForATenthOfASecondUnlessHoldsAreOff) {
 
 TEST_F(CharGaitTest, AnIdleCharacterKeepsItsIdleBrieflyWhenItStartsToWalk) {
     ch.anim.currentAnim = kGIdle;
+    ch.anim.requestedAnim = kGIdle;
+    Anim_HoldGait(&ch);  // standing: the idle hold's timer is set
     ch.anim.requestedAnim = kGWalk;
     Anim_HoldGait(&ch);
     EXPECT_EQ(ch.anim.requestedAnim, kGIdle);
@@ -77,7 +79,8 @@ TEST_F(CharGaitTest, AnIdleCharacterKeepsItsIdleBrieflyWhenItStartsToWalk) {
         Anim_HoldGait(&ch);
         ++f;
     }
-    EXPECT_LE(float(f) * kDt, 0.1f + kDt);
+    // 0.1 s at the test's frame time, to within a frame.
+    EXPECT_NEAR(f, int32_t(std::ceil(0.1f / kDt)), 1);
 }
 
 TEST_F(CharGaitTest, ALowShortDropKeepsTheIdleALongFallFalls) {
@@ -208,10 +211,10 @@ TEST_F(CharGaitTest, TheVehicleSkidIsSilentBelowATurnShareAndNeverNaN) {
     const struct {
         float turnRate, yawRate, want;
     } cases[] = {
-        {1000.0f, 300.0f, 0.0f},  // below 0.35 of the rate
-        {1000.0f, 1000.0f, 1.0f},
-        {1000.0f, 675.0f, 0.5f},
-        {0.0f, 500.0f, 0.0f},  // no turn rate
+        {1.0f, 0.3f, 0.0f},  // below 0.35 of the rate (turns a second)
+        {1.0f, 1.0f, 1.0f},
+        {2.0f, 1.35f, 0.5f},
+        {0.0f, 0.5f, 0.0f},  // no turn rate
     };
     for (const auto& c : cases) {
         data.turnRate = data.turnRate2 = c.turnRate;
@@ -220,7 +223,7 @@ TEST_F(CharGaitTest, TheVehicleSkidIsSilentBelowATurnShareAndNeverNaN) {
         EXPECT_NEAR(v, c.want, 1e-4f) << c.turnRate << " " << c.yawRate;
     }
     ch.onGround = 0;
-    EXPECT_EQ(CharAnim_SkidVolume(&ch, 1000.0f), 0.0f);
+    EXPECT_EQ(CharAnim_SkidVolume(&ch, 1.0f), 0.0f);
 }
 
 TEST_F(CharGaitTest, APlayersVehicleSkidsOnlyInAnAreaWithFlag0x1) {
