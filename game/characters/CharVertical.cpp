@@ -366,7 +366,7 @@ void Char_UpdateVertical(GameObject* ch, const float* forcedIn, float hover, flo
     if (!forced) {
         if (hover > 0.0f && !In(ch, CharContextId_Doomed)) {
             if (ceiling < kNone) {
-                EaseTo(ch, FollowSpeed(ch, ch->pos.y, ceiling, g), rate);
+                EaseTo(ch, (ch->pos.y - ceiling) * g * kFollowGain, rate);
                 return;
             }
             if (Follow(ch, d, g, hover, rate, groundOverride, liftOffset))

@@ -363,10 +363,20 @@ TEST_F(CharVerticalTest, AHoveringKind2PlayerKeepsUnderItsSinkingPeak) {
     ch->groundY = 0.0f;
     ch->pos.y = 4.0f;
     ch->peakHeight = 3.0f;
+    // The ceiling's follow has one form on screen and off it, whatever the
+    // frame time.
     const struct {
         float elapsed, peakAfter;
-    } cases[] = {{0.5f, 3.0f}, {0.7f, 3.0f - 3.0f * kVertDt}};
+        uint8_t onScreen;
+        float dt;
+    } cases[] = {
+        {0.5f, 3.0f, 1, kVertDt},
+        {0.7f, 3.0f - 3.0f * kVertDt, 1, kVertDt},
+        {0.5f, 3.0f, 0, 1.0f / 30.0f},
+    };
     for (const auto& c : cases) {
+        GameFrameTime = c.dt;
+        ch->onScreen = c.onScreen;
         ch->peakHeight = 3.0f;
         ch->hoverElapsed = c.elapsed;
         ch->vel.y = 0.0f;
@@ -374,6 +384,8 @@ TEST_F(CharVerticalTest, AHoveringKind2PlayerKeepsUnderItsSinkingPeak) {
         EXPECT_NEAR(ch->peakHeight, c.peakAfter, 1e-6f);
         EXPECT_NEAR(ch->vel.y, (4.0f - c.peakAfter) * -10.0f * 0.333f, 1e-4f);
     }
+    GameFrameTime = kVertDt;
+    ch->onScreen = 1;
     // Others hover lower by half the time used.
     ch->charFlags &= ~kCharFlagPlayerControlled;
     ch->hoverElapsed = 1.0f;
