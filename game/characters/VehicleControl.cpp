@@ -432,10 +432,12 @@ float Veh_laneFactor(const VehFrame& f) {
 void Veh_snapToAttach(GameObject* ch, const QoVec& point) {
     const QoVec at = {point.x, point.y + kVehAttachLift, point.z};
     Char_SetPosition(ch, &at);
-    Char_UpdateCentre(ch);
-    ch->vel = ch->wantedVel = QoVec{0.0f, 0.0f, 0.0f};
+    // At rest before the centre is worked out, so that no motion of the
+    // frame before moves it off the point.
+    ch->vel = ch->wantedVel = ch->prevVel = QoVec{0.0f, 0.0f, 0.0f};
     ch->forcedMove.x = ch->forcedMove.z = 0.0f;
     ch->prevPos = ch->pos;
+    Char_UpdateCentre(ch);
     ObjMtx_SyncFromBody(Char_AlignedObject(ch));
 }
 

@@ -460,8 +460,12 @@ TEST_F(VehicleControlTest, AnAttachRecordDrawsOrSetsTheVehicleOntoItsPoint) {
         a.turnSpeed = 1.0f;
         ch.attachIndex = 1;
         ch.vel = {1.0f, 2.0f, 3.0f};
+        ch.bottomOffset = 0.2f;  // the body from 0.2 to 1.2: its middle 0.7 up
+        ch.topOffset = 1.2f;
+        ch.scale = 1.0f;
         for (int32_t frame = 0; frame < 2; ++frame) {
-            ch.pos = {0.0f, 0.0f, 0.0f};
+            ch.pos = ch.prevPos = {0.0f, 0.0f, 0.0f};
+            ch.prevVel = {1.0f, 2.0f, 3.0f};
             Frames(1);
             if (c.moveSpeed > 100.0f) {
                 EXPECT_FLOAT_EQ(ch.pos.x, point.x) << c.what;
@@ -470,6 +474,12 @@ TEST_F(VehicleControlTest, AnAttachRecordDrawsOrSetsTheVehicleOntoItsPoint) {
                 EXPECT_EQ(ch.vel.x, 0.0f);
                 EXPECT_EQ(ch.vel.y, 0.0f);
                 EXPECT_EQ(ch.vel.z, 0.0f);
+                EXPECT_EQ(ch.prevVel.y, 0.0f) << c.what;
+                // The centre stands on the point, not where the jump and
+                // last frame's motion would put it.
+                EXPECT_NEAR(ch.centre.x, point.x, 1e-5f) << c.what;
+                EXPECT_NEAR(ch.centre.y, point.y + 0.02f + 0.7f, 1e-5f) << c.what;
+                EXPECT_NEAR(ch.centre.z, point.z, 1e-5f) << c.what;
             } else {
                 EXPECT_FLOAT_EQ(ch.wantedVel.x, point.x) << c.what;
                 EXPECT_FLOAT_EQ(ch.wantedVel.z, point.z) << c.what;
@@ -750,7 +760,9 @@ TEST_F(VehicleControlTest, AHelicopterPitchesWithTheStick) {
     EXPECT_EQ(ch.tiltAngle, held);
 }
 
-TEST_F(VehicleControlTest, TheFramesControlStepDrivesAVehicleTypeThroughIt) {
+// The frame's control step picks this call for vehicle types (CharInput's
+// control-order test); here the call itself drives the vehicle.
+TEST_F(VehicleControlTest, TheVehicleControlCallOfTheFramesStepDrivesTheVehicle) {
     Stick(0);
     Char_VehicleControl(&ch);
     EXPECT_GT(ch.speedFraction, 0.0f);
