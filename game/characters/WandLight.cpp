@@ -2,6 +2,7 @@
 
 #include "dovidaz/Effects/DynamicLightEditor.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
@@ -196,6 +197,14 @@ void WandLight_Attach(WorldInfo* world, GameObject* ch) {
     light->fallOff = kWlFallOff;
     light->intensityWord = 0;
     QoDynamicLightEditor::SetName(light, kWandLightName);
+}
+
+void WandLight_Release(GameObject* ch) {
+    if (!ch || !ch->wandLight)
+        return;
+    g_edClassRegistry.DeleteObject(QoDynamicLightEditor::Instance(), ch->wandLight, nullptr, 0, 0,
+                                   nullptr);
+    ch->wandLight = nullptr;
 }
 
 void WandLightResetForTests() {

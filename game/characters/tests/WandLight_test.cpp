@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "dovidaz/Effects/DynamicLightEditor.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharReset.h"
 #include "game/characters/WandLightSeams.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/flow/gameflow.h"
@@ -263,6 +265,31 @@ TEST_F(WandLightTest, AFailedLightIsTriedAgainNextFrame) {
     WandLight_Attach(&world, &ch);
     EXPECT_EQ(editor->CountObjects(nullptr), QoDynamicLightEditor::kCapacity) << "made once";
     WandLight_Attach(&world, nullptr);
+}
+
+// A reset or a removal from the level gives the light object back; a light
+// still on is made again.
+TEST_F(WandLightTest, ResetsAndRemovalGiveTheLightBack) {
+    const struct {
+        const char* what;
+        void (*release)(GameObject* c);
+    } cases[] = {
+        {"ability state cleared", [](GameObject* c) { Char_ClearAbilityState(c); }},
+        {"removed from the level", [](GameObject* c) { Char_RemoveFromLevel(c, 0); }},
+    };
+    QoDynamicLightEditor* editor = QoDynamicLightEditor::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch.objectFlags |= kWandLightOn;
+        WandLight_Attach(&world, &ch);
+        ASSERT_NE(Light(), nullptr);
+        c.release(&ch);
+        EXPECT_EQ(Light(), nullptr);
+        EXPECT_EQ(editor->CountObjects(nullptr), 0);
+        WandLight_Attach(&world, &ch);
+        EXPECT_NE(Light(), nullptr);
+        WandLight_Release(&ch);
+    }
 }
 
 // An AI lights its wand on the use command, or as the wand-carrier type.
