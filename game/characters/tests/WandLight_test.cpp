@@ -202,6 +202,7 @@ TEST_F(WandLightTest, NothingStartsWithoutWhatTheLightNeeds) {
         TearDown();
         SetUp();
         CarriedItem second = {};
+        wand.next = nullptr;  // the fixture keeps the last row's list
         c.arrange(ch, wand);
         if (wand.next)
             wand.next = &second;
