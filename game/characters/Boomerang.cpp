@@ -163,9 +163,10 @@ void BmUpdateAiming(GameObject* ch, float dt) {
                         : 1.0f;
     if ((leap::Held(ch) & kCharActionButton) || t0 < kBoomerangMinAim) {
         const int32_t anim = ch->ctx.ctxAnim;
-        if (r && (!leap::Has(ch, anim) || BmAnimPlays(ch, anim))) {
+        if (!leap::Has(ch, anim) || BmAnimPlays(ch, anim)) {
             ch->ctx.ctxTimer += dt;
-            BmSteerCursor(ch, r, dt);
+            if (r)
+                BmSteerCursor(ch, r, dt);
         }
         const float ramp = std::min(4.0f * ch->ctx.ctxTimer, 1.0f);
         const int32_t alpha = int32_t(ramp * MarkerPulse_Factor() * 128.0f);

@@ -23,6 +23,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/TorpedoRack.h"
+#include "game/characters/WandLight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
@@ -545,6 +546,7 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
         ++CharActivate_Record.removalsWithStock;
     Char_SetActive(ch, 0);
     Char_DestroyBody(ch);
+    WandLight_Release(ch);  // a record taken again starts without it
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
     ch->ai.setIndex = kActivateNoSetEntry;

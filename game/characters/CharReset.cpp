@@ -17,6 +17,7 @@
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/SuperCarry.h"
+#include "game/characters/WandLight.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameFlags.h"
@@ -328,8 +329,9 @@ void Char_ClearAbilityState(GameObject* ch) {
             CharEffectSlot_Delete(slot);
         slot = nullptr;
     }
-    // The beam emitters' effects.
+    // The beam emitters' effects and the wand's light.
     Char_ReleaseBeams(ch);
+    WandLight_Release(ch);
 }
 
 void Char_ResetState(GameObject* ch) {

@@ -2,6 +2,7 @@
 
 #include "dovidaz/Effects/DynamicLightEditor.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Serialise/EdClassRegistry.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
@@ -98,10 +99,13 @@ void WlStartOrStop(GameObject* ch, CarriedItem* wand) {
     if (wand)
         wand->flags |= kWlItemInUse;
     const int32_t itemAnim = CarriedItem_OwnAnim(wand);
+    // The wand is taken out only once every other test has passed.
+    if (WlCarriedCount(ch) > 1 || !WlUse(ch, true) ||
+        !(Char_GetCapabilityMask(ch) & kWandLightItemKind))
+        return;
     const bool holds =
         wand || (leap::IsPlayer(ch) && Char_EquipBestItem(ch, kWandLightItemKind, 0, 0, 0, 0, 1));
-    if (WlCarriedCount(ch) > 1 || !WlUse(ch, true) ||
-        !(Char_GetCapabilityMask(ch) & kWandLightItemKind) || !holds || leap::Playing(ch, itemAnim))
+    if (!holds || leap::Playing(ch, itemAnim))
         return;
     if (WlOn(ch)) {
         ch->objectFlags &= ~kWandLightOn;
@@ -114,6 +118,8 @@ void WlStartOrStop(GameObject* ch, CarriedItem* wand) {
         ch->ctx.ctxAnim = int16_t(cast);
         ch->ctx.ctxTimer = leap::AnimLength(ch, cast);
         ch->wandLightLeft = kWandLightTime;
+        // A fade still running from the last light must not end this cast.
+        ch->wandFadeTimer = 0.0f;
         return;
     }
     WlLight(ch);
@@ -191,6 +197,14 @@ void WandLight_Attach(WorldInfo* world, GameObject* ch) {
     light->fallOff = kWlFallOff;
     light->intensityWord = 0;
     QoDynamicLightEditor::SetName(light, kWandLightName);
+}
+
+void WandLight_Release(GameObject* ch) {
+    if (!ch || !ch->wandLight)
+        return;
+    g_edClassRegistry.DeleteObject(QoDynamicLightEditor::Instance(), ch->wandLight, nullptr, 0, 0,
+                                   nullptr);
+    ch->wandLight = nullptr;
 }
 
 void WandLightResetForTests() {

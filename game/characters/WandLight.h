@@ -36,5 +36,8 @@ void WandLight_Init();
 void WandLight_Update(WorldInfo* world, GameObject* character);
 // Makes the light object the first time the light is on.
 void WandLight_Attach(WorldInfo* world, GameObject* character);
+// Gives the character's light object back to the light table (nothing
+// without one); the light bit is kept, so a light still on is made again.
+void WandLight_Release(GameObject* character);
 
 void WandLightResetForTests();

@@ -218,6 +218,14 @@ TEST_F(BoomerangTest, ReleasingEarlyKeepsTheAimUntilAFullPointThreeSeconds) {
     EXPECT_NEAR(frames * kDt, 0.3f - 3 * kDt + kDt, 0.5f * kDt);
 }
 
+TEST_F(BoomerangTest, AnAimWithoutARecordStillEndsOnRelease) {
+    ASSERT_EQ(Boomerang_StartAim(&ch), 1);
+    ch.boomerangRecord = nullptr;
+    for (int32_t i = 0; i < 30 && InCtx(CharContextId_Boomerang); ++i)
+        EXPECT_TRUE(Frame(false).empty()) << "nothing to draw";
+    EXPECT_FALSE(InCtx(CharContextId_Boomerang));
+}
+
 TEST_F(BoomerangTest, FromTheGrappleTheAimGoesBackToTheGrapple) {
     ch.ctx.contextId = int16_t(CharContextId_Grapple);
     ASSERT_EQ(Boomerang_StartAim(&ch), 1);

@@ -4,8 +4,12 @@
 #include "game/characters/CoopDrop.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/Framework/FadeBase.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/tests/coopdrop_fixture.h"
+#include "game/gizmokinds/DoorPageSeams.h"
+#include "game/levels/ScreenFade.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ArcadeManager.h"
 #include "game/progress/ProgressSeams.h"
@@ -49,8 +53,15 @@ TEST_F(CoopDropTest, AStragglerIsCarriedToTheLeaderOnlyWhenThatPointIsInView) {
         const char* what;
         void (*set)(GameObject* ch, GameObject* leader);
         bool moves;
+        float nudge = 0.0f;  // added to the safe point's z
     } cases[] = {
-        {"off screen, leader on its safe point", [](GameObject*, GameObject*) {}, true},
+        {"off screen, leader on its safe point", [](GameObject*, GameObject*) {}, true,
+         kLeaderSafeNudge},
+        {"off screen, leader away from its safe point",
+         [](GameObject*, GameObject* l) {
+             l->lastSafePos = {0.5f, 0.0f, 10.0f};
+         },
+         true},
         {"co-op off", [](GameObject*, GameObject*) { Coop_State.coop = 0; }, false},
         {"paired", [](GameObject* c, GameObject* l) { c->partner = l; }, false},
         {"doomed", [](GameObject* c, GameObject*) { In(c, CharContextId_Doomed); }, false},
@@ -81,9 +92,10 @@ TEST_F(CoopDropTest, AStragglerIsCarriedToTheLeaderOnlyWhenThatPointIsInView) {
             EXPECT_EQ(CharEffectSeams_Record.effects, 0);
             continue;
         }
-        // 0.01 along z from the leader's feet, at rest, facing its way.
-        EXPECT_FLOAT_EQ(ch->pos.x, leader->pos.x);
-        EXPECT_FLOAT_EQ(ch->pos.z, leader->pos.z + kLeaderSafeNudge);
+        // At the leader's safe point (0.01 along z when the leader stands on
+        // it), at rest, facing its way.
+        EXPECT_FLOAT_EQ(ch->pos.x, leader->lastSafePos.x);
+        EXPECT_FLOAT_EQ(ch->pos.z, leader->lastSafePos.z + c.nudge);
         EXPECT_EQ(ch->vel.x, 0.0f);
         EXPECT_EQ(ch->vel.z, 0.0f);
         EXPECT_EQ(ch->heading, 0x1234);
@@ -256,6 +268,23 @@ TEST_F(CoopDropTest, TheDropOutRuleWaitsOutTransitionsAndSharedViewsAndHeldPlay)
         {"held play", [] { Coop_State.hold = 1; }, [] { Coop_State.hold = 0; }},
         {"a special event", [] { Coop_State.specialEvent = 3; },
          [] { Coop_State.specialEvent = -1; }},
+        {"a screen transition",
+         [] {
+             ScreenFadeResetForTests();
+             Fade_Select(0);
+         },
+         [] { Fade_SetCurrent(nullptr); }},
+        {"a cutscene playing", [] { Cutscene_Running = 1; }, [] { Cutscene_Running = 0; }},
+        {"an interaction page on top",
+         [] {
+             Pages_HitBlockingIds[0] = 7;
+             ApiMenu_SetPageCheck([](int32_t) { return true; });
+             ApiMenu_PushPage(7, 0, -1);
+         },
+         [] {
+             ApiMenuResetForTests();
+             DoorPageSeamsResetForTests();
+         }},
     };
     Member(0, true);
     GameObject* two = Member(1, true, 0.95f, 0.0f);
@@ -269,6 +298,37 @@ TEST_F(CoopDropTest, TheDropOutRuleWaitsOutTransitionsAndSharedViewsAndHeldPlay)
     }
     Party_UpdateDropInOut();
     EXPECT_FALSE(two->charFlags & kCharFlagPlayerControlled);
+}
+
+TEST_F(CoopDropTest, AStragglingPlayerNearTheViewIsTakenBackOnTheNextFrame) {
+    const struct {
+        const char* what;
+        uint8_t onScreen;
+        float x;
+        float held;
+        bool back;
+    } cases[] = {
+        {"on screen at the edge", 1, 0.95f, 1.0f, true},
+        {"off screen within the view", 0, 1.0f, 1.0f, true},
+        {"held at the edge 2 s", 1, 0.95f, 2.0f, false},
+        {"off screen beyond the view", 0, 1.5f, 1.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Party_StragglerTimer = 0.0f;
+        Member(0, true);
+        GameObject* two = Member(1, false, c.x, 0.0f);
+        two->onScreen = c.onScreen;
+        two->pushedTime = c.held;
+        two->joinPad = &pads[1];
+        two->statusFlags = kCharStatusStraggler;
+        Party_UpdateDropInOut();
+        EXPECT_FLOAT_EQ(Party_StragglerTimer, c.back ? 0.000001f : 0.0f);
+        // The timer runs out: the frame is forced and the player drops back
+        // in at its character.
+        Party_UpdateDropInOut();
+        EXPECT_EQ(bool(two->charFlags & kCharFlagPlayerControlled), c.back);
+    }
 }
 
 TEST_F(CoopDropTest, ADroppedOutPlayerComesBackWithItsOwnPadOnceBackInView) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "dovidaz/Effects/DynamicLightEditor.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharReset.h"
 #include "game/characters/WandLightSeams.h"
 #include "game/characters/tests/charleap_fixture.h"
 #include "game/flow/gameflow.h"
@@ -112,6 +114,54 @@ TEST_F(WandLightTest, APressCastsThenLightsTheWand) {
     EXPECT_EQ(QoDynamicLightEditor::Instance()->CountObjects(nullptr), 1);
 }
 
+// Lit again while the last light still fades: the fade's end does not cut
+// the new cast short.
+TEST_F(WandLightTest, ACastStartedDuringTheFadeStillLightsTheWand) {
+    ch.objectFlags |= kWandLightOn;
+    ch.wandLightLeft = 10.0f;
+    ch.wandFadeTimer = kWandLightFade;
+    Frame(WandLight_UseButton);
+    ASSERT_FALSE(On());
+    // The press comes when the fade has less time left than the cast.
+    for (int32_t frames = 0; ch.wandFadeTimer > 2.0f * kStep && frames < 60; ++frames)
+        Frame();
+    ASSERT_GT(ch.wandFadeTimer, 0.0f);
+    ASSERT_LT(ch.wandFadeTimer, kAnimLength);
+    Frame(WandLight_UseButton);
+    ASSERT_TRUE(InCtx(CharContextId_SpellCast));
+    CharAnimPlayer_SetAnim(&ch.anim, kCast);
+    for (int32_t frames = 0; InCtx(CharContextId_SpellCast) && frames < 30; ++frames)
+        Frame();
+    EXPECT_TRUE(On());
+}
+
+// A wand carried but not in hand is taken out only by a press that goes on
+// to light it.
+TEST_F(WandLightTest, TheWandIsTakenOutOnlyForAPressThatLightsIt) {
+    struct Case {
+        const char* what;
+        uint32_t pressed;
+        bool twoItems;
+        bool takenOut;
+    };
+    const Case cases[] = {
+        {"no press", 0, false, false},
+        {"a press with two items", WandLight_UseButton, true, false},
+        {"a press", WandLight_UseButton, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        CarriedItem second = {};
+        ch.carryCurrent = nullptr;
+        wand.next = c.twoItems ? &second : nullptr;
+        Frame(c.pressed);
+        EXPECT_EQ(ch.carryCurrent == &wand, c.takenOut);
+        EXPECT_EQ(InCtx(CharContextId_SpellCast), c.takenOut);
+    }
+}
+
 // Without the cast anim the press lights at once; a titles level makes a
 // light of kind 1.
 TEST_F(WandLightTest, WithoutTheCastAnimThePressLightsAtOnce) {
@@ -152,6 +202,7 @@ TEST_F(WandLightTest, NothingStartsWithoutWhatTheLightNeeds) {
         TearDown();
         SetUp();
         CarriedItem second = {};
+        wand.next = nullptr;  // the fixture keeps the last row's list
         c.arrange(ch, wand);
         if (wand.next)
             wand.next = &second;
@@ -215,6 +266,31 @@ TEST_F(WandLightTest, AFailedLightIsTriedAgainNextFrame) {
     WandLight_Attach(&world, &ch);
     EXPECT_EQ(editor->CountObjects(nullptr), QoDynamicLightEditor::kCapacity) << "made once";
     WandLight_Attach(&world, nullptr);
+}
+
+// A reset or a removal from the level gives the light object back; a light
+// still on is made again.
+TEST_F(WandLightTest, ResetsAndRemovalGiveTheLightBack) {
+    const struct {
+        const char* what;
+        void (*release)(GameObject* c);
+    } cases[] = {
+        {"ability state cleared", [](GameObject* c) { Char_ClearAbilityState(c); }},
+        {"removed from the level", [](GameObject* c) { Char_RemoveFromLevel(c, 0); }},
+    };
+    QoDynamicLightEditor* editor = QoDynamicLightEditor::Instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch.objectFlags |= kWandLightOn;
+        WandLight_Attach(&world, &ch);
+        ASSERT_NE(Light(), nullptr);
+        c.release(&ch);
+        EXPECT_EQ(Light(), nullptr);
+        EXPECT_EQ(editor->CountObjects(nullptr), 0);
+        WandLight_Attach(&world, &ch);
+        EXPECT_NE(Light(), nullptr);
+        WandLight_Release(&ch);
+    }
 }
 
 // An AI lights its wand on the use command, or as the wand-carrier type.
