@@ -73,8 +73,6 @@ constexpr float kSelLean = 0.05f;
 constexpr float kSelUnitsPerTurn = 65536.0f;
 constexpr float kSelLeanRoll = 5461.0f;  // angle units per unit of lean (30 degrees)
 
-bool Sel_in(const GameObject* ch, int32_t id) { return leap::In(ch, id); }
-bool Sel_has(const GameObject* ch, int32_t anim) { return leap::Has(ch, anim); }
 void Sel_request(GameObject* ch, int32_t anim) { ch->anim.requestedAnim = int16_t(anim); }
 
 // The pad of the step: the rider's with the pad-source bit; a copy with the
@@ -92,13 +90,13 @@ PadInput Sel_pad(const GameObject* ch) {
 
 void Sel_forcePair(GameObject* ch) {
     const bool two = (ch->followFlags & kSelFollowTwoHanded) || ch->bladeOut == 1.0f;
-    Sel_request(ch, two && Sel_has(ch, kSelForce2) ? kSelForce2 : kSelForce);
+    Sel_request(ch, two && leap::Has(ch, kSelForce2) ? kSelForce2 : kSelForce);
 }
 
 // Step 8 of the default handler: the falls, forces and the gait.
 void Sel_motion(GameObject* ch, const PadInput& pad) {
     Anim_FallOrDefault(ch);
-    if (Sel_in(ch, CharContextId_Jump)) {
+    if (leap::In(ch, CharContextId_Jump)) {
         CharAnim_JumpStep(ch);
         return;
     }
@@ -108,18 +106,18 @@ void Sel_motion(GameObject* ch, const PadInput& pad) {
     }
     const bool pushed = pad.stickMag > 0.0f;
     const int16_t state = ch->ctx.contextId;
-    if (Sel_in(ch, CharContextId_MagicPush)) {
+    if (leap::In(ch, CharContextId_MagicPush)) {
         if (ch->followFlags & (kSelFollowLift | kSelPushBits))
             Sel_forcePair(ch);
         else
-            Sel_request(ch, Sel_has(ch, kSelForce2) ? kSelForce2 : kSelForce);
-    } else if (Sel_in(ch, CharContextId_MagicDeflect) || Sel_in(ch, CharContextId_MagicThrow) ||
-               Sel_in(ch, CharContextId_Magic)) {
+            Sel_request(ch, leap::Has(ch, kSelForce2) ? kSelForce2 : kSelForce);
+    } else if (leap::In(ch, CharContextId_MagicDeflect) || leap::In(ch, CharContextId_MagicThrow) ||
+               leap::In(ch, CharContextId_Magic)) {
         Sel_forcePair(ch);
     } else if (state == kCharContextNone && ch->hoverPhase == 1) {
         Sel_request(ch, pushed ? kSelFly : kSelIdle2);
     } else if (ch->anim.requestedAnim != kSelFall && !(pad.flags & 0x2) && pushed) {
-        if (ch->slowTime > 0.0f && Sel_has(ch, kSelWade)) {
+        if (ch->slowTime > 0.0f && leap::Has(ch, kSelWade)) {
             Sel_request(ch, kSelWade);
         } else {
             const bool aiKind1 = !leap::IsPlayer(ch) && leap::D(ch).group == 1;
@@ -132,12 +130,12 @@ void Sel_motion(GameObject* ch, const PadInput& pad) {
 // Step 9: falling in water and the bomb's detonation.
 void Sel_waterAndBomb(GameObject* ch, const PadInput& pad) {
     if (ch->anim.requestedAnim == kSelFall && ch->slowTime > 0.0f && Char_CanSwim(ch)) {
-        if ((pad.held & kPadInputJump) && Sel_has(ch, kSelScubaUp))
+        if ((pad.held & kPadInputJump) && leap::Has(ch, kSelScubaUp))
             Sel_request(ch, kSelScubaUp);
-        else if (Sel_has(ch, kSelScubaDown))
+        else if (leap::Has(ch, kSelScubaDown))
             Sel_request(ch, kSelScubaDown);
     }
-    if (ch->anim.requestedAnim == kSelBombIdle && Sel_has(ch, kSelBombDetonate) &&
+    if (ch->anim.requestedAnim == kSelBombIdle && leap::Has(ch, kSelBombDetonate) &&
         Bomb_DetonateReady(ch))
         Sel_request(ch, kSelBombDetonate);
 }
@@ -147,25 +145,25 @@ void Sel_choose(GameObject* ch, const PadInput& pad) {
     if (ch->followFlags & kSelFollowForce) {
         Sel_forcePair(ch);
     } else if ((leap::RowFlags(ch) & kCtxFlagPlaysActionAnim) ||
-               Sel_in(ch, CharContextId_AlterEgo)) {
+               leap::In(ch, CharContextId_AlterEgo)) {
         Sel_request(ch, ch->ctx.ctxAnim);
     } else if (const int32_t face = CharAnim_FaceObjectStep(ch); face != -1) {
         Sel_request(ch, face);
-    } else if (Sel_in(ch, CharContextId_Magic)) {
+    } else if (leap::In(ch, CharContextId_Magic)) {
         Sel_request(ch, kSelForce);
-    } else if (Sel_in(ch, CharContextId_DigIt)) {
+    } else if (leap::In(ch, CharContextId_DigIt)) {
         Sel_request(ch, kSelSpadeDig);
-    } else if (Sel_in(ch, CharContextId_SpecialMoveAttacker) ||
-               Sel_in(ch, CharContextId_SpecialMoveVictim)) {
+    } else if (leap::In(ch, CharContextId_SpecialMoveAttacker) ||
+               leap::In(ch, CharContextId_SpecialMoveVictim)) {
         CharAnim_SpecialMoveStep(ch);
     } else if (ch->ctx.contextId == kCharContextNone && Char_InSideViewSection(ch) &&
                !leap::TypeFlag(ch, 4, kSelF4SideView)) {
         Sel_request(ch, pad.stickMag > 0.0f ? kSelUnderwaterSwim : kSelUnderwaterIdle);
-    } else if (Sel_in(ch, CharContextId_SpellCast)) {
+    } else if (leap::In(ch, CharContextId_SpellCast)) {
         Sel_request(ch, kSelSpellCast);
-    } else if (Sel_in(ch, CharContextId_Cloaking)) {
+    } else if (leap::In(ch, CharContextId_Cloaking)) {
         Sel_request(ch, ch->ctx.ctxAnim);
-    } else if (!Sel_in(ch, CharContextId_ForcedBackPhysicsGrab)) {
+    } else if (!leap::In(ch, CharContextId_ForcedBackPhysicsGrab)) {
         Sel_motion(ch, pad);
         Sel_waterAndBomb(ch, pad);
         Anim_HoldGait(ch);
@@ -179,12 +177,12 @@ float Sel_yawRate(const GameObject* ch) {
                      : 0.0f;
 }
 
-void Sel_skidSound(GameObject* ch) {
+void Sel_skidSound(GameObject* ch, float yawRate) {
     if ((ch->objectFlags & kCharObjectBreakable) || !(Areas_CurrentFlags() & kAreaFlagVehicle))
         return;
     if (!leap::IsPlayer(ch) && !(ch->status & kSelStatusAlwaysSound))
         return;
-    Sfx_PlayAtVolume(kSelSkidSound, &ch->centre, CharAnim_SkidVolume(ch, Sel_yawRate(ch)));
+    Sfx_PlayAtVolume(kSelSkidSound, &ch->centre, CharAnim_SkidVolume(ch, yawRate));
 }
 
 // Step 2 of the vehicle handler: the mount's riding anims.
@@ -257,7 +255,7 @@ void CharAnim_Default(GameObject* ch) {
     BladeHum_Update(ch);
     const int32_t r = ch->anim.requestedAnim;
     if ((r == kSelIdle || r == kSelIdle2 || r == kSelIdle3) && ch->teeterTime > 0.0f &&
-        Sel_has(ch, kSelTeeter))
+        leap::Has(ch, kSelTeeter))
         Sel_request(ch, kSelTeeter);
     if (GameVariant == 1)
         CharAnim_VariantStep(ch);
@@ -306,30 +304,30 @@ void CharAnim_Vehicle(GameObject* ch) {
         return;
     const PadInput pad = Sel_pad(ch);
     const int32_t drive = Vehicle_DriveAnim(ch);
-    if ((leap::RowFlags(ch) & kCtxFlagPlaysActionAnim) && Sel_has(ch, ch->ctx.ctxAnim)) {
+    const float yawRate = Sel_yawRate(ch);
+    if ((leap::RowFlags(ch) & kCtxFlagPlaysActionAnim) && leap::Has(ch, ch->ctx.ctxAnim)) {
         Sel_request(ch, ch->ctx.ctxAnim);
     } else if (CharAnim_MountType && ch->typeIndex == *CharAnim_MountType) {
         Sel_mount(ch, pad);
     } else if (leap::Ability(ch, kSelAbilityCarWheels) ||
                (Areas_CurrentFlags() & kAreaFlagVehicle)) {
-        Sel_request(ch, Sel_has(ch, ch->idleAnimId) ? int32_t{ch->idleAnimId} : drive);
-        const float yawRate = Sel_yawRate(ch);
+        Sel_request(ch, leap::Has(ch, ch->idleAnimId) ? int32_t{ch->idleAnimId} : drive);
         const float rate = std::fabs(leap::D(ch).turnRate);
         const bool moving = ch->speedXZ > kSelRestSpeed;
         if ((moving || leap::TypeFlag(ch, 3, kSelF3UseTurnMul)) && rate > 0.0f) {
-            if (yawRate < -rate && Sel_has(ch, kSelLeft))
+            if (yawRate < -rate && leap::Has(ch, kSelLeft))
                 Sel_request(ch, kSelLeft);
-            else if (yawRate > rate && Sel_has(ch, kSelRight))
+            else if (yawRate > rate && leap::Has(ch, kSelRight))
                 Sel_request(ch, kSelRight);
         }
-        if (!(pad.stickMag > 0.0f) && Sel_has(ch, drive) && CharAnim_IsLooping(ch->model, drive))
+        if (!(pad.stickMag > 0.0f) && leap::Has(ch, drive) && CharAnim_IsLooping(ch->model, drive))
             Sel_request(ch, drive);
         if (Vehicle_BoostActive(ch))
             Sel_request(ch, kSelRide33);
     } else {
-        Sel_request(ch, Sel_has(ch, drive) ? drive : int32_t{ch->idleAnimId});
+        Sel_request(ch, leap::Has(ch, drive) ? drive : int32_t{ch->idleAnimId});
     }
-    Sel_skidSound(ch);
+    Sel_skidSound(ch, yawRate);
 }
 
 int32_t CharAnim_RailLeanAnim(float lean) {
@@ -347,7 +345,7 @@ void CharAnim_Special(GameObject* ch) {
         int32_t anim = ch->ctx.ctxAnim;
         if (!(leap::RowFlags(ch) & kCtxFlagPlaysActionAnim)) {
             anim = CharAnim_RailLeanAnim(car->lean);
-            if (!Sel_has(ch, anim))
+            if (!leap::Has(ch, anim))
                 Sel_rollCar(ch, car->lean);
             if (anim != ch->anim.requestedAnim && anim != kSelRailsIdle)
                 Sel_playSqueal(ch);

@@ -14,6 +14,8 @@
 #include "game/maths/gamegeom.h"
 #include "game/maths/gamemaths.h"
 
+#include <cstdlib>
+
 constinit int32_t Turn_ReversalSwitch = 0;
 
 namespace {
@@ -25,10 +27,6 @@ constexpr float kTurnPitchSwing = 20024.0f;
 // or farther than kTurnSideAway from it while facing along it.
 constexpr int32_t kTurnSideToward = 0x2000;
 constexpr int32_t kTurnSideAway = 0x6000;
-
-int32_t Turn_abs(int32_t v) { return v < 0 ? -v : v; }
-
-bool Turn_in(const GameObject* ch, int32_t id) { return id >= 0 && leap::In(ch, id); }
 
 // Whether the first part of a timed state runs: its countdown above three
 // quarters of its length.
@@ -81,8 +79,8 @@ void Turn_run(GameObject* ch) {
 }
 
 bool Turn_otherBusy(const GameObject* o) {
-    return Char_InCombatRollOrDetonatorPickup(o) || Turn_in(o, CharContextId_Loop) ||
-           Turn_in(o, CharContextId_BarrelRoll);
+    return Char_InCombatRollOrDetonatorPickup(o) || leap::In(o, CharContextId_Loop) ||
+           leap::In(o, CharContextId_BarrelRoll);
 }
 
 // Step 3: in a side-view section a player facing the other way from the
@@ -93,12 +91,12 @@ bool Turn_formation(GameObject* ch) {
     GameObject* o = Players_GetPartner(ch);
     if (!o || !o->inSideView)
         return false;
-    const bool loopPastStart = Turn_in(ch, CharContextId_Loop) && !Turn_inFirstQuarter(ch);
+    const bool loopPastStart = leap::In(ch, CharContextId_Loop) && !Turn_inFirstQuarter(ch);
     if (loopPastStart || Char_SideViewFacing(ch) == Char_SideViewFacing(o))
         return false;
     // Wait while the other's own turn is in its first quarter; nothing
     // starts while it rolls, picks up a detonator, loops or barrel-rolls.
-    if (!(Turn_in(o, CharContextId_Turn) && Turn_inFirstQuarter(o)) && !Turn_otherBusy(o))
+    if (!(leap::In(o, CharContextId_Turn) && Turn_inFirstQuarter(o)) && !Turn_otherBusy(o))
         Char_StartTurn(ch);
     return true;
 }
@@ -123,10 +121,10 @@ void Turn_ReverseTest(uint16_t e, GameObject* ch, int32_t* reversed, int32_t inL
     if ((slot == 0 || slot == 1) && ch->input &&
         (ch->input->stickX > kTurnReverseSideLimit || ch->input->stickX < -kTurnReverseSideLimit))
         return;
-    if (Turn_abs(AngleDiff16(ch->heading2, e)) < kTurnReversal)
+    if (std::abs(AngleDiff16(ch->heading2, e)) < kTurnReversal)
         return;
     *reversed = 1;
-    if (Turn_in(ch, CharContextId_Loop) && !inLoopStart) {
+    if (leap::In(ch, CharContextId_Loop) && !inLoopStart) {
         *reversed = 0;
         ch->areaFlags |= kCharAreaPartialTurn;
     }
@@ -135,13 +133,13 @@ void Turn_ReverseTest(uint16_t e, GameObject* ch, int32_t* reversed, int32_t inL
 void Turn_Update(GameObject* ch, int32_t startAllowed, PadInput* pad) {
     if (!ch)
         return;
-    if (Turn_in(ch, CharContextId_Turn)) {
+    if (leap::In(ch, CharContextId_Turn)) {
         Turn_run(ch);
         return;
     }
     const bool none = ch->ctx.contextId == kCharContextNone;
-    const bool inLoop = Turn_in(ch, CharContextId_Loop);
-    const bool floating = Turn_in(ch, CharContextId_Float) && ch->actionKind == 0;
+    const bool inLoop = leap::In(ch, CharContextId_Loop);
+    const bool floating = leap::In(ch, CharContextId_Float) && ch->actionKind == 0;
     if (!none && !inLoop && !floating)
         return;
     if (Turn_formation(ch))
@@ -156,8 +154,8 @@ void Turn_Update(GameObject* ch, int32_t startAllowed, PadInput* pad) {
     const uint16_t e = uint16_t(ControlAngleToWorldYaw(ch, pad));
     int32_t reversed = 0;
     if (ch->inSideView && ch->turnDelay <= 0.0f) {
-        const bool facesAway = Turn_abs(AngleDiff16(ch->sideViewYaw, ch->targetHeading)) > 0x4000;
-        const int32_t stickOff = Turn_abs(AngleDiff16(ch->sideViewYaw, e));
+        const bool facesAway = std::abs(AngleDiff16(ch->sideViewYaw, ch->targetHeading)) > 0x4000;
+        const int32_t stickOff = std::abs(AngleDiff16(ch->sideViewYaw, e));
         if ((facesAway && stickOff < kTurnSideToward) || (!facesAway && stickOff > kTurnSideAway))
             reversed = 1;
     }
@@ -178,7 +176,7 @@ void Turn_Update(GameObject* ch, int32_t startAllowed, PadInput* pad) {
 int32_t Char_SideViewFacing(const GameObject* ch) {
     if (!ch)
         return 0;
-    return Turn_abs(AngleDiff16(ch->sideViewYaw, ch->heading2)) <= 0x4000 ? 1 : 0;
+    return std::abs(AngleDiff16(ch->sideViewYaw, ch->heading2)) <= 0x4000 ? 1 : 0;
 }
 
 void CharTurnResetForTests() { Turn_ReversalSwitch = 0; }

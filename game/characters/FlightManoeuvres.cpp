@@ -51,8 +51,6 @@ enum : int8_t {
     kLaunchCruise = 2,
 };
 
-bool Flight_in(const GameObject* ch, int32_t id) { return id >= 0 && leap::In(ch, id); }
-
 bool Flight_gentle(const GameObject* ch) {
     return (leap::D(ch).flagWords[4] & kFlightGentlePoses) != 0;
 }
@@ -85,7 +83,7 @@ void Flight_runLoop(GameObject* ch) {
 enum class Manoeuvre { None, Loop, Roll, Turn };
 
 bool Flight_joinable(const GameObject* ch, const GameObject* o) {
-    if (!ch->inSideView || !o || !o->inSideView || !Flight_in(o, CharContextId_Loop))
+    if (!ch->inSideView || !o || !o->inSideView || !leap::In(o, CharContextId_Loop))
         return false;
     const float into = o->ctx.ctxDuration - o->ctx.ctxTimer;
     return into >= kLoopJoinAfter && o->ctx.ctxTimer >= kLoopJoinBefore &&
@@ -113,7 +111,7 @@ Manoeuvre Flight_byStick(GameObject* ch, const PadInput* pad, int32_t* direction
 
 bool Flight_otherIn(const GameObject* o, std::initializer_list<int32_t> ids) {
     for (int32_t id : ids)
-        if (Flight_in(o, id))
+        if (leap::In(o, id))
             return true;
     return false;
 }
@@ -173,13 +171,13 @@ void Flight_Manoeuvres(GameObject* ch, uint32_t buttonPressed, uint32_t, PadInpu
                        int32_t loopAllowed) {
     if (!ch)
         return;
-    if (Flight_in(ch, CharContextId_BarrelRoll)) {
+    if (leap::In(ch, CharContextId_BarrelRoll)) {
         ch->ctx.ctxTimer -= leap::FrameTime();
         if (ch->ctx.ctxTimer <= 0.0f)
             leap::Leave(ch);
         return;
     }
-    if (Flight_in(ch, CharContextId_Loop)) {
+    if (leap::In(ch, CharContextId_Loop)) {
         Flight_runLoop(ch);
         return;
     }
@@ -238,12 +236,12 @@ float Flight_ManoeuvreHeight(const GameObject* ch) {
         return 0.0f;
     const float loopHeight = leap::D(ch).loopHeight;
     const float p = Char_ActionProgress(ch);
-    const float wave = (1.0f - QoCosf(2.0f * kFlightPi * p)) * 0.5f;
-    if (Flight_in(ch, CharContextId_Turn)) {
+    const float wave = Flight_ease(2.0f * p);
+    if (leap::In(ch, CharContextId_Turn)) {
         const float c = Flight_gentle(ch) ? QoSinAng(0x4000 + Flight_angle(p * 16384.0f)) : wave;
         return loopHeight * 0.5f * c;
     }
-    if (Flight_in(ch, CharContextId_Loop))
+    if (leap::In(ch, CharContextId_Loop))
         return wave * loopHeight;
     return 0.0f;
 }
@@ -282,7 +280,7 @@ void Launch_Start(GameObject* ch) {
 }
 
 void Launch_Update(GameObject* ch) {
-    if (!ch || !Flight_in(ch, CharContextId_Launch))
+    if (!ch || !leap::In(ch, CharContextId_Launch))
         return;
     float h = Flight_TargetHeight(ch);
     // Without a height to climb to the launch keeps the height it is at.
@@ -320,7 +318,7 @@ void Char_StatePose(const GameObject* ch, QoMtx* m) {
     const float t = c.ctxTimer;
     const float T = c.ctxDuration;
     const float p = Char_ActionProgress(ch);
-    if (Flight_in(ch, CharContextId_Turn)) {
+    if (leap::In(ch, CharContextId_Turn)) {
         if (!(leap::D(ch).hoverHeight > 0.0f)) {
             QoMtxPreRotateY(m, Flight_angle(Flight_ease(p) * 32768.0f));
             return;
@@ -335,7 +333,7 @@ void Char_StatePose(const GameObject* ch, QoMtx* m) {
         QoMtxPreRotateZ(m, Flight_angle(Flight_ease(t / (kTurnRollPart * T)) * 32768.0f));
         return;
     }
-    if (Flight_in(ch, CharContextId_Loop)) {
+    if (leap::In(ch, CharContextId_Loop)) {
         if (!Flight_gentle(ch)) {
             QoMtxPreRotateX(m, ch->tiltAngle);
             return;
@@ -344,17 +342,17 @@ void Char_StatePose(const GameObject* ch, QoMtx* m) {
         QoMtxPreRotateZ(m, Flight_angle((c.ctxBits & kLoopMirrored) ? -sway : sway));
         return;
     }
-    if (Flight_in(ch, CharContextId_BarrelRoll)) {
-        const float e = Flight_gentle(ch) ? (1.0f - QoCosf(2.0f * kFlightPi * p)) * 0.5f * 16384.0f
-                                          : Flight_ease(p) * 65536.0f;
+    if (leap::In(ch, CharContextId_BarrelRoll)) {
+        const float e =
+            Flight_gentle(ch) ? Flight_ease(2.0f * p) * 16384.0f : Flight_ease(p) * 65536.0f;
         QoMtxPreRotateZ(m, Flight_angle(ch->actionKind == 0 ? e : -e));
         return;
     }
-    if (Flight_in(ch, CharContextId_WallShuffle)) {
+    if (leap::In(ch, CharContextId_WallShuffle)) {
         QoMtxPreRotateY(m, ch->actionTurnAngle);
         return;
     }
-    if (Flight_in(ch, CharContextId_Float) && ch->actionKind == 2) {
+    if (leap::In(ch, CharContextId_Float) && ch->actionKind == 2) {
         float a = 1.0f - ch->actionPhase;
         if (a > 1.0f)
             a = 1.0f;
@@ -369,7 +367,7 @@ void Char_StatePose(const GameObject* ch, QoMtx* m) {
         QoMtxPreRotateZ(m, Flight_angle(sway));
         return;
     }
-    if (Flight_in(ch, CharContextId_Hang) && c.ctxStage == kHangObjectStage &&
+    if (leap::In(ch, CharContextId_Hang) && c.ctxStage == kHangObjectStage &&
         (Char_HangObjectFlags(ch) & kHangObjectTurned))
         QoMtxPreRotateY(m, 0x8000);
 }

@@ -32,7 +32,9 @@
 #include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -86,11 +88,7 @@ struct VehFrame {
     float headingRate;
 };
 
-int32_t Veh_abs(int32_t a) { return a < 0 ? -a : a; }
 float Veh_ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
-float Veh_clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
-bool Veh_in(const VehFrame& f, int32_t id) { return leap::In(f.ch, id); }
 
 void Veh_write(VehFrame& f, int32_t yaw) {
     if (f.mayWrite)
@@ -121,7 +119,7 @@ void Veh_gather(VehFrame& f, GameObject* ch) {
     f.liftHover = (f.data->flagWords[0] & kCharTypeLiftHover) != 0;
     f.mayWrite = !(ch->modeFlags & kModeFlagHeadingLocked);
     f.player = leap::IsPlayer(ch);
-    f.frozen = Veh_in(f, CharContextId_Frozen) || ch->frozenFlag;
+    f.frozen = leap::In(f.ch, CharContextId_Frozen) || ch->frozenFlag;
     f.rollOrPickup = Char_InCombatRollOrDetonatorPickup(ch) != 0;
     f.run = f.data->runSpeed;
     f.sAcc = f.sTurn = f.sLift = 1.0f;
@@ -154,7 +152,7 @@ void Veh_attachedHeading(VehFrame& f) {
         return;
     const uint16_t plain = YawOfDirection(m->m[2][0], m->m[2][2]);
     const bool keepPlain =
-        f.attach->seek180 && Veh_abs(AngleDiff16(f.ch->heading, plain)) <= kVehQuarter;
+        f.attach->seek180 && std::abs(AngleDiff16(f.ch->heading, plain)) <= kVehQuarter;
     Veh_write(f, keepPlain ? plain : plain + kVehHalf);
 }
 
@@ -165,10 +163,10 @@ float Veh_baseTurnRate(const VehFrame& f) {
     const CharTypeData& d = *f.data;
     float t;
     if (d.flagWords[2] & kVehF3SuperTurn) {
-        t = float(Veh_abs(AngleDiff16(f.ch->heading2, f.stick))) / 32768.0f;
+        t = float(std::abs(AngleDiff16(f.ch->heading2, f.stick))) / 32768.0f;
     } else {
         const float speed = std::hypot(f.ch->vel.x, f.ch->vel.z);
-        t = Veh_clamp(Veh_ratio(speed - d.tiptoeSpeed, d.runSpeed - d.tiptoeSpeed), 0.0f, 1.0f);
+        t = std::clamp(Veh_ratio(speed - d.tiptoeSpeed, d.runSpeed - d.tiptoeSpeed), 0.0f, 1.0f);
     }
     return d.turnRate + (d.turnRate2 - d.turnRate) * t;
 }
@@ -176,15 +174,15 @@ float Veh_baseTurnRate(const VehFrame& f) {
 float Veh_turnRate(const VehFrame& f) {
     const GameObject* ch = f.ch;
     float r = Veh_baseTurnRate(f);
-    if (Veh_in(f, CharContextId_BarrelRoll))
+    if (leap::In(f.ch, CharContextId_BarrelRoll))
         r *= 0.666f;
-    else if ((f.data->flagWords[2] & kVehF3WaterVehicle) && !Veh_in(f, CharContextId_Float) &&
+    else if ((f.data->flagWords[2] & kVehF3WaterVehicle) && !leap::In(f.ch, CharContextId_Float) &&
              !(ch->objectFlags & kCharObjectBreakable))
         r *= 0.5f;
     r *= f.sTurn;
     if (f.onTrack)
         r *= 1.0f - 0.25f * ch->speedFraction;
-    if (Veh_in(f, CharContextId_wheelie))
+    if (leap::In(f.ch, CharContextId_wheelie))
         r *= 0.7f;
     if (!f.player && (ch->objectFlags & kCharObjectBreakable))
         r *= Char_AITurnFactor(ch);
@@ -192,9 +190,9 @@ float Veh_turnRate(const VehFrame& f) {
 }
 
 bool Veh_canDrive(const VehFrame& f) {
-    return f.speed > 0.0f && !f.rollOrPickup && !Veh_in(f, CharContextId_Loop) &&
-           !Veh_in(f, CharContextId_DropIn) && !Veh_in(f, CharContextId_DropOut) &&
-           !Veh_in(f, CharContextId_Deactivated) && !leap::Playing(f.ch, leap::Anim("flip")) &&
+    return f.speed > 0.0f && !f.rollOrPickup && !leap::In(f.ch, CharContextId_Loop) &&
+           !leap::In(f.ch, CharContextId_DropIn) && !leap::In(f.ch, CharContextId_DropOut) &&
+           !leap::In(f.ch, CharContextId_Deactivated) && !leap::Playing(f.ch, leap::Anim("flip")) &&
            !leap::Playing(f.ch, leap::Anim("jump"));
 }
 
@@ -212,9 +210,9 @@ void Veh_drive(VehFrame& f) {
                   AngleSeek16(ch->targetHeading, f.stick, QoFtoI(r * kVehUnitsPerTurn), nullptr));
     } else {
         const int32_t d = AngleDiff16(ch->heading, f.stick);
-        const float wheel = Veh_clamp(float(d) * kVehSteerGain / kVehSteerSpan, -1.0f, 1.0f);
-        if (Veh_abs(d) < kVehSteerSpan)
-            r *= float(Veh_abs(d)) / kVehSteerSpan;
+        const float wheel = std::clamp(float(d) * kVehSteerGain / kVehSteerSpan, -1.0f, 1.0f);
+        if (std::abs(d) < kVehSteerSpan)
+            r *= float(std::abs(d)) / kVehSteerSpan;
         ch->steer = SeekValue(ch->steer, wheel, kVehSteerRate * GameFrameTime);
         Veh_steerTurn(f, r);
     }
@@ -234,9 +232,9 @@ void Veh_coast(VehFrame& f) {
             Veh_steerTurn(f, Veh_baseTurnRate(f));
         }
     } else {
-        const bool reversed = Veh_abs(AngleDiff16(f.axis, ch->targetHeading)) > kVehQuarter;
-        const bool quick =
-            f.rollOrPickup || Veh_in(f, CharContextId_Loop) || Veh_in(f, CharContextId_BarrelRoll);
+        const bool reversed = std::abs(AngleDiff16(f.axis, ch->targetHeading)) > kVehQuarter;
+        const bool quick = f.rollOrPickup || leap::In(f.ch, CharContextId_Loop) ||
+                           leap::In(f.ch, CharContextId_BarrelRoll);
         const float rate = f.data->turnRate * kVehUnitsPerTurn * (quick ? 1.0f : 0.25f);
         Veh_write(f, AngleSeek16(ch->targetHeading, f.axis + (reversed ? kVehHalf : 0),
                                  QoFtoI(rate), nullptr));
@@ -265,7 +263,7 @@ bool Veh_heading(VehFrame& f) {
     f.stick = uint16_t(ControlAngleToWorldYaw(ch, f.pad));
     ch->stickHeading = f.stick;
     ch->followFlags |= kCharFollowStickValid;
-    if (!Veh_in(f, CharContextId_FlyToAIPos))
+    if (!leap::In(f.ch, CharContextId_FlyToAIPos))
         ch->wantedVel.y = 0.0f;
     if (ch->areaTurnTime > 0.0f)
         ch->areaTurnTime -= GameFrameTime;
@@ -303,9 +301,10 @@ bool Veh_heading(VehFrame& f) {
 
 bool Veh_slopeState(const VehFrame& f) {
     const GameObject* ch = f.ch;
-    return ch->ctx.contextId == kCharContextNone || Veh_in(f, CharContextId_AIScriptAnimation) ||
-           Veh_in(f, CharContextId_wheelie) ||
-           (Veh_in(f, CharContextId_Float) && ch->actionKind == 0);
+    return ch->ctx.contextId == kCharContextNone ||
+           leap::In(f.ch, CharContextId_AIScriptAnimation) ||
+           leap::In(f.ch, CharContextId_wheelie) ||
+           (leap::In(f.ch, CharContextId_Float) && ch->actionKind == 0);
 }
 
 void Veh_slope(VehFrame& f) {
@@ -315,11 +314,11 @@ void Veh_slope(VehFrame& f) {
         return;
     const uint16_t downhill = YawOfDirection(ch->groundNormal.x, ch->groundNormal.z);
     const int32_t facing = AngleDiff16(downhill, ch->heading2);
-    if ((f.driving && Veh_abs(AngleDiff16(downhill, f.stick)) <= kVehQuarter) ||
-        Veh_abs(facing) <= kVehQuarter)
+    if ((f.driving && std::abs(AngleDiff16(downhill, f.stick)) <= kVehQuarter) ||
+        std::abs(facing) <= kVehQuarter)
         return;
     const int32_t moved = AngleDiff16(ch->slopeYaw, downhill);
-    if (ch->areaTurnTime > 0.0f && Veh_abs(moved) >= kVehSlopeBlend) {
+    if (ch->areaTurnTime > 0.0f && std::abs(moved) >= kVehSlopeBlend) {
         Veh_write(f, ch->slopeYaw + moved / 2 + kVehHalf);
         ch->areaFacingLatch = 1;
     } else {
@@ -337,9 +336,9 @@ float Veh_acceleration(const VehFrame& f) {
     // No hold record exists for a pinned vehicle: it eases at the fixed 0.8.
     if (ch->onFootFlags & kOnFootPinned)
         a = 0.8f;
-    if (Veh_in(f, CharContextId_Turn) && a < 8.0f)
+    if (leap::In(f.ch, CharContextId_Turn) && a < 8.0f)
         a = 8.0f;
-    if (Veh_in(f, CharContextId_Loop) && a < 5.0f)
+    if (leap::In(f.ch, CharContextId_Loop) && a < 5.0f)
         a = 5.0f;
     if (!ch->partner && ch->playerIndex < 0 && (f.data->abilities & kVehAbilCanTakeOver) &&
         !(Areas_CurrentFlags() & kAreaFlagVehicle))
@@ -352,22 +351,23 @@ bool Veh_fading() { return Fade_GetLevel() > 0.0f; }
 void Veh_updateSpeedFraction(VehFrame& f) {
     GameObject* ch = f.ch;
     float& sf = ch->speedFraction;
-    if (Veh_in(f, CharContextId_FlyToAIPos))
+    if (leap::In(f.ch, CharContextId_FlyToAIPos))
         return;
-    if (Veh_in(f, CharContextId_wheelie)) {
+    if (leap::In(f.ch, CharContextId_wheelie)) {
         sf = ch->actionPhase;
-    } else if (Veh_in(f, CharContextId_BarrelRoll)) {
+    } else if (leap::In(f.ch, CharContextId_BarrelRoll)) {
         sf = 1.0f;
-    } else if (Veh_in(f, CharContextId_Loop)) {
+    } else if (leap::In(f.ch, CharContextId_Loop)) {
         sf = std::sin(2.0f * 3.14159265f * Char_ActionProgress(ch));
-    } else if (Veh_in(f, CharContextId_Turn)) {
+    } else if (leap::In(f.ch, CharContextId_Turn)) {
         sf = 2.0f * Char_ActionProgress(ch) - 1.0f;
-    } else if (Veh_in(f, CharContextId_Float) && ch->actionKind == 2) {
+    } else if (leap::In(f.ch, CharContextId_Float) && ch->actionKind == 2) {
         sf = 1.0f - 2.0f * ch->actionPhase;
-    } else if (Veh_in(f, CharContextId_Float) && ch->actionKind == 1) {
+    } else if (leap::In(f.ch, CharContextId_Float) && ch->actionKind == 1) {
         sf = Veh_ratio(CharAnim_GetZSpeed(ch->model, ch->ctx.ctxAnim), f.run);
     } else if (!f.player || !Veh_fading()) {
-        const bool dropping = Veh_in(f, CharContextId_DropIn) || Veh_in(f, CharContextId_DropOut);
+        const bool dropping =
+            leap::In(f.ch, CharContextId_DropIn) || leap::In(f.ch, CharContextId_DropOut);
         const bool fixed = ch->fixedSpeed != kVehNoFixedSpeed;
         float target;
         if (dropping) {
@@ -394,7 +394,7 @@ float Veh_depthShare(const GameObject* ch) {
     const float height = ch->boxMax.y - ch->boxMin.y;
     if (ch->waterHeight == kGameObjectNoGround || height <= 0.0f)
         return 0.0f;
-    return Veh_clamp((ch->waterHeight - ch->boxMin.y) / height, 0.0f, 1.0f);
+    return std::clamp((ch->waterHeight - ch->boxMin.y) / height, 0.0f, 1.0f);
 }
 
 float Veh_waterFactor(const VehFrame& f) {
@@ -419,7 +419,7 @@ float Veh_laneFactor(const VehFrame& f) {
     if (lane < 0 || lane != Vehicle_Lane(other))
         return 1.0f;
     uint16_t along = f.axis;
-    if (Veh_abs(AngleDiff16(f.axis, ch->heading)) > kVehQuarter)
+    if (std::abs(AngleDiff16(f.axis, ch->heading)) > kVehQuarter)
         along = uint16_t(along + kVehHalf);
     const float d =
         (ch->pos.x - other->pos.x) * QoSinAng(along) + (ch->pos.z - other->pos.z) * QoCosAng(along);
@@ -479,9 +479,9 @@ VehMove Veh_wantedVelocity(VehFrame& f, float* rates) {
     Veh_updateSpeedFraction(f);
     const float forward = f.player && Veh_fading() ? Level_FadeSpeed() : f.run * ch->speedFraction;
     float side = 0.0f;
-    if (Veh_in(f, CharContextId_BarrelRoll)) {
+    if (leap::In(f.ch, CharContextId_BarrelRoll)) {
         side = (ch->actionKind == 0 ? kVehBarrelSide : -kVehBarrelSide) * f.run;
-    } else if (Veh_in(f, CharContextId_Glide)) {
+    } else if (leap::In(f.ch, CharContextId_Glide)) {
         if (Glide_Control(ch, 0, f.pad, f.speed, rates) & 0x4)
             return kVehMoveOwnRates;
         side = ch->wantedVel.x;
@@ -500,7 +500,7 @@ void Veh_vertical(VehFrame& f, const float* rates, VehMove move) {
     if (jumpHeld && f.liftHover) {
         ch->wantedVel.y = 0.7f * f.run * f.sLift;
         rate = 3.0f;
-    } else if (Veh_in(f, CharContextId_Float)) {
+    } else if (leap::In(f.ch, CharContextId_Float)) {
         if (ch->floatTargetHeight == kGameObjectNoGround)
             return;
         const float h = ch->boxMin.y + (ch->boxMax.y - ch->boxMin.y) * 0.2f;
@@ -546,7 +546,7 @@ void Veh_velocity(VehFrame& f) {
 
 // ---- Step 14: the leans ----
 
-float Veh_clampAngle(float a) { return Veh_clamp(a, -32767.0f, 32767.0f); }
+float Veh_clampAngle(float a) { return std::clamp(a, -32767.0f, 32767.0f); }
 
 uint16_t Veh_easeAngle(uint16_t from, float to, float rate) {
     const float eased = LerpFrameScaled(float(int16_t(from)), Veh_clampAngle(to), rate);
@@ -559,8 +559,9 @@ void Veh_lean(VehFrame& f) {
     const float turn = float(AngleDiff16(ch->prevHeading, ch->heading2));
     const float banking = f.data->banking;
     if (banking > 0.0f) {
-        const bool level = ch->areaTurnTime > 0.0f || Veh_in(f, CharContextId_Turn) ||
-                           Veh_in(f, CharContextId_Loop) || Veh_in(f, CharContextId_BarrelRoll);
+        const bool level = ch->areaTurnTime > 0.0f || leap::In(f.ch, CharContextId_Turn) ||
+                           leap::In(f.ch, CharContextId_Loop) ||
+                           leap::In(f.ch, CharContextId_BarrelRoll);
         const float target = level || dt <= 0.0f ? 0.0f : turn * banking / dt;
         ch->bankAngle = Veh_easeAngle(ch->bankAngle, target, 5.0f);
     } else {
@@ -570,8 +571,8 @@ void Veh_lean(VehFrame& f) {
     const bool lean2 =
         f.player && (Areas_CurrentFlags() & kAreaFlagVehicle) && banking2 > 0.0f && dt > 0.0f;
     ch->bank2Angle = lean2 ? Veh_easeAngle(ch->bank2Angle, turn * banking2 / dt, 5.0f) : 0;
-    if ((f.data->flagWords[2] & kVehF3Helicopter) && !Veh_in(f, CharContextId_Loop) &&
-        !Veh_in(f, CharContextId_Turn)) {
+    if ((f.data->flagWords[2] & kVehF3Helicopter) && !leap::In(f.ch, CharContextId_Loop) &&
+        !leap::In(f.ch, CharContextId_Turn)) {
         const float mag = f.pad ? f.pad->stickMag : 0.0f;
         ch->tiltAngle =
             Veh_easeAngle(ch->tiltAngle, Veh_ratio(mag, f.run) * kVehHelicopterTilt, 3.0f);
@@ -581,8 +582,8 @@ void Veh_lean(VehFrame& f) {
 // Step 7: follow the first player; false when this is no follower.
 bool Veh_follow(VehFrame& f) {
     GameObject* ch = f.ch;
-    if (!(ch->followFlags & kCharFollowPlayer) || Veh_in(f, CharContextId_DropIn) ||
-        Veh_in(f, CharContextId_DropOut))
+    if (!(ch->followFlags & kCharFollowPlayer) || leap::In(f.ch, CharContextId_DropIn) ||
+        leap::In(f.ch, CharContextId_DropOut))
         return false;
     if (GameObject* leader = Char_FollowPlayer(ch)) {
         ch->heading2 = ch->heading = leader->heading2;
@@ -617,7 +618,7 @@ uint16_t Vehicle_SideTrackClamp(uint16_t yaw, uint16_t axis, float speedFraction
         degrees = 0.0f;
     const int32_t limit = QoFtoI(degrees * kVehUnitsPerDegree);
     int32_t centre = axis;
-    if (Veh_abs(AngleDiff16(axis, yaw)) > kVehQuarter)
+    if (std::abs(AngleDiff16(axis, yaw)) > kVehQuarter)
         centre += kVehHalf;
     const int32_t d = AngleDiff16(centre, yaw);
     const int32_t kept = d > limit ? limit : (d < -limit ? -limit : d);
@@ -650,8 +651,8 @@ void CharControl_Vehicle(GameObject* ch) {
     if (!f.rollOrPickup)
         ch->areaFacingLatch = 0;
     ch->collisionYaw = 0xFFFF;
-    if (!f.rollOrPickup && !Veh_in(f, CharContextId_Loop) && !Veh_in(f, CharContextId_BarrelRoll) &&
-        ch->turnDelay > 0.0f)
+    if (!f.rollOrPickup && !leap::In(f.ch, CharContextId_Loop) &&
+        !leap::In(f.ch, CharContextId_BarrelRoll) && ch->turnDelay > 0.0f)
         ch->turnDelay -= GameFrameTime;
     if (ch->partner && ch->padSource && !(Vehicle_DrivePermission && Vehicle_DrivePermission(ch))) {
         ch->wantedVel = ch->vel = QoVec{0.0f, 0.0f, 0.0f};
