@@ -67,6 +67,8 @@ constexpr float kCeilingSinkRate = 3.0f;
 constexpr float kHoverTimeShare = 0.5f;
 constexpr uint16_t kLevelGroundAngle = 17294;  // normals steeper than this keep the latch
 constexpr float kAngleUnitsPerRadian = 10430.378f;
+// The least normal height that counts as level ground (worked out once).
+const float kLevelGroundNormalY = std::sin(float(kLevelGroundAngle) / kAngleUnitsPerRadian);
 constexpr float kSlamFall = -15.0f;
 constexpr float kHoverEndedFall = -1.0f;
 constexpr int8_t kHoverPartySlot = 26;
@@ -87,7 +89,7 @@ constexpr uint8_t kHoverEnded = 3;
 
 using leap::In;
 
-bool JumpHeld(const GameObject* ch) { return ch->input && (ch->input->held & kCharJumpButton); }
+bool JumpHeld(const GameObject* ch) { return (leap::Held(ch) & kCharJumpButton) != 0; }
 
 // A hover override counts while it is a height: a record starts zeroed, and
 // an override of 0 would end every hover.
@@ -357,8 +359,7 @@ void Char_UpdateVertical(GameObject* ch, const float* forcedIn, float hover, flo
     }
     // Step 8: a contact latch left on level ground is let go.
     if (!In(ch, CharContextId_Slide) && (ch->onGround & 0x1) && !ch->hasContact &&
-        ch->vel.y == 0.0f &&
-        ch->groundNormal.y > std::sin(float(kLevelGroundAngle) / kAngleUnitsPerRadian))
+        ch->vel.y == 0.0f && ch->groundNormal.y > kLevelGroundNormalY)
         ch->onGround &= uint8_t(~0x1u);
     // Step 9: the acceleration, or the hover follow.
     float a = forcedValue;
