@@ -54,7 +54,7 @@ BoomerangRecord* BmRecord(const GameObject* ch) {
 
 bool BmInAny(const GameObject* ch, std::initializer_list<int32_t> ids) {
     for (int32_t id : ids)
-        if (id != -1 && leap::In(ch, id))
+        if (leap::In(ch, id))
             return true;
     return false;
 }
@@ -195,7 +195,8 @@ void BoomerangSys_Init(const BoomerangType* types, uintptr_t* cursor, uintptr_t*
     const uintptr_t stop = records + sizeof(BoomerangRecord) * kBoomerangRecords;
     if (block < *cursor || stop < records || stop > *end)
         return;
-    std::memset(reinterpret_cast<void*>(block), 0, stop - block);
+    // The head is zeroed here; the records are value-initialised below.
+    std::memset(reinterpret_cast<void*>(block), 0, records - block);
     Boomerang_Records = new (reinterpret_cast<void*>(records)) BoomerangRecord[kBoomerangRecords]();
     *cursor = stop;
 }
@@ -327,7 +328,7 @@ void Boomerang_Update(GameObject* ch) {
     if (!ch || CharContextId_Boomerang == -1)
         return;
     const float dt = leap::FrameTime();
-    if (CharContextId_GrappleCatch != -1 && leap::In(ch, CharContextId_GrappleCatch))
+    if (leap::In(ch, CharContextId_GrappleCatch))
         BmUpdateGrappleCatch(ch, dt);
     else if (BmInAny(ch, {CharContextId_Boomerang, CharContextId_GrappleBoomerang}))
         BmUpdateAiming(ch, dt);

@@ -145,8 +145,8 @@ void Char_RideBody(GameObject* character) {
 // ---- Waiting for a partner -----------------------------------------------------
 
 bool Char_IsWaitingFor(const GameObject* character, int32_t parameter) {
-    return character && CharContextId_NetWait != -1 &&
-           character->ctx.contextId == CharContextId_NetWait && character->ctx.ctxAnim == parameter;
+    return character && leap::In(character, CharContextId_NetWait) &&
+           character->ctx.ctxAnim == parameter;
 }
 
 // ---- Co-op camera --------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "game/characters/CharGrab.h"
 #include "game/characters/CharGround.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharResetSeams.h"
@@ -46,10 +47,6 @@ constexpr uint32_t kTypeFlag2Stands = 0x20000000u;  // flag word 2: counts as st
 constexpr float kStragglerNextFrame = 0.000001f;
 constexpr float kDropOutBlend = 1.0f;
 constexpr float kDropOutBlendBuilder = 0.5f;
-
-bool CoopDrop_in(const GameObject* ch, int32_t variable) {
-    return Char_InContext(ch->ctx.contextId, variable);
-}
 
 bool CoopDrop_controlled(const GameObject* ch) {
     return (ch->charFlags & kCharFlagPlayerControlled) != 0;
@@ -87,16 +84,15 @@ bool CoopDrop_stands(const GameObject* ch) {
     const CharTypeData* data = CharType_Data(ch->type);
     if (ch->hoverPhase == 1 && data && data->hoverHeight > 0.0f)
         return true;
-    return CoopDrop_in(ch, CharContextId_Float) ||
-           (CharType_FlagWord(ch->type, 1) & kTypeFlag2Stands);
+    return leap::In(ch, CharContextId_Float) || (CharType_FlagWord(ch->type, 1) & kTypeFlag2Stands);
 }
 
 // May take a placement at all: no cutscene starting, no lost level, free to
 // tag and in neither "DropOut" nor "BigJump".
 bool CoopDrop_placeable(const GameObject* ch) {
     return !Cutscene_Starting && Coop_State.outcome != 2 && CoopDrop_taggable(ch) &&
-           !(ch->statusFlags & kCharStatusNotPlaceable) &&
-           !CoopDrop_in(ch, CharContextId_DropOut) && !CoopDrop_in(ch, CharContextId_BigJump);
+           !(ch->statusFlags & kCharStatusNotPlaceable) && !leap::In(ch, CharContextId_DropOut) &&
+           !leap::In(ch, CharContextId_BigJump);
 }
 
 // The waiting player of slot i drops in at c; this ends the frame's rule.
@@ -134,14 +130,14 @@ Placement CoopDrop_place(GameObject* p, int32_t slot, bool forced, bool builder)
         CoopDrop_join(p, slot);
         return Placement::kJoined;
     }
-    const bool pDropOut = CoopDrop_in(p, CharContextId_DropOut);
+    const bool pDropOut = leap::In(p, CharContextId_DropOut);
     if (builder && !pDropOut) {
         CoopDrop_join(p, slot);
         return Placement::kJoined;
     }
     if (CoopDrop_placeable(p)) {
         const bool here = p->onScreen && CoopDrop_innerView(p)
-                              ? forced || CoopDrop_stands(p) || CoopDrop_in(p, CharContextId_Ledge)
+                              ? forced || CoopDrop_stands(p) || leap::In(p, CharContextId_Ledge)
                               : forced;
         if (here) {
             CoopDrop_join(p, slot);
@@ -192,8 +188,8 @@ void CoopDrop_dropOutRule(bool builder) {
     int32_t candidate = -1;
     for (int32_t i = 0; i < count; ++i) {
         GameObject* ch = PlayerCharacters[i];
-        if (!ch || ch->deadKind != 0 || CoopDrop_in(ch, CharContextId_Doomed) ||
-            CoopDrop_in(ch, CharContextId_Techno) || CoopDrop_in(ch, CharContextId_BigJump))
+        if (!ch || ch->deadKind != 0 || leap::In(ch, CharContextId_Doomed) ||
+            leap::In(ch, CharContextId_Techno) || leap::In(ch, CharContextId_BigJump))
             continue;
         if (ch->statusFlags & kCharStatusStraggler) {
             if (CoopDrop_innerView(ch) && ch->screenPos.z < 1.0f) {
@@ -229,8 +225,8 @@ void Party_FillPlayerSlots() {
         for (int32_t j = 2; j < kPlayerSlots; ++j) {
             GameObject* s = PlayerCharacters[j];
             if (!s || !(s->charFlags & kCharFlagActive) || !CoopDrop_taggable(s) ||
-                (s->statusFlags & kCharStatusNotPlaceable) ||
-                CoopDrop_in(s, CharContextId_DropOut) || CoopDrop_in(s, CharContextId_BigJump))
+                (s->statusFlags & kCharStatusNotPlaceable) || leap::In(s, CharContextId_DropOut) ||
+                leap::In(s, CharContextId_BigJump))
                 continue;
             Player_TagNextCharacter(ch, s, 1);
             break;
@@ -244,7 +240,7 @@ int32_t Party_TeleportToLeader(GameObject* ch) {
         return 0;
     if (!Coop_State.coop || CoopDrop_builderPlay() || ch->partner ||
         (CharContext_Row(ch->ctx.contextId)->ctxFlags & kStateRowNoTeleport) ||
-        CoopDrop_in(ch, CharContextId_Doomed) || ch->onScreen || !CoopDrop_taggable(ch))
+        leap::In(ch, CharContextId_Doomed) || ch->onScreen || !CoopDrop_taggable(ch))
         return 0;
     QoVec target = leader->lastSafePos;
     if (target.x == leader->pos.x && target.y == leader->pos.y && target.z == leader->pos.z)
@@ -293,7 +289,7 @@ void Player_DropOut(int32_t slot, int32_t unpause, int32_t keepController, int32
     if (builder)
         DropOut_Start(ch);
     if (slot >= 0 && slot < kPlayerSlots) {
-        const bool outOfPlay = ch->deadKind != 0 || CoopDrop_in(ch, CharContextId_Doomed);
+        const bool outOfPlay = ch->deadKind != 0 || leap::In(ch, CharContextId_Doomed);
         Player_SavedHealth[slot] = outOfPlay ? ch->maxHealth : ch->health;
     }
     if (ch->gameCamera)
@@ -308,8 +304,8 @@ void Player_DropOut(int32_t slot, int32_t unpause, int32_t keepController, int32
 float Char_DropScale(const GameObject* ch) {
     if (!ch)
         return 1.0f;
-    const bool in = CoopDrop_in(ch, CharContextId_DropIn);
-    if (!in && !CoopDrop_in(ch, CharContextId_DropOut))
+    const bool in = leap::In(ch, CharContextId_DropIn);
+    if (!in && !leap::In(ch, CharContextId_DropOut))
         return 1.0f;
     const float duration = ch->ctx.ctxDuration;
     const float t = duration > 0.0f ? std::clamp(ch->ctx.ctxTimer / duration, 0.0f, 1.0f) : 1.0f;

@@ -45,9 +45,7 @@ constexpr float kRadiansToAngle = 10430.378f;
 constexpr uint32_t kChuteCarried = 0x80;  // modeFlags
 constexpr int32_t kChuteSplinesMax = kLevelSplinesMax;
 
-bool Chute_in(const GameObject* ch) {
-    return CharContextId_Parachuting != -1 && ch->ctx.contextId == CharContextId_Parachuting;
-}
+bool Chute_in(const GameObject* ch) { return leap::In(ch, CharContextId_Parachuting); }
 
 float Chute_animLength(int32_t anim) {
     const CharModel* model = Parachute_ChuteModel;

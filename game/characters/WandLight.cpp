@@ -46,8 +46,6 @@ int32_t WlCarriedCount(const GameObject* ch) {
     return n;
 }
 
-bool WlIn(const GameObject* ch, int32_t id) { return id != -1 && leap::In(ch, id); }
-
 bool WlHasActionAnim(const GameObject* ch) { return ch->ctx.ctxAnim >= 0; }
 
 // The states in which the light is not started or stopped and is kept
@@ -65,13 +63,13 @@ bool WlBusyState(const GameObject* ch) {
         &CharContextId_Magic,
     };
     for (const int32_t* id : ids)
-        if (WlIn(ch, *id))
+        if (leap::In(ch, *id))
             return true;
-    return WlIn(ch, CharContextId_PullChain) && WlHasActionAnim(ch);
+    return leap::In(ch, CharContextId_PullChain) && WlHasActionAnim(ch);
 }
 
 bool WlShooting(const GameObject* ch) {
-    return WlIn(ch, CharContextId_Shoot) && WlHasActionAnim(ch);
+    return leap::In(ch, CharContextId_Shoot) && WlHasActionAnim(ch);
 }
 
 // The use button, pressed (or, with `held`, held too).
@@ -137,7 +135,6 @@ void WandLight_Update(WorldInfo* world, GameObject* ch) {
         return;
     const float dt = leap::FrameTime();
     CarriedItem* wand = WlHeldWand(ch);
-    CarriedItem* usable = Char_FindNearbyUsable(ch, kWandLightItemKind, 0, 0, 0, 0);
     bool settled = false;
     if (leap::In(ch, CharContextId_SpellCast) && leap::Playing(ch, ch->ctx.ctxAnim)) {
         ch->ctx.ctxTimer -= dt;
@@ -147,11 +144,12 @@ void WandLight_Update(WorldInfo* world, GameObject* ch) {
             WlLight(ch);
             ch->wandLightLeft = left > 0.0f ? left : kWandLightTime;
         }
-    } else if (usable && (Char_InputOwnerFlags(ch) & kWlInputOwner) &&
-               (ch->onGround & kWlGroundBits) && Char_UseTestHook(ch, kWandLightItemKind)) {
+    } else if (Char_FindNearbyUsable(ch, kWandLightItemKind, 0, 0, 0, 0) &&
+               (Char_InputOwnerFlags(ch) & kWlInputOwner) && (ch->onGround & kWlGroundBits) &&
+               Char_UseTestHook(ch, kWandLightItemKind)) {
         const bool busy = WlBusyState(ch) || Char_BusyActionWord(ch) ||
-                          (!leap::IsPlayer(ch) &&
-                           (WlIn(ch, CharContextId_WeaponIn) || WlIn(ch, CharContextId_WeaponOut)));
+                          (!leap::IsPlayer(ch) && (leap::In(ch, CharContextId_WeaponIn) ||
+                                                   leap::In(ch, CharContextId_WeaponOut)));
         if (!busy) {
             WlStartOrStop(ch, wand);
             settled = true;
