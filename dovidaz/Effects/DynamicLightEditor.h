@@ -1,7 +1,8 @@
 // The dynamic-light class of the editor class registry in its least form:
 // game code creates lights through EdClassRegistry::CreateObject with this
-// class interface and sets their kind, mode, intensity and name. The lights
-// live in a fixed table; nothing draws them yet.
+// class interface, names them with SetName and writes kind, mode, fall-off
+// and intensity straight into the light's fields (there are no setters for
+// those). The lights live in a fixed table; nothing draws them yet.
 #pragma once
 
 #include "dovidaz/Serialise/EdClassInterface.h"
@@ -40,7 +41,7 @@ public:
     // Registers "DeferredLight" (once); null when the registry refuses.
     EdClassInfo* Register();
 
-    // Setters the game uses on a light (null is ignored).
+    // Names a light (null is ignored).
     static void SetName(DynamicLightObject* light, const char* name);
 
     void ResetForTests();
