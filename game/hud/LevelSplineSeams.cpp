@@ -1,6 +1,6 @@
 #include "game/hud/LevelSplineSeams.h"
 
-#include <cmath>
+#include "dovidaz/Maths/vugeom.h"
 
 constinit LevelSpline LevelSplines_Table[kLevelSplinesMax] = {};
 constinit int32_t LevelSplines_Count = 0;
@@ -20,39 +20,29 @@ namespace {
 
 constexpr float kNoSplineDistance = 1e9f;
 
-float DistanceSq(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
-// The point of segment a-b nearest to p.
-QoVec NearestOnSegment(const QoVec& a, const QoVec& b, const QoVec& p) {
-    const QoVec d = {b.x - a.x, b.y - a.y, b.z - a.z};
-    const float length = d.x * d.x + d.y * d.y + d.z * d.z;
-    float t =
-        length > 0.0f ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y + (p.z - a.z) * d.z) / length : 0.0f;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    return {a.x + d.x * t, a.y + d.y * t, a.z + d.z * t};
-}
-
 }  // namespace
 
 float Spline_NearestPoint(const LevelSpline* spline, const QoVec* point, QoVec* out) {
     if (!spline || !point || !spline->points || spline->pointCount <= 0)
         return kNoSplineDistance;
-    QoVec best = spline->points[0];
-    float bestSq = DistanceSq(best, *point);
+    const VuVec p(*point);
+    const VuVec none(QoVec{});
+    VuVec best(spline->points[0]);
+    float bestDistance = Geo_PointSegmentDistance(&best, &none, &p, nullptr);
     for (int32_t i = 1; i < spline->pointCount; ++i) {
-        const QoVec q = NearestOnSegment(spline->points[i - 1], spline->points[i], *point);
-        const float sq = DistanceSq(q, *point);
-        if (sq < bestSq) {
-            bestSq = sq;
+        const VuVec a(spline->points[i - 1]);
+        const QoVec& b = spline->points[i];
+        const VuVec along(QoVec{b.x - a.x, b.y - a.y, b.z - a.z});
+        VuVec q;
+        const float d = Geo_PointSegmentDistance(&a, &along, &p, &q);
+        if (d < bestDistance) {
+            bestDistance = d;
             best = q;
         }
     }
     if (out)
         *out = best;
-    return std::sqrt(bestSq);
+    return bestDistance;
 }
 
 const LevelSpline* Level_FindNearestSpline(const WorldInfo* level, const QoVec* point,
