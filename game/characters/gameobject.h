@@ -1076,6 +1076,7 @@ struct alignas(16) GameObject {
     int32_t linkLocator2;   // a trailer's own hitch locator, -1 none
     QoVec linkOffset;       // a trailer's centre offset from the hitch on the ground plane
     uint8_t riderByte;      // 0x1: a trailer that does not steer itself, 0x2: uses the body's pad
+    uint8_t breakUp;        // the break-up byte (3: a trailer whose body is inactive)
     GameObject* tetherPartner;  // the character at the other end of its whip tether
     void* followLink;           // the follow link the contact pass reads
     void* tube;                 // the tube gizmo carrying it this frame (cleared after the move)
