@@ -13,11 +13,6 @@ int32_t Char_SpecialControl(GameObject*) {
     return CharControlSeams_Record.specialTakes;
 }
 
-int32_t Char_AbilityMover(GameObject*) {
-    QoSeamCall("Char_AbilityMover");
-    return CharControlSeams_Record.abilityMoves;
-}
-
 void Char_VehicleControl(GameObject* ch) {
     QoSeamCall("Char_VehicleControl");
     CharControl_Vehicle(ch);

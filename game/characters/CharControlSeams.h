@@ -1,7 +1,7 @@
 // What the movement input asks of the character actions and interactions
 // before they exist: the behaviour pre-step, the special control, the
-// ability mover, the vehicle control and the character control routine, the
-// puppet step, and the refresh of the anim state after a move. Each call
+// vehicle control and the character control routine, the puppet step, and
+// the refresh of the anim state after a move. Each call
 // notes itself in the seam log (davade/qocore/qoseams.h), so tests can see
 // the order; the answers come from CharControlSeams_Record, which tests may
 // script.
@@ -15,8 +15,6 @@ struct GameObject;
 void Char_BehaviourPreStep(GameObject* ch);
 // The special control: 1 when it takes the character this frame.
 int32_t Char_SpecialControl(GameObject* ch);
-// The ability mover: 1 when it moves the character this frame.
-int32_t Char_AbilityMover(GameObject* ch);
 // The control routine of vehicle types (CharControl_Vehicle), and of every
 // other character (the on-foot control, CharControl_OnFoot); both calls are
 // noted too.
@@ -29,7 +27,6 @@ void Char_RefreshAnimState(GameObject* ch);
 
 struct CharControlSeamsRecord {
     int32_t specialTakes;  // the special control's answer
-    int32_t abilityMoves;  // the ability mover's answer
 };
 extern CharControlSeamsRecord CharControlSeams_Record;
 void CharControlSeams_ResetForTests();

@@ -13,6 +13,7 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/Trailer.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -278,7 +279,7 @@ void CharInput_control(GameObject* ch, const CharTypeData* data) {
     Char_BehaviourPreStep(ch);
     if (data && (data->abilities & kTypeAbilityNoControl))
         return;
-    if (Char_SpecialControl(ch) || Minecart_Update(ch) || Char_AbilityMover(ch))
+    if (Char_SpecialControl(ch) || Minecart_Update(ch) || Trailer_Follow(ch))
         return;
     if (CharType_KindFlags(ch->type) & kTypeKindVehicleControl)
         Char_VehicleControl(ch);

@@ -58,9 +58,9 @@ constexpr float kCharInputDeadZoneSq = 1806.25f;
 
 // ---- Per-frame steps --------------------------------------------------------------------------
 // Fills ch's input record from its player's pad or its AI's stick, then runs
-// its control (behaviour pre-step, special control, minecart ride, ability
-// mover, vehicle or character control), the debug lift, and the end-of-read
-// bookkeeping. Nothing for a null character.
+// its control (behaviour pre-step, special control, minecart ride, the
+// trailer step Trailer_Follow, vehicle or character control), the debug
+// lift, and the end-of-read bookkeeping. Nothing for a null character.
 void Char_ReadInput(GameObject* ch);
 // Moves a character that follows a path (pathFollower) by its walk speed;
 // nothing without a path follower.

@@ -13,6 +13,7 @@
 #include "game/characters/CharShow.h"
 #include "game/characters/CustomiserEditor.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/Trailer.h"
 #include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
@@ -104,6 +105,9 @@ void Char_Draw(GameObject* ch) {
     // 1, 2. Carried on another's locator; the customiser's editor.
     if (ch->attachedTo && ch->attachMode != 1)
         Char_AlignToCarrier(ch, ch->attachedTo);
+    // A trailer's skeleton is put on its body's hitch.
+    if (ch->linkRole == kLinkRoleTrailer)
+        Trailer_SnapToHitch(ch, ch->padSource);
     if (ch->customiserEditor)
         static_cast<const CustomiserEditor*>(ch->customiserEditor)->Draw();
     // 3. The model.

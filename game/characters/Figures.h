@@ -90,7 +90,8 @@ void Chars_DrawWithCamera();
 // out), between the renderer's stub calls and with the lighting code's draw
 // switch off.
 void Chars_DrawAll();
-// Draws one character: aligned to its carrier, its customiser editor, its
+// Draws one character: aligned to its carrier (a trailer put on its body's
+// hitch, Trailer_SnapToHitch), its customiser editor, its
 // model (tinted by 0.15 + 0.85 (1 - fadeValue), or nothing at fadeValue
 // 2.0), its extras when drawn, its whip rope.
 void Char_Draw(GameObject* character);

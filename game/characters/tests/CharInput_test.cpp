@@ -5,12 +5,15 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharControlSeams.h"
+#include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/Trailer.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/charmodel_fixture.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamClip.h"
 #include "game/flow/GameCamera.h"
@@ -63,7 +66,7 @@ void CharInputOpenPage(int32_t page) {
 // The seams of the read's control part, in the order they ran.
 std::vector<std::string> CharInputControlCalls() {
     static const char* const kNames[] = {
-        "Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
+        "Char_BehaviourPreStep", "Char_SpecialControl", "Char_FrameHooks",
         "Char_VehicleControl",   "Char_ControlRoutine", "Char_PuppetStep",
         "Char_RefreshAnimState",
     };
@@ -87,6 +90,8 @@ struct CharInput : ::testing::Test {
     QoPad pad = {};
     QoPad* pads[kFrameworkPadSlots] = {};
     QoPad** savedPads = nullptr;
+    CharModelFixtureDef hitchDef{true, {3}};  // a body model with the hitch locator 3
+    CharModel hitchModel = {0, 0, 0, &hitchDef.def};
 
     void SetUp() override {
         if (Game_Pads != pads)  // a table test may set up again
@@ -578,8 +583,8 @@ TEST_F(CharInput, InactiveCharacterStopsAfterItsRailRide) {
 
 TEST_F(CharInput, ControlRunsInItsOrder) {
     using Calls = std::vector<std::string>;
-    const Calls full = {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
-                        "Char_ControlRoutine", "Char_RefreshAnimState"};
+    const Calls full = {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_ControlRoutine",
+                        "Char_RefreshAnimState"};
     struct Case {
         const char* what;
         void (*set)(CharInput&);
@@ -590,14 +595,18 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
         {"special control takes it",
          [](CharInput&) { CharControlSeams_Record.specialTakes = 1; },
          {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_RefreshAnimState"}},
-        {"ability mover takes it",
-         [](CharInput&) { CharControlSeams_Record.abilityMoves = 1; },
-         {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
+        {"a coupled trailer follows its body instead",
+         [](CharInput& t) {
+             t.type.kindFlags = 0x2000;
+             t.other->model = &t.hitchModel;
+             Link_Couple(t.other, t.c, 3, 0);
+         },
+         {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_FrameHooks",
           "Char_RefreshAnimState"}},
         {"vehicle",
          [](CharInput& t) { t.type.kindFlags = 0x2000; },
-         {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_AbilityMover",
-          "Char_VehicleControl", "Char_RefreshAnimState"}},
+         {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_VehicleControl",
+          "Char_RefreshAnimState"}},
         {"no control",
          [](CharInput& t) { t.data.abilities = 1u << 7; },
          {"Char_BehaviourPreStep", "Char_RefreshAnimState"}},
@@ -631,6 +640,8 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
         c->ctx.ctxTarget = nullptr;
         c->ctx.ctxByte3 = 0;
         c->matrixMode = 0;
+        Link_Clear(c);
+        Link_Clear(other);
         k.set(*this);
         Char_ReadInput(c);
         EXPECT_EQ(CharInputControlCalls(), k.calls);

@@ -10,6 +10,7 @@
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/LightSwitch.h"
 #include "dovidaz/GUI/WorldLabels.h"
 #include "dovidaz/charsys/CharInst.h"
@@ -25,6 +26,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/TorpedoRack.h"
+#include "game/characters/Trailer.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/AreaLoad.h"
@@ -299,6 +301,36 @@ TEST_F(FiguresTest, ADrawnCharacterShowsItsExtrasAndIsMarkedDrawn) {
     Chars_DrawAll();
     EXPECT_EQ(CharPass_Counters.drawn, 2);
     EXPECT_FLOAT_EQ(CharPass_Counters.lastTint, 0.575f);
+}
+
+TEST_F(FiguresTest, ATrailerIsDrawnOnItsBodysHitch) {
+    CharModelFixtureDef def{true, {3}};
+    CharModel model = {0, 0, 0, &def.def};
+    GameObject* body = &records[0];
+    body->model = &model;
+    QoMtxSetIdentity(&body->locators[3]);
+    body->locators[3].m[3][0] = 1.0f;
+    body->locators[3].m[3][1] = 2.0f;
+    body->locators[3].m[3][2] = 3.0f;
+    CharInst instance;
+    GameObject* trailer = Shown(1);
+    trailer->anim.instance = &instance;
+    trailer->moveFlags5 = kCharPassMove5Instance;
+    QoMtxSetIdentity(&trailer->world);
+    trailer->world.m[3][0] = 9.0f;
+    Link_Couple(body, trailer, 3, kLinkNoOwnLocator);
+    Char_Draw(trailer);
+    ASSERT_EQ(FiguresTest_lastDraw.count, 1);
+    EXPECT_EQ(FiguresTest_lastDraw.matrix.m[3][0], 1.0f);
+    EXPECT_EQ(FiguresTest_lastDraw.matrix.m[3][1], 2.0f);
+    EXPECT_EQ(FiguresTest_lastDraw.matrix.m[3][2], 3.0f);
+    // The body itself is drawn where it is.
+    body->modeFlags &= ~kCharModeNotDrawn;
+    body->anim.instance = &instance;
+    body->moveFlags5 = kCharPassMove5Instance;
+    QoMtxSetIdentity(&body->world);
+    Char_Draw(body);
+    EXPECT_EQ(FiguresTest_lastDraw.matrix.m[3][0], 0.0f);
 }
 
 TEST_F(FiguresTest, FadeTintsTheInstanceAndTwoHidesIt) {
