@@ -292,6 +292,8 @@ TEST_F(TrailerTest, APlayersTrailerSteersByItsStickAgainstTheBodysFacing) {
         uint32_t modeFlags;
         float steer;  // after one frame
         int32_t turned;
+        uint16_t bodyYaw = 0;
+        bool bodyPad = false;  // the stick is the body's pad (its riderByte 0x2)
     };
     const float step = 3.0f * TickKit::kDt;
     // At full steer s, a frame turns by s x 0.25 x 65536 x dt.
@@ -302,12 +304,20 @@ TEST_F(TrailerTest, APlayersTrailerSteersByItsStickAgainstTheBodysFacing) {
          QoFtoI(-step * 0.25f * 65536.0f * TickKit::kDt)},
         {"stick released: the wheel centres", 0.0f, 0x4000, 0.5f, 0, 0.5f - step, 0},
         {"yaw held", 1.0f, 0x4000, 0.0f, kModeFlagHeadingLocked, step, 0},
+        {"the stick along the body's facing", 1.0f, 0x4000, 0.0f, 0, 0.0f, 0, 0x4000},
+        {"the body's pad", 1.0f, 0x4000, 0.0f, 0, step,
+         QoFtoI(step * 0.25f * 65536.0f * TickKit::kDt), 0, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         SetUp();
         Link_Couple(body, trailer, kTrHitch, -1);
-        body->targetHeading = 0;
+        body->targetHeading = k.bodyYaw;
+        if (k.bodyPad) {
+            trailer->input = nullptr;
+            body->input = &pad;
+            body->riderByte |= kRiderUsesBodyPad;
+        }
         trailer->charFlags |= kCharFlagPlayerControlled;
         trailer->modeFlags = k.modeFlags;
         trailer->steer = k.steerBefore;
