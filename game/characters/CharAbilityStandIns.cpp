@@ -53,7 +53,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
         CharStandIn_Note(#name, character, pressed);     \
     }
 CHARSTANDIN_PRESS(Hover_Toggle)
-CHARSTANDIN_PRESS(Dodge_Watch)
 CHARSTANDIN_PRESS(Zap_Update)
 #undef CHARSTANDIN_PRESS
 

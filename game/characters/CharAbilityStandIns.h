@@ -58,7 +58,6 @@ void Balloon_Update(GameObject* character, float dt);
 void Frozen_Update(GameObject* character, float dt);
 
 // ---- Melee ----
-void Dodge_Watch(GameObject* character, uint32_t pressed);
 
 // ---- Powers ----
 void Zap_Update(GameObject* character, uint32_t specialPressed);

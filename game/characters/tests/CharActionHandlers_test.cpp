@@ -90,8 +90,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "LightBeams_CharacterHook", "Locomote_CharacterHook", "Detonator_PickUp",
         "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
         "GameRules_CharacterHook",
-        // Combat and shooting.
-        "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine",
+        // Combat and shooting (the dodge watch is built and notes nothing).
+        "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities.
         "Zap_Update", "Rocket_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
         "Flocks_CharacterHook", "Flocks_CharacterHook",
