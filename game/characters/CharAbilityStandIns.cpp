@@ -28,8 +28,6 @@ CHARSTANDIN_STEP(Rocket_Update)
 CHARSTANDIN_STEP(HandGlow_UpdateLight)
 CHARSTANDIN_STEP(Poo_Update)
 CHARSTANDIN_STEP(SmartBomb_Update)
-CHARSTANDIN_STEP(Vehicle_UpdateExhaust)
-CHARSTANDIN_STEP(DragBomb_Control)
 CHARSTANDIN_STEP(SpecialMove_StartHook)
 CHARSTANDIN_STEP(HighJump_Charge)
 CHARSTANDIN_STEP(Glide_Hook)
@@ -53,7 +51,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
         CharStandIn_Note(#name, character, pressed);     \
     }
 CHARSTANDIN_PRESS(Hover_Toggle)
-CHARSTANDIN_PRESS(Dodge_Watch)
 CHARSTANDIN_PRESS(Zap_Update)
 #undef CHARSTANDIN_PRESS
 

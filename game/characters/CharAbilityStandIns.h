@@ -58,7 +58,6 @@ void Balloon_Update(GameObject* character, float dt);
 void Frozen_Update(GameObject* character, float dt);
 
 // ---- Melee ----
-void Dodge_Watch(GameObject* character, uint32_t pressed);
 
 // ---- Powers ----
 void Zap_Update(GameObject* character, uint32_t specialPressed);
@@ -71,8 +70,6 @@ void SmartBomb_Update(GameObject* character);
 void Disorientate_Enter(GameObject* character, const QoVec* point, float range);
 
 // ---- Vehicles ----
-void Vehicle_UpdateExhaust(GameObject* character);
-void DragBomb_Control(GameObject* character);
 
 // ---- The character's own hooks ----
 // The move routine: the jump press, the held buttons, the move mask and the

@@ -21,6 +21,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharVertical.h"
 #include "game/characters/Climb.h"
+#include "game/characters/Dodge.h"
 #include "game/characters/DropInOut.h"
 #include "game/characters/Parachute.h"
 #include "game/characters/SfxIdList.h"

@@ -19,6 +19,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/FlightManoeuvres.h"
 #include "game/characters/VehicleControlSeams.h"
+#include "game/characters/VehicleExtras.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/AreaLoad.h"

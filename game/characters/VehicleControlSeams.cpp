@@ -32,8 +32,6 @@ float Char_AITurnFactor(const GameObject*) {
     return VehicleControlSeams_Record.aiTurnFactor;
 }
 
-void Vehicle_WallScrape(GameObject*) { QoSeamCall("Vehicle_WallScrape"); }
-
 void VehicleControlSeamsResetForTests() {
     VehicleControlSeams_Record = VehicleControlSeamsRecord{};
 }

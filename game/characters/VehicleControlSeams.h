@@ -1,6 +1,6 @@
 // What the vehicle control (VehicleControl.h) asks of level and pair code
 // that is not built yet: the side-track query, the pair-lane queries, the
-// level's fade speed, the AI turn factor and the wall scrape. Each call
+// level's fade speed and the AI turn factor. Each call
 // notes itself in the seam log (davade/qocore/qoseams.h); the answers come
 // from VehicleControlSeams_Record, which tests may script. Until the level
 // code answers, a vehicle is on no track, has no pair partner and no lane.
@@ -21,8 +21,6 @@ int32_t Vehicle_Lane(const GameObject* vehicle);
 float Level_FadeSpeed();
 // The factor an AI scales its breakable vehicle's turn rate by.
 float Char_AITurnFactor(const GameObject* character);
-// The wall scrape of a vehicle (sparks and sound along walls): nothing yet.
-void Vehicle_WallScrape(GameObject* vehicle);
 
 struct VehicleControlSeamsRecord {
     bool onTrack = false;  // Vehicle_OnSideTrack's answer

@@ -1040,6 +1040,7 @@ struct alignas(16) GameObject {
     GameObject* threatWhip;     // a whipping character aiming at it
     GameObject* blockAttacker;  // the attacker a block waits on
     void* blockObject;          // the bolt a blocking or dodging character reacts to (per frame)
+    int16_t lastDodgeAnim;      // the side of its last dodge ("left" 38 or "right" 80)
     uint8_t blockPartnerStep;   // the attacker's step a block remembers (0 ends the wait)
     uint8_t blockSettled;       // 1 once a block has settled (0.2 s)
     uint8_t blockWatchOff;      // non-zero: the block watch of a watched character is off
@@ -1113,6 +1114,8 @@ struct alignas(16) GameObject {
     int32_t pushOutId;        // group id of the moving object that pushed it out (-1 none)
     float speedFraction;      // a vehicle's speed as a share of its run speed
     float exhaustScale;       // exhaust flame size (0.75..2.625)
+    // One random byte per exhaust flame, redrawn every frame.
+    uint8_t exhaustFlicker[4];
     float areaTurnTime;       // set to 0.1 s when an area edge turns it
     float whipHoldTimeAlt;    // seconds the action button has been held
     float whipHoldTime;       // seconds the special button has been held
@@ -1139,9 +1142,11 @@ struct alignas(16) GameObject {
     uint16_t tiltAngle;       // its lean while flattened or grabbed
     uint16_t lookYaw;         // the head's look yaw
     uint16_t lookPitch;       // the head's look pitch
+    uint8_t orientMode;       // body orientation: 0 upright, 2 aligned to the ground
     int16_t heldGaitAnim;     // the run-hold anim, -1 none
     int16_t heldIdleAnim;     // the idle-hold anim, -1 none
     int16_t shootAnim;        // its shooting anim
+    float shootWait;          // seconds before its next shot
     int16_t jumpStartAnim;    // the anim its jumps start with
     int16_t sideTurnAnim;     // its side-view turn-about anim, -1 none
     int16_t groundContacts;   // ground contacts this frame (a jump clears it)

@@ -90,8 +90,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "LightBeams_CharacterHook", "Locomote_CharacterHook", "Detonator_PickUp",
         "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
         "GameRules_CharacterHook",
-        // Combat and shooting.
-        "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine",
+        // Combat and shooting (the dodge watch is built and notes nothing).
+        "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities.
         "Zap_Update", "Rocket_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
         "Flocks_CharacterHook", "Flocks_CharacterHook",
@@ -110,7 +110,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 "Disorientate_Enter",
                                 "Bolt_Fire",
                                 "TractorBeam_Update",
-                                "Vehicle_UpdateExhaust",
+                                // The exhaust is built and notes nothing.
                                 "Push_EndStep",
                                 "Tubes_CharacterHook",
                                 "Terrain_SurfaceStep",
@@ -143,7 +143,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Push_EndStep",  "TagLock_Hook",         "GizmoMagic_CharacterHooks", "Tubes_CharacterHook",
         "Frozen_Update", "Ledges_CharacterHook", "BlowUps_CheckCharacter",    "TypeSwap_Update"};
     const Names specialOrder = {"Hints_CharacterStep"};
-    const Names draggedOrder = {"DragBomb_Control"};
+    // The rolling-bomb control ends with the blow-up checks.
+    const Names draggedOrder = {"BlowUps_CheckCharacter"};
     const Names fallOrder = {};
 
     // Every conditional step on: the flags, switches and answers that let

@@ -1,0 +1,5 @@
+#include "game/levels/DragBombSeams.h"
+
+constinit int32_t Level_DoomParticleType = -1;
+
+void LevelDragBombSeamsResetForTests() { Level_DoomParticleType = -1; }
