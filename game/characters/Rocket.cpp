@@ -28,7 +28,9 @@ void Rocket_run(GameObject* ch) {
         if (hit >= 1.0f && frame && *frame >= hit) {
             ch->rocketFired |= kRocketSoundPlayed;
             ch->followFlags |= kCharFollowRocketFired;
-            SoundObj_PlayNamedAt(kRocketSound, &ch->pos.x);
+            // The sound interface reads a whole four-float point.
+            const float at[4] = {ch->pos.x, ch->pos.y, ch->pos.z, 1.0f};
+            SoundObj_PlayNamedAt(kRocketSound, at);
         }
     }
     ch->ctx.ctxTimer -= leap::FrameTime();
