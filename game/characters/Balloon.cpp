@@ -81,7 +81,7 @@ void Balloon_Start(GameObject* ch, uint8_t) {
     ch->actionPhase = kBalloonNoLift;
     ch->actionCount = Balloon_locator(ch);
     ch->ctx.ctxDuration = 1.0f;
-    ch->actionKind = kBalloonHeld;
+    ch->ctx.ctxKind = kBalloonHeld;
     ch->actionBalloon = -1;
     for (int16_t special : {kBalloonSpecialFirst, kBalloonSpecialSecond, kBalloonSpecialThird}) {
         if (Balloon_special(special)) {
@@ -97,7 +97,7 @@ void Balloon_SetLift(GameObject* ch, float height) {
 }
 
 void Balloon_Update(GameObject* ch, float dt) {
-    if (!ch || !Balloon_in(ch) || ch->actionKind != kBalloonLetGo)
+    if (!ch || !Balloon_in(ch) || ch->ctx.ctxKind != kBalloonLetGo)
         return;
     ch->ctx.ctxDuration -= 2.0f * dt;
     if (ch->ctx.ctxDuration <= 0.0f)

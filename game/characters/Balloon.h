@@ -6,9 +6,10 @@
 //
 // Names of the record as this file uses them: the anim is ctx.ctxAnim, the
 // balloon's size ctx.ctxDuration (1 while held), the lift height
-// actionPhase (kBalloonNoLift none), the kind actionKind (1 held, 2 let
-// go), the balloon's locator actionCount (kBalloonNoLocator none) and its
-// special actionBalloon (-1 none).
+// actionPhase (kBalloonNoLift none), the kind ctx.ctxKind (1 held, 2 let
+// go: the vertical motion lifts only a held balloonist), the balloon's
+// locator actionCount (kBalloonNoLocator none) and its special
+// actionBalloon (-1 none).
 #pragma once
 
 #include <cstdint>
@@ -23,9 +24,9 @@ constexpr int16_t kBalloonSpecialThird = 253;
 constexpr int32_t kAnimBallooning = 196;
 // actionPhase while no lift was asked for.
 constexpr float kBalloonNoLift = 1e9f;
-// actionKind: held, and let go.
-constexpr uint8_t kBalloonHeld = 1;
-constexpr uint8_t kBalloonLetGo = 2;
+// The kinds: held, and let go.
+constexpr int8_t kBalloonHeld = 1;
+constexpr int8_t kBalloonLetGo = 2;
 // actionCount when the model has no "right_backpack" locator slot.
 constexpr uint8_t kBalloonNoLocator = 255;
 // The named locator the balloon hangs from.

@@ -78,7 +78,7 @@ TEST_F(BalloonTest, StartingHangsHeldWhateverKindIsGiven) {
         ch.actionPhase = 5.0f;
         Balloon_Start(&ch, kind);
         ASSERT_TRUE(In(CharContextId_Ballooning)) << int(kind);
-        EXPECT_EQ(ch.actionKind, kBalloonHeld) << int(kind);
+        EXPECT_EQ(ch.ctx.ctxKind, kBalloonHeld) << int(kind);
         EXPECT_EQ(ch.actionPhase, kBalloonNoLift) << int(kind);
         EXPECT_EQ(ch.ctx.ctxDuration, 1.0f) << int(kind);
         EXPECT_EQ(ch.actionCount, kLocatorOnModel) << int(kind);
@@ -144,7 +144,7 @@ TEST_F(BalloonTest, ALetGoBalloonShrinksAwayInHalfASecond) {
     GameFrameTime = 0.1f;
     Balloon_Update(&ch, 0.1f);  // still held
     EXPECT_EQ(ch.ctx.ctxDuration, 1.0f);
-    ch.actionKind = kBalloonLetGo;
+    ch.ctx.ctxKind = kBalloonLetGo;
     int32_t frames = 0;
     while (In(CharContextId_Ballooning) && frames < 20) {
         Balloon_Update(&ch, 0.11f);
