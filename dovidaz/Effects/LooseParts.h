@@ -76,6 +76,14 @@ struct LoosePart {
     LoosePartHook creationHook;  // null none
     uint8_t live;                // in use (set by Parts_Spawn)
     int32_t killReason = -1;     // the reason it was last killed, -1 never
+    // How it shows: the level special it draws (-1 none), its blend-in time
+    // (seconds), its spin (a 16-bit angle and the angle units a second it
+    // turns by), and the owner key of the character it came from.
+    int32_t model = -1;
+    float blend;
+    uint16_t spinAngle;
+    int32_t spinRate;
+    uint32_t ownerKey;
 };
 
 constexpr int32_t kLoosePartSlots = 288;

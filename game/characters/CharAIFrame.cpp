@@ -10,6 +10,7 @@
 #include "dovidaz/ai/MoveOrders.h"
 #include "game/ai/ArcadeTeam.h"
 #include "game/ai/AttackTurns.h"
+#include "game/characters/Balloon.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharGround.h"
@@ -372,6 +373,7 @@ bool AIFramePartyStraggler(const GameObject* c) {
 
 // ---- Step 7.5: a creature that is not player-controlled ----
 void AIFrameCreatureRequests(GameObject* c, bool aiRuns) {
+    Balloon_SetLift(c, c->ai.lift);
     if (Char_IsPartyCharacter(c))
         c->hoverPhase = 0;
     if (CharSight_In(c, CharContextId_Float) && Char_CanSwim(c))

@@ -23,8 +23,6 @@ CHARSTANDIN_STEP(TypeSwap_Update)
 CHARSTANDIN_STEP(Sleep_Update)
 CHARSTANDIN_STEP(Phobia_Update)
 CHARSTANDIN_STEP(BladeGlow_Update)
-CHARSTANDIN_STEP(Hover_EndClass2)
-CHARSTANDIN_STEP(Rocket_Update)
 CHARSTANDIN_STEP(HandGlow_UpdateLight)
 CHARSTANDIN_STEP(Poo_Update)
 CHARSTANDIN_STEP(SmartBomb_Update)
@@ -36,7 +34,6 @@ CHARSTANDIN_STEP(Char_RefreshTeamState)
 
 #define CHARSTANDIN_TIMED(name) \
     void name(GameObject* character, float) { CharStandIn_Note(#name, character); }
-CHARSTANDIN_TIMED(Balloon_Update)
 CHARSTANDIN_TIMED(Frozen_Update)
 CHARSTANDIN_TIMED(Char_HelperStep)
 CHARSTANDIN_TIMED(Char_HelperStep2)
@@ -50,7 +47,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
     void name(GameObject* character, uint32_t pressed) { \
         CharStandIn_Note(#name, character, pressed);     \
     }
-CHARSTANDIN_PRESS(Hover_Toggle)
 CHARSTANDIN_PRESS(Zap_Update)
 #undef CHARSTANDIN_PRESS
 

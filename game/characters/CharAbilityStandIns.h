@@ -48,12 +48,6 @@ void BladeGlow_Update(GameObject* character);
 // while colour rows carry none).
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);
 
-// ---- Vertical motion and hovering ----
-void Hover_EndClass2(GameObject* character);
-void Hover_Toggle(GameObject* character, uint32_t jumpPressed);
-void Rocket_Update(GameObject* character);
-void Balloon_Update(GameObject* character, float dt);
-
 // ---- Hits, hanging, climbing, freezing ----
 void Frozen_Update(GameObject* character, float dt);
 

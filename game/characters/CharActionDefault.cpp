@@ -3,6 +3,7 @@
 // kind-2 hover and the magic hum.
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/Balloon.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActionHandlers.h"
@@ -23,7 +24,9 @@
 #include "game/characters/Climb.h"
 #include "game/characters/Dodge.h"
 #include "game/characters/DropInOut.h"
+#include "game/characters/Hover.h"
 #include "game/characters/Parachute.h"
+#include "game/characters/Rocket.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/WandLight.h"
 #include "game/characters/WhipAim.h"
@@ -100,7 +103,7 @@ void CharDef_gravity(GameObject* ch, float dt) {
             ch->hoverPhase = 0;
             leap::Leave(ch);
         } else if (ch->hoverElapsed >= d.hoverTime || ch->partySlot == kCharDefHoverPartySlot) {
-            Hover_EndClass2(ch);
+            Hover_EndClass2(ch, 0);
         } else {
             ch->vel.y = 0.0f;
             return;
@@ -152,7 +155,7 @@ void CharDef_worldHooks(GameObject* ch, CharActionPad& in, float dt) {
 void CharDef_moveInput(GameObject* ch, const CharActionPad& in, int32_t spark) {
     const CharTypeData& d = leap::D(ch);
     if (d.group == 20) {
-        Hover_Toggle(ch, in.jumpPressed);
+        Hover_Toggle(ch, in.jumpPressed, 0);
         return;
     }
     const bool highJump = (d.abilities & leap::kAbilityHighJump) != 0;

@@ -260,7 +260,7 @@ int32_t CharAnim_GrowFraction(int32_t anim, GameObject* ch, float* out) {
 }
 
 void Char_DrawBalloon(GameObject* ch, int32_t mirror) {
-    if (!ch || !CharAddons_in(ch, CharContextId_Ballooning) || ch->balloonModel < 0)
+    if (!ch || !CharAddons_in(ch, CharContextId_Ballooning) || ch->actionBalloon < 0)
         return;
     const CharTypeDrawData* draw = CharAddons_typeData(ch);
     const QoMtx* at = draw ? CharAddons_locator(ch, draw->topLocator) : nullptr;
@@ -270,9 +270,9 @@ void Char_DrawBalloon(GameObject* ch, int32_t mirror) {
         CharAddons_Settings.slowPulse ? kCharAddonsBalloonSlowPeriod : kCharAddonsBalloonPeriod;
     const float turns = std::fmod(CharAddons_Settings.gameClock, period) / period;
     QoMtx m = *at;
-    QoMtxScale3x3(&m, ch->balloonSize);
+    QoMtxScale3x3(&m, ch->ctx.ctxDuration);  // the balloon's size
     QoMtxPreRotateY(&m, int(turns * 65536.0f) & 0xFFFF);
-    CharAddons_draw(ch, mirror, ch->balloonModel, m);
+    CharAddons_draw(ch, mirror, ch->actionBalloon, m);
 }
 
 void Char_DrawHeldModels(GameObject* ch, int32_t mirror) {

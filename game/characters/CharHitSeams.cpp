@@ -13,10 +13,6 @@ void CharHitSeamsNote(const char* name, int32_t* counter, GameObject* character)
 }
 }  // namespace
 
-void Balloon_Release(GameObject* character) {
-    CharHitSeamsNote("Balloon_Release", &CharHitSeams_Record.balloonReleases, character);
-}
-
 void TypeSwap_End(GameObject* character, int32_t) {
     CharHitSeamsNote("TypeSwap_End", &CharHitSeams_Record.swapEnds, character);
 }

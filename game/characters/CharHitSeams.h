@@ -1,5 +1,5 @@
 // What hits and deaths ask of later character abilities before they exist:
-// a balloon flying away, the end of a timed type swap and waking a sleeper.
+// the end of a timed type swap and waking a sleeper.
 // Each call notes itself in the seam log (davade/qocore/qoseams.h) and is
 // counted in CharHitSeams_Record.
 #pragma once
@@ -10,8 +10,6 @@
 
 struct GameObject;
 
-// The character's balloon flies away. Recorded.
-void Balloon_Release(GameObject* character);
 // A running timed type swap of the character ends. Recorded.
 void TypeSwap_End(GameObject* character, int32_t flag);
 // A sleeping AI character wakes: its sleep time (playerImmuneTime) is
@@ -19,7 +17,6 @@ void TypeSwap_End(GameObject* character, int32_t flag);
 void Sleep_Wake(GameObject* character);
 
 struct CharHitSeamsRecord {
-    int32_t balloonReleases = 0;
     int32_t swapEnds = 0;
     int32_t wakes = 0;
     GameObject* last = nullptr;  // the character of the last call

@@ -5,6 +5,7 @@
 #include "dovidaz/Effects/DeathEffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "game/characters/Balloon.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"

@@ -231,7 +231,7 @@ GameObject* Char_Create() {
     c->tiltMode = 2;
     c->skipCounter = 0;
     c->alignedObject = 0;
-    c->balloonModel = -1;  // no balloon model
+    c->actionBalloon = -1;  // no balloon
     Char_ClearBeams(c);
     Char_SetActive(c, 1);
     // A slot number of 64 or more has no bit in the 64-bit mask.

@@ -338,8 +338,9 @@ void Char_UpdateVertical(GameObject* ch, const float* forcedIn, float hover, flo
     } else if (In(ch, CharContextId_ZappedByFloor)) {
         hover = kZappedHover;
         rate = kStateRate;
-    } else if (In(ch, CharContextId_Security) && ch->actionPhase != kNoPhase &&
-               ch->ctx.ctxKind != 2) {
+    } else if ((In(ch, CharContextId_Security) || In(ch, CharContextId_Ballooning)) &&
+               ch->actionPhase != kNoPhase && ch->ctx.ctxKind != 2) {
+        // A held balloon lifts its character the same way.
         EaseTo(ch, (ch->pos.y - ch->actionPhase) * g * kFollowGain, kStateRate);
         return;
     }

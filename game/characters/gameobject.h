@@ -807,8 +807,6 @@ struct alignas(16) GameObject {
     float flickerValues[2];  // the flicker that anim triggers drive (pulse, period)
     QoVec boundCentre;       // the instance's bounding sphere for the next frame's culling
     float boundRadius;
-    int16_t balloonModel;  // the level model of its balloon in "Ballooning", -1 none
-    float balloonSize;     // and the balloon's size
     // ---- Draw pass and aim targets ----
     // Searches: the targetable bit (range searches and some bolts choose only
     // characters with it) and the targetable byte (the aim search's

@@ -253,6 +253,19 @@ TEST_F(AIFrameTest, StragglerCatchesUpWithPlayerOne) {
     Party_AIMembersActive = 0;
 }
 
+TEST_F(AIFrameTest, ABallooningCreatureTakesTheLiftItsAIAsksFor) {
+    GameObject* e = Enemy(0, 0.0f, 5.0f);
+    GameObject* hero = Hero(1, 0, true);
+    for (GameObject* c : {e, hero}) {
+        c->ctx.contextId = int16_t(CharContextId_Ballooning);
+        c->actionPhase = 1.0f;
+        c->ai.lift = 6.0f;
+    }
+    Pass();
+    EXPECT_EQ(e->actionPhase, 6.0f);
+    EXPECT_EQ(hero->actionPhase, 1.0f);  // a player's balloon is its own
+}
+
 TEST_F(AIFrameTest, WallSteeringKeepsToTheWall) {
     GameObject* e = Enemy(0, 0.0f, 0.0f);
     e->ctx.contextId = int16_t(CharContextId_WallShuffle);

@@ -93,7 +93,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities.
-        "Zap_Update", "Rocket_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
+        "Zap_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
         "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
         // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
@@ -101,8 +101,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "Items_CharacterStep",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
-        "Balloon_Update", "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles",
-        "HandGlow_UpdateLight", "GameRules_CharacterHook"};
+        "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "HandGlow_UpdateLight",
+        "GameRules_CharacterHook"};
     // The vehicle's flight manoeuvres, quick turn and launch are built and
     // note nothing.
     const Names vehicleOrder = {"SpecialMove_StartHook",
@@ -334,10 +334,12 @@ TEST_F(CharActionHandlersTest, TheMoveRoutineGetsTheMaskOfTheTypesJumps) {
         EXPECT_EQ(moveButtons != 0, c.heldPassed) << std::hex << c.mask;
         EXPECT_EQ(CharStandIn_Record.moveSpark, -1);  // no colour row gives a spark
     }
-    // A type of definition kind 20 toggles its hover instead.
+    // A type of definition kind 20 toggles its hover instead: without a
+    // rising anim the jump press starts the hover at once.
     kit.data.group = 20;
+    pad.pressed = kCharJumpButton;
     Run(CharAction_Default);
-    EXPECT_EQ(QoSeamCalls("Hover_Toggle"), 1);
+    EXPECT_EQ(ch->hoverPhase, 1);
     EXPECT_EQ(QoSeamCalls("Char_MoveRoutine"), 0);
 }
 
@@ -428,13 +430,13 @@ TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
         int8_t partySlot;
         bool player;
         bool held;      // vertical velocity held at 0, no vertical motion
-        bool ended;     // Hover_EndClass2 runs
+        bool ended;     // the hover ends with class 2's closing sound
         uint8_t phase;  // hoverPhase afterwards
         float elapsedAfter;
     } cases[] = {
         {"hovering", 4.0f, 0.0f, 0, 3, true, true, false, 1, 2.0f / 4.0f * dt},
-        {"time up", 4.0f, 1.0f, 0, 3, true, false, true, 1, 1.0f + 2.0f / 4.0f * dt},
-        {"slot 26", 4.0f, 0.0f, 0, 26, true, false, true, 1, 2.0f / 4.0f * dt},
+        {"time up", 4.0f, 1.0f, 0, 3, true, false, true, 0, 1.0f + 2.0f / 4.0f * dt},
+        {"slot 26", 4.0f, 0.0f, 0, 26, true, false, true, 0, 2.0f / 4.0f * dt},
         {"landed", 4.0f, 0.0f, 1, 3, true, false, false, 0, 2.0f / 4.0f * dt},
         {"run speed 0", 0.0f, 0.5f, 0, 3, true, true, false, 1, 0.5f},
         {"not a player", 4.0f, 0.0f, 0, 3, false, false, false, 1, 0.0f},
@@ -453,7 +455,7 @@ TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
         ch->hoverLift = 0.0f;
         Run(CharAction_Default);
         EXPECT_EQ(ch->vel.y == 0.0f, c.held) << c.name;
-        EXPECT_EQ(QoSeamCalls("Hover_EndClass2"), c.ended ? 1 : 0) << c.name;
+        EXPECT_EQ(QoSeamCalls("Char_PlayMoveSfx"), c.ended ? 1 : 0) << c.name;
         EXPECT_EQ(ch->hoverPhase, c.phase) << c.name;
         EXPECT_FALSE(std::isnan(ch->hoverElapsed)) << c.name;
         EXPECT_NEAR(ch->hoverElapsed, c.elapsedAfter, 1e-6f) << c.name;
@@ -461,6 +463,27 @@ TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
         // time used; a held one is not moved at all.
         const float hover = c.held || c.phase != 1 ? 0.0f : 1.5f - 0.5f * c.elapsedAfter;
         EXPECT_NEAR(ch->hoverLift, hover, 1e-6f) << c.name;
+    }
+}
+
+TEST_F(CharActionHandlersTest, AClass2HoverLastsItsTimeAtRunSpeedAndTwiceThatAtHalf) {
+    kit.data.group = 2;
+    kit.data.hoverTime = 0.5f;
+    kit.data.runSpeed = 4.0f;
+    const float dt = TickKit::kDt;
+    for (const float speed : {4.0f, 2.0f}) {
+        ch->hoverPhase = 1;
+        ch->hoverElapsed = 0.0f;
+        ch->onGround = 0;
+        ch->partySlot = 3;
+        ch->speedXZ = speed;
+        int32_t frames = 0;
+        while (ch->hoverPhase == 1 && frames < 100) {
+            Run(CharAction_Default);
+            ++frames;
+        }
+        const float seconds = kit.data.hoverTime * kit.data.runSpeed / speed;
+        EXPECT_NEAR(float(frames) * dt, seconds, dt) << speed;
     }
 }
 

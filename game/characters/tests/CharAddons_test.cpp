@@ -176,6 +176,26 @@ TEST_F(CharAddonsTest, BlobShowsItsValueAtTheEffectLocator) {
     EXPECT_FLOAT_EQ(recorder.calls[0].matrix.m[3][2], 9.0f);
 }
 
+TEST_F(CharAddonsTest, TheBalloonShowsItsSpecialAtItsSizeOnlyWhileBallooning) {
+    CharContextIds_SetAll();
+    CharType_GetDrawData(kAddonsTypeId)->topLocator = 4;
+    ch->actionBalloon = 252;
+    ch->ctx.ctxDuration = 0.5f;  // half way through letting go
+    Char_DrawBalloon(ch.get(), 0);
+    EXPECT_TRUE(Drawn().empty());  // not ballooning
+    ch->ctx.contextId = int16_t(CharContextId_Ballooning);
+    Char_DrawBalloon(ch.get(), 0);
+    ASSERT_EQ(Drawn().size(), 1u);
+    EXPECT_EQ(Drawn()[0], Model(252));
+    EXPECT_FLOAT_EQ(recorder.calls[0].matrix.m[3][0], 4.0f);
+    EXPECT_NEAR(AddonsRowLength(recorder.calls[0].matrix), 0.5f, 1e-5f);
+    // No balloon special: nothing.
+    recorder.calls.clear();
+    ch->actionBalloon = -1;
+    Char_DrawBalloon(ch.get(), 0);
+    EXPECT_TRUE(Drawn().empty());
+}
+
 TEST_F(CharAddonsTest, PartsTakeARandomByteEach) {
     CharTypeDrawData* d = CharType_GetDrawData(kAddonsTypeId);
     d->partsMask = (1u << 1) | (1u << 4) | (1ull << 40);  // locator 40: not in the model

@@ -377,6 +377,14 @@ TEST_F(CharHitsTest, KillingABaddyRaisesTheAdaptiveDifficulty) {
     EXPECT_FLOAT_EQ(AdaptiveDifficulty_Added, -0.025f);
 }
 
+TEST_F(CharHitsTest, ALethalHitWhileBallooningTakesOnlyTheBalloon) {
+    V().ctx.contextId = int16_t(CharContextId_Ballooning);
+    V().health = 1;
+    Hit(1.0f, 0x4 | kHitNoRandomStun);
+    EXPECT_EQ(V().health, 1);
+    EXPECT_EQ(V().ctx.contextId, kCharContextNone);  // it lets go and falls
+}
+
 // A slot character loses pieces with its hit points; a hit that takes more
 // pieces than it has leaves it 1 (never a byte that wraps).
 TEST_F(CharHitsTest, PiecesStopAtOne) {

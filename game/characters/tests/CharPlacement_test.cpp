@@ -378,7 +378,7 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->tiltMode, 2);
     EXPECT_EQ(c->skipCounter, 0);
     EXPECT_EQ(c->alignedObject, 0);
-    EXPECT_EQ(c->balloonModel, -1);
+    EXPECT_EQ(c->actionBalloon, -1);
     EXPECT_EQ(c->loopSfx, -1);
     EXPECT_EQ(c->fadeOverride, kCharNoFadeOverride);
     EXPECT_EQ(c->accelScale, 1.0f);

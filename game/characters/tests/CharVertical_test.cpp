@@ -304,8 +304,7 @@ TEST_F(CharVerticalTest, APartyWaterVehicleRidesLowWhereTheRosterSaysSo) {
     CharRosterResetForTests();
 }
 
-TEST_F(CharVerticalTest, SecurityEasesTowardItsHeightAtItsOwnRate) {
-    ch->ctx.contextId = int16_t(CharContextId_Security);
+TEST_F(CharVerticalTest, SecurityAndAHeldBalloonEaseTowardTheirHeightAtTheirOwnRate) {
     ch->pos.y = 5.0f;
     const struct {
         float phase;
@@ -316,12 +315,16 @@ TEST_F(CharVerticalTest, SecurityEasesTowardItsHeightAtItsOwnRate) {
         {1e9f, 0, -10.0f * kVertDt},  // no height: it falls
         {3.0f, 2, -10.0f * kVertDt},
     };
-    for (const auto& c : cases) {
-        ch->actionPhase = c.phase;
-        ch->ctx.ctxKind = c.kind;
-        ch->vel.y = 0.0f;
-        Step(0.0f, 1000.0f);
-        EXPECT_NEAR(ch->vel.y, c.expected, 1e-4f) << c.phase << " " << int(c.kind);
+    for (const int32_t state : {CharContextId_Security, CharContextId_Ballooning}) {
+        for (const auto& c : cases) {
+            ch->ctx.contextId = int16_t(state);
+            ch->actionPhase = c.phase;
+            ch->ctx.ctxKind = c.kind;
+            ch->vel.y = 0.0f;
+            Step(0.0f, 1000.0f);
+            EXPECT_NEAR(ch->vel.y, c.expected, 1e-4f)
+                << state << " " << c.phase << " " << int(c.kind);
+        }
     }
 }
 
