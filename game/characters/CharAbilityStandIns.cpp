@@ -26,8 +26,6 @@ CHARSTANDIN_STEP(BladeGlow_Update)
 CHARSTANDIN_STEP(Hover_EndClass2)
 CHARSTANDIN_STEP(Rocket_Update)
 CHARSTANDIN_STEP(HandGlow_UpdateLight)
-CHARSTANDIN_STEP(Poo_Update)
-CHARSTANDIN_STEP(SmartBomb_Update)
 CHARSTANDIN_STEP(Vehicle_UpdateExhaust)
 CHARSTANDIN_STEP(DragBomb_Control)
 CHARSTANDIN_STEP(SpecialMove_StartHook)
@@ -54,7 +52,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
     }
 CHARSTANDIN_PRESS(Hover_Toggle)
 CHARSTANDIN_PRESS(Dodge_Watch)
-CHARSTANDIN_PRESS(Zap_Update)
 #undef CHARSTANDIN_PRESS
 
 #define CHARSTANDIN_TWO(name)                                  \
@@ -78,10 +75,6 @@ void CharColour_SparkTypes(const GameObject*, int32_t* spark, int32_t* hitSpark)
         *spark = -1;
     if (hitSpark)
         *hitSpark = -1;
-}
-
-void Disorientate_Enter(GameObject* character, const QoVec*, float) {
-    CharStandIn_Note("Disorientate_Enter", character);
 }
 
 void Char_MoveRoutine(GameObject* character, uint32_t jumpPressed, uint32_t held, uint32_t mask,

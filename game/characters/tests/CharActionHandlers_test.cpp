@@ -93,7 +93,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // Combat and shooting.
         "Dodge_Watch", "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities.
-        "Zap_Update", "Rocket_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
+        "Rocket_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
         "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
         // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
@@ -107,14 +107,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // note nothing.
     const Names vehicleOrder = {"SpecialMove_StartHook",
                                 "SpecialMove_InputHook",
-                                "Disorientate_Enter",
                                 "Bolt_Fire",
-                                "TractorBeam_Update",
                                 "Vehicle_UpdateExhaust",
                                 "Push_EndStep",
                                 "Tubes_CharacterHook",
                                 "Terrain_SurfaceStep",
-                                "SmartBomb_Update",
                                 "Glide_Hook",
                                 "TakeOver_Hook",
                                 "Frozen_Update",
@@ -130,7 +127,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "SpecialMove_StartHook",
                               "SpecialMove_InputHook",
                               "Frozen_Update",
-                              "Poo_Update",
                               "ActionList_Step",
                               "Char_MovementSound",
                               "Carry_Hook",
