@@ -24,8 +24,6 @@ CHARSTANDIN_STEP(Sleep_Update)
 CHARSTANDIN_STEP(Phobia_Update)
 CHARSTANDIN_STEP(BladeGlow_Update)
 CHARSTANDIN_STEP(HandGlow_UpdateLight)
-CHARSTANDIN_STEP(Poo_Update)
-CHARSTANDIN_STEP(SmartBomb_Update)
 CHARSTANDIN_STEP(SpecialMove_StartHook)
 CHARSTANDIN_STEP(HighJump_Charge)
 CHARSTANDIN_STEP(Glide_Hook)
@@ -47,7 +45,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
     void name(GameObject* character, uint32_t pressed) { \
         CharStandIn_Note(#name, character, pressed);     \
     }
-CHARSTANDIN_PRESS(Zap_Update)
 #undef CHARSTANDIN_PRESS
 
 #define CHARSTANDIN_TWO(name)                                  \
@@ -71,10 +68,6 @@ void CharColour_SparkTypes(const GameObject*, int32_t* spark, int32_t* hitSpark)
         *spark = -1;
     if (hitSpark)
         *hitSpark = -1;
-}
-
-void Disorientate_Enter(GameObject* character, const QoVec*, float) {
-    CharStandIn_Note("Disorientate_Enter", character);
 }
 
 void Char_MoveRoutine(GameObject* character, uint32_t jumpPressed, uint32_t held, uint32_t mask,

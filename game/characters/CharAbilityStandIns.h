@@ -12,7 +12,6 @@
 
 struct GameObject;
 struct PadInput;
-struct QoVec;
 
 // Notes a stand-in call: the seam log, the buttons it was handed (press and
 // hold masks) together with the buttons on the character's pad, then the
@@ -54,14 +53,10 @@ void Frozen_Update(GameObject* character, float dt);
 // ---- Melee ----
 
 // ---- Powers ----
-void Zap_Update(GameObject* character, uint32_t specialPressed);
 void ElectricHand_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void Zapper_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void HandGlow_UpdateLight(GameObject* character);
-void Poo_Update(GameObject* character);
-void SmartBomb_Update(GameObject* character);
-void Disorientate_Enter(GameObject* character, const QoVec* point, float range);
 
 // ---- Vehicles ----
 

@@ -31,6 +31,7 @@
 #include "game/characters/WandLight.h"
 #include "game/characters/WhipAim.h"
 #include "game/characters/WhipUse.h"
+#include "game/characters/Zap.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -249,7 +250,7 @@ void CharDef_shoot(GameObject* ch, const CharActionPad& in) {
 void CharDef_abilities(GameObject* ch, const CharActionPad& in) {
     const uint32_t ap = in.actionPressed, sp = in.specialPressed;
     if (leap::TypeFlag(ch, 1, kCharDefF1CanCommunicate))
-        Zap_Update(ch, sp);
+        Zap_Update(ch, sp, 0);
     Rocket_Update(ch);
     Char_CheckFallLanding(ch);
     Eat_Update(ch);

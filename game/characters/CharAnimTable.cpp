@@ -36,6 +36,7 @@ constexpr NamedRow kNamedRows[] = {
     {74, "hoverdown", 0},
     {82, "punch1_1", 0},
     {kAnimBuild, "build", 0},
+    {111, "communicate", 0},
     {kAnimActivate, "activate", 0},
     {kAnimDeactivate, "deactivate", 0},
     {137, "splat", 0},

@@ -39,8 +39,6 @@ bool Char_TakeImpulse(GameObject* ch) {
     return true;
 }
 
-void TractorBeam_Update(GameObject*) { QoSeamCall("TractorBeam_Update"); }
-
 void BlowUps_CheckCharacter(GameObject*) { QoSeamCall("BlowUps_CheckCharacter"); }
 
 void CharControlSharedResetForTests() { CharControlShared_Record = CharControlSharedRecord{}; }

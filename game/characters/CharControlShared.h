@@ -27,8 +27,6 @@ bool Char_TakeImpulse(GameObject* character);
 QoVec Char_SideViewWanted(const GameObject* character, const PadInput* pad, float speed);
 
 // ---- Ability steps shared by the control and the action handlers ----
-// The tractor beam's per-frame step.
-void TractorBeam_Update(GameObject* character);
 // The level's blow-up checks of a character: its punches, then its contact.
 void BlowUps_CheckCharacter(GameObject* character);
 

@@ -26,6 +26,7 @@
 #include "game/characters/Climb.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/SuperCarry.h"
+#include "game/characters/TractorBeam.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"

@@ -93,8 +93,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities.
-        "Zap_Update", "ElectricHand_Update", "MindControl_Update", "Zapper_Update",
-        "Flocks_CharacterHook", "Flocks_CharacterHook",
+        "ElectricHand_Update", "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook",
+        "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
         // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
         "GizmoMagic_CharacterHooks", "Char_IsNotBusy", "Char_IsNotBusy", "Char_IsNotBusy",
@@ -105,22 +105,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "GameRules_CharacterHook"};
     // The vehicle's flight manoeuvres, quick turn and launch are built and
     // note nothing.
-    const Names vehicleOrder = {"SpecialMove_StartHook",
-                                "SpecialMove_InputHook",
-                                "Disorientate_Enter",
-                                "Bolt_Fire",
-                                "TractorBeam_Update",
+    const Names vehicleOrder = {"SpecialMove_StartHook", "SpecialMove_InputHook", "Bolt_Fire",
                                 // The exhaust is built and notes nothing.
-                                "Push_EndStep",
-                                "Tubes_CharacterHook",
-                                "Terrain_SurfaceStep",
-                                "SmartBomb_Update",
-                                "Glide_Hook",
-                                "TakeOver_Hook",
-                                "Frozen_Update",
-                                "ActionList_Step",
-                                "Char_EngineSound",
-                                "Grapple_CharacterStep",
+                                "Push_EndStep", "Tubes_CharacterHook", "Terrain_SurfaceStep",
+                                "Glide_Hook", "TakeOver_Hook", "Frozen_Update", "ActionList_Step",
+                                "Char_EngineSound", "Grapple_CharacterStep",
                                 "BlowUps_CheckCharacter"};
     const Names beastOrder = {"Push_EndStep",
                               "Terrain_SurfaceStep",
@@ -130,7 +119,6 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                               "SpecialMove_StartHook",
                               "SpecialMove_InputHook",
                               "Frozen_Update",
-                              "Poo_Update",
                               "ActionList_Step",
                               "Char_MovementSound",
                               "Carry_Hook",

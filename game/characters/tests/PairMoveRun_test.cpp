@@ -18,6 +18,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharSfxSeams.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/PairMovePlay.h"
