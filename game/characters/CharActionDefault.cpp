@@ -3,6 +3,7 @@
 // kind-2 hover and the magic hum.
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/BladeGlow.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActionHandlers.h"
@@ -22,6 +23,7 @@
 #include "game/characters/CharVertical.h"
 #include "game/characters/Climb.h"
 #include "game/characters/DropInOut.h"
+#include "game/characters/HandGlow.h"
 #include "game/characters/Parachute.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/WandLight.h"
