@@ -1,5 +1,6 @@
 #include "game/characters/CharBladeFx.h"
 
+#include "dovidaz/Framework/WorldQuery.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapSeams.h"
 #include "game/characters/tests/bladefx_fixture.h"
