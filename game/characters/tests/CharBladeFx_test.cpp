@@ -304,9 +304,10 @@ TEST_F(BladeSparksTest, TwoCharactersClashingInOneFrameMakeOneSound) {
     EXPECT_EQ(g_rays, 8);
     // Once the clash time has run out (at most 0.6 s) the next clash sounds.
     GameFrameTime = 0.7f;
-    ++QoFrameCount;
+    const uint32_t frame = QoFrameCount++;
     CharFx_BladeSparks(&other);
     EXPECT_EQ(CharStrike_Record.swordSounds, 2);
+    QoFrameCount = frame;
 }
 
 TEST_F(BladeSparksTest, AClashNeedsAHitAnIdleFreeHandAndAFullyLitMagicBlade) {
