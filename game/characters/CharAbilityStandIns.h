@@ -42,7 +42,6 @@ extern CharStandInRecord CharStandIn_Record;
 void TypeSwap_Update(GameObject* character);
 void Sleep_Update(GameObject* character);
 void Phobia_Update(GameObject* character);
-void BladeGlow_Update(GameObject* character);
 // The spark type and hit-spark type of the character's colour row (-1 each
 // while colour rows carry none).
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);
@@ -56,7 +55,6 @@ void Frozen_Update(GameObject* character, float dt);
 void ElectricHand_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void Zapper_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
-void HandGlow_UpdateLight(GameObject* character);
 
 // ---- Vehicles ----
 

@@ -2,6 +2,7 @@
 
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/BladeGlow.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimSelectSeams.h"
 #include "game/characters/CharAnimUpdate.h"

@@ -7,7 +7,6 @@
 CHARANIMSEL_STEP(CharAnim_SpecialMoveStep)
 CHARANIMSEL_STEP(CharAnim_JumpStep)
 CHARANIMSEL_STEP(CharAnim_OwnStep)
-CHARANIMSEL_STEP(BladeHum_Update)
 CHARANIMSEL_STEP(CharAnim_VariantStep)
 CHARANIMSEL_STEP(CharAnim_RuleHook)
 #undef CHARANIMSEL_STEP

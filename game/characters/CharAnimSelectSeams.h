@@ -1,8 +1,8 @@
 // What the anim handlers ask of steps that are built later: the face-object
 // anim step, the jump's, the special move's and the character's own anim
-// steps, the landing test, the blade hum, the variant's anim step, the rule
-// hook, a mount's riding anims and the bomb's detonate test. Each notes its call in the seam log
-// (davade/qocore/qoseams.h).
+// steps, the landing test, the variant's anim step, the rule hook, a
+// mount's riding anims and the bomb's detonate test. Each notes its call in
+// the seam log (davade/qocore/qoseams.h).
 #pragma once
 
 #include "game/characters/CharAnimSelect.h"
@@ -18,7 +18,6 @@ void CharAnim_JumpStep(GameObject* ch);
 // True when the landing test requests "fall" itself: false.
 bool CharAnim_LandingTest(GameObject* ch);
 void CharAnim_OwnStep(GameObject* ch);
-void BladeHum_Update(GameObject* ch);
 void CharAnim_VariantStep(GameObject* ch);
 void CharAnim_RuleHook(GameObject* ch);
 // Whether the bomb's detonator test holds: false.

@@ -108,6 +108,10 @@ void Swipe_Update(GameObject* character, uint32_t actionPressed, uint32_t action
 // The lit-blade step of blade 0..3 with the spark type of the character's
 // colour. Nothing for null, a blade out of range or a beamLevel below 1.
 void Blade_Step(GameObject* character, int32_t blade, int32_t spark);
+// The clash timer the blades of all characters share: seconds until a clash
+// may sound again. It runs down once a frame, however many blades ask.
+float Blade_ClashTimer();
+void Blade_SetClashTimer(float seconds);
 
 // The anims of the model's punch set (kind 0) or item-combo set (kind 1):
 // at most kMeleeAnimSetMax ids the model has, written to out; their count.

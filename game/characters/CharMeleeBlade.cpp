@@ -271,10 +271,7 @@ void MlFlyingParts(GameObject* ch, const QoVec* p, float radius, const QoVec& bo
 void Blade_Step(GameObject* ch, int32_t blade, int32_t spark) {
     if (!ch || blade < 0 || blade > 3 || ch->beamLevel < 1.0f)
         return;
-    if (g_mlClashFrame != QoFrameCount) {
-        g_mlClashFrame = QoFrameCount;
-        g_mlClashTimer -= FrameTime();
-    }
+    Blade_ClashTimer();
     if (MlSwinging(ch))
         ch->glowOn |= kGlowSwing;
     if (!ch->glowOn)
@@ -340,6 +337,19 @@ void Blade_Step(GameObject* ch, int32_t blade, int32_t spark) {
         return;
     if (ch->glowOn & (kGlowSwing | kGlowArmed))
         MlFlyingParts(ch, p, radius, boxMin, boxMax);
+}
+
+float Blade_ClashTimer() {
+    if (g_mlClashFrame != QoFrameCount) {
+        g_mlClashFrame = QoFrameCount;
+        g_mlClashTimer -= FrameTime();
+    }
+    return g_mlClashTimer;
+}
+
+void Blade_SetClashTimer(float seconds) {
+    Blade_ClashTimer();
+    g_mlClashTimer = seconds;
 }
 
 void CharMeleeBladeResetForTests() {

@@ -72,7 +72,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // fall-landing and cowering checks and the attachments and body riding.
     const Names defaultOrder = {
         "Builder_CharacterHook", "TypeSwap_Update", "Sleep_Update", "Phobia_Update",
-        "GameRules_CharacterHook", "GameRules_CharacterHook", "BladeGlow_Update",
+        "GameRules_CharacterHook", "GameRules_CharacterHook",
+        // The blade glow and the hand light are built and note nothing.
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
         "Ledges_CharacterHook", "Ladders_CharacterHook", "GizmoMagic_CharacterHooks",
@@ -101,8 +102,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "Items_CharacterStep",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
-        "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "HandGlow_UpdateLight",
-        "GameRules_CharacterHook"};
+        "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "GameRules_CharacterHook"};
     // The vehicle's flight manoeuvres, quick turn and launch are built and
     // note nothing.
     const Names vehicleOrder = {"SpecialMove_StartHook", "SpecialMove_InputHook", "Bolt_Fire",

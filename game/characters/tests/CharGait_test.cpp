@@ -7,6 +7,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/tests/chargait_fixture.h"
+#include "game/flow/GameFlags.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 

@@ -1,0 +1,138 @@
+#include "game/characters/HandGlow.h"
+
+#include "davade/qomath/qovec.h"
+#include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/Effects/DynLightSeams.h"
+#include "dovidaz/Effects/GLPending.h"
+#include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/HandGlowColours.h"
+#include "game/maths/gamemaths.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t kHgPushLit = 0x100;          // "MagicPush": the push is lit
+constexpr uint32_t kHgPushEnding = 0x800;       // "MagicPush": the push is ending
+constexpr uint32_t kHgHandEffect = 0x40000000;  // followFlags: the hand effect is on
+constexpr float kHgPushBright = 2.0f;
+constexpr float kHgPushDim = 0.25f;
+constexpr float kHgGlowReach = 3.0f;
+constexpr float kHgInnerMargin = 0.25f;
+constexpr float kHgOuterMargin = 0.5f;
+
+bool HgHalf() { return (Rand16() & 0x8000) != 0; }
+
+QoVec HgLocator(const GameObject* ch, int32_t i) {
+    return {ch->locators[i].m[3][0], ch->locators[i].m[3][1], ch->locators[i].m[3][2]};
+}
+
+bool HgHasLocator(const GameObject* ch, int32_t locator) {
+    return locator >= 0 && locator < kGameObjectLocators &&
+           CharModel_HasLocator(ch->model, locator);
+}
+
+// The light between a "MagicPush" caster and its target.
+void HgPushLight(GameObject* ch, const GameObject* target) {
+    const int32_t light = ch->beamLight;
+    DynLight_SetOn(light, 1);
+    QoVec d;
+    QoVecSub(&d, &target->centre, &ch->centre);
+    const float f = QoVecMag(&d);
+    DynLight_SetRange(light, 0.5f * f, 0.5f * f + kHgOuterMargin);
+    const float c = HgHalf() ? kHgPushBright : kHgPushDim;
+    const QoVec colour = {0.0f, c, c};
+    DynLight_SetColours(light, &colour, &colour);
+    QoVec mid;
+    QoVecAddScaled(&mid, &ch->centre, &d, 0.5f);
+    DynLight_SetPosition(light, &mid);
+}
+
+// The light among the glowing hands; nothing without a hand pair.
+void HgHandLight(GameObject* ch) {
+    QoVec sum = {};
+    int32_t points = 0;
+    for (int32_t pair = 0; pair < 4; ++pair) {
+        int32_t a = -1, b = -1;
+        if (!HandGlow_Pair(ch, pair, &a, &b))
+            continue;
+        const QoVec pa = HgLocator(ch, a), pb = HgLocator(ch, b);
+        QoVecAdd(&sum, &sum, &pa);
+        QoVecAdd(&sum, &sum, &pb);
+        points += 2;
+    }
+    if (!points)
+        return;
+    const int32_t light = ch->beamLight;
+    QoVecScale(&sum, &sum, 1.0f / float(points));
+    DynLight_SetPosition(light, &sum);
+    DynLight_SetOn(light, 1);
+    const float h = kHgGlowReach * ch->glowSize * ch->glowLevel * ch->radiusScale;
+    DynLight_SetRange(light, h + kHgInnerMargin, h + kHgOuterMargin);
+    const CharColourRow* row = CharColour_Row(ch->handColour[0]);
+    if (!row)
+        return;
+    const float s = (HgHalf() ? 2.0f : 1.0f) / 255.0f;
+    const QoVec colour = {row->rgb[0] * s, row->rgb[1] * s, row->rgb[2] * s};
+    DynLight_SetColours(light, &colour, &colour);
+}
+
+}  // namespace
+
+bool HandGlow_Pair(const GameObject* ch, int32_t pair, int32_t* a, int32_t* b) {
+    if (!ch || pair < 0 || pair > 3)
+        return false;
+    const CharTypeData* data = leap::Data(ch);
+    if (!data)
+        return false;
+    const int32_t first = data->streakLocators[pair][0], second = data->streakLocators[pair][1];
+    if (!HgHasLocator(ch, first) || !HgHasLocator(ch, second))
+        return false;
+    if (a)
+        *a = first;
+    if (b)
+        *b = second;
+    return true;
+}
+
+void HandGlow_UpdateLight(GameObject* ch) {
+    if (!ch || ch->beamLight < 0)
+        return;
+    const GameObject* target = ch->ctx.ctxTarget;
+    if (leap::In(ch, CharContextId_MagicPush) && (ch->ctx.ctxBits & kHgPushLit) &&
+        !(ch->ctx.ctxBits & kHgPushEnding) && target) {
+        HgPushLight(ch, target);
+        return;
+    }
+    if (ch->glowLevel > 0.0f && ch->glowOn)
+        HgHandLight(ch);
+}
+
+void HandGlow_FireSparks(GameObject* ch) {
+    if (!ch || ch->handColour[0] == -1 || !ch->glowOn || !(ch->followFlags & kHgHandEffect))
+        return;
+    const CharTypeData* data = leap::Data(ch);
+    if (!data || !HgHasLocator(ch, data->handLocators[0]) ||
+        !HgHasLocator(ch, data->handLocators[1]))
+        return;
+    const int32_t spark = CharColour_Spark(ch->handColour[0]);
+    if (spark < 0)
+        return;
+    const QoVec a = HgLocator(ch, data->handLocators[0]), b = HgLocator(ch, data->handLocators[1]);
+    QoVec mid;
+    QoVecLerp(&mid, &a, &b, 0.5f);
+    Particles_FireEffect(spark, &a, 1.0f);
+    Particles_FireEffect(spark, &b, 1.0f);
+    Particles_FireEffect(spark, &mid, 1.0f);
+}
+
+void HandGlow_ClearTrails(GameObject* ch) {
+    if (!ch)
+        return;
+    for (void* record : ch->handTrail)
+        if (auto* trail = static_cast<HandTrailRecord*>(record)) {
+            trail->points = 0;
+            trail->flags = 0;
+        }
+}
