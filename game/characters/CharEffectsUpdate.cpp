@@ -172,9 +172,10 @@ void FxRequests(GameObject* ch) {
 }
 
 // 8. The jet emitter of player slots 0 and 1 in vehicle areas.
-void FxJet(GameObject* ch, uint32_t area) {
+void FxJet(GameObject* ch, uint32_t area, bool* seen) {
     if (!(area & kFxAreaVehicle) || ch->playerIndex < 0 || ch->playerIndex > 1)
         return;
+    seen[ch->playerIndex] = true;
     int32_t* emitter = &CharFx_JetEmitters[ch->playerIndex];
     const bool on = !ch->modelOverride && FxPlayer(ch) && FxMoving(ch) &&
                     FxHasLocator(ch, kFxJetLocator) && ch->scaleFactor == 1.0f;
@@ -280,7 +281,7 @@ void FxWheelDust(const GameObject* ch, uint32_t area, float dt) {
     }
 }
 
-void FxCharacter(GameObject* ch, uint32_t area, float dt) {
+void FxCharacter(GameObject* ch, uint32_t area, float dt, bool* jetSeen) {
     FxUpkeep(ch);
     if (CharType_KindFlags(ch->type) & kCharTypeKindVehicle)
         FxStreaks(ch, area);
@@ -291,7 +292,7 @@ void FxCharacter(GameObject* ch, uint32_t area, float dt) {
     CharFx_WeaponTrail(ch);
     FxRequests(ch);
     CharFx_BladeSparks(ch);
-    FxJet(ch, area);
+    FxJet(ch, area, jetSeen);
     FxFootprints(ch, dt);
     FxThrusters(ch);
     FxWake(ch, area, dt);
@@ -322,11 +323,16 @@ float CharFx_WheelDustRate(float turnPerSecond, float stick, float runSpeed, int
 void Chars_UpdateEffects() {
     const uint32_t area = FxAreaFlags();
     const float dt = GameFrameTime;
+    bool jetSeen[2] = {false, false};
     for (int32_t i = 0; i < NumGameObjects; ++i) {
         GameObject* ch = &GameObjects[i];
         if (FxTakesPart(ch))
-            FxCharacter(ch, area, dt);
+            FxCharacter(ch, area, dt, jetSeen);
     }
+    // A slot whose character no longer takes part keeps no emitter running.
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (!jetSeen[slot] && CharFx_JetEmitters[slot] != -1)
+            Particles_StopEmitter(&CharFx_JetEmitters[slot]);
 }
 
 void CharEffectsUpdateResetForTests() {

@@ -345,6 +345,12 @@ TEST_F(CharEffectsUpdateTest, JetEmitterStartsMovesAndStops) {
     Chars_UpdateEffects();
     EXPECT_EQ(CharFx_JetEmitters[1], -1) << "stopped off a unit height scale";
     EXPECT_EQ(CharFx_JetEmitters[0], -1);
+    ch->scaleFactor = 1.0f;
+    Chars_UpdateEffects();
+    ASSERT_NE(CharFx_JetEmitters[1], -1);
+    ch->deadKind = 2;
+    Chars_UpdateEffects();
+    EXPECT_EQ(CharFx_JetEmitters[1], -1) << "its character no longer takes part";
 }
 
 TEST_F(CharEffectsUpdateTest, WakeOnWaterAtLocatorsOrBehind) {
