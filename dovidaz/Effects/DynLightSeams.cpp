@@ -14,4 +14,35 @@ int32_t DynLight_SetOn(int32_t light, int32_t on) {
     return 0;
 }
 
+void DynLight_SetPosition(int32_t light, const QoVec* point) {
+    if (light < 0 || !point)
+        return;
+    QoSeamCall("DynLight_SetPosition");
+    ++DynLight_Record.placements;
+    DynLight_Record.light = light;
+    DynLight_Record.position = *point;
+}
+
+void DynLight_SetRange(int32_t light, float inner, float outer) {
+    if (light < 0)
+        return;
+    QoSeamCall("DynLight_SetRange");
+    ++DynLight_Record.placements;
+    DynLight_Record.light = light;
+    DynLight_Record.range[0] = inner;
+    DynLight_Record.range[1] = outer;
+}
+
+void DynLight_SetColours(int32_t light, const QoVec* first, const QoVec* second) {
+    if (light < 0)
+        return;
+    QoSeamCall("DynLight_SetColours");
+    ++DynLight_Record.placements;
+    DynLight_Record.light = light;
+    if (first)
+        DynLight_Record.colours[0] = *first;
+    if (second)
+        DynLight_Record.colours[1] = *second;
+}
+
 void DynLightSeamsResetForTests() { DynLight_Record = DynLightRecord{}; }

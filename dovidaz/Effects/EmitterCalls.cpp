@@ -57,6 +57,8 @@ void Particles_ReleaseEmitter(int32_t* handle) {
 
 void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t, float, uint16_t, uint16_t,
                            const void*) {
+    if (type < 0)
+        return;
     NoteAt("Particles_EmitRotated", type, nullptr, position);
 }
 

@@ -22,7 +22,8 @@ void Particles_SetEmitterPos(int32_t* handle, const VuVec* position);
 void Particles_StopEmitter(int32_t* handle);
 void Particles_ReleaseEmitter(int32_t* handle);
 // Emits particles of a type once at a position, turned about Z and then Y by
-// two 16-bit angles; count -1 takes the type's default.
+// two 16-bit angles; count -1 takes the type's default. Nothing for a
+// negative type.
 void Particles_EmitRotated(int32_t type, const VuVec* position, int32_t count, float time,
                            uint16_t angleZ, uint16_t angleY, const void* extra);
 // Starts a one-shot particle effect; a non-null handle receives its handle.

@@ -5,6 +5,8 @@
 ParticleEmitRecord ParticleEmit_Record = {};
 
 void Particles_Emit(int32_t kind, const QoVec* at, const QoVec*, float perSecond) {
+    if (kind < 0)
+        return;
     QoSeamCall("Particles_Emit");
     ++ParticleEmit_Record.calls;
     ParticleEmit_Record.kind = kind;

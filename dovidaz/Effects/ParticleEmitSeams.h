@@ -1,6 +1,7 @@
 // Emitting particles of a kind at a point with a velocity, at a rate per
-// second over the frame. Recorded until the particle system takes them: the
-// seam log notes "Particles_Emit", the calls and the last arguments.
+// second over the frame (nothing for a negative kind). Recorded until the
+// particle system takes them: the seam log notes "Particles_Emit", the calls
+// and the last arguments.
 #pragma once
 
 #include "davade/qomath/qotypes.h"

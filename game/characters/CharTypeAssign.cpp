@@ -221,6 +221,7 @@ const CharTypeData* CharTypes_DefaultRecord() {
         noneBytes(r.pivotLocators);
         noneBytes(r.backpackLocators);
         noneBytes(r.debrisLocators);
+        noneBytes(r.wakeLocators);
         std::fill(std::begin(r.extraSounds), std::end(r.extraSounds), int16_t(-1));
         std::fill(std::begin(r.sounds), std::end(r.sounds), int16_t(-1));
         r.boltType = r.defaultBoltType = -1;

@@ -302,6 +302,8 @@ struct CharTypeData {
     // A drop-in moves the character to the first other player-controlled
     // character (DropIn_Start).
     uint8_t warpOnDropIn;
+    // The two locators its wake rises at in water (255 none).
+    uint8_t wakeLocators[2];
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -1202,6 +1202,11 @@ struct alignas(16) GameObject {
     void* guardedPart;      // the dangerous object the running block guards against
     uint8_t comboHits;      // blows counted in the running combo (to 255)
     uint8_t bestComboHits;  // the best combo counted
+    // The character effects (CharEffects.h): its effects switched off, the
+    // seconds of footprints left, and its model drawn through another type's.
+    uint8_t effectsOff;
+    float footprintTime;
+    uint8_t modelOverride;
     // Beam emitters and riding (CharSupport.h).
     CharBeamSlot beams[kCharBeamSlots];  // locator -1: empty
     QoMtx rideMatrix;                    // the matrix of the body it rides

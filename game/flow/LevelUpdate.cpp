@@ -18,6 +18,7 @@
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharDeaths.h"
+#include "game/characters/CharEffects.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharTick.h"
 #include "game/characters/CharTickSeams.h"
@@ -207,6 +208,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         Chars_UpdateLife();
         Chars_FrameUpdate(world);
         Chars_CreatureAttackFollowUp();
+        Chars_UpdateEffects();
     }
 
     // h

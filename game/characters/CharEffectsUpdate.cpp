@@ -1,0 +1,341 @@
+// The frame's per-character effects, in the order each character gets them:
+// the on-screen upkeep, streaks or the lit blade, the hand effect, the sword
+// and weapon trails, the effect requests, the blade sparks, the jet emitter,
+// footprints, thrusters, the wake, the wheel dust and variant 1's last step.
+
+#include "davade/qo3d/qolightning.h"
+#include "davade/qomath/qoangle.h"
+#include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
+#include "davade/qomath/qoxform.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Maths/vumtx.h"
+#include "dovidaz/Maths/vuvec.h"
+#include "game/characters/CharContextIds.h"
+#include "game/characters/CharEffects.h"
+#include "game/characters/CharEffectsSeams.h"
+#include "game/characters/CharLeapSeams.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharSafeGround.h"
+#include "game/characters/CharTypeData.h"
+#include "game/characters/CharTypes.h"
+#include "game/characters/DebrisPart.h"
+#include "game/characters/EFPending.h"
+#include "game/characters/GameObjects.h"
+#include "game/characters/gameobject.h"
+#include "game/characters/padinput.h"
+#include "game/flow/CharEffectFlowSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/framework/ZuboGameFramework.h"
+#include "game/gameplay/CharEffectGameplaySeams.h"
+#include "game/levels/leveldata.h"
+#include "game/maths/gamemaths.h"
+
+#include <algorithm>
+#include <cmath>
+
+constinit CharFxTypes CharFx_Types = {};
+constinit int32_t CharFx_JetEmitters[2] = {-1, -1};
+
+namespace {
+
+constexpr uint32_t kFxCharActive = 0x1;
+constexpr uint32_t kFxCharPresent = 0x2000;
+constexpr uint32_t kFxAreaVehicle = 0x1;
+constexpr uint32_t kFxAreaFlying = 0x80000;
+constexpr uint32_t kFxAreaWater = 0x100000;
+constexpr uint32_t kFxF1UseSpecial = 1u << 1;      // flag word 1: "use_special"
+constexpr uint32_t kFxF3OneBackWheel = 0x100;      // flag word 3: "one_back_wheel"
+constexpr uint32_t kFxSpecialLevel = 0x1;          // the level's special record
+constexpr uint32_t kFxSpecialLevelNot = 0x180000;  // ... without these
+constexpr int32_t kFxSpecialPartySlot = 16;
+constexpr uint8_t kFxSurfaceDust = 6;
+constexpr int32_t kFxStreakPairs = 4;
+constexpr float kFxStreakWidthScale = 1.0f / 128.0f;
+constexpr int32_t kFxJetLocator = 4;
+constexpr int32_t kFxJetMatrixLocator = 1;
+constexpr int32_t kFxJetTurn = 0x4000;
+constexpr float kFxFootprintMin = 0.5f;
+constexpr float kFxFootprintLift = 0.05f;
+constexpr float kFxThrustPerSecond = 50.0f;
+constexpr int32_t kFxWakeLimit = 20000;
+constexpr float kFxDustTurnFull = 32768.0f;
+constexpr float kFxDustMin = 10.0f;
+constexpr float kFxDustMax = 50.0f;
+constexpr float kFxFuseTime = 6.0f;
+constexpr int32_t kFxFuseSound = 244;
+constexpr uint32_t kFxLightningColour = 0xFF808040u;
+
+// The definition colour table's rows: red, green, blue, purple, orange.
+constexpr uint8_t kFxColours[][3] = {
+    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 0, 128}, {255, 128, 0}};
+constexpr int32_t kFxColourCount = int32_t(sizeof kFxColours / sizeof kFxColours[0]);
+
+uint32_t FxAreaFlags() {
+    const WorldInfo* w = WorldInfo_Current;
+    if (w && w->level && w->level->area)
+        return w->level->area->flags;
+    return w && w->area ? w->area->flags : 0u;
+}
+
+bool FxPlayer(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
+bool FxMoving(const GameObject* ch) { return (ch->areaFlags & kCharAreaMoving) != 0; }
+bool FxIn(const GameObject* ch, int32_t id) { return Char_InContext(ch->ctx.contextId, id); }
+
+bool FxTakesPart(const GameObject* ch) {
+    const uint32_t need = kFxCharActive | kFxCharPresent;
+    return (ch->charFlags & need) == need && ch->deadKind == 0 && !ch->effectsOff;
+}
+
+bool FxHasLocator(const GameObject* ch, int32_t locator) {
+    return locator >= 0 && locator < kGameObjectLocators && ch->model &&
+           CharModel_HasLocator(ch->model, locator);
+}
+
+QoVec FxLocator(const GameObject* ch, int32_t i) {
+    return {ch->locators[i].m[3][0], ch->locators[i].m[3][1], ch->locators[i].m[3][2]};
+}
+
+// 1. The upkeep of a character on screen (or kept up off screen).
+void FxUpkeep(GameObject* ch) {
+    if (!ch->onScreen && !(ch->lifeFlags & kCharLifeEffectsOffScreen))
+        return;
+    if (ch->linked && !GameObject_IsActive(ch->linked))
+        ch->linked = nullptr;
+    if (ch->attachedBolt >= 0)
+        AttachedBolt_Step(ch);
+    if (GameVariant == kGameVariantFenn)
+        Variant1_CharEffectStep(ch);
+    if ((ch->effectFlags & kCharEffectGroundStep) && (FxPlayer(ch) || ch->playerIndex < 0))
+        Char_GroundEffectStep(ch);
+}
+
+// 2. A vehicle's streaks: a trail point for every streak pair whose two
+// locators it has.
+void FxStreaks(GameObject* ch, uint32_t area) {
+    if (!ch->onScreen || !FxMoving(ch))
+        return;
+    const bool wheelie = FxIn(ch, CharContextId_wheelie) && (area & kFxAreaVehicle) &&
+                         !(area & (kFxAreaFlying | kFxAreaWater));
+    if (FxIn(ch, CharContextId_Deactivated) && !wheelie)
+        return;
+    const CharTypeData* data = CharType_Data(ch->type);
+    if (!data)
+        return;
+    for (int32_t i = 0; i < kFxStreakPairs; ++i) {
+        const uint8_t* pair = data->streakLocators[i];
+        if (!FxHasLocator(ch, pair[0]) || !FxHasLocator(ch, pair[1]))
+            continue;
+        const QoVec a = FxLocator(ch, pair[0]), b = FxLocator(ch, pair[1]);
+        const int8_t colour = int8_t(data->streakColours[i]);
+        Trail_AddPoint(int32_t(ch->trailSlot) + i, &a, &b,
+                       float(data->streakTimes[i]) * kFxStreakWidthScale,
+                       int32_t(CharFx_ColourArgb(colour, 0xFF)));
+    }
+    ch->effectFlags |= kCharEffectStreaks;
+}
+
+// The lightning bolt from the hand to the partner's centre.
+void FxLightning(const GameObject* ch) {
+    const GameObject* partner = ch->ctx.ctxTarget;
+    if (!partner)
+        return;
+    const CharTypeData* data = CharType_Data(ch->type);
+    const uint8_t hand = data ? data->handLocators[0] : uint8_t(255);
+    const QoVec start = FxHasLocator(ch, hand) ? FxLocator(ch, hand) : ch->centre;
+    QoVec delta;
+    QoVecSub(&delta, &partner->centre, &start);
+    QoLightningAdd(CharFx_Types.lightningKind, 0.02f, 0.1f, 0.01f, &start, &delta,
+                   kFxLightningColour, 0.1f, QoVecMag(&delta));
+}
+
+// 6. The effect requests.
+void FxRequests(GameObject* ch) {
+    if (ch->glowIndex >= 0)
+        Char_GlowStep(ch, ch->glowIndex);
+    if (ch->boomerangLaunch)
+        FearEffect_Step(ch, ch->boomerangLaunch);
+    const uint32_t asked = ch->effectFlags;
+    if (asked & kCharEffectCarry)
+        Char_CarryEffectStep(ch);
+    if (asked & kCharEffectDebris)
+        DebrisPart_Spawn(ch);
+    if (asked & kCharEffectDetonator) {
+        if (!(CharType_FlagWord(ch->type, 0) & kFxF1UseSpecial))
+            Detonator_FuseEffect(ch, kDetonatorFusePlain, 0.0f, -1);
+        else if (ch->areaFlags & kCharAreaDetonatorLit)
+            Detonator_FuseEffect(ch, kDetonatorFuseSpecial, kFxFuseTime, kFxFuseSound);
+    }
+    if (asked & kCharEffectLightning)
+        FxLightning(ch);
+}
+
+// 8. The jet emitter of player slots 0 and 1 in vehicle areas.
+void FxJet(GameObject* ch, uint32_t area, bool* seen) {
+    if (!(area & kFxAreaVehicle) || ch->playerIndex < 0 || ch->playerIndex > 1)
+        return;
+    seen[ch->playerIndex] = true;
+    int32_t* emitter = &CharFx_JetEmitters[ch->playerIndex];
+    const bool on = !ch->modelOverride && FxPlayer(ch) && FxMoving(ch) &&
+                    FxHasLocator(ch, kFxJetLocator) && ch->scaleFactor == 1.0f;
+    if (!on) {
+        if (*emitter != -1)
+            Particles_StopEmitter(emitter);
+        return;
+    }
+    if (*emitter == -1) {
+        const QoVec at = FxLocator(ch, kFxJetMatrixLocator);
+        Particles_StartEmitter(emitter, CharFx_Types.jet, at.x, at.y, at.z);
+        return;
+    }
+    VuMtx m;
+    static_cast<QoMtx&>(m) = ch->locators[kFxJetMatrixLocator];
+    QoMtxPreRotateX(&m, kFxJetTurn);
+    Particles_SetEmitterMtx(emitter, &m);
+}
+
+// 9. A footprint at a random point 0.5 to 1 radius away, while the
+// footprint time lasts (it runs down here).
+void FxFootprints(GameObject* ch, float dt) {
+    if (ch->footprintTime <= 0.0f || ch->dying)
+        return;
+    ch->footprintTime -= dt;
+    const float angle = float(Rand16()) * kQoAngToRad;
+    const float reach =
+        ch->radius * (kFxFootprintMin + (1.0f - kFxFootprintMin) * float(Rand16()) / 65535.0f);
+    const QoVec at = {ch->pos.x + reach * std::sin(angle), ch->pos.y + kFxFootprintLift,
+                      ch->pos.z + reach * std::cos(angle)};
+    Footprints_Place(ch, &at);
+}
+
+// 10. Thruster particles at each locator of "thrust_locators".
+void FxThrusters(const GameObject* ch) {
+    const CharTypeData* data = CharType_Data(ch->type);
+    if (!FxPlayer(ch) || !data || !data->thrustLocators)
+        return;
+    for (int32_t i = 0; i < kGameObjectLocators; ++i) {
+        if (!(data->thrustLocators & (uint64_t(1) << i)))
+            continue;
+        const QoVec at = FxLocator(ch, i);
+        Particles_Emit(CharFx_Types.thruster, &at, nullptr, kFxThrustPerSecond);
+    }
+}
+
+// 11. The wake of a floating character moving on water.
+void FxWake(const GameObject* ch, uint32_t area, float dt) {
+    if ((area & (kFxAreaVehicle | kFxAreaWater)) != (kFxAreaVehicle | kFxAreaWater) ||
+        !FxIn(ch, CharContextId_Float) || !ch->depthSlow ||
+        ch->waterHeight == kGameObjectNoGround || !FxMoving(ch))
+        return;
+    const CharTypeData* data = CharType_Data(ch->type);
+    bool any = false;
+    for (int32_t i = 0; data && i < 2; ++i) {
+        if (!FxHasLocator(ch, data->wakeLocators[i]))
+            continue;
+        const VuVec at(FxLocator(ch, data->wakeLocators[i]));
+        Particles_EmitRotated(CharFx_Types.wake, &at, kFxWakeLimit, dt, 0, ch->heading2, &ch->vel);
+        any = true;
+    }
+    if (any)
+        return;
+    const float yaw = float(ch->heading2) * kQoAngToRad;
+    const VuVec at(QoVec{ch->pos.x - ch->radius * std::sin(yaw), ch->waterHeight,
+                         ch->pos.z - ch->radius * std::cos(yaw)});
+    Particles_EmitRotated(CharFx_Types.wake, &at, kFxWakeLimit, dt, 0, ch->heading2, &ch->vel);
+}
+
+int32_t FxDustType(const GameObject* ch, uint32_t area) {
+    const uint32_t special = CharFx_Types.levelSpecialFlags;
+    int32_t ground = 2;
+    if (ch->surfaceKind == kFxSurfaceDust)
+        ground = 0;
+    else if (ch->partySlot == kFxSpecialPartySlot && (special & kFxSpecialLevel) &&
+             !(special & kFxSpecialLevelNot))
+        ground = 1;
+    return CharFx_Types.wheelDust[ground][(area & kFxAreaVehicle) ? 1 : 0];
+}
+
+// 12. Wheel dust at the back wheels (or their midpoint for one back wheel).
+void FxWheelDust(const GameObject* ch, uint32_t area, float dt) {
+    const CharTypeData* data = CharType_Data(ch->type);
+    if (!ch->onGround || !data || !(data->abilities & kCharAbilityFourFoot))
+        return;
+    const int32_t points = (data->flagWords[2] & kFxF3OneBackWheel) ? 1 : 2;
+    float rate = kFxDustMax / float(points);
+    if (!FxIn(ch, CharContextId_wheelie)) {
+        const float turn =
+            dt > 0.0f ? float(AngleDiff16(ch->prevHeading, ch->heading2)) / dt : 0.0f;
+        const float stick = ch->input ? ch->input->stickMag : 0.0f;
+        rate = CharFx_WheelDustRate(turn, stick, data->runSpeed, points);
+    }
+    if (rate <= 0.0f)
+        return;
+    const int32_t type = FxDustType(ch, area);
+    for (int32_t i = 0; i < points; ++i) {
+        const float side = points == 1 ? 0.0f : (i == 0 ? -data->wheelBackX : data->wheelBackX);
+        const QoVec local = {side, 0.0f, data->wheelBackZ};
+        QoVec at;
+        QoVecMtxTransform(&at, &local, &ch->world);
+        Particles_Emit(type, &at, nullptr, rate);
+    }
+}
+
+void FxCharacter(GameObject* ch, uint32_t area, float dt, bool* jetSeen) {
+    FxUpkeep(ch);
+    if (CharType_KindFlags(ch->type) & kCharTypeKindVehicle)
+        FxStreaks(ch, area);
+    else
+        CharFx_LitBlade(ch);
+    CharFx_HandEffect(ch);
+    CharFx_SwordTrail(ch);
+    CharFx_WeaponTrail(ch);
+    FxRequests(ch);
+    CharFx_BladeSparks(ch);
+    FxJet(ch, area, jetSeen);
+    FxFootprints(ch, dt);
+    FxThrusters(ch);
+    FxWake(ch, area, dt);
+    FxWheelDust(ch, area, dt);
+    if (GameVariant == kGameVariantFenn)
+        Variant1_CharEffectStep2(ch);
+}
+
+}  // namespace
+
+uint32_t CharFx_ColourArgb(int32_t index, uint8_t alpha) {
+    const uint32_t a = uint32_t(alpha) << 24;
+    if (index < 0 || index >= kFxColourCount)
+        return a | 0xFFFFFFu;
+    const uint8_t* c = kFxColours[index];
+    return a | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+}
+
+float CharFx_WheelDustRate(float turnPerSecond, float stick, float runSpeed, int32_t points) {
+    if (runSpeed == 0.0f || points < 1)
+        return 0.0f;
+    const float turn =
+        std::clamp(std::fabs(turnPerSecond) / kFxDustTurnFull * kFxDustMax, kFxDustMin, kFxDustMax);
+    const float rate = turn * (stick / runSpeed);
+    return points == 2 ? rate * 0.5f : rate;
+}
+
+void Chars_UpdateEffects() {
+    const uint32_t area = FxAreaFlags();
+    const float dt = GameFrameTime;
+    bool jetSeen[2] = {false, false};
+    for (int32_t i = 0; i < NumGameObjects; ++i) {
+        GameObject* ch = &GameObjects[i];
+        if (FxTakesPart(ch))
+            FxCharacter(ch, area, dt, jetSeen);
+    }
+    // A slot whose character no longer takes part keeps no emitter running.
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (!jetSeen[slot] && CharFx_JetEmitters[slot] != -1)
+            Particles_StopEmitter(&CharFx_JetEmitters[slot]);
+}
+
+void CharEffectsUpdateResetForTests() {
+    CharFx_Types = CharFxTypes{};
+    CharFx_JetEmitters[0] = CharFx_JetEmitters[1] = -1;
+}
