@@ -28,6 +28,7 @@ void DynLight_SetRange(int32_t light, float inner, float outer) {
         return;
     QoSeamCall("DynLight_SetRange");
     ++DynLight_Record.placements;
+    ++DynLight_Record.ranges;
     DynLight_Record.light = light;
     DynLight_Record.range[0] = inner;
     DynLight_Record.range[1] = outer;
@@ -38,6 +39,7 @@ void DynLight_SetColours(int32_t light, const QoVec* first, const QoVec* second)
         return;
     QoSeamCall("DynLight_SetColours");
     ++DynLight_Record.placements;
+    ++DynLight_Record.colourCalls;
     DynLight_Record.light = light;
     if (first)
         DynLight_Record.colours[0] = *first;

@@ -24,6 +24,8 @@ struct DynLightRecord {
     int32_t on = -1;     // and how
     // DynLight_SetPosition, SetRange and SetColours calls, and what they set.
     int32_t placements = 0;
+    int32_t ranges = 0;       // of them SetRange
+    int32_t colourCalls = 0;  // and SetColours
     QoVec position = {};
     float range[2] = {};
     QoVec colours[2] = {};

@@ -21,7 +21,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/DebrisPart.h"
-#include "game/characters/EFPending.h"
+#include "game/characters/CharBladeFx.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"

@@ -3,7 +3,6 @@
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/DynLightSeams.h"
-#include "dovidaz/Effects/GLPending.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/HandGlowColours.h"

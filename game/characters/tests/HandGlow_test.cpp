@@ -45,20 +45,20 @@ TEST_F(HandGlowTest, AHandPairNeedsBothLocatorsOnTheModel) {
 
 TEST_F(HandGlowTest, TheGlowLightSitsAmongTheHandPairsSizedByTheGlow) {
     HandGlow_UpdateLight(&ch);
-    const DynLightSettingsRecord& r = DynLight_Settings;
+    const DynLightRecord& r = DynLight_Record;
     // Locators 0, 1, 4 and 5: mean x 2.5, y 5.
     EXPECT_FLOAT_EQ(r.position.x, 2.5f);
     EXPECT_FLOAT_EQ(r.position.y, 5.0f);
     EXPECT_EQ(DynLight_Record.light, 3);
     EXPECT_EQ(DynLight_Record.on, 1);
     const float h = 3.0f * 2.0f * 0.5f * 1.5f;
-    EXPECT_FLOAT_EQ(r.inner, h + 0.25f);
-    EXPECT_FLOAT_EQ(r.outer, h + 0.5f);
+    EXPECT_FLOAT_EQ(r.range[0], h + 0.25f);
+    EXPECT_FLOAT_EQ(r.range[1], h + 0.5f);
     // Green at 1/255 or 2/255 a level, both colours alike.
     ASSERT_EQ(r.colourCalls, 1);
-    EXPECT_EQ(r.first.x, 0.0f);
-    EXPECT_TRUE(r.first.y == 1.0f || r.first.y == 2.0f) << r.first.y;
-    EXPECT_EQ(r.second.y, r.first.y);
+    EXPECT_EQ(r.colours[0].x, 0.0f);
+    EXPECT_TRUE(r.colours[0].y == 1.0f || r.colours[0].y == 2.0f) << r.colours[0].y;
+    EXPECT_EQ(r.colours[1].y, r.colours[0].y);
 }
 
 TEST_F(HandGlowTest, TheGlowLightNeedsALightAGlowAndAHandPair) {
@@ -79,7 +79,6 @@ TEST_F(HandGlowTest, TheGlowLightNeedsALightAGlowAndAHandPair) {
         {"no colour: placed and sized only", 3, 0.5f, 1, true, -1, 1, 0},
     };
     for (const auto& c : cases) {
-        DynLightSettingsResetForTests();
         DynLightSeamsResetForTests();
         ch.beamLight = c.light;
         ch.glowLevel = c.level;
@@ -88,8 +87,8 @@ TEST_F(HandGlowTest, TheGlowLightNeedsALightAGlowAndAHandPair) {
         data.streakLocators[0][0] = c.pairs ? 0 : 9;
         data.streakLocators[2][0] = c.pairs ? 4 : 255;
         HandGlow_UpdateLight(&ch);
-        EXPECT_EQ(DynLight_Settings.ranges, c.ranges) << c.name;
-        EXPECT_EQ(DynLight_Settings.colourCalls, c.colours) << c.name;
+        EXPECT_EQ(DynLight_Record.ranges, c.ranges) << c.name;
+        EXPECT_EQ(DynLight_Record.colourCalls, c.colours) << c.name;
         EXPECT_EQ(DynLight_Record.switches, c.ranges) << c.name;
     }
 }
@@ -107,22 +106,22 @@ TEST_F(HandGlowTest, ALitMagicPushJoinsTheCasterToItsTarget) {
         {"no target", 0x100, false, false},
     };
     for (const auto& c : cases) {
-        DynLightSettingsResetForTests();
+        DynLightSeamsResetForTests();
         ch.ctx.contextId = int16_t(CharContextId_MagicPush);
         ch.ctx.ctxBits = c.bits;
         ch.ctx.ctxTarget = c.target ? &partner : nullptr;
         HandGlow_UpdateLight(&ch);
-        const DynLightSettingsRecord& r = DynLight_Settings;
+        const DynLightRecord& r = DynLight_Record;
         if (!c.push) {
             EXPECT_FLOAT_EQ(r.position.x, 2.5f) << c.name;
             continue;
         }
         EXPECT_FLOAT_EQ(r.position.x, 2.0f) << c.name;
-        EXPECT_FLOAT_EQ(r.inner, 2.0f) << c.name;
-        EXPECT_FLOAT_EQ(r.outer, 2.5f) << c.name;
-        EXPECT_EQ(r.first.x, 0.0f) << c.name;
-        EXPECT_TRUE(r.first.y == 2.0f || r.first.y == 0.25f) << r.first.y;
-        EXPECT_EQ(r.first.z, r.first.y) << c.name;
+        EXPECT_FLOAT_EQ(r.range[0], 2.0f) << c.name;
+        EXPECT_FLOAT_EQ(r.range[1], 2.5f) << c.name;
+        EXPECT_EQ(r.colours[0].x, 0.0f) << c.name;
+        EXPECT_TRUE(r.colours[0].y == 2.0f || r.colours[0].y == 0.25f) << r.colours[0].y;
+        EXPECT_EQ(r.colours[0].z, r.colours[0].y) << c.name;
     }
 }
 

@@ -10,7 +10,6 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/DynLightSeams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
-#include "dovidaz/Effects/GLPending.h"
 #include "game/characters/CharBladeFx.h"
 #include "game/characters/CharMelee.h"
 #include "game/characters/CharStrikeSeams.h"
@@ -64,7 +63,6 @@ protected:
         CharMeleeBladeResetForTests();
         CharMeleeResetForTests();
         DynLightSeamsResetForTests();
-        DynLightSettingsResetForTests();
         CharEffectSeamsResetForTests();
         EmitterCallsResetForTests();
         CharStrikeSeamsResetForTests();
