@@ -50,11 +50,6 @@ extern CharFxTypes CharFx_Types;
 // The jet emitters of player slots 0 and 1 (-1: none running).
 extern int32_t CharFx_JetEmitters[2];
 
-// The colours of the definition colour table's rows (red, green, blue,
-// purple, orange) as 0xAARRGGBB with the alpha; white for -1 and for an
-// index outside the table.
-uint32_t CharFx_ColourArgb(int32_t index, uint8_t alpha);
-
 // Wheel dust: the particles per second at each wheel point of a character
 // on the ground outside "wheelie": clamp(|turn per second| / 32768 x 50, 10,
 // 50) x stick / run speed, halved for two points; 0 for a run speed of 0.

@@ -12,6 +12,7 @@
 #include "dovidaz/Effects/ParticleEmitSeams.h"
 #include "dovidaz/Maths/vumtx.h"
 #include "dovidaz/Maths/vuvec.h"
+#include "game/characters/CharBladeFx.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharEffects.h"
 #include "game/characters/CharEffectsSeams.h"
@@ -21,14 +22,14 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/DebrisPart.h"
-#include "game/characters/CharBladeFx.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/HandGlowColours.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/CharEffectFlowSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gameplay/CharEffectGameplaySeams.h"
+#include "game/gameplay/CharAbilityGameplaySeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -68,10 +69,6 @@ constexpr int32_t kFxFuseSound = 244;
 constexpr uint32_t kFxLightningColour = 0xFF808040u;
 
 // The definition colour table's rows: red, green, blue, purple, orange.
-constexpr uint8_t kFxColours[][3] = {
-    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 0, 128}, {255, 128, 0}};
-constexpr int32_t kFxColourCount = int32_t(sizeof kFxColours / sizeof kFxColours[0]);
-
 uint32_t FxAreaFlags() {
     const WorldInfo* w = WorldInfo_Current;
     if (w && w->level && w->level->area)
@@ -131,7 +128,7 @@ void FxStreaks(GameObject* ch, uint32_t area) {
         const int8_t colour = int8_t(data->streakColours[i]);
         Trail_AddPoint(int32_t(ch->trailSlot) + i, &a, &b,
                        float(data->streakTimes[i]) * kFxStreakWidthScale,
-                       int32_t(CharFx_ColourArgb(colour, 0xFF)));
+                       int32_t(CharColour_Argb(colour, 0xFF)));
     }
     ch->effectFlags |= kCharEffectStreaks;
 }
@@ -302,14 +299,6 @@ void FxCharacter(GameObject* ch, uint32_t area, float dt, bool* jetSeen) {
 }
 
 }  // namespace
-
-uint32_t CharFx_ColourArgb(int32_t index, uint8_t alpha) {
-    const uint32_t a = uint32_t(alpha) << 24;
-    if (index < 0 || index >= kFxColourCount)
-        return a | 0xFFFFFFu;
-    const uint8_t* c = kFxColours[index];
-    return a | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
-}
 
 float CharFx_WheelDustRate(float turnPerSecond, float stick, float runSpeed, int32_t points) {
     if (runSpeed == 0.0f || points < 1)

@@ -19,13 +19,14 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/DebrisPart.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/HandGlowColours.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/CharEffectFlowSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
-#include "game/gameplay/CharEffectGameplaySeams.h"
+#include "game/gameplay/CharAbilityGameplaySeams.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ protected:
         CharEffectsUpdateResetForTests();
         CharEffectsSeamsResetForTests();
         CharEffectFlowSeamsResetForTests();
-        CharEffectGameplaySeamsResetForTests();
+        CharAbilityGameplaySeamsResetForTests();
         CharLeapSeamsResetForTests();
         ParticleEmitSeamsResetForTests();
         EmitterCallsResetForTests();
@@ -165,7 +166,7 @@ TEST_F(CharEffectsUpdateTest, UpkeepRunsOnScreenOrWithTheLifeFlag) {
         int32_t boltSteps;
     } cases[] = {{1, 0, 1}, {0, 0, 0}, {0, kCharLifeEffectsOffScreen, 1}};
     for (const auto& c : cases) {
-        CharEffectGameplaySeamsResetForTests();
+        CharAbilityGameplaySeamsResetForTests();
         GameObject* ch = Make(0, 0.0f, 5.0f, true);
         GameObject* gone = Make(1, 3.0f, 5.0f, false);
         gone->charFlags &= ~kCharFlagActive;
@@ -174,7 +175,7 @@ TEST_F(CharEffectsUpdateTest, UpkeepRunsOnScreenOrWithTheLifeFlag) {
         ch->lifeFlags = c.lifeFlags;
         ch->attachedBolt = 2;
         Chars_UpdateEffects();
-        EXPECT_EQ(CharEffectGameplay_Record.boltSteps, c.boltSteps) << int(c.onScreen);
+        EXPECT_EQ(CharAbilityGameplay_Record.boltSteps, c.boltSteps) << int(c.onScreen);
         EXPECT_EQ(ch->linked == nullptr, c.boltSteps == 1) << "a stale link goes with the upkeep";
     }
 }
@@ -248,7 +249,7 @@ TEST_F(CharEffectsUpdateTest, ColourRowsAndWhiteForNone) {
         {4, 0xFF, 0xFFFF8000u},  {5, 0xFF, 0xFFFFFFFFu}, {-7, 0x10, 0x10FFFFFFu},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CharFx_ColourArgb(c.index, c.alpha), c.argb) << c.index;
+        EXPECT_EQ(CharColour_Argb(c.index, c.alpha), c.argb) << c.index;
 }
 
 TEST_F(CharEffectsUpdateTest, WheelDustRateTable) {
@@ -386,13 +387,13 @@ TEST_F(CharEffectsUpdateTest, DetonatorFuseByType) {
         {0x2, kCharAreaDetonatorLit, 1, kDetonatorFuseSpecial, 6.0f, 244},
     };
     for (const auto& c : cases) {
-        CharEffectGameplaySeamsResetForTests();
+        CharAbilityGameplaySeamsResetForTests();
         data.flagWords[0] = c.f1;
         GameObject* ch = Make(0, 0.0f, 5.0f, true);
         ch->effectFlags = kCharEffectDetonator;
         ch->areaFlags = c.area;
         Chars_UpdateEffects();
-        const CharEffectGameplayRecord& r = CharEffectGameplay_Record;
+        const CharAbilityGameplayRecord& r = CharAbilityGameplay_Record;
         EXPECT_EQ(r.fuses, c.fuses) << c.f1 << " " << c.area;
         if (!c.fuses)
             continue;
