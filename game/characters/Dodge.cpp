@@ -3,7 +3,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMeleeImpact.h"
-#include "game/gameplay/DodgeSeams.h"
+#include "game/gameplay/CharAbilityGameplaySeams.h"
 #include "game/gizmos/WareTote.h"
 #include "game/progress/Darts.h"
 

@@ -8,7 +8,7 @@
 #include "game/characters/CharControlShared.h"
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharLeapCommon.h"
-#include "game/gizmokinds/DragBombSeams.h"
+#include "game/gizmokinds/CharAbilityGizmoSeams.h"
 #include "game/levels/DragBombSeams.h"
 #include "game/maths/gamemaths.h"
 

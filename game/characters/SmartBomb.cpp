@@ -8,7 +8,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"
-#include "game/gizmokinds/SmartBombSeams.h"
+#include "game/gizmokinds/CharAbilityGizmoSeams.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"

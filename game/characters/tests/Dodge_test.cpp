@@ -5,7 +5,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/Dodge.h"
-#include "game/gameplay/DodgeSeams.h"
+#include "game/gameplay/CharAbilityGameplaySeams.h"
 #include "game/gizmos/WareTote.h"
 #include "game/maths/controlyaw.h"
 
@@ -26,7 +26,7 @@ protected:
         data.boltType = data.defaultBoltType = -1;
     }
     void TearDown() override {
-        DodgeSeamsResetForTests();
+        CharAbilityGameplaySeamsResetForTests();
         CharFightFixture::TearDown();
     }
     // The player dodger at the origin (run 4, walk 2) with both dodge anims.
@@ -213,7 +213,7 @@ TEST_F(DodgeTest, TheDodgeLastsItsAnimOnScreenAndEndsFacingTheShooterOrShootingB
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DartsResetForTests();
-        DodgeSeamsResetForTests();
+        CharAbilityGameplaySeamsResetForTests();
         GameObject& d = Dodger();
         GameObject& shooter = Place(1, 3.0f, 6.0f);
         Shot(&shooter, 0.45f);
@@ -241,9 +241,9 @@ TEST_F(DodgeTest, TheDodgeLastsItsAnimOnScreenAndEndsFacingTheShooterOrShootingB
         EXPECT_EQ(d.targetHeading, toShooter);
         EXPECT_EQ(d.heading, toShooter);
         EXPECT_EQ(d.heading2, toShooter);
-        EXPECT_EQ(DodgeSeams_Record.shootCalls, c.shoots ? 1 : 0);
+        EXPECT_EQ(CharAbilityGameplay_Record.shootCalls, c.shoots ? 1 : 0);
         if (c.shoots) {
-            EXPECT_EQ(DodgeSeams_Record.shootAnim, kShootAnim);
+            EXPECT_EQ(CharAbilityGameplay_Record.shootAnim, kShootAnim);
             EXPECT_FLOAT_EQ(d.shootWait, kAnimLength);
             EXPECT_EQ(d.anim.currentAnim, -1);
         }

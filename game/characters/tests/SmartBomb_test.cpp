@@ -11,7 +11,7 @@
 #include "game/characters/tests/ZapExtras.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/SmartBombSeams.h"
+#include "game/gizmokinds/CharAbilityGizmoSeams.h"
 #include "game/levels/BlastRing.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ public:
     void TearDown() override { Reset(); }
     static void Reset() {
         SmartBombResetForTests();
-        SmartBombSeamsResetForTests();
+        CharAbilityGizmoSeamsResetForTests();
         BlastRingResetForTests();
     }
     // One frame with the special button pressed (and held), held, or off.
