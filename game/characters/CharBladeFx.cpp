@@ -59,14 +59,6 @@ uint32_t BfWorldRay(const QoVec* start, QoVec* disp, uint32_t allowedFlags) {
 
 float BfFrac() { return float(Rand16()) / 65535.0f; }
 
-QoVec BfLocator(const GameObject* ch, int32_t i) {
-    return {ch->locators[i].m[3][0], ch->locators[i].m[3][1], ch->locators[i].m[3][2]};
-}
-
-bool BfHasLocator(const GameObject* ch, int32_t i) {
-    return i >= 0 && i < kGameObjectLocators && CharModel_HasLocator(ch->model, i);
-}
-
 // A trail point straight up and down through p by kBfEdge x radius.
 void BfUpright(const GameObject* ch, const QoVec& p, QoVec* a, QoVec* b) {
     const float h = kBfEdge * ch->radius;
@@ -185,7 +177,7 @@ int32_t CharBladeFx_TrailLocator(const GameObject* ch, int32_t anim) {
     const GAMEANIMDATA* data = CharAnim_GetGameData(ch->model, anim);
     if (!data || data->punchStreakLocator == kGameAnimNoLocator)
         return -1;
-    return BfHasLocator(ch, data->punchStreakLocator) ? data->punchStreakLocator : -1;
+    return leap::HasLocator(ch, data->punchStreakLocator) ? data->punchStreakLocator : -1;
 }
 
 int32_t CharBladeFx_NextBlade(const GameObject* ch, int32_t* cursor, int32_t* a, int32_t* b) {
@@ -216,7 +208,7 @@ void CharFx_HandEffect(GameObject* ch) {
     const int32_t locator = ch->handEffectLocator;
     if (locator < 0 || locator >= kGameObjectLocators)
         return;
-    const QoVec at = BfLocator(ch, locator);
+    const QoVec at = leap::LocatorPoint(ch, locator);
     const bool hit = (ch->areaFlags & kBfHandHit) != 0;
     if (CharBladeFx_Switches.handEffect)
         Particles_FireEffect(hit ? kCharFxHandEffectHit : kCharFxHandEffect, &at, 1.0f);
@@ -235,7 +227,7 @@ void CharFx_SwordTrail(GameObject* ch) {
     if (locator < 0)
         return;
     QoVec a, b;
-    BfUpright(ch, BfLocator(ch, locator), &a, &b);
+    BfUpright(ch, leap::LocatorPoint(ch, locator), &a, &b);
     BfAddTrail(ch, kBfSwordSlot, a, b, punch ? kBfPunchWidth : kBfSpecialWidth,
                punch ? kBfPunchAlpha : kBfSpecialAlpha);
 }
@@ -248,7 +240,7 @@ void CharFx_WeaponTrail(GameObject* ch) {
         return;
     QoVec a, b;
     if (!BfItemBlade(ch, ch->locators[locator], &a, &b))
-        BfUpright(ch, BfLocator(ch, locator), &a, &b);
+        BfUpright(ch, leap::LocatorPoint(ch, locator), &a, &b);
     BfAddTrail(ch, kBfWeaponSlot, a, b, kBfWeaponWidth, kBfWeaponAlpha);
 }
 
@@ -257,7 +249,7 @@ void CharFx_BladeSparks(GameObject* ch) {
         return;
     int32_t cursor = 0, la = -1, lb = -1;
     for (int32_t blade; (blade = CharBladeFx_NextBlade(ch, &cursor, &la, &lb)) >= 0;) {
-        const QoVec a = BfLocator(ch, la), b = BfLocator(ch, lb);
+        const QoVec a = leap::LocatorPoint(ch, la), b = leap::LocatorPoint(ch, lb);
         BfComboSparks(ch, blade, a, b);
         if (IsPlayer(ch))
             BfWorldClash(ch, a, b);

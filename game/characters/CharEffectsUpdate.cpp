@@ -16,6 +16,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharEffects.h"
 #include "game/characters/CharEffectsSeams.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLeapSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharSafeGround.h"
@@ -23,6 +24,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/DebrisPart.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/HandGlow.h"
 #include "game/characters/HandGlowColours.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -85,15 +87,6 @@ bool FxTakesPart(const GameObject* ch) {
     return (ch->charFlags & need) == need && ch->deadKind == 0 && !ch->effectsOff;
 }
 
-bool FxHasLocator(const GameObject* ch, int32_t locator) {
-    return locator >= 0 && locator < kGameObjectLocators && ch->model &&
-           CharModel_HasLocator(ch->model, locator);
-}
-
-QoVec FxLocator(const GameObject* ch, int32_t i) {
-    return {ch->locators[i].m[3][0], ch->locators[i].m[3][1], ch->locators[i].m[3][2]};
-}
-
 // 1. The upkeep of a character on screen (or kept up off screen).
 void FxUpkeep(GameObject* ch) {
     if (!ch->onScreen && !(ch->lifeFlags & kCharLifeEffectsOffScreen))
@@ -121,10 +114,10 @@ void FxStreaks(GameObject* ch, uint32_t area) {
     if (!data)
         return;
     for (int32_t i = 0; i < kFxStreakPairs; ++i) {
-        const uint8_t* pair = data->streakLocators[i];
-        if (!FxHasLocator(ch, pair[0]) || !FxHasLocator(ch, pair[1]))
+        int32_t first = 0, second = 0;
+        if (!HandGlow_Pair(ch, i, &first, &second))
             continue;
-        const QoVec a = FxLocator(ch, pair[0]), b = FxLocator(ch, pair[1]);
+        const QoVec a = leap::LocatorPoint(ch, first), b = leap::LocatorPoint(ch, second);
         const int8_t colour = int8_t(data->streakColours[i]);
         Trail_AddPoint(int32_t(ch->trailSlot) + i, &a, &b,
                        float(data->streakTimes[i]) * kFxStreakWidthScale,
@@ -140,7 +133,7 @@ void FxLightning(const GameObject* ch) {
         return;
     const CharTypeData* data = CharType_Data(ch->type);
     const uint8_t hand = data ? data->handLocators[0] : uint8_t(255);
-    const QoVec start = FxHasLocator(ch, hand) ? FxLocator(ch, hand) : ch->centre;
+    const QoVec start = leap::HasLocator(ch, hand) ? leap::LocatorPoint(ch, hand) : ch->centre;
     QoVec delta;
     QoVecSub(&delta, &partner->centre, &start);
     QoLightningAdd(CharFx_Types.lightningKind, 0.02f, 0.1f, 0.01f, &start, &delta,
@@ -175,14 +168,14 @@ void FxJet(GameObject* ch, uint32_t area, bool* seen) {
     seen[ch->playerIndex] = true;
     int32_t* emitter = &CharFx_JetEmitters[ch->playerIndex];
     const bool on = !ch->modelOverride && FxPlayer(ch) && FxMoving(ch) &&
-                    FxHasLocator(ch, kFxJetLocator) && ch->scaleFactor == 1.0f;
+                    leap::HasLocator(ch, kFxJetLocator) && ch->scaleFactor == 1.0f;
     if (!on) {
         if (*emitter != -1)
             Particles_StopEmitter(emitter);
         return;
     }
     if (*emitter == -1) {
-        const QoVec at = FxLocator(ch, kFxJetMatrixLocator);
+        const QoVec at = leap::LocatorPoint(ch, kFxJetMatrixLocator);
         Particles_StartEmitter(emitter, CharFx_Types.jet, at.x, at.y, at.z);
         return;
     }
@@ -214,7 +207,7 @@ void FxThrusters(const GameObject* ch) {
     for (int32_t i = 0; i < kGameObjectLocators; ++i) {
         if (!(data->thrustLocators & (uint64_t(1) << i)))
             continue;
-        const QoVec at = FxLocator(ch, i);
+        const QoVec at = leap::LocatorPoint(ch, i);
         Particles_Emit(CharFx_Types.thruster, &at, nullptr, kFxThrustPerSecond);
     }
 }
@@ -228,9 +221,9 @@ void FxWake(const GameObject* ch, uint32_t area, float dt) {
     const CharTypeData* data = CharType_Data(ch->type);
     bool any = false;
     for (int32_t i = 0; data && i < 2; ++i) {
-        if (!FxHasLocator(ch, data->wakeLocators[i]))
+        if (!leap::HasLocator(ch, data->wakeLocators[i]))
             continue;
-        const VuVec at(FxLocator(ch, data->wakeLocators[i]));
+        const VuVec at(leap::LocatorPoint(ch, data->wakeLocators[i]));
         Particles_EmitRotated(CharFx_Types.wake, &at, kFxWakeLimit, dt, 0, ch->heading2, &ch->vel);
         any = true;
     }

@@ -5,6 +5,7 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -96,5 +97,18 @@ float FrameTime();
 bool StickPushed(const GameObject* ch);
 uint32_t Held(const GameObject* ch);
 uint32_t Pressed(const GameObject* ch);
+
+// Whether the character's model has the locator and it is one of the
+// kGameObjectLocators kept matrices (never for a locator from data that
+// lies outside them).
+inline bool HasLocator(const GameObject* ch, int32_t locator) {
+    return locator >= 0 && locator < kGameObjectLocators && ch->model &&
+           CharModel_HasLocator(ch->model, locator);
+}
+// The world position of a kept locator (its matrix's translation row).
+inline QoVec LocatorPoint(const GameObject* ch, int32_t locator) {
+    const QoMtx& m = ch->locators[locator];
+    return {m.m[3][0], m.m[3][1], m.m[3][2]};
+}
 
 }  // namespace leap

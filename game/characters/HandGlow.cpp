@@ -23,15 +23,6 @@ constexpr float kHgOuterMargin = 0.5f;
 
 bool HgHalf() { return (Rand16() & 0x8000) != 0; }
 
-QoVec HgLocator(const GameObject* ch, int32_t i) {
-    return {ch->locators[i].m[3][0], ch->locators[i].m[3][1], ch->locators[i].m[3][2]};
-}
-
-bool HgHasLocator(const GameObject* ch, int32_t locator) {
-    return locator >= 0 && locator < kGameObjectLocators &&
-           CharModel_HasLocator(ch->model, locator);
-}
-
 // The light between a "MagicPush" caster and its target.
 void HgPushLight(GameObject* ch, const GameObject* target) {
     const int32_t light = ch->beamLight;
@@ -56,7 +47,7 @@ void HgHandLight(GameObject* ch) {
         int32_t a = -1, b = -1;
         if (!HandGlow_Pair(ch, pair, &a, &b))
             continue;
-        const QoVec pa = HgLocator(ch, a), pb = HgLocator(ch, b);
+        const QoVec pa = leap::LocatorPoint(ch, a), pb = leap::LocatorPoint(ch, b);
         QoVecAdd(&sum, &sum, &pa);
         QoVecAdd(&sum, &sum, &pb);
         points += 2;
@@ -86,7 +77,7 @@ bool HandGlow_Pair(const GameObject* ch, int32_t pair, int32_t* a, int32_t* b) {
     if (!data)
         return false;
     const int32_t first = data->streakLocators[pair][0], second = data->streakLocators[pair][1];
-    if (!HgHasLocator(ch, first) || !HgHasLocator(ch, second))
+    if (!leap::HasLocator(ch, first) || !leap::HasLocator(ch, second))
         return false;
     if (a)
         *a = first;
@@ -112,13 +103,14 @@ void HandGlow_FireSparks(GameObject* ch) {
     if (!ch || ch->handColour[0] == -1 || !ch->glowOn || !(ch->followFlags & kHgHandEffect))
         return;
     const CharTypeData* data = leap::Data(ch);
-    if (!data || !HgHasLocator(ch, data->handLocators[0]) ||
-        !HgHasLocator(ch, data->handLocators[1]))
+    if (!data || !leap::HasLocator(ch, data->handLocators[0]) ||
+        !leap::HasLocator(ch, data->handLocators[1]))
         return;
     const int32_t spark = CharColour_Spark(ch->handColour[0]);
     if (spark < 0)
         return;
-    const QoVec a = HgLocator(ch, data->handLocators[0]), b = HgLocator(ch, data->handLocators[1]);
+    const QoVec a = leap::LocatorPoint(ch, data->handLocators[0]),
+                b = leap::LocatorPoint(ch, data->handLocators[1]);
     QoVec mid;
     QoVecLerp(&mid, &a, &b, 0.5f);
     Particles_FireEffect(spark, &a, 1.0f);

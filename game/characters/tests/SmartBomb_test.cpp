@@ -122,7 +122,7 @@ TEST_F(SmartBombTest, WithoutTheExtraAPlayerAListedVehicleTheChargeIsDropped) {
         {"no player", [](SmartBombTest& t) { t.vehicle->charFlags &= ~kCharFlagPlayerControlled; }},
         {"not a vehicle", [](SmartBombTest& t) { t.vehicleType.kindFlags = 0; }},
         {"not listed", [](SmartBombTest& t) { t.vehicle->typeIndex = 4; }},
-        {"no list", [](SmartBombTest& t) { CharList_Global = nullptr; }},
+        {"no list", [](SmartBombTest&) { CharList_Global = nullptr; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
