@@ -93,7 +93,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "GameRules_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
-        // Abilities.
+        // Abilities (the zap and the rocket are built and note nothing).
         "ElectricHand_Update", "MindControl_Update", "Zapper_Update", "Flocks_CharacterHook",
         "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
@@ -106,26 +106,18 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // The vehicle's flight manoeuvres, quick turn and launch are built and
     // note nothing.
     const Names vehicleOrder = {"SpecialMove_StartHook", "SpecialMove_InputHook", "Bolt_Fire",
-                                // The exhaust is built and notes nothing.
+                                // The tractor beam and the exhaust are built and note nothing.
                                 "Push_EndStep", "Tubes_CharacterHook", "Terrain_SurfaceStep",
+                                // So is the smart bomb.
                                 "Glide_Hook", "TakeOver_Hook", "Frozen_Update", "ActionList_Step",
                                 "Char_EngineSound", "Grapple_CharacterStep",
                                 "BlowUps_CheckCharacter"};
-    const Names beastOrder = {"Push_EndStep",
-                              "Terrain_SurfaceStep",
-                              "TagLock_Hook",
-                              "GizmoMagic_CharacterHooks",
-                              "Tag_Hook",
-                              "SpecialMove_StartHook",
-                              "SpecialMove_InputHook",
-                              "Frozen_Update",
-                              "ActionList_Step",
-                              "Char_MovementSound",
-                              "Carry_Hook",
-                              "Digging_CharacterHook",
-                              "Char_MoveRoutine",
-                              "BlowUps_CheckCharacter",
-                              "GameRules_CharacterHook"};
+    const Names beastOrder = {
+        "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
+        "Tag_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook", "Frozen_Update",
+        // The poo is built and notes nothing.
+        "ActionList_Step", "Char_MovementSound", "Carry_Hook", "Digging_CharacterHook",
+        "Char_MoveRoutine", "BlowUps_CheckCharacter", "GameRules_CharacterHook"};
     const Names cannonOrder = {"Frozen_Update", "Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {
         "Push_EndStep",  "TagLock_Hook",         "GizmoMagic_CharacterHooks", "Tubes_CharacterHook",
