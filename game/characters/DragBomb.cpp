@@ -43,7 +43,7 @@ void DragBomb_roll(GameObject* ch, float dt) {
     const float forward = ch->vel.x * QoSinAng(d) + ch->vel.z * QoCosAng(d);
     QoMtx m = ch->bodyMatrix;
     m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
-    ch->orientMode = 0;
+    ch->matrixMode = 0;
     if (ch->radius > 0.0f) {
         QoMtxRotateY(&m, -d);
         QoMtxRotateX(&m, int32_t(dt * forward / ch->radius * kRadToAngle));

@@ -712,7 +712,7 @@ struct alignas(16) GameObject {
     float pushedTime;            // seconds the screen edges have pushed it this time
     float moveTime;              // seconds its stick has been held without a break
     uint16_t prevHeading;        // heading at the start of the frame
-    uint8_t matrixMode;          // 2 while controlled, 0 on a path
+    uint8_t matrixMode;          // body orientation: 2 aligned (while controlled), 0 upright
     // ---- Co-op drop-in (DropInOut.h) ----
     // The controller its player joined with (null none; it stays with the
     // character when its player drops out quietly) and its join block,
@@ -1140,7 +1140,6 @@ struct alignas(16) GameObject {
     uint16_t tiltAngle;       // its lean while flattened or grabbed
     uint16_t lookYaw;         // the head's look yaw
     uint16_t lookPitch;       // the head's look pitch
-    uint8_t orientMode;       // body orientation: 0 upright, 2 aligned to the ground
     int16_t heldGaitAnim;     // the run-hold anim, -1 none
     int16_t heldIdleAnim;     // the idle-hold anim, -1 none
     int16_t shootAnim;        // its shooting anim

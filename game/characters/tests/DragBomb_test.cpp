@@ -48,7 +48,7 @@ TEST_F(DragBombTest, TheBodyRollsForwardByTheDistanceOverItsRadius) {
         ch.vel = c.velocity;
         QoMtxSetIdentity(&ch.bodyMatrix);
         ch.bodyMatrix.m[3][0] = 7.0f;  // the translation plays no part
-        ch.orientMode = 2;
+        ch.matrixMode = 2;
         for (int32_t i = 0; i < c.frames; ++i) {
             DragBomb_Control(&ch);
             Redraw();
@@ -60,7 +60,7 @@ TEST_F(DragBombTest, TheBodyRollsForwardByTheDistanceOverItsRadius) {
         EXPECT_NEAR(up.x, std::sin(turned) * c.velocity.x / speed, 2e-3f);
         EXPECT_NEAR(up.y, std::cos(turned), 2e-3f);
         EXPECT_NEAR(up.z, std::sin(turned) * c.velocity.z / speed, 2e-3f);
-        EXPECT_EQ(ch.orientMode, 0);
+        EXPECT_EQ(ch.matrixMode, 0);
     }
 }
 
