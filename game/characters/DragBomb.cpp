@@ -41,8 +41,11 @@ void DragBomb_doomed(GameObject* ch, float dt) {
 void DragBomb_roll(GameObject* ch, float dt) {
     const int32_t d = int32_t(std::atan2(ch->vel.x, ch->vel.z) * kRadToAngle);
     const float forward = ch->vel.x * QoSinAng(d) + ch->vel.z * QoCosAng(d);
-    QoMtx m = ch->bodyMatrix;
-    m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
+    // The body's rotation as the last roll left it: its three angles (no
+    // other step keeps a rolled body matrix).
+    const int angles[3] = {int16_t(ch->lookYaw), int16_t(ch->heading2), int16_t(ch->lookPitch)};
+    QoMtx m;
+    QoMtxSetRotXYZ(&m, angles);
     ch->matrixMode = 0;
     if (ch->radius > 0.0f) {
         QoMtxRotateY(&m, -d);

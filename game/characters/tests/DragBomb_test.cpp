@@ -19,11 +19,6 @@ public:
         QoMtxSetRotXYZ(&m, angles);
         return {m.m[1][0], m.m[1][1], m.m[1][2]};
     }
-    // The drawing's body matrix of this frame from the angles.
-    void Redraw() {
-        const int angles[3] = {int16_t(ch.lookYaw), int16_t(ch.heading2), int16_t(ch.lookPitch)};
-        QoMtxSetRotXYZ(&ch.bodyMatrix, angles);
-    }
 };
 
 TEST_F(DragBombTest, TheBodyRollsForwardByTheDistanceOverItsRadius) {
@@ -46,13 +41,10 @@ TEST_F(DragBombTest, TheBodyRollsForwardByTheDistanceOverItsRadius) {
         typeFixture.data.acceleration = 0.0f;  // the speed stays
         ch.radius = c.radius;
         ch.vel = c.velocity;
-        QoMtxSetIdentity(&ch.bodyMatrix);
-        ch.bodyMatrix.m[3][0] = 7.0f;  // the translation plays no part
+        ch.lookYaw = ch.heading2 = ch.lookPitch = 0;  // upright
         ch.matrixMode = 2;
-        for (int32_t i = 0; i < c.frames; ++i) {
-            DragBomb_Control(&ch);
-            Redraw();
-        }
+        for (int32_t i = 0; i < c.frames; ++i)
+            DragBomb_Control(&ch);  // each frame rolls on from the last
         const float speed = std::sqrt(c.velocity.x * c.velocity.x + c.velocity.z * c.velocity.z);
         const float turned = speed * kExtrasDt * float(c.frames) / c.radius;
         // The top turns toward the way it rolls, about the level axis square to it.
@@ -67,12 +59,11 @@ TEST_F(DragBombTest, TheBodyRollsForwardByTheDistanceOverItsRadius) {
 TEST_F(DragBombTest, ABodyWithoutARadiusDoesNotRoll) {
     ch.radius = 0.0f;
     ch.vel = {0.0f, 0.0f, 3.0f};
-    QoMtxSetIdentity(&ch.bodyMatrix);
-    ch.lookYaw = ch.heading2 = ch.lookPitch = 123;
+    ch.lookYaw = ch.heading2 = ch.lookPitch = 1230;
     DragBomb_Control(&ch);
-    EXPECT_EQ(ch.lookYaw, 0);
-    EXPECT_EQ(ch.heading2, 0);
-    EXPECT_EQ(ch.lookPitch, 0);
+    EXPECT_NEAR(ch.lookYaw, 1230, 2);
+    EXPECT_NEAR(ch.heading2, 1230, 2);
+    EXPECT_NEAR(ch.lookPitch, 1230, 2);
 }
 
 TEST_F(DragBombTest, ItWantsNoMovementButATubesLiftAndEasesToRest) {
