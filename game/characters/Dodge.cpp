@@ -35,7 +35,7 @@ void Dodge_step(GameObject* ch, uint32_t pressed) {
         return;
     CharAnimPlayer_SetAnim(&ch->anim, -1);
     Char_Shoot(ch, ch->shootAnim);
-    ch->shootWait = leap::AnimLength(ch, anim);
+    ch->shootTimer = leap::AnimLength(ch, anim);
 }
 
 bool Dodge_mayWatch(const GameObject* ch) {

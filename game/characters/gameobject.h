@@ -1143,7 +1143,6 @@ struct alignas(16) GameObject {
     int16_t heldGaitAnim;     // the run-hold anim, -1 none
     int16_t heldIdleAnim;     // the idle-hold anim, -1 none
     int16_t shootAnim;        // its shooting anim
-    float shootWait;          // seconds before its next shot
     int16_t jumpStartAnim;    // the anim its jumps start with
     int16_t sideTurnAnim;     // its side-view turn-about anim, -1 none
     int16_t groundContacts;   // ground contacts this frame (a jump clears it)

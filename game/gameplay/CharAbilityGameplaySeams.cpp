@@ -57,7 +57,7 @@ void Char_Shoot(GameObject* ch, int32_t anim) {
     r.shootAnim = anim;
     r.shooter = ch;
     if (ch)
-        ch->shootWait = 0.0f;
+        ch->shootTimer = 0.0f;
 }
 
 void AttachedBolt_Step(GameObject*) {

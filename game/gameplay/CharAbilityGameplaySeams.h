@@ -27,7 +27,7 @@ Bolt* Bolt_FindIncoming(GameObject* character, int32_t ignorePlayerShots, int32_
 
 // The shoot routine: fires the character's bolt type at its best target and
 // enters "Shoot" with the anim. Not built yet: it notes "Char_Shoot", is
-// counted with its anim, and sets the character's shootWait to 0.
+// counted with its anim, and sets the character's shootTimer to 0.
 void Char_Shoot(GameObject* character, int32_t anim);
 
 // The step of the bolt attached to the character (its attachment index is

@@ -244,7 +244,7 @@ TEST_F(DodgeTest, TheDodgeLastsItsAnimOnScreenAndEndsFacingTheShooterOrShootingB
         EXPECT_EQ(CharAbilityGameplay_Record.shootCalls, c.shoots ? 1 : 0);
         if (c.shoots) {
             EXPECT_EQ(CharAbilityGameplay_Record.shootAnim, kShootAnim);
-            EXPECT_FLOAT_EQ(d.shootWait, kAnimLength);
+            EXPECT_FLOAT_EQ(d.shootTimer, kAnimLength);
             EXPECT_EQ(d.anim.currentAnim, -1);
         }
     }
