@@ -8,9 +8,11 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharControlSeams.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/DragBomb.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/Trailer.h"
@@ -55,6 +57,7 @@ constexpr uint32_t kCtxFlag2AiReference = 0x8000;  // the AI's stick starts at i
 constexpr uint32_t kCtxFlag2NoLift = 0x100;
 // Type data bits.
 constexpr uint32_t kTypeKindSlowWhenHurt = 1u << 5;   // kind flags
+constexpr uint32_t kTypeFlag1DragBomb = 1u << 3;      // flag word 1 ("dragbomb")
 constexpr uint32_t kTypeFlag2RailRider = 0x20000000;  // flag word 2
 constexpr uint32_t kTypeAbilityNoTiptoe = 1u << 3;    // ability word ("no_tiptoe")
 constexpr uint32_t kTypeAbilityNoControl = 1u << 7;   // ability word ("dontmove")
@@ -279,6 +282,10 @@ void CharInput_control(GameObject* ch, const CharTypeData* data) {
     Char_BehaviourPreStep(ch);
     if (data && (data->abilities & kTypeAbilityNoControl))
         return;
+    if (leap::TypeFlag(ch, 1, kTypeFlag1DragBomb)) {
+        DragBomb_Control(ch);
+        return;
+    }
     if (Char_SpecialControl(ch) || Minecart_Update(ch) || Trailer_Follow(ch))
         return;
     if (CharType_KindFlags(ch->type) & kTypeKindVehicleControl)

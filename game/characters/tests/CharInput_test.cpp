@@ -589,9 +589,14 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
         const char* what;
         void (*set)(CharInput&);
         Calls calls;
+        int32_t matrixMode = -1;  // -1: 2 once the control ran, else untouched
     };
     const Case cases[] = {
         {"plain", [](CharInput&) {}, full},
+        {"a dragbomb type rolls instead of the controllers",
+         [](CharInput& t) { t.data.flagWords[0] = 1u << 3; },
+         {"Char_BehaviourPreStep", "Char_RefreshAnimState"},
+         0},
         {"special control takes it",
          [](CharInput&) { CharControlSeams_Record.specialTakes = 1; },
          {"Char_BehaviourPreStep", "Char_SpecialControl", "Char_RefreshAnimState"}},
@@ -636,6 +641,7 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
         CharControlSeams_ResetForTests();
         type.kindFlags = 0;
         data.abilities = 0;
+        data.flagWords[0] = 0;
         c->ctx.contextId = -1;
         c->ctx.ctxTarget = nullptr;
         c->ctx.ctxByte3 = 0;
@@ -645,7 +651,8 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
         k.set(*this);
         Char_ReadInput(c);
         EXPECT_EQ(CharInputControlCalls(), k.calls);
-        EXPECT_EQ(c->matrixMode, k.calls.size() > 1 ? 2 : 0);
+        const int32_t mode = k.matrixMode >= 0 ? k.matrixMode : k.calls.size() > 1 ? 2 : 0;
+        EXPECT_EQ(c->matrixMode, mode);
     }
 }
 
