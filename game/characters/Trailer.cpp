@@ -215,7 +215,7 @@ int32_t Trailer_Follow(GameObject* trailer) {
     trailer->statusFlags &= ~kTrailerStatusDriven;
     trailer->groundBody = -1;
     trailer->vel = trailer->prevVel = QoVec{0.0f, 0.0f, 0.0f};
-    trailer->moveVelocity[0] = trailer->moveVelocity[1] = 0.0f;
+    trailer->wantedVel = QoVec{0.0f, 0.0f, 0.0f};
     Char_PoseStep(trailer);
     Char_UpdateCentre(trailer);
     return 1;

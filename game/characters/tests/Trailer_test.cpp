@@ -212,7 +212,7 @@ TEST_F(TrailerTest, ATrailerHangingByItsOriginTakesTheHitchTurnedHalfway) {
     trailer->heading2 = 0;
     trailer->modeFlags = kModeFlagNeutral;
     trailer->vel = {1.0f, 2.0f, 3.0f};
-    trailer->moveVelocity[0] = 4.0f;
+    trailer->wantedVel = {4.0f, 5.0f, 6.0f};
     trailer->groundBody = 6;
     trailer->riderByte |= kRiderTrailerNoSteer;
     const QoVec before = trailer->pos;
@@ -236,7 +236,9 @@ TEST_F(TrailerTest, ATrailerHangingByItsOriginTakesTheHitchTurnedHalfway) {
     EXPECT_EQ(trailer->breakUp, kTrailerBreakUpBodyInactive);
     EXPECT_EQ(trailer->modeFlags, kModeFlagLinkDriven);
     EXPECT_EQ(trailer->vel.z, 0.0f);
-    EXPECT_EQ(trailer->moveVelocity[0], 0.0f);
+    EXPECT_EQ(trailer->wantedVel.x, 0.0f);
+    EXPECT_EQ(trailer->wantedVel.y, 0.0f);
+    EXPECT_EQ(trailer->wantedVel.z, 0.0f);
     EXPECT_EQ(trailer->groundBody, -1);
     EXPECT_EQ(QoSeamCalls("Char_FrameHooks"), 1);
     EXPECT_EQ(QoSeamCalls("Char_PoseStep"), 1);
