@@ -521,6 +521,7 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
     ch->groundEntity = body->groundEntity;
     ch->standBody = CharMotion_BodyId(body->groundEntity);
     ch->contactValid = contacts->count > 0;
+    ch->hasContact = ch->contactValid;
     if (contacts->count > 0) {
         const PholmContact& c = contacts->records[chosen >= 0 ? chosen : contacts->count - 1];
         static_assert(sizeof ch->lastContact >= 8 * sizeof(float));
