@@ -4,13 +4,14 @@
 
 ParticleEmitRecord ParticleEmit_Record = {};
 
-void Particles_Emit(int32_t kind, const QoVec* at, const QoVec*, float perSecond) {
+void Particles_Emit(int32_t kind, const QoVec* at, const QoVec* velocity, float perSecond) {
     if (kind < 0)
         return;
     QoSeamCall("Particles_Emit");
     ++ParticleEmit_Record.calls;
     ParticleEmit_Record.kind = kind;
     ParticleEmit_Record.at = at ? *at : QoVec{};
+    ParticleEmit_Record.velocity = velocity ? *velocity : QoVec{};
     ParticleEmit_Record.perSecond = perSecond;
 }
 

@@ -2,7 +2,7 @@
 // update, every character that takes part (active, present, alive, its
 // effects on) gets the visual effects that follow from what it does: the
 // motion streaks of vehicles, the blade steps, its effect requests (glow,
-// fear, carry, debris, detonator fuse, lightning to its partner), the jet
+// fear, carry, debris, detonator fuse; lightning to the partner of a lit action), the jet
 // emitter, footprints, thrusters, its wake in water and the dust of its
 // wheels. Nothing here changes what a character does; only the effect
 // requests' results, the streak bit and the jet emitters are kept. Main
@@ -20,14 +20,14 @@ enum : uint32_t {
     kCharAreaDetonatorLit = 0x1000000,  // a "use_special" type's detonator burns
 };
 // effectFlags bits: streaks drawn, and the effect requests the update reads
-// (whoever asks sets them; they stay until that code clears them).
+// (whoever asks sets them; they stay until that code clears them, except the
+// debris request, which the update serves once and clears).
 enum : uint32_t {
     kCharEffectStreaks = 0x2,
     kCharEffectGroundStep = 0x1000,
     kCharEffectCarry = 0x2000,
     kCharEffectDebris = 0x4000,
     kCharEffectDetonator = 0x8000,
-    kCharEffectLightning = 0x10000,
 };
 // lifeFlags: the on-screen upkeep runs off screen too.
 constexpr uint8_t kCharLifeEffectsOffScreen = 0x4;

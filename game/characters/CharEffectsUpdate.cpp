@@ -11,7 +11,6 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/ParticleEmitSeams.h"
 #include "dovidaz/Maths/vumtx.h"
-#include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CharBladeFx.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharEffects.h"
@@ -45,9 +44,6 @@ namespace {
 
 constexpr uint32_t kFxCharActive = 0x1;
 constexpr uint32_t kFxCharPresent = 0x2000;
-constexpr uint32_t kFxAreaVehicle = 0x1;
-constexpr uint32_t kFxAreaFlying = 0x80000;
-constexpr uint32_t kFxAreaWater = 0x100000;
 constexpr uint32_t kFxF1UseSpecial = 1u << 1;      // flag word 1: "use_special"
 constexpr uint32_t kFxF3OneBackWheel = 0x100;      // flag word 3: "one_back_wheel"
 constexpr uint32_t kFxSpecialLevel = 0x1;          // the level's special record
@@ -62,13 +58,14 @@ constexpr int32_t kFxJetTurn = 0x4000;
 constexpr float kFxFootprintMin = 0.5f;
 constexpr float kFxFootprintLift = 0.05f;
 constexpr float kFxThrustPerSecond = 50.0f;
-constexpr int32_t kFxWakeLimit = 20000;
+constexpr float kFxWakeOwnRate = -1.0f;  // the wake type's own rate
 constexpr float kFxDustTurnFull = 32768.0f;
 constexpr float kFxDustMin = 10.0f;
 constexpr float kFxDustMax = 50.0f;
 constexpr float kFxFuseTime = 6.0f;
 constexpr int32_t kFxFuseSound = 244;
 constexpr uint32_t kFxLightningColour = 0xFF808040u;
+constexpr uint32_t kFxCtxLightning = 0x100;  // ctx.ctxBits: the action is lit
 
 // The definition colour table's rows: red, green, blue, purple, orange.
 uint32_t FxAreaFlags() {
@@ -106,9 +103,12 @@ void FxUpkeep(GameObject* ch) {
 void FxStreaks(GameObject* ch, uint32_t area) {
     if (!ch->onScreen || !FxMoving(ch))
         return;
-    const bool wheelie = FxIn(ch, CharContextId_wheelie) && (area & kFxAreaVehicle) &&
-                         !(area & (kFxAreaFlying | kFxAreaWater));
-    if (FxIn(ch, CharContextId_Deactivated) && !wheelie)
+    if (FxIn(ch, CharContextId_Deactivated))
+        return;
+    // A vehicle on its back wheels streaks only on plain ground.
+    const bool plainGround =
+        (area & kAreaFlagVehicle) && !(area & (kAreaFlagFlyingVehicle | kAreaFlagFloatingVehicle));
+    if (FxIn(ch, CharContextId_wheelie) && !plainGround)
         return;
     const CharTypeData* data = CharType_Data(ch->type);
     if (!data)
@@ -149,21 +149,23 @@ void FxRequests(GameObject* ch) {
     const uint32_t asked = ch->effectFlags;
     if (asked & kCharEffectCarry)
         Char_CarryEffectStep(ch);
-    if (asked & kCharEffectDebris)
+    if (asked & kCharEffectDebris) {
+        ch->effectFlags &= ~uint32_t(kCharEffectDebris);  // one part a request
         DebrisPart_Spawn(ch);
+    }
     if (asked & kCharEffectDetonator) {
         if (!(CharType_FlagWord(ch->type, 0) & kFxF1UseSpecial))
             Detonator_FuseEffect(ch, kDetonatorFusePlain, 0.0f, -1);
         else if (ch->areaFlags & kCharAreaDetonatorLit)
             Detonator_FuseEffect(ch, kDetonatorFuseSpecial, kFxFuseTime, kFxFuseSound);
     }
-    if (asked & kCharEffectLightning)
+    if (ch->ctx.ctxBits & kFxCtxLightning)
         FxLightning(ch);
 }
 
 // 8. The jet emitter of player slots 0 and 1 in vehicle areas.
 void FxJet(GameObject* ch, uint32_t area, bool* seen) {
-    if (!(area & kFxAreaVehicle) || ch->playerIndex < 0 || ch->playerIndex > 1)
+    if (!(area & kAreaFlagVehicle) || ch->playerIndex < 0 || ch->playerIndex > 1)
         return;
     seen[ch->playerIndex] = true;
     int32_t* emitter = &CharFx_JetEmitters[ch->playerIndex];
@@ -205,7 +207,7 @@ void FxThrusters(const GameObject* ch) {
     if (!FxPlayer(ch) || !data || !data->thrustLocators)
         return;
     for (int32_t i = 0; i < kGameObjectLocators; ++i) {
-        if (!(data->thrustLocators & (uint64_t(1) << i)))
+        if (!(data->thrustLocators & (uint64_t(1) << i)) || !leap::HasLocator(ch, i))
             continue;
         const QoVec at = leap::LocatorPoint(ch, i);
         Particles_Emit(CharFx_Types.thruster, &at, nullptr, kFxThrustPerSecond);
@@ -213,8 +215,9 @@ void FxThrusters(const GameObject* ch) {
 }
 
 // 11. The wake of a floating character moving on water.
-void FxWake(const GameObject* ch, uint32_t area, float dt) {
-    if ((area & (kFxAreaVehicle | kFxAreaWater)) != (kFxAreaVehicle | kFxAreaWater) ||
+void FxWake(const GameObject* ch, uint32_t area) {
+    if ((area & (kAreaFlagVehicle | kAreaFlagFloatingVehicle)) !=
+            (kAreaFlagVehicle | kAreaFlagFloatingVehicle) ||
         !FxIn(ch, CharContextId_Float) || !ch->depthSlow ||
         ch->waterHeight == kGameObjectNoGround || !FxMoving(ch))
         return;
@@ -223,16 +226,16 @@ void FxWake(const GameObject* ch, uint32_t area, float dt) {
     for (int32_t i = 0; data && i < 2; ++i) {
         if (!leap::HasLocator(ch, data->wakeLocators[i]))
             continue;
-        const VuVec at(leap::LocatorPoint(ch, data->wakeLocators[i]));
-        Particles_EmitRotated(CharFx_Types.wake, &at, kFxWakeLimit, dt, 0, ch->heading2, &ch->vel);
+        const QoVec at = leap::LocatorPoint(ch, data->wakeLocators[i]);
+        Particles_Emit(CharFx_Types.wake, &at, &ch->vel, kFxWakeOwnRate);
         any = true;
     }
     if (any)
         return;
     const float yaw = float(ch->heading2) * kQoAngToRad;
-    const VuVec at(QoVec{ch->pos.x - ch->radius * std::sin(yaw), ch->waterHeight,
-                         ch->pos.z - ch->radius * std::cos(yaw)});
-    Particles_EmitRotated(CharFx_Types.wake, &at, kFxWakeLimit, dt, 0, ch->heading2, &ch->vel);
+    const QoVec at = {ch->pos.x - ch->radius * std::sin(yaw), ch->waterHeight,
+                      ch->pos.z - ch->radius * std::cos(yaw)};
+    Particles_Emit(CharFx_Types.wake, &at, &ch->vel, kFxWakeOwnRate);
 }
 
 int32_t FxDustType(const GameObject* ch, uint32_t area) {
@@ -243,7 +246,7 @@ int32_t FxDustType(const GameObject* ch, uint32_t area) {
     else if (ch->partySlot == kFxSpecialPartySlot && (special & kFxSpecialLevel) &&
              !(special & kFxSpecialLevelNot))
         ground = 1;
-    return CharFx_Types.wheelDust[ground][(area & kFxAreaVehicle) ? 1 : 0];
+    return CharFx_Types.wheelDust[ground][(area & kAreaFlagVehicle) ? 1 : 0];
 }
 
 // 12. Wheel dust at the back wheels (or their midpoint for one back wheel).
@@ -285,7 +288,7 @@ void FxCharacter(GameObject* ch, uint32_t area, float dt, bool* jetSeen) {
     FxJet(ch, area, jetSeen);
     FxFootprints(ch, dt);
     FxThrusters(ch);
-    FxWake(ch, area, dt);
+    FxWake(ch, area);
     FxWheelDust(ch, area, dt);
     if (GameVariant == kGameVariantFenn)
         Variant1_CharEffectStep2(ch);

@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "game/characters/CharHelpers.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/WhipUseCone.h"
@@ -95,12 +96,12 @@ void DebrisTrail(const DebrisPart* p, float dt) {
 }
 
 // The spawn matrix: the debris locator's while the character is on screen
-// and its type names a locator it keeps, else a 30-degree tilt turned to
-// face backwards at the character's centre.
+// and its model has that locator among the kept ones, else a 30-degree tilt
+// turned to face backwards at the character's centre.
 void DebrisSpawnMatrix(const GameObject* ch, QoMtx* m) {
     const CharTypeData* data = CharType_Data(ch->type);
     const uint8_t locator = data ? data->debrisLocators[0] : uint8_t(255);
-    if (ch->onScreen && locator < kGameObjectLocators) {
+    if (ch->onScreen && leap::HasLocator(ch, locator)) {
         *m = ch->locators[locator];
         return;
     }

@@ -215,8 +215,11 @@ TEST_F(CharEffectsUpdateTest, MovingVehicleOnScreenAddsAStreakPerPairItHas) {
         {0, true, -1, 0, 0},  // off screen: none even while moving
         {1, false, -1, 0, 0},
         {1, true, deactivated, 0, 0},
+        // On its back wheels: only on plain vehicle ground.
+        {1, true, wheelie, kAreaFlagVehicle | kAreaFlagFloatingVehicle, 0},
+        {1, true, wheelie, kAreaFlagVehicle | kAreaFlagFlyingVehicle, 0},
+        {1, true, wheelie, 0, 0},
         {1, true, wheelie, kAreaFlagVehicle, 2},
-        {1, true, wheelie, kAreaFlagVehicle | kAreaFlagFloatingVehicle, 2},
     };
     for (const auto& c : cases) {
         CharLeapSeamsResetForTests();
@@ -316,8 +319,8 @@ TEST_F(CharEffectsUpdateTest, WheelDustAtTheBackWheelsByGround) {
     }
 }
 
-TEST_F(CharEffectsUpdateTest, ThrustersOnlyForPlayers) {
-    data.thrustLocators = 0x5;  // locators 0 and 2
+TEST_F(CharEffectsUpdateTest, ThrustersOnlyForPlayersAtLocatorsTheModelHas) {
+    data.thrustLocators = 0x5 | (1u << 9);  // locators 0 and 2, and 9 the model lacks
     CharFx_Types.thruster = 7;
     Make(0, 0.0f, 5.0f, false);
     Chars_UpdateEffects();
@@ -362,17 +365,23 @@ TEST_F(CharEffectsUpdateTest, WakeOnWaterAtLocatorsOrBehind) {
     ch->depthSlow = 1;
     ch->waterHeight = -0.25f;
     ch->areaFlags = kCharAreaMoving;
+    ch->vel = {1.0f, 0.0f, -2.0f};
     Chars_UpdateEffects();
-    EXPECT_EQ(Emitter_LastCall.type, 30);
-    EXPECT_FLOAT_EQ(Emitter_LastCall.position[1], -0.25f) << "behind, at the water";
-    EXPECT_FLOAT_EQ(Emitter_LastCall.position[2], 4.5f);
+    const ParticleEmitRecord& r = ParticleEmit_Record;
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(r.kind, 30);
+    EXPECT_FLOAT_EQ(r.at.y, -0.25f) << "behind, at the water";
+    EXPECT_FLOAT_EQ(r.at.z, 4.5f);
+    EXPECT_EQ(r.velocity.x, 1.0f) << "moves with the character";
+    EXPECT_EQ(r.velocity.z, -2.0f);
+    EXPECT_EQ(r.perSecond, -1.0f) << "the type's own rate, not a count";
     data.wakeLocators[1] = 3;
     Chars_UpdateEffects();
-    EXPECT_EQ(Emitter_LastCall.position[0], 3.0f);
-    EmitterCallsResetForTests();
+    EXPECT_EQ(r.at.x, 3.0f);
+    ParticleEmitSeamsResetForTests();
     ch->depthSlow = 0;
     Chars_UpdateEffects();
-    EXPECT_EQ(Emitter_LastCall.calls, 0);
+    EXPECT_EQ(r.calls, 0);
 }
 
 TEST_F(CharEffectsUpdateTest, DetonatorFuseByType) {
@@ -407,10 +416,14 @@ TEST_F(CharEffectsUpdateTest, LightningFromTheHandToThePartner) {
     data.handLocators[0] = 2;
     GameObject* ch = Make(0, 0.0f, 5.0f, true);
     GameObject* partner = Make(1, 2.0f, 9.0f, false);
-    ch->effectFlags = kCharEffectLightning;
+    ch->ctx.ctxBits = 0x100;  // the action is lit
     Chars_UpdateEffects();
     EXPECT_EQ(QoLightningCount, 0) << "no partner: no bolt";
     ch->ctx.ctxTarget = partner;
+    ch->ctx.ctxBits = 0;
+    Chars_UpdateEffects();
+    EXPECT_EQ(QoLightningCount, 0) << "not lit: no bolt";
+    ch->ctx.ctxBits = 0x100;
     Chars_UpdateEffects();
     ASSERT_EQ(QoLightningCount, 1);
     const QoLightningBolt& bolt = QoLightningQueue[0];
@@ -447,19 +460,26 @@ TEST_F(CharEffectsUpdateTest, FootprintsWhileTheTimeLasts) {
 }
 
 TEST_F(CharEffectsUpdateTest, DebrisRequestSpawnsAPartAimedAtTheCharacterAhead) {
+    // Off screen, or on screen naming a locator the model lacks: the tilt at
+    // the centre, facing backwards, so thrown forward.
     const struct {
         bool player;
         uint32_t flags;
-    } cases[] = {{true, 0xC11B}, {false, 0xC31B}};
+        uint8_t onScreen;
+        uint8_t locator;
+    } cases[] = {{true, 0xC11B, 0, 255}, {false, 0xC31B, 0, 255}, {true, 0xC11B, 1, 9}};
     for (const auto& c : cases) {
         LoosePartsResetForTests();
+        data.debrisLocators[0] = c.locator;
         GameObject* ch = Make(0, 0.0f, 5.0f, c.player);
         GameObject* ahead = Make(1, 0.0f, 7.0f, false);
         ch->team = 3;
-        ch->onScreen = 0;  // the tilt at the centre, facing backwards: forward
+        ch->onScreen = c.onScreen;
         ch->effectFlags = kCharEffectDebris;
         Chars_UpdateEffects();
-        ASSERT_EQ(Parts_LiveCount(), 1) << c.player;
+        Chars_UpdateEffects();
+        ASSERT_EQ(Parts_LiveCount(), 1) << c.player << ": one part a request";
+        EXPECT_EQ(ch->effectFlags & kCharEffectDebris, 0u);
         const LoosePart& part = LooseParts_Pool[0];
         EXPECT_EQ(part.flagsA, c.flags);
         EXPECT_EQ(part.team, 3);

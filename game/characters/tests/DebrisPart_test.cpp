@@ -126,7 +126,7 @@ TEST_F(DebrisPartTest, SmallPartsAreScaledDown) {
     }
 }
 
-TEST_F(DebrisPartTest, PoolUpdateStepsByTheFrameTime) {
+TEST_F(DebrisPartTest, UpdateCallbackStepsByTheFrameTime) {
     LoosePart templ = {};
     templ.update = DebrisPart_Update;
     LoosePart* part = Parts_Spawn(&templ, 5);
