@@ -689,3 +689,17 @@ void SoundObj_PlayNamedAtVolume(const char* name, const float* position, float v
 int32_t SoundObj_PlayNamedAtPitch(const char* name, const float* position, float pitch) {
     return SoundObj_PlayNamedEx(name, position, 1.0f, pitch);
 }
+
+void Sound_KeepNamedLoop(SoundHandle* handle, const char* name, const QoVec* at, float volume) {
+    SoundInterface* sound = g_soundInterface;
+    if (!sound || !handle)
+        return;
+    const float* point = at ? &at->x : nullptr;
+    if (handle->IsValid()) {
+        sound->UpdateSound(handle, point, volume, 1.0f);
+        return;
+    }
+    const int32_t sample = name ? sound->FindSample(name) : -1;
+    if (sample >= 0)
+        sound->PlaySample(sample, point, handle, volume, 1.0f, 0, 0);
+}

@@ -212,6 +212,12 @@ void SoundObj_PlayNamedAtVolume(const char* name, const float* position, float v
 int32_t SoundObj_PlayNamedAtPitch(const char* name, const float* position, float pitch);
 int32_t SoundObj_PlayNamedEx(const char* name, const float* position, float volume, float pitch);
 
+// Keeps the named looping sample playing in the handle's sound, at the point
+// (null: none) and volume: the first call starts it (a name the sound set
+// lacks plays nothing), each later call keeps it alive; a loop not kept
+// alive in a frame stops. Nothing without a sound interface.
+void Sound_KeepNamedLoop(SoundHandle* handle, const char* name, const QoVec* at, float volume);
+
 // Positional one-shot sounds of an engine sample id: a new sound every call
 // (the null handle, spawnTag -1, userData 0) at the point (w 1), at the
 // listener for a null point; nothing without a sound interface or for an id

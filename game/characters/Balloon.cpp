@@ -39,7 +39,7 @@ uint16_t Balloon_pulseAngle(float period) {
 }
 
 void Balloon_flyOff(GameObject* ch, const QoHSpecial* special, int32_t locator) {
-    if (locator < 0 || locator >= kGameObjectLocators || !CharModel_HasLocator(ch->model, locator))
+    if (!leap::HasLocator(ch, locator))
         return;
     const QoMtx& at = ch->locators[locator];
     LoosePart part = Parts_Template;

@@ -16,6 +16,7 @@
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharShow.h"
@@ -63,13 +64,6 @@ bool CharAdorn_in(const GameObject* ch, int32_t id) {
 int32_t CharAdorn_locator(uint8_t value) { return value == 255 ? -1 : int32_t(value); }
 
 const CharTypeData* CharAdorn_data(const GameObject* ch) { return CharType_Data(ch->type); }
-
-// Whether the character's model has the posed locator (one of its
-// kGameObjectLocators locator matrices).
-bool CharAdorn_hasLocator(const GameObject* ch, int32_t locator) {
-    return locator >= 0 && locator < kGameObjectLocators && ch->model &&
-           CharModel_HasLocator(ch->model, locator);
-}
 
 bool CharAdorn_typeFlag(const CharTypeData* d, int32_t word, uint32_t bit) {
     return d && (d->flagWords[word] & bit);
@@ -142,7 +136,7 @@ void CharAdorn_rider(GameObject* ch) {
     if (drawRider) {
         QoMtx m;
         const int32_t seat = data ? data->singleLocators[kCharLocRide] : -1;
-        if (CharAdorn_hasLocator(ch, seat)) {
+        if (leap::HasLocator(ch, seat)) {
             m = ch->locators[seat];
         } else {
             m = ch->world;
@@ -191,7 +185,7 @@ void CharAdorn_rider(GameObject* ch) {
         return;
     QoMtx m;
     const int32_t carry = pass ? pass->carryLocator : -1;
-    if (CharAdorn_hasLocator(ch, carry)) {
+    if (leap::HasLocator(ch, carry)) {
         m = ch->locators[carry];
     } else {
         // In front of the character, 0.6 of the way up its box, lying down.
@@ -283,7 +277,7 @@ void CharAdorn_powerUp(GameObject* ch) {
 void CharAdorn_label(GameObject* ch) {
     const CharTypePassData* pass = CharType_GetPassData(ch);
     const int32_t locator = pass ? pass->labelLocator : -1;
-    if (!CharAdorn_hasLocator(ch, locator))
+    if (!leap::HasLocator(ch, locator))
         return;
     char text[16];
     const int32_t value = uint16_t(ch->labelValue);
@@ -381,7 +375,7 @@ void Char_DrawExtras(GameObject* ch) {
         CurioScene_Draw(ch, &ch->world, mirror ? &ch->reflectMtx : nullptr);
     if (CharAdorn_typeFlag(data, 0, kCharTypeSceneElement)) {
         const int32_t loc = pass ? pass->sceneLocator : -1;
-        const bool atLocator = CharAdorn_hasLocator(ch, loc) && ch->locatorsPosed;
+        const bool atLocator = leap::HasLocator(ch, loc) && ch->locatorsPosed;
         Char_DrawSceneElement(ch->typeIndex, atLocator ? &ch->locators[loc] : &ch->world,
                               mirror ? &ch->reflectMtx : nullptr);
     }
@@ -392,7 +386,7 @@ void Char_DrawExtras(GameObject* ch) {
         ch->attachedTo && data) {
         const QoHSpecial* handle = WorldInfo_GetSpecial(WorldInfo_Current, s.kartHandleSpecial);
         const int32_t hand = CharAdorn_locator(data->handLocators[0]);
-        if (handle && CharAdorn_hasLocator(ch, hand)) {
+        if (handle && leap::HasLocator(ch, hand)) {
             QoMtx m = ch->locators[hand];
             QoMtxPreRotateZ(&m, 0x4000);
             QoMtxPreRotateY(&m, 0xEE38);

@@ -8,6 +8,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Maths/vuvec.h"
 #include "game/characters/CharBlock.h"
+#include "game/characters/CharEffects.h"
 #include "game/characters/CharHelpers.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharKnockOut.h"
@@ -28,8 +29,6 @@ using namespace leap;
 
 namespace {
 
-constexpr uint32_t kBfMoving = 0x80;          // areaFlags: the character moves
-constexpr uint32_t kBfHandHit = 0x40000;      // areaFlags: the hand effect lands a hit
 constexpr uint64_t kBfCapBLitBlade = 0x8000;  // capability mask B: a lit blade
 constexpr uint32_t kBfKindMagic = 0x8;        // type kind "magic"
 constexpr uint32_t kBfArmed = 0x40;           // ctxBits: the blow's hit is armed
@@ -190,7 +189,7 @@ int32_t CharBladeFx_NextBlade(const GameObject* ch, int32_t* cursor, int32_t* a,
 }
 
 void CharFx_LitBlade(GameObject* ch) {
-    if (!ch || !ch->onScreen || !(ch->areaFlags & kBfMoving) || Kind(ch, kKindVehicle) ||
+    if (!ch || !ch->onScreen || !(ch->areaFlags & kCharAreaMoving) || Kind(ch, kKindVehicle) ||
         !(Char_GetCapabilityMaskB(ch) & kBfCapBLitBlade))
         return;
     const int32_t spark = CharColour_Spark(ch->handColour[0]);
@@ -209,7 +208,7 @@ void CharFx_HandEffect(GameObject* ch) {
     if (locator < 0 || locator >= kGameObjectLocators)
         return;
     const QoVec at = leap::LocatorPoint(ch, locator);
-    const bool hit = (ch->areaFlags & kBfHandHit) != 0;
+    const bool hit = (ch->areaFlags & kCharAreaHandEffectHit) != 0;
     if (CharBladeFx_Switches.handEffect)
         Particles_FireEffect(hit ? kCharFxHandEffectHit : kCharFxHandEffect, &at, 1.0f);
     HitWords_Show(hit ? 1.0f : 0.0f, &at);

@@ -167,18 +167,14 @@ void MlHit(GameObject* a, GameObject* v, const QoVec& point, int32_t spark) {
     Char_TakeHit(a, v, amount, flags, 0, 1);
 }
 
-QoVec MlLocator(const GameObject* ch, int32_t i) {
-    return {ch->locators[i].m[3][0], ch->locators[i].m[3][1], ch->locators[i].m[3][2]};
-}
-
 // The blade's ends: the type's streak locator pair of the blade when it
 // names two different locators the character keeps, else locators 0 and 1.
 void MlBladeEnds(const GameObject* ch, int32_t blade, QoVec* a, QoVec* b) {
     const uint8_t* pair = D(ch).streakLocators[blade];
     const bool own =
         pair[0] != pair[1] && pair[0] < kGameObjectLocators && pair[1] < kGameObjectLocators;
-    *a = MlLocator(ch, own ? pair[0] : 0);
-    *b = MlLocator(ch, own ? pair[1] : 1);
+    *a = LocatorPoint(ch, own ? pair[0] : 0);
+    *b = LocatorPoint(ch, own ? pair[1] : 1);
 }
 
 // The trail point of the blade into trail slot `blade`, and for a
@@ -203,7 +199,7 @@ bool MlKind6Blade(const GameObject* ch) {
            CharModel_HasLocator(ch->model, kMbKind6Locator);
 }
 void MlMidpointBlade(const GameObject* ch, QoVec* a, QoVec* b) {
-    *a = MlLocator(ch, kMbKind6Locator);
+    *a = LocatorPoint(ch, kMbKind6Locator);
     *b = {(a->x + ch->centre.x) * 0.5f, (a->y + ch->centre.y) * 0.5f, (a->z + ch->centre.z) * 0.5f};
 }
 

@@ -50,20 +50,6 @@ void SmartBomb_blast(GameObject* ch) {
 
 }  // namespace
 
-void Sound_KeepNamedLoop(SoundHandle* handle, const char* name, const QoVec* at, float volume) {
-    SoundInterface* sound = g_soundInterface;
-    if (!sound || !handle)
-        return;
-    const float* point = at ? &at->x : nullptr;
-    if (handle->IsValid()) {
-        sound->UpdateSound(handle, point, volume, 1.0f);
-        return;
-    }
-    const int32_t sample = name ? sound->FindSample(name) : -1;
-    if (sample >= 0)
-        sound->PlaySample(sample, point, handle, volume, 1.0f, 0, 0);
-}
-
 void SmartBomb_Update(GameObject* ch) {
     if (!ch)
         return;

@@ -2,17 +2,13 @@
 // player-controlled vehicle whose type is in the global character list
 // charges while its special button is held and sets off a blast around
 // itself after 2 s of charge. A released charge keeps its value and goes on
-// from there at the next hold. The charge is holdTime (seconds).
-// Also the keeping of a named looping sample, which the smart bomb's charge
-// hum and the tractor beam share. Main thread only.
+// from there at the next hold. The charge is holdTime (seconds). Main
+// thread only.
 #pragma once
-
-#include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
 struct GameObject;
-struct SoundHandle;
 
 // The charge that sets the bomb off, and the blast's radius at a blast
 // scale of 1.
@@ -33,11 +29,5 @@ constexpr int32_t kSmartBombSound = 139;
 // charge and the pad ticks (2 frames) at every 0.2 s step of the charge.
 // Nothing for null.
 void SmartBomb_Update(GameObject* character);
-
-// Keeps the named looping sample playing in the handle's sound, at the point
-// (null: none) and volume: the first call starts it (a name the sound set
-// lacks plays nothing), each later call keeps it alive; a loop not kept
-// alive in a frame stops. Nothing without a sound interface.
-void Sound_KeepNamedLoop(SoundHandle* handle, const char* name, const QoVec* at, float volume);
 
 void SmartBombResetForTests();

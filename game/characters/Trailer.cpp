@@ -4,7 +4,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qovec.h"
 #include "game/characters/CharDeaths.h"
-#include "game/characters/CharModels.h"
+#include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/TrailerSeams.h"
 #include "game/characters/gameobject.h"
@@ -32,12 +32,6 @@ constexpr float kTrailerFaceRate = 10.0f;
 
 bool TrailerKeptLocator(int32_t locator) { return locator >= 0 && locator < kGameObjectLocators; }
 
-QoVec TrailerLocatorPoint(const GameObject* ch, int32_t locator) {
-    QoVec p;
-    QoMtxGetTrans(&ch->locators[locator], &p);
-    return p;
-}
-
 bool TrailerYawHeld(const GameObject* ch) { return (ch->modeFlags & kModeFlagHeadingLocked) != 0; }
 
 void TrailerSetYaw(GameObject* ch, int32_t yaw) {
@@ -49,7 +43,7 @@ void TrailerSetYaw(GameObject* ch, int32_t yaw) {
 // line from its position to h; out gets that line's unit direction. The
 // locator's ground-plane offset from the position is measured afresh.
 QoVec TrailerHangPoint(const GameObject* trailer, const QoVec& h, QoVec* dirOut) {
-    const QoVec q = TrailerLocatorPoint(trailer, trailer->linkLocator2);
+    const QoVec q = leap::LocatorPoint(trailer, trailer->linkLocator2);
     const QoVec o = {q.x - trailer->pos.x, 0.0f, q.z - trailer->pos.z};
     const float reach = QoVecXZMag(&o);
     const QoVec line = {h.x - (trailer->pos.x - o.x), h.y - (trailer->pos.y - o.y),
@@ -63,7 +57,7 @@ QoVec TrailerHangPoint(const GameObject* trailer, const QoVec& h, QoVec* dirOut)
 
 // Step 5: the trailer is put on the hitch.
 void TrailerPlace(GameObject* trailer, const GameObject* body) {
-    const QoVec h = TrailerLocatorPoint(body, trailer->linkLocator);
+    const QoVec h = leap::LocatorPoint(body, trailer->linkLocator);
     if (!TrailerKeptLocator(trailer->linkLocator2)) {
         Char_SetPosition(trailer, &h);
         trailer->matrixMode = kTrailerMatrixHitch;
@@ -107,7 +101,7 @@ void TrailerSteerByAim(GameObject* trailer, const PadInput* pad, int32_t locator
         return;
     }
     const QoVec from =
-        TrailerKeptLocator(locator) ? TrailerLocatorPoint(trailer, locator) : trailer->pos;
+        TrailerKeptLocator(locator) ? leap::LocatorPoint(trailer, locator) : trailer->pos;
     const QoVec& p = *pad->facePoint;
     const int32_t want = YawOfDirection(p.x - from.x, p.z - from.z);
     const int32_t half = arc / 2;
@@ -147,8 +141,7 @@ void Link_Clear(GameObject* character) {
 
 void Link_Couple(GameObject* body, GameObject* trailer, int32_t hitchLocator, int32_t ownLocator) {
     if (!body || !trailer || body == trailer || body->linkRole != kLinkRoleNone ||
-        trailer->linkRole != kLinkRoleNone || !TrailerKeptLocator(hitchLocator) ||
-        !CharModel_HasLocator(body->model, hitchLocator))
+        trailer->linkRole != kLinkRoleNone || !leap::HasLocator(body, hitchLocator))
         return;
     body->linkRole = kLinkRoleBody;
     body->padSource = trailer;
@@ -164,7 +157,7 @@ void Link_Couple(GameObject* body, GameObject* trailer, int32_t hitchLocator, in
     if ((ownLocator & kLinkNoOwnLocator) || !TrailerKeptLocator(ownLocator))
         return;
     trailer->linkLocator2 = ownLocator;
-    const QoVec h = TrailerLocatorPoint(body, hitchLocator);
+    const QoVec h = leap::LocatorPoint(body, hitchLocator);
     QoVecXZDistSqr(&trailer->centre, &h, &trailer->linkOffset);
 }
 
@@ -204,7 +197,7 @@ int32_t Trailer_Follow(GameObject* trailer) {
     trailer->groundY = trailer->prevGroundY = body->groundY;
     Char_FrameHooks(trailer);
     // 5, 6.
-    if (CharModel_HasLocator(body->model, trailer->linkLocator))
+    if (leap::HasLocator(body, trailer->linkLocator))
         TrailerPlace(trailer, body);
     trailer->statusFlags &= ~kTrailerStatusMoved;
     // 7.
@@ -222,10 +215,9 @@ int32_t Trailer_Follow(GameObject* trailer) {
 }
 
 void Trailer_SnapToHitch(GameObject* trailer, GameObject* body) {
-    if (!trailer || !body || !TrailerKeptLocator(trailer->linkLocator) ||
-        !CharModel_HasLocator(body->model, trailer->linkLocator))
+    if (!trailer || !body || !leap::HasLocator(body, trailer->linkLocator))
         return;
-    const QoVec h = TrailerLocatorPoint(body, trailer->linkLocator);
+    const QoVec h = leap::LocatorPoint(body, trailer->linkLocator);
     const QoVec to =
         TrailerKeptLocator(trailer->linkLocator2) ? TrailerHangPoint(trailer, h, nullptr) : h;
     float* t = trailer->world.m[3];
