@@ -106,7 +106,8 @@ endfunction()
 # One GoogleTest program per tests/ folder. CTest runs each program once for
 # all its tests, in one process, apart from the tests of suites whose name ends
 # in "Isolated": each of those runs in a process of its own, for state that can
-# never be reset within a process (thread slots, the lock table).
+# never be reset within a process (thread slots, the lock table). Those get
+# 300 s each: some boot and play the whole game on the software renderer.
 #
 # The test programs share one precompiled header: GoogleTest, GoogleMock and
 # the standard headers most tests use. It is built once by its own target,
@@ -184,7 +185,7 @@ function(qo_area_tests)
         TEST_FILTER "*Isolated.*"
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-        PROPERTIES TIMEOUT 120 ENVIRONMENT "QO_SOURCE_ROOT=${CMAKE_CURRENT_SOURCE_DIR}")
+        PROPERTIES TIMEOUT 300 ENVIRONMENT "QO_SOURCE_ROOT=${CMAKE_CURRENT_SOURCE_DIR}")
     endforeach()
   endforeach()
 endfunction()

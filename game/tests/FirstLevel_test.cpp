@@ -50,8 +50,10 @@ constexpr double kMaxMeanDifference = 6.0;
 constexpr int kPixelDifference = 48;
 constexpr double kMaxDifferingShare = 0.03;
 // A guard against a game that never gets there: the test gives up (and
-// kills the game) after this long. No speed is measured.
-constexpr auto kGiveUpAfter = std::chrono::seconds(110);
+// kills the game) after this long. No speed is measured: the two game runs
+// of this file may share two slow cores, where the boot and 300 frames of the
+// software renderer take close to 110 s, so the guard leaves room for that.
+constexpr auto kGiveUpAfter = std::chrono::seconds(240);
 
 struct Rgb {
     int r, g, b;
