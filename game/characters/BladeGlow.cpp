@@ -3,22 +3,24 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/GameAnimData.h"
+#include "game/characters/GameObjects.h"
 #include "game/maths/gamemaths.h"
 
 namespace {
 
 constexpr float kBgSeekRate = 5.0f;
-constexpr uint32_t kBgTeamDark = 0x4;  // type kind: the dark team hums "Glaivedark"
-constexpr int32_t kBgSlots = 64;       // one hum per character index
 
+// The loop a character hums and the team it was chosen for (-1 none yet):
+// the sample is looked up again only when the team changes.
 struct BladeHumVoice {
     SoundHandle handle;
     int32_t sample = -1;
+    int8_t team = -1;
 };
-BladeHumVoice g_bgHums[kBgSlots];
+BladeHumVoice g_bgHums[kGameObjectCount];
 
 BladeHumVoice* BgVoice(const GameObject* ch) {
-    return ch->index >= 0 && ch->index < kBgSlots ? &g_bgHums[ch->index] : nullptr;
+    return ch->index >= 0 && ch->index < kGameObjectCount ? &g_bgHums[ch->index] : nullptr;
 }
 
 void BgRelease(BladeHumVoice* voice) {
@@ -26,6 +28,7 @@ void BgRelease(BladeHumVoice* voice) {
         g_soundInterface->ReleaseSound(&voice->handle);
     voice->handle = SoundHandle{};
     voice->sample = -1;
+    voice->team = -1;
 }
 
 }  // namespace
@@ -48,15 +51,16 @@ void BladeHum_Update(GameObject* ch) {
         BgRelease(voice);
         return;
     }
-    const int32_t sample =
-        sound->FindSample(leap::Kind(ch, kBgTeamDark) ? "Glaivedark" : "Glaivelight");
-    if (sample != voice->sample)
+    const int8_t team = leap::Kind(ch, leap::kKindTeam) ? 1 : 0;
+    if (team != voice->team) {
         BgRelease(voice);
-    if (sample < 0)
+        voice->team = team;
+        voice->sample = sound->FindSample(team ? "Glaivedark" : "Glaivelight");
+    }
+    if (voice->sample < 0)
         return;
-    voice->sample = sample;
     // A live handle is moved and set to the level; otherwise the loop starts.
-    sound->PlaySample(sample, &ch->centre.x, &voice->handle, ch->glowLevel, 1.0f, 0, 0);
+    sound->PlaySample(voice->sample, &ch->centre.x, &voice->handle, ch->glowLevel, 1.0f, 0, 0);
 }
 
 int32_t BladeHum_Sample(const GameObject* ch) {

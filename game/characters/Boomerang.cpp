@@ -5,6 +5,7 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAirborne.h"
+#include "game/characters/CharEffects.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/PlayerSlots.h"
@@ -34,7 +35,6 @@ constexpr uint32_t kBoomerangAbility = 0x20000000;  // the type's boomerang flag
 constexpr uint32_t kBoomerangBusy = 0x2000000;      // followFlags: busy this frame
 constexpr uint32_t kBoomerangCursorMoving = 0x200;  // actionFlags
 constexpr uint32_t kBoomerangAiming = 0x20000;      // actionFlags
-constexpr uint32_t kBoomerangPosed = 0x80;          // areaFlags: pose and locators computed
 constexpr uint8_t kBoomerangNoLocator = 255;
 constexpr float kBoomerangHoldToAim = 0.25f;
 constexpr float kBoomerangMinAim = 0.3f;
@@ -147,7 +147,7 @@ void BmUpdateGrappleCatch(GameObject* ch, float dt) {
 
 void BmUpdateFree(GameObject* ch, float dt) {
     if (Builder_ModeWord() == 1 || !leap::IsPlayer(ch) || !BmCarries(ch) || !BmRecord(ch) ||
-        ch->framesSinceEvent == 0 || !(ch->areaFlags & kBoomerangPosed) || !ch->onScreen ||
+        ch->framesSinceEvent == 0 || !(ch->areaFlags & kCharAreaMoving) || !ch->onScreen ||
         !(ch->screenPos.z > 0.0f) || !ch->onGround || !Char_InHoldingState(ch))
         return;
     const float hold = ch->whipHoldTimeAlt;
@@ -278,7 +278,7 @@ void Boomerang_ResetCursor(GameObject* ch) {
         return;
     r->cursor = {ch->screenPos.x, ch->screenPos.y, 1.0f};
     const QoMtx* m = nullptr;
-    if (ch->areaFlags & kBoomerangPosed) {
+    if (ch->areaFlags & kCharAreaMoving) {
         const int32_t locator = Boomerang_ThrowLocator(ch);
         if (locator >= 0 && Char_GetLocatorMatrix(ch, locator, &m) && m && Game_EngineCamera) {
             const QoVec at = {m->m[3][0], m->m[3][1], m->m[3][2]};
@@ -315,7 +315,6 @@ int32_t Boomerang_StartAim(GameObject* ch) {
     ch->actionKind = 0;
     ch->actionFlags = (ch->actionFlags & ~kBoomerangCursorMoving) | kBoomerangAiming;
     r->thrower = ch;
-    r->targetCount = 0;
     Boomerang_ResetCursor(ch);
     r->trailCount = 0;
     for (QoVec& p : r->trail)

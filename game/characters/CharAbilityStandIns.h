@@ -1,8 +1,7 @@
 // The abilities and character hooks the type action handlers call that are
-// not built yet: timed changes, melee, blocking, whips, zaps, rockets,
-// freezing, fear, sleep, type swaps,
-// drop-in, parachutes, balloons, the move routine and the special-move,
-// glide and helper hooks. Each does nothing but note its call in the seam
+// not built yet: type swaps, sleep, fear, freezing, the electric hand, mind
+// control and the zapper, the move routine and the special-move, glide and
+// helper hooks. Each does nothing but note its call in the seam
 // log (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps
 // what the call saw, so that tests can check which ability ran, in which
 // order, with which buttons, and script what an ability does.
@@ -46,17 +45,13 @@ void Phobia_Update(GameObject* character);
 // while colour rows carry none).
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);
 
-// ---- Hits, hanging, climbing, freezing ----
+// ---- Freezing ----
 void Frozen_Update(GameObject* character, float dt);
-
-// ---- Melee ----
 
 // ---- Powers ----
 void ElectricHand_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void Zapper_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
-
-// ---- Vehicles ----
 
 // ---- The character's own hooks ----
 // The move routine: the jump press, the held buttons, the move mask and the

@@ -12,6 +12,7 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMotionSeams.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/levels/CharWorldHookSeams.h"
@@ -63,8 +64,6 @@ constexpr uint32_t kSelKindFallFamily = 0x20;        // type kind flag: fall2..f
 constexpr uint32_t kSelF4SideView = 1u << 10;        // flag word 4: "side_view"
 constexpr uint32_t kSelAbilityNoTiptoe = 1u << 3;    // "no_tiptoe"
 constexpr uint32_t kSelAbilityCarWheels = 1u << 20;  // "car_wheels"
-constexpr uint32_t kSelF3UseTurnMul = 1u << 0;       // "use_turnmul"
-constexpr uint32_t kSelF4UsePilotSkill = 1u << 31;   // "use_pilot_skill"
 constexpr uint32_t kSelStatusAlwaysSound = 0x1000;   // status: the skid sound plays for AI
 constexpr int32_t kSelSkidSound = 207;
 constexpr float kSelRestSpeed = 0.15f;
@@ -189,7 +188,7 @@ void Sel_skidSound(GameObject* ch, float yawRate) {
 // Step 2 of the vehicle handler: the mount's riding anims.
 void Sel_mount(GameObject* ch, const PadInput& pad) {
     CharRidingAnims anims = CharType_RidingAnims(ch);
-    if (leap::TypeFlag(ch, 4, kSelF4UsePilotSkill) && ch->rider) {
+    if (leap::TypeFlag(ch, 4, kCharTypeUsePilotSkill) && ch->rider) {
         const CharRidingAnims own = CharType_RidingAnims(ch->rider);
         anims.idle = own.idle;
         anims.slow = own.slow;
@@ -315,7 +314,7 @@ void CharAnim_Vehicle(GameObject* ch) {
         Sel_request(ch, leap::Has(ch, ch->idleAnimId) ? int32_t{ch->idleAnimId} : drive);
         const float rate = std::fabs(leap::D(ch).turnRate);
         const bool moving = ch->speedXZ > kSelRestSpeed;
-        if ((moving || leap::TypeFlag(ch, 3, kSelF3UseTurnMul)) && rate > 0.0f) {
+        if ((moving || leap::TypeFlag(ch, 3, kCharTypeUseTurnMul)) && rate > 0.0f) {
             if (yawRate < -rate && leap::Has(ch, kSelLeft))
                 Sel_request(ch, kSelLeft);
             else if (yawRate > rate && leap::Has(ch, kSelRight))

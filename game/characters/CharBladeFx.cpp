@@ -30,7 +30,6 @@ using namespace leap;
 namespace {
 
 constexpr uint64_t kBfCapBLitBlade = 0x8000;  // capability mask B: a lit blade
-constexpr uint32_t kBfKindMagic = 0x8;        // type kind "magic"
 constexpr uint32_t kBfArmed = 0x40;           // ctxBits: the blow's hit is armed
 constexpr uint32_t kBfComboBusy = 0x1C;       // ctxBits: the combo blow is past its strike
 constexpr int8_t kBfComboMode = 2;            // ctxKind of an item-set combo
@@ -244,7 +243,7 @@ void CharFx_WeaponTrail(GameObject* ch) {
 }
 
 void CharFx_BladeSparks(GameObject* ch) {
-    if (!ch || !ch->onScreen || !Kind(ch, kBfKindMagic) || ch->beamLevel != 1.0f)
+    if (!ch || !ch->onScreen || !Kind(ch, kKindBit8) || ch->beamLevel != 1.0f)
         return;
     int32_t cursor = 0, la = -1, lb = -1;
     for (int32_t blade; (blade = CharBladeFx_NextBlade(ch, &cursor, &la, &lb)) >= 0;) {

@@ -9,6 +9,7 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/DragBomb.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
@@ -41,7 +42,6 @@ constexpr int32_t kContactTrailer = 2;                        // linkRole
 constexpr uint32_t kContactAbilityCanTakeOver = 1u << 6;  // "can_take_over"
 constexpr uint32_t kContactAbilityCanFlatten = 1u << 12;  // "can_flatten"
 constexpr uint32_t kContactAbilityGhost = 1u << 15;       // "ghost"
-constexpr uint32_t kContactF1DragBomb = 1u << 3;          // "dragbomb"
 constexpr uint32_t kContactF1ExplodeOnImpact = 1u << 7;   // "explode_on_impact"
 constexpr uint32_t kContactF3FlattenDie = 1u << 4;        // "flatten_die"
 constexpr uint32_t kContactF3NoCollision = 1u << 27;      // "no_collision"
@@ -180,7 +180,7 @@ void Contact_explode(GameObject* it, GameObject* other) {
         leap::TypeFlag(it, 1, kContactF1ExplodeOnImpact) || (it->touchFlags & kCharTouchExplodes);
     if (!explodes || (other->statusFlags & kContactImmuneByMask))
         return;
-    if (leap::TypeFlag(it, 1, kContactF1DragBomb))
+    if (leap::TypeFlag(it, 1, kCharTypeF1DragBomb))
         Char_Die(it, 2, other, 0, 1, 0.0f, 0);
     else
         Explosion_Spawn(&it->pos, kContactExplosionFlags, kContactExplosionScale);

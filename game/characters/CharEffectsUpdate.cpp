@@ -42,8 +42,6 @@ constinit int32_t CharFx_JetEmitters[2] = {-1, -1};
 
 namespace {
 
-constexpr uint32_t kFxCharActive = 0x1;
-constexpr uint32_t kFxCharPresent = 0x2000;
 constexpr uint32_t kFxF1UseSpecial = 1u << 1;      // flag word 1: "use_special"
 constexpr uint32_t kFxF3OneBackWheel = 0x100;      // flag word 3: "one_back_wheel"
 constexpr uint32_t kFxSpecialLevel = 0x1;          // the level's special record
@@ -67,7 +65,6 @@ constexpr int32_t kFxFuseSound = 244;
 constexpr uint32_t kFxLightningColour = 0xFF808040u;
 constexpr uint32_t kFxCtxLightning = 0x100;  // ctx.ctxBits: the action is lit
 
-// The definition colour table's rows: red, green, blue, purple, orange.
 uint32_t FxAreaFlags() {
     const WorldInfo* w = WorldInfo_Current;
     if (w && w->level && w->level->area)
@@ -75,12 +72,10 @@ uint32_t FxAreaFlags() {
     return w && w->area ? w->area->flags : 0u;
 }
 
-bool FxPlayer(const GameObject* ch) { return (ch->charFlags & kCharFlagPlayerControlled) != 0; }
 bool FxMoving(const GameObject* ch) { return (ch->areaFlags & kCharAreaMoving) != 0; }
-bool FxIn(const GameObject* ch, int32_t id) { return Char_InContext(ch->ctx.contextId, id); }
 
 bool FxTakesPart(const GameObject* ch) {
-    const uint32_t need = kFxCharActive | kFxCharPresent;
+    const uint32_t need = kCharFlagInUse | kCharFlagActive;
     return (ch->charFlags & need) == need && ch->deadKind == 0 && !ch->effectsOff;
 }
 
@@ -94,7 +89,7 @@ void FxUpkeep(GameObject* ch) {
         AttachedBolt_Step(ch);
     if (GameVariant == kGameVariantFenn)
         Variant1_CharEffectStep(ch);
-    if ((ch->effectFlags & kCharEffectGroundStep) && (FxPlayer(ch) || ch->playerIndex < 0))
+    if ((ch->effectFlags & kCharEffectGroundStep) && (leap::IsPlayer(ch) || ch->playerIndex < 0))
         Char_GroundEffectStep(ch);
 }
 
@@ -103,12 +98,12 @@ void FxUpkeep(GameObject* ch) {
 void FxStreaks(GameObject* ch, uint32_t area) {
     if (!ch->onScreen || !FxMoving(ch))
         return;
-    if (FxIn(ch, CharContextId_Deactivated))
+    if (leap::In(ch, CharContextId_Deactivated))
         return;
     // A vehicle on its back wheels streaks only on plain ground.
     const bool plainGround =
         (area & kAreaFlagVehicle) && !(area & (kAreaFlagFlyingVehicle | kAreaFlagFloatingVehicle));
-    if (FxIn(ch, CharContextId_wheelie) && !plainGround)
+    if (leap::In(ch, CharContextId_wheelie) && !plainGround)
         return;
     const CharTypeData* data = CharType_Data(ch->type);
     if (!data)
@@ -169,7 +164,7 @@ void FxJet(GameObject* ch, uint32_t area, bool* seen) {
         return;
     seen[ch->playerIndex] = true;
     int32_t* emitter = &CharFx_JetEmitters[ch->playerIndex];
-    const bool on = !ch->modelOverride && FxPlayer(ch) && FxMoving(ch) &&
+    const bool on = !ch->modelOverride && leap::IsPlayer(ch) && FxMoving(ch) &&
                     leap::HasLocator(ch, kFxJetLocator) && ch->scaleFactor == 1.0f;
     if (!on) {
         if (*emitter != -1)
@@ -204,7 +199,7 @@ void FxFootprints(GameObject* ch, float dt) {
 // 10. Thruster particles at each locator of "thrust_locators".
 void FxThrusters(const GameObject* ch) {
     const CharTypeData* data = CharType_Data(ch->type);
-    if (!FxPlayer(ch) || !data || !data->thrustLocators)
+    if (!leap::IsPlayer(ch) || !data || !data->thrustLocators)
         return;
     for (int32_t i = 0; i < kGameObjectLocators; ++i) {
         if (!(data->thrustLocators & (uint64_t(1) << i)) || !leap::HasLocator(ch, i))
@@ -218,7 +213,7 @@ void FxThrusters(const GameObject* ch) {
 void FxWake(const GameObject* ch, uint32_t area) {
     if ((area & (kAreaFlagVehicle | kAreaFlagFloatingVehicle)) !=
             (kAreaFlagVehicle | kAreaFlagFloatingVehicle) ||
-        !FxIn(ch, CharContextId_Float) || !ch->depthSlow ||
+        !leap::In(ch, CharContextId_Float) || !ch->depthSlow ||
         ch->waterHeight == kGameObjectNoGround || !FxMoving(ch))
         return;
     const CharTypeData* data = CharType_Data(ch->type);
@@ -256,7 +251,7 @@ void FxWheelDust(const GameObject* ch, uint32_t area, float dt) {
         return;
     const int32_t points = (data->flagWords[2] & kFxF3OneBackWheel) ? 1 : 2;
     float rate = kFxDustMax / float(points);
-    if (!FxIn(ch, CharContextId_wheelie)) {
+    if (!leap::In(ch, CharContextId_wheelie)) {
         const float turn =
             dt > 0.0f ? float(AngleDiff16(ch->prevHeading, ch->heading2)) / dt : 0.0f;
         const float stick = ch->input ? ch->input->stickMag : 0.0f;

@@ -207,7 +207,7 @@ int32_t HeavyFall_WallTest(GameObject* ch) {
     const bool pushed = leap::StickPushed(ch);
     if (!pushed && ch->vel.x == 0.0f && ch->vel.z == 0.0f)
         return 0;
-    if ((ch->onGround & 0x2) || !ch->hasContact)
+    if ((ch->onGround & 0x2) || !ch->contactValid)
         return 0;
     // The contact record: the normal, then the point.
     float contact[6];

@@ -57,7 +57,6 @@ constexpr uint32_t kCtxFlag2AiReference = 0x8000;  // the AI's stick starts at i
 constexpr uint32_t kCtxFlag2NoLift = 0x100;
 // Type data bits.
 constexpr uint32_t kTypeKindSlowWhenHurt = 1u << 5;   // kind flags
-constexpr uint32_t kTypeFlag1DragBomb = 1u << 3;      // flag word 1 ("dragbomb")
 constexpr uint32_t kTypeFlag2RailRider = 0x20000000;  // flag word 2
 constexpr uint32_t kTypeAbilityNoTiptoe = 1u << 3;    // ability word ("no_tiptoe")
 constexpr uint32_t kTypeAbilityNoControl = 1u << 7;   // ability word ("dontmove")
@@ -282,7 +281,7 @@ void CharInput_control(GameObject* ch, const CharTypeData* data) {
     Char_BehaviourPreStep(ch);
     if (data && (data->abilities & kTypeAbilityNoControl))
         return;
-    if (leap::TypeFlag(ch, 1, kTypeFlag1DragBomb)) {
+    if (leap::TypeFlag(ch, 1, kCharTypeF1DragBomb)) {
         DragBomb_Control(ch);
         return;
     }

@@ -164,7 +164,7 @@ void KnockOut_dieAir(GameObject* ch) {
     if (!dies && c.ctxTimer > kKODieAirGrace) {
         const bool landed = ch->fallSpeed < 0.0f && ch->onGround;
         const bool struck =
-            ch->hasContact && ch->impactSpeed > kKODieAirImpact * (1.0f - c.ctxTimer / limit);
+            ch->contactValid && ch->impactSpeed > kKODieAirImpact * (1.0f - c.ctxTimer / limit);
         dies = landed || struck;
     }
     if (!dies)
@@ -340,7 +340,7 @@ void HitStates_Update(GameObject* ch) {
         if (KnockOut_playing(ch))
             KnockOut_dieAir(ch);
     } else if (KnockOut_in(ch, CharContextId_DieTargeted)) {
-        if (KnockOut_playing(ch) && ch->hasContact && c.ctxTimer > kKODieTargetedContact)
+        if (KnockOut_playing(ch) && ch->contactValid && c.ctxTimer > kKODieTargetedContact)
             DieTargeted_Land(ch);
     }
 }

@@ -28,7 +28,8 @@ enum : uint32_t {
     kF2HasWhip = 1u << 9,                 // "has_whip"
     kF2VehicleWord = 1u << 31,            // the "vehicle" item-system word
     kF3GlideIsBrolly = 1u << 24,          // "sfx_glide_is_brolly"
-    kKindBit8 = 0x8,                      // the kind bit 0x8
+    kKindTeam = 0x4,                      // the team bit (the dark side)
+    kKindBit8 = 0x8,                      // the kind bit 0x8 ("magic")
     kKindBit40 = 0x40,                    // the kind bit 0x40
     kKindVehicle = 1u << 13,              // "vehicle"
     kKindCannotBigJump = 1u << 21,        // "cannotbigjump"

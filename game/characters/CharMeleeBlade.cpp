@@ -196,7 +196,7 @@ void MlTrail(const GameObject* ch, int32_t blade, const QoVec& a, const QoVec& b
 bool MlKind6Blade(const GameObject* ch) {
     return ch->typeKind == kMbKind6 && In(ch, CharContextId_Combo) &&
            ch->comboIndex == kMbKind6Index && ch->ctx.ctxAnim == kMbKind6Anim &&
-           CharModel_HasLocator(ch->model, kMbKind6Locator);
+           HasLocator(ch, kMbKind6Locator);
 }
 void MlMidpointBlade(const GameObject* ch, QoVec* a, QoVec* b) {
     *a = LocatorPoint(ch, kMbKind6Locator);

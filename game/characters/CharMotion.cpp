@@ -24,6 +24,7 @@
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/DragBomb.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
@@ -77,7 +78,6 @@ constexpr uint32_t kAbilityCanTakeOver = 1u << 6;
 constexpr uint32_t kAbilityCanFlatten = 1u << 12;
 constexpr uint32_t kAbilityGhost = 1u << 15;
 constexpr uint32_t kAbilityCarWheels = 1u << 20;
-constexpr uint32_t kF1DragBomb = 1u << 3;
 constexpr uint32_t kF4DontFixToFloor = 1u << 18;
 constexpr uint32_t kF5HoverAlways = 1u << 1;
 
@@ -194,7 +194,7 @@ uint32_t MotionProbeFlags(const GameObject* ch) {
         flags |= CharMotion_State.extraMasks[1];
     if (!(ch->typeValues[0] != 0.0f))
         flags |= CharMotion_State.extraMasks[2];
-    if ((ch->modeFlags & kModeFlagAiSetMember) && leap::TypeFlag(ch, 1, kF1DragBomb))
+    if ((ch->modeFlags & kModeFlagAiSetMember) && leap::TypeFlag(ch, 1, kCharTypeF1DragBomb))
         flags |= kMotionProbeDragBomb;
     return flags;
 }
@@ -521,7 +521,6 @@ bool MotionPhysicsMove(GameObject* ch, const MotionEntry& entry, uint32_t probeF
     ch->groundEntity = body->groundEntity;
     ch->standBody = CharMotion_BodyId(body->groundEntity);
     ch->contactValid = contacts->count > 0;
-    ch->hasContact = ch->contactValid;
     if (contacts->count > 0) {
         const PholmContact& c = contacts->records[chosen >= 0 ? chosen : contacts->count - 1];
         static_assert(sizeof ch->lastContact >= 8 * sizeof(float));

@@ -271,7 +271,7 @@ void DieTargeted_Land(GameObject* ch) {
     if (!ch)
         return;
     GameObject* attacker = Player_GetCharacter(ch->lastHitBySlot);
-    if (ch->hasContact && attacker) {
+    if (ch->contactValid && attacker) {
         const WorldInfo* world = WorldInfo_Current;
         const int32_t kind = Gizmo_LinkedKindIndex[2];
         auto* manager =

@@ -158,8 +158,6 @@ void NetCameraMgr_Update(CoopCamRecord* camera) {
         camera->blendHook(camera);
 }
 
-float Angle_WrapFloat(float a) { return QoAngleFoldFloat(a); }
-
 void Float_SeekClamped(float* v, float target, float k, float maxStep) {
     if (!v)
         return;
@@ -186,7 +184,7 @@ void CoopCam_SpringYaw(CoopCamRecord* camera, const GameObject* character) {
     camera->followTime = camera->blend + 0.2f;
     camera->blend -= dt;
     camera->zoom += (2048.0f - camera->zoom) * camera->zoomFactor;
-    camera->yawOffset = Angle_WrapFloat(camera->goalYaw - camera->yaw);
+    camera->yawOffset = QoAngleFoldFloat(camera->goalYaw - camera->yaw);
     camera->yawOffset -= camera->yawOffset * camera->yawFactor;
     if (camera->yawOffset > camera->maxSwing)
         camera->yawOffset = camera->maxSwing;

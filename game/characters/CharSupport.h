@@ -79,9 +79,6 @@ constexpr uint32_t kPadCameraReset = 0x400;
 uint8_t Char_HasOwnCamera(const CoopCamRecord* camera);
 // Runs the blend hook while the blend time is positive.
 void NetCameraMgr_Update(CoopCamRecord* camera);
-// Folds an angle held as a float into [-32768, 32768) by whole turns of
-// 65536 (half a turn gives -32768); 0 for a value that is not finite.
-float Angle_WrapFloat(float a);
 // v moves by (target - v) x k, at most maxStep either way.
 void Float_SeekClamped(float* v, float target, float k, float maxStep);
 // A reset request on the character's pad (pressed kPadCameraReset) restarts

@@ -78,11 +78,6 @@ void Turn_run(GameObject* ch) {
     PlayerArea_Exit(ch);
 }
 
-bool Turn_otherBusy(const GameObject* o) {
-    return Char_InCombatRollOrDetonatorPickup(o) || leap::In(o, CharContextId_Loop) ||
-           leap::In(o, CharContextId_BarrelRoll);
-}
-
 // Step 3: in a side-view section a player facing the other way from the
 // other player turns about. Returns true when the step decided the frame.
 bool Turn_formation(GameObject* ch) {
@@ -96,12 +91,17 @@ bool Turn_formation(GameObject* ch) {
         return false;
     // Wait while the other's own turn is in its first quarter; nothing
     // starts while it rolls, picks up a detonator, loops or barrel-rolls.
-    if (!(leap::In(o, CharContextId_Turn) && Turn_inFirstQuarter(o)) && !Turn_otherBusy(o))
+    if (!(leap::In(o, CharContextId_Turn) && Turn_inFirstQuarter(o)) && !Char_BusyWithManoeuvre(o))
         Char_StartTurn(ch);
     return true;
 }
 
 }  // namespace
+
+bool Char_BusyWithManoeuvre(const GameObject* o) {
+    return Char_InCombatRollOrDetonatorPickup(o) || leap::In(o, CharContextId_Loop) ||
+           leap::In(o, CharContextId_BarrelRoll);
+}
 
 void Char_StartTurn(GameObject* ch) {
     if (!ch || CharContextId_Turn < 0)

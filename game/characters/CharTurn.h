@@ -36,6 +36,9 @@ extern int32_t Turn_ReversalSwitch;
 // the turn sound at its centre and rumbles a player's pad lightly. Nothing
 // for a null character.
 void Char_StartTurn(GameObject* character);
+// Another character that is rolling in combat, picking up a detonator, looping
+// or barrel-rolling: one a quick turn or a turn manoeuvre waits for.
+bool Char_BusyWithManoeuvre(const GameObject* other);
 
 // The reversal test of the stick's world yaw e: *reversed becomes 1 when e
 // lies at least kTurnReversal from the facing. In "Loop" (unless

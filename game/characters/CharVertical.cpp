@@ -187,7 +187,7 @@ bool FreeFall(GameObject* ch, float g, float* a, bool* rising) {
         return true;
     }
     *a = g;
-    if ((ch->onFootFlags & kOnFootSneak) && ch->hasContact == 1)
+    if ((ch->onFootFlags & kOnFootSneak) && ch->contactValid == 1)
         *a = g * kSneakFall;
     if (In(ch, CharContextId_Doomed)) {
         if (kind == 3)
@@ -215,8 +215,8 @@ bool ContactBelowMiddle(const GameObject* ch) {
 bool FallsHeavily(const GameObject* ch) {
     if (ch->heavyFallTime > 0.0f)
         return true;
-    return ch->hasContact && !ch->onGround && ContactBelowMiddle(ch) && leap::Has(ch, kAnimFall) &&
-           leap::Playing(ch, kAnimFall);
+    return ch->contactValid && !ch->onGround && ContactBelowMiddle(ch) &&
+           leap::Has(ch, kAnimFall) && leap::Playing(ch, kAnimFall);
 }
 
 // Step 11: the acceleration applied, the clamps and the hover-jump hold.
@@ -359,7 +359,7 @@ void Char_UpdateVertical(GameObject* ch, const float* forcedIn, float hover, flo
         }
     }
     // Step 8: a contact latch left on level ground is let go.
-    if (!In(ch, CharContextId_Slide) && (ch->onGround & 0x1) && !ch->hasContact &&
+    if (!In(ch, CharContextId_Slide) && (ch->onGround & 0x1) && !ch->contactValid &&
         ch->vel.y == 0.0f && ch->groundNormal.y > kLevelGroundNormalY)
         ch->onGround &= uint8_t(~0x1u);
     // Step 9: the acceleration, or the hover follow.

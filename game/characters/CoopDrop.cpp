@@ -126,7 +126,7 @@ bool CoopDrop_stragglerStep(bool menu) {
 // of the pass.
 enum class Placement { kJoined, kNext, kEnd };
 Placement CoopDrop_place(GameObject* p, int32_t slot, bool forced, bool builder) {
-    if (const ArcadeManager* arcade = g_arcadeManager.Get(); arcade && arcade->ModeHasFlag80()) {
+    if (const ArcadeManager* arcade = g_arcadeManager.Get(); arcade && arcade->HasModeFlag(0x80)) {
         CoopDrop_join(p, slot);
         return Placement::kJoined;
     }

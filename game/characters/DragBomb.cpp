@@ -20,7 +20,6 @@ constexpr float kDragBombTubeLift = 1.25f;
 constexpr int32_t kDragBombDoomedBlowing = 2;  // the "Doomed" mode of a bomb about to blow
 constexpr float kDragBombDoomRumble = 0.5f;
 constexpr float kDragBombDoomRate = 60.0f;  // particles per second
-constexpr float kRadToAngle = 10430.378f;
 
 void DragBomb_doomed(GameObject* ch, float dt) {
     leap::Rumble(ch, float(Rand16()) / 65535.0f * kDragBombDoomRumble);
@@ -39,7 +38,7 @@ void DragBomb_doomed(GameObject* ch, float dt) {
 // Rolls the body forward by the ground distance of this frame over its
 // radius, about the level axis square to its heading.
 void DragBomb_roll(GameObject* ch, float dt) {
-    const int32_t d = int32_t(std::atan2(ch->vel.x, ch->vel.z) * kRadToAngle);
+    const int32_t d = int32_t(std::atan2(ch->vel.x, ch->vel.z) * kQoRadToAng);
     const float forward = ch->vel.x * QoSinAng(d) + ch->vel.z * QoCosAng(d);
     // The body's rotation as the last roll left it: its three angles (no
     // other step keeps a rolled body matrix).
@@ -49,7 +48,7 @@ void DragBomb_roll(GameObject* ch, float dt) {
     ch->matrixMode = 0;
     if (ch->radius > 0.0f) {
         QoMtxRotateY(&m, -d);
-        QoMtxRotateX(&m, int32_t(dt * forward / ch->radius * kRadToAngle));
+        QoMtxRotateX(&m, int32_t(dt * forward / ch->radius * kQoRadToAng));
         QoMtxRotateY(&m, d);
     }
     int x = 0, y = 0, z = 0;

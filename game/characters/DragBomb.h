@@ -2,7 +2,12 @@
 // replaces the movement controllers for them. Main thread only.
 #pragma once
 
+#include <cstdint>
+
 struct GameObject;
+
+// The type's "dragbomb" bit, in flag word 1.
+constexpr uint32_t kCharTypeF1DragBomb = 1u << 3;
 
 // Once a frame: no wanted movement but a lift of 1.25 in a tube; a doomed
 // bomb about to blow (mode 2) rumbles its pad and gives off the level's doom

@@ -30,7 +30,6 @@ constinit int32_t Flight_LoopHint = 0;
 
 namespace {
 
-constexpr float kFlightPi = 3.14159265f;
 // A gentle loop eases its pitch in over its first tenth of a second.
 constexpr float kLoopEaseInTime = 0.1f;
 constexpr float kLoopEaseInRate = 15.0f;
@@ -56,7 +55,7 @@ bool Flight_gentle(const GameObject* ch) {
 }
 
 // (1 - cos(pi x)) / 2: 0 to 1, eased at both ends.
-float Flight_ease(float x) { return (1.0f - QoCosf(kFlightPi * x)) * 0.5f; }
+float Flight_ease(float x) { return (1.0f - QoCosf(kQoPi * x)) * 0.5f; }
 
 int32_t Flight_angle(float a) { return QoFtoI(a); }
 
@@ -214,8 +213,7 @@ void Flight_Manoeuvres(GameObject* ch, uint32_t buttonPressed, uint32_t, PadInpu
             Flight_startRoll(ch, direction);
             return;
         case Manoeuvre::Turn:
-            if (o && (Char_InCombatRollOrDetonatorPickup(o) ||
-                      Flight_otherIn(o, {CharContextId_Loop, CharContextId_BarrelRoll})))
+            if (o && Char_BusyWithManoeuvre(o))
                 return;
             Char_StartTurn(ch);
             return;
@@ -238,7 +236,7 @@ float Flight_ManoeuvreHeight(const GameObject* ch) {
     const float p = Char_ActionProgress(ch);
     const float wave = Flight_ease(2.0f * p);
     if (leap::In(ch, CharContextId_Turn)) {
-        const float c = Flight_gentle(ch) ? QoSinAng(0x4000 + Flight_angle(p * 16384.0f)) : wave;
+        const float c = Flight_gentle(ch) ? QoCosAng(Flight_angle(p * 16384.0f)) : wave;
         return loopHeight * 0.5f * c;
     }
     if (leap::In(ch, CharContextId_Loop))
@@ -338,7 +336,7 @@ void Char_StatePose(const GameObject* ch, QoMtx* m) {
             QoMtxPreRotateX(m, ch->tiltAngle);
             return;
         }
-        const float sway = Flight_ease(1.0f - QoCosf(kFlightPi * p)) * 16384.0f;
+        const float sway = Flight_ease(1.0f - QoCosf(kQoPi * p)) * 16384.0f;
         QoMtxPreRotateZ(m, Flight_angle((c.ctxBits & kLoopMirrored) ? -sway : sway));
         return;
     }
@@ -356,7 +354,7 @@ void Char_StatePose(const GameObject* ch, QoMtx* m) {
         float a = 1.0f - ch->actionPhase;
         if (a > 1.0f)
             a = 1.0f;
-        const float f = QoCosf(kFlightPi * a);
+        const float f = QoCosf(kQoPi * a);
         float yaw = (1.0f - (f + 1.0f) * 0.5f) * 32768.0f;
         float sway = (1.0f - (f < 0.0f ? -f : f)) * kFloatFlipSway;
         if (c.ctxBits & kFloatFlipMirrored) {

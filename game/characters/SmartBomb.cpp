@@ -7,6 +7,7 @@
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmokinds/CharAbilityGizmoSeams.h"
 #include "game/levels/BlastRing.h"
@@ -28,9 +29,8 @@ constexpr float kSmartBombRumble = 1.0f;
 constexpr int32_t kSmartBombRumbleTicks = 3;  // 0.1 s at 30 frames a second
 constexpr float kSmartBombJudder = 1.5f;
 constexpr int32_t kSmartBombJudderKind = 2;
-constexpr int32_t kSmartBombHumSlots = 64;  // one per character index
 
-SoundHandle SmartBomb_hum[kSmartBombHumSlots];
+SoundHandle SmartBomb_hum[kGameObjectCount];
 
 bool SmartBomb_armed(const GameObject* ch) {
     return Cheats_IsActiveByName(kSmartBombExtra) && leap::IsPlayer(ch) &&
@@ -73,7 +73,7 @@ void SmartBomb_Update(GameObject* ch) {
         SmartBomb_blast(ch);
         return;
     }
-    if (ch->index >= 0 && ch->index < kSmartBombHumSlots)
+    if (ch->index >= 0 && ch->index < kGameObjectCount)
         Sound_KeepNamedLoop(&SmartBomb_hum[ch->index], kSmartBombHum, nullptr,
                             kSmartBombHumVolume * ch->holdTime);
     if (std::floor(ch->holdTime / kSmartBombStep) != step && in.pad)

@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* kTractorBeamExtra = "CHEAT_TRACTORBEAM";
 constexpr const char* kTractorBeamLoop = "env_tractorbeam_lp";
-constexpr uint32_t kTractorBeamKindTeam = 0x4;
 constexpr uint32_t kTractorBeamImmune = 0x200;  // controlFlags2
 constexpr float kTractorBeamHitRumble = 0.5f;
 constexpr float kTractorBeamHitRumbleLow = 0.1f;
@@ -39,7 +38,7 @@ bool TractorBeam_runs(const GameObject* ch) {
 }
 
 bool TractorBeam_pulls(const GameObject* q) {
-    return GameObject_IsActive(q) && leap::Kind(q, kTractorBeamKindTeam) &&
+    return GameObject_IsActive(q) && leap::Kind(q, leap::kKindTeam) &&
            !(q->controlFlags2 & kTractorBeamImmune) && !(q->statusFlags & kCharStatusCannotDie) &&
            q->playerIndex < 0 && !q->onGround;
 }

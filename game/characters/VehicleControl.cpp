@@ -40,17 +40,14 @@
 namespace {
 
 // Type-data bits the control reads (flagWords[0] is flag word 1).
-constexpr uint32_t kVehF1DontTurn = 1u << 12;       // "dont_turn"
-constexpr uint32_t kVehF3UseTurnmul = 1u << 0;      // "use_turnmul"
-constexpr uint32_t kVehF3WaterVehicle = 1u << 13;   // "water_vehicle", "floating_vehicle"
-constexpr uint32_t kVehF3Helicopter = 1u << 15;     // "helicopter"
-constexpr uint32_t kVehF3SuperTurn = 1u << 26;      // "super_turn"
-constexpr uint32_t kVehF4UsePilotSkill = 1u << 31;  // "use_pilot_skill"
-constexpr uint32_t kVehAbilCanTakeOver = 1u << 6;   // "can_take_over"
-constexpr uint32_t kVehAbilNoTurn = 1u << 16;       // "has_no_turn"
-constexpr uint32_t kVehAreaNoDepthSlow = 0x100000;  // with kAreaFlagVehicle: water does not slow
-constexpr uint32_t kVehNoIdle = 0x80000000u;        // scheduleFlags: a player vehicle never idles
-constexpr uint8_t kVehSlowSurface = 6;              // surfaceKind that slows vehicles
+constexpr uint32_t kVehF1DontTurn = 1u << 12;      // "dont_turn"
+constexpr uint32_t kVehF3WaterVehicle = 1u << 13;  // "water_vehicle", "floating_vehicle"
+constexpr uint32_t kVehF3Helicopter = 1u << 15;    // "helicopter"
+constexpr uint32_t kVehF3SuperTurn = 1u << 26;     // "super_turn"
+constexpr uint32_t kVehAbilCanTakeOver = 1u << 6;  // "can_take_over"
+constexpr uint32_t kVehAbilNoTurn = 1u << 16;      // "has_no_turn"
+constexpr uint32_t kVehNoIdle = 0x80000000u;       // scheduleFlags: a player vehicle never idles
+constexpr uint8_t kVehSlowSurface = 6;             // surfaceKind that slows vehicles
 
 constexpr float kVehUnitsPerDegree = 65536.0f / 360.0f;
 constexpr float kVehUnitsPerTurn = 65536.0f;
@@ -124,7 +121,7 @@ void Veh_gather(VehFrame& f, GameObject* ch) {
     f.rollOrPickup = Char_InCombatRollOrDetonatorPickup(ch) != 0;
     f.run = f.data->runSpeed;
     f.sAcc = f.sTurn = f.sLift = 1.0f;
-    if ((f.data->flagWords[3] & kVehF4UsePilotSkill) && ch->partner) {
+    if ((f.data->flagWords[3] & kCharTypeUsePilotSkill) && ch->partner) {
         const CharTypeData* rider = leap::Data(ch->partner);
         const CharTypeData* skill = rider && int8_t(rider->pilotSkill[0]) != -1 ? rider : f.data;
         f.sAcc = Veh_skill(skill->pilotSkill[0]);
@@ -206,7 +203,7 @@ void Veh_steerTurn(VehFrame& f, float r) {
 void Veh_drive(VehFrame& f) {
     GameObject* ch = f.ch;
     float r = Veh_turnRate(f);
-    if (!(f.data->flagWords[2] & kVehF3UseTurnmul)) {
+    if (!(f.data->flagWords[2] & kCharTypeUseTurnMul)) {
         Veh_write(f,
                   AngleSeek16(ch->targetHeading, f.stick, QoFtoI(r * kVehUnitsPerTurn), nullptr));
     } else {
@@ -228,7 +225,7 @@ void Veh_coast(VehFrame& f) {
         const QoVec& p = *f.pad->facePoint;
         Veh_write(f, YawOfDirection(p.x - ch->pos.x, p.z - ch->pos.z));
     } else if (!f.onTrack) {
-        if (f.data->flagWords[2] & kVehF3UseTurnmul) {
+        if (f.data->flagWords[2] & kCharTypeUseTurnMul) {
             ch->steer = SeekValue(ch->steer, 0.0f, kVehSteerReturn * GameFrameTime);
             Veh_steerTurn(f, Veh_baseTurnRate(f));
         }
@@ -310,7 +307,7 @@ bool Veh_slopeState(const VehFrame& f) {
 
 void Veh_slope(VehFrame& f) {
     GameObject* ch = f.ch;
-    if (!Veh_slopeState(f) || !ch->hasContact || ch->groundNormal.y >= kCharMotionSteepNormalY ||
+    if (!Veh_slopeState(f) || !ch->contactValid || ch->groundNormal.y >= kCharMotionSteepNormalY ||
         !(Areas_CurrentFlags() & kAreaFlagVehicle) || (f.data->abilities & kVehAbilNoTurn))
         return;
     const uint16_t downhill = YawOfDirection(ch->groundNormal.x, ch->groundNormal.z);
@@ -359,7 +356,7 @@ void Veh_updateSpeedFraction(VehFrame& f) {
     } else if (leap::In(f.ch, CharContextId_BarrelRoll)) {
         sf = 1.0f;
     } else if (leap::In(f.ch, CharContextId_Loop)) {
-        sf = std::sin(2.0f * 3.14159265f * Char_ActionProgress(ch));
+        sf = std::sin(2.0f * kQoPi * Char_ActionProgress(ch));
     } else if (leap::In(f.ch, CharContextId_Turn)) {
         sf = 2.0f * Char_ActionProgress(ch) - 1.0f;
     } else if (leap::In(f.ch, CharContextId_Float) && ch->actionKind == 2) {
@@ -400,7 +397,7 @@ float Veh_depthShare(const GameObject* ch) {
 
 float Veh_waterFactor(const VehFrame& f) {
     const uint32_t area = Areas_CurrentFlags();
-    const uint32_t keep = kAreaFlagVehicle | kVehAreaNoDepthSlow;
+    const uint32_t keep = kAreaFlagVehicle | kAreaFlagFloatingVehicle;
     if (!f.ch->depthSlow || (area & keep) == keep)
         return 1.0f;
     const float r = Veh_depthShare(f.ch);

@@ -30,7 +30,7 @@ bool Scrape_applies(const GameObject* ch) {
         return false;
     if (g_gameFlow.springValue.current < 1.0f)
         return false;
-    return ch->playerIndex >= 0 && leap::IsPlayer(ch) && ch->hasContact;
+    return ch->playerIndex >= 0 && leap::IsPlayer(ch) && ch->contactValid;
 }
 
 }  // namespace

@@ -311,7 +311,7 @@ struct alignas(16) GameObject {
     int32_t standBody;      // the physics body stood on, -1 none
     int32_t groundBody;     // the body under the feet found by the ground probe, -1 none
     uint16_t bodyTouching;
-    uint8_t contactValid;
+    uint8_t contactValid;     // 1 when its collision touched a surface in the last step
     uint32_t lastContact[8];  // the contact record kept from the last step (with its normal)
     float impactSpeed;
     float steepTime;
@@ -1150,7 +1150,6 @@ struct alignas(16) GameObject {
     uint8_t noGaitHold;       // non-zero: no gait holds
     uint8_t inSideView;       // 1 in a side-view section
     uint8_t lifeFlags;        // bits 0 and 2 set at a spawn
-    uint8_t hasContact;       // 1 when its collision touched a surface this frame
     uint8_t surfaceKind;      // the surface kind under it (6 slows vehicles)
     uint8_t depthSlow;        // the water-depth slow-down switch
     uint8_t areaFacingLatch;  // an area edge or slope turned it this frame

@@ -29,14 +29,10 @@ void ArcadeManager_StaticInit() {
 }
 
 bool ArcadeManager::HasModeFlag(uint32_t bit) const {
-    const bool check = bit == 0x1 || bit == 0x20 || bit == 0x40 || bit == 0x100;
+    const bool check = bit == 0x1 || bit == 0x20 || bit == 0x40 || bit == 0x80 || bit == 0x100;
     if (!check || !Arcade_On || mode < 0 || mode >= kModes)
         return false;
     return (modeFlags[mode] & bit) != 0;
-}
-
-bool ArcadeManager::ModeHasFlag80() const {
-    return Arcade_On && mode >= 0 && mode < kModes && (modeFlags[mode] & 0x80u) != 0;
 }
 
 bool ArcadeManager::IsCarrying(const GameObject* character) const {

@@ -22,12 +22,11 @@ public:
 
     // The mode-flag checks: true while arcade play is on (Arcade_On), the
     // current mode is 0 to 8 and the first word of that mode's record has the
-    // bit. Only four bits are checks: 0x1 lets AI-side hits through, 0x20
-    // keeps the two sides from hurting each other, 0x40 is read by the tag and
-    // 0x100 gives the long respawn; any other bit is false.
+    // bit. Only five bits are checks: 0x1 lets AI-side hits through, 0x20
+    // keeps the two sides from hurting each other, 0x40 is read by the tag,
+    // 0x80 lets players drop in at once and 0x100 gives the long respawn; any
+    // other bit is false.
     bool HasModeFlag(uint32_t bit) const;
-    // The same test of the mode record's bit 0x80 (players drop in at once).
-    bool ModeHasFlag80() const;
 
     // Arcade scoring of a hit (attacker, victim, flag). Nothing is scored
     // yet; the calls are counted.

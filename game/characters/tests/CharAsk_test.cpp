@@ -343,7 +343,7 @@ TEST_F(CharAskTest, DeadlySurfacesKillOnlyWhomTheyDoom) {
         const char* name;
         uint32_t surfaceFlags;
         void (*arrange)(CharAskTest& t);
-        bool hasContact;
+        bool contactValid;
         float contactSpeed;
         int32_t killed;
     };
@@ -422,7 +422,7 @@ TEST_F(CharAskTest, DeadlySurfacesKillOnlyWhomTheyDoom) {
             c.arrange(*this);
         const CharSurfaceContact contact = {c.contactSpeed};
         EXPECT_EQ(
-            Char_TouchDeadlySurface(kCharAskTestSurface, &ch, c.hasContact ? &contact : nullptr),
+            Char_TouchDeadlySurface(kCharAskTestSurface, &ch, c.contactValid ? &contact : nullptr),
             c.killed);
         EXPECT_EQ(ch.deadKind, c.killed ? 2 : 0) << "killed outright";
         if (c.killed) {

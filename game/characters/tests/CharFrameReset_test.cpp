@@ -277,7 +277,7 @@ TEST_F(CharFrameResetTest, TheHeavyFallStartsOnlyAgainstASteepFaceAhead) {
          false},
         {"ground under the feet", [](GameObject& c, PadInput&, AreaData&) { c.onGround = 2; },
          false},
-        {"no contact", [](GameObject& c, PadInput&, AreaData&) { c.hasContact = 0; }, false},
+        {"no contact", [](GameObject& c, PadInput&, AreaData&) { c.contactValid = 0; }, false},
         {"feet near the ground", [](GameObject& c, PadInput&, AreaData&) { c.groundY = 0.8f; },
          false},
         {"a vehicle area", [](GameObject&, PadInput&, AreaData& a) { a.flags = kAreaFlagVehicle; },
@@ -298,7 +298,7 @@ TEST_F(CharFrameResetTest, TheHeavyFallStartsOnlyAgainstASteepFaceAhead) {
         ch.ctx.contextId = int16_t(CharContextId_Jump);
         ch.ctx.ctxTimer = 0.5f;
         ch.onGround = 0;
-        ch.hasContact = 1;
+        ch.contactValid = 1;
         ch.pos = {0.0f, 1.0f, 0.0f};
         ch.boxMin = {-0.5f, 1.0f, -0.5f};
         ch.groundY = 0.0f;

@@ -442,7 +442,7 @@ TEST_F(CharHitsTest, ArcadeModeFlagsAreFourChecksOfTheCurrentModesFirstWord) {
         bool has;
     } rows[] = {
         {1, 3, 0x1, true},   {1, 3, 0x100, true},
-        {1, 3, 0x20, false}, {1, 3, 0x8, false},  // not one of the four checks
+        {1, 3, 0x20, false}, {1, 3, 0x8, false},  // not one of the five checks
         {0, 3, 0x1, false},                       // arcade play off
         {1, 9, 0x1, false},  {1, -1, 0x1, false},
     };

@@ -258,7 +258,7 @@ TEST_F(CharKnockOutTest, AFlungCharacterDiesOnTheGroundOrAHardContact) {
         ch->ctx.ctxDuration = k.limit;
         ch->onGround = k.onGround ? 1 : 0;
         ch->fallSpeed = k.fallSpeed;
-        ch->hasContact = k.contact ? 1 : 0;
+        ch->contactValid = k.contact ? 1 : 0;
         ch->impactSpeed = k.impact;
         HitStates_Update(ch);
         EXPECT_EQ(ch->deadKind != 0, k.dies);

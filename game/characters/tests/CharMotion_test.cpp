@@ -222,7 +222,6 @@ TEST_F(CharMotionTest, AWallContactIsChosenAndSteepTimeGrows) {
     c->vel = {2.0f, 0.0f, 0.0f};
     Char_UpdateMovement(c);
     EXPECT_EQ(c->contactValid, 1);
-    EXPECT_EQ(c->hasContact, 1);
     const float* contact = reinterpret_cast<const float*>(c->lastContact);
     EXPECT_LT(contact[0], -0.9f);  // the wall's normal, towards the character
     EXPECT_NEAR(c->impactSpeed, 2.0f, 0.1f);

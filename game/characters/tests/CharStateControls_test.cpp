@@ -499,7 +499,7 @@ TEST_F(CharStateControlsTest, LandingHitsTheBlowUpsAroundOnlyWithContactAndAnAtt
         BlowUpSeamsResetForTests();
         HudHitSeamsResetForTests();
         ch->deadKind = 0;
-        ch->hasContact = c.contact;
+        ch->contactValid = c.contact;
         ch->lastHitBySlot = c.slot;
         DieTargeted_Land(ch.get());
         const BlowUpHitAreaRecord& hit = BlowUp_HitAreaRecord;

@@ -237,7 +237,7 @@ TEST_F(CharSupportTest, WaitingIsTheNetWaitStateWithTheParameter) {
 
 // ---- Co-op camera ----
 
-TEST_F(CharSupportTest, AngleWrapFloatFoldsByWholeTurns) {
+TEST_F(CharSupportTest, AngleFoldFloatFoldsByWholeTurns) {
     const struct {
         float in, out;
     } cases[] = {
@@ -245,9 +245,9 @@ TEST_F(CharSupportTest, AngleWrapFloatFoldsByWholeTurns) {
         {32768.0f, -32768.0f}, {-32768.0f, -32768.0f}, {65536.0f, 0.0f}, {-98304.5f, 32767.5f},
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(Angle_WrapFloat(c.in), c.out) << c.in;
-    EXPECT_EQ(Angle_WrapFloat(std::numeric_limits<float>::quiet_NaN()), 0.0f);
-    const float huge = Angle_WrapFloat(1e30f);  // ends, in range
+        EXPECT_FLOAT_EQ(QoAngleFoldFloat(c.in), c.out) << c.in;
+    EXPECT_EQ(QoAngleFoldFloat(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    const float huge = QoAngleFoldFloat(1e30f);  // ends, in range
     EXPECT_GE(huge, -32768.0f);
     EXPECT_LT(huge, 32768.0f);
 }

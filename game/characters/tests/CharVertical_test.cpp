@@ -479,7 +479,7 @@ TEST_F(CharVerticalTest, TheContactLatchLetsGoOnLevelGroundOnly) {
     for (const auto& c : cases) {
         ch->onGround = 0x3;
         ch->groundNormal = {0.0f, c.normalY, 0.0f};
-        ch->hasContact = c.contact;
+        ch->contactValid = c.contact;
         ch->ctx.contextId = int16_t(c.state);
         ch->vel.y = 0.0f;
         Step();
@@ -501,7 +501,7 @@ TEST_F(CharVerticalTest, ACreatureOnAFastAttachIsHeldLevel) {
 TEST_F(CharVerticalTest, SneakingAgainstAWallFallsThreeTimesAsFast) {
     ch->onFootFlags = kOnFootSneak;
     for (const uint8_t contact : {uint8_t(0), uint8_t(1)}) {
-        ch->hasContact = contact;
+        ch->contactValid = contact;
         ch->vel.y = 0.0f;
         Step();
         EXPECT_NEAR(ch->vel.y, -10.0f * kVertDt * (contact ? 3.0f : 1.0f), 1e-5f) << int(contact);

@@ -529,7 +529,7 @@ TEST_F(VehicleControlTest, OnGroundTooSteepItTurnsSideOn) {
              t.ch.groundNormal = {0.6f, 0.8f, 0.0f};
          },
          false},
-        {"no contact", [](VehicleControlTest& t) { t.ch.hasContact = 0; }, false},
+        {"no contact", [](VehicleControlTest& t) { t.ch.contactValid = 0; }, false},
         {"not a vehicle area", [](VehicleControlTest& t) { t.area.flags = 0; }, false},
         {"facing downhill",
          [](VehicleControlTest& t) { t.ch.heading2 = t.ch.heading = t.ch.targetHeading = 0x5000; },
@@ -538,7 +538,7 @@ TEST_F(VehicleControlTest, OnGroundTooSteepItTurnsSideOn) {
     for (const Case& c : cases) {
         SetUp();
         area.flags = kAreaFlagVehicle;
-        ch.hasContact = 1;
+        ch.contactValid = 1;
         ch.groundNormal = steep;
         ch.heading2 = ch.heading = ch.targetHeading = 0xA000;
         c.set(*this);

@@ -19,7 +19,7 @@ public:
         ch.charFlags |= kCharFlagPlayerControlled;
         ch.playerIndex = 0;
         pad.pad = 1;
-        ch.hasContact = 1;
+        ch.contactValid = 1;
         ch.collisionHeight = 1.0f;
         const float contact[6] = {n.x, n.y, n.z, 1.0f, 2.0f, 3.0f};
         std::memcpy(ch.lastContact, contact, sizeof contact);
@@ -85,7 +85,7 @@ TEST_F(VehicleExtrasTest, NoScrapeOffWallsOrForOthersThanAPlayersFreeVehicle) {
         {"no player slot", [](VehicleExtrasTest& t) { t.ch.playerIndex = -1; }, false},
         {"not player-controlled",
          [](VehicleExtrasTest& t) { t.ch.charFlags &= ~kCharFlagPlayerControlled; }, false},
-        {"no contact", [](VehicleExtrasTest& t) { t.ch.hasContact = 0; }, false},
+        {"no contact", [](VehicleExtrasTest& t) { t.ch.contactValid = 0; }, false},
         {"a slope",
          [](VehicleExtrasTest& t) {
              t.Scraping(0.7f, {-0.8f, 0.6f, 0.0f});
