@@ -1,10 +1,9 @@
 // The abilities and character hooks the type action handlers call that are
-// not built yet: type swaps, sleep, fear, freezing, the electric hand, mind
-// control and the zapper, the move routine and the special-move, glide and
-// helper hooks. Each does nothing but note its call in the seam
-// log (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps
-// what the call saw, so that tests can check which ability ran, in which
-// order, with which buttons, and script what an ability does.
+// not built yet: type swaps, sleep, fear, freezing, mind control, the move
+// routine and the special-move, glide and helper hooks. Each does nothing
+// but note its call in the seam log (davade/qocore/qoseams.h) through CharStandIn_Note, which also
+// keeps what the call saw, so that tests can check which ability ran, in which order, with which
+// buttons, and script what an ability does.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +48,7 @@ void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t*
 void Frozen_Update(GameObject* character, float dt);
 
 // ---- Powers ----
-void ElectricHand_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
-void Zapper_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 
 // ---- The character's own hooks ----
 // The move routine: the jump press, the held buttons, the move mask and the

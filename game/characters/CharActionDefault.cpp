@@ -34,6 +34,7 @@
 #include "game/characters/WhipAim.h"
 #include "game/characters/WhipUse.h"
 #include "game/characters/Zap.h"
+#include "game/characters/Zapper.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"

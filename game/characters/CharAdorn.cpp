@@ -29,6 +29,7 @@
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/WhipStrike.h"
 #include "game/characters/WhipTether.h"
+#include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/DrinkEffects.h"
@@ -526,7 +527,7 @@ void Char_DrawExtras(GameObject* ch) {
         CharAdorn_frozen(ch);
     // 24.
     if (CharAdorn_in(ch, CharContextId_ElectricZap))
-        Char_DrawZap(ch);
+        ElectricHand_DrawModel(ch);
     // 25.
     if (GameVariant == kGameVariantFenn) {
         StateTimer_DebugText(ch);

@@ -12,8 +12,6 @@ void Char_AlignToCarrier(GameObject* character, GameObject* carrier) {
 
 void Whip_Draw(GameObject*) { QoSeamCall("Whip_Draw"); }
 
-void Char_DrawZap(GameObject*) { QoSeamCall("Char_DrawZap"); }
-
 int32_t Char_PowerUpLocator(const GameObject*) { return CharAdorn_Seams.powerUpLocator; }
 
 int32_t Char_PowerUpModel(const GameObject*, int32_t which) {

@@ -1,6 +1,6 @@
 // What a character's draw asks of the character actions and abilities and
 // the character queries before they exist: the carrier alignment, the whip
-// in the hands, the zap, the power-up locator and models, the variant-3
+// in the hands, the power-up locator and models, the variant-3
 // marker test, floating texts, the carried object and the player-character
 // condition of the marker. Each notes its call in the seam log
 // (davade/qocore/qoseams.h); the answers come from CharAdorn_Seams, which
@@ -17,8 +17,6 @@ struct GameObject;
 void Char_AlignToCarrier(GameObject* character, GameObject* carrier);
 // The whip carried in the hands (in "Whip" without a carried object).
 void Whip_Draw(GameObject* character);
-// The zap of "ElectricZap".
-void Char_DrawZap(GameObject* character);
 // The power-up locator of the character (-1 none) and the type's two
 // power-up models (-1 none).
 int32_t Char_PowerUpLocator(const GameObject* character);

@@ -10,6 +10,7 @@
 #include "game/characters/Parachute.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
+#include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -87,7 +88,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Eat", nullptr, 0x33u, 0x0u},                                               // 62
     {"Disorientate", nullptr, 0x100u, 0x400u},                                   // 63
     {"Activate", CharContext_HoldStill, 0x200033u, 0x800u},                      // 64
-    {"ZappedByFloor", nullptr, 0x31u, 0x0u},                                     // 65
+    {"ZappedByFloor", ZappedByFloor_Control, 0x31u, 0x0u},                       // 65
     {"Climb", Climb_Control, 0x431u, 0x480u},                                    // 66
     {"WallShuffle", nullptr, 0x3031u, 0x480u},                                   // 67
     {"Grapple", nullptr, 0x40000431u, 0x400u},                                   // 68

@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostr.h"
+#include "game/characters/gameobject.h"
 
 #include <cstring>
 
@@ -65,6 +66,11 @@ void Door_TakeDoomed(GameObject* ch, int32_t health) {
     ++Door_HandOffRecord.calls;
     Door_HandOffRecord.character = ch;
     Door_HandOffRecord.health = health;
+}
+
+int32_t Char_PlayerBit(const GameObject* c) {
+    const bool player = c && (c->charFlags & kCharFlagPlayerControlled);
+    return player && c->playerIndex >= 0 && c->playerIndex < 32 ? int32_t(1u << c->playerIndex) : 0;
 }
 
 void Rumble_Pad(int32_t pad, float strength) {

@@ -32,6 +32,9 @@ extern SfxVolumeRecord Sfx_VolumeRecord;
 // until the game's sound table plays them: the seam log notes "Sfx_Play";
 // the calls, the last id and position, and the first ids in order are kept.
 void Sfx_Play(int32_t sound, const QoVec* position, int32_t flags);
+// The player bit of a character for the sounds it plays: 1 << its player
+// slot when it is player-controlled, else 0 (also for null).
+int32_t Char_PlayerBit(const GameObject* character);
 constexpr int32_t kSfxPlayHistory = 16;
 struct SfxPlayRecord {
     int32_t calls;

@@ -1025,6 +1025,7 @@ struct alignas(16) GameObject {
     uint8_t actionKind;            // the action's kind (a strike's whip mode, 0 while it starts)
     uint8_t actionCount;           // presses counted while deactivated; the balloon's locator slot
     uint8_t zapCount;              // zaps the current action has dealt
+    uint8_t lastAbility;           // the electric ability started last: 0 none, 1 zapper, 2 hand
     uint8_t whipAimMemoryBlocked;  // the blocked byte of the remembered whip target
     uint8_t whipMode;              // the whip mode 1..11 chosen at the start
     int8_t lastHitBySlot;          // player slot of the last attacker

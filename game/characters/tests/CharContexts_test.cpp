@@ -11,6 +11,7 @@
 #include "game/characters/Parachute.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
+#include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
@@ -515,6 +516,8 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Hang", Hang_Control},
         {"LedgeTerrain", LedgeTerrain_Control},
         {"Parachuting", Parachute_Control},
+        // The first of the two rows of this name; the second (105) has none.
+        {"ZappedByFloor", ZappedByFloor_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

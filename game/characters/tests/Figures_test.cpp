@@ -8,6 +8,7 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrstub.h"
 #include "davade/qo3d/qorndrswitch.h"
+#include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qomtx.h"
@@ -27,6 +28,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/Trailer.h"
+#include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/AreaLoad.h"
@@ -702,7 +704,8 @@ TEST_F(FiguresTest, RidersSitOnTheSeatAndCarriedTargetsInFront) {
 
 // The extras come in their fixed order: the curio scene, the light beam,
 // the carried object, the rings, the builder's marks, the torpedo stock, the
-// frozen text, the zap.
+// frozen text, the electric-hand model (its draw noted by a recording draw
+// call).
 TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     constexpr int32_t kZap = 34;
     CharContextId_ElectricZap = kZap;
@@ -725,6 +728,18 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
         QoSeamCall("TorpedoSpecial_Draw");
         return 1;
     };
+    static QoScene scene = {};
+    static QoSceneInstance handInstance = {};
+    static WorldSpecial specials[kElectricHandModel + 1] = {};
+    handInstance.trackIndex = 0xFFFF;
+    specials[kElectricHandModel] = {{&scene, nullptr, &handInstance}, 1};
+    world.specials = specials;
+    world.specialCount = kElectricHandModel + 1;
+    GameDraw.specialDraw = [](const QoHSpecial* special, const QoMtx*, const QoMtx*) {
+        if (special == &specials[kElectricHandModel].handle)
+            QoSeamCall("ElectricHand_DrawModel");
+        return 1;
+    };
 
     GameObject* ch = Shown(0);
     ch->type = &type;
@@ -734,10 +749,12 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     ch->aimRadius = 0.8f;
     ch->torpedoStock = &stock;
     ch->moveFlags4 = kCharPassMove4Frozen;
+    ch->ctx.ctxBits = kZapFlagFlash;
     Char_DrawExtras(ch);
-    const char* order[] = {"CurioScene_Draw", "LightBeam_DrawCharacter", "Char_DrawCarriedObject",
-                           "PushRing_Draw",   "Builder_DrawCharacter",   "TorpedoSpecial_Draw",
-                           "Char_DrawZap"};
+    const char* order[] = {"CurioScene_Draw",        "LightBeam_DrawCharacter",
+                           "Char_DrawCarriedObject", "PushRing_Draw",
+                           "Builder_DrawCharacter",  "TorpedoSpecial_Draw",
+                           "ElectricHand_DrawModel"};
     int32_t last = -1;
     for (const char* name : order) {
         const int32_t at = QoSeamFirstCall(name);
