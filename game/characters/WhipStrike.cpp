@@ -82,9 +82,6 @@ constexpr int32_t kStrikeImpactRumbleTicks = 2;
 constexpr int32_t kStrikePullRumbleTicks = 2;
 
 bool StrikeBig(const GameObject* ch) { return (ch->statusFlags & kWhipBigCharacter) != 0; }
-int32_t StrikePlayerBit(const GameObject* ch) {
-    return IsPlayer(ch) && ch->playerIndex >= 0 && ch->playerIndex < 32 ? 1 << ch->playerIndex : 0;
-}
 bool StrikeInWhip(const GameObject* ch) { return leap::In(ch, CharContextId_Whip); }
 float StrikeRand01() { return float(Rand16()) / 65535.0f; }
 int32_t StrikeRandPick(int32_t count) { return Rand16() / (0xFFFF / count + 1); }
@@ -241,10 +238,10 @@ void StrikeImpact(GameObject* ch) {
         return;
     if (outcome == kStrikeOutcomeHit) {
         StrikeAfterHit(ch, 1);
-        Sfx_Play(kWhipSfxHit, &ch->centre, StrikePlayerBit(ch));
+        Sfx_Play(kWhipSfxHit, &ch->centre, Char_PlayerBit(ch));
     } else if (outcome == kStrikeOutcomeMiss) {
         StrikeAfterHit(ch, 0);
-        Sfx_Play(kWhipSfxMiss, &ch->centre, StrikePlayerBit(ch));
+        Sfx_Play(kWhipSfxMiss, &ch->centre, Char_PlayerBit(ch));
     }
     if (PlayerPad(ch) >= 0)
         Rumble_PadForTicks(PlayerPad(ch), kStrikeImpactRumbleTicks);
@@ -429,7 +426,7 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
                             !Whip_HasAnim(ch, kWhipAnimPullEnd));
             StrikeAfterHit(ch, 1);
             const QoVec point = StrikeMatrixPoint(o->matrix);
-            Sfx_Play(kWhipSfxHit, &point, StrikePlayerBit(ch));
+            Sfx_Play(kWhipSfxHit, &point, Char_PlayerBit(ch));
             Particles_FireEffect(Whip_EffectType, &point, 1.0f);
             if (PlayerPad(ch) >= 0)
                 Rumble_PadForTicks(PlayerPad(ch), kStrikePullRumbleTicks);
@@ -444,7 +441,7 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             ch->ctx.ctxBits &= ~kWhipBitImpactDone;
             Grapple_Attach(ch, object);
             if (const QoVec* hook = Grapple_HookPoint(object)) {
-                Sfx_Play(kWhipSfxHit, hook, StrikePlayerBit(ch));
+                Sfx_Play(kWhipSfxHit, hook, Char_PlayerBit(ch));
                 Particles_FireEffect(Whip_EffectType, hook, 1.0f);
             }
             return;
