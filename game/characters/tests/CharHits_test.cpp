@@ -10,7 +10,6 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharDeaths.h"
-#include "game/characters/CharHitSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharReset.h"
@@ -19,11 +18,13 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/Sleep.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/flow/HitFlowSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/SwapRecords.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CombatSeams.h"
@@ -53,7 +54,8 @@ void CharHitsTest_resetSeams() {
     CharDeathsResetForTests();
     CharChangeSeamsResetForTests();
     CharCombatSeamsResetForTests();
-    CharHitSeamsResetForTests();
+    SleepResetForTests();
+    SwapRecordsResetForTests();
     CharInteractionsResetForTests();
     CharSfxSeamsResetForTests();
     CombatSeamsResetForTests();
