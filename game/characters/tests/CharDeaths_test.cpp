@@ -322,8 +322,15 @@ TEST_F(CharDeathsTest, TheDeathClearsSightAndOthersLetGoOfTheDead) {
     static GameObject* hooked = nullptr;
     hooked = nullptr;
     DeathHook = [](GameObject* dead) { hooked = dead; };
+    // A running type swap (of its own type, so nothing is swapped back).
+    TypeSwapRecord* swap = SwapRecords.Take();
+    swap->active = 1;
+    swap->restoreType = c.typeIndex;
+    c.typeSwap = swap;
     Char_Die(&c, 1, nullptr, 0, 0, 0.0f, 0);
     EXPECT_EQ(hooked, &c);
+    EXPECT_EQ(c.typeSwap, nullptr);  // the swap ended
+    EXPECT_EQ(SwapRecords.InUse(), 0);
     EXPECT_EQ(c.sees, 0u);
     EXPECT_EQ(Char_Nearest(&c), nullptr);
     EXPECT_EQ(c.ai.aiFlags & (0x1000 | 0x4000), 0u);

@@ -4,6 +4,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/DeathEffectSeams.h"
+#include "dovidaz/ai/AIScript.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharCombatSeams.h"
@@ -322,6 +323,20 @@ TEST_F(CharHitsTest, PunchAlwaysStunTriesTheStunFirst) {
     EXPECT_EQ(Hit(0.0f, 0x40000), 0);
     EXPECT_EQ(g_hitsStunAsked, &V());
     EXPECT_EQ(V().lastAttacker, nullptr);
+}
+
+TEST_F(CharHitsTest, AHitWakesASleeperAtOnceWithTheScriptItHadBefore) {
+    AIScript patrol = {};
+    V().modeFlags = kModeFlagBaddie;
+    V().ai.script.rootScript = &patrol;
+    Sleep_Apply(&V(), &A());
+    ASSERT_GT(V().playerImmuneTime, 0.0f);
+    ASSERT_NE(V().ai.script.rootScript, &patrol);
+    Hit(1.0f, 0x40);
+    EXPECT_EQ(V().playerImmuneTime, 0.0f);
+    EXPECT_EQ(V().ai.script.rootScript, &patrol);
+    EXPECT_EQ(V().ai.script.script, &patrol);
+    EXPECT_TRUE(V().modeFlags & kModeFlagBaddie);  // a target again
 }
 
 TEST_F(CharHitsTest, FrozenEnemiesShatteredByAPlayerDropFiftyToEightyCoinsInTens) {
