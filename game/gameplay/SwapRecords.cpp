@@ -16,7 +16,9 @@ TypeSwapRecord* SwapRecordPool::Take() {
 }
 
 void SwapRecordPool::Release(TypeSwapRecord* record) {
-    if (record >= records && record < records + kSwapRecordPoolSize)
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    const auto first = reinterpret_cast<uintptr_t>(records);
+    if (record && at >= first && at < first + sizeof records)
         *record = TypeSwapRecord{};
 }
 

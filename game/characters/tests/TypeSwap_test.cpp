@@ -126,6 +126,10 @@ TEST_F(TypeSwapTest, AFullPoolOrARefusedTypeChangeGivesNull) {
     while (SwapRecords.Take()) {
     }
     ASSERT_EQ(SwapRecords.InUse(), kSwapRecordPoolSize);
+    TypeSwapRecord foreign = {};
+    SwapRecords.Release(&foreign);  // not the pool's: ignored
+    SwapRecords.Release(nullptr);
+    ASSERT_EQ(SwapRecords.InUse(), kSwapRecordPoolSize);
     EXPECT_EQ(TypeSwap_Timed(c, 5.0f, 2, 0, 2), nullptr);
     // Nothing changed: the running swap holds.
     EXPECT_EQ(c->typeIndex, 1);
