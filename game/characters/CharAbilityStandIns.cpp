@@ -19,8 +19,6 @@ void CharStandIn_Note(const char* name, GameObject* character, uint32_t buttons)
 
 #define CHARSTANDIN_STEP(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
-CHARSTANDIN_STEP(TypeSwap_Update)
-CHARSTANDIN_STEP(Sleep_Update)
 CHARSTANDIN_STEP(Phobia_Update)
 CHARSTANDIN_STEP(SpecialMove_StartHook)
 CHARSTANDIN_STEP(HighJump_Charge)
@@ -74,8 +72,6 @@ void Char_MoveRoutine(GameObject* character, uint32_t jumpPressed, uint32_t held
     r.moveSpark = spark;
     CharStandIn_Note("Char_MoveRoutine", character, jumpPressed | held);
 }
-
-bool Char_HasTypeSwap(const GameObject*) { return CharStandIn_Record.typeSwapAnswer; }
 
 void Ghost_EmitParticles(GameObject* character, float) {
     CharStandIn_Note("Ghost_EmitParticles", character);

@@ -29,16 +29,12 @@ struct CharStandInRecord {
     int32_t moveCalls;
     uint32_t moveMask;
     int32_t moveSpark;
-    // What the type-swap and party-member queries answer
-    // (partyMembers: bit n for member n).
-    bool typeSwapAnswer;
+    // What the party-member query answers (bit n for member n).
     uint32_t partyMembers;
 };
 extern CharStandInRecord CharStandIn_Record;
 
 // ---- Timed changes and status ----
-void TypeSwap_Update(GameObject* character);
-void Sleep_Update(GameObject* character);
 void Phobia_Update(GameObject* character);
 // The spark type and hit-spark type of the character's colour row (-1 each
 // while colour rows carry none).
@@ -64,8 +60,6 @@ void Char_HelperStep(GameObject* character, float dt);
 void Char_HelperStep2(GameObject* character, float dt);
 // Refreshes the character's team state.
 void Char_RefreshTeamState(GameObject* character);
-// Whether the character has a type-swap record (typeSwapAnswer).
-bool Char_HasTypeSwap(const GameObject* character);
 // A ghost's particles at a rate per second at its centre.
 void Ghost_EmitParticles(GameObject* character, float perSecond);
 

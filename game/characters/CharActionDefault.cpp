@@ -30,6 +30,8 @@
 #include "game/characters/Parachute.h"
 #include "game/characters/Rocket.h"
 #include "game/characters/SfxIdList.h"
+#include "game/characters/Sleep.h"
+#include "game/characters/TypeSwap.h"
 #include "game/characters/WandLight.h"
 #include "game/characters/WhipAim.h"
 #include "game/characters/WhipUse.h"

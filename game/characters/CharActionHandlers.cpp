@@ -25,6 +25,7 @@
 #include "game/characters/Poo.h"
 #include "game/characters/SmartBomb.h"
 #include "game/characters/TractorBeam.h"
+#include "game/characters/TypeSwap.h"
 #include "game/characters/VehicleExtras.h"
 #include "game/flow/GameFlags.h"
 #include "game/gizmokinds/CharGizmoHookSeams.h"

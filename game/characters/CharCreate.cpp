@@ -26,6 +26,7 @@
 #include "game/characters/PlayerCentre.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/TorpedoRack.h"
+#include "game/characters/TypeSwap.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
@@ -33,6 +34,7 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
+#include "game/gameplay/SwapRecords.h"
 #include "game/gizmokinds/DoorPageSeams.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -504,6 +506,8 @@ void Players_CreateForLevel() {
     // held them went with the level before (its end has saved their counts),
     // and each level start takes its own.
     TorpedoPacket_ClearPool();
+    // So does every type-swap record, for the same reason.
+    SwapRecords.Clear();
     Players_ClearSlots();
     std::memset(PartyIndexTable, -1, sizeof PartyIndexTable);
     Players_Count = 0;
@@ -553,8 +557,8 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
 
     // 2. A transformation ends first (it swaps back through here); else the
     // swap shows outside vehicle areas.
-    if (Transform_IsActive(ch))
-        Transform_End(ch, 0);
+    if (TypeSwap_IsActive(ch))
+        TypeSwap_End(ch, 0);
     else if (!Area_IsVehicle)
         Particles_FireEffect(Game_TypeSwapEffect, &ch->centre, 0.0f);
 

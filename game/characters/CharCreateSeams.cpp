@@ -5,18 +5,6 @@
 #include "game/characters/gameobject.h"
 
 CharCreateSeamsRecord CharCreateSeams_Record;
-bool (*Transform_ActiveHook)(const GameObject* ch) = nullptr;
-
-bool Transform_IsActive(const GameObject* ch) {
-    return ch && Transform_ActiveHook && Transform_ActiveHook(ch);
-}
-
-void Transform_End(GameObject* ch, int32_t) {
-    QoSeamCall("Transform_End");
-    ++CharCreateSeams_Record.transformEnds;
-    CharCreateSeams_Record.transformEnded = ch;
-}
-
 void Char_PlayerActionSetup(GameObject*) {
     QoSeamCall("Char_PlayerActionSetup");
     ++CharCreateSeams_Record.actionSetups;
@@ -38,6 +26,5 @@ void Char_SetPlayerControlled(GameObject* ch, int32_t flag) {
 
 void CharCreateSeamsResetForTests() {
     CharCreateSeams_Record = CharCreateSeamsRecord{};
-    Transform_ActiveHook = nullptr;
     TorpedoPacket_ClearPool();
 }

@@ -1,6 +1,5 @@
-// What character creation and the type swap ask of the character actions
-// and interactions before they exist: the transformation (whether one is
-// active and ending it), the two per-player set-ups of the action code and
+// What character creation asks of the character actions and interactions
+// before they exist: the two per-player set-ups of the action code and
 // player control. The least calls note themselves in the seam log and in
 // CharCreateSeams_Record.
 #pragma once
@@ -8,13 +7,6 @@
 #include <cstdint>
 
 struct GameObject;
-
-// Whether a transformation is active on the character: the record's hook
-// (null: none is).
-bool Transform_IsActive(const GameObject* ch);
-extern bool (*Transform_ActiveHook)(const GameObject* ch);
-// Ends the character's transformation (nothing yet).
-void Transform_End(GameObject* ch, int32_t restore);
 
 // The per-player set-ups of the action code, run for each player character
 // the level set-up makes (nothing yet).
@@ -25,8 +17,6 @@ void Char_PlayerActionSetup2(GameObject* ch);
 void Char_SetPlayerControlled(GameObject* ch, int32_t flag);
 
 struct CharCreateSeamsRecord {
-    int32_t transformEnds = 0;
-    GameObject* transformEnded = nullptr;
     int32_t actionSetups = 0;
     int32_t actionSetups2 = 0;
 };

@@ -9,7 +9,6 @@
 #include "dovidaz/Effects/PartHitSeams.h"
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"
-#include "game/characters/CharHitSeams.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"

@@ -306,6 +306,9 @@ struct CharTypeData {
     uint8_t warpOnDropIn;
     // The two locators its wake rises at in water (255 none).
     uint8_t wakeLocators[2];
+    // Its characters are never put to sleep (Sleep_Apply); no keyword sets
+    // it yet.
+    uint8_t noSleep;
 };
 static_assert(sizeof(CharTypeData) <= kCharTypeGameDataBytes);
 

@@ -38,6 +38,7 @@ struct GameCamera;       // game/flow/GameCamera.h
 struct PadInput;         // game/characters/padinput.h
 struct PathFollower;     // game/maths/gamepath.h
 struct QoView;
+struct TypeSwapRecord;  // game/gameplay/SwapRecords.h
 
 // modeFlags bits. modeFlags is the character's kind word: the AI-set spawn
 // sets the side bits from the type's "baddie" and neutral kinds, and the
@@ -1215,6 +1216,13 @@ struct alignas(16) GameObject {
     float chuteTime;
     int32_t chuteSound;
     uint8_t chuteBounce;
+    // Timed type swaps and sleep (TypeSwap.h, Sleep.h): the current swap
+    // record (null when not swapped); while asleep, the AI script it had,
+    // the target bits of modeFlags it had and whether those were saved.
+    TypeSwapRecord* typeSwap;
+    AIScript* sleepScript;
+    uint32_t sleepTargetBits;
+    uint8_t sleepSaved;
 };
 
 // GameObject::scheduleFlags.

@@ -15,6 +15,7 @@
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/gameplay/SwapRecords.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/levels/CharWorldHookSeams.h"
@@ -67,12 +68,13 @@ protected:
 TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // The guard hold, grab, eat and stomp steps, the whip aiming, the whip
     // tie step, the boomerang aim and the wand light are built and note
-    // nothing. So are, in every handler, the drop-in and drop-out step, the
+    // nothing. So are, in every handler, the type swap and sleep steps
+    // (their timers are checked below), the drop-in and drop-out step, the
     // vertical motion, the climb, hang and terrain-ledge steps, the
     // fall-landing and cowering checks and the attachments and body riding.
     const Names defaultOrder = {
-        "Builder_CharacterHook", "TypeSwap_Update", "Sleep_Update", "Phobia_Update",
-        "GameRules_CharacterHook", "GameRules_CharacterHook",
+        "Builder_CharacterHook", "Phobia_Update", "GameRules_CharacterHook",
+        "GameRules_CharacterHook",
         // The blade glow and the hand light are built and note nothing.
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
@@ -119,9 +121,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "ActionList_Step", "Char_MovementSound", "Carry_Hook", "Digging_CharacterHook",
         "Char_MoveRoutine", "BlowUps_CheckCharacter", "GameRules_CharacterHook"};
     const Names cannonOrder = {"Frozen_Update", "Bolt_Fire", "ActionList_Step"};
-    const Names kind7Order = {
-        "Push_EndStep",  "TagLock_Hook",         "GizmoMagic_CharacterHooks", "Tubes_CharacterHook",
-        "Frozen_Update", "Ledges_CharacterHook", "BlowUps_CheckCharacter",    "TypeSwap_Update"};
+    const Names kind7Order = {"Push_EndStep",          "TagLock_Hook",  "GizmoMagic_CharacterHooks",
+                              "Tubes_CharacterHook",   "Frozen_Update", "Ledges_CharacterHook",
+                              "BlowUps_CheckCharacter"};
     const Names specialOrder = {"Hints_CharacterStep"};
     // The rolling-bomb control ends with the blow-up checks.
     const Names draggedOrder = {"BlowUps_CheckCharacter"};
@@ -136,7 +138,14 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     d.flagWords[1] = (1u << 9) | (1u << 23) | (1u << 7);       // has_whip, can_scream, has_grapple
     d.flagWords[2] = 1u << 30;                                 // use_awkward_shapes
     GameVariant = kGameVariantFenn;
-    CharStandIn_Record.typeSwapAnswer = true;
+    // A running swap and a sleeper: their timers count down in the
+    // handlers that step them.
+    SwapRecordsResetForTests();
+    TypeSwapRecord* swap = SwapRecords.Take();
+    swap->timeLeft = 100.0f;
+    swap->active = 1;
+    ch->typeSwap = swap;
+    ch->playerImmuneTime = 10.0f;
     CharAction_Switches.ledgeTerrain = 1;
     CharAction_Switches.tractorBeamExtra = 1;
     CharAction_Switches.dragBombExtra = 1;
@@ -169,6 +178,11 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         EXPECT_EQ(Run(c.handler), *c.order) << c.name;
     ASSERT_NE(ch->beams[0].effect, nullptr);
     EXPECT_EQ(Beam_Effect(&ch->beams[0])->updates, 2);
+    // The default and kind-7 handlers step the swap, the default one sleep.
+    EXPECT_FLOAT_EQ(swap->timeLeft, 100.0f - 2.0f * TickKit::kDt);
+    EXPECT_FLOAT_EQ(ch->playerImmuneTime, 10.0f - TickKit::kDt);
+    ch->typeSwap = nullptr;
+    SwapRecordsResetForTests();
 }
 
 TEST_F(CharActionHandlersTest, ASpecialCreatureWithoutARailCarListIsDrivenAsAVehicle) {

@@ -30,6 +30,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/TorpedoRack.h"
+#include "game/characters/TypeSwap.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/namedchars.h"
 #include "game/flow/AreaLoad.h"
@@ -40,6 +41,7 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gameplay/ArcadeSeams.h"
+#include "game/gameplay/SwapRecords.h"
 #include "game/gizmokinds/DoorPageSeams.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -87,6 +89,7 @@ void ResetAll() {
     CharTypeAssignResetForTests();
     CharCreateResetForTests();
     CharCreateSeamsResetForTests();
+    SwapRecordsResetForTests();
     CharEffectSeamsResetForTests();
     AITeamSeamsResetForTests();
     AISetsResetForTests();
@@ -512,10 +515,16 @@ TEST_F(CharSwapTest, TransformationsEndFirstAndVehicleAreasShowNoEffect) {
     ASSERT_EQ(Char_SwapCharacterType(c, 1, 0), 1);
     EXPECT_EQ(CharEffectSeams_Record.effects, 0);
     Area_IsVehicle = 0;
-    Transform_ActiveHook = [](const GameObject*) { return true; };
-    ASSERT_EQ(Char_SwapCharacterType(c, 0, 1), 1);
-    EXPECT_EQ(CharCreateSeams_Record.transformEnds, 1);
-    EXPECT_EQ(CharEffectSeams_Record.effects, 0);
+    Load(2);
+    ASSERT_NE(TypeSwap_Timed(c, 10.0f, 0, 0, 1), nullptr);  // type 0 for a while
+    EXPECT_EQ(CharEffectSeams_Record.effects, 1);
+    // The timed swap ends first: back to type 1 (with the effect), then on
+    // to type 2 without another.
+    ASSERT_EQ(Char_SwapCharacterType(c, 2, 0), 1);
+    EXPECT_EQ(c->typeIndex, 2);
+    EXPECT_EQ(c->typeSwap, nullptr);
+    EXPECT_EQ(SwapRecords.InUse(), 0);
+    EXPECT_EQ(CharEffectSeams_Record.effects, 2);
 }
 
 TEST_F(CharSwapTest, VerticalSpeedGroundGraceAndHeldItems) {

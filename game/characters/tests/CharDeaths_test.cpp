@@ -10,19 +10,20 @@
 #include "dovidaz/ai/Locators.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
-#include "game/characters/CharHitSeams.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharReset.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/Sleep.h"
 #include "game/characters/gameobject.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameHooks.h"
 #include "game/flow/HitFlowSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/SwapRecords.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CombatSeams.h"
@@ -44,7 +45,8 @@ void CharDeathsTest_resetSeams() {
     QoSeamsResetForTests();
     CharHitsResetForTests();
     CharDeathsResetForTests();
-    CharHitSeamsResetForTests();
+    SleepResetForTests();
+    SwapRecordsResetForTests();
     CharInteractionsResetForTests();
     CombatSeamsResetForTests();
     HitGizmoSeamsResetForTests();
@@ -320,8 +322,15 @@ TEST_F(CharDeathsTest, TheDeathClearsSightAndOthersLetGoOfTheDead) {
     static GameObject* hooked = nullptr;
     hooked = nullptr;
     DeathHook = [](GameObject* dead) { hooked = dead; };
+    // A running type swap (of its own type, so nothing is swapped back).
+    TypeSwapRecord* swap = SwapRecords.Take();
+    swap->active = 1;
+    swap->restoreType = c.typeIndex;
+    c.typeSwap = swap;
     Char_Die(&c, 1, nullptr, 0, 0, 0.0f, 0);
     EXPECT_EQ(hooked, &c);
+    EXPECT_EQ(c.typeSwap, nullptr);  // the swap ended
+    EXPECT_EQ(SwapRecords.InUse(), 0);
     EXPECT_EQ(c.sees, 0u);
     EXPECT_EQ(Char_Nearest(&c), nullptr);
     EXPECT_EQ(c.ai.aiFlags & (0x1000 | 0x4000), 0u);

@@ -4,13 +4,13 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/DeathEffectSeams.h"
+#include "dovidaz/ai/AIScript.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharDeaths.h"
-#include "game/characters/CharHitSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharReset.h"
@@ -19,11 +19,13 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/Sleep.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/creatures/AttackFlags.h"
 #include "game/flow/HitFlowSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/gameplay/SwapRecords.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CombatSeams.h"
@@ -53,7 +55,8 @@ void CharHitsTest_resetSeams() {
     CharDeathsResetForTests();
     CharChangeSeamsResetForTests();
     CharCombatSeamsResetForTests();
-    CharHitSeamsResetForTests();
+    SleepResetForTests();
+    SwapRecordsResetForTests();
     CharInteractionsResetForTests();
     CharSfxSeamsResetForTests();
     CombatSeamsResetForTests();
@@ -320,6 +323,20 @@ TEST_F(CharHitsTest, PunchAlwaysStunTriesTheStunFirst) {
     EXPECT_EQ(Hit(0.0f, 0x40000), 0);
     EXPECT_EQ(g_hitsStunAsked, &V());
     EXPECT_EQ(V().lastAttacker, nullptr);
+}
+
+TEST_F(CharHitsTest, AHitWakesASleeperAtOnceWithTheScriptItHadBefore) {
+    AIScript patrol = {};
+    V().modeFlags = kModeFlagBaddie;
+    V().ai.script.rootScript = &patrol;
+    Sleep_Apply(&V(), &A());
+    ASSERT_GT(V().playerImmuneTime, 0.0f);
+    ASSERT_NE(V().ai.script.rootScript, &patrol);
+    Hit(1.0f, 0x40);
+    EXPECT_EQ(V().playerImmuneTime, 0.0f);
+    EXPECT_EQ(V().ai.script.rootScript, &patrol);
+    EXPECT_EQ(V().ai.script.script, &patrol);
+    EXPECT_TRUE(V().modeFlags & kModeFlagBaddie);  // a target again
 }
 
 TEST_F(CharHitsTest, FrozenEnemiesShatteredByAPlayerDropFiftyToEightyCoinsInTens) {
