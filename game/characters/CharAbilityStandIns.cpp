@@ -28,7 +28,6 @@ CHARSTANDIN_STEP(Char_RefreshTeamState)
 
 #define CHARSTANDIN_TIMED(name) \
     void name(GameObject* character, float) { CharStandIn_Note(#name, character); }
-CHARSTANDIN_TIMED(Frozen_Update)
 CHARSTANDIN_TIMED(Char_HelperStep)
 CHARSTANDIN_TIMED(Char_HelperStep2)
 #undef CHARSTANDIN_TIMED

@@ -25,6 +25,7 @@
 #include "game/characters/Climb.h"
 #include "game/characters/Dodge.h"
 #include "game/characters/DropInOut.h"
+#include "game/characters/Freeze.h"
 #include "game/characters/HandGlow.h"
 #include "game/characters/Hover.h"
 #include "game/characters/Parachute.h"

@@ -25,6 +25,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/Figures.h"
+#include "game/characters/Freeze.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/WhipStrike.h"
@@ -54,8 +55,7 @@ constinit CharAdornSettings CharAdorn_Settings = {};
 namespace {
 
 constexpr float kCharAdornNoHeight = 2000000.0f;
-// The frozen time a freeze starts with, and how long the ice grows in.
-constexpr float kCharAdornFrozenTime = 10.0f;
+// How long the ice grows in after a freeze (kFreezeTime).
 constexpr float kCharAdornIceGrow = 0.75f;
 
 bool CharAdorn_in(const GameObject* ch, int32_t id) {
@@ -311,8 +311,8 @@ void CharAdorn_frozen(GameObject* ch) {
     const float left = ch->ctx.ctxCountdown;
     QoVec scale = {1.0f, 1.0f, 1.0f};
     bool scaled = false;
-    if (left > kCharAdornFrozenTime - kCharAdornIceGrow) {
-        const float t = (kCharAdornFrozenTime - left) / kCharAdornIceGrow;
+    if (left > kFreezeTime - kCharAdornIceGrow) {
+        const float t = (kFreezeTime - left) / kCharAdornIceGrow;
         const float e = 1.0f - (QoSinAng(int(0x4000 + 0x8000 * t)) + 1.0f) * 0.5f;
         if (Area_IsVehicle) {
             scale = {3.5f * e, 1.5f * e, 3.5f * e};

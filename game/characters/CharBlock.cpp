@@ -28,8 +28,6 @@ constexpr uint32_t kBlockComboOver = 0x4 | 0x8;
 constexpr uint64_t kBlockArmedCapability = 0x8000;
 constexpr uint32_t kBlockFightArmed = 0x80000000u;
 constexpr uint32_t kBlockTypeRideable = 0x40000000;
-// Status and hit-mask test of the automatic AI guard.
-constexpr uint32_t kBlockStatusMaskImmune = 0x10000000;
 // areaFlags bits: what a "Block" waits on.
 constexpr uint32_t kBlockAwaitPunch = 0x1;
 constexpr uint32_t kBlockAwaitWhip = 0x2;
@@ -166,7 +164,7 @@ void Block_otherState(GameObject* ch, int32_t actionPressed, int32_t blockAbilit
     const bool asked =
         blockAbility &&
         (actionPressed ||
-         (!player && (ch->protectTime > 0.0f || ((ch->statusFlags & kBlockStatusMaskImmune) &&
+         (!player && (ch->protectTime > 0.0f || ((ch->statusFlags & kCharStatusImmuneByMask) &&
                                                  int8_t(ch->hitMask & 0xFF) >= 0))));
     if (!asked && (player || !(ch->blockKinds & kBlockAny)))
         return;

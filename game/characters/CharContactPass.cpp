@@ -35,7 +35,6 @@ constexpr int32_t kContactMaskBits = 32;
 constexpr uint32_t kContactScheduleInPlayerMask = 0x1000000;  // scheduleFlags
 constexpr uint32_t kContactRowNoContact = 0x8000;             // a state row's ctxFlags
 constexpr uint32_t kContactControlNoContact = 0x10000000;     // controlFlags2
-constexpr uint32_t kContactImmuneByMask = 0x10000000;         // statusFlags
 constexpr uint32_t kContactBusyStanding = 0x2;                // charFlags
 constexpr int32_t kContactTrailer = 2;                        // linkRole
 // Type definition flags.
@@ -178,7 +177,7 @@ void Contact_hurt(GameObject* toucher, GameObject* other) {
 void Contact_explode(GameObject* it, GameObject* other) {
     const bool explodes =
         leap::TypeFlag(it, 1, kContactF1ExplodeOnImpact) || (it->touchFlags & kCharTouchExplodes);
-    if (!explodes || (other->statusFlags & kContactImmuneByMask))
+    if (!explodes || (other->statusFlags & kCharStatusImmuneByMask))
         return;
     if (leap::TypeFlag(it, 1, kCharTypeF1DragBomb))
         Char_Die(it, 2, other, 0, 1, 0.0f, 0);

@@ -57,7 +57,6 @@ constexpr uint32_t kDeathsKindRobot = 0x4000000;
 constexpr uint32_t kDeathsKindNoBreak = 0x2000000;
 constexpr uint32_t kDeathsAbilityCannon = 1u << 11;
 constexpr uint32_t kDeathsF1CurrentLayers = 1u << 30;  // "die_usecurrentlayers"
-constexpr uint32_t kDeathsFrozenMark = 0x10000;        // controlFlags2
 constexpr uint32_t kDeathsStatusRespawned = 0x2000;
 constexpr uint8_t kDeathsNoPlacement = 255;
 constexpr uint8_t kDeathsGroupLastLeads = 0x4;
@@ -607,7 +606,7 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
             Char_Die(padPartner, 4, nullptr, 0, 1, 0.0f, 0);
     }
     Char_ResetState(c);
-    c->controlFlags2 &= ~kDeathsFrozenMark;
+    c->controlFlags2 &= ~kCharControl2Frozen;
     if (DeathsPlayer(c))
         DeathsMovePlayer(c);
     c->deadTime = 0.0f;
@@ -692,7 +691,7 @@ void Char_BreakApart(GameObject* c, int32_t onlyLayer, int32_t exceptLayer, int3
         piece.velocity = {dir.x + push.x, std::fabs(dir.y) + up + push.y, dir.z + push.z};
         Debris_Throw(&piece);
     }
-    if (c->controlFlags2 & kDeathsFrozenMark || leap::In(c, CharContextId_Frozen)) {
+    if (c->controlFlags2 & kCharControl2Frozen || leap::In(c, CharContextId_Frozen)) {
         piece.layer = -1;
         piece.velocity = {0.0f, up, 0.0f};
         Debris_Throw(&piece);

@@ -62,13 +62,11 @@ namespace {
 
 // ---- Bits of the record and of the type ----
 constexpr uint32_t kHitsStatusReactWhileProtected = 0x40000;
-constexpr uint32_t kHitsStatusImmuneByMask = 0x10000000;
 constexpr uint32_t kHitsStatusZeroBoltHits = 0x2000000;
 constexpr uint32_t kHitsFrameHurt = 0x1;
 constexpr uint32_t kHitsFrameBoltMarked = 0x8;
 constexpr uint32_t kHitsFrameDealsDamage = 0x80;
 constexpr uint8_t kHitsLifeKnockOut = 0x10;
-constexpr uint32_t kHitsFrozenMark = 0x10000;       // controlFlags2
 constexpr uint32_t kHitsTouchNoKill = 0x4000;       // touchFlags
 constexpr uint32_t kHitsTouchHurts = 0x8000;        // touchFlags
 constexpr uint32_t kHitsBusy = 0x2;                 // charFlags
@@ -119,7 +117,7 @@ bool HitsPlayer(const GameObject* c) { return c && (c->charFlags & kCharFlagPlay
 bool HitsHasSlot(const GameObject* c) { return c && c->playerIndex >= 0; }
 bool HitsCannotDie(const GameObject* c) { return (c->statusFlags & kCharStatusCannotDie) != 0; }
 bool HitsFrozen(const GameObject* c) {
-    return leap::In(c, CharContextId_Frozen) || (c->controlFlags2 & kHitsFrozenMark);
+    return leap::In(c, CharContextId_Frozen) || (c->controlFlags2 & kCharControl2Frozen);
 }
 bool HitsTied(const GameObject* c) {
     return leap::In(c, CharContextId_Deactivated) && (c->ctx.ctxKind == 3 || c->ctx.ctxKind == 4);
@@ -633,7 +631,7 @@ void HitsHurt(HitCall& h, int32_t remaining) {
 bool HitsOutcome(HitCall& h, int32_t noDeath) {
     GameObject* v = h.victim;
     GameObject* a = h.attacker;
-    const bool immuneByMask = (v->statusFlags & kHitsStatusImmuneByMask) && !(h.flags & v->hitMask);
+    const bool immuneByMask = (v->statusFlags & kCharStatusImmuneByMask) && !(h.flags & v->hitMask);
     if ((v->protectTime > 0.0f || immuneByMask) && !(h.flags & kHitUnstoppable)) {
         if (v->statusFlags & kHitsStatusReactWhileProtected)
             Char_HitReaction(v, a);

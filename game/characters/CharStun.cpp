@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t kCharStunNeverStunned = 0x40000;        // objectFlags
 constexpr uint32_t kCharStunUninterruptible = 0x10000000;  // a state row's ctxFlags
-constexpr uint32_t kCharStunImmuneByMask = 0x10000000;     // statusFlags
 constexpr int32_t kCharStunPairs = 10;
 // Stun candidates: the whip anim, three stun-death anims, ten pairs, "takehit".
 constexpr int32_t kCharStunCandidates = 15;
@@ -217,7 +216,7 @@ int32_t Char_Deactivate(GameObject* ch, float time, GameObject*) {
         return 0;
     // 1. A player's character while it flickers, is protected or immune.
     if (leap::IsPlayer(ch) && (ch->flickerTime > 0.0f || ch->protectTime > 0.0f ||
-                               (ch->statusFlags & kCharStunImmuneByMask)))
+                               (ch->statusFlags & kCharStatusImmuneByMask)))
         return 0;
     // 2. A knock-out in progress is replaced only by a longer one; other
     // states that may not be interrupted refuse.

@@ -53,6 +53,7 @@ void Players_EndFrame() { QoSeamCall("Players_EndFrame"); }
 int32_t Party_PowerUpActive(int32_t) { return CharTickSeams_Record.powerUpAnswer; }
 
 uint32_t Party_AbilityMask() { return CharTickSeams_Record.abilityMask; }
+uint32_t Party_AbilityMaskHigh() { return CharTickSeams_Record.abilityMaskHigh; }
 
 void CharTickSeamsResetForTests() {
     CharTickSeams_Record = CharTickSeamsRecord{};

@@ -51,6 +51,9 @@ void Players_EndFrame();
 // the record's answers (0 at start).
 int32_t Party_PowerUpActive(int32_t slot);
 uint32_t Party_AbilityMask();
+// The second word of the party's ability bits (0x8: freezing shots leave
+// its players alone): the record's answer (0 at start).
+uint32_t Party_AbilityMaskHigh();
 // Non-zero while AI party members are active (game-driven party characters
 // then run the character switch step); 0 at start.
 extern int32_t Party_AIMembersActive;
@@ -59,6 +62,7 @@ struct CharTickSeamsRecord {
     int32_t rideAnswer = 0;
     int32_t powerUpAnswer = 0;
     uint32_t abilityMask = 0;
+    uint32_t abilityMaskHigh = 0;
     int32_t controlSteps = 0;
     GameObject* lastControlled = nullptr;
 };

@@ -58,13 +58,14 @@ struct CharHeadlight {
 };
 
 // Flag bits of the type's flag words (flagWords[0] is flag word 1).
-constexpr uint32_t kCharTypeHasWhip = 1u << 9;         // flag word 2: "has_whip"
-constexpr uint32_t kCharTypeCanSuperCarry = 1u << 12;  // flag word 2: "can_super_carry"
-constexpr uint32_t kCharTypeHasCloak = 1u << 26;       // flag word 4: "has_cloak"
-constexpr uint32_t kCharTypeLiftHover = 1u << 17;      // flag word 1: "lift_hover"
-constexpr uint32_t kCharTypeUseTurnMul = 1u << 0;      // flag word 3: "use_turnmul"
-constexpr uint32_t kCharTypeUsePilotSkill = 1u << 31;  // flag word 4: "use_pilot_skill"
-constexpr uint32_t kCharAbilityGhost = 1u << 15;       // ability word: "ghost"
+constexpr uint32_t kCharTypeHasWhip = 1u << 9;          // flag word 2: "has_whip"
+constexpr uint32_t kCharTypeCanSuperCarry = 1u << 12;   // flag word 2: "can_super_carry"
+constexpr uint32_t kCharTypeHasCloak = 1u << 26;        // flag word 4: "has_cloak"
+constexpr uint32_t kCharTypeLiftHover = 1u << 17;       // flag word 1: "lift_hover"
+constexpr uint32_t kCharTypeUseTurnMul = 1u << 0;       // flag word 3: "use_turnmul"
+constexpr uint32_t kCharTypeCannotBeFrozen = 1u << 20;  // flag word 3: "cannot_be_frozen"
+constexpr uint32_t kCharTypeUsePilotSkill = 1u << 31;   // flag word 4: "use_pilot_skill"
+constexpr uint32_t kCharAbilityGhost = 1u << 15;        // ability word: "ghost"
 
 constexpr int32_t kCharTypeSoundCount = 20;
 enum : int32_t {

@@ -827,6 +827,7 @@ struct alignas(16) GameObject {
     uint8_t frozenFlag;
     float iceSize;
     uint8_t holdsRider;
+    uint8_t freezeImmune;  // 0x1: freezing shots do nothing to it
     // ---- Power-ups and queries ----
     float timedStateTimers[3];  // the three timed states of stateFlags2 (CharAsk.h)
     // ---- Idle pose, held items, barrels and cloaking ----
@@ -1238,12 +1239,14 @@ enum : uint32_t {
 // GameObject::statusFlags.
 enum : uint32_t {
     kCharStatusCannotDie = 0x2,
+    kCharStatusImmuneByMask = 0x10000000,  // only the hits of hitMask land
 };
 // GameObject::controlFlags2.
 enum : uint32_t {
-    kCharControl2Frame = 0x4,     // cleared every frame for party characters
-    kCharControl2Aim = 0x1000,    // it has an aim target (Char_SetAimTarget)
-    kCharControl2Held = 0x40000,  // held: the movement passes leave it alone
+    kCharControl2Frame = 0x4,       // cleared every frame for party characters
+    kCharControl2Aim = 0x1000,      // it has an aim target (Char_SetAimTarget)
+    kCharControl2Frozen = 0x10000,  // frozen by a freezing shot (Freeze.h)
+    kCharControl2Held = 0x40000,    // held: the movement passes leave it alone
 };
 // GameObject::followFlags.
 enum : uint32_t {

@@ -15,6 +15,7 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "game/characters/Figures.h"
+#include "game/characters/IceShells.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -247,6 +248,7 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         QoSeamCall("CharReactions_Draw");
         QoSeamCall("LevelFx_SectionsDrawII");
         Gizmos_Draw(world->gizmos, world, QoFrameTime);
+        IceShells_Draw(world->iceShells);
         QoSeamCall("AbilityFx_Draw");
         QoSeamCall("SpecialPickups_Draw");
         QoSeamCall("FrontEnd_BoxSceneDraw");

@@ -27,6 +27,7 @@
 #include "game/characters/ClimbSparks.h"
 #include "game/characters/CoopDrop.h"
 #include "game/characters/Figures.h"
+#include "game/characters/IceShells.h"
 #include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -225,6 +226,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         Level_RunUpdateHook(world);
         LevelSfx_TimerStep();
         Bolts_Update();
+        IceShells_Update(world ? world->iceShells : nullptr, dt);
         LevelUpdate_countDown(g_gameFlow.levelCountdowns, 6, dt);
         PushStates_Update();
         Tagging_Step(kLevelUpdateTagValue);

@@ -27,6 +27,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/ClimbHelpers.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/IceShells.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
@@ -915,9 +916,11 @@ void WorldInfo_Load(WorldInfo* world) {
         w->area && (w->area->flags & kAreaFlagVehicle) ? kReachVehicleSq : kReachSq;
     Game_InteractReachSq2 = 2.0f * Game_InteractReachSq;
     w->gameObjects = nullptr;
+    w->iceShells = nullptr;
     if (Game_CharRecordsEnabled) {
         WorldLoadSection section(w, "GameObject_SysInit");
         w->gameObjects = GameObject_SysInit(&w->arenaCursor, w->arenaEnd);
+        IceShells_Alloc(w, &w->arenaCursor, &w->arenaEnd, kIceShellCount);
     }
     WORLD_LOAD_TEST(49)
 

@@ -19,6 +19,7 @@ struct ExtrasShop;
 struct GameObject;
 struct GIZFLOW;
 struct GizmoSet;
+struct IceShellPool;
 struct LevelNamedValues;
 struct SpecialSfxEmitter;
 struct SpecialSfxSlot;
@@ -234,6 +235,7 @@ struct WorldInfo {
     // ---- Camera scripts, blasts and pulses ----
     PulseSet* pulses = nullptr;  // the level's pulse set (game/levels/PulseHazards.h); null none
     void* partList = nullptr;    // the level's debris part list (the part file's); null none
+    IceShellPool* iceShells = nullptr;  // the level's ice shells (game/characters/IceShells.h)
     // ---- Gate races, faders and ripples ----
     struct RippleEffectType* rippleTypes = nullptr;  // game/levels/WaterRings.h; null none
     int32_t rippleTypeCount = 0;

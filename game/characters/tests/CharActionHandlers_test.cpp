@@ -79,9 +79,10 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
         "Ledges_CharacterHook", "Ladders_CharacterHook", "GizmoMagic_CharacterHooks",
-        "Collectables_CounterStep", "Tubes_CharacterHook", "Frozen_Update", "Push_StartTest",
-        "Push_Step", "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook",
-        "SpecialMove_InputHook", "Glide_Hook",
+        // The frozen countdown is built and notes nothing.
+        "Collectables_CounterStep", "Tubes_CharacterHook", "Push_StartTest", "Push_Step",
+        "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
+        "Glide_Hook",
         // Movement input, then the objects.
         "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
         "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
@@ -111,19 +112,18 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 // The tractor beam and the exhaust are built and note nothing.
                                 "Push_EndStep", "Tubes_CharacterHook", "Terrain_SurfaceStep",
                                 // So is the smart bomb.
-                                "Glide_Hook", "TakeOver_Hook", "Frozen_Update", "ActionList_Step",
+                                "Glide_Hook", "TakeOver_Hook", "ActionList_Step",
                                 "Char_EngineSound", "Grapple_CharacterStep",
                                 "BlowUps_CheckCharacter"};
     const Names beastOrder = {
         "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
-        "Tag_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook", "Frozen_Update",
+        "Tag_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
         // The poo is built and notes nothing.
         "ActionList_Step", "Char_MovementSound", "Carry_Hook", "Digging_CharacterHook",
         "Char_MoveRoutine", "BlowUps_CheckCharacter", "GameRules_CharacterHook"};
-    const Names cannonOrder = {"Frozen_Update", "Bolt_Fire", "ActionList_Step"};
-    const Names kind7Order = {"Push_EndStep",          "TagLock_Hook",  "GizmoMagic_CharacterHooks",
-                              "Tubes_CharacterHook",   "Frozen_Update", "Ledges_CharacterHook",
-                              "BlowUps_CheckCharacter"};
+    const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
+    const Names kind7Order = {"Push_EndStep",        "TagLock_Hook",         "GizmoMagic_CharacterHooks",
+                              "Tubes_CharacterHook", "Ledges_CharacterHook", "BlowUps_CheckCharacter"};
     const Names specialOrder = {"Hints_CharacterStep"};
     // The rolling-bomb control ends with the blow-up checks.
     const Names draggedOrder = {"BlowUps_CheckCharacter"};
@@ -183,6 +183,24 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     EXPECT_FLOAT_EQ(ch->playerImmuneTime, 10.0f - TickKit::kDt);
     ch->typeSwap = nullptr;
     SwapRecordsResetForTests();
+}
+
+TEST_F(CharActionHandlersTest, TheHandlersThatStepAbilitiesRunTheFrozenCountdown) {
+    const struct {
+        const char* name;
+        CharTypeHandler handler;
+        bool counts;
+    } cases[] = {
+        {"default", CharAction_Default, true}, {"vehicle", CharAction_Vehicle, true},
+        {"beast", CharAction_Beast, true},     {"cannon", CharAction_Cannon, true},
+        {"kind 7", CharAction_Kind7, true},    {"fall only", CharAction_FallOnly, false},
+    };
+    for (const auto& c : cases) {
+        ch->frozenFlag = 1;
+        ch->ctx.ctxCountdown = 5.0f;
+        Run(c.handler);
+        EXPECT_EQ(ch->ctx.ctxCountdown < 5.0f, c.counts) << c.name;
+    }
 }
 
 TEST_F(CharActionHandlersTest, ASpecialCreatureWithoutARailCarListIsDrivenAsAVehicle) {

@@ -16,6 +16,7 @@
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/IceShells.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -221,6 +222,18 @@ TEST_F(LevelStartTest, EveryStartClearsTheBoomerangRecords) {
             EXPECT_EQ(Boomerang_Records[i].trailCount, 0);
         }
     }
+}
+
+TEST_F(LevelStartTest, EveryStartFreesTheIceShells) {
+    alignas(16) uint8_t block[2048] = {};
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block);
+    uintptr_t end = cursor + sizeof block;
+    IceShellPool* shells = IceShells_Alloc(&world, &cursor, &end, kIceShellCount);
+    ASSERT_NE(shells, nullptr);
+    QoMtx m = {};
+    ASSERT_EQ(IceShell_Start(shells, &m), 1);
+    Level_StartPlay();
+    EXPECT_EQ(shells->records[0].flags & kIceShellActive, 0);
 }
 
 TEST_F(LevelStartTest, FlagsAndWordsAreSetAtTheEnd) {

@@ -25,6 +25,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/IceShells.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/LevelKeywords.h"
@@ -635,8 +636,16 @@ TEST_F(WorldInfoLoadTest, EachLoadCarvesAFreshCharacterArrayFromTheLevelBuffer) 
         EXPECT_LE(world.arenaCursor, world.arenaEnd);
         if (!c.carved) {
             EXPECT_EQ(world.gameObjects, nullptr);
+            if (!c.enabled) {
+                EXPECT_EQ(world.iceShells, nullptr);
+            }
             continue;
         }
+        // The level's ice shells come from the same buffer.
+        ASSERT_NE(world.iceShells, nullptr);
+        EXPECT_EQ(world.iceShells->count, kIceShellCount);
+        EXPECT_LE(reinterpret_cast<uintptr_t>(world.iceShells->records + kIceShellCount),
+                  world.arenaCursor);
         ASSERT_NE(world.gameObjects, nullptr);
         EXPECT_EQ(GameObjects, world.gameObjects);
         EXPECT_EQ(NumGameObjects, kGameObjectCount);
