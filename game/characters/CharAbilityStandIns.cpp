@@ -50,7 +50,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
         CharStandIn_Note(#name, character, a | b);             \
     }
 CHARSTANDIN_TWO(ElectricHand_Update)
-CHARSTANDIN_TWO(MindControl_Update)
 CHARSTANDIN_TWO(Zapper_Update)
 CHARSTANDIN_TWO(SpecialMove_InputHook)
 #undef CHARSTANDIN_TWO

@@ -50,7 +50,6 @@ void Frozen_Update(GameObject* character, float dt);
 
 // ---- Powers ----
 void ElectricHand_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
-void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 void Zapper_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 
 // ---- The character's own hooks ----
