@@ -7,16 +7,20 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
+#include "game/characters/CharModels.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/MCPending.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/hud/HintSystem.h"
 #include "game/interactions/TakeOverSeams.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -266,6 +270,16 @@ TEST_F(MindControlTest, FreeToActAndTheReleaseHooks) {
         {"cannot die", [](GameObject* c, GameObject*) { c->statusFlags = kCharStatusCannotDie; },
          0},
         {"interaction bit", [](GameObject* c, GameObject*) { c->interactionBits = 0x400; }, 0},
+        {"a vehicle type",
+         [](GameObject* c, GameObject*) {
+             static CharTypeInfo vehicle = {};
+             vehicle.kindFlags = 0x2000;
+             c->type = &vehicle;
+         },
+         0},
+        {"controlling",
+         [](GameObject* c, GameObject*) { c->ctx.contextId = int16_t(CharContextId_MindControl); },
+         0},
         {"frozen",
          [](GameObject* c, GameObject*) { c->ctx.contextId = int16_t(CharContextId_Frozen); }, 0},
         {"the other controlled",
@@ -301,6 +315,73 @@ TEST_F(MindControlTest, FreeToActAndTheReleaseHooks) {
     EXPECT_EQ(CharTypeData_CanMindControl(&data), 0u);
     data.abilities = kMindControlAbility | 1u;
     EXPECT_EQ(CharTypeData_CanMindControl(&data), kMindControlAbility);
+}
+
+// The reactions: a victim whose model has "mc_zapped" (15 frames, 0.5 s)
+// and "mc_release" (9 frames, 0.3 s) plays each in "MindControl_Enter" until
+// its length has run out.
+constexpr int16_t kZappedAnim = 700;
+constexpr int16_t kReleaseAnim = 701;
+
+int32_t MindControlAnimTest_idOfName(const char*) { return -1; }
+
+class MindControlAnimTest : public CharAnimFixture {
+protected:
+    MindControlAnimTest() : CharAnimFixture("mind control tests", MindControlAnimTest_idOfName) {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(CharAnimFixture::SetUp());
+        names.assign(kCharAnimIdCount, nullptr);
+        names[kZappedAnim] = "mc_zapped";
+        names[kReleaseAnim] = "mc_release";
+        CharAnimNames_Set(names.data(), nullptr);
+        leap::ForgetAnimIds();
+        TakeOverSeamsResetForTests();
+        GameFrameTime = TickKit::kDt;
+        AddEntry(kZappedAnim, 15);
+        AddEntry(kReleaseAnim, 9);
+        fixture->def.BuildAnimTable();
+        ASSERT_NO_FATAL_FAILURE(MakeGlobalTable());
+    }
+    void TearDown() override {
+        CharAnimNames_Set(nullptr, nullptr);
+        leap::ForgetAnimIds();
+        TakeOverSeamsResetForTests();
+        CharAnimFixture::TearDown();
+    }
+    // Steps the victim until it leaves "MindControl_Enter"; the frames taken.
+    int32_t RunOut(GameObject* v) {
+        int32_t frames = 0;
+        while (leap::In(v, CharContextId_MindControl_Enter) && frames < 100) {
+            MindControl_Update(v, 0, 0);
+            ++frames;
+        }
+        return frames;
+    }
+    TickKit kit;
+    std::vector<const char*> names;
+};
+
+TEST_F(MindControlAnimTest, TheVictimReactsWhenSeizedAndWhenReleased) {
+    GameObject* c = kit.Party(0, 0, true);
+    c->onScreen = 1;
+    GameObject* v = kit.Creature(1, 1.0f, 0.0f);
+    v->onScreen = 1;
+    v->model = &model;
+    v->typeIndex = 0;
+    v->ctx.contextId = -1;
+    ASSERT_EQ(MindControl_Begin(c, v, 1, 1, 0), 1);
+    ASSERT_TRUE(leap::In(v, CharContextId_MindControl_Enter));
+    EXPECT_EQ(v->ctx.ctxAnim, kZappedAnim);
+    EXPECT_FLOAT_EQ(v->ctx.ctxTimer, 0.5f);
+    EXPECT_NEAR(RunOut(v), 15, 1);
+    EXPECT_TRUE(v->takeOverFlags & kTakeOverControlled);  // the reaction ends, control stays
+
+    Player_ReleaseTakeOver(c, 1, nullptr);
+    ASSERT_TRUE(leap::In(v, CharContextId_MindControl_Enter));
+    EXPECT_EQ(v->ctx.ctxAnim, kReleaseAnim);
+    EXPECT_FALSE(v->takeOverFlags & kTakeOverControlled);
+    EXPECT_NEAR(RunOut(v), 9, 1);
+    EXPECT_EQ(v->ctx.contextId, -1);
 }
 
 }  // namespace
