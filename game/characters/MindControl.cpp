@@ -29,7 +29,7 @@ constexpr uint32_t kMindModeBits = kModeFlagBaddie | kModeFlagNeutral | kModeFla
 constexpr uint32_t kMindTypeNotFree = 0x40002000;  // type kind flags of characters never free
 constexpr uint32_t kMindInteractNotFree = 0x400;   // interaction word bit
 constexpr int32_t kMindInteractKind = 2;
-constexpr int32_t kCharLocatorNone = 255;
+constexpr int32_t kMindLocatorNone = 255;
 constexpr int32_t kMindLookPriority = 3;
 constexpr float kMindLookBase = 2.0f, kMindLookMin = 5.0f, kMindLookMax = 10.0f;
 
@@ -46,7 +46,7 @@ float MC_distance(const GameObject* a, const GameObject* b) {
 // top of its bounds.
 QoVec MC_beamStart(const GameObject* ch) {
     const CharTypeData* d = leap::Data(ch);
-    const int32_t locator = d ? d->weaponShootLocators[0] : kCharLocatorNone;
+    const int32_t locator = d ? d->weaponShootLocators[0] : kMindLocatorNone;
     // The model is not asked; a locator beyond the kept matrices counts as none.
     if (locator < kGameObjectLocators)
         return leap::LocatorPoint(ch, locator);
