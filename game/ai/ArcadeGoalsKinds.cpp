@@ -8,7 +8,6 @@
 #include "game/characters/CharAirborne.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
-#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"

@@ -1,5 +1,5 @@
 // The abilities and character hooks the type action handlers call that are
-// not built yet: fear, mind control, the move routine and the special-move,
+// not built yet: fear, the move routine and the special-move,
 // glide and helper hooks. Each does nothing but note its call in the seam log
 // (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps what
 // the call saw, so that tests can check which ability ran, in which order,
@@ -39,9 +39,6 @@ void Phobia_Update(GameObject* character);
 // The spark type and hit-spark type of the character's colour row (-1 each
 // while colour rows carry none).
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);
-
-// ---- Powers ----
-void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 
 // ---- The character's own hooks ----
 // The move routine: the jump press, the held buttons, the move mask and the

@@ -28,6 +28,7 @@
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelPhysics.h"
 #include "game/maths/gamemaths.h"

@@ -26,13 +26,6 @@ int32_t CharType_Mark(int32_t) {
     return CharResetSeams_Record.markAnswer;
 }
 
-void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec*) {
-    QoSeamCall("Player_ReleaseTakeOver");
-    ++CharResetSeams_Record.takeOverReleases;
-    CharResetSeams_Record.takeOverCharacter = ch;
-    CharResetSeams_Record.takeOverFlag = flag;
-}
-
 void CharEffectSlot_Delete(void* object) {
     QoSeamCall("CharEffectSlot_Delete");
     ++CharResetSeams_Record.deletedSlots;

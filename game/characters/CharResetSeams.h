@@ -1,14 +1,12 @@
 // What the character resets and the release from gizmos ask of the character
 // actions and interactions before those exist: the per-type resets and
 // set-up step of the action code, the control mode, the ride drop, the type
-// mark, the take-over release and the releases from the whip, the push
-// family and the barrel, and the deletion of effect-slot objects. Each call
+// mark, the releases from the whip, the push family and the barrel, and the
+// deletion of effect-slot objects. Each call
 // notes itself in the seam log (davade/qocore/qoseams.h) and is counted in
 // CharResetSeams_Record; answers come from the record, which tests may
 // script.
 #pragma once
-
-#include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
@@ -34,9 +32,6 @@ int32_t CharType_Mark(int32_t typeId);
 extern float CharAction_DefaultReach;
 
 // ---- Anims and releases ----------------------------------------------------------
-// Ends the take-over the character is in (flag; the point to jump to, null
-// none).
-void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* point);
 // Each lets the character go from what it uses; nothing when it uses none.
 void PushStates_End(GameObject* ch);  // the push family and the wall states
 void Whip_ReleaseCharacter(GameObject* ch);
@@ -51,9 +46,6 @@ struct CharResetSeamsRecord {
     int32_t lastControlMode = -1;
     int32_t rideDrops = 0;
     int32_t markAnswer = 0;  // what CharType_Mark answers
-    int32_t takeOverReleases = 0;
-    GameObject* takeOverCharacter = nullptr;
-    int32_t takeOverFlag = -1;
     int32_t deletedSlots = 0;
     void* lastDeleted = nullptr;
 };

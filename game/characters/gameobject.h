@@ -1096,6 +1096,7 @@ struct alignas(16) GameObject {
     float mindTimeLimit;     // a victim's time limit
     float mindTimeLeft;      // seconds left of a timed control (0 no limit)
     GameObject* mindOther;   // on the controller: its victim
+    uint32_t mindModes;      // the modeFlags bits 0x1, 0x4, 0x10000 its pair's end puts back
     // State controls (CharStateControls.h).
     // Movement and timers.
     float sockSpeed;          // the speed taken from the camera sock

@@ -4,7 +4,7 @@
 // character. Each call notes itself in the seam log (davade/qocore/qoseams.h);
 // the input resets and the tags are also kept in InteractionSeams_Record. (The take-over release
 // and the raw engine sound of the interactions are stand-ins already: Player_ReleaseTakeOver in
-// game/characters/CharResetSeams.h, Sfx_PlayRaw in game/characters/BlastApplySeams.h.)
+// game/interactions/TakeOverSeams.h, Sfx_PlayRaw in game/characters/BlastApplySeams.h.)
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,11 @@
-// One character taking another over, before the interactions that carry it
-// out are built. The arcade AI calls it TakeOver_Start and the hub scripts
-// Char_TakeOver; both are this one call, which notes itself in the seam log
-// (davade/qocore/qoseams.h) and in TakeOverSeams_Record. (Ending a take-over
-// is Player_ReleaseTakeOver, game/characters/CharResetSeams.h.)
+// One character taking another over, and its end, before the interactions
+// that carry them out are built. The arcade AI calls the start TakeOver_Start
+// and the hub scripts Char_TakeOver; both are this one call. Each call notes
+// itself in the seam log (davade/qocore/qoseams.h) and in
+// TakeOverSeams_Record.
 #pragma once
+
+#include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
@@ -18,6 +20,15 @@ inline void Char_TakeOver(GameObject* character, GameObject* target, int32_t mod
     TakeOver_Start(character, target, mode, flags);
 }
 
+// Ends the take-over the character is in (flag; the point to jump to, null
+// none). Ends its mind-control pair (MindControl_End), then records.
+void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec* point);
+// Binds the character's controller again after its control binding changed.
+// No effect yet; recorded.
+void Player_RebindController(GameObject* ch);
+// Refreshes the AI of a creature a player let go of. No effect yet; recorded.
+void Char_RefreshAI(GameObject* ch);
+
 struct TakeOverSeamsRecord {
     int32_t starts = 0;
     GameObject* lastCharacter = nullptr;
@@ -25,6 +36,13 @@ struct TakeOverSeamsRecord {
     int32_t lastMode = 0;
     int32_t lastFlags = 0;
     bool succeed = false;  // set by tests
+    int32_t releases = 0;  // Player_ReleaseTakeOver
+    GameObject* released = nullptr;
+    int32_t releaseFlag = -1;
+    int32_t rebinds = 0;  // Player_RebindController
+    GameObject* lastRebound = nullptr;
+    int32_t aiRefreshes = 0;  // Char_RefreshAI
+    GameObject* lastRefreshed = nullptr;
 };
 extern TakeOverSeamsRecord TakeOverSeams_Record;
 void TakeOverSeamsResetForTests();

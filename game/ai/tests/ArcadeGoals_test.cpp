@@ -938,8 +938,8 @@ TEST_F(ArcadeGoalsTest, ExitTakeOverReleasesAndWanderFollowsThePath) {
     auto exit = Make<ExitTakeOverObjectGoal>(me);
     Advance(3.0f);
     exit->Activate();
-    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
-    EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, me->character);
+    EXPECT_EQ(TakeOverSeams_Record.releases, 1);
+    EXPECT_EQ(TakeOverSeams_Record.released, me->character);
     EXPECT_EQ(me->lastTakeOverChange, ArcadeAI_Now());
     exit->Process();
     EXPECT_EQ(exit->status, kGoalCompleted);

@@ -20,6 +20,7 @@
 #include "game/gizmokinds/LBGizmoKindSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LBLevelSeams.h"
 #include "game/levels/LevelSfx.h"
@@ -91,6 +92,7 @@ protected:
         LevelSfxResetForTests();
         BlastApplySeamsResetForTests();
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         PlayerSlotsResetForTests();
         EpisodeNamesResetForTests();
         BoltType_Names = nullptr;
@@ -145,15 +147,15 @@ TEST_F(LevelScriptActions2Test, CanTakeOverReleasesAndSwitchesTheGrabber) {
     };
     for (const Case& c : cases) {
         grabber.active = 9;
-        CharResetSeams_Record.takeOverReleases = 0;
+        TakeOverSeams_Record.releases = 0;
         Run("canTakeOver", c.words);
         EXPECT_EQ(grabber.active, c.active) << Show(c.words);
-        EXPECT_EQ(CharResetSeams_Record.takeOverReleases, c.releases) << Show(c.words);
+        EXPECT_EQ(TakeOverSeams_Record.releases, c.releases) << Show(c.words);
     }
     // Without a grabber only the release happens.
     Level_Grabber = nullptr;
     Run("canTakeOver", {"name=Bob", "Disable"});
-    EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, chars[0]);
+    EXPECT_EQ(TakeOverSeams_Record.released, chars[0]);
 }
 
 TEST_F(LevelScriptActions2Test, CanReleaseTakeOverSetsTheBlockedFlag) {

@@ -96,9 +96,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "GameRules_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
-        // Abilities (the zap, the rocket, the electric hand and the zapper
-        // are built and note nothing).
-        "MindControl_Update", "Flocks_CharacterHook", "Flocks_CharacterHook",
+        // Abilities (the zap, the rocket, the electric hand, the zapper and
+        // the mind control are built and note nothing).
+        "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's pass 1 asks before its character (near, mid), destructible
         // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
         "GizmoMagic_CharacterHooks", "Char_IsNotBusy", "Char_IsNotBusy", "Char_IsNotBusy",

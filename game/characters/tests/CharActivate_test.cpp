@@ -21,6 +21,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/tests/ware_spawn_fixture.h"
 #include "game/gizmos/tests/warekit_support.h"
+#include "game/interactions/TakeOverSeams.h"
 #include "game/levels/SockTable.h"
 #include "game/maths/tests/fakeworld.h"
 #include "game/progress/ProgressSeams.h"
@@ -53,6 +54,7 @@ struct CharActivateTest : ::testing::Test {
         StoryProgressSeamsResetForTests();
         CharChangeSeamsResetForTests();
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         CharStartSeamsResetForTests();
         PlayerSlotsResetForTests();
         TestNamedChars::Install();
@@ -691,9 +693,9 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
     c->rider = taken;
     c->ridingByte = 1;  // the controller's link
     Char_SendInactive(c);
-    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
-    EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, taken);
-    EXPECT_EQ(CharResetSeams_Record.takeOverFlag, 1);
+    EXPECT_EQ(TakeOverSeams_Record.releases, 1);
+    EXPECT_EQ(TakeOverSeams_Record.released, taken);
+    EXPECT_EQ(TakeOverSeams_Record.releaseFlag, 1);
     EXPECT_EQ(c->deadKind, 0);
     EXPECT_EQ(taken->deadKind, 0);
 
@@ -708,7 +710,7 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
     Char_SendInactive(victim);
     EXPECT_EQ(controller->deadKind, 0);
     EXPECT_EQ(victim->deadKind, 0);
-    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
+    EXPECT_EQ(TakeOverSeams_Record.releases, 1);
     EXPECT_EQ(victim->inactive, 1);
 
     GameObject* rider = Make(3);
@@ -717,7 +719,7 @@ TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
     rider->vehicle = mount;
     Char_SendInactive(rider);
     EXPECT_EQ(mount->deadKind, 2) << "killed as a partner";
-    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1);
+    EXPECT_EQ(TakeOverSeams_Record.releases, 1);
 }
 
 TEST_F(CharActivateTest, SendInactiveByNameFindsTheCharacter) {
@@ -817,6 +819,7 @@ protected:
         AISetsResetForTests();
         CharActivateResetForTests();
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         CharContextIdsResetForTests();
         AddEntry(kDeactivatedAnim, 9);
         fixture->def.BuildAnimTable();
@@ -831,6 +834,7 @@ protected:
     void TearDown() override {
         CharContextIdsResetForTests();
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         AISetsResetForTests();
         CharActivateResetForTests();
         CharAnimFixture::TearDown();

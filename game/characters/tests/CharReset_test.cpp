@@ -26,6 +26,7 @@
 #include "game/gizmos/GizItemSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/interactions/TakeOverSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelPhysics.h"
@@ -56,6 +57,7 @@ protected:
     void SetUp() override {
         QoSeamsResetForTests();
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         AISetsResetForTests();
         GameRandom_Reset();
         CharHook_AITeamLookup = nullptr;
@@ -210,6 +212,7 @@ TEST_F(CharResetTest, TypeResetControlFlagsTakeTheTypesControlModeAndApplyIt) {
     };
     for (const Case& c : cases) {
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         fixture.data.flagWords[4] = c.mode << 2;
         ch.controlFlags = c.before;
         ch.stepScale = 0.0f;
@@ -451,6 +454,7 @@ TEST_F(CharResetTest, StateResetLeavesEveryContext) {
     };
     for (const Case& c : cases) {
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         ch.ctx.contextId = int16_t(c.context);
         ch.ctx.ctxStage = 3;
         ch.ctx.ctxTarget = &ch;
@@ -476,10 +480,10 @@ TEST_F(CharResetTest, StateResetLeavesEveryContext) {
         EXPECT_EQ(ch.effectTimer, 1.0f);  // stateFlags1 0x200000
         EXPECT_EQ(ch.effectLimit, 5.0f);
         EXPECT_EQ(ch.animSlots[0], -1);
-        EXPECT_EQ(CharResetSeams_Record.takeOverReleases, c.releases) << c.context;
+        EXPECT_EQ(TakeOverSeams_Record.releases, c.releases) << c.context;
         if (c.releases) {
-            EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, &ch);
-            EXPECT_EQ(CharResetSeams_Record.takeOverFlag, 1);
+            EXPECT_EQ(TakeOverSeams_Record.released, &ch);
+            EXPECT_EQ(TakeOverSeams_Record.releaseFlag, 1);
         }
     }
 }
@@ -781,6 +785,7 @@ protected:
         CharAnimFixture::SetUp();
         QoSeamsResetForTests();
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         AddEntry(kCharResetIdle, 9);
         fixture->def.BuildAnimTable();
         types.Apply(&ch);
@@ -788,6 +793,7 @@ protected:
     }
     void TearDown() override {
         CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         CharAnimFixture::TearDown();
     }
     CharPlacementTypeFixture types;

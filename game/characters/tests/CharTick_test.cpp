@@ -9,7 +9,6 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"
-#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharSupport.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/Cheats.h"
@@ -21,6 +20,7 @@
 #include "game/framework/CharViewSeams.h"
 #include "game/gizmokinds/FramePickupSeams.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/interactions/TakeOverSeams.h"
 #include "game/levels/SockTable.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/tests/SockFixture.h"
@@ -428,8 +428,8 @@ TEST_F(CharTickTest, ASinkingVehicleInFloatIsReleasedAndKilled) {
     EXPECT_TRUE(boat->scheduleFlags & kCharScheduleKill);
     // Released, then killed outright with its model broken apart.
     ExpectOrder({"Char_UpdateSupport", "Player_ReleaseTakeOver", "ThrownParts_Throw"});
-    EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, boat);
-    EXPECT_EQ(CharResetSeams_Record.takeOverFlag, 0);
+    EXPECT_EQ(TakeOverSeams_Record.released, boat);
+    EXPECT_EQ(TakeOverSeams_Record.releaseFlag, 0);
     EXPECT_EQ(boat->deadKind, 2);
 
     // A floating or a flying vehicle type floats safely (the frame does not

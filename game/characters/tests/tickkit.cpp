@@ -27,6 +27,7 @@
 #include "game/gizmokinds/FramePickupSeams.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/InteractionSeams.h"
+#include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/ZoneVisibilitySeams.h"
@@ -50,6 +51,7 @@ void TickKitResetAll() {
     CharViewSeamsResetForTests();
     CharChangeSeamsResetForTests();
     CharResetSeamsResetForTests();
+    TakeOverSeamsResetForTests();
     BlastApplySeamsResetForTests();
     CharMotionResetForTests();
     CharContextIdsResetForTests();
