@@ -21,7 +21,6 @@ void CharStandIn_Note(const char* name, GameObject* character, uint32_t buttons)
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
 CHARSTANDIN_STEP(TypeSwap_Update)
 CHARSTANDIN_STEP(Sleep_Update)
-CHARSTANDIN_STEP(Phobia_Update)
 CHARSTANDIN_STEP(SpecialMove_StartHook)
 CHARSTANDIN_STEP(HighJump_Charge)
 CHARSTANDIN_STEP(Glide_Hook)

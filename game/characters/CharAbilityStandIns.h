@@ -1,5 +1,5 @@
 // The abilities and character hooks the type action handlers call that are
-// not built yet: type swaps, sleep, fear, freezing, the electric hand, mind
+// not built yet: type swaps, sleep, freezing, the electric hand, mind
 // control and the zapper, the move routine and the special-move, glide and
 // helper hooks. Each does nothing but note its call in the seam
 // log (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps
@@ -40,7 +40,6 @@ extern CharStandInRecord CharStandIn_Record;
 // ---- Timed changes and status ----
 void TypeSwap_Update(GameObject* character);
 void Sleep_Update(GameObject* character);
-void Phobia_Update(GameObject* character);
 // The spark type and hit-spark type of the character's colour row (-1 each
 // while colour rows carry none).
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);

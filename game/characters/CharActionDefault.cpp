@@ -28,6 +28,7 @@
 #include "game/characters/HandGlow.h"
 #include "game/characters/Hover.h"
 #include "game/characters/Parachute.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/Rocket.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/WandLight.h"

@@ -1234,6 +1234,8 @@ enum : uint32_t {
 enum : uint32_t {
     kCharControl2Frame = 0x4,     // cleared every frame for party characters
     kCharControl2Aim = 0x1000,    // it has an aim target (Char_SetAimTarget)
+    // The fear code reads the same bit as "never afraid of the ground".
+    kCharControl2NeverAfraid = 0x1000,
     kCharControl2Held = 0x40000,  // held: the movement passes leave it alone
 };
 // GameObject::followFlags.
@@ -1257,6 +1259,7 @@ enum : uint8_t {
 };
 // GameObject::objectFlags.
 enum : uint32_t {
+    kCharObjectScaring = 0x80,  // this character scares someone (a fear source)
     kCharObjectBreakable = 0x1000,
 };
 // GameObject::fadeOverride when nothing overrides the fade.

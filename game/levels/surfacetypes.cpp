@@ -5,7 +5,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qofpar.h"
 #include "game/ai/TerrainRegistrySeams.h"
-#include "game/characters/CharDefLookups.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/gameobject.h"

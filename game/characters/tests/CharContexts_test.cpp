@@ -9,6 +9,7 @@
 #include "game/characters/Climb.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/Parachute.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
 #include "game/characters/gameobject.h"
@@ -515,6 +516,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Hang", Hang_Control},
         {"LedgeTerrain", LedgeTerrain_Control},
         {"Parachuting", Parachute_Control},
+        {"Phobia", Phobia_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -9,6 +9,7 @@
 #include "game/aiactions/AIActionTable.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/PlayerSlots.h"
