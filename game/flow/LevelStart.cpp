@@ -17,6 +17,7 @@
 #include "game/characters/CharReset.h"
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/WandLight.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneStartSeams.h"
@@ -351,6 +352,7 @@ void Level_StartPlay() {
     Gizmos_SetCollisionGroup(world ? world->gizmos : nullptr);
     AbilityEffects_Reset();
     DoorWeb_Reset();
+    Phobia_ResetFrame();
 
     // 8
     w.redSlab = Specials_FindItem(kLevelRedSlabName);
