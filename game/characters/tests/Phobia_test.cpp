@@ -14,6 +14,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/ZapExtras.h"
+#include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/flow/GameRules.h"
 #include "game/hud/HintSystem.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -408,6 +410,34 @@ TEST_F(PhobiaTest, TheControlWalksAlongTheHeadingAtTheTypesWalkSpeed) {
         EXPECT_EQ(Phobia_Control(ch, 0, &pad, 0.0f, nullptr), 1);
         EXPECT_NEAR(ch->moveVelocity[0], c.x, 1e-4f) << c.anim;
         EXPECT_NEAR(ch->moveVelocity[1], c.z, 1e-4f) << c.anim;
+    }
+}
+
+// With the model's anim, its root speed drives the walk (also of other
+// anims); the type's walk speed is only the stand-in without one.
+int32_t PhobiaTest_idOfName(const char*) { return -1; }
+
+class PhobiaRootSpeedTest : public CharAnimFixture {
+protected:
+    PhobiaRootSpeedTest() : CharAnimFixture("phobia root speed", PhobiaTest_idOfName) {}
+};
+
+TEST_F(PhobiaRootSpeedTest, TheAnimsRootSpeedComesFirst) {
+    Data(AddEntry(int16_t(kFearWalk), 9))->zSpeed = 1.5f;
+    Data(AddEntry(int16_t(kFearIdle), 9))->zSpeed = 0.5f;
+    fixture->def.BuildAnimTable();
+    CharTypeData data = {};
+    data.walkSpeed = 2.0f;
+    CharTypeInfo type = {};
+    type.gameData = &data;
+    GameObject walker = {};
+    walker.type = &type;
+    walker.model = &model;
+    for (const auto& [anim, speed] : {std::pair{kFearWalk, 1.5f}, std::pair{kFearIdle, 0.5f}}) {
+        walker.ctx.ctxAnim = int16_t(anim);
+        EXPECT_EQ(Phobia_Control(&walker, 0, nullptr, 0.0f, nullptr), 1);
+        EXPECT_NEAR(walker.moveVelocity[0], 0.0f, 1e-4f) << anim;
+        EXPECT_NEAR(walker.moveVelocity[1], speed, 1e-4f) << anim;
     }
 }
 
