@@ -1234,9 +1234,9 @@ enum : uint32_t {
 enum : uint32_t {
     kCharControl2Frame = 0x4,     // cleared every frame for party characters
     kCharControl2Aim = 0x1000,    // it has an aim target (Char_SetAimTarget)
-    // The fear code reads the same bit as "never afraid of the ground".
-    kCharControl2NeverAfraid = 0x1000,
     kCharControl2Held = 0x40000,  // held: the movement passes leave it alone
+    // The fear code reads the aim-target bit as "never afraid of the ground".
+    kCharControl2NeverAfraid = 0x1000,
 };
 // GameObject::followFlags.
 enum : uint32_t {

@@ -72,7 +72,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // fall-landing and cowering checks and the attachments and body riding.
     const Names defaultOrder = {
         // Fear is built and notes nothing.
-        "Builder_CharacterHook", "TypeSwap_Update", "Sleep_Update", "GameRules_CharacterHook", "GameRules_CharacterHook",
+        "Builder_CharacterHook", "TypeSwap_Update", "Sleep_Update", "GameRules_CharacterHook",
+        "GameRules_CharacterHook",
         // The blade glow and the hand light are built and note nothing.
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
