@@ -3,6 +3,18 @@
 #include "davade/qocore/qoseams.h"
 
 constinit DynLightRecord DynLight_Record;
+constinit FearLightRecord* FearLight_Level = nullptr;
+
+void FearLight_AddZone(FearLightRecord* record, const QoVec* point, float radius, float strength,
+                       float falloff) {
+    if (!record || !point)
+        return;
+    ++record->zones;
+    record->point = *point;
+    record->radius = radius;
+    record->strength = strength;
+    record->falloff = falloff;
+}
 
 int32_t DynLight_SetOn(int32_t light, int32_t on) {
     if (light < 0)
@@ -47,4 +59,7 @@ void DynLight_SetColours(int32_t light, const QoVec* first, const QoVec* second)
         DynLight_Record.colours[1] = *second;
 }
 
-void DynLightSeamsResetForTests() { DynLight_Record = DynLightRecord{}; }
+void DynLightSeamsResetForTests() {
+    DynLight_Record = DynLightRecord{};
+    FearLight_Level = nullptr;
+}

@@ -5,6 +5,7 @@
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -212,7 +213,7 @@ constinit const GameHintDef Variant2_HintTable[kVariant2HintRows] = {
     {28, "PUSHOBSTACLE", nullptr, 0},
     {29, "KABOOM_EXPLODE", nullptr, 1},
     {30, "KABOOM_DRIVE", nullptr, 1},
-    {31, "TAVI2_PHOBIA", nullptr, 1},
+    {31, "TAVI2_PHOBIA", HintTest_Phobia, 1},
     {32, "GETINVEHICLES", nullptr, 1},
     {33, "GETOUTOFVEHICLES", nullptr, 1},
     {34, "RIDEBEASTS", nullptr, 1},

@@ -19,7 +19,6 @@ void CharStandIn_Note(const char* name, GameObject* character, uint32_t buttons)
 
 #define CHARSTANDIN_STEP(name) \
     void name(GameObject* character) { CharStandIn_Note(#name, character); }
-CHARSTANDIN_STEP(Phobia_Update)
 CHARSTANDIN_STEP(SpecialMove_StartHook)
 CHARSTANDIN_STEP(HighJump_Charge)
 CHARSTANDIN_STEP(Glide_Hook)

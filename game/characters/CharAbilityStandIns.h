@@ -1,6 +1,6 @@
 // The abilities and character hooks the type action handlers call that are
-// not built yet: fear, the move routine and the special-move,
-// glide and helper hooks. Each does nothing but note its call in the seam log
+// not built yet: the move routine and the special-move, glide and helper
+// hooks. Each does nothing but note its call in the seam log
 // (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps what
 // the call saw, so that tests can check which ability ran, in which order,
 // with which buttons, and script what an ability does.
@@ -34,8 +34,7 @@ struct CharStandInRecord {
 };
 extern CharStandInRecord CharStandIn_Record;
 
-// ---- Timed changes and status ----
-void Phobia_Update(GameObject* character);
+// ---- Colour rows ----
 // The spark type and hit-spark type of the character's colour row (-1 each
 // while colour rows carry none).
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);

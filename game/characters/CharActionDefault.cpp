@@ -30,6 +30,7 @@
 #include "game/characters/Hover.h"
 #include "game/characters/MindControl.h"
 #include "game/characters/Parachute.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/Rocket.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/Sleep.h"

@@ -8,8 +8,8 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/characters/CharDefKeywords.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/Phobia.h"
 #include "game/flow/CharFileKeywords.h"
-#include "game/flow/LoadPermSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/levels/CharLists.h"
 

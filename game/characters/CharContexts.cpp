@@ -8,6 +8,7 @@
 #include "game/characters/Climb.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/Parachute.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
 #include "game/characters/Zapper.h"
@@ -121,7 +122,7 @@ constexpr CharContextTable kCharContextDefaults = {{
     {"Whip", Whip_Control, 0x33u, 0x1u},                                         // 95
     {"NetWait", nullptr, 0x23u, 0x0u},                                           // 96
     {"DigIt", nullptr, 0x10u, 0x800u},                                           // 97
-    {"Phobia", nullptr, 0x10u, 0x0u},                                            // 98
+    {"Phobia", Phobia_Control, 0x10u, 0x0u},                                     // 98
     {"GizPuzzle", nullptr, 0x84000831u, 0x0u},                                   // 99
     {"MindControl", nullptr, 0x84000233u, 0x500u},                               // 100
     {"GrappleBoomerang", nullptr, 0x8000433u, 0x0u},                             // 101

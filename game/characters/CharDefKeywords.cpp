@@ -13,6 +13,7 @@
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharDefLookups.h"
 #include "game/characters/CharVariantNames.h"
+#include "game/characters/Phobia.h"
 #include "game/gizmos/Wares.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/ExtraModels.h"

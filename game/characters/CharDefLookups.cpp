@@ -28,8 +28,6 @@ uint8_t WhipTexture_FromName(const char* name, uint8_t current) {
     return index < 0 ? current : uint8_t(index);
 }
 
-uint8_t Phobia_KeyForName(const char* name) { return name && QoStrICmp(name, "ants") == 0 ? 1 : 0; }
-
 void CharDefLookupsResetForTests() {
     WhipTexture_Names = nullptr;
     WhipTexture_NameCount = 0;

@@ -1,5 +1,6 @@
 // Lookups the character definition keywords use: animation actions by
-// name, whip textures by name, and the character actions' phobia keys.
+// name and whip textures by name (the phobia keys: Phobia_KeyForName,
+// game/characters/Phobia.h).
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,5 @@ extern int32_t WhipTexture_NameCount;
 // regard to case; only the first 255 count); `current` for a name it does not
 // know and for a null name.
 uint8_t WhipTexture_FromName(const char* name, uint8_t current);
-
-// The phobia key bit of a phobia in the phobia list ("ants" is 1); 0 for a
-// name the list does not hold and for a null name.
-uint8_t Phobia_KeyForName(const char* name);
 
 void CharDefLookupsResetForTests();

@@ -1248,6 +1248,8 @@ enum : uint32_t {
     kCharControl2Aim = 0x1000,      // it has an aim target (Char_SetAimTarget)
     kCharControl2Frozen = 0x10000,  // frozen by a freezing shot (Freeze.h)
     kCharControl2Held = 0x40000,    // held: the movement passes leave it alone
+    // The fear code reads the aim-target bit as "never afraid of the ground".
+    kCharControl2NeverAfraid = 0x1000,
 };
 // GameObject::followFlags.
 enum : uint32_t {
@@ -1270,6 +1272,7 @@ enum : uint8_t {
 };
 // GameObject::objectFlags.
 enum : uint32_t {
+    kCharObjectScaring = 0x80,  // this character scares someone (a fear source)
     kCharObjectBreakable = 0x1000,
 };
 // GameObject::fadeOverride when nothing overrides the fade.

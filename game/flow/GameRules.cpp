@@ -116,6 +116,7 @@ int32_t (*GameRule_UnlockByName)(const char*, const char**) = nullptr;
 int32_t (*GameRule_LinkedLevels)(const LevelData*, const LevelData*) = nullptr;
 const BestTimeRow* (*GameRule_BestTimeRow)(int32_t) = nullptr;
 constinit int32_t GameRule_StatusCount = 0;
+constinit uint8_t GameRule_PhobiaSwitch = 1;
 constinit GameRuleSettings GameRule_Settings = {};
 
 // ---- Installers ------------------------------------------------------------------------
@@ -133,6 +134,7 @@ void GameRules_InstallVariant1() {
     BoltHook_Hit = BoltHit_React;
     GameRule_BehaviourAnswer = 2;
     GameRule_StatusCount = -1;
+    GameRule_PhobiaSwitch = 0;
 
     GameRuleSettings& s = GameRule_Settings;
     s.controlValue = 5.0f;
@@ -612,6 +614,7 @@ void GameRulesResetForTests() {
     GameRule_LinkedLevels = nullptr;
     GameRule_BestTimeRow = nullptr;
     GameRule_StatusCount = 0;
+    GameRule_PhobiaSwitch = 1;
     GameRule_Settings = GameRuleSettings{};
     GameRules_RidingState = -1;
     GameRules_NewHubLevel = 0;

@@ -109,6 +109,9 @@ struct BestTimeRow;
 extern const BestTimeRow* (*GameRule_BestTimeRow)(int32_t key);
 // The HUD status panel's count.
 extern int32_t GameRule_StatusCount;
+// The phobia switch: 1 (this game: no fear is held back and the second pair
+// of frightened anims is not used); variant 1's rules set it to 0.
+extern uint8_t GameRule_PhobiaSwitch;
 
 // The plain settings the installers write (0 until then).
 struct GameRuleSettings {

@@ -18,6 +18,7 @@
 #include "game/characters/CharStartSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/IceShells.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/WandLight.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneStartSeams.h"
@@ -353,6 +354,7 @@ void Level_StartPlay() {
     AbilityEffects_Reset();
     DoorWeb_Reset();
     IceShells_Clear(world ? world->iceShells : nullptr);
+    Phobia_ResetFrame();
 
     // 8
     w.redSlab = Specials_FindItem(kLevelRedSlabName);

@@ -28,6 +28,7 @@
 #include "game/characters/CoopDrop.h"
 #include "game/characters/Figures.h"
 #include "game/characters/IceShells.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/PushOut.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -144,6 +145,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
 
     // a (the moving objects register their push-outs afresh every frame)
     PushOut_Reset();
+    // So do the fear sources and safe zones.
+    Phobia_ResetFrame();
     QoSceneFreeze = 0;
     DynamicLights_Step();
     g_gameFlow.lockWord = 0;

@@ -43,6 +43,7 @@
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/WhipStrike.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -659,7 +660,7 @@ void LoadPermData_Part1() {
         BoomerangSys_Init(Boomerang_GameTypes, cursor, end);
     }
     GameMessages_SetDefaults();
-    Phobia_SetTable(variant);
+    Phobia_SetList(Phobia_VariantList(variant));
     // The default variant's characters all carry the key of the ants phobia.
     Phobia_GameBits = variant == 2 ? Phobia_KeyForName("ants") : 0;
     GizBlowup_Variant1 = variant == 1 ? 1 : 0;

@@ -124,8 +124,6 @@ void CharTables_GiveAnimLayer() {
 LOADPERMSEAMS_STEP(CharPivot_Init, "CharPivot_Init", const char*, uintptr_t*, uintptr_t*)
 LOADPERMSEAMS_ARENA_STEP(FightGroupManager_InitializePerm, "FightGroupManager::InitializePerm")
 LOADPERMSEAMS_STEP(CharActions_Reset, "CharActions_Reset")
-LOADPERMSEAMS_STEP(Phobia_SetTable, "Phobia_SetTable", int32_t)
-constinit uint8_t Phobia_GameBits = 0;
 LOADPERMSEAMS_STEP(rtlInitDynamic, "rtlInitDynamic", uintptr_t*, uintptr_t*, int32_t)
 LOADPERMSEAMS_ARENA_STEP(Debris_Init, "Debris_Init")
 LOADPERMSEAMS_STEP(edgraSetup, "edgraSetup", int32_t, int32_t, int32_t, uintptr_t*, uintptr_t*)
@@ -151,5 +149,4 @@ void LoadPermSeamsResetForTests() {
     CharProject_Loaded = 0;
     Music_TrackAnswer = -1;
     Areas_LevelTextSeen = nullptr;
-    Phobia_GameBits = 0;
 }

@@ -110,10 +110,6 @@ void CharTables_GiveAnimLayer();
 void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void FightGroupManager_InitializePerm(uintptr_t* cursor, uintptr_t* end);
 void CharActions_Reset();
-void Phobia_SetTable(int32_t variant);
-// The game-wide phobia keys every character type's definition read ORs into
-// its phobia byte (0: none).
-extern uint8_t Phobia_GameBits;
 // Loads the character project of the variant ("chars\tavi2.apj" for variant
 // 2) through the character system.
 void CharProject_Load(const char* fileName);

@@ -73,7 +73,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // vertical motion, the climb, hang and terrain-ledge steps, the
     // fall-landing and cowering checks and the attachments and body riding.
     const Names defaultOrder = {
-        "Builder_CharacterHook", "Phobia_Update", "GameRules_CharacterHook",
+        // Fear is built and notes nothing.
+        "Builder_CharacterHook", "GameRules_CharacterHook",
         "GameRules_CharacterHook",
         // The blade glow and the hand light are built and note nothing.
         // Gravity (built: it notes nothing) and the world.

@@ -14,6 +14,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/characters/CharDefKeywords.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/Phobia.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/framework/ZuboGameFramework.h"
@@ -96,6 +97,7 @@ struct CharConfigTest : FileLayerTest {
         CharModelsResetForTests();
         CharConfigResetForTests();
         LoadPermSeamsResetForTests();
+        PhobiaResetForTests();
         Warnings().clear();
         QoSetWarningHook([](const char* line) { Warnings().push_back(line); });
         cursor = reinterpret_cast<uintptr_t>(arena.get());
@@ -114,6 +116,7 @@ struct CharConfigTest : FileLayerTest {
         CharModelsResetForTests();
         CharConfigResetForTests();
         LoadPermSeamsResetForTests();
+        PhobiaResetForTests();
         WareKitResetForTests();
         FileLayerTest::TearDown();
     }

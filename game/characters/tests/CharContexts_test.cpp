@@ -9,6 +9,7 @@
 #include "game/characters/Climb.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/Parachute.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/RollHide.h"
 #include "game/characters/WhipSpin.h"
 #include "game/characters/Zapper.h"
@@ -518,6 +519,7 @@ TEST_F(CharContextsTest, OnlyTheCharacterCodesRowsHaveHandlersYet) {
         {"Parachuting", Parachute_Control},
         // The first of the two rows of this name; the second (105) has none.
         {"ZappedByFloor", ZappedByFloor_Control},
+        {"Phobia", Phobia_Control},
     };
     int32_t withHandler = 0;
     for (int32_t id = kCharContextNone; id < kCharContextCount; ++id)

@@ -17,6 +17,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharVariantNames.h"
+#include "game/characters/Phobia.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/levels/CharLists.h"
@@ -526,6 +527,8 @@ protected:
         animNames[12] = "walk_fast";
         CharAnimNames_Set(animNames.data(), nullptr);
         InstallSamples();
+        // The game's phobia list: "ants" names layer row 12, whose key is 0x8.
+        Phobia_SetList(Phobia_VariantList(2));
     }
     void TearDown() override {
         if (sounds) {
@@ -541,6 +544,7 @@ protected:
         WareKitResetForTests();
         BuilderAbilitiesResetForTests();
         CharDefLookupsResetForTests();
+        PhobiaResetForTests();
         BoomerangResetForTests();
         CharVariantNamesResetForTests();
         ExtraModelsResetForTests();
@@ -754,10 +758,10 @@ const FieldCase kFieldCases[] = {
     {"variant_limits_take_over silver", F(d.takeOverVariant), 255},
     {"builder_ability build\nbuilder_ability DIG\nbuilder_ability fly", F(d.builderAbilities), 3},
     {"builder_ability dig\nclear_builder_abilities", F(d.builderAbilities), 0},
-    {"phobia ants", F(d.phobias), 1},
+    {"phobia ants", F(d.phobias), 8},
     {"phobia ants\nphobia ANTS off", F(d.phobias), 0},
     {"phobia spiders", F(d.phobias), 0},
-    {"phobia_area ants yes", F(d.phobiaAreas), 1},
+    {"phobia_area ants yes", F(d.phobiaAreas), 8},
     {"member_of south guest", F(d.membershipMask), 0x12},
     {"member_of all", F(d.membershipMask), 0x0F},
     {"member_of guest\nmember_of", F(d.membershipMask), 0},
@@ -1157,7 +1161,7 @@ TEST_F(CharDefKeywordsTest, LookupsAnswerForNamesTheyDoNotKnow) {
     ASSERT_NE(Boomerang_FindType("steel"), nullptr);
     EXPECT_STREQ(Boomerang_FindType("steel")->name, "Steel");
     EXPECT_EQ(Boomerang_FindType("paper"), nullptr);
-    EXPECT_EQ(Phobia_KeyForName("Ants"), 1);
+    EXPECT_EQ(Phobia_KeyForName("Ants"), 8);
     EXPECT_EQ(Phobia_KeyForName("bees"), 0);
     EXPECT_EQ(Phobia_KeyForName(nullptr), 0);
     EXPECT_EQ(BuilderAbility_FromName("DIG"), 2u);

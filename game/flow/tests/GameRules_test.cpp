@@ -158,6 +158,7 @@ TEST_F(GameRulesTest, EachVariantInstallsItsOwnHooksAndValues) {
     EXPECT_EQ(GameRule_BuilderFlags[2], 0x80u);
     EXPECT_EQ(GameRule_BuilderAnswer, 0);
     EXPECT_EQ(GameRule_StatusCount, 4);
+    EXPECT_EQ(GameRule_PhobiaSwitch, 1);
     EXPECT_FLOAT_EQ(GameRule_Settings.hudValues[0], 0.35f);
     EXPECT_FLOAT_EQ(GameRule_Settings.hudValues[1], -0.36f);
     EXPECT_EQ(GameRule_Settings.collectionsWord, 1);
@@ -179,6 +180,7 @@ TEST_F(GameRulesTest, EachVariantInstallsItsOwnHooksAndValues) {
     EXPECT_EQ(GameRule_BehaviourAnswer, 2);
     EXPECT_EQ(GameRule_WhipCount, 0);
     EXPECT_EQ(GameRule_StatusCount, -1);
+    EXPECT_EQ(GameRule_PhobiaSwitch, 0);
     const GameRuleSettings& s = GameRule_Settings;
     EXPECT_FLOAT_EQ(s.controlValue, 5.0f);
     EXPECT_EQ(s.meterByte, 1);

@@ -14,6 +14,7 @@
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharTick.h"
 #include "game/characters/CharacterSeams.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameFlags.h"
@@ -158,6 +159,21 @@ TEST_F(LevelUpdateTest, RunningFrameOrder) {
     EXPECT_EQ(QoTimeScaleWord, 0.0f);
     EXPECT_EQ(QoPrimDrawMode, -1);
     EXPECT_FLOAT_EQ(QoAnimSpeed, GameFrameTime * 60.0f);
+}
+
+// The fear lists start each running frame from what the level's hook adds.
+TEST_F(LevelUpdateTest, RunningFrameRefillsTheFearLists) {
+    PhobiaResetForTests();
+    const QoVec at = {};
+    Phobia_AddSource(&at, 1.0f, &player);
+    Phobia_CollectHook = [] {
+        const QoVec zone = {1.0f, 0.0f, 1.0f};
+        Phobia_AddSafeZone(&zone, 2.0f, 1);
+    };
+    Run();
+    EXPECT_EQ(Phobia_Frame.sourceCount, 0);
+    EXPECT_EQ(Phobia_Frame.zoneCount, 1);
+    PhobiaResetForTests();
 }
 
 TEST_F(LevelUpdateTest, EveryUpdateCountsOneFrameOfTheLevel) {

@@ -24,6 +24,7 @@
 #include "game/characters/CharConfig.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeAssign.h"
+#include "game/characters/Phobia.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/DrinkEffects.h"
@@ -81,6 +82,7 @@ protected:
         framework.reset();
         std::free(arena);
         ZuboapiTextResetForTests();  // the texts the boot put in the freed arena
+        PhobiaResetForTests();
         // The game configuration's super counters lay in the freed arena too.
         GameRules.superCounters = nullptr;
         GameRules.superCounterCount = 0;
@@ -106,6 +108,7 @@ protected:
         g_qoMemTree.enabled = 1;
         LoadPermResetForTests();
         LoadPermSeamsResetForTests();
+        PhobiaResetForTests();
         CutsceneSeamsResetForTests();
         CharModelsResetForTests();
         GizFlow_SetActionTable(nullptr);
@@ -362,6 +365,10 @@ TEST_F(LoadPermTest, EachVariantLoadsItsOwnParts) {
             EXPECT_EQ(PotionTable_Callback, c.mixer ? &MixEffect_AssignKind : nullptr) << c.variant;
             EXPECT_EQ(QoSeamCalls("Collection_CreateAreaCollections"), c.areaCollections);
             EXPECT_EQ(Hud_Variant2, c.variant == 2 ? 1 : 0);
+            // The variant's phobia list; variant 2's definitions carry the
+            // ants key (layer row 12's).
+            EXPECT_EQ(Phobia_KeyForName("snakes"), c.variant == 2 ? 0x1 : 0) << c.variant;
+            EXPECT_EQ(Phobia_GameBits, c.variant == 2 ? 0x8 : 0) << c.variant;
             EXPECT_STREQ(CharProject_LastName, PermCharProjectName(c.variant));
             // Variant 3 registers its own list; the others this game's.
             EXPECT_EQ(GizmoTypes_Count(),

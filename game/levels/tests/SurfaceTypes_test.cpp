@@ -6,6 +6,7 @@
 #include "game/ai/TerrainRegistrySeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/Phobia.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/GameHooks.h"
@@ -198,8 +199,11 @@ struct TerrainSectionTest : SurfaceTypesTest {
         g_particleTypeTable = ParticleTypeTable{particleEntries.data(), 3, particleStore.data(), 2};
         SaveBootCopies();
         ResetArena();
+        // The game's phobia list: "ants" names layer row 12 ("phobia4", key 0x8).
+        Phobia_SetList(Phobia_VariantList(2));
     }
     void TearDown() override {
+        PhobiaResetForTests();
         ParticleTypesResetForTests();
         QoFParResetForTests();
         QoReportResetForTests();
@@ -248,10 +252,11 @@ TEST_F(TerrainSectionTest, EditsOfALine) {
         {"surface default turn_on deep", false, 0, 0x100000, 1.0f, 0, -1},
         {"surface hot turn_on slippy turn_off hot", false, 13, 0x440, 1.0f, 0, -1},
         {"surface default turn_on nosuchflag", false, 0, 0, 1.0f, 0, -1},
-        {"surface default phobia_on ants", false, 0, 0, 1.0f, 1, -1},
+        {"surface default phobia_on ants", false, 0, 0, 1.0f, 8, -1},
         {"surface default phobia_on ants phobia_off ants", false, 0, 0, 1.0f, 0, -1},
-        {"layer phobia1 phobia_off ants", true, 13, 0, 1.0f, 0, -1},
-        {"layer phobia2 phobia_on ants", true, 14, 0, 1.0f, 3, -1},
+        {"layer phobia4 phobia_off ants", true, 12, 0, 1.0f, 0, -1},
+        {"layer phobia1 phobia_off ants", true, 13, 0, 1.0f, 1, -1},
+        {"layer phobia2 phobia_on ants", true, 14, 0, 1.0f, 10, -1},
         {"layer phobia2 phobia_off nobody", true, 14, 0, 1.0f, 2, -1},
         {"surface spark debris dust", false, 12, 0x10, 1.0f, 0, 2},
         {"surface spark debris sparks debris nosuchtype", false, 12, 0x10, 1.0f, 0, -1},
