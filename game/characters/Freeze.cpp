@@ -6,7 +6,6 @@
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharLeapCommon.h"
-#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/IceShells.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
@@ -14,6 +13,7 @@
 #include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/TakeOverSeams.h"
 #include "game/maths/gamemaths.h"
 
 constinit FreezeSettings Freeze_Settings = {};

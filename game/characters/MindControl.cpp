@@ -7,10 +7,9 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharLookAt.h"
-#include "game/characters/CharPlacement.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/MCPending.h"
+#include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GlowTargets.h"
@@ -29,7 +28,6 @@ constexpr uint32_t kMindModeBits = kModeFlagBaddie | kModeFlagNeutral | kModeFla
 constexpr uint32_t kMindTypeNotFree = 0x40002000;  // type kind flags of characters never free
 constexpr uint32_t kMindInteractNotFree = 0x400;   // interaction word bit
 constexpr int32_t kMindInteractKind = 2;
-constexpr int32_t kMindLocatorNone = 255;
 constexpr int32_t kMindLookPriority = 3;
 constexpr float kMindLookBase = 2.0f, kMindLookMin = 5.0f, kMindLookMax = 10.0f;
 
@@ -42,21 +40,10 @@ float MC_distance(const GameObject* a, const GameObject* b) {
     return QoVecDistOnly(&a->centre, &b->centre);
 }
 
-// Where the beam leaves the character: its weapon-shoot locator, else the
-// top of its bounds.
-QoVec MC_beamStart(const GameObject* ch) {
-    const CharTypeData* d = leap::Data(ch);
-    const int32_t locator = d ? d->weaponShootLocators[0] : kMindLocatorNone;
-    // The model is not asked; a locator beyond the kept matrices counts as none.
-    if (locator < kGameObjectLocators)
-        return leap::LocatorPoint(ch, locator);
-    return ch->topPoint;
-}
-
 void MC_beam(GameObject* from, GameObject* to, float length) {
-    const QoVec start = MC_beamStart(from);
-    QoVec end;
-    Char_GetHeadPoint(to, &end, 0.0f);
+    QoVec start, end;
+    Char_GetZapStartPoint(from, &start);
+    Char_GetHeadPoint(to, &end);
     ZapBeam_Update(WorldInfo_Current, from, &start, &end, length);
 }
 

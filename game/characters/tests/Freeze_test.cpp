@@ -6,7 +6,6 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
-#include "game/characters/CharResetSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/IceShells.h"
@@ -18,6 +17,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CoinComboSeams.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/TakeOverSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 
@@ -65,7 +65,7 @@ protected:
         EmitterCallsResetForTests();
         HintSystemResetForTests();
         CoinComboSeamsResetForTests();
-        CharResetSeamsResetForTests();
+        TakeOverSeamsResetForTests();
         CharTickSeamsResetForTests();
         Game_HubLevel = nullptr;
     }
@@ -97,8 +97,8 @@ TEST_F(FreezeTest, AShotFreezesForTenSecondsAndStopsTheCharacter) {
     EXPECT_EQ(ch->ctx.ctxTimer2, 0.0f);
     EXPECT_EQ(ch->vel.x, 0.0f);
     EXPECT_EQ(ch->vel.y, 0.0f);
-    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1) << "any take-over ends";
-    EXPECT_EQ(CharResetSeams_Record.takeOverCharacter, ch);
+    EXPECT_EQ(TakeOverSeams_Record.releases, 1) << "any take-over ends";
+    EXPECT_EQ(TakeOverSeams_Record.released, ch);
     EXPECT_EQ(Hint_ShowRecord.hint, kFreezeHintId);
     EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
 }
@@ -173,7 +173,7 @@ TEST_F(FreezeTest, ASecondShotShattersOnlyOnceThreeQuartersOfASecondHavePassed) 
     EXPECT_TRUE(Frozen(ch));
     EXPECT_EQ(ch->deadKind, 0);
     EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
-    EXPECT_EQ(CharResetSeams_Record.takeOverReleases, 1) << "not frozen again";
+    EXPECT_EQ(TakeOverSeams_Record.releases, 1) << "not frozen again";
 
     Frozen_Update(ch, 0.1f);
     EXPECT_EQ(Freeze_Hit(ch, 0, nullptr), 1);

@@ -4,12 +4,15 @@
 // characters have no models, so no reaction anims play.
 #include "game/characters/MindControl.h"
 
+#include "davade/qo3d/qolightning.h"
+#include "dovidaz/Effects/DynLightSeams.h"
+#include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/GameObjects.h"
-#include "game/characters/MCPending.h"
+#include "game/characters/Zapper.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
@@ -28,7 +31,7 @@ class MindControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TakeOverSeamsResetForTests();
-        MCPendingResetForTests();
+        ResetEffects();
         HintSystemResetForTests();
         Sfx_PlayRecord = SfxPlayRecord{};
         GameFrameTime = TickKit::kDt;
@@ -39,10 +42,17 @@ protected:
     }
     void TearDown() override {
         TakeOverSeamsResetForTests();
-        MCPendingResetForTests();
+        ResetEffects();
         HintSystemResetForTests();
         Sfx_PlayRecord = SfxPlayRecord{};
         MindControl_HintId = -1;
+    }
+    // The beam's light, lightning and sparks and the head sparks.
+    static void ResetEffects() {
+        ZapperResetForTests();
+        DynLightSeamsResetForTests();
+        QoLightningResetForTests();
+        EmitterCallsResetForTests();
     }
     void Place(GameObject* c, float x, float z) {
         c->pos = c->centre = {x, 0.0f, z};
@@ -157,7 +167,7 @@ TEST_F(MindControlTest, ThePairBreaksOnlyBeyondFiveUnits) {
         Place(controller, 0.0f, 0.0f);
         controller->beamLight = 3;
         TakeOverSeamsResetForTests();
-        MCPendingResetForTests();
+        ResetEffects();
         Sfx_PlayRecord = SfxPlayRecord{};
         GameObject* v = Seizable(1, 1.0f, 0.0f);
         v->modeFlags |= kModeFlagBaddie;
@@ -167,8 +177,9 @@ TEST_F(MindControlTest, ThePairBreaksOnlyBeyondFiveUnits) {
         v->ctx.contextId = -1;
         MindControl_Update(controller, 0, 0);
         EXPECT_EQ(Sfx_PlayRecord.byId[kMindControlBeamSound], 1);
-        EXPECT_EQ(MCPending_Record.beams, 1);
-        EXPECT_FLOAT_EQ(MCPending_Record.beamLength, x);
+        // The beam's light reaches half the beam's length.
+        EXPECT_EQ(DynLight_Record.switches, 1);
+        EXPECT_FLOAT_EQ(DynLight_Record.range[0], x * 0.5f);
         EXPECT_NEAR(controller->heading, 0x4000, 1);  // facing +x
         const bool broken = x > kMindControlBreakDistance;
         EXPECT_EQ(TakeOverSeams_Record.releases, broken ? 1 : 0);
@@ -187,9 +198,12 @@ TEST_F(MindControlTest, ThePairBreaksOnlyBeyondFiveUnits) {
 TEST_F(MindControlTest, ATimedVictimShowsSparksAndIsReleasedAfterItsLimit) {
     GameObject* v = Seizable(1, 1.0f, 0.0f);
     v->mindTimeLimit = 4.0f;
+    v->topPoint = {1.0f, 1.5f, 0.0f};
     ASSERT_EQ(MindControl_Begin(controller, v, 1, 1, kTakeOverKindTimed), 1);
     EXPECT_FLOAT_EQ(v->mindTimeLeft, 4.0f);
     controller->beamLight = 3;  // no beam for a timed victim all the same
+    ZapFx_Types.headSparks[0] = 5;
+    ZapFx_Types.headSparks[1] = 6;
     int32_t frames = 0;
     while ((v->takeOverFlags & kTakeOverControlled) && frames < 200) {
         MindControl_Update(controller, 0, 0);
@@ -200,9 +214,13 @@ TEST_F(MindControlTest, ATimedVictimShowsSparksAndIsReleasedAfterItsLimit) {
     // need one frame more), not before.
     EXPECT_GE(frames * TickKit::kDt, 4.0f - 1e-4f);
     EXPECT_LE(frames * TickKit::kDt, 4.0f + TickKit::kDt + 1e-4f);
-    EXPECT_EQ(MCPending_Record.beams, 0);
-    EXPECT_EQ(MCPending_Record.sparks, frames);
-    EXPECT_EQ(MCPending_Record.sparksCharacter, v);
+    EXPECT_EQ(DynLight_Record.switches, 0);
+    EXPECT_EQ(QoLightningCount, 0);
+    // Two bursts at the victim's head (the top of its bounds) each frame.
+    EXPECT_EQ(Emitter_LastCall.calls, 2 * frames);
+    EXPECT_EQ(Emitter_LastCall.type, 6);
+    EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], v->topPoint.x);
+    EXPECT_FLOAT_EQ(Emitter_LastCall.position[1], v->topPoint.y);
     EXPECT_EQ(v->mindTimeLeft, 0.0f);
     EXPECT_EQ(TakeOverSeams_Record.released, v);
     EXPECT_FALSE(InMindControl(controller));
@@ -213,7 +231,7 @@ TEST_F(MindControlTest, AVictimIsLetGoWhenItsControllerDies) {
     ASSERT_EQ(MindControl_Begin(controller, v, 1, 1, 0), 1);
     MindControl_Update(v, 0, 0);
     EXPECT_TRUE(v->takeOverFlags & kTakeOverControlled);
-    EXPECT_EQ(MCPending_Record.beams, 1);  // the victim's end of the beam
+    EXPECT_EQ(QoLightningCount, 1);  // the victim's end of the beam (1 unit: always a bolt)
     controller->deadKind = 1;
     MindControl_Update(v, 0, 0);
     EXPECT_FALSE(v->takeOverFlags & kTakeOverControlled);
