@@ -74,8 +74,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     // fall-landing and cowering checks and the attachments and body riding.
     const Names defaultOrder = {
         // Fear is built and notes nothing.
-        "Builder_CharacterHook", "GameRules_CharacterHook",
-        "GameRules_CharacterHook",
+        "Builder_CharacterHook", "GameRules_CharacterHook", "GameRules_CharacterHook",
         // The blade glow and the hand light are built and note nothing.
         // Gravity (built: it notes nothing) and the world.
         "FlowBoxes_CharacterHook", "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
@@ -123,8 +122,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "ActionList_Step", "Char_MovementSound", "Carry_Hook", "Digging_CharacterHook",
         "Char_MoveRoutine", "BlowUps_CheckCharacter", "GameRules_CharacterHook"};
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
-    const Names kind7Order = {"Push_EndStep",        "TagLock_Hook",         "GizmoMagic_CharacterHooks",
-                              "Tubes_CharacterHook", "Ledges_CharacterHook", "BlowUps_CheckCharacter"};
+    const Names kind7Order = {
+        "Push_EndStep",        "TagLock_Hook",         "GizmoMagic_CharacterHooks",
+        "Tubes_CharacterHook", "Ledges_CharacterHook", "BlowUps_CheckCharacter"};
     const Names specialOrder = {"Hints_CharacterStep"};
     // The rolling-bomb control ends with the blow-up checks.
     const Names draggedOrder = {"BlowUps_CheckCharacter"};
