@@ -25,6 +25,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/MindControl.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/TypeSwap.h"
 #include "game/characters/gameobject.h"
@@ -561,7 +562,7 @@ int32_t Char_Die(GameObject* c, int32_t kind, GameObject* killer, int32_t breakA
     Grapple_Release(c);
     if (Char_HasTypeSwap(c))
         TypeSwap_End(c, 0);
-    if ((c->takeOverFlags & 0x1) || c->mindOther)
+    if ((c->takeOverFlags & kTakeOverControlled) || c->mindOther)
         Player_ReleaseTakeOver(c, 0, nullptr);
     if (kind != 4)
         DeathsEffects(c);

@@ -25,6 +25,7 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/GameAnimData.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/MindControl.h"
 #include "game/characters/Sleep.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/gameobject.h"
@@ -71,9 +72,8 @@ constexpr uint32_t kHitsTouchNoKill = 0x4000;       // touchFlags
 constexpr uint32_t kHitsTouchHurts = 0x8000;        // touchFlags
 constexpr uint32_t kHitsBusy = 0x2;                 // charFlags
 constexpr uint32_t kHitsObjectHurtsPlayers = 0x20;  // objectFlags of an attacker
-constexpr uint32_t kHitsTakeOverControlled = 0x1;
-constexpr uint32_t kHitsDieTargetedFlag = 0x40;  // ctx.ctxBits of an attacker in "DieTargeted"
-constexpr uint32_t kHitsNoGravity = 0x200;       // ctx.ctxBits of a victim in "DieAir"
+constexpr uint32_t kHitsDieTargetedFlag = 0x40;     // ctx.ctxBits of an attacker in "DieTargeted"
+constexpr uint32_t kHitsNoGravity = 0x200;          // ctx.ctxBits of a victim in "DieAir"
 // Flags of the state table's rows.
 constexpr uint32_t kHitsRowBlocking = 0x4000000;  // ctxFlags
 constexpr uint32_t kHitsRowImmune = 0x4;          // ctxFlags2
@@ -133,9 +133,6 @@ bool HitsSpecialKind(const GameObject* c) {
 }
 uint32_t HitsRowFlags(const GameObject* c) { return CharContext_Row(c->ctx.contextId)->ctxFlags; }
 uint32_t HitsRowFlags2(const GameObject* c) { return CharContext_Row(c->ctx.contextId)->ctxFlags2; }
-int32_t HitsPlayerBit(const GameObject* c) {
-    return HitsPlayer(c) && c->playerIndex >= 0 && c->playerIndex < 32 ? 1 << c->playerIndex : 0;
-}
 float HitsRandom() { return float(Rand16()) / 65535.0f; }
 bool HitsHubArea() { return (Areas_CurrentFlags() & kAreaFlagHub) != 0; }
 bool HitsHubLevel() {
@@ -172,7 +169,7 @@ void HitsRumbleAt(const GameObject* c, float strength) {
         Rumble_Pad(c->playerIndex, strength);
 }
 void HitsPlaySound(int32_t sound, GameObject* at, const GameObject* attacker) {
-    Sfx_Play(sound, &at->centre, HitsPlayerBit(attacker));
+    Sfx_Play(sound, &at->centre, Char_PlayerBit(attacker));
 }
 
 // Coins thrown out of a hurt or knocked-out player character at its centre.
@@ -315,7 +312,8 @@ bool HitsDamageZeroed(HitCall& h) {
         ((a->modeFlags ^ v->modeFlags) & kModeFlagBaddie) == 0)
         return true;
     const bool friendly = (v->modeFlags & (kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable));
-    const bool released = (v->takeOverFlags & kHitsTakeOverControlled) && v->takeOverKind == 1;
+    const bool released =
+        (v->takeOverFlags & kTakeOverControlled) && v->takeOverKind == kTakeOverKindTimed;
     const bool guarded = !HitsHasSlot(v) && v->playerImmuneTime > 0.0f;
     if ((h.flags & kHitFromPlayer) && HitsAIDriven(v) && !friendly && !HitsHubLevel() &&
         !released && (HitsHasSlot(v) || !guarded))
@@ -419,7 +417,7 @@ void HitsHitSound(const HitCall& h) {
     }
     if (Cheats_VehicleArea) {
         const bool bit = a && (a->playerIndex == 0 || a->playerIndex == 1);
-        Sfx_Play(kHitsSfxVehicleArea, &v->centre, bit ? HitsPlayerBit(a) : 0);
+        Sfx_Play(kHitsSfxVehicleArea, &v->centre, bit ? Char_PlayerBit(a) : 0);
         return;
     }
     if (!a || HitsHeldItemSound(h))
@@ -579,7 +577,7 @@ void HitsLethal(HitCall& h, int32_t noDeath) {
         HitsDieInAir(h);
         return;
     }
-    if ((v->takeOverFlags & kHitsTakeOverControlled) && v->takeOverKind == 1) {
+    if ((v->takeOverFlags & kTakeOverControlled) && v->takeOverKind == kTakeOverKindTimed) {
         Player_ReleaseTakeOver(v, 1, nullptr);
         return;
     }
@@ -862,8 +860,8 @@ void Char_HitReaction(GameObject* victim, GameObject* attacker) {
     if (leap::In(victim, CharContextId_MagicPush) && pushed &&
         leap::In(pushed, CharContextId_MagicPushed))
         Char_EnterContext(pushed, kCharContextNone, -1);
-    if ((victim->takeOverFlags & kHitsTakeOverControlled) ||
-        (victim->partner && (victim->partner->takeOverFlags & kHitsTakeOverControlled)))
+    if ((victim->takeOverFlags & kTakeOverControlled) ||
+        (victim->partner && (victim->partner->takeOverFlags & kTakeOverControlled)))
         Char_ReleaseFromGizmos(victim, 0);
     const uint8_t hover = victim->hoverPhase;
     Char_ResetState(victim);

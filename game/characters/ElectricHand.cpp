@@ -33,14 +33,11 @@
 namespace {
 
 constexpr uint32_t kHandF4CanElectrocute = 1u << 0;  // flag word 4: "can_electrocute"
-constexpr uint32_t kHandStatusUnzappable = 0x10000000u;
 constexpr float kHandPullRate = 10.0f;
 constexpr float kHandRumble = 0.1f;
 constexpr int32_t kHandParticles = 30;
 constexpr int32_t kHandCoinsEach = 100;
 constexpr int32_t kHandReflectiveSurface = 2;
-constexpr uint8_t kHandAbilityZapper = 1;  // lastAbility
-constexpr uint8_t kHandAbilityHand = 2;
 
 bool HandInE(const GameObject* ch) {
     return CharContextId_ElectricZap >= 0 && leap::In(ch, CharContextId_ElectricZap);
@@ -131,12 +128,15 @@ void HandRun(GameObject* ch, GameObject* p) {
 // Whether the electric hand may take p.
 bool HandMayTake(GameObject* ch, GameObject* p) {
     if (p == ch || !(p->charFlags & kCharFlagActive) || p->deadKind != 0 ||
-        (p->statusFlags & (kCharStatusCannotDie | kHandStatusUnzappable)) ||
+        (p->statusFlags & (kCharStatusCannotDie | kCharStatusImmuneByMask)) ||
         leap::Kind(p, kCharTypeKindVehicle) || Character_IsProtected(p) || p->protectTime > 0.0f ||
         p->bottomPoint.y > ch->centre.y)
         return false;
     if (CharContextId_BeenTakenOver >= 0 && leap::In(p, CharContextId_BeenTakenOver) &&
         p->ctx.ctxTarget)
+        return false;
+    // Already in a hand: a second grab would kill it and pay for it twice.
+    if (HandInV(p))
         return false;
     if (Char_CanBeZapped(p))
         return true;
@@ -174,8 +174,8 @@ void HandStart(GameObject* ch, uint32_t pressed) {
     GameObject* p = HandFindVictim(ch);
     if (!p)
         return;
-    const bool chained = ch->zapCount != 0 && (ch->lastAbility == kHandAbilityZapper ||
-                                               ch->lastAbility == kHandAbilityHand);
+    const bool chained = ch->zapCount != 0 && (ch->lastAbility == kZapLastAbilityZapper ||
+                                               ch->lastAbility == kZapLastAbilityHand);
     const uint8_t n = chained ? uint8_t(ch->zapCount + 1) : uint8_t(1);
     leap::Enter(ch, CharContextId_ElectricZap);
     ch->ctx.ctxAnim = int16_t(grab);
@@ -183,7 +183,7 @@ void HandStart(GameObject* ch, uint32_t pressed) {
     ch->ctx.ctxBits &= ~(kZapFlagStruck | kZapFlagFlash);
     ch->ctx.ctxTarget = p;
     ch->actionPhase = 0.0f;
-    ch->lastAbility = kHandAbilityHand;
+    ch->lastAbility = kZapLastAbilityHand;
     Char_ReleaseFromGizmos(p, 0);
     leap::Enter(p, kCharZappedByFloorSecondRow);
     p->ctx.ctxTarget = ch;
@@ -201,7 +201,7 @@ void ElectricHand_Update(GameObject* ch, uint32_t, uint32_t specialPressed) {
         return;
     GameObject* p = ch->ctx.ctxTarget;
     if (HandInE(ch)) {
-        if (p && HandInV(p))
+        if (p && HandInV(p) && p->ctx.ctxTarget == ch)
             HandRun(ch, p);
         else
             leap::Leave(ch);  // the victim got away: the attacker is not left stuck

@@ -25,8 +25,7 @@ namespace {
 constexpr uint32_t kMindCharFlagSaved = 0x2;      // charFlags bit kept in kTakeOverSavedBit2
 constexpr uint32_t kMindCharFlagSwapped = 0x200;  // charFlags: led through a swapped binding
 constexpr uint32_t kMindModeBits = kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable;
-constexpr uint32_t kMindTypeNotFree = 0x40002000;  // type kind flags of characters never free
-constexpr uint32_t kMindInteractNotFree = 0x400;   // interaction word bit
+constexpr uint32_t kMindInteractNotFree = 0x400;  // interaction word bit
 constexpr int32_t kMindInteractKind = 2;
 constexpr int32_t kMindLookPriority = 3;
 constexpr float kMindLookBase = 2.0f, kMindLookMin = 5.0f, kMindLookMax = 10.0f;
@@ -43,7 +42,7 @@ float MC_distance(const GameObject* a, const GameObject* b) {
 void MC_beam(GameObject* from, GameObject* to, float length) {
     QoVec start, end;
     Char_GetZapStartPoint(from, &start);
-    Char_GetHeadPoint(to, &end);
+    Char_GetHeadLocatorPoint(to, &end);
     ZapBeam_Update(WorldInfo_Current, from, &start, &end, length);
 }
 
@@ -149,25 +148,28 @@ void MC_seize(GameObject* ch, uint32_t pressed) {
 }  // namespace
 
 uint32_t CharTypeData_CanMindControl(const CharTypeData* data) {
-    return data ? data->abilities & kMindControlAbility : 0u;
+    // Flag word 2, where "mind_control" puts the bit: the ability word's bit
+    // of the same value means hazard protection.
+    return data ? data->flagWords[1] & kMindControlAbility : 0u;
 }
 
 int32_t Char_IsFreeToAct(const GameObject* ch, const GameObject* other) {
     if (!ch)
         return 0;
-    const bool free = MC_present(ch) && ch->deadKind == 0 && ch->onScreen &&
-                      !(ch->type && (ch->type->kindFlags & kMindTypeNotFree)) &&
-                      !(ch->interactionBits & kMindInteractNotFree) &&
-                      !(ch->takeOverFlags & (kTakeOverControlled | kTakeOverMayBeSeized)) &&
-                      !(ch->statusFlags & kCharStatusCannotDie) &&
-                      !MC_in(ch, CharContextId_MindControl) && !MC_frozen(ch) &&
-                      !MC_controlled(other);
+    const bool free =
+        MC_present(ch) && ch->deadKind == 0 && ch->onScreen &&
+        !(ch->type && (ch->type->kindFlags & (kCharTypeKindVehicle | kCharTypeKindBeast))) &&
+        !(ch->interactionBits & kMindInteractNotFree) &&
+        !(ch->takeOverFlags & (kTakeOverControlled | kTakeOverMayBeSeized)) &&
+        !(ch->statusFlags & kCharStatusCannotDie) && !MC_in(ch, CharContextId_MindControl) &&
+        !MC_frozen(ch) && !MC_controlled(other);
     return free ? 1 : 0;
 }
 
 int32_t MindControl_Begin(GameObject* c, GameObject* v, int32_t, int32_t, uint32_t mode) {
     if (CharContextId_MindControl < 0 || !c || !v || c == v)
         return 0;
+    // Both mode words are kept here, so that the end can put them back.
     c->mindModes = c->modeFlags & kMindModeBits;
     v->mindModes = v->modeFlags & kMindModeBits;
     if (leap::IsPlayer(v)) {
@@ -200,7 +202,9 @@ int32_t MindControl_BeginWithHint(GameObject* c, GameObject* v, uint32_t pressed
     Character_SetInteractTarget(c, v, kMindInteractKind);
     const QoVec* look = Char_SetLookTarget(c, &v->centre, kMindLookPriority, kMindLookBase,
                                            kMindLookMin, kMindLookMax);
-    // Seized only when the offer of this frame is the target already shown.
+    // Seized only when the offer of this frame is the target already shown
+    // (stricter than a match of the two: never a creature whose prompt is
+    // not on screen).
     if (pressed && c->interactFrameTarget == v && c->interaction == v) {
         Hint_Show(MindControl_HintId);
         return MindControl_Begin(c, v, 1, 1, 0);
@@ -228,6 +232,8 @@ void MindControl_Update(GameObject* ch, uint32_t, uint32_t pressed) {
 void MindControl_End(GameObject* ch) {
     if (!ch || (!MC_in(ch, CharContextId_MindControl) && !MC_controlled(ch)))
         return;
+    // A swapped pair also has partners: it is looked for first, so that its
+    // bindings are always swapped back.
     GameObject* c = MC_swapController(ch);
     if (!c) {
         GameObject* p = ch->partner;
@@ -244,7 +250,7 @@ void MindControl_End(GameObject* ch) {
     Player_RebindController(c);
     Player_RebindController(v);
     MC_restoreModes(v);
-    c->mindOther = nullptr;
+    c->mindOther = nullptr;  // no stale link to a player it no longer leads
     MindControl_ReleaseOne(v);
     MindControl_ReleaseOne(c);
     leap::Leave(c);

@@ -21,7 +21,9 @@ constexpr float kMindControlSeizeRadius = 3.0f;
 constexpr float kMindControlBreakDistance = 5.0f;
 // The game sound the controller's beam plays every frame at its centre.
 constexpr int32_t kMindControlBeamSound = 196;
-// The ability-word bit of a type that may mind-control.
+// The bit of a type that may mind-control. It lives in the type's flag word
+// 2, where the "mind_control" definition keyword puts it; the same value in
+// the ability word is "hazard_protection".
 constexpr uint32_t kMindControlAbility = 0x4000000;
 
 // takeOverFlags bits.
@@ -42,7 +44,7 @@ extern int32_t MindControl_HintId;
 void MindControl_Update(GameObject* character, uint32_t actionPressed, uint32_t specialPressed);
 // Offers the victim as the controller's interaction target and looks at it;
 // with `pressed` set and the offer being the controller's current target,
-// shows the hint and seizes the victim in mode 1. Answers what the seize or
+// shows the hint and seizes the victim in mode 0. Answers what the seize or
 // the offer answered.
 int32_t MindControl_BeginWithHint(GameObject* controller, GameObject* victim, uint32_t pressed);
 // Starts the pair: 1 on success, 0 when "MindControl" does not exist (or
@@ -59,7 +61,7 @@ void MindControl_ReleaseOne(GameObject* character);
 uint32_t MindControl_ReleaseIfControlled(GameObject* character);
 uint32_t MindControl_ReleaseIfInState(GameObject* character);
 
-// The type data's mind-control bit (0 for none).
+// The type data's mind-control bit (flag word 2; 0 for none).
 uint32_t CharTypeData_CanMindControl(const CharTypeData* data);
 // 1 when the character may act freely (present, alive, on screen, not
 // controlled, seizable, frozen or controlling) and the other, when given, is

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kZapF1CanCommunicate = 1u << 19;  // flag word 1: "can_communicate"
-constexpr uint32_t kZapAbilityResist = 1u << 14;     // the ability word: "resist_zap"
 constexpr const char* kZapExtra = "CHEAT_WALKIETALKIEDISABLE";
 constexpr const char* kZapSound = "TibbetZap";
 constexpr float kZapChainDelayBase = 0.2f;

@@ -16,6 +16,8 @@ constexpr int32_t kAnimCommunicate = 111;
 // How far the zap reaches (between centres) and how long it knocks out.
 constexpr float kZapRange = 3.0f;
 constexpr float kZapKnockOutTime = 8.0f;
+// The ability-word bit "resist_zap": no zap reaction.
+constexpr uint32_t kZapAbilityResist = 1u << 14;
 
 // One frame of the zap. In "Communicate" while the anim player shows the
 // state's anim: bladeOut follows the glow ramp when all four key frames of

@@ -22,6 +22,8 @@
 #include "game/characters/CharStun.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/GameObjects.h"
+#include "game/characters/MindControl.h"
+#include "game/characters/Zap.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
@@ -34,12 +36,10 @@ constinit uint8_t Zapper_SuperZapFlag = 0;
 
 namespace {
 
-constexpr uint32_t kZapF2CanZap = 1u << 13;           // flag word 2: "can_zap"
-constexpr uint32_t kZapKindRobot = 0x10;              // kind flags: robot-like
-constexpr uint32_t kZapKindFourKnockOuts = 0x20;      // kind flags: four knock-out anims
-constexpr uint32_t kZapAbilityNoReaction = 1u << 14;  // ability word: "resist_zap"
-constexpr uint32_t kZapRowNoZap = 0x8000;             // a state row no zap interrupts
-constexpr uint32_t kZapPresent = kCharFlagInUse | kCharFlagActive;
+constexpr uint32_t kZapF2CanZap = 1u << 13;       // flag word 2: "can_zap"
+constexpr uint32_t kZapKindRobot = 0x10;          // kind flags: robot-like
+constexpr uint32_t kZapKindFourKnockOuts = 0x20;  // kind flags: four knock-out anims
+constexpr uint32_t kZapRowNoZap = 0x8000;         // a state row no zap interrupts
 constexpr uint32_t kZapHitFlags = 1025;
 constexpr float kZapStrikeRumble = 0.1f;
 constexpr float kZapJumpDelayBase = 0.2f;
@@ -58,7 +58,6 @@ constexpr int32_t kZapBeamSparks = 60;
 constexpr int32_t kZapHeadSparkCounts[2] = {16, 30};
 constexpr uint8_t kZapRidingOnAnimal = 1;
 constexpr int8_t kZapSubKindJump = 2;
-constexpr uint8_t kZapAbilityZapper = 1;  // lastAbility
 
 const CharTypeData* ZapData(const GameObject* ch) { return leap::Data(ch); }
 
@@ -79,8 +78,6 @@ bool ZapInAny(const GameObject* ch, std::initializer_list<int32_t> ids) {
             return true;
     return false;
 }
-
-bool ZapPresent(const GameObject* ch) { return (ch->charFlags & kZapPresent) == kZapPresent; }
 
 bool ZapSuperOn(const GameObject* ch) {
     return leap::IsPlayer(ch) && Cheats_IsActiveByName(kZapperSuperExtra);
@@ -117,7 +114,7 @@ void ZapStrike(GameObject* ch) {
         return;
     GameCam_JudderRandom(ch->gameCamera);
     if (robot && Cheats_IsActiveByName(kZapperJumpExtra) &&
-        !leap::Ability(target, kZapAbilityNoReaction)) {
+        !leap::Ability(target, kZapAbilityResist)) {
         target->ctx.ctxKind = kZapSubKindJump;
         target->actionPhase =
             kZapJumpDelayBase + kZapJumpDelayRandom * (float(Rand16()) / 65535.0f);
@@ -137,7 +134,7 @@ void ZapBeam(GameObject* ch, int32_t anim, bool struckNow) {
     Char_GetZapStartPoint(ch, &start);
     GameObject* target = ch->ctx.ctxTarget;
     if (target) {
-        Char_GetHeadPoint(target, &end);
+        Char_GetHeadLocatorPoint(target, &end);
     } else {
         const QoVec reach = {0.0f, 0.0f, kZapMissReach};
         QoVec ahead;
@@ -208,13 +205,13 @@ GameObject* ZapFindTarget(GameObject* ch) {
             continue;
         const bool takes =
             Char_CanBeZapped(p) ||
-            (super && ZapPresent(p) && p->deadKind == 0 &&
+            (super && GameObject_IsActive(p) && p->deadKind == 0 &&
              !(CharContextId_Deactivated >= 0 && leap::In(p, CharContextId_Deactivated)) &&
              leap::Has(p, "deactivated"));
         if (!takes)
             continue;
         QoVec head, d;
-        Char_GetHeadPoint(p, &head);
+        Char_GetHeadLocatorPoint(p, &head);
         QoVecSub(&d, &head, &start);
         const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
         if (sq < bestSq && ZapInFront(ch->targetHeading, d)) {
@@ -251,7 +248,7 @@ void Char_GetHandPoint(const GameObject* ch, QoVec* out) {
     ZapOrigin(ch, out);
 }
 
-void Char_GetHeadPoint(const GameObject* ch, QoVec* out) {
+void Char_GetHeadLocatorPoint(const GameObject* ch, QoVec* out) {
     *out = {0.0f, 0.0f, 0.0f};
     if (!ch)
         return;
@@ -277,7 +274,7 @@ void Char_GetZapStartPoint(const GameObject* ch, QoVec* out) {
 // ---- The target test -------------------------------------------------------
 
 int32_t Char_CanBeZapped(GameObject* ch) {
-    if (!ch || !ZapPresent(ch) || ch->deadKind != 0 || !leap::Has(ch, "deactivated"))
+    if (!ch || !GameObject_IsActive(ch) || ch->deadKind != 0 || !leap::Has(ch, "deactivated"))
         return 0;
     if (ch->ctx.contextId != -1 && (leap::RowFlags(ch) & kZapRowNoZap))
         return 0;
@@ -312,7 +309,7 @@ void Zapper_Update(GameObject* ch, uint32_t, uint32_t specialPressed) {
     ch->ctx.ctxTimer = CharAnim_GetDuration(ch->typeIndex, anim, 0.0f, 0.0f, 0);
     ch->ctx.ctxBits &= ~kZapFlagStruck;
     ch->ctx.ctxTarget = target;
-    ch->lastAbility = kZapAbilityZapper;
+    ch->lastAbility = kZapLastAbilityZapper;
     Char_TurnToFace(ch, target ? &target->centre : nullptr);
 }
 
@@ -326,7 +323,7 @@ void ZapBeam_Update(WorldInfo*, GameObject* ch, const QoVec* start, const QoVec*
     DynLight_SetOn(light, 1);
     DynLight_SetRange(light, length * 0.5f, length * 0.5f + kZapLightRangeExtra);
     const float c = Rand16() < 0x8000 ? kZapLightBright : kZapLightDim;
-    const QoVec colour = {ch->takeOverKind == 1 ? c : 0.0f, c, 0.0f};
+    const QoVec colour = {ch->takeOverKind == kTakeOverKindTimed ? c : 0.0f, c, 0.0f};
     DynLight_SetColours(light, &colour, nullptr);
     QoVec d;
     QoVecSub(&d, end, start);
@@ -362,7 +359,7 @@ void Char_HeadSparks(GameObject* ch) {
     if (!ch)
         return;
     QoVec head;
-    Char_GetHeadPoint(ch, &head);
+    Char_GetHeadLocatorPoint(ch, &head);
     const VuVec at(head);
     for (int32_t i = 0; i < 2; ++i)
         Particles_EmitRotated(ZapFx_Types.headSparks[i], &at, kZapHeadSparkCounts[i],

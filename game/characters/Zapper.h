@@ -37,6 +37,13 @@ enum : uint32_t {
     kZapFlagStruck = 0x40,  // the action has struck
 };
 
+// GameObject::lastAbility: the electric ability a character started last.
+enum : uint8_t {
+    kZapLastAbilityNone = 0,
+    kZapLastAbilityZapper = 1,
+    kZapLastAbilityHand = 2,
+};
+
 // The hold offset in the attacker's frame (x to the side, z forward).
 constexpr QoVec kZapHoldOffset = {0.075f, 0.0f, 0.4f};
 // How long a zap knocks its target out.
@@ -46,8 +53,8 @@ constexpr float kZapSearchRadiusSq = 0.36f;
 // The electric hand's hold and its flash interval.
 constexpr float kElectricHandHoldTime = 1.5f;
 constexpr float kElectricHandFlashInterval = 0.1f;
-// Beams at least this long show their lightning only sometimes, and from
-// twice it never.
+// Beams at least this long show their lightning only sometimes (less often
+// the longer they are), and from 2.5 times it never.
 constexpr float kZapBeamLightningLength = 2.5f;
 // The electric-hand model's entry in the level's model table.
 constexpr int32_t kElectricHandModel = 279;
@@ -126,11 +133,10 @@ void ElectricHand_DrawModel(GameObject* character);
 // head: "head_locator", else the top point of the bounds. The zap start:
 // "weapon_shoot_locator" while the locators are posed (the model is not
 // asked), else the top point of the bounds. The message-placement head
-// point with a height offset is the other Char_GetHeadPoint
-// (CharPlacement.h).
+// point with a height offset is Char_GetHeadPoint (CharPlacement.h).
 void Char_GetZapSourcePoint(const GameObject* character, QoVec* out);
 void Char_GetHandPoint(const GameObject* character, QoVec* out);
-void Char_GetHeadPoint(const GameObject* character, QoVec* out);
+void Char_GetHeadLocatorPoint(const GameObject* character, QoVec* out);
 void Char_GetZapStartPoint(const GameObject* character, QoVec* out);
 
 void ZapperResetForTests();

@@ -27,17 +27,20 @@ void Player_ReleaseTakeOver(GameObject* ch, int32_t flag, const QoVec*) {
     r.releaseFlag = flag;
     MindControl_End(ch);
     // A mind-control pair made by a take-over stays linked after its end:
-    // both are let go and the controller leaves its state.
+    // both are let go, and the controller leaves "MindControl" if it is
+    // still there (one that was hit or died keeps that state).
     GameObject* other = ch ? ch->partner : nullptr;
     if (!other)
         return;
     const bool controlled = (ch->takeOverFlags & kTakeOverControlled) != 0;
     GameObject* controller = controlled ? other : ch;
-    if (!controlled && !Char_InContext(ch->ctx.contextId, CharContextId_MindControl))
+    const bool controlling = Char_InContext(controller->ctx.contextId, CharContextId_MindControl);
+    if (!controlled && !controlling)
         return;
     MindControl_ReleaseOne(controlled ? ch : other);
     MindControl_ReleaseOne(controller);
-    leap::Leave(controller);
+    if (controlling)
+        leap::Leave(controller);
 }
 
 void Player_RebindController(GameObject* ch) {

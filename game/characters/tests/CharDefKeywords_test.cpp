@@ -17,6 +17,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharVariantNames.h"
+#include "game/characters/MindControl.h"
 #include "game/characters/Phobia.h"
 #include "game/gizmos/Wares.h"
 #include "game/gizmos/tests/warekit_support.h"
@@ -638,6 +639,10 @@ struct FieldCase {
 const FieldCase kFieldCases[] = {
     // Flags: set, "off" clears (any case), any other word sets.
     {"hero", F(d.flagWords[1] >> 20 & 1), 1},
+    // "mind_control" is what lets a type seize; "hazard_protection", the same
+    // bit in the ability word, is not.
+    {"mind_control", F(CharTypeData_CanMindControl(&d) != 0), 1},
+    {"hazard_protection", F(CharTypeData_CanMindControl(&d) != 0), 0},
     {"hero\nhero OFF", F(d.flagWords[1] >> 20 & 1), 0},
     {"hero yes", F(d.flagWords[1] >> 20 & 1), 1},
     {"baddie", F(t.kindFlags), 0x4},

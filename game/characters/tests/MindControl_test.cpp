@@ -35,7 +35,7 @@ protected:
         HintSystemResetForTests();
         Sfx_PlayRecord = SfxPlayRecord{};
         GameFrameTime = TickKit::kDt;
-        kit.data.abilities = kMindControlAbility;
+        kit.data.flagWords[1] = kMindControlAbility;  // "mind_control"
         MindControl_HintId = 7;
         controller = kit.Party(0, 0, true);
         Place(controller, 0.0f, 0.0f);
@@ -160,6 +160,24 @@ TEST_F(MindControlTest, OnlyAFreeSeizableCreatureIsOffered) {
     EXPECT_EQ(controller->partner, nullptr);
 }
 
+// The bit is read from flag word 2 (the "mind_control" keyword's); the same
+// value in the ability word is hazard protection and seizes nothing.
+TEST_F(MindControlTest, OnlyTheMindControlFlagSeizesNotHazardProtection) {
+    kit.data.flagWords[1] = 0;
+    kit.data.abilities = kMindControlAbility;
+    GameObject* v = Seizable(1, 1.0f, 0.0f);
+    OfferThenPress();
+    EXPECT_EQ(controller->interactFrameTarget, nullptr);
+    EXPECT_EQ(controller->partner, nullptr);
+    Character_EndInteractFrame(controller);
+
+    kit.data.flagWords[1] = kMindControlAbility;
+    kit.data.abilities = 0;
+    OfferThenPress();
+    EXPECT_EQ(controller->partner, v);
+    EXPECT_TRUE(InMindControl(controller));
+}
+
 TEST_F(MindControlTest, ThePairBreaksOnlyBeyondFiveUnits) {
     for (const float x : {5.0f, 5.01f}) {
         SCOPED_TRACE(x);
@@ -236,6 +254,23 @@ TEST_F(MindControlTest, AVictimIsLetGoWhenItsControllerDies) {
     MindControl_Update(v, 0, 0);
     EXPECT_FALSE(v->takeOverFlags & kTakeOverControlled);
     EXPECT_EQ(TakeOverSeams_Record.released, v);
+}
+
+// A controller knocked out of "MindControl" (hit, or dead) keeps its new
+// state when its victim is let go.
+TEST_F(MindControlTest, AHitControllerKeepsItsHitReactionWhenItsVictimIsLetGo) {
+    ASSERT_GE(CharContextId_TakeHit, 0);
+    GameObject* v = Seizable(1, 1.0f, 0.0f);
+    ASSERT_EQ(MindControl_Begin(controller, v, 1, 1, 0), 1);
+    controller->ctx.contextId = int16_t(CharContextId_TakeHit);
+    controller->ctx.ctxTimer = 0.4f;
+    MindControl_Update(v, 0, 0);
+    EXPECT_EQ(TakeOverSeams_Record.released, v);
+    EXPECT_FALSE(v->takeOverFlags & kTakeOverControlled);
+    EXPECT_EQ(v->partner, nullptr);
+    EXPECT_EQ(controller->partner, nullptr);
+    EXPECT_EQ(controller->ctx.contextId, CharContextId_TakeHit);
+    EXPECT_FLOAT_EQ(controller->ctx.ctxTimer, 0.4f);
 }
 
 TEST_F(MindControlTest, APlayerVictimSwapsBindingsAndGetsThemBack) {
@@ -331,7 +366,9 @@ TEST_F(MindControlTest, FreeToActAndTheReleaseHooks) {
     CharTypeData data{};
     EXPECT_EQ(CharTypeData_CanMindControl(nullptr), 0u);
     EXPECT_EQ(CharTypeData_CanMindControl(&data), 0u);
-    data.abilities = kMindControlAbility | 1u;
+    data.abilities = kMindControlAbility;  // hazard protection
+    EXPECT_EQ(CharTypeData_CanMindControl(&data), 0u);
+    data.flagWords[1] = kMindControlAbility | 1u;
     EXPECT_EQ(CharTypeData_CanMindControl(&data), kMindControlAbility);
 }
 

@@ -215,18 +215,23 @@ TEST_F(ZapperTest, AZapStartsOnlyOnAPressOfAZapperOnTheGroundInAHoldingState) {
         {"no press", 0, 1u << 13, 1, kCharContextNone, false},
         {"not a zapper", 1, 0, 1, kCharContextNone, false},
         {"in the air", 1, 1u << 13, 0, kCharContextNone, false},
-        {"not holding", 1, 1u << 13, 1, CharContextId_Zap, false},
+        {"not holding", 1, 1u << 13, 1, CharContextId_WallShuffle, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Z().ctx = GameObjectContext{};
         Z().ctx.contextId = int16_t(c.state);
-        Z().anim.currentAnim = -1;  // a zap under way whose anim is not shown does nothing
         data.flagWords[1] = c.flagWord2;
         Z().onGround = c.onGround;
         Zapper_Update(&Z(), 0, c.pressed);
         EXPECT_EQ(Z().ctx.ctxAnim == kZapEm, c.starts);
     }
+    // A zap under way whose anim is not shown does nothing.
+    Z().ctx = GameObjectContext{};
+    Z().ctx.contextId = int16_t(CharContextId_Zap);
+    Z().anim.currentAnim = -1;
+    Zapper_Update(&Z(), 0, 1);
+    EXPECT_NE(Z().ctx.ctxAnim, kZapEm);
 }
 
 TEST_F(ZapperTest, TheStrikeComesAtKeyFrameZeroAndKnocksTheTargetOut) {
@@ -329,7 +334,7 @@ TEST_F(ZapperTest, TheJumpExtraMakesAKnockedOutRobotJumpAway) {
     }
 }
 
-TEST_F(ZapperTest, TheSuperZapperTakesAKnockedOutRobotAndHitsItFirst) {
+TEST_F(ZapperTest, TheSuperZapperTargetsARobotAZapWouldRefuseAndFlagsItsHit) {
     ZapExtras extras{kZapperSuperExtra};
     GameObject& t = Other(1, 0.0f, 0.5f);
     CharTypeInfo robot = type;
@@ -472,7 +477,7 @@ TEST_F(ZapperTest, OnlyFitVictimsAreGrabbed) {
 
 TEST_F(ZapperTest, AfterTheHoldANonPlayerDiesAndLeavesCoinsByItsComboCount) {
     Z().zapCount = 2;
-    Z().lastAbility = 2;  // the electric hand before
+    Z().lastAbility = kZapLastAbilityHand;
     Grab();
     GameObject& p = chars[1];
     EXPECT_EQ(p.zapCount, 3);
@@ -485,6 +490,24 @@ TEST_F(ZapperTest, AfterTheHoldANonPlayerDiesAndLeavesCoinsByItsComboCount) {
     EXPECT_EQ(Sfx_PlayRecord.byId[kElectricHandEndSound], 1);
 }
 
+// A victim in one player's hand is not grabbed by a second: it dies and pays
+// out once.
+TEST_F(ZapperTest, AHeldVictimIsNotGrabbedAgain) {
+    Grab();
+    GameObject& p = chars[1];
+    GameObject& second = Other(2, 0.0f, 0.0f);
+    second.charFlags |= kCharFlagPlayerControlled;
+    second.playerIndex = 1;
+    ElectricHand_Update(&second, 0, 1);
+    EXPECT_FALSE(In(second, CharContextId_ElectricZap));
+    EXPECT_EQ(p.ctx.ctxTarget, &Z());
+    for (int32_t frame = 0; frame < 60 && In(Z(), CharContextId_ElectricZap); ++frame)
+        ElectricHand_Update(&Z(), 0, 0);
+    EXPECT_NE(p.deadKind, 0);
+    EXPECT_EQ(CoinCombo_Record.coinSpawns, 1);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kElectricHandEndSound], 1);
+}
+
 TEST_F(ZapperTest, APlayerVictimIsHitNotKilled) {
     chars[1].playerIndex = 1;
     Grab();
@@ -493,6 +516,7 @@ TEST_F(ZapperTest, APlayerVictimIsHitNotKilled) {
         ElectricHand_Update(&Z(), 0, 0);
     EXPECT_EQ(Z().ctx.contextId, kCharContextNone);
     EXPECT_EQ(p.deadKind, 0);
+    EXPECT_EQ(p.lastAttacker, &Z()) << "hit by the hand";
     EXPECT_EQ(CoinCombo_Record.coinSpawns, 0);
     EXPECT_EQ(Sfx_PlayRecord.byId[kElectricHandEndSound], 1);
 }
@@ -649,7 +673,7 @@ TEST_F(ZapperTest, PointsComeFromTheLocatorsTheModelHas) {
     QoVec p;
     Char_GetHandPoint(&c, &p);
     EXPECT_EQ(p.x, 12.0f) << "the second hand locator";
-    Char_GetHeadPoint(&c, &p);
+    Char_GetHeadLocatorPoint(&c, &p);
     EXPECT_EQ(p.x, 12.0f);
     Char_GetZapSourcePoint(&c, &p);
     EXPECT_EQ(p.x, 10.0f);
@@ -660,7 +684,7 @@ TEST_F(ZapperTest, PointsComeFromTheLocatorsTheModelHas) {
     EXPECT_EQ(p.x, 7.0f) << "the instance's origin";
     Char_GetZapSourcePoint(&c, &p);
     EXPECT_EQ(p.x, 7.0f);
-    Char_GetHeadPoint(&c, &p);
+    Char_GetHeadLocatorPoint(&c, &p);
     EXPECT_EQ(p.y, 1.0f) << "the top of the bounds";
     Char_GetZapStartPoint(&c, &p);
     EXPECT_EQ(p.y, 1.0f);
