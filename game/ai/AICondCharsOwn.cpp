@@ -46,7 +46,6 @@ enum : uint32_t {
     kCondGirl = 1u << 17,                   // scheduleFlags
     kCondWoozy = 1u << 19,                  // controlFlags2
     kCondInPot = 1u << 6,                   // objectFlags
-    kCondPhobia = 1u << 7,                  // objectFlags
     kCondInvisible = 1u << 10,              // objectFlags
     kCondJumpedFromFlyer = 1u << 17,        // objectFlags
     kCondMindControlled = 0x1,              // takeOverFlags
@@ -678,7 +677,7 @@ AICOND_TEST(AICond_InPot) {
 
 AICOND_TEST(AICond_PhobiaTriggered) {
     const GameObject* acting = AIGame_ActingRecord(AICond_Own(creature));
-    return AICond_Flag(acting && (acting->objectFlags & kCondPhobia));
+    return AICond_Flag(acting && (acting->objectFlags & kCharObjectScaring));
 }
 
 AICOND_TEST(AICond_ContextAnimDone) {

@@ -22,6 +22,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/TorpedoRack.h"
+#include "game/characters/TypeSwap.h"
 #include "game/characters/WandLight.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameFlags.h"
@@ -547,6 +548,7 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     Char_SetActive(ch, 0);
     Char_DestroyBody(ch);
     WandLight_Release(ch);  // a record taken again starts without it
+    TypeSwap_Drop(ch);      // its swap record goes back to the pool
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
     ch->ai.setIndex = kActivateNoSetEntry;

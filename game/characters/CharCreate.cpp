@@ -547,13 +547,16 @@ void Players_CreateForLevel() {
     CreateRefreshPlayerList();
 }
 
+bool Char_CanSwapCharacterType(int32_t newIndex, int32_t oldIndex) {
+    return newIndex != oldIndex && newIndex >= 0 && newIndex < CharList_Count() &&
+           CharList_Get(newIndex) && CreateModelOf(newIndex);
+}
+
 int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldIndex) {
-    if (!ch || newIndex == oldIndex || newIndex < 0 || newIndex >= CharList_Count())
+    if (!ch || !Char_CanSwapCharacterType(newIndex, oldIndex))
         return 0;
     CharTypeInfo* type = CharList_Get(newIndex);
     CharModel* model = CreateModelOf(newIndex);
-    if (!type || !model)
-        return 0;
 
     // 2. A transformation ends first (it swaps back through here); else the
     // swap shows outside vehicle areas.

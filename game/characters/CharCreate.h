@@ -41,6 +41,9 @@ void Players_CreateForLevel();
 // done; 0 (nothing changed) when newIndex equals oldIndex, is outside the
 // list or its type has no loaded model.
 int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldIndex);
+// Whether Char_SwapCharacterType would change a character of type oldIndex
+// into newIndex (the same tests, nothing changed).
+bool Char_CanSwapCharacterType(int32_t newIndex, int32_t oldIndex);
 
 // One step of the background model preloading, run every frame while the
 // hub's character shop is shown.

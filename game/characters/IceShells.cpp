@@ -50,7 +50,11 @@ QoVec halfPoint(const QoMtx& m, float side, float lift) {
 void breakUp(const IceShellRecord& r) {
     void* parts = WorldInfo_Current ? WorldInfo_Current->partList : nullptr;
     for (float side : {-1.0f, 1.0f}) {
-        const QoVec at = halfPoint(r.matrix, side, kIceShellHalfLift);
+        // Each half's debris rolls a quarter turn outwards about z before
+        // its offset is turned into the world.
+        QoMtx rolled = r.matrix;
+        QoMtxPreRotateZ(&rolled, int32_t(-side) * kIceShellDebrisRoll);
+        const QoVec at = halfPoint(rolled, side, kIceShellHalfLift);
         Parts_SpawnListed(parts, IceShell_Settings.debrisSlot, &at);
     }
 }

@@ -63,7 +63,9 @@ int32_t IceShell_Start(IceShellPool* pool, const QoMtx* matrix);
 // Runs each active shell's timer; a shell past kIceShellLife becomes free
 // and throws the debris of both halves (the shell's debris slot of the
 // level's part list) at the halves' points: (-1, 0.175, 0) and
-// (1, 0.175, 0) rotated by the shell's matrix, added to its translation.
+// (1, 0.175, 0) rotated by the shell's matrix pre-rotated about z by
+// kIceShellDebrisRoll (left) and -kIceShellDebrisRoll (right), added to
+// its translation.
 void IceShells_Update(IceShellPool* pool, float dt);
 // Draws each active shell's halves (level models 90 and 91, when the level
 // has them) bouncing open, at rest, then swinging apart; once open (1.8 s)

@@ -45,6 +45,9 @@ const SurfaceType* Phobia_layerRow(const GameObject* ch) {
     return ch->layerKind < kLayerTypeCount ? &LayerTypeTable[ch->layerKind] : nullptr;
 }
 
+// A player's character here is one the players control (the flag the rest
+// of the characters code uses), and the immunity extra is asked by its
+// name in the extras table.
 bool Phobia_immune(const GameObject* ch) {
     return leap::IsPlayer(ch) && Cheats_IsActiveByName(kPhobiaImmunityExtra);
 }
@@ -87,6 +90,10 @@ const PhobiaSource* Phobia_scaringSource(const GameObject* ch, uint8_t mask) {
     return nullptr;
 }
 
+// Leaves the fear: only a character really in "Phobia" is reset (one only
+// held back keeps its state), and the held-back bit is cleared in every
+// case, also when a protecting item ends the fear; left set, the
+// character would be reset again every frame.
 void Phobia_leave(GameObject* ch) {
     if (leap::In(ch, CharContextId_Phobia))
         leap::Leave(ch);
@@ -140,7 +147,9 @@ void Phobia_AddSafeZone(const QoVec* point, float radius, int32_t bright) {
 }
 
 int32_t Char_FearsSurface(const GameObject* ch) {
-    if (!ch || Builder_ModeWord() == 1 || (ch->controlFlags2 & kCharControl2NeverAfraid) ||
+    // The aim-target bit also means "never afraid of the ground": the game
+    // reads the one bit both ways.
+    if (!ch || Builder_ModeWord() == 1 || (ch->controlFlags2 & kCharControl2Aim) ||
         Phobia_immune(ch))
         return 0;
     const SurfaceType* row = Phobia_layerRow(ch);

@@ -103,7 +103,7 @@ void Phobia_AddSource(const QoVec* point, float radius, GameObject* source);
 void Phobia_AddSafeZone(const QoVec* point, float radius, int32_t bright);
 
 // 1 when the character fears the layer it is in: never while the builder
-// edits (mode 1), with kCharControl2NeverAfraid, or for a player's character
+// edits (mode 1), with kCharControl2Aim (also read as "never afraid"), or for a player's character
 // while the immunity extra is on; otherwise the layer's keys must meet its
 // fear mask and not its kind mask.
 int32_t Char_FearsSurface(const GameObject* character);

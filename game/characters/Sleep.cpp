@@ -18,10 +18,10 @@ int32_t Sleep_ParticleTypes[2] = {-1, -1};
 
 namespace {
 
-constexpr uint32_t kSleepStatusImmune = 0x10000000;
+// The modeFlags bits that make a character a target; a sleeper loses them.
+constexpr uint32_t kSleepTargetBits = kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable;
 constexpr uint32_t kSleepHitMaskLands = 0x4000000;
-constexpr uint32_t kSleepTypeNever = 0x40002000;  // vehicle and beast kinds
-constexpr uint32_t kSleepAttackerFriendly = 0x1;
+constexpr uint32_t kSleepTypeNever = kCharTypeKindVehicle | kCharTypeKindBeast;
 constexpr uint8_t kSleepNoPlacement = 255;
 
 AISys* Sleep_aiSys() { return WorldInfo_Current ? WorldInfo_Current->aiSys : nullptr; }
@@ -36,7 +36,7 @@ void Sleep_clearScriptWords(GameObject* ch) {
 bool Sleep_refused(const GameObject* ch) {
     if ((ch->statusFlags & kCharStatusCannotDie) || ch->protectTime > 0.0f)
         return true;
-    if ((ch->statusFlags & kSleepStatusImmune) && !(ch->hitMask & kSleepHitMaskLands))
+    if ((ch->statusFlags & kCharStatusImmuneByMask) && !(ch->hitMask & kSleepHitMaskLands))
         return true;
     if (CharType_KindFlags(ch->type) & kSleepTypeNever)
         return true;
@@ -64,10 +64,12 @@ void Sleep_fallAsleep(GameObject* ch) {
 void Sleep_Apply(GameObject* ch, GameObject* attacker) {
     if (!ch || !attacker || ch == attacker || Sleep_refused(ch))
         return;
+    // A sleeper counts as a target through the bits it saved: its own were
+    // cleared when it fell asleep, and a second bottle restarts its time.
     const uint32_t targetBits = ch->modeFlags | (ch->sleepSaved ? ch->sleepTargetBits : 0u);
     if (!(targetBits & kSleepTargetBits))
         return;
-    if (attacker->modeFlags & kSleepAttackerFriendly) {
+    if (attacker->modeFlags & kModeFlagBaddie) {
         if (ch->health > 0)
             ch->health = uint8_t(std::min<int32_t>(ch->health + kSleepFriendlyHeal, ch->maxHealth));
         return;
@@ -101,6 +103,8 @@ void Sleep_Wake(GameObject* ch) {
     ch->playerImmuneTime = 0.0f;
     if (!ch->sleepSaved)
         return;
+    // The target bits come back even when the sleeper had no script to
+    // save; otherwise a scriptless character would stay no target for good.
     ch->modeFlags = (ch->modeFlags & ~kSleepTargetBits) | ch->sleepTargetBits;
     ch->sleepSaved = 0;
     ch->sleepTargetBits = 0;

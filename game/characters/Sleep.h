@@ -9,8 +9,6 @@
 
 struct GameObject;
 
-// The modeFlags bits that make a character a target; a sleeper loses them.
-constexpr uint32_t kSleepTargetBits = 0x10005;
 // Sleep lasts kSleepTime + kSleepTimeRandom x r seconds (r = Rand16 / 65535).
 constexpr float kSleepTime = 30.0f;
 constexpr float kSleepTimeRandom = 10.0f;
@@ -30,13 +28,16 @@ extern int32_t Sleep_ParticleTypes[2];
 
 // The black-sleep hit of `attacker` on `character`. Nothing when either is
 // null or they are the same, for a character that cannot die (status 0x2),
-// is protected (protectTime above 0, or status 0x10000000 without hit-mask
-// bit 0x4000000), is of a type with kind flags 0x40002000 or noSleep, has a
-// player slot, or is no target (no kSleepTargetBits, counting those a
-// sleeper saved). An attacker without modeFlags bit 0x1 puts it to sleep:
+// is protected (protectTime above 0, or kCharStatusImmuneByMask without
+// hit-mask bit 0x4000000), is of a vehicle or beast type or one with
+// noSleep, has a player slot, or is no target (none of the target bits
+// kModeFlagBaddie, kModeFlagNeutral, kModeFlagHittable). A sleeper's saved
+// target bits count: it cleared its own bits when it fell asleep, and a
+// second bottle must still restart its time. An attacker without
+// kModeFlagBaddie puts it to sleep:
 // an awake character keeps its AI script and target bits and starts the
 // sleeping script; the sleep sound plays and the time starts again. An
-// attacker with bit 0x1 heals a character with hit points by 2 instead.
+// attacker with kModeFlagBaddie heals a character with hit points by 2 instead.
 void Sleep_Apply(GameObject* character, GameObject* attacker);
 // One frame of a sleeper: the time counts down; when it runs out the wake
 // sound plays and the character wakes, otherwise the sleep effects rise at

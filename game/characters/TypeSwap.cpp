@@ -49,14 +49,20 @@ TypeSwapRecord* TypeSwap_Timed(GameObject* ch, float time, int32_t newType, uint
     if (current && ((current->flags & kTypeSwapLocked) ||
                     ((current->flags & kTypeSwapRefuseSameKey) && current->key == key)))
         return nullptr;
-    // The record is taken before the running swap ends, so that a full pool
-    // leaves the character as it was.
-    TypeSwapRecord* r = SwapRecords.Take();
-    if (!r)
-        return nullptr;
     int32_t restore = ch->typeIndex;
     if (current && current->restoreType >= 0)
         restore = current->restoreType;
+    // A change the type code would refuse (from the type the running swap
+    // gives back) leaves the character and its running swap as they are.
+    const int32_t typeAfterEnd = current && current->active ? restore : ch->typeIndex;
+    if (!Char_CanSwapCharacterType(newType, typeAfterEnd))
+        return nullptr;
+    // The record is taken before the running swap ends, so that a full pool
+    // leaves the character as it was. Unlike ending first, this refuses
+    // also when the only record the end would free is this character's own.
+    TypeSwapRecord* r = SwapRecords.Take();
+    if (!r)
+        return nullptr;
     TypeSwap_End(ch, 0);
 
     r->timeLeft = time;
@@ -66,6 +72,7 @@ TypeSwapRecord* TypeSwap_Timed(GameObject* ch, float time, int32_t newType, uint
     r->playerSlot = uint8_t(ch->playerIndex);
     r->typeByte = ch->type ? ch->type->spareByte : 0;
     ch->typeSwap = r;
+    // Refused only when the end's callback changed what was tested above.
     if (!TypeSwap_change(ch, newType)) {
         ch->typeSwap = nullptr;
         SwapRecords.Release(r);
@@ -92,6 +99,13 @@ void TypeSwap_End(GameObject* ch, int32_t keepModel) {
     }
     // A record that is not active yet belongs to the TypeSwap_Timed call
     // changing the type now, which makes it current again.
+    ch->typeSwap = nullptr;
+}
+
+void TypeSwap_Drop(GameObject* ch) {
+    if (!ch)
+        return;
+    SwapRecords.Release(ch->typeSwap);
     ch->typeSwap = nullptr;
 }
 

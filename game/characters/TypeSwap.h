@@ -17,9 +17,10 @@ constexpr uint32_t kCharFrameTypeSwapped = 0x1;
 // replaced or ended). Refused (null, nothing changed) for a null character,
 // while its current swap is locked (kTypeSwapLocked), when the current swap
 // has kTypeSwapRefuseSameKey and the same key, and when no pool record is
-// free. Otherwise the current swap ends first; the new one restores the type
-// the character had before its first swap. Null too when the type cannot be
-// changed (Char_SwapCharacterType refuses; the ended swap stays ended).
+// free, and when the type cannot be changed (Char_CanSwapCharacterType from
+// the type the current swap would give back): the running swap then goes on.
+// Otherwise the current swap ends first; the new one restores the type the
+// character had before its first swap.
 // The control block's source byte is kept across the change.
 TypeSwapRecord* TypeSwap_Timed(GameObject* character, float time, int32_t newType, uint32_t flags,
                                uint16_t key);
@@ -30,6 +31,10 @@ TypeSwapRecord* TypeSwap_Timed(GameObject* character, float time, int32_t newTyp
 // Char_SwapCharacterType. The record goes back to the pool and the
 // character's typeSwap is cleared. Nothing for null.
 void TypeSwap_End(GameObject* character, int32_t keepModel);
+// Gives the character's swap record back to the pool without restoring its
+// type or running the end callback: for a character leaving the level.
+// Nothing for null.
+void TypeSwap_Drop(GameObject* character);
 // One frame: unless the game is paused, a positive time left counts down by
 // the frame time and the swap ends when it reaches 0.
 void TypeSwap_Update(GameObject* character);

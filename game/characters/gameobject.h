@@ -1244,12 +1244,12 @@ enum : uint32_t {
 };
 // GameObject::controlFlags2.
 enum : uint32_t {
-    kCharControl2Frame = 0x4,       // cleared every frame for party characters
-    kCharControl2Aim = 0x1000,      // it has an aim target (Char_SetAimTarget)
+    kCharControl2Frame = 0x4,  // cleared every frame for party characters
+    // It has an aim target (Char_SetAimTarget); the fear code also reads
+    // this bit as "never afraid of the ground".
+    kCharControl2Aim = 0x1000,
     kCharControl2Frozen = 0x10000,  // frozen by a freezing shot (Freeze.h)
     kCharControl2Held = 0x40000,    // held: the movement passes leave it alone
-    // The fear code reads the aim-target bit as "never afraid of the ground".
-    kCharControl2NeverAfraid = 0x1000,
 };
 // GameObject::followFlags.
 enum : uint32_t {

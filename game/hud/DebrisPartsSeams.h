@@ -1,6 +1,6 @@
 // Debris parts spawned from the level's part list before the parts system
 // spawns them. Recorded: the seam log notes "Parts_SpawnListed"; the calls
-// and the last arguments are kept.
+// and the last arguments are kept, and the first call's point.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -15,6 +15,7 @@ struct DebrisPartsRecord {
     const void* partList;
     int32_t slot;
     QoVec position;
+    QoVec firstPosition;
 };
 extern DebrisPartsRecord Parts_SpawnRecord;
 

@@ -124,8 +124,14 @@ TEST_F(IceShellsTest, AfterTwoSecondsAShellBreaksIntoTheDebrisOfBothHalves) {
     EXPECT_EQ(Parts_SpawnRecord.calls, 2);
     EXPECT_EQ(Parts_SpawnRecord.partList, &partList);
     EXPECT_EQ(Parts_SpawnRecord.slot, kDebrisSlot);
-    // The right half, last: one unit to the shell's right and 0.175 up.
-    const QoVec right = InShell(1.0f, kIceShellHalfLift);
+    // Each half's offset is turned by the shell's matrix rolled a quarter
+    // outwards about z: the left half (first) lands at (-0.175, -1) in the
+    // shell's frame, the right half (last) at (0.175, -1).
+    const QoVec left = InShell(-kIceShellHalfLift, -1.0f);
+    EXPECT_NEAR(Parts_SpawnRecord.firstPosition.x, left.x, 1e-5f);
+    EXPECT_NEAR(Parts_SpawnRecord.firstPosition.y, left.y, 1e-5f);
+    EXPECT_NEAR(Parts_SpawnRecord.firstPosition.z, left.z, 1e-5f);
+    const QoVec right = InShell(kIceShellHalfLift, -1.0f);
     EXPECT_NEAR(Parts_SpawnRecord.position.x, right.x, 1e-5f);
     EXPECT_NEAR(Parts_SpawnRecord.position.y, right.y, 1e-5f);
     EXPECT_NEAR(Parts_SpawnRecord.position.z, right.z, 1e-5f);

@@ -16,6 +16,7 @@
 #include "game/characters/tests/ZapExtras.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/tickkit.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/GameRules.h"
 #include "game/hud/HintSystem.h"
 #include "game/levels/surfacetypes.h"
@@ -182,8 +183,7 @@ TEST_F(PhobiaTest, FearOfTheLayerUnderTheCharacter) {
         {"a plain layer", 1, kFearSnakes, 0, 0, 0, false, true, 0},
         {"a layer it does not fear", 14, kFearSnakes, 0, 0, 0, false, true, 0},
         {"its own kind", kFearSnakeLayer, kFearSnakes, kFearSnakes, 0, 0, false, true, 0},
-        {"never afraid", kFearSnakeLayer, kFearSnakes, 0, kCharControl2NeverAfraid, 0, false, true,
-         0},
+        {"never afraid", kFearSnakeLayer, kFearSnakes, 0, kCharControl2Aim, 0, false, true, 0},
         {"the builder edits", kFearSnakeLayer, kFearSnakes, 0, 0, 1, false, true, 0},
         {"another builder mode", kFearSnakeLayer, kFearSnakes, 0, 0, 2, false, true, 1},
         {"an immune player", kFearSnakeLayer, kFearSnakes, 0, 0, 0, true, true, 0},
@@ -325,6 +325,27 @@ TEST_F(PhobiaTest, FearedGroundFrightensUntilSafeOrProtectedOrLeft) {
     // And keeps it from starting.
     Phobia_Update(ch);
     EXPECT_FALSE(Afraid());
+}
+
+std::vector<GameObject*> ReleasedFromGizmos;
+void RecordRelease(GameObject* c, int32_t) { ReleasedFromGizmos.push_back(c); }
+
+TEST_F(PhobiaTest, EnteringFearReleasesTheCharacterFromGizmosOnce) {
+    ReleasedFromGizmos.clear();
+    const auto saved = std::exchange(CharHook_Release, &RecordRelease);
+    // Protected, it equips its item instead and stays where it is.
+    ch->layerKind = kFearSnakeLayer;
+    ch->capabilityMask = kCapFearProtection;
+    Phobia_Update(ch);
+    EXPECT_FALSE(Afraid());
+    EXPECT_TRUE(ReleasedFromGizmos.empty());
+    ch->capabilityMask = 0;
+    Phobia_Update(ch);
+    EXPECT_TRUE(Afraid());
+    Phobia_Update(ch);  // staying afraid releases nothing more
+    CharHook_Release = saved;
+    ASSERT_EQ(ReleasedFromGizmos.size(), 1u);
+    EXPECT_EQ(ReleasedFromGizmos[0], ch);
 }
 
 TEST_F(PhobiaTest, SomeStatesAreNeverInterrupted) {

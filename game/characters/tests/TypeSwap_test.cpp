@@ -8,6 +8,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/ScriptList.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
@@ -139,12 +140,37 @@ TEST_F(TypeSwapTest, AFullPoolOrARefusedTypeChangeGivesNull) {
 
     SwapRecords.Clear();
     c->typeSwap = nullptr;
-    // A type without a model: null, and the record goes back.
+    // A type without a model: null, and no record is kept.
     EXPECT_EQ(TypeSwap_Timed(c, 5.0f, 3, 0, 2), nullptr);
     EXPECT_EQ(c->typeIndex, 1);
     EXPECT_EQ(c->typeSwap, nullptr);
     EXPECT_EQ(SwapRecords.InUse(), 0);
     EXPECT_EQ(TypeSwap_Timed(nullptr, 5.0f, 1, 0, 2), nullptr);
+}
+
+TEST_F(TypeSwapTest, ARefusedTypeChangeLeavesTheRunningSwapAsItWas) {
+    TypeSwapRecord* running = TypeSwap_Timed(c, 5.0f, 1, 0, 1);
+    ASSERT_NE(running, nullptr);
+    // A type without a model, and the type the running swap would give back.
+    for (int32_t refused : {3, 0}) {
+        EXPECT_EQ(TypeSwap_Timed(c, 4.0f, refused, 0, 2), nullptr) << refused;
+        EXPECT_EQ(c->typeIndex, 1) << refused;
+        EXPECT_EQ(c->model, &models[1]) << refused;
+        EXPECT_EQ(c->typeSwap, running) << refused;
+        EXPECT_TRUE(running->active) << refused;
+        EXPECT_EQ(running->timeLeft, 5.0f) << refused;
+        EXPECT_EQ(SwapRecords.InUse(), 1) << refused;
+    }
+    TypeSwap_End(c, 0);
+    EXPECT_EQ(c->typeIndex, 0);
+}
+
+TEST_F(TypeSwapTest, LeavingTheLevelGivesTheSwapRecordBack) {
+    ASSERT_NE(TypeSwap_Timed(c, 5.0f, 1, 0, 1), nullptr);
+    ASSERT_EQ(SwapRecords.InUse(), 1);
+    Char_RemoveFromLevel(c, 0);
+    EXPECT_EQ(c->typeSwap, nullptr);
+    EXPECT_EQ(SwapRecords.InUse(), 0);
 }
 
 TEST_F(TypeSwapTest, TheTimeRunsOutOnlyWhileTheGameRuns) {
@@ -348,13 +374,16 @@ TEST_F(SleepTest, TheRefusedAreLeftAlone) {
     guard.hitMask = 0x4000000;
     Sleep_Apply(&guard, &thrower);
     EXPECT_GT(guard.playerImmuneTime, 0.0f);
-    // Nobody, no attacker or its own bottle.
+    // Nobody, no attacker or its own bottle: a hittable thrower (a target,
+    // not friendly) would fall asleep from another's bottle, not its own.
     Sleep_Apply(nullptr, &thrower);
+    thrower.modeFlags = kModeFlagHittable;
+    thrower.ai.script.rootScript = &patrol;
     Sleep_Apply(&thrower, nullptr);
     Sleep_Apply(&thrower, &thrower);
-    thrower.modeFlags = kModeFlagBaddie;
-    Sleep_Apply(&thrower, &thrower);
     EXPECT_EQ(thrower.playerImmuneTime, 0.0f);
+    EXPECT_EQ(thrower.ai.script.rootScript, &patrol);
+    EXPECT_EQ(thrower.modeFlags, kModeFlagHittable);
 }
 
 TEST_F(SleepTest, AFriendlyBottleHealsInstead) {
