@@ -7,6 +7,7 @@
 #include "davade/qo3d/qolightning.h"
 #include "dovidaz/Effects/DynLightSeams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
@@ -42,6 +43,7 @@ protected:
     }
     void TearDown() override {
         TakeOverSeamsResetForTests();
+        BuilderCameraSeamsResetForTests();
         ResetEffects();
         HintSystemResetForTests();
         Sfx_PlayRecord = SfxPlayRecord{};
@@ -137,12 +139,23 @@ TEST_F(MindControlTest, OnlyAFreeSeizableCreatureIsOffered) {
         {"no ability", [](GameObject* c, GameObject*) { c->type = nullptr; }},
         {"no player controls the controller",
          [](GameObject* c, GameObject*) { c->charFlags &= ~kCharFlagPlayerControlled; }},
+        {"already controlled",
+         [](GameObject*, GameObject* v) { v->takeOverFlags |= kTakeOverControlled; }},
+        {"itself controlling",
+         [](GameObject*, GameObject* v) { v->ctx.contextId = int16_t(CharContextId_MindControl); }},
+        {"absent", [](GameObject*, GameObject* v) { v->charFlags &= ~kCharFlagActive; }},
+        {"the builder in its editing mode",
+         [](GameObject*, GameObject*) { Builder_CameraRecord.mode = 1; }},
+        {"a controller under timed control",
+         [](GameObject* c, GameObject*) { c->takeOverKind = kTakeOverKindTimed; }},
+        {"a controller not in a holding state",
+         [](GameObject* c, GameObject*) { c->ctx.contextId = int16_t(CharContextId_WallShuffle); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        kit.Fresh(0);
         controller = kit.Party(0, 0, true);
         Place(controller, 0.0f, 0.0f);
-        controller->type = &kit.type;
         GameObject* v = Seizable(1, 1.0f, 0.0f);
         c.change(controller, v);
         Character_ClearInteractTarget(controller);
@@ -150,10 +163,13 @@ TEST_F(MindControlTest, OnlyAFreeSeizableCreatureIsOffered) {
         EXPECT_EQ(controller->interactFrameTarget, nullptr);
         EXPECT_EQ(controller->partner, nullptr);
         Character_EndInteractFrame(controller);
+        BuilderCameraSeamsResetForTests();
     }
     // A free creature is offered and looked at; a press before the offer
     // has been shown seizes nothing.
+    kit.Fresh(0);
     controller = kit.Party(0, 0, true);
+    Place(controller, 0.0f, 0.0f);
     GameObject* v = Seizable(1, 1.0f, 0.0f);
     MindControl_Update(controller, 0, 1);
     EXPECT_EQ(controller->interactFrameTarget, v);
@@ -328,6 +344,13 @@ TEST_F(MindControlTest, FreeToActAndTheReleaseHooks) {
              static CharTypeInfo vehicle = {};
              vehicle.kindFlags = 0x2000;
              c->type = &vehicle;
+         },
+         0},
+        {"a beast type",
+         [](GameObject* c, GameObject*) {
+             static CharTypeInfo beast = {};
+             beast.kindFlags = kCharTypeKindBeast;
+             c->type = &beast;
          },
          0},
         {"controlling",
