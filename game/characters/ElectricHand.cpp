@@ -140,9 +140,12 @@ bool HandMayTake(GameObject* ch, GameObject* p) {
         return false;
     if (Char_CanBeZapped(p))
         return true;
+    // The super-zapper's wider choice, the same as the zapper's: any
+    // character in play that is not knocked out and can show being so.
     return leap::IsPlayer(ch) && Cheats_IsActiveByName(kZapperSuperExtra) &&
            (p->charFlags & kCharFlagInUse) &&
-           !(CharContextId_Deactivated >= 0 && leap::In(p, CharContextId_Deactivated));
+           !(CharContextId_Deactivated >= 0 && leap::In(p, CharContextId_Deactivated)) &&
+           leap::Has(p, "deactivated");
 }
 
 GameObject* HandFindVictim(GameObject* ch) {

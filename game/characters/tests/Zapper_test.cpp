@@ -475,6 +475,52 @@ TEST_F(ZapperTest, OnlyFitVictimsAreGrabbed) {
     EXPECT_FALSE(In(Z(), CharContextId_ElectricZap));
 }
 
+// With the super-zapper a player's hand also takes a character the zap test
+// refuses, as long as it is not knocked out and has the knock-out anim.
+TEST_F(ZapperTest, TheSuperZapperWidensTheHandsChoiceToKnockOutCapableCharacters) {
+    ZapExtras extras{kZapperSuperExtra};
+    CharTypeInfo fourAnims = type;  // the zap test refuses it: one knock-out anim only
+    fourAnims.kindFlags = 0x20;
+    struct Case {
+        const char* what;
+        bool super;
+        void (*set)(GameObject& p, CharTypeInfo* four);
+        bool grabbed;
+    };
+    const Case cases[] = {
+        {"taking a hit, no extra", false,
+         [](GameObject& p, CharTypeInfo*) { p.ctx.contextId = int16_t(CharContextId_TakeHit); },
+         false},
+        {"taking a hit", true,
+         [](GameObject& p, CharTypeInfo*) { p.ctx.contextId = int16_t(CharContextId_TakeHit); },
+         true},
+        {"short of knock-out anims", true, [](GameObject& p, CharTypeInfo* four) { p.type = four; },
+         true},
+        {"short of knock-out anims and knocked out", true,
+         [](GameObject& p, CharTypeInfo* four) {
+             p.type = four;
+             p.ctx.contextId = int16_t(CharContextId_Deactivated);
+         },
+         false},
+        {"without the knock-out anim", true,
+         [](GameObject& p, CharTypeInfo*) { p.model = nullptr; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        extras.Set(kZapperSuperExtra, c.super);
+        Z().ctx = GameObjectContext{};
+        Z().ctx.contextId = kCharContextNone;
+        GameObject& p = Other(1, 0.0f, 0.5f);
+        p.ctx = GameObjectContext{};
+        p.ctx.contextId = kCharContextNone;
+        p.model = &model;
+        p.type = &type;
+        c.set(p, &fourAnims);
+        ElectricHand_Update(&Z(), 0, 1);
+        EXPECT_EQ(In(Z(), CharContextId_ElectricZap), c.grabbed);
+    }
+}
+
 TEST_F(ZapperTest, AfterTheHoldANonPlayerDiesAndLeavesCoinsByItsComboCount) {
     Z().zapCount = 2;
     Z().lastAbility = kZapLastAbilityHand;
