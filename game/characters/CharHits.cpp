@@ -64,9 +64,7 @@ namespace {
 // ---- Bits of the record and of the type ----
 constexpr uint32_t kHitsStatusReactWhileProtected = 0x40000;
 constexpr uint32_t kHitsStatusZeroBoltHits = 0x2000000;
-constexpr uint32_t kHitsFrameHurt = 0x1;
 constexpr uint32_t kHitsFrameBoltMarked = 0x8;
-constexpr uint32_t kHitsFrameDealsDamage = 0x80;
 constexpr uint8_t kHitsLifeKnockOut = 0x10;
 constexpr uint32_t kHitsTouchNoKill = 0x4000;       // touchFlags
 constexpr uint32_t kHitsTouchHurts = 0x8000;        // touchFlags

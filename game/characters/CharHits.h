@@ -45,6 +45,10 @@ enum : uint32_t {
     kHitExposure = 0x2000000,
 };
 
+// Bits of GameObject::frameFlags the hits read and write.
+constexpr uint32_t kHitsFrameHurt = 0x1;  // a damaging hit landed this frame (see TypeSwap.h)
+constexpr uint32_t kHitsFrameDealsDamage = 0x80;  // this attacker's hits deal damage
+
 // The one-shot options a caller may set just before Char_TakeHit. The call
 // takes them after its presence checks and clears them; a call refused by
 // the presence checks or the trailer check leaves them for the next call.

@@ -10,7 +10,9 @@
 struct GameObject;
 struct TypeSwapRecord;
 
-// GameObject::frameFlags bit set when a timed swap has changed the type.
+// GameObject::frameFlags bit set when a timed swap has changed the type. The
+// hits mark a damaging hit with the same bit (kHitsFrameHurt): nothing reads
+// it as a swap mark, so the two do not disturb each other.
 constexpr uint32_t kCharFrameTypeSwapped = 0x1;
 
 // Turns the character into type newType for `time` seconds (0 or less: until

@@ -47,7 +47,6 @@ namespace {
 
 constexpr int32_t kHitsTestChars = 3;
 constexpr uint8_t kHitsTestHealth = 4;
-constexpr uint32_t kHitsTestDealsDamage = 0x80;  // frameFlags
 
 void CharHitsTest_resetSeams() {
     QoSeamsResetForTests();
@@ -94,7 +93,7 @@ protected:
             c.health = c.maxHealth = kHitsTestHealth;
             c.healthLevel = 4;
         }
-        A().frameFlags = kHitsTestDealsDamage;
+        A().frameFlags = kHitsFrameDealsDamage;
         A().pos = {0.0f, 0.0f, -1.0f};
         GameObjects = chars;
         NumGameObjects = kHitsTestChars;
@@ -255,7 +254,7 @@ TEST_F(CharHitsTest, AHurtFlickersMakesItsSoundsAndTellsTheCreature) {
     EXPECT_EQ(Hit(1.0f, 0x40), 1);
     EXPECT_EQ(V().lastAttacker, &A());
     EXPECT_FLOAT_EQ(V().flickerTime, 0.4f);
-    EXPECT_TRUE(V().frameFlags & 0x1);
+    EXPECT_TRUE(V().frameFlags & kHitsFrameHurt);
     EXPECT_EQ(CharSfx_Record.hurtSounds, 1);
     EXPECT_EQ(Sfx_PlayRecord.sound, 113);  // the punch's hit sound
     EXPECT_EQ(CreatureHurt_Record.kind, 1);
@@ -514,7 +513,7 @@ protected:
             c.ctx.contextId = kCharContextNone;
             c.health = c.maxHealth = kHitsTestHealth;
         }
-        A().frameFlags = kHitsTestDealsDamage;
+        A().frameFlags = kHitsFrameDealsDamage;
         A().centre = A().pos = {0.0f, 0.0f, -1.0f};
         GameObjects = chars;
         NumGameObjects = 2;

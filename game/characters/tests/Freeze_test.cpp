@@ -5,6 +5,7 @@
 
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypes.h"
@@ -32,10 +33,6 @@ constexpr int32_t kFrostType = 31;
 constexpr int32_t kThawType = 32;
 constexpr int32_t kFreezeHintId = 41;
 constexpr int32_t kStruggleHintId = 42;
-// frameFlags: an attacker whose hits deal damage, and a character hurt by a
-// hit this frame.
-constexpr uint32_t kDealsDamage = 0x80;
-constexpr uint32_t kHurtThisFrame = 0x1;
 
 // Moves the game generator on until its next value is r (the generator runs
 // through every 16-bit value).
@@ -204,12 +201,12 @@ TEST_F(FreezeTest, AProtectedOrMaskImmuneFrozenCharacterIsHitNotShattered) {
         q->protectTime = c.protectTime;
         q->statusFlags = c.status;
         q->frameFlags = 0;
-        ch->frameFlags |= kDealsDamage;
+        ch->frameFlags |= kHitsFrameDealsDamage;
         const int32_t coins = CoinCombo_Record.coinSpawns;
         EXPECT_EQ(Freeze_Hit(q, 0, ch), 1);
         // The hit was tried: it marks the victim hurt before the hit rules
         // refuse it.
-        EXPECT_TRUE(q->frameFlags & kHurtThisFrame);
+        EXPECT_TRUE(q->frameFlags & kHitsFrameHurt);
         EXPECT_EQ(q->deadKind, 0);
         EXPECT_TRUE(Frozen(q)) << "still in the ice";
         EXPECT_EQ(CoinCombo_Record.coinSpawns, coins + 1) << "coins all the same";

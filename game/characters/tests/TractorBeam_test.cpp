@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Disorientate.h"
@@ -107,14 +108,13 @@ TEST_F(TractorBeamTest, ThePullEasesTheVelocityHarderNearTheVehicle) {
 }
 
 TEST_F(TractorBeamTest, ATouchingCreatureIsHitEveryFrameAndThePadRumbles) {
-    GameObject* q = Flyer(1, 1.2f);           // nearer than 1 + 0.5
-    constexpr uint32_t kHurtThisFrame = 0x1;  // frameFlags: a hit marked it
+    GameObject* q = Flyer(1, 1.2f);  // nearer than 1 + 0.5
     for (int32_t frame = 1; frame <= 3; ++frame) {
         SCOPED_TRACE(frame);
         q->frameFlags = 0;
         q->deadKind = 0;  // a hit that killed it last frame is undone
         TractorBeam_Update(vehicle);
-        EXPECT_TRUE(q->frameFlags & kHurtThisFrame) << "hit this frame";
+        EXPECT_TRUE(q->frameFlags & kHitsFrameHurt) << "hit this frame";
         EXPECT_EQ(Rumble_Record.padCalls, frame);
         EXPECT_EQ(BlastApply_Record.weakCalls, frame);
     }
