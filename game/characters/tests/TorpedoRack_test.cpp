@@ -116,6 +116,9 @@ protected:
         TorpedoRackTest_draws.clear();
         Torpedo_HitHook = TorpedoRackTest_onHit;
         Torpedo_DrawSpecial = TorpedoRackTest_draw;
+        // The lock marker goes into the message table, which a test run on
+        // its own has not set up yet.
+        GameMessagesResetForTests();
         QoSeamsResetForTests();
     }
     void TearDown() override {
