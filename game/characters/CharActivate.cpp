@@ -21,6 +21,7 @@
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/Sleep.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/TypeSwap.h"
 #include "game/characters/WandLight.h"
@@ -549,6 +550,7 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     Char_DestroyBody(ch);
     WandLight_Release(ch);  // a record taken again starts without it
     TypeSwap_Drop(ch);      // its swap record goes back to the pool
+    Sleep_Drop(ch);         // and its sleep does not pass to the record's next user
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
     ch->ai.setIndex = kActivateNoSetEntry;

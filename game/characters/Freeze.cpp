@@ -70,8 +70,14 @@ int32_t Freeze_Hit(GameObject* ch, int32_t, GameObject* attacker) {
 }
 
 void Frozen_Update(GameObject* ch, float dt) {
-    if (!ch || !frozen(ch))
+    if (!ch)
         return;
+    if (!frozen(ch)) {
+        // Taken out of "Frozen" some other way (a type change, a reset): the
+        // shot's marker goes too, or hits would go on treating it as frozen.
+        ch->controlFlags2 &= ~kCharControl2Frozen;
+        return;
+    }
     GameObjectContext& c = ch->ctx;
     if (leap::Held(ch) & kPadInputFourth) {
         c.ctxCountdown -= kFreezeStruggleSpeed * dt;

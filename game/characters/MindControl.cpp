@@ -253,7 +253,9 @@ void MindControl_End(GameObject* ch) {
     c->mindOther = nullptr;  // no stale link to a player it no longer leads
     MindControl_ReleaseOne(v);
     MindControl_ReleaseOne(c);
-    leap::Leave(c);
+    // A controller already knocked into another state keeps it.
+    if (MC_in(c, CharContextId_MindControl))
+        leap::Leave(c);
 }
 
 void MindControl_ReleaseOne(GameObject* ch) {
@@ -265,6 +267,7 @@ void MindControl_ReleaseOne(GameObject* ch) {
     if (!MC_controlled(ch))
         return;
     ch->takeOverFlags &= ~kTakeOverControlled;
+    ch->mindTimeLeft = 0.0f;  // a later control starts without the old limit's rest
     Char_RefreshAI(ch);
     MC_enterWithAnim(ch, CharContextId_MindControl_Enter, "mc_release");
 }

@@ -110,15 +110,25 @@ void Sleep_Wake(GameObject* ch) {
     ch->sleepTargetBits = 0;
     AIScript* script = ch->sleepScript;
     ch->sleepScript = nullptr;
+    // The sleeping script stops even when there is no old one to restart.
+    Sleep_clearScriptWords(ch);
     if (!script)
         return;
-    Sleep_clearScriptWords(ch);
     AISys* sys = Sleep_aiSys();
     const AICREATURE* spawn = ch->ai.placementIndex == kSleepNoPlacement
                                   ? nullptr
                                   : AISys_GetLocatorByIndex(sys, ch->ai.placementIndex);
     AIScriptInst_Start(sys, &ch->ai, &ch->ai.script, spawn, nullptr, nullptr, false, script,
                        nullptr);
+}
+
+void Sleep_Drop(GameObject* ch) {
+    if (!ch)
+        return;
+    ch->playerImmuneTime = 0.0f;
+    ch->sleepSaved = 0;
+    ch->sleepTargetBits = 0;
+    ch->sleepScript = nullptr;
 }
 
 void SleepResetForTests() { Sleep_ParticleTypes[0] = Sleep_ParticleTypes[1] = -1; }

@@ -47,5 +47,8 @@ void Sleep_Update(GameObject* character);
 // its target bits come back and its old script restarts at its spawn
 // locator. Nothing for null.
 void Sleep_Wake(GameObject* character);
+// Forgets the character's sleep without waking it (it is leaving the level,
+// and its record may be taken by another character). Nothing for null.
+void Sleep_Drop(GameObject* character);
 
 void SleepResetForTests();

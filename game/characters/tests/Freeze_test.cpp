@@ -287,6 +287,14 @@ TEST_F(FreezeTest, TheThawLeavesAShellAndABurstOfParticles) {
     EXPECT_EQ(ActiveShells(), 1);
 }
 
+TEST_F(FreezeTest, ACharacterTakenOutOfFrozenSomeOtherWayLosesTheShotsMarker) {
+    ASSERT_EQ(Freeze_Hit(ch, 0, nullptr), 1);
+    ch->ctx.contextId = -1;  // e.g. a type change resets its state
+    Frozen_Update(ch, 0.1f);
+    EXPECT_EQ(ch->controlFlags2 & kCharControl2Frozen, 0u);
+    EXPECT_EQ(ActiveShells(), 0) << "no thaw, nothing to thaw";
+}
+
 TEST_F(FreezeTest, SeventeenCharactersThawingAtOnceStartSixteenShells) {
     for (int32_t i = 2; i < 19; ++i)
         ASSERT_EQ(Freeze_Hit(kit.Creature(i, float(i), 5.0f), 0, nullptr), 1);

@@ -321,6 +321,28 @@ TEST_F(MindControlTest, APlayerVictimSwapsBindingsAndGetsThemBack) {
     EXPECT_TRUE(controller->charFlags & 0x2);
 }
 
+TEST_F(MindControlTest, EndingASwappedPairLeavesAHitControllerInItsHitState) {
+    ASSERT_GE(CharContextId_TakeHit, 0);
+    PadInput pads[2] = {};
+    controller->input = &pads[0];
+    GameObject* v = kit.Party(1, 1, true);
+    Place(v, 1.0f, 0.0f);
+    v->input = &pads[1];
+    ASSERT_EQ(MindControl_Begin(controller, v, 1, 1, 0), 1);
+    controller->ctx.contextId = int16_t(CharContextId_TakeHit);
+    MindControl_End(v);
+    EXPECT_EQ(controller->input, &pads[0]) << "the pads are swapped back";
+    EXPECT_EQ(controller->ctx.contextId, CharContextId_TakeHit);
+}
+
+TEST_F(MindControlTest, AReleasedVictimKeepsNoRestOfItsTimeLimit) {
+    GameObject* v = Seizable(1, 1.0f, 0.0f);
+    v->mindTimeLimit = 4.0f;
+    ASSERT_EQ(MindControl_Begin(controller, v, 1, 1, kTakeOverKindTimed), 1);
+    MindControl_ReleaseOne(v);
+    EXPECT_EQ(v->mindTimeLeft, 0.0f);
+}
+
 TEST_F(MindControlTest, FreeToActAndTheReleaseHooks) {
     GameObject* other = Seizable(2, 2.0f, 0.0f);
     other->takeOverFlags = 0;

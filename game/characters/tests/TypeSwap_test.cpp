@@ -165,12 +165,14 @@ TEST_F(TypeSwapTest, ARefusedTypeChangeLeavesTheRunningSwapAsItWas) {
     EXPECT_EQ(c->typeIndex, 0);
 }
 
-TEST_F(TypeSwapTest, LeavingTheLevelGivesTheSwapRecordBack) {
+TEST_F(TypeSwapTest, LeavingTheLevelGivesTheSwapRecordBackAndForgetsTheSleep) {
     ASSERT_NE(TypeSwap_Timed(c, 5.0f, 1, 0, 1), nullptr);
     ASSERT_EQ(SwapRecords.InUse(), 1);
+    c->playerImmuneTime = 5.0f;  // asleep as well
     Char_RemoveFromLevel(c, 0);
     EXPECT_EQ(c->typeSwap, nullptr);
     EXPECT_EQ(SwapRecords.InUse(), 0);
+    EXPECT_EQ(c->playerImmuneTime, 0.0f);
 }
 
 TEST_F(TypeSwapTest, TheTimeRunsOutOnlyWhileTheGameRuns) {
@@ -313,6 +315,30 @@ TEST_F(SleepTest, ASleeperLosesItsScriptAndTargetBitsUntilItWakes) {
     Sleep_Wake(&guard);  // awake: nothing more
     EXPECT_EQ(guard.ai.script.rootScript, &patrol);
     Sleep_Wake(nullptr);
+}
+
+TEST_F(SleepTest, AScriptlessSleeperStopsTheSleepingScriptWhenItWakes) {
+    guard.ai.script.rootScript = nullptr;
+    Sleep_Apply(&guard, &thrower);
+    ASSERT_EQ(guard.ai.script.rootScript, &sleeping);
+    Sleep_Wake(&guard);
+    EXPECT_EQ(guard.ai.script.rootScript, nullptr);
+    EXPECT_EQ(guard.modeFlags, kModeFlagBaddie | 0x20u);
+}
+
+TEST_F(SleepTest, LeavingTheLevelForgetsTheSleep) {
+    Sleep_Apply(&guard, &thrower);
+    ASSERT_GT(guard.playerImmuneTime, 0.0f);
+    Sleep_Drop(&guard);
+    EXPECT_EQ(guard.playerImmuneTime, 0.0f);
+    EXPECT_EQ(guard.sleepSaved, 0);
+    EXPECT_EQ(guard.sleepScript, nullptr);
+    // A later user of the record is not woken with the old bits and script.
+    guard.modeFlags = 0x20u;
+    guard.ai.script.rootScript = &party;
+    Sleep_Wake(&guard);
+    EXPECT_EQ(guard.modeFlags, 0x20u);
+    EXPECT_EQ(guard.ai.script.rootScript, &party);
 }
 
 TEST_F(SleepTest, WithoutBlacksleepGeneralPartyIsUsed) {
