@@ -103,6 +103,7 @@ protected:
         CharAnimNames_Set(nullptr, nullptr);
         GameObjects = nullptr;
         NumGameObjects = 0;
+        WorldInfo_Current = nullptr;  // the world is the fixture's
         GameFrameTime = 1.0f / 60.0f;
         CharAnimFixture::TearDown();
     }
@@ -163,8 +164,20 @@ protected:
     CharTypeInfo type = {};
     CharTypeData data = {};
     GameObject chars[kZapChars] = {};
+    // The level's model table with the electric-hand model in its place.
+    void GiveHandModel() {
+        handInstance.trackIndex = 0xFFFF;
+        handSpecials.assign(kElectricHandModel + 1, WorldSpecial{});
+        handSpecials[kElectricHandModel] = {{&handScene, nullptr, &handInstance}, 1};
+        world.specials = handSpecials.data();
+        world.specialCount = kElectricHandModel + 1;
+    }
+
     WorldInfo world{};
     LevelData level = {};
+    QoScene handScene = {};
+    QoSceneInstance handInstance = {};
+    std::vector<WorldSpecial> handSpecials;
 };
 
 // ---- The zapper ----
@@ -568,13 +581,7 @@ TEST_F(ZapperTest, APlayerVictimIsHitNotKilled) {
 }
 
 TEST_F(ZapperTest, TheFlashBlinksOnBothWhileTheModelIsThere) {
-    QoScene scene = {};
-    QoSceneInstance instance = {};
-    instance.trackIndex = 0xFFFF;
-    std::vector<WorldSpecial> specials(kElectricHandModel + 1);
-    specials[kElectricHandModel] = {{&scene, nullptr, &instance}, 1};
-    world.specials = specials.data();
-    world.specialCount = kElectricHandModel + 1;
+    GiveHandModel();
     Grab();
     GameObject& p = chars[1];
     int32_t on = 0, off = 0;
@@ -586,8 +593,6 @@ TEST_F(ZapperTest, TheFlashBlinksOnBothWhileTheModelIsThere) {
     }
     EXPECT_GT(on, 0);
     EXPECT_GT(off, 0);
-    world.specials = nullptr;
-    world.specialCount = 0;
 }
 
 TEST_F(ZapperTest, WhenTheVictimGetsAwayBothLeaveTheirStates) {
@@ -626,13 +631,7 @@ TEST_F(ZapperTest, TheZappedByFloorControlPullsTheVictimToTheHoldPoint) {
 }
 
 TEST_F(ZapperTest, OnAReflectiveFloorTheHandModelIsDrawnTwice) {
-    QoScene scene = {};
-    QoSceneInstance instance = {};
-    instance.trackIndex = 0xFFFF;
-    std::vector<WorldSpecial> specials(kElectricHandModel + 1);
-    specials[kElectricHandModel] = {{&scene, nullptr, &instance}, 1};
-    world.specials = specials.data();
-    world.specialCount = kElectricHandModel + 1;
+    GiveHandModel();
     FakeWorld ground;
     DrawRecorder recorder;
     struct Case {
@@ -664,8 +663,6 @@ TEST_F(ZapperTest, OnAReflectiveFloorTheHandModelIsDrawnTwice) {
             EXPECT_FLOAT_EQ(recorder.calls[2].matrix.m[3][1], -1.0f) << "mirrored in the floor";
         }
     }
-    world.specials = nullptr;
-    world.specialCount = 0;
 }
 
 // ---- Target test and points ----
