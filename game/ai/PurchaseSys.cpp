@@ -207,7 +207,7 @@ void Purchase_buy(PurchaseSys* s, WorldInfo* world, uint32_t price) {
         }
         Char_RefreshForSale(c);
         if (!vehicle)
-            c->modeFlags &= ~(kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable);
+            c->modeFlags &= ~kModeFlagTargetBits;
         Char_RefreshCarriedItems(c);
         Party_AfterPurchase(c, 2, 1, 0, 0);
         PurchaseSys_Remove(c);

@@ -43,11 +43,8 @@ void Balloon_flyOff(GameObject* ch, const QoHSpecial* special, int32_t locator) 
         return;
     const QoMtx& at = ch->locators[locator];
     LoosePart part = Parts_Template;
-    QoMtxSetIdentity(&part.matrix);
     QoMtxGetTrans(&at, &part.position);
-    part.matrix.m[3][0] = part.position.x;
-    part.matrix.m[3][1] = part.position.y;
-    part.matrix.m[3][2] = part.position.z;
+    QoMtxSetTrans(&part.matrix, &part.position);
     const QoVec ahead = {0.0f, 0.0f, kBalloonPartSpeed};
     QoVecMtxRotate(&part.velocity, &ahead, &at);
     part.model = ch->actionBalloon;

@@ -50,7 +50,6 @@ constexpr uint32_t kAttackStatusMaskImmune = 0x10000000;
 constexpr uint32_t kAttackStatusSmallMask = 0x2;
 // Level flags and candidate kind bits that let a player hit a non-player.
 constexpr uint32_t kAttackLevelFightsAll = 0x1000200;
-constexpr uint32_t kAttackCandidateHittable = 0x10005;
 // takeOverFlags bit of a character under mind control.
 constexpr uint32_t kAttackTakenOver = 0x1;
 // frameFlags bit that lets a character aim at destructibles.
@@ -163,7 +162,7 @@ bool AttackTarget_stateRules(const GameObject* a, const GameObject* p, int32_t t
         }
         if (checkNonPlayer && !(a->takeOverFlags & kAttackTakenOver) &&
             !(p->playerImmuneTime > 0.0f) && !(AttackTarget_levelFlags() & kAttackLevelFightsAll) &&
-            !(p->modeFlags & kAttackCandidateHittable))
+            !(p->modeFlags & kModeFlagTargetBits))
             return false;
     }
     if ((AttackTarget_riddenMount(p) && AttackTarget_riddenMount(a)) ||

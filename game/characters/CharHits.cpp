@@ -309,7 +309,7 @@ bool HitsDamageZeroed(HitCall& h) {
     if (Arcade_On && a && ArcadeManager_HasModeFlag(0x20) &&
         ((a->modeFlags ^ v->modeFlags) & kModeFlagBaddie) == 0)
         return true;
-    const bool friendly = (v->modeFlags & (kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable));
+    const bool friendly = (v->modeFlags & kModeFlagTargetBits);
     const bool released =
         (v->takeOverFlags & kTakeOverControlled) && v->takeOverKind == kTakeOverKindTimed;
     const bool guarded = !HitsHasSlot(v) && v->playerImmuneTime > 0.0f;

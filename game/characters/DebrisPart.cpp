@@ -57,11 +57,6 @@ void DebrisTurn(DebrisPart* p, const QoVec& point, float pitchRate, float yawRat
     p->yaw = uint16_t(AngleLerp16(p->yaw, yaw, yawRate));
 }
 
-float DebrisGroundDistance(const QoVec& a, const QoVec& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // (0, 0, speed) turned about x by the pitch and then about y by the yaw.
 QoVec DebrisVelocity(uint16_t pitch, uint16_t yaw, float speed) {
     const float p = float(pitch) * kQoAngToRad, y = float(yaw) * kQoAngToRad;
@@ -125,7 +120,7 @@ void DebrisPart_Step(DebrisPart* p, float dt) {
         aim.y += kDebrisTargetLift;
         DebrisTurn(p, aim, kDebrisHomingPitchRate, kDebrisHomingYawRate);
         const QoVec centre = p->target->centre;
-        if (DebrisGroundDistance(centre, p->position) < kDebrisLockDistance) {
+        if (QoVecDistXZ(&centre, &p->position, nullptr) < kDebrisLockDistance) {
             QoVec offset;
             QoVecSub(&offset, &centre, &p->position);
             QoVecAddScaled(&p->lockPoint, &p->position, &offset, kDebrisLockReach);
@@ -161,7 +156,7 @@ LoosePart* DebrisPart_Spawn(GameObject* ch) {
         kDebrisFlightSpeed;
     LoosePart templ = Parts_Template;
     templ.matrix = m;
-    templ.position = {m.m[3][0], m.m[3][1], m.m[3][2]};
+    QoMtxGetTrans(&m, &templ.position);
     templ.radius = kDebrisSpawnSize;
     templ.speed = speed;
     templ.flagsA = ai ? kDebrisFlagsAI : kDebrisFlagsPlayer;

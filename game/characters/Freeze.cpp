@@ -97,9 +97,8 @@ void Frozen_Update(GameObject* ch, float dt) {
         leap::Leave(ch);
     ch->controlFlags2 &= ~kCharControl2Frozen;
     IceShell_Start(WorldInfo_Current ? WorldInfo_Current->iceShells : nullptr, &ch->world);
-    if (Freeze_Settings.thawParticles >= 0)
-        Particles_EmitRotated(Freeze_Settings.thawParticles, &centre, kFreezeThawBurst, 0.0f, 0, 0,
-                              nullptr);
+    Particles_EmitRotated(Freeze_Settings.thawParticles, &centre, kFreezeThawBurst, 0.0f, 0, 0,
+                          nullptr);
 }
 
 void FreezeResetForTests() { Freeze_Settings = FreezeSettings{}; }

@@ -35,16 +35,10 @@ constexpr float kQuarterTurn = 0.5f * kQoPi;
 float sinQ(float fraction) { return std::sin(kQuarterTurn * fraction); }
 float cosQ(float fraction) { return std::cos(kQuarterTurn * fraction); }
 
-QoVec translation(const QoMtx& m) { return {m.m[3][0], m.m[3][1], m.m[3][2]}; }
-
 // The point of the half at x offset `side` (and lift `lift`) in the
 // shell's frame.
 QoVec halfPoint(const QoMtx& m, float side, float lift) {
-    const QoVec offset = {side, lift, 0.0f};
-    QoVec turned;
-    QoVecMtxRotate(&turned, &offset, &m);
-    const QoVec at = translation(m);
-    return {at.x + turned.x, at.y + turned.y, at.z + turned.z};
+    return QoVecMtxTransform(QoVec{side, lift, 0.0f}, m);
 }
 
 void breakUp(const IceShellRecord& r) {
@@ -123,7 +117,8 @@ int32_t IceShell_Start(IceShellPool* pool, const QoMtx* matrix) {
         r.flags = uint8_t((r.flags | kIceShellActive) & ~kIceShellOpened);
         r.matrix = *matrix;
         r.timer = 0.0f;
-        const QoVec at = translation(*matrix);
+        QoVec at;
+        QoMtxGetTrans(matrix, &at);
         Sfx_Play(kIceShellSound, &at, 0);
         return 1;
     }

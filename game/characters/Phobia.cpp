@@ -142,7 +142,7 @@ void Phobia_AddSource(const QoVec* point, float radius, GameObject* source) {
 void Phobia_AddSafeZone(const QoVec* point, float radius, int32_t bright) {
     if (!point || Phobia_Frame.zoneCount >= kPhobiaMaxSafeZones)
         return;
-    Phobia_Frame.zones[Phobia_Frame.zoneCount++] = {*point, radius, radius * radius};
+    Phobia_Frame.zones[Phobia_Frame.zoneCount++] = {*point, radius * radius};
     FearLight_AddZone(FearLight_Level, point, radius, kPhobiaZoneLight, bright ? 0.0f : -1.0f);
 }
 

@@ -75,7 +75,6 @@ struct PhobiaSource {
 };
 struct PhobiaSafeZone {
     QoVec point;
-    float radius;
     float radiusSqr;
 };
 struct PhobiaFrame {

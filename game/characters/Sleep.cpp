@@ -18,8 +18,6 @@ int32_t Sleep_ParticleTypes[2] = {-1, -1};
 
 namespace {
 
-// The modeFlags bits that make a character a target; a sleeper loses them.
-constexpr uint32_t kSleepTargetBits = kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable;
 constexpr uint32_t kSleepHitMaskLands = 0x4000000;
 constexpr uint32_t kSleepTypeNever = kCharTypeKindVehicle | kCharTypeKindBeast;
 constexpr uint8_t kSleepNoPlacement = 255;
@@ -46,11 +44,11 @@ bool Sleep_refused(const GameObject* ch) {
 
 void Sleep_fallAsleep(GameObject* ch) {
     ch->sleepScript = ch->ai.script.rootScript;
-    ch->sleepTargetBits = ch->modeFlags & kSleepTargetBits;
+    ch->sleepTargetBits = ch->modeFlags & kModeFlagTargetBits;
     ch->sleepSaved = 1;
     ch->scheduleFlags &= ~kCharScheduleAttackQueue;
     Sleep_clearScriptWords(ch);
-    ch->modeFlags &= ~kSleepTargetBits;
+    ch->modeFlags &= ~kModeFlagTargetBits;
     ch->ai.target = nullptr;
     AISys* sys = Sleep_aiSys();
     AIScript* script = AIScript_Find(sys, kSleepScript, false, true, true);
@@ -67,7 +65,7 @@ void Sleep_Apply(GameObject* ch, GameObject* attacker) {
     // A sleeper counts as a target through the bits it saved: its own were
     // cleared when it fell asleep, and a second bottle restarts its time.
     const uint32_t targetBits = ch->modeFlags | (ch->sleepSaved ? ch->sleepTargetBits : 0u);
-    if (!(targetBits & kSleepTargetBits))
+    if (!(targetBits & kModeFlagTargetBits))
         return;
     if (attacker->modeFlags & kModeFlagBaddie) {
         if (ch->health > 0)
@@ -105,7 +103,7 @@ void Sleep_Wake(GameObject* ch) {
         return;
     // The target bits come back even when the sleeper had no script to
     // save; otherwise a scriptless character would stay no target for good.
-    ch->modeFlags = (ch->modeFlags & ~kSleepTargetBits) | ch->sleepTargetBits;
+    ch->modeFlags = (ch->modeFlags & ~kModeFlagTargetBits) | ch->sleepTargetBits;
     ch->sleepSaved = 0;
     ch->sleepTargetBits = 0;
     AIScript* script = ch->sleepScript;

@@ -221,11 +221,10 @@ void Trailer_SnapToHitch(GameObject* trailer, GameObject* body) {
     const QoVec to =
         TrailerKeptLocator(trailer->linkLocator2) ? TrailerHangPoint(trailer, h, nullptr) : h;
     float* t = trailer->world.m[3];
-    const float delta[3] = {to.x - t[0], to.y - t[1], to.z - t[2]};
+    const QoVec delta = {to.x - t[0], to.y - t[1], to.z - t[2]};
     t[0] = to.x;
     t[1] = to.y;
     t[2] = to.z;
     for (QoMtx& m : trailer->locators)
-        for (int32_t c = 0; c < 3; ++c)
-            m.m[3][c] += delta[c];
+        QoMtxAddTrans(&m, &delta);
 }

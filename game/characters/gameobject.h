@@ -58,6 +58,8 @@ enum : uint32_t {
     // steering leave its velocity alone, and nothing writes its targetHeading.
     kModeFlagHeadingLocked = 0x40000,
 };
+// The modeFlags bits that make a character a target of players' hits.
+constexpr uint32_t kModeFlagTargetBits = kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable;
 
 // charFlags bits.
 enum : uint32_t {

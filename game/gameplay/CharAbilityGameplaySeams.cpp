@@ -1,6 +1,7 @@
 #include "game/gameplay/CharAbilityGameplaySeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qomath/qovec.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/gameobject.h"
 #include "game/progress/Darts.h"
@@ -28,14 +29,13 @@ Bolt* Bolt_FindIncoming(GameObject* ch, int32_t ignorePlayerShots, int32_t markD
     for (Bolt& b : Bolt_Pool) {
         if (!b.live || b.owner == ch || (ignorePlayerShots && b.owner && DodgeSeams_playerShot(b)))
             continue;
-        const QoVec to = {ch->centre.x - b.position.x, ch->centre.y - b.position.y,
-                          ch->centre.z - b.position.z};
-        const QoVec& v = b.velocity;
-        const float speed2 = v.x * v.x + v.y * v.y + v.z * v.z;
-        const float along = to.x * v.x + to.y * v.y + to.z * v.z;
+        QoVec to;
+        QoVecSub(&to, &ch->centre, &b.position);
+        const float speed2 = QoVecMagSqr(&b.velocity);
+        const float along = QoVecDot(&to, &b.velocity);
         if (!(speed2 > 0.0f) || !(along > 0.0f))
             continue;  // standing still or flying away
-        const float dist2 = to.x * to.x + to.y * to.y + to.z * to.z;
+        const float dist2 = QoVecMagSqr(&to);
         const float half = 0.5f * b.speed * b.endTime;
         const float miss2 = dist2 - along * along / speed2;
         if (!(dist2 <= half * half) || !(miss2 <= reach * reach) || (best && !(dist2 < bestDist2)))

@@ -247,8 +247,8 @@ CharTypeInfo SleepTypeOfKind(uint32_t kindFlags) {
     t.kindFlags = kindFlags;
     return t;
 }
-const CharTypeInfo VehicleType = SleepTypeOfKind(0x2000);
-const CharTypeInfo BeastType = SleepTypeOfKind(0x40000000);
+const CharTypeInfo VehicleType = SleepTypeOfKind(kCharTypeKindVehicle);
+const CharTypeInfo BeastType = SleepTypeOfKind(kCharTypeKindBeast);
 
 struct SleepTest : ::testing::Test {
     void SetUp() override {
@@ -377,7 +377,8 @@ TEST_F(SleepTest, TheRefusedAreLeftAlone) {
         {"cannot die",
          [](GameObject& ch, CharTypeData&) { ch.statusFlags = kCharStatusCannotDie; }},
         {"protected", [](GameObject& ch, CharTypeData&) { ch.protectTime = 1.0f; }},
-        {"immune by mask", [](GameObject& ch, CharTypeData&) { ch.statusFlags = 0x10000000; }},
+        {"immune by mask",
+         [](GameObject& ch, CharTypeData&) { ch.statusFlags = kCharStatusImmuneByMask; }},
         {"a vehicle", [](GameObject& ch, CharTypeData&) { ch.type = &VehicleType; }},
         {"a beast", [](GameObject& ch, CharTypeData&) { ch.type = &BeastType; }},
         {"never sleeps", [](GameObject&, CharTypeData& d) { d.noSleep = 1; }},
@@ -396,7 +397,7 @@ TEST_F(SleepTest, TheRefusedAreLeftAlone) {
     }
     EXPECT_EQ(Sfx_PlayRecord.calls, 0);
     // Immune by mask, but the mask lets the bottle land.
-    guard.statusFlags = 0x10000000;
+    guard.statusFlags = kCharStatusImmuneByMask;
     guard.hitMask = 0x4000000;
     Sleep_Apply(&guard, &thrower);
     EXPECT_GT(guard.playerImmuneTime, 0.0f);
