@@ -1,7 +1,7 @@
 // The electric hand, its victim's "ZappedByFloor" control and the drawing
 // of the electric-hand model (declared in Zapper.h).
-#include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
+#include "davade/qomath/qovec.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -17,7 +17,6 @@
 #include "game/characters/CharLookAt.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharReset.h"
-#include "game/characters/Cheats.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/Zapper.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
@@ -49,7 +48,9 @@ bool HandInV(const GameObject* ch) { return ch->ctx.contextId == kCharZappedByFl
 QoVec HandHoldPoint(const GameObject* attacker, const QoVec& from) {
     QoVec offset;
     QoVecRotateY(&offset, &kZapHoldOffset, attacker->heading2);
-    return {from.x + offset.x, from.y + offset.y, from.z + offset.z};
+    QoVec hold;
+    QoVecAdd(&hold, &from, &offset);
+    return hold;
 }
 
 void HandSetFlash(GameObject* ch, GameObject* p, bool on) {
@@ -138,14 +139,7 @@ bool HandMayTake(GameObject* ch, GameObject* p) {
     // Already in a hand: a second grab would kill it and pay for it twice.
     if (HandInV(p))
         return false;
-    if (Char_CanBeZapped(p))
-        return true;
-    // The super-zapper's wider choice, the same as the zapper's: any
-    // character in play that is not knocked out and can show being so.
-    return leap::IsPlayer(ch) && Cheats_IsActiveByName(kZapperSuperExtra) &&
-           (p->charFlags & kCharFlagInUse) &&
-           !(CharContextId_Deactivated >= 0 && leap::In(p, CharContextId_Deactivated)) &&
-           leap::Has(p, "deactivated");
+    return Char_CanBeZapped(p) || Zapper_SuperMayTake(ch, p);
 }
 
 GameObject* HandFindVictim(GameObject* ch) {
@@ -155,11 +149,9 @@ GameObject* HandFindVictim(GameObject* ch) {
         GameObject* p = &GameObjects[i];
         if (!HandMayTake(ch, p))
             continue;
-        const QoVec d = {p->centre.x - ch->centre.x, p->centre.y - ch->centre.y,
-                         p->centre.z - ch->centre.z};
-        const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
-        if (sq < bestSq &&
-            QoSinAng(ch->targetHeading) * d.x + QoCosAng(ch->targetHeading) * d.z > 0.0f) {
+        QoVec d;
+        const float sq = QoVecDistSqr(&p->centre, &ch->centre, &d);
+        if (sq < bestSq && Zapper_InFront(ch->targetHeading, d)) {
             best = p;
             bestSq = sq;
         }

@@ -109,10 +109,8 @@ void MC_updateController(GameObject* ch) {
     if (!(ch->modeFlags & kModeFlagHeadingLocked))
         ch->heading = uint16_t(QoATan2Ang(p->pos.x - ch->pos.x, p->pos.z - ch->pos.z));
     const float length = MC_distance(ch, p);
-    if (length > kMindControlBreakDistance) {
+    if (length > kMindControlBreakDistance)
         Player_ReleaseTakeOver(ch, 1, nullptr);
-        p->takeOverFlags &= ~kTakeOverControlled;
-    }
     Sfx_Play(kMindControlBeamSound, &ch->centre, 0);
     if (p->takeOverKind != kTakeOverKindTimed && ch->beamLight != -1)
         MC_beam(ch, p, length);
@@ -156,13 +154,13 @@ uint32_t CharTypeData_CanMindControl(const CharTypeData* data) {
 int32_t Char_IsFreeToAct(const GameObject* ch, const GameObject* other) {
     if (!ch)
         return 0;
-    const bool free =
-        MC_present(ch) && ch->deadKind == 0 && ch->onScreen &&
-        !(ch->type && (ch->type->kindFlags & (kCharTypeKindVehicle | kCharTypeKindBeast))) &&
-        !(ch->interactionBits & kMindInteractNotFree) &&
-        !(ch->takeOverFlags & (kTakeOverControlled | kTakeOverMayBeSeized)) &&
-        !(ch->statusFlags & kCharStatusCannotDie) && !MC_in(ch, CharContextId_MindControl) &&
-        !MC_frozen(ch) && !MC_controlled(other);
+    const bool free = MC_present(ch) && ch->deadKind == 0 && ch->onScreen &&
+                      !leap::Kind(ch, kCharTypeKindVehicle | kCharTypeKindBeast) &&
+                      !(ch->interactionBits & kMindInteractNotFree) &&
+                      !(ch->takeOverFlags & (kTakeOverControlled | kTakeOverMayBeSeized)) &&
+                      !(ch->statusFlags & kCharStatusCannotDie) &&
+                      !MC_in(ch, CharContextId_MindControl) && !MC_frozen(ch) &&
+                      !MC_controlled(other);
     return free ? 1 : 0;
 }
 
@@ -272,21 +270,22 @@ void MindControl_ReleaseOne(GameObject* ch) {
     MC_enterWithAnim(ch, CharContextId_MindControl_Enter, "mc_release");
 }
 
-uint32_t MindControl_ReleaseIfControlled(GameObject* ch) {
+namespace {
+
+// Lets ch go when it is in "MindControl" or its enter state (or, with
+// evenControlled, when it is controlled) and returns the state it was in.
+uint32_t MC_releaseIf(GameObject* ch, bool evenControlled) {
     if (!ch)
         return 0xFFFFu;
     const uint32_t state = uint16_t(ch->ctx.contextId);
-    if (MC_controlled(ch) || MC_in(ch, CharContextId_MindControl) ||
+    if ((evenControlled && MC_controlled(ch)) || MC_in(ch, CharContextId_MindControl) ||
         MC_in(ch, CharContextId_MindControl_Enter))
         Player_ReleaseTakeOver(ch, 1, nullptr);
     return state;
 }
 
-uint32_t MindControl_ReleaseIfInState(GameObject* ch) {
-    if (!ch)
-        return 0xFFFFu;
-    const uint32_t state = uint16_t(ch->ctx.contextId);
-    if (MC_in(ch, CharContextId_MindControl) || MC_in(ch, CharContextId_MindControl_Enter))
-        Player_ReleaseTakeOver(ch, 1, nullptr);
-    return state;
-}
+}  // namespace
+
+uint32_t MindControl_ReleaseIfControlled(GameObject* ch) { return MC_releaseIf(ch, true); }
+
+uint32_t MindControl_ReleaseIfInState(GameObject* ch) { return MC_releaseIf(ch, false); }

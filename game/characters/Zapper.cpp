@@ -59,8 +59,6 @@ constexpr int32_t kZapHeadSparkCounts[2] = {16, 30};
 constexpr uint8_t kZapRidingOnAnimal = 1;
 constexpr int8_t kZapSubKindJump = 2;
 
-const CharTypeData* ZapData(const GameObject* ch) { return leap::Data(ch); }
-
 // The point of a type locator (255 none) while the model has it and the
 // locators are posed.
 bool ZapLocator(const GameObject* ch, uint8_t locator, QoVec* out) {
@@ -83,11 +81,6 @@ bool ZapSuperOn(const GameObject* ch) {
     return leap::IsPlayer(ch) && Cheats_IsActiveByName(kZapperSuperExtra);
 }
 
-// d's horizontal part lies in front of the yaw.
-bool ZapInFront(uint16_t yaw, const QoVec& d) {
-    return QoSinAng(yaw) * d.x + QoCosAng(yaw) * d.z > 0.0f;
-}
-
 // The current frame of the anim (0 when the player shows another).
 float ZapFrame(GameObject* ch, int32_t anim) {
     const float* f = CharAnimPlayer_GetFramePtr(&ch->anim, anim, 1, 0);
@@ -103,14 +96,13 @@ void ZapStrike(GameObject* ch) {
         Particles_FireEffect(ZapFx_Types.zapMiss, &source, 0.0f);
         return;
     }
-    const bool player = leap::IsPlayer(ch);
     const bool robot = leap::Kind(target, kZapKindRobot);
-    if (player && robot && Cheats_IsActiveByName(kZapperSuperExtra)) {
+    if (robot && ZapSuperOn(ch)) {
         Zapper_SuperZapFlag = 1;
         if (Char_TakeHit(ch, target, -1.0f, kZapHitFlags, 0, 1) == 2)
             return;
     }
-    if (!Char_Deactivate(target, kZapperKnockOutTime, nullptr) || !player)
+    if (!Char_Deactivate(target, kZapperKnockOutTime, nullptr) || !leap::IsPlayer(ch))
         return;
     GameCam_JudderRandom(ch->gameCamera);
     if (robot && Cheats_IsActiveByName(kZapperJumpExtra) &&
@@ -139,14 +131,12 @@ void ZapBeam(GameObject* ch, int32_t anim, bool struckNow) {
         const QoVec reach = {0.0f, 0.0f, kZapMissReach};
         QoVec ahead;
         QoVecRotateY(&ahead, &reach, ch->targetHeading);
-        end = {start.x + ahead.x, start.y + ahead.y, start.z + ahead.z};
+        QoVecAdd(&end, &start, &ahead);
         end.x += kZapMissJitter - 2.0f * kZapMissJitter * QoRandMinStdFloat(nullptr);
         end.y += kZapMissJitter - 2.0f * kZapMissJitter * QoRandMinStdFloat(nullptr);
         end.z += kZapMissJitter - 2.0f * kZapMissJitter * QoRandMinStdFloat(nullptr);
     }
-    QoVec d;
-    QoVecSub(&d, &end, &start);
-    ZapBeam_Update(WorldInfo_Current, ch, &start, &end, QoVecMag(&d));
+    ZapBeam_Update(WorldInfo_Current, ch, &start, &end, QoVecDistOnly(&end, &start));
     if (!struckNow)
         return;
     if (target)
@@ -194,7 +184,6 @@ int32_t ZapChooseAnim(GameObject* ch) {
 
 // Step 3: the nearest character in front that a zap may take.
 GameObject* ZapFindTarget(GameObject* ch) {
-    const bool super = ZapSuperOn(ch);
     QoVec start;
     Char_GetZapStartPoint(ch, &start);
     GameObject* best = nullptr;
@@ -203,18 +192,12 @@ GameObject* ZapFindTarget(GameObject* ch) {
         GameObject* p = &GameObjects[i];
         if (p == ch)
             continue;
-        const bool takes =
-            Char_CanBeZapped(p) ||
-            (super && GameObject_IsActive(p) && p->deadKind == 0 &&
-             !(CharContextId_Deactivated >= 0 && leap::In(p, CharContextId_Deactivated)) &&
-             leap::Has(p, "deactivated"));
-        if (!takes)
+        if (!Char_CanBeZapped(p) && !Zapper_SuperMayTake(ch, p))
             continue;
         QoVec head, d;
         Char_GetHeadLocatorPoint(p, &head);
-        QoVecSub(&d, &head, &start);
-        const float sq = d.x * d.x + d.y * d.y + d.z * d.z;
-        if (sq < bestSq && ZapInFront(ch->targetHeading, d)) {
+        const float sq = QoVecDistSqr(&head, &start, &d);
+        if (sq < bestSq && Zapper_InFront(ch->targetHeading, d)) {
             best = p;
             bestSq = sq;
         }
@@ -230,7 +213,7 @@ void Char_GetZapSourcePoint(const GameObject* ch, QoVec* out) {
     *out = {0.0f, 0.0f, 0.0f};
     if (!ch)
         return;
-    const CharTypeData* d = ZapData(ch);
+    const CharTypeData* d = leap::Data(ch);
     if (d && (ZapLocator(ch, d->weaponShootLocators[0], out) ||
               ZapLocator(ch, d->weaponLocators[0], out)))
         return;
@@ -241,7 +224,7 @@ void Char_GetHandPoint(const GameObject* ch, QoVec* out) {
     *out = {0.0f, 0.0f, 0.0f};
     if (!ch)
         return;
-    const CharTypeData* d = ZapData(ch);
+    const CharTypeData* d = leap::Data(ch);
     if (d && (ZapLocator(ch, d->handLocators[0], out) || ZapLocator(ch, d->handLocators[1], out) ||
               ZapLocator(ch, d->weaponLocators[0], out)))
         return;
@@ -252,7 +235,7 @@ void Char_GetHeadLocatorPoint(const GameObject* ch, QoVec* out) {
     *out = {0.0f, 0.0f, 0.0f};
     if (!ch)
         return;
-    const CharTypeData* d = ZapData(ch);
+    const CharTypeData* d = leap::Data(ch);
     const int8_t head = d ? d->singleLocators[kCharLocHead] : int8_t(-1);
     if (head >= 0 && ZapLocator(ch, uint8_t(head), out))
         return;
@@ -263,7 +246,7 @@ void Char_GetZapStartPoint(const GameObject* ch, QoVec* out) {
     *out = {0.0f, 0.0f, 0.0f};
     if (!ch)
         return;
-    const CharTypeData* d = ZapData(ch);
+    const CharTypeData* d = leap::Data(ch);
     const uint8_t locator = d ? d->weaponShootLocators[0] : uint8_t(255);
     if (ch->locatorsPosed && locator < kGameObjectLocators)
         *out = leap::LocatorPoint(ch, locator);
@@ -286,6 +269,16 @@ int32_t Char_CanBeZapped(GameObject* ch) {
           leap::Has(ch, "deactivated4")))
         return 0;
     return 1;
+}
+
+bool Zapper_SuperMayTake(const GameObject* ch, const GameObject* p) {
+    return ZapSuperOn(ch) && GameObject_IsActive(p) && p->deadKind == 0 &&
+           !(CharContextId_Deactivated >= 0 && leap::In(p, CharContextId_Deactivated)) &&
+           leap::Has(p, "deactivated");
+}
+
+bool Zapper_InFront(uint16_t yaw, const QoVec& d) {
+    return QoSinAng(yaw) * d.x + QoCosAng(yaw) * d.z > 0.0f;
 }
 
 // ---- The zapper ------------------------------------------------------------
@@ -331,9 +324,9 @@ void ZapBeam_Update(WorldInfo*, GameObject* ch, const QoVec* start, const QoVec*
                       ch->centre.z + d.z * 0.5f};
     DynLight_SetPosition(light, &at);
 
-    if (length == 0.0f || length < kZapBeamLightningLength ||
-        float(Rand16()) > (length - kZapBeamLightningLength) / kZapBeamLightningLength *
-                              kZapLightningChanceScale) {
+    if (length < kZapBeamLightningLength || float(Rand16()) > (length - kZapBeamLightningLength) /
+                                                                  kZapBeamLightningLength *
+                                                                  kZapLightningChanceScale) {
         const auto byte = [](float v) { return uint32_t(uint8_t(int32_t(v * 100.0f))); };
         const uint32_t word =
             0xFF000000u | byte(colour.x) << 16 | byte(colour.y) << 8 | byte(colour.z);

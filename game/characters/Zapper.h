@@ -115,6 +115,14 @@ void Char_HeadSparks(GameObject* character);
 // "TakeHit", "Activate", "Slide", "BeenTakenOver", "Eaten". 0 for null.
 int32_t Char_CanBeZapped(GameObject* character);
 
+// Whether the super-zapper lets a player's zapper or electric hand take a
+// character Char_CanBeZapped refuses: the extra is on for a player, and the
+// character is in play, alive, not knocked out and has the "deactivated" anim.
+bool Zapper_SuperMayTake(const GameObject* attacker, const GameObject* character);
+
+// Whether d's horizontal part lies in front of the yaw.
+bool Zapper_InFront(uint16_t yaw, const QoVec& d);
+
 // The state "ZappedByFloor" (id 65): a victim with a partner is pulled
 // (10 x the gap, on the ground plane) to the hold point in front of it and
 // turned to face it (unless its yaw is held); without one it stands still.
