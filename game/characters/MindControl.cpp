@@ -24,7 +24,6 @@ namespace {
 
 constexpr uint32_t kMindCharFlagSaved = 0x2;      // charFlags bit kept in kTakeOverSavedBit2
 constexpr uint32_t kMindCharFlagSwapped = 0x200;  // charFlags: led through a swapped binding
-constexpr uint32_t kMindModeBits = kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable;
 constexpr uint32_t kMindInteractNotFree = 0x400;  // interaction word bit
 constexpr int32_t kMindInteractKind = 2;
 constexpr int32_t kMindLookPriority = 3;
@@ -59,7 +58,7 @@ bool MC_enterWithAnim(GameObject* ch, int32_t context, const char* animName) {
 }
 
 void MC_restoreModes(GameObject* ch) {
-    ch->modeFlags = (ch->modeFlags & ~kMindModeBits) | (ch->mindModes & kMindModeBits);
+    ch->modeFlags = (ch->modeFlags & ~kModeFlagTargetBits) | (ch->mindModes & kModeFlagTargetBits);
 }
 
 // The player and pad binding of a character: what a swap exchanges.
@@ -168,8 +167,8 @@ int32_t MindControl_Begin(GameObject* c, GameObject* v, int32_t, int32_t, uint32
     if (CharContextId_MindControl < 0 || !c || !v || c == v)
         return 0;
     // Both mode words are kept here, so that the end can put them back.
-    c->mindModes = c->modeFlags & kMindModeBits;
-    v->mindModes = v->modeFlags & kMindModeBits;
+    c->mindModes = c->modeFlags & kModeFlagTargetBits;
+    v->mindModes = v->modeFlags & kModeFlagTargetBits;
     if (leap::IsPlayer(v)) {
         v->charFlags |= kMindCharFlagSwapped;
         c->mindOther = v;
