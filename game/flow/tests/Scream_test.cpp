@@ -565,6 +565,16 @@ protected:
         ++QoFrameCount;
         Scream_Update(nullptr, nullptr);
     }
+    // The one player's slot, its bats sent out for a screaming character.
+    ScreamBatSlot& Launched() {
+        Player2_Active = 0;
+        ScreamBats_LevelStart(&world);
+        me->ctx.contextId = kCharStateSonar;
+        ScreamBatSlot& s = ScreamBats_Slots[0];
+        ScreamBats_Release(me);
+        ScreamBats_Launch(&s);
+        return s;
+    }
 };
 
 TEST_F(ScreamBatsTest, TheLevelStartGivesEachPlayerABatFlockWhileThereAreAny) {
@@ -719,12 +729,7 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
 }
 
 TEST_F(ScreamBatsTest, TheBatsStepOnceAFrameHoweverManyScreamersUpdate) {
-    Player2_Active = 0;
-    ScreamBats_LevelStart(&world);
-    me->ctx.contextId = kCharStateSonar;
-    ScreamBatSlot& s = ScreamBats_Slots[0];
-    ScreamBats_Release(me);
-    ScreamBats_Launch(&s);
+    ScreamBatSlot& s = Launched();
     GameFrameTime = 0.25f;
     for (int32_t screamers : {1, 2, 3}) {
         SCOPED_TRACE(screamers);
@@ -741,12 +746,7 @@ TEST_F(ScreamBatsTest, TheBatsStepOnceAFrameHoweverManyScreamersUpdate) {
 }
 
 TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
-    Player2_Active = 0;
-    ScreamBats_LevelStart(&world);
-    me->ctx.contextId = kCharStateSonar;
-    ScreamBatSlot& s = ScreamBats_Slots[0];
-    ScreamBats_Release(me);
-    ScreamBats_Launch(&s);
+    ScreamBatSlot& s = Launched();
     GameFrameTime = 0.5f;
     me->ctx.contextId = kCharStateNone;
     Frame();
