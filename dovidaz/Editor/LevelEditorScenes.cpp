@@ -346,7 +346,9 @@ void LevelEditorSetCutsceneUpdate(LevelEditorCutsceneFn update) {
 void LevelEditor::Render(int32_t phase, FrameworkEventData*) {
     if (phase != 0)
         return;
-    QoRndrPushLightingState();
+    // A full lighting stack saves nothing: restoring then would take back a
+    // state some caller saved.
+    const bool saved = QoRndrPushLightingState() != 0;
     for (SceneSlot& s : scenes) {
         if (s.owner && !LevelEditorScenes_listed(s.owner))
             continue;
@@ -359,5 +361,6 @@ void LevelEditor::Render(int32_t phase, FrameworkEventData*) {
     }
     for (EdSubSystem* s = g_edSubSystems.Head(); s; s = s->Next())
         s->Draw();
-    QoRndrRestoreLightingState();
+    if (saved)
+        QoRndrRestoreLightingState();
 }

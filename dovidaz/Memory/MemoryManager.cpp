@@ -23,6 +23,10 @@ inline uint32_t RoundSize(int32_t size) {
     return (s / 4 + 1) * 4;
 }
 
+// The bytes a block of `size` occupies: sizes of 8 or less take 8, the
+// smallest block a free can file, so allocation and free agree on every size.
+inline uint32_t BlockSize(int32_t size) { return RoundSize(size <= 8 ? 8 : size); }
+
 inline uintptr_t AlignmentOf(int32_t alignment) {
     if (alignment <= 4)
         return 4;
@@ -37,7 +41,7 @@ inline bool Aligned(uintptr_t value, uintptr_t alignment) { return (value & (ali
 
 inline uint32_t& LinkWord(void* block) { return *static_cast<uint32_t*>(block); }
 
-// Clears a new block of r bytes (a multiple of 4, at least 4). Blocks up to
+// Clears a new block of r bytes (a multiple of 4, at least 8). Blocks up to
 // 128 bytes, the common case, are cleared by overlapping fixed-width stores
 // from both ends, without a call.
 inline void MemoryManagerZeroBlock(void* block, uint32_t r) {
@@ -53,12 +57,9 @@ inline void MemoryManagerZeroBlock(void* block, uint32_t r) {
     } else if (r >= 16) {
         std::memset(b, 0, 16);
         std::memset(b + r - 16, 0, 16);
-    } else if (r >= 8) {
+    } else {
         std::memset(b, 0, 8);
         std::memset(b + r - 8, 0, 8);
-    } else {
-        std::memset(b, 0, 4);
-        std::memset(b + r - 4, 0, 4);
     }
 }
 
@@ -229,7 +230,7 @@ bool MemoryManager::Encodable(const void* block, uint32_t size) const {
 }
 
 void* MemoryManager::AllocMem(int32_t size, int32_t alignment, const char*) {
-    uint32_t r = RoundSize(size);
+    uint32_t r = BlockSize(size);
     uintptr_t align = AlignmentOf(alignment);
     MemoryManagerEnter(this, 0);
     void* block = nullptr;
@@ -276,7 +277,7 @@ void* MemoryManager::AllocMem(int32_t size, int32_t alignment, const char*) {
 void MemoryManager::FreeMem(void* block, int32_t size, bool toFreeList) {
     if (!block)
         return;
-    uint32_t r = RoundSize(size <= 8 ? 8 : size);
+    uint32_t r = BlockSize(size);
     MemoryManagerEnter(this, 0);
     if (!Encodable(block, r)) {
         MemoryManagerLeave(this);

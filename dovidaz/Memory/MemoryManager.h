@@ -5,7 +5,8 @@
 // serves blocks from it. Blocks carry no header, so every block goes back with
 // the exact size it was asked for. Three sources serve a request, in order:
 //   - 256 exact-size buckets of 4, 8, ... 1024 bytes, linked through the first
-//     word of each free block;
+//     word of each free block (the smallest block is 8 bytes, so the 4-byte
+//     bucket stays empty);
 //   - an address-ordered free list of blocks {next, size} whose neighbours
 //     merge as they are inserted;
 //   - the linear region, bumped from its cursor.
@@ -91,12 +92,12 @@ public:
     // if there is none; joins the global list.
     void Init();
 
-    // A block of `size` bytes rounded up to a multiple of 4 (at least 4), at a
+    // A block of `size` bytes rounded up to a multiple of 4 (at least 8), at a
     // multiple of `alignment` (a power of two), zero-filled while the zero-fill
     // flag is set; null when no source can serve it. The tag is not used.
     void* AllocMem(int32_t size, int32_t alignment, const char* tag = nullptr);
-    // Gives a block back with the size it was asked for. Sizes of 8 or less
-    // count as 8, so a block asked with 4 bytes or less must never be freed.
+    // Gives a block back with the size it was asked for (sizes of 8 or less
+    // count as 8, as they do when allocating).
     // Blocks up to 1024 bytes go to their bucket unless toFreeList is set.
     void FreeMem(void* block, int32_t size, bool toFreeList = false);
     // Blocks that remember their size: null and a size give a new block, a

@@ -225,6 +225,62 @@ void PholmManager::TakeNavMesh(PholmSceneInstance* instance) {
     }
 }
 
+namespace {
+
+// Takes entity `index` out of the instance and destroys it, with the
+// instance's joints that hold it.
+void pholmManagerDropEntity(PholmSceneInstance* instance, int32_t index) {
+    Entity* entity = instance->entities[index];
+    int32_t kept = 0;
+    for (int32_t j = 0; j < instance->jointCount; ++j) {
+        Joint* joint = instance->joints[j];
+        if (joint->GetBodyA() == entity || joint->GetBodyB() == entity)
+            delete joint;
+        else
+            instance->joints[kept++] = joint;
+    }
+    instance->jointCount = kept;
+    for (int32_t k = index + 1; k < instance->entityCount; ++k)
+        instance->entities[k - 1] = instance->entities[k];
+    --instance->entityCount;
+    delete entity;
+}
+
+}  // namespace
+
+void PholmManager::KeepLooseEntities(PholmSceneInstance* instance, int32_t slot) {
+    for (int32_t i = 0; i < instance->entityCount;) {
+        Entity* entity = instance->entities[i];
+        if (entity->GetUserObject()) {
+            ++i;
+            continue;
+        }
+        auto* kept = new (std::nothrow) LooseEntity{entity, slot, looseEntities};
+        if (!kept) {
+            // Nothing could own it: it never reaches the world.
+            pholmManagerDropEntity(instance, i);
+            continue;
+        }
+        looseEntities = kept;
+        ++i;
+    }
+}
+
+void PholmManager::DeleteLooseEntities(int32_t slot) {
+    LooseEntity** link = &looseEntities;
+    while (LooseEntity* kept = *link) {
+        if (slot != -1 && kept->slot != slot) {
+            link = &kept->next;
+            continue;
+        }
+        *link = kept->next;
+        if (kept->entity->world)
+            kept->entity->world->RemoveEntity(kept->entity);
+        delete kept->entity;
+        delete kept;
+    }
+}
+
 void PholmManager::LoadSlot(int32_t slot) {
     if (slot < 0 || slot >= kLevelEditorSceneSlots)
         return;
@@ -263,6 +319,7 @@ void PholmManager::LoadSlot(int32_t slot) {
             FrameworkSendObjectCreated(static_cast<PlaceableBase*>(made), classInfo, nullptr,
                                        nullptr, 0, 0, 0, &args);
     }
+    KeepLooseEntities(instance.get(), slot);
     if (intoWorld)
         instance->AddToWorld(world);
     instance->Forget();
@@ -283,11 +340,14 @@ void PholmManager::LoadSlot(int32_t slot) {
     instance->Forget();
 }
 
-// The placed object owning an entity, when it is one of this manager's
-// rigid or water objects of the slot (-1: any slot).
+// Whether the entity belongs to the slot (-1: any slot): through one of this
+// manager's rigid or water objects, or as one of its loose entities.
 static bool pholmManagerOwnedBySlot(PholmManager* manager, const Entity* entity, int32_t slot) {
     if (!entity)
         return false;
+    for (const PholmManager::LooseEntity* kept = manager->looseEntities; kept; kept = kept->next)
+        if (kept->entity == entity)
+            return kept->slot == slot;
     CSListHeader<SceneObject>* lists[2] = {&manager->rigidObjects, &manager->waterObjects};
     for (CSListHeader<SceneObject>* list : lists)
         for (SceneObject* o = list->Head(); o; o = o->CSListLink<SceneObject>::Next())
@@ -361,6 +421,7 @@ void PholmManager::UnloadSlot(int32_t slot) {
     DeleteObjectsOfSlot(rigidObjects, &g_rigidObjectHelper, slot);
     DeleteObjectsOfSlot(waterObjects, &g_waterObjectHelper, slot);
     DeleteObjectsOfSlot(controllerObjects, &g_controllerObjectHelper, slot);
+    DeleteLooseEntities(slot);
 }
 
 // ---------------------------------------------------------------------------

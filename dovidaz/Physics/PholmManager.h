@@ -76,7 +76,8 @@ public:
     // slot without a scene.
     void LoadSlot(int32_t slot);
     // Removes and destroys the joints of the slot's bodies (every joint for
-    // -1), then deletes the slot's objects (every object for -1).
+    // -1), then deletes the slot's objects and the slot's entities no object
+    // owns (all of them for -1).
     void UnloadSlot(int32_t slot);
 
     // The object after previous in its list (the first of the list for
@@ -93,12 +94,23 @@ public:
     CSListHeader<SceneObject> rigidObjects;
     CSListHeader<SceneObject> waterObjects;
     CSListHeader<SceneObject> controllerObjects;
+    // The entities of loaded slots that no placed object owns (cloth, or a
+    // body whose object could not be made): the manager owns them, and
+    // unloading their slot takes them out of the world and destroys them.
+    struct LooseEntity {
+        Entity* entity;
+        int32_t slot;
+        LooseEntity* next;
+    };
+    LooseEntity* looseEntities = nullptr;
 
 private:
     void KinematicPass(bool frozenStep, float dt);
     void WaterPass();
     void CopyBackPass();
     void TakeNavMesh(PholmSceneInstance* instance);
+    void KeepLooseEntities(PholmSceneInstance* instance, int32_t slot);
+    void DeleteLooseEntities(int32_t slot);
     void RemoveJointsOfSlot(int32_t slot);
     void DeleteObjectsOfSlot(CSListHeader<SceneObject>& list, EdClassInterface* helper,
                              int32_t slot);

@@ -194,6 +194,18 @@ void* AIScript_ArenaTake(uintptr_t* cursor, uintptr_t end, size_t bytes);
 // A copy of the text with its terminator; null for null or empty text or a
 // full arena.
 char* AIScript_ArenaText(uintptr_t* cursor, uintptr_t end, const char* text);
+// *to = a copy of the text (null for null or empty text); false when a text
+// that is there finds no room.
+bool AIScript_ArenaTextInto(uintptr_t* cursor, uintptr_t end, const char* from, char** to);
+// Copies of the records appended to `to`, each with strings (and an action's
+// word array) of its own; a condition's goto target is left to be looked up
+// again. False when the arena runs out (the copies made so far stay listed).
+bool AIScript_CopyConditions(uintptr_t* cursor, uintptr_t end,
+                             const AIScriptList<AIScriptCondition>& from,
+                             AIScriptList<AIScriptCondition>* to);
+bool AIScript_CopyActions(uintptr_t* cursor, uintptr_t end,
+                          const AIScriptList<AIScriptAction>& from,
+                          AIScriptList<AIScriptAction>* to);
 
 // ---------------------------------------------------------------------------
 // Compiler

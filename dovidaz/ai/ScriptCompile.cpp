@@ -201,21 +201,21 @@ AIScriptMacro* ScCompFindMacro(AIScriptList<AIScriptMacro>* macros, const char* 
     return nullptr;
 }
 
-// Copies of a macro's records in a list of their own; false (nothing to
-// add) when the macro is empty or the arena runs out, so that a macro joins
-// a block whole or not at all (a cut "and" chain would test something
-// else).
-template <class T>
-bool ScCompCopyAll(const AIScriptList<T>& from, AIScriptList<T>* copies) {
+// Copies of a macro's records, with strings and word arrays of their own,
+// in a list of their own; false (nothing to add) when the macro is empty or
+// the arena runs out, so that a macro joins a block whole or not at all (a
+// cut "and" chain would test something else).
+bool ScCompCopyAll(const AIScriptList<AIScriptCondition>& from,
+                   AIScriptList<AIScriptCondition>* copies) {
     *copies = {};
-    for (const T* record = from.head; record; record = record->next) {
-        T* copy = ScCompTake<T>();
-        if (!copy)
-            return false;
-        *copy = *record;
-        AIScriptList_Append(copies, copy);
-    }
-    return copies->head != nullptr;
+    return AIScript_CopyConditions(g_scComp.cursor, g_scComp.end, from, copies) &&
+           copies->head != nullptr;
+}
+
+bool ScCompCopyAll(const AIScriptList<AIScriptAction>& from, AIScriptList<AIScriptAction>* copies) {
+    *copies = {};
+    return AIScript_CopyActions(g_scComp.cursor, g_scComp.end, from, copies) &&
+           copies->head != nullptr;
 }
 
 template <class T>
@@ -582,6 +582,54 @@ char* AIScript_ArenaText(uintptr_t* cursor, uintptr_t end, const char* text) {
     if (copy)
         std::memcpy(copy, text, bytes);
     return copy;
+}
+
+bool AIScript_ArenaTextInto(uintptr_t* cursor, uintptr_t end, const char* from, char** to) {
+    *to = (from && *from) ? AIScript_ArenaText(cursor, end, from) : nullptr;
+    return !from || !*from || *to;
+}
+
+bool AIScript_CopyConditions(uintptr_t* cursor, uintptr_t end,
+                             const AIScriptList<AIScriptCondition>& from,
+                             AIScriptList<AIScriptCondition>* to) {
+    for (const AIScriptCondition* line = from.head; line; line = line->next) {
+        auto* copy = static_cast<AIScriptCondition*>(
+            AIScript_ArenaTake(cursor, end, sizeof(AIScriptCondition)));
+        if (!copy)
+            return false;
+        *copy = *line;
+        copy->target = nullptr;  // looked up again where the copy lives
+        if (!AIScript_ArenaTextInto(cursor, end, line->expression, &copy->expression) ||
+            !AIScript_ArenaTextInto(cursor, end, line->argument, &copy->argument) ||
+            !AIScript_ArenaTextInto(cursor, end, line->targetName, &copy->targetName))
+            return false;
+        AIScriptList_Append(to, copy);
+    }
+    return true;
+}
+
+bool AIScript_CopyActions(uintptr_t* cursor, uintptr_t end,
+                          const AIScriptList<AIScriptAction>& from,
+                          AIScriptList<AIScriptAction>* to) {
+    for (const AIScriptAction* action = from.head; action; action = action->next) {
+        auto* copy =
+            static_cast<AIScriptAction*>(AIScript_ArenaTake(cursor, end, sizeof(AIScriptAction)));
+        if (!copy)
+            return false;
+        copy->def = action->def;
+        if (action->words && action->count > 0) {
+            copy->words = static_cast<char**>(
+                AIScript_ArenaTake(cursor, end, sizeof(char*) * size_t(action->count)));
+            if (!copy->words)
+                return false;
+            for (int32_t i = 0; i < action->count; ++i)
+                if (!AIScript_ArenaTextInto(cursor, end, action->words[i], &copy->words[i]))
+                    return false;
+            copy->count = action->count;
+        }
+        AIScriptList_Append(to, copy);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

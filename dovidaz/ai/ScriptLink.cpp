@@ -191,50 +191,8 @@ struct ScriptLinkArena {
         return static_cast<T*>(AIScript_ArenaTake(cursor, end, sizeof(T)));
     }
     // False when a text that is there could not be copied.
-    bool Text(const char* from, char** to) {
-        *to = (from && *from) ? AIScript_ArenaText(cursor, end, from) : nullptr;
-        return !from || !*from || *to;
-    }
+    bool Text(const char* from, char** to) { return AIScript_ArenaTextInto(cursor, end, from, to); }
 };
-
-bool ScriptLinkCopyConditions(ScriptLinkArena& arena, const AIScriptList<AIScriptCondition>& from,
-                              AIScriptList<AIScriptCondition>* to) {
-    for (const AIScriptCondition* line = from.head; line; line = line->next) {
-        AIScriptCondition* copy = arena.Take<AIScriptCondition>();
-        if (!copy)
-            return false;
-        *copy = *line;
-        copy->target = nullptr;  // looked up again in the deriving script
-        if (!arena.Text(line->expression, &copy->expression) ||
-            !arena.Text(line->argument, &copy->argument) ||
-            !arena.Text(line->targetName, &copy->targetName))
-            return false;
-        AIScriptList_Append(to, copy);
-    }
-    return true;
-}
-
-bool ScriptLinkCopyActions(ScriptLinkArena& arena, const AIScriptList<AIScriptAction>& from,
-                           AIScriptList<AIScriptAction>* to) {
-    for (const AIScriptAction* action = from.head; action; action = action->next) {
-        AIScriptAction* copy = arena.Take<AIScriptAction>();
-        if (!copy)
-            return false;
-        copy->def = action->def;
-        if (action->words && action->count > 0) {
-            copy->words = static_cast<char**>(
-                AIScript_ArenaTake(arena.cursor, arena.end, sizeof(char*) * size_t(action->count)));
-            if (!copy->words)
-                return false;
-            for (int32_t i = 0; i < action->count; ++i)
-                if (!arena.Text(action->words[i], &copy->words[i]))
-                    return false;
-            copy->count = action->count;
-        }
-        AIScriptList_Append(to, copy);
-    }
-    return true;
-}
 
 bool ScriptLinkCopyRefs(ScriptLinkArena& arena, const AIScriptList<AIScriptRef>& from,
                         AIScriptList<AIScriptRef>* to) {
@@ -245,7 +203,7 @@ bool ScriptLinkCopyRefs(ScriptLinkArena& arena, const AIScriptList<AIScriptRef>&
         copy->source = ref->source;  // script and return state: found when linking
         if (!arena.Text(ref->scriptName, &copy->scriptName) ||
             !arena.Text(ref->returnName, &copy->returnName) ||
-            !ScriptLinkCopyConditions(arena, ref->conditions, &copy->conditions))
+            !AIScript_CopyConditions(arena.cursor, arena.end, ref->conditions, &copy->conditions))
             return false;
         AIScriptList_Append(to, copy);
     }
@@ -256,8 +214,8 @@ bool ScriptLinkCopyRefs(ScriptLinkArena& arena, const AIScriptList<AIScriptRef>&
 AIScriptState* ScriptLinkCopyState(ScriptLinkArena& arena, const AIScriptState* state) {
     AIScriptState* copy = arena.Take<AIScriptState>();
     if (!copy || !arena.Text(state->name, &copy->name) ||
-        !ScriptLinkCopyConditions(arena, state->conditions, &copy->conditions) ||
-        !ScriptLinkCopyActions(arena, state->actions, &copy->actions) ||
+        !AIScript_CopyConditions(arena.cursor, arena.end, state->conditions, &copy->conditions) ||
+        !AIScript_CopyActions(arena.cursor, arena.end, state->actions, &copy->actions) ||
         !ScriptLinkCopyRefs(arena, state->refs, &copy->refs))
         return nullptr;
     return copy;

@@ -1080,8 +1080,8 @@ void CharSys_RagDollAnimSampler(const void* animation, float time, const PholmRa
 
 int32_t CharInst::UpdateRagDoll(void* physicsContext, QoMtx* jointMatrices) {
     CharAnimState* source = GetBaseAnimState();
-    if (source->entry != ragDollSourceEntry || RagDoll_RefreshPending()) {
-        RagDoll_ClearRefresh();
+    const uint32_t generation = RagDoll_Generation();
+    if (source->entry != ragDollSourceEntry || generation != ragDollGeneration) {
         const RagDollState* from = nullptr;
         if (source->entry)
             from = source->entry->ragDollStates.GetNextValue(nullptr);
@@ -1091,6 +1091,7 @@ int32_t CharInst::UpdateRagDoll(void* physicsContext, QoMtx* jointMatrices) {
             ragDollState = *from;
         ragDollState.blendStart = ragDollBlend;
         ragDollSourceEntry = source->entry;
+        ragDollGeneration = generation;
     }
     ragDollBlend = 1.0f;
     ragDollState.stateId = kRagDollStateDriveToAnim;

@@ -208,6 +208,7 @@ public:
     float ragDollBlend = 0.0f;
     const void* ragDollTargetAnim = nullptr;
     CharAnimEntry* ragDollSourceEntry = nullptr;
+    uint32_t ragDollGeneration = 0;  // of the rag-doll records when last copied
     CMList<CharAttachmentInst*> attachments;
     int32_t* remap = nullptr;
     int32_t remapCount = 0;

@@ -304,11 +304,12 @@ CharSysProject* CharSys_LoadProjectFile(const char* path) {
         project->SetName(path);
         return project;
     }
+    // A file that failed to load is not replaced by the empty project: it
+    // is not marked modified until something is added to it.
     project = CharSysProject::Create(CharSys_GetDataPool());
     if (!project)
         return nullptr;
     project->SetName(path);
-    project->MarkModified(false);
     return project;
 }
 

@@ -148,8 +148,9 @@ struct CharSysProjectEventData : FrameworkEventData {
 int32_t CharSys_LoadProject(const char* path);
 // Deletes the current project and reads the project file at path (at most
 // 512 KiB, through the load-buffer pool). When the file made no project, a
-// new empty one is made, marked modified and announced. The project is
-// named by a copy of path; null only when no project can be had.
+// new empty one is made; it is not marked modified, so that nothing saves it
+// over the file that failed to load. The project is named by a copy of path;
+// null only when no project can be had.
 CharSysProject* CharSys_LoadProjectFile(const char* path);
 // Adds an object file (extension "cd": a definition, "as": an anim set) to
 // the project from the editor, making the project first when there is none;

@@ -22,8 +22,9 @@ constexpr const char* kRagDollStateNames[kRagDollStateCount] = {
     "NONE", "RAGDOLL", "DRIVETOANIM", "DRIVETOPOSE", "FREEZE",
 };
 
-// Read by the character instances' updates, set by the editor's listeners.
-constinit std::atomic<uint8_t> g_ragDollRefresh{0};
+// Read by the character instances' updates, raised by the editor's listeners
+// and by the deletion of authored records.
+constinit std::atomic<uint32_t> g_ragDollGeneration{0};
 
 // The parts of `list` that `kept` does not hold are deleted; every node of
 // `list` goes.
@@ -61,8 +62,8 @@ int32_t RagDollState_IdFromName(const char* name) {
     return kRagDollStateNone;
 }
 
-bool RagDoll_RefreshPending() { return g_ragDollRefresh.load() != 0; }
-void RagDoll_ClearRefresh() { g_ragDollRefresh.store(0); }
+uint32_t RagDoll_Generation() { return g_ragDollGeneration.load(); }
+void RagDoll_RaiseGeneration() { g_ragDollGeneration.fetch_add(1); }
 
 // ---------------------------------------------------------------------------
 // Records
@@ -76,6 +77,8 @@ RagDollState::~RagDollState() {
     if (ownsParts) {
         bodies.DeleteAll();
         targetPoses.DeleteAll();
+        if (owner)
+            RagDoll_RaiseGeneration();
     } else {
         bodies.Clear();
         targetPoses.Clear();
@@ -112,7 +115,10 @@ RagDollState& RagDollState::operator=(const RagDollState& other) {
 EntityTuner::EntityTuner(RagDollState* tunerOwner, const char* bodyName)
     : rigidBodyName(CharSysStrDup(bodyName)), owner(tunerOwner) {}
 
-EntityTuner::~EntityTuner() { CharSysStrFree(rigidBodyName); }
+EntityTuner::~EntityTuner() {
+    CharSysStrFree(rigidBodyName);
+    RagDoll_RaiseGeneration();
+}
 
 TargetPose::TargetPose(RagDollState* poseOwner) : owner(poseOwner) {
     if (owner)
@@ -122,6 +128,7 @@ TargetPose::TargetPose(RagDollState* poseOwner) : owner(poseOwner) {
 TargetPose::~TargetPose() {
     CharSysStrFree(targetAction);
     CharSysStrFree(targetSubAction);
+    RagDoll_RaiseGeneration();
 }
 
 // ---------------------------------------------------------------------------
@@ -137,7 +144,7 @@ int RagDollEditListener::OnEvent(int32_t eventId, FrameworkEventData* data) {
         return 1;
     const EdClassInfo* edited = static_cast<const PropertyEditedEvent*>(data)->classInfo;
     if (edited && edited->name && std::strcmp(edited->name, title_) == 0)
-        g_ragDollRefresh.store(1);
+        RagDoll_RaiseGeneration();
     return 1;
 }
 

@@ -39,7 +39,8 @@ public:
     // entry's "Rag Doll" list (when a list node can be had).
     explicit RagDollState(CharAnimEntry* stateOwner = nullptr);
     // Frees the impulse bone name and both lists' nodes; a state that owns
-    // its parts (ownsParts) deletes its tuners and target poses as well.
+    // its parts (ownsParts) deletes its tuners and target poses as well, and
+    // an entry's own state raises the rag-doll generation.
     ~RagDollState();
     RagDollState(const RagDollState&) = delete;
     // Copies every field; both lists are emptied and then filled with the
@@ -73,7 +74,7 @@ public:
     // A pooled copy of the body name (none for null); velocity gain 1,
     // kinematic 0. The tuner is not added to the state's list.
     EntityTuner(RagDollState* tunerOwner, const char* bodyName);
-    virtual ~EntityTuner();  // frees the name
+    virtual ~EntityTuner();  // frees the name; raises the rag-doll generation
     EntityTuner(const EntityTuner&) = delete;
     EntityTuner& operator=(const EntityTuner&) = delete;
 
@@ -90,7 +91,7 @@ public:
     // joins the end of the owner's target-pose list (when a list node can be
     // had).
     explicit TargetPose(RagDollState* poseOwner);
-    virtual ~TargetPose();  // frees both names
+    virtual ~TargetPose();  // frees both names; raises the rag-doll generation
     TargetPose(const TargetPose&) = delete;
     TargetPose& operator=(const TargetPose&) = delete;
 
@@ -100,8 +101,10 @@ public:
     float targetTime = 3.4028235e38f;  // "Target Time"
 };
 
-// The refresh flag (0 at start): set when a rag-doll record was edited, so
-// that the next character instance to run its rag-doll update copies its
-// state again; that instance clears it.
-bool RagDoll_RefreshPending();
-void RagDoll_ClearRefresh();
+// The rag-doll generation (0 at start): raised when a rag-doll record is
+// edited and when an authored state, a tuner or a target pose is deleted.
+// Every character instance remembers the generation its copy was made at and
+// copies its state again once it differs, so no copy keeps stale values or
+// parts that are gone.
+uint32_t RagDoll_Generation();
+void RagDoll_RaiseGeneration();

@@ -16,8 +16,8 @@
 #include "game/frontend/ExtrasSeams.h"
 #include "game/gizmokinds/PickupIconSeams.h"
 #include "game/hud/ShopPanelSeams.h"
-#include "game/maths/gamemaths.h"
 #include "game/levels/GameCamExtras.h"
+#include "game/maths/gamemaths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -175,8 +175,9 @@ bool ExtrasDisplay_HandleInput(ExtrasDisplay* display, const ExtrasShopInput* in
     if (!display)
         return false;
     ExtrasDisplay& d = *display;
-    d.slide = LerpFrameScaled(d.slide, 1.0f, GameFrameTime * 35.0f);
-    d.bounce = LerpFrameScaled(d.bounce, 1.0f, GameFrameTime * 100.0f);
+    // The easing scales its rate by the frame time itself.
+    d.slide = LerpFrameScaled(d.slide, 1.0f, 35.0f);
+    d.bounce = LerpFrameScaled(d.bounce, 1.0f, 100.0f);
     const ExtrasItem* item = ExtrasShop_currentItem(&d);
     if (item)
         d.spin[d.current] =

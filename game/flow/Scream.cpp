@@ -1,5 +1,6 @@
 #include "game/flow/Scream.h"
 
+#include "davade/pc/qoframetime.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
 #include "davade/qomath/qovec.h"
@@ -256,8 +257,17 @@ void Scream_character(WorldInfo* world, GameObject* c) {
     Scream_breakObjects(world, c, facing, aimed);
 }
 
-// The frame of every bat slot that has a flock.
+// The frame (QoFrameCount) whose bat step has run; every screamer's update
+// calls for it, and the slots step once.
+constinit uint32_t Scream_batsSteppedFrame = 0;
+constinit bool Scream_batsStepped = false;
+
+// The frame of every bat slot that has a flock, once per frame.
 void Scream_batsFrame() {
+    if (Scream_batsStepped && Scream_batsSteppedFrame == QoFrameCount)
+        return;
+    Scream_batsStepped = true;
+    Scream_batsSteppedFrame = QoFrameCount;
     for (ScreamBatSlot& slot : ScreamBats_Slots) {
         if (!slot.flock)
             continue;
@@ -475,6 +485,7 @@ void ScreamBats_Update(ScreamBatSlot* slot) {
 
 void ScreamResetForTests() {
     Scream_Settings = ScreamSettings{};
+    Scream_batsStepped = false;
     for (ScreamBatSlot& slot : ScreamBats_Slots)
         slot = ScreamBatSlot{};
 }

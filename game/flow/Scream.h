@@ -44,7 +44,8 @@ extern ScreamSettings Scream_Settings;
 int32_t ScreamHint_Test();
 
 // The scream's frame for a character that may scream: starting it, its
-// animation, sound and timers, the knocks, and the bat slots' frame.
+// animation, sound and timers, the knocks, and the bat slots' frame (run by
+// the first call of a frame only, however many characters scream).
 void Scream_Update(WorldInfo* world, GameObject* character);
 
 // Aiming while in the scream state: the stick sets the target heading (with

@@ -37,6 +37,18 @@ constinit int64_t gizDiskLimit = -1;
 
 const char* const kGizDiskMissing = "Cannot find Gizmo to reference";
 
+// Set when a name of the record being read had a damaged length byte: what
+// follows it in the stream cannot be trusted, so that record fails.
+constinit bool gizDiskDamagedName = false;
+
+// A name field of the file (GizRead_String); a damaged one is noted.
+int32_t gizDiskReadName(char* buffer) {
+    const int32_t named = GizRead_String(buffer);
+    if (named < 0)
+        gizDiskDamagedName = true;
+    return named;
+}
+
 uint32_t gizDiskKindFlags(int32_t kind) {
     const GizmoTypeRecord* r = GizmoTypes_Get(kind);
     return r ? r->callbacks.flags : 0;
@@ -110,6 +122,11 @@ int32_t gizDiskReadSections(GizmoSet* set, WorldInfo* world, int32_t version, co
                       typeName);
             return kGizLoadCorrupt;
         }
+        if (gizDiskDamagedName) {
+            QoWarning("%s: section %s holds a damaged name; the file is taken as corrupt\n", path,
+                      typeName);
+            return kGizLoadCorrupt;
+        }
         gizDiskSkipTo(end);
     }
 }
@@ -148,6 +165,7 @@ GizmoBase* gizDiskFindTemplate(WorldInfo* world, GizmoSet* set, int32_t kind, co
 int32_t gizDiskReadInstances(WorldInfo* world, GizmoSet* set, int32_t version) {
     const int64_t fileEnd = gizDiskFileEnd();
     int32_t cached = -1;
+    gizDiskDamagedName = false;
     for (;;) {
         char name[kGizNameField];
         const int32_t named = GizRead_String(name);
@@ -159,8 +177,8 @@ int32_t gizDiskReadInstances(WorldInfo* world, GizmoSet* set, int32_t version) {
             return kGizLoadOk;
         char typeName[kGizNameField];
         char templateName[kGizNameField];
-        GizRead_String(typeName);
-        GizRead_String(templateName);
+        if (gizDiskReadName(typeName) < 0 || gizDiskReadName(templateName) < 0)
+            return kGizLoadStopped;
         QoVec position;
         BinFileReadVec(&position);
         const uint16_t angleY = BinFileReadUShort();
@@ -205,6 +223,11 @@ int32_t gizDiskReadInstances(WorldInfo* world, GizmoSet* set, int32_t version) {
                 gizDiskLimit = -1;
                 if (gizDiskOverrun(end))
                     return kGizLoadCorrupt;
+                if (gizDiskDamagedName) {
+                    // The record failed: its instance goes.
+                    instance->manager->RemoveGizmo(instance, 1);
+                    return kGizLoadCorrupt;
+                }
             }
             gizDiskSkipTo(end);
         }
@@ -229,6 +252,7 @@ void gizDiskFinishLoad(WorldInfo* world, GizmoSet* set, int32_t fileVersion) {
 void LoadGizmoSys(GizmoSet* set, WorldInfo* world, const char* levelPath) {
     gizDiskResult = kGizLoadNone;
     gizDiskLimit = -1;
+    gizDiskDamagedName = false;
     if (set) {
         Gizmos_ResetForLoad(set, world);
         set->flags = uint16_t((set->flags | kGizmoSetLoading) &
@@ -297,6 +321,7 @@ void GizLoad_ReportMissing(GizmoSet* set, const char* name) {
 void GizDiskResetForTests() {
     gizDiskResult = kGizLoadNone;
     gizDiskLimit = -1;
+    gizDiskDamagedName = false;
     gizDiskBackupLimit = kGizDiskBackupMax;
 }
 
@@ -533,6 +558,15 @@ int GizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
             break;
         }
         g->Load(w, fileVersion, sectionVersion);
+        if (gizDiskDamagedName) {
+            // The record failed, and nothing after it can be found.
+            QoWarning(
+                "gizmo file: kind %d: gizmo %d holds a damaged name; the rest of its "
+                "section is not read\n",
+                int(kindIndex), int(i));
+            RemoveGizmo(g, 1);
+            break;
+        }
         if (BinFileTell() == before)
             emptyLeft--;
     }
@@ -573,8 +607,10 @@ int GizmoBase::Load(WorldInfo* w, int fileVersion, int sectionVersion) {
     const int r = LoadData(w, sectionVersion);
     if (!(r & 1))
         return r;
+    // A damaged name fails the record: nothing after it is read.
     if (fileVersion >= 4) {
-        GizRead_String(name);
+        if (gizDiskReadName(name) < 0)
+            return 0;
         BinFileReadVec(&position);
     }
     const uint32_t flag = fileVersion >= 8 ? BinFileReadByte() : BinFileReadUInt();
@@ -584,7 +620,7 @@ int GizmoBase::Load(WorldInfo* w, int fileVersion, int sectionVersion) {
     savedWord = BinFileReadInt();
     if (fileVersion >= 7)
         LoadAttachment(w);
-    return r;
+    return gizDiskDamagedName ? 0 : r;
 }
 
 int GizmoBase::Save(GizSaveContext* context) {
@@ -617,7 +653,8 @@ void GizmoBase::LoadAttachment(WorldInfo* w) {
     char target[kGizNameField];
     switch (BinFileReadByte()) {
         case kGizmoAttachObject: {
-            GizRead_String(target);
+            if (gizDiskReadName(target) < 0)
+                return;
             QoVec offset;
             BinFileReadVec(&offset);
             if (target[0]) {
@@ -628,7 +665,8 @@ void GizmoBase::LoadAttachment(WorldInfo* w) {
             break;
         }
         case kGizmoAttachCharacter: {
-            GizRead_String(target);
+            if (gizDiskReadName(target) < 0)
+                return;
             const uint8_t locator = BinFileReadByte();
             if (target[0])
                 AttachToCharacter(w, target, locator);

@@ -291,14 +291,14 @@ int32_t Minecart_Update(GameObject* ch) {
         const bool behind = v.x < 0.0f;
         e.offsetTarget = behind ? kRailMaxOffsetTarget : -kRailMaxOffsetTarget;
         e.offsetTarget = SeekValue(e.offsetTarget, 0.0f, kRailOffsetDrag * dt);
-        e.offset = LerpFrameScaled(e.offset, e.offsetTarget, kRailLeanRate * dt);
+        e.offset = LerpFrameScaled(e.offset, e.offsetTarget, kRailLeanRate);
         e.offset = LerpFrameScaled(e.offset, behind ? 12.0f : 9.0f, kRailOffsetDrag);
         e.offset = std::max(e.offset, 0.0f);
     } else {
         e.leanTarget = SeekValue(e.leanTarget, 0.0f, kRailLeanRate * dt);
         e.lean = LerpFrameScaled(e.lean, e.leanTarget, kRailLeanEase);
         e.offsetTarget = SeekValue(6.0f, 0.0f, kRailOffsetDrag * dt);
-        e.offset = LerpFrameScaled(e.offset, e.offsetTarget, kRailLeanRate * dt);
+        e.offset = LerpFrameScaled(e.offset, e.offsetTarget, kRailLeanRate);
         e.offset = std::max(e.offset, 0.0f);
     }
     if ((e.flags & kRailLocked) && e.offset > kTrackRideFallOffset)

@@ -12,6 +12,7 @@
 
 #include <xmmintrin.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -271,7 +272,12 @@ const VuVec* HeadingTableEntry(const VuVec* table, int a) {
 }
 
 void PointOnSegmentAtHeight(const VuVec* a, const VuVec* b, float y, VuVec* out) {
-    const float k = (y - a->y) / (b->y - a->y);
+    // A level segment (or one so nearly level that the ratio overflows) has
+    // no one point at a height: it answers a.
+    const float dy = b->y - a->y;
+    float k = dy != 0.0f ? (y - a->y) / dy : 0.0f;
+    if (!std::isfinite(k))
+        k = 0.0f;
     SwarmSet(out, a->x + (b->x - a->x) * k, a->y + (b->y - a->y) * k, a->z + (b->z - a->z) * k,
              0.0f);
 }

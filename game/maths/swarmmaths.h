@@ -117,7 +117,8 @@ void BuildHeadingTable(VuVec* table);
 const VuVec* HeadingTableEntry(const VuVec* table, int a);
 
 // out = a + (b - a) (y - a.y) / (b.y - a.y), w = 0: the point of the line
-// through a and b at height y. A level segment divides by zero.
+// through a and b at height y. A level segment (b.y = a.y, or so nearly
+// level that the ratio overflows) gives a.
 void PointOnSegmentAtHeight(const VuVec* a, const VuVec* b, float y, VuVec* out);
 // out = unit(v x (0, 1, 0)), w = 1.
 void HorizontalPerpendicular(const VuVec* v, VuVec* out);

@@ -1,5 +1,6 @@
 #include "dovidaz/Editor/LevelEditor.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qolightstack.h"
 #include "davade/qo3d/qoscene.h"
@@ -286,7 +287,7 @@ TEST_F(LevelEditorTest, AddSceneResourceTakesTheSceneAndLetsGoOfTheCallersRefere
     EXPECT_EQ(s.userValue, 1.0f);
     EXPECT_EQ(s.resource, entry);
     EXPECT_EQ(entry->refCount, 2);  // one per slot
-    held->scene = nullptr;  // the test's scene is not the resource's to free
+    held->scene = nullptr;          // the test's scene is not the resource's to free
     editor->RemoveScene(0, nullptr);
     editor->RemoveScene(slot, nullptr);
     EXPECT_EQ(entry->refCount, 0);  // the last slot's release frees the entry
@@ -386,6 +387,19 @@ TEST_F(LevelEditorFrameTest, RenderDrawsShownScenesInsideASavedLightingState) {
     EXPECT_EQ(editor->drawn, (std::vector<QoScene*>{&sceneA, &sceneD}));
     EXPECT_EQ(subsystem.drawDepths, std::vector<int32_t>{depth + 1});
     EXPECT_EQ(QoRndrLightingStackDepth(), depth);  // restored
+
+    // With the lighting stack full nothing is saved, so nothing is taken
+    // back: the states saved by others stay on the stack.
+    editor->drawn.clear();
+    while (QoRndrLightingStackDepth() < kQoLightingStackDepth)
+        QoRndrPushLightingState();
+    QoSetWarningHook([](const char*) {});
+    editor->Render(0, nullptr);
+    QoSetWarningHook(nullptr);
+    EXPECT_EQ(editor->drawn, (std::vector<QoScene*>{&sceneA, &sceneD}));
+    EXPECT_EQ(QoRndrLightingStackDepth(), kQoLightingStackDepth);
+    while (QoRndrLightingStackDepth() > depth)
+        QoRndrRestoreLightingState();
 
     // DrawScenes: with null the same scenes Render draws; a slot given is
     // drawn whatever its flags; a slot without a scene draws nothing.

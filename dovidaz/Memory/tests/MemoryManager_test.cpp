@@ -144,12 +144,12 @@ TEST_F(Pool, CarveRegionRoundsTheArenaCursorAndAdvancesIt) {
     EXPECT_EQ(mm.AllocMem(100, 4), p);
 }
 
-TEST_F(Pool, SizesRoundUpToMultiplesOfFourAndAtLeastFour) {
+TEST_F(Pool, SizesRoundUpToMultiplesOfFourAndAtLeastEight) {
     Carve(0, 0x10000);
     const struct {
         int32_t size;
         uint32_t rounded;
-    } cases[] = {{0, 4}, {1, 4},  {3, 4},       {4, 4},      {5, 8},
+    } cases[] = {{0, 8}, {1, 8},  {3, 8},       {4, 8},      {5, 8},
                  {8, 8}, {9, 12}, {1024, 1024}, {1025, 1028}};
     uintptr_t expected = 0;
     for (const auto& c : cases) {
@@ -174,6 +174,22 @@ TEST_F(Pool, SmallFreesFileAsEightBytesAndNullIsIgnored) {
     EXPECT_EQ(mm.poolBlockCount, 2);
     EXPECT_EQ(mm.AllocMem(8, 4), b);  // from the bucket head
     EXPECT_EQ(mm.bucketCounts[1], 1u);
+}
+
+TEST_F(Pool, TinyBlocksGoBackWithTheSizeTheyTook) {
+    // A block asked with 4 bytes or less is freed with that size and filed
+    // as 8 bytes: reissued and cleared, it must not reach its neighbour.
+    Carve(0, 0x1000);
+    for (int32_t size : {0, 1, 3, 4}) {
+        SCOPED_TRACE(size);
+        void* p = mm.AllocMem(size, 4);
+        auto* next = static_cast<uint8_t*>(mm.AllocMem(8, 4));
+        std::memset(next, 0x5A, 8);
+        mm.FreeMem(p, size);
+        EXPECT_EQ(mm.bucketHeads[0], nullptr);
+        EXPECT_EQ(mm.AllocMem(8, 4), p);
+        EXPECT_TRUE(std::all_of(next, next + 8, [](uint8_t b) { return b == 0x5A; }));
+    }
 }
 
 TEST_F(Pool, BlocksAboveOneKibibyteNeverTouchTheBuckets) {
@@ -219,11 +235,11 @@ TEST_F(Pool, FreeListBlocksMergeWithBothNeighbours) {
 TEST_F(Pool, FreeListServesExactFitsAndSplitsButSkipsNearFits) {
     Carve(0, 0x1000);
     void* a = mm.AllocMem(20, 4);  // 0..20
-    void* g1 = mm.AllocMem(4, 4);  // 20..24
-    void* b = mm.AllocMem(40, 4);  // 24..64
-    void* g2 = mm.AllocMem(4, 4);  // 64..68
-    void* c = mm.AllocMem(24, 4);  // 68..92
-    void* g3 = mm.AllocMem(4, 4);  // 92..96
+    void* g1 = mm.AllocMem(8, 4);  // 20..28
+    void* b = mm.AllocMem(40, 4);  // 28..68
+    void* g2 = mm.AllocMem(8, 4);  // 68..76
+    void* c = mm.AllocMem(24, 4);  // 76..100
+    void* g3 = mm.AllocMem(8, 4);  // 100..108
     (void)g1, (void)g2, (void)g3;
     mm.FreeMem(a, 20, true);
     mm.FreeMem(b, 40, true);
@@ -231,10 +247,10 @@ TEST_F(Pool, FreeListServesExactFitsAndSplitsButSkipsNearFits) {
     // 16 bytes: the 20-byte block is too close a fit (it would leave 4), the
     // 40-byte block splits and keeps its rear in place.
     EXPECT_EQ(mm.AllocMem(16, 4), b);
-    EXPECT_EQ(FreeList(), (Blocks{{0, 20}, {40, 24}, {68, 24}}));
+    EXPECT_EQ(FreeList(), (Blocks{{0, 20}, {44, 24}, {76, 24}}));
     // 24 bytes: the first exact fit.
-    EXPECT_EQ(Off(mm.AllocMem(24, 4)), 40u);
-    EXPECT_EQ(FreeList(), (Blocks{{0, 20}, {68, 24}}));
+    EXPECT_EQ(Off(mm.AllocMem(24, 4)), 44u);
+    EXPECT_EQ(FreeList(), (Blocks{{0, 20}, {76, 24}}));
     EXPECT_EQ(mm.freeListCount, 2);
 }
 
@@ -311,22 +327,22 @@ TEST_F(Pool, AlignedLinearBlocksNeverLeaveGapsBelowEightBytes) {
 
 TEST_F(Pool, UnalignedFreeBlockServesAlignedRequestsFromInside) {
     Carve(0, 0x1000);
-    // A free block at offset 4 of 44 bytes ends on a 16-byte boundary: the
+    // A free block at offset 8 of 40 bytes ends on a 16-byte boundary: the
     // request comes from its tail and its front stays in the list.
-    mm.AllocMem(4, 4);
-    void* b = mm.AllocMem(44, 4);
+    mm.AllocMem(8, 4);
+    void* b = mm.AllocMem(40, 4);
     void* guard = mm.AllocMem(64, 4);
-    mm.FreeMem(b, 44, true);
+    mm.FreeMem(b, 40, true);
     EXPECT_EQ(Off(mm.AllocMem(16, 16)), 32u);
-    EXPECT_EQ(FreeList(), (Blocks{{4, 28}}));
+    EXPECT_EQ(FreeList(), (Blocks{{8, 24}}));
 
     // A 48-byte block at offset 68 whose tail is not aligned: the request is
     // cut from the first aligned place 8 or more bytes in, and both ends stay.
     (void)guard;
     MemoryManager m("Inside");
-    uintptr_t cursor = base + 0x100, end = base + 0x1000;
+    uintptr_t cursor = base + 0xFC, end = base + 0x1000;
     m.SetRegion(&cursor, &end);
-    m.AllocMem(4, 4);
+    m.AllocMem(8, 4);
     void* c = m.AllocMem(48, 4);  // 0x104..0x134
     m.AllocMem(64, 4);
     m.FreeMem(c, 48, true);
@@ -483,7 +499,7 @@ TEST_F(Pool, ZeroFillClearsExactlyTheRoundedBlockAtEverySize) {
     for (int32_t size :
          {1, 4, 5, 8, 12, 16, 20, 28, 32, 36, 60, 64, 68, 100, 124, 128, 132, 1024, 1500}) {
         SCOPED_TRACE(size);
-        const uint32_t r = (uint32_t(size) + 3) / 4 * 4;
+        const uint32_t r = std::max(8u, (uint32_t(size) + 3) / 4 * 4);
         auto* before = static_cast<uint8_t*>(mm.AllocMem(8, 4));
         std::memset(before, 0x11, 2048);  // the block and the untouched region after it
         auto* p = static_cast<uint8_t*>(mm.AllocMem(size, 4));
@@ -491,8 +507,6 @@ TEST_F(Pool, ZeroFillClearsExactlyTheRoundedBlockAtEverySize) {
         EXPECT_TRUE(std::all_of(p, p + r, [](uint8_t b) { return b == 0; }));
         EXPECT_TRUE(std::all_of(before, before + 8, [](uint8_t b) { return b == 0x11; }));
         EXPECT_TRUE(std::all_of(p + r, p + r + 64, [](uint8_t b) { return b == 0x11; }));
-        if (size <= 4)
-            continue;  // such blocks are never freed
         std::memset(p, 0xAB, r);
         mm.FreeMem(p, size);
         auto* q = static_cast<uint8_t*>(mm.AllocMem(size, 4));

@@ -222,6 +222,44 @@ TEST_F(PholmManagerTest, LoadKeepsOneNavMeshMakesObjectsAndUnloads) {
     delete manager;
 }
 
+TEST_F(PholmManagerTest, ClothBelongsToItsSlotAndGoesWithIt) {
+    // A cloth gets no placed object: its slot owns it. In the world while the
+    // slot is loaded (when the slot is active), out of it and given back to
+    // the physics pool when the slot is unloaded, and only then.
+    // Two cloths joined by a joint, which goes with them.
+    const int sheet = Body("Sheet", 3.0f);
+    const int flag = Body("Flag", 4.0f);
+    entities[size_t(sheet)].kind = entities[size_t(flag)].kind = kPholmEntityCloth;
+    PholmJointRecord tie = {};
+    tie.rotationA[3] = tie.rotationB[3] = 1.0f;
+    tie.bodyA = int16_t(sheet);
+    tie.bodyB = int16_t(flag);
+    tie.kind = 1;
+    joints = {tie};
+    PholmManager manager(PholmManager::kLevelMode);
+    for (uint32_t flags : {1u, 0u}) {
+        SCOPED_TRACE(flags);
+        Slot(kPholmManagerTestSlot, &manager, flags);
+        ObjectCreateArgs args{1, kPholmManagerTestSlot};
+        FrameworkEventData data = Event(&args);
+        manager.OnEvent(kPholmManagerEventLoadSlot, &data);
+        EXPECT_EQ(manager.CountObjects(nullptr), 0);
+        EXPECT_EQ(manager.world->entityCount, flags ? 2 : 0);
+        EXPECT_EQ(manager.world->jointCount, flags ? 1 : 0);
+        const uint32_t free = PholmPool_FreeBytes();
+        ObjectCreateArgs other{1, kPholmManagerTestSlot + 1};
+        FrameworkEventData otherData = Event(&other);
+        manager.OnEvent(kPholmManagerEventUnloadSlot, &otherData);
+        EXPECT_EQ(manager.world->entityCount, flags ? 2 : 0);
+        EXPECT_EQ(manager.world->jointCount, flags ? 1 : 0);
+        EXPECT_EQ(PholmPool_FreeBytes(), free);
+        manager.OnEvent(kPholmManagerEventUnloadSlot, &data);
+        EXPECT_EQ(manager.world->entityCount, 0);
+        EXPECT_EQ(manager.world->jointCount, 0);
+        EXPECT_GT(PholmPool_FreeBytes(), free);
+    }
+}
+
 TEST_F(PholmManagerTest, StepClampAndFrozenPasses) {
     const int lift = Body("Lift", 2.0f, 2);
     const int ball = Body("Ball", 10.0f);

@@ -473,6 +473,61 @@ STATE Walk
     EXPECT_EQ(actions, (std::vector<std::string>{"KitAct:hello", "KitAct:there", "KitWait"}));
 }
 
+TEST_F(ScriptCompileTest, EachMacroExpansionHasStringsOfItsOwn) {
+    // A change to one expansion's strings or words reaches neither the
+    // macro nor another expansion.
+    AIScript* script = ScriptKit_Compile("Copies", R"(
+CONDITIONMACRO M
+{
+    IF KitParse door > Hidden goto Walk
+}
+ACTIONMACRO A
+{
+    KitAct hello there
+}
+STATE Base
+{
+    CONDITIONS
+    {
+        OnMacro M and
+        OnMacro M
+    }
+    ACTIONS
+    {
+        DoMacro A
+        DoMacro A
+    }
+}
+STATE Walk
+{
+}
+)");
+    AIScriptState* base = script->states.head;
+    ASSERT_EQ(ScriptKit_Count(base->conditions), 2);
+    ASSERT_EQ(ScriptKit_Count(base->actions), 2);
+    AIScriptCondition* first = base->conditions.head;
+    for (char* text : {first->expression, first->argument, first->targetName}) {
+        ASSERT_NE(text, nullptr);
+        text[0] = '#';
+    }
+    AIScriptAction* act = base->actions.head;
+    ASSERT_EQ(act->count, 2);
+    act->words[0][0] = '#';
+    act->words[1] = nullptr;
+
+    for (const AIScriptCondition* line :
+         {script->conditionMacros.head->conditions.head, base->conditions.tail}) {
+        EXPECT_STREQ(line->expression, "Hidden");
+        EXPECT_STREQ(line->argument, "door");
+        EXPECT_STREQ(line->targetName, "Walk");
+    }
+    for (const AIScriptAction* a : {script->actionMacros.head->actions.head, base->actions.tail}) {
+        ASSERT_EQ(a->count, 2);
+        EXPECT_STREQ(a->words[0], "hello");
+        EXPECT_STREQ(a->words[1], "there");
+    }
+}
+
 TEST_F(ScriptCompileTest, References) {
     AIScript* script = ScriptKit_Compile("Refs", R"(
 REFERENCESCRIPT

@@ -957,6 +957,54 @@ TEST_F(CharInstPoseTest, TheRagDollUpdateCopiesTheSourceStateOnce) {
     EXPECT_EQ(inst->ragDollState.blendRate, 9.0f);
 }
 
+TEST_F(CharInstPoseTest, EveryInstanceCopiesAgainAfterAnEditOrADeletion) {
+    // Two instances share an entry's state, its tuner and its pose; after an
+    // edit or a deletion both copy again, not only the first to update.
+    const struct {
+        const char* what;
+        void (*change)(RagDollState*);
+        float blendRate;
+        int32_t bodies, poses;
+    } cases[] = {
+        {"edited",
+         [](RagDollState* s) {
+             s->blendRate = 7.0f;
+             RagDoll_RaiseGeneration();  // as the editor's listeners do
+         },
+         7.0f, 1, 1},
+        {"tuner deleted",
+         [](RagDollState* s) { s->bodies.DeleteElement(s->bodies.Find(s->bodies.ElementAt(0))); },
+         2.0f, 0, 1},
+        {"pose deleted",
+         [](RagDollState* s) {
+             s->targetPoses.DeleteElement(s->targetPoses.Find(s->targetPoses.ElementAt(0)));
+         },
+         2.0f, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CharAnimEntry* e = Entry({});
+        auto* authored = new RagDollState(e);
+        authored->blendRate = 2.0f;
+        authored->bodies.AddTail(new EntityTuner(authored, "Pelvis"));
+        new TargetPose(authored);
+        CharInst* insts[2] = {Make(), Make()};
+        ASSERT_TRUE(insts[0] && insts[1]);
+        for (CharInst* inst : insts) {
+            inst->PlayAnim(e, 0);
+            inst->UpdateRagDoll(&ownerTag, inst->joints);
+            ASSERT_EQ(inst->ragDollState.bodies.Count(), 1);
+        }
+        c.change(authored);
+        for (CharInst* inst : insts) {
+            inst->UpdateRagDoll(&ownerTag, inst->joints);
+            EXPECT_EQ(inst->ragDollState.blendRate, c.blendRate);
+            EXPECT_EQ(inst->ragDollState.bodies.Count(), c.bodies);
+            EXPECT_EQ(inst->ragDollState.targetPoses.Count(), c.poses);
+        }
+    }
+}
+
 TEST_F(CharInstPoseTest, ARagDollIsFedEachPoseAndGoesWithTheRelease) {
     CharInst* inst = Make();
     CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});

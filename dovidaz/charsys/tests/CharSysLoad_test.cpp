@@ -293,25 +293,31 @@ TEST_F(CharSysLoadTest, DuringShutDownRecordsLetGoOfNothing) {
     EXPECT_EQ(sets.deleted, 1);
 }
 
-TEST_F(CharSysLoadTest, AProjectFileThatMakesNoProjectGivesANewOne) {
+TEST_F(CharSysLoadTest, AProjectFileThatMakesNoProjectGivesANewUnmodifiedOne) {
+    // The new project is not marked modified: saving it would put an empty
+    // project over the file that failed to load.
     GameFramework game;
     CharSysLoadTest_Listener heard;
     game.AddEventListener(&heard);
     put("empty.apj", "");
-    for (const char* path : {"missing.apj", "empty.apj"}) {
+    put("damaged.apj", ProjectFile({{kCharSysLoadSet, "Walk", "walk.as"}}).substr(0, 40));
+    for (const char* path : {"missing.apj", "empty.apj", "damaged.apj"}) {
         SCOPED_TRACE(path);
-        heard.events.clear();
         CharSysProject* project = CharSys_LoadProjectFile(path);
         ASSERT_NE(project, nullptr);
         EXPECT_EQ(project, CharSysProject::Instance());
         EXPECT_STREQ(project->name, path);
-        EXPECT_EQ(project->attributes, CharSysProject::kAttrModified);
+        EXPECT_EQ(project->attributes, 0);
         EXPECT_EQ(project->files.GetCount(), 0);
-        EXPECT_EQ(heard.events, std::vector<int32_t>{kCharSysEventProjectModified});
-        EXPECT_EQ(heard.payloads.back(), project);
-        EXPECT_EQ(heard.classes.back(), g_edClassRegistry.FindClass("CharSys Project"));
+        EXPECT_TRUE(heard.events.empty());
     }
-    // The modified bit set, further additions no longer announce it.
+    // The first change marks and announces it; further additions no longer
+    // announce it.
+    CharSysProject::Instance()->MarkModified(false);
+    EXPECT_EQ(CharSysProject::Instance()->attributes, CharSysProject::kAttrModified);
+    EXPECT_EQ(heard.events, std::vector<int32_t>{kCharSysEventProjectModified});
+    EXPECT_EQ(heard.payloads.back(), CharSysProject::Instance());
+    EXPECT_EQ(heard.classes.back(), g_edClassRegistry.FindClass("CharSys Project"));
     CharSysProject::Instance()->MarkModified(false);
     EXPECT_EQ(heard.events.size(), 1u);
     CharSysProject::Instance()->MarkModified(true);  // renames do, every time

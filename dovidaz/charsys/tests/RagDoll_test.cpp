@@ -46,11 +46,9 @@ protected:
         SerialiseTest::SetUp();
         CMListBase::SetDefaultNodePool(&pool);  // the framework's listener list
         ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x180000));
-        RagDoll_ClearRefresh();
         g_ragDollTestDeleted = 0;
     }
     void TearDown() override {
-        RagDoll_ClearRefresh();
         ResetCharSys();
         SerialiseTest::TearDown();
     }
@@ -345,20 +343,20 @@ TEST_F(RagDollTest, AnEditedRagDollRecordAsksForARefresh) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.className);
-        RagDoll_ClearRefresh();
+        const uint32_t generation = RagDoll_Generation();
         PropertyEditedEvent record{};
         record.channelMask = 0xFFFFFFFFu;
         record.classInfo = g_edClassRegistry.FindClass(c.className);
         ASSERT_NE(record.classInfo, nullptr);
         EXPECT_EQ(FrameworkBroadcastEvent(&game.listeners, c.eventId, &record), 1);
-        EXPECT_EQ(RagDoll_RefreshPending(), c.refresh);
+        EXPECT_EQ(RagDoll_Generation() != generation, c.refresh);
     }
     // A record without a class record changes nothing either.
-    RagDoll_ClearRefresh();
+    const uint32_t generation = RagDoll_Generation();
     PropertyEditedEvent empty{};
     empty.channelMask = 0xFFFFFFFFu;
     EXPECT_EQ(FrameworkBroadcastEvent(&game.listeners, kFrameworkEventPropertyEdited, &empty), 1);
-    EXPECT_FALSE(RagDoll_RefreshPending());
+    EXPECT_EQ(RagDoll_Generation(), generation);
 
     // The class interfaces leave the list when they go.
     RagDollClassesResetForTests();

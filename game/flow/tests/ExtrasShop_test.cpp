@@ -356,14 +356,28 @@ TEST_F(ExtrasShopTest, EachFrameEasesTheSlideAndBounceAndTurnsTheCurrentItem) {
     AddExtra(1);
     ASSERT_NE(Create(), nullptr);
     ExtrasDisplay* d = Display();
-    d->slide = 0.0f;
-    d->bounce = 1.2f;
+    // The slide closes 35, the bounce 100 times the frame time of the way to
+    // 1 each frame (all of it at most).
+    const struct {
+        float frameTime;
+        float slide, bounce;
+    } eases[] = {
+        {0.005f, 0.175f, 1.1f},
+        {0.01f, 0.35f, 1.0f},
+        {0.05f, 1.0f, 1.0f},
+    };
+    for (const auto& c : eases) {
+        d->slide = 0.0f;
+        d->bounce = 1.2f;
+        GameFrameTime = c.frameTime;
+        Input(0);
+        EXPECT_NEAR(d->slide, c.slide, 1e-5f) << c.frameTime;
+        EXPECT_NEAR(d->bounce, c.bounce, 1e-5f) << c.frameTime;
+    }
     d->spin[0] = 65000;
     const uint16_t other = d->spin[1];
     GameFrameTime = 0.05f;
     Input(0);
-    EXPECT_FLOAT_EQ(d->slide, LerpFrameScaled(0.0f, 1.0f, 0.05f * 35.0f));
-    EXPECT_FLOAT_EQ(d->bounce, LerpFrameScaled(1.2f, 1.0f, 0.05f * 100.0f));
     EXPECT_EQ(d->spin[0], uint16_t(65000 + 819)) << "a quarter turn a second, wrapping";
     EXPECT_EQ(d->spin[1], other) << "only the current item turns";
 

@@ -4,6 +4,7 @@
 // chase and return; and, on a model with animations, the scream animation.
 #include "game/flow/Scream.h"
 
+#include "davade/pc/qoframetime.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qorand.h"
@@ -558,6 +559,22 @@ protected:
     FlockRecord flocks[2]{};
     FlockCreature pool[16]{};
     WorldInfo world{};
+
+    // A new frame's scream update.
+    static void Frame() {
+        ++QoFrameCount;
+        Scream_Update(nullptr, nullptr);
+    }
+    // The one player's slot, its bats sent out for a screaming character.
+    ScreamBatSlot& Launched() {
+        Player2_Active = 0;
+        ScreamBats_LevelStart(&world);
+        me->ctx.contextId = kCharStateSonar;
+        ScreamBatSlot& s = ScreamBats_Slots[0];
+        ScreamBats_Release(me);
+        ScreamBats_Launch(&s);
+        return s;
+    }
 };
 
 TEST_F(ScreamBatsTest, TheLevelStartGivesEachPlayerABatFlockWhileThereAreAny) {
@@ -641,12 +658,12 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     me->bodyFlags = 0;   // nor is the screamer a candidate here
     ScreamBats_Release(me);
     ScreamBatSlot& s = ScreamBats_Slots[0];
-    Scream_Update(nullptr, nullptr);  // finds chars[1]
+    Frame();  // finds chars[1]
     EXPECT_EQ(s.state, kScreamBatsSeeking);
     EXPECT_FLOAT_EQ(s.bestDistSq, 16.0f);
-    Scream_Update(nullptr, nullptr);  // chars[2] is nearer
+    Frame();  // chars[2] is nearer
     EXPECT_FLOAT_EQ(s.bestDistSq, 4.0f);
-    Scream_Update(nullptr, nullptr);  // the end of the array: launched
+    Frame();  // the end of the array: launched
     EXPECT_EQ(s.state, kScreamBatsChasing);
     const FlockRecord& f = flocks[0];
     EXPECT_EQ(f.state, uint32_t(kFlockSteer | kFlockInUse | kFlockSteerTarget));
@@ -659,10 +676,10 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
     me->bodyFlags = 1;
     me->pos = {3.0f, 1.0f, 0.0f};
     ScreamBats_Release(me);
-    Scream_Update(nullptr, nullptr);  // finds the screamer
+    Frame();  // finds the screamer
     EXPECT_EQ(s.state, kScreamBatsSeeking);
     EXPECT_FLOAT_EQ(s.bestDistSq, 0.0f);
-    Scream_Update(nullptr, nullptr);  // nobody is nearer: launched at the end
+    Frame();  // nobody is nearer: launched at the end
     EXPECT_EQ(s.state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(s.flock->target.x, 3.0f);
     EXPECT_FLOAT_EQ(s.flock->target.y, 1.8f);
@@ -673,7 +690,7 @@ TEST_F(ScreamBatsTest, TheSeekFindsTheNearestCharacterInSightAndLaunches) {
         c.bodyFlags = 0;
     me->pos = {-3.0f, 1.0f, 0.0f};
     ScreamBats_Release(me);
-    Scream_Update(nullptr, nullptr);
+    Frame();
     EXPECT_EQ(s.state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(s.bestDistSq, 1e9f);
     EXPECT_FLOAT_EQ(s.flock->target.x, -3.0f);
@@ -695,46 +712,58 @@ TEST_F(ScreamBatsTest, TheChaseHitsTheNearestCharacterOnceTheCountdownRunsOut) {
     ScreamBats_Launch(&s);
     GameFrameTime = 0.5f;
     for (int i = 0; i < 4; ++i)  // the countdown reaches 0 but not below
-        Scream_Update(nullptr, nullptr);
+        Frame();
     EXPECT_EQ(g_screamStuns.stuns, 0);
     EXPECT_FLOAT_EQ(flocks[0].target.x, 2.0f);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
     EXPECT_GT(flocks[0].centre.x, 1.5f);  // the centre follows its target
-    Scream_Update(nullptr, nullptr);
+    Frame();
     EXPECT_EQ(g_screamStuns.stuns, 1);
     EXPECT_EQ(g_screamStuns.victim, &chars[1]);
     EXPECT_EQ(chars[1].ctx.contextId, CharContextId_Stunned);
     EXPECT_FLOAT_EQ(s.countdown, 1.0f);
     EXPECT_EQ(chars[1].heading, uint16_t(QoATan2Ang(-2.0f, 0.0f)));
     for (int i = 0; i < 3; ++i)  // the next hit one second later
-        Scream_Update(nullptr, nullptr);
+        Frame();
     EXPECT_EQ(g_screamStuns.stuns, 2);
 }
 
+TEST_F(ScreamBatsTest, TheBatsStepOnceAFrameHoweverManyScreamersUpdate) {
+    ScreamBatSlot& s = Launched();
+    GameFrameTime = 0.25f;
+    for (int32_t screamers : {1, 2, 3}) {
+        SCOPED_TRACE(screamers);
+        s.timer = 0.0f;
+        s.countdown = 2.0f;
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            Frame();
+            for (int32_t k = 1; k < screamers; ++k)
+                Scream_Update(nullptr, nullptr);
+        }
+        EXPECT_FLOAT_EQ(s.timer, 0.5f);
+        EXPECT_FLOAT_EQ(s.countdown, 1.5f);
+    }
+}
+
 TEST_F(ScreamBatsTest, TheBatsReturnWhenTheScreamEndsAndRestAfterTwoSeconds) {
-    Player2_Active = 0;
-    ScreamBats_LevelStart(&world);
-    me->ctx.contextId = kCharStateSonar;
-    ScreamBatSlot& s = ScreamBats_Slots[0];
-    ScreamBats_Release(me);
-    ScreamBats_Launch(&s);
+    ScreamBatSlot& s = Launched();
     GameFrameTime = 0.5f;
     me->ctx.contextId = kCharStateNone;
-    Scream_Update(nullptr, nullptr);
+    Frame();
     EXPECT_EQ(s.state, kScreamBatsReturning);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 6.0f);  // above the camera's eye
     EXPECT_FLOAT_EQ(flocks[0].target.z, -10.0f);
     // Screaming again sends them back to the chase.
     me->ctx.contextId = kCharStateSonar;
-    Scream_Update(nullptr, nullptr);
+    Frame();
     EXPECT_EQ(s.state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(s.countdown, 2.0f);
     me->ctx.contextId = kCharStateNone;
-    Scream_Update(nullptr, nullptr);
+    Frame();
     for (int i = 0; i < 4; ++i)  // 2.0 s: not yet past
-        Scream_Update(nullptr, nullptr);
+        Frame();
     EXPECT_EQ(s.state, kScreamBatsReturning);
-    Scream_Update(nullptr, nullptr);
+    Frame();
     EXPECT_EQ(s.state, kScreamBatsIdle);
     EXPECT_EQ(s.screamer, nullptr);
     EXPECT_EQ(flocks[0].state, uint32_t(kFlockSteerTarget | kFlockResting));
@@ -757,8 +786,10 @@ TEST_F(ScreamBatsTest, AScreamWithTheBatsExtraReleasesThemOnce) {
     // The seek ran at once and found the screamer first in the array.
     EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsSeeking);
     EXPECT_FLOAT_EQ(ScreamBats_Slots[0].bestDistSq, 0.0f);
-    for (int i = 0; i < 24; ++i)  // the seek's end, then 2.875 s: past the first hit's 2 s
+    for (int i = 0; i < 24; ++i) {  // the seek's end, then 2.875 s: past the first hit's 2 s
+        ++QoFrameCount;
         Scream_Update(nullptr, me);
+    }
     EXPECT_EQ(ScreamBats_Slots[0].state, kScreamBatsChasing);
     EXPECT_FLOAT_EQ(flocks[0].target.y, 0.8f);
     EXPECT_FLOAT_EQ(flocks[0].target.z, 1.0f);

@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -565,6 +566,27 @@ TEST_F(GizDiskTest, DamagedFilesStopSafelyKeepingWhatWasRead) {
     damagedName.insert(damagedName.end(), 200, 'n');
     damagedName.insert(damagedName.end(), 28, 0);
 
+    // Files whose name "zzzz" gets a damaged length byte: a gizmo's own name
+    // or its attachment's, an instance's template or attachment.
+    auto damaged = [](std::vector<uint8_t> f) {
+        const uint8_t mark[] = {5, 'z', 'z', 'z', 'z', 0};
+        auto at = std::search(f.begin(), f.end(), std::begin(mark), std::end(mark));
+        if (at != f.end())
+            *at = 0x85;
+        return f;
+    };
+    GizFixtureSection badName = good();
+    badName.gizmos[1].name = "zzzz";
+    GizFixtureSection badTarget = good();
+    badTarget.gizmos[1].attach = GizDiskCharacter("zzzz", 1);
+    GizFixtureInstance badTemplate;
+    badTemplate.name = "i";
+    badTemplate.templateName = "zzzz";
+    GizFixtureInstance badInstanceTarget;
+    badInstanceTarget.name = "i";
+    badInstanceTarget.templateName = "a";
+    badInstanceTarget.attach = GizDiskCharacter("zzzz", 1);
+
     const Case cases[] = {
         {"name length 40", bytesWithNameLength(40), kGizLoadStopped, {"a", "b"}, 0},
         {"an instance name length of 200", damagedName, kGizLoadStopped, {"a", "b"}, 0},
@@ -604,6 +626,28 @@ TEST_F(GizDiskTest, DamagedFilesStopSafelyKeepingWhatWasRead) {
         {"cut in the last section", truncated, kGizLoadStopped, {"a", "b"}, 0},
         // The record is not trusted: no instance is made from it.
         {"instance data past the end", badInstance, kGizLoadStopped, {"a", "b"}, 0},
+        // A damaged name fails its record, which is dropped, and what follows
+        // it is not read.
+        {"a gizmo's damaged name",
+         damaged(GizFixture_Write(kGizFileVersion, {badName, lite()}, {})),
+         kGizLoadCorrupt,
+         {"a"},
+         0},
+        {"a gizmo's damaged attachment name",
+         damaged(GizFixture_Write(kGizFileVersion, {badTarget, lite()}, {})),
+         kGizLoadCorrupt,
+         {"a"},
+         0},
+        {"an instance's damaged template name",
+         damaged(GizFixture_Write(kGizFileVersion, {good()}, {badTemplate})),
+         kGizLoadStopped,
+         {"a", "b"},
+         0},
+        {"an instance's damaged attachment name",
+         damaged(GizFixture_Write(kGizFileVersion, {good()}, {badInstanceTarget})),
+         kGizLoadCorrupt,
+         {"a", "b"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

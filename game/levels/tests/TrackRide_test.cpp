@@ -244,17 +244,46 @@ TEST_F(TrackRideTest, OffsetsSettleAndNeverFallBelowZero) {
     EXPECT_NEAR(Ride(ahead, 1), aheadOffset, 0.01f) << "settled";
 }
 
+TEST_F(TrackRideTest, ComputerCartsEaseAlikeAtAnyFrameRate) {
+    // A cart with a target closes on its offset of 6 within a quarter of a
+    // second; one behind the player settles at the same offset whatever the
+    // frame rate.
+    PlayerCharacters[0] = &chars[0];
+    GameObject& follower = chars[1];
+    GameObject& behind = chars[2];
+    follower.ai.target = &chars[0];
+    behind.pos = {5.0f, 0.0f, 0.0f};
+    float settled[2] = {};
+    const float frameTimes[] = {1.0f / 30.0f, 1.0f / 60.0f};
+    for (int32_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        GameFrameTime = frameTimes[r];
+        const auto frames = [&](float seconds) { return int32_t(seconds / frameTimes[r] + 0.5f); };
+        RailsRecord* rails = Make(2);
+        ASSERT_NE(rails, nullptr);
+        ASSERT_EQ(Rails_Attach(rails, &follower, -1), 0);
+        ASSERT_EQ(Rails_Attach(rails, &behind, -1), 1);
+        rails->entries[0].offset = 20.0f;
+        EXPECT_NEAR(Ride(follower, frames(0.25f)), 6.0f, 0.5f);
+        settled[r] = Ride(behind, frames(3.0f));
+        Rails_Detach(rails, &follower);
+        Rails_Detach(rails, &behind);
+    }
+    EXPECT_NEAR(settled[0], settled[1], 0.5f);
+}
+
 TEST_F(TrackRideTest, ALockedCartRunningBehindFalls) {
     RailsRecord* rails = Make(1);
     ASSERT_NE(rails, nullptr);
     GameObject& c = chars[1];
     c.ai.target = &chars[0];  // a computer rider with a target keeps near 6
     ASSERT_EQ(Rails_Attach(rails, &c, -1), 0);
-    rails->entries[0].offset = 20.0f;
+    // Far behind: still more than 10 frames back after one frame's easing.
+    rails->entries[0].offset = 80.0f;
     Ride(c, 1);
     EXPECT_FALSE(rails->entries[0].flags & kRailFalling) << "not locked";
     Rails_SetLocked(rails, 0, 1);
-    rails->entries[0].offset = 20.0f;
+    rails->entries[0].offset = 80.0f;
     Ride(c, 1);
     EXPECT_TRUE(rails->entries[0].flags & kRailFalling);
     // The level update keeps the entry while its rider is in the world.

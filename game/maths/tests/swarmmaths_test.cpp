@@ -445,6 +445,16 @@ TEST_F(SwarmMaths, PointsAtHeightAndPerpendiculars) {
     SwarmExpectV(out, 0.5f, 1.0f, 1.5f, 0.0f);
     PointOnSegmentAtHeight(&a, &b, 8.0f, &out);  // beyond b
     SwarmExpectV(out, 4.0f, 8.0f, 12.0f, 0.0f);
+    // A level segment, or a nearly level one whose ratio overflows, has no
+    // one point at a height: a, at its height or away from it.
+    const struct {
+        float by, y;
+    } level[] = {{3.0f, 3.0f}, {3.0f, 5.0f}, {3.0f, -1.0f}, {3.0f + 1e-6f, 1e38f}};
+    for (const auto& c : level) {
+        const VuVec p = SwarmV(1, 3, 2, 7), q = SwarmV(5, c.by, -4, 7);
+        PointOnSegmentAtHeight(&p, &q, c.y, &out);
+        SwarmExpectV(out, 1.0f, 3.0f, 2.0f, 0.0f);
+    }
 
     const VuVec v = SwarmV(0, 3, 2, 0);
     HorizontalPerpendicular(&v, &out);
