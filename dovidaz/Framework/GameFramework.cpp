@@ -18,6 +18,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/ConvexGraph.h"
 
 #include <cstring>
@@ -62,9 +63,12 @@ GameFramework::~GameFramework() {
         QoCritSectDestroy(lockIndex);
     lockIndex = 0;
     metaManager.Shutdown();
-    // The AI classes allocate from this framework's pool once it set them up.
-    if (g_aiNavPool == &pool)
+    // The AI classes allocate from this framework's pool once it set them up,
+    // and the AI thread was started beside them: its route requests go.
+    if (g_aiNavPool == &pool) {
         g_aiNavPool = nullptr;
+        AIThread_Stop();
+    }
     if (started) {
         delete g_loadSaveThing;
         delete g_gameGUIThing;

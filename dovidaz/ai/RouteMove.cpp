@@ -457,6 +457,7 @@ void AICreature_PlanStepThreaded(AISys* sys, AICreature* creature, AIBody* chara
     AIPathState& s = creature->path;
     AIPathRoute& plan = s.route;
     AIThread_Lock();
+    AIThread_TakeResult(sys, creature, character);
     const bool stale = plan.length <= 0 || plan.goalConnection != s.goalProgress.connection;
     if (!stale) {
         const AIPathNode* first = AIPath_Node(s.path, plan.nodes[0]);
