@@ -63,13 +63,13 @@ GameFramework::~GameFramework() {
         QoCritSectDestroy(lockIndex);
     lockIndex = 0;
     metaManager.Shutdown();
-    // The AI classes allocate from this framework's pool once it set them up,
-    // and the AI thread was started beside them: its route requests go.
-    if (g_aiNavPool == &pool) {
+    // The AI classes allocate from this framework's pool once it set them up.
+    if (g_aiNavPool == &pool)
         g_aiNavPool = nullptr;
-        AIThread_Stop();
-    }
     if (started) {
+        // The AI thread started with the AI helpers: its route requests go,
+        // and requests are searched at once again.
+        AIThread_Stop();
         delete g_loadSaveThing;
         delete g_gameGUIThing;
     }
