@@ -125,9 +125,9 @@ TEST(WayWorkerIsolated, ManyRequestsGiveTheSynchronousRoutes) {
     // Everybody asks on every round; eight slots take what they can.
     const bool served = WayWorkerWaitFor([&] {
         ++round;
+        AIPath_UpdateConnections(path, &kit.node(kit.conn(2).nodeA));
         crowd.c.path.connection = &kit.conn(round % path->connectionCount);
         AICreature_MoveCrowdWeight(&crowd.c);
-        AIPath_UpdateConnections(path, &kit.node(kit.conn(2).nodeA));
         bool all = true;
         for (int i = 0; i < kCount; ++i) {
             walkers[i].Take();
