@@ -993,11 +993,8 @@ bool AICreature_ReachedRouteNode(const AIPathNode* a, const AIPathNode* b,
         r = a->radius;
     if (QoVecXZDistSqr(&p, &a->position, nullptr) < r * r)
         return true;
-    // The AI thread writes the waypoint when a route search ends.
-    AIThread_Lock();
     const float waypointX = creature->path.route.waypointX;
     const float waypointZ = creature->path.route.waypointZ;
-    AIThread_Unlock();
     if (!b || !(waypointX < kAIPathUnreachable) || !(waypointZ < kAIPathUnreachable))
         return false;
     const float wx = waypointX - p.x, wz = waypointZ - p.z;
@@ -1202,11 +1199,7 @@ void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, v
         AICreature_GraphStep(sys, c, body, argument);
         return;
     }
-    // The AI thread reads the creature's path state for its route requests
-    // and writes the route and steering target with their results.
-    AIThread_Lock();
     PathWalkDispatch(sys, c, body, argument, mode);
-    AIThread_Unlock();
 }
 
 // ---------------------------------------------------------------------------
