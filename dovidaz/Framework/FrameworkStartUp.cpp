@@ -36,6 +36,7 @@
 #include "dovidaz/Resource/ResourceLoader.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AIProperties.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/NavEdHelpers.h"
@@ -272,11 +273,14 @@ intptr_t FwStepLightingHelpers(const FrameworkStepCall* c) {
 // The AI editor classes, their objects from this framework's pool (never
 // one an earlier framework left behind). A refused class is reported and
 // start-up goes on without it. "AIProperties", the one global record of the
-// graph generation's parameters, registers on its own, once.
+// graph generation's parameters, registers on its own, once. The AI thread
+// starts beside them (once for the program; the framework stops it when it
+// goes).
 intptr_t FwStepAIClasses(const FrameworkStepCall* c) {
     if (!RegisterAIEditorClasses(&c->framework->pool))
         QoWarning("AI editor classes: a class could not be registered");
     AIProperties_RegisterClass();
+    AIThread_Start();
     return 1;
 }
 

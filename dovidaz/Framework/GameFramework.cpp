@@ -18,6 +18,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/ConvexGraph.h"
 
 #include <cstring>
@@ -66,6 +67,9 @@ GameFramework::~GameFramework() {
     if (g_aiNavPool == &pool)
         g_aiNavPool = nullptr;
     if (started) {
+        // The AI thread started with the AI helpers: its route requests go,
+        // and requests are searched at once again.
+        AIThread_Stop();
         delete g_loadSaveThing;
         delete g_gameGUIThing;
     }

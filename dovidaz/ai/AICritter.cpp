@@ -5,10 +5,10 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/CritterSeams.h"
+#include "dovidaz/ai/FormationStepSeams.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
 #include "dovidaz/ai/NavRoutes.h"
-#include "dovidaz/ai/FormationStepSeams.h"
 #include "dovidaz/ai/RouteMove.h"
 
 #include <cstring>
@@ -225,11 +225,8 @@ const VuVec* AICreature_Update(AISys* sys, AIBody* body, AICreature* creature, v
 
     // The move point: as far as the move radius towards the steering target,
     // or short of the target by the approach value once it is within reach.
-    // The AI thread writes the steering target when a route search ends.
-    AIThread_Lock();
     const VuVec target = creature->steerTarget;
     const float approach = creature->approach;
-    AIThread_Unlock();
     const float moveRadius = creature->moveRadius;
     const float e = approach == 0.0f ? 0.0f : moveRadius;
     creature->aiFlags &= ~kAIFlagMoving;

@@ -282,45 +282,66 @@ float AIPath_Distance(const VuVec& a, const VuVec& b, const AIPathConnection* co
 // The search over `work` (255 records); the goal-side end record, or null.
 AIPathSearchRec* AIPath_Search(const AIPathRequest& request, AIPathSearchRec* work);
 int32_t AIPath_RouteLength(const AIPathRequest& request, AIPathSearchRec* head);
+// Fills `route` from the start side of the search result (at most 15
+// nodes); the node index of the first waypoint, or -1.
+int32_t AIPath_StoreRoute(AIPathRoute* route, const AIPathRequest& request, AIPathSearchRec* head,
+                          int32_t count);
 int32_t AICreature_StoreRoute(AICreature* creature, AIBody* body, const AIPathRequest& request,
                               AIPathSearchRec* head, int32_t count);
+// The route a search result (null: failed, length 0) makes for the request,
+// with its goal connection and no waypoint computed; the node index of the
+// first waypoint, or -1.
+int32_t AIPath_MakeRoute(const AIPathRequest& request, AIPathSearchRec* head, AIPathRoute* route);
 void AICreature_InitRoute(AICreature* creature, int32_t length);
 void AICreature_RouteWaypoint(AISys* sys, AICreature* creature, AIBody* body, AIPathNode* node,
                               bool recompute);
 // Writes the description into `out` (at most `size` bytes with the terminator).
 void AICreature_DescribeRoute(const AICreature* creature, const char* name, char* out,
                               int32_t size);
-// Posts a route request into the eight slots (a creature already queued is
-// only signalled again; with all eight full the request is dropped). While
-// the thread does not run, the search runs at once (AICreature_FindRouteNow).
+// Posts a route request into the eight slots: the request is copied from
+// the creature and its body here, on the calling thread, under the AI lock
+// (a creature already queued has its copy renewed and the thread is
+// signalled again; with all eight slots holding requests still to be
+// searched the request is dropped). While the thread does not run, the
+// search runs at once (AICreature_FindRouteNow).
 void AIThread_Request(AISys* sys, AICreature* creature, AIBody* body);
 void AICreature_FindRouteNow(AISys* sys, AICreature* creature, AIBody* body);
 bool AICreature_TestRoute(AICreature* creature);
+// Takes what the thread found for the creature into it, on the creature's
+// own thread: a route (the slot is freed) or a failed search (the creature
+// stands; the slot stays, to be searched again). A route made for another
+// path or goal connection than the creature's present ones is dropped with
+// its slot. True when a route was taken.
+bool AIThread_TakeResult(AISys* sys, AICreature* creature, AIBody* body);
 // Pending count 0, all eight slots empty.
 void AIThread_ClearRequests();
 // Starts "AIThread" and the AI lock; requests are queued from then on (AI
-// thread mode word 2).
+// thread mode word 2). The thread is made once for the program and keeps its
+// engine thread slot: a start while it runs does nothing, a start after
+// AIThread_Stop wakes the same thread again.
 void AIThread_Start();
-// Empties the slots and waits until the thread has finished the search it
-// may be running: afterwards it touches no creature or path until the next
+// Empties the slots. The thread searches only while it holds the AI lock, so
+// once this returns it reads no request, creature or path until the next
 // request. Call before the AI system, its creatures or the level arena are
-// dropped; not with the AI lock held.
+// dropped.
 void AIThread_Drain();
-// Takes the creature out of the slots: once it returns the thread no longer
-// reads or writes that creature (call before a queued creature is freed).
+// Takes the creature out of the slots: once it returns no request or result
+// refers to it (call before a creature record is freed or taken again).
 void AIThread_Forget(const AICreature* creature);
-// Drains the slots, stops and joins the thread (mode word 0; requests are
-// searched at once again). The thread's engine slot is not given back.
+// Requests are searched at once again (mode word 0) and the slots are
+// drained; the thread sleeps until the next AIThread_Start.
 void AIThread_Stop();
 bool AIThread_Running();
 // The thread's body (started by AIThread_Start).
 uint32_t AIThread_Run(void* argument);
-// The pending count, and whether a creature holds a slot (for debugging and
-// tests).
+// The pending count, and whether a creature holds a slot (a request to be
+// searched or a result not yet taken; for debugging and tests).
 int32_t AIThread_PendingCount();
 bool AIThread_IsQueued(const AICreature* creature);
-// The AI lock (held by the thread around copying a request and writing a
-// result; the main thread takes it to read a route or change crowd weights).
+// The AI lock (recursive). The thread holds it around each search, so
+// whatever the search reads changes only under it: node positions, and the
+// kind words, branch masks and extra search costs of connections. The main
+// thread also takes it to post requests and take results.
 void AIThread_Lock();
 void AIThread_Unlock();
 
@@ -331,6 +352,11 @@ void AIThread_Unlock();
 bool AICreature_RouteAtGoal(AICreature* creature, AIBody* body);
 // Copies the creature's request (position: the body's when given).
 void AICreature_MakeRequest(const AICreature* creature, const AIBody* body, AIPathRequest* request);
+// Takes a route made for the request (length 0: the search failed) into the
+// creature's route and steering target (the first waypoint, else the goal
+// point; the creature's own position after a failure); true for a route.
+bool AICreature_TakeRoute(AISys* sys, AICreature* creature, AIBody* body,
+                          const AIPathRequest& request, const AIPathRoute& route, int32_t first);
 // Takes a search result (null: failed) into the creature's route and
 // steering target; true on success.
 bool AICreature_TakeSearch(AISys* sys, AICreature* creature, AIBody* body,

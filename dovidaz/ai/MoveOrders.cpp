@@ -8,10 +8,10 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
-#include "dovidaz/ai/RouteLookups.h"
-#include "dovidaz/ai/RouteMove.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavSteer.h"
+#include "dovidaz/ai/RouteLookups.h"
+#include "dovidaz/ai/RouteMove.h"
 
 #include <cmath>
 #include <cstdio>
@@ -1051,9 +1051,12 @@ int32_t AIRuntime_BlockPath(AISys* sys, AIScriptInst*, AICreature*, char** words
     auto apply = [clear](uint32_t* word) {
         *word = clear ? (*word & ~kAIConnBlocked) : (*word | kAIConnBlocked);
     };
+    // The AI thread's route search reads the kind words.
+    AIThread_Lock();
     apply(OrderWordToward(c, second));
     if (both)
         apply(OrderWordToward(c, first));
+    AIThread_Unlock();
     return 1;
 }
 
@@ -1073,6 +1076,7 @@ int32_t AIRuntime_PathConnectionMaxLength(AISys* sys, AIScriptInst* instance, AI
     c->maxLength = limit;
     const AIPath* path = sys->paths.levelPath;
     const float radii = path->nodes[first].radius + path->nodes[second].radius;
+    AIThread_Lock();
     if (limit != 0.0f && c->length > limit + radii) {
         c->kindA |= kAIConnTooLong;
         c->kindB |= kAIConnTooLong;
@@ -1080,6 +1084,7 @@ int32_t AIRuntime_PathConnectionMaxLength(AISys* sys, AIScriptInst* instance, AI
         c->kindA &= ~kAIConnTooLong;
         c->kindB &= ~kAIConnTooLong;
     }
+    AIThread_Unlock();
     return 1;
 }
 

@@ -554,6 +554,8 @@ int32_t AIPath_TestConnection(AISys* sys, const VuVec& point, AIPath* path,
 void AIPath_UpdateConnections(AIPath* path, AIPathNode* node) {
     if (!path || !node)
         return;
+    // The AI thread's route search reads the connections' kind words.
+    AIThread_Lock();
     node->bottom = node->position.y + node->bottomOffset;
     node->top = node->position.y + node->topOffset;
     for (int32_t k = 0; k < node->connectionCount; ++k) {
@@ -578,6 +580,7 @@ void AIPath_UpdateConnections(AIPath* path, AIPathNode* node) {
         }
     }
     node->flags = uint8_t(node->flags & ~kAIPathNodeMoved);
+    AIThread_Unlock();
 }
 
 void AIPath_UpdateNodeObstacle(AISys* sys, AIPath* path, AIPathNode* node) {
@@ -594,6 +597,9 @@ void AIPath_UpdateNodeObstacle(AISys* sys, AIPath* path, AIPathNode* node) {
         if (!visible)
             return;
         node->flags = uint8_t(node->flags & ~kAIPathNodeBlocked);
+        // The kind words and the position below are read by the AI thread's
+        // route search.
+        AIThread_Lock();
         for (int32_t k = 0; k < node->connectionCount; ++k) {
             AIPathConnection* c = PathWalkLink(node, k);
             const AIPathNode* other = c ? AIPath_Node(path, AIPathConn_Other(c, i)) : nullptr;
@@ -602,15 +608,18 @@ void AIPath_UpdateNodeObstacle(AISys* sys, AIPath* path, AIPathNode* node) {
                 c->kindB &= ~kAIConnEndBlocked;
             }
         }
+        AIThread_Unlock();
     } else if (!visible) {
         const bool keep = AIHost_KeepNodeObject && AIHost_KeepNodeObject(sys, node->object);
         if (!keep && (node->flags & kAIPathNodeBlockable)) {
             node->flags = uint8_t(node->flags | kAIPathNodeBlocked);
+            AIThread_Lock();
             for (int32_t k = 0; k < node->connectionCount; ++k)
                 if (AIPathConnection* c = PathWalkLink(node, k)) {
                     c->kindA |= kAIConnEndBlocked;
                     c->kindB |= kAIConnEndBlocked;
                 }
+            AIThread_Unlock();
         }
         return;
     }
@@ -622,7 +631,9 @@ void AIPath_UpdateNodeObstacle(AISys* sys, AIPath* path, AIPathNode* node) {
     QoVecMtxTransform(&moved, &offset, m);
     const bool changed =
         moved.x != node->position.x || moved.y != node->position.y || moved.z != node->position.z;
+    AIThread_Lock();
     node->position.Set(moved.x, moved.y, moved.z, 1.0f);
+    AIThread_Unlock();
     AIPath_UpdateConnections(path, node);
     bool running = false;
     if (QoSpecialGetAnim(object))
@@ -982,11 +993,8 @@ bool AICreature_ReachedRouteNode(const AIPathNode* a, const AIPathNode* b,
         r = a->radius;
     if (QoVecXZDistSqr(&p, &a->position, nullptr) < r * r)
         return true;
-    // The AI thread writes the waypoint when a route search ends.
-    AIThread_Lock();
     const float waypointX = creature->path.route.waypointX;
     const float waypointZ = creature->path.route.waypointZ;
-    AIThread_Unlock();
     if (!b || !(waypointX < kAIPathUnreachable) || !(waypointZ < kAIPathUnreachable))
         return false;
     const float wx = waypointX - p.x, wz = waypointZ - p.z;
@@ -1191,11 +1199,7 @@ void AICreature_UpdateMovement(AISys* sys, AICreature* creature, AIBody* body, v
         AICreature_GraphStep(sys, c, body, argument);
         return;
     }
-    // The AI thread reads the creature's path state for its route requests
-    // and writes the route and steering target with their results.
-    AIThread_Lock();
     PathWalkDispatch(sys, c, body, argument, mode);
-    AIThread_Unlock();
 }
 
 // ---------------------------------------------------------------------------

@@ -456,7 +456,7 @@ void AICreature_PlanStepThreaded(AISys* sys, AICreature* creature, AIBody* chara
         return;
     AIPathState& s = creature->path;
     AIPathRoute& plan = s.route;
-    AIThread_Lock();
+    AIThread_TakeResult(sys, creature, character);
     const bool stale = plan.length <= 0 || plan.goalConnection != s.goalProgress.connection;
     if (!stale) {
         const AIPathNode* first = AIPath_Node(s.path, plan.nodes[0]);
@@ -474,7 +474,6 @@ void AICreature_PlanStepThreaded(AISys* sys, AICreature* creature, AIBody* chara
         else
             AICreature_Steer(creature, creature->goalPoint, creature->goalValue);
     }
-    AIThread_Unlock();
     if (stale)
         AIThread_Request(sys, creature, character);
 }

@@ -64,7 +64,8 @@ void AICreature_PlanStep(AISys* sys, AICreature* creature, AIBody* character, in
 // AICreature_PlanStep keeping the goal position as it was (goal mode 6).
 void AICreature_PlanStepKeepGoal(AISys* sys, AICreature* creature, AIBody* character,
                                  int32_t steps);
-// Follows the creature's plan: when it has reached the first planned node
+// Follows the creature's plan, first taking what the AI thread found for it
+// (AIThread_TakeResult): when it has reached the first planned node
 // the plan moves on by one; an empty plan, or one made for another goal
 // link, is asked for again (AIThread_Request).
 void AICreature_PlanStepThreaded(AISys* sys, AICreature* creature, AIBody* character);

@@ -407,11 +407,10 @@ int32_t AIPath_RouteLength(const AIPathRequest& request, AIPathSearchRec* head) 
     return count;
 }
 
-int32_t AICreature_StoreRoute(AICreature* creature, AIBody* body, const AIPathRequest& request,
-                              AIPathSearchRec* head, int32_t count) {
-    (void)body;
+int32_t AIPath_StoreRoute(AIPathRoute* route, const AIPathRequest& request, AIPathSearchRec* head,
+                          int32_t count) {
     const AIPath* path = request.path;
-    if (!creature || !head || count <= 0 || !path || !path->nodes)
+    if (!route || !head || count <= 0 || !path || !path->nodes)
         return -1;
     // Head (goal side) to start, then read from the start side.
     const AIPathSearchRec* chain[kAIPathMaxNodes];
@@ -419,35 +418,40 @@ int32_t AICreature_StoreRoute(AICreature* creature, AIBody* body, const AIPathRe
     for (const AIPathSearchRec* r = head; r && length < count && length < kAIPathMaxNodes;
          r = r->parent)
         chain[length++] = r;
-    AIPathRoute& route = creature->path.route;
     const int32_t kept = length < kAIPathRouteMax ? length : kAIPathRouteMax;
     for (int32_t i = 0; i < kept; ++i) {
         const AIPathSearchRec* r = chain[length - 1 - i];
-        route.nodes[i] = WayFindNodeOf(r);
+        route->nodes[i] = WayFindNodeOf(r);
         const uint32_t link = WayFindLinkOf(r);
-        route.connections[i] = link == kPathSearchNoLink ? -1 : int32_t(link);
+        route->connections[i] = link == kPathSearchNoLink ? -1 : int32_t(link);
     }
-    route.length = kept;
+    route->length = kept;
 
-    int32_t first = route.nodes[0];
+    int32_t first = route->nodes[0];
     const AIPathNode& start = path->nodes[first];
     if (WayFindDist(request.position, start.position) < start.radius + 2.0f)
-        first = kept > 1 ? route.nodes[1] : -1;
+        first = kept > 1 ? route->nodes[1] : -1;
 
-    route.nodeBehind = -1;
-    route.behindConnection = -1;
+    route->nodeBehind = -1;
+    route->behindConnection = -1;
     const AIPathConnection* current = request.connection;
     if (current) {
-        const int32_t behind = current->nodeA == route.nodes[0]   ? current->nodeB
-                               : current->nodeB == route.nodes[0] ? current->nodeA
-                                                                  : -1;
+        const int32_t behind = current->nodeA == route->nodes[0]   ? current->nodeB
+                               : current->nodeB == route->nodes[0] ? current->nodeA
+                                                                   : -1;
         if (behind >= 0 && behind < path->nodeCount) {
-            route.nodeBehind = behind;
+            route->nodeBehind = behind;
             const uint32_t link = WayFindListIndex(path, behind, current);
-            route.behindConnection = link == kPathSearchNoLink ? -1 : int32_t(link);
+            route->behindConnection = link == kPathSearchNoLink ? -1 : int32_t(link);
         }
     }
     return first;
+}
+
+int32_t AICreature_StoreRoute(AICreature* creature, AIBody* body, const AIPathRequest& request,
+                              AIPathSearchRec* head, int32_t count) {
+    (void)body;
+    return creature ? AIPath_StoreRoute(&creature->path.route, request, head, count) : -1;
 }
 
 void AICreature_InitRoute(AICreature* creature, int32_t length) {
@@ -551,24 +555,43 @@ void AICreature_MakeRequest(const AICreature* creature, const AIBody* body,
     request->kindFlags = creature->kindFlags;
 }
 
-bool AICreature_TakeSearch(AISys* sys, AICreature* creature, AIBody* body,
-                           const AIPathRequest& request, AIPathSearchRec* head) {
+int32_t AIPath_MakeRoute(const AIPathRequest& request, AIPathSearchRec* head, AIPathRoute* route) {
+    if (!route)
+        return -1;
+    const int32_t count = AIPath_RouteLength(request, head);
+    route->length = count < kAIPathRouteMax ? count : kAIPathRouteMax;
+    route->nodeBehind = -1;
+    route->behindConnection = -1;
+    route->goalConnection = request.goalConnection;
+    route->waypointX = kAIPathUnreachable;
+    route->waypointZ = kAIPathUnreachable;
+    return AIPath_StoreRoute(route, request, head, count);
+}
+
+bool AICreature_TakeRoute(AISys* sys, AICreature* creature, AIBody* body,
+                          const AIPathRequest& request, const AIPathRoute& route, int32_t first) {
     if (!creature)
         return false;
-    if (!head) {
+    if (route.length <= 0) {
         AICreature_Steer(creature, body ? body->position : creature->position, 0.0f);
         creature->path.route.length = 0;
         return false;
     }
-    const int32_t count = AIPath_RouteLength(request, head);
-    AICreature_InitRoute(creature, count < kAIPathRouteMax ? count : kAIPathRouteMax);
-    const int32_t first = AICreature_StoreRoute(creature, body, request, head, count);
-    creature->path.route.goalConnection = request.goalConnection;
+    creature->path.route = route;
     if (first >= 0)
         AICreature_RouteWaypoint(sys, creature, body, &request.path->nodes[first], true);
     else
         AICreature_Steer(creature, request.goalPoint, creature->goalValue);
     return true;
+}
+
+bool AICreature_TakeSearch(AISys* sys, AICreature* creature, AIBody* body,
+                           const AIPathRequest& request, AIPathSearchRec* head) {
+    if (!creature)
+        return false;
+    AIPathRoute route = creature->path.route;
+    const int32_t first = AIPath_MakeRoute(request, head, &route);
+    return AICreature_TakeRoute(sys, creature, body, request, route, first);
 }
 
 void AICreature_FindRouteNow(AISys* sys, AICreature* creature, AIBody* body) {

@@ -1,13 +1,18 @@
 // "AIThread": serves route requests in the background through eight request
 // slots, with the AI lock from the engine's lock table.
 //
-// The main thread posts requests without the lock (the slots and the pending
-// count are atomic); the thread takes the lock around copying a request and
-// around writing the result, and the main thread takes it to read a route.
-// Each cycle looks at all eight slots, so a request that failed and kept its
-// slot is searched again on the next wake-up.
+// The thread touches nothing but the slots and the paths: the poster copies
+// the creature's request into its slot, the thread searches the copy and
+// leaves the route in the slot, and the creature's own thread takes it from
+// there (AIThread_TakeResult). The slots are read and written only under the
+// AI lock, and the thread holds the lock for the whole of each search, so the
+// path records it reads cannot change under it and a drain that takes the
+// lock knows no search is running. The pending count is atomic; each cycle
+// looks at all eight slots, so a request that failed and kept its slot is
+// searched again on the next wake-up.
 #include "dovidaz/ai/AIPaths.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qothread.h"
 #include "dovidaz/ai/AICritter.h"
@@ -17,41 +22,61 @@
 
 namespace {
 
-constinit std::atomic<AICreature*> g_pathThreadSlots[kAIThreadSlots] = {};
-constinit std::atomic<int32_t> g_pathThreadPending{0};
-constinit std::atomic<uint8_t> g_pathThreadRunning{0};
-constinit std::atomic<uint8_t> g_pathThreadStop{0};
-// Set (under the lock) while the thread serves a slot.
-constinit std::atomic<uint8_t> g_pathThreadBusy{0};
-constinit int32_t g_pathThreadLock = 0;  // lock-table index, 0 none
-constinit int32_t g_pathThreadSlot = -1;
-constinit plat::os::Handle g_pathThreadEnded = nullptr;
+enum WayWorkerState : uint8_t {
+    kWayWorkerFree,
+    kWayWorkerWaiting,  // to be searched (again, after a failure)
+    kWayWorkerDone,     // the route waits to be taken
+};
+
+struct WayWorkerSlot {
+    const AICreature* creature;  // whose request it is; never read through
+    AIPathRequest request;       // copied by the poster
+    AIPathRoute route;           // the result (length 0: none)
+    int32_t first;               // the route's first waypoint node, -1 none
+    uint8_t state;               // WayWorkerState
+    uint8_t failed;              // the last search found no route
+};
+
+// Under the AI lock.
+WayWorkerSlot g_wayWorkerSlots[kAIThreadSlots];
+constinit std::atomic<int32_t> g_wayWorkerPending{0};
+// Requests are queued (main thread only).
+constinit std::atomic<uint8_t> g_wayWorkerRunning{0};
+constinit int32_t g_wayWorkerLock = 0;         // lock-table index, 0 none
+constinit int32_t g_wayWorkerThreadSlot = -1;  // the engine thread slot, made once
 // The thread's own work array.
-AIPathSearchRec g_pathThreadWork[kAIPathMaxNodes];
+AIPathSearchRec g_wayWorkerWork[kAIPathMaxNodes];
 
-void WayWorkerServe(int32_t slot) {
-    AIThread_Lock();
-    AICreature* creature = g_pathThreadSlots[slot].load();
-    if (!creature) {
-        AIThread_Unlock();
-        return;
+WayWorkerSlot* WayWorkerFind(const AICreature* creature) {
+    for (WayWorkerSlot& slot : g_wayWorkerSlots)
+        if (slot.state != kWayWorkerFree && slot.creature == creature)
+            return &slot;
+    return nullptr;
+}
+
+void WayWorkerFree(WayWorkerSlot* slot) {
+    if (slot->state == kWayWorkerWaiting) {
+        int32_t now = g_wayWorkerPending.load();
+        while (now > 0 && !g_wayWorkerPending.compare_exchange_weak(now, now - 1)) {
+        }
     }
-    g_pathThreadBusy.store(1);
-    AIPathRequest request;
-    AICreature_MakeRequest(creature, creature->body, &request);
-    AIThread_Unlock();
+    slot->state = kWayWorkerFree;
+    slot->creature = nullptr;
+    slot->failed = 0;
+}
 
-    AIPathSearchRec* head = AIPath_Search(request, g_pathThreadWork);
-
+void WayWorkerServe(WayWorkerSlot* slot) {
     AIThread_Lock();
-    // A slot emptied meanwhile (cleared, drained or forgotten) takes no
-    // result; nor does a creature that changed path or goal during the
-    // search: it keeps its slot and is searched afresh on the next cycle.
-    if (g_pathThreadSlots[slot].load() == creature && creature->path.path == request.path &&
-        creature->path.goalProgress.connection == request.goalConnection &&
-        AICreature_TakeSearch(nullptr, creature, creature->body, request, head))
-        g_pathThreadSlots[slot].store(nullptr);
-    g_pathThreadBusy.store(0);
+    if (slot->state == kWayWorkerWaiting) {
+        AIPathSearchRec* head = AIPath_Search(slot->request, g_wayWorkerWork);
+        slot->first = AIPath_MakeRoute(slot->request, head, &slot->route);
+        if (head) {
+            slot->state = kWayWorkerDone;
+            slot->failed = 0;
+        } else {
+            slot->failed = 1;  // kept, to be searched again
+        }
+    }
     AIThread_Unlock();
 }
 
@@ -59,110 +84,129 @@ void WayWorkerServe(int32_t slot) {
 
 uint32_t AIThread_Run(void* argument) {
     (void)argument;
-    while (!g_pathThreadStop.load()) {
-        int32_t n = g_pathThreadPending.load();
-        if (n <= 0) {
-            QoThreadWait(g_pathThreadSlot);
-            if (g_pathThreadStop.load())
-                break;
-            n = g_pathThreadPending.load();
-        }
-        for (int32_t i = 0; i < kAIThreadSlots && !g_pathThreadStop.load(); ++i)
-            WayWorkerServe(i);
+    for (;;) {
+        int32_t n = g_wayWorkerPending.load();
+        if (n <= 0)
+            QoThreadWait(g_wayWorkerThreadSlot);
+        // Every wake-up looks at all eight slots: failed requests are
+        // searched again when their creatures ask again.
+        for (WayWorkerSlot& slot : g_wayWorkerSlots)
+            WayWorkerServe(&slot);
         // Never below 0 (the slots may have been cleared meanwhile).
-        int32_t now = g_pathThreadPending.load();
-        while (n > 0 && !g_pathThreadPending.compare_exchange_weak(now, now > n ? now - n : 0)) {
+        int32_t now = g_wayWorkerPending.load();
+        while (n > 0 && !g_wayWorkerPending.compare_exchange_weak(now, now > n ? now - n : 0)) {
         }
     }
-    plat::os::setEvent(g_pathThreadEnded);
     return 0;
 }
 
 void AIThread_Start() {
-    if (g_pathThreadRunning.load())
+    if (g_wayWorkerRunning.load())
         return;
-    if (!g_pathThreadLock)
-        g_pathThreadLock = QoCritSectCreate("AI");
-    if (!g_pathThreadEnded)
-        g_pathThreadEnded = plat::os::createEvent(true, false);
-    if (!g_pathThreadEnded)
-        return;
-    plat::os::resetEvent(g_pathThreadEnded);
-    g_pathThreadStop.store(0);
-    QoThreadParams params{};
-    params.entry = AIThread_Run;
-    params.name = "AIThread";
-    // Started suspended: the body waits on its own slot, which must be known
-    // (and taken) before it runs.
-    params.startSuspended = 1;
-    g_pathThreadSlot = QoThreadCreate(&params);
-    if (g_pathThreadSlot < 0)
-        return;
-    g_pathThreadRunning.store(1);
-    AIThread_SetMode(2);
-    QoThreadResume(g_pathThreadSlot);
-}
-
-void AIThread_Drain() {
-    AIThread_ClearRequests();
-    while (g_pathThreadBusy.load())
-        plat::os::sleepMs(1);
-}
-
-void AIThread_Stop() {
-    if (!g_pathThreadRunning.load()) {
-        AIThread_ClearRequests();
+    if (!g_wayWorkerLock)
+        g_wayWorkerLock = QoCritSectCreate("AI");
+    if (!g_wayWorkerLock) {
+        QoWarning("AIThread: no lock to be had; route requests are searched at once");
         return;
     }
+    if (g_wayWorkerThreadSlot < 0) {
+        QoThreadParams params{};
+        params.entry = AIThread_Run;
+        params.name = "AIThread";
+        params.priority = -1;
+        // Started suspended: the body waits on its own slot, which must be
+        // known before it runs.
+        params.startSuspended = 1;
+        const int32_t slot = QoThreadCreate(&params);
+        if (slot < 0) {
+            QoWarning("AIThread: no thread slot to be had; route requests are searched at once");
+            return;
+        }
+        g_wayWorkerThreadSlot = slot;
+        QoThreadResume(slot);
+    }
+    g_wayWorkerRunning.store(1);
+    AIThread_SetMode(2);
+}
+
+void AIThread_Drain() { AIThread_ClearRequests(); }
+
+void AIThread_Stop() {
     // Requests are searched at once from here on.
-    g_pathThreadRunning.store(0);
-    g_pathThreadStop.store(1);
-    AIThread_Drain();
-    QoThreadSignal(g_pathThreadSlot);
-    plat::os::waitOne(g_pathThreadEnded, plat::os::kInfinite);
+    g_wayWorkerRunning.store(0);
     AIThread_ClearRequests();
     AIThread_SetMode(0);
 }
 
-bool AIThread_Running() { return g_pathThreadRunning.load() != 0; }
+bool AIThread_Running() { return g_wayWorkerRunning.load() != 0; }
 
-void AIThread_Lock() { QoCritSectEnter(g_pathThreadLock); }
-void AIThread_Unlock() { QoCritSectLeave(g_pathThreadLock); }
+void AIThread_Lock() { QoCritSectEnter(g_wayWorkerLock); }
+void AIThread_Unlock() { QoCritSectLeave(g_wayWorkerLock); }
 
 void AIThread_Request(AISys* sys, AICreature* creature, AIBody* body) {
     if (!creature)
         return;
-    if (!g_pathThreadRunning.load()) {
+    if (!g_wayWorkerRunning.load()) {
         AICreature_FindRouteNow(sys, creature, body);
         return;
     }
     AIThread_Lock();
-    const bool atGoal = AICreature_RouteAtGoal(creature, body);
-    AIThread_Unlock();
-    if (atGoal)
+    if (AICreature_RouteAtGoal(creature, body)) {
+        AIThread_Unlock();
         return;
-    for (std::atomic<AICreature*>& slot : g_pathThreadSlots) {
-        if (slot.load() == creature) {
-            QoThreadSignal(g_pathThreadSlot);
-            return;
-        }
     }
-    for (std::atomic<AICreature*>& slot : g_pathThreadSlots) {
-        AICreature* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, creature)) {
-            g_pathThreadPending.fetch_add(1);
-            QoThreadSignal(g_pathThreadSlot);
-            return;
-        }
+    WayWorkerSlot* slot = WayWorkerFind(creature);
+    if (!slot) {
+        // A free slot, else one whose route was never taken: its creature
+        // asks again when it next plans.
+        for (WayWorkerSlot& s : g_wayWorkerSlots)
+            if (!slot && s.state == kWayWorkerFree)
+                slot = &s;
+        for (WayWorkerSlot& s : g_wayWorkerSlots)
+            if (!slot && s.state == kWayWorkerDone)
+                slot = &s;
+        if (slot)
+            slot->creature = creature;
     }
-    // All eight slots are full: the request is dropped.
+    if (slot) {
+        AICreature_MakeRequest(creature, body, &slot->request);
+        if (slot->state != kWayWorkerWaiting)
+            g_wayWorkerPending.fetch_add(1);
+        slot->state = kWayWorkerWaiting;
+        QoThreadSignal(g_wayWorkerThreadSlot);
+    }
+    // Otherwise all eight slots wait for a search: the request is dropped.
+    AIThread_Unlock();
+}
+
+bool AIThread_TakeResult(AISys* sys, AICreature* creature, AIBody* body) {
+    if (!creature)
+        return false;
+    AIThread_Lock();
+    bool taken = false;
+    WayWorkerSlot* slot = WayWorkerFind(creature);
+    const AIPathState& s = creature->path;
+    const bool same = slot && slot->request.path == s.path &&
+                      slot->request.goalConnection == s.goalProgress.connection;
+    if (slot && slot->state == kWayWorkerDone) {
+        if (same)
+            taken =
+                AICreature_TakeRoute(sys, creature, body, slot->request, slot->route, slot->first);
+        WayWorkerFree(slot);
+    } else if (slot && slot->failed && same) {
+        // The creature stands until a later search succeeds.
+        AICreature_TakeRoute(sys, creature, body, slot->request, slot->route, -1);
+        slot->failed = 0;
+    }
+    AIThread_Unlock();
+    return taken;
 }
 
 void AIThread_ClearRequests() {
     AIThread_Lock();
-    g_pathThreadPending.store(0);
-    for (std::atomic<AICreature*>& slot : g_pathThreadSlots)
-        slot.store(nullptr);
+    for (WayWorkerSlot& slot : g_wayWorkerSlots)
+        WayWorkerFree(&slot);
+    g_wayWorkerPending.store(0);
     AIThread_Unlock();
 }
 
@@ -170,24 +214,18 @@ void AIThread_Forget(const AICreature* creature) {
     if (!creature)
         return;
     AIThread_Lock();
-    for (std::atomic<AICreature*>& slot : g_pathThreadSlots) {
-        if (slot.load() != creature)
-            continue;
-        slot.store(nullptr);
-        int32_t now = g_pathThreadPending.load();
-        while (now > 0 && !g_pathThreadPending.compare_exchange_weak(now, now - 1)) {
-        }
-    }
+    if (WayWorkerSlot* slot = WayWorkerFind(creature))
+        WayWorkerFree(slot);
     AIThread_Unlock();
 }
 
-int32_t AIThread_PendingCount() { return g_pathThreadPending.load(); }
+int32_t AIThread_PendingCount() { return g_wayWorkerPending.load(); }
 
 bool AIThread_IsQueued(const AICreature* creature) {
     if (!creature)
         return false;
-    for (const std::atomic<AICreature*>& slot : g_pathThreadSlots)
-        if (slot.load() == creature)
-            return true;
-    return false;
+    AIThread_Lock();
+    const bool queued = WayWorkerFind(creature) != nullptr;
+    AIThread_Unlock();
+    return queued;
 }

@@ -332,12 +332,15 @@ void AIPathControlSys_Update(WorldInfo* game) {
         if (AIPathConnection* link = c->link) {
             link->open = (c->flags & (open ? kPathCtlObstacleOpen : kPathCtlObstacleShut)) ? 1 : 0;
             const bool reverse = (c->flags & kPathCtlReverse) != 0;
+            // The AI thread's route search reads the kind words.
+            AIThread_Lock();
             uint32_t& word = reverse ? link->kindA : link->kindB;
             word = (word & ~clear) | set;
             if (c->flags & kPathCtlBothWays) {
                 uint32_t& other = reverse ? link->kindB : link->kindA;
                 other = (other & ~clear) | set;
             }
+            AIThread_Unlock();
         } else if (c->edgeGroup) {
             c->edgeGroup->SetEdgeFlags(set);
             c->edgeGroup->ClearEdgeFlags(clear);

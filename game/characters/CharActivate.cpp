@@ -6,6 +6,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AISets.h"
 #include "game/characters/CharActionResetSeams.h"
@@ -551,6 +552,9 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     WandLight_Release(ch);  // a record taken again starts without it
     TypeSwap_Drop(ch);      // its swap record goes back to the pool
     Sleep_Drop(ch);         // and its sleep does not pass to the record's next user
+
+    // Nor does a route request the AI thread holds for it.
+    AIThread_Forget(&ch->ai);
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
     ch->ai.setIndex = kActivateNoSetEntry;

@@ -22,6 +22,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundLevelSeams.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "game/ai/AIGameLevel.h"
 #include "game/ai/AILevelSeams.h"
 #include "game/ai/AIPathControl.h"
@@ -286,6 +287,8 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     if (!world)
         return;
     LevelData* level = world->level;
+    // No route request or result outlives the level's creatures and paths.
+    AIThread_Drain();
 
     // 1: the collection set; the titles level's texture budget.
     if (world->collectionSet) {

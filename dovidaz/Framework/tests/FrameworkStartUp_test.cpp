@@ -34,6 +34,7 @@
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/led_bytes.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/NavEdHelpers.h"
@@ -431,7 +432,11 @@ TEST_F(StartUp, TheAIClassesRegisterInTheirOrder) {
     EXPECT_EQ(g_edClassRegistry.FindClass("ConvexGraph")->classInterface,
               ConvexGraphHelper::Instance());
     EXPECT_EQ(g_edClassRegistry.FindClass("AIProperties")->classInterface, nullptr);
+    // The AI thread starts beside them and stops when the framework goes.
+    EXPECT_TRUE(AIThread_Running());
     framework->RequestQuit();
+    framework.reset();
+    EXPECT_FALSE(AIThread_Running());
 }
 
 // The sound samples' region comes first in the start-up block; the

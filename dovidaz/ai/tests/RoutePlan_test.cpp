@@ -178,7 +178,7 @@ TEST_F(RoutePlanTest, ThreadedPlansAreFollowedNodeByNode) {
 }
 
 // Starting the AI thread turns planning mode 2 on; a plan request goes to
-// the thread and the plan arrives.
+// the thread and the plan arrives with one of the creature's later steps.
 TEST(RoutePlanIsolated, TheAIThreadMakesThePlan) {
     AIPlugsResetForTests();
     RoutePlanScene scene;
@@ -187,11 +187,11 @@ TEST(RoutePlanIsolated, TheAIThreadMakesThePlan) {
     EXPECT_EQ(AIRoute_PlanningMode(), 2);
     scene.Place(5, 0, 35, 2);
     scene.Plan();
+    EXPECT_EQ(scene.critter.c.path.route.length, 0);
     bool planned = false;
     for (int32_t i = 0; i < 5000 && !planned; ++i) {
-        AIThread_Lock();
+        scene.Plan();
         planned = scene.critter.c.path.route.length > 0;
-        AIThread_Unlock();
         if (!planned)
             plat::os::sleepMs(1);
     }

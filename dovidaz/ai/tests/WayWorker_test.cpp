@@ -1,5 +1,6 @@
 // The AI thread takes an engine thread slot and a lock-table entry that can
 // never be given back: every test here runs in a process of its own.
+#include "davade/qocore/qothread.h"
 #include "dovidaz/ai/AICritter.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AIPlugs.h"
@@ -46,6 +47,8 @@ struct WayWorkerWalker : PathKitCritter {
         AIThread_Unlock();
         return length;
     }
+    // What the thread found, taken as the creature's own update does.
+    bool Take() { return AIThread_TakeResult(nullptr, &c, &body); }
 };
 
 // An 8 x 8 grid, 10 apart; every fifth connection needs kind 0x4 and lies
@@ -107,13 +110,27 @@ TEST(WayWorkerIsolated, ManyRequestsGiveTheSynchronousRoutes) {
         }
     }
 
+    // A crowd of weight 0 moving between connections, and a connection whose
+    // length limit is checked again: the main thread keeps rewriting extra
+    // costs and kind words the searches read, without changing a route.
+    WayWorkerWalker crowd;
+    crowd.Place(path, 0, 1, 1, 0);
+    crowd.c.crowdWeight = 0.0f;
+    kit.conn(2).maxLength = 1000.0f;
+    int32_t round = 0;
+
     AIThread_Start();
     ASSERT_TRUE(AIThread_Running());
     EXPECT_EQ(AIThread_GetMode(), 2);
     // Everybody asks on every round; eight slots take what they can.
     const bool served = WayWorkerWaitFor([&] {
+        ++round;
+        AIPath_UpdateConnections(path, &kit.node(kit.conn(2).nodeA));
+        crowd.c.path.connection = &kit.conn(round % path->connectionCount);
+        AICreature_MoveCrowdWeight(&crowd.c);
         bool all = true;
         for (int i = 0; i < kCount; ++i) {
+            walkers[i].Take();
             if (walkers[i].Length() >= 0)
                 continue;
             all = false;
@@ -162,28 +179,44 @@ TEST(WayWorkerIsolated, QueuedOnceNinthDroppedFailuresRetried) {
     walkers[0].c.path.route.length = 5;
     AIThread_Unlock();
 
-    // The seven reachable ones are served and leave their slots; the failed
-    // one stands and keeps its slot.
-    EXPECT_TRUE(WayWorkerWaitFor([&] {
-        for (int i = 1; i < 8; ++i)
-            if (AIThread_IsQueued(&walkers[i].c))
-                return false;
-        return walkers[0].Length() == 0 && AIThread_PendingCount() == 0;
-    }));
-    for (int i = 1; i < 8; ++i)
+    // One cycle serves the eight: the routes wait in their slots until their
+    // creatures take them, and nothing of a creature changes before.
+    EXPECT_TRUE(WayWorkerWaitFor([] { return AIThread_PendingCount() == 0; }));
+    EXPECT_EQ(walkers[0].Length(), 5);
+    // A route never taken gives way to a request when no slot is free: the
+    // ninth takes the first finished slot, and its creature asks again later.
+    AIThread_Request(nullptr, &walkers[8].c, &walkers[8].body);
+    EXPECT_TRUE(AIThread_IsQueued(&walkers[8].c));
+    EXPECT_FALSE(AIThread_IsQueued(&walkers[1].c));
+    EXPECT_FALSE(walkers[1].Take());
+    for (int i = 2; i < 8; ++i) {
+        EXPECT_TRUE(walkers[i].Take()) << i;
         EXPECT_GT(walkers[i].Length(), 0) << i;
+        EXPECT_FALSE(AIThread_IsQueued(&walkers[i].c)) << i;
+    }
+    // The failed one stands and keeps its slot.
+    EXPECT_FALSE(walkers[0].Take());
+    EXPECT_EQ(walkers[0].Length(), 0);
     EXPECT_TRUE(AIThread_IsQueued(&walkers[0].c));
     AIThread_Lock();
     EXPECT_EQ(walkers[0].c.steerTarget.x, walkers[0].body.position.x);
     EXPECT_EQ(walkers[0].c.steerTarget.z, walkers[0].body.position.z);
     EXPECT_EQ(walkers[0].c.approach, 0.0f);
-    // Its goal becomes reachable; asking again only wakes the thread, which
-    // searches the kept slot again.
+    // Its goal becomes reachable; asking again renews its request in the
+    // kept slot and wakes the thread.
     walkers[0].c.path.goalProgress.connection = &path->connections[30];
     AIThread_Unlock();
     AIThread_Request(nullptr, &walkers[0].c, &walkers[0].body);
-    EXPECT_TRUE(WayWorkerWaitFor([&] { return !AIThread_IsQueued(&walkers[0].c); }));
+    EXPECT_TRUE(WayWorkerWaitFor([&] { return walkers[0].Take(); }));
     EXPECT_GT(walkers[0].Length(), 0);
+    EXPECT_FALSE(AIThread_IsQueued(&walkers[0].c));
+    // A route made for a goal the creature has left is not taken.
+    walkers[8].c.path.goalProgress.connection = &path->connections[31];
+    EXPECT_TRUE(WayWorkerWaitFor([] { return AIThread_PendingCount() == 0; }));
+    const int32_t before = walkers[8].Length();
+    EXPECT_FALSE(walkers[8].Take());
+    EXPECT_EQ(walkers[8].Length(), before);
+    EXPECT_FALSE(AIThread_IsQueued(&walkers[8].c));
 
     AIThread_Stop();
 }
@@ -218,7 +251,8 @@ TEST(WayWorkerIsolated, DrainAndStopLeaveNothingBehind) {
     w.Place(path, 3, 50, 0x5, 0);
     w.c.path.route.length = -1;
     AIThread_Request(nullptr, &w.c, &w.body);
-    EXPECT_TRUE(WayWorkerWaitFor([&] { return w.Length() > 0; }));
+    EXPECT_TRUE(WayWorkerWaitFor([&] { return w.Take(); }));
+    EXPECT_GT(w.Length(), 0);
 
     for (WayWorkerWalker& s : stuck)
         AIThread_Request(nullptr, &s.c, &s.body);
@@ -233,4 +267,66 @@ TEST(WayWorkerIsolated, DrainAndStopLeaveNothingBehind) {
     AIThread_Request(nullptr, &now.c, &now.body);
     EXPECT_GT(now.c.path.route.length, 0);
     EXPECT_FALSE(AIThread_IsQueued(&now.c));
+}
+
+// Freed while their requests wait: after the drain nothing refers to the
+// creatures or the path (the address sanitizer would catch the thread
+// reading them), and the thread goes on serving others.
+TEST(WayWorkerIsolated, WhatADrainLetGoOfMayBeFreed) {
+    AIThread_Start();
+    {
+        auto kit = std::make_unique<PathKit>();
+        AIPath* path = WayWorkerGrid(kit.get());
+        auto gone = std::make_unique<WayWorkerWalker[]>(8);
+        for (int i = 0; i < 8; ++i)
+            gone[i].Place(path, i, 40 + i, 0x5, 0);
+        AIThread_Lock();  // none of them is searched yet
+        for (int i = 0; i < 8; ++i)
+            AIThread_Request(nullptr, &gone[i].c, &gone[i].body);
+        EXPECT_EQ(AIThread_PendingCount(), 8);
+        AIThread_Drain();
+        AIThread_Unlock();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FALSE(AIThread_IsQueued(&gone[i].c)) << i;
+        EXPECT_EQ(AIThread_PendingCount(), 0);
+    }
+    PathKit kit;
+    AIPath* path = WayWorkerGrid(&kit);
+    WayWorkerWalker w;
+    w.Place(path, 3, 50, 0x5, 0);
+    AIThread_Request(nullptr, &w.c, &w.body);
+    EXPECT_TRUE(WayWorkerWaitFor([&] { return w.Take(); }));
+    EXPECT_GT(w.Length(), 0);
+    AIThread_Stop();
+}
+
+// The thread is made once for the program: however often it is started and
+// stopped it holds one of the engine's thread slots, and the others can all
+// still be had.
+TEST(WayWorkerIsolated, OneThreadSlotHoweverOftenStarted) {
+    AIThread_Start();
+    AIThread_Start();
+    AIThread_Stop();
+    EXPECT_FALSE(AIThread_Running());
+    AIThread_Start();
+    EXPECT_TRUE(AIThread_Running());
+    EXPECT_EQ(AIThread_GetMode(), 2);
+
+    QoThreadParams idle{};
+    idle.entry = [](void*) -> uint32_t { return 0; };
+    idle.name = "Idle";
+    int made = 0;
+    while (made <= kQoThreadSlots && QoThreadCreate(&idle) >= 0)
+        ++made;
+    EXPECT_EQ(made, kQoThreadSlots - 1);
+
+    // The one thread serves after its restart.
+    PathKit kit;
+    AIPath* path = WayWorkerGrid(&kit);
+    WayWorkerWalker w;
+    w.Place(path, 3, 50, 0x5, 0);
+    AIThread_Request(nullptr, &w.c, &w.body);
+    EXPECT_TRUE(WayWorkerWaitFor([&] { return w.Take(); }));
+    EXPECT_GT(w.Length(), 0);
+    AIThread_Stop();
 }

@@ -14,6 +14,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
+#include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AISys.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharLevelSeams.h"
@@ -37,6 +38,7 @@
 #include "physics/dynamics/rigidbody.h"
 #include "physics/pholmpool.h"
 #include "physics/pholmprealloc.h"
+#include "platform/os.h"
 
 #include <gtest/gtest.h>
 
@@ -561,6 +563,93 @@ TEST_F(LevelStartReleaseTest, ReleaseUnbindsTheQueriesFromItsCameraScene) {
         EXPECT_EQ(world.camScene, nullptr);
     }
     World_SetCollisionScene(nullptr, nullptr);
+}
+
+// The level's AI paths and characters for the AI thread: a line of four
+// nodes 10 apart (connections 0-1, 1-2, 2-3) and characters on connection 0
+// going to connection 2.
+struct LevelStartReleaseWalkers {
+    explicit LevelStartReleaseWalkers(int32_t count)
+        : chars(std::make_unique<GameObject[]>(size_t(count))), count(count) {
+        for (int32_t i = 0; i < 4; ++i) {
+            AIPathNode& n = nodes[i];
+            n.position.Set(10.0f * float(i), 0.0f, 0.0f, 1.0f);
+            n.radius = 1.0f;
+            n.radiusSq = 1.0f;
+            n.connections = lists[i];
+        }
+        for (int32_t i = 0; i < 3; ++i) {
+            links[i].nodeA = uint8_t(i);
+            links[i].nodeB = uint8_t(i + 1);
+            links[i].length = 10.0f;
+            AIPathNode& a = nodes[i];
+            AIPathNode& b = nodes[i + 1];
+            a.connections[a.connectionCount++] = &links[i];
+            b.connections[b.connectionCount++] = &links[i];
+        }
+        path.nodeCount = 4;
+        path.connectionCount = 3;
+        path.nodes = nodes;
+        path.connections = links;
+        for (int32_t i = 0; i < count; ++i) {
+            AICreature& c = chars[i].ai;
+            AICreature_Init(&c);
+            body(i).position.Set(5.0f, 0.0f, 0.25f, 1.0f);
+            body(i).creature = &c;
+            c.body = &body(i);
+            c.path.path = &path;
+            c.path.connection = &links[0];
+            c.path.goalProgress.path = &path;
+            c.path.goalProgress.connection = &links[2];
+            c.goalPoint.Set(25.0f, 0.0f, 0.0f, 1.0f);
+        }
+    }
+    AICreature* creature(int32_t i) { return &chars[i].ai; }
+    AIBody& body(int32_t i) { return chars[i].ai.bodyRecord; }
+    void Request(int32_t i) { AIThread_Request(nullptr, creature(i), &body(i)); }
+
+    std::unique_ptr<GameObject[]> chars;
+    int32_t count;
+    AIPath path{};
+    AIPathNode nodes[4]{};
+    AIPathConnection links[3]{};
+    AIPathConnection* lists[4][2]{};
+};
+
+// The AI thread is started for the program: each test runs in a process of
+// its own.
+class LevelStartReleaseIsolated : public LevelStartReleaseTest {};
+
+// A level released while its characters' route requests wait: none is left
+// for them, their records and paths may go, and the thread serves the next
+// level's characters.
+TEST_F(LevelStartReleaseIsolated, ReleaseLeavesNoRouteRequestOfItsCharacters) {
+    AIThread_Start();
+    ASSERT_TRUE(AIThread_Running());
+    {
+        auto level = std::make_unique<LevelStartReleaseWalkers>(3);
+        AIThread_Lock();  // the requests wait: no search runs
+        for (int32_t i = 0; i < 3; ++i)
+            level->Request(i);
+        EXPECT_EQ(AIThread_PendingCount(), 3);
+        world.inUse = 1;
+        WorldInfo_Release(&world, 0);
+        AIThread_Unlock();
+        EXPECT_EQ(AIThread_PendingCount(), 0);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_FALSE(AIThread_IsQueued(level->creature(i))) << i;
+    }
+    LevelStartReleaseWalkers next(1);
+    next.Request(0);
+    bool taken = false;
+    for (int32_t i = 0; i < 5000 && !taken; ++i) {
+        taken = AIThread_TakeResult(nullptr, next.creature(0), &next.body(0));
+        if (!taken)
+            plat::os::sleepMs(1);
+    }
+    EXPECT_TRUE(taken);
+    EXPECT_GT(next.creature(0)->path.route.length, 0);
+    AIThread_Stop();
 }
 
 TEST_F(LevelStartReleaseTest, ReadyBuffer) {
