@@ -53,8 +53,6 @@ constexpr float kPlayerPadsIdleSpeedShare = 0.05f;
 constexpr int32_t kPlayerPadsTurnWindowWide = 0x6AAA;
 constexpr int32_t kPlayerPadsTurnWindow = 0x2000;
 constexpr int32_t kPlayerPadsStickTurn = 0x2000;
-// The keyboard-and-mouse slot the boot's player takes beside its pad.
-constexpr int32_t kPlayerPadsKeyboardMouseSlot = kQoInputFirstKeyboardSlot;
 
 // The keys of the pause as they were at the last update: a pause asks for a
 // key going down, not a key held.
@@ -247,11 +245,24 @@ constexpr PlayerPadsControl kPlayerPadsControls[] = {
 };
 static_assert(sizeof kPlayerPadsControls / sizeof kPlayerPadsControls[0] == 24);
 
-// Gives the slot to the player as the player set-up does, beside the
-// player's own device.
-void PlayerPads_ownSlot(int32_t player, int32_t slot) {
+// Gives the slot to the player as the player set-up does; asDevice makes it
+// the player's device, else it serves beside that device.
+void PlayerPads_giveSlot(int32_t player, int32_t slot, bool asDevice) {
     QoPadSlotTable[slot].active = 1;
     QoPadSlotTable[slot].owner = int8_t(player);
+    if (asDevice)
+        QoPlayerDeviceTable[player] = QoPlayerDevice{slot, 1, 0};
+}
+
+// Whether a game controller with a mapping is there that no player has
+// taken: the player set-up then takes it (it visits the game controllers'
+// slots before the keyboard's).
+bool PlayerPads_freeController(const QoControllerManager& m) {
+    for (int32_t slot = 0; slot < kQoInputPadSlots; ++slot)
+        if (m.slots[slot].kind != kQoInputKindNone && !QoPadSlotTable[slot].active &&
+            QoInputFindMappingFor(kQoMappingBuiltIn | kQoMappingTableA, slot, -1))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -532,12 +543,12 @@ void PlayerPads_SetUpBootPlayer() {
     QoControllerManager* m = g_qoControllerManager;
     if (!m)
         return;
-    QoInputSetupPlayer(0);
-    const QoPadSlotRecord& keys = QoPadSlotTable[kPlayerPadsKeyboardMouseSlot];
-    if (m->slots[kPlayerPadsKeyboardMouseSlot].kind != kQoInputKindNone &&
-        (!keys.active || keys.owner == 0))
-        PlayerPads_ownSlot(0, kPlayerPadsKeyboardMouseSlot);
+    const int32_t keyboard = QoInputKeyboardSlotForPlayer(kQoInputFirstKeyboardSlot, 0);
+    if (m->slots[keyboard].kind != kQoInputKindNone)
+        PlayerPads_giveSlot(0, keyboard, true);
     PlayerPads_bootPlayer = 1;
+    if (PlayerPads_freeController(*m))
+        QoInputSetupPlayer(0);
 }
 
 void PlayerPads_JoinNewPads() {
@@ -545,18 +556,17 @@ void PlayerPads_JoinNewPads() {
     if (!m || !PlayerPads_bootPlayer)
         return;
     const int32_t device = QoPadForPlayer(0, 1);
-    const bool onKeyboard = device < 0 || QoInputSlotIsKeyboard(device);
     const bool lost = device >= 0 && m->slots[device].kind == kQoInputKindNone;
-    if (!onKeyboard && !lost)
+    if (device >= 0 && !QoInputSlotIsKeyboard(device) && !lost)
         return;
-    for (int32_t slot = 0; slot < kQoInputPadSlots; ++slot)
-        if (m->slots[slot].kind != kQoInputKindNone && !QoPadSlotTable[slot].active) {
-            QoInputSetupPlayer(0);
-            return;
-        }
-    // A lost controller and no other: the keyboard and mouse it kept serve.
-    if (lost)
+    if (PlayerPads_freeController(*m)) {
         QoInputSetupPlayer(0);
+        return;
+    }
+    // A lost controller and no other: the keyboard it kept serves again.
+    const int32_t keyboard = QoInputKeyboardSlotForPlayer(kQoInputFirstKeyboardSlot, 0);
+    if (lost && m->slots[keyboard].kind != kQoInputKindNone)
+        PlayerPads_giveSlot(0, keyboard, true);
 }
 
 void PlayerPads_WriteRecord() {

@@ -123,11 +123,15 @@ void TextScroll_Update(TextScroll* scroll);
 // manager's reset (the game installs this as its reset hook); slots mapped
 // before the registration take their mappings again.
 void PlayerPads_RegisterControls();
-// The boot's player 0 with "skipfrontend": the first device the player
-// set-up finds, and the keyboard and mouse beside it.
+// The boot's player 0 with "skipfrontend": the player's keyboard slot (the
+// keyboard with the mouse buttons; its stick is the keys, not the mouse's
+// steering) and, when one is there, the first game controller, which the
+// player set-up makes the player's device; the keyboard keeps serving beside
+// it (davade/pc/qopad.h merges a player's slots).
 void PlayerPads_SetUpBootPlayer();
 // A game controller plugged in after the boot joins the boot's player while
-// that player has only the keyboard or lost its controller.
+// that player has only the keyboard or lost its controller; a lost
+// controller without another leaves the player on the keyboard.
 void PlayerPads_JoinNewPads();
 // With the frame records on (QO_DUMP_FRAMES): a line whenever player 0's
 // platform pad changes its held buttons or its left stick's direction.
