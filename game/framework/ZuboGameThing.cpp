@@ -50,6 +50,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameCamViews.h"
+#include "game/framework/InputScript.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -172,6 +173,7 @@ int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData* data) {
         FrontEnd_MenuStep(data ? data->payload : 0);
 
     RunState();
+    InputScript_Frame(state == GS_LEVELINTRO || state == GS_LEVELPLAY);
 
     InteractiveDisplays_Update(GameFrameTime);
     if (Game_VariantOverlay)
