@@ -50,7 +50,6 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
-#include "game/interactions/PlayerPads.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelProgress.h"
@@ -356,11 +355,8 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     const float dt = GameFrameTime;
     int32_t* frameworkPause = LevelUpdate_frameworkPause();
 
-    // 1-5: the pads first (a controller plugged in since joins the boot's
-    // player), then the level's configuration step.
-    PlayerPads_JoinNewPads();
-    Players_UpdatePads(world);
-    PlayerPads_WriteRecord();
+    // 1-5 (the players' pads are read by the in-level frame, paused or not,
+    // game/framework/ZuboGameThing.cpp)
     LevelConfig_Step(world);
     if (*frameworkPause == Game_Paused)
         g_gameFlow.pauseChanged = 0;
@@ -418,7 +414,7 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     QoAnimSpeed = (!Game_Paused || g_levelEditor.editMode) ? dt / kLevelUpdateAnimFrame : 0.0f;
     QoTimeStep();
 
-    // 14 (the pads were read at step 1)
+    // 14
     if (levelTimer)
         *levelTimer = 0;
     FadeColour_Step(world);

@@ -21,9 +21,11 @@
 #include "dovidaz/Physics/PhysicsPause.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Movie.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
@@ -43,6 +45,8 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/PlayerPads.h"
+#include "game/levels/GamePause.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
@@ -833,6 +837,30 @@ TEST_F(GameThingTest, LevelFrameTimersPauseAndHalfLives) {
     Step();
     EXPECT_EQ(QoSeamCalls("LevelConfig_Step"), 1);
     EXPECT_FLOAT_EQ(Levels_HubReturnTimer, 2.0f / 30.0f);
+}
+
+TEST_F(GameThingTest, ThePadsAreReadWhilePausedSoStartEndsThePause) {
+    Playing(2);
+    auto player = std::make_unique<GameObject>();
+    player->input = PlayerPads_Claim();
+    player->charFlags = kCharFlagPlayerControlled;
+    QoPad engine{};
+    engine.flags = kQoPadPresent;
+    engine.state.pressed = kPadInputStart;
+    player->input->enginePad = &engine;
+    player->input->pad = 0;
+    PlayerCharacters[0] = player.get();
+    Players_Count = 1;
+    GameTime = 1.0f;
+    Game_Paused = 1;
+    g_gamePause.pausingPlayer = 0;
+    Step();
+    EXPECT_EQ(Game_Paused, 0);
+    EXPECT_EQ(QoSeamCalls("LevelConfig_Step"), 1);  // the level update runs again
+    PlayerCharacters[0] = nullptr;
+    Players_Count = 0;
+    PlayerPadsResetForTests();
+    GamePauseResetForTests();
 }
 
 TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
