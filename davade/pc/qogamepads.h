@@ -9,10 +9,11 @@
 
 constexpr int32_t kGamePadSlots = 2;
 
-// Button masks of the pad layer: bit n is virtual control n (the start
-// control 23, the four face buttons 12 to 15; davade/pc/qoinputnames.cpp).
-constexpr uint32_t kGamePadStart = 1u << 23;
-constexpr uint32_t kGamePadFaceButtons[4] = {1u << 12, 1u << 13, 1u << 14, 1u << 15};
+// Button masks of the pad layer: the bits of the virtual pad the controller
+// mappings fill (davade/pc/qopadmapping.h): start bit 11, the four face
+// buttons (triangle, circle, cross, square) bits 4 to 7.
+constexpr uint32_t kGamePadStart = 0x800;
+constexpr uint32_t kGamePadFaceButtons[4] = {0x10, 0x20, 0x40, 0x80};
 constexpr uint32_t kGamePadAllButtons = 0xFFFFFFFFu;
 // The button-seen byte of each pad slot, set by the join scan.
 extern uint8_t GamePads_ButtonSeen[kGamePadSlots];

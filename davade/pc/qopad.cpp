@@ -109,6 +109,26 @@ uint32_t PadStickDirs(const uint8_t* sticks) {
     return dirs;
 }
 
+// A player may own further connected slots beside the one the player table
+// names (the keyboard and mouse beside a pad): each adds its buttons, a stick
+// pushed further from the centre replaces the record's, and the larger
+// pressure and the capabilities count.
+void PadMergeOwnedSlots(QoPad* pad, int32_t player, int32_t source) {
+    for (int32_t s = 0; s < kQoInputSlots; ++s) {
+        const QoPadSlotRecord& other = QoPadSlotTable[s];
+        if (s == source || !other.active || other.owner != player || !QoInputDevicePresent(s))
+            continue;
+        const QoPadSettings& st = other.settings;
+        for (int32_t k = 0; k < 4; ++k) {
+            if (std::abs(st.stick[k] - 128) > std::abs(pad->stick[k] - 128))
+                pad->stick[k] = st.stick[k];
+            pad->pressure[k] = std::max(pad->pressure[k], st.pressure[k]);
+        }
+        pad->buttons |= st.buttons;
+        pad->caps |= st.caps;
+    }
+}
+
 }  // namespace
 
 constinit QoPlayerDevice QoPlayerDeviceTable[4] = {kPadPlayerStart, kPadPlayerStart,
@@ -205,6 +225,8 @@ bool QoPadCopySettings(QoPad* pad) {
         pad->flags |= kQoPadSettingsBit;
     if (slot.active)
         pad->flags |= kQoPadPresent;
+    if (!g_padSettingsSource)
+        PadMergeOwnedSlots(pad, own, source);
     if (QoPadSingleController && own != 0) {
         std::memset(pad->stick, 127, sizeof pad->stick);
         pad->buttons = pad->caps = pad->extra = pad->word = 0;

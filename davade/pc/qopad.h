@@ -132,7 +132,10 @@ void QoPadSetSettingsSource(int32_t flag);
 // when the slot has no device, kQoPadPresent is cleared, nothing is copied and
 // the result is false. Otherwise the flags take kQoPadSettingsBit from the
 // settings word and kQoPadPresent from the slot's connected byte, and the
-// result is that bit.
+// result is that bit. Unless the record reads its own slot, every other
+// connected slot its player owns (QoPadSlotTable's owner) is merged in: its
+// buttons added, a stick pushed further from the centre taken, the larger
+// pressure kept.
 bool QoPadCopySettings(QoPad* pad);
 
 // One update of a pad state: edges, centred sticks, the radial dead zone

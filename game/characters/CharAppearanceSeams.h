@@ -1,6 +1,6 @@
 // What the type assignment asks of the action, ability and special-move
 // code that is not built yet: the weapon block copy, the
-// appearance set-ups, the pool of input records, the hooks by type class and
+// appearance set-ups, the hooks by type class and
 // the special moves' extra layers. Each stand-in notes its calls in the seam
 // log (davade/qocore/qoseams.h).
 #pragma once
@@ -11,7 +11,6 @@
 
 struct CharTypeInfo;
 struct GameObject;
-struct PadInput;
 
 // ---- Weapons, appearance ------------------------------------------------------------
 // Copies the type's weapon entries (bolt, held bolt, torpedo, weapon model)
@@ -21,15 +20,3 @@ void Char_CopyWeapons(GameObject* ch, const CharTypeInfo* type, int32_t useDefau
 // The type's appearance set-up and the extra set-up of crowd characters.
 void Char_AppearanceSetup(GameObject* ch);
 void Char_AppearanceExtraSetup(GameObject* ch);
-
-// ---- Input records -----------------------------------------------------------------------
-constexpr int32_t kCharInputPoolSize = 64;
-// An unused input record of the pool, cleared and marked used; null when all
-// are used.
-PadInput* CharInputPool_Take();
-// Gives a record of the pool back (anything else is ignored).
-void CharInputPool_Release(PadInput* input);
-// Records of the pool in use.
-int32_t CharInputPool_InUse();
-
-void CharAppearanceSeamsResetForTests();

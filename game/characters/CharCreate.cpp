@@ -38,6 +38,7 @@
 #include "game/gizmokinds/DoorPageSeams.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
+#include "game/interactions/PlayerPads.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
@@ -278,6 +279,7 @@ void CreateSetUpPlayerCharacter(GameObject* ch, const LevelData* level) {
     PlayerCharacters[slot] = ch;
     ch->slotRecord = Players_SlotRecord(slot);
     ch->playerIndex = static_cast<int8_t>(slot);
+    PlayerPads_BindPlayer(ch, slot);
     ch->playerRecord = Players_Get(slot);
     ch->torpedoStock = TorpedoPacket_Take();
     ++Players_Count;

@@ -28,6 +28,7 @@
 #include "game/frontend/ShopPendingSeams.h"
 #include "game/gizmos/CharBlockSeams.h"
 #include "game/hud/TrackedPairSeams.h"
+#include "game/interactions/PlayerPads.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/CollectionCharSeams.h"
@@ -431,7 +432,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     }
 
     // 10. The transient block; the input record it held goes back first.
-    CharInputPool_Release(ch->input);
+    PlayerPads_Release(ch->input);
     ch->modeFlags = 0;
     ch->entity = EntityNone();
     GameObject_ClearTransient(ch);
@@ -451,7 +452,7 @@ int32_t Char_SetType(GameObject* ch, int32_t typeId, int32_t setUp) {
     // 12. Ride block, input, health, the action code's set-up, sizes.
     ch->rideLinks[0] = ch->rideLinks[1] = nullptr;
     ch->rideIndex = 255;
-    ch->input = CharInputPool_Take();
+    ch->input = PlayerPads_Claim();
     ch->maxHealth = ch->health = data->hitPoints;
     CharAction_SetupStep(ch);
     Char_ClearAbilityState(ch);

@@ -51,9 +51,7 @@ void CharBehaviour_CleanUp();
 void AbilityEffects_Update(WorldInfo* world);
 void Chars_ControlRoutine();
 // Character interactions.
-void InputHelpers_Refresh();
 void InputHelpers_Reset();
-void InputHelpers_FrameStep();
 void FightGroups_Keep();
 void FightGroups_Reset();
 void SoundOptions_Apply(LevelData* level, int32_t value);

@@ -32,8 +32,8 @@ struct SpecialMovePlaySettings {
     float knockOutTime = 30.0f;       // deactivation time at a move's end (victims with no
                                       // player slot; those with one get 30.0)
     float mashRumble = 0.25f;         // the attacker's pad rumble through a mash move
-    uint32_t specialButton = 0x4;     // the pad button held to aim (kPadInputCarry)
-    uint32_t struggleButton = 0x2;    // the pad button a victim struggles with (kPadInputAction)
+    uint32_t specialButton = 0x20;    // the pad button held to aim (kPadInputCarry)
+    uint32_t struggleButton = 0x80;   // the pad button a victim struggles with (kPadInputAction)
     int32_t defaultThrowAction = -1;  // a thrown victim's action when its model lacks the move's
 };
 extern SpecialMovePlaySettings SpecialMove_Play;

@@ -94,7 +94,7 @@ struct PlayerRecord {
     int32_t formA;    // the first alternative form (flag word 2 has 0x100000), -1 none
     int32_t formB;    // the second (flag word 2 has 0x200000), -1 none
     uint32_t colour;
-    float timer;  // cleared by the co-op code
+    float timer;  // the idle time (Players_UpdatePads); cleared by the co-op code
 };
 struct PlayerListRecord {
     int32_t count;

@@ -355,8 +355,8 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     const float dt = GameFrameTime;
     int32_t* frameworkPause = LevelUpdate_frameworkPause();
 
-    // 1-5
-    InputHelpers_Refresh();
+    // 1-5 (the players' pads are read by the in-level frame, paused or not,
+    // game/framework/ZuboGameThing.cpp)
     LevelConfig_Step(world);
     if (*frameworkPause == Game_Paused)
         g_gameFlow.pauseChanged = 0;
@@ -415,7 +415,6 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     QoTimeStep();
 
     // 14
-    InputHelpers_FrameStep();
     if (levelTimer)
         *levelTimer = 0;
     FadeColour_Step(world);

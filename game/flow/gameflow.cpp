@@ -2,6 +2,7 @@
 
 #include "davade/pc/qocpu.h"
 #include "davade/pc/qoentry.h"
+#include "davade/pc/qoinput.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qogametext.h"
 #include "dovidaz/Editor/LevelEditor.h"
@@ -14,6 +15,7 @@
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/PlayerPads.h"
 #include "game/levels/WaterRings.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
@@ -39,6 +41,7 @@ void GameFlowRemoveHooks() {
     FrameworkSetGamePauseHooks(nullptr);
     LevelEditorSetCutsceneUpdate(nullptr);
     Char_JumpHooks = {};
+    QoInputSetResetHook(nullptr);
 }
 
 }  // namespace
@@ -64,6 +67,7 @@ void GameInstallHooks() {
     LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
     CharJumpHooks_InstallGame();
     CharAirborne_InstallRowHandlers();
+    QoInputSetResetHook(PlayerPads_RegisterControls);
 }
 
 float GameFaderValue() { return 1.0f; }

@@ -45,6 +45,7 @@
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/PlayerPads.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/SuperCounter.h"
 #include "game/maths/gamemaths.h"
@@ -362,8 +363,10 @@ void ZuboGameFramework::InitOnce() {
             ZuboGameFrameworkSection section("InitOnceAllPlatformsAfterQoInitHardware");
             InitOnceAllPlatformsAfterQoInitHardware(this);
         }
-        if (Boot_JoinedPlayer)
+        if (Boot_JoinedPlayer) {
             Players_Join(0, 1);
+            PlayerPads_SetUpBootPlayer();
+        }
         SetGameThing(gameThing);
         ThingManager* global = metaManager.globalManager;
         if (global)
@@ -409,6 +412,7 @@ void ZuboGameFramework::InitOnce() {
         {
             ZuboGameFrameworkSection section("GamePads_Init");
             GamePads_Init(cursor, end);
+            PlayerPads_Reset();
         }
         // The level messages, before any level text is read.
         ZUBOMessageSys_Make();

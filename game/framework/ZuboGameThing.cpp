@@ -50,6 +50,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/GameCamViews.h"
+#include "game/framework/InputScript.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -60,6 +61,7 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/PlayerPads.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
@@ -172,6 +174,7 @@ int32_t ZuboGameThing::UpdateStep(int32_t phase, ThingUpdateData* data) {
         FrontEnd_MenuStep(data ? data->payload : 0);
 
     RunState();
+    InputScript_Frame(state == GS_LEVELINTRO || state == GS_LEVELPLAY);
 
     InteractiveDisplays_Update(GameFrameTime);
     if (Game_VariantOverlay)
@@ -922,6 +925,13 @@ void ZuboGameThing::LevelFrame() {
             ? uint8_t(g_gameFlow.optionsWidescreenPending)
             : (g_saveGameOptions ? g_saveGameOptions->widescreen : uint8_t(0));
     Hud_SetLayout(widescreen);
+
+    // The players' pads every frame, paused or not: the start button and the
+    // pause keys end a pause as well as start one. A controller plugged in
+    // since joins the boot's player first.
+    PlayerPads_JoinNewPads();
+    Players_UpdatePads(world);
+    PlayerPads_WriteRecord();
 
     const float frameTime = GameFrameTime;
     const bool streamPaused = Levels_StreamingIndex != -1 && Levels_StreamPause;

@@ -2,6 +2,7 @@
 
 #include "davade/pc/qoentry.h"
 #include "game/flow/gameflow.h"
+#include "game/framework/InputScript.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "platform/ui.h"
 
@@ -10,6 +11,9 @@ int ZuboMain(int argc, char** argv) {
     // The engine's debug output (warnings such as a missing data file) goes
     // to the standard error stream: there is no debugger window here.
     plat::ui::setDebugOutputToStderr(true);
+    // A bad input script stops the game before it starts.
+    if (!InputScript_LoadFromEnvironment())
+        return 2;
     ZuboStaticInit_Run();
     GameInstallHooks();
     const int result = QoEntryMain(argc, argv);

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/image_codec.h"
@@ -157,7 +158,7 @@ struct YardRun {
     int lastFrame = -1;  // the last frame dumped, 300 or more frames into the level
 };
 
-void PlayTheYard(YardRun* out) {
+void PlayTheYard(YardRun* out, const std::vector<std::pair<std::string, std::string>>& env = {}) {
     const std::string build = qo_test::ProgramDir() + "..";
     const std::string game = build + "/zubo";
     const std::string data = build + "/data";
@@ -165,7 +166,7 @@ void PlayTheYard(YardRun* out) {
     ASSERT_EQ(access((data + "/levels/levels.txt").c_str(), R_OK), 0)
         << data << " holds no data set";
     qo_test::GameRun& run = out->run;
-    ASSERT_TRUE(qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery, {}));
+    ASSERT_TRUE(qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery, env));
 
     // Wait for the level to start, then for 300 frames of it.
     const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
@@ -198,8 +199,11 @@ void PlayTheYard(YardRun* out) {
 }  // namespace
 
 TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
+    // The player is scripted (fixtures/firstlevel_keys.txt): W, then the
+    // left mouse button.
     YardRun yard;
-    PlayTheYard(&yard);
+    const std::string script = std::string(QO_TEST_FIXTURES) + "/firstlevel_keys.txt";
+    PlayTheYard(&yard, {{"QO_INPUT_SCRIPT", script}});
     if (HasFatalFailure())
         return;
     const std::string& log = yard.log;
@@ -229,6 +233,12 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
         EXPECT_NE(started.find(", flow boxes 2"), std::string::npos) << started;
     }
+
+    // The scripted keys reached player 0's pad record: W pushes the stick up
+    // (0x1000), the left mouse button is the jump button (0x40).
+    const std::string padRecord = "pad record: player 0 held ";
+    EXPECT_NE(log.find(padRecord + "0x0 stick 0x1000"), std::string::npos) << log;
+    EXPECT_NE(log.find(padRecord + "0x40 stick 0x0"), std::string::npos) << log;
 
     // The frames are dumped at the screen's size.
     Image frame;
@@ -277,4 +287,31 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     }
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);  // else the run folder stays for a look
+}
+
+// A script with a bad line stops the game before it starts, naming the line.
+TEST(FirstLevelIsolated, ABadInputScriptStopsTheGameBeforeItStarts) {
+    const std::string build = qo_test::ProgramDir() + "..";
+    const std::string script = std::string(QO_TEST_FIXTURES) + "/firstlevel_badkeys.txt";
+    qo_test::GameRun run;
+    ASSERT_TRUE(qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery,
+                                   {{"QO_INPUT_SCRIPT", script}}));
+    int status = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < giveUp) {
+        ended = qo_test::GameEnded(run, &status);
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended)
+        status = qo_test::StopGame(run, SIGKILL);
+    const std::string log = qo_test::ReadText(run.log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "status " << status << "\n"
+                                                               << log;
+    EXPECT_NE(log.find(script + ":3: unknown word 'jump' (key, mouse or pad)"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("level play starts:"), std::string::npos) << log;
+    if (!HasFailure())
+        qo_test::RemoveRun(run);
 }

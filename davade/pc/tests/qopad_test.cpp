@@ -486,6 +486,37 @@ TEST_F(PadReadTest, SettingsCopyComesFromTheAssignedOrOwnSlot) {
     EXPECT_EQ(pad->buttons, 0x99u);
 }
 
+TEST_F(PadReadTest, OtherConnectedSlotsThePlayerOwnsAreMergedIn) {
+    Start();
+    for (int32_t slot : {0, 2, 3, 10})
+        Present(slot);
+    Fill(0, 128, 0x40, 0);                       // the player's pad: sticks at rest, cross held
+    Fill(10, 20, 0x800, 0);                      // the keyboard: sticks pushed, start held
+    Fill(2, 250, 0x1, 0);                        // owned by player 1
+    Fill(3, 255, 0x2, 0);                        // player 0's, not connected
+    QoPadSlotTable[10].settings.stick[2] = 140;  // less far out than the pad's
+    QoPadSlotTable[0].settings.stick[2] = 100;
+    QoPlayerDeviceTable[0] = QoPlayerDevice{0, 1, 0};
+    QoPadSlotTable[0] = {1, 0, QoPadSlotTable[0].settings};
+    QoPadSlotTable[10] = {1, 0, QoPadSlotTable[10].settings};
+    QoPadSlotTable[2] = {1, 1, QoPadSlotTable[2].settings};
+    QoPadSlotTable[3] = {0, 0, QoPadSlotTable[3].settings};
+    QoPad* pad = QoPadCreate(0);
+    ASSERT_TRUE(QoPadCopySettings(pad));
+    EXPECT_EQ(pad->deviceSlot, 0);
+    EXPECT_EQ(pad->buttons, 0x840u);
+    EXPECT_EQ(pad->stick[0], 20);   // the keyboard's, further out
+    EXPECT_EQ(pad->stick[2], 100);  // the pad's, further out
+    EXPECT_EQ(pad->pressure[0], 64);
+
+    // Reading its own slot, the record takes that slot alone.
+    QoPadSetSettingsSource(1);
+    QoPadSlotTable[0].settings.buttons = 0x40;
+    ASSERT_TRUE(QoPadCopySettings(pad));
+    EXPECT_EQ(pad->buttons, 0x40u);
+    QoPadSetSettingsSource(0);
+}
+
 TEST_F(PadReadTest, SingleControllerOverrideQuietsAllButPlayerZero) {
     Start();
     Present(4);

@@ -23,6 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/PlayerPads.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
@@ -52,7 +53,7 @@ struct CharAskTest : ::testing::Test {
         CheatsResetForTests();
         CharInteractionsResetForTests();
         CharActionSeamsResetForTests();
-        CharAppearanceSeamsResetForTests();
+        PlayerPadsResetForTests();
         SuitsResetForTests();
         CharContextIdsResetForTests();
         CharMotionResetForTests();

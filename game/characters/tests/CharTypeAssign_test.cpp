@@ -22,6 +22,7 @@
 #include "game/characters/tests/customiser_fixture.h"
 #include "game/frontend/ShopPendingSeams.h"
 #include "game/hud/TrackedPairSeams.h"
+#include "game/interactions/PlayerPads.h"
 #include "game/levels/leveldata.h"
 
 namespace {
@@ -29,6 +30,14 @@ namespace {
 constexpr int32_t kAssignTypes = 6;
 const char* const kAssignSlotNames[] = {"None", "Head", "Body",  "Pants",
                                         "Legs", "Arms", "Hands", "Back"};
+
+// Records of the pad table in use.
+int32_t CharTypeAssignPadsInUse() {
+    int32_t n = 0;
+    for (const PadInput& record : PlayerPads)
+        n += (record.flags & kPadInputInUse) ? 1 : 0;
+    return n;
+}
 
 // Six types standing in for the level's list: 0 to 2 generic minifigures of
 // group 3 (0 and 1 with parts, 2 without), 3 a plain type, 4 the whip, 5 a
@@ -72,7 +81,7 @@ protected:
         ch.reset(new GameObject{});
         QoSeamsResetForTests();
         CharTypeAssignResetForTests();
-        CharAppearanceSeamsResetForTests();
+        PlayerPadsResetForTests();
         CharResetSeamsResetForTests();
         TrackedPairSeamsResetForTests();
         CharEffectSeamsResetForTests();
@@ -93,7 +102,7 @@ protected:
         CharContextId_BeenTakenOver = savedContexts[1];
         CharContextId_WallShuffle = savedContexts[2];
         CharTypeAssignResetForTests();
-        CharAppearanceSeamsResetForTests();
+        PlayerPadsResetForTests();
         CharResetSeamsResetForTests();
         TrackedPairSeamsResetForTests();
         CharSysSettingsResetForTests();
@@ -288,7 +297,7 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     EXPECT_EQ(ch->ctx.ctxTimer, 0.0f);
     EXPECT_EQ(ch->rideIndex, 255);
     ASSERT_NE(ch->input, nullptr);
-    EXPECT_EQ(CharInputPool_InUse(), 1);
+    EXPECT_EQ(CharTypeAssignPadsInUse(), 1);
     EXPECT_EQ(ch->maxHealth, 13);
     EXPECT_EQ(ch->health, 13);
     EXPECT_EQ(ch->shieldHits, 7);
@@ -331,7 +340,7 @@ TEST_F(CharTypeAssignTest, SetTypeFillsTheRecordFromTheType) {
     ASSERT_EQ(Char_SetType(ch.get(), 3, 0), 1);
     EXPECT_EQ(ch->modeFlags, 0u);
     EXPECT_EQ(ch->moveFlags3 & 0x20000u, 0u);
-    EXPECT_EQ(CharInputPool_InUse(), 1);
+    EXPECT_EQ(CharTypeAssignPadsInUse(), 1);
     EXPECT_EQ(g_charInstList.Count(), 1);
     EXPECT_EQ(QoSeamCalls("Char_AppearanceExtraSetup"), 1);
     world.area = nullptr;

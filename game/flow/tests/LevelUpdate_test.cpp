@@ -41,8 +41,8 @@ using Calls = std::vector<std::string>;
 
 const Calls kLevelUpdateRunning = {
     // 1-5
-    "InputHelpers_Refresh", "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step",
-    "SpecialPickups_Step", "Doors_LevelStep",
+    "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step", "SpecialPickups_Step",
+    "Doors_LevelStep",
     // 7
     "SoundPlayers_Step", "AudioConfig_FrameStep", "SoundOptions_ApplyLevel",
     // 10 a-c
@@ -70,8 +70,7 @@ const Calls kLevelUpdateRunning = {
     "GameCam_InScriptedMove", "GameCam_PartyPowerUp", "Occlusion_Refresh", "GameCam_PostStep",
     "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
     // 11-16
-    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "InputHelpers_FrameStep",
-    "FadeColour_Step", "Chars_ModeStep",
+    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep",
     // 18
     "Chars_MovementModes", "Builder_Step", "Chars_ControlRoutine"};
 
@@ -79,13 +78,12 @@ const Calls kLevelUpdateRunning = {
 constexpr const char* kLifeStepMark = "Effects_FireNamed";
 
 const Calls kLevelUpdateFrozen = {
-    "InputHelpers_Refresh", "LevelConfig_Step", "Game_HandEngineThreads", "SpecialPickups_Step",
-    "Doors_LevelStep", "SoundPlayers_Step", "AudioConfig_FrameStep", "SoundOptions_ApplyLevel",
+    "LevelConfig_Step", "Game_HandEngineThreads", "SpecialPickups_Step", "Doors_LevelStep",
+    "SoundPlayers_Step", "AudioConfig_FrameStep", "SoundOptions_ApplyLevel",
     // 9
     "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
     // 11-16
-    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "InputHelpers_FrameStep",
-    "FadeColour_Step", "Chars_ModeStep"};
+    "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep"};
 
 class LevelUpdateTest : public ::testing::Test {
 protected:

@@ -21,9 +21,11 @@
 #include "dovidaz/Physics/PhysicsPause.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Movie.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
@@ -43,6 +45,8 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HudLevelSeams.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/PlayerPads.h"
+#include "game/levels/GamePause.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
@@ -216,7 +220,7 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     EXPECT_EQ(Levels_Loading, -1);  // no world records: the change loads nothing
     // The level start (its first step, the builder's) runs before the first frame.
     EXPECT_GE(QoSeamFirstCall("Builder_LevelStart"), 0);
-    EXPECT_LT(QoSeamFirstCall("Builder_LevelStart"), QoSeamFirstCall("InputHelpers_Refresh"));
+    EXPECT_LT(QoSeamFirstCall("Builder_LevelStart"), QoSeamFirstCall("LevelConfig_Step"));
     EXPECT_EQ(QoSeamCalls("FrontEnd_BackgroundPage"), 1);
     EXPECT_EQ(levelExitArmed, 1);
     EXPECT_EQ(nextLevel, nullptr);  // served
@@ -794,7 +798,7 @@ TEST_F(GameThingTest, LevelFrameEndTest) {
         Step();
         EXPECT_EQ(thing.state, c.ends ? GS_LEVELDONE : GS_LEVELPLAY)
             << c.exit << c.next << c.fadeMode << c.quitToHub << c.released;
-        EXPECT_EQ(QoSeamCalls("InputHelpers_Refresh"), c.ends ? 0 : 1);
+        EXPECT_EQ(QoSeamCalls("LevelConfig_Step"), c.ends ? 0 : 1);
     }
     // A level streaming for the next level waits for it in state 3.
     Reset();
@@ -819,20 +823,44 @@ TEST_F(GameThingTest, LevelFrameTimersPauseAndHalfLives) {
     EXPECT_FLOAT_EQ(Levels_HubReturnTimer, 1.0f / 30.0f);
     EXPECT_EQ(GameHalfLifeFactors[0], 0.0f);
     EXPECT_NEAR(GameHalfLifeFactors[13], 1.0f - std::pow(2.0f, -1.0f / 30.0f), 1e-6f);
-    EXPECT_EQ(QoSeamCalls("InputHelpers_Refresh"), 1);
+    EXPECT_EQ(QoSeamCalls("LevelConfig_Step"), 1);
     EXPECT_EQ(QoSeamCalls("QoTimeBarMarkers"), 1);
     // Paused: no level update, no timers.
     Game_Paused = 1;
     Step();
-    EXPECT_EQ(QoSeamCalls("InputHelpers_Refresh"), 1);
+    EXPECT_EQ(QoSeamCalls("LevelConfig_Step"), 1);
     EXPECT_FLOAT_EQ(Levels_StreamTimer, 1.0f / 30.0f);
     EXPECT_EQ(QoSeamCalls("Game_LateFrameHook"), 2);
     // The stream pause stops the level update too, not the hub timer.
     Game_Paused = 0;
     Levels_StreamPause = 1;
     Step();
-    EXPECT_EQ(QoSeamCalls("InputHelpers_Refresh"), 1);
+    EXPECT_EQ(QoSeamCalls("LevelConfig_Step"), 1);
     EXPECT_FLOAT_EQ(Levels_HubReturnTimer, 2.0f / 30.0f);
+}
+
+TEST_F(GameThingTest, ThePadsAreReadWhilePausedSoStartEndsThePause) {
+    Playing(2);
+    auto player = std::make_unique<GameObject>();
+    player->input = PlayerPads_Claim();
+    player->charFlags = kCharFlagPlayerControlled;
+    QoPad engine{};
+    engine.flags = kQoPadPresent;
+    engine.state.pressed = kPadInputStart;
+    player->input->enginePad = &engine;
+    player->input->pad = 0;
+    PlayerCharacters[0] = player.get();
+    Players_Count = 1;
+    GameTime = 1.0f;
+    Game_Paused = 1;
+    g_gamePause.pausingPlayer = 0;
+    Step();
+    EXPECT_EQ(Game_Paused, 0);
+    EXPECT_EQ(QoSeamCalls("LevelConfig_Step"), 1);  // the level update runs again
+    PlayerCharacters[0] = nullptr;
+    Players_Count = 0;
+    PlayerPadsResetForTests();
+    GamePauseResetForTests();
 }
 
 TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {

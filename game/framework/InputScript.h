@@ -1,0 +1,62 @@
+// A scripted player for tests and demonstrations: the file QO_INPUT_SCRIPT
+// names presses keys, mouse buttons and pads of the headless input backend
+// (platform/input_headless.h) frame by frame. Lines:
+//
+//   <frame> key <code> down|up         key codes 1 to 255 (W is 17)
+//   <frame> mouse <button> down|up     buttons 0 to 7 (0 the left one)
+//   <frame> pad <user> <field> <value> users 0 to 3; fields buttons (0 to
+//       65535), leftTrigger, rightTrigger (0 to 255), thumbLX, thumbLY,
+//       thumbRX, thumbRY (-32768 to 32767) and connected (0 or 1); a pad is
+//       plugged in by its first line
+//
+// '#' starts a comment; frames never go back. Frame 0 is the first frame of
+// level play when the game boots into a level, else the game's first frame.
+// A line's events happen at the end of its frame, as a key pressed during
+// that frame: the game reads them from the next frame on.
+#pragma once
+
+#include <cstdint>
+
+// What a line does.
+enum : uint8_t {
+    kInputScriptKey = 1,
+    kInputScriptMouse = 2,
+    kInputScriptPad = 3,
+};
+// Pad fields.
+enum : uint8_t {
+    kInputScriptButtons,
+    kInputScriptLeftTrigger,
+    kInputScriptRightTrigger,
+    kInputScriptThumbLX,
+    kInputScriptThumbLY,
+    kInputScriptThumbRX,
+    kInputScriptThumbRY,
+    kInputScriptConnected,
+};
+
+struct InputScriptEvent {
+    int32_t frame;
+    uint8_t kind;
+    uint8_t field;  // pads
+    int32_t index;  // the key, the mouse button or the pad's user
+    int32_t value;  // 1 down, 0 up; a pad field's value
+};
+
+// Reads a script's text (name for the messages). On a bad line nothing is
+// kept, "name:line: reason" goes to error (cut to capacity) and the result
+// is -1; else the number of events.
+int32_t InputScript_Parse(const char* name, const char* text, char* error, int32_t capacity);
+// The event of the parsed script; null outside it.
+const InputScriptEvent* InputScript_Event(int32_t index);
+
+// Reads the file QO_INPUT_SCRIPT names. 1 when the variable is unset or the
+// script was read; 0 after writing the error to the standard error stream
+// (the game then does not start).
+int32_t InputScript_LoadFromEnvironment();
+// Once per game frame, after the game's state ran: levelPlays when the
+// level's frame ran. Plays the lines of the frame; nothing unless the input
+// backend is the headless one.
+void InputScript_Frame(bool levelPlays);
+
+void InputScriptResetForTests();
