@@ -1,5 +1,6 @@
 #include "game/flow/LoadPermSeams.h"
 
+#include "davade/qo3d/qomtl.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/charsys/CharSysProject.h"
@@ -14,6 +15,7 @@ constinit const char* CharProject_LastName = nullptr;
 constinit int32_t CharProject_Loaded = 0;
 constinit int32_t Music_TrackAnswer = -1;
 constinit const void* Areas_LevelTextSeen = nullptr;
+constinit QoMaterial* CharShadows_Material = nullptr;
 
 void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
     QoSeamCall("GUI_SetButtonNameCallback");
@@ -53,6 +55,27 @@ int32_t Music_TrackForName(const char*) {
 QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
     QoSeamCall("SaveIcon_LoadScene");
     return nullptr;
+}
+
+// Until the blob shadows' own set-up makes it with its soft gradient
+// texture, the shadow material is plain: the sprites' black, faded by their
+// alpha (blended, unlit, drawn from both sides without writing depth). Made
+// once; none while the material system has no room.
+void CharShadows_InitMaterial(uintptr_t*, uintptr_t*) {
+    QoSeamCall("CharShadows_InitMaterial");
+    if (CharShadows_Material)
+        return;
+    QoMaterial* m = QoMtlCreate(0, kQoMtlCreateUnlit);
+    if (!m)
+        return;
+    QoMtlSetCullMode(m, 2);
+    QoMtlSetBlendMode(m, 1);
+    QoMtlSetDepthMode(m, 1);
+    QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
+    QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+    QoMtlUpdate(m);
+    CharShadows_Material = m;
 }
 
 #define LOADPERMSEAMS_STEP(name, label, ...) \
@@ -131,7 +154,6 @@ LOADPERMSEAMS_STEP(InitParts, "InitParts", int32_t, uintptr_t*, uintptr_t*, int3
 LOADPERMSEAMS_STEP(ParticleLibraries_Load, "ParticleLibraries_Load")
 LOADPERMSEAMS_ARENA_STEP(InitGameDebris, "InitGameDebris")
 LOADPERMSEAMS_STEP(InitStreaks, "InitStreaks", const char*, uintptr_t*, uintptr_t*)
-LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
 LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
 LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")
 LOADPERMSEAMS_STEP(GameHooks_InstallVariant3, "GameHooks_InstallVariant3")
@@ -149,4 +171,5 @@ void LoadPermSeamsResetForTests() {
     CharProject_Loaded = 0;
     Music_TrackAnswer = -1;
     Areas_LevelTextSeen = nullptr;
+    CharShadows_Material = nullptr;  // the material system's own reset takes it back
 }

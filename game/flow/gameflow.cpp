@@ -12,6 +12,8 @@
 #include "game/characters/CharLeap.h"
 #include "game/characters/GameObjects.h"
 #include "game/cutscenes/cutsceneupdate.h"
+#include "game/flow/CharFrameCamSeams.h"
+#include "game/flow/GameSplitView.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/WaterRings.h"
@@ -28,6 +30,11 @@ bool GameFlowWorldRunning() { return WorldInfo_Current != nullptr; }
 
 bool GameFlowPaused() { return Game_Paused != 0; }
 
+// The characters' and the AI's on-screen test: the game camera's sphere cull.
+int32_t GameFlowSphereCulled(const QoVec* centre, float radius) {
+    return GameCam_IsSphereCulled(centre, radius, 0.0f);
+}
+
 constexpr QoEntryHooks kGameFlowEntryHooks = {QoCpuDetect, QoParseCommandLine, GameMain};
 constexpr FrameworkGamePauseHooks kGameFlowPauseHooks = {GameFlowWorldRunning, GameFlowPaused,
                                                          Game_Pause, Game_Unpause};
@@ -39,6 +46,7 @@ void GameFlowRemoveHooks() {
     FrameworkSetGamePauseHooks(nullptr);
     LevelEditorSetCutsceneUpdate(nullptr);
     Char_JumpHooks = {};
+    GameCam_CullHook = nullptr;
 }
 
 }  // namespace
@@ -64,6 +72,7 @@ void GameInstallHooks() {
     LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
     CharJumpHooks_InstallGame();
     CharAirborne_InstallRowHandlers();
+    GameCam_CullHook = GameFlowSphereCulled;
 }
 
 float GameFaderValue() { return 1.0f; }
