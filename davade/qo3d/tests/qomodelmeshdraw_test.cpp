@@ -3,8 +3,8 @@
 // 32 x 32 target: the engine's model-mesh draw gives each mesh its world
 // record, its palette (the pose's joint matrices taken to world space) and
 // its mesh, with the material the draw's remap and material tables choose.
-#include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/tests/scene_fixture.h"
+#include "davade/qo3d/tests/sceneframe_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
 
 #include "davade/pc/qorenderthread.h"
@@ -147,23 +147,14 @@ void ModelMeshDrawView(int32_t, void*) {
     QoRndrSetMtlTables(0, nullptr, nullptr);
 }
 
-class ModelMeshDrawTest : public mtl_test::MtlShaderTest {
+class ModelMeshDrawTest : public mtl_test::SceneFrameTest {
 protected:
     void TearDown() override {
         g_modelMeshDraw = ModelMeshDraw{};
         QoCharModelResetForTests();
         QoSkinnedModelResetForTests();
         QoScratchReset();
-        QoSceneDrawResetForTests();
-        QoSpecialHandlesResetForTests();
-        QoEngineViewResetForTests();
-        QoRndrPassResetForTests();
-        QoCameraResetForTests();
-        QoRenderThreadResetForTests();
-        QoSceneLoadResetForTests();
-        QoSceneServicesResetForTests();
-        QoSetWarningsOff(0);
-        MtlShaderTest::TearDown();
+        SceneFrameTest::TearDown();
     }
 };
 

@@ -19,7 +19,7 @@
 #include "davade/qo3d/qosceneload.h"
 #include "davade/qo3d/qosceneservices.h"
 #include "davade/qo3d/qosprite.h"
-#include "davade/qo3d/tests/mtl_fixture.h"
+#include "davade/qo3d/tests/sceneframe_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qofile/qofile.h"
@@ -76,7 +76,7 @@ const QoAllocDesc kPlayerDrawHeap = QoAllocatorCallbacks(PlayerDrawAlloc, Player
 WorldInfo* g_playerDrawWorld = nullptr;
 void PlayerDrawView(int32_t, void*) { Level_DrawPass(g_playerDrawWorld, 0); }
 
-class PlayerDrawTest : public CharSysPoolsTest<mtl_test::MtlShaderTest> {
+class PlayerDrawTest : public CharSysPoolsTest<mtl_test::SceneFrameTest> {
 protected:
     PlayerDrawTest() : CharSysPoolsTest("player draw tests", "player draw: framework") {}
 
@@ -116,14 +116,6 @@ protected:
         QoScratchReset();
         QoSpriteResetForTests();
         QoPrimResetForTests();
-        QoSceneDrawResetForTests();
-        QoSpecialHandlesResetForTests();
-        QoEngineViewResetForTests();
-        QoRndrPassResetForTests();
-        QoCameraResetForTests();
-        QoRenderThreadResetForTests();
-        QoSceneLoadResetForTests();
-        QoSceneServicesResetForTests();
         LoadPermSeamsResetForTests();
         CharSysSettingsResetForTests();
         CharSysProjectResetForTests();

@@ -3,7 +3,6 @@
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qofile/qogametext.h"
-#include "davade/qomath/qomtx.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
@@ -36,15 +35,10 @@ TEST(GameHooks, TheTextsTakeTheirButtonGlyphsFromTheGameOnceInstalled) {
 // main camera's view decides.
 TEST(GameHooks, SpheresAreCulledByTheMainCameraOnceInstalled) {
     GameFlowResetForTests();
-    const QoCamera savedMain = QoCameraMain;
     const int32_t savedWidth = QoScreenWidth, savedHeight = QoScreenHeight;
     QoScreenWidth = 640;
     QoScreenHeight = 480;
-    QoMtxSetIdentity(&QoCameraMain.mtx);  // at the origin, looking along +z
-    QoCameraMain.fov = 1.0f;
-    QoCameraMain.aspect = 0.75f;
-    QoCameraMain.nearclip = 0.5f;
-    QoCameraMain.farclip = 100.0f;
+    QoCameraResetForTests();  // at the origin, looking along +z
     QoCameraUpdateMatrices(&QoCameraMain);
     QoCameraUpdatePlanes(&QoCameraMain);
     const QoVec ahead{0, 0, 10}, behind{0, 0, -10};
@@ -54,7 +48,7 @@ TEST(GameHooks, SpheresAreCulledByTheMainCameraOnceInstalled) {
     EXPECT_NE(GameCam_IsSphereOnScreen(&GameCam_Main, &behind, 0.5f, nullptr), 0);
     GameFlowResetForTests();
     EXPECT_EQ(GameCam_IsSphereOnScreen(&GameCam_Main, &behind, 0.5f, nullptr), 0);
-    QoCameraMain = savedMain;
+    QoCameraResetForTests();
     QoScreenWidth = savedWidth;
     QoScreenHeight = savedHeight;
 }
