@@ -2,9 +2,9 @@
 // update after Chars_BuildMatrices) poses every character that was drawn
 // last frame, filling its locator matrices. The draw pass (run by the
 // level's draw pass) draws every character culled at the character draw
-// distance: the model itself, then everything
-// that belongs to the character but is not its model (Char_DrawExtras, in
-// CharAdorn.cpp). Main thread only; drawing only builds draw lists.
+// distance: the model itself, then everything that belongs to the character
+// but is not its model (Char_DrawExtras, in CharAdorn.cpp). Main thread
+// only; drawing only builds draw lists.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
