@@ -266,8 +266,9 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         GameMessages_DrawViews();
     }
     // The sprites queued so far (the characters' blob shadows among them),
-    // before the view's lightning bolts.
-    QoRndrDrawSprites(CharShadows_Material);
+    // before the view's lightning bolts; the shadow material is asked for
+    // only when there are some.
+    QoRndrDrawSprites(QoSprites.count > 0 ? CharShadows_GetMaterial() : nullptr);
     // 9. The level effect record, the overlay and its decals (with the camera
     // script's subtitles), the cutscene layer's late draw.
     if (world->levelEffectRecord)

@@ -15,7 +15,12 @@ constinit const char* CharProject_LastName = nullptr;
 constinit int32_t CharProject_Loaded = 0;
 constinit int32_t Music_TrackAnswer = -1;
 constinit const void* Areas_LevelTextSeen = nullptr;
-constinit QoMaterial* CharShadows_Material = nullptr;
+
+namespace {
+// The blob shadows' plain material and whether it was tried.
+constinit QoMaterial* LoadPermSeams_shadowMaterial = nullptr;
+constinit uint8_t LoadPermSeams_shadowTried = 0;
+}  // namespace
 
 void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
     QoSeamCall("GUI_SetButtonNameCallback");
@@ -57,25 +62,27 @@ QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
     return nullptr;
 }
 
-// Until the blob shadows' own set-up makes it with its soft gradient
-// texture, the shadow material is plain: the sprites' black, faded by their
-// alpha (blended, unlit, drawn from both sides without writing depth). Made
-// once; none while the material system has no room.
-void CharShadows_InitMaterial(uintptr_t*, uintptr_t*) {
-    QoSeamCall("CharShadows_InitMaterial");
-    if (CharShadows_Material)
-        return;
+// Until the blob shadows' own set-up makes their material, with its soft
+// gradient texture, at the permanent load, a plain one is made at its first
+// use, from the draw pass on the main thread where the material system lives
+// (the permanent load runs on the background runner): the sprites' black
+// faded by their alpha, blended, unlit, drawn from both sides without writing
+// depth. Tried once: without room it stays null.
+QoMaterial* CharShadows_GetMaterial() {
+    if (LoadPermSeams_shadowMaterial || LoadPermSeams_shadowTried)
+        return LoadPermSeams_shadowMaterial;
+    LoadPermSeams_shadowTried = 1;
     QoMaterial* m = QoMtlCreate(0, kQoMtlCreateUnlit);
     if (!m)
-        return;
+        return nullptr;
     QoMtlSetCullMode(m, 2);
     QoMtlSetBlendMode(m, 1);
     QoMtlSetDepthMode(m, 1);
     QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
     QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
     m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
-    QoMtlUpdate(m);
-    CharShadows_Material = m;
+    LoadPermSeams_shadowMaterial = QoMtlUpdate(m);
+    return LoadPermSeams_shadowMaterial;
 }
 
 #define LOADPERMSEAMS_STEP(name, label, ...) \
@@ -154,6 +161,7 @@ LOADPERMSEAMS_STEP(InitParts, "InitParts", int32_t, uintptr_t*, uintptr_t*, int3
 LOADPERMSEAMS_STEP(ParticleLibraries_Load, "ParticleLibraries_Load")
 LOADPERMSEAMS_ARENA_STEP(InitGameDebris, "InitGameDebris")
 LOADPERMSEAMS_STEP(InitStreaks, "InitStreaks", const char*, uintptr_t*, uintptr_t*)
+LOADPERMSEAMS_ARENA_STEP(CharShadows_InitMaterial, "CharShadows_InitMaterial")
 LOADPERMSEAMS_STEP(Effects_ResetHelpers, "Effects_ResetHelpers")
 LOADPERMSEAMS_ARENA_STEP(Areas_ConfigureAllCollections, "Areas_ConfigureAllCollections")
 LOADPERMSEAMS_STEP(GameHooks_InstallVariant3, "GameHooks_InstallVariant3")
@@ -171,5 +179,6 @@ void LoadPermSeamsResetForTests() {
     CharProject_Loaded = 0;
     Music_TrackAnswer = -1;
     Areas_LevelTextSeen = nullptr;
-    CharShadows_Material = nullptr;  // the material system's own reset takes it back
+    LoadPermSeams_shadowMaterial = nullptr;  // the material system's own reset takes it back
+    LoadPermSeams_shadowTried = 0;
 }

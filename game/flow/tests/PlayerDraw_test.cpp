@@ -171,7 +171,7 @@ TEST_F(PlayerDrawTest, ThePlayerStandsInTheYardWithHerBlobShadow) {
 
     // The permanent load's character steps: the list, the types' defaults and
     // definition files, the model table, the project, the definitions and
-    // the model of the first type (Wren); the shadow material.
+    // the model of the first type (Wren).
     cursor = reinterpret_cast<uintptr_t>(arena.data());
     const uintptr_t end = cursor + arena.size();
     int32_t count = 0;
@@ -192,7 +192,6 @@ TEST_F(PlayerDrawTest, ThePlayerStandsInTheYardWithHerBlobShadow) {
     const CharModelRequest requests[] = {{0, 1, 0}, {-1, 0, 0}};
     ASSERT_EQ(APILoadCharacterModels(table, requests, 0, &cursor, 0x100000, 1, 0, 0, nullptr), 1);
     ASSERT_NE(CharModels_Get(table, 0), nullptr);
-    CharShadows_InitMaterial(&cursor, &permEnd);
 
     // The level: the yard's scene, its level record's defaults (the blob
     // shadows' darkness among them) and the level's character records.
