@@ -6,6 +6,7 @@
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
+#include "davade/qo3d/qoscenedraw.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qomath/qomtx.h"
@@ -16,7 +17,7 @@
 constinit uint8_t QoRndrCharDrawSwitch = 1;
 constinit int32_t QoRndrJointHighlight = -1;
 constinit uint8_t QoRndrDrawMirror = 0;
-constinit QoModelMeshCmdSink QoModelMeshQueueSink = nullptr;
+constinit QoModelMeshCmdSink QoModelMeshQueueSink = QoRndrSubmitModelMesh;
 
 namespace {
 
@@ -139,7 +140,7 @@ void CharModelFill(CharModelCarve& c, QoSceneDesc* d, QoScene* first, QoCharMode
             if (ids[k] == kQoSceneNone)
                 continue;
             const QoSceneMesh& m = first->draw->meshes[ids[k]];
-            meshes[i * 2 + k] = {m.vertices, m.format, m.indices};
+            meshes[i * 2 + k] = {m.vertices, m.format, m.indices, &m, first};
             pair[k] = &meshes[i * 2 + k];
         }
         parts[i] = {0, nullptr, pair[0], nullptr, pair[1]};
@@ -490,5 +491,5 @@ void QoCharModelResetForTests() {
     QoRndrCharDrawSwitch = 1;
     QoRndrJointHighlight = -1;
     QoRndrDrawMirror = 0;
-    QoModelMeshQueueSink = nullptr;
+    QoModelMeshQueueSink = QoRndrSubmitModelMesh;
 }

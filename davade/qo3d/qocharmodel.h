@@ -184,6 +184,8 @@ struct QoModelMeshCmd {
     QoMaterial* const* plainMtls;
 };
 // Takes a queued command (the draw lists append it); null: nothing takes it.
+// The engine's own (QoRndrSubmitModelMesh, qoscenedraw.h) is installed from
+// the start.
 using QoModelMeshCmdSink = void (*)(const QoModelMeshCmd* cmd);
 extern QoModelMeshCmdSink QoModelMeshQueueSink;
 // The model-mesh draw hook form (QoModelMeshDraw, qoskinnedmodel.h) that

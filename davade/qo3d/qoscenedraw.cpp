@@ -1,6 +1,7 @@
 #include "davade/qo3d/qoscenedraw.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
@@ -310,21 +311,25 @@ void QoSubmitRigid(const QoSceneMesh* part, const QoMtx* world, const QoMtx* pre
         QoDrawListPush(list, kQoCmdDrawMesh, kQoCmdKindCall, part->renderMesh);
 }
 
-void QoRndrSubmitSkinnedPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* material,
-                             QoDrawList* list, const QoLightingRecord*,
-                             const QoRndrJointSet* joints, const float* weights, float,
-                             const QoSceneMeshPart*, uint32_t drawFlags,
-                             const QoRndrJointSet* second) {
-    if (!part || !list || !joints || !joints->matrices)
-        return;
-    QoRndrFrameBufBeginBlock(0);
-    QoRenderMesh* mesh = part->deformer ? QoSceneMeshDeform(part, weights) : part->renderMesh;
-    // The bone list: up to its terminator, its stored length, 256 entries or
-    // a joint the set does not have.
+namespace {
+
+// The skinned draw of a part into the list: the palette (a skin record at
+// 128-byte alignment, then one matrix of `joints` per entry of the part's
+// bone list and, with a second set, one of that set per entry again, each
+// times its world matrix when one is given), then the draw record (140,
+// alpha 1), the palette (180) and the mesh (179). A bone list ends at 0xFF,
+// at its stored length, at 256 entries or at a joint its set does not have;
+// a palette the render buffer cannot hold draws nothing. Returns the draw
+// record pushed, or null.
+QoWorldPrevRecord* SceneDrawPushSkinned(QoDrawList* list, const QoSceneMesh* part,
+                                        QoRenderMesh* mesh, const QoMtx* world,
+                                        QoMaterial* material, uint32_t drawFlags,
+                                        const QoRndrJointSet& joints, const QoMtx* jointsWorld,
+                                        const QoRndrJointSet* second, const QoMtx* secondWorld) {
     const uint32_t limit = part->bones ? std::min(part->boneCount, 256u) : 0u;
     uint32_t first = 0;
     while (first < limit && part->bones[first] != 0xFF &&
-           int32_t(part->bones[first]) < joints->count)
+           int32_t(part->bones[first]) < joints.count)
         ++first;
     uint32_t extra = 0;
     if (second && second->matrices)
@@ -337,18 +342,120 @@ void QoRndrSubmitSkinnedPart(const QoSceneMesh* part, const QoMtx* world, QoMate
     QoWorldPrevRecord* draw = nullptr;
     if (palette && (matrices || first + extra == 0))
         draw = QoWorldRecordBuild(world, material, mesh, 0, drawFlags);
-    if (draw) {
-        for (uint32_t k = 0; k < first; ++k)
-            matrices[k] = joints->matrices[part->bones[k]];
-        for (uint32_t k = 0; k < extra; ++k)
-            matrices[first + k] = second->matrices[part->bones[k]];
-        palette->countWord = (extra << 16) | (first + extra);
-        palette->matrices = matrices ? &matrices[0].m[0][0] : nullptr;
-        draw->current.m[3][3] = 1.0f;
-        QoDrawListPush(list, kQoCmdWorldPrev, kQoCmdKindCall, draw);
-        QoDrawListPush(list, kQoCmdSkin, kQoCmdKindCall, palette);
-        QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
+    if (!draw)
+        return nullptr;
+    auto take = [](QoMtx* out, const QoMtx& joint, const QoMtx* by) {
+        if (by)
+            QoMtxMulFull(out, &joint, by);
+        else
+            *out = joint;
+    };
+    for (uint32_t k = 0; k < first; ++k)
+        take(&matrices[k], joints.matrices[part->bones[k]], jointsWorld);
+    for (uint32_t k = 0; k < extra; ++k)
+        take(&matrices[first + k], second->matrices[part->bones[k]], secondWorld);
+    palette->countWord = (extra << 16) | (first + extra);
+    palette->matrices = matrices ? &matrices[0].m[0][0] : nullptr;
+    draw->current.m[3][3] = 1.0f;
+    QoDrawListPush(list, kQoCmdWorldPrev, kQoCmdKindCall, draw);
+    QoDrawListPush(list, kQoCmdSkin, kQoCmdKindCall, palette);
+    QoDrawListPush(list, kQoCmdDrawMeshFaded, kQoCmdKindCall, mesh);
+    return draw;
+}
+
+// The list a draw with the material goes into: the current private list
+// (which takes the material first when its own differs) or the material's
+// own list; null when there is none.
+QoDrawList* SceneDrawListFor(QoMaterial* material, QoRenderList** binding) {
+    if (QoRenderListCurrent) {
+        *binding = QoRenderListCurrent;
+        QoDrawList* list = (*binding)->drawList ? (*binding)->drawList : &(*binding)->list;
+        QoRenderListMtlState* state = (*binding)->state;
+        if (!state || state->material != material) {
+            QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
+            if (state)
+                state->material = material;
+        }
+        return list;
     }
+    QoDrawList* list = QoMtlUseList(material);
+    *binding = material->renderList;
+    return list;
+}
+
+// The material a queued model mesh draws with (see QoRndrSubmitModelMesh).
+QoMaterial* SceneDrawModelMaterial(const QoModelMeshCmd& cmd, const QoScene* scene,
+                                   const QoSceneMesh* part) {
+    int32_t number = part->material;
+    if (cmd.remap && number >= 0 && number < cmd.remapCount) {
+        const int32_t to = cmd.remap[number];
+        if (to >= 0 && to < scene->materialCount)
+            number = to;
+    }
+    if (!scene->materials || number < 0 || number >= scene->materialCount)
+        return nullptr;
+    QoMaterial* material = scene->materials[number];
+    if (material && material->mappingSlot < cmd.mtlTableCount) {
+        QoMaterial* const* table =
+            (material->mappingFlags & kQoMtlFlaggedVariant) ? cmd.flaggedMtls : cmd.plainMtls;
+        if (table && table[material->mappingSlot])
+            material = table[material->mappingSlot];
+    }
+    return SceneDrawEntryMaterial(material);
+}
+
+}  // namespace
+
+void QoRndrSubmitSkinnedPart(const QoSceneMesh* part, const QoMtx* world, QoMaterial* material,
+                             QoDrawList* list, const QoLightingRecord*,
+                             const QoRndrJointSet* joints, const float* weights, float,
+                             const QoSceneMeshPart*, uint32_t drawFlags,
+                             const QoRndrJointSet* second) {
+    if (!part || !list || !joints || !joints->matrices)
+        return;
+    QoRndrFrameBufBeginBlock(0);
+    QoRenderMesh* mesh = part->deformer ? QoSceneMeshDeform(part, weights) : part->renderMesh;
+    SceneDrawPushSkinned(list, part, mesh, world, material, drawFlags, *joints, nullptr, second,
+                         nullptr);
+    QoRndrFrameBufEndBlock();
+}
+
+void QoRndrSubmitModelMesh(const QoModelMeshCmd* cmd) {
+    const QoModelMesh* mesh = cmd ? cmd->mesh : nullptr;
+    const QoSceneMesh* part = mesh ? mesh->source : nullptr;
+    QoScene* scene = mesh ? mesh->scene : nullptr;
+    if (!part || !scene || QoRndrForcedVisibility == 0)
+        return;
+    QoSceneMtlEnsure(scene);
+    QoMaterial* material = SceneDrawModelMaterial(*cmd, scene, part);
+    if (!material || !SceneDrawFilterPasses(material) ||
+        (QoRenderListCurrent && QoRndrRenderPass == 2 && (material->kind & 0x0F)))
+        return;
+    QoRenderList* binding = nullptr;
+    QoDrawList* list = SceneDrawListFor(material, &binding);
+    if (!list || !binding)
+        return;
+    QoRndrListSyncLighting(binding, &binding->lighting, &QoRndrStateRec, list);
+    QoRndrFrameBufBeginBlock(0);
+    if (cmd->mirror)
+        QoDrawListPush(list, kQoCmdMirrored, kQoCmdKindCall, const_cast<QoModelMeshCmd*>(cmd));
+    const QoMtx* previous = cmd->hasPrevMatrix ? &cmd->prevMatrix : nullptr;
+    if (cmd->kind == 2 && cmd->palette) {
+        QoRenderMesh* drawn = part->deformer
+                                  ? QoSceneMeshDeform(part, static_cast<const float*>(cmd->params))
+                                  : part->renderMesh;
+        const QoRndrJointSet joints{cmd->palette, cmd->paletteCount};
+        const QoRndrJointSet prevJoints{cmd->prevPalette, cmd->paletteCount};
+        QoWorldPrevRecord* record = SceneDrawPushSkinned(
+            list, part, drawn, &cmd->matrix, material, 0, joints, &cmd->matrix,
+            cmd->prevPalette ? &prevJoints : nullptr, previous ? previous : &cmd->matrix);
+        if (record && previous)
+            QoMtxTranspose(&record->previous, previous);
+    } else {
+        QoSubmitRigid(part, &cmd->matrix, previous, material, list, 1.0f, 0, 0);
+    }
+    if (cmd->mirror)
+        QoDrawListPush(list, kQoCmdMirrored, kQoCmdKindCall, nullptr);
     QoRndrFrameBufEndBlock();
 }
 
@@ -490,20 +597,8 @@ int32_t QoRndrDrawInstance(const QoHSpecial* handle, const QoMtx* world,
             continue;
         const QoSceneMesh* part = &draw->meshes[meshIndex];
         if (v && !(QoRenderListCurrent && QoRndrRenderPass == 2 && (material->kind & 0x0F))) {
-            QoRenderList* binding;
-            QoDrawList* list;
-            if (QoRenderListCurrent) {
-                binding = QoRenderListCurrent;
-                list = binding->drawList ? binding->drawList : &binding->list;
-                if (!binding->state || binding->state->material != material) {
-                    QoDrawListPush(list, kQoCmdMaterial, kQoCmdKindCall, material);
-                    if (binding->state)
-                        binding->state->material = material;
-                }
-            } else {
-                list = QoMtlUseList(material);
-                binding = material->renderList;
-            }
+            QoRenderList* binding = nullptr;
+            QoDrawList* list = SceneDrawListFor(material, &binding);
             if (list && binding) {
                 QoRndrListSyncLighting(binding, &binding->lighting, &QoRndrStateRec, list);
                 QoRndrSubmitPart(part, world, material, list, lighting, joints, weights, fade,

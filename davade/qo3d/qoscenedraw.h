@@ -129,6 +129,24 @@ void QoRndrSubmitSkinnedPart(const QoSceneMesh* part, const QoMtx* world, QoMate
                              const QoRndrJointSet* joints, const float* weights, float fade,
                              const QoSceneMeshPart* level, uint32_t drawFlags,
                              const QoRndrJointSet* second);
+// The engine's draw of one queued model mesh (the sink of
+// QoModelMeshDrawQueued, qocharmodel.h): nothing while the visibility
+// override is 0 or for a mesh without its scene mesh and scene. The material
+// is the scene's of the mesh's material number, that number first taken
+// through the command's remap (entries outside the scene's table change
+// nothing), then replaced by the command's table entry for its material
+// slot (the flagged table for a material of the flagged variant, else the
+// plain one) when that entry is set, then by the render overrides as for an
+// instance (a material the filter mode leaves out draws nothing). Into the
+// current private list or the material's own: a skinned command (kind 2
+// with a palette) pushes the world record (140), a palette of one matrix per
+// entry of the mesh's bone list, each the command's palette matrix of that
+// joint times its world matrix (and with a previous palette, the previous
+// ones after them, as for QoRndrSubmitSkinnedPart), and the mesh (179); any
+// other the rigid submission with its previous matrix. A mirrored command is
+// drawn between the mirror commands (171).
+struct QoModelMeshCmd;
+void QoRndrSubmitModelMesh(const QoModelMeshCmd* cmd);
 // A draw record of the identity (178) and the part's blend record (181);
 // the record's alpha is the fade clamped to 0 to 1.
 void QoRndrSubmitBlendPart(QoDrawList* list, QoMaterial* material, const QoSceneMesh* part,

@@ -43,7 +43,29 @@ bool SceneMtlVertexColour(const QoScene* scene, int32_t index) {
     return false;
 }
 
-void SceneMtlSettings(QoMaterial* m, const QoSceneMtlRecord& r, int32_t texture, bool colours) {
+// How the meshes drawn with material `index` are transformed: 0 rigid (some
+// mesh is not skinned, or none uses it), 2 skinned with two blend weights, 4
+// skinned with four. A skinned mesh is of the skinned kind with blend
+// weights and blend indices; two float weights make the two-weight form.
+int32_t SceneMtlSkinWeights(const QoScene* scene, int32_t index) {
+    const QoSceneDrawBlock* draw = scene->draw;
+    constexpr uint32_t kBlend = kQoVtxFmtBlendWeights | kQoVtxFmtBlendWeightsPacked;
+    constexpr uint32_t kIndices = kQoVtxFmtBlendIndices | kQoVtxFmtBlendIndicesPacked;
+    int32_t weights = 0;
+    for (int32_t i = 0; draw && draw->meshes && i < draw->meshCount; ++i) {
+        const QoSceneMesh& mesh = draw->meshes[i];
+        if (mesh.material != index)
+            continue;
+        if (mesh.kind != kQoGeomSkinned || !(mesh.format & kBlend) || !(mesh.format & kIndices))
+            return 0;
+        const int32_t own = (mesh.format & kQoVtxFmtBlendWeights) ? 2 : 4;
+        weights = weights > own ? weights : own;
+    }
+    return weights;
+}
+
+void SceneMtlSettings(QoMaterial* m, const QoSceneMtlRecord& r, int32_t texture, bool colours,
+                      int32_t skinWeights) {
     QoMtlReset(m);
     m->r = r.colour[0];
     m->g = r.colour[1];
@@ -58,6 +80,10 @@ void SceneMtlSettings(QoMaterial* m, const QoSceneMtlRecord& r, int32_t texture,
     m->setup.extraColourStamps[0] = 1;
     if (colours)
         QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+    if (skinWeights) {
+        QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxSkinned0, true);
+        QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatSkinWeights1, skinWeights == 2);
+    }
     if (r.flags & kQoSceneMtlTwoSided)
         QoMtlSetCullMode(m, 2);
     if (r.flags & kQoSceneMtlAlphaBlend) {
@@ -115,7 +141,8 @@ void QoSceneMtlPrepare(QoScene* scene) {
         const QoSceneMtlRecord* r = scene->materialRecords[i];
         if (!m || !r)
             continue;
-        SceneMtlSettings(m, *r, SceneMtlTexture(l, r->textures[0]), SceneMtlVertexColour(scene, i));
+        SceneMtlSettings(m, *r, SceneMtlTexture(l, r->textures[0]), SceneMtlVertexColour(scene, i),
+                         SceneMtlSkinWeights(scene, i));
     }
     QoSceneMtlSetState(l, kQoSceneMtlPrepared);
 }

@@ -7,8 +7,11 @@
 //    texture (the record's first texture-set index, through the set's
 //    texture ids), the record's colour, two-sided (no culling), alpha blend
 //    (blend mode 1 without depth writes), alpha test (mode 5 at 128), unlit
-//    (no lighting), and the vertex colour of its meshes when any of them
-//    carries one. Records' further textures are not drawn.
+//    (no lighting), the vertex colour of its meshes when any of them
+//    carries one, and the skinned transform when every mesh drawn with it
+//    is skinned (of the skinned kind with blend weights and indices; two
+//    weights when they all carry two float weights, else four). Records'
+//    further textures are not drawn.
 //  - QoSceneMtlRegister (on the main thread, where the material system
 //    lives) makes a material of the material system for each (QoMtlCreate,
 //    the prepared settings, QoMtlUpdate) and puts it in the prepared one's

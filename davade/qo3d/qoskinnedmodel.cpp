@@ -1,6 +1,7 @@
 #include "davade/qo3d/qoskinnedmodel.h"
 
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qocharmodel.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qoview.h"
@@ -13,7 +14,7 @@
 constinit uint8_t QoModelBoxOnJoint = 0;
 constinit uint8_t QoModelBoxJoint = 0;
 constinit uint8_t QoRndrWantPrevMatrices = 0;
-constinit QoModelMeshDrawFn QoModelMeshDraw = nullptr;
+constinit QoModelMeshDrawFn QoModelMeshDraw = QoModelMeshDrawQueued;
 constinit int32_t QoModelMeshPaletteCount = 0;
 constinit QoSkinnedJointSetupFn QoSkinnedJointSetup = nullptr;
 
@@ -200,7 +201,7 @@ void QoSkinnedModelResetForTests() {
     QoModelBoxOnJoint = 0;
     QoModelBoxJoint = 0;
     QoRndrWantPrevMatrices = 0;
-    QoModelMeshDraw = nullptr;
+    QoModelMeshDraw = QoModelMeshDrawQueued;
     QoModelMeshPaletteCount = 0;
     QoSkinnedJointSetup = nullptr;
 }

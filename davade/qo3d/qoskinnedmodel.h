@@ -7,11 +7,19 @@
 
 #include <cstdint>
 
-// A mesh of a model: submitted only when both geometry words are set.
+struct QoScene;
+struct QoSceneMesh;
+
+// A mesh of a model: submitted only when both geometry words are set. The
+// scene mesh it stands for and that mesh's scene (whose materials it is
+// drawn with) are what the engine's mesh draw pushes; a mesh without them
+// reaches no draw list.
 struct QoModelMesh {
     const void* vertices;
     uint32_t word;
     const void* indices;
+    const QoSceneMesh* source = nullptr;
+    QoScene* scene = nullptr;
 };
 
 // One part: rigid lists hold one mesh pointer per joint (each may be null).
@@ -49,7 +57,8 @@ extern uint8_t QoRndrWantPrevMatrices;
 // The model-mesh draw: (mesh, matrix, kind 0 rigid or 2 skinned, palette or
 // null, material parameters or null, previous matrix or null, previous
 // palette or null) -> non-zero when submitted. Nothing is submitted while
-// it is null.
+// it is null; the engine's own (QoModelMeshDrawQueued, qocharmodel.h) is
+// installed from the start.
 using QoModelMeshDrawFn = int32_t (*)(const QoModelMesh* mesh, const QoMtx* matrix, int32_t kind,
                                       const QoMtx* palette, const void* params,
                                       const QoMtx* prevMatrix, const QoMtx* prevPalette);

@@ -4,6 +4,7 @@
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrstub.h"
 #include "davade/qo3d/qorndrswitch.h"
+#include "davade/qo3d/qoview.h"
 #include "dovidaz/Effects/LightSwitch.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/characters/CharAddons.h"
@@ -60,18 +61,26 @@ void Chars_PoseAll() {
 // ---- The draw pass ----------------------------------------------------------------
 
 void Chars_DrawWithCamera() {
-    // The saved record is copied before anything is made current: making a
-    // camera current replaces the record QoCameraCurrent points at.
-    static QoCamera charPoseSaved;
+    // The draw distance culls the characters and nothing else: the copy
+    // made current keeps the camera's matrices, so the characters are drawn
+    // with the projection (and so the depths) of the scene around them, and
+    // only the copy's far clip, its planes and the far distance of the
+    // culling record are held to the distance. Nothing of the view (its
+    // camera matrix, its lights, the render state's camera) changes.
     static QoCamera charPoseLimited;
-    charPoseSaved = *QoCameraCurrent;
-    charPoseLimited = charPoseSaved;
+    QoCamera* const saved = QoCameraCurrent;
+    const QoCullingRecord savedCulling = QoCulling;
     const float distance = Area_IsVehicle ? kCharDrawDistanceVehicle : kCharDrawDistance;
+    charPoseLimited = *saved;
     if (charPoseLimited.farclip > distance)
         charPoseLimited.farclip = distance;
-    QoRndrSetCamera(nullptr, &charPoseLimited, 0);
+    QoCameraUpdatePlanes(&charPoseLimited);
+    QoCameraCurrent = &charPoseLimited;
+    if (QoCulling.farZ > charPoseLimited.farclip)
+        QoCulling.farZ = charPoseLimited.farclip;
     Chars_DrawAll();
-    QoRndrSetCamera(nullptr, &charPoseSaved, 0);
+    QoCameraCurrent = saved;
+    QoCulling = savedCulling;
 }
 
 void Chars_DrawAll() {

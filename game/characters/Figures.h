@@ -1,10 +1,10 @@
 // The characters' two passes of each frame. The pose pass (run by the level
 // update after Chars_BuildMatrices) poses every character that was drawn
 // last frame, filling its locator matrices. The draw pass (run by the
-// level's draw pass) draws every character under a camera whose far clip is
-// held to the character draw distance: the model itself, then everything
-// that belongs to the character but is not its model (Char_DrawExtras, in
-// CharAdorn.cpp). Main thread only; drawing only builds draw lists.
+// level's draw pass) draws every character culled at the character draw
+// distance: the model itself, then everything that belongs to the character
+// but is not its model (Char_DrawExtras, in CharAdorn.cpp). Main thread
+// only; drawing only builds draw lists.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
@@ -84,7 +84,9 @@ extern CharPassCounters CharPass_Counters;
 // The pose pass over the level's characters (see the file comment).
 void Chars_PoseAll();
 // The draw pass: Chars_DrawAll under a copy of the current camera with the
-// far clip held to the draw distance; the camera is put back afterwards.
+// far clip held to the draw distance for culling only (the copy keeps the
+// camera's matrices: the projection is the scene's); the camera and the
+// culling record are put back afterwards.
 void Chars_DrawWithCamera();
 // Draws every character once (skipping those the second-pass flag rules
 // out), between the renderer's stub calls and with the lighting code's draw

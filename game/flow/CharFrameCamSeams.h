@@ -21,7 +21,8 @@ int32_t GameCam_PlayerViewCount();
 QoVec GameCam_ViewPosition(int32_t view);
 
 // Non-zero when the sphere is culled (outside the main camera's view, or in
-// split screen outside every view), 0 when it can be seen. Asks the hook;
+// split screen outside every view), 0 when it can be seen. Asks the hook
+// (the game's start-up installs the game camera's GameCam_IsSphereCulled);
 // without one every sphere is seen.
 int32_t GameCam_IsSphereOnScreen(const GameCamera* camera, const QoVec* centre, float radius,
                                  const QoMtx* matrix);

@@ -7,6 +7,7 @@
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qoscenedraw.h"
+#include "davade/qo3d/qosprite.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qo3d/qozone.h"
 #include "davade/qocore/qoseams.h"
@@ -19,6 +20,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/GameMessages.h"
@@ -263,6 +265,10 @@ void Level_DrawPass(WorldInfo* world, int32_t pauseValue) {
         GameMessages_Draw();
         GameMessages_DrawViews();
     }
+    // The sprites queued so far (the characters' blob shadows among them),
+    // before the view's lightning bolts; the shadow material is asked for
+    // only when there are some.
+    QoRndrDrawSprites(QoSprites.count > 0 ? CharShadows_GetMaterial() : nullptr);
     // 9. The level effect record, the overlay and its decals (with the camera
     // script's subtitles), the cutscene layer's late draw.
     if (world->levelEffectRecord)

@@ -1,5 +1,6 @@
 #include "game/flow/LoadPermSeams.h"
 
+#include "davade/qo3d/qomtl.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/charsys/CharSysProject.h"
@@ -14,6 +15,12 @@ constinit const char* CharProject_LastName = nullptr;
 constinit int32_t CharProject_Loaded = 0;
 constinit int32_t Music_TrackAnswer = -1;
 constinit const void* Areas_LevelTextSeen = nullptr;
+
+namespace {
+// The blob shadows' plain material and whether it was tried.
+constinit QoMaterial* LoadPermSeams_shadowMaterial = nullptr;
+constinit uint8_t LoadPermSeams_shadowTried = 0;
+}  // namespace
 
 void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
     QoSeamCall("GUI_SetButtonNameCallback");
@@ -53,6 +60,29 @@ int32_t Music_TrackForName(const char*) {
 QoScene* SaveIcon_LoadScene(const char*, uintptr_t*, uintptr_t*) {
     QoSeamCall("SaveIcon_LoadScene");
     return nullptr;
+}
+
+// Until the blob shadows' own set-up makes their material, with its soft
+// gradient texture, at the permanent load, a plain one is made at its first
+// use, from the draw pass on the main thread where the material system lives
+// (the permanent load runs on the background runner): the sprites' black
+// faded by their alpha, blended, unlit, drawn from both sides without writing
+// depth. Tried once: without room it stays null.
+QoMaterial* CharShadows_GetMaterial() {
+    if (LoadPermSeams_shadowMaterial || LoadPermSeams_shadowTried)
+        return LoadPermSeams_shadowMaterial;
+    LoadPermSeams_shadowTried = 1;
+    QoMaterial* m = QoMtlCreate(0, kQoMtlCreateUnlit);
+    if (!m)
+        return nullptr;
+    QoMtlSetCullMode(m, 2);
+    QoMtlSetBlendMode(m, 1);
+    QoMtlSetDepthMode(m, 1);
+    QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
+    QoShaderAttrSetVertex(&m->shaderAttr, kQoVtxLayer0Colour, true);
+    m->constValues.diffuseColor[0] = 0xFFFFFFFFu;
+    LoadPermSeams_shadowMaterial = QoMtlUpdate(m);
+    return LoadPermSeams_shadowMaterial;
 }
 
 #define LOADPERMSEAMS_STEP(name, label, ...) \
@@ -149,4 +179,6 @@ void LoadPermSeamsResetForTests() {
     CharProject_Loaded = 0;
     Music_TrackAnswer = -1;
     Areas_LevelTextSeen = nullptr;
+    LoadPermSeams_shadowMaterial = nullptr;  // the material system's own reset takes it back
+    LoadPermSeams_shadowTried = 0;
 }

@@ -9,6 +9,7 @@
 struct LevelData;
 struct QoFParCommand;
 struct QoAnimPose;
+struct QoMaterial;
 struct QoScene;
 
 // ---- Texts and the GUI's boot-time hooks ------------------------------------
@@ -130,6 +131,10 @@ void ParticleLibraries_Load();
 void InitGameDebris(uintptr_t* cursor, uintptr_t* end);
 void InitStreaks(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharShadows_InitMaterial(uintptr_t* cursor, uintptr_t* end);
+// The blob shadows' material, which the draw pass draws the sprite queue
+// with (null: the 3-D default); main thread. Its set-up's stand-in makes a
+// plain one on the first call.
+QoMaterial* CharShadows_GetMaterial();
 void Effects_ResetHelpers();
 
 // ---- Levels and areas (the game configuration: game/levels/GameConfig.h) -------

@@ -13,6 +13,8 @@
 #include "game/characters/CharLeap.h"
 #include "game/characters/GameObjects.h"
 #include "game/cutscenes/cutsceneupdate.h"
+#include "game/flow/CharFrameCamSeams.h"
+#include "game/flow/GameSplitView.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
 #include "game/interactions/PlayerPads.h"
@@ -30,6 +32,11 @@ bool GameFlowWorldRunning() { return WorldInfo_Current != nullptr; }
 
 bool GameFlowPaused() { return Game_Paused != 0; }
 
+// The characters' and the AI's on-screen test: the game camera's sphere cull.
+int32_t GameFlowSphereCulled(const QoVec* centre, float radius) {
+    return GameCam_IsSphereCulled(centre, radius, 0.0f);
+}
+
 constexpr QoEntryHooks kGameFlowEntryHooks = {QoCpuDetect, QoParseCommandLine, GameMain};
 constexpr FrameworkGamePauseHooks kGameFlowPauseHooks = {GameFlowWorldRunning, GameFlowPaused,
                                                          Game_Pause, Game_Unpause};
@@ -42,6 +49,7 @@ void GameFlowRemoveHooks() {
     LevelEditorSetCutsceneUpdate(nullptr);
     Char_JumpHooks = {};
     QoInputSetResetHook(nullptr);
+    GameCam_CullHook = nullptr;
 }
 
 }  // namespace
@@ -68,6 +76,7 @@ void GameInstallHooks() {
     CharJumpHooks_InstallGame();
     CharAirborne_InstallRowHandlers();
     QoInputSetResetHook(PlayerPads_RegisterControls);
+    GameCam_CullHook = GameFlowSphereCulled;
 }
 
 float GameFaderValue() { return 1.0f; }

@@ -227,6 +227,17 @@ std::vector<std::array<float, 3>> CharModelPlaces(const CharacterDesc& d) {
     return at;
 }
 
+// A face's colour, shaded by where it points as the level's faces are, so
+// the figure reads without lights: tops brightest, undersides darkest. The
+// shaders double a vertex colour, so it is stored at half.
+uint32_t CharFaceColour(uint32_t colour, int axis, int sign) {
+    const float shade = axis == 1 ? (sign > 0 ? 1.0f : 0.55f) : axis == 0 ? 0.8f : 0.7f;
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift : {0, 8, 16})
+        out |= uint32_t(std::lround(float((colour >> shift) & 0xFFu) * shade * 0.5f)) << shift;
+    return out;
+}
+
 void CharAddBox(const CharacterJoint& j, const std::array<float, 3>& place, uint8_t bone,
                 std::vector<CharVertex>& vertices, std::vector<uint16_t>& indices) {
     // Six faces: normal axis and sign; the four corners go round the face so
@@ -246,7 +257,7 @@ void CharAddBox(const CharacterJoint& j, const std::array<float, 3>& place, uint
                     x.pos[k] = place[size_t(k)] + j.boxCentre[k] + local[k] * j.boxSize[k] * 0.5f;
                     x.normal[k] = k == axis ? float(sign) : 0.0f;
                 }
-                x.colour = j.colour;
+                x.colour = CharFaceColour(j.colour, axis, sign);
                 x.weights[0] = 1.0f;
                 x.bones[0] = bone;
                 vertices.push_back(x);
@@ -284,6 +295,8 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
         t = -1;
     for (float& c : mtl.colour)
         c = 1.0f;
+    // Unlit, as the level's materials are: the game loads no lights yet.
+    mtl.switches[3] = 1;
     QoSceneDescPush(s.materialDescs, mtl);
     QoSceneDescPush(s.materials, QoSceneMtlRefDesc{0, kQoSceneNone});
 

@@ -1,7 +1,7 @@
 // A frame drawn through the view loop and replayed by the render frame: a
 // scene of two instances, each a mesh with a textured material of its own
 // colour, fills the left and the right half of a 32 x 32 target.
-#include "davade/qo3d/tests/mtl_fixture.h"
+#include "davade/qo3d/tests/sceneframe_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
 
 #include "davade/pc/qorenderthread.h"
@@ -122,18 +122,7 @@ void FrameDrawScene(int32_t, void*) {
     QoSceneDraw(&g_frameScene->scene);
 }
 
-class ViewLoopFrame : public mtl_test::MtlShaderTest {
-protected:
-    void TearDown() override {
-        QoSceneDrawResetForTests();
-        QoSpecialHandlesResetForTests();
-        QoEngineViewResetForTests();
-        QoRndrPassResetForTests();
-        QoCameraResetForTests();
-        QoRenderThreadResetForTests();
-        MtlShaderTest::TearDown();
-    }
-};
+using ViewLoopFrame = mtl_test::SceneFrameTest;
 
 TEST_F(ViewLoopFrame, ATwoMeshSceneDrawnThroughTheViewsAndReplayed) {
     StartShaders(32, 32, 6);

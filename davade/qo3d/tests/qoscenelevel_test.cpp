@@ -3,8 +3,8 @@
 // target; the meshes go again with the scene. Its own materials draw too:
 // the load prepares them from their records, the first draw registers them
 // with the material system and the release gives them back.
-#include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/tests/scene_fixture.h"
+#include "davade/qo3d/tests/sceneframe_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
 
 #include "davade/pc/qorenderthread.h"
@@ -85,19 +85,11 @@ struct SceneLevelFile {
 QoScene* g_sceneLevelScene = nullptr;
 void SceneLevelDraw(int32_t, void*) { QoSceneDraw(g_sceneLevelScene); }
 
-class SceneLevel : public mtl_test::MtlShaderTest {
+class SceneLevel : public mtl_test::SceneFrameTest {
 protected:
     void TearDown() override {
-        QoSceneDrawResetForTests();
-        QoSpecialHandlesResetForTests();
-        QoEngineViewResetForTests();
-        QoRndrPassResetForTests();
-        QoCameraResetForTests();
-        QoRenderThreadResetForTests();
-        QoSceneLoadResetForTests();
-        QoSceneServicesResetForTests();
         QoSetWarningsOff(0);
-        MtlShaderTest::TearDown();
+        SceneFrameTest::TearDown();
     }
 };
 

@@ -57,8 +57,8 @@ int32_t FiguresTest_hookCalls = 0;
 void FiguresTest_poseHook(GameObject*) { ++FiguresTest_hookCalls; }
 
 // Stand-ins for the instance: a draw answers FiguresTest_drawAnswer and
-// keeps its instance and matrices; a pose writes the matrix into the
-// locators.
+// keeps its instance and matrices and the camera and culling it was drawn
+// under; a pose writes the matrix into the locators.
 int32_t FiguresTest_drawAnswer = 1;
 struct FiguresTestDraw {
     int32_t count;
@@ -66,6 +66,9 @@ struct FiguresTestDraw {
     QoMtx matrix;
     bool mirrored;
     QoMtx mirror;
+    QoMtx projection;
+    float cameraFar;
+    float cullingFar;
 };
 FiguresTestDraw FiguresTest_lastDraw = {};
 int32_t FiguresTest_draw(CharInst* instance, const QoMtx* matrix, const QoMtx* mirror) {
@@ -76,6 +79,9 @@ int32_t FiguresTest_draw(CharInst* instance, const QoMtx* matrix, const QoMtx* m
     d.mirrored = mirror != nullptr;
     if (mirror)
         d.mirror = *mirror;
+    d.projection = QoCameraCurrent->proj;
+    d.cameraFar = QoCameraCurrent->farclip;
+    d.cullingFar = QoCulling.farZ;
     return FiguresTest_drawAnswer;
 }
 int32_t FiguresTest_pose(CharInst*, const QoMtx* matrix, QoMtx* locators, uint32_t, int32_t count) {
@@ -204,20 +210,33 @@ TEST_F(FiguresTest, ACharacterGoneOffScreenIsNeitherPosedNorAdornedAFrameLater) 
     EXPECT_EQ(GameMessagesActiveForTests(), 1);
 }
 
+// The draw distance culls the characters only: they are drawn with the
+// scene's projection, so that the depths they are drawn at are the scene's.
 TEST_F(FiguresTest, TheDrawPassHoldsTheFarClipOnACopyAndPutsTheCameraBack) {
     struct Case {
         float cameraFar;
         int32_t vehicleArea;
         float drawFar;
     } cases[] = {{100.0f, 0, 20.0f}, {100.0f, 1, 50.0f}, {10.0f, 0, 10.0f}, {30.0f, 1, 30.0f}};
+    CharInst instance;
+    Shown(0)->anim.instance = &instance;
     for (const Case& c : cases) {
         QoCamera camera = *savedCamera;
         camera.farclip = c.cameraFar;
         QoRndrSetCamera(nullptr, &camera, 0);
+        const QoMtx projection = QoCameraCurrent->proj;
         Area_IsVehicle = c.vehicleArea;
+        FiguresTest_lastDraw = {};
         Chars_DrawWithCamera();
+        const FiguresTestDraw& d = FiguresTest_lastDraw;
+        ASSERT_EQ(d.count, 1);
         EXPECT_FLOAT_EQ(CharPass_Counters.drawFarClip, c.drawFar) << c.cameraFar;
+        EXPECT_FLOAT_EQ(d.cameraFar, c.drawFar) << c.cameraFar;
+        EXPECT_FLOAT_EQ(d.cullingFar, c.drawFar) << c.cameraFar;
+        EXPECT_EQ(std::memcmp(&d.projection, &projection, sizeof projection), 0)
+            << c.cameraFar << ": the scene's projection";
         EXPECT_FLOAT_EQ(QoCameraCurrent->farclip, c.cameraFar) << "put back";
+        EXPECT_FLOAT_EQ(QoCulling.farZ, c.cameraFar) << "put back";
     }
 }
 

@@ -1,6 +1,10 @@
 // The hooks the game installs at start-up reach the game from the layers
 // below, and the reset takes them out again.
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qofile/qogametext.h"
+#include "game/flow/CharFrameCamSeams.h"
+#include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/maths/gamemtx.h"
 
@@ -25,6 +29,28 @@ TEST(GameHooks, TheTextsTakeTheirButtonGlyphsFromTheGameOnceInstalled) {
     EXPECT_NE(MirrorHeightHook, nullptr);
     GameFlowResetForTests();
     EXPECT_EQ(GameHooksExpand("Press [JUMP]"), "Press [JUMP]");
+}
+
+// Until the game installs its cull, every sphere counts as seen; after, the
+// main camera's view decides.
+TEST(GameHooks, SpheresAreCulledByTheMainCameraOnceInstalled) {
+    GameFlowResetForTests();
+    const int32_t savedWidth = QoScreenWidth, savedHeight = QoScreenHeight;
+    QoScreenWidth = 640;
+    QoScreenHeight = 480;
+    QoCameraResetForTests();  // at the origin, looking along +z
+    QoCameraUpdateMatrices(&QoCameraMain);
+    QoCameraUpdatePlanes(&QoCameraMain);
+    const QoVec ahead{0, 0, 10}, behind{0, 0, -10};
+    EXPECT_EQ(GameCam_IsSphereOnScreen(&GameCam_Main, &behind, 0.5f, nullptr), 0);
+    GameInstallHooks();
+    EXPECT_EQ(GameCam_IsSphereOnScreen(&GameCam_Main, &ahead, 0.5f, nullptr), 0);
+    EXPECT_NE(GameCam_IsSphereOnScreen(&GameCam_Main, &behind, 0.5f, nullptr), 0);
+    GameFlowResetForTests();
+    EXPECT_EQ(GameCam_IsSphereOnScreen(&GameCam_Main, &behind, 0.5f, nullptr), 0);
+    QoCameraResetForTests();
+    QoScreenWidth = savedWidth;
+    QoScreenHeight = savedHeight;
 }
 
 }  // namespace
