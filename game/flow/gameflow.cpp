@@ -12,6 +12,7 @@
 #include "game/characters/CharLeap.h"
 #include "game/characters/GameObjects.h"
 #include "game/cutscenes/cutsceneupdate.h"
+#include "game/gizmokinds/flow/GizmoGroups.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/WaterRings.h"
@@ -39,6 +40,7 @@ void GameFlowRemoveHooks() {
     FrameworkSetGamePauseHooks(nullptr);
     LevelEditorSetCutsceneUpdate(nullptr);
     Char_JumpHooks = {};
+    GizmoGroupResetForTests();
 }
 
 }  // namespace
@@ -64,6 +66,7 @@ void GameInstallHooks() {
     LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
     CharJumpHooks_InstallGame();
     CharAirborne_InstallRowHandlers();
+    GizmoGroups_InstallHooks();
 }
 
 float GameFaderValue() { return 1.0f; }

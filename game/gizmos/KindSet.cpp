@@ -129,7 +129,10 @@ GizmoSet* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end) {
                 }
             }
         }
-        if (world && world->kindContexts && cb.createContext)
+        // A world with a level arena (or one that asks) gets the kinds'
+        // per-level data.
+        if (world && (world->kindContexts || world->arenaCursor < world->arenaEnd) &&
+            cb.createContext)
             entry.context = cb.createContext(world);
         if (cb.createManager) {
             entry.manager = cb.createManager(world);
