@@ -153,8 +153,7 @@ int32_t GizFlow_LinkGizmos(WorldInfo* world, GizmoBase* from, GizmoBase* to) {
         a->flags |= hidden;
         b->flags |= hidden;
         if (builderLevel) {
-            if (a->parents.GetCount() == 0)
-                from->SetVisible(1);
+            from->SetVisible(a->parents.GetCount() == 0 ? 1 : 0);
             to->SetVisible(0);
         }
     } else if (builderLevel && BuilderPiece_StartsInvisible(BuilderEditor_FindPieceForGizmo(

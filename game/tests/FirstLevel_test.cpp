@@ -227,7 +227,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(started.find(", physics on, bodies 4, character models 1,"), std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 2"), std::string::npos) << started;
+        EXPECT_NE(started.find(", flow boxes 5"), std::string::npos) << started;
     }
 
     // The frames are dumped at the screen's size.

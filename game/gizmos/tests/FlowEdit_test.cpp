@@ -97,7 +97,13 @@ TEST_F(FlowEditTest, LinkGizmosRefusesAndMarks) {
     EXPECT_EQ(GizFlow_FindSoleBox(graph, d)->flags, 0x6001 | 0x1C);
     EXPECT_TRUE(c->flags & kGizmoVisible);
     EXPECT_FALSE(d->flags & kGizmoVisible);
-    c->linkedExtras = d->linkedExtras = nullptr;
+    // A source with parents is hidden.
+    GizmoBase* e = Add(kFlowTestGiz, "epsilon");
+    e->linkedExtras = &group;
+    d->SetVisible(1);
+    EXPECT_EQ(GizFlow_LinkGizmos(&world, d, e), 1);
+    EXPECT_FALSE(d->flags & kGizmoVisible);
+    c->linkedExtras = d->linkedExtras = e->linkedExtras = nullptr;
 
     // The builder piece's flag bit 0.
     BuilderPieceNode piece{1};
