@@ -4,6 +4,7 @@
 #include "davade/qofile/qobinfile.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/FlowKindShared.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizFind.h"
@@ -411,17 +412,8 @@ GizmoManager* GizmoGroup_CreateManager(WorldInfo* world) {
 }
 
 void GizmoGroup_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    *desc = GizmoType_Defaults;
-    desc->typeName = "GizmoGroup";
-    desc->prefix = "";
-    desc->word = 0;
-    GizmoTypeCallbacks& c = desc->callbacks;
-    c.createManager = GizmoGroup_CreateManager;
-    c.getOutput = nullptr;
-    c.getOutputName = nullptr;
-    c.getOutputCount = nullptr;
-    c.flags = 0x680;
-    GizKind_Group = kind;
+    FlowKind_Describe(desc, kind, &GizKind_Group, "GizmoGroup", "", GizmoGroup_CreateManager,
+                      0x680);
 }
 
 GizmoGroupManager* GizmoGroups_Manager(const WorldInfo* world) {

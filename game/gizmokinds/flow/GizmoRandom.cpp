@@ -1,7 +1,7 @@
 #include "game/gizmokinds/flow/GizmoRandom.h"
 
 #include "game/gizmokinds/GizDescribe.h"
-#include "game/gizmokinds/flow/GizmoTimer.h"
+#include "game/gizmokinds/flow/FlowKindShared.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/maths/gamemaths.h"
 
@@ -48,10 +48,8 @@ GizmoBase* GizmoRandomManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
 GizmoBase* GizmoRandomManager::CloneGizmo(WorldInfo* world, GizmoBase* source,
                                           const QoVec* position, uint16_t, uint16_t yaw, uint16_t,
                                           void*) {
-    auto* from = dynamic_cast<GizmoRandom*>(source);
-    if (!world || !from)
-        return nullptr;
-    auto* copy = static_cast<GizmoRandom*>(AddGizmo(world, position, yaw, 0));
+    GizmoRandom* from = nullptr;
+    GizmoRandom* copy = FlowKind_CloneStart(this, world, source, position, yaw, &from);
     if (!copy)
         return nullptr;
     copy->outputCount = from->outputCount;
@@ -67,17 +65,8 @@ GizmoManager* GizmoRandom_CreateManager(WorldInfo* world) {
 }
 
 void GizmoRandom_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    *desc = GizmoType_Defaults;
-    desc->typeName = "GizRandom";
-    desc->prefix = "rnd_";
-    desc->word = 0;
-    GizmoTypeCallbacks& c = desc->callbacks;
-    c.createManager = GizmoRandom_CreateManager;
-    c.getOutput = nullptr;
-    c.getOutputName = nullptr;
-    c.getOutputCount = nullptr;
-    c.flags = 0;
-    GizKind_Random = kind;
+    FlowKind_Describe(desc, kind, &GizKind_Random, "GizRandom", "rnd_", GizmoRandom_CreateManager,
+                      0);
 }
 
 GizmoRandom* GizmoRandom_Create(GizmoSet* set, int32_t outputCount, const int32_t* chances,

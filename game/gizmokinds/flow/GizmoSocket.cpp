@@ -11,6 +11,7 @@
 #include "game/builder/BuilderGizmoTaps.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/FlowKindShared.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizFind.h"
@@ -278,16 +279,9 @@ void* GizmoSocketManager::CreateProgress(WorldInfo*) {
 }
 
 void GizmoSocketManager::StoreProgress(WorldInfo*, void* progress) {
-    auto* record = static_cast<GizmoProgress*>(progress);
-    GizmoProgressItem* active = record ? record->Item(kGizmoSocketActiveBits) : nullptr;
-    GizmoProgressItem* visible = record ? record->Item(kGizmoSocketVisibleBits) : nullptr;
-    int32_t i = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        if (active)
-            active->SetBit(i, (g->flags & kGizmoActive) ? 1 : 0);
-        if (visible)
-            visible->SetBit(i, (g->flags & kGizmoVisible) ? 1 : 0);
-    }
+    if (auto* record = static_cast<GizmoProgress*>(progress))
+        FlowKind_StoreStateBits(this, record->Item(kGizmoSocketActiveBits),
+                                record->Item(kGizmoSocketVisibleBits));
 }
 
 void GizmoSocketManager::RestoreProgress(WorldInfo* w, void* progress) {
@@ -297,10 +291,7 @@ void GizmoSocketManager::RestoreProgress(WorldInfo* w, void* progress) {
     int32_t i = 0;
     for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
         g->Init(w);
-        if (active && !active->GetBit(i))
-            g->flags &= uint16_t(~kGizmoActive);
-        if (visible && !visible->GetBit(i))
-            g->flags &= uint16_t(~kGizmoVisible);
+        FlowKind_RestoreStateBits(g, i, active, visible);
     }
 }
 
@@ -347,10 +338,8 @@ GizmoBase* GizmoSocketManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
 
 GizmoBase* GizmoSocketManager::CloneGizmo(WorldInfo* w, GizmoBase* source, const QoVec* position,
                                           uint16_t, uint16_t yaw, uint16_t, void*) {
-    auto* from = dynamic_cast<GizmoSocket*>(source);
-    if (!w || !from)
-        return nullptr;
-    auto* copy = static_cast<GizmoSocket*>(AddGizmo(w, position, yaw, 0));
+    GizmoSocket* from = nullptr;
+    GizmoSocket* copy = FlowKind_CloneStart(this, w, source, position, yaw, &from);
     if (!copy)
         return nullptr;
     copy->type = from->type;
@@ -405,18 +394,8 @@ GizmoManager* GizmoSocketManager_Create(WorldInfo* world) {
 }
 
 void GizmoSocket_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    *desc = GizmoType_Defaults;
-    desc->typeName = "Socket";
-    desc->prefix = "";
-    desc->word = 0;
-    GizmoTypeCallbacks& c = desc->callbacks;
-    c.createManager = GizmoSocketManager_Create;
-    c.progressDefaults = GizmoSocket_ResetProgress;
-    c.getOutput = nullptr;
-    c.getOutputName = nullptr;
-    c.getOutputCount = nullptr;
-    c.flags = 0x580;
-    GizKind_Socket = kind;
+    FlowKind_Describe(desc, kind, &GizKind_Socket, "Socket", "", GizmoSocketManager_Create, 0x580);
+    desc->callbacks.progressDefaults = GizmoSocket_ResetProgress;
 }
 
 GizmoSocket* GizmoSockets_Plug(WorldInfo* world, int32_t type, const QoVec* position, uint16_t yaw,

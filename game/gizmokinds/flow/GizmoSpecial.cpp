@@ -3,6 +3,7 @@
 #include "davade/qocore/qostr.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/FlowKindShared.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/LevelProp.h"
@@ -173,19 +174,10 @@ GizmoManager* GizmoSpecial_CreateManager(WorldInfo* world) {
 }
 
 void GizmoSpecial_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    *desc = GizmoType_Defaults;
-    desc->typeName = "QoSpecial";
-    desc->prefix = "qaz_";
-    desc->word = 0;
-    GizmoTypeCallbacks& c = desc->callbacks;
-    c.createManager = GizmoSpecial_CreateManager;
-    c.progressBlock = GizmoSpecial_ProgressBlock;
-    c.progressDefaults = GizmoSpecial_ResetProgress;
-    c.getOutput = nullptr;
-    c.getOutputName = nullptr;
-    c.getOutputCount = nullptr;
-    c.flags = 0;
-    GizKind_Special = kind;
+    FlowKind_Describe(desc, kind, &GizKind_Special, "QoSpecial", "qaz_", GizmoSpecial_CreateManager,
+                      0);
+    desc->callbacks.progressBlock = GizmoSpecial_ProgressBlock;
+    desc->callbacks.progressDefaults = GizmoSpecial_ResetProgress;
 }
 
 GizmoBase* GizmoSpecial_FindOrCreate(WorldInfo* world, const char* name) {

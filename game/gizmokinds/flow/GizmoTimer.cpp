@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qostr.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/FlowKindShared.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizTypes.h"
@@ -80,18 +81,12 @@ void GizmoTimerManager::StoreProgress(WorldInfo* world, void* progress) {
     if (!record)
         return;
     GizmoTimer_ResetProgress(world, record);
-    GizmoProgressItem* active = record->Item(kGizmoTimerActiveBits);
-    GizmoProgressItem* visible = record->Item(kGizmoTimerVisibleBits);
-    GizmoProgressItem* seconds = record->Item(kGizmoTimerSeconds);
+    FlowKind_StoreStateBits(this, record->Item(kGizmoTimerActiveBits),
+                            record->Item(kGizmoTimerVisibleBits));
     int32_t i = 0;
-    for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i) {
-        if (active)
-            active->SetBit(i, (g->flags & kGizmoActive) ? 1 : 0);
-        if (visible)
-            visible->SetBit(i, (g->flags & kGizmoVisible) ? 1 : 0);
-        if (seconds)
+    if (GizmoProgressItem* seconds = record->Item(kGizmoTimerSeconds))
+        for (GizmoBase* g = gizmos.Head(); g; g = g->Next(), ++i)
             seconds->SetByte(i, GizmoTimer_StoredSeconds(GizmoTimer_of(g)->timeLeft));
-    }
 }
 
 void GizmoTimerManager::RestoreProgress(WorldInfo*, void* progress) {
@@ -104,12 +99,7 @@ void GizmoTimerManager::RestoreProgress(WorldInfo*, void* progress) {
         GizmoTimer* t = GizmoTimer_of(g);
         t->flags &= uint16_t(~(kGizmoVisible | kGizmoActive));
         t->timeLeft = 0.0f;
-        if (!record)
-            continue;
-        if (active && active->GetBit(i))
-            t->flags |= kGizmoActive;
-        if (visible && visible->GetBit(i))
-            t->flags |= kGizmoVisible;
+        FlowKind_RestoreStateBits(t, i, active, visible);
         if (seconds)
             t->timeLeft = float(seconds->GetByte(i));
     }
@@ -125,10 +115,8 @@ GizmoBase* GizmoTimerManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
 
 GizmoBase* GizmoTimerManager::CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
                                          uint16_t, uint16_t yaw, uint16_t, void*) {
-    auto* from = dynamic_cast<GizmoTimer*>(source);
-    if (!world || !from)
-        return nullptr;
-    auto* copy = static_cast<GizmoTimer*>(AddGizmo(world, position, yaw, 0));
+    GizmoTimer* from = nullptr;
+    GizmoTimer* copy = FlowKind_CloneStart(this, world, source, position, yaw, &from);
     if (!copy)
         return nullptr;
     copy->maxTime = from->maxTime;
@@ -159,28 +147,8 @@ GizmoManager* GizmoTimer_CreateManager(WorldInfo* world) {
 }
 
 void GizmoTimer_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    *desc = GizmoType_Defaults;
-    desc->typeName = "GizTimer";
-    desc->prefix = "";
-    desc->word = 0;
-    GizmoTypeCallbacks& c = desc->callbacks;
-    c.createManager = GizmoTimer_CreateManager;
-    c.progressDefaults = GizmoTimer_ResetProgress;
-    c.getOutput = nullptr;
-    c.getOutputName = nullptr;
-    c.getOutputCount = nullptr;
-    c.flags = 0;
-    GizKind_Timer = kind;
-}
-
-void FlowGizmo_NameMade(GizmoSet* set, int32_t kind, GizmoBase* g, const char* name) {
-    QoStrNCpy(g->name, name ? name : "", kGizmoNameSize);
-    if (!g->name[0] || Gizmos_IsNameUnique(set, g->name))
-        return;
-    const GizmoTypeRecord* record = GizmoTypes_Get(kind);
-    char unique[kGizmoNameSize];
-    if (Gizmos_MakeUniqueName(set, record ? record->prefix : "", g->name, unique, kGizmoNameSize))
-        QoStrNCpy(g->name, unique, kGizmoNameSize);
+    FlowKind_Describe(desc, kind, &GizKind_Timer, "GizTimer", "", GizmoTimer_CreateManager, 0);
+    desc->callbacks.progressDefaults = GizmoTimer_ResetProgress;
 }
 
 GizmoTimer* GizmoTimer_Create(GizmoSet* set, float a, float b, int32_t randomFlag,

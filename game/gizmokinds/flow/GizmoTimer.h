@@ -91,8 +91,3 @@ void GizmoTimer_ResetProgress(WorldInfo* world, void* progress);
 // The seconds a timer's progress entry keeps: its time left rounded up, 0
 // for none left, at most kGizmoTimerStoredSecondsMax.
 int32_t GizmoTimer_StoredSeconds(float timeLeft);
-
-// Shared by the kinds the flow-box reader makes: a made gizmo's name, cut to
-// the name field and made unique in the set (a name that cannot be made
-// unique is kept).
-void FlowGizmo_NameMade(GizmoSet* set, int32_t kind, GizmoBase* gizmo, const char* name);

@@ -3,6 +3,7 @@
 #include "davade/qofile/qobinfile.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/FlowKindShared.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
@@ -158,10 +159,7 @@ void ShadowEditor_RegisterRecords(GizmoSet* set, int32_t kind, WorldInfo* world,
 }
 
 void ShadowEditor_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    *desc = GizmoType_Defaults;
-    desc->typeName = "ShadowEditor";
-    desc->prefix = "";
-    desc->word = 0;
+    FlowKind_Describe(desc, kind, &GizKind_ShadowEditor, "ShadowEditor", "", nullptr, 0x200);
     GizmoTypeCallbacks& c = desc->callbacks;
     c.recordCapacity = ShadowEditor_capacity;
     c.registerRecords = ShadowEditor_RegisterRecords;
@@ -172,6 +170,4 @@ void ShadowEditor_Describe(int32_t kind, GizmoTypeDesc* desc) {
     c.createContext = ShadowEditor_CreateRecord;
     c.loadSection = ShadowEditor_LoadSection;
     c.saveSection = ShadowEditor_SaveSection;
-    c.flags = 0x200;
-    GizKind_ShadowEditor = kind;
 }
