@@ -281,7 +281,7 @@ GIZMO* FlowText_findGizmo(FlowText_Reader* r, int32_t kind, char* entryName) {
         if (prefixLength && QoStrNICmp(bare, prefix, int32_t(prefixLength)) == 0)
             bare += prefixLength;
         QoSNPrintf(entryName, int32_t(cap), "%s%s", prefix, bare);
-        return GizmoSpecial_FindOrCreate(r->world, bare);
+        return GizmoSpecial_FindOrCreateIn(r->world, set, bare);
     }
     return FlowGizmo_FindByName(set, kind, r->gizmoName);
 }

@@ -129,9 +129,11 @@ GizmoSet* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end) {
                 }
             }
         }
-        // A world with a level arena (or one that asks) gets the kinds'
-        // per-level data.
-        if (world && (world->kindContexts || world->arenaCursor < world->arenaEnd) &&
+        // A set carved from its world's own level arena (or a world that
+        // asks) gets the kinds' per-level data, which may carve from that
+        // arena too.
+        if (world &&
+            (world->kindContexts || (cursor == &world->arenaCursor && end == &world->arenaEnd)) &&
             cb.createContext)
             entry.context = cb.createContext(world);
         if (cb.createManager) {

@@ -181,9 +181,12 @@ void GizmoSpecial_Describe(int32_t kind, GizmoTypeDesc* desc) {
 }
 
 GizmoBase* GizmoSpecial_FindOrCreate(WorldInfo* world, const char* name) {
-    if (!world || !name || !name[0] || GizKind_Special < 0)
+    return GizmoSpecial_FindOrCreateIn(world, world ? world->gizmos : nullptr, name);
+}
+
+GizmoBase* GizmoSpecial_FindOrCreateIn(WorldInfo* world, GizmoSet* set, const char* name) {
+    if (!world || !set || !name || !name[0] || GizKind_Special < 0)
         return nullptr;
-    GizmoSet* set = world->gizmos;
     char full[kGizmoNameSize];
     const GizmoTypeRecord* record = GizmoTypes_Get(GizKind_Special);
     QoSNPrintf(full, sizeof full, "%s%s", record ? record->prefix : "", name);

@@ -96,6 +96,9 @@ void GizmoSpecial_ResetProgress(WorldInfo* world, void* block);
 // placed at its position. Null without a world or a name, or when the level
 // has no such special.
 GizmoBase* GizmoSpecial_FindOrCreate(WorldInfo* world, const char* name);
+// The same in a given gizmo set (a borrowed level's, whose loading world
+// does not hold it).
+GizmoBase* GizmoSpecial_FindOrCreateIn(WorldInfo* world, GizmoSet* set, const char* name);
 
 // The level-script actions' special play: the special's set played at the
 // speed (forwards 1, backwards -1), or snapped to its end or start. Nothing
