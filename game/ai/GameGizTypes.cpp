@@ -6,6 +6,12 @@
 #include "game/creatures/AttackFlags.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/GizmoGroups.h"
+#include "game/gizmokinds/flow/GizmoRandom.h"
+#include "game/gizmokinds/flow/GizmoSocket.h"
+#include "game/gizmokinds/flow/GizmoSpecial.h"
+#include "game/gizmokinds/flow/GizmoTimer.h"
+#include "game/gizmokinds/flow/ShadowEditor.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/progress/BoltAssist.h"
@@ -36,9 +42,9 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizMiniCut_Describe, nullptr},
     {GizTube_Describe, nullptr},
     {GizTurret_Describe, nullptr},
-    {GizTimer_Describe, nullptr},
-    {GizRandom_Describe, nullptr},
-    {GizSpecial_Describe, nullptr},
+    {GizmoTimer_Describe, nullptr},
+    {GizmoRandom_Describe, nullptr},
+    {GizmoSpecial_Describe, nullptr},
     {GizDoor_Describe, nullptr},
     {GizMessage_Describe, nullptr},
     {GizPushBlocks_Describe, "Pushblocks"},
@@ -48,12 +54,12 @@ constinit const GizmoTypeEntry GameGizTypes_Variant2[kGameGizTypesCount + 1] = {
     {GizTechno_Describe, "Winch (Techno)"},
     {GizTeleport_Describe, "Small Access (Teleport)"},
     {GizComplex_Describe, nullptr},
-    {GizGroup_Describe, nullptr},
+    {GizmoGroup_Describe, nullptr},
     {GizBlowUp_Describe, nullptr},
     {GizItem_Describe, "GizItems"},
-    {GizSocket_Describe, nullptr},
+    {GizmoSocket_Describe, nullptr},
     {GizPuzzle_Describe, nullptr},
-    {GizShadowEditor_Describe, nullptr},
+    {ShadowEditor_Describe, nullptr},
     {GizFlock_Describe, nullptr},
     {GizHint_Describe, nullptr},
     {nullptr, nullptr},
@@ -63,7 +69,7 @@ namespace {
 
 // Variant 2's kinds that variant 3 has not.
 constexpr GizmoDescribeFn kGameGizNotInVariant3[] = {GizPainting_Describe, GizCutscene_Describe,
-                                                     GizItem_Describe, GizSocket_Describe,
+                                                     GizItem_Describe, GizmoSocket_Describe,
                                                      GizPuzzle_Describe};
 
 bool GameGizInVariant3(GizmoDescribeFn describe) {

@@ -22,6 +22,7 @@
 #include "game/gizmokinds/DoorLookupSeams.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/TechnoGizmoSeams.h"
+#include "game/gizmokinds/flow/GizmoSpecial.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizmoLookup.h"

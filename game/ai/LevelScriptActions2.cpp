@@ -24,8 +24,10 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
 #include "game/frontend/LBFrontEndSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
+#include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/hud/HintSystem.h"
@@ -361,9 +363,10 @@ void LevelScript_SetAreaAchievement(GIZFLOW*, FLOWBOX*, char** args, int32_t cou
 }
 
 void LevelScript_ResetGizmoTimer(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {
-    if (GizmoBase* timer =
-            LevelScript_FindGizmo(graph, "GizTimer", LevelScriptArgs_Find(args, count, "name=")))
-        GizTimer_ResetTime(timer);
+    GizmoManager* timers = Gizmos_GetManager(LevelScript_GizmoSet(graph), GizKind_Timer);
+    if (GizmoTimer* timer =
+            GizmoTimer_FindByName(timers, LevelScriptArgs_Find(args, count, "name=")))
+        timer->timeLeft = timer->maxTime;
 }
 
 void LevelScript_SetGizHintComplete(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {

@@ -3,8 +3,36 @@
 uint8_t Builder_RedrawFlags[2] = {};
 uint32_t BuilderCategoryMask = 0;
 
-void* BuilderEditor_FindPieceForGizmo(BuilderEditorRecord*, WorldInfo*, GizmoBase*) {
+namespace {
+
+struct BuilderGizmoTapsPiece {
+    const GizmoBase* gizmo;
+    const BuilderPieceNode* piece;
+};
+BuilderGizmoTapsPiece BuilderGizmoTaps_pieces[kBuilderTestPieces] = {};
+
+}  // namespace
+
+void* BuilderEditor_FindPieceForGizmo(BuilderEditorRecord*, WorldInfo*, GizmoBase* gizmo) {
+    for (const BuilderGizmoTapsPiece& p : BuilderGizmoTaps_pieces)
+        if (gizmo && p.gizmo == gizmo)
+            return const_cast<BuilderPieceNode*>(p.piece);
     return nullptr;
+}
+
+void BuilderEditor_SetPieceForTests(const GizmoBase* gizmo, const BuilderPieceNode* piece) {
+    for (BuilderGizmoTapsPiece& p : BuilderGizmoTaps_pieces)
+        if (p.gizmo == gizmo) {
+            p.piece = piece;
+            if (!piece)
+                p.gizmo = nullptr;
+            return;
+        }
+    for (BuilderGizmoTapsPiece& p : BuilderGizmoTaps_pieces)
+        if (!p.gizmo && piece) {
+            p = {gizmo, piece};
+            return;
+        }
 }
 
 bool BuilderPiece_StartsInvisible(const void* piece) {
@@ -19,4 +47,6 @@ void BuilderEditor_AdoptGizmo(WorldInfo*, GizmoBase*) {}
 void BuilderGizmoTapsResetForTests() {
     Builder_RedrawFlags[0] = Builder_RedrawFlags[1] = 0;
     BuilderCategoryMask = 0;
+    for (BuilderGizmoTapsPiece& p : BuilderGizmoTaps_pieces)
+        p = {};
 }

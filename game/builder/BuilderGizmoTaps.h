@@ -10,7 +10,8 @@ class GizmoBase;
 struct BuilderEditorRecord;
 struct WorldInfo;
 
-// The builder piece node of the gizmo; null (no pieces yet).
+// The builder piece node of the gizmo; null (no pieces yet) unless a test
+// gave the gizmo one.
 void* BuilderEditor_FindPieceForGizmo(BuilderEditorRecord* builder, WorldInfo* world,
                                       GizmoBase* gizmo);
 // A builder piece node as the gizmo code reads it: its flag word first, then
@@ -39,4 +40,10 @@ extern uint8_t Builder_RedrawFlags[2];
 // The categories the builder shows now, tested against a gizmo's saved word.
 extern uint32_t BuilderCategoryMask;
 
+// Tests: the piece the gizmo's look-up answers (null forgets it); at most
+// kBuilderTestPieces gizmos.
+constexpr int32_t kBuilderTestPieces = 16;
+void BuilderEditor_SetPieceForTests(const GizmoBase* gizmo, const BuilderPieceNode* piece);
+
+// Also forgets the tests' pieces.
 void BuilderGizmoTapsResetForTests();

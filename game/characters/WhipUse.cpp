@@ -16,7 +16,6 @@
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"

@@ -39,6 +39,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/gizmokinds/flow/GizmoSocket.h"
 #include "game/gizmos/CollisionCallBack.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
@@ -176,6 +177,7 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->keyLightSlot = -1;
     w->gizmos = nullptr;
     w->gizFlow = nullptr;
+    w->shadowRecord = nullptr;
     w->aiDisabled = 0;
     w->aiSys = nullptr;
     w->aiSets = nullptr;
@@ -947,6 +949,8 @@ void WorldInfo_Load(WorldInfo* world) {
         char file[160];
         std::snprintf(file, sizeof(file), "%s.git", w->levelPath);
         w->gizFlow = LoadGizFlow(w, w->gizmos, file, nullptr, 0);
+        if (WorldLoad_has(w, kLevelBitBuiltByBuilder))
+            GizmoSockets_BuildLinks(w);
         // The complex gizmos take their members' boxes out of it.
         ComplexGizmos_BuildFlows(w, 1);
         // The light-weight kinds register their records now that the

@@ -15,6 +15,7 @@
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameSplitView.h"
+#include "game/gizmokinds/flow/GizmoGroups.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
 #include "game/interactions/PlayerPads.h"
@@ -50,6 +51,7 @@ void GameFlowRemoveHooks() {
     Char_JumpHooks = {};
     QoInputSetResetHook(nullptr);
     GameCam_CullHook = nullptr;
+    GizmoGroupResetForTests();
 }
 
 }  // namespace
@@ -77,6 +79,7 @@ void GameInstallHooks() {
     CharAirborne_InstallRowHandlers();
     QoInputSetResetHook(PlayerPads_RegisterControls);
     GameCam_CullHook = GameFlowSphereCulled;
+    GizmoGroups_InstallHooks();
 }
 
 float GameFaderValue() { return 1.0f; }

@@ -19,6 +19,8 @@ struct ExtrasShop;
 struct GameObject;
 struct GIZFLOW;
 struct GizmoSet;
+class GizmoManager;
+struct ShadowRecord;
 struct IceShellPool;
 struct LevelNamedValues;
 struct SpecialSfxEmitter;
@@ -250,8 +252,12 @@ struct WorldInfo {
     // ---- Gizmo core ----
     WorldInfo* parentWorld = nullptr;  // a sub-world's parent world; null none
     uint8_t worldFlagByte = 0;         // bit 2 (0x4): a sub-world of parentWorld
+    // ---- Gizmo kinds of the flow graph ----
+    GizmoManager* specialManager = nullptr;  // the special kind's manager; null none
+    ShadowRecord* shadowRecord = nullptr;    // the level's shadow settings; null none
+    uint8_t groupRelink = 0;                 // set: the gizmo groups link their members again
     // ---- Gizmo set and dispatch ----
-    uint8_t kindContexts = 0;  // set: the gizmo kinds make their kind contexts
+    uint8_t kindContexts = 0;  // set: the gizmo kinds make their kind contexts without an arena
     uint8_t levelLayer = 0;    // the level definition's layer byte (Gizmos_SetLayer)
     // ---- Gizmo lookups and outputs ----
     // ---- Gizmo file ----

@@ -1,7 +1,6 @@
 #include "game/gizmokinds/GizDescribe.h"
 
 #include "game/gizmokinds/BlockShove.h"
-#include "game/gizmokinds/FlowKinds.h"
 #include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmokinds/Hatchway.h"
 #include "game/gizmos/GizCompound.h"
@@ -64,20 +63,6 @@ void GizDescribeFill(int32_t kind, GizmoTypeDesc* desc, int32_t* index, const ch
 
 }  // namespace
 
-void GizSpecial_ProgressDefaults(WorldInfo*, void* block) {
-    auto* words = static_cast<int32_t*>(block);
-    if (!words)
-        return;
-    for (uint32_t i = 0; i < kGizSpecialProgressBytes / 4; ++i)
-        words[i] = i < 8 ? -1 : 0;
-}
-
-void* GizSpecial_ProgressBlock(uintptr_t* cursor, uintptr_t* end) {
-    void* words = ArenaAlloc16(cursor, end, kGizSpecialProgressBytes);
-    GizSpecial_ProgressDefaults(nullptr, words);
-    return words;
-}
-
 #define GIZDESCRIBE_KIND(fn, index, typeName, prefix, flags)         \
     void fn(int32_t kind, GizmoTypeDesc* desc) {                     \
         GizDescribeFill(kind, desc, &index, typeName, prefix, flags, \
@@ -116,7 +101,6 @@ void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc) {
                     ComplexGizmo_CreateManager);
     desc->callbacks.progressDefaults = GizmoProgress_SetAllDefaults;
 }
-GIZDESCRIBE_KIND(GizGroup_Describe, GizKind_Group, "GizmoGroup", "", 0x680)
 GIZDESCRIBE_LINKED(GizBlowUp_Describe, 2, "Blowup", "", 0x49C0)
 // Items: their manager and their progress defaults (every entry of both
 // arrays set).
@@ -124,7 +108,6 @@ void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Item, "GizItem", "", 0x69C0, GizItem_CreateManager);
     desc->callbacks.progressDefaults = GizmoProgress_SetAllDefaults;
 }
-GIZDESCRIBE_KIND(GizSocket_Describe, GizKind_Socket, "Socket", "", 0x580)
 GIZDESCRIBE_KIND(GizPuzzle_Describe, GizKind_Puzzle, "GizPuzzle", "", 0x6180)
 GIZDESCRIBE_KIND(GizHint_Describe, GizKind_Hint, "GizHint", "", 0x280)
 GIZDESCRIBE_KIND(GizLocomote_Describe, GizKind_Locomote, "GizLocomote", "", 0)
@@ -133,33 +116,13 @@ GIZDESCRIBE_KIND(GizLocomote_Describe, GizKind_Locomote, "GizLocomote", "", 0)
 #undef GIZDESCRIBE_LINKED
 
 // Kinds whose managers come with their own code.
-void GizTimer_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    GizDescribeFill(kind, desc, &GizKind_Timer, "GizTimer", "", 0, GizmoTimer_CreateManager);
-}
-
-void GizRandom_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    GizDescribeFill(kind, desc, &GizKind_Random, "GizRandom", "rnd_", 0, GizmoRandom_CreateManager);
-}
-
 void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Message, "Message", "msg_", 0,
                     GizmoAIMessage_CreateManager);
 }
 
-// The special kind keeps its state in a progress block of its own.
-void GizSpecial_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    GizDescribeFill(kind, desc, &GizKind_Special, "QoSpecial", "qaz_", 0,
-                    GizmoSpecial_CreateManager);
-    desc->callbacks.progressBlock = GizSpecial_ProgressBlock;
-    desc->callbacks.progressDefaults = GizSpecial_ProgressDefaults;
-}
-
-// The two kinds of light-weight records: no manager; their record callbacks
-// come with their code.
-void GizShadowEditor_Describe(int32_t kind, GizmoTypeDesc* desc) {
-    GizDescribeFill(kind, desc, &GizKind_ShadowEditor, "ShadowEditor", "", 0x200, nullptr);
-}
-
+// The flock kind keeps light-weight records: no manager; its record
+// callbacks come with its code.
 void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc) {
     GizDescribeFill(kind, desc, &GizKind_Flock, "GizFlock", "", 0, nullptr);
 }

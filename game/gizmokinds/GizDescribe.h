@@ -4,7 +4,10 @@
 // until the kinds are registered); the kind's code finds its manager with
 // that index. The three kinds a group instance may link (dig, build-it,
 // blow-up) keep theirs in Gizmo_LinkedKindIndex (gizmomanager.h); the
-// complex kind keeps its in GizFlow_ComplexKindIndex (GizmoUnlink.h).
+// complex kind keeps its in GizFlow_ComplexKindIndex (GizmoUnlink.h). The
+// kinds of the flow graph (timer, random, special, group, socket, shadow
+// editor) have their describe functions with their code in
+// game/gizmokinds/flow/.
 #pragma once
 
 #include <cstdint>
@@ -63,9 +66,6 @@ void GizSecurityDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizMiniCut_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTube_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTurret_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizTimer_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizRandom_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizSpecial_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizDoor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizMessage_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPushBlocks_Describe(int32_t kind, GizmoTypeDesc* desc);
@@ -75,22 +75,12 @@ void GizHack_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTechno_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizTeleport_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizComplex_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizGroup_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizBlowUp_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizItem_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizSocket_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizPuzzle_Describe(int32_t kind, GizmoTypeDesc* desc);
-void GizShadowEditor_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizFlock_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizHint_Describe(int32_t kind, GizmoTypeDesc* desc);
 void GizLocomote_Describe(int32_t kind, GizmoTypeDesc* desc);
-
-// The special kind's save-data block: 64 bytes from the arena, its first
-// eight words -1 and the rest 0; null when the arena has no room.
-void* GizSpecial_ProgressBlock(uintptr_t* cursor, uintptr_t* end);
-// Puts a special kind's save-data block back to those start values.
-void GizSpecial_ProgressDefaults(WorldInfo* world, void* block);
-constexpr uint32_t kGizSpecialProgressBytes = 64;
 
 // Every index variable back to -1.
 void GizDescribeResetForTests();

@@ -85,12 +85,6 @@ void ObstacleGizmo_SetTriggerType(GizmoBase* g, int32_t type) {
     LASeam_Note("ObstacleGizmo_SetTriggerType", g, type);
 }
 
-void SpecialGizmo_PlayAnim(GizmoBase* g, float speed) {
-    LASeam_Note("SpecialGizmo_PlayAnim", g, 0, 0, speed);
-}
-void SpecialGizmo_SnapAnim(GizmoBase* g, int32_t toEnd) {
-    LASeam_Note("SpecialGizmo_SnapAnim", g, toEnd);
-}
 void MagicGizmo_Play(GizmoBase* g, int32_t forward) { LASeam_Note("MagicGizmo_Play", g, forward); }
 void MagicGizmo_Snap(GizmoBase* g, int32_t toEnd) { LASeam_Note("MagicGizmo_Snap", g, toEnd); }
 void BlowUpGizmo_Hit(GizmoBase* g) { LASeam_Note("BlowUpGizmo_Hit", g); }

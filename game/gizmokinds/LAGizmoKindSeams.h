@@ -53,11 +53,7 @@ void ObstacleGizmo_SetStayBits(GizmoBase* gizmo, int32_t stayOpen, int32_t stayS
 void ObstacleGizmo_SetSpeed(GizmoBase* gizmo, int32_t which, float speed);
 void ObstacleGizmo_SetTriggerType(GizmoBase* gizmo, int32_t type);
 
-// ---- Specials, magic objects, blow-ups, turrets, build-its ----
-// The animation set of a gizmo of the QoSpecial kind: played at a speed, or
-// snapped to its end or start.
-void SpecialGizmo_PlayAnim(GizmoBase* gizmo, float speed);
-void SpecialGizmo_SnapAnim(GizmoBase* gizmo, int32_t toEnd);
+// ---- Magic objects, blow-ups, turrets, build-its ----
 void MagicGizmo_Play(GizmoBase* gizmo, int32_t forward);
 // Snapping to the end also sets the magic object's snapped bit.
 void MagicGizmo_Snap(GizmoBase* gizmo, int32_t toEnd);

@@ -23,11 +23,6 @@ void Painting_ShootBolt(GizmoBase* painting, const char* source, const QoVec* ta
     ++LBGizmoKind_Record.bolts;
 }
 
-void GizTimer_ResetTime(GizmoBase* timer) {
-    QoSeamCall("GizTimer_ResetTime");
-    LBGizmoKind_Record.timerReset = timer;
-}
-
 void GizmoHint_SetComplete(GizmoBase* hint, int32_t complete) {
     QoSeamCall("GizmoHint_SetComplete");
     LBGizmoKind_Record.hint = hint;

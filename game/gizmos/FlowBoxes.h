@@ -358,6 +358,115 @@ int32_t GizFlow_CountLoopBack(FLOWBOX* loop, FLOWBOX* box, uint8_t mark);
 // Marks the boxes after box up to loop and switches their gizmos off.
 void GizFlow_RearmLoop(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t mark);
 
+// ---------------------------------------------------------------------------
+// The same graph under the names the gizmo kinds use (one reader, one
+// evaluator: these forward to the operations above).
+
+inline int32_t SaveGizFlow(GIZFLOW* graph, const char* fileName, void* memory,
+                           int32_t memoryBytes = kFlowSaveStreamMax) {
+    return GizFlow_Save(graph, fileName, memory, memoryBytes);
+}
+inline void FlowActions_SetTable(const FlowActionEntry* table) { GizFlow_SetActionTable(table); }
+// The installed table's entry of that name (ignoring case); null none.
+const FlowActionEntry* FlowActions_Find(const char* name);
+
+inline void FlowGraph_Update(GIZFLOW* graph) { GizFlow_Update(graph); }
+inline void FlowBox_Evaluate(GIZFLOW* graph, FLOWBOX* box, uint8_t pass) {
+    GizFlow_EvaluateBox(graph, box, pass);
+}
+inline void FlowGraph_Reset(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
+    GizFlow_Reset(graph, record, firstIndex);
+}
+inline void FlowGraph_RelinkGizmos(GIZFLOW* graph) { GizFlow_RelinkGizmos(graph); }
+inline GizmoProgress* FlowGraph_CreateProgress(WorldInfo* world) {
+    return GizFlow_CreateProgress(world);
+}
+// Item 0's integers 0 and every bit of items 1 to 5 cleared.
+void FlowGraph_ResetProgress(GizmoProgress* record);
+inline void FlowGraph_StoreProgress(GIZFLOW* graph, GizmoProgress* record, int32_t firstIndex) {
+    GizFlow_StoreProgress(graph, record, firstIndex);
+}
+inline FLOWBOX* FlowGraph_FindBoxByName(GIZFLOW* graph, const char* name) {
+    return GizFlow_FindBoxByName(graph, name);
+}
+inline FLOWBOX* FlowGraph_FindBoxOfGizmo(GIZFLOW* graph, const GIZMO* gizmo) {
+    return GizFlow_FindGizmoBox(graph, gizmo);
+}
+inline FLOWBOX* FlowGraph_FindSingleGizmoBox(GIZFLOW* graph, const GIZMO* gizmo) {
+    return GizFlow_FindSoleBox(graph, gizmo);
+}
+// The box's entry for the gizmo; null none (or not a gizmo box).
+FLOWGIZMO* FlowBox_FindGizmo(const FLOWBOX* box, const GIZMO* gizmo);
+// The box's position in the graph; -1 when it is not there.
+int32_t FlowBox_IndexOf(const GIZFLOW* graph, const FLOWBOX* box);
+// 1 when one of the box's parent (child) links leads to other.
+int32_t FlowBox_HasParent(const FLOWBOX* box, const FLOWBOX* other);
+int32_t FlowBox_HasChild(const FLOWBOX* box, const FLOWBOX* other);
+// 1 when the box has no data or is a gizmo box without entries.
+int32_t FlowBox_IsEmpty(const FLOWBOX* box);
+inline int32_t FlowGraph_LinkGizmos(WorldInfo* world, GizmoBase* a, GizmoBase* b) {
+    return GizFlow_LinkGizmos(world, a, b);
+}
+inline int32_t FlowGraph_UnlinkBoxes(GIZFLOW* graph, FLOWBOX* a, FLOWBOX* b) {
+    return GizFlow_UnlinkBoxes(graph, a, b);
+}
+inline int32_t FlowGraph_UnlinkGizmos(GIZFLOW* graph, GizmoBase* a, GizmoBase* b) {
+    return GizFlow_UnlinkGizmos(graph, a, b);
+}
+inline void FlowGraph_RemoveGizmo(GIZFLOW* graph, GizmoBase* gizmo, GizmoBase* other) {
+    GizFlow_RemoveGizmo(graph, gizmo, other);
+}
+inline void FlowGraph_PruneIsolated(GIZFLOW* graph) { GizFlow_RemoveOrphanBoxes(graph); }
+inline void FlowGraph_Tidy(GIZFLOW* graph) { GizFlow_RemoveDeadLinks(graph); }
+inline void FlowGraph_ShowAll(GIZFLOW* graph) { GizFlow_ShowAllGizmos(graph); }
+inline void FlowGraph_ShowStartInvisible(WorldInfo* world) {
+    GizFlow_ShowMarkedStartInvisible(world);
+}
+// For every gizmo box (not OutputOnly, with data) holding the gizmo, each
+// gizmo of its parent and child boxes goes to the gizmo core's neighbour
+// routine (FlowGraph_NeighbourVisit) with a, b and a value that starts at 0;
+// the final value is stored through result (when given) and returned. 0 for
+// a null graph or a gizmo that is not a class gizmo.
+int32_t FlowGraph_VisitNeighbours(GIZFLOW* graph, GizmoBase* gizmo, int32_t a, int32_t* result,
+                                  int32_t b);
+// The neighbour routine: counts the neighbours (adds 1 to *value); a and b
+// are carried for it.
+void FlowGraph_NeighbourVisit(GIZMO* neighbour, int32_t a, int32_t* value, int32_t b);
+inline uint8_t FlowGraph_NextLoopStamp() { return GizFlow_NextWalkMark(); }
+
+inline void FlowGizmoBox_Init(GIZFLOW* graph, FLOWBOX* box) { GizFlow_BoxInit(graph, box); }
+inline int32_t FlowGizmoBox_Fire(GIZFLOW* graph, FLOWBOX* box) {
+    return GizFlow_GizmoBoxFire(graph, box, graph ? graph->pass : 0);
+}
+inline int32_t FlowGizmoBox_Output(GIZFLOW* graph, FLOWBOX* box, int32_t index) {
+    return GizFlow_GizmoBoxTest(graph, box, index);
+}
+inline int32_t FlowCondition_Test(GIZFLOW* graph, FLOWBOX* box) {
+    return GizFlow_ConditionFire(graph, box, graph ? graph->pass : 0);
+}
+inline int32_t FlowCondition_Output(GIZFLOW* graph, FLOWBOX* box, int32_t index) {
+    return GizFlow_ConditionTest(graph, box, index);
+}
+inline int32_t FlowAction_Fire(GIZFLOW* graph, FLOWBOX* box) {
+    return GizFlow_ActionFire(graph, box, graph ? graph->pass : 0);
+}
+inline void FlowAction_RunAll(GIZFLOW* graph, FLOWBOX* box) { GizFlow_RunActions(graph, box); }
+inline int32_t FlowAction_Output(GIZFLOW* graph, FLOWBOX* box, int32_t index) {
+    return GizFlow_ActionTest(graph, box, index);
+}
+inline void FlowBox_FinishParents(GIZFLOW* graph, FLOWBOX* box) {
+    GizFlow_FinishParents(graph, box);
+}
+inline void FlowBox_UpdateReverse(GIZFLOW* graph, FLOWBOX* box) {
+    GizFlow_CheckReverse(graph, box);
+}
+inline int32_t FlowLoop_CountReturns(FLOWBOX* loop, FLOWBOX* box, int32_t count, uint8_t stamp) {
+    return count + GizFlow_CountLoopBack(loop, box, stamp);
+}
+inline void FlowLoop_Reset(GIZFLOW* graph, FLOWBOX* loop, FLOWBOX* box, uint8_t stamp) {
+    GizFlow_RearmLoop(graph, loop, box, stamp);
+}
+
 // Tests: each file's globals back to their start values (the action table,
 // the walk-mark counter and its wraps); FlowBoxesResetForTests runs both.
 void FlowTextResetForTests();

@@ -7,6 +7,7 @@
 #include "game/builder/BuilderGizmoTaps.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/GizmoGroups.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/leveldata.h"
@@ -71,8 +72,9 @@ FLOWBOX* FlowEdit_newBox(GIZFLOW* graph, GizmoBase* gizmo, float x, float y) {
 
 bool FlowEdit_isOrphanBox(const FLOWBOX* box, const void*) { return FlowEdit_isOrphan(box); }
 
+// A level marked "built_by_builder".
 bool FlowEdit_builderLevel(const WorldInfo* world) {
-    return world && world->level && (world->level->flags & kLevelFlagPlay);
+    return world && world->level && (world->level->flags2 & kLevelFlag2BuiltByBuilder);
 }
 
 }  // namespace
@@ -145,14 +147,13 @@ int32_t GizFlow_LinkGizmos(WorldInfo* world, GizmoBase* from, GizmoBase* to) {
     const bool builderLevel = FlowEdit_builderLevel(world);
     if (to->kindIndex == GizKind_Socket) {
         b->flags |= kFlowReverse;
-    } else if (from->groupRecord && from->groupRecord == to->groupRecord) {
+    } else if (Gizmos_InSameGroup(from, to)) {
         const uint16_t hidden =
             kFlowStartInvisible | kFlowFinishedInvisible | kFlowFinishedDeactive;
         a->flags |= hidden;
         b->flags |= hidden;
         if (builderLevel) {
-            if (a->parents.GetCount() == 0)
-                from->SetVisible(1);
+            from->SetVisible(a->parents.GetCount() == 0 ? 1 : 0);
             to->SetVisible(0);
         }
     } else if (builderLevel && BuilderPiece_StartsInvisible(BuilderEditor_FindPieceForGizmo(
@@ -260,6 +261,63 @@ FLOWBOX* FlowBox_Append(GIZFLOW* graph, uint8_t kind, uint16_t flags, const char
     box->index = int16_t(graph->boxes.GetCount());
     graph->boxes.InsertAfter(box, nullptr);
     return box;
+}
+
+FLOWGIZMO* FlowBox_FindGizmo(const FLOWBOX* box, const GIZMO* gizmo) {
+    const FLOWGIZMOSET* entries = box && gizmo ? box->GizmoEntries() : nullptr;
+    for (FLOWGIZMO* e = entries ? entries->gizmos.Head() : nullptr; e; e = e->Next())
+        if (e->gizmo == gizmo)
+            return e;
+    return nullptr;
+}
+
+int32_t FlowBox_IndexOf(const GIZFLOW* graph, const FLOWBOX* box) {
+    int32_t i = 0;
+    for (const FLOWBOX* b = graph && box ? graph->boxes.Head() : nullptr; b; b = b->Next(), ++i)
+        if (b == box)
+            return i;
+    return -1;
+}
+
+int32_t FlowBox_HasParent(const FLOWBOX* box, const FLOWBOX* other) {
+    return box && other && FlowLink_Find(box->parents, other) ? 1 : 0;
+}
+
+int32_t FlowBox_HasChild(const FLOWBOX* box, const FLOWBOX* other) {
+    return box && other && FlowLink_Find(box->children, other) ? 1 : 0;
+}
+
+int32_t FlowBox_IsEmpty(const FLOWBOX* box) {
+    if (!box || !box->data)
+        return 1;
+    const FLOWGIZMOSET* entries = box->GizmoEntries();
+    return box->kind == kFlowBoxGizmo && (!entries || entries->gizmos.GetCount() == 0) ? 1 : 0;
+}
+
+void FlowGraph_NeighbourVisit(GIZMO*, int32_t, int32_t* value, int32_t) {
+    if (value)
+        ++*value;
+}
+
+int32_t FlowGraph_VisitNeighbours(GIZFLOW* graph, GizmoBase* gizmo, int32_t a, int32_t* result,
+                                  int32_t b) {
+    int32_t value = 0;
+    if (graph && gizmo && gizmo->classFlag)
+        for (FLOWBOX* box = graph->boxes.Head(); box; box = box->Next()) {
+            if ((box->flags & kFlowOutputOnly) || !FlowEdit_holds(box, gizmo))
+                continue;
+            for (const CSListHeader<FLOWLINK>* links : {&box->parents, &box->children})
+                for (FLOWLINK* l = links->Head(); l; l = l->Next()) {
+                    const FLOWGIZMOSET* entries = l->box ? l->box->GizmoEntries() : nullptr;
+                    for (FLOWGIZMO* e = entries ? entries->gizmos.Head() : nullptr; e;
+                         e = e->Next())
+                        if (e->gizmo)
+                            FlowGraph_NeighbourVisit(e->gizmo, a, &value, b);
+                }
+        }
+    if (result)
+        *result = value;
+    return value;
 }
 
 void GizFlow_ShowAllGizmos(GIZFLOW* graph) {

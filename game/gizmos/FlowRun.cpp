@@ -603,6 +603,16 @@ void GizFlow_StoreProgress(GIZFLOW* graph, GizmoProgress* record, int32_t firstI
                 item->SetBit(i, (b->flags & kFlowRunKeptFlags[k]) ? 1 : 0);
 }
 
+void FlowGraph_ResetProgress(GizmoProgress* record) {
+    if (!record)
+        return;
+    if (GizmoProgressItem* head = record->Item(0))
+        head->FillInts(0);
+    for (int32_t k = 1; k < kFlowProgressItems; ++k)
+        if (GizmoProgressItem* item = record->Item(k))
+            item->SetAll(0);
+}
+
 void FlowRunResetForTests() {
     GizFlow_WalkMark = 1;
     GizFlow_WalkWraps = 0;

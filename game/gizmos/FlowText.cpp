@@ -16,8 +16,11 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/flow/gameflow.h"
-#include "game/gizmokinds/FlowKinds.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/GizmoGroups.h"
+#include "game/gizmokinds/flow/GizmoRandom.h"
+#include "game/gizmokinds/flow/GizmoSpecial.h"
+#include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
@@ -260,11 +263,10 @@ GIZMO* FlowText_findGizmo(FlowText_Reader* r, int32_t kind, char* entryName) {
     std::snprintf(entryName, cap, "%s", r->gizmoName);
     // Made gizmos may be renamed to be unique: the entry takes their name.
     if (kind == GizKind_Timer || kind == GizKind_Random) {
-        GizmoBase* made =
-            kind == GizKind_Timer
-                ? static_cast<GizmoBase*>(GizmoTimer_Make(r->world, set, r->gizmoName, r->time0,
-                                                          r->time1, r->randomTime))
-                : GizmoRandom_Make(r->world, set, r->gizmoName, r->outputCount, r->chances);
+        GizmoBase* made = kind == GizKind_Timer
+                              ? static_cast<GizmoBase*>(GizmoTimer_Create(
+                                    set, r->time0, r->time1, r->randomTime, r->gizmoName))
+                              : GizmoRandom_Create(set, r->outputCount, r->chances, r->gizmoName);
         if (made)
             std::snprintf(entryName, cap, "%s", made->name);
         return made;
@@ -279,7 +281,7 @@ GIZMO* FlowText_findGizmo(FlowText_Reader* r, int32_t kind, char* entryName) {
         if (prefixLength && QoStrNICmp(bare, prefix, int32_t(prefixLength)) == 0)
             bare += prefixLength;
         QoSNPrintf(entryName, int32_t(cap), "%s%s", prefix, bare);
-        return GizmoSpecial_FindOrMake(r->world, set, bare);
+        return GizmoSpecial_FindOrCreateIn(r->world, set, bare);
     }
     return FlowGizmo_FindByName(set, kind, r->gizmoName);
 }
@@ -770,17 +772,18 @@ void FlowText_writeGizmos(FlowText_Writer* w, const FLOWBOX* box) {
             e->gizmo && e->gizmo->classFlag ? static_cast<GizmoBase*>(e->gizmo) : nullptr;
         if (g && e->kind == GizKind_Timer) {
             if (auto* timer = dynamic_cast<GizmoTimer*>(g)) {
-                // A lone number t reads as the range between 0 and t: a
+                // The reader takes the numbers as the range (a lone number t
+                // as 0 to t): the range is written, not the time left. A
                 // range with an end at 0 is written as its other end, any
                 // other range as both ends.
-                if (timer->time == 0.0f)
-                    FlowText_put(w, "\t\tTimer %f\n", double(timer->timeMax));
-                else if (timer->timeMax == 0.0f)
-                    FlowText_put(w, "\t\tTimer %f\n", double(timer->time));
+                if (timer->minTime == 0.0f)
+                    FlowText_put(w, "\t\tTimer %f\n", double(timer->maxTime));
+                else if (timer->maxTime == 0.0f)
+                    FlowText_put(w, "\t\tTimer %f\n", double(timer->minTime));
                 else
-                    FlowText_put(w, "\t\tTimer %f %f\n", double(timer->time),
-                                 double(timer->timeMax));
-                if (timer->randomTime)
+                    FlowText_put(w, "\t\tTimer %f %f\n", double(timer->minTime),
+                                 double(timer->maxTime));
+                if (timer->options & kGizmoTimerRandomTime)
                     FlowText_put(w, "\t\tRandomTime\n");
             }
         } else if (g && e->kind == GizKind_Random) {
@@ -894,6 +897,9 @@ GIZACTION* GizAction_Make(const FlowActionEntry* entry, const char* const* args,
 
 void GizFlow_SetActionTable(const FlowActionEntry* table) { FlowText_actions = table; }
 const FlowActionEntry* GizFlow_GetActionTable() { return FlowText_actions; }
+const FlowActionEntry* FlowActions_Find(const char* name) {
+    return name ? FlowText_findAction(name) : nullptr;
+}
 
 GIZFLOW* LoadGizFlow(WorldInfo* world, GizmoSet* set, const char* fileName, const void* memory,
                      int32_t memoryBytes) {

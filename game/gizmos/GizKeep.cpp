@@ -49,9 +49,24 @@ void GizKeepStore(WorldInfo* world, const GizmoKindEntry* entry, GizmoProgress* 
     entry->manager->StoreProgress(world, record);
 }
 
-// Defaults, then the kind's store function, for a kind's raw block.
+// A kind with a manager and a raw block but no block functions hands the
+// block to its manager.
+bool GizKeepManagerTakesBlock(const GizmoKindEntry* entry) {
+    return entry->manager && GizKeepHasBlock(entry) && !entry->record->callbacks.storeProgress &&
+           !entry->record->callbacks.restoreProgress;
+}
+
+// Defaults, then the kind's store function (or its manager's store), for a
+// kind's raw block.
 void GizKeepStoreBlock(WorldInfo* world, const GizmoKindEntry* entry, void* block) {
-    if (!block || !entry->record || !entry->record->callbacks.storeProgress)
+    if (!block || !entry->record)
+        return;
+    if (GizKeepManagerTakesBlock(entry)) {
+        GizKeepDefaults(world, entry, block);
+        entry->manager->StoreProgress(world, block);
+        return;
+    }
+    if (!entry->record->callbacks.storeProgress)
         return;
     GizKeepDefaults(world, entry, block);
     entry->record->callbacks.storeProgress(0, entry->context, block);
@@ -318,9 +333,11 @@ void Gizmos_RestoreProgress(GizmoSet* set, WorldInfo* world) {
     const int32_t count = Gizmos_ProgressCount(records);
     for (int32_t i = 0; i < set->kindCount; ++i) {
         const GizmoKindEntry* entry = &set->kinds[i];
-        if (entry->manager)
-            entry->manager->RestoreProgress(world, i < count ? records[i] : nullptr);
         void* block = own ? LevelProgress_FindGizmoBlock(world, level, i) : nullptr;
+        if (entry->manager)
+            entry->manager->RestoreProgress(world, GizKeepManagerTakesBlock(entry) ? block
+                                                   : i < count                     ? records[i]
+                                                                                   : nullptr);
         if (block && entry->record && entry->record->callbacks.restoreProgress)
             entry->record->callbacks.restoreProgress(0, entry->context, block);
     }

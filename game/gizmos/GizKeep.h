@@ -129,17 +129,20 @@ int32_t Gizmos_ProgressCount(GizmoProgress* const* records);
 // (when it has them), then the manager's StoreProgress. For every kind with
 // a raw block kept for the world's current level and a store-progress
 // function: its progress defaults, then that function (flag 0, the kind's
-// context, the block). `records` must be null or made by
+// context, the block); a kind with a manager and a raw block but no block
+// functions gets its defaults and its manager's StoreProgress with the
+// block. `records` must be null or made by
 // Gizmos_CreateProgress (its count is read from in front of it).
 void Gizmos_StoreProgress(WorldInfo* world, GizmoProgress** records);
 // The same for one kind and the record or block kept for that level;
 // nothing for an invalid kind or neither kept.
 void Gizmos_StoreTypeProgress(WorldInfo* world, int32_t level, int32_t kind);
 // For every kind of the set with a manager: RestoreProgress with the record
-// kept for the world's current level, or null when there is none (its
-// gizmos go back to their start state). Then, for every kind with a raw
-// block kept for the level and a restore-progress function, that function
-// (flag 0, the kind's context, the block). Records and blocks are looked up
+// kept for the world's current level (the raw block for a kind with a block
+// but no block functions), or null when there is none (its gizmos go back to
+// their start state). Then, for every kind with a raw block kept for the
+// level and a restore-progress function, that function (flag 0, the kind's
+// context, the block). Records and blocks are looked up
 // only for the world's own set (set == world->gizmos): a borrowed set's
 // managers all get null.
 void Gizmos_RestoreProgress(GizmoSet* set, WorldInfo* world);

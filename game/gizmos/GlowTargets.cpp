@@ -1,9 +1,11 @@
 #include "game/gizmos/GlowTargets.h"
 
 #include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/gizmomanager.h"
 
 constinit const InteractTargetKind InteractTargetKinds[kInteractTargetKindCount] = {
     {"GLOW_MAGIC_MAGIC", 5, 0x00},
@@ -148,6 +150,78 @@ BlowUp* Char_GetTargetDestructible(GameObject* character) {
 
 int32_t Char_HasPlainInteractTarget(const GameObject* character) {
     return character && GlowTargets_shownType(character) == kGlowTargetNone ? 1 : 0;
+}
+
+GameObject* InteractTarget_Reset(GameObject* character) {
+    if (!character)
+        return nullptr;
+    character->interaction = nullptr;
+    character->interactionCurrent = 0;
+    character->interactionReach = kInteractTargetReach;
+    return character;
+}
+
+int32_t Char_IsNotBusy(const GameObject* character, int32_t) {
+    return character && character->interactionCurrent == 0 ? 1 : 0;
+}
+
+namespace {
+
+// Whether a character of the gizmo's world other than `self` uses it as its
+// state's gizmo.
+bool GlowTargets_inUse(const GizmoBase* gizmo, const GameObject* self) {
+    const WorldInfo* w = gizmo->manager ? gizmo->manager->world : nullptr;
+    for (int32_t i = 0; w && w->charList && i < w->charListCount; ++i) {
+        const GameObject* ch = w->charList[i].character;
+        if (ch && ch != self && ch->ctx.ctxObject == gizmo)
+            return true;
+    }
+    return false;
+}
+
+// The shown target as a class gizmo of a kind whose row has that target
+// type; null otherwise.
+GizmoBase* GlowTargets_gizmoOfType(const GameObject* c, int32_t type) {
+    if (GlowTargets_shownType(c) != type)
+        return nullptr;
+    auto* header = static_cast<GIZMO*>(c->interaction);
+    return header->classFlag ? static_cast<GizmoBase*>(header) : nullptr;
+}
+
+bool GlowTargets_active(const GizmoBase* g) { return (g->flags & kGizmoActive) != 0; }
+
+}  // namespace
+
+GizmoBase* Char_GetTargetGizmo(GameObject* character) {
+    if (!character || !character->interaction || character->interactionKind != kGlowGizMixer)
+        return nullptr;
+    auto* header = static_cast<GIZMO*>(character->interaction);
+    GizmoBase* g = header->classFlag ? static_cast<GizmoBase*>(header) : nullptr;
+    if (g && GlowTargets_active(g))
+        return g;
+    InteractTarget_Reset(character);
+    return nullptr;
+}
+
+GizmoBase* Char_GetInteractGizmo(GameObject* character) {
+    if (!character)
+        return nullptr;
+    GizmoBase* g = GlowTargets_gizmoOfType(character, kGlowTargetHatMachine);
+    if (g && GlowTargets_active(g) && (g->flags & kGizmoVisible) &&
+        !GlowTargets_inUse(g, character))
+        return g;
+    Character_ClearInteractTarget(character);
+    return nullptr;
+}
+
+GizmoBase* Char_GetFreeInteractTarget(GameObject* character) {
+    if (!character)
+        return nullptr;
+    GizmoBase* g = GlowTargets_gizmoOfType(character, kGlowTargetTeleport);
+    if (g && GlowTargets_active(g) && !GlowTargets_inUse(g, character))
+        return g;
+    InteractTarget_Reset(character);
+    return nullptr;
 }
 
 void GlowTargetsResetForTests() { InteractTarget_AcceptHook = nullptr; }

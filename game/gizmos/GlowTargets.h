@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class GizItem;
+class GizmoBase;
 struct BlowUp;
 struct GameObject;
 struct GizmoPlug;
@@ -84,5 +85,33 @@ GizmoPlug* Char_GetTargetPlug(GameObject* character);
 BlowUp* Char_GetTargetDestructible(GameObject* character);
 // 1 when the shown target is set and its kind's target type is 0.
 int32_t Char_HasPlainInteractTarget(const GameObject* character);
+
+// ---- The interaction-target block ----
+
+// The reach a reset block takes.
+constexpr float kInteractTargetReach = 0.2f;
+// Kinds and target types the gizmo kinds' getters read.
+enum : int32_t {
+    kGlowGizMixer = 41,          // the kind Char_GetTargetGizmo answers for
+    kGlowTargetHatMachine = 21,  // the target type of Char_GetInteractGizmo
+    kGlowTargetTeleport = 17,    // the target type of Char_GetFreeInteractTarget
+};
+// Clears the character's target block: no target, no current interaction,
+// reach kInteractTargetReach (the kind is left as it is). The character.
+GameObject* InteractTarget_Reset(GameObject* character);
+// 1 when the character has no current interaction, whatever the kind.
+int32_t Char_IsNotBusy(const GameObject* character, int32_t kind);
+// The shown target (a gizmo) when its kind is kGlowGizMixer and the gizmo is
+// active; a target of that kind that is inactive is reset away; null
+// otherwise.
+GizmoBase* Char_GetTargetGizmo(GameObject* character);
+// The shown target when its kind's target type is kGlowTargetHatMachine and
+// the gizmo is active, visible and not busy (no other character of its
+// world uses it); otherwise the target is dropped and null answered.
+GizmoBase* Char_GetInteractGizmo(GameObject* character);
+// The shown target when its kind's target type is kGlowTargetTeleport and
+// the gizmo is active and not occupied (as above); otherwise the block is
+// reset and null answered.
+GizmoBase* Char_GetFreeInteractTarget(GameObject* character);
 
 void GlowTargetsResetForTests();

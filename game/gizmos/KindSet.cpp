@@ -129,7 +129,12 @@ GizmoSet* CreateGizmoSys(WorldInfo* world, uintptr_t* cursor, uintptr_t* end) {
                 }
             }
         }
-        if (world && world->kindContexts && cb.createContext)
+        // A set carved from its world's own level arena (or a world that
+        // asks) gets the kinds' per-level data, which may carve from that
+        // arena too.
+        if (world &&
+            (world->kindContexts || (cursor == &world->arenaCursor && end == &world->arenaEnd)) &&
+            cb.createContext)
             entry.context = cb.createContext(world);
         if (cb.createManager) {
             entry.manager = cb.createManager(world);

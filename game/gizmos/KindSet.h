@@ -28,7 +28,8 @@ struct WorldInfo;
 // Builds the set for the world from the arena [*cursor, *end) (16-byte
 // aligned, zeroed blocks): for each kind its registry record, its record
 // array (the kind's capacity; none for 0), its kind context (only when the
-// world asks for contexts) and its manager, which gets its kind index and
+// set is carved from the world's own level arena, cursor and end being the
+// world's, or the world asks for contexts) and its manager, which gets its kind index and
 // the set, joins the world's thing-manager listeners with mask 0x100, and
 // keeps the world, or the parent of a sub-world (then GetWorld answers
 // null). Null without a registry or when the arena cannot give the set's

@@ -16,7 +16,6 @@
 #include "game/flow/WareGates.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
-#include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareDeeds.h"

@@ -231,7 +231,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(started.find(", physics on, bodies 4, character models 1,"), std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 2"), std::string::npos) << started;
+        EXPECT_NE(started.find(", flow boxes 5"), std::string::npos) << started;
     }
 
     // The scripted keys reached player 0's pad record: W pushes the stick up

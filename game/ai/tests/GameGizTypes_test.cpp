@@ -10,6 +10,7 @@
 #include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/GizStandIn.h"
 #include "game/gizmokinds/Hatchway.h"
+#include "game/gizmokinds/flow/GizmoSpecial.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/GizmoUnlink.h"
 
@@ -119,22 +120,32 @@ TEST_F(GameGizTypesTest, Variant2RegistersTheGameKindsInOrder) {
             EXPECT_EQ(*row.index, i);
         }
         EXPECT_EQ(GizmoTypes_FindByName(row.name), i);
-        // Kinds 34 and 35 keep light-weight records: no manager; their
-        // record callbacks are still null.
+        // Kinds 34 and 35 keep light-weight records: no manager; the shadow
+        // editor (34) has its record callbacks and per-level record, the
+        // flock kind's are still null.
         const bool light = i == 34 || i == 35;
         EXPECT_EQ(r.callbacks.createManager == nullptr, light);
-        EXPECT_EQ(r.callbacks.recordCapacity, nullptr);
-        EXPECT_EQ(r.callbacks.registerRecords, nullptr);
+        EXPECT_EQ(r.callbacks.recordCapacity != nullptr, i == 34);
+        EXPECT_EQ(r.callbacks.registerRecords != nullptr, i == 34);
         // Kind 13's context function and kind 35's progress block come
         // with their code.
         if (i != 13) {
-            EXPECT_EQ(r.callbacks.createContext, nullptr);
+            EXPECT_EQ(r.callbacks.createContext != nullptr, i == 34);
         }
         if (i != 35) {
             EXPECT_EQ(r.callbacks.progressBlock != nullptr, i == 19);
             EXPECT_EQ(GizmoTypes_HasClassProgress(i), i == 19 ? 0 : 1);
         }
-        EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "default");
+        // The class kinds of the flow graph answer their outputs through
+        // their gizmos only; the others keep the defaults.
+        const bool flowKind = i == 17 || i == 18 || i == 19 || i == 29 || i == 32;
+        if (flowKind) {
+            EXPECT_EQ(r.callbacks.getOutputName, nullptr);
+        } else if (i == 34) {
+            EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "Dont Use Me!");
+        } else {
+            EXPECT_STREQ(r.callbacks.getOutputName(nullptr, 0), "default");
+        }
     }
     // The linked kinds of a group instance are found through their variables.
     EXPECT_EQ(Gizmo_LinkedKindIndex[0], 2);
@@ -169,7 +180,7 @@ TEST_F(GameGizTypesTest, SpecialProgressBlockStartsWithEightMinusOnes) {
         EXPECT_EQ(used[i], i < 8 ? -1 : 0) << i;
 
     uintptr_t c = cursor + 3;
-    auto* words = static_cast<int32_t*>(GizSpecial_ProgressBlock(&c, &end));
+    auto* words = static_cast<int32_t*>(GizmoSpecial_ProgressBlock(&c, &end));
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(words) % 16, 0u);
     EXPECT_EQ(c, reinterpret_cast<uintptr_t>(words) + 64);
@@ -178,7 +189,7 @@ TEST_F(GameGizTypesTest, SpecialProgressBlockStartsWithEightMinusOnes) {
     // No room: null, the cursor stays.
     uintptr_t tight = reinterpret_cast<uintptr_t>(words) + 64;
     uintptr_t tightEnd = tight + 64;
-    EXPECT_EQ(GizSpecial_ProgressBlock(&tight, &tightEnd), nullptr);
+    EXPECT_EQ(GizmoSpecial_ProgressBlock(&tight, &tightEnd), nullptr);
     EXPECT_EQ(tight, reinterpret_cast<uintptr_t>(words) + 64);
 }
 

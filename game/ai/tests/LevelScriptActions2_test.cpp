@@ -16,8 +16,10 @@
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
 #include "game/frontend/LBFrontEndSeams.h"
+#include "game/gizmokinds/GizDescribe.h"
 #include "game/gizmokinds/LAGizmoKindSeams.h"
 #include "game/gizmokinds/LBGizmoKindSeams.h"
+#include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -84,6 +86,7 @@ protected:
         QoSeamsResetForTests();
         GizFlow_SetActionTable(nullptr);
         LBGizmoKindSeamsResetForTests();
+        GizDescribeResetForTests();
         LBProgressSeamsResetForTests();
         LBLevelSeamsResetForTests();
         LBCharSeamsResetForTests();
@@ -566,28 +569,38 @@ TEST_F(LevelScriptActions2Test, GlobalFlagsAndAreaAchievement) {
 }
 
 TEST_F(LevelScriptActions2Test, TimerAndHintGizmosOfTheirOwnKind) {
-    GizmoBase* timer = gizmos->Add(kLbTimer, "t1");
+    // The timer kind's own manager in the set.
+    GizKind_Timer = kLbTimer;
+    GizmoKindEntry& timers = gizmos->set.kinds[kLbTimer];
+    delete timers.manager;
+    timers.manager = GizmoTimer_CreateManager(world.get());
+    timers.manager->SetGizmoSet(&gizmos->set);
+    GizmoTimer* timer = GizmoTimer_Create(&gizmos->set, 4.0f, 1.0f, 1, "t1");
+    ASSERT_NE(timer, nullptr);
     GizmoBase* hint = gizmos->Add(kLbHint, "h1");
     gizmos->Add(kLbObstacle, "o1");
     struct Case {
         const char* action;
         LBWords words;
-        GizmoBase* timer;
+        bool timerReset;
         GizmoBase* hint;
         int32_t complete;
     } cases[] = {
-        {"ResetGizmoTimer", {"name=T1"}, timer, nullptr, -1},
-        {"ResetGizmoTimer", {"name=h1"}, nullptr, nullptr, -1},
-        {"ResetGizmoTimer", {"name=o1"}, nullptr, nullptr, -1},
-        {"SetGizHintComplete", {"name=h1"}, nullptr, hint, 1},
-        {"SetGizHintComplete", {"name=h1", "FALSE"}, nullptr, hint, 0},
-        {"SetGizHintComplete", {"FALSE", "name=h1"}, nullptr, hint, 0},
-        {"SetGizHintComplete", {"name=t1"}, nullptr, nullptr, -1},
+        {"ResetGizmoTimer", {"name=T1"}, true, nullptr, -1},
+        {"ResetGizmoTimer", {"name=h1"}, false, nullptr, -1},
+        {"ResetGizmoTimer", {"name=o1"}, false, nullptr, -1},
+        {"ResetGizmoTimer", {}, false, nullptr, -1},
+        {"SetGizHintComplete", {"name=h1"}, false, hint, 1},
+        {"SetGizHintComplete", {"name=h1", "FALSE"}, false, hint, 0},
+        {"SetGizHintComplete", {"FALSE", "name=h1"}, false, hint, 0},
+        {"SetGizHintComplete", {"name=t1"}, false, nullptr, -1},
     };
     for (const Case& c : cases) {
         LBGizmoKindSeamsResetForTests();
+        // Time left becomes the maximum, whatever the random bit.
+        timer->timeLeft = -0.5f;
         Run(c.action, c.words);
-        EXPECT_EQ(LBGizmoKind_Record.timerReset, c.timer) << c.action << " " << Show(c.words);
+        EXPECT_EQ(timer->timeLeft, c.timerReset ? 4.0f : -0.5f) << c.action << Show(c.words);
         EXPECT_EQ(LBGizmoKind_Record.hint, c.hint) << c.action << " " << Show(c.words);
         EXPECT_EQ(LBGizmoKind_Record.hintComplete, c.complete) << c.action << Show(c.words);
     }

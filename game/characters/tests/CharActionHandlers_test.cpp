@@ -87,22 +87,20 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
         "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
         // The whip's pass 0: the grapple search (the only one the bare model allows).
-        "Char_IsNotBusy", "Grapple_FindNearest", "SecurityDoors_CharacterHook",
-        "Items_CharacterStep", "PushBlocks_CharacterHook", "TechnoGizmos_CharacterHook",
-        "BuildIts_CharacterHook", "SpellIts_CharacterHook", "Digging_CharacterHook",
-        "HintsPuzzles_CharacterHook", "Switches_CharacterHook", "PullChains_CharacterHook",
-        "LightBeams_CharacterHook", "Locomote_CharacterHook", "Detonator_PickUp",
-        "GameRules_CharacterHook", "Teleports_CharacterHook", "Items_CharacterStep",
-        "GameRules_CharacterHook",
+        "Grapple_FindNearest", "SecurityDoors_CharacterHook", "Items_CharacterStep",
+        "PushBlocks_CharacterHook", "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook",
+        "SpellIts_CharacterHook", "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
+        "Switches_CharacterHook", "PullChains_CharacterHook", "LightBeams_CharacterHook",
+        "Locomote_CharacterHook", "Detonator_PickUp", "GameRules_CharacterHook",
+        "Teleports_CharacterHook", "Items_CharacterStep", "GameRules_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities (the zap, the rocket, the electric hand, the zapper and
         // the mind control are built and note nothing).
         "Flocks_CharacterHook", "Flocks_CharacterHook",
-        // The whip's pass 1 asks before its character (near, mid), destructible
-        // (near, mid) and special-move searches; its pass-2 air-crack offer notes nothing.
-        "GizmoMagic_CharacterHooks", "Char_IsNotBusy", "Char_IsNotBusy", "Char_IsNotBusy",
-        "Char_IsNotBusy", "Char_IsNotBusy", "Items_DropHook", "Items_CharacterStep",
+        // The whip's passes ask whether the character is free, which notes
+        // nothing; its pass-2 air-crack offer notes nothing either.
+        "GizmoMagic_CharacterHooks", "Items_DropHook", "Items_CharacterStep",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "GameRules_CharacterHook"};

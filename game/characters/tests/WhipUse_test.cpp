@@ -20,7 +20,6 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/BlowUpTargetSeams.h"
-#include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmokinds/WhipUseSeams.h"
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/GlowTargets.h"
@@ -99,7 +98,6 @@ protected:
         SpecialMoveWhipResetForTests();
         HintFilterResetForTests();
         HintSystemResetForTests();
-        CharBusySeamsResetForTests();
         BlowUpFindTargetResetForTests();
         WhipTieSeamsResetForTests();
         GlowTargetsResetForTests();

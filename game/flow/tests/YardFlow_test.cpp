@@ -3,7 +3,8 @@
 // the level load reads the file with the game's action table and gizmo
 // kinds, and the level's start and first flow pass fire its start box: the
 // knock's sample is registered at load and played, the gate obstacle plays
-// and the clock gizmo, hidden until then, is shown.
+// and the clock gizmo, hidden until then, is shown. The gizmos' update counts
+// the clock down; when it pings the coin picks one of the two chimes.
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
 #include "dovidaz/Sound/SoundSample.h"
@@ -21,6 +22,7 @@
 #include "game/gizmos/KindSet.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/levels/LevelSfx.h"
+#include "game/maths/gamemaths.h"
 #include "tools/testsupport/qo_test_paths.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +64,32 @@ struct YardFlowTest : levelload_test::LevelLoadTest {
             sounds = std::make_unique<SoundInterface>();
             ASSERT_TRUE(sounds->Init());
         }
-        SoundSample sample{};
-        sample.name = SoundPoolStrDup("thud");
-        g_soundInterface->AddSample(&sample);
+        for (const char* name : {"thud", "thud_soft"}) {
+            SoundSample sample{};
+            sample.name = SoundPoolStrDup(name);
+            g_soundInterface->AddSample(&sample);
+        }
     }
+    // The yard loaded and started, with the gate its gizmo file will carry.
+    void LoadAndStart() {
+        WorldInfo_Load(&world);
+        ASSERT_EQ(world.loaded, 1);
+        ASSERT_NE(world.gizmos, nullptr);
+        ASSERT_NE(world.gizFlow, nullptr);
+        // The gate, as the obstacle kind's section of the gizmo file will
+        // make it (the kind's stand-in manager reads none yet).
+        GizmoManager* obstacles = Gizmos_GetManager(world.gizmos, GizKind_Obstacle);
+        ASSERT_NE(obstacles, nullptr);
+        gate = new GizmoBase;
+        ASSERT_NE(gate, nullptr);
+        std::strcpy(gate->name, "yard_gate");
+        gate->manager = obstacles;
+        gate->kindIndex = uint8_t(GizKind_Obstacle);
+        gate->classFlag = 1;
+        obstacles->gizmos.InsertAfter(gate, nullptr);
+        GizFlow_LevelSetUp(&world);
+    }
+    GizmoBase* gate = nullptr;
     void TearDown() override {
         delete world.gizFlow;
         world.gizFlow = nullptr;
@@ -82,39 +106,27 @@ struct YardFlowTest : levelload_test::LevelLoadTest {
         LAGizmoKindSeamsResetForTests();
         BlastApplySeamsResetForTests();
         LevelSfxResetForTests();
+        GameRandom_Reset();
     }
 };
 
 TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
-    WorldInfo_Load(&world);
-    ASSERT_EQ(world.loaded, 1);
-    ASSERT_NE(world.gizmos, nullptr);
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
     GIZFLOW* graph = world.gizFlow;
-    ASSERT_NE(graph, nullptr);
-    ASSERT_EQ(graph->boxes.GetCount(), 2);
+    ASSERT_EQ(graph->boxes.GetCount(), 5);
     FLOWBOX* start = GizFlow_FindBoxByName(graph, "yard_start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->kind, kFlowBoxAction);
-    // The sample is registered while the file is read.
-    ASSERT_EQ(LevelSfx_Record.registeredCount, 1);
+    // The samples are registered while the file is read.
+    ASSERT_EQ(LevelSfx_Record.registeredCount, 3);
     EXPECT_STREQ(LevelSfx_Record.registered[0], "thud");
+    EXPECT_STREQ(LevelSfx_Record.registered[2], "thud_soft");
     GizmoBase* clock = Gizmos_FindObjectByName(world.gizmos, GizKind_Timer, "yard_clock");
     ASSERT_NE(clock, nullptr);
 
-    // The gate, as the obstacle kind's section of the gizmo file will make
-    // it (the kind's stand-in manager reads none yet).
-    GizmoManager* obstacles = Gizmos_GetManager(world.gizmos, GizKind_Obstacle);
-    ASSERT_NE(obstacles, nullptr);
-    auto* gate = new GizmoBase;
-    ASSERT_NE(gate, nullptr);
-    std::strcpy(gate->name, "yard_gate");
-    gate->manager = obstacles;
-    gate->kindIndex = uint8_t(GizKind_Obstacle);
-    gate->classFlag = 1;
-    obstacles->gizmos.InsertAfter(gate, nullptr);
-
-    // The level starts: the clock is hidden until its parent fires.
-    GizFlow_LevelSetUp(&world);
+    // The level has started: the clock is hidden until its parent fires.
     EXPECT_FALSE(clock->flags & kGizmoVisible);
     EXPECT_EQ(BlastApply_Record.rawCalls, 0);
     EXPECT_EQ(LASeam_Last("ObstacleGizmo_PlayForward"), nullptr);
@@ -132,6 +144,32 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
     // Fired once: a later pass does it all no more.
     GizFlow_Update(graph);
     EXPECT_EQ(BlastApply_Record.rawCalls, 1);
+}
+
+// Six seconds of the yard at 30 frames a second: the knock at the start,
+// then one chime once the clock has run its 5 s, and no other.
+TEST_F(YardFlowTest, TheClockChimesOnceAfterFiveSeconds) {
+    LoadAndStart();
+    if (HasFatalFailure())
+        return;
+    constexpr float kFrame = 1.0f / 30.0f;
+    int32_t chimeFrame = -1;
+    for (int32_t frame = 1; frame <= 180; ++frame) {
+        Gizmos_Update(world.gizmos, &world, kFrame);
+        GizFlow_Update(world.gizFlow);
+        if (BlastApply_Record.rawCalls > 1 && chimeFrame < 0)
+            chimeFrame = frame;
+    }
+    EXPECT_EQ(BlastApply_Record.rawCalls, 2) << "the knock and one chime";
+    EXPECT_NEAR(chimeFrame, 151, 1) << "5 s after the clock started in the first frame";
+    const int32_t chime = BlastApply_Record.rawSound;
+    EXPECT_TRUE(chime == g_soundInterface->FindSample("thud") ||
+                chime == g_soundInterface->FindSample("thud_soft"));
+    int32_t fired = 0;
+    for (const char* name : {"yard_chime", "yard_chime_soft"})
+        if (GizFlow_FindBoxByName(world.gizFlow, name)->flags & kFlowDone)
+            ++fired;
+    EXPECT_EQ(fired, 1) << "the coin picks one of the two";
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 
 #include "game/builder/BuilderSeams.h"
 #include "game/flow/GameFlags.h"
-#include "game/gizmokinds/FlowKinds.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/GizmoRandom.h"
+#include "game/gizmokinds/flow/GizmoSpecial.h"
+#include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizKeep.h"
@@ -291,9 +293,9 @@ TEST_F(CompoundMakeTest, TwoComplexGizmosOfOneTemplateGetIndependentGraphsAndMem
     EXPECT_NE(ta, tb);
     for (GizmoTimer* timer : {ta, tb}) {
         EXPECT_TRUE(timer->IsMarked());
-        EXPECT_EQ(timer->time, 2.0f);
-        EXPECT_EQ(timer->timeMax, 5.0f);
-        EXPECT_EQ(timer->randomTime, 1);
+        EXPECT_EQ(timer->minTime, 2.0f);
+        EXPECT_EQ(timer->maxTime, 5.0f);
+        EXPECT_EQ(timer->options & kGizmoTimerRandomTime, 1);
     }
     // The action chains are each graph's own.
     EXPECT_NE(a->graph->boxes.GetNth(5)->data, b->graph->boxes.GetNth(5)->data);

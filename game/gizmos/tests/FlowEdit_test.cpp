@@ -86,18 +86,24 @@ TEST_F(FlowEditTest, LinkGizmosRefusesAndMarks) {
 
     // Gizmos of one group: both boxes start hidden and finish hidden; on a
     // builder level the target is hidden and a source without parents shown.
-    GizmoGroupRecord group{};
+    GizmoLinkedExtras group{};
     GizmoBase* c = Add(kFlowTestGiz, "gamma");
     GizmoBase* d = Add(kFlowTestGiz, "delta");
-    c->groupRecord = d->groupRecord = &group;
-    level.flags = kLevelFlagPlay;
+    c->linkedExtras = d->linkedExtras = &group;
+    level.flags2 = kLevelFlag2BuiltByBuilder;
     c->SetVisible(0);
     EXPECT_EQ(GizFlow_LinkGizmos(&world, c, d), 1);
     EXPECT_EQ(GizFlow_FindSoleBox(graph, c)->flags, 0x6001 | 0x1C);
     EXPECT_EQ(GizFlow_FindSoleBox(graph, d)->flags, 0x6001 | 0x1C);
     EXPECT_TRUE(c->flags & kGizmoVisible);
     EXPECT_FALSE(d->flags & kGizmoVisible);
-    c->groupRecord = d->groupRecord = nullptr;
+    // A source with parents is hidden.
+    GizmoBase* e = Add(kFlowTestGiz, "epsilon");
+    e->linkedExtras = &group;
+    d->SetVisible(1);
+    EXPECT_EQ(GizFlow_LinkGizmos(&world, d, e), 1);
+    EXPECT_FALSE(d->flags & kGizmoVisible);
+    c->linkedExtras = d->linkedExtras = e->linkedExtras = nullptr;
 
     // The builder piece's flag bit 0.
     BuilderPieceNode piece{1};

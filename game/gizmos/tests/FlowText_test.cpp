@@ -20,7 +20,9 @@
 #include <fstream>
 #include <functional>
 
-#include "game/gizmokinds/FlowKinds.h"
+#include "game/gizmokinds/flow/GizmoRandom.h"
+#include "game/gizmokinds/flow/GizmoSpecial.h"
+#include "game/gizmokinds/flow/GizmoTimer.h"
 
 namespace {
 
@@ -208,9 +210,9 @@ TEST_F(FlowTest, GizmoEntriesFindOrMakeTheirGizmos) {
     auto* timer = dynamic_cast<GizmoTimer*>(static_cast<GizmoBase*>(e->gizmo));
     ASSERT_NE(timer, nullptr);
     EXPECT_STREQ(e->name, timer->name);
-    EXPECT_EQ(timer->time, 1.5f);
-    EXPECT_EQ(timer->timeMax, 4.0f);
-    EXPECT_EQ(timer->randomTime, 1);
+    EXPECT_EQ(timer->minTime, 1.5f);
+    EXPECT_EQ(timer->maxTime, 4.0f);
+    EXPECT_EQ(timer->options & kGizmoTimerRandomTime, 1);
     e = e->Next();
     auto* random = dynamic_cast<GizmoRandom*>(static_cast<GizmoBase*>(e->gizmo));
     ASSERT_NE(random, nullptr);

@@ -566,6 +566,23 @@ TEST_F(GizKeepTest, BlockKindsStoreAndRestoreThroughTheirFunctions) {
     EXPECT_EQ(blockMgr.restored, std::vector<GizmoProgress*>{nullptr});
 }
 
+// A kind with a manager and a raw block but no block functions stores and
+// restores the block through its manager.
+TEST_F(GizKeepTest, AManagerWithoutBlockFunctionsGetsItsBlock) {
+    ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
+    GizmoTypeCallbacks& calls = GizmoTypes_Registry->kinds[1].callbacks;
+    calls.storeProgress = nullptr;
+    calls.restoreProgress = nullptr;
+    void* block = LevelProgress_FindGizmoBlock(&world, 1, 1);
+    ASSERT_NE(block, nullptr);
+    Gizmos_StoreProgress(&world, LevelProgress_GizmoRecords(&world, 1));
+    EXPECT_EQ(blockMgr.stores, 1);
+    EXPECT_EQ(g_gizKeepBlockDefaults, 2) << "defaults before the store";
+    Gizmos_RestoreProgress(&set, &world);
+    EXPECT_EQ(blockMgr.restored, std::vector<GizmoProgress*>{static_cast<GizmoProgress*>(block)});
+    EXPECT_TRUE(g_gizKeepBlockCalls.empty());
+}
+
 TEST_F(GizKeepTest, ABorrowedSetGetsNoneOfTheLevelsRecords) {
     ASSERT_TRUE(LevelProgress_MakeGizmoRecords(&world, 1));
     Gizmos()[0]->flags &= ~kGizmoVisible;

@@ -206,3 +206,81 @@ TEST_F(GlowTargetsTest, APlainTargetIsOneWhoseKindHasNoTargetType) {
 }
 
 }  // namespace
+
+namespace {
+
+// The target block: a reset leaves no target, no current interaction and a
+// reach of 0.2; busy is the current interaction alone.
+TEST_F(GlowTargetsTest, TheTargetBlockResetsToAReachOfPointTwo) {
+    int a = 0;
+    Show(&a, kGlowItemInOut);
+    ch->interactionCurrent = 3;
+    EXPECT_EQ(InteractTarget_Reset(ch.get()), ch.get());
+    EXPECT_EQ(ch->interaction, nullptr);
+    EXPECT_EQ(ch->interactionCurrent, 0);
+    EXPECT_EQ(ch->interactionReach, kInteractTargetReach);
+    EXPECT_EQ(ch->interactionKind, kGlowItemInOut) << "the kind is not part of the reset";
+    EXPECT_EQ(InteractTarget_Reset(nullptr), nullptr);
+    for (int32_t kind :
+         {int32_t(kGlowNone), int32_t(kGlowPickupItem), int32_t(kGlowGizMixer), 1000}) {
+        ch->interactionCurrent = 0;
+        EXPECT_EQ(Char_IsNotBusy(ch.get(), kind), 1) << kind;
+        ch->interactionCurrent = 7;
+        EXPECT_EQ(Char_IsNotBusy(ch.get(), kind), 0) << kind;
+    }
+    EXPECT_EQ(Char_IsNotBusy(nullptr, 0), 0);
+}
+
+// The gizmo getters: by kind (mixer) or by target type (hat machine,
+// teleport), active, visible or free as each asks.
+TEST_F(GlowTargetsTest, TheGizmoGettersKeepOnlyUsableGizmos) {
+    WorldInfo world{};
+    GameObject other{};
+    WorldCharEntry characters[2] = {{ch.get()}, {&other}};
+    world.charList = characters;
+    world.charListCount = 2;
+    TestGizmoManager manager(&world, 0);
+    GizmoBase* g = manager.AddGizmo(&world, nullptr, 0, 0);
+    ASSERT_NE(g, nullptr);
+    constexpr int32_t kHat = 44;
+    constexpr int32_t kTeleport = 39;
+    ASSERT_EQ(InteractTargetKinds[kHat].targetType, kGlowTargetHatMachine);
+    ASSERT_EQ(InteractTargetKinds[kTeleport].targetType, kGlowTargetTeleport);
+    using Getter = GizmoBase* (*)(GameObject*);
+    struct Case {
+        Getter get;
+        int32_t kind;
+        uint16_t flags;
+        bool usedByOther;
+        bool answered;
+        bool dropped;  // the target is gone after the call
+    };
+    const uint16_t on = kGizmoVisible | kGizmoActive;
+    const Case cases[] = {
+        {Char_GetTargetGizmo, kGlowGizMixer, on, false, true, false},
+        {Char_GetTargetGizmo, kGlowGizMixer, on, true, true, false},
+        {Char_GetTargetGizmo, kGlowGizMixer, kGizmoVisible, false, false, true},
+        {Char_GetTargetGizmo, kTeleport, on, false, false, false},  // another kind: kept
+        {Char_GetInteractGizmo, kHat, on, false, true, false},
+        {Char_GetInteractGizmo, kHat, kGizmoActive, false, false, true},
+        {Char_GetInteractGizmo, kHat, on, true, false, true},
+        {Char_GetInteractGizmo, kGlowGizMixer, on, false, false, true},
+        {Char_GetFreeInteractTarget, kTeleport, kGizmoActive, false, true, false},
+        {Char_GetFreeInteractTarget, kTeleport, on, true, false, true},
+        {Char_GetFreeInteractTarget, kTeleport, kGizmoVisible, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.flags << " " << c.usedByOther);
+        g->flags = c.flags;
+        other.ctx.ctxObject = c.usedByOther ? g : nullptr;
+        ch->ctx.ctxObject = g;  // its own use does not count
+        Show(g, c.kind);
+        EXPECT_EQ(c.get(ch.get()), c.answered ? g : nullptr);
+        EXPECT_EQ(ch->interaction == nullptr, c.dropped);
+    }
+    ch->ctx.ctxObject = nullptr;
+    for (Getter get : {Char_GetTargetGizmo, Char_GetInteractGizmo, Char_GetFreeInteractTarget})
+        EXPECT_EQ(get(nullptr), nullptr);
+}
+
+}  // namespace

@@ -20,7 +20,6 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmokinds/BlowUpTargetSeams.h"
-#include "game/gizmokinds/CharBusySeams.h"
 #include "game/gizmokinds/RubbleKeeper.h"
 #include "game/gizmos/GizmoPlugSeams.h"
 #include "game/gizmos/GlowTargets.h"
@@ -195,7 +194,6 @@ protected:
         GameObjects = nullptr;
         NumGameObjects = 0;
         WorldInfo_Current = nullptr;
-        CharBusySeamsResetForTests();
         WareGatesResetForTests();
         GizmoPlugSeamsResetForTests();
         GameMessagesResetForTests();
@@ -420,7 +418,7 @@ TEST_F(WareButtonsTest, AnUncarriedItemIsPromptedAndTheGrabStartsItsPickUp) {
     for (int32_t who = 0; who < 2; ++who) {
         ch->ctx.contextId = kCharStateNone;
         ch->interaction = nullptr;
-        CharBusy_Record.notBusyAnswer = who != 0;
+        ch->interactionCurrent = who == 0 ? 1 : 0;
         ch->playerIndex = who == 0 ? 0 : -1;
         Frame(0, 0);
         EXPECT_NE(ch->interaction, &lying) << who;

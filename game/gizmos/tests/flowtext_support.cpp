@@ -1,8 +1,10 @@
 #include "game/gizmos/tests/flowtext_support.h"
 
 #include "game/builder/BuilderSeams.h"
-#include "game/gizmokinds/FlowKinds.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/GizmoRandom.h"
+#include "game/gizmokinds/flow/GizmoSpecial.h"
+#include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmos/GizTypes.h"
 
 #include <cstdio>
@@ -67,8 +69,8 @@ std::string FlowTest_Describe(GIZFLOW* graph) {
                 out += line;
                 auto* g = e->gizmo ? static_cast<GizmoBase*>(e->gizmo) : nullptr;
                 if (auto* t = dynamic_cast<GizmoTimer*>(g)) {
-                    std::snprintf(line, sizeof line, " time %g-%g random %d", double(t->time),
-                                  double(t->timeMax), t->randomTime);
+                    std::snprintf(line, sizeof line, " time %g-%g random %d", double(t->minTime),
+                                  double(t->maxTime), t->options & kGizmoTimerRandomTime);
                     out += line;
                 } else if (auto* r = dynamic_cast<GizmoRandom*>(g)) {
                     out += " outputs " + std::to_string(r->outputCount) + ":";

@@ -1,11 +1,13 @@
 // Timers and random gizmos made by name, and special gizmos found or made
 // from the level's special objects.
-#include "gizset_support.h"
+#include "game/gizmos/tests/gizset_support.h"
 
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qostr.h"
-#include "game/gizmokinds/FlowKinds.h"
 #include "game/gizmokinds/GizDescribe.h"
+#include "game/gizmokinds/flow/GizmoRandom.h"
+#include "game/gizmokinds/flow/GizmoSpecial.h"
+#include "game/gizmokinds/flow/GizmoTimer.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/LevelProp.h"
 
@@ -73,11 +75,11 @@ TEST_F(FlowMakesTest, TimersKeepTheirRangeLowEndFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t0);
-        GizmoTimer* t = GizmoTimer_Make(&world, &set->set, "tick", c.t0, c.t1, c.random);
+        GizmoTimer* t = GizmoTimer_Create(&set->set, c.t0, c.t1, c.random, "tick");
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->time, c.low);
-        EXPECT_EQ(t->timeMax, c.high);
-        EXPECT_EQ(t->randomTime, c.random ? 1 : 0);
+        EXPECT_EQ(t->minTime, c.low);
+        EXPECT_EQ(t->maxTime, c.high);
+        EXPECT_EQ(t->options & kGizmoTimerRandomTime, c.random & 1);
         EXPECT_EQ(t->GetManager(), set->set.kinds[kFlowMakesTimer].manager);
         EXPECT_EQ(t->kindIndex, kFlowMakesTimer);
         EXPECT_EQ(t->classFlag, 1);
@@ -90,13 +92,13 @@ TEST_F(FlowMakesTest, TimersKeepTheirRangeLowEndFirst) {
 // is kept, cut to the name field.
 TEST_F(FlowMakesTest, MadeGizmosGetNamesOfTheirOwn) {
     set->Add(kFlowMakesOther, "door");
-    GizmoTimer* first = GizmoTimer_Make(&world, &set->set, "tick", 1.0f, 0.0f, 0);
-    GizmoTimer* second = GizmoTimer_Make(&world, &set->set, "TICK", 1.0f, 0.0f, 0);
-    GizmoTimer* door = GizmoTimer_Make(&world, &set->set, "door", 1.0f, 0.0f, 0);
-    GizmoRandom* dice = GizmoRandom_Make(&world, &set->set, "tick", 2, nullptr);
+    GizmoTimer* first = GizmoTimer_Create(&set->set, 1.0f, 0.0f, 0, "tick");
+    GizmoTimer* second = GizmoTimer_Create(&set->set, 1.0f, 0.0f, 0, "TICK");
+    GizmoTimer* door = GizmoTimer_Create(&set->set, 1.0f, 0.0f, 0, "door");
+    GizmoRandom* dice = GizmoRandom_Create(&set->set, 2, nullptr, "tick");
     const std::string longName(40, 'x');
-    GizmoTimer* cut = GizmoTimer_Make(&world, &set->set, longName.c_str(), 1.0f, 0.0f, 0);
-    GizmoTimer* none = GizmoTimer_Make(&world, &set->set, nullptr, 1.0f, 0.0f, 0);
+    GizmoTimer* cut = GizmoTimer_Create(&set->set, 1.0f, 0.0f, 0, longName.c_str());
+    GizmoTimer* none = GizmoTimer_Create(&set->set, 1.0f, 0.0f, 0, nullptr);
     ASSERT_TRUE(first && second && door && dice && cut && none);
     EXPECT_STREQ(first->name, "tick");
     EXPECT_STREQ(second->name, "TICK1");
@@ -123,7 +125,7 @@ TEST_F(FlowMakesTest, RandomGizmosClampTheirOutputCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        GizmoRandom* r = GizmoRandom_Make(&world, &set->set, "dice", c.count, c.chances);
+        GizmoRandom* r = GizmoRandom_Create(&set->set, c.count, c.chances, "dice");
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->outputCount, c.kept);
         for (int32_t i = 0; i < kGizmoRandomOutputs; ++i)
@@ -135,17 +137,17 @@ TEST_F(FlowMakesTest, RandomGizmosClampTheirOutputCount) {
 // Without a set, a registered kind or a manager of the kind's class nothing
 // is made; an unset kind has no manager.
 TEST_F(FlowMakesTest, NothingIsMadeWithoutTheKindsManager) {
-    EXPECT_EQ(GizmoTimer_Make(&world, nullptr, "t", 1.0f, 0.0f, 0), nullptr);
-    EXPECT_EQ(GizmoRandom_Make(&world, nullptr, "r", 1, nullptr), nullptr);
+    EXPECT_EQ(GizmoTimer_Create(nullptr, 1.0f, 0.0f, 0, "t"), nullptr);
+    EXPECT_EQ(GizmoRandom_Create(nullptr, 1, nullptr, "r"), nullptr);
     // The kinds swapped: each finds the other's manager.
     GizKind_Timer = kFlowMakesRandom;
     GizKind_Random = kFlowMakesTimer;
-    EXPECT_EQ(GizmoTimer_Make(&world, &set->set, "t", 1.0f, 0.0f, 0), nullptr);
-    EXPECT_EQ(GizmoRandom_Make(&world, &set->set, "r", 1, nullptr), nullptr);
+    EXPECT_EQ(GizmoTimer_Create(&set->set, 1.0f, 0.0f, 0, "t"), nullptr);
+    EXPECT_EQ(GizmoRandom_Create(&set->set, 1, nullptr, "r"), nullptr);
     GizKind_Timer = -1;
     GizKind_Random = -1;
-    EXPECT_EQ(GizmoTimer_Make(&world, &set->set, "t", 1.0f, 0.0f, 0), nullptr);
-    EXPECT_EQ(GizmoRandom_Make(&world, &set->set, "r", 1, nullptr), nullptr);
+    EXPECT_EQ(GizmoTimer_Create(&set->set, 1.0f, 0.0f, 0, "t"), nullptr);
+    EXPECT_EQ(GizmoRandom_Create(&set->set, 1, nullptr, "r"), nullptr);
     EXPECT_EQ(Count(kFlowMakesTimer) + Count(kFlowMakesRandom), 0);
     // An unset kind gets no manager (not one of kind 0).
     GizKind_Special = -1;
@@ -164,31 +166,31 @@ TEST_F(FlowMakesTest, SpecialGizmosAreFoundOrMadeFromTheLevelSpecial) {
     world.specialList = &specials;
 
     // Made: named with the prefix, the special kept as its level object.
-    GizmoBase* made = GizmoSpecial_FindOrMake(&world, &set->set, "crane");
+    GizmoBase* made = GizmoSpecial_FindOrCreate(&world, "crane");
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->name, "qaz_crane");
     EXPECT_EQ(made->GetLevelObject(), crane);
     EXPECT_EQ(made->kindIndex, kFlowMakesSpecial);
     EXPECT_EQ(Count(kFlowMakesSpecial), 1);
     // Found: the same gizmo, ignoring case; nothing new.
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, &set->set, "CRANE"), made);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(&world, "CRANE"), made);
     EXPECT_EQ(Count(kFlowMakesSpecial), 1);
 
     // A gizmo of the kind is found without a special of that name; one of
     // another kind is not.
     GizmoBase* placed = AddOwn(kFlowMakesSpecial, "qaz_lamp");
     set->Add(kFlowMakesOther, "qaz_bell");
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, &set->set, "lamp"), placed);
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, &set->set, "bell"), nullptr);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(&world, "lamp"), placed);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(&world, "bell"), nullptr);
 
     // No such special, no name, no set or no kind: nothing.
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, &set->set, "nowhere"), nullptr);
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, &set->set, ""), nullptr);
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, &set->set, nullptr), nullptr);
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, nullptr, "crane"), nullptr);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(&world, "nowhere"), nullptr);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(&world, ""), nullptr);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(&world, nullptr), nullptr);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(nullptr, "crane"), nullptr);
     EXPECT_EQ(Count(kFlowMakesSpecial), 2);
     GizKind_Special = -1;
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, &set->set, "crane"), nullptr);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(&world, "crane"), nullptr);
 }
 
 // The name is cut to the name field, and the cut name is what a second
@@ -204,10 +206,10 @@ TEST_F(FlowMakesTest, LongSpecialNamesAreCut) {
     specials.Link(special);
     world.specialList = &specials;
 
-    GizmoBase* made = GizmoSpecial_FindOrMake(&world, &set->set, longName.c_str());
+    GizmoBase* made = GizmoSpecial_FindOrCreate(&world, longName.c_str());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(std::string(made->name), ("qaz_" + longName).substr(0, kGizmoNameSize - 1));
-    EXPECT_EQ(GizmoSpecial_FindOrMake(&world, &set->set, longName.c_str()), made);
+    EXPECT_EQ(GizmoSpecial_FindOrCreate(&world, longName.c_str()), made);
     EXPECT_EQ(Count(kFlowMakesSpecial), 1);
 }
 
