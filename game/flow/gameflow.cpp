@@ -12,11 +12,14 @@
 #include "game/characters/CharLeap.h"
 #include "game/characters/GameObjects.h"
 #include "game/cutscenes/cutsceneupdate.h"
+#include "game/gizmos/CollisionCallBack.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/WaterRings.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
+#include "physics/collision/pholmsettings.h"
+#include "physics/dynamics/pholmworld.h"
 
 namespace {
 
@@ -39,6 +42,8 @@ void GameFlowRemoveHooks() {
     FrameworkSetGamePauseHooks(nullptr);
     LevelEditorSetCutsceneUpdate(nullptr);
     Char_JumpHooks = {};
+    if (g_pholmSettings.callBacks == &Game_CollisionCallBack)
+        PholmWorld::SetCallBacks(nullptr);
 }
 
 }  // namespace
@@ -64,6 +69,9 @@ void GameInstallHooks() {
     LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
     CharJumpHooks_InstallGame();
     CharAirborne_InstallRowHandlers();
+    // The physics hands every level's contacts to the game (installed once
+    // here: the level loads, off the main thread, leave it alone).
+    PholmWorld::SetCallBacks(&Game_CollisionCallBack);
 }
 
 float GameFaderValue() { return 1.0f; }

@@ -470,13 +470,15 @@ bool ZuboGameThing::LoadLevel() {
             return false;
         }
     }
-    // A level the background load has ready becomes the current world;
-    // otherwise (none, another level, or its load was aborted) it loads now.
-    bool entered = Levels_StreamingIndex == nextLevelIndex && Levels_EnterPreloaded(nextLevelIndex);
+    // The loads the level change handed to the background runner end first.
+    // A level a load has ready is then taken (on this thread) as the current
+    // world; otherwise (none, another level, or its load was aborted) it
+    // loads now.
+    Levels_WaitForLoads(nextLevelIndex);
+    bool entered = Levels_EnterPreloaded(nextLevelIndex);
     if (!entered) {
         Levels_LastAsked = nextLevelIndex;
-        Levels_AbortStream();
-        entered = Levels_LoadNextNow() != 0;
+        entered = Levels_LoadNextNow() != 0 && Levels_EnterPreloaded(nextLevelIndex);
     }
     Levels_StreamingIndex = -1;
     // Only the record just entered or loaded for this level starts, once: a

@@ -2,7 +2,9 @@
 // below, and the reset takes them out again.
 #include "davade/qofile/qogametext.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/CollisionCallBack.h"
 #include "game/maths/gamemtx.h"
+#include "physics/collision/pholmsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,17 @@ TEST(GameHooks, TheTextsTakeTheirButtonGlyphsFromTheGameOnceInstalled) {
     EXPECT_NE(MirrorHeightHook, nullptr);
     GameFlowResetForTests();
     EXPECT_EQ(GameHooksExpand("Press [JUMP]"), "Press [JUMP]");
+}
+
+// The physics' contact callbacks are the game's from its start-up on (the
+// level loads, which may run on the background runner, leave them alone).
+TEST(GameHooks, ThePhysicsContactsReachTheGameFromTheStartUpOn) {
+    GameFlowResetForTests();
+    EXPECT_NE(g_pholmSettings.callBacks, &Game_CollisionCallBack);
+    GameInstallHooks();
+    EXPECT_EQ(g_pholmSettings.callBacks, &Game_CollisionCallBack);
+    GameFlowResetForTests();
+    EXPECT_NE(g_pholmSettings.callBacks, &Game_CollisionCallBack);
 }
 
 }  // namespace
