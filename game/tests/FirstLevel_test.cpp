@@ -52,10 +52,15 @@ constexpr double kMaxMeanDifference = 6.0;
 constexpr int kPixelDifference = 48;
 constexpr double kMaxDifferingShare = 0.03;
 // A guard against a game that never gets there: the test gives up (and
-// kills the game) after this long. No speed is measured: the two game runs
-// of this file may share two slow cores, where the boot and 300 frames of the
-// software renderer take close to 110 s, so the guard leaves room for that.
+// kills the game) after this long. No speed is measured: the game runs of
+// this file may share two slow cores, where the boot and 300 frames of the
+// software renderer take close to 110 s, so the guard leaves room for that;
+// under the thread sanitizer the game runs several times slower still.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto kGiveUpAfter = std::chrono::seconds(1500);
+#else
 constexpr auto kGiveUpAfter = std::chrono::seconds(240);
+#endif
 
 struct Rgb {
     int r, g, b;
@@ -214,6 +219,15 @@ void PlayTheYard(YardRun* out, const YardRunSetup& setup = {}) {
                                  << out->log;
 }
 
+// SIGTERM ended the game normally, and the sanitizers found nothing.
+void ExpectACleanRun(const YardRun& yard) {
+    EXPECT_TRUE(WIFEXITED(yard.status) && WEXITSTATUS(yard.status) == 0)
+        << "status " << yard.status << "\n"
+        << yard.log;
+    EXPECT_EQ(yard.log.find("Sanitizer"), std::string::npos) << yard.log;
+    EXPECT_EQ(yard.log.find("runtime error"), std::string::npos) << yard.log;
+}
+
 }  // namespace
 
 TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
@@ -223,12 +237,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         return;
     const std::string& log = yard.log;
 
-    // SIGTERM ends the game normally, and the sanitizers found nothing.
-    EXPECT_TRUE(WIFEXITED(yard.status) && WEXITSTATUS(yard.status) == 0)
-        << "status " << yard.status << "\n"
-        << log;
-    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
-    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    ExpectACleanRun(yard);
 
     // The level loaded: the game's own line at the level start names what of
     // it is in place. Only the yard starts, and only once.
@@ -258,6 +267,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);
 }
+
+namespace {
 
 // The last frame of the run, shrunk: not one colour and, unless the kept
 // image is being rewritten (the run's image is returned for that), like the
@@ -293,6 +304,8 @@ Image CheckTheYardIsDrawn(const YardRun& yard) {
     EXPECT_LE(d.differingShare, kMaxDifferingShare) << "this run's image: " << seen;
     return shrunk;
 }
+
+}  // namespace
 
 // The yard as drawn: the last frame is not one colour and looks like the kept
 // image.
@@ -345,11 +358,7 @@ TEST(FirstLevelIsolated, TheYardPlaysOnWhileASecondLevelLoadsBesideIt) {
     PlayTheYard(&yard, setup);
     if (!HasFatalFailure()) {
         const std::string& log = yard.log;
-        EXPECT_TRUE(WIFEXITED(yard.status) && WEXITSTATUS(yard.status) == 0)
-            << "status " << yard.status << "\n"
-            << log;
-        EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
-        EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+        ExpectACleanRun(yard);
         EXPECT_NE(log.find("level streamed: Workshop: loaded"), std::string::npos) << log;
         // The yard started once and was never left.
         const size_t at = log.find("level play starts: levels\\yard\\Yard:");

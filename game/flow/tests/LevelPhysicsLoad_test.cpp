@@ -88,11 +88,9 @@ struct LevelPhysicsLoadTest : levelload_test::LevelLoadTest {
         if (HasFatalFailure())
             return;
         // The level's files, as the content tool writes them.
-        std::vector<content::Block> blocks;
-        content::Error error;
-        ASSERT_TRUE(content::ParseText("yardlet.txt", kLevelPhysicsYardlet, &blocks, &error))
-            << error.Text();
-        Write(blocks);
+        WriteDescribed("yardlet.txt", kLevelPhysicsYardlet);
+        if (HasFatalFailure())
+            return;
         PrepareLevel("yardlet", "Yardlet");
     }
     PholmWorld* Physics() { return WorldInfo_PhysicsWorld(&world); }

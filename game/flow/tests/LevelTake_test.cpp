@@ -28,7 +28,6 @@
 #include "game/levels/leveldata.h"
 #include "physics/dynamics/entity.h"
 #include "physics/dynamics/pholmworld.h"
-#include "tools/content/Content.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +100,9 @@ struct LevelTakeTest : levelload_test::LevelLoadTest {
         LevelLoadTest::SetUp();
         if (HasFatalFailure())
             return;
-        std::vector<content::Block> blocks;
-        content::Error error;
-        ASSERT_TRUE(content::ParseText("take.txt", kLevelTakeLevels, &blocks, &error))
-            << error.Text();
-        Write(blocks);
+        WriteDescribed("take.txt", kLevelTakeLevels);
+        if (HasFatalFailure())
+            return;
         const char* names[2][2] = {{"first", "First"}, {"second", "Second"}};
         for (int32_t i = 0; i < 2; ++i) {
             Levels_SetDefaults(&levels[i], i);

@@ -106,6 +106,14 @@ struct LevelLoadTest : devlayer_test::DevLayerTest {
         QoSceneServicesResetForTests();
         PholmData_ResetForTests();
     }
+    // Reads the content tool's description and writes its files below the
+    // folder.
+    void WriteDescribed(const char* name, const char* text) {
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseText(name, text, &blocks, &error)) << error.Text();
+        Write(blocks);
+    }
     // Builds the blocks and writes their files below the folder.
     void Write(const std::vector<content::Block>& blocks) {
         content::Files files;
