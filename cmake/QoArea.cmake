@@ -107,7 +107,8 @@ endfunction()
 # all its tests, in one process, apart from the tests of suites whose name ends
 # in "Isolated": each of those runs in a process of its own, for state that can
 # never be reset within a process (thread slots, the lock table). Those get
-# 300 s each: some boot and play the whole game on the software renderer.
+# 300 s each (QO_ISOLATED_TEST_TIMEOUT when set): some boot and play the whole
+# game on the software renderer.
 #
 # The test programs share one precompiled header: GoogleTest, GoogleMock and
 # the standard headers most tests use. It is built once by its own target,
@@ -179,13 +180,24 @@ function(qo_area_tests)
       set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
       add_test(NAME ${exe} COMMAND ${exe} --gtest_filter=-*Isolated.*
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+      # QO_TEST_ENV_MODIFICATION: what the sanitizer flavour sets in the
+      # tests' environment besides (CMakeLists.txt).
+      set(extra "")
+      set(isolatedTimeout 300)
+      if(QO_ISOLATED_TEST_TIMEOUT)
+        set(isolatedTimeout ${QO_ISOLATED_TEST_TIMEOUT})
+      endif()
+      if(QO_TEST_ENV_MODIFICATION)
+        set(extra ENVIRONMENT_MODIFICATION "${QO_TEST_ENV_MODIFICATION}")
+      endif()
       set_tests_properties(${exe} PROPERTIES TIMEOUT 600
-        ENVIRONMENT "QO_SOURCE_ROOT=${CMAKE_CURRENT_SOURCE_DIR}")
+        ENVIRONMENT "QO_SOURCE_ROOT=${CMAKE_CURRENT_SOURCE_DIR}" ${extra})
       gtest_discover_tests(${exe}
         TEST_FILTER "*Isolated.*"
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-        PROPERTIES TIMEOUT 300 ENVIRONMENT "QO_SOURCE_ROOT=${CMAKE_CURRENT_SOURCE_DIR}")
+        PROPERTIES TIMEOUT ${isolatedTimeout}
+                   ENVIRONMENT "QO_SOURCE_ROOT=${CMAKE_CURRENT_SOURCE_DIR}" ${extra})
     endforeach()
   endforeach()
 endfunction()

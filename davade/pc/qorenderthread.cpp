@@ -28,7 +28,7 @@
 #include <cstring>
 
 constinit QoRenderThreadIdentity QoRenderThreadSelf = {};
-constinit int32_t QoRenderFrameCounter = 0;
+constinit std::atomic<int32_t> QoRenderFrameCounter{0};
 constinit uint8_t QoRenderFrameFreeze = 0;
 constinit std::atomic<float> QoRenderClock = 0.0f;
 constinit float QoRenderTimeIncrement = 0.0f;

@@ -22,8 +22,9 @@ struct QoRenderThreadIdentity {
 extern QoRenderThreadIdentity QoRenderThreadSelf;
 
 // Advances by one in the render frame and by one more in its end (two per
-// rendered frame), unless frozen. Read by the device layer.
-extern int32_t QoRenderFrameCounter;
+// rendered frame), unless frozen. Read by the device layer and, on the main
+// thread, by the game's level render while the render thread advances it.
+extern std::atomic<int32_t> QoRenderFrameCounter;
 extern uint8_t QoRenderFrameFreeze;
 // The engine's running time in seconds: the render clock, advanced by the
 // per-frame time increment each rendered frame (the render thread writes it,

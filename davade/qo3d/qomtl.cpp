@@ -34,7 +34,6 @@ struct MtlSystem {
     int32_t capacity;
     int32_t words;
     int32_t count;
-    int32_t createGroup;
     uint8_t fullReported;
     // Released slots: pending (with the frame serial of their release) until
     // the render thread can no longer be replaying a frame that drew them,
@@ -46,6 +45,9 @@ struct MtlSystem {
     int32_t freeCount;
 };
 constinit MtlSystem g_mtl = {};
+// The creation group is each thread's own: a load on the background runner
+// that sets it does not move the materials the main thread creates meanwhile.
+thread_local int32_t t_mtlCreateGroup = 0;
 constinit QoTexture g_mtlDefaultTexRecord = {};
 constinit plat::gfx::Device* g_mtlDefaultTexDevice = nullptr;  // the device that made it
 
@@ -67,9 +69,7 @@ void MtlFreeAll() {
     delete[] g_mtl.pending;
     delete[] g_mtl.pendingSerials;
     delete[] g_mtl.freeSlots;
-    const int32_t group = g_mtl.createGroup;
     g_mtl = MtlSystem{};
-    g_mtl.createGroup = group;
     for (QoMtlGroup& gr : QoMtlGroups)
         gr = QoMtlGroup{};
     QoMtlDefault = nullptr;
@@ -119,14 +119,16 @@ void QoMtlShutdown() { MtlFreeAll(); }
 int32_t QoMtlSetCreateGroup(int32_t group) {
     if (group < 0 || group >= kQoMtlGroups)
         return -1;
-    const int32_t previous = g_mtl.createGroup;
-    g_mtl.createGroup = group;
+    const int32_t previous = t_mtlCreateGroup;
+    t_mtlCreateGroup = group;
     return previous;
 }
 
+int32_t QoMtlGetCreateGroup() { return t_mtlCreateGroup; }
+
 QoMaterial* QoMtlCreate(int32_t group, uint32_t options) {
     if (group == -1)
-        group = g_mtl.createGroup;
+        group = t_mtlCreateGroup;
     if (group < 0 || group >= kQoMtlGroups) {
         QO_WARNING("QoMtlCreate: no material group %d", group);
         return nullptr;
@@ -652,7 +654,7 @@ void QoMtlResetForTests() {
     if (g_mtlDefaultTexRecord.d3dTexture && QoDevice && QoDevice->device == g_mtlDefaultTexDevice)
         QoD3DReleaseResource(g_mtlDefaultTexRecord.d3dTexture);
     g_mtlDefaultTexDevice = nullptr;
-    g_mtl.createGroup = 0;
+    t_mtlCreateGroup = 0;
     QoMtlDefaultTexture = 0;
     g_mtlDefaultTexRecord = QoTexture{};
 }

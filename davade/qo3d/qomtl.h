@@ -5,7 +5,7 @@
 //
 // The material system. QoMtlInitEx gives it room for a number of materials.
 // Every material belongs to one of kQoMtlGroups groups, the group current
-// when it was created (QoMtlSetCreateGroup). A group keeps its members in
+// when it was created (QoMtlSetCreateGroup, each thread its own). A group keeps its members in
 // creation order, a flags word (kQoMtlGroupPrimitiveDraws: primitive draws
 // were pushed this frame) and a usage bitmap with one bit per member: set
 // when the member's render list received commands this frame. Each material
@@ -258,9 +258,11 @@ inline void QoMtlSetTextMode(QoMaterial* m, int32_t mode) {
 int32_t QoMtlInitEx(int32_t capacity);
 // Gives the room back; every material is gone.
 void QoMtlShutdown();
-// Sets the creation group (0 to 15) and returns the previous one; other ids
-// change nothing and return -1.
+// Sets the calling thread's creation group (0 to 15, 0 at a thread's start)
+// and returns the previous one; other ids change nothing and return -1.
 int32_t QoMtlSetCreateGroup(int32_t group);
+// The calling thread's creation group.
+int32_t QoMtlGetCreateGroup();
 // A new material in the group (-1: the creation group): reset, white, alpha
 // 1, on the opaque layer, with its render list. Null, reported, when the
 // system has no room left or is not started, or the group is not 0 to 15.

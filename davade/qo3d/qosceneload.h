@@ -119,6 +119,9 @@ struct QoSceneLoaded {
     // Its materials: blank, prepared or registered (qoscenemtl.h); read
     // and written through QoSceneMtlState / QoSceneMtlSetState.
     uint8_t materialState;
+    // The material group the materials are registered in: the loading
+    // thread's creation group when they were prepared.
+    uint8_t materialGroup;
 };
 
 // ---------------------------------------------------------------------------

@@ -144,6 +144,9 @@ void QoSceneMtlPrepare(QoScene* scene) {
         SceneMtlSettings(m, *r, SceneMtlTexture(l, r->textures[0]), SceneMtlVertexColour(scene, i),
                          SceneMtlSkinWeights(scene, i));
     }
+    // Registered later on the main thread, in the group the loading thread
+    // creates in now.
+    l->materialGroup = uint8_t(QoMtlGetCreateGroup());
     QoSceneMtlSetState(l, kQoSceneMtlPrepared);
 }
 
@@ -158,7 +161,7 @@ int32_t QoSceneMtlRegister(QoScene* scene) {
         if (!prepared || prepared->renderList)
             continue;
         const bool unlit = (prepared->flagsByte & 0x02) != 0;
-        QoMaterial* m = QoMtlCreate(-1, unlit ? uint32_t(kQoMtlCreateUnlit) : 0u);
+        QoMaterial* m = QoMtlCreate(l->materialGroup, unlit ? uint32_t(kQoMtlCreateUnlit) : 0u);
         if (!m)
             continue;
         QoMtlCopy(m, prepared);

@@ -13,7 +13,8 @@
 //    weights when they all carry two float weights, else four). Records'
 //    further textures are not drawn.
 //  - QoSceneMtlRegister (on the main thread, where the material system
-//    lives) makes a material of the material system for each (QoMtlCreate,
+//    lives) makes a material of the material system for each, in the
+//    creation group the loading thread had when it prepared them (QoMtlCreate,
 //    the prepared settings, QoMtlUpdate) and puts it in the prepared one's
 //    place: in the material table, the linked records and the stored
 //    set-material commands. The scene draws register a scene's materials

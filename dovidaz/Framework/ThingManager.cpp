@@ -14,7 +14,7 @@
 #include "dovidaz/ai/NavKeeper.h"
 
 constinit ThingMetaManager* g_thingMetaManager = nullptr;
-constinit ThingManager* g_currentThingManager = nullptr;
+constinit thread_local ThingManager* g_currentThingManager = nullptr;
 
 namespace {
 constinit FrameworkGamePauseHooks g_thingManagerGameHooks = {};
@@ -303,7 +303,8 @@ void ThingMetaManager::DestroyManager(ThingManager** manager) {
         return;
     ThingManager* m = *manager;
     *manager = nullptr;
-    if (walkDepth == 0 && t_metaManagerThread && !IsRetiredForDestruction(m)) {
+    // Only the meta-manager's own thread reads its walk depth.
+    if (t_metaManagerThread && walkDepth == 0 && !IsRetiredForDestruction(m)) {
         DestroyNow(m);
         return;
     }

@@ -188,7 +188,9 @@ struct FrameworkGamePauseHooks {
 void FrameworkSetGamePauseHooks(const FrameworkGamePauseHooks* hooks);
 
 // The framework's meta-manager (null before it is built) and the manager
-// being visited (null outside a visit).
+// being visited (null outside a visit). The visit is the walking thread's
+// own: an event sent from a load on the background runner walks with its
+// own current manager, not the main thread's.
 extern ThingMetaManager* g_thingMetaManager;
-extern ThingManager* g_currentThingManager;
+extern thread_local ThingManager* g_currentThingManager;
 ThingMetaManager* GetThingMetaManager();

@@ -313,6 +313,12 @@ void AIScript_ResolveDeriveAll(AISys* sys, uintptr_t* cursor, uintptr_t end);
 // After a level's scripts are loaded: prepared arguments, Base states and
 // references, of the level's scripts and then the global ones.
 void AIScript_LinkAll(AISys* sys);
+// Its two halves. The level's own scripts (the level load links them, on
+// whatever thread it runs); the global scripts, shared by every level and
+// read by the running one, linked to the level (nothing while sys is
+// reloading): main thread only, at the level's start.
+void AIScript_LinkLevel(AISys* sys);
+void AIScript_LinkGlobal(AISys* sys);
 
 // Empties the lists, the game's tables and the compiler's state.
 void AIScriptResetForTests();
@@ -353,7 +359,7 @@ int32_t AIScript_LoadList(const void* archive, const char* folder, uintptr_t* cu
 // archive does not load, from loose files. sys: as AIScript_LoadList.
 void AIScriptLoadAll(const char* folder, uintptr_t* cursor, uintptr_t* end, AISys* sys = nullptr);
 // The level's scripts (AIScript_LoadList with sys), then linked
-// (AIScript_LinkAll).
+// (AIScript_LinkLevel: the global ones are linked at the level's start).
 void AIScript_LoadLevel(const void* archive, const char* folder, uintptr_t* cursor, uintptr_t end,
                         AISys* sys);
 // While a level runs: compiles the names of "<folder>\new_scripts.txt" not

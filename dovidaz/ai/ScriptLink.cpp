@@ -307,14 +307,22 @@ void ScriptLinkScript(AISys* sys, AIScript* script) {
 
 }  // namespace
 
-void AIScript_LinkAll(AISys* sys) {
+void AIScript_LinkLevel(AISys* sys) {
     if (sys)
         for (AIScript* script = sys->levelScripts.head; script; script = script->next)
             ScriptLinkScript(sys, script);
+}
+
+void AIScript_LinkGlobal(AISys* sys) {
     if (sys && sys->reloading)
         return;  // the global scripts keep what they have
     for (AIScript* script = g_scriptLinkGlobal.head; script; script = script->next)
         ScriptLinkScript(sys, script);
+}
+
+void AIScript_LinkAll(AISys* sys) {
+    AIScript_LinkLevel(sys);
+    AIScript_LinkGlobal(sys);
 }
 
 void AIScriptResetForTests() {

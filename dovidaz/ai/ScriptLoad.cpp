@@ -219,7 +219,7 @@ void AIScript_LoadLevel(const void* archive, const char* folder, uintptr_t* curs
     if (!sys)
         return;
     AIScript_LoadList(archive, folder, cursor, end, sys);
-    AIScript_LinkAll(sys);
+    AIScript_LinkLevel(sys);
 }
 
 namespace {

@@ -12,11 +12,10 @@ constinit int32_t NumGameObjects = 0;
 // The array is carved afresh for every level from the buffer the level is
 // loaded into, so it is dropped with the level and every level starts with
 // zeroed records (charFlags 0: none in use). Its length is fixed at 64, the
-// number of bits of the characters' 64-bit contact masks. The boot's run
-// (given the permanent arena) gives the front end its array the same way.
-GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end) {
-    GameObjects = nullptr;
-    NumGameObjects = 0;
+// number of bits of the characters' 64-bit contact masks. The level load
+// (which may run off the main thread) only carves it; the level start
+// installs it on the main thread.
+GameObject* GameObjects_Carve(uintptr_t* cursor, uintptr_t end) {
     if (!cursor)
         return nullptr;
     void* at = QoArenaReserve(cursor, end, uint64_t(sizeof(GameObject)) * kGameObjectCount,
@@ -24,13 +23,29 @@ GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end) {
     if (!at)
         return nullptr;
     std::memset(at, 0, sizeof(GameObject) * kGameObjectCount);
-    GameObjects = static_cast<GameObject*>(at);
+    auto* array = static_cast<GameObject*>(at);
     // Each record's slot: where it starts without a player and its bit in
     // the other characters' 64-bit masks.
     for (int32_t i = 0; i < kGameObjectCount; ++i)
-        GameObjects[i].spawnSlot = uint8_t(i);
-    NumGameObjects = kGameObjectCount;
-    return GameObjects;
+        array[i].spawnSlot = uint8_t(i);
+    return array;
+}
+
+void GameObjects_Install(GameObject* array) {
+    GameObjects = array;
+    NumGameObjects = array ? kGameObjectCount : 0;
+}
+
+void GameObjects_Forget(const GameObject* array) {
+    if (array && GameObjects == array)
+        GameObjects_Install(nullptr);
+}
+
+// The boot's run (given the permanent arena) gives the front end its array.
+GameObject* GameObject_SysInit(uintptr_t* cursor, uintptr_t end) {
+    GameObject* array = GameObjects_Carve(cursor, end);
+    GameObjects_Install(array);
+    return array;
 }
 
 // The transient block runs from its first field to the end of its last (the

@@ -502,14 +502,8 @@ void LoadAreaData_AreaScenes(int32_t areaIndex, uintptr_t arenaEnd, uintptr_t* c
     } else if (areaIndex != Area_LoadedIndex || playMode != 0) {
         char name[256];
         std::snprintf(name, sizeof name, "levels\\%s\\%s.gsc", area->dir, area->file);
+        // Entered in the level editor by Area_LinkScenes, on the main thread.
         Area_Scene = AreaLoad_scene(name, cursor, arenaEnd, 1);
-        if (Area_Scene) {
-            SceneAddRequest request = {};
-            request.name = "Area Scene";
-            request.file = name;
-            request.scene = Area_Scene;
-            Area_SceneSlot = g_levelEditor.AddScene(request);
-        }
         std::snprintf(name, sizeof name, "levels\\%s\\ZuboSets.txt", area->dir);
         {
             const AreaLoadSection section(name, cursor, arenaEnd);
@@ -645,6 +639,21 @@ void Area_Release() {
         Game_Pool->PopContext(false, false);
         g_areaContextPushed = false;
     }
+}
+
+void Area_LinkScenes() {
+    const AreaData* area = Areas_Get(Area_LoadedIndex);
+    if (Area_Scene && Area_SceneSlot == -1 && area) {
+        char name[256];
+        std::snprintf(name, sizeof name, "levels\\%s\\%s.gsc", area->dir, area->file);
+        SceneAddRequest request = {};
+        request.name = "Area Scene";
+        request.file = name;
+        request.scene = Area_Scene;
+        Area_SceneSlot = g_levelEditor.AddScene(request);
+    }
+    if (ZuboSetCollection_Area)
+        ZuboSetCollection_Area->Link();
 }
 
 // ---------------------------------------------------------------------------

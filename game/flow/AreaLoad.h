@@ -95,6 +95,10 @@ void LoadAreaData(int32_t flag);
 void LoadAreaData_AreaScenes(int32_t area, uintptr_t arenaEnd, uintptr_t* cursor);
 void LoadAreaData_Characters(int32_t area, int32_t selectedLevel, uintptr_t* cursor,
                              uintptr_t arenaEnd);
+// Main thread: enters what the area load made off the main thread in the
+// level editor: the area scene (as "Area Scene", once) and the area's sets
+// (ZuboSetCollection::Link). Run when a level of the area is taken.
+void Area_LinkScenes();
 // Drops the area data.
 void Area_Release();
 

@@ -183,12 +183,15 @@ CharModelRequest g_permBootList[1] = {{-1, 0, 0}};
 
 QoCamera g_permStillCamera;
 
-// The background job: LoadPermData_Main with a non-zero showLegal.
+// The background job: LoadPermData_Main with a non-zero showLegal. Its
+// functions are set once here: a new load posts the record again while the
+// runner may still be reading them at the end of the last one.
 struct PermJob {
     QoBgProcJob job;
     intptr_t words[3];
 };
-PermJob g_permJob;
+void PermJobRun(QoBgProcJob*);
+PermJob g_permJob = {{PermJobRun, nullptr, {0}}, {}};
 // Set while the job is posted and not finished.
 std::atomic<int32_t> g_permJobPending = 0;
 
@@ -300,8 +303,6 @@ bool LoadPerm_Prepare() {
 }
 
 void LoadPerm_Start() {
-    g_permJob.job.run = PermJobRun;
-    g_permJob.job.complete = nullptr;
     g_permJobPending.store(1);
     if (bgProcInit() >= 0 && bgProcPost(&g_permJob.job))
         return;

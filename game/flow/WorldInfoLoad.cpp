@@ -40,7 +40,6 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
-#include "game/gizmos/CollisionCallBack.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizCompound.h"
 #include "game/gizmos/GizDisk.h"
@@ -70,7 +69,6 @@
 #include "game/levels/leveldata.h"
 #include "game/levels/surfacetypes.h"
 #include "game/progress/ProgressSeams.h"
-#include "physics/collision/pholmsettings.h"
 #include "physics/dynamics/pholmworld.h"
 
 #include <algorithm>
@@ -155,7 +153,7 @@ struct WorldLoad {
     bool nullScene = false;
     bool noCamScene = true;
     bool contextPushed = false;
-    char baseName[128] = {};
+    bool failed = false;  // a file the level cannot do without did not load
     WorldLoadSection* levelBuffer = nullptr;
 };
 
@@ -196,6 +194,8 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->sfxEmitters = nullptr;
     w->debrisSet = nullptr;
     w->startPoints = nullptr;
+    w->linkNullScene = w->linkBigIcons = 0;
+    w->linkBaseName[0] = '\0';
 }
 
 void WorldLoad_text(const WorldLoad& s, const char* section) {
@@ -324,36 +324,45 @@ void WorldLoad_scenes(WorldLoad& s) {
         if (WorldLoad_has(w, kLevelBitStatus))
             if (const char* status = Hud_StatusSceneName(w->area))
                 base = status;
-        std::snprintf(s.baseName, sizeof(s.baseName), "%s", base);
+        std::snprintf(w->linkBaseName, sizeof(w->linkBaseName), "%s", base);
         char file[160];
-        std::snprintf(file, sizeof(file), "%s.gsc", s.baseName);
+        std::snprintf(file, sizeof(file), "%s.gsc", w->linkBaseName);
         w->levelScene = WorldLoad_scene(w, file);
         if (!w->levelScene && WorldLoad_has(w, kLevelBitBuiltByBuilder)) {
             w->levelScene = WorldLoad_scene(w, "levels\\Null\\NULL.GSC");
             s.nullScene = w->levelScene != nullptr;
+        } else if (!w->levelScene && QoFileExistsBool(file)) {
+            // A level without a scene file loads without a scene; one whose
+            // scene is there but does not load (damaged, or no room for it)
+            // is not loaded at all.
+            QO_WARNING(
+                "level load: the level scene \"%s\" is there but did not load; \"%s\" is "
+                "not loaded",
+                file, w->levelPath);
+            s.failed = true;
+            return;
         }
         if (w->levelScene) {
-            GUI_PointSceneRef(file, w->levelScene);
+            // (The GUI's reference to it is pointed by WorldInfo_Link.)
             Scene_ResetAnimatedInstances(w->levelScene);
             WorldLoad_bounds(w);
         }
         if (!s.noCamScene) {
-            std::snprintf(file, sizeof(file), "%s_cam.gsc", s.baseName);
+            std::snprintf(file, sizeof(file), "%s_cam.gsc", w->linkBaseName);
             w->camScene = WorldLoad_scene(w, file);
         }
     } else {
-        std::snprintf(s.baseName, sizeof(s.baseName), "%s", w->levelPath);
+        std::snprintf(w->linkBaseName, sizeof(w->linkBaseName), "%s", w->levelPath);
     }
     w->sceneBytes = int32_t(w->arenaCursor - before);
 }
 
-void WorldLoad_sceneEntries(WorldLoad& s) {
-    WorldInfo* w = s.w;
-    if (!WorldLoad_has(w, kBitScene))
-        s.nullScene = true;
+// Main thread (WorldInfo_Link): the level scene's and the camera scene's
+// editor entries.
+void WorldLink_sceneEntries(WorldInfo* w) {
     char name[kLevelEditorSlotNameSize];
     char file[160];
-    if (s.nullScene) {
+    if (w->linkNullScene) {
         std::snprintf(name, sizeof(name), "%s_scene_%d_%d", "NULL", w->levelIndex,
                       WorldInfo_NullSceneCounter++);
         std::snprintf(file, sizeof(file), "%s", "levels\\Null\\NULL.GSC");
@@ -379,7 +388,7 @@ void WorldLoad_sceneEntries(WorldLoad& s) {
         owner->editorSlot = w->levelSceneSlot;
     if (w->camScene) {
         std::snprintf(name, sizeof(name), "%s_cam", w->level->file);
-        std::snprintf(file, sizeof(file), "%s_cam.gsc", s.baseName);
+        std::snprintf(file, sizeof(file), "%s_cam.gsc", w->linkBaseName);
         SceneAddRequest cam{
             name,  file, w->camScene, nullptr, kLevelEditorSceneAnimated, nullptr, w->thingManager,
             &args, 0.0f};
@@ -387,6 +396,8 @@ void WorldLoad_sceneEntries(WorldLoad& s) {
     }
 }
 
+// The level's layer files, read into the arena (the editor loads them when
+// the record is linked).
 void WorldLoad_editorFile(WorldLoad& s) {
     WorldInfo* w = s.w;
     char lighting[160];
@@ -394,16 +405,22 @@ void WorldLoad_editorFile(WorldLoad& s) {
     const char* path = w->levelPath;
     if (WorldLoad_has(w, kLevelBitBuiltByBuilder) && s.nullScene && !QoFileExistsBool(lighting))
         path = "levels\\Null\\Null";
-    LevelEditor_SetOldAI(g_levelEditor.editMode || WorldLoad_has(w, kBitOldAI) ? 1 : 0);
     WorldLoadSection section(w, "theLevelEditor.PreLoad");
-    auto* list = g_levelEditor.ListLayerFiles(path, &w->arenaCursor, w->arenaEnd);
-    w->ledList = list;
-    if (list) {
+    w->ledList = g_levelEditor.ListLayerFiles(path, &w->arenaCursor, w->arenaEnd);
+}
+
+// Main thread (WorldInfo_Link): the layer files into the editor's slot; the
+// AI system learns the slot.
+void WorldLink_editorFile(WorldInfo* w) {
+    LevelEditor_SetOldAI(g_levelEditor.editMode || WorldLoad_has(w, kBitOldAI) ? 1 : 0);
+    if (auto* list = static_cast<LevelLayerFileList*>(w->ledList)) {
         ObjectCreateArgs args{2, -1, nullptr};
         int32_t slot = -1;
         w->ledId = g_levelEditor.LoadFile(*list, w->thingManager, &args, 1, &slot);
     }
     g_levelEditor.currentSceneSlot = w->ledId;
+    if (AISys* ai = w->aiSys)
+        AISys_AttachManager(ai, ai->manager, w->ledId);
 }
 
 void WorldLoad_ai(WorldInfo* w) {
@@ -437,7 +454,11 @@ void WorldLoad_ai(WorldInfo* w) {
     }
 }
 
-// Objects the load took from pools, given back when it is abandoned.
+// Objects the load took from pools, given back when it is abandoned. A
+// record never linked (a load that stopped, a level loaded and never
+// entered) is in no list of the main thread: its objects are the load's
+// own and may go on the load's thread. A linked record's editor entries and
+// listed manager go on the main thread only (the level's release).
 void WorldLoad_dropPooled(WorldInfo* w) {
     // A flow graph the record still holds (from a load that stopped after
     // reading it, or a level loaded but never entered) is in the framework
@@ -446,17 +467,23 @@ void WorldLoad_dropPooled(WorldInfo* w) {
     w->gizFlow = nullptr;
     AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(w->aiPathControl));
     w->aiPathControl = nullptr;
-    // The editor slots first, then the scenes' descriptor slots.
-    int32_t slots[4] = {w->levelSceneSlot, w->camSceneSlot, w->ledId, -1};
-    if (w->iconScene) {
-        const int32_t big = g_levelEditor.FindSceneSlotByName("BigIconScene");
-        if (big >= 0 && g_levelEditor.GetSceneRecord(big) == w->iconScene)
-            slots[3] = big;
+    if (w->linked) {
+        // The editor slots first, then the scenes' descriptor slots.
+        int32_t slots[4] = {w->levelSceneSlot, w->camSceneSlot, w->ledId, -1};
+        if (w->iconScene) {
+            const int32_t big = g_levelEditor.FindSceneSlotByName("BigIconScene");
+            if (big >= 0 && g_levelEditor.GetSceneRecord(big) == w->iconScene)
+                slots[3] = big;
+        }
+        for (int32_t slot : slots)
+            if (slot >= 0)
+                g_levelEditor.RemoveScene(slot, nullptr);
     }
-    for (int32_t slot : slots)
-        if (slot >= 0)
-            g_levelEditor.RemoveScene(slot, nullptr);
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
+    // The borrowed sets (their scenes lie in the arena).
+    if (auto* sets = static_cast<ZuboSetCollection*>(w->zuboSets))
+        sets->Destroy();
+    w->zuboSets = nullptr;
     for (QoScene** scene : {&w->levelScene, &w->camScene, &w->iconScene, &w->screenScene}) {
         QoSceneFree(*scene);
         *scene = nullptr;
@@ -473,12 +500,15 @@ void WorldLoad_dropPooled(WorldInfo* w) {
     if (Game_Pool && w->sceneOwner)
         Game_Pool->FreeMem(w->sceneOwner, sizeof(LevelSceneOwner));
     w->gameAnimSys = w->sceneOwner = nullptr;
+    // Off the main thread the manager (in no list) is retired for the main
+    // thread to delete.
     if (g_thingMetaManager) {
         g_thingMetaManager->DestroyManager(&w->thingManager);
     } else {
         delete w->thingManager;
         w->thingManager = nullptr;
     }
+    w->linked = 0;
 }
 
 void WorldLoad_close(WorldLoad& s) {
@@ -490,12 +520,8 @@ void WorldLoad_close(WorldLoad& s) {
     s.buffer = nullptr;
 }
 
-// The abort test after a step: on a set flag the load ends here.
-bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
-    if (g_testPoint)
-        g_testPoint(step);
-    if (!Levels_IsLoadAborted())
-        return false;
+// Ends the load here: what it made goes, the record is not loaded.
+void WorldLoad_stop(WorldLoad& s) {
     WorldInfo* w = s.w;
     if (s.archivePlaced) {
         w->arenaEnd = s.savedEnd;
@@ -513,6 +539,16 @@ bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
     if (s.contextPushed && Game_Pool)
         Game_Pool->PopContext(false, false);
     WorldLoad_close(s);
+}
+
+// The abort test after a step: on a set flag the load ends here.
+bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
+    if (g_testPoint)
+        g_testPoint(step);
+    if (!Levels_IsLoadAborted())
+        return false;
+    QO_DEBUG_MSG("level load: \"%s\" aborted after step %d", s.w->levelPath, int(step));
+    WorldLoad_stop(s);
     return true;
 }
 
@@ -540,8 +576,9 @@ void WorldInfo_Load(WorldInfo* world) {
         return;
 
     // 1-4: opening. What a level loaded into the record before still holds
-    // (its editor slots, scenes and thing manager with its physics world)
-    // goes first: the arena it points into is about to be reused.
+    // (its scenes and thing manager with its physics world) goes first: the
+    // arena it points into is about to be reused. A level that was entered
+    // has given it back at its release, on the main thread.
     WorldLoad_dropPooled(w);
     WorldLoad_clearResults(w);
     w->loading = 1;
@@ -603,8 +640,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(7)
 
-    // 8: physics.
-    Physics_InstallCollisionCallback(w);
+    // 8: physics (the contact handler is the game's from its start-up on).
     if (PholmWorld* physics = WorldInfo_PhysicsWorld(w))
         physics->SetGravity(kLevelGravity);
     // The old-AI switch: the AI manager reads the level's AI data file and
@@ -617,15 +653,10 @@ void WorldInfo_Load(WorldInfo* world) {
     WorldLoad_copyCharModels(w);  // 9
     WORLD_LOAD_TEST(9)
 
-    // 10
-    RigidObjects_SetCreationTag(3);
+    // 10 (the manager is listed with the framework by WorldInfo_Link)
     if (w->thingManager) {
         w->thingManager->updateSuspended = 0;
         w->thingManager->renderSuspended = 0;
-        // Events only while the level loads (a background load fills its
-        // physics world meanwhile); its play start makes it active.
-        if (g_thingMetaManager)
-            g_thingMetaManager->AddEventManager(w->thingManager);
     }
     w->levelSceneSlot = w->camSceneSlot = w->ledId = -1;
     if (Game_Pool)
@@ -662,6 +693,10 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(15)
 
     WorldLoad_scenes(s);  // 16
+    if (s.failed) {
+        WorldLoad_stop(s);
+        return;
+    }
     WORLD_LOAD_TEST(16)
 
     {  // 17
@@ -672,7 +707,9 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(17)
 
-    WorldLoad_sceneEntries(s);  // 18, 19
+    // 18, 19: the scene entries are WorldInfo_Link's.
+    s.nullScene = s.nullScene || !WorldLoad_has(w, kBitScene);
+    w->linkNullScene = s.nullScene ? 1 : 0;
     WORLD_LOAD_TEST(18)
     WORLD_LOAD_TEST(19)
 
@@ -700,15 +737,7 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(23)
 
-    {  // 24
-        FrameworkLevelEventData record{};
-        record.eventId = kLevelScenesLoadedEvent;
-        record.channelMask = 0xFFFFFFFFu;
-        record.managerId = -1;
-        record.payload = reinterpret_cast<uintptr_t>(w->thingManager);
-        record.levelFolder = s.baseName;
-        FrameworkSendEvent(kLevelScenesLoadedEvent, &record);
-    }
+    // 24: event 0x4001 is WorldInfo_Link's.
     WORLD_LOAD_TEST(24)
 
     WorldLoad_editorFile(s);  // 25, 26
@@ -755,12 +784,9 @@ void WorldInfo_Load(WorldInfo* world) {
         !Icons_HeldElsewhere()) {
         const char* icons = "stuff\\icons\\icons_all.gsc";
         w->iconScene = WorldLoad_scene(w, icons);
-        if (w->iconScene && GameVariant == kGameVariantTavi2 && WorldLoad_has(w, kLevelBitTitles)) {
-            SceneAddRequest request{
-                "BigIconScene", icons,   w->iconScene, nullptr, kBigIconSceneFlags,
-                nullptr,        nullptr, nullptr,      0.0f};
-            g_levelEditor.AddScene(request);
-        }
+        // Entered in the editor by WorldInfo_Link.
+        w->linkBigIcons =
+            w->iconScene && GameVariant == kGameVariantTavi2 && WorldLoad_has(w, kLevelBitTitles);
     }
     WORLD_LOAD_TEST(32)
 
@@ -920,8 +946,9 @@ void WorldInfo_Load(WorldInfo* world) {
     w->gameObjects = nullptr;
     w->iceShells = nullptr;
     if (Game_CharRecordsEnabled) {
+        // Carved only: the level start installs them on the main thread.
         WorldLoadSection section(w, "GameObject_SysInit");
-        w->gameObjects = GameObject_SysInit(&w->arenaCursor, w->arenaEnd);
+        w->gameObjects = GameObjects_Carve(&w->arenaCursor, w->arenaEnd);
         IceShells_Alloc(w, &w->arenaCursor, &w->arenaEnd, kIceShellCount);
     }
     WORLD_LOAD_TEST(49)
@@ -986,11 +1013,13 @@ void WorldInfo_Load(WorldInfo* world) {
     WORLD_LOAD_TEST(57)
 #undef WORLD_LOAD_TEST
 
-    // The scripts linked when the AI system loaded, before the flow graph and
-    // the light-weight gizmo records existed: linking again (it only looks
-    // names up) lets their lines find what the level has now.
+    // The level's scripts linked when the AI system loaded, before the flow
+    // graph and the light-weight gizmo records existed: linking again (it
+    // only looks names up) lets their lines find what the level has now. The
+    // global scripts, which the running level uses, are linked to the level
+    // at its start, on the main thread.
     if (w->aiSys)
-        AIScript_LinkAll(w->aiSys);
+        AIScript_LinkLevel(w->aiSys);
 
     // 58-60: closing.
     if (playMode == 2 && Game_BookEndManager && WorldLoad_has(w, kBitScene) &&
@@ -999,9 +1028,6 @@ void WorldInfo_Load(WorldInfo* world) {
         BookEnds_LoadAssets(w);
     if (WorldLoad_has(w, kLevelBitTitles))
         CustomiserCharacters_ReserveBlock(w);
-    // A load that got this far hands the physics its contact handler (it
-    // stays installed between levels).
-    PholmWorld::SetCallBacks(&Game_CollisionCallBack);
     w->SetLoaded(1);
     if (!Levels_IsStreamLoad()) {
         Levels_Current = Levels_LastAsked;
@@ -1010,9 +1036,53 @@ void WorldInfo_Load(WorldInfo* world) {
     WorldLoad_close(s);
 }
 
+void WorldInfo_Link(WorldInfo* world) {
+    WorldInfo* w = world;
+    if (!w || w->linked || !w->IsLoaded() || !w->level)
+        return;
+    w->linked = 1;
+    // The borrowed sets' manager and scene entries.
+    if (auto* sets = static_cast<ZuboSetCollection*>(w->zuboSets))
+        sets->Link();
+    // The level's manager: events only until its play start makes it
+    // active.
+    if (w->thingManager && g_thingMetaManager)
+        g_thingMetaManager->AddEventManager(w->thingManager);
+    // The GUI's reference to the level scene.
+    if (w->levelScene && WorldLoad_has(w, kBitScene)) {
+        char file[160];
+        std::snprintf(file, sizeof(file), "%s.gsc", w->linkBaseName);
+        GUI_PointSceneRef(file, w->levelScene);
+    }
+    // The scene entries: the scene-added event makes the scene's bodies,
+    // each announced as created, tagged as the level's.
+    RigidObjects_SetCreationTag(3);
+    WorldLink_sceneEntries(w);
+    {
+        FrameworkLevelEventData record{};
+        record.eventId = kLevelScenesLoadedEvent;
+        record.channelMask = 0xFFFFFFFFu;
+        record.managerId = -1;
+        record.payload = reinterpret_cast<uintptr_t>(w->thingManager);
+        record.levelFolder = w->linkBaseName;
+        FrameworkSendEvent(kLevelScenesLoadedEvent, &record);
+    }
+    WorldLink_editorFile(w);
+    if (w->linkBigIcons && w->iconScene) {
+        SceneAddRequest request{"BigIconScene",
+                                "stuff\\icons\\icons_all.gsc",
+                                w->iconScene,
+                                nullptr,
+                                kBigIconSceneFlags,
+                                nullptr,
+                                nullptr,
+                                nullptr,
+                                0.0f};
+        g_levelEditor.AddScene(request);
+    }
+}
+
 void WorldInfoLoadResetForTests() {
-    if (g_pholmSettings.callBacks == &Game_CollisionCallBack)
-        PholmWorld::SetCallBacks(nullptr);
     g_testPoint = nullptr;
     WorldInfo_NullSceneCounter = 0;
     Game_InteractReachSq = 5.76f;

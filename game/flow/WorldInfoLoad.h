@@ -2,6 +2,13 @@
 // level needs to be played. It runs on the main thread or as a background
 // job, takes no lock of its own, and stops between steps when the level
 // list's abort flag is set (game/levels/LevelChange.h).
+//
+// The load only reads files and builds the record: it changes nothing the
+// main thread reads while it plays a level (the framework's manager lists
+// and listeners, the level editor's slots, the game's character array, the
+// physics callbacks, the global AI scripts, the material system). What
+// enters the level there is done by WorldInfo_Link on the main thread when
+// the record is taken, the rest by the level start (WorldInfo_StartLevel).
 #pragma once
 
 #include <cstdint>
@@ -26,14 +33,28 @@ constexpr int32_t kLevelScenesLoadedEvent = 0x4001;
 
 // Loads the level named by world->level into world. Preconditions: the
 // level change set levelDir, levelPath, level, area, levelIndex, areaIndex,
-// arenaCursor and arenaEnd. Every block the level owns is carved from the
-// arena and none passes arenaEnd; a step without room leaves its field null
-// and the load goes on. An abort leaves the world reset, arenaEnd as it was
-// and the level text buffer returned.
+// arenaCursor and arenaEnd, and the record is not linked (WorldInfo_Link)
+// unless the load runs on the main thread. Every block the level owns is
+// carved from the arena and none passes arenaEnd; a step without room
+// leaves its field null and the load goes on. An abort, or a level scene
+// file that is there but cannot be read (logged with its name), leaves the
+// world reset, arenaEnd as it was and the level text buffer returned.
 void WorldInfo_Load(WorldInfo* world);
-// Gives back what the load took from pools (its editor slots, scenes, font,
-// anim-set and scene owners, and the level thing manager with its physics
-// world); the pointers become null and the slots -1. Nothing for null.
+// Main thread, once a loaded record is taken: lists the level's borrowed
+// sets and its thing manager with the framework (the level's manager for
+// events only, until its play start), points the GUI's reference at the
+// level scene, enters the level and camera scenes in the level editor (the
+// scene-added event makes the level's physics bodies and announces them),
+// sends event 0x4001, loads the level's layer files into the editor (the
+// AI system learns their slot) and enters the big icon scene. Once; nothing
+// for null, a record not loaded or one already linked. The level's release
+// undoes it.
+void WorldInfo_Link(WorldInfo* world);
+// Gives back what the load took from pools (its editor slots when linked,
+// borrowed sets, scenes, font, anim-set and scene owners, and the level
+// thing manager with its physics world); the pointers become null, the
+// slots -1 and the record unlinked. A linked record only on the main
+// thread. Nothing for null.
 void WorldInfo_DropPooled(WorldInfo* world);
 // A scene file loaded into the world's arena (null, the arena as it was, when
 // it fails).

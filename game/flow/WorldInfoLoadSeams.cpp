@@ -11,7 +11,6 @@
     }
 
 WORLDLOAD_SEAM(LevelText_UseArchive, const void*, int32_t)
-WORLDLOAD_SEAM(Physics_InstallCollisionCallback, WorldInfo*)
 WORLDLOAD_SEAM(RigidObjects_SetCreationTag, int32_t)
 WORLDLOAD_SEAM(LevelEditor_SetOldAI, int32_t)
 WORLDLOAD_SEAM(GUI_PointSceneRef, const char*, QoScene*)

@@ -1,6 +1,6 @@
 // The steps of the level load that belong to subsystems without a seams
-// file of their own yet (the file layer's packed text, the physics
-// collision callback, the GUI, the scene renderer, the effects, the
+// file of their own yet (the file layer's packed text, the rigid objects'
+// creation tag, the GUI, the scene renderer, the effects, the
 // sound effects, the titles and credits screens): each body notes its call
 // in the seam log (davade/qocore/qoseams.h), takes nothing from the level
 // arena and gives null (or nothing). The other steps' stand-ins are in their
@@ -15,8 +15,8 @@ struct WorldInfo;
 // The packed level text serves the level's text files from now on.
 void LevelText_UseArchive(const void* archive, int32_t size);
 
-// The physics collision callback object of the level.
-void Physics_InstallCollisionCallback(WorldInfo* world);
+// The creation tag of the rigid objects made next (the level's scene
+// bodies, made when the level is entered in the editor).
 void RigidObjects_SetCreationTag(int32_t tag);
 // The level editor's old-AI switch.
 void LevelEditor_SetOldAI(int32_t on);

@@ -16,12 +16,15 @@
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameSplitView.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
+#include "game/gizmos/CollisionCallBack.h"
 #include "game/hud/ButtonTokens.h"
 #include "game/hud/HudSeams.h"
 #include "game/interactions/PlayerPads.h"
 #include "game/levels/WaterRings.h"
 #include "game/maths/gamemtx.h"
 #include "game/maths/gameprobe.h"
+#include "physics/collision/pholmsettings.h"
+#include "physics/dynamics/pholmworld.h"
 
 namespace {
 
@@ -52,6 +55,8 @@ void GameFlowRemoveHooks() {
     QoInputSetResetHook(nullptr);
     GameCam_CullHook = nullptr;
     GizmoGroupResetForTests();
+    if (g_pholmSettings.callBacks == &Game_CollisionCallBack)
+        PholmWorld::SetCallBacks(nullptr);
 }
 
 }  // namespace
@@ -80,6 +85,9 @@ void GameInstallHooks() {
     QoInputSetResetHook(PlayerPads_RegisterControls);
     GameCam_CullHook = GameFlowSphereCulled;
     GizmoGroups_InstallHooks();
+    // The physics hands every level's contacts to the game (installed once
+    // here: the level loads, off the main thread, leave it alone).
+    PholmWorld::SetCallBacks(&Game_CollisionCallBack);
 }
 
 float GameFaderValue() { return 1.0f; }

@@ -201,6 +201,15 @@ struct WorldInfo {
     QoHSpecial shopPlaceholder = {};   // the model shown for extras not yet bought
 
     // ---- Level streaming ----
+    // ---- The main thread's part of the load (WorldInfo_Link) ----
+    // The load may run on the background runner: what enters the level in
+    // the framework (the thing manager's listing, the editor's scene slots
+    // and their events, the physics bodies' announcements, event 0x4001) is
+    // done by WorldInfo_Link on the main thread when the record is taken.
+    uint8_t linked = 0;           // WorldInfo_Link has entered the level
+    uint8_t linkNullScene = 0;    // the level scene's entry names the null scene
+    uint8_t linkBigIcons = 0;     // the icon scene is entered as "BigIconScene"
+    char linkBaseName[128] = {};  // the scene base name event 0x4001 carries
     // ---- Level start and release ----
     int32_t inUse = 0;                  // the record holds a level; the release clears it
     int32_t ready = 0;                  // set by the level start once the level is in place
@@ -285,8 +294,9 @@ extern WorldInfo* WorldInfo_Current;
 // Installs the game's hooks at start-up: the mirror height hook, which
 // always answers 1; the entry's game routine (the framework's GameMain); the
 // texts' button tokens (the HUD's); the framework's pause and resume of the
-// game around imposed popups; the level editor's cutscene update. The lower
-// layers reach the game only through such hooks.
+// game around imposed popups; the level editor's cutscene update; the
+// physics contact callbacks (Game_CollisionCallBack). The lower layers
+// reach the game only through such hooks.
 void GameInstallHooks();
 
 // Applies the cutscene flag mask to the game; returns the mask applied.

@@ -473,20 +473,25 @@ bool ZuboGameThing::LoadLevel() {
             return false;
         }
     }
-    // A level the background load has ready becomes the current world;
-    // otherwise (none, another level, or its load was aborted) it loads now.
-    bool entered = Levels_StreamingIndex == nextLevelIndex && Levels_EnterPreloaded(nextLevelIndex);
+    // The level asked for; without one (the front end skipped), the level
+    // the area change selected and loaded.
+    const int32_t wanted = nextLevelIndex != -1 ? nextLevelIndex : g_gameFlow.selectedLevel;
+    // The loads the level change handed to the background runner end first.
+    // A level a load has ready is then taken (on this thread) as the current
+    // world; otherwise (none, another level, or its load was aborted) it
+    // loads now.
+    Levels_WaitForLoads(wanted);
+    bool entered = Levels_EnterPreloaded(wanted);
     if (!entered) {
-        Levels_LastAsked = nextLevelIndex;
-        Levels_AbortStream();
-        entered = Levels_LoadNextNow() != 0;
+        Levels_LastAsked = wanted;
+        entered = Levels_LoadNextNow() != 0 && Levels_EnterPreloaded(wanted);
     }
     Levels_StreamingIndex = -1;
     // Only the record just entered or loaded for this level starts, once: a
     // failed load leaves the previous (released) record current, and it
     // must not start again.
     WorldInfo* current = WorldInfo_Current;
-    if (entered && current && current->levelIndex == nextLevelIndex && current->IsLoaded() &&
+    if (entered && current && current->levelIndex == wanted && current->IsLoaded() &&
         !current->inUse)
         WorldInfo_StartLevel(current);
 

@@ -109,9 +109,8 @@ ZuboSetCollection* LevelBorrow_newCollection(WorldInfo* world) {
     char name[kZuboSetPathSize + 8];
     const char* owner = world->level ? world->level->file : world->levelPath;
     std::snprintf(name, sizeof name, "%s_LSC_TM", owner);
+    // Listed with the framework by Link, on the main thread.
     c->thingManager = new ThingManager(name, kZuboSetThingManagerKind);
-    if (c->thingManager && g_thingMetaManager)
-        g_thingMetaManager->AddManager(c->thingManager);
     return c;
 }
 
@@ -281,7 +280,7 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
         loader->gameAnimSys = set->animSys;
     }
 
-    // 3: the scene, registered with the level editor.
+    // 3: the scene (entered in the level editor by Link, on the main thread).
     const bool havePath =
         LevelBorrow_format(set->basePath, "levels\\%s\\%s", level->dir, level->file);
     char file[kZuboSetPathSize + 8];
@@ -291,17 +290,6 @@ ZuboSet* ZuboSetCollection::AddSet(const char* levelName, int32_t archive, uintp
         set->scene = QoSceneLoadNamed(file, &desc);
         if (!set->scene)
             *cursor = before;
-    }
-    if (set->scene) {
-        char regName[kLevelEditorSlotNameSize];
-        std::snprintf(regName, sizeof regName, "%s_zuboset_%d", level->file, ZuboSet_Counter++);
-        ObjectCreateArgs args{2, -1, nullptr};
-        SceneAddRequest request{
-            regName, file,         set->scene, nullptr, kLevelEditorSceneAnimated,
-            nullptr, thingManager, &args,      0.0f};
-        set->editorScene = g_levelEditor.AddScene(request);
-        if (set->specials)
-            set->specials->editorScene = set->editorScene;
     }
     if (loader) {
         std::snprintf(loader->levelPath, sizeof loader->levelPath, "%s", set->basePath);
@@ -371,9 +359,38 @@ void ZuboSetCollection::ClearUnkept() {
     }
 }
 
+void ZuboSetCollection::Link() {
+    if (linked)
+        return;
+    linked = true;
+    if (thingManager && g_thingMetaManager)
+        g_thingMetaManager->AddManager(thingManager);
+    for (ZuboSetNode* n = sets.Head(); n; n = n->Next()) {
+        ZuboSet* set = n->set;
+        char file[kZuboSetPathSize + 8];
+        if (!set || !set->scene || set->editorScene >= 0 ||
+            !LevelBorrow_format(file, "%s.gsc", set->basePath))
+            continue;
+        // Named after the borrowed level's file, the base path's last part.
+        const char* stem = std::strrchr(set->basePath, '\\');
+        char regName[kLevelEditorSlotNameSize];
+        std::snprintf(regName, sizeof regName, "%.48s_zuboset_%d", stem ? stem + 1 : set->basePath,
+                      ZuboSet_Counter++);
+        ObjectCreateArgs args{2, -1, nullptr};
+        SceneAddRequest request{
+            regName, file,         set->scene, nullptr, kLevelEditorSceneAnimated,
+            nullptr, thingManager, &args,      0.0f};
+        set->editorScene = g_levelEditor.AddScene(request);
+        if (set->specials)
+            set->specials->editorScene = set->editorScene;
+    }
+}
+
 void ZuboSetCollection::Destroy() {
     Clear();
     if (thingManager) {
+        // Off the main thread (a load that stopped) the manager, in no list,
+        // is retired for the main thread to delete.
         if (g_thingMetaManager)
             g_thingMetaManager->DestroyManager(&thingManager);
         else

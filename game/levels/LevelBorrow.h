@@ -82,6 +82,11 @@ public:
     void Clear();
     void ClearUnkept();
     void RemoveSet(ZuboSetNode* node);
+    // Main thread: lists the thing manager with the framework (active) and
+    // enters each set's scene in the level editor ("<set>_zuboset_<n>",
+    // animated, owned by the thing manager), which the load, running off
+    // the main thread, leaves undone. Once; later calls do nothing.
+    void Link();
     // Clears, unregisters and frees the thing manager, frees the collection.
     void Destroy();
 
@@ -105,6 +110,7 @@ public:
     int32_t depth = 0;                     // lists being read now
     char openLists[kZuboSetListDepth][kZuboSetPathSize] = {};
     ZuboSet* lastAdded = nullptr;  // the last set a "level" line added
+    bool linked = false;           // Link has run
 };
 
 // The flagged gizmos ListFlaggedGizmos collects (at most kFlaggedGizmosMax).

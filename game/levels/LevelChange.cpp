@@ -72,8 +72,11 @@ WorldInfo* Levels_ChooseWorld(int32_t requested) {
     if (!WorldInfo_Base)
         return nullptr;
     const LevelData* level = Levels_Get(requested);
+    // The record of the level being played (started, not yet released) is
+    // never loaded over: the first record gives way to the second then.
+    WorldInfo* played = WorldInfo_Current && WorldInfo_Current->inUse ? WorldInfo_Current : nullptr;
     if (!Areas_MayUseTwoWorlds(currentAreaIndex) || (level && level == Levels_TitlesLevel))
-        return WorldInfo_Base;
+        return played == WorldInfo_Base ? WorldInfo_Base + 1 : WorldInfo_Base;
     WorldInfo* chosen = WorldInfo_Loading ? WorldInfo_Loading : WorldInfo_Base;
     if (chosen == WorldInfo_Current)
         chosen = chosen == WorldInfo_Base ? WorldInfo_Base + 1 : WorldInfo_Base;

@@ -30,8 +30,10 @@ void Levels_SetAbort(int32_t on);
 
 // The record a change to level `requested` loads into: the first when the
 // current area is not in the area list, has `single_buffer`, or the level is
-// the titles level; otherwise the record being loaded, unless it is the world
-// being played, then the other one. Null before WorldInfo_InitOnce.
+// the titles level (the second when the first holds the level being played,
+// started and not released: it is never loaded over); otherwise the record
+// being loaded, unless it is the world being played, then the other one.
+// Null before WorldInfo_InitOnce.
 WorldInfo* Levels_ChooseWorld(int32_t requested);
 // Removes the messages keyed to the record (its last level's own), then gives
 // the record the level's names, records, a frame count of 0 and a fresh arena

@@ -23,6 +23,7 @@
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundLevelSeams.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIGameLevel.h"
 #include "game/ai/AILevelSeams.h"
 #include "game/ai/AIPathControl.h"
@@ -30,6 +31,7 @@
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/characters/ClimbSparks.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/WhipTether.h"
 #include "game/cutscenes/CutsceneLevelSeams.h"
 #include "game/flow/AreaLoad.h"
@@ -134,6 +136,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     LevelStartGame& g = LevelStart_Game;
     LevelData* level = world->level;
     world->inUse = 1;
+    // The level's character records, which its load carved (possibly off
+    // the main thread), become the game's.
+    GameObjects_Install(world->gameObjects);
 
     // 1: the physics manager's per-level counters; the hub door web takes
     // the record.
@@ -220,6 +225,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Chars_CreateForLevel(world, world->playerStart);
     ClimbLedges_SetUp(world);
     Collection_ApplyPlayerItemTypes(world->collectionSet);
+    // The global AI scripts, shared with the level that ran before, are
+    // linked to this one (the load linked only the level's own).
+    AIScript_LinkGlobal(world->aiSys);
     AIGame_StartLevel(world->aiSys);
     QoSeamCall("Players_CreateForLevel");
     Players_CreateForLevel();
@@ -434,9 +442,12 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
         World_SetCollisionScene(nullptr, nullptr);
     }
 
-    // 8: not in use; the level's memory context.
+    // 8: not in use; the level's memory context; its character records
+    // are the game's no more.
     world->inUse = 0;
     world->ready = 0;
+    GameObjects_Forget(world->gameObjects);
+    world->gameObjects = nullptr;
     if (LevelStartRelease_streamingOff() && Game_Pool && level && Game_Pool->contextCount > 0) {
         const char* innermost = Game_Pool->contextNames[Game_Pool->contextCount - 1];
         // Only the context the level load opened for this level.

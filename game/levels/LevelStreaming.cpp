@@ -1,5 +1,6 @@
 #include "game/levels/LevelStreaming.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qocore/qobgproc.h"
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 constinit int32_t Levels_StreamingEnabled = 1;
 constinit int32_t Levels_StreamingDebugOff = 0;
@@ -48,6 +50,12 @@ constinit std::atomic<int32_t> g_streamJob{0};
 constinit LevelLoadFn g_load = WorldInfo_Load;
 // Set on the job thread while it runs a background load.
 thread_local bool t_streamLoad = false;
+// The record the last load filled, published by the loader (a release
+// store once the record is whole) and taken by the main thread (an acquire
+// load); null when none waits.
+constinit std::atomic<WorldInfo*> g_loadedWorld{nullptr};
+// The test runs' streamed level (QO_STREAM_LEVEL) has been looked for.
+constinit bool g_streamTestLevelRead = false;
 
 // The distance within which the nearest door is asked for its destination.
 constexpr float kDoorReach = 1.0e9f;
@@ -122,6 +130,45 @@ void Streaming_print(const char* format, const LevelData* level, float time,
 
 bool Streaming_onRunner() { return plat::os::currentThreadId() == bgProcThreadId(); }
 
+// A test run of the game names a level to load in the background beside
+// the level it plays (QO_STREAM_LEVEL=<level file>): it stands as the
+// forced prediction from the first streaming update on.
+void Streaming_readTestLevel() {
+    if (g_streamTestLevelRead)
+        return;
+    g_streamTestLevelRead = true;
+    const char* name = std::getenv("QO_STREAM_LEVEL");
+    int32_t index = -1;
+    if (name && *name && Levels_FindByName(name, &index) && index >= 0)
+        Levels_ForcedNext = index;
+}
+
+// No job queued on the background runner, none running.
+bool Streaming_runnerIdle() { return QoJobGetCurrent() == nullptr && bgProcQueuedCount() == 0; }
+
+// Whether the load may fill the record. A level being played is never
+// overwritten; a level that was entered (linked) gives back what it holds on
+// the main thread only: the main thread does that now, the runner refuses.
+bool Streaming_targetFree(WorldInfo* target, int32_t requested) {
+    const LevelData* level = Levels_Get(requested);
+    const char* name = level ? level->file : "?";
+    if (target->inUse) {
+        QO_WARNING("level load: \"%s\" would replace the level being played; not loaded", name);
+        return false;
+    }
+    if (!target->linked)
+        return true;
+    if (Streaming_onRunner()) {
+        QO_WARNING(
+            "level load: the record of \"%s\" still holds an entered level; \"%s\" is not "
+            "loaded",
+            target->levelPath, name);
+        return false;
+    }
+    WorldInfo_DropPooled(target);
+    return true;
+}
+
 // Main thread: aborts the stream job. Should the job have ended meanwhile,
 // the flag is taken back (the job clears it at its end otherwise), so that
 // it never outlives the job and stops the loads after it.
@@ -134,6 +181,7 @@ void Streaming_abortJob() {
 }  // namespace
 
 void Levels_UpdateStreaming(WorldInfo* world) {
+    Streaming_readTestLevel();
     if (Levels_StreamingDebugOff || !Levels_StreamingEnabled || !Game_BackgroundJobsAllowed() ||
         Game_ModeWord != 0)
         return;
@@ -268,10 +316,19 @@ int32_t Levels_LoadNextJob() {
     // entered; a background load leaves that to the game-state machine.
     if (!t_streamLoad && Levels_Loading != requested)
         Levels_Loading = requested;
+    // A record an earlier load filled and nobody took may be the one this
+    // load reuses: it is no longer to be taken.
+    g_loadedWorld.store(nullptr, std::memory_order_release);
     WorldInfo* target = Levels_ChooseWorld(requested);
-    if (target)
+    const bool usable = target && Streaming_targetFree(target, requested);
+    if (usable)
         WorldInfo_Loading = target;
-    if (!Levels_PrepareWorld(target, requested)) {
+    if (!usable || !Levels_PrepareWorld(target, requested)) {
+        if (usable) {
+            const LevelData* level = Levels_Get(requested);
+            QO_WARNING("level load: level %d (\"%s\") cannot be prepared; not loaded",
+                       int(requested), level ? level->file : "not in the level list");
+        }
         Levels_StreamingIndex = -1;
         if (!t_streamLoad)
             Levels_Loading = -1;
@@ -279,7 +336,10 @@ int32_t Levels_LoadNextJob() {
     }
     Levels_StreamingIndex = requested;
     g_load(target);
-    return target->IsLoaded() ? 1 : 0;
+    if (!target->IsLoaded())
+        return 0;
+    g_loadedWorld.store(target, std::memory_order_release);
+    return 1;
 }
 
 void Levels_LoadNextJobEntry(void*, uintptr_t, uintptr_t) {
@@ -288,9 +348,17 @@ void Levels_LoadNextJobEntry(void*, uintptr_t, uintptr_t) {
     t_streamLoad = true;
     // An aborted or failed load leaves no preloaded level, so that the next
     // prediction may stream.
-    if (!Levels_LoadNextJob())
+    const int32_t asked = Levels_LastAsked.load();
+    const bool loaded = Levels_LoadNextJob() != 0;
+    if (!loaded)
         Levels_StreamingIndex = -1;
     t_streamLoad = false;
+    // One line in the log for whoever watches the game stream.
+    const LevelData* level = Levels_Get(asked);
+    char line[192];
+    std::snprintf(line, sizeof line, "level streamed: %s: %s\n", level ? level->file : "?",
+                  loaded ? "loaded" : "not loaded");
+    QoDebugPrint(line);
     g_streamJob = 0;
     // An abort was meant for this job: it must not stop the loads after it.
     if (Levels_IsLoadAborted())
@@ -311,21 +379,33 @@ int32_t Levels_LoadNextNow() {
         }
     }
     Levels_SetAbort(0);
-    const int32_t result = Levels_LoadNextJob();
-    if (result)
-        WorldInfo_Current = WorldInfo_Loading;
-    return result;
+    return Levels_LoadNextJob();
+}
+
+void Levels_WaitForLoads(int32_t levelIndex) {
+    if (Levels_StreamingIndex.load() != levelIndex)
+        Levels_AbortStream();
+    while (!Streaming_runnerIdle() && !Streaming_onRunner())
+        plat::os::sleepMs(1);
 }
 
 bool Levels_EnterPreloaded(int32_t levelIndex) {
-    WorldInfo* loaded = WorldInfo_Loading;
-    if (levelIndex < 0 || g_streamJob.load() != 0 || !loaded || !loaded->IsLoaded() ||
-        loaded->levelIndex != levelIndex)
+    // Taken only while no load runs or waits: none may reuse the record.
+    if (levelIndex < 0 || g_streamJob.load() != 0 || !Streaming_runnerIdle())
         return false;
+    WorldInfo* loaded = g_loadedWorld.load(std::memory_order_acquire);
+    if (!loaded || !loaded->IsLoaded() || loaded->levelIndex != levelIndex)
+        return false;
+    g_loadedWorld.store(nullptr, std::memory_order_relaxed);
+    // What the loads made off the main thread enters the framework now.
+    Area_LinkScenes();
+    WorldInfo_Link(loaded);
     WorldInfo_Current = loaded;
     Levels_Current = levelIndex;
     return true;
 }
+
+WorldInfo* Levels_LoadedWorld() { return g_loadedWorld.load(std::memory_order_acquire); }
 
 void WorldInfo_ClearLoaded(WorldInfo* world) {
     if (!world)
@@ -355,6 +435,10 @@ void Levels_DrawPredictedLevel(WorldInfo* world) {
 
 void LevelStreamingSetLoaderForTests(LevelLoadFn load) { g_load = load ? load : WorldInfo_Load; }
 
+void LevelStreamingPublishForTests(WorldInfo* world) {
+    g_loadedWorld.store(world, std::memory_order_release);
+}
+
 void LevelStreamingResetForTests() {
     g_load = WorldInfo_Load;
     Levels_StreamingEnabled = 1;
@@ -370,4 +454,6 @@ void LevelStreamingResetForTests() {
     Levels_StreamingSplitKind = -1;
     Levels_StreamingSplitFind = nullptr;
     g_streamJob = 0;
+    g_loadedWorld = nullptr;
+    g_streamTestLevelRead = false;
 }

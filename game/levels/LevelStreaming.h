@@ -2,10 +2,20 @@
 // the same area is loaded into the other one by the loader job on the
 // background job thread, so that it can be entered without a loading screen.
 // The same job serves the game-state machine's ordinary loads, called
-// directly. The streaming words shared with the job (the preloaded level
-// Levels_StreamingIndex, the requested level Levels_LastAsked, the abort flag
-// and the progress) are atomics; the main thread only reads the first two
-// while a job runs and sets the abort flag.
+// directly or from the area load's job. The streaming words shared with the
+// job (the preloaded level Levels_StreamingIndex, the requested level
+// Levels_LastAsked, the abort flag and the progress) are atomics; the main
+// thread only reads the first two while a job runs and sets the abort flag.
+//
+// The job only fills its record: it publishes the loaded record with a
+// release store, and the main thread takes it (an acquire load) while no
+// load runs, enters it in the framework (WorldInfo_Link) and makes it the
+// current world. WorldInfo_Current changes on the main thread only.
+//
+// A test run may set QO_STREAM_LEVEL=<level file> in the game's environment:
+// that level stands as the forced prediction (Levels_ForcedNext), so that it
+// loads in the background beside the level played when the streaming
+// conditions allow it.
 #pragma once
 
 #include <atomic>
@@ -74,9 +84,12 @@ int32_t Levels_StreamingSide(const QoVec* point, WorldInfo* world, int32_t* out,
                              int32_t second);
 // The loader job: takes the device lock and resets the cached render states
 // (releasing the lock straight after), chooses and prepares the target
-// record for the requested level and loads it. Returns 1 when the record
-// ends loaded, 0 when it does not or cannot be prepared (then the preloaded
-// level is -1).
+// record for the requested level, loads it and publishes it for the main
+// thread to take. Returns 1 when the record ends loaded, 0 when it does not
+// or cannot be prepared (then the preloaded level is -1). A record holding
+// the level being played is never chosen over; one holding an entered level
+// not yet released is released first on the main thread and refused on the
+// runner (both logged).
 int32_t Levels_LoadNextJob();
 // The runs of the loader job, and whether the last one ran on the
 // background job thread (1) or directly (0); -1 before the first.
@@ -90,13 +103,22 @@ void Levels_LoadNextJobEntry(void* arg, uintptr_t word1, uintptr_t word2);
 bool Levels_IsStreamLoad();
 // A load the game-state machine waits for: cancels a queued background load
 // and aborts a running one (waiting for its end) unless called on the job
-// thread itself, clears the abort flag, runs Levels_LoadNextJob and makes
-// the loaded record the current world. Returns the job's result.
+// thread itself, clears the abort flag and runs Levels_LoadNextJob (the
+// main thread takes the record with Levels_EnterPreloaded). Returns the
+// job's result.
 int32_t Levels_LoadNextNow();
-// Makes the record a background load filled the current world when it
-// holds `levelIndex`, is loaded and no background load is pending; false
-// (nothing changed) otherwise.
+// Main thread: aborts a background load of another level than
+// `levelIndex`, then waits until the background runner has neither a job
+// running nor one queued (the level change's own loads end).
+void Levels_WaitForLoads(int32_t levelIndex);
+// Main thread: takes the record the last load published when it holds
+// `levelIndex`, is loaded and no load runs or waits: enters what the area
+// load made (Area_LinkScenes) and the level (WorldInfo_Link) in the
+// framework and makes it the current world. False (nothing changed)
+// otherwise.
 bool Levels_EnterPreloaded(int32_t levelIndex);
+// The record the last load published and nobody took yet; null for none.
+WorldInfo* Levels_LoadedWorld();
 // True while the abort flag is set (Levels_SetAbort, LevelChange.h).
 bool Levels_IsLoadAborted();
 // An aborted load's record: not loaded, level index -1, its level arena
@@ -114,4 +136,6 @@ void Levels_DrawPredictedLevel(WorldInfo* world);
 // WorldInfo_Load).
 using LevelLoadFn = void (*)(WorldInfo* world);
 void LevelStreamingSetLoaderForTests(LevelLoadFn load);
+// Tests: publishes a record as a load would.
+void LevelStreamingPublishForTests(WorldInfo* world);
 void LevelStreamingResetForTests();

@@ -32,9 +32,18 @@ void SkyFlash_hide(const QoHSpecial* h) {
         QoSpecialSetVisible(h, 0, 0);
 }
 
+// The level load reads the section on its own thread; the two materials
+// are the material system's, which the main thread alone changes, so they
+// are made by the first draw (once, also when the system has no room).
 void SkyFlash_init(LightningController* c) {
     std::memset(static_cast<void*>(c), 0, sizeof *c);
     c->flags = kLightningFadeAtEnd;
+}
+
+void SkyFlash_makeMaterials(LightningController* c) {
+    if (c->flags & kLightningMaterialsMade)
+        return;
+    c->flags |= kLightningMaterialsMade;
     QoPrimMtlCreate(nullptr, &c->flashMtl, 0, kSkyFlashBlendAdd, kSkyFlashMtlSettings);
     QoPrimMtlCreate(nullptr, &c->darkenMtl, 0, kSkyFlashBlendSubtract, kSkyFlashMtlSettings);
 }
@@ -249,6 +258,7 @@ void Lightning_Update(LightningController* c) {
 void Lightning_Draw(LightningController* c) {
     if (!c)
         return;
+    SkyFlash_makeMaterials(c);
     uint32_t colour = 0;
     QoMaterial* material = nullptr;
     if (c->flashTimer > 0.0f && c->fadeTimer <= 0.0f) {

@@ -4,7 +4,9 @@
 // faded in before and out after a strike. Strikes start by themselves every
 // 5 to 15 seconds when the level asks for it; cut-scenes fire single flashes
 // at given frames. The "lightning" section of the level text declares it;
-// the controller lives in the level buffer. Main thread only.
+// the controller lives in the level buffer. The section is read by the level
+// load (on its thread); everything else, the making of the two materials by
+// the first draw among it, runs on the main thread.
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
@@ -22,8 +24,9 @@ enum : uint8_t {
     kLightningFadeOutDue = 0x02,  // a fade-out follows the current flash
     kLightningFadingOut = 0x04,
     kLightningFadingIn = 0x08,
-    kLightningAutomatic = 0x10,  // strikes start by themselves
-    kLightningFadeAtEnd = 0x20,  // fade out when the strike ends
+    kLightningAutomatic = 0x10,      // strikes start by themselves
+    kLightningFadeAtEnd = 0x20,      // fade out when the strike ends
+    kLightningMaterialsMade = 0x40,  // the first draw made the two materials
 };
 
 constexpr int32_t kLightningSpecials = 16;

@@ -2,6 +2,7 @@
 // from the tree's data folder with the headless backend and no sound, skips
 // the front end into the first level (the yard), plays 300 frames of it and
 // is stopped with SIGTERM. The test reads the game's log and its frame dumps.
+// A second run loads another level in the background while the yard plays.
 //
 // The drawing test compares the last frame with the kept image
 // fixtures/firstlevel_yard.png; with QO_UPDATE_KEPT_IMAGES=1 in the
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -51,10 +53,15 @@ constexpr double kMaxMeanDifference = 6.0;
 constexpr int kPixelDifference = 48;
 constexpr double kMaxDifferingShare = 0.03;
 // A guard against a game that never gets there: the test gives up (and
-// kills the game) after this long. No speed is measured: the two game runs
-// of this file may share two slow cores, where the boot and 300 frames of the
-// software renderer take close to 110 s, so the guard leaves room for that.
+// kills the game) after this long. No speed is measured: the game runs of
+// this file may share two slow cores, where the boot and 300 frames of the
+// software renderer take close to 110 s, so the guard leaves room for that;
+// under the thread sanitizer the game runs several times slower still.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto kGiveUpAfter = std::chrono::seconds(1500);
+#else
 constexpr auto kGiveUpAfter = std::chrono::seconds(240);
+#endif
 
 struct Rgb {
     int r, g, b;
@@ -158,15 +165,25 @@ struct YardRun {
     int lastFrame = -1;  // the last frame dumped, 300 or more frames into the level
 };
 
-void PlayTheYard(YardRun* out, const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    const std::string build = qo_test::ProgramDir() + "..";
+// What a run may change: the folder holding `zubo` and `data` (this build
+// tree when empty), the game's environment, and a line the log must show
+// before the run is stopped.
+struct YardRunSetup {
+    std::string build;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string awaitedLine;
+};
+
+void PlayTheYard(YardRun* out, const YardRunSetup& setup = {}) {
+    const std::string build = setup.build.empty() ? qo_test::ProgramDir() + ".." : setup.build;
     const std::string game = build + "/zubo";
     const std::string data = build + "/data";
     ASSERT_EQ(access(game.c_str(), X_OK), 0) << game;
     ASSERT_EQ(access((data + "/levels/levels.txt").c_str(), R_OK), 0)
         << data << " holds no data set";
     qo_test::GameRun& run = out->run;
-    ASSERT_TRUE(qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery, env));
+    ASSERT_TRUE(
+        qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery, setup.env));
 
     // Wait for the level to start, then for 300 frames of it.
     const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
@@ -182,7 +199,9 @@ void PlayTheYard(YardRun* out, const std::vector<std::pair<std::string, std::str
         if (levelStartFrame < 0) {
             if (qo_test::ReadText(run.log).find("level play starts:") != std::string::npos)
                 levelStartFrame = newest;
-        } else if (newest >= levelStartFrame + kLevelFrames) {
+        } else if (newest >= levelStartFrame + kLevelFrames &&
+                   (setup.awaitedLine.empty() ||
+                    qo_test::ReadText(run.log).find(setup.awaitedLine) != std::string::npos)) {
             out->lastFrame = newest;
             break;
         }
@@ -193,7 +212,21 @@ void PlayTheYard(YardRun* out, const std::vector<std::pair<std::string, std::str
         out->status = qo_test::StopGame(run, out->lastFrame >= 0 ? SIGTERM : SIGKILL);
     out->log = qo_test::ReadText(run.log);
     ASSERT_FALSE(exited) << "the game ended on its own:\n" << out->log;
-    ASSERT_GE(out->lastFrame, 0) << "no 300 frames of the level in time:\n" << out->log;
+    ASSERT_GE(out->lastFrame, 0) << "no 300 frames of the level in time"
+                                 << (setup.awaitedLine.empty()
+                                         ? std::string()
+                                         : " (or no \"" + setup.awaitedLine + "\" logged)")
+                                 << ":\n"
+                                 << out->log;
+}
+
+// SIGTERM ended the game normally, and the sanitizers found nothing.
+void ExpectACleanRun(const YardRun& yard) {
+    EXPECT_TRUE(WIFEXITED(yard.status) && WEXITSTATUS(yard.status) == 0)
+        << "status " << yard.status << "\n"
+        << yard.log;
+    EXPECT_EQ(yard.log.find("Sanitizer"), std::string::npos) << yard.log;
+    EXPECT_EQ(yard.log.find("runtime error"), std::string::npos) << yard.log;
 }
 
 }  // namespace
@@ -203,17 +236,14 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // left mouse button.
     YardRun yard;
     const std::string script = std::string(QO_TEST_FIXTURES) + "/firstlevel_keys.txt";
-    PlayTheYard(&yard, {{"QO_INPUT_SCRIPT", script}});
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", script}};
+    PlayTheYard(&yard, setup);
     if (HasFatalFailure())
         return;
     const std::string& log = yard.log;
 
-    // SIGTERM ends the game normally, and the sanitizers found nothing.
-    EXPECT_TRUE(WIFEXITED(yard.status) && WEXITSTATUS(yard.status) == 0)
-        << "status " << yard.status << "\n"
-        << log;
-    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
-    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    ExpectACleanRun(yard);
 
     // The level loaded: the game's own line at the level start names what of
     // it is in place. Only the yard starts, and only once.
@@ -250,6 +280,45 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         qo_test::RemoveRun(yard.run);
 }
 
+namespace {
+
+// The last frame of the run, shrunk: not one colour and, unless the kept
+// image is being rewritten (the run's image is returned for that), like the
+// kept image.
+Image CheckTheYardIsDrawn(const YardRun& yard) {
+    Image frame;
+    const std::string framePath = qo_test::FramePath(yard.run, yard.lastFrame);
+    EXPECT_TRUE(LoadPng(framePath, &frame)) << framePath;
+    if (frame.pixels.empty())
+        return frame;
+    const Image shrunk = Shrink(frame, kKeptWidth, kKeptHeight);
+    std::set<int> colours;
+    for (const Rgb& c : shrunk.pixels)
+        colours.insert(c.r << 16 | c.g << 8 | c.b);
+    EXPECT_GT(colours.size(), 1u) << "the frame is one colour";
+    const char* update = std::getenv("QO_UPDATE_KEPT_IMAGES");
+    if (update && std::strcmp(update, "1") == 0)
+        return shrunk;
+    const std::string kept = std::string(QO_TEST_FIXTURES) + "/firstlevel_yard.png";
+    Image expected;
+    EXPECT_TRUE(LoadPng(kept, &expected))
+        << kept << " cannot be read (QO_UPDATE_KEPT_IMAGES=1 writes it)";
+    if (expected.width != kKeptWidth || expected.height != kKeptHeight) {
+        ADD_FAILURE() << kept << " is not " << kKeptWidth << " x " << kKeptHeight;
+        return shrunk;
+    }
+    const Difference d = Compare(shrunk, expected);
+    const std::string seen = yard.run.folder + "/seen.png";
+    SavePng(seen, shrunk);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LE(d.mean[c], kMaxMeanDifference)
+            << "channel " << c << "; this run's image: " << seen;
+    EXPECT_LE(d.differingShare, kMaxDifferingShare) << "this run's image: " << seen;
+    return shrunk;
+}
+
+}  // namespace
+
 // The yard as drawn: the last frame is not one colour and looks like the kept
 // image.
 TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
@@ -257,33 +326,12 @@ TEST(FirstLevelIsolated, TheYardIsDrawnLikeTheKeptImage) {
     PlayTheYard(&yard);
     if (HasFatalFailure())
         return;
-    Image frame;
-    const std::string framePath = qo_test::FramePath(yard.run, yard.lastFrame);
-    ASSERT_TRUE(LoadPng(framePath, &frame)) << framePath;
-    const Image shrunk = Shrink(frame, kKeptWidth, kKeptHeight);
-    std::set<int> colours;
-    for (const Rgb& c : shrunk.pixels)
-        colours.insert(c.r << 16 | c.g << 8 | c.b);
-    EXPECT_GT(colours.size(), 1u) << "the frame is one colour";
-
-    const std::string kept = std::string(QO_TEST_FIXTURES) + "/firstlevel_yard.png";
+    const Image shrunk = CheckTheYardIsDrawn(yard);
     const char* update = std::getenv("QO_UPDATE_KEPT_IMAGES");
     if (update && std::strcmp(update, "1") == 0) {
+        const std::string kept = std::string(QO_TEST_FIXTURES) + "/firstlevel_yard.png";
         ASSERT_TRUE(SavePng(kept, shrunk)) << kept;
         std::printf("kept image rewritten: %s\n", kept.c_str());
-    } else {
-        Image expected;
-        ASSERT_TRUE(LoadPng(kept, &expected))
-            << kept << " cannot be read (QO_UPDATE_KEPT_IMAGES=1 writes it)";
-        ASSERT_EQ(expected.width, kKeptWidth);
-        ASSERT_EQ(expected.height, kKeptHeight);
-        const Difference d = Compare(shrunk, expected);
-        const std::string seen = yard.run.folder + "/seen.png";
-        SavePng(seen, shrunk);
-        for (int c = 0; c < 3; ++c)
-            EXPECT_LE(d.mean[c], kMaxMeanDifference)
-                << "channel " << c << "; this run's image: " << seen;
-        EXPECT_LE(d.differingShare, kMaxDifferingShare) << "this run's image: " << seen;
     }
     if (!HasFailure())
         qo_test::RemoveRun(yard.run);  // else the run folder stays for a look
@@ -314,4 +362,50 @@ TEST(FirstLevelIsolated, ABadInputScriptStopsTheGameBeforeItStarts) {
     EXPECT_EQ(log.find("level play starts:"), std::string::npos) << log;
     if (!HasFailure())
         qo_test::RemoveRun(run);
+}
+
+// A second level loads on the background runner while the yard plays: the
+// run's data set puts the yard and the workshop in one area, and the game is
+// told to stream the workshop (QO_STREAM_LEVEL). The workshop loads beside
+// the yard, which plays on, drawn as before; the game stops cleanly and the
+// sanitizers (the thread sanitizer in its test tree) find nothing.
+TEST(FirstLevelIsolated, TheYardPlaysOnWhileASecondLevelLoadsBesideIt) {
+    namespace fs = std::filesystem;
+    std::string pattern = "/tmp/qo-game-stream-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path build = pattern;
+    const fs::path tree = fs::path(qo_test::ProgramDir()) / "..";
+    std::error_code ec;
+    fs::create_symlink(fs::canonical(tree / "zubo"), build / "zubo", ec);
+    ASSERT_FALSE(ec) << ec.message();
+    fs::copy(tree / "data", build / "data", fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    {
+        std::FILE* areas = std::fopen((build / "data/levels/areas.txt").c_str(), "ab");
+        ASSERT_NE(areas, nullptr);
+        std::fputs(
+            "\narea_start\n dir workshop\n file YardStream\n level Yard\n"
+            " level Workshop\narea_end\n",
+            areas);
+        std::fclose(areas);
+    }
+    YardRunSetup setup;
+    setup.build = build.string();
+    setup.env = {{"QO_STREAM_LEVEL", "Workshop"}};
+    setup.awaitedLine = "level streamed: Workshop:";
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (!HasFatalFailure()) {
+        const std::string& log = yard.log;
+        ExpectACleanRun(yard);
+        EXPECT_NE(log.find("level streamed: Workshop: loaded"), std::string::npos) << log;
+        // The yard started once and was never left.
+        const size_t at = log.find("level play starts: levels\\yard\\Yard:");
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find("level play starts:", at + 1), std::string::npos) << log;
+        CheckTheYardIsDrawn(yard);
+        if (!HasFailure())
+            qo_test::RemoveRun(yard.run);
+    }
+    fs::remove_all(build, ec);
 }

@@ -152,19 +152,27 @@ constexpr QoFParCommand kPholmMaterialFileCommands[] = {
 
 PholmMaterial::PholmMaterial() : PholmMaterialPair{{}, 0.5f, 0.0f, 0.1f, 50.0f} {}
 
+// Every world construction runs it, also a level's world made by a load on
+// the background runner while the played level's world steps and reads the
+// table: only the entries that differ from the defaults are written, so that
+// a table that holds them already is only read.
 void PholmMaterial_SetDefaults() {
     float own[kPholmMaterialCount];
     for (int i = 0; i < kPholmMaterialCount; ++i) {
         PholmMaterialPair& m = g_pholmMaterials[i][0];
-        QoStrNCpy(m.name, kPholmMaterialBuiltIns[i].name, kPholmMaterialNameSize);
-        m.density = kPholmMaterialBuiltIns[i].density;
-        m.friction = kPholmMaterialBuiltIns[i].friction;
-        own[i] = m.friction;
+        const PholmMaterialBuiltIn& d = kPholmMaterialBuiltIns[i];
+        if (std::strncmp(m.name, d.name, size_t(kPholmMaterialNameSize) - 1) != 0)
+            QoStrNCpy(m.name, d.name, kPholmMaterialNameSize);
+        if (m.density != d.density)
+            m.density = d.density;
+        own[i] = d.friction;
     }
     for (int a = 0; a < kPholmMaterialCount; ++a) {
         for (int b = 0; b < kPholmMaterialCount; ++b) {
             const float product = own[a] * own[b];
-            g_pholmMaterials[a][b].friction = product > 0.0f ? std::sqrt(product) : 0.0f;
+            const float friction = product > 0.0f ? std::sqrt(product) : 0.0f;
+            if (g_pholmMaterials[a][b].friction != friction)
+                g_pholmMaterials[a][b].friction = friction;
         }
     }
 }

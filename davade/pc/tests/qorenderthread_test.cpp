@@ -94,13 +94,13 @@ TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
                               "PassPrepare@0", "BindView@0", "Clear 0x100", "SceneFinish@0",
                               "ClearLights@0", "ViewEnd@0"},
                              kFrameEnd}));
-    EXPECT_EQ(QoRenderFrameCounter, 2);
+    EXPECT_EQ(QoRenderFrameCounter.load(), 2);
     EXPECT_EQ(QoRndrSceneState, 2);
     EXPECT_EQ(QoRndrPassDepth(), 0);
 
     QoRenderFrameFreeze = 1;
     QoRenderFrame();
-    EXPECT_EQ(QoRenderFrameCounter, 2);
+    EXPECT_EQ(QoRenderFrameCounter.load(), 2);
 }
 
 // The render clock, the engine's running time, moves on by the time of the
@@ -286,14 +286,14 @@ TEST_F(RenderTest, OneWakeGivesOneRenderedFrame) {
         ASSERT_EQ(plat::os::waitOne(s_presented, 10000), plat::os::kWaitObject0);
         // The tick after a frame waits for it: the count is the frame's own.
         QoCritSectEnter(QoDeviceLock);
-        EXPECT_EQ(QoRenderFrameCounter, 2 * frame);
+        EXPECT_EQ(QoRenderFrameCounter.load(), 2 * frame);
         QoCritSectLeave(QoDeviceLock);
     }
     EXPECT_NE(s_renderThread, plat::os::currentThreadId());
     EXPECT_EQ(QoRenderThreadSelf.threadId, s_renderThread);
     EXPECT_TRUE(QoRenderThreadStop());
     EXPECT_FALSE(QoRenderThreadRunning());
-    EXPECT_EQ(QoRenderFrameCounter, 8);
+    EXPECT_EQ(QoRenderFrameCounter.load(), 8);
     EXPECT_EQ(plat::os::waitOne(s_presented, 0), plat::os::kWaitTimeout);
     plat::os::closeHandle(s_presented);
 }

@@ -251,4 +251,33 @@ TEST_F(SceneLevel, MaterialsReleasedOffTheMainThreadWaitForIt) {
     EXPECT_EQ(QoMtlCount(), materialsBefore);
 }
 
+// The creation group is each thread's own: a load on another thread that
+// sets it moves neither the main thread's creations nor its group, and its
+// scene's materials are registered later, on the main thread, in the group
+// the load had.
+TEST_F(SceneLevel, ASceneKeepsTheCreationGroupOfTheThreadThatLoadedIt) {
+    StartShaders(32, 32, 6);
+    QoSetWarningsOff(1);
+    SceneLevelFile file;
+    std::vector<uint8_t> bytes = scene_test::WriteSceneFile(file.d, {});
+    ASSERT_EQ(QoMtlSetCreateGroup(3), 0);
+    QoScene* scene = nullptr;
+    std::thread([&] {
+        EXPECT_EQ(QoMtlGetCreateGroup(), 0) << "a thread starts in group 0";
+        QoMtlSetCreateGroup(9);
+        scene = QoSceneLoadFile(&kSceneLevelHeap, "level",
+                                QoMemFileOpen(bytes.data(), int32_t(bytes.size()), 0));
+    }).join();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(QoMtlGetCreateGroup(), 3);
+    QoMaterial* own = QoMtlCreate(-1, 0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->renderList->group, 3);
+    ASSERT_EQ(QoSceneMtlRegister(scene), 1);
+    EXPECT_EQ(scene->materials[0]->renderList->group, 9);
+    QoSceneFree(scene);
+    QoMtlRelease(own);
+    QoMtlSetCreateGroup(0);
+}
+
 }  // namespace

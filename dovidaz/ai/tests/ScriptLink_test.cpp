@@ -297,6 +297,26 @@ TEST_F(ScriptLinkTest, ReloadingLeavesTheGlobalScriptsAsTheyAre) {
     EXPECT_EQ(global->refs.head, nullptr);
 }
 
+// The level load links the level's own scripts (it may run off the main
+// thread); the global ones, shared with the level being played, are linked
+// at the level's start.
+TEST_F(ScriptLinkTest, TheLevelsScriptsAndTheGlobalOnesAreLinkedApart) {
+    AIScript* level = rec.Script("Guard", &sys);
+    AIScript* global = rec.Script("Helper");
+    AIScriptState* levelBase = rec.State(level, "Base");
+    AIScriptState* globalBase = rec.State(global, "Base");
+    AIScriptRef* fromGlobal = rec.Ref(&global->refs, "Guard", nullptr, kAIScriptRefLevel);
+
+    AIScript_LinkLevel(&sys);
+    EXPECT_EQ(level->base, levelBase);
+    EXPECT_EQ(global->base, nullptr);
+    EXPECT_EQ(fromGlobal->script, nullptr);
+
+    AIScript_LinkGlobal(&sys);
+    EXPECT_EQ(global->base, globalBase);
+    EXPECT_EQ(fromGlobal->script, level);
+}
+
 TEST_F(ScriptLinkTest, DeriveWithoutABaseOrFromAGlobalOne) {
     // A missing base leaves the script as it is, done.
     AIScript* lone = rec.Script("Lone", &sys);

@@ -88,11 +88,9 @@ struct LevelPhysicsLoadTest : levelload_test::LevelLoadTest {
         if (HasFatalFailure())
             return;
         // The level's files, as the content tool writes them.
-        std::vector<content::Block> blocks;
-        content::Error error;
-        ASSERT_TRUE(content::ParseText("yardlet.txt", kLevelPhysicsYardlet, &blocks, &error))
-            << error.Text();
-        Write(blocks);
+        WriteDescribed("yardlet.txt", kLevelPhysicsYardlet);
+        if (HasFatalFailure())
+            return;
         PrepareLevel("yardlet", "Yardlet");
     }
     PholmWorld* Physics() { return WorldInfo_PhysicsWorld(&world); }
@@ -125,7 +123,7 @@ struct LevelPhysicsLoadTest : levelload_test::LevelLoadTest {
 };
 
 TEST_F(LevelPhysicsLoadTest, TheTerrainAndTheCratesAreBodiesOfTheLevelsWorld) {
-    WorldInfo_Load(&world);
+    LoadAndLink();
     ASSERT_EQ(world.loaded, 1);
     ASSERT_NE(world.levelScene, nullptr);
     ASSERT_NE(world.thingManager, nullptr);
@@ -167,7 +165,7 @@ TEST_F(LevelPhysicsLoadTest, ATitlesLevelsEditorEntriesCarryTheirSlotFlags) {
     Replace("stuff/icons/icons_all.gsc", Read("levels/yardlet/Yardlet_cam.gsc"));
     LevelData_SetFlag(&level, kLevelBitTitles, true);
     GameVariant = kGameVariantTavi2;
-    WorldInfo_Load(&world);
+    LoadAndLink();
     ASSERT_NE(world.iconScene, nullptr);
     const SceneSlot* levelSlot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
     ASSERT_NE(levelSlot, nullptr);
@@ -182,7 +180,7 @@ TEST_F(LevelPhysicsLoadTest, ATitlesLevelsEditorEntriesCarryTheirSlotFlags) {
 }
 
 TEST_F(LevelPhysicsLoadTest, ALiftedCrateFallsBackAndItsInstanceFollows) {
-    WorldInfo_Load(&world);
+    LoadAndLink();
     Entity* crate = Bodies()["crateB"];
     ASSERT_NE(crate, nullptr);
     RigidObject* object = ObjectOf(crate);
@@ -241,13 +239,13 @@ TEST_F(LevelPhysicsLoadTest, AMissingOrDamagedPhysicsFileLeavesTheLevelWithoutBo
 }
 
 TEST_F(LevelPhysicsLoadTest, LoadingIntoTheRecordAgainGivesBackWhatTheFirstLevelHeld) {
-    WorldInfo_Load(&world);
+    LoadAndLink();
     ASSERT_NE(world.thingManager, nullptr);
     const int32_t firstSlot = world.levelSceneSlot;
     const int32_t scenes = g_levelEditor.sceneCount;
 
     Prepare();
-    WorldInfo_Load(&world);
+    LoadAndLink();
     ASSERT_EQ(world.loaded, 1);
     // The first level's manager is out of every list of the meta-manager,
     // and its editor entries are gone: the same number of slots are in use.
@@ -263,7 +261,7 @@ TEST_F(LevelPhysicsLoadTest, LoadingIntoTheRecordAgainGivesBackWhatTheFirstLevel
 
 TEST_F(LevelPhysicsLoadTest, TheReleaseGivesBackWhatTheLoadMadeAndUnbindsTheQueries) {
     const int32_t scenesBefore = g_levelEditor.sceneCount;
-    WorldInfo_Load(&world);
+    LoadAndLink();
     ASSERT_EQ(world.loaded, 1);
     ASSERT_NE(Physics(), nullptr);
     ASSERT_NE(world.levelScene, nullptr);
@@ -290,7 +288,7 @@ TEST_F(LevelPhysicsLoadTest, TheReleaseGivesBackWhatTheLoadMadeAndUnbindsTheQuer
     // The level record stays; the record loads again.
     EXPECT_EQ(world.level, &level);
     Prepare();
-    WorldInfo_Load(&world);
+    LoadAndLink();
     EXPECT_EQ(world.loaded, 1);
     EXPECT_EQ(Bodies().size(), 3u);
 }
@@ -328,7 +326,7 @@ TEST_F(LevelPhysicsLoadTest, ALevelsSetIsRegisteredAndItsSoundsFollowTheirSpecia
         g_soundInterface->AddSample(&sample);
     }
 
-    WorldInfo_Load(&world);
+    LoadAndLink();
     ASSERT_EQ(world.loaded, 1);
     auto* sets = static_cast<ZuboSetCollection*>(world.zuboSets);
     ASSERT_NE(sets, nullptr);

@@ -28,6 +28,7 @@
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/CharFileKeywords.h"
 #include "game/flow/DrinkEffects.h"
+#include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRules.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/VehicleManager.h"

@@ -180,8 +180,8 @@ TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
     EXPECT_EQ(Levels_Loading, -1);
     EXPECT_TRUE(BufferReturned());
     EXPECT_FLOAT_EQ(physics.GetGravity(), -5.0f);
-    // The load hands the physics its contact handler.
-    EXPECT_EQ(g_pholmSettings.callBacks, &Game_CollisionCallBack);
+    // The physics' contact handler is the game's start-up's business.
+    EXPECT_EQ(g_pholmSettings.callBacks, nullptr);
     EXPECT_FLOAT_EQ(Game_InteractReachSq, 5.76f);
     EXPECT_FLOAT_EQ(Game_InteractReachSq2, 11.52f);
     EXPECT_EQ(world.levelTextLength, 0);
@@ -231,7 +231,10 @@ TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
     EXPECT_NE(g_qoMemTree.root->size, -1);
     EXPECT_EQ(g_qoMemTree.root->nextSibling, nullptr);
 
-    // The level scene entry by name; no scene file: an entry without data.
+    // The level scene entry by name, made when the main thread takes the
+    // record; no scene file: an entry without data.
+    EXPECT_EQ(world.levelSceneSlot, -1);
+    WorldInfo_Link(&world);
     const SceneSlot* slot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
     ASSERT_NE(slot, nullptr);
     EXPECT_STREQ(slot->name, "Fort_scene");
@@ -268,12 +271,24 @@ TEST_F(WorldInfoLoadTest, TheScenesLoadedEventCarriesTheManagerAndTheBaseName) {
     WorldInfoLoadTest_Listener listener;
     framework.AddEventListener(&listener);
     WorldInfo_Load(&world);
-    framework.RemoveEventListener(&listener);
     ASSERT_NE(world.thingManager, nullptr);
     EXPECT_EQ(world.thingManager->ownerWorld, &world);
     EXPECT_STREQ(world.thingManager->name.CStr(), "levels\\Fort\\Fort");
-    // Events only while loading: the level's play start makes it active.
+    // The load (which may run off the main thread) lists nothing with the
+    // framework, enters nothing in the editor and sends nothing.
+    EXPECT_FALSE(framework.metaManager.IsEventManager(world.thingManager));
+    EXPECT_EQ(framework.metaManager.eventOnly.GetCount() + framework.metaManager.active.GetCount(),
+              0);
+    EXPECT_EQ(g_levelEditor.sceneCount, 0);
+    EXPECT_EQ(listener.heard, 0);
+    // The main thread takes the record: events only until the level's play
+    // start makes it active; the event once, however often it is linked.
+    WorldInfo_Link(&world);
+    WorldInfo_Link(&world);
+    framework.RemoveEventListener(&listener);
+    EXPECT_EQ(world.linked, 1);
     EXPECT_TRUE(framework.metaManager.IsEventManager(world.thingManager));
+    EXPECT_GE(world.levelSceneSlot, 0);
     const ThingManager* manager = world.thingManager;
     framework.metaManager.DestroyManager(&world.thingManager);
     g_frameworkPool = nullptr;
@@ -403,6 +418,7 @@ TEST_F(WorldInfoLoadTest, LevelsWithoutSceneFlagGetNumberedNullScenes) {
         static QoScene stale;
         world.levelScene = &stale;  // left by an earlier level: not kept
         WorldInfo_Load(&world);
+        WorldInfo_Link(&world);
         ASSERT_EQ(world.loaded, 1);
         EXPECT_EQ(world.levelScene, nullptr);
         const SceneSlot* slot = g_levelEditor.GetSceneSlot(world.levelSceneSlot);
@@ -647,14 +663,17 @@ TEST_F(WorldInfoLoadTest, EachLoadCarvesAFreshCharacterArrayFromTheLevelBuffer) 
         EXPECT_LE(reinterpret_cast<uintptr_t>(world.iceShells->records + kIceShellCount),
                   world.arenaCursor);
         ASSERT_NE(world.gameObjects, nullptr);
-        EXPECT_EQ(GameObjects, world.gameObjects);
-        EXPECT_EQ(NumGameObjects, kGameObjectCount);
+        // Carved only: the game's array is the level start's to install.
+        EXPECT_EQ(GameObjects, nullptr);
+        EXPECT_EQ(NumGameObjects, 0);
+        GameObjects_Install(world.gameObjects);
         const uintptr_t at = reinterpret_cast<uintptr_t>(world.gameObjects);
         EXPECT_GE(at, start);
         EXPECT_LE(at + sizeof(GameObject) * kGameObjectCount, world.arenaCursor);
         for (int32_t i = 0; i < NumGameObjects; ++i)
             EXPECT_EQ(GameObjects[i].charFlags, 0u) << i;  // none in use
         EXPECT_EQ(GameObjects_NextInUse(nullptr), nullptr);
+        GameObjects_Install(nullptr);
     }
     Game_CharRecordsEnabled = 1;
 }
@@ -831,7 +850,15 @@ TEST_F(WorldInfoLoadTest, TheLevelChangeLoadsIntoTheChosenRecord) {
     EXPECT_EQ(WorldInfo_Loading, second);
     EXPECT_EQ(second->loaded, 1);
     EXPECT_EQ(second->level, &levels[0]);
+    // Published for the main thread, which takes it: only then is it the
+    // current world, entered in the framework.
+    EXPECT_EQ(Levels_LoadedWorld(), second);
+    EXPECT_EQ(WorldInfo_Current, WorldInfo_Base);
+    EXPECT_FALSE(Levels_EnterPreloaded(1));  // another level
+    ASSERT_TRUE(Levels_EnterPreloaded(0));
     EXPECT_EQ(WorldInfo_Current, second);
+    EXPECT_EQ(second->linked, 1);
+    EXPECT_EQ(Levels_LoadedWorld(), nullptr);  // taken once
     EXPECT_EQ(Levels_Current, 0);
     EXPECT_EQ(Levels_Loading, -1);
     EXPECT_TRUE(BufferReturned());

@@ -6,7 +6,9 @@
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/CollisionCallBack.h"
 #include "game/maths/gamemtx.h"
+#include "physics/collision/pholmsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,17 @@ TEST(GameHooks, SpheresAreCulledByTheMainCameraOnceInstalled) {
     QoCameraResetForTests();
     QoScreenWidth = savedWidth;
     QoScreenHeight = savedHeight;
+}
+
+// The physics' contact callbacks are the game's from its start-up on (the
+// level loads, which may run on the background runner, leave them alone).
+TEST(GameHooks, ThePhysicsContactsReachTheGameFromTheStartUpOn) {
+    GameFlowResetForTests();
+    EXPECT_NE(g_pholmSettings.callBacks, &Game_CollisionCallBack);
+    GameInstallHooks();
+    EXPECT_EQ(g_pholmSettings.callBacks, &Game_CollisionCallBack);
+    GameFlowResetForTests();
+    EXPECT_NE(g_pholmSettings.callBacks, &Game_CollisionCallBack);
 }
 
 }  // namespace

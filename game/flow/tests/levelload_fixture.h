@@ -22,6 +22,7 @@
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
+#include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/GameHelpers.h"
 #include "game/framework/GameSeams.h"
@@ -105,6 +106,14 @@ struct LevelLoadTest : devlayer_test::DevLayerTest {
         QoSceneServicesResetForTests();
         PholmData_ResetForTests();
     }
+    // Reads the content tool's description and writes its files below the
+    // folder.
+    void WriteDescribed(const char* name, const char* text) {
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseText(name, text, &blocks, &error)) << error.Text();
+        Write(blocks);
+    }
     // Builds the blocks and writes their files below the folder.
     void Write(const std::vector<content::Block>& blocks) {
         content::Files files;
@@ -141,22 +150,14 @@ struct LevelLoadTest : devlayer_test::DevLayerTest {
         Levels_LastAsked = 0;
         Levels_Loading = 0;
     }
-    // What the level holds outside its arena, given back.
-    void Release() {
-        for (int32_t slot : {world.levelSceneSlot, world.camSceneSlot})
-            if (slot >= 0)
-                g_levelEditor.RemoveScene(slot, nullptr);
-        if (framework)
-            framework->metaManager.DestroyManager(&world.thingManager);
-        const int32_t icons = g_levelEditor.FindSceneSlotByName("BigIconScene");
-        if (icons >= 0)
-            g_levelEditor.RemoveScene(icons, nullptr);
-        for (QoScene** scene : {&world.levelScene, &world.camScene, &world.iconScene}) {
-            QoSceneFree(*scene);
-            *scene = nullptr;
-        }
-        world.levelSceneSlot = world.camSceneSlot = -1;
+    // The load, then the main thread's part of it (as the level change
+    // takes the loaded record).
+    void LoadAndLink() {
+        WorldInfo_Load(&world);
+        WorldInfo_Link(&world);
     }
+    // What the level holds outside its arena, given back.
+    void Release() { WorldInfo_DropPooled(&world); }
 };
 
 }  // namespace levelload_test

@@ -318,6 +318,7 @@ TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
         preloaded.levelIndex = c.streamed ? 3 : -1;  // an aborted load clears it
         preloaded.SetLoaded(c.streamed ? 1 : 0);
         WorldInfo_Loading = &preloaded;
+        LevelStreamingPublishForTests(&preloaded);
         thing.state = GS_LOADLEVEL;
         Step();
         EXPECT_EQ(Levels_StreamingIndex, -1);
@@ -340,6 +341,7 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     world.levelIndex = 2;
     world.SetLoaded(1);
     WorldInfo_Loading = &world;
+    LevelStreamingPublishForTests(&world);
     nextLevel = &levels[2];
     nextLevelIndex = 2;
     Levels_StreamingIndex = 2;

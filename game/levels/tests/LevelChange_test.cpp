@@ -147,6 +147,17 @@ TEST_F(LevelChangeTest, TheChosenRecord) {
         WorldInfo_Current = c.current;
         EXPECT_EQ(Levels_ChooseWorld(c.level), c.chosen) << c.area << " " << c.level;
     }
+    // A level being played (started, not released) is never loaded over,
+    // also where the first record would be chosen.
+    first->inUse = 1;
+    WorldInfo_Current = first;
+    WorldInfo_Loading = first;
+    for (int32_t area : {-1, 1}) {
+        currentAreaIndex = area;
+        EXPECT_EQ(Levels_ChooseWorld(0), second) << area;
+    }
+    EXPECT_EQ(Levels_ChooseWorld(1), second) << "the titles level";
+    first->inUse = 0;
 }
 
 TEST_F(LevelChangeTest, APreparationThatFailsLoadsNothing) {

@@ -340,6 +340,10 @@ TEST_F(LevelStreamingTest, ALoadTheGameWaitsForCancelsTheBackgroundLoad) {
     EXPECT_EQ(g_loads.load(), 2);
     EXPECT_EQ(Levels_LoadNextJobOnRunner.load(), 0);
     EXPECT_FALSE(Levels_IsLoadAborted());
+    // The level played stays current until the main thread takes the
+    // loaded record.
+    EXPECT_EQ(WorldInfo_Current, world);
+    ASSERT_TRUE(Levels_EnterPreloaded(2));
     EXPECT_EQ(WorldInfo_Current->levelIndex, 2);
     EXPECT_TRUE(WorldInfo_Current->IsLoaded());
 }
@@ -352,12 +356,14 @@ TEST_F(LevelStreamingTest, ALoadTheGameWaitsForCancelsAQueuedBackgroundLoad) {
     EXPECT_EQ(Levels_LoadNextJobCalls.load(), 0);
     Levels_LastAsked = 2;
     EXPECT_EQ(Levels_LoadNextNow(), 1);
-    EXPECT_EQ(WorldInfo_Current->levelIndex, 2);
+    // Not taken while a job waits in the queue.
+    EXPECT_FALSE(Levels_EnterPreloaded(2));
     // The thread runs again: the cancelled job loads nothing.
     ASSERT_GE(bgProcInit(), 0);
     Finish();
     EXPECT_EQ(Levels_LoadNextJobCalls.load(), 1);
     EXPECT_EQ(g_loads.load(), 1);
+    ASSERT_TRUE(Levels_EnterPreloaded(2));
     EXPECT_EQ(WorldInfo_Current->levelIndex, 2);
     EXPECT_TRUE(WorldInfo_Current->IsLoaded());
 }

@@ -94,6 +94,10 @@ TEST_F(SkyFlashTest, TheSectionMakesOneControllerAndReadsItsKeywords) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(c) % 16, 0u);
     EXPECT_TRUE(c->flags & kLightningAutomatic);
     EXPECT_TRUE(c->flags & kLightningFadeAtEnd);
+    // The load may run off the main thread: it makes no material (the
+    // first draw does).
+    EXPECT_FALSE(c->flags & kLightningMaterialsMade);
+    EXPECT_EQ(c->flashMtl.material, nullptr);
     EXPECT_EQ(c->specialCount, 16);  // the 17th and later are ignored
     EXPECT_STREQ(QoSpecialGetName(&c->specials[0]), "bolt2");
     EXPECT_FALSE(QoSpecialExists(&c->specials[1]));  // not found: an empty slot, counted
