@@ -1,0 +1,130 @@
+// The lightning as the screen shows it: a strike run frame by frame, each
+// frame's overlay drawn on the software device and read back, at frame times
+// from 1/60 s up to the game's 0.1 s cap (a slow machine, or the headless
+// game with its frame dumps).
+#include "davade/qo3d/tests/mtl_fixture.h"
+#include "davade/qo3d/tests/screen_replay.h"
+
+#include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qoprim.h"
+#include "davade/qo3d/qoprimmtl.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qoview.h"
+#include "davade/qomath/qorand.h"
+#include "game/cutscenes/CutsceneListSeams.h"
+#include "game/flow/gameflow.h"
+#include "game/levels/SkyFlash.h"
+#include "game/maths/gamedraw.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSkyFlashFrameW = 32;
+constexpr uint32_t kSkyFlashFrameH = 16;
+constexpr uint32_t kSkyFlashFrameClear = 0xFF606060u;
+
+class SkyFlashFrameTest : public mtl_test::MtlShaderTest {
+protected:
+    void SetUp() override {
+        MtlShaderTest::SetUp();
+        Reset();
+        GameDraw = kGameDrawEngine;
+        StartShaders(kSkyFlashFrameW, kSkyFlashFrameH, 6);
+        QoPrimInit();
+        // Two bolts, as the yard's section names them.
+        for (int32_t i = 0; i < 2; ++i) {
+            instances[i] = QoSceneInstance{};
+            instances[i].flags = kQoInstanceVisible;
+            entries[i] = {nullptr, i == 0 ? "bolt1" : "bolt2", &instances[i]};
+        }
+        scene.specials = entries;
+        scene.specialCount = 2;
+        scene.instanceInfo = &info;
+        world.levelScene = &scene;
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+        world.arenaEnd = world.arenaCursor + arena.size();
+        WorldInfo_Current = &world;
+        QoRandSetSeed(11);
+    }
+    void TearDown() override {
+        if (world.lightning)
+            Lightning_Release(world.lightning);
+        WorldInfo_Current = nullptr;
+        GameFrameTime = 0.0f;
+        QoRandResetForTests();
+        Reset();
+        MtlShaderTest::TearDown();
+    }
+    static void Reset() {
+        QoPrimSlotsResetForTests();
+        QoPrimResetForTests();
+        QoPrimMtlResetForTests();
+        QoViewResetForTests();
+        CutsceneListResetForTests();
+    }
+    // The frame's overlay drawn on the cleared screen: the middle pixel's
+    // green.
+    static int32_t DrawnGreen(LightningController* c) {
+        Lightning_Draw(c);
+        screen_replay::Replay(kSkyFlashFrameClear);
+        const std::vector<uint32_t> pixels =
+            screen_replay::Pixels(kSkyFlashFrameW, kSkyFlashFrameH);
+        QoRenderBufferFlip();  // the frame's end
+        return int32_t(pixels[kSkyFlashFrameH / 2 * kSkyFlashFrameW + kSkyFlashFrameW / 2] >> 8 &
+                       0xFF);
+    }
+
+    uint8_t visibility[2] = {1, 1};
+    QoSceneInstanceInfo info = {0, visibility, 2};
+    QoSceneInstance instances[2];
+    QoSceneSpecialEntry entries[2];
+    QoScene scene = {};
+    std::vector<uint8_t> arena = std::vector<uint8_t>(8192);
+    WorldInfo world{};
+};
+
+// Every flash of a strike without fades brightens the screen in at least one
+// frame while one of the bolts is shown; the pauses between the flashes
+// darken it, and nothing is drawn before or after the strike.
+TEST_F(SkyFlashFrameTest, EveryFlashOfAStrikeIsSeenWithItsBoltAtAnyFrameTime) {
+    const std::string text =
+        "<lightning>\nlightning_start\nadd_special bolt1\nadd_special bolt2\n"
+        "lightning_end\n</lightning>\n";
+    world.levelTextLength = int32_t(text.size());
+    Lightning_Load(&world, text.c_str());
+    LightningController* c = world.lightning;
+    ASSERT_NE(c, nullptr);
+    const int32_t clear = int32_t(kSkyFlashFrameClear >> 8 & 0xFF);
+    EXPECT_EQ(DrawnGreen(c), clear) << "idle: nothing drawn";
+
+    for (const float dt : {1.0f / 60.0f, 1.0f / 30.0f, 0.075f, 0.1f}) {
+        SCOPED_TRACE(dt);
+        GameFrameTime = dt;
+        Lightning_StartStrike(c, false, false);
+        const int32_t flashes = c->flashesLeft;
+        int32_t seen = 0;
+        bool lastBright = false;
+        bool darkened = false;
+        for (int32_t frame = 0;
+             frame < 200 && (c->flashesLeft > 0 || c->flashTimer > 0.0f || c->fadeTimer > 0.0f);
+             ++frame) {
+            Lightning_Update(c);
+            const bool bolt = (instances[0].flags | instances[1].flags) & kQoInstanceVisible;
+            const int32_t green = DrawnGreen(c);
+            const bool bright = green > clear && bolt;
+            seen += bright && !lastBright;  // a run of bright frames is one flash
+            lastBright = bright;
+            darkened |= green < clear;
+        }
+        EXPECT_EQ(seen, flashes);
+        EXPECT_TRUE(darkened) << "the pauses between the flashes";
+        EXPECT_EQ(DrawnGreen(c), clear) << "idle again";
+        EXPECT_FALSE((instances[0].flags | instances[1].flags) & kQoInstanceVisible);
+    }
+}
+
+}  // namespace
