@@ -766,6 +766,36 @@ TEST_F(CharInstPoseTest, RootMotionStartsAfterTheFirstSampleAndCanMoveTheWorld) 
     EXPECT_EQ(inst->world.m[3][2], 0.0f);
 }
 
+// A looping clip whose root walks 0.5 a frame hands over 0.5 a frame for
+// good: its wraps back to "Loop Frame" (one or several in an advance) add
+// the loop's travel instead of jumping back by it.
+TEST_F(CharInstPoseTest, GroundRootMotionRunsOnAcrossTheLoopsWraps) {
+    for (const float framesPerAdvance : {1.0f, 3.0f, 10.0f}) {
+        SCOPED_TRACE(framesPerAdvance);
+        CharInstResetForTests();
+        CharInst* inst = Make();
+        CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+        e->trackRoot = 0x2;  // ground plane
+        e->trackRootRot = 0;
+        ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.5f)));
+        inst->PlayAnim(e, 0);
+        inst->ComputePose();
+        CharSys_SetRootMotionToMatrix(nullptr, 1);
+        float frames = 0.0f;
+        while (frames < 30.0f) {
+            inst->AdvanceAnims(framesPerAdvance, 1.0f);
+            inst->ComputePose();
+            frames += framesPerAdvance;
+            EXPECT_NEAR(inst->rootMotion.x, 0.5f * framesPerAdvance, 1e-3f) << frames;
+            EXPECT_NEAR(inst->joints[0].m[3][0], 0.0f, 1e-5f);
+        }
+        EXPECT_GE(inst->newestState->loopCount, 4);
+        EXPECT_NEAR(inst->world.m[3][0], 0.5f * frames, 1e-2f);
+        inst->ComputePose();  // a second pose without an advance owes nothing more
+        EXPECT_NEAR(inst->rootMotion.x, 0.0f, 1e-5f);
+    }
+}
+
 TEST_F(CharInstPoseTest, RootYawAcrossTheHalfTurnIsASmallStep) {
     CharInst* inst = Make();
     CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
