@@ -40,9 +40,17 @@ void PoseModifierTable(const QoSkeleton* skel, const QoAnimPoseModifier** table)
 }
 
 // A joint the animation drives by no channel (no rotation, translation or
-// scale) keeps its bind local matrix: it stays where the skeleton has it
-// instead of falling onto its parent.
+// scale) keeps its bind local matrix: it stays where the skeleton's bind
+// pose has it (QoSkelBuildPose) instead of falling onto its parent.
 bool PoseNoChannel(uint8_t mask) { return !(mask & (kQoPoseRot | kQoPoseTrans | kQoPoseScale)); }
+
+// The bind local matrix on the pose's side of the z mirror: the joint's
+// matrix comes out as its bind matrix once mirrored.
+QoMtx PoseBindLocal(const QoSkelJoint& joint) {
+    QoMtx m = joint.bind;
+    QoAnimMirrorZ(&m);
+    return m;
+}
 
 const QoAnimPose* PoseOrDefault(const QoAnimPose* pose) {
     return pose ? pose : g_qoAnimDefaultPose;
@@ -139,7 +147,9 @@ void QoAnimPoseToMtxAngles(const QoMtx* root, const QoAnimPose* pose, const QoSk
             PoseSetRot(&m, v + kQoPoseRot0);
             if (mask & kQoPoseRotFromBind)
                 QoMtxMul3x3(&m, &m, &joint.bind);
-        } else if (mask & kQoPoseRotFromBind || PoseNoChannel(mask)) {
+        } else if (PoseNoChannel(mask)) {
+            m = PoseBindLocal(joint);
+        } else if (mask & kQoPoseRotFromBind) {
             m = joint.bind;
         } else {
             QoMtxSetIdentity(&m);
@@ -211,11 +221,12 @@ void QoAnimPoseToMtxQuat(const QoMtx* root, const QoAnimPose* pose, const QoSkel
         uint8_t mask = pose->masks[c];
         int32_t parent = QoSkelParent(skel, c);
         const bool bind = PoseNoChannel(mask);
+        const QoMtx bindLocal = bind ? PoseBindLocal(joint) : QoMtx{};
         QoQuat q = {0.0f, 0.0f, 0.0f, 1.0f};
         if (mask & kQoPoseRot)
             q = {v[kQoPoseRot0], v[kQoPoseRot0 + 1], v[kQoPoseRot0 + 2], v[kQoPoseRot0 + 3]};
         else if (bind)
-            QoMtxToQuat(&joint.bind, &q);
+            QoMtxToQuat(&bindLocal, &q);
         if (parent != kQoSkelRoot)
             QoQuatMul(&q, &q, &world[parent]);
         world[c] = q;
@@ -224,7 +235,7 @@ void QoAnimPoseToMtxQuat(const QoMtx* root, const QoAnimPose* pose, const QoSkel
         QoVec t = {v[kQoPoseTrans0], v[kQoPoseTrans0 + 1], v[kQoPoseTrans0 + 2]};
         // The offset from the parent: the pose's, or the bind's.
         const QoVec local =
-            bind ? QoVec{joint.bind.m[3][0], joint.bind.m[3][1], joint.bind.m[3][2]} : t;
+            bind ? QoVec{bindLocal.m[3][0], bindLocal.m[3][1], bindLocal.m[3][2]} : t;
         QoVec pos = local;
         const QoMtx* frame = parent != kQoSkelRoot ? out + parent : root;
         if (parent != kQoSkelRoot && !(mask & kQoPoseTrans) && !bind)

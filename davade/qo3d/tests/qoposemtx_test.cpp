@@ -1,6 +1,7 @@
 #include "davade/qo3d/tests/anim_fixture.h"
 
 #include "davade/qomath/qoquat.h"
+#include "davade/qomath/qoxform.h"
 
 using namespace anim_test;
 
@@ -136,9 +137,9 @@ TEST_F(PoseMtxTest, AJointWithoutAChannelKeepsItsBindLocalMatrix) {
             pose.values[kQoPoseJointFloats + 7] = 1.0f;
         QoMtx out[4];
         QoAnimPoseToMtx(nullptr, &pose, &skel, out, nullptr, nullptr);
+        // The bind pose's own chaining (QoSkelBuildPose): bind x parent.
         QoMtx want;
-        const QoMtx local = Mirrored(bind);
-        QoMtxMul(&want, &local, &out[0]);
+        QoMtxMul(&want, &bind, &out[0]);
         ExpectMtxNear(out[1], want);
         QoAnimPoseRelease(&pose);
     }
@@ -186,14 +187,17 @@ TEST_F(PoseMtxTest, QuaternionsModifiersAndRootCallback) {
     rot.m[3][0] = 1, rot.m[3][1] = 102, rot.m[3][2] = 3;
     ExpectMtxNear(out[0], Mirrored(rot));
     // Joint 1: (0, 0, 1) through the root's matrix; joint 2, without a
-    // channel, its bind offset (2, 1, 0) through its parent's; joint 3
-    // (1, 0, 0) through the root's matrix.
+    // channel, its bind offset (2, 1, 0) through its parent's matrix; joint
+    // 3 (1, 0, 0) through the root's matrix.
     QoMtx r0;
     QoQuatToMtx(&half, &r0);
     EXPECT_NEAR(out[1].m[3][0], 1 + r0.m[2][0], 1e-4f);
     EXPECT_NEAR(out[1].m[3][2], -(3 + r0.m[2][2]), 1e-4f);
-    EXPECT_NEAR(out[2].m[3][0], out[1].m[3][0] + 2 * r0.m[0][0] + r0.m[1][0], 1e-4f);
-    EXPECT_NEAR(out[2].m[3][1], out[1].m[3][1] + 2 * r0.m[0][1] + r0.m[1][1], 1e-4f);
+    const QoVec bind2 = {2, 1, 0};
+    const QoVec at2 = QoVecMtxTransform(bind2, out[1]);
+    EXPECT_NEAR(out[2].m[3][0], at2.x, 1e-4f);
+    EXPECT_NEAR(out[2].m[3][1], at2.y, 1e-4f);
+    EXPECT_NEAR(out[2].m[3][2], at2.z, 1e-4f);
     EXPECT_NEAR(out[3].m[3][0], 1 + r0.m[0][0], 1e-4f);
     QoAnimPoseRelease(&pose);
     EXPECT_EQ(g_qoScratchCursor, g_qoScratchBuffer);
