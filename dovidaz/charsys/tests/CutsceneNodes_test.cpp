@@ -32,8 +32,8 @@ struct CutsceneNodesScene {
     CutsceneNodesScene() {
         for (int32_t i = 0; i < 2; ++i) {
             QoSceneInstance& in = instances[i];
-            in.matrix = Identity();
-            in.baseMatrix = Translation(float(i), 50, 0);
+            in.matrix = Translation(float(i), 50, 0);  // placed as a loaded scene places it
+            in.baseMatrix = in.matrix;
             in.flags = kQoInstanceVisible;
             in.anim = nullptr;
             entries[i].instance = &in;
