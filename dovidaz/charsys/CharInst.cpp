@@ -1140,11 +1140,17 @@ int32_t CharInst::UpdateRagDoll(void* physicsContext, QoMtx* jointMatrices) {
         if (!model || !definition || scene != definition->model.GetCharacterModel() ||
             !scene->physicsData)
             return 0;
-        // The bodies are bound to the skeleton's bones by name; the scene's
-        // record names no joints, so a rag doll whose bodies carry names
-        // binds to none and is not made.
-        PholmRagDollModel ragModel = {std::min(model->skeleton.jointCount, 254), nullptr, nullptr,
-                                      nullptr};
+        // The bodies are bound to the skeleton's joints by their names (a
+        // model that names none binds no named body), at the bind pose the
+        // joints' parents and bind matrices give.
+        const int32_t count = std::min(model->skeleton.jointCount, kPholmRagDollBoneSlots - 2);
+        uint8_t parents[kPholmRagDollBoneSlots];
+        alignas(16) QoMtx bones[kPholmRagDollBoneSlots];  // the bind matrices, then the pose
+        for (int32_t j = 0; j < count; ++j) {
+            parents[j] = model->skeleton.joints[j].parent;
+            bones[j] = model->skeleton.joints[j].bind;
+        }
+        PholmRagDollModel ragModel = {count, model->jointNames, parents, bones};
         alignas(16) QoMtx scratch[kPholmRagDollBoneSlots];
         ragDoll = PholmRagDoll_MakeForModel(static_cast<const PholmDataHeader*>(scene->physicsData),
                                             &ragModel, scratch);
@@ -1152,7 +1158,6 @@ int32_t CharInst::UpdateRagDoll(void* physicsContext, QoMtx* jointMatrices) {
             return 0;
         ragDoll->model = nullptr;  // the description lived on this stack
         ragDollState.bestTargetPoseId = 255;
-        alignas(16) QoMtx bones[kPholmRagDollBoneSlots];
         CharInst_boneArray(jointMatrices, jointCount, bones);
         ragDoll->SetPose(bones, &world);
         ragDoll->AddToWorld(static_cast<PholmWorld*>(physicsContext));
