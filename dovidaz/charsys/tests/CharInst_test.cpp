@@ -652,6 +652,20 @@ protected:
         (blendShape ? e->blendShapeAnim : e->anim).entry = &slot;
     }
 
+    // An instance playing a looping clip of frames 1 to 8, one a second,
+    // whose root walks 0.5 a frame along x, tracked on the ground plane;
+    // posed once.
+    CharInst* WalkingOnTheGround() {
+        CharInst* inst = Make();
+        CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+        e->trackRoot = 0x2;  // ground plane
+        e->trackRootRot = 0;
+        Animate(e, CharInstTest_anim(kJoints, 0.5f));
+        inst->PlayAnim(e, 0);
+        inst->ComputePose();
+        return inst;
+    }
+
     alignas(16) uint8_t arena[8192];
     QoSkelJoint skelJoints[kJoints] = {};
     uint8_t jointToMatrix[2] = {1, 0};
@@ -749,13 +763,8 @@ TEST_F(CharInstPoseTest, JointQueriesCheckTheirIndices) {
 }
 
 TEST_F(CharInstPoseTest, RootMotionStartsAfterTheFirstSampleAndCanMoveTheWorld) {
-    CharInst* inst = Make();
-    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
-    e->trackRoot = 0x2;  // ground plane
-    e->trackRootRot = 0;
-    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.5f)));
-    inst->PlayAnim(e, 0);
-    inst->ComputePose();
+    CharInst* inst = nullptr;
+    ASSERT_NO_FATAL_FAILURE(inst = WalkingOnTheGround());
     EXPECT_EQ(inst->rootMotion.x, 0.0f);  // the first sample moves nothing
     EXPECT_EQ(inst->newestState->firstUpdate, 0);
     // The root's own travel is taken out of the pose.
@@ -781,13 +790,8 @@ TEST_F(CharInstPoseTest, GroundRootMotionRunsOnAcrossTheLoopsWraps) {
     for (const float framesPerAdvance : {1.0f, 3.0f, 10.0f}) {
         SCOPED_TRACE(framesPerAdvance);
         CharInstResetForTests();
-        CharInst* inst = Make();
-        CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
-        e->trackRoot = 0x2;  // ground plane
-        e->trackRootRot = 0;
-        ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.5f)));
-        inst->PlayAnim(e, 0);
-        inst->ComputePose();
+        CharInst* inst = nullptr;
+        ASSERT_NO_FATAL_FAILURE(inst = WalkingOnTheGround());
         CharSys_SetRootMotionToMatrix(nullptr, 1);
         float frames = 0.0f;
         while (frames < 30.0f) {

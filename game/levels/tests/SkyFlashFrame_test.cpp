@@ -14,6 +14,7 @@
 #include "game/cutscenes/CutsceneListSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/SkyFlash.h"
+#include "game/levels/tests/skyflash_world.h"
 #include "game/maths/gamedraw.h"
 
 #include <gtest/gtest.h>
@@ -27,35 +28,20 @@ constexpr uint32_t kSkyFlashFrameW = 32;
 constexpr uint32_t kSkyFlashFrameH = 16;
 constexpr uint32_t kSkyFlashFrameClear = 0xFF606060u;
 
-class SkyFlashFrameTest : public mtl_test::MtlShaderTest {
+class SkyFlashFrameTest : public mtl_test::MtlShaderTest, protected SkyFlashWorld {
 protected:
+    // Two bolts, as the yard's section names them.
+    SkyFlashFrameTest() : SkyFlashWorld({"bolt1", "bolt2"}, 11) {}
+
     void SetUp() override {
         MtlShaderTest::SetUp();
         Reset();
         GameDraw = kGameDrawEngine;
         StartShaders(kSkyFlashFrameW, kSkyFlashFrameH, 6);
         QoPrimInit();
-        // Two bolts, as the yard's section names them.
-        for (int32_t i = 0; i < 2; ++i) {
-            instances[i] = QoSceneInstance{};
-            instances[i].flags = kQoInstanceVisible;
-            entries[i] = {nullptr, i == 0 ? "bolt1" : "bolt2", &instances[i]};
-        }
-        scene.specials = entries;
-        scene.specialCount = 2;
-        scene.instanceInfo = &info;
-        world.levelScene = &scene;
-        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
-        world.arenaEnd = world.arenaCursor + arena.size();
-        WorldInfo_Current = &world;
-        QoRandSetSeed(11);
     }
     void TearDown() override {
-        if (world.lightning)
-            Lightning_Release(world.lightning);
-        WorldInfo_Current = nullptr;
-        GameFrameTime = 0.0f;
-        QoRandResetForTests();
+        Release();  // the controller's materials, before the material system goes
         Reset();
         MtlShaderTest::TearDown();
     }
@@ -64,7 +50,6 @@ protected:
         QoPrimResetForTests();
         QoPrimMtlResetForTests();
         QoViewResetForTests();
-        CutsceneListResetForTests();
     }
     // The frame's overlay drawn on the cleared screen: the middle pixel's
     // green.
@@ -77,26 +62,13 @@ protected:
         return int32_t(pixels[kSkyFlashFrameH / 2 * kSkyFlashFrameW + kSkyFlashFrameW / 2] >> 8 &
                        0xFF);
     }
-
-    uint8_t visibility[2] = {1, 1};
-    QoSceneInstanceInfo info = {0, visibility, 2};
-    QoSceneInstance instances[2];
-    QoSceneSpecialEntry entries[2];
-    QoScene scene = {};
-    std::vector<uint8_t> arena = std::vector<uint8_t>(8192);
-    WorldInfo world{};
 };
 
 // Every flash of a strike without fades brightens the screen in at least one
 // frame while one of the bolts is shown; the pauses between the flashes
 // darken it, and nothing is drawn before or after the strike.
 TEST_F(SkyFlashFrameTest, EveryFlashOfAStrikeIsSeenWithItsBoltAtAnyFrameTime) {
-    const std::string text =
-        "<lightning>\nlightning_start\nadd_special bolt1\nadd_special bolt2\n"
-        "lightning_end\n</lightning>\n";
-    world.levelTextLength = int32_t(text.size());
-    Lightning_Load(&world, text.c_str());
-    LightningController* c = world.lightning;
+    LightningController* c = Load("lightning_start\nadd_special bolt1\nadd_special bolt2\n");
     ASSERT_NE(c, nullptr);
     const int32_t clear = int32_t(kSkyFlashFrameClear >> 8 & 0xFF);
     EXPECT_EQ(DrawnGreen(c), clear) << "idle: nothing drawn";
@@ -113,7 +85,7 @@ TEST_F(SkyFlashFrameTest, EveryFlashOfAStrikeIsSeenWithItsBoltAtAnyFrameTime) {
              frame < 200 && (c->flashesLeft > 0 || c->flashTimer > 0.0f || c->fadeTimer > 0.0f);
              ++frame) {
             Lightning_Update(c);
-            const bool bolt = (instances[0].flags | instances[1].flags) & kQoInstanceVisible;
+            const bool bolt = Shown(0) || Shown(1);
             const int32_t green = DrawnGreen(c);
             const bool bright = green > clear && bolt;
             seen += bright && !lastBright;  // a run of bright frames is one flash
@@ -123,7 +95,7 @@ TEST_F(SkyFlashFrameTest, EveryFlashOfAStrikeIsSeenWithItsBoltAtAnyFrameTime) {
         EXPECT_EQ(seen, flashes);
         EXPECT_TRUE(darkened) << "the pauses between the flashes";
         EXPECT_EQ(DrawnGreen(c), clear) << "idle again";
-        EXPECT_FALSE((instances[0].flags | instances[1].flags) & kQoInstanceVisible);
+        EXPECT_FALSE(Shown(0) || Shown(1));
     }
 }
 
