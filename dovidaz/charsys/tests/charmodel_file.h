@@ -21,12 +21,7 @@ inline void Describe(QoSceneDesc& d, bool names, int32_t slot) {
     d.version = 7;
     d.animRate = 30.0f;
     QoSceneDescPush(d.parts, QoScenePartDesc{});
-    QoSceneMtlDesc mtl{};
-    for (int32_t& t : mtl.textures)
-        t = -1;
-    for (float& c : mtl.colour)
-        c = 1.0f;
-    QoSceneDescPush(d.materialDescs, mtl);
+    QoSceneDescPush(d.materialDescs, QoSceneMtlDesc{0, 0, {}, {-1, -1, -1, -1}, {1, 1, 1, 1}});
     QoSceneDescPush(d.materials, QoSceneMtlRefDesc{0, kQoSceneNone});
     QoSceneDescPush(d.charHeader, QoSceneCharHeaderDesc{0, 0, {-1, 0, -1}, {1, 4, 1}});
     const char* const jointNames[kJoints] = {"Pelvis", "Spine", "Head"};

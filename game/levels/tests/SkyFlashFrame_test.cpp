@@ -10,16 +10,13 @@
 #include "davade/qo3d/qoprimmtl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoview.h"
-#include "davade/qomath/qorand.h"
-#include "game/cutscenes/CutsceneListSeams.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/SkyFlash.h"
-#include "game/levels/tests/skyflash_world.h"
 #include "game/maths/gamedraw.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -28,11 +25,8 @@ constexpr uint32_t kSkyFlashFrameW = 32;
 constexpr uint32_t kSkyFlashFrameH = 16;
 constexpr uint32_t kSkyFlashFrameClear = 0xFF606060u;
 
-class SkyFlashFrameTest : public mtl_test::MtlShaderTest, protected SkyFlashWorld {
+class SkyFlashFrameTest : public mtl_test::MtlShaderTest {
 protected:
-    // Two bolts, as the yard's section names them.
-    SkyFlashFrameTest() : SkyFlashWorld({"bolt1", "bolt2"}, 11) {}
-
     void SetUp() override {
         MtlShaderTest::SetUp();
         Reset();
@@ -41,7 +35,9 @@ protected:
         QoPrimInit();
     }
     void TearDown() override {
-        Release();  // the controller's materials, before the material system goes
+        if (world.lightning)  // its materials, before the material system goes
+            Lightning_Release(world.lightning);
+        GameFrameTime = 0.0f;
         Reset();
         MtlShaderTest::TearDown();
     }
@@ -51,6 +47,24 @@ protected:
         QoPrimMtlResetForTests();
         QoViewResetForTests();
     }
+    // The level's controller (from its section) with two bolts, as the
+    // yard has: the bolts' instances, hidden until a flash shows one.
+    LightningController* Controller() {
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.data());
+        world.arenaEnd = world.arenaCursor + arena.size();
+        world.levelTextLength = int32_t(std::strlen(kSkyFlashFrameText));
+        Lightning_Load(&world, kSkyFlashFrameText);
+        LightningController* c = world.lightning;
+        if (!c)
+            return nullptr;
+        for (int32_t i = 0; i < 2; ++i) {
+            c->specials[i] = QoHSpecial{&scene, nullptr, &bolts[i]};
+            QoSpecialSetVisible(&c->specials[i], 0, 0);
+        }
+        c->specialCount = 2;
+        return c;
+    }
+    bool BoltShown() const { return (bolts[0].flags | bolts[1].flags) & kQoInstanceVisible; }
     // The frame's overlay drawn on the cleared screen: the middle pixel's
     // green.
     static int32_t DrawnGreen(LightningController* c) {
@@ -62,13 +76,20 @@ protected:
         return int32_t(pixels[kSkyFlashFrameH / 2 * kSkyFlashFrameW + kSkyFlashFrameW / 2] >> 8 &
                        0xFF);
     }
+
+    static constexpr const char* kSkyFlashFrameText =
+        "<lightning>\nlightning_start\n</lightning>\n";
+    std::vector<uint8_t> arena = std::vector<uint8_t>(8192);
+    WorldInfo world{};
+    QoScene scene = {};
+    QoSceneInstance bolts[2] = {};
 };
 
 // Every flash of a strike without fades brightens the screen in at least one
 // frame while one of the bolts is shown; the pauses between the flashes
 // darken it, and nothing is drawn before or after the strike.
 TEST_F(SkyFlashFrameTest, EveryFlashOfAStrikeIsSeenWithItsBoltAtAnyFrameTime) {
-    LightningController* c = Load("lightning_start\nadd_special bolt1\nadd_special bolt2\n");
+    LightningController* c = Controller();
     ASSERT_NE(c, nullptr);
     const int32_t clear = int32_t(kSkyFlashFrameClear >> 8 & 0xFF);
     EXPECT_EQ(DrawnGreen(c), clear) << "idle: nothing drawn";
@@ -85,7 +106,7 @@ TEST_F(SkyFlashFrameTest, EveryFlashOfAStrikeIsSeenWithItsBoltAtAnyFrameTime) {
              frame < 200 && (c->flashesLeft > 0 || c->flashTimer > 0.0f || c->fadeTimer > 0.0f);
              ++frame) {
             Lightning_Update(c);
-            const bool bolt = Shown(0) || Shown(1);
+            const bool bolt = BoltShown();
             const int32_t green = DrawnGreen(c);
             const bool bright = green > clear && bolt;
             seen += bright && !lastBright;  // a run of bright frames is one flash
@@ -95,7 +116,7 @@ TEST_F(SkyFlashFrameTest, EveryFlashOfAStrikeIsSeenWithItsBoltAtAnyFrameTime) {
         EXPECT_EQ(seen, flashes);
         EXPECT_TRUE(darkened) << "the pauses between the flashes";
         EXPECT_EQ(DrawnGreen(c), clear) << "idle again";
-        EXPECT_FALSE(Shown(0) || Shown(1));
+        EXPECT_FALSE(BoltShown());
     }
 }
 

@@ -9,7 +9,6 @@
 #include "davade/qomath/qorand.h"
 #include "game/cutscenes/CutsceneListSeams.h"
 #include "game/flow/gameflow.h"
-#include "game/levels/tests/skyflash_world.h"
 #include "game/maths/tests/drawrecorder.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +21,51 @@ namespace {
 
 constexpr float kSkyFlashDt = 1.0f / 30.0f;
 
-class SkyFlashTest : public ::testing::Test, protected SkyFlashWorld {
+class SkyFlashTest : public ::testing::Test {
 protected:
-    SkyFlashTest() : SkyFlashWorld({"bolt1", "bolt2", "bolt3", "bolt4"}, 7) {}
-
+    static constexpr uint32_t kArenaBytes = 8192;
+    std::vector<std::string> names = {"bolt1", "bolt2", "bolt3", "bolt4"};
+    QoSceneInstance instances[4] = {};
+    uint8_t visibility[4] = {1, 1, 1, 1};
+    std::vector<QoSceneSpecialEntry> entries;
+    QoSceneInstanceInfo info = {0, visibility, 4};
+    QoScene scene = {};
+    std::unique_ptr<uint8_t[]> arena{new uint8_t[kArenaBytes]};
+    WorldInfo world{};
+    std::string text;
     DrawRecorder draws;
 
-    void SetUp() override { GameFrameTime = kSkyFlashDt; }
-    void TearDown() override { Release(); }
+    void SetUp() override {
+        for (size_t i = 0; i < names.size(); ++i) {
+            instances[i].flags = kQoInstanceVisible;
+            entries.push_back({nullptr, names[i].c_str(), &instances[i]});
+        }
+        scene.specials = entries.data();
+        scene.specialCount = int32_t(entries.size());
+        scene.instanceInfo = &info;
+        world.levelScene = &scene;
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get());
+        world.arenaEnd = world.arenaCursor + kArenaBytes;
+        WorldInfo_Current = &world;
+        GameFrameTime = kSkyFlashDt;
+        QoRandSetSeed(7);
+        CutsceneListResetForTests();
+    }
+    void TearDown() override {
+        if (world.lightning)
+            Lightning_Release(world.lightning);
+        WorldInfo_Current = nullptr;
+        GameFrameTime = 0.0f;
+        QoRandResetForTests();
+        CutsceneListResetForTests();
+    }
+    LightningController* Load(const std::string& lines) {
+        text = "<lightning>\n" + lines + "</lightning>\n";
+        world.levelTextLength = int32_t(text.size());
+        Lightning_Load(&world, text.c_str());
+        return world.lightning;
+    }
+    bool Shown(int32_t i) const { return instances[i].flags & kQoInstanceVisible; }
     // The alpha of the last rectangle drawn, -1 when the last draw drew none.
     int32_t DrawAlpha() {
         draws.calls.clear();
