@@ -260,20 +260,21 @@ TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     EXPECT_EQ(h->shapes.count, 4);
     PholmSceneInstance instance(h);
     EXPECT_EQ(instance.FindEntityByName("Yard_ground"), 0);
-    const int crate = instance.FindEntityByName("crate1");
-    ASSERT_EQ(crate, 1);
+    EXPECT_EQ(instance.FindEntityByName("crate1"), 1);
+    const int crate = instance.FindEntityByName("crate2");
+    ASSERT_EQ(crate, 2);
     instance.MakeAll();
     ASSERT_EQ(instance.entityCount, 4);
     auto world = std::make_unique<PholmWorld>(64);
     instance.AddToWorld(world.get());
-    // Lifted 2 m, crate1 (1 m side, on the floor at 2 0 4) falls back and
-    // rests on the floor rather than through it.
+    // Lifted 2 m, crate2 (0.8 m side, on the floor at 0.5 0 2, nothing
+    // above it) falls back and rests on the floor rather than through it.
     QoMtx m = instance.entities[crate]->GetMatrix();
     m.m[3][1] += 2.0f;
     instance.entities[crate]->SetMatrix(m);
     for (int i = 0; i < 90; ++i)
         world->Step(1.0f / 30.0f);
-    EXPECT_NEAR(instance.entities[crate]->GetMatrix().m[3][1], 0.5f, 0.1f);
+    EXPECT_NEAR(instance.entities[crate]->GetMatrix().m[3][1], 0.4f, 0.1f);
     for (int i = 0; i < instance.entityCount; ++i) {
         world->RemoveEntity(instance.entities[i]);
         delete instance.entities[i];
