@@ -210,6 +210,17 @@ seed() {
                 printf 'CJMX\0\0\0\1\0'
                 for t in CRMP CLOC CLYR CSUB CVTB; do printf '%s\0\0\0\0' "$t"; done
             } >"$corpus/seed3"
+            # The scene of the second seed with a character model of one
+            # joint named "a" (the name table's) and its one material in
+            # slot 3 of the flagged variant: the section's optional chunks.
+            {
+                cat "$corpus/seed2"
+                printf 'CHRMCHDR\0\0\0\1'; head -c 29 /dev/zero
+                printf 'CJNT\0\0\0\1'; head -c 128 /dev/zero; printf '\377\0\0'
+                printf 'CJMX\0\0\0\1\0'
+                for t in CRMP CLOC CLYR CSUB CVTB; do printf '%s\0\0\0\0' "$t"; done
+                printf 'CJNM\0\0\0\1\0\0\0\1CMSL\0\0\0\1\3\2'
+            } >"$corpus/seed4"
             ;;
         qosceneload_fuzz)
             # The empty scene body of qoscene_fuzz's first seed behind its

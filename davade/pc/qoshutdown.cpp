@@ -7,7 +7,9 @@
 #include "davade/pc/qoreport.h"
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexdecode.h"
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qoheap.h"
@@ -67,7 +69,10 @@ void QoShutdown() {
 
     if (g_shutdownSteps.inputRelease)
         g_shutdownSteps.inputRelease();
-    // The shader objects give back their device shaders before the device goes.
+    // What holds the device goes before it: the textures the loaders made and
+    // the default texture, then the shader objects' device shaders.
+    QoTexReleaseAllDDS();
+    QoMtlReleaseDefaultTexture();
     QoShaderManagerShutdown();
     QoDeviceRelease();
     plat::com::uninitialize();

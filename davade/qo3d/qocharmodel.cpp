@@ -88,6 +88,15 @@ const char* CharModelRefusal(QoSceneDesc* d, const QoScene* first) {
     for (uint32_t i = 0; i < d->charSubModels.Count(); ++i)
         if (d->charSubModels[i] >= parts)
             return "a sub-model outside the scene's parts";
+    const uint32_t names = d->charJointNames.Count();
+    if (names != 0 && names != joints)
+        return "joint names other than one per joint";
+    for (uint32_t j = 0; j < names; ++j)
+        if (d->charJointNames[j] >= d->names.Count())
+            return "a joint name outside the name table";
+    const uint32_t slots = d->charMaterialSlots.Count();
+    if (slots != 0 && slots != d->materialDescs.Count())
+        return "material slots other than one per material description";
     return nullptr;
 }
 
@@ -118,6 +127,7 @@ void CharModelFill(CharModelCarve& c, QoSceneDesc* d, QoScene* first, QoCharMode
     auto* meshes = c.Take<QoModelMesh>(layers * 2);
     auto* subModels = c.Take<QoScene*>(d->charSubModels.Count());
     auto* table = c.Take<uint8_t>(d->charVariantTable.Count());
+    auto* names = c.Take<const char*>(d->charJointNames.Count());
     if (!out)
         return;
     *out = {};
@@ -154,6 +164,21 @@ void CharModelFill(CharModelCarve& c, QoSceneDesc* d, QoScene* first, QoCharMode
     }
     if (table && d->charVariantTable.Count())
         std::memcpy(table, d->charVariantTable.GetAt(0), d->charVariantTable.Count());
+    for (uint32_t j = 0; j < d->charJointNames.Count(); ++j) {
+        const uint32_t at = d->charJointNames[j];
+        names[j] = at ? &d->names[at] : nullptr;
+    }
+    // The slots go to the material records, which the scene's materials are
+    // set from when it is prepared.
+    for (int32_t i = 0;
+         d->charMaterialSlots.Count() && first->materialRecords && i < first->materialCount; ++i) {
+        const QoSceneCharMtlSlotDesc& slot =
+            d->charMaterialSlots[d->materials[uint32_t(i)].description];
+        if (QoSceneMtlRecord* r = first->materialRecords[i]) {
+            r->mappingSlot = slot.slot;
+            r->mappingFlags = slot.flags;
+        }
+    }
 
     const QoSceneCharHeaderDesc header =
         d->charHeader.Count() ? d->charHeader[0] : QoSceneCharHeaderDesc{};
@@ -181,6 +206,7 @@ void CharModelFill(CharModelCarve& c, QoSceneDesc* d, QoScene* first, QoCharMode
     out->variantTableWord = int32_t(header.variantTableWord);
     out->variantTable = table;
     out->mirror = header.mirror;
+    out->jointNames = names;
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ struct QoCharModel {
     const void* variantTable;
     // Non-zero: the model draws mirrored.
     uint8_t mirror;
+    // Per joint its name (null: none), in the scene's name table; null when
+    // the record names no joints (older files).
+    const char* const* jointNames;
 };
 
 // Builds the character model of a scene from its description (after the
@@ -58,8 +61,11 @@ struct QoCharModel {
 // (other than 255), a map entry not below the joint count (other than 255),
 // a remap entry naming no joint (other than 255), a locator count other than
 // the first part's, a locator joint outside the skeleton (other than 255),
-// a layer mesh outside the scene's meshes, a sub-model outside its parts, or
-// more than one header. Reported when refused. A model the allocator has no
+// a layer mesh outside the scene's meshes, a sub-model outside its parts,
+// more than one header, joint names other than none or one per joint, a
+// joint name outside the name table, or material slots other than none or
+// one per material description. Reported when refused. The material slots
+// go to the scene's material records (mappingSlot, mappingFlags). A model the allocator has no
 // room for sets *noRoom (the scene build then fails, as for any other block).
 QoCharModel* QoCharModelBuild(QoSceneDesc* d, QoScene* first, const QoAllocator* allocator,
                               bool* noRoom);

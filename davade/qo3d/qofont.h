@@ -213,7 +213,8 @@ QoQFnt* QoQFntFromImageFile(const char* path, int32_t glyphHeight, float secondS
 // Null when it cannot be made.
 QoMaterial* QoQFntMakeMaterial(QoQFnt* font, int32_t textureHandle);
 // Releases every texture slot of the font in use (QoTexReleaseDDS) and clears
-// it; the font's material is left as it is. Nothing for null.
+// it, then gives the font's material (made for its glyph texture) back to
+// the material system and clears it. Nothing for null.
 void QoFontReleaseTextures(QoQFnt* font);
 
 // The text box: the glyph string in lines that fit width `boxWidth` (words

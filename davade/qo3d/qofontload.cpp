@@ -328,6 +328,12 @@ void QoFontReleaseTextures(QoQFnt* font) {
             handle = 0;
         }
     }
+    // The font's material was made for its glyph texture and would draw
+    // whatever texture later takes the released handle: it goes back too.
+    if (font->material) {
+        QoMtlRelease(font->material);
+        font->material = nullptr;
+    }
 }
 
 QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end) {

@@ -129,7 +129,7 @@ const QoMtx* QoSpecialGetMtx(const QoHSpecial* handle) {
     QoSceneInstance* instance = QoSpecialHandle_instance(handle);
     if (!instance)
         return nullptr;
-    return QoSpecialHandle_animSet(instance) ? instance->anim : &instance->baseMatrix;
+    return QoSpecialHandle_animSet(instance) ? instance->anim : &instance->matrix;
 }
 
 const QoMtx* QoSpecialGetBaseMtx(const QoHSpecial* handle) {

@@ -31,7 +31,8 @@ QoVec* QoSpecialGetPosition(const QoHSpecial* handle);
 constexpr uint32_t kQoInstanceDynamic = kQoInstanceFlag7;
 void QoSpecialSetDynamic(const QoHSpecial* handle, int32_t on);
 int32_t QoSpecialIsDynamic(const QoHSpecial* handle);
-// The animation record when one is set, else the base matrix.
+// The animation record when one is set, else the instance's own matrix
+// (the one QoSpecialSetMtx writes).
 const QoMtx* QoSpecialGetMtx(const QoHSpecial* handle);
 const QoMtx* QoSpecialGetBaseMtx(const QoHSpecial* handle);
 // Copies the matrix into the instance's own matrix.

@@ -51,14 +51,11 @@ thread_local int32_t t_mtlCreateGroup = 0;
 constinit QoTexture g_mtlDefaultTexRecord = {};
 constinit plat::gfx::Device* g_mtlDefaultTexDevice = nullptr;  // the device that made it
 
-// The default texture is kept while its device lives; a texture of a device
-// that is gone is forgotten.
-void MtlForgetStaleTexture() {
-    if (QoMtlDefaultTexture && (!QoDevice || QoDevice->device != g_mtlDefaultTexDevice)) {
-        QoMtlDefaultTexture = 0;
-        g_mtlDefaultTexRecord = QoTexture{};
-        g_mtlDefaultTexDevice = nullptr;
-    }
+// The default texture is kept while its device lives; one of a device that
+// is gone is released (the texture holds that device) and leaves the table.
+void MtlReleaseStaleTexture() {
+    if (QoMtlDefaultTexture && (!QoDevice || QoDevice->device != g_mtlDefaultTexDevice))
+        QoMtlReleaseDefaultTexture();
 }
 
 void MtlFreeAll() {
@@ -88,7 +85,7 @@ QoShaderObjectPC* MtlShaderObject(uint16_t id) {
 
 int32_t QoMtlInitEx(int32_t capacity) {
     MtlFreeAll();
-    MtlForgetStaleTexture();
+    MtlReleaseStaleTexture();
     if (capacity < 1)
         capacity = 1;
     const int32_t words = (capacity + 31) / 32;
@@ -549,7 +546,7 @@ void QoMtlDefaultDds(uint8_t out[kQoMtlDefaultDdsSize]) {
 QoMaterial* QoMtlCreateDefault() {
     if (QoMtlDefault)
         return QoMtlDefault;
-    MtlForgetStaleTexture();
+    MtlReleaseStaleTexture();
     if (!QoMtlDefaultTexture && QoDevice && QoDevice->device) {
         uint8_t dds[kQoMtlDefaultDdsSize];
         QoMtlDefaultDds(dds);
@@ -646,15 +643,24 @@ QoMaterial* QoMtlCreateTextMaterial(void** record, uintptr_t* cursor, uintptr_t 
     return QoMtlUpdate(m);
 }
 
+void QoMtlReleaseDefaultTexture() {
+    if (g_mtlDefaultTexRecord.d3dTexture)
+        QoD3DReleaseResource(g_mtlDefaultTexRecord.d3dTexture);
+    QoTexTableEntry* e = QoTexTableEntryOf(QoMtlDefaultTexture);
+    if (e && e->texture == &g_mtlDefaultTexRecord)
+        *e = QoTexTableEntry{};
+    if (QoMtlDefault && QoMtlDefault->textureHandle == QoMtlDefaultTexture)
+        QoMtlDefault->textureHandle = 0;
+    QoMtlDefaultTexture = 0;
+    g_mtlDefaultTexRecord = QoTexture{};
+    g_mtlDefaultTexDevice = nullptr;
+}
+
 void QoMtlResetForTests() {
     MtlFreeAll();
     QoMtlAnimResetForTests();
     QoRndrStateRecordResetForTests();
     QoMtlFrameSerial = 1;
-    if (g_mtlDefaultTexRecord.d3dTexture && QoDevice && QoDevice->device == g_mtlDefaultTexDevice)
-        QoD3DReleaseResource(g_mtlDefaultTexRecord.d3dTexture);
-    g_mtlDefaultTexDevice = nullptr;
+    QoMtlReleaseDefaultTexture();
     t_mtlCreateGroup = 0;
-    QoMtlDefaultTexture = 0;
-    g_mtlDefaultTexRecord = QoTexture{};
 }

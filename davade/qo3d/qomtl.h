@@ -353,6 +353,12 @@ void QoMtlSetVideo(QoMtlVideoStream* stream);
 QoMaterial* QoMtlCreateDefault();
 extern QoMaterial* QoMtlDefault;
 extern int32_t QoMtlDefaultTexture;  // its texture handle, 0 when none could be made
+// Releases the default texture (its device texture, on whichever device made
+// it) and its table slot; the default material keeps no texture. The
+// material start-up and the default material's creation do this for a
+// texture of a device that is gone; the shut-down does it before the device
+// goes.
+void QoMtlReleaseDefaultTexture();
 // The built-in default texture's DDS file: kQoMtlDefaultDdsSize bytes.
 constexpr uint32_t kQoMtlDefaultDdsSize = 4224;
 void QoMtlDefaultDds(uint8_t out[kQoMtlDefaultDdsSize]);

@@ -7,6 +7,7 @@
 #include "davade/qocore/qoscratch.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qoquat.h"
+#include "davade/qomath/qoxform.h"
 
 namespace {
 
@@ -36,6 +37,19 @@ void PoseModifierTable(const QoSkeleton* skel, const QoAnimPoseModifier** table)
         if (joint >= 0)
             table[joint] = &o.modifiers[i];
     }
+}
+
+// A joint the animation drives by no channel (no rotation, translation or
+// scale) keeps its bind local matrix: it stays where the skeleton's bind
+// pose has it (QoSkelBuildPose) instead of falling onto its parent.
+bool PoseNoChannel(uint8_t mask) { return !(mask & (kQoPoseRot | kQoPoseTrans | kQoPoseScale)); }
+
+// The bind local matrix on the pose's side of the z mirror: the joint's
+// matrix comes out as its bind matrix once mirrored.
+QoMtx PoseBindLocal(const QoSkelJoint& joint) {
+    QoMtx m = joint.bind;
+    QoAnimMirrorZ(&m);
+    return m;
 }
 
 const QoAnimPose* PoseOrDefault(const QoAnimPose* pose) {
@@ -97,8 +111,8 @@ void QoAnimPoseRelease(QoAnimPose* pose) {
     pose->capacity = 0;
 }
 
-void QoAnimPoseToMtx(const QoMtx* root, const QoAnimPose* pose, const QoSkeleton* skel,
-                     QoMtx* out, QoAnimRootCallback callback, void* arg) {
+void QoAnimPoseToMtx(const QoMtx* root, const QoAnimPose* pose, const QoSkeleton* skel, QoMtx* out,
+                     QoAnimRootCallback callback, void* arg) {
     const QoAnimPose* p = PoseOrDefault(pose);
     if (p && p->quatForm && p->sharedScale)
         QoAnimPoseToMtxQuat(root, p, skel, out, callback, arg);
@@ -133,6 +147,8 @@ void QoAnimPoseToMtxAngles(const QoMtx* root, const QoAnimPose* pose, const QoSk
             PoseSetRot(&m, v + kQoPoseRot0);
             if (mask & kQoPoseRotFromBind)
                 QoMtxMul3x3(&m, &m, &joint.bind);
+        } else if (PoseNoChannel(mask)) {
+            m = PoseBindLocal(joint);
         } else if (mask & kQoPoseRotFromBind) {
             m = joint.bind;
         } else {
@@ -204,24 +220,28 @@ void QoAnimPoseToMtxQuat(const QoMtx* root, const QoAnimPose* pose, const QoSkel
         const float* v = pose->values + c * kQoPoseJointFloats;
         uint8_t mask = pose->masks[c];
         int32_t parent = QoSkelParent(skel, c);
+        const bool bind = PoseNoChannel(mask);
+        const QoMtx bindLocal = bind ? PoseBindLocal(joint) : QoMtx{};
         QoQuat q = {0.0f, 0.0f, 0.0f, 1.0f};
         if (mask & kQoPoseRot)
             q = {v[kQoPoseRot0], v[kQoPoseRot0 + 1], v[kQoPoseRot0 + 2], v[kQoPoseRot0 + 3]};
+        else if (bind)
+            QoMtxToQuat(&bindLocal, &q);
         if (parent != kQoSkelRoot)
             QoQuatMul(&q, &q, &world[parent]);
         world[c] = q;
         QoMtx m;
         QoQuatToMtx(&q, &m);
         QoVec t = {v[kQoPoseTrans0], v[kQoPoseTrans0 + 1], v[kQoPoseTrans0 + 2]};
-        QoVec pos = t;
+        // The offset from the parent: the pose's, or the bind's.
+        const QoVec local =
+            bind ? QoVec{bindLocal.m[3][0], bindLocal.m[3][1], bindLocal.m[3][2]} : t;
+        QoVec pos = local;
         const QoMtx* frame = parent != kQoSkelRoot ? out + parent : root;
-        if (parent != kQoSkelRoot && !(mask & kQoPoseTrans)) {
+        if (parent != kQoSkelRoot && !(mask & kQoPoseTrans) && !bind)
             pos = {frame->m[3][0], frame->m[3][1], frame->m[3][2]};
-        } else if (frame) {
-            pos = {t.x * frame->m[0][0] + t.y * frame->m[1][0] + t.z * frame->m[2][0] + frame->m[3][0],
-                   t.x * frame->m[0][1] + t.y * frame->m[1][1] + t.z * frame->m[2][1] + frame->m[3][1],
-                   t.x * frame->m[0][2] + t.y * frame->m[1][2] + t.z * frame->m[2][2] + frame->m[3][2]};
-        }
+        else if (frame)
+            pos = QoVecMtxTransform(local, *frame);
         m.m[3][0] = pos.x;
         m.m[3][1] = pos.y;
         m.m[3][2] = pos.z;

@@ -28,11 +28,12 @@ void QoAnimPoseRelease(QoAnimPose* pose);
 
 // Turns the pose (null: the default pose) into one matrix per skeleton joint:
 // the quaternion routine when the pose's quaternion-form and shared-scale
-// bytes are both set, else the angle routine. Joints from the pose's joint
-// count on get the identity; a pose without joint values gives identities
-// everywhere and is reported.
-void QoAnimPoseToMtx(const QoMtx* root, const QoAnimPose* pose, const QoSkeleton* skel,
-                     QoMtx* out, QoAnimRootCallback callback, void* arg);
+// bytes are both set, else the angle routine. A joint whose mask has no
+// channel (no rotation, translation or scale) takes its bind local matrix.
+// Joints from the pose's joint count on get the identity; a pose without
+// joint values gives identities everywhere and is reported.
+void QoAnimPoseToMtx(const QoMtx* root, const QoAnimPose* pose, const QoSkeleton* skel, QoMtx* out,
+                     QoAnimRootCallback callback, void* arg);
 void QoAnimPoseToMtxAngles(const QoMtx* root, const QoAnimPose* pose, const QoSkeleton* skel,
                            QoMtx* out, QoAnimRootCallback callback, void* arg);
 void QoAnimPoseToMtxQuat(const QoMtx* root, const QoAnimPose* pose, const QoSkeleton* skel,

@@ -195,6 +195,10 @@ struct QoSceneMtlRecord {
     uint32_t flags;
     int32_t textures[4];  // texture-set indices, -1 none
     float colour[4];
+    // A character model's material: its material slot (0 none) and variant
+    // flags, given to the material (QoMaterial::mappingSlot, mappingFlags).
+    uint8_t mappingSlot;
+    uint8_t mappingFlags;
 };
 
 struct QoSceneMesh {

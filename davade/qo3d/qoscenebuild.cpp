@@ -7,8 +7,8 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qo3d/qoscenedesc.h"
-#include "davade/qo3d/qotexanimset.h"
 #include "davade/qo3d/qosceneformat.h"
+#include "davade/qo3d/qotexanimset.h"
 #include "davade/qomath/qomtx.h"
 
 #include <cstring>
@@ -86,8 +86,9 @@ QoDrawCmd* SceneBuildCommands(SceneBuilder& b, QoArray<QoSceneCmdDesc>& in, QoSc
     if (!b.ok)
         return nullptr;
     // The run must end inside the list: the last command ends it.
-    if (ends && n && !b.Check(in[n - 1].kind != kQoCmdKindSkip && in[n - 1].kind != kQoCmdKindJump &&
-                      in[n - 1].kind != kQoCmdKindCall))
+    if (ends && n &&
+        !b.Check(in[n - 1].kind != kQoCmdKindSkip && in[n - 1].kind != kQoCmdKindJump &&
+                 in[n - 1].kind != kQoCmdKindCall))
         return nullptr;
     for (uint32_t i = 0; i < n && b.ok; ++i) {
         const QoSceneCmdDesc& c = in[i];
@@ -96,40 +97,40 @@ QoDrawCmd* SceneBuildCommands(SceneBuilder& b, QoArray<QoSceneCmdDesc>& in, QoSc
         o.kind = c.kind;
         uint32_t op = c.operand;
         switch (c.code) {
-        case kQoCmdMaterial:
-            if (b.Index(op, b.d->materials.Count(), false))
-                materialFixups->push_back(&o);
-            o.data = reinterpret_cast<void*>(uintptr_t(op));
-            break;
-        case kQoCmdWorld:
-            if (b.Index(op, draw->matrixCount, false))
-                o.data = &draw->matrices[op];
-            break;
-        case kQoCmdBlockJumpA:
-            // Forward only, to a command of the list.
-            if (b.Check(op >= 1 && op < n - i))
-                o.data = &out[i + op];
-            break;
-        case kQoCmdLightmapB:
-            if (b.Index(op, draw->lightmapCount, false))
-                o.data = &draw->lightmaps[op];
-            break;
-        case kQoCmdDrawMeshFadedB:
-            if (b.Index(op, draw->drawDescCount, false)) {
-                auto* r = b.Array<QoSceneDrawRecord>(1);
-                if (r) {
-                    const QoSceneDrawDesc& s = draw->drawDescs[op];
-                    *r = {s.second, s.first, s.count, s.data};
-                    o.data = r;
+            case kQoCmdMaterial:
+                if (b.Index(op, b.d->materials.Count(), false))
+                    materialFixups->push_back(&o);
+                o.data = reinterpret_cast<void*>(uintptr_t(op));
+                break;
+            case kQoCmdWorld:
+                if (b.Index(op, draw->matrixCount, false))
+                    o.data = &draw->matrices[op];
+                break;
+            case kQoCmdBlockJumpA:
+                // Forward only, to a command of the list.
+                if (b.Check(op >= 1 && op < n - i))
+                    o.data = &out[i + op];
+                break;
+            case kQoCmdLightmapB:
+                if (b.Index(op, draw->lightmapCount, false))
+                    o.data = &draw->lightmaps[op];
+                break;
+            case kQoCmdDrawMeshFadedB:
+                if (b.Index(op, draw->drawDescCount, false)) {
+                    auto* r = b.Array<QoSceneDrawRecord>(1);
+                    if (r) {
+                        const QoSceneDrawDesc& s = draw->drawDescs[op];
+                        *r = {s.second, s.first, s.count, s.data};
+                        o.data = r;
+                    }
                 }
-            }
-            break;
-        default:
-            // Any other command carries no pointer: it may neither jump nor
-            // call a handler with its operand.
-            b.Check(c.kind != kQoCmdKindJump && c.kind != kQoCmdKindCall);
-            o.data = reinterpret_cast<void*>(uintptr_t(op));
-            break;
+                break;
+            default:
+                // Any other command carries no pointer: it may neither jump nor
+                // call a handler with its operand.
+                b.Check(c.kind != kQoCmdKindJump && c.kind != kQoCmdKindCall);
+                o.data = reinterpret_cast<void*>(uintptr_t(op));
+                break;
         }
         if (c.code != kQoCmdBlockJumpA)
             b.Check(c.kind != kQoCmdKindJump);
@@ -171,8 +172,9 @@ void SceneBuildMeshes(SceneBuilder& b, QoSceneDrawBlock* draw) {
     draw->meshParts = b.Array<QoSceneMeshPart>(draw->meshPartCount);
     for (int32_t i = 0; i < draw->meshPartCount && b.ok; ++i) {
         const QoSceneMeshPartDesc& s = d->meshParts[i];
-        if (!b.Check(b.Index(s.mesh, draw->meshCount) &&
-                     SceneBuildRange(s.materialFirst, s.materialCount, d->meshPartMaterials.Count())))
+        if (!b.Check(
+                b.Index(s.mesh, draw->meshCount) &&
+                SceneBuildRange(s.materialFirst, s.materialCount, d->meshPartMaterials.Count())))
             return;
         const bool perEntry = s.partFirst != kQoSceneNone;
         if (!b.Check(s.flags <= 0xFFFF && s.materialCount <= 0xFFFF &&
@@ -234,7 +236,8 @@ void SceneBuildAnimation(SceneBuilder& b, QoScene* scene) {
         const QoSceneTrackDesc& s = d->tracks[i];
         uint32_t entry = s.flags >> kQoTrackTableShift;
         uint32_t seqKey = (s.flags & kQoTrackSeqMask) >> kQoTrackSeqShift;
-        if (!b.Check(b.Index(s.anim, scene->animCount) && b.Index(s.instance, d->instances.Count()) &&
+        if (!b.Check(b.Index(s.anim, scene->animCount) &&
+                     b.Index(s.instance, d->instances.Count()) &&
                      entry <= uint32_t(scene->frameTableCount) &&
                      (entry == 0 || seqKey < scene->frameTable[entry - 1].keyCount || seqKey == 0)))
             return;
@@ -247,7 +250,8 @@ void SceneBuildAnimation(SceneBuilder& b, QoScene* scene) {
         t.flags = s.flags;
         t.lastTime = -1.0f;
         t.animIndex = s.anim == kQoSceneNone ? kSceneBuildNoIndex : static_cast<uint16_t>(s.anim);
-        t.instanceIndex = s.instance == kQoSceneNone ? kSceneBuildNoIndex : static_cast<uint16_t>(s.instance);
+        t.instanceIndex =
+            s.instance == kQoSceneNone ? kSceneBuildNoIndex : static_cast<uint16_t>(s.instance);
     }
 }
 
@@ -259,11 +263,12 @@ void SceneBuildInstances(SceneBuilder& b, QoScene* scene, QoSceneDrawBlock* draw
     draw->instances = b.Array<QoSceneInstance>(draw->instanceCount);
     for (int32_t i = 0; i < draw->instanceCount && b.ok; ++i) {
         const QoSceneInstanceDesc& s = d->instances[i];
-        if (!b.Check(b.Index(s.track, scene->trackCount) &&
-                     SceneBuildRange(s.partSelectFirst, s.partSelectCount, d->partSelects.Count()) &&
-                     (s.partSelectCount == 0 ||
-                      d->partSelects[s.partSelectFirst + s.partSelectCount - 1] == 0.0f) &&
-                     SceneBuildRange(s.meshPartFirst, s.meshPartCount, d->meshParts.Count())))
+        if (!b.Check(
+                b.Index(s.track, scene->trackCount) &&
+                SceneBuildRange(s.partSelectFirst, s.partSelectCount, d->partSelects.Count()) &&
+                (s.partSelectCount == 0 ||
+                 d->partSelects[s.partSelectFirst + s.partSelectCount - 1] == 0.0f) &&
+                SceneBuildRange(s.meshPartFirst, s.meshPartCount, d->meshParts.Count())))
             return;
         QoSceneInstance* inst = new (&draw->instances[i]) QoSceneInstance();
         inst->matrix = s.matrix;
@@ -491,7 +496,8 @@ void SceneBuildPart(SceneBuilder& b, QoScene* part, const QoScenePartDesc& s) {
     part->links = b.Array<QoSceneLink>(s.linkCount);
     for (uint32_t i = 0; i < s.linkCount && b.ok; ++i) {
         const QoSceneLinkDesc& l = d->links[s.linkFirst + i];
-        if (b.Index(l.from, draw->instanceCount, false) && b.Index(l.to, draw->instanceCount, false))
+        if (b.Index(l.from, draw->instanceCount, false) &&
+            b.Index(l.to, draw->instanceCount, false))
             part->links[i] = {&draw->instances[l.from], &draw->instances[l.to]};
     }
 }
@@ -505,15 +511,17 @@ void SceneBuildLookups(SceneBuilder& b, QoScene* scene) {
     for (int32_t i = 0; i < scene->specialCount && b.ok; ++i) {
         const QoSceneSpecialDesc& s = d->specials[i];
         if (b.Index(s.instance, draw->instanceCount))
-            scene->specials[i] = {nullptr, b.Name(s.name),
-                                  s.instance == kQoSceneNone ? nullptr : &draw->instances[s.instance]};
+            scene->specials[i] = {
+                nullptr, b.Name(s.name),
+                s.instance == kQoSceneNone ? nullptr : &draw->instances[s.instance]};
     }
     scene->namedArrayCount = static_cast<int32_t>(d->namedArrays.Count());
     scene->namedArrays = b.Array<QoSceneNamedArray>(scene->namedArrayCount);
     for (int32_t i = 0; i < scene->namedArrayCount && b.ok; ++i) {
         const QoSceneNamedArrayDesc& s = d->namedArrays[i];
         uint64_t bytes = uint64_t(s.count) * 12;
-        if (!b.Check(s.count <= 0xFFFF && SceneBuildRange(s.dataOffset, uint32_t(bytes), d->namedData.Count())))
+        if (!b.Check(s.count <= 0xFFFF &&
+                     SceneBuildRange(s.dataOffset, uint32_t(bytes), d->namedData.Count())))
             return;
         scene->namedArrays[i] = {static_cast<uint16_t>(s.count), 12, b.Name(s.name),
                                  bytes ? &d->namedData[s.dataOffset] : nullptr};
@@ -663,5 +671,6 @@ void QoSceneDescFree(QoSceneDesc* d) {
     for (auto it = frees.rbegin(); it != frees.rend(); ++it)
         it->second(it->first);
     QoSceneForEachCharChunk(*d, [](const char*, auto& array) { array.Free(); });
+    QoSceneForEachCharTailChunk(*d, [](const char*, auto& array) { array.Free(); });
     d->names.Free();
 }

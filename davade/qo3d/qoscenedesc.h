@@ -227,7 +227,9 @@ struct QoSceneExtraRecDesc {
 // index (255 none), the modifier remap (joint id -> joint, 255 none), one
 // joint entry per locator of the first part, the mesh layers (scene mesh
 // numbers, kQoSceneNone for none), the sub-models (part numbers) and the
-// variant table's bytes.
+// variant table's bytes; then, each optional, the joints' names (name
+// offsets, one per joint) and the material slots (one per material
+// description).
 struct QoSceneCharHeaderDesc {
     uint32_t variantTableWord;
     uint8_t mirror;
@@ -247,6 +249,13 @@ struct QoSceneCharLocatorDesc {
 struct QoSceneCharLayerDesc {
     uint32_t skinnedA;
     uint32_t skinnedB;
+};
+// The material slot (body, head, hat and so on; 0 none) of a material
+// description, which the character definition's material mappings replace,
+// and its variant flags.
+struct QoSceneCharMtlSlotDesc {
+    uint8_t slot;
+    uint8_t flags;
 };
 
 struct QoSceneDesc {
@@ -326,4 +335,6 @@ struct QoSceneDesc {
     QoArray<QoSceneCharLayerDesc> charLayers;
     QoArray<uint32_t> charSubModels;
     QoArray<uint8_t> charVariantTable;
+    QoArray<uint32_t> charJointNames;                   // empty: no names
+    QoArray<QoSceneCharMtlSlotDesc> charMaterialSlots;  // empty: no slots
 };

@@ -165,6 +165,10 @@ template <class V>
 void QoSceneVisit(V& v, QoSceneCharLayerDesc& d) {
     v(d.skinnedA), v(d.skinnedB);
 }
+template <class V>
+void QoSceneVisit(V& v, QoSceneCharMtlSlotDesc& d) {
+    v(d.slot), v(d.flags);
+}
 
 // The character-model section: the tag "CHRM", then these chunks. It ends
 // the body and is optional (bodies without a skeleton leave it out).
@@ -175,10 +179,20 @@ void QoSceneForEachCharChunk(QoSceneDesc& d, F&& f) {
     f("CRMP", d.charRemap), f("CLOC", d.charLocators), f("CLYR", d.charLayers);
     f("CSUB", d.charSubModels), f("CVTB", d.charVariantTable);
 }
+// The section's optional chunks after those, in this order; a file that
+// ends before one (an older file) has none of it. The joint names: one name
+// offset per joint (0: no name); the material slots: {slot, flags} bytes per
+// material description.
+template <class F>
+void QoSceneForEachCharTailChunk(QoSceneDesc& d, F&& f) {
+    f("CJNM", d.charJointNames), f("CMSL", d.charMaterialSlots);
+}
 // True when the description carries any part of a character model.
 inline bool QoSceneHasCharSection(QoSceneDesc& d) {
     bool any = false;
     QoSceneForEachCharChunk(d, [&](const char*, auto& array) { any = any || array.Count() > 0; });
+    QoSceneForEachCharTailChunk(d,
+                                [&](const char*, auto& array) { any = any || array.Count() > 0; });
     return any;
 }
 

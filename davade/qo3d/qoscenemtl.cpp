@@ -99,6 +99,8 @@ void SceneMtlSettings(QoMaterial* m, const QoSceneMtlRecord& r, int32_t texture,
         m->flagsByte |= 0x02;
         QoShaderAttrSetFeature(&m->shaderAttr, kQoFeatUnlit, true);
     }
+    m->mappingSlot = r.mappingSlot;
+    m->mappingFlags = r.mappingFlags;
 }
 
 // Every place of the scene that holds `from` takes `to`.

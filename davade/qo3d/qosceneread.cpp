@@ -117,6 +117,28 @@ bool SceneReadChunk(QoBufReader* r, const QoAllocator* allocator, const char* ta
     return SceneReadTag(r, tag) && SceneReadArray(r, allocator, array, noRoom);
 }
 
+// The optional chunks at the end of the character-model section, each
+// present when the next tag is its own. Bytes after them (chunks this
+// reader does not know) are left unread. A chunk that cannot be read whole
+// drops them all (the model loads without them).
+void SceneReadCharTail(QoBufReader* r, QoSceneDesc* d, bool* noRoom) {
+    char tag[4] = {};
+    bool have = SceneReadHas(r, 4);
+    if (have)
+        QoBufReadBytes(r, tag, 4);
+    bool ok = true;
+    QoSceneForEachCharTailChunk(*d, [&](const char* own, auto& array) {
+        if (!ok || !have || std::memcmp(tag, own, 4) != 0)
+            return;
+        ok = SceneReadArray(r, &d->allocator, array, noRoom);
+        have = ok && SceneReadHas(r, 4);
+        if (have)
+            QoBufReadBytes(r, tag, 4);
+    });
+    if (!ok)
+        QoSceneForEachCharTailChunk(*d, [](const char*, auto& array) { array.Free(); });
+}
+
 // The optional character-model section at the end of the body. A section
 // that cannot be read whole is dropped (the scene loads without a
 // skeleton); false only when the allocator has no room for it.
@@ -130,6 +152,8 @@ bool SceneReadCharSection(QoBufReader* r, QoSceneDesc* d) {
     });
     if (!ok)
         QoSceneForEachCharChunk(*d, [](const char*, auto& array) { array.Free(); });
+    else
+        SceneReadCharTail(r, d, &noRoom);
     return !noRoom;
 }
 

@@ -42,7 +42,13 @@
 //           header (none or one), "CJNT" joints, "CJMX" joint-to-matrix
 //           bytes, "CRMP" remap bytes, "CLOC" locator joints, "CLYR" layers,
 //           "CSUB" sub-model part numbers, "CVTB" variant-table bytes. A
-//           section cut short is dropped (the scene has no skeleton).
+//           section cut short is dropped (the scene has no skeleton). Then,
+//           each optional and in this order (a file may end before either):
+//           "CJNM" joint names, one 32-bit name offset per joint (0: no
+//           name); "CMSL" material slots, per material description its slot
+//           byte (body, head, hat and so on; 0 none) and flag byte (bit 1:
+//           the flagged variant). An optional chunk cut short drops both;
+//           chunks after them are not read.
 // The file around the body: the body's length (32) first; after the body a
 // file of version 6 or below holds one more 32-bit word; then the DDS data
 // of every present texture-set entry, in entry order.

@@ -95,6 +95,14 @@ std::vector<uint8_t> QoSceneWriteBody(QoSceneDesc& d) {
             w.Tag(tag);
             w.Array(array);
         });
+        // The optional chunks only when they hold something, so that a
+        // model without them is written as before.
+        QoSceneForEachCharTailChunk(d, [&](const char* tag, auto& array) {
+            if (array.Count() == 0)
+                return;
+            w.Tag(tag);
+            w.Array(array);
+        });
     }
     return w.out;
 }

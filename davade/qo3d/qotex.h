@@ -131,6 +131,9 @@ int32_t QoTexLoadDDSFile(const char* name);
 // list, its device texture is released (when made on the current device) and
 // the slot is cleared. Nothing for a free slot or a handle outside the table.
 void QoTexReleaseDDS(int32_t handle);
+// QoTexReleaseDDS of every slot a loader filled (the shut-down, before the
+// device goes).
+void QoTexReleaseAllDDS();
 
 // Moves the texture of a slot a loader filled into `into` (its device
 // texture with it) and frees the slot; false for any other handle.

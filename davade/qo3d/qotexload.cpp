@@ -269,6 +269,12 @@ void QoTexReleaseDDS(int32_t handle) {
     g_texLoadDevices[handle - 1] = nullptr;
 }
 
+void QoTexReleaseAllDDS() {
+    for (int32_t h = 1; h <= kQoTexTableSize; ++h)
+        if (g_texLoadOwned[h - 1])
+            QoTexReleaseDDS(h);
+}
+
 bool QoTexDetachDDS(int32_t handle, QoTexture* into) {
     QoTexTableEntry* e = QoTexTableEntryOf(handle);
     if (!e || !into || !g_texLoadOwned[handle - 1])

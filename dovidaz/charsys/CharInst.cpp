@@ -179,6 +179,7 @@ void CharAnimState::CopyTiming(const CharAnimState& other) {
     cycle = other.cycle;
     speedScaled = other.speedScaled;
     loopCount = other.loopCount;
+    sampledLoops = other.sampledLoops;
 }
 
 void CharAnimState::ReloadFromEntry() {
@@ -655,6 +656,37 @@ void CharInst_setRootRotationIdentity(const QoAnimPose& pose, float* v) {
     v[kQoPoseRot0 + 3] = pose.quatForm ? 1.0f : 0.0f;
 }
 
+// The clip's root position at a frame of its entry's timeline, as a sample
+// of the state gives it (z turned to the accumulator's way).
+QoVec CharInst_rootAt(const CharAnimEntry* e, const void* anim, float frame) {
+    alignas(16) float values[kQoPoseJointFloats] = {};
+    uint8_t masks[4] = {};
+    QoAnimPose root{};
+    root.capacity = 1;  // the root joint alone
+    root.values = values;
+    root.masks = masks;
+    QoAnimRootRecord rec{};
+    QoAnimSampleJoints(&root, anim, e->GetAnimData(nullptr, nullptr, frame), 1, 1.0f, 0, nullptr,
+                       &rec);
+    return {rec.trans[0], rec.trans[1], rec.trans[2]};
+}
+
+// The root travel a state passed over in whole loops since its last sample:
+// each wrap from "Exit Frame" back to "Loop Frame" moves the sampled root
+// back by one loop's travel, which the instance is owed.
+QoVec CharInst_wrapTravel(const CharAnimState* s, const void* anim) {
+    const int64_t wraps = int64_t(s->loopCount) - int64_t(s->sampledLoops);
+    if (wraps <= 0 || !s->entry)
+        return {};
+    const CharAnimEntry* e = s->entry;
+    const QoVec exit = CharInst_rootAt(e, anim, QoHalfToFloat(e->exitFrame));
+    const QoVec loop = CharInst_rootAt(e, anim, QoHalfToFloat(e->loopFrame));
+    const float n = float(wraps);
+    const QoVec travel = {(exit.x - loop.x) * n, (exit.y - loop.y) * n, (exit.z - loop.z) * n};
+    return std::isfinite(travel.x) && std::isfinite(travel.y) && std::isfinite(travel.z) ? travel
+                                                                                         : QoVec{};
+}
+
 // One state's sample into the accumulator and its share of root motion.
 void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* anim, float frame) {
     CharInst* inst = work.inst;
@@ -697,15 +729,22 @@ void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* 
             inst->rootMotionWeight.y += w;
         }
         if (track & kCharTrackGround) {
+            // A wrap jumps the sampled root back by the loops' travel: it is
+            // added to the step, and the drift (counted from the clip's own
+            // root) moves back with the clip.
+            const QoVec travel = first ? QoVec{} : CharInst_wrapTravel(s, anim);
+            const float bx = b.x + travel.x * w, bz = b.z + travel.z * w;
             v[kQoPoseTrans0] -= a.x;
             v[kQoPoseTrans0 + 2] += a.z;
-            inst->rootMotion.x += b.x;
-            inst->rootMotion.z += b.z;
+            inst->rootMotion.x += bx;
+            inst->rootMotion.z += bz;
             inst->rootMotionWeight.x += w;
             inst->rootMotionWeight.z += w;
             if (!first) {
-                CharAnimState_CorrectDrift(s, &s->rootDrift.x, &inst->rootMotion.x, b.x, p.x);
-                CharAnimState_CorrectDrift(s, &s->rootDrift.z, &inst->rootMotion.z, b.z, p.z);
+                s->rootDrift.x -= travel.x;
+                s->rootDrift.z -= travel.z;
+                CharAnimState_CorrectDrift(s, &s->rootDrift.x, &inst->rootMotion.x, bx, p.x);
+                CharAnimState_CorrectDrift(s, &s->rootDrift.z, &inst->rootMotion.z, bz, p.z);
             }
         }
         if (trackRot & kCharTrackYaw) {
@@ -743,6 +782,7 @@ void CharInst_sampleState(CharInstPoseWork& work, CharAnimState* s, const void* 
         }
     }
     s->firstUpdate = 0;
+    s->sampledLoops = s->loopCount;
 }
 
 // Samples the stack from the oldest to the newest, then the armed override.
@@ -1101,11 +1141,17 @@ int32_t CharInst::UpdateRagDoll(void* physicsContext, QoMtx* jointMatrices) {
         if (!model || !definition || scene != definition->model.GetCharacterModel() ||
             !scene->physicsData)
             return 0;
-        // The bodies are bound to the skeleton's bones by name; the scene's
-        // record names no joints, so a rag doll whose bodies carry names
-        // binds to none and is not made.
-        PholmRagDollModel ragModel = {std::min(model->skeleton.jointCount, 254), nullptr, nullptr,
-                                      nullptr};
+        // The bodies are bound to the skeleton's joints by their names (a
+        // model that names none binds no named body), at the bind pose the
+        // joints' parents and bind matrices give.
+        const int32_t count = std::min(model->skeleton.jointCount, kPholmRagDollBoneSlots - 2);
+        uint8_t parents[kPholmRagDollBoneSlots];
+        alignas(16) QoMtx bones[kPholmRagDollBoneSlots];  // the bind matrices, then the pose
+        for (int32_t j = 0; j < count; ++j) {
+            parents[j] = model->skeleton.joints[j].parent;
+            bones[j] = model->skeleton.joints[j].bind;
+        }
+        PholmRagDollModel ragModel = {count, model->jointNames, parents, bones};
         alignas(16) QoMtx scratch[kPholmRagDollBoneSlots];
         ragDoll = PholmRagDoll_MakeForModel(static_cast<const PholmDataHeader*>(scene->physicsData),
                                             &ragModel, scratch);
@@ -1113,7 +1159,6 @@ int32_t CharInst::UpdateRagDoll(void* physicsContext, QoMtx* jointMatrices) {
             return 0;
         ragDoll->model = nullptr;  // the description lived on this stack
         ragDollState.bestTargetPoseId = 255;
-        alignas(16) QoMtx bones[kPholmRagDollBoneSlots];
         CharInst_boneArray(jointMatrices, jointCount, bones);
         ragDoll->SetPose(bones, &world);
         ragDoll->AddToWorld(static_cast<PholmWorld*>(physicsContext));

@@ -39,7 +39,7 @@ public:
 
     // Copies the timing of another state (blend time, weight, no-blend-shape
     // byte, frames, looped, progress, rate, lock frame, first update, cycle,
-    // speed scaled and loop count).
+    // speed scaled, loop count and the loop count of its last sample).
     void CopyTiming(const CharAnimState& other);
     // Refreshes rate, run velocity (unset components become 0), cycle, speed
     // scaled and lock frame from the entry.
@@ -75,6 +75,9 @@ public:
     uint8_t speedScaled = 0;
     int32_t loopCount = 0;
     uint32_t firedTriggers = 0;
+    // The loop count at the last pose sample: the wraps since then each hand
+    // the instance one clip's root travel.
+    int32_t sampledLoops = 0;
 };
 
 // Play flags of CharInst::PlayAnim.

@@ -236,6 +236,7 @@ void Lightning_Update(LightningController* c) {
     if (c->fadeTimer > 0.0f) {
         c->fadeTimer -= dt;
     } else if (c->flashTimer > 0.0f) {
+        float step = dt;
         if (c->flashTimer == c->flashLength) {
             QoSpecialClear(&c->current);
             if (c->specialCount > 0) {
@@ -246,8 +247,13 @@ void Lightning_Update(LightningController* c) {
                     QoSpecialSetVisible(&c->current, 1, 0);
                 }
             }
+            // A frame as long as the flash would end it in the frame that
+            // shows it, unseen: its first frame takes at most half of it,
+            // so that it is drawn at its brightest with its bolt whatever
+            // the frame time.
+            step = std::min(dt, c->flashLength * 0.5f);
         }
-        c->flashTimer -= dt;
+        c->flashTimer -= step;
     }
     if (c->fadeTimer <= 0.0f && c->flashTimer <= 0.0f) {
         SkyFlash_hide(&c->current);

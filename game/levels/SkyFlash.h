@@ -74,6 +74,9 @@ void Lightning_AddCutsceneStrike(LightningController* c, QoScene* scene, QoFPar*
 
 void Lightning_StartStrike(LightningController* c, bool fadeIn, bool fadeOutAtEnd);
 void Lightning_Reset(LightningController* c);
+// One frame of the game's frame time (GameFrameTime). The first frame of a
+// flash advances it by at most half its length, so that every flash is drawn
+// at its brightest with its bolt shown however long the frames are.
 void Lightning_Update(LightningController* c);
 void Lightning_Draw(LightningController* c);
 // Gives both materials back (the level's unload).

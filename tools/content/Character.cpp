@@ -333,7 +333,11 @@ std::vector<uint8_t> CharacterModelFile(const CharacterDesc& d) {
         joint.group = uint8_t(i);
         QoSceneDescPush(s.charJoints, joint);
         QoSceneDescPush(s.charJointToMatrix, uint8_t(i));
+        // Rag dolls bind their bodies to the joints by these names.
+        QoSceneDescPush(s.charJointNames, QoSceneDescAddName(s, j.name.c_str()));
     }
+    // The one material takes no material slot: no mapping replaces it.
+    QoSceneDescPush(s.charMaterialSlots, QoSceneCharMtlSlotDesc{0, 0});
     QoSceneDescPush(s.charLayers, QoSceneCharLayerDesc{0, kQoSceneNone});
     std::vector<uint8_t> file = QoSceneWriteFile(s, {});
     QoSceneDescFree(&s);

@@ -271,6 +271,16 @@ uint32_t LevelFloatWord(float f) {
     return w;
 }
 
+// The scene's box (world space) grown by an instance's box placed by its
+// matrix, a translation.
+void LevelGrowSceneBox(QoSceneDesc& d, const QoSceneInstanceDesc& inst, const QoMtx& matrix) {
+    for (int i = 0; i < 3; ++i) {
+        const float t = matrix.m[3][i];
+        (&d.bounds[0].x)[i] = std::fmin((&d.bounds[0].x)[i], (&inst.boundsMin.x)[i] + t);
+        (&d.bounds[1].x)[i] = std::fmax((&d.bounds[1].x)[i], (&inst.boundsMax.x)[i] + t);
+    }
+}
+
 // Adds a mesh, its part, and an instance of it placed by `matrix`.
 void LevelAddInstance(QoSceneDesc& d, const std::string& name, const LevelMesh& m,
                       uint32_t material, const QoMtx& matrix) {
@@ -299,15 +309,15 @@ void LevelAddInstance(QoSceneDesc& d, const std::string& name, const LevelMesh& 
     QoSceneDescPush(d.meshPartMaterials, uint16_t(material));
     QoSceneDescPush(d.meshParts, part);
 
+    // The box and the sphere are the mesh's, in its own space: the scene
+    // places them by the instance's matrix, as it places the mesh.
     QoSceneInstanceDesc inst = {};
     inst.matrix = matrix;
     inst.baseMatrix = matrix;
-    const V3 t{matrix.m[3][0], matrix.m[3][1], matrix.m[3][2]};
-    inst.boundsMin = {m.lo.x + t.x, m.lo.y + t.y, m.lo.z + t.z};
-    inst.boundsMax = {m.hi.x + t.x, m.hi.y + t.y, m.hi.z + t.z};
+    inst.boundsMin = {m.lo.x, m.lo.y, m.lo.z};
+    inst.boundsMax = {m.hi.x, m.hi.y, m.hi.z};
     const V3 half = (m.hi - m.lo) * 0.5f;
-    inst.sphereCentre = {inst.boundsMin.x + half.x, inst.boundsMin.y + half.y,
-                         inst.boundsMin.z + half.z};
+    inst.sphereCentre = {m.lo.x + half.x, m.lo.y + half.y, m.lo.z + half.z};
     inst.sphereRadius = LevelLength(half);
     inst.name = nameAt;
     inst.flags = kQoInstanceVisible;
@@ -315,10 +325,7 @@ void LevelAddInstance(QoSceneDesc& d, const std::string& name, const LevelMesh& 
     inst.meshPartFirst = d.meshParts.Count() - 1;
     inst.meshPartCount = 1;
     QoSceneDescPush(d.instances, inst);
-    for (int i = 0; i < 3; ++i) {
-        (&d.bounds[0].x)[i] = std::fmin((&d.bounds[0].x)[i], (&inst.boundsMin.x)[i]);
-        (&d.bounds[1].x)[i] = std::fmax((&d.bounds[1].x)[i], (&inst.boundsMax.x)[i]);
-    }
+    LevelGrowSceneBox(d, inst, matrix);
 }
 
 // The physics data of the level through the file layer's writers, into a
@@ -869,20 +876,17 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         if (!s.frames)
             continue;
         // The animation holds the offsets; the scene adds the instance's
-        // offset, its place. Its bounds cover the whole loop.
+        // offset, its place. Its box covers the whole loop (from its place).
         QoSceneInstanceDesc& inst = d.instances[instance];
         inst.offset = {s.at.x, s.at.y, s.at.z};
         for (const V3& w : s.way)
             for (int i = 0; i < 3; ++i) {
                 (&inst.boundsMin.x)[i] =
-                    std::fmin((&inst.boundsMin.x)[i], (&mesh.lo.x)[i] + (&s.at.x)[i] + (&w.x)[i]);
+                    std::fmin((&inst.boundsMin.x)[i], (&mesh.lo.x)[i] + (&w.x)[i]);
                 (&inst.boundsMax.x)[i] =
-                    std::fmax((&inst.boundsMax.x)[i], (&mesh.hi.x)[i] + (&s.at.x)[i] + (&w.x)[i]);
+                    std::fmax((&inst.boundsMax.x)[i], (&mesh.hi.x)[i] + (&w.x)[i]);
             }
-        for (int i = 0; i < 3; ++i) {
-            (&d.bounds[0].x)[i] = std::fmin((&d.bounds[0].x)[i], (&inst.boundsMin.x)[i]);
-            (&d.bounds[1].x)[i] = std::fmax((&d.bounds[1].x)[i], (&inst.boundsMax.x)[i]);
-        }
+        LevelGrowSceneBox(d, inst, at);
         const std::vector<uint8_t> anim = LevelSpecialAnim(s);
         QoSceneAnimDesc a = {d.animData.Count(), uint32_t(anim.size())};
         for (uint8_t b : anim)

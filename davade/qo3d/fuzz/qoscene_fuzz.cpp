@@ -26,9 +26,13 @@ void QoSceneFuzzCharModel(QoScene* scene) {
     const int32_t joints = QoSceneJointCount(scene);
     static std::vector<QoMtx> matrices;
     matrices.assign(size_t(joints) + 1, QoMtx{});
+    const QoCharModel* model = QoSceneCharModel(scene);
     for (int32_t j = 0; j < joints; ++j) {
         const int32_t m = QoSceneJointMatrixIndex(scene, j);
         QoSceneFuzzCheck(m == 255 || m < joints);
+        // A joint's name lies in the scene's name table, ended there.
+        if (model->jointNames && model->jointNames[j])
+            QoSceneFuzzCheck(std::strlen(model->jointNames[j]) < (1u << 20));
     }
     QoMtx out;
     for (int32_t l = 0; l < scene->locatorCount; ++l)

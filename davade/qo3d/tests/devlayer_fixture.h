@@ -16,6 +16,7 @@
 #include "davade/qocore/qosettingswords.h"
 #include "davade/shaderBuilder/qoshaderconst.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/device_state.h"
 #include "platform/gfx/testing.h"
 #include "platform/ui_window.h"
 
@@ -122,5 +123,13 @@ protected:
         return v;
     }
 };
+
+// The textures (plain and cube) a device still holds.
+inline int32_t TexturesHeldBy(gfx::Device* device) {
+    int32_t n = 0;
+    for (const gfx::Resource* r : device->state().children)
+        n += r->getType() == gfx::kRtypeTexture || r->getType() == gfx::kRtypeCubeTexture;
+    return n;
+}
 
 }  // namespace devlayer_test

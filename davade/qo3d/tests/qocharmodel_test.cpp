@@ -7,6 +7,7 @@
 #include "davade/qo3d/qoanimsample.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoinsthandle.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorndrswitch.h"
@@ -79,6 +80,22 @@ void CharTestFill(QoSceneDesc& d) {
     Push(d.charLayers, QoSceneCharLayerDesc{1, 0});
     Push(d.charSubModels, 1u);
     Push(d.charSubModels, 0u);
+}
+
+// The section's optional chunks: joints 0 and 2 named (1 not), and two
+// material descriptions (three scene materials, the last two sharing the
+// second description) in slots 3 and 5, the second of the flagged variant.
+void CharTestTail(QoSceneDesc& d) {
+    const uint32_t pelvis = scene_test::AddName(d, "pelvis");
+    const uint32_t arm = scene_test::AddName(d, "arm_l");
+    for (uint32_t at : {pelvis, 0u, arm})
+        Push(d.charJointNames, at);
+    for (int i = 0; i < 2; ++i)
+        Push(d.materialDescs, QoSceneMtlDesc{0, 0, {}, {-1, -1, -1, -1}, {1, 1, 1, 1}});
+    for (uint32_t desc : {0u, 1u, 1u})
+        Push(d.materials, QoSceneMtlRefDesc{desc, kQoSceneNone});
+    Push(d.charMaterialSlots, QoSceneCharMtlSlotDesc{3, 0});
+    Push(d.charMaterialSlots, QoSceneCharMtlSlotDesc{5, kQoMtlFlaggedVariant});
 }
 
 int32_t CharTestRead(std::vector<uint8_t>& bytes, QoSceneDesc* d, const QoAllocator* a) {
@@ -199,6 +216,95 @@ TEST_F(CharModelTest, TheRecordComesBackThroughTheWriterAndReader) {
     EXPECT_EQ(QoSceneCharModel(nullptr), nullptr);
 }
 
+// The joints' names and the material slots come back; a record of an
+// older file (without them) names no joints and puts every material in no
+// slot.
+TEST_F(CharModelTest, JointNamesAndMaterialSlotsComeBackAndOlderRecordsHaveNone) {
+    ASSERT_NE(Load(CharTestTail), nullptr);
+    QoCharModel* m = QoSceneCharModel(scene);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->jointNames, nullptr);
+    EXPECT_STREQ(m->jointNames[0], "pelvis");
+    EXPECT_EQ(m->jointNames[1], nullptr);
+    EXPECT_STREQ(m->jointNames[2], "arm_l");
+    ASSERT_EQ(scene->materialCount, 3);
+    const uint8_t slots[3] = {3, 5, 5}, flags[3] = {0, kQoMtlFlaggedVariant, kQoMtlFlaggedVariant};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(scene->materialRecords[i]->mappingSlot, slots[i]) << i;
+        EXPECT_EQ(scene->materialRecords[i]->mappingFlags, flags[i]) << i;
+    }
+
+    // Without the optional chunks: the writer leaves them out, and the
+    // reader takes the record as it did before them.
+    ASSERT_NE(Load([](QoSceneDesc& w) {
+                  CharTestTail(w);
+                  w.charJointNames.Free();
+                  w.charMaterialSlots.Free();
+              }),
+              nullptr);
+    m = QoSceneCharModel(scene);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->jointNames, nullptr);
+    for (int32_t i = 0; i < scene->materialCount; ++i)
+        EXPECT_EQ(scene->materialRecords[i]->mappingSlot, 0) << i;
+    // Either one alone.
+    ASSERT_NE(Load([](QoSceneDesc& w) {
+                  CharTestTail(w);
+                  w.charJointNames.Free();
+              }),
+              nullptr);
+    EXPECT_EQ(QoSceneCharModel(scene)->jointNames, nullptr);
+    EXPECT_EQ(scene->materialRecords[2]->mappingSlot, 5);
+    ASSERT_NE(Load([](QoSceneDesc& w) {
+                  CharTestTail(w);
+                  w.charMaterialSlots.Free();
+              }),
+              nullptr);
+    EXPECT_STREQ(QoSceneCharModel(scene)->jointNames[2], "arm_l");
+    EXPECT_EQ(scene->materialRecords[2]->mappingSlot, 0);
+}
+
+// The optional chunks cut anywhere: the model loads with both of them whole,
+// with the names alone, or without either; never with part of one. A chunk
+// this reader does not know after them is left alone.
+TEST_F(CharModelTest, ACutTailLeavesTheModelWithWholeChunksOnly) {
+    QoSceneDesc written;
+    CharTestFill(written);
+    CharTestTail(written);
+    std::vector<uint8_t> whole = scene_test::WriteScene(written);
+    const uint32_t slotsCount = written.charMaterialSlots.Count();
+    written.charJointNames.Free();
+    written.charMaterialSlots.Free();
+    const size_t plain = scene_test::WriteScene(written).size();
+    QoSceneDescFree(&written);
+    const std::vector<std::vector<uint8_t>> extras = {{}, {'X', 'T', 'R', 'A', 0, 0, 0, 1, 7}};
+    for (const std::vector<uint8_t>& extra : extras) {
+        std::vector<uint8_t> bytes = whole;
+        bytes.insert(bytes.end(), extra.begin(), extra.end());
+        for (size_t cut = plain; cut <= bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            std::vector<uint8_t> part(bytes.begin(), bytes.begin() + long(cut));
+            QoSceneDesc read;
+            uintptr_t cursor = uintptr_t(arena.data());
+            QoAllocator bump = QoAllocatorArena(&cursor, uintptr_t(arena.data() + arena.size()));
+            ASSERT_EQ(CharTestRead(part, &read, &bump), 1);
+            EXPECT_EQ(read.charJoints.Count(), 3u);
+            const uint32_t names = read.charJointNames.Count();
+            const uint32_t slots = read.charMaterialSlots.Count();
+            EXPECT_TRUE(names == 0 || names == 3) << names;
+            EXPECT_TRUE(slots == 0 || slots == slotsCount) << slots;
+            EXPECT_FALSE(slots && !names);
+            if (cut >= whole.size()) {
+                EXPECT_EQ(names, 3u);
+                EXPECT_EQ(slots, slotsCount);
+            }
+            QoScene* s = QoSceneBuild(&read, &read.allocator);
+            ASSERT_NE(s, nullptr);
+            EXPECT_NE(QoSceneCharModel(s), nullptr);
+        }
+    }
+}
+
 TEST_F(CharModelTest, AHostileRecordLeavesTheSceneWithoutASkeleton) {
     struct Case {
         const char* what;
@@ -218,6 +324,22 @@ TEST_F(CharModelTest, AHostileRecordLeavesTheSceneWithoutASkeleton) {
         {"layer mesh", [](QoSceneDesc& w) { w.charLayers[1].skinnedB = 2; }},
         {"sub-model", [](QoSceneDesc& w) { w.charSubModels[0] = 2; }},
         {"two headers", [](QoSceneDesc& w) { Push(w.charHeader, w.charHeader[0]); }},
+        {"a name short",
+         [](QoSceneDesc& w) {
+             CharTestTail(w);
+             w.charJointNames.Free();
+             Push(w.charJointNames, 0u);
+         }},
+        {"a name outside the table",
+         [](QoSceneDesc& w) {
+             CharTestTail(w);
+             w.charJointNames[1] = w.names.Count();
+         }},
+        {"a slot more than the descriptions",
+         [](QoSceneDesc& w) {
+             CharTestTail(w);
+             Push(w.charMaterialSlots, QoSceneCharMtlSlotDesc{1, 0});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,21 +38,26 @@ struct SpecialHandles : ::testing::Test {
 TEST_F(SpecialHandles, MatricesFollowTheAnimationRecordWhenOneIsSet) {
     QoMtx animated = {};
     animated.m[3][0] = 5.0f;
+    // Without an animation record (0 or -1) the matrix is the instance's
+    // own, the one QoSpecialSetMtx writes: a get answers the last set.
+    QoMtx placed = {};
+    placed.m[3][1] = 7.0f;
     for (uintptr_t unset : {uintptr_t(0), ~uintptr_t(0)}) {
         instances[0].anim = reinterpret_cast<const QoMtx*>(unset);
-        EXPECT_EQ(QoSpecialGetMtx(&handle), &instances[0].baseMatrix);
+        QoSpecialSetMtx(&handle, &placed);
+        const QoMtx* got = QoSpecialGetMtx(&handle);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->m[3][1], placed.m[3][1]);
+        EXPECT_EQ(QoSpecialGetPos(&handle)[1], placed.m[3][1]);
+        EXPECT_EQ(instances[0].baseMatrix.m[3][1], 0.0f);  // the instance's own matrix only
         EXPECT_EQ(QoSpecialGetAnim(&handle), nullptr);
         EXPECT_EQ(QoSpecialHasAnim(&handle), 0);
+        placed.m[3][1] += 1.0f;
     }
     instances[0].anim = &animated;
     EXPECT_EQ(QoSpecialGetMtx(&handle), &animated);
     EXPECT_EQ(QoSpecialHasAnim(&handle), 1);
-
-    QoMtx placed = {};
-    placed.m[3][1] = 7.0f;
-    QoSpecialSetMtx(&handle, &placed);
-    EXPECT_EQ(QoSpecialGetPos(&handle)[1], 7.0f);
-    EXPECT_EQ(instances[0].baseMatrix.m[3][1], 0.0f);  // the instance's own matrix only
+    EXPECT_EQ(QoSpecialGetBaseMtx(&handle), &instances[0].baseMatrix);
 
     // Null handles and handles without an instance answer nothing.
     QoHSpecial empty = {&scene, nullptr, nullptr};

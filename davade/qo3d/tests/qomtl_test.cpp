@@ -199,6 +199,39 @@ TEST_F(Materials, CopiesKeepWhatTheyMust) {
     EXPECT_EQ(in.shadingFlags[2], 0x2C);
 }
 
+// A device lost and made again: the material start-up releases the default
+// texture made on the device that is gone (which it holds) and frees its
+// table slot; the default material made next has a texture of the new
+// device.
+TEST_F(Materials, TheDefaultTextureOfADeviceThatIsGoneIsReleased) {
+    MakeMtlDevice(8, 8, 6);
+    ASSERT_EQ(QoMtlInitEx(8), 1);
+    ASSERT_NE(QoMtlCreateDefault(), nullptr);
+    const int32_t handle = QoMtlDefaultTexture;
+    ASSERT_NE(QoTexTableEntryOf(handle), nullptr);
+    gfx::Device* gone = Dev();
+    gone->addRef();
+    ASSERT_EQ(devlayer_test::TexturesHeldBy(gone), 1);
+
+    QoDeviceResetForTests();
+    MakeMtlDevice(8, 8, 6);
+    ASSERT_EQ(QoMtlInitEx(8), 1);
+    EXPECT_EQ(QoMtlDefaultTexture, 0);
+    EXPECT_EQ(QoTexTableEntryOf(handle), nullptr);
+    EXPECT_EQ(devlayer_test::TexturesHeldBy(gone), 0);
+    gone->release();
+
+    QoMaterial* again = QoMtlCreateDefault();
+    ASSERT_NE(again, nullptr);
+    const QoTexTableEntry* e = QoTexTableEntryOf(again->textureHandle);
+    ASSERT_NE(e, nullptr);
+    gfx::Device* owner = nullptr;
+    ASSERT_EQ(e->texture->d3dTexture->getDevice(&owner), plat::kOk);
+    EXPECT_EQ(owner, Dev());
+    owner->release();
+    EXPECT_EQ(devlayer_test::TexturesHeldBy(Dev()), 1);
+}
+
 TEST_F(Materials, TheDefaultMaterialHasItsOwnDdsTexture) {
     uint8_t dds[kQoMtlDefaultDdsSize];
     QoMtlDefaultDds(dds);

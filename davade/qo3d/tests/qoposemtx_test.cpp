@@ -1,6 +1,7 @@
 #include "davade/qo3d/tests/anim_fixture.h"
 
 #include "davade/qomath/qoquat.h"
+#include "davade/qomath/qoxform.h"
 
 using namespace anim_test;
 
@@ -87,7 +88,7 @@ TEST_F(PoseMtxTest, ScaleFlagsAndBindRotation) {
     // A zero scale component on the parent: the child cancelling it gets a
     // zero row, not a division by zero.
     SetJoint(pose, 0, kQoPoseScale, {0, 0, 0}, {0, 0, 0}, {0, 2, 4});
-    SetJoint(pose, 1, kQoPoseCancelParentScale, {0, 0, 0}, {0, 0, 0});
+    SetJoint(pose, 1, kQoPoseCancelParentScale | kQoPoseRot, {0, 0, 0}, {0, 0, 0});
     SetJoint(pose, 2, kQoPoseRotFromBind | kQoPoseTrans, {0, 0, 1}, {0, 0, 0});
     QoMtx out[4];
     QoAnimPoseToMtxAngles(nullptr, &pose, &skel, out, nullptr, nullptr);
@@ -104,6 +105,44 @@ TEST_F(PoseMtxTest, ScaleFlagsAndBindRotation) {
     QoMtxMul(&want2, &m2, &out[1]);
     ExpectMtxNear(out[2], want2);
     QoAnimPoseRelease(&pose);
+}
+
+// A joint the animation drives by no channel keeps its bind local matrix
+// (rotation and offset) under its parent, in both routines; flags that are
+// not channels do not count as one.
+TEST_F(PoseMtxTest, AJointWithoutAChannelKeepsItsBindLocalMatrix) {
+    QoMtx bind;
+    const int32_t turn[3] = {0x1000, 0x2000, 0};
+    QoMtxSetRotXYZ(&bind, turn);
+    bind.m[3][0] = 1, bind.m[3][1] = 2, bind.m[3][2] = 3;
+    joints[1].bind = bind;
+    const struct {
+        const char* name;
+        bool quat;
+        uint8_t mask;
+    } cases[] = {{"angles", false, 0},
+                 {"angles, scale restart flag", false, kQoPoseScaleRestart},
+                 {"quaternions", true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QoAnimPose pose;
+        ASSERT_NE(QoAnimPoseCreate(&pose), nullptr);
+        pose.jointCount = 2;
+        pose.quatForm = pose.sharedScale = c.quat ? 1 : 0;
+        SetJoint(pose, 0, kQoPoseTrans, {4, 0, 0}, {0, 0, 0});
+        if (c.quat)
+            pose.values[7] = 1.0f;
+        SetJoint(pose, 1, c.mask, {9, 9, 9}, {0, 0, 0});
+        if (c.quat)
+            pose.values[kQoPoseJointFloats + 7] = 1.0f;
+        QoMtx out[4];
+        QoAnimPoseToMtx(nullptr, &pose, &skel, out, nullptr, nullptr);
+        // The bind pose's own chaining (QoSkelBuildPose): bind x parent.
+        QoMtx want;
+        QoMtxMul(&want, &bind, &out[0]);
+        ExpectMtxNear(out[1], want);
+        QoAnimPoseRelease(&pose);
+    }
 }
 
 namespace {
@@ -133,7 +172,8 @@ TEST_F(PoseMtxTest, QuaternionsModifiersAndRootCallback) {
     SetJoint(pose, 3, kQoPoseTrans, {1, 0, 0}, {0, 0, 0});
     // Modifier id 2 maps to joint 0 through the remap table; id 3 maps to
     // joint 9, which does not exist, and id 7 is beyond the table.
-    QoAnimPoseModifier mods[3] = {{2, PoseModifierLift, nullptr}, {3, PoseModifierLift, nullptr},
+    QoAnimPoseModifier mods[3] = {{2, PoseModifierLift, nullptr},
+                                  {3, PoseModifierLift, nullptr},
                                   {7, PoseModifierLift, nullptr}};
     QoAnimPoseOptions = {mods, 3, 0};
     g_poseModifierCalls = 0;
@@ -146,13 +186,18 @@ TEST_F(PoseMtxTest, QuaternionsModifiersAndRootCallback) {
     QoQuatToMtx(&half, &rot);
     rot.m[3][0] = 1, rot.m[3][1] = 102, rot.m[3][2] = 3;
     ExpectMtxNear(out[0], Mirrored(rot));
-    // Joint 1: (0, 0, 1) through the root's matrix; joint 2 takes its
-    // parent's position; joint 3 (1, 0, 0) through the root's matrix.
+    // Joint 1: (0, 0, 1) through the root's matrix; joint 2, without a
+    // channel, its bind offset (2, 1, 0) through its parent's matrix; joint
+    // 3 (1, 0, 0) through the root's matrix.
     QoMtx r0;
     QoQuatToMtx(&half, &r0);
     EXPECT_NEAR(out[1].m[3][0], 1 + r0.m[2][0], 1e-4f);
     EXPECT_NEAR(out[1].m[3][2], -(3 + r0.m[2][2]), 1e-4f);
-    EXPECT_NEAR(out[2].m[3][0], out[1].m[3][0], 1e-5f);
+    const QoVec bind2 = {2, 1, 0};
+    const QoVec at2 = QoVecMtxTransform(bind2, out[1]);
+    EXPECT_NEAR(out[2].m[3][0], at2.x, 1e-4f);
+    EXPECT_NEAR(out[2].m[3][1], at2.y, 1e-4f);
+    EXPECT_NEAR(out[2].m[3][2], at2.z, 1e-4f);
     EXPECT_NEAR(out[3].m[3][0], 1 + r0.m[0][0], 1e-4f);
     QoAnimPoseRelease(&pose);
     EXPECT_EQ(g_qoScratchCursor, g_qoScratchBuffer);
@@ -168,7 +213,10 @@ TEST_F(PoseMtxTest, JointLocalAddsAndClampsModifierAngles) {
         uint8_t flags;
         int32_t x, y;
     } cases[] = {
-        {0x00, 10430, 5215}, {0x01, 10430, 7822}, {0x08, 5000, 5215}, {0x09, 5000, 7822},
+        {0x00, 10430, 5215},
+        {0x01, 10430, 7822},
+        {0x08, 5000, 5215},
+        {0x09, 5000, 7822},
     };
     for (const Case& c : cases) {
         mod.flags = c.flags;

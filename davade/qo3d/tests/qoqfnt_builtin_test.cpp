@@ -74,12 +74,18 @@ TEST_F(FontBuiltin, InitMakesTheCurrentFontWithItsTextureAndMaterial) {
     EXPECT_EQ(QoTexWidth(handle), 128);
     EXPECT_EQ(QoTexHeight(handle), 64);
     // The glyph texture is the font's texture slot 0; releasing the slots
-    // frees it in the texture table and clears the slot, once.
+    // frees it in the texture table and clears the slot, once; the material
+    // made for it, which would draw whatever takes the handle next, goes
+    // back to the material system.
     EXPECT_EQ(font->textures[0], handle);
+    const int32_t materials = QoMtlCount();
     QoFontReleaseTextures(font);
     EXPECT_EQ(font->textures[0], 0);
     EXPECT_EQ(QoTexWidth(handle), 0);
+    EXPECT_EQ(font->material, nullptr);
+    EXPECT_EQ(QoMtlCount(), materials - 1);
     QoFontReleaseTextures(font);
+    EXPECT_EQ(QoMtlCount(), materials - 1);
     QoFontReleaseTextures(nullptr);
     // The drawing: every glyph but the space lights something, and nothing
     // past its five columns.

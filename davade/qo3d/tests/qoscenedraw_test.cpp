@@ -314,9 +314,11 @@ struct InstanceScene {
         mesh.renderMesh = reinterpret_cast<QoRenderMesh*>(&renderMeshStandIn);
         for (int i = 0; i < 4; ++i) {
             QoSceneInstance& in = instances[i];
+            // Placed as a loaded scene places it: its own matrix, and the
+            // base matrix its animation starts from, alike.
             QoMtxSetIdentity(&in.matrix);
-            QoMtxSetIdentity(&in.baseMatrix);
-            in.baseMatrix.m[3][2] = 30.0f + float(i);
+            in.matrix.m[3][2] = 30.0f + float(i);
+            in.baseMatrix = in.matrix;
             in.boundsMin = {-0.5f, -0.5f, -0.5f};
             in.boundsMax = {0.5f, 0.5f, 0.5f};
             in.flags = kQoInstanceVisible;

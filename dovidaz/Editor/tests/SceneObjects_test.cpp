@@ -34,7 +34,7 @@ struct SceneObjectsTest : RegistryTest {
         RegistryTest::SetUp();
         PholmPool_ResetForTests();
         instance = QoSceneInstance{};
-        instance.baseMatrix = Rows(1, 2, 3);
+        instance.matrix = Rows(1, 2, 3);  // its placement: the matrix it is drawn with
         instance.sphereRadius = 4.0f;
         handle = QoHSpecial{&scene, &entry, &instance};
     }

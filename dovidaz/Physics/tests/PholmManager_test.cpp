@@ -158,8 +158,8 @@ TEST_F(PholmManagerTest, LoadKeepsOneNavMeshMakesObjectsAndUnloads) {
     joints = {hinge, glue};
     controllers = {{0, 2, 1, 1, int16_t(crate), 1, 1, 0}};  // breakable contraption
     specials = {{nullptr, "Lift", &instances[0]}, {nullptr, "Door", &instances[1]}};
-    instances[0].baseMatrix = matrices[size_t(lift)];
-    instances[1].baseMatrix = matrices[5];
+    instances[0].matrix = matrices[size_t(lift)];
+    instances[1].matrix = matrices[5];
 
     auto* manager = new PholmManager(PholmManager::kLevelMode);
     Slot(kPholmManagerTestSlot, manager, 1);
@@ -203,7 +203,7 @@ TEST_F(PholmManagerTest, LoadKeepsOneNavMeshMakesObjectsAndUnloads) {
     ThingUpdateData frame{};
     frame.frameTime = 1.0f / 30.0f;
     for (int i = 0; i < 60; ++i) {
-        instances[0].baseMatrix.m[3][1] = 2.0f + 0.05f * float(i + 1);
+        instances[0].matrix.m[3][1] = 2.0f + 0.05f * float(i + 1);
         manager->Update(0, &frame);
     }
     EXPECT_NEAR(rigid[1]->entity->GetMatrix().m[3][1], 5.0f, 0.06f);
@@ -264,8 +264,8 @@ TEST_F(PholmManagerTest, StepClampAndFrozenPasses) {
     const int lift = Body("Lift", 2.0f, 2);
     const int ball = Body("Ball", 10.0f);
     specials = {{nullptr, "Lift", &instances[0]}, {nullptr, "Ball", &instances[1]}};
-    instances[0].baseMatrix = matrices[size_t(lift)];
-    instances[1].baseMatrix = matrices[size_t(ball)];
+    instances[0].matrix = matrices[size_t(lift)];
+    instances[1].matrix = matrices[size_t(ball)];
     auto* manager = new PholmManager(PholmManager::kLevelMode);
     Slot(kPholmManagerTestSlot, manager, 1);
     manager->LoadSlot(kPholmManagerTestSlot);
@@ -286,7 +286,7 @@ TEST_F(PholmManagerTest, StepClampAndFrozenPasses) {
 
     // Paused: the kinematic body is placed exactly, the ball not copied back.
     const float ballShown = instances[1].matrix.m[3][1];
-    instances[0].baseMatrix.m[3][1] = 7.0f;
+    instances[0].matrix.m[3][1] = 7.0f;
     frame.pause = 1;
     manager->Update(0, &frame);
     EXPECT_EQ(liftObject->entity->GetMatrix().m[3][1], 7.0f);
@@ -298,7 +298,7 @@ TEST_F(PholmManagerTest, StepClampAndFrozenPasses) {
     EXPECT_NE(liftObject->entity->world, nullptr);  // kept where it was
     liftObject->SetKeepOutOfWorld(0);
     EXPECT_EQ(liftObject->entity->world, nullptr);
-    instances[0].baseMatrix.m[3][1] = 8.0f;
+    instances[0].matrix.m[3][1] = 8.0f;
     manager->Update(0, &frame);
     EXPECT_EQ(liftObject->entity->world, nullptr);
     EXPECT_EQ(liftObject->entity->GetMatrix().m[3][1], 8.0f);

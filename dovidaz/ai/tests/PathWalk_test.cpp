@@ -198,8 +198,8 @@ struct PathWalkObjectTest : PathWalkTest {
         instance.flags = kQoInstanceVisible;
         instance.anim = nullptr;
         for (int32_t i = 0; i < 4; ++i)
-            instance.baseMatrix.m[i][i] = 1.0f;
-        instance.baseMatrix.m[3][2] = 10.0f;  // at (0, 0, 10)
+            instance.matrix.m[i][i] = 1.0f;
+        instance.matrix.m[3][2] = 10.0f;  // at (0, 0, 10)
         handle.scene = &scene;
         handle.instance = &instance;
         AIPathNode& n = path->nodes[1];
@@ -225,21 +225,21 @@ TEST_F(PathWalkObjectTest, NodeFollowsItsObjectAndClosesWithIt) {
     AIPathNode& n = path->nodes[1];
     // Follows the object: offset (0, 0, 2) from (3, 0, 10).
     n.objectOffset.Set(0, 0, 2, 1);
-    instance.baseMatrix.m[3][0] = 3.0f;
+    instance.matrix.m[3][0] = 3.0f;
     Update();
     EXPECT_TRUE(PathWalkNear(n.position, 3, 0, 12));
     EXPECT_NEAR(path->connections[0].length, std::sqrt(9.0f + 144.0f), 1e-4f);
     EXPECT_EQ(n.flags & kAIPathNodeMoved, kAIPathNodeMoved);
     // Once per pass: a second call in the pass changes nothing.
-    instance.baseMatrix.m[3][0] = 4.0f;
+    instance.matrix.m[3][0] = 4.0f;
     AIPath_UpdateNodeObstacle(&sys, path, &n);
     EXPECT_TRUE(PathWalkNear(n.position, 3, 0, 12));
     // Still, and no animation: not moving.
-    instance.baseMatrix.m[3][0] = 3.0f;
+    instance.matrix.m[3][0] = 3.0f;
     Update();
     EXPECT_EQ(n.flags & kAIPathNodeMoved, 0);
     // A running animation with a speed counts as moving.
-    static const QoMtx animMtx = instance.baseMatrix;
+    static const QoMtx animMtx = instance.matrix;
     instance.anim = &animMtx;
     scene.tracks = &track;
     scene.trackCount = 1;

@@ -2,23 +2,33 @@
 // lookups and edits, and attachment instances on a character instance.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "davade/qo3d/qocharmodel.h"
-#include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qonamedinst.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qosceneload.h"
 #include "davade/qocore/qostrhash.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/Editor/SceneManagers.h"
-#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/charsys/CharAnimSet.h"
 #include "dovidaz/charsys/CharAttachment.h"
@@ -26,6 +36,7 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharMaterialMapping.h"
 #include "dovidaz/charsys/CharSysClasses.h"
+#include "dovidaz/charsys/tests/charmodel_file.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
 
 namespace {
@@ -228,6 +239,60 @@ TEST_F(CharAttachmentTest, MappingsCopyTheFirstMaterialOfEachVariantOfTheirSlot)
         scene.materials = nullptr;
         scene.materialCount = 0;
     }
+}
+
+void* CharAttachmentTest_alloc(uint32_t size, uint32_t alignment) {
+    return std::aligned_alloc(alignment < 16 ? 16 : alignment, (size + 15) & ~15u);
+}
+void CharAttachmentTest_free(void* p) { std::free(p); }
+
+// A model file's material slots are what mappings replace: loaded from its
+// file, the model's material is in the slot the file gives it, and the
+// mapping of that slot puts a copy of it in the definition's tables; an
+// older file (without slots) leaves the material in no slot, and the
+// mapping replaces nothing.
+TEST_F(CharAttachmentTest, AMappingReplacesTheMaterialOfItsSlotInAModelFile) {
+    const std::string root =
+        (std::filesystem::temp_directory_path() / ("qo-charmodel-" + std::to_string(::getpid())))
+            .string();
+    std::filesystem::create_directories(root);
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", root.c_str());
+    const QoAllocDesc heap =
+        QoAllocatorCallbacks(CharAttachmentTest_alloc, CharAttachmentTest_free);
+    for (const int32_t slot : {2, -1}) {
+        SCOPED_TRACE(slot);
+        const std::vector<uint8_t> bytes = charmodel_test::ModelFile(true, slot);
+        std::ofstream(root + "/hero.ghg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        QoScene* loaded = QoSceneLoadNamed("hero.ghg", &heap);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->materialCount, 1);
+        EXPECT_EQ(loaded->materials[0]->mappingSlot, slot < 0 ? 0 : slot);
+        Hold(&def.model, loaded);
+        auto* mapping = new CharMaterialMapping(&def);
+        mapping->materialSlot = 2;
+        mapping->textureFile = CharSysStrDup("hero/cloth");
+        ASSERT_NE(def.materialMappings.AddTail(mapping), nullptr);
+        def.LoadMaterialMappings();
+        if (slot == 2) {
+            ASSERT_NE(mapping->plainMaterial, nullptr);
+            EXPECT_NE(mapping->plainMaterial, loaded->materials[0]);
+            EXPECT_EQ(def.materialTableB[2], mapping->plainMaterial);
+            EXPECT_EQ(def.materialTableA[2], mapping->flaggedMaterial);
+        } else {
+            EXPECT_EQ(mapping->plainMaterial, nullptr);
+            EXPECT_EQ(def.materialTableB[2], nullptr);
+        }
+        def.ReleaseMaterialMappings();
+        def.materialMappings.DeleteAll();
+        Hold(&def.model, &scene);
+        QoSceneFree(loaded);
+    }
+    QoSceneLoadResetForTests();
+    QoFileResetForTests();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 TEST_F(CharAttachmentTest, ChangingATextureInUseKeepsTheOldOneUntilTheNextPlainUnload) {

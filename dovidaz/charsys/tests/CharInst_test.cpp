@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "davade/anim/qoanim.h"
@@ -19,11 +20,13 @@
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qorndrswitch.h"
 #include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/qosceneread.h"
 #include "davade/qo3d/qoskinnedmodel.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qoscratch.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qocore/qostrhash.h"
+#include "davade/qofile/qobufreader.h"
 #include "davade/qomath/qohalf.h"
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
@@ -40,8 +43,13 @@
 #include "dovidaz/charsys/CharInst.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "dovidaz/charsys/RagDoll.h"
+#include "dovidaz/charsys/tests/charmodel_file.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
+#include "physics/data/tests/pholmdata_support.h"
+#include "physics/dynamics/pholmmaterial.h"
+#include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/ragdoll.h"
+#include "physics/dynamics/rigidbody.h"
 
 namespace {
 
@@ -644,6 +652,20 @@ protected:
         (blendShape ? e->blendShapeAnim : e->anim).entry = &slot;
     }
 
+    // An instance playing a looping clip of frames 1 to 8, one a second,
+    // whose root walks 0.5 a frame along x, tracked on the ground plane;
+    // posed once.
+    CharInst* WalkingOnTheGround() {
+        CharInst* inst = Make();
+        CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
+        e->trackRoot = 0x2;  // ground plane
+        e->trackRootRot = 0;
+        Animate(e, CharInstTest_anim(kJoints, 0.5f));
+        inst->PlayAnim(e, 0);
+        inst->ComputePose();
+        return inst;
+    }
+
     alignas(16) uint8_t arena[8192];
     QoSkelJoint skelJoints[kJoints] = {};
     uint8_t jointToMatrix[2] = {1, 0};
@@ -741,13 +763,8 @@ TEST_F(CharInstPoseTest, JointQueriesCheckTheirIndices) {
 }
 
 TEST_F(CharInstPoseTest, RootMotionStartsAfterTheFirstSampleAndCanMoveTheWorld) {
-    CharInst* inst = Make();
-    CharAnimEntry* e = Entry({.exit = 8.0f, .rate = 1.0f});
-    e->trackRoot = 0x2;  // ground plane
-    e->trackRootRot = 0;
-    ASSERT_NO_FATAL_FAILURE(Animate(e, CharInstTest_anim(kJoints, 0.5f)));
-    inst->PlayAnim(e, 0);
-    inst->ComputePose();
+    CharInst* inst = nullptr;
+    ASSERT_NO_FATAL_FAILURE(inst = WalkingOnTheGround());
     EXPECT_EQ(inst->rootMotion.x, 0.0f);  // the first sample moves nothing
     EXPECT_EQ(inst->newestState->firstUpdate, 0);
     // The root's own travel is taken out of the pose.
@@ -764,6 +781,31 @@ TEST_F(CharInstPoseTest, RootMotionStartsAfterTheFirstSampleAndCanMoveTheWorld) 
     }
     EXPECT_NEAR(inst->world.m[3][0], moved, 1e-5f);
     EXPECT_EQ(inst->world.m[3][2], 0.0f);
+}
+
+// A looping clip whose root walks 0.5 a frame hands over 0.5 a frame for
+// good: its wraps back to "Loop Frame" (one or several in an advance) add
+// the loop's travel instead of jumping back by it.
+TEST_F(CharInstPoseTest, GroundRootMotionRunsOnAcrossTheLoopsWraps) {
+    for (const float framesPerAdvance : {1.0f, 3.0f, 10.0f}) {
+        SCOPED_TRACE(framesPerAdvance);
+        CharInstResetForTests();
+        CharInst* inst = nullptr;
+        ASSERT_NO_FATAL_FAILURE(inst = WalkingOnTheGround());
+        CharSys_SetRootMotionToMatrix(nullptr, 1);
+        float frames = 0.0f;
+        while (frames < 30.0f) {
+            inst->AdvanceAnims(framesPerAdvance, 1.0f);
+            inst->ComputePose();
+            frames += framesPerAdvance;
+            EXPECT_NEAR(inst->rootMotion.x, 0.5f * framesPerAdvance, 1e-3f) << frames;
+            EXPECT_NEAR(inst->joints[0].m[3][0], 0.0f, 1e-5f);
+        }
+        EXPECT_GE(inst->newestState->loopCount, 4);
+        EXPECT_NEAR(inst->world.m[3][0], 0.5f * frames, 1e-2f);
+        inst->ComputePose();  // a second pose without an advance owes nothing more
+        EXPECT_NEAR(inst->rootMotion.x, 0.0f, 1e-5f);
+    }
 }
 
 TEST_F(CharInstPoseTest, RootYawAcrossTheHalfTurnIsASmallStep) {
@@ -1027,6 +1069,90 @@ TEST_F(CharInstPoseTest, ARagDollIsFedEachPoseAndGoesWithTheRelease) {
     inst->Reset();
     EXPECT_EQ(inst->ragDoll, nullptr);
     EXPECT_EQ(inst->ragDollTargetAnim, nullptr);
+}
+
+// Where the game makes a rag doll (the pose's update, with the game's
+// switch on and a physics world given): a model whose record names its
+// joints binds the rag doll of its physics data, each body on the joint of
+// its name; an older record without names, or a body no joint is named
+// after, makes none.
+TEST_F(CharInstPoseTest, ARagDollIsMadeForAModelWhoseRecordNamesItsJoints) {
+    PholmMaterial_SetDefaults();
+    const struct {
+        const char* what;
+        bool names;
+        const char* second;
+        bool made;
+    } cases[] = {{"named joints", true, "Spine", true},
+                 {"an older record", false, "Spine", false},
+                 {"a body no joint is named after", true, "Tail", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> body = charmodel_test::ModelBody(c.names, -1);
+        std::vector<uint8_t> sceneArena(1 << 16);
+        QoBufReader reader;
+        QoBufReaderInit(&reader, 0, nullptr);
+        reader.cursor = body.data();
+        reader.unread = uint32_t(body.size());
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(sceneArena.data());
+        QoScene* loaded = QoSceneLoad(&reader, &cursor, cursor + sceneArena.size());
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(QoSceneJointCount(loaded), charmodel_test::kJoints);
+
+        // The physics data: a rag doll of two boxes, at joints 0 and 1.
+        std::vector<const char*> names = {"Pelvis", c.second};
+        std::vector<QoMtx> matrices(2);
+        std::vector<PholmEntityRecord> bodies;
+        std::vector<PholmShapeRecord> shapes;
+        for (int16_t b = 0; b < 2; ++b) {
+            QoMtxSetIdentity(&matrices[size_t(b)]);
+            matrices[size_t(b)].m[3][1] = float(b + 1);
+            bodies.push_back(PholmTestEntity(b, b));
+            bodies.back().owned = 1;
+            shapes.push_back(PholmTestShape(kPholmShapeRecordBox, b, 0.2f, 0.2f, 0.2f));
+        }
+        PholmJointRecord limb = {};
+        limb.rotationA[3] = limb.rotationB[3] = 1.0f;
+        limb.bodyA = 0;
+        limb.bodyB = 1;
+        limb.kind = 4;
+        PholmControllerRecord doll = {1, 2, 1, 0, 0, 0, 1, 0};
+        PholmDataHeader header = {};
+        header.version = -19;
+        header.names = {names.data(), 2};
+        header.matrices = {matrices.data(), 2};
+        header.entities = {bodies.data(), 2};
+        header.shapes = {shapes.data(), 2};
+        header.joints = {&limb, 1};
+        header.controllers = {&doll, 1};
+        ASSERT_TRUE(PholmData_Validate(&header));
+        loaded->physicsData = &header;
+
+        QoScene* kept = modelResource->model;
+        modelResource->model = loaded;
+        auto world = std::make_unique<PholmWorld>(16);
+        g_charRagDollSwitch = 1;
+        CharSys_SetRagDollContext(world.get());
+        CharInst* inst = Make();
+        inst->PlayAnim(Entry({}), 0);  // playing: the pose runs the rag-doll update
+        inst->ComputePose();
+        EXPECT_EQ(inst->ragDoll != nullptr, c.made);
+        if (inst->ragDoll) {
+            ASSERT_EQ(inst->ragDoll->bodies.count, 2);
+            EXPECT_EQ(inst->ragDoll->world, world.get());
+            for (int32_t b = 0; b < 2; ++b) {
+                const QoMtx& at = inst->ragDoll->bodies.items[b]->GetMatrix();
+                EXPECT_NEAR(at.m[3][1], inst->joints[b].m[3][1], 1e-4f) << b;
+                EXPECT_NEAR(at.m[3][1], float(b + 1), 1e-4f) << b;
+            }
+        }
+        inst->Reset();  // the rag doll leaves the world with its instance
+        EXPECT_EQ(world->entityCount, 0);
+        CharSys_SetRagDollContext(nullptr);
+        g_charRagDollSwitch = 0;
+        modelResource->model = kept;
+    }
+    PholmMaterial_ResetForTests();
 }
 
 TEST_F(CharInstPoseTest, TheRagDollSamplerGivesTheAnimationsKeys) {

@@ -32,8 +32,8 @@ struct CutsceneNodesScene {
     CutsceneNodesScene() {
         for (int32_t i = 0; i < 2; ++i) {
             QoSceneInstance& in = instances[i];
-            in.matrix = Identity();
-            in.baseMatrix = Translation(float(i), 50, 0);
+            in.matrix = Translation(float(i), 50, 0);  // placed as a loaded scene places it
+            in.baseMatrix = in.matrix;
             in.flags = kQoInstanceVisible;
             in.anim = nullptr;
             entries[i].instance = &in;
@@ -129,7 +129,8 @@ TEST_F(CutsceneNodesTest, BindingFindsTheScenesSpecialsItemsAndNameTracks) {
     EXPECT_EQ(CutsceneData_Name(p.data, 1)->index, -1);
     EXPECT_EQ(CutsceneInst_BindNewNodes(p.data, &s.scene), 0);
     EXPECT_EQ(CutsceneData_Kind(p.data, 0)->id, kCutsceneNoId);  // no name-id hook
-    CutsceneInst_SetValueHooks(nullptr, [](const char*) { return uint16_t(12); }, nullptr);
+    CutsceneInst_SetValueHooks(
+        nullptr, [](const char*) { return uint16_t(12); }, nullptr);
     CutsceneInst_Bind(p.data, &s.scene, &s.second);
     EXPECT_EQ(CutsceneData_Kind(p.data, 0)->id, 12);
 

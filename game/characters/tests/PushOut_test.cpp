@@ -24,10 +24,10 @@ protected:
     const QoHSpecial* Object(float x, float y, float z) {
         instances.push_back(std::make_unique<QoSceneInstance>());
         QoSceneInstance* inst = instances.back().get();
-        QoMtxSetIdentity(&inst->baseMatrix);
-        inst->baseMatrix.m[3][0] = x;
-        inst->baseMatrix.m[3][1] = y;
-        inst->baseMatrix.m[3][2] = z;
+        QoMtxSetIdentity(&inst->matrix);
+        inst->matrix.m[3][0] = x;
+        inst->matrix.m[3][1] = y;
+        inst->matrix.m[3][2] = z;
         inst->boundsMin = {-1.0f, -1.0f, -1.0f};
         inst->boundsMax = {1.0f, 1.0f, 1.0f};
         inst->sphereCentre = {0.0f, 0.0f, 0.0f};

@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -170,6 +171,54 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     QoSceneFree(cam);
 }
 
+// Each instance's box and sphere are its mesh's, in its own space, and its
+// matrix places them: a still special, a loose box, the pulse's beam, a
+// moving special (its box covers its loop from its place) and the fixed
+// geometry (placed where it stands).
+TEST_F(ContentRoundTrip, InstanceBoxesAndSpheresAreInTheirOwnSpace) {
+    QoScene* scene = QoSceneLoadNamed("levels\\yard\\Yard.gsc", &kRoundTripHeap);
+    ASSERT_NE(scene, nullptr);
+    const struct {
+        const char* name;
+        QoVec place, lo, hi;
+    } cases[] = {
+        {"bolt1", {-12, 6, 34}, {-0.2f, 0, -0.2f}, {0.2f, 16, 0.2f}},
+        {"crate1", {-1, 0.5f, 2}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"zapbeam", {-6, 0.6f, -8}, {-0.1f, -0.1f, 0}, {0.1f, 0.1f, 4}},
+        {"rail_track", {-16, 0.1f, -16}, {-0.15f, 0, -0.15f}, {32.15f, 0.3f, 32.15f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QoHSpecial handle;
+        ASSERT_EQ(QoSpecialFind(scene, &handle, c.name), 1);
+        const auto* inst = static_cast<const QoSceneInstance*>(handle.instance);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(inst->matrix.m[3][k], (&c.place.x)[k], 1e-4f) << k;
+            EXPECT_NEAR((&inst->boundsMin.x)[k], (&c.lo.x)[k], 1e-4f) << k;
+            EXPECT_NEAR((&inst->boundsMax.x)[k], (&c.hi.x)[k], 1e-4f) << k;
+        }
+    }
+    // The sphere holds the box of the mesh; for a still instance its centre
+    // is the box's.
+    QoHSpecial bolt;
+    ASSERT_EQ(QoSpecialFind(scene, &bolt, "bolt1"), 1);
+    QoVec centre;
+    float radius = 0.0f;
+    QoSpecialGetBoundSphere(&bolt, &centre, &radius);
+    EXPECT_NEAR(centre.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(centre.y, 8.0f, 1e-4f);
+    EXPECT_NEAR(centre.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(radius, std::sqrt(0.08f + 64.0f), 1e-3f);
+    // The fixed geometry (the first instance) stands where it is drawn: its matrix is the
+    // identity and its box holds the floor.
+    const QoSceneInstance& ground = scene->draw->instances[0];
+    EXPECT_EQ(ground.matrix.m[3][0], 0.0f);
+    EXPECT_EQ(ground.matrix.m[3][2], 0.0f);
+    EXPECT_LE(ground.boundsMin.x, -20.0f);
+    EXPECT_GE(ground.boundsMax.z, 20.0f);
+    QoSceneFree(scene);
+}
+
 // A moving special: its animation starts at its place, passes through its
 // offsets and comes back; the scene's track plays it in a loop.
 TEST_F(ContentRoundTrip, TheRailTrackSpecialMovesRoundItsLoop) {
@@ -211,20 +260,21 @@ TEST_F(ContentRoundTrip, ThePhysicsDataLoadsAndTheCratesLandOnTheFloor) {
     EXPECT_EQ(h->shapes.count, 4);
     PholmSceneInstance instance(h);
     EXPECT_EQ(instance.FindEntityByName("Yard_ground"), 0);
-    const int crate = instance.FindEntityByName("crate1");
-    ASSERT_EQ(crate, 1);
+    EXPECT_EQ(instance.FindEntityByName("crate1"), 1);
+    const int crate = instance.FindEntityByName("crate2");
+    ASSERT_EQ(crate, 2);
     instance.MakeAll();
     ASSERT_EQ(instance.entityCount, 4);
     auto world = std::make_unique<PholmWorld>(64);
     instance.AddToWorld(world.get());
-    // Lifted 2 m, crate1 (1 m side, on the floor at 2 0 4) falls back and
-    // rests on the floor rather than through it.
+    // Lifted 2 m, crate2 (0.8 m side, on the floor at 0.5 0 2, nothing
+    // above it) falls back and rests on the floor rather than through it.
     QoMtx m = instance.entities[crate]->GetMatrix();
     m.m[3][1] += 2.0f;
     instance.entities[crate]->SetMatrix(m);
     for (int i = 0; i < 90; ++i)
         world->Step(1.0f / 30.0f);
-    EXPECT_NEAR(instance.entities[crate]->GetMatrix().m[3][1], 0.5f, 0.1f);
+    EXPECT_NEAR(instance.entities[crate]->GetMatrix().m[3][1], 0.4f, 0.1f);
     for (int i = 0; i < instance.entityCount; ++i) {
         world->RemoveEntity(instance.entities[i]);
         delete instance.entities[i];

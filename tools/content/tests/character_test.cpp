@@ -119,7 +119,14 @@ TEST_F(CharacterTest, TheModelLoadsWithItsSkeletonBindPoseAndSkinnedMesh) {
         EXPECT_FLOAT_EQ(j.bind.m[3][0], d.joints[i].offset[0]);
         EXPECT_FLOAT_EQ(j.bind.m[3][1], d.joints[i].offset[1]);
         EXPECT_EQ(QoSceneJointMatrixIndex(scene, int32_t(i)), int32_t(i));
+        // Named as described: rag dolls bind their bodies by these names.
+        ASSERT_NE(m->jointNames, nullptr);
+        EXPECT_STREQ(m->jointNames[i], d.joints[i].name.c_str());
     }
+    // The one material is in no material slot: no mapping replaces it.
+    ASSERT_EQ(scene->materialCount, 1);
+    EXPECT_EQ(scene->materialRecords[0]->mappingSlot, 0);
+    EXPECT_EQ(desc->charMaterialSlots.Count(), 1u);
     // One skinned layer over the one mesh; the inverse bind of the head
     // takes it back to the origin from its place in the figure.
     ASSERT_EQ(m->layerCount, 1);
