@@ -41,7 +41,7 @@ int QoFrameBegin();
 
 // Ends the frame on the main thread and returns its time in seconds, also
 // left in QoFrameTime. Normal path: the frame limiter (QoFrameSleep), the
-// frame-end callback, the debug pass (while a debug display is switched on:
+// frame-end callback, the end-of-frame draw hook, the debug pass (while a debug display is switched on:
 // the frame time bar, the memory viewer, the file statistics and the
 // renderer's debug panels, placed in view 0's overlay slot), the system tick,
 // the post-tick step; the time since the
@@ -61,6 +61,10 @@ float QoFrameEnd();
 
 using QoFrameEndCallback = void (*)();
 void QoSetFrameEndCallback(QoFrameEndCallback callback);
+// The end-of-frame draw hook: called by the frame end right after the
+// frame-end callback, before the debug pass (null: none; a later call
+// replaces it).
+void QoSetFrameEndDrawHook(QoFrameEndCallback hook);
 
 // The per-frame engine tick; returns 1:
 //  1. the tick start stamp; the controller manager's frame start;
