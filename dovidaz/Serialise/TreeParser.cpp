@@ -397,6 +397,20 @@ void TreeParser::ParseTokens(ParseNode* parent) {
             Tokenize();
         }
     };
+    // Lines between child blocks are no property lines of the block: they
+    // are passed over up to the next block, include or end.
+    auto skipStrayLines = [&] {
+        while (!Failed() && file && !QoFileEof(file) &&
+               !TreeParser_isBlockToken(currentToken.CStr()) &&
+               !TreeParser_namesEqual(currentToken.CStr(), "#include")) {
+            if (lastChar != '\n')
+                SkipLine();
+            Tokenize();
+        }
+    };
+    // A named group's own lines (it has no object to read them) are passed
+    // over too.
+    skipStrayLines();
     if (TreeParser_namesEqual(currentToken.CStr(), "#include"))
         openInclude();
     while (!Failed() && file && TreeParser_namesEqual(currentToken.CStr(), "begin")) {
@@ -404,11 +418,13 @@ void TreeParser::ParseTokens(ParseNode* parent) {
         if (Failed())
             break;
         Tokenize();
+        skipStrayLines();
         if (buffer) {
             // The include's first block has been read: back to the outer file.
             CloseInclude(buffer, size, outer, savedLine, savedColumn);
             buffer = nullptr;
             Tokenize();
+            skipStrayLines();
         }
         if (TreeParser_namesEqual(currentToken.CStr(), "#include")) {
             openInclude();
