@@ -130,6 +130,14 @@ void GameGUIThingForget(PlayEngine& engine, const PageCollection* collection) {
     }
 }
 
+// Notes in the log which page a layer shows.
+void GameGUIThingLogLayer(int32_t layer, const GUIPage* page) {
+    char line[160];
+    std::snprintf(line, sizeof line, "GUI layer %d shows %s\n", int(layer),
+                  page && page->name.CStr() ? page->name.CStr() : "a page without a name");
+    QoDebugPrint(line);
+}
+
 int32_t GameGUIThingPageCount(const PageCollection* collection) {
     return collection ? collection->pages.GetCount() : 0;
 }
@@ -217,6 +225,7 @@ bool PlayEngine::PlayPage(GUIPage* page, int32_t push, int32_t resetMode, int32_
         GUI_SendEventDown(previous, kGUIEventPageDisplayFinished, &finished, 0.0f, false);
     }
     layers[layer] = page;
+    GameGUIThingLogLayer(layer, page);
     EventData reset;
     if (resetMode == kGUIResetAll)
         GUI_SendEventDown(page, kGUIEventReset, &reset, 0.0f, false);
@@ -460,6 +469,8 @@ void GameGUIThing::Init(MemoryManager* pool) {
     skipFrames = 6;
     GUI_ClearDelayedEvents();
     engine.ResetTime();
+    GameGUIThingLogLayer(kPlayEngineSystemLayer, engine.layers[kPlayEngineSystemLayer]);
+    GameGUIThingLogLayer(kPlayEngineFadeLayer, engine.layers[kPlayEngineFadeLayer]);
 }
 
 void GameGUIThing::Update(int32_t, ThingUpdateData* data) {

@@ -131,11 +131,14 @@ public:
 
     // The pool becomes the GUI object pool (and the parser's); the render
     // layers are made; the delayed events are dropped; the time is reset.
+    // The log notes the pages of layers 16 and 17 (as it notes every page
+    // played onto a layer: "GUI layer <n> shows <page>").
     void Init(MemoryManager* pool);
 
     // Reads a GUI file: its page collections join the loaded list. The last
     // collection read, or null (missing file, a version outside 11.0 to
-    // 44.0, or a read error: nothing of the file is kept).
+    // 44.0, or a read error: nothing of the file is kept). The log names a
+    // file read with its pages: "GUI file loaded: <file>, pages <n>".
     PageCollection* LoadPageCollections(const char* fileName, int32_t loadLibrary,
                                         MemoryManager* parsePool);
     // The library file's pages become the library's. The read's answer (1
