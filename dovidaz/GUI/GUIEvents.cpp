@@ -66,19 +66,38 @@ bool GUI_SendEvent(GUIObject* object, int32_t eventId, EventData* data, float de
     return false;
 }
 
+namespace {
+
+// GUI_SendEvent for a draw object, whose visibility needs no type test.
+bool GUIEventsSendToDrawn(GUIDrawObject* object, int32_t eventId, EventData* data, float delay,
+                          bool visibleOnly) {
+    if (visibleOnly && !object->IsVisible())
+        return false;
+    if (delay > 0.0f)
+        return GUI_SendEvent(object, eventId, data, delay, false);
+    return object->HandleEvent(eventId, data);
+}
+
+// Down a draw object's subtree (its children are draw objects).
+bool GUIEventsSendDown(GUIDrawObject* object, int32_t eventId, EventData* data, float delay,
+                       bool visibleOnly) {
+    if (!GUIEventsSendToDrawn(object, eventId, data, delay, visibleOnly))
+        return false;
+    for (ISerialise* c = object->objects.Head(); c;) {
+        ISerialise* next = c->Next();
+        GUIEventsSendDown(static_cast<GUIDrawObject*>(c), eventId, data, delay, visibleOnly);
+        c = next;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool GUI_SendEventDown(GUIObject* object, int32_t eventId, EventData* data, float delay,
                        bool visibleOnly) {
-    const bool answer = GUI_SendEvent(object, eventId, data, delay, visibleOnly);
-    if (!answer)
-        return false;
-    if (auto* drawn = dynamic_cast<GUIDrawObject*>(object)) {
-        for (ISerialise* c = drawn->objects.Head(); c;) {
-            ISerialise* next = c->Next();
-            GUI_SendEventDown(static_cast<GUIDrawObject*>(c), eventId, data, delay, visibleOnly);
-            c = next;
-        }
-    }
-    return answer;
+    if (auto* drawn = dynamic_cast<GUIDrawObject*>(object))
+        return GUIEventsSendDown(drawn, eventId, data, delay, visibleOnly);
+    return GUI_SendEvent(object, eventId, data, delay, visibleOnly);
 }
 
 bool GUI_SendEventUp(GUIObject* object, int32_t eventId, EventData* data, float delay,

@@ -124,9 +124,10 @@ TEST_F(PlayEngineTest, TheGUIThingStartsWithItsOwnPages) {
     gui->ReportError("dropped", 2);  // no handler: nothing
 
     PlayEngine& e = Engine();
-    for (int32_t l = 0; l < kPlayEngineLayers; ++l)
+    for (int32_t l = 0; l < kPlayEngineLayers; ++l) {
         if (l != kPlayEngineSystemLayer && l != kPlayEngineFadeLayer)
             EXPECT_EQ(e.layers[l], nullptr) << l;
+    }
     EXPECT_EQ(e.layers[16], &e.systemPage);
     EXPECT_EQ(e.layers[17], &e.fadePage);
     EXPECT_STREQ(e.systemPage.name.CStr(), "SystemPage");
