@@ -125,8 +125,9 @@ TEST_F(PlayEngineTest, TheGUIThingStartsWithItsOwnPages) {
 
     PlayEngine& e = Engine();
     for (int32_t l = 0; l < kPlayEngineLayers; ++l) {
-        if (l != kPlayEngineSystemLayer && l != kPlayEngineFadeLayer)
+        if (l != kPlayEngineSystemLayer && l != kPlayEngineFadeLayer) {
             EXPECT_EQ(e.layers[l], nullptr) << l;
+        }
     }
     EXPECT_EQ(e.layers[16], &e.systemPage);
     EXPECT_EQ(e.layers[17], &e.fadePage);
