@@ -172,6 +172,8 @@ GUIPage::GUIPage() { SetType(kGUITypePage); }
 GUIPage::GUIPage(const GUIPage& source) : GUIPage() { CopyFrom(&source); }
 
 GUIPage::~GUIPage() {
+    if (g_gameGUIThing)
+        g_gameGUIThing->engine.Forget(this);
     nextScreen.Destroy();
     inputFocus.Destroy();
 }

@@ -84,8 +84,9 @@ public:
     GUIPage();
     explicit GUIPage(const GUIPage& source);
     GUIPage& operator=(const GUIPage&) = delete;
-    // Releases nextScreen, then inputFocus (each block back to the string
-    // memory manager with its size), then the clip part goes.
+    // Leaves the play engine's layers, pending records and history; releases
+    // nextScreen, then inputFocus (each block back to the string memory
+    // manager with its size), then the clip part goes.
     ~GUIPage() override;
 
     void CopyFrom(const ISerialise* other) override;

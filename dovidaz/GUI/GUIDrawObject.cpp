@@ -146,7 +146,7 @@ GUIDrawObject* GUIDrawObjectBreadthFirst(GUIDrawObject* root, Match match) {
 // ---------------------------------------------------------------------------
 // GUIObject
 
-GUIObject::~GUIObject() = default;
+GUIObject::~GUIObject() { GUI_ForgetObject(this); }
 
 void GUIObject::CopyFrom(const ISerialise* other) {
     if (!other || other == this)

@@ -64,7 +64,8 @@ public:
     GUIObject() = default;
     GUIObject(const GUIObject&) = delete;
     GUIObject& operator=(const GUIObject&) = delete;
-    // Deletes the keyframe lists.
+    // Leaves the focus stacks and the delayed events (nothing is sent);
+    // deletes the keyframe lists.
     ~GUIObject() override;
 
     // The name, type, keyframe lists and event function (name and function).

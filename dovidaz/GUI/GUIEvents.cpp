@@ -231,7 +231,27 @@ bool GUI_ApplyQueuedInput() {
     return true;
 }
 
-void GUIEventsResetForTests() {
+void GUI_ForgetObject(const GUIObject* object) {
+    for (CSListHeader<GUIFocusEntry>* stack : {&g_guiEvents.normalFocus, &g_guiEvents.popupFocus})
+        for (GUIFocusEntry* e = stack->Head(); e;) {
+            GUIFocusEntry* next = e->Next();
+            if (e->object == object) {
+                stack->Remove(e);
+                delete e;
+            }
+            e = next;
+        }
+    for (GUIDelayedEvent* e = g_guiEvents.delayed.Head(); e;) {
+        GUIDelayedEvent* next = e->Next();
+        if (e->object == object) {
+            g_guiEvents.delayed.Remove(e);
+            GUIEventsFree(e);
+        }
+        e = next;
+    }
+}
+
+void GUI_DropEvents() {
     GUI_ClearDelayedEvents();
     for (CSListHeader<GUIFocusEntry>* stack : {&g_guiEvents.normalFocus, &g_guiEvents.popupFocus})
         while (GUIFocusEntry* entry = stack->Head()) {
@@ -242,3 +262,5 @@ void GUIEventsResetForTests() {
     g_guiEvents.queuedEventId = 0;
     g_guiEvents.queuedValue = 0;
 }
+
+void GUIEventsResetForTests() { GUI_DropEvents(); }

@@ -78,5 +78,12 @@ void GUI_SendInput(int32_t eventId, int32_t value);
 // input is then delivered when the state is enabled: true when one was.
 bool GUI_ApplyQueuedInput();
 
-// The queue and both stacks emptied (no events sent), nothing queued.
+// Every focus entry and every delayed event of the object dropped, no event
+// sent (a GUI object does this as it goes).
+void GUI_ForgetObject(const GUIObject* object);
+// The delayed events and both focus stacks emptied, no event sent; no
+// input queued (the GUI thing does this as it goes).
+void GUI_DropEvents();
+
+// GUI_DropEvents.
 void GUIEventsResetForTests();

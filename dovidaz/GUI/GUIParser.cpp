@@ -4,11 +4,11 @@
 #include "davade/qocore/qostrhash.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIDrawInstance.h"
-#include "dovidaz/GUI/GUIMenu.h"
-#include "dovidaz/GUI/GUITextSeam.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
+#include "dovidaz/GUI/GUITextSeam.h"
 #include "dovidaz/Serialise/ParseNode.h"
 #include "dovidaz/Support/Misc/StringBase.h"
 

@@ -80,56 +80,6 @@ void GameGUIThingFrameEndDraw() {
         g_gameGUIThing->engine.RenderPopupLayer();
 }
 
-// Whether the object lies in a page of the collection.
-bool GameGUIThingInCollection(const PageCollection* collection, GUIObject* object) {
-    if (object == collection)
-        return true;
-    auto* drawn = dynamic_cast<GUIDrawObject*>(object);
-    if (!drawn)
-        return false;
-    for (ISerialise* p = collection->pages.Head(); p; p = p->Next())
-        if (static_cast<GUIPage*>(p)->Contains(drawn))
-            return true;
-    return false;
-}
-
-// Nothing of the engine, the focus stacks or the delayed events refers to the
-// pages of the collection any more (it is about to be deleted).
-void GameGUIThingForget(PlayEngine& engine, const PageCollection* collection) {
-    auto ofIt = [collection](const GUIPage* page) { return page && page->owner == collection; };
-    for (int32_t l = 0; l < kPlayEngineLayers; ++l) {
-        if (ofIt(engine.layers[l]))
-            engine.layers[l] = nullptr;
-        if (ofIt(engine.pending[l].page))
-            engine.pending[l] = {};
-    }
-    int32_t kept = 0;
-    for (int32_t i = 0; i < engine.historyCount; ++i)
-        if (!ofIt(engine.history[i]))
-            engine.history[kept++] = engine.history[i];
-    for (int32_t i = kept; i < engine.historyCount; ++i)
-        engine.history[i] = nullptr;
-    engine.historyCount = kept;
-    for (CSListHeader<GUIFocusEntry>* stack : {&g_guiEvents.normalFocus, &g_guiEvents.popupFocus})
-        for (GUIFocusEntry* e = stack->Head(); e;) {
-            GUIFocusEntry* next = e->Next();
-            if (GameGUIThingInCollection(collection, e->object)) {
-                stack->Remove(e);
-                delete e;
-            }
-            e = next;
-        }
-    for (GUIDelayedEvent* e = g_guiEvents.delayed.Head(); e;) {
-        GUIDelayedEvent* next = e->Next();
-        if (GameGUIThingInCollection(collection, e->object)) {
-            g_guiEvents.delayed.Remove(e);
-            delete e->payload;
-            delete e;
-        }
-        e = next;
-    }
-}
-
 // Notes in the log which page a layer shows.
 void GameGUIThingLogLayer(int32_t layer, const GUIPage* page) {
     char line[160];
@@ -401,6 +351,24 @@ void PlayEngine::RenderPopupLayer() {
     QoRndrRestoreLightingState();
 }
 
+void PlayEngine::Forget(const GUIPage* page) {
+    if (!page)
+        return;
+    for (int32_t l = 0; l < kPlayEngineLayers; ++l) {
+        if (layers[l] == page)
+            layers[l] = nullptr;
+        if (pending[l].page == page)
+            pending[l] = {};
+    }
+    int32_t kept = 0;
+    for (int32_t i = 0; i < historyCount; ++i)
+        if (history[i] != page)
+            history[kept++] = history[i];
+    for (int32_t i = kept; i < historyCount; ++i)
+        history[i] = nullptr;
+    historyCount = kept;
+}
+
 GUIDrawObject* PlayEngine::FindDrawObject(const char* objectName) {
     if (!objectName || !g_gameGUIThing)
         return nullptr;
@@ -431,13 +399,7 @@ GameGUIThing::GameGUIThing() : BaseThing(0x1, 0x81) {
 GameGUIThing::~GameGUIThing() {
     GUI_ReleaseMoviePlayers();
     // Nothing queued or focused outlives the objects.
-    GUI_ClearDelayedEvents();
-    for (CSListHeader<GUIFocusEntry>* stack : {&g_guiEvents.normalFocus, &g_guiEvents.popupFocus})
-        while (GUIFocusEntry* entry = stack->Head()) {
-            stack->Remove(entry);
-            delete entry;
-        }
-    g_guiEvents.inputQueued = 0;
+    GUI_DropEvents();
     // Deleted while the GUI object pool they came from is still named.
     deletedCollections.DeleteAll();
     defaultLight.objects.DeleteAll();
@@ -547,7 +509,6 @@ int32_t GameGUIThing::LoadLibrary() {
     const char* file = projectProperties.libraryFile.CStr();
     if (!QoFileExists(file))
         return -1;
-    GameGUIThingForget(engine, &library);
     library.pages.DeleteAll();
     MemoryManager* outerPool = g_parseTreePool;
     g_parseTreePool = GUI_ObjectPool();
@@ -578,7 +539,6 @@ void GameGUIThing::PurgeDeletedCollections() {
     while (ISerialise* head = deletedCollections.Head()) {
         auto* collection = static_cast<PageCollection*>(head);
         deletedCollections.Remove(collection);
-        GameGUIThingForget(engine, collection);
         if (g_frameworkGUICollection == collection)
             g_frameworkGUICollection = nullptr;
         delete collection;

@@ -95,6 +95,9 @@ public:
     void DispatchInput(ThingUpdateData* data);
     void Render(int32_t phase);
     void RenderPopupLayer();
+    // The page leaves every layer, pending record and the history (it is
+    // going); no event is sent.
+    void Forget(const GUIPage* page);
     // As GameGUIThing::FindDrawObject, without the library.
     GUIDrawObject* FindDrawObject(const char* objectName);
     // The page of a layer; null for an empty layer or one outside 0 to 18.
