@@ -33,8 +33,8 @@
 // Files are outside input: include nesting is held to 8 and block nesting to
 // 256, and an include name holding ':', starting with a folder separator or
 // holding a ".." part (a name outside the loaded file's folder tree) is
-// refused; past any of these the parse fails and the load drops the tree (result -3), deleting every block
-// object that no parent object adopted (the adopters delete theirs).
+// refused; past any of these the parse fails and the load drops the tree (result -3), deleting
+// every block object that no parent object adopted (the adopters delete theirs).
 #pragma once
 
 #include "dovidaz/Serialise/ISerialiser.h"

@@ -69,8 +69,8 @@ TEST_F(Things, ManagersAreSetUpWithTheirThingsInOrder) {
     Meta().SetupSystemManager(sys);
     Meta().SetupGlobalManager(glob);
 
-    EXPECT_EQ(ThingNames(sys), (Names{"FrameworkImpose", "LevelEditor", "GameGUI",
-                                      "SoundInterface", "LoadSaveThing"}));
+    EXPECT_EQ(ThingNames(sys), (Names{"FrameworkImpose", "LevelEditor", "GameGUI", "SoundInterface",
+                                      "LoadSaveThing"}));
     EXPECT_EQ(ThingNames(glob), (Names{"FrameworkThing", "OverlaySystem", "GlobalEffects",
                                        "PholmManager", "CutSceneThing", "SoundObjectManager",
                                        "SceneObjectManager", "SceneNodeManager", "RTLManager"}));
