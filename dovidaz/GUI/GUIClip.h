@@ -6,8 +6,8 @@
 //
 // Here they hold their file properties and their play state; the timeline's
 // tick and the clips' answers to GUI events are not built yet. Until then a
-// clip runs only through the play and stop requests below and
-// AdvanceTimeline.
+// clip runs only through GUIObject::Play and GUIObject::Stop
+// (GUIDrawObject.h) and AdvanceTimeline.
 #pragma once
 
 #include "dovidaz/GUI/GUIDrawObject.h"
