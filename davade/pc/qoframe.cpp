@@ -62,6 +62,7 @@ constexpr QoFrameSteps kFrameDefaultSteps = {
 
 constinit QoFrameSteps g_frameSteps = kFrameDefaultSteps;
 constinit QoFrameEndCallback g_frameEndCallback = nullptr;
+constinit QoFrameEndCallback g_frameEndDrawHook = nullptr;
 constinit bool g_frameStampSet = false;
 // The main thread's tick holds its locks (between taking and releasing them).
 constinit bool g_frameTickHoldsLocks = false;
@@ -210,6 +211,8 @@ float QoFrameEnd() {
     QoFrameSleep();
     if (g_frameEndCallback)
         g_frameEndCallback();
+    if (g_frameEndDrawHook)
+        g_frameEndDrawHook();
     QoFrameDebugPass();
     QoSystemTick(0);
     FrameRun(steps.postTick);
@@ -254,6 +257,8 @@ float QoFrameEnd() {
 
 void QoSetFrameEndCallback(QoFrameEndCallback callback) { g_frameEndCallback = callback; }
 
+void QoSetFrameEndDrawHook(QoFrameEndCallback hook) { g_frameEndDrawHook = hook; }
+
 void QoSetFrameSteps(const QoFrameSteps* steps) {
     g_frameSteps = steps ? *steps : kFrameDefaultSteps;
 }
@@ -274,6 +279,7 @@ void QoFrameResetForTests() {
     QoFrameTime = 0.0f;
     QoFrameCount = 0;
     g_frameEndCallback = nullptr;
+    g_frameEndDrawHook = nullptr;
     g_frameSteps = kFrameDefaultSteps;
     QoFrameStartStamp = 0;
     g_frameStampSet = false;

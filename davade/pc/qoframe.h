@@ -41,18 +41,15 @@ int QoFrameBegin();
 
 // Ends the frame on the main thread and returns its time in seconds, also
 // left in QoFrameTime. Normal path: the frame limiter (QoFrameSleep), the
-// frame-end callback, the debug pass (while a debug display is switched on:
-// the frame time bar, the memory viewer, the file statistics and the
-// renderer's debug panels, placed in view 0's overlay slot), the system tick,
-// the post-tick step; the time since the
-// frame start stamp (0 for the first frame end), capped at 0.1 s unless the
-// one-shot no-cap switch was set; the post-timing step and a read of the
-// engine's pad record 0; the fixed frame time when set; the
-// motion-accumulation filter's time when it asked to give it (the movie-grab
-// step then runs only when the filter says so; otherwise it always runs);
-// the frame counted and closed, the draw counter cleared, the unpaused clock
-// advanced unless paused; the texture animations advanced by the frame time
-// (QoTexAnimUpdate).
+// frame-end callback, the end-of-frame draw hook, the debug pass (while a debug display is switched
+// on: the frame time bar, the memory viewer, the file statistics and the renderer's debug panels,
+// placed in view 0's overlay slot), the system tick, the post-tick step; the time since the frame
+// start stamp (0 for the first frame end), capped at 0.1 s unless the one-shot no-cap switch was
+// set; the post-timing step and a read of the engine's pad record 0; the fixed frame time when set;
+// the motion-accumulation filter's time when it asked to give it (the movie-grab step then runs
+// only when the filter says so; otherwise it always runs); the frame counted and closed, the draw
+// counter cleared, the unpaused clock advanced unless paused; the texture animations advanced by
+// the frame time (QoTexAnimUpdate).
 //
 // Short path (QoFrameBackgroundMode set): the post-timing step and the pad
 // read, the system tick, the time measured without a cap (the fixed time
@@ -61,6 +58,10 @@ float QoFrameEnd();
 
 using QoFrameEndCallback = void (*)();
 void QoSetFrameEndCallback(QoFrameEndCallback callback);
+// The end-of-frame draw hook: called by the frame end right after the
+// frame-end callback, before the debug pass (null: none; a later call
+// replaces it).
+void QoSetFrameEndDrawHook(QoFrameEndCallback hook);
 
 // The per-frame engine tick; returns 1:
 //  1. the tick start stamp; the controller manager's frame start;

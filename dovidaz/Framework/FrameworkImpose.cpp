@@ -4,6 +4,7 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUITextSeam.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 #include <cstring>
@@ -14,40 +15,34 @@ namespace {
 
 // The big-message page and its parts, looked up once found.
 struct ImposeBigMessage {
-    GUIDrawObject* page;
+    GUIPage* page;
     GUIDrawObject* text;
     GUIDrawObject* button;
-    GUITimelineLabel* resume;
 };
 constinit ImposeBigMessage g_imposeBigMessage = {};
 
-GUIDrawObject* ImposeFindObject(const char* name) {
-    return g_gameGUIThing ? g_gameGUIThing->FindDrawObject(name) : GUIFindDrawObject(name);
+// The GUI page of that name; null when the GUI has none (or the object of
+// that name is no page).
+GUIPage* ImposeFindPage(const char* name) {
+    GUIDrawObject* object = g_gameGUIThing ? g_gameGUIThing->FindDrawObject(name) : nullptr;
+    return object && object->IsType(kGUITypePage) ? static_cast<GUIPage*>(object) : nullptr;
 }
 
 // A message pushed before the GUI knows the page looks again next time.
 const ImposeBigMessage& ImposeLookUpBigMessage() {
     ImposeBigMessage& m = g_imposeBigMessage;
     if (!m.page) {
-        m.page = ImposeFindObject("BigMessage");
+        m.page = ImposeFindPage("BigMessage");
         if (m.page) {
-            m.text = GUIDrawObject::FindDescendant(m.page, "MessageText");
-            m.button = GUIDrawObject::FindDescendant(m.page, "PressButtonText");
-            m.resume = m.page->FindLabel("BigMessageResume");
+            m.text = m.page->FindDescendant("MessageText");
+            m.button = m.page->FindDescendant("PressButtonText");
         }
     }
     return m;
 }
 
-// A private copy of the object and its descendants, the top one a page of
-// its own that the GUI's lists do not hold: the state that owns it may
-// delete it without touching the GUI's page.
-GUIDrawObject* ImposeCopyTree(const GUIDrawObject* from, GUIDrawObject* parent) {
-    GUIDrawObject* copy = parent ? GUIDrawObject::Create(from->name, parent) : new GUIPage;
-    copy->CopyFrom(from);
-    for (const GUIDrawObject* child = from->firstChild; child; child = child->nextSibling)
-        ImposeCopyTree(child, copy);
-    return copy;
+GUIPage** ImposePopupLayer() {
+    return g_gameGUIThing ? &g_gameGUIThing->engine.layers[kPlayEnginePopupLayer] : nullptr;
 }
 
 }  // namespace
@@ -64,15 +59,16 @@ ImposedState::~ImposedState() {
 
 int ImposedState::Notify(int32_t) { return IsActive() ? 1 : 0; }
 
-ImposedStateGUIPage::ImposedStateGUIPage(int32_t statePriority, GUIDrawObject* guiPage,
-                                         bool ownsGuiPage)
+ImposedStateGUIPage::ImposedStateGUIPage(int32_t statePriority, GUIPage* guiPage, bool ownsGuiPage)
     : ImposedState(statePriority), page(guiPage), ownsPage(ownsGuiPage ? 1 : 0) {
     kind = 1;
 }
 
 ImposedStateGUIPage::~ImposedStateGUIPage() {
+    if (GUIPage** popup = ImposePopupLayer(); popup && *popup == page)
+        *popup = nullptr;
     if (ownsPage && page) {
-        GUIDrawObject::Delete(page);
+        delete page;
         page = nullptr;
     }
 }
@@ -80,22 +76,23 @@ ImposedStateGUIPage::~ImposedStateGUIPage() {
 int ImposedStateGUIPage::Notify(int32_t event) {
     if (!page)
         return 0;
+    GUIPage** popup = ImposePopupLayer();
     switch (event) {
         case kImposedShown:
-            g_guiState.currentPopupPage = page;
-            page->Reset();
-            page->visibility |= 1u;
+            if (popup)
+                *popup = page;
+            page->playState = kGUIClipPaused;
+            page->SetFrame(0.0f);
             GUIObject::Play(page, 1, 0, 0, -1, -1);
             break;
         case kImposedPollCurrent:
-            if (page->timeline.state == kGUITimelineEnded)
+            if (page->playState == kGUIClipFinished)
                 return 0;
             break;
         case kImposedSuspended:
         case kImposedClosing:
-            page->visibility &= ~1u;
-            if (g_guiState.currentPopupPage == page)
-                g_guiState.currentPopupPage = nullptr;
+            if (popup && *popup == page)
+                *popup = nullptr;
             break;
         default:
             break;
@@ -116,17 +113,9 @@ ImposedStateMessage::ImposedStateMessage(const char* text, int32_t statePriority
 int ImposedStateMessage::Notify(int32_t event) {
     if (event == kImposedShown && page) {
         const ImposeBigMessage& m = g_imposeBigMessage;
-        const bool shown = showButtonWord == 1;
-        if (m.button) {
-            if (shown)
-                m.button->visibility |= 1u;
-            else
-                m.button->visibility &= ~1u;
-        }
-        if (m.resume)
-            m.resume->skip = shown ? 0 : 1;
-        if (m.text)
-            m.text->SetText(message);
+        if (m.button)
+            m.button->SetVisibilityOverride(showButtonWord == 1 ? 1 : 0);
+        GUI_SetText(m.text, message);
     }
     return ImposedStateGUIPage::Notify(event);
 }
@@ -204,7 +193,7 @@ void FrameworkImpose::SelectTop() {
     top->Notify(kImposedShown);
 }
 
-ImposedState* FrameworkImpose::FindByPage(GUIDrawObject* page) {
+ImposedState* FrameworkImpose::FindByPage(GUIPage* page) {
     for (ImposedState* s = states.Head(); s; s = s->Next())
         if (s->kind == 1 && static_cast<ImposedStateGUIPage*>(s)->page == page)
             return s;
@@ -213,19 +202,25 @@ ImposedState* FrameworkImpose::FindByPage(GUIDrawObject* page) {
 
 ImposedState* FrameworkImpose::ImposePage(int32_t statePriority, const char* pageName,
                                           bool ownsPage, bool findExisting, ImposedState** handle) {
-    GUIDrawObject* page = pageName ? ImposeFindObject(pageName) : nullptr;
+    GUIPage* page = pageName ? ImposeFindPage(pageName) : nullptr;
     if (!page)
         return nullptr;
     if (findExisting)
         return FindByPage(page);
-    // A private page is a copy of the found one: the found page belongs to
-    // the GUI (and to its page collection) and outlives the state.
-    if (ownsPage)
-        page = ImposeCopyTree(page, nullptr);
+    // A private page is a copy of the found one (its descendants copied by
+    // the GUI parser's factory): the found page belongs to the GUI (and to
+    // its page collection) and outlives the state.
+    if (ownsPage) {
+        page = static_cast<GUIPage*>(GUIParser::CloneObject(page));
+        if (!page) {
+            QO_WARNING("FrameworkImpose::ImposePage: no memory for a copy of \"%s\"", pageName);
+            return nullptr;
+        }
+    }
     auto* state = new ImposedStateGUIPage(statePriority, page, ownsPage);
     if (!state) {
         if (ownsPage)
-            GUIDrawObject::Delete(page);
+            delete page;
         QO_WARNING("FrameworkImpose::ImposePage: no memory for \"%s\"", pageName);
         return nullptr;
     }

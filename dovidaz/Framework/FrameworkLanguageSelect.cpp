@@ -3,7 +3,9 @@
 #include "davade/pc/qoreport.h"
 #include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/GameFramework.h"
+#include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIMenu.h"
+#include "dovidaz/GUI/GUITextSeam.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 namespace {
@@ -18,20 +20,23 @@ constexpr const char* kLanguageSelectCallbacks[] = {
 };
 
 void LanguageSelectUnregister() {
+    if (!g_guiCallbacks)
+        return;
     for (const char* name : kLanguageSelectCallbacks)
-        GUIUnregisterCallback(name);
+        g_guiCallbacks->Unregister(name);
 }
 
 GUIDrawObject* LanguageSelectFind(const char* name) {
-    return g_gameGUIThing ? g_gameGUIThing->FindDrawObject(name) : GUIFindDrawObject(name);
+    return g_gameGUIThing ? g_gameGUIThing->FindDrawObject(name) : nullptr;
 }
 
-// The position in the list that `value` names; -1 outside the list.
-int32_t LanguageSelectPosition(float value) {
+// The list position a menu-entry payload names; -1 outside the list.
+int32_t LanguageSelectPosition(const EventData* data) {
     const FrameworkLanguageSelect* r = g_languageSelectActive;
-    if (!r || !r->languages || !(value >= 0.0f) || value >= float(r->count))
+    const auto* entry = dynamic_cast<const GUIMenuEntryEventData*>(data);
+    if (!r || !r->languages || !entry || entry->words[0] < 0 || entry->words[0] >= r->count)
         return -1;
-    return int32_t(value);
+    return entry->words[0];
 }
 
 }  // namespace
@@ -46,13 +51,15 @@ bool FrameworkShowLanguageSelect(FrameworkLanguageSelect* record, const int32_t*
                                  int32_t currentLanguage) {
     if (!record)
         return false;
-    GUIRegisterCallback(kLanguageSelectCallbacks[0], OnGUIEventLanguageSelectMenu);
-    GUIRegisterCallback(kLanguageSelectCallbacks[1], OnGUIEventGetLangMenuCount);
-    GUIRegisterCallback(kLanguageSelectCallbacks[2], OnGUIEventGetLangMenuEntry);
+    if (g_guiCallbacks) {
+        g_guiCallbacks->Register(kLanguageSelectCallbacks[0], OnGUIEventLanguageSelectMenu);
+        g_guiCallbacks->Register(kLanguageSelectCallbacks[1], OnGUIEventGetLangMenuCount);
+        g_guiCallbacks->Register(kLanguageSelectCallbacks[2], OnGUIEventGetLangMenuEntry);
+    }
 
-    GUIPageCollection* pages = g_gameGUIThing ? g_gameGUIThing->LoadPageCollections(
-                                                    kFrameworkLanguagePageFile, kGUILoadLibrary)
-                                              : nullptr;
+    PageCollection* pages =
+        g_gameGUIThing ? g_gameGUIThing->LoadPageCollections(kFrameworkLanguagePageFile, 1, nullptr)
+                       : nullptr;
     if (!pages) {
         QO_WARNING("FrameworkShowLanguageSelect: cannot load %s; the language stays %d",
                    kFrameworkLanguagePageFile, QoGetLanguage());
@@ -77,7 +84,7 @@ bool FrameworkShowLanguageSelect(FrameworkLanguageSelect* record, const int32_t*
     if (GUIMenu* menu = GUIMenu::From(LanguageSelectFind("LSMenu")))
         menu->startEntry = selected;
     FrameworkBootAdvance(kFrameworkBootLanguagePage);
-    if (!PlayEngine::ShowPage("LanguageSelect", 0, 1, 2, 0)) {
+    if (!g_gameGUIThing->engine.ShowPage("LanguageSelect", 0, 1, kGUIResetAll, 0)) {
         QO_WARNING("FrameworkShowLanguageSelect: %s has no page \"LanguageSelect\"",
                    kFrameworkLanguagePageFile);
         g_gameGUIThing->UnloadPageCollection(pages);
@@ -89,13 +96,13 @@ bool FrameworkShowLanguageSelect(FrameworkLanguageSelect* record, const int32_t*
     return true;
 }
 
-int OnGUIEventLanguageSelectMenu(GUIDrawObject* object, int32_t event, float) {
+int OnGUIEventLanguageSelectMenu(GUIObject* object, int32_t event, EventData*) {
     FrameworkLanguageSelect* r = g_languageSelectActive;
-    if (event != kGUIEventSelect || !r)
+    if (event != kGUIEventInputA || !r)
         return 1;
 
     GUIMenu* menu = nullptr;
-    for (GUIDrawObject* o = object; o && !menu; o = o->parent)
+    for (GUIDrawObject* o = dynamic_cast<GUIDrawObject*>(object); o && !menu; o = o->Parent())
         menu = GUIMenu::From(o);
     if (!menu)
         menu = GUIMenu::From(LanguageSelectFind("LSMenu"));
@@ -105,9 +112,11 @@ int OnGUIEventLanguageSelectMenu(GUIDrawObject* object, int32_t event, float) {
     else
         QO_WARNING("OnGUIEventLanguageSelectMenu: entry %d is not a listed language", position);
 
-    PlayEngine::HideLayer(-1);
-    if (g_gameGUIThing && r->pages)
-        g_gameGUIThing->UnloadPageCollection(r->pages);
+    if (g_gameGUIThing) {
+        g_gameGUIThing->engine.HideLayer(-1);
+        if (r->pages)
+            g_gameGUIThing->UnloadPageCollection(r->pages);
+    }
     r->pages = nullptr;
     g_languageSelectActive = nullptr;
     LanguageSelectUnregister();
@@ -119,22 +128,23 @@ int OnGUIEventLanguageSelectMenu(GUIDrawObject* object, int32_t event, float) {
     return 1;
 }
 
-int OnGUIEventGetLangMenuCount(GUIDrawObject*, int32_t, float) {
+int OnGUIEventGetLangMenuCount(GUIObject*, int32_t, EventData*) {
     return g_languageSelectActive ? g_languageSelectActive->count : 0;
 }
 
-int OnGUIEventGetLangMenuEntry(GUIDrawObject* object, int32_t, float value) {
-    if (!object)
+int OnGUIEventGetLangMenuEntry(GUIObject* object, int32_t, EventData* data) {
+    auto* drawn = dynamic_cast<GUIDrawObject*>(object);
+    if (!drawn)
         return 0;
-    const int32_t position = LanguageSelectPosition(value);
+    const int32_t position = LanguageSelectPosition(data);
     const char* name = "";
     if (position >= 0) {
         const int32_t language = g_languageSelectActive->languages[position];
         if (language >= 0 && language < kFrameworkLanguageMenuNameCount)
             name = kFrameworkLanguageMenuNames[language];
     }
-    GUIDrawObject* text = GUIDrawObject::FindDescendant(object, "Text");
-    (text ? text : object)->SetText(name);
+    GUIDrawObject* text = drawn->FindDescendant("Text");
+    GUI_SetText(text ? text : drawn, name);
     return position >= 0 ? 1 : 0;
 }
 

@@ -13,7 +13,9 @@
 #include "davade/qocore/qowstr.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIMenu.h"
+#include "dovidaz/GUI/GUITextSeam.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
 #include <cstdio>
@@ -25,6 +27,7 @@ constinit PCOptionsSnapshot* g_pcOptionsSnapshot = nullptr;
 namespace {
 
 constexpr float kOptionsGreyAlpha = 64.0f;
+constexpr int32_t kOptionsTextMax = 256;  // a GUI text, its terminator included
 constexpr float kOptionsOpaqueAlpha = 255.0f;
 
 constinit OptionsMenuDeviceCreator g_optionsDeviceCreator = QoD3DCreateDevice;
@@ -86,23 +89,17 @@ struct OptionsEntry {
 };
 
 OptionsEntry OptionsEntryOf(GUIDrawObject* entry) {
-    return {entry, GUIDrawObject::FindDescendant(entry, "Value"),
-            GUIDrawObject::FindDescendant(entry, "Text")};
+    return {entry, entry->FindDescendant("Value"), entry->FindDescendant("Text")};
 }
 
-bool OptionsIs(const OptionsEntry& e, const char* name) {
-    return QoStrICmp(e.entry->name, name) == 0;
-}
+bool OptionsIs(const OptionsEntry& e, const char* name) { return e.entry->name.EqualsCStr(name); }
 
-void OptionsSetValue(const OptionsEntry& e, const char* text) {
-    if (e.value)
-        e.value->SetText(text);
-}
+void OptionsSetValue(const OptionsEntry& e, const char* text) { GUI_SetText(e.value, text); }
 
 // Labels are written until they hold their text; after that they stay.
 void OptionsSetLabel(const OptionsEntry& e, const char* text) {
-    if (e.label && std::strncmp(e.label->text, text, kGUITextMax - 1) != 0)
-        e.label->SetText(text);
+    if (e.label && std::strncmp(GUI_GetText(e.label), text, kOptionsTextMax - 1) != 0)
+        GUI_SetText(e.label, text);
 }
 
 void OptionsSetAlpha(const OptionsEntry& e, float alpha) {
@@ -122,8 +119,7 @@ bool OptionsFillCommon(const OptionsEntry& e, const PCOptionsSnapshot& copy) {
     }
     if (OptionsIs(e, "Accept")) {
         const bool changed = copy.Differs() || OptionsDisplayChangePending();
-        if (e.label)
-            e.label->SetText(OptionsText(changed ? kQoPCTextAccept : kQoPCTextBack));
+        GUI_SetText(e.label, OptionsText(changed ? kQoPCTextAccept : kQoPCTextBack));
         return true;
     }
     return false;
@@ -132,7 +128,7 @@ bool OptionsFillCommon(const OptionsEntry& e, const PCOptionsSnapshot& copy) {
 void OptionsFillVideoEntry(const OptionsEntry& e, const PCOptionsSnapshot& copy) {
     const PCSettings& s = g_pcSettings;
     const QoD3DDeviceManager& d = QoDeviceRecord;
-    char value[kGUITextMax];
+    char value[kOptionsTextMax];
     if (OptionsIs(e, "Resolution")) {
         if (const plat::gfx::DisplayMode* mode = OptionsPendingMode()) {
             std::snprintf(value, sizeof value, "%u x %u", mode->width, mode->height);
@@ -163,9 +159,9 @@ void OptionsFillVideoEntry(const OptionsEntry& e, const PCOptionsSnapshot& copy)
         OptionsSetLabel(e, OptionsText(kQoPCTextEnhancedGraphics));
         OptionsSetAlpha(e, s.highDetailAvailable ? kOptionsOpaqueAlpha : kOptionsGreyAlpha);
     } else if (OptionsIs(e, "Brightness")) {
-        if (GUIDrawObject* bar = GUIDrawObject::FindDescendant(e.entry, "Bar"))
+        if (GUIDrawObject* bar = e.entry->FindDescendant("Bar"))
             GUIObject::Play(bar, 1, 0, -1, int32_t(copy.brightness * 3.0f), 0);
-        char label[kGUITextMax];
+        char label[kOptionsTextMax];
         OptionsGameText("SCREEN_BRIGHTNESS", label, sizeof label);
         OptionsSetLabel(e, label);
     } else {
@@ -211,8 +207,8 @@ template <class FillEntry>
 void OptionsFill(GUIDrawObject* menu, FillEntry fill) {
     if (!menu || !g_pcOptionsSnapshot)
         return;
-    for (GUIDrawObject* entry = menu->firstChild; entry; entry = entry->nextSibling)
-        fill(OptionsEntryOf(entry), *g_pcOptionsSnapshot);
+    for (ISerialise* entry = menu->objects.Head(); entry; entry = entry->Next())
+        fill(OptionsEntryOf(static_cast<GUIDrawObject*>(entry)), *g_pcOptionsSnapshot);
 }
 
 void OptionsImposeRestartMessage() {
@@ -322,9 +318,9 @@ void OptionsMenu_Accept(bool resetToDefaults) {
         copy->Apply();
         OptionsImposeRestartMessage();
         g_optionsDeviceCreator(&d, 0);
-        if (GUIDrawObject* page = g_gameGUIThing ? g_gameGUIThing->FindDrawObject("OptionsMenu")
-                                                 : GUIFindDrawObject("OptionsMenu"))
-            page->visibility |= 1u;
+        if (GUIDrawObject* page =
+                g_gameGUIThing ? g_gameGUIThing->FindDrawObject("OptionsMenu") : nullptr)
+            page->SetVisibilityOverride(1);
         ApiMenu_PushPage(kOptionsKeepModePage, 0, -1);
     } else if (copy->Differs()) {
         copy->Apply();
@@ -337,26 +333,25 @@ void OptionsMenu_FillVideo(GUIDrawObject* menu) { OptionsFill(menu, OptionsFillV
 void OptionsMenu_FillEffects(GUIDrawObject* menu) { OptionsFill(menu, OptionsFillEffectsEntry); }
 
 void OptionsMenu_SetPrompts(GUIDrawObject* page, bool adjust) {
-    GUIDrawObject* adjustPrompt = GUIDrawObject::FindDescendant(page, "AdjustPrompt");
-    GUIDrawObject* selectPrompt = GUIDrawObject::FindDescendant(page, "SelectPrompt");
-    if (adjustPrompt)
-        adjustPrompt->visibility =
-            adjust ? adjustPrompt->visibility | 1u : adjustPrompt->visibility & ~1u;
-    if (selectPrompt)
-        selectPrompt->visibility =
-            adjust ? selectPrompt->visibility & ~1u : selectPrompt->visibility | 1u;
+    if (!page)
+        return;
+    if (GUIDrawObject* adjustPrompt = page->FindDescendant("AdjustPrompt"))
+        adjustPrompt->SetVisibilityOverride(adjust ? 1 : 0);
+    if (GUIDrawObject* selectPrompt = page->FindDescendant("SelectPrompt"))
+        selectPrompt->SetVisibilityOverride(adjust ? 0 : 1);
 }
 
 void OptionsMenu_UpdatePrompts(int32_t event, GUIMenu* menu, GUIDrawObject* page) {
-    if (!menu || (event != kGUIEventUp && event != kGUIEventDown && event != kGUIEventFocus))
+    if (!menu || (event != kGUIEventInputUp && event != kGUIEventInputDown &&
+                  event != kGUIEventGainedInputFocus))
         return;
     int32_t entry = menu->GetCurrentEntry();
-    if (event == kGUIEventUp)
+    if (event == kGUIEventInputUp)
         --entry;
-    else if (event == kGUIEventDown)
+    else if (event == kGUIEventInputDown)
         ++entry;
     const int32_t last =
-        menu->GetEntryCount() - (QoStrICmp(menu->name, "EffectsSettingsMenu") == 0 ? 2 : 1);
+        menu->GetEntryCount() - (menu->name.EqualsCStr("EffectsSettingsMenu") ? 2 : 1);
     if (entry > last)
         entry = last;
     if (entry < 0)
@@ -364,8 +359,7 @@ void OptionsMenu_UpdatePrompts(int32_t event, GUIMenu* menu, GUIDrawObject* page
     GUIDrawObject* object = menu->GetEntryObject(entry);
     if (!object)
         return;
-    const bool select =
-        QoStrICmp(object->name, "Restore") == 0 || QoStrICmp(object->name, "Accept") == 0;
+    const bool select = object->name.EqualsCStr("Restore") || object->name.EqualsCStr("Accept");
     OptionsMenu_SetPrompts(page, !select);
 }
 
@@ -376,6 +370,10 @@ void GUIMenuHolder_SelectEntry(GUIMenuHolder* holder, int32_t entry) {
     holder->menu->SetCursor(0, entry, 1);
     holder->menu->SelectEntry(1, -1, 0, 0);
 }
+
+int OnGUIEventVideoMenu(GUIObject*, int32_t, EventData*) { return 1; }
+
+int OnGUIEventEffectsMenu(GUIObject*, int32_t, EventData*) { return 1; }
 
 void OptionsMenu_SetDeviceCreator(OptionsMenuDeviceCreator creator) {
     g_optionsDeviceCreator = creator ? creator : QoD3DCreateDevice;

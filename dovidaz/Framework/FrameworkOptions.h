@@ -20,8 +20,10 @@
 
 #include <cstdint>
 
+class EventData;
 class GUIDrawObject;
 class GUIMenu;
+class GUIObject;
 struct FrameworkLanguageSelect;
 struct QoD3DDeviceManager;
 
@@ -42,19 +44,20 @@ bool FrameworkShowLanguageSelect(FrameworkLanguageSelect* record, const int32_t*
                                  int32_t currentLanguage);
 
 // The page's callbacks.
-// Select (event 17) on the menu (the object or its nearest menu parent,
+// "inputa" (event 17) on the menu (the object or its nearest menu parent,
 // else "LSMenu"): the language at the menu's current entry becomes the
 // engine's language (an entry outside the list keeps the language), the
-// shown pages close, the page file is unloaded, the callbacks are
+// ordinary layers are emptied, the page file is unloaded, the callbacks are
 // unregistered and 0x4005 is broadcast to every channel and manager. 1.
-int OnGUIEventLanguageSelectMenu(GUIDrawObject* object, int32_t event, float value);
+int OnGUIEventLanguageSelectMenu(GUIObject* object, int32_t event, EventData* data);
 // The number of languages on the page.
-int OnGUIEventGetLangMenuCount(GUIDrawObject* object, int32_t event, float value);
-// Writes the name of the language at list position `value` (the language
-// menu's name, kFrameworkLanguageMenuNames) into the object's "Text"
-// descendant (the object itself when it has none): 1; for a position outside
-// the list it writes "" and answers 0; without an object it answers 0.
-int OnGUIEventGetLangMenuEntry(GUIDrawObject* object, int32_t event, float value);
+int OnGUIEventGetLangMenuCount(GUIObject* object, int32_t event, EventData* data);
+// Writes the name of the language at the list position a menu-entry payload
+// names (its first word; the language menu's name,
+// kFrameworkLanguageMenuNames) into the object's "Text" descendant (the
+// object itself when it has none): 1; for a position outside the list it
+// writes "" and answers 0; without an object or such a payload it answers 0.
+int OnGUIEventGetLangMenuEntry(GUIObject* object, int32_t event, EventData* data);
 
 // The language menu's name of each language id, in UTF-8.
 constexpr int32_t kFrameworkLanguageMenuNameCount = 21;
@@ -119,6 +122,11 @@ void OptionsMenu_UpdatePrompts(int32_t event, GUIMenu* menu, GUIDrawObject* page
 // Shows the page's "AdjustPrompt" and hides its "SelectPrompt" (adjust), or
 // the reverse.
 void OptionsMenu_SetPrompts(GUIDrawObject* page, bool adjust);
+
+// The video and effects option menus' GUI callbacks: 1 (their menus do not
+// act on events yet).
+int OnGUIEventVideoMenu(GUIObject* object, int32_t event, EventData* data);
+int OnGUIEventEffectsMenu(GUIObject* object, int32_t event, EventData* data);
 
 // A menu kept with an enabled byte.
 struct GUIMenuHolder {

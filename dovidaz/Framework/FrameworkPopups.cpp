@@ -1,6 +1,8 @@
 #include "dovidaz/Framework/FrameworkPopups.h"
 
-#include "davade/qocore/qostr.h"
+#include "dovidaz/Framework/FrameworkOptions.h"
+#include "dovidaz/GUI/GUIEventData.h"
+#include "dovidaz/GUI/GUITextSeam.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
@@ -8,14 +10,22 @@
 #include <new>
 
 constinit PopupMessageRecord g_popupMessage = {};
-constinit ScreenFadeRecord g_screenFade = {-1.0f, 0.0f, nullptr, 0, 0};
+constinit ScreenFadeRecord g_screenFade = {-1.0f, 0.0f, nullptr, 0, 0, {}};
 
 namespace {
 
 constexpr const char* kPopupsFadePages[3] = {"FadeToBlack", "FadeGradientDown", "FadeGradientUp"};
 
 GUIDrawObject* PopupsFind(const char* name) {
-    return g_gameGUIThing ? g_gameGUIThing->FindDrawObject(name) : GUIFindDrawObject(name);
+    return g_gameGUIThing ? g_gameGUIThing->FindDrawObject(name) : nullptr;
+}
+
+// The held fade object is in the fade page, where the search does not look.
+GUIClip* PopupsFindClip(const char* name) {
+    if (g_screenFade.page && g_screenFade.page->name.EqualsCStr(name))
+        return g_screenFade.page;
+    GUIDrawObject* object = PopupsFind(name);
+    return object && object->IsClip() ? static_cast<GUIClip*>(object) : nullptr;
 }
 
 void PopupsFreeNode(PopupMessageNode* node) {
@@ -24,30 +34,85 @@ void PopupsFreeNode(PopupMessageNode* node) {
         g_popupMessage.pool->FreeMem(node, int32_t(sizeof(PopupMessageNode)), false);
 }
 
-// The page runs to `target` at 60 / time, or stands there at once.
-void PopupsFadeRun(GUIDrawObject* page, bool forward, float target, float time) {
-    page->timeline.forward = forward ? 1 : 0;
-    page->timeline.target = target;
+// The object leaves the list that holds it for `into` (a page of the play
+// engine); `home` keeps where it was. False (nothing moved) for an object
+// that already is there or whose holder is neither a draw object nor a page
+// collection.
+bool PopupsPlace(GUIDrawObject* object, GUIPage* into, PopupsHome* home) {
+    if (!object || !into || object->owner == into || object == into)
+        return false;
+    ISerialiseList* list = nullptr;
+    if (auto* parent = dynamic_cast<GUIDrawObject*>(object->owner))
+        list = &parent->objects;
+    else if (auto* collection = dynamic_cast<PageCollection*>(object->owner))
+        list = &collection->pages;
+    if (!list || !list->Contains(object))
+        return false;
+    *home = {object, list, object->Prev()};
+    list->Remove(object);
+    object->owner = nullptr;
+    into->InsertAfter(object, nullptr);
+    return true;
+}
+
+// The object placed by PopupsPlace goes back after the object before it
+// (at the head of its list when that one is gone).
+void PopupsReturn(GUIPage* from, PopupsHome* home) {
+    GUIDrawObject* object = home->object;
+    if (!object || !from || object->owner != from) {
+        *home = {};
+        return;
+    }
+    from->RemoveChild(object);
+    ISerialiseList* list = home->list;
+    ISerialise* previous =
+        home->previous && list->Contains(home->previous) ? home->previous : nullptr;
+    if (previous)
+        list->InsertAfter(object, previous);
+    else
+        list->InsertBefore(object, nullptr);
+    *home = {};
+}
+
+GUIPage* PopupsSystemPage() {
+    return g_gameGUIThing ? &g_gameGUIThing->engine.systemPage : nullptr;
+}
+GUIPage* PopupsFadePage() { return g_gameGUIThing ? &g_gameGUIThing->engine.fadePage : nullptr; }
+
+// The clip runs to `target` at 60 / time frames a second, or stands there at
+// once.
+void PopupsFadeRun(GUIClip* clip, bool forward, float target, float time) {
+    clip->SetDirection(forward);
+    clip->stopFrame = target;
     if (time != 0.0f)
-        page->timeline.speed = 60.0f / time;
+        clip->SetFPS(60.0f / time, true);
     if (forward) {
         if (time == 0.0f)
-            page->timeline.frame = target;
-        GUIObject::Play(page, 1, 0, -1, -1, -1);
+            clip->SetFrame(target);
+        GUIObject::Play(clip, 1, 0, -1, -1, -1);
     } else {
-        GUIObject::Stop(page, time);
+        GUIObject::Stop(clip, time);
     }
+}
+
+// The held fade object (found and placed when none is held) becomes `clip`.
+void PopupsHoldFade(GUIClip* clip) {
+    ScreenFadeRecord& f = g_screenFade;
+    if (f.page == clip)
+        return;
+    if (f.page)
+        PopupsReturn(PopupsFadePage(), &f.home);
+    f.page = clip;
+    if (clip)
+        PopupsPlace(clip, PopupsFadePage(), &f.home);
 }
 
 void PopupsFadeBack() {
     ScreenFadeRecord& f = g_screenFade;
-    if (!f.page) {
-        f.page = PopupsFind("FadeToBlack");
-        if (f.page)
-            GUIPageListAdd(&g_guiState.overlays, f.page);
-    }
+    if (!f.page)
+        PopupsHoldFade(PopupsFindClip(kPopupsFadePages[kScreenFadeToBlack]));
     f.holding = 0;
-    // Faded back once: the page's next timeline end starts nothing again.
+    // Faded back once: the clip's next end starts nothing again.
     f.holdTime = -1.0f;
     if (f.page)
         PopupsFadeRun(f.page, false, 0.0f, f.fadeBackTime);
@@ -66,8 +131,9 @@ void PopupMessage_Init() {
     }
     r.pool = g_frameworkPool;
     r.page = PopupsFind("PopupMessage");
-    r.text = r.page ? GUIDrawObject::FindDescendant(r.page, "PopupText") : nullptr;
+    r.text = r.page ? r.page->FindDescendant("PopupText") : nullptr;
     r.shown = 0;
+    r.home = {};
 }
 
 void PopupMessage_Queue(const char* text) {
@@ -91,11 +157,10 @@ void PopupMessage_Update() {
     if (r.shown || !node)
         return;
     r.queue.Remove(node);
-    if (r.text)
-        r.text->SetText(node->text.CStr());
+    GUI_SetText(r.text, node->text.CStr());
     PopupsFreeNode(node);
     r.shown = 1;
-    GUIPageListAdd(&g_guiState.shown, r.page);
+    PopupsPlace(r.page, PopupsSystemPage(), &r.home);
     GUIObject::Play(r.page, 1, 1, 0, -1, 1);
 }
 
@@ -103,12 +168,12 @@ void PopupMessage_Close() {
     PopupMessageRecord& r = g_popupMessage;
     if (!r.shown)
         return;
-    GUIPageListRemove(&g_guiState.shown, r.page);
+    PopupsReturn(PopupsSystemPage(), &r.home);
     r.shown = 0;
 }
 
-int OnGUIEventSystemPage(GUIDrawObject* object, int32_t event, float) {
-    if (event == kGUIEventFinished && object && QoStrICmp(object->name, "PopupFinished") == 0)
+int OnGUIEventSystemPage(GUIObject* object, int32_t event, EventData*) {
+    if (event == kGUIEventTimelineLabel && object && object->name.EqualsCStr("PopupFinished"))
         PopupMessage_Close();
     return 1;
 }
@@ -118,35 +183,25 @@ int OnGUIEventSystemPage(GUIDrawObject* object, int32_t event, float) {
 
 void ScreenFade_Set(int32_t kind, float time, bool on) {
     ScreenFadeRecord& f = g_screenFade;
-    GUIDrawObject* page = nullptr;
-    if (kind >= kScreenFadeToBlack && kind <= kScreenFadeGradientUp) {
-        if (f.page)
-            GUIPageListRemove(&g_guiState.overlays, f.page);
-        page = PopupsFind(kPopupsFadePages[kind]);
-    } else {
-        page = f.page ? f.page : PopupsFind(kPopupsFadePages[kScreenFadeToBlack]);
-    }
-    f.page = page;
+    GUIClip* clip = nullptr;
+    if (kind >= kScreenFadeToBlack && kind <= kScreenFadeGradientUp)
+        clip = PopupsFindClip(kPopupsFadePages[kind]);
+    else
+        clip = f.page ? f.page : PopupsFindClip(kPopupsFadePages[kScreenFadeToBlack]);
+    PopupsHoldFade(clip);
     f.pending = 0;
-    if (!page)
+    if (!clip)
         return;
-    GUIPageListAdd(&g_guiState.overlays, page);
-    PopupsFadeRun(page, on, on ? page->timeline.lastFrame : 0.0f, time);
+    PopupsFadeRun(clip, on, on ? clip->finishFrame : 0.0f, time);
 }
 
 void ScreenFade_Clear(int32_t kind, float time) { ScreenFade_Set(kind, time, false); }
 
-void ScreenFade_Remove() {
-    ScreenFadeRecord& f = g_screenFade;
-    if (!f.page)
-        return;
-    GUIPageListRemove(&g_guiState.overlays, f.page);
-    f.page = nullptr;
-}
+void ScreenFade_Remove() { PopupsHoldFade(nullptr); }
 
 bool ScreenFade_IsFinished() {
     const ScreenFadeRecord& f = g_screenFade;
-    return !f.page || f.page->timeline.state == kGUITimelineEnded;
+    return !f.page || f.page->playState == kGUIClipFinished;
 }
 
 void ScreenFade_Start(int32_t kind, float time, float holdTime, float fadeBackTime) {
@@ -155,25 +210,40 @@ void ScreenFade_Start(int32_t kind, float time, float holdTime, float fadeBackTi
     g_screenFade.fadeBackTime = fadeBackTime;
 }
 
-int OnGUIEventFrameworkFade(GUIDrawObject* object, int32_t event, float value) {
+int OnGUIEventFrameworkFade(GUIObject* object, int32_t event, EventData* data) {
     ScreenFadeRecord& f = g_screenFade;
-    if (event == kGUIEventTimelineEnded && object && object == f.page && f.holdTime != -1.0f) {
+    if (event == kGUIEventFinished && object && object == f.page && f.holdTime != -1.0f) {
         if (f.holdTime > 0.0f)
             f.holding = 1;
         else if (f.holdTime == 0.0f)
             PopupsFadeBack();
-    } else if (event == kGUIEventFrame && f.holding) {
-        f.holdTime -= value;
+    } else if (event == kGUIEventTime && f.holding) {
+        f.holdTime -= data ? data->time : 0.0f;
         if (f.holdTime <= 0.0f)
             PopupsFadeBack();
     }
     return 1;
 }
 
-int GUIOkayContinue(GUIDrawObject* object, int32_t event, float) {
-    if (event == kGUIEventSelect && object)
-        GUIObject::Stop(object->Page(), 0.0f);
+int GUIOkayContinue(GUIObject* object, int32_t event, EventData*) {
+    auto* drawn = dynamic_cast<GUIDrawObject*>(object);
+    if (event == kGUIEventInputA && drawn)
+        GUIObject::Stop(drawn->FindEnclosingPage(), 0.0f);
     return 1;
+}
+
+void FrameworkGUI_RegisterCallbacks() {
+    GameGUIThing* gui = g_gameGUIThing;
+    if (!gui)
+        return;
+    GUICallbackRegistry& r = gui->callbacks;
+    r.Register("GUIOkayContinue", GUIOkayContinue);
+    r.Register("OnGUIEventFrameworkFade", OnGUIEventFrameworkFade);
+    r.Register("OnGUIEventSystemPage", OnGUIEventSystemPage);
+    r.Register("OnGUIEventVideoMenu", OnGUIEventVideoMenu);
+    r.Register("OnGUIEventEffectsMenu", OnGUIEventEffectsMenu);
+    gui->engine.fadePage.eventFunction.function = r.Find("OnGUIEventFrameworkFade");
+    gui->engine.systemPage.eventFunction.function = r.Find("OnGUIEventSystemPage");
 }
 
 void FrameworkPopupsResetForTests() {
@@ -186,5 +256,6 @@ void FrameworkPopupsResetForTests() {
     r.text = nullptr;
     r.shown = 0;
     r.pool = nullptr;
-    g_screenFade = {-1.0f, 0.0f, nullptr, 0, 0};
+    r.home = {};
+    g_screenFade = {-1.0f, 0.0f, nullptr, 0, 0, {}};
 }

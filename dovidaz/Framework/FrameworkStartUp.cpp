@@ -25,6 +25,7 @@
 #include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/LightingHelpers.h"
 #include "dovidaz/Effects/Particles.h"
+#include "dovidaz/Effects/ScreenOverlays.h"
 #include "dovidaz/Framework/FrameworkOptions.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -188,7 +189,7 @@ intptr_t FwStepLock(const FrameworkStepCall* c) {
 intptr_t FwStepCameras(const FrameworkStepCall* c) {
     FrameworkFrameState& s = c->framework->frameState;
     for (QoCamera*& camera : s.viewCameras)
-        camera = QoCameraCreate();
+        camera = Camera_Alloc();
     return 1;
 }
 
@@ -244,10 +245,14 @@ intptr_t FwStepSceneObjectClass(const FrameworkStepCall*) {
     return 1;
 }
 
-// The GUI thing, and the GUI's fonts for the engine's texts.
+// The GUI thing (its objects from the framework pool), and the GUI's fonts
+// for the engine's texts.
 intptr_t FwStepGUI(const FrameworkStepCall* c) {
     GUIFont_InstallTextHooks();
-    return reinterpret_cast<intptr_t>(new GameGUIThing(&c->framework->pool));
+    auto* gui = new GameGUIThing;
+    if (gui)
+        gui->Init(&c->framework->pool);
+    return reinterpret_cast<intptr_t>(gui);
 }
 
 // The character system takes its pools from the framework pool; its
@@ -360,8 +365,18 @@ intptr_t FwStepLanguageSelect(const FrameworkStepCall* c) {
 intptr_t FwStepBootPagesLoad(const FrameworkStepCall* c) {
     if (!g_gameGUIThing)
         return 0;
-    return reinterpret_cast<intptr_t>(
-        g_gameGUIThing->LoadPageCollections(reinterpret_cast<const char*>(c->value[0]), 0));
+    return reinterpret_cast<intptr_t>(g_gameGUIThing->LoadPageCollections(
+        reinterpret_cast<const char*>(c->value[0]), 0, nullptr));
+}
+
+// The first page of the boot pages plays, the page before it on its layer
+// told that it is done and its subtree reset.
+intptr_t FwStepBootPageStart(const FrameworkStepCall* c) {
+    const auto* pages = reinterpret_cast<const PageCollection*>(c->value[0]);
+    if (!g_gameGUIThing || !pages || !pages->pages.Head())
+        return 0;
+    auto* first = static_cast<GUIPage*>(pages->pages.Head());
+    return g_gameGUIThing->engine.PlayPage(first, 0, kGUIResetAll, 0) ? 1 : 0;
 }
 
 intptr_t FwStepTextLoad(const FrameworkStepCall* c) {
@@ -382,10 +397,7 @@ intptr_t FwStepTextFixUp(const FrameworkStepCall*) {
     return 1;
 }
 
-intptr_t FwStepGUIStart(const FrameworkStepCall*) {
-    FrameworkGUIStart();
-    return 1;
-}
+intptr_t FwStepGUIStart(const FrameworkStepCall*) { return FrameworkGUI_Load() ? 1 : 0; }
 
 intptr_t FwStepScreenMode(const FrameworkStepCall* c) {
     return QoPrimSetScreenMode(int32_t(c->value[0]));
@@ -460,7 +472,7 @@ constexpr FwStepEntry kFwDefaultSteps[kFwStepCount] = {
     {"boot runner", FwStepBootRunner},
     {"FrameworkShowLanguageSelect", FwStepLanguageSelect},
     {"LoadPageCollections", FwStepBootPagesLoad},
-    {"boot page start", FwStepNothing},
+    {"boot page start", FwStepBootPageStart},
     {"TextTablePoolLoader", FwStepTextLoad},
     {"FixUpStringTableText", FwStepTextFixUp},
     {"framework GUI start", FwStepGUIStart},
@@ -559,10 +571,10 @@ void FwBootRun(GameFramework& f) {
     }
 
     if (d.bootGuiFile) {
-        auto* pages = reinterpret_cast<GUIPageCollection*>(
+        auto* pages = reinterpret_cast<PageCollection*>(
             FwBootAsk(f, kFwStepBootPagesLoad, reinterpret_cast<intptr_t>(d.bootGuiFile)));
         f.bootPages = pages;
-        if (pages && pages->pageCount > 0)
+        if (pages && pages->pages.GetCount() > 0)
             FwBootAsk(f, kFwStepBootPageStart, reinterpret_cast<intptr_t>(pages));
     }
 

@@ -29,6 +29,7 @@ public:
 extern LoadSaveThing* g_loadSaveThing;
 
 class GUIDrawObject;
+class GUIPage;
 class FadeBase;
 
 // Notify events of an imposed state.
@@ -71,21 +72,21 @@ public:
     int32_t endEventId = 0;
 };
 
-// Shows a GUI page while current; ends when the page's timeline has.
+// Shows a GUI page on the play engine's popup layer (18) while current;
+// ends when the page's timeline has.
 class ImposedStateGUIPage : public ImposedState {
 public:
-    ImposedStateGUIPage(int32_t statePriority, GUIDrawObject* guiPage, bool ownsGuiPage);
+    ImposedStateGUIPage(int32_t statePriority, GUIPage* guiPage, bool ownsGuiPage);
     // An owned page is deleted.
     ~ImposedStateGUIPage() override;
     int Notify(int32_t event) override;
 
-    GUIDrawObject* page = nullptr;
+    GUIPage* page = nullptr;
     uint8_t ownsPage = 0;
 };
 
 // A big message on the "BigMessage" page: "MessageText" shows the text,
-// "PressButtonText" shows with the button, whose absence makes the timeline
-// skip its "BigMessageResume" label.
+// "PressButtonText" shows with the button.
 class ImposedStateMessage : public ImposedStateGUIPage {
 public:
     static constexpr int32_t kTextMax = 256;
@@ -122,7 +123,7 @@ public:
     void Close(ImposedState* state);
     // The highest priority becomes current (the earliest among equals).
     void SelectTop();
-    ImposedState* FindByPage(GUIDrawObject* page);
+    ImposedState* FindByPage(GUIPage* page);
     // Imposes the GUI page of that name: null when the GUI has none; with
     // findExisting the state already showing it (or null); otherwise a new
     // page state is pushed, stored in *handle and told its handle. With

@@ -25,7 +25,7 @@ struct QoPad;
 class SoundInterface;
 class LightingEditorHelper;
 class GUIDrawObject;
-struct GUIPageCollection;
+class PageCollection;
 
 // The boot-state word: -1 before boot, 0 to 7 while the boot sequence runs,
 // 8 once the first frame after boot has run InitOnce. The boot sequence
@@ -150,7 +150,7 @@ struct FrameworkDefaults {
 // The language page's record: its page file, the language list and its
 // count (FrameworkOptions.h).
 struct FrameworkLanguageSelect {
-    GUIPageCollection* pages = nullptr;
+    PageCollection* pages = nullptr;
     const int32_t* languages = nullptr;
     int32_t count = 0;
 };
@@ -287,7 +287,7 @@ public:
     LightingEditorHelper* rtlHelper = nullptr;
     LightingEditorHelper* postEffectHelper = nullptr;
     // Made by the boot sequence.
-    GUIPageCollection* bootPages = nullptr;
+    PageCollection* bootPages = nullptr;
     const void* frameworkTexts[kFrameworkTextLabels] = {};
     FrameworkLanguageSelect languageSelect;  // the language page's record
 

@@ -1,6 +1,8 @@
 #include "dovidaz/GUI/GUIDrawInstance.h"
 
-GUIDrawInstance::GUIDrawInstance(const GUIDrawInstance& source) : GUIDrawObject() {
+GUIDrawInstance::GUIDrawInstance() { SetType(kGUITypeDrawInstance); }
+
+GUIDrawInstance::GUIDrawInstance(const GUIDrawInstance& source) : GUIDrawInstance() {
     CopyFrom(&source);
 }
 

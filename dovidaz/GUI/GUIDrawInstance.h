@@ -1,6 +1,6 @@
-// A draw object that shows an instance of another draw object. Its instance
-// flag word's bit 0 ("CopyInstance" in GUI files) makes it show a private
-// copy of that object instead of the object itself.
+// A draw object (type "DrawInstance") that shows an instance of another draw
+// object. Its instance flag word's bit 0 ("CopyInstance" in GUI files) makes
+// it show a private copy of that object instead of the object itself.
 #pragma once
 
 #include "dovidaz/GUI/GUIDrawObject.h"
@@ -12,7 +12,7 @@ public:
     // Instance flag word bits.
     static constexpr uint32_t kCopyInstance = 1u << 0;
 
-    GUIDrawInstance() = default;
+    GUIDrawInstance();
     // A new draw instance equal to the source: the draw-object state copied,
     // then the source's "CopyInstance" bit; the other instance flag bits
     // keep their default.

@@ -1,48 +1,106 @@
 // The payloads the GUI sends with its events. Every payload starts with the
-// frame time the GUI thing received in its last update (0 without a GUI
-// thing), then stores its constructor's arguments in order.
+// GUI's time step of its making (the frame time the GUI thing received in its
+// last update, 0 without a GUI thing), then its own fields.
+//
+// Payloads are plain records: events sent at once take them from the
+// sender's stack; a delayed event keeps a clone (Clone), taken from the GUI
+// object pool and given back with its exact size when the event has been
+// delivered.
 #pragma once
+
+#include "dovidaz/GUI/GUIPool.h"
 
 #include <cstdint>
 
 class GUIClip;
+class GUIPage;
+
+// GUI event ids used by the GUI's own code.
+enum : int32_t {
+    kGUIEventInit = 2,
+    kGUIEventTime = 3,
+    kGUIEventTimeReset = 4,
+    kGUIEventAboutToPlay = 5,
+    kGUIEventPlay = 6,
+    kGUIEventReset = 9,
+    kGUIEventFinished = 10,
+    kGUIEventInputUp = 11,
+    kGUIEventInputDown = 12,
+    kGUIEventInputLeft = 13,
+    kGUIEventInputRight = 14,
+    kGUIEventInputSelect = 15,
+    kGUIEventInputStart = 16,
+    kGUIEventInputA = 17,
+    kGUIEventInputB = 18,
+    kGUIEventInputX = 19,
+    kGUIEventInputY = 20,
+    kGUIEventTimelineLabel = 22,
+    kGUIEventGoToFrame = 24,
+    kGUIEventGainedInputFocus = 28,
+    kGUIEventLostInputFocus = 33,
+    kGUIEventPageDisplayFinished = 34,
+    kGUIEventInputButton4 = 39,
+    kGUIEventInputButton8 = 40,
+};
 
 class EventData {
 public:
+    GUI_POOL_ALLOCATION(EventData, 4)
+
     EventData();
+    EventData(const EventData&) = default;
+    EventData& operator=(const EventData&) = default;
     virtual ~EventData() = default;
+    // A copy from the GUI object pool; null when the pool has no room.
+    virtual EventData* Clone() const;
 
-    float frameTime;
+    float time;
 };
 
-// A clip finished.
-class EventDataFinished : public EventData {
-public:
-    explicit EventDataFinished(GUIClip* finished) : clip(finished) {}
-    GUIClip* clip;
-};
-
+// Play and pause requests: force 0 or 1; to-frame -1 none; direction -1
+// keep, 0 backward, 1 forward.
 class EventPlayData : public EventData {
 public:
-    EventPlayData(int32_t first, float number, int32_t second)
-        : value(first), amount(number), value2(second) {}
-    int32_t value;
-    float amount;
-    int32_t value2;
+    EventPlayData(int32_t playForce, float playToFrame, int32_t playDirection)
+        : force(playForce), toFrame(playToFrame), direction(playDirection) {}
+    EventData* Clone() const override;
+    int32_t force;
+    float toFrame;
+    int32_t direction;
 };
 
-class EventDisplayFinished : public EventData {
+class EventGoToFrameData : public EventData {
 public:
-    explicit EventDisplayFinished(int32_t v) : value(v) {}
-    int32_t value;
+    explicit EventGoToFrameData(float toFrame) : frame(toFrame) {}
+    EventData* Clone() const override;
+    float frame;
 };
 
+// The pad index (0 for "inputselect", "inputstart", 39 and 40).
 class EventInputData : public EventData {
 public:
     explicit EventInputData(int32_t v) : value(v) {}
+    EventData* Clone() const override;
     int32_t value;
 };
 
+// The page that replaces the receiver on its layer, or null.
+class EventDisplayFinished : public EventData {
+public:
+    explicit EventDisplayFinished(GUIPage* next) : nextPage(next) {}
+    EventData* Clone() const override;
+    GUIPage* nextPage;
+};
+
+// The clip that finished.
+class EventDataFinished : public EventData {
+public:
+    explicit EventDataFinished(GUIClip* finished) : clip(finished) {}
+    EventData* Clone() const override;
+    GUIClip* clip;
+};
+
+// The drawing arguments of a render callback; its clone is a plain EventData.
 class EventRenderCallbackData : public EventData {
 public:
     EventRenderCallbackData(int32_t first, int32_t second) : value(first), value2(second) {}
@@ -50,7 +108,8 @@ public:
     int32_t value2;
 };
 
-// A menu entry's event: its five words start at 0.
+// A menu entry's event: the entry's position in its menu and four words
+// more, all 0 at start; its clone is a plain EventData.
 class GUIMenuEntryEventData : public EventData {
 public:
     GUIMenuEntryEventData() = default;

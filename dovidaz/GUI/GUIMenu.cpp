@@ -1,25 +1,28 @@
 #include "dovidaz/GUI/GUIMenu.h"
 
-GUIMenu* GUIMenu::Create(const char* name, GUIDrawObject* parent, const char* callbackName) {
-    auto* menu = new GUIMenu;
-    menu->Attach(name, parent, 0.0f, callbackName);
-    return menu;
+#include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUIEventData.h"
+
+GUIMenu::GUIMenu() { SetType(kGUITypeMenu); }
+
+GUIMenu::GUIMenu(const GUIMenu& source) : GUIMenu() { CopyFrom(&source); }
+
+GUIMenu* GUIMenu::From(GUIObject* object) {
+    return object && object->IsType(kGUITypeMenu) ? dynamic_cast<GUIMenu*>(object) : nullptr;
 }
 
-int32_t GUIMenu::GetEntryCount() const {
-    int32_t count = 0;
-    for (const GUIDrawObject* entry = firstChild; entry; entry = entry->nextSibling)
-        ++count;
-    return count;
+bool GUIMenu::HandleEvent(int32_t eventId, EventData* data) {
+    if (eventId == kGUIEventReset)
+        ResetSelection();
+    return GUIDrawObject::HandleEvent(eventId, data);
 }
+
+int32_t GUIMenu::GetEntryCount() const { return objects.GetCount(); }
 
 GUIDrawObject* GUIMenu::GetEntryObject(int32_t entry) const {
     if (entry < 0)
         return nullptr;
-    GUIDrawObject* object = firstChild;
-    for (; object && entry > 0; --entry)
-        object = object->nextSibling;
-    return object;
+    return static_cast<GUIDrawObject*>(objects.GetNth(entry));
 }
 
 int32_t GUIMenu::GetCurrentEntry(int32_t pad) const {
@@ -32,11 +35,11 @@ void GUIMenu::SelectEntry(int32_t select, int32_t entry, int32_t pad, int32_t im
     GUIDrawObject* object = GetEntryObject(entry < 0 ? GetCurrentEntry(pad) : entry);
     if (!object)
         return;
-    GUIDrawObject* clip = GUIDrawObject::FindDescendant(object, "MenuEntry");
-    if (!clip)
+    GUIDrawObject* clip = object->FindDescendant("MenuEntry");
+    if (!clip || !clip->IsClip())
         clip = object;
-    const int32_t end = select ? int32_t(clip->timeline.lastFrame) : 0;
-    GUIObject::Play(clip, 1, 0, -1, end, 0);
+    const float finish = clip->IsClip() ? static_cast<GUIClip*>(clip)->finishFrame : 0.0f;
+    GUIObject::Play(clip, 1, 0, -1, select ? int32_t(finish) : 0, 0);
     if (immediate)
         GUIObject::Stop(clip, 0.0f);
     if (select)

@@ -1,12 +1,12 @@
-// GUI menus as far as the framework uses them: a draw object whose children
-// are its entries, in order, with the first shown entry (the scroll) and a
-// cursor per pad relative to it. The current entry of a pad is scroll plus
-// its cursor. Selecting an entry runs the timeline of its "MenuEntry" clip
-// (the entry itself when it has none) to its end; deselecting runs it back to
-// its start.
+// GUI menus as far as the framework uses them: a draw object (type "Menu")
+// whose children are its entries, in order, with the first shown entry (the
+// scroll) and a cursor per pad relative to it. The current entry of a pad is
+// scroll plus its cursor. Selecting an entry runs the timeline of its
+// "MenuEntry" clip (the entry itself when it is a clip) to its finish frame;
+// deselecting runs it back to its start.
 //
-// Menus are made in code (GUIMenu::Create) like every other draw object
-// until GUI files are read.
+// GUI files do not make menus yet ("Menu" blocks stay named groups): code
+// makes them.
 #pragma once
 
 #include "dovidaz/GUI/GUIDrawObject.h"
@@ -17,11 +17,16 @@ constexpr int32_t kGUIMenuPads = 4;
 
 class GUIMenu : public GUIDrawObject {
 public:
-    static GUIMenu* Create(const char* name, GUIDrawObject* parent = nullptr,
-                           const char* callbackName = nullptr);
+    GUIMenu();
+    // A menu equal to the source's draw-object state (CopyFrom), its
+    // selection at the start.
+    explicit GUIMenu(const GUIMenu& source);
+    GUIMenu& operator=(const GUIMenu&) = delete;
     // The object as a menu; null for null and for any other kind.
-    static GUIMenu* From(GUIDrawObject* object) { return object ? object->AsMenu() : nullptr; }
-    GUIMenu* AsMenu() override { return this; }
+    static GUIMenu* From(GUIObject* object);
+    // "reset" (9), as a page shown with its subtree reset sends it, resets
+    // the selection first.
+    bool HandleEvent(int32_t eventId, EventData* data) override;
 
     int32_t GetEntryCount() const;
     // The entry object of that absolute entry number; null outside the menu.
@@ -38,9 +43,8 @@ public:
     // names an entry of the menu (0 for an empty one). A pad outside 0 to 3
     // changes nothing.
     void SetCursor(int32_t pad, int32_t entry, int32_t absolute);
-    // What showing the menu's page does: the list from its first entry and
-    // pad 0's cursor on the start entry, or the default entry when the start
-    // entry is 0.
+    // The list from its first entry and pad 0's cursor on the start entry,
+    // or the default entry when the start entry is 0.
     void ResetSelection();
 
     int32_t defaultEntry = 0;

@@ -123,3 +123,34 @@ void ParseNode::SerialiseList(const char* listName, ISerialiseList* list) {
         list->InsertAfter(c->object, nullptr);
     }
 }
+
+void Serialiser_SerialiseList(ParseNode* node, const char* listName, ISerialiseList* list,
+                              bool (*accept)(const ISerialise* object)) {
+    if (!node || !list || !listName)
+        return;
+    if (!g_treeLoadingFlag) {
+        node->SerialiseList(listName, list);
+        return;
+    }
+    const int32_t key = QoStrHash(listName);
+    ParseNode* group = nullptr;
+    for (ParseNode* c = node->children.Head(); c && !group; c = c->Next())
+        if (!c->object && c->nameHash == key)
+            group = c;
+    if (!group)
+        return;
+    for (ParseNode* c = group->children.Head(); c; c = c->Next()) {
+        if (c->object && list->Contains(c->object))
+            list->Remove(c->object);
+    }
+    list->DeleteAll();
+    for (ParseNode* c = group->children.Head(); c; c = c->Next()) {
+        // An object another list holds is left there.
+        if (!c->object || (accept && !accept(c->object)) ||
+            (c->object->owner && c->object->owner != list->owner) ||
+            ((c->object->owner || c->object->Next() || c->object->Prev()) &&
+             list->Contains(c->object)))
+            continue;
+        list->InsertAfter(c->object, nullptr);
+    }
+}

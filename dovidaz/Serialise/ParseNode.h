@@ -72,3 +72,13 @@ public:
     // the object owns the children's objects.
     uint8_t childrenAdopted = 0;
 };
+
+// Reading (the tree-loading flag set): the first named group of that name
+// among the node's own children gives the list its objects: the list is
+// emptied (its objects deleted, except those the group carries) and every
+// object of the group that `accept` takes (every one without a test) is
+// appended in order, taking the list's owner. Objects refused, and
+// objects another owner holds, stay with the tree. A node without such a group leaves the list
+// untouched. Writing: as ParseNode::SerialiseList.
+void Serialiser_SerialiseList(ParseNode* node, const char* listName, ISerialiseList* list,
+                              bool (*accept)(const ISerialise* object) = nullptr);

@@ -103,6 +103,21 @@ const char* TreeParser::Tokenize(FixedString* out) {
 
 namespace {
 
+// A name that starts with a folder separator or has a ".." part.
+bool TreeParser_leavesFolder(const char* name) {
+    if (name[0] == '\\' || name[0] == '/')
+        return true;
+    for (const char* part = name; *part;) {
+        const char* end = part;
+        while (*end && *end != '\\' && *end != '/')
+            ++end;
+        if (end - part == 2 && part[0] == '.' && part[1] == '.')
+            return true;
+        part = *end ? end + 1 : end;
+    }
+    return false;
+}
+
 bool TreeParser_isBlockToken(const char* token) {
     return TreeParser_namesEqual(token, "begin") || TreeParser_namesEqual(token, "end");
 }
@@ -232,6 +247,8 @@ void TreeParser::FreeBuffer(uint8_t* buffer, int32_t length) {
 
 ISerialise* TreeParser::CreateBlockObject(const char*, ISerialise*) { return nullptr; }
 
+void TreeParser::ReleaseBlockObject(ISerialise* object) { delete object; }
+
 ParseNode* TreeParser::OpenBlock(const char* keyword, ParseNode* parent) {
     ParseNode* node;
     if (ISerialise* object = CreateBlockObject(keyword, nullptr)) {
@@ -292,6 +309,10 @@ uint8_t* TreeParser::OpenInclude(int32_t* outLine, int32_t* outColumn, int32_t* 
         return nullptr;
     if (std::strchr(currentToken.CStr(), ':')) {
         Fail("an include name holding ':'");
+        return nullptr;
+    }
+    if (TreeParser_leavesFolder(currentToken.CStr())) {
+        Fail("an include name outside the file's folder");
         return nullptr;
     }
     if (includeDepth >= kTreeParserMaxIncludeDepth) {
@@ -376,6 +397,20 @@ void TreeParser::ParseTokens(ParseNode* parent) {
             Tokenize();
         }
     };
+    // Lines between child blocks are no property lines of the block: they
+    // are passed over up to the next block, include or end.
+    auto skipStrayLines = [&] {
+        while (!Failed() && file && !QoFileEof(file) &&
+               !TreeParser_isBlockToken(currentToken.CStr()) &&
+               !TreeParser_namesEqual(currentToken.CStr(), "#include")) {
+            if (lastChar != '\n')
+                SkipLine();
+            Tokenize();
+        }
+    };
+    // A named group's own lines (it has no object to read them) are passed
+    // over too.
+    skipStrayLines();
     if (TreeParser_namesEqual(currentToken.CStr(), "#include"))
         openInclude();
     while (!Failed() && file && TreeParser_namesEqual(currentToken.CStr(), "begin")) {
@@ -383,11 +418,13 @@ void TreeParser::ParseTokens(ParseNode* parent) {
         if (Failed())
             break;
         Tokenize();
+        skipStrayLines();
         if (buffer) {
             // The include's first block has been read: back to the outer file.
             CloseInclude(buffer, size, outer, savedLine, savedColumn);
             buffer = nullptr;
             Tokenize();
+            skipStrayLines();
         }
         if (TreeParser_namesEqual(currentToken.CStr(), "#include")) {
             openInclude();
@@ -436,15 +473,15 @@ namespace {
 // After a failed parse nobody takes the tree's objects: deletes, below and
 // including the node, every object that no parent object adopted. An object
 // that adopted its children deletes them itself.
-void TreeParser_deleteUnadopted(ParseNode* node) {
+void TreeParser_deleteUnadopted(TreeParser* parser, ParseNode* node) {
     if (!(node->object && node->childrenAdopted)) {
         for (ParseNode* c = node->children.Head(); c; c = c->Next())
-            TreeParser_deleteUnadopted(c);
+            TreeParser_deleteUnadopted(parser, c);
     }
     const ParseNode* parent = node->parent;
     const bool adopted = parent && parent->object && parent->childrenAdopted;
     if (node->object && !adopted) {
-        delete node->object;
+        parser->ReleaseBlockObject(node->object);
         node->object = nullptr;
     }
 }
@@ -475,7 +512,7 @@ int32_t TreeParser::LoadFile(const char* fileName) {
         if (TreeParser_namesEqual(Tokenize(), "begin"))
             ParseTokens(&root);
         if (Failed()) {
-            TreeParser_deleteUnadopted(&root);
+            TreeParser_deleteUnadopted(this, &root);
             root.children.DeleteAll();
         } else
             loadResult = kTreeParserLoaded;

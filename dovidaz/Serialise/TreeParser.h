@@ -31,9 +31,10 @@
 // empty token. Tokens keep at most 255 characters.
 //
 // Files are outside input: include nesting is held to 8 and block nesting to
-// 256, and an include name holding ':' is refused; past any of these the
-// parse fails and the load drops the tree (result -3), deleting every block
-// object that no parent object adopted (the adopters delete theirs).
+// 256, and an include name holding ':', starting with a folder separator or
+// holding a ".." part (a name outside the loaded file's folder tree) is
+// refused; past any of these the parse fails and the load drops the tree (result -3), deleting
+// every block object that no parent object adopted (the adopters delete theirs).
 #pragma once
 
 #include "dovidaz/Serialise/ISerialiser.h"
@@ -96,6 +97,10 @@ public:
 
     // The object for a block keyword, or null (always null here).
     virtual ISerialise* CreateBlockObject(const char* keyword, ISerialise* parent);
+    // Disposes of a block object that no parent object adopted when a parse
+    // fails: deletes it here. A parser whose factory hands out objects it
+    // does not own keeps those.
+    virtual void ReleaseBlockObject(ISerialise* object);
 
     // Reads the next token into the current token and copies it to `out`
     // when one is given; empty at the end of the file or without a file.

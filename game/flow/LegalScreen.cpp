@@ -33,7 +33,8 @@ void LegalScreen_SetState(int32_t state) {
             PlayEngine_SetLanguagePlatform(ZuboapiText_GetLanguage(), 7);
             break;
         case 2:
-            PlayEngine::ShowPage("Legal", 0, 0, 2, 0);
+            if (g_gameGUIThing)
+                g_gameGUIThing->engine.ShowPage("Legal", 0, 0, kGUIResetAll, 0);
             break;
         case 4:
             if (PermLoad_FrameFlush == 1)

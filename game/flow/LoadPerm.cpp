@@ -88,7 +88,7 @@ constinit uint8_t Boot_JoinedPlayer = 0;
 
 constinit std::atomic<int32_t> PermData_Loaded = 0;
 constinit int32_t PermLoad_FrameFlush = 1;
-constinit std::atomic<GUIPageCollection*> LegalScreen_Collection = nullptr;
+constinit std::atomic<PageCollection*> LegalScreen_Collection = nullptr;
 constinit std::atomic<uint8_t> LegalScreen_ClipFinished = 0;
 constinit int32_t LegalScreen_State = 0;
 constinit float LegalScreen_TextClock = 0.0f;
@@ -149,7 +149,7 @@ intptr_t PermMainCall(FrameworkMainCallFn fn, intptr_t a, intptr_t b = 0) {
 
 intptr_t PermLoadLegalPage(intptr_t, intptr_t) {
     return g_gameGUIThing ? reinterpret_cast<intptr_t>(
-                                g_gameGUIThing->LoadPageCollections("gui\\legal.gix", 0))
+                                g_gameGUIThing->LoadPageCollections("gui\\legal.gix", 0, nullptr))
                           : 0;
 }
 
@@ -341,7 +341,7 @@ void LoadPermData_Main(int32_t showLegal) {
     GUI_SetButtonNameCallback(PermText_ButtonName);
 
     if (showLegal) {
-        auto* page = reinterpret_cast<GUIPageCollection*>(PermMainCall(PermLoadLegalPage, 0));
+        auto* page = reinterpret_cast<PageCollection*>(PermMainCall(PermLoadLegalPage, 0));
         if (!page) {
             // Without the page the "Legal" clip never plays: count it done so
             // that the legal screen goes on.

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 struct GameObject;
-struct GUIPageCollection;
+class PageCollection;
 struct LevelData;
 struct WorldInfo;
 class ResourceCache;
@@ -41,7 +41,7 @@ extern std::atomic<int32_t> PermData_Loaded;
 // spot; the legal screen clears it once the background load has finished.
 extern int32_t PermLoad_FrameFlush;
 // The legal page collection: null until "gui\legal.gix" is loaded.
-extern std::atomic<GUIPageCollection*> LegalScreen_Collection;
+extern std::atomic<PageCollection*> LegalScreen_Collection;
 // Set when the "Legal" clip has finished (or the legal page cannot load).
 extern std::atomic<uint8_t> LegalScreen_ClipFinished;
 // The legal screen's state, 0 to 5.

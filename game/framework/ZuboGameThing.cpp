@@ -1011,8 +1011,8 @@ int ZuboGameThing::OnEvent(int32_t eventId, FrameworkEventData* data) {
     switch (eventId) {
         case kGameEventOptionsA:
         case kGameEventOptionsB:
-            // The play engine has no layers yet: the page is shown on the one it has.
-            PlayEngine::ShowPage("OptionsMenu", 0, 0, 0, 0);
+            if (g_gameGUIThing)
+                g_gameGUIThing->engine.ShowPage("OptionsMenu", 0, 0, kGUIResetNone, 0);
             break;
         case kGameEventObjectCreated:
             QoSeamCall("Specials_AddCreated");
@@ -1023,12 +1023,12 @@ int ZuboGameThing::OnEvent(int32_t eventId, FrameworkEventData* data) {
         case kGameEventClipFinished: {
             const auto* finished =
                 data ? reinterpret_cast<const EventDataFinished*>(data->payload) : nullptr;
-            const GUIDrawObject* clip = finished ? finished->clip : nullptr;
+            const GUIClip* clip = finished ? finished->clip : nullptr;
             if (!clip)
                 break;
             static constexpr const char* kNames[2] = {"Legal", "Nunchuk"};
             for (const char* name : kNames)
-                if (QoStrICmp(clip->name, name) == 0) {
+                if (QoStrICmp(clip->name.CStr(), name) == 0) {
                     LegalScreen_ClipDone();
                     QoSeamCall("Framework_BootStep");
                 }

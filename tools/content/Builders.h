@@ -1,5 +1,5 @@
 // The builders of the block kinds the content tool's core knows: textures,
-// levels, plain keyword files and positional sound lists.
+// levels, plain keyword files, positional sound lists and GUI files.
 #pragma once
 
 #include "tools/content/Content.h"
@@ -16,5 +16,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error);
 bool BuildText(const Block& block, Files& files, Error* error);
 // "sounds": a level's positional sound list (".sfx").
 bool BuildSoundList(const Block& block, Files& files, Error* error);
+// "gui": a GUI file (a text tree); its "begin" and "end" lines nest.
+bool BuildGui(const Block& block, Files& files, Error* error);
 
 }  // namespace content

@@ -77,24 +77,33 @@ namespace {
 struct BuilderEntry {
     const char* kind;
     BlockBuilder build;
+    bool nests;  // "begin" and "end" lines nest inside the block
 };
 
 // One line per block kind.
 constexpr BuilderEntry kBuilders[] = {
-    {"texture", BuildTexture},
-    {"level", BuildLevel},
-    {"character", BuildCharacter},
-    {"text", BuildText},
-    {"sounds", BuildSoundList},
+    {"texture", BuildTexture, false},     {"level", BuildLevel, false},
+    {"character", BuildCharacter, false}, {"text", BuildText, false},
+    {"sounds", BuildSoundList, false},    {"gui", BuildGui, true},
 };
+
+const BuilderEntry* ContentFindEntry(const std::string& kind) {
+    for (const BuilderEntry& e : kBuilders)
+        if (kind == e.kind)
+            return &e;
+    return nullptr;
+}
 
 }  // namespace
 
 BlockBuilder FindBuilder(const std::string& kind) {
-    for (const BuilderEntry& e : kBuilders)
-        if (kind == e.kind)
-            return e.build;
-    return nullptr;
+    const BuilderEntry* e = ContentFindEntry(kind);
+    return e ? e->build : nullptr;
+}
+
+bool KindNests(const std::string& kind) {
+    const BuilderEntry* e = ContentFindEntry(kind);
+    return e && e->nests;
 }
 
 // ---- Helpers for builders ------------------------------------------------------
@@ -218,6 +227,7 @@ bool ParseText(const std::string& fileName, const std::string& text, std::vector
     std::vector<Block> read;
     Block* open = nullptr;
     Block current;
+    int32_t nested = 0;  // blocks open inside a block whose kind nests
     auto fail = [&](int32_t line, const std::string& reason) {
         if (error)
             *error = {{fileName, line}, reason};
@@ -254,6 +264,13 @@ bool ParseText(const std::string& fileName, const std::string& text, std::vector
         if (words.empty())
             continue;
         const std::string& first = words.front();
+        if (open && KindNests(open->kind) && (first == "begin" || (first == "end" && nested > 0))) {
+            nested += first == "begin" ? 1 : -1;
+            current.lines.push_back(Line{{fileName, lineNumber},
+                                         first,
+                                         std::vector<std::string>(words.begin() + 1, words.end())});
+            continue;
+        }
         if (first == "begin") {
             if (open)
                 return fail(lineNumber, "nested begin: the block \"" + open->name +
@@ -278,6 +295,7 @@ bool ParseText(const std::string& fileName, const std::string& text, std::vector
             read.push_back(std::move(current));
             current = Block{};
             open = nullptr;
+            nested = 0;
             continue;
         }
         if (!open)

@@ -62,6 +62,9 @@ using BlockBuilder = bool (*)(const Block& block, Files& files, Error* error);
 
 // The builders of every block kind the tool knows (Content.cpp lists them).
 BlockBuilder FindBuilder(const std::string& kind);
+// Whether "begin" and "end" lines nest inside blocks of the kind (their
+// contents are text trees): such a block ends at the "end" that closes it.
+bool KindNests(const std::string& kind);
 
 // ---- Helpers for builders ----------------------------------------------------
 

@@ -223,17 +223,19 @@ TEST_F(FrameTest, TheTickHandsOverUnderTheLocksAndWakesAfterThem) {
     steps.movieGrabFrame = [] { (*s_note)("movieGrab"); };
     QoSetFrameSteps(&steps);
     QoSetFrameEndCallback([] { (*s_note)("callback"); });
+    QoSetFrameEndDrawHook([] { (*s_note)("drawHook"); });
     QoDrawListFrameState.currentMaterial = 12;
     QoDrawListFrameState.frameRecords[15] = 3;
 
     QoFrameBegin();
     QoFrameEnd();
     const std::vector<std::string> expected = {
-        "callback holders=0 handed=-1",      "controller holders=0 handed=-1",
-        "streamedReads holders=1 handed=-1", "handOver holders=1 handed=-1",
-        "wake holders=0 handed=0",           "endOfTick0 holders=0 handed=0",
-        "endOfTick1 holders=0 handed=0",     "postTick holders=0 handed=0",
-        "postTiming holders=0 handed=0",     "movieGrab holders=0 handed=0",
+        "callback holders=0 handed=-1",   "drawHook holders=0 handed=-1",
+        "controller holders=0 handed=-1", "streamedReads holders=1 handed=-1",
+        "handOver holders=1 handed=-1",   "wake holders=0 handed=0",
+        "endOfTick0 holders=0 handed=0",  "endOfTick1 holders=0 handed=0",
+        "postTick holders=0 handed=0",    "postTiming holders=0 handed=0",
+        "movieGrab holders=0 handed=0",
     };
     EXPECT_EQ(g_frameLog, expected);
     EXPECT_EQ(QoRenderBufferRecord.limits[0], 0x8000u);

@@ -2,6 +2,9 @@
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
+#include "dovidaz/GUI/GUIEventData.h"
+#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <algorithm>
 
@@ -38,24 +41,35 @@ protected:
         GUIResetForTests();
         ImposedStateMessageResetForTests();
         FrameworkPopupsResetForTests();
-        FrameworkGUIStart();  // the framework's GUI callbacks
+        gui = new GameGUIThing;
+        gui->Init(&framework->pool);
+        FrameworkGUI_RegisterCallbacks();  // the framework's GUI callbacks
+        pages = gui_test::AddCollection();
     }
     void TearDown() override {
         FrameworkPopupsResetForTests();
         ImposedStateMessageResetForTests();
         while (ImposedState* s = Holder().states.Head())
             Holder().Close(s);
+        delete gui;
         GUIResetForTests();
         FrameworkTest::TearDown();
     }
     FrameworkImpose& Holder() { return framework->impose; }
+    GUIPage* PopupLayer() const { return gui->engine.layers[kPlayEnginePopupLayer]; }
 
-    static GUIDrawObject* Page(const char* name, float lastFrame = 10.0f,
-                               const char* callback = nullptr) {
-        GUIDrawObject* page = GUIDrawObject::Create(name, nullptr, lastFrame, callback);
-        GUIAddPage(page);
-        return page;
+    GUIPage* Page(const char* name, float finishFrame = 10.0f, const char* callback = nullptr) {
+        return gui_test::AddPage(pages, name, 0, finishFrame, callback);
     }
+    // A "time" event with its time step.
+    static void Time(GUIObject* object, float seconds) {
+        EventData time;
+        time.time = seconds;
+        object->HandleEvent(kGUIEventTime, &time);
+    }
+
+    GameGUIThing* gui = nullptr;
+    PageCollection* pages = nullptr;
 };
 
 TEST_F(Impose, TheHighestPriorityIsShownAndEqualPrioritiesKeepListOrder) {
@@ -199,83 +213,80 @@ TEST_F(Impose, PagesAreImposedByNameAndCloseWhenTheirTimelineEnds) {
     EXPECT_EQ(Holder().ImposePage(1, "Missing", false, false, &handle), nullptr);
     EXPECT_EQ(Holder().states.Count(), 0);
 
-    GUIDrawObject* options = Page("Options");
+    GUIPage* options = Page("Options");
     ImposedState* state = Holder().ImposePage(1, "options", false, false, &handle);
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(handle, state);
     EXPECT_EQ(state->kind, 1);
-    EXPECT_EQ(g_guiState.currentPopupPage, options);
-    EXPECT_EQ(options->visibility & 1u, 1u);
-    EXPECT_EQ(options->timeline.state, kGUITimelinePlaying);
+    EXPECT_EQ(PopupLayer(), options);
+    EXPECT_EQ(options->playState, kGUIClipPlaying);
     EXPECT_EQ(Holder().ImposePage(9, "Options", false, true, nullptr), state);
     EXPECT_EQ(Holder().FindByPage(options), state);
     EXPECT_EQ(Holder().states.Count(), 1);
 
-    // A page of higher priority suspends it (hidden) until it goes. A
+    // A page of higher priority takes the popup layer until it goes. A
     // private page is a copy of the GUI's, descendants included; the copy
     // goes with its state and the GUI's page stays.
-    GUIDrawObject* owned = Page("Owned");
-    GUIDrawObject::Create("OwnedText", owned)->SetText("inside");
+    GUIPage* owned = Page("Owned");
+    gui_test::Add<GameGUI::GUIText>(owned, "OwnedText")->SetText("inside");
     ImposedState* ownedHandle = nullptr;
     auto* ownedState = static_cast<ImposedStateGUIPage*>(
         Holder().ImposePage(2, "Owned", true, false, &ownedHandle));
     ASSERT_NE(ownedState, nullptr);
-    GUIDrawObject* copy = ownedState->page;
+    GUIPage* copy = ownedState->page;
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, owned);
-    EXPECT_STREQ(copy->name, "Owned");
-    GUIDrawObject* copiedText = GUIDrawObject::FindDescendant(copy, "OwnedText");
+    EXPECT_STREQ(copy->name.CStr(), "Owned");
+    GUIDrawObject* copiedText = copy->FindDescendant("OwnedText");
     ASSERT_NE(copiedText, nullptr);
-    EXPECT_NE(copiedText, GUIDrawObject::FindDescendant(owned, "OwnedText"));
-    EXPECT_STREQ(copiedText->text, "inside");
-    EXPECT_EQ(options->visibility & 1u, 0u);
-    EXPECT_EQ(g_guiState.currentPopupPage, copy);
-    EXPECT_EQ(owned->visibility & 1u, 0u) << "the GUI's page is not the one shown";
-    copy->AdvanceTimeline(10.0f);
+    EXPECT_NE(copiedText, owned->FindDescendant("OwnedText"));
+    EXPECT_STREQ(GUI_GetText(copiedText), "inside");
+    EXPECT_EQ(PopupLayer(), copy) << "the GUI's page is not the one shown";
+    copy->AdvanceTimeline(10.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(ownedHandle, nullptr);
-    EXPECT_EQ(GUIFindDrawObject("Owned"), owned) << "the GUI's page outlives the state";
-    EXPECT_NE(GUIFindDrawObject("OwnedText"), nullptr);
+    EXPECT_EQ(gui->FindDrawObject("Owned"), owned) << "the GUI's page outlives the state";
+    EXPECT_NE(gui->FindDrawObject("OwnedText"), nullptr);
     EXPECT_EQ(Holder().current, state);
-    EXPECT_EQ(g_guiState.currentPopupPage, options);
+    EXPECT_EQ(PopupLayer(), options);
 
-    options->AdvanceTimeline(4.0f);
+    options->AdvanceTimeline(4.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(handle, state) << "still running";
-    options->AdvanceTimeline(6.0f);
+    options->AdvanceTimeline(6.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(g_guiState.currentPopupPage, nullptr);
-    EXPECT_EQ(options->visibility & 1u, 0u);
-    EXPECT_NE(GUIFindDrawObject("Options"), nullptr);
+    EXPECT_EQ(PopupLayer(), nullptr);
+    EXPECT_NE(gui->FindDrawObject("Options"), nullptr);
 }
 
 TEST_F(Impose, MessagesFillTheBigMessagePage) {
-    GUIDrawObject* page = Page("BigMessage");
-    GUIDrawObject* text = GUIDrawObject::Create("MessageText", page);
-    GUIDrawObject* button = GUIDrawObject::Create("PressButtonText", page);
-    GUITimelineLabel* resume = page->AddLabel("BigMessageResume", 5);
+    GUIPage* page = Page("BigMessage");
+    auto* text = gui_test::Add<GameGUI::GUIText>(page, "MessageText");
+    GUIDrawObject* button = gui_test::Add(page, "PressButtonText");
 
     Holder().PushMessage("Controller removed", 1, 0);
-    EXPECT_STREQ(text->text, "Controller removed");
-    EXPECT_EQ(button->visibility & 1u, 0u);
-    EXPECT_EQ(resume->skip, 1);
-    EXPECT_EQ(g_guiState.currentPopupPage, page);
+    EXPECT_STREQ(text->GetText(), "Controller removed");
+    EXPECT_FALSE(button->IsVisible());
+    EXPECT_EQ(PopupLayer(), page);
 
     const std::string longText(300, 'x');
     ImposedState* second = Holder().PushMessage(longText.c_str(), 2, 1);
-    EXPECT_EQ(std::string(text->text), std::string(255, 'x'));
-    EXPECT_EQ(button->visibility & 1u, 1u);
-    EXPECT_EQ(resume->skip, 0);
+    EXPECT_EQ(std::string(text->GetText()), std::string(255, 'x'));
+    EXPECT_TRUE(button->IsVisible());
     Holder().Close(second);
-    EXPECT_STREQ(text->text, "Controller removed") << "the first message is shown again";
+    EXPECT_STREQ(text->GetText(), "Controller removed") << "the first message is shown again";
 }
 
+// A shown popup goes into the play engine's system page and back where it
+// was when it is done.
 TEST_F(Impose, PopupTextsShowOneAtATimeEachAfterThePreviousFinished) {
     PopupMessage_Queue("lost");  // before the page is known: nothing
-    GUIDrawObject* page = Page("PopupMessage", 20.0f, "OnGUIEventSystemPage");
-    GUIDrawObject* text = GUIDrawObject::Create("PopupText", page);
-    GUIDrawObject* finished = GUIDrawObject::Create("PopupFinished", page);
+    GUIPage* before = Page("Before");
+    GUIPage* page = Page("PopupMessage", 20.0f);
+    GUIPage* after = Page("After");
+    auto* text = gui_test::Add<GameGUI::GUIText>(page, "PopupText");
+    GUIDrawObject* finished = gui_test::Add(page, "PopupFinished");
     PopupMessage_Init();
     EXPECT_EQ(g_popupMessage.pool, g_frameworkPool);
     EXPECT_EQ(g_popupMessage.text, text);
@@ -288,103 +299,132 @@ TEST_F(Impose, PopupTextsShowOneAtATimeEachAfterThePreviousFinished) {
     PopupMessage_Queue(std::string(400, 'z').c_str());
     EXPECT_EQ(g_popupMessage.queue.Count(), 3);
 
+    GUIPage* systemPage = &gui->engine.systemPage;
     PopupMessage_Update();
-    EXPECT_STREQ(text->text, "one");
-    EXPECT_TRUE(GUIPageListContains(&g_guiState.shown, page));
-    EXPECT_EQ(page->timeline.state, kGUITimelinePlaying);
+    EXPECT_STREQ(text->GetText(), "one");
+    EXPECT_EQ(page->owner, systemPage);
+    EXPECT_TRUE(systemPage->objects.Contains(page));
+    EXPECT_FALSE(pages->pages.Contains(page));
+    EXPECT_EQ(page->playState, kGUIClipPlaying);
     PopupMessage_Update();
-    EXPECT_STREQ(text->text, "one") << "the page is still up";
+    EXPECT_STREQ(text->GetText(), "one") << "the page is still up";
 
-    GUIRaiseEvent(text, kGUIEventFinished, 0.0f);  // another object: ignored
+    OnGUIEventSystemPage(text, kGUIEventTimelineLabel, nullptr);  // another object: ignored
+    OnGUIEventSystemPage(finished, kGUIEventTime, nullptr);       // another event: ignored
     PopupMessage_Update();
-    EXPECT_STREQ(text->text, "one");
+    EXPECT_STREQ(text->GetText(), "one");
 
-    GUIRaiseEvent(finished, kGUIEventFinished, 0.0f);
-    EXPECT_FALSE(GUIPageListContains(&g_guiState.shown, page));
+    EXPECT_EQ(OnGUIEventSystemPage(finished, kGUIEventTimelineLabel, nullptr), 1);
+    EXPECT_EQ(systemPage->objects.Count(), 0);
+    EXPECT_EQ(page->owner, pages);
+    EXPECT_EQ(page->Prev(), before) << "back in its place";
+    EXPECT_EQ(page->Next(), after);
     PopupMessage_Update();
-    EXPECT_STREQ(text->text, "two");
-    GUIRaiseEvent(finished, kGUIEventFinished, 0.0f);
+    EXPECT_STREQ(text->GetText(), "two");
+    OnGUIEventSystemPage(finished, kGUIEventTimelineLabel, nullptr);
     PopupMessage_Update();
-    EXPECT_EQ(std::string(text->text), std::string(255, 'z'));
+    EXPECT_EQ(std::string(text->GetText()), std::string(255, 'z'));
     EXPECT_EQ(g_popupMessage.queue.Count(), 0);
     PopupMessage_Close();
     EXPECT_EQ(g_popupMessage.shown, 0);
+    EXPECT_EQ(pages->pages.IndexOf(page), 1);
 }
 
+// A held fade object sits in the play engine's fade page.
 TEST_F(Impose, ScreenFadesRunAtSixtyOverTheirTime) {
-    GUIDrawObject* black = Page("FadeToBlack", 30.0f, "OnGUIEventFrameworkFade");
-    GUIDrawObject* down = Page("FadeGradientDown", 30.0f, "OnGUIEventFrameworkFade");
+    GUIPage* fades = Page("FadePage");
+    GUIClip* black = gui_test::AddClip(fades, "FadeToBlack", 30.0f, "OnGUIEventFrameworkFade");
+    GUIClip* down = gui_test::AddClip(fades, "FadeGradientDown", 30.0f, "OnGUIEventFrameworkFade");
+    GUIPage* fadePage = &gui->engine.fadePage;
     EXPECT_TRUE(ScreenFade_IsFinished());
 
     ScreenFade_Set(kScreenFadeToBlack, 0.5f, true);
     EXPECT_EQ(g_screenFade.page, black);
-    EXPECT_FLOAT_EQ(black->timeline.speed, 120.0f);
-    EXPECT_EQ(black->timeline.target, 30.0f);
-    EXPECT_EQ(black->timeline.forward, 1);
-    EXPECT_TRUE(GUIPageListContains(&g_guiState.overlays, black));
+    EXPECT_FLOAT_EQ(black->frameRate, 120.0f);
+    EXPECT_EQ(black->stopFrame, 30.0f);
+    EXPECT_TRUE(black->clipFlags & kGUIClipForward);
+    EXPECT_EQ(black->owner, fadePage);
     EXPECT_FALSE(ScreenFade_IsFinished());
     black->AdvanceTimeline(0.25f);
     EXPECT_TRUE(ScreenFade_IsFinished());
 
     ScreenFade_Set(kScreenFadeToBlack, 0.0f, true);
-    EXPECT_EQ(black->timeline.frame, 30.0f) << "time 0 jumps to the end frame";
+    EXPECT_FLOAT_EQ(black->Frame(), 30.0f) << "time 0 jumps to the end frame";
     EXPECT_TRUE(ScreenFade_IsFinished());
 
     ScreenFade_Clear(kScreenFadeGradientDown, 0.0f);
-    EXPECT_FALSE(GUIPageListContains(&g_guiState.overlays, black));
-    EXPECT_TRUE(GUIPageListContains(&g_guiState.overlays, down));
-    EXPECT_EQ(down->timeline.forward, 0);
-    EXPECT_EQ(down->timeline.frame, 0.0f);
+    EXPECT_EQ(black->owner, fades) << "back in its page";
+    EXPECT_EQ(down->owner, fadePage);
+    EXPECT_FALSE(down->clipFlags & kGUIClipForward);
+    EXPECT_EQ(down->Frame(), 0.0f);
     EXPECT_TRUE(ScreenFade_IsFinished());
 
     ScreenFade_Set(kScreenFadeCurrent, 1.0f, true);
-    EXPECT_EQ(g_screenFade.page, down) << "kind 3 keeps the page held";
+    EXPECT_EQ(g_screenFade.page, down) << "kind 3 keeps the object held";
     ScreenFade_Remove();
-    EXPECT_EQ(g_guiState.overlays.count, 0);
+    EXPECT_EQ(fadePage->objects.Count(), 0);
+    EXPECT_EQ(fades->objects.Count(), 2);
     EXPECT_TRUE(ScreenFade_IsFinished());
 
-    ScreenFade_Set(kScreenFadeGradientUp, 1.0f, true);  // a page the GUI does not have
+    ScreenFade_Set(kScreenFadeGradientUp, 1.0f, true);  // an object the GUI does not have
     EXPECT_EQ(g_screenFade.page, nullptr);
-    EXPECT_EQ(g_guiState.overlays.count, 0);
+    EXPECT_EQ(fadePage->objects.Count(), 0);
 }
 
 TEST_F(Impose, AStartedFadeHoldsThenFadesBack) {
-    GUIDrawObject* black = Page("FadeToBlack", 30.0f, "OnGUIEventFrameworkFade");
+    GUIClip* black =
+        gui_test::AddClip(Page("FadePage"), "FadeToBlack", 30.0f, "OnGUIEventFrameworkFade");
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, 1.0f, 0.25f);
-    black->AdvanceTimeline(0.25f);  // 30 frames at speed 120
+    black->AdvanceTimeline(0.25f);  // 30 frames at 120 a second
     EXPECT_EQ(g_screenFade.holding, 1);
 
-    GUIRaiseEvent(black, kGUIEventFrame, 0.6f);
+    Time(black, 0.6f);
     EXPECT_EQ(g_screenFade.holding, 1);
     EXPECT_FLOAT_EQ(g_screenFade.holdTime, 0.4f);
-    GUIRaiseEvent(black, kGUIEventFrame, 0.5f);
+    Time(black, 0.5f);
     EXPECT_EQ(g_screenFade.holding, 0);
-    EXPECT_EQ(black->timeline.forward, 0);
-    EXPECT_EQ(black->timeline.target, 0.0f);
-    EXPECT_FLOAT_EQ(black->timeline.speed, 240.0f);
+    EXPECT_FALSE(black->clipFlags & kGUIClipForward);
+    EXPECT_EQ(black->stopFrame, 0.0f);
+    EXPECT_FLOAT_EQ(black->frameRate, 240.0f);
     EXPECT_FALSE(ScreenFade_IsFinished());
     black->AdvanceTimeline(0.125f);
     EXPECT_TRUE(ScreenFade_IsFinished());
-    EXPECT_EQ(black->timeline.frame, 0.0f);
+    EXPECT_EQ(black->Frame(), 0.0f);
 
     // Hold time 0 fades back as soon as the fade is in; -1 stays.
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, 0.0f, 0.0f);
     black->AdvanceTimeline(0.25f);
-    EXPECT_EQ(black->timeline.frame, 0.0f);
+    EXPECT_EQ(black->Frame(), 0.0f);
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, -1.0f, 0.0f);
     black->AdvanceTimeline(0.25f);
-    EXPECT_EQ(black->timeline.frame, 30.0f);
+    EXPECT_FLOAT_EQ(black->Frame(), 30.0f);
     EXPECT_EQ(g_screenFade.holding, 0);
 }
 
 TEST_F(Impose, OkayContinueStopsThePageThatHoldsTheButton) {
-    GUIDrawObject* page = Page("Notice", 50.0f);
-    GUIDrawObject* okay = GUIDrawObject::Create("Okay", page, 0.0f, "GUIOkayContinue");
+    GUIPage* page = Page("Notice", 50.0f);
+    GUIDrawObject* okay = gui_test::Add(gui_test::Add(page, "Box"), "Okay", "GUIOkayContinue");
     GUIObject::Play(page, 1, 0, 0, -1, -1);
-    EXPECT_EQ(GUIRaiseEvent(okay, kGUIEventFrame, 0.0f), 1);
-    EXPECT_EQ(page->timeline.state, kGUITimelinePlaying);
-    EXPECT_EQ(GUIRaiseEvent(okay, kGUIEventSelect, 0.0f), 1);
-    EXPECT_EQ(page->timeline.state, kGUITimelineEnded);
+    EXPECT_TRUE(okay->HandleEvent(kGUIEventTime, nullptr));
+    EXPECT_EQ(page->playState, kGUIClipPlaying);
+    EXPECT_TRUE(okay->HandleEvent(kGUIEventInputA, nullptr));
+    EXPECT_EQ(page->playState, kGUIClipFinished);
+}
+
+// The framework's five callbacks are registered in order and the play
+// engine's own pages take theirs.
+TEST_F(Impose, TheFrameworkRegistersItsCallbacksAndBindsTheEnginePages) {
+    const char* const names[] = {"GUIOkayContinue", "OnGUIEventFrameworkFade",
+                                 "OnGUIEventSystemPage", "OnGUIEventVideoMenu",
+                                 "OnGUIEventEffectsMenu"};
+    std::vector<std::string> order;
+    for (GUICallbackEntry* e = gui->callbacks.entries.Head(); e; e = e->Next())
+        order.emplace_back(e->name);
+    EXPECT_EQ(order, std::vector<std::string>(std::begin(names), std::end(names)));
+    EXPECT_EQ(gui->engine.fadePage.eventFunction.function, OnGUIEventFrameworkFade);
+    EXPECT_EQ(gui->engine.systemPage.eventFunction.function, OnGUIEventSystemPage);
+    for (const char* name : {"OnGUIEventVideoMenu", "OnGUIEventEffectsMenu"})
+        EXPECT_EQ(gui->callbacks.Find(name)(nullptr, kGUIEventInputA, nullptr), 1) << name;
 }
 
 class RecFade : public FadeBase {

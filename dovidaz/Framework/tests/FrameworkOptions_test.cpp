@@ -7,10 +7,16 @@
 #include "davade/qo3d/qorenderstate.h"
 #include "davade/qocore/qosettingswords.h"
 #include "davade/qocore/qotexttable.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
+#include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIMenu.h"
+#include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/tests/gui_fixture.h"
 #include "platform/ui_headless.h"
+#include "tools/testsupport/qo_test_paths.h"
 
 #include <cmath>
 #include <string>
@@ -26,27 +32,6 @@ using OptionsNames = std::vector<std::string>;
 
 std::vector<std::string> g_optionsWarnings;
 std::vector<std::pair<QoD3DDeviceManager*, int32_t>> g_optionsDeviceCreations;
-std::vector<std::string> g_optionsFilesRead;
-
-// The language page as a GUI file would hold it: "LanguageSelect" with the
-// menu "LSMenu" of three entries, each with a "Text".
-GUIPageCollection* OptionsReadLanguagePage(const char* fileName, int32_t flags) {
-    g_optionsFilesRead.push_back(std::string(fileName) + ":" + std::to_string(flags));
-    GUIPageCollection* collection = GUIPageCollection::Create(fileName);
-    GUIDrawObject* page = GUIDrawObject::Create("LanguageSelect", nullptr, 10.0f);
-    GUIMenu* menu = GUIMenu::Create("LSMenu", page, "OnGUIEventLanguageSelectMenu");
-    for (int i = 0; i < 3; ++i)
-        GUIDrawObject::Create("Text", GUIDrawObject::Create("Entry", menu));
-    collection->AddPage(page);
-    return collection;
-}
-
-// A GUI file without the page.
-GUIPageCollection* OptionsReadOtherPage(const char* fileName, int32_t) {
-    GUIPageCollection* collection = GUIPageCollection::Create(fileName);
-    collection->AddPage(GUIDrawObject::Create("SomethingElse"));
-    return collection;
-}
 
 class LanguageSelect : public FrameworkTest {
 protected:
@@ -55,9 +40,12 @@ protected:
         QoSettingsWordsResetForTests();
         FrameworkOptionsResetForTests();
         g_optionsWarnings.clear();
-        g_optionsFilesRead.clear();
         QoSetWarningHook([](const char* line) { g_optionsWarnings.push_back(line); });
-        gui = new GameGUIThing(&framework->pool);
+        QoFileResetForTests();
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        UseFiles("langpage");
+        gui = new GameGUIThing;
+        gui->Init(&framework->pool);
         framework->AddEventListener(framework.get());
         framework->AddEventListener(&listener);
     }
@@ -66,21 +54,50 @@ protected:
         FrameworkOptionsResetForTests();
         delete gui;
         GUIResetForTests();
+        QoFileResetForTests();
         QoSettingsWordsResetForTests();
         FrameworkTest::TearDown();
     }
 
+    // The data folder: a fixture folder ("langpage": the language page file
+    // and a library; "otherpage": a page file without the page; anything
+    // else: no files).
+    static void UseFiles(const char* folder) {
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/%s/", QO_TEST_FIXTURES,
+                      folder);
+    }
+    // The language menu as a GUI file will make it: "LSMenu" with three
+    // entries, each with a "Text"; in a page of its own here, since GUI
+    // files make no menus yet.
+    static GUIMenu* MakeMenu() {
+        GUIPage* page = gui_test::AddPage(gui_test::AddCollection("Menus"), "Menus");
+        auto* menu = gui_test::Add<GUIMenu>(page, "LSMenu");
+        for (int i = 0; i < 3; ++i)
+            gui_test::Add<GameGUI::GUIText>(gui_test::Add(menu, "Entry"), "Text");
+        return menu;
+    }
     bool Show(const int32_t* list, int32_t current) {
         return FrameworkShowLanguageSelect(&framework->languageSelect, list, current);
     }
-    static GUIMenu* Menu() { return GUIMenu::From(GUIFindDrawObject("LSMenu")); }
+    // The menu takes the callback the page registered.
+    bool ShowAndBind(const int32_t* list, int32_t current) {
+        const bool shown = Show(list, current);
+        if (GUIMenu* menu = Menu())
+            menu->eventFunction.function = gui->callbacks.Find("OnGUIEventLanguageSelectMenu");
+        return shown;
+    }
+    GUIMenu* Menu() const { return GUIMenu::From(gui->FindDrawObject("LSMenu")); }
+    static int Entry(GUIObject* object, int32_t position) {
+        GUIMenuEntryEventData data;
+        data.words[0] = position;
+        return OnGUIEventGetLangMenuEntry(object, 0, &data);
+    }
 
     GameGUIThing* gui = nullptr;
     RecListener listener{"listener", 1u << 14};
 };
 
 TEST_F(LanguageSelect, TheLastPositionOfTheCurrentLanguageIsPreselected) {
-    GUISetPageCollectionReader(OptionsReadLanguagePage);
     const struct {
         std::vector<int32_t> list;
         int32_t current;
@@ -93,127 +110,126 @@ TEST_F(LanguageSelect, TheLastPositionOfTheCurrentLanguageIsPreselected) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.entry);
+        MakeMenu();
         ASSERT_TRUE(Show(c.list.data(), c.current));
         ASSERT_NE(Menu(), nullptr);
-        EXPECT_EQ(Menu()->GetCurrentEntry(), c.entry);
+        EXPECT_EQ(Menu()->startEntry, c.entry);
         EXPECT_EQ(framework->languageSelect.count, c.count);
         EXPECT_EQ(framework->languageSelect.languages, c.list.data());
-        EXPECT_EQ(OnGUIEventGetLangMenuCount(Menu(), 0, 0.0f), c.count);
-        EXPECT_TRUE(GUIPageListContains(&g_guiState.shown, Menu()->Page()));
+        EXPECT_EQ(OnGUIEventGetLangMenuCount(Menu(), 0, nullptr), c.count);
+        GUIPage* shown = gui->engine.layers[0];
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(shown->name.CStr(), "LanguageSelect");
         EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootLanguagePage);
         for (const char* name : {"OnGUIEventLanguageSelectMenu", "OnGUIEventGetLangMenuCount",
                                  "OnGUIEventGetLangMenuEntry"})
-            EXPECT_NE(GUIFindCallback(name), nullptr) << name;
+            EXPECT_NE(gui->callbacks.Find(name), nullptr) << name;
+        // Loaded with the library.
+        ASSERT_EQ(gui->library.pages.Count(), 1);
+        EXPECT_STREQ(gui->library.pages.Head()->name.CStr(), "LibraryPage");
         GUIResetForTests();
-        GUISetPageCollectionReader(OptionsReadLanguagePage);
     }
-    EXPECT_EQ(g_optionsFilesRead.front(), "framework-data\\gui\\languageselect.gix:1");
 }
 
-// Select takes the language at the menu's first shown entry plus its cursor,
-// closes the page, gives its file back and lets the boot go on.
+// "inputa" takes the language at the menu's first shown entry plus its
+// cursor, closes the page, gives its file back and lets the boot go on.
 TEST_F(LanguageSelect, SelectSetsTheLanguageAndAnnouncesIt) {
-    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    MakeMenu();
     const int32_t list[] = {ENGLISH, FRENCH, GERMAN, 21};
-    ASSERT_TRUE(Show(list, ENGLISH));
-    GUIPageCollection* pages = framework->languageSelect.pages;
+    ASSERT_TRUE(ShowAndBind(list, ENGLISH));
+    PageCollection* pages = framework->languageSelect.pages;
     ASSERT_NE(pages, nullptr);
-    GUIDrawObject* page = Menu()->Page();
     Menu()->scroll = 1;
     Menu()->SetCursor(0, 1, 0);
-
-    EXPECT_EQ(GUIRaiseEvent(Menu(), kGUIEventFrame, 0.0f), 1);  // the menu's callback
-    EXPECT_EQ(QoGetLanguage(), ENGLISH) << "only select chooses";
-    // Raised on an entry, the select finds the entry's menu.
-    EXPECT_EQ(OnGUIEventLanguageSelectMenu(Menu()->GetEntryObject(0), kGUIEventSelect, 0.0f), 1);
-
+    EXPECT_TRUE(Menu()->HandleEvent(kGUIEventTime, nullptr));  // the menu's callback
+    EXPECT_EQ(QoGetLanguage(), ENGLISH) << "only inputa chooses";
+    // Sent to an entry, the event finds the entry's menu.
+    EXPECT_EQ(OnGUIEventLanguageSelectMenu(Menu()->GetEntryObject(0), kGUIEventInputA, nullptr), 1);
     EXPECT_EQ(QoGetLanguage(), GERMAN);
-    EXPECT_EQ(g_guiState.shown.count, 0);
-    EXPECT_EQ(page->visibility & 1u, 0u);
-    EXPECT_EQ(g_guiCollections.loaded.count, 0);
-    ASSERT_EQ(g_guiCollections.deleted.count, 1);
-    EXPECT_EQ(g_guiCollections.deleted.items[0], pages);
-    EXPECT_EQ(GUIFindDrawObject("LSMenu"), nullptr);
+    EXPECT_EQ(gui->engine.layers[0], nullptr);
+    EXPECT_FALSE(gui->collections.Contains(pages));
+    ASSERT_EQ(gui->deletedCollections.Count(), 1);
+    EXPECT_EQ(gui->deletedCollections.Head(), pages);
+    EXPECT_EQ(gui->FindPage("LanguageSelect"), nullptr);
     EXPECT_EQ(framework->languageSelect.pages, nullptr);
     for (const char* name : {"OnGUIEventLanguageSelectMenu", "OnGUIEventGetLangMenuCount",
                              "OnGUIEventGetLangMenuEntry"})
-        EXPECT_EQ(GUIFindCallback(name), nullptr) << name;
+        EXPECT_EQ(gui->callbacks.Find(name), nullptr) << name;
     EXPECT_EQ(Log(), (OptionsNames{"listener:4005"}));
     EXPECT_EQ(listener.lastData.channelMask, 0xFFFFFFFFu);
     EXPECT_EQ(listener.lastData.managerId, -1);
     EXPECT_EQ(listener.lastData.payload, 0u);
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootLanguageChosen);
-
     gui->Update(0, nullptr);  // the GUI's update deletes the file's pages
-    EXPECT_EQ(g_guiCollections.deleted.count, 0);
+    EXPECT_EQ(gui->deletedCollections.Count(), 0);
 
-    // A late select finds no page and changes nothing.
+    // A late event finds no page and changes nothing.
     Log().clear();
-    EXPECT_EQ(OnGUIEventLanguageSelectMenu(nullptr, kGUIEventSelect, 0.0f), 1);
+    EXPECT_EQ(OnGUIEventLanguageSelectMenu(nullptr, kGUIEventInputA, nullptr), 1);
     EXPECT_TRUE(Log().empty());
 }
 
-// The least GUI reads no files: the page does not open, the failure is
-// logged and the language stays.
+// Without the file the page does not open, the failure is logged and the
+// language stays.
 TEST_F(LanguageSelect, APageThatCannotBeShownLeavesTheLanguage) {
     const int32_t list[] = {ENGLISH, FRENCH, 21};
     QoSetLanguage(GERMAN);
+    UseFiles("none");
     EXPECT_FALSE(Show(list, FRENCH));
     ASSERT_EQ(g_optionsWarnings.size(), 1u);
     EXPECT_NE(g_optionsWarnings[0].find("languageselect.gix"), std::string::npos);
-    EXPECT_EQ(GUIFindCallback("OnGUIEventLanguageSelectMenu"), nullptr);
+    EXPECT_EQ(gui->callbacks.Find("OnGUIEventLanguageSelectMenu"), nullptr);
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootNotStarted);
     EXPECT_EQ(QoGetLanguage(), GERMAN);
 
     // A file without the page is given back.
-    GUISetPageCollectionReader(OptionsReadOtherPage);
+    UseFiles("otherpage");
     EXPECT_FALSE(Show(list, FRENCH));
-    EXPECT_EQ(g_guiCollections.loaded.count, 0);
-    EXPECT_EQ(g_guiCollections.deleted.count, 1);
-    EXPECT_EQ(GUIFindCallback("OnGUIEventGetLangMenuEntry"), nullptr);
-    EXPECT_EQ(OnGUIEventGetLangMenuCount(nullptr, 0, 0.0f), 0);
+    EXPECT_EQ(gui->collections.Count(), 0);
+    EXPECT_EQ(gui->deletedCollections.Count(), 1);
+    EXPECT_EQ(gui->callbacks.Find("OnGUIEventGetLangMenuEntry"), nullptr);
+    EXPECT_EQ(OnGUIEventGetLangMenuCount(nullptr, 0, nullptr), 0);
 }
 
 // An entry past the list (the page has more entries than languages) keeps
 // the language; the page still closes.
 TEST_F(LanguageSelect, AnEntryPastTheListKeepsTheLanguage) {
-    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    MakeMenu();
     const int32_t list[] = {ENGLISH, FRENCH, 21};
-    ASSERT_TRUE(Show(list, ENGLISH));
+    ASSERT_TRUE(ShowAndBind(list, ENGLISH));
     Menu()->SetCursor(0, 2, 1);
-    EXPECT_EQ(GUIRaiseEvent(Menu(), kGUIEventSelect, 0.0f), 1);
+    EXPECT_TRUE(Menu()->HandleEvent(kGUIEventInputA, nullptr));
     EXPECT_EQ(QoGetLanguage(), ENGLISH);
     EXPECT_EQ(g_optionsWarnings.size(), 1u);
-    EXPECT_EQ(g_guiCollections.deleted.count, 1);
+    EXPECT_EQ(gui->deletedCollections.Count(), 1);
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootLanguageChosen);
 }
 
 TEST_F(LanguageSelect, EntriesNameTheListedLanguagesAndNothingBeyond) {
-    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    MakeMenu();
     const int32_t list[] = {ENGLISH, FRENCH, 99, 21, GERMAN};
     ASSERT_TRUE(Show(list, ENGLISH));
     GUIDrawObject* entry = Menu()->GetEntryObject(0);
-    GUIDrawObject* text = GUIDrawObject::FindDescendant(entry, "Text");
+    GUIDrawObject* text = entry->FindDescendant("Text");
     const struct {
-        float position;
+        int32_t position;
         int answer;
         const char* name;
     } kCases[] = {
-        {0.0f, 1, "English"}, {1.0f, 1, "Français"}, {2.0f, 1, ""},  // an id without a name
-        {3.0f, 0, ""},        {-1.0f, 0, ""},        {NAN, 0, ""},  {1e10f, 0, ""},
+        {0, 1, "English"}, {1, 1, "Français"}, {2, 1, ""},  // an id without a name
+        {3, 0, ""},        {-1, 0, ""},        {INT32_MAX, 0, ""},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.position);
-        text->SetText("old");
-        EXPECT_EQ(OnGUIEventGetLangMenuEntry(entry, 0, c.position), c.answer);
-        EXPECT_STREQ(text->text, c.name);
+        GUI_SetText(text, "old");
+        EXPECT_EQ(Entry(entry, c.position), c.answer);
+        EXPECT_STREQ(GUI_GetText(text), c.name);
     }
-
-    EXPECT_EQ(OnGUIEventGetLangMenuEntry(nullptr, 0, 0.0f), 0) << "no entry";
-
+    EXPECT_EQ(Entry(nullptr, 0), 0) << "no entry";
+    EventData plain;
+    EXPECT_EQ(OnGUIEventGetLangMenuEntry(entry, 0, &plain), 0) << "no entry payload";
     // A list whose end is missing is read up to its capacity.
     GUIResetForTests();
-    GUISetPageCollectionReader(OptionsReadLanguagePage);
     std::vector<int32_t> endless(kFrameworkLanguageListMax + 8, FRENCH);
     ASSERT_TRUE(Show(endless.data(), FRENCH));
     EXPECT_EQ(framework->languageSelect.count, kFrameworkLanguageListMax);
@@ -221,13 +237,13 @@ TEST_F(LanguageSelect, EntriesNameTheListedLanguagesAndNothingBeyond) {
 
 // Every language id has its own name on the menu, in UTF-8.
 TEST_F(LanguageSelect, EveryLanguageIdHasItsMenuName) {
-    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    MakeMenu();
     std::vector<int32_t> all;
     for (int32_t id = 0; id < kFrameworkLanguageMenuNameCount; ++id)
         all.push_back(id);
     all.push_back(kFrameworkLanguageEnd);
     ASSERT_TRUE(Show(all.data(), ENGLISH));
-    EXPECT_EQ(OnGUIEventGetLangMenuCount(Menu(), 0, 0.0f), 21);
+    EXPECT_EQ(OnGUIEventGetLangMenuCount(Menu(), 0, nullptr), 21);
     const char* const kNames[] = {
         "Japanese", "Korean",     "English",    "American", "Deutsch",   "Français", "Español",
         "Italiano", "Nederlands", "Portuguese", "Dansk",    "Norwegian", "Swedish",  "Finnish",
@@ -240,23 +256,23 @@ TEST_F(LanguageSelect, EveryLanguageIdHasItsMenuName) {
                  "Espa\xC3\xB1"
                  "ol");
     GUIDrawObject* entry = Menu()->GetEntryObject(0);
-    GUIDrawObject* text = GUIDrawObject::FindDescendant(entry, "Text");
+    GUIDrawObject* text = entry->FindDescendant("Text");
     for (int32_t id = 0; id < kFrameworkLanguageMenuNameCount; ++id) {
-        EXPECT_EQ(OnGUIEventGetLangMenuEntry(entry, 0, float(id)), 1) << id;
-        EXPECT_STREQ(text->text, kNames[id]) << id;
+        EXPECT_EQ(Entry(entry, id), 1) << id;
+        EXPECT_STREQ(GUI_GetText(text), kNames[id]) << id;
     }
 }
 
 // The boot's language step opens the page with the boot's list.
 TEST_F(LanguageSelect, TheBootStepShowsThePage) {
-    GUISetPageCollectionReader(OptionsReadLanguagePage);
+    MakeMenu();
     const int32_t list[] = {GERMAN, ENGLISH, 21};
     EXPECT_EQ(FrameworkRunStep(kFwStepLanguageSelect, framework.get(),
                                reinterpret_cast<intptr_t>(list), ENGLISH),
               1);
-    EXPECT_EQ(Menu()->GetCurrentEntry(), 1);
-    GUISetPageCollectionReader(nullptr);
+    EXPECT_EQ(Menu()->startEntry, 1);
     GUIResetForTests();
+    UseFiles("none");
     EXPECT_EQ(FrameworkRunStep(kFwStepLanguageSelect, framework.get(),
                                reinterpret_cast<intptr_t>(list), ENGLISH),
               0);
@@ -292,6 +308,9 @@ protected:
         d.BeginSettingsEdit();  // nothing pending
         g_pcOptionsSnapshot = &copy;
         copy.Load();
+        gui = new GameGUIThing;
+        gui->Init(&framework->pool);
+        pages = gui_test::AddCollection();
     }
     void TearDown() override {
         g_pcOptionsSnapshot = nullptr;
@@ -300,6 +319,7 @@ protected:
         QoPCOptionsTextResetForTests();
         QoTextResetForTests();
         PCSettingsResetForTests();
+        delete gui;
         GUIResetForTests();
         FrameworkTest::TearDown();
     }
@@ -312,27 +332,27 @@ protected:
     }
 
     // A menu of entries with "Value" and "Text" children.
-    static GUIDrawObject* MakeMenu(const char* name, std::vector<const char*> entries) {
-        GUIDrawObject* page = GUIDrawObject::Create("OptionsPage");
-        GUIAddPage(page);
-        GUIMenu* menu = GUIMenu::Create(name, page);
+    GUIDrawObject* MakeMenu(const char* name, std::vector<const char*> entries) {
+        GUIMenu* menu = gui_test::Add<GUIMenu>(gui_test::AddPage(pages, "OptionsPage"), name);
         for (const char* entry : entries) {
-            GUIDrawObject* e = GUIDrawObject::Create(entry, menu);
-            GUIDrawObject::Create("Value", e);
-            GUIDrawObject::Create("Text", e);
+            GUIDrawObject* e = gui_test::Add(menu, entry);
+            gui_test::Add<GameGUI::GUIText>(e, "Value");
+            gui_test::Add<GameGUI::GUIText>(e, "Text");
         }
         return menu;
     }
     static GUIDrawObject* Part(GUIDrawObject* menu, const char* entry, const char* part) {
-        return GUIDrawObject::FindDescendant(GUIDrawObject::FindDescendant(menu, entry), part);
+        return menu->FindDescendant(entry)->FindDescendant(part);
     }
     static std::string Value(GUIDrawObject* menu, const char* entry) {
-        return Part(menu, entry, "Value")->text;
+        return GUI_GetText(Part(menu, entry, "Value"));
     }
     static std::string Label(GUIDrawObject* menu, const char* entry) {
-        return Part(menu, entry, "Text")->text;
+        return GUI_GetText(Part(menu, entry, "Text"));
     }
 
+    GameGUIThing* gui = nullptr;
+    PageCollection* pages = nullptr;
     PCOptionsSnapshot copy{};
     float savedBrightness = 1.0f;
 };
@@ -412,8 +432,7 @@ TEST_F(Options, ChangingEnhancedGraphicsImposesTheRestartMessageOnce) {
 }
 
 TEST_F(Options, ANewDisplayModeRecreatesTheDevice) {
-    GUIDrawObject* optionsPage = GUIDrawObject::Create("OptionsMenu");
-    GUIAddPage(optionsPage);
+    GUIPage* optionsPage = gui_test::AddPage(pages, "OptionsMenu");
     QoDeviceRecord.requestedModeIndex = 2;
     copy.enhanced ^= 1;
     OptionsMenu_Accept(false);
@@ -421,7 +440,7 @@ TEST_F(Options, ANewDisplayModeRecreatesTheDevice) {
     EXPECT_EQ(g_optionsDeviceCreations[0].first, &QoDeviceRecord);
     EXPECT_EQ(g_pcSettings.UseHiresPending, copy.enhanced);
     EXPECT_EQ(Messages(), 1);
-    EXPECT_EQ(optionsPage->visibility & 1u, 1u);
+    EXPECT_EQ(optionsPage->VisibilityOverride(), 1);
     ASSERT_EQ(ApiMenu_GetStackDepth(), 1);
     EXPECT_EQ(g_apiMenuStack.entries[0].page, kOptionsKeepModePage);
     EXPECT_EQ(g_apiMenuStack.entries[0].parent, -1);
@@ -477,8 +496,7 @@ TEST_F(Options, TheVideoMenuShowsThePendingModeAndTheCopy) {
     GUIDrawObject* menu = MakeMenu(
         "VideoSettingsMenu", {"Resolution", "Refresh", "VerticalSync", "Aspect", "TextureQuality",
                               "EnhancedGraphics", "Restore", "Accept", "Brightness"});
-    GUIDrawObject* bar =
-        GUIDrawObject::Create("Bar", GUIDrawObject::FindDescendant(menu, "Brightness"), 60.0f);
+    GUIClip* bar = gui_test::AddClip(menu->FindDescendant("Brightness"), "Bar", 60.0f);
     QoDeviceRecord.requestedModeIndex = 2;
     QoDeviceRecord.requestedVerticalSync = 1;
     g_pcSettings.highDetailAvailable = 0;
@@ -500,7 +518,7 @@ TEST_F(Options, TheVideoMenuShowsThePendingModeAndTheCopy) {
     EXPECT_EQ(Label(menu, "Restore"), "Reset To Defaults");
     EXPECT_EQ(Label(menu, "Accept"), "Accept");  // the copy and the mode differ
     EXPECT_EQ(Label(menu, "Brightness"), "Luminosité");
-    EXPECT_EQ(bar->timeline.target, 21.0f);
+    EXPECT_EQ(bar->stopFrame, 21.0f);
 
     const struct {
         int32_t aspect;
@@ -519,7 +537,7 @@ TEST_F(Options, TheVideoMenuShowsThePendingModeAndTheCopy) {
     QoDeviceRecord.requestedVerticalSync = 0;
     g_pcSettings.highDetailAvailable = 1;
     QoDeviceRecord.modeCount = 0;
-    Part(menu, "Refresh", "Value")->SetText("kept");
+    GUI_SetText(Part(menu, "Refresh", "Value"), "kept");
     OptionsMenu_FillVideo(menu);
     EXPECT_EQ(Label(menu, "Accept"), "Back");
     EXPECT_EQ(Value(menu, "Refresh"), "kept");
@@ -591,16 +609,15 @@ TEST_F(Options, MenuTextsFollowTheLanguage) {
 }
 
 TEST_F(Options, PromptsFollowTheEntryTheCursorMovesTo) {
-    GUIDrawObject* page = GUIDrawObject::Create("VideoSettings");
-    GUIAddPage(page);
-    GUIDrawObject* adjust = GUIDrawObject::Create("AdjustPrompt", page);
-    GUIDrawObject* select = GUIDrawObject::Create("SelectPrompt", page);
-    auto* video = GUIMenu::Create("VideoSettingsMenu", page);
-    auto* effects = GUIMenu::Create("EffectsSettingsMenu", page);
+    GUIPage* page = gui_test::AddPage(pages, "VideoSettings");
+    GUIDrawObject* adjust = gui_test::Add(page, "AdjustPrompt");
+    GUIDrawObject* select = gui_test::Add(page, "SelectPrompt");
+    auto* video = gui_test::Add<GUIMenu>(page, "VideoSettingsMenu");
+    auto* effects = gui_test::Add<GUIMenu>(page, "EffectsSettingsMenu");
     for (const char* name : {"Aspect", "Brightness", "Restore", "Accept"})
-        GUIDrawObject::Create(name, video);
+        gui_test::Add(video, name);
     for (const char* name : {"Bloom", "Restore", "Accept", "Spare"})
-        GUIDrawObject::Create(name, effects);
+        gui_test::Add(effects, name);
 
     const struct {
         GUIMenu* menu;
@@ -608,32 +625,31 @@ TEST_F(Options, PromptsFollowTheEntryTheCursorMovesTo) {
         int32_t event;
         bool adjust;
     } kCases[] = {
-        {video, 1, kGUIEventDown, false},    // to "Restore"
-        {video, 2, kGUIEventUp, true},       // to "Brightness"
-        {video, 0, kGUIEventUp, true},       // held at the first entry
-        {video, 3, kGUIEventDown, false},    // held at "Accept"
-        {video, 0, kGUIEventFocus, true},    // stays on "Aspect"
-        {effects, 2, kGUIEventDown, false},  // "Spare" is never reached
-        {effects, 1, kGUIEventUp, true},
+        {video, 1, kGUIEventInputDown, false},        // to "Restore"
+        {video, 2, kGUIEventInputUp, true},           // to "Brightness"
+        {video, 0, kGUIEventInputUp, true},           // held at the first entry
+        {video, 3, kGUIEventInputDown, false},        // held at "Accept"
+        {video, 0, kGUIEventGainedInputFocus, true},  // stays on "Aspect"
+        {effects, 2, kGUIEventInputDown, false},      // "Spare" is never reached
+        {effects, 1, kGUIEventInputUp, true},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(std::string(c.menu->name) + " " + std::to_string(c.cursor));
+        SCOPED_TRACE(std::string(c.menu->name.CStr()) + " " + std::to_string(c.cursor));
         c.menu->SetCursor(0, c.cursor, 1);
         OptionsMenu_UpdatePrompts(c.event, c.menu, page);
-        EXPECT_EQ(adjust->visibility & 1u, c.adjust ? 1u : 0u);
-        EXPECT_EQ(select->visibility & 1u, c.adjust ? 0u : 1u);
+        EXPECT_EQ(adjust->IsVisible(), c.adjust);
+        EXPECT_EQ(select->IsVisible(), !c.adjust);
     }
     video->SetCursor(0, 1, 1);
-    OptionsMenu_UpdatePrompts(kGUIEventSelect, video, page);  // not a move: nothing
-    EXPECT_EQ(adjust->visibility & 1u, 1u);
+    OptionsMenu_UpdatePrompts(kGUIEventInputA, video, page);  // not a move: nothing
+    EXPECT_TRUE(adjust->IsVisible());
 }
 
 TEST_F(Options, AHolderMovesTheSelectionToAnAbsoluteEntry) {
-    GUIMenu* menu = GUIMenu::Create("Menu");
-    GUIAddPage(menu);
-    GUIDrawObject* clips[4];
-    for (GUIDrawObject*& clip : clips)
-        clip = GUIDrawObject::Create("MenuEntry", GUIDrawObject::Create("Entry", menu), 10.0f);
+    auto* menu = gui_test::Add<GUIMenu>(gui_test::AddPage(pages, "Page"), "Menu");
+    GUIClip* clips[4];
+    for (GUIClip*& clip : clips)
+        clip = gui_test::AddClip(gui_test::Add(menu, "Entry"), "MenuEntry", 10.0f);
     menu->scroll = 1;
     menu->SetCursor(0, 0, 0);  // entry 1
 
@@ -647,8 +663,8 @@ TEST_F(Options, AHolderMovesTheSelectionToAnAbsoluteEntry) {
     GUIMenuHolder_SelectEntry(&holder, 3);
     EXPECT_EQ(menu->selections[0], 2);
     EXPECT_EQ(menu->GetCurrentEntry(), 3);
-    EXPECT_EQ(clips[1]->timeline.target, 0.0f) << "the entry left is deselected";
-    EXPECT_EQ(clips[3]->timeline.target, 10.0f);
+    EXPECT_EQ(clips[1]->stopFrame, 0.0f) << "the entry left is deselected";
+    EXPECT_EQ(clips[3]->stopFrame, 10.0f);
     EXPECT_EQ(menu->selectedObject, menu->GetEntryObject(3));
 
     GUIMenuHolder_SelectEntry(&holder, 9);  // clamped to the last entry

@@ -30,6 +30,7 @@
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/GUIFont.h"
 #include "dovidaz/GUI/GameGUIThing.h"
+#include "dovidaz/GUI/tests/gui_fixture.h"
 #include "dovidaz/Serialise/EdClassInterface.h"
 #include "dovidaz/Serialise/EdStream.h"
 #include "dovidaz/Serialise/tests/led_bytes.h"
@@ -886,7 +887,7 @@ protected:
         });
         for (int32_t step = kFwStepLanguageSelect; step < kFwStepCount; ++step)
             FrameworkSetStep(step, RecordAndRun);
-        new GameGUIThing(&framework->pool);
+        (new GameGUIThing)->Init(&framework->pool);
         framework->CreateSoundInterface();
     }
     void TearDown() override {
@@ -979,7 +980,8 @@ TEST_F(Boot, TheBootSequenceWalksToSevenThroughItsSteps) {
               u"Network error");
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(framework->frameworkTexts[0])), u" ");
     EXPECT_EQ(g_guiServiceCounts.stringFixUps, 1);
-    EXPECT_EQ(g_guiServiceCounts.frameworkStarts, 1);
+    EXPECT_NE(g_gameGUIThing->callbacks.Find("OnGUIEventSystemPage"), nullptr)
+        << "the framework GUI registered its callbacks";
     EXPECT_EQ(framework->soundInterface->audioConfigLoaded, 1);
     EXPECT_EQ(g_popupMessage.pool, g_frameworkPool);
     FrameworkPopupsResetForTests();
@@ -1067,10 +1069,8 @@ TEST_F(Boot, TheBootReturnsThePopupTextObject) {
     EXPECT_EQ(g_frameworkBootState.load(), kFrameworkBootFinished);
 
     GUIResetForTests();
-    GUIDrawObject* page = GUIDrawObject::Create("PopupMessage");
-    GUIAddPage(page);
-    GUIDrawObject* box = GUIDrawObject::Create("Box", page);
-    GUIDrawObject* text = GUIDrawObject::Create("PopupText", box);
+    GUIPage* page = gui_test::AddPage(gui_test::AddCollection(), "PopupMessage");
+    GUIDrawObject* text = gui_test::Add(gui_test::Add(page, "Box"), "PopupText");
     BootThrough();
     EXPECT_EQ(bootResult.load(), text);
     EXPECT_EQ(g_popupMessage.page, page);

@@ -62,15 +62,15 @@ protected:
 
 TEST_F(Things, ManagersAreSetUpWithTheirThingsInOrder) {
     framework->CreateSoundInterface();
-    new GameGUIThing(&framework->pool);
+    (new GameGUIThing)->Init(&framework->pool);
     new LoadSaveThing;
     ThingManager* sys = framework->CreateSystemThingManager();
     ThingManager* glob = framework->CreateGlobalThingManager();
     Meta().SetupSystemManager(sys);
     Meta().SetupGlobalManager(glob);
 
-    EXPECT_EQ(ThingNames(sys), (Names{"FrameworkImpose", "LevelEditor", "GameGUIThing",
-                                      "SoundInterface", "LoadSaveThing"}));
+    EXPECT_EQ(ThingNames(sys), (Names{"FrameworkImpose", "LevelEditor", "GameGUI", "SoundInterface",
+                                      "LoadSaveThing"}));
     EXPECT_EQ(ThingNames(glob), (Names{"FrameworkThing", "OverlaySystem", "GlobalEffects",
                                        "PholmManager", "CutSceneThing", "SoundObjectManager",
                                        "SceneObjectManager", "SceneNodeManager", "RTLManager"}));

@@ -1,5 +1,6 @@
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIParser.h"
+#include "dovidaz/GUI/GameGUIThing.h"
 
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
@@ -20,6 +21,7 @@ struct GUITeardownTest : ::testing::Test {
         ASSERT_TRUE(NameTable_Init(&names.pool, 64));
         SetStringMemoryManager(&pool);
         g_parseTreePool = &pool;
+        g_guiObjectPool = &names.pool;  // objects elsewhere: only strings come from `strings`
     }
     void TearDown() override {
         GUIResetForTests();
@@ -36,17 +38,16 @@ struct GUITeardownTest : ::testing::Test {
 
 TEST_F(GUITeardownTest, PageReleasesItsSecondStringThenItsFirst) {
     GUIPage* page = new GUIPage;
+    ASSERT_NE(page, nullptr);
     page->inputFocus.SetCStr("StartButton");  // both 16-byte blocks
     page->nextScreen.SetCStr("Options");
     const char* first = page->inputFocus.GetBuffer();
     const char* second = page->nextScreen.GetBuffer();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    GUIAddPage(page);
 
     // Deleted as a draw object, torn down as a page.
-    GUIDrawObject::Delete(page);
-    EXPECT_FALSE(GUIPageListContains(&g_guiState.pages, page));
+    delete static_cast<GUIDrawObject*>(page);
     // The last block given back is the first one handed out again.
     void* again = pool.AllocMem(16, 16);
     void* then = pool.AllocMem(16, 16);

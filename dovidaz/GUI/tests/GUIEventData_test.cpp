@@ -1,49 +1,70 @@
 // GUI event payloads and the state bits of GUI objects.
 #include "dovidaz/GUI/GUIEventData.h"
-#include "dovidaz/GUI/GUIClip.h"
-#include "dovidaz/GUI/GameGUIThing.h"
+
+#include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
-TEST(GUIEventData, PayloadsStartWithTheGUIThingsLastFrameTime) {
-    EXPECT_EQ(EventInputData(3).frameTime, 0.0f);  // no GUI thing
-    {
-        GameGUIThing gui(nullptr);
-        ThingUpdateData data = {};
-        data.frameTime = 0.04f;
-        gui.Update(0, &data);
-        EXPECT_EQ(gui.frameTime, 0.04f);
-        gui.Update(0, nullptr);  // no data: the last time stays
-        EXPECT_EQ(gui.frameTime, 0.04f);
+using GUIEventDataTest = gui_test::GUITest;
 
-        GUIClip clip;
-        const EventDataFinished finished(&clip);
-        EXPECT_EQ(finished.frameTime, 0.04f);
-        EXPECT_EQ(finished.clip, &clip);
-        const EventPlayData play(7, 2.5f, -9);
-        EXPECT_EQ(play.frameTime, 0.04f);
-        EXPECT_EQ(play.value, 7);
-        EXPECT_EQ(play.amount, 2.5f);
-        EXPECT_EQ(play.value2, -9);
-        const EventDisplayFinished display(11);
-        EXPECT_EQ(display.value, 11);
-        const EventInputData input(12);
-        EXPECT_EQ(input.value, 12);
-        const EventRenderCallbackData render(13, 14);
-        EXPECT_EQ(render.frameTime, 0.04f);
-        EXPECT_EQ(render.value, 13);
-        EXPECT_EQ(render.value2, 14);
-        const GUIMenuEntryEventData entry;
-        EXPECT_EQ(entry.frameTime, 0.04f);
-        for (int32_t w : entry.words)
-            EXPECT_EQ(w, 0);
+// Payloads take the GUI's time step of their making; a clone keeps the
+// kind's fields, comes from the GUI object pool and goes back to it.
+TEST_F(GUIEventDataTest, PayloadsTakeTheTimeStepAndCloneTheirFields) {
+    delete gui;  // no GUI thing: time 0
+    gui = nullptr;
+    EXPECT_EQ(EventInputData(3).time, 0.0f);
+    gui = new GameGUIThing;
+    ThingUpdateData data = {};
+    data.frameTime = 0.04f;
+    gui->Update(0, &data);
+    EXPECT_EQ(gui->timeStep, 0.04f);
+    gui->Update(0, nullptr);  // no data: the last step stays
+    EXPECT_EQ(gui->timeStep, 0.04f);
+
+    const int64_t before = InUse();
+    GUIClip clip;
+    GUIPage page;
+    const EventDataFinished finished(&clip);
+    const EventPlayData play(1, 2.5f, 0);
+    const EventDisplayFinished display(&page);
+    const EventInputData input(12);
+    const EventGoToFrameData frame(7.0f);
+    const EventRenderCallbackData render(13, 14);
+    const GUIMenuEntryEventData entry;
+    for (int32_t w : entry.words)
+        EXPECT_EQ(w, 0);
+    std::unique_ptr<EventData> clones[] = {
+        std::unique_ptr<EventData>(finished.Clone()), std::unique_ptr<EventData>(play.Clone()),
+        std::unique_ptr<EventData>(display.Clone()),  std::unique_ptr<EventData>(input.Clone()),
+        std::unique_ptr<EventData>(frame.Clone()),    std::unique_ptr<EventData>(render.Clone()),
+        std::unique_ptr<EventData>(entry.Clone()),
+    };
+    for (const auto& c : clones) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->time, 0.04f);
     }
-    EXPECT_EQ(g_gameGUIThing, nullptr);
+    EXPECT_GT(InUse(), before);
+    EXPECT_EQ(static_cast<EventDataFinished*>(clones[0].get())->clip, &clip);
+    const auto* playCopy = static_cast<EventPlayData*>(clones[1].get());
+    EXPECT_EQ(playCopy->force, 1);
+    EXPECT_EQ(playCopy->toFrame, 2.5f);
+    EXPECT_EQ(playCopy->direction, 0);
+    EXPECT_EQ(static_cast<EventDisplayFinished*>(clones[2].get())->nextPage, &page);
+    EXPECT_EQ(static_cast<EventInputData*>(clones[3].get())->value, 12);
+    EXPECT_EQ(static_cast<EventGoToFrameData*>(clones[4].get())->frame, 7.0f);
+    // Render-callback and menu-entry payloads clone as plain payloads.
+    EXPECT_EQ(typeid(*clones[5]), typeid(EventData));
+    EXPECT_EQ(typeid(*clones[6]), typeid(EventData));
+    for (auto& c : clones)
+        c.reset();
+    EXPECT_EQ(InUse(), before);
 }
 
-TEST(GUIEventData, StateBitsGoTwiceIntoBitsElevenToSixteen) {
+TEST_F(GUIEventDataTest, StateBitsGoTwiceIntoBitsElevenToSixteen) {
     GUIClip o;
     const struct {
         uint32_t before, value, after;

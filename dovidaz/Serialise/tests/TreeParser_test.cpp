@@ -330,6 +330,8 @@ TEST_F(TreeFileTest, RefusedFilesDropTheTree) {
     } cases[] = {
         {"trees\\self.txt", "includes nested deeper than 8"},
         {"trees\\colon.txt", "an include name holding ':'"},
+        {"trees\\parent.txt", "an include name outside the file's folder"},
+        {"trees\\rooted.txt", "an include name outside the file's folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -344,6 +346,18 @@ TEST_F(TreeFileTest, RefusedFilesDropTheTree) {
     }
     EXPECT_EQ(QoMemFileOpen(this, 1, 0), kQoMemFileHandleBase);  // every include was closed
     EXPECT_TRUE(g_treeParserLiveBlocks.empty());                 // every block was deleted
+}
+
+// Lines between child blocks, and the lines of a block without an object,
+// are passed over: the blocks after them are read as they stand.
+TEST_F(TreeFileTest, LinesBetweenChildBlocksArePassedOver) {
+    TestParser parser;
+    ASSERT_EQ(parser.LoadFile("trees\\stray.txt"), kTreeParserLoaded);
+    ASSERT_EQ(parser.root.children.GetCount(), 1);
+    EXPECT_EQ(Shape(parser.root.children.Head()), "Page:Outer(Group(Button:Inner) Button:After)");
+    const Block* page = static_cast<const Block*>(parser.root.children.Head()->object);
+    EXPECT_EQ(page->count, 0) << "a line after the first child block is not the block's";
+    EXPECT_EQ(page->adopted, (std::vector<std::string>{"After"}));
 }
 
 TEST_F(TreeFileTest, AFailedParseDeletesTheBlocksNobodyAdopted) {

@@ -537,7 +537,7 @@ TEST_F(LoadPermTest, TheLegalScreenWaitsForThePageTheClipTheCutsceneAndTheData) 
     for (int32_t frame = 0; frame < 3; ++frame)
         LegalScreen_Update();
     EXPECT_EQ(LegalScreen_State, 1);
-    GUIPageCollection* page = reinterpret_cast<GUIPageCollection*>(uintptr_t(64));
+    PageCollection* page = reinterpret_cast<PageCollection*>(uintptr_t(64));
     LegalScreen_Collection.store(page);
     LegalScreen_Update();
     EXPECT_EQ(LegalScreen_State, 2);

@@ -11,6 +11,8 @@
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/GUI/GUIClip.h"
 #include "dovidaz/GUI/GUIEventData.h"
+#include "dovidaz/Memory/tests/arena_pool.h"
+#include "dovidaz/Support/Misc/StringMemory.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -210,13 +212,16 @@ TEST_F(GameRenderTest, EventsAreAnsweredWithOne) {
     EXPECT_EQ(thing.OnEvent(0x1234, nullptr), 1);
     EXPECT_EQ(QoSeamCallCount(), 0);
 
+    // The clip's name lives in string memory of the test's own.
+    TestArenaPool strings("clip names");
+    SetStringMemoryManager(&strings.pool);
     GUIClip clip;
     FrameworkEventData record{};
     EventDataFinished finished(&clip);
     record.payload = reinterpret_cast<uintptr_t>(&finished);
     for (const char* name : {"LEGAL", "nunchuk", "Other"}) {
         LegalScreen_ClipFinished.store(0);
-        std::strncpy(clip.name, name, sizeof clip.name - 1);
+        clip.name.SetCStr(name);
         EXPECT_EQ(thing.OnEvent(kGameEventClipFinished, &record), 1);
         EXPECT_EQ(LegalScreen_ClipFinished.load(), std::strcmp(name, "Other") != 0 ? 1 : 0) << name;
     }
@@ -228,6 +233,8 @@ TEST_F(GameRenderTest, EventsAreAnsweredWithOne) {
     EXPECT_EQ(QoSeamCalls("FrontEnd_MenuRefresh"), 2);
     EXPECT_EQ(thing.OnEvent(kGameEventCreatureAttack, nullptr), 1);
     EXPECT_EQ(QoSeamCalls("Chars_CreatureAttackStep"), 1);
+    clip.name.Destroy();
+    SetStringMemoryManager(nullptr);
 }
 
 TEST_F(GameRenderTest, BloomKeepsBitZeroOnlyWhenSwitchedOnAndAllowed) {

@@ -1,0 +1,147 @@
+// The "gui" block kind: its nested blocks, the "#include" lines it writes,
+// its checks, and the GUI files of the data set read back by the GUI's own
+// reader.
+#include "tools/content/Content.h"
+
+#include "dovidaz/GUI/tests/gui_fixture.h"
+#include "tools/testsupport/qo_test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string GuiFileText(const content::Files& files, const std::string& path) {
+    const std::vector<uint8_t>& bytes = files.files.at(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Inside a gui block "begin" and "end" nest: the block ends at the "end"
+// that closes it. The file starts with its version; "include" is written
+// "#include"; lines keep their words, indented by their depth.
+TEST(ContentGui, AGuiBlockWritesItsTextTree) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseText("d.txt",
+                                   "begin gui gui/a.gix\n"
+                                   "  begin gui\n"
+                                   "    begin PageCollections   # a comment\n"
+                                   "      begin collection\n"
+                                   "        Name   Front\n"
+                                   "        include  frontendPages\\Title.GIP\n"
+                                   "      end\n"
+                                   "    end\n"
+                                   "  end\n"
+                                   "end\n"
+                                   "begin text after.txt\n"
+                                   "  line\n"
+                                   "end\n",
+                                   &blocks, &error))
+        << error.Text();
+    ASSERT_EQ(blocks.size(), 2u);
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    EXPECT_EQ(GuiFileText(files, "gui/a.gix"),
+              "FileVersion 44.0\n"
+              "begin gui\n"
+              "  begin PageCollections\n"
+              "    begin collection\n"
+              "      Name Front\n"
+              "      #include frontendPages\\Title.GIP\n"
+              "    end\n"
+              "  end\n"
+              "end\n");
+    EXPECT_EQ(GuiFileText(files, "after.txt"), "line\n");
+}
+
+TEST(ContentGui, BadGuiBlocksGiveTheirLineAndReason) {
+    const struct {
+        const char* text;
+        int32_t line;
+        const char* reason;
+    } kCases[] = {
+        {"begin gui g.gix\n  begin gui\n  end\n  begin gui\n  end\nend\n", 4,
+         "a second outermost block"},
+        {"begin gui g.gix\n  Name Outside\nend\n", 2, "outside the gui file's blocks"},
+        {"begin gui g.gix\n  begin\n  end\nend\n", 2, "takes one keyword"},
+        {"begin gui g.gix\nend\n", 1, "a gui block without a block"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text);
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseText("d.txt", c.text, &blocks, &error)) << error.Text();
+        content::Files files;
+        EXPECT_FALSE(content::BuildAll(blocks, &files, &error));
+        EXPECT_EQ(error.at.line, c.line);
+        EXPECT_NE(error.reason.find(c.reason), std::string::npos) << error.Text();
+        EXPECT_TRUE(files.files.empty());
+    }
+    // A begin without its end runs into the description's end.
+    std::vector<content::Block> blocks;
+    content::Error error;
+    EXPECT_FALSE(
+        content::ParseText("d.txt", "begin gui g.gix\n  begin gui\nend\n", &blocks, &error));
+    EXPECT_NE(error.reason.find("no \"end\""), std::string::npos) << error.Text();
+}
+
+// Every GUI file of the data set is read by the GUI's reader: project files
+// load their collections with their pages and objects.
+class ContentGuiData : public gui_test::GUITest {};
+
+TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/gui.txt",
+                                   &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    ASSERT_TRUE(content::WriteAll(files, folder, &error)) << error.Text();
+    int32_t projects = 0;
+    for (const auto& [path, bytes] : files.files) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(path.substr(path.size() - 4), ".gix") << "only project files so far";
+        std::string name = path;
+        for (char& c : name)
+            c = c == '/' ? '\\' : c;
+        ASSERT_NE(gui->LoadPageCollections(name.c_str(), 0, nullptr), nullptr);
+        ++projects;
+    }
+    EXPECT_EQ(projects, 2);
+
+    GUIPage* boot = gui->FindPage("Boot");
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->layer, 0);
+    EXPECT_EQ(boot->playMode, kGUIClipStopAtEnd);
+    EXPECT_EQ(boot->finishFrame, 90.0f);
+    EXPECT_STREQ(boot->nextScreen.CStr(), "<NOSCREEN>");
+
+    const struct {
+        const char* page;
+        int32_t layer;
+        std::vector<const char*> objects;
+    } kFramework[] = {
+        {"SystemPage", 16, {}},
+        {"FadePage", 17, {"FadeToBlack"}},
+        {"PopupMessage", 16, {"PopupText"}},
+        {"BigMessage", 18, {"MessageText", "PressButtonText"}},
+    };
+    for (const auto& p : kFramework) {
+        GUIPage* page = gui->FindPage(p.page);
+        ASSERT_NE(page, nullptr) << p.page;
+        EXPECT_EQ(page->layer, p.layer) << p.page;
+        EXPECT_EQ(page->objects.Count(), int32_t(p.objects.size())) << p.page;
+        for (const char* object : p.objects)
+            EXPECT_NE(page->FindDescendant(object), nullptr) << object;
+    }
+    EXPECT_FALSE(gui->FindPage("SystemPage")->useBackgroundCol);
+    GUIDrawObject* fade = gui->FindDrawObject("FadeToBlack");
+    ASSERT_TRUE(fade->IsClip());
+    EXPECT_EQ(static_cast<GUIClip*>(fade)->finishFrame, 60.0f);
+    EXPECT_STREQ(fade->eventFunction.name.CStr(), "OnGUIEventFrameworkFade");
+}
+
+}  // namespace
