@@ -77,8 +77,6 @@ constexpr D3DApiSlotTable D3DApiMakeSlotTable() {
                                                        gfx::rs::kStencilRef,
                                                        gfx::rs::kStencilMask,
                                                        gfx::rs::kStencilWriteMask,
-                                                       gfx::rs::kAlphaRef,
-                                                       gfx::rs::kAlphaFunc,
                                                        gfx::rs::kCcwStencilFunc,
                                                        gfx::rs::kCcwStencilFail,
                                                        gfx::rs::kCcwStencilZFail,
