@@ -5,7 +5,6 @@
 
 #include "davade/pc/qoframetime.h"
 #include "davade/qo3d/qoengineview.h"
-#include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
@@ -172,7 +171,8 @@ TEST_F(PostDraw, ADepthClearClearsTheSceneDepthTargetToFarInStatesOneAndTwo) {
     QoRndrRenderMode = 2;
     QoD3DDeviceManager& d = QoDeviceRecord;
     for (int32_t state : {kQoTargetSceneAll, kQoTargetSceneDepth, kQoTargetSceneColour}) {
-        QoRndrSetTargets(d.sceneTargets[3], nullptr, 0, 0);
+        QoRndrSetTargetState(kQoTargetSceneColour);
+        QoD3DSetRenderTarget(0, d.sceneSurfaces[3]);
         QoD3DClear(0, nullptr, gfx::kClearTarget, 0x12345678u, 1.0f, 0);
         QoRndrSetTargetState(state);
         QoRndrClear(kQoClearColour | kQoClearDepthStencil, 0xFF000000u, 1.0f, nullptr, 0);
