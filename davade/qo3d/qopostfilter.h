@@ -1,8 +1,9 @@
-// The post-processing filters' records as far as their shader set-up and
-// their small operations need them: the filter base with its operations in
-// slot order, the seven filters that build their own shader pairs, the main
-// and the motion filter, the motion filter's factory and the SSAO prepared
-// flag.
+// The post-processing filters: the root with its operations in slot order,
+// the class every filter derives from, and each filter as a generated class
+// and a concrete class derived from it (main, deferred, motion, motion
+// accumulation, post motion blur, speed blur, SSAO, edge AA, lens, ring
+// effect) with its fields as far as built, the creation routines, and the
+// SSAO prepared flag.
 //
 // CreateShaders builds a filter's pairs from the programs the engine carries
 // (shaders/builtin/postfilter.manifest), chosen by the shader level, the
