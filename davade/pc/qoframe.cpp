@@ -19,6 +19,7 @@
 #include "davade/qo3d/qoframehandover.h"
 #include "davade/qo3d/qomtlanim.h"
 #include "davade/qo3d/qopostframe.h"
+#include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qo3d/qotexanim.h"
 #include "davade/qocore/qocritsect.h"
@@ -229,7 +230,7 @@ float QoFrameEnd() {
         frameTime = QoFixedFrameTime;
 
     QoMotionAccumTime& accum = QoMotionAccumFrameTime;
-    if (QoPostFiltersPresent[kQoPostFilterMotionAccum] && accum.request) {
+    if (QoPostFilters.motionAccum && accum.request) {
         accum.request = 0;
         uint8_t grab = 0;
         float filterTime = QoMotionAccumFilterTime(&grab);

@@ -831,7 +831,7 @@ int QoInitHardware(uintptr_t* cursor, uintptr_t* end, const intptr_t* options) {
     InitRun(kQoInitDefaultMaterial, b);
     InitSectionBegin("QoFntInit", b);
     InitSectionEnd(b);
-    InitSection("QoPostEffectInit", kQoInitPostEffectInit, b, QoPostEffectOptions);
+    InitSection("QoPostEffectInit", kQoInitPostEffectInit, b, QoDeviceRecord.postEffectWord);
     InitSection("QoStencilShadowsInit", kQoInitStencilShadowsInit, b);
     InitRun(kQoInitEngineStep, b);
     InitSection("QoQFntInit", kQoInitQFntInit, b);

@@ -11,6 +11,8 @@
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qodynlight.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostchain.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrviews.h"
@@ -93,21 +95,20 @@ uint64_t RenderThreadSinceStart() {
     return now >= base ? now - base : now + (uint64_t(INT64_MAX) - base);
 }
 
-bool RenderThreadFilter(QoPostFilterKind kind) { return QoPostFiltersPresent[kind] != 0; }
-
-// The main post-filter chain pass with the cached bindings forgotten around
-// it, and the back buffer bound again after it.
+// The post-filter chain with the cached bindings forgotten around it, and
+// the back buffer bound again after it; the last filter draws into the back
+// buffer when the view's final pass does (screen kind 4).
 void RenderThreadChainPass(const QoEngineView& view) {
     QoRndrForgetSamplerBindings();
     QoRndrForgetShaderObject();
-    QoPostFilterChainPass(view.screenKind == 4);
+    QoPostFilterChainRun(view.screenKind == 4 ? 1 : 0);
     QoRndrForgetShaderObject();
     QoRndrBindBackBufferTargets();
 }
 
 void RenderThreadSlot0(int32_t index, const QoEngineView& view, QoDrawList* list) {
     QoRndrPassPush(kRenderThreadPassDepth);
-    if (RenderThreadFilter(kQoPostFilterDeferred))
+    if (QoPostFilters.deferred)
         QoDeferredFilterSetCameras(index);
     QoRndrPassPop();
     if (index == 0)
@@ -138,7 +139,7 @@ void RenderThreadSlot0(int32_t index, const QoEngineView& view, QoDrawList* list
 void RenderThreadDeferredLighting(int32_t index, const QoEngineView& view) {
     QoRndrBindSceneTargetsOnce();
     QoRndrPassPush(kRenderThreadPassPost);
-    QoPostFilterGroupOpen(kQoPostEffectDeferred);
+    QoPostFilterGroupOpen(QO_POSTFX_DEFERRED);
     QoDeferredFilterSetTarget(index);
     if (index == 0 && !g_pcSettings.UseHires) {
         if (view.stencilShadows && g_renderThreadSteps.stencilShadowPass)
@@ -178,7 +179,7 @@ void RenderThreadView(int32_t index) {
     }
 
     if (slots[kQoViewSlotDeferred] && view.postEffectTarget &&
-        (QoPostEffectOptions & kQoPostEffectDeferred))
+        (QoPostEffectOptions & QO_POSTFX_DEFERRED))
         RenderThreadDeferredLighting(index, view);
 
     if (slots[kQoViewSlot2]) {
@@ -299,6 +300,9 @@ void QoRenderFrame() {
 
     QoPostFilterFrameBegin();
     QoRndrDrawStateNewFrame();
+    // The views draw straight into the back buffer: no filter brings the
+    // scene targets to it yet.
+    QoPostPassBegin(kQoTargetBackBuffer);
     QoRndrSceneState = 2;
     for (int32_t view = 0; view < kQoEngineViews; ++view)
         if (view == 0 || QoEngineViews[view].active)
@@ -309,10 +313,7 @@ void QoRenderFrame() {
         QoDrawListReplayFinalOverlay(QoFinalOverlayList);
     }
 
-    for (QoPostFilterKind kind :
-         {kQoPostFilterDeferred, kQoPostFilterMain, kQoPostFilterMotion, kQoPostFilterMotionAccum})
-        if (RenderThreadFilter(kind))
-            QoPostFilterEndFrame(kind);
+    QoPostFiltersClearFrameData();
     QoRndrFiltersEnd();
 
     if (!QoRenderFrameFreeze)

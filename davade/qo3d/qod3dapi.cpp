@@ -76,7 +76,11 @@ constexpr D3DApiSlotTable D3DApiMakeSlotTable() {
                                                        gfx::rs::kStencilZFail,
                                                        gfx::rs::kStencilRef,
                                                        gfx::rs::kStencilMask,
-                                                       gfx::rs::kStencilWriteMask};
+                                                       gfx::rs::kStencilWriteMask,
+                                                       gfx::rs::kCcwStencilFunc,
+                                                       gfx::rs::kCcwStencilFail,
+                                                       gfx::rs::kCcwStencilZFail,
+                                                       gfx::rs::kCcwStencilPass};
     for (int8_t i = 0; i < kQoRenderStateSlots; ++i)
         t.slot[kStates[i]] = i;
     return t;

@@ -6,7 +6,7 @@
 //
 // The state cache QoD3DStateCache holds the last values sent for the vertex
 // declaration, the index buffer, streams 0 to 3, textures 0 to 4, samplers 0
-// to 7 (states 1 to 13 but 4) and 23 render states. A cached setter compares
+// to 7 (states 1 to 13 but 4) and 27 render states. A cached setter compares
 // the new value with the cache entry while caching is on: equal values return
 // kOk without a device call, others are stored and sent. Entries are 64-bit,
 // so the "no value" mark (all bits set) never equals a 32-bit state value.
@@ -49,7 +49,7 @@ constexpr int32_t kQoCachedStreams = 4;
 constexpr int32_t kQoCachedTextures = 5;
 constexpr int32_t kQoCachedSamplers = 8;
 constexpr int32_t kQoSamplerStateSlots = 14;
-constexpr int32_t kQoRenderStateSlots = 23;
+constexpr int32_t kQoRenderStateSlots = 27;
 constexpr int32_t kQoSamplerDescRecords = 16;
 
 // An entry of the state cache; kQoCacheNone marks "no value in force".
@@ -74,7 +74,9 @@ extern QoD3DStateCacheBlock QoD3DStateCache;
 int32_t QoRndrStateCacheReset(QoD3DStateCacheBlock* cache = &QoD3DStateCache);
 
 // The cache slot of a render state (COLORWRITEENABLE 0 ... STENCILWRITEMASK
-// 22), -1 for a state the cache does not keep.
+// 22, then the four counter-clockwise stencil states 23 to 26), -1 for a
+// state the cache does not keep (the alpha reference and function among them:
+// blend mode 10 sends them every time).
 int32_t QoD3DRenderStateSlot(uint32_t state);
 
 // A packed sampler descriptor and its border colour: bits 0-3 MAXMIPLEVEL,
@@ -232,7 +234,7 @@ plat::Result QoD3DSetPixelShader(plat::gfx::PixelShader* shader);
 plat::Result QoD3DSetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count);
 plat::Result QoD3DSetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count);
 plat::Result QoD3DSetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count);
-// Cached for the 23 slot states; a call that reaches the device sets the
+// Cached for the 27 slot states; a call that reaches the device sets the
 // blend mode in force to -1.
 plat::Result QoD3DSetRenderState(uint32_t state, uint32_t value);
 // Marks the sampler's descriptor record -1 first; cached for samplers 0-7,

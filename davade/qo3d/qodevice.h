@@ -89,7 +89,7 @@ struct QoD3DDeviceManager {
     int32_t multiSampleTableBuilt;
     int32_t antiAlias;  // level in use, 0 to 4
 
-    int32_t postEffectWord;   // the post-effect option word (QoPostEffectOptions)
+    int32_t postEffectWord;   // the post-effect option word, composed anew each creation and reset
     int32_t sceneTargetWord;  // secondary feature word: bits 0x1, 0x2, 0x10, 0x20
 
     // Pending settings: what the options screen has chosen and not yet

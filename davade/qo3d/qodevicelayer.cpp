@@ -24,7 +24,8 @@
 #include <cmath>
 #include <cstring>
 
-constinit int32_t QoRndrPassKind = kQoPassNormal;
+constinit int32_t QoRndrPassKind = kQoTargetSceneAll;
+constinit int32_t QoRndrDrawMode = kQoPassNormal;
 constinit int32_t QoRndrDeviceLockCount = 0;
 constinit QoViewportFraction QoRndrViewportFraction = {0.0f, 0.0f, 1.0f, 1.0f};
 constinit QoRndrViewParamWords QoRndrViewParamsUploaded = {
@@ -447,7 +448,7 @@ void QoRndrUploadViewParam(int32_t which, const float values[4], bool onlyChange
 }
 
 void QoRndrUploadPrevViewConstants() {
-    if (QoRndrPassKind != kQoPassVelocity)
+    if (QoRndrDrawMode != kQoPassVelocity)
         return;
     const QoRndrViewRecord& v = QoRndrView;
     QoRndrMotionRecord& m = QoRndrMotion;
@@ -566,7 +567,7 @@ plat::Result QoRndrResolveScene(const QoRenderTarget* target, uint32_t filter) {
         return plat::kInvalidCall;
     gfx::Surface* source =
         !d.AntiAliasOn() && d.sceneSurfaces[0] ? d.sceneSurfaces[0] : d.backBuffer;
-    if (!QoRndrCopyPassOn || source == d.backBuffer || QoRndrPassKind == kQoPassViewReplay) {
+    if (!QoRndrCopyPassOn || source == d.backBuffer || QoRndrDrawMode == kQoPassViewReplay) {
         const gfx::Rect rect = DevLayerViewportRect();
         return QoD3DStretchRect(source, &rect, target->surface, nullptr, filter);
     }
@@ -766,7 +767,8 @@ int32_t QoNvGpuCount(QoD3DDeviceManager*) { return 1; }
 void QoDeviceLayerResetForTests() {
     for (DevLayerLossHooks& h : g_devLayerLossHooks)
         h = DevLayerLossHooks{};
-    QoRndrPassKind = kQoPassNormal;
+    QoRndrPassKind = kQoTargetSceneAll;
+    QoRndrDrawMode = kQoPassNormal;
     QoRndrDeviceLockCount = 0;
     QoRndrViewportFraction = QoViewportFraction{0.0f, 0.0f, 1.0f, 1.0f};
     QoRndrViewport = gfx::Viewport{};

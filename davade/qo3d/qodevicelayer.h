@@ -21,15 +21,30 @@ struct QoSamplerDesc;
 struct QoTexture;
 struct QoRenderTarget;
 
-// Pass kinds: the frame renders normally, a numbered view's lists are
-// replayed, the velocity pass of the motion-blur filter.
+// Draw modes, which object drawing consults: the frame renders normally, a
+// numbered view's lists are replayed, the velocity (motion-blur) pass.
 enum : int32_t {
     kQoPassNormal = 1,
     kQoPassViewReplay = 2,
     kQoPassVelocity = 4,
 };
+// The renderer's draw mode (normal at start and after the default states).
+extern int32_t QoRndrDrawMode;
 
-// The current pass kind.
+// Target states: where draws go. 1: the scene colour target, the extra
+// scene targets (high lighting) and the scene depth target; 2: the scene
+// colour and depth targets; 3: the scene colour target alone; 4: the back
+// buffer; 5: a render-to-texture target (QoRndrSetTargets).
+enum : int32_t {
+    kQoTargetSceneAll = 1,
+    kQoTargetSceneDepth = 2,
+    kQoTargetSceneColour = 3,
+    kQoTargetBackBuffer = 4,
+    kQoTargetTexture = 5,
+};
+
+// The current target state (the kQoTarget* names; QoRndrSetTargetState,
+// davade/qo3d/qopostdraw.h, selects one).
 extern int32_t QoRndrPassKind;
 // How often the device lock is held through QoRndrDeviceLock.
 extern int32_t QoRndrDeviceLockCount;

@@ -102,7 +102,7 @@ void DrawCmdSetWorldCommon(const QoMtx* matrix, int32_t mode, bool env) {
         return;
     QoMtx copy;
     DrawCmdWorldCopy(&copy, matrix);
-    const bool velocity = QoRndrPassKind == kQoPassVelocity;
+    const bool velocity = QoRndrDrawMode == kQoPassVelocity;
     if (!(mode == 1 && s.worldMode == 1 && !velocity))
         QoShaderSetConstant(QoRndrConstantId("world"), &copy.m[0][0]);
     s.worldMode = mode;
@@ -201,7 +201,7 @@ bool DrawCmdWorldPrevUpload(const QoWorldPrevRecord* record) {
     current.m[3][3] = 1.0f;
     DrawCmdUploadRegisterOrder("world", &current);
     QoRndrDrawState.worldMode = 0;
-    if (QoRndrPassKind != kQoPassVelocity)
+    if (QoRndrDrawMode != kQoPassVelocity)
         return false;
     DrawCmdUploadRegisterOrder("prevWorld", &record->previous);
     return true;
@@ -243,7 +243,7 @@ void QoCmdDrawMesh(QoRenderMesh* mesh) { DrawCmdDraw(mesh, 1.0f); }
 void QoCmdDrawMeshFaded(QoRenderMesh* mesh) {
     if (QoRndrDrawState.suppressed || QoRndrDrawState.skip || !mesh)
         return;
-    if (QoRndrPassKind != kQoPassNormal)
+    if (QoRndrDrawMode != kQoPassNormal)
         QoRndrObjectConstants();
     DrawCmdDraw(mesh, QoRndrDrawState.objectFade);
 }
@@ -406,7 +406,7 @@ void QoCmdSkinMatrices(const QoSkinRecord* record) {
         return;
     const int32_t n = int32_t(record->countWord & 0xFFFF);
     const int32_t held = int32_t(record->countWord >> 16);
-    const bool velocity = QoRndrPassKind == kQoPassVelocity;
+    const bool velocity = QoRndrDrawMode == kQoPassVelocity;
     int32_t count = n;
     if (!velocity || n > 44) {
         count = n - held;

@@ -1,13 +1,14 @@
 #include "davade/qo3d/qodynlight.h"
 
 #include "davade/pc/pcsettings.h"
-#include "davade/pc/qoreport.h"
 #include "davade/pc/qorenderthread.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qolightitems.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorndrhelpers.h"
 #include "davade/qo3d/qoscenetargets.h"
@@ -84,12 +85,10 @@ void DynLightMultiplyBlend() {
     QoD3DSetRenderState(gfx::rs::kDestBlend, gfx::kBlendSrcColour);
 }
 
-// The whole screen, pixel centres on texel centres.
+// The full-screen draw over colour only: pixel centres on texel centres.
 void DynLightDrawQuad() {
     QoD3DSetRenderState(gfx::rs::kColourWriteEnable, kDynLightMaskRgb);
-    QoRndrDrawScreenQuad(-0.5f, -0.5f, 0.0f, float(QoDeviceRecord.ScreenWidth()),
-                         float(QoDeviceRecord.ScreenHeight()), 0.0f, 0.0f, 1.0f, 1.0f,
-                         0xFFFFFFFFu);
+    QoRndrDrawFullScreen();
 }
 
 void DynLightRestoreTargets(int32_t previous) {

@@ -82,6 +82,13 @@ struct QoEngineView {
     void* lights;
     uint8_t depthPrePass;    // slot 0 asks for a depth pre-pass
     uint8_t stencilShadows;  // the view wants stencil shadows
+    // Where its draw phases go (QoPostSelectViewTargets, qopostchain.h): it
+    // renders through the scene targets, asks for extra targets, the pass
+    // kind of its final pass, and kept off the back buffer.
+    int32_t sceneTargetsWord;
+    uint8_t extraTargets[4];
+    int32_t finalPassKind;
+    int32_t keepOffBackBuffer;
     int32_t screenKind;
     int32_t frameWords[2];  // cleared with the view's lights after each frame
     // The view loop's part: a callback and its user word per phase (phase
@@ -221,14 +228,14 @@ enum QoRenderOp : uint8_t {
     kQoRopViewEnd,
     kQoRopFinalOverlay,
     kQoRopBackBufferTargets,
-    // Post-filter steps (davade/qo3d/qopostframe.h).
+    // Post-filter steps (davade/qo3d/qopostframe.h, qopostchain.h).
     kQoRopFilterFrameBegin,
     kQoRopFilterGroup,  // arg: the group
     kQoRopDeferredCameras,
     kQoRopDeferredTarget,
-    kQoRopChainPass,       // arg: 1 when the view's screen kind is 4
-    kQoRopPostEffects,     // arg: 1 when an effect ran
-    kQoRopFilterEndFrame,  // arg: the filter (QoPostFilterKind)
+    kQoRopChainRun,     // arg: toBackBuffer (QoPostFilterChainRun, qopostchain.h)
+    kQoRopPostEffects,  // arg: 1 when an effect ran
+    kQoRopPassBegin,    // arg: the target state (QoPostPassBegin, qopostchain.h)
     // Passes of other parts and the end of the frame.
     kQoRopStencilShadows,
     kQoRopLightPass,

@@ -275,7 +275,7 @@ void QoRndrCmdSetMaterial(QoMaterial* m) {
         return;
     }
     const QoMtlSetupInputs& s = m->setup;
-    const bool velocity = QoRndrPassKind == kQoPassVelocity;
+    const bool velocity = QoRndrDrawMode == kQoPassVelocity;
     // 1. The shader object.
     const bool special = !s.specialPassOption || m->renderList;
     QoShaderObjectPC* object = MtlSetupObject(velocity && special ? m->shaderIds[1] : m->shaderIds[0]);

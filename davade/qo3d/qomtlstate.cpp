@@ -88,8 +88,8 @@ void MtlStateBindLightmapTexture(const QoTexture* t, uint32_t stage) {
 // Blend and depth
 
 void QoRndrSetBlendMode(int32_t mode, int32_t reference) {
-    const bool velocity = QoRndrPassKind == kQoPassVelocity;
-    if (mode == QoD3DStateCache.blendMode && mode != 10)
+    const bool backBuffer = QoRndrPassKind == kQoTargetBackBuffer;
+    if (QoRndrStateCachingOn && mode == QoD3DStateCache.blendMode && mode != 10)
         return;
     switch (mode) {
     case 0:
@@ -106,7 +106,9 @@ void QoRndrSetBlendMode(int32_t mode, int32_t reference) {
         MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendInvSrcAlpha);
         if (mode == 10) {
             MtlStateRs(gfx::rs::kAlphaTestEnable, 1);
-            MtlStateRs(gfx::rs::kAlphaRef, uint32_t(reference * 2 > 255 ? 255 : reference * 2));
+            MtlStateRs(gfx::rs::kAlphaRef, uint32_t(reference > 127 ? 255
+                                                    : reference < 0 ? 0
+                                                                    : reference * 2));
             MtlStateRs(gfx::rs::kAlphaFunc, gfx::kCmpGreaterEqual);
         }
         break;
@@ -114,14 +116,14 @@ void QoRndrSetBlendMode(int32_t mode, int32_t reference) {
         MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
         MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
         MtlStateRs(gfx::rs::kBlendOp, gfx::kBlendOpAdd);
-        MtlStateRs(gfx::rs::kSrcBlend, velocity ? gfx::kBlendZero : gfx::kBlendSrcAlpha);
+        MtlStateRs(gfx::rs::kSrcBlend, backBuffer ? gfx::kBlendZero : gfx::kBlendSrcAlpha);
         MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendOne);
         break;
     case 3:
         MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
         MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
-        MtlStateRs(gfx::rs::kBlendOp, velocity ? gfx::kBlendOpAdd : gfx::kBlendOpRevSubtract);
-        MtlStateRs(gfx::rs::kSrcBlend, velocity ? gfx::kBlendZero : gfx::kBlendSrcAlpha);
+        MtlStateRs(gfx::rs::kBlendOp, backBuffer ? gfx::kBlendOpAdd : gfx::kBlendOpRevSubtract);
+        MtlStateRs(gfx::rs::kSrcBlend, backBuffer ? gfx::kBlendZero : gfx::kBlendSrcAlpha);
         MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendOne);
         break;
     case 17:
@@ -359,7 +361,7 @@ void QoMtlApplyEnvRotation() {
 void QoMtlApplyLightmap() {
     QoRndrDrawStateRecord& s = QoRndrDrawState;
     const QoLightmapRecord* rec = s.lightmap;
-    if (QoRndrColourWriteOff || QoRndrPassKind == kQoPassVelocity || QoRndrLightmapsOff || !rec ||
+    if (QoRndrColourWriteOff || QoRndrDrawMode == kQoPassVelocity || QoRndrLightmapsOff || !rec ||
         rec == s.lightmapApplied)
         return;
     s.lightmapApplied = rec;

@@ -15,8 +15,10 @@ struct QoFogRecord;
 struct QoSamplerDesc;
 
 // Blend modes 0 and 15 off, 1 alpha, 2 additive, 3 subtractive, 10 alpha with
-// the alpha test (always applied), 17 maximum; others change nothing. A mode
-// already in force (QoD3DStateCache.blendMode) does nothing but for 10.
+// the alpha test (always applied; reference min(2 x reference, 255), at least
+// 0), 17 maximum; others change nothing. In target state 4 (the back buffer)
+// modes 2 and 3 take source factor zero and mode 3 adds. With caching on a
+// mode already in force (QoD3DStateCache.blendMode) does nothing but for 10.
 void QoRndrSetBlendMode(int32_t mode, int32_t reference);
 // Depth modes 0 test and write, 1 test only, 2 write always passing, 3 off.
 void QoRndrSetDepthMode(int32_t mode);

@@ -199,11 +199,41 @@ void QoMainFilter::SetSamplerWrap(uint32_t sampler) {
     QoRndrSetTexture(noiseTexture, sampler);
 }
 
-QoMotionFilter* QoMotionFilterNew(const QoAllocator* allocator) {
-    void* block =
-        allocator ? QoMemArenaAlloc(allocator, uint32_t(sizeof(QoMotionFilter)), 16) : nullptr;
-    return block ? new (block) QoMotionFilter() : nullptr;
+QoPostFilterGen* QoPostFilterGen::Destroy(uint32_t) {
+    this->~QoPostFilterGen();
+    return new (this) QoPostFilterGen();
 }
+
+namespace {
+
+template <class Filter>
+Filter* PostFilterNew(const QoAllocator* allocator) {
+    void* block = allocator ? QoMemArenaAlloc(allocator, uint32_t(sizeof(Filter)), 16) : nullptr;
+    return block ? new (block) Filter() : nullptr;
+}
+
+}  // namespace
+
+QoMainFilter* QoMainFilterNew(const QoAllocator* a) { return PostFilterNew<QoMainFilter>(a); }
+QoDeferredFilter* QoDeferredFilterNew(const QoAllocator* a) {
+    return PostFilterNew<QoDeferredFilter>(a);
+}
+QoMotionFilter* QoMotionFilterNew(const QoAllocator* a) { return PostFilterNew<QoMotionFilter>(a); }
+QoMotionAccumFilter* QoMotionAccumFilterNew(const QoAllocator* a) {
+    return PostFilterNew<QoMotionAccumFilter>(a);
+}
+QoSpeedBlurFilter* QoSpeedBlurFilterNew(const QoAllocator* a) {
+    return PostFilterNew<QoSpeedBlurFilter>(a);
+}
+QoPostMotionBlurFilter* QoPostMotionBlurFilterNew(const QoAllocator* a) {
+    return PostFilterNew<QoPostMotionBlurFilter>(a);
+}
+QoSSAOFilter* QoSSAOFilterNew(const QoAllocator* a) { return PostFilterNew<QoSSAOFilter>(a); }
+QoEdgeAAFilter* QoEdgeAAFilterNew(const QoAllocator* a) { return PostFilterNew<QoEdgeAAFilter>(a); }
+QoRingEffectFilter* QoRingEffectFilterNew(const QoAllocator* a) {
+    return PostFilterNew<QoRingEffectFilter>(a);
+}
+QoLensFilter* QoLensFilterNew(const QoAllocator* a) { return PostFilterNew<QoLensFilter>(a); }
 
 void QoPostFilterDelete(QoPostFilterGen* filter, const QoAllocator* allocator) {
     if (!filter)

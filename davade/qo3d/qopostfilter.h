@@ -1,8 +1,9 @@
-// The post-processing filters' records as far as their shader set-up and
-// their small operations need them: the filter base with its operations in
-// slot order, the seven filters that build their own shader pairs, the main
-// and the motion filter, the motion filter's factory and the SSAO prepared
-// flag.
+// The post-processing filters: the root with its operations in slot order,
+// the class every filter derives from, and each filter as a generated class
+// and a concrete class derived from it (main, deferred, motion, motion
+// accumulation, post motion blur, speed blur, SSAO, edge AA, lens, ring
+// effect) with its fields as far as built, the creation routines, and the
+// SSAO prepared flag.
 //
 // CreateShaders builds a filter's pairs from the programs the engine carries
 // (shaders/builtin/postfilter.manifest), chosen by the shader level, the
@@ -20,26 +21,42 @@ struct QoShaderPair;
 struct QoTexture;
 
 // The root of the filters. Its operations in slot order: the destructor
-// (slot 0, Destroy), CreateShaders, ReleaseShaders, CreateTargets,
-// ReleaseTargets, Reset, Render, Disable, ClearFrameData, IsActive; the root's
-// own do nothing (IsActive answers false).
+// (slot 0, reached through Destroy), CreateShaders, ReleaseShaders,
+// CreateTargets, ReleaseTargets, Reset, Render, Disable, ClearFrameData,
+// IsActive. The root's own do nothing but Disable (clears the enabled byte)
+// and IsActive (answers the enabled byte).
+//
+// Filters live in the start-up buffer for the life of the program: nothing
+// here frees memory.
 class QoPostFilterGen {
 public:
     virtual ~QoPostFilterGen() = default;
     // Builds the filter's shader pairs, overwriting its shader fields.
     virtual void CreateShaders() {}
     virtual void ReleaseShaders() {}
-    virtual void CreateTargets() {}
+    // The filter's render targets for the screen size; only the main filter
+    // is handed the start-up cursor (null for the others).
+    virtual void CreateTargets(uint32_t width, uint32_t height, uintptr_t* cursor) {
+        (void)width, (void)height, (void)cursor;
+    }
     virtual void ReleaseTargets() {}
-    virtual void Reset() {}
+    // After a device reset, with the new screen size.
+    virtual void Reset(uint32_t width, uint32_t height) { (void)width, (void)height; }
     virtual void Render() {}
-    virtual void Disable() {}
+    virtual void Disable() { enabled = 0; }
     // Empties the filter's per-frame data.
     virtual void ClearFrameData() {}
-    virtual bool IsActive() { return false; }
+    virtual uint8_t IsActive() { return enabled; }
+
+    // Runs the object's destructors and leaves a bare root in its place;
+    // returns the object. The flags are not used: no memory is given back.
+    QoPostFilterGen* Destroy(uint32_t flags);
 
     uint8_t enabled = 0;
 };
+
+// The class every filter's generated class derives from; it adds nothing.
+class QoPostFilter : public QoPostFilterGen {};
 
 // The deferred filter's pairs by the light record's case.
 enum : int32_t {
@@ -105,13 +122,16 @@ struct QoDeferredLight {
 // shadowed only render into the shadow target, which is then composited
 // over the scene; the lights that are both render their sub-lights'
 // shadows and are applied with them; the lit-only lights are applied last.
-class QoDeferredFilterGen : public QoPostFilterGen {
+class QoDeferredFilterGen : public QoPostFilter {
 public:
     // Frees each of the six targets that is set, in the order second, first,
     // fourth, third, fifth, sixth, and clears it.
     void ReleaseTargets() override;
-    void Reset() override {}
+    void Reset(uint32_t, uint32_t) override {}
     void Render() override;
+    // Slot 10: called before each shadow view of the current light is drawn
+    // (its body comes with the shadow-map pass).
+    virtual void BeginShadowView(int32_t index) { (void)index; }
 
     QoTexture* targets[kQoDeferredTargets] = {};
     // The target the shadows render into (one of the six).
@@ -157,15 +177,43 @@ extern QoDeferredFilterGen* QoDeferredFilterCurrent;
 // Another index does nothing.
 void QoDeferredBindLight(const QoDeferredLight* light, int32_t index);
 
-class QoMotionAccumFilter : public QoPostFilterGen {
+// The motion-accumulation filter's fields with their values at creation.
+class QoMotionAccumFilterGen : public QoPostFilter {
+public:
+    QoShaderPair* shader = nullptr;
+    QoTexture* accumulation = nullptr;  // the running average
+    QoTexture* spare = nullptr;         // receives the next average
+    int32_t samplesPerFrame = 0;
+    float shutterTime = 1.0f;
+    float centreBias = 0.0f;
+    int32_t jitterSamples = 1;
+    int32_t period = 0;
+    int32_t subFrameCounter = 0;
+    uint8_t spareBytes[2] = {};
+};
+
+class QoMotionAccumFilter : public QoMotionAccumFilterGen {
 public:
     void CreateShaders() override;
-    QoShaderPair* shader = nullptr;
 };
+
+// The post motion blur filter: its settings block (request and second flag
+// bytes, the two scales, the blur matrix) as at creation.
+class QoPostMotionBlurFilterGen : public QoPostFilter {
+public:
+    uint8_t request = 0;
+    uint8_t secondFlag = 0;
+    uint8_t spareBytes[2] = {};
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    QoMtx blurMatrix = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+};
+
+class QoPostMotionBlurFilter : public QoPostMotionBlurFilterGen {};
 
 // The speed-blur generator: the camera matrices it keeps of two successive
 // frames (A the earlier) and the strength its camera vector is scaled by.
-class QoSpeedBlurFilterGen : public QoPostFilterGen {
+class QoSpeedBlurFilterGen : public QoPostFilter {
 public:
     QoMtx cameraA = {};
     QoMtx cameraB = {};
@@ -176,9 +224,9 @@ class QoSpeedBlurFilter : public QoSpeedBlurFilterGen {
 public:
     void CreateShaders() override;
     // It owns no target: these do nothing.
-    void CreateTargets() override {}
+    void CreateTargets(uint32_t, uint32_t, uintptr_t*) override {}
     void ReleaseTargets() override {}
-    void Reset() override {}
+    void Reset(uint32_t, uint32_t) override {}
     // The speed-blur pass over the scene colour, at the strength speed
     // amount x 40000 (kept in `strength`).
     void Render() override;
@@ -235,8 +283,12 @@ struct QoRingEffectSettings {
 };
 constexpr int32_t kQoRingParams = 8;
 
-class QoRingEffectFilterGen : public QoPostFilterGen {
+class QoRingEffectFilterGen : public QoPostFilter {
 public:
+    // Slot 10: the ring effect's targets for the screen size, made at
+    // start-up in place of CreateTargets (its body comes with the ring
+    // effect's passes).
+    virtual void CreateRingTargets(uint32_t width, uint32_t height) { (void)width, (void)height; }
     QoRingEffectSettings settings = {};
     float phase = 0.0f;  // 0 .. 1
     QoAnimParam params[kQoRingParams] = {};
@@ -253,11 +305,13 @@ public:
 // set up again (the first two keep theirs) and advanced by the step.
 void QoRingEffectUpdate(QoRingEffectFilterGen* ring, float dt);
 
-class QoSSAOFilter : public QoPostFilterGen {
+class QoSSAOFilterGen : public QoPostFilter {};
+
+class QoSSAOFilter : public QoSSAOFilterGen {
 public:
     void CreateShaders() override;
     void ReleaseTargets() override {}
-    void Reset() override {}
+    void Reset(uint32_t, uint32_t) override {}
     // Binds the noise texture (QoSSAONoiseTexture) on the stage, clamped and
     // point-sampled without mips.
     virtual void BindNoiseTexture(uint32_t stage);
@@ -270,16 +324,28 @@ public:
 // filter makes its resources).
 extern QoTexture* QoSSAONoiseTexture;
 
-class QoEdgeAAFilter : public QoPostFilterGen {
+class QoEdgeAAFilterGen : public QoPostFilter {};
+
+class QoEdgeAAFilter : public QoEdgeAAFilterGen {
 public:
     void CreateShaders() override;
-    void CreateTargets() override {}
+    void CreateTargets(uint32_t, uint32_t, uintptr_t*) override {}
     void ReleaseTargets() override {}
-    void Reset() override {}
+    void Reset(uint32_t, uint32_t) override {}
     QoShaderPair* shader = nullptr;
 };
 
-class QoLensFilter : public QoPostFilterGen {
+// The lens filter's strength and request word (0 at creation).
+class QoLensFilterGen : public QoPostFilter {
+public:
+    // Slot 10: binds the pair of the current strength (its body comes with
+    // the lens pass); the pair bound.
+    virtual QoShaderPair* BindLens() { return nullptr; }
+    float strength = 0.0f;
+    uint32_t request = 0;
+};
+
+class QoLensFilter : public QoLensFilterGen {
 public:
     void CreateShaders() override;
     QoShaderPair* shaders[2] = {};
@@ -287,7 +353,7 @@ public:
 
 // The main filter's generated class: three operations of its own after the
 // root's, then the luminance measurement and the two sampler set-ups.
-class QoMainFilterGen : public QoPostFilterGen {
+class QoMainFilterGen : public QoPostFilter {
 public:
     virtual void CreateExtraTargets() {}
     virtual void ReleaseTargetsAll() {}
@@ -303,7 +369,7 @@ public:
 class QoMainFilter : public QoMainFilterGen {
 public:
     // Raises the history-reset request.
-    void Reset() override { historyReset = 1; }
+    void Reset(uint32_t, uint32_t) override { historyReset = 1; }
     // The composite pass.
     void Render() override;
     void MeasureLuminance(QoTexture*, uint32_t) override {}
@@ -328,7 +394,7 @@ struct QoPostParamHandle {
     int32_t index = -1;  // -1: none
     const void* table = nullptr;
 };
-class QoMotionFilter : public QoPostFilterGen {
+class QoMotionFilterGen : public QoPostFilter {
 public:
     QoPostParamHandle handles[4];
     QoShaderObjectPC* shader = nullptr;
@@ -339,9 +405,22 @@ public:
     float tapExponent = 1.0f;
 };
 
-// A motion filter made in a block of the allocator at alignment 16 (given
-// back with QoPostFilterDelete); null when the allocator has no room.
+class QoMotionFilter : public QoMotionFilterGen {};
+
+// The creation routines: each filter made in a block of the allocator at
+// alignment 16 with its values at creation (enabled 0), or null when the
+// allocator has no room (or is null). A block taken from callbacks goes
+// back with QoPostFilterDelete; an arena block is never given back.
+QoMainFilter* QoMainFilterNew(const QoAllocator* allocator);
+QoDeferredFilter* QoDeferredFilterNew(const QoAllocator* allocator);
 QoMotionFilter* QoMotionFilterNew(const QoAllocator* allocator);
+QoMotionAccumFilter* QoMotionAccumFilterNew(const QoAllocator* allocator);
+QoSpeedBlurFilter* QoSpeedBlurFilterNew(const QoAllocator* allocator);
+QoPostMotionBlurFilter* QoPostMotionBlurFilterNew(const QoAllocator* allocator);
+QoSSAOFilter* QoSSAOFilterNew(const QoAllocator* allocator);
+QoEdgeAAFilter* QoEdgeAAFilterNew(const QoAllocator* allocator);
+QoRingEffectFilter* QoRingEffectFilterNew(const QoAllocator* allocator);
+QoLensFilter* QoLensFilterNew(const QoAllocator* allocator);
 // Runs the filter's destructor and gives its block back to the allocator.
 void QoPostFilterDelete(QoPostFilterGen* filter, const QoAllocator* allocator);
 

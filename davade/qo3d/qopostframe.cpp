@@ -3,11 +3,8 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoengineview.h"
-#include "davade/qo3d/qorndrowners.h"
 #include "davade/qo3d/qoscenetargets.h"
-#include "platform/gfx/device.h"
 
-constinit uint8_t QoPostFiltersPresent[kQoPostFilterKinds] = {};
 constinit int32_t QoRndrSceneState = 0;
 constinit uint8_t QoPostEffectsActive = 0;
 constinit QoMotionAccumTime QoMotionAccumFrameTime = {};
@@ -21,37 +18,11 @@ void QoDeferredFilterSetCameras(int32_t view) { QoRenderTraceAdd(kQoRopDeferredC
 
 void QoDeferredFilterSetTarget(int32_t view) { QoRenderTraceAdd(kQoRopDeferredTarget, view, 0); }
 
-void QoPostFilterChainPass(int32_t screenKind4) {
-    QoRenderTraceAdd(kQoRopChainPass, -1, screenKind4 ? 1 : 0);
-}
-
 int32_t QoPostEffectsApply(int32_t view) {
     int32_t ran = QoPostEffectsActive ? 1 : 0;
     QoRenderTraceAdd(kQoRopPostEffects, view, ran);
     return ran;
 }
-
-void QoPostFilterEndFrame(QoPostFilterKind kind) {
-    QoRenderTraceAdd(kQoRopFilterEndFrame, -1, kind);
-}
-
-void QoRndrClear(uint32_t flags, uint32_t colour, float depth, const plat::ui::Rect* rects,
-                 uint32_t count) {
-    QoRenderTraceAdd(kQoRopClear, -1, int32_t(flags));
-    if (!QoDevice || !QoDevice->device)
-        return;
-    uint32_t device = 0;
-    if (flags & kQoClearColour)
-        device |= plat::gfx::kClearTarget;
-    if (flags & kQoClearDepthStencil)
-        device |= plat::gfx::kClearZBuffer | plat::gfx::kClearStencil;
-    if (flags & kQoClearStencil)
-        device |= plat::gfx::kClearStencil;
-    if (device)
-        QoDevice->device->clear(rects ? count : 0, rects, device, colour, depth, 0);
-}
-
-void QoPostFilterTargetsRecreate() { QoDeviceOwnerRecord(kQoOwnerPostFilterTargets); }
 
 void QoRndrFrameFilters() { QoRndrBeginScene(); }
 
@@ -71,8 +42,6 @@ float QoMotionAccumFilterTime(uint8_t* grab) {
 }
 
 void QoPostFrameResetForTests() {
-    for (uint8_t& present : QoPostFiltersPresent)
-        present = 0;
     QoRndrSceneState = 0;
     QoPostEffectsActive = 0;
     QoMotionAccumFrameTime = {};

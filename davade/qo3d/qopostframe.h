@@ -1,37 +1,12 @@
-// The post-processing filters' part of a rendered frame: the begin-frame
-// step, the filter groups, the deferred-lighting filter's inputs, the main
-// filter chain pass, a view's post-effects, each filter's end of frame, the
-// motion-accumulation filter's frame time, and the clear of the current
-// targets.
-//
-// The filters themselves are not here yet: a filter exists while its byte of
-// QoPostFiltersPresent is set, and each step records its call in the render
-// trace (davade/qo3d/qoengineview.h). The clear also clears the device's
-// targets when there is a device.
+// The parts of a rendered frame that belong to post-processing steps not
+// built yet: the begin-frame step, the filter groups, the deferred-lighting
+// filter's inputs, a view's post-effects, the motion-accumulation filter's
+// frame time, and the frame's filter start and end. Each step records its
+// call in the render trace (davade/qo3d/qoengineview.h).
 #pragma once
-
-#include "platform/ui_window.h"
 
 #include <cstdint>
 
-enum QoPostFilterKind : int32_t {
-    kQoPostFilterDeferred,     // QoDeferredFilter
-    kQoPostFilterMain,         // QoMainFilter
-    kQoPostFilterMotion,       // QoMotionFilter
-    kQoPostFilterMotionAccum,  // QoMotionAccumFilter
-    kQoPostFilterKinds
-};
-
-// Engine clear flags of QoRndrClear.
-enum : uint32_t {
-    kQoClearColour = 0x100,
-    kQoClearDepthStencil = 0x200,
-    kQoClearStencil = 0x800,
-};
-
-extern uint8_t QoPostFiltersPresent[kQoPostFilterKinds];
-// The post-effect option word bit of the deferred-lighting filter.
-constexpr int32_t kQoPostEffectDeferred = 0x20;
 // The render state the frame's drawing is in; the render frame sets 2.
 extern int32_t QoRndrSceneState;
 // Set while the views have post-effects to apply (none exist yet).
@@ -43,19 +18,9 @@ void QoPostFilterGroupOpen(int32_t group);
 // the view's target.
 void QoDeferredFilterSetCameras(int32_t view);
 void QoDeferredFilterSetTarget(int32_t view);
-// The main post-filter chain pass; `screenKind4` tells it the view's screen
-// kind is 4.
-void QoPostFilterChainPass(int32_t screenKind4);
-// Applies the view's post-effects; non-zero when any ran.
+// Applies the view's post-effects; non-zero when the view's filters are to
+// run (none are enabled yet: QoPostEffectsActive).
 int32_t QoPostEffectsApply(int32_t view);
-// The end-of-frame operation of a filter that exists.
-void QoPostFilterEndFrame(QoPostFilterKind kind);
-
-// Clears the current targets: kQoClearColour the colour target,
-// kQoClearDepthStencil depth and stencil, kQoClearStencil the stencil alone;
-// with rectangles only inside them.
-void QoRndrClear(uint32_t flags, uint32_t colour, float depth, const plat::ui::Rect* rects,
-                 uint32_t count);
 
 // The motion-accumulation filter's frame time. The filter sets `request` when
 // it wants to give the next frame its time; the frame end then asks it.
@@ -71,9 +36,6 @@ extern uint8_t QoFilterTimeSwitch;
 // movie-grab step should still run.
 float QoMotionAccumFilterTime(uint8_t* grab);
 
-// The filters make their render targets again after a device reset (none
-// exist yet: the call records itself, davade/qo3d/qorndrowners.h).
-void QoPostFilterTargetsRecreate();
 // The start of the frame's filter rendering on the render thread: the scene
 // begins (QoRndrBeginScene).
 void QoRndrFrameFilters();

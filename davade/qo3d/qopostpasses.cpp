@@ -8,8 +8,10 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qomtlstate.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostservices.h"
+#include "davade/qo3d/qopoststate.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
@@ -154,7 +156,7 @@ void QoDeferredFilterGen::Render() {
     }
 
     QoFilterSetPass(passKind);
-    if (passKind == kQoPassVelocity)
+    if (passKind == kQoTargetBackBuffer)
         PostPassesVelocityCopy(working[0]);
 
     // Their shadows darken the scene.
@@ -243,7 +245,7 @@ void QoSpeedBlurFilter::Render() {
 
     QoRndrUnbindSceneSource(colour, 0);
     QoFilterResetDrawState();
-    if (passKind == kQoPassVelocity && QoFilterChain.velocity)
+    if (passKind == kQoTargetBackBuffer && QoFilterChain.velocity)
         PostPassesVelocityCopy(QoFilterChain.velocity);
 
     if (shader)

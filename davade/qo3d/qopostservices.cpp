@@ -4,9 +4,9 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qorenderstate.h"
-#include "davade/qo3d/qoscreenquad.h"
 
 #include <cstring>
 
@@ -19,7 +19,6 @@ constinit QoFilterChainRecord QoFilterChain = {};
 namespace {
 
 constexpr int32_t kPostServicesMarkers = 16;
-constexpr int32_t kPostServicesConstRegisters = 64;
 
 constinit int32_t g_postServicesMarkers[kPostServicesMarkers] = {};
 constinit int32_t g_postServicesMarkerDepth = 0;
@@ -27,12 +26,6 @@ constinit int32_t g_postServicesMarkerDepth = 0;
 int32_t PostServicesLightId(const QoDeferredLight* light) { return light ? light->id : -1; }
 
 }  // namespace
-
-void QoFilterDrawQuad() {
-    const plat::gfx::Viewport& v = QoDeviceRecord.viewport;
-    QoRndrDrawScreenQuad(float(v.x), float(v.y), 0.0f, float(v.width), float(v.height), 0.0f, 0.0f,
-                         1.0f, 1.0f, 0xFFFFFFFFu);
-}
 
 int32_t QoShadowLightBoxTest(const QoVec* boxMin, const QoVec* boxMax, int32_t recompute) {
     QoShadowLightTestRecord& r = QoShadowLightTests;
@@ -76,27 +69,17 @@ void QoRndrSetSpecularLight(const float* direction, const float* colour) {
 
 void QoFilterSetPass(int32_t kind) {
     QoRenderTraceAdd(kQoRopFilterPass, -1, kind);
-    QoRndrPassKind = kind;
-    QoRndrApplyViewport();
+    QoRndrSetTargetState(kind);
 }
 
 void QoFilterDrawPass() {
     QoRenderTraceAdd(kQoRopFilterDraw, -1, 0);
-    QoFilterDrawQuad();
+    QoRndrDrawFullScreen();
 }
 
 void QoFilterResetDrawState() { QoRenderTraceAdd(kQoRopFilterReset, -1, 0); }
 
 void QoFilterRefreshConstants() { QoRenderTraceAdd(kQoRopFilterConstants, -1, 0); }
-
-void QoRndrSetPSConstants(uint32_t reg, const float* floats, int32_t count) {
-    if (!floats || count <= 0 || count > 4 * kPostServicesConstRegisters)
-        return;
-    const int32_t registers = (count + 3) / 4;
-    float padded[4 * kPostServicesConstRegisters] = {};
-    std::memcpy(padded, floats, size_t(count) * sizeof(float));
-    QoD3DSetPixelShaderConstantF(reg, padded, uint32_t(registers));
-}
 
 int32_t QoRndrUnbindSceneSource(const QoTexture*, uint32_t stage) {
     QoRenderTraceAdd(kQoRopUnbindSource, -1, int32_t(stage));

@@ -1,5 +1,5 @@
 // What the render passes use of the post-processing filters while those are
-// not built: the filter passes' screen quad, the shadow-map lights' box test
+// not built: the shadow-map lights' box test
 // with each view's two shadow bytes, the motion-blur factors, and the
 // renderer's directional and specular light setters, and the pieces of the
 // filter chain the deferred-light and speed-blur passes use. The light
@@ -16,10 +16,6 @@ class QoDeferredFilterGen;
 struct QoDeferredLight;
 struct QoShaderPair;
 struct QoTexture;
-
-// Draws the viewport last set's rectangle as a screen quad (texture
-// coordinates 0 to 1, white) with the bound shaders.
-void QoFilterDrawQuad();
 
 // Per view: set when the view has shadow-map lights; set while the object
 // draw may reuse the per-light results of the last shadow-light test.
@@ -66,21 +62,16 @@ struct QoFilterChainRecord {
 };
 extern QoFilterChainRecord QoFilterChain;
 
-// Makes the pass kind the current one (QoRndrPassKind) with its targets
-// (1: the scene targets without the extra ones, 2 and 3 with them, 4: the
-// velocity targets) and applies the viewport again.
+// Selects the target state with its targets (QoRndrSetTargetState,
+// qopostdraw.h), recorded in the trace.
 void QoFilterSetPass(int32_t kind);
-// Draws the chain's full-screen pass (the viewport's quad) with what is
-// bound.
+// Draws the chain's full-screen pass (QoRndrDrawFullScreen) with what is
+// bound, recorded in the trace.
 void QoFilterDrawPass();
 // The chain's draw state set back for the next pass.
 void QoFilterResetDrawState();
 // The shader constants brought up to date after an inner pass.
 void QoFilterRefreshConstants();
-// Uploads pixel-shader constants from `count` floats: (count + 3) / 4
-// registers, the last one filled up with zeros. Nothing for a count of 0 or
-// less or more than 64 registers.
-void QoRndrSetPSConstants(uint32_t reg, const float* floats, int32_t count);
 // Frees a source texture of the scene's targets for sampling on the stage:
 // pass kinds 1 to 4 answer 0; any other kind answers the kind - 1.
 int32_t QoRndrUnbindSceneSource(const QoTexture* texture, uint32_t stage);

@@ -7,6 +7,7 @@
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qoglow.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qoscenetargets.h"

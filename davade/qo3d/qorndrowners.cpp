@@ -1,6 +1,7 @@
 #include "davade/qo3d/qorndrowners.h"
 
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qorndrreset.h"
 
 void QoDeviceOwnerRecord(QoDeviceOwner owner) { QoRenderTraceAdd(kQoRopDeviceOwner, -1, owner); }
@@ -8,6 +9,7 @@ void QoDeviceOwnerRecord(QoDeviceOwner owner) { QoRenderTraceAdd(kQoRopDeviceOwn
 void QoRndrFirstOwnerRecreate() {
     QoDeviceOwnerRecord(kQoOwnerEngineFirst);
     QoRndrSurfaceRefsReacquire();
+    QoRndrFullScreenMeshesWrite();
 }
 
 void QoRndrSecondOwnerRecreate() { QoDeviceOwnerRecord(kQoOwnerEngineSecond); }

@@ -6,15 +6,16 @@
 // the reset order. The numbers follow that order.
 //
 // The first engine owner takes the surface references' surfaces again
-// (davade/qo3d/qorndrreset.h); the other two hold no device objects yet and
-// only record.
+// (davade/qo3d/qorndrreset.h) and writes the full-screen meshes for the new
+// screen size (davade/qo3d/qopostdraw.h); the other two hold no device
+// objects yet and only record.
 #pragma once
 
 #include <cstdint>
 
 enum QoDeviceOwner : int32_t {
     kQoOwnerSceneTargets = 1,    // QoD3DDeviceManager::CreateTargets
-    kQoOwnerPostFilterTargets,   // QoPostFilterTargetsRecreate (qopostframe.h)
+    kQoOwnerPostFilterTargets,   // QoPostFilterResetAll (qopostchain.h)
     kQoOwnerEngineFirst,         // QoRndrFirstOwnerRecreate
     kQoOwnerSlotObjects,         // QoRndrSlotObjectsRecreate (davade/qocore/qoslotobjects.h)
     kQoOwnerEngineSecond,        // QoRndrSecondOwnerRecreate
@@ -32,7 +33,8 @@ void QoDeviceOwnerRecord(QoDeviceOwner owner);
 
 // The three engine owners of the reset sequence between the post-filter
 // targets and the stencil-shadow buffer, and after the dynamic buffers; the
-// first also reacquires the surface references.
+// first also reacquires the surface references and writes the full-screen
+// meshes again.
 void QoRndrFirstOwnerRecreate();
 void QoRndrSecondOwnerRecreate();
 void QoRndrThirdOwnerRecreate();

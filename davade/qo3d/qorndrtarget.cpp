@@ -49,12 +49,14 @@ QoRenderTarget* QoRndrTargetAcquire() {
     return &g_rndrTargets[slot];
 }
 
-void QoRndrTargetRelease(QoRenderTarget* target) {
+int32_t QoRndrTargetRelease(QoRenderTarget* target) {
     for (QoRenderTarget& t : g_rndrTargets)
         if (&t == target && RndrTargetHeld(t)) {
+            const int32_t slot = t.slot;
             QoRndrTargetFree(t.texture);  // drops the surface and clears the slot
-            return;
+            return slot;
         }
+    return -1;
 }
 
 void QoRndrTargetReleaseAcquired() {

@@ -28,8 +28,9 @@ struct QoRenderTarget {
 // the texture.
 QoRenderTarget* QoRndrTargetAcquire();
 // Releases the target's surface, frees its pool record and clears its
-// registry slot; null, or a record that is not a slot's, does nothing.
-void QoRndrTargetRelease(QoRenderTarget* target);
+// registry slot; returns the slot's number. Null, or a record that is not a
+// held slot's, does nothing and returns -1.
+int32_t QoRndrTargetRelease(QoRenderTarget* target);
 // Every temporary target released (before a device reset).
 void QoRndrTargetReleaseAcquired();
 // The pool calls this as it frees (wholeSlot) or releases a record: the

@@ -164,6 +164,7 @@ void QoRndrSetTargets(QoTexture* colour, QoTexture* depth, int32_t a, int32_t b)
     QoRndrTargets.colour = colour;
     QoRndrTargets.depth = depth;
     QoRndrTargets.mode = kQoRndrTargetModeTextures;
+    QoRndrPassKind = kQoTargetTexture;
     QoRndrApplyViewport();
 }
 

@@ -60,8 +60,8 @@ void QoRndrTexResize(QoTexture* record, int32_t width, int32_t height, int32_t l
 // Binds the colour texture as target 0 (null: the back buffer) and the depth
 // texture as depth-stencil (format 102: the device's own depth-stencil; null:
 // none), at level-or-face a (a cube's face, with cube level b). Targets 1 to 3
-// are unbound unless the mode already was 5. Then the mode is 5 and the
-// viewport the whole target.
+// are unbound unless the mode already was 5. Then the mode and the target
+// state (QoRndrPassKind) are 5 and the viewport the whole target.
 void QoRndrSetTargets(QoTexture* colour, QoTexture* depth, int32_t a, int32_t b);
 
 // Clears, level by level, every in-use pool record with a texture and levels

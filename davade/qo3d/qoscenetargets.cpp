@@ -9,7 +9,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qomoviefile.h"
-#include "davade/qo3d/qopostframe.h"
+#include "davade/qo3d/qopostchain.h"
 #include "davade/qo3d/qorndrowners.h"
 #include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qoshadowvolume.h"
@@ -281,7 +281,8 @@ plat::Result QoRndrResetDevice() {
     QoDeviceOwnerRecord(kQoOwnerSceneTargets);
     d.CreateTargets();
 
-    QoPostFilterTargetsRecreate();
+    QoDeviceOwnerRecord(kQoOwnerPostFilterTargets);
+    QoPostFilterResetAll();
     QoRndrFirstOwnerRecreate();
     QoRndrSlotObjectsRecreate();
     QoRndrSecondOwnerRecreate();

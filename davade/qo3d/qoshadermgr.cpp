@@ -20,6 +20,7 @@
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qoshadercache.h"
 #include "davade/qo3d/qoshaderkey.h"
+#include "davade/qo3d/qoshaderpair.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/shaderBuilder/qoshadertexts.h"
 #include "platform/gfx/device.h"
@@ -668,8 +669,8 @@ void QoShaderColourToFloatsAlpha(uint32_t colour, float alpha, float out[4]) {
 void QoShaderBind(QoShaderObjectPC* object) {
     if (!object)
         return;
-    QoD3DSetVertexShader(object->vertexShader);
-    QoD3DSetPixelShader(object->pixelShader);
+    const QoShaderPair pair{object->vertexShader, object->pixelShader};
+    QoShaderBind(&pair);
     if (QoShaderManagerPC* m = QoShaderMgr) {
         m->current = object;
         m->currentIndex = object->index;

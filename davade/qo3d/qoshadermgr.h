@@ -240,7 +240,8 @@ int32_t QoShaderObjectSetConstant(const QoShaderObjectPC* object, int32_t id, in
 void QoShaderColourToFloats(uint32_t colour, float out[4]);
 void QoShaderColourToFloatsAlpha(uint32_t colour, float alpha, float out[4]);
 
-// Makes the object's shaders the device's current ones (recorded as current).
+// Binds the object's shaders through the cached bind (qoshaderpair.h) and
+// makes it the manager's current shader. Null does nothing.
 void QoShaderBind(QoShaderObjectPC* object);
 // Under the device lock releases its device shaders; then key 0, no
 // references, index -1.

@@ -3,6 +3,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "platform/gfx/device.h"
 
 #include <vector>
@@ -75,9 +76,29 @@ QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize,
     return pair;
 }
 
-void QoShaderPairBind(const QoShaderPair* pair) {
-    QoD3DSetVertexShader(pair->vertexShader);
-    QoD3DSetPixelShader(pair->pixelShader);
+void QoShaderBind(const QoShaderPair* pair) {
+    if (QoShaderManagerPC* m = QoShaderMgr) {
+        m->current = nullptr;
+        m->currentIndex = -1;
+    }
+    if (!pair) {
+        QoD3DSetVertexShader(nullptr);
+        QoD3DSetPixelShader(nullptr);
+        return;
+    }
+    if (!pair->vertexShader || pair->vertexShader != QoRndrCurrentVertexShader)
+        QoD3DSetVertexShader(pair->vertexShader);
+    if (!pair->pixelShader || pair->pixelShader != QoRndrCurrentPixelShader)
+        QoD3DSetPixelShader(pair->pixelShader);
+}
+
+void QoShaderBind(std::nullptr_t) { QoShaderBind(static_cast<const QoShaderPair*>(nullptr)); }
+
+void QoShaderPairBind(const QoShaderPair* pair) { QoShaderBind(pair); }
+
+void QoShaderBindForget() {
+    QoRndrCurrentVertexShader = nullptr;
+    QoRndrCurrentPixelShader = nullptr;
 }
 
 int32_t QoShaderPairCachedVertexShaders() {

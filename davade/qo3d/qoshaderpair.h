@@ -27,8 +27,19 @@ constexpr int32_t kQoShaderPairPool = 256;
 QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize,
                                    const void* pixelCode, size_t pixelSize);
 
-// Sets the pair's vertex and pixel shader on the device.
+// The cached shader bind. The shader manager's current generated shader is
+// forgotten first. With a pair: its vertex shader is set unless it is the
+// one bound last (QoRndrCurrentVertexShader, qod3dapi.h, which every shader
+// set through the device layer records), and so is its pixel shader; a null
+// shader of a pair is always sent. With null: both are unbound on the
+// device and the cache holds none. Forgetting the cache (both words null)
+// makes the next bind send both shaders.
+void QoShaderBind(const QoShaderPair* pair);
+void QoShaderBind(std::nullptr_t);
+// The same bind under its second name.
 void QoShaderPairBind(const QoShaderPair* pair);
+// Both cache words null.
+void QoShaderBindForget();
 
 // Cached device shaders of each kind.
 int32_t QoShaderPairCachedVertexShaders();

@@ -1,12 +1,13 @@
 #include "davade/qo3d/qostencilshadowpass.h"
 
 #include "davade/pc/pcsettings.h"
-#include "davade/pc/qoreport.h"
 #include "davade/pc/qorenderthread.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qoshadowextrude.h"
@@ -152,7 +153,7 @@ int32_t QoStencilShadowPass(const QoView* view) {
     QoD3DSetRenderState(gfx::rs::kBlendOp, gfx::kBlendOpAdd);
     QoD3DSetRenderState(gfx::rs::kSrcBlend, gfx::kBlendSrcAlpha);
     QoD3DSetRenderState(gfx::rs::kDestBlend, gfx::kBlendInvSrcAlpha);
-    QoFilterDrawQuad();
+    QoRndrDrawFullScreen();
     StencilPassForgetMaterial();
 
     QoD3DSetRenderState(gfx::rs::kZEnable, 1);
@@ -169,7 +170,7 @@ void QoSkinPaletteUpload(const QoSkinPaletteRecord* palette) {
         return;
     const int32_t c = palette->count;
     const int32_t f = palette->prevOffset;
-    const bool velocity = QoRndrPassKind == kQoPassVelocity;
+    const bool velocity = QoRndrDrawMode == kQoPassVelocity;
     int32_t n = velocity && c <= kQoSkinVelocityMax ? c : c - f;
     if (c == 0)
         return;

@@ -31,7 +31,8 @@ struct QoTexRegistration;
 
 // Texture record flags.
 enum : uint32_t {
-    kQoTexFlagInUse = 0x1,  // cleared by QoTexRelease
+    kQoTexFlagInUse = 0x1,    // cleared by QoTexRelease
+    kQoTexFlagLocked = 0x40,  // locked for writing (QoTexLockForWrite)
 };
 
 // One engine texture: its size, kind, format, levels and the device objects

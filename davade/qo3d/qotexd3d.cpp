@@ -277,6 +277,20 @@ void QoTexUnlock(QoTexture* t) {
     QoCritSectLeave(QoDeviceLock);
 }
 
+void* QoTexLockForWrite(QoTexture* t, int32_t level, int32_t face) {
+    void* bits = QoTexLock(t, level, face);
+    if (bits)
+        t->flags |= kQoTexFlagLocked;
+    return bits;
+}
+
+void QoTexUnlockForWrite(QoTexture* t) {
+    if (!t)
+        return;
+    QoTexUnlock(t);
+    t->flags &= ~kQoTexFlagLocked;
+}
+
 void* QoTexLockSurface(QoTexture* t, int32_t level, int32_t* pitch) {
     if (pitch)
         *pitch = 0;

@@ -58,6 +58,10 @@ void* QoTexLock(QoTexture* texture, int32_t level, int32_t face);
 // Unlocks the read-back surface when there is one, else every level (every
 // face of each level of a cube) and ends a volume's mapping.
 void QoTexUnlock(QoTexture* texture);
+// QoTexLock with the record's locked bit (kQoTexFlagLocked) set when it
+// gives bits; QoTexUnlock with the bit cleared. Null records do nothing.
+void* QoTexLockForWrite(QoTexture* texture, int32_t level, int32_t face);
+void QoTexUnlockForWrite(QoTexture* texture);
 
 // The bits of one level of a 2-D texture for CPU access (its read-back
 // surface for level 0 when it has one), with the bytes per row stored in

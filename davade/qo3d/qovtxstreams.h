@@ -21,7 +21,15 @@ struct QoVtxElementRef {
     int32_t type;
 };
 
+// A mesh's streams opened for writing: what the streams hold together (the
+// union of their element slots as bits, the sum of their strides, the first
+// stream's vertex count) and each stream's buffer, locked only once one of
+// its elements is asked for.
 struct QoVtxStreamAccess {
+    QoRenderMesh* mesh;
+    uint32_t slotMask;    // bit i: some stream holds element slot i
+    uint32_t stride;      // bytes per vertex over all streams
+    int32_t vertexCount;  // whole vertices of the first stream
     QoVtxBuffer* buffers[kQoVtxAccessStreams];
     uint8_t* data[kQoVtxAccessStreams];  // null: not locked
     uint32_t strides[kQoVtxAccessStreams];
@@ -29,16 +37,22 @@ struct QoVtxStreamAccess {
     const QoVtxDecl* slots;
     int32_t streamCount;
 
-    // The first stream whose table gives the slot a type; false (out
-    // cleared) when none does or the slot is outside 0 to 15. An element
-    // that would reach past its stream's stride is not given.
-    bool Element(int32_t slot, QoVtxElementRef* out) const;
+    // The first stream whose table gives the slot a type, locked when it is
+    // not yet; false (out cleared) when none does, the slot is outside 0 to
+    // 15 or the stream's buffer does not lock. An element that would reach
+    // past its stream's stride is not given.
+    bool Element(int32_t slot, QoVtxElementRef* out);
+    // The stream's data, locked when it is not yet (null when it does not
+    // lock or there is no such stream); Unlock gives a locked stream back.
+    uint8_t* Lock(int32_t stream);
+    void Unlock(int32_t stream);
 };
 
-// Locks the mesh's streams (as many as its layout has slot tables, at most
-// kQoVtxAccessStreams) for writing. False, with nothing left locked, for a
-// mesh without slot tables, a stream without a buffer record or a buffer that
-// does not lock.
+// Opens the mesh's streams (as many as its layout has slot tables, at most
+// kQoVtxAccessStreams) without locking any. False, with nothing open, for a
+// mesh without slot tables or a stream without a buffer record.
 bool QoVtxStreamsBegin(QoVtxStreamAccess* access, QoRenderMesh* mesh);
-// Unlocks every stream the access locked.
+// Unlocks every stream that was locked (shared slices and system buffers
+// need no device call) and forgets them; a mesh none of whose streams was
+// locked makes no device call.
 void QoVtxStreamsEnd(QoVtxStreamAccess* access);

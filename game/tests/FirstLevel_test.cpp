@@ -270,6 +270,15 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_NE(log.find(padRecord + "0x0 stick 0x1000"), std::string::npos) << log;
     EXPECT_NE(log.find(padRecord + "0x40 stick 0x0"), std::string::npos) << log;
 
+    // The start-up made the post-processing filters of its option word, the
+    // main filter among them.
+    const size_t post = log.find("post effects 0x");
+    EXPECT_NE(post, std::string::npos) << log;
+    if (post != std::string::npos) {
+        const std::string made = log.substr(post, log.find('\n', post) - post);
+        EXPECT_NE(made.find(": main"), std::string::npos) << made;
+    }
+
     // The frames are dumped at the screen's size.
     Image frame;
     const std::string framePath = qo_test::FramePath(yard.run, yard.lastFrame);

@@ -11,6 +11,9 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostdraw.h"
+#include "davade/qo3d/qopostfilter.h"
+#include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorndrowners.h"
 #include "davade/qo3d/qorndrtarget.h"
 #include "davade/qo3d/qoscenetargets.h"
@@ -44,6 +47,8 @@ struct D3DTest : ::testing::Test {
     void TearDown() override { ResetAll(); }
 
     static void ResetAll() {
+        QoPostDrawResetForTests();
+        QoPostFxResetForTests();
         QoRndrTargetResetForTests();
         QoShadowVolumeResetForTests();
         QoBuffersResetForTests();
@@ -521,6 +526,43 @@ TEST_F(D3DTest, ALostDeviceResetRecreatesEveryDefaultPoolOwnerInOrder) {
     QoD3DCreateDevice(&d, 1);
     EXPECT_EQ(Stats()[gfx::Op::Reset], 2u);
     EXPECT_EQ(Stats().failed[size_t(gfx::Op::Reset)], 0u);
+}
+
+// What the post-effect start-up made in the default pool is there again after
+// a reset: the working targets at the screen size, and the full-screen mesh
+// drawn after it; each filter that exists gets its Reset.
+TEST_F(D3DTest, PostEffectObjectsAreMadeAgainAfterAReset) {
+    Start();
+    QoD3DDeviceManager& d = QoDeviceRecord;
+    alignas(16) static uint8_t buffer[1 << 18];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(buffer);
+    uintptr_t end = cursor + sizeof buffer;
+    QoPostEffectInit(QO_POSTFX_BLOOM, &cursor, &end);
+    QoMainFilter* main = QoPostFilters.main;
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(QoRndrWorkingTargets.targets[0], nullptr);
+    ASSERT_NE(QoRndrUnitMeshes.fullScreen, nullptr);
+
+    gfx::test::setDeviceLoss(d.device, gfx::test::LossStage::NotReset);
+    QoD3DCreateDevice(&d, 1);
+    ASSERT_EQ(Stats()[gfx::Op::Reset], 1u);
+    EXPECT_EQ(Stats().failed[size_t(gfx::Op::Reset)], 0u);
+    EXPECT_EQ(main->historyReset, 1);
+    int32_t w = 0, h = 0;
+    QoRndrWorkingSize(d.presentation.backBufferWidth, d.presentation.backBufferHeight, &w, &h);
+    for (const QoTexture* t : QoRndrWorkingTargets.targets) {
+        ASSERT_NE(t, nullptr);
+        EXPECT_NE(t->d3dTexture, nullptr);
+        EXPECT_EQ(t->width, w);
+        EXPECT_EQ(t->height, h);
+    }
+    d.device->resetStats();
+    QoRndrSetTargetState(kQoTargetBackBuffer);
+    d.device->beginScene();
+    QoRndrDrawFullScreen();
+    d.device->endScene();
+    EXPECT_EQ(Stats()[gfx::Op::DrawPrimitive], 1u);
+    EXPECT_EQ(Stats().failed[size_t(gfx::Op::DrawPrimitive)], 0u);
 }
 
 TEST_F(D3DTest, AResetRefusedWhileAnObjectLivesStopsBeforeTheOwners) {

@@ -12,7 +12,9 @@
 #include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtlanim.h"
+#include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostframe.h"
+#include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
 #include "davade/qocore/qosoundevent.h"
 #include "davade/qocore/qothread.h"
@@ -149,16 +151,18 @@ TEST_F(FrameTest, TheMotionAccumulationFilterMayGiveTheFrameTimeAndTheGrab) {
         {1, 1, 0.0f, 1, 0.02f, 1, 0},  // no time given, the grab still asked for
     };
     EndFrame(1);
+    QoMotionAccumFilter filter;
     for (const Case& c : cases) {
         grabs = 0;
         QoFilterTimeSwitch = 0;
-        QoPostFiltersPresent[kQoPostFilterMotionAccum] = c.present;
+        QoPostFilters.motionAccum = c.present ? &filter : nullptr;
         QoMotionAccumFrameTime = {c.request, c.answer, c.grab};
         EXPECT_FLOAT_EQ(EndFrame(20), c.expect);
         EXPECT_EQ(grabs, c.grabs);
         EXPECT_EQ(QoFilterTimeSwitch, c.filterTime);
         EXPECT_EQ(QoMotionAccumFrameTime.request, c.present ? 0 : c.request);
     }
+    QoPostFilters.motionAccum = nullptr;
 }
 
 TEST_F(FrameTest, OnlyTheNormalPathCountsClosesAndCallsBack) {

@@ -10,6 +10,7 @@
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodrawlist.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qopostfilter.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qopostfx.h"
 #include "davade/qo3d/qorenderbuffer.h"
@@ -90,9 +91,9 @@ Lines Join(std::initializer_list<Lines> parts) {
 
 TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
     QoRenderFrame();
-    EXPECT_EQ(Trace(), Join({{"FilterFrameBegin", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
-                              "PassPrepare@0", "BindView@0", "Clear 0x100", "SceneFinish@0",
-                              "ClearLights@0", "ViewEnd@0"},
+    EXPECT_EQ(Trace(), Join({{"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0",
+                              "SceneSetup@0", "PassPrepare@0", "BindView@0", "Clear 0x100",
+                              "SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
                              kFrameEnd}));
     EXPECT_EQ(QoRenderFrameCounter.load(), 2);
     EXPECT_EQ(QoRndrSceneState, 2);
@@ -126,12 +127,28 @@ TEST_F(RenderTest, TheRenderClockRunsByTheEndedFramesTimes) {
 // model 3), deferred lighting of a primary view without high detail (stencil
 // shadows and the light pass), captures, effects that ran, the overlay with
 // its clear, the final overlay and the filters' ends.
+// The filters whose frame data the frame end clears, recording it.
+std::vector<std::string> g_renderTestCleared;
+struct RenderTestDeferred : QoDeferredFilter {
+    void ClearFrameData() override { g_renderTestCleared.push_back("deferred"); }
+};
+struct RenderTestMain : QoMainFilter {
+    void ClearFrameData() override { g_renderTestCleared.push_back("main"); }
+};
+struct RenderTestAccum : QoMotionAccumFilter {
+    void ClearFrameData() override { g_renderTestCleared.push_back("accumulation"); }
+};
+
 TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
     QoShaderLevel = 6;
-    QoPostEffectOptions = kQoPostEffectDeferred;
-    QoPostFiltersPresent[kQoPostFilterDeferred] = 1;
-    QoPostFiltersPresent[kQoPostFilterMain] = 1;
-    QoPostFiltersPresent[kQoPostFilterMotionAccum] = 1;
+    QoPostEffectOptions = QO_POSTFX_DEFERRED;
+    RenderTestDeferred deferred;
+    RenderTestMain main;
+    RenderTestAccum accum;
+    QoPostFilters.deferred = &deferred;
+    QoPostFilters.main = &main;
+    QoPostFilters.motionAccum = &accum;
+    g_renderTestCleared.clear();
     QoPostEffectsActive = 1;
     int capture = 0;
     QoCaptureRecords[2].capture = &capture;
@@ -155,7 +172,8 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
 
     QoRenderFrame();
     const Lines expected = Join({
-        {"FilterFrameBegin", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0", "PassPrepare@0"},
+        {"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
+         "PassPrepare@0"},
         {"PassPush 6", "DeferredCameras@0", "PassPop", "Viewport 1", "BindView@0", "Clear 0x900"},
         {"PassPush 1", "PassViewport", "ColourWrites", "DrawPrePass@0", "ColourWrites 15",
          "Scissor", "PassPop"},
@@ -168,17 +186,19 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
         {"BindView@0", "DrawList@0 2", "BindView@0"},
         {"PassPush 4", "BindView@0", "DrawList@0 3", "PassPop"},
         {"Capture@0 2"},
-        {"PassPush 5", "PostEffects@0 1", "ForgetSamplers", "ForgetShader", "ChainPass",
+        {"PassPush 5", "PostEffects@0 1", "ForgetSamplers", "ForgetShader", "ChainRun",
          "ForgetShader", "BackBufferTargets", "PassPop"},
         {"SceneFinish@0"},
         {"PassPush 2", "BindView@0", "DrawList@0 5", "PassPop"},
         {"Capture@0 3", "ClearLights@0"},
         {"BindView@0", "Clear 0xa00", "PassPush 2", "DrawList@0 6", "PassPop", "BindView@0"},
         {"ViewEnd@0", "Viewport 1", "FinalOverlay"},
-        {"FilterEndFrame", "FilterEndFrame 1", "FilterEndFrame 3"},
         kFrameEnd,
     });
     EXPECT_EQ(Trace(), expected);
+    // The frame end clears the frame data of the filters that exist, in order.
+    EXPECT_EQ(g_renderTestCleared, (std::vector<std::string>{"deferred", "main", "accumulation"}));
+    QoPostFilters = QoPostFilterRegistry{};
     EXPECT_EQ(QoCaptureRecords[2].taken, 1);
     EXPECT_EQ(presents, 11);
 }
@@ -190,7 +210,7 @@ TEST_F(RenderTest, EverySlotOfViewZeroDrawsInOrderWithItsPasses) {
 TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
     g_pcSettings.UseHires = 1;
     QoShaderLevel = 5;
-    QoPostEffectOptions = kQoPostEffectDeferred;
+    QoPostEffectOptions = QO_POSTFX_DEFERRED;
     QoEngineViews[0].postEffectTarget = 1;
     QoEngineViews[0].screenKind = 4;
     QoEngineViews[1].active = 1;  // with its start-up clear, 0xB00
@@ -203,10 +223,10 @@ TEST_F(RenderTest, SecondaryViewsAndHighDetailTakeTheFilterChain) {
 
     QoRenderFrame();
     const Lines expected = Join({
-        {"FilterFrameBegin", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0", "PassPrepare@0",
-         "BindView@0", "Clear 0x100"},
+        {"FilterFrameBegin", "PassBegin 4", "ViewLights@0", "ViewCurrent@0", "SceneSetup@0",
+         "PassPrepare@0", "BindView@0", "Clear 0x100"},
         {"SceneTargets", "PassPush 5", "FilterGroup 32", "DeferredTarget@0", "ForgetSamplers",
-         "ForgetShader", "ChainPass 1", "ForgetShader", "BackBufferTargets", "ShaderPassClose",
+         "ForgetShader", "ChainRun 1", "ForgetShader", "BackBufferTargets", "ShaderPassClose",
          "PassPop"},
         {"SceneFinish@0", "ClearLights@0", "ViewEnd@0"},
         {"ViewLights@1", "ViewCurrent@1", "SceneSetup@1", "PassPrepare@1", "PassPush 6", "PassPop",

@@ -318,7 +318,10 @@ TEST_F(DeviceManager, TheFeatureWordsFollowTheWishesAndTheHardware) {
         EXPECT_EQ(g_pcSettings.shadowMethod, c.method) << what;
         EXPECT_EQ(g_pcSettings.dynamicLightQuality, c.quality) << what;
         EXPECT_EQ(d.postEffectWord, c.postWord) << what;
-        EXPECT_EQ(QoPostEffectOptions, c.postWord) << what;
+        EXPECT_EQ(d.postEffectWord & 0x452, 0) << what;  // 0x2, 0x10, 0x40, 0x400 never
+        if (!c.hires) {
+            EXPECT_EQ(d.postEffectWord & 0x6108, 0) << what;  // 0x8, 0x100, 0x2000, 0x4000
+        }
         EXPECT_EQ(d.sceneTargetWord, c.sceneWord) << what;
         EXPECT_EQ(g_pcSettings.ssaoAvailable, 0) << what;
         EXPECT_EQ(d.requestedTargetCount, int32_t(c.kinds.size())) << what;

@@ -305,7 +305,7 @@ TEST_F(DeviceLayer, TheVelocityPassStartsItsHistoryFromTheCurrentView) {
     QoRndrMotion.prevView[1].m[0][0] = 9.0f;
     QoRndrMotion.viewSlot = 1;
     QoRndrMotion.historyCleared = 1;
-    QoRndrPassKind = kQoPassVelocity;
+    QoRndrDrawMode = kQoPassVelocity;
 
     QoRndrSetViewProj(&view, &proj);
     float b[4], pv[16];
@@ -398,11 +398,11 @@ TEST_F(DeviceLayer, TheCopyPassDrawsAQuadIntoTheTargetAlone) {
     QoRndrCopyPassOn = 1;
 
     // Replaying a numbered view: a plain stretch all the same.
-    QoRndrPassKind = kQoPassViewReplay;
+    QoRndrDrawMode = kQoPassViewReplay;
     EXPECT_EQ(QoRndrResolveScene(target, gfx::kFilterPoint), plat::kOk);
     EXPECT_EQ(g_devLayerDrawSeen.draws, 0);
 
-    QoRndrPassKind = kQoPassNormal;
+    QoRndrDrawMode = kQoPassNormal;
     const uint64_t stretches = Calls(gfx::Op::StretchRect);
     EXPECT_EQ(QoRndrResolveScene(target, gfx::kFilterPoint), plat::kOk);
     EXPECT_EQ(Calls(gfx::Op::StretchRect), stretches);

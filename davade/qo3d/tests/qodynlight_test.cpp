@@ -4,6 +4,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qolightitems.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostframe.h"
 #include "davade/qo3d/qorndrhelpers.h"
 #include "davade/qo3d/qoscenetargets.h"
@@ -60,8 +61,8 @@ struct DynLight : DevLayerTest {
         DevLayerTest::SetUp();
         Reset();
         MakeDevice(16, 16);
-        QoDeviceVertexDecls();
-        Dev()->beginScene();  // the render frame's scene is open
+        QoRndrPostBuffersInit(nullptr, nullptr, 16, 16);  // the full-screen meshes
+        Dev()->beginScene();                              // the render frame's scene is open
         Dev()->clear(0, nullptr, gfx::kClearTarget, kDlBackColour, 1.0f, 0);
         QoDynLight.lightBuffer = Target();
         QoDynLight.resolvedScene = Target();
@@ -80,6 +81,7 @@ struct DynLight : DevLayerTest {
         DevLayerTest::TearDown();
     }
     static void Reset() {
+        QoPostDrawResetForTests();
         QoDynLightResetForTests();
         QoLightItemsResetForTests();
         QoShaderPairResetForTests();
@@ -149,7 +151,7 @@ TEST_F(DynLight, EmptyListAtScaleOneOnlyClearsTheStencilAndSetsTheMasks) {
     EXPECT_EQ(pushes[0].arg, 7);
     EXPECT_EQ(Trace(kQoRopPassPop).size(), 1u);
     EXPECT_EQ(QoRndrPassDepth(), 0);
-    EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 0u);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 0u);
     EXPECT_EQ(Calls(gfx::Op::Clear), 1u);
     EXPECT_EQ(Calls(gfx::Op::StretchRect), 0u);
     EXPECT_EQ(QoLightItemCalls.count, 0);
@@ -317,7 +319,7 @@ TEST_F(DynLight, LightScaleScalesTheSceneByItsConstant) {
         QoDynLight.lightScale = c.scale;
         QoRndrDynamicLightPass(0);
         const bool drawn = c.expected != kDlBackColour;
-        EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), drawn ? 1u : 0u);
+        EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), drawn ? 1u : 0u);
         EXPECT_EQ(Calls(gfx::Op::SetPixelShaderConstantF), drawn ? 1u : 0u);
         for (int32_t y : {0, 7, 15})
             for (int32_t x : {0, 8, 15})
@@ -358,7 +360,7 @@ TEST_F(DynLight, CompositeDoublesTheProductOfSceneAndLightBuffer) {
     ASSERT_EQ(QoDynLightClearColour(QoDynLight.lightScale), 0xFF404040u);
     QoRndrDynamicLightPass(0);
     EXPECT_EQ(QoDynLight.targetState, 4);
-    EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 1u);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
     for (int32_t y : {0, 7, 15})
         for (int32_t x : {0, 8, 15})
             EXPECT_EQ(BackPixel(x, y), 0xFF402010u) << x << "," << y;

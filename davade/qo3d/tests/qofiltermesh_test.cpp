@@ -179,6 +179,42 @@ TEST_F(FilterMesh, RefusesMeshesItCannotFillWhole) {
     EXPECT_FALSE(QoFilterLevelTriangles(nullptr));
 }
 
+// Opening the streams locks nothing: each stream locks once an element of it
+// is asked for, and the end unlocks only what was locked.
+TEST_F(FilterMesh, StreamsLockOnlyWhenAnElementIsAskedFor) {
+    MakeDevice(8, 8);
+    FilterMeshRig rig;
+    ASSERT_TRUE(rig.Make(kQoFilterLevelVertices, 0, FilterMeshSlots()));
+    gfx::VertexBuffer* device = rig.buffer.device;
+    ASSERT_NE(device, nullptr);
+    // Whether the device buffer is locked now: a lock of a locked buffer fails.
+    auto locked = [device] {
+        void* p = nullptr;
+        if (device->lock(0, 0, &p, 0) != plat::kOk)
+            return true;
+        device->unlock();
+        return false;
+    };
+    QoVtxStreamAccess access;
+    ASSERT_TRUE(QoVtxStreamsBegin(&access, rig.mesh));
+    EXPECT_EQ(access.slotMask, (1u << 0) | (1u << 2) | (1u << 4) | (1u << 5));
+    EXPECT_EQ(access.stride, 28u);
+    EXPECT_EQ(access.vertexCount, kQoFilterLevelVertices);
+    EXPECT_EQ(access.data[0], nullptr);
+    EXPECT_FALSE(locked());
+    QoVtxStreamsEnd(&access);  // never locked: nothing to unlock
+    EXPECT_FALSE(locked());
+
+    ASSERT_TRUE(QoVtxStreamsBegin(&access, rig.mesh));
+    QoVtxElementRef uv, position;
+    ASSERT_TRUE(access.Element(5, &uv));
+    EXPECT_TRUE(locked());
+    ASSERT_TRUE(access.Element(0, &position));  // the same stream, locked once
+    EXPECT_EQ(uv.base - position.base, 20);
+    QoVtxStreamsEnd(&access);
+    EXPECT_FALSE(locked());
+}
+
 TEST_F(FilterMesh, DrawnMeshesColourEveryPixelOfTheTarget) {
     MakeDevice(8, 8);
     QoD3DSetRenderState(gfx::rs::kZEnable, 0);

@@ -131,7 +131,7 @@ TEST_F(MtlSetup, PassesAndFallbacks) {
     EXPECT_EQ(c1[3], 1.0f);
 
     // The velocity pass: no special-pass shader, or no motion: not drawn.
-    QoRndrPassKind = kQoPassVelocity;
+    QoRndrDrawMode = kQoPassVelocity;
     QoRndrCmdSetMaterial(m);
     EXPECT_EQ(QoRndrDrawState.skip, 1);
     m->shaderIds[1] = NotReadyObject();
@@ -141,7 +141,7 @@ TEST_F(MtlSetup, PassesAndFallbacks) {
     QoRndrMotionBlurAmounts[0] = 0.5f;
     QoRndrCmdSetMaterial(m);
     EXPECT_EQ(QoRndrDrawState.skip, 0);
-    QoRndrPassKind = kQoPassNormal;
+    QoRndrDrawMode = kQoPassNormal;
 
     // A built-in shader slot without a pair draws nothing.
     QoBuiltinShaders[kQoBuiltinPlain] = QoBuiltinShaderPair{};

@@ -40,7 +40,7 @@ TEST_F(MtlStates, BlendAndDepthModes) {
 
     QoRndrSetBlendMode(3, 0);
     EXPECT_EQ(RenderState(rs::kBlendOp), gfx::kBlendOpRevSubtract);
-    QoRndrPassKind = kQoPassVelocity;
+    QoRndrPassKind = kQoTargetBackBuffer;
     QoRndrSetBlendMode(2, 0);
     EXPECT_EQ(RenderState(rs::kSrcBlend), gfx::kBlendZero);
     QoRndrPassKind = kQoPassNormal;

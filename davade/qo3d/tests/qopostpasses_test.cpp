@@ -5,6 +5,7 @@
 
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qomtlstate.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qoshaderpair.h"
@@ -34,6 +35,7 @@ protected:
         DevLayerTest::TearDown();
     }
     static void Reset() {
+        QoPostDrawResetForTests();
         QoTexPoolResetForTests();
         QoPostFilterResetForTests();
         QoPostServicesResetForTests();
@@ -43,7 +45,7 @@ protected:
     }
     void Make(int32_t level = 6) {
         MakeDevice(64, 32, level);
-        QoDeviceVertexDecls();
+        QoRndrPostBuffersInit(nullptr, nullptr, 64, 32);
         QoRndrPassKind = kQoPassNormal;
     }
     static QoTexture* Target() { return QoRndrTargetCreate(8, 8, 1, kQoTexFormatArgbTarget, 0); }
@@ -170,7 +172,7 @@ TEST_F(PostPasses, TheLightPassRunsItsGroupsInOrder) {
     EXPECT_EQ(RenderState(gfx::rs::kAlphaBlendEnable), 1u);
     EXPECT_EQ(SamplerState(5, gfx::ss::kAddressU), gfx::kAddressClamp);
     EXPECT_EQ(SamplerState(5, gfx::ss::kMagFilter), gfx::kFilterLinear);
-    EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 1u);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
     EXPECT_EQ(Bound(5), nullptr);
     EXPECT_EQ(Bound(14), nullptr);
     EXPECT_EQ(Bound(15), nullptr);
@@ -206,7 +208,7 @@ TEST_F(PostPasses, LitOnlyLightsNeitherClearNorCompositeAShadow) {
     EXPECT_EQ(PostPassesTrace(),
               "MarkerPush 7, Clear 2048, FilterPass 1, LightApply 4, LightApply 8, "
               "FilterReset 0, MarkerPop 7");
-    EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 0u);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 0u);
     EXPECT_EQ(Calls(gfx::Op::SetRenderState), 0u);
     EXPECT_EQ(filter.shadowedOnlyCount, 0);
 }
@@ -221,14 +223,14 @@ TEST_F(PostPasses, TheVelocityPassCopiesTheFirstWorkingTexture) {
     QoDeviceRecord.sceneTargets[0] = colour;
     QoShaderPair copy{};
     QoFilterChain.passCopy = &copy;
-    QoRndrPassKind = kQoPassVelocity;
+    QoRndrPassKind = kQoTargetBackBuffer;
     Start();
     filter.Render();
     EXPECT_EQ(PostPassesTrace(),
               "MarkerPush 7, Clear 2048, FilterPass 4, FilterDraw 0, LightApply 4, "
               "FilterReset 0, MarkerPop 7");
     EXPECT_EQ(Bound(0), colour->d3dTexture);
-    EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 1u);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
 }
 
 TEST_F(PostPasses, BindingALightSlot) {
@@ -343,13 +345,13 @@ TEST_F(PostPasses, SpeedBlurBindsTheSceneColourAndBlends) {
         EXPECT_EQ(RenderState(gfx::rs::kSrcBlend), gfx::kBlendSrcAlpha);
         EXPECT_EQ(RenderState(gfx::rs::kDestBlend), gfx::kBlendInvSrcAlpha);
         EXPECT_EQ(RenderState(gfx::rs::kBlendOp), gfx::kBlendOpAdd);
-        EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 1u);
+        EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
 
         // The blend states go through the cache: a second pass sends none.
         Start();
         root.Render();
         EXPECT_EQ(Calls(gfx::Op::SetRenderState), 0u);
-        EXPECT_EQ(Calls(gfx::Op::DrawPrimitiveUP), 1u);
+        EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
     }
 
     // The velocity pass copies the velocity texture first.
@@ -357,7 +359,7 @@ TEST_F(PostPasses, SpeedBlurBindsTheSceneColourAndBlends) {
     QoShaderPair copy{};
     QoFilterChain.velocity = velocity;
     QoFilterChain.passCopy = &copy;
-    QoRndrPassKind = kQoPassVelocity;
+    QoRndrPassKind = kQoTargetBackBuffer;
     QoSpeedBlurFilter blur;
     Start();
     blur.Render();

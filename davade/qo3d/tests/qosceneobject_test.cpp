@@ -104,7 +104,7 @@ TEST_F(SceneObjects, MotionFilterAsCreated) {
 TEST_F(SceneObjects, FilterSlotsInTheirOrder) {
     QoMainFilter main;
     QoPostFilterGen& root = main;
-    root.Reset();
+    root.Reset(640, 480);
     EXPECT_EQ(main.historyReset, 1) << "the main filter's reset raises the request";
     root.Render();
     EXPECT_EQ(main.renders, 1u);
@@ -116,15 +116,15 @@ TEST_F(SceneObjects, FilterSlotsInTheirOrder) {
     QoDeferredFilter deferred;
     for (QoPostFilterGen* f :
          std::initializer_list<QoPostFilterGen*>{&blur, &edge, &ssao, &deferred}) {
-        f->CreateTargets();
+        f->CreateTargets(640, 480, nullptr);
         f->ReleaseTargets();
-        f->Reset();
+        f->Reset(640, 480);
         f->ReleaseShaders();
         f->Disable();
         EXPECT_FALSE(f->IsActive());
     }
     deferred.frameLightCount = 3;
-    deferred.Reset();
+    deferred.Reset(640, 480);
     EXPECT_EQ(deferred.frameLightCount, 3) << "its reset is the generated class's";
 }
 

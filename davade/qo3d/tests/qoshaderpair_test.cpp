@@ -79,4 +79,44 @@ TEST_F(ShaderPairTest, FullPoolRefusesWithAReport) {
               nullptr);
 }
 
+// One bind cache for the pair binds and the generated shaders' bind: a pair
+// bound again costs no device call; after null, or once the cache is
+// forgotten, both shaders go to the device again.
+TEST_F(ShaderPairTest, TheBindCacheSendsOnlyShadersNotBound) {
+    MakeDevice(16, 16);
+    using namespace qo_builtin;
+    const QoShaderPair* a =
+        QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23, sizeof builtinP23);
+    const QoShaderPair* b =
+        QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP38Low, sizeof builtinP38Low);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    gfx::Device* device = QoDeviceRecord.device;
+    auto calls = [device] {
+        return std::pair<uint64_t, uint64_t>{device->stats()[gfx::Op::SetVertexShader],
+                                             device->stats()[gfx::Op::SetPixelShader]};
+    };
+    using Calls = std::pair<uint64_t, uint64_t>;
+    device->resetStats();
+    QoShaderBind(a);
+    EXPECT_EQ(calls(), (Calls{1, 1}));
+    QoShaderPairBind(a);
+    EXPECT_EQ(calls(), (Calls{1, 1})) << "the same pair again";
+    QoShaderBind(b);  // the vertex shader is the one bound
+    EXPECT_EQ(calls(), (Calls{1, 2}));
+    QoShaderBind(nullptr);
+    EXPECT_EQ(calls(), (Calls{2, 3}));
+    QoShaderBind(b);
+    EXPECT_EQ(calls(), (Calls{3, 4})) << "both again after null";
+    QoShaderBindForget();
+    QoShaderBind(b);
+    EXPECT_EQ(calls(), (Calls{4, 5})) << "both again once forgotten";
+    // A shader set behind the bind (straight through the device layer) is
+    // what the cache holds next.
+    QoD3DSetPixelShader(a->pixelShader);
+    device->resetStats();
+    QoShaderBind(b);
+    EXPECT_EQ(calls(), (Calls{0, 1}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "davade/pc/pcsettings.h"
 #include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostservices.h"
 #include "davade/qo3d/qosceneinit.h"
 #include "davade/qo3d/qoshadermgr.h"
@@ -65,6 +66,7 @@ protected:
         DevLayerTest::TearDown();
     }
     static void ResetPass() {
+        QoPostDrawResetForTests();
         gfx::setDrawHandler(nullptr);
         g_stencilPassDraws.clear();
         QoStencilCastersResetForTests();
@@ -78,7 +80,7 @@ protected:
     // the box registered as view 0's caster (or a caster with no shapes).
     void Prepare(bool withBox = true) {
         MakeDevice(16, 16, 3);
-        QoDeviceVertexDecls();  // the screen quad's, as the device start-up makes it
+        QoRndrPostBuffersInit(nullptr, nullptr, 16, 16);  // as the post-effect start-up makes them
         QoStencilShadowsInit(nullptr, nullptr);
         ASSERT_NE(QoShadowVolumeBuffer.device, nullptr);
         g_pcSettings.ShadowsEnabled = 1;
@@ -180,7 +182,7 @@ TEST_F(StencilShadowPassTest, CountsTwiceThenDarkensWithTheGivenStatesAndRestore
     EXPECT_EQ(second.cull, uint32_t(gfx::kCullCcw));
     EXPECT_EQ(second.zFail, uint32_t(gfx::kStencilOpDecrSat));
 
-    EXPECT_EQ(quad.kind, gfx::DrawKind::PrimitiveUP);
+    EXPECT_EQ(quad.kind, gfx::DrawKind::Primitive);  // the full-screen mesh
     EXPECT_EQ(quad.zEnable, 0u);
     EXPECT_EQ(quad.zWrite, 0u);
     EXPECT_EQ(quad.colourWrite, 0xFu);
@@ -342,7 +344,7 @@ TEST_F(SkinPaletteUploadTest, CountsByPassStraightIntoTheSkinRegisters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "pass " << c.pass << " C " << c.c << " F " << c.f);
-        QoRndrPassKind = c.pass;
+        QoRndrDrawMode = c.pass;
         MarkRegisters(reg);
         SkinPaletteFixture palette(c.c, c.f);
         QoSkinPaletteUpload(palette.Record());
@@ -353,7 +355,7 @@ TEST_F(SkinPaletteUploadTest, CountsByPassStraightIntoTheSkinRegisters) {
             EXPECT_EQ(first[0], 1.0f);  // as stored, from matrix 0
         }
     }
-    QoRndrPassKind = kQoPassNormal;
+    QoRndrDrawMode = kQoPassNormal;
     // A count that would pass the device's 256 registers stops at the last.
     MarkRegisters(reg);
     Dev()->resetStats();
@@ -387,7 +389,7 @@ TEST_F(SkinPaletteUploadTest, ThroughTheCurrentShaderWithBlurParametersInTheVelo
         {20, 10, 20, 0.5f, 10.0f},
         {50, 25, 25, 0.0f, 0.0f},
     };
-    QoRndrPassKind = kQoPassVelocity;
+    QoRndrDrawMode = kQoPassVelocity;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "C " << c.c << " F " << c.f);
         MarkRegisters(100);
@@ -408,7 +410,7 @@ TEST_F(SkinPaletteUploadTest, ThroughTheCurrentShaderWithBlurParametersInTheVelo
         EXPECT_EQ(b[1], c.second);
         EXPECT_EQ(o[0], c.offset);
     }
-    QoRndrPassKind = kQoPassNormal;
+    QoRndrDrawMode = kQoPassNormal;
     QoShaderMgr->current = nullptr;
 }
 

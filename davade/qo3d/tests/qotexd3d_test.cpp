@@ -176,6 +176,15 @@ TEST_F(TexD3D, LocksReachLevelsFacesSlicesAndTheReadbackCopy) {
     QoTexUnlock(&volume);
     EXPECT_EQ(volume.kindFlags & kQoTexKindVolumeMapped, 0u);
 
+    // Locked for writing: the record's locked bit while it is.
+    plain.flags = kQoTexFlagInUse;
+    EXPECT_NE(QoTexLockForWrite(&plain, 0, 0), nullptr);
+    EXPECT_EQ(plain.flags, uint32_t(kQoTexFlagInUse | kQoTexFlagLocked));
+    QoTexUnlockForWrite(&plain);
+    EXPECT_EQ(plain.flags, uint32_t(kQoTexFlagInUse));
+    EXPECT_EQ(QoTexLockForWrite(&plain, 5, 0), nullptr);
+    EXPECT_EQ(plain.flags, uint32_t(kQoTexFlagInUse));
+
     for (QoTexture* t : {&plain, &copied, &cube, &volume})
         QoTexReleaseD3D(t);
     copied.readback->release();

@@ -73,6 +73,14 @@ TEST_F(Array, GrowingDoublesFromTheNewCount) {
     EXPECT_EQ(a.Count(), 3u);
     a.Free();
 
+    // Element 5 of an array of count 3 and capacity 4.
+    ASSERT_TRUE(a.Resize(3, 4));
+    int32_t* fifth = a.GetAtGrow(5);
+    EXPECT_EQ(fifth, a.data + 5);
+    EXPECT_EQ(a.Count(), 6u);
+    EXPECT_EQ(a.capacity, 12u);
+    a.Free();
+
     std::vector<uint32_t> capacities;
     for (uint32_t i = 0; i < 30; ++i) {
         ASSERT_TRUE(a.Grow(i));
