@@ -191,6 +191,9 @@ int SoundInterface::OnThingEvent(int32_t eventId, FrameworkEventData*) {
             SoundAudioLogLine("##################\n");
             SoundAudioLogLine("# Entering Level!\n");
             SoundAudioLogLine("##################\n");
+            if (!pendingLevelRead)
+                break;  // a level entered again keeps its settings
+            pendingLevelRead = 0;
             levelVolumeScale = pendingVolumeScale;
             levelNearScale = pendingNearScale;
             levelFarScale = pendingFarScale;

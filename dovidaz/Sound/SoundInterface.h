@@ -71,8 +71,8 @@ public:
     // when the pool cannot give them.
     bool Init();
     // The thing's events: 0x4002 entering a level (the pending level
-    // overrides and scales become the active ones), 0x4003 exiting one.
-    // Returns 1.
+    // overrides and scales become the active ones, when the level's keywords
+    // were read since the last entry), 0x4003 exiting one. Returns 1.
     int OnThingEvent(int32_t eventId, FrameworkEventData* data) override;
     // The listener's events: 0x4004 the level freed, 0x400C the engine's
     // event update. Returns 1.
@@ -125,9 +125,18 @@ public:
     float GetLevelVolumeScale() const { return levelVolumeScale; }
     float GetLevelNearScale() const { return levelNearScale; }
     float GetLevelFarScale() const { return levelFarScale; }
-    void SetLevelVolumeScale(float v) { pendingVolumeScale = v; }
-    void SetLevelNearScale(float v) { pendingNearScale = v; }
-    void SetLevelFarScale(float v) { pendingFarScale = v; }
+    void SetLevelVolumeScale(float v) {
+        pendingVolumeScale = v;
+        pendingLevelRead = 1;
+    }
+    void SetLevelNearScale(float v) {
+        pendingNearScale = v;
+        pendingLevelRead = 1;
+    }
+    void SetLevelFarScale(float v) {
+        pendingFarScale = v;
+        pendingLevelRead = 1;
+    }
     void SetBleedNear(float v) { bleedNear = v; }
     float GetBleedNear() const { return bleedNear; }
     void SetBleedFar(float v) { bleedFar = v; }
@@ -194,6 +203,9 @@ public:
     float pendingVolumeScale = 1.0f;
     float pendingNearScale = 1.0f;
     float pendingFarScale = 1.0f;
+    // Set while a level's sound keywords wait for its entry: entering a
+    // level again without reading them (a replay) keeps what it has.
+    uint8_t pendingLevelRead = 0;
     float bleedNear = 1.0f;
     float bleedFar = 3.0f;
     float bleedMax = 0.3f;

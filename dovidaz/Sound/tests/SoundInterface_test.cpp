@@ -386,6 +386,12 @@ TEST_F(SoundInterfaceTest, LevelKeywordsTakeEffectOnEnteringTheLevel) {
     // The sample's own line outranks the level default.
     si->PlaySampleNoHandle(1, nullptr, 1, 1, -1, 0);
     EXPECT_EQ(g_siTestLastSample.farDist, 6.0f);
+    // The level entered again without reading its keywords (a replay) keeps
+    // its overrides and scales.
+    si->OnThingEvent(kFrameworkEventEnterLevel, nullptr);
+    EXPECT_EQ(si->GetLevelVolumeScale(), 0.5f);
+    si->PlaySampleNoHandle(0, nullptr, 1, 1, -1, 0);
+    EXPECT_EQ(g_siTestLastSample.volume, 200);
     // Freeing the level drops the overrides, the level default and scales.
     si->OnListenerEvent(kFrameworkEventLevelFreed, nullptr);
     EXPECT_EQ(si->activeOverrides[0], nullptr);
