@@ -530,6 +530,7 @@ int32_t SoundInterface::LevelSampleOverride(QoFPar* r) {
         return -1;
     o->InitFromSample(s);
     si->pendingOverrides[index] = o;
+    si->pendingLevelRead = 1;
     AudioConfigOverrideKeys(r, o);
     return 0;
 }

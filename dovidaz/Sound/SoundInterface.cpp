@@ -121,7 +121,7 @@ void SoundPoolStrFree(char* text) {
 // ---------------------------------------------------------------------------
 // Lifetime
 
-SoundInterface::SoundInterface() : BaseThing(0x1, 0x1) {
+SoundInterface::SoundInterface() : SoundInterfaceThing(0x1, 0x1) {
     if (QoSoundSwitches.audio || QoSoundSwitches.audioLog)
         LoadAudioLogConfig();
     QoSoundLoaderSetAllocator(SoundInterfaceSampleAlloc, SoundInterfaceSampleFree);
@@ -185,12 +185,15 @@ bool SoundInterface::Init() {
     return true;
 }
 
-int SoundInterface::OnEvent(int32_t eventId, FrameworkEventData*) {
+int SoundInterface::OnThingEvent(int32_t eventId, FrameworkEventData*) {
     switch (eventId) {
         case kFrameworkEventEnterLevel:
             SoundAudioLogLine("##################\n");
             SoundAudioLogLine("# Entering Level!\n");
             SoundAudioLogLine("##################\n");
+            if (!pendingLevelRead)
+                break;  // a level entered again keeps its settings
+            pendingLevelRead = 0;
             levelVolumeScale = pendingVolumeScale;
             levelNearScale = pendingNearScale;
             levelFarScale = pendingFarScale;
@@ -208,6 +211,14 @@ int SoundInterface::OnEvent(int32_t eventId, FrameworkEventData*) {
             SoundAudioLogLine("# Exiting Level!\n");
             SoundAudioLogLine("##################\n");
             break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+int SoundInterface::OnListenerEvent(int32_t eventId, FrameworkEventData*) {
+    switch (eventId) {
         case kFrameworkEventLevelFreed:
             SoundPoolDelete(levelFalloff);
             levelFalloff = nullptr;

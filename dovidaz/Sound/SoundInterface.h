@@ -37,7 +37,27 @@ struct SoundHandleSlot {
     int32_t reserved = 0;
 };
 
-class SoundInterface : public BaseThing, public IFrameworkEventListener {
+// A framework broadcast reaches the sound interface twice: as a listener of
+// the framework, and through the thing managers as a thing of the System
+// manager. The two entries are kept apart so that each event is handled on
+// one of them only.
+class SoundInterfaceThing : public BaseThing {
+public:
+    using BaseThing::BaseThing;
+    int OnEvent(int32_t eventId, FrameworkEventData* data) final {
+        return OnThingEvent(eventId, data);
+    }
+    virtual int OnThingEvent(int32_t eventId, FrameworkEventData* data) = 0;
+};
+class SoundInterfaceListener : public IFrameworkEventListener {
+public:
+    int OnEvent(int32_t eventId, FrameworkEventData* data) final {
+        return OnListenerEvent(eventId, data);
+    }
+    virtual int OnListenerEvent(int32_t eventId, FrameworkEventData* data) = 0;
+};
+
+class SoundInterface : public SoundInterfaceThing, public SoundInterfaceListener {
 public:
     // Sets the global pointer and the distance and scale defaults.
     SoundInterface();
@@ -50,10 +70,13 @@ public:
     // bucket array and the zeroed sample table from the framework pool. False
     // when the pool cannot give them.
     bool Init();
-    // One slot serves the thing's and the listener's events: 0x4002
-    // entering a level, 0x4003 exiting one, 0x4004 the level freed, 0x400C
-    // the engine's event update. Returns 1.
-    int OnEvent(int32_t eventId, FrameworkEventData* data) override;
+    // The thing's events: 0x4002 entering a level (the pending level
+    // overrides and scales become the active ones, when the level's keywords
+    // were read since the last entry), 0x4003 exiting one. Returns 1.
+    int OnThingEvent(int32_t eventId, FrameworkEventData* data) override;
+    // The listener's events: 0x4004 the level freed, 0x400C the engine's
+    // event update. Returns 1.
+    int OnListenerEvent(int32_t eventId, FrameworkEventData* data) override;
     void Update(int32_t phase, ThingUpdateData* data) override;
     void Render(int32_t phase, FrameworkEventData* data) override;
 
@@ -102,9 +125,18 @@ public:
     float GetLevelVolumeScale() const { return levelVolumeScale; }
     float GetLevelNearScale() const { return levelNearScale; }
     float GetLevelFarScale() const { return levelFarScale; }
-    void SetLevelVolumeScale(float v) { pendingVolumeScale = v; }
-    void SetLevelNearScale(float v) { pendingNearScale = v; }
-    void SetLevelFarScale(float v) { pendingFarScale = v; }
+    void SetLevelVolumeScale(float v) {
+        pendingVolumeScale = v;
+        pendingLevelRead = 1;
+    }
+    void SetLevelNearScale(float v) {
+        pendingNearScale = v;
+        pendingLevelRead = 1;
+    }
+    void SetLevelFarScale(float v) {
+        pendingFarScale = v;
+        pendingLevelRead = 1;
+    }
     void SetBleedNear(float v) { bleedNear = v; }
     float GetBleedNear() const { return bleedNear; }
     void SetBleedFar(float v) { bleedFar = v; }
@@ -171,6 +203,9 @@ public:
     float pendingVolumeScale = 1.0f;
     float pendingNearScale = 1.0f;
     float pendingFarScale = 1.0f;
+    // Set while a level's sound keywords wait for its entry: entering a
+    // level again without reading them (a replay) keeps what it has.
+    uint8_t pendingLevelRead = 0;
     float bleedNear = 1.0f;
     float bleedFar = 3.0f;
     float bleedMax = 0.3f;

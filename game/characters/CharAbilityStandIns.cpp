@@ -61,15 +61,6 @@ void CharColour_SparkTypes(const GameObject*, int32_t* spark, int32_t* hitSpark)
         *hitSpark = -1;
 }
 
-void Char_MoveRoutine(GameObject* character, uint32_t jumpPressed, uint32_t held, uint32_t mask,
-                      int32_t spark) {
-    CharStandInRecord& r = CharStandIn_Record;
-    ++r.moveCalls;
-    r.moveMask = mask;
-    r.moveSpark = spark;
-    CharStandIn_Note("Char_MoveRoutine", character, jumpPressed | held);
-}
-
 void Ghost_EmitParticles(GameObject* character, float) {
     CharStandIn_Note("Ghost_EmitParticles", character);
 }

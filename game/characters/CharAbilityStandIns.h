@@ -1,7 +1,7 @@
 // The abilities and character hooks the type action handlers call that are
-// not built yet: the move routine and the special-move, glide and helper
-// hooks. Each does nothing but note its call in the seam log
-// (davade/qocore/qoseams.h) through CharStandIn_Note, which also keeps what
+// not built yet: the special-move, glide and helper hooks. Each does nothing
+// but note its call in the seam log (davade/qocore/qoseams.h) through
+// CharStandIn_Note, which also keeps what
 // the call saw, so that tests can check which ability ran, in which order,
 // with which buttons, and script what an ability does.
 #pragma once
@@ -25,10 +25,6 @@ struct CharStandInRecord {
     uint32_t buttonsSeen;
     // The button masks the last stand-in call was handed.
     uint32_t lastButtons;
-    // The move routine: calls, the last move mask and spark type.
-    int32_t moveCalls;
-    uint32_t moveMask;
-    int32_t moveSpark;
     // What the party-member query answers (bit n for member n).
     uint32_t partyMembers;
 };
@@ -40,10 +36,6 @@ extern CharStandInRecord CharStandIn_Record;
 void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t* hitSpark);
 
 // ---- The character's own hooks ----
-// The move routine: the jump press, the held buttons, the move mask and the
-// spark type (-1 none).
-void Char_MoveRoutine(GameObject* character, uint32_t jumpPressed, uint32_t held, uint32_t mask,
-                      int32_t spark);
 void SpecialMove_StartHook(GameObject* character);
 void SpecialMove_InputHook(GameObject* character, uint32_t pressed, uint32_t held);
 void HighJump_Charge(GameObject* character);

@@ -16,6 +16,7 @@
 #include "game/characters/CharInput.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharKnockOut.h"
+#include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMelee.h"
 #include "game/characters/CharMeleeImpact.h"
@@ -169,7 +170,7 @@ void CharDef_moveInput(GameObject* ch, const CharActionPad& in, int32_t spark) {
     }
     const bool highJump = (d.abilities & leap::kAbilityHighJump) != 0;
     const bool magic = leap::Kind(ch, kCharDefKindMagic);
-    uint32_t held = in.held;
+    uint32_t held = in.jumpHeld;
     uint32_t mask;
     if (d.flagWords[0] & leap::kF1NoJump) {
         mask = 0x80;
@@ -181,7 +182,11 @@ void CharDef_moveInput(GameObject* ch, const CharActionPad& in, int32_t spark) {
     } else {
         mask = 8;
     }
-    Char_MoveRoutine(ch, in.jumpPressed, held, mask, magic ? spark : -1);
+    // The jumps and landings; the action button fires and attacks in the
+    // air, and a magic type's spark is its slam debris (0: the game's).
+    const int32_t debris = magic && spark > 0 && spark <= 255 ? spark : 0;
+    Char_UpdateJump(ch, in.jumpPressed, held, mask, in.actionPressed, in.actionPressed,
+                    uint8_t(debris));
 }
 
 // Step 10: the object hooks, all before the combat step.

@@ -9,6 +9,7 @@
 #include "game/characters/CharGait.h"
 #include "game/characters/CharGrab.h"
 #include "game/characters/CharKnockOut.h"
+#include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMelee.h"
 #include "game/characters/CharMeleeImpact.h"
@@ -281,7 +282,8 @@ void CharAction_Beast(GameObject* ch) {
     Carry_Hook(ch);
     Digging_CharacterHook(ch);
     const bool noJump = leap::TypeFlag(ch, 1, leap::kF1NoJump);
-    Char_MoveRoutine(ch, in.jumpPressed, in.jumpHeld, noJump ? 0x80u : 0u, -1);
+    Char_UpdateJump(ch, in.jumpPressed, noJump ? 0u : in.jumpHeld, noJump ? 0x80u : 0u,
+                    in.actionPressed, in.actionPressed, 0);
     BlowUps_CheckCharacter(ch);
     GameRules_CharacterHook(ch, 3, in.specialPressed | in.specialHeld);
 }

@@ -196,6 +196,8 @@ int32_t Char_UpdateAnim(GameObject* ch) {
     return CharAnimPlayer_GetAnim(&ch->anim);
 }
 
+void Char_AfterMoveStep(GameObject* ch) { Char_UpdateAnim(ch); }
+
 int32_t Char_SetIdleAnim(GameObject* ch, int32_t mode, int32_t animId) {
     if (animId == kAnimThrowWait || animId == kAnimGrappleWait || animId == kAnimTightropeWait)
         return animId;

@@ -11,6 +11,10 @@ struct GameObject;
 // Advances the main anim player by one frame; returns the anim id shown (the
 // blend target while blending), -1 without a model.
 int32_t Char_UpdateAnim(GameObject* ch);
+// The after-move step of the character frame: the anim update above, which
+// lets the type's anim handler choose the anim (unless the character's
+// heading is locked) before the anim player advances.
+void Char_AfterMoveStep(GameObject* ch);
 // Starts animId as the idle anim; returns mode ("throw_wait", "grapplewait"
 // and "tightropewait" are returned at once, nothing changed).
 int32_t Char_SetIdleAnim(GameObject* ch, int32_t mode, int32_t animId);

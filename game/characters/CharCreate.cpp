@@ -1,5 +1,6 @@
 #include "game/characters/CharCreate.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qobgproc.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -307,9 +308,11 @@ void CreateSetUpPlayerCharacter(GameObject* ch, const LevelData* level) {
             CreateSetTorpedoCount(ch, SavedTorpedoCount[slot]);
         }
     } else {
-        Char_SetPlayerControlled(ch, ch->spawnSlot == 0);
-        if (ch->spawnSlot < kPlayerSlots)
-            SavedChars[ch->spawnSlot].health = ch->health;
+        // The first player steers the character of player slot 0, whichever
+        // character record it was given; the slot's saved record keeps its
+        // health.
+        Char_SetPlayerControlled(ch, slot == 0);
+        SavedChars[slot].health = ch->health;
         ch->labelValue = 0;
     }
 
@@ -335,6 +338,15 @@ void CreateRefreshPlayerList() {
         if (PlayerCharacters[i] && PlayerList.records)
             PlayerList.records[i].curType = PlayerCharacters[i]->typeIndex;
     PlayerList_RefreshForms();
+}
+
+// A player's type that makes no character is skipped; the level plays on
+// without it.
+void CreateWarnNotMade(int32_t t) {
+    const CharTypeInfo* type = CreateValidTypeId(t) ? CharList_Get(t) : nullptr;
+    const char* name = type && type->fileName ? type->fileName : "?";
+    const char* why = !CreateModelOf(t) ? "its model is not loaded" : "no character record is free";
+    QO_WARNING("the player character %s (type %d) is skipped: %s", name, int(t), why);
 }
 
 // ---- The preloader ----
@@ -528,6 +540,8 @@ void Players_CreateForLevel() {
             break;
         if (GameObject* ch = Char_CreateOfType(t, 1))
             CreateSetUpPlayerCharacter(ch, level);
+        else if (t != kCharTypesMax)
+            CreateWarnNotMade(t);
     }
 
     CharSelect_State = 0;

@@ -6,12 +6,14 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharMoveAnimSlots.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharSupport.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/MoveAnimDefaults.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
@@ -232,6 +234,8 @@ GameObject* Char_Create() {
     c->skipCounter = 0;
     c->alignedObject = 0;
     c->actionBalloon = -1;  // no balloon
+    // A new character stands in the game's idle anim.
+    c->idleAnimId = GameAnim_Move.slots[kMoveAnimIdle];
     Char_ClearBeams(c);
     Char_SetActive(c, 1);
     // A slot number of 64 or more has no bit in the 64-bit mask.

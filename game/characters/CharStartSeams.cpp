@@ -32,14 +32,6 @@ bool Char_SetAIState(GameObject* character, const char* state) {
     return character && AIScriptInst_SetState(AISys_Get(), character, &character->ai, state) != 0;
 }
 
-void Char_PlaceAtStart(GameObject* character) {
-    QoSeamCall("Char_PlaceAtStart");
-    ++CharStart_Record.placed;
-    CharStart_Record.lastPlaced = character;
-    if (character)
-        character->pos = CharStart_Record.startPoint;
-}
-
 void SoundOptions_ApplyRecord(const SaveOptions* options) {
     QoSeamCall("SoundOptions_ApplyRecord");
     CharStart_Record.soundOptions = options;

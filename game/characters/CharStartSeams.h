@@ -1,13 +1,11 @@
 // What the level start asks of the characters' later subsystems (the player
 // characters, their actions and their interactions) before they exist: the
 // party roster's refresh, the per-level resets, the per-character set-up
-// steps, the player placement and the character-state refresh. Each call
-// notes itself in the seam log (davade/qocore/qoseams.h) and is counted in
-// CharStart_Record; the answers are the record's, which tests may script,
-// except Char_SetAIState, which asks the level's AI system.
+// steps and the character-state refresh. Each call notes itself in the seam
+// log (davade/qocore/qoseams.h) and is counted in CharStart_Record; the
+// answers are the record's, which tests may script, except Char_SetAIState,
+// which asks the level's AI system.
 #pragma once
-
-#include "davade/qomath/qotypes.h"
 
 #include <cstdint>
 
@@ -42,9 +40,6 @@ void AbilityEffects_Reset();
 // Puts the character's AI record into the named state through the level's AI
 // system (AIScriptInst_SetState); whether it could (false for no character).
 bool Char_SetAIState(GameObject* character, const char* state);
-// Places a player character at its start point: the stand-in puts it at
-// CharStart_Record.startPoint.
-void Char_PlaceAtStart(GameObject* character);
 // The character-state refresh that ends the player placement.
 void Chars_RefreshStates();
 // The per-character linked-object tables: refreshed, then started.
@@ -56,9 +51,6 @@ void CharLinks_Start();
 void SoundOptions_ApplyRecord(const SaveOptions* options);
 
 struct CharStartRecord {
-    int32_t placed = 0;  // Char_PlaceAtStart calls
-    GameObject* lastPlaced = nullptr;
-    QoVec startPoint = {};
     int32_t taggingValue = -1;  // the last PlayerTagging_Reset value
     const ControlScriptSet* hitScripts = nullptr;
     const SaveOptions* soundOptions = nullptr;

@@ -14,6 +14,7 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAIFrame.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharBeacon.h"
 #include "game/characters/CharContactPass.h"
 #include "game/characters/CharContextIds.h"

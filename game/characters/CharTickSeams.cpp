@@ -13,7 +13,6 @@ constinit int32_t Party_AIMembersActive = 0;
 #define CHARTICKSEAMS_STEP(name) \
     void name(GameObject*) { QoSeamCall(#name); }
 CHARTICKSEAMS_STEP(Char_SplineStep)
-CHARTICKSEAMS_STEP(Char_AfterMoveStep)
 CHARTICKSEAMS_STEP(Char_UpdateSupport)
 CHARTICKSEAMS_STEP(Char_UpdateScaledSizes)
 CHARTICKSEAMS_STEP(Char_UpdateBounds)

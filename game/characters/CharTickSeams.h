@@ -18,7 +18,8 @@ struct WorldInfo;
 // not stepped (with Char_FrameReset, CharFrameReset.h, and
 // Char_PostActionStep, CharActionHandlers.h).
 // The hub services' frame steps are PurchaseSys_Update (game/ai/PurchaseSys.h)
-// and HubCreatures_Update (game/ai/HubCreatures.h).
+// and HubCreatures_Update (game/ai/HubCreatures.h); the after-move step is
+// Char_AfterMoveStep (CharAnimUpdate.h).
 
 // ---- Per-character steps ----
 // The control step: notes its call, pushes the character out of moving
@@ -27,7 +28,6 @@ struct WorldInfo;
 // and runs its control.
 void Char_ControlStep(GameObject* character);
 void Char_SplineStep(GameObject* character);
-void Char_AfterMoveStep(GameObject* character);
 void Char_UpdateSupport(GameObject* character);
 void Char_UpdateScaledSizes(GameObject* character);
 void Char_UpdateBounds(GameObject* character);

@@ -24,6 +24,7 @@
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
+#include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"

@@ -41,7 +41,6 @@ uint32_t Arcade_CurrentEntryFlags() { return 0; }
 
 #define AREALOADSEAMS_STEP(name, ...) \
     void name(__VA_ARGS__) { QoSeamCall(#name); }
-AREALOADSEAMS_STEP(Levels_PrepareAreaSet, int32_t)
 AREALOADSEAMS_STEP(Levels_PreChange, int32_t)
 AREALOADSEAMS_STEP(Levels_RegisterAreaSecondSet, int32_t)
 AREALOADSEAMS_STEP(CharRecords_ReleaseResources)

@@ -12,8 +12,6 @@ struct AreaCharEntry;
 struct AreaData;
 
 // ---- The level list ----------------------------------------------------------
-// Prepares the area's level set (nothing yet).
-void Levels_PrepareAreaSet(int32_t area);
 // The level list's step before a level change (nothing yet).
 void Levels_PreChange(int32_t value);
 // The character set the level list has ready for the area and level:

@@ -9,6 +9,7 @@
 #include "game/ai/PurchaseSys.h"
 #include "game/builder/BuilderStartSeams.h"
 #include "game/characters/Boomerang.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPick.h"
@@ -62,6 +63,7 @@ namespace {
 constinit uint8_t g_restartFlags = 0;
 
 constexpr int32_t kRearmedPlayers = 4;
+constexpr float kLevelStartPlayerGap = 0.1f;  // between players placed side by side
 constexpr int32_t kRearmedStateWord = 4;
 constexpr int32_t kSpecialSlots = 32;
 constexpr int32_t kCounterLimitMax = 10;
@@ -86,11 +88,43 @@ uint32_t Level_areaFlags(const LevelData* level) {
     return level && level->area ? level->area->flags : 0;
 }
 
-// Every player-table character that is not flagged to stay goes to its start.
+// Every player-table character that is not flagged to stay is respawned at
+// its start, on the ground. Where the level leaves that unsettled, each is
+// placed so that it stands:
+//  - players whose starts are one point (a level that gives no start of its
+//    own to each) would be put inside one another, and their bodies would
+//    push each other anywhere, through the floor too: each later one is
+//    placed beside the earlier ones along x, clear of their bodies;
+//  - a start under which no ground is found is taken as the ground the
+//    player stands on: its feet go there, not its middle;
+//  - a player the game steers stands where it was placed until its AI is
+//    told to go somewhere.
 void Level_placeEachPlayer() {
-    for (GameObject* c : PlayerCharacters)
-        if (c && !(c->charFlags & kCharFlagStay))
-            Char_PlaceAtStart(c);
+    bool placed = false;
+    QoVec start = {};
+    float along = 0.0f;
+    float lastRadius = 0.0f;
+    for (GameObject* c : PlayerCharacters) {
+        if (!c || (c->charFlags & kCharFlagStay))
+            continue;
+        Char_Respawn(c, 1, nullptr, 1);
+        if (!placed) {
+            placed = true;
+            start = c->pos;
+            lastRadius = c->radius;
+        } else if (c->pos.x == start.x && c->pos.y == start.y && c->pos.z == start.z) {
+            along += lastRadius + c->radius + kLevelStartPlayerGap;
+            lastRadius = c->radius;
+            const QoVec beside = {start.x + along, start.y, start.z};
+            Char_Respawn(c, 1, &beside, 1);
+        }
+        const float lift = -c->scale * c->bottomOffset;
+        if (c->groundY == kGameObjectNoGround && lift != 0.0f) {
+            const QoVec feetThere = {c->pos.x, c->pos.y + lift, c->pos.z};
+            Char_Respawn(c, 1, &feetThere, 1);
+        }
+        c->ai.targetPoint = c->pos;
+    }
 }
 
 void Level_giveColours() {

@@ -678,7 +678,8 @@ void WorldInfo_Load(WorldInfo* world) {
         WorldLoadSection section(w, "LoadLevelData_LoadCharacterModels");
         const uintptr_t room = w->arenaEnd > w->arenaCursor ? w->arenaEnd - w->arenaCursor : 0;
         const int32_t budget = room > uintptr_t(INT32_MAX) ? INT32_MAX : int32_t(room);
-        APILoadCharacterModels(w->charModels, charList, 2, &w->arenaCursor, budget, 0, 0, 0,
+        // Each entry's load mode says whether its anim sets load with it.
+        APILoadCharacterModels(w->charModels, charList, 2, &w->arenaCursor, budget, 1, 0, 0,
                                nullptr);
     }
     WORLD_LOAD_TEST(13)

@@ -344,6 +344,11 @@ void ZuboGameThing::AttractStep() {
     a.frontEndTimers[1] = 50;
     a.variant2 = GameVariant == kGameVariantTavi2 ? 1 : 0;
     state = (!Boot_JoinedPlayer || g_gameFlow.startScreenPassed) ? GS_FRONTENDREQ : GS_LEVELSTART;
+    if (state == GS_LEVELSTART && !nextLevel) {
+        // Past the front end: the selected level is the one asked for.
+        nextLevel = Levels_Get(g_gameFlow.selectedLevel);
+        nextLevelIndex = nextLevel ? nextLevel->index : -1;
+    }
 }
 
 int32_t Game_PlayQueuedMovie() {
@@ -565,9 +570,9 @@ void ZuboGameThing::PlayStart() {
     Builder_RefreshView();
 
     // The level is entered: its thing manager (its physics manager among
-    // its things) is updated and drawn from now on.
-    if (world && world->thingManager && g_thingMetaManager)
-        g_thingMetaManager->AddManager(world->thingManager);
+    // its things) is updated and drawn from now on, and everything that
+    // keeps per-level state hears of it.
+    Levels_EnterWorld(world);
     Locomote_ResetBodies(world);
     Level_StartPlay();
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, 0.0f);
@@ -622,6 +627,7 @@ void ZuboGameThing::PlayStart() {
         for (int32_t t = 0; world->charModels && t < PermCharTypeCount; ++t)
             if (CharModels_Get(world->charModels, PermCharTypes[t].typeId))
                 ++models;
+        // Party: the player-table characters that players steer.
         // Flow boxes: those the level's flow-box file gave its graph.
         const int32_t flowBoxes = world->gizFlow ? world->gizFlow->boxes.Count() : 0;
         char line[352];
@@ -631,7 +637,8 @@ void ZuboGameThing::PlayStart() {
                       "flow boxes %d\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
-                      physics ? "on" : "off", int(bodies), int(models), int(Party_Count),
+                      physics ? "on" : "off", int(bodies), int(models),
+                      int(Players_CountControlled()),
                       world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes));
         QoDebugPrint(line);
     }

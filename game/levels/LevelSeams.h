@@ -115,7 +115,7 @@ extern int32_t Levels_AreaEntryAnswer;
 void Levels_LoaderFinish();
 void Levels_UnloadEffectList();
 void Levels_UnloadIntro(WorldInfo* world);
-void Levels_UnloadWorld(WorldInfo* world);
+// The world's unload hook: Levels_UnloadWorld (game/levels/LevelStartRelease.h).
 void Levels_LevelExitHooks();
 void Levels_ResetLoadState();
 void Levels_ClearLoadFlags();

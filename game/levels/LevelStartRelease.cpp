@@ -291,6 +291,32 @@ void WorldInfo_StartLevel(WorldInfo* world) {
 
 // ---- Release ---------------------------------------------------------------------
 
+// Both level events go to every listener and every thing manager, with the
+// level's thing manager as the payload.
+void LevelStartRelease_broadcast(WorldInfo* world, int32_t eventId) {
+    if (!g_gameFramework)
+        return;
+    FrameworkEventData event = {eventId, 0xFFFFFFFFu, -1,
+                                reinterpret_cast<uintptr_t>(world->thingManager)};
+    FrameworkBroadcastEvent(&g_gameFramework->listeners, eventId, &event);
+}
+
+void Levels_EnterWorld(WorldInfo* world) {
+    if (!world)
+        return;
+    if (world->thingManager && g_thingMetaManager)
+        g_thingMetaManager->AddManager(world->thingManager);
+    LevelStartRelease_broadcast(world, kFrameworkEventEnterLevel);
+}
+
+void Levels_UnloadWorld(WorldInfo* world) {
+    if (!world)
+        return;
+    LevelStartRelease_broadcast(world, kFrameworkEventExitLevel);
+    if (world->thingManager && g_thingMetaManager)
+        g_thingMetaManager->ParkManager(world->thingManager);
+}
+
 void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     if (!world)
         return;

@@ -30,6 +30,13 @@ void WorldInfo_StartLevel(WorldInfo* world);
 // pass it (the release frees the same either way). Nothing for null.
 void WorldInfo_Release(WorldInfo* world, int32_t shared);
 
+// Entering the record's level: its thing manager is made active (updated and
+// drawn from now on), then the framework's listeners and things hear event
+// 0x4002 with that manager. Leaving it: they hear 0x4003, then the manager
+// is parked until the level is entered again or freed. Nothing for null.
+void Levels_EnterWorld(WorldInfo* world);
+void Levels_UnloadWorld(WorldInfo* world);
+
 // The current record is the variable WorldInfo_Current (game/flow/gameflow.h).
 
 // ---- Physics ---------------------------------------------------------------------

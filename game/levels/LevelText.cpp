@@ -11,6 +11,9 @@
 #include "davade/qofile/qofpar.h"
 #include "davade/qofile/qopakdir.h"
 #include "dovidaz/Sound/LevelMusic.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/flow/AreaLoad.h"
+#include "game/flow/GameFlags.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelList.h"
@@ -803,6 +806,16 @@ void LevelText_ReadTopLevel(int32_t areaIndex, int32_t levelIndex, const ExtraMo
                                  alignof(CharAlternative), areaCursor, areaEnd, "alternatives"));
         area->alternativeCount = area->alternatives ? t.alternativeCount : 0;
     }
+}
+
+void Levels_PrepareAreaSet(int32_t areaIndex) {
+    // The party saved from the last level: its types up to the first -1.
+    int32_t partyCount = 0;
+    while (partyCount < kPlayerSlots && SavedTypes[partyCount] != -1)
+        ++partyCount;
+    LevelText_ReadTopLevel(Areas_Get(areaIndex) ? areaIndex : -1, g_gameFlow.selectedLevel,
+                           ExtraModelList_Master, SavedTypes, partyCount, &Area_Arena.cursor,
+                           Area_Arena.end);
 }
 
 void LevelTextResetForTests() {

@@ -181,6 +181,12 @@ void LevelText_ReadTopLevel(int32_t area, int32_t level, const ExtraModelRow* ma
                             const int16_t* party, int32_t partyCount, uintptr_t* areaCursor,
                             uintptr_t areaEnd);
 
+// The area's level set is prepared as it is entered: its top level is read
+// (LevelText_ReadTopLevel) for the selected level, with the party saved from
+// the last level as the fall-back players. An area index that names no area
+// (-1) reads the selected level's own file.
+void Levels_PrepareAreaSet(int32_t area);
+
 // The customiser's chosen slot (-1 none) and the character each slot holds
 // (-1 none; slots outside the table hold none).
 constexpr int32_t kCustomiserSlots = 8;

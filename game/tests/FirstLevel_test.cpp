@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,10 @@ constexpr int kKeptHeight = 240;
 // the device to 800 x 600 and more; qo_game_run.h).
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
+// Wren's position lies this far above her feet (her definition's "miny"),
+// and her feet may be this far off the floor (metres).
+constexpr float kWrenMiddleAboveFeet = 0.5f;
+constexpr float kFloorTolerance = 0.05f;
 // Tolerance against the kept image. The frame differs a little from run to
 // run (the level starts after background loads whose length varies, and the
 // game's frame time follows the clock), so the match allows:
@@ -252,13 +257,16 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     const size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("level play starts:", at + 1), std::string::npos) << log;
-    // Its physics is on: the yard's terrain and its three crates are bodies
-    // of the level's physics world; its player character's model is loaded;
-    // its terrain section gave it its own surface rows; its flow-box file
-    // gave it its two boxes.
+    // Its physics is on: the yard's terrain, its three crates and its two
+    // party characters (Wren, and Wren again for the second player, as the
+    // yard names one player) are bodies of the level's physics world; its
+    // player character's model is loaded; one player steers; its terrain
+    // section gave it its own surface rows; its flow-box file gave it its
+    // two boxes.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 4, character models 1,"), std::string::npos)
+        EXPECT_NE(started.find(", physics on, bodies 6, character models 1, party 1,"),
+                  std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
         EXPECT_NE(started.find(", flow boxes 5"), std::string::npos) << started;
@@ -278,6 +286,23 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         const std::string made = log.substr(post, log.find('\n', post) - post);
         EXPECT_NE(made.find(": main"), std::string::npos) << made;
     }
+
+    // From the level start on, every camera record names where the player
+    // is: standing on the yard's floor (height 0) the whole run, her
+    // position (her middle) half a metre above her feet.
+    int records = 0;
+    for (size_t from = at == std::string::npos ? log.size() : at;
+         (from = log.find("camera record:", from)) != std::string::npos; ++from) {
+        const std::string record = log.substr(from, log.find('\n', from) - from);
+        const size_t player = record.find(" player ");
+        ASSERT_NE(player, std::string::npos) << record;
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        ASSERT_EQ(std::sscanf(record.c_str() + player, " player %f %f %f", &x, &y, &z), 3)
+            << record;
+        EXPECT_LE(std::fabs(y - kWrenMiddleAboveFeet), kFloorTolerance) << record;
+        ++records;
+    }
+    EXPECT_GE(records, kLevelFrames / kDumpEvery) << "camera records of the level";
 
     // The frames are dumped at the screen's size.
     Image frame;

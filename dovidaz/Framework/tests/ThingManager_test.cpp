@@ -8,6 +8,7 @@
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Sound/SoundInterface.h"
+#include "dovidaz/Sound/SoundInternal.h"
 #include "physics/collision/spheregeom.h"
 #include "physics/dynamics/pholmworld.h"
 #include "physics/dynamics/rigidbody.h"
@@ -240,6 +241,32 @@ TEST_F(Things, EventsReachManagersByFilterAndAnswersCombine) {
     ThingManager empty("empty", 2);
     EXPECT_EQ(empty.OnEvent(0x8001, &d), 1);
     Meta().DestroyManager(&loading);
+}
+
+// The sound interface is a framework listener and a thing of the System
+// manager: a broadcast reaches it on both ways, and each event acts once.
+// Entering the level makes the pending level settings the active ones; a
+// second entry would have put back the defaults and freed the overrides.
+TEST_F(Things, TheSoundInterfaceActsOnceOnEachBroadcast) {
+    SoundInterface* sound = framework->CreateSoundInterface();
+    ASSERT_NE(sound, nullptr);
+    system->AddThing(sound);
+    sound->SetLevelVolumeScale(0.5f);
+    SampleOverride* override = SoundPoolNew<SampleOverride>();
+    ASSERT_NE(override, nullptr);
+    sound->pendingOverrides[3] = override;
+    FrameworkEventData d = {0, 0xFFFFFFFFu, -1, 0};
+    FrameworkBroadcastEvent(&framework->listeners, kFrameworkEventEnterLevel, &d);
+    EXPECT_EQ(sound->GetLevelVolumeScale(), 0.5f);
+    EXPECT_EQ(sound->activeOverrides[3], override);
+    EXPECT_EQ(sound->pendingOverrides[3], nullptr);
+    // The level freed: the overrides go, once.
+    FrameworkBroadcastEvent(&framework->listeners, kFrameworkEventLevelFreed, &d);
+    EXPECT_EQ(sound->activeOverrides[3], nullptr);
+    EXPECT_EQ(sound->GetLevelVolumeScale(), 1.0f);
+    system->RemoveThing(sound);
+    delete sound;
+    framework->soundInterface = nullptr;
 }
 
 TEST_F(Things, SuspendingALevelsUpdatesLeavesItsRenderingAndEvents) {

@@ -53,17 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         si->musicPlayer.InitFromReader(r, "FRE", &cursor, cursor + sizeof memory);
         QoFParClose(r);
         QoMusicPlayer& p = si->musicPlayer;
-        if (p.bank && (p.trackCount > p.bank->trackCapacity ||
-                       p.startPointCount > kQoMusicStartPointMax ||
-                       cursor > reinterpret_cast<uintptr_t>(memory) + sizeof memory))
+        if (p.bank &&
+            (p.trackCount > p.bank->trackCapacity || p.startPointCount > kQoMusicStartPointMax ||
+             cursor > reinterpret_cast<uintptr_t>(memory) + sizeof memory))
             std::abort();
         for (int32_t i = 0; i < p.trackCount; ++i) {
             const QoMusicTrack& t = p.tracks[i];
             if (!std::memchr(t.path, 0, sizeof t.path) || !std::memchr(t.name, 0, sizeof t.name) ||
                 t.startPointCount < 0 ||
-                (t.startPointCount && (t.startPoints < p.startPoints ||
-                                       t.startPoints + t.startPointCount >
-                                           p.startPoints + p.startPointCount)))
+                (t.startPointCount &&
+                 (t.startPoints < p.startPoints ||
+                  t.startPoints + t.startPointCount > p.startPoints + p.startPointCount)))
                 std::abort();
             p.tracks[i].sample[0] = p.tracks[i].sample[1] = i;
         }
@@ -88,13 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SoundAudioLogReadConfig(r);
         QoFParClose(r);
     }
-    si->OnEvent(kFrameworkEventEnterLevel, nullptr);
+    si->OnThingEvent(kFrameworkEventEnterLevel, nullptr);
     for (int32_t i = 0; i < si->sampleCount; ++i)
         si->PlaySampleNoHandle(i, nullptr, 1.0f, 1.0f, -1, 0);
     if (si->sampleCount > kSoundSampleMax || si->groups.sequenceCount > kSampleSequenceMax ||
         si->groups.memberCount > kSampleSequenceMembersMax)
         std::abort();
-    si->OnEvent(kFrameworkEventLevelFreed, nullptr);
+    si->OnListenerEvent(kFrameworkEventLevelFreed, nullptr);
     delete si;
     SoundInterfaceResetForTests();
     return 0;

@@ -373,7 +373,7 @@ TEST_F(SoundInterfaceTest, LevelKeywordsTakeEffectOnEnteringTheLevel) {
     EXPECT_EQ(g_siTestLastSample.volume, 1000);
     EXPECT_EQ(g_siTestLastSample.farDist, 100.0f);  // the level default outranks the global
     EXPECT_EQ(si->GetLevelVolumeScale(), 1.0f);
-    si->OnEvent(kFrameworkEventEnterLevel, nullptr);
+    si->OnThingEvent(kFrameworkEventEnterLevel, nullptr);
     EXPECT_EQ(si->GetLevelVolumeScale(), 0.5f);
     EXPECT_EQ(si->GetLevelNearScale(), 2.0f);
     EXPECT_EQ(si->GetLevelFarScale(), 3.0f);
@@ -386,14 +386,20 @@ TEST_F(SoundInterfaceTest, LevelKeywordsTakeEffectOnEnteringTheLevel) {
     // The sample's own line outranks the level default.
     si->PlaySampleNoHandle(1, nullptr, 1, 1, -1, 0);
     EXPECT_EQ(g_siTestLastSample.farDist, 6.0f);
+    // The level entered again without reading its keywords (a replay) keeps
+    // its overrides and scales.
+    si->OnThingEvent(kFrameworkEventEnterLevel, nullptr);
+    EXPECT_EQ(si->GetLevelVolumeScale(), 0.5f);
+    si->PlaySampleNoHandle(0, nullptr, 1, 1, -1, 0);
+    EXPECT_EQ(g_siTestLastSample.volume, 200);
     // Freeing the level drops the overrides, the level default and scales.
-    si->OnEvent(kFrameworkEventLevelFreed, nullptr);
+    si->OnListenerEvent(kFrameworkEventLevelFreed, nullptr);
     EXPECT_EQ(si->activeOverrides[0], nullptr);
     EXPECT_EQ(si->levelFalloff, nullptr);
     EXPECT_EQ(si->GetLevelVolumeScale(), 1.0f);
     si->PlaySampleNoHandle(0, nullptr, 1, 1, -1, 0);
     EXPECT_EQ(g_siTestLastSample.volume, 1000);
-    EXPECT_EQ(si->OnEvent(kFrameworkEventExitLevel, nullptr), 1);
+    EXPECT_EQ(si->OnThingEvent(kFrameworkEventExitLevel, nullptr), 1);
 }
 
 TEST(SampleOverrideTest, StartsAsACopyOfTheSample) {

@@ -83,9 +83,10 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Collectables_CounterStep", "Tubes_CharacterHook", "Push_StartTest", "Push_Step",
         "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
         "Glide_Hook",
-        // Movement input, then the objects.
-        "Char_MoveRoutine", "HatMachines_CharacterHook", "Barrels_CharacterHook",
-        "Grapple_CharacterStep", "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
+        // Movement input (the jumps are built and note nothing), then the
+        // objects.
+        "HatMachines_CharacterHook", "Barrels_CharacterHook", "Grapple_CharacterStep",
+        "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
         // The whip's pass 0: the grapple search (the only one the bare model allows).
         "Grapple_FindNearest", "SecurityDoors_CharacterHook", "Items_CharacterStep",
         "PushBlocks_CharacterHook", "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook",
@@ -118,7 +119,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Tag_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
         // The poo is built and notes nothing.
         "ActionList_Step", "Char_MovementSound", "Carry_Hook", "Digging_CharacterHook",
-        "Char_MoveRoutine", "BlowUps_CheckCharacter", "GameRules_CharacterHook"};
+        "BlowUps_CheckCharacter", "GameRules_CharacterHook"};
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {
         "Push_EndStep",        "TagLock_Hook",         "GizmoMagic_CharacterHooks",
@@ -311,47 +312,70 @@ TEST_F(CharActionHandlersTest, APushThatStartsTakesTheSpecialPressFromTheLaterSt
     }
 }
 
-TEST_F(CharActionHandlersTest, TheMoveRoutineGetsTheMaskOfTheTypesJumps) {
+// The jumps go by the type's jump flags: a press on the ground starts
+// "Jump" at the type's jump speed (a "high_jump" type faster, to the high
+// jump's height), never for a "no_jump" type; a second press in the air
+// jumps again only for types whose flags allow slams or high jumps.
+TEST_F(CharActionHandlersTest, TheHandlersJumpByTheTypesJumpFlags) {
     constexpr uint32_t kMagic = 1u << 3, kHighJump = 1u << 22, kNoJump = 1u << 13;
+    constexpr float kJumpSpeed = 5.0f;
     const struct {
+        const char* name;
+        CharTypeHandler handler;
         uint32_t kindFlags, abilities, flagWord1;
-        int32_t variant, levelJump;
-        uint32_t mask;
-        bool heldPassed;
+        bool jumps, faster, jumpsAgain;
     } cases[] = {
-        {0, 0, 0, 2, 0, 0x8, true},
-        {0, kHighJump, 0, 2, 1, 0x109, true},
-        {0, kHighJump, 0, 2, 0, 0x108, true},
-        {kMagic, 0, 0, 2, 0, 0x1B, true},
-        {kMagic, kHighJump, 0, 2, 0, 0x11B, true},
-        {kMagic, 0, 0, 1, 0, 0x10, true},
-        {kMagic, kHighJump, kNoJump, 2, 1, 0x80, false},
+        {"plain", CharAction_Default, 0, 0, 0, true, false, false},
+        {"high_jump", CharAction_Default, 0, kHighJump, 0, true, true, true},
+        {"magic", CharAction_Default, kMagic, 0, 0, true, false, true},
+        {"no_jump", CharAction_Default, 0, 0, kNoJump, false, false, false},
+        {"beast", CharAction_Beast, 0, 0, 0, true, false, false},
+        {"beast no_jump", CharAction_Beast, 0, 0, kNoJump, false, false, false},
     };
-    pad.held = kCharJumpButton | kCharActionButton;
+    ASSERT_NE(CharContextId_Jump, kCharContextNone);
+    kit.data.jumpSpeed = kit.data.jump2Speed = kJumpSpeed;
+    kit.data.jumpHeight = kit.data.jump2Height = 1.0f;
+    kit.data.gravity = -20.0f;
     for (const auto& c : cases) {
+        kit.Fresh(0);
+        ch = kit.Party(0, 0, true);
+        ch->input = &pad;
+        ch->groundY = kGameObjectNoGround;
         kit.type.kindFlags = c.kindFlags;
         kit.data.abilities = c.abilities;
         kit.data.flagWords[0] = c.flagWord1;
-        GameVariant = c.variant;
-        CharAction_Switches.levelJump = c.levelJump;
-        static uint32_t moveButtons;
-        moveButtons = 0;
-        CharStandIn_Record.script = [](const char* name, GameObject*) {
-            if (std::strcmp(name, "Char_MoveRoutine") == 0)
-                moveButtons = CharStandIn_Record.lastButtons;
-        };
-        Run(CharAction_Default);
-        EXPECT_EQ(CharStandIn_Record.moveMask, c.mask) << std::hex << c.mask;
-        EXPECT_EQ(moveButtons != 0, c.heldPassed) << std::hex << c.mask;
-        EXPECT_EQ(CharStandIn_Record.moveSpark, -1);  // no colour row gives a spark
+        pad.pressed = pad.held = kCharJumpButton;
+        Run(c.handler);
+        const bool jumped = ch->ctx.contextId == CharContextId_Jump;
+        EXPECT_EQ(jumped, c.jumps) << c.name;
+        if (!jumped)
+            continue;
+        if (c.faster)
+            EXPECT_GT(ch->vel.y, kJumpSpeed) << c.name;
+        else
+            EXPECT_EQ(ch->vel.y, kJumpSpeed) << c.name;
+        EXPECT_EQ(ch->ctx.jumpCount, 1) << c.name;
+
+        // Rising in the air, the button let go and pressed again.
+        ch->onGround = 0;
+        ch->vel.y = 1.0f;
+        pad.pressed = pad.held = 0;
+        Run(c.handler);
+        pad.pressed = pad.held = kCharJumpButton;
+        Run(c.handler);
+        EXPECT_EQ(ch->ctx.jumpCount, c.jumpsAgain ? 2 : 1) << c.name;
     }
     // A type of definition kind 20 toggles its hover instead: without a
     // rising anim the jump press starts the hover at once.
+    kit.Fresh(0);
+    ch = kit.Party(0, 0, true);
+    ch->input = &pad;
+    kit.type.kindFlags = kit.data.abilities = kit.data.flagWords[0] = 0;
     kit.data.group = 20;
     pad.pressed = kCharJumpButton;
     Run(CharAction_Default);
     EXPECT_EQ(ch->hoverPhase, 1);
-    EXPECT_EQ(QoSeamCalls("Char_MoveRoutine"), 0);
+    EXPECT_NE(ch->ctx.contextId, CharContextId_Jump);
 }
 
 TEST_F(CharActionHandlersTest, TheBoltTypeDecidesHowTheCharacterShoots) {

@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/CharEffectUpdateSeams.h"
 #include "dovidaz/charsys/CharInst.h"
 #include "game/characters/CharAnimSeams.h"
+#include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharTypeData.h"
@@ -14,6 +15,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/characters/tests/tickkit.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/AnimRateSeams.h"
 #include "game/levels/CharStepSeams.h"
@@ -55,7 +57,34 @@ TEST(CharAnimTable, NamedRowsAliasesAndEmptyRowsThatNeverMatch) {
                  {"spade_dig", 247},
                  {"ride33", 353},
                  {"grapplewait", 397},
-                 {"tightropewait", 402}};
+                 {"tightropewait", 402},
+                 // The anims the selection, the gaits, the fights, the ledges,
+                 // the mixers, the light beams and the bosses ask for.
+                 {"left", 38},
+                 {"right", 80},
+                 {"fall4", 77},
+                 {"teeter", 241},
+                 {"wade", 246},
+                 {"scuba_up", 418},
+                 {"bomb_detonate", 435},
+                 {"underwater_swim", 494},
+                 {"rails_right", 516},
+                 {"run2", 23},
+                 {"tiptoe2", 64},
+                 {"walk2", 65},
+                 {"fallland", 90},
+                 {"cower", 465},
+                 {"combo1_1", 47},
+                 {"combo1_3d", 53},
+                 {"punch2_3", 306},
+                 {"combatroll_jump", 199},
+                 {"ledge_grab", 240},
+                 {"ledge_snatch", 324},
+                 {"MixerDrink", 490},
+                 {"staff_right", 726},
+                 {"attack3", 254},
+                 {"Cloak_Off", 609},
+                 {"BB_DRAXEL_Float_Idle", 772}};
     for (const auto& n : named) {
         EXPECT_STREQ(CharAnimTable_Names()[n.id], n.name);
         EXPECT_EQ(CharAnimTable_Find(n.name), n.id) << n.name;
@@ -74,6 +103,10 @@ TEST(CharAnimTable, NamedRowsAliasesAndEmptyRowsThatNeverMatch) {
     EXPECT_STREQ(CharAnimTable_Names()[98], "build");
     EXPECT_STREQ(CharAnimTable_Aliases()[kCharAnimAliases - 1].alias, "");
     EXPECT_EQ(CharAnimTable_RowFlags(kAnimRun), kAnimRowRun);
+    // The second gaits hold as the first ones do.
+    EXPECT_EQ(CharAnimTable_RowFlags(23), kAnimRowRun);
+    EXPECT_EQ(CharAnimTable_RowFlags(64), kAnimRowTiptoe);
+    EXPECT_EQ(CharAnimTable_RowFlags(65), kAnimRowWalk);
     EXPECT_EQ(CharAnimTable_Flags()[kAnimIdle], int32_t(kAnimRowIdle));
     EXPECT_EQ(CharAnimTable_RowFlags(kAnimWeaponIdle) & kAnimRowEndsIdleCycle,
               kAnimRowEndsIdleCycle);
@@ -326,6 +359,49 @@ TEST_F(CharAnimUpdateTest, WhatStopsTheUpdateAndWhatRunsAroundIt) {
     ch.model = nullptr;
     EXPECT_EQ(Char_UpdateAnim(&ch), -1);
     EXPECT_EQ(Char_UpdateAnim(nullptr), -1);
+}
+
+// Through the characters' frame: after its move a party character's type
+// chooses the anim (the walking characters' anim handler asks for the
+// standing anim on the ground, "fall" in the air) and the anim player plays
+// it a frame on; a character whose heading is locked keeps its anim.
+TEST_F(CharAnimUpdateTest, TheFramePlaysTheAnimTheTypesHandlerChooses) {
+    struct Case {
+        const char* what;
+        bool onGround;
+        uint32_t modeFlags;
+        int16_t shown;
+    };
+    const Case cases[] = {
+        {"standing", true, 0, kAnimIdle},
+        {"in the air", false, 0, kAnimFall},
+        {"heading locked", true, kModeFlagHeadingLocked, kIdleB},
+    };
+    AddEntry(kAnimFall, 31);
+    fixture->def.BuildAnimTable();
+    for (const Case& c : cases) {
+        TickKit kit;
+        kit.type.handler2 = CharAnim_Default;
+        GameObject* hero = kit.Party(0, 0, true);
+        hero->model = &model;
+        hero->input = &input;
+        hero->idleAnimId = kAnimIdle;
+        hero->aiAnimRequest = -1;
+        hero->stepValue = 0.5f;
+        hero->onGround = c.onGround ? 1 : 0;
+        hero->heightAboveGround = kGameObjectNoGround;
+        hero->modeFlags = c.modeFlags;
+        hero->anim.instance = ch.anim.instance;
+        CharAnimPlayer_SetAnim(&hero->anim, kIdleB);
+        // Past the blend into the chosen anim (0.25 s), then one frame more.
+        for (int32_t f = 0; f < 15; ++f)
+            kit.Frame();
+        const float frame = hero->anim.frame;
+        kit.Frame();
+        EXPECT_EQ(hero->anim.requestedAnim, c.shown) << c.what;
+        EXPECT_EQ(CharAnimPlayer_GetAnim(&hero->anim), c.shown) << c.what;
+        EXPECT_NE(hero->anim.frame, frame) << c.what << ": the anim goes on";
+    }
 }
 
 TEST_F(CharAnimUpdateTest, TheAIsRequestReplacesTheQueuedAnim) {

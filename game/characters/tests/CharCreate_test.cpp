@@ -3,6 +3,7 @@
 // characters of synthetic types in a small scripted world.
 #include "game/characters/CharCreate.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
@@ -61,6 +62,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace charcreate_test {
@@ -626,21 +628,34 @@ TEST_F(CharPlayersTest, ALevelWithoutPlayersMakesNone) {
     EXPECT_FALSE(records[0].charFlags & kCharFlagInUse);
 }
 
-TEST_F(CharPlayersTest, FreshSelectionGivesControlByStartSlot) {
+namespace {
+std::vector<std::string> CharCreateTest_warnings;
+}  // namespace
+
+TEST_F(CharPlayersTest, FreshSelectionGivesControlToTheFirstPlayer) {
     SavedTypes[0] = 0;
-    SavedTypes[1] = 500;  // outside the types: skipped
-    SavedTypes[2] = 3;    // not loaded: skipped
+    SavedTypes[1] = 600;  // outside the types: skipped with a warning
+    SavedTypes[2] = 3;    // not loaded: skipped with a warning naming it
     SavedTypes[3] = 1;
     SavedTypes[4] = -1;
     freePlay = 1;  // the saved party is used
-    records[1].spawnSlot = 1;
-    SavedChars[1].health = 9;
+    // Each record keeps its own index as its start slot, and the level's own
+    // characters were made first: the players get records 1 and 2.
+    for (int32_t i = 0; i < kRecords; ++i)
+        records[i].spawnSlot = uint8_t(i);
+    records[0].charFlags = kCharFlagInUse;
+    SavedChars[0].health = SavedChars[1].health = 9;
+    std::vector<std::string>& warnings = CharCreateTest_warnings;
+    warnings.clear();
+    QoSetWarningHook([](const char* line) { CharCreateTest_warnings.push_back(line); });
     Players_CreateForLevel();
+    QoSetWarningHook(nullptr);
     ASSERT_EQ(Players_Count, 2);
     GameObject* p0 = PlayerCharacters[0];
     GameObject* p1 = PlayerCharacters[1];
     ASSERT_NE(p0, nullptr);
     ASSERT_NE(p1, nullptr);
+    EXPECT_EQ(p0, &records[1]);
     EXPECT_EQ(p0->playerIndex, 0);
     EXPECT_EQ(p1->playerIndex, 1);
     EXPECT_EQ(p0->slotRecord, Players_SlotRecord(0));
@@ -651,24 +666,39 @@ TEST_F(CharPlayersTest, FreshSelectionGivesControlByStartSlot) {
     EXPECT_EQ(p0->walkSpeedOverride, 1e9f);
     EXPECT_TRUE(p0->moveFlags3 & 0x1000);
     EXPECT_EQ(p0->lastContactId, -1);
-    // No selection: the character of start slot 0 is steered, the others not,
-    // and the saved health of their start slots is theirs.
+    // No selection: the first player steers the character of player slot 0,
+    // whichever record holds it; the others are not steered. Each player
+    // slot's saved record keeps its character's health.
     EXPECT_TRUE(p0->charFlags & kCharFlagPlayerControlled);
     EXPECT_FALSE(p1->charFlags & kCharFlagPlayerControlled);
+    EXPECT_EQ(SavedChars[0].health, p0->health);
     EXPECT_EQ(SavedChars[1].health, p1->health);
     EXPECT_EQ(p0->labelValue, 0);
     EXPECT_EQ(p0->typeIndex, 0);
     EXPECT_EQ(p1->typeIndex, 1);
     EXPECT_EQ(CharCreateSeams_Record.actionSetups, 2);
     EXPECT_EQ(CharCreateSeams_Record.actionSetups2, 2);
-    // A start slot past the saved records writes none.
+    // The types that made no character: the one outside the types and the
+    // one whose model is not loaded, each named.
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("type 600"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("delta"), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[1].find("model"), std::string::npos) << warnings[1];
+
+    // With every record taken the players are skipped, and said so.
     for (int32_t i = 0; i < kRecords; ++i)
         records[i] = GameObject{};
-    records[0].spawnSlot = 200;
-    SavedChars[31].health = 9;
+    for (int32_t i = 0; i < kRecords; ++i)
+        records[i].charFlags = kCharFlagInUse;
+    SavedTypes[1] = -1;
+    warnings.clear();
+    QoSetWarningHook([](const char* line) { CharCreateTest_warnings.push_back(line); });
     Players_CreateForLevel();
-    ASSERT_EQ(Players_Count, 2);
-    EXPECT_EQ(SavedChars[31].health, 9);
+    QoSetWarningHook(nullptr);
+    EXPECT_EQ(Players_Count, 0);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("alpha"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("record"), std::string::npos) << warnings[0];
 }
 
 TEST_F(CharPlayersTest, EachLevelStartTakesTorpedoStocksAfresh) {

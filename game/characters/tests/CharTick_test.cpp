@@ -67,7 +67,7 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     kit.Frame();
     kit.world.aiSys = nullptr;
     ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep",
-                 "Party_PlayerFrame", "Char_CycleCharacter", "Char_AfterMoveStep",
+                 "Party_PlayerFrame", "Char_CycleCharacter", "GameConfig_CharacterStep",
                  "Char_UpdateSupport", "Pickups_CollectNear", "Char_AbilityFrame",
                  "Player_AfterMoveStep", "Player_AbilityFrame", "FightGroups_Update",
                  "Doors_Update", "Footprints_Update", "Players_EndFrame", "Mission_Update"});
@@ -98,7 +98,7 @@ TEST_F(CharTickTest, CharactersThatAreNotPresentAreLeftOut) {
     c->hitReactTime = 1.0f;
     kit.Frame();
     EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 0);
-    EXPECT_EQ(QoSeamCalls("Char_AfterMoveStep"), 0);
+    EXPECT_EQ(QoSeamCalls("GameConfig_CharacterStep"), 0);
     // The reaction timers run for every character.
     EXPECT_FLOAT_EQ(c->hitReactTime, 1.0f - TickKit::kDt);
 }

@@ -30,14 +30,18 @@
 
 namespace charleap_test {
 
-// Anim ids: the game's table names jump, land, fall, flip and combojump;
-// the others take free ids with names given to the character system.
+// Anim ids: the game's table names jump, land, fall, flip, combojump,
+// fallland and the combat roll's jump and fire; the others take free ids
+// with names given to the character system.
 enum : int16_t {
     kFall = 5,
     kJump = 6,
     kLand = 7,
     kFlip = 12,
     kComboJump = 18,
+    kRollFire = 88,
+    kFallLand = 90,
+    kRollJump = 199,
     kJump2 = 700,
     kLand2,
     kLand3,
@@ -48,13 +52,10 @@ enum : int16_t {
     kBackFlip,
     kFlipLand,
     kComboLand,
-    kRollJump,
     kRollLand,
     kRollFall,
     kGlide,
-    kFallLand,
     kJump3,
-    kRollFire,
     kBombFallLand,
 };
 inline const struct {
@@ -71,13 +72,10 @@ inline const struct {
     {kBackFlip, "backflip"},
     {kFlipLand, "flipland"},
     {kComboLand, "comboland"},
-    {kRollJump, "combatroll_jump"},
     {kRollLand, "combatroll_land"},
     {kRollFall, "combatroll_fall"},
     {kGlide, "glide"},
-    {kFallLand, "fallland"},
     {kJump3, "jump3"},
-    {kRollFire, "combatroll_fire"},
     {kBombFallLand, "bomb_fallland"},
 };
 

@@ -24,24 +24,24 @@
 
 namespace charleap_test {
 
+// The game's table names the ledge anims; the others take free ids.
 enum : int16_t {
+    kLedgeIdle = 161,
+    kLedgeLeft = 162,
+    kLedgeRight = 163,
+    kLedgeGrab = 240,
     kClimbIdle = 740,
     kClimbUp,
     kClimbDown,
     kHangIdle,
     kHangMove,
-    kLedgeGrab,
-    kLedgeIdle,
-    kLedgeLeft,
-    kLedgeRight,
 };
 inline const struct {
     int16_t id;
     const char* name;
 } kClimbNames[] = {
-    {kClimbIdle, "climb_idle"}, {kClimbUp, "climb_up"},     {kClimbDown, "climb_down"},
-    {kHangIdle, "hang_idle"},   {kHangMove, "hang_move"},   {kLedgeGrab, "ledge_grab"},
-    {kLedgeIdle, "ledge_idle"}, {kLedgeLeft, "ledge_left"}, {kLedgeRight, "ledge_right"},
+    {kClimbIdle, "climb_idle"}, {kClimbUp, "climb_up"},   {kClimbDown, "climb_down"},
+    {kHangIdle, "hang_idle"},   {kHangMove, "hang_move"},
 };
 
 // Surface rows of the default table: 4 "climb" (climbable), 1 a plain one.

@@ -43,9 +43,9 @@
 namespace meleeimpact_test {
 
 enum : int16_t {
-    kGuard0 = 700,  // six guard anims 700..705
-    kAttackAnim = 710,
-    kEatAnim,
+    kAttackAnim = 104,  // the game's table names "attack"
+    kGuard0 = 700,      // six guard anims 700..705
+    kEatAnim = 711,
     kStompAnim,
     kSwing0 = 720,  // five attack anims 720..724
 };
@@ -63,7 +63,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MakeGlobalTable());
         Reset();
         names.assign(kCharAnimIdCount, nullptr);
-        names[kAttackAnim] = "attack";
         names[kEatAnim] = "eat";
         CharAnimNames_Set(names.data(), nullptr);
         leap::ForgetAnimIds();

@@ -7,10 +7,13 @@
 
 #include "davade/qocore/qobgproc.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Cheats.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/flow/AreaLoadSeams.h"
@@ -21,8 +24,10 @@
 #include "game/framework/ZuboGameThing.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/CharLists.h"
+#include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
+#include "game/levels/LevelText.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +35,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,6 +68,8 @@ protected:
     void TearDown() override {
         GameSeams_ResetForTests();
         GameFlowResetForTests();
+        LevelTextResetForTests();
+        PlayerSlotsResetForTests();
     }
 
     AreaData areas[4];
@@ -141,8 +150,10 @@ TEST_F(AreaLoadTest, WhetherALevelMustLoad) {
 TEST_F(AreaLoadTest, TheLoadedAreaReloadsNothingAndOnlyLoadsTheLevel) {
     Area_LoadedIndex = 0;
     Areas_CharSetAnswer = nullptr;
+    SavedTypes[0] = 7;
     EXPECT_EQ(Game_StartAreaLoad(), GS_LOADLEVEL);
-    EXPECT_EQ(QoSeamCalls("Levels_PrepareAreaSet"), 0);
+    // The loaded area's top level is not read again.
+    EXPECT_EQ(LevelText_Loads.playerCharacters[0], -1);
     EXPECT_EQ(ZuboSetCollection_Area, nullptr);
     EXPECT_EQ(QoSeamCalls("IconScenes_Load"), 0);
     EXPECT_EQ(Area_LoadingStage.load(), 3);
@@ -158,8 +169,13 @@ TEST_F(AreaLoadTest, ANewAreaLoadsAtOnceWithoutBackgroundLoading) {
     Area_LoadedIndex = 2;
     areas[0].flags = uint32_t(kAreaFlagHub) | kAreaFlagBonus;
     Fade_Select(2);
+    // The area has no text: the party saved from the last level plays.
+    SavedTypes[0] = 7;
+    SavedTypes[1] = 9;
     EXPECT_EQ(Game_StartAreaLoad(), GS_LOADLEVEL);
-    EXPECT_EQ(QoSeamCalls("Levels_PrepareAreaSet"), 1);
+    EXPECT_EQ(LevelText_Loads.playerCharacters[0], 7);
+    EXPECT_EQ(LevelText_Loads.playerCharacters[1], 9);
+    EXPECT_EQ(LevelText_Loads.playerCharacters[2], -1);
     EXPECT_EQ(ZuboSetCollection_Area, nullptr) << "the area lists no set";
     EXPECT_EQ(QoSeamCalls("IconScenes_Load"), 1);
     EXPECT_EQ(QoSeamCalls("CharScenes_AreaLoad"), 1);
@@ -176,6 +192,47 @@ TEST_F(AreaLoadTest, ANewAreaLoadsAtOnceWithoutBackgroundLoading) {
     Area_LoadedIndex = 2;
     EXPECT_EQ(Game_StartAreaLoad(), GS_LOADLEVEL);
     EXPECT_EQ(Levels_LoadNextJobCalls, 2);
+}
+
+// Entering a level that lies outside every area reads the level's own
+// text: its player, doubled for the second player, leads the load lists.
+TEST_F(AreaLoadTest, ALevelOutsideEveryAreaReadsItsOwnText) {
+    char folder[] = "/tmp/qo-areaload-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string root = std::string(folder) + "/";
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "levels/yard'").c_str()), 0);
+    std::FILE* text = std::fopen((root + "levels/yard/Yard.txt").c_str(), "w");
+    ASSERT_NE(text, nullptr);
+    std::fputs("character Ava player\ncharacter Bo resident\n", text);
+    std::fclose(text);
+    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+    std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s", root.c_str());
+    CharTypeInfo types[2] = {};
+    types[0].fileName = "Ava";
+    types[1].fileName = "Bo";
+    CharList_Set(types, 2);
+    LevelData levels[4] = {};
+    for (LevelData& l : levels)
+        Levels_SetDefaults(&l, 0);
+    std::snprintf(levels[3].dir, sizeof levels[3].dir, "yard");
+    std::snprintf(levels[3].file, sizeof levels[3].file, "Yard");
+    Levels_List = levels;
+    Levels_Count = 4;
+    currentAreaIndex = -1;
+    SavedTypes[0] = 1;  // the party's type, not the level's
+
+    Game_StartAreaLoad();
+    EXPECT_EQ(LevelText_Loads.playerCount, 2);
+    EXPECT_EQ(LevelText_Loads.playerCharacters[0], 0);
+    EXPECT_EQ(LevelText_Loads.playerCharacters[1], 0);
+    EXPECT_EQ(LevelText_Loads.playerCharacters[2], -1);
+    EXPECT_EQ(LevelText_Loads.residentCount, 1);
+
+    Levels_List = nullptr;
+    Levels_Count = 0;
+    CharListsResetForTests();
+    QoFileResetForTests();
+    std::system(("rm -rf '" + root + "'").c_str());
 }
 
 TEST_F(AreaLoadTest, BackgroundLoadsGoThroughTheRunner) {

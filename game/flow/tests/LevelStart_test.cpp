@@ -10,6 +10,7 @@
 #include "game/ai/AISets.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharActionSeams.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharPick.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharResetSeams.h"
@@ -17,6 +18,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/IceShells.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GameFlags.h"
@@ -107,7 +109,7 @@ TEST_F(LevelStartTest, RestartFlagsChooseWhoIsPlaced) {
     struct Case {
         uint8_t flags;
         int32_t placed;
-        bool moved;  // the first two players stand at the start point after
+        bool moved;  // the first two players stand at their starts after
         float levelTime;
     };
     // Three players, the third flagged to stay; the level clock stands at 7.
@@ -119,22 +121,64 @@ TEST_F(LevelStartTest, RestartFlagsChooseWhoIsPlaced) {
     };
     for (const Case& c : cases) {
         SetUp();
+        CharActivateResetForTests();
         MakePlayers(3);
         chars[2].charFlags |= kCharFlagStay;
-        for (GameObject& ch : chars)
+        for (GameObject& ch : chars) {
             ch.pos = {1.0f, 2.0f, 3.0f};
-        CharStart_Record.startPoint = {-5.0f, 0.0f, 9.0f};
+            ch.vel = {0.0f, -4.0f, 2.0f};
+            ch.heading = 0x1000;
+        }
+        // Each player's slot has its own start.
+        for (int32_t slot = 0; slot < 3; ++slot)
+            PlayerStarts[slot] = {{-5.0f - float(slot), 0.0f, 9.0f}, {}, 0, 0x4000};
         Levels_GameWords.levelTime = 7.0f;
         Level_RaiseRestartFlags(c.flags);
         Level_StartPlay();
-        EXPECT_EQ(CharStart_Record.placed, c.placed) << int(c.flags);
+        // Each placement is a respawn at the start.
+        EXPECT_EQ(CharActivate_Record.postRespawnSteps, c.placed) << int(c.flags);
         EXPECT_EQ(Levels_GameWords.levelTime, c.levelTime) << int(c.flags);
         EXPECT_EQ(QoSeamCalls("Chars_RefreshStates"), c.flags & kRestartKeepPlayers ? 0 : 1);
         for (int32_t i = 0; i < kChars; ++i) {
             const bool moved = c.moved && i < 2;
-            EXPECT_EQ(chars[i].pos.x, moved ? -5.0f : 1.0f) << int(c.flags) << " " << i;
+            const GameObject& ch = chars[i];
+            EXPECT_EQ(ch.pos.x, moved ? -5.0f - float(i) : 1.0f) << int(c.flags) << " " << i;
+            EXPECT_EQ(ch.vel.y, moved ? 0.0f : -4.0f) << int(c.flags) << " " << i;
+            EXPECT_EQ(ch.heading, moved ? 0x4000 : 0x1000) << int(c.flags) << " " << i;
         }
     }
+    PlayerSlotsResetForTests();
+    CharActivateResetForTests();
+}
+
+// A level that gives its players one start and no ground under it: the
+// players stand on the start, side by side, each with its feet on it, and
+// those the game steers stay where they stand.
+TEST_F(LevelStartTest, PlayersOfOneStartStandBesideEachOtherOnIt) {
+    CharActivateResetForTests();
+    MakePlayers(3);
+    const float radii[3] = {0.35f, 0.25f, 0.35f};
+    for (int32_t i = 0; i < 3; ++i) {
+        GameObject& c = chars[i];
+        c.scale = 1.0f;
+        c.radius = radii[i];
+        c.bottomOffset = -0.5f;
+        c.groundY = kGameObjectNoGround;
+        c.ai.targetPoint = {0.0f, 0.0f, 0.0f};
+        PlayerStarts[i] = {{2.0f, 1.0f, 3.0f}, {}, 0, 0};
+    }
+    Level_StartPlay();
+    const float xs[3] = {2.0f, 2.0f + 0.35f + 0.25f + 0.1f, 2.0f + 0.7f + 0.25f + 0.35f + 0.1f};
+    for (int32_t i = 0; i < 3; ++i) {
+        const GameObject& c = chars[i];
+        EXPECT_FLOAT_EQ(c.pos.x, xs[i]) << i;
+        EXPECT_FLOAT_EQ(c.pos.y, 1.5f) << i << ": the feet on the start";
+        EXPECT_FLOAT_EQ(c.pos.z, 3.0f) << i;
+        EXPECT_EQ(c.ai.targetPoint.x, c.pos.x) << i;
+        EXPECT_EQ(c.ai.targetPoint.z, c.pos.z) << i;
+    }
+    PlayerSlotsResetForTests();
+    CharActivateResetForTests();
 }
 
 uint32_t g_killFlagsInCallback = 0;
@@ -173,15 +217,18 @@ TEST_F(LevelStartTest, StepsRunInTheirOrder) {
     // (The item restore's own steps are real code; the take-over check
     // follows it.)
     const char* const anchors[] = {
-        "Builder_LevelStart",  "Cutscenes_ResetLevel",   "Char_PlaceAtStart",
-        "Chars_RefreshStates", "TerrainStates_Reset",    "Detonators_Reset",
-        "Level_ResetFurther",  "SpellGizmos_ResetLists", "Grabbers_Reset",
-        "LevelAnimSets_Reset", "DoorWeb_Reset",          "Specials_FindItem",
-        "HudPanelList_Reset",  "CharAction_TypeReset",   "TakeOver_IsPending",
-        "Pickups_Refresh",     "CharLinks_Refresh",      "TestStartCallback",
-        "Flock_AddDynamic",    "PickupState_Refresh",    "SuperCounters_RefreshFromSave",
-        "Lighting_SetMode",    "Builder_LevelStart2",    "TerrainGrid_Start",
-        "CharLinks_Start",
+        "Builder_LevelStart",     "Cutscenes_ResetLevel",
+        "Chars_RefreshStates",    "TerrainStates_Reset",
+        "Detonators_Reset",       "Level_ResetFurther",
+        "SpellGizmos_ResetLists", "Grabbers_Reset",
+        "LevelAnimSets_Reset",    "DoorWeb_Reset",
+        "Specials_FindItem",      "HudPanelList_Reset",
+        "CharAction_TypeReset",   "TakeOver_IsPending",
+        "Pickups_Refresh",        "CharLinks_Refresh",
+        "TestStartCallback",      "Flock_AddDynamic",
+        "PickupState_Refresh",    "SuperCounters_RefreshFromSave",
+        "Lighting_SetMode",       "Builder_LevelStart2",
+        "TerrainGrid_Start",      "CharLinks_Start",
     };
     int32_t last = -1;
     for (const char* name : anchors) {

@@ -371,7 +371,6 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
     EXPECT_EQ(world.inUse, 0);
     EXPECT_EQ(QoSeamCalls("LevelFiles_Release"), 1);
-    EXPECT_LT(QoSeamFirstCall("Levels_UnloadWorld"), QoSeamFirstCall("LevelFiles_Release"));
     EXPECT_EQ(world.level, &levels[2]);  // kept for the choice of the next level
 
     // Level 2 again, but its load fails: the released record, still current,
@@ -415,16 +414,40 @@ TEST_F(GameThingTest, BookendsInPlayMode2) {
     EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_PLAYSTART}));
 }
 
+// The level is entered: its manager is made active, then every listener
+// hears 0x4002 naming it.
+class GameThingTestEntryListener : public IFrameworkEventListener {
+public:
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        auto* manager = reinterpret_cast<ThingManager*>(data ? data->payload : 0);
+        heard.push_back({eventId, manager, manager && g_thingMetaManager->IsActive(manager)});
+        return 1;
+    }
+    struct Heard {
+        int32_t id;
+        const ThingManager* manager;
+        bool active;
+    };
+    std::vector<Heard> heard;
+};
+
 TEST_F(GameThingTest, ThePlayStartMakesTheLevelsManagerActive) {
     // The level load leaves the level's manager hearing events only.
     ThingMetaManager& meta = framework->metaManager;
     world.thingManager = new ThingManager("levels\\yard\\Yard", kThingManagerLevel);
     ASSERT_NE(world.thingManager, nullptr);
     meta.AddEventManager(world.thingManager);
+    GameThingTestEntryListener listener;
+    framework->AddEventListener(&listener);
     thing.state = GS_PLAYSTART;
     EXPECT_EQ(Walk(1), (std::vector<int32_t>{GS_LEVELPLAY}));
     EXPECT_TRUE(meta.IsActive(world.thingManager));
     EXPECT_FALSE(meta.IsEventManager(world.thingManager));
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(listener.heard[0].id, kFrameworkEventEnterLevel);
+    EXPECT_EQ(listener.heard[0].manager, world.thingManager);
+    EXPECT_TRUE(listener.heard[0].active);
+    framework->RemoveEventListener(&listener);
     meta.DestroyManager(&world.thingManager);
 }
 
@@ -491,7 +514,8 @@ WorldInfo* g_gameThingTestLeft = nullptr;
 TEST_F(GameThingTest, LevelEndEventMessagesAndHooks) {
     LevelEndListener listener;
     framework->AddEventListener(&listener);
-    ThingManager* manager = reinterpret_cast<ThingManager*>(uintptr_t(0x1000));
+    auto* manager = new ThingManager("Level", kThingManagerLevel);
+    framework->metaManager.AddManager(manager);
     world.thingManager = manager;
     g_gameThingTestCallbacks = g_gameThingTestRunning = 0;
     g_gameThingTestLeft = nullptr;
@@ -523,11 +547,14 @@ TEST_F(GameThingTest, LevelEndEventMessagesAndHooks) {
     nextLevel = &levels[3];
     Walk(2);
     EXPECT_EQ(thing.state, GS_LEVELSTART);
-    ASSERT_EQ(listener.ids, std::vector<int32_t>{kGameEventLevelEnded});  // once per level end
-    EXPECT_EQ(listener.last.eventId, 0x400c);
+    // Once per level end, then the level is left: both name its manager,
+    // which is parked after.
+    ASSERT_EQ(listener.ids, (std::vector<int32_t>{kGameEventLevelEnded, kFrameworkEventExitLevel}));
+    EXPECT_EQ(listener.last.eventId, kFrameworkEventExitLevel);
     EXPECT_EQ(listener.last.channelMask, 0xFFFFFFFFu);
     EXPECT_EQ(listener.last.managerId, -1);
     EXPECT_EQ(listener.last.payload, reinterpret_cast<uintptr_t>(manager));
+    EXPECT_TRUE(framework->metaManager.IsParked(manager));
     EXPECT_EQ(g_gameThingTestCallbacks, 2);
     EXPECT_EQ(g_gameThingTestRunning, 1);
     EXPECT_EQ(GameMessages_RunningCallbacks, 0);
@@ -535,6 +562,8 @@ TEST_F(GameThingTest, LevelEndEventMessagesAndHooks) {
     EXPECT_EQ(QoSeamCalls("Levels_NextLevelHook"), 1);
     EXPECT_EQ(QoSeamCalls("QoFileResetLevelNames"), 1);
     framework->RemoveEventListener(&listener);
+    world.thingManager = nullptr;
+    framework->metaManager.DestroyManager(&manager);
 }
 
 TEST_F(GameThingTest, LevelExitReplaysTheSameWorld) {
@@ -875,6 +904,8 @@ TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
     EXPECT_EQ(Movie_Play("attract", nullptr, nullptr, 0.0f, 1.0f, 10, 0), 0);
     g_gameFlow.moviesEnabled = 1;
     Boot_JoinedPlayer = 1;
+    g_gameFlow.selectedLevel = 3;
+    nextLevel = nullptr;
     thing.state = GS_ATTRACT;
     Step();
     // The refused movie flushed the engine's frames.
@@ -885,6 +916,9 @@ TEST_F(GameThingTest, AttractMovieOnlyWithItsSwitch) {
     EXPECT_EQ(WorldInfo_Current, &world);
     EXPECT_EQ(thing.state, GS_LEVELSTART);  // a joined player at boot skips the start screen
     EXPECT_EQ(Movie_CurrentClip, -1);       // the attract clip is over
+    // ... straight into the selected level.
+    EXPECT_EQ(nextLevel, &levels[3]);
+    EXPECT_EQ(nextLevelIndex, 3);
 }
 
 }  // namespace
