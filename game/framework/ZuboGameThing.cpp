@@ -468,6 +468,14 @@ void ZuboGameThing::PrepareLevelChange() {
 }
 
 bool ZuboGameThing::LoadLevel() {
+    // The level asked for; without one (the front end skipped), the level
+    // the area change selected and loaded.
+    const int32_t wanted = nextLevelIndex != -1 ? nextLevelIndex : g_gameFlow.selectedLevel;
+    // The loads the level change handed to the background runner end first.
+    // A level a load has ready is then taken (on this thread) as the current
+    // world, so the test below sees the world the level change loaded.
+    Levels_WaitForLoads(wanted);
+    bool entered = Levels_EnterPreloaded(wanted);
     WorldInfo* world = WorldInfo_Current;
     if (nextLevel) {
         const bool loaded = world && world->level && world->level->index == nextLevel->index;
@@ -478,15 +486,8 @@ bool ZuboGameThing::LoadLevel() {
             return false;
         }
     }
-    // The level asked for; without one (the front end skipped), the level
-    // the area change selected and loaded.
-    const int32_t wanted = nextLevelIndex != -1 ? nextLevelIndex : g_gameFlow.selectedLevel;
-    // The loads the level change handed to the background runner end first.
-    // A level a load has ready is then taken (on this thread) as the current
-    // world; otherwise (none, another level, or its load was aborted) it
+    // Otherwise (none ready, another level, or its load was aborted) it
     // loads now.
-    Levels_WaitForLoads(wanted);
-    bool entered = Levels_EnterPreloaded(wanted);
     if (!entered) {
         Levels_LastAsked = wanted;
         entered = Levels_LoadNextNow() != 0 && Levels_EnterPreloaded(wanted);
