@@ -1,5 +1,7 @@
 #include "davade/pc/qorenderthread.h"
 
+#include "davade/qo3d/qotexload.h"
+
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qod3d.h"
 #include "davade/pc/qoframe.h"
@@ -18,6 +20,7 @@
 #include "davade/qo3d/qorndrviews.h"
 #include "davade/qo3d/qoscenetargets.h"
 #include "davade/qo3d/qostencilshadowpass.h"
+#include "davade/qo3d/qotexload.h"
 #include "davade/qo3d/qotimebar.h"
 #include "davade/qo3d/qoview.h"
 #include "davade/qocore/qocritsect.h"
@@ -297,6 +300,12 @@ void QoRenderFrame() {
     std::memset(g_renderThreadFrameBytes, 0, sizeof g_renderThreadFrameBytes);
     if (g_renderThreadSteps.frameStart)
         g_renderThreadSteps.frameStart();
+
+    // The textures the loaders handed over are complete device textures:
+    // the render side takes them, so the hand-over ring never fills over a
+    // run of level loads.
+    while (QoTexQueueTake()) {
+    }
 
     QoPostFilterFrameBegin();
     QoRndrDrawStateNewFrame();

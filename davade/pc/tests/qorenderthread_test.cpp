@@ -1,4 +1,5 @@
 #include "davade/pc/qorenderthread.h"
+#include "davade/qo3d/qotexload.h"
 
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoentry.h"
@@ -102,6 +103,20 @@ TEST_F(RenderTest, AnEmptyFrameClearsViewZeroAndPresents) {
     QoRenderFrameFreeze = 1;
     QoRenderFrame();
     EXPECT_EQ(QoRenderFrameCounter.load(), 2);
+}
+
+// The render side takes the textures the loaders handed over, so loads
+// beyond the ring's size still hand theirs over.
+TEST_F(RenderTest, EachFrameTakesTheTexturesTheLoadersHandedOver) {
+    QoTexture textures[kQoTexQueueCapacity];
+    for (QoTexture& t : textures)
+        ASSERT_TRUE(QoTexQueuePush(&t));
+    QoRenderFrame();
+    EXPECT_EQ(QoTexQueueCount(), 0);
+    for (QoTexture& t : textures)
+        EXPECT_TRUE(QoTexQueuePush(&t));
+    QoRenderFrame();
+    EXPECT_EQ(QoTexQueueCount(), 0);
 }
 
 // The render clock, the engine's running time, moves on by the time of the

@@ -305,8 +305,11 @@ TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
         bool streamed;       // the background load left the level loaded
         int32_t loadsAgain;  // runs of the loader job
     };
-    for (const Case c :
-         {Case{-1, false, true, 0}, Case{3, true, true, 0}, Case{3, true, false, 1}}) {
+    // A level the level change has ready is taken first, so it is the
+    // current world the test asks about; without one, only the builder's
+    // level loads, and any other level ends without a load.
+    for (const Case c : {Case{-1, true, true, 0}, Case{-1, false, false, 0}, Case{3, true, true, 0},
+                         Case{3, true, false, 1}}) {
         Reset();
         world.level = &levels[2];
         world.builderLevelIndex = c.builderLevel;
