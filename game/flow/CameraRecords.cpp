@@ -1,6 +1,7 @@
 #include "game/flow/CameraRecords.h"
 
 #include "davade/pc/qoreport.h"
+#include "game/characters/CharAnimTable.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -31,10 +32,17 @@ void GameCam_FormatRecord(const GameCamera* c, char* out, int size) {
     if (!c)
         return;
     const GameObject* player = PlayerCharacters[0];
-    char where[64] = "none";
-    if (player)
-        std::snprintf(where, sizeof where, "%.3f %.3f %.3f", double(player->pos.x),
-                      double(player->pos.y), double(player->pos.z));
+    // The player's position and the anim her main player shows (its name,
+    // else its id).
+    char where[96] = "none";
+    if (player) {
+        const int32_t anim = player->anim.currentAnim;
+        const char* name = anim >= 0 && anim < kCharAnimIdCount ? CharAnimTable_Names()[anim] : nullptr;
+        char id[16];
+        std::snprintf(id, sizeof id, "%d", int(anim));
+        std::snprintf(where, sizeof where, "%.3f %.3f %.3f anim %s", double(player->pos.x),
+                      double(player->pos.y), double(player->pos.z), name ? name : id);
+    }
     float sway = 0.0f;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
