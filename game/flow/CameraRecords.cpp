@@ -37,7 +37,8 @@ void GameCam_FormatRecord(const GameCamera* c, char* out, int size) {
     char where[96] = "none";
     if (player) {
         const int32_t anim = player->anim.currentAnim;
-        const char* name = anim >= 0 && anim < kCharAnimIdCount ? CharAnimTable_Names()[anim] : nullptr;
+        const char* name =
+            anim >= 0 && anim < kCharAnimIdCount ? CharAnimTable_Names()[anim] : nullptr;
         char id[16];
         std::snprintf(id, sizeof id, "%d", int(anim));
         std::snprintf(where, sizeof where, "%.3f %.3f %.3f anim %s", double(player->pos.x),

@@ -162,6 +162,40 @@ Difference Compare(const Image& a, const Image& b) {
     d.differingShare = double(differing) / n;
     return d;
 }
+// Where the camera records put the player, frame by frame.
+struct PlayerSample {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    std::string anim;
+    std::string record;
+};
+struct PlayerTrack {
+    std::vector<PlayerSample> samples;
+    size_t beforeJump = 0;  // how many of them come before the jump was pressed
+};
+
+// The camera records of the log from `from` on; those written before the log
+// position `jumpAt` count as before the jump.
+PlayerTrack ReadPlayerTrack(const std::string& log, size_t from, size_t jumpAt) {
+    PlayerTrack track;
+    for (; (from = log.find("camera record:", from)) != std::string::npos; ++from) {
+        PlayerSample s;
+        s.record = log.substr(from, log.find('\n', from) - from);
+        const size_t player = s.record.find(" player ");
+        char anim[64] = "";
+        if (player == std::string::npos ||
+            std::sscanf(s.record.c_str() + player, " player %f %f %f anim %63s", &s.x, &s.y, &s.z,
+                        anim) != 4) {
+            ADD_FAILURE() << "no player in " << s.record;
+            continue;
+        }
+        s.anim = anim;
+        if (from < jumpAt)
+            track.beforeJump = track.samples.size() + 1;
+        track.samples.push_back(std::move(s));
+    }
+    return track;
+}
+
 // One run of the game into the yard: 300 frames of the level, then SIGTERM.
 struct YardRun {
     qo_test::GameRun run;
@@ -272,11 +306,12 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(started.find(", flow boxes 5"), std::string::npos) << started;
     }
 
-    // The scripted keys reached player 0's pad record: W pushes the stick up
-    // (0x1000), the left mouse button is the jump button (0x40).
+    // The scripted keys reached player 0's pad record: S pulls the stick down
+    // (0x4000), the left mouse button is the jump button (0x40).
     const std::string padRecord = "pad record: player 0 held ";
-    EXPECT_NE(log.find(padRecord + "0x0 stick 0x1000"), std::string::npos) << log;
-    EXPECT_NE(log.find(padRecord + "0x40 stick 0x0"), std::string::npos) << log;
+    EXPECT_NE(log.find(padRecord + "0x0 stick 0x4000"), std::string::npos) << log;
+    const size_t jumpPressed = log.find(padRecord + "0x40 stick 0x0");
+    EXPECT_NE(jumpPressed, std::string::npos) << log;
 
     // The start-up made the post-processing filters of its option word, the
     // main filter among them.
@@ -287,22 +322,40 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(made.find(": main"), std::string::npos) << made;
     }
 
-    // From the level start on, every camera record names where the player
-    // is: standing on the yard's floor (height 0) the whole run, her
-    // position (her middle) half a metre above her feet.
-    int records = 0;
-    for (size_t from = at == std::string::npos ? log.size() : at;
-         (from = log.find("camera record:", from)) != std::string::npos; ++from) {
-        const std::string record = log.substr(from, log.find('\n', from) - from);
-        const size_t player = record.find(" player ");
-        ASSERT_NE(player, std::string::npos) << record;
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        ASSERT_EQ(std::sscanf(record.c_str() + player, " player %f %f %f", &x, &y, &z), 3)
-            << record;
-        EXPECT_LE(std::fabs(y - kWrenMiddleAboveFeet), kFloorTolerance) << record;
-        ++records;
+    // From the level start on, every camera record names where the player is
+    // (her middle, half a metre above her feet) and the anim she shows.
+    PlayerTrack track =
+        ReadPlayerTrack(log, at == std::string::npos ? log.size() : at, jumpPressed);
+    ASSERT_GE(int(track.samples.size()), kLevelFrames / kDumpEvery)
+        << "camera records of the level";
+    const PlayerSample& first = track.samples.front();
+    const PlayerSample& last = track.samples.back();
+    // Until the jump she runs over the flat floor, at least 2 m from where
+    // she started.
+    float farthest = 0.0f;
+    for (size_t i = 0; i < track.beforeJump; ++i) {
+        const PlayerSample& s = track.samples[i];
+        EXPECT_LE(std::fabs(s.y - kWrenMiddleAboveFeet), kFloorTolerance) << s.record;
+        farthest = std::max(farthest, std::hypot(s.x - first.x, s.z - first.z));
     }
-    EXPECT_GE(records, kLevelFrames / kDumpEvery) << "camera records of the level";
+    EXPECT_GE(farthest, 2.0f) << "she never ran 2 m; last record: " << last.record;
+    // The jump lifts her at least 0.3 m, and she lands on the floor again.
+    float highest = -1e9f;
+    for (size_t i = track.beforeJump; i < track.samples.size(); ++i)
+        highest = std::max(highest, track.samples[i].y);
+    EXPECT_GE(highest - kWrenMiddleAboveFeet, 0.3f) << "the jump never lifted her";
+    EXPECT_LE(std::fabs(last.y - kWrenMiddleAboveFeet), kFloorTolerance) << last.record;
+    // Her anim goes from the idle to a walk or a run and back to the idle
+    // before the jump.
+    int phase = 0;  // 0 before the first idle, 1 idle seen, 2 walk or run seen, 3 idle again
+    for (size_t i = 0; i < track.beforeJump && phase < 3; ++i) {
+        const std::string& anim = track.samples[i].anim;
+        const bool moving = anim == "walk" || anim == "run";
+        if ((phase == 0 && anim == "idle") || (phase == 1 && moving) ||
+            (phase == 2 && anim == "idle"))
+            ++phase;
+    }
+    EXPECT_EQ(phase, 3) << "idle, then walk or run, then idle again; last record: " << last.record;
 
     // The frames are dumped at the screen's size.
     Image frame;
