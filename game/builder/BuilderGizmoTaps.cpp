@@ -10,6 +10,7 @@ struct BuilderGizmoTapsPiece {
     const BuilderPieceNode* piece;
 };
 BuilderGizmoTapsPiece BuilderGizmoTaps_pieces[kBuilderTestPieces] = {};
+int32_t BuilderGizmoTaps_markerDraws = 0;
 
 }  // namespace
 
@@ -44,7 +45,11 @@ void BuilderEditor_ForgetGizmo(BuilderEditorRecord*, GizmoBase*, int32_t, int32_
 void BuilderEditor_ForEachLinkedGroup(WorldInfo*, BuilderGroupFn, void*) {}
 void BuilderEditor_AdoptGizmo(WorldInfo*, GizmoBase*) {}
 
+void BuilderEditor_DrawLinkMarker(WorldInfo*) { ++BuilderGizmoTaps_markerDraws; }
+int32_t BuilderEditor_LinkMarkerDrawsForTests() { return BuilderGizmoTaps_markerDraws; }
+
 void BuilderGizmoTapsResetForTests() {
+    BuilderGizmoTaps_markerDraws = 0;
     Builder_RedrawFlags[0] = Builder_RedrawFlags[1] = 0;
     BuilderCategoryMask = 0;
     for (BuilderGizmoTapsPiece& p : BuilderGizmoTaps_pieces)

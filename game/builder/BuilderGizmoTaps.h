@@ -1,7 +1,8 @@
 // What the gizmo managers ask of the level builder before it exists: the
 // builder piece of a gizmo, forgetting a gizmo about to be removed, its
 // groups of linked pieces, taking over a dissolved complex gizmo's gizmos,
-// the builder's two redraw flags and its current category mask.
+// its link-editing marker, the builder's two redraw flags and its current
+// category mask.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,11 @@ void BuilderEditor_ForEachLinkedGroup(WorldInfo* world, BuilderGroupFn fn, void*
 // The builder takes a gizmo of a dissolved complex gizmo as one of its own
 // pieces (nothing to take it into yet).
 void BuilderEditor_AdoptGizmo(WorldInfo* world, GizmoBase* gizmo);
+
+// The builder's link-editing marker, drawn while it edits the links of a
+// built level (nothing to draw yet: the calls are counted for the tests).
+void BuilderEditor_DrawLinkMarker(WorldInfo* world);
+int32_t BuilderEditor_LinkMarkerDrawsForTests();
 
 // Set when the builder must redraw its views; the builder clears them.
 extern uint8_t Builder_RedrawFlags[2];

@@ -15,6 +15,7 @@
 #include "game/characters/gameobject.h"
 #include "game/flow/MoveAnimDefaults.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -234,6 +235,8 @@ GameObject* Char_Create() {
     c->skipCounter = 0;
     c->alignedObject = 0;
     c->actionBalloon = -1;  // no balloon
+    // No interaction target, and the target block's reach.
+    InteractTarget_Reset(c);
     // A new character stands in the game's idle anim.
     c->idleAnimId = GameAnim_Move.slots[kMoveAnimIdle];
     Char_ClearBeams(c);

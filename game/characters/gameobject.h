@@ -489,12 +489,14 @@ struct alignas(16) GameObject {
     uint64_t contactMask;   // the contact bits of the characters it touches
 
     // ---- Super-carry ----
-    uint32_t carryFlags;         // kCarryFlag... bits of the carry actions
-    Entity* groundEntity;        // the body it stands on; null or EntityNone() for none
-    void* interaction;           // its shown interaction target; null none
-    int32_t interactionKind;     // the target's kind, a row of InteractTargetKinds (GlowTargets.h)
-    int32_t interactionCurrent;  // its current interaction; 0 none (Char_IsNotBusy)
-    float interactionReach;      // the target block's reach (InteractTarget_Reset: 0.2)
+    uint32_t carryFlags;          // kCarryFlag... bits of the carry actions
+    Entity* groundEntity;         // the body it stands on; null or EntityNone() for none
+    void* interaction;            // its shown interaction target; null none
+    int32_t interactionKind;      // the target's kind, a row of InteractTargetKinds (GlowTargets.h)
+    int32_t interactionCurrent;   // its current interaction; 0 none (Char_IsNotBusy)
+    int32_t interactionWords[2];  // two more words of the target block (reset to 0)
+    float interactionReach;       // the target block's reach (InteractTarget_Reset: 0.2)
+    int32_t interactionLastWord;  // the block's last word (reset to 0)
 
     // ---- Pause and menus ----
 

@@ -171,6 +171,7 @@ struct FLOWBOX : CSListLink<FLOWBOX> {
     uint8_t passMark = 0;         // the pass in which the box was last visited
     uint8_t walkMark = 0;         // mark of the loop walks
     uint8_t runMarks = 0;         // kFlowRunEvaluating, kFlowRunTesting: while running
+    uint8_t builderGroup = 0;     // the group of linked builder pieces (socket links); 0 none
     uint16_t flags = 0;           // kFlow*
     FLOWBOXDATA* data = nullptr;  // by kind: FLOWGIZMOSET, FLOWCONDITION_BOX, first GIZACTION
     CSListHeader<FLOWLINK> parents;

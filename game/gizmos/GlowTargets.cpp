@@ -157,7 +157,9 @@ GameObject* InteractTarget_Reset(GameObject* character) {
         return nullptr;
     character->interaction = nullptr;
     character->interactionCurrent = 0;
+    character->interactionWords[0] = character->interactionWords[1] = 0;
     character->interactionReach = kInteractTargetReach;
+    character->interactionLastWord = 0;
     return character;
 }
 

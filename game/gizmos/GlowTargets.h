@@ -97,7 +97,8 @@ enum : int32_t {
     kGlowTargetTeleport = 17,    // the target type of Char_GetFreeInteractTarget
 };
 // Clears the character's target block: no target, no current interaction,
-// reach kInteractTargetReach (the kind is left as it is). The character.
+// its further words 0, reach kInteractTargetReach (the kind is left as it
+// is). The character. Char_Create runs it on every record it hands out.
 GameObject* InteractTarget_Reset(GameObject* character);
 // 1 when the character has no current interaction, whatever the kind.
 int32_t Char_IsNotBusy(const GameObject* character, int32_t kind);

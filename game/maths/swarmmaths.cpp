@@ -1,6 +1,7 @@
 #include "game/maths/swarmmaths.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoprimshape.h"
 #include "davade/qomath/qocurve.h"
 #include "davade/qomath/qomtx.h"
@@ -370,8 +371,56 @@ int FrustumClipColumn(const SwarmFrustum* f, const VuVec* s, const QoVec* dir, f
 
 // ---- Debug drawing --------------------------------------------------------
 
-void DrawLine3(const QoVec* a, const QoVec* b, uint32_t colour) {
-    QoPrimLine3dUV(a->x, a->y, a->z, b->x, b->y, b->z, colour);
+namespace {
+
+// The widest line drawn, in pixels (and lines).
+constexpr int32_t kSwarmMathsWidestLine = 16;
+
+// The size of a screen pixel at the point's depth before the camera; 0 when
+// the point is not in front of it or the camera has no lens.
+float SwarmMaths_pixelAt(const QoCamera* camera, const QoVec* p) {
+    const float* eye = camera->mtx.m[3];
+    const float* ahead = camera->mtx.m[2];
+    const float depth =
+        (p->x - eye[0]) * ahead[0] + (p->y - eye[1]) * ahead[1] + (p->z - eye[2]) * ahead[2];
+    if (!(depth > 0.0f) || !(camera->fov > 0.0f) || QoScreenHeight <= 0)
+        return 0.0f;
+    return 2.0f * depth * std::tan(camera->fov * 0.5f) / float(QoScreenHeight);
+}
+
+}  // namespace
+
+void DrawLine3(const QoVec* a, const QoVec* b, uint32_t colour, float width) {
+    const QoCamera* camera = QoCameraCurrent;
+    if (width > float(kSwarmMathsWidestLine))
+        width = float(kSwarmMathsWidestLine);
+    const int32_t lines = width > 1.0f ? int32_t(std::ceil(width)) : 1;
+    const float pa = lines > 1 && camera ? SwarmMaths_pixelAt(camera, a) : 0.0f;
+    const float pb = lines > 1 && camera ? SwarmMaths_pixelAt(camera, b) : 0.0f;
+    // Across the line and the view ray to its middle.
+    QoVec side = {};
+    if (pa > 0.0f && pb > 0.0f) {
+        const float* eye = camera->mtx.m[3];
+        const QoVec along = {b->x - a->x, b->y - a->y, b->z - a->z};
+        const QoVec view = {(a->x + b->x) * 0.5f - eye[0], (a->y + b->y) * 0.5f - eye[1],
+                            (a->z + b->z) * 0.5f - eye[2]};
+        side = {along.y * view.z - along.z * view.y, along.z * view.x - along.x * view.z,
+                along.x * view.y - along.y * view.x};
+        const float length = std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z);
+        const float scale = length > 1e-12f ? 1.0f / length : 0.0f;
+        side = {side.x * scale, side.y * scale, side.z * scale};
+    }
+    if (side.x == 0.0f && side.y == 0.0f && side.z == 0.0f) {
+        QoPrimLine3dUV(a->x, a->y, a->z, b->x, b->y, b->z, colour);
+        return;
+    }
+    const float span = width - 1.0f;
+    for (int32_t i = 0; i < lines; ++i) {
+        const float o = -0.5f * span + span * float(i) / float(lines - 1);
+        const float oa = o * pa, ob = o * pb;
+        QoPrimLine3dUV(a->x + side.x * oa, a->y + side.y * oa, a->z + side.z * oa,
+                       b->x + side.x * ob, b->y + side.y * ob, b->z + side.z * ob, colour);
+    }
 }
 
 void DrawDebugArrow(const QoMtx* m, float size, uint32_t colour) {

@@ -158,7 +158,11 @@ int FrustumClipColumn(const SwarmFrustum* f, const VuVec* s, const QoVec* dir, f
 
 // ---- Debug drawing --------------------------------------------------------
 
-void DrawLine3(const QoVec* a, const QoVec* b, uint32_t colour);
+// A 3-D line from a to b. A width above 1 (in screen pixels) adds lines
+// beside it across the current camera's view, spread over the width, each
+// end's spacing one pixel at that end's depth; a line seen end-on, behind
+// the camera or without a lens stays one line.
+void DrawLine3(const QoVec* a, const QoVec* b, uint32_t colour, float width = 1.0f);
 // An arrow along m's z axis, its axes scaled by size: a shaft from -z to +z,
 // a triangle from the tip through -x and +x, and a mast up y.
 void DrawDebugArrow(const QoMtx* m, float size, uint32_t colour);

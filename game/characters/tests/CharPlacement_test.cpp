@@ -12,6 +12,7 @@
 #include "game/characters/tests/charmodel_fixture.h"
 #include "game/characters/tests/charplacement_fixture.h"
 #include "game/flow/gameflow.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 
@@ -417,6 +418,32 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
 
     GameObjects = nullptr;
     EXPECT_EQ(Char_Create(), nullptr);
+}
+
+// A new character can be offered targets at once: its block has the reach a
+// reset gives, whatever the record's last character left in it.
+TEST_F(CharPlacementTest, ANewCharacterStartsWithAFreshInteractionBlock) {
+    int32_t earlierTarget = 0;
+    for (bool used : {false, true}) {
+        SCOPED_TRACE(used);
+        records[0] = GameObject{};
+        if (used) {
+            records[0].interaction = &earlierTarget;
+            records[0].interactionCurrent = 5;
+            records[0].interactionWords[0] = records[0].interactionWords[1] = 7;
+            records[0].interactionReach = 3.0f;
+            records[0].interactionLastWord = 9;
+        }
+        GameObject* c = Char_Create();
+        ASSERT_EQ(c, &records[0]);
+        EXPECT_EQ(c->interaction, nullptr);
+        EXPECT_EQ(c->interactionCurrent, 0);
+        EXPECT_EQ(c->interactionWords[0], 0);
+        EXPECT_EQ(c->interactionWords[1], 0);
+        EXPECT_EQ(c->interactionReach, kInteractTargetReach);
+        EXPECT_EQ(c->interactionLastWord, 0);
+        EXPECT_EQ(Char_IsNotBusy(c, 0), 1);
+    }
 }
 
 TEST_F(CharPlacementTest, CreatedCharacterBringsItsBodyIntoTheWorld) {

@@ -27,8 +27,12 @@ void FlowGizmo_NameMade(GizmoSet* set, int32_t kind, GizmoBase* g, const char* n
         return;
     const GizmoTypeRecord* record = GizmoTypes_Get(kind);
     char unique[kGizmoNameSize];
+    // A name that cannot be made unique is not kept: two gizmos of one name
+    // would make every look-up by that name ambiguous.
     if (Gizmos_MakeUniqueName(set, record ? record->prefix : "", g->name, unique, kGizmoNameSize))
         QoStrNCpy(g->name, unique, kGizmoNameSize);
+    else
+        g->name[0] = 0;
 }
 
 void FlowKind_StoreStateBits(const GizmoManager* manager, GizmoProgressItem* active,

@@ -30,7 +30,7 @@ T* FlowKind_CloneStart(GizmoManager* manager, WorldInfo* world, GizmoBase* sourc
 }
 
 // A made gizmo's name: cut to the name field, made unique in the set when
-// another gizmo has it (a name that cannot be made unique is kept).
+// another gizmo has it; empty when it cannot be made unique.
 void FlowGizmo_NameMade(GizmoSet* set, int32_t kind, GizmoBase* gizmo, const char* name);
 
 // Bit i of each array (when given) from the active and visible bits of the

@@ -19,8 +19,10 @@
 #include "game/gizmos/GizStream.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gamedraw.h"
 #include "game/maths/swarmmaths.h"
 
 #include <cmath>
@@ -100,6 +102,11 @@ bool GizmoSocket_outputReady(const GizmoSocket* t) {
 }
 
 uint8_t GizmoSocket_more(uint8_t n) { return n < 0xFF ? uint8_t(n + 1) : n; }
+
+void GizmoSocket_drawModel(const ZuboSpecial* model, const QoMtx* matrix) {
+    if (const QoHSpecial* handle = model ? model->GetHandle() : nullptr)
+        GameDraw.specialDraw(handle, matrix, nullptr);
+}
 
 }  // namespace
 
@@ -250,15 +257,25 @@ void GizmoSocketManager::Draw(WorldInfo* w, float) {
     if (mode != kGizmoSocketBuilderPlay && mode != kGizmoSocketBuilderEdit)
         return;
     const int32_t edit = mode == kGizmoSocketBuilderEdit;
-    GizmoSocket_each(this, [edit](GizmoSocket* s) {
-        if (!(s->flags & kGizmoVisible) || !s->plugged)
+    const ZuboSpecial* models[kGizmoSocketTypes] = {Model(kGizmoSocketIn), Model(kGizmoSocketOut)};
+    GizmoSocket_each(this, [edit, &models](GizmoSocket* s) {
+        if (!(s->flags & kGizmoVisible))
+            return;
+        if (s->type < kGizmoSocketTypes) {
+            QoMtx at;
+            s->GetWorldMatrix(&at);
+            GizmoSocket_drawModel(models[s->type], &at);
+        }
+        if (!s->plugged)
             return;
         const QoVec a = {s->position.x,
                          s->position.y + kGizmoSocketLineRise * kGizmoSocketHeightScale,
                          s->position.z};
         const QoVec b = {s->plugged->position.x, s->plugged->position.y + kGizmoSocketGizmoRise,
                          s->plugged->position.z};
-        DrawLine3(&a, &b, GizmoSocket_LinkColour(s, edit, nullptr));
+        float width = 1.0f;
+        const uint32_t colour = GizmoSocket_LinkColour(s, edit, &width);
+        DrawLine3(&a, &b, colour, width);
         if (!(s->timer > 0.0f && s->timer < s->delay) || !QoCameraCurrent)
             return;
         const QoVec mid = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
@@ -272,6 +289,21 @@ void GizmoSocketManager::Draw(WorldInfo* w, float) {
         const auto shade = uint8_t((0.9f + 0.1f * std::sin(GameTime)) * 128.0f);
         ApiText_Print(text, p.x, p.y, p.z, 1.0f, 1.0f, 0, shade, shade, shade, 255);
     });
+    if (edit)
+        BuilderEditor_DrawLinkMarker(w);
+}
+
+int GizmoSocketManager::PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int yaw,
+                                   int angleZ, float, int, int, float) {
+    auto* s = dynamic_cast<GizmoSocket*>(gizmo);
+    const ZuboSpecial* model = s && position ? Model(s->type) : nullptr;
+    if (!model)
+        return 0;
+    QoMtx at;
+    Gizmo_MtxFromAngles(&at, uint16_t(angleX), uint16_t(yaw), uint16_t(angleZ));
+    QoMtxSetTrans(&at, position);
+    GizmoSocket_drawModel(model, &at);
+    return 1;
 }
 
 void* GizmoSocketManager::CreateProgress(WorldInfo*) {
@@ -328,8 +360,6 @@ void GizmoSocketManager::OnGizmoDeleted(GizmoBase* gizmo) {
         while (s->links.RemoveValue(static_cast<GizmoSocket*>(gizmo))) {
         }
     });
-    if (gizmo == templates[0] || gizmo == templates[1])
-        templates[gizmo == templates[0] ? 0 : 1] = nullptr;
 }
 
 GizmoBase* GizmoSocketManager::CreateGizmo(WorldInfo*, const QoVec*, uint16_t) {
@@ -354,18 +384,24 @@ GizmoBase* GizmoSocketManager::CloneGizmo(WorldInfo* w, GizmoBase* source, const
     return copy;
 }
 
+const ZuboSpecial* GizmoSocketManager::Model(int32_t type) const {
+    if (type < 0 || type >= kGizmoSocketTypes)
+        return nullptr;
+    WorldInfo* w = GetWorld();
+    return w ? Level_FindSpecial(nullptr, w, kGizmoSocketModels[type]) : nullptr;
+}
+
 GizmoBase* GizmoSocketManager::Template(int32_t type) {
     if (type < 0 || type >= kGizmoSocketTypes)
         return nullptr;
-    if (!templates[type]) {
-        GizmoBase* found =
-            Gizmos_FindObjectByName(gizmoSet, kindIndex, kGizmoSocketTemplates[type]);
-        if (!found)
-            found = const_cast<GizmoBase*>(static_cast<const GizmoBase*>(
-                Level_FindGizmo(nullptr, GetWorld(), kindIndex, kGizmoSocketTemplates[type], 0)));
-        templates[type] = dynamic_cast<GizmoSocket*>(found) ? found : nullptr;
-    }
-    return templates[type];
+    // Looked up on every call (only the builder's plugging asks): a template
+    // of a borrowed set goes with that set, and no deletion of this set's
+    // would tell a kept pointer.
+    GizmoBase* found = Gizmos_FindObjectByName(gizmoSet, kindIndex, kGizmoSocketTemplates[type]);
+    if (!found)
+        found = const_cast<GizmoBase*>(static_cast<const GizmoBase*>(
+            Level_FindGizmo(nullptr, GetWorld(), kindIndex, kGizmoSocketTemplates[type], 0)));
+    return dynamic_cast<GizmoSocket*>(found) ? found : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -381,16 +417,7 @@ void GizmoSocket_ResetProgress(WorldInfo*, void* progress) {
 GizmoManager* GizmoSocketManager_Create(WorldInfo* world) {
     if (GizKind_Socket < 0 || GizKind_Socket >= kGizTypeMaxKinds)
         return nullptr;
-    auto* m = new GizmoSocketManager(world, uint16_t(GizKind_Socket));
-    if (!m)
-        return nullptr;
-    for (int32_t t = 0; t < kGizmoSocketTypes; ++t)
-        m->specials[t] = world ? Level_FindSpecial(nullptr, world, kGizmoSocketModels[t]) : nullptr;
-    // The templates live in the level's gizmos or a shared set: looked up
-    // again when first asked for after the load.
-    for (int32_t t = 0; t < kGizmoSocketTypes; ++t)
-        m->Template(t);
-    return m;
+    return new GizmoSocketManager(world, uint16_t(GizKind_Socket));
 }
 
 void GizmoSocket_Describe(int32_t kind, GizmoTypeDesc* desc) {
@@ -437,9 +464,8 @@ void GizmoSockets_BuildLinks(WorldInfo* world) {
         return;
     Gizmos_ResetModes(world->gizmos);
     GIZFLOW* graph = world->gizFlow;
-    // The group marks are the boxes' assist ids.
     for (FLOWBOX* b = graph ? graph->boxes.Head() : nullptr; b; b = b->Next())
-        b->assistId = 0;
+        b->builderGroup = 0;
     GizmoSocket_each(m, [](GizmoSocket* s) {
         s->links.Clear();
         s->linkedOutputs = s->otherLinks = 0;
@@ -466,8 +492,8 @@ void GizmoSockets_BuildLinks(WorldInfo* world) {
                 if (!GizmoSocket_pieceHas(world, piece, kGizmoSocketPieceGrouped))
                     continue;
                 FLOWBOX* box = FlowGraph_FindBoxOfGizmo(graph, piece);
-                if (box && !box->assistId)
-                    box->assistId = uint8_t(group);
+                if (box && !box->builderGroup)
+                    box->builderGroup = uint8_t(group);
             }
             ++group;
         }

@@ -108,14 +108,19 @@ public:
 
     // The timers and on bits (see the file comment).
     void PostUpdate(WorldInfo* world, float dt) override;
-    // In a builder level being edited or played: each plugged socket's link
-    // line and running delay.
+    // In a builder level being edited or played: each visible socket's
+    // model, a plugged one's link line (wider while lit) and running delay,
+    // and while editing the builder's link-editing marker.
     void Draw(WorldInfo* world, float dt) override;
     // Two bit arrays: active, visible.
     void* CreateProgress(WorldInfo* world) override;
     void StoreProgress(WorldInfo* world, void* progress) override;
     // Init on every socket, then its two bits from the record.
     void RestoreProgress(WorldInfo* world, void* progress) override;
+    // The builder's placement preview: the socket's model at the position
+    // turned by the three angles; 1 when the model exists, else 0.
+    int PlaceGizmo(GizmoBase* gizmo, const QoVec* position, int angleX, int yaw, int angleZ,
+                   float scale, int word3, int word4, float value) override;
     int GetSectionVersion() override;
     // Every plugged name found among all kinds.
     void PostLoad(WorldInfo* world) override;
@@ -129,17 +134,20 @@ public:
     GizmoBase* CloneGizmo(WorldInfo* world, GizmoBase* source, const QoVec* position,
                           uint16_t angleX, uint16_t yaw, uint16_t angleZ, void* extra) override;
 
-    // The template socket of a type ("ConnectionIn_So", "ConnectionOut_So"),
-    // looked up again while missing.
+    // The template socket of a type ("ConnectionIn_So", "ConnectionOut_So")
+    // among this set's sockets, else among those of the level's borrowed
+    // sets; looked up on every call, never kept.
     GizmoBase* Template(int32_t type);
-
-    ZuboSpecial* specials[kGizmoSocketTypes] = {};  // the socket models, by type
-    GizmoBase* templates[kGizmoSocketTypes] = {};
+    // The model of a type ("ConnectionIn", "ConnectionOut") among the level's
+    // specials and those of its borrowed sets; looked up on every call like
+    // the templates.
+    const ZuboSpecial* Model(int32_t type) const;
 };
 
 // "Socket", flags 0x580; the index is kept in GizKind_Socket.
 void GizmoSocket_Describe(int32_t kind, GizmoTypeDesc* desc);
-// The kind's manager, with the socket models and templates it finds.
+// The kind's manager (it finds the socket models and templates when it needs
+// them).
 GizmoManager* GizmoSocketManager_Create(WorldInfo* world);
 // Both bit arrays all set.
 void GizmoSocket_ResetProgress(WorldInfo* world, void* progress);

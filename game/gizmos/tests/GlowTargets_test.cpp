@@ -215,10 +215,15 @@ TEST_F(GlowTargetsTest, TheTargetBlockResetsToAReachOfPointTwo) {
     int a = 0;
     Show(&a, kGlowItemInOut);
     ch->interactionCurrent = 3;
+    ch->interactionWords[0] = ch->interactionWords[1] = 4;
+    ch->interactionLastWord = 5;
     EXPECT_EQ(InteractTarget_Reset(ch.get()), ch.get());
     EXPECT_EQ(ch->interaction, nullptr);
     EXPECT_EQ(ch->interactionCurrent, 0);
+    EXPECT_EQ(ch->interactionWords[0], 0);
+    EXPECT_EQ(ch->interactionWords[1], 0);
     EXPECT_EQ(ch->interactionReach, kInteractTargetReach);
+    EXPECT_EQ(ch->interactionLastWord, 0);
     EXPECT_EQ(ch->interactionKind, kGlowItemInOut) << "the kind is not part of the reset";
     EXPECT_EQ(InteractTarget_Reset(nullptr), nullptr);
     for (int32_t kind :

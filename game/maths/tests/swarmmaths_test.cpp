@@ -1,6 +1,7 @@
 #include "game/maths/swarmmaths.h"
 
 #include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/tests/primlines.h"
 #include "davade/qomath/qomtx.h"
@@ -649,6 +650,50 @@ protected:
         SwarmMaths::TearDown();
     }
 };
+
+// A wide line is lines beside each other across the view, a pixel apart at
+// each end's depth; width 1 (and a line seen end-on) is the one line.
+TEST_F(SwarmDraw, WideLinesSpreadAcrossTheViewByPixels) {
+    QoCamera camera = {};
+    QoMtxSetIdentity(&camera.mtx);        // at the origin looking down +z
+    camera.fov = 2.0f * std::atan(1.0f);  // tan(fov / 2) = 1
+    QoCamera* const was = QoCameraCurrent;
+    const int32_t height = QoScreenHeight;
+    QoCameraCurrent = &camera;
+    QoScreenHeight = 100;
+    // At depth 10 a pixel is 2 x 10 x 1 / 100 = 0.2; at depth 20, 0.4.
+    const QoVec a = {-1, 0, 10}, b = {1, 0, 20};
+    DrawLine3(&a, &b, 0xFF00FF00u);
+    const uint32_t perLine = QoPrimBuffers[5].used;
+    ASSERT_GT(perLine, 0u);
+    EXPECT_EQ(Vertex(0).y, 0.0f);
+    struct Case {
+        float width;
+        uint32_t lines;
+        float lastOffset;  // of the last line, in pixels
+    };
+    const Case cases[] = {{1.0f, 1, 0.0f}, {0.5f, 1, 0.0f}, {1.75f, 2, 0.375f}, {3.0f, 3, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        const uint32_t before = QoPrimBuffers[5].used;
+        DrawLine3(&a, &b, 0xFF00FF00u, c.width);
+        EXPECT_EQ(QoPrimBuffers[5].used - before, c.lines * perLine);
+        // Across the line and the view: along -y here.
+        EXPECT_NEAR(Vertex(0).y, -c.lastOffset * 0.2f, 1e-5f);
+        EXPECT_NEAR(Vertex(1).y, -c.lastOffset * 0.4f, 1e-5f);
+        EXPECT_NEAR(Vertex(0).x, -1.0f, 1e-5f);
+        EXPECT_NEAR(Vertex(1).z, 20.0f, 1e-5f);
+    }
+    // Seen end-on, or behind the camera: one line.
+    const QoVec near = {0, 0, 5}, far = {0, 0, 50}, behind = {0, 0, -5};
+    for (const QoVec* end : {&far, &behind}) {
+        const uint32_t before = QoPrimBuffers[5].used;
+        DrawLine3(&near, end, 0xFF00FF00u, 1.75f);
+        EXPECT_EQ(QoPrimBuffers[5].used - before, perLine);
+    }
+    QoCameraCurrent = was;
+    QoScreenHeight = height;
+}
 
 TEST_F(SwarmDraw, ArrowsAreFiveLinesThroughTheScaledMatrix) {
     const QoVec a = {1, 2, 3}, b = {4, 5, 6};

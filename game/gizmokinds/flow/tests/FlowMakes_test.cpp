@@ -111,6 +111,38 @@ TEST_F(FlowMakesTest, MadeGizmosGetNamesOfTheirOwn) {
         EXPECT_EQ(Gizmos_IsNameUnique(&set->set, g->name), 1) << g->name;
 }
 
+// A taken name that cannot be made unique (it carries another kind's
+// prefix) leaves the made gizmo without a name: the name keeps finding the
+// gizmo that had it first.
+TEST_F(FlowMakesTest, ANameThatCannotBeMadeUniqueIsLeftEmpty) {
+    GizmoBase* lamp = set->Add(kFlowMakesOther, "qaz_lamp");
+    GizmoBase* dice = set->Add(kFlowMakesOther, "rnd_dice");
+    struct Case {
+        bool timer;
+        const char* name;
+        const char* made;
+        GizmoBase* foundByName;
+    };
+    const Case cases[] = {
+        {true, "qaz_lamp", "", lamp},
+        {false, "QAZ_LAMP", "", lamp},
+        {true, "rnd_dice", "", dice},
+        // The random kind's own prefix: a number makes it unique.
+        {false, "rnd_dice", "rnd_dice1", dice},
+        // Free names carry any prefix.
+        {true, "qaz_free", "qaz_free", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GizmoBase* g =
+            c.timer ? static_cast<GizmoBase*>(GizmoTimer_Create(&set->set, 1.0f, 0.0f, 0, c.name))
+                    : GizmoRandom_Create(&set->set, 2, nullptr, c.name);
+        ASSERT_NE(g, nullptr);
+        EXPECT_STREQ(g->name, c.made);
+        EXPECT_EQ(Gizmos_FindByName(&set->set, -1, c.name), c.foundByName ? c.foundByName : g);
+    }
+}
+
 TEST_F(FlowMakesTest, RandomGizmosClampTheirOutputCount) {
     const int32_t chances[10] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
     struct Case {

@@ -3,12 +3,28 @@
 // and removal with the plugged piece.
 #include "flowkinds_support.h"
 
+#include "davade/qo3d/qocamera.h"
+#include "davade/qo3d/qodevice.h"
+#include "davade/qo3d/qoscene.h"
+#include "davade/qo3d/tests/primlines.h"
+#include "davade/qomath/qomtx.h"
+#include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderGizmoTaps.h"
+#include "game/framework/GameHelpers.h"
 #include "game/gizmokinds/flow/GizmoSocket.h"
 #include "game/gizmos/FlowBoxes.h"
+#include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizKeep.h"
 #include "game/gizmos/GizStream.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/levels/LevelBorrow.h"
+#include "game/maths/gamedraw.h"
+#include "game/maths/swarmmaths.h"
 
+#include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -147,12 +163,17 @@ TEST_F(GizmoSocketTest, TheCellsGiveEachPieceItsMode) {
         }
         inputs.push_back(OnCell(kGizmoSocketIn, c.x, 0, c.inputPiece, "in"));
     }
+    // The assist ids the flow-box file gave stay as they were read.
+    for (FLOWBOX* b = world.gizFlow->boxes.Head(); b; b = b->Next())
+        b->assistId = 5;
     // Outside a builder-built level nothing changes.
     level.flags2 = 0;
     GizmoSockets_BuildLinks(&world);
     EXPECT_EQ(inputs[0]->plugged->mode, 0);
     level.flags2 = kLevelFlag2BuiltByBuilder;
     GizmoSockets_BuildLinks(&world);
+    for (FLOWBOX* b = world.gizFlow->boxes.Head(); b; b = b->Next())
+        EXPECT_EQ(b->assistId, 5);
     for (size_t i = 0; i < inputs.size(); ++i) {
         SCOPED_TRACE(cells[i].x);
         GizmoBase* piece = inputs[i]->plugged;
@@ -164,7 +185,7 @@ TEST_F(GizmoSocketTest, TheCellsGiveEachPieceItsMode) {
     }
     // The grouped pieces share the first group mark.
     for (GizmoSocket* out : groupedOutputs)
-        EXPECT_EQ(FlowGraph_FindBoxOfGizmo(world.gizFlow, out->plugged)->assistId, 1);
+        EXPECT_EQ(FlowGraph_FindBoxOfGizmo(world.gizFlow, out->plugged)->builderGroup, 1);
 }
 
 TEST_F(GizmoSocketTest, TheDelayStaysWithinItsRange) {
@@ -285,6 +306,209 @@ TEST_F(GizmoSocketTest, LinkColoursAndProgress) {
     EXPECT_EQ(in->timer, 0.0f);
     EXPECT_FALSE(in->socketFlags & kGizmoSocketOn);
     delete record;
+}
+
+// A level that borrows a set: the socket models live in the set's specials
+// and the templates may live among its gizmos; the set can be released
+// while the level runs on. The model draws are recorded.
+struct GizmoSocketDrawn {
+    const QoHSpecial* model;
+    QoVec at;
+};
+std::vector<GizmoSocketDrawn> GizmoSocket_drawn;
+
+int32_t GizmoSocket_recordDraw(const QoHSpecial* special, const QoMtx* matrix, const QoMtx*) {
+    GizmoSocket_drawn.push_back({special, {matrix->m[3][0], matrix->m[3][1], matrix->m[3][2]}});
+    return 1;
+}
+
+class GizmoSocketSetTest : public GizmoSocketTest, public PrimLinesBed {
+protected:
+    void SetUp() override {
+        GizmoSocketTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Game_Pool = g_frameworkPool;
+        auto* specials = new ZuboSpecialList;
+        for (const char* name : {"ConnectionIn", "ConnectionOut"}) {
+            QoSceneInstance& instance = instances.emplace_back();
+            QoMtxSetIdentity(&instance.matrix);
+            instance.baseMatrix = instance.matrix;
+            entries.push_back({nullptr, name, &instance});
+        }
+        scene.specials = entries.data();
+        scene.specialCount = int32_t(entries.size());
+        scene.instanceInfo = &info;
+        for (const char* name : {"ConnectionIn", "ConnectionOut"})
+            models.push_back(Gizmos_MakeSpecialObject(specials, &scene, name, nullptr, nullptr));
+        ASSERT_TRUE(models[0] && models[1]);
+        borrowed.editorScene = borrowed.animation = -1;
+        borrowed.specials = specials;
+        otherArena.assign(64 * 1024 + 16, 0);
+        other.arenaCursor = (reinterpret_cast<uintptr_t>(otherArena.data()) + 15) & ~uintptr_t(15);
+        other.arenaEnd = other.arenaCursor + 64 * 1024;
+        other.level = &level;
+        borrowed.gizmoSet = CreateGizmoSys(&other, &other.arenaCursor, &other.arenaEnd);
+        ASSERT_NE(borrowed.gizmoSet, nullptr);
+        node.set = &borrowed;
+        sets.sets.InsertAfter(&node, nullptr);
+        world.zuboSets = &sets;
+
+        GizmoSocket_drawn.clear();
+        GameDraw.specialDraw = GizmoSocket_recordDraw;
+        Start(1u << 17);
+        QoMtxSetIdentity(&camera.mtx);
+        camera.mtx.m[3][2] = -10.0f;
+        camera.fov = 1.0f;
+        cameraWas = QoCameraCurrent;
+        heightWas = QoScreenHeight;
+        QoCameraCurrent = &camera;
+        QoScreenHeight = 480;
+    }
+    void TearDown() override {
+        QoCameraCurrent = cameraWas;
+        QoScreenHeight = heightWas;
+        Stop();
+        GameDrawResetForTests();
+        Builder_CameraRecord = BuilderCameraRecord{};
+        world.zuboSets = nullptr;
+        if (sets.sets.Contains(&node))
+            sets.sets.Remove(&node);
+        borrowed.Release();
+        Game_Pool = nullptr;
+        GizmoSocketTest::TearDown();
+    }
+    const QoHSpecial* Handle(int32_t type) const { return models[size_t(type)]->GetHandle(); }
+    GizmoSocketManager* BorrowedSockets() {
+        return static_cast<GizmoSocketManager*>(
+            Gizmos_GetManager(static_cast<GizmoSet*>(borrowed.gizmoSet), kFlowKindsSocket));
+    }
+    // Only the borrowed set's templates are left.
+    GizmoBase* BorrowTemplate(int32_t type, const char* name) {
+        for (GizmoBase* g = Sockets()->gizmos.Head(); g;) {
+            GizmoBase* next = g->Next();
+            if (Gizmo_NameIs(g, name))
+                Sockets()->RemoveGizmo(g, 1);
+            g = next;
+        }
+        auto* t = static_cast<GizmoSocket*>(BorrowedSockets()->AddGizmo(&other, nullptr, 0, 0));
+        std::snprintf(t->name, sizeof t->name, "%s", name);
+        t->type = uint8_t(type);
+        return t;
+    }
+
+    std::deque<QoSceneInstance> instances;
+    std::vector<QoSceneSpecialEntry> entries;
+    QoSceneInstanceInfo info = {0, nullptr, 0};
+    QoScene scene = {};
+    std::vector<ZuboSpecial*> models;
+    ZuboSet borrowed{};
+    ZuboSetNode node{};
+    ZuboSetCollection sets;
+    WorldInfo other{};
+    std::vector<uint8_t> otherArena;
+    QoCamera camera = {};
+    QoCamera* cameraWas = nullptr;
+    int32_t heightWas = 0;
+};
+
+// A template found in a borrowed set is not kept: once the set is released
+// the builder can plug no more sockets of that type.
+TEST_F(GizmoSocketSetTest, ATemplateOfABorrowedSetGoesWithTheSet) {
+    GizmoBase* in = BorrowTemplate(kGizmoSocketIn, "ConnectionIn_So");
+    EXPECT_EQ(Sockets()->Template(kGizmoSocketIn), in);
+    GizmoBase* piece = AddPlain("piece");
+    const QoVec at = {1.0f, 0.0f, 0.0f};
+    GizmoSocket* plugged = GizmoSockets_Plug(&world, kGizmoSocketIn, &at, 0, piece);
+    ASSERT_NE(plugged, nullptr);
+    EXPECT_EQ(plugged->templateGizmo, in);
+    EXPECT_NE(Sockets()->Template(kGizmoSocketOut), nullptr) << "the level's own stays";
+
+    sets.sets.Remove(&node);
+    borrowed.Release();
+    EXPECT_EQ(Sockets()->Template(kGizmoSocketIn), nullptr);
+    EXPECT_EQ(GizmoSockets_Plug(&world, kGizmoSocketIn, &at, 0, piece), nullptr);
+    EXPECT_EQ(Sockets()->Model(kGizmoSocketIn), nullptr) << "the models went with the set too";
+}
+
+// The placement preview draws the type's model at the placement, through the
+// gizmo core's placing of a gizmo.
+TEST_F(GizmoSocketSetTest, ThePreviewDrawsTheModelOfTheType) {
+    auto* out = static_cast<GizmoSocket*>(Sockets()->AddGizmo(&world, nullptr, 0, 0));
+    out->type = kGizmoSocketOut;
+    const QoVec at = {2.0f, 3.0f, 4.0f};
+    EXPECT_EQ(Gizmo_Place(out, &at, 0, 0x4000, 0, 0, 0, 0), 1);
+    ASSERT_EQ(GizmoSocket_drawn.size(), 1u);
+    EXPECT_EQ(GizmoSocket_drawn[0].model, Handle(kGizmoSocketOut));
+    EXPECT_EQ(GizmoSocket_drawn[0].at.x, 2.0f);
+    EXPECT_EQ(GizmoSocket_drawn[0].at.z, 4.0f);
+    EXPECT_EQ(out->position.x, 0.0f) << "a preview moves nothing";
+
+    EXPECT_EQ(Sockets()->PlaceGizmo(nullptr, &at, 0, 0, 0, 1.0f, 0, 0, 0.0f), 0);
+    out->type = 7;  // no model of that type
+    EXPECT_EQ(Sockets()->PlaceGizmo(out, &at, 0, 0, 0, 1.0f, 0, 0, 0.0f), 0);
+    EXPECT_EQ(GizmoSocket_drawn.size(), 1u);
+}
+
+// Drawn while the builder edits or plays a built level: every visible
+// socket's model, the link lines (a lit one wider), and while editing the
+// builder's link marker.
+TEST_F(GizmoSocketSetTest, DrawingShowsModelsLinksAndTheLinkMarker) {
+    const QoVec pieceAt = {0.0f, 0.0f, 5.0f};
+    GizmoBase* piece = AddPlain("piece", pieceAt);
+    const QoVec outAt = {1.0f, 0.0f, 5.0f};
+    GizmoSocket* out = GizmoSockets_Plug(&world, kGizmoSocketOut, &outAt, 0, piece);
+    const QoVec loneAt = {3.0f, 0.0f, 5.0f};
+    auto* lone = static_cast<GizmoSocket*>(Sockets()->AddGizmo(&world, &loneAt, 0, 0));
+    ASSERT_TRUE(out && lone);
+    lone->flags |= kGizmoVisible;
+    // The templates are hidden.
+    for (GizmoBase* g = Sockets()->gizmos.Head(); g; g = g->Next())
+        if (g != out && g != lone)
+            g->flags &= uint16_t(~kGizmoVisible);
+    out->flags |= kGizmoVisible | kGizmoActive;
+    const uint32_t start = QoPrimBuffers[5].used;
+    DrawLine3(&pieceAt, &outAt, 0xFFu);
+    const uint32_t perLine = QoPrimBuffers[5].used - start;
+    ASSERT_GT(perLine, 0u);
+
+    struct Case {
+        int32_t mode;
+        bool lit;
+        size_t models;
+        uint32_t lines;
+        int32_t markers;
+    };
+    const Case cases[] = {
+        {1, true, 2, 2, 1},   // editing
+        {0, true, 2, 2, 0},   // playing, the output lit: 1.75 wide
+        {0, false, 2, 1, 0},  // playing, the output off: 1 wide
+        {2, true, 0, 0, 0},   // another builder mode: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.lit);
+        Builder_CameraRecord.mode = c.mode;
+        out->flags = uint16_t(c.lit ? out->flags | kGizmoActive : out->flags & ~kGizmoActive);
+        GizmoSocket_drawn.clear();
+        const int32_t markers = BuilderEditor_LinkMarkerDrawsForTests();
+        const uint32_t before = QoPrimBuffers[5].used;
+        Sockets()->Draw(&world, 0.0f);
+        ASSERT_EQ(GizmoSocket_drawn.size(), c.models);
+        if (c.models) {
+            EXPECT_EQ(GizmoSocket_drawn[0].model, Handle(kGizmoSocketOut));
+            EXPECT_EQ(GizmoSocket_drawn[0].at.x, outAt.x);
+            EXPECT_EQ(GizmoSocket_drawn[1].model, Handle(kGizmoSocketIn));
+            EXPECT_EQ(GizmoSocket_drawn[1].at.x, loneAt.x) << "unplugged: its model alone";
+        }
+        EXPECT_EQ(QoPrimBuffers[5].used - before, c.lines * perLine);
+        EXPECT_EQ(BuilderEditor_LinkMarkerDrawsForTests() - markers, c.markers);
+    }
+    // Outside a built level nothing is drawn.
+    level.flags2 = 0;
+    Builder_CameraRecord.mode = 1;
+    GizmoSocket_drawn.clear();
+    Sockets()->Draw(&world, 0.0f);
+    EXPECT_TRUE(GizmoSocket_drawn.empty());
 }
 
 }  // namespace
