@@ -10,6 +10,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofpar.h"
 #include "dovidaz/Editor/LevelEditor.h"
+#include "dovidaz/Effects/FloorCeilingProbe.h"
 #include "dovidaz/Effects/LevelEffectSeams.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/FrameworkLevelSeams.h"
@@ -187,6 +188,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     // 7: world queries.
     QoSeamCall("World_SetCollisionScene");
     World_SetCollisionScene(world->camScene, WorldInfo_PhysicsWorld(world));
+    // The ground-height probes ask the floor and ceiling probe over that
+    // world.
+    World_SetQueryBackend(FloorCeilingProbe_Backend());
     WorldQuery_SetPlatformScan(level ? float(level->platformScan) : 0.0f);
     EffectPlacements_SetUp(3);
     if (world->particleSet2 != -1)

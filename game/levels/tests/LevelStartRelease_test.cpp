@@ -8,6 +8,7 @@
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
 #include "davade/qofile/tests/qofile_fixture.h"
+#include "davade/qomath/qomtx.h"
 #include "dovidaz/Framework/FrameworkLevelSeams.h"
 #include "dovidaz/Framework/ThingManager.h"
 #include "dovidaz/Framework/WorldQuery.h"
@@ -29,9 +30,12 @@
 #include "game/gizmos/tests/kinds_fixture.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/HudLevelSeams.h"
+#include "game/levels/LevelPhysics.h"
 #include "game/levels/WaterRings.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/gameprobe.h"
 #include "game/progress/Darts.h"
+#include "physics/collision/boxgeom.h"
 #include "physics/dynamics/cloth.h"
 #include "physics/dynamics/pholmfactory.h"
 #include "physics/dynamics/pholmworld.h"
@@ -262,6 +266,34 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[0], 0.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[1], 5.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[2], 0.0f);
+}
+
+TEST_F(LevelStartReleaseTest, StartLetsTheGroundProbesFindTheLevelsFloor) {
+    // The ground probe the characters stand, land and cast their shadows by
+    // finds the floor of the level's physics world once the level starts.
+    PholmPool_ResetForTests();
+    {
+        PholmWorld physics(8);
+        RigidBody* floor = new RigidBody(nullptr, new BoxGeom({5.0f, 0.5f, 5.0f, 0.0f}));
+        QoMtx at;
+        QoMtxSetIdentity(&at);
+        at.m[3][1] = -0.5f;  // its top at 0
+        floor->SetMatrix(at);
+        ASSERT_TRUE(physics.AddEntity(floor));
+        QoScene camScene{};
+        world.camScene = &camScene;
+        WorldInfo_PhysicsWorldAnswer = &physics;
+        WorldInfo_StartLevel(&world);
+        const QoVec feet = {1.0f, 0.5f, 2.0f};
+        EXPECT_NEAR(ProbeGroundHeight(nullptr, &feet, 2.0f, -1), 0.0f, 1e-3f);
+        World_SetCollisionScene(nullptr, nullptr);
+        WorldQueryResetForTests();
+        WorldInfo_PhysicsWorldAnswer = nullptr;
+        world.camScene = nullptr;
+        physics.RemoveEntity(floor);
+        delete floor;
+    }
+    PholmPool_ResetForTests();
 }
 
 TEST_F(LevelStartReleaseTest, StartClearsThePhysicsManagersLevelCounters) {
