@@ -8,7 +8,9 @@
 #include "davade/pc/qowindow.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qoshadermgr.h"
+#include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexdecode.h"
 #include "davade/qofile/qofile.h"
@@ -70,10 +72,14 @@ void QoShutdown() {
     if (g_shutdownSteps.inputRelease)
         g_shutdownSteps.inputRelease();
     // What holds the device goes before it: the textures the loaders made and
-    // the default texture, then the shader objects' device shaders.
+    // the default texture, the shader objects' device shaders and the shader
+    // pairs made from code, then the post-processing meshes, their buffers
+    // and declaration, the working targets and the shared device object.
     QoTexReleaseAllDDS();
     QoMtlReleaseDefaultTexture();
     QoShaderManagerShutdown();
+    QoShaderPairsRelease();
+    QoRndrPostDeviceObjectsRelease();
     QoDeviceRelease();
     plat::com::uninitialize();
     plat::ui::setScreenSaverActive(QoSavedDesktop.screenSaverActive);

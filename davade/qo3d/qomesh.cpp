@@ -139,6 +139,8 @@ void QoMeshSetDecl(const QoMeshLayout* layout, int32_t mode) {
         QoD3DSetVertexDeclaration(layout->decls[mode == 1 ? 0 : 1]);
 }
 
+void QoRndrBindVertexDecl(const QoMeshLayout* layout) { QoMeshSetDecl(layout, QoRndrDeclMode); }
+
 void QoMeshDraw(QoRenderMesh* mesh, uint32_t frame) {
     if (!mesh || !mesh->layout)
         return;

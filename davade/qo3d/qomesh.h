@@ -107,6 +107,9 @@ void QoMeshDestroy(QoRenderMesh* mesh);
 
 // Sets the layout's declaration for the mode through the cache.
 void QoMeshSetDecl(const QoMeshLayout* layout, int32_t mode);
+// Binds the layout's declaration for the current mode (QoRndrDeclMode)
+// unless the state cache holds it already (qod3dapi.h). Null does nothing.
+void QoRndrBindVertexDecl(const QoMeshLayout* layout);
 // Draws the mesh at animation frame `frame`: its declaration for the current
 // mode, the morph targets, its streams of the mode, the higher streams
 // unbound, then the indexed or plain draw. Refused (counted in

@@ -4,12 +4,16 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qofiltermesh.h"
 #include "davade/qo3d/qomesh.h"
+#include "davade/qo3d/qopoststate.h"
+#include "davade/qo3d/qoprimmesh.h"
 #include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qoscenetargets.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotexpool.h"
@@ -21,6 +25,7 @@
 #include "platform/gfx/device.h"
 
 #include <cstring>
+#include <vector>
 
 constinit QoRndrWorkingTargetRecord QoRndrWorkingTargets = {};
 constinit QoRndrUnitMeshRecord QoRndrUnitMeshes = {};
@@ -29,6 +34,8 @@ constinit float QoRndrBackdropAlpha = 1.0f;
 constinit float QoRndrSkyParams[2] = {1.0f, 1.0f};
 void (*QoRndrSkyAfterMatrix)() = nullptr;
 constinit QoRndrDoubleBufferRecord QoRndrDoubleBuffer = {};
+constinit plat::gfx::Resource* QoRndrSharedDeviceObject = nullptr;
+void (*QoRndrBackdropRefresh)() = nullptr;
 
 namespace {
 
@@ -67,9 +74,23 @@ constexpr QoVtxDecl kPostDrawSlots = {{{0, 3},
                                        {0, 0},
                                        {0, 0}}};
 
+// The unit box's corners: 0 to 3 the face at z = -1, 4 to 7 the face at
+// z = 1, corner i + 4 behind corner i.
+constexpr float kPostDrawBoxCorners[8 * 3] = {-1, -1, -1, -1, 1, -1, 1, 1, -1, 1, -1, -1,
+                                              -1, -1, 1,  -1, 1, 1,  1, 1, 1,  1, -1, 1};
+
+// The buffers of one unit mesh.
+struct PostDrawUnitBuffers {
+    QoVtxBuffer vertices;
+    QoIdxBuffer indices;
+};
+enum : int32_t { kPostDrawUnitTable, kPostDrawUnitBox, kPostDrawUnitCone, kPostDrawUnits };
+
 struct PostDrawMeshes {
     QoVtxBuffer buffers[2];
     QoMeshLayout layout;
+    PostDrawUnitBuffers units[kPostDrawUnits];
+    QoMeshLayout unitLayout;   // positions; the declaration is the table's
     uint8_t heapDoubleBuffer;  // the double buffer came from the engine allocator
 };
 constinit PostDrawMeshes g_postDrawMeshes = {};
@@ -157,6 +178,74 @@ QoRenderMesh* PostDrawMeshMake(QoVtxBuffer* buffer, int32_t count) {
 void PostDrawMesh(QoRenderMesh* mesh, uint8_t skip) {
     if (mesh && !skip)
         QoMeshDraw(mesh, 0);
+}
+
+// The unit meshes not made yet: the sphere (the table mesh), the box and the
+// cone.
+void PostDrawUnitMeshesMake() {
+    PostDrawUnitBuffers* b = g_postDrawMeshes.units;
+    QoRndrUnitMeshRecord& u = QoRndrUnitMeshes;
+    const QoAllocator* a = &g_qoDefaultAllocator;
+    if (!u.table) {
+        std::vector<float> vertices(size_t(kQoPrimSphereVertices) * 3);
+        std::vector<uint16_t> indices(kQoPrimSphereIndices);
+        QoPrimSphereVertices(vertices.data());
+        QoPrimSphereIndexList(indices.data());
+        u.table = QoPrimMeshBuild(
+            a, &g_postDrawMeshes.unitLayout, &b[kPostDrawUnitTable].vertices, kQoPrimSphereVertices,
+            vertices.data(), &b[kPostDrawUnitTable].indices, kQoPrimSphereIndices, indices.data());
+    }
+    if (!u.box)
+        u.box = QoPrimMeshBuild(a, &g_postDrawMeshes.unitLayout, &b[kPostDrawUnitBox].vertices, 8,
+                                kPostDrawBoxCorners, &b[kPostDrawUnitBox].indices,
+                                kQoPrimBoxIndexCount, kQoPrimBoxIndexList);
+    if (!u.cone) {
+        float vertices[(kQoPrimConeSides + 2) * 3];
+        uint16_t indices[kQoPrimConeSides * 6];
+        QoPrimConeVertices(kQoPrimConeSides, 1.0f, vertices);
+        QoPrimConeIndexList(kQoPrimConeSides, indices);
+        u.cone = QoPrimMeshBuild(a, &g_postDrawMeshes.unitLayout, &b[kPostDrawUnitCone].vertices,
+                                 kQoPrimConeSides + 2, vertices, &b[kPostDrawUnitCone].indices,
+                                 kQoPrimConeSides * 6, indices);
+    }
+}
+
+// The meshes destroyed; their device buffers and the full-screen
+// declaration released while the device that made them is there (they went
+// with it otherwise), the records emptied.
+void PostDrawMeshesRelease() {
+    PostDrawMeshes& m = g_postDrawMeshes;
+    QoRndrUnitMeshRecord& u = QoRndrUnitMeshes;
+    const bool device = QoDeviceRecord.device != nullptr;
+    for (QoRenderMesh** mesh : {&u.fullScreen, &u.fullScreen2, &u.table, &u.box, &u.cone}) {
+        if (*mesh)
+            QoMeshDestroy(*mesh);
+        *mesh = nullptr;
+    }
+    if (device) {
+        for (QoVtxBuffer& b : m.buffers)
+            QoVtxBufferFree(&b);
+        for (PostDrawUnitBuffers& b : m.units) {
+            QoVtxBufferFree(&b.vertices);
+            QoIdxBufferFree(&b.indices);
+        }
+        if (m.layout.decls[0])
+            m.layout.decls[0]->release();
+    }
+    for (QoVtxBuffer& b : m.buffers)
+        b = QoVtxBuffer{};
+    for (PostDrawUnitBuffers& b : m.units)
+        b = PostDrawUnitBuffers{};
+    m.layout = QoMeshLayout{};
+    m.unitLayout = QoMeshLayout{};
+}
+
+void PostDrawDoubleBufferFree() {
+    if (g_postDrawMeshes.heapDoubleBuffer)
+        for (uint8_t* block : QoRndrDoubleBuffer.buffers)
+            QoMemArenaFree(block, &g_qoDefaultAllocator);
+    g_postDrawMeshes.heapDoubleBuffer = 0;
+    QoRndrDoubleBuffer = {};
 }
 
 // Copy `copy` of a full-screen mesh: its stream starts at the copy's first
@@ -308,6 +397,12 @@ void QoRndrSwapSceneTargets() {
     d.sceneSurfaces[2] = s;
 }
 
+void QoRndrSharedDeviceObjectRelease() {
+    if (QoRndrSharedDeviceObject)
+        QoD3DReleaseResource(QoRndrSharedDeviceObject);
+    QoRndrSharedDeviceObject = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Full-screen and unit meshes
 
@@ -351,6 +446,20 @@ void QoRndrFullScreenMeshesWrite() {
     }
     if (QoRenderMesh* m = QoRndrUnitMeshes.fullScreen2)
         QoFilterTileGrid(m);
+}
+
+void QoRndrDrawBackdrop(QoRenderMesh* mesh, uint8_t keptAlpha) {
+    const QoRndrDrawStateRecord& ds = QoRndrDrawState;
+    if (ds.suppressed || !mesh)
+        return;
+    if (QoRndrBackdropRefresh)
+        QoRndrBackdropRefresh();
+    float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (ds.lightingCurrent)
+        QoShaderColourToFloats(ds.lighting.colour, colour);
+    colour[3] = keptAlpha ? QoRndrBackdropAlpha : 1.0f;
+    QoRndrSetTintConstant(colour);
+    QoMeshDraw(mesh, ds.frameWord);
 }
 
 // ---------------------------------------------------------------------------
@@ -413,6 +522,7 @@ void QoRndrUploadEntryArray(int32_t count, const float* entries) {
 
 bool QoRndrDoubleBufferCreate(uint32_t size, uintptr_t* cursor, uintptr_t end) {
     QoRndrDoubleBufferRecord& r = QoRndrDoubleBuffer;
+    PostDrawDoubleBufferFree();
     uint8_t* blocks[2] = {};
     bool heap = false;
     if (cursor) {
@@ -474,32 +584,32 @@ bool QoRndrPostBuffersInit(uintptr_t* cursor, uintptr_t* end, uint32_t, uint32_t
         if (!u.fullScreen2)
             u.fullScreen2 = PostDrawMeshMake(&m.buffers[1], kQoFilterTileVertices);
         QoRndrFullScreenMeshesWrite();
+        PostDrawUnitMeshesMake();
     }
     const bool buffer = QoRndrDoubleBufferCreate(kQoRndrDoubleBufferSize, cursor, end ? *end : 0);
     return u.fullScreen && u.fullScreen2 && buffer;
 }
 
-void QoPostDrawResetForTests() {
-    PostDrawMeshes& m = g_postDrawMeshes;
-    for (QoRenderMesh* mesh : {QoRndrUnitMeshes.fullScreen, QoRndrUnitMeshes.fullScreen2})
-        if (mesh)
-            QoMeshDestroy(mesh);
-    // The device objects go with their device when it is gone already.
-    if (QoDeviceRecord.device) {
-        for (QoVtxBuffer& b : m.buffers)
-            QoVtxBufferFree(&b);
-        if (m.layout.decls[0])
-            m.layout.decls[0]->release();
+void QoRndrPostDeviceObjectsRelease() {
+    PostDrawMeshesRelease();
+    for (QoTexture*& t : QoRndrWorkingTargets.targets) {
+        QoRndrTargetFree(t);
+        t = nullptr;
     }
-    if (m.heapDoubleBuffer)
-        for (uint8_t* block : QoRndrDoubleBuffer.buffers)
-            QoMemArenaFree(block, &g_qoDefaultAllocator);
-    m = PostDrawMeshes{};
+    QoRndrSharedDeviceObjectRelease();
+}
+
+void QoPostDrawResetForTests() {
+    PostDrawMeshesRelease();
+    PostDrawDoubleBufferFree();
+    if (QoDeviceRecord.device)
+        QoRndrSharedDeviceObjectRelease();
+    QoRndrSharedDeviceObject = nullptr;
+    g_postDrawMeshes = PostDrawMeshes{};
     QoRndrWorkingTargets = {};
-    QoRndrUnitMeshes = {};
     QoRndrViewPassMesh = nullptr;
     QoRndrBackdropAlpha = 1.0f;
     QoRndrSkyParams[0] = QoRndrSkyParams[1] = 1.0f;
     QoRndrSkyAfterMatrix = nullptr;
-    QoRndrDoubleBuffer = {};
+    QoRndrBackdropRefresh = nullptr;
 }

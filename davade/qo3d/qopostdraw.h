@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+namespace plat::gfx {
+class Resource;
+}
 struct QoMtx;
 struct QoRenderMesh;
 struct QoTexture;
@@ -77,14 +80,23 @@ void QoRndrWorkingTargetFreeFirst();
 // Exchanges scene target 0 with scene target 2, with their surfaces.
 void QoRndrSwapSceneTargets();
 
+// The renderer's shared device object, made by the device layer (null while
+// there is none).
+extern plat::gfx::Resource* QoRndrSharedDeviceObject;
+// Releases it and clears the pointer.
+void QoRndrSharedDeviceObjectRelease();
+
 // ---------------------------------------------------------------------------
 // Full-screen meshes and unit meshes
 
 // The full-screen mesh holds 13 copies of a triangle covering its target:
 // copy 0 for targets that are not square, copy k + 1 for a square target of
 // side 2048 >> k. The second full-screen mesh is a grid of screen tiles. The
-// table mesh, the unit box and the unit cone are the renderer's when it has
-// made them (null: their draws draw nothing).
+// table mesh is the unit sphere (kQoPrimSphereVertices, qoprimmesh.h), the
+// unit box has its corners at -1 and 1 on each axis (the corners and faces of
+// kQoPrimBoxIndexList, wound alike), and the unit cone has 36 segments and
+// depth 1 (QoPrimConeVertices); their vertices are positions. Each is made
+// with the full-screen meshes (null: its draw draws nothing).
 struct QoRndrUnitMeshRecord {
     QoRenderMesh* fullScreen;
     QoRenderMesh* fullScreen2;
@@ -114,6 +126,15 @@ void QoRndrDrawUnitCone(uint8_t skip);
 // Writes both full-screen meshes again for the current screen size (after a
 // device reset, whose new size the first copy follows).
 void QoRndrFullScreenMeshesWrite();
+
+// The backdrop: unless drawing is suppressed (QoRndrDrawState.suppressed),
+// the refresh step runs when one is installed, constant 57 takes the colour
+// of the fog record in force (black without one) with the alpha 1, or with
+// `keptAlpha` the element 15 the last matrix upload kept
+// (QoRndrBackdropAlpha), and the mesh is drawn at the current animation
+// frame (QoRndrDrawState.frameWord).
+void QoRndrDrawBackdrop(QoRenderMesh* mesh, uint8_t keptAlpha);
+extern void (*QoRndrBackdropRefresh)();
 
 // ---------------------------------------------------------------------------
 // Matrix and constant-array uploads
@@ -151,9 +172,9 @@ struct QoRndrDoubleBufferRecord {
 extern QoRndrDoubleBufferRecord QoRndrDoubleBuffer;
 // Makes both buffers of `size` bytes: from the start-up cursor (aligned to 32,
 // the cursor moved past both) when one is given, else from the engine heap;
-// zeroed, the fill counter 0 and buffer 0 current. False (the record left
-// empty, the cursor unmoved) when they do not fit below `end` or the heap
-// refuses them.
+// zeroed, the fill counter 0 and buffer 0 current. Heap buffers made before
+// go back to the heap first. False (the record left empty, the cursor
+// unmoved) when they do not fit below `end` or the heap refuses them.
 bool QoRndrDoubleBufferCreate(uint32_t size, uintptr_t* cursor, uintptr_t end);
 
 // ---------------------------------------------------------------------------
@@ -178,6 +199,12 @@ bool QoRndrPostBuffersInit(uintptr_t* cursor, uintptr_t* end, uint32_t width, ui
 // The double buffer's size.
 constexpr uint32_t kQoRndrDoubleBufferSize = 0x10000;
 
-// Forgets the records above (the meshes, working targets and buffers are
-// not freed: their memory is the start-up buffer's and the pool's).
+// Before the device goes (the shut-down): the full-screen and unit meshes
+// with their buffers and the full-screen declaration, the working targets
+// and the shared device object are given back. The double buffer is kept.
+void QoRndrPostDeviceObjectsRelease();
+
+// Gives back the meshes, their device objects and heap double buffers, and
+// forgets the records above (the working targets are forgotten, not freed:
+// the pool's reset frees them).
 void QoPostDrawResetForTests();

@@ -5,6 +5,7 @@
 #include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qomtlstate.h"
 #include "davade/qocore/qocritsect.h"
+#include "davade/qocore/qomem.h"
 #include "davade/qofile/qotimer.h"
 #include "platform/gfx/types.h"
 
@@ -302,6 +303,18 @@ float QoRndrTimerStop(QoRndrTimer* timer, int32_t accumulate) {
     }
     timer->last = QoTimerTicksToMilliseconds(counts);
     return timer->last;
+}
+
+// ---------------------------------------------------------------------------
+// Pooled resource pairs
+
+void QoPooledResourcePairRelease(QoPooledResourcePair* pair, const QoAllocator* allocator) {
+    if (!pair)
+        return;
+    QoPooledResourceSlot& slot = pair->slots[pair->mode ? 1 : 0];
+    if (allocator)
+        QoMemArenaFree(slot.resource, allocator);
+    slot = QoPooledResourceSlot{};
 }
 
 void QoPostStateResetForTests() {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+struct QoAllocator;
 struct QoFogRecord;
 struct QoMtx;
 
@@ -106,5 +107,23 @@ void QoRndrTimerStart(QoRndrTimer* timer);
 // the accumulator as milliseconds becomes the last result and is returned.
 // Without an accumulator the elapsed counts alone are converted.
 float QoRndrTimerStop(QoRndrTimer* timer, int32_t accumulate);
+
+// ---------------------------------------------------------------------------
+// Pooled resource pairs
+
+// Two resource slots, each a block and its two size words; the mode byte
+// says which one is in use (the second when set).
+struct QoPooledResourceSlot {
+    void* resource;
+    uint32_t sizes[2];
+};
+struct QoPooledResourcePair {
+    uint8_t mode;
+    QoPooledResourceSlot slots[2];
+};
+// The slot in use goes to the allocator's free callback when the allocator
+// works through callbacks (an arena's block, or a null allocator, is only
+// forgotten); the slot and its sizes are cleared.
+void QoPooledResourcePairRelease(QoPooledResourcePair* pair, const QoAllocator* allocator);
 
 void QoPostStateResetForTests();

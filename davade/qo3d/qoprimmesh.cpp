@@ -39,14 +39,15 @@ constinit QoIdxBuffer g_primMeshPairFirstIb[kQoPrimPairs] = {};
 constinit QoVtxBuffer g_primMeshPairSecondVb[kQoPrimPairs] = {};
 constinit QoMeshLayout g_primMeshLayout = {};
 
-const QoMeshLayout* PrimMeshLayout() {
-    if (!g_primMeshLayout.decls[0]) {
-        int32_t stride = 0;
-        plat::gfx::VertexDeclaration* decl = QoRndrVertexDecl(kQoVtxFmtPosition, &stride);
-        if (decl && stride == kPrimMeshStride)
-            g_primMeshLayout.decls[0] = g_primMeshLayout.decls[1] = decl;
-    }
-    return &g_primMeshLayout;
+// Taken from the declaration table at each build: the table's declarations
+// go with their device, and a later device makes its own.
+const QoMeshLayout* PrimMeshLayout(QoMeshLayout* layout) {
+    int32_t stride = 0;
+    plat::gfx::VertexDeclaration* decl = QoRndrVertexDecl(kQoVtxFmtPosition, &stride);
+    if (decl && stride != kPrimMeshStride)
+        decl = nullptr;
+    layout->decls[0] = layout->decls[1] = decl;
+    return layout;
 }
 
 // The vertex buffer filled (zeros without data); false, the record freed,
@@ -87,8 +88,8 @@ bool PrimMeshFillIndices(QoIdxBuffer* ib, int32_t count, const uint16_t* data) {
 
 // A triangle-list mesh over the buffers; null when the allocator cannot
 // hold it.
-QoRenderMesh* PrimMeshMake(const QoAllocator* allocator, QoVtxBuffer* vb, int32_t vertexCount,
-                           QoIdxBuffer* ib, int32_t indexCount) {
+QoRenderMesh* PrimMeshMake(const QoAllocator* allocator, QoMeshLayout* layout, QoVtxBuffer* vb,
+                           int32_t vertexCount, QoIdxBuffer* ib, int32_t indexCount) {
     QoMeshStream stream{};
     stream.buffer = vb;
     stream.modeMask = 0xFFFFFFFFu;
@@ -97,7 +98,7 @@ QoRenderMesh* PrimMeshMake(const QoAllocator* allocator, QoVtxBuffer* vb, int32_
     QoMeshArgs args{};
     args.indices = ib;
     args.indexCount = indexCount;
-    args.layout = PrimMeshLayout();
+    args.layout = PrimMeshLayout(layout ? layout : &g_primMeshLayout);
     args.primitiveType = kQoPrimTriangleList;
     args.vertexCount = vertexCount;
     args.streams = &stream;
@@ -105,18 +106,18 @@ QoRenderMesh* PrimMeshMake(const QoAllocator* allocator, QoVtxBuffer* vb, int32_
     return QoMeshCreate(allocator, &args);
 }
 
-// A mesh of its own buffers; null, with the buffers freed, when any part
-// cannot be made.
-QoRenderMesh* PrimMeshBuild(const QoAllocator* allocator, QoVtxBuffer* vb, int32_t vertexCount,
-                            const float* vertices, QoIdxBuffer* ib, int32_t indexCount,
-                            const uint16_t* indices) {
+}  // namespace
+
+QoRenderMesh* QoPrimMeshBuild(const QoAllocator* allocator, QoMeshLayout* layout, QoVtxBuffer* vb,
+                              int32_t vertexCount, const float* vertices, QoIdxBuffer* ib,
+                              int32_t indexCount, const uint16_t* indices) {
     if (!PrimMeshFillVertices(vb, vertexCount, vertices))
         return nullptr;
     if (ib && !PrimMeshFillIndices(ib, indexCount, indices)) {
         QoVtxBufferFree(vb);
         return nullptr;
     }
-    QoRenderMesh* mesh = PrimMeshMake(allocator, vb, vertexCount, ib, ib ? indexCount : 0);
+    QoRenderMesh* mesh = PrimMeshMake(allocator, layout, vb, vertexCount, ib, ib ? indexCount : 0);
     if (!mesh) {
         QoVtxBufferFree(vb);
         if (ib)
@@ -125,7 +126,7 @@ QoRenderMesh* PrimMeshBuild(const QoAllocator* allocator, QoVtxBuffer* vb, int32
     return mesh;
 }
 
-void PrimMeshDrop(QoRenderMesh*& mesh, QoVtxBuffer* vb, QoIdxBuffer* ib) {
+void QoPrimMeshDrop(QoRenderMesh*& mesh, QoVtxBuffer* vb, QoIdxBuffer* ib) {
     if (mesh)
         QoMeshDestroy(mesh);
     mesh = nullptr;
@@ -133,8 +134,6 @@ void PrimMeshDrop(QoRenderMesh*& mesh, QoVtxBuffer* vb, QoIdxBuffer* ib) {
     if (ib)
         QoIdxBufferFree(ib);
 }
-
-}  // namespace
 
 void QoPrimSphereVertices(float* out) {
     const float step = kPrimMeshPi / 32.0f;
@@ -196,18 +195,18 @@ void QoPrimConeIndexList(int32_t n, uint16_t* out) {
 }
 
 void QoPrimBuildSphere(const QoAllocator* allocator) {
-    PrimMeshDrop(QoPrimSphereMesh, &g_primMeshSphereVb, &g_primMeshSphereIb);
+    QoPrimMeshDrop(QoPrimSphereMesh, &g_primMeshSphereVb, &g_primMeshSphereIb);
     std::vector<float> vertices(size_t(kQoPrimSphereVertices) * 3);
     std::vector<uint16_t> indices(kQoPrimSphereIndices);
     QoPrimSphereVertices(vertices.data());
     QoPrimSphereIndexList(indices.data());
     QoPrimSphereMesh =
-        PrimMeshBuild(allocator, &g_primMeshSphereVb, kQoPrimSphereVertices, vertices.data(),
-                      &g_primMeshSphereIb, kQoPrimSphereIndices, indices.data());
+        QoPrimMeshBuild(allocator, nullptr, &g_primMeshSphereVb, kQoPrimSphereVertices,
+                        vertices.data(), &g_primMeshSphereIb, kQoPrimSphereIndices, indices.data());
 }
 
 void QoPrimBuildCone(const QoAllocator* allocator, int32_t n, int32_t, float depth) {
-    PrimMeshDrop(QoPrimConeMesh, &g_primMeshConeVb, &g_primMeshConeIb);
+    QoPrimMeshDrop(QoPrimConeMesh, &g_primMeshConeVb, &g_primMeshConeIb);
     if (n < 1 || n > kPrimMeshMaxConeSides) {
         QoWarning("QoPrimBuildCone: %d sides is outside 1 to %d", n, kPrimMeshMaxConeSides);
         return;
@@ -216,21 +215,21 @@ void QoPrimBuildCone(const QoAllocator* allocator, int32_t n, int32_t, float dep
     std::vector<uint16_t> indices(size_t(n) * 6);
     QoPrimConeVertices(n, depth, vertices.data());
     QoPrimConeIndexList(n, indices.data());
-    QoPrimConeMesh = PrimMeshBuild(allocator, &g_primMeshConeVb, n + 2, vertices.data(),
-                                   &g_primMeshConeIb, n * 6, indices.data());
+    QoPrimConeMesh = QoPrimMeshBuild(allocator, nullptr, &g_primMeshConeVb, n + 2, vertices.data(),
+                                     &g_primMeshConeIb, n * 6, indices.data());
 }
 
 void QoPrimBuildBoxes(const QoAllocator* allocator) {
     for (int32_t i = 0; i < kQoPrimBoxMeshes; ++i)
-        PrimMeshDrop(QoPrimBoxMeshes[i], &g_primMeshBoxVb[i], nullptr);
+        QoPrimMeshDrop(QoPrimBoxMeshes[i], &g_primMeshBoxVb[i], nullptr);
     QoIdxBufferFree(&g_primMeshBoxIb);
     if (!PrimMeshFillIndices(&g_primMeshBoxIb, kQoPrimBoxIndexCount, kQoPrimBoxIndexList))
         return;
     for (int32_t i = 0; i < kQoPrimBoxMeshes; ++i) {
         if (!PrimMeshFillVertices(&g_primMeshBoxVb[i], 8, nullptr))
             continue;
-        QoPrimBoxMeshes[i] =
-            PrimMeshMake(allocator, &g_primMeshBoxVb[i], 8, &g_primMeshBoxIb, kQoPrimBoxIndexCount);
+        QoPrimBoxMeshes[i] = PrimMeshMake(allocator, nullptr, &g_primMeshBoxVb[i], 8,
+                                          &g_primMeshBoxIb, kQoPrimBoxIndexCount);
         if (!QoPrimBoxMeshes[i])
             QoVtxBufferFree(&g_primMeshBoxVb[i]);
     }
@@ -238,14 +237,14 @@ void QoPrimBuildBoxes(const QoAllocator* allocator) {
 
 void QoPrimBuildPairs(const QoAllocator* allocator) {
     for (int32_t i = 0; i < kQoPrimPairs; ++i) {
-        PrimMeshDrop(QoPrimPairFirst[i], &g_primMeshPairFirstVb[i], &g_primMeshPairFirstIb[i]);
-        PrimMeshDrop(QoPrimPairSecond[i], &g_primMeshPairSecondVb[i], nullptr);
+        QoPrimMeshDrop(QoPrimPairFirst[i], &g_primMeshPairFirstVb[i], &g_primMeshPairFirstIb[i]);
+        QoPrimMeshDrop(QoPrimPairSecond[i], &g_primMeshPairSecondVb[i], nullptr);
         QoPrimPairFirst[i] =
-            PrimMeshBuild(allocator, &g_primMeshPairFirstVb[i], kQoPrimPairFirstVertices, nullptr,
-                          &g_primMeshPairFirstIb[i], kQoPrimPairFirstIndices, nullptr);
+            QoPrimMeshBuild(allocator, nullptr, &g_primMeshPairFirstVb[i], kQoPrimPairFirstVertices,
+                            nullptr, &g_primMeshPairFirstIb[i], kQoPrimPairFirstIndices, nullptr);
         QoPrimPairSecond[i] =
-            PrimMeshBuild(allocator, &g_primMeshPairSecondVb[i], kQoPrimPairSecondVertices, nullptr,
-                          nullptr, 0, nullptr);
+            QoPrimMeshBuild(allocator, nullptr, &g_primMeshPairSecondVb[i],
+                            kQoPrimPairSecondVertices, nullptr, nullptr, 0, nullptr);
     }
 }
 
@@ -261,14 +260,14 @@ void QoPrimBuildMeshes(const QoAllocator* allocator) {
 }
 
 void QoPrimMeshesRelease() {
-    PrimMeshDrop(QoPrimSphereMesh, &g_primMeshSphereVb, &g_primMeshSphereIb);
-    PrimMeshDrop(QoPrimConeMesh, &g_primMeshConeVb, &g_primMeshConeIb);
+    QoPrimMeshDrop(QoPrimSphereMesh, &g_primMeshSphereVb, &g_primMeshSphereIb);
+    QoPrimMeshDrop(QoPrimConeMesh, &g_primMeshConeVb, &g_primMeshConeIb);
     for (int32_t i = 0; i < kQoPrimBoxMeshes; ++i)
-        PrimMeshDrop(QoPrimBoxMeshes[i], &g_primMeshBoxVb[i], nullptr);
+        QoPrimMeshDrop(QoPrimBoxMeshes[i], &g_primMeshBoxVb[i], nullptr);
     QoIdxBufferFree(&g_primMeshBoxIb);
     for (int32_t i = 0; i < kQoPrimPairs; ++i) {
-        PrimMeshDrop(QoPrimPairFirst[i], &g_primMeshPairFirstVb[i], &g_primMeshPairFirstIb[i]);
-        PrimMeshDrop(QoPrimPairSecond[i], &g_primMeshPairSecondVb[i], nullptr);
+        QoPrimMeshDrop(QoPrimPairFirst[i], &g_primMeshPairFirstVb[i], &g_primMeshPairFirstIb[i]);
+        QoPrimMeshDrop(QoPrimPairSecond[i], &g_primMeshPairSecondVb[i], nullptr);
     }
     g_primMeshLayout = QoMeshLayout{};
 }

@@ -8,7 +8,10 @@
 #include <cstdint>
 
 struct QoAllocator;
+struct QoIdxBuffer;
+struct QoMeshLayout;
 struct QoRenderMesh;
+struct QoVtxBuffer;
 
 constexpr int32_t kQoPrimSphereBands = 32;
 constexpr int32_t kQoPrimSphereColumns = 33;
@@ -54,3 +57,14 @@ void QoPrimBuildMeshes(const QoAllocator* allocator);
 
 // Every mesh and its buffers given back, the slots null.
 void QoPrimMeshesRelease();
+
+// A triangle-list mesh of positions over its own managed buffers: the
+// vertex buffer filled from `vertices` (zeros when null), and with an index
+// record the index buffer from `indices` (zeros when null). Null, with the
+// buffers freed, when any part cannot be made. The position declaration is
+// set into `layout`, the mesh's layout (null: the primitive layer's own).
+QoRenderMesh* QoPrimMeshBuild(const QoAllocator* allocator, QoMeshLayout* layout, QoVtxBuffer* vb,
+                              int32_t vertexCount, const float* vertices, QoIdxBuffer* ib,
+                              int32_t indexCount, const uint16_t* indices);
+// The mesh destroyed and its slot null, its buffers freed (ib may be null).
+void QoPrimMeshDrop(QoRenderMesh*& mesh, QoVtxBuffer* vb, QoIdxBuffer* ib);

@@ -132,4 +132,12 @@ inline int32_t TexturesHeldBy(gfx::Device* device) {
     return n;
 }
 
+// The children of one resource type a device still holds.
+inline int32_t ChildrenHeldBy(gfx::Device* device, gfx::ResourceType type) {
+    int32_t n = 0;
+    for (const gfx::Resource* r : device->state().children)
+        n += r->getType() == type;
+    return n;
+}
+
 }  // namespace devlayer_test

@@ -4,6 +4,7 @@
 
 #include "davade/qo3d/qomeshvectors.h"
 #include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/qovtxbuffer.h"
 #include "davade/qo3d/qovtxstreams.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 
@@ -200,7 +201,7 @@ TEST_F(FilterMesh, StreamsLockOnlyWhenAnElementIsAskedFor) {
     EXPECT_EQ(access.slotMask, (1u << 0) | (1u << 2) | (1u << 4) | (1u << 5));
     EXPECT_EQ(access.stride, 28u);
     EXPECT_EQ(access.vertexCount, kQoFilterLevelVertices);
-    EXPECT_EQ(access.data[0], nullptr);
+    EXPECT_EQ(access.streams[0].data, nullptr);
     EXPECT_FALSE(locked());
     QoVtxStreamsEnd(&access);  // never locked: nothing to unlock
     EXPECT_FALSE(locked());
@@ -213,6 +214,101 @@ TEST_F(FilterMesh, StreamsLockOnlyWhenAnElementIsAskedFor) {
     EXPECT_EQ(uv.base - position.base, 20);
     QoVtxStreamsEnd(&access);
     EXPECT_FALSE(locked());
+}
+
+// Whether a device buffer is locked now: a lock of a locked buffer fails.
+bool FilterMeshLocked(gfx::VertexBuffer* device) {
+    void* p = nullptr;
+    if (device->lock(0, 0, &p, 0) != plat::kOk)
+        return true;
+    device->unlock();
+    return false;
+}
+
+// A shared slice's stream locks to its place in the shadow and is never
+// unlocked on the device: ending the access only forgets it.
+TEST_F(FilterMesh, SharedStreamsAreSkippedWhenTheAccessEnds) {
+    MakeDevice(8, 8);
+    ASSERT_TRUE(QoRndrStagingInit());
+    QoRndrSharedBuffersCreate();
+    gfx::VertexBuffer* shared = QoRndrSharedVertices.vertices;
+    ASSERT_NE(shared, nullptr);
+    FilterMeshRig rig;
+    ASSERT_TRUE(rig.Make(kQoFilterLevelVertices, kQoVtxBufferShared, FilterMeshSlots()));
+    QoVtxStreamAccess access;
+    ASSERT_TRUE(QoVtxStreamsBegin(&access, rig.mesh));
+    EXPECT_EQ(access.streams[0].shared, 1);
+    QoVtxElementRef uv;
+    ASSERT_TRUE(access.Element(5, &uv));
+    EXPECT_EQ(uv.base, QoRndrSharedVertices.shadow + rig.buffer.offset + 20);
+    std::memset(uv.base, 0x5A, 4);
+    EXPECT_FALSE(FilterMeshLocked(shared));
+    QoVtxStreamsEnd(&access);
+    EXPECT_EQ(access.streams[0].data, nullptr);
+    EXPECT_FALSE(FilterMeshLocked(shared));
+    EXPECT_EQ(QoRndrSharedVertices.shadow[rig.buffer.offset + 20], 0x5A);  // the shadow keeps it
+}
+
+// A stream record locks only for a flag it carries and keeps its data; a
+// persistent one is never unlocked, a plain one is. The single-buffer unlock
+// answers the device lock's index when it unlocked, else its argument.
+TEST_F(FilterMesh, StreamRecordsLockByFlagAndUnlockUnlessKeptLocked) {
+    MakeDevice(8, 8);
+    QoVtxBuffer buffer{};
+    ASSERT_TRUE(QoVtxBufferInit(&buffer, 4, 28, 0));
+    ASSERT_NE(buffer.device, nullptr);
+    QoVtxStreamRecord r{};
+    r.buffer = &buffer;
+    r.flags = (1u << 0) | (1u << 5);
+    EXPECT_EQ(QoVtxStreamLockByFlag(&r, 1u << 2), nullptr);
+    EXPECT_FALSE(FilterMeshLocked(buffer.device));
+    uint8_t* p = QoVtxStreamLockByFlag(&r, 1u << 5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(QoVtxStreamLockByFlag(&r, 1u << 0), p);  // kept, locked once
+    EXPECT_TRUE(FilterMeshLocked(buffer.device));
+    QoVtxStreamUnlock(&r);
+    EXPECT_EQ(r.data, nullptr);
+    EXPECT_FALSE(FilterMeshLocked(buffer.device));
+
+    r.persistent = 1;
+    ASSERT_NE(QoVtxStreamLockByFlag(&r, 1u << 0), nullptr);
+    QoVtxStreamUnlock(&r);
+    EXPECT_EQ(r.data, nullptr);
+    EXPECT_TRUE(FilterMeshLocked(buffer.device));  // skipped
+    buffer.device->unlock();
+    r.persistent = 0;
+
+    ASSERT_NE(QoVtxStreamLockByFlag(&r, 1u << 0), nullptr);
+    EXPECT_EQ(QoVtxStreamUnlockBuffer(&r, -7), QoDeviceLock);
+    EXPECT_EQ(r.data, nullptr);
+    EXPECT_FALSE(FilterMeshLocked(buffer.device));
+    EXPECT_EQ(QoVtxStreamUnlockBuffer(&r, -7), -7);  // not locked
+
+    // The five-argument lock reaches part of the device buffer.
+    void* part = nullptr;
+    ASSERT_EQ(QoVtxBufferLockRange(&buffer, 28, 28, &part, 0), plat::kOk);
+    ASSERT_NE(part, nullptr);
+    std::memset(part, 0x33, 28);
+    buffer.device->unlock();
+    EXPECT_EQ(buffer.device->data()[27], 0);
+    EXPECT_EQ(buffer.device->data()[28], 0x33);
+    QoVtxBuffer none{};
+    part = &none;
+    EXPECT_EQ(QoVtxBufferLockRange(&none, 0, 0, &part, 0), plat::kInvalidCall);
+    EXPECT_EQ(part, nullptr);
+    QoVtxBufferFree(&buffer);
+
+    // A reset record points at the shared empty record: it locks to null for
+    // any flag and answers the argument on unlock.
+    r.data = p;
+    QoVtxStreamRecordReset(&r);
+    EXPECT_EQ(r.buffer, &QoVtxStreamEmpty);
+    EXPECT_EQ(r.data, nullptr);
+    EXPECT_EQ(r.flags, 0u);
+    EXPECT_EQ(QoVtxStreamLockByFlag(&r, ~0u), nullptr);
+    r.flags = ~0u;
+    EXPECT_EQ(QoVtxStreamLockByFlag(&r, 1u), nullptr);
+    EXPECT_EQ(QoVtxStreamUnlockBuffer(&r, 3), 3);
 }
 
 TEST_F(FilterMesh, DrawnMeshesColourEveryPixelOfTheTarget) {

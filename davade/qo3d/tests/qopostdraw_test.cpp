@@ -4,12 +4,20 @@
 #include "davade/qo3d/qopostdraw.h"
 
 #include "davade/pc/qoframetime.h"
+#include "davade/qo3d/qodrawcmd.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qomesh.h"
+#include "davade/qo3d/qopoststate.h"
+#include "davade/qo3d/qoprimmesh.h"
+#include "davade/qo3d/qorndrdecl.h"
 #include "davade/qo3d/qoscenetargets.h"
+#include "davade/qo3d/qoshadermgr.h"
 #include "davade/qo3d/qoshaderpair.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexd3d.h"
 #include "davade/qo3d/qotexpool.h"
+#include "davade/qo3d/qovtxbuffer.h"
+#include "davade/qo3d/tests/counting_record.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qomath/qotypes.h"
 #include "shaders/dynlight.h"
@@ -304,20 +312,215 @@ TEST_F(PostDraw, TexelILandsOnPixelI) {
     }
 }
 
-// The unit meshes not made draw nothing, and a skip draws nothing either.
+// The unit meshes are made with the full-screen meshes: each draws its
+// indexed triangles once, and nothing with the skip byte set.
 TEST_F(PostDraw, UnitMeshDrawsHonourTheSkipByte) {
     MakeDevice(16, 16);
     ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, 16, 16));
-    QoRndrUnitMeshes.box = QoRndrUnitMeshes.fullScreen2;  // a mesh to draw
     Dev()->resetStats();
     QoRndrDrawUnitBox(1);
+    QoRndrDrawUnitCone(1);
+    QoRndrDrawTableMesh(1);
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive) + Calls(gfx::Op::DrawIndexedPrimitive), 0u);
+    QoRndrDrawUnitBox(0);
     QoRndrDrawUnitCone(0);
     QoRndrDrawTableMesh(0);
-    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 0u);
-    QoRndrDrawUnitBox(0);
+    EXPECT_EQ(Calls(gfx::Op::DrawIndexedPrimitive), 3u);
     QoRndrDrawFullScreen2();
-    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 2u);
-    QoRndrUnitMeshes.box = nullptr;
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
+}
+
+// The table mesh is the unit sphere, the box spans -1 to 1 on each axis with
+// its faces wound outwards alike, the cone has 36 segments and depth 1.
+TEST_F(PostDraw, TheUnitMeshesHoldTheirShapes) {
+    MakeDevice(16, 16);
+    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, 16, 16));
+    const QoRndrUnitMeshRecord& u = QoRndrUnitMeshes;
+    const struct {
+        const QoRenderMesh* mesh;
+        int32_t vertices, indices;
+    } cases[] = {
+        {u.table, kQoPrimSphereVertices, kQoPrimSphereIndices},
+        {u.box, 8, kQoPrimBoxIndexCount},
+        {u.cone, kQoPrimConeSides + 2, kQoPrimConeSides * 6},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.mesh, nullptr);
+        EXPECT_EQ(c.mesh->vertexCount, c.vertices);
+        EXPECT_EQ(c.mesh->indexCount, c.indices);
+        ASSERT_NE(c.mesh->layout->decls[0], nullptr);
+    }
+    // The box's corners, read back with its indices: every corner at +-1 and
+    // each face's normal pointing away from the centre.
+    QoVtxBuffer* vb = u.box->streams[0].buffer;
+    std::vector<float> corners(8 * 3);
+    const void* p = QoRndrBufferLock(vb);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(corners.data(), p, corners.size() * sizeof(float));
+    QoRndrBufferUnlock(vb);
+    for (float v : corners)
+        EXPECT_EQ(std::fabs(v), 1.0f);
+    for (int32_t t = 0; t < kQoPrimBoxIndexCount / 3; ++t) {
+        const float* a = &corners[size_t(kQoPrimBoxIndexList[t * 3]) * 3];
+        const float* b = &corners[size_t(kQoPrimBoxIndexList[t * 3 + 1]) * 3];
+        const float* c = &corners[size_t(kQoPrimBoxIndexList[t * 3 + 2]) * 3];
+        const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                            e1[0] * e2[1] - e1[1] * e2[0]};
+        const float centre[3] = {(a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3,
+                                 (a[2] + b[2] + c[2]) / 3};
+        EXPECT_GT(n[0] * centre[0] + n[1] * centre[1] + n[2] * centre[2], 0.0f) << "triangle " << t;
+    }
+}
+
+// Swapping twice gives the scene targets back as they were.
+TEST_F(PostDraw, SwappingSceneTargetsExchangesTheFirstAndThirdWithTheirSurfaces) {
+    MakeSceneDevice(32, 16);
+    QoD3DDeviceManager& d = QoDeviceRecord;
+    QoTexture* t0 = d.sceneTargets[0];
+    QoTexture* t1 = d.sceneTargets[1];
+    QoTexture* t2 = d.sceneTargets[2];
+    gfx::Surface* s0 = d.sceneSurfaces[0];
+    gfx::Surface* s2 = d.sceneSurfaces[2];
+    ASSERT_NE(t0, nullptr);
+    ASSERT_NE(t2, nullptr);
+    ASSERT_NE(t0, t2);
+    QoRndrSwapSceneTargets();
+    EXPECT_EQ(d.sceneTargets[0], t2);
+    EXPECT_EQ(d.sceneTargets[2], t0);
+    EXPECT_EQ(d.sceneSurfaces[0], s2);
+    EXPECT_EQ(d.sceneSurfaces[2], s0);
+    EXPECT_EQ(d.sceneTargets[1], t1);
+    // The next scene-target state binds the exchanged colour target.
+    QoRndrSetTargetState(kQoTargetSceneColour);
+    EXPECT_EQ(d.boundColour[0], s2);
+    QoRndrSwapSceneTargets();
+    EXPECT_EQ(d.sceneTargets[0], t0);
+    EXPECT_EQ(d.sceneSurfaces[0], s0);
+}
+
+// Without a view mesh the full-screen mesh draws; with one the view's mesh
+// draws instead, at the copy the target's size picks.
+TEST_F(PostDraw, TheViewsFullScreenDrawUsesTheViewsMeshWhenThereIsOne) {
+    const struct {
+        uint32_t w, h;
+        int32_t copy;
+    } cases[] = {{256, 256, 4}, {64, 32, 0}};
+    for (const auto& c : cases) {
+        Reset();
+        ResetAll();
+        MakeDevice(c.w, c.h);
+        ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, c.w, c.h));
+        QoRndrSetTargetState(kQoTargetBackBuffer);
+        const int32_t copy = c.copy;
+        QoRenderMesh* full = QoRndrUnitMeshes.fullScreen;
+        QoRenderMesh* view = QoMeshCreateCopy(&g_qoDefaultAllocator, full);
+        ASSERT_NE(view, nullptr);
+        view->streams[0].baseOffset = 7;
+        Dev()->resetStats();
+        QoRndrDrawFullScreenForView();
+        EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
+        EXPECT_EQ(full->streams[0].baseOffset, uint32_t(copy) * 3u * 28u);
+        EXPECT_EQ(view->streams[0].baseOffset, 7u);  // not drawn
+
+        full->streams[0].baseOffset = 5;
+        QoRndrViewPassMesh = view;
+        QoRndrDrawFullScreenForView();
+        EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 2u);
+        EXPECT_EQ(view->streams[0].baseOffset, uint32_t(copy) * 3u * 28u);
+        EXPECT_EQ(view->vertexCount, 3);
+        EXPECT_EQ(full->streams[0].baseOffset, 5u);  // not drawn
+        QoRndrViewPassMesh = nullptr;
+        QoMeshDestroy(view);
+    }
+}
+
+// The backdrop: constant 57 takes the fog colour in force with alpha 1 or
+// the kept element 15; a suppressed draw does nothing at all.
+TEST_F(PostDraw, TheBackdropTakesTheFogColourAndItsAlpha) {
+    MakeDevice(16, 16);
+    QoShaderConstBuildRegistry(6);
+    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, 16, 16));
+    static int s_refreshes = 0;
+    s_refreshes = 0;
+    QoRndrBackdropRefresh = [] { ++s_refreshes; };
+    QoRndrDrawStateRecord& ds = QoRndrDrawState;
+    const QoRndrDrawStateRecord saved = ds;
+    ds.lighting = QoFogRecord{};
+    ds.lighting.colour = 0xFF0000FFu;
+    ds.lightingCurrent = &ds.lighting;
+    float fog[4];
+    QoShaderColourToFloats(ds.lighting.colour, fog);
+    QoRndrBackdropAlpha = 0.25f;
+    const struct {
+        uint8_t suppressed, kept;
+        float alpha;
+        uint64_t draws;
+    } cases[] = {{0, 0, 1.0f, 1}, {0, 1, 0.25f, 1}, {1, 1, -1.0f, 0}};
+    for (const auto& c : cases) {
+        ds.suppressed = c.suppressed;
+        QoRndrTintAlpha = -1.0f;
+        s_refreshes = 0;
+        Dev()->resetStats();
+        QoRndrDrawBackdrop(QoRndrUnitMeshes.box, c.kept);
+        EXPECT_EQ(Calls(gfx::Op::DrawIndexedPrimitive), c.draws);
+        EXPECT_EQ(s_refreshes, int(c.draws));
+        EXPECT_EQ(QoRndrTintAlpha, c.alpha);
+        if (c.draws)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(QoRndrTintColour[i], fog[i]);
+    }
+    ds = saved;
+}
+
+// The shared device object is released (the device no longer holds it) and
+// forgotten; releasing again does nothing.
+TEST_F(PostDraw, ReleasingTheSharedDeviceObjectLetsGoOfIt) {
+    MakeDevice(16, 16);
+    const int32_t before = devlayer_test::ChildrenHeldBy(Dev(), gfx::kRtypeQuery);
+    gfx::Query* query = nullptr;
+    ASSERT_EQ(Dev()->createQuery(gfx::kQueryTypeOcclusion, &query), plat::kOk);
+    QoRndrSharedDeviceObject = query;
+    EXPECT_EQ(devlayer_test::ChildrenHeldBy(Dev(), gfx::kRtypeQuery), before + 1);
+    QoRndrSharedDeviceObjectRelease();
+    EXPECT_EQ(QoRndrSharedDeviceObject, nullptr);
+    EXPECT_EQ(devlayer_test::ChildrenHeldBy(Dev(), gfx::kRtypeQuery), before);
+    QoRndrSharedDeviceObjectRelease();
+}
+
+// What the post-processing made on the device goes back before the device
+// does: the meshes' vertex and index buffers, the full-screen declaration
+// and the working targets (the declaration table's entries are the table's,
+// given back with the device).
+TEST_F(PostDraw, TheDeviceObjectsMadeHereAreGivenBack) {
+    MakeDevice(64, 32);
+    gfx::Device* dev = Dev();
+    const gfx::ResourceType types[] = {gfx::kRtypeVertexBuffer, gfx::kRtypeIndexBuffer,
+                                       gfx::kRtypeVertexDeclaration, gfx::kRtypeTexture};
+    int32_t before[4];
+    for (int i = 0; i < 4; ++i)
+        before[i] = devlayer_test::ChildrenHeldBy(dev, types[i]);
+    const int32_t table = QoRndrVertexDeclCount();
+    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, 64, 32));
+    before[2] += QoRndrVertexDeclCount() - table;
+    QoRndrWorkingTargetsResize(64, 32);
+    ASSERT_NE(QoRndrWorkingTargets.targets[1], nullptr);
+    EXPECT_EQ(devlayer_test::ChildrenHeldBy(dev, gfx::kRtypeVertexBuffer), before[0] + 5);
+    EXPECT_EQ(devlayer_test::ChildrenHeldBy(dev, gfx::kRtypeIndexBuffer), before[1] + 3);
+    QoRndrPostDeviceObjectsRelease();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(devlayer_test::ChildrenHeldBy(dev, types[i]), before[i]) << types[i];
+    const QoRndrUnitMeshRecord& u = QoRndrUnitMeshes;
+    for (const QoRenderMesh* m : {u.fullScreen, u.fullScreen2, u.table, u.box, u.cone})
+        EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(QoRndrWorkingTargets.targets[0], nullptr);
+    EXPECT_EQ(QoRndrWorkingTargets.targets[1], nullptr);
+    // Made again afterwards (a later start-up).
+    ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, 64, 32));
+    Dev()->resetStats();
+    QoRndrDrawFullScreen();
+    EXPECT_EQ(Calls(gfx::Op::DrawPrimitive), 1u);
 }
 
 TEST_F(PostDraw, MatrixUploadsTakeElementsFourteenAndFifteenAsZeroAndOne) {
@@ -429,6 +632,28 @@ TEST_F(PostDraw, TheDoubleBufferComesFromTheCursorAlignedAndZeroed) {
     // From the engine heap without a cursor.
     ASSERT_TRUE(QoRndrDoubleBufferCreate(64, nullptr, 0));
     EXPECT_NE(QoRndrDoubleBuffer.buffers[1], nullptr);
+}
+
+// Making the double buffer again gives the heap blocks of the last one back
+// first; blocks from the start-up cursor are only forgotten.
+TEST_F(PostDraw, MakingTheDoubleBufferAgainFreesTheHeapBlocksFirst) {
+    const QoAllocator saved = g_qoDefaultAllocator;
+    g_qoDefaultAllocator = counting_record::kRecord;
+    counting_record::Reset();
+    ASSERT_TRUE(QoRndrDoubleBufferCreate(64, nullptr, 0));
+    EXPECT_EQ(counting_record::allocs, 2);
+    ASSERT_TRUE(QoRndrDoubleBufferCreate(64, nullptr, 0));
+    EXPECT_EQ(counting_record::allocs, 4);
+    EXPECT_EQ(counting_record::frees, 2);
+    alignas(32) static uint8_t block[512];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(block);
+    ASSERT_TRUE(QoRndrDoubleBufferCreate(64, &cursor, cursor + sizeof block));
+    EXPECT_EQ(counting_record::frees, 4);
+    // The last heap blocks go back with the records.
+    ASSERT_TRUE(QoRndrDoubleBufferCreate(64, nullptr, 0));
+    Reset();
+    EXPECT_EQ(counting_record::frees, counting_record::allocs);
+    g_qoDefaultAllocator = saved;
 }
 
 TEST_F(PostDraw, ReleasingATemporaryTargetAnswersItsSlot) {

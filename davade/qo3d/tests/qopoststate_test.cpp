@@ -4,7 +4,10 @@
 #include "davade/qo3d/qopoststate.h"
 
 #include "davade/qo3d/qodrawcmd.h"
+#include "davade/qo3d/qomesh.h"
 #include "davade/qo3d/qomtlstate.h"
+#include "davade/qo3d/qorndrdecl.h"
+#include "davade/qo3d/tests/counting_record.h"
 #include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qocore/qocritsect.h"
 #include "davade/qocore/qothread.h"
@@ -325,6 +328,77 @@ TEST_F(PostState, TheTimerCarriesTheBorrowBetweenItsWords) {
     EXPECT_EQ(total, 0x20u + 0x100000020ull);
     EXPECT_EQ(timer.last, QoTimerTicksToMilliseconds(total));
     plat::os::setTestClock(false);
+}
+
+// The slot the mode byte names goes to a callback allocator's free and is
+// cleared with its sizes; the other slot stays. An arena or no allocator
+// only forgets the block.
+TEST_F(PostState, ReleasingAPooledPairFreesTheSlotItsModeNames) {
+    uintptr_t cursor = 0;
+    const QoAllocator arena = QoAllocatorArena(&cursor, 0);
+    const struct {
+        uint8_t mode;
+        const QoAllocator* allocator;
+        int frees;
+    } cases[] = {
+        {0, &counting_record::kRecord, 1},
+        {1, &counting_record::kRecord, 1},
+        {7, &counting_record::kRecord, 1},  // any set mode byte names the second
+        {1, &arena, 0},
+        {0, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        counting_record::Reset();
+        void* blocks[2] = {counting_record::Alloc(16, 16), counting_record::Alloc(16, 16)};
+        QoPooledResourcePair pair{c.mode, {{blocks[0], {1, 2}}, {blocks[1], {3, 4}}}};
+        QoPooledResourcePairRelease(&pair, c.allocator);
+        EXPECT_EQ(counting_record::frees, c.frees) << int(c.mode);
+        const int used = c.mode ? 1 : 0;
+        EXPECT_EQ(pair.slots[used].resource, nullptr);
+        EXPECT_EQ(pair.slots[used].sizes[0], 0u);
+        EXPECT_EQ(pair.slots[used].sizes[1], 0u);
+        EXPECT_EQ(pair.slots[1 - used].resource, blocks[1 - used]);
+        EXPECT_EQ(pair.slots[1 - used].sizes[1], used ? 2u : 4u);
+        counting_record::Free(blocks[1 - used]);
+        if (!c.frees)
+            counting_record::Free(blocks[used]);
+    }
+    QoPooledResourcePairRelease(nullptr, &counting_record::kRecord);
+}
+
+// A layout's declaration for the current mode is sent once while the cache
+// holds it; a cache reset, another mode's declaration or caching off sends
+// it again.
+TEST_F(PostState, BindingALayoutsDeclarationCostsOneCallWhileCached) {
+    QoMeshLayout layout{};
+    layout.decls[0] = QoRndrVertexDecl(kQoVtxFmtPosition, nullptr);
+    layout.decls[1] = QoRndrVertexDecl(kQoVtxFmtPosition | kQoVtxFmtColour0, nullptr);
+    ASSERT_NE(layout.decls[0], nullptr);
+    ASSERT_NE(layout.decls[1], nullptr);
+    const int32_t mode = QoRndrDeclMode;
+    QoRndrDeclMode = 1;
+    Dev()->resetStats();
+    QoRndrBindVertexDecl(&layout);
+    QoRndrBindVertexDecl(&layout);
+    EXPECT_EQ(Calls(gfx::Op::SetVertexDeclaration), 1u);
+    gfx::VertexDeclaration* bound = nullptr;
+    ASSERT_EQ(Dev()->getVertexDeclaration(&bound), plat::kOk);
+    EXPECT_EQ(bound, layout.decls[0]);
+    if (bound)
+        bound->release();
+    QoRndrDeclMode = 0;
+    QoRndrBindVertexDecl(&layout);
+    EXPECT_EQ(Calls(gfx::Op::SetVertexDeclaration), 2u);
+    QoRndrStateCacheReset();
+    QoRndrBindVertexDecl(&layout);
+    EXPECT_EQ(Calls(gfx::Op::SetVertexDeclaration), 3u);
+    QoRndrStateCachingOn = 0;
+    QoRndrBindVertexDecl(&layout);
+    EXPECT_EQ(Calls(gfx::Op::SetVertexDeclaration), 4u);
+    QoRndrStateCachingOn = 1;
+    QoRndrBindVertexDecl(nullptr);
+    EXPECT_EQ(Calls(gfx::Op::SetVertexDeclaration), 4u);
+    QoRndrDeclMode = mode;
 }
 
 }  // namespace
