@@ -467,9 +467,10 @@ TEST_F(PostDraw, TheBackdropTakesTheFogColourAndItsAlpha) {
         EXPECT_EQ(Calls(gfx::Op::DrawIndexedPrimitive), c.draws);
         EXPECT_EQ(s_refreshes, int(c.draws));
         EXPECT_EQ(QoRndrTintAlpha, c.alpha);
-        if (c.draws)
+        if (c.draws) {
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(QoRndrTintColour[i], fog[i]);
+        }
     }
     ds = saved;
 }
