@@ -290,6 +290,7 @@ void PlayEngine::DispatchInput(ThingUpdateData* data) {
             continue;
         const uint32_t repeat = padRepeat[i].Update(pad);
         const uint32_t pressed = pad->state.pressed;
+        QoPadService(&pad->state);
         if (repeat & kQoPadLeft)
             GUI_SendInput(kGUIEventInputLeft, i);
         else if (repeat & kQoPadRight)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -539,6 +540,60 @@ TEST_F(PlayEngineTest, PadsBecomeInputEvents) {
         pad.state.pressed = 0x40;
     Engine().DispatchInput(&data);
     EXPECT_TRUE(Take().empty());
+}
+
+// What the pad service was handed: the pad, its repeat timer then and the
+// events sent before.
+struct PlayEngineServed {
+    const QoPadState* state;
+    float timer;
+    size_t eventsBefore;
+};
+std::vector<PlayEngineServed> g_playEngineServed;
+QoPad g_playEngineServedPads[5];
+
+// Each pad the input is taken from goes to the pad service once, after its
+// repeat is worked out and before its own events are sent; the record is
+// not changed.
+TEST_F(PlayEngineTest, EachPadGoesToThePadServiceBetweenItsRepeatAndItsEvents) {
+    GUIDrawObject* o = Add(Page("Page", 0), "o", "Rec");
+    GUI_SetInputFocus(o);
+    Take();
+    g_playEngineServed.clear();
+    QoPadSetServiceHandler([](const QoPadState* state) {
+        int32_t i = 0;
+        while (i < kPlayEnginePads && &g_playEngineServedPads[i].state != state)
+            ++i;
+        const float timer = i < kPlayEnginePads ? g_gameGUIThing->engine.padRepeat[i].timer : -1.0f;
+        g_playEngineServed.push_back({state, timer, g_playEngineEvents.size()});
+    });
+    QoPad* records[5];
+    for (int i = 0; i < 5; ++i) {
+        g_playEngineServedPads[i] = {};
+        records[i] = &g_playEngineServedPads[i];
+    }
+    g_playEngineServedPads[0].state.pressed = g_playEngineServedPads[0].state.buttons = 0x40;
+    g_playEngineServedPads[2].state.stickDirsPressed = kQoPadUp;
+    g_playEngineServedPads[2].state.stickDirs = kQoPadUp;
+    records[1] = nullptr;
+    ThingUpdateData data = {};
+    data.pads = records;
+    data.two = 5;
+    const QoPad before = g_playEngineServedPads[2];
+    Engine().DispatchInput(&data);
+    QoPadSetServiceHandler(nullptr);
+    EXPECT_EQ(Take(), (Events{"o:17/0", "o:11/2"}));
+    ASSERT_EQ(g_playEngineServed.size(), 3u) << "pads 0, 2 and 3; no record 1, no repeat for 4";
+    EXPECT_EQ(g_playEngineServed[0].state, &g_playEngineServedPads[0].state);
+    EXPECT_EQ(g_playEngineServed[1].state, &g_playEngineServedPads[2].state);
+    EXPECT_EQ(g_playEngineServed[2].state, &g_playEngineServedPads[3].state);
+    EXPECT_EQ(g_playEngineServed[0].timer, 0.5f) << "after the repeat";
+    EXPECT_EQ(g_playEngineServed[1].timer, 0.5f);
+    EXPECT_EQ(g_playEngineServed[2].timer, 0.0f);
+    EXPECT_EQ(g_playEngineServed[0].eventsBefore, 0u) << "before the pad's events";
+    EXPECT_EQ(g_playEngineServed[1].eventsBefore, 1u);
+    EXPECT_EQ(g_playEngineServed[2].eventsBefore, 2u);
+    EXPECT_EQ(std::memcmp(&before.state, &g_playEngineServedPads[2].state, sizeof before.state), 0);
 }
 
 }  // namespace
