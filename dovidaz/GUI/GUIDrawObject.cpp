@@ -100,8 +100,8 @@ private:
         if (!pool || capacity > (1 << 24))
             return false;
         const int32_t grown = capacity * 2;
-        auto** bigger = static_cast<GUIDrawObject**>(
-            pool->AllocMem(int32_t(grown * sizeof(GUIDrawObject*)), 4, nullptr));
+        auto** bigger = static_cast<GUIDrawObject**>(pool->AllocMem(
+            int32_t(grown * sizeof(GUIDrawObject*)), int32_t(alignof(GUIDrawObject*)), nullptr));
         if (!bigger)
             return false;
         for (int32_t i = 0; i < count; ++i)

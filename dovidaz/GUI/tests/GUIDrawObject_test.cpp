@@ -228,6 +228,19 @@ TEST_F(GUIDrawObjectTest, SearchesGoBreadthFirstOverAnyWidth) {
     EXPECT_FALSE(root.Contains(nullptr));
 }
 
+// The grown queue holds pointers and is taken aligned for them, also when
+// the pool's next free byte lies 4 bytes past an 8-byte boundary.
+TEST_F(GUIDrawObjectTest, TheGrownSearchQueueIsAlignedForItsPointers) {
+    GUIGroup root;
+    root.name.SetCStr("Root");
+    GUIDrawObject* last = nullptr;
+    for (int i = 0; i < 300; ++i)
+        last = Add(&root, ("Child" + std::to_string(i)).c_str());
+    objects.cursor = (objects.cursor + 7) / 8 * 8 + 4;
+    EXPECT_EQ(root.FindDescendant("Child299"), last);
+    EXPECT_TRUE(root.Contains(last));
+}
+
 class GUIDrawObjectStopper : public IVisitor {
 public:
     void Visit(GUIObject* object) override { seen.emplace_back(object->name.CStr()); }
