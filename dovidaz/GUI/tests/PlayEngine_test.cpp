@@ -410,6 +410,65 @@ TEST_F(PlayEngineTest, EventsGoDownAndUpTheTree) {
     EXPECT_EQ(Take(), (Events{"a1:3", "a:3", "Page:3"})) << "and on to the collection";
 }
 
+// What a handler deletes while an event goes down the tree: when the
+// object named `trigger` handles the event, `victim` is unlinked and deleted
+// (or, with `all`, every child of the victim's parent goes, as a menu
+// rebuilding its entries does).
+struct PlayEngineDeletion {
+    const char* trigger;
+    const char* victim;
+    bool all;
+    Events reached;
+};
+const PlayEngineDeletion* g_playEngineDeletion = nullptr;
+GUIDrawObject* g_playEngineDeletionRoot = nullptr;
+
+int PlayEngineDelete(GUIObject* object, int32_t event, EventData* data) {
+    PlayEngineRecord(object, event, data);
+    const PlayEngineDeletion* d = g_playEngineDeletion;
+    if (!d || !object->name.EqualsCStr(d->trigger))
+        return 1;
+    g_playEngineDeletion = nullptr;
+    GUIDrawObject* victim = g_playEngineDeletionRoot->FindDescendant(d->victim);
+    auto* parent = static_cast<GUIDrawObject*>(victim->owner);
+    if (d->all) {
+        parent->objects.DeleteAll();
+    } else {
+        parent->RemoveChild(victim);
+        delete victim;
+    }
+    return 1;
+}
+
+// The walk goes on past whatever a handler deletes: from the child it came
+// from when that is still there, else from the sibling after it; not into
+// a deleted object's subtree.
+TEST_F(PlayEngineTest, AnEventGoingDownSurvivesHandlersThatDeleteObjects) {
+    gui->callbacks.Register("Del", PlayEngineDelete);
+    const PlayEngineDeletion cases[] = {
+        {"a", "b", false, {"Page:3", "p:3", "a:3", "a1:3", "c:3", "q:3"}},
+        {"a", "a", false, {"Page:3", "p:3", "a:3", "b:3", "c:3", "q:3"}},
+        {"a", "p", false, {"Page:3", "p:3", "a:3", "q:3"}},
+        {"a1", "a", false, {"Page:3", "p:3", "a:3", "a1:3", "b:3", "c:3", "q:3"}},
+        {"a1", "b", true, {"Page:3", "p:3", "a:3", "a1:3", "q:3"}},
+    };
+    for (const PlayEngineDeletion& d : cases) {
+        SCOPED_TRACE(std::string(d.trigger) + " deletes " + d.victim + (d.all ? " and all" : ""));
+        GUIPage* page = Page("Page", 0);
+        GUIDrawObject* p = Add(page, "p", "Del");
+        GUIDrawObject* a = Add(p, "a", "Del");
+        Add(a, "a1", "Del");
+        Add(p, "b", "Del");
+        Add(p, "c", "Del");
+        Add(page, "q", "Del");
+        g_playEngineDeletionRoot = page;
+        g_playEngineDeletion = &d;
+        EXPECT_TRUE(GUI_SendEventDown(page, kGUIEventTime, nullptr, 0.0f, false));
+        EXPECT_EQ(Take(), d.reached);
+        pages->pages.DeleteAll();
+    }
+}
+
 // The focused object is the head of its stack: the popup stack for objects
 // of the popup layer's page (while it shows one), the normal stack else.
 TEST_F(PlayEngineTest, TheFocusStacksTellTheirObjects) {
