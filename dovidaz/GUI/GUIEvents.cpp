@@ -1,5 +1,6 @@
 #include "dovidaz/GUI/GUIEvents.h"
 
+#include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -252,6 +253,7 @@ bool GUI_ApplyQueuedInput() {
 }
 
 void GUI_ForgetObject(const GUIObject* object) {
+    FrameworkGUI_ForgetObject(object);
     for (GUIEventsWalk* w = g_guiEventsWalks; w; w = w->outer) {
         if (w->object == object)
             w->object = nullptr;
