@@ -508,6 +508,11 @@ PageCollection* GameGUIThing::LoadPageCollections(const char* fileName, int32_t 
 
 int32_t GameGUIThing::LoadLibrary() {
     const char* file = projectProperties.libraryFile.CStr();
+    // The name comes from a GUI file: it stays below the data folder.
+    if (const char* refused = TreeParser_RefusedName(file)) {
+        QO_WARNING("GUI library file \"%s\": a name %s", file, refused);
+        return -1;
+    }
     if (!QoFileExists(file))
         return -1;
     library.pages.DeleteAll();
