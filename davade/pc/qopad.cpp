@@ -22,6 +22,7 @@ constinit QoPad g_padRecords[kPadRecordCount] = {};
 constinit int32_t g_padRecordsUsed = 0;
 constinit int32_t g_padSettingsSource = 0;
 constinit int32_t g_padDeadZoneMode = 0;
+constinit QoPadServiceHandler g_padServiceHandler = nullptr;
 
 bool PadSlotValid(int32_t pad) { return pad >= 0 && pad < kQoInputSlots; }
 
@@ -337,6 +338,13 @@ void QoPadUpdateState(QoPadState* s) {
     s->stickDirs = dirs;
 }
 
+void QoPadSetServiceHandler(QoPadServiceHandler handler) { g_padServiceHandler = handler; }
+
+void QoPadService(const QoPadState* state) {
+    if (state && g_padServiceHandler)
+        g_padServiceHandler(state);
+}
+
 // ---------------------------------------------------------------------------
 // Records
 
@@ -375,6 +383,7 @@ void QoPadResetForTests() {
     g_padRecordsUsed = 0;
     g_padSettingsSource = 0;
     g_padDeadZoneMode = 0;
+    g_padServiceHandler = nullptr;
     QoPadEngine = nullptr;
     QoPadPortCount = 2;
     QoPadSingleController = 0;

@@ -152,6 +152,15 @@ void QoPadSetDeadZoneMode(int32_t alternative);
 // to 0.5, 0.25 up to 0.75, 0.5 up to 0.85, 1.0 above.
 float QoPadPressureCurve(float ramp);
 
+// The pad service: the GUI hands it the state of each pad whose input it
+// takes, once it has worked out the pad's repeat and before it sends that
+// pad's events. The record is left as it is (the frame's read has already
+// run its state update, and the game reads the same records after the GUI);
+// the handler installed, if any, sees each record handed in. None at start.
+using QoPadServiceHandler = void (*)(const QoPadState* state);
+void QoPadSetServiceHandler(QoPadServiceHandler handler);
+void QoPadService(const QoPadState* state);
+
 // A pad record for the player (0 to 3), from five records kept for the
 // engine's and the four ports' records; null for another player or when all
 // five are taken.
@@ -164,5 +173,6 @@ QoPad* QoPadCreate(int32_t player);
 // 128, nothing held). Call once a frame per record.
 int QoPadRead(QoPad* pad);
 
-// The player tables, the switches and the pad records back to their start.
+// The player tables, the switches, the pad records and the service handler
+// back to their start.
 void QoPadResetForTests();

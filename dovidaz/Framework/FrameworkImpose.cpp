@@ -120,6 +120,21 @@ int ImposedStateMessage::Notify(int32_t event) {
     return ImposedStateGUIPage::Notify(event);
 }
 
+void FrameworkImpose_ForgetObject(const GUIObject* object) {
+    ImposeBigMessage& m = g_imposeBigMessage;
+    if (m.page == object)
+        m = {};
+    if (m.text == object)
+        m.text = nullptr;
+    if (m.button == object)
+        m.button = nullptr;
+    if (!g_frameworkImpose)
+        return;
+    for (ImposedState* s = g_frameworkImpose->states.Head(); s; s = s->Next())
+        if (s->kind == 1 && static_cast<ImposedStateGUIPage*>(s)->page == object)
+            static_cast<ImposedStateGUIPage*>(s)->page = nullptr;
+}
+
 void ImposedStateMessageResetForTests() { g_imposeBigMessage = {}; }
 
 // ---------------------------------------------------------------------------

@@ -48,7 +48,7 @@ bool PopupsPlace(GUIDrawObject* object, GUIPage* into, PopupsHome* home) {
         list = &collection->pages;
     if (!list || !list->Contains(object))
         return false;
-    *home = {object, list, object->Prev()};
+    *home = {object, list, object->owner, object->Prev()};
     list->Remove(object);
     object->owner = nullptr;
     into->InsertAfter(object, nullptr);
@@ -56,7 +56,8 @@ bool PopupsPlace(GUIDrawObject* object, GUIPage* into, PopupsHome* home) {
 }
 
 // The object placed by PopupsPlace goes back after the object before it
-// (at the head of its list when that one is gone).
+// (at the head of its list when that one is gone); when the list itself has
+// gone (its collection purged) the object, which was part of it, is deleted.
 void PopupsReturn(GUIPage* from, PopupsHome* home) {
     GUIDrawObject* object = home->object;
     if (!object || !from || object->owner != from) {
@@ -65,6 +66,11 @@ void PopupsReturn(GUIPage* from, PopupsHome* home) {
     }
     from->RemoveChild(object);
     ISerialiseList* list = home->list;
+    if (!list) {
+        *home = {};
+        delete object;
+        return;
+    }
     ISerialise* previous =
         home->previous && list->Contains(home->previous) ? home->previous : nullptr;
     if (previous)
@@ -72,6 +78,19 @@ void PopupsReturn(GUIPage* from, PopupsHome* home) {
     else
         list->InsertBefore(object, nullptr);
     *home = {};
+}
+
+// The home loses what is being deleted: its list with the list's holder.
+void PopupsForgetHome(PopupsHome* home, const GUIObject* object) {
+    if (home->object == object)
+        *home = {};
+    if (home->holder == object) {
+        home->list = nullptr;
+        home->holder = nullptr;
+        home->previous = nullptr;
+    }
+    if (home->previous == object)
+        home->previous = nullptr;
 }
 
 GUIPage* PopupsSystemPage() {
@@ -154,7 +173,7 @@ void PopupMessage_QueueString(const FixedString& text) { PopupMessage_Queue(text
 void PopupMessage_Update() {
     PopupMessageRecord& r = g_popupMessage;
     PopupMessageNode* node = r.queue.Head();
-    if (r.shown || !node)
+    if (r.shown || !node || !r.page)
         return;
     r.queue.Remove(node);
     GUI_SetText(r.text, node->text.CStr());
@@ -230,6 +249,24 @@ int GUIOkayContinue(GUIObject* object, int32_t event, EventData*) {
     if (event == kGUIEventInputA && drawn)
         GUIObject::Stop(drawn->FindEnclosingPage(), 0.0f);
     return 1;
+}
+
+void FrameworkGUI_ForgetObject(const GUIObject* object) {
+    PopupMessageRecord& r = g_popupMessage;
+    if (r.page == object) {
+        r.page = nullptr;
+        r.shown = 0;
+    }
+    if (r.text == object)
+        r.text = nullptr;
+    PopupsForgetHome(&r.home, object);
+    ScreenFadeRecord& f = g_screenFade;
+    if (f.page == object) {
+        f.page = nullptr;
+        f.holding = 0;
+    }
+    PopupsForgetHome(&f.home, object);
+    FrameworkImpose_ForgetObject(object);
 }
 
 void FrameworkGUI_RegisterCallbacks() {

@@ -25,10 +25,12 @@ class ISerialiseList;
 class MemoryManager;
 
 // Where an object placed in one of the play engine's pages came from: the
-// list that held it and the object before it there.
+// list that held it, the object whose list that is and the object before it
+// there.
 struct PopupsHome {
     GUIDrawObject* object;
     ISerialiseList* list;
+    const ISerialise* holder;
     ISerialise* previous;
 };
 
@@ -55,7 +57,8 @@ void PopupMessage_QueueString(const FixedString& text);
 // Shows the next queued text when none is shown: the page goes into the
 // play engine's system page and plays.
 void PopupMessage_Update();
-// The shown page leaves the system page for where it came from.
+// The shown page leaves the system page for where it came from (and is
+// deleted when that has gone).
 void PopupMessage_Close();
 
 // Fade kinds.
@@ -82,8 +85,8 @@ extern ScreenFadeRecord g_screenFade;
 // object the GUI does not have, or one that is no clip, is skipped.
 void ScreenFade_Set(int32_t kind, float time, bool on);
 void ScreenFade_Clear(int32_t kind, float time);
-// The held fade object leaves the fade page for where it came from and is
-// forgotten.
+// The held fade object leaves the fade page for where it came from (and is
+// deleted when that has gone) and is forgotten.
 void ScreenFade_Remove();
 // True when no fade object is held or its timeline has finished.
 bool ScreenFade_IsFinished();
@@ -99,6 +102,11 @@ int GUIOkayContinue(GUIObject* object, int32_t event, EventData* data);
 // A "timelinelabel" (22) of the object named "PopupFinished" closes the
 // popup message.
 int OnGUIEventSystemPage(GUIObject* object, int32_t event, EventData* data);
+// The GUI object is being deleted (a collection purged, a page copy
+// dropped): the popup, fade and big-message records and the imposed page
+// states drop it; a shown popup or held fade object whose home it was stays
+// where it is without a home.
+void FrameworkGUI_ForgetObject(const GUIObject* object);
 // Registers "GUIOkayContinue", "OnGUIEventFrameworkFade",
 // "OnGUIEventSystemPage", "OnGUIEventVideoMenu" and "OnGUIEventEffectsMenu",
 // in this order; the play engine's fade page and system page take their

@@ -29,6 +29,7 @@ public:
 extern LoadSaveThing* g_loadSaveThing;
 
 class GUIDrawObject;
+class GUIObject;
 class GUIPage;
 class FadeBase;
 
@@ -97,6 +98,11 @@ public:
     char message[kTextMax] = {};
     int32_t showButtonWord = 0;
 };
+// The GUI object is being deleted: the big-message look-ups and the page of
+// every page state drop it (a state left without a page is closed at the
+// framework's next poll).
+void FrameworkImpose_ForgetObject(const GUIObject* object);
+
 // The shared page look-ups made again.
 void ImposedStateMessageResetForTests();
 

@@ -100,8 +100,8 @@ private:
         if (!pool || capacity > (1 << 24))
             return false;
         const int32_t grown = capacity * 2;
-        auto** bigger = static_cast<GUIDrawObject**>(
-            pool->AllocMem(int32_t(grown * sizeof(GUIDrawObject*)), 4, nullptr));
+        auto** bigger = static_cast<GUIDrawObject**>(pool->AllocMem(
+            int32_t(grown * sizeof(GUIDrawObject*)), int32_t(alignof(GUIDrawObject*)), nullptr));
         if (!bigger)
             return false;
         for (int32_t i = 0; i < count; ++i)
@@ -279,15 +279,18 @@ void GUIDrawObject::Serialise(ISerialiser* serialiser) {
     if (read != packed)
         SetColour(float(read & 0xFF), float(read >> 8 & 0xFF), float(read >> 16 & 0xFF),
                   float(read >> 24));
-    if (s->kind == kSerialiserPropertyList) {
-        value = GetRenderOrder();
+    // A property sheet lists the orders 0 to 15 and shows -1 as 0: an order
+    // it hands back unchanged leaves the field as it is, so -1 stays -1.
+    const bool sheet = s->kind == kSerialiserPropertyList;
+    const int32_t shown = sheet ? GetRenderOrder() : RenderOrderField();
+    value = shown;
+    if (sheet)
         s->SerialiseEnum("RenderOrder", &value, kGUIDrawObjectRenderOrderNames);
-    } else {
-        value = RenderOrderField();
+    else
         s->SerialiseInt("RenderOrder", &value);
-    }
     // Orders above 15 draw with layer 15 (the per-layer tables hold 16).
-    SetRenderOrderField(value < -1 ? -1 : value > 15 ? 15 : value);
+    if (value != shown)
+        SetRenderOrderField(value < -1 ? -1 : value > 15 ? 15 : value);
     s->SetGroup("Basic", 0);
 }
 

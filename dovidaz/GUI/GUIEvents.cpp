@@ -1,5 +1,6 @@
 #include "dovidaz/GUI/GUIEvents.h"
 
+#include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -78,17 +79,37 @@ bool GUIEventsSendToDrawn(GUIDrawObject* object, int32_t eventId, EventData* dat
     return object->HandleEvent(eventId, data);
 }
 
-// Down a draw object's subtree (its children are draw objects).
+// A walk down a subtree in progress at one level: the object whose children
+// are walked, the child being sent to and the sibling after it. Handlers may
+// delete objects of the tree (a menu rebuilding its entries, a clip played
+// from a handler); GUI_ForgetObject clears what they delete from every walk.
+struct GUIEventsWalk {
+    GUIEventsWalk* outer;
+    GUIDrawObject* object;
+    GUIDrawObject* current;
+    ISerialise* next;
+};
+constinit GUIEventsWalk* g_guiEventsWalks = nullptr;
+
+// Down a draw object's subtree (its children are draw objects). After each
+// child the walk goes on from that child when it is still one of the
+// object's, else from the sibling that came after it (when that is still
+// there); it stops when the object itself is deleted.
 bool GUIEventsSendDown(GUIDrawObject* object, int32_t eventId, EventData* data, float delay,
                        bool visibleOnly) {
-    if (!GUIEventsSendToDrawn(object, eventId, data, delay, visibleOnly))
-        return false;
-    for (ISerialise* c = object->objects.Head(); c;) {
-        ISerialise* next = c->Next();
-        GUIEventsSendDown(static_cast<GUIDrawObject*>(c), eventId, data, delay, visibleOnly);
-        c = next;
+    GUIEventsWalk walk = {g_guiEventsWalks, object, nullptr, nullptr};
+    g_guiEventsWalks = &walk;
+    const bool sent = GUIEventsSendToDrawn(object, eventId, data, delay, visibleOnly);
+    for (ISerialise* c = sent && walk.object ? object->objects.Head() : nullptr; c;) {
+        walk.current = static_cast<GUIDrawObject*>(c);
+        walk.next = c->Next();
+        GUIEventsSendDown(walk.current, eventId, data, delay, visibleOnly);
+        if (!walk.object)
+            break;
+        c = walk.current && walk.current->owner == object ? walk.current->Next() : walk.next;
     }
-    return true;
+    g_guiEventsWalks = walk.outer;
+    return sent;
 }
 
 }  // namespace
@@ -232,6 +253,15 @@ bool GUI_ApplyQueuedInput() {
 }
 
 void GUI_ForgetObject(const GUIObject* object) {
+    FrameworkGUI_ForgetObject(object);
+    for (GUIEventsWalk* w = g_guiEventsWalks; w; w = w->outer) {
+        if (w->object == object)
+            w->object = nullptr;
+        if (w->current == object)
+            w->current = nullptr;
+        if (w->next == object)
+            w->next = nullptr;
+    }
     for (CSListHeader<GUIFocusEntry>* stack : {&g_guiEvents.normalFocus, &g_guiEvents.popupFocus})
         for (GUIFocusEntry* e = stack->Head(); e;) {
             GUIFocusEntry* next = e->Next();

@@ -290,6 +290,7 @@ void PlayEngine::DispatchInput(ThingUpdateData* data) {
             continue;
         const uint32_t repeat = padRepeat[i].Update(pad);
         const uint32_t pressed = pad->state.pressed;
+        QoPadService(&pad->state);
         if (repeat & kQoPadLeft)
             GUI_SendInput(kGUIEventInputLeft, i);
         else if (repeat & kQoPadRight)
@@ -507,6 +508,11 @@ PageCollection* GameGUIThing::LoadPageCollections(const char* fileName, int32_t 
 
 int32_t GameGUIThing::LoadLibrary() {
     const char* file = projectProperties.libraryFile.CStr();
+    // The name comes from a GUI file: it stays below the data folder.
+    if (const char* refused = TreeParser_RefusedName(file)) {
+        QO_WARNING("GUI library file \"%s\": a name %s", file, refused);
+        return -1;
+    }
     if (!QoFileExists(file))
         return -1;
     library.pages.DeleteAll();

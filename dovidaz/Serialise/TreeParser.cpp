@@ -101,22 +101,25 @@ const char* TreeParser::Tokenize(FixedString* out) {
     return currentToken.CStr();
 }
 
-namespace {
-
-// A name that starts with a folder separator or has a ".." part.
-bool TreeParser_leavesFolder(const char* name) {
+const char* TreeParser_RefusedName(const char* name) {
+    if (!name)
+        return nullptr;
+    if (std::strchr(name, ':'))
+        return "holding ':'";
     if (name[0] == '\\' || name[0] == '/')
-        return true;
+        return "outside the file's folder";
     for (const char* part = name; *part;) {
         const char* end = part;
         while (*end && *end != '\\' && *end != '/')
             ++end;
         if (end - part == 2 && part[0] == '.' && part[1] == '.')
-            return true;
+            return "outside the file's folder";
         part = *end ? end + 1 : end;
     }
-    return false;
+    return nullptr;
 }
+
+namespace {
 
 bool TreeParser_isBlockToken(const char* token) {
     return TreeParser_namesEqual(token, "begin") || TreeParser_namesEqual(token, "end");
@@ -307,12 +310,10 @@ uint8_t* TreeParser::OpenInclude(int32_t* outLine, int32_t* outColumn, int32_t* 
     Tokenize();
     if (currentToken.IsEmpty())
         return nullptr;
-    if (std::strchr(currentToken.CStr(), ':')) {
-        Fail("an include name holding ':'");
-        return nullptr;
-    }
-    if (TreeParser_leavesFolder(currentToken.CStr())) {
-        Fail("an include name outside the file's folder");
+    if (const char* refused = TreeParser_RefusedName(currentToken.CStr())) {
+        InlineFixedString<64> what("an include name ");
+        what.Append(refused);
+        Fail(what.CStr());
         return nullptr;
     }
     if (includeDepth >= kTreeParserMaxIncludeDepth) {

@@ -167,5 +167,10 @@ inline bool TreeParser_IsSeparator(uint8_t c) {
     return int8_t(c) <= 13 || c == ' ' || c == ',' || c == ';';
 }
 
+// Why a file name read from data may not be opened: it holds ':' (a drive
+// or device) or leaves the folder it is read in (a leading separator, a ".."
+// part); null when it may.
+const char* TreeParser_RefusedName(const char* name);
+
 // Clears the tree-loading flag.
 void TreeParserResetForTests();

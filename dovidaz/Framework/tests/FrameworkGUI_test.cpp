@@ -4,6 +4,7 @@
 #include "davade/qofile/qofile.h"
 #include "davade/qofile/qofiledevice.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
+#include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/tests/FrameworkFixture.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
@@ -124,6 +125,59 @@ TEST_F(FrameworkGUI, AnUnloadedCollectionLeavesNothingBehind) {
     EXPECT_EQ(GUI_GetInputFocus(), nullptr);
     EXPECT_EQ(g_guiEvents.delayed.Count(), 0);
     EXPECT_EQ(engine.Back(kGUIResetNone), nullptr);
+}
+
+// The framework's collection purged while its popup shows, a fade of it is
+// held and its big message is imposed: nothing keeps a pointer into it. The
+// popup and the fade stay where they show until they go, and are then
+// deleted with no home to go back to; the message state, left without its
+// page, ends at the next poll; a new message finds no page.
+TEST_F(FrameworkGUI, PurgingTheFrameworksCollectionForgetsWhatThePopupsHeld) {
+    PageCollection* collection = FrameworkGUI_Load();
+    ASSERT_NE(collection, nullptr);
+    GUIClip* fade =
+        gui_test::AddClip(gui_test::AddPage(collection, "Fades", 0), "FadeToBlack", 10.0f);
+    PopupMessage_Init();
+    GUIDrawObject* popup = g_popupMessage.page;
+    ASSERT_NE(popup, nullptr);
+    PopupMessage_Queue("Saved");
+    PopupMessage_Update();
+    ASSERT_EQ(popup->owner, &gui->engine.systemPage);
+    ScreenFade_Set(kScreenFadeToBlack, 0.0f, true);
+    ASSERT_EQ(g_screenFade.page, fade);
+    ASSERT_EQ(fade->owner, &gui->engine.fadePage);
+    FrameworkImpose& impose = framework->impose;
+    auto* message = static_cast<ImposedStateGUIPage*>(impose.PushMessage("Removed", 1, 0));
+    ASSERT_NE(message, nullptr);
+    ASSERT_EQ(message->page, collection->FindPage("BigMessage"));
+    EXPECT_EQ(gui->engine.layers[kPlayEnginePopupLayer], message->page);
+
+    gui->UnloadPageCollection(collection);
+    gui->Update(0, nullptr);
+    EXPECT_EQ(g_frameworkGUICollection, nullptr);
+    EXPECT_EQ(message->page, nullptr);
+    EXPECT_EQ(gui->engine.layers[kPlayEnginePopupLayer], nullptr);
+    EXPECT_EQ(g_popupMessage.page, popup) << "it shows on";
+    EXPECT_EQ(g_popupMessage.home.list, nullptr);
+    EXPECT_EQ(g_screenFade.page, fade);
+    EXPECT_EQ(g_screenFade.home.list, nullptr);
+
+    impose.Update(0, nullptr);
+    EXPECT_EQ(impose.states.Count(), 0);
+    PopupMessage_Close();
+    EXPECT_EQ(g_popupMessage.page, nullptr);
+    EXPECT_EQ(g_popupMessage.text, nullptr);
+    EXPECT_EQ(gui->engine.systemPage.objects.Head(), nullptr);
+    ScreenFade_Remove();
+    EXPECT_EQ(g_screenFade.page, nullptr);
+    EXPECT_EQ(gui->engine.fadePage.objects.Head(), nullptr);
+    PopupMessage_Queue("Again");
+    EXPECT_EQ(g_popupMessage.queue.Count(), 0);
+    auto* again = static_cast<ImposedStateGUIPage*>(impose.PushMessage("Again", 1, 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->page, nullptr);
+    impose.Update(0, nullptr);
+    EXPECT_EQ(impose.states.Count(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUITextSeam.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
+#include "dovidaz/Serialise/SerialisePropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,43 @@ TEST_F(GUIDrawObjectTest, SearchesGoBreadthFirstOverAnyWidth) {
     GUIGroup foreign;
     EXPECT_FALSE(root.Contains(&foreign));
     EXPECT_FALSE(root.Contains(nullptr));
+}
+
+// A property sheet lists the render orders "0" to "15": an object at -1
+// shows 0 there and keeps -1 when the sheet hands the order back unchanged;
+// an order picked in the sheet is stored.
+TEST_F(GUIDrawObjectTest, APropertySheetKeepsTheRenderOrderItDoesNotChange) {
+    GUIGroup o;
+    SerialisePropertyList sheet;
+    o.Serialise(&sheet);
+    SerialisePropertyEnum* order = nullptr;
+    for (SerialiseProperty* p = sheet.Head(); p; p = p->Next())
+        if (std::string(p->name) == "RenderOrder")
+            order = dynamic_cast<SerialisePropertyEnum*>(p);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->value, 0);
+    EXPECT_EQ(o.RenderOrderField(), -1) << "showing changes nothing";
+    sheet.mode = SerialisePropertyList::kApplying;
+    o.Serialise(&sheet);
+    EXPECT_EQ(o.RenderOrderField(), -1);
+    for (const int32_t picked : {7, 0, 15}) {
+        order->value = picked;
+        o.Serialise(&sheet);
+        EXPECT_EQ(o.RenderOrderField(), picked);
+    }
+}
+
+// The grown queue holds pointers and is taken aligned for them, also when
+// the pool's next free byte lies 4 bytes past an 8-byte boundary.
+TEST_F(GUIDrawObjectTest, TheGrownSearchQueueIsAlignedForItsPointers) {
+    GUIGroup root;
+    root.name.SetCStr("Root");
+    GUIDrawObject* last = nullptr;
+    for (int i = 0; i < 300; ++i)
+        last = Add(&root, ("Child" + std::to_string(i)).c_str());
+    objects.cursor = (objects.cursor + 7) / 8 * 8 + 4;
+    EXPECT_EQ(root.FindDescendant("Child299"), last);
+    EXPECT_TRUE(root.Contains(last));
 }
 
 class GUIDrawObjectStopper : public IVisitor {

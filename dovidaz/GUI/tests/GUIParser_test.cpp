@@ -263,4 +263,46 @@ TEST_F(GUIParserTest, TheLibraryLoadsFromTheProjectsLibraryFile) {
     EXPECT_EQ(gui->library.pages.Count(), 0);
 }
 
+// The library file's name comes from a GUI file: as an include's, it may
+// not leave the data folder nor name a device. A refused name leaves the
+// library as it was.
+TEST_F(GUIParserTest, AHostileLibraryFileNameIsRefused) {
+    Write("gui/first.gil",
+          "FileVersion 44.0\nbegin gui\nbegin LibraryPages\nbegin page\nName First\nend\n"
+          "end\nend\n");
+    Write("Library.gil",
+          "FileVersion 44.0\nbegin gui\nbegin LibraryPages\nbegin page\nName Root1\nend\n"
+          "begin page\nName Root2\nend\nend\nend\n");
+    const auto project = [this](const std::string& library) {
+        Write("gui/project.gix",
+              "FileVersion 44.0\nbegin gui\nbegin ProjectProperties\n"
+              "LibraryFile " +
+                  library +
+                  "\nend\nbegin PageCollections\nbegin collection\n"
+                  "Name P\nend\nend\nend\n");
+        return gui->LoadPageCollections("gui\\project.gix", 1, nullptr);
+    };
+    ASSERT_NE(project("gui\\first.gil"), nullptr);
+    ASSERT_EQ(gui->library.pages.Count(), 1);
+
+    std::vector<std::string> warnings;
+    static std::vector<std::string>* s_warnings = nullptr;
+    s_warnings = &warnings;
+    QoSetWarningHook([](const char* line) { s_warnings->push_back(line); });
+    const char* const kHostile[] = {"\\Library.gil",      "/Library.gil",    "gui\\..\\Library.gil",
+                                    "gui/../Library.gil", "..\\Library.gil", "host:Library.gil"};
+    for (const char* name : kHostile) {
+        SCOPED_TRACE(name);
+        warnings.clear();
+        EXPECT_NE(project(name), nullptr) << "the project itself loads";
+        EXPECT_EQ(gui->LoadLibrary(), -1);
+        EXPECT_EQ(gui->library.pages.Count(), 1);
+        EXPECT_NE(gui->FindDrawObject("First"), nullptr);
+        EXPECT_EQ(warnings.size(), 2u) << "once for the project, once for the call";
+    }
+    QoSetWarningHook(nullptr);
+    EXPECT_EQ(TreeParser_RefusedName("gui\\a..b\\..c.gil"), nullptr);
+    EXPECT_EQ(TreeParser_RefusedName(nullptr), nullptr);
+}
+
 }  // namespace

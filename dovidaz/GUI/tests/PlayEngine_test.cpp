@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,65 @@ TEST_F(PlayEngineTest, EventsGoDownAndUpTheTree) {
     EXPECT_EQ(Take(), (Events{"a1:3", "a:3", "Page:3"})) << "and on to the collection";
 }
 
+// What a handler deletes while an event goes down the tree: when the
+// object named `trigger` handles the event, `victim` is unlinked and deleted
+// (or, with `all`, every child of the victim's parent goes, as a menu
+// rebuilding its entries does).
+struct PlayEngineDeletion {
+    const char* trigger;
+    const char* victim;
+    bool all;
+    Events reached;
+};
+const PlayEngineDeletion* g_playEngineDeletion = nullptr;
+GUIDrawObject* g_playEngineDeletionRoot = nullptr;
+
+int PlayEngineDelete(GUIObject* object, int32_t event, EventData* data) {
+    PlayEngineRecord(object, event, data);
+    const PlayEngineDeletion* d = g_playEngineDeletion;
+    if (!d || !object->name.EqualsCStr(d->trigger))
+        return 1;
+    g_playEngineDeletion = nullptr;
+    GUIDrawObject* victim = g_playEngineDeletionRoot->FindDescendant(d->victim);
+    auto* parent = static_cast<GUIDrawObject*>(victim->owner);
+    if (d->all) {
+        parent->objects.DeleteAll();
+    } else {
+        parent->RemoveChild(victim);
+        delete victim;
+    }
+    return 1;
+}
+
+// The walk goes on past whatever a handler deletes: from the child it came
+// from when that is still there, else from the sibling after it; not into
+// a deleted object's subtree.
+TEST_F(PlayEngineTest, AnEventGoingDownSurvivesHandlersThatDeleteObjects) {
+    gui->callbacks.Register("Del", PlayEngineDelete);
+    const PlayEngineDeletion cases[] = {
+        {"a", "b", false, {"Page:3", "p:3", "a:3", "a1:3", "c:3", "q:3"}},
+        {"a", "a", false, {"Page:3", "p:3", "a:3", "b:3", "c:3", "q:3"}},
+        {"a", "p", false, {"Page:3", "p:3", "a:3", "q:3"}},
+        {"a1", "a", false, {"Page:3", "p:3", "a:3", "a1:3", "b:3", "c:3", "q:3"}},
+        {"a1", "b", true, {"Page:3", "p:3", "a:3", "a1:3", "q:3"}},
+    };
+    for (const PlayEngineDeletion& d : cases) {
+        SCOPED_TRACE(std::string(d.trigger) + " deletes " + d.victim + (d.all ? " and all" : ""));
+        GUIPage* page = Page("Page", 0);
+        GUIDrawObject* p = Add(page, "p", "Del");
+        GUIDrawObject* a = Add(p, "a", "Del");
+        Add(a, "a1", "Del");
+        Add(p, "b", "Del");
+        Add(p, "c", "Del");
+        Add(page, "q", "Del");
+        g_playEngineDeletionRoot = page;
+        g_playEngineDeletion = &d;
+        EXPECT_TRUE(GUI_SendEventDown(page, kGUIEventTime, nullptr, 0.0f, false));
+        EXPECT_EQ(Take(), d.reached);
+        pages->pages.DeleteAll();
+    }
+}
+
 // The focused object is the head of its stack: the popup stack for objects
 // of the popup layer's page (while it shows one), the normal stack else.
 TEST_F(PlayEngineTest, TheFocusStacksTellTheirObjects) {
@@ -539,6 +599,60 @@ TEST_F(PlayEngineTest, PadsBecomeInputEvents) {
         pad.state.pressed = 0x40;
     Engine().DispatchInput(&data);
     EXPECT_TRUE(Take().empty());
+}
+
+// What the pad service was handed: the pad, its repeat timer then and the
+// events sent before.
+struct PlayEngineServed {
+    const QoPadState* state;
+    float timer;
+    size_t eventsBefore;
+};
+std::vector<PlayEngineServed> g_playEngineServed;
+QoPad g_playEngineServedPads[5];
+
+// Each pad the input is taken from goes to the pad service once, after its
+// repeat is worked out and before its own events are sent; the record is
+// not changed.
+TEST_F(PlayEngineTest, EachPadGoesToThePadServiceBetweenItsRepeatAndItsEvents) {
+    GUIDrawObject* o = Add(Page("Page", 0), "o", "Rec");
+    GUI_SetInputFocus(o);
+    Take();
+    g_playEngineServed.clear();
+    QoPadSetServiceHandler([](const QoPadState* state) {
+        int32_t i = 0;
+        while (i < kPlayEnginePads && &g_playEngineServedPads[i].state != state)
+            ++i;
+        const float timer = i < kPlayEnginePads ? g_gameGUIThing->engine.padRepeat[i].timer : -1.0f;
+        g_playEngineServed.push_back({state, timer, g_playEngineEvents.size()});
+    });
+    QoPad* records[5];
+    for (int i = 0; i < 5; ++i) {
+        g_playEngineServedPads[i] = {};
+        records[i] = &g_playEngineServedPads[i];
+    }
+    g_playEngineServedPads[0].state.pressed = g_playEngineServedPads[0].state.buttons = 0x40;
+    g_playEngineServedPads[2].state.stickDirsPressed = kQoPadUp;
+    g_playEngineServedPads[2].state.stickDirs = kQoPadUp;
+    records[1] = nullptr;
+    ThingUpdateData data = {};
+    data.pads = records;
+    data.two = 5;
+    const QoPad before = g_playEngineServedPads[2];
+    Engine().DispatchInput(&data);
+    QoPadSetServiceHandler(nullptr);
+    EXPECT_EQ(Take(), (Events{"o:17/0", "o:11/2"}));
+    ASSERT_EQ(g_playEngineServed.size(), 3u) << "pads 0, 2 and 3; no record 1, no repeat for 4";
+    EXPECT_EQ(g_playEngineServed[0].state, &g_playEngineServedPads[0].state);
+    EXPECT_EQ(g_playEngineServed[1].state, &g_playEngineServedPads[2].state);
+    EXPECT_EQ(g_playEngineServed[2].state, &g_playEngineServedPads[3].state);
+    EXPECT_EQ(g_playEngineServed[0].timer, 0.5f) << "after the repeat";
+    EXPECT_EQ(g_playEngineServed[1].timer, 0.5f);
+    EXPECT_EQ(g_playEngineServed[2].timer, 0.0f);
+    EXPECT_EQ(g_playEngineServed[0].eventsBefore, 0u) << "before the pad's events";
+    EXPECT_EQ(g_playEngineServed[1].eventsBefore, 1u);
+    EXPECT_EQ(g_playEngineServed[2].eventsBefore, 2u);
+    EXPECT_EQ(std::memcmp(&before.state, &g_playEngineServedPads[2].state, sizeof before.state), 0);
 }
 
 }  // namespace
