@@ -49,6 +49,9 @@ constexpr int kScreenHeight = 480;
 // and her feet may be this far off the floor (metres).
 constexpr float kWrenMiddleAboveFeet = 0.5f;
 constexpr float kFloorTolerance = 0.05f;
+// The camera records (one a frame) within which she stands on the floor
+// after the level start.
+constexpr int kLevelStartSettleRecords = 30;
 // Tolerance against the kept image. The frame differs a little from run to
 // run (the level starts after background loads whose length varies, and the
 // game's frame time follows the clock), so the match allows:
@@ -330,10 +333,17 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         << "camera records of the level";
     const PlayerSample& first = track.samples.front();
     const PlayerSample& last = track.samples.back();
-    // Until the jump she runs over the flat floor, at least 2 m from where
+    // The level start puts her on the floor (the start's snap holds her a
+    // little above it, and she settles within her first frames); from then
+    // until the jump she runs over the flat floor, at least 2 m from where
     // she started.
+    size_t settled = 0;
+    while (settled < track.beforeJump &&
+           std::fabs(track.samples[settled].y - kWrenMiddleAboveFeet) > kFloorTolerance)
+        ++settled;
+    EXPECT_LT(settled, size_t(kLevelStartSettleRecords)) << first.record;
     float farthest = 0.0f;
-    for (size_t i = 0; i < track.beforeJump; ++i) {
+    for (size_t i = settled; i < track.beforeJump; ++i) {
         const PlayerSample& s = track.samples[i];
         EXPECT_LE(std::fabs(s.y - kWrenMiddleAboveFeet), kFloorTolerance) << s.record;
         farthest = std::max(farthest, std::hypot(s.x - first.x, s.z - first.z));
