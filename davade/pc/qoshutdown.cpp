@@ -69,10 +69,14 @@ void QoShutdown() {
 
     if (g_shutdownSteps.inputRelease)
         g_shutdownSteps.inputRelease();
-    // What holds the device goes before it: the textures the loaders made and
-    // the default texture, then the shader objects' device shaders.
+    // What holds the device goes before it: the textures the loaders made,
+    // the default texture and what else the texture table lists (detached
+    // loads, image-file fonts, render textures), then the shader objects'
+    // device shaders. The render targets of the target pool go with the
+    // device's default pool (QoDeviceRelease).
     QoTexReleaseAllDDS();
     QoMtlReleaseDefaultTexture();
+    QoTexReleaseTableTextures();
     QoShaderManagerShutdown();
     QoDeviceRelease();
     plat::com::uninitialize();
