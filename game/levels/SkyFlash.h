@@ -32,7 +32,8 @@ enum : uint8_t {
 constexpr int32_t kLightningSpecials = 16;
 constexpr int32_t kLightningCutsceneStrikes = 32;
 constexpr float kLightningFlashSeconds = 0.1f;
-// A cut-scene flash's length: just under its timer (it shows no random bolt).
+// A cut-scene flash's length, just under its timer. Which flash shows a
+// random bolt is told by its first-frame mark (firstFrame), not by these.
 constexpr float kLightningCutsceneFlashLength = 0.0999f;
 
 // What the first frame of the flash about to run does; none once it ran.
