@@ -71,12 +71,16 @@ void QoShutdown() {
 
     if (g_shutdownSteps.inputRelease)
         g_shutdownSteps.inputRelease();
-    // What holds the device goes before it: the textures the loaders made and
-    // the default texture, the shader objects' device shaders and the shader
-    // pairs made from code, then the post-processing meshes, their buffers
-    // and declaration, the working targets and the shared device object.
+    // What holds the device goes before it: the textures the loaders made,
+    // the default texture and what else the texture table lists (detached
+    // loads, image-file fonts, render textures), the shader objects' device
+    // shaders and the shader pairs made from code, then the post-processing
+    // meshes, their buffers and declaration, the working targets and the
+    // shared device object. The render targets of the target pool go with
+    // the device's default pool (QoDeviceRelease).
     QoTexReleaseAllDDS();
     QoMtlReleaseDefaultTexture();
+    QoTexReleaseTableTextures();
     QoShaderManagerShutdown();
     QoShaderPairsRelease();
     QoRndrPostDeviceObjectsRelease();

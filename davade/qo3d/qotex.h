@@ -135,6 +135,12 @@ void QoTexReleaseDDS(int32_t handle);
 // QoTexReleaseDDS of every slot a loader filled (the shut-down, before the
 // device goes).
 void QoTexReleaseAllDDS();
+// The device texture of every texture the table still lists, released (the
+// shut-down, after QoTexReleaseAllDDS and before the device goes): those made
+// outside the loaders, such as a detached load, an image-file font or a
+// render texture shown through the table. The records and their slots stay
+// with their owners, who then find no device texture to release.
+void QoTexReleaseTableTextures();
 
 // Moves the texture of a slot a loader filled into `into` (its device
 // texture with it) and frees the slot; false for any other handle.

@@ -275,6 +275,13 @@ void QoTexReleaseAllDDS() {
             QoTexReleaseDDS(h);
 }
 
+void QoTexReleaseTableTextures() {
+    for (int32_t h = 1; h <= kQoTexTableSize; ++h)
+        if (QoTexTableEntry* e = QoTexTableEntryOf(h))
+            if (e->texture->d3dTexture || e->texture->ownDepth)
+                QoTexReleaseD3D(e->texture);
+}
+
 bool QoTexDetachDDS(int32_t handle, QoTexture* into) {
     QoTexTableEntry* e = QoTexTableEntryOf(handle);
     if (!e || !into || !g_texLoadOwned[handle - 1])

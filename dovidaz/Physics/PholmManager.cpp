@@ -246,6 +246,22 @@ void pholmManagerDropEntity(PholmSceneInstance* instance, int32_t index) {
     delete entity;
 }
 
+// Unlinks the kept records of the slot (all of them for -1) from the list
+// at `head`, destroying what each keeps and then the record.
+template <typename Kept, typename Destroy>
+void pholmManagerDropKept(Kept** head, int32_t slot, Destroy destroy) {
+    Kept** link = head;
+    while (Kept* kept = *link) {
+        if (slot != -1 && kept->slot != slot) {
+            link = &kept->next;
+            continue;
+        }
+        *link = kept->next;
+        destroy(kept);
+        delete kept;
+    }
+}
+
 }  // namespace
 
 void PholmManager::KeepLooseEntities(PholmSceneInstance* instance, int32_t slot) {
@@ -266,19 +282,29 @@ void PholmManager::KeepLooseEntities(PholmSceneInstance* instance, int32_t slot)
     }
 }
 
-void PholmManager::DeleteLooseEntities(int32_t slot) {
-    LooseEntity** link = &looseEntities;
-    while (LooseEntity* kept = *link) {
-        if (slot != -1 && kept->slot != slot) {
-            link = &kept->next;
+void PholmManager::KeepLooseJoints(PholmSceneInstance* instance, int32_t slot) {
+    for (int32_t j = 0; j < instance->jointCount; ++j) {
+        Joint* joint = instance->joints[j];
+        auto* kept = new (std::nothrow) LooseJoint{joint, slot, looseJoints};
+        if (!kept) {
+            delete joint;  // nothing could own it, and no world holds it
             continue;
         }
-        *link = kept->next;
+        looseJoints = kept;
+    }
+    instance->jointCount = 0;
+}
+
+void PholmManager::DeleteLooseJoints(int32_t slot) {
+    pholmManagerDropKept(&looseJoints, slot, [](LooseJoint* kept) { delete kept->joint; });
+}
+
+void PholmManager::DeleteLooseEntities(int32_t slot) {
+    pholmManagerDropKept(&looseEntities, slot, [](LooseEntity* kept) {
         if (kept->entity->world)
             kept->entity->world->RemoveEntity(kept->entity);
         delete kept->entity;
-        delete kept;
-    }
+    });
 }
 
 void PholmManager::LoadSlot(int32_t slot) {
@@ -322,6 +348,8 @@ void PholmManager::LoadSlot(int32_t slot) {
     KeepLooseEntities(instance.get(), slot);
     if (intoWorld)
         instance->AddToWorld(world);
+    else
+        KeepLooseJoints(instance.get(), slot);
     instance->Forget();
 
     instance->LoadControllers();
@@ -418,6 +446,7 @@ void PholmManager::DeleteObject(void* object, uint32_t, void*, ObjectCreateArgs*
 
 void PholmManager::UnloadSlot(int32_t slot) {
     RemoveJointsOfSlot(slot);
+    DeleteLooseJoints(slot);
     DeleteObjectsOfSlot(rigidObjects, &g_rigidObjectHelper, slot);
     DeleteObjectsOfSlot(waterObjects, &g_waterObjectHelper, slot);
     DeleteObjectsOfSlot(controllerObjects, &g_controllerObjectHelper, slot);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class Entity;
+class Joint;
 class PholmWorld;
 class PholmSceneInstance;
 struct QoScene;
@@ -103,6 +104,15 @@ public:
         LooseEntity* next;
     };
     LooseEntity* looseEntities = nullptr;
+    // The joints of slots loaded outside the world (the slot was not
+    // active): no world holds them, so the manager does, and unloading
+    // their slot destroys them before the bodies they join.
+    struct LooseJoint {
+        Joint* joint;
+        int32_t slot;
+        LooseJoint* next;
+    };
+    LooseJoint* looseJoints = nullptr;
 
 private:
     void KinematicPass(bool frozenStep, float dt);
@@ -111,6 +121,8 @@ private:
     void TakeNavMesh(PholmSceneInstance* instance);
     void KeepLooseEntities(PholmSceneInstance* instance, int32_t slot);
     void DeleteLooseEntities(int32_t slot);
+    void KeepLooseJoints(PholmSceneInstance* instance, int32_t slot);
+    void DeleteLooseJoints(int32_t slot);
     void RemoveJointsOfSlot(int32_t slot);
     void DeleteObjectsOfSlot(CSListHeader<SceneObject>& list, EdClassInterface* helper,
                              int32_t slot);

@@ -38,8 +38,12 @@ constinit int64_t gizDiskLimit = -1;
 const char* const kGizDiskMissing = "Cannot find Gizmo to reference";
 
 // Set when a name of the record being read had a damaged length byte: what
-// follows it in the stream cannot be trusted, so that record fails.
+// follows it in the stream cannot be trusted, so that record fails. Every
+// read of records starts with it clear (gizDiskStartRead), so that no read
+// takes the mark a failed one left.
 constinit bool gizDiskDamagedName = false;
+
+void gizDiskStartRead() { gizDiskDamagedName = false; }
 
 // A name field of the file (GizRead_String); a damaged one is noted.
 int32_t gizDiskReadName(char* buffer) {
@@ -165,7 +169,7 @@ GizmoBase* gizDiskFindTemplate(WorldInfo* world, GizmoSet* set, int32_t kind, co
 int32_t gizDiskReadInstances(WorldInfo* world, GizmoSet* set, int32_t version) {
     const int64_t fileEnd = gizDiskFileEnd();
     int32_t cached = -1;
-    gizDiskDamagedName = false;
+    gizDiskStartRead();
     for (;;) {
         char name[kGizNameField];
         const int32_t named = GizRead_String(name);
@@ -252,7 +256,7 @@ void gizDiskFinishLoad(WorldInfo* world, GizmoSet* set, int32_t fileVersion) {
 void LoadGizmoSys(GizmoSet* set, WorldInfo* world, const char* levelPath) {
     gizDiskResult = kGizLoadNone;
     gizDiskLimit = -1;
-    gizDiskDamagedName = false;
+    gizDiskStartRead();
     if (set) {
         Gizmos_ResetForLoad(set, world);
         set->flags = uint16_t((set->flags | kGizmoSetLoading) &
@@ -321,7 +325,7 @@ void GizLoad_ReportMissing(GizmoSet* set, const char* name) {
 void GizDiskResetForTests() {
     gizDiskResult = kGizLoadNone;
     gizDiskLimit = -1;
-    gizDiskDamagedName = false;
+    gizDiskStartRead();
     gizDiskBackupLimit = kGizDiskBackupMax;
 }
 
@@ -523,6 +527,7 @@ bool SaveGizmoInstances(GizmoSet* set, GizSaveContext* context) {
 // The records of class gizmos
 
 int GizmoManager::LoadSection(WorldInfo* w, int fileVersion) {
+    gizDiskStartRead();
     int32_t sectionVersion;
     int32_t count;
     if (gizDiskKindFlags(kindIndex) & kGizTypeShortSection) {
@@ -604,6 +609,7 @@ int GizmoManager::SaveSection(GizSaveContext* context, int fileVersion) {
 }
 
 int GizmoBase::Load(WorldInfo* w, int fileVersion, int sectionVersion) {
+    gizDiskStartRead();
     const int r = LoadData(w, sectionVersion);
     if (!(r & 1))
         return r;
@@ -637,6 +643,7 @@ int GizmoBase::Save(GizSaveContext* context) {
 }
 
 void GizmoBase::LoadInstance(WorldInfo* w, int fileVersion) {
+    gizDiskStartRead();
     LoadInstanceData(w, BinFileReadInt());
     if (fileVersion >= 7 ||
         (fileVersion == 6 && (gizDiskKindFlags(kindIndex) & kGizTypeAttachRecords)))

@@ -208,6 +208,7 @@ void Lightning_Update(LightningController* c) {
                 QoSpecialSetVisible(&c->current, 1, 0);
             c->flashTimer = kLightningFlashSeconds;
             c->flashLength = kLightningCutsceneFlashLength;
+            c->firstFrame = kLightningFirstFrameCutscene;
         }
     }
     // 3: the fade-out after the strike's last flash.
@@ -228,6 +229,7 @@ void Lightning_Update(LightningController* c) {
         }
         --c->flashesLeft;
         c->flashTimer = c->flashLength = kLightningFlashSeconds;
+        c->firstFrame = kLightningFirstFrameLevel;
         if (c->flashesLeft == 0 && (c->flags & kLightningFadeAtEnd))
             c->flags |= kLightningFadeOutDue;
         return;
@@ -237,7 +239,7 @@ void Lightning_Update(LightningController* c) {
         c->fadeTimer -= dt;
     } else if (c->flashTimer > 0.0f) {
         float step = dt;
-        if (c->flashTimer == c->flashLength) {
+        if (c->firstFrame == kLightningFirstFrameLevel) {
             QoSpecialClear(&c->current);
             if (c->specialCount > 0) {
                 const int32_t i =
@@ -247,10 +249,13 @@ void Lightning_Update(LightningController* c) {
                     QoSpecialSetVisible(&c->current, 1, 0);
                 }
             }
+        }
+        if (c->firstFrame != kLightningFirstFrameNone) {
             // A frame as long as the flash would end it in the frame that
-            // shows it, unseen: its first frame takes at most half of it,
-            // so that it is drawn at its brightest with its bolt whatever
-            // the frame time.
+            // shows it, unseen: its first frame (a strike's or a cue's)
+            // takes at most half of it, so that it is drawn at its
+            // brightest with its bolt whatever the frame time.
+            c->firstFrame = kLightningFirstFrameNone;
             step = std::min(dt, c->flashLength * 0.5f);
         }
         c->flashTimer -= step;

@@ -32,9 +32,16 @@ enum : uint8_t {
 constexpr int32_t kLightningSpecials = 16;
 constexpr int32_t kLightningCutsceneStrikes = 32;
 constexpr float kLightningFlashSeconds = 0.1f;
-// A cut-scene flash's length: just under its timer, so that its first frame
-// shows no random bolt.
+// A cut-scene flash's length, just under its timer. Which flash shows a
+// random bolt is told by its first-frame mark (firstFrame), not by these.
 constexpr float kLightningCutsceneFlashLength = 0.0999f;
+
+// What the first frame of the flash about to run does; none once it ran.
+enum : uint8_t {
+    kLightningFirstFrameNone = 0,
+    kLightningFirstFrameLevel = 1,     // a flash of a strike: a random bolt shows
+    kLightningFirstFrameCutscene = 2,  // a cue's flash: its bolt already shows
+};
 
 struct LightningStrikeCue {
     uint8_t done;
@@ -47,6 +54,7 @@ struct LightningController {
     uint8_t flags;
     int8_t specialCount;  // 0 to 16
     int8_t cueCount;      // 0 to 32
+    uint8_t firstFrame;   // kLightningFirstFrame...: the flash's first frame is due
     QoHSpecial current;   // the bolt shown now; empty for none
     QoHSpecial specials[kLightningSpecials];
     LightningStrikeCue cues[kLightningCutsceneStrikes];

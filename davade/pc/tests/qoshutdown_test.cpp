@@ -1,12 +1,16 @@
 // The shut-down's order on the device: what holds the device (the textures
-// the loaders made, the default texture, the post-processing meshes, their
-// buffers and declaration and the working targets) goes before the device
-// does.
+// the loaders made, the default texture, the textures made outside the
+// loaders that the table lists, the pool's render textures, the
+// post-processing meshes, their buffers and declaration and the working
+// targets) goes before the device does.
 #include "davade/pc/qoshutdown.h"
 
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qopostdraw.h"
+#include "davade/qo3d/qorndrtex.h"
 #include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexd3d.h"
+#include "davade/qo3d/qotexpool.h"
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/tests/mtl_fixture.h"
 
@@ -34,7 +38,8 @@ protected:
 };
 
 // A loaded texture and the default material's: both are released and leave
-// the table before the device is, and so are the post-processing's
+// the table before the device is, and so are the textures made outside the
+// loaders that the table lists, the post-processing's
 // full-screen and unit meshes with their buffers and declaration and its
 // working targets: the device the shut-down lets go of holds none of them.
 TEST_F(ShutdownTest, TheTexturesGoBeforeTheDevice) {
@@ -48,12 +53,31 @@ TEST_F(ShutdownTest, TheTexturesGoBeforeTheDevice) {
     const uint8_t* at = dds;
     const int32_t loaded = QoTexLoadDDS(nullptr, &at, dds + sizeof dds, 0);
     ASSERT_NE(loaded, 0);
+    // Made outside the loaders and listed in the table: a load detached into
+    // a record of its own (as the permanent data keeps one), a texture made
+    // on a record (as an image-file font makes its own), and a render
+    // texture of the target pool (as a split view shows its target).
+    QoTexture detached{};
+    at = dds;
+    const int32_t moved = QoTexLoadDDS(nullptr, &at, dds + sizeof dds, 0);
+    ASSERT_TRUE(QoTexDetachDDS(moved, &detached));
+    ASSERT_NE(QoTexTableAdd(&detached, nullptr, 0), 0);
+    QoTexture made{};
+    made.width = made.height = 4;
+    made.format = kQoTexFormatArgb;
+    made.levelCount = 1;
+    ASSERT_TRUE(QoTexCreateD3D(&made));
+    ASSERT_NE(QoTexTableAdd(&made, nullptr, 0), 0);
+    QoTexture* target = QoRndrCreateRenderTexture(4, 4, 1, kQoTexUsageRenderTarget,
+                                                  kQoTexFormatArgbTarget, nullptr);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(QoTexTableAdd(target, nullptr, 0), 0);
     ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, 8, 8));
     QoRndrWorkingTargetsResize(8, 8);
     ASSERT_NE(QoRndrWorkingTargets.targets[1], nullptr);
     gfx::Device* device = Dev();
     device->addRef();
-    ASSERT_EQ(devlayer_test::TexturesHeldBy(device), 4);
+    ASSERT_EQ(devlayer_test::TexturesHeldBy(device), 7);
     ASSERT_GE(devlayer_test::ChildrenHeldBy(device, gfx::kRtypeVertexBuffer), 5);
     ASSERT_GE(devlayer_test::ChildrenHeldBy(device, gfx::kRtypeIndexBuffer), 3);
 
@@ -69,6 +93,10 @@ TEST_F(ShutdownTest, TheTexturesGoBeforeTheDevice) {
     EXPECT_EQ(QoTexTableEntryOf(loaded), nullptr);
     EXPECT_EQ(QoTexTableEntryOf(builtIn), nullptr);
     EXPECT_EQ(QoMtlDefaultTexture, 0);
+    EXPECT_EQ(detached.d3dTexture, nullptr);
+    EXPECT_EQ(made.d3dTexture, nullptr);
+    QoRndrTargetFree(target);
+    QoTexTableResetForTests();
     device->release();
 }
 

@@ -226,37 +226,60 @@ TEST_F(PholmManagerTest, ClothBelongsToItsSlotAndGoesWithIt) {
     // A cloth gets no placed object: its slot owns it. In the world while the
     // slot is loaded (when the slot is active), out of it and given back to
     // the physics pool when the slot is unloaded, and only then.
-    // Two cloths joined by a joint, which goes with them.
+    // Two cloths joined by a joint, which goes with them; in a slot loaded
+    // outside the world (not active) the slot keeps the joint too, as it
+    // does the joint of two rigid bodies, whose placed objects own them.
     const int sheet = Body("Sheet", 3.0f);
     const int flag = Body("Flag", 4.0f);
-    entities[size_t(sheet)].kind = entities[size_t(flag)].kind = kPholmEntityCloth;
     PholmJointRecord tie = {};
     tie.rotationA[3] = tie.rotationB[3] = 1.0f;
     tie.bodyA = int16_t(sheet);
     tie.bodyB = int16_t(flag);
     tie.kind = 1;
-    joints = {tie};
     PholmManager manager(PholmManager::kLevelMode);
-    for (uint32_t flags : {1u, 0u}) {
-        SCOPED_TRACE(flags);
-        Slot(kPholmManagerTestSlot, &manager, flags);
-        ObjectCreateArgs args{1, kPholmManagerTestSlot};
-        FrameworkEventData data = Event(&args);
-        manager.OnEvent(kPholmManagerEventLoadSlot, &data);
-        EXPECT_EQ(manager.CountObjects(nullptr), 0);
-        EXPECT_EQ(manager.world->entityCount, flags ? 2 : 0);
-        EXPECT_EQ(manager.world->jointCount, flags ? 1 : 0);
-        const uint32_t free = PholmPool_FreeBytes();
-        ObjectCreateArgs other{1, kPholmManagerTestSlot + 1};
-        FrameworkEventData otherData = Event(&other);
-        manager.OnEvent(kPholmManagerEventUnloadSlot, &otherData);
-        EXPECT_EQ(manager.world->entityCount, flags ? 2 : 0);
-        EXPECT_EQ(manager.world->jointCount, flags ? 1 : 0);
-        EXPECT_EQ(PholmPool_FreeBytes(), free);
-        manager.OnEvent(kPholmManagerEventUnloadSlot, &data);
-        EXPECT_EQ(manager.world->entityCount, 0);
-        EXPECT_EQ(manager.world->jointCount, 0);
-        EXPECT_GT(PholmPool_FreeBytes(), free);
+    for (const uint8_t kind : {uint8_t(kPholmEntityCloth), uint8_t(kPholmEntityRigidBody)}) {
+        entities[size_t(sheet)].kind = entities[size_t(flag)].kind = kind;
+        const int32_t objects = kind == kPholmEntityCloth ? 0 : 2;
+        for (uint32_t flags : {1u, 0u}) {
+            // The bytes the unload gives back to the pool, without and with
+            // the joint.
+            uint32_t givenBack[2] = {};
+            for (const int32_t tied : {0, 1}) {
+                SCOPED_TRACE(testing::Message()
+                             << "kind " << int(kind) << " flags " << flags << " joints " << tied);
+                joints.clear();
+                if (tied)
+                    joints.push_back(tie);
+                Slot(kPholmManagerTestSlot, &manager, flags);
+                ObjectCreateArgs args{1, kPholmManagerTestSlot};
+                FrameworkEventData data = Event(&args);
+                // A first load and unload carves the pool's blocks for the
+                // slot, so that the second takes them from the free lists
+                // and must give them all back.
+                manager.OnEvent(kPholmManagerEventLoadSlot, &data);
+                manager.OnEvent(kPholmManagerEventUnloadSlot, &data);
+                const uint32_t before = PholmPool_FreeBytes();
+                manager.OnEvent(kPholmManagerEventLoadSlot, &data);
+                EXPECT_EQ(manager.CountObjects(nullptr), objects);
+                EXPECT_EQ(manager.world->entityCount, flags ? 2 : 0);
+                EXPECT_EQ(manager.world->jointCount, flags ? tied : 0);
+                const uint32_t free = PholmPool_FreeBytes();
+                ObjectCreateArgs other{1, kPholmManagerTestSlot + 1};
+                FrameworkEventData otherData = Event(&other);
+                manager.OnEvent(kPholmManagerEventUnloadSlot, &otherData);
+                EXPECT_EQ(manager.world->entityCount, flags ? 2 : 0);
+                EXPECT_EQ(manager.world->jointCount, flags ? tied : 0);
+                EXPECT_EQ(PholmPool_FreeBytes(), free);
+                manager.OnEvent(kPholmManagerEventUnloadSlot, &data);
+                EXPECT_EQ(manager.CountObjects(nullptr), 0);
+                EXPECT_EQ(manager.world->entityCount, 0);
+                EXPECT_EQ(manager.world->jointCount, 0);
+                EXPECT_EQ(PholmPool_FreeBytes(), before) << "the pool comes back whole";
+                givenBack[tied] = PholmPool_FreeBytes() - free;
+            }
+            EXPECT_GT(givenBack[1], givenBack[0])
+                << "kind " << int(kind) << " flags " << flags << ": the joint goes with its slot";
+        }
     }
 }
 

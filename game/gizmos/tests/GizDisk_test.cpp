@@ -662,6 +662,24 @@ TEST_F(GizDiskTest, DamagedFilesStopSafelyKeepingWhatWasRead) {
         EXPECT_EQ(kinds->lite.loads, c.liteLoads);
         EXPECT_EQ(set->flags & kGizmoSetLoading, 0);
     }
+
+    // The last load failed on a damaged name; a read of sound records after
+    // it (a section read by its kind, outside a level load) takes none of
+    // that failure: the section of "a" and "b" written and read back gives
+    // both gizmos again.
+    std::vector<uint8_t> memory(256);
+    g_binFileSource = {kBinFileSourceMemory, memory.data(), int64_t(memory.size()), nullptr};
+    ASSERT_TRUE(BinFileOpen(nullptr, kBinFileWrite));
+    EXPECT_EQ(kinds->Test()->SaveSection(nullptr, kGizFileVersion), 1);
+    const int64_t written = BinFileTell();
+    EXPECT_TRUE(BinFileClose());
+    g_binFileSource = {kBinFileSourceMemory, memory.data(), written, nullptr};
+    ASSERT_TRUE(BinFileOpen(nullptr, kBinFileRead));
+    kinds->Test()->LoadSection(&world, kGizFileVersion);
+    EXPECT_EQ(BinFileTell(), written);
+    EXPECT_TRUE(BinFileClose());
+    g_binFileSource = {};
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "a", "b"}));
 }
 
 // A kind that cannot make a gizmo ends its own section only: the stream goes
