@@ -16,8 +16,8 @@ struct QoSamplerDesc;
 
 // Blend modes 0 and 15 off, 1 alpha, 2 additive, 3 subtractive, 10 alpha with
 // the alpha test (always applied; reference min(2 x reference, 255), at least
-// 0), 17 maximum; others change nothing. Modes 2 and 3 take the source's
-// alpha in every target state, the back buffer's too. With caching on a
+// 0), 17 maximum; others change nothing. In target state 4 (the back buffer)
+// modes 2 and 3 take source factor zero and mode 3 adds. With caching on a
 // mode already in force (QoD3DStateCache.blendMode) does nothing but for 10.
 void QoRndrSetBlendMode(int32_t mode, int32_t reference);
 // Depth modes 0 test and write, 1 test only, 2 write always passing, 3 off.
@@ -87,6 +87,7 @@ uint32_t QoRndrMagFilterBest();
 // A bias clamped to 0 .. 15.96875, as the float bits a sampler state takes.
 uint32_t QoLodBiasBits(float bias);
 // The two values of pixel registers 200 and 201 for a motion mode.
-void QoMtlLayerSamplingConstants(int32_t mode, const QoMaterial* material, float a[4], float b[4]);
+void QoMtlLayerSamplingConstants(int32_t mode, const QoMaterial* material, float a[4],
+                                 float b[4]);
 
 void QoMtlStateResetForTests();

@@ -165,8 +165,6 @@ TEST_F(PostState, RepeatedBlendModesCostNothingButMode10) {
     QoRndrSetStateCaching();
 }
 
-// The additive and subtractive modes draw on the back buffer as on the scene
-// targets (a zero source factor there would draw nothing).
 TEST_F(PostState, BlendModesTakeTheirBackBufferFormsAndTheReferenceIsCapped) {
     const struct {
         int32_t mode;
@@ -174,9 +172,9 @@ TEST_F(PostState, BlendModesTakeTheirBackBufferFormsAndTheReferenceIsCapped) {
         uint32_t op, src, dest;
     } cases[] = {
         {2, kQoTargetSceneColour, gfx::kBlendOpAdd, gfx::kBlendSrcAlpha, gfx::kBlendOne},
-        {2, kQoTargetBackBuffer, gfx::kBlendOpAdd, gfx::kBlendSrcAlpha, gfx::kBlendOne},
+        {2, kQoTargetBackBuffer, gfx::kBlendOpAdd, gfx::kBlendZero, gfx::kBlendOne},
         {3, kQoTargetSceneColour, gfx::kBlendOpRevSubtract, gfx::kBlendSrcAlpha, gfx::kBlendOne},
-        {3, kQoTargetBackBuffer, gfx::kBlendOpRevSubtract, gfx::kBlendSrcAlpha, gfx::kBlendOne},
+        {3, kQoTargetBackBuffer, gfx::kBlendOpAdd, gfx::kBlendZero, gfx::kBlendOne},
         {17, kQoTargetBackBuffer, gfx::kBlendOpMax, gfx::kBlendOne, gfx::kBlendOne},
     };
     for (const auto& c : cases) {

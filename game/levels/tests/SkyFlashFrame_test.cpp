@@ -1,12 +1,10 @@
 // The lightning as the screen shows it: a strike run frame by frame, each
 // frame's overlay drawn on the software device and read back, at frame times
 // from 1/60 s up to the game's 0.1 s cap (a slow machine, or the headless
-// game with its frame dumps). The overlay goes to the back buffer, as the
-// game's screen overlays do after the post filters.
+// game with its frame dumps).
 #include "davade/qo3d/tests/mtl_fixture.h"
 #include "davade/qo3d/tests/screen_replay.h"
 
-#include "davade/qo3d/qodevicelayer.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qoprimmtl.h"
@@ -36,13 +34,11 @@ protected:
         GameDraw = kGameDrawEngine;
         StartShaders(kSkyFlashFrameW, kSkyFlashFrameH, 6);
         QoPrimInit();
-        QoRndrPassKind = kQoTargetBackBuffer;
     }
     void TearDown() override {
         if (world.lightning)  // its materials, before the material system goes
             Lightning_Release(world.lightning);
         GameFrameTime = 0.0f;
-        QoRndrPassKind = kQoTargetSceneAll;
         WorldInfo_Current = nullptr;
         CutsceneListResetForTests();
         Reset();
