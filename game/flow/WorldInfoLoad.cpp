@@ -541,7 +541,7 @@ void WorldLoad_stop(WorldLoad& s) {
         s.archivePlaced = 0;
     }
     WorldLoad_dropPooled(w);
-    RippleEffects_Free(w);  // their materials and textures are not in the arena
+    RippleEffects_Free(w);  // their textures are not in the arena (no material yet)
     WorldInfo_ClearLoaded(w);
     w->loading = 0;
     // A background load leaves the played level's words alone.
@@ -1088,6 +1088,7 @@ void WorldInfo_Link(WorldInfo* world) {
         FrameworkSendEvent(kLevelScenesLoadedEvent, &record);
     }
     WorldLink_editorFile(w);
+    RippleEffects_Link(w);
     if (w->font2 && !QoQFntBindMaterial(static_cast<QoQFnt*>(w->font2))) {
         QO_WARNING("level load: no material for the second font of \"%s\"; it has none",
                    w->levelPath);

@@ -52,7 +52,8 @@ WorldInfo* WorldInfo_LoadingHere();
 // level scene, enters the level and camera scenes in the level editor (the
 // scene-added event makes the level's physics bodies and announces them),
 // sends event 0x4001, loads the level's layer files into the editor (the
-// AI system learns their slot), makes the second font's material (the font
+// AI system learns their slot), makes the ripple types' materials and the
+// second font's material (the font
 // is dropped, with a warning, when it cannot be made) and enters the big
 // icon scene. Once; nothing
 // for null, a record not loaded or one already linked. The level's release
