@@ -920,6 +920,52 @@ TEST_F(WorldInfoLoadTest, TheLevelChangeLoadsIntoTheChosenRecord) {
     EXPECT_TRUE(BufferReturned());
 }
 
+// A level change's load (Levels_LoadNextNow) as a job of the background
+// runner, into the first of two records whose arena is the test's.
+struct WorldInfoLoadJob {
+    QoBgProcJob header;
+    std::atomic<int32_t> done;
+};
+WorldInfoLoadJob g_worldInfoLoadJob;
+
+struct WorldInfoLoadStreamTest : WorldInfoLoadTest {
+    std::vector<unsigned char> perm = std::vector<unsigned char>(2 * sizeof(WorldInfo) + 64);
+
+    void SetUp() override {
+        WorldInfoLoadTest::SetUp();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
+        WorldInfo_InitOnce(&cursor, cursor + perm.size());
+        Levels_WorldArenas[0] = {reinterpret_cast<uintptr_t>(arena.data()),
+                                 reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
+        Levels_LastAsked = 0;
+    }
+    // Posts the load; the test point given runs on the runner at each step.
+    void Post(WorldInfoLoadTestPoint point) {
+        WorldInfoLoadSetTestPointForTests(point);
+        g_worldInfoLoadJob.header.run = [](QoBgProcJob*) {
+            Levels_LoadNextNow();
+            g_worldInfoLoadJob.done.store(1, std::memory_order_release);
+        };
+        g_worldInfoLoadJob.header.complete = nullptr;
+        g_worldInfoLoadJob.done = 0;
+        ASSERT_GE(bgProcInit(), 0);
+        ASSERT_EQ(bgProcPost(&g_worldInfoLoadJob.header), 1);
+    }
+    // Waits (a bounded time) until the step is reached.
+    static void WaitFor(const std::atomic<int32_t>& reached, int32_t step) {
+        for (int32_t i = 0; i < 20000 && reached.load() != step; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Waits for the load's end and stops the runner; true when it ended.
+    static bool Finish() {
+        for (int32_t i = 0; i < 20000 && !g_worldInfoLoadJob.done.load(std::memory_order_acquire);
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(bgProcStop(5000));
+        return g_worldInfoLoadJob.done.load(std::memory_order_acquire) == 1;
+    }
+};
+
 // The level streams as a background job; frames go on meanwhile, taking the
 // render locks (the runner's lock 0 among them: the job gives it back after
 // the device reset) and the device lock the job resets the device states
@@ -927,38 +973,18 @@ TEST_F(WorldInfoLoadTest, TheLevelChangeLoadsIntoTheChosenRecord) {
 std::atomic<int32_t> g_streamStep{0};
 std::atomic<int32_t> g_framesRun{0};
 
-TEST_F(WorldInfoLoadTest, FramesRunWhileALevelStreams) {
-    std::vector<unsigned char> perm(2 * sizeof(WorldInfo) + 64);
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
-    WorldInfo_InitOnce(&cursor, cursor + perm.size());
-    Levels_WorldArenas[0] = {reinterpret_cast<uintptr_t>(arena.data()),
-                             reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
-    Levels_LastAsked = 0;
+TEST_F(WorldInfoLoadStreamTest, FramesRunWhileALevelStreams) {
     g_streamStep = 0;
     g_framesRun = 0;
     // At step 30 the load waits until the main thread has run 20 frames.
-    WorldInfoLoadSetTestPointForTests([](int32_t step) {
+    Post([](int32_t step) {
         if (step != 30)
             return;
         g_streamStep = 30;
         for (int32_t i = 0; i < 20000 && g_framesRun.load() < 20; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    struct Job {
-        QoBgProcJob header;
-        std::atomic<int32_t> done;
-    };
-    static Job job;
-    job.header.run = [](QoBgProcJob*) {
-        Levels_LoadNextNow();
-        job.done.store(1, std::memory_order_release);
-    };
-    job.header.complete = nullptr;
-    job.done = 0;
-    ASSERT_GE(bgProcInit(), 0);
-    ASSERT_EQ(bgProcPost(&job.header), 1);
-    for (int32_t i = 0; i < 20000 && g_streamStep.load() != 30; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitFor(g_streamStep, 30);
     ASSERT_EQ(g_streamStep.load(), 30);
     for (int32_t frame = 0; frame < 20; ++frame) {
         QoRenderLock(-1, 1);  // a frame's render work
@@ -967,10 +993,7 @@ TEST_F(WorldInfoLoadTest, FramesRunWhileALevelStreams) {
         QoRenderLock(-1, 0);
         g_framesRun.fetch_add(1);
     }
-    for (int32_t i = 0; i < 20000 && !job.done.load(std::memory_order_acquire); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(bgProcStop(5000));
-    ASSERT_EQ(job.done.load(std::memory_order_acquire), 1);
+    ASSERT_TRUE(Finish());
     EXPECT_EQ(g_framesRun.load(), 20);
     EXPECT_EQ(WorldInfo_Base->loaded, 1);
     EXPECT_EQ(Levels_LoadNextJobOnRunner, 1);
@@ -984,21 +1007,15 @@ std::atomic<int32_t> g_lookupStep{0};
 std::atomic<int32_t> g_lookupChecked{0};
 std::atomic<WorldInfo*> g_lookupOnLoader{nullptr};
 
-TEST_F(WorldInfoLoadTest, OnlyTheLoadersOwnLookupsSearchTheLevelBeingLoaded) {
-    std::vector<unsigned char> perm(2 * sizeof(WorldInfo) + 64);
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
-    WorldInfo_InitOnce(&cursor, cursor + perm.size());
-    Levels_WorldArenas[0] = {reinterpret_cast<uintptr_t>(arena.data()),
-                             reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
+TEST_F(WorldInfoLoadStreamTest, OnlyTheLoadersOwnLookupsSearchTheLevelBeingLoaded) {
     WorldInfo played{};
     WorldInfo* const savedCurrent = WorldInfo_Current;
     WorldInfo_Current = &played;
-    Levels_LastAsked = 0;
     g_lookupStep = 0;
     g_lookupChecked = 0;
     g_lookupOnLoader = nullptr;
     // At step 30 the load looks up, then waits for the main thread's check.
-    WorldInfoLoadSetTestPointForTests([](int32_t step) {
+    Post([](int32_t step) {
         if (step != 30)
             return;
         g_lookupOnLoader = AICondGizmos_World();
@@ -1006,29 +1023,12 @@ TEST_F(WorldInfoLoadTest, OnlyTheLoadersOwnLookupsSearchTheLevelBeingLoaded) {
         for (int32_t i = 0; i < 20000 && g_lookupChecked.load() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    struct Job {
-        QoBgProcJob header;
-        std::atomic<int32_t> done;
-    };
-    static Job job;
-    job.header.run = [](QoBgProcJob*) {
-        Levels_LoadNextNow();
-        job.done.store(1, std::memory_order_release);
-    };
-    job.header.complete = nullptr;
-    job.done = 0;
-    ASSERT_GE(bgProcInit(), 0);
-    ASSERT_EQ(bgProcPost(&job.header), 1);
-    for (int32_t i = 0; i < 20000 && g_lookupStep.load() != 30; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitFor(g_lookupStep, 30);
     EXPECT_EQ(g_lookupStep.load(), 30);
     EXPECT_EQ(AICondGizmos_World(), &played) << "while the runner builds the record";
     EXPECT_EQ(WorldInfo_LoadingHere(), nullptr);
     g_lookupChecked = 1;
-    for (int32_t i = 0; i < 20000 && !job.done.load(std::memory_order_acquire); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(bgProcStop(5000));
-    ASSERT_EQ(job.done.load(std::memory_order_acquire), 1);
+    ASSERT_TRUE(Finish());
     EXPECT_EQ(g_lookupOnLoader.load(), WorldInfo_Base);
     ASSERT_EQ(WorldInfo_Loading, WorldInfo_Base);
     EXPECT_EQ(WorldInfo_Base->loaded, 1);
