@@ -1,7 +1,5 @@
 #include "davade/pc/qorenderthread.h"
 
-#include "davade/qo3d/qotexload.h"
-
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qod3d.h"
 #include "davade/pc/qoframe.h"

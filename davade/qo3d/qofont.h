@@ -185,6 +185,17 @@ QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end);
 // a texture that fails or a material that cannot be made fails the load
 // (the texture is released).
 QoQFnt* QoQFntLoad(const char* name, const char* textureName, uintptr_t* cursor, uintptr_t end);
+// QoQFntLoad without the material (the font's material stays null): the
+// files are read and the glyph texture loaded, so it may run on a loading
+// thread; QoQFntBindMaterial makes the material later, on the main thread,
+// which alone changes the material system.
+QoQFnt* QoQFntLoadUnbound(const char* name, const char* textureName, uintptr_t* cursor,
+                          uintptr_t end);
+// Makes the material of a font that has none, for its glyph texture (slot
+// 0), as QoQFntMakeMaterial; true when the font has one afterwards. When it
+// cannot be made the font's textures are released and false returned.
+// False for null.
+bool QoQFntBindMaterial(QoQFnt* font);
 
 // A font built from a BMP image whose glyphs stand side by side in rows of
 // `glyphHeight` pixels, and the 0-terminated list of the characters it

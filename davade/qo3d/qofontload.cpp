@@ -289,9 +289,10 @@ uint32_t QoFontLoadReadWhole(const char* name, const char* extension, uintptr_t 
     return uint32_t(n);
 }
 
-// The glyph texture from `size` bytes at `texture` (none when size is 0) and
-// the font's material; false, the texture released, when either fails.
-bool QoFontLoadFinish(QoQFnt* font, const uint8_t* texture, uint32_t size) {
+// The glyph texture from `size` bytes at `texture` (none when size is 0)
+// and, when asked, the font's material; false, the texture released, when
+// either fails.
+bool QoFontLoadFinish(QoQFnt* font, const uint8_t* texture, uint32_t size, bool material) {
     int32_t handle = 0;
     if (size > 0) {
         const uint8_t* at = texture;
@@ -299,13 +300,69 @@ bool QoFontLoadFinish(QoQFnt* font, const uint8_t* texture, uint32_t size) {
         if (!handle)
             return false;
     }
-    font->material = QoQFntMakeMaterial(font, handle);
-    if (!font->material) {
-        QoTexReleaseDDS(handle);
-        return false;
-    }
+    font->material = nullptr;
     font->textures[0] = handle;
+    if (material && !QoQFntBindMaterial(font))
+        return false;
     return true;
+}
+
+// name.ft2, else name.fnt: QoQFntLoadFile, the material made when asked.
+QoQFnt* QoFontLoadFileWith(const char* name, uintptr_t* cursor, uintptr_t end, bool material) {
+    if (!name || !cursor)
+        return nullptr;
+    const uintptr_t start = *cursor;
+    uint8_t* data = nullptr;
+    uint32_t size = QoFontLoadReadWhole(name, ".ft2", start, end, &data);
+    const uint8_t* texture = nullptr;
+    uint32_t textureSize = 0;
+    uintptr_t at = 0;
+    QoQFnt* font = nullptr;
+    if (size > 0) {
+        at = reinterpret_cast<uintptr_t>(data) + size;
+        font = QoQFntFromFt2(data, size, &at, end, &texture, &textureSize);
+    } else {
+        size = QoFontLoadReadWhole(name, ".fnt", start, end, &data);
+        if (size == 0)
+            return nullptr;
+        at = reinterpret_cast<uintptr_t>(data) + size;
+        font = QoQFntFromImage(data, size, &at, end, &texture, &textureSize);
+    }
+    if (!font) {
+        QoWarning("font file is damaged");
+        return nullptr;
+    }
+    if (!QoFontLoadFinish(font, texture, textureSize, material))
+        return nullptr;
+    *cursor = at;
+    return font;
+}
+
+// QoQFntLoad, the material made when asked.
+QoQFnt* QoFontLoadWith(const char* name, const char* textureName, uintptr_t* cursor, uintptr_t end,
+                       bool material) {
+    if (QoQFnt* font = QoFontLoadFileWith(name, cursor, end, material))
+        return font;
+    if (!name || !cursor)
+        return nullptr;
+    uint8_t* data = nullptr;
+    const uint32_t size = QoFontLoadReadWhole(name, ".qfn", *cursor, end, &data);
+    if (size == 0)
+        return nullptr;
+    uintptr_t at = reinterpret_cast<uintptr_t>(data) + size;
+    QoQFnt* font = QoQFntFromQfn(data, size, &at, end);
+    if (!font) {
+        QoWarning("font file is damaged");
+        return nullptr;
+    }
+    // The texture file is read into the arena past the font, then dropped.
+    uint8_t* texture = nullptr;
+    const uint32_t textureSize =
+        QoFontLoadReadWhole(textureName ? textureName : name, ".tex", at, end, &texture);
+    if (textureSize == 0 || !QoFontLoadFinish(font, texture, textureSize, material))
+        return nullptr;
+    *cursor = at;
+    return font;
 }
 
 }  // namespace
@@ -336,57 +393,27 @@ void QoFontReleaseTextures(QoQFnt* font) {
     }
 }
 
+bool QoQFntBindMaterial(QoQFnt* font) {
+    if (!font)
+        return false;
+    if (font->material)
+        return true;
+    font->material = QoQFntMakeMaterial(font, font->textures[0]);
+    if (font->material)
+        return true;
+    QoFontReleaseTextures(font);
+    return false;
+}
+
 QoQFnt* QoQFntLoadFile(const char* name, uintptr_t* cursor, uintptr_t end) {
-    if (!name || !cursor)
-        return nullptr;
-    const uintptr_t start = *cursor;
-    uint8_t* data = nullptr;
-    uint32_t size = QoFontLoadReadWhole(name, ".ft2", start, end, &data);
-    const uint8_t* texture = nullptr;
-    uint32_t textureSize = 0;
-    uintptr_t at = 0;
-    QoQFnt* font = nullptr;
-    if (size > 0) {
-        at = reinterpret_cast<uintptr_t>(data) + size;
-        font = QoQFntFromFt2(data, size, &at, end, &texture, &textureSize);
-    } else {
-        size = QoFontLoadReadWhole(name, ".fnt", start, end, &data);
-        if (size == 0)
-            return nullptr;
-        at = reinterpret_cast<uintptr_t>(data) + size;
-        font = QoQFntFromImage(data, size, &at, end, &texture, &textureSize);
-    }
-    if (!font) {
-        QoWarning("font file is damaged");
-        return nullptr;
-    }
-    if (!QoFontLoadFinish(font, texture, textureSize))
-        return nullptr;
-    *cursor = at;
-    return font;
+    return QoFontLoadFileWith(name, cursor, end, true);
 }
 
 QoQFnt* QoQFntLoad(const char* name, const char* textureName, uintptr_t* cursor, uintptr_t end) {
-    if (QoQFnt* font = QoQFntLoadFile(name, cursor, end))
-        return font;
-    if (!name || !cursor)
-        return nullptr;
-    uint8_t* data = nullptr;
-    const uint32_t size = QoFontLoadReadWhole(name, ".qfn", *cursor, end, &data);
-    if (size == 0)
-        return nullptr;
-    uintptr_t at = reinterpret_cast<uintptr_t>(data) + size;
-    QoQFnt* font = QoQFntFromQfn(data, size, &at, end);
-    if (!font) {
-        QoWarning("font file is damaged");
-        return nullptr;
-    }
-    // The texture file is read into the arena past the font, then dropped.
-    uint8_t* texture = nullptr;
-    const uint32_t textureSize =
-        QoFontLoadReadWhole(textureName ? textureName : name, ".tex", at, end, &texture);
-    if (textureSize == 0 || !QoFontLoadFinish(font, texture, textureSize))
-        return nullptr;
-    *cursor = at;
-    return font;
+    return QoFontLoadWith(name, textureName, cursor, end, true);
+}
+
+QoQFnt* QoQFntLoadUnbound(const char* name, const char* textureName, uintptr_t* cursor,
+                          uintptr_t end) {
+    return QoFontLoadWith(name, textureName, cursor, end, false);
 }

@@ -18,13 +18,13 @@
 #include "game/characters/SwordDeflectSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CondCutsceneSeams.h"
+#include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/CondGizmoSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/WareGizmo.h"
-#include "game/levels/LevelChange.h"
 #include "game/levels/LevelPhysics.h"
 
 int32_t AICondGizmos_Lookups = 0;
@@ -126,8 +126,11 @@ const CutsceneInst* Cutscene(AIScriptArg prepared) {
 }  // namespace
 
 WorldInfo* AICondGizmos_World() {
-    if (WorldInfo_Loading && WorldInfo_Loading->loading)
-        return WorldInfo_Loading;
+    // The record a load fills is this thread's only while this thread runs
+    // that load; any other thread (the main thread during a background load)
+    // looks in the level being played.
+    if (WorldInfo* loading = WorldInfo_LoadingHere())
+        return loading;
     return WorldInfo_Current;
 }
 

@@ -19,8 +19,9 @@ struct AIScriptInst;
 struct AISys;
 struct WorldInfo;
 
-// The world whose objects the parses search: the world being loaded, else
-// the world being played (null none).
+// The world whose objects the parses search: the world the calling thread
+// is loading (WorldInfo_LoadingHere), else the world being played (null
+// none).
 WorldInfo* AICondGizmos_World();
 
 // Name lookups made by the parses below since the last reset; no test

@@ -20,6 +20,7 @@
 #include "game/characters/Suits.h"
 #include "game/characters/gameobject.h"
 #include "game/effects/LBLightSeams.h"
+#include "game/flow/WorldInfoLoad.h"
 #include "game/flow/autosave.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/EpisodeNames.h"
@@ -34,7 +35,6 @@
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LBLevelSeams.h"
-#include "game/levels/LevelChange.h"
 #include "game/levels/LevelSfx.h"
 #include "game/levels/MenuInput.h"
 #include "game/progress/LBProgressSeams.h"
@@ -124,9 +124,11 @@ void LevelScript_PlaySfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
 
 void LevelScript_LoadSfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     const char* name = LevelScriptArgs_Find(args, count, "name");
-    // The level being loaded; a graph read outside a level load registers
-    // with the current level.
-    WorldInfo* world = WorldInfo_Loading ? WorldInfo_Loading : WorldInfo_Current;
+    // The level this thread is loading; a graph read outside a level load
+    // registers with the current level.
+    WorldInfo* world = WorldInfo_LoadingHere();
+    if (!world)
+        world = WorldInfo_Current;
     if (name && *name)
         LevelSfx_Register(world, name);
 }

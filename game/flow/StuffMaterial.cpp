@@ -14,10 +14,7 @@ constexpr int32_t kStuffBlendAlpha = 1;
 
 }  // namespace
 
-int32_t Level_LoadStuffMaterial(const char* name, QoPrimMtlHandle* out) {
-    if (!out)
-        return 0;
-    *out = QoPrimMtlHandle{};
+int32_t Level_LoadStuffTexture(const char* name) {
     if (!name || !name[0])
         return 0;
     char path[kStuffPathChars];
@@ -26,14 +23,14 @@ int32_t Level_LoadStuffMaterial(const char* name, QoPrimMtlHandle* out) {
         QO_WARNING("level texture name too long: %.32s...", name);
         return 0;
     }
-    const int32_t texture = QoTexLoadDDSFile(path);
-    if (!texture)
-        return 0;
-    if (!QoPrimMtlCreate(nullptr, out, texture, kStuffBlendAlpha, nullptr)) {
-        QoTexReleaseDDS(texture);
-        return 0;
-    }
-    return texture;
+    return QoTexLoadDDSFile(path);
+}
+
+bool Level_MakeStuffMaterial(int32_t texture, QoPrimMtlHandle* out) {
+    if (!out)
+        return false;
+    *out = QoPrimMtlHandle{};
+    return texture && QoPrimMtlCreate(nullptr, out, texture, kStuffBlendAlpha, nullptr);
 }
 
 void Level_FreeStuffMaterial(QoPrimMtlHandle* holder, int32_t* texture) {

@@ -77,14 +77,23 @@
 #include <new>
 
 constinit int32_t WorldInfo_NullSceneCounter = 0;
-constinit float Game_InteractReachSq = 5.76f;
-constinit float Game_InteractReachSq2 = 11.52f;
+constinit float Game_InteractReachSq = kWorldInteractReachSq;
+constinit float Game_InteractReachSq2 = 2.0f * kWorldInteractReachSq;
 constinit int32_t Game_CharRecordsEnabled = 1;
 constinit const int16_t* WorldInfo_LastCharList = nullptr;
 
 namespace {
 
 constinit WorldInfoLoadTestPoint g_testPoint = nullptr;
+// The record this thread's WorldInfo_Load fills, while it runs.
+thread_local WorldInfo* t_worldLoadHere = nullptr;
+
+// Marks the record as the calling thread's load for the scope.
+struct WorldLoadHere {
+    WorldInfo* const previous;
+    explicit WorldLoadHere(WorldInfo* w) : previous(t_worldLoadHere) { t_worldLoadHere = w; }
+    ~WorldLoadHere() { t_worldLoadHere = previous; }
+};
 
 // Level flag bits the load reads (the level list's 64-bit numbering).
 enum : int32_t {
@@ -99,7 +108,7 @@ constexpr float kLevelGravity = -5.0f;
 // The slot flags of the big icon scene's editor entry.
 constexpr int32_t kBigIconSceneFlags = 16;
 constexpr float kReachVehicleSq = 23.04f;
-constexpr float kReachSq = 5.76f;
+constexpr float kReachSq = kWorldInteractReachSq;
 constexpr int32_t kAIArenaBytes = 117760;
 constexpr int32_t kCharListMax = 1024;  // entries read from one character list
 
@@ -171,6 +180,7 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->sockSet = nullptr;
     w->cameraCorridors = 0;
     w->gameObjects = nullptr;
+    w->interactReachSq = kReachSq;
     w->lights = w->keyLight = nullptr;
     w->keyLightSlot = -1;
     w->gizmos = nullptr;
@@ -488,6 +498,9 @@ void WorldLoad_dropPooled(WorldInfo* w) {
         QoSceneFree(*scene);
         *scene = nullptr;
     }
+    // A font of a record never linked has no material yet: only its glyph
+    // texture goes (as the scenes' textures do); a linked one's material
+    // goes back on the main thread.
     if (w->font2) {
         QoFontReleaseTextures(static_cast<QoQFnt*>(w->font2));
         w->font2 = nullptr;
@@ -528,7 +541,7 @@ void WorldLoad_stop(WorldLoad& s) {
         s.archivePlaced = 0;
     }
     WorldLoad_dropPooled(w);
-    RippleEffects_Free(w);  // their materials and textures are not in the arena
+    RippleEffects_Free(w);  // their textures are not in the arena (no material yet)
     WorldInfo_ClearLoaded(w);
     w->loading = 0;
     // A background load leaves the played level's words alone.
@@ -554,6 +567,8 @@ bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
 
 }  // namespace
 
+WorldInfo* WorldInfo_LoadingHere() { return t_worldLoadHere; }
+
 void WorldInfo_DropPooled(WorldInfo* world) {
     if (world)
         WorldLoad_dropPooled(world);
@@ -571,6 +586,7 @@ void WorldInfo_Load(WorldInfo* world) {
     WorldInfo* w = world;
     LevelData* level = w->level;
     WorldLoad s{w};
+    const WorldLoadHere here(w);
 #define WORLD_LOAD_TEST(step)       \
     if (WorldLoad_aborted(s, step)) \
         return;
@@ -905,7 +921,9 @@ void WorldInfo_Load(WorldInfo* world) {
 
     if (WorldLoad_has(w, kLevelBitStatus) || WorldLoad_isCredits(w)) {  // 45
         WorldLoadSection section(w, "stuff\\text\\font2");
-        w->font2 = QoQFntLoad("stuff\\text\\font2", nullptr, &w->arenaCursor, w->arenaEnd);
+        // The font's material is made when the record is linked: the
+        // material system is the main thread's.
+        w->font2 = QoQFntLoadUnbound("stuff\\text\\font2", nullptr, &w->arenaCursor, w->arenaEnd);
     }
     WORLD_LOAD_TEST(45)
 
@@ -940,10 +958,10 @@ void WorldInfo_Load(WorldInfo* world) {
     WorldLoad_ai(w);  // 48
     WORLD_LOAD_TEST(48)
 
-    // 49: reach and game objects.
-    Game_InteractReachSq =
+    // 49: reach and game objects (the level start makes the reach the
+    // game's).
+    w->interactReachSq =
         w->area && (w->area->flags & kAreaFlagVehicle) ? kReachVehicleSq : kReachSq;
-    Game_InteractReachSq2 = 2.0f * Game_InteractReachSq;
     w->gameObjects = nullptr;
     w->iceShells = nullptr;
     if (Game_CharRecordsEnabled) {
@@ -1029,6 +1047,7 @@ void WorldInfo_Load(WorldInfo* world) {
         BookEnds_LoadAssets(w);
     if (WorldLoad_has(w, kLevelBitTitles))
         CustomiserCharacters_ReserveBlock(w);
+    w->loading = 0;
     w->SetLoaded(1);
     if (!Levels_IsStreamLoad()) {
         Levels_Current = Levels_LastAsked;
@@ -1069,6 +1088,12 @@ void WorldInfo_Link(WorldInfo* world) {
         FrameworkSendEvent(kLevelScenesLoadedEvent, &record);
     }
     WorldLink_editorFile(w);
+    RippleEffects_Link(w);
+    if (w->font2 && !QoQFntBindMaterial(static_cast<QoQFnt*>(w->font2))) {
+        QO_WARNING("level load: no material for the second font of \"%s\"; it has none",
+                   w->levelPath);
+        w->font2 = nullptr;
+    }
     if (w->linkBigIcons && w->iconScene) {
         SceneAddRequest request{"BigIconScene",
                                 "stuff\\icons\\icons_all.gsc",
@@ -1086,8 +1111,8 @@ void WorldInfo_Link(WorldInfo* world) {
 void WorldInfoLoadResetForTests() {
     g_testPoint = nullptr;
     WorldInfo_NullSceneCounter = 0;
-    Game_InteractReachSq = 5.76f;
-    Game_InteractReachSq2 = 11.52f;
+    Game_InteractReachSq = kWorldInteractReachSq;
+    Game_InteractReachSq2 = 2.0f * kWorldInteractReachSq;
     Game_CharRecordsEnabled = 1;
     WorldInfo_LastCharList = nullptr;
 }

@@ -40,13 +40,22 @@ constexpr int32_t kLevelScenesLoadedEvent = 0x4001;
 // file that is there but cannot be read (logged with its name), leaves the
 // world reset, arenaEnd as it was and the level text buffer returned.
 void WorldInfo_Load(WorldInfo* world);
+// The record WorldInfo_Load is filling on the calling thread, null when
+// this thread runs no load. Code the load itself runs (the AI scripts it
+// links, the flow graph it reads) finds the level being loaded through it;
+// the main thread, while a load runs on the background runner, sees null
+// and never reads the half-built record.
+WorldInfo* WorldInfo_LoadingHere();
 // Main thread, once a loaded record is taken: lists the level's borrowed
 // sets and its thing manager with the framework (the level's manager for
 // events only, until its play start), points the GUI's reference at the
 // level scene, enters the level and camera scenes in the level editor (the
 // scene-added event makes the level's physics bodies and announces them),
 // sends event 0x4001, loads the level's layer files into the editor (the
-// AI system learns their slot) and enters the big icon scene. Once; nothing
+// AI system learns their slot), makes the ripple types' materials and the
+// second font's material (the font
+// is dropped, with a warning, when it cannot be made) and enters the big
+// icon scene. Once; nothing
 // for null, a record not loaded or one already linked. The level's release
 // undoes it.
 void WorldInfo_Link(WorldInfo* world);
@@ -63,7 +72,8 @@ QoScene* WorldInfo_LoadScene(WorldInfo* world, const char* file);
 
 // The counter that names null scenes; it grows by one with each.
 extern int32_t WorldInfo_NullSceneCounter;
-// The game's squared interaction reach and twice it.
+// The game's squared interaction reach and twice it: the level start's,
+// from the world record (WorldInfo::interactReachSq).
 extern float Game_InteractReachSq;
 extern float Game_InteractReachSq2;
 // Non-zero: the load makes the world's game-object records.

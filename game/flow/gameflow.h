@@ -89,6 +89,9 @@ struct WorldSpecial {
     uint8_t present;
 };
 
+// The game's squared interaction reach outside vehicle areas.
+constexpr float kWorldInteractReachSq = 5.76f;
+
 // The world-info record of a level: the fields read so far, in the record's
 // order.
 struct WorldInfo {
@@ -151,6 +154,9 @@ struct WorldInfo {
     void* charScenes = nullptr;
     void* camSettings = nullptr;
     GameObject* gameObjects = nullptr;
+    // The squared interaction reach the load chose for the level; the level
+    // start makes it (and twice it) the game's.
+    float interactReachSq = kWorldInteractReachSq;
     void* startSplines = nullptr;
     void* cutscenes = nullptr;
     void* lights = nullptr;

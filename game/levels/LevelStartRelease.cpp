@@ -140,6 +140,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     // The level's character records, which its load carved (possibly off
     // the main thread), become the game's.
     GameObjects_Install(world->gameObjects);
+    // So does the interaction reach its load chose.
+    Game_InteractReachSq = world->interactReachSq;
+    Game_InteractReachSq2 = 2.0f * world->interactReachSq;
 
     // 1: the physics manager's per-level counters; the hub door web takes
     // the record.

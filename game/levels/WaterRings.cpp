@@ -318,7 +318,18 @@ void RippleEffects_Load(WorldInfo* world, const char* levelText) {
     QoArenaAlign(&world->arenaCursor, world->arenaEnd, 16);
     for (int32_t i = 0; i < ctx.accepted; ++i) {
         RippleEffectType& t = types[i];
-        t.texture = Level_LoadStuffMaterial(t.textureName, &t.holder);
+        t.texture = Level_LoadStuffTexture(t.textureName);
+        t.holder = QoPrimMtlHandle{};
+        t.material = nullptr;
+    }
+}
+
+void RippleEffects_Link(WorldInfo* world) {
+    for (int32_t i = 0; world && world->rippleTypes && i < world->rippleTypeCount; ++i) {
+        RippleEffectType& t = world->rippleTypes[i];
+        if (t.material || !t.texture)
+            continue;
+        Level_MakeStuffMaterial(t.texture, &t.holder);
         t.material = t.holder.material;
     }
 }

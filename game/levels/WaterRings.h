@@ -82,9 +82,14 @@ void Ripples_Draw(RipplePool* pool);
 void Ripples_Remove(RipplePool* pool, RippleNode* node);
 
 // Reads the "rippleeffects" section into the level buffer
-// (world->rippleTypes, rippleTypeCount and the two role indices) and makes
-// each type's material from "stuff\" + its texture name.
+// (world->rippleTypes, rippleTypeCount and the two role indices) and loads
+// each type's texture from "stuff\" + its texture name. The level load
+// runs it, possibly off the main thread: the materials are made by
+// RippleEffects_Link.
 void RippleEffects_Load(WorldInfo* world, const char* levelText);
+// Main thread, when the loaded record is linked: makes the material of each
+// type whose texture loaded and that has none yet.
+void RippleEffects_Link(WorldInfo* world);
 // Releases each type's material and texture; pointer and count cleared.
 void RippleEffects_Free(WorldInfo* world);
 

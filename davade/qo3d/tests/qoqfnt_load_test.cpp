@@ -1,7 +1,7 @@
 // Reading fonts from the ".qfn", "fnt" and "ft2" forms: the tables come
 // through, and damaged or hostile bytes give null with the cursor unchanged.
-#include "davade/qo3d/qofont.h"
 #include "davade/pc/qoreport.h"
+#include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qotex.h"
 #include "davade/qo3d/qotexpool.h"
@@ -136,21 +136,23 @@ std::vector<uint8_t> QfntLdWriteFt2(const QfntLdFontSrc& s) {
 
 enum class QfntLdForm { Qfn, Fnt, Ft2 };
 
-QoQFnt* QfntLdRead(QfntLdForm form, const std::vector<uint8_t>& file, uintptr_t* cursor, uintptr_t end,
-             const uint8_t** tex = nullptr, uint32_t* texSize = nullptr) {
+QoQFnt* QfntLdRead(QfntLdForm form, const std::vector<uint8_t>& file, uintptr_t* cursor,
+                   uintptr_t end, const uint8_t** tex = nullptr, uint32_t* texSize = nullptr) {
     switch (form) {
-    case QfntLdForm::Qfn:
-        return QoQFntFromQfn(file.data(), uint32_t(file.size()), cursor, end);
-    case QfntLdForm::Fnt:
-        return QoQFntFromImage(file.data(), uint32_t(file.size()), cursor, end, tex, texSize);
-    case QfntLdForm::Ft2:
-        return QoQFntFromFt2(file.data(), uint32_t(file.size()), cursor, end, tex, texSize);
+        case QfntLdForm::Qfn:
+            return QoQFntFromQfn(file.data(), uint32_t(file.size()), cursor, end);
+        case QfntLdForm::Fnt:
+            return QoQFntFromImage(file.data(), uint32_t(file.size()), cursor, end, tex, texSize);
+        case QfntLdForm::Ft2:
+            return QoQFntFromFt2(file.data(), uint32_t(file.size()), cursor, end, tex, texSize);
     }
     return nullptr;
 }
 
 std::vector<uint8_t> QfntLdWrite(QfntLdForm form, const QfntLdFontSrc& s) {
-    return form == QfntLdForm::Qfn ? QfntLdWriteQfn(s) : form == QfntLdForm::Fnt ? QfntLdWriteFnt(s) : QfntLdWriteFt2(s);
+    return form == QfntLdForm::Qfn   ? QfntLdWriteQfn(s)
+           : form == QfntLdForm::Fnt ? QfntLdWriteFnt(s)
+                                     : QfntLdWriteFt2(s);
 }
 
 class FontLoad : public ::testing::TestWithParam<QfntLdForm> {
@@ -226,7 +228,8 @@ TEST_P(FontLoad, DamagedFilesAndSmallArenasFail) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FontLoad, ::testing::Values(QfntLdForm::Qfn, QfntLdForm::Fnt, QfntLdForm::Ft2));
+INSTANTIATE_TEST_SUITE_P(Forms, FontLoad,
+                         ::testing::Values(QfntLdForm::Qfn, QfntLdForm::Fnt, QfntLdForm::Ft2));
 
 // Hostile counts and offsets: a huge glyph count, table offsets past the end,
 // a relocation entry naming a slot outside the image, a kerning count larger
@@ -245,18 +248,22 @@ TEST(FontLoadHostile, OffsetsAndCountsAreCheckedAgainstTheFile) {
     std::vector<uint8_t> fnt = QfntLdWriteFnt(QfntLdSmallFont());
     const uint32_t reloc = uint32_t(fnt[0] | fnt[1] << 8 | fnt[2] << 16);
     QfntLdPutLE(fnt, reloc + 4, 0x40000000u);
-    EXPECT_EQ(QoQFntFromImage(fnt.data(), uint32_t(fnt.size()), &cursor, end, nullptr, nullptr), nullptr);
+    EXPECT_EQ(QoQFntFromImage(fnt.data(), uint32_t(fnt.size()), &cursor, end, nullptr, nullptr),
+              nullptr);
     fnt = QfntLdWriteFnt(QfntLdSmallFont());
     QfntLdPutLE(fnt, reloc, 0xFFFFFFFFu);
-    EXPECT_EQ(QoQFntFromImage(fnt.data(), uint32_t(fnt.size()), &cursor, end, nullptr, nullptr), nullptr);
+    EXPECT_EQ(QoQFntFromImage(fnt.data(), uint32_t(fnt.size()), &cursor, end, nullptr, nullptr),
+              nullptr);
     fnt = QfntLdWriteFnt(QfntLdSmallFont());
     QfntLdPutLE(fnt, 4, 0x80000000u);
-    EXPECT_EQ(QoQFntFromImage(fnt.data(), uint32_t(fnt.size()), &cursor, end, nullptr, nullptr), nullptr);
+    EXPECT_EQ(QoQFntFromImage(fnt.data(), uint32_t(fnt.size()), &cursor, end, nullptr, nullptr),
+              nullptr);
     std::vector<uint8_t> ft2 = QfntLdWriteFt2(QfntLdSmallFont());
     ft2[36] = 0x00;
     ft2[37] = 0x00;
     ft2[38] = 0x10;  // 4096 kerning pairs in a file of a few hundred bytes
-    EXPECT_EQ(QoQFntFromFt2(ft2.data(), uint32_t(ft2.size()), &cursor, end, nullptr, nullptr), nullptr);
+    EXPECT_EQ(QoQFntFromFt2(ft2.data(), uint32_t(ft2.size()), &cursor, end, nullptr, nullptr),
+              nullptr);
     EXPECT_EQ(cursor, reinterpret_cast<uintptr_t>(arena));
     QoSetWarningsOff(0);
 }
@@ -289,10 +296,12 @@ protected:
         MtlTest::TearDown();
     }
     void putBytes(const std::string& rel, const std::vector<uint8_t>& b) {
-        std::ofstream(root + rel, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                          std::streamsize(b.size()));
+        std::ofstream(root + rel, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
-    static int32_t TextureOf(const QoQFnt* font) { return font->material ? font->material->textureHandle : -1; }
+    static int32_t TextureOf(const QoQFnt* font) {
+        return font->material ? font->material->textureHandle : -1;
+    }
 };
 
 TEST_F(FontLoadFiles, FormsAreFoundByName) {
@@ -351,6 +360,44 @@ TEST_F(FontLoadFiles, TextureAndMaterialFailuresFailTheLoad) {
     EXPECT_EQ(cursor, start);
     for (int32_t h = 1; h <= kQoTexTableSize; ++h)
         EXPECT_EQ(QoTexTableEntryOf(h), nullptr) << h;
+}
+
+// A load off the main thread reads the font and its glyph texture but
+// leaves the material system alone; the material is made when the font is
+// bound, for that texture, and a bind that finds no room gives the texture
+// back.
+TEST_F(FontLoadFiles, AnUnboundLoadMakesNoMaterialUntilTheFontIsBound) {
+    alignas(32) static uint8_t arena[4096];
+    const uintptr_t start = reinterpret_cast<uintptr_t>(arena);
+    const uintptr_t end = start + sizeof arena;
+    putBytes("font4.ft2", QfntLdWriteFt2(QfntLdSmallFont()));
+    for (const bool room : {true, false}) {
+        uintptr_t cursor = start;
+        QoQFnt* font = QoQFntLoadUnbound("font4", nullptr, &cursor, end);
+        ASSERT_NE(font, nullptr) << room;
+        EXPECT_GT(cursor, start);
+        EXPECT_EQ(QoMtlCount(), 0) << room;
+        EXPECT_EQ(font->material, nullptr);
+        const int32_t texture = font->textures[0];
+        EXPECT_EQ(QoTexWidth(texture), 2);
+        if (!room)
+            while (QoMtlCreate(-1, 0)) {
+            }
+        EXPECT_EQ(QoQFntBindMaterial(font), room);
+        if (room) {
+            EXPECT_EQ(QoMtlCount(), 1);
+            EXPECT_EQ(TextureOf(font), texture);
+            EXPECT_TRUE(QoQFntBindMaterial(font));  // bound once
+            EXPECT_EQ(QoMtlCount(), 1);
+            QoFontReleaseTextures(font);
+            EXPECT_EQ(QoMtlCount(), 0);
+        } else {
+            EXPECT_EQ(font->material, nullptr);
+            EXPECT_EQ(font->textures[0], 0);
+            EXPECT_EQ(QoTexTableEntryOf(texture), nullptr);
+        }
+    }
+    EXPECT_FALSE(QoQFntBindMaterial(nullptr));
 }
 
 }  // namespace

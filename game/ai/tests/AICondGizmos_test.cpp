@@ -794,17 +794,20 @@ TEST_F(AICondGizmosTest, ACompiledScriptLooksNothingUpWhileItRuns) {
     delete graph;
 }
 
-// Scripts that link while a level loads name that level's objects, not
-// those of the level being played.
-TEST_F(AICondGizmosTest, ParsesSearchTheLevelBeingLoaded) {
+// The record the level change is loading (on the background runner) is
+// not this thread's load: the scripts that run meanwhile name the played
+// level's objects, half-built or not. (The load's own links search the
+// level being loaded: game/flow's level load tests.)
+TEST_F(AICondGizmosTest, ParsesOutsideTheLoadSearchThePlayedLevel) {
     AddOutputs(kObstacle, "Door", {1});
     WorldInfo loading{};
     WorldInfo* const saved = WorldInfo_Loading;
     WorldInfo_Loading = &loading;
-    loading.loading = 1;
-    EXPECT_EQ(Test("ObstacleAtEnd", "Door"), 0.0f);
-    loading.loading = 0;  // loaded: the played level again
-    EXPECT_EQ(Test("ObstacleAtEnd", "Door"), 1.0f);
+    for (const int32_t flag : {1, 0}) {
+        loading.loading = flag;
+        EXPECT_EQ(AICondGizmos_World(), world.get()) << flag;
+        EXPECT_EQ(Test("ObstacleAtEnd", "Door"), 1.0f) << flag;
+    }
     WorldInfo_Loading = saved;
 }
 

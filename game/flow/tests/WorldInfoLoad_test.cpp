@@ -6,6 +6,8 @@
 
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qofont.h"
+#include "davade/qo3d/qomtl.h"
 #include "davade/qo3d/qorenderlock.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qobgproc.h"
@@ -21,6 +23,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
+#include "game/ai/AICondGizmos.h"
 #include "game/ai/AIGameTables.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
@@ -175,7 +178,7 @@ TEST_F(WorldInfoLoadTest, AFullLoadRunsItsLabelledStepsInOrder) {
     WorldInfo_Load(&world);
     WorldInfo_PhysicsWorldAnswer = nullptr;
     EXPECT_EQ(world.loaded, 1);
-    EXPECT_EQ(world.loading, 1);
+    EXPECT_EQ(world.loading, 0);  // loaded: no longer loading
     EXPECT_EQ(Levels_Current, 0);
     EXPECT_EQ(Levels_Loading, -1);
     EXPECT_TRUE(BufferReturned());
@@ -618,15 +621,68 @@ TEST_F(WorldInfoLoadTest, LevelScriptsFindGizmosThatLoadAfterTheAISystem) {
     AIScriptResetForTests();
 }
 
+// The reach is the record's: the game's stays the played level's until the
+// loaded one starts.
 TEST_F(WorldInfoLoadTest, TheReachFollowsTheVehicleArea) {
     for (const bool vehicle : {true, false}) {
         areas[0].flags = vehicle ? uint32_t(kAreaFlagVehicle) : 0u;
         LevelEditorResetForTests();
         Prepare(0);
+        world.interactReachSq = 1.0f;  // what a level loaded before chose
+        Game_InteractReachSq = Game_InteractReachSq2 = 2.0f;
         WorldInfo_Load(&world);
-        EXPECT_FLOAT_EQ(Game_InteractReachSq, vehicle ? 23.04f : 5.76f);
-        EXPECT_FLOAT_EQ(Game_InteractReachSq2, vehicle ? 46.08f : 11.52f);
+        EXPECT_FLOAT_EQ(world.interactReachSq, vehicle ? 23.04f : 5.76f);
+        EXPECT_FLOAT_EQ(Game_InteractReachSq, 2.0f);
+        EXPECT_FLOAT_EQ(Game_InteractReachSq2, 2.0f);
+        WorldInfo_DropPooled(&world);
     }
+}
+
+// A status level's second font: the load reads it (off the main thread, as
+// may be) without touching the material system; its material is made when
+// the main thread links the record and goes back when the record is freed.
+TEST_F(WorldInfoLoadTest, TheSecondFontGetsItsMaterialWhenTheRecordIsLinked) {
+    ASSERT_EQ(QoMtlInitEx(8), 1);
+    mk("stuff");
+    mk("stuff/text");
+    // An "ft2" font of one glyph ('A') and no glyph texture.
+    std::string ft2("FT2\0", 4);
+    const auto word = [&ft2](uint32_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            ft2 += char(uint8_t(v >> (8 * i)));
+    };
+    const auto real = [&word](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        word(v, 4);
+    };
+    word(0x1234, 4);
+    word(0, 4);  // style, spare
+    for (float f : {16.0f, 12.0f, 4.0f, 1.0f})
+        real(f);
+    word(1, 4);  // glyphs
+    word(1, 4);  // map entries
+    word(0, 4);  // kerning pairs
+    for (float f : {0.0f, 0.0f, 5.0f})
+        real(f);
+    word('A', 2);
+    word(0, 2);
+    word(0, 4);  // texture bytes
+    put("stuff/text/font2.ft2", ft2);
+    Flag(kLevelBitStatus, true);
+    WorldInfo_Load(&world);
+    auto* font = static_cast<QoQFnt*>(world.font2);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->material, nullptr);
+    EXPECT_EQ(QoMtlCount(), 0);
+    WorldInfo_Link(&world);
+    ASSERT_EQ(world.font2, font);
+    EXPECT_NE(font->material, nullptr);
+    EXPECT_EQ(QoMtlCount(), 1);
+    WorldInfo_DropPooled(&world);
+    EXPECT_EQ(world.font2, nullptr);
+    EXPECT_EQ(QoMtlCount(), 0);
+    QoMtlShutdown();
 }
 
 TEST_F(WorldInfoLoadTest, EachLoadCarvesAFreshCharacterArrayFromTheLevelBuffer) {
@@ -864,6 +920,52 @@ TEST_F(WorldInfoLoadTest, TheLevelChangeLoadsIntoTheChosenRecord) {
     EXPECT_TRUE(BufferReturned());
 }
 
+// A level change's load (Levels_LoadNextNow) as a job of the background
+// runner, into the first of two records whose arena is the test's.
+struct WorldInfoLoadJob {
+    QoBgProcJob header;
+    std::atomic<int32_t> done;
+};
+WorldInfoLoadJob g_worldInfoLoadJob;
+
+struct WorldInfoLoadStreamTest : WorldInfoLoadTest {
+    std::vector<unsigned char> perm = std::vector<unsigned char>(2 * sizeof(WorldInfo) + 64);
+
+    void SetUp() override {
+        WorldInfoLoadTest::SetUp();
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
+        WorldInfo_InitOnce(&cursor, cursor + perm.size());
+        Levels_WorldArenas[0] = {reinterpret_cast<uintptr_t>(arena.data()),
+                                 reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
+        Levels_LastAsked = 0;
+    }
+    // Posts the load; the test point given runs on the runner at each step.
+    void Post(WorldInfoLoadTestPoint point) {
+        WorldInfoLoadSetTestPointForTests(point);
+        g_worldInfoLoadJob.header.run = [](QoBgProcJob*) {
+            Levels_LoadNextNow();
+            g_worldInfoLoadJob.done.store(1, std::memory_order_release);
+        };
+        g_worldInfoLoadJob.header.complete = nullptr;
+        g_worldInfoLoadJob.done = 0;
+        ASSERT_GE(bgProcInit(), 0);
+        ASSERT_EQ(bgProcPost(&g_worldInfoLoadJob.header), 1);
+    }
+    // Waits (a bounded time) until the step is reached.
+    static void WaitFor(const std::atomic<int32_t>& reached, int32_t step) {
+        for (int32_t i = 0; i < 20000 && reached.load() != step; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Waits for the load's end and stops the runner; true when it ended.
+    static bool Finish() {
+        for (int32_t i = 0; i < 20000 && !g_worldInfoLoadJob.done.load(std::memory_order_acquire);
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(bgProcStop(5000));
+        return g_worldInfoLoadJob.done.load(std::memory_order_acquire) == 1;
+    }
+};
+
 // The level streams as a background job; frames go on meanwhile, taking the
 // render locks (the runner's lock 0 among them: the job gives it back after
 // the device reset) and the device lock the job resets the device states
@@ -871,38 +973,18 @@ TEST_F(WorldInfoLoadTest, TheLevelChangeLoadsIntoTheChosenRecord) {
 std::atomic<int32_t> g_streamStep{0};
 std::atomic<int32_t> g_framesRun{0};
 
-TEST_F(WorldInfoLoadTest, FramesRunWhileALevelStreams) {
-    std::vector<unsigned char> perm(2 * sizeof(WorldInfo) + 64);
-    uintptr_t cursor = reinterpret_cast<uintptr_t>(perm.data());
-    WorldInfo_InitOnce(&cursor, cursor + perm.size());
-    Levels_WorldArenas[0] = {reinterpret_cast<uintptr_t>(arena.data()),
-                             reinterpret_cast<uintptr_t>(arena.data()) + arena.size()};
-    Levels_LastAsked = 0;
+TEST_F(WorldInfoLoadStreamTest, FramesRunWhileALevelStreams) {
     g_streamStep = 0;
     g_framesRun = 0;
     // At step 30 the load waits until the main thread has run 20 frames.
-    WorldInfoLoadSetTestPointForTests([](int32_t step) {
+    Post([](int32_t step) {
         if (step != 30)
             return;
         g_streamStep = 30;
         for (int32_t i = 0; i < 20000 && g_framesRun.load() < 20; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    struct Job {
-        QoBgProcJob header;
-        std::atomic<int32_t> done;
-    };
-    static Job job;
-    job.header.run = [](QoBgProcJob*) {
-        Levels_LoadNextNow();
-        job.done.store(1, std::memory_order_release);
-    };
-    job.header.complete = nullptr;
-    job.done = 0;
-    ASSERT_GE(bgProcInit(), 0);
-    ASSERT_EQ(bgProcPost(&job.header), 1);
-    for (int32_t i = 0; i < 20000 && g_streamStep.load() != 30; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitFor(g_streamStep, 30);
     ASSERT_EQ(g_streamStep.load(), 30);
     for (int32_t frame = 0; frame < 20; ++frame) {
         QoRenderLock(-1, 1);  // a frame's render work
@@ -911,13 +993,49 @@ TEST_F(WorldInfoLoadTest, FramesRunWhileALevelStreams) {
         QoRenderLock(-1, 0);
         g_framesRun.fetch_add(1);
     }
-    for (int32_t i = 0; i < 20000 && !job.done.load(std::memory_order_acquire); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(bgProcStop(5000));
-    ASSERT_EQ(job.done.load(std::memory_order_acquire), 1);
+    ASSERT_TRUE(Finish());
     EXPECT_EQ(g_framesRun.load(), 20);
     EXPECT_EQ(WorldInfo_Base->loaded, 1);
     EXPECT_EQ(Levels_LoadNextJobOnRunner, 1);
+}
+
+// While a level loads on the background runner the main thread's lookups
+// (hub and level scripts running in the played level) search the played
+// level, never the record the runner is building; the loader's own lookups
+// (the scripts it links) search the level it loads.
+std::atomic<int32_t> g_lookupStep{0};
+std::atomic<int32_t> g_lookupChecked{0};
+std::atomic<WorldInfo*> g_lookupOnLoader{nullptr};
+
+TEST_F(WorldInfoLoadStreamTest, OnlyTheLoadersOwnLookupsSearchTheLevelBeingLoaded) {
+    WorldInfo played{};
+    WorldInfo* const savedCurrent = WorldInfo_Current;
+    WorldInfo_Current = &played;
+    g_lookupStep = 0;
+    g_lookupChecked = 0;
+    g_lookupOnLoader = nullptr;
+    // At step 30 the load looks up, then waits for the main thread's check.
+    Post([](int32_t step) {
+        if (step != 30)
+            return;
+        g_lookupOnLoader = AICondGizmos_World();
+        g_lookupStep = 30;
+        for (int32_t i = 0; i < 20000 && g_lookupChecked.load() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    WaitFor(g_lookupStep, 30);
+    EXPECT_EQ(g_lookupStep.load(), 30);
+    EXPECT_EQ(AICondGizmos_World(), &played) << "while the runner builds the record";
+    EXPECT_EQ(WorldInfo_LoadingHere(), nullptr);
+    g_lookupChecked = 1;
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(g_lookupOnLoader.load(), WorldInfo_Base);
+    ASSERT_EQ(WorldInfo_Loading, WorldInfo_Base);
+    EXPECT_EQ(WorldInfo_Base->loaded, 1);
+    EXPECT_EQ(WorldInfo_Base->loading, 0);
+    EXPECT_EQ(AICondGizmos_World(), &played) << "once the record is loaded, not yet taken";
+    WorldInfo_DropPooled(WorldInfo_Base);
+    WorldInfo_Current = savedCurrent;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/characters/WhipTether.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/Reins.h"
+#include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/FlowBoxes.h"
@@ -319,6 +320,20 @@ TEST_F(LevelStartReleaseTest, StartEndsTheLastLevelsBoltsAndControlModes) {
     EXPECT_EQ(Game_ControlMode, 0);
     EXPECT_EQ(Gizmos_BossTargeting, 0);
     EXPECT_EQ(Bolt_Pool[3].live, 0);
+}
+
+// The reach the level's load chose (off the main thread, as may be) is the
+// game's from the level's start on.
+TEST_F(LevelStartReleaseTest, StartMakesTheLevelsReachTheGames) {
+    for (const float reach : {23.04f, 5.76f}) {
+        Game_InteractReachSq = Game_InteractReachSq2 = 1.0f;
+        world.interactReachSq = reach;
+        world.inUse = 0;
+        WorldInfo_StartLevel(&world);
+        EXPECT_FLOAT_EQ(Game_InteractReachSq, reach);
+        EXPECT_FLOAT_EQ(Game_InteractReachSq2, 2.0f * reach);
+    }
+    WorldInfoLoadResetForTests();
 }
 
 TEST_F(LevelStartReleaseTest, StartSkipsWhatTheLevelLacks) {

@@ -4,12 +4,18 @@
 #include "game/levels/WaterRings.h"
 
 #include "davade/pc/qoframetime.h"
+#include "davade/qo3d/qoprimmtl.h"
+#include "davade/qo3d/tests/dds_writer.h"
+#include "davade/qo3d/tests/mtl_fixture.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
 #include "game/flow/gameflow.h"
 #include "game/maths/tests/drawrecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -275,6 +281,71 @@ TEST_F(RippleSectionTest, NoTypeLeavesThePointerNull) {
     EXPECT_EQ(world.rippleTypeCount, 0);
     EXPECT_EQ(world.arenaCursor, start);
     EXPECT_EQ(world.rippleWaterIndex, -1);
+}
+
+// The section is read by the level load, possibly off the main thread: the
+// types' textures load with it, their materials (the material system's,
+// which the main thread alone changes) are made when the record is linked
+// and go back with the textures when it is freed.
+class WaterRingsMaterialTest : public mtl_test::MtlTest {
+protected:
+    std::string root;
+    std::unique_ptr<uint8_t[]> arena{new uint8_t[4096]};
+    WorldInfo world = {};
+
+    void SetUp() override {
+        MtlTest::SetUp();
+        char pattern[] = "/tmp/qo-waterrings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = std::string(pattern) + "/";
+        QoFileResetForTests();
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s", root.c_str());
+        MakeDevice(16, 16);
+        ASSERT_EQ(QoMtlInitEx(8), 1);
+        world.arenaCursor = reinterpret_cast<uintptr_t>(arena.get());
+        world.arenaEnd = world.arenaCursor + 4096;
+    }
+    void TearDown() override {
+        RippleEffects_Free(&world);
+        QoPrimMtlResetForTests();
+        QoTexDDSResetForTests();
+        QoMtlShutdown();
+        QoFileResetForTests();
+        std::system(("rm -rf '" + root + "'").c_str());
+        MtlTest::TearDown();
+    }
+};
+
+TEST_F(WaterRingsMaterialTest, TheTypesMaterialsAreMadeWhenTheRecordIsLinked) {
+    ASSERT_EQ(system(("mkdir -p '" + root + "stuff'").c_str()), 0);
+    const std::vector<uint8_t> dds = dds_test::ArgbDds(4, 4);
+    std::ofstream(root + "stuff/ring.dds", std::ios::binary)
+        .write(reinterpret_cast<const char*>(dds.data()), std::streamsize(dds.size()));
+    const std::string text =
+        "<rippleeffects>\nrippleeffects_start\ntexture_name ring.dds\nrippleeffects_end\n"
+        "rippleeffects_start\ntexture_name missing.dds\nrippleeffects_end\n</rippleeffects>\n";
+    world.levelTextLength = int32_t(text.size());
+    RippleEffects_Load(&world, text.c_str());
+    ASSERT_EQ(world.rippleTypeCount, 2);
+    const RippleEffectType& ring = world.rippleTypes[0];
+    const RippleEffectType& missing = world.rippleTypes[1];
+    EXPECT_NE(ring.texture, 0);
+    EXPECT_EQ(ring.material, nullptr);
+    EXPECT_EQ(QoMtlCount(), 0) << "the load makes no material";
+
+    for (int32_t link = 0; link < 2; ++link) {  // linked once, whatever the calls
+        RippleEffects_Link(&world);
+        ASSERT_NE(ring.material, nullptr);
+        EXPECT_EQ(ring.material->textureHandle, ring.texture);
+        EXPECT_EQ(missing.texture, 0);
+        EXPECT_EQ(missing.material, nullptr);
+        EXPECT_EQ(QoMtlCount(), 1);
+    }
+    const int32_t texture = ring.texture;
+    RippleEffects_Free(&world);
+    EXPECT_EQ(QoMtlCount(), 0);
+    EXPECT_EQ(QoTexTableEntryOf(texture), nullptr);
 }
 
 }  // namespace
