@@ -614,6 +614,7 @@ void ZuboGameThing::PlayStart() {
 
     GameCam_StartLevelViews();
     LevelStateKeeper_Start(world);
+    Levels_TestChangeLevelStarted();
 
     // One line in the log for whoever watches a level start (the end-to-end
     // test and the first-level benchmark read it): what of the level is in place.
@@ -910,6 +911,16 @@ void ZuboGameThing::LevelFrame() {
 
     LevelStateKeeper_Step(world);
     GameHalfLife_Update(GameFrameTime);
+
+    // A test run's level change (QO_CHANGE_LEVEL) asks as the level exit
+    // does: the next level, taken up below.
+    if (!levelExitRequested && !nextLevel) {
+        const int32_t change = Levels_TestChangeDue();
+        if (LevelData* to = change != -1 ? Levels_Get(change) : nullptr) {
+            nextLevel = to;
+            nextLevelIndex = change;
+        }
+    }
 
     const bool requested = levelExitRequested || nextLevel;
     const bool transitionDone = Fade_GetLevel() >= 1.0f || Fade_GetMode() != 2;

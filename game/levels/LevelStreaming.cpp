@@ -24,9 +24,12 @@
 #include "game/progress/ProgressSeams.h"
 #include "platform/os.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 constinit int32_t Levels_StreamingEnabled = 1;
 constinit int32_t Levels_StreamingDebugOff = 0;
@@ -56,6 +59,20 @@ thread_local bool t_streamLoad = false;
 constinit std::atomic<WorldInfo*> g_loadedWorld{nullptr};
 // The test runs' streamed level (QO_STREAM_LEVEL) has been looked for.
 constinit bool g_streamTestLevelRead = false;
+
+// The test runs' level changes (QO_CHANGE_LEVEL): the entries, how many,
+// the next one, the frames of level play counted for it and whether the
+// level being played may still fire it (one entry per level play).
+struct StreamingTestChange {
+    int32_t frame;
+    int32_t level;
+};
+constinit StreamingTestChange g_streamTestChanges[kLevelsTestChangesMax] = {};
+constinit int32_t g_streamTestChangeCount = 0;
+constinit int32_t g_streamTestChangeNext = 0;
+constinit int32_t g_streamTestChangeClock = 0;
+constinit bool g_streamTestChangeArmed = false;
+constinit bool g_streamTestChangesRead = false;
 
 // The distance within which the nearest door is asked for its destination.
 constexpr float kDoorReach = 1.0e9f;
@@ -143,6 +160,14 @@ void Streaming_readTestLevel() {
         Levels_ForcedNext = index;
 }
 
+// A test-run level change refused: the warning names the variable and the
+// reason; nothing of the value is kept.
+int32_t Streaming_refuseTestChanges(const char* reason, const char* entry, int32_t length) {
+    QO_WARNING("QO_CHANGE_LEVEL: %s in \"%.*s\"; no level changes", reason, int(length), entry);
+    g_streamTestChangeCount = 0;
+    return -1;
+}
+
 // No job queued on the background runner, none running.
 bool Streaming_runnerIdle() { return QoJobGetCurrent() == nullptr && bgProcQueuedCount() == 0; }
 
@@ -179,6 +204,71 @@ void Streaming_abortJob() {
 }
 
 }  // namespace
+
+int32_t Levels_ParseTestChanges(const char* text) {
+    g_streamTestChangesRead = true;
+    g_streamTestChangeCount = 0;
+    g_streamTestChangeNext = 0;
+    g_streamTestChangeArmed = false;
+    if (!text || !*text)
+        return 0;
+    StreamingTestChange parsed[kLevelsTestChangesMax] = {};
+    int32_t count = 0;
+    const char* at = text;
+    for (;;) {
+        const char* end = at;
+        while (*end && *end != ',')
+            ++end;
+        const int32_t length = int32_t(std::min<ptrdiff_t>(end - at, 256));
+        if (count == kLevelsTestChangesMax)
+            return Streaming_refuseTestChanges("more than 16 changes", at, length);
+        const char* colon = at;
+        int32_t frame = 0;
+        while (colon < end && *colon >= '0' && *colon <= '9') {
+            frame = frame * 10 + (*colon - '0');
+            if (frame > kLevelsTestChangeFrameMax)
+                return Streaming_refuseTestChanges("a frame above 100000", at, length);
+            ++colon;
+        }
+        if (colon == at || colon == end || *colon != ':')
+            return Streaming_refuseTestChanges("not <frame>:<level file>", at, length);
+        char name[64];
+        const ptrdiff_t nameLength = end - (colon + 1);
+        if (nameLength <= 0 || nameLength >= ptrdiff_t(sizeof name))
+            return Streaming_refuseTestChanges("no level file, or one of 64 characters or more", at,
+                                               length);
+        std::memcpy(name, colon + 1, size_t(nameLength));
+        name[nameLength] = '\0';
+        int32_t index = -1;
+        if (!Levels_FindByName(name, &index) || index < 0)
+            return Streaming_refuseTestChanges("a level the level list does not have", at, length);
+        parsed[count++] = {frame, index};
+        if (!*end)
+            break;
+        at = end + 1;
+    }
+    std::copy(parsed, parsed + count, g_streamTestChanges);
+    g_streamTestChangeCount = count;
+    return count;
+}
+
+void Levels_TestChangeLevelStarted() {
+    if (!g_streamTestChangesRead) {
+        g_streamTestChangesRead = true;
+        Levels_ParseTestChanges(std::getenv("QO_CHANGE_LEVEL"));
+    }
+    g_streamTestChangeClock = 0;
+    g_streamTestChangeArmed = g_streamTestChangeNext < g_streamTestChangeCount;
+}
+
+int32_t Levels_TestChangeDue() {
+    if (!g_streamTestChangeArmed)
+        return -1;
+    if (g_streamTestChangeClock++ < g_streamTestChanges[g_streamTestChangeNext].frame)
+        return -1;
+    g_streamTestChangeArmed = false;
+    return g_streamTestChanges[g_streamTestChangeNext++].level;
+}
 
 void Levels_UpdateStreaming(WorldInfo* world) {
     Streaming_readTestLevel();
@@ -456,4 +546,9 @@ void LevelStreamingResetForTests() {
     g_streamJob = 0;
     g_loadedWorld = nullptr;
     g_streamTestLevelRead = false;
+    g_streamTestChangeCount = 0;
+    g_streamTestChangeNext = 0;
+    g_streamTestChangeClock = 0;
+    g_streamTestChangeArmed = false;
+    g_streamTestChangesRead = false;
 }

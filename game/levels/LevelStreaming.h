@@ -16,6 +16,16 @@
 // that level stands as the forced prediction (Levels_ForcedNext), so that it
 // loads in the background beside the level played when the streaming
 // conditions allow it.
+//
+// A test run may set QO_CHANGE_LEVEL=<frame>:<level file>[,<frame>:<level
+// file>...]: each entry serves one level play in turn, the first the first
+// level played. When the level has been played for <frame> frames of its
+// in-level frame (counted from 0 at its play start), the game is asked for
+// a change to that level as its own level exit asks (the game thing's next
+// level), and the next entry waits for the next level's play start. A bad
+// value (more than 16 entries, a frame above 100000, a malformed entry, a
+// level the level list does not have) is refused whole with a warning
+// naming the variable.
 #pragma once
 
 #include <atomic>
@@ -131,6 +141,20 @@ void WorldInfo_ClearLoaded(WorldInfo* world);
 void Levels_DrawLoadingText(int32_t levelIndex, float time);
 // The prediction's name, "''%s''", while streaming may run in the world.
 void Levels_DrawPredictedLevel(WorldInfo* world);
+
+// ---- The test runs' level changes (QO_CHANGE_LEVEL) -----------------------
+constexpr int32_t kLevelsTestChangesMax = 16;
+constexpr int32_t kLevelsTestChangeFrameMax = 100000;
+// Reads the value (the level list must be loaded): the number of entries
+// kept, 0 for none (null or empty), -1 when refused (a warning; none kept).
+// Starts over at the first entry; the value stands for the variable's.
+int32_t Levels_ParseTestChanges(const char* text);
+// From the game thing's play start: reads the variable on the first call,
+// then arms the next entry, if any, for this level play.
+void Levels_TestChangeLevelStarted();
+// Once per in-level frame: the level the armed entry changes to when its
+// frame has come (the entry is used up), else -1.
+int32_t Levels_TestChangeDue();
 
 // Tests: the load the loader job runs instead of WorldInfo_Load (null:
 // WorldInfo_Load).

@@ -208,13 +208,24 @@ struct YardRun {
 };
 
 // What a run may change: the folder holding `zubo` and `data` (this build
-// tree when empty), the game's environment, and a line the log must show
-// before the run is stopped.
+// tree when empty), the game's environment, a line the log must show (that
+// many times) before the run is stopped, and the frames the run plays from
+// the first level start on.
 struct YardRunSetup {
     std::string build;
     std::vector<std::pair<std::string, std::string>> env;
     std::string awaitedLine;
+    int awaitedTimes = 1;
+    int levelFrames = kLevelFrames;
 };
+
+// How many times the line occurs in the log.
+int CountLines(const std::string& log, const std::string& line) {
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+        ++n;
+    return n;
+}
 
 void PlayTheYard(YardRun* out, const YardRunSetup& setup = {}) {
     const std::string build = setup.build.empty() ? qo_test::ProgramDir() + ".." : setup.build;
@@ -241,9 +252,10 @@ void PlayTheYard(YardRun* out, const YardRunSetup& setup = {}) {
         if (levelStartFrame < 0) {
             if (qo_test::ReadText(run.log).find("level play starts:") != std::string::npos)
                 levelStartFrame = newest;
-        } else if (newest >= levelStartFrame + kLevelFrames &&
+        } else if (newest >= levelStartFrame + setup.levelFrames &&
                    (setup.awaitedLine.empty() ||
-                    qo_test::ReadText(run.log).find(setup.awaitedLine) != std::string::npos)) {
+                    CountLines(qo_test::ReadText(run.log), setup.awaitedLine) >=
+                        setup.awaitedTimes)) {
             out->lastFrame = newest;
             break;
         }
@@ -254,7 +266,7 @@ void PlayTheYard(YardRun* out, const YardRunSetup& setup = {}) {
         out->status = qo_test::StopGame(run, out->lastFrame >= 0 ? SIGTERM : SIGKILL);
     out->log = qo_test::ReadText(run.log);
     ASSERT_FALSE(exited) << "the game ended on its own:\n" << out->log;
-    ASSERT_GE(out->lastFrame, 0) << "no 300 frames of the level in time"
+    ASSERT_GE(out->lastFrame, 0) << "no " << setup.levelFrames << " frames of the level in time"
                                  << (setup.awaitedLine.empty()
                                          ? std::string()
                                          : " (or no \"" + setup.awaitedLine + "\" logged)")
@@ -466,26 +478,43 @@ TEST(FirstLevelIsolated, ABadInputScriptStopsTheGameBeforeItStarts) {
 // told to stream the workshop (QO_STREAM_LEVEL). The workshop loads beside
 // the yard, which plays on, drawn as before; the game stops cleanly and the
 // sanitizers (the thread sanitizer in its test tree) find nothing.
-TEST(FirstLevelIsolated, TheYardPlaysOnWhileASecondLevelLoadsBesideIt) {
+namespace {
+
+// A folder for one run: this tree's `zubo` and a copy of its data set, the
+// area record (if any) added to the area list.
+void MakeRunFolder(const char* pattern, const char* area, std::filesystem::path* build) {
     namespace fs = std::filesystem;
-    std::string pattern = "/tmp/qo-game-stream-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path build = pattern;
+    std::string folder = pattern;
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    *build = folder;
     const fs::path tree = fs::path(qo_test::ProgramDir()) / "..";
     std::error_code ec;
-    fs::create_symlink(fs::canonical(tree / "zubo"), build / "zubo", ec);
+    fs::create_symlink(fs::canonical(tree / "zubo"), *build / "zubo", ec);
     ASSERT_FALSE(ec) << ec.message();
-    fs::copy(tree / "data", build / "data", fs::copy_options::recursive, ec);
+    fs::copy(tree / "data", *build / "data", fs::copy_options::recursive, ec);
     ASSERT_FALSE(ec) << ec.message();
-    {
-        std::FILE* areas = std::fopen((build / "data/levels/areas.txt").c_str(), "ab");
+    if (area) {
+        std::FILE* areas = std::fopen((*build / "data/levels/areas.txt").c_str(), "ab");
         ASSERT_NE(areas, nullptr);
-        std::fputs(
-            "\narea_start\n dir workshop\n file YardStream\n level Yard\n"
-            " level Workshop\narea_end\n",
-            areas);
+        std::fputs(area, areas);
         std::fclose(areas);
     }
+}
+
+// The area record that puts the yard and the workshop in one area.
+constexpr const char* kYardWorkshopArea =
+    "\narea_start\n dir workshop\n file YardStream\n level Yard\n"
+    " level Workshop\narea_end\n";
+
+}  // namespace
+
+TEST(FirstLevelIsolated, TheYardPlaysOnWhileASecondLevelLoadsBesideIt) {
+    namespace fs = std::filesystem;
+    fs::path build;
+    MakeRunFolder("/tmp/qo-game-stream-XXXXXX", kYardWorkshopArea, &build);
+    if (HasFatalFailure())
+        return;
+    std::error_code ec;
     YardRunSetup setup;
     setup.build = build.string();
     setup.env = {{"QO_STREAM_LEVEL", "Workshop"}};
@@ -501,6 +530,53 @@ TEST(FirstLevelIsolated, TheYardPlaysOnWhileASecondLevelLoadsBesideIt) {
         EXPECT_NE(at, std::string::npos) << log;
         EXPECT_EQ(log.find("level play starts:", at + 1), std::string::npos) << log;
         CheckTheYardIsDrawn(yard);
+        if (!HasFailure())
+            qo_test::RemoveRun(yard.run);
+    }
+    fs::remove_all(build, ec);
+}
+
+// The level changes while frames run: the run is told (QO_CHANGE_LEVEL) to
+// change from the yard to the workshop after 30 frames of the yard, and back
+// to the yard after 30 frames of the workshop. Each level loads and starts
+// in turn, the yard comes back with what it had (its physics bodies, its
+// character models and its party), and the game stops cleanly with nothing
+// for the sanitizers to report.
+TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
+    namespace fs = std::filesystem;
+    fs::path build;
+    MakeRunFolder("/tmp/qo-game-change-XXXXXX", nullptr, &build);
+    if (HasFatalFailure())
+        return;
+    std::error_code ec;
+    const std::string yardStarts = "level play starts: levels\\yard\\Yard:";
+    YardRunSetup setup;
+    setup.build = build.string();
+    setup.env = {{"QO_CHANGE_LEVEL", "30:Workshop,30:Yard"}};
+    setup.awaitedLine = yardStarts;
+    setup.awaitedTimes = 2;
+    setup.levelFrames = 60;
+    YardRun yard;
+    PlayTheYard(&yard, setup);
+    if (!HasFatalFailure()) {
+        const std::string& log = yard.log;
+        ExpectACleanRun(yard);
+        EXPECT_EQ(log.find("QO_CHANGE_LEVEL:"), std::string::npos) << log;
+        // The yard, the workshop, the yard again, and nothing else.
+        const size_t first = log.find("level play starts:");
+        const size_t workshop = log.find("level play starts:", first + 1);
+        const size_t again = log.find("level play starts:", workshop + 1);
+        ASSERT_NE(again, std::string::npos) << log;
+        EXPECT_EQ(log.find("level play starts:", again + 1), std::string::npos) << log;
+        EXPECT_EQ(log.compare(first, yardStarts.size(), yardStarts), 0) << log;
+        const std::string workshopStarts = "level play starts: levels\\workshop\\Workshop:";
+        EXPECT_EQ(log.compare(workshop, workshopStarts.size(), workshopStarts), 0) << log;
+        // The yard's line is the same the second time: nothing of it went.
+        const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
+        EXPECT_EQ(lineAt(again), lineAt(first));
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 6, character models 1, party 1,"),
+                  std::string::npos)
+            << lineAt(again);
         if (!HasFailure())
             qo_test::RemoveRun(yard.run);
     }

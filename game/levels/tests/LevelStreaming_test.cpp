@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -706,3 +707,34 @@ TEST_F(LevelStreamingTest, TheDebugTextsShowTheLoadAndThePrediction) {
 }
 
 }  // namespace
+
+// ---- The test runs' level changes -------------------------------------------
+
+// Each entry serves one level play, at its frame of the in-level frame; a bad
+// value is refused whole and changes nothing.
+TEST_F(LevelStreamingTest, TheTestRunsLevelChangesComeOncePerLevelPlayAtTheirFrames) {
+    std::string seventeen;
+    for (int32_t i = 0; i < kLevelsTestChangesMax + 1; ++i)
+        seventeen += std::string(i ? "," : "") + "1:Moor";
+    const std::string longName = "1:" + std::string(64, 'M');
+    for (const char* bad :
+         {"Moor", ":Moor", "-1:Moor", "x:Moor", "1:", "1:Nowhere", "1:Moor,", "1;Moor",
+          "100001:Moor", "99999999999999999999:Moor", seventeen.c_str(), longName.c_str()}) {
+        EXPECT_EQ(Levels_ParseTestChanges(bad), -1) << bad;
+        Levels_TestChangeLevelStarted();
+        for (int32_t frame = 0; frame < 3; ++frame)
+            EXPECT_EQ(Levels_TestChangeDue(), -1) << bad;
+    }
+
+    ASSERT_EQ(Levels_ParseTestChanges("2:moor,0:Fort"), 2);
+    EXPECT_EQ(Levels_TestChangeDue(), -1) << "no level play started yet";
+    Levels_TestChangeLevelStarted();
+    EXPECT_EQ(Levels_TestChangeDue(), -1);
+    EXPECT_EQ(Levels_TestChangeDue(), -1);
+    EXPECT_EQ(Levels_TestChangeDue(), 1);
+    EXPECT_EQ(Levels_TestChangeDue(), -1) << "the next entry waits for the next level play";
+    Levels_TestChangeLevelStarted();
+    EXPECT_EQ(Levels_TestChangeDue(), 0);
+    Levels_TestChangeLevelStarted();
+    EXPECT_EQ(Levels_TestChangeDue(), -1) << "all entries used";
+}
