@@ -94,7 +94,7 @@ constinit GUIEventsWalk* g_guiEventsWalks = nullptr;
 // Down a draw object's subtree (its children are draw objects). After each
 // child the walk goes on from that child when it is still one of the
 // object's, else from the sibling that came after it (when that is still
-// there); it stops when the object itself is deleted.
+// one of them); it stops when the object itself is deleted.
 bool GUIEventsSendDown(GUIDrawObject* object, int32_t eventId, EventData* data, float delay,
                        bool visibleOnly) {
     GUIEventsWalk walk = {g_guiEventsWalks, object, nullptr, nullptr};
@@ -106,7 +106,12 @@ bool GUIEventsSendDown(GUIDrawObject* object, int32_t eventId, EventData* data, 
         GUIEventsSendDown(walk.current, eventId, data, delay, visibleOnly);
         if (!walk.object)
             break;
-        c = walk.current && walk.current->owner == object ? walk.current->Next() : walk.next;
+        if (walk.current && walk.current->owner == object)
+            c = walk.current->Next();
+        else if (walk.next && static_cast<GUIDrawObject*>(walk.next)->owner == object)
+            c = walk.next;
+        else
+            c = nullptr;  // both left the object's children (deleted or moved)
     }
     g_guiEventsWalks = walk.outer;
     return sent;

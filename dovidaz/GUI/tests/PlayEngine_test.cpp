@@ -419,6 +419,7 @@ struct PlayEngineDeletion {
     const char* victim;
     bool all;
     Events reached;
+    const char* moved = nullptr;  // an object the handler then moves to the tail of the root
 };
 const PlayEngineDeletion* g_playEngineDeletion = nullptr;
 GUIDrawObject* g_playEngineDeletionRoot = nullptr;
@@ -437,6 +438,11 @@ int PlayEngineDelete(GUIObject* object, int32_t event, EventData* data) {
         parent->RemoveChild(victim);
         delete victim;
     }
+    if (d->moved) {
+        GUIDrawObject* moved = g_playEngineDeletionRoot->FindDescendant(d->moved);
+        static_cast<GUIDrawObject*>(moved->owner)->RemoveChild(moved);
+        g_playEngineDeletionRoot->InsertAfter(moved, nullptr);
+    }
     return 1;
 }
 
@@ -451,9 +457,13 @@ TEST_F(PlayEngineTest, AnEventGoingDownSurvivesHandlersThatDeleteObjects) {
         {"a", "p", false, {"Page:3", "p:3", "a:3", "q:3"}},
         {"a1", "a", false, {"Page:3", "p:3", "a:3", "a1:3", "b:3", "c:3", "q:3"}},
         {"a1", "b", true, {"Page:3", "p:3", "a:3", "a1:3", "q:3"}},
+        // The sibling the walk would go on from moves elsewhere: the walk
+        // of p ends there, and b is reached once, in its new place.
+        {"a1", "a", false, {"Page:3", "p:3", "a:3", "a1:3", "q:3", "b:3"}, "b"},
     };
     for (const PlayEngineDeletion& d : cases) {
-        SCOPED_TRACE(std::string(d.trigger) + " deletes " + d.victim + (d.all ? " and all" : ""));
+        SCOPED_TRACE(std::string(d.trigger) + " deletes " + d.victim + (d.all ? " and all" : "") +
+                     (d.moved ? std::string(" and moves ") + d.moved : std::string()));
         GUIPage* page = Page("Page", 0);
         GUIDrawObject* p = Add(page, "p", "Del");
         GUIDrawObject* a = Add(p, "a", "Del");
