@@ -39,8 +39,10 @@ const char* const kGizDiskMissing = "Cannot find Gizmo to reference";
 
 // Set when a name of the record being read had a damaged length byte: what
 // follows it in the stream cannot be trusted, so that record fails. Every
-// read of records starts with it clear (gizDiskStartRead), so that no read
-// takes the mark a failed one left.
+// read of records (the file, the instance block, a section) starts with it
+// clear (gizDiskStartRead), so that no read takes the mark a failed one
+// left; the records inside a section leave it to the section, so that none
+// clears a mark the section has still to see.
 constinit bool gizDiskDamagedName = false;
 
 void gizDiskStartRead() { gizDiskDamagedName = false; }
@@ -609,7 +611,6 @@ int GizmoManager::SaveSection(GizSaveContext* context, int fileVersion) {
 }
 
 int GizmoBase::Load(WorldInfo* w, int fileVersion, int sectionVersion) {
-    gizDiskStartRead();
     const int r = LoadData(w, sectionVersion);
     if (!(r & 1))
         return r;
@@ -643,7 +644,6 @@ int GizmoBase::Save(GizSaveContext* context) {
 }
 
 void GizmoBase::LoadInstance(WorldInfo* w, int fileVersion) {
-    gizDiskStartRead();
     LoadInstanceData(w, BinFileReadInt());
     if (fileVersion >= 7 ||
         (fileVersion == 6 && (gizDiskKindFlags(kindIndex) & kGizTypeAttachRecords)))
