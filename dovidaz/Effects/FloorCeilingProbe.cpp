@@ -91,15 +91,9 @@ public:
         return slot >= 1 && slot <= 4 ? FloorCeilingProbe_Result[slot - 1].normal
                                       : QoVec{0.0f, 1.0f, 0.0f};
     }
-    void SetEntityInWorld(Entity* entity, int32_t inWorld) override {
-        PholmWorld* world = World_GetPhysicsWorld();
-        if (!world || !entity || entity == EntityNone())
-            return;
-        if (inWorld)
-            world->AddEntity(entity);
-        else
-            world->RemoveEntity(entity);
-    }
+    // The front puts entities into a bound world itself and asks the backend
+    // only when none is bound: then there is no world to put them in.
+    void SetEntityInWorld(Entity*, int32_t) override {}
 };
 
 constinit FloorCeilingProbeBackend g_floorCeilingProbeBackend;
