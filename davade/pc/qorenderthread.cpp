@@ -49,6 +49,11 @@ constexpr int32_t kRenderThreadPassSlot3 = 4;
 constexpr int32_t kRenderThreadPassPost = 5;
 constexpr uint32_t kRenderThreadColourAll = 15;
 
+// Frames handed over (counted by the wake step) and the count the render
+// thread had seen when it took the frame it last drew.
+constinit std::atomic<uint32_t> g_renderThreadHanded{0};
+constinit std::atomic<uint32_t> g_renderThreadDrawn{0};
+
 // The frame's seams for the two passes: each is recorded in the trace, then
 // run for the view.
 void RenderThreadStencilShadows(int32_t view) {
@@ -260,15 +265,32 @@ uint32_t QoRenderThreadProc(void*) {
         QoRenderThreadWaitTicks = RenderThreadSinceStart() - t0;
 
         QoRndrDeviceLock();
+        // Every frame handed over by now is complete (the hand-over runs
+        // under this lock): the one drawn here is the newest of them.
+        const uint32_t taken = g_renderThreadHanded.load(std::memory_order_acquire);
         QoRenderFrame();
+        g_renderThreadDrawn.store(taken, std::memory_order_release);
         QoRndrDeviceUnlock();
     }
     return 0;
 }
 
 void QoRenderThreadWake() {
-    if (g_renderThread.wakeEvent)
+    if (g_renderThread.wakeEvent) {
+        g_renderThreadHanded.fetch_add(1, std::memory_order_release);
         plat::os::setEvent(g_renderThread.wakeEvent);
+    }
+}
+
+void QoRenderThreadFinishFrames() {
+    const RenderThreadState& r = g_renderThread;
+    if (!r.thread ||
+        (QoRenderThreadSelf.set && plat::os::currentThreadId() == QoRenderThreadSelf.threadId))
+        return;
+    const uint32_t handed = g_renderThreadHanded.load(std::memory_order_acquire);
+    while (int32_t(g_renderThreadDrawn.load(std::memory_order_acquire) - handed) < 0 &&
+           !r.stop.load())
+        plat::os::sleepMs(1);
 }
 
 bool QoRenderThreadStop() {
@@ -404,6 +426,8 @@ void QoRenderThreadResetForTests() {
     QoFlushInProgress = 0;
     QoRenderThreadWaitTicks = 0;
     QoRenderFrameTicks = 0;
+    g_renderThreadHanded = 0;
+    g_renderThreadDrawn = 0;
     g_renderThreadSteps = kRenderThreadDefaultSteps;
     g_renderThreadPrePresent = nullptr;
     g_renderThreadPostPresent = nullptr;

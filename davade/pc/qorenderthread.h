@@ -3,9 +3,11 @@
 // thread builds the next one, then presents (QoRndrEndFrame).
 //
 // One wake, one rendered frame: the wake-up event resets itself when the
-// thread takes it. There is no signal back: the main thread learns that a
-// frame is done by taking the device lock. The thread runs until the
-// shut-down stops it (QoRenderThreadStop), before the device goes.
+// thread takes it (wakes that come while it draws give one more frame). The
+// main thread learns that the frame being drawn is done by taking the device
+// lock, and that every frame it handed over is drawn with
+// QoRenderThreadFinishFrames. The thread runs until the shut-down stops it
+// (QoRenderThreadStop), before the device goes.
 #pragma once
 
 #include <atomic>
@@ -76,6 +78,11 @@ void QoRenderThreadWake();
 // thread runs; false when called on the render thread itself, which then ends
 // after its frame.
 bool QoRenderThreadStop();
+// Returns once the render thread has drawn every frame handed over before the
+// call (at once without a render thread, or on it). What those frames draw
+// with (device buffers, textures) may be released after it, as long as no
+// frame is handed over in between.
+void QoRenderThreadFinishFrames();
 bool QoRenderThreadRunning();
 
 // Draws one frame: the post-filter frame begins, views 0, 1 and 2 (1 and 2

@@ -64,18 +64,20 @@ gfx::IndexBuffer* VtxBufferMakeIndices(uint32_t size, uint32_t usage, gfx::Forma
     return ib;
 }
 
-// Takes a device buffer out of the state cache's streams and indices (the
-// device keeps what is bound alive), then releases it under the device lock.
+// Under the device lock (the render thread draws holding it and binds
+// through the same state cache): takes a device buffer out of the cache's
+// streams and indices (the device keeps what is bound alive), then releases
+// it.
 void VtxBufferDrop(gfx::Resource* resource, uint32_t size) {
     if (!resource)
         return;
     const QoCacheWord word = VtxBufferWord(resource);
+    QoCritSectEnter(QoDeviceLock);
     for (int32_t s = 0; s < kQoCachedStreams; ++s)
         if (QoD3DStateCache.streamBuffer[s] == word)
             QoD3DSetStreamSource(uint32_t(s), nullptr, 0, 0);
     if (QoD3DStateCache.indexBuffer == word)
         QoD3DSetIndices(nullptr);
-    QoCritSectEnter(QoDeviceLock);
     resource->release();
     QoCritSectLeave(QoDeviceLock);
     QoRndrMemoryTotal -= size;

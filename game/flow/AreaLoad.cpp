@@ -75,6 +75,10 @@ namespace {
 // area load (and is popped once by the area's release).
 constinit bool g_areaContextPushed = false;
 
+// The area of the level the last load started from: the world that was
+// current then, which a released level stops being as the load starts.
+constinit const AreaData* g_areaLoadFromArea = nullptr;
+
 // The customiser load's resource context and its type list (built once).
 constinit ResourceCache* g_customiserContext = nullptr;
 constinit CharModelRequest g_customiserList[kCustomiserTypes + 1] = {};
@@ -441,6 +445,12 @@ int32_t Area_LevelLoadKind(int32_t area) {
 }
 
 int32_t Game_StartAreaLoad() {
+    // A released level is the current world no more: the load starting here
+    // may take its record, and the loading screen's frames, which run beside
+    // that load, find no current world until the next level is entered.
+    g_areaLoadFromArea = WorldInfo_Current ? WorldInfo_Current->area : nullptr;
+    if (WorldInfo_Current && !WorldInfo_Current->inUse)
+        WorldInfo_Current = nullptr;
     const int32_t areaIndex = currentAreaIndex;
     AreaData* area = Areas_Get(areaIndex);
     if (playMode != 0 || !area || areaIndex != Area_LoadedIndex)
@@ -591,8 +601,8 @@ void AreaCharList_Build(int32_t player1Type, int32_t player2Type, int32_t areaIn
         Party_VehicleChoice = AreaCharList[0].type;
 
     // 2. The area's own set, unless the arcade entry leaves it out.
-    const bool arcadeHub = Arcade_On && WorldInfo_Current && WorldInfo_Current->area &&
-                           (WorldInfo_Current->area->flags & kAreaFlagHub);
+    const AreaData* from = WorldInfo_Current ? WorldInfo_Current->area : g_areaLoadFromArea;
+    const bool arcadeHub = Arcade_On && from && (from->flags & kAreaFlagHub);
     if (!(arcadeHub && (Arcade_CurrentEntryFlags() & 0x8)))
         AreaLoad_addList(Areas_CharacterSet(areaIndex), -1);
 
@@ -746,6 +756,7 @@ bool CustomiserCharacters_UnloadStep() {
 
 void AreaLoadResetForTests() {
     Area_Arena = {};
+    g_areaLoadFromArea = nullptr;
     Area_LoadedIndex = -1;
     Area_DataReady.store(0);
     Area_LoadLevelAfter = 0;

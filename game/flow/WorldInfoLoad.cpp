@@ -1,5 +1,6 @@
 #include "game/flow/WorldInfoLoad.h"
 
+#include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qoscene.h"
@@ -570,8 +571,12 @@ bool WorldLoad_aborted(WorldLoad& s, int32_t step) {
 WorldInfo* WorldInfo_LoadingHere() { return t_worldLoadHere; }
 
 void WorldInfo_DropPooled(WorldInfo* world) {
-    if (world)
-        WorldLoad_dropPooled(world);
+    if (!world)
+        return;
+    // The record's scenes may be in the frames the render thread has yet to
+    // draw.
+    QoRenderThreadFinishFrames();
+    WorldLoad_dropPooled(world);
 }
 
 void WorldInfoLoadSetTestPointForTests(WorldInfoLoadTestPoint hook) { g_testPoint = hook; }

@@ -1,5 +1,6 @@
 #include "game/levels/LevelStartRelease.h"
 
+#include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
@@ -330,6 +331,9 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     LevelData* level = world->level;
     // No route request or result outlives the level's creatures and paths.
     AIThread_Drain();
+    // The frames handed to the render thread draw with the level's device
+    // buffers and textures: they are drawn before any of them goes.
+    QoRenderThreadFinishFrames();
 
     // 1: the collection set; the titles level's texture budget.
     if (world->collectionSet) {
