@@ -194,6 +194,8 @@ TEST_F(GameThingTest, ConstructionAndPhases) {
 }
 
 TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
+    // The front end's world is in use: a load that starts keeps it current.
+    world.inUse = 1;
     thing.state = GS_BOOT;
     // The boot screens wait for the permanent data, which is in.
     LegalScreen_State = 4;
