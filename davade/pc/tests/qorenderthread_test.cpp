@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -331,6 +333,29 @@ TEST_F(RenderTest, OneWakeGivesOneRenderedFrame) {
     EXPECT_EQ(QoRenderFrameCounter.load(), 8);
     EXPECT_EQ(plat::os::waitOne(s_presented, 0), plat::os::kWaitTimeout);
     plat::os::closeHandle(s_presented);
+}
+
+// Waiting for the frames handed over returns at once without a render
+// thread; with one, only after the last frame handed over is drawn (wakes
+// that come while a frame draws give one more frame, which covers them), and
+// no frame comes after it.
+TEST_F(RenderTest, FinishingTheFramesWaitsForEveryFrameHandedOver) {
+    static std::atomic<int32_t> s_presents{0};
+    s_presents = 0;
+    QoSetPostPresentCallback([] { s_presents.fetch_add(1); });
+    QoRenderThreadFinishFrames();  // no render thread: nothing to wait for
+    EXPECT_EQ(s_presents.load(), 0);
+
+    ASSERT_EQ(QoRenderThreadStart(), 1);
+    for (int32_t wake = 0; wake < 3; ++wake)
+        QoRenderThreadWake();
+    QoRenderThreadFinishFrames();
+    const int32_t presented = s_presents.load();
+    EXPECT_GE(presented, 1);
+    EXPECT_LE(presented, 3);
+    plat::os::sleepMs(50);
+    EXPECT_EQ(s_presents.load(), presented) << "a frame was drawn after the wait";
+    EXPECT_TRUE(QoRenderThreadStop());
 }
 
 // The close message comes while the tick holds its locks: woken then, the
