@@ -174,9 +174,10 @@ void QoRndrDynamicLightPass(int32_t view) {
         DynLightStageResets();
         DynLightRestoreTargets(previous);
 
-        const QoTexture* source = fsaa                                  ? s.resolvedScene
-                                  : previous == kDynLightStateBackBuffer ? nullptr
-                                                                         : QoDeviceRecord.sceneTargets[0];
+        const QoTexture* source = fsaa ? s.resolvedScene
+                                  : previous == kDynLightStateBackBuffer
+                                      ? nullptr
+                                      : QoDeviceRecord.sceneTargets[0];
         const QoShaderPair* pair = nullptr;
         if (source) {
             QoD3DSetRenderState(gfx::rs::kAlphaBlendEnable, 0);

@@ -103,8 +103,8 @@ void MtlSetupBuiltinPath(const QoMaterial* m) {
     }
     const int32_t handle = m->textureHandle ? m->textureHandle : m->setup.texture2;
     QoRndrSetTexture(MtlSetupTexture(handle), 0);
-    MtlSetupSampler(0, gfx::kAddressWrap, gfx::kAddressWrap, gfx::kFilterLinear,
-                    gfx::kFilterLinear, gfx::kFilterPoint);
+    MtlSetupSampler(0, gfx::kAddressWrap, gfx::kAddressWrap, gfx::kFilterLinear, gfx::kFilterLinear,
+                    gfx::kFilterPoint);
     const bool high = QoShaderLevel > 2;
     const bool extraMap = high && (features & 0x02);
     if (extraMap) {
@@ -144,12 +144,12 @@ void MtlSetupDepthShaders(const QoMaterial* m) {
         QoD3DSetSamplerState(0, gfx::ss::kMipMapLodBias, QoLodBiasBits(s.filterLevel));
         QoRndrSetSamplerAnisotropy(0, s.filterLevel2 > 1.0f ? 2 : 0, s.filterLevel);
         const uint32_t caps = QoDeviceRecord.caps.textureFilterCaps;
-        QoD3DSetSamplerState(0, gfx::ss::kMinFilter,
-                             (caps & gfx::kFilterCapsMinAnisotropic) ? gfx::kFilterAnisotropic
-                                                                     : gfx::kFilterLinear);
-        QoD3DSetSamplerState(0, gfx::ss::kMagFilter,
-                             (caps & gfx::kFilterCapsMagAnisotropic) ? gfx::kFilterAnisotropic
-                                                                     : gfx::kFilterLinear);
+        QoD3DSetSamplerState(
+            0, gfx::ss::kMinFilter,
+            (caps & gfx::kFilterCapsMinAnisotropic) ? gfx::kFilterAnisotropic : gfx::kFilterLinear);
+        QoD3DSetSamplerState(
+            0, gfx::ss::kMagFilter,
+            (caps & gfx::kFilterCapsMagAnisotropic) ? gfx::kFilterAnisotropic : gfx::kFilterLinear);
         QoD3DSetSamplerState(0, gfx::ss::kMipFilter, gfx::kFilterLinear);
         MtlSetupBlendFields(s.blendFields);
         MtlSetupBuiltin(kQoBuiltinDepthSlots[1][which]);
@@ -278,7 +278,8 @@ void QoRndrCmdSetMaterial(QoMaterial* m) {
     const bool velocity = QoRndrDrawMode == kQoPassVelocity;
     // 1. The shader object.
     const bool special = !s.specialPassOption || m->renderList;
-    QoShaderObjectPC* object = MtlSetupObject(velocity && special ? m->shaderIds[1] : m->shaderIds[0]);
+    QoShaderObjectPC* object =
+        MtlSetupObject(velocity && special ? m->shaderIds[1] : m->shaderIds[0]);
     // 2. The velocity pass draws only materials with a shader and motion.
     ds.skip = 0;
     if (velocity && !(object && s.motion)) {
@@ -366,8 +367,8 @@ void QoMotionConstant(int32_t mode, float amount, float out[4]) {
 
 namespace {
 
-void MtlSetupBindTexture(const QoShaderConstSlot* c, int32_t kind, int32_t handle,
-                         uint32_t address, bool clampW, float bias, bool lodBias) {
+void MtlSetupBindTexture(const QoShaderConstSlot* c, int32_t kind, int32_t handle, uint32_t address,
+                         bool clampW, float bias, bool lodBias) {
     const uint32_t stage = uint32_t(c->reg);
     const QoTexture* t = handle > 0 ? MtlSetupTexture(handle) : nullptr;
     if (!t)
@@ -410,118 +411,120 @@ int32_t QoShaderUploadMaterialConstants(QoShaderObjectPC* object, const QoMateri
         float f[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         bool vector = true;
         switch (kind) {
-        case 0:
-        case 146:
-            QoShaderColourToFloats(v.ambientColor, f);
-            break;
-        case 2:
-        case 145:
-            QoShaderColourToFloatsAlpha(v.incandescentGlow, v.incandescentIntensity, f);
-            break;
-        case 52:
-        case 147:
-        case 53:
-        case 54:
-        case 55: {
-            const int32_t layer = kind == 147 ? 0 : kind - 52;
-            QoShaderColourToFloats(v.diffuseColor[layer], f);
-            if (layer == 0)  // the material's colour and alpha scale layer 0
-                for (int32_t i = 0; i < 4; ++i)
-                    f[i] *= (&m->r)[i];
-            break;
-        }
-        case 58:
-        case 59:
-            QoShaderColourToFloats(v.specularColor, f);
-            break;
-        case 60:
-            QoShaderColourToFloatsAlpha(v.refractColor, v.refractiveIndex, f);
-            break;
-        case 10:
-            f[0] = v.binormalFlip ? -1.0f : 1.0f;
-            break;
-        case 11:
-            f[0] = v.surfaceP;
-            f[1] = 0.035f * v.surfaceK * v.surfaceS;
-            f[2] = 0.035f * v.surfaceK * v.surfaceP;
-            f[3] = v.surfaceG - 1.0f;
-            break;
-        case 12:
-            f[0] = v.surfaceS;
-            break;
-        case 13:
-            f[0] = v.specularParams[0];
-            f[1] = v.specularParams[1] * 0.05f;
-            break;
-        case 14:
-            f[0] = v.envmapParams[0];
-            f[1] = v.envmapParams[1];
-            break;
-        case 17:
-            f[0] = v.brdfParams[0];
-            f[1] = v.brdfParams[1] * 0.3346f;
-            break;
-        case 120:
-        case 148:
-            f[0] = v.fresnelFactor;
-            f[1] = 1.0f - v.fresnelFactor;
-            f[2] = v.fresnelSecond;
-            f[3] = 2.0f * v.fresnelSecond;
-            break;
-        case 16:
-            f[0] = v.vtfNormal;
-            break;
-        case 61:
-            f[0] = (v.refractiveIndex - 1.0f) * 0.1f;
-            break;
-        case 65:
-            std::memcpy(f, v.uvOffset01, sizeof f);
-            break;
-        case 66:
-            std::memcpy(f, v.uvOffset23, sizeof f);
-            break;
-        case 71:
-            f[0] = 0.0f;
-            f[1] = 0.5f;
-            f[2] = 0.3f;
-            f[3] = 1.0f;
-            break;
-        case 37:
-        case 38:
-        case 39:
-        case 40: {
-            const int32_t layer = kind - 37;
-            int32_t handle = attr.layerTexture[layer];
-            if (layer == 0 && m->textureHandle)
-                handle = m->textureHandle;
-            MtlSetupBindTexture(c, kind, handle, gfx::kAddressWrap, false, 0.0f, false);
-            MtlSetupMaterialFilters(c, m);
-            vector = false;
-            break;
-        }
-        case 41:
-        case 42:
-            MtlSetupBindTexture(c, kind, kind == 41 ? attr.specularTexture : attr.reflectivityTexture,
-                                gfx::kAddressWrap, false, m->setup.filterLevel, true);
-            QoD3DSetSamplerState(uint32_t(c->reg), gfx::ss::kMinFilter, gfx::kFilterLinear);
-            QoD3DSetSamplerState(uint32_t(c->reg), gfx::ss::kMagFilter, gfx::kFilterLinear);
-            QoD3DSetSamplerState(uint32_t(c->reg), gfx::ss::kMipFilter, gfx::kFilterLinear);
-            vector = false;
-            break;
-        case 43:
-        case 44:
-            MtlSetupBindTexture(c, kind, attr.surfaceTexture, gfx::kAddressWrap, false, 0.0f, false);
-            MtlSetupMaterialFilters(c, m);
-            vector = false;
-            break;
-        default:
-            if (cls == kQoConstClassSampler) {
-                // Textures this walk does not own: nothing bound, counted.
-                ++QoShaderMissingTextures[kind];
-                QoRndrSetTexture(nullptr, uint32_t(c->reg));
+            case 0:
+            case 146:
+                QoShaderColourToFloats(v.ambientColor, f);
+                break;
+            case 2:
+            case 145:
+                QoShaderColourToFloatsAlpha(v.incandescentGlow, v.incandescentIntensity, f);
+                break;
+            case 52:
+            case 147:
+            case 53:
+            case 54:
+            case 55: {
+                const int32_t layer = kind == 147 ? 0 : kind - 52;
+                QoShaderColourToFloats(v.diffuseColor[layer], f);
+                if (layer == 0)  // the material's colour and alpha scale layer 0
+                    for (int32_t i = 0; i < 4; ++i)
+                        f[i] *= (&m->r)[i];
+                break;
             }
-            vector = false;
-            break;
+            case 58:
+            case 59:
+                QoShaderColourToFloats(v.specularColor, f);
+                break;
+            case 60:
+                QoShaderColourToFloatsAlpha(v.refractColor, v.refractiveIndex, f);
+                break;
+            case 10:
+                f[0] = v.binormalFlip ? -1.0f : 1.0f;
+                break;
+            case 11:
+                f[0] = v.surfaceP;
+                f[1] = 0.035f * v.surfaceK * v.surfaceS;
+                f[2] = 0.035f * v.surfaceK * v.surfaceP;
+                f[3] = v.surfaceG - 1.0f;
+                break;
+            case 12:
+                f[0] = v.surfaceS;
+                break;
+            case 13:
+                f[0] = v.specularParams[0];
+                f[1] = v.specularParams[1] * 0.05f;
+                break;
+            case 14:
+                f[0] = v.envmapParams[0];
+                f[1] = v.envmapParams[1];
+                break;
+            case 17:
+                f[0] = v.brdfParams[0];
+                f[1] = v.brdfParams[1] * 0.3346f;
+                break;
+            case 120:
+            case 148:
+                f[0] = v.fresnelFactor;
+                f[1] = 1.0f - v.fresnelFactor;
+                f[2] = v.fresnelSecond;
+                f[3] = 2.0f * v.fresnelSecond;
+                break;
+            case 16:
+                f[0] = v.vtfNormal;
+                break;
+            case 61:
+                f[0] = (v.refractiveIndex - 1.0f) * 0.1f;
+                break;
+            case 65:
+                std::memcpy(f, v.uvOffset01, sizeof f);
+                break;
+            case 66:
+                std::memcpy(f, v.uvOffset23, sizeof f);
+                break;
+            case 71:
+                f[0] = 0.0f;
+                f[1] = 0.5f;
+                f[2] = 0.3f;
+                f[3] = 1.0f;
+                break;
+            case 37:
+            case 38:
+            case 39:
+            case 40: {
+                const int32_t layer = kind - 37;
+                int32_t handle = attr.layerTexture[layer];
+                if (layer == 0 && m->textureHandle)
+                    handle = m->textureHandle;
+                MtlSetupBindTexture(c, kind, handle, gfx::kAddressWrap, false, 0.0f, false);
+                MtlSetupMaterialFilters(c, m);
+                vector = false;
+                break;
+            }
+            case 41:
+            case 42:
+                MtlSetupBindTexture(c, kind,
+                                    kind == 41 ? attr.specularTexture : attr.reflectivityTexture,
+                                    gfx::kAddressWrap, false, m->setup.filterLevel, true);
+                QoD3DSetSamplerState(uint32_t(c->reg), gfx::ss::kMinFilter, gfx::kFilterLinear);
+                QoD3DSetSamplerState(uint32_t(c->reg), gfx::ss::kMagFilter, gfx::kFilterLinear);
+                QoD3DSetSamplerState(uint32_t(c->reg), gfx::ss::kMipFilter, gfx::kFilterLinear);
+                vector = false;
+                break;
+            case 43:
+            case 44:
+                MtlSetupBindTexture(c, kind, attr.surfaceTexture, gfx::kAddressWrap, false, 0.0f,
+                                    false);
+                MtlSetupMaterialFilters(c, m);
+                vector = false;
+                break;
+            default:
+                if (cls == kQoConstClassSampler) {
+                    // Textures this walk does not own: nothing bound, counted.
+                    ++QoShaderMissingTextures[kind];
+                    QoRndrSetTexture(nullptr, uint32_t(c->reg));
+                }
+                vector = false;
+                break;
         }
         if (vector)
             result = QoShaderConstSetVector(c, f);

@@ -30,7 +30,8 @@ constinit int32_t QoRndrAnisotropy[2] = {1, 1};
 namespace {
 
 // "vs_lightingAdjust" for normal and mirrored drawing.
-constexpr float kMtlStateLightingAdjust[2][4] = {{1.0f, 1.0f, 1.0f, 0.0f}, {-1.0f, 1.0f, 1.0f, 0.0f}};
+constexpr float kMtlStateLightingAdjust[2][4] = {{1.0f, 1.0f, 1.0f, 0.0f},
+                                                 {-1.0f, 1.0f, 1.0f, 0.0f}};
 
 struct MtlStateRecord {
     int32_t mirroredKnown;  // -1 before the first QoMtlSetMirrored
@@ -92,67 +93,67 @@ void QoRndrSetBlendMode(int32_t mode, int32_t reference) {
     if (QoRndrStateCachingOn && mode == QoD3DStateCache.blendMode && mode != 10)
         return;
     switch (mode) {
-    case 0:
-    case 15:
-        MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
-        MtlStateRs(gfx::rs::kAlphaBlendEnable, 0);
-        break;
-    case 1:
-    case 10:
-        MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
-        MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
-        MtlStateRs(gfx::rs::kBlendOp, gfx::kBlendOpAdd);
-        MtlStateRs(gfx::rs::kSrcBlend, gfx::kBlendSrcAlpha);
-        MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendInvSrcAlpha);
-        if (mode == 10) {
-            MtlStateRs(gfx::rs::kAlphaTestEnable, 1);
-            MtlStateRs(gfx::rs::kAlphaRef, uint32_t(reference > 127 ? 255
-                                                    : reference < 0 ? 0
-                                                                    : reference * 2));
-            MtlStateRs(gfx::rs::kAlphaFunc, gfx::kCmpGreaterEqual);
-        }
-        break;
-    case 2:
-        MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
-        MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
-        MtlStateRs(gfx::rs::kBlendOp, gfx::kBlendOpAdd);
-        MtlStateRs(gfx::rs::kSrcBlend, backBuffer ? gfx::kBlendZero : gfx::kBlendSrcAlpha);
-        MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendOne);
-        break;
-    case 3:
-        MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
-        MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
-        MtlStateRs(gfx::rs::kBlendOp, backBuffer ? gfx::kBlendOpAdd : gfx::kBlendOpRevSubtract);
-        MtlStateRs(gfx::rs::kSrcBlend, backBuffer ? gfx::kBlendZero : gfx::kBlendSrcAlpha);
-        MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendOne);
-        break;
-    case 17:
-        MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
-        MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
-        MtlStateRs(gfx::rs::kBlendOp, gfx::kBlendOpMax);
-        MtlStateRs(gfx::rs::kSrcBlend, gfx::kBlendOne);
-        MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendOne);
-        break;
-    default:
-        return;
+        case 0:
+        case 15:
+            MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
+            MtlStateRs(gfx::rs::kAlphaBlendEnable, 0);
+            break;
+        case 1:
+        case 10:
+            MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
+            MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
+            MtlStateRs(gfx::rs::kBlendOp, gfx::kBlendOpAdd);
+            MtlStateRs(gfx::rs::kSrcBlend, gfx::kBlendSrcAlpha);
+            MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendInvSrcAlpha);
+            if (mode == 10) {
+                MtlStateRs(gfx::rs::kAlphaTestEnable, 1);
+                MtlStateRs(gfx::rs::kAlphaRef, uint32_t(reference > 127 ? 255
+                                                        : reference < 0 ? 0
+                                                                        : reference * 2));
+                MtlStateRs(gfx::rs::kAlphaFunc, gfx::kCmpGreaterEqual);
+            }
+            break;
+        case 2:
+            MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
+            MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
+            MtlStateRs(gfx::rs::kBlendOp, gfx::kBlendOpAdd);
+            MtlStateRs(gfx::rs::kSrcBlend, backBuffer ? gfx::kBlendZero : gfx::kBlendSrcAlpha);
+            MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendOne);
+            break;
+        case 3:
+            MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
+            MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
+            MtlStateRs(gfx::rs::kBlendOp, backBuffer ? gfx::kBlendOpAdd : gfx::kBlendOpRevSubtract);
+            MtlStateRs(gfx::rs::kSrcBlend, backBuffer ? gfx::kBlendZero : gfx::kBlendSrcAlpha);
+            MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendOne);
+            break;
+        case 17:
+            MtlStateRs(gfx::rs::kSeparateAlphaBlendEnable, 0);
+            MtlStateRs(gfx::rs::kAlphaBlendEnable, 1);
+            MtlStateRs(gfx::rs::kBlendOp, gfx::kBlendOpMax);
+            MtlStateRs(gfx::rs::kSrcBlend, gfx::kBlendOne);
+            MtlStateRs(gfx::rs::kDestBlend, gfx::kBlendOne);
+            break;
+        default:
+            return;
     }
     QoD3DStateCache.blendMode = mode;
 }
 
 void QoRndrSetDepthMode(int32_t mode) {
     switch (mode) {
-    case 0:
-    case 1:
-    case 2:
-        MtlStateRs(gfx::rs::kZEnable, 1);
-        MtlStateRs(gfx::rs::kZWriteEnable, mode == 1 ? 0 : 1);
-        MtlStateRs(gfx::rs::kZFunc, mode == 2 ? gfx::kCmpAlways : gfx::kCmpLessEqual);
-        break;
-    case 3:
-        MtlStateRs(gfx::rs::kZEnable, 0);
-        break;
-    default:
-        return;
+        case 0:
+        case 1:
+        case 2:
+            MtlStateRs(gfx::rs::kZEnable, 1);
+            MtlStateRs(gfx::rs::kZWriteEnable, mode == 1 ? 0 : 1);
+            MtlStateRs(gfx::rs::kZFunc, mode == 2 ? gfx::kCmpAlways : gfx::kCmpLessEqual);
+            break;
+        case 3:
+            MtlStateRs(gfx::rs::kZEnable, 0);
+            break;
+        default:
+            return;
     }
     QoRndrDepthModeInForce = mode;
 }
@@ -224,8 +225,8 @@ void QoMtlApplyTargetMasks(const QoMaterial* m) {
     const bool extra = QoDeviceRecord.targetCount > 1;
     const uint32_t slot1 =
         QoDeviceRecord.depthTexture ? gfx::rs::kColourWriteEnable1 : gfx::rs::kColourWriteEnable3;
-    const uint32_t slot3 =
-        slot1 == gfx::rs::kColourWriteEnable1 ? gfx::rs::kColourWriteEnable3 : gfx::rs::kColourWriteEnable1;
+    const uint32_t slot3 = slot1 == gfx::rs::kColourWriteEnable1 ? gfx::rs::kColourWriteEnable3
+                                                                 : gfx::rs::kColourWriteEnable1;
     uint32_t masks[4] = {0, 0, 0, 0};
     if (QoRndrColourWriteOff) {
         masks[0] = QoRndrPassState == 5 && !QoRndrPassStateColourTarget ? 15 : 0;
@@ -331,7 +332,8 @@ void QoMtlSetMirrored(bool mirrored) {
     }
     if (g_mtlState.mirroredKnown != int32_t(s.mirrored)) {
         g_mtlState.mirroredKnown = s.mirrored;
-        QoShaderSetConstant(QoRndrConstantId("vs_lightingAdjust"), kMtlStateLightingAdjust[s.mirrored]);
+        QoShaderSetConstant(QoRndrConstantId("vs_lightingAdjust"),
+                            kMtlStateLightingAdjust[s.mirrored]);
     }
 }
 
@@ -340,13 +342,15 @@ void QoMtlApplyEnvRotation() {
     if (!m)
         return;
     const float* a = m->inputs.envRotation;
-    if (g_mtlState.envKnown && std::memcmp(g_mtlState.envAngles, a, sizeof g_mtlState.envAngles) == 0)
+    if (g_mtlState.envKnown &&
+        std::memcmp(g_mtlState.envAngles, a, sizeof g_mtlState.envAngles) == 0)
         return;
     std::memcpy(g_mtlState.envAngles, a, sizeof g_mtlState.envAngles);
     g_mtlState.envKnown = 1;
     QoMtx rotation = QoRndrView.view;
     if (a[0] != 0.0f || a[1] != 0.0f || a[2] != 0.0f) {
-        const int angles[3] = {int(a[0] * 182.04445f), int(a[1] * 182.04445f), int(a[2] * 182.04445f)};
+        const int angles[3] = {int(a[0] * 182.04445f), int(a[1] * 182.04445f),
+                               int(a[2] * 182.04445f)};
         QoMtx r;
         QoMtxSetRotXYZ(&r, angles);
         QoMtxMulD3DX(&rotation, &r, &QoRndrView.view);
@@ -430,7 +434,8 @@ int32_t QoRndrFogSetEnable(int32_t on) {
 void QoRndrSetFog(float start, float end, uint32_t colour, uint32_t mode, uint32_t density) {
     QoRndrFogState& f = QoRndrFog;
     // ARGB to ABGR: red and blue swap places.
-    const uint32_t abgr = (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFF) | ((colour & 0xFF) << 16);
+    const uint32_t abgr =
+        (colour & 0xFF00FF00u) | ((colour >> 16) & 0xFF) | ((colour & 0xFF) << 16);
     f.colour = abgr & 0x00FFFFFFu;
     f.start = start;
     f.end = end;
@@ -457,7 +462,9 @@ void QoRndrApplyFog(bool black, bool black2, const QoFogRecord* record) {
         MtlStateRs(gfx::rs::kFogEnable, !m || (m->inputs.furtherFlags & 0x10) ? 1 : 0);
         uint32_t word = 0;
         if (record && !dark) {
-            const auto byte = [](float v) { return uint32_t(v <= 0.0f ? 0 : v >= 1.0f ? 255 : v * 255.0f); };
+            const auto byte = [](float v) {
+                return uint32_t(v <= 0.0f ? 0 : v >= 1.0f ? 255 : v * 255.0f);
+            };
             word = 0xFF000000u | byte(colour[0]) << 16 | byte(colour[1]) << 8 | byte(colour[2]);
         }
         MtlStateRs(gfx::rs::kFogColour, word);
@@ -476,22 +483,25 @@ void QoRndrApplyFog(bool black, bool black2, const QoFogRecord* record) {
 
 void QoRndrSetSamplerAddress(uint32_t sampler, int32_t modeU, int32_t modeV) {
     auto address = [](int32_t mode) {
-        return mode == 1 ? gfx::kAddressClamp : mode == 2 ? gfx::kAddressMirror
-                                            : mode == 3 ? gfx::kAddressBorder
-                                                        : gfx::kAddressWrap;
+        return mode == 1   ? gfx::kAddressClamp
+               : mode == 2 ? gfx::kAddressMirror
+               : mode == 3 ? gfx::kAddressBorder
+                           : gfx::kAddressWrap;
     };
     QoD3DSetSamplerState(sampler, gfx::ss::kAddressU, address(modeU));
     QoD3DSetSamplerState(sampler, gfx::ss::kAddressV, address(modeV));
 }
 
 uint32_t QoRndrMinFilterBest() {
-    return QoShaderLevel >= 6 && (QoDeviceRecord.caps.textureFilterCaps & gfx::kFilterCapsMinAnisotropic)
+    return QoShaderLevel >= 6 &&
+                   (QoDeviceRecord.caps.textureFilterCaps & gfx::kFilterCapsMinAnisotropic)
                ? gfx::kFilterAnisotropic
                : gfx::kFilterLinear;
 }
 
 uint32_t QoRndrMagFilterBest() {
-    return QoShaderLevel >= 6 && (QoDeviceRecord.caps.textureFilterCaps & gfx::kFilterCapsMagAnisotropic)
+    return QoShaderLevel >= 6 &&
+                   (QoDeviceRecord.caps.textureFilterCaps & gfx::kFilterCapsMagAnisotropic)
                ? gfx::kFilterAnisotropic
                : gfx::kFilterLinear;
 }

@@ -87,7 +87,6 @@ uint32_t QoRndrMagFilterBest();
 // A bias clamped to 0 .. 15.96875, as the float bits a sampler state takes.
 uint32_t QoLodBiasBits(float bias);
 // The two values of pixel registers 200 and 201 for a motion mode.
-void QoMtlLayerSamplingConstants(int32_t mode, const QoMaterial* material, float a[4],
-                                 float b[4]);
+void QoMtlLayerSamplingConstants(int32_t mode, const QoMaterial* material, float a[4], float b[4]);
 
 void QoMtlStateResetForTests();

@@ -28,10 +28,13 @@ struct PostFilterCode {
     const unsigned char* code;
     size_t size;
 };
-#define POST_FILTER_CODE(array) PostFilterCode{array, sizeof array}
-#define POST_FILTER_VARIANTS(name)                                                 \
-    {POST_FILTER_CODE(name##_Arg), POST_FILTER_CODE(name##_Float),                  \
-     POST_FILTER_CODE(name##_None), POST_FILTER_CODE(name##_Rgb)}
+#define POST_FILTER_CODE(array) \
+    PostFilterCode { array, sizeof array }
+#define POST_FILTER_VARIANTS(name)                                      \
+    {                                                                   \
+        POST_FILTER_CODE(name##_Arg), POST_FILTER_CODE(name##_Float),   \
+            POST_FILTER_CODE(name##_None), POST_FILTER_CODE(name##_Rgb) \
+    }
 
 // The deferred set's pixel programs in the order of the filter's fields:
 // masks, shadowed pairs (first and second of each case), unshadowed pairs.
@@ -49,16 +52,25 @@ const PostFilterDeferredProgram kPostFilterMasks[kQoDeferredMaskCount] = {
 };
 
 const PostFilterDeferredProgram kPostFilterShadowed[kQoDeferredShadowCount][2] = {
-    {{false, POST_FILTER_VARIANTS(deferredShadow0)}, {false, POST_FILTER_VARIANTS(deferredShadow0Lum)}},
-    {{false, POST_FILTER_VARIANTS(deferredShadow1)}, {false, POST_FILTER_VARIANTS(deferredShadow1Lum)}},
-    {{false, POST_FILTER_VARIANTS(deferredShadow2)}, {false, POST_FILTER_VARIANTS(deferredShadow2Lum)}},
-    {{false, POST_FILTER_VARIANTS(deferredShadow3)}, {false, POST_FILTER_VARIANTS(deferredShadow3Lum)}},
-    {{false, POST_FILTER_VARIANTS(deferredShadow4)}, {false, POST_FILTER_VARIANTS(deferredShadow4Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow0)},
+     {false, POST_FILTER_VARIANTS(deferredShadow0Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow1)},
+     {false, POST_FILTER_VARIANTS(deferredShadow1Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow2)},
+     {false, POST_FILTER_VARIANTS(deferredShadow2Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow3)},
+     {false, POST_FILTER_VARIANTS(deferredShadow3Lum)}},
+    {{false, POST_FILTER_VARIANTS(deferredShadow4)},
+     {false, POST_FILTER_VARIANTS(deferredShadow4Lum)}},
     {{true, {}}, {true, POST_FILTER_VARIANTS(deferredPointShadow2Lum)}},
-    {{true, POST_FILTER_VARIANTS(deferredPointShadow3)}, {true, POST_FILTER_VARIANTS(deferredPointShadow3Lum)}},
-    {{true, POST_FILTER_VARIANTS(deferredPointShadow4)}, {true, POST_FILTER_VARIANTS(deferredPointShadow4Lum)}},
-    {{true, POST_FILTER_VARIANTS(deferredSpotShadowTex)}, {true, POST_FILTER_VARIANTS(deferredSpotShadowTexLum)}},
-    {{true, POST_FILTER_VARIANTS(deferredSpotShadow)}, {true, POST_FILTER_VARIANTS(deferredSpotShadowLum)}},
+    {{true, POST_FILTER_VARIANTS(deferredPointShadow3)},
+     {true, POST_FILTER_VARIANTS(deferredPointShadow3Lum)}},
+    {{true, POST_FILTER_VARIANTS(deferredPointShadow4)},
+     {true, POST_FILTER_VARIANTS(deferredPointShadow4Lum)}},
+    {{true, POST_FILTER_VARIANTS(deferredSpotShadowTex)},
+     {true, POST_FILTER_VARIANTS(deferredSpotShadowTexLum)}},
+    {{true, POST_FILTER_VARIANTS(deferredSpotShadow)},
+     {true, POST_FILTER_VARIANTS(deferredSpotShadowLum)}},
 };
 
 const PostFilterDeferredProgram kPostFilterLights[kQoDeferredLightCount][3] = {

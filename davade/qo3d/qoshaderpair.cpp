@@ -54,8 +54,8 @@ Shader* ShaderPairLookUp(std::vector<ShaderPairCacheEntry<Shader>>& cache, const
 }
 }  // namespace
 
-QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize,
-                                   const void* pixelCode, size_t pixelSize) {
+QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize, const void* pixelCode,
+                                   size_t pixelSize) {
     if (!vertexCode || !pixelCode) {
         QO_WARNING("QoShaderPairFromCode: no code");
         return nullptr;

@@ -24,8 +24,8 @@ constexpr int32_t kQoShaderPairPool = 256;
 // unless a shader made from the same code pointer is cached. Null (the device
 // result in QoD3DLastResult) when either shader cannot be made, or, reported,
 // when the pool is used up or a code is null.
-QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize,
-                                   const void* pixelCode, size_t pixelSize);
+QoShaderPair* QoShaderPairFromCode(const void* vertexCode, size_t vertexSize, const void* pixelCode,
+                                   size_t pixelSize);
 
 // The cached shader bind. The shader manager's current generated shader is
 // forgotten first. With a pair: its vertex shader is set unless it is the

@@ -30,7 +30,7 @@ namespace {
 namespace gfx = plat::gfx;
 
 constexpr int32_t kStencilPassVertexRegisters = 256;
-constexpr int32_t kStencilPassConstBlurParams = 139;   // SEMANTIC_BLUR_PARAMS
+constexpr int32_t kStencilPassConstBlurParams = 139;      // SEMANTIC_BLUR_PARAMS
 constexpr int32_t kStencilPassConstPrevSkinOffset = 142;  // SEMANTIC_PREVSKINMATRIXOFFSET
 constexpr uint32_t kStencilPassBit7 = 0x80;
 constexpr uint32_t kStencilPassCountMask = 0x7F;

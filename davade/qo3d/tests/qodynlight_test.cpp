@@ -93,9 +93,7 @@ struct DynLight : DevLayerTest {
     }
 
     static QoTexture* Target() { return QoRndrTargetCreate(16, 16, 1, kQoTexFormatArgbTarget, 0); }
-    static gfx::BaseTexture* Device(const QoTexture* t) {
-        return t->d3dTexture;
-    }
+    static gfx::BaseTexture* Device(const QoTexture* t) { return t->d3dTexture; }
     static std::vector<QoRenderTraceEntry> Trace(uint8_t op) {
         std::vector<QoRenderTraceEntry> out;
         for (int32_t i = 0; i < QoRenderTrace.count && i < kQoRenderTraceMax; ++i)
@@ -187,7 +185,7 @@ TEST_F(DynLight, ClearColourIsHalfTheScaleTruncated) {
         uint32_t colour;
     };
     const Case cases[] = {
-        {1.0f, 0xFF7F7F7Fu}, {0.5f, 0xFF3F3F3Fu}, {2.0f, 0xFFFFFFFFu}, {0.0f, 0xFF000000u},
+        {1.0f, 0xFF7F7F7Fu},  {0.5f, 0xFF3F3F3Fu}, {2.0f, 0xFFFFFFFFu},  {0.0f, 0xFF000000u},
         {-1.0f, 0xFF000000u}, {4.0f, 0xFFFFFFFFu}, {0.01f, 0xFF010101u},
     };
     for (const Case& c : cases)
@@ -285,9 +283,8 @@ TEST_F(DynLight, BlurSwitchBlursTheLightBufferBetweenTheStageResets) {
     QoLightBufferBlurOn = 1;
     QoRndrDynamicLightPass(0);
     EXPECT_EQ(CallKinds(), (std::vector<QoLightItemCallKind>{
-                               kQoLightCallItemDraw, kQoLightCallStageReset,
-                               kQoLightCallStageReset, kQoLightCallBlur, kQoLightCallStageReset,
-                               kQoLightCallStageReset}));
+                               kQoLightCallItemDraw, kQoLightCallStageReset, kQoLightCallStageReset,
+                               kQoLightCallBlur, kQoLightCallStageReset, kQoLightCallStageReset}));
     const QoLightItemCall& blur = QoLightItemCalls.calls[3];
     EXPECT_EQ(blur.object, QoDynLight.lightBuffer);
     EXPECT_EQ(blur.a, 5);

@@ -118,8 +118,11 @@ TEST_F(MtlStates, StencilValuesAndMasks) {
         uint8_t o3, o5;
         uint32_t ref;
     };
-    const Case cases[] = {{0.5f, 0, 0, 1},        {100.0f, 0, 0, 63},   {0.0f, 0, 0, 0},
-                          {50.0f, 0x04, 0, 0x60}, {10.0f, 0, 0x01, 0x86}};
+    const Case cases[] = {{0.5f, 0, 0, 1},
+                          {100.0f, 0, 0, 63},
+                          {0.0f, 0, 0, 0},
+                          {50.0f, 0x04, 0, 0x60},
+                          {10.0f, 0, 0x01, 0x86}};
     for (const Case& c : cases) {
         m->inputs.stencilValue = c.percent;
         m->inputs.options[2] = c.o3;

@@ -1,6 +1,6 @@
 // Shader pairs made from compiled code, each code's device shader made once.
-#include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qo3d/qoshaderpair.h"
+#include "davade/qo3d/tests/devlayer_fixture.h"
 #include "shaders/rndrbuiltin.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +28,10 @@ TEST_F(ShaderPairTest, SameCodeMakesTheDeviceShadersOnce) {
     gfx::Device* device = QoDeviceRecord.device;
     device->resetStats();
     using namespace qo_builtin;
-    QoShaderPair* a = QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23,
-                                           sizeof builtinP23);
-    QoShaderPair* b = QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23,
-                                           sizeof builtinP23);
+    QoShaderPair* a =
+        QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23, sizeof builtinP23);
+    QoShaderPair* b =
+        QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23, sizeof builtinP23);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b) << "one pair record per call";
@@ -41,8 +41,8 @@ TEST_F(ShaderPairTest, SameCodeMakesTheDeviceShadersOnce) {
     EXPECT_EQ(device->stats()[gfx::Op::CreatePixelShader], 1u);
 
     // Another pixel code shares the vertex shader.
-    QoShaderPair* c = QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP38Low,
-                                           sizeof builtinP38Low);
+    QoShaderPair* c =
+        QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP38Low, sizeof builtinP38Low);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->vertexShader, a->vertexShader);
     EXPECT_NE(c->pixelShader, a->pixelShader);
@@ -71,11 +71,10 @@ TEST_F(ShaderPairTest, FullPoolRefusesWithAReport) {
     MakeDevice(16, 16);
     using namespace qo_builtin;
     for (int i = 0; i < kQoShaderPairPool; ++i)
-        ASSERT_NE(QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23,
-                                       sizeof builtinP23),
-                  nullptr);
-    EXPECT_EQ(QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23,
-                                   sizeof builtinP23),
+        ASSERT_NE(
+            QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23, sizeof builtinP23),
+            nullptr);
+    EXPECT_EQ(QoShaderPairFromCode(builtinV38, sizeof builtinV38, builtinP23, sizeof builtinP23),
               nullptr);
 }
 

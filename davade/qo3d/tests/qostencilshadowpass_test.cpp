@@ -38,13 +38,25 @@ std::vector<StencilPassDrawStates> g_stencilPassDraws;
 plat::Result StencilPassCapture(gfx::Device& device, const gfx::DrawCall& call) {
     const uint32_t* r = device.state().pipeline.renderStates;
     namespace rs = gfx::rs;
-    g_stencilPassDraws.push_back({call.kind, r[rs::kCullMode], r[rs::kZEnable], r[rs::kZWriteEnable],
-                                  r[rs::kZFunc], r[rs::kColourWriteEnable],
-                                  r[rs::kAlphaBlendEnable], r[rs::kStencilEnable],
-                                  r[rs::kTwoSidedStencilMode], r[rs::kStencilFunc],
-                                  r[rs::kStencilPass], r[rs::kStencilFail], r[rs::kStencilZFail],
-                                  r[rs::kStencilRef], r[rs::kStencilMask], r[rs::kStencilWriteMask],
-                                  r[rs::kSrcBlend], r[rs::kDestBlend], r[rs::kBlendOp],
+    g_stencilPassDraws.push_back({call.kind,
+                                  r[rs::kCullMode],
+                                  r[rs::kZEnable],
+                                  r[rs::kZWriteEnable],
+                                  r[rs::kZFunc],
+                                  r[rs::kColourWriteEnable],
+                                  r[rs::kAlphaBlendEnable],
+                                  r[rs::kStencilEnable],
+                                  r[rs::kTwoSidedStencilMode],
+                                  r[rs::kStencilFunc],
+                                  r[rs::kStencilPass],
+                                  r[rs::kStencilFail],
+                                  r[rs::kStencilZFail],
+                                  r[rs::kStencilRef],
+                                  r[rs::kStencilMask],
+                                  r[rs::kStencilWriteMask],
+                                  r[rs::kSrcBlend],
+                                  r[rs::kDestBlend],
+                                  r[rs::kBlendOp],
                                   r[rs::kAlphaTestEnable]});
     return plat::kOk;
 }
@@ -52,7 +64,8 @@ plat::Result StencilPassCapture(gfx::Device& device, const gfx::DrawCall& call) 
 // A box 1 wide and 0.5 deep over x -0.5..0.5, z 0.25..0.75 at height 0.5,
 // its volume pushed straight down to -0.5: with the identity camera its
 // walls cover pixels 4 to 11 of a 16 x 16 target on both axes.
-const QoShadowShape kStencilPassBox = {0, {0, 0.5f, 0.5f}, {0.5f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.25f}};
+const QoShadowShape kStencilPassBox = {
+    0, {0, 0.5f, 0.5f}, {0.5f, 0, 0}, {0, 0.1f, 0}, {0, 0, 0.25f}};
 
 class StencilShadowPassTest : public DevLayerTest {
 protected:
@@ -226,7 +239,8 @@ TEST_F(StencilShadowPassTest, DarkensExactlyTheShadowedPixelsAndClearsTheStencil
     const gfx::Rect marked{8, 4, 16, 6};
     ASSERT_EQ(dev->clear(1, &all, gfx::kClearTarget, 0xFFFFFFFFu, 1.0f, 0), plat::kOk);
     ASSERT_EQ(dev->clear(1, &left, gfx::kClearZBuffer | gfx::kClearStencil, 0, 1.0f, 0), plat::kOk);
-    ASSERT_EQ(dev->clear(1, &right, gfx::kClearZBuffer | gfx::kClearStencil, 0, 0.5f, 0), plat::kOk);
+    ASSERT_EQ(dev->clear(1, &right, gfx::kClearZBuffer | gfx::kClearStencil, 0, 0.5f, 0),
+              plat::kOk);
     ASSERT_EQ(dev->clear(1, &marked, gfx::kClearStencil, 0, 0.5f, 0x80), plat::kOk);
 
     ASSERT_EQ(dev->beginScene(), plat::kOk);
@@ -277,7 +291,6 @@ TEST_F(StencilShadowPassTest, NoVerticesMeansNoLockButEveryStepStillRuns) {
             ASSERT_EQ(ColourAt(x, y) & 0xFF, 153u) << x << "," << y;
         }
 }
-
 
 // A palette record with C matrices whose floats count up from 1.
 struct SkinPaletteFixture {
@@ -372,8 +385,9 @@ TEST_F(SkinPaletteUploadTest, ThroughTheCurrentShaderWithBlurParametersInTheVelo
     ASSERT_NE(QoShaderManagerStartUp(&cursor, &end), nullptr);
     QoShaderObjectPC object;
     object.constants[kQoConstIdSkinMatrix] = {
-        100, 0, QoShaderDescriptor(4 * 30, 30, kQoConstIdSkinMatrix, kQoConstClassMatrix,
-                                   kQoConstStageVertex),
+        100, 0,
+        QoShaderDescriptor(4 * 30, 30, kQoConstIdSkinMatrix, kQoConstClassMatrix,
+                           kQoConstStageVertex),
         nullptr};
     QoShaderMgr->current = &object;
     const QoShaderConstRecord* blur = QoShaderConstGet(139);
