@@ -72,6 +72,9 @@ struct QoPad {
     uint32_t extra;
     uint32_t word;
     QoPadState state;
+    // Rumble: addressed by its pad number (port) unless the direct-index mode
+    // is on and this is set (davade/pc/qopadrumble.h).
+    uint8_t direct;
 };
 
 // The engine's own pad record 0, made by the hardware start-up for the frame

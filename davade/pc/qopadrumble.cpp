@@ -29,19 +29,19 @@ uint32_t QoPadSetMotors(int32_t slot, int32_t on, int32_t strength) {
     return plat::input::padSetMotors(uint32_t(slot), low, high);
 }
 
-constinit QoPadRecord* QoPadRumbleSlots[2] = {};
+constinit QoPad* QoPadRumbleSlots[2] = {};
 constinit int32_t QoPadDirectIndexMode = 0;
 constinit int32_t QoPadUserIndex[4] = {0, 1, 2, 3};
 
-int32_t QoPadDeviceForPad(const QoPadRecord* pad) {
-    if (!pad || pad->padNumber < 0 || pad->padNumber > 3)
+int32_t QoPadDeviceForPad(const QoPad* pad) {
+    if (!pad || pad->port < 0 || pad->port > 3)
         return -1;
     if (QoPadDirectIndexMode && pad->direct)
-        return pad->padNumber;
-    return QoPadUserIndex[pad->padNumber];
+        return pad->port;
+    return QoPadUserIndex[pad->port];
 }
 
-int32_t QoPadSetMotorsForPad(const QoPadRecord* pad, int32_t on, int32_t level) {
+int32_t QoPadSetMotorsForPad(const QoPad* pad, int32_t on, int32_t level) {
     const int32_t device = QoPadDeviceForPad(pad);
     if (device < 0)
         return -1;

@@ -15,15 +15,13 @@ constexpr int32_t kQoPromptStackDepth = 32;
 // result (0 success). Other slots do nothing and return non-zero.
 uint32_t QoPadSetMotors(int32_t slot, int32_t on, int32_t strength);
 
-// A pad record of the controller layer as rumble addresses it: its pad
-// number (0 to 3) and its direct flag.
-struct QoPadRecord {
-    int32_t padNumber;
-    uint8_t direct;
-};
+// Rumble addresses a player's controller record (davade/pc/qopad.h) by its
+// pad number (the record's port, 0 to 3) and its direct flag.
+struct QoPad;
 
-// The two rumble pad slots (null empty), filled by the controller layer.
-extern QoPadRecord* QoPadRumbleSlots[2];
+// The two rumble pad slots (null empty): the game puts the pads of player
+// slots 0 and 1 there when it binds their pad records.
+extern QoPad* QoPadRumbleSlots[2];
 // Direct-index mode: a pad with its direct flag set is addressed by its pad
 // number rather than by its mapped user index.
 extern int32_t QoPadDirectIndexMode;
@@ -33,9 +31,9 @@ extern int32_t QoPadUserIndex[4];
 
 // The pad's device: its pad number in direct-index mode with the direct flag
 // set, else its mapped user index; -1 for none (or a null record).
-int32_t QoPadDeviceForPad(const QoPadRecord* pad);
+int32_t QoPadDeviceForPad(const QoPad* pad);
 // QoPadSetMotors on the pad's device; -1 and nothing done without one.
-int32_t QoPadSetMotorsForPad(const QoPadRecord* pad, int32_t on, int32_t level);
+int32_t QoPadSetMotorsForPad(const QoPad* pad, int32_t on, int32_t level);
 
 // Rumbles a player's pad: a player whose assigned, active device is an
 // XInput pad has that pad's motors set directly; otherwise the player's

@@ -100,7 +100,7 @@ int32_t SoundEngineLinkUpdate(QoSoundEvent* link, float frameTime) {
     }
     SoundEngineApply(link);
     const QoSoundRumbleRequest& r = v->rumble;
-    for (QoPadRecord* pad : QoPadRumbleSlots)
+    for (QoPad* pad : QoPadRumbleSlots)
         QoPadAddRumble(pad, r.onTime * v->baseVolume, int32_t(float(r.strength) * v->baseVolume), r.hold,
                        r.fade);
     link->data0 = link->data1;

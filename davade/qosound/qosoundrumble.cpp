@@ -24,7 +24,7 @@ float SoundRumbleLevel(const QoPadRumbleState& s) {
 
 }  // namespace
 
-void QoPadAddRumble(const QoPadRecord* pad, float onTime, int32_t strength, float hold, float fade) {
+void QoPadAddRumble(const QoPad* pad, float onTime, int32_t strength, float hold, float fade) {
     if (!pad)
         return;
     for (int32_t i = 0; i < 2; ++i) {
@@ -45,14 +45,14 @@ void QoPadAddRumble(const QoPadRecord* pad, float onTime, int32_t strength, floa
     }
 }
 
-void QoPadRumble(const QoPadRecord* pad, float onTime, int32_t strength, float hold, float fade) {
+void QoPadRumble(const QoPad* pad, float onTime, int32_t strength, float hold, float fade) {
     if (pad)
         QoPadAddRumble(pad, onTime, strength, hold, fade);
 }
 
 void QoPadUpdateRumble(float dt) {
     for (int32_t i = 0; i < 2; ++i) {
-        const QoPadRecord* pad = QoPadRumbleSlots[i];
+        const QoPad* pad = QoPadRumbleSlots[i];
         if (!pad)
             continue;
         QoPadRumbleState& s = QoPadRumbleStates[i];

@@ -23,9 +23,9 @@ extern QoPadRumbleState QoPadRumbleStates[2];
 // ignored. The on-time only grows; the envelope is replaced when the request
 // is stronger than the current level or the envelope is nearly over, and
 // lengthened when the running strength is below 1.2 times the request's.
-void QoPadAddRumble(const QoPadRecord* pad, float onTime, int32_t strength, float hold, float fade);
+void QoPadAddRumble(const QoPad* pad, float onTime, int32_t strength, float hold, float fade);
 // The same; a null pad does nothing.
-void QoPadRumble(const QoPadRecord* pad, float onTime, int32_t strength, float hold, float fade);
+void QoPadRumble(const QoPad* pad, float onTime, int32_t strength, float hold, float fade);
 // The per-frame step of both slots: motor values out, timers down by dt.
 void QoPadUpdateRumble(float dt);
 // The frame tick: QoPadUpdateRumble(dt).

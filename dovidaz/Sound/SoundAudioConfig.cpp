@@ -649,4 +649,5 @@ void SoundInterfaceResetForTests() {
     QoSoundLoaderSetAllocator(nullptr, nullptr);
     SoundSequenceSeedRandom(kSoundSequenceSeed);
     QoMusicPlayerResetForTests();
+    g_soundNullHandle = SoundHandle{};
 }

@@ -410,7 +410,8 @@ void SoundInterface::PlaySample(int32_t index, const float* position, SoundHandl
         nextSerial = int16_t(uint16_t(nextSerial) + 1u);
         if (nextSerial == 0)
             nextSerial = 1;
-        if (handle && handle != &g_soundNullHandle) {
+        // The shared handle too: it names the last sound started through it.
+        if (handle) {
             handle->index = uint16_t(i);
             handle->serial = slot.serial;
         }
@@ -665,6 +666,19 @@ void SoundObj_PlayAt(int32_t index, const float* position) {
 void SoundObj_Play(int32_t index, const float* position, float volume, float pitch) {
     if (g_soundInterface)
         g_soundInterface->PlaySample(index, position, &g_soundNullHandle, volume, pitch, -1, 0);
+}
+
+void SoundObj_PlayAtVolume(int32_t index, const float* position, float volume) {
+    SoundObj_Play(index, position, volume, 1.0f);
+}
+
+void SoundHandle_SetParams(SoundHandle* handle, uint8_t mode, float a, float b) {
+    SoundHandleSlot* slot = SoundInterfaceSlot(handle);
+    if (!slot)
+        return;
+    slot->object->paramMode = mode;
+    slot->object->paramA = a;
+    slot->object->paramB = b;
 }
 
 void Sound_PlayAt(int32_t sample, const QoVec* position, float volume, float pitch) {

@@ -243,6 +243,11 @@ constexpr int32_t kSoundMusicBlockBytes = 128 * 1024;
 void SoundObj_PlayAt(int32_t index, const float* position);
 void SoundObj_Play(int32_t index, const float* position, float volume, float pitch);
 int32_t SoundObj_PlayNamedAt(const char* name, const float* position);
+// Plays through the shared handle at the volume, pitch 1, group -1, no mask.
+void SoundObj_PlayAtVolume(int32_t index, const float* position, float volume);
+// Stores the mode and two values in a live sound's record (paramMode,
+// paramA, paramB); nothing for a dead handle.
+void SoundHandle_SetParams(SoundHandle* handle, uint8_t mode, float a, float b);
 void SoundObj_PlayNamedAtVolume(const char* name, const float* position, float volume);
 int32_t SoundObj_PlayNamedAtPitch(const char* name, const float* position, float pitch);
 int32_t SoundObj_PlayNamedEx(const char* name, const float* position, float volume, float pitch);

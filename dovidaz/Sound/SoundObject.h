@@ -85,6 +85,10 @@ public:
     float randomPitch = 1.0f;
     float pitchFactor = 1.0f;
     float volumeFactor = 1.0f;
+    // Per-sound parameters a caller set (SoundHandle_SetParams).
+    uint8_t paramMode = 0;
+    float paramA = 0.0f;
+    float paramB = 0.0f;
     float playTime = 0.0f;
     int32_t keepAlive = 0;
     int32_t initVolume = 16434;

@@ -101,7 +101,9 @@ struct SoundHandle {
     bool IsValid() const;
 };
 
-// The handle of callers that want none.
+// The shared last-sound handle of callers that keep none of their own: each
+// sound started through it writes its handle here, and a play through it never
+// updates a sound (so it names the last sound started through it).
 extern SoundHandle g_soundNullHandle;
 
 // The sample records the group table marks (null: none loaded).

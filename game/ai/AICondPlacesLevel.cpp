@@ -14,6 +14,7 @@
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/MessageNames.h"
 #include "game/hud/PlaceQuerySeams.h"
+#include "game/interactions/GameClocks.h"
 #include "game/interactions/PlaceCounterSeams.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/CharLists.h"
@@ -258,15 +259,15 @@ float AICondPlaces_TamskOnQuenna(AISys*, AIScriptInst* instance, AICreature* cre
 float AICondPlaces_LevelTimePast(AISys*, AIScriptInst*, AICreature*, const char*,
                                  AIScriptArg prepared) {
     const float time = prepared.number;
-    return AICond_Flag(LevelClock.previous < time && LevelClock.current >= time);
+    return AICond_Flag(GameClock_Level.previous < time && GameClock_Level.time >= time);
 }
 
 float AICondPlaces_LevelTime(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return LevelClock.current;
+    return GameClock_Level.time;
 }
 
 float AICondPlaces_LevelTimeNoAPI(AISys*, AIScriptInst*, AICreature*, const char*, AIScriptArg) {
-    return LevelClock.noPause;
+    return GameClock_Real.time;
 }
 
 float AICondPlaces_AbilityUnlocked(AISys*, AIScriptInst*, AICreature*, const char*,

@@ -167,7 +167,7 @@ int32_t Gizmos_BoltHit(GizmoSet* set, WorldInfo* world, Bolt* bolt, int32_t word
             continue;
         Bolt_HitEventCallback(bolt);
         if (bolt->owner)
-            Rumble_Pad(bolt->owner->playerIndex, kGameGizBoltRumble);
+            Rumble_Pad(Char_RumblePad(bolt->owner), kGameGizBoltRumble);
         Bolt_Explode(bolt, 1);
         return 1;
     }

@@ -130,7 +130,7 @@ void LevelScript_LoadSfx(GIZFLOW*, FLOWBOX*, char** args, int32_t count) {
     if (!world)
         world = WorldInfo_Current;
     if (name && *name)
-        LevelSfx_Register(world, name);
+        LevelSfx_Register(world, nullptr, name, -1);
 }
 
 void LevelScript_SetObstacleLooping(GIZFLOW* graph, FLOWBOX*, char** args, int32_t count) {

@@ -10,19 +10,11 @@ void Blast_Apply(BlastRecord* blast) {
     BlastApply_Record.lastBlast = blast;
 }
 
-void Rumble_PadWeak(int32_t pad, float value, int32_t) {
-    QoSeamCall("Rumble_PadWeak");
-    ++BlastApply_Record.weakCalls;
-    BlastApply_Record.weakPad = pad;
-    BlastApply_Record.weakValue = value;
+void BlastApplySeamsResetForTests() {
+    BlastApply_Record = {};
+    // The raw sounds and weak rumbles these tests read moved to their Parts.
+    Sfx_RawRecord = {};
+    Rumble_Record.weakCalls = 0;
+    Rumble_Record.weakPad = nullptr;
+    Rumble_Record.weakSeconds = 0.0f;
 }
-
-void Sfx_PlayRaw(int32_t engineSound, const QoVec* position, int32_t playerBit) {
-    QoSeamCall("Sfx_PlayRaw");
-    ++BlastApply_Record.rawCalls;
-    BlastApply_Record.rawSound = engineSound;
-    BlastApply_Record.rawPlayerBit = playerBit;
-    BlastApply_Record.rawPosition = position ? *position : QoVec{};
-}
-
-void BlastApplySeamsResetForTests() { BlastApply_Record = {}; }

@@ -62,7 +62,7 @@ int32_t Boosts_playerSlot(const GameObject* ch) {
 
 void Boosts_rumble(const GameObject* ch, float strength) {
     if (ch && ch->playerIndex >= 0)
-        Rumble_Pad(ch->playerIndex, strength);
+        Rumble_Pad(Char_RumblePad(ch), strength);
 }
 
 // The kind's level special when the level has it.
@@ -123,7 +123,7 @@ void PowerUp_Start(const QoVec* pickupPos, GameObject* ch, int32_t) {
         if (ch->charFlags & kCharFlagPlayerControlled)
             GameCam_JudderRandomStrong(nullptr);
     } else {
-        Rumble_AllPlayers(kBoostsStartRumble, 1);
+        Rumble_AllPlayers(kBoostsStartRumble, 0.0f, 1);
         Cheats_PowerUpTimer = duration;
         Cheats_RecomputeFlags();
     }
@@ -138,7 +138,7 @@ void PowerUp_UpdateShared() {
             Sfx_Play(kSfxPowerUpEnd, nullptr, 0);
         } else {
             Sfx_Play(kSfxPowerUpRunning, nullptr, 0);
-            Rumble_AllPlayers(Boosts_random01() * kBoostsSharedRumble, 1);
+            Rumble_AllPlayers(Boosts_random01() * kBoostsSharedRumble, 0.0f, 1);
         }
     }
     // The combined cheat mask follows the shared timer within the frame.
@@ -154,10 +154,10 @@ void PowerUp_UpdateCharacter(GameObject* ch) {
         Sfx_Play(kSfxPowerUpEnd, &ch->pos, 0);
         return;
     }
-    Sfx_PlayEx(kSfxPowerUpRunning, &ch->pos, &ch->loopSounds[0], 0, 0);
+    Sfx_PlayEx(kSfxPowerUpRunning, &ch->pos, &ch->loopSounds[0], 0);
     Boosts_rumble(ch, Boosts_random01() * kBoostsOwnRumble);
     if (ch->powerUpTime <= PowerUp_Tuning.warningTime)
-        Sfx_PlayEx(kSfxPowerUpEnding, &ch->pos, &ch->loopSounds[1], 0, 0);
+        Sfx_PlayEx(kSfxPowerUpEnding, &ch->pos, &ch->loopSounds[1], 0);
 }
 
 int32_t PowerUp_IsActive(int32_t player) {
@@ -201,7 +201,7 @@ void PowerUp_Collect(GameObject* ch, const QoVec* pickupPos, uint16_t pickupYaw,
     PowerUp_Start(pickupPos, ch, kind);
     Boosts_rumble(ch, kBoostsCollectStrong);
     if (ch->playerIndex >= 0)
-        Rumble_PadWeak(ch->playerIndex, kBoostsCollectWeak, 0);
+        Rumble_PadWeak(Char_RumblePad(ch), kBoostsCollectWeak);
 }
 
 void PowerUpPickup_OnCollect(PickupObject* pickup, GameObject* ch) {

@@ -322,7 +322,7 @@ void CharDef_hum(GameObject* ch, float dt) {
             ch->humSoundIndex = ch->humSoundSerial = 0;
         return;
     }
-    const int32_t engineId = GameSfx_EngineId(kCharHumSound);
+    const int32_t engineId = Sfx_ToEngineId(kCharHumSound);
     if (engineId >= 0 && g_soundInterface) {
         if (handle.IsValid())
             g_soundInterface->UpdateSound(&handle, &ch->centre.x, ch->humLevel, 1.0f);

@@ -138,7 +138,7 @@ void CharAct_vehicleHorn(GameObject* ch, const CharActionPad& in) {
     if ((ch->objectFlags & kCharObjectBreakable) || !leap::IsPlayer(ch) ||
         !Party_HasMember(kPartyMemberHorn))
         return;
-    const int32_t horn = Char_GetBeepSfx(ch->type);
+    const int32_t horn = Char_GetBeepSfx(ch->type ? ch->type->typeId : -1);
     if (!horn || !(in.specialPressed || (in.actionPressed && !CharAct_areaFlag1())))
         return;
     const int32_t slot = ch->playerIndex;
@@ -237,7 +237,7 @@ void CharAction_Vehicle(GameObject* ch) {
 
     Char_Punch(ch, in.actionPressed, ch, 0x1, 0, leap::IsPlayer(ch) ? 1.0f : 2.0f, 0x1000);
     ActionList_Step(ch, 0);
-    Char_EngineSound(ch, CharAct_engineShare(ch));
+    Vehicle_UpdateEngineSfx(ch, 0, CharAct_engineShare(ch));
     CharAct_vehicleHorn(ch, in);
     if (d.abilities & kCharActAbilityCarWheels)
         CharAct_vehicleWheels(ch, dt);

@@ -11,13 +11,13 @@
 #include "game/characters/CharLeapSeams.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GroundHooks.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/gizmos/CarriedDropSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/surfacetypes.h"
 #include "game/maths/gameprobe.h"
@@ -123,7 +123,7 @@ void ArriveBigJump(GameObject* ch) {
     } else {
         Judder(-0.3f);
         Char_PlayHeldItemSfx(ch, 3, 0);
-        Rumble_AllPlayers(0.6f, 0);
+        Rumble_AllPlayers(0.6f, 0.0f, 0);
     }
     ch->vel = {0.0f, 0.0f, 0.0f};
     ch->ctx.ctxPoints[0] = ch->pos;

@@ -342,7 +342,7 @@ void Char_RandomRumbleAndHint(GameObject* ch) {
     if (!ch)
         return;
     if (RandomEventCount(kCharAskRumbleRate, GameFrameTime) > 0 && ch->playerIndex >= 0)
-        Rumble_PadForTicks(ch->playerIndex, 1);
+        Rumble_PadForTicks(Char_RumblePad(ch), 1);
     const CharTypeData* data = CharType_Data(ch->type);
     if (data && (data->flagWords[1] & kCharAskTypeFlag2Hint))
         Hint_Show(CharAsk_DefaultHints[1]);
@@ -350,9 +350,9 @@ void Char_RandomRumbleAndHint(GameObject* ch) {
 
 void Rumble_ForOwner(int32_t owner) {
     if (owner == 0 || owner == 1)
-        Rumble_PadForTicks(owner, 1);
+        Rumble_PadForTicks(Player_RumblePad(owner), 1);
     else
-        Rumble_AllPlayers(1.0f, 1);
+        Rumble_AllPlayers(1.0f, 0.0f, 1);
 }
 
 // ---- Timed states ------------------------------------------------------------------

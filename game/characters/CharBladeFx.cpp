@@ -157,10 +157,10 @@ void BfWorldClash(GameObject* ch, const QoVec& a, const QoVec& b) {
     if (In(ch, CharContextId_Combo) || In(ch, CharContextId_Swipe) ||
         In(ch, CharContextId_LandLunge) || In(ch, CharContextId_LandSlam) || Char_IsBlocking(ch))
         return;
-    Char_PlaySwordSfx(kCharFxClashSound, ch, 0, 0);
+    Char_PlaySwordSfx(Sfx_ToEngineId(kCharFxClashSound), ch, nullptr);
     Blade_SetClashTimer(kBfClashTime + kBfClashTime * BfFrac());
     if (ApiMenu_CurrentPageId() < 0)
-        Rumble_Pad(PlayerPad(ch), kBfClashRumble + kBfClashRumble * BfFrac());
+        Rumble_Pad(Char_RumblePad(ch), kBfClashRumble + kBfClashRumble * BfFrac());
 }
 
 }  // namespace

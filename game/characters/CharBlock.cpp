@@ -6,12 +6,12 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMeleeImpact.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/gameobject.h"
 #include "game/gizmos/WareTote.h"
+#include "game/interactions/GameSfx.h"
 #include "game/progress/Darts.h"
 
 namespace {

@@ -167,7 +167,7 @@ void DeathsEffects(GameObject* c) {
         names[0] = "CANNON_DEATH";
     }
     if (!leap::In(c, CharContextId_Doomed))
-        Char_PlayDeathSfx(c);
+        Char_PlayDieSfx(c);
     if (DeathsPlayer(c))
         Rumble_CharacterMedium(c);
     const bool vehicle = DeathsKind(c) & kDeathsKindVehicle;
@@ -361,7 +361,7 @@ void DeathsRespawn(GameObject* c) {
         Effects_FireNamed("RESPAWN", &c->centre, nullptr);
         if (DeathsPlayer(c)) {
             Sfx_Play(Rand16() < 0x8000 ? 54 : 55, &c->centre, 0);
-            Rumble_PadForTicks(c->playerIndex, 1);
+            Rumble_PadForTicks(Char_RumblePad(c), 1);
         }
     }
     AICreature_FollowRoute(AISys_Get(), c, &c->ai, 255, 1);
@@ -482,7 +482,7 @@ void DeathsCrates(float dt) {
         c->shown = 1;
         Sfx_Play(kDeathsSfxCrate, &c->centre, 0);
         GameCam_Judder(&GameCam_Main, 0.1f, 0, nullptr);
-        Rumble_AllPlayers(1.0f, 2);
+        Rumble_AllPlayers(1.0f, 0.0f, 2);
     }
 }
 

@@ -17,7 +17,6 @@
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharReset.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
@@ -39,6 +38,7 @@
 #include "game/gizmos/CarriedDropSeams.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CombatSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/interactions/TakeOverSeams.h"
 #include "game/levels/CamPaths.h"
 #include "game/levels/GameCamExtras.h"
@@ -164,7 +164,7 @@ uint32_t HitsAnimFlags(const GameObject* c, int32_t anim) {
 
 void HitsRumbleAt(const GameObject* c, float strength) {
     if (HitsPlayer(c))
-        Rumble_Pad(c->playerIndex, strength);
+        Rumble_Pad(Char_RumblePad(c), strength);
 }
 void HitsPlaySound(int32_t sound, GameObject* at, const GameObject* attacker) {
     Sfx_Play(sound, &at->centre, Char_PlayerBit(attacker));
@@ -351,7 +351,7 @@ int32_t HitsStunChoice(HitCall& h) {
             if (HitsStun(v, a, h.flags, 13) != kStunRefused) {
                 Char_SetFlicker(v, kHitsFlicker);
                 if (HitsPlayer(a))
-                    Rumble_PadForTicks(a->playerIndex, 2);
+                    Rumble_PadForTicks(Char_RumblePad(a), 2);
                 Char_PlayHurtSfx(v);
                 if ((h.flags & kHitWhip) && !guarded) {
                     HitsPlaySound(kHitsSfxWhip, v, a);

@@ -12,7 +12,6 @@
 #include "game/characters/CharReset.h"
 #include "game/characters/CharResetSeams.h"
 #include "game/characters/CharSafeGround.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStance.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/PlayerSlots.h"
@@ -24,6 +23,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmokinds/GizmoReleaseSeams.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
@@ -105,7 +105,7 @@ void Enter(GameObject* ch, int32_t id) {
 
 void Rumble(GameObject* ch, float strength) {
     if (IsPlayer(ch) && ch->input)
-        Rumble_Pad(ch->input->pad, strength);
+        Rumble_Pad(Char_RumblePad(ch), strength);
 }
 
 void Judder(float amount) { GameCam_Judder(nullptr, amount, 0, nullptr); }
@@ -824,7 +824,7 @@ void Char_StartLunge(GameObject* ch, float speed, float extraHeight) {
         mode |= 2;
     ch->lungeMode = mode;
     if (ch->input)
-        Rumble_PadForTicks(ch->input->pad, 1);
+        Rumble_PadForTicks(Char_RumblePad(ch), 1);
     const float forward = CharAnim_GetZSpeed(ch->model, LungeAnim());
     ch->lungeSpeed = forward != 0.0f ? forward : 1.5f;
     CharActionTargets found;

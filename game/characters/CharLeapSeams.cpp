@@ -4,12 +4,6 @@
 
 CharLeapSeamRecord CharLeapSeams_Record = {};
 
-void Char_PlayLandSfx(GameObject*, int32_t kind) {
-    QoSeamCall("Char_PlayLandSfx");
-    ++CharLeapSeams_Record.landSounds;
-    CharLeapSeams_Record.landKind = kind;
-}
-
 void Char_LungeContact(GameObject*, float reach, float) {
     QoSeamCall("Char_LungeContact");
     ++CharLeapSeams_Record.lungeContacts;
@@ -47,4 +41,7 @@ void Trail_AddPoint(int32_t slot, const QoVec* a, const QoVec* b, float width, i
     r.trailColour = colour;
 }
 
-void CharLeapSeamsResetForTests() { CharLeapSeams_Record = {}; }
+void CharLeapSeamsResetForTests() {
+    CharLeapSeams_Record = {};
+    CharSfx_Record.landSounds = CharSfx_Record.landKind = 0;
+}

@@ -1,19 +1,17 @@
 // What the jumps ask of the character actions and interactions before they
-// exist: the landing sounds, the lunge contact, the special strike, the late
-// jump hook, the motion trail, whether the held item's type lunges and
-// whether the whip lets go. Recorded: each notes itself in the seam log; the
-// calls and the last arguments are kept.
+// exist (the landing sounds are game/interactions/GameSfx.h): the lunge contact, the special
+// strike, the late jump hook, the motion trail, whether the held item's type lunges and whether the
+// whip lets go. Recorded: each notes itself in the seam log; the calls and the last arguments are
+// kept.
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/interactions/GameSfx.h"
 
 #include <cstdint>
 
 struct GameObject;
 
-// Plays a character's landing sound of a kind: 0 plain, 1 lunge, 2 slam,
-// 4 combat roll.
-void Char_PlayLandSfx(GameObject* character, int32_t kind);
 // The lunge contact against the lunge target with two reach values.
 void Char_LungeContact(GameObject* character, float reach, float height);
 // The special strike of types that lunge without an item.
@@ -32,8 +30,6 @@ int32_t Char_WhipLetsGo(GameObject* character);
 void Trail_AddPoint(int32_t slot, const QoVec* a, const QoVec* b, float width, int32_t colour);
 
 struct CharLeapSeamRecord {
-    int32_t landSounds;
-    int32_t landKind;
     int32_t lungeContacts;
     float lungeReach;
     int32_t specialStrikes;

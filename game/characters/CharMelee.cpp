@@ -9,13 +9,13 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMeleeImpact.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
 #include "game/gizmokinds/BlowUpSeams.h"
 #include "game/gizmos/WareTote.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/CharWorldHookSeams.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
@@ -78,7 +78,7 @@ int32_t MlPickIndex(int32_t n) {
     const int32_t i = Rand16() / (0xFFFF / n + 1);
     return i < n ? i : n - 1;
 }
-void MlSwordSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, 0, 1); }
+void MlSwordSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, nullptr); }
 void MlPunchSound(GameObject* ch) {
     if (!TypeFlag(ch, 2, kMlF2NoStartPunchSfx))
         Char_PlayGruntSfx(ch);

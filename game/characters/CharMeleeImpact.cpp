@@ -74,7 +74,7 @@ void PlayTypeSound(const GameObject* ch, int32_t slot, const QoVec* at) {
         Sfx_PlayRaw(d->sounds[slot], at, 0);
 }
 
-void GuardClashSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, 0, 0); }
+void GuardClashSound(GameObject* ch) { Char_PlaySwordSfx(-1, ch, nullptr); }
 
 // A guard anim the model has that differs from the last one played when
 // two or more exist (one pick among those others, so that repeated ids
@@ -135,8 +135,8 @@ const QoVec* HitDestructible(GameObject* attacker) {
     target->struck |= kBlowUpStruckByWhip;
     target->Hit(WorldInfo_Current, 1);
     if (attacker->input) {
-        Rumble_PadForTicks(attacker->input->pad, kBlowUpRumbleTicks);
-        Rumble_Pad(attacker->input->pad, kBlowUpRumble);
+        Rumble_PadForTicks(Char_RumblePad(attacker), kBlowUpRumbleTicks);
+        Rumble_Pad(Char_RumblePad(attacker), kBlowUpRumble);
     }
     return &target->position;
 }

@@ -677,7 +677,7 @@ void MotionEnterDoomed(GameObject* ch, int32_t kind) {
     ch->ctx.ctxTimer = 0.0f;
     if (kind == 2) {
         ch->vel.y = kCharMotionSinkSpeed;
-        Rumble_PadWeak(ch->playerIndex, 0.1f, 0);
+        Rumble_PadWeak(Char_RumblePad(ch), 0.1f);
     }
     const CharTypeData* d = leap::Data(ch);
     if (d && d->sounds[kCharSoundDoomed] >= 0)
@@ -788,8 +788,8 @@ void MotionDoomTest(GameObject* ch) {
 }
 
 void MotionRumble(GameObject* ch) {
-    Rumble_Pad(ch->playerIndex, 0.6f);
-    Rumble_PadWeak(ch->playerIndex, 0.1f, 0);
+    Rumble_Pad(Char_RumblePad(ch), 0.6f);
+    Rumble_PadWeak(Char_RumblePad(ch), 0.1f);
 }
 
 // Step 14 e: harmful contacts.

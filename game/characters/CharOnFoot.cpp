@@ -688,7 +688,7 @@ void OnFoot_velocity(OnFootFrame& f) {
         if (mode == 2 || mode == 4) {
             k *= 0.25f;
             if (f.pad)
-                Rumble_Pad(f.pad->pad, float(Rand16()) / 65535.0f * 0.25f);
+                Rumble_Pad(Char_RumblePad(ch), float(Rand16()) / 65535.0f * 0.25f);
         }
         ch->wantedVel.x *= k;
         ch->wantedVel.z *= k;
@@ -779,7 +779,7 @@ void CharControl_OnFoot(GameObject* ch) {
         if (ch->onGround) {
             Char_EnterContext(ch, kCharContextNone, -1);
         } else {
-            const int32_t sound = GameSfx_EngineId(kOnFootZipDownSound);
+            const int32_t sound = Sfx_ToEngineId(kOnFootZipDownSound);
             if (sound >= 0)
                 SoundObj_PlayAt(sound, &ch->centre.x);
             ch->ctx.ctxBits |= 0x200;

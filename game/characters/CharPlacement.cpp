@@ -213,6 +213,7 @@ GameObject* Char_Create() {
     c->accelScale = 1.0f;
     c->speedScale = 1.0f;
     c->animSpeedMul = 1.0f;
+    c->voiceSfx = -1;
     c->myGizmo = nullptr;  // it lies before the part cleared above
     c->attackTurn = kAttackTurnNone;
     c->animBlock = nullptr;

@@ -17,11 +17,6 @@ const CharTypeSounds* CharType_GetSounds(const CharTypeInfo* type) {
     return i >= 0 && CharSound_Answers.sounds ? CharSound_Answers.sounds[i] : nullptr;
 }
 
-int32_t Char_GetBeepSfx(const CharTypeInfo* type) {
-    const int32_t i = CharSoundSeams_index(type);
-    return i >= 0 && CharSound_Answers.beepSfx ? CharSound_Answers.beepSfx[i] : 0;
-}
-
 bool CharType_MakesDroppings(const CharTypeInfo* type) {
     const int32_t i = CharSoundSeams_index(type);
     return i >= 0 && CharSound_Answers.makesDroppings && CharSound_Answers.makesDroppings[i];

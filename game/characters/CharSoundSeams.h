@@ -64,8 +64,6 @@ extern CharSoundAnswers CharSound_Answers;
 
 // The type's sound record; null for none.
 const CharTypeSounds* CharType_GetSounds(const CharTypeInfo* type);
-// The type's beep sound id; 0 for none.
-int32_t Char_GetBeepSfx(const CharTypeInfo* type);
 // Whether the type's control routine is the droppings-making routine.
 bool CharType_MakesDroppings(const CharTypeInfo* type);
 // The level's suit records; *count of them (null and 0 for none).

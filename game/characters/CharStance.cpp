@@ -27,7 +27,7 @@ constexpr float kStanceMinClearance = 0.35f;
 
 void CharStance_feedback(GameObject* ch, const UsableItem* item, bool worked) {
     if (ch->input)
-        Rumble_PadForTicks(ch->input->pad, worked ? 2 : 1);
+        Rumble_PadForTicks(Char_RumblePad(ch), worked ? 2 : 1);
     const UsableType* type = item ? item->type : nullptr;
     const int32_t own = type ? (worked ? type->successSound : type->failureSound) : -1;
     const uint32_t playerBit =

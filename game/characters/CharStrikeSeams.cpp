@@ -4,12 +4,6 @@
 
 constinit CharStrikeRecord CharStrike_Record = {};
 
-void Char_PlaySwordSfx(int32_t, GameObject* character, int32_t, int32_t) {
-    QoSeamCall("Char_PlaySwordSfx");
-    ++CharStrike_Record.swordSounds;
-    CharStrike_Record.swordCharacter = character;
-}
-
 void Char_StartItemCombo(GameObject*, CarriedItem* record) {
     QoSeamCall("Char_StartItemCombo");
     ++CharStrike_Record.combos;
@@ -21,4 +15,8 @@ void Char_ReleaseWhipGrab(GameObject*) {
     ++CharStrike_Record.whipReleases;
 }
 
-void CharStrikeSeamsResetForTests() { CharStrike_Record = CharStrikeRecord{}; }
+void CharStrikeSeamsResetForTests() {
+    CharStrike_Record = CharStrikeRecord{};
+    CharSfx_Record.swordSounds = 0;
+    CharSfx_Record.swordCharacter = nullptr;
+}

@@ -1,9 +1,11 @@
-// What the item controls ask of the combat and sound code before it exists:
-// the strike sound, the start of an item combo and the release of a whip
+// What the item controls ask of the combat code before it exists (the strike
+// sound is game/interactions/GameSfx.h): the start of an item combo and the release of a whip
 // grab, beside the record of what an action-target search found (the search
 // is Char_FindActionTarget, CharMeleeImpact.h). Each call notes itself in the
 // seam log (davade/qocore/qoseams.h) and is recorded.
 #pragma once
+
+#include "game/interactions/GameSfx.h"
 
 #include <cstdint>
 
@@ -21,16 +23,12 @@ struct CharActionTargets {
     GizmoPlug* plug;
 };
 
-// The strike sound (-1, character, 0, 1). Recorded: "Char_PlaySwordSfx".
-void Char_PlaySwordSfx(int32_t sound, GameObject* character, int32_t a, int32_t b);
 // Starts the combo of the record's item. Recorded: "Char_StartItemCombo".
 void Char_StartItemCombo(GameObject* character, CarriedItem* record);
 // Lets go of what the character's whip holds. Recorded: "Char_ReleaseWhipGrab".
 void Char_ReleaseWhipGrab(GameObject* character);
 
 struct CharStrikeRecord {
-    int32_t swordSounds = 0;
-    GameObject* swordCharacter = nullptr;
     int32_t combos = 0;
     CarriedItem* comboRecord = nullptr;
     int32_t whipReleases = 0;

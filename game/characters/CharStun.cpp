@@ -252,7 +252,7 @@ int32_t Char_Deactivate(GameObject* ch, float time, GameObject*) {
     ch->ctx.ctxAnim = int16_t(anim);
     ch->actionPhase = 0.0f;
     ch->ctx.ctxKind = 0;
-    Rumble_PadWeak(ch->playerIndex, kCharStunKnockOutRumble, 0);
+    Rumble_PadWeak(Char_RumblePad(ch), kCharStunKnockOutRumble);
     return 1;
 }
 

@@ -68,7 +68,7 @@ void HandFinish(GameObject* ch, GameObject* p) {
     QoVec hand;
     Char_GetHandPoint(ch, &hand);
     Particles_FireEffect(ZapFx_Types.handEnd, &hand, 0.0f);
-    Rumble_PadWeak(ch->playerIndex, kHandRumble, 0);
+    Rumble_PadWeak(Char_RumblePad(ch), kHandRumble);
     Sfx_Play(kElectricHandEndSound, &ch->pos, Char_PlayerBit(ch));
     if (p->playerIndex < 0) {
         p->ctx.ctxBits &= ~kZapFlagFlash;

@@ -5,8 +5,8 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapCommon.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/gameobject.h"
+#include "game/interactions/GameSfx.h"
 
 namespace {
 

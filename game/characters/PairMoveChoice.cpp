@@ -9,7 +9,6 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharReset.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -23,6 +22,7 @@
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/gizmos/WareToss.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/maths/gamemaths.h"
 

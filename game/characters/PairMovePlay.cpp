@@ -11,7 +11,6 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharMeleeImpact.h"
 #include "game/characters/CharReset.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStrikeSeams.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
@@ -29,6 +28,7 @@
 #include "game/hud/ControlDir.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/ScreenPointSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/GamePause.h"
 #include "game/maths/gamemaths.h"
@@ -295,7 +295,7 @@ void AttackerInMove(GameObject* a, int32_t attack, int32_t special, float savedR
                              : (a->specialFlags & kSpecialStateByAttack) ? attack != 0
                                                                          : false;
         if (a->input)
-            Rumble_Pad(a->input->pad, s.mashRumble);
+            Rumble_Pad(Char_RumblePad(a), s.mashRumble);
         if (pressed) {
             if (a->stateTimer < s.mashRefill)
                 a->stateTimer = s.mashRefill;

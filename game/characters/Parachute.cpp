@@ -63,7 +63,7 @@ void Chute_show(GameObject* ch, int16_t anim) {
 
 void Chute_clearWords(GameObject* ch) {
     ch->chuteTime = 0.0f;
-    ch->chuteSound = 0;
+    ch->chuteSound = SoundHandle{};
 }
 
 // The chute's landing anim with its length in the phase timer, the bounce
@@ -398,5 +398,5 @@ void Parachute_Update(GameObject* ch, float dt) {
     if (ch->actionKind >= kChutePhaseFinished)
         Parachute_SetPhase(ch, kChutePhaseDone);
     if (Chute_in(ch))
-        Sfx_PlayEx(kSfxChuteLoop, &ch->pos, &ch->chuteSound, 0, 0);
+        Sfx_PlayEx(kSfxChuteLoop, &ch->pos, &ch->chuteSound, 0);
 }

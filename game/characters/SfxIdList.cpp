@@ -3,10 +3,6 @@
 #include "dovidaz/Sound/SoundInterface.h"
 
 namespace {
-// Engine sample + 1 per game sound id, so that the zeroed table maps
-// nothing.
-constinit int32_t g_gameSfxEngine[kGameSfxCount] = {};
-
 // The index of the id among the first count, or -1: a linear scan, in
 // blocks of 32 without a branch per id, then the block that holds it.
 int32_t SfxIdList_find(const int32_t* ids, int32_t count, int32_t id) {
@@ -47,8 +43,15 @@ int32_t IdList_AddUnique(int32_t* ids, int32_t* count, int32_t capacity, int32_t
     return n;
 }
 
+void Sfx_AddUniqueEngineId(int32_t gameSfx, int32_t* ids, int32_t* count, int32_t capacity) {
+    if (gameSfx < 0)
+        return;
+    IdList_AddUnique(ids, count, capacity, Sfx_ToEngineId(uint32_t(gameSfx)));
+}
+
 void Sfx_AddUniqueEngineId(SfxIdList* list, int32_t gameSfx) {
-    IdList_AddUnique(list, GameSfx_EngineId(gameSfx));
+    if (list)
+        Sfx_AddUniqueEngineId(gameSfx, list->ids, &list->count, kSfxIdListCapacity);
 }
 
 void Sfx_AddUniqueByName(SfxIdList* list, const char* name) {
@@ -58,18 +61,4 @@ void Sfx_AddUniqueByName(SfxIdList* list, const char* name) {
     const int32_t sampleId = g_soundInterface->FindSample(name);
     if (sampleId >= 0)
         IdList_AddUnique(list, sampleId);
-}
-
-int32_t GameSfx_EngineId(int32_t gameSfx) {
-    return gameSfx >= 0 && gameSfx < kGameSfxCount ? g_gameSfxEngine[gameSfx] - 1 : -1;
-}
-
-void GameSfx_SetEngineId(int32_t gameSfx, int32_t sampleId) {
-    if (gameSfx >= 0 && gameSfx < kGameSfxCount)
-        g_gameSfxEngine[gameSfx] = sampleId >= 0 ? sampleId + 1 : 0;
-}
-
-void SfxIdListResetForTests() {
-    for (int32_t& entry : g_gameSfxEngine)
-        entry = 0;
 }

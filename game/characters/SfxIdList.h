@@ -25,20 +25,18 @@ int32_t IdList_AddUnique(SfxIdList* list, int32_t sampleId);
 // null); its index, 0 when nothing was added.
 int32_t IdList_AddUnique(int32_t* ids, int32_t* count, int32_t capacity, int32_t sampleId);
 
-// Maps a game sound id to its engine sample and adds that; a negative or
-// out-of-range game id, a game id without an engine sample, or a null list
-// adds nothing.
+// Maps a game sound id to its engine sample and appends that unless the id
+// is negative, a pointer null, the list full, the id without a sample or its
+// engine id already listed. The list form does the same on a SfxIdList.
+void Sfx_AddUniqueEngineId(int32_t gameSfx, int32_t* ids, int32_t* count, int32_t capacity);
 void Sfx_AddUniqueEngineId(SfxIdList* list, int32_t gameSfx);
 
 // Looks the sample up by name in the live sound interface and adds its id;
 // a name it does not know (or no interface) adds nothing.
 void Sfx_AddUniqueByName(SfxIdList* list, const char* name);
 
-// The game's sound table: the engine sample of a game sound id, -1 for none
-// (every id until the game fills the table from its sound-effect list).
-int32_t GameSfx_EngineId(int32_t gameSfx);
+// The game's sound table (game/interactions/GameSfx.h): the engine sample of
+// a game sound id, -1 for none and for ids above 284.
+int32_t Sfx_ToEngineId(uint32_t gameSfx);
 // Sets one entry (-1 removes it); ids outside 0-284 are ignored.
 void GameSfx_SetEngineId(int32_t gameSfx, int32_t sampleId);
-
-// Empties the game's sound table.
-void SfxIdListResetForTests();

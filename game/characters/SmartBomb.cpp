@@ -41,7 +41,7 @@ bool SmartBomb_armed(const GameObject* ch) {
 void SmartBomb_blast(GameObject* ch) {
     Blasts_Add(&ch->centre, kSmartBombRadius * kSmartBombBlastScale, kSmartBombBlastStrength,
                nullptr, -1, kSmartBombBlastFlags, -1);
-    Rumble_AllPlayers(kSmartBombRumble, kSmartBombRumbleTicks);
+    Rumble_AllPlayers(kSmartBombRumble, 0.0f, kSmartBombRumbleTicks);
     const float sign = Rand16() < 0x8000 ? -1.0f : 1.0f;
     GameCam_Judder(ch->gameCamera, sign * kSmartBombJudder, kSmartBombJudderKind, nullptr);
     GameCam_Shake(ch->gameCamera, 2.0f, 1.0f, 1.0f, 0);
@@ -77,7 +77,7 @@ void SmartBomb_Update(GameObject* ch) {
         Sound_KeepNamedLoop(&SmartBomb_hum[ch->index], kSmartBombHum, nullptr,
                             kSmartBombHumVolume * ch->holdTime);
     if (std::floor(ch->holdTime / kSmartBombStep) != step && in.pad)
-        Rumble_PadForTicks(in.pad->pad, kSmartBombStepTicks);
+        Rumble_PadForTicks(Char_RumblePad(ch), kSmartBombStepTicks);
 }
 
 void SmartBombResetForTests() {

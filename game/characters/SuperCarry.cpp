@@ -11,7 +11,6 @@
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharSupport.h"
 #include "game/characters/CharTypeData.h"
@@ -27,6 +26,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gamemtx.h"
@@ -93,10 +93,6 @@ bool SuperCarry_inState(const GameObject* c) {
 const PadInput* SuperCarry_pad(const GameObject* c) {
     return static_cast<const PadInput*>(c->control);
 }
-int32_t SuperCarry_padIndex(const GameObject* c) {
-    const PadInput* pad = SuperCarry_pad(c);
-    return pad ? pad->pad : -1;
-}
 bool SuperCarry_stickMoved(const GameObject* c) {
     const PadInput* pad = SuperCarry_pad(c);
     return pad && pad->stickMag > 0.0f;
@@ -106,14 +102,10 @@ bool SuperCarry_pressed(const GameObject* c, uint32_t bits) {
     return pad && (pad->pressed & bits) != 0;
 }
 void SuperCarry_rumble(const GameObject* c, float strength) {
-    const int32_t pad = SuperCarry_padIndex(c);
-    if (pad >= 0)
-        Rumble_Pad(pad, strength);
+    Rumble_Pad(Char_RumblePad(c), strength);
 }
 void SuperCarry_rumbleTicks(const GameObject* c, int32_t ticks) {
-    const int32_t pad = SuperCarry_padIndex(c);
-    if (pad >= 0)
-        Rumble_PadForTicks(pad, ticks);
+    Rumble_PadForTicks(Char_RumblePad(c), ticks);
 }
 
 bool SuperCarry_isPlayer(const GameObject* c) {

@@ -113,8 +113,8 @@ void TorpedoRackRequest(GameObject* ch, TorpedoPacket* stock, float reloadTime,
         return;
     Sfx_Play(kTorpedoLaunchSound, &ch->centre, 0);
     if (ch->input) {  // a character without an input record has no pad to rumble
-        Rumble_Pad(ch->input->pad, 0.25f);
-        Rumble_PadForTicks(ch->input->pad, 2);
+        Rumble_Pad(Char_RumblePad(ch), 0.25f);
+        Rumble_PadForTicks(Char_RumblePad(ch), 2);
     }
     ch->stateFlags1 |= kCharState1TorpedoFire;
     ch->torpedoFiring |= 1;

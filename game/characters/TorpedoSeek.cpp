@@ -293,7 +293,7 @@ void Torpedo_ResolveHit(TorpedoPacket* stock, Bolt* bolt) {
         return;
     const float sign = (Rand16() & 0x8000) ? -1.0f : 1.0f;
     GameCam_Judder(nullptr, sign * kTorpedoSeekJudder, 2, nullptr);
-    Rumble_AllPlayers(kTorpedoSeekRumble, kTorpedoHitRumbleTicks);
+    Rumble_AllPlayers(kTorpedoSeekRumble, 0.0f, kTorpedoHitRumbleTicks);
 }
 
 void Torpedo_End(Bolt* bolt) { Torpedo_ResolveHit(TorpedoPacket_OfOwner(bolt), bolt); }

@@ -65,7 +65,6 @@ void TractorBeam_Update(GameObject* ch) {
         return;
     const float reach = kTractorBeamReach * ch->collisionRadius;
     const float r2 = reach * reach;
-    const int32_t pad = leap::PlayerPad(ch);
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         GameObject* q = &GameObjects[i];
         if (q == ch || !TractorBeam_pulls(q))
@@ -76,8 +75,8 @@ void TractorBeam_Update(GameObject* ch) {
         const float touch = q->collisionRadius + ch->collisionRadius;
         if (d2 <= touch * touch) {
             Char_TakeHit(nullptr, q, -1.0f, 0, 0, 1);
-            Rumble_Pad(pad, kTractorBeamHitRumble);
-            Rumble_PadWeak(pad, kTractorBeamHitRumbleLow, 0);
+            Rumble_Pad(Char_RumblePad(ch), kTractorBeamHitRumble);
+            Rumble_PadWeak(Char_RumblePad(ch), kTractorBeamHitRumbleLow);
         } else if (d2 < r2) {
             TractorBeam_pull(ch, q, v, d2, reach);
         }

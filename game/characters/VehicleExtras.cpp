@@ -60,9 +60,9 @@ void Vehicle_WallScrape(GameObject* ch) {
     if (pad < 0)
         return;
     if (s > kScrapeRumble2Share * run)
-        Rumble_PadForTicks(pad, 2);
+        Rumble_PadForTicks(Char_RumblePad(ch), 2);
     else if (s > kScrapeRumble1Share * run)
-        Rumble_PadForTicks(pad, 1);
+        Rumble_PadForTicks(Char_RumblePad(ch), 1);
 }
 
 void Vehicle_UpdateExhaust(GameObject* ch) {

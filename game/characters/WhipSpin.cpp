@@ -132,7 +132,7 @@ void WhipSpin_Update(GameObject* ch, int32_t buttonHeld) {
     if (buttonHeld) {
         ch->ctx.ctxDuration = 0.0f;
         if (PlayerPad(ch) >= 0)
-            Rumble_PadForTicks(PlayerPad(ch), kSpinSpinRumbleTicks);
+            Rumble_PadForTicks(Char_RumblePad(ch), kSpinSpinRumbleTicks);
     } else {
         ch->ctx.ctxDuration += dt;
         if (ch->ctx.ctxDuration >= kWhipSpinTail) {
@@ -156,7 +156,7 @@ void WhipSpin_Update(GameObject* ch, int32_t buttonHeld) {
     if (IsPlayer(ch))
         leap::Judder(kSpinLashJudder);
     if (PlayerPad(ch) >= 0)
-        Rumble_Pad(PlayerPad(ch), kSpinLashRumble);
+        Rumble_Pad(Char_RumblePad(ch), kSpinLashRumble);
     Sfx_Play(kWhipSfxHit, &point, 0);
     Whip_SpawnImpact(&ch->centre, &point);
 }

@@ -9,7 +9,6 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeapCommon.h"
 #include "game/characters/CharMeleeImpact.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharSight.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/GameObjects.h"
@@ -25,6 +24,7 @@
 #include "game/gizmos/BarrierSeams.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/gizmomanager.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/controlyaw.h"
@@ -167,10 +167,10 @@ bool StrikeHitDestructible(GameObject* ch, BlowUp* b, bool markWhipped) {
         if (markWhipped)
             b->struck |= kBlowUpStruckByWhip;
         if (PlayerPad(ch) >= 0)
-            Rumble_PadWeak(PlayerPad(ch), 0.1f, 0);
+            Rumble_PadWeak(Char_RumblePad(ch), 0.1f);
     }
     if (PlayerPad(ch) >= 0)
-        Rumble_Pad(PlayerPad(ch), 0.5f);
+        Rumble_Pad(Char_RumblePad(ch), 0.5f);
     return broke;
 }
 
@@ -244,7 +244,7 @@ void StrikeImpact(GameObject* ch) {
         Sfx_Play(kWhipSfxMiss, &ch->centre, Char_PlayerBit(ch));
     }
     if (PlayerPad(ch) >= 0)
-        Rumble_PadForTicks(PlayerPad(ch), kStrikeImpactRumbleTicks);
+        Rumble_PadForTicks(Char_RumblePad(ch), kStrikeImpactRumbleTicks);
 }
 
 // A target character that can no longer be whipped: inactive, gone, dead,
@@ -429,7 +429,7 @@ void Whip_BeginStrike(GameObject* ch, GameObject* targetChar, void* targetObject
             Sfx_Play(kWhipSfxHit, &point, Char_PlayerBit(ch));
             Particles_FireEffect(Whip_EffectType, &point, 1.0f);
             if (PlayerPad(ch) >= 0)
-                Rumble_PadForTicks(PlayerPad(ch), kStrikePullRumbleTicks);
+                Rumble_PadForTicks(Char_RumblePad(ch), kStrikePullRumbleTicks);
             return;
         }
         case kWhipModeGrappleSwing: {

@@ -88,7 +88,7 @@ float ZapFrame(GameObject* ch, int32_t anim) {
 }
 
 void ZapStrike(GameObject* ch) {
-    Rumble_PadWeak(ch->playerIndex, kZapStrikeRumble, 0);
+    Rumble_PadWeak(Char_RumblePad(ch), kZapStrikeRumble);
     GameObject* target = ch->ctx.ctxTarget;
     if (!target) {
         QoVec source;

@@ -17,6 +17,7 @@
 
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Effects/CharLightSample.h"
+#include "dovidaz/Sound/SoundSample.h"
 #include "game/ai/CharAIRecord.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharBeams.h"
@@ -382,7 +383,7 @@ struct alignas(16) GameObject {
     Character* body;   // its physics character body
     GameObject* self;  // the record itself, the body's user data
     int32_t selfKind;  // kGameObjectUserCharacter beside self: what the user data is
-    int32_t loopSounds[2];
+    SoundHandle loopSounds[2];
     void* spawnRecord;
     void* customiserEditor;
     CharAnimPlayer extraInsts[3];  // worn, held and second held
@@ -454,6 +455,13 @@ struct alignas(16) GameObject {
     GameObject* coupledObject;  // the object coupled to it, null none
     GIZMO* myGizmo;             // the gizmo of its own ("MyGizmo"), null none
     float animSpeedMul;         // its anims' speed factor (1 from its creation)
+    // ---- Sounds (game/interactions/GameSfx.h) ----
+    SoundHandle engineSound;  // the engine loop and siren
+    SoundHandle punchSound;
+    SoundHandle hurtSound;
+    float engineLevel;  // the engine's level 0 to 1, seeking the throttle
+    int16_t voiceSfx;   // a game sound that replaces its attack voice, -1 none
+    uint8_t bossFlag;   // set by the level script: its voices are always heard
     // ---- Vehicles (subsystem 31) ----
     // ---- Bosses, cutscenes and creatures (subsystems 32, 33) ----
     // ---- Gameplay objects and level builder (subsystems 34, 35) ----
@@ -1222,7 +1230,7 @@ struct alignas(16) GameObject {
     // handle, 0 none) and the bounce bit, set until the chute lands.
     int16_t chuteAnim;
     float chuteTime;
-    int32_t chuteSound;
+    SoundHandle chuteSound;
     uint8_t chuteBounce;
     // Timed type swaps and sleep (TypeSwap.h, Sleep.h): the current swap
     // record (null when not swapped); while asleep, the AI script it had,

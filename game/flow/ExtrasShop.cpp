@@ -162,7 +162,7 @@ bool ExtrasDisplay_Buy(ExtrasDisplay* display, const ExtrasItem* item) {
         g_saveGameCoins -= int64_t(item->price);
         Sfx_Play(kExtrasShopBuySound, nullptr, 0);
         GameCam_JudderRandom(nullptr);
-        Rumble_AllPlayers(0.0f, kExtrasShopRumbleTicks);
+        Rumble_AllPlayers(0.0f, 0.0f, kExtrasShopRumbleTicks);
         entry->owned = 1;
         // A record with the unlisted bit is switched on as soon as it is bought.
         if (entry->record && (entry->record->flags & kCheatUnlisted))

@@ -420,8 +420,9 @@ void GameHooks_installRemaining() {
     ItemHooks_Install();
 }
 
-int32_t GameHooks_sfxNameAnswer(const char*) { return -1; }
-int32_t GameHooks_sfxLineAnswer(const char*) { return 0; }
+// The game sound table's hooks: no default footstep, music never ready.
+int32_t GameHooks_sfxFootstep(const GameObject*, int32_t) { return -1; }
+int32_t GameHooks_sfxMusicReady() { return 0; }
 
 }  // namespace
 
@@ -467,7 +468,7 @@ void GameHooks_Install() {
     for (int32_t i = 0; i < 6; ++i)
         GameIds.stepIds[i] = 43 + i;
     FootStepHook_Set(Char_FootstepEffects);
-    GameSfx_ReadTable("audio\\sfx.txt", GameHooks_sfxNameAnswer, GameHooks_sfxLineAnswer);
+    GameSfx_ReadTable("audio\\sfx.txt", GameHooks_sfxFootstep, GameHooks_sfxMusicReady);
 
     // 7. Flags, values, grabbers, projectile kinds, grapple and death.
     for (int32_t& f : GameIds.flags)

@@ -17,7 +17,7 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharRecords.h"
 #include "game/characters/CharTypeData.h"
-#include "game/characters/EngineSfxSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
@@ -232,7 +232,7 @@ void ItemHook_SoundAndLight(GameObject* character, CarryRecord* record, ItemInst
         (!(kind->flags & kItemKindLanding) || record || inst)) {
         QoVec at;
         QoMtxGetTrans(matrix, &at);
-        Sfx_PlayEngineEx(kind->loopSound, &at, kind->loopSoundParams, 0);
+        Sfx_PlayEngineEx(kind->loopSound, &at, kind->loopSoundHandle, 0);
     }
     if (kind->flags & kItemKindCounted) {
         ++CarryItems_CountedThisFrame;

@@ -105,7 +105,7 @@ void LevelLogic_ForgetMessages() {
 void RocketSled_Init(WorldInfo* world) {
     for (const char* name : {"RocketSledFire_Lp", "RocketSledIdle_Lp", "RockSled_Thrust",
                              "RocketSledCool", "Base_Alarm_Lp"})
-        LevelSfx_Register(world, name);
+        LevelSfx_Register(world, nullptr, name, -1);
 }
 
 void RocketSled_Reset(WorldInfo* world) {

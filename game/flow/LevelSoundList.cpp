@@ -141,7 +141,7 @@ void LevelSoundList_type(SfxIdList* list, const CharTypeInfo* type) {
     if (flags & kCharSoundTowCable)
         LevelSoundList_names(list, {"TowCable_Fire", "TowCable_Latch", "TowCable_Detach",
                                     "TowCable_Snap", "Elec_Bars_Loop"});
-    if (Char_GetBeepSfx(type) != 0)
+    if (Char_GetBeepSfx(type ? type->typeId : -1) != 0)
         Sfx_AddUniqueEngineId(list, 114);
     if (CharType_MakesDroppings(type))
         LevelSoundList_names(list, {"Zubo_Poo", "Zubo_PLOP", "FliesLp"});

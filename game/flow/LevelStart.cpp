@@ -194,7 +194,7 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
     for (int32_t section = 1; section <= 3; ++section)
         LevelFx_ResetSection(section);
     for (int32_t pad = 0; pad < kGamePadSlots; ++pad)
-        Rumble_Pad(pad, 0.0f);
+        Rumble_Pad(Player_RumblePad(pad), 0.0f);
     for (SpringValue& spring : LevelStart_Words.springs)
         SpringValue_Init(&spring, 0.0f);
     LevelFx_ResetSection(4);

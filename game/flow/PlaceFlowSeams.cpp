@@ -5,15 +5,7 @@ constexpr int32_t kPlaceFlowHelpSlots = 32;
 constexpr PlaceFlowWords kPlaceFlowStart = {1, 0, -1, 0, nullptr};
 }  // namespace
 
-LevelClockWords LevelClock = {};
 PlaceFlowWords PlaceFlow = kPlaceFlowStart;
-
-void LevelClock_Advance(float dt, bool paused) {
-    LevelClock.previous = LevelClock.current;
-    if (!paused)
-        LevelClock.current += dt;
-    LevelClock.noPause += dt;
-}
 
 const LevelHelpEntry* LevelHelp_ForSlot(int32_t slot) {
     if (!PlaceFlow.help || slot < 0 || slot >= kPlaceFlowHelpSlots)
@@ -21,7 +13,4 @@ const LevelHelpEntry* LevelHelp_ForSlot(int32_t slot) {
     return &PlaceFlow.help[slot];
 }
 
-void PlaceFlowSeamsResetForTests() {
-    LevelClock = {};
-    PlaceFlow = kPlaceFlowStart;
-}
+void PlaceFlowSeamsResetForTests() { PlaceFlow = kPlaceFlowStart; }

@@ -1,23 +1,12 @@
 // Level and game state that AI scripts read and that the game flow does not
-// keep yet: the two level clocks (the one menus pause, kept with its value
-// of the frame before, and the one they do not), the music switch of the
-// game settings, whether a player-made adventure level runs, the last level
+// keep yet (the level clocks are game/interactions/GameClocks.h): the music
+// switch of the game settings, whether a player-made adventure level runs, the last level
 // the game recorded, the level's help table and its boss record's stage
 // word. The level flow will own them; until it does they hold their start
 // values and tests set them.
 #pragma once
 
 #include <cstdint>
-
-struct LevelClockWords {
-    float previous;  // the level clock at the end of the frame before (seconds)
-    float current;   // the level clock now
-    float noPause;   // the second level clock, not paused by menus
-};
-extern LevelClockWords LevelClock;
-// One frame of the level clocks: the current value becomes the previous
-// one and both clocks go on by dt (the first only when not paused).
-void LevelClock_Advance(float dt, bool paused);
 
 // One entry of the level's help table, per player-table slot.
 struct LevelHelpEntry {

@@ -186,8 +186,7 @@ void Scream_breakObjects(WorldInfo* world, GameObject* c, const QoVec& facing, b
     if (n == 0 || RandomEventCount(kScreamHitRate, GameFrameTime) < 1)
         return;
     candidates[Scream_pick(n)]->Hit(world, 1);
-    if (const PadInput* pad = Scream_pad(c))
-        Rumble_PadForTicks(pad->pad, kScreamBreakRumbleTicks);
+    Rumble_PadForTicks(Char_RumblePad(c), kScreamBreakRumbleTicks);
     if (c->charFlags & kCharFlagPlayerControlled)
         Hint_Show(Scream_Settings.brokenHint);
 }

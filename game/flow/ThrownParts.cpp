@@ -51,7 +51,7 @@ bool ThrownParts_isCarrier(const GameObject* c) {
 
 void ThrownParts_rumble(const GameObject* c, float strength) {
     if (c->playerIndex >= 0)
-        Rumble_Pad(c->playerIndex, strength);
+        Rumble_Pad(Char_RumblePad(c), strength);
 }
 
 // Step 1: characters that parts never meet.
@@ -189,8 +189,8 @@ ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
     if (c->doomTime >= 1.0f) {
         Char_Kill(c, kThrownPartsDeath, attacker, 0, 0, 1, 0.0f);
     } else if (c->active && c->shielded) {
-        Rumble_Pad(0, kPartShieldRumble);
-        Rumble_Pad(1, kPartShieldRumble);
+        Rumble_Pad(Player_RumblePad(0), kPartShieldRumble);
+        Rumble_Pad(Player_RumblePad(1), kPartShieldRumble);
     } else {
         Char_TakeHit(attacker, c, part->damage, part->hitKind, 0, 1);
     }
@@ -318,8 +318,8 @@ void Char_SplashAt(GameObject* character, const QoVec* /*point*/, int32_t deepFl
     const float depth = c->waterHeight - c->pos.y;
     const bool shallow = depth <= c->collisionHeight * (2.0f / 3.0f);
     if (c->playerIndex >= 0) {
-        Rumble_Pad(c->playerIndex, shallow ? kSplashShallowRumble : kSplashDeepRumble);
-        Rumble_PadForTicks(c->playerIndex, kSplashRumbleTicks);
+        Rumble_Pad(Char_RumblePad(c), shallow ? kSplashShallowRumble : kSplashDeepRumble);
+        Rumble_PadForTicks(Char_RumblePad(c), kSplashRumbleTicks);
     }
     if (withSound) {
         const int32_t sound = (shallow ? kSfxSplashShallow : kSfxSplashDeep) - (deepFlag ? 0 : 1);

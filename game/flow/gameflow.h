@@ -4,6 +4,7 @@
 
 #include "davade/qo3d/qonamedinst.h"
 #include "davade/qomath/qotypes.h"
+#include "game/interactions/LevelSfxSources.h"
 
 #include <atomic>
 #include <cstdint>
@@ -263,6 +264,8 @@ struct WorldInfo {
     struct LightningController* lightning = nullptr;  // game/levels/SkyFlash.h; null none
     struct BackdropRecord* backdrop = nullptr;        // game/levels/ScrollStrips.h; null none
     struct RailsRecord* rails = nullptr;              // game/levels/TrackRide.h; null none
+    // ---- Level sound sources (game/interactions/GameSfx.h) ----
+    LevelSfxSources sfxSources = {};
     // ---- Decals, spell-it and push blocks ----
     // ---- Gizmo core ----
     WorldInfo* parentWorld = nullptr;  // a sub-world's parent world; null none

@@ -41,7 +41,7 @@ void GizmoPushblock_CompleteTarget(GizmoPushblock* block, int32_t n) {
     if (GameObject* pusher = block->pusher) {
         if (pusher->charFlags & kCharFlagPlayerControlled)
             GameCam_JudderRandomStrong(nullptr);
-        Rumble_PadWeak(pusher->playerIndex, kBlockShoveTargetRumble, 0);
+        Rumble_PadWeak(Char_RumblePad(pusher), kBlockShoveTargetRumble);
     }
 }
 

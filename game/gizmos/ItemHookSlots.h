@@ -7,6 +7,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/Sound/SoundSample.h"
 
 #include <cstdint>
 
@@ -41,10 +42,10 @@ struct ItemKind {
     uint32_t flags;
     uint32_t flags2;
     int16_t id;
-    int16_t loopSound;            // engine sound id, -1 none
-    const void* loopSoundParams;  // its sound parameter record
-    int16_t landingSound;         // game sound id, -1 none
-    int16_t particleType;         // -1 none
+    int16_t loopSound;             // engine sound id, -1 none
+    SoundHandle* loopSoundHandle;  // its loop's handle; null: the shared one
+    int16_t landingSound;          // game sound id, -1 none
+    int16_t particleType;          // -1 none
     uint16_t interactionMask;
     uint8_t size;        // in sixteenths of a unit
     uint8_t holdSlot;    // the carrier's locator-table slot it is held at

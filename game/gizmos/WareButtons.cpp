@@ -327,7 +327,7 @@ void WareButtonsStartStrike(GameObject* ch, CarriedItem* record, const CharActio
     ch->itemTargetPlug = found.plug;
     ch->itemFlagWord &= ~kItemFlagWordStrike;
     record->flags |= kCarryBusy;
-    Char_PlaySwordSfx(-1, ch, 0, 1);
+    Char_PlaySwordSfx(-1, ch, nullptr);
     WareButtonsUseInputs(ch, in);
 }
 

@@ -672,8 +672,8 @@ int32_t BlowUp_HitByItem(BlowUp* destructible, GameObject* character, CarriedIte
         if (character) {
             WareDeeds_playTypeSound(character, item, kGizItemSfxBash);
             if (WareDeeds_player(character)) {
-                Rumble_PadWeak(character->playerIndex, 0.1f, 0);
-                Rumble_Pad(character->playerIndex, 0.5f);
+                Rumble_PadWeak(Char_RumblePad(character), 0.1f);
+                Rumble_Pad(Char_RumblePad(character), 0.5f);
             }
         }
     }

@@ -224,7 +224,7 @@ void Char_ThrowFeedback(GameObject* character) {
     Sfx_Play(WareToss_kThrowSound, &character->pos,
              player ? 1 << (character->playerIndex & 31) : 0);
     if (player)
-        Rumble_PadForTicks(character->playerIndex, 1);
+        Rumble_PadForTicks(Char_RumblePad(character), 1);
 }
 
 void Char_ThrowItem(GameObject* character, CarriedItem* record, int32_t noTarget,

@@ -491,7 +491,7 @@ GameMessage* GameMessages_AddBurst(const char* text, float x, float y, float sca
     if (effects) {
         Sfx_Play(65, nullptr, 0);
         Sfx_Play(59, nullptr, 0);
-        Rumble_AllPlayers(0.7f, 1);
+        Rumble_AllPlayers(0.7f, 0.0f, 1);
         GameCam_Shake(&GameCam_Main, 1.0f, 1.0f, 1.0f, 0);
     }
     const QoVec at = {x, y, 1.0f};

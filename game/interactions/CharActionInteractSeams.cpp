@@ -2,6 +2,7 @@
 
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/padinput.h"
+#include "game/interactions/GameSfx.h"
 
 constinit CharActionInteractRecord CharActionInteract_Record = {};
 bool (*Vehicle_DrivePermission)(GameObject* vehicle) = nullptr;
@@ -30,12 +31,6 @@ void ActionList_Step(GameObject* character, uint32_t flags) {
     CharStandIn_Note("ActionList_Step", character);
 }
 
-void Char_EngineSound(GameObject* character, float share) {
-    ++CharActionInteract_Record.engineCalls;
-    CharActionInteract_Record.engineShare = share;
-    CharStandIn_Note("Char_EngineSound", character);
-}
-
 void Char_MovementSound(GameObject* character, int32_t, float) {
     CharStandIn_Note("Char_MovementSound", character);
 }
@@ -46,5 +41,7 @@ float SideView_SpeedCurve(const GameObject*, const PadInput* pad) {
 
 void CharActionInteractSeamsResetForTests() {
     CharActionInteract_Record = CharActionInteractRecord{};
+    CharSfx_Record.engineCalls = 0;
+    CharSfx_Record.engineShare = 0.0f;
     Vehicle_DrivePermission = nullptr;
 }

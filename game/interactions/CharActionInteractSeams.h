@@ -27,9 +27,7 @@ void Tag_Hook(GameObject* character, uint32_t tagPressed);
 void TakeOver_Hook(GameObject* character);
 // The action-list step (flags 0: the plain step).
 void ActionList_Step(GameObject* character, uint32_t flags);
-// The engine sound at a share (0..1) of its range; the movement sound with
-// the deactivated state and the stick magnitude.
-void Char_EngineSound(GameObject* character, float share);
+// The movement sound with the deactivated state and the stick magnitude.
 void Char_MovementSound(GameObject* character, int32_t deactivated, float stick);
 // The game's drive-permission callback of a held vehicle (null: none set;
 // the answer is then no).
@@ -40,8 +38,6 @@ float SideView_SpeedCurve(const GameObject* character, const PadInput* pad);
 
 struct CharActionInteractRecord {
     bool pushStartAnswer;  // what Push_StartTest answers
-    int32_t engineCalls;
-    float engineShare;  // the last share
     uint32_t actionListFlags;
 };
 extern CharActionInteractRecord CharActionInteract_Record;

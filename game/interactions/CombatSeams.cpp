@@ -25,14 +25,6 @@ int32_t Char_IsInvulnerable(const GameObject* character) {
 
 void Char_PunchFinish(GameObject*, int32_t) {}
 
-void Char_PlayDeathCry(GameObject* character) {
-    CombatSeamsNote("Char_PlayDeathCry", &CombatSeams_Record.deathCries, character);
-}
-
-void Char_PlayDeathSfx(GameObject* character) {
-    CombatSeamsNote("Char_PlayDeathSfx", &CombatSeams_Record.deathSounds, character);
-}
-
 void Char_StopPushing(GameObject* character) {
     CombatSeamsNote("Char_StopPushing", &CombatSeams_Record.pushStops, character);
 }
@@ -45,4 +37,7 @@ void Char_RemountMate(GameObject*, GameObject* character) {
     CombatSeamsNote("Char_RemountMate", &CombatSeams_Record.remounts, character);
 }
 
-void CombatSeamsResetForTests() { CombatSeams_Record = CombatSeamsRecord{}; }
+void CombatSeamsResetForTests() {
+    CombatSeams_Record = CombatSeamsRecord{};
+    CharSfx_Record.deathCries = CharSfx_Record.deathSounds = 0;
+}

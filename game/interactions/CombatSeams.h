@@ -1,11 +1,13 @@
 // What hits and deaths ask of the character interactions and combat before
 // they exist: losing hit points, the protected-player test, the punch
-// finish, the death cry and death sound, stopping a push, forgetting a dead
+// finish, stopping a push, forgetting a dead
 // character in the combat records and a ride mate taking a character on
 // again. Losing hit points and the protection test work as they are meant
 // to; the rest note themselves in the seam log (davade/qocore/qoseams.h) and
 // are counted in CombatSeams_Record.
 #pragma once
+
+#include "game/interactions/GameSfx.h"
 
 #include <cstdint>
 
@@ -17,10 +19,6 @@ void Char_LoseHitPoints(GameObject* character, int32_t n);
 int32_t Char_IsInvulnerable(const GameObject* character);
 // The end of a punch whose blow landed (flag 1). Does nothing.
 void Char_PunchFinish(GameObject* attacker, int32_t flag);
-// The character's death cry (its own, else the default one). Recorded.
-void Char_PlayDeathCry(GameObject* character);
-// The character's death sound. Recorded.
-void Char_PlayDeathSfx(GameObject* character);
 // The character stops pushing. Recorded.
 void Char_StopPushing(GameObject* character);
 // The group-attack records, fight group slots and timed target slots drop
@@ -30,8 +28,6 @@ void Combat_ForgetCharacter(GameObject* character);
 void Char_RemountMate(GameObject* mate, GameObject* character);
 
 struct CombatSeamsRecord {
-    int32_t deathCries = 0;
-    int32_t deathSounds = 0;
     int32_t pushStops = 0;
     int32_t forgets = 0;
     int32_t remounts = 0;

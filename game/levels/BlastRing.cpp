@@ -67,7 +67,7 @@ BlastRecord* Explosion_Spawn(const QoVec* position, uint32_t flags, float radius
         Particles_FireEffect(type, &p, 1.0f);
     Parts_SpawnListed(WorldInfo_Current ? WorldInfo_Current->partList : nullptr,
                       Particles_ExplosionTypes[0], &p);
-    Rumble_AllPlayers(kExplosionRumble, kExplosionRumbleTicks);
+    Rumble_AllPlayers(kExplosionRumble, 0.0f, kExplosionRumbleTicks);
     Sfx_Play(kExplosionSound, &p, 0);
     float duration = kExplosionDuration;
     if (flags & kExplosionBig) {
@@ -102,10 +102,10 @@ void Blast_Rumble(const BlastRecord* blast) {
     if (!blast)
         return;
     if (blast->flags & kBlastExplosion) {
-        Rumble_AllPlayers(kExplosionRumble, kBlastRumbleTicks);
+        Rumble_AllPlayers(kExplosionRumble, 0.0f, kBlastRumbleTicks);
         GameCam_JudderRandom(&GameCam_Main);
     } else if (blast->owner && blast->owner->playerIndex >= 0) {
-        Rumble_PadWeak(blast->owner->playerIndex, kBlastWeakRumble, 0);
+        Rumble_PadWeak(Char_RumblePad(blast->owner), kBlastWeakRumble);
     }
 }
 

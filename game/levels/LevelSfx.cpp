@@ -4,9 +4,8 @@
 
 constinit LevelSfxRecord LevelSfx_Record = {};
 
-void LevelSfx_Register(WorldInfo*, const char* name) {
-    QoSeamCall("LevelSfx_Register");
-    if (LevelSfx_Record.registeredCount < kLevelSfxRecorded)
+void LevelSfx_NoteRequest(const char* name) {
+    if (name && LevelSfx_Record.registeredCount < kLevelSfxRecorded)
         LevelSfx_Record.registered[LevelSfx_Record.registeredCount++] = name;
 }
 
@@ -22,14 +21,4 @@ void LevelSfx_PlayOnce(const char* name, const QoVec*) {
     ++LevelSfx_Record.onceCount;
 }
 
-constinit const char* GameSfx_TableFile = nullptr;
-
-void GameSfx_ReadTable(const char* fileName, int32_t (*)(const char*), int32_t (*)(const char*)) {
-    QoSeamCall("GameSfx_ReadTable");
-    GameSfx_TableFile = fileName;
-}
-
-void LevelSfxResetForTests() {
-    LevelSfx_Record = {};
-    GameSfx_TableFile = nullptr;
-}
+void LevelSfxResetForTests() { LevelSfx_Record = {}; }

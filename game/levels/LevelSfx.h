@@ -5,13 +5,12 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "game/interactions/GameSfx.h"
 
 #include <cstdint>
 
 struct WorldInfo;
 
-// Registers a sound effect the level needs.
-void LevelSfx_Register(WorldInfo* world, const char* name);
 // Registers the sound effects of the level's boss fight.
 void LevelSfx_RegisterBossFight(WorldInfo* world);
 // Keeps a looping sound playing at a position; stops it.
@@ -20,14 +19,10 @@ void LevelSfx_StopLoop(const char* name);
 // Plays a sound once at a position.
 void LevelSfx_PlayOnce(const char* name, const QoVec* position);
 
-// Reads the game's sound-effect table with its two handlers (noted; the
-// file name is kept).
-void GameSfx_ReadTable(const char* fileName, int32_t (*nameHandler)(const char*),
-                       int32_t (*lineHandler)(const char*));
-extern const char* GameSfx_TableFile;
-
 constexpr int32_t kLevelSfxRecorded = 16;
 struct LevelSfxRecord {
+    // The names LevelSfx_Register (game/interactions/GameSfx.h) was asked
+    // for, in order (the first 16).
     const char* registered[kLevelSfxRecorded];
     int32_t registeredCount;
     const char* lastLoop;
@@ -35,4 +30,6 @@ struct LevelSfxRecord {
     int32_t onceCount;
 };
 extern LevelSfxRecord LevelSfx_Record;
+// Notes a name asked of LevelSfx_Register.
+void LevelSfx_NoteRequest(const char* name);
 void LevelSfxResetForTests();

@@ -4,10 +4,10 @@
 #include "davade/qofile/qofile.h"
 #include "dovidaz/Serialise/BinFileSlots.h"
 #include "dovidaz/Sound/SoundInterface.h"
-#include "game/characters/EngineSfxSeams.h"
 #include "game/characters/SfxIdList.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/LevelBorrow.h"
 
 #include <cstdio>
@@ -352,12 +352,12 @@ bool SpecialSfx_asksAll(const ZuboSpecial* object) {
     return (object->flags & kZuboSpecialMatrixSaved) != 0;
 }
 
-void SpecialSfx_play(const SpecialSfxSound* sound, const ZuboSpecial* object) {
+void SpecialSfx_play(SpecialSfxSound* sound, const ZuboSpecial* object) {
     if (sound->engineId < 0)
         return;
     QoVec at{};
     object->GetScenePosition(&at);
-    Sfx_PlayEngineEx(sound->engineId, &at, sound->params, 0);
+    Sfx_PlayEngineEx(sound->engineId, &at, &sound->handle, 0);
 }
 
 // Plays the sound once each time its condition becomes true (the fired bit

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"
+#include "dovidaz/Sound/SoundSample.h"
 
 #include <cstdint>
 
@@ -40,7 +41,7 @@ struct SpecialSfxSound {
     float timeB;
     char name[kSfxNameSize + 1];  // kept from version 4 on
     SpecialSfxSound* next;
-    uint8_t params[4];  // passed to the player
+    SoundHandle handle;  // the sound it plays
 };
 
 struct SpecialSfxGroup {

@@ -12,13 +12,13 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharHits.h"
 #include "game/characters/CharInteractions.h"
-#include "game/characters/EngineSfxSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/SfxIdList.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/GizFind.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/LevelText.h"
 #include "game/progress/GameplayLookups.h"
 
@@ -249,7 +249,7 @@ void Pulses_Load(WorldInfo* world, const char* levelText) {
             world->arenaEnd - at < sizeof(Pulse))
             break;
         Pulse* p = new (reinterpret_cast<void*>(at)) Pulse{};
-        p->onLoopHandle = p->offLoopHandle = -1;
+        p->onLoopHandle = p->offLoopHandle = SoundHandle{};
         PulseHazards_readPulse(r, world->levelScene, p);
         if (!QoSpecialExists(&p->special))
             continue;

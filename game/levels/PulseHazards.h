@@ -5,6 +5,7 @@
 #pragma once
 
 #include "davade/qomath/qotypes.h"
+#include "dovidaz/Sound/SoundSample.h"
 
 #include "davade/qo3d/qonamedinst.h"
 
@@ -36,7 +37,7 @@ struct Pulse {
     int16_t damage;  // 0 means 1
     char gizmoName[kPulseGizmoName];
     GIZMO* gizmo;  // looked up at level set-up; null none
-    int32_t onLoopHandle, offLoopHandle;
+    SoundHandle onLoopHandle, offLoopHandle;
 };
 
 // Hit direction kinds.

@@ -1,4 +1,5 @@
 // Allocations while sounds play: a counting operator new for this program.
+#include "davade/pc/qopad.h"
 #include "davade/qosound/qosounddecorators.h"
 #include "davade/qosound/qosoundrumble.h"
 #include "davade/qosound/tests/qosound_test_support.h"
@@ -47,8 +48,8 @@ struct SoundAlloc : soundtest::EngineFixture {
 }  // namespace
 
 TEST_F(SoundAlloc, NothingIsAllocatedOverAHundredUpdatesOfSixtyFourVoices) {
-    const QoPadRecord pad = {0, 0};
-    QoPadRumbleSlots[0] = const_cast<QoPadRecord*>(&pad);
+    QoPad pad = {};
+    QoPadRumbleSlots[0] = &pad;
     const int32_t samples[2] = {Load("alloc0.wav"), Load("alloc1.wav")};  // 32 voices each at most
     float camera[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     QoSoundSetListener(camera, 0);

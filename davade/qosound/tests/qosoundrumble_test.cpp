@@ -1,3 +1,4 @@
+#include "davade/pc/qopad.h"
 #include "davade/qosound/qosoundrumble.h"
 
 #include "davade/pc/qoinput.h"
@@ -15,7 +16,7 @@ namespace hl = plat::input::headless;
 
 struct SoundRumble : ::testing::Test {
     QoControllerManager manager{};
-    QoPadRecord pads[2] = {{0, 0}, {1, 0}};
+    QoPad pads[2] = {};
 
     void SetUp() override {
         plat::input::resetInputForTests("headless");
@@ -26,6 +27,9 @@ struct SoundRumble : ::testing::Test {
             manager.slots[i].motorHighGain = 40000;
         }
         g_qoControllerManager = &manager;
+        pads[0] = QoPad{};
+        pads[1] = QoPad{};
+        pads[1].port = 1;
         QoPadRumbleSlots[0] = &pads[0];
         QoPadRumbleSlots[1] = &pads[1];
     }
@@ -57,7 +61,8 @@ TEST_F(SoundRumble, StatesBecomeMotorValuesOnTheirPads) {
     EXPECT_EQ(c.low, 65535 * 100 / 256);
     EXPECT_EQ(c.high, 0);
 
-    const QoPadRecord stranger = {2, 0};
+    QoPad stranger = {};
+    stranger.port = 2;
     QoPadAddRumble(&stranger, 5.0f, 255, 5.0f, 0.0f);
     QoPadRumble(nullptr, 5.0f, 255, 5.0f, 0.0f);
     EXPECT_EQ(QoPadRumbleStates[0].strength, 0);

@@ -333,7 +333,13 @@ TEST_F(SoundInterfaceTest, PositionalOneShotsStartANewSoundEachCall) {
         EXPECT_EQ(std::vector<float>(g_siTestLastCreate.position, g_siTestLastCreate.position + 4),
                   (std::vector<float>{1.0f, 2.0f, 3.0f, 1.0f}));
     }
-    EXPECT_EQ(g_soundNullHandle.serial, 0) << "the shared handle never holds a sound";
+    // The shared handle names the last sound and never updates it.
+    EXPECT_TRUE(g_soundNullHandle.IsValid());
+    const SoundHandle last = g_soundNullHandle;
+    const size_t before = objects.size();
+    Sound_PlayAtVolume(0, &at, 1.0f);
+    EXPECT_EQ(objects.size(), before + 1);
+    EXPECT_NE(g_soundNullHandle.serial, last.serial);
 
     const size_t made = objects.size();
     Sound_PlayAtVolume(0, nullptr, 1.0f);  // at the listener

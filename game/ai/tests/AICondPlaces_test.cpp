@@ -27,6 +27,7 @@
 #include "game/flow/gameflow.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/PlaceQuerySeams.h"
+#include "game/interactions/GameClocks.h"
 #include "game/interactions/PlaceCounterSeams.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/LevelSeams.h"
@@ -97,6 +98,7 @@ protected:
         CurrentPlayerChar[0] = CurrentPlayerChar[1] = nullptr;
         PlaceQuerySeamsResetForTests();
         PlaceFlowSeamsResetForTests();
+        GameClocksResetForTests();
         PlaceProgressSeamsResetForTests();
         PlaceCounterSeamsResetForTests();
         MiniCutQuerySeamsResetForTests();
@@ -563,14 +565,18 @@ TEST_F(AICondPlacesTest, LevelTimePastIsTrueInOneFrame) {
     } cases[] = {
         {9.9f, 10.0f, 1.0f}, {10.0f, 10.1f, 0.0f}, {9.0f, 9.99f, 0.0f}, {0.0f, 30.0f, 1.0f}};
     for (const Case& c : cases) {
-        LevelClock.previous = c.previous;
-        LevelClock.current = c.current;
+        GameClock_Level.previous = c.previous;
+        GameClock_Level.time = c.current;
         EXPECT_EQ(Test("LevelTimePast", nullptr, ten), c.answer) << c.previous;
     }
-    LevelClock = {};
+    GameClocksResetForTests();
+    GameFrameTime = 1.0f / 30.0f;
     int32_t frames = 0;
     for (int32_t i = 0; i < 400; ++i) {
-        LevelClock_Advance(1.0f / 30.0f, i % 7 == 3);
+        // Menus stop the level clock, not the real-time clock.
+        if (i % 7 != 3)
+            Clock_Advance(&GameClock_Level);
+        Clock_Advance(&GameClock_Real);
         frames += int32_t(Test("LevelTimePast", nullptr, ten));
     }
     EXPECT_EQ(frames, 1);
@@ -837,7 +843,8 @@ TEST_F(AICondPlacesTest, RunningScriptsLookNothingUp) {
               1);
     const int32_t linked = AICondPlaces_NameLookups();
     for (int32_t frame = 0; frame < 100; ++frame) {
-        LevelClock_Advance(1.0f / 30.0f, false);
+        GameFrameTime = 1.0f / 30.0f;
+        Clock_Advance(&GameClock_Level);
         AIScriptInst_Update(&sys, nullptr, &own->ai, &own->ai.script, 1.0f / 30.0f, 1);
     }
     EXPECT_EQ(AICondPlaces_NameLookups(), linked);

@@ -200,7 +200,7 @@ TEST_F(GizmoQueriesTest, FirstBoltHitEndsTheSearch) {
         EXPECT_EQ(QoSeamCalls("Bolt_HitEventCallback"), c.result);
         EXPECT_EQ(Rumble_Record.padCalls, c.result);
         if (c.result) {
-            EXPECT_EQ(Rumble_Record.pad, 1);
+            EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(1));
             EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.6f);
             EXPECT_EQ(bolt.live, 0);
         }

@@ -644,7 +644,7 @@ TEST_F(LevelScriptActions2Test, NothingWithoutALevel) {
     EXPECT_EQ(LBLevel_Record.texOp, -1);
     EXPECT_EQ(LBGizmoKind_Record.bolts, 0);
     EXPECT_EQ(LBProgress_Record.superKitArea, -1);
-    EXPECT_EQ(BlastApply_Record.rawCalls, 0);
+    EXPECT_EQ(Sfx_RawRecord.calls, 0);
     WorldInfo_Current = world.get();
 }
 

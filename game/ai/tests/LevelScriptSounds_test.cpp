@@ -54,10 +54,10 @@ TEST_F(LevelScriptSoundsTest, PlaySfxPlaysTheNamedSample) {
     };
     for (const Case& c : cases) {
         BlastApplySeamsResetForTests();
-        BlastApply_Record.rawSound = -1;
+        Sfx_RawRecord.sound = -1;
         Line(30, c.words);
-        EXPECT_EQ(BlastApply_Record.rawCalls, c.calls) << (c.words.empty() ? "" : c.words[0]);
-        EXPECT_EQ(BlastApply_Record.rawSound, c.sound) << (c.words.empty() ? "" : c.words[0]);
+        EXPECT_EQ(Sfx_RawRecord.calls, c.calls) << (c.words.empty() ? "" : c.words[0]);
+        EXPECT_EQ(Sfx_RawRecord.sound, c.sound) << (c.words.empty() ? "" : c.words[0]);
     }
 }
 
@@ -66,7 +66,7 @@ TEST_F(LevelScriptSoundsTest, PlaySfxLoadRegistersTheSampleWithTheLevel) {
     Line(30, {"other"}, true);
     ASSERT_EQ(LevelSfx_Record.registeredCount, 1);
     EXPECT_STREQ(LevelSfx_Record.registered[0], "ping");
-    EXPECT_EQ(BlastApply_Record.rawCalls, 0);
+    EXPECT_EQ(Sfx_RawRecord.calls, 0);
 }
 
 TEST_F(LevelScriptSoundsTest, PlayOverlayTakesTheOverlayOfThatName) {

@@ -115,17 +115,22 @@ TEST_F(BoostsTest, APerPlayerBoostRunsTwentySecondsAndWarnsInTheLastThree) {
     EXPECT_EQ(Sfx_PlayRecord.position.x, p.pos.x) << "the start sound plays at the character";
     EXPECT_EQ(Rumble_Record.padCalls, 2) << "0.7 at the start, then the collect's strong motor";
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.5f);
-    EXPECT_EQ(BlastApply_Record.weakCalls, 1);
-    EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
+    EXPECT_EQ(Rumble_Record.weakCalls, 1);
+    EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
     EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, 0.25f) << "a player's camera judders";
     EXPECT_EQ(PowerUp_IsActive(0), 1);
 
     int32_t firstWarning = -1, frames = 0;
+    GameSfx_SetEngineId(kSfxPowerUpRunning, 5);
+    GameSfx_SetEngineId(kSfxPowerUpEnding, 6);
+    const SoundHandle* handles[2] = {};
     while (p.powerUpTime > 0.0f && frames < 200) {
-        const int32_t warnings = Sfx_LoopRecord.byId[kSfxPowerUpEnding];
+        const int32_t warnings = Sfx_PlayRecord.byId[kSfxPowerUpEnding];
         PowerUp_UpdateCharacter(&p);
+        if (GameSfx_Log.engineId == 5 || GameSfx_Log.engineId == 6)
+            handles[GameSfx_Log.engineId - 5] = GameSfx_Log.handle;
         ++frames;
-        if (firstWarning < 0 && Sfx_LoopRecord.byId[kSfxPowerUpEnding] > warnings)
+        if (firstWarning < 0 && Sfx_PlayRecord.byId[kSfxPowerUpEnding] > warnings)
             firstWarning = frames;
         if (p.powerUpTime > 0.0f) {
             EXPECT_GE(Rumble_Record.strength, 0.0f);
@@ -134,9 +139,11 @@ TEST_F(BoostsTest, APerPlayerBoostRunsTwentySecondsAndWarnsInTheLastThree) {
     }
     EXPECT_EQ(frames, 80);
     EXPECT_EQ(firstWarning, 68) << "20 - 68 x 0.25 = 3.0: the first frame at the warning time";
-    EXPECT_EQ(Sfx_LoopRecord.byId[kSfxPowerUpRunning], 79);
-    EXPECT_EQ(Sfx_LoopRecord.byId[kSfxPowerUpEnding], 12);
-    EXPECT_EQ(Sfx_LoopRecord.starts, 2) << "each loop is kept playing, not restarted";
+    EXPECT_EQ(Sfx_PlayRecord.byId[kSfxPowerUpRunning], 79);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kSfxPowerUpEnding], 12);
+    // Each loop plays on a handle of its own, which keeps it playing.
+    EXPECT_EQ(handles[0], &p.loopSounds[0]);
+    EXPECT_EQ(handles[1], &p.loopSounds[1]);
     EXPECT_EQ(Sfx_PlayRecord.byId[kSfxPowerUpEnd], 1);
     EXPECT_EQ(Rumble_Record.padCalls, 2 + 79);
     EXPECT_EQ(PowerUp_IsActive(0), 0);
@@ -191,7 +198,8 @@ TEST_F(BoostsTest, TheSlotIsTheEntryInThePlayerTable) {
     EXPECT_FLOAT_EQ(GameMessages_Table[0].startPosition.x, 0.775f);
     EXPECT_EQ(PowerUp_IsActive(1), 1);
     EXPECT_EQ(PowerUp_IsActive(0), 0);
-    EXPECT_EQ(Rumble_Record.pad, 0) << "the rumble goes to the character's own pad";
+    EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(0))
+        << "the rumble goes to the character's own pad";
     EXPECT_EQ(PowerUp_DrawHudIcons(&p, 0.1f), 1);
     EXPECT_EQ(PowerUp_DrawHudIcons(&players[1], 0.1f), 0);
 }

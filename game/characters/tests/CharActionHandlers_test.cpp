@@ -13,11 +13,13 @@
 #include "game/characters/CharSupport.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/tests/tickkit.h"
+#include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gameplay/SwapRecords.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/CharWorldHookSeams.h"
 
 #include <gtest/gtest.h>
@@ -111,9 +113,9 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
                                 // The tractor beam and the exhaust are built and note nothing.
                                 "Push_EndStep", "Tubes_CharacterHook", "Terrain_SurfaceStep",
                                 // So is the smart bomb.
+                                // The engine sound is built and notes nothing.
                                 "Glide_Hook", "TakeOver_Hook", "ActionList_Step",
-                                "Char_EngineSound", "Grapple_CharacterStep",
-                                "BlowUps_CheckCharacter"};
+                                "Grapple_CharacterStep", "BlowUps_CheckCharacter"};
     const Names beastOrder = {
         "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
         "Tag_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
@@ -209,11 +211,11 @@ TEST_F(CharActionHandlersTest, ASpecialCreatureWithoutARailCarListIsDrivenAsAVeh
     ch->speedFraction = -0.5f;
     pad.pressed = kCharActionButton;
     const Names asVehicle = Run(CharAction_Vehicle);
-    const CharActionInteractRecord vehicleRecord = CharActionInteract_Record;
+    const CharSfxRecord vehicleRecord = CharSfx_Record;
     const QoVec vehicleVel = ch->vel;
     const Names asSpecial = Run(CharAction_Special);
     EXPECT_EQ(asSpecial, asVehicle);
-    EXPECT_EQ(CharActionInteract_Record.engineShare, vehicleRecord.engineShare);
+    EXPECT_EQ(CharSfx_Record.engineShare, vehicleRecord.engineShare);
     EXPECT_EQ(std::memcmp(&ch->vel, &vehicleVel, sizeof vehicleVel), 0);
     // With the list the creature has steps of its own.
     CharWorldHook_Record.railCarList = true;
@@ -488,9 +490,10 @@ TEST_F(CharActionHandlersTest, TheKind2HoverHoldsItsHeightUntilItsTimeRunsOut) {
         ch->speedXZ = 2.0f;
         ch->vel.y = 5.0f;
         ch->hoverLift = 0.0f;
+        const int32_t moves = CharSfx_Record.moves;
         Run(CharAction_Default);
         EXPECT_EQ(ch->vel.y == 0.0f, c.held) << c.name;
-        EXPECT_EQ(QoSeamCalls("Char_PlayMoveSfx"), c.ended ? 1 : 0) << c.name;
+        EXPECT_EQ(CharSfx_Record.moves - moves, c.ended ? 1 : 0) << c.name;
         EXPECT_EQ(ch->hoverPhase, c.phase) << c.name;
         EXPECT_FALSE(std::isnan(ch->hoverElapsed)) << c.name;
         EXPECT_NEAR(ch->hoverElapsed, c.elapsedAfter, 1e-6f) << c.name;
@@ -591,7 +594,7 @@ TEST_F(CharActionHandlersTest, TheEngineSoundFollowsTheDriversShare) {
         ch->speedXZ = c.groundSpeed;
         ch->wantedVel = {c.aiX, 0.0f, c.aiZ};
         CharAction_Vehicle(ch);
-        EXPECT_NEAR(CharActionInteract_Record.engineShare, c.share, 1e-6f) << c.name;
+        EXPECT_NEAR(CharSfx_Record.engineShare, c.share, 1e-6f) << c.name;
     }
 }
 
@@ -695,10 +698,13 @@ TEST_F(CharActionHandlersTest, AVehicleShootsOnlyWhenItsTypeAndItsPilotAllowIt) 
 }
 
 TEST_F(CharActionHandlersTest, TheHornIsHeardByTheDrivingPlayerOnly) {
-    const int32_t beep[1] = {41};
-    CharSound_Answers.beepSfx = beep;
-    CharSound_Answers.typeCount = 1;
+    // The type's own horn.
+    kit.data.sounds[kCharSoundBeepBeep] = 41;
     kit.type.typeId = 0;
+    CharTypeInfo* const savedTypes = PermCharTypes;
+    const int32_t savedTypeCount = PermCharTypeCount;
+    PermCharTypes = &kit.type;
+    PermCharTypeCount = 1;
     const struct {
         const char* name;
         int8_t slot;
@@ -722,13 +728,14 @@ TEST_F(CharActionHandlersTest, TheHornIsHeardByTheDrivingPlayerOnly) {
         CharStandIn_Record.partyMembers = c.hornMember ? 1u << kPartyMemberHorn : 0;
         ch->objectFlags = c.breakable ? uint32_t(kCharObjectBreakable) : 0u;
         CharAction_Vehicle(ch);
-        EXPECT_EQ(BlastApply_Record.rawCalls, c.calls) << c.name;
+        EXPECT_EQ(Sfx_RawRecord.calls, c.calls) << c.name;
         if (c.calls) {
-            EXPECT_EQ(BlastApply_Record.rawSound, 41) << c.name;
-            EXPECT_EQ(BlastApply_Record.rawPlayerBit, c.playerBit) << c.name;
+            EXPECT_EQ(Sfx_RawRecord.sound, 41) << c.name;
+            EXPECT_EQ(Sfx_RawRecord.playerBit, c.playerBit) << c.name;
         }
     }
-    CharSoundSeamsResetForTests();
+    PermCharTypes = savedTypes;
+    PermCharTypeCount = savedTypeCount;
 }
 
 TEST_F(CharActionHandlersTest, ABeastTagsWithTheFourthButtonOrTheJumpUnderAlternateControls) {

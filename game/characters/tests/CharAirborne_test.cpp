@@ -45,7 +45,7 @@ TEST_F(CharAirborneTest, AForcedJumpLeavesTheGroundWithTheTypesJumpSpeed) {
                  {kJumpKindForced6, -1, 0, 0, 0},
                  {kJumpKindLunge, 77, 0, 1, kJumpBitForcedAttack}};
     for (const auto& c : cases) {
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         CharInteractionsResetForTests();
         ch.onGround = 1;
         Char_ForceJump(&ch, c.kind, c.sound);

@@ -487,7 +487,7 @@ TEST_F(CharAskTest, SmallOperations) {
 
     for (int32_t owner : {0, 1}) {
         Rumble_ForOwner(owner);
-        EXPECT_EQ(Rumble_Record.tickPad, owner);
+        EXPECT_EQ(Rumble_Record.tickPad, Player_RumblePad(owner));
         EXPECT_EQ(Rumble_Record.ticks, 1);
     }
     Rumble_ForOwner(2);

@@ -295,7 +295,7 @@ protected:
 TEST_F(BladeSparksTest, TwoCharactersClashingInOneFrameMakeOneSound) {
     CharFx_BladeSparks(&ch);
     CharFx_BladeSparks(&other);
-    EXPECT_EQ(CharStrike_Record.swordSounds, 1);
+    EXPECT_EQ(CharSfx_Record.swordSounds, 1);
     EXPECT_EQ(Rumble_Record.padCalls, 1);
     EXPECT_GE(Rumble_Record.strength, 0.2f);
     EXPECT_LE(Rumble_Record.strength, 0.4f);
@@ -306,7 +306,7 @@ TEST_F(BladeSparksTest, TwoCharactersClashingInOneFrameMakeOneSound) {
     GameFrameTime = 0.7f;
     const uint32_t frame = QoFrameCount++;
     CharFx_BladeSparks(&other);
-    EXPECT_EQ(CharStrike_Record.swordSounds, 2);
+    EXPECT_EQ(CharSfx_Record.swordSounds, 2);
     QoFrameCount = frame;
 }
 
@@ -347,7 +347,7 @@ TEST_F(BladeSparksTest, AClashNeedsAHitAnIdleFreeHandAndAFullyLitMagicBlade) {
         ch.ctx.contextId = int16_t(c.state ? *c.state : -1);
         CharFx_BladeSparks(&ch);
         EXPECT_EQ(g_rays, c.rays) << c.name;
-        EXPECT_EQ(CharStrike_Record.swordSounds, c.sounds) << c.name;
+        EXPECT_EQ(CharSfx_Record.swordSounds, c.sounds) << c.name;
     }
 }
 

@@ -14,7 +14,6 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharReset.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
@@ -29,6 +28,7 @@
 #include "game/gizmokinds/HitGizmoSeams.h"
 #include "game/hud/HudHitSeams.h"
 #include "game/interactions/CombatSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -57,7 +57,7 @@ void CharHitsTest_resetSeams() {
     SleepResetForTests();
     SwapRecordsResetForTests();
     CharInteractionsResetForTests();
-    CharSfxSeamsResetForTests();
+    GameSfxResetForTests();
     CombatSeamsResetForTests();
     HitGizmoSeamsResetForTests();
     HudHitSeamsResetForTests();
@@ -246,7 +246,7 @@ TEST_F(CharHitsTest, ARefusedBlockChangesNothingElse) {
     In(V(), CharContextId_Hold);
     EXPECT_EQ(Hit(2.0f, 0x40), 0);
     EXPECT_EQ(V().ctx.contextId, -1);  // the guard reacts: without guard anims it drops
-    EXPECT_EQ(Rumble_Record.pad, 1);
+    EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(1));
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.75f);
 }
 
@@ -607,7 +607,7 @@ TEST_F(CharHitsAnimTest, ADeathInTheAirThrowsTheVictimAwayFromTheAttacker) {
     EXPECT_LE(V().vel.z, 1.2f * 2.0f);
     EXPECT_GE(V().vel.y, 0.8f * 3.0f);
     EXPECT_EQ(V().targetHeading, 0x8000);
-    EXPECT_EQ(CombatSeams_Record.deathCries, 1);
+    EXPECT_EQ(CharSfx_Record.deathCries, 1);
     EXPECT_FLOAT_EQ(V().flickerTime, 0.4f);
     // Without gravity: doubled along the ground, a short rise.
     Reset();

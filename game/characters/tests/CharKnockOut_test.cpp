@@ -13,7 +13,6 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharResetSeams.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStun.h"
 #include "game/characters/Cheats.h"
 #include "game/characters/WhipTieSeams.h"
@@ -22,6 +21,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/tickkit.h"
 #include "game/gizmokinds/HitGizmoSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
@@ -82,7 +82,7 @@ protected:
         HitGizmoSeamsResetForTests();
         CarryTestSeamsResetForTests();
         GameMessagesResetForTests();
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         CoinDropSeamsResetForTests();
         InteractionSeamsResetForTests();
         CharKnockOutResetForTests();

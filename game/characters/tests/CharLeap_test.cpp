@@ -256,7 +256,7 @@ TEST_F(CharLeapTest, ALandingWaitsForATenthOfASecondInTheAir) {
     for (int32_t i = 0; i < 3; ++i)
         Frame(false, false);
     EXPECT_TRUE(InCtx(CharContextId_LandJump));
-    EXPECT_EQ(CharLeapSeams_Record.landSounds, 1);
+    EXPECT_EQ(CharSfx_Record.landSounds, 1);
 }
 
 TEST_F(CharLeapTest, ALungeLandingStrikesExactlyOnce) {
@@ -280,7 +280,7 @@ TEST_F(CharLeapTest, ALungeLandingStrikesExactlyOnce) {
         Frame(false, false);
         ASSERT_TRUE(InCtx(CharContextId_LandLunge));
         EXPECT_EQ(Grip_Record.marks, strikeFrame == 0 ? 1 : 0);
-        EXPECT_EQ(CharLeapSeams_Record.landKind, 1);
+        EXPECT_EQ(CharSfx_Record.landKind, 1);
         // The landing anim plays through its strike frame and to its end.
         CharAnimPlayer_SetAnim(&ch.anim, kLungeLand);
         for (int32_t i = 0; i < 12; ++i) {
@@ -482,7 +482,7 @@ TEST_F(CharLeapTest, ASlamStartsWithItsSpeedAndLandsInLandSlam) {
     EXPECT_TRUE(InCtx(CharContextId_LandSlam));
     EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, 0.5f);
     EXPECT_EQ(GameCam_Main.judderPhase, 0);
-    EXPECT_EQ(CharLeapSeams_Record.landKind, 2);
+    EXPECT_EQ(CharSfx_Record.landKind, 2);
 }
 
 TEST_F(CharLeapTest, ASlamLandingThrowsDebrisAndBurstsEachAtItsOwnRate) {
@@ -610,7 +610,7 @@ TEST_F(CharLeapMoreTest, ACombatRollLandsAndFollowsUpAsAsked) {
         ASSERT_TRUE(InCtx(CharContextId_LandCombatRoll));
         EXPECT_EQ(ch.ctx.ctxStage, 0);
         EXPECT_EQ(ch.ctx.rollFollowUp, c.followUp);
-        EXPECT_EQ(CharLeapSeams_Record.landKind, 4);
+        EXPECT_EQ(CharSfx_Record.landKind, 4);
         for (int32_t i = 0; i < 12 && InCtx(CharContextId_LandCombatRoll); ++i)
             Frame(false, false);
         if (c.followUp == 1) {

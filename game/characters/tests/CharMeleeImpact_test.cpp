@@ -265,7 +265,7 @@ TEST_F(CharMeleeImpactTest, AHoldStartsWithOrWithoutTheGamesHook) {
         if (c.holds) {
             EXPECT_FLOAT_EQ(V().ctx.ctxTimer, 0.3f);
             EXPECT_GE(V().ctx.ctxAnim, kGuard0);
-            EXPECT_EQ(BlastApply_Record.rawSound, 42);  // its strike sound
+            EXPECT_EQ(Sfx_RawRecord.sound, 42);  // its strike sound
         }
     }
     // The hold lasts 0.3 s, then as long as the action button is held.
@@ -397,7 +397,7 @@ TEST_F(CharMeleeImpactTest, ABlowOnAHoldingGuardClashesWithOrWithoutTheHooks) {
         V().heading = 0;
         EXPECT_EQ(Char_MeleeHit(&A(), &V(), 0.0f, 0.0f), &V().centre);
         EXPECT_EQ(V().lastAttacker, nullptr);  // no hurt
-        EXPECT_EQ(CharStrike_Record.swordSounds, 1);
+        EXPECT_EQ(CharSfx_Record.swordSounds, 1);
         EXPECT_EQ(V().targetHeading, 0x8000);  // its guard turns to the blow
         EXPECT_EQ(g_guardCalls, hooks ? 1 : 0);
         EXPECT_EQ(g_resultCalls, hooks ? 1 : 0);
@@ -452,7 +452,7 @@ TEST_F(CharMeleeImpactTest, AComboBlowOnAGuardingVictimClashesInsteadOfHurting) 
         A().ctx.ctxTarget = &V();
         Char_RegisterHitTaken(&A(), 1.0f);
         EXPECT_EQ(Sfx_PlayRecord.byId[kSfxGuardClash], c.clash85);
-        EXPECT_EQ(BlastApply_Record.rawSound, c.ownClash);
+        EXPECT_EQ(Sfx_RawRecord.sound, c.ownClash);
         EXPECT_EQ(V().lastAttacker, nullptr);
     }
     V().carryCurrent = nullptr;
@@ -636,18 +636,18 @@ TEST_F(CharMeleeImpactTest, APunchHurtsParriesOrMisses) {
         EXPECT_EQ(V().lastAttacker != nullptr, c.hurt);
         EXPECT_EQ(g_damageCalls, c.damageHook ? 1 : 0);
         if (c.hurt) {
-            EXPECT_EQ(BlastApply_Record.rawSound, 55);  // the blow sound at the victim
-            EXPECT_FLOAT_EQ(BlastApply_Record.rawPosition.z, V().centre.z);
+            EXPECT_EQ(Sfx_RawRecord.sound, 55);  // the blow sound at the victim
+            EXPECT_FLOAT_EQ(Sfx_RawRecord.position.z, V().centre.z);
         }
-        EXPECT_EQ(CharStrike_Record.swordSounds, c.parrySounds);
+        EXPECT_EQ(CharSfx_Record.swordSounds, c.parrySounds);
         if (c.parrySounds) {
             EXPECT_EQ(V().targetHeading, 0x8000);  // it faces the attacker
         }
         if (point) {
             EXPECT_GT(V().vel.z, 0.0f);  // pushed along the attacker's yaw
         } else if (!c.bothPlayersPunching) {
-            EXPECT_EQ(BlastApply_Record.rawSound, 55);  // missed: at the attacker
-            EXPECT_FLOAT_EQ(BlastApply_Record.rawPosition.z, A().centre.z);
+            EXPECT_EQ(Sfx_RawRecord.sound, 55);  // missed: at the attacker
+            EXPECT_FLOAT_EQ(Sfx_RawRecord.position.z, A().centre.z);
         }
     }
 }

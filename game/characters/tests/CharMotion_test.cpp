@@ -478,7 +478,7 @@ TEST_F(DoomTest, SinkingInMudOverAKillSurfaceEndsInAKill) {
         ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed)) << k.what;
         ASSERT_EQ(c->ctx.ctxKind, 2) << k.what;
         EXPECT_FLOAT_EQ(c->vel.y, kCharMotionSinkSpeed);
-        EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
+        EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
         probe.water.height = k.top;
         c->ctx.ctxTimer = k.timer;
         c->drawnLastFrame = k.drawn;

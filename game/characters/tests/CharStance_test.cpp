@@ -234,11 +234,11 @@ TEST_F(CharStanceTest, AUseSoundsAndRumblesByItsOutcome) {
         EXPECT_EQ(Grip_Record.handOffs, c.works ? 1 : 0);
         EXPECT_EQ(Grip_Record.handedOff, c.works ? &result : nullptr);
         EXPECT_EQ(Rumble_Record.tickCalls, 1);
-        EXPECT_EQ(Rumble_Record.tickPad, 1);
+        EXPECT_EQ(Rumble_Record.tickPad, Player_RumblePad(1));
         EXPECT_EQ(Rumble_Record.ticks, c.ticks);
-        EXPECT_EQ(BlastApply_Record.rawCalls, c.rawSound >= 0 ? 1 : 0);
+        EXPECT_EQ(Sfx_RawRecord.calls, c.rawSound >= 0 ? 1 : 0);
         if (c.rawSound >= 0) {
-            EXPECT_EQ(BlastApply_Record.rawSound, c.rawSound);
+            EXPECT_EQ(Sfx_RawRecord.sound, c.rawSound);
         }
         EXPECT_EQ(Sfx_PlayRecord.calls, c.gameSound >= 0 ? 1 : 0);
         if (c.gameSound >= 0) {
@@ -267,7 +267,7 @@ TEST_F(CharStanceTest, ACharacterThatMayNotActOnlyUpdatesItsItem) {
         EXPECT_EQ(Grip_Record.actions, 0);
         EXPECT_EQ(Grip_Record.marks, 0);
         EXPECT_EQ(Rumble_Record.tickCalls, 0);
-        EXPECT_EQ(Sfx_PlayRecord.calls + BlastApply_Record.rawCalls, 0);
+        EXPECT_EQ(Sfx_PlayRecord.calls + Sfx_RawRecord.calls, 0);
     }
     ch.heldItem = nullptr;
 }

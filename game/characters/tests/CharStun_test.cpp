@@ -469,8 +469,8 @@ TEST_F(CharStunTest, AKnockOutLiesForItsTimeAndALongerOneReplacesIt) {
     EXPECT_EQ(ch.ctx.ctxKind, 0);
     EXPECT_EQ(ch.actionPhase, 0.0f);
     EXPECT_EQ(ch.shieldOn, 1.0f);  // kept across the knock-out
-    EXPECT_EQ(BlastApply_Record.weakPad, 1);
-    EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
+    EXPECT_EQ(Rumble_Record.weakPad, Player_RumblePad(1));
+    EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
     // The AI is told and its script runs once at once.
     EXPECT_STREQ(AISets_Record.updatedState, "BeenDeactivated");
     EXPECT_EQ(AISets_Record.updates, 1);

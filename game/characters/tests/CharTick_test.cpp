@@ -538,9 +538,9 @@ TEST_F(CharTickTest, TheLoopSoundPlaysAtTheCentre) {
     GameObject* c = kit.Creature(0, 0.0f, 5.0f);
     c->loopSfx = 12;
     kit.Frame();
-    EXPECT_EQ(BlastApply_Record.rawCalls, 1);
-    EXPECT_EQ(BlastApply_Record.rawSound, 12);
-    EXPECT_EQ(BlastApply_Record.rawPosition.z, c->centre.z);
+    EXPECT_EQ(Sfx_RawRecord.calls, 1);
+    EXPECT_EQ(Sfx_RawRecord.sound, 12);
+    EXPECT_EQ(Sfx_RawRecord.position.z, c->centre.z);
 }
 
 }  // namespace

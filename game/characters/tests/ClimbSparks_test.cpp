@@ -138,7 +138,7 @@ TEST_F(ClimbSparksTest, PlayersNearARailFeelARumbleByTheirDistance) {
             continue;
         }
         EXPECT_EQ(Rumble_Record.padCalls, 1) << c.what;
-        EXPECT_EQ(Rumble_Record.pad, 2) << c.what;
+        EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(2)) << c.what;
         EXPECT_NEAR(Rumble_Record.strength, c.strength, 1e-3f) << c.what;
     }
 }

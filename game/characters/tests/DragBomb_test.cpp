@@ -124,7 +124,7 @@ TEST_F(DragBombTest, ABombAboutToBlowRumblesAndGivesOffTheLevelsDoomParticles) {
         DragBomb_Control(&ch);
         EXPECT_EQ(Rumble_Record.padCalls, c.shakes ? 1 : 0);
         if (c.shakes) {
-            EXPECT_EQ(Rumble_Record.pad, 1);
+            EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(1));
             EXPECT_GE(Rumble_Record.strength, 0.0f);
             EXPECT_LE(Rumble_Record.strength, 0.5f);
         }

@@ -437,9 +437,10 @@ TEST_F(FiguresTest, TheIceShakesMoreAsTheFreezeRunsOut) {
         ch->ctx.ctxCountdown = c.left;
         QoSeamsResetForTests();
         GameMessagesResetForTests();
+        Sfx_PlayRecord = {};
         Char_DrawExtras(ch);
         EXPECT_FLOAT_EQ(CharAdorn_Counters.lastShake, c.shake) << c.left;
-        EXPECT_EQ(QoSeamCalls("Sfx_Play"), 1);
+        EXPECT_EQ(Sfx_PlayRecord.calls, 1);
         EXPECT_EQ(GameMessagesActiveForTests(), 0);
     }
     // The ice grows in from nothing over its first 0.75 s.

@@ -77,7 +77,7 @@ TEST_F(GameObjectsTest, SysInitCarvesSixtyFourZeroedRecordsOrNothing) {
 TEST_F(GameObjectsTest, ClearTransientClearsTheWholeBlockAndNothingElse) {
     auto record = std::make_unique<GameObject>();
     GameObject& c = *record;
-    std::memset(&c, 0xAB, sizeof c);
+    std::memset(static_cast<void*>(&c), 0xAB, sizeof c);
     GameObject_ClearTransient(&c);
 
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&c);

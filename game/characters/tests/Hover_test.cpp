@@ -84,7 +84,7 @@ TEST_F(HoverTest, ASecondPressInNoStateDropsIntoAJump) {
     for (const auto& c : cases) {
         if (c.hasDropAnim && !CharModel_HasAnim(&model, kAnimHoverDown))
             Give({kAnimHoverDown});
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         Hovering();
         Hover_Toggle(&ch, kCharJumpButton, c.noDropAnim);
         EXPECT_EQ(ch.hoverPhase, 0) << c.name;
@@ -128,7 +128,7 @@ TEST_F(HoverTest, TheClassTwoEndLiftsWithTheDropAnimAndAddsItsSound) {
     for (const auto& c : cases) {
         if (c.hasDropAnim && !CharModel_HasAnim(&model, kAnimHoverDown))
             Give({kAnimHoverDown});
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         data.group = c.group;
         Hovering();
         ch.vel.y = -1.0f;

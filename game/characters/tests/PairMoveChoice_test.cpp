@@ -10,7 +10,6 @@
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/ItemFlight.h"
@@ -25,6 +24,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameSfx.h"
 #include "game/maths/gamemaths.h"
 #include "physics/collision/boxgeom.h"
 #include "physics/dynamics/pholmworld.h"
@@ -114,7 +114,7 @@ protected:
         GameObjectsResetForTests();
         PlayerSlotsResetForTests();
         CharCombatSeamsResetForTests();
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         CoinComboSeamsResetForTests();
         ItemFlagSeamsResetForTests();
         WareKitResetForTests();

@@ -12,7 +12,7 @@
 #include "game/characters/CharCombatSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharInteractions.h"
-#include "game/characters/CharSfxSeams.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoveChoice.h"
 #include "game/characters/PairMoves.h"
@@ -26,6 +26,7 @@
 #include "game/gizmos/TargetGizmoSeams.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/ScreenPointSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/GamePause.h"
 #include "game/maths/gamemaths.h"
@@ -120,7 +121,7 @@ protected:
         TargetGizmoSeamsResetForTests();
         CharChangeSeamsResetForTests();
         CharCombatSeamsResetForTests();
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         CharInteractionsResetForTests();
         CoinComboSeamsResetForTests();
         GameRandom_Reset();
@@ -462,6 +463,14 @@ TEST_F(SpecialMovePlayTest, TheDisarmTimerAndTheDoomedSoundComeOnce) {
     moves_[0].doomedSfx = 3;
     UseTable();
     Begin(10.0f);
+    // A victim seen this frame with a doomed voice of its own.
+    CharTypeData voiceData{};
+    std::fill(std::begin(voiceData.sounds), std::end(voiceData.sounds), int16_t(-1));
+    voiceData.sounds[kCharSoundDoomed] = 9;
+    CharTypeInfo voiceType{};
+    voiceType.gameData = &voiceData;
+    v_->type = &voiceType;
+    v_->drawnLastFrame = 1;
     v_->specialDisarmTimer = 0.07f;
     for (int32_t i = 0; i < 4; ++i) {
         v_->anim.frame = float(2 + i);  // passes frame 3 on the third update
@@ -471,6 +480,8 @@ TEST_F(SpecialMovePlayTest, TheDisarmTimerAndTheDoomedSoundComeOnce) {
     EXPECT_NE(v_->specialFlags & kSpecialStateDoomedSfx, 0u);
     EXPECT_EQ(CharSfx_Record.doomedSounds, 1);
     EXPECT_EQ(CharSfx_Record.attackShouts, 0);  // it had a doomed sound
+    EXPECT_EQ(GameSfx_Log.engineId, 9);
+    v_->type = nullptr;
 }
 
 TEST_F(SpecialMovePlayTest, TheThrowTimerThrowsTheVictimBeforeItsPartEnds) {

@@ -17,7 +17,6 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharModels.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoveChoice.h"
@@ -29,6 +28,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/pairmove_fixture.h"
 #include "game/gizmokinds/CoinComboSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
@@ -109,7 +109,7 @@ protected:
         CharContextIdsResetForTests();
         CharChangeSeamsResetForTests();
         CharCombatSeamsResetForTests();
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         CharInteractionsResetForTests();
         CoinComboSeamsResetForTests();
         CharAnimNames_Set(nullptr, nullptr);

@@ -148,6 +148,7 @@ TEST_F(ParachuteTest, WithoutALandingSplineTheChuteNeverOpens) {
     EXPECT_EQ(Sfx_PlayRecord.byId[kSfxChuteOpen], 1);
 
     // A spline type without splines of it is no better.
+    GameSfx_SetEngineId(kSfxChuteLoop, 7);
     for (int32_t type : {-1, kChuteSplines}) {
         Level_ParachuteSplineType = type;
         for (int32_t f = 0; f < 30; ++f)
@@ -156,9 +157,9 @@ TEST_F(ParachuteTest, WithoutALandingSplineTheChuteNeverOpens) {
         EXPECT_TRUE(Chuting(ch));
     }
     // The chute's loop sound plays on its handle every frame of the state.
-    EXPECT_EQ(Sfx_LoopRecord.byId[kSfxChuteLoop], 60);
-    EXPECT_EQ(Sfx_LoopRecord.starts, 1);
-    EXPECT_NE(ch->chuteSound, 0);
+    EXPECT_EQ(Sfx_PlayRecord.byId[kSfxChuteLoop], 60);
+    EXPECT_EQ(GameSfx_Log.engineId, 7);
+    EXPECT_EQ(GameSfx_Log.handle, &ch->chuteSound);
 }
 
 TEST_F(ParachuteTest, TheChuteOpensOverTheNearestLandingPointAndSteersToIt) {
@@ -234,13 +235,13 @@ TEST_F(ParachuteTest, AtTheLandingPointsHeightTheChuteLandsAndTheStateEnds) {
     EXPECT_NEAR(ch->ctx.ctxTimer, length, kNear);
     Parachute_Update(ch, length - 0.05f);
     EXPECT_TRUE(Chuting(ch));
-    const int32_t loops = Sfx_LoopRecord.byId[kSfxChuteLoop];
+    const int32_t loops = Sfx_PlayRecord.byId[kSfxChuteLoop];
     Parachute_Update(ch, kDt);
     EXPECT_FALSE(Chuting(ch));
     EXPECT_EQ(ch->actionKind, kChutePhaseDone);
-    EXPECT_EQ(ch->chuteSound, 0);
+    EXPECT_EQ(ch->chuteSound.serial, 0);
     EXPECT_EQ(ch->chuteTime, 0.0f);
-    EXPECT_EQ(Sfx_LoopRecord.byId[kSfxChuteLoop], loops);  // no loop once it has ended
+    EXPECT_EQ(Sfx_PlayRecord.byId[kSfxChuteLoop], loops);  // no loop once it has ended
     // Out of the state the step does nothing.
     ch->actionKind = kChutePhaseFalling;
     Parachute_Update(ch, kDt);

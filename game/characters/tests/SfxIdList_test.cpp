@@ -1,4 +1,5 @@
 #include "game/characters/SfxIdList.h"
+#include "game/interactions/GameSfx.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@ namespace {
 
 class SfxIdListTest : public ::testing::Test {
 protected:
-    void SetUp() override { SfxIdListResetForTests(); }
-    void TearDown() override { SfxIdListResetForTests(); }
+    void SetUp() override { GameSfxResetForTests(); }
+    void TearDown() override { GameSfxResetForTests(); }
     std::vector<int32_t> Ids() const { return {list.ids, list.ids + list.count}; }
     SfxIdList list{};
 };
@@ -66,15 +67,15 @@ TEST_F(SfxIdListTest, GameSoundsAddTheirEngineSample) {
     GameSfx_SetEngineId(284, 0);
     GameSfx_SetEngineId(285, 5);  // outside the table: ignored
     GameSfx_SetEngineId(-1, 6);
-    EXPECT_EQ(GameSfx_EngineId(7), 42);
-    EXPECT_EQ(GameSfx_EngineId(284), 0);
+    EXPECT_EQ(Sfx_ToEngineId(7), 42);
+    EXPECT_EQ(Sfx_ToEngineId(284), 0);
     for (const int32_t gameSfx : {8, 285, -1, -100})
-        EXPECT_EQ(GameSfx_EngineId(gameSfx), -1) << gameSfx;
+        EXPECT_EQ(Sfx_ToEngineId(gameSfx), -1) << gameSfx;
     for (const int32_t gameSfx : {7, 8, 284, 285, -1, 7})
         Sfx_AddUniqueEngineId(&list, gameSfx);
     EXPECT_EQ(Ids(), (std::vector<int32_t>{42, 0}));
     GameSfx_SetEngineId(7, -1);  // removed again
-    EXPECT_EQ(GameSfx_EngineId(7), -1);
+    EXPECT_EQ(Sfx_ToEngineId(7), -1);
     Sfx_AddUniqueEngineId(nullptr, 284);
 }
 

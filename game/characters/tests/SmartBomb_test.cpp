@@ -87,7 +87,7 @@ TEST_F(SmartBombTest, TwoSecondsOfChargeSetOffTheBlastAroundTheVehicle) {
     EXPECT_EQ(Sfx_PlayRecord.sound, kSmartBombSound);
     // Every 0.2 s step of the charge below 2 s ticks the pad.
     EXPECT_EQ(Rumble_Record.tickCalls, 9);
-    EXPECT_EQ(Rumble_Record.tickPad, 2);
+    EXPECT_EQ(Rumble_Record.tickPad, Player_RumblePad(2));
     EXPECT_EQ(Rumble_Record.ticks, 2);
 }
 

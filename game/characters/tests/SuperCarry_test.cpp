@@ -14,7 +14,6 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharStateSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"
@@ -32,6 +31,7 @@
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/Wares.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
 #include "physics/dynamics/tests/world_support.h"
@@ -114,7 +114,7 @@ struct SuperCarryScene {
         GizmoPlugSeamsResetForTests();
         CharStateSeamsResetForTests();
         CharContextsResetForTests();
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         HintSystemResetForTests();
         CharInteractionsResetForTests();
         CharActionSeamsResetForTests();

@@ -255,7 +255,7 @@ TEST_F(TorpedoRackTest, ALaunchRequestNeedsEveryConditionAndThenSoundsRumblesAnd
         if (k.fires) {
             EXPECT_EQ(Sfx_PlayRecord.sound, kTorpedoLaunchSound);
             EXPECT_FLOAT_EQ(Sfx_PlayRecord.position.y, 2.5f);
-            EXPECT_EQ(Rumble_Record.pad, 10);
+            EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(10));
             EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.25f);
             EXPECT_EQ(Rumble_Record.ticks, 2);
             EXPECT_FLOAT_EQ(c->torpedoReload, 0.75f);

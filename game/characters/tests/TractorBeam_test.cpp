@@ -116,11 +116,11 @@ TEST_F(TractorBeamTest, ATouchingCreatureIsHitEveryFrameAndThePadRumbles) {
         TractorBeam_Update(vehicle);
         EXPECT_TRUE(q->frameFlags & kHitsFrameHurt) << "hit this frame";
         EXPECT_EQ(Rumble_Record.padCalls, frame);
-        EXPECT_EQ(BlastApply_Record.weakCalls, frame);
+        EXPECT_EQ(Rumble_Record.weakCalls, frame);
     }
-    EXPECT_EQ(Rumble_Record.pad, 2);
+    EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(2));
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.5f);
-    EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
+    EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
     EXPECT_FALSE(q->ctx.contextId == CharContextId_Disorientate) << "hit, not pulled";
 }
 

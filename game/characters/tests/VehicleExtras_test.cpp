@@ -62,7 +62,7 @@ TEST_F(VehicleExtrasTest, TheScrapeGrowsLouderWithTheSpeedIntoTheWallAndRumblesA
         }
         EXPECT_EQ(Rumble_Record.tickCalls, c.ticks ? 1 : 0);
         if (c.ticks) {
-            EXPECT_EQ(Rumble_Record.tickPad, 1);
+            EXPECT_EQ(Rumble_Record.tickPad, Player_RumblePad(1));
             EXPECT_EQ(Rumble_Record.ticks, c.ticks);
         }
     }

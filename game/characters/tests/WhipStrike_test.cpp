@@ -445,7 +445,7 @@ TEST_F(WhipStrikeTest, ImpactsOnObjectsByMode) {
         EXPECT_FALSE(In(w, CharContextId_Whip)) << c.what;
         EXPECT_EQ(b.blownUp != 0, c.broken) << c.what;
         EXPECT_EQ((b.struck & 0x4) != 0, c.whippedMark) << c.what;
-        EXPECT_EQ(BlastApply_Record.weakCalls, c.weakRumbles) << c.what;
+        EXPECT_EQ(Rumble_Record.weakCalls, c.weakRumbles) << c.what;
         EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxHit], c.hitSounds) << c.what;
         EXPECT_EQ(Sfx_PlayRecord.byId[kWhipSfxMiss], c.missSounds) << c.what;
     }

@@ -253,15 +253,15 @@ TEST_F(ZapperTest, TheStrikeComesAtKeyFrameZeroAndKnocksTheTargetOut) {
     Zapping(&t, 9.0f);
     Zapper_Update(&Z(), 0, 0);
     EXPECT_FALSE(Z().ctx.ctxBits & kZapFlagStruck);
-    EXPECT_EQ(BlastApply_Record.weakCalls, 0);
+    EXPECT_EQ(Rumble_Record.weakCalls, 0);
     Shows(Z(), kZapEm, 10.0f);
     Zapper_Update(&Z(), 0, 0);
     EXPECT_TRUE(Z().ctx.ctxBits & kZapFlagStruck);
     EXPECT_TRUE(In(t, CharContextId_Deactivated)) << "knocked out";
-    EXPECT_EQ(BlastApply_Record.weakCalls, 2) << "the zapper's rumble and the knock-out's";
+    EXPECT_EQ(Rumble_Record.weakCalls, 2) << "the zapper's rumble and the knock-out's";
     // Once only.
     Zapper_Update(&Z(), 0, 0);
-    EXPECT_EQ(BlastApply_Record.weakCalls, 2);
+    EXPECT_EQ(Rumble_Record.weakCalls, 2);
 }
 
 TEST_F(ZapperTest, WithoutAHitKeyFrameTheZapCountsAsStruckSilently) {
@@ -271,7 +271,7 @@ TEST_F(ZapperTest, WithoutAHitKeyFrameTheZapCountsAsStruckSilently) {
     Zapping(&t, 5.0f);
     Zapper_Update(&Z(), 0, 0);
     EXPECT_TRUE(Z().ctx.ctxBits & kZapFlagStruck);
-    EXPECT_EQ(BlastApply_Record.weakCalls, 0);
+    EXPECT_EQ(Rumble_Record.weakCalls, 0);
     EXPECT_EQ(Sfx_PlayRecord.calls, 0) << "no strike sound";
     EXPECT_EQ(CharEffectSeams_Record.effects, 0) << "no hit effect";
     EXPECT_EQ(DynLight_Record.switches, 1) << "the beam still shows";
@@ -316,9 +316,9 @@ TEST_F(ZapperTest, AMissFiresTheMissEffectAndBeamsIntoTheAir) {
     Zapping(nullptr, 12.0f);
     Zapper_Update(&Z(), 0, 0);
     EXPECT_EQ(CharEffectSeams_Record.lastType, 6);
-    EXPECT_EQ(BlastApply_Record.weakCalls, 1);
-    EXPECT_EQ(BlastApply_Record.weakPad, 0) << "the zapper's pad";
-    EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
+    EXPECT_EQ(Rumble_Record.weakCalls, 1);
+    EXPECT_EQ(Rumble_Record.weakPad, Player_RumblePad(0)) << "the zapper's pad";
+    EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
     ASSERT_EQ(QoLightningCount, 1);
     const QoLightningBolt& b = QoLightningQueue[0];
     EXPECT_NEAR(b.end[2], 0.288f, 0.1f) << "ahead of the zapper";

@@ -6,11 +6,11 @@
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/interactions/GameSfx.h"
 
 #include <initializer_list>
 
@@ -49,7 +49,7 @@ protected:
     void TearDown() override {
         CharContextIdsResetForTests();
         CharContextsResetForTests();
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         GameFrameTime = 1.0f / 60.0f;
         CharAnimFixture::TearDown();
     }

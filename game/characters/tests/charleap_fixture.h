@@ -11,7 +11,6 @@
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeap.h"
 #include "game/characters/CharLeapSeams.h"
-#include "game/characters/CharSfxSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GripSeams.h"
 #include "game/characters/PlayerSlots.h"
@@ -20,6 +19,7 @@
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/flow/GameCamera.h"
 #include "game/hud/HintSystem.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/BlastRing.h"
 #include "game/progress/SlamDebrisSeams.h"
 
@@ -130,7 +130,7 @@ protected:
         SlamDebrisSeamsResetForTests();
         CharContextIdsResetForTests();
         CharContextsResetForTests();
-        CharSfxSeamsResetForTests();
+        GameSfxResetForTests();
         CharInteractionsResetForTests();
         HintSystemResetForTests();
         BlastRingResetForTests();

@@ -15,7 +15,6 @@
 #include "game/characters/CarryTestSeams.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharRecords.h"
-#include "game/characters/EngineSfxSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamera.h"
@@ -25,6 +24,7 @@
 #include "game/frontend/ExtrasSeams.h"
 #include "game/frontend/ScreenCallbacks.h"
 #include "game/gizmos/ItemHookSlots.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/LevelCallbacks.h"
 #include "game/levels/LevelSeams.h"
@@ -86,7 +86,7 @@ protected:
         ItemHooksResetForTests();
         ItemHookSlotsResetForTests();
         CarryTestSeamsResetForTests();
-        EngineSfxSeamsResetForTests();
+        GameSfxResetForTests();
         WorldLightSeamsResetForTests();
         BlastRingResetForTests();
         EmitterCallsResetForTests();
@@ -172,8 +172,8 @@ TEST_F(ItemHooksTest, FireFlickerReachesItsTargetsAndDrawsNewOnes) {
 
 TEST_F(ItemHooksTest, LoopSoundNeedsTimeOrNoAllowanceAndAHolderForLandingKinds) {
     kind.loopSound = 300;
-    int32_t params = 0;
-    kind.loopSoundParams = &params;
+    SoundHandle handle;
+    kind.loopSoundHandle = &handle;
     struct Case {
         bool withMatrix;
         int16_t sound;
@@ -193,7 +193,7 @@ TEST_F(ItemHooksTest, LoopSoundNeedsTimeOrNoAllowanceAndAHolderForLandingKinds) 
         {true, 300, 1.0f, 5.0f, 0x40, true, false, true},    // ... with a carry record
     };
     for (const Case& c : cases) {
-        EngineSfxSeamsResetForTests();
+        GameSfxResetForTests();
         kind.loopSound = c.sound;
         kind.allowance = c.allowance;
         kind.flags = c.flags;
@@ -203,12 +203,12 @@ TEST_F(ItemHooksTest, LoopSoundNeedsTimeOrNoAllowanceAndAHolderForLandingKinds) 
         EXPECT_EQ(Sfx_EngineRecord.calls, c.plays ? 1 : 0) << int(&c - cases);
         if (c.plays) {
             EXPECT_EQ(Sfx_EngineRecord.sound, 300);
-            EXPECT_EQ(Sfx_EngineRecord.params, &params);
+            EXPECT_EQ(Sfx_EngineRecord.handle, &handle);
             EXPECT_EQ(Sfx_EngineRecord.position.y, 2.0f);
         }
     }
     // Nothing at all without a kind.
-    EngineSfxSeamsResetForTests();
+    GameSfxResetForTests();
     ItemHook_SoundAndLight(nullptr, nullptr, nullptr, nullptr, &matrix, 1.0f, 0);
     EXPECT_EQ(Sfx_EngineRecord.calls, 0);
 }

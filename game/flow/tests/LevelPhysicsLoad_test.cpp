@@ -27,7 +27,6 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
 #include "dovidaz/Sound/SoundSample.h"
-#include "game/characters/EngineSfxSeams.h"
 #include "game/flow/WorldInfoLoad.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/tests/levelload_fixture.h"
@@ -35,6 +34,7 @@
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/LevelProp.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
@@ -314,7 +314,7 @@ TEST_F(LevelPhysicsLoadTest, ALevelsSetIsRegisteredAndItsSoundsFollowTheirSpecia
     Replace("levels/yardlet/ZuboSets.txt", "level Yardlet\n");
     LevelBorrowResetForTests();  // the sets' names count from 0
     ObjectSfxResetForTests();
-    EngineSfxSeamsResetForTests();
+    GameSfxResetForTests();
     std::unique_ptr<SoundInterface> sounds;
     if (!g_soundInterface) {
         sounds = std::make_unique<SoundInterface>();
@@ -372,7 +372,7 @@ TEST_F(LevelPhysicsLoadTest, ALevelsSetIsRegisteredAndItsSoundsFollowTheirSpecia
     world.sfxSlot = nullptr;
     sets->Destroy();
     world.zuboSets = nullptr;
-    EngineSfxSeamsResetForTests();
+    GameSfxResetForTests();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "game/flow/LevelSoundList.h"
 
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
+#include "game/flow/LoadPerm.h"
 #include "game/flow/tests/LevelSoundTestSupport.h"
 #include "game/gizmos/gizmomanager.h"
 #include "game/gizmos/tests/gizset_support.h"
@@ -389,10 +391,17 @@ TEST_F(LevelSfxFileTest, PresentCharacterTypesAddTheirSoundsInTypeOrder) {
     s[3].firstSlots[0] = 1452;
     s[3].flags = kCharSound170;
     const CharTypeSounds* byType[4] = {&s[0], &s[1], &s[2], &s[3]};
-    const int32_t beep[4] = {114, 0, 0, 0};
+    // Type 0 is a car with a horn (game sound 114).
+    CharTypeData carData{};
+    std::fill(std::begin(carData.sounds), std::end(carData.sounds), int16_t(-1));
+    carData.abilities = 0x100000;  // "car_wheels"
+    types[0].gameData = &carData;
+    CharTypeInfo* const savedTypes = PermCharTypes;
+    const int32_t savedTypeCount = PermCharTypeCount;
+    PermCharTypes = types;
+    PermCharTypeCount = 4;
     const uint8_t droppings[4] = {1, 0, 0, 0};
     CharSound_Answers.sounds = byType;
-    CharSound_Answers.beepSfx = beep;
     CharSound_Answers.makesDroppings = droppings;
     CharSound_Answers.typeCount = 4;
 
@@ -422,6 +431,8 @@ TEST_F(LevelSfxFileTest, PresentCharacterTypesAddTheirSoundsInTypeOrder) {
                                            1452,
                                            G(170)};
     EXPECT_EQ(std::vector<int32_t>(at + 1, ids.end()), expected);
+    PermCharTypes = savedTypes;
+    PermCharTypeCount = savedTypeCount;
 
     // A slot number past the model slots is not followed.
     slots[3] = 3;

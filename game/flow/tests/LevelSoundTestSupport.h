@@ -16,6 +16,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/DisplaySoundSeams.h"
 #include "game/gizmos/GizmoSoundSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/LevelSoundSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressSeams.h"
@@ -46,7 +47,7 @@ protected:
     }
     static void ResetSources() {
         SoundInterfaceResetForTests();
-        SfxIdListResetForTests();
+        GameSfxResetForTests();
         GizmoSoundSeamsResetForTests();
         CutsceneSoundSeamsResetForTests();
         ProgressSoundSeamsResetForTests();

@@ -53,8 +53,8 @@ const Calls kLevelUpdateRunning = {
     // d-h
     "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
     "LevelSfx_Step",
-    // the life step: the crate of SetUp opens
-    "Effects_FireNamed", "Effects_FireNamed", "Sfx_Play", "Rumble_AllPlayers",
+    // the life step: the crate of SetUp opens (its sound and rumble note nothing)
+    "Effects_FireNamed", "Effects_FireNamed",
     // the characters' frame (no character in the level)
     "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets", "FightGroups_Update",
     "Doors_Update", "Footprints_Update", "Players_EndFrame", "Chars_CreatureAttackFollowUp",

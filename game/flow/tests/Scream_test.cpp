@@ -392,7 +392,7 @@ TEST_F(ScreamTest, WithoutTheSonarExtraNoCharacterIsHitButObjectsBreak) {
     Scream_Update(nullptr, me);
     EXPECT_EQ(g_screamStuns.stuns, 0);
     EXPECT_EQ(object.hits, 1);
-    EXPECT_EQ(Rumble_Record.tickPad, 1);
+    EXPECT_EQ(Rumble_Record.tickPad, Player_RumblePad(1));
     EXPECT_EQ(Rumble_Record.ticks, 2);
     EXPECT_EQ(Hint_ShowRecord.hint, 12);
     // A screamer that no player controls shows no hint.

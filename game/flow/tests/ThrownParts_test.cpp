@@ -452,7 +452,7 @@ TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
         EXPECT_EQ(c.lastAttacker, k.hits ? attacker : nullptr);
         EXPECT_EQ(c.deadKind, k.kills ? 1 : 0);
         if (k.padCalls) {
-            EXPECT_EQ(Rumble_Record.pad, 1);
+            EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(1));
             EXPECT_FLOAT_EQ(Rumble_Record.strength, kPartShieldRumble);
         }
     }
@@ -707,7 +707,7 @@ TEST_F(ThrownPartsTest, DeflectionsNotAimedSpreadAboutTheDeflectorsFacing) {
             EXPECT_LE(v.y, 6.0f * std::sin(5461.0f / 65536.0f * 6.2831853f) + 1e-3f);
             const int yaw = QoATan2Ang(v.x, v.z);
             EXPECT_LE(std::abs(QoAngleDiff(yaw, 0x4000)), kPartDeflectSpread + 2);
-            EXPECT_EQ(Rumble_Record.pad, 1);
+            EXPECT_EQ(Rumble_Record.pad, Player_RumblePad(1));
             EXPECT_FLOAT_EQ(Rumble_Record.strength, kPartDeflectRumble);
             EXPECT_EQ(CharPart_SeamRecord.reactions, 0);
         }

@@ -128,13 +128,13 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
 
     // The level has started: the clock is hidden until its parent fires.
     EXPECT_FALSE(clock->flags & kGizmoVisible);
-    EXPECT_EQ(BlastApply_Record.rawCalls, 0);
+    EXPECT_EQ(Sfx_RawRecord.calls, 0);
     EXPECT_EQ(LASeam_Last("ObstacleGizmo_PlayForward"), nullptr);
 
     GizFlow_Update(graph);
     EXPECT_TRUE(start->flags & kFlowDone);
-    EXPECT_EQ(BlastApply_Record.rawCalls, 1);
-    EXPECT_EQ(BlastApply_Record.rawSound, g_soundInterface->FindSample("thud"));
+    EXPECT_EQ(Sfx_RawRecord.calls, 1);
+    EXPECT_EQ(Sfx_RawRecord.sound, g_soundInterface->FindSample("thud"));
     const LASeamCall* played = LASeam_Last("ObstacleGizmo_PlayForward");
     ASSERT_NE(played, nullptr);
     EXPECT_EQ(played->target, gate);
@@ -143,7 +143,7 @@ TEST_F(YardFlowTest, TheStartBoxKnocksPlaysTheGateAndShowsTheClock) {
 
     // Fired once: a later pass does it all no more.
     GizFlow_Update(graph);
-    EXPECT_EQ(BlastApply_Record.rawCalls, 1);
+    EXPECT_EQ(Sfx_RawRecord.calls, 1);
 }
 
 // Six seconds of the yard at 30 frames a second: the knock at the start,
@@ -157,12 +157,12 @@ TEST_F(YardFlowTest, TheClockChimesOnceAfterFiveSeconds) {
     for (int32_t frame = 1; frame <= 180; ++frame) {
         Gizmos_Update(world.gizmos, &world, kFrame);
         GizFlow_Update(world.gizFlow);
-        if (BlastApply_Record.rawCalls > 1 && chimeFrame < 0)
+        if (Sfx_RawRecord.calls > 1 && chimeFrame < 0)
             chimeFrame = frame;
     }
-    EXPECT_EQ(BlastApply_Record.rawCalls, 2) << "the knock and one chime";
+    EXPECT_EQ(Sfx_RawRecord.calls, 2) << "the knock and one chime";
     EXPECT_NEAR(chimeFrame, 151, 1) << "5 s after the clock started in the first frame";
-    const int32_t chime = BlastApply_Record.rawSound;
+    const int32_t chime = Sfx_RawRecord.sound;
     EXPECT_TRUE(chime == g_soundInterface->FindSample("thud") ||
                 chime == g_soundInterface->FindSample("thud_soft"));
     int32_t fired = 0;

@@ -601,7 +601,7 @@ TEST_F(WareButtonsTest, StrikeModeFollowsTheTargetAndTheMasks) {
         EXPECT_EQ(ch->itemTargetChar, victim);
         EXPECT_EQ(ch->itemFlagWord, 0u);
         EXPECT_TRUE(records[0].flags & kCarryBusy);
-        EXPECT_EQ(CharStrike_Record.swordSounds, 1);
+        EXPECT_EQ(CharSfx_Record.swordSounds, 1);
     }
 }
 

@@ -852,9 +852,9 @@ TEST_F(WareDeedsTest, AnItemStrikeOnADestructibleMarksItStruckAndShakesThePlayer
     EXPECT_EQ(BlowUp_HitByItem(&d, ch.get(), &record, nullptr, 1), 1);
     EXPECT_EQ(d.hits, 1);
     EXPECT_EQ(d.struck, 1);
-    EXPECT_EQ(BlastApply_Record.rawSound, 77);
-    EXPECT_EQ(BlastApply_Record.weakPad, 1);
-    EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
+    EXPECT_EQ(Sfx_RawRecord.sound, 77);
+    EXPECT_EQ(Rumble_Record.weakPad, Player_RumblePad(1));
+    EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
     EXPECT_FLOAT_EQ(Rumble_Record.strength, 0.5f);
     // A throw hit (flags 2) counts without marking; a refusal hits nothing.
     BlowUp t;

@@ -182,7 +182,7 @@ TEST_F(WareTossTest, AThrowWithoutTargetGoesAlongTheHeadingWithItsSoundAndOneFra
     EXPECT_EQ(Sfx_PlayRecord.calls, 1);
     EXPECT_EQ(Sfx_PlayRecord.sound, 154);
     EXPECT_EQ(Rumble_Record.tickCalls, 1);
-    EXPECT_EQ(Rumble_Record.tickPad, 1);
+    EXPECT_EQ(Rumble_Record.tickPad, Player_RumblePad(1));
     EXPECT_EQ(Rumble_Record.ticks, 1);
 }
 

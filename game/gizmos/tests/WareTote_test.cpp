@@ -302,7 +302,7 @@ TEST_F(WareToteTest, PutAwayOfARecordNotInHandChangesNothing) {
         EXPECT_EQ(std::memcmp(&before, r, sizeof before), 0);
         EXPECT_EQ(ch()->carrySaved, nullptr);
     }
-    EXPECT_EQ(BlastApply_Record.rawCalls, 0);
+    EXPECT_EQ(Sfx_RawRecord.calls, 0);
     // Every put-away that goes ahead sounds once, animated or not.
     for (int32_t mode : {0, 2}) {
         SCOPED_TRACE(mode);
@@ -311,8 +311,8 @@ TEST_F(WareToteTest, PutAwayOfARecordNotInHandChangesNothing) {
         CarriedItem* r = Take(club, 1);
         ASSERT_EQ(r->state, kCarryHeld);
         EXPECT_EQ(Char_PutAwayItem(ch(), r, mode, 0, 1), 1);
-        EXPECT_EQ(BlastApply_Record.rawCalls, 1);
-        EXPECT_EQ(BlastApply_Record.rawSound, 41);
+        EXPECT_EQ(Sfx_RawRecord.calls, 1);
+        EXPECT_EQ(Sfx_RawRecord.sound, 41);
         EXPECT_EQ(r->state, mode == 2 ? kCarryPuttingAway : kCarryStowed);
         EXPECT_EQ(ch()->carrySaved, r);
     }
@@ -559,7 +559,7 @@ TEST_F(WareToteTest, APlayersHoldTimerPutsTheItemAwayAtZero) {
     Char_UpdateCarriedItems(ch());
     EXPECT_EQ(r->state, kCarryHeld);
     Char_UpdateCarriedItems(ch());
-    EXPECT_EQ(BlastApply_Record.rawCalls, 1) << "put away";
+    EXPECT_EQ(Sfx_RawRecord.calls, 1) << "put away";
     EXPECT_EQ(r->holdTimer, 0.0f);
     // Not in the item state (nothing runs the animation), so the next update
     // finishes the put-away.

@@ -150,18 +150,18 @@ TEST_F(BlastRingTest, BlastRumbleByKind) {
     EXPECT_EQ(Rumble_Record.allCalls, 1);
     EXPECT_EQ(Rumble_Record.allStrength, 0.5f);
     EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, 0.2f);
-    EXPECT_EQ(BlastApply_Record.weakCalls, 0);
+    EXPECT_EQ(Rumble_Record.weakCalls, 0);
 
     BlastRecord* owned = Blasts_Add(&at, 1.0f, 1.0f, &owner, 0, 0x2, 1);
     Blast_Rumble(owned);
-    EXPECT_EQ(BlastApply_Record.weakCalls, 1);
-    EXPECT_EQ(BlastApply_Record.weakPad, 1);
-    EXPECT_EQ(BlastApply_Record.weakValue, 0.1f);
+    EXPECT_EQ(Rumble_Record.weakCalls, 1);
+    EXPECT_EQ(Rumble_Record.weakPad, Player_RumblePad(1));
+    EXPECT_EQ(Rumble_Record.weakSeconds, 0.1f);
 
     BlastRecord* ownerless = Blasts_Add(&at, 1.0f, 1.0f, nullptr, 0, 0x2, 1);
     Blast_Rumble(ownerless);
     Blast_Rumble(nullptr);
-    EXPECT_EQ(BlastApply_Record.weakCalls, 1);
+    EXPECT_EQ(Rumble_Record.weakCalls, 1);
     EXPECT_EQ(Rumble_Record.allCalls, 1);
 }
 
@@ -201,7 +201,7 @@ TEST_F(BlastRingTest, ANonPlayerOwnerGivesNoPadRumble) {
     GameObject monster{};
     monster.playerIndex = -1;
     Blast_Rumble(Blasts_Add(&at, 1.0f, 1.0f, &monster, 0, 0x2, 1));
-    EXPECT_EQ(BlastApply_Record.weakCalls, 0);
+    EXPECT_EQ(Rumble_Record.weakCalls, 0);
 }
 
 }  // namespace

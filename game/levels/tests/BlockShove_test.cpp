@@ -339,13 +339,13 @@ TEST_F(ShoveTest, APlayerPusherFeelsTheTargetComplete) {
     GizmoPushblock block;
     block.pusher = &pusher;
     GizmoPushblock_CompleteTarget(&block, 0);
-    EXPECT_EQ(QoSeamCalls("Rumble_PadWeak"), 1) << "every pusher's pad rumbles";
-    EXPECT_EQ(BlastApply_Record.weakPad, 1);
-    EXPECT_FLOAT_EQ(BlastApply_Record.weakValue, 0.1f);
+    EXPECT_EQ(Rumble_Record.weakCalls, 1) << "every pusher's pad rumbles";
+    EXPECT_EQ(Rumble_Record.weakPad, Player_RumblePad(1));
+    EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
     EXPECT_EQ(GameCam_Main.judderAmplitude, 0.0f) << "only a player's camera judders";
     pusher.charFlags = kCharFlagPlayerControlled;
     GizmoPushblock_CompleteTarget(&block, 1);
-    EXPECT_EQ(QoSeamCalls("Rumble_PadWeak"), 2);
+    EXPECT_EQ(Rumble_Record.weakCalls, 2);
     EXPECT_NE(GameCam_Main.judderAmplitude, 0.0f);
 }
 

@@ -20,12 +20,12 @@
 #include "dovidaz/Sound/SoundInterface.h"
 #include "dovidaz/Sound/SoundInternal.h"
 #include "dovidaz/Sound/SoundSample.h"
-#include "game/characters/EngineSfxSeams.h"
 #include "game/characters/SfxIdList.h"
 #include "game/flow/LevelSoundList.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/PropClip.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/tests/SfxFileWriter.h"
 
 namespace {
@@ -55,7 +55,7 @@ class ObjectSfxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ObjectSfxResetForTests();
-        EngineSfxSeamsResetForTests();
+        GameSfxResetForTests();
         SoundInterfaceResetForTests();
         ASSERT_TRUE(FrameworkArenaTake(&frameworkArena, 0x200000));
         ASSERT_TRUE(FrameworkMemoryStartUp(&pool, &frameworkArena.cursor, &frameworkArena.end,
@@ -77,7 +77,7 @@ protected:
         std::free(reinterpret_cast<void*>(frameworkArena.base));
         ObjectSfxResetForTests();
         SoundInterfaceResetForTests();
-        EngineSfxSeamsResetForTests();
+        GameSfxResetForTests();
         g_binFileSwap = 0;
     }
     void AddSample(const char* name, bool loops) {
@@ -417,7 +417,7 @@ TEST_F(ObjectSfxTest, AnimatedObjectsPlaySoundsAsTheirTimePassesTriggerTimes) {
     };
     for (const Case& c : cases) {
         ObjectSfxResetForTests();
-        EngineSfxSeamsResetForTests();
+        GameSfxResetForTests();
         Rewind();
         SfxFileWriter w;
         w.groups = {{"Door", 0, {{"clank", c.flags, c.timeB, 0}}}};

@@ -10,13 +10,13 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharInteractions.h"
-#include "game/characters/EngineSfxSeams.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/tests/LevelSoundTestSupport.h"
 #include "game/gizmos/GizmoLookup.h"
 #include "game/gizmos/tests/gizset_support.h"
+#include "game/interactions/GameSfx.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ protected:
         CharActionSeamsResetForTests();
         CharInteractionsResetForTests();
         BlastApplySeamsResetForTests();
-        EngineSfxSeamsResetForTests();
+        GameSfxResetForTests();
         GizmoLookupResetForTests();
         GameObjects = chars.get();
         NumGameObjects = 2;
@@ -220,10 +220,10 @@ TEST_F(PulseHazardsTest, TimerSwitchesOnAndOffWithSoundsAndVisibility) {
         EXPECT_EQ(bool(QoSpecialIsVisible(&p.special)), expected[f]) << "frame " << f;
     }
     // Two switches on, two off; each starts its loop with its handle.
-    EXPECT_EQ(BlastApply_Record.rawCalls, 4);
+    EXPECT_EQ(Sfx_RawRecord.calls, 4);
     EXPECT_EQ(Sfx_EngineRecord.calls, 4);
     EXPECT_EQ(Sfx_EngineRecord.sound, 3);
-    EXPECT_EQ(Sfx_EngineRecord.params, &p.offLoopHandle);
+    EXPECT_EQ(Sfx_EngineRecord.handle, &p.offLoopHandle);
 }
 
 TEST_F(PulseHazardsTest, ThePulsesGizmoIsFoundAtResetAndAShownGizmoLetsItRun) {

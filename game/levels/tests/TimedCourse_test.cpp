@@ -19,6 +19,7 @@
 #include "game/gizmos/tests/gizset_support.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/hud/GameMessages.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/leveldata.h"
 
@@ -387,7 +388,7 @@ TEST_F(GateRaceTest, TheTimerIsDrawnOnlyInGateRaceLevels) {
     GateRaces_CollectSounds(&list);
     GateRaces_CollectSounds(&list);
     EXPECT_EQ(list.count, 2);
-    SfxIdListResetForTests();
+    GameSfxResetForTests();
 }
 
 }  // namespace
