@@ -643,6 +643,27 @@ void QoMusicSetMasterVolume(QoMusicPlayer* p, float volume) {
         p->masterVolume = MusicPlayerClamp01(volume);
 }
 
+void QoMusicSetSlotTrack(QoMusicPlayer* p, int32_t slot, int32_t track) {
+    const int32_t k = MusicPlayerKindIndex(slot);
+    if (!p || !p->bank || k < 0)
+        return;
+    QoMusicTrack* found = nullptr;
+    for (int32_t i = 0; track >= 0 && p->tracks && i < p->trackCount && !found; ++i) {
+        if (!p->tracks[i].path[0])
+            break;  // the table ends at its first empty record
+        if (p->tracks[i].sample[0] == track)
+            found = &p->tracks[i];
+    }
+    p->bank->byKind[k] = found;
+}
+
+int32_t QoMusicGetSlotTrack(const QoMusicPlayer* p, int32_t slot, int32_t) {
+    const QoMusicTrack* t = p ? p->FindTrack(slot) : nullptr;
+    return t && t->sample[0] >= 0 ? t->sample[0] : -1;
+}
+
+int32_t QoMusicReadyNotify(int32_t) { return 0; }
+
 void QoMusicSetKindVolumes(QoMusicPlayer* p, int32_t mask, float volume) {
     if (!p)
         return;

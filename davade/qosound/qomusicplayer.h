@@ -189,6 +189,15 @@ bool QoMusicStop(QoMusicPlayer* player, int32_t id, uint32_t flags);
 void QoMusicSetVolume(QoMusicPlayer* player, float volume, float time);
 void QoMusicSetMasterVolume(QoMusicPlayer* player, float volume);
 void QoMusicSetKindVolumes(QoMusicPlayer* player, int32_t kindMask, float volume);
+// Music slots: a kind value (1, 2, 4, 8, 16, 32) whose current track the game
+// redirects. The setter makes the configured track whose first sample is
+// `track` the slot's current track (-1, or a sample no track has: none); the
+// query answers the slot's track sample, -1 when it has none (or without a
+// bank). QoMusicPlay (player, slot) then plays it.
+void QoMusicSetSlotTrack(QoMusicPlayer* player, int32_t slot, int32_t track);
+int32_t QoMusicGetSlotTrack(const QoMusicPlayer* player, int32_t slot, int32_t unused);
+// Told whether the game's music is ready; nothing listens (answers 0).
+int32_t QoMusicReadyNotify(int32_t ready);
 // The global player's duck level, 1 without one.
 float QoMusicGetDuckLevel();
 // 1, or 0 without a bank or such a track; negative seconds give 0.

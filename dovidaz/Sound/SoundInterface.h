@@ -189,8 +189,9 @@ public:
     QoMusicPlayer musicPlayer;
     void* musicBlock = nullptr;  // the music configuration's memory
     int32_t musicTrackCount = 0;
-    float sfxVolume = 1.0f;
+    float sfxVolume = 1.0f;  // the sound-effect scale 0 to 1
     float musicVolume = 1.0f;
+    float masterScale = 1.0f;  // scales every sound effect with sfxVolume
     uint32_t baseResident[kSoundSetWords] = {};
     uint32_t wanted[kSoundSetWords] = {};
     CSListHeader<SoundUsedSet> usedSets;

@@ -110,7 +110,7 @@ void SoundObject::EnsureRate() {
 
 void SoundObject::Update(float dt) {
     const SoundInterface* si = g_soundInterface;
-    float v = float(volume) * (si ? si->sfxVolume : 1.0f);
+    float v = float(volume) * (si ? si->sfxVolume * si->masterScale : 1.0f);
     if (QoSoundIsOff())
         v = 0.0f;
     float nearDist = sample.nearDist;

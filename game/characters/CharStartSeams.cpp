@@ -32,11 +32,6 @@ bool Char_SetAIState(GameObject* character, const char* state) {
     return character && AIScriptInst_SetState(AISys_Get(), character, &character->ai, state) != 0;
 }
 
-void SoundOptions_ApplyRecord(const SaveOptions* options) {
-    QoSeamCall("SoundOptions_ApplyRecord");
-    CharStart_Record.soundOptions = options;
-}
-
 #define CHARSTARTSEAMS_STEP(name) \
     void name() { QoSeamCall(#name); }
 CHARSTARTSEAMS_STEP(PartyRoster_LevelRefresh)

@@ -46,10 +46,6 @@ void Chars_RefreshStates();
 void CharLinks_Refresh();
 void CharLinks_Start();
 
-// ---- Sound --------------------------------------------------------------------------
-// The save's options record applied to the level's sound.
-void SoundOptions_ApplyRecord(const SaveOptions* options);
-
 struct CharStartRecord {
     int32_t taggingValue = -1;  // the last PlayerTagging_Reset value
     const ControlScriptSet* hitScripts = nullptr;

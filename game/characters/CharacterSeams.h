@@ -54,8 +54,6 @@ void Chars_ControlRoutine();
 void InputHelpers_Reset();
 void FightGroups_Keep();
 void FightGroups_Reset();
-void SoundOptions_Apply(LevelData* level, int32_t value);
-void SoundOptions_ApplyLevel();
 void Doors_LevelStep(WorldInfo* world);
 void Locomote_ResetBodies(WorldInfo* world);
 void Char_CutsceneControl(GameObject* character);

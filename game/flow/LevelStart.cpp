@@ -43,6 +43,7 @@
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
 #include "game/hud/HudStartSeams.h"
+#include "game/interactions/GameMusic.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartSeams.h"
@@ -281,7 +282,11 @@ void Level_startFinish(WorldInfo* world, LevelData* level) {
     ScreamBats_LevelStart(world);
     Curios_RefreshModels();
     LevelSoundBank_Refresh();
-    SoundOptions_ApplyRecord(g_saveGameOptions);
+    {
+        const AudioSettings audio = Options_AudioSettings(g_saveGameOptions);
+        Options_ApplyAudioVolumes(&audio);
+        Options_ApplyMusicVolume(&audio);
+    }
     if (g_saveGameOptions)
         std::memcpy(w.runningOptions,
                     reinterpret_cast<const uint8_t*>(g_saveGameOptions) + kRunningOptionsFrom,

@@ -50,6 +50,9 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/GameClocks.h"
+#include "game/interactions/GameMusic.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/BlastRing.h"
 #include "game/levels/GameCamExtras.h"
 #include "game/levels/LevelProgress.h"
@@ -380,7 +383,13 @@ void Level_Update(WorldInfo* world, int32_t* levelTimer) {
     QoPadUpdateRumble(dt);
     SoundPlayers_Step(dt);
     AudioConfig_FrameStep();
-    SoundOptions_ApplyLevel();
+    FramePhases_Update();
+    {
+        const AudioSettings audio = Options_AudioSettings(g_saveGameOptions);
+        Music_Update(level, &audio);
+    }
+    GameClocks_Update(world, nullptr);
+    Sfx_UpdateTimers(dt);
 
     // 8
     CharInst* instances[kPlayerSlots] = {};

@@ -47,6 +47,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/KindSet.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/GameSfx.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelChange.h"
@@ -602,6 +603,7 @@ void WorldInfo_Load(WorldInfo* world) {
     // has given it back at its release, on the main thread.
     WorldLoad_dropPooled(w);
     WorldLoad_clearResults(w);
+    LevelSfx_Reset(w);  // the level's sound sources grow while it loads
     w->loading = 1;
     if (!Game_BackgroundLoading && Game_Pool)
         s.contextPushed = Game_Pool->PushContext(level->file) < MemoryManager::kMaxContexts;

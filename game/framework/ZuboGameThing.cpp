@@ -61,6 +61,8 @@
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
+#include "game/interactions/GameClocks.h"
+#include "game/interactions/GameMusic.h"
 #include "game/interactions/PlayerPads.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
@@ -525,7 +527,11 @@ bool ZuboGameThing::LoadLevel() {
     }
 
     world = WorldInfo_Current;
-    SoundOptions_Apply(world ? world->level : nullptr, 0);
+    {
+        const AudioSettings audio = Options_AudioSettings(g_saveGameOptions);
+        Music_Start(world ? world->level : nullptr, 0, &audio);
+        Level_PlayStartSound(world, Game_Paused);
+    }
     if (ZuboGameThing_onFrontEnd(world) && !(g_saveGameOptions && g_saveGameOptions->frontEndSound))
         ZuboGameThing_setSfxVolume(0.0f);
 
@@ -577,7 +583,11 @@ void ZuboGameThing::PlayStart() {
     Locomote_ResetBodies(world);
     Level_StartPlay();
     QoMusicSetVolume(QoMusicPlayerGlobal, 1.0f, 0.0f);
-    SoundOptions_Apply(level, 1);
+    {
+        const AudioSettings audio = Options_AudioSettings(g_saveGameOptions);
+        Music_Start(level, 1, &audio);
+    }
+    Clock_Init(&GameClock_Level, 0.0f);
     levelTimer = 0;
     GameTime = 0.0f;
 

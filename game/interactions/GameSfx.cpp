@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -325,7 +327,9 @@ int32_t GameSfx_ReadTable(const char* fileName, GameSfxFootstepHook footstepHook
     }
     const int32_t set = GameSfx_ReadTableFrom(reader, fileName);
     QoFParClose(reader);
-    QoDebugMsg("game sounds: %d ids from %s\n", set, fileName);
+    char line[300];
+    std::snprintf(line, sizeof line, "game sounds: %d ids from %s\n", int(set), fileName);
+    QoDebugPrint(line);
     return set;
 }
 

@@ -3,6 +3,7 @@
 #include "davade/pc/qoinput.h"
 #include "davade/pc/qoinputseams.h"
 #include "davade/pc/qopad.h"
+#include "davade/pc/qopadrumble.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Framework/FadeBase.h"
@@ -24,6 +25,7 @@
 #include "game/flow/gameflow.h"
 #include "game/flow/savegamedata.h"
 #include "game/framework/ZuboGameFramework.h"
+#include "game/interactions/GameMusic.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/gamemaths.h"
@@ -215,7 +217,9 @@ bool PlayerPads_servePause(int32_t slot, const GameObject* ch, const WorldInfo* 
         const int32_t pausing = g_gamePause.pausingPlayer;
         if ((pausing == slot || pausing < 0) && !PlayerPads_menuOpen()) {
             Game_Unpause(1, 1);
-            SoundOptions_ApplyRecord(g_saveGameOptions);
+            const AudioSettings audio = Options_AudioSettings(g_saveGameOptions);
+            Options_ApplyAudioVolumes(&audio);
+            Options_ApplyMusicVolume(&audio);
         }
     }
     return false;
@@ -320,6 +324,9 @@ void PlayerPads_BindPlayer(GameObject* ch, int32_t player) {
     const bool hasPad = Game_Pads && player >= 0 && player < kFrameworkPadSlots;
     record->pad = hasPad ? player : -1;
     record->enginePad = hasPad ? Game_Pads[player] : nullptr;
+    // The pads of players 0 and 1 take the rumble requests.
+    if (player == 0 || player == 1)
+        QoPadRumbleSlots[player] = record->enginePad;
 }
 
 // ---- The frame -----------------------------------------------------------------------

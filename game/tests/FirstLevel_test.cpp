@@ -321,6 +321,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         EXPECT_NE(started.find(", flow boxes 5"), std::string::npos) << started;
     }
 
+    // The boot read the game's sound table (the audio configuration first,
+    // also without sound).
+    EXPECT_NE(log.find("game sounds: 5 ids from audio\\sfx.txt"), std::string::npos) << log;
+
     // The scripted keys reached player 0's pad record: S pulls the stick down
     // (0x4000), the left mouse button is the jump button (0x40).
     const std::string padRecord = "pad record: player 0 held ";

@@ -44,7 +44,7 @@ const Calls kLevelUpdateRunning = {
     "LevelConfig_Step", "Game_HandEngineThreads", "TakeOver_Step", "SpecialPickups_Step",
     "Doors_LevelStep",
     // 7
-    "SoundPlayers_Step", "AudioConfig_FrameStep", "SoundOptions_ApplyLevel",
+    "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 10 a-c
     "DynamicLights_Step", "LevelFx_SpecialStep", "Cutscenes_Update", "Levels_StreamStep",
     "AIPaths_Update", "Particles_UpdateEmitters", "Decals_Update", "Effects_Update",
@@ -79,7 +79,7 @@ constexpr const char* kLifeStepMark = "Effects_FireNamed";
 
 const Calls kLevelUpdateFrozen = {
     "LevelConfig_Step", "Game_HandEngineThreads", "SpecialPickups_Step", "Doors_LevelStep",
-    "SoundPlayers_Step", "AudioConfig_FrameStep", "SoundOptions_ApplyLevel",
+    "SoundPlayers_Step", "AudioConfig_FrameStep",
     // 9
     "GUI_RefreshVisitors", "FrontEnd_RefreshScreens", "CurioPlatforms_Refresh",
     // 11-16
