@@ -306,6 +306,29 @@ TEST_F(MusicPlayer, PlayCrossFadesAndRestartsAtStartPoints) {
     EXPECT_EQ(action->startPoint, 10.0f) << "10, 30, then 10 again";
 }
 
+// The game redirects a slot to any configured track by its sample; a sample
+// no track has, or -1, leaves the slot without a track.
+TEST_F(MusicPlayer, SlotsTakeTheTrackOfASampleAndPlayIt) {
+    Load(kMusicPlayerTestConfig);
+    const int32_t first = player.tracks[0].sample[0];
+    EXPECT_NE(QoMusicGetSlotTrack(&player, kQoMusicNoMusic, 0), first);
+    QoMusicSetSlotTrack(&player, kQoMusicNoMusic, first);
+    EXPECT_EQ(QoMusicGetSlotTrack(&player, kQoMusicNoMusic, 0), first);
+    EXPECT_EQ(Track(kQoMusicNoMusic), &player.tracks[0]);
+    EXPECT_EQ(QoMusicPlay(&player, kQoMusicNoMusic, 0), 1);
+    EXPECT_EQ(QoMusicPlay(&player, kQoMusicNoMusic, 0), 1) << "a playing slot keeps playing";
+    EXPECT_EQ(player.slots[1].state, kQoMusicSlotFree);
+    for (int32_t none : {-1, 9999}) {
+        QoMusicSetSlotTrack(&player, kQoMusicQuiet, none);
+        EXPECT_EQ(QoMusicGetSlotTrack(&player, kQoMusicQuiet, 0), -1) << none;
+        EXPECT_EQ(QoMusicPlay(&player, kQoMusicQuiet, 0), kQoMusicNoTrack) << none;
+    }
+    QoMusicSetSlotTrack(&player, 3, first);  // not a kind: nothing
+    QoMusicSetSlotTrack(nullptr, kQoMusicQuiet, first);
+    EXPECT_EQ(QoMusicGetSlotTrack(nullptr, kQoMusicQuiet, 0), -1);
+    EXPECT_EQ(QoMusicReadyNotify(1), 0);
+}
+
 TEST_F(MusicPlayer, AnOverlayPlaysOnTopAndHandsBackToItsMainTrack) {
     Load(kMusicPlayerTestConfig);
     ASSERT_EQ(QoMusicPlay(&player, kQoMusicAction, 0), 1);
