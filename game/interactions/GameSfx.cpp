@@ -9,6 +9,7 @@
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/interactions/Rumble.h"
@@ -168,6 +169,13 @@ int32_t GameSfx_playEngine(int32_t engineId, const QoVec* position, SoundHandle*
     if (engineId < 0 || engineId >= kSoundSampleMax)
         return 0;
     GameSfx_note(engineId, position, handle, volume, pitch, mask);
+    // With the frame records on (QO_DUMP_FRAMES) every sound asked shows.
+    if (GameCam_RecordsOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "sound record: sample %d volume %.2f mask 0x%x\n",
+                      int(engineId), double(volume), unsigned(mask));
+        QoDebugPrint(line);
+    }
     if (!g_soundInterface)
         return 0;
     const GameSfxPoint p = GameSfx_point(position);

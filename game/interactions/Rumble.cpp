@@ -1,17 +1,20 @@
 #include "game/interactions/Rumble.h"
 
 #include "davade/pc/qopad.h"
+#include "davade/pc/qoreport.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qovec.h"
 #include "davade/qosound/qosoundrumble.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
+#include "game/flow/CameraRecords.h"
 #include "game/flow/gameflow.h"
 #include "game/interactions/GameClocks.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 constinit RumbleRecord Rumble_Record = {};
 
@@ -49,6 +52,13 @@ void Rumble_Pad(QoPad* pad, float strength) {
         return;
     const int32_t level = int32_t(std::min(255.0f, std::floor(255.0f * strength)));
     QoPadRumble(pad, 0.0f, level, 0.0f, strength);
+    // With the frame records on (QO_DUMP_FRAMES) every pad request shows.
+    if (GameCam_RecordsOn()) {
+        char line[80];
+        std::snprintf(line, sizeof line, "rumble record: pad %d strength %d\n", int(pad->port),
+                      int(level));
+        QoDebugPrint(line);
+    }
 }
 
 void Rumble_PadWeak(QoPad* pad, float seconds) {

@@ -331,6 +331,13 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_NE(log.find(padRecord + "0x0 stick 0x4000"), std::string::npos) << log;
     const size_t jumpPressed = log.find(padRecord + "0x40 stick 0x0");
     EXPECT_NE(jumpPressed, std::string::npos) << log;
+    // The jump is heard (game sound 0, the audio configuration's "thud_soft",
+    // sample 2, at full volume for the player), then the landing (game sound
+    // 7, "thud", sample 1).
+    const size_t jumpSound = log.find("sound record: sample 2 volume 1.00 mask 0x1", jumpPressed);
+    EXPECT_NE(jumpSound, std::string::npos) << log;
+    EXPECT_NE(log.find("sound record: sample 1 volume 1.00 mask 0x1", jumpSound), std::string::npos)
+        << log;
 
     // The start-up made the post-processing filters of its option word, the
     // main filter among them.
