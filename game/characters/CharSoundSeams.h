@@ -1,5 +1,5 @@
 // What the level's sound list asks of the character types before their game
-// records carry sounds: each type's sound record, its beep sound, whether
+// records carry sounds: each type's sound record, whether
 // its control routine makes droppings, and the level's suit records. Each
 // answers from CharSound_Answers ("none" at start; tests fill it).
 #pragma once
@@ -51,10 +51,10 @@ struct LevelSuitRecord {
 };
 
 struct CharSoundAnswers {
-    // Per type id: the sound record (null none), beep sound id (0 none) and
-    // droppings switch. Types at or past typeCount have none.
+    // Per type id: the sound record (null none) and droppings switch. Types
+    // at or past typeCount have none. (The horn is Char_GetBeepSfx,
+    // game/interactions/GameSfx.h.)
     const CharTypeSounds* const* sounds;
-    const int32_t* beepSfx;
     const uint8_t* makesDroppings;
     int32_t typeCount;
     const LevelSuitRecord* suits;
