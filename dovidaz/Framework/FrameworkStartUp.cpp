@@ -9,6 +9,7 @@
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoengineview.h"
+#include "davade/qo3d/qofont.h"
 #include "davade/qo3d/qoprim.h"
 #include "davade/qo3d/qorndrpass.h"
 #include "davade/qo3d/qorndrviews.h"
@@ -173,7 +174,10 @@ intptr_t FwStepSelfListener(const FrameworkStepCall* c) {
 
 intptr_t FwStepInitHardware(const FrameworkStepCall* c) {
     FrameworkFrameState& s = c->framework->frameState;
-    return QoInitHardware(&s.cursor, &s.end, reinterpret_cast<const intptr_t*>(c->value[0]));
+    const intptr_t result =
+        QoInitHardware(&s.cursor, &s.end, reinterpret_cast<const intptr_t*>(c->value[0]));
+    c->framework->defaultFont = QoQFntGetCurrent();
+    return result;
 }
 
 intptr_t FwStepLock(const FrameworkStepCall* c) {

@@ -22,6 +22,7 @@
 
 struct QoCamera;
 struct QoPad;
+struct QoQFnt;
 class SoundInterface;
 class LightingEditorHelper;
 class GUIDrawObject;
@@ -284,6 +285,9 @@ public:
 
     // Made by the start-up.
     void* soundSampleRegion = nullptr;  // "sfx_samples"
+    // The framework's default font: the engine's current font once the
+    // hardware start-up has made it (the built-in font); null before.
+    QoQFnt* defaultFont = nullptr;
     LightingEditorHelper* rtlHelper = nullptr;
     LightingEditorHelper* postEffectHelper = nullptr;
     // Made by the boot sequence.

@@ -19,6 +19,20 @@ extern ApiMenuColour ApiMenu_PauseColour;
 // The layer's current alpha (0 to 255); 255 at start.
 extern uint8_t ApiMenu_Alpha;
 
+// The menu layer's text settings the pages print with: the text scale pair
+// (x, y), the two highlight colours of the selected entry (the blink flag
+// picks one), the fade value (0 to 1; a positive value blends the highlight
+// towards the text colour) and the line height in screen units. The menu
+// pages set them; at start scale 1 and 1, yellow and amber highlights, no
+// fade and line height 0.05.
+struct ApiMenuTextSettings {
+    float scale[2];
+    ApiMenuColour highlight[2];
+    float fade;
+    float lineHeight;
+};
+extern ApiMenuTextSettings ApiMenu_Text;
+
 // Draws one menu entry line of the menu in the current text colour.
 void ApiMenu_PrintEntry(const ApiMenuContext* menu, const char* text, uint8_t alpha);
 
@@ -31,5 +45,6 @@ struct ApiMenuPrintRecord {
 };
 extern ApiMenuPrintRecord ApiMenu_PrintRecord;
 
-// The record cleared and the colours and alpha back to their start.
+// The record cleared and the colours, alpha and text settings back to their
+// start.
 void ApiMenuPrintResetForTests();

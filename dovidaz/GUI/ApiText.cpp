@@ -6,6 +6,7 @@
 #include <cstdio>
 
 constinit ApiTextCall ApiText_LastCall = {};
+static constinit QoQFnt* ApiText_MainFont = nullptr;
 constinit ApiTextCall ApiText_Log[kApiTextLogged] = {};
 
 namespace {
@@ -35,6 +36,17 @@ void KeepFirst() {
         ApiText_Log[n - 1] = ApiText_LastCall;
 }
 }  // namespace
+
+void ApiText_SetFont(QoQFnt* font) { ApiText_MainFont = font; }
+
+QoQFnt* ApiText_GetFont() { return ApiText_MainFont; }
+
+void GameText_SelectHudFont() {
+    if (!ApiText_MainFont)
+        return;
+    QoQFntSetCurrent(ApiText_MainFont);
+    QoQFntSet(ApiText_MainFont);
+}
 
 void ApiText_Print(const char* text, float x, float y, float, float xScale, float yScale,
                    int32_t justify, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
@@ -69,6 +81,7 @@ void ApiText_PrintA128(const char* text, float x, float y, float scale, float, f
 }
 
 void ApiTextResetForTests() {
+    ApiText_MainFont = nullptr;
     ApiText_LastCall = ApiTextCall{};
     for (ApiTextCall& c : ApiText_Log)
         c = ApiTextCall{};

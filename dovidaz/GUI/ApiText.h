@@ -6,6 +6,16 @@
 
 #include <cstdint>
 
+struct QoQFnt;
+
+// The main text font the HUD prints with (null until the text layer has
+// one): kept by ApiText_SetFont.
+void ApiText_SetFont(QoQFnt* font);
+QoQFnt* ApiText_GetFont();
+// The game's standard HUD text state: the main font becomes the engine's
+// current font (without a main font the current font stays).
+void GameText_SelectHudFont();
+
 void ApiText_Print(const char* text, float x, float y, float depth, float xScale, float yScale,
                    int32_t justify, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
 void ApiText_PrintWrapped(const char* text, float x, float y, float depth, float xScale,
@@ -34,4 +44,5 @@ constexpr int32_t kApiTextLogged = 16;
 extern ApiTextCall ApiText_Log[kApiTextLogged];
 // The first call since the reset.
 inline ApiTextCall& ApiText_FirstCall = ApiText_Log[0];
+// The record cleared and no main font.
 void ApiTextResetForTests();
