@@ -18,11 +18,6 @@ constinit float RTL_CorridorWeight = 1.0f;
 constinit QoVec RTL_BuilderViewDirection = {};
 constinit float GameCam_ShakeMinimum = -1.0f;
 
-void Game_ClearPause() {
-    QoSeamCall("Game_ClearPause");
-    Game_Paused = 0;
-}
-
 void RTL_SetBuilderViewDirection(const QoVec* direction) {
     QoSeamCall("RTL_SetBuilderViewDirection");
     if (direction)

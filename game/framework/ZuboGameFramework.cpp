@@ -1,5 +1,7 @@
 #include "game/framework/ZuboGameFramework.h"
 
+#include "game/characters/PlayerSlots.h"
+
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/qo3d/qodevice.h"
@@ -235,6 +237,8 @@ ZuboGameFramework::ZuboGameFramework() {
 }
 
 ZuboGameFramework::~ZuboGameFramework() {
+    // The player list's records came from the framework's pool.
+    PlayerList_Free();
     if (Game_CoopCamState == &GameCam)
         Game_CoopCamState = nullptr;
     if (irradiance) {
@@ -363,6 +367,9 @@ void ZuboGameFramework::InitOnce() {
             ZuboGameFrameworkSection section("InitOnceAllPlatformsAfterQoInitHardware");
             InitOnceAllPlatformsAfterQoInitHardware(this);
         }
+        // The game thing's player list: two player records that live for
+        // the whole run.
+        PlayerList_Init();
         if (Boot_JoinedPlayer) {
             Players_Join(0, 1);
             PlayerPads_SetUpBootPlayer();

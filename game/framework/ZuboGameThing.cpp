@@ -29,9 +29,11 @@
 #include "game/ai/WanderSplines.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharOrient.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Movie.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
@@ -53,6 +55,7 @@
 #include "game/framework/InputScript.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/PartySourceSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
@@ -62,6 +65,8 @@
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
 #include "game/interactions/PlayerPads.h"
+#include "game/levels/GamePause.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
@@ -505,6 +510,7 @@ bool ZuboGameThing::LoadLevel() {
     g_gameFlow.levelStarted = 1;
     g_gameFlow.levelReady = 0;
     Levels_LoaderFinish();
+    Levels_ClearChangeFlags();
 
     for (int32_t i = 0; i < Party_Count && i < kPlayerSlots; ++i) {
         const GameObject* record = Party_Members[i];
@@ -608,6 +614,8 @@ void ZuboGameThing::PlayStart() {
     }
 
     CharStateHelpers_Reset();
+    // A level starts without a bus-stop party (the hub's code makes one).
+    BusStop_Reset();
     Collection_Steps();
     if (Game_VehicleManager)
         VehicleManager_Reset(Game_VehicleManager);
@@ -707,7 +715,10 @@ void ZuboGameThing::LevelDone() {
         nextState = GS_PLAYSTART;
         return;
     }
-    // The level is left for another: what its load made is freed.
+    // The level is left for another: its party is kept for the next level's
+    // set-up (and the save) before what its load made is freed.
+    Players_SaveParty(kPartySourceEntries);
+    Players_ClearCounters();
     if (world && world->inUse)
         WorldInfo_Release(world, 0);
     ChooseNextLevel();
@@ -773,7 +784,7 @@ void ZuboGameThing::ChooseNextLevel() {
         (worldLevel && (worldLevel->flags & kLevelFlagStatus))) {
         for (int32_t i = 0; i < Party_Count && i < kPlayerSlots; ++i) {
             if (GameObject* member = Party_Members[i]) {
-                g_saveGameCoins += member->carriedCoins;
+                SaveGame_AddCoins(member->carriedCoins);
                 member->carriedCoins = 0;
             }
         }
@@ -969,6 +980,9 @@ void ZuboGameThing::LevelFrame() {
             Framework_CameraStep();
         if (Levels_ChangePending || levelExitRequested || nextLevel)
             PholmManager_PauseWord = 1;
+        Chars_BodiesMarkAll();
+        if (BusStop_GetCount() > 0)
+            BusStop_Fill();
         Level_Update(world, &levelTimer);
         GameTime += frameTime;
     }

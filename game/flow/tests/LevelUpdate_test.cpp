@@ -90,7 +90,7 @@ protected:
     void SetUp() override {
         GameSeams_ResetForTests();
         GameFlowResetForTests();
-        Levels_Next = nullptr;  // other suites may leave a level of theirs there
+        nextLevel = nullptr;  // other suites may leave a level of theirs there
         level = LevelData{};
         level.index = 2;
         area = AreaData{};

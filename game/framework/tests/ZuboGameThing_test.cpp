@@ -664,7 +664,9 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
     member.partyFlags = 1;
     Party_Members[0] = &member;
     Party_Count = 1;
-    g_saveGameCoins = 60;
+    auto save = std::make_unique<SaveGameData>();
+    g_saveGameData = save.get();
+    SaveGame_SetCoins(60);
 
     // Leaving the hub area's level for a level of area 1: the coins are
     // banked, the area changes and the party starts afresh.
@@ -673,7 +675,7 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
     nextLevel = &levels[3];
     thing.state = GS_LEVELDONE;
     Walk(1);
-    EXPECT_EQ(g_saveGameCoins, 100);
+    EXPECT_EQ(SaveGame_Coins(), 100);
     EXPECT_EQ(member.carriedCoins, 0);
     EXPECT_EQ(nextAreaIndex, 1);
     EXPECT_EQ(currentAreaIndex, 0);
@@ -698,7 +700,7 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
         EXPECT_EQ(Party_StartMode, won ? 2 : 1);
         EXPECT_EQ(g_gameFlow.sameAreaCount, 1);
         EXPECT_EQ(thing.state, GS_LEVELDONE);
-        EXPECT_EQ(QoSeamCalls("SaveGame_LevelExitWrite"), 0);  // no save buffer
+        EXPECT_EQ(g_levelBookkeepingCalls, 0);  // no save buffer: no level-exit write
     }
 
     // A hub-entry area becomes the requested area and raises the flag.
@@ -710,6 +712,7 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
     Walk(1);
     EXPECT_EQ(nextAreaIndex, 1);
     EXPECT_EQ(Game_HubAreaEntry, 1);
+    g_saveGameData = nullptr;
 }
 
 TEST_F(GameThingTest, LevelChangeMessages) {

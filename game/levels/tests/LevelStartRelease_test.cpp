@@ -549,7 +549,7 @@ TEST_F(LevelStartReleaseTest, KeepProgressIsBit49OfTheFlagWord) {
     };
     for (const Case& c : {Case{-1, 1}, Case{49, 0}, Case{17, 1}}) {
         QoSeamsResetForTests();
-        level.flags = level.kindWord = 0;
+        level.flags = level.flags2 = 0;
         if (c.bit >= 0)
             LevelData_SetFlag(&level, c.bit, true);
         WorldInfo_Release(&world, 0);
