@@ -48,6 +48,7 @@
 #include "game/interactions/PlayerPads.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/LevelChange.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
@@ -60,6 +61,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -242,6 +244,39 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     Step();
     EXPECT_EQ(Game_CoopCamState->resetRequest, 0);
     EXPECT_EQ(Game_CoopCamState->viewCount, 0);
+}
+
+// The level layer's ways of choosing the next level (a level script's next
+// level, a completion) lead the in-level frame to the level end, and the
+// level end keeps the party for the next level.
+TEST_F(GameThingTest, TheLevelLayersNextLevelEndsTheLevel) {
+    const std::function<void()> ways[] = {
+        [] { Levels_SetNext(3); },
+        [] {
+            Levels_SetNext(3);
+            Level_Complete(WorldInfo_Current);
+        },
+        [this] { Levels_RequestChange(&levels[3], -1, -1, 1); },
+    };
+    GameObject player{};
+    player.typeIndex = 7;
+    for (const auto& way : ways) {
+        Reset();
+        LevelProgressResetForTests();
+        PlayerSlotsResetForTests();
+        PlayerCharacters[0] = &player;
+        Playing(2);
+        world.inUse = 1;
+        way();
+        EXPECT_EQ(nextLevel, &levels[3]);
+        EXPECT_EQ(nextLevelIndex, 3);
+        EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
+        EXPECT_EQ(playedLevel, &levels[2]);
+        EXPECT_EQ(nextAreaIndex, 1);  // the next level's area
+        EXPECT_EQ(SavedTypes[0], 7);  // the party kept
+        EXPECT_EQ(SavedTypes[1], -1);
+    }
+    PlayerSlotsResetForTests();
 }
 
 TEST_F(GameThingTest, AreaChangesReachTheLevelLoad) {
