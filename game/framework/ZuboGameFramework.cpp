@@ -1,6 +1,7 @@
 #include "game/framework/ZuboGameFramework.h"
 
 #include "game/characters/PlayerSlots.h"
+#include "game/flow/AreaLoad.h"
 
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qolanguage.h"
@@ -76,6 +77,10 @@ constinit const char* const kZuboMaterialSlotNames[kZuboMaterialSlots] = {
     "Hat",  "Hair", "Cape", "Beard", "Left Glasses", "Right Glasses", "Head Back", "Skirt"};
 
 namespace {
+
+// The area arena's size: the area scenes, icons and character models of the
+// largest area.
+constexpr uint64_t kZuboGameFrameworkAreaArenaBytes = 8u << 20;
 
 // The game's product names (the publisher and registry names are this
 // project's own).
@@ -358,6 +363,15 @@ void ZuboGameFramework::InitOnce() {
         {
             ZuboGameFrameworkSection section("WorldInfo_InitOnce");
             WorldInfo_InitOnce(cursor, end);
+        }
+        {
+            // The area arena: the data of the area being played, kept across
+            // its levels and dropped when the area is left (Area_Release).
+            void* area = QoArenaReserve(cursor, end, kZuboGameFrameworkAreaArenaBytes, 16);
+            if (!area)
+                QO_WARNING("area data: no room for the area arena; no area data can load");
+            const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+            Area_SetArena(start, area ? start + kZuboGameFrameworkAreaArenaBytes : start);
         }
         {
             ZuboGameFrameworkSection section("GameCam_InitializePerm");

@@ -868,6 +868,8 @@ void ZuboGameThing::ChooseNextLevel() {
         const AreaData* current = Areas_Get(currentAreaIndex);
         if (!(current && (current->flags & kAreaFlagKeepProgress) && !areaMoved))
             AreaProgress_Save(currentAreaIndex);
+        // The area is left: its data go and the area arena starts afresh.
+        Area_Release();
     }
 
     // m
