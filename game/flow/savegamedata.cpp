@@ -708,8 +708,11 @@ int32_t SaveGame_LoadAtStart() {
     if (!g_saveGameData || slot < 0)
         return 0;
     QoSaveScan();
-    if (slot >= kQoSaveSlots || !QoSaveSlots.exists[slot])
+    if (slot >= kQoSaveSlots || !QoSaveSlots.exists[slot]) {
+        // No profile yet: a new one, as the first save will store it.
+        SaveGame_Clear(1);
         return 0;
+    }
     const int32_t result = SaveGame_LoadSlot(slot);
     if (result != kSaveLoadOk) {
         QO_WARNING("SaveGame: slot %d is refused (%s); it is kept as it is and not saved over",

@@ -326,7 +326,7 @@ void SaveGame_StoreParty();
 void SaveGame_TakeParty();
 // The start of play: the current slot's profile is loaded once the permanent
 // data is in place (its checks need the extras and relic lists). Without a
-// slot file the new profile stays; a damaged or truncated slot is refused
+// slot file a new profile is started (SaveGame_Clear); a damaged or truncated slot is refused
 // with its reason, kept as it is and not saved over. 1 when a slot loaded.
 int32_t SaveGame_LoadAtStart();
 // Takes up the save service's loaded flag: 1 (the flag cleared) when a slot was

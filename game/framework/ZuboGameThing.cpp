@@ -644,12 +644,13 @@ void ZuboGameThing::PlayStart() {
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
                       "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
-                      "flow boxes %d\n",
+                      "flow boxes %d, coins %lld\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
                       physics ? "on" : "off", int(bodies), int(models),
                       int(Players_CountControlled()),
-                      world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes));
+                      world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
+                      static_cast<long long>(SaveGame_Coins()));
         QoDebugPrint(line);
     }
 }
