@@ -32,11 +32,6 @@ extern int32_t Game_PlayMode;
 void Framework_CameraStep();
 
 // ---- Steps the game camera takes from the level layer and the renderer ---------
-// The level layer's camera steps after the matrices: the tilt (while the
-// tilt time is positive), the post-camera step and the final step.
-void GameCam_TiltStep(GameCamera* camera);
-void GameCam_PostStep(GameCamera* camera);
-void GameCam_FinalStep(GameCamera* camera);
 // The occlusion state refreshed from the current camera.
 void Occlusion_Refresh();
 
