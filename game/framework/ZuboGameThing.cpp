@@ -425,6 +425,9 @@ void ZuboGameThing::PrepareLevelChange() {
         g_gameFlow.sameGroup = 0;
 
     if (nextAreaIndex != currentAreaIndex) {
+        // A level streaming in the background finds and adds messages: it
+        // is aborted and has ended before they go.
+        Levels_WaitForLoads(-1);
         ZUBOMessageSys::DeleteAll(Game_MessageSys);
         LevelLogic_ForgetMessages();
     } else if (areaChanged)

@@ -36,6 +36,7 @@
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/ClimbSparks.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/WhipTether.h"
@@ -333,6 +334,9 @@ void Levels_UnloadWorld(WorldInfo* world) {
 }
 
 void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
+    // A character model still loading into the level on the job thread
+    // ends before anything of the level goes.
+    CharModels_WaitForPending();
     if (!world)
         return;
     LevelData* level = world->level;
