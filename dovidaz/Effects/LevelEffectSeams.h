@@ -22,7 +22,6 @@ void RTL_LevelStart();
 void EffectPlacements_LevelStart();
 void Vfx_Release();
 void EffectPlacements_Release();
-void Particles_ReleaseLevel();
 void EffectPlacements_Free();
 void Particles_ReleaseFrontEndSlots();
 void PostFilter_ReleaseLevel();

@@ -93,9 +93,14 @@ int32_t SaveGame_TakeImage(const uint8_t* image, uint64_t length) {
     SaveServiceState& s = g_saveService;
     if (!s.saveBuffer || !image)
         return kSaveLoadFailed;
-    if (length != uint64_t(s.size) + 4 ||
-        SaveGame_Checksum(image, s.size) != QoLzReadLE(image + s.size, 4)) {
-        QO_WARNING("SaveGame: the slot's data is corrupted; the save data is kept");
+    const uint64_t whole = uint64_t(s.size) + 4;
+    s.loadReason = length < whole   ? "the slot is truncated"
+                   : length > whole ? "the slot is longer than a save"
+                   : SaveGame_Checksum(image, s.size) != QoLzReadLE(image + s.size, 4)
+                       ? "the slot's checksum does not match its data"
+                       : nullptr;
+    if (s.loadReason) {
+        QO_WARNING("SaveGame: %s; the save data is kept", s.loadReason);
         return kSaveLoadCorrupted;
     }
     if (image != s.saveBuffer)
@@ -112,6 +117,7 @@ int32_t SaveGame_LoadSlot(int32_t slot) {
     int32_t result = kSaveLoadFailed;
     if (s.work && SaveService_slotValid(slot)) {
         const int64_t length = QoSaveRead(slot, s.work, s.size + 4);
+        s.loadReason = "no slot file, or its header is damaged";
         if (length >= 0)
             result = SaveGame_TakeImage(s.work, uint64_t(length));
     }

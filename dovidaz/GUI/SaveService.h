@@ -52,7 +52,8 @@ struct SaveServiceState {
     int32_t loadSlot;
     int32_t loadFailed;
     int32_t corrupted;
-    int32_t loadedFlag;  // the game takes up the loaded buffer and clears it
+    const char* loadReason;  // why the last load was refused; null after a load
+    int32_t loadedFlag;      // the game takes up the loaded buffer and clears it
     int32_t slotsWritten;
 };
 extern SaveServiceState g_saveService;

@@ -190,7 +190,7 @@ void Purchase_cancel(PurchaseSys* s) {
 
 void Purchase_buy(PurchaseSys* s, WorldInfo* world, uint32_t price) {
     GameObject* c = s->candidate;
-    g_saveGameCoins = int64_t(uint64_t(g_saveGameCoins) - price);
+    SaveGame_AddCoins(-int64_t(price));
     if (s->crateNumber) {
         Purchase_clearPurchase(c);
         RewardGrid::SetCollected(&Hud_RewardGrid, Crate_Row(s->crateNumber)->reward);
@@ -223,7 +223,7 @@ void Purchase_tryPurchase(PurchaseSys* s, WorldInfo* world) {
                                          : Purchase_priceOfType(s->candidate->typeIndex);
     if (price < 0)
         return;  // no longer for sale
-    const uint64_t coins = uint64_t(g_saveGameCoins);
+    const uint64_t coins = uint64_t(SaveGame_Coins());
     const uint32_t low = uint32_t(coins);
     const uint32_t high = uint32_t(coins >> 32);
     if (high != 0 || low >= uint64_t(price)) {

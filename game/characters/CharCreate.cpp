@@ -708,6 +708,8 @@ void CharModels_PreloadNext() {
         return;
     if (CharModels_GetPending() != -1 || Game_SecondLoadSlotBusy)
         return;
+    // The last load has ended: what it left of its budget goes back.
+    CharModels_WaitForPending();
     if (QoJobGetCurrent()) {
         CharModels_PreloadDelay = kCreatePreloadBusyDelay;
         return;

@@ -2,7 +2,7 @@
 // level's characters from the player-start record's character array, the
 // character logic's and the customiser's level start,
 // the ability effects' level start, and the release of the level's
-// character anims and models. Each call notes itself in the seam log
+// character anims. Each call notes itself in the seam log
 // (davade/qocore/qoseams.h).
 #pragma once
 
@@ -15,7 +15,6 @@ void CharLogic_LevelStart(WorldInfo* world);
 void Customiser_LevelStart(WorldInfo* world);
 void AbilityEffects_LevelStart();
 void CharAnims_ReleaseLevel(WorldInfo* world);
-void CharModels_ReleaseLevel(WorldInfo* world);
 // Loads a level's anim file ("<path>.anm") with its scene into its anim set;
 // the set's index. Answers CharLevelSeams_AnimIndex (0 at start).
 struct QoScene;

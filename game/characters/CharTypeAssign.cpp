@@ -1,5 +1,6 @@
 #include "game/characters/CharTypeAssign.h"
 
+#include "davade/qocore/qomem.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Framework/WorldQuery.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 constinit int16_t CharTypeId_Whip = -1;
 constinit int16_t CharTypeId_Monkey = -1;
@@ -71,6 +73,13 @@ const char* const CharPart_SlotNames[kCharPartKindCount] = {
 namespace {
 
 constinit std::atomic<int32_t> g_charModelsPending = -1;
+// The pending load's budget in the level arena: reserved on the main thread
+// before the job starts, filled by the job up to `cursor`.
+struct CharTypeAssignBlock {
+    WorldInfo* world;
+    uintptr_t start, cursor, end;
+};
+constinit CharTypeAssignBlock g_charModelsPendingBlock = {};
 
 // The area flags that keep the worn model off.
 constexpr uint32_t kAreaNoWornModel = 0x20 | 0x40 | 0x80 | 0x400;
@@ -565,7 +574,27 @@ void Char_CopyTypeSizes(GameObject* ch) {
 // ---- Pending model load ----------------------------------------------------------------
 
 void CharModels_SetPending(int32_t typeId) {
+    WorldInfo* world = WorldInfo_Current;
+    g_charModelsPendingBlock = {};
+    if (typeId >= 0 && world && world->charModels) {
+        const uintptr_t room =
+            world->arenaEnd > world->arenaCursor ? world->arenaEnd - world->arenaCursor : 0;
+        const uint64_t budget = std::min<uint64_t>(room / 4, kCharModelsPendingBudget) & ~15ull;
+        if (void* block = QoArenaReserve(&world->arenaCursor, world->arenaEnd, budget, 16)) {
+            const auto start = reinterpret_cast<uintptr_t>(block);
+            g_charModelsPendingBlock = {world, start, start, start + uintptr_t(budget)};
+        }
+    }
     g_charModelsPending.store(typeId, std::memory_order_release);
+}
+
+void CharModels_WaitForPending() {
+    while (g_charModelsPending.load(std::memory_order_acquire) != -1)
+        std::this_thread::yield();
+    CharTypeAssignBlock& b = g_charModelsPendingBlock;
+    if (b.world && b.world->arenaCursor == b.end)
+        b.world->arenaCursor = b.cursor;
+    b = {};
 }
 
 int32_t CharModels_GetPending() { return g_charModelsPending.load(std::memory_order_acquire); }
@@ -578,17 +607,18 @@ void CharModels_LoadPending() {
         !CharModels_GetLevelFirst(table, typeId)) {
         const CharModelRequest requests[2] = {{int16_t(typeId), 1, 0}, {-1, 0, 0}};
         // This runs on the job thread while the main thread allocates from
-        // the level arena, so the live cursor is only read, once, for the
-        // budget and never handed over: the load takes nothing from it, and a
-        // refused load writes its start back, which would undo a main-thread
-        // allocation made meanwhile. A local copy carries the same budget.
-        uintptr_t cursor = world->arenaCursor;
-        const uintptr_t end = world->arenaEnd;
-        const uintptr_t room = end > cursor ? end - cursor : 0;
+        // the level arena: the load fills only the block the main thread
+        // reserved for it, and never touches the arena's own cursor.
+        CharTypeAssignBlock& block = g_charModelsPendingBlock;
+        uintptr_t cursor = block.world == world ? block.start : 0;
+        const uintptr_t room = cursor ? block.end - cursor : 0;
         const int32_t budget = room > uintptr_t(INT32_MAX) ? INT32_MAX : int32_t(room);
         // The table publishes the model only once it is complete.
-        if (APILoadCharacterModels(table, requests, 3, &cursor, budget, 1, 1, 0, nullptr))
+        if (budget > 0 &&
+            APILoadCharacterModels(table, requests, 3, &cursor, budget, 1, 1, 0, nullptr))
             CharModels_RegisterLoaded(table, 0, nullptr, nullptr);
+        if (block.world == world)
+            block.cursor = cursor ? cursor : block.start;
         // The level specials of kind 4 that use the model are matched
         // against its scene record: none while CharModels_SceneFor has none.
         CharModels_SceneFor(typeId);
@@ -604,4 +634,5 @@ void CharTypeAssignResetForTests() {
     CharTypeId_CrateParachute = -1;
     CharTypes_SpecialType = nullptr;
     g_charModelsPending.store(-1);
+    g_charModelsPendingBlock = {};
 }

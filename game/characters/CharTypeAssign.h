@@ -131,12 +131,20 @@ int32_t CharInst_SetPartOverride(CharInst* inst, int32_t k, const void* mesh, co
 int32_t CharInst_ApplyPart(CharInst* inst, const CharModelPart* part);
 
 // ---- Pending model load ------------------------------------------------------------
-// The type whose model is to load next (-1 none); safe from any thread.
+// The type whose model is to load next (-1 none). Main thread: a type also
+// reserves the load's budget from the current level's arena (a quarter of
+// its room, at most kCharModelsPendingBudget), which the load alone fills.
+constexpr uint64_t kCharModelsPendingBudget = 4u << 20;
 void CharModels_SetPending(int32_t typeId);
 int32_t CharModels_GetPending();
 // Loads the pending type's model into the current level's model table
-// (published only once complete), marks the level specials that use it and
-// clears the pending id. Runs on the job thread.
+// within the reserved budget (published only once complete), marks the
+// level specials that use it and clears the pending id. Runs on the job
+// thread.
 void CharModels_LoadPending();
+// Main thread: waits until no pending load runs, then gives back the part
+// of its budget the load left unused while nothing was carved behind it.
+// Run before the level is released and before the next load is chosen.
+void CharModels_WaitForPending();
 
 void CharTypeAssignResetForTests();

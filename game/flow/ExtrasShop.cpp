@@ -158,8 +158,8 @@ bool ExtrasDisplay_Buy(ExtrasDisplay* display, const ExtrasItem* item) {
     if (!display || !item || ExtrasItem_State(item) != kExtrasItemBuyable)
         return false;
     ExtraEntry* entry = Extras_Get(item->extra);
-    if (g_saveGameCoins >= int64_t(item->price)) {
-        g_saveGameCoins -= int64_t(item->price);
+    if (SaveGame_Coins() >= int64_t(item->price)) {
+        SaveGame_AddCoins(-int64_t(item->price));
         Sfx_Play(kExtrasShopBuySound, nullptr, 0);
         GameCam_JudderRandom(nullptr);
         Rumble_AllPlayers(0.0f, 0.0f, kExtrasShopRumbleTicks);

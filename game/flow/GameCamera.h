@@ -347,10 +347,21 @@ void GameCam_UpdateTransitionCamera(int32_t player);
 
 // The level layer's shake step (with the minimum shake, -1 none: the shake
 // update with it as the resting strength; it is kept in
-// GameCam_ShakeMinimum) and judder step (with its weight; a no-op until the
-// judder's motion exists).
+// GameCam_ShakeMinimum) and judder step (with its weight: the running
+// judder nods the camera, alternately up and down each frame, through the
+// shake angles, and dies away over kGameCamJudderTime); after the matrices
+// the tilt step (while the tilt time is positive it counts down and the roll
+// oscillation turns the camera about its view axis), the post-camera step
+// (the screen box the keep-on-screen test uses) and the final step (the
+// look-ahead point). All in game/levels/GameCamExtras.cpp.
+constexpr float kGameCamJudderTime = 0.3f;
+// The shake angle (16-bit units) of a judder of amplitude 1.
+constexpr float kGameCamJudderAngle = 4550.0f;
 void GameCam_ShakeStep(GameCamera* camera, float minShake);
 void GameCam_JudderStep(GameCamera* camera, float weight);
+void GameCam_TiltStep(GameCamera* camera);
+void GameCam_PostStep(GameCamera* camera);
+void GameCam_FinalStep(GameCamera* camera);
 extern float GameCam_ShakeMinimum;
 
 void GameCameraResetForTests();

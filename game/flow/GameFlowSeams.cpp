@@ -18,11 +18,6 @@ constinit float RTL_CorridorWeight = 1.0f;
 constinit QoVec RTL_BuilderViewDirection = {};
 constinit float GameCam_ShakeMinimum = -1.0f;
 
-void Game_ClearPause() {
-    QoSeamCall("Game_ClearPause");
-    Game_Paused = 0;
-}
-
 void RTL_SetBuilderViewDirection(const QoVec* direction) {
     QoSeamCall("RTL_SetBuilderViewDirection");
     if (direction)
@@ -52,10 +47,6 @@ GAMEFLOWSEAMS_STEP(Game_ResetLevelFlow)
 GAMEFLOWSEAMS_STEP(Game_ResetForLevelStart)
 GAMEFLOWSEAMS_STEP(Level_ClearHold)
 GAMEFLOWSEAMS_STEP(Game_HandEngineThreads)
-GAMEFLOWSEAMS_STEP(GameCam_JudderStep, GameCamera*, float)
-GAMEFLOWSEAMS_STEP(GameCam_TiltStep, GameCamera*)
-GAMEFLOWSEAMS_STEP(GameCam_PostStep, GameCamera*)
-GAMEFLOWSEAMS_STEP(GameCam_FinalStep, GameCamera*)
 GAMEFLOWSEAMS_STEP(Occlusion_Refresh)
 GAMEFLOWSEAMS_STEP(Framework_CameraStep)
 GAMEFLOWSEAMS_STEP(VehicleManager_Reset, VehicleManager*)

@@ -19,8 +19,6 @@ void Game_ResetLevelFlow();
 // Clears the item table (GizItemPersistence::Reset, game/gizmos/WareStash.h).
 void Game_ClearGizmoPersistence(int32_t area, int32_t value);
 void Game_ResetForLevelStart();
-// Clears the pause word.
-void Game_ClearPause();
 void Level_ClearHold();
 // The engine-threads switch handed to the engine's parallel-for.
 void Game_HandEngineThreads();
@@ -34,11 +32,6 @@ extern int32_t Game_PlayMode;
 void Framework_CameraStep();
 
 // ---- Steps the game camera takes from the level layer and the renderer ---------
-// The level layer's camera steps after the matrices: the tilt (while the
-// tilt time is positive), the post-camera step and the final step.
-void GameCam_TiltStep(GameCamera* camera);
-void GameCam_PostStep(GameCamera* camera);
-void GameCam_FinalStep(GameCamera* camera);
 // The occlusion state refreshed from the current camera.
 void Occlusion_Refresh();
 

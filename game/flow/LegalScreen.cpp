@@ -8,6 +8,7 @@
 #include "game/flow/LoadPerm.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/gameflow.h"
+#include "game/flow/savegamedata.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/hud/HudSeams.h"
 
@@ -77,6 +78,9 @@ int32_t LegalScreen_Update() {
         case 4:
             if (LegalDataLoaded()) {
                 LegalScreen_SetState(5);
+                // The permanent data is in place: the saved profile can be
+                // checked against it.
+                SaveGame_LoadAtStart();
                 return 4;
             }
             break;

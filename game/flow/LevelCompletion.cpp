@@ -382,7 +382,7 @@ const char* Credits_GetTrack(WorldInfo* world, float* length) {
 
 void Credits_Reset(WorldInfo* world) {
     for (int32_t p = 0; p < 2; ++p) {
-        g_saveGameCoins += Players_PendingPegs[p];
+        SaveGame_AddCoins(Players_PendingPegs[p]);
         Players_PendingPegs[p] = 0;
     }
     CreditsRoll_Reset();

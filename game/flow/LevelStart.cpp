@@ -1,5 +1,8 @@
 #include "game/flow/LevelStart.h"
 
+#include "game/flow/GameRules.h"
+#include "game/framework/ZuboGameFramework.h"
+
 #include "davade/pc/qogamepads.h"
 #include "dovidaz/Effects/LevelStartEffectSeams.h"
 #include "dovidaz/Framework/LevelController.h"
@@ -203,6 +206,9 @@ void Level_startResets(WorldInfo* world, uint8_t flags) {
     CritterPit_Reset(world);
     AttackTurns_LevelReset();
     Level_ResetFurther(world);
+    // The level-state reset: every story level's "...Complete" message at 0.
+    if (GameVariant == kGameVariantTavi2)
+        LevelComplete_ResetMessages();
 }
 
 // Step 6: hints, gizmo lists, grabbers and the start's game words.

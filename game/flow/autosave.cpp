@@ -31,8 +31,8 @@ bool AutoSave_CanSave(WorldInfo* world) {
         return false;
     if (AutoSave_inCredits(level))
         return true;
-    if ((level->kindWord & kLevelKindNoAutoSave) ||
-        (level->flags & (kLevelFlag22 | kLevelFlag23)) || !(level->flags & kLevelFlag6))
+    if ((level->flags & (kLevelKindNoAutoSave | kLevelFlag22 | kLevelFlag23)) ||
+        !(level->flags & kLevelFlagPlay))
         return false;
     const AutoSaveGates& gates = g_autoSaveGates;
     if (gates.transition || gates.saveDisabled || g_autoSaveState.state != kAutoSaveIdle)

@@ -186,7 +186,7 @@ void LevelState_SerialiseExtra(WorldInfo* world, SaveGameData* buffer, EdStream*
     if (QoStrICmp(level->file, "MorvaneHub_A") == 0 && QoStrICmp(teleport, "CANNON_TELI") == 0) {
         LevelState_TeleportName[0] = '\0';
         LevelState_SecondTeleportName[0] = '\0';
-    } else if ((level->flags & kLevelFlag6) && g_playerLevelRecord.level != level) {
+    } else if ((level->flags & kLevelFlagPlay) && g_playerLevelRecord.level != level) {
         std::memcpy(g_playerLevelRecord.entryPoint, teleport, sizeof teleport);
         g_playerLevelRecord.entryCounter = 0;
         Doors_PlaceAtEntry(world);

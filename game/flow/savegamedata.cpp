@@ -3,14 +3,19 @@
 #include "davade/pc/pcsettings.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qoseams.h"
+#include "davade/qofile/qosavegame.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/SaveService.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/GameHooks.h"
+#include "game/flow/LoadPerm.h"
+#include "game/flow/autosave.h"
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/ExtrasSeams.h"
+#include "game/frontend/PartySourceSeams.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelSeams.h"
@@ -18,6 +23,7 @@
 #include "game/progress/ProgressTables.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 constinit SaveGameData* g_saveGameData = nullptr;
@@ -467,7 +473,6 @@ void GameRules_Refresh() { ++g_gameRulesRefreshes; }
 void Level_CompletionBookkeeping(WorldInfo*, int32_t) { ++g_levelBookkeepingCalls; }
 
 constinit SaveOptions* g_saveGameOptions = nullptr;
-constinit int64_t g_saveGameCoins = 0;
 
 namespace {
 
@@ -480,9 +485,35 @@ constexpr float kSaveChallengeBestTime = 3600.0f;
 constexpr int32_t kSaveChallengeScore = 100000;
 constexpr float kSaveAttractShortfall = 0.5f;
 
-void SaveGame_loaded(void* buffer, uint32_t) { static_cast<SaveGameData*>(buffer)->Validate(); }
+void SaveGame_loaded(void* buffer, uint32_t) {
+    static_cast<SaveGameData*>(buffer)->Validate();
+    SaveGame_TakeParty();
+}
 
 }  // namespace
+
+int64_t SaveGame_Coins() {
+    const SaveGameData* data = g_saveGameData;
+    if (!data)
+        return 0;
+    uint64_t v = 0;
+    for (int32_t i = 7; i >= 0; --i)
+        v = v << 8 | data->bytes[kSaveCoinTotalAt + i];
+    return int64_t(v);
+}
+
+void SaveGame_SetCoins(int64_t coins) {
+    SaveGameData* data = g_saveGameData;
+    if (!data)
+        return;
+    const auto v = uint64_t(coins);
+    for (int32_t i = 0; i < 8; ++i)
+        data->bytes[kSaveCoinTotalAt + i] = uint8_t(v >> (8 * i));
+}
+
+void SaveGame_AddCoins(int64_t coins) {
+    SaveGame_SetCoins(int64_t(uint64_t(SaveGame_Coins()) + uint64_t(coins)));
+}
 
 // An area's start amount: its collectable total.
 float SaveGame_AreaStartAmount(const AreaData* area) {
@@ -515,6 +546,7 @@ void SaveGame_InitLayout() {
     SaveGame_RegisterStorage(kSaveSlotCount, SaveGame_GetCompletionPoints, data->bytes,
                              kSaveGameBufferSize, 1, SaveGame_DrawIndicator);
     g_saveService.loaded = SaveGame_loaded;
+    g_saveService.prepareSave = SaveGame_StoreParty;
     g_saveGameOptions = data->Options();
     SaveGame_SetOptionDefaults(g_saveGameOptions, g_pcSettings.AspectRatio);
     Sound_RestoreVolumes();
@@ -643,7 +675,64 @@ int32_t SaveGame_DrawIndicator() {
     return 1;
 }
 
-void SaveGame_LevelExitWrite() { QoSeamCall("SaveGame_LevelExitWrite"); }
+void SaveGame_StoreParty() {
+    SaveGameData* data = g_saveGameData;
+    if (!data)
+        return;
+    for (int32_t i = 0; i < kSavePartyTypes; ++i) {
+        const auto v = uint16_t(i < kPlayerSlots ? SavedTypes[i] : -1);
+        data->bytes[kSavePartyTypesAt + 2 * i] = uint8_t(v);
+        data->bytes[kSavePartyTypesAt + 2 * i + 1] = uint8_t(v >> 8);
+    }
+}
+
+void SaveGame_TakeParty() {
+    const SaveGameData* data = g_saveGameData;
+    if (!data)
+        return;
+    // A type outside the type list ends the party there.
+    bool ended = false;
+    for (int32_t i = 0; i < kSavePartyTypes && i < kPlayerSlots; ++i) {
+        const auto v = int16_t(uint16_t(data->bytes[kSavePartyTypesAt + 2 * i] |
+                                        data->bytes[kSavePartyTypesAt + 2 * i + 1] << 8));
+        ended = ended || v < 0 || v >= PermCharTypeCount;
+        SavedTypes[i] = ended ? int16_t(-1) : v;
+    }
+    // The next level's set-up takes the saved party once.
+    if (SavedTypes[0] != -1)
+        CharSelect_State = 3;
+}
+
+int32_t SaveGame_LoadAtStart() {
+    const int32_t slot = QoSaveSlots.currentSlot;
+    if (!g_saveGameData || slot < 0)
+        return 0;
+    QoSaveScan();
+    if (slot >= kQoSaveSlots || !QoSaveSlots.exists[slot]) {
+        // No profile yet: a new one, as the first save will store it.
+        SaveGame_Clear(1);
+        return 0;
+    }
+    const int32_t result = SaveGame_LoadSlot(slot);
+    if (result != kSaveLoadOk) {
+        QO_WARNING("SaveGame: slot %d is refused (%s); it is kept as it is and not saved over",
+                   int(slot), g_saveService.loadReason ? g_saveService.loadReason : "unreadable");
+        return 0;
+    }
+    SaveGame_TakeUpLoaded();
+    int32_t party = 0;
+    while (party < kPlayerSlots && SavedTypes[party] != -1)
+        ++party;
+    char line[96];
+    std::snprintf(line, sizeof line, "save slot %d loaded: coins %lld, party %d\n", int(slot),
+                  static_cast<long long>(SaveGame_Coins()), int(party));
+    QoDebugPrint(line);
+    return 1;
+}
+
+// The level is left after a win, for another area or in a level sequence:
+// the profile is written to the current slot as the autosave writes it.
+void SaveGame_LevelExitWrite() { AutoSave_Save(WorldInfo_Current); }
 
 void SaveGameData_InitCompletionWeights() { SaveGameData::InitCompletionWeights(g_saveGameData); }
 
@@ -676,7 +765,6 @@ void SaveGameDataResetForTests() {
     g_gameRulesRefreshes = 0;
     g_levelBookkeepingCalls = 0;
     g_saveGameOptions = nullptr;
-    g_saveGameCoins = 0;
     g_saveCompletionRules = {};
     Completion_AllPointsHook = nullptr;
     Completion_AllSpecialsHook = nullptr;

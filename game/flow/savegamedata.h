@@ -14,6 +14,7 @@
 //  135,080      4  character-group start mask (bit j: roster entry j starts
 //                  a group)
 //  135,084      4  second unlock word
+//  135,112      8  the coin total (signed 64-bit)
 //  135,120      2  completion points (unsigned 16-bit)
 //  135,122      1  special-item count
 //  135,123      1  completion flags: bit 0 all points, bit 1 all specials
@@ -29,6 +30,8 @@
 //  251,364     64  the level builder's piece set: bit n set when piece n is
 //                  owned (n 1 to 511)
 //  251,428      4  the game word the autosave stores
+//  251,432     64  the saved party: 32 character types (signed 16-bit, -1
+//                  after the last)
 //  253,084      8  the random-number state handed over at start-up
 //  253,096         the six level-state slots (levelstate.h)
 //
@@ -64,6 +67,7 @@ constexpr int32_t kSaveCurrentExtrasAt = 135068;
 constexpr int32_t kSaveCurrentExtras = 3;
 constexpr int32_t kSaveCharGroupMaskAt = 135080;
 constexpr int32_t kSaveUnlockWord2At = 135084;
+constexpr int32_t kSaveCoinTotalAt = 135112;
 constexpr int32_t kSaveCompletionPointsAt = 135120;
 constexpr int32_t kSaveSpecialCountAt = 135122;
 constexpr int32_t kSaveCompletionFlagsAt = 135123;
@@ -84,6 +88,8 @@ constexpr int32_t kSaveOtherRecordClearedByte = 53;
 constexpr int32_t kSavePieceSetAt = 251364;
 constexpr int32_t kSavePieces = 512;
 constexpr int32_t kSaveGameWordAt = 251428;
+constexpr int32_t kSavePartyTypesAt = 251432;
+constexpr int32_t kSavePartyTypes = 32;
 constexpr int32_t kSaveRandomStateAt = 253084;
 constexpr int32_t kSaveRandomStateSize = 8;
 constexpr int32_t kSaveProgressWordsAt[2] = {kSaveCompletionPointsAt, kSaveAreaKindACountAt};
@@ -173,6 +179,7 @@ static_assert(kSaveChallengeRecordsAt + kSaveChallengeRecords * kSaveChallengeRe
 static_assert(kSaveProgressRegionAt + kSaveProgressRegionSize + 80 == kSaveRelicsAt);
 static_assert(kSaveOtherRecordsAt + kSaveOtherRecords * kSaveOtherRecordSize == kSavePieceSetAt);
 static_assert(kSavePieceSetAt + kSavePieces / 8 == kSaveGameWordAt);
+static_assert(kSaveCoinTotalAt + 8 == kSaveCompletionPointsAt);
 
 // Completion weights and maxima (set by InitCompletionWeights).
 struct SaveCompletionRules {
@@ -267,8 +274,12 @@ void SaveGame_SetOptionDefaults(SaveOptions* options, int32_t displaySetting);
 // The options record; null until the layout exists (tests may set it).
 extern SaveOptions* g_saveGameOptions;
 void* SaveGame_OptionsRecord();
-// The coin total of the save data (64-bit).
-extern int64_t g_saveGameCoins;
+// The coin total of the save data: a 64-bit little-endian word of the save
+// buffer, so it is saved and loaded with the rest. 0 without a buffer, where
+// setting it does nothing.
+int64_t SaveGame_Coins();
+void SaveGame_SetCoins(int64_t coins);
+void SaveGame_AddCoins(int64_t coins);
 
 int32_t SaveGame_GetCompletionPoints();
 // Starts a new profile; keepHint 0 also ends the level (nextState 16).
@@ -308,6 +319,16 @@ float SaveGame_AreaStartAmount(const AreaData* area);
 void SaveGame_LevelExitWrite();
 // The permanent-data load's step: the weights of the game's buffer.
 void SaveGameData_InitCompletionWeights();
+// The saved party's types go into the buffer before every write and come
+// back from it after every checked load (then the next level's set-up uses
+// them once). Without a buffer nothing happens.
+void SaveGame_StoreParty();
+void SaveGame_TakeParty();
+// The start of play: the current slot's profile is loaded once the permanent
+// data is in place (its checks need the extras and relic lists). Without a
+// slot file a new profile is started (SaveGame_Clear); a damaged or truncated slot is refused
+// with its reason, kept as it is and not saved over. 1 when a slot loaded.
+int32_t SaveGame_LoadAtStart();
 // Takes up the save service's loaded flag: 1 (the flag cleared) when a slot was
 // loaded since the last call; the buffer was validated as it was loaded.
 int32_t SaveGame_TakeUpLoaded();

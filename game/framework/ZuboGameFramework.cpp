@@ -1,5 +1,8 @@
 #include "game/framework/ZuboGameFramework.h"
 
+#include "game/characters/PlayerSlots.h"
+#include "game/flow/AreaLoad.h"
+
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qolanguage.h"
 #include "davade/qo3d/qodevice.h"
@@ -74,6 +77,10 @@ constinit const char* const kZuboMaterialSlotNames[kZuboMaterialSlots] = {
     "Hat",  "Hair", "Cape", "Beard", "Left Glasses", "Right Glasses", "Head Back", "Skirt"};
 
 namespace {
+
+// The area arena's size: the area scenes, icons and character models of the
+// largest area.
+constexpr uint64_t kZuboGameFrameworkAreaArenaBytes = 8u << 20;
 
 // The game's product names (the publisher and registry names are this
 // project's own).
@@ -235,6 +242,8 @@ ZuboGameFramework::ZuboGameFramework() {
 }
 
 ZuboGameFramework::~ZuboGameFramework() {
+    // The player list's records came from the framework's pool.
+    PlayerList_Free();
     if (Game_CoopCamState == &GameCam)
         Game_CoopCamState = nullptr;
     if (irradiance) {
@@ -356,6 +365,15 @@ void ZuboGameFramework::InitOnce() {
             WorldInfo_InitOnce(cursor, end);
         }
         {
+            // The area arena: the data of the area being played, kept across
+            // its levels and dropped when the area is left (Area_Release).
+            void* area = QoArenaReserve(cursor, end, kZuboGameFrameworkAreaArenaBytes, 16);
+            if (!area)
+                QO_WARNING("area data: no room for the area arena; no area data can load");
+            const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+            Area_SetArena(start, area ? start + kZuboGameFrameworkAreaArenaBytes : start);
+        }
+        {
             ZuboGameFrameworkSection section("GameCam_InitializePerm");
             GameCam_InitializePerm(cursor, end);
         }
@@ -363,6 +381,9 @@ void ZuboGameFramework::InitOnce() {
             ZuboGameFrameworkSection section("InitOnceAllPlatformsAfterQoInitHardware");
             InitOnceAllPlatformsAfterQoInitHardware(this);
         }
+        // The game thing's player list: two player records that live for
+        // the whole run.
+        PlayerList_Init();
         if (Boot_JoinedPlayer) {
             Players_Join(0, 1);
             PlayerPads_SetUpBootPlayer();

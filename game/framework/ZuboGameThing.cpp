@@ -29,9 +29,11 @@
 #include "game/ai/WanderSplines.h"
 #include "game/builder/BuilderSeams.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharOrient.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/Movie.h"
+#include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/AreaLoad.h"
@@ -53,6 +55,7 @@
 #include "game/framework/InputScript.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
+#include "game/frontend/PartySourceSeams.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
@@ -64,6 +67,8 @@
 #include "game/interactions/GameClocks.h"
 #include "game/interactions/GameMusic.h"
 #include "game/interactions/PlayerPads.h"
+#include "game/levels/GamePause.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
@@ -422,6 +427,9 @@ void ZuboGameThing::PrepareLevelChange() {
         g_gameFlow.sameGroup = 0;
 
     if (nextAreaIndex != currentAreaIndex) {
+        // A level streaming in the background finds and adds messages: it
+        // is aborted and has ended before they go.
+        Levels_WaitForLoads(-1);
         ZUBOMessageSys::DeleteAll(Game_MessageSys);
         LevelLogic_ForgetMessages();
     } else if (areaChanged)
@@ -507,6 +515,7 @@ bool ZuboGameThing::LoadLevel() {
     g_gameFlow.levelStarted = 1;
     g_gameFlow.levelReady = 0;
     Levels_LoaderFinish();
+    Levels_ClearChangeFlags();
 
     for (int32_t i = 0; i < Party_Count && i < kPlayerSlots; ++i) {
         const GameObject* record = Party_Members[i];
@@ -618,6 +627,8 @@ void ZuboGameThing::PlayStart() {
     }
 
     CharStateHelpers_Reset();
+    // A level starts without a bus-stop party (the hub's code makes one).
+    BusStop_Reset();
     Collection_Steps();
     if (Game_VehicleManager)
         VehicleManager_Reset(Game_VehicleManager);
@@ -646,12 +657,13 @@ void ZuboGameThing::PlayStart() {
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
                       "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
-                      "flow boxes %d\n",
+                      "flow boxes %d, coins %lld\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
                       physics ? "on" : "off", int(bodies), int(models),
                       int(Players_CountControlled()),
-                      world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes));
+                      world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
+                      static_cast<long long>(SaveGame_Coins()));
         QoDebugPrint(line);
     }
 }
@@ -717,7 +729,10 @@ void ZuboGameThing::LevelDone() {
         nextState = GS_PLAYSTART;
         return;
     }
-    // The level is left for another: what its load made is freed.
+    // The level is left for another: its party is kept for the next level's
+    // set-up (and the save) before what its load made is freed.
+    Players_SaveParty(kPartySourceEntries);
+    Players_ClearCounters();
     if (world && world->inUse)
         WorldInfo_Release(world, 0);
     ChooseNextLevel();
@@ -783,7 +798,7 @@ void ZuboGameThing::ChooseNextLevel() {
         (worldLevel && (worldLevel->flags & kLevelFlagStatus))) {
         for (int32_t i = 0; i < Party_Count && i < kPlayerSlots; ++i) {
             if (GameObject* member = Party_Members[i]) {
-                g_saveGameCoins += member->carriedCoins;
+                SaveGame_AddCoins(member->carriedCoins);
                 member->carriedCoins = 0;
             }
         }
@@ -867,6 +882,8 @@ void ZuboGameThing::ChooseNextLevel() {
         const AreaData* current = Areas_Get(currentAreaIndex);
         if (!(current && (current->flags & kAreaFlagKeepProgress) && !areaMoved))
             AreaProgress_Save(currentAreaIndex);
+        // The area is left: its data go and the area arena starts afresh.
+        Area_Release();
     }
 
     // m
@@ -979,6 +996,9 @@ void ZuboGameThing::LevelFrame() {
             Framework_CameraStep();
         if (Levels_ChangePending || levelExitRequested || nextLevel)
             PholmManager_PauseWord = 1;
+        Chars_BodiesMarkAll();
+        if (BusStop_GetCount() > 0)
+            BusStop_Fill();
         Level_Update(world, &levelTimer);
         GameTime += frameTime;
     }

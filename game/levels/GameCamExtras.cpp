@@ -178,6 +178,25 @@ void GameCam_Judder(GameCamera* camera, float amplitude, int32_t kind, const QoV
     c->judderKind = static_cast<uint8_t>(kind);
 }
 
+void GameCam_JudderStep(GameCamera* camera, float weight) {
+    GameCamera* c = GameCamExtras_cam(camera);
+    if (!(c->judderAmplitude > 0.0f)) {
+        c->judderAmplitude = 0.0f;
+        return;
+    }
+    const float sign = c->judderPhase ? -1.0f : 1.0f;
+    const float angle = sign * c->judderAmplitude * weight * kGameCamJudderAngle;
+    // Kind 2 nods the camera; the other kinds turn it.
+    if (c->judderKind == 2)
+        c->shakePitch = angle;
+    else
+        c->shakeYaw = angle;
+    c->judderPhase ^= 1;
+    c->judderAmplitude -= c->judderStart * GameFrameTime / kGameCamJudderTime;
+    if (!(c->judderAmplitude > 0.0f))
+        c->judderAmplitude = 0.0f;
+}
+
 void GameCam_JudderRandom(GameCamera* camera) {
     GameCam_Judder(camera, (Rand16() & 0x8000) ? -0.2f : 0.2f, 2, nullptr);
 }
@@ -252,6 +271,18 @@ void GameCam_PlaceLookPoint(GameCamera* camera) {
     QoMtxGetZAxis(&c->viewMatrix, &forward);
     QoVecAddScaled(&c->lookPoint, &c->eye, &forward, QoVecDistOnly(&c->target, &c->eye));
 }
+
+void GameCam_TiltStep(GameCamera* camera) {
+    GameCamera* c = GameCamExtras_cam(camera);
+    if (!(c->tiltTime > 0.0f))
+        return;
+    c->tiltTime -= GameFrameTime;
+    GameCam_UpdateRoll(c);
+}
+
+void GameCam_PostStep(GameCamera* camera) { GameCam_BuildScreenBox(camera); }
+
+void GameCam_FinalStep(GameCamera* camera) { GameCam_PlaceLookPoint(camera); }
 
 void GameCam_UpdateRoll(GameCamera* camera) {
     GameCamera* c = GameCamExtras_cam(camera);

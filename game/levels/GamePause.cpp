@@ -81,6 +81,12 @@ void Game_Unpause(int32_t playSound, int32_t closeMenu) {
     GameMessages_RephaseKind6();
 }
 
+void Game_ClearPause() {
+    Game_Paused = 0;
+    g_gamePause.enginePause = 0;
+    g_gamePause.pausingPlayer = -1;
+}
+
 void GamePauseResetForTests() {
     Game_Paused = 0;
     g_gamePause = kGamePauseDefaults;

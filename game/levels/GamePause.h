@@ -41,5 +41,8 @@ void Game_Pause(int32_t player, int32_t pushPage);
 // Resumes; playSound plays the resume sound, closeMenu empties the menu
 // page stack. Also when the game is not paused.
 void Game_Unpause(int32_t playSound, int32_t closeMenu);
+// Clears the paused flag and the pausing player without the unpause's
+// actions (no sound, music or menu change): a level starting or ending.
+void Game_ClearPause();
 
 void GamePauseResetForTests();

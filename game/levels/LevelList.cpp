@@ -400,7 +400,7 @@ LevelData* Levels_FindByFlagMask(uint32_t mask, uint32_t value, uint32_t mask2, 
                                  int32_t* index) {
     for (int32_t i = 0; Levels_List && i < Levels_Count; ++i) {
         const LevelData& l = Levels_List[i];
-        if ((l.flags & mask) == value && (l.kindWord & mask2) == value2) {
+        if ((l.flags & mask) == value && (l.flags2 & mask2) == value2) {
             if (index)
                 *index = i;
             return &Levels_List[i];

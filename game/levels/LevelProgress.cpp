@@ -20,7 +20,6 @@
 #include <climits>
 #include <cstdio>
 
-constinit LevelData* Levels_Next = nullptr;
 constinit int32_t Levels_ChangeRequested = 0;
 constinit int32_t Levels_EntryValue = 0;
 constinit int32_t Levels_EntryDoor = 0;
@@ -73,6 +72,13 @@ void LevelProgress_raiseChange() {
         Levels_LevelChange = 1;
 }
 
+// The one next-level record of the game: the in-level frame ends the level
+// when it is set, and the level load takes it up.
+void LevelProgress_setNext(LevelData* level) {
+    nextLevel = level;
+    nextLevelIndex = level ? level->index : -1;
+}
+
 LevelData* LevelProgress_currentLevel() {
     if (WorldInfo_Current && WorldInfo_Current->level)
         return WorldInfo_Current->level;
@@ -96,7 +102,7 @@ const char* LevelProgress_labelText(const char* label) {
 }  // namespace
 
 void Levels_SetNext(int32_t position) {
-    Levels_Next = Levels_Get(position);
+    LevelProgress_setNext(Levels_Get(position));
     LevelProgress_raiseChange();
 }
 
@@ -116,7 +122,7 @@ void Levels_RequestChange(LevelData* level, int32_t entryValue, int32_t entryDoo
             Levels_PrepareChangeHook(1);
         game.changePrepared = 1;
     }
-    Levels_Next = level;
+    LevelProgress_setNext(level);
     Levels_ChangeRequested = 1;
     Levels_EntryValue = entryValue;
     Levels_EntryDoor = entryDoor;
@@ -138,8 +144,10 @@ void Levels_RequestChange(LevelData* level, int32_t entryValue, int32_t entryDoo
 
 void Level_Complete(WorldInfo* world) {
     Levels_LevelCompleted = 1;
-    if (!Levels_Next || (LevelProgress_isCutScene(Levels_Next) && Levels_GameWords.skipCutscenes))
-        Levels_Next = Areas_NextStoryLevel(world ? world->area : nullptr, 0);
+    // The level was won: its end saves the game and keeps the party.
+    Game_LevelWon = 1;
+    if (!nextLevel || (LevelProgress_isCutScene(nextLevel) && Levels_GameWords.skipCutscenes))
+        LevelProgress_setNext(Areas_NextStoryLevel(world ? world->area : nullptr, 0));
     LevelProgress_raiseChange();
     if (Levels_LevelCompleteHook) {
         const LevelData* level = world ? world->level : nullptr;
@@ -149,10 +157,10 @@ void Level_Complete(WorldInfo* world) {
 
 void Levels_StartMainIntro() {
     LevelProgressGameWords& game = Levels_GameWords;
-    Levels_Next = Levels_NewGameLevel;
+    LevelProgress_setNext(Levels_NewGameLevel);
     LevelData* intro = game.mainIntroLevel ? game.mainIntroLevel : game.introLevel;
     if (intro && QoFileExists(kLevelsMainIntroFile)) {
-        Levels_Next = intro;
+        LevelProgress_setNext(intro);
         game.introState = 2;
         Levels_PendingEntry = game.introEntry;
     }
@@ -312,8 +320,14 @@ LevelData* Areas_NextStoryLevel(AreaData* area, int32_t) {
     return nullptr;
 }
 
+void Levels_ClearChangeFlags() {
+    Levels_ChangeRequested = 0;
+    Levels_LevelChange = 0;
+    Levels_LevelCompleted = 0;
+}
+
 void LevelProgressResetForTests() {
-    Levels_Next = nullptr;
+    LevelProgress_setNext(nullptr);
     Levels_ChangeRequested = Levels_EntryValue = Levels_EntryDoor = Levels_PendingEntry = 0;
     Levels_LevelChange = Levels_LevelCompleted = 0;
     Levels_ChangeRequestHook = nullptr;

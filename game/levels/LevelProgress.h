@@ -9,17 +9,21 @@ struct LevelData;
 struct AreaData;
 struct WorldInfo;
 
-// The level to load next (null: none chosen), the change-requested flag with
+// The level to load next is the game's nextLevel (game/flow/GameFlags.h),
+// with its index in nextLevelIndex. Beside it: the change-requested flag with
 // its entry value and door, the pending-entry word, the level-change flag
-// (raised when a next level is chosen while a level runs) and the
-// level-completed flag.
-extern LevelData* Levels_Next;
+// (raised when a next level is chosen while a level runs; the level load
+// clears it) and the level-completed flag.
 extern int32_t Levels_ChangeRequested;
 extern int32_t Levels_EntryValue;
 extern int32_t Levels_EntryDoor;
 extern int32_t Levels_PendingEntry;
 extern int32_t Levels_LevelChange;
 extern int32_t Levels_LevelCompleted;
+
+// The level load takes up a change: the change-requested, level-change and
+// level-completed flags are cleared.
+void Levels_ClearChangeFlags();
 
 // Hooks the game installs; each may be null.
 using LevelsChangeRequestHook = void (*)();

@@ -1,7 +1,6 @@
 // The level layer's release steps before their objects exist: the level's
 // messages, its scene objects, its list of run-time specials, its user
-// objects, its resource-cache entry and the per-level particle and sound
-// files. Each call notes itself in the seam log
+// objects and its resource-cache entry. Each call notes itself in the seam log
 // (davade/qocore/qoseams.h); null worlds are accepted.
 #pragma once
 
@@ -12,7 +11,6 @@ struct WorldInfo;
 void LevelMessages_Free(WorldInfo* world);
 void SceneObjects_Free(WorldInfo* world);
 void SpecialList_Free(WorldInfo* world);
-void LevelFiles_Release(WorldInfo* world);
 // Destroys one of the level's two user objects (null: nothing).
 void LevelUserObject_Destroy(void* object);
 // Releases the level's resource-cache entry.

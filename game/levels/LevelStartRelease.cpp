@@ -1,5 +1,8 @@
 #include "game/levels/LevelStartRelease.h"
 
+#include "game/levels/CharIcons.h"
+#include "game/levels/LevelPtl.h"
+
 #include "davade/pc/qorenderthread.h"
 #include "davade/pc/qoreport.h"
 #include "davade/qo3d/qoinsthandle.h"
@@ -32,6 +35,8 @@
 #include "game/builder/BuilderLevelSeams.h"
 #include "game/characters/CharCreate.h"
 #include "game/characters/CharLevelSeams.h"
+#include "game/characters/CharModels.h"
+#include "game/characters/CharTypeAssign.h"
 #include "game/characters/ClimbSparks.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/WhipTether.h"
@@ -230,6 +235,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Doors_SetUpTransitions(world);
 
     // 10: characters.
+    // The icon table resolved against this level's scenes (on this thread:
+    // resolving readies the specials for drawing).
+    Icons_ResolveForLevel(world);
     Chars_CreateForLevel(world, world->playerStart);
     ClimbLedges_SetUp(world);
     Collection_ApplyPlayerItemTypes(world->collectionSet);
@@ -326,6 +334,9 @@ void Levels_UnloadWorld(WorldInfo* world) {
 }
 
 void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
+    // A character model still loading into the level on the job thread
+    // ends before anything of the level goes.
+    CharModels_WaitForPending();
     if (!world)
         return;
     LevelData* level = world->level;
@@ -426,15 +437,18 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     }
 
     // 5: particles, builder pieces, character anims and models.
-    Particles_ReleaseLevel();
+    Particles_Unload(world);
     EffectPlacements_Free();
     GuiParticlePages_Free();
     if (level && (level->flags2 & kLevelFlag2BuiltByBuilder))
         Builder_FreePieces(world);
     Rails_Release(world->rails);
     CharAnims_ReleaseLevel(world);
+    CharScenes_ReleaseLevel(world);
     if (world->charModels) {
-        CharModels_ReleaseLevel(world);
+        // The level's own models (those above the area's), the customiser's
+        // with them; the permanent and area models stay in the global table.
+        CharModels_Unload(world->charModels, 2);
         world->charModels = nullptr;
     }
     LevelResourceEntry_Release(world);
@@ -473,7 +487,8 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     // load.
     QoSeamCall("WorldInfo_DropPooled");
     WorldInfo_DropPooled(world);
-    LevelFiles_Release(world);
+    // The per-level particle files (the sound lists went with the specials).
+    Particles_Free(world);
     if (queryWorld) {
         QoSeamCall("world queries unbound");
         World_SetCollisionScene(nullptr, nullptr);

@@ -9,6 +9,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/cutscenes/CutsceneListSeams.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowHelpers.h"
 #include "game/flow/GameTopLevel.h"
 #include "game/flow/WorldInfoLoad.h"
@@ -95,7 +96,7 @@ int32_t Streaming_levelArea(int32_t levelIndex) {
 bool Streaming_allowed(const WorldInfo* world) {
     if (!world || !world->area || !Areas_MayUseTwoWorlds(world->areaIndex))
         return false;
-    if (Levels_Next || Mission_GetActive())
+    if (nextLevel || Mission_GetActive())
         return false;
     return !(world->level && LevelData_HasFlag(world->level, kLevelBitHub) &&
              Levels_HubStreamBlock != 0);

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 struct SfxSlotEntry {
     SpecialSfxSlot slot;
     bool used;
+    bool ready;  // its list is read whole: the main thread may use it
 };
 constinit SfxSlotEntry SfxSlots[kSfxSlots] = {};
 
@@ -26,8 +28,12 @@ constexpr int32_t kSfxEmittersMax = 512;
 constinit SpecialSfxEmitter SfxEmitterPool[kSfxEmittersMax] = {};
 constinit SpecialSfxEmitter* SfxEmitterFree = nullptr;
 constinit bool SfxEmitterPoolReady = false;
+// The slot table and the emitter pool are shared by the level loader (a
+// background job) and the main thread: taken and given back under this lock.
+constinit std::mutex g_objectSfxLock;
 
 SpecialSfxEmitter* SpecialSfx_takeEmitter() {
+    std::lock_guard<std::mutex> hold(g_objectSfxLock);
     if (!SfxEmitterPoolReady) {
         for (int32_t i = kSfxEmittersMax - 1; i >= 0; --i) {
             SfxEmitterPool[i].next = SfxEmitterFree;
@@ -44,6 +50,7 @@ SpecialSfxEmitter* SpecialSfx_takeEmitter() {
 }
 
 void SpecialSfx_giveEmitter(SpecialSfxEmitter* e) {
+    std::lock_guard<std::mutex> hold(g_objectSfxLock);
     e->next = SfxEmitterFree;
     SfxEmitterFree = e;
 }
@@ -179,6 +186,7 @@ bool SpecialSfx_readStream(SpecialSfxSlot* slot, int64_t size) {
 }
 
 void SpecialSfx_freeSlot(int32_t index) {
+    std::lock_guard<std::mutex> hold(g_objectSfxLock);
     if (index >= 0 && index < kSfxSlots)
         SfxSlots[index] = SfxSlotEntry{};
 }
@@ -196,6 +204,7 @@ void* SpecialSfx_carve(uintptr_t* cursor, uintptr_t end, size_t bytes) {
 // when there is none or no room.
 SpecialSfxSlot* SpecialSfx_takeSlot(const void* key, QoScene* scene, uintptr_t* cursor,
                                     uintptr_t end) {
+    std::lock_guard<std::mutex> hold(g_objectSfxLock);
     for (int32_t i = 0; i < kSfxSlots; ++i) {
         if (SfxSlots[i].used)
             continue;
@@ -210,6 +219,7 @@ SpecialSfxSlot* SpecialSfx_takeSlot(const void* key, QoScene* scene, uintptr_t* 
             return nullptr;
         }
         SfxSlots[i].used = true;
+        SfxSlots[i].ready = false;
         SfxSlots[i].slot = SpecialSfxSlot{i, key, scene, groups, sounds, 0, 0};
         return &SfxSlots[i].slot;
     }
@@ -241,6 +251,8 @@ SpecialSfxSlot* SpecialSfx_load(const char* file, const void* data, int64_t size
         *cursor = start;
         return nullptr;
     }
+    std::lock_guard<std::mutex> hold(g_objectSfxLock);
+    SfxSlots[slot->index].ready = true;
     return slot;
 }
 
@@ -265,9 +277,10 @@ SpecialSfxSlot* SpecialSfx_LoadMemory(const void* data, int64_t size, const void
 }
 
 void SpecialSfx_FreeByKey(const void* key) {
-    for (int32_t i = 0; i < kSfxSlots; ++i)
-        if (SfxSlots[i].used && SfxSlots[i].slot.key == key)
-            SpecialSfx_freeSlot(i);
+    std::lock_guard<std::mutex> hold(g_objectSfxLock);
+    for (SfxSlotEntry& entry : SfxSlots)
+        if (entry.used && entry.slot.key == key)
+            entry = SfxSlotEntry{};
 }
 
 void SpecialSfx_FreeForResource(SpecialSfxSlot** slotRef) {
@@ -280,14 +293,16 @@ void SpecialSfx_FreeForResource(SpecialSfxSlot** slotRef) {
 }
 
 SpecialSfxSlot* SpecialSfx_Slot(int32_t index) {
-    return index >= 0 && index < kSfxSlots && SfxSlots[index].used ? &SfxSlots[index].slot
-                                                                   : nullptr;
+    std::lock_guard<std::mutex> hold(g_objectSfxLock);
+    return index >= 0 && index < kSfxSlots && SfxSlots[index].ready ? &SfxSlots[index].slot
+                                                                    : nullptr;
 }
 
 void SpecialSfx_CollectIds(SfxIdList* list, int32_t* count) {
     int32_t added = 0;
+    std::lock_guard<std::mutex> hold(g_objectSfxLock);
     for (const SfxSlotEntry& entry : SfxSlots) {
-        if (!entry.used)
+        if (!entry.ready)
             continue;
         for (int32_t i = 0; i < entry.slot.soundCount; ++i) {
             const int32_t id = entry.slot.sounds[i].engineId;

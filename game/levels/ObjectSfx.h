@@ -7,6 +7,11 @@
 // cut, sounds past kSfxSoundsMax are cut, name lengths below 0 or above
 // kSfxNameSize are refused, and an emitter times at most kSfxEmitterTimes
 // sounds of its group.
+//
+// Lists load on the level loader's job while the main thread plays and frees
+// others: the slot table and the emitter pool are taken and given back under
+// one lock, and a slot is seen (SpecialSfx_Slot, SpecialSfx_CollectIds) only
+// once its list has been read whole.
 #pragma once
 
 #include "davade/qo3d/qonamedinst.h"

@@ -9,14 +9,16 @@ constexpr int32_t kLevelNameSize = 32;
 struct LevelData;
 
 // Level flag bits the saved level state and the autosave test; their meaning
-// is the level list's.
+// is the level list's. A playable level (kLevelFlagPlay, set for every level
+// but a status level) autosaves and places its entries from the player
+// record.
 enum : uint32_t {
-    kLevelFlag6 = 1u << 6,    // autosaves allowed; entries placed from the player record
     kLevelFlag19 = 1u << 19,  // the level's state is kept in a slot
     kLevelFlag22 = 1u << 22,  // no autosave
     kLevelFlag23 = 1u << 23,  // no autosave
 };
-// Bits of the kind word that forbid an autosave.
+// The level kinds that never autosave: intro and cut-scene levels (flag bits
+// 5 and 6).
 constexpr uint32_t kLevelKindNoAutoSave = 0x60;
 
 // Level flags the game flow tests by value (first word).
@@ -164,12 +166,12 @@ struct LevelData {
     char file[kLevelNameSize];  // the level's name for every lookup
     const char* nameText;
     const char* descriptionText;
-    // The 64-bit flag word: flags holds bits 0-31, kindWord bits 32-63.
+    // The 64-bit flag word: flags holds bits 0-31, flags2 (the second flag
+    // word) bits 32-63.
     uint32_t flags;
-    uint32_t kindWord;
+    uint32_t flags2;
     AreaData* area;
     int32_t index;        // its position in the level list
-    uint32_t flags2;      // the second flag word
     uint8_t optionBits;   // bit 1: the party starts afresh after the level
     uint32_t statusWord;  // 0 clears the front end's status word at the level end
     LevelMayPauseHook mayPause;
@@ -248,11 +250,11 @@ struct LevelData {
 
 // The 64-bit flag word of a level and its bits.
 inline uint64_t LevelData_Flags(const LevelData* level) {
-    return level->flags | static_cast<uint64_t>(level->kindWord) << 32;
+    return level->flags | static_cast<uint64_t>(level->flags2) << 32;
 }
 inline void LevelData_SetFlags(LevelData* level, uint64_t flags) {
     level->flags = static_cast<uint32_t>(flags);
-    level->kindWord = static_cast<uint32_t>(flags >> 32);
+    level->flags2 = static_cast<uint32_t>(flags >> 32);
 }
 inline bool LevelData_HasFlag(const LevelData* level, int32_t bit) {
     return (LevelData_Flags(level) >> bit) & 1u;

@@ -593,3 +593,86 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
     }
     fs::remove_all(build, ec);
 }
+
+// The level flow end to end: Wren is walked (fixtures/yardexit_keys.txt) onto
+// the yard's exit pad; the yard completes with the shed as its next level,
+// the shed loads and the game saves on the way. A fresh start of the game
+// (the same user folder, nothing else kept) loads that save: the coin total
+// and the party it shows are those the first run left.
+TEST(FirstLevelIsolated, TheYardsExitLeadsToTheShedAndAFreshStartLoadsTheSave) {
+    namespace fs = std::filesystem;
+    std::string shared = "/tmp/qo-game-save-XXXXXX";
+    ASSERT_NE(mkdtemp(shared.data()), nullptr);
+    const std::string settings = shared + "/" + qo_test::kGameUserFolder;
+    ASSERT_TRUE(qo_test::MakeFolders(settings));
+    ASSERT_TRUE(qo_test::WriteText(settings + "/pcconfig.txt",
+                                   "FileVersion 3\nScreenWidth 640\nScreenHeight 480\n"
+                                   "UseHires 0\nUseHiresPending 0\n"));
+    std::error_code ec;
+    const std::string yardStarts = "level play starts: levels\\yard\\Yard:";
+    const std::string shedStarts = "level play starts: levels\\shed\\Shed:";
+    const auto lineAt = [](const std::string& log, size_t at) {
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    };
+    // What the level line says of the party and the coins (from ", party").
+    const auto partyAndCoins = [](const std::string& line) {
+        const size_t party = line.find(", party ");
+        const size_t rows = line.find(", terrain rows");
+        const size_t coins = line.find(", coins ");
+        return party == std::string::npos || rows == std::string::npos || coins == std::string::npos
+                   ? std::string()
+                   : line.substr(party, rows - party) + line.substr(coins);
+    };
+
+    YardRunSetup first;
+    first.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/yardexit_keys.txt"},
+                 {"XDG_DATA_HOME", shared}};
+    first.awaitedLine = shedStarts;
+    first.levelFrames = 30;
+    YardRun walk;
+    PlayTheYard(&walk, first);
+    std::string shedLine;
+    if (!HasFatalFailure()) {
+        ExpectACleanRun(walk);
+        const std::string& log = walk.log;
+        const size_t yard = log.find(yardStarts);
+        const size_t shed = log.find(shedStarts);
+        ASSERT_NE(yard, std::string::npos) << log;
+        ASSERT_NE(shed, std::string::npos) << log;
+        EXPECT_LT(yard, shed);
+        // A new profile: no slot was there to load.
+        EXPECT_EQ(log.find("save slot 0 loaded"), std::string::npos) << log;
+        shedLine = lineAt(log, shed);
+        EXPECT_NE(shedLine.find(", party 1,"), std::string::npos) << shedLine;
+        qo_test::RemoveRun(walk.run);
+    }
+    const std::string slot = settings + "/SavedGames/Slot00.sav";
+    ASSERT_TRUE(fs::exists(slot)) << "the completed yard left no save";
+    // Written whole through a temporary file: nothing else is left beside it.
+    for (const auto& entry : fs::directory_iterator(settings + "/SavedGames"))
+        EXPECT_EQ(entry.path().filename(), "Slot00.sav") << entry.path();
+
+    YardRunSetup again;
+    again.env = {{"XDG_DATA_HOME", shared}};
+    again.awaitedLine = yardStarts;
+    again.levelFrames = 30;
+    YardRun fresh;
+    PlayTheYard(&fresh, again);
+    if (!HasFatalFailure()) {
+        ExpectACleanRun(fresh);
+        const std::string& log = fresh.log;
+        const size_t loaded = log.find("save slot 0 loaded: coins ");
+        ASSERT_NE(loaded, std::string::npos) << log;
+        EXPECT_LT(loaded, log.find(yardStarts)) << log;
+        EXPECT_EQ(log.find("SaveGame:"), std::string::npos) << log;  // nothing refused or mended
+        // The party and the coins the first run ended with.
+        const std::string yardLine = lineAt(log, log.find(yardStarts));
+        EXPECT_FALSE(partyAndCoins(shedLine).empty()) << shedLine;
+        EXPECT_EQ(partyAndCoins(yardLine), partyAndCoins(shedLine)) << yardLine;
+        // Standing still, she stays in the yard.
+        EXPECT_EQ(log.find(shedStarts), std::string::npos) << log;
+        if (!HasFailure())
+            qo_test::RemoveRun(fresh.run);
+    }
+    fs::remove_all(shared, ec);
+}

@@ -149,18 +149,21 @@ TEST_F(SaveServiceTest, ABadSlotLeavesTheBufferUntouchedAndIsNoLongerCurrent) {
     Bytes longFile = good;
     longFile.push_back(0);
     Bytes headerOnly(good.begin(), good.begin() + kQoSaveHeaderSize);
+    const char* const kChecksum = "the slot's checksum does not match its data";
+    const char* const kNoSlot = "no slot file, or its header is damaged";
     struct Case {
         const char* what;
         Bytes file;
         int32_t result;
+        const char* reason;
     };
     const std::vector<Case> cases = {
-        {"last four bytes changed", lastChanged, kSaveLoadCorrupted},
-        {"data changed", dataChanged, kSaveLoadCorrupted},
-        {"cut short", shortFile, kSaveLoadCorrupted},
-        {"too long", longFile, kSaveLoadCorrupted},
-        {"header only", headerOnly, kSaveLoadCorrupted},
-        {"not a container", Bytes(100, 7), kSaveLoadFailed},
+        {"last four bytes changed", lastChanged, kSaveLoadCorrupted, kChecksum},
+        {"data changed", dataChanged, kSaveLoadCorrupted, kChecksum},
+        {"cut short", shortFile, kSaveLoadCorrupted, "the slot is truncated"},
+        {"too long", longFile, kSaveLoadCorrupted, "the slot is longer than a save"},
+        {"header only", headerOnly, kSaveLoadCorrupted, "the slot is truncated"},
+        {"not a container", Bytes(100, 7), kSaveLoadFailed, kNoSlot},
     };
     const Bytes kept(64, 0xEE);
     for (const Case& c : cases) {
@@ -174,6 +177,11 @@ TEST_F(SaveServiceTest, ABadSlotLeavesTheBufferUntouchedAndIsNoLongerCurrent) {
         EXPECT_EQ(g_saveService.corrupted, c.result == kSaveLoadCorrupted);
         EXPECT_EQ(g_saveService.loadFailed, c.result == kSaveLoadFailed);
         EXPECT_EQ(g_saveService.loadedFlag, 0);
+        EXPECT_STREQ(g_saveService.loadReason, c.reason);
+        // The refused slot is not saved over: it stays as it was.
+        EXPECT_EQ(SaveGame_Request(), 0);
+        SaveGame_UpdateStorage();
+        EXPECT_EQ(Read("Slot03.sav"), c.file);
     }
     EXPECT_EQ(SaveGame_LoadSlot(5), kSaveLoadFailed);   // no file
     EXPECT_EQ(SaveGame_LoadSlot(6), kSaveLoadFailed);   // past the registered slots

@@ -508,7 +508,7 @@ protected:
     void TearDown() override {
         Levels_List = nullptr;
         Levels_Count = 0;
-        Levels_Next = nullptr;
+        nextLevel = nullptr;
         LevelProgress_Table = nullptr;
         LevelProgress_Count = 0;
         DoorLookupSetForTests(nullptr, 0);
@@ -567,7 +567,7 @@ TEST_F(LevelScriptLevelsTest, CompleteLevelMarksExtraLevelsOnlyWithADoor) {
     Run("CompleteLevel", {"door=Exit"});
     EXPECT_EQ(Door_EnterCalls, 1);
     Run("CompleteLevel", {"newlevel=L2"});
-    EXPECT_EQ(Levels_Next, &levels_[2]);
+    EXPECT_EQ(nextLevel, &levels_[2]);
 }
 
 TEST_F(LevelScriptLevelsTest, GoToNewLevelTakesTheFreePlayKeyFirst) {
@@ -590,11 +590,11 @@ TEST_F(LevelScriptLevelsTest, GoToNewLevelTakesTheFreePlayKeyFirst) {
     for (const auto& c : cases) {
         const std::string label = c.words.front() + " " + std::to_string(c.freePlayOn);
         LAGizmoKindSeamsResetForTests();
-        Levels_Next = nullptr;
+        nextLevel = nullptr;
         freePlay = c.freePlayOn;
         LACutscene_PlayAnswer = c.playAnswer;
         Run("GoToNewLevel", c.words);
-        EXPECT_EQ(Levels_Next, c.next < 0 ? nullptr : &levels_[c.next]) << label;
+        EXPECT_EQ(nextLevel, c.next < 0 ? nullptr : &levels_[c.next]) << label;
         const LASeamCall* play = LASeam_Last("Cutscene_PlayByName");
         EXPECT_EQ(play != nullptr, c.cutsceneAsked) << label;
         if (play) {

@@ -141,7 +141,7 @@ TEST_F(PurchaseTest, OfferAndBuyWithExactlyThePrice) {
     GameObject* hero = Player(0, 0, 0.0f, 0.0f);
     GameObject* seller = ForSale(2, kPerson, 1.2f, 0.0f, kPurchaseCharacter);
     seller->modeFlags = kModeFlagBaddie | kModeFlagNeutral | kModeFlagHittable | 0x40000;
-    g_saveGameCoins = 1000;
+    SaveGame_SetCoins(1000);
     Frame();
     EXPECT_EQ(s->candidate, seller);
     EXPECT_EQ(s->buyer, hero);
@@ -160,7 +160,7 @@ TEST_F(PurchaseTest, OfferAndBuyWithExactlyThePrice) {
 
     Press(0, 0x40);
     Frame();
-    EXPECT_EQ(g_saveGameCoins, 0);
+    EXPECT_EQ(SaveGame_Coins(), 0);
     EXPECT_EQ(GameSound_Last, kPurchaseSoundBought);
     EXPECT_EQ(Collection_LastUnlocked, kPerson);
     EXPECT_EQ(PurchaseChar_Record.joined, seller);
@@ -181,7 +181,7 @@ TEST_F(PurchaseTest, TooFewCoinsRefuseAtMostOnceASecond) {
     PurchaseSys* s = PurchaseSys_Create(&world);
     Player(0, 0, 0.0f, 0.0f);
     ForSale(2, kPerson, 1.2f, 0.0f, kPurchaseCharacter);
-    g_saveGameCoins = 999;
+    SaveGame_SetCoins(999);
     Frame();
     Press(0, 0x20);
     Frame();
@@ -196,7 +196,7 @@ TEST_F(PurchaseTest, TooFewCoinsRefuseAtMostOnceASecond) {
     EXPECT_EQ(refusals, 2);  // at 0 s and once the second has passed
     EXPECT_EQ(QoSeamCalls("GameSound_Play") - before, 2);
     EXPECT_EQ(GameSound_Last, kPurchaseSoundRefused);
-    EXPECT_EQ(g_saveGameCoins, 999);
+    EXPECT_EQ(SaveGame_Coins(), 999);
     EXPECT_TRUE(s->purchasing);  // nothing else happens
 }
 
@@ -205,14 +205,14 @@ TEST_F(PurchaseTest, CrateBoughtWithTheHighWordAndItsNumberClamped) {
     Player(0, 0, 0.0f, 0.0f);
     GameObject* crate = ForSale(2, kCrate, 1.2f, 0.0f, kPurchaseCrateForSale, "Crate25");
     const int64_t coins = int64_t(1) << 32;  // low word 0
-    g_saveGameCoins = coins;
+    SaveGame_SetCoins(coins);
     Frame();
     EXPECT_EQ(s->crateNumber, 18);
     Press(0, 0x20);
     Frame();
     Press(0, 0x40);
     Frame();
-    EXPECT_EQ(g_saveGameCoins, coins - 1000000);
+    EXPECT_EQ(SaveGame_Coins(), coins - 1000000);
     EXPECT_TRUE(RewardGrid::IsCollected(&Hud_RewardGrid, 17));
     EXPECT_EQ(Char_GetPurchaseState(crate), kPurchaseNone);
     EXPECT_FLOAT_EQ(s->autoSaveDelay, 0.1f);

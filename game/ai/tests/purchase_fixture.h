@@ -44,6 +44,8 @@ struct PurchaseTest : ::testing::Test {
 
     void SetUp() override {
         ResetAll();
+        save = std::make_unique<SaveGameData>();
+        g_saveGameData = save.get();
         chars = std::make_unique<GameObject[]>(kChars);
         GameObjects = chars.get();
         NumGameObjects = kChars;
@@ -64,6 +66,7 @@ struct PurchaseTest : ::testing::Test {
         ResetAll();
         GameObjects = nullptr;
         NumGameObjects = 0;
+        g_saveGameData = nullptr;
     }
     static void ResetAll() {
         QoSeamsResetForTests();
@@ -76,7 +79,7 @@ struct PurchaseTest : ::testing::Test {
         CharTypeAssignResetForTests();
         CharContextIdsResetForTests();
         ApiTextResetForTests();
-        g_saveGameCoins = 0;
+        SaveGame_SetCoins(0);
         GameFrameTime = 0.0f;
     }
 
@@ -130,6 +133,7 @@ struct PurchaseTest : ::testing::Test {
 
     WorldInfo world{};
     std::unique_ptr<GameObject[]> chars;
+    std::unique_ptr<SaveGameData> save;  // the coin total's buffer
     CharTypeInfo types[4] = {};
     CharTypeData data[4] = {};
     PadInput pads[2] = {};

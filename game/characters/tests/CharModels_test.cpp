@@ -463,6 +463,7 @@ TEST_F(CharModelsTest, APendingModelLoadsOnAnotherThreadAndIsSeenOnlyWhole) {
             std::this_thread::yield();
     };
     CharModels_SetPending(2);
+    const uintptr_t reserved = world.arenaCursor;  // the load's budget
     std::atomic<bool> done{false};
     std::thread job([&done] {
         CharModels_LoadPending();
@@ -488,6 +489,12 @@ TEST_F(CharModelsTest, APendingModelLoadsOnAnotherThreadAndIsSeenOnlyWhole) {
     EXPECT_EQ(m->flags & (kCharModelLoaded | kCharModelExtra), kCharModelLoaded | kCharModelExtra);
     EXPECT_EQ(CharModels_GetPending(), -1);
     EXPECT_EQ(QoSeamCalls("CharModels_RegisterLoaded"), 1);
+    // Nothing was carved behind the budget: what the model left of it goes
+    // back to the arena, the model's own bytes stay.
+    EXPECT_GT(reserved, cursor);
+    CharModels_WaitForPending();
+    EXPECT_LT(world.arenaCursor, reserved);
+    EXPECT_GT(world.arenaCursor, cursor);
 
     // Nothing pending, a type already loaded, ids outside the types: nothing
     // more loads and the pending id is cleared.
@@ -516,14 +523,21 @@ TEST_F(CharModelsTest, APendingLoadLeavesTheLevelArenaCursorToTheMainThread) {
     world.arenaCursor = cursor;
     world.arenaEnd = end;
     WorldInfo_Current = &world;
-    const uintptr_t start = cursor;
     g_seen.during = [] {
         world.arenaCursor += 64;  // the main thread's allocation
         CharModels_SetAbort(1);   // and the load is refused
     };
     CharModels_SetPending(2);
+    // The load's budget is reserved from the arena, a quarter of its room.
+    const uintptr_t reserved = world.arenaCursor;
+    const uintptr_t budget = ((end - cursor) / 4) & ~uintptr_t(15);
+    EXPECT_GE(reserved - cursor, budget);
+    EXPECT_LT(reserved - cursor, budget + 16);  // its start aligned to 16
     CharModels_LoadPending();
-    EXPECT_EQ(world.arenaCursor, start + 64);
+    EXPECT_EQ(world.arenaCursor, reserved + 64);
+    // Something was carved behind the budget: nothing of it is given back.
+    CharModels_WaitForPending();
+    EXPECT_EQ(world.arenaCursor, reserved + 64);
     EXPECT_EQ(CharModels_Get(&level, 2), nullptr);
     EXPECT_EQ(CharModels_GetPending(), -1);
 }

@@ -92,7 +92,7 @@ public:
         ExtrasTable.extraCount = 0;
         std::memset(ExtrasShopTest_live.bytes, 0, sizeof ExtrasShopTest_live.bytes);
         g_saveGameData = &ExtrasShopTest_live;
-        g_saveGameCoins = 0;
+        SaveGame_SetCoins(0);
 
         QoSeamsResetForTests();
         CharInteractionsResetForTests();
@@ -117,7 +117,7 @@ public:
         ApiMenu_SetPageCheck(nullptr);
         ExtrasSeamsResetForTests();
         g_saveGameData = nullptr;
-        g_saveGameCoins = 0;
+        SaveGame_SetCoins(0);
         ThingsScene = savedThings;
         g_frameworkPool = nullptr;
         GameFrameTime = 0.0f;
@@ -412,7 +412,7 @@ public:
     }
     // Accept on item i with the pegs given; true when it was bought.
     void Accept(int32_t i, int64_t pegs) {
-        g_saveGameCoins = pegs;
+        SaveGame_SetCoins(pegs);
         Display()->current = i;
         Display()->spin[i] = 1234;
         EXPECT_FALSE(Input(kExtrasInputAccept));
@@ -443,7 +443,7 @@ TEST_F(ExtrasShopBuyTest, BuyingSpendsThePegsAndUnlocksTheExtra) {
         GameCam_Main = GameCamera{};
         const int32_t before = ExtrasItem_State(&Display()->items[c.item]);
         Accept(c.item, c.pegs);
-        EXPECT_EQ(g_saveGameCoins, c.bought ? c.pegs - 100 : c.pegs) << c.name;
+        EXPECT_EQ(SaveGame_Coins(), c.bought ? c.pegs - 100 : c.pegs) << c.name;
         EXPECT_EQ(Sfx_PlayRecord.calls, c.bought ? 1 : 0) << c.name;
         EXPECT_FLOAT_EQ(GameCam_Main.judderAmplitude, c.bought ? 0.2f : 0.0f) << c.name;
         EXPECT_EQ(Rumble_Record.allCalls, c.bought ? 1 : 0) << c.name;
@@ -504,7 +504,7 @@ TEST_F(ExtrasShopBuyTest, TheBuyableTestReadsTheLiveSaveAndChecksEveryIndex) {
         CharInteractionsResetForTests();
         EXPECT_EQ(ExtrasItem_State(item), kExtrasItemLocked) << c.name;
         Accept(0, 1000);
-        EXPECT_EQ(g_saveGameCoins, 1000) << c.name;
+        EXPECT_EQ(SaveGame_Coins(), 1000) << c.name;
         EXPECT_EQ(Sfx_PlayRecord.calls, 0) << c.name;
         EXPECT_EQ(extras[0].owned, 0) << c.name;
         // Drawing the item and its panel reads the same indexes.

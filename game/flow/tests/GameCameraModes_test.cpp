@@ -553,7 +553,13 @@ TEST_F(GameCameraSplitTest, TheSplitViewCameraWeighsTheCorridorsAndStandsBackAsT
     const float d = std::sqrt(40.0f);
     EXPECT_NEAR(sv.eye.y, 3.0f + 2.0f / d, 1e-4f);
     EXPECT_NEAR(sv.eye.z, -6.0f - 6.0f / d, 1e-4f);
-    EXPECT_EQ(QoSeamCalls("GameCam_FinalStep"), 2);
+    // The final step placed the look-ahead point along the view, as far as
+    // the target.
+    const auto dist = [](const QoVec& a, const QoVec& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                         (a.z - b.z) * (a.z - b.z));
+    };
+    EXPECT_NEAR(dist(sv.lookPoint, sv.eye), dist(sv.target, sv.eye), 1e-3f);
 
     GameCam.records[0].blendWeight = 0.0f;
     GameCam.records[1].blendWeight = 0.0f;

@@ -10,6 +10,7 @@
 #include "game/characters/padinput.h"
 #include "game/flow/GameCamState.h"
 #include "game/flow/gameflow.h"
+#include "game/levels/GameCamExtras.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,49 @@ TEST_F(GameCameraTest, SwayWobbleAndEyeRaise) {
 }  // namespace
 
 namespace {
+
+// A judder that game code starts reaches the picture: the camera's pipeline
+// nods the view up and down for a few frames and lets it die away; the tilt
+// counts down; the look-ahead point is placed from the final matrices.
+TEST_F(GameCameraTest, AJudderNodsTheViewAndDiesAwayAndTheTiltCountsDown) {
+    WorldInfo world{};
+    world.cameraEye = {0, 3, -6};
+    world.cameraTarget = {0, 1, 0};
+    WorldInfo* savedWorld = WorldInfo_Current;
+    WorldInfo_Current = &world;
+    const QoCamera savedMain = QoCameraMain;
+    GameFrameTime = 1.0f / 30.0f;
+    GameCam_UpdateMain(0);
+    const QoMtx still = GameCam_Main.renderMatrix;
+
+    GameCam_Judder(nullptr, -0.2f, 2, nullptr);
+    GameCam_UpdateMain(0);
+    EXPECT_FLOAT_EQ(GameCam_Main.shakePitch, -0.2f * kGameCamJudderAngle);
+    EXPECT_NE(GameCam_Main.renderMatrix.m[2][1], still.m[2][1]) << "the view nods";
+    GameCam_UpdateMain(0);
+    EXPECT_GT(GameCam_Main.shakePitch, 0.0f) << "and back";
+    EXPECT_LT(GameCam_Main.shakePitch, 0.2f * kGameCamJudderAngle) << "weaker";
+    for (int32_t i = 0; i < 12 && GameCam_Main.judderAmplitude > 0.0f; ++i)
+        GameCam_UpdateMain(0);
+    EXPECT_EQ(GameCam_Main.judderAmplitude, 0.0f) << "gone within kGameCamJudderTime";
+    GameCam_Main.shakePitch = 0.0f;
+    GameCam_UpdateMain(0);
+    EXPECT_EQ(GameCam_Main.shakePitch, 0.0f);
+
+    GameCam_Main.tiltTime = 0.05f;
+    GameCam_UpdateMain(0);
+    EXPECT_FLOAT_EQ(GameCam_Main.tiltTime, 0.05f - GameFrameTime);
+    GameCam_UpdateMain(0);
+    EXPECT_LE(GameCam_Main.tiltTime, 0.0f);
+    // The look-ahead point lies along the view, as far as the target.
+    const QoVec& look = GameCam_Main.lookPoint;
+    const float along =
+        std::sqrt((look.x) * (look.x) + (look.y - 3) * (look.y - 3) + (look.z + 6) * (look.z + 6));
+    EXPECT_NEAR(along, std::sqrt(4.0f + 36.0f), 1e-3f);
+
+    WorldInfo_Current = savedWorld;
+    QoCameraMain = savedMain;
+}
 
 TEST_F(GameCameraTest, MainUpdateShowsTheLevelShotAndBlendsIntoACut) {
     WorldInfo world{};

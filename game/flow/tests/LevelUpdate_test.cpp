@@ -66,9 +66,9 @@ const Calls kLevelUpdateRunning = {
     "Locomote_Step", "TrackedPairs_Update",
     // j-o
     "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
-    "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_JudderStep",
-    "GameCam_InScriptedMove", "GameCam_PartyPowerUp", "Occlusion_Refresh", "GameCam_PostStep",
-    "GameCam_FinalStep", "Chars_BoundingBoxes", "LevelConfig_ViewStep", "WallShuffle_Update",
+    "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove",
+    "GameCam_PartyPowerUp", "Occlusion_Refresh", "Chars_BoundingBoxes", "LevelConfig_ViewStep",
+    "WallShuffle_Update",
     // 11-16
     "Fade_InstallChooser", "Fade_OverlayStep", "QoTimeStep", "FadeColour_Step", "Chars_ModeStep",
     // 18
@@ -90,7 +90,7 @@ protected:
     void SetUp() override {
         GameSeams_ResetForTests();
         GameFlowResetForTests();
-        Levels_Next = nullptr;  // other suites may leave a level of theirs there
+        nextLevel = nullptr;  // other suites may leave a level of theirs there
         level = LevelData{};
         level.index = 2;
         area = AreaData{};

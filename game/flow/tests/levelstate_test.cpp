@@ -58,7 +58,7 @@ struct LevelStateTest : ::testing::Test {
         g_saveService.autosave = 1;
         g_saveService.savingAllowed = 1;
         QoSaveSlots.currentSlot = 0;
-        level = Level("Temple", kLevelFlag19 | kLevelFlag6, 3);
+        level = Level("Temple", kLevelFlag19 | uint32_t(kLevelFlagPlay), 3);
         world = WorldInfo{};
         world.level = &level;
         world.stateObject = &state;
@@ -183,7 +183,7 @@ TEST_F(LevelStateTest, LevelDataRoundTripsAndIsReadOnlyWhenValidAndUnchanged) {
     EXPECT_EQ(LevelStateSlot_Find(buffer.get(), "Temple"), slot);
 
     // Levels not flagged 19 keep no state.
-    LevelData plain = Level("Plain", kLevelFlag6, 2);
+    LevelData plain = Level("Plain", kLevelFlagPlay, 2);
     WorldInfo plainWorld = {&plain, nullptr, nullptr, 0, &state, nullptr};
     LevelState_SaveForLevel(&plainWorld, buffer.get());
     EXPECT_EQ(LevelStateSlot_Find(buffer.get(), "Plain"), nullptr);
@@ -234,7 +234,7 @@ TEST_F(LevelStateTest, ExtraDataKeepsGizmosCountersAndTheTeleportPoint) {
     EXPECT_EQ(g_doorsPlaceAtEntryCalls, 1);
 
     // The hub's cannon teleport clears both names.
-    LevelData hub = Level("MorvaneHub_A", kLevelFlag6, 7);
+    LevelData hub = Level("MorvaneHub_A", kLevelFlagPlay, 7);
     hub.area = &area;
     WorldInfo hubWorld = {&hub, nullptr, nullptr, 0, nullptr, nullptr};
     std::snprintf(LevelState_TeleportName, sizeof LevelState_TeleportName, "CANNON_TELI");
@@ -258,7 +258,7 @@ TEST_F(LevelStateTest, AnAutosaveIsDueOnlyWhenProgressChangedAndNothingForbidsIt
         int32_t change;  // 1 the counter, 2 a progress word
         bool due;
     };
-    const uint32_t playable = kLevelFlag6;
+    const uint32_t playable = kLevelFlagPlay;
     const std::vector<Case> cases = {
         {"no progress", "Temple", playable, 0, 0, 0, false},
         {"counter moved", "Temple", playable, 0, 0, 1, true},
@@ -267,7 +267,9 @@ TEST_F(LevelStateTest, AnAutosaveIsDueOnlyWhenProgressChangedAndNothingForbidsIt
         {"kind bit 5", "Temple", playable, 0x20, 0, 1, false},
         {"flag 22", "Temple", playable | kLevelFlag22, 0, 0, 1, false},
         {"flag 23", "Temple", playable | kLevelFlag23, 0, 0, 1, false},
-        {"no flag 6", "Temple", 0, 0, 0, 1, false},
+        {"not playable (a status level)", "Temple", 0, 0, 0, 1, false},
+        // A level as the level list makes it (bits 1 to 3) autosaves.
+        {"an ordinary level", "Temple", 0xE, 0, 0, 1, true},
         {"transition", "Temple", playable, 0, 1, 1, false},
         {"saving disabled", "Temple", playable, 0, 2, 1, false},
         {"already asked", "Temple", playable, 0, 3, 1, false},
@@ -277,7 +279,7 @@ TEST_F(LevelStateTest, AnAutosaveIsDueOnlyWhenProgressChangedAndNothingForbidsIt
         AutoSaveResetForTests();
         g_saveGameCompletionHook = nullptr;
         level = Level(c.name, c.flags, 3);
-        level.kindWord = c.kind;
+        level.flags |= c.kind;
         AutoSave_Snapshot();
         g_autoSaveGates.transition = c.gate == 1;
         g_autoSaveGates.saveDisabled = c.gate == 2;
@@ -301,7 +303,7 @@ TEST_F(LevelStateTest, AnAutosaveIsDueOnlyWhenProgressChangedAndNothingForbidsIt
     EXPECT_EQ(g_autoSaveState.state, kAutoSaveRequested);
     AutoSaveResetForTests();
     WorldInfo_Current = &world;
-    level.flags = kLevelFlag6;
+    level.flags = kLevelFlagPlay;
     g_autoSaveGates.progressCounter = 3;
     AutoSave_RequestGlobal();
     EXPECT_EQ(g_autoSaveState.state, kAutoSaveRequested);

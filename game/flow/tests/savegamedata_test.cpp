@@ -1,23 +1,31 @@
 #include "game/flow/savegamedata.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qofile/qosavegame.h"
 #include "dovidaz/Framework/FrameworkPopups.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "dovidaz/GUI/SaveService.h"
+#include "game/characters/PlayerSlots.h"
+#include "game/flow/LoadPerm.h"
 #include "game/flow/gameflow.h"
 #include "game/flow/levelstate.h"
 #include "game/framework/ZuboGameThing.h"
 #include "game/framework/ZuboStaticInit.h"
 #include "game/frontend/ExtrasSeams.h"
+#include "game/frontend/PartySourceSeams.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/leveldata.h"
 #include "game/progress/ProgressTables.h"
+#include "platform/tests/scoped_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -507,6 +515,68 @@ TEST_F(SaveDataTest, TheLayoutRegistersTheBufferAndValidatesWhatItLoads) {
     ASSERT_EQ(SaveGame_TakeImage(image.data(), image.size()), kSaveLoadOk);
     EXPECT_EQ(game->bytes[kSaveProfileStateAt], 5);
     EXPECT_EQ(game->CurrentExtras()[0], -1);
+}
+
+// The coin total and the party are part of the save buffer: written to the
+// slot with the rest and back after a fresh start. A damaged slot at the
+// start is refused with its reason, and no save writes over it.
+TEST_F(SaveDataTest, CoinsAndThePartyGoThroughTheSlotAndADamagedSlotIsKept) {
+    ScratchFolder scratch;
+    ScopedEnv env;
+    env.set("QO_USER_ROOT", scratch.path().c_str());
+    QoSaveResetForTests();
+    PlayerSlotsResetForTests();
+    PartySourceSeamsResetForTests();
+    PermCharTypeCount = 10;
+    SaveGame_InitLayout();
+    ASSERT_EQ(QoSaveSlots.currentSlot, 0);
+    EXPECT_EQ(SaveGame_LoadAtStart(), 0);  // no slot file yet: a new profile
+    EXPECT_EQ(QoSaveSlots.currentSlot, 0);
+
+    SaveGame_SetCoins(5000000123LL);
+    SaveGame_AddCoins(-123);
+    SavedTypes[0] = 3;
+    SavedTypes[1] = 9;
+    ASSERT_EQ(SaveGame_WriteSlot(0), 1);
+
+    // A fresh start: the buffer and the party as a new run has them.
+    std::memset(g_saveGameData->bytes, 0, sizeof g_saveGameData->bytes);
+    PlayerSlotsResetForTests();
+    EXPECT_EQ(SaveGame_Coins(), 0);
+    EXPECT_EQ(SaveGame_LoadAtStart(), 1);
+    EXPECT_EQ(SaveGame_Coins(), 5000000000LL);
+    EXPECT_EQ(SavedTypes[0], 3);
+    EXPECT_EQ(SavedTypes[1], 9);
+    EXPECT_EQ(SavedTypes[2], -1);
+    EXPECT_EQ(CharSelect_State, 3);  // the next level takes the saved party
+
+    // A truncated slot: refused, the new profile stays, the file is kept.
+    std::string path;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path()))
+        if (entry.path().filename() == "Slot00.sav")
+            path = entry.path().string();
+    ASSERT_FALSE(path.empty());
+    std::vector<uint8_t> file;
+    {
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    file.resize(file.size() - 100);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::memset(g_saveGameData->bytes, 0, sizeof g_saveGameData->bytes);
+    EXPECT_EQ(SaveGame_LoadAtStart(), 0);
+    EXPECT_STREQ(g_saveService.loadReason, "the slot is truncated");
+    EXPECT_EQ(SaveGame_Coins(), 0);
+    SaveGame_SetCoins(7);
+    EXPECT_EQ(SaveGame_Request(), 0);
+    SaveGame_UpdateStorage();
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), file);
+    PlayerSlotsResetForTests();
+    PartySourceSeamsResetForTests();
+    QoSaveResetForTests();
+    PermCharTypeCount = 0;
 }
 
 TEST_F(SaveDataTest, TheIndicatorWaitsFourFramesOnTheSavePages) {

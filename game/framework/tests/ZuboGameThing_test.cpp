@@ -48,6 +48,7 @@
 #include "game/interactions/PlayerPads.h"
 #include "game/levels/GamePause.h"
 #include "game/levels/LevelChange.h"
+#include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
@@ -60,6 +61,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -244,6 +246,39 @@ TEST_F(GameThingTest, BootToPlayAndLevelEnd) {
     EXPECT_EQ(Game_CoopCamState->viewCount, 0);
 }
 
+// The level layer's ways of choosing the next level (a level script's next
+// level, a completion) lead the in-level frame to the level end, and the
+// level end keeps the party for the next level.
+TEST_F(GameThingTest, TheLevelLayersNextLevelEndsTheLevel) {
+    const std::function<void()> ways[] = {
+        [] { Levels_SetNext(3); },
+        [] {
+            Levels_SetNext(3);
+            Level_Complete(WorldInfo_Current);
+        },
+        [this] { Levels_RequestChange(&levels[3], -1, -1, 1); },
+    };
+    GameObject player{};
+    player.typeIndex = 7;
+    for (const auto& way : ways) {
+        Reset();
+        LevelProgressResetForTests();
+        PlayerSlotsResetForTests();
+        PlayerCharacters[0] = &player;
+        Playing(2);
+        world.inUse = 1;
+        way();
+        EXPECT_EQ(nextLevel, &levels[3]);
+        EXPECT_EQ(nextLevelIndex, 3);
+        EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
+        EXPECT_EQ(playedLevel, &levels[2]);
+        EXPECT_EQ(nextAreaIndex, 1);  // the next level's area
+        EXPECT_EQ(SavedTypes[0], 7);  // the party kept
+        EXPECT_EQ(SavedTypes[1], -1);
+    }
+    PlayerSlotsResetForTests();
+}
+
 TEST_F(GameThingTest, AreaChangesReachTheLevelLoad) {
     ASSERT_GE(bgProcInit(), 0);
     struct Case {
@@ -366,7 +401,7 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     Walk(4);
     EXPECT_EQ(thing.state, GS_LEVELPLAY);
     EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelStart"), 0);
-    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelEnd") + QoSeamCalls("LevelFiles_Release"), 0);
+    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelEnd") + QoSeamCalls("Particles_FreeGlobalLibraries"), 0);
     EXPECT_EQ(world.inUse, 1);
 
     // Another level is asked for: the level is left and released once.
@@ -375,7 +410,7 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     QoSeamsResetForTests();
     EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
     EXPECT_EQ(world.inUse, 0);
-    EXPECT_EQ(QoSeamCalls("LevelFiles_Release"), 1);
+    EXPECT_EQ(QoSeamCalls("Particles_FreeGlobalLibraries"), 1);
     EXPECT_EQ(world.level, &levels[2]);  // kept for the choice of the next level
 
     // Level 2 again, but its load fails: the released record, still current,
@@ -664,7 +699,9 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
     member.partyFlags = 1;
     Party_Members[0] = &member;
     Party_Count = 1;
-    g_saveGameCoins = 60;
+    auto save = std::make_unique<SaveGameData>();
+    g_saveGameData = save.get();
+    SaveGame_SetCoins(60);
 
     // Leaving the hub area's level for a level of area 1: the coins are
     // banked, the area changes and the party starts afresh.
@@ -673,7 +710,7 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
     nextLevel = &levels[3];
     thing.state = GS_LEVELDONE;
     Walk(1);
-    EXPECT_EQ(g_saveGameCoins, 100);
+    EXPECT_EQ(SaveGame_Coins(), 100);
     EXPECT_EQ(member.carriedCoins, 0);
     EXPECT_EQ(nextAreaIndex, 1);
     EXPECT_EQ(currentAreaIndex, 0);
@@ -698,7 +735,7 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
         EXPECT_EQ(Party_StartMode, won ? 2 : 1);
         EXPECT_EQ(g_gameFlow.sameAreaCount, 1);
         EXPECT_EQ(thing.state, GS_LEVELDONE);
-        EXPECT_EQ(QoSeamCalls("SaveGame_LevelExitWrite"), 0);  // no save buffer
+        EXPECT_EQ(g_levelBookkeepingCalls, 0);  // no save buffer: no level-exit write
     }
 
     // A hub-entry area becomes the requested area and raises the flag.
@@ -710,6 +747,7 @@ TEST_F(GameThingTest, NextLevelAreaCoinsAndStartMode) {
     Walk(1);
     EXPECT_EQ(nextAreaIndex, 1);
     EXPECT_EQ(Game_HubAreaEntry, 1);
+    g_saveGameData = nullptr;
 }
 
 TEST_F(GameThingTest, LevelChangeMessages) {

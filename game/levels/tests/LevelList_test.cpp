@@ -207,6 +207,16 @@ TEST_F(LevelListTest, FlagKeywordsSetTheirBits) {
     }
 }
 
+// The readers of the second flag word see the bits 32 to 63 the list set.
+TEST_F(LevelListTest, TheSecondFlagWordIsTheUpperHalfOfTheFlags) {
+    LevelData* l = Read(Record("A", " built_by_builder\n QFRG_Outro\n") + Record("B", ""));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l[0].flags2 & kLevelFlag2BuiltByBuilder, kLevelFlag2BuiltByBuilder);
+    EXPECT_EQ(l[0].flags2, uint32_t(LevelData_Flags(&l[0]) >> 32));
+    EXPECT_EQ(l[0].flags2 & kLevelFlag2NoUpdateTail, 1u << (55 - 32));
+    EXPECT_EQ(l[1].flags2 & kLevelFlag2BuiltByBuilder, 0u);
+}
+
 TEST_F(LevelListTest, WordsAndNumbersFillTheirFields) {
     LevelData* l = Read(Record("Fort",
                                "story_coins 1200\n freeplay_coins $20\n curio\n"

@@ -86,12 +86,12 @@ struct LevelProgressTest : FileLayerTest {
 
 TEST_F(LevelProgressTest, SetNextChoosesByPositionAndFlagsARunningLevel) {
     Levels_SetNext(4);
-    EXPECT_EQ(Levels_Next, &levels[4]);
+    EXPECT_EQ(nextLevel, &levels[4]);
     EXPECT_EQ(Levels_LevelChange, 1);
     Levels_LevelChange = 0;
     Levels_Current = -1;
     Levels_SetNext(9);
-    EXPECT_EQ(Levels_Next, nullptr);
+    EXPECT_EQ(nextLevel, nullptr);
     EXPECT_EQ(Levels_LevelChange, 0);
 }
 
@@ -101,7 +101,7 @@ TEST_F(LevelProgressTest, ARequestSetsTheChangeAndPreparesOnce) {
     Game_LevelWon = 1;
     Levels_PendingEntry = 9;
     Levels_RequestChange(&levels[4], 3, 2, 1);
-    EXPECT_EQ(Levels_Next, &levels[4]);
+    EXPECT_EQ(nextLevel, &levels[4]);
     EXPECT_EQ(Levels_ChangeRequested, 1);
     EXPECT_EQ(Levels_EntryValue, 3);
     EXPECT_EQ(Levels_EntryDoor, 2);
@@ -152,11 +152,11 @@ TEST_F(LevelProgressTest, CompletingChoosesTheNextStoryLevelWhenNeeded) {
     };
     Levels_LevelCompleteHook = [](int32_t index) { s_calls.push_back(index); };
     for (const auto& c : cases) {
-        Levels_Next = c.next;
+        nextLevel = c.next;
         Levels_GameWords.skipCutscenes = c.skip;
         Levels_LevelChange = Levels_LevelCompleted = 0;
         Level_Complete(&world);
-        EXPECT_EQ(Levels_Next, c.expected) << (c.next ? c.next->file : "none") << c.skip;
+        EXPECT_EQ(nextLevel, c.expected) << (c.next ? c.next->file : "none") << c.skip;
         EXPECT_EQ(Levels_LevelCompleted, 1);
         EXPECT_EQ(Levels_LevelChange, 1);
     }
@@ -187,13 +187,13 @@ TEST_F(LevelProgressTest, TheMainIntroNeedsItsFile) {
     Levels_GameWords.introLevel = &levels[1];
     Levels_GameWords.introEntry = 4;
     Levels_StartMainIntro();
-    EXPECT_EQ(Levels_Next, &levels[5]);
+    EXPECT_EQ(nextLevel, &levels[5]);
     EXPECT_EQ(Levels_GameWords.introState, 0);
     mk("cut");
     put("cut/mainintro.cut", "film");
     Levels_GameWords.mainIntroLevel = &levels[3];
     Levels_StartMainIntro();
-    EXPECT_EQ(Levels_Next, &levels[3]);
+    EXPECT_EQ(nextLevel, &levels[3]);
     EXPECT_EQ(Levels_GameWords.introState, 2);
     EXPECT_EQ(Levels_PendingEntry, 4);
 }
@@ -294,16 +294,16 @@ TEST_F(LevelProgressTest, TriggerWrappersActWhenTheyFire) {
     LevelTrigger_ConditionHook = [](int32_t) { return int32_t{1}; };
     LevelTrigger_CutsceneHook = [](const char* name) { s_calls.push_back(int32_t(name[0])); };
     LevelTrigger_SetNext(0, 0, 0.0f, 5);
-    EXPECT_EQ(Levels_Next, &levels[5]);
+    EXPECT_EQ(nextLevel, &levels[5]);
     LevelTrigger_SetNext(0, 0, 0.0f, 4);
-    EXPECT_EQ(Levels_Next, &levels[5]);
+    EXPECT_EQ(nextLevel, &levels[5]);
     LevelTrigger_PlayCutscene(0, 1, 0.0f, "Z");
     LevelTrigger_PlayCutscene(0, 1, 0.0f, "Z");
     EXPECT_EQ(s_calls, (std::vector<int32_t>{'Z'}));
-    Levels_Next = nullptr;
+    nextLevel = nullptr;
     LevelTrigger_Complete(0, 2, 0.0f);
     EXPECT_EQ(Levels_LevelCompleted, 1);
-    EXPECT_EQ(Levels_Next, &levels[4]);
+    EXPECT_EQ(nextLevel, &levels[4]);
 }
 
 // The timer ticks each time its doubled value changes its whole part.

@@ -4,6 +4,8 @@
 // the small records, the adventure's save data).
 #include "game/levels/LevelStartRelease.h"
 
+#include "game/characters/CharModels.h"
+
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qoscene.h"
 #include "davade/qocore/qoseams.h"
@@ -455,18 +457,18 @@ const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
                                                 "SceneObjects_Free",
                                                 "level scene removed from the editor",
                                                 "level scene freed",
-                                                "Particles_ReleaseLevel",
+                                                "GameDebris_ReleaseBuffer",
                                                 "EffectPlacements_Free",
                                                 "GuiParticlePages_Free",
                                                 "Builder_FreePieces",
                                                 "CharAnims_ReleaseLevel",
-                                                "CharModels_ReleaseLevel",
                                                 "LevelResourceEntry_Release",
                                                 "Particles_ReleaseFrontEndSlots",
                                                 "BuilderTerrain_Release",
                                                 "GuiPages_ReleaseLevel",
                                                 "WorldInfo_DropPooled",
-                                                "LevelFiles_Release",
+                                                "GameDebris_Free",
+                                                "Particles_FreeGlobalLibraries",
                                                 "world queries unbound"};
 
 TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
@@ -481,7 +483,8 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     world.messageRecord = some;
     world.critterPit = some;
     world.cutscenes = some;
-    world.charModels = reinterpret_cast<CharModelTable*>(some);
+    CharModelTable models{};  // the level's table: nothing above the area's models
+    world.charModels = &models;
     world.builderLevel = some;
     world.userObjects[0] = world.userObjects[1] = world.smallRecords[1] = some;
     // The level scene in its editor slot, bound to the queries as the
@@ -521,7 +524,7 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     WorldInfo_Release(&world, 0);
     for (const char* name :
          {"CollectionSet_Destroy", "LevelUserObject_Destroy", "GizmoKind_LevelEnd",
-          "SpecialList_Free", "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel",
+          "SpecialList_Free", "CritterPit_Release", "Cutscenes_Free",
           "level scene removed from the editor", "level scene freed", "world queries unbound"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     WorldInfo_Release(nullptr, 0);
@@ -549,7 +552,7 @@ TEST_F(LevelStartReleaseTest, KeepProgressIsBit49OfTheFlagWord) {
     };
     for (const Case& c : {Case{-1, 1}, Case{49, 0}, Case{17, 1}}) {
         QoSeamsResetForTests();
-        level.flags = level.kindWord = 0;
+        level.flags = level.flags2 = 0;
         if (c.bit >= 0)
             LevelData_SetFlag(&level, c.bit, true);
         WorldInfo_Release(&world, 0);

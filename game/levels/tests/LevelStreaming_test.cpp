@@ -233,7 +233,7 @@ TEST_F(LevelStreamingTest, ABackgroundLoadStartsOnlyWhenEveryConditionHolds) {
         {"the game-mode word", 1, 10, [](LevelStreamingTest&) { Game_ModeWord = 1; }, false},
         {"a single-buffer area", 1, 10,
          [](LevelStreamingTest& t) { t.areas[0].flags |= kAreaFlagSingleBuffer; }, false},
-        {"a next level pending", 1, 10, [](LevelStreamingTest& t) { Levels_Next = &t.levels[2]; },
+        {"a next level pending", 1, 10, [](LevelStreamingTest& t) { nextLevel = &t.levels[2]; },
          false},
         {"a level change requested", 1, 10, [](LevelStreamingTest&) { Levels_ChangeRequested = 1; },
          false},

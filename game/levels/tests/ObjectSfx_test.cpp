@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "davade/qo3d/qoscene.h"
@@ -500,6 +502,50 @@ TEST_F(ObjectSfxTest, TheAnimationDirectionFollowsTheSpeed) {
         anim->rate = c.speed;
         EXPECT_EQ(Special_AnimDirection(door), c.direction) << c.speed;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The level loader reads lists on its job while the main thread collects the
+// levels' sound ids: a slot is seen only once its list is read whole, and no
+// slot is handed out twice.
+TEST_F(ObjectSfxTest, AListLoadingOnAnotherThreadIsSeenOnlyWhole) {
+    const std::vector<uint8_t> bytes = TwoSounds(5).Bytes();
+    constexpr int32_t kLists = 20;
+    int32_t keys[kLists] = {};
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        uintptr_t c = cursor, e = end;
+        for (int32_t& key : keys)
+            EXPECT_NE(SpecialSfx_LoadMemory(bytes.data(), int64_t(bytes.size()), &key, &scene.scene,
+                                            &c, &e),
+                      nullptr);
+        done.store(true);
+    });
+    while (!done.load()) {
+        for (int32_t i = 0; i < kSfxSlots; ++i) {
+            if (const SpecialSfxSlot* slot = SpecialSfx_Slot(i)) {
+                EXPECT_EQ(slot->soundCount, 2);
+            }
+        }
+        SfxIdList list{};
+        int32_t count = 0;
+        SpecialSfx_CollectIds(&list, &count);
+        EXPECT_TRUE(list.count == 0 || list.count == 2) << list.count;
+    }
+    loader.join();
+    std::vector<const void*> owners;
+    for (int32_t i = 0; i < kSfxSlots; ++i)
+        if (const SpecialSfxSlot* slot = SpecialSfx_Slot(i))
+            owners.push_back(slot->key);
+    ASSERT_EQ(owners.size(), size_t(kLists));
+    std::sort(owners.begin(), owners.end());
+    EXPECT_EQ(std::unique(owners.begin(), owners.end()), owners.end());
+    for (int32_t& key : keys)
+        SpecialSfx_FreeByKey(&key);
+    EXPECT_EQ(SpecialSfx_Slot(0), nullptr);
 }
 
 }  // namespace

@@ -466,6 +466,25 @@ TEST(ContentWorkshopData, TheWorkshopIsBuiltWithTheCustomCharacterAsItsPlayer) {
               std::string::npos);
 }
 
+// The shed, the level after the yard: a room of its own textures with Wren
+// as its player.
+TEST(ContentShedData, TheShedIsBuiltAsARoomWithWrenAsItsPlayer) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/shed.txt",
+                                   &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    for (const char* path :
+         {"levels/shed/Shed.gsc", "levels/shed/Shed.phm", "levels/shed/Shed_cam.gsc",
+          "textures/planks.dds", "textures/sacking.dds"})
+        EXPECT_EQ(files.files.count(path), 1u) << path;
+    const std::vector<uint8_t>& text = files.files["levels/shed/Shed.txt"];
+    EXPECT_NE(std::string(text.begin(), text.end()).find("character Wren player\n"),
+              std::string::npos);
+}
+
 // The top level of a DXT file of the texture block, decoded: RGBA bytes;
 // empty (0 x 0, a test failure) when the texture loader would refuse the file.
 std::vector<uint8_t> ContentDecodeTop(const std::vector<uint8_t>& dds, int* w, int* h) {
