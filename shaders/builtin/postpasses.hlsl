@@ -372,3 +372,19 @@ float4 compositePixel(CompositeOut i) : COLOR0
     return colour;
 }
 #endif
+
+// ---------------------------------------------------------------------------
+// The bloom preparation's bright pass: what lies above the threshold, by the
+// gain. c30 = (gain, gain, gain, threshold).
+
+#if defined(BRIGHT)
+uniform sampler2D bright_tex : register(s0);
+uniform float4 brightParams : register(c30);
+
+float4 brightPixel(PlainOut i) : COLOR0
+{
+    float4 c = tex2D(bright_tex, i.uv.xy);
+    float3 above = max(c.rgb - brightParams.aaa, float3(0.0, 0.0, 0.0));
+    return float4(above * brightParams.rgb, 1.0);
+}
+#endif
