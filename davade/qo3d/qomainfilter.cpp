@@ -27,6 +27,7 @@
 #include "shaders/postpasses.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,36 +78,44 @@ void MainFilterSampler(uint32_t stage, const QoTexture* texture, uint32_t addres
     QoRndrSetTexture(texture, stage);
 }
 
-QoShaderPair* MainFilterComposite(bool high, int32_t bloom, int32_t dof, int32_t colour) {
+#define MAIN_FILTER_CODE(name) \
+    { name, sizeof name }
+struct MainFilterCode {
+    const unsigned char* code;
+    size_t size;
+};
+
+QoShaderPair* MainFilterComposite(bool high, int32_t noise, int32_t bloom, int32_t dof,
+                                  int32_t colour) {
     if (!high) {
         if (dof != 0 || colour == 2)
             return nullptr;
-        const unsigned char* pixels[2][2] = {
-            {mainCompositePixelLow_NC0, mainCompositePixelLow_NC1},
-            {mainCompositePixelLow_BC0, mainCompositePixelLow_BC1}};
-        const size_t sizes[2][2] = {
-            {sizeof mainCompositePixelLow_NC0, sizeof mainCompositePixelLow_NC1},
-            {sizeof mainCompositePixelLow_BC0, sizeof mainCompositePixelLow_BC1}};
-        return QoShaderPairFromCode(mainCompositeVertexLow, sizeof mainCompositeVertexLow,
-                                    pixels[bloom][colour], sizes[bloom][colour]);
+        const MainFilterCode low[2][2][2] = {{{MAIN_FILTER_CODE(mainCompositePixelLow_NC0),
+                                               MAIN_FILTER_CODE(mainCompositePixelLow_NC1)},
+                                              {MAIN_FILTER_CODE(mainCompositePixelLow_BC0),
+                                               MAIN_FILTER_CODE(mainCompositePixelLow_BC1)}},
+                                             {{MAIN_FILTER_CODE(mainCompositePixelLow_NC0Z),
+                                               MAIN_FILTER_CODE(mainCompositePixelLow_NC1Z)},
+                                              {MAIN_FILTER_CODE(mainCompositePixelLow_BC0Z),
+                                               MAIN_FILTER_CODE(mainCompositePixelLow_BC1Z)}}};
+        const MainFilterCode& p = low[noise][bloom][colour];
+        return QoShaderPairFromCode(mainCompositeVertexLow, sizeof mainCompositeVertexLow, p.code,
+                                    p.size);
     }
-#define MAIN_FILTER_ROW(b, d) \
-    { mainCompositePixel_##b##d##C0, mainCompositePixel_##b##d##C1, mainCompositePixel_##b##d##C2 }
-#define MAIN_FILTER_SIZES(b, d)                                                     \
-    {                                                                               \
-        sizeof mainCompositePixel_##b##d##C0, sizeof mainCompositePixel_##b##d##C1, \
-            sizeof mainCompositePixel_##b##d##C2                                    \
+#define MAIN_FILTER_ROW(b, d, z)                                \
+    {                                                           \
+        MAIN_FILTER_CODE(mainCompositePixel_##b##d##C0##z),     \
+            MAIN_FILTER_CODE(mainCompositePixel_##b##d##C1##z), \
+            MAIN_FILTER_CODE(mainCompositePixel_##b##d##C2##z)  \
     }
-    const unsigned char* pixels[2][3][3] = {
-        {MAIN_FILTER_ROW(N, D0), MAIN_FILTER_ROW(N, D1), MAIN_FILTER_ROW(N, D2)},
-        {MAIN_FILTER_ROW(B, D0), MAIN_FILTER_ROW(B, D1), MAIN_FILTER_ROW(B, D2)}};
-    const size_t sizes[2][3][3] = {
-        {MAIN_FILTER_SIZES(N, D0), MAIN_FILTER_SIZES(N, D1), MAIN_FILTER_SIZES(N, D2)},
-        {MAIN_FILTER_SIZES(B, D0), MAIN_FILTER_SIZES(B, D1), MAIN_FILTER_SIZES(B, D2)}};
+#define MAIN_FILTER_BLOOM(b, z) \
+    { MAIN_FILTER_ROW(b, D0, z), MAIN_FILTER_ROW(b, D1, z), MAIN_FILTER_ROW(b, D2, z) }
+    const MainFilterCode plain[2][3][3] = {MAIN_FILTER_BLOOM(N, ), MAIN_FILTER_BLOOM(B, )};
+    const MainFilterCode noisy[2][3][3] = {MAIN_FILTER_BLOOM(N, Z), MAIN_FILTER_BLOOM(B, Z)};
 #undef MAIN_FILTER_ROW
-#undef MAIN_FILTER_SIZES
-    return QoShaderPairFromCode(mainCompositeVertex, sizeof mainCompositeVertex,
-                                pixels[bloom][dof][colour], sizes[bloom][dof][colour]);
+#undef MAIN_FILTER_BLOOM
+    const MainFilterCode& p = (noise ? noisy : plain)[bloom][dof][colour];
+    return QoShaderPairFromCode(mainCompositeVertex, sizeof mainCompositeVertex, p.code, p.size);
 }
 
 // The bloom preparation and chain over the scene colour: the bright pass
@@ -242,10 +251,11 @@ void QoMainFilter::CreateShaders() {
         f = 0;
     activeCount = 0;
     const bool high = QoShaderLevel >= 6;
-    for (int32_t b = 0; b < 2; ++b)
-        for (int32_t d = 0; d < 3; ++d)
-            for (int32_t c = 0; c < 3; ++c)
-                composites[b][d][c] = MainFilterComposite(high, b, d, c);
+    for (int32_t z = 0; z < 2; ++z)
+        for (int32_t b = 0; b < 2; ++b)
+            for (int32_t d = 0; d < 3; ++d)
+                for (int32_t c = 0; c < 3; ++c)
+                    composites[z][b][d][c] = MainFilterComposite(high, z, b, d, c);
     copy = QoPostCopyShader(1, 0);
     threshold = MAIN_FILTER_PAIR(postPlainVertex, mainThresholdPixel);
     brightPass = MAIN_FILTER_PAIR(postPlainVertex, mainBrightPixel);
@@ -351,6 +361,7 @@ void QoMainFilter::ReleaseTargetsAll() {
         t = nullptr;
     };
     free(bloomResult);
+    free(sourceCopy);
     for (QoTexture*& t : bloomLevels)
         free(t);
     for (QoTexture*& t : dofTargets)
@@ -583,16 +594,31 @@ void QoMainFilter::Render() {
     // the output multiplier.
     const float multiplier = v.outputScale * exposure;
 
-    if (state != kQoTargetBackBuffer) {
-        if (!d.sceneTargets[2]) {
-            QO_DEBUG_MSG("QoMainFilter::Render: no second scene target to compose into");
-            return;
-        }
-        QoRndrSwapSceneTargets();
-        QoRndrSetTargetState(state);
-    }
     if (!colour)
         return;
+    if (state != kQoTargetBackBuffer) {
+        if (d.sceneTargets[2]) {
+            QoRndrSwapSceneTargets();
+        } else {
+            // Without a second scene target the composite cannot write the
+            // target it reads: it reads a copy of this frame's colour.
+            if (!sourceCopy || sourceCopy->width != colour->width ||
+                sourceCopy->height != colour->height)
+                sourceCopy = QoRndrCreateRenderTexture(colour->width, colour->height, 1,
+                                                       kQoTexUsageRenderTarget,
+                                                       kQoTexFormatArgbTarget, sourceCopy);
+            if (!sourceCopy || !sourceCopy->d3dTexture)
+                return;
+            gfx::Surface* to = nullptr;
+            static_cast<gfx::Texture*>(sourceCopy->d3dTexture)->getSurfaceLevel(0, &to);
+            if (!to)
+                return;
+            QoD3DStretchRect(d.sceneSurfaces[0], nullptr, to, nullptr, gfx::kFilterPoint);
+            to->release();
+            colour = sourceCopy;
+        }
+        QoRndrSetTargetState(state);
+    }
 
     QoShaderPair* pair = nullptr;
     if (activeCount == 0 || (!dof && !bloom && !colourOn && !features[kQoMainExposure])) {
@@ -604,7 +630,11 @@ void QoMainFilter::Render() {
         MainFilterSampler(0, colour, gfx::kAddressClamp);
     } else {
         const int32_t dofIndex = dof ? (dofMode == 1 ? 2 : 1) : 0;
-        pair = composites[bloom ? 1 : 0][dofIndex][colourOn ? 1 : 0];
+        // The film noise only with an amount; the colour step only with a
+        // colour matrix (-1.0 first leaves the colours as they are).
+        const bool noise = noiseTexture && (colourOn || bloom) && noiseAmount != 0.0f;
+        const bool matrix = colourOn && colourBlock[0] != -1.0f;
+        pair = composites[noise ? 1 : 0][bloom ? 1 : 0][dofIndex][matrix ? 1 : 0];
         QoShaderPairBind(pair);
         MainFilterVS(0, 2.0f, 2.0f, 2.0f, 2.0f);  // the bloom term added whole
         MainFilterSampler(0, colour, gfx::kAddressClamp);
@@ -623,7 +653,7 @@ void QoMainFilter::Render() {
 
         // Noise.
         float fraction = 0.0f, amount = 0.0f;
-        if (noiseTexture && (colourOn || bloom)) {
+        if (noise) {
             SetSamplerWrap(6);
             const bool hold = QoTimePaused != 0;
             if (!hold) {
@@ -649,15 +679,20 @@ void QoMainFilter::Render() {
         MainFilterVS(30, multiplier, 0.0f, 0.0f, 0.0f);
         MainFilterPS(30, multiplier, 0.0f, 0.0f, 0.0f);
 
-        if (colourOn) {
-            float rows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
-            if (colourBlock[0] != -1.0f)
-                std::memcpy(rows, colourBlock, sizeof rows);
-            QoRndrSetPSConstants(31, rows, 12);
-        }
+        if (matrix)
+            QoRndrSetPSConstants(31, colourBlock, 12);
     }
     if (!pair)
         return;
+    if (renders == 1 || (!loggedComposite && pair != copy)) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "main filter composes: bloom %d, exposure %d, colour %d, depth of field %d\n",
+                      bloom ? 1 : 0, features[kQoMainExposure] ? 1 : 0, colourOn ? 1 : 0,
+                      dof ? 1 : 0);
+        QoDebugPrint(line);
+        loggedComposite = pair != copy ? 1 : 0;
+    }
     if (depth)
         MainFilterSampler(2, depth, gfx::kAddressClamp);
     QoRndrSetViewportFractions(vx, vy, vw, vh);
@@ -712,3 +747,4 @@ void QoMainFilterViewExposure(int32_t view, const QoPostEffectSettings* settings
 }
 
 #undef MAIN_FILTER_PAIR
+#undef MAIN_FILTER_CODE

@@ -486,9 +486,10 @@ public:
 
     uint8_t features[kQoMainFeatures] = {};
     int32_t activeCount = 0;
-    // Pairs: [bloom][depth-of-field mode][colour mode]; the plain copy, the
-    // luminance threshold, the bright pass of the bloom preparation.
-    QoShaderPair* composites[2][3][3] = {};
+    // Pairs: [noise][bloom][depth-of-field mode][colour mode]; the plain
+    // copy, the luminance threshold, the bright pass of the bloom
+    // preparation.
+    QoShaderPair* composites[2][2][3][3] = {};
     QoShaderPair* copy = nullptr;
     QoShaderPair* threshold = nullptr;
     QoShaderPair* brightPass = nullptr;
@@ -503,6 +504,9 @@ public:
     QoTexture* extraTexture = nullptr;  // 64 x 32
     uint8_t* extraTable = nullptr;
     QoTexture* heldWorking = nullptr;  // the shared working target
+    // This frame's colour, copied for the composite when there is no second
+    // scene target to compose into (made on first need).
+    QoTexture* sourceCopy = nullptr;
     uint8_t extra = 0;
     uint8_t optionBytes[4] = {1, 1, 1, 1};
     uintptr_t* startupCursor = nullptr;
@@ -533,10 +537,15 @@ public:
     float noiseNext[2] = {0.5f, 0.5f};
     float noiseClockMs = 0.0f;
     float noiseStepMs = 0.0f;
-    float noiseAmount = 0.02f;
+    // The amount of film noise: it comes with the colour-processing settings
+    // of the colour-cube pass; 0 until then (the composite then reads no
+    // noise).
+    float noiseAmount = 0.0f;
     float noiseScale = 1.0f;
-    // The measured-luminance constant of the last Render.
+    // The measured-luminance constant of the last Render; set once the log
+    // has named the first composite with a sub-effect.
     float luminanceConstant = 0.0f;
+    uint8_t loggedComposite = 0;
 };
 
 // The view exposure set-up, called by the frame code before a view's scene

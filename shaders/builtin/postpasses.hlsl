@@ -10,8 +10,9 @@
 //                  in pixel constant c0
 //   EDGE           the edge fill of the working target (c128, c129)
 //   THRESHOLD      the luminance threshold of the exposure metering
-//   COMPOSITE      the main filter's composite, with BLOOM, DOF=1 or 2 and
-//                  COLOUR=1 (a colour matrix) or 2 (the colour cube)
+//   COMPOSITE      the main filter's composite, with BLOOM, DOF=1 or 2,
+//                  COLOUR=1 (a colour matrix) or 2 (the colour cube) and
+//                  NOISE (the film noise)
 //
 // The interpreter computes at full precision: clamping is written out.
 
@@ -301,7 +302,9 @@ uniform sampler2D mipColor_tex : register(s4);
 #if defined(BLOOM)
 uniform sampler2D blur_tex : register(s3);
 #endif
+#if defined(NOISE)
 uniform sampler2D noiseTex : register(s6);
+#endif
 #if COLOUR == 2
 uniform sampler3D cubeTex : register(s7);
 #endif
@@ -354,12 +357,15 @@ float4 compositePixel(CompositeOut i) : COLOR0
     colour += 0.5 * i.factors.x * tex2D(blur_tex, i.uv.zw);
 #endif
     colour *= compositeOutput.x;
+#if defined(NOISE)
     float4 n0 = tex2D(noiseTex, i.noiseUv.xy);
     float4 n1 = tex2D(noiseTex, i.noiseUv.zw);
     float n = lerp(n0.r, n1.r, compositeNoise.z) - 0.5;
     float l = dot(colour.rgb, float3(0.3, 0.59, 0.11));
     float w = (1.0 - l * l) * compositeNoise.w;
-    colour = saturate(colour + n * w);
+    colour = colour + n * w;
+#endif
+    colour = saturate(colour);
 #if COLOUR == 1
     float4 graded = colour;
     graded.r = dot(colourMatrix[0].xyz, colour.rgb) + colourMatrix[0].w;
