@@ -190,6 +190,26 @@ uint8_t MainNoiseByte(float f) {
 
 float MainNoiseRandom() { return float(std::rand()) / float(RAND_MAX); }
 
+// Copies a surface of the screen's size into the filter's copy target (made
+// or re-made at that size); the copy, or null.
+QoTexture* MainFilterCopySurface(QoMainFilter& m, gfx::Surface* from) {
+    if (!from)
+        return nullptr;
+    const int32_t w = int32_t(from->width()), h = int32_t(from->height());
+    if (!m.sourceCopy || m.sourceCopy->width != w || m.sourceCopy->height != h)
+        m.sourceCopy = QoRndrCreateRenderTexture(w, h, 1, kQoTexUsageRenderTarget,
+                                                 kQoTexFormatArgbTarget, m.sourceCopy);
+    if (!m.sourceCopy || !m.sourceCopy->d3dTexture)
+        return nullptr;
+    gfx::Surface* to = nullptr;
+    static_cast<gfx::Texture*>(m.sourceCopy->d3dTexture)->getSurfaceLevel(0, &to);
+    if (!to)
+        return nullptr;
+    QoD3DStretchRect(from, nullptr, to, nullptr, gfx::kFilterPoint);
+    to->release();
+    return m.sourceCopy;
+}
+
 }  // namespace
 
 int32_t QoBloomLevelCount(const float* weights) {
@@ -602,20 +622,9 @@ void QoMainFilter::Render() {
         } else {
             // Without a second scene target the composite cannot write the
             // target it reads: it reads a copy of this frame's colour.
-            if (!sourceCopy || sourceCopy->width != colour->width ||
-                sourceCopy->height != colour->height)
-                sourceCopy = QoRndrCreateRenderTexture(colour->width, colour->height, 1,
-                                                       kQoTexUsageRenderTarget,
-                                                       kQoTexFormatArgbTarget, sourceCopy);
-            if (!sourceCopy || !sourceCopy->d3dTexture)
+            colour = MainFilterCopySurface(*this, d.sceneSurfaces[0]);
+            if (!colour)
                 return;
-            gfx::Surface* to = nullptr;
-            static_cast<gfx::Texture*>(sourceCopy->d3dTexture)->getSurfaceLevel(0, &to);
-            if (!to)
-                return;
-            QoD3DStretchRect(d.sceneSurfaces[0], nullptr, to, nullptr, gfx::kFilterPoint);
-            to->release();
-            colour = sourceCopy;
         }
         QoRndrSetTargetState(state);
     }

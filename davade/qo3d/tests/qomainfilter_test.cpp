@@ -177,16 +177,16 @@ protected:
     }
     // A 64 x 64 device with its scene targets (colour, normals, albedo,
     // depth), the full-screen meshes and the working targets, a scene open.
-    void Make() {
-        MakeDevice(64, 64, 6);
+    void Make(uint32_t w = 64, uint32_t h = 64) {
+        MakeDevice(w, h, 6);
         QoD3DDeviceManager& d = QoDeviceRecord;
         const int32_t kinds[kQoSceneTargets] = {0, 1, 3, 4};
         std::memcpy(d.targetKinds, kinds, sizeof kinds);
         d.requestedTargetCount = kQoSceneTargets;
         d.depthTextureWanted = 0;
         d.CreateTargets();
-        ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, 64, 64));
-        QoRndrWorkingTargetsResize(64, 64);
+        ASSERT_TRUE(QoRndrPostBuffersInit(nullptr, nullptr, w, h));
+        QoRndrWorkingTargetsResize(w, h);
         Dev()->beginScene();
     }
 };
