@@ -21,6 +21,7 @@
 #include "davade/qo3d/qod3dapi.h"
 #include "davade/qo3d/qodevice.h"
 #include "davade/qo3d/qodevicelayer.h"
+#include "davade/qo3d/qoengineview.h"
 #include "davade/qo3d/qopostblur.h"
 #include "davade/qo3d/qopostdraw.h"
 #include "davade/qo3d/qopostfilter.h"
@@ -52,6 +53,7 @@ struct BenchMainRig {
         QoRndrPostBuffersInit(nullptr, nullptr, 320, 240);
         QoRndrWorkingTargetsResize(320, 240);
         d.device->beginScene();
+        QoEngineViews[0].sceneTargetsWord = 1;  // the view draws through the scene targets
         main = new QoMainFilter();
         main->CreateShaders();
         main->CreateTargets(320, 240, nullptr);

@@ -589,6 +589,21 @@ void QoMainFilter::Render() {
     const bool dof = features[kQoMainDoF] && dofTargets[0] && dofTargets[1];
     const bool bloom = features[kQoMainBloom] && bloomResult && bloomLevelCount > 0;
     const bool colourOn = features[kQoMainColour] != 0;
+    // A view that does not draw through the scene targets leaves the scene
+    // colour target without this frame's picture: there is nothing to
+    // compose (composing it would put a stale picture over the frame).
+    if (view < kQoEngineViews && !QoEngineViews[view].sceneTargetsWord) {
+        if (!loggedSkip) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "main filter: bloom %d, exposure %d, colour %d; view %d draws into the "
+                          "back buffer, nothing to compose\n",
+                          bloom ? 1 : 0, features[kQoMainExposure] ? 1 : 0, colourOn ? 1 : 0, view);
+            QoDebugPrint(line);
+            loggedSkip = 1;
+        }
+        return;
+    }
     if ((bloom || dof) && colour) {
         MainFilterBloomChain(*this, colour);
         QoRndrSetTargetState(state);

@@ -546,6 +546,7 @@ public:
     // has named the first composite with a sub-effect.
     float luminanceConstant = 0.0f;
     uint8_t loggedComposite = 0;
+    uint8_t loggedSkip = 0;  // the log has named a view with nothing to compose
 };
 
 // The view exposure set-up, called by the frame code before a view's scene

@@ -293,6 +293,7 @@ TEST_F(MainFilterDevice, AFrameWithBloomRequestedGlowsAndOneWithoutDoesNot) {
     Dev()->beginScene();
     QoTexture* scene = QoDeviceRecord.sceneTargets[0];
     ASSERT_NE(scene, nullptr);
+    QoEngineViews[0].sceneTargetsWord = 1;  // the view draws through the scene targets
 
     auto frame = [&](bool bloom) {
         QoRndrSetTargetState(kQoTargetSceneColour);
@@ -323,6 +324,12 @@ TEST_F(MainFilterDevice, AFrameWithBloomRequestedGlowsAndOneWithoutDoesNot) {
     EXPECT_GT(Green(near), Green(nearOff) + 4) << std::hex << near;
     EXPECT_EQ(inside, 0xFFFFFFFFu);
     EXPECT_LT(Green(far), Green(near));
+
+    // A view that draws into the back buffer has nothing to compose.
+    QoEngineViews[0].sceneTargetsWord = 0;
+    frame(true);
+    EXPECT_EQ(m->renders, 3u);
+    EXPECT_EQ(BackBufferPixel(21, 32), nearOff);
 }
 
 }  // namespace
