@@ -223,6 +223,11 @@ GameObject* Char_Create() {
     c->layerHeight = kGameObjectNoGround;
     c->waterHeight = kGameObjectNoGround;
     c->reflectHeight = kGameObjectNoGround;
+    // No special id of its own: the safe-ground test accepts its ground.
+    c->safeGroundId = c->safeGroundId2 = -1;
+    // It may pick up and use items (a definition that forbids them says so
+    // through its item-use word, which the item code tests).
+    c->itemsFlag = 1;
     c->safeGroundHeight = kGameObjectNoGround;
     c->standBody = c->groundBody = -1;  // no body stood on or found below
     c->charFlags |= kCharFlagInUse;

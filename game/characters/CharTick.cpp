@@ -37,6 +37,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/FramePickupSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/hud/FootprintSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -549,6 +550,10 @@ void Chars_FrameUpdate(WorldInfo* world) {
     Chars_ContactPass(world);
     Chars_UpdatePendingTag(world);
     Chars_ShowPartyMarkers(world);
+    // The interaction targets offered during the frame become the shown ones
+    // the next frame's prompts and grabs read.
+    for (int32_t i = 0; i < NumGameObjects; ++i)
+        Character_EndInteractFrame(&GameObjects[i]);
     if (MissionState* mission = Mission_GetActive(); mission && mission->active)
         Mission_Update(mission);
 }

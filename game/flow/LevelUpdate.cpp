@@ -47,6 +47,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/WareFlight.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"

@@ -46,6 +46,7 @@
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/AreaList.h"
 #include "game/levels/LevelBorrow.h"
@@ -741,7 +742,12 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(20)
 
-    if (Game_Pool)  // 21
+    // 21: the level's list of run-time specials (the level special objects
+    // of its scene specials, made as the gizmos and sections ask for them;
+    // released by the level release) and the animation system over it.
+    if (!w->specialList)
+        w->specialList = new (std::nothrow) ZuboSpecialList;
+    if (Game_Pool)
         if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), alignof(GameAnimSys)))
             w->gameAnimSys =
                 ::new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));

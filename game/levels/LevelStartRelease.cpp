@@ -31,6 +31,7 @@
 #include "game/ai/AIPathControl.h"
 #include "game/builder/BuilderLevelSeams.h"
 #include "game/characters/CharCreate.h"
+#include "game/characters/CharDefKeywords.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/characters/ClimbSparks.h"
 #include "game/characters/GameObjects.h"
@@ -230,6 +231,8 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Doors_SetUpTransitions(world);
 
     // 10: characters.
+    // The characters' default items are the level's item types.
+    CharDefaultItems_Resolve(world);
     Chars_CreateForLevel(world, world->playerStart);
     ClimbLedges_SetUp(world);
     Collection_ApplyPlayerItemTypes(world->collectionSet);

@@ -16,6 +16,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gameplay/SwapRecords.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/levels/CharWorldHookSeams.h"
@@ -88,12 +89,12 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "HatMachines_CharacterHook", "Barrels_CharacterHook", "Grapple_CharacterStep",
         "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
         // The whip's pass 0: the grapple search (the only one the bare model allows).
-        "Grapple_FindNearest", "SecurityDoors_CharacterHook", "Items_CharacterStep",
-        "PushBlocks_CharacterHook", "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook",
-        "SpellIts_CharacterHook", "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
-        "Switches_CharacterHook", "PullChains_CharacterHook", "LightBeams_CharacterHook",
-        "Locomote_CharacterHook", "Detonator_PickUp", "GameRules_CharacterHook",
-        "Teleports_CharacterHook", "Items_CharacterStep", "GameRules_CharacterHook",
+        "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
+        "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
+        "Digging_CharacterHook", "HintsPuzzles_CharacterHook", "Switches_CharacterHook",
+        "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
+        "Detonator_PickUp", "GameRules_CharacterHook", "Teleports_CharacterHook",
+        "GameRules_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities (the zap, the rocket, the electric hand, the zapper and
@@ -101,7 +102,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's passes ask whether the character is free, which notes
         // nothing; its pass-2 air-crack offer notes nothing either.
-        "GizmoMagic_CharacterHooks", "Items_DropHook", "Items_CharacterStep",
+        "GizmoMagic_CharacterHooks", "Items_DropHook",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "GameRules_CharacterHook"};
@@ -183,6 +184,26 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     EXPECT_FLOAT_EQ(ch->playerImmuneTime, 10.0f - TickKit::kDt);
     ch->typeSwap = nullptr;
     SwapRecordsResetForTests();
+}
+
+// The default handler runs the item controls (passes 0, 1 and 2, which note
+// nothing): a player gets the switch prompt of pass 2 (kind 38, no object);
+// a character that is not a player's gets none.
+TEST_F(CharActionHandlersTest, TheDefaultHandlerRunsTheItemControls) {
+    ASSERT_NE(CharContextId_GizItem, -1);
+    for (const int8_t slot : {int8_t(0), int8_t(-1)}) {
+        ch->playerIndex = slot;
+        ch->itemsFlag = 1;
+        ch->interactFrameTarget = nullptr;
+        ch->interactFrameKind = kGlowNone;
+        Run(CharAction_Default);
+        if (slot >= 0) {
+            EXPECT_EQ(ch->interactFrameKind, kGlowItemInOut);
+            EXPECT_EQ(ch->interactFrameTarget, reinterpret_cast<void*>(uintptr_t{1}));
+        } else {
+            EXPECT_EQ(ch->interactFrameTarget, nullptr);
+        }
+    }
 }
 
 TEST_F(CharActionHandlersTest, TheHandlersThatStepAbilitiesRunTheFrozenCountdown) {
