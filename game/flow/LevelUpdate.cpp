@@ -17,6 +17,7 @@
 #include "game/ai/GameHints.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharEffects.h"
 #include "game/characters/CharOrient.h"
@@ -243,6 +244,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         AbilityEffects_Update(world);
         Hints_Update(dt, !GameHints_Blocked());
         Party_RosterStep();
+        // The shared power-up timer (in shared mode) runs down.
+        PowerUp_UpdateShared();
         Party_UpdateDropInOut();
         GameMessages_Update();
         Locomote_Step();

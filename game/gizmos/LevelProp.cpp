@@ -867,6 +867,7 @@ void SpecialList_Add(void* list, const QoHSpecial* special) {
 }
 
 void SpecialList_Free(WorldInfo* world) {
-    if (world)
-        delete static_cast<ZuboSpecialList*>(world->specialList);
+    // The list's block is the level arena's: only its specials go.
+    if (world && world->specialList)
+        static_cast<ZuboSpecialList*>(world->specialList)->~ZuboSpecialList();
 }

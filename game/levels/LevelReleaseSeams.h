@@ -12,8 +12,9 @@ struct WorldInfo;
 
 void LevelMessages_Free(WorldInfo* world);
 void SceneObjects_Free(WorldInfo* world);
-// Deletes the level's list of run-time specials (WorldInfo::specialList,
-// a ZuboSpecialList) and every special in it; the caller forgets it.
+// Ends the level's list of run-time specials (WorldInfo::specialList, a
+// ZuboSpecialList in the level arena: its destructor runs, deleting every
+// special in it, and its block stays with the arena); the caller forgets it.
 void SpecialList_Free(WorldInfo* world);
 void LevelFiles_Release(WorldInfo* world);
 // Destroys one of the level's two user objects (null: nothing).

@@ -558,10 +558,11 @@ TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
     EXPECT_LE(Rumble_Record.falloffStrength, 0.3f);
     // A running power-up keeps the pad still; so does another state, where
     // the level falls again.
-    CharTickSeams_Record.powerUpAnswer = 1;
+    const float powerUp = ch->powerUpTime;
+    ch->powerUpTime = 5.0f;  // its slot's power-up runs (PowerUp_IsActive)
     CharAction_Default(ch);
     EXPECT_EQ(Rumble_Record.falloffCalls, 1);
-    CharTickSeams_Record.powerUpAnswer = 0;
+    ch->powerUpTime = powerUp;
     ch->ctx.contextId = kCharContextNone;
     CharAction_Default(ch);
     EXPECT_NEAR(ch->humLevel, 1.0f - dt, 1e-6f);

@@ -48,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -477,8 +479,12 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     SeamKinds kinds;  // a gizmo kind whose level end and deletion are noted
     kinds.Install(&world);
     world.gizFlow = LoadGizFlow(nullptr, world.gizmos, nullptr, "FlowBox {\n}\n", 12);
-    // The level's special list is a real one: the release deletes it.
-    world.specialList = new ZuboSpecialList;
+    // The level's special list is a real one (in the level arena: here a
+    // block of the test's), with a special: the release ends it.
+    alignas(ZuboSpecialList) unsigned char listBlock[sizeof(ZuboSpecialList)];
+    auto* specials = ::new (listBlock) ZuboSpecialList;
+    specials->Link(new ZuboSpecial());
+    world.specialList = specials;
     world.messageRecord = some;
     world.critterPit = some;
     world.cutscenes = some;
