@@ -420,7 +420,7 @@ bool WareToss_excludedChar(const GameObject* ch, GameObject* other, bool banana)
     if (other == ch || other->inactive)
         return true;
     const int32_t state = other->ctx.contextId;
-    if (state >= 0 && state < kCharStateRowCount && (CharState_RowFlagWords[state] & 0x8000))
+    if (CharState_RowFlags(state) & 0x8000)
         return true;
     if (other->aimFlags & kCharAimNoAim)
         return true;
