@@ -2,7 +2,9 @@
 
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActionHandlers.h"
+#include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
 #include "game/gizmos/WareDeeds.h"
 
 constinit CharWorldHookRecord CharWorldHook_Record = {};
@@ -14,9 +16,13 @@ CHARWORLDHOOK(Items_DropHook)
 CHARWORLDHOOK(Detonators_CharacterHook)
 CHARWORLDHOOK(Detonator_Use)
 CHARWORLDHOOK(Detonator_PickUp)
-CHARWORLDHOOK(SuperCarry_CarryStep)
 CHARWORLDHOOK(Carry_Hook)
 #undef CHARWORLDHOOK
+
+// The super-carry's per-frame control of a carrying player.
+void SuperCarry_CarryStep(GameObject* character) {
+    SuperCarry_Update(WorldInfo_Current, character);
+}
 
 void Terrain_SurfaceStep(GameObject* character, uint32_t specialHeld, float) {
     CharStandIn_Note("Terrain_SurfaceStep", character, specialHeld);

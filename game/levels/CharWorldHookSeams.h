@@ -70,6 +70,8 @@ uint32_t Char_HangObjectFlags(const GameObject* character);
 bool Char_HoldsBoomerang(const GameObject* character);
 
 // ---- Carrying ----
+// The carry step of a player in "SuperCarry": SuperCarry_Update
+// (game/characters/SuperCarry.h) with the current world.
 void SuperCarry_CarryStep(GameObject* character);
 void Carry_Hook(GameObject* character);
 

@@ -206,6 +206,17 @@ TEST_F(CharActionHandlersTest, TheDefaultHandlerRunsTheItemControls) {
     }
 }
 
+// A player in "SuperCarry" runs the super-carry's control: with its item
+// gone (taken away), the state ends.
+TEST_F(CharActionHandlersTest, APlayerInSuperCarryRunsItsCarryControl) {
+    ASSERT_NE(CharContextId_SuperCarry, -1);
+    ch->charFlags |= kCharFlagPlayerControlled;
+    ch->ctx.contextId = int16_t(CharContextId_SuperCarry);
+    std::memset(ch->stateBlock.scratch, 0, sizeof ch->stateBlock.scratch);  // no item
+    Run(CharAction_Default);
+    EXPECT_EQ(ch->ctx.contextId, kCharContextNone);
+}
+
 TEST_F(CharActionHandlersTest, TheHandlersThatStepAbilitiesRunTheFrozenCountdown) {
     const struct {
         const char* name;
