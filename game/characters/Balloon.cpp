@@ -74,7 +74,7 @@ void Balloon_Start(GameObject* ch, uint8_t) {
         return;
     leap::Enter(ch, CharContextId_Ballooning);
     ch->ctx.ctxAnim =
-        int16_t(leap::Has(ch, kAnimBallooning) ? kAnimBallooning : int32_t(ch->idleAnimId));
+        int16_t(leap::Has(ch, kAnimBallooning) ? kAnimBallooning : int32_t(ch->idleAnim));
     ch->actionPhase = kBalloonNoLift;
     ch->actionCount = Balloon_locator(ch);
     ch->ctx.ctxDuration = 1.0f;

@@ -6,6 +6,7 @@
 #include "game/characters/Balloon.h"
 #include "game/characters/BladeGlow.h"
 #include "game/characters/Boomerang.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharBlock.h"
@@ -332,7 +333,7 @@ void CharDef_hum(GameObject* ch, float dt) {
         ch->humSoundIndex = handle.index;
         ch->humSoundSerial = handle.serial;
     }
-    if (leap::IsPlayer(ch) && ch->humLevel == 1.0f && !Party_PowerUpActive(ch->playerIndex))
+    if (leap::IsPlayer(ch) && ch->humLevel == 1.0f && !PowerUp_IsActive(ch->playerIndex))
         Rumble_CharacterFalloff(ch, 0.3f * float(Rand16()) / 65535.0f, 0.3f * float(ch->index));
 }
 

@@ -8,6 +8,7 @@
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharStance.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/Cheats.h"
@@ -196,7 +197,13 @@ int32_t Char_UpdateAnim(GameObject* ch) {
     return CharAnimPlayer_GetAnim(&ch->anim);
 }
 
-void Char_AfterMoveStep(GameObject* ch) { Char_UpdateAnim(ch); }
+void Char_AfterMoveStep(GameObject* ch) {
+    // The stand anim and the idle anim the type's anim handler asks for
+    // while the character stands (its idleAnim) are chosen first.
+    Char_ChooseStandAnim(ch);
+    Char_UpdateIdleAnim(ch);
+    Char_UpdateAnim(ch);
+}
 
 int32_t Char_SetIdleAnim(GameObject* ch, int32_t mode, int32_t animId) {
     if (animId == kAnimThrowWait || animId == kAnimGrappleWait || animId == kAnimTightropeWait)
@@ -256,6 +263,9 @@ void Char_PickIdleAnim(GameObject* ch, int32_t kind) {
     int32_t loops = CharAnim_loops(model, pick);
     if (loops < 1 || !CharAnim_IsLooping(model, pick))
         loops = 1;
+    // The pick plays as the current idle anim (the anim handler asks for
+    // it) and is remembered so that the next pick differs.
+    ch->idleAnim = static_cast<int16_t>(pick);
     ch->idlePrevAnim = static_cast<int16_t>(pick);
     ch->idleTime = 0.0f;
     ch->idleEnd = CharAnim_length(model, pick) * float(loops) - CharAnim_GetBlendTime(model, pick);
@@ -264,6 +274,8 @@ void Char_PickIdleAnim(GameObject* ch, int32_t kind) {
 void Char_UpdateIdleAnim(GameObject* ch) {
     if (!ch || !ch->model)
         return;
+    // The idle anim remembered last frame: the base ("idle" or
+    // "weaponidle") while a random idle plays over it.
     const int32_t last = ch->idleAnimLast;
     const int32_t standing = ch->idleAnimId;
     if (last == kAnimIdle && ch->animPrevious == kAnimWeaponIdle) {
@@ -271,18 +283,23 @@ void Char_UpdateIdleAnim(GameObject* ch) {
     } else if (last == kAnimWeaponIdle && ch->animPrevious == kAnimIdle) {
         Char_SetIdleAnim(ch, 1, kAnimWeaponIdle);
     } else if (last != kAnimIdle && last != kAnimWeaponIdle) {
-        Char_SetIdleAnim(ch, 0, standing);
+        if (standing != -1)
+            Char_SetIdleAnim(ch, 0, standing);
     } else {
         ch->idleBlend += GameFrameTime;
         ch->idleTime += GameFrameTime;
         const bool endsCycle = (CharAnimTable_RowFlags(ch->idleAnim) & kAnimRowEndsIdleCycle) &&
                                ch->idleAnim != standing;
         if (ch->idleTime >= ch->idleEnd || endsCycle) {
-            if (standing == last)
+            // A character showing the base anim draws a random idle; one
+            // that shows anything else (the random idle that ends, a walk)
+            // starts the base anim again.
+            if (CharAnimPlayer_GetAnim(&ch->anim) == last)
                 Char_PickIdleAnim(ch, last);
             else
                 Char_SetIdleAnim(ch, 0, last);
         }
+        return;  // the base stays remembered
     }
     ch->idleAnimLast = ch->idleAnim;
 }

@@ -20,7 +20,8 @@ int32_t Char_SpecialControl(GameObject* ch);
 // noted too.
 void Char_VehicleControl(GameObject* ch);
 void Char_ControlRoutine(GameObject* ch);
-// The puppet step of a puppet without its link.
+// The puppet step of a puppet without its link: Puppet_Tick
+// (CharFrameReset.h).
 void Char_PuppetStep(GameObject* ch);
 // Brings the character's anim state up to date after its move.
 void Char_RefreshAnimState(GameObject* ch);

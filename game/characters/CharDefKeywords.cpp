@@ -721,6 +721,7 @@ void ClearItemsOnce(CharTypeData* d) {
     CharConfig_Context.seen |= kCharConfigSeenItemsCleared;
     for (CharDefaultItem& item : d->defaultItems)
         item = {-1, 0};
+    std::memset(d->defaultItemNames, 0, sizeof d->defaultItemNames);
 }
 void DefaultItem(QoFPar* r) {
     CharTypeData* d = Data();
@@ -736,9 +737,16 @@ void DefaultItem(QoFPar* r) {
     if (!slot)
         return;
     Scratch scratch;
-    slot->itemType = int16_t(GizItems_FindTypeIndex(nullptr, Word(r, scratch)));
-    if (slot->itemType == -1)
+    const char* name = Word(r, scratch);
+    slot->itemType = int16_t(GizItems_FindTypeIndex(nullptr, name));
+    // The item types are a level's: the name is kept, and the type index
+    // found again when a level's types are in place.
+    const int32_t kept = CharDefaultItem_KeepName(name);
+    if (kept <= 0)
         return;
+    d->defaultItemNames[slot - d->defaultItems] = uint8_t(kept);
+    if (slot->itemType == -1)
+        slot->itemType = kCharDefaultItemPending;
     for (const char* word; (word = Word(r, scratch)) != nullptr;)
         if (Is(word, "always_got"))
             slot->flags |= 1;
@@ -750,6 +758,7 @@ void ClearDefaultItems(QoFPar*) {
     CharConfig_Context.seen |= kCharConfigSeenItemsCleared;
     for (CharDefaultItem& item : d->defaultItems)
         item = {-1, 0};
+    std::memset(d->defaultItemNames, 0, sizeof d->defaultItemNames);
 }
 
 // ---- Customiser parts -----------------------------------------------------------------------
@@ -1465,7 +1474,50 @@ const char* CharDef_SkinGroupName(int32_t index) {
     return index >= 0 && index < CharDefKw::SkinGroupCount ? CharDefKw::SkinGroups[index] : "";
 }
 
+// ---- Default item names ----
+
+namespace {
+constinit char CharDefKeywords_itemNames[kCharDefaultItemNamesMax][kCharDefaultItemNameChars] = {};
+constinit int32_t CharDefKeywords_itemNameCount = 0;
+}  // namespace
+
+int32_t CharDefaultItem_KeepName(const char* name) {
+    if (!name || !name[0] || std::strlen(name) >= size_t(kCharDefaultItemNameChars))
+        return 0;
+    for (int32_t i = 0; i < CharDefKeywords_itemNameCount; ++i)
+        if (QoStrICmp(CharDefKeywords_itemNames[i], name) == 0)
+            return i + 1;
+    if (CharDefKeywords_itemNameCount == kCharDefaultItemNamesMax)
+        return 0;
+    std::strcpy(CharDefKeywords_itemNames[CharDefKeywords_itemNameCount], name);
+    return ++CharDefKeywords_itemNameCount;
+}
+
+const char* CharDefaultItem_Name(int32_t number) {
+    return number >= 1 && number <= CharDefKeywords_itemNameCount
+               ? CharDefKeywords_itemNames[number - 1]
+               : nullptr;
+}
+
+void CharDefaultItems_Resolve(const WorldInfo* world) {
+    for (int32_t t = 0; t < CharList_Count(); ++t) {
+        CharTypeData* d = CharType_Data(CharList_Get(t));
+        if (!d)
+            continue;
+        for (int32_t slot = 0; slot < 5; ++slot) {
+            const char* name = CharDefaultItem_Name(d->defaultItemNames[slot]);
+            if (!name)
+                continue;
+            const uint16_t index = GizItems_FindTypeIndex(world, name);
+            d->defaultItems[slot].itemType =
+                index == 0xFFFF ? kCharDefaultItemPending : int16_t(index);
+        }
+    }
+}
+
 void CharDefKeywordsResetForTests() {
+    std::memset(CharDefKeywords_itemNames, 0, sizeof CharDefKeywords_itemNames);
+    CharDefKeywords_itemNameCount = 0;
     std::memset(CharDefKw::SkinGroups, 0, sizeof CharDefKw::SkinGroups);
     CharDefKw::SkinGroupCount = 0;
     CharConfig_Context = {};

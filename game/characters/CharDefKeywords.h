@@ -24,6 +24,30 @@ constexpr int32_t kCharSkinGroupNameChars = 256;  // terminator included
 int32_t CharDef_SkinGroupCount();
 const char* CharDef_SkinGroupName(int32_t index);
 
-// Forgets the skin groups and puts CharConfig_Context, CharConfig_Full and
-// CharConfig_HeadlightCursor back to their start values.
+// ---- Default items ----
+// A definition's "default_item" names an item type, and item types are a
+// level's (the item type files of its collection sets): the name is kept
+// (at most kCharDefaultItemNamesMax different names of under
+// kCharDefaultItemNameChars characters, for the program's life; a name past
+// them is not kept) and the slot's type index looked up again when a
+// level's item types are in place. Until a type of that name is found the
+// slot holds kCharDefaultItemPending: taken, and skipped like a free one.
+constexpr int16_t kCharDefaultItemPending = -2;
+constexpr int32_t kCharDefaultItemNamesMax = 255;
+constexpr int32_t kCharDefaultItemNameChars = 24;
+// The name's number (1 and up; the same for the same name, without regard
+// to case); 0 when it is not kept.
+int32_t CharDefaultItem_KeepName(const char* name);
+// The kept name of a number; null for 0 or a number not given out.
+const char* CharDefaultItem_Name(int32_t number);
+struct WorldInfo;
+// Every character type's named default items get the type index of their
+// name in the world's item types (GizItems_FindTypeIndex), or
+// kCharDefaultItemPending when it has none. The level start runs it before
+// it makes the level's characters.
+void CharDefaultItems_Resolve(const WorldInfo* world);
+
+// Forgets the skin groups and the default item names and puts
+// CharConfig_Context, CharConfig_Full and CharConfig_HeadlightCursor back to
+// their start values.
 void CharDefKeywordsResetForTests();

@@ -96,7 +96,7 @@ void Anim_FallOrDefault(GameObject* ch) {
     }
     if (!ch->onGround && hasFall && leap::D(ch).hoverHeight > 0.0f)
         return;
-    ch->anim.requestedAnim = ch->idleAnimId;
+    ch->anim.requestedAnim = ch->idleAnim;
 }
 
 void Anim_PickGait(GameObject* ch, float x, int32_t tiptoeAllowed) {
@@ -120,7 +120,7 @@ void Anim_PickGait(GameObject* ch, float x, int32_t tiptoeAllowed) {
             anim = walk;
     }
     if (anim != -1 && !leap::Has(ch, anim))
-        anim = ch->idleAnimId;
+        anim = ch->idleAnim;
     ch->anim.requestedAnim = int16_t(anim);
 }
 
@@ -215,7 +215,7 @@ int32_t CharAnim_Cannon(GameObject* ch) {
         ch->anim.requestedAnim = ch->ctx.ctxAnim;
         return ch->ctx.ctxAnim;
     }
-    ch->anim.requestedAnim = ch->idleAnimId;
+    ch->anim.requestedAnim = ch->idleAnim;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/PartHitSeams.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharHits.h"
@@ -81,7 +82,7 @@ bool MlSwinging(const GameObject* ch) {
         return ch->actionKind == 1;
     return In(ch, CharContextId_LandComboJump) || In(ch, CharContextId_Swipe) ||
            In(ch, CharContextId_LandLunge) || In(ch, CharContextId_LandSlam) ||
-           (IsPlayer(ch) && ch->playerIndex >= 0 && Party_PowerUpActive(ch->playerIndex));
+           (IsPlayer(ch) && ch->playerIndex >= 0 && PowerUp_IsActive(ch->playerIndex));
 }
 
 bool MlInFightMove(const GameObject* ch) {

@@ -906,6 +906,8 @@ void MotionLate(GameObject* ch, const MotionEntry& entry) {
     if (ch->drawnLastFrame && !leap::In(ch, CharContextId_Launch) &&
         !leap::In(ch, CharContextId_Disorientate))
         Char_UpdateTilt(ch, 2);
+    // Where it last stood safely, kept every frame beside the tilt.
+    Char_UpdateSafeGround(ch, WorldInfo_Current);
 
     PadInput* in = ch->input;
     const bool hide = in && leap::IsPlayer(ch) && !(ch->charFlags & kCharFlagInputNeverHidden) &&

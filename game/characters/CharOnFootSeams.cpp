@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/gameobject.h"
+#include "game/gizmos/WareTote.h"
 
 CharOnFootSeamsRecord CharOnFootSeams_Record;
 int32_t GameCam_FocusSlot = -1;
@@ -21,7 +22,13 @@ int32_t CharOnFoot_AimHook(int32_t hook, GameObject* character, uint16_t, float)
     return answer & kOnFootAimDone;
 }
 
-void CharOnFoot_AbilityHook(int32_t hook, GameObject*) {
+void CharOnFoot_AbilityHook(int32_t hook, GameObject* character) {
+    // The carried-items step is the item code's own update.
+    if (hook == kOnFootHookCarriedItems) {
+        if (character && character->carriedHead && character->deadKind == 0)
+            Char_UpdateCarriedItems(character);
+        return;
+    }
     static constexpr const char* kNames[kOnFootHookCount] = {
         "CarriedItems_Step", "SpecialMove_Step", "TakeOver_Step",
         "GizmoMagic_Step",   "Terrain_Step",     "GizmoLedge_FindNearest",

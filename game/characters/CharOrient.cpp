@@ -4,6 +4,7 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharSizeSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/FlightManoeuvres.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/WhipStrike.h"
 #include "game/characters/gameobject.h"
@@ -181,6 +182,8 @@ void CharOrient_build(GameObject* ch) {
     CharOrient_turnRows(&m, 2, ch->tilt[0]);
     CharOrient_turnRows(&m, 0, ch->tilt[1]);
     CharOrient_turnRows(&m, 1, ch->tilt[2]);
+    // The body's pose of its state (a turn, a loop, a roll, a wall shuffle).
+    Char_StatePose(ch, &m);
     Vehicle_MatrixHook(ch, &m);
 
     const bool dropIn = CharOrient_in(ch, CharContextId_DropIn);

@@ -6,6 +6,8 @@
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharCreate.h"
+#include "game/characters/CharKnockOut.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
@@ -185,7 +187,8 @@ GameObject* Char_FindAimTarget(GameObject* searcher, const QoVec* point, const Q
         // 4. The punch rules.
         if (punch) {
             if (CharPick_inContext(c, CharContextId_Deactivated) &&
-                (c->ctx.ctxStage == 3 || c->ctx.ctxStage == 4) && !searcher->targetableBit)
+                (c->ctx.ctxKind == kKnockOutTied || c->ctx.ctxKind == kKnockOutTiedHeld) &&
+                !searcher->targetableBit)
                 continue;
             if (GameRules.punchAlwaysStun && (CharPick_inContext(c, CharContextId_Stunned) ||
                                               CharPick_inContext(c, CharContextId_TakeHit)))

@@ -5,6 +5,7 @@
 #include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharMoveAnimSlots.h"
 #include "game/characters/CharOrient.h"
@@ -224,6 +225,13 @@ GameObject* Char_Create() {
     c->layerHeight = kGameObjectNoGround;
     c->waterHeight = kGameObjectNoGround;
     c->reflectHeight = kGameObjectNoGround;
+    // No special id of its own: the safe-ground test accepts its ground.
+    c->safeGroundId = c->safeGroundId2 = -1;
+    // It may pick up and use items (a definition that forbids them says so
+    // through its item-use word, which the item code tests).
+    c->itemsFlag = 1;
+    // Its hits deal damage (the hit code reads the bit; nothing clears it).
+    c->frameFlags |= kHitsFrameDealsDamage;
     c->safeGroundHeight = kGameObjectNoGround;
     c->standBody = c->groundBody = -1;  // no body stood on or found below
     c->charFlags |= kCharFlagInUse;

@@ -3,6 +3,7 @@
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharMoveAnimSlots.h"
 #include "game/characters/GripSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -59,15 +60,18 @@ void Char_ChooseStandAnim(GameObject* ch) {
             return;
         }
     }
-    ch->idleAnimId = ch->baseAnim;
-    if ((ch->poseFlags & kPoseFlagIdle) || ch->baseAnim == s.exemptAnim ||
+    // The base anim is the idle slot of the character's movement anims
+    // (Char_SelectMoveAnims: the game's, the type's, a carry or ride idle).
+    const int16_t base = ch->moveAnims[kMoveAnimIdle];
+    ch->idleAnimId = base;
+    if ((ch->poseFlags & kPoseFlagIdle) || base == s.exemptAnim ||
         !CharStance_mayIdle(ch->poseState))
         return;
 
     const int32_t current = CharAnimPlayer_GetAnim(&ch->anim);
     if (s.idleDelay <= 0.0f) {
-        if (current == ch->baseAnim) {
-            const float length = CharAnim_GetDuration(ch->typeIndex, ch->baseAnim, 0.0f, 0.0f, 0);
+        if (current == base) {
+            const float length = CharAnim_GetDuration(ch->typeIndex, base, 0.0f, 0.0f, 0);
             if (length > 0.0f && length < ch->standLimit)
                 ch->poseFlags |= kPoseFlagIdle;
         }

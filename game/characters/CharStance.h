@@ -25,8 +25,8 @@ constexpr int32_t kStanceUseFailedSound = 117;
 
 // Sets the character's stand anim (idleAnimId): in the idle pose its idle
 // anim (the override while overrideCount is above 0) when the model has it,
-// else the base anim; may set kPoseFlagIdle after the character has stood
-// still long enough in pose states 0, 1, 6, 7 and 9. Nothing for null.
+// else the base anim, the idle slot of its movement anims (moveAnims); may set kPoseFlagIdle after
+// the character has stood still long enough in pose states 0, 1, 6, 7 and 9. Nothing for null.
 void Char_ChooseStandAnim(GameObject* character);
 
 // Uses the held item when the character may act now (Char_MayUseItem):

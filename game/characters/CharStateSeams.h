@@ -1,5 +1,5 @@
-// What the character code asks of the character-state table before it
-// exists: the rows it names and their two flag words. (Whether a character
+// What the character code asks of the character-state table: the rows it
+// names and their two flag words (the table's, CharContexts.h). (Whether a character
 // waits for its partner is Char_IsWaitingFor, CharSupport.h.)
 #pragma once
 
@@ -39,20 +39,17 @@ enum : int32_t {
     kCharStateBuilderPushWall = 140,
 };
 
-// The table's rows and their flag words.
-constexpr int32_t kCharStateRowCount = 160;
 // Row flag: characters in the state are passed by loose parts.
 constexpr uint32_t kCharStateRowPartsPass = 0x8000;
-// The rows' flag words (tests fill them; all 0 at start).
-extern uint32_t CharState_RowFlagWords[kCharStateRowCount];
-// The flag word of a state's row; 0 for a state outside the table.
+// The flag words of a state's row of the character-state table
+// (CharContextDef::ctxFlags and ctxFlags2, CharContexts.h); 0 for a state
+// outside the table.
 uint32_t CharState_RowFlags(int32_t state);
-// The rows' second flag words, and a state's (0 outside the table).
-extern uint32_t CharState_RowFlagWords2[kCharStateRowCount];
 uint32_t CharState_RowFlags2(int32_t state);
 
 // 1 when the character's current state is a holding state (defined with
 // the airborne states, CharAirborne.cpp); 0 for a null character.
 int32_t Char_InHoldingState(GameObject* ch);
 
+// Puts the character-state table back (CharContextsResetForTests).
 void CharStateSeamsResetForTests();

@@ -12,6 +12,7 @@
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharAIFrame.h"
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimUpdate.h"
@@ -21,6 +22,7 @@
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharFrameReset.h"
+#include "game/characters/CharInput.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharPlacement.h"
 #include "game/characters/CharSupport.h"
@@ -30,6 +32,7 @@
 #include "game/characters/Cheats.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
+#include "game/characters/RollHide.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/CharFrameCamSeams.h"
 #include "game/flow/GameCamera.h"
@@ -37,6 +40,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/FramePickupSeams.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/hud/FootprintSeams.h"
 #include "game/interactions/InteractionSeams.h"
 #include "game/interactions/TakeOverSeams.h"
@@ -221,7 +225,7 @@ void TickControlStep(GameObject* c) {
     if (c->controlOverride)
         c->controlOverride(c);
     else if (c->pathFollower)
-        Char_SplineStep(c);
+        Char_MoveAlongPath(c);
     else
         Char_ControlStep(c);
 }
@@ -283,8 +287,8 @@ void TickFadeAndSize(GameObject* c) {
         fade = c->fadeOverride;
     c->fade = fade;
     c->scale = CharType_ModelScale(c->type) * fade;
-    Char_UpdateScaledSizes(c);
-    Char_UpdateBounds(c);
+    Char_UpdateSizes(c);
+    Char_UpdateCollisionSize(c);
 }
 
 bool TickMayCollect(const GameObject* c) {
@@ -342,6 +346,8 @@ void TickCreatureControl(GameObject* c, const WorldInfo* world, float dt) {
         c->followFlags &= ~kCharFollowPlayer;
         TickCountDown(&c->protectTime, c->pendingTime);
         TickControlStep(c);
+        // The cloak's blend follows its anims at the step's rate.
+        Char_UpdateCloak(c);
         TickZoneLookup(c, world);
         GameFrameTime = dt;
     }
@@ -364,8 +370,10 @@ void TickPartyControl(GameObject* c, WorldInfo* world, float dt) {
     TickCountDown(&c->partyTimer, dt);
     TickCountDown(&c->protectTime, dt);
     Party_PlayerFrame(c);
+    // The character's own power-up time runs down (per player, Boosts.h).
+    PowerUp_UpdateCharacter(c);
     if (controlled && !(c->objectFlags & kCharObjectBreakable) &&
-        ((slot >= 0 && Party_PowerUpActive(slot)) || (Party_AbilityMask() & kTickPartyRegen) ||
+        ((slot >= 0 && PowerUp_IsActive(slot)) || (Party_AbilityMask() & kTickPartyRegen) ||
          (CharType_FlagWord(c->type, 2) & kTickAlwaysRegenerate)))
         Char_RegenHitPoint(c);
     c->controlFlags2 &= ~kCharControl2Frame;
@@ -388,6 +396,7 @@ void TickPartyControl(GameObject* c, WorldInfo* world, float dt) {
         TickControlStep(c);
     else if (Char_RideStep(c->vehicle, world, dt) == 0)
         Char_ControlStep(c);
+    Char_UpdateCloak(c);
     TickZoneLookup(c, world);
     c->gameCamera = Char_GetViewCamera(c);
 }
@@ -479,7 +488,7 @@ void TickPartyMove(GameObject* c, WorldInfo* world, bool first) {
         c->camBlock = sock;
         c->camBlockSet = 1;
     }
-    Player_AfterMoveStep(c);
+    Char_KeepOnScreen(c);
     TickFadeAndSize(c);
     const int32_t slot = c->playerIndex;
     if (controlled && slot >= 0 && slot < 32 && GameFaderValue() >= 1.0f && Char_IsOnScreen(c))
@@ -549,6 +558,10 @@ void Chars_FrameUpdate(WorldInfo* world) {
     Chars_ContactPass(world);
     Chars_UpdatePendingTag(world);
     Chars_ShowPartyMarkers(world);
+    // The interaction targets offered during the frame become the shown ones
+    // the next frame's prompts and grabs read.
+    for (int32_t i = 0; i < NumGameObjects; ++i)
+        Character_EndInteractFrame(&GameObjects[i]);
     if (MissionState* mission = Mission_GetActive(); mission && mission->active)
         Mission_Update(mission);
 }

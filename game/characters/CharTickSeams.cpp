@@ -12,13 +12,9 @@ constinit int32_t Party_AIMembersActive = 0;
 
 #define CHARTICKSEAMS_STEP(name) \
     void name(GameObject*) { QoSeamCall(#name); }
-CHARTICKSEAMS_STEP(Char_SplineStep)
 CHARTICKSEAMS_STEP(Char_UpdateSupport)
-CHARTICKSEAMS_STEP(Char_UpdateScaledSizes)
-CHARTICKSEAMS_STEP(Char_UpdateBounds)
 CHARTICKSEAMS_STEP(Char_AbilityFrame)
 CHARTICKSEAMS_STEP(Party_PlayerFrame)
-CHARTICKSEAMS_STEP(Player_AfterMoveStep)
 CHARTICKSEAMS_STEP(Player_AbilityFrame)
 #undef CHARTICKSEAMS_STEP
 
@@ -48,8 +44,6 @@ GameCamera* Char_GetViewCamera(const GameObject* character) {
 }
 
 void Players_EndFrame() { QoSeamCall("Players_EndFrame"); }
-
-int32_t Party_PowerUpActive(int32_t) { return CharTickSeams_Record.powerUpAnswer; }
 
 uint32_t Party_AbilityMask() { return CharTickSeams_Record.abilityMask; }
 uint32_t Party_AbilityMaskHigh() { return CharTickSeams_Record.abilityMaskHigh; }

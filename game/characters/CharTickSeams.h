@@ -19,7 +19,11 @@ struct WorldInfo;
 // Char_PostActionStep, CharActionHandlers.h).
 // The hub services' frame steps are PurchaseSys_Update (game/ai/PurchaseSys.h)
 // and HubCreatures_Update (game/ai/HubCreatures.h); the after-move step is
-// Char_AfterMoveStep (CharAnimUpdate.h).
+// Char_AfterMoveStep (CharAnimUpdate.h); the path-follower step and the
+// party's after-move step are Char_MoveAlongPath and Char_KeepOnScreen
+// (CharInput.h), the size refresh Char_UpdateSizes and
+// Char_UpdateCollisionSize (CharPlacement.h), and a slot's power-up is
+// PowerUp_IsActive (Boosts.h).
 
 // ---- Per-character steps ----
 // The control step: notes its call, pushes the character out of moving
@@ -27,10 +31,7 @@ struct WorldInfo;
 // (Char_ReadInput, CharInput.h), which reads its pad or its AI's virtual pad
 // and runs its control.
 void Char_ControlStep(GameObject* character);
-void Char_SplineStep(GameObject* character);
 void Char_UpdateSupport(GameObject* character);
-void Char_UpdateScaledSizes(GameObject* character);
-void Char_UpdateBounds(GameObject* character);
 void Char_AbilityFrame(GameObject* character);
 // The vehicle step of a party character (0 lets the control step run):
 // answers rideAnswer.
@@ -44,12 +45,9 @@ GameCamera* Char_GetViewCamera(const GameObject* character);
 
 // ---- Party steps ----
 void Party_PlayerFrame(GameObject* character);
-void Player_AfterMoveStep(GameObject* character);
 void Player_AbilityFrame(GameObject* character);
 void Players_EndFrame();
-// Whether the slot's power-up runs, the party's combined ability mask:
-// the record's answers (0 at start).
-int32_t Party_PowerUpActive(int32_t slot);
+// The party's combined ability mask: the record's answer (0 at start).
 uint32_t Party_AbilityMask();
 // The second word of the party's ability bits (0x8: freezing shots leave
 // its players alone): the record's answer (0 at start).
@@ -60,7 +58,6 @@ extern int32_t Party_AIMembersActive;
 
 struct CharTickSeamsRecord {
     int32_t rideAnswer = 0;
-    int32_t powerUpAnswer = 0;
     uint32_t abilityMask = 0;
     uint32_t abilityMaskHigh = 0;
     int32_t controlSteps = 0;

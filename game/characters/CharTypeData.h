@@ -246,6 +246,10 @@ struct CharTypeData {
     int16_t torpedoType, defaultTorpedoType;
     int16_t weapon;  // extra model index, -1 none
     CharDefaultItem defaultItems[5];
+    // The item type names of the default items (CharDefaultItem_Names,
+    // CharDefKeywords.h; 0 none), looked up again whenever a level's item
+    // types are in place (CharDefaultItems_Resolve).
+    uint8_t defaultItemNames[5];
     int16_t riderAction;  // animation action id, -1 none
     uint16_t coinValue;   // 0 to 10000, a multiple of 10
     uint8_t blobShadowAlpha;

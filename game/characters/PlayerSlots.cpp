@@ -4,7 +4,9 @@
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharCreate.h"
+#include "game/characters/CharKnockOut.h"
 #include "game/characters/CharModels.h"
+#include "game/characters/CharStun.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/GameObjects.h"
@@ -227,7 +229,9 @@ int32_t Players_CountDeactivating() {
         return 0;
     int32_t n = 0;
     for (const GameObject* c : PlayerCharacters)
-        if (c && c->ctx.contextId == deactivated && (c->ctx.ctxStage == 3 || c->ctx.ctxStage == 4))
+        // The knock-out kind of "Deactivated" (whip-tethered: 3 and 4).
+        if (c && c->ctx.contextId == deactivated &&
+            (c->ctx.ctxKind == kKnockOutTied || c->ctx.ctxKind == kKnockOutTiedHeld))
             ++n;
     return n;
 }

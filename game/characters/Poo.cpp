@@ -121,7 +121,7 @@ void Poo_Update(GameObject* ch) {
     leap::Enter(ch, CharContextId_Poo);
     c.ctxTimer = 0.0f;
     c.ctxDuration = kPooDuration;
-    c.ctxAnim = ch->idleAnimId;
+    c.ctxAnim = ch->idleAnim;
 }
 
 void Poo_PartLanded(FlyPart* part) {

@@ -847,7 +847,6 @@ struct alignas(16) GameObject {
     // ---- Idle pose, held items, barrels and cloaking ----
     uint32_t poseFlags;     // kPoseFlagIdle (CharStance.h): in the idle pose
     uint8_t poseState;      // the state the stand choice reads (0, 1, 6, 7, 9 may idle)
-    int16_t baseAnim;       // the anim it stands in outside the idle pose, -1 none
     uint8_t overrideCount;  // above 0: overrideAnim is the idle pose's anim
     int16_t overrideAnim;
     uint8_t idleGate[2];  // the idle timer runs while [0] is 0 and bit 0 of [1] is set

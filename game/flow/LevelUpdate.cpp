@@ -17,6 +17,7 @@
 #include "game/ai/GameHints.h"
 #include "game/bosses/BossSeams.h"
 #include "game/builder/BuilderSeams.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharDeaths.h"
 #include "game/characters/CharEffects.h"
 #include "game/characters/CharOrient.h"
@@ -47,6 +48,7 @@
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/WareFlight.h"
 #include "game/hud/GameMessages.h"
 #include "game/hud/HintSystem.h"
 #include "game/hud/HudSeams.h"
@@ -245,6 +247,8 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
         AbilityEffects_Update(world);
         Hints_Update(dt, !GameHints_Blocked());
         Party_RosterStep();
+        // The shared power-up timer (in shared mode) runs down.
+        PowerUp_UpdateShared();
         Party_UpdateDropInOut();
         GameMessages_Update();
         Locomote_Step();

@@ -79,6 +79,7 @@
 #include "game/maths/gamemarkers.h"
 #include "game/maths/gamemaths.h"
 #include "game/maths/gameprobe.h"
+#include "game/progress/GameplayLookups.h"
 
 #include <cstring>
 

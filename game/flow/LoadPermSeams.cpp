@@ -139,8 +139,6 @@ LOADPERMSEAMS_STEP(CharParts_SetFamilies, "CharParts_SetFamilies")
 LOADPERMSEAMS_STEP(CharSys_FurtherSetup, "CharSys_FurtherSetup")
 LOADPERMSEAMS_STEP(Customiser_SetBalloonSounds, "Customiser_SetBalloonSounds")
 LOADPERMSEAMS_ARENA_STEP(LoadThingsScene, "LoadThingsScene")
-LOADPERMSEAMS_STEP(DefinedLocators_Init, "DefinedLocators_Init", const char*, uintptr_t*,
-                   uintptr_t*)
 LOADPERMSEAMS_STEP(AnimIndexes_Configure, "AnimIndexes_Configure", const char*, uintptr_t*,
                    uintptr_t*)
 

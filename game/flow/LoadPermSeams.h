@@ -105,7 +105,6 @@ void CharParts_SetFamilies();
 void CharSys_FurtherSetup();
 void Customiser_SetBalloonSounds();
 void LoadThingsScene(uintptr_t* cursor, uintptr_t* end);
-void DefinedLocators_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void AnimIndexes_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharTables_GiveAnimLayer();
 void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);

@@ -46,6 +46,7 @@
 #include "game/gizmos/GizDisk.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/hud/HudSeams.h"
 #include "game/interactions/GameSfx.h"
 #include "game/levels/AreaList.h"
@@ -54,6 +55,7 @@
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
 #include "game/levels/LevelPtl.h"
+#include "game/levels/LevelReleaseSeams.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStartRelease.h"
 #include "game/levels/LevelStreaming.h"
@@ -514,6 +516,9 @@ void WorldLoad_dropPooled(WorldInfo* w) {
     }
     if (Game_Pool && w->sceneOwner)
         Game_Pool->FreeMem(w->sceneOwner, sizeof(LevelSceneOwner));
+    // The specials of the level (the list itself lies in the arena).
+    SpecialList_Free(w);
+    w->specialList = nullptr;
     w->gameAnimSys = w->sceneOwner = nullptr;
     // Off the main thread the manager (in no list) is retired for the main
     // thread to delete.
@@ -743,7 +748,14 @@ void WorldInfo_Load(WorldInfo* world) {
     }
     WORLD_LOAD_TEST(20)
 
-    if (Game_Pool)  // 21
+    // 21: the level's list of run-time specials (the level special objects
+    // of its scene specials, made as the gizmos and sections ask for them),
+    // in the level arena (the level release and a record reset empty it),
+    // and the animation system over it.
+    if (!w->specialList)
+        if (void* block = WorldLoad_reserve(w, sizeof(ZuboSpecialList), alignof(ZuboSpecialList)))
+            w->specialList = ::new (block) ZuboSpecialList;
+    if (Game_Pool)
         if (void* block = Game_Pool->AllocMem(sizeof(GameAnimSys), alignof(GameAnimSys)))
             w->gameAnimSys =
                 ::new (block) GameAnimSys(static_cast<ZuboSpecialList*>(w->specialList));

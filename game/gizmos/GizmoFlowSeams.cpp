@@ -3,7 +3,6 @@
 #include "davade/qocore/qoseams.h"
 #include "game/gizmos/MessageBoard.h"
 
-void CarryItems_Step() { QoSeamCall("CarryItems_Step"); }
 void GizmoKindHooks_Reset() { QoSeamCall("GizmoKindHooks_Reset"); }
 
 void GizmoFlowSeamsResetForTests() { MessageBoardResetForTests(); }

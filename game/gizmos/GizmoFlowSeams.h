@@ -1,5 +1,5 @@
 // What the game's top level asks of the gizmo core before its own code
-// exists: the carryable items' step, the reset of the gizmo-kind hooks and the
+// exists: the reset of the gizmo-kind hooks and the
 // gizmo steps of the level load. Step bodies note their calls in the seam log;
 // a null world is accepted.
 #pragma once
@@ -8,7 +8,6 @@
 
 struct WorldInfo;
 
-void CarryItems_Step();
 void GizmoKindHooks_Reset();
 
 // The level load's gizmo steps (the set itself is made by CreateGizmoSys,

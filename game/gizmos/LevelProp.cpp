@@ -1,5 +1,7 @@
 #include "game/gizmos/LevelProp.h"
 
+#include "game/levels/LevelReleaseSeams.h"
+
 #include "davade/anim/qoanim.h"
 #include "davade/qo3d/qoinsthandle.h"
 #include "davade/qo3d/qonamedinst.h"
@@ -14,6 +16,7 @@
 #include "game/effects/BoundFx.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/PropMemo.h"
+#include "game/levels/LevelReleaseSeams.h"
 #include "physics/dynamics/rigidbody.h"
 
 #include <cmath>
@@ -824,15 +827,12 @@ ZuboSpecialProgress* ZuboSpecialList::MakeProgress(ZuboSpecial* special) {
     return record;
 }
 
-ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, const char* name,
-                                      void* owner, const void*, bool* made) {
-    if (made)
-        *made = false;
-    if (!list || !scene || !name)
-        return nullptr;
-    QoHSpecial handle;
-    if (!QoSpecialFind(scene, &handle, name))
-        return nullptr;
+namespace {
+
+// The level special object of a scene special: the listed one, else a new
+// one linked to the list (made set when it is new).
+ZuboSpecial* LevelPropObjectFor(ZuboSpecialList* list, const QoHSpecial& handle, void* owner,
+                                bool* made) {
     // One level special object per scene special.
     if (ZuboSpecial* existing = list->FindByHandle(&handle))
         return existing;
@@ -845,4 +845,29 @@ ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, con
     if (made)
         *made = true;
     return special;
+}
+
+}  // namespace
+
+ZuboSpecial* Gizmos_MakeSpecialObject(ZuboSpecialList* list, QoScene* scene, const char* name,
+                                      void* owner, const void*, bool* made) {
+    if (made)
+        *made = false;
+    if (!list || !scene || !name)
+        return nullptr;
+    QoHSpecial handle;
+    if (!QoSpecialFind(scene, &handle, name))
+        return nullptr;
+    return LevelPropObjectFor(list, handle, owner, made);
+}
+
+void SpecialList_Add(void* list, const QoHSpecial* special) {
+    if (list && special && QoSpecialExists(special))
+        LevelPropObjectFor(static_cast<ZuboSpecialList*>(list), *special, nullptr, nullptr);
+}
+
+void SpecialList_Free(WorldInfo* world) {
+    // The list's block is the level arena's: only its specials go.
+    if (world && world->specialList)
+        static_cast<ZuboSpecialList*>(world->specialList)->~ZuboSpecialList();
 }

@@ -30,6 +30,7 @@
 #include "game/gizmos/Wares.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/LevelBorrow.h"
+#include "game/levels/LevelReleaseSeams.h"
 #include "game/maths/gameprobe.h"
 
 #include <cmath>
@@ -674,6 +675,12 @@ int32_t GizItem_AttachSpecial(GizItem* item, WorldInfo* world, const QoHSpecial*
     if (QoSpecialExists(handle)) {
         if (const QoVec* at = QoSpecialGetPosition(handle))
             definition = list ? list->FindAtPosition(*at) : nullptr;
+        // A scene special the level has not listed yet gets its level
+        // special object now.
+        if (!definition && list) {
+            SpecialList_Add(list, handle);
+            definition = list->FindByHandle(handle);
+        }
     } else {
         definition = Level_FindSpecial(nullptr, world, "defaultitem");
     }

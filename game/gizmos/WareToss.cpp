@@ -27,6 +27,7 @@
 #include "game/gizmos/LevelProp.h"
 #include "game/gizmos/WareButtons.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/gizmos/WareFlight.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -55,7 +56,7 @@ constexpr float WareToss_kCursorLimit = 0.85f;
 // direction, and the gravity of the flight it aims for.
 constexpr float WareToss_kThrowSpeed = 4.0f;
 constexpr float WareToss_kThrowLift = 2.0f;
-constexpr float WareToss_kFlightGravity = 6.0f;
+constexpr float WareToss_kFlightGravity = kItemFlightGravity;
 
 float WareToss_sin(uint16_t a) { return std::sin(float(a) * WareToss_kRadiansPerUnit); }
 float WareToss_cos(uint16_t a) { return std::cos(float(a) * WareToss_kRadiansPerUnit); }
@@ -419,7 +420,7 @@ bool WareToss_excludedChar(const GameObject* ch, GameObject* other, bool banana)
     if (other == ch || other->inactive)
         return true;
     const int32_t state = other->ctx.contextId;
-    if (state >= 0 && state < kCharStateRowCount && (CharState_RowFlagWords[state] & 0x8000))
+    if (CharState_RowFlags(state) & 0x8000)
         return true;
     if (other->aimFlags & kCharAimNoAim)
         return true;

@@ -706,6 +706,8 @@ void Char_UpdateCarriedItems(GameObject* ch) {
                 break;
             }
     ch->thrownThisFrame = 0;
+    // The record the drawing and combat code read as the held item.
+    ch->heldItem = ch->carryCurrent;
     if (ItemSlot_CharacterLight)
         ItemSlot_CharacterLight(ch);
 }

@@ -1,6 +1,11 @@
 #include "game/levels/CharWorldHookSeams.h"
 
 #include "game/characters/CharAbilityStandIns.h"
+#include "game/characters/CharActionHandlers.h"
+#include "game/characters/SuperCarry.h"
+#include "game/characters/gameobject.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/WareDeeds.h"
 
 constinit CharWorldHookRecord CharWorldHook_Record = {};
 
@@ -11,9 +16,13 @@ CHARWORLDHOOK(Items_DropHook)
 CHARWORLDHOOK(Detonators_CharacterHook)
 CHARWORLDHOOK(Detonator_Use)
 CHARWORLDHOOK(Detonator_PickUp)
-CHARWORLDHOOK(SuperCarry_CarryStep)
 CHARWORLDHOOK(Carry_Hook)
 #undef CHARWORLDHOOK
+
+// The super-carry's per-frame control of a carrying player.
+void SuperCarry_CarryStep(GameObject* character) {
+    SuperCarry_Update(WorldInfo_Current, character);
+}
 
 void Terrain_SurfaceStep(GameObject* character, uint32_t specialHeld, float) {
     CharStandIn_Note("Terrain_SurfaceStep", character, specialHeld);
@@ -39,9 +48,13 @@ void GameRules_CharacterHook(GameObject* character, int32_t, uint32_t buttons) {
     CharStandIn_Note("GameRules_CharacterHook", character, buttons);
 }
 
-void Items_CharacterStep(GameObject* character, int32_t, uint32_t actionPressed,
-                         uint32_t specialPressed) {
-    CharStandIn_Note("Items_CharacterStep", character, actionPressed | specialPressed);
+void Items_CharacterStep(GameObject* character, int32_t pass, uint32_t, uint32_t) {
+    // The item controls read the use (action) and grab (special) buttons
+    // from the character's pad themselves, pending presses included.
+    Char_ItemControl(character, int32_t(kCharActionButton), int32_t(kCharSpecialButton), pass);
+    // The record the drawing and combat code read as the held item.
+    if (character)
+        character->heldItem = character->carryCurrent;
 }
 
 uint32_t Char_BoltTypeFlags(const GameObject*) { return CharWorldHook_Record.boltTypeFlags; }

@@ -2,7 +2,7 @@
 // the gameplay objects and the carrying code before those exist: the
 // terrain surface step, the collectable counter, barrels, the level's three
 // per-character steps, the rail-car list, the game-rule hooks, the item
-// steps, the shoot routine and bolt fire, detonators, and the carry step and
+// drop hook, the shoot routine and bolt fire, detonators, and the carry step and
 // hook. Each stand-in notes its call (CharStandIn_Note, game/characters/
 // CharAbilityStandIns.h); answers come from CharWorldHook_Record.
 #pragma once
@@ -38,7 +38,10 @@ RailCarRecord* RailCars_Find(GameObject* character);
 void GameRules_CharacterHook(GameObject* character, int32_t hook, uint32_t buttons);
 
 // ---- Items ----
-// The item step of a pass (0, 1, 2) with the action and special presses.
+// The item step of a pass (0, 1, 2) with the action and special presses:
+// the item controls (Char_ItemControl, game/gizmos/WareDeeds.h) of that
+// phase, with the action button as the use input and the special button as
+// the grab input.
 void Items_CharacterStep(GameObject* character, int32_t pass, uint32_t actionPressed,
                          uint32_t specialPressed);
 void Items_DropHook(GameObject* character);
@@ -67,6 +70,8 @@ uint32_t Char_HangObjectFlags(const GameObject* character);
 bool Char_HoldsBoomerang(const GameObject* character);
 
 // ---- Carrying ----
+// The carry step of a player in "SuperCarry": SuperCarry_Update
+// (game/characters/SuperCarry.h) with the current world.
 void SuperCarry_CarryStep(GameObject* character);
 void Carry_Hook(GameObject* character);
 

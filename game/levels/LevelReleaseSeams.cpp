@@ -4,10 +4,8 @@
 
 void LevelMessages_Free(WorldInfo*) { QoSeamCall("LevelMessages_Free"); }
 void SceneObjects_Free(WorldInfo*) { QoSeamCall("SceneObjects_Free"); }
-void SpecialList_Free(WorldInfo*) { QoSeamCall("SpecialList_Free"); }
 void LevelUserObject_Destroy(void* object) {
     if (object)
         QoSeamCall("LevelUserObject_Destroy");
 }
 void LevelResourceEntry_Release(WorldInfo*) { QoSeamCall("LevelResourceEntry_Release"); }
-void SpecialList_Add(void*, const QoHSpecial*) { QoSeamCall("SpecialList_Add"); }

@@ -34,6 +34,7 @@
 #include "game/ai/AIPathControl.h"
 #include "game/builder/BuilderLevelSeams.h"
 #include "game/characters/CharCreate.h"
+#include "game/characters/CharDefKeywords.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypeAssign.h"
@@ -238,6 +239,8 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     // The icon table resolved against this level's scenes (on this thread:
     // resolving readies the specials for drawing).
     Icons_ResolveForLevel(world);
+    // The characters' default items are the level's item types.
+    CharDefaultItems_Resolve(world);
     Chars_CreateForLevel(world, world->playerStart);
     ClimbLedges_SetUp(world);
     Collection_ApplyPlayerItemTypes(world->collectionSet);

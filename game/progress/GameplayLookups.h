@@ -30,6 +30,12 @@ int32_t Particles_FindTypeSafe(const char* name);
 // The index of the name in the locator-name list (without regard to case),
 // as 16 bits; 0xFFFF when absent or for a null name.
 int32_t LocatorName_Find(const char* name);
+// Reads the locator-name list from the file (a keyword file: the first word
+// of each line is a name, numbered from 0 in file order) into the arena; a
+// missing or empty file leaves the list absent. Replaces the list.
+void DefinedLocators_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);
+// The name of a locator number; null for a number outside the list.
+const char* LocatorName_Get(int32_t number);
 
 // The global list of model object names (null: empty); the model layer
 // that reads it is not built yet, so tests fill it.

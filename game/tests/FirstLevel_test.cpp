@@ -403,6 +403,44 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         qo_test::RemoveRun(yard.run);
 }
 
+// Wren picks up the crate the yard's gizmo file places in front of her,
+// carries it and throws it (fixtures/firstlevel_crate.txt): the grab, then
+// the use button. The crate flies and comes to rest on the floor at least
+// 2 m from where it stood, once, after the throw.
+TEST(FirstLevelIsolated, WrenPicksUpAndThrowsTheCrate) {
+    YardRun yard;
+    YardRunSetup setup;
+    setup.env = {{"QO_INPUT_SCRIPT", std::string(QO_TEST_FIXTURES) + "/firstlevel_crate.txt"}};
+    setup.awaitedLine = "item rests: yard_crate at";
+    setup.levelFrames = 200;
+    PlayTheYard(&yard, setup);
+    if (HasFatalFailure())
+        return;
+    const std::string& log = yard.log;
+    ExpectACleanRun(yard);
+    // The grab (0x20), then the use (0x80) reached player 0's pad.
+    const std::string padRecord = "pad record: player 0 held ";
+    const size_t grab = log.find(padRecord + "0x20 stick 0x0");
+    const size_t use = log.find(padRecord + "0x80 stick 0x0");
+    ASSERT_NE(grab, std::string::npos) << log;
+    ASSERT_NE(use, std::string::npos) << log;
+    EXPECT_LT(grab, use);
+    // It rests once, after the throw, on the floor and 2 m or more from its
+    // place (0, 0.3, 0.3: tools/content/data/yarditems.txt).
+    const std::string rests = "item rests: yard_crate at";
+    const size_t at = log.find(rests);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_GT(at, use) << log;
+    EXPECT_EQ(log.find(rests, at + 1), std::string::npos) << log;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + rests.size(), " %f %f %f", &x, &y, &z), 3)
+        << log.substr(at, log.find('\n', at) - at);
+    EXPECT_NEAR(y, 0.0f, kFloorTolerance);
+    EXPECT_GE(std::hypot(x - 0.0f, z - 0.3f), 2.0f) << x << " " << z;
+    if (!HasFailure())
+        qo_test::RemoveRun(yard.run);
+}
+
 namespace {
 
 // The last frame of the run, shrunk: not one colour and, unless the kept

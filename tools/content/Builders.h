@@ -1,5 +1,6 @@
 // The builders of the block kinds the content tool's core knows: textures,
-// levels, plain keyword files, positional sound lists and GUI files.
+// levels, plain keyword files, positional sound lists, gizmo files and GUI
+// files.
 #pragma once
 
 #include "tools/content/Content.h"
@@ -16,6 +17,9 @@ bool BuildLevel(const Block& block, Files& files, Error* error);
 bool BuildText(const Block& block, Files& files, Error* error);
 // "sounds": a level's positional sound list (".sfx").
 bool BuildSoundList(const Block& block, Files& files, Error* error);
+// "gizmos": a level's gizmo file (".giz"), written by the game's gizmo code
+// (Gizmos.cpp).
+bool BuildGizmos(const Block& block, Files& files, Error* error);
 // "gui": a GUI file (a text tree); its "begin" and "end" lines nest.
 bool BuildGui(const Block& block, Files& files, Error* error);
 

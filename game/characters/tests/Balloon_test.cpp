@@ -34,7 +34,7 @@ protected:
         world.specials = specials;
         world.specialCount = kSpecials;
         WorldInfo_Current = &world;
-        ch.idleAnimId = kAnimIdle;
+        ch.idleAnim = kAnimIdle;
         ch.trailSlot = 0x1234;
         // The backpack points its z along the world's x, at (1, 2, 3).
         QoMtx& m = ch.locators[kLocatorOnModel];

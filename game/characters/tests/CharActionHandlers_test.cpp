@@ -17,6 +17,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gameplay/SwapRecords.h"
+#include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/WareToss.h"
 #include "game/interactions/CharActionInteractSeams.h"
 #include "game/interactions/GameSfx.h"
@@ -90,12 +91,12 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "HatMachines_CharacterHook", "Barrels_CharacterHook", "Grapple_CharacterStep",
         "Detonators_CharacterHook", "Carry_Hook", "BlowUps_CheckCharacter",
         // The whip's pass 0: the grapple search (the only one the bare model allows).
-        "Grapple_FindNearest", "SecurityDoors_CharacterHook", "Items_CharacterStep",
-        "PushBlocks_CharacterHook", "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook",
-        "SpellIts_CharacterHook", "Digging_CharacterHook", "HintsPuzzles_CharacterHook",
-        "Switches_CharacterHook", "PullChains_CharacterHook", "LightBeams_CharacterHook",
-        "Locomote_CharacterHook", "Detonator_PickUp", "GameRules_CharacterHook",
-        "Teleports_CharacterHook", "Items_CharacterStep", "GameRules_CharacterHook",
+        "Grapple_FindNearest", "SecurityDoors_CharacterHook", "PushBlocks_CharacterHook",
+        "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
+        "Digging_CharacterHook", "HintsPuzzles_CharacterHook", "Switches_CharacterHook",
+        "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
+        "Detonator_PickUp", "GameRules_CharacterHook", "Teleports_CharacterHook",
+        "GameRules_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities (the zap, the rocket, the electric hand, the zapper and
@@ -103,7 +104,7 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Flocks_CharacterHook", "Flocks_CharacterHook",
         // The whip's passes ask whether the character is free, which notes
         // nothing; its pass-2 air-crack offer notes nothing either.
-        "GizmoMagic_CharacterHooks", "Items_DropHook", "Items_CharacterStep",
+        "GizmoMagic_CharacterHooks", "Items_DropHook",
         // Action lists and the tail.
         "ActionList_Step", "Level_CharacterStep", "Level_CharacterStep", "Level_CharacterStep",
         "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "GameRules_CharacterHook"};
@@ -185,6 +186,37 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
     EXPECT_FLOAT_EQ(ch->playerImmuneTime, 10.0f - TickKit::kDt);
     ch->typeSwap = nullptr;
     SwapRecordsResetForTests();
+}
+
+// The default handler runs the item controls (passes 0, 1 and 2, which note
+// nothing): a player gets the switch prompt of pass 2 (kind 38, no object);
+// a character that is not a player's gets none.
+TEST_F(CharActionHandlersTest, TheDefaultHandlerRunsTheItemControls) {
+    ASSERT_NE(CharContextId_GizItem, -1);
+    for (const int8_t slot : {int8_t(0), int8_t(-1)}) {
+        ch->playerIndex = slot;
+        ch->itemsFlag = 1;
+        ch->interactFrameTarget = nullptr;
+        ch->interactFrameKind = kGlowNone;
+        Run(CharAction_Default);
+        if (slot >= 0) {
+            EXPECT_EQ(ch->interactFrameKind, kGlowItemInOut);
+            EXPECT_EQ(ch->interactFrameTarget, reinterpret_cast<void*>(uintptr_t{1}));
+        } else {
+            EXPECT_EQ(ch->interactFrameTarget, nullptr);
+        }
+    }
+}
+
+// A player in "SuperCarry" runs the super-carry's control: with its item
+// gone (taken away), the state ends.
+TEST_F(CharActionHandlersTest, APlayerInSuperCarryRunsItsCarryControl) {
+    ASSERT_NE(CharContextId_SuperCarry, -1);
+    ch->charFlags |= kCharFlagPlayerControlled;
+    ch->ctx.contextId = int16_t(CharContextId_SuperCarry);
+    std::memset(ch->stateBlock.scratch, 0, sizeof ch->stateBlock.scratch);  // no item
+    Run(CharAction_Default);
+    EXPECT_EQ(ch->ctx.contextId, kCharContextNone);
 }
 
 TEST_F(CharActionHandlersTest, TheHandlersThatStepAbilitiesRunTheFrozenCountdown) {
@@ -540,10 +572,11 @@ TEST_F(CharActionHandlersTest, TheMagicHumRumblesOnlyAtFullLevel) {
     EXPECT_LE(Rumble_Record.falloffStrength, 0.3f);
     // A running power-up keeps the pad still; so does another state, where
     // the level falls again.
-    CharTickSeams_Record.powerUpAnswer = 1;
+    const float powerUp = ch->powerUpTime;
+    ch->powerUpTime = 5.0f;  // its slot's power-up runs (PowerUp_IsActive)
     CharAction_Default(ch);
     EXPECT_EQ(Rumble_Record.falloffCalls, 1);
-    CharTickSeams_Record.powerUpAnswer = 0;
+    ch->powerUpTime = powerUp;
     ch->ctx.contextId = kCharContextNone;
     CharAction_Default(ch);
     EXPECT_NEAR(ch->humLevel, 1.0f - dt, 1e-6f);

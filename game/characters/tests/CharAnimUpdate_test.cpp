@@ -10,6 +10,7 @@
 #include "game/characters/CharAnimSelect.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
+#include "game/characters/CharMoveAnimSlots.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterApi.h"
 #include "game/characters/gameobject.h"
@@ -385,7 +386,7 @@ TEST_F(CharAnimUpdateTest, TheFramePlaysTheAnimTheTypesHandlerChooses) {
         GameObject* hero = kit.Party(0, 0, true);
         hero->model = &model;
         hero->input = &input;
-        hero->idleAnimId = kAnimIdle;
+        hero->moveAnims[kMoveAnimIdle] = kAnimIdle;
         hero->aiAnimRequest = -1;
         hero->stepValue = 0.5f;
         hero->onGround = c.onGround ? 1 : 0;
@@ -582,31 +583,43 @@ TEST_F(CharAnimUpdateTest, ThePickAvoidsThePreviousIdleUnlessItIsTheOnlyOne) {
 // ---- Char_UpdateIdleAnim ----------------------------------------------------------------
 
 TEST_F(CharAnimUpdateTest, TheIdleCycleSwapsSetsTheStandingAnimAndPicksAtItsEnd) {
+    constexpr int16_t kAPlainIdle = -2;  // idleAfter: one of the model's plain idles
     struct Case {
         const char* what;
-        int16_t last, idle, standing, animPrevious;
+        int16_t last, idle, standing, animPrevious, shown;
         float time, end;
         int16_t idleAfter;
         bool picked;      // a random idle of the base anim was drawn
         float timeAfter;  // -1: not checked
+        int16_t lastAfter;
     };
+    const float dt = 1.0f / 30.0f;
     const Case cases[] = {
         {"idle after the weapon idle: idle again", kAnimIdle, kAnimIdle, kAnimIdle, kAnimWeaponIdle,
-         5.0f, 9.0f, kAnimIdle, false, 0.0f},
+         kMoving, 5.0f, 9.0f, kAnimIdle, false, 0.0f, kAnimIdle},
         {"weapon idle after idle: weapon idle again", kAnimWeaponIdle, kAnimIdle, kAnimIdle,
-         kAnimIdle, 5.0f, 9.0f, kAnimWeaponIdle, false, 0.0f},
-        {"another anim: the standing anim", kNotIdle, kNotIdle, kAnimIdle, -1, 5.0f, 9.0f,
-         kAnimIdle, false, 0.0f},
-        {"idle running on", kAnimIdle, kAnimIdle, kAnimIdle, kAnimIdle, 5.0f, 9.0f, kAnimIdle,
-         false, 5.0f + 1.0f / 30.0f},
-        {"idle at its end on the standing anim: a random idle", kAnimIdle, kAnimIdle, kAnimIdle,
-         kAnimIdle, 8.99f, 9.0f, kAnimIdle, true, 0.0f},
-        {"idle at its end off the standing anim: idle again", kAnimIdle, kAnimIdle, kAnimWeaponIdle,
-         kAnimIdle, 8.99f, 9.0f, kAnimIdle, false, 0.0f},
+         kAnimIdle, kMoving, 5.0f, 9.0f, kAnimWeaponIdle, false, 0.0f, kAnimWeaponIdle},
+        {"another anim: the standing anim", kNotIdle, kNotIdle, kAnimIdle, -1, kMoving, 5.0f, 9.0f,
+         kAnimIdle, false, 0.0f, kAnimIdle},
+        {"another anim and no standing anim: unchanged", kNotIdle, kNotIdle, -1, -1, kMoving, 5.0f,
+         9.0f, kNotIdle, false, 5.0f, kNotIdle},
+        {"idle running on", kAnimIdle, kAnimIdle, kAnimIdle, kAnimIdle, kAnimIdle, 5.0f, 9.0f,
+         kAnimIdle, false, 5.0f + dt, kAnimIdle},
+        {"idle at its end while shown: a random idle over it", kAnimIdle, kAnimIdle, kAnimIdle,
+         kAnimIdle, kAnimIdle, 8.99f, 9.0f, kAPlainIdle, true, 0.0f, kAnimIdle},
+        {"idle at its end while another anim shows: idle again", kAnimIdle, kAnimIdle, kAnimIdle,
+         kAnimIdle, kMoving, 8.99f, 9.0f, kAnimIdle, false, 0.0f, kAnimIdle},
+        {"a random idle running over the base", kAnimIdle, kIdleB, kAnimIdle, kIdleB, kIdleB, 0.2f,
+         0.5f, kIdleB, false, 0.2f + dt, kAnimIdle},
+        {"a random idle at its end: the base again", kAnimIdle, kIdleB, kAnimIdle, kIdleB, kIdleB,
+         0.49f, 0.5f, kAnimIdle, false, 0.0f, kAnimIdle},
         {"the weapon idle ends the cycle when not standing on it", kAnimWeaponIdle, kAnimWeaponIdle,
-         kAnimIdle, kAnimWeaponIdle, 1.0f, 9.0f, kAnimWeaponIdle, false, 0.0f},
+         kAnimIdle, kAnimWeaponIdle, kMoving, 1.0f, 9.0f, kAnimWeaponIdle, false, 0.0f,
+         kAnimWeaponIdle},
     };
     for (const Case& c : cases) {
+        CharAnimPlayer_SetAnim(&ch.anim, c.shown);
+        ch.anim.currentAnim = c.shown;
         ch.idleAnimLast = c.last;
         ch.idleAnim = c.idle;
         ch.idleAnimId = c.standing;
@@ -616,15 +629,63 @@ TEST_F(CharAnimUpdateTest, TheIdleCycleSwapsSetsTheStandingAnimAndPicksAtItsEnd)
         ch.idleBlend = 1.0f;
         ch.idlePrevAnim = -1;
         Char_UpdateIdleAnim(&ch);
-        EXPECT_EQ(ch.idleAnim, c.idleAfter) << c.what;
+        if (c.idleAfter == kAPlainIdle) {
+            EXPECT_TRUE(ch.idleAnim == kIdleA || ch.idleAnim == kIdleB) << c.what;
+            EXPECT_EQ(ch.idleAnim, ch.idlePrevAnim) << c.what;
+        } else {
+            EXPECT_EQ(ch.idleAnim, c.idleAfter) << c.what;
+        }
         EXPECT_EQ(ch.idlePrevAnim != -1, c.picked) << c.what;
-        EXPECT_FLOAT_EQ(ch.idleTime, c.timeAfter) << c.what;
-        EXPECT_EQ(ch.idleAnimLast, ch.idleAnim) << c.what;
+        if (c.timeAfter >= 0.0f) {
+            EXPECT_FLOAT_EQ(ch.idleTime, c.timeAfter) << c.what;
+        }
+        EXPECT_EQ(ch.idleAnimLast, c.lastAfter) << c.what;
     }
     ch.model = nullptr;  // without a model nothing happens
     ch.idleAnimLast = kNotIdle;
     Char_UpdateIdleAnim(&ch);
     EXPECT_EQ(ch.idleAnimLast, kNotIdle);
+}
+
+// Through the characters' frame: a party character standing still shows its
+// standing anim (the idle slot of its movement anims), then, once its idle
+// time is up, a random idle of its model (its fidget), then the standing anim
+// again.
+TEST_F(CharAnimUpdateTest, AStandingCharacterFidgetsInTheFrame) {
+    TickKit kit;
+    kit.type.handler2 = CharAnim_Default;
+    GameObject* hero = kit.Party(0, 0, true);
+    hero->model = &model;
+    hero->input = &input;
+    hero->moveAnims[kMoveAnimIdle] = kAnimIdle;
+    hero->aiAnimRequest = -1;
+    hero->stepValue = 0.5f;
+    hero->onGround = 1;
+    hero->heightAboveGround = kGameObjectNoGround;
+    hero->anim.instance = ch.anim.instance;
+    CharAnimPlayer_SetAnim(&hero->anim, kMoving);
+    // Phases: 0 before the standing anim shows, 1 standing, 2 a fidget shows,
+    // 3 standing again.
+    int32_t phase = 0;
+    int16_t fidget = -1;
+    // The first wait is at most 15 s; a fidget plays at most 4 s.
+    for (int32_t f = 0; f < 30 * 30 && phase < 3; ++f) {
+        kit.Frame();
+        const int32_t shown = CharAnimPlayer_GetAnim(&hero->anim);
+        if (phase == 0 && shown == kAnimIdle) {
+            phase = 1;
+            EXPECT_EQ(hero->idleAnimId, kAnimIdle);
+        } else if (phase == 1 && shown != kAnimIdle) {
+            ASSERT_TRUE(shown == kIdleA || shown == kIdleB) << shown;
+            EXPECT_EQ(hero->anim.requestedAnim, shown);
+            fidget = int16_t(shown);
+            phase = 2;
+        } else if (phase == 2 && shown != fidget) {
+            EXPECT_EQ(shown, kAnimIdle);
+            phase = 3;
+        }
+    }
+    EXPECT_EQ(phase, 3) << "standing, a fidget, standing again";
 }
 
 }  // namespace

@@ -410,6 +410,33 @@ TEST_F(CharConfigTest, TheVocabularyAcrossRedirects) {
     EXPECT_EQ(CharDef_SkinGroupCount(), 1);
 }
 
+// The item types are a level's: a default item read before any type of its
+// name is loaded waits for one, and the level start's look-up finds it in
+// the types then in place (and loses it again in a level without it).
+TEST_F(CharConfigTest, DefaultItemsAreFoundOnceTheLevelsItemTypesAreIn) {
+    static const char* const kItems[] = {"Lamp", "Crate"};
+    WareKitResetForTests();
+    List({{"kin", "Base"}});
+    Def("kin", "Base", "default_item Crate always_got\ndefault_item Rope\n");
+    WriteLoose();
+    Run(1, CharFile_GameKeywords);
+    CharTypeData* base = Data(0);
+    EXPECT_EQ(base->defaultItems[0].itemType, kCharDefaultItemPending);
+    EXPECT_EQ(base->defaultItems[0].flags, 1);
+    EXPECT_EQ(base->defaultItems[1].itemType, kCharDefaultItemPending);
+    EXPECT_EQ(base->defaultItems[2].itemType, -1);  // free
+
+    GizItemTypes_AttachNamesForTests(kItems, 2);
+    CharDefaultItems_Resolve(nullptr);
+    EXPECT_EQ(base->defaultItems[0].itemType, 1);
+    EXPECT_EQ(base->defaultItems[0].flags, 1);
+    EXPECT_EQ(base->defaultItems[1].itemType, kCharDefaultItemPending);  // no "Rope"
+    EXPECT_EQ(base->defaultItems[2].itemType, -1);
+    WareKitResetForTests();
+    CharDefaultItems_Resolve(nullptr);
+    EXPECT_EQ(base->defaultItems[0].itemType, kCharDefaultItemPending);
+}
+
 // The archive takes the megabyte below the arena end; a type it lacks is not
 // looked for as a loose file.
 TEST_F(CharConfigTest, TheArchiveTakesTheMegabyteBelowTheEnd) {

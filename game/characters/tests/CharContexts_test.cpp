@@ -6,6 +6,7 @@
 
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharStateControls.h"
+#include "game/characters/CharStateSeams.h"
 #include "game/characters/Climb.h"
 #include "game/characters/PairMovePlay.h"
 #include "game/characters/Parachute.h"
@@ -1051,6 +1052,21 @@ TEST_F(CharContextsCombatRollTest, HoldsStillUnlessTheModelHasTheCombatRollAnim)
         EXPECT_EQ(CharContext_HoldStillUnlessCombatRoll(&character, 0, 0, 0, 0), c.result);
         EXPECT_EQ(character.wantedVel.x, c.wantedX);
         EXPECT_EQ(character.wantedVel.z, c.wantedX * 3.0f);
+    }
+}
+
+// The state rows' flag words that the character code reads are the table's:
+// "GizItem" (row 131) carries 0x33 and 0x800, "Stunned" (row 87) 0x10000031
+// and 0xC00; no state and a state past the table give 0.
+TEST(CharStateRows, FlagWordsComeFromTheTable) {
+    CharContextsResetForTests();
+    EXPECT_EQ(CharState_RowFlags(131), 0x33u);
+    EXPECT_EQ(CharState_RowFlags2(131), 0x800u);
+    EXPECT_EQ(CharState_RowFlags(87), 0x10000031u);
+    EXPECT_EQ(CharState_RowFlags2(87), 0xC00u);
+    for (int32_t outside : {-1, kCharContextCount, 1000}) {
+        EXPECT_EQ(CharState_RowFlags(outside), 0u) << outside;
+        EXPECT_EQ(CharState_RowFlags2(outside), 0u) << outside;
     }
 }
 

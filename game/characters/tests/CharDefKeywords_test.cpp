@@ -891,7 +891,11 @@ TEST_F(CharDefKeywordsTest, DefaultItemsStartEmptyInEveryText) {
     EXPECT_EQ(data[0].defaultItems[0].flags, 1);
     EXPECT_EQ(data[0].defaultItems[1].itemType, 0);
     EXPECT_EQ(data[0].defaultItems[1].flags, 0);
-    for (int32_t i = 2; i < 5; ++i)
+    // A name no loaded type has waits for the level's types.
+    EXPECT_EQ(data[0].defaultItems[2].itemType, kCharDefaultItemPending);
+    EXPECT_EQ(data[0].defaultItems[2].flags, 1);
+    EXPECT_STREQ(CharDefaultItem_Name(data[0].defaultItemNames[2]), "nothing");
+    for (int32_t i = 3; i < 5; ++i)
         EXPECT_EQ(data[0].defaultItems[i].itemType, -1) << i;
     // Five slots: a sixth item is ignored; a later text starts empty again.
     Read(

@@ -67,8 +67,7 @@ void CharInputOpenPage(int32_t page) {
 std::vector<std::string> CharInputControlCalls() {
     static const char* const kNames[] = {
         "Char_BehaviourPreStep", "Char_SpecialControl", "Char_FrameHooks",
-        "Char_VehicleControl",   "Char_ControlRoutine", "Char_PuppetStep",
-        "Char_RefreshAnimState",
+        "Char_VehicleControl",   "Char_ControlRoutine", "Char_RefreshAnimState",
     };
     std::vector<std::string> out;
     for (int32_t i = 0; i < QoSeamCallCount(); ++i)
@@ -619,15 +618,15 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
          [](CharInput& t) { t.c->ctx.contextId = int16_t(CharContextId_BeenTakenOver); },
          {}},
         {"eaten", [](CharInput& t) { t.c->ctx.contextId = int16_t(CharContextId_Eaten); }, {}},
-        {"puppet",
-         [](CharInput& t) { t.c->ctx.contextId = int16_t(CharContextId_Puppet); },
-         {"Char_PuppetStep"}},
+        // A puppet without its link only runs the puppet step (Puppet_Tick,
+        // which notes nothing; PuppetWithoutItsLinkCountsItsTimerDown).
+        {"puppet", [](CharInput& t) { t.c->ctx.contextId = int16_t(CharContextId_Puppet); }, {}},
         {"puppet with a target but no link",
          [](CharInput& t) {
              t.c->ctx.contextId = int16_t(CharContextId_Puppet);
              t.c->ctx.ctxTarget = t.other;
          },
-         {"Char_PuppetStep"}},
+         {}},
         {"linked puppet",
          [](CharInput& t) {
              t.c->ctx.contextId = int16_t(CharContextId_Puppet);
@@ -654,6 +653,20 @@ TEST_F(CharInput, ControlRunsInItsOrder) {
         const int32_t mode = k.matrixMode >= 0 ? k.matrixMode : k.calls.size() > 1 ? 2 : 0;
         EXPECT_EQ(c->matrixMode, mode);
     }
+}
+
+// The read of a puppet without its link runs the puppet step: its state
+// timer counts down by the frame time, and no control runs.
+TEST_F(CharInput, PuppetWithoutItsLinkCountsItsTimerDown) {
+    const float savedDt = GameFrameTime;
+    GameFrameTime = 0.25f;
+    c->ctx.contextId = int16_t(CharContextId_Puppet);
+    c->ctx.ctxByte3 = 0;
+    c->ctx.ctxTimer = 1.0f;
+    Char_ReadInput(c);
+    EXPECT_FLOAT_EQ(c->ctx.ctxTimer, 0.75f);
+    EXPECT_EQ(QoSeamCalls("Char_ControlRoutine"), 0);
+    GameFrameTime = savedDt;
 }
 
 TEST_F(CharInput, ReadEndsWithTheVelocityBookkeeping) {

@@ -1,4 +1,5 @@
 #include "game/characters/CharMotion.h"
+#include "game/characters/CharSafeGround.h"
 #include "game/characters/CharStun.h"
 
 #include "dovidaz/Effects/ParticleEmitSeams.h"
@@ -281,6 +282,26 @@ TEST_F(CharMotionTest, GroundFoundSetsTheSafeHeightOnceAndNoGroundKeepsToTheMap)
     EXPECT_FALSE(c->stateFlags1 & kStateFlags1GroundFound);
     EXPECT_FLOAT_EQ(c->pos.x, -0.5f);
     EXPECT_FLOAT_EQ(c->vel.x, 0.0f);
+}
+
+// The movement step keeps where the character last stood safely, every
+// frame: a player (which never rests) made as Char_Create makes one (no
+// special ids of its own) standing on the floor takes its position as its
+// safe one; one whose id words name no special of the level does not.
+TEST_F(CharMotionTest, TheMovementStepKeepsTheSafeGround) {
+    for (const int32_t id : {-1, 0}) {
+        SCOPED_TRACE(id);
+        GameObject* c = Standing(2.0f, 3.0f);
+        Player(c);
+        c->safeGroundId = c->safeGroundId2 = id;
+        c->lastSafePos = {9.0f, 9.0f, 9.0f};
+        Char_UpdateMovement(c);
+        const bool safe = id == -1;
+        EXPECT_EQ((c->frameFlags & kCharFrameOnSafeGround) != 0, safe);
+        EXPECT_FLOAT_EQ(c->lastSafePos.x, safe ? c->pos.x : 9.0f);
+        EXPECT_FLOAT_EQ(c->lastSafePos.z, safe ? c->pos.z : 9.0f);
+        EXPECT_FLOAT_EQ(c->lastTestedPos.x, c->pos.x);  // tested either way
+    }
 }
 
 TEST_F(CharMotionTest, ARestingCharacterStillTakesItsGroundBits) {

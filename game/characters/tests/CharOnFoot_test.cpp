@@ -745,8 +745,9 @@ TEST_F(CharOnFootTest, AbilityHooksRunOnlyForAFixedCharacter) {
             ch.playerIndex = 0;
             Frame();
             const int32_t n = fixed ? 1 : 0;
-            for (const char* hook : {"CarriedItems_Step", "SpecialMove_Step", "TakeOver_Step",
-                                     "GizmoMagic_Step", "Terrain_Step"})
+            // (The carried-items step is the item code's own and notes nothing.)
+            for (const char* hook :
+                 {"SpecialMove_Step", "TakeOver_Step", "GizmoMagic_Step", "Terrain_Step"})
                 EXPECT_EQ(QoSeamCalls(hook), n) << hook;
             EXPECT_EQ(QoSeamCalls("GizmoLedge_FindNearest"), state >= 0 ? n : 0);
             EXPECT_EQ(QoSeamCalls("BlowUps_CheckCharacter"), 1);

@@ -234,6 +234,24 @@ TEST_F(CharOrientTest, TiltTurnsTheRowsAboutTheCharacter) {
     EXPECT_EQ(MountHooks_Record.hooks, 1);
 }
 
+// The matrix pass turns the body for the pose of its state: a wall shuffle
+// turns it about y by its turn angle; no state leaves it as it was.
+TEST_F(CharOrientTest, TheStatesPoseTurnsTheBody) {
+    constexpr int32_t kOrientWallShuffle = 45;
+    CharContextId_WallShuffle = kOrientWallShuffle;
+    for (const bool shuffling : {false, true}) {
+        GameObject* c = Placed(0, {10.0f, 0.0f, 0.0f});
+        c->heading = 0x8000;
+        c->actionTurnAngle = 0x4000;
+        c->ctx.contextId = int16_t(shuffling ? kOrientWallShuffle : -1);
+        Chars_BuildMatrices();
+        QoMtx expected = OrientReference(2, 0x8000, 0, 0, 1.0f, {10.0f, 0.0f, 0.0f});
+        if (shuffling)
+            QoMtxPreRotateY(&expected, 0x4000);
+        ExpectMtxNear(c->world, expected);
+    }
+}
+
 TEST_F(CharOrientTest, DropMovesByTheMissingSize) {
     CharOrient_Settings.dropVector = {0.0f, 1.0f, 0.0f};
     const struct {

@@ -281,7 +281,7 @@ TEST_F(CharAimTest, SidesHostilityPartnersAndContexts) {
 TEST_F(CharAimTest, PunchRulesHoldForOneSearch) {
     GameObject* target = Place(1, {0, 0, 2.0f});
     target->ctx.contextId = kCharPickTestDeactivated;
-    target->ctx.ctxStage = 3;
+    target->ctx.ctxKind = 3;  // whip-tethered
     searcher->targetableBit = 0;
     Char_PunchSearch = 1;
     EXPECT_EQ(Aim(), nullptr);

@@ -3,6 +3,7 @@
 #include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharHits.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharRecords.h"
@@ -368,6 +369,12 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->waterHeight, kGameObjectNoGround);
     EXPECT_EQ(c->reflectHeight, kGameObjectNoGround);
     EXPECT_EQ(c->safeGroundHeight, kGameObjectNoGround);
+    // No special ids of its own (the safe-ground test takes its ground), and
+    // it may use items.
+    EXPECT_EQ(c->safeGroundId, -1);
+    EXPECT_EQ(c->safeGroundId2, -1);
+    EXPECT_EQ(c->itemsFlag, 1);
+    EXPECT_TRUE(c->frameFlags & kHitsFrameDealsDamage);  // its hits deal damage
     EXPECT_EQ(c->standBody, -1);
     EXPECT_EQ(c->groundBody, -1);
     EXPECT_EQ(c->layerKind, 0xFF);

@@ -1,6 +1,7 @@
 #include "game/characters/CharStance.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharInteractions.h"
+#include "game/characters/CharMoveAnimSlots.h"
 #include "game/characters/GripSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/padinput.h"
@@ -36,7 +37,7 @@ protected:
         ch.charFlags = kCharFlagInUse | kCharFlagActive;
         ch.model = &model;
         ch.typeIndex = 0;
-        ch.baseAnim = kBase;
+        ch.moveAnims[kMoveAnimIdle] = kBase;
         ch.idleGate[1] = 1;
         ch.heightValue = kGameObjectNoGround;
         ch.input = &pad;

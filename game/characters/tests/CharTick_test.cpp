@@ -2,11 +2,13 @@
 // scheduling of far creatures with their coasting, the timers and the kill
 // tests.
 #include "game/characters/CharTick.h"
+
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/BeamEffectSeams.h"
 #include "dovidaz/ai/AISys.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/characters/BlastApplySeams.h"
+#include "game/characters/Boosts.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharMotion.h"
 #include "game/characters/CharSupport.h"
@@ -69,12 +71,11 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     ExpectOrder({"CharGrid_Build", "Chars_RefreshLinkedObjects", "Char_ControlStep",
                  "Party_PlayerFrame", "Char_CycleCharacter", "GameConfig_CharacterStep",
                  "Char_UpdateSupport", "Pickups_CollectNear", "Char_AbilityFrame",
-                 "Player_AfterMoveStep", "Player_AbilityFrame", "FightGroups_Update",
-                 "Doors_Update", "Footprints_Update", "Players_EndFrame", "Mission_Update"});
+                 "Player_AbilityFrame", "FightGroups_Update", "Doors_Update", "Footprints_Update",
+                 "Players_EndFrame", "Mission_Update"});
     EXPECT_EQ(QoSeamCalls("CharGrid_Build"), 1);
     EXPECT_EQ(QoSeamCalls("Char_ControlStep"), 3);  // two creatures, one party character
     EXPECT_EQ(QoSeamCalls("Party_PlayerFrame"), 1);
-    EXPECT_EQ(QoSeamCalls("Player_AfterMoveStep"), 1);
     EXPECT_EQ(QoSeamCalls("Mission_Update"), 1);
     // The collecting creature and the player-controlled character collect.
     EXPECT_EQ(QoSeamCalls("Pickups_CollectNear"), 2);
@@ -90,6 +91,22 @@ TEST_F(CharTickTest, CreaturesWithAPartyRunThePassesInOrder) {
     QoSeamsResetForTests();
     kit.Frame();
     EXPECT_EQ(QoSeamCalls("Mission_Update"), 0);
+}
+
+// A party character's power-up time runs down in the party control pass;
+// while it runs the slot counts as powered up.
+TEST_F(CharTickTest, APartyCharactersPowerUpRunsDownEachFrame) {
+    GameObject* hero = kit.Party(0, 0, true);
+    PadInput heroPad = {};
+    hero->input = &heroPad;
+    hero->powerUpTime = 1.0f;
+    EXPECT_EQ(PowerUp_IsActive(0), 1);
+    kit.Frame();
+    EXPECT_FLOAT_EQ(hero->powerUpTime, 1.0f - TickKit::kDt);
+    hero->powerUpTime = 0.5f * TickKit::kDt;
+    kit.Frame();
+    EXPECT_LE(hero->powerUpTime, 0.0f);
+    EXPECT_EQ(PowerUp_IsActive(0), 0);
 }
 
 TEST_F(CharTickTest, CharactersThatAreNotPresentAreLeftOut) {

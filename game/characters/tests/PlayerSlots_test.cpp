@@ -230,7 +230,7 @@ TEST_F(PlayerSlotsTest, CountDeactivatingCountsStagesThreeAndFour) {
     for (int32_t i = 0; i < 5; ++i) {
         GameObject* c = Put(i, i, i % 2 == 0);
         c->ctx.contextId = 23;
-        c->ctx.ctxStage = stages[i];
+        c->ctx.ctxKind = stages[i];  // the knock-out kind
     }
     chars[3].ctx.contextId = 7;                 // another context
     EXPECT_EQ(Players_CountDeactivating(), 0);  // the context does not exist
@@ -457,7 +457,7 @@ TEST_F(PlayerSlotsTest, ApplyFormSwapsEachPlayersOwnCharacter) {
     first->typeIndex = 1;
     PlayerList_ApplyForm(2);
     EXPECT_EQ(Players_Get(0)->curType, 2);
-    EXPECT_EQ(Players_Get(1)->curType, 1);                // no first form: the type stays
+    EXPECT_EQ(Players_Get(1)->curType, 1);  // no first form: the type stays
     // No model is loaded for the form here: the swap leaves the character as
     // it is (the swap itself is tested with the character creation).
     EXPECT_EQ(first->typeIndex, 1);

@@ -37,7 +37,7 @@ public:
         ch->input = &pad;
         ch->pos = {2.0f, 0.0f, 4.0f};
         ch->collisionRadius = 0.5f;
-        ch->idleAnimId = 9;
+        ch->idleAnim = 9;
         specials[1].present = 1;
         world.specials = specials;
         world.specialCount = 2;

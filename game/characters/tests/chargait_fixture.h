@@ -23,7 +23,7 @@ protected:
         ch.moveAnims[kMoveAnimTiptoe] = kGTiptoe;
         ch.moveAnims[kMoveAnimWalk] = kGWalk;
         ch.moveAnims[kMoveAnimRun] = kGRun;
-        ch.idleAnimId = kGIdle;
+        ch.idleAnim = kGIdle;
         ch.heldGaitAnim = ch.heldIdleAnim = -1;
         ch.anim.currentAnim = kGIdle;
         ch.playerIndex = -1;

@@ -59,11 +59,11 @@ const Calls kLevelUpdateRunning = {
     "CharGrid_Build", "Chars_RefreshLinkedObjects", "Turrets_UpdateTargets", "FightGroups_Update",
     "Doors_Update", "Footprints_Update", "Players_EndFrame", "Chars_CreatureAttackFollowUp",
     "CharBehaviour_CleanUp",
-    // i
-    "CarryItems_Step", "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep",
-    "Bolts_Update", "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate",
-    "BuilderEditor_PostUpdate", "Hud_Panels", "AbilityEffects_Update", "Party_RosterStep",
-    "Locomote_Step", "TrackedPairs_Update",
+    // i (the carryable items' step notes nothing)
+    "LevelFx_Sections2", "Detonators_Update", "LevelSfx_TimerStep", "Bolts_Update",
+    "PushStates_Update", "Tagging_Step", "GizmoKind_PostUpdate", "BuilderEditor_PostUpdate",
+    "Hud_Panels", "AbilityEffects_Update", "Party_RosterStep", "Locomote_Step",
+    "TrackedPairs_Update",
     // j-o
     "FrontEnd_RefreshScreens", "HazardRegions_Update", "LevelFx_SectionStep",
     "CurioCounters_Update", "InteractiveDisplay_AdjustCamera", "GameCam_InScriptedMove",
@@ -235,9 +235,9 @@ TEST_F(LevelUpdateTest, CutsceneReplacesCharacterUpdate) {
     Cutscene_Running = 1;
     const Calls calls = Run();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "Char_CutsceneControl"), 1);
-    for (const char* skipped : {kLifeStepMark, "Chars_RefreshLinkedObjects", "CarryItems_Step",
-                                "Tagging_Step", "GizmoKind_PostUpdate", "HazardRegions_Update",
-                                "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
+    for (const char* skipped :
+         {kLifeStepMark, "Chars_RefreshLinkedObjects", "Tagging_Step", "GizmoKind_PostUpdate",
+          "HazardRegions_Update", "WallShuffle_Update", "Chars_ModeStep", "Chars_MovementModes"})
         EXPECT_FALSE(Has(calls, skipped)) << skipped;
     EXPECT_TRUE(Has(calls, "GizmoKind_Update"));
     EXPECT_EQ(calls.back(), "FadeColour_Step");  // stops at step 17

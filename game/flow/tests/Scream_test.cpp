@@ -280,10 +280,11 @@ TEST_F(ScreamTest, CharactersAreKnockedOnlyAfterHalfASecond) {
     for (int i = 0; i < 3; ++i)  // 0.375 s
         Scream_Update(nullptr, me);
     EXPECT_EQ(g_screamStuns.stuns, 0);
-    for (int i = 0; i < 20; ++i)  // to 2.875 s: 5 a second
+    // To 2.875 s: knocked once; while it is "Stunned" (whose row in the
+    // character-state table carries a no-knock bit) it is left alone.
+    for (int i = 0; i < 20; ++i)
         Scream_Update(nullptr, me);
-    EXPECT_GE(g_screamStuns.stuns, 3);
-    EXPECT_LE(g_screamStuns.stuns, 20);
+    EXPECT_EQ(g_screamStuns.stuns, 1);
     EXPECT_EQ(g_screamStuns.victim, &chars[1]);
     // The knock is a reaction-only hit: it stuns for the configured time,
     // and the victim turned to face the screamer.
@@ -352,17 +353,17 @@ TEST_F(ScreamTest, OnlyCharactersThatPassTheScreamTestAreKnocked) {
         {"state row bit 0x8000",
          [](GameObject* c) {
              c->ctx.contextId = 5;
-             CharState_RowFlagWords[5] = 0x8000;
+             CharContext_Row(5)->ctxFlags = 0x8000;
          }},
         {"state row bit 0x2000000",
          [](GameObject* c) {
              c->ctx.contextId = 6;
-             CharState_RowFlagWords[6] = 0x2000000;
+             CharContext_Row(6)->ctxFlags = 0x2000000;
          }},
         {"second row word bit 4",
          [](GameObject* c) {
              c->ctx.contextId = 7;
-             CharState_RowFlagWords2[7] = 0x10;
+             CharContext_Row(7)->ctxFlags2 = 0x10;
          }},
     };
     Forced();

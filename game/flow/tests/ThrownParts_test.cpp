@@ -11,6 +11,7 @@
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharContacts.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharRecords.h"
@@ -206,7 +207,7 @@ TEST_F(ThrownPartsTest, CharactersOutOfPlayOrOutOfReachAreNotMet) {
         {"state row passes parts",
          [](GameObject& c, LoosePart&) {
              c.ctx.contextId = 12;
-             CharState_RowFlagWords[12] = kCharStateRowPartsPass;
+             CharContext_Row(12)->ctxFlags = kCharStateRowPartsPass;
          },
          1, false},
         {"collision byte passes parts",

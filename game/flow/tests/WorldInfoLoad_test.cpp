@@ -41,6 +41,7 @@
 #include "game/gizmos/GizFind.h"
 #include "game/gizmos/GizTypes.h"
 #include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/levels/LevelChange.h"
 #include "game/levels/LevelList.h"
 #include "game/levels/LevelOptions.h"
@@ -817,7 +818,9 @@ TEST_F(WorldInfoLoadTest, TheTerrainSectionGivesTheLevelItsSurfaceRows) {
 }
 
 TEST_F(WorldInfoLoadTest, AFullArenaLeavesFieldsNullAndNothingPastItsEnd) {
-    for (const size_t room : {size_t(0), size_t(3), size_t(40), size_t(300)}) {
+    // The level's special list comes before the gizmo block.
+    const size_t gizRoom = 40 + sizeof(ZuboSpecialList);
+    for (const size_t room : {size_t(0), size_t(3), size_t(40), gizRoom, size_t(400)}) {
         SCOPED_TRACE(room);
         QoSeamsResetForTests();
         QoMemResetForTests();
@@ -829,8 +832,8 @@ TEST_F(WorldInfoLoadTest, AFullArenaLeavesFieldsNullAndNothingPastItsEnd) {
         WorldInfo_Load(&world);
         EXPECT_EQ(world.loaded, 1);
         EXPECT_LE(world.arenaCursor, world.arenaEnd);
-        if (room <= 40) {  // no report section fits: the gizmo block comes after the list end
-            EXPECT_EQ(world.giz32 != nullptr, room == 40);
+        if (room <= gizRoom) {  // no report section fits: the gizmo block comes after the list end
+            EXPECT_EQ(world.giz32 != nullptr, room == gizRoom);
         }
         // Past the end the arena is untouched.
         for (size_t i = room; i < room + 256; ++i)

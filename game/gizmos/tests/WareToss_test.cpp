@@ -27,6 +27,7 @@
 #include "game/gizmos/GlowTargets.h"
 #include "game/gizmos/ItemFlagSeams.h"
 #include "game/gizmos/WareDeeds.h"
+#include "game/gizmos/WareFlight.h"
 #include "game/gizmos/WareGizmo.h"
 #include "game/gizmos/WareTote.h"
 #include "game/gizmos/Wares.h"
@@ -35,6 +36,7 @@
 #include "game/gizmos/tests/warekit_support.h"
 #include "game/hud/ScreenPointSeams.h"
 #include "game/levels/GameConfig.h"
+#include "game/maths/tests/fakeworld.h"
 #include "physics/dynamics/tests/world_support.h"
 
 #include <gtest/gtest.h>
@@ -1172,6 +1174,41 @@ TEST_F(WareTossAimTest, AnOwnedThrowLeavesAPlaceholderAndNoSecondOfTheTypeIsEqui
     CarriedItem* best = Char_EquipBestItem(&ch, uint32_t(kGizItemFlagThrow), 0, 0, 0, 0, 1);
     ASSERT_NE(best, nullptr);
     EXPECT_EQ(best->item, rock);
+}
+
+// The level frame's carryable-item step flies a thrown item along its arc
+// (the throw's 4 units a second ahead and 2 up, falling 6 units a second
+// faster each second) to the floor, where it comes to rest with its base on
+// the floor and may be picked up again.
+TEST_F(WareTossTest, AThrownItemFliesAndComesToRestOnTheFloor) {
+    FakeWorld floor;
+    floor.floors.push_back({-50, 50, -50, 50, 0.0f, 0});
+    GameObject& ch = C(0);  // at the origin facing +z, without a hand locator
+    CarriedItem* r = Hold(ch, kTossRock);
+    Char_ThrowItem(&ch, r, 0, nullptr);
+    GizItem* item = held;
+    ASSERT_NE(item->flight, nullptr);
+    GameFrameTime = 1.0f / 30.0f;
+    int32_t frames = 0;
+    while (item->flight && frames < 120) {
+        CarryItems_Step();
+        ++frames;
+    }
+    ASSERT_EQ(item->flight, nullptr) << "still flying";
+    // From its centre height (0.25) back to it: 2/3 s, 2.67 units ahead.
+    EXPECT_NEAR(float(frames), 20.0f, 1.5f);
+    EXPECT_NEAR(item->current.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(item->current.z, 4.0f * 2.0f / 3.0f, 0.15f);
+    EXPECT_NEAR(item->current.x, 0.0f, 1e-4f);
+    EXPECT_EQ(item->position.z, item->current.z);
+    EXPECT_TRUE(item->flagsB & kGizItemAvailable);
+    EXPECT_TRUE(item->flags & kGizmoVisible);
+    // Resting, it stays; without a world the step does nothing.
+    const float restZ = item->current.z;
+    CarryItems_Step();
+    EXPECT_EQ(item->current.z, restZ);
+    WorldInfo_Current = nullptr;
+    CarryItems_Step();
 }
 
 }  // namespace

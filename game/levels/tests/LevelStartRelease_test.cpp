@@ -29,6 +29,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizQuarry.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/MessageBoard.h"
 #include "game/gizmos/tests/kinds_fixture.h"
 #include "game/gizmos/tests/msgboard_fixture.h"
@@ -48,6 +49,8 @@
 #include "platform/os.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
 
 #include <algorithm>
 #include <cstring>
@@ -447,7 +450,6 @@ const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
                                                 "GizmoKind_LevelEnd",
                                                 "GizmoKind_Deleted",
                                                 "level release hook",
-                                                "SpecialList_Free",
                                                 "LevelMessages_Free",
                                                 "CritterPit_Release",
                                                 "PostFilter_ReleaseLevel",
@@ -479,7 +481,12 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     SeamKinds kinds;  // a gizmo kind whose level end and deletion are noted
     kinds.Install(&world);
     world.gizFlow = LoadGizFlow(nullptr, world.gizmos, nullptr, "FlowBox {\n}\n", 12);
-    world.specialList = some;
+    // The level's special list is a real one (in the level arena: here a
+    // block of the test's), with a special: the release ends it.
+    alignas(ZuboSpecialList) unsigned char listBlock[sizeof(ZuboSpecialList)];
+    auto* specials = ::new (listBlock) ZuboSpecialList;
+    specials->Link(new ZuboSpecial());
+    world.specialList = specials;
     world.messageRecord = some;
     world.critterPit = some;
     world.cutscenes = some;
@@ -524,7 +531,7 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
     WorldInfo_Release(&world, 0);
     for (const char* name :
          {"CollectionSet_Destroy", "LevelUserObject_Destroy", "GizmoKind_LevelEnd",
-          "SpecialList_Free", "CritterPit_Release", "Cutscenes_Free",
+          "CritterPit_Release", "Cutscenes_Free", "CharModels_ReleaseLevel",
           "level scene removed from the editor", "level scene freed", "world queries unbound"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     WorldInfo_Release(nullptr, 0);
@@ -852,15 +859,22 @@ TEST_F(LevelStartReleaseTest, RegisterSceneSpecialsSkipsKindTwo) {
     MakeScene({"s0", "s1", "s2"});
     WorldInfo_RegisterSceneSpecials(&world);  // no current special scene
     Framework_CurrentSpecialScene = &scene;
-    WorldInfo_RegisterSceneSpecials(&world);  // no special list
-    EXPECT_EQ(QoSeamCalls("SpecialList_Add"), 0);
-    int32_t list = 0;
+    WorldInfo_RegisterSceneSpecials(&world);  // no special list: nothing happens
+    ZuboSpecialList list;
     world.specialList = &list;
     LevelSpecials_KindOf = [](const QoHSpecial* s) {
         return std::strcmp(s->entry->name, "s1") == 0 ? 2 : 0;
     };
     WorldInfo_RegisterSceneSpecials(&world);
-    EXPECT_EQ(QoSeamCalls("SpecialList_Add"), 2);
+    // One level special object for s0 and one for s2; registering again
+    // adds none.
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_NE(list.FindByName("s0"), nullptr);
+    EXPECT_EQ(list.FindByName("s1"), nullptr);
+    EXPECT_NE(list.FindByName("s2"), nullptr);
+    WorldInfo_RegisterSceneSpecials(&world);
+    EXPECT_EQ(list.Count(), 2);
+    world.specialList = nullptr;
 }
 
 TEST_F(LevelStartReleaseTest, SmallListAndPhysicsHolder) {

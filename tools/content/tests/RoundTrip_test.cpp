@@ -134,10 +134,10 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     ASSERT_NE(scene, nullptr);
     // One instance per texture of the fixed geometry, one per loose box,
     // one for the pulse's beam; one for each "special" line.
-    // The gate race's nine pieces, the fader post and the exit pad are
-    // specials too.
-    ASSERT_EQ(scene->draw->instanceCount, 24);
-    ASSERT_EQ(scene->draw->meshCount, 24);
+    // The gate race's nine pieces, the fader post, the exit pad and the
+    // carryable crate's model are specials too.
+    ASSERT_EQ(scene->draw->instanceCount, 25);
+    ASSERT_EQ(scene->draw->meshCount, 25);
     for (int32_t i = 0; i < scene->draw->meshCount; ++i)
         EXPECT_NE(scene->draw->meshes[i].renderMesh, nullptr) << "mesh " << i;
     const QoTexSet& set = scene->loaded->texSet;
@@ -157,9 +157,9 @@ TEST_F(ContentRoundTrip, TheLevelScenesLoadWithMeshesTexturesAndLights) {
     EXPECT_EQ(scene->draw->lightACount, 2);
     // Each loose box's special names its instance: the physics moves it; the
     // beam's names the pulse's.
-    EXPECT_EQ(scene->specialCount, 21);
+    EXPECT_EQ(scene->specialCount, 22);
     for (const char* crate : {"crate1", "crate2", "crate3", "zapbeam", "bolt1", "cloud3",
-                              "rail_track", "race_prox_1", "fadepost", "yard_exit"}) {
+                              "rail_track", "race_prox_1", "fadepost", "yard_exit", "itemcrate"}) {
         QoHSpecial handle;
         ASSERT_EQ(QoSpecialFind(scene, &handle, crate), 1) << crate;
         ASSERT_NE(handle.instance, nullptr) << crate;

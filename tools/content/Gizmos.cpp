@@ -1,0 +1,236 @@
+// The "gizmos" block kind: a level's gizmo file (".giz"), written by the
+// game's own gizmo code: the gizmo kinds are registered as the game
+// registers them, each line makes a gizmo through its kind's manager, and
+// the set is saved with the gizmo file writer. The block's name is the
+// file's path below the data folder.
+//
+//   <type name> <gizmo name> <x y z> <yaw>
+//                          a gizmo of that kind (its registered type name,
+//                          e.g. "GizItem"): its name (1 to 31 characters),
+//                          position and heading in degrees
+//   <field> <words>        a setting of the last gizmo; each kind has its own
+//
+// The fields of "GizItem": "type <item type>" (required; 1 to 23
+// characters) and "special <name>" (the level special the item shows, 1 to
+// 31 characters), "plug_id <1-16>" (repeatable).
+#include "tools/content/Builders.h"
+
+#include "davade/qocore/qolisttemplate.h"
+#include "davade/qocore/qostr.h"
+#include "davade/qofile/qofile.h"
+#include "davade/qofile/qofiledevice.h"
+#include "dovidaz/Memory/FrameworkMemory.h"
+#include "dovidaz/Memory/MemoryManager.h"
+#include "game/ai/GameGizTypes.h"
+#include "game/flow/gameflow.h"
+#include "game/gizmos/GizDisk.h"
+#include "game/gizmos/GizTypes.h"
+#include "game/gizmos/KindSet.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/Wares.h"
+#include "game/gizmos/gizmomanager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace content {
+
+namespace {
+
+bool GizmosFail(const Where& at, const std::string& reason, Error* error) {
+    error->at = at;
+    error->reason = reason;
+    return false;
+}
+
+// What a GizItem line's fields give.
+struct GizmosItem {
+    GizItem* item = nullptr;
+    Where at;
+    std::unique_ptr<GizItemType> type;
+    std::unique_ptr<ZuboSpecial> shown;
+};
+
+// The game's gizmo code for one block: a framework pool for the managers and
+// gizmos, the kind registry and a gizmo set for an empty level. Everything
+// is let go of again at the end through the modules' own reset functions.
+class GizmosSession {
+public:
+    GizmosSession() : pool_("content tool: gizmos") {
+        block_.reset(new uint8_t[kRegion]);
+        uintptr_t cursor = reinterpret_cast<uintptr_t>(block_.get());
+        uintptr_t end = cursor + kRegion;
+        if (!pool_.CarveRegion(&cursor, &end, kRegion - 16))
+            return;
+        pool_.Init();
+        g_frameworkPool = &pool_;
+        CMListBase::SetDefaultNodePool(&pool_);
+        arena_.reset(new uint8_t[kArena]());
+        uintptr_t a = (reinterpret_cast<uintptr_t>(arena_.get()) + 15) & ~uintptr_t(15);
+        uintptr_t aEnd = reinterpret_cast<uintptr_t>(arena_.get()) + kArena;
+        RegisterGizmoTypes_GAME(&a, &aEnd);
+        set_ = CreateGizmoSys(&world_, &a, &aEnd);
+    }
+    ~GizmosSession() {
+        // The items' records belong to the tool, not to the managers.
+        for (GizmosItem& i : items)
+            if (i.item) {
+                i.item->object = nullptr;
+                i.item->type = nullptr;
+            }
+        if (set_)
+            Gizmos_DestroySet(set_);
+        GizmoTypes_ResetForTests();
+        GizmoManagerResetForTests();
+        QoFileResetForTests();
+        FrameworkMemoryResetForTests();
+    }
+    GizmosSession(const GizmosSession&) = delete;
+    GizmosSession& operator=(const GizmosSession&) = delete;
+
+    bool Ok() const { return set_ && set_->kinds; }
+    GizmoManager* Manager(int32_t kind) const { return Gizmos_GetManager(set_, kind); }
+    WorldInfo* World() { return &world_; }
+
+    // The set written through the game's gizmo file writer into a scratch
+    // folder and read back; empty when it could not be written.
+    std::vector<uint8_t> Write() {
+        namespace fs = std::filesystem;
+        std::string folder = (fs::temp_directory_path() / "qo-content-giz-XXXXXX").string();
+        if (!mkdtemp(folder.data()))
+            return {};
+        std::vector<uint8_t> bytes;
+        std::error_code ec;
+        fs::create_directories(fs::path(folder) / "out", ec);
+        QoFileInitEx(nullptr, nullptr, 0, 0, 0);
+        std::snprintf(g_qoHostDevice.root, sizeof g_qoHostDevice.root, "%s/", folder.c_str());
+        if (!ec && SaveGizmoSys(set_, nullptr, "out\\level.giz", nullptr) == 1) {
+            // The file layer maps the name to the host's spelling (upper case).
+            for (const fs::directory_entry& e :
+                 fs::directory_iterator(fs::path(folder) / "out", ec))
+                if (QoStrICmp(e.path().filename().string().c_str(), "level.giz") == 0) {
+                    std::ifstream in(e.path(), std::ios::binary);
+                    bytes.assign(std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>());
+                }
+        }
+        QoFileResetForTests();
+        fs::remove_all(folder, ec);
+        return bytes;
+    }
+
+    std::vector<GizmosItem> items;
+
+private:
+    static constexpr uint32_t kRegion = 0x100000;
+    static constexpr size_t kArena = 0x100000;
+    std::unique_ptr<uint8_t[]> block_;
+    std::unique_ptr<uint8_t[]> arena_;
+    MemoryManager pool_;
+    WorldInfo world_{};
+    GizmoSet* set_ = nullptr;
+};
+
+bool GizmosWordFits(const std::string& word, size_t most) {
+    return !word.empty() && word.size() <= most;
+}
+
+// A field line of a GizItem.
+bool GizmosItemField(GizmosItem& i, const Line& line, Error* error) {
+    if (line.keyword == "type") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kGizItemTypeNameSize - 1))
+            return GizmosFail(line.at, "\"type\" takes an item type's name of 1 to 23 characters",
+                              error);
+        if (i.type)
+            return GizmosFail(line.at, "the item has a type already", error);
+        i.type = std::make_unique<GizItemType>();
+        std::memset(i.type.get(), 0, sizeof(GizItemType));
+        std::memcpy(i.type->name, line.words[0].data(), line.words[0].size());
+        i.item->type = i.type.get();
+        return true;
+    }
+    if (line.keyword == "special") {
+        if (line.words.size() != 1 || !GizmosWordFits(line.words[0], kGizmoNameSize - 1))
+            return GizmosFail(line.at, "\"special\" takes a special's name of 1 to 31 characters",
+                              error);
+        if (i.shown)
+            return GizmosFail(line.at, "the item shows a special already", error);
+        i.shown = std::make_unique<ZuboSpecial>();
+        std::snprintf(i.shown->name, sizeof i.shown->name, "%s", line.words[0].c_str());
+        i.item->object = i.shown.get();
+        return true;
+    }
+    if (line.keyword == "plug_id") {
+        double n = 0;
+        if (line.words.size() != 1 || !ParseNumber(line.words[0], &n) || n < 1 || n > 16 ||
+            n != std::floor(n))
+            return GizmosFail(line.at, "\"plug_id\" takes a number from 1 to 16", error);
+        i.item->plugId = uint16_t(i.item->plugId | (1u << (int32_t(n) - 1)));
+        return true;
+    }
+    return GizmosFail(line.at, "unknown GizItem field \"" + line.keyword + "\"", error);
+}
+
+}  // namespace
+
+bool BuildGizmos(const Block& block, Files& files, Error* error) {
+    GizmosSession session;
+    if (!session.Ok())
+        return GizmosFail(block.at, "the gizmo kinds could not be set up", error);
+    const int32_t itemKind = GizmoTypes_FindByName("GizItem");
+    GizmoBase* last = nullptr;
+    for (const Line& line : block.lines) {
+        const int32_t kind = GizmoTypes_FindByName(line.keyword.c_str());
+        if (kind < 0) {
+            if (!last)
+                return GizmosFail(line.at,
+                                  "\"" + line.keyword + "\" is no gizmo kind, and no gizmo is open",
+                                  error);
+            if (GizItem_From(last) && !session.items.empty() &&
+                session.items.back().item == GizItem_From(last)) {
+                if (!GizmosItemField(session.items.back(), line, error))
+                    return false;
+                continue;
+            }
+            return GizmosFail(line.at, "unknown field \"" + line.keyword + "\"", error);
+        }
+        if (line.words.size() != 5)
+            return GizmosFail(line.at, "a gizmo takes a name, x y z and a yaw", error);
+        if (!GizmosWordFits(line.words[0], kGizmoNameSize - 1))
+            return GizmosFail(line.at, "a gizmo's name has 1 to 31 characters", error);
+        float numbers[4];
+        if (!ReadNumbers(line, 1, 4, numbers, error))
+            return false;
+        GizmoManager* manager = session.Manager(kind);
+        if (kind != itemKind || !manager)
+            return GizmosFail(line.at, "gizmos of kind \"" + line.keyword + "\" cannot be written",
+                              error);
+        const QoVec at = {numbers[0], numbers[1], numbers[2]};
+        const double turns = double(numbers[3]) / 360.0;
+        const uint16_t yaw = uint16_t(int64_t(std::lround((turns - std::floor(turns)) * 65536.0)));
+        last = manager->AddGizmo(session.World(), &at, yaw, 0);
+        if (!last)
+            return GizmosFail(line.at, "no room for the gizmo", error);
+        std::snprintf(last->name, sizeof last->name, "%s", line.words[0].c_str());
+        last->angleY = yaw;
+        GizmosItem entry;
+        entry.item = GizItem_From(last);
+        entry.at = line.at;
+        session.items.push_back(std::move(entry));
+    }
+    for (const GizmosItem& i : session.items)
+        if (i.item && !i.type)
+            return GizmosFail(i.at, "the item has no \"type\"", error);
+    std::vector<uint8_t> bytes = session.Write();
+    if (bytes.empty())
+        return GizmosFail(block.at, "the gizmo file could not be written", error);
+    return files.Put(block.name, std::move(bytes), block.at, error);
+}
+
+}  // namespace content

@@ -1,0 +1,99 @@
+// The "gizmos" block: the gizmo file it writes through the game's gizmo code
+// (its version, the item section with the crate's type, special, name and
+// place), and its checks.
+#include "tools/content/Builders.h"
+#include "tools/content/Content.h"
+
+#include "game/gizmos/GizDisk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool GizmosBuild(const std::string& text, content::Files* files, content::Error* error) {
+    std::vector<content::Block> blocks;
+    return content::ParseText("gizmos.txt", text, &blocks, error) &&
+           content::BuildAll(blocks, files, error);
+}
+
+int32_t GizmosInt(const std::vector<uint8_t>& b, size_t at) {
+    int32_t v = 0;
+    if (at + 4 <= b.size())
+        std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+bool GizmosHas(const std::vector<uint8_t>& b, const void* bytes, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    return std::search(b.begin(), b.end(), p, p + n) != b.end();
+}
+
+bool GizmosHasText(const std::vector<uint8_t>& b, const std::string& s) {
+    return GizmosHas(b, s.c_str(), s.size() + 1);  // with its terminator
+}
+
+TEST(GizmosTest, TheItemIsWrittenInTheGameGizmoFile) {
+    content::Files files;
+    content::Error error;
+    ASSERT_TRUE(
+        GizmosBuild("begin gizmos levels/y/Y.giz\n"
+                    "  GizItem yard_crate 1.5 0.25 -2 90\n"
+                    "  type crate\n"
+                    "  special itemcrate\n"
+                    "  plug_id 3\n"
+                    "end\n",
+                    &files, &error))
+        << error.Text();
+    const std::vector<uint8_t>& b = files.files.at("levels/y/Y.giz");
+    EXPECT_EQ(GizmosInt(b, 0), kGizFileVersion);
+    // The first section is the items': its name, then its body.
+    ASSERT_EQ(GizmosInt(b, 4), 7);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 8), 7), "GizItem");
+    EXPECT_EQ(GizmosInt(b, 15 + 4), 7);  // the body's section version
+    EXPECT_EQ(GizmosInt(b, 15 + 8), 1);  // one item
+    for (const char* text : {"crate", "itemcrate", "yard_crate"})
+        EXPECT_TRUE(GizmosHasText(b, text)) << text;
+    const float place[3] = {1.5f, 0.25f, -2.0f};
+    EXPECT_TRUE(GizmosHas(b, place, sizeof place));
+    const uint16_t angles[3] = {0, 0x4000, 0};  // 90 degrees of yaw
+    EXPECT_TRUE(GizmosHas(b, angles, sizeof angles));
+    const uint16_t plugBits = 0x4;
+    EXPECT_TRUE(GizmosHas(b, &plugBits, sizeof plugBits));
+    // An empty block writes a file with no items.
+    content::Files none;
+    ASSERT_TRUE(GizmosBuild("begin gizmos levels/z/Z.giz\nend\n", &none, &error)) << error.Text();
+    const std::vector<uint8_t>& empty = none.files.at("levels/z/Z.giz");
+    EXPECT_EQ(GizmosInt(empty, 0), kGizFileVersion);
+    EXPECT_FALSE(GizmosHas(empty, "GizItem", 7));
+}
+
+TEST(GizmosTest, BadLinesAreRefusedAtTheirLineAndNothingIsWritten) {
+    const std::string cases[] = {
+        "begin gizmos a.giz\n  type crate\nend\n",                       // no gizmo yet
+        "begin gizmos a.giz\n  Nonesuch g 0 0 0 0\nend\n",               // no such kind
+        "begin gizmos a.giz\n  GizItem g 0 0 0\n  type crate\nend\n",    // no yaw
+        "begin gizmos a.giz\n  GizItem g 0 x 0 0\n  type crate\nend\n",  // not a number
+        "begin gizmos a.giz\n  GizItem " + std::string(32, 'g') + " 0 0 0 0\nend\n",
+        "begin gizmos a.giz\n  GizItem g 0 0 0 0\n  type " + std::string(24, 't') + "\nend\n",
+        "begin gizmos a.giz\n  GizItem g 0 0 0 0\n  type a\n  type b\nend\n",  // two types
+        "begin gizmos a.giz\n  GizItem g 0 0 0 0\n  type a\n  plug_id 17\nend\n",
+        "begin gizmos a.giz\n  GizItem g 0 0 0 0\n  type a\n  colour red\nend\n",
+        "begin gizmos a.giz\n  GizItem g 0 0 0 0\n  special s\nend\n",  // no type
+        "begin gizmos a.giz\n  Blowup b 0 0 0 0\nend\n",  // a kind the tool cannot write yet
+    };
+    for (const std::string& text : cases) {
+        content::Files files;
+        content::Error error;
+        EXPECT_FALSE(GizmosBuild(text, &files, &error)) << text;
+        EXPECT_GT(error.at.line, 1) << error.Text();
+        EXPECT_EQ(error.at.file, "gizmos.txt");
+        EXPECT_TRUE(files.files.empty());
+    }
+}
+
+}  // namespace
