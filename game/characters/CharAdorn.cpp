@@ -20,7 +20,6 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharShow.h"
-#include "game/characters/CharSizeSeams.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
