@@ -468,7 +468,6 @@ struct alignas(16) GameObject {
     // ---- Camera focus and see-through ----
     float moveTimer;           // seconds of drift movement left (drift levels), 0 none
     QoVec heldPosition;        // where it is held while doomed
-    float doomTime;            // seconds it has been doomed
     float aim;                 // how far it aims (0 to 1)
     uint8_t hasWantedHeading;  // targetHeading is a heading it wants
     float modelHeight;         // its model's height before the type's scale
