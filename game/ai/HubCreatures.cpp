@@ -93,7 +93,8 @@ void HubClearMotion(GameObject* c) {
     c->vel = c->wantedVel = {};
     c->moveVelocity[0] = c->moveVelocity[1] = 0.0f;
     c->lookYaw = c->lookPitch = 0;
-    c->pushVelocity = c->framePush = {};
+    c->pushVelocity = {};
+    c->forcedMove.x = c->forcedMove.z = 0.0f;
 }
 
 uint16_t HubFacing(float dx, float dz) { return uint16_t(QoATan2Ang(dx, dz)); }

@@ -314,7 +314,7 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
     ch->moveFlags2 |= 0x2000;
     ch->stateFlags1 |= 0x80000;
     ch->respawnTimers[0] = ch->respawnTimers[1] = 0.0f;
-    ch->moveFlags4 &= ~0x10000u;
+    ch->controlFlags2 &= ~kCharControl2Frozen;  // the frozen mark
     ch->stepScale = 1.0f;
     ch->inactive = 0;
     ch->prevGroundY = kActivateNoGround;

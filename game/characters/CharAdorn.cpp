@@ -20,7 +20,6 @@
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
 #include "game/characters/CharShow.h"
-#include "game/characters/CharSizeSeams.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/Cheats.h"
@@ -523,7 +522,7 @@ void Char_DrawExtras(GameObject* ch) {
         CharAdorn_label(ch);
     // 23. Frozen.
     if (CharContextId_Frozen != -1 &&
-        (CharAdorn_in(ch, CharContextId_Frozen) || (ch->moveFlags4 & kCharPassMove4Frozen)))
+        (CharAdorn_in(ch, CharContextId_Frozen) || (ch->controlFlags2 & kCharControl2Frozen)))
         CharAdorn_frozen(ch);
     // 24.
     if (CharAdorn_in(ch, CharContextId_ElectricZap))

@@ -30,7 +30,6 @@ CharAnimRates CharAnim_Rates;
 namespace {
 
 // moveFlags and stateFlags bits the anim update reads.
-constexpr uint32_t kMove4AnimHeld = 0x10000;    // nothing advances
 constexpr uint32_t kMove4PunchRate = 1u << 19;  // "Punch" plays at the game's punch rate
 constexpr uint32_t kMove2PlayBackwards = 0x100000;
 constexpr uint32_t kMove5RideReverse = 1u << 12;  // a ride played backwards at the reverse rate
@@ -153,7 +152,7 @@ void CharAnim_continueBuild(GameObject* ch) {
 int32_t Char_UpdateAnim(GameObject* ch) {
     if (!ch)
         return -1;
-    if (CharAnim_in(ch, CharContextId_Frozen) || (ch->moveFlags4 & kMove4AnimHeld))
+    if (CharAnim_in(ch, CharContextId_Frozen) || (ch->controlFlags2 & kCharControl2Frozen))
         return CharAnimPlayer_GetAnim(&ch->anim);
 
     GameConfig_CharacterStep(ch, 0);

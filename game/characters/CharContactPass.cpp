@@ -131,8 +131,8 @@ void Contact_sceneBodyPush(GameObject* c) {
         const float dz = c->centre.z - e->centre.z;
         const float length = std::sqrt(dx * dx + dz * dz);
         if (length > 0.0f) {
-            c->framePush.x = dx / length;
-            c->framePush.z = dz / length;
+            c->forcedMove.x = dx / length;
+            c->forcedMove.z = dz / length;
         }
     }
 }

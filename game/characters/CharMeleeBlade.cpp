@@ -129,8 +129,8 @@ void MlShove(const GameObject* a, GameObject* v) {
         dx *= d.runSpeed / speed;
         dz *= d.runSpeed / speed;
     }
-    v->impulseX = dx;
-    v->impulseZ = dz;
+    v->forcedMove.x = dx;
+    v->forcedMove.z = dz;
 }
 
 void MlClash(GameObject* a, GameObject* v, const QoVec& point) {

@@ -123,7 +123,7 @@ int32_t MotionAnim(const char* name) {
 }
 
 bool MotionFrozen(const GameObject* ch) {
-    return leap::In(ch, CharContextId_Frozen) || (ch->moveFlags4 & kMoveFlags4Frozen);
+    return leap::In(ch, CharContextId_Frozen) || (ch->controlFlags2 & kCharControl2Frozen);
 }
 
 bool MotionHovering(const GameObject* ch) { return ch->hoverState == 2; }
@@ -178,7 +178,7 @@ void MotionEnd(GameObject* ch) {
         in->flags = uint8_t(in->flags & ~0x16u);
         in->impulse = 0;
     }
-    ch->framePush = {};
+    ch->forcedMove.x = ch->forcedMove.z = 0.0f;
     const float a = float(ch->heading) * kQoAngToRad;
     ch->dir = {QoSinf(a), 0.0f, QoCosf(a)};
     if (ch->moveFlags5 & kMoveFlags5InVehicle)

@@ -95,7 +95,6 @@ enum : uint32_t {
     kMoveFlags3TakeDisplacement = 0x400,
     kMoveFlags3MayRest = 0x8000000,
     kMoveFlags4SpeedNormalised = 1u << 5,
-    kMoveFlags4Frozen = 1u << 6,
     kMoveFlags5InMud = 0x1,
     kMoveFlags5InVehicle = 1u << 12,
     kMoveFlags5Airborne = 1u << 17,

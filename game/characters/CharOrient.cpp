@@ -2,8 +2,8 @@
 
 #include "davade/qomath/qomtx.h"
 #include "game/characters/CharContextIds.h"
-#include "game/characters/CharSizeSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/CoopDrop.h"
 #include "game/characters/FlightManoeuvres.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/WhipStrike.h"
@@ -155,7 +155,7 @@ void CharOrient_build(GameObject* ch) {
     ch->moveFlags3 = (ch->moveFlags3 & ~kCharOrientMove3FirstFrame) |
                      (wasFirst ? kCharOrientMove3FirstFrame : 0u);
 
-    const float s = ch->scale * Char_SizeFactor(ch);
+    const float s = ch->scale * Char_DropScale(ch);
     QoMtx m;
     QoMtx r;
     QoMtxSetIdentity(&r);
@@ -189,7 +189,7 @@ void CharOrient_build(GameObject* ch) {
     const bool dropIn = CharOrient_in(ch, CharContextId_DropIn);
     if ((dropIn || CharOrient_in(ch, CharContextId_DropOut)) && mode != 4) {
         float d =
-            ch->drawScale * ch->typeSizes[2] * kCharOrientDropLength * (1.0f - Char_SizeFactor(ch));
+            ch->drawScale * ch->typeSizes[2] * kCharOrientDropLength * (1.0f - Char_DropScale(ch));
         if (!dropIn)
             d = -d;
         const QoVec& v = CharOrient_Settings.dropVector;

@@ -9,8 +9,8 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
-#include "game/characters/CharSizeSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/CoopDrop.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/leveldata.h"
@@ -89,7 +89,7 @@ int32_t Char_AddBlobShadow(GameObject* ch, const QoMtx* shadowMtx) {
     float size = data ? data->blobShadowSize : 0.0f;
     if (size >= kCharShowShadowSizeThird)
         size = ch->typeSizes[2];
-    size *= Char_SizeFactor(ch) * ch->scale;
+    size *= Char_DropScale(ch) * ch->scale;
     float faded = float(alpha) * fade0 * fade1;
     if (faded > 255.0f)
         faded = 255.0f;

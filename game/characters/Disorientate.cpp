@@ -78,8 +78,8 @@ void Disorientate_Step(GameObject* ch) {
     QoVec v = {ch->centre.x - ch->ctx.ctxPoints[0].x, ch->centre.y - ch->ctx.ctxPoints[0].y,
                ch->centre.z - ch->ctx.ctxPoints[0].z};
     const QoVec push = Disorientate_Push(v);
-    ch->impulseX = push.x;
-    ch->impulseZ = push.z;
+    ch->forcedMove.x = push.x;
+    ch->forcedMove.z = push.z;
 }
 
 void Disorientate_Enter(GameObject* ch, const QoVec* point, float range) {

@@ -37,7 +37,7 @@ void Disorientate_Enter(GameObject* character, const QoVec* point, float range);
 // chance 1/2 on the engine's minimal-standard generator, again until it
 // holds the look yaw or the look pitch); each angle of the set eases a
 // quarter turn on (rate 3); the push away from the point becomes this
-// frame's impulse (impulseX, impulseZ): s = 75 / (|v|^2 / 6 + 1) for
+// frame's impulse (forcedMove.x, forcedMove.z): s = 75 / (|v|^2 / 6 + 1) for
 // v = centre - point, e = (v.z + 0.01) / (v.x + 0.01), x = (1 - e) s,
 // z = e s, each magnitude cut to 100 and signed as v's component. Where
 // v.x + 0.01 is 0 (or the push overflows), e has no value: both magnitudes

@@ -23,7 +23,6 @@ constexpr float kCharDrawDistanceVehicle = 50.0f;  // in vehicle areas
 enum : uint32_t {
     kCharPassMove2Drawn = 0x1000000,        // moveFlags2: drawn this frame
     kCharPassMove3PoseAlways = 0x200,       // moveFlags3: posed even when not drawn last frame
-    kCharPassMove4Frozen = 0x10000,         // moveFlags4
     kCharPassMove5Instance = 0x400,         // moveFlags5: drawn through Char_DrawInstance
     kCharPassMove5NoFrozenFlag = 0x800,     // moveFlags5: the frozen-flag marker is not shown
     kCharPassState1Backpack = 0x100000,     // stateFlags1: show the backpack models once

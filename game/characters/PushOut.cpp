@@ -103,8 +103,8 @@ void PushOut_Character(GameObject* ch) {
         const float dx = contact.x - e.centre.x;
         const float dz = contact.z - e.centre.z;
         if (dx == 0.0f && dz == 0.0f) {
-            ch->framePush.x = kPushOutStrength;
-            ch->framePush.z = 0.0f;
+            ch->forcedMove.x = kPushOutStrength;
+            ch->forcedMove.z = 0.0f;
             ch->pushOutId = e.groupId;
             return;
         }
@@ -114,8 +114,8 @@ void PushOut_Character(GameObject* ch) {
             best = p;
             const float scale =
                 std::min(p, kPushOutFullDepth) * kPushOutStrength / kPushOutFullDepth;
-            ch->framePush.x = dx / d * scale;
-            ch->framePush.z = dz / d * scale;
+            ch->forcedMove.x = dx / d * scale;
+            ch->forcedMove.z = dz / d * scale;
             ch->pushOutId = e.groupId;
         }
     }

@@ -2,7 +2,7 @@
 // level update empties the list, the moving gizmo kinds register their
 // specials (at most 16), and each character's control step pushes the
 // character sideways out of the object it overlaps most with a one-frame
-// impulse (framePush x and z), noting the object's group id in pushOutId.
+// impulse (forcedMove x and z), noting the object's group id in pushOutId.
 // Main thread only.
 #pragma once
 

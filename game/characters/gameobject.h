@@ -476,7 +476,6 @@ struct alignas(16) GameObject {
     // ---- Camera focus and see-through ----
     float moveTimer;           // seconds of drift movement left (drift levels), 0 none
     QoVec heldPosition;        // where it is held while doomed
-    float doomTime;            // seconds it has been doomed
     float aim;                 // how far it aims (0 to 1)
     uint8_t hasWantedHeading;  // targetHeading is a heading it wants
     float modelHeight;         // its model's height before the type's scale
@@ -701,8 +700,12 @@ struct alignas(16) GameObject {
     // ---- Type assignment and appearance ----
     uint8_t layerChoice;  // which of the suit's five layer masks is drawn (0 to 4)
     float stepValue;      // the step value, 0.5 after a type is set
-    QoVec forcedMove;     // the forced move, the origin after a type is set
-    int16_t weapons[4];   // the weapon block: bolt, held bolt, torpedo and weapon model
+    // The one-frame push on the ground plane (x and z: a blade's shove, a
+    // disorientation's drift, a contact or push-out, the keep-on-screen
+    // push): the on-foot and vehicle controls take it as the velocity of
+    // the frame (Char_TakeImpulse); the movement step clears what is left.
+    QoVec forcedMove;
+    int16_t weapons[4];  // the weapon block: bolt, held bolt, torpedo and weapon model
     // ---- Creation and type swap ----
     int32_t heldItemType;                 // the type of item it starts with, -1 none
     int32_t labelValue;                   // the number label value (kept with the saved party)
@@ -786,7 +789,6 @@ struct alignas(16) GameObject {
     uint8_t hitAirPhase;     // non-zero while it is in the air phase of a hit
     uint8_t groundHint;      // set while the level's terrain under it is of kind 13
     uint8_t ladderBytes[4];  // the ladder bytes a move clears
-    QoVec framePush;         // the one-frame push, cleared at the end of every step
     // ---- Jumps, landings and glides ----
     uint16_t jumpRefHeading;  // the control routine's reference heading (the flip's turn test)
     uint8_t scriptHold;       // the script hold value: no jump starts while set
@@ -1068,8 +1070,6 @@ struct alignas(16) GameObject {
     uint8_t shooterMode;        // the AI shooter mode (5: punches every frame)
     float hitTakenAmount;       // the amount of the armed blow (Char_RegisterHitTaken)
     float bladeRadius;          // the lit blade's hit radius of this frame
-    float impulseX;             // a one-frame push on the ground plane (a blade's shove)
-    float impulseZ;
     // On-foot control (CharOnFoot.h).
     uint32_t onFootFlags;  // kOnFoot... bits (CharOnFoot.h) the on-foot control reads and keeps
     // Records and links.

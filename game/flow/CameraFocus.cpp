@@ -69,7 +69,7 @@ void CameraFocus_fixedFocus(const GameObject* c, float h, QoVec* f) {
     *f = c->pos;
     if (c->ctx.contextId == kCharStateDoomed && !c->vehicle) {
         const bool keepsPlace =
-            (CharType_KindFlags(c->type) & kCharTypeDoomedKeepsPlace) && c->doomTime < 0.5f;
+            (CharType_KindFlags(c->type) & kCharTypeDoomedKeepsPlace) && c->ctx.ctxTimer < 0.5f;
         if (!keepsPlace)
             *f = c->heldPosition;
     }

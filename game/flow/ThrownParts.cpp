@@ -186,7 +186,9 @@ ThrownPartsHit ThrownParts_strike(LoosePart* part, GameObject* c) {
     GameCam_Judder(nullptr, kPartHitJudder, 0, nullptr);
     Char_EndHitStates(c);
     GameObject* attacker = (part->flagsA & kPartAnonymous) ? nullptr : part->thrower;
-    if (c->doomTime >= 1.0f) {
+    // The doom value is the time spent in "Doomed" (the context timer, which
+    // any other state uses for its own clock).
+    if (c->ctx.contextId == kCharStateDoomed && c->ctx.ctxTimer >= 1.0f) {
         Char_Kill(c, kThrownPartsDeath, attacker, 0, 0, 1, 0.0f);
     } else if (c->active && c->shielded) {
         Rumble_Pad(Player_RumblePad(0), kPartShieldRumble);

@@ -231,7 +231,8 @@ TEST_F(CharActivateTest, RespawnInEveryCaseClearsTheTransientRespawnState) {
     c->inactive = 1;
     c->pathIndex = 5;
     c->stunByte = 2;
-    c->moveFlags4 = 0x10000 | 0x1;
+    c->moveFlags4 = 0x1;
+    c->controlFlags2 = kCharControl2Frozen | 0x1;  // the frozen mark goes
     c->pos = {1.0f, 2.0f, 3.0f};
     EXPECT_EQ(Char_Respawn(c, 0, nullptr, 0), 0x1u);
     EXPECT_EQ(c->charFlags, kCharFlagInUse | 0x40u);
@@ -240,6 +241,7 @@ TEST_F(CharActivateTest, RespawnInEveryCaseClearsTheTransientRespawnState) {
     EXPECT_EQ(c->pathIndex, -1);
     EXPECT_EQ(c->stunByte, 0);
     EXPECT_EQ(c->moveFlags4, 0x1u);
+    EXPECT_EQ(c->controlFlags2, 0x1u);
     EXPECT_TRUE(c->moveFlags2 & 0x2000);
     EXPECT_TRUE(c->stateFlags1 & 0x80000);
     EXPECT_EQ(c->stepScale, 1.0f);

@@ -336,7 +336,8 @@ TEST_F(CharAnimUpdateTest, WhatStopsTheUpdateAndWhatRunsAroundIt) {
     };
     const Case stops[] = {
         {"frozen", [](GameObject& c) { c.ctx.contextId = int16_t(CharContextId_Frozen); }, 0},
-        {"held by moveFlags4", [](GameObject& c) { c.moveFlags4 = 0x10000; }, 0},
+        {"held by the frozen mark", [](GameObject& c) { c.controlFlags2 = kCharControl2Frozen; },
+         0},
         {"inactive 1", [](GameObject& c) { c.inactive = 1; }, 1},
         {"inactive 2 without a step value",
          [](GameObject& c) {
@@ -348,7 +349,7 @@ TEST_F(CharAnimUpdateTest, WhatStopsTheUpdateAndWhatRunsAroundIt) {
     for (const Case& c : stops) {
         QoSeamsResetForTests();
         ch.ctx.contextId = -1;
-        ch.moveFlags4 = 0;
+        ch.moveFlags4 = ch.controlFlags2 = 0;
         ch.inactive = 0;
         ch.stepValue = 0.5f;
         c.prep(ch);

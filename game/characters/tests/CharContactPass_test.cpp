@@ -222,8 +222,8 @@ TEST_F(CharContactPassTest, ACharacterWithASceneBodyIgnoresPlayersAndIsPushedByS
         b->charFlags |= kCharFlagPlayerControlled;  // in the player mask
         Chars_ContactPass(&kit.world);
         EXPECT_FALSE(Touched(a, b) || Touched(b, a));
-        EXPECT_NEAR(a->framePush.x, k.pushed ? 0.6f : 0.0f, 1e-5f);
-        EXPECT_NEAR(a->framePush.z, k.pushed ? -0.8f : 0.0f, 1e-5f);
+        EXPECT_NEAR(a->forcedMove.x, k.pushed ? 0.6f : 0.0f, 1e-5f);
+        EXPECT_NEAR(a->forcedMove.z, k.pushed ? -0.8f : 0.0f, 1e-5f);
         for (int32_t i = 0; i < 3; ++i)
             kit.Fresh(i);
         PlayerSlotsResetForTests();

@@ -430,19 +430,19 @@ TEST_F(CharBladeTest, TheBladeShovesOnlyTheVictimsItMayTouch) {
         SetUp();
         c.arrange(ch, victims[0]);
         Step(ch, kGlowFrame);
-        EXPECT_EQ(victims[0].impulseZ != 0.0f, c.touched);
-        EXPECT_EQ(victims[1].impulseZ, 0.0f);
+        EXPECT_EQ(victims[0].forcedMove.z != 0.0f, c.touched);
+        EXPECT_EQ(victims[1].forcedMove.z, 0.0f);
     }
 }
 
 TEST_F(CharBladeTest, TheShoveIsTheWalkSpeedAwayPlusTheVictimsSpeedCappedAtItsRunSpeed) {
     victims[0].vel = {1.0f, 0.0f, 0.0f};
     Step(ch, kGlowFrame);
-    EXPECT_FLOAT_EQ(victims[0].impulseX, 1.0f);
-    EXPECT_FLOAT_EQ(victims[0].impulseZ, data.walkSpeed);
+    EXPECT_FLOAT_EQ(victims[0].forcedMove.x, 1.0f);
+    EXPECT_FLOAT_EQ(victims[0].forcedMove.z, data.walkSpeed);
     victims[0].vel = {0.0f, 0.0f, 10.0f};
     Step(ch, kGlowFrame);
-    EXPECT_FLOAT_EQ(victims[0].impulseZ, data.runSpeed);
+    EXPECT_FLOAT_EQ(victims[0].forcedMove.z, data.runSpeed);
 }
 
 TEST_F(CharBladeTest, OneClashTimerOfThreeToSixTenthsOfASecondServesEveryBlade) {

@@ -754,12 +754,12 @@ TEST_F(CharMotionTest, EarlyExitsStillRunTheEnd) {
     c->inactive = 1;
     c->heading = 0x4000;
     c->input->impulse = 3;
-    c->framePush = {1.0f, 0.0f, 0.0f};
+    c->forcedMove = {1.0f, 0.0f, 0.0f};
     Char_UpdateMovement(c);
     EXPECT_NEAR(c->dir.x, 1.0f, 1e-4f);
     EXPECT_NEAR(c->dir.z, 0.0f, 1e-4f);
     EXPECT_EQ(c->input->impulse, 0u);
-    EXPECT_FLOAT_EQ(c->framePush.x, 0.0f);
+    EXPECT_FLOAT_EQ(c->forcedMove.x, 0.0f);
     EXPECT_EQ(CharMotion_State.physicsSteps, 0);
     // Taken over: only the take-over control runs, with the pressed buttons.
     GameObject* rider = Standing(3.0f);

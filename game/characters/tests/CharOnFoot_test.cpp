@@ -20,6 +20,7 @@
 #include "game/characters/CharOnFootSeams.h"
 #include "game/characters/CharTickSeams.h"
 #include "game/characters/CharTypeData.h"
+#include "game/characters/Disorientate.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
@@ -386,6 +387,22 @@ TEST_F(CharOnFootTest, TheFirstVelocitySourceWins) {
         EXPECT_NEAR(ch.wantedVel.z, k.z, 1e-4f);
         EXPECT_EQ(ch.vel.x == 0.0f && ch.vel.z == 0.0f, k.stopped);
     }
+}
+
+// The pushes other code gives (a disorientation's drift here) are the one
+// impulse the control takes.
+TEST_F(CharOnFootTest, ADisorientationsDriftIsTheFramesImpulse) {
+    Stick(0x4000);
+    ch.heading = ch.heading2 = ch.targetHeading = 0x4000;
+    ch.centre = {3.0f, 0.0f, 1.0f};
+    ch.ctx.ctxPoints[0] = {0.0f, 0.0f, 0.0f};
+    Disorientate_Step(&ch);
+    const QoVec push = Disorientate_Push({3.0f, 0.0f, 1.0f});
+    ASSERT_NE(push.x, 0.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(ch.wantedVel.x, push.x);
+    EXPECT_FLOAT_EQ(ch.wantedVel.z, push.z);
+    EXPECT_TRUE(ch.followFlags & kCharFollowImpulseTaken);
 }
 
 TEST_F(CharOnFootTest, AnImpulseWinsForExactlyOneFrame) {

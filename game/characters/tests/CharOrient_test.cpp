@@ -2,7 +2,6 @@
 
 #include "davade/qomath/qomtx.h"
 #include "game/characters/CharContextIds.h"
-#include "game/characters/CharSizeSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/GameObjects.h"
 #include "game/characters/gameobject.h"
@@ -71,7 +70,6 @@ struct CharOrientTest : ::testing::Test {
     void SetUp() override {
         PholmPool_ResetForTests();
         CharOrientResetForTests();
-        CharSizeSeamsResetForTests();
         HangPointSeamsResetForTests();
         MountHooksResetForTests();
         CharContextIdsResetForTests();
@@ -92,7 +90,6 @@ struct CharOrientTest : ::testing::Test {
         GameObjectsResetForTests();
         records.reset();
         CharOrientResetForTests();
-        CharSizeSeamsResetForTests();
         HangPointSeamsResetForTests();
         MountHooksResetForTests();
         CharContextIdsResetForTests();
@@ -120,7 +117,7 @@ struct CharOrientTest : ::testing::Test {
 
 TEST_F(CharOrientTest, EachModeTurnsInItsOwnOrder) {
     // Heading, pitch and roll all set, so that every order gives a
-    // different matrix; the size factor halves the scale.
+    // different matrix; the character's scale doubles the rows.
     const struct { int mode; } cases[] = {{0}, {1}, {2}, {3}, {7}};
     for (const auto& k : cases) {
         GameObject* c = Placed(0);
@@ -129,11 +126,10 @@ TEST_F(CharOrientTest, EachModeTurnsInItsOwnOrder) {
         c->pitch = 0x0800;
         c->roll = 0x0300;
         c->scale = 2.0f;
-        CharSize_Record = {c, 0.5f};
         Chars_BuildMatrices();
         const int refMode = k.mode == 7 ? 2 : k.mode;
         SCOPED_TRACE(k.mode);
-        ExpectMtxNear(c->world, OrientReference(refMode, 0x1234, 0x0800, 0x0300, 1.0f, c->pos));
+        ExpectMtxNear(c->world, OrientReference(refMode, 0x1234, 0x0800, 0x0300, 2.0f, c->pos));
         EXPECT_FALSE(c->modeFlags & kCharModeNotDrawn);
     }
     // Modes 1 and 2 differ only in the order of pitch and roll.
@@ -254,30 +250,39 @@ TEST_F(CharOrientTest, TheStatesPoseTurnsTheBody) {
 
 TEST_F(CharOrientTest, DropMovesByTheMissingSize) {
     CharOrient_Settings.dropVector = {0.0f, 1.0f, 0.0f};
+    // The size is the drop's grow or shrink scale: sin(90 deg x t) in, its
+    // complement out; a third of the way in (or two thirds of the way out)
+    // the character is at half size.
     const struct {
         int32_t context;
+        float timer;  // of 0.5 s
         float size;
         float lift;  // along the drop vector
     } cases[] = {
-        {kOrientDropIn, 1.0f, 0.0f},
-        {kOrientDropIn, 0.5f, 0.5f * 7.5f * 2.0f * 0.4f},
-        {kOrientDropOut, 0.5f, -0.5f * 7.5f * 2.0f * 0.4f},
-        {-1, 0.5f, 0.0f},
+        {kOrientDropIn, 0.5f, 1.0f, 0.0f},
+        {kOrientDropIn, 0.5f / 3.0f, 0.5f, 0.5f * 7.5f * 2.0f * 0.4f},
+        {kOrientDropOut, 1.0f / 3.0f, 0.5f, -0.5f * 7.5f * 2.0f * 0.4f},
+        {kOrientDropIn, 0.0f, 0.0f, 7.5f * 2.0f * 0.4f},
+        {-1, 0.25f, 1.0f, 0.0f},
     };
     for (const auto& k : cases) {
         GameObject* c = Placed(0, {0.0f, 1.0f, 0.0f});
         c->ctx.contextId = int16_t(k.context);
+        c->ctx.ctxTimer = k.timer;
+        c->ctx.ctxDuration = 0.5f;
         c->drawScale = 2.0f;
         c->typeSizes[2] = 0.4f;
         c->stateFlags1 |= kCharState1Hidden;  // hidden characters still drop in and out
-        CharSize_Record = {c, k.size};
         Chars_BuildMatrices();
-        SCOPED_TRACE(k.context);
+        SCOPED_TRACE(testing::Message() << k.context << " t=" << k.timer);
         if (k.context < 0) {
             EXPECT_TRUE(c->modeFlags & kCharModeNotDrawn);  // hidden: skipped
             continue;
         }
-        EXPECT_NEAR(c->world.m[3][1], 1.0f + k.lift, 1e-4f);
+        EXPECT_NEAR(c->world.m[3][1], 1.0f + k.lift, 1e-3f);      // the sine table's steps
+        EXPECT_NEAR(std::fabs(c->world.m[0][0]), k.size, 1e-4f);  // heading 0: a half turn
+        // Nothing of zero size is drawn.
+        EXPECT_EQ(bool(c->modeFlags & kCharModeNotDrawn), k.size == 0.0f);
     }
 }
 

@@ -9,7 +9,6 @@
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharOrient.h"
-#include "game/characters/CharSizeSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charmodel_fixture.h"
@@ -61,7 +60,6 @@ struct CharShowTest : ::testing::Test {
         CharShowResetForTests();
         CharOrientResetForTests();
         CharInstSubmitResetForTests();
-        CharSizeSeamsResetForTests();
         MountHooksResetForTests();
         QoSpriteResetForTests();
         QoDrawLightResetForTests();
@@ -101,7 +99,6 @@ struct CharShowTest : ::testing::Test {
         CharShowResetForTests();
         CharOrientResetForTests();
         CharInstSubmitResetForTests();
-        CharSizeSeamsResetForTests();
         MountHooksResetForTests();
         QoSpriteResetForTests();
         QoDrawLightResetForTests();

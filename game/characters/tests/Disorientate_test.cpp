@@ -60,8 +60,8 @@ TEST_F(DisorientateTest, TheStepPushesAwayFromThePointAtTheDividingOffset) {
     ch.ctx.ctxPoints[0] = {0.01f, 1.0f, 2.0f};  // v.x = -0.01
     ASSERT_EQ(ch.centre.x - ch.ctx.ctxPoints[0].x + 0.01f, 0.0f) << "the divisor is exactly 0";
     Disorientate_Step(&ch);
-    EXPECT_FLOAT_EQ(ch.impulseX, -100.0f);
-    EXPECT_FLOAT_EQ(ch.impulseZ, 100.0f);
+    EXPECT_FLOAT_EQ(ch.forcedMove.x, -100.0f);
+    EXPECT_FLOAT_EQ(ch.forcedMove.z, 100.0f);
 }
 
 TEST_F(DisorientateTest, TheSpinSetIsDrawnAtEveryEvenSecondAndAlwaysTurnsTheLookYawOrPitch) {

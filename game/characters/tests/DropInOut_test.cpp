@@ -2,6 +2,7 @@
 #include "game/characters/DropInOut.h"
 
 #include "davade/qosound/qosoundrumble.h"
+#include "game/characters/CharOrient.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/tests/coopdrop_fixture.h"
 
@@ -170,6 +171,40 @@ TEST_F(DropInOutTest, ATypeThatWarpsOnDropInStartsAtTheOtherPlayer) {
     DropIn_Start(ch);
     EXPECT_FLOAT_EQ(ch->pos.x, 6.0f);
     EXPECT_FLOAT_EQ(ch->pos.z, 9.0f);
+}
+
+// The state's step (run by every action handler) and the level's matrix
+// pass: a character dropping in grows from nothing as its timer runs (its
+// drawn matrix takes the drop scale), and is drawn at its full size once the
+// state ends.
+TEST_F(DropInOutTest, ADroppingInCharacterIsDrawnGrowingFromNothing) {
+    GameObject* ch = Member(0, true);
+    ch->scale = 1.0f;
+    DropIn_Start(ch);
+    ASSERT_EQ(ch->ctx.contextId, CharContextId_DropIn);
+    Chars_BuildMatrices();
+    EXPECT_TRUE(ch->modeFlags & kCharModeNotDrawn);  // size 0 at the start
+    float last = 0.0f;
+    int32_t frames = 0;
+    while (ch->ctx.contextId == CharContextId_DropIn && frames < 100) {
+        DropInOut_Update(ch);
+        Chars_BuildMatrices();
+        ++frames;
+        const float size = std::sqrt(ch->world.m[0][0] * ch->world.m[0][0] +
+                                     ch->world.m[0][1] * ch->world.m[0][1] +
+                                     ch->world.m[0][2] * ch->world.m[0][2]);
+        SCOPED_TRACE(frames);
+        EXPECT_NEAR(size, Char_DropScale(ch), 1e-4f);
+        EXPECT_GE(size, last);
+        if (ch->ctx.contextId == CharContextId_DropIn) {
+            EXPECT_LT(size, 1.0f);
+        }
+        last = size;
+    }
+    EXPECT_GT(frames, 2);
+    EXPECT_EQ(ch->ctx.contextId, kCharContextNone);
+    EXPECT_NEAR(last, 1.0f, 1e-4f);
+    EXPECT_FALSE(ch->modeFlags & kCharModeNotDrawn);
 }
 
 TEST_F(DropInOutTest, TheDropScaleGrowsInDropInAndShrinksInDropOut) {

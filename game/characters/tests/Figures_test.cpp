@@ -398,7 +398,7 @@ TEST_F(FiguresTest, AFrozenCharacterWithoutIceShowsItsText) {
     for (const Case& c : cases) {
         GameObject* ch = Shown(0);
         ch->ctx.contextId = c.byFlag ? -1 : kFiguresTestFrozen;
-        ch->moveFlags4 = c.byFlag ? uint32_t(kCharPassMove4Frozen) : 0u;
+        ch->controlFlags2 = c.byFlag ? uint32_t(kCharControl2Frozen) : 0u;
         ch->freezeKind = c.kind;
         ch->centre = {1.0f, 2.0f, 3.0f};
         QoSeamsResetForTests();
@@ -412,7 +412,7 @@ TEST_F(FiguresTest, AFrozenCharacterWithoutIceShowsItsText) {
     }
     // Not frozen: no text.
     records[0].ctx.contextId = -1;
-    records[0].moveFlags4 = 0;
+    records[0].controlFlags2 = 0;
     QoSeamsResetForTests();
     GameMessagesResetForTests();
     Char_DrawExtras(&records[0]);
@@ -768,7 +768,7 @@ TEST_F(FiguresTest, TheExtrasComeInTheirOrder) {
     ch->torpedoLockTimer = 0.05f;
     ch->aimRadius = 0.8f;
     ch->torpedoStock = &stock;
-    ch->moveFlags4 = kCharPassMove4Frozen;
+    ch->controlFlags2 = kCharControl2Frozen;
     ch->ctx.ctxBits = kZapFlagFlash;
     Char_DrawExtras(ch);
     const char* order[] = {"CurioScene_Draw",        "LightBeam_DrawCharacter",

@@ -74,8 +74,8 @@ TEST_F(PushOutTest, ACharacterInsideAnObjectIsPushedAwayFromItsCentre) {
         SCOPED_TRACE(k.what);
         GameObject c = Character(k.x, k.z);
         PushOut_Character(&c);
-        EXPECT_NEAR(c.framePush.x, k.pushX, 1e-3f);
-        EXPECT_NEAR(c.framePush.z, k.pushZ, 1e-3f);
+        EXPECT_NEAR(c.forcedMove.x, k.pushX, 1e-3f);
+        EXPECT_NEAR(c.forcedMove.z, k.pushZ, 1e-3f);
         EXPECT_EQ(c.pushOutId, k.pushX != 0.0f || k.pushZ != 0.0f ? 7 : -1);
     }
 }
@@ -105,8 +105,8 @@ TEST_F(PushOutTest, EdgeCasesOfThePush) {
         c.groundNormal = {0.0f, k.normalY, 0.0f};
         c.statusFlags = k.status;
         PushOut_Character(&c);
-        EXPECT_NEAR(c.framePush.x, k.pushX, 1e-4f);
-        EXPECT_EQ(c.framePush.z, 0.0f);
+        EXPECT_NEAR(c.forcedMove.x, k.pushX, 1e-4f);
+        EXPECT_EQ(c.forcedMove.z, 0.0f);
     }
 }
 
@@ -118,8 +118,8 @@ TEST_F(PushOutTest, TheDeepestObjectWinsAndTheSeventeenthIsIgnored) {
     GameObject c = Character(0.6f, 0.6f);
     PushOut_Character(&c);
     EXPECT_EQ(c.pushOutId, 2);
-    EXPECT_NEAR(c.framePush.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(c.framePush.z, -2.0f, 1e-5f);
+    EXPECT_NEAR(c.forcedMove.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(c.forcedMove.z, -2.0f, 1e-5f);
 
     PushOutResetForTests();
     for (int32_t i = 0; i < kPushOutEntries; ++i)
@@ -129,7 +129,7 @@ TEST_F(PushOutTest, TheDeepestObjectWinsAndTheSeventeenthIsIgnored) {
     EXPECT_EQ(PushOut_Count(), kPushOutEntries);
     GameObject d = Character(0.5f, 0.0f);
     PushOut_Character(&d);
-    EXPECT_EQ(d.framePush.x, 0.0f);
+    EXPECT_EQ(d.forcedMove.x, 0.0f);
     // A special without an instance is never registered; a reset empties.
     PushOut_Reset();
     const QoHSpecial none{};

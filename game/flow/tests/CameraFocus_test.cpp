@@ -203,7 +203,7 @@ TEST_F(CameraFocusTest, VehiclesAndTheDoomedAreFramedWithoutPulls) {
         c.vehicle = k.inVehicle ? reinterpret_cast<GameObject*>(&vehicle) : nullptr;
         c.ctx.contextId = k.state;
         type.kindFlags = k.typeFlags;
-        c.doomTime = k.doomTime;
+        c.ctx.ctxTimer = k.doomTime;
         level.flags = k.levelFlags;
         ExpectVec(Focus(&c), k.want, k.what);
     }

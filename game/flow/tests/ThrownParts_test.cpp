@@ -11,7 +11,9 @@
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharBlock.h"
 #include "game/characters/CharContacts.h"
+#include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
+#include "game/characters/CharInput.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharPartSeams.h"
 #include "game/characters/CharRecords.h"
@@ -418,25 +420,28 @@ TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
     struct Case {
         const char* name;
         uint32_t flags;
-        float doom;
+        int32_t state;
+        float timer;
         uint8_t shielded;
         int32_t hits, kills, padCalls;
         bool anonymous;
     };
     const Case cases[] = {
-        {"plain hit from the thrower", 0, 0.0f, 0, 1, 0, 0, false},
-        {"anonymous hit", kPartAnonymous, 0.0f, 0, 1, 0, 0, true},
-        {"doomed dies at once", 0, 1.0f, 0, 0, 1, 0, false},
-        {"doomed below 1 is hit", 0, 0.99f, 0, 1, 0, 0, false},
-        {"doomed dies, anonymous", kPartAnonymous, 2.0f, 1, 0, 1, 0, true},
-        {"shielded shakes both pads", 0, 0.0f, 1, 0, 0, 2, false},
+        {"plain hit from the thrower", 0, -1, 0.0f, 0, 1, 0, 0, false},
+        {"anonymous hit", kPartAnonymous, -1, 0.0f, 0, 1, 0, 0, true},
+        {"doomed dies at once", 0, kCharStateDoomed, 1.0f, 0, 0, 1, 0, false},
+        {"doomed below 1 is hit", 0, kCharStateDoomed, 0.99f, 0, 1, 0, 0, false},
+        {"doomed dies, anonymous", kPartAnonymous, kCharStateDoomed, 2.0f, 1, 0, 1, 0, true},
+        {"another state's long clock is no doom", 0, kCharStateDoomed + 1, 2.0f, 0, 1, 0, 0, false},
+        {"shielded shakes both pads", 0, -1, 0.0f, 1, 0, 0, 2, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SetUp();
         GameObject& c = chars[0];
         GameObject& thrower = chars[1];
-        c.doomTime = k.doom;
+        c.ctx.contextId = int16_t(k.state);
+        c.ctx.ctxTimer = k.timer;
         c.shielded = k.shielded;
         LoosePart* part = Spawn(c, kPartHurts | k.flags);
         part->thrower = &thrower;
@@ -457,6 +462,34 @@ TEST_F(ThrownPartsTest, DamagePathByDoomShieldAndAnonymity) {
             EXPECT_FLOAT_EQ(Rumble_Record.strength, kPartShieldRumble);
         }
     }
+}
+
+// The doom value is the "Doomed" clock the input read runs: a character a
+// second into its doom dies at a part's hit, one just doomed is hit.
+TEST_F(ThrownPartsTest, ACharacterDoomedForASecondOfFramesDiesAtAHit) {
+    const struct {
+        const char* what;
+        int32_t frames;
+        bool dies;
+    } cases[] = {{"just doomed", 1, false}, {"a second on", 31, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        CharContextIdsResetForTests();
+        CharContextId_Doomed = kCharStateDoomed;
+        GameFrameTime = 1.0f / 30.0f;
+        GameObject& c = chars[0];
+        c.ctx.contextId = kCharStateDoomed;
+        c.ctx.ctxTimer = 0.0f;
+        for (int32_t f = 0; f < k.frames; ++f)
+            Char_ReadInput(&c);
+        LoosePart* part = Spawn(c, kPartHurts);
+        part->thrower = &chars[1];
+        Parts_HitCharacters(part, 1);
+        EXPECT_EQ(c.deadKind, k.dies ? 1 : 0);
+        EXPECT_EQ(c.health, k.dies ? 0 : kPartTestHealth - 3);
+    }
+    CharContextIdsResetForTests();
 }
 
 TEST_F(ThrownPartsTest, InactiveCharactersAreHurtOnlyByPartsThatSaySo) {
