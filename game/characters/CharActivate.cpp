@@ -100,9 +100,9 @@ void Activate_zeroVelocities(GameObject* ch) {
 }
 
 AISetLocator* Activate_entryOf(GameObject* ch, AISet* set) {
-    if (ch->ai.setIndex == kActivateNoSetEntry)
+    if (ch->ai.placementIndex == kActivateNoSetEntry)
         return nullptr;
-    return AISys_GetLocatorByIndex(set, ch->ai.setIndex);
+    return AISys_GetLocatorByIndex(set, ch->ai.placementIndex);
 }
 
 bool Activate_isExcluded(const AISet* set, int32_t index) {
@@ -154,7 +154,7 @@ void Activate_place(GameObject* ch, const QoVec& point, uint16_t heading) {
     Char_SnapToGround(ch, option, 1);
     const QoVec placed = ch->pos;
     Char_Warp(ch, &placed);
-    ch->ai.targetPoint = placed;  // standing until a command moves it
+    ch->ai.steerTarget = placed;  // standing until a command moves it
     if (Character* body = ch->body) {
         const QoMtx& old = body->GetMatrix();
         QoMtx m;
@@ -481,8 +481,8 @@ void Char_SendInactive(GameObject* ch) {
     ch->inactive = 1;
     AISet* sys = AISys_Get();
     AISetLocator* entry =
-        ch->ai.setIndex != kActivateNoSetEntry ? Activate_entryOf(ch, sys) : nullptr;
-    if (ch->ai.setIndex != kActivateNoSetEntry &&
+        ch->ai.placementIndex != kActivateNoSetEntry ? Activate_entryOf(ch, sys) : nullptr;
+    if (ch->ai.placementIndex != kActivateNoSetEntry &&
         AIScriptInst_SetState(sys, ch, &ch->ai, "InActive")) {
         ch->ai.activation = kCharAIActivateNow;
         if (entry)
@@ -557,7 +557,7 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     AIThread_Forget(&ch->ai);
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
-    ch->ai.setIndex = kActivateNoSetEntry;
+    ch->ai.placementIndex = kActivateNoSetEntry;
     Char_RecountUsed();
 }
 

@@ -455,7 +455,7 @@ int32_t AISets_SpawnCharacters(AISet* aiSystem) {
             ch->ai.flags |= kCharAIFlagSetUp;
             if (kind & kCreateKindShootOffscreen)
                 ch->ai.flags |= kCharAIFlagShootOffscreen;
-            ch->ai.setIndex = static_cast<uint8_t>(i);
+            ch->ai.placementIndex = static_cast<uint8_t>(i);
 
             if (grouped) {
                 if (j == 0)
@@ -485,7 +485,7 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
     if (freePlay && !(ch->modeFlags & kModeFlagAISetMember))
         return nullptr;
     AISet* sys = AISys_Get();
-    if (ch->ai.setIndex == 255) {
+    if (ch->ai.placementIndex == 255) {
         Char_SetActive(ch, 1);
         AIScriptInst_SetState(sys, ch, &ch->ai, "Base");
     } else {
@@ -509,7 +509,7 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
         Char_ProbeGround(ch);
         Char_SnapToGround(ch, 0, 1);
         // An AI character stands where it is put until a command moves it.
-        ch->ai.targetPoint = ch->pos;
+        ch->ai.steerTarget = ch->pos;
     }
     Lighting_UpdateCharacter(ch);
     return ch;

@@ -4,11 +4,12 @@
 
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Effects/DeathEffectSeams.h"
+#include "dovidaz/ai/AICreatureFrame.h"
 #include "dovidaz/ai/AISys.h"
-#include "dovidaz/ai/CritterSeams.h"
 #include "dovidaz/ai/Locators.h"
 #include "game/ai/AISets.h"
 #include "game/builder/BuilderKillSeams.h"
+#include "game/characters/CharAIFrame.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
@@ -392,8 +393,14 @@ bool DeathsPlayerOneInside(const AICREATURE* loc) {
     return i >= 0 && i < sys->areaCount && i < 64 && ((p1->ai.triggerAreaMask >> i) & 1u);
 }
 
+// The creature's AI step, once: its body from where it stands, then its
+// script and movement.
 void DeathsRunAIOnce(GameObject* c) {
-    AICreature_ScriptStep(DeathsAISys(), c->ai.body, &c->ai, nullptr, GameFrameTime);
+    AISys* sys = DeathsAISys();
+    if (!sys)
+        return;
+    Char_WriteAIBody(c);
+    AI_UpdateCreature(sys, c, &c->ai, c->onGround ? 1 : 0, GameFrameTime, 0, 1, 0);
 }
 
 // Step 3: a character in use that is not yet in the level.

@@ -104,7 +104,7 @@ struct CharActivateTest : ::testing::Test {
         c->self = c;
         c->ai.character = c;
         c->aiRecord = &c->ai;
-        c->ai.setIndex = entry;
+        c->ai.placementIndex = entry;
         fixture.Apply(c);
         c->spawnSlot = uint8_t(i);
         if (entry != kNoSet)
@@ -540,7 +540,7 @@ TEST_F(CharActivateTest, ActivatedAgainAMemberGoesBackToItsReturnPoint) {
 
 TEST_F(CharActivateTest, ActivateFromSetWithoutEntryStopsAfterTheResets) {
     GameObject* c = Make(1, 0);
-    c->ai.setIndex = 9;  // outside the locators
+    c->ai.placementIndex = 9;  // outside the locators
     c->pos = {1.0f, 1.0f, 1.0f};
     Char_ActivateFromSet(c, &set);
     ExpectVec(c->pos, 1.0f, 1.0f, 1.0f);
@@ -638,7 +638,7 @@ TEST_F(CharActivateTest, CreatedMembersHaveTheirOwnIndexBitAndScriptInstance) {
         c = Char_Create();
         ASSERT_NE(c, nullptr);
         fixture.Apply(c);
-        c->ai.setIndex = 0;
+        c->ai.placementIndex = 0;
         c->modeFlags |= kModeFlagAISetMember;
     }
     for (int32_t i = 0; i < 3; ++i)
@@ -827,7 +827,7 @@ protected:
         ch.self = &ch;
         ch.ai.character = &ch;
         ch.aiRecord = &ch.ai;
-        ch.ai.setIndex = kNoSet;
+        ch.ai.placementIndex = kNoSet;
         ch.model = &model;
         ch.spawnRecord = &record;
     }

@@ -270,7 +270,7 @@ TEST_F(CharSpawnTest, MembersStartInactiveWithTheirSetsValues) {
         EXPECT_TRUE(c.charFlags & kCharFlagInUse);
         EXPECT_FALSE(c.charFlags & kCharFlagActive);
         EXPECT_TRUE(c.modeFlags & 0x400);
-        EXPECT_EQ(c.ai.setIndex, expectSet[i]);
+        EXPECT_EQ(c.ai.placementIndex, expectSet[i]);
         EXPECT_EQ(c.ai.flags & 0x5u, i < 2 ? 0x5u : 0x1u);
         EXPECT_EQ(c.ai.setValues[2], 3.5f);
         EXPECT_EQ(c.ai.setValue16, 77);
@@ -328,7 +328,7 @@ TEST_F(CharSpawnTest, AFullArraySkipsTheRest) {
     sys.locatorCount = 2;
     EXPECT_EQ(AISets_SpawnCharacters(&sys), 2);
     for (int32_t i = 0; i < kRecords; ++i)
-        EXPECT_EQ(records[i].ai.setIndex, 0) << i;
+        EXPECT_EQ(records[i].ai.placementIndex, 0) << i;
 }
 
 TEST_F(CharSpawnTest, NothingWhileBlockedDuringAMissionOrWithoutASystem) {
@@ -355,7 +355,7 @@ TEST_F(CharSpawnTest, LocatorsPastTheIndexByteAreNotSpawned) {
     sys.locators = many.data();
     sys.locatorCount = 257;
     EXPECT_EQ(AISets_SpawnCharacters(&sys), 257);
-    EXPECT_EQ(records[0].ai.setIndex, 254);
+    EXPECT_EQ(records[0].ai.placementIndex, 254);
     EXPECT_FALSE(records[1].charFlags & kCharFlagInUse);
 }
 
@@ -366,7 +366,7 @@ struct CharPlaceTest : CharCreateTest {
         CharCreateTest::SetUp();
         c = Make(0, {0.0f, 5.0f, 0.0f});
         Char_SetActive(c, 0);
-        c->ai.setIndex = 255;
+        c->ai.placementIndex = 255;
         TestNamedChars::rows[0] = {"Guard", c};
     }
     GameObject* c = nullptr;
@@ -394,8 +394,8 @@ TEST_F(CharPlaceTest, ActivatesTurnsAndPlacesTheNamedCharacter) {
     EXPECT_EQ(c->pushVelocity.x, 0.0f);
     EXPECT_NEAR(c->pos.y, 1.0f, 0.2f);  // snapped onto the floor
     // The AI target is the placed point: the character stands there.
-    EXPECT_EQ(c->ai.targetPoint.x, 2.0f);
-    EXPECT_EQ(c->ai.targetPoint.z, 3.0f);
+    EXPECT_EQ(c->ai.steerTarget.x, 2.0f);
+    EXPECT_EQ(c->ai.steerTarget.z, 3.0f);
     EXPECT_EQ(CharEffectSeams_Record.lightings, 1);
 }
 
@@ -433,7 +433,7 @@ TEST_F(CharPlaceTest, Refusals) {
     SetUp();
     freePlay = 1;
     c->modeFlags |= 0x400;
-    c->ai.setIndex = 0;
+    c->ai.placementIndex = 0;
     EXPECT_EQ(Char_PlaceByName("Guard", nullptr, 0, 0), c);
     EXPECT_EQ(AISets_Record.setStates, 0);  // activated through its set instead
 }

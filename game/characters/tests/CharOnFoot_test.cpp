@@ -818,7 +818,7 @@ TEST_F(CharOnFootTest, AThousandCallsAllocateNothing) {
 TEST_F(CharOnFootTest, TheFramesControlStepWalksAnAICharacterToItsTarget) {
     ch.charFlags = kCharFlagInUse | kCharFlagActive;
     ch.walkSpeedOverride = 1e9f;
-    ch.ai.targetPoint = {10.0f, 0.0f, 0.0f};  // east
+    ch.ai.steerTarget = {10.0f, 0.0f, 0.0f};  // east
     for (int32_t i = 0; i < 10; ++i)
         Char_ControlStep(&ch);
     EXPECT_GT(ch.vel.x, 1.0f);

@@ -281,7 +281,7 @@ TEST_F(CharResetTest, TypeResetClearsTheTransientStateAndRunsItsStepsInOrder) {
     ch.tailFlags = 0x3;
     ch.ai.routeSetEntry = 4;
     ch.ai.routeIndex = 2;
-    ch.ai.setIndex = 6;  // kept over resets
+    ch.ai.placementIndex = 6;  // kept over resets
     ch.heldObject = &ch;
     Char_ResetFromType(&ch);
     EXPECT_EQ(ch.walkSpeedOverride, 1e9f);
@@ -301,7 +301,7 @@ TEST_F(CharResetTest, TypeResetClearsTheTransientStateAndRunsItsStepsInOrder) {
     EXPECT_EQ(ch.tailFlags, 0x2u);
     EXPECT_EQ(ch.ai.routeSetEntry, 255);
     EXPECT_EQ(ch.ai.routeIndex, -1);
-    EXPECT_EQ(ch.ai.setIndex, 6);
+    EXPECT_EQ(ch.ai.placementIndex, 6);
     EXPECT_EQ(ch.heldObject, nullptr);
     EXPECT_EQ(CharResetSeams_Record.rideDrops, 1);  // a ride was held
     const char* const order[] = {"CharAction_TypeReset", "CharAction_TypeReset2",

@@ -457,7 +457,7 @@ TEST_F(PlayerSlotsTest, ApplyFormSwapsEachPlayersOwnCharacter) {
     first->typeIndex = 1;
     PlayerList_ApplyForm(2);
     EXPECT_EQ(Players_Get(0)->curType, 2);
-    EXPECT_EQ(Players_Get(1)->curType, 1);                // no first form: the type stays
+    EXPECT_EQ(Players_Get(1)->curType, 1);  // no first form: the type stays
     // No model is loaded for the form here: the swap leaves the character as
     // it is (the swap itself is tested with the character creation).
     EXPECT_EQ(first->typeIndex, 1);

@@ -164,7 +164,7 @@ TEST_F(LevelStartTest, PlayersOfOneStartStandBesideEachOtherOnIt) {
         c.radius = radii[i];
         c.bottomOffset = -0.5f;
         c.groundY = kGameObjectNoGround;
-        c.ai.targetPoint = {0.0f, 0.0f, 0.0f};
+        c.ai.steerTarget = {0.0f, 0.0f, 0.0f};
         PlayerStarts[i] = {{2.0f, 1.0f, 3.0f}, {}, 0, 0};
     }
     Level_StartPlay();
@@ -174,8 +174,8 @@ TEST_F(LevelStartTest, PlayersOfOneStartStandBesideEachOtherOnIt) {
         EXPECT_FLOAT_EQ(c.pos.x, xs[i]) << i;
         EXPECT_FLOAT_EQ(c.pos.y, 1.5f) << i << ": the feet on the start";
         EXPECT_FLOAT_EQ(c.pos.z, 3.0f) << i;
-        EXPECT_EQ(c.ai.targetPoint.x, c.pos.x) << i;
-        EXPECT_EQ(c.ai.targetPoint.z, c.pos.z) << i;
+        EXPECT_EQ(c.ai.steerTarget.x, c.pos.x) << i;
+        EXPECT_EQ(c.ai.steerTarget.z, c.pos.z) << i;
     }
     PlayerSlotsResetForTests();
     CharActivateResetForTests();

@@ -16,7 +16,9 @@
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
+#include "game/ai/AIGameTables.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/characters/WhipTether.h"
@@ -267,6 +269,27 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[0], 0.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[1], 5.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[2], 0.0f);
+}
+
+TEST_F(LevelStartReleaseTest, StartSetsTheNewLevelsRouteLinkRules) {
+    AISys ai;
+    world.aiSys = &ai;
+    AIHostLinkTestFn take[2] = {};
+    for (const uint32_t flags : {0u, 0x4000u}) {
+        AIPlugsResetForTests();
+        AIGameTablesResetForTests();
+        level.flags = flags;
+        WorldInfo_StartLevel(&world);
+        take[flags ? 1 : 0] = AIHost_LinkTakeTest;
+        EXPECT_NE(AIHost_LinkTakeTest, nullptr) << flags;
+        EXPECT_NE(AIGame_LevelStartRouteHook, nullptr) << flags;
+    }
+    // Bit 14 of the level's flags takes the alternative rules.
+    EXPECT_NE(take[0], take[1]);
+    world.aiSys = nullptr;
+    level.flags = 0;
+    AIPlugsResetForTests();
+    AIGameTablesResetForTests();
 }
 
 TEST_F(LevelStartReleaseTest, StartLetsTheGroundProbesFindTheLevelsFloor) {
