@@ -10,6 +10,7 @@
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
 #include "dovidaz/ai/NavMover.h"
+#include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AISets.h"
 #include "game/builder/BuilderTerrainSeams.h"
 #include "game/characters/CharAirborne.h"
@@ -32,6 +33,7 @@
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/entity.h"
 
+#include <climits>
 #include <cstring>
 
 constinit const AIGameTypeListEntry* AIGame_LevelTypes = nullptr;
@@ -618,7 +620,10 @@ void AISys_RouteTargetFrom(AISys* sys, const QoVec* start, const void** facing, 
     ai.position = VuVecMake(start->x, start->y, start->z, 1.0f);
     if (route)
         AICreature_SetRoute(&ai, static_cast<AIPath*>(route));
-    AICreature_FollowRoute(AISys_Get(), &probe, &ai, 255, 0);
+    ai.body = &ai.bodyRecord;
+    ai.bodyRecord.position = ai.position;
+    ai.bodyRecord.thing = &probe;
+    AICreature_FollowRoute(sys, ai.body, &ai, INT_MAX, false);
     *facing = ai.goalFacing;
     if (target)
         *target = {ai.goalPoint.x, ai.goalPoint.y, ai.goalPoint.z};

@@ -111,9 +111,8 @@ void AIGame_StartLevel(AISys* sys) {
             AIGame_LevelStartRouteHook(sys);
         // The spawn locators' characters (none while a mission runs or
         // spawning is off), then their start on their scripts.
-        AISet* sets = AISys_Get();
-        AISets_SpawnCharacters(sets);
-        AISet_Start(sets);
+        AISets_SpawnCharacters(sys);
+        AISet_Start(sys);
         // The scripts were linked when the level loaded, before these
         // characters existed: linking again lets lines that name a
         // character find it.

@@ -1,6 +1,7 @@
 // Deaths, spawns and respawns: Char_Die's steps, the guarded kill, the break
 // apart and the once-a-frame life step.
 #include "game/characters/CharDeaths.h"
+#include "dovidaz/ai/RouteMove.h"
 
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Effects/DeathEffectSeams.h"
@@ -50,6 +51,7 @@
 #include "game/vehicles/VehicleHitSeams.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -197,7 +199,8 @@ void DeathsMovePlayer(GameObject* c) {
             Char_SetPosition(c, start);
     }
     Char_UpdateCentre(c);
-    AICreature_FollowRoute(AISys_Get(), c, &c->ai, 255, 1);
+    Char_WriteAIBody(c);
+    AICreature_FollowRoute(AISys_Get(), c->ai.body, &c->ai, INT_MAX, true);
 }
 
 // Step 15: the sight state.
@@ -365,7 +368,8 @@ void DeathsRespawn(GameObject* c) {
             Rumble_PadForTicks(c->playerIndex, 1);
         }
     }
-    AICreature_FollowRoute(AISys_Get(), c, &c->ai, 255, 1);
+    Char_WriteAIBody(c);
+    AICreature_FollowRoute(AISys_Get(), c->ai.body, &c->ai, INT_MAX, true);
     GameObject* mate = c->mate;
     if (mate && (!mate->partner || mate->partner == c) && GameObject_IsActive(mate) &&
         mate->deadKind == 0 && !leap::In(mate, CharContextId_Doomed))
