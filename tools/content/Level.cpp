@@ -93,7 +93,7 @@ constexpr KeywordRule kLevelRules[] = {
     {"special", 8, 8 + 1 + 3 * kLevelSpecialMaxPoints, false, true},  // name x y z width height
                                                                       // depth texture, then frames
                                                                       // and 1 to 32 points x y z
-    {"character", 1, 1, false, true},   // a further character type the level loads
+    {"character", 1, 1, false, true},   // a further character type the level holds
     {"aiarea", 7, 7, false, true},      // name x y z width height depth (LevelAI.cpp)
     {"ailocator", 5, 5, false, true},   // name x y z yaw
     {"aiset", 2, 256, false, true},     // name, then its locators
@@ -560,7 +560,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
                 return fail(l.at,
                             "a character type's name is a plain name of at most 31 "
                             "characters");
-            characters += "character " + type + "\n";
+            characters += "character " + type + " resident\n";
         } else if (k == "terrain") {
             if (l.words[0] != "surface" && l.words[0] != "layer")
                 return fail(l.at, "a terrain line starts with \"surface\" or \"layer\"");

@@ -85,29 +85,29 @@ TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
     EXPECT_FLOAT_EQ(floor->size.x, 40.0f);
     EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
     ASSERT_EQ(sys.locatorCount, 2);
-    const AILOCATOR* west = AISys_GetLocatorPos(&sys, "west");
-    const AILOCATOR* east = AISys_GetLocatorPos(&sys, "EAST");
-    ASSERT_NE(west, nullptr);
-    ASSERT_NE(east, nullptr);
-    EXPECT_FLOAT_EQ(west->position.x, -14.0f);
-    EXPECT_FLOAT_EQ(east->position.x, -4.0f);
-    EXPECT_EQ(west->yaw, 0x4000);  // 90 degrees
-    EXPECT_EQ(uint16_t(east->yaw), 0xC000);  // -90 degrees
+    const AILOCATOR* south = AISys_GetLocatorPos(&sys, "south");
+    const AILOCATOR* north = AISys_GetLocatorPos(&sys, "NORTH");
+    ASSERT_NE(south, nullptr);
+    ASSERT_NE(north, nullptr);
+    EXPECT_FLOAT_EQ(south->position.z, -4.0f);
+    EXPECT_FLOAT_EQ(north->position.z, 4.0f);
+    EXPECT_EQ(south->yaw, 0);
+    EXPECT_EQ(uint16_t(north->yaw), 0x8000);  // 180 degrees
     ASSERT_EQ(sys.creatureCount, 1);
     const AICREATURE* bramble = AISys_GetLocatorByIndex(&sys, 0);
     ASSERT_NE(bramble, nullptr);
     EXPECT_EQ(LevelAITest_name(bramble->scriptName), "yard");
     EXPECT_EQ(bramble->creatureCount, 1);
-    EXPECT_FLOAT_EQ(bramble->position.x, -14.0f);
-    EXPECT_FLOAT_EQ(bramble->position.z, -12.0f);
-    EXPECT_EQ(bramble->locator, west);
+    EXPECT_FLOAT_EQ(bramble->position.x, -3.0f);
+    EXPECT_FLOAT_EQ(bramble->position.z, -4.0f);
+    EXPECT_EQ(bramble->locator, south);
 
     // The level lists Bramble beside its player, and the yard's AI script
     // and its list are written where the level's AI load reads them.
     const std::vector<uint8_t>& text = files.files["levels/yard/Yard.txt"];
-    EXPECT_NE(
-        std::string(text.begin(), text.end()).find("character Wren player\ncharacter Bramble\n"),
-        std::string::npos);
+    EXPECT_NE(std::string(text.begin(), text.end())
+                  .find("character Wren player\ncharacter Bramble resident\n"),
+              std::string::npos);
     content::Files scripts = LevelAITest_build({"yardai.txt"});
     EXPECT_EQ(scripts.files.count("levels/yard/ai/yard.scp"), 1u);
     const std::vector<uint8_t>& list = scripts.files["levels/yard/ai/script.txt"];
