@@ -539,8 +539,11 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     TypeSwap_Drop(ch);      // its swap record goes back to the pool
     Sleep_Drop(ch);         // and its sleep does not pass to the record's next user
 
-    // Nor does a route request the AI thread holds for it.
+    // Nor does a route request the AI thread holds for it, nor the AI's
+    // report of its script's state changes.
     AIThread_Forget(&ch->ai);
+    if (AIScript_StateChangeInstance() == &ch->ai.script)
+        AIScript_SetStateChangeInstance(nullptr);
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
     ch->ai.placementIndex = kActivateNoSetEntry;

@@ -1,6 +1,7 @@
 #include "game/characters/CharPlacement.h"
 
 #include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AIScript.h"
 
 #include "davade/pc/qoreport.h"
 
@@ -256,6 +257,9 @@ GameObject* Char_Create() {
     // and mover of the character before (the level's AI manager owns them
     // and frees them with the level), its script and its spawn record, and
     // stands on no path node. The spawner names its spawn record after.
+    // The script instance the AI reports state changes of goes with it.
+    if (AIScript_StateChangeInstance() == &c->ai.script)
+        AIScript_SetStateChangeInstance(nullptr);
     AICreature_Init(&c->ai);
     c->ai.character = c;
     c->ai.body = &c->ai.bodyRecord;

@@ -1,5 +1,7 @@
 #include "game/characters/CharPlacement.h"
 
+#include "dovidaz/ai/AIScript.h"
+
 #include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
@@ -361,6 +363,8 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     many[40].ai.placementIndex = 3;
     many[40].ai.moveFlags = kAIMoveInitialised;
     many[40].ai.bodyRecord.position.x = 12.0f;
+    // The AI reports the state changes of the old creature's script.
+    AIScript_SetStateChangeInstance(&many[40].ai.script);
     GameObject* c = Char_Create();
     ASSERT_EQ(c, &many[40]);
     EXPECT_EQ(c->index, 40);
@@ -415,6 +419,7 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->ai.bodyRecord.thing, c);
     EXPECT_EQ(c->ai.bodyRecord.creature, &c->ai);
     EXPECT_EQ(c->ai.bodyRecord.position.x, 0.0f);
+    EXPECT_EQ(AIScript_StateChangeInstance(), nullptr);  // it went with the old creature
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(c->world.m[r][k], r == k ? 1.0f : 0.0f);
