@@ -373,6 +373,9 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     Gui_ReleaseLevel();
     InteractiveDisplays_LevelEnd(world);
     AITeams_Release(world);
+    // Global scripts the level's own scripts set aside come back for the next
+    // level, which finds its scripts in the global list.
+    AIScript_RestoreUnloaded();
     // The path controllers point at the level's gizmos and specials.
     AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world->aiPathControl));
     world->aiPathControl = nullptr;

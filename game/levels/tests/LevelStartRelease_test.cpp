@@ -17,7 +17,9 @@
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/ScriptList.h"
 #include "game/ai/AIGameTables.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharLevelSeams.h"
@@ -548,6 +550,20 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
           "level scene removed from the editor", "level scene freed", "world queries unbound"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     WorldInfo_Release(nullptr, 0);
+}
+
+TEST_F(LevelStartReleaseTest, ReleaseRestoresTheGlobalScriptsTheLevelSetAside) {
+    char name[] = "Guard";
+    AIScript guard{};
+    guard.name = name;
+    AIScriptList_Append(AIScript_GlobalList(), &guard);
+    AISys sys{};
+    ASSERT_EQ(AIScript_Unload(&sys, "Guard.scp"), 0);  // the level's load set it aside
+    ASSERT_EQ(AIScript_Find(&sys, "guard", false, true, true), nullptr);
+    WorldInfo_Release(&world, 0);
+    EXPECT_EQ(AIScript_Find(nullptr, "guard", false, false, true), &guard);
+    EXPECT_EQ(guard.unloaded, 0);
+    AIScriptList_Remove(AIScript_GlobalList(), &guard);
 }
 
 TEST_F(LevelStartReleaseTest, ReleaseRemovesTheLevelsOwnMessages) {
