@@ -53,6 +53,14 @@ constexpr float kFloorTolerance = 0.05f;
 // off the floor its feet may be while it walks and stands (metres).
 constexpr float kBrambleMiddleAboveFeet = 0.45f;
 constexpr float kBrambleFloorTolerance = 0.15f;
+// Its way: the north post's z (the yard's locator "north"), how near the post
+// counts as there (its script's arrival range), how far back toward the south
+// post counts as walking back (it gets there, waits its second and has
+// walked this far back within the level's 300 frames).
+constexpr float kBrambleNorthPostZ = 4.0f;
+constexpr float kBrambleAtPost = 0.7f;
+constexpr float kBrambleWalkedBack = 2.0f;
+constexpr float kBrambleFarAway = 1e9f;
 // The camera records (one a frame) within which she stands on the floor
 // after the level start.
 constexpr int kLevelStartSettleRecords = 30;
@@ -385,10 +393,13 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
 
     // The yard's Bramble, spawned at the south post, walks along the open
     // ground to the north post and back on its script, on the AI's frames:
-    // at least 4 m of its way within the level's frames, never off the
+    // at least 4 m of its way, then it reaches the north post, waits there
+    // and turns round to walk back toward the south post, never off the
     // floor (its middle 0.45 m above its feet) or out of the yard.
     float brambleFarthest = 0.0f;
     float brambleStartX = 0.0f, brambleStartZ = 0.0f;
+    float brambleNorthmost = -kBrambleFarAway;
+    float brambleBackSouth = 0.0f;  // the farthest it walked back from there
     int brambleSamples = 0;
     for (const PlayerSample& s : track.samples) {
         const size_t ai = s.record.find(" ai ");
@@ -402,6 +413,8 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
             brambleStartX = x, brambleStartZ = z;
         brambleFarthest =
             std::max(brambleFarthest, std::hypot(x - brambleStartX, z - brambleStartZ));
+        brambleNorthmost = std::max(brambleNorthmost, z);
+        brambleBackSouth = std::max(brambleBackSouth, brambleNorthmost - z);
         EXPECT_LE(std::fabs(y - kBrambleMiddleAboveFeet), kBrambleFloorTolerance) << s.record;
         EXPECT_LE(std::fabs(x), 20.0f) << s.record;
         EXPECT_LE(std::fabs(z), 20.0f) << s.record;
@@ -409,6 +422,10 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     EXPECT_NEAR(brambleStartX, -3.0f, 0.1f);
     EXPECT_NEAR(brambleStartZ, -4.0f, 0.1f);
     EXPECT_GE(brambleFarthest, 4.0f) << "Bramble never walked 4 m; last record: " << last.record;
+    EXPECT_GE(brambleNorthmost, kBrambleNorthPostZ - kBrambleAtPost)
+        << "Bramble never reached the north post; last record: " << last.record;
+    EXPECT_GE(brambleBackSouth, kBrambleWalkedBack)
+        << "Bramble never walked back from the north post; last record: " << last.record;
 
     // The frames are dumped at the screen's size.
     Image frame;
