@@ -276,7 +276,7 @@ TEST_F(EdGraphTest, GraphsAreMadeAtTheListHeadOnlyInEditorScenesWithAManager) {
 }
 
 // The editor's graph delete leaves no locator or creature of the scene on a
-// node of the graph.
+// node of the graph, and no link of another graph leading into it.
 TEST_F(EdGraphTest, DeletingAGraphClearsTheNodesItsLocatorsAndCreaturesStoodOn) {
     NavScene scene(0);
     ConvexGraphHelper* graphs = ConvexGraphHelper::Instance();
@@ -297,8 +297,15 @@ TEST_F(EdGraphTest, DeletingAGraphClearsTheNodesItsLocatorsAndCreaturesStoodOn) 
     onGone->recordNode = goes;
     onKept->graphNode = stays;
     creature->graphNode = goes;
+    // A link of the kept graph into the one that goes, and one within it.
+    ConvexNode* beside = GraphSquare(kept, 1, 0, 1);
+    ASSERT_NE(stays->CreateEdge(GraphPoint(1, 0, 0), GraphPoint(1, 0, 1), goes, 1.0f, 0), nullptr);
+    ASSERT_NE(stays->CreateEdge(GraphPoint(1, 0, 0), GraphPoint(1, 0, 1), beside, 1.0f, 0),
+              nullptr);
     graphs->DeleteObject(gone, 0, nullptr, nullptr);
     EXPECT_EQ(scene.manager.graphs.GetCount(), 1);
+    ASSERT_EQ(stays->edges.GetCount(), 1);
+    EXPECT_EQ(stays->edges.Head()->destination, beside);
     EXPECT_EQ(onGone->graphNode, nullptr);
     EXPECT_EQ(onGone->recordNode, nullptr);
     EXPECT_EQ(creature->graphNode, nullptr);
