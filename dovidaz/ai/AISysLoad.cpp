@@ -600,6 +600,11 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
     AIManager* manager =
         thingManager ? static_cast<AIManager*>(thingManager->GetObjectManager(kEdPlaceableKindAI))
                      : nullptr;
+    // The manager makes the file's objects in its level-editor scene: one
+    // that is not that scene's manager (the level's scene is not made yet,
+    // or the level has none) would drop them, so the record keeps them.
+    if (manager && AIManager::ForScene(sceneIndex) != manager)
+        manager = nullptr;
     AISys_AttachManager(sys, manager, sceneIndex);
 
     // The names.

@@ -199,7 +199,12 @@ int32_t ConvexGraphHelper::DeleteObject(void* object, uint32_t, void*, ObjectCre
     auto* graph = static_cast<ConvexGraph*>(object);
     if (!graph)
         return 0;
-    NavEd_Unlink(graph, &AIManager::graphs);
+    // Through the holding manager, so that its locators and creatures forget
+    // the graph's nodes.
+    if (AIManager* manager = NavEd_Holder(graph, &AIManager::graphs)) {
+        manager->RemoveGraph(graph);
+        return 0;
+    }
     delete graph;
     return 0;
 }

@@ -117,6 +117,16 @@ void AIManager::RemoveGraph(ConvexGraph* graph) {
         return;  // not held here: another manager's graph stays alive
     NavMakingForgetNodesOf(this, graph);
     graphs.Remove(graph);
+    // The other graphs' links into it go with it: a way to a freed node is
+    // no way. (Its nodes are alive until the delete below.)
+    for (ConvexGraph* other = graphs.Head(); other; other = other->Next())
+        for (ConvexNode* n = other->FirstNode(); n; n = n->Next())
+            for (ConvexEdge* e = n->edges.Head(); e;) {
+                ConvexEdge* following = e->Next();
+                if (e->destination && e->destination->graph == graph)
+                    n->DeleteEdge(e);
+                e = following;
+            }
     delete graph;
 }
 

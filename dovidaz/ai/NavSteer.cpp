@@ -44,6 +44,16 @@ VuVec NavSteerUnit(const VuVec& v) {
 
 // The creature may stand in the area: a zone shared with the mask (any for
 // mask 0) and not a closed zone.
+// Whether one of the manager's graphs still holds the node (only its address
+// is compared): a goal area that a rebuild or a graph's deletion freed is
+// not used.
+bool NavSteerHeld(AIManager* manager, const ConvexNode* node) {
+    for (ConvexGraph* g = manager->graphs.Head(); g; g = g->Next())
+        if (g->HasNode(node))
+            return true;
+    return false;
+}
+
 bool NavSteerUsable(const ConvexNode* node, uint32_t mask) {
     return node && (mask == 0 || (node->zones & mask)) && !(node->zones & kConvexNodeClosedZone);
 }
@@ -225,6 +235,8 @@ bool PathToTarget::Steer(AICreature* c, AISys* sys) {
         goal = c->goalPoint;
     }
     goal.w = 1.0f;
+    if (c->goalArea && !NavSteerHeld(manager, c->goalArea))
+        c->goalArea = nullptr;  // freed since it was set: found again below the goal
     if (!target)
         target = c->goalArea;
     if (!target)

@@ -567,7 +567,7 @@ AICOND_TEST(AICond_MySet) {
 
 AICOND_TEST(AICond_BeenSpawned) {
     AICOND_OWN;
-    return AICond_Flag(own->playerIndex < 0 && own->ai.setIndex == 255);
+    return AICond_Flag(own->playerIndex < 0 && own->ai.placementIndex == 255);
 }
 
 AICOND_TEST(AICond_LastAttackerRange) {

@@ -4,10 +4,13 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qomath/qoangle.h"
+#include "dovidaz/Editor/Placeable.h"
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/NavMover.h"
+#include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AISets.h"
 #include "game/builder/BuilderTerrainSeams.h"
 #include "game/characters/CharAirborne.h"
@@ -27,8 +30,10 @@
 #include "game/gizmos/CollisionCallBack.h"
 #include "game/gizmos/ItemTypeNames.h"
 #include "game/levels/CharLists.h"
+#include "physics/dynamics/character.h"
 #include "physics/dynamics/entity.h"
 
+#include <climits>
 #include <cstring>
 
 constinit const AIGameTypeListEntry* AIGame_LevelTypes = nullptr;
@@ -307,10 +312,10 @@ const QoVec* AIGame_GetOrigin(AISys* sys, AICreature* creature) {
         return nullptr;
     // Every creature the game hands the AI module is its character's record.
     CharAIRecord* ai = static_cast<CharAIRecord*>(creature);
-    if (ai->setIndex == 255)
+    if (ai->placementIndex == 255)
         return nullptr;
     if (!ai->originKnown) {
-        const AICREATURE* l = AISys_GetCreatureByIndex(sys, ai->setIndex);
+        const AICREATURE* l = AISys_GetCreatureByIndex(sys, ai->placementIndex);
         if (!l)
             return nullptr;
         const int32_t c = ai->column;
@@ -371,8 +376,8 @@ bool AIGame_NextVisibleSpecial(AISys*, void* handle) {
 bool AIGame_CharHasName(AISys* sys, const GameObject* ch, const char* name) {
     if (!ch || !name)
         return false;
-    if (sys && (ch->ai.flags & kCharAIFlagSetUp) && ch->ai.setIndex != 255) {
-        const AICREATURE* spawn = AISys_GetCreatureByIndex(sys, ch->ai.setIndex);
+    if (sys && (ch->ai.flags & kCharAIFlagSetUp) && ch->ai.placementIndex != 255) {
+        const AICREATURE* spawn = AISys_GetCreatureByIndex(sys, ch->ai.placementIndex);
         char spawnName[kAIRecordNameSize + 1] = {};
         if (spawn)
             std::memcpy(spawnName, spawn->fixedName, kAIRecordNameSize);
@@ -424,6 +429,24 @@ GameObject* AIGame_GetActiveChar(int32_t slot) {
 void* AIGame_GetCharBody(void* character) {
     const GameObject* ch = AIHookChar(character);
     return ch ? static_cast<void*>(ch->body) : nullptr;
+}
+
+bool AIGame_MoverBodyParts(void* linkedThing, AIMoverThingParts* out) {
+    const Character* body = static_cast<const Character*>(linkedThing);
+    if (!body || !out || body->GetKind() != kPholmEntityCharacter)
+        return false;
+    out->shape = body->GetGeom();
+    out->mass = body->mass;
+    out->carried = nullptr;
+    return true;
+}
+
+SceneObject* AIGame_MoverEntityOwner(Entity* entity) {
+    // Only a placed object gives a rigid body its user record (a
+    // character's body holds its character's).
+    if (!entity || entity->GetKind() != kPholmEntityRigidBody || !entity->GetUserObject())
+        return nullptr;
+    return static_cast<SceneObject*>(static_cast<Placeable*>(entity->GetUserObject()));
 }
 
 void* AIGame_BodyOwner(void* body) {
@@ -597,7 +620,10 @@ void AISys_RouteTargetFrom(AISys* sys, const QoVec* start, const void** facing, 
     ai.position = VuVecMake(start->x, start->y, start->z, 1.0f);
     if (route)
         AICreature_SetRoute(&ai, static_cast<AIPath*>(route));
-    AICreature_FollowRoute(AISys_Get(), &probe, &ai, 255, 0);
+    ai.body = &ai.bodyRecord;
+    ai.bodyRecord.position = ai.position;
+    ai.bodyRecord.thing = &probe;
+    AICreature_FollowRoute(sys, ai.body, &ai, INT_MAX, false);
     *facing = ai.goalFacing;
     if (target)
         *target = {ai.goalPoint.x, ai.goalPoint.y, ai.goalPoint.z};

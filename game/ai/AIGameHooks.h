@@ -9,6 +9,10 @@
 // function takes them so; a "character" is always a GameObject.
 #pragma once
 
+struct AIMoverThingParts;
+class Entity;
+class SceneObject;
+
 #include "davade/qomath/qotypes.h"
 
 #include <cstdint>
@@ -118,6 +122,13 @@ GameObject* AIGame_GetActiveChar(int32_t slot);
 void* AIGame_GetCharBody(void* character);
 // The first word of the physics body's user record.
 void* AIGame_BodyOwner(void* body);
+// The creature mover's hooks (dovidaz/ai/NavMover.h). The parts of a
+// character's physics body (the linked thing): its collision shape and
+// mass; false for no body.
+bool AIGame_MoverBodyParts(void* linkedThing, AIMoverThingParts* out);
+// The scene object that owns a rigid body (the placed object it was
+// attached to); null for other entities and for bodies no object owns.
+SceneObject* AIGame_MoverEntityOwner(Entity* entity);
 // The take-over partner of the character whose body it is; null otherwise.
 void* AIGame_BodyPartner(void* body);
 bool AIGame_CharTypeFlag(GameObject* character);

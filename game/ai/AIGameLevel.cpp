@@ -36,9 +36,19 @@ constexpr uint8_t kLevelOccupancyBits =
     kAIGameAreaPlayerInside | kAIGameAreaGoodyInside | kAIGameAreaBaddyInside;
 
 // Step 3 of the level start: the slots of the level's own "Level" scripts.
+// The level slots' instances go: the AI no longer reports state changes of
+// any of them.
+void LevelForgetSlots() {
+    AIGameLevelScripts& scripts = AIGame_LevelScripts;
+    for (AIGameLevelSlot& slot : scripts.slots)
+        if (AIScript_StateChangeInstance() == &slot.instance)
+            AIScript_SetStateChangeInstance(nullptr);
+    scripts.count = 0;
+}
+
 void LevelStartScripts(AISys* sys) {
     AIGameLevelScripts& scripts = AIGame_LevelScripts;
-    scripts.count = 0;
+    LevelForgetSlots();
     for (int32_t i = 0; i < kAIGameLevelSlots; ++i) {
         char name[kAIGameLevelSlotName + 1];
         if (i == 0)
@@ -111,9 +121,8 @@ void AIGame_StartLevel(AISys* sys) {
             AIGame_LevelStartRouteHook(sys);
         // The spawn locators' characters (none while a mission runs or
         // spawning is off), then their start on their scripts.
-        AISet* sets = AISys_Get();
-        AISets_SpawnCharacters(sets);
-        AISet_Start(sets);
+        AISets_SpawnCharacters(sys);
+        AISet_Start(sys);
         // The scripts were linked when the level loaded, before these
         // characters existed: linking again lets lines that name a
         // character find it.
@@ -125,7 +134,7 @@ void AIGame_StartLevel(AISys* sys) {
     } else {
         // The last level's slots end with it: their scripts went with its
         // AI system.
-        AIGame_LevelScripts.count = 0;
+        LevelForgetSlots();
     }
     Chars_CountBySet();
 }

@@ -1,5 +1,7 @@
 #include "game/ai/AIGameTables.h"
 
+#include "dovidaz/ai/NavMover.h"
+
 #include "dovidaz/ai/AIPlugs.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/LinkKinds.h"
@@ -377,6 +379,8 @@ void AIGame_Register() {
     AIScript_RegisterGameConditions(AIGame_Conditions);
 
     AIHost_SetLinkedThing(AIGame_GetCharBody);
+    AIMover_SetThingPartsHook(AIGame_MoverBodyParts);
+    AIMover_SetEntityOwnerHook(AIGame_MoverEntityOwner);
     AIHost_SetMayTakeOver(AIGame_CharTypeFlag);
     AIHost_SetProbeScale(AIGame_GetCharTopSpeed);
     AIHost_SetOnSpecialGround(AIGame_IsCharFloating);

@@ -91,6 +91,9 @@ ConvexNode* PathCtlNamedNode(AIManager* ai, const char* name) {
     return nullptr;
 }
 
+// Whether a name fits the controller's name buffers.
+bool PathCtlNameFits(const char* name) { return name && QoStrLen(name) < kPathCtlNameSize; }
+
 int32_t PathCtlRouteIndex(const AISys* ai, const AIPath* route) {
     const AIRouteSet* set = ai ? ai->graphData : nullptr;
     for (int32_t i = 0; set && i < set->count; ++i)
@@ -171,8 +174,7 @@ AIPathController* AIPathController_Create(WorldInfo* game, AIPath* route, const 
 
     // The way.
     AIPathConnection* link = nullptr;
-    Game_ConvexEdgePtrList* group = nullptr;
-    ConvexEdge* edges[2] = {};
+    bool byGroup = false;
     int32_t direction = 0;
     if (route) {
         link = ai ? AIRoute_FindLinkBetween(ai, route, from, to, &direction) : nullptr;
@@ -180,15 +182,14 @@ AIPathController* AIPathController_Create(WorldInfo* game, AIPath* route, const 
             return nullptr;
     } else {
         AIManager* manager = ai ? ai->manager : nullptr;
-        group = manager && edgeGroup ? manager->FindEdgeGroupByName(edgeGroup) : nullptr;
-        if (!group) {
+        byGroup = manager && edgeGroup && manager->FindEdgeGroupByName(edgeGroup);
+        if (byGroup && !PathCtlNameFits(edgeGroup))
+            return nullptr;
+        if (!byGroup) {
             ConvexNode* a = PathCtlNamedNode(manager, from);
             ConvexNode* b = PathCtlNamedNode(manager, to);
-            edges[0] = a && b ? a->FindEdgeTo(b) : nullptr;
-            if (!edges[0])
+            if (!a || !b || !a->FindEdgeTo(b) || !PathCtlNameFits(from) || !PathCtlNameFits(to))
                 return nullptr;
-            if (bothWays)
-                edges[1] = b->FindEdgeTo(a);
         }
     }
 
@@ -211,9 +212,12 @@ AIPathController* AIPathController_Create(WorldInfo* game, AIPath* route, const 
         return nullptr;
     }
     c->link = link;
-    c->edgeGroup = group;
-    c->edges[0] = edges[0];
-    c->edges[1] = edges[1];
+    if (byGroup) {
+        QoStrNCpy(c->edgeGroup, edgeGroup, kPathCtlNameSize);
+    } else if (!route) {
+        QoStrNCpy(c->fromNode, from, kPathCtlNameSize);
+        QoStrNCpy(c->toNode, to, kPathCtlNameSize);
+    }
     c->object = object;
     c->type = uint8_t(type);
     c->outputNumber = outputNumber;
@@ -341,13 +345,40 @@ void AIPathControlSys_Update(WorldInfo* game) {
                 other = (other & ~clear) | set;
             }
             AIThread_Unlock();
-        } else if (c->edgeGroup) {
-            c->edgeGroup->SetEdgeFlags(set);
-            c->edgeGroup->ClearEdgeFlags(clear);
+        } else if (c->edgeGroup[0]) {
+            if (Game_ConvexEdgePtrList* group = AIPathController_EdgeGroup(game, c)) {
+                group->SetEdgeFlags(set);
+                group->ClearEdgeFlags(clear);
+            }
         } else {
-            for (ConvexEdge* edge : c->edges)
+            ConvexEdge* edges[2];
+            AIPathController_Edges(game, c, edges);
+            for (ConvexEdge* edge : edges)
                 if (edge)
                     edge->flags = (edge->flags & ~clear) | set;
         }
     }
+}
+
+Game_ConvexEdgePtrList* AIPathController_EdgeGroup(WorldInfo* game,
+                                                   const AIPathController* controller) {
+    AISys* ai = PathCtlAI(game);
+    if (!controller || !controller->edgeGroup[0] || !ai || !ai->manager)
+        return nullptr;
+    return ai->manager->FindEdgeGroupByName(controller->edgeGroup);
+}
+
+void AIPathController_Edges(WorldInfo* game, const AIPathController* controller,
+                            ConvexEdge* edges[2]) {
+    edges[0] = edges[1] = nullptr;
+    AISys* ai = PathCtlAI(game);
+    if (!controller || !controller->fromNode[0] || !ai)
+        return;
+    ConvexNode* a = PathCtlNamedNode(ai->manager, controller->fromNode);
+    ConvexNode* b = PathCtlNamedNode(ai->manager, controller->toNode);
+    if (!a || !b)
+        return;
+    edges[0] = a->FindEdgeTo(b);
+    if (controller->flags & kPathCtlBothWays)
+        edges[1] = b->FindEdgeTo(a);
 }

@@ -50,6 +50,10 @@ enum : uint16_t {
     kPathCtlWasOpen = 0x20,       // open in the last update
 };
 
+// The names a controller keeps of its way: 31 characters and a terminator
+// (a longer name is refused).
+constexpr int32_t kPathCtlNameSize = 32;
+
 // Step sets hold at most this many steps.
 constexpr int32_t kPathCtlMaxSteps = 1024;
 
@@ -62,12 +66,17 @@ struct AIPathController {
     AIPathController(const AIPathController&) = delete;
     AIPathController& operator=(const AIPathController&) = delete;
 
-    Game_ConvexEdgePtrList* edgeGroup = nullptr;  // without route mode
-    ConvexEdge* edges[2] = {};                    // forward, backward: without a group
-    AIPathConnection* link = nullptr;             // route mode
-    void* object = nullptr;                       // by type; null for types 5 and 12
-    GizmoProgressItem* steps = nullptr;           // the open steps (bit s - 1 for step s)
-    int32_t stepBits = 0;                         // bits in the step set
+    // Without route mode the way is held by its names: the AI manager's
+    // edge group, else the two graph nodes whose edge (and with both ways
+    // the edge back) it switches. Graph building deletes and makes edges
+    // and groups again, so each update looks them up anew.
+    char edgeGroup[kPathCtlNameSize] = {};
+    char fromNode[kPathCtlNameSize] = {};
+    char toNode[kPathCtlNameSize] = {};
+    AIPathConnection* link = nullptr;    // route mode
+    void* object = nullptr;              // by type; null for types 5 and 12
+    GizmoProgressItem* steps = nullptr;  // the open steps (bit s - 1 for step s)
+    int32_t stepBits = 0;                // bits in the step set
     int32_t outputNumber = 0;
     uint32_t openMask = 0;    // set while open, cleared while closed
     uint32_t closedMask = 0;  // set while closed, cleared while open
@@ -131,3 +140,10 @@ bool AIPathController_IsOpen(WorldInfo* game, AIPathController* controller);
 
 // Every controller of the game's system, in order, sets its way's bits.
 void AIPathControlSys_Update(WorldInfo* game);
+
+// The way of a controller without route mode as the graph holds it now:
+// its edge group, else its edges (null when a name finds nothing).
+Game_ConvexEdgePtrList* AIPathController_EdgeGroup(WorldInfo* game,
+                                                   const AIPathController* controller);
+void AIPathController_Edges(WorldInfo* game, const AIPathController* controller,
+                            ConvexEdge* edges[2]);

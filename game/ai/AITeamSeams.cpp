@@ -8,7 +8,7 @@ namespace {
 uint8_t g_groupTokens[64];
 }  // namespace
 
-void* AICreatureGroup_Create(AISet*, uint8_t kind, const int32_t* groupValues, int32_t) {
+void* AICreatureGroup_Create(AISys*, uint8_t kind, const int32_t* groupValues, int32_t) {
     QoSeamCall("AICreatureGroup_Create");
     AITeamSeamsRecord& r = AITeamSeams_Record;
     r.lastKind = kind;

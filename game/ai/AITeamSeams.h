@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-struct AISet;
+struct AISys;
 struct GameObject;
 
 // A creature group for a set from the locator's kind byte, its two group
 // values and the type's group value; null when none can be made (never yet).
-void* AICreatureGroup_Create(AISet* sys, uint8_t kind, const int32_t* groupValues,
+void* AICreatureGroup_Create(AISys* sys, uint8_t kind, const int32_t* groupValues,
                              int32_t typeGroup);
 // Adds the character to the group; nothing for a null group.
 void AICreatureGroup_Add(void* group, GameObject* ch);

@@ -20,9 +20,9 @@ struct CharAIRecord : AICreature {
     uint8_t activation;       // kCharAIActivate... state
     float activationDelay;    // seconds before a delayed activation
     int32_t activationCount;  // how often the character has been activated
-    uint8_t setIndex;         // the AI set (locator) that spawned it, 255 none; kept over resets
-    uint8_t routeSetEntry;    // the route's set entry, 255 none; a reset clears it
-    int32_t routeIndex;       // -1 none
+    // The spawn record that made it is AICreature::placementIndex (255 none).
+    uint8_t routeSetEntry;  // the route's set entry, 255 none; a reset clears it
+    int32_t routeIndex;     // -1 none
     uint8_t phase;
     uint8_t column;  // its place in its set's formation
     uint8_t row;
@@ -52,8 +52,9 @@ struct CharAIRecord : AICreature {
     // ---- Creation (fields the creation code adds) ----
     // ---- Movement input (the virtual stick the input reader turns into
     // the character's input record) ----
-    QoVec targetPoint;  // where the AI steers the character
-    float moveSpeed;    // the speed an AI action asks for toward targetPoint (the fly-off)
+    // Where the AI steers the character is AICreature::steerTarget, which
+    // every movement source writes and the virtual stick reads.
+    float moveSpeed;    // the speed an AI action asks for toward steerTarget (the fly-off)
     QoVec refPoint;     // the stick's start for rows with ctxFlags2 0x8000
     uint8_t stickMode;  // 1: the AI fills the stick itself
     uint8_t speedCap;   // 1: walk speed at most, 2: tiptoe speed at most

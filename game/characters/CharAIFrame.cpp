@@ -556,6 +556,23 @@ void AIFramePerCharacter(GameObject* c, AISys* ai, AIFrameLists& L, bool builder
 
 }  // namespace
 
+void Char_WriteAIBody(GameObject* c) {
+    if (!c)
+        return;
+    AIBody& b = c->ai.bodyRecord;
+    c->ai.body = &b;
+    b.thing = c;
+    b.creature = &c->ai;
+    b.position.Set(c->pos.x, c->pos.y, c->pos.z, 1.0f);
+    b.radius = c->collisionRadius > 0.0f ? c->collisionRadius : c->radius;
+    b.speed = std::sqrt(c->vel.x * c->vel.x + c->vel.z * c->vel.z);
+    b.bottom = c->pos.y;
+    b.top = c->pos.y + (c->topOffset - c->bottomOffset) * c->scale;
+    b.yaw = int32_t(c->heading);
+    if (!(c->ai.moveRadius > 0.0f))
+        c->ai.moveRadius = 2.0f * b.radius;
+}
+
 void Chars_AIFramePass(WorldInfo* world) {
     AISys* ai = world ? world->aiSys : nullptr;
     if (!ai)
@@ -564,6 +581,10 @@ void Chars_AIFramePass(WorldInfo* world) {
     const bool builder = AIFrameBuilderLevel(world);
     CharSight.builderLevel = builder;
     CharAIFrame.nearestHostile = nullptr;
+    // The AI reads its bodies, the players' among them, from here on.
+    for (int32_t i = 0; i < NumGameObjects; ++i)
+        if (GameObject_IsActive(&GameObjects[i]))
+            Char_WriteAIBody(&GameObjects[i]);
     auto body = [](GameObject* c) { return c ? &c->ai.bodyRecord : nullptr; };
     AISys_UpdateFrame(ai, body(CurrentPlayerChar[0]), body(CurrentPlayerChar[1]));
     for (int32_t i = 0; i < NumGameObjects; ++i)

@@ -6,19 +6,23 @@
 // sweep (CharSight.h).
 #pragma once
 
+#include "game/characters/padinput.h"
+
 #include <cstdint>
 
 struct GameObject;
 struct WorldInfo;
 
-// Pad buttons the frame presses for creatures.
+// Pad buttons the frame presses for creatures: the bits of the pad record
+// every reader of a character's input tests (padinput.h), and the two swim
+// bits of an AI party member.
 enum : uint32_t {
     kAIPadSwim1 = 0x2,
     kAIPadSwim2 = 0x8,
-    kAIPadSpecial = 0x20,
-    kAIPadJump = 0x40,
-    kAIPadAction = 0x80,
-    kAIPadStart = 0x800,
+    kAIPadSpecial = kPadInputCarry,
+    kAIPadJump = kPadInputJump,
+    kAIPadAction = kPadInputAction,
+    kAIPadStart = kPadInputStart,
 };
 
 // Switches and counters of the level the frame reads, and what it keeps.
@@ -48,6 +52,13 @@ constexpr float kAIFrameOnScreen = 0.85f;
 constexpr float kAIFrameSwitchDelay = 0.25f;
 
 void Chars_AIFramePass(WorldInfo* world);
+
+// Writes the character's AI body (ai.bodyRecord) from the character: its
+// feet position, collision radius, ground speed, height range and facing,
+// and the links between body, character and creature. The frame pass runs
+// it for every live character before the AI reads the bodies; a creature
+// without a move radius of its own gets the default, twice its radius.
+void Char_WriteAIBody(GameObject* character);
 
 // Steering goals for creatures on ledges, along walls and on climbing
 // paths: each moves the AI's steering point and returns 1 when it handled

@@ -7,8 +7,14 @@
 #include "davade/qomath/qoxform.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
+#include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AISets.h"
+#include "game/characters/CharAIFrame.h"
 #include "game/characters/CharActionResetSeams.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharContextIds.h"
@@ -39,8 +45,11 @@
 #include "game/progress/StoryProgressSeams.h"
 #include "physics/dynamics/character.h"
 
+#include <climits>
+
 constinit CharActivateRecord CharActivate_Record{};
 constinit CharRespawnRules CharRespawn_Rules{};
+constinit uint8_t AISets_Started = 0;
 
 namespace {
 
@@ -99,19 +108,20 @@ void Activate_zeroVelocities(GameObject* ch) {
     ch->prevVel = {};
 }
 
-AISetLocator* Activate_entryOf(GameObject* ch, AISet* set) {
-    if (ch->ai.setIndex == kActivateNoSetEntry)
+const AICREATURE* Activate_entryOf(GameObject* ch, AISys* set) {
+    if (ch->ai.placementIndex == kActivateNoSetEntry)
         return nullptr;
-    return AISys_GetLocatorByIndex(set, ch->ai.setIndex);
+    return AISys_GetLocatorByIndex(set, ch->ai.placementIndex);
 }
 
-bool Activate_isExcluded(const AISet* set, int32_t index) {
-    if (!set->excluded)
-        return false;
-    for (int32_t i = 0; i < set->excludedCount; ++i)
-        if (set->excluded[i] == index)
-            return true;
-    return false;
+// The start bytes of the level's spawn records (by placement index): 0 the
+// set starts its members, 2 their script holds them back.
+uint8_t Activate_startBytes[kActivateNoSetEntry];
+
+// Whether the character's script stands in the state of that name.
+bool Activate_inState(const GameObject* ch, const char* name) {
+    const AIScriptState* state = ch->ai.script.state;
+    return state && state->name && QoStrICmp(state->name, name) == 0;
 }
 
 // The shared first two steps of both activations; false when only the
@@ -154,7 +164,7 @@ void Activate_place(GameObject* ch, const QoVec& point, uint16_t heading) {
     Char_SnapToGround(ch, option, 1);
     const QoVec placed = ch->pos;
     Char_Warp(ch, &placed);
-    ch->ai.targetPoint = placed;  // standing until a command moves it
+    ch->ai.steerTarget = placed;  // standing until a command moves it
     if (Character* body = ch->body) {
         const QoMtx& old = body->GetMatrix();
         QoMtx m;
@@ -174,12 +184,13 @@ void Activate_place(GameObject* ch, const QoVec& point, uint16_t heading) {
 
 // The AI hand-over and the activation proper (steps 7 and 8), then the
 // optional start in "Deactivated" (step 9).
-void Activate_finish(GameObject* ch, AISet* sys) {
+void Activate_finish(GameObject* ch, AISys* sys) {
     ch->ai.routeIndex = -1;
     ch->ai.routeSetEntry = kActivateNoSetEntry;
     ch->ai.phase = 0;
     Char_UpdateCentre(ch);
-    AICreature_FollowRoute(sys, ch, &ch->ai, kActivateNoSetEntry, ch->onGround);
+    Char_WriteAIBody(ch);
+    AICreature_FollowRoute(sys, ch->ai.body, &ch->ai, INT_MAX, ch->onGround != 0);
 
     if (CharModel_HasAnim(ch->model, ch->idleAnimId)) {
         CharAnimPlayer_SetAnim(&ch->anim, ch->idleAnimId);
@@ -367,92 +378,71 @@ void Char_ActivateAtStart(GameObject* ch, int32_t activate) {
     ch->idleTimer = 0.0f;
 }
 
-void Char_ActivateFromSet(GameObject* ch, AISet* set) {
+void Char_ActivateFromSet(GameObject* ch, AISys* set) {
     if (!ch || !Activate_reset(ch, 1))
         return;
-    AISetLocator* entry = Activate_entryOf(ch, set);
+    const AICREATURE* entry = Activate_entryOf(ch, set);
     if (!entry)
         return;
-    Char_DropItems(ch, 1, 1, 1, 0, 0);
-    const CharTypeData* data = CharType_Data(ch->type);
-    if (data && entry->itemKind >= 0 && entry->itemKind < 5) {
-        const int32_t itemType = data->defaultItems[entry->itemKind].itemType;
-        if (GizItemType* t = GizItemTypes_FindByIndex(WorldInfo_Current, itemType))
-            if (GizItem* item = GizItems_Spawn(WorldInfo_Current, t, nullptr, 0, nullptr))
-                Char_PickUpItem(ch, item, 1, 1, 0, 0.0f, 1);
-    }
-    ch->ai.reachDistance = entry->reach;
-    if (entry->entryFlags & 0x1)
-        ch->ai.flags |= kActivateAIFlagEntryBit;
-    else
-        ch->ai.flags &= ~kActivateAIFlagEntryBit;
+    // (Its item is the one Char_Spawn gave it: a spawn record names none.)
+    ch->ai.flags &= ~kActivateAIFlagEntryBit;
 
     // The formation: columns alternate sides, rows go back.
     const int32_t c = ch->ai.column;
     const int32_t r = ch->ai.row;
-    float across = float((c + 1) / 2) * entry->columnSpacing;
+    float across = float((c + 1) / 2) * entry->rowSpacing;
     if (c & 1)
         across = -across;
-    const QoVec local = {across, 0.0f, -float(r) * entry->rowSpacing};
+    const QoVec local = {across, 0.0f, -float(r) * entry->columnSpacing};
+    const uint16_t yaw = uint16_t(entry->yaw);
     QoVec offset;
-    QoVecRotateY(&offset, &local, entry->heading);
-    QoVec at = {entry->pos.x + offset.x, entry->pos.y, entry->pos.z + offset.z};
-    uint16_t heading = entry->heading;
+    QoVecRotateY(&offset, &local, yaw);
+    QoVec at = {entry->position.x + offset.x, entry->position.y, entry->position.z + offset.z};
+    uint16_t heading = yaw;
     if (ch->ai.activationCount > 0 && ch->ai.hasReturnPoint && !Activate_isFloating(ch)) {
         at = ch->ai.returnPoint;
         heading = ch->ai.returnHeading;
         ch->ai.hasReturnPoint = 0;
     }
     Activate_place(ch, at, heading);
-    for (int32_t i = 0; i < 4; ++i)
-        ch->typeValues[i] = entry->spare[i];
 
     if (!ch->body)
         Char_CreateBody(ch);
-    AIScriptInst_Start(set, &ch->ai, entry, entry->script, nullptr, 0);
-    if (set) {
-        if (ch->index >= 0 && ch->index < 64)
-            set->route.members |= uint64_t(1) << ch->index;
-        if (c == 0 && r < kAIRouteRows) {
-            AIRouteSlot& slot = set->route.rows[r];
-            slot.pos = ch->pos;
-            for (int32_t i = 0; i < 7; ++i)
-                slot.bookkeeping[i] = ch->ai.bookkeeping[i];
-            slot.heading = ch->heading;
-            slot.flag = 0;
-        }
-    }
+    char script[kAIRecordNameSize + 1];
+    AIRecordName_Get(entry->scriptName, script);
+    AIScriptInst_Start(set, &ch->ai, &ch->ai.script, entry, script[0] ? script : nullptr, nullptr,
+                       true, nullptr, nullptr);
     Activate_finish(ch, set);
-    ch->idleTimer = set && set->refresh ? 0.0f : entry->idleValue;
+    ch->idleTimer = 0.0f;
 }
 
-void AISet_Start(AISet* set) {
-    if (!set || set->ran)
+void AISet_Start(AISys* set) {
+    if (!set || AISets_Started)
         return;
-    set->ran = 1;
+    AISets_Started = 1;
+    for (uint8_t& b : Activate_startBytes)
+        b = 0;
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         GameObject* ch = &GameObjects[i];
         if (!(ch->charFlags & kCharFlagInUse) || !(ch->modeFlags & kModeFlagAISetMember))
             continue;
         Char_SetActive(ch, 0);
-        if (Activate_isExcluded(set, ch->index)) {
-            ch->inactive = 1;
-            ch->ai.activation = kCharAIWaiting;
-        } else if (AISetLocator* entry = Activate_entryOf(ch, set)) {
+        if (const AICREATURE* entry = Activate_entryOf(ch, set)) {
             ch->ai.activationCount = 0;
             ch->ai.activation = kCharAIActivateNow;
-            AIScriptInst_Start(set, &ch->ai, entry, entry->script, "InActive", 0);
-            const AISetsScript* inst = AIScriptInst_Get(&ch->ai);
-            if (inst && QoStrICmp(inst->state, "InActive") == 0)
-                entry->startByte = 2;
-            if (entry->startByte == 0) {
-                if (Story_GetProgress() < entry->minProgress) {
-                    ch->ai.activation = kCharAIWaiting;
-                } else if (entry->count < 2) {
+            char script[kAIRecordNameSize + 1];
+            AIRecordName_Get(entry->scriptName, script);
+            AIScriptInst_Start(set, &ch->ai, &ch->ai.script, entry, script[0] ? script : nullptr,
+                               "InActive", true, nullptr, nullptr);
+            uint8_t& start = Activate_startBytes[ch->ai.placementIndex];
+            if (Activate_inState(ch, "InActive"))
+                start = 2;
+            if (start == 0) {
+                if (entry->creatureCount < 2)
                     Char_ActivateFromSet(ch, set);
-                } else if (entry->delay > 0.0f && ch->ai.column > 0) {
+                else if (entry->staggerStart > 0.0f && ch->ai.column > 0) {
                     ch->ai.activation = kCharAIActivateDelayed;
-                    ch->ai.activationDelay = entry->delay * float(ch->ai.column);
+                    ch->ai.activationDelay = entry->staggerStart * float(ch->ai.column);
                 }
                 // Otherwise the state stays "activate now".
             }
@@ -479,14 +469,11 @@ void Char_SendInactive(GameObject* ch) {
     Char_ResetAttackState(ch);
     Char_SetActive(ch, 0);
     ch->inactive = 1;
-    AISet* sys = AISys_Get();
-    AISetLocator* entry =
-        ch->ai.setIndex != kActivateNoSetEntry ? Activate_entryOf(ch, sys) : nullptr;
-    if (ch->ai.setIndex != kActivateNoSetEntry &&
-        AIScriptInst_SetState(sys, ch, &ch->ai, "InActive")) {
+    AISys* sys = AISys_Get();
+    if (ch->ai.placementIndex != kActivateNoSetEntry &&
+        AIScriptInst_SetState(sys, &ch->ai, &ch->ai.script, "InActive")) {
         ch->ai.activation = kCharAIActivateNow;
-        if (entry)
-            entry->startByte = 2;
+        Activate_startBytes[ch->ai.placementIndex] = 2;
     } else {
         ch->ai.activation = kCharAIWaiting;
     }
@@ -502,8 +489,7 @@ void Char_SendInactiveByName(const char* name) {
 }
 
 void AISets_RemoveAll() {
-    if (AIExt_Exists())
-        AIExt_Reset();
+    // (The game has no AI script extension to reset.)
     for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
         GameObject* ch = &GameObjects[i];
         if ((ch->charFlags & kCharFlagInUse) && (ch->modeFlags & kModeFlagAISetMember)) {
@@ -553,15 +539,21 @@ void Char_RemoveFromLevel(GameObject* ch, int32_t) {
     TypeSwap_Drop(ch);      // its swap record goes back to the pool
     Sleep_Drop(ch);         // and its sleep does not pass to the record's next user
 
-    // Nor does a route request the AI thread holds for it.
+    // Nor does a route request the AI thread holds for it, nor the AI's
+    // report of its script's state changes.
     AIThread_Forget(&ch->ai);
+    if (AIScript_StateChangeInstance() == &ch->ai.script)
+        AIScript_SetStateChangeInstance(nullptr);
     ch->charFlags &= ~kCharFlagInUse;
     ch->modeFlags &= ~kModeFlagAISetMember;
-    ch->ai.setIndex = kActivateNoSetEntry;
+    ch->ai.placementIndex = kActivateNoSetEntry;
     Char_RecountUsed();
 }
 
 void CharActivateResetForTests() {
     CharActivate_Record = CharActivateRecord{};
+    AISets_Started = 0;
+    for (uint8_t& b : Activate_startBytes)
+        b = 0;
     CharRespawn_Rules = CharRespawnRules{};
 }

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-struct AISet;
+struct AISys;
 struct GameObject;
 struct QoScene;
 
@@ -60,10 +60,16 @@ void Players_PlaceAround(float x, float y, float z);
 // Resets the attack state; with `activate` resets the character from its
 // type and, with a spawn record, activates it there.
 void Char_ActivateAtStart(GameObject* ch, int32_t activate);
-// Activates an AI set member in its set's formation.
-void Char_ActivateFromSet(GameObject* ch, AISet* set);
-// Wakes the AI set members once per AI system.
-void AISet_Start(AISet* set);
+// Activates an AI set member in its set's formation: at its spawn
+// record (AICreature::placementIndex) of the AI system, on its script.
+void Char_ActivateFromSet(GameObject* ch, AISys* set);
+// Wakes the AI set members once per level (AISets_SpawnCharacters starts
+// the level afresh): each goes to its script's "InActive" state, and a set
+// whose script has no such state is activated now (one member), after
+// its stagger time by column, or at once.
+void AISet_Start(AISys* set);
+// Whether AISet_Start has run for this level's sets.
+extern uint8_t AISets_Started;
 // Releases what the character controls or rides, deactivates it and hands it
 // to its AI script's "InActive" state (or leaves it waiting).
 void Char_SendInactive(GameObject* ch);

@@ -3,7 +3,9 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/LiveEmitters.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AISets.h"
+#include "game/characters/CharAIFrame.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharInteractions.h"
 #include "game/characters/CharLeap.h"
@@ -23,6 +25,7 @@
 #include "game/maths/gameprobe.h"
 #include "game/progress/GameplayLookups.h"
 
+#include <climits>
 #include <cmath>
 
 using namespace leap;
@@ -133,7 +136,8 @@ void ArriveBigJump(GameObject* ch) {
         Blasts_Add(&foot, kBigJumpBlastRadius, kBigJumpBlastStrength, ch, ch->slamDebrisId,
                    kBigJumpBlastFlags, -1);
     }
-    AICreature_FollowRoute(AISys_Get(), ch, &ch->ai, 255, 1);
+    Char_WriteAIBody(ch);
+    AICreature_FollowRoute(AISys_Get(), ch->ai.body, &ch->ai, INT_MAX, true);
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
 #include "game/characters/CharCreate.h"
 
+#include "game/characters/CharAIFrame.h"
+#include "game/characters/CharSpawn.h"
+
 #include "davade/pc/qoreport.h"
 #include "davade/qocore/qobgproc.h"
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
+#include "dovidaz/ai/RouteMove.h"
 #include "dovidaz/charsys/CharModelMemory.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/AISets.h"
@@ -50,6 +58,7 @@
 #include "physics/dynamics/character.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -420,57 +429,67 @@ GameObject* Char_CreateOfType(int32_t typeId, int32_t setUp) {
     return ch;
 }
 
-int32_t AISets_SpawnCharacters(AISet* aiSystem) {
+int32_t AISets_SpawnCharacters(AISys* aiSystem) {
     if (AISets_SpawnBlocked)
         return 0;
     if (Mission_GetActive())
         return -1;
     if (!aiSystem)
         return 0;
-    const bool villains = (CreateCurrentAreaFlags() & kAreaFlagVillain) != 0;
+    // This level's sets start afresh (AISet_Start).
+    AISets_Started = 0;
     const int32_t count = AISys_LocatorCount(aiSystem);
     for (int32_t i = 0; i < count; ++i) {
-        const AISetLocator* loc = AISys_GetLocatorByIndex(aiSystem, i);
-        // The set index byte keeps 255 for "none": later locators cannot be
-        // named by their members.
-        if (!loc || i >= 255 || !CreateModelOf(loc->typeId))
+        const AICREATURE* loc = AISys_GetLocatorByIndex(aiSystem, i);
+        // The placement index byte keeps 255 for "none": later locators
+        // cannot be named by their members.
+        if (!loc || i >= 255 || !CreateModelOf(loc->characterType))
             continue;
-        const CharTypeInfo* type = CharList_Get(loc->typeId);
+        const CharTypeInfo* type = CharList_Get(loc->characterType);
         const uint32_t kind = CharType_KindFlags(type);
         const CharTypeData* data = CharType_Data(type);
-        const bool grouped = loc->count > 1 && loc->formation == 0.0f;
+        const bool grouped = loc->creatureCount > 1;
+        char script[kAIRecordNameSize + 1];
+        AIRecordName_Get(loc->scriptName, script);
+        // The members stand in the locator's formation: rows of its
+        // per-row count, its spacings apart.
+        CharSpawnFormation formation = {};
+        formation.width = loc->creaturesPerRow;
+        formation.columnSpacing = loc->rowSpacing;
+        formation.rowSpacing = loc->columnSpacing;
+        CharSpawnArgs args;
+        args.type = loc->characterType;
+        args.position = &loc->position;
+        args.yaw = uint16_t(loc->yaw);
+        args.script = script[0] ? script : nullptr;
+        args.formation = grouped ? &formation : nullptr;
+        args.snapToGround = 1;
         void* group = nullptr;
-        for (int32_t j = 0; j < loc->count; ++j) {
-            GameObject* ch = Char_CreateOfType(loc->typeId, 1);
+        for (int32_t j = 0; j < loc->creatureCount; ++j) {
+            GameObject* ch = Char_Spawn(args);
             if (!ch)
                 break;
+            // Spawned characters wait for their set to wake them.
             Char_SetActive(ch, 0);
 
+            // (Char_Spawn gave it its side.)
             ch->modeFlags |= kModeFlagAISetMember;
-            if (kind & kCreateKindNeutral)
-                ch->modeFlags |= kModeFlagNeutral;
-            else if (villains ? !(kind & kCreateKindBaddie) : (kind & kCreateKindBaddie) != 0)
-                ch->modeFlags |= kModeFlagBaddie;
 
             ch->ai.flags |= kCharAIFlagSetUp;
             if (kind & kCreateKindShootOffscreen)
                 ch->ai.flags |= kCharAIFlagShootOffscreen;
-            ch->ai.setIndex = static_cast<uint8_t>(i);
+            ch->ai.placementIndex = static_cast<uint8_t>(i);
 
             if (grouped) {
-                if (j == 0)
-                    group = AICreatureGroup_Create(aiSystem, loc->kind, loc->groupValues,
-                                                   data ? data->group : 0);
+                if (j == 0) {
+                    const int32_t noValues[2] = {0, 0};
+                    group = AICreatureGroup_Create(aiSystem, 0, noValues, data ? data->group : 0);
+                }
                 AICreatureGroup_Add(group, ch);
             }
-            for (int32_t k = 0; k < 3; ++k)
-                ch->ai.setValues[k] = loc->aiValues[k];
-            ch->ai.setValue16 = loc->value16;
-            if (!aiSystem->second)
-                ch->ai.setFlags = loc->flags;
+            ch->ai.setFlags = loc->flags;
         }
     }
-    aiSystem->respawnFlags &= ~kAISetRespawnPending;
     return count;
 }
 
@@ -484,10 +503,10 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
         return nullptr;
     if (freePlay && !(ch->modeFlags & kModeFlagAISetMember))
         return nullptr;
-    AISet* sys = AISys_Get();
-    if (ch->ai.setIndex == 255) {
+    AISys* sys = AISys_Get();
+    if (ch->ai.placementIndex == 255) {
         Char_SetActive(ch, 1);
-        AIScriptInst_SetState(sys, ch, &ch->ai, "Base");
+        AIScriptInst_SetState(sys, &ch->ai, &ch->ai.script, "Base");
     } else {
         Char_ActivateFromSet(ch, sys);
     }
@@ -500,7 +519,8 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
         const QoVec p = *pos;
         Char_SetPosition(ch, &p);
         Char_UpdateCentre(ch);
-        AICreature_FollowRoute(sys, ch, &ch->ai, 255, 1);
+        Char_WriteAIBody(ch);
+        AICreature_FollowRoute(sys, ch->ai.body, &ch->ai, INT_MAX, true);
         ch->centre = ch->prevPos = ch->prevCentre = p;
         ch->homePoints[0] = ch->homePoints[1] = p;
         ch->lastSafePos = p;
@@ -509,7 +529,7 @@ GameObject* Char_PlaceByName(const char* name, const QoVec* pos, int32_t setHead
         Char_ProbeGround(ch);
         Char_SnapToGround(ch, 0, 1);
         // An AI character stands where it is put until a command moves it.
-        ch->ai.targetPoint = ch->pos;
+        ch->ai.steerTarget = ch->pos;
     }
     Lighting_UpdateCharacter(ch);
     return ch;

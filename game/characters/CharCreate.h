@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-struct AISet;
+struct AISys;
 struct GameObject;
 
 // A new active character of the type, set up with set-up flag `setUp` and
@@ -22,7 +22,7 @@ GameObject* Char_CreateOfType(int32_t typeId, int32_t setUp);
 // members of their sets. Returns the number of locators; while a mission is
 // active nothing is created and -1 is returned (the mission itself is
 // Mission_GetActive's); 0 without an AI system or while spawning is blocked.
-int32_t AISets_SpawnCharacters(AISet* aiSystem);
+int32_t AISets_SpawnCharacters(AISys* aiSystem);
 
 // Activates the named character (through its AI set when it has one) and,
 // with setHeading, turns it to `heading`; with `pos`, places it there on the

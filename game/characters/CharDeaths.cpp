@@ -1,14 +1,16 @@
 // Deaths, spawns and respawns: Char_Die's steps, the guarded kill, the break
 // apart and the once-a-frame life step.
 #include "game/characters/CharDeaths.h"
+#include "dovidaz/ai/RouteMove.h"
 
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/Effects/DeathEffectSeams.h"
+#include "dovidaz/ai/AICreatureFrame.h"
 #include "dovidaz/ai/AISys.h"
-#include "dovidaz/ai/CritterSeams.h"
 #include "dovidaz/ai/Locators.h"
 #include "game/ai/AISets.h"
 #include "game/builder/BuilderKillSeams.h"
+#include "game/characters/CharAIFrame.h"
 #include "game/characters/CharAbilityStandIns.h"
 #include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
@@ -49,6 +51,7 @@
 #include "game/vehicles/VehicleHitSeams.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -196,7 +199,8 @@ void DeathsMovePlayer(GameObject* c) {
             Char_SetPosition(c, start);
     }
     Char_UpdateCentre(c);
-    AICreature_FollowRoute(AISys_Get(), c, &c->ai, 255, 1);
+    Char_WriteAIBody(c);
+    AICreature_FollowRoute(AISys_Get(), c->ai.body, &c->ai, INT_MAX, true);
 }
 
 // Step 15: the sight state.
@@ -364,7 +368,8 @@ void DeathsRespawn(GameObject* c) {
             Rumble_PadForTicks(Char_RumblePad(c), 1);
         }
     }
-    AICreature_FollowRoute(AISys_Get(), c, &c->ai, 255, 1);
+    Char_WriteAIBody(c);
+    AICreature_FollowRoute(AISys_Get(), c->ai.body, &c->ai, INT_MAX, true);
     GameObject* mate = c->mate;
     if (mate && (!mate->partner || mate->partner == c) && GameObject_IsActive(mate) &&
         mate->deadKind == 0 && !leap::In(mate, CharContextId_Doomed))
@@ -392,8 +397,14 @@ bool DeathsPlayerOneInside(const AICREATURE* loc) {
     return i >= 0 && i < sys->areaCount && i < 64 && ((p1->ai.triggerAreaMask >> i) & 1u);
 }
 
+// The creature's AI step, once: its body from where it stands, then its
+// script and movement.
 void DeathsRunAIOnce(GameObject* c) {
-    AICreature_ScriptStep(DeathsAISys(), c->ai.body, &c->ai, nullptr, GameFrameTime);
+    AISys* sys = DeathsAISys();
+    if (!sys)
+        return;
+    Char_WriteAIBody(c);
+    AI_UpdateCreature(sys, c, &c->ai, c->onGround ? 1 : 0, GameFrameTime, 0, 1, 0);
 }
 
 // Step 3: a character in use that is not yet in the level.

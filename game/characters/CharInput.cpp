@@ -157,8 +157,8 @@ void CharInput_aiStick(GameObject* ch, PadInput* in, const CharTypeData* data) {
         } else {
             const QoVec* from =
                 (CharInput_rowFlags2(ch) & kCtxFlag2AiReference) ? &ch->ai.refPoint : &ch->pos;
-            const float dx = ch->ai.targetPoint.x - from->x;
-            const float dz = ch->ai.targetPoint.z - from->z;
+            const float dx = ch->ai.steerTarget.x - from->x;
+            const float dz = ch->ai.steerTarget.z - from->z;
             in->stickMag = toMagnitude(QoSqrt(dx * dx + dz * dz));
             in->stickAngle =
                 AngleToView(YawOfDirection(dx, dz), uint16_t(GameCam_Main.yaw & 0xFFFF));
@@ -182,7 +182,7 @@ void CharInput_aiStick(GameObject* ch, PadInput* in, const CharTypeData* data) {
             (longEnough || sprintStart))
             ch->moveFlags2 |= kMoveFlag2Run;
     }
-    in->facePoint = &ch->ai.targetPoint;
+    in->facePoint = &ch->ai.steerTarget;
 }
 
 // The controller record of a player's character: the game's pad of its

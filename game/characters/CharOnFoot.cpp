@@ -769,8 +769,14 @@ void CharControl_OnFoot(GameObject* ch) {
         return;
     }
     ch->followFlags &= ~kCharFollowImpulseTaken;
-    const bool pointsBack = f.pad && f.pad->facePoint && f.pushed &&
-                            OnFoot_abs(AngleDiff16(ch->heading2, f.stick)) > 0x4000;
+    // A face point makes the character walk backwards only when the stick
+    // leads away from the point it is to face as well as from its facing. The
+    // AI's face point is the target its stick leads to, so an AI character
+    // turns toward a target behind it instead of backing away from it.
+    const bool pointsBack =
+        f.pad && f.pad->facePoint && f.pushed &&
+        OnFoot_abs(AngleDiff16(ch->heading2, f.stick)) > 0x4000 &&
+        OnFoot_abs(AngleDiff16(OnFoot_yawTo(ch->pos, *f.pad->facePoint), f.stick)) > 0x4000;
     if (pointsBack || (ch->onFootFlags & kOnFootWalkingBackwards))
         ch->onFootFlags |= kOnFootBackwardsLatch;
     else

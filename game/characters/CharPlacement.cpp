@@ -1,5 +1,8 @@
 #include "game/characters/CharPlacement.h"
 
+#include "dovidaz/ai/AICritter.h"
+#include "dovidaz/ai/AIScript.h"
+
 #include "davade/pc/qoreport.h"
 
 #include "game/ai/AttackTurns.h"
@@ -259,12 +262,19 @@ GameObject* Char_Create() {
 
     c->self = c;
     c->selfKind = kGameObjectUserCharacter;
+    // A fresh creature: a record taken again forgets the route, behaviour
+    // and mover of the character before (the level's AI manager owns them
+    // and frees them with the level), its script and its spawn record, and
+    // stands on no path node. The spawner names its spawn record after.
+    // The script instance the AI reports state changes of goes with it.
+    if (AIScript_StateChangeInstance() == &c->ai.script)
+        AIScript_SetStateChangeInstance(nullptr);
+    AICreature_Init(&c->ai);
     c->ai.character = c;
     c->ai.body = &c->ai.bodyRecord;
+    c->ai.bodyRecord = AIBody{};
     c->ai.bodyRecord.thing = c;
     c->ai.bodyRecord.creature = &c->ai;
-    c->ai.placementIndex = 255;
-    c->ai.script.gotoIndex = 255;
     c->aiRecord = &c->ai;
     return c;
 }

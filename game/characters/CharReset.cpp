@@ -1,6 +1,9 @@
 #include "game/characters/CharReset.h"
 
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/RouteMove.h"
 #include "game/ai/AISets.h"
+#include "game/characters/CharAIFrame.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharAppearanceSeams.h"
@@ -35,6 +38,8 @@
 
 #include "physics/dynamics/character.h"
 #include "physics/dynamics/pholmworld.h"
+
+#include <climits>
 
 int32_t (*CharHook_AITeamLookup)(const char*) = nullptr;
 constinit int32_t CharRules_FloatingType = -1;
@@ -241,8 +246,10 @@ void Char_ResetAI(GameObject* ch) {
     ai.routeSetEntry = 255;
     ai.phase = 0;
     Char_UpdateCentre(ch);
-    if (AISet* sys = AISys_Get())
-        AICreature_FollowRoute(sys, ch, &ai, 255, 1);
+    if (AISys* sys = AISys_Get()) {
+        Char_WriteAIBody(ch);
+        AICreature_FollowRoute(sys, ai.body, &ai, INT_MAX, true);
+    }
 }
 
 void Char_ResetMotion(GameObject* ch) {

@@ -7,6 +7,7 @@
 #include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
 #include "dovidaz/ai/RouteMove.h"
+#include "game/characters/CharAIFrame.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharCreate.h"
@@ -219,6 +220,7 @@ void SpawnOnRoutes(GameObject* ch, const CharSpawnArgs& a) {
     }
     if (!ch->ai.path.connection) {
         Char_UpdateCentre(ch);
+        Char_WriteAIBody(ch);
         AICreature_FollowRoute(SpawnAI(), ch->ai.body, &ch->ai, kSpawnRouteNoLimit,
                                ch->onGround != 0);
     }

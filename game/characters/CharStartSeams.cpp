@@ -1,6 +1,7 @@
 #include "game/characters/CharStartSeams.h"
 
 #include "davade/qocore/qoseams.h"
+#include "dovidaz/ai/AIScript.h"
 #include "game/ai/AISets.h"
 #include "game/characters/gameobject.h"
 
@@ -29,7 +30,8 @@ void CharHits_Reset(const ControlScriptSet* scripts) {
 void CharBehaviour_ResetHelper(int32_t) { QoSeamCall("CharBehaviour_ResetHelper"); }
 
 bool Char_SetAIState(GameObject* character, const char* state) {
-    return character && AIScriptInst_SetState(AISys_Get(), character, &character->ai, state) != 0;
+    return character &&
+           AIScriptInst_SetState(AISys_Get(), &character->ai, &character->ai.script, state) != 0;
 }
 
 #define CHARSTARTSEAMS_STEP(name) \

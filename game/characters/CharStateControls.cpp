@@ -225,7 +225,7 @@ int32_t CharCtl_FlyToAIPos(GameObject* ch, uint16_t, PadInput*, float, float*) {
     if (!ch)
         return 0;
     QoVec aim;
-    QoVecSub(&aim, &ch->ai.targetPoint, &ch->pos);
+    QoVecSub(&aim, &ch->ai.steerTarget, &ch->pos);
     QoVecNorm(&aim, &aim);
     QoVecScaleInPlace(&aim, ch->ai.moveSpeed);
     VecSeek(&ch->wantedVel, &aim, &ch->wantedVel, kStateCtlFlySeekRate);

@@ -1,5 +1,6 @@
 #include "game/characters/CharStun.h"
 
+#include "dovidaz/ai/AIScript.h"
 #include "game/ai/AISets.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimPlayer.h"
@@ -128,10 +129,11 @@ void CharStun_enter(GameObject* ch, int32_t state, int32_t anim) {
 bool Char_EnterAIStateNow(GameObject* character, const char* state, float frameTime) {
     if (!character)
         return false;
-    AISet* sys = AISys_Get();
-    if (!AIScriptInst_SetState(sys, character, &character->ai, state))
+    AISys* sys = AISys_Get();
+    CharAIRecord& ai = character->ai;
+    if (!AIScriptInst_SetState(sys, &ai, &ai.script, state))
         return false;
-    AIScriptInst_Update(sys, character, &character->ai, frameTime);
+    AIScriptInst_Update(sys, ai.body, &ai, &ai.script, frameTime, 1);
     return true;
 }
 

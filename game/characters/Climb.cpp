@@ -207,7 +207,7 @@ void FreeClimbAnim(GameObject* ch) {
     if (IsPlayer(ch)) {
         target = float(AngleDiff16(StickYaw(ch), ch->heading));
     } else {
-        const QoVec& goal = ch->ai.targetPoint;
+        const QoVec& goal = ch->ai.steerTarget;
         target = float(AngleDiff16(YawOf(goal.x - ch->pos.x, goal.z - ch->pos.z), ch->heading));
     }
     const float t = std::fmin(1.0f, kLeanRate * FrameTime());
@@ -489,7 +489,7 @@ int32_t Climb_Control(GameObject* ch, uint16_t stickYaw, PadInput* pad, float, f
         if (ch->climbSpline)
             AddSplinePull(ch, &v);
         if (free && !IsPlayer(ch)) {
-            const QoVec& goal = ch->ai.targetPoint;
+            const QoVec& goal = ch->ai.steerTarget;
             const QoVec d = {goal.x - ch->centre.x, goal.y - ch->centre.y, goal.z - ch->centre.z};
             const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
             if (length > 0.0f) {

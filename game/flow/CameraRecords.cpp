@@ -2,6 +2,8 @@
 
 #include "davade/pc/qoreport.h"
 #include "game/characters/CharAnimTable.h"
+#include "game/characters/CharSight.h"
+#include "game/characters/GameObjects.h"
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/gameobject.h"
 #include "game/flow/GameCamera.h"
@@ -44,6 +46,16 @@ void GameCam_FormatRecord(const GameCamera* c, char* out, int size) {
         std::snprintf(where, sizeof where, "%.3f %.3f %.3f anim %s", double(player->pos.x),
                       double(player->pos.y), double(player->pos.z), name ? name : id);
     }
+    // The first character the AI drives, beside the player.
+    char ai[64] = "none";
+    for (int32_t i = 0; GameObjects && i < NumGameObjects; ++i) {
+        const GameObject* c = &GameObjects[i];
+        if (GameObject_IsActive(c) && (c->modeFlags & kCharKindAIDriven) && c->playerIndex < 0) {
+            std::snprintf(ai, sizeof ai, "%.3f %.3f %.3f", double(c->pos.x), double(c->pos.y),
+                          double(c->pos.z));
+            break;
+        }
+    }
     float sway = 0.0f;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
@@ -51,16 +63,16 @@ void GameCam_FormatRecord(const GameCamera* c, char* out, int size) {
                              std::fabs(c->renderMatrix.m[row][col] - c->steadyMatrix.m[row][col]));
     std::snprintf(out, size_t(size),
                   "camera record: mode %d sock %d eye %.3f %.3f %.3f target %.3f %.3f %.3f "
-                  "shake %.3f judder %.3f sway %.4f player %s\n",
+                  "shake %.3f judder %.3f sway %.4f player %s ai %s\n",
                   int(c->mode), int(c->corridor), double(c->eye.x), double(c->eye.y),
                   double(c->eye.z), double(c->target.x), double(c->target.y), double(c->target.z),
-                  double(c->shakeStrength), double(c->judderAmplitude), double(sway), where);
+                  double(c->shakeStrength), double(c->judderAmplitude), double(sway), where, ai);
 }
 
 void GameCam_WriteRecord(const GameCamera* c) {
     if (!c || !GameCam_RecordsOn())
         return;
-    char line[320];
+    char line[384];
     GameCam_FormatRecord(c, line, sizeof line);
     QoDebugPrint(line);
 }

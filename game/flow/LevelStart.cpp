@@ -127,7 +127,7 @@ void Level_placeEachPlayer() {
             const QoVec feetThere = {c->pos.x, c->pos.y + lift, c->pos.z};
             Char_Respawn(c, 1, &feetThere, 1);
         }
-        c->ai.targetPoint = c->pos;
+        c->ai.steerTarget = c->pos;
     }
 }
 

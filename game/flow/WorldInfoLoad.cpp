@@ -192,7 +192,6 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->shadowRecord = nullptr;
     w->aiDisabled = 0;
     w->aiSys = nullptr;
-    w->aiSets = nullptr;
     w->aiPathControl = w->aiPathCnxHelpers = w->aiTriggerSets = w->climbHelpers = nullptr;
     w->levelSfx = w->antinodes = w->critterPit = w->sceneOwner = w->dynamicLights = nullptr;
     w->font2 = w->giz32 = w->ledList = w->zuboSets = nullptr;

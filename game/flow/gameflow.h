@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-struct AISet;
+
 struct AISys;
 class EdStream;
 class ThingManager;
@@ -166,7 +166,6 @@ struct WorldInfo {
     GIZFLOW* gizFlow = nullptr;  // the level flow graph; null none
     int32_t aiDisabled = 0;
     AISys* aiSys = nullptr;   // the level's AI system (dovidaz/ai/AISys.h); null none
-    AISet* aiSets = nullptr;  // the characters' AI sets (game/ai/AISets.h); null none
     void* aiPathControl = nullptr;
     void* aiPathCnxHelpers = nullptr;
     void* aiTriggerSets = nullptr;

@@ -1,5 +1,7 @@
 #include "game/framework/ZuboGameThing.h"
 
+#include "dovidaz/ai/RouteLookups.h"
+
 #include "davade/pc/qogamepads.h"
 #include "davade/pc/qopad.h"
 #include "davade/pc/qoreport.h"
@@ -653,17 +655,19 @@ void ZuboGameThing::PlayStart() {
         // Party: the player-table characters that players steer.
         // Flow boxes: those the level's flow-box file gave its graph.
         const int32_t flowBoxes = world->gizFlow ? world->gizFlow->boxes.Count() : 0;
-        char line[352];
+        // AI areas: those the level's AI data gave its AI system.
+        const int32_t aiAreas = AISys_TriggerAreaCount(world->aiSys);
+        char line[384];
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
                       "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
-                      "flow boxes %d, coins %lld\n",
+                      "flow boxes %d, ai areas %d, coins %lld\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
                       physics ? "on" : "off", int(bodies), int(models),
                       int(Players_CountControlled()),
                       world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
-                      static_cast<long long>(SaveGame_Coins()));
+                      int(aiAreas), static_cast<long long>(SaveGame_Coins()));
         QoDebugPrint(line);
     }
 }

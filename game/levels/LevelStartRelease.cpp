@@ -30,6 +30,7 @@
 #include "dovidaz/ai/AIPaths.h"
 #include "dovidaz/ai/AIScript.h"
 #include "game/ai/AIGameLevel.h"
+#include "game/ai/AIGameTables.h"
 #include "game/ai/AILevelSeams.h"
 #include "game/ai/AIPathControl.h"
 #include "game/builder/BuilderLevelSeams.h"
@@ -93,6 +94,9 @@ constinit LevelStartGame LevelStart_Game = {};
 constinit LevelStartHooks LevelStart_Hooks = {};
 
 namespace {
+
+// Bit 14 of a level's flag word: its routes take the alternative link rules.
+constexpr uint32_t kLevelStartAltLinkRules = 0x4000;
 
 // Framework event: a level's objects are being freed (the payload is the
 // level's physics manager).
@@ -247,6 +251,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     // The global AI scripts, shared with the level that ran before, are
     // linked to this one (the load linked only the level's own).
     AIScript_LinkGlobal(world->aiSys);
+    // The new level's route-link rules: the alternative ones when its flag
+    // word asks for them.
+    AIGame_SetLinkRules(world->level && (world->level->flags & kLevelStartAltLinkRules) ? 1 : 0);
     AIGame_StartLevel(world->aiSys);
     QoSeamCall("Players_CreateForLevel");
     Players_CreateForLevel();
@@ -380,6 +387,9 @@ void WorldInfo_Release(WorldInfo* world, int32_t /*shared*/) {
     Gui_ReleaseLevel();
     InteractiveDisplays_LevelEnd(world);
     AITeams_Release(world);
+    // Global scripts the level's own scripts set aside come back for the next
+    // level, which finds its scripts in the global list.
+    AIScript_RestoreUnloaded();
     // The path controllers point at the level's gizmos and specials.
     AIPathControlSys_Destroy(static_cast<AIPathControlSys*>(world->aiPathControl));
     world->aiPathControl = nullptr;

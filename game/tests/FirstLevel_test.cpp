@@ -49,6 +49,18 @@ constexpr int kScreenHeight = 480;
 // and her feet may be this far off the floor (metres).
 constexpr float kWrenMiddleAboveFeet = 0.5f;
 constexpr float kFloorTolerance = 0.05f;
+// Bramble's, the yard's AI character: its middle above its feet, and how far
+// off the floor its feet may be while it walks and stands (metres).
+constexpr float kBrambleMiddleAboveFeet = 0.45f;
+constexpr float kBrambleFloorTolerance = 0.15f;
+// Its way: the north post's z (the yard's locator "north"), how near the post
+// counts as there (its script's arrival range), how far back toward the south
+// post counts as walking back (it gets there, waits its second and has
+// walked this far back within the level's 300 frames).
+constexpr float kBrambleNorthPostZ = 4.0f;
+constexpr float kBrambleAtPost = 0.7f;
+constexpr float kBrambleWalkedBack = 2.0f;
+constexpr float kBrambleFarAway = 1e9f;
 // The camera records (one a frame) within which she stands on the floor
 // after the level start.
 constexpr int kLevelStartSettleRecords = 30;
@@ -306,19 +318,19 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     const size_t at = log.find(line);
     EXPECT_NE(at, std::string::npos) << log;
     EXPECT_EQ(log.find("level play starts:", at + 1), std::string::npos) << log;
-    // Its physics is on: the yard's terrain, its three crates and its two
+    // Its physics is on: the yard's terrain, its three crates, its two
     // party characters (Wren, and Wren again for the second player, as the
-    // yard names one player) are bodies of the level's physics world; its
-    // player character's model is loaded; one player steers; its terrain
-    // section gave it its own surface rows; its flow-box file gave it its
-    // two boxes.
+    // yard names one player) and its Bramble are bodies of the level's
+    // physics world; its player character's model and Bramble's are loaded;
+    // one player steers; its terrain section gave it its own surface rows;
+    // its flow-box file gave it its boxes; its AI data its three AI areas.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
-        EXPECT_NE(started.find(", physics on, bodies 6, character models 1, party 1,"),
+        EXPECT_NE(started.find(", physics on, bodies 7, character models 2, party 1,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 5"), std::string::npos) << started;
+        EXPECT_NE(started.find(", flow boxes 5, ai areas 3"), std::string::npos) << started;
     }
 
     // The boot read the game's sound table (the audio configuration first,
@@ -392,6 +404,42 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
             ++phase;
     }
     EXPECT_EQ(phase, 3) << "idle, then walk or run, then idle again; last record: " << last.record;
+
+    // The yard's Bramble, spawned at the south post, walks along the open
+    // ground to the north post and back on its script, on the AI's frames:
+    // at least 4 m of its way, then it reaches the north post, waits there
+    // and turns round to walk back toward the south post, never off the
+    // floor (its middle 0.45 m above its feet) or out of the yard.
+    float brambleFarthest = 0.0f;
+    float brambleStartX = 0.0f, brambleStartZ = 0.0f;
+    float brambleNorthmost = -kBrambleFarAway;
+    float brambleBackSouth = 0.0f;  // the farthest it walked back from there
+    int brambleSamples = 0;
+    for (const PlayerSample& s : track.samples) {
+        const size_t ai = s.record.find(" ai ");
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (ai == std::string::npos ||
+            std::sscanf(s.record.c_str() + ai, " ai %f %f %f", &x, &y, &z) != 3) {
+            ADD_FAILURE() << "no AI character in " << s.record;
+            continue;
+        }
+        if (brambleSamples++ == 0)
+            brambleStartX = x, brambleStartZ = z;
+        brambleFarthest =
+            std::max(brambleFarthest, std::hypot(x - brambleStartX, z - brambleStartZ));
+        brambleNorthmost = std::max(brambleNorthmost, z);
+        brambleBackSouth = std::max(brambleBackSouth, brambleNorthmost - z);
+        EXPECT_LE(std::fabs(y - kBrambleMiddleAboveFeet), kBrambleFloorTolerance) << s.record;
+        EXPECT_LE(std::fabs(x), 20.0f) << s.record;
+        EXPECT_LE(std::fabs(z), 20.0f) << s.record;
+    }
+    EXPECT_NEAR(brambleStartX, -3.0f, 0.1f);
+    EXPECT_NEAR(brambleStartZ, -4.0f, 0.1f);
+    EXPECT_GE(brambleFarthest, 4.0f) << "Bramble never walked 4 m; last record: " << last.record;
+    EXPECT_GE(brambleNorthmost, kBrambleNorthPostZ - kBrambleAtPost)
+        << "Bramble never reached the north post; last record: " << last.record;
+    EXPECT_GE(brambleBackSouth, kBrambleWalkedBack)
+        << "Bramble never walked back from the north post; last record: " << last.record;
 
     // The frames are dumped at the screen's size.
     Image frame;
@@ -626,7 +674,7 @@ TEST(FirstLevelIsolated, TheYardChangesToTheWorkshopAndBackWhileFramesRun) {
         // The yard's line is the same the second time: nothing of it went.
         const auto lineAt = [&log](size_t at) { return log.substr(at, log.find('\n', at) - at); };
         EXPECT_EQ(lineAt(again), lineAt(first));
-        EXPECT_NE(lineAt(again).find(", physics on, bodies 6, character models 1, party 1,"),
+        EXPECT_NE(lineAt(again).find(", physics on, bodies 7, character models 2, party 1,"),
                   std::string::npos)
             << lineAt(again);
         if (!HasFailure())

@@ -38,6 +38,8 @@
 // terrain's own builder makes an upward quad.
 #include "tools/content/Builders.h"
 
+#include "tools/content/LevelAI.h"
+
 #include "davade/anim/qoanim.h"
 #include "davade/anim/qoanimwrite.h"
 #include "davade/qo3d/qorndrdecl.h"
@@ -91,6 +93,11 @@ constexpr KeywordRule kLevelRules[] = {
     {"special", 8, 8 + 1 + 3 * kLevelSpecialMaxPoints, false, true},  // name x y z width height
                                                                       // depth texture, then frames
                                                                       // and 1 to 32 points x y z
+    {"character", 1, 1, false, true},   // a further character type the level holds
+    {"aiarea", 7, 7, false, true},      // name x y z width height depth (LevelAI.cpp)
+    {"ailocator", 5, 5, false, true},   // name x y z yaw
+    {"aiset", 2, 256, false, true},     // name, then its locators
+    {"aicreature", 4, 5, false, true},  // name type locator script [count]
 };
 
 // A pulse's beam: a bar of this width and height running along +z from its
@@ -527,7 +534,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     };
     std::vector<Beam> beams;
     const Line* floorLine = nullptr;
-    std::string player, sky, terrainLines, pulseSettings, pulseLines, sockLines;
+    std::string player, sky, terrainLines, pulseSettings, pulseLines, sockLines, characters;
     std::vector<LevelPath> paths;
     std::vector<LevelSpecial> specials;
     std::vector<std::pair<std::string, std::string>> sections;  // name, lines
@@ -547,6 +554,13 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         const std::string& k = l.keyword;
         if (k == "player") {
             player = l.words[0];
+        } else if (k == "character") {
+            const std::string& type = l.words[0];
+            if (type.size() > 31 || type.find_first_of("/\\.") != std::string::npos)
+                return fail(l.at,
+                            "a character type's name is a plain name of at most 31 "
+                            "characters");
+            characters += "character " + type + " resident\n";
         } else if (k == "terrain") {
             if (l.words[0] != "surface" && l.words[0] != "layer")
                 return fail(l.at, "a terrain line starts with \"surface\" or \"layer\"");
@@ -935,7 +949,7 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
     const std::string from =
         slash == std::string::npos ? block.at.file : block.at.file.substr(slash + 1);
     std::string text = "; " + file + ": made by the content tool from " + from + ". Do not edit.\n";
-    text += "character " + player + " player\n";
+    text += "character " + player + " player\n" + characters;
     if (!sky.empty())
         text += "\n" + sky;
     if (!terrainLines.empty())
@@ -949,6 +963,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         text += "\n<" + name + ">\n" + lines + "</" + name + ">\n";
 
     const std::string base = "levels/" + folder + "/" + file;
+    if (!BuildLevelAI(block, folder, file, files, error))
+        return false;
     return files.Put(base + ".gsc", std::move(scene), block.at, error) &&
            files.Put(base + "_cam.gsc", LevelCamScene(paths), block.at, error) &&
            files.Put(base + ".phm", std::move(physics), block.at, error) &&

@@ -23,6 +23,7 @@
 #include "dovidaz/ai/NavEdHelpers.h"
 #include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/NavPlaces.h"
+#include "dovidaz/ai/RouteLookups.h"
 #include "dovidaz/ai/tests/ai2kit.h"
 #include "dovidaz/ai/tests/edkit.h"
 
@@ -958,6 +959,24 @@ TEST_F(Ai2ReadManagerTest, AnEmptyManagerTakesTheFilesObjects) {
     EXPECT_EQ(bob->activationArea, static_cast<AIAREA*>(m.GetAreaByIndex(0)));
     EXPECT_EQ(bob->position.z, 5.0f);
     EXPECT_EQ(sys->obstacleCount, 2);  // obstacles always in the heap
+}
+
+// A level whose editor scene is not made yet (the game reads its AI data
+// before it loads its layer files): the scene slot names no manager, so
+// the level's own manager could not make the file's objects; the record
+// keeps them itself and steers without the manager.
+TEST_F(Ai2ReadManagerTest, AManagerOfNoEditorSceneLeavesTheFilesObjectsToTheRecord) {
+    SetHooks();
+    PutLoose(Ai2ReadTestFile(23));
+    AISys* sys = AISysLoad(&cursor, &end, kAISysHeapBytes, nullptr, "yard", "Yard", "ai",
+                           &scene->things, -1);
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(sys->manager, nullptr);
+    EXPECT_EQ(sys->readFlag, 1);
+    EXPECT_EQ(Manager().areas.Count(), 0);
+    EXPECT_EQ(sys->areaCount, 2);
+    EXPECT_EQ(sys->creatureCount, 2);
+    EXPECT_EQ(AISys_TriggerAreaCount(sys), 2);
 }
 
 // A manager that already holds objects: with its game data flag clear the

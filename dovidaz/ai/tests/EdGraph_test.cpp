@@ -275,6 +275,43 @@ TEST_F(EdGraphTest, GraphsAreMadeAtTheListHeadOnlyInEditorScenesWithAManager) {
     EXPECT_EQ(scene.manager.graphs.Head(), newer);
 }
 
+// The editor's graph delete leaves no locator or creature of the scene on a
+// node of the graph, and no link of another graph leading into it.
+TEST_F(EdGraphTest, DeletingAGraphClearsTheNodesItsLocatorsAndCreaturesStoodOn) {
+    NavScene scene(0);
+    ConvexGraphHelper* graphs = ConvexGraphHelper::Instance();
+    ObjectCreateArgs args{1, 0};
+    auto* kept = static_cast<ConvexGraph*>(graphs->CreateObject(nullptr, 0, 0, nullptr, &args));
+    auto* gone = static_cast<ConvexGraph*>(graphs->CreateObject(nullptr, 0, 0, nullptr, &args));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(gone, nullptr);
+    ConvexNode* stays = GraphSquare(kept, 0, 0, 1);
+    ConvexNode* goes = GraphSquare(gone, 5, 0, 1);
+    auto* onGone = new AIConvexLocator(&args);
+    auto* onKept = new AIConvexLocator(&args);
+    auto* creature = new AIConvexCreature(&args);
+    scene.manager.locators.InsertAfter(onGone, nullptr);
+    scene.manager.locators.InsertAfter(onKept, nullptr);
+    scene.manager.creatures.InsertAfter(creature, nullptr);
+    onGone->graphNode = goes;
+    onGone->recordNode = goes;
+    onKept->graphNode = stays;
+    creature->graphNode = goes;
+    // A link of the kept graph into the one that goes, and one within it.
+    ConvexNode* beside = GraphSquare(kept, 1, 0, 1);
+    ASSERT_NE(stays->CreateEdge(GraphPoint(1, 0, 0), GraphPoint(1, 0, 1), goes, 1.0f, 0), nullptr);
+    ASSERT_NE(stays->CreateEdge(GraphPoint(1, 0, 0), GraphPoint(1, 0, 1), beside, 1.0f, 0),
+              nullptr);
+    graphs->DeleteObject(gone, 0, nullptr, nullptr);
+    EXPECT_EQ(scene.manager.graphs.GetCount(), 1);
+    ASSERT_EQ(stays->edges.GetCount(), 1);
+    EXPECT_EQ(stays->edges.Head()->destination, beside);
+    EXPECT_EQ(onGone->graphNode, nullptr);
+    EXPECT_EQ(onGone->recordNode, nullptr);
+    EXPECT_EQ(creature->graphNode, nullptr);
+    EXPECT_EQ(onKept->graphNode, stays);
+}
+
 TEST_F(EdGraphTest, EndOfLoadDropsTheCurrentScenesEmptyGraphs) {
     RegisterGraphClasses();
     EdGraphFramework framework;

@@ -310,6 +310,21 @@ TEST_F(HerdTest, PathInsideTheGoalRadiusStopsAndClearsTheRoute) {
     EXPECT_EQ(p->stuckTimer, 0.0f);
 }
 
+// A goal area whose graph went (an editor delete, a rebuild) is not used: the
+// path is planned to the area found below the goal point instead.
+TEST_F(HerdTest, PathForgetsAGoalAreaWhoseGraphWent) {
+    ConvexNode* floor = GraphSquare(NewGraph(), 0, 0, 10);
+    ConvexGraph* other = NewGraph();
+    c.goalArea = GraphSquare(other, 20, 20, 2);
+    m->RemoveGraph(other);
+    Place(2, 0, 2);
+    c.area = floor;
+    Goal(8, 0, 8);
+    PathToTarget* p = Path();
+    p->Steer(&c, &sys);
+    EXPECT_EQ(c.goalArea, nullptr);
+}
+
 TEST_F(HerdTest, PathReplansByDistanceUnlessSeenAskedOrSearching) {
     ConvexGraph* g = NewGraph();
     ConvexNode* floor = GraphSquare(g, 0, 0, 20);

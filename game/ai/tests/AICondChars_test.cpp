@@ -97,7 +97,7 @@ struct AICondCharsTest : ::testing::Test {
         c->groundBody = c->standBody = -1;
         c->layerKind = 0xFF;
         c->centre = c->pos = at;
-        c->ai.setIndex = 255;
+        c->ai.placementIndex = 255;
         c->ai.character = c;
         return c;
     }
@@ -376,7 +376,7 @@ TEST_F(AICondCharsTest, OwnCharacterRows) {
         {"NumInSetAlive", "32", [](AICondCharsTest&) { CharSight.setCounts[32] = 4; }, 4},
         {"MySet", nullptr, [](AICondCharsTest& t) { t.own->setNumber = 9; }, 9},
         {"BeenSpawned", nullptr, nullptr, 1},
-        {"BeenSpawned", nullptr, [](AICondCharsTest& t) { t.own->ai.setIndex = 0; }, 0},
+        {"BeenSpawned", nullptr, [](AICondCharsTest& t) { t.own->ai.placementIndex = 0; }, 0},
         {"LastAttackerRange", nullptr, [](AICondCharsTest& t) { t.own->lastAttacker = t.p1; }, 5},
         {"LastAttackerRange", nullptr, nullptr, 1e9f},
         {"TakenOver", nullptr, [](AICondCharsTest& t) { t.own->rider = t.thief; }, 1},
@@ -874,7 +874,7 @@ TEST_F(AICondCharsTest, NoCreatureGivesTheNoneValues) {
         {"OpponentPathPosRange", 1e9f},
     };
     for (const Case& c : cases) {
-        thief->ai.setIndex = 255;
+        thief->ai.placementIndex = 255;
         EXPECT_EQ(Eval(c.name, nullptr, false), c.want) << c.name;
     }
     const char* zeroRows[] = {"Active",

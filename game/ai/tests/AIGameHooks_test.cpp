@@ -65,7 +65,7 @@ protected:
         GameObject* c = &chars[size_t(i)];
         c->charFlags = kCharFlagInUse | kCharFlagActive;
         c->type = &types[typeId];
-        c->ai.setIndex = 255;
+        c->ai.placementIndex = 255;
         return c;
     }
 
@@ -220,7 +220,7 @@ TEST_F(AIGameHooksTest, OriginOfAFormationSlot) {
     for (const Case& c : cases) {
         GameObject* ch = Char(0, 0);
         ch->ai = {};
-        ch->ai.setIndex = 0;
+        ch->ai.placementIndex = 0;
         ch->ai.column = c.column;
         ch->ai.row = c.row;
         spawn.yaw = c.yaw;
@@ -235,7 +235,7 @@ TEST_F(AIGameHooksTest, OriginOfAFormationSlot) {
     }
     GameObject* ch = Char(1, 0);
     EXPECT_EQ(AIGame_GetOrigin(&sys, &ch->ai), nullptr);  // no spawn locator
-    ch->ai.setIndex = 3;
+    ch->ai.placementIndex = 3;
     EXPECT_EQ(AIGame_GetOrigin(&sys, &ch->ai), nullptr);  // none of that index
     EXPECT_EQ(AIGame_GetOrigin(nullptr, &ch->ai), nullptr);
     EXPECT_EQ(AIGame_GetOrigin(&sys, nullptr), nullptr);

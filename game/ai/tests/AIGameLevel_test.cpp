@@ -158,8 +158,11 @@ TEST_F(AIGameLevelTest, StartRecountsTheSetsEvenWithoutASystem) {
     dead->deadKind = 1;
     CharSight.setCounts[5] = 9;
     AIGame_LevelScripts.count = 2;  // a level before, with two slots
+    // The AI reported the state changes of one of them.
+    AIScript_SetStateChangeInstance(&AIGame_LevelScripts.slots[1].instance);
     AIGame_StartLevel(nullptr);
     EXPECT_EQ(AIGame_LevelScripts.count, 0);
+    EXPECT_EQ(AIScript_StateChangeInstance(), nullptr);  // it went with its level
     EXPECT_EQ(CharSight.setCounts[3], 2);
     EXPECT_EQ(CharSight.setCounts[5], 0);
     EXPECT_EQ(QoSeamCalls("MessageSys_LevelStart"), 0);

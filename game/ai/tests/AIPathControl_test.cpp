@@ -377,7 +377,8 @@ TEST_F(AIPathControlTest, GraphUpdateSwitchesTheGroupOrTheNamedEdges) {
     AIPathController* onGroup = AIPathController_Create(&world, nullptr, nullptr, nullptr, "gate",
                                                         kPathCtlBuildIt, nullptr, 0, 0, 0, &token);
     ASSERT_NE(onGroup, nullptr);
-    EXPECT_EQ(onGroup->edgeGroup, gate);
+    EXPECT_STREQ(onGroup->edgeGroup, "gate");
+    EXPECT_EQ(AIPathController_EdgeGroup(&world, onGroup), gate);
     onGroup->openMask = 0x10;
     onGroup->closedMask = kClosedBits;
     westToEast->flags = 0x1;
@@ -412,6 +413,54 @@ TEST_F(AIPathControlTest, GraphUpdateSwitchesTheGroupOrTheNamedEdges) {
     // No group and no such points: nothing made.
     EXPECT_EQ(AIPathController_Create(&world, nullptr, "West", "Nowhere", "NoSuchGroup",
                                       kPathCtlBuildIt, nullptr, 0, 0, 0, &token),
+              nullptr);
+}
+
+TEST_F(AIPathControlTest, AWayRebuiltUnderItsControllersIsFoundAgainByItsNames) {
+    GizmoKinds_CondAnswers.buildState = 0;
+    AIPathController* onGroup = AIPathController_Create(&world, nullptr, nullptr, nullptr, "Gate",
+                                                        kPathCtlBuildIt, nullptr, 0, 0, 0, &token);
+    AIPathController* onEdges = AIPathController_Create(&world, nullptr, "West", "East", nullptr,
+                                                        kPathCtlBuildIt, nullptr, 0, 0, 1, &token);
+    ASSERT_NE(onGroup, nullptr);
+    ASSERT_NE(onEdges, nullptr);
+    onGroup->openMask = onEdges->openMask = 0x10;
+    onGroup->closedMask = 0x20;
+    onEdges->closedMask = kClosedBits;
+    // The graph is built again, as finalising does: the edges and the group
+    // go and new ones take their names.
+    manager.edgeGroups.Remove(gate);
+    delete gate;
+    west->DeleteEdge(westToEast);
+    east->DeleteEdge(eastToWest);
+    westToEast = west->LinkTo(east, 0.0f);
+    eastToWest = east->LinkTo(west, 0.0f);
+    westToEast->flags = eastToWest->flags = 0x1;
+    gate = manager.NewEdgeGroup(false, 0);
+    gate->SetName("Gate");
+    gate->AddEdge(eastToWest);
+    AIPathControlSys_Update(&world);
+    EXPECT_EQ(westToEast->flags, 0x80000001u);
+    EXPECT_EQ(eastToWest->flags, 0x80000021u);
+    // A way that is gone is left alone until its names find it again.
+    manager.edgeGroups.Remove(gate);
+    delete gate;
+    gate = nullptr;
+    west->DeleteEdge(westToEast);
+    east->DeleteEdge(eastToWest);
+    westToEast = eastToWest = nullptr;
+    AIPathControlSys_Update(&world);
+    EXPECT_EQ(AIPathController_EdgeGroup(&world, onGroup), nullptr);
+    ConvexEdge* edges[2];
+    AIPathController_Edges(&world, onEdges, edges);
+    EXPECT_EQ(edges[0], nullptr);
+    EXPECT_EQ(edges[1], nullptr);
+    // A name longer than the controller keeps is refused.
+    gate = manager.NewEdgeGroup(false, 0);
+    gate->SetName("AGroupNameOfMoreThanThirtyOneCharacters");
+    EXPECT_EQ(AIPathController_Create(&world, nullptr, nullptr, nullptr,
+                                      "AGroupNameOfMoreThanThirtyOneCharacters", kPathCtlBuildIt,
+                                      nullptr, 0, 0, 0, &token),
               nullptr);
 }
 

@@ -76,7 +76,7 @@ protected:
         for (int32_t i = 0; i < kHubChars; ++i) {
             GameObject& c = chars[size_t(i)];
             c.ai.character = &c;
-            c.ai.setIndex = 255;
+            c.ai.placementIndex = 255;
             c.index = i;
         }
         for (int32_t i = 0; i < kAreas; ++i) {

@@ -194,6 +194,35 @@ TEST_F(AIFrameTest, PlayerMakesNoiseAboveTiptoeSpeed) {
     }
 }
 
+TEST_F(AIFrameTest, EveryLiveCharactersBodyIsWrittenFromItBeforeTheAIReadsIt) {
+    GameObject* enemy = Enemy(0, 3.0f, 5.0f);
+    GameObject* hero = Hero(1, 0, true);
+    enemy->ai.body = nullptr;
+    enemy->pos.y = 1.5f;
+    enemy->vel = {3.0f, -9.0f, 4.0f};
+    enemy->heading = 0x4000;
+    enemy->collisionRadius = 0.45f;
+    hero->pos = {-2.0f, 0.0f, 7.0f};
+    Pass();
+    const AIBody& b = enemy->ai.bodyRecord;
+    EXPECT_EQ(enemy->ai.body, &b);
+    EXPECT_EQ(b.thing, enemy);
+    EXPECT_EQ(b.creature, &enemy->ai);
+    EXPECT_FLOAT_EQ(b.position.x, 3.0f);
+    EXPECT_FLOAT_EQ(b.position.y, 1.5f);
+    EXPECT_FLOAT_EQ(b.position.z, 5.0f);
+    EXPECT_FLOAT_EQ(b.position.w, 1.0f);
+    EXPECT_FLOAT_EQ(b.radius, 0.45f);
+    EXPECT_FLOAT_EQ(b.speed, 5.0f);  // over the ground
+    EXPECT_EQ(b.yaw, 0x4000);
+    EXPECT_FLOAT_EQ(b.bottom, 1.5f);
+    // The default move radius: twice the body's.
+    EXPECT_FLOAT_EQ(enemy->ai.moveRadius, 0.9f);
+    // The player's body, which the AI's frame start takes, is fresh too.
+    EXPECT_FLOAT_EQ(ai.firstPlayer->position.x, -2.0f);
+    EXPECT_FLOAT_EQ(ai.firstPlayer->position.z, 7.0f);
+}
+
 TEST_F(AIFrameTest, BlockedCreatureJumpsOrAsksForANewGoal) {
     AILinkKind_Register("Link Jump", "Jump", 0x4, nullptr, 0);
     struct Case {
@@ -216,7 +245,9 @@ TEST_F(AIFrameTest, BlockedCreatureJumpsOrAsksForANewGoal) {
         e->ai.moveSpeed = c.speed;
         e->ai.capabilityFlags = c.mayUse;
         Pass();
-        EXPECT_EQ((pads[0].held & kAIPadJump) != 0, c.jumps) << c.what;
+        // The press is the bit the character's own readers test.
+        EXPECT_EQ((pads[0].held & kPadInputJump) != 0, c.jumps) << c.what;
+        EXPECT_EQ((pads[0].pressed & kPadInputJump) != 0, c.jumps) << c.what;
         EXPECT_EQ((e->ai.aiFlags & kAISightWantsGoal) != 0, c.wantsGoal) << c.what;
         EXPECT_EQ(QoSeamCalls("AI_ChooseGoal"), c.wantsGoal ? 1 : 0) << c.what;
         if (c.jumps) {

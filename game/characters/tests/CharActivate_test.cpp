@@ -3,7 +3,9 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qoangle.h"
 #include "davade/qomath/qomtx.h"
-#include "game/ai/AISets.h"
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
 #include "game/characters/CharActionResetSeams.h"
 #include "game/characters/CharChangeSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -16,6 +18,7 @@
 #include "game/characters/gameobject.h"
 #include "game/characters/tests/charanim_fixture.h"
 #include "game/characters/tests/charplacement_fixture.h"
+#include "game/characters/tests/charscript.h"
 #include "game/characters/tests/namedchars.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/gameflow.h"
@@ -47,7 +50,6 @@ void ExpectVec(const QoVec& v, float x, float y, float z, float eps = 1e-4f) {
 struct CharActivateTest : ::testing::Test {
     void SetUp() override {
         QoSeamsResetForTests();
-        AISetsResetForTests();
         CharActivateResetForTests();
         CharActionResetSeamsResetForTests();
         WareKitResetForTests();
@@ -66,14 +68,23 @@ struct CharActivateTest : ::testing::Test {
         records = std::make_unique<GameObject[]>(kRecords);
         GameObjects = records.get();
         NumGameObjects = kRecords;
-        world.aiSets = &set;
+        // The level's AI: two spawn records on the script "Guard", which has
+        // no "InActive" state; "Holder" holds its members back in one;
+        // "Patrol" is a third.
+        set = AISys{};
+        world.aiSys = &set;
         WorldInfo_Current = &world;
-        set.locators = locators;
-        set.locatorCount = 2;
-        for (AISetLocator& entry : locators) {
-            entry.itemKind = -1;
-            entry.count = 1;
-            entry.script = "Guard";
+        set.creatures = locators;
+        set.creatureCount = 2;
+        CharScript_Reset();
+        for (const char* name : {"Guard", "Patrol"})
+            ASSERT_NE(CharScript_Compile(name, "STATE Base\n{\n}\n", &set), nullptr);
+        ASSERT_NE(CharScript_Compile("Holder", "STATE Base\n{\n}\nSTATE InActive\n{\n}\n", &set),
+                  nullptr);
+        for (AICREATURE& entry : locators) {
+            entry = AICREATURE{};
+            entry.creatureCount = 1;
+            AIRecordName_Set(entry.scriptName, "Guard");
         }
         fixture.data.hitPoints = 6;
         fixture.data.shieldHitPoints = 3;
@@ -88,10 +99,16 @@ struct CharActivateTest : ::testing::Test {
         Mission_Clear(nullptr);
         CharContextIdsResetForTests();
         PlayerSlotsResetForTests();
-        AISetsResetForTests();
         CharActivateResetForTests();
+        CharScript_Reset();
         WareKitResetForTests();
     }
+    // The name of the script the character runs, "" none, and its state.
+    static const char* ScriptOf(const GameObject* c) {
+        const AIScript* s = c->ai.script.rootScript;
+        return s && s->name ? s->name : "";
+    }
+    static const char* StateOf(const GameObject* c) { return CharScript_State(c->ai.script); }
 
     // Record i in use with the fixture's type; an AI set member of entry
     // `entry` unless that is 255.
@@ -104,7 +121,7 @@ struct CharActivateTest : ::testing::Test {
         c->self = c;
         c->ai.character = c;
         c->aiRecord = &c->ai;
-        c->ai.setIndex = entry;
+        c->ai.placementIndex = entry;
         fixture.Apply(c);
         c->spawnSlot = uint8_t(i);
         if (entry != kNoSet)
@@ -115,8 +132,8 @@ struct CharActivateTest : ::testing::Test {
     std::unique_ptr<GameObject[]> records;
     CharPlacementTypeFixture fixture;
     WorldInfo world{};
-    AISet set{};
-    AISetLocator locators[2]{};
+    AISys set;
+    AICREATURE locators[2]{};
     WorldInfo* savedWorld = nullptr;
     int32_t savedFreePlay = 0;
 };
@@ -377,7 +394,8 @@ TEST_F(CharActivateTest, ActivateAtStartPlacesAtTheSpawnRecordAndActivates) {
     EXPECT_EQ(c->idleTimer, 0.0f);
     EXPECT_NE(c->charFlags & kCharFlagActive, 0u);
     EXPECT_EQ(CharActivate_Record.refreshes, 1);
-    EXPECT_EQ(AISets_Record.followRoute, 255);
+    // Its route step: without routes its route point is where it stands.
+    ExpectVec(c->ai.path.routePoint, c->pos.x, c->pos.y, c->pos.z);
 
     // Another kind of record seeds nothing.
     c->ai.seedValues[0] = c->ai.seedValues[1] = 0;
@@ -408,9 +426,9 @@ TEST_F(CharActivateTest, ActivateAtStartTurnsAnExistingBodyUpright) {
 // ---- Activation from a set ----------------------------------------------------------
 
 TEST_F(CharActivateTest, FormationColumnsAlternateSidesAndRowsGoBack) {
-    locators[0].pos = {10.0f, 0.0f, 20.0f};
-    locators[0].columnSpacing = 2.0f;
-    locators[0].rowSpacing = 3.0f;
+    locators[0].position = {10.0f, 0.0f, 20.0f};
+    locators[0].rowSpacing = 2.0f;     // across a row
+    locators[0].columnSpacing = 3.0f;  // back between the rows
     struct Case {
         uint8_t column, row;
         uint16_t heading;
@@ -423,7 +441,7 @@ TEST_F(CharActivateTest, FormationColumnsAlternateSidesAndRowsGoBack) {
         {0, 1, 0x4000, -3.0f, 0.0f},
     };
     for (const Case& k : cases) {
-        locators[0].heading = k.heading;
+        locators[0].yaw = k.heading;
         GameObject* c = Make(1, 0);
         c->ai.column = k.column;
         c->ai.row = k.row;
@@ -434,92 +452,34 @@ TEST_F(CharActivateTest, FormationColumnsAlternateSidesAndRowsGoBack) {
     }
 }
 
-TEST_F(CharActivateTest, SetEntryItemKindPicksOneOfTheTypesFiveItemSlots) {
-    const char* names[] = {"Ta", "Tb", "Tc", "Td", "Te"};
-    GizItemTypeList* types = GizItemTypes_AttachNamesForTests(names, 5);
-    ASSERT_NE(types, nullptr);
-    for (int32_t i = 0; i < 5; ++i)
-        fixture.data.defaultItems[i].itemType = int16_t(types->types[4 - i].typeIndex);
-    WareSpawnWorld spawns(&world, types);
-    const int32_t kinds[] = {0, 1, 2, 3, 4, 5, -1};
-    for (int32_t kind : kinds) {
-        SCOPED_TRACE(kind);
-        locators[0].itemKind = kind;
-        GameObject* c = Make(1, 0);
-        // What it carried before is let go first.
-        GizItem* old = GizItems_Spawn(WorldInfo_Current, &types->types[0], nullptr, 0, nullptr);
-        ASSERT_NE(Char_PickUpItem(c, old, 1, 1, 0, 0.0f, 1), nullptr);
-        Char_ActivateFromSet(c, &set);
-        const CarriedItem* carried = Char_FirstCarried(c);
-        if (kind >= 0 && kind < 5) {
-            ASSERT_NE(carried, nullptr);
-            EXPECT_EQ(carried->next, nullptr);
-            ASSERT_NE(carried->item, nullptr);
-            EXPECT_EQ(carried->item->holder, c);
-            EXPECT_EQ(carried->item->type, &types->types[4 - kind]);  // spawned from its template
-            EXPECT_TRUE(carried->item->IsDynamic());
-        } else {
-            EXPECT_EQ(carried, nullptr);
-        }
-    }
-    // An index no type has gives no item.
-    fixture.data.defaultItems[2].itemType = 200;
-    locators[0].itemKind = 2;
-    GameObject* none = Make(1, 0);
-    Char_ActivateFromSet(none, &set);
-    EXPECT_EQ(Char_FirstCarried(none), nullptr);
-}
-
-TEST_F(CharActivateTest, ActivateFromSetTakesTheEntrysValuesScriptAndRouteSlot) {
-    AISetLocator& entry = locators[1];
-    entry.pos = {1.0f, 0.0f, 1.0f};
-    entry.heading = 0x1000;
-    entry.reach = 7.5f;
-    entry.entryFlags = 0x1;
-    entry.spare[0] = 1.0f;
-    entry.spare[3] = 4.0f;
-    entry.idleValue = 2.5f;
-    entry.script = "Patrol";
+TEST_F(CharActivateTest, ActivateFromSetStartsTheEntrysScriptWithABody) {
+    AICREATURE& entry = locators[1];
+    entry.position = {1.0f, 0.0f, 1.0f};
+    entry.yaw = 0x1000;
+    AIRecordName_Set(entry.scriptName, "Patrol");
     GameObject* c = Make(3, 1);
-    c->ai.row = 2;
-    set.route.rows[2].bookkeeping[6] = 55;  // overwritten by the member's (reset) block
-    set.route.rows[2].flag = 1;
+    c->ai.flags = 0x80;
+    c->idleTimer = 2.5f;
     ASSERT_EQ(c->body, nullptr);
     Char_ActivateFromSet(c, &set);
     EXPECT_NE(c->body, nullptr);  // created when missing
-    EXPECT_EQ(c->ai.reachDistance, 7.5f);
-    EXPECT_TRUE(c->ai.flags & 0x80);
-    EXPECT_EQ(c->typeValues[0], 1.0f);
-    EXPECT_EQ(c->typeValues[3], 4.0f);
-    EXPECT_EQ(c->idleTimer, 2.5f);
-    EXPECT_EQ(AISets_Record.starts, 1);
-    EXPECT_STREQ(AISets_Record.startScript, "Patrol");
-    EXPECT_EQ(AISets_Record.startEntry, &entry);
-    EXPECT_EQ(set.route.members, uint64_t(1) << 3);
-    const AIRouteSlot& slot = set.route.rows[2];
-    ExpectVec(slot.pos, c->pos.x, c->pos.y, c->pos.z);
-    EXPECT_EQ(slot.bookkeeping[6], c->ai.bookkeeping[6]);
-    EXPECT_EQ(slot.flag, 0);
-    EXPECT_EQ(slot.heading, 0x1000);
-
-    // A member of another column leaves the route slots alone; the refresh
-    // flag starts it with a cleared idle counter; the entry's bit 0 clear
-    // clears AI flag 0x80.
+    EXPECT_STREQ(ScriptOf(c), "Patrol");
+    EXPECT_STREQ(StateOf(c), "Base");
+    EXPECT_FALSE(c->ai.flags & 0x80);
+    EXPECT_EQ(c->idleTimer, 0.0f);
+    EXPECT_EQ(c->heading, 0x1000);
+    EXPECT_EQ(c->ai.activation, kCharAIActive);
+    // A record without a script name starts the default script, which this
+    // level lacks: the member is active on no script.
+    AIRecordName_Set(entry.scriptName, "");
     GameObject* d = Make(4, 1);
-    d->ai.column = 1;
-    d->ai.row = 3;
-    entry.entryFlags = 0;
-    d->ai.flags = 0x80;
-    set.refresh = 1;
     Char_ActivateFromSet(d, &set);
-    EXPECT_EQ(set.route.members, (uint64_t(1) << 3) | (uint64_t(1) << 4));
-    EXPECT_EQ(set.route.rows[3].heading, 0);
-    EXPECT_EQ(d->idleTimer, 0.0f);
-    EXPECT_FALSE(d->ai.flags & 0x80);
+    EXPECT_STREQ(ScriptOf(d), "");
+    EXPECT_EQ(d->ai.activation, kCharAIActive);
 }
 
 TEST_F(CharActivateTest, ActivatedAgainAMemberGoesBackToItsReturnPoint) {
-    locators[0].pos = {5.0f, 0.0f, 5.0f};
+    locators[0].position = {5.0f, 0.0f, 5.0f};
     GameObject* c = Make(1, 0);
     c->ai.activationCount = 1;
     c->ai.hasReturnPoint = 1;
@@ -542,149 +502,126 @@ TEST_F(CharActivateTest, ActivatedAgainAMemberGoesBackToItsReturnPoint) {
 
 TEST_F(CharActivateTest, ActivateFromSetWithoutEntryStopsAfterTheResets) {
     GameObject* c = Make(1, 0);
-    c->ai.setIndex = 9;  // outside the locators
+    c->ai.placementIndex = 9;  // outside the locators
     c->pos = {1.0f, 1.0f, 1.0f};
     Char_ActivateFromSet(c, &set);
     ExpectVec(c->pos, 1.0f, 1.0f, 1.0f);
     EXPECT_EQ(c->health, 6);
-    EXPECT_EQ(AISets_Record.starts, 0);
+    EXPECT_EQ(c->ai.script.rootScript, nullptr);
     Char_ActivateFromSet(nullptr, &set);
 }
 
 // ---- Set start ----------------------------------------------------------------------
 
-TEST_F(CharActivateTest, SetStartRunsOncePerSet) {
-    AISets_Record.enteredState = "Base";
+TEST_F(CharActivateTest, SetStartRunsOncePerLevel) {
     GameObject* c = Make(1, 0);
     AISet_Start(&set);
-    EXPECT_EQ(set.ran, 1);
+    EXPECT_EQ(AISets_Started, 1);
     EXPECT_EQ(c->ai.activation, kCharAIActive);
+    EXPECT_EQ(c->ai.activationCount, 1);
     c->ai.activation = kCharAIWaiting;
-    const int32_t starts = AISets_Record.starts;
     AISet_Start(&set);
-    EXPECT_EQ(AISets_Record.starts, starts);
     EXPECT_EQ(c->ai.activation, kCharAIWaiting);
+    EXPECT_EQ(c->ai.activationCount, 1);
+    AISets_Started = 0;  // what the spawner does for the next level
     AISet_Start(nullptr);
+    EXPECT_EQ(c->ai.activation, kCharAIWaiting);
 }
 
 TEST_F(CharActivateTest, SetStartDecidesEachMembersActivation) {
     struct Case {
-        const char* entered;  // the state the script enters
-        int32_t progress, minProgress;
+        const char* script;
         uint8_t members;  // the entry's character count
-        float delay;
+        float stagger;
         uint8_t column;
         uint8_t state;
         float activationDelay;
-        uint8_t startByte;
+        const char* stateAfter;
     };
     const Case cases[] = {
-        {"InActive", 0, 0, 1, 0.0f, 0, kCharAIActivateNow, 0.0f, 2},  // the script holds it
-        {"INACTIVE", 0, 0, 1, 0.0f, 0, kCharAIActivateNow, 0.0f, 2},  // compared without case
-        {"Base", 1, 2, 1, 0.0f, 0, kCharAIWaiting, 0.0f, 0},          // the story is not there
-        {"Base", 2, 2, 1, 0.0f, 0, kCharAIActive, 0.0f, 0},           // alone: activated now
-        {"Base", 0, 0, 3, 0.5f, 3, kCharAIActivateDelayed, 1.5f, 0},  // delay x column
-        {"Base", 0, 0, 3, 0.5f, 0, kCharAIActivateNow, 0.0f, 0},      // column 0: no delay
-        {"Base", 0, 0, 3, 0.0f, 2, kCharAIActivateNow, 0.0f, 0},      // no delay
+        {"Holder", 1, 0.0f, 0, kCharAIActivateNow, 0.0f, "InActive"},  // the script holds it
+        {"Guard", 1, 0.0f, 0, kCharAIActive, 0.0f, "Base"},            // alone: activated now
+        {"Guard", 3, 0.5f, 3, kCharAIActivateDelayed, 1.5f, "Base"},   // stagger x column
+        {"Guard", 3, 0.5f, 0, kCharAIActivateNow, 0.0f, "Base"},       // column 0: no delay
+        {"Guard", 3, 0.0f, 2, kCharAIActivateNow, 0.0f, "Base"},       // no stagger
     };
     for (const Case& k : cases) {
-        AISetsResetForTests();
-        set.ran = 0;
-        locators[0].startByte = 0;
-        locators[0].minProgress = k.minProgress;
-        locators[0].count = k.members;
-        locators[0].delay = k.delay;
-        Story_Progress = k.progress;
-        AISets_Record.enteredState = k.entered;
+        SCOPED_TRACE(testing::Message() << k.script << " " << int32_t(k.members));
+        AISets_Started = 0;
+        AIRecordName_Set(locators[0].scriptName, k.script);
+        locators[0].creatureCount = k.members;
+        locators[0].staggerStart = k.stagger;
         GameObject* c = Make(1, 0);
         c->ai.column = k.column;
         c->ai.activationCount = 5;
         c->ai.follow = 3.0f;
         AISet_Start(&set);
-        EXPECT_EQ(c->ai.activation, k.state) << k.entered << " " << int32_t(k.members);
+        EXPECT_EQ(c->ai.activation, k.state);
         EXPECT_EQ(c->ai.activationDelay, k.activationDelay);
-        EXPECT_EQ(locators[0].startByte, k.startByte);
-        if (k.state != kCharAIActive) {
-            EXPECT_STREQ(AISets_Record.startState, "InActive");
-        }
+        EXPECT_STREQ(ScriptOf(c), k.script);
+        EXPECT_STREQ(StateOf(c), k.stateAfter);
         EXPECT_EQ(c->ai.follow, 0.0f);
         EXPECT_EQ(c->ai.activationCount, k.state == kCharAIActive ? 1 : 0);
     }
 }
 
-TEST_F(CharActivateTest, SetStartLeavesExcludedAndOtherCharactersOut) {
-    AISets_Record.enteredState = "Base";
-    GameObject* out = Make(2, 0);
+TEST_F(CharActivateTest, SetStartLeavesOtherCharactersOut) {
     GameObject* member = Make(3, 0);
     GameObject* other = Make(4);  // no set member
     Char_SetActive(other, 1);
-    GameObject* lost = Make(5, 9);  // its entry is outside the locators
+    GameObject* lost = Make(5, 9);  // its entry is outside the records
     lost->ai.activation = kCharAIWaiting;
-    const int32_t excluded[] = {2};
-    set.excluded = excluded;
-    set.excludedCount = 1;
     AISet_Start(&set);
-    EXPECT_EQ(out->inactive, 1);
-    EXPECT_EQ(out->ai.activation, kCharAIWaiting);
-    EXPECT_EQ(out->charFlags & kCharFlagActive, 0u);
     EXPECT_EQ(member->ai.activation, kCharAIActive);
     EXPECT_NE(other->charFlags & kCharFlagActive, 0u);
+    EXPECT_EQ(other->ai.script.rootScript, nullptr);
     EXPECT_EQ(lost->ai.activation, kCharAIWaiting);
-    EXPECT_EQ(AISets_Record.starts, 2);  // the member's set start and its activation
+    EXPECT_EQ(lost->ai.script.rootScript, nullptr);
 }
 
-TEST_F(CharActivateTest, CreatedMembersHaveTheirOwnIndexBitAndScriptInstance) {
-    AISets_Record.enteredState = "Base";
+TEST_F(CharActivateTest, CreatedMembersHaveTheirOwnIndexAndScriptInstance) {
     GameObject* made[3] = {};
     for (GameObject*& c : made) {
         c = Char_Create();
         ASSERT_NE(c, nullptr);
         fixture.Apply(c);
-        c->ai.setIndex = 0;
+        c->ai.placementIndex = 0;
         c->modeFlags |= kModeFlagAISetMember;
     }
     for (int32_t i = 0; i < 3; ++i)
         EXPECT_EQ(made[i]->index, i);
-    const int32_t excluded[] = {1};
-    set.excluded = excluded;
-    set.excludedCount = 1;
     AISet_Start(&set);
-    EXPECT_EQ(made[0]->ai.activation, kCharAIActive);
-    EXPECT_EQ(made[1]->inactive, 1);
-    EXPECT_EQ(made[1]->ai.activation, kCharAIWaiting);
-    EXPECT_EQ(made[2]->ai.activation, kCharAIActive);
-    EXPECT_EQ(set.route.members, (uint64_t(1) << 0) | (uint64_t(1) << 2));
-    const AISetsScript* first = AIScriptInst_Get(&made[0]->ai);
-    const AISetsScript* third = AIScriptInst_Get(&made[2]->ai);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(third, nullptr);
-    EXPECT_NE(first, third);
+    for (GameObject* c : made) {
+        EXPECT_EQ(c->ai.activation, kCharAIActive);
+        EXPECT_STREQ(ScriptOf(c), "Guard");
+    }
+    made[0]->ai.script.stateTimer = 4.0f;
+    EXPECT_EQ(made[2]->ai.script.stateTimer, 0.0f);
 }
 
 // ---- Going inactive ------------------------------------------------------------------
 
 TEST_F(CharActivateTest, SendInactiveHandsTheMemberToItsInactiveStateOrLeavesItWaiting) {
+    AIRecordName_Set(locators[1].scriptName, "Holder");
     GameObject* c = Make(1, 1);
+    Char_ActivateFromSet(c, &set);
+    ASSERT_STREQ(StateOf(c), "Base");
     Char_SendInactive(c);
     EXPECT_EQ(c->ai.activation, kCharAIActivateNow);
-    EXPECT_EQ(locators[1].startByte, 2);
     EXPECT_EQ(c->inactive, 1);
     EXPECT_EQ(c->charFlags & kCharFlagActive, 0u);
-    EXPECT_EQ(CharActionReset_Record.attackResets, 1);
-    EXPECT_STREQ(AISets_Record.setState, "InActive");
+    EXPECT_EQ(CharActionReset_Record.attackResets, 2);  // its activation's and its own
+    EXPECT_STREQ(StateOf(c), "InActive");
 
-    AISets_Record.setStateAnswer = 0;  // the script has no such state
-    GameObject* d = Make(2, 0);
+    GameObject* d = Make(2, 0);  // "Guard" has no such state
+    Char_ActivateFromSet(d, &set);
     Char_SendInactive(d);
     EXPECT_EQ(d->ai.activation, kCharAIWaiting);
-    EXPECT_EQ(locators[0].startByte, 0);
+    EXPECT_STREQ(StateOf(d), "Base");
 
     GameObject* e = Make(3);  // no set entry: the script is not asked
-    AISets_Record.setStateAnswer = 1;
-    const int32_t asked = AISets_Record.setStates;
     Char_SendInactive(e);
     EXPECT_EQ(e->ai.activation, kCharAIWaiting);
-    EXPECT_EQ(AISets_Record.setStates, asked);
 }
 
 TEST_F(CharActivateTest, SendInactiveReleasesWhatTheCharacterControlsOrRides) {
@@ -754,7 +691,7 @@ TEST_F(CharActivateTest, SendInactiveByNameFindsTheCharacter) {
 
 // ---- Removal and the waiting list ------------------------------------------------------
 
-TEST_F(CharActivateTest, RemoveAllResetsTheExtensionThenReleasesAndRemovesEachMember) {
+TEST_F(CharActivateTest, RemoveAllReleasesAndRemovesEachMember) {
     TorpedoPacket_ClearPool();
     void* stockA = TorpedoPacket_Take();
     void* stockB = TorpedoPacket_Take();
@@ -767,7 +704,6 @@ TEST_F(CharActivateTest, RemoveAllResetsTheExtensionThenReleasesAndRemovesEachMe
     keep->torpedoStock = stockA;
     QoSeamsResetForTests();
     AISets_RemoveAll();
-    EXPECT_EQ(QoSeamFirstCall("AIExt_Reset"), 0);
     EXPECT_EQ(CharActivate_Record.removals, 2);
     EXPECT_EQ(CharActivate_Record.removalsWithStock, 0) << "each stock released first";
     EXPECT_EQ(a->torpedoStock, nullptr);
@@ -783,12 +719,6 @@ TEST_F(CharActivateTest, RemoveAllResetsTheExtensionThenReleasesAndRemovesEachMe
     EXPECT_EQ(GameObject_UsedCount, 3);
     // The freed records are taken again by the next creation.
     EXPECT_EQ(Char_Create(), a);
-
-    // Without the extension only the members go.
-    QoSeamsResetForTests();
-    AISets_Record.extExists = false;
-    AISets_RemoveAll();
-    EXPECT_EQ(QoSeamCalls("AIExt_Reset"), 0);
 }
 
 TEST_F(CharActivateTest, ListWaitingHoldsTheWaitingMembersInArrayOrder) {
@@ -818,7 +748,6 @@ protected:
     void SetUp() override {
         CharAnimFixture::SetUp();
         QoSeamsResetForTests();
-        AISetsResetForTests();
         CharActivateResetForTests();
         CharResetSeamsResetForTests();
         TakeOverSeamsResetForTests();
@@ -829,7 +758,7 @@ protected:
         ch.self = &ch;
         ch.ai.character = &ch;
         ch.aiRecord = &ch.ai;
-        ch.ai.setIndex = kNoSet;
+        ch.ai.placementIndex = kNoSet;
         ch.model = &model;
         ch.spawnRecord = &record;
     }
@@ -837,7 +766,6 @@ protected:
         CharContextIdsResetForTests();
         CharResetSeamsResetForTests();
         TakeOverSeamsResetForTests();
-        AISetsResetForTests();
         CharActivateResetForTests();
         CharAnimFixture::TearDown();
     }

@@ -10,8 +10,10 @@
 #include "dovidaz/Framework/WorldQuery.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/tests/arena_pool.h"
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Locators.h"
 #include "dovidaz/charsys/CharModelMemory.h"
-#include "game/ai/AISets.h"
 #include "game/ai/AITeamSeams.h"
 #include "game/ai/ArcadeAI.h"
 #include "game/ai/ArcadeTeam.h"
@@ -33,6 +35,7 @@
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/TypeSwap.h"
 #include "game/characters/gameobject.h"
+#include "game/characters/tests/charscript.h"
 #include "game/characters/tests/namedchars.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
@@ -94,7 +97,6 @@ void ResetAll() {
     SwapRecordsResetForTests();
     CharEffectSeamsResetForTests();
     AITeamSeamsResetForTests();
-    AISetsResetForTests();
     TestNamedChars::Install();
     CreationFlowSeamsResetForTests();
     QuestForgeSeamsResetForTests();
@@ -234,35 +236,35 @@ TEST_F(CharCreateTest, CreateOfTypeNeedsAValidLoadedTypeAndAFreeRecord) {
 struct CharSpawnTest : CharCreateTest {
     void SetUp() override {
         CharCreateTest::SetUp();
-        sys.locators = locators;
-        sys.respawnFlags = kAISetRespawnPending | 0x10;
+        sys = AISys{};
+        sys.creatures = locators;
+        for (AICREATURE& l : locators)
+            l = AICREATURE{};
     }
-    AISetLocator Locator(int16_t type, uint8_t count) {
-        AISetLocator l{};
-        l.typeId = type;
-        l.count = count;
-        l.formation = 1.0f;
-        l.aiValues[0] = 1.5f;
-        l.aiValues[1] = 2.5f;
-        l.aiValues[2] = 3.5f;
-        l.value16 = 77;
+    static AICREATURE Locator(int16_t type, uint8_t count) {
+        AICREATURE l{};
+        l.characterType = type;
+        l.creatureCount = count;
+        l.creaturesPerRow = 2;
+        l.rowSpacing = 1.0f;
+        l.columnSpacing = 1.5f;
+        l.position = {4.0f, 0.0f, 6.0f};
         l.flags = 0x1234;
         return l;
     }
-    AISetLocator locators[4] = {};
-    AISet sys = {};
+    AICREATURE locators[4] = {};
+    AISys sys;
 };
 
-TEST_F(CharSpawnTest, MembersStartInactiveWithTheirSetsValues) {
+TEST_F(CharSpawnTest, MembersAreSpawnedAtTheirRecordsAndWaitInactive) {
     CreateArcadeTeams teams;
     types[0].kindFlags = kKindShootOffscreen;
     locators[0] = Locator(0, 2);
     locators[1] = Locator(500, 1);  // outside the types
     locators[2] = Locator(2, 1);    // no model
     locators[3] = Locator(1, 1);
-    sys.locatorCount = 4;
+    sys.creatureCount = 4;
     EXPECT_EQ(AISets_SpawnCharacters(&sys), 4);
-    EXPECT_EQ(sys.respawnFlags, 0x10u);
     const int32_t expectSet[3] = {0, 0, 3};
     for (int32_t i = 0; i < 3; ++i) {
         const GameObject& c = records[i];
@@ -270,15 +272,20 @@ TEST_F(CharSpawnTest, MembersStartInactiveWithTheirSetsValues) {
         EXPECT_TRUE(c.charFlags & kCharFlagInUse);
         EXPECT_FALSE(c.charFlags & kCharFlagActive);
         EXPECT_TRUE(c.modeFlags & 0x400);
-        EXPECT_EQ(c.ai.setIndex, expectSet[i]);
+        EXPECT_TRUE(c.modeFlags & kCharKindAIDriven);  // spawned for the AI
+        EXPECT_EQ(c.ai.placementIndex, expectSet[i]);
         EXPECT_EQ(c.ai.flags & 0x5u, i < 2 ? 0x5u : 0x1u);
-        EXPECT_EQ(c.ai.setValues[2], 3.5f);
-        EXPECT_EQ(c.ai.setValue16, 77);
         EXPECT_EQ(c.ai.setFlags, 0x1234u);
     }
+    // In the record's formation: the second member a column across.
+    EXPECT_NEAR(records[0].pos.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(records[0].pos.z, 6.0f, 1e-4f);
+    EXPECT_EQ(records[1].ai.column, 1);
+    EXPECT_NEAR(std::fabs(records[1].pos.x - 4.0f), 1.0f, 1e-4f);
     EXPECT_FALSE(records[3].charFlags & kCharFlagInUse);
     EXPECT_EQ(CreateArcadeTeams::Members(), 3);
-    EXPECT_EQ(AITeamSeams_Record.groupsMade, 0);  // a formation: no group
+    EXPECT_EQ(AITeamSeams_Record.groupsMade, 1);  // the pair shares a group
+    EXPECT_EQ(AITeamSeams_Record.joins, 2);
 }
 
 TEST_F(CharSpawnTest, TeamBitsFollowTheKindAndFlipInVillainsAreas) {
@@ -298,42 +305,24 @@ TEST_F(CharSpawnTest, TeamBitsFollowTheKindAndFlipInVillainsAreas) {
         types[1].kindFlags = k.kind;
         area.flags = k.villains ? uint32_t(kAreaFlagVillain) : 0u;
         locators[0] = Locator(1, 1);
-        sys.locatorCount = 1;
+        sys.creatureCount = 1;
         ASSERT_EQ(AISets_SpawnCharacters(&sys), 1);
         EXPECT_EQ(records[0].modeFlags & 0x5u, k.team) << k.kind << " " << k.villains;
     }
 }
 
-TEST_F(CharSpawnTest, GroupedSetsShareOneGroupAndTheSecondSystemKeepsNoFlagWord) {
-    locators[0] = Locator(1, 3);
-    locators[0].formation = 0.0f;
-    locators[0].kind = 9;
-    locators[0].groupValues[0] = 4;
-    locators[0].groupValues[1] = 5;
-    sys.locatorCount = 1;
-    sys.second = 1;
-    EXPECT_EQ(AISets_SpawnCharacters(&sys), 1);
-    EXPECT_EQ(AITeamSeams_Record.groupsMade, 1);
-    EXPECT_EQ(AITeamSeams_Record.lastKind, 9);
-    EXPECT_EQ(AITeamSeams_Record.lastGroupValues[1], 5);
-    EXPECT_EQ(AITeamSeams_Record.joins, 3);
-    EXPECT_EQ(AITeamSeams_Record.lastJoined, &records[2]);
-    EXPECT_EQ(records[0].ai.setFlags, 0u);
-    EXPECT_EQ(records[0].ai.setValues[0], 1.5f);
-}
-
 TEST_F(CharSpawnTest, AFullArraySkipsTheRest) {
     locators[0] = Locator(1, 10);
     locators[1] = Locator(0, 1);
-    sys.locatorCount = 2;
+    sys.creatureCount = 2;
     EXPECT_EQ(AISets_SpawnCharacters(&sys), 2);
     for (int32_t i = 0; i < kRecords; ++i)
-        EXPECT_EQ(records[i].ai.setIndex, 0) << i;
+        EXPECT_EQ(records[i].ai.placementIndex, 0) << i;
 }
 
 TEST_F(CharSpawnTest, NothingWhileBlockedDuringAMissionOrWithoutASystem) {
     locators[0] = Locator(1, 1);
-    sys.locatorCount = 1;
+    sys.creatureCount = 1;
     AISets_SpawnBlocked = 1;
     EXPECT_EQ(AISets_SpawnCharacters(&sys), 0);
     AISets_SpawnBlocked = 0;
@@ -342,20 +331,19 @@ TEST_F(CharSpawnTest, NothingWhileBlockedDuringAMissionOrWithoutASystem) {
     Mission_Global.active = 0;
     EXPECT_EQ(AISets_SpawnCharacters(nullptr), 0);
     EXPECT_FALSE(records[0].charFlags & kCharFlagInUse);
-    EXPECT_EQ(sys.respawnFlags & kAISetRespawnPending, kAISetRespawnPending);
 }
 
 TEST_F(CharSpawnTest, LocatorsPastTheIndexByteAreNotSpawned) {
-    // The set index byte keeps 255 for "none": a member of locator 255 or
-    // later could not find its set again.
-    std::vector<AISetLocator> many(257);
+    // The placement index byte keeps 255 for "none": a member of record 255
+    // or later could not find its record again.
+    std::vector<AICREATURE> many(257);
     many[254] = Locator(1, 1);
     many[255] = Locator(1, 1);
     many[256] = Locator(0, 1);
-    sys.locators = many.data();
-    sys.locatorCount = 257;
+    sys.creatures = many.data();
+    sys.creatureCount = 257;
     EXPECT_EQ(AISets_SpawnCharacters(&sys), 257);
-    EXPECT_EQ(records[0].ai.setIndex, 254);
+    EXPECT_EQ(records[0].ai.placementIndex, 254);
     EXPECT_FALSE(records[1].charFlags & kCharFlagInUse);
 }
 
@@ -366,9 +354,24 @@ struct CharPlaceTest : CharCreateTest {
         CharCreateTest::SetUp();
         c = Make(0, {0.0f, 5.0f, 0.0f});
         Char_SetActive(c, 0);
-        c->ai.setIndex = 255;
+        c->ai.placementIndex = 255;
         TestNamedChars::rows[0] = {"Guard", c};
+        // Its script stands in "Waiting"; the level holds it.
+        ai = AISys{};
+        world.aiSys = &ai;
+        CharScript_Reset();
+        AIScript* script =
+            CharScript_Compile("Guard", "STATE Base\n{\n}\nSTATE Waiting\n{\n}\n", &ai);
+        ASSERT_NE(script, nullptr);
+        AIScriptInst_Start(&ai, &c->ai, &c->ai.script, nullptr, nullptr, "Waiting", false, script,
+                           nullptr);
+        ASSERT_STREQ(CharScript_State(c->ai.script), "Waiting");
     }
+    void TearDown() override {
+        CharScript_Reset();
+        CharCreateTest::TearDown();
+    }
+    AISys ai;
     GameObject* c = nullptr;
 };
 
@@ -380,13 +383,13 @@ TEST_F(CharPlaceTest, ActivatesTurnsAndPlacesTheNamedCharacter) {
     const QoVec at = {2.0f, 1.5f, 3.0f};
     ASSERT_EQ(Char_PlaceByName("guard", &at, 1, 0x4000), c);
     EXPECT_TRUE(c->charFlags & kCharFlagActive);
-    EXPECT_EQ(AISets_Record.setStates, 1);
-    EXPECT_STREQ(AISets_Record.setState, "Base");
+    EXPECT_STREQ(CharScript_State(c->ai.script), "Base");
     EXPECT_EQ(c->heading, 0x4000);
     EXPECT_EQ(c->heading2, 0x4000);
     EXPECT_EQ(c->targetHeading, 0x4000);
-    EXPECT_EQ(AISets_Record.follows, 1);
-    EXPECT_EQ(AISets_Record.followRoute, 255);
+    // Its route step: without routes the route point is where it stands.
+    EXPECT_EQ(c->ai.path.routePoint.x, c->pos.x);
+    EXPECT_EQ(c->ai.path.routePoint.z, c->pos.z);
     EXPECT_EQ(c->lastSafePos.x, 2.0f);
     EXPECT_EQ(c->homePoints[1].z, 3.0f);
     EXPECT_EQ(Char_LastPlacedPoint.y, 1.5f);
@@ -394,8 +397,8 @@ TEST_F(CharPlaceTest, ActivatesTurnsAndPlacesTheNamedCharacter) {
     EXPECT_EQ(c->pushVelocity.x, 0.0f);
     EXPECT_NEAR(c->pos.y, 1.0f, 0.2f);  // snapped onto the floor
     // The AI target is the placed point: the character stands there.
-    EXPECT_EQ(c->ai.targetPoint.x, 2.0f);
-    EXPECT_EQ(c->ai.targetPoint.z, 3.0f);
+    EXPECT_EQ(c->ai.steerTarget.x, 2.0f);
+    EXPECT_EQ(c->ai.steerTarget.z, 3.0f);
     EXPECT_EQ(CharEffectSeams_Record.lightings, 1);
 }
 
@@ -433,9 +436,10 @@ TEST_F(CharPlaceTest, Refusals) {
     SetUp();
     freePlay = 1;
     c->modeFlags |= 0x400;
-    c->ai.setIndex = 0;
+    c->ai.placementIndex = 0;
     EXPECT_EQ(Char_PlaceByName("Guard", nullptr, 0, 0), c);
-    EXPECT_EQ(AISets_Record.setStates, 0);  // activated through its set instead
+    // Activated through its set instead (which this level lacks).
+    EXPECT_STREQ(CharScript_State(c->ai.script), "Waiting");
 }
 
 // ---- The type swap ---------------------------------------------------------------

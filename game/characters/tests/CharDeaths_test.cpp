@@ -383,9 +383,18 @@ TEST_F(CharDeathsTest, CreaturesWaitForTheirLocatorsTrigger) {
         locators[0].position = {2.0f, 0.0f, 2.0f};
         GameObject& c = LocatorCreature(2, 0);
         c.charFlags = kCharFlagInUse;  // in use, not yet in the level
+        c.pos = {4.0f, 0.0f, 6.0f};
         Chars_UpdateLife();
         EXPECT_EQ(c.ai.spawnState, r.state);
         EXPECT_EQ(Present(c), r.present);
+        // Handed to the AI, the creature took one AI step from where it
+        // stands: its body written, its first update done.
+        const bool aiRan = r.trigger == 2;
+        EXPECT_EQ((c.ai.moveFlags & kAIMoveInitialised) != 0, aiRan);
+        EXPECT_EQ(c.ai.bodyRecord.thing == &c, aiRan);
+        if (aiRan) {
+            EXPECT_FLOAT_EQ(c.ai.bodyRecord.position.z, 6.0f);
+        }
     }
 }
 

@@ -27,6 +27,8 @@
 #include "game/maths/gamepath.h"
 #include "game/maths/tests/fakeworld.h"
 
+#include "dovidaz/ai/AICritter.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -373,32 +375,41 @@ TEST_F(CharInput, AiStickIsDistanceOverWalkDistanceTurnedIntoASpeed) {
         c->walkSpeedOverride = k.override_;
         c->ai.speedCap = k.cap;
         c->ai.slowSteps = k.slow;
-        c->ai.targetPoint = {k.distance, 5.0f, 0.0f};  // height does not count
+        c->ai.steerTarget = {k.distance, 5.0f, 0.0f};  // height does not count
         c->moveTime = 1.0f;
         Char_ReadInput(c);
         EXPECT_FLOAT_EQ(in.stickMag, k.speed);
         // Moving time follows the speed left after the cut and the caps.
         EXPECT_FLOAT_EQ(c->moveTime, k.speed > 0.0f ? 1.0f + kInDt : 0.0f);
         EXPECT_EQ(in.source, kPadInputSourceDigital);
-        EXPECT_EQ(in.facePoint, &c->ai.targetPoint);
+        EXPECT_EQ(in.facePoint, &c->ai.steerTarget);
         if (k.distance > 0.0f) {
             EXPECT_EQ(in.stickAngle, 0x4000);
         }
     }
+    // The stick reads the point the AI's movement steers at.
+    CharInput_Rules.aiWalkDistance = 1.0f;
+    c->ai.speedCap = c->ai.slowSteps = 0;
+    c->walkSpeedOverride = 1e9f;
+    AICreature_Steer(&c->ai, QoVec{0.0f, 0.0f, 3.0f}, 0.0f);
+    Char_ReadInput(c);
+    EXPECT_FLOAT_EQ(in.stickMag, kInRun);
+    EXPECT_EQ(in.stickAngle, 0);
     // The direction is in the view's frame.
+    AICreature_Steer(&c->ai, QoVec{3.0f, 5.0f, 0.0f}, 0.0f);
     GameCam_Main.yaw = 0x1000;
     Char_ReadInput(c);
     EXPECT_EQ(in.stickAngle, 0x3000);
     // A player's character steered by the AI (charFlags 0x200) reads it too.
     Player(0);
     c->charFlags |= 0x200;
-    c->ai.targetPoint = {0.0f, 0.0f, -9.0f};
+    c->ai.steerTarget = {0.0f, 0.0f, -9.0f};
     Char_ReadInput(c);
     EXPECT_EQ(in.stickAngle, uint16_t(0x8000 - 0x1000));
 }
 
 TEST_F(CharInput, AiStickStopsAndRuns) {
-    c->ai.targetPoint = {5.0f, 0.0f, 0.0f};
+    c->ai.steerTarget = {5.0f, 0.0f, 0.0f};
     in.held = in.pressed = 7;
     c->moveFlags2 = 0x400;
     Char_ReadInput(c);
@@ -501,7 +512,7 @@ TEST_F(CharInput, AiStickSourcesAndTheRunRules) {
         {"forced move keeps the magnitude",
          [](CharInput& t) {
              t.c->forcedMove = {1.0f, 0.0f, 0.0f};
-             t.c->ai.targetPoint = {0.1f, 0.0f, 0.0f};
+             t.c->ai.steerTarget = {0.1f, 0.0f, 0.0f};
              t.c->moveTime = 1.0f;
          },
          0.1f, 0x4000, false, 1.0f + kInDt},
@@ -526,7 +537,7 @@ TEST_F(CharInput, AiStickSourcesAndTheRunRules) {
         c->ctx = GameObjectContext{};
         c->ctx.contextId = -1;
         c->ai.refPoint = {};
-        c->ai.targetPoint = {5.0f, 0.0f, 0.0f};
+        c->ai.steerTarget = {5.0f, 0.0f, 0.0f};
         c->forcedMove = {};
         c->moveTime = c->stepTimer = 0.0f;
         c->firstFrame = 0;

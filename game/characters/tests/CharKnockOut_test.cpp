@@ -5,7 +5,6 @@
 #include "game/hud/GameMessages.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/ai/AISets.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CarryTestSeams.h"
 #include "game/characters/CharAnimTable.h"
@@ -74,7 +73,6 @@ protected:
         CharAnimFixture::TearDown();
     }
     static void Reset() {
-        AISetsResetForTests();
         WhipTieSeamsResetForTests();
         CharStunResetForTests();
         CharResetSeamsResetForTests();

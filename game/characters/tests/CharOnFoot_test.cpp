@@ -836,13 +836,46 @@ TEST_F(CharOnFootTest, AThousandCallsAllocateNothing) {
 TEST_F(CharOnFootTest, TheFramesControlStepWalksAnAICharacterToItsTarget) {
     ch.charFlags = kCharFlagInUse | kCharFlagActive;
     ch.walkSpeedOverride = 1e9f;
-    ch.ai.targetPoint = {10.0f, 0.0f, 0.0f};  // east
+    ch.ai.steerTarget = {10.0f, 0.0f, 0.0f};  // east
     for (int32_t i = 0; i < 10; ++i)
         Char_ControlStep(&ch);
     EXPECT_GT(ch.vel.x, 1.0f);
     EXPECT_NEAR(ch.vel.z, 0.0f, 1e-3f);
     EXPECT_EQ(ch.targetHeading, 0x4000);  // faces its target
     EXPECT_GT(QoSeamCalls("Char_ControlRoutine"), 0);
+    CharInput_ResetForTests();
+}
+
+// An AI character's face point is the target its stick leads to: a target
+// behind it turns it round and it walks there face first; it does not back
+// away from it at its backwards speed.
+TEST_F(CharOnFootTest, TheFramesControlStepTurnsAnAICharacterToATargetBehindIt) {
+    struct Case {
+        const char* what;
+        QoVec target;
+        uint16_t yaw;  // the way to the target
+    };
+    const Case cases[] = {
+        {"straight behind", {0.0f, 0.0f, -10.0f}, 0x8000},
+        {"behind on the left", {-10.0f, 0.0f, -10.0f}, 0xA000},
+        {"behind on the right", {10.0f, 0.0f, -10.0f}, 0x6000},
+    };
+    ch.charFlags = kCharFlagInUse | kCharFlagActive;
+    ch.walkSpeedOverride = 1e9f;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ch.pos = ch.vel = ch.wantedVel = {};
+        ch.heading = ch.heading2 = ch.targetHeading = 0;  // facing north, away from it
+        ch.onFootFlags = 0;
+        ch.ai.steerTarget = k.target;
+        for (int32_t i = 0; i < 60; ++i)
+            Char_ControlStep(&ch);
+        EXPECT_FALSE(ch.onFootFlags & kOnFootBackwardsLatch);
+        EXPECT_EQ(ch.targetHeading, k.yaw);
+        EXPECT_LE(std::abs(int32_t(int16_t(uint16_t(ch.heading - k.yaw)))), 0x100);
+        const float along = ch.vel.x * QoSinAng(k.yaw) + ch.vel.z * QoCosAng(k.yaw);
+        EXPECT_GT(along, 0.9f * kOnFootRun);  // toward the target at the stick's speed
+    }
     CharInput_ResetForTests();
 }
 

@@ -1,5 +1,7 @@
 #include "game/characters/CharPlacement.h"
 
+#include "dovidaz/ai/AIScript.h"
+
 #include "game/ai/AttackTurns.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
@@ -352,6 +354,18 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     many[40].animSpeedMul = 0.25f;
     int32_t earlierGizmo = 0;
     many[40].myGizmo = reinterpret_cast<GIZMO*>(&earlierGizmo);
+    // The creature of the character before: its route, behaviour and mover,
+    // its place on the path and its spawn record.
+    int32_t earlierObject = 0;
+    many[40].ai.route = reinterpret_cast<AIRoute*>(&earlierObject);
+    many[40].ai.behaviour = reinterpret_cast<AIBehaviour*>(&earlierObject);
+    many[40].ai.mover = reinterpret_cast<AIMover*>(&earlierObject);
+    many[40].ai.path.node = 7;
+    many[40].ai.placementIndex = 3;
+    many[40].ai.moveFlags = kAIMoveInitialised;
+    many[40].ai.bodyRecord.position.x = 12.0f;
+    // The AI reports the state changes of the old creature's script.
+    AIScript_SetStateChangeInstance(&many[40].ai.script);
     GameObject* c = Char_Create();
     ASSERT_EQ(c, &many[40]);
     EXPECT_EQ(c->index, 40);
@@ -400,6 +414,19 @@ TEST_F(CharPlacementTest, CreateGivesTheDefaultsAndCountsTheWholeArray) {
     EXPECT_EQ(c->self, c);
     EXPECT_EQ(c->ai.character, c);
     EXPECT_EQ(c->aiRecord, &c->ai);
+    // A fresh creature.
+    EXPECT_EQ(c->ai.route, nullptr);
+    EXPECT_EQ(c->ai.behaviour, nullptr);
+    EXPECT_EQ(c->ai.mover, nullptr);
+    EXPECT_EQ(c->ai.path.node, -1);
+    EXPECT_EQ(c->ai.placementIndex, 255);
+    EXPECT_EQ(c->ai.script.gotoIndex, 255);
+    EXPECT_EQ(c->ai.moveFlags, 0u);
+    EXPECT_EQ(c->ai.body, &c->ai.bodyRecord);
+    EXPECT_EQ(c->ai.bodyRecord.thing, c);
+    EXPECT_EQ(c->ai.bodyRecord.creature, &c->ai);
+    EXPECT_EQ(c->ai.bodyRecord.position.x, 0.0f);
+    EXPECT_EQ(AIScript_StateChangeInstance(), nullptr);  // it went with the old creature
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(c->world.m[r][k], r == k ? 1.0f : 0.0f);

@@ -1,7 +1,7 @@
 #include "game/characters/CharReset.h"
 
 #include "dovidaz/Framework/LevelController.h"
-#include "game/ai/AISets.h"
+#include "dovidaz/ai/AISys.h"
 #include "game/builder/BuilderEditor.h"
 #include "game/characters/CharAppearanceSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -58,7 +58,6 @@ protected:
         QoSeamsResetForTests();
         CharResetSeamsResetForTests();
         TakeOverSeamsResetForTests();
-        AISetsResetForTests();
         GameRandom_Reset();
         CharHook_AITeamLookup = nullptr;
         CharHook_Release = nullptr;
@@ -281,7 +280,7 @@ TEST_F(CharResetTest, TypeResetClearsTheTransientStateAndRunsItsStepsInOrder) {
     ch.tailFlags = 0x3;
     ch.ai.routeSetEntry = 4;
     ch.ai.routeIndex = 2;
-    ch.ai.setIndex = 6;  // kept over resets
+    ch.ai.placementIndex = 6;  // kept over resets
     ch.heldObject = &ch;
     Char_ResetFromType(&ch);
     EXPECT_EQ(ch.walkSpeedOverride, 1e9f);
@@ -301,7 +300,7 @@ TEST_F(CharResetTest, TypeResetClearsTheTransientStateAndRunsItsStepsInOrder) {
     EXPECT_EQ(ch.tailFlags, 0x2u);
     EXPECT_EQ(ch.ai.routeSetEntry, 255);
     EXPECT_EQ(ch.ai.routeIndex, -1);
-    EXPECT_EQ(ch.ai.setIndex, 6);
+    EXPECT_EQ(ch.ai.placementIndex, 6);
     EXPECT_EQ(ch.heldObject, nullptr);
     EXPECT_EQ(CharResetSeams_Record.rideDrops, 1);  // a ride was held
     const char* const order[] = {"CharAction_TypeReset", "CharAction_TypeReset2",
@@ -411,17 +410,20 @@ TEST_F(CharResetTest, TeamMaskFollowsTheLookup) {
 
 TEST_F(CharResetTest, AIResetHandsTheCharacterBackToItsRouteWhenThereIsAnAISystem) {
     WorldInfo world{};
-    AISet sys{};
+    AISys sys;
     WorldInfo_Current = &world;
     for (bool withSystem : {false, true}) {
-        AISetsResetForTests();
-        world.aiSets = withSystem ? &sys : nullptr;
+        world.aiSys = withSystem ? &sys : nullptr;
         ch.ai.flags = kCharResetAll;
         ch.ai.target = &ch;
         ch.ai.takeOver = &ch;
         ch.ai.bookkeeping[6] = 9;
         ch.ai.phase = 3;
         ch.moveFlags2 = kCharResetAll;
+        // The route step of a level without routes puts the route point
+        // where the creature stands.
+        ch.pos = {3.0f, 0.0f, 4.0f};
+        ch.ai.path.routePoint = VuVecMake(-1.0f, 0.0f, -1.0f, 1.0f);
         Char_ResetAI(&ch);
         EXPECT_EQ(ch.ai.flags, kCharResetAll & ~0x260u);
         EXPECT_EQ(ch.moveFlags2, kCharResetAll & ~0x8000000u);
@@ -429,12 +431,10 @@ TEST_F(CharResetTest, AIResetHandsTheCharacterBackToItsRouteWhenThereIsAnAISyste
         EXPECT_EQ(ch.ai.takeOver, nullptr);
         EXPECT_EQ(ch.ai.bookkeeping[6], 0u);
         EXPECT_EQ(ch.ai.phase, 0);
-        EXPECT_EQ(AISets_Record.follows, withSystem ? 1 : 0);
-        if (withSystem) {
-            EXPECT_EQ(AISets_Record.followRoute, 255);
-            EXPECT_EQ(AISets_Record.followSteps, 1);
-        }
+        EXPECT_FLOAT_EQ(ch.ai.path.routePoint.x, withSystem ? 3.0f : -1.0f);
+        EXPECT_FLOAT_EQ(ch.ai.path.routePoint.z, withSystem ? 4.0f : -1.0f);
     }
+    WorldInfo_Current = nullptr;
 }
 
 // ---- Char_ResetState ---------------------------------------------------------------

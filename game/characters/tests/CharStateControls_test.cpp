@@ -326,7 +326,7 @@ TEST_F(CharStateControlsTest, MovesAlongTheYaw) {
 TEST_F(CharStateControlsTest, FlyToAIPosAcceleratesAtMostPointFifteenPerSecondSquared) {
     In("FlyToAIPos");
     GameFrameTime = 0.1f;
-    ch->ai.targetPoint = {0.0f, 0.0f, 500.0f};
+    ch->ai.steerTarget = {0.0f, 0.0f, 500.0f};
     ch->ai.moveSpeed = 10.0f;
     QoVec before = ch->wantedVel;
     for (int32_t frame = 0; frame < 20; ++frame) {
@@ -341,7 +341,7 @@ TEST_F(CharStateControlsTest, FlyToAIPosAcceleratesAtMostPointFifteenPerSecondSq
     EXPECT_NEAR(ch->vel.z, 0.3f, kNear);  // 2 s at 0.15
 
     // Close to the aim it arrives exactly; straight up pitches to 0.
-    ch->ai.targetPoint = {0.0f, 100.0f, 0.0f};
+    ch->ai.steerTarget = {0.0f, 100.0f, 0.0f};
     ch->ai.moveSpeed = 0.01f;
     ch->wantedVel = {0.0f, 0.0f, 0.0f};
     CharCtl_FlyToAIPos(ch.get(), 0, nullptr, 0.0f, nullptr);
@@ -354,7 +354,7 @@ TEST_F(CharStateControlsTest, FlyToAIPosAcceleratesAtMostPointFifteenPerSecondSq
 TEST_F(CharStateControlsTest, FlyToAIPosFaults) {
     In("FlyToAIPos");
     ch->tiltAngle = 0x1234;
-    ch->ai.targetPoint = ch->pos;
+    ch->ai.steerTarget = ch->pos;
     ch->ai.moveSpeed = 5.0f;
     GameFrameTime = 0.0f;
     EXPECT_EQ(CharCtl_FlyToAIPos(ch.get(), 0, nullptr, 0.0f, nullptr), 3);

@@ -4,7 +4,6 @@
 #include "game/characters/CharStun.h"
 
 #include "davade/qocore/qoseams.h"
-#include "game/ai/AISets.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharAnimTable.h"
 #include "game/characters/CharContextIds.h"
@@ -16,6 +15,11 @@
 #include "game/characters/tests/charplacement_fixture.h"
 #include "game/levels/GameConfig.h"
 #include "game/maths/gamemaths.h"
+
+#include "dovidaz/ai/AIScript.h"
+#include "dovidaz/ai/AISys.h"
+#include "game/characters/tests/charscript.h"
+#include "game/flow/gameflow.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +58,25 @@ protected:
         ch.index = 0;
         attacker.index = 1;
         attacker.pos = {0.0f, 0.0f, 5.0f};
+        // The character runs a script with the states the knock-outs tell
+        // it of; the level's AI system holds it.
+        world = WorldInfo{};
+        world.aiSys = &ai;
+        WorldInfo_Current = &world;
+        StartScript(kCharStunTestScript);
     }
+    // The character on a script compiled from the text, in "Base".
+    void StartScript(const char* text) {
+        CharScript_Reset();
+        ai = AISys{};
+        AIScript* script = CharScript_Compile("stunned", text, &ai);
+        ASSERT_NE(script, nullptr);
+        AIScript_LinkAll(&ai);
+        ASSERT_NE(AIScriptInst_Start(&ai, &ch.ai, &ch.ai.script, nullptr, nullptr, nullptr, false,
+                                     script, nullptr),
+                  0);
+    }
+    const char* State() const { return CharScript_State(ch.ai.script); }
     void TearDown() override {
         for (auto& def : defs)
             for (auto& s : def->sets)
@@ -62,12 +84,12 @@ protected:
                     e->anim.entry = nullptr;
         defs.clear();
         Reset();
+        CharScript_Reset();
         CharContextIdsResetForTests();
         CharAnimFixture::TearDown();
     }
     static void Reset() {
         QoSeamsResetForTests();
-        AISetsResetForTests();
         WhipTieSeamsResetForTests();
         CharStunResetForTests();
         CharResetSeamsResetForTests();
@@ -91,6 +113,29 @@ protected:
         return models.back().get();
     }
 
+    static constexpr const char* kCharStunTestScript = R"(
+STATE Base
+{
+}
+STATE BeenDeactivated
+{
+    CONDITIONS
+    {
+        IF AlwaysTrue = 1 goto KnockedOut
+    }
+}
+STATE KnockedOut
+{
+}
+STATE BeenWhipTied
+{
+}
+STATE FreeWhipTied
+{
+}
+)";
+    WorldInfo world{};
+    AISys ai;
     CharPlacementTypeFixture typeFixture;
     GameObject ch{};
     GameObject attacker{};
@@ -471,9 +516,9 @@ TEST_F(CharStunTest, AKnockOutLiesForItsTimeAndALongerOneReplacesIt) {
     EXPECT_EQ(ch.shieldOn, 1.0f);  // kept across the knock-out
     EXPECT_EQ(Rumble_Record.weakPad, Player_RumblePad(1));
     EXPECT_FLOAT_EQ(Rumble_Record.weakSeconds, 0.1f);
-    // The AI is told and its script runs once at once.
-    EXPECT_STREQ(AISets_Record.updatedState, "BeenDeactivated");
-    EXPECT_EQ(AISets_Record.updates, 1);
+    // The AI is told and its script runs once at once: the state's line
+    // has taken it on.
+    EXPECT_STREQ(State(), "KnockedOut");
 
     struct Case {
         float time;
@@ -512,12 +557,10 @@ TEST_F(CharStunTest, TheKnockOutAnimAndTheAIState) {
         EXPECT_EQ(ch.ctx.ctxAnim, k.anim);
     }
     // A script without the state is not run.
-    AISetsResetForTests();
-    AISets_Record.setStateAnswer = 0;
+    StartScript("STATE Base\n{\n}\n");
     ch.ctx.contextId = -1;
     ASSERT_EQ(Char_Deactivate(&ch, 5.0f, nullptr), 1);
-    EXPECT_EQ(AISets_Record.setStates, 1);
-    EXPECT_EQ(AISets_Record.updates, 0);
+    EXPECT_STREQ(State(), "Base");
 }
 
 // ---- Whip ties -------------------------------------------------------------------------
@@ -526,7 +569,7 @@ TEST_F(CharStunTest, ATieBindsTheKnockedOutCharacterWhenTheWhipTakesIt) {
     Model({{kAnimDeactivated, 9, 0.0f}});
     for (int32_t answer : {1, 0}) {
         SCOPED_TRACE(answer);
-        AISetsResetForTests();
+        StartScript(kCharStunTestScript);
         WhipTieSeamsResetForTests();
         WhipTie_Record.answer = answer;
         ch.ctx.contextId = -1;
@@ -537,7 +580,7 @@ TEST_F(CharStunTest, ATieBindsTheKnockedOutCharacterWhenTheWhipTakesIt) {
         EXPECT_EQ(ch.actionKind, 7);
         EXPECT_EQ(ch.actionCount, 0);
         EXPECT_EQ(WhipTie_Record.tied, &ch);
-        EXPECT_STREQ(AISets_Record.updatedState, "BeenWhipTied");
+        EXPECT_STREQ(State(), "BeenWhipTied");
         EXPECT_FLOAT_EQ(ch.ctx.ctxTimer, answer ? 1.0f : 30.0f);
     }
     EXPECT_EQ(Char_WhipTie(nullptr, 7), 0);
@@ -561,7 +604,7 @@ TEST_F(CharStunTest, UntyingGetsTheCharacterUpKeepingItsKnockOutKind) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        AISetsResetForTests();
+        StartScript(kCharStunTestScript);
         if (k.hasActivate)
             Model({{kAnimActivate, 12, 0.0f}});
         else
@@ -580,7 +623,7 @@ TEST_F(CharStunTest, UntyingGetsTheCharacterUpKeepingItsKnockOutKind) {
         } else {
             EXPECT_EQ(ch.ctx.contextId, -1);
         }
-        EXPECT_EQ(AISets_Record.setStates, k.toldFree ? 1 : 0);
+        EXPECT_STREQ(State(), k.toldFree ? "FreeWhipTied" : "Base");
     }
 }
 

@@ -4,10 +4,11 @@
 #include "game/flow/LevelStart.h"
 
 #include "davade/qocore/qoseams.h"
+#include "davade/qofile/qofpar.h"
 #include "dovidaz/Effects/LevelStartEffectSeams.h"
 #include "dovidaz/Framework/LevelController.h"
 #include "dovidaz/Serialise/EdStream.h"
-#include "game/ai/AISets.h"
+#include "dovidaz/ai/AIScript.h"
 #include "game/characters/Boomerang.h"
 #include "game/characters/CharActionSeams.h"
 #include "game/characters/CharActivate.h"
@@ -64,7 +65,6 @@ protected:
         CharActionSeamsResetForTests();
         CharStartSeamsResetForTests();
         CharResetSeamsResetForTests();
-        AISetsResetForTests();
         ProgressStartSeamsResetForTests();
         LevelStartEffectSeamsResetForTests();
         LevelStartSeamsResetForTests();
@@ -164,7 +164,7 @@ TEST_F(LevelStartTest, PlayersOfOneStartStandBesideEachOtherOnIt) {
         c.radius = radii[i];
         c.bottomOffset = -0.5f;
         c.groundY = kGameObjectNoGround;
-        c.ai.targetPoint = {0.0f, 0.0f, 0.0f};
+        c.ai.steerTarget = {0.0f, 0.0f, 0.0f};
         PlayerStarts[i] = {{2.0f, 1.0f, 3.0f}, {}, 0, 0};
     }
     Level_StartPlay();
@@ -174,8 +174,8 @@ TEST_F(LevelStartTest, PlayersOfOneStartStandBesideEachOtherOnIt) {
         EXPECT_FLOAT_EQ(c.pos.x, xs[i]) << i;
         EXPECT_FLOAT_EQ(c.pos.y, 1.5f) << i << ": the feet on the start";
         EXPECT_FLOAT_EQ(c.pos.z, 3.0f) << i;
-        EXPECT_EQ(c.ai.targetPoint.x, c.pos.x) << i;
-        EXPECT_EQ(c.ai.targetPoint.z, c.pos.z) << i;
+        EXPECT_EQ(c.ai.steerTarget.x, c.pos.x) << i;
+        EXPECT_EQ(c.ai.steerTarget.z, c.pos.z) << i;
     }
     PlayerSlotsResetForTests();
     CharActivateResetForTests();
@@ -369,6 +369,25 @@ TEST_F(LevelStartTest, RestartFlagsArmAndGraceThePlayers) {
     EXPECT_EQ(chars[4].firstStateWord, 0);  // only the four players
 }
 
+// A script of the states "Base" and, with `inactive`, "InActive".
+AIScript* LevelStartTest_Script(bool inactive) {
+    alignas(16) static uint8_t arena[16 * 1024];
+    uintptr_t cursor = reinterpret_cast<uintptr_t>(arena);
+    const uintptr_t end = cursor + sizeof arena;
+    const char* text = inactive ? "STATE Base\n{\n}\nSTATE InActive\n{\n}\n" : "STATE Base\n{\n}\n";
+    auto* script = static_cast<AIScript*>(AIScript_ArenaTake(&cursor, end, sizeof(AIScript)));
+    if (!script)
+        return nullptr;
+    script->name = AIScript_ArenaText(&cursor, end, "Player");
+    QoFPar* parser = QoFParOpenText("Player", text, int32_t(std::strlen(text)));
+    if (!parser)
+        return nullptr;
+    AIScript_CompileBody(&cursor, end, parser, script);
+    QoFParClose(parser);
+    AIScript_ResolveTargets(script);
+    return script;
+}
+
 TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
     struct Case {
         bool aiStateSet;  // the AI record could be put into "InActive"
@@ -390,16 +409,20 @@ TEST_F(LevelStartTest, FullResetActivatesOrDeactivatesEachPlayer) {
         chars[0].active = 1 - c.active;
         chars[0].charFlags = c.active ? 0x1 : 0x2001;
         chars[0].partner = c.partner ? &partner : nullptr;
-        AISets_Record.setStateAnswer = c.aiStateSet ? 1 : 0;
+        // Its script has the state "InActive", or not.
+        AIScript* script = LevelStartTest_Script(c.aiStateSet);
+        ASSERT_NE(script, nullptr);
+        AIScriptInst_Start(nullptr, &chars[0].ai, &chars[0].ai.script, nullptr, nullptr, nullptr,
+                           false, script, nullptr);
         freePlay = c.freePlayWord;
         Adventure_Current.running = c.adventure;
         Level_RaiseRestartFlags(kRestartFullReset | kRestartKeepPlayers);
         Level_StartPlay();
         EXPECT_EQ(chars[0].active, c.active);
         EXPECT_EQ((chars[0].charFlags & 0x2000) != 0, c.active != 0);
-        if (!c.active) {
-            EXPECT_STREQ(AISets_Record.setState, "InActive");
-        }
+        const AIScriptState* state = chars[0].ai.script.state;
+        ASSERT_NE(state, nullptr);
+        EXPECT_STREQ(state->name, c.aiStateSet && !c.active ? "InActive" : "Base");
         EXPECT_EQ(CharResetSeams_Record.typeResets, 1);  // the type reset ran
         EXPECT_EQ(CharStart_Record.taggingValue, 1);
         EXPECT_EQ(ControlScript_Last.character, &chars[0]);

@@ -202,9 +202,10 @@ TEST_F(YardCameraTest, AnExplosionShakesTheCamera) {
 
 TEST_F(YardCameraTest, RecordsNameTheMissingPlayer) {
     PlayerCharacters[0] = nullptr;
-    char line[320];
+    char line[384];
     GameCam_FormatRecord(&GameCam_Main, line, sizeof line);
-    EXPECT_NE(std::string(line).find(" player none\n"), std::string::npos) << line;
+    // Nor is there a character the AI drives.
+    EXPECT_NE(std::string(line).find(" player none ai none\n"), std::string::npos) << line;
     char tiny[8];
     GameCam_FormatRecord(&GameCam_Main, tiny, sizeof tiny);
     EXPECT_STREQ(tiny, "camera ") << "cut to the room given";

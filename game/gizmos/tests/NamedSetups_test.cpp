@@ -308,6 +308,10 @@ protected:
     void Link() { plain->OnSceneLinked(&Ai()); }
 
     Game_ConvexEdgePtrList* Group(const char* name) { return Ai().FindEdgeGroupByName(name); }
+    // The edge group a controller switches, found by the name it keeps.
+    Game_ConvexEdgePtrList* ControllerGroup(const AIPathController* c) {
+        return AIPathController_EdgeGroup(&world, c);
+    }
     static std::vector<ConvexEdge*> Edges(const Game_ConvexEdgePtrList* group) {
         std::vector<ConvexEdge*> out;
         for (auto* n = group ? group->Head() : nullptr; n; n = ConvexEdgePtrList::NodeOf(n->next))
@@ -572,7 +576,7 @@ TEST_F(NamedSetupsTest, SawBladeLinksAcrossItsBladeAndMakesItsController) {
     // One controller, for the blade with an animation object.
     ASSERT_EQ(Controllers().size(), 1u);
     const AIPathController* c = Controllers()[0];
-    EXPECT_EQ(c->edgeGroup, group);
+    EXPECT_EQ(ControllerGroup(c), group);
     EXPECT_EQ(c->object, blade);
     EXPECT_TRUE(BlocksWhileClosed(c));
     EXPECT_EQ(OpenSteps(c), std::make_pair(80, 160));
@@ -626,12 +630,12 @@ TEST_F(NamedSetupsTest, SawBladeAcrossAndDoubleSawBlade) {
     EXPECT_EQ(OpenSteps(c0), std::make_pair(66, 90));
     const AIPathController* ca = Controllers()[1];
     const AIPathController* cb = Controllers()[2];
-    EXPECT_EQ(ca->edgeGroup, Group("Twin_a"));
+    EXPECT_EQ(ControllerGroup(ca), Group("Twin_a"));
     EXPECT_EQ(ca->object, blade2);
     EXPECT_EQ(OpenSteps(ca), std::make_pair(4, 24));
     for (const AIPathController* c : Controllers())
         EXPECT_TRUE(BlocksWhileClosed(c));
-    EXPECT_EQ(cb->edgeGroup, Group("Twin_b"));
+    EXPECT_EQ(ControllerGroup(cb), Group("Twin_b"));
     EXPECT_EQ(OpenSteps(cb), std::make_pair(66, 90));
 }
 
@@ -771,7 +775,7 @@ TEST_F(NamedSetupsTest, FlapLidLeavesOutTheSideBehindIt) {
                     0.35f, 1e-5f);
         ASSERT_EQ(Controllers().size(), 1u);
         EXPECT_EQ(Controllers()[0]->object, lid);
-        EXPECT_EQ(Controllers()[0]->edgeGroup, Group("Flap"));
+        EXPECT_EQ(ControllerGroup(Controllers()[0]), Group("Flap"));
         EXPECT_EQ(OpenSteps(Controllers()[0]), std::make_pair(15, 16));
         plain->RemoveGizmo(flap, 0);
     }

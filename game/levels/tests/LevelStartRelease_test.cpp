@@ -18,7 +18,11 @@
 #include "dovidaz/Physics/PholmManager.h"
 #include "dovidaz/Serialise/tests/byte_stream_fixture.h"
 #include "dovidaz/ai/AIPaths.h"
+#include "dovidaz/ai/AIPlugs.h"
+#include "dovidaz/ai/AIScript.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/ScriptList.h"
+#include "game/ai/AIGameTables.h"
 #include "game/builder/QuestForgeSeams.h"
 #include "game/characters/CharLevelSeams.h"
 #include "game/characters/WhipTether.h"
@@ -272,6 +276,27 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[0], 0.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[1], 5.0f);
     EXPECT_FLOAT_EQ(Hud_SmoothedValues[2], 0.0f);
+}
+
+TEST_F(LevelStartReleaseTest, StartSetsTheNewLevelsRouteLinkRules) {
+    AISys ai;
+    world.aiSys = &ai;
+    AIHostLinkTestFn take[2] = {};
+    for (const uint32_t flags : {0u, 0x4000u}) {
+        AIPlugsResetForTests();
+        AIGameTablesResetForTests();
+        level.flags = flags;
+        WorldInfo_StartLevel(&world);
+        take[flags ? 1 : 0] = AIHost_LinkTakeTest;
+        EXPECT_NE(AIHost_LinkTakeTest, nullptr) << flags;
+        EXPECT_NE(AIGame_LevelStartRouteHook, nullptr) << flags;
+    }
+    // Bit 14 of the level's flags takes the alternative rules.
+    EXPECT_NE(take[0], take[1]);
+    world.aiSys = nullptr;
+    level.flags = 0;
+    AIPlugsResetForTests();
+    AIGameTablesResetForTests();
 }
 
 TEST_F(LevelStartReleaseTest, StartLetsTheGroundProbesFindTheLevelsFloor) {
@@ -535,6 +560,20 @@ TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
           "level scene removed from the editor", "level scene freed", "world queries unbound"})
         EXPECT_EQ(QoSeamCalls(name), 0) << name;
     WorldInfo_Release(nullptr, 0);
+}
+
+TEST_F(LevelStartReleaseTest, ReleaseRestoresTheGlobalScriptsTheLevelSetAside) {
+    char name[] = "Guard";
+    AIScript guard{};
+    guard.name = name;
+    AIScriptList_Append(AIScript_GlobalList(), &guard);
+    AISys sys{};
+    ASSERT_EQ(AIScript_Unload(&sys, "Guard.scp"), 0);  // the level's load set it aside
+    ASSERT_EQ(AIScript_Find(&sys, "guard", false, true, true), nullptr);
+    WorldInfo_Release(&world, 0);
+    EXPECT_EQ(AIScript_Find(nullptr, "guard", false, false, true), &guard);
+    EXPECT_EQ(guard.unloaded, 0);
+    AIScriptList_Remove(AIScript_GlobalList(), &guard);
 }
 
 TEST_F(LevelStartReleaseTest, ReleaseRemovesTheLevelsOwnMessages) {

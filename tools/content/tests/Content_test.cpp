@@ -435,10 +435,10 @@ content::Files ContentYard() {
 TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
     // Each of these is read back in the round-trip tests: a new file needs
     // its reader there too.
-    const std::vector<std::string> want = {"levels/yard/Yard.gsc", "levels/yard/Yard.phm",
-                                           "levels/yard/Yard.txt", "levels/yard/Yard_cam.gsc",
-                                           "textures/checker.dds", "textures/gradient.dds",
-                                           "textures/noise.dds",   "textures/pale.dds"};
+    const std::vector<std::string> want = {
+        "levels/yard/Yard.gsc",     "levels/yard/Yard.phm",    "levels/yard/Yard.txt",
+        "levels/yard/Yard_cam.gsc", "levels/yard/ai/Yard.ai2", "textures/checker.dds",
+        "textures/gradient.dds",    "textures/noise.dds",      "textures/pale.dds"};
     std::vector<std::string> got;
     for (const auto& [path, bytes] : ContentYard().files)
         got.push_back(path);

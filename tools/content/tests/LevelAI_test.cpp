@@ -1,0 +1,209 @@
+// A level's AI data from the content tool: the yard's AI file read back by
+// the game's reader, the bytes the shared writer gives, the refusals of bad
+// AI lines at their file and line, the level text's second character type
+// and Bramble's figure.
+#include "tools/content/Content.h"
+
+#include "davade/pc/qoreport.h"
+#include "davade/qofile/qobinfile.h"
+#include "dovidaz/Serialise/BinFileSlots.h"
+#include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/Ai2Write.h"
+#include "dovidaz/ai/Locators.h"
+#include "dovidaz/ai/RouteLookups.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string LevelAITest_data(const char* name) {
+    return std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + name;
+}
+
+// The files the descriptions build (each must build).
+content::Files LevelAITest_build(std::initializer_list<const char*> names) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    for (const char* name : names)
+        EXPECT_TRUE(content::ParseFile(LevelAITest_data(name), &blocks, &error)) << error.Text();
+    content::Files files;
+    EXPECT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    return files;
+}
+
+// A level block of one texture and a floor, with the lines after them.
+std::string LevelAITest_level(const std::string& lines) {
+    return "begin texture t\n  pattern checker\nend\n"
+           "begin level test\n  player Wren\n  floor 10 10 t\n" +
+           lines + "end\n";
+}
+
+// The AI file read by the game's reader into a system with a heap of its own.
+struct LevelAITestRead {
+    explicit LevelAITestRead(std::vector<uint8_t> file) : bytes(std::move(file)) {
+        sys.heapBase = sys.heapCursor = reinterpret_cast<uint8_t*>(
+            (reinterpret_cast<uintptr_t>(heap.data()) + 15) & ~uintptr_t(15));
+        sys.heapEnd = sys.heapBase + kAISysHeapBytes;
+        sys.readFlag = 1;
+        cursor = reinterpret_cast<uintptr_t>(arena.data());
+        BinFileSetMemory(bytes.data(), int64_t(bytes.size()));
+        BinFileSetNextSource(kBinFileSourceMemory);
+        EXPECT_EQ(BinFileOpen(nullptr, kBinFileRead), 1);
+        whole = AISys_ReadStream(&sys, &cursor, cursor + arena.size());
+        left = BinFileBytesLeft();
+        BinFileClose();
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> heap = std::vector<uint8_t>(size_t(kAISysHeapBytes) + 16);
+    std::vector<uint8_t> arena = std::vector<uint8_t>(64 * 1024);
+    AISys sys;
+    uintptr_t cursor = 0;
+    int32_t whole = -1;
+    int64_t left = -1;
+};
+
+std::string LevelAITest_name(const char (&name)[kAIRecordNameSize]) {
+    char out[kAIRecordNameSize + 1];
+    AIRecordName_Get(name, out);
+    return out;
+}
+
+TEST(ContentLevelAI, TheYardsAIFileReadsBackWithItsAreasLocatorsSetAndBramble) {
+    content::Files files = LevelAITest_build({"yard.txt"});
+    ASSERT_EQ(files.files.count("levels/yard/ai/Yard.ai2"), 1u);
+    LevelAITestRead read(files.files["levels/yard/ai/Yard.ai2"]);
+    EXPECT_EQ(read.left, 0);
+    AISys& sys = read.sys;
+    ASSERT_EQ(AISys_TriggerAreaCount(&sys), 3);
+    const char* areas[] = {"floor", "ramp1", "ramp2"};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(LevelAITest_name(AISys_GetTriggerAreaByIndex(&sys, i)->fixedName), areas[i]);
+    const AIAREA* floor = AISys_GetTriggerAreaByIndex(&sys, 0);
+    EXPECT_FLOAT_EQ(floor->size.x, 40.0f);
+    EXPECT_FLOAT_EQ(floor->size.z, 40.0f);
+    ASSERT_EQ(sys.locatorCount, 2);
+    const AILOCATOR* south = AISys_GetLocatorPos(&sys, "south");
+    const AILOCATOR* north = AISys_GetLocatorPos(&sys, "NORTH");
+    ASSERT_NE(south, nullptr);
+    ASSERT_NE(north, nullptr);
+    EXPECT_FLOAT_EQ(south->position.z, -4.0f);
+    EXPECT_FLOAT_EQ(north->position.z, 4.0f);
+    EXPECT_EQ(south->yaw, 0);
+    EXPECT_EQ(uint16_t(north->yaw), 0x8000);  // 180 degrees
+    ASSERT_EQ(sys.creatureCount, 1);
+    const AICREATURE* bramble = AISys_GetLocatorByIndex(&sys, 0);
+    ASSERT_NE(bramble, nullptr);
+    EXPECT_EQ(LevelAITest_name(bramble->scriptName), "yard");
+    EXPECT_EQ(bramble->creatureCount, 1);
+    EXPECT_FLOAT_EQ(bramble->position.x, -3.0f);
+    EXPECT_FLOAT_EQ(bramble->position.z, -4.0f);
+    EXPECT_EQ(bramble->locator, south);
+
+    // The level lists Bramble beside its player, and the yard's AI script
+    // and its list are written where the level's AI load reads them.
+    const std::vector<uint8_t>& text = files.files["levels/yard/Yard.txt"];
+    EXPECT_NE(std::string(text.begin(), text.end())
+                  .find("character Wren player\ncharacter Bramble resident\n"),
+              std::string::npos);
+    content::Files scripts = LevelAITest_build({"yardai.txt"});
+    EXPECT_EQ(scripts.files.count("levels/yard/ai/yard.scp"), 1u);
+    const std::vector<uint8_t>& list = scripts.files["levels/yard/ai/script.txt"];
+    EXPECT_EQ(std::string(list.begin(), list.end()), "yard\n");
+}
+
+TEST(ContentLevelAI, TheToolWritesTheSameBytesAsTheSharedWriter) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseText("t.txt",
+                                   LevelAITest_level("  aiarea pad 1 0 2  3 1 4\n"
+                                                     "  ailocator post 5 0 6 180\n"
+                                                     "  ailocator gate -5 0 6 0\n"
+                                                     "  aiset both gate post\n"
+                                                     "  aicreature guard Wren post guard 2\n"),
+                                   &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    ai2write::File f;
+    f.version = 23;
+    f.areas.push_back({"pad", {1, 0, 2}, {3, 1, 4}, 0, 0, 0});
+    ai2write::Locator post{"post", {5, 0, 6}, int16_t(0x8000), 0, 0, 0xFFFF, {0, 0}, 0};
+    ai2write::Locator gate{"gate", {-5, 0, 6}, 0, 0, 0, 0xFFFF, {0, 0}, 0};
+    f.locators = {post, gate};
+    f.sets.push_back({"both", 2, {1, 0}});
+    ai2write::Creature c;
+    c.name = "guard";
+    c.type = "Wren";
+    c.script = "guard";
+    c.position[0] = 5, c.position[2] = 6;
+    c.yaw = int16_t(0x8000);
+    c.count = c.perRow = 2;
+    c.locator = "post";
+    c.node = 0xFFFF;
+    f.creatures.push_back(c);
+    EXPECT_EQ(files.files["levels/test/ai/test.ai2"], ai2write::Write(f));
+    // A level without AI lines has no AI file.
+    blocks.clear();
+    files = content::Files{};
+    ASSERT_TRUE(content::ParseText("t.txt", LevelAITest_level(""), &blocks, &error));
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    EXPECT_EQ(files.files.count("levels/test/ai/test.ai2"), 0u);
+}
+
+TEST(ContentLevelAI, BadAILinesAreRefusedAtTheirLineAndNothingIsBuilt) {
+    struct Case {
+        const char* lines;
+        int32_t line;
+        const char* reason;
+    };
+    // The level block begins on line 4: its first AI line is line 7.
+    const Case cases[] = {
+        {"  aiarea pad 1 0 2 3 1\n", 7, "missing words"},
+        {"  aiarea pad 1 0 2 3 0 4\n", 7, "size"},
+        {"  aiarea pad 1 x 2 3 1 4\n", 7, "not a number"},
+        {"  aiarea pad 20000 0 2 3 1 4\n", 7, "within 10000 m"},
+        {"  aiarea ThisNameIsTooLong 1 0 2 3 1 4\n", 7, "1 to 15 characters"},
+        {"  aiarea pad 1 0 2 3 1 4\n  aiarea PAD 1 0 2 3 1 4\n", 8, "a second AI area"},
+        {"  ailocator post 1 0 2 400\n", 7, "yaw"},
+        {"  ailocator post 1 0 2 0\n  ailocator Post 1 0 2 0\n", 8, "a second AI locator"},
+        {"  aiset both gate\n", 7, "no AI locator \"gate\""},
+        {"  aiset both post\n  ailocator post 1 0 2 0\n", 7, "locators come before"},
+        {"  ailocator post 1 0 2 0\n  aicreature g Wren gate guard\n", 8, "no AI locator"},
+        {"  ailocator post 1 0 2 0\n  aicreature g Wren post guard 0\n", 8, "1 to 16"},
+        {"  ailocator post 1 0 2 0\n  aicreature g Wren post guard 1.5\n", 8, "1 to 16"},
+        {"  ailocator post 1 0 2 0\n  aicreature g Wren post AScriptNameTooLong\n", 8,
+         "script name"},
+        {"  character a/b\n", 7, "plain name"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.lines);
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseText("bad.txt", LevelAITest_level(k.lines), &blocks, &error));
+        content::Files files;
+        EXPECT_FALSE(content::BuildAll(blocks, &files, &error));
+        EXPECT_EQ(error.at.file, "bad.txt");
+        EXPECT_EQ(error.at.line, k.line);
+        EXPECT_NE(error.reason.find(k.reason), std::string::npos) << error.reason;
+        EXPECT_EQ(files.files.count("levels/test/ai/test.ai2"), 0u);
+        EXPECT_EQ(files.files.count("levels/test/test.txt"), 0u);
+    }
+}
+
+TEST(ContentLevelAI, BrambleIsAFigureOfItsOwnWithSixMotions) {
+    content::Files files = LevelAITest_build({"wren.txt", "bramble.txt"});
+    for (const char* path : {"chars/bramble/Bramble_zod.ghg", "chars/bramble/Bramble_default.as",
+                             "chars/bramble/Bramble_default.pak", "chars/bramble/Bramble.cd"})
+        EXPECT_EQ(files.files.count(path), 1u) << path;
+    // Its own model, not Wren's.
+    EXPECT_NE(files.files["chars/bramble/Bramble_zod.ghg"], files.files["chars/wren/Wren_zod.ghg"]);
+    const std::vector<uint8_t>& set = files.files["chars/bramble/Bramble_default.as"];
+    const std::string text(set.begin(), set.end());
+    for (const char* motion : {"idle", "walk", "run", "jump", "fall", "land"})
+        EXPECT_NE(text.find(std::string("Bramble_") + motion), std::string::npos) << motion;
+}
+
+}  // namespace
