@@ -20,6 +20,15 @@ namespace raster {
 namespace {
 
 constexpr uint32_t kWorkersMost = 64;
+// Pauses a thread spends looking for work (a helper) or for the end of a
+// run (the drawing thread) before it sleeps: some tens of microseconds.
+constexpr uint32_t kWorkersSpin = 2000;
+
+inline void workersPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 std::atomic<uint32_t> g_workersOverride{0};  // a test's count, 0: none
 
@@ -54,7 +63,7 @@ public:
 
     void run(uint32_t threads, uint32_t count, void (*fn)(void*, uint32_t), void* argument) {
         std::unique_lock<std::mutex> running(runLock_, std::try_to_lock);
-        uint32_t helpers = std::min(threads, count) - 1;
+        uint32_t helpers = std::min(threads, count);
         if (running.owns_lock())
             helpers = std::min(helpers, grow(helpers));
         if (!running.owns_lock() || helpers == 0) {
@@ -71,9 +80,18 @@ public:
             participants_ = helpers;
             finished_.store(0, std::memory_order_relaxed);
             ticket_.store(uint64_t(r.generation) << 32, std::memory_order_relaxed);
+            published_.store(r.generation, std::memory_order_release);
         }
         wake_.notify_all();
-        work(r);
+        // The helpers take the calls; this thread only takes those left when
+        // fewer helpers than asked for could be started.
+        if (helpers < std::min(threads, count))
+            work(r);
+        for (uint32_t spin = 0; spin < kWorkersSpin; ++spin) {
+            if (finished_.load(std::memory_order_acquire) == count)
+                return;
+            workersPause();
+        }
         std::unique_lock<std::mutex> guard(lock_);
         done_.wait(guard, [&] { return finished_.load(std::memory_order_acquire) == count; });
     }
@@ -132,6 +150,15 @@ private:
         uint32_t seen = 0;
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
+            // The next run of a frame mostly follows soon: look for it a
+            // little while before sleeping.
+            guard.unlock();
+            for (uint32_t spin = 0; spin < kWorkersSpin; ++spin) {
+                if (published_.load(std::memory_order_acquire) != seen)
+                    break;
+                workersPause();
+            }
+            guard.lock();
             wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
             if (stopping_)
                 return;
@@ -161,6 +188,7 @@ private:
     uint32_t generation_ = 0;
     uint32_t participants_ = 0;
     Run current_;
+    std::atomic<uint32_t> published_{0};  // generation_, for the helpers that spin
     std::atomic<uint64_t> ticket_{0};
     std::atomic<uint32_t> finished_{0};
 };
