@@ -60,6 +60,14 @@ void setRasterThreads(uint32_t threads);
 enum class SamplerPath { Auto, Scalar, Sse41, Avx2 };
 bool setSamplerPath(SamplerPath path);
 
+// The paths of the rasteriser's pixel stage: Auto takes the fast ones
+// (targets of 32-bit words a quad at a time, the usual blend without the
+// per-channel choices); Reference sends every pixel through the general
+// ones (packColour, the blend's factors and operations one by one). The
+// image is the same with each.
+enum class PixelPath { Auto, Reference };
+void setPixelPath(PixelPath path);
+
 // Forgets every hook above and the draw handler (draws go to the rasteriser
 // again).
 void resetForTests();
