@@ -72,6 +72,7 @@ struct PixelsSetup {
     float x0, y0;  // the first vertex, where l1 and l2 are 0
     float l1x, l1y, l2x, l2y;
     float rhw0, rhw1, rhw2, drhw1, drhw2;
+    bool flat;  // 1 / w is 1 at every vertex
     float z0, dz1, dz2;
     float face;  // VFACE: 1 front (clockwise), -1 back
     // The program inputs read, one per varying component: where it goes, its
@@ -105,6 +106,7 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     t.rhw2 = v2.rhw;
     t.drhw1 = v1.rhw - v0.rhw;
     t.drhw2 = v2.rhw - v0.rhw;
+    t.flat = v0.rhw == 1.0f && v1.rhw == 1.0f && v2.rhw == 1.0f;
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
@@ -131,7 +133,8 @@ inline uint32_t pixelsBits(PixelsV4i m) {
 // The 32-bit words of a quad of a surface (`row` at its top-left pixel):
 // those of the pixels in `mask`, the others 0 (or, for a quad wholly within
 // the surface, what they hold).
-inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask, bool whole) {
+__attribute__((always_inline)) inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch,
+                                                               uint32_t mask, bool whole) {
     PixelsV4u v = {0, 0, 0, 0};
     if (whole) {
         std::memcpy(&v, row, 8);
@@ -149,8 +152,9 @@ inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask,
 
 // Writes the words of the pixels in `mask`; `old` is what pixelsLoadQuad
 // read, kept in the others.
-inline void pixelsStoreQuad(uint8_t* row, size_t pitch, uint32_t mask, bool whole, PixelsV4u v,
-                            PixelsV4u old) {
+__attribute__((always_inline)) inline void pixelsStoreQuad(uint8_t* row, size_t pitch,
+                                                           uint32_t mask, bool whole, PixelsV4u v,
+                                                           PixelsV4u old) {
     if (whole) {
         const PixelsV4u lanes = {mask & 1, mask & 2, mask & 4, mask & 8};
         const PixelsV4u keep = PixelsV4u(lanes == 0);
@@ -614,7 +618,9 @@ void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes
 }
 
 // Runs the pixel program over the batch and writes what passes.
-void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
+__attribute__((target_clones("avx2", "default"))) void pixelsShade(PixelStage& st,
+                                                                   const PixelsSetup& t,
+                                                                   PixelsBatch& b) {
     PixelsV4 l1[4], l2[4], fx[4], fy[4];
     PixelsV4i depth[4] = {};
     bool wholes[4];
@@ -670,11 +676,21 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     // every input the program reads, one component at a time over the
     // quads.
     PixelsV4 p1[4], p2[4];
-    for (uint32_t q = 0; q < n; ++q) {
-        const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
-        const PixelsV4 w = 1.0f / rhw;
-        p1[q] = l1[q] * t.rhw1 * w;
-        p2[q] = l2[q] * t.rhw2 * w;
+    if (t.flat) {
+        // 1 / w is 1 at every vertex: then it is 1 + l1 * 0 + l2 * 0 = 1
+        // exactly (l1 and l2 are finite), and so are w and the products
+        // with them.
+        for (uint32_t q = 0; q < n; ++q) {
+            p1[q] = l1[q];
+            p2[q] = l2[q];
+        }
+    } else {
+        for (uint32_t q = 0; q < n; ++q) {
+            const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
+            const PixelsV4 w = 1.0f / rhw;
+            p1[q] = l1[q] * t.rhw1 * w;
+            p2[q] = l2[q] * t.rhw2 * w;
+        }
     }
     for (uint32_t i = 0; i < t.lerpCount; ++i) {
         const PixelsSetup::Lerp& e = t.lerps[i];
