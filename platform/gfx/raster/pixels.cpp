@@ -462,18 +462,101 @@ inline PixelsV4 pixelsUnit(PixelsV4u bytes) {
     return __builtin_convertvector(PixelsV4i(bytes), PixelsV4) / 255.0f;
 }
 
+// Two quads' lanes side by side, for the "over" blend eight lanes at a time
+// (one AVX2 register in the copy of the pixel stage built for it, two SSE
+// registers in the other), with the very operations of the four-lane code.
+typedef float PixelsV8 __attribute__((vector_size(32)));
+typedef int32_t PixelsV8i __attribute__((vector_size(32)));
+typedef uint32_t PixelsV8u __attribute__((vector_size(32)));
+
+// The eight-lane helpers work in place (32-byte vectors are not passed by
+// value: without AVX their passing differs between compilers).
+// pixelsSaturate: 0..1, NaN to 0 (the comparisons fail for NaN).
+__attribute__((always_inline)) inline void pixelsSaturate8(PixelsV8& v) {
+    const PixelsV8 zero = {};
+    const PixelsV8 one = zero + 1.0f;
+    const PixelsV8 low = v > zero ? v : zero;
+    v = low < one ? low : one;
+}
+
+// pixelsUnorm8 of eight lanes, into `bytes`.
+__attribute__((always_inline)) inline void pixelsUnorm8x8(PixelsV8& v, PixelsV8u& bytes) {
+    pixelsSaturate8(v);
+    const PixelsV8 f = v * 255.0f;
+    const PixelsV8i whole = __builtin_convertvector(f, PixelsV8i);
+    const PixelsV8 fraction = f - __builtin_convertvector(whole, PixelsV8);
+    bytes = PixelsV8u(whole - (fraction >= 0.5f));
+}
+
+// pixelsUnit of eight lanes, into `unit`.
+__attribute__((always_inline)) inline void pixelsUnit8(const PixelsV8u& bytes, PixelsV8& unit) {
+    unit = __builtin_convertvector(PixelsV8i(bytes), PixelsV8) / 255.0f;
+}
+
+// Quads q and q + 1 of the batch blended "over" into a target of 32-bit
+// words (see pixelsBlendWords).
+template <bool kOpaque>
+__attribute__((always_inline)) inline void pixelsOverPair(const float* const out[4], uint32_t keep,
+                                                          uint8_t* bits, size_t pitch,
+                                                          const PixelsBatch& b, const bool* wholes,
+                                                          uint32_t q) {
+    uint8_t* rows[2];
+    PixelsV4u old[2];
+    for (uint32_t k = 0; k < 2; ++k) {
+        rows[k] = bits + size_t(b.y[q + k]) * pitch + size_t(b.x[q + k]) * 4;
+        old[k] = pixelsLoadQuad(rows[k], pitch, b.mask[q + k], wholes[q + k]);
+    }
+    const PixelsV8u words = __builtin_shufflevector(old[0], old[1], 0, 1, 2, 3, 4, 5, 6, 7);
+    PixelsV8 s[4];
+    for (uint32_t c = 0; c < 4; ++c) {
+        std::memcpy(&s[c], out[c] + 4 * q, sizeof(s[c]));
+        pixelsSaturate8(s[c]);
+    }
+    PixelsV8 d[4];
+    pixelsUnit8((words >> 16) & 0xFF, d[0]);
+    pixelsUnit8((words >> 8) & 0xFF, d[1]);
+    pixelsUnit8(words & 0xFF, d[2]);
+    if (kOpaque) {
+        const PixelsV8 zero = {};
+        d[3] = zero + 1.0f;
+    } else {
+        pixelsUnit8(words >> 24, d[3]);
+    }
+    const PixelsV8 inverse = 1.0f - s[3];
+    PixelsV8u r[4];
+    for (uint32_t c = 0; c < 4; ++c) {
+        PixelsV8 v = s[c] * s[3] + d[c] * inverse;
+        pixelsUnorm8x8(v, r[c]);
+    }
+    PixelsV8u word = (r[3] << 24) | (r[0] << 16) | (r[1] << 8) | r[2];
+    if (kOpaque)
+        word |= 0xFF000000u;
+    word = (words & keep) | (word & ~keep);
+    const PixelsV4u halves[2] = {__builtin_shufflevector(word, word, 0, 1, 2, 3),
+                                 __builtin_shufflevector(word, word, 4, 5, 6, 7)};
+    for (uint32_t k = 0; k < 2; ++k)
+        if (b.mask[q + k])
+            pixelsStoreQuad(rows[k], pitch, b.mask[q + k], wholes[q + k], halves[k], old[k]);
+}
+
 // The blend of the batch's quads (their final masks in b.mask, their
 // colours in quad lanes 4q .. 4q + 3) into a target of A8R8G8B8 or
 // X8R8G8B8 words, through its write mask, a whole batch in one loop. The
 // program's colours are clamped to 0..1 first.
 template <bool kOver, bool kOpaque>
-void pixelsBlendWords(const PixelBlend& blend, const PixelTarget& t, const PixelsBatch& b,
-                      const bool* wholes, uint32_t n) {
+__attribute__((always_inline)) inline void pixelsBlendWords(const PixelBlend& blend,
+                                                            const PixelTarget& t,
+                                                            const PixelsBatch& b,
+                                                            const bool* wholes, uint32_t n) {
     const uint32_t keep = pixelsKeptBits(t.writeMask);
     const float* const out[4] = {t.output[0], t.output[1], t.output[2], t.output[3]};
     uint8_t* const bits = t.bits;
     const size_t pitch = t.pitch;
-    for (uint32_t q = 0; q < n; ++q) {
+    uint32_t q = 0;
+    if (kOver)
+        for (; q + 1 < n; q += 2)
+            pixelsOverPair<kOpaque>(out, keep, bits, pitch, b, wholes, q);
+    for (; q < n; ++q) {
         const uint32_t mask = b.mask[q];
         if (!mask)
             continue;
@@ -499,7 +582,9 @@ void pixelsBlendWords(const PixelBlend& blend, const PixelTarget& t, const Pixel
 // The batch's colours written into a target of A8R8G8B8 or X8R8G8B8 words
 // through its write mask.
 template <bool kOpaque>
-void pixelsWriteWords(const PixelTarget& t, const PixelsBatch& b, const bool* wholes, uint32_t n) {
+__attribute__((always_inline)) inline void pixelsWriteWords(const PixelTarget& t,
+                                                            const PixelsBatch& b,
+                                                            const bool* wholes, uint32_t n) {
     const uint32_t keep = pixelsKeptBits(t.writeMask);
     const float* const out[4] = {t.output[0], t.output[1], t.output[2], t.output[3]};
     uint8_t* const bits = t.bits;
@@ -593,7 +678,8 @@ void pixelsWriteLanes(const PixelTarget& t, const PixelsBatch& b, uint32_t n) {
 }
 
 // The batch's colours into every target.
-void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes, uint32_t n) {
+__attribute__((always_inline)) inline void pixelsOutput(const PixelStage& st, const PixelsBatch& b,
+                                                        const bool* wholes, uint32_t n) {
     const bool over = pixelsBlendIsOver(st.blend);
     for (uint32_t i = 0; i < st.targetCount; ++i) {
         const PixelTarget& t = st.targets[i];
