@@ -49,7 +49,7 @@ void setPitchPadding(Device* device, uint32_t bytes);
 void setQueriesUnavailable(bool unavailable);
 void setQueryNotReady(int times);
 
-// The number of threads that share a draw's bands, in place of
+// The number of threads that shade a draw's bands, in place of
 // QO_RASTER_THREADS (0: back to it). The image is the same for any number.
 void setRasterThreads(uint32_t threads);
 

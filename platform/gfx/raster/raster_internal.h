@@ -370,11 +370,14 @@ void drawLine(PixelStage& stage, const ScreenVertex& a, const ScreenVertex& b);
 // ---------------------------------------------------------------------------
 // Workers
 
-// Threads that work on a draw, the drawing thread included (QO_RASTER_THREADS,
-// by default the allowed processors less one, at least 1).
+// Threads that work on a draw (QO_RASTER_THREADS, by default the allowed
+// processors less one, at least 1): with one, the drawing thread does the
+// work itself; with more, that many helpers do it while the drawing thread
+// hands it out and waits.
 uint32_t workerCount();
-// Runs fn(argument, i) for i from 0 to count - 1, spread over the workers and
-// the calling thread; returns when every call has returned.
+// Runs fn(argument, i) for i from 0 to count - 1, spread over the workers
+// (the calling thread takes calls only when there are no helpers for them);
+// returns when every call has returned.
 void runOnWorkers(uint32_t count, void (*fn)(void*, uint32_t), void* argument);
 
 }  // namespace plat::gfx::raster

@@ -1,8 +1,10 @@
-// The rasteriser's worker pool: threads that share a draw's work with the
-// thread that draws. QO_RASTER_THREADS sets how many threads work on a draw
-// (the drawing thread included); by default the processors the process may
-// use, less one, and at least 1. The threads are started when a draw first
-// needs them and wait for work between draws.
+// The rasteriser's worker pool: threads that do a draw's work while the
+// thread that draws hands it out. QO_RASTER_THREADS sets how many threads
+// work on a draw; by default the processors the process may use, less one,
+// and at least 1. With one, the drawing thread works alone; with more, that
+// many helpers take the calls and the drawing thread waits for them (it
+// takes calls itself only when the system refused a helper). The helpers
+// are started when a draw first needs them and wait for work between draws.
 #include <algorithm>
 #include <atomic>
 #include <bit>
