@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx/raster/raster_internal.h"
@@ -25,6 +26,9 @@ constexpr uint32_t kWorkersMost = 64;
 // Pauses a thread spends looking for work (a helper) or for the end of a
 // run (the drawing thread) before it sleeps: some tens of microseconds.
 constexpr uint32_t kWorkersSpin = 2000;
+// Looks the drawing thread then takes, yielding between them, for the end
+// of a run before it sleeps (a few milliseconds).
+constexpr uint32_t kWorkersLooks = 20000;
 
 inline void workersPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -89,10 +93,18 @@ public:
         // fewer helpers than asked for could be started.
         if (helpers < std::min(threads, count))
             work(r);
+        // The draw goes on as soon as the run ends: this thread looks for
+        // the end, giving its processor to others between looks, and
+        // sleeps only when the run takes long.
         for (uint32_t spin = 0; spin < kWorkersSpin; ++spin) {
             if (finished_.load(std::memory_order_acquire) == count)
                 return;
             workersPause();
+        }
+        for (uint32_t look = 0; look < kWorkersLooks; ++look) {
+            if (finished_.load(std::memory_order_acquire) == count)
+                return;
+            std::this_thread::yield();
         }
         std::unique_lock<std::mutex> guard(lock_);
         done_.wait(guard, [&] { return finished_.load(std::memory_order_acquire) == count; });
