@@ -72,7 +72,6 @@ struct PixelsSetup {
     float x0, y0;  // the first vertex, where l1 and l2 are 0
     float l1x, l1y, l2x, l2y;
     float rhw0, rhw1, rhw2, drhw1, drhw2;
-    bool flat;  // 1 / w is 1 at every vertex
     float z0, dz1, dz2;
     float face;  // VFACE: 1 front (clockwise), -1 back
     // The program inputs read, one per varying component: where it goes, its
@@ -106,7 +105,6 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     t.rhw2 = v2.rhw;
     t.drhw1 = v1.rhw - v0.rhw;
     t.drhw2 = v2.rhw - v0.rhw;
-    t.flat = v0.rhw == 1.0f && v1.rhw == 1.0f && v2.rhw == 1.0f;
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
@@ -133,8 +131,7 @@ inline uint32_t pixelsBits(PixelsV4i m) {
 // The 32-bit words of a quad of a surface (`row` at its top-left pixel):
 // those of the pixels in `mask`, the others 0 (or, for a quad wholly within
 // the surface, what they hold).
-__attribute__((always_inline)) inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch,
-                                                               uint32_t mask, bool whole) {
+inline PixelsV4u pixelsLoadQuad(const uint8_t* row, size_t pitch, uint32_t mask, bool whole) {
     PixelsV4u v = {0, 0, 0, 0};
     if (whole) {
         std::memcpy(&v, row, 8);
@@ -152,9 +149,8 @@ __attribute__((always_inline)) inline PixelsV4u pixelsLoadQuad(const uint8_t* ro
 
 // Writes the words of the pixels in `mask`; `old` is what pixelsLoadQuad
 // read, kept in the others.
-__attribute__((always_inline)) inline void pixelsStoreQuad(uint8_t* row, size_t pitch,
-                                                           uint32_t mask, bool whole, PixelsV4u v,
-                                                           PixelsV4u old) {
+inline void pixelsStoreQuad(uint8_t* row, size_t pitch, uint32_t mask, bool whole, PixelsV4u v,
+                            PixelsV4u old) {
     if (whole) {
         const PixelsV4u lanes = {mask & 1, mask & 2, mask & 4, mask & 8};
         const PixelsV4u keep = PixelsV4u(lanes == 0);
@@ -462,101 +458,18 @@ inline PixelsV4 pixelsUnit(PixelsV4u bytes) {
     return __builtin_convertvector(PixelsV4i(bytes), PixelsV4) / 255.0f;
 }
 
-// Two quads' lanes side by side, for the "over" blend eight lanes at a time
-// (one AVX2 register in the copy of the pixel stage built for it, two SSE
-// registers in the other), with the very operations of the four-lane code.
-typedef float PixelsV8 __attribute__((vector_size(32)));
-typedef int32_t PixelsV8i __attribute__((vector_size(32)));
-typedef uint32_t PixelsV8u __attribute__((vector_size(32)));
-
-// The eight-lane helpers work in place (32-byte vectors are not passed by
-// value: without AVX their passing differs between compilers).
-// pixelsSaturate: 0..1, NaN to 0 (the comparisons fail for NaN).
-__attribute__((always_inline)) inline void pixelsSaturate8(PixelsV8& v) {
-    const PixelsV8 zero = {};
-    const PixelsV8 one = zero + 1.0f;
-    const PixelsV8 low = v > zero ? v : zero;
-    v = low < one ? low : one;
-}
-
-// pixelsUnorm8 of eight lanes, into `bytes`.
-__attribute__((always_inline)) inline void pixelsUnorm8x8(PixelsV8& v, PixelsV8u& bytes) {
-    pixelsSaturate8(v);
-    const PixelsV8 f = v * 255.0f;
-    const PixelsV8i whole = __builtin_convertvector(f, PixelsV8i);
-    const PixelsV8 fraction = f - __builtin_convertvector(whole, PixelsV8);
-    bytes = PixelsV8u(whole - (fraction >= 0.5f));
-}
-
-// pixelsUnit of eight lanes, into `unit`.
-__attribute__((always_inline)) inline void pixelsUnit8(const PixelsV8u& bytes, PixelsV8& unit) {
-    unit = __builtin_convertvector(PixelsV8i(bytes), PixelsV8) / 255.0f;
-}
-
-// Quads q and q + 1 of the batch blended "over" into a target of 32-bit
-// words (see pixelsBlendWords).
-template <bool kOpaque>
-__attribute__((always_inline)) inline void pixelsOverPair(const float* const out[4], uint32_t keep,
-                                                          uint8_t* bits, size_t pitch,
-                                                          const PixelsBatch& b, const bool* wholes,
-                                                          uint32_t q) {
-    uint8_t* rows[2];
-    PixelsV4u old[2];
-    for (uint32_t k = 0; k < 2; ++k) {
-        rows[k] = bits + size_t(b.y[q + k]) * pitch + size_t(b.x[q + k]) * 4;
-        old[k] = pixelsLoadQuad(rows[k], pitch, b.mask[q + k], wholes[q + k]);
-    }
-    const PixelsV8u words = __builtin_shufflevector(old[0], old[1], 0, 1, 2, 3, 4, 5, 6, 7);
-    PixelsV8 s[4];
-    for (uint32_t c = 0; c < 4; ++c) {
-        std::memcpy(&s[c], out[c] + 4 * q, sizeof(s[c]));
-        pixelsSaturate8(s[c]);
-    }
-    PixelsV8 d[4];
-    pixelsUnit8((words >> 16) & 0xFF, d[0]);
-    pixelsUnit8((words >> 8) & 0xFF, d[1]);
-    pixelsUnit8(words & 0xFF, d[2]);
-    if (kOpaque) {
-        const PixelsV8 zero = {};
-        d[3] = zero + 1.0f;
-    } else {
-        pixelsUnit8(words >> 24, d[3]);
-    }
-    const PixelsV8 inverse = 1.0f - s[3];
-    PixelsV8u r[4];
-    for (uint32_t c = 0; c < 4; ++c) {
-        PixelsV8 v = s[c] * s[3] + d[c] * inverse;
-        pixelsUnorm8x8(v, r[c]);
-    }
-    PixelsV8u word = (r[3] << 24) | (r[0] << 16) | (r[1] << 8) | r[2];
-    if (kOpaque)
-        word |= 0xFF000000u;
-    word = (words & keep) | (word & ~keep);
-    const PixelsV4u halves[2] = {__builtin_shufflevector(word, word, 0, 1, 2, 3),
-                                 __builtin_shufflevector(word, word, 4, 5, 6, 7)};
-    for (uint32_t k = 0; k < 2; ++k)
-        if (b.mask[q + k])
-            pixelsStoreQuad(rows[k], pitch, b.mask[q + k], wholes[q + k], halves[k], old[k]);
-}
-
 // The blend of the batch's quads (their final masks in b.mask, their
 // colours in quad lanes 4q .. 4q + 3) into a target of A8R8G8B8 or
 // X8R8G8B8 words, through its write mask, a whole batch in one loop. The
 // program's colours are clamped to 0..1 first.
 template <bool kOver, bool kOpaque>
-__attribute__((always_inline)) inline void pixelsBlendWords(const PixelBlend& blend,
-                                                            const PixelTarget& t,
-                                                            const PixelsBatch& b,
-                                                            const bool* wholes, uint32_t n) {
+void pixelsBlendWords(const PixelBlend& blend, const PixelTarget& t, const PixelsBatch& b,
+                      const bool* wholes, uint32_t n) {
     const uint32_t keep = pixelsKeptBits(t.writeMask);
     const float* const out[4] = {t.output[0], t.output[1], t.output[2], t.output[3]};
     uint8_t* const bits = t.bits;
     const size_t pitch = t.pitch;
-    uint32_t q = 0;
-    if (kOver)
-        for (; q + 1 < n; q += 2)
-            pixelsOverPair<kOpaque>(out, keep, bits, pitch, b, wholes, q);
-    for (; q < n; ++q) {
+    for (uint32_t q = 0; q < n; ++q) {
         const uint32_t mask = b.mask[q];
         if (!mask)
             continue;
@@ -582,9 +495,7 @@ __attribute__((always_inline)) inline void pixelsBlendWords(const PixelBlend& bl
 // The batch's colours written into a target of A8R8G8B8 or X8R8G8B8 words
 // through its write mask.
 template <bool kOpaque>
-__attribute__((always_inline)) inline void pixelsWriteWords(const PixelTarget& t,
-                                                            const PixelsBatch& b,
-                                                            const bool* wholes, uint32_t n) {
+void pixelsWriteWords(const PixelTarget& t, const PixelsBatch& b, const bool* wholes, uint32_t n) {
     const uint32_t keep = pixelsKeptBits(t.writeMask);
     const float* const out[4] = {t.output[0], t.output[1], t.output[2], t.output[3]};
     uint8_t* const bits = t.bits;
@@ -678,8 +589,7 @@ void pixelsWriteLanes(const PixelTarget& t, const PixelsBatch& b, uint32_t n) {
 }
 
 // The batch's colours into every target.
-__attribute__((always_inline)) inline void pixelsOutput(const PixelStage& st, const PixelsBatch& b,
-                                                        const bool* wholes, uint32_t n) {
+void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes, uint32_t n) {
     const bool over = pixelsBlendIsOver(st.blend);
     for (uint32_t i = 0; i < st.targetCount; ++i) {
         const PixelTarget& t = st.targets[i];
@@ -704,9 +614,7 @@ __attribute__((always_inline)) inline void pixelsOutput(const PixelStage& st, co
 }
 
 // Runs the pixel program over the batch and writes what passes.
-__attribute__((target_clones("avx2", "default"))) void pixelsShade(PixelStage& st,
-                                                                   const PixelsSetup& t,
-                                                                   PixelsBatch& b) {
+void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     PixelsV4 l1[4], l2[4], fx[4], fy[4];
     PixelsV4i depth[4] = {};
     bool wholes[4];
@@ -762,21 +670,11 @@ __attribute__((target_clones("avx2", "default"))) void pixelsShade(PixelStage& s
     // every input the program reads, one component at a time over the
     // quads.
     PixelsV4 p1[4], p2[4];
-    if (t.flat) {
-        // 1 / w is 1 at every vertex: then it is 1 + l1 * 0 + l2 * 0 = 1
-        // exactly (l1 and l2 are finite), and so are w and the products
-        // with them.
-        for (uint32_t q = 0; q < n; ++q) {
-            p1[q] = l1[q];
-            p2[q] = l2[q];
-        }
-    } else {
-        for (uint32_t q = 0; q < n; ++q) {
-            const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
-            const PixelsV4 w = 1.0f / rhw;
-            p1[q] = l1[q] * t.rhw1 * w;
-            p2[q] = l2[q] * t.rhw2 * w;
-        }
+    for (uint32_t q = 0; q < n; ++q) {
+        const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
+        const PixelsV4 w = 1.0f / rhw;
+        p1[q] = l1[q] * t.rhw1 * w;
+        p2[q] = l2[q] * t.rhw2 * w;
     }
     for (uint32_t i = 0; i < t.lerpCount; ++i) {
         const PixelsSetup::Lerp& e = t.lerps[i];
