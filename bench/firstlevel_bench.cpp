@@ -7,10 +7,11 @@
 //  - "fps": frames per second of the level, over kMeasuredFrames frames after
 //    kWarmUpFrames frames, from the write times of the frame dumps;
 // with one raster thread (QO_RASTER_THREADS=1) and with the default number
-// (QO_RASTER_THREADS from the environment, else the processors less one).
-// The iteration time is the mean frame time.
+// (QO_RASTER_THREADS from the environment, else the processors less one),
+// on a screen of 640 x 480 and of 1280 x 720. The iteration time is the
+// mean frame time.
 //
-// The screen is 640 x 480, asked for without "UseHires" (with it the device
+// The smaller screen is asked for without "UseHires" (with it the device
 // offers no mode below 800 x 600; qo_game_run.h).
 #include <benchmark/benchmark.h>
 
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr int kDumpEvery = 30;
 constexpr int kWarmUpFrames = 60;
 constexpr int kMeasuredFrames = 600;
@@ -42,7 +41,7 @@ struct FirstLevelRun {
     double framesPerSecond = 0.0;
 };
 
-FirstLevelRun RunFirstLevel(int rasterThreads) {
+FirstLevelRun RunFirstLevel(int width, int height, int rasterThreads) {
     FirstLevelRun result;
     std::vector<std::pair<std::string, std::string>> env;
     if (rasterThreads > 0)
@@ -50,7 +49,7 @@ FirstLevelRun RunFirstLevel(int rasterThreads) {
     const std::string build = qo_test::ProgramDir() + "..";
     qo_test::GameRun run;
     const auto start = std::chrono::steady_clock::now();
-    if (!qo_test::StartGame(&run, build, kScreenWidth, kScreenHeight, kDumpEvery, env)) {
+    if (!qo_test::StartGame(&run, build, width, height, kDumpEvery, env)) {
         result.error = "the game cannot be started from " + build;
         return result;
     }
@@ -66,8 +65,7 @@ FirstLevelRun RunFirstLevel(int rasterThreads) {
         if (levelStartFrame < 0) {
             if (qo_test::ReadText(run.log).find("level play starts:") != std::string::npos) {
                 result.startToLevel =
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                        .count();
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 const auto dumped = qo_test::DumpedFrames(run.frames);
                 levelStartFrame = dumped.empty() ? 0 : dumped.rbegin()->first;
             }
@@ -98,10 +96,11 @@ FirstLevelRun RunFirstLevel(int rasterThreads) {
 }
 
 void BM_FirstLevel(benchmark::State& state) {
-    const int threads = int(state.range(0));
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const int threads = int(state.range(2));
     FirstLevelRun last;
     for (auto _ : state) {
-        last = RunFirstLevel(threads);
+        last = RunFirstLevel(width, height, threads);
         if (!last.ok) {
             state.SkipWithError(last.error.c_str());
             return;
@@ -114,9 +113,11 @@ void BM_FirstLevel(benchmark::State& state) {
                                : "default raster threads");
 }
 BENCHMARK(BM_FirstLevel)
-    ->ArgName("raster_threads")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"width", "height", "raster_threads"})
+    ->Args({640, 480, 1})
+    ->Args({640, 480, 0})
+    ->Args({1280, 720, 1})
+    ->Args({1280, 720, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

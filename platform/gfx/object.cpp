@@ -148,6 +148,7 @@ void resetForTests() {
     setDrawHandler(nullptr);
     setRasterThreads(0);
     setSamplerPath(SamplerPath::Auto);
+    setPixelPath(PixelPath::Auto);
 }
 
 void setQueriesUnavailable(bool unavailable) {

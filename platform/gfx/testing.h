@@ -49,7 +49,7 @@ void setPitchPadding(Device* device, uint32_t bytes);
 void setQueriesUnavailable(bool unavailable);
 void setQueryNotReady(int times);
 
-// The number of threads that share a draw's bands, in place of
+// The number of threads that shade a draw's bands, in place of
 // QO_RASTER_THREADS (0: back to it). The image is the same for any number.
 void setRasterThreads(uint32_t threads);
 
@@ -59,6 +59,14 @@ void setRasterThreads(uint32_t threads);
 // when the processor lacks it.
 enum class SamplerPath { Auto, Scalar, Sse41, Avx2 };
 bool setSamplerPath(SamplerPath path);
+
+// The paths of the rasteriser's pixel stage: Auto takes the fast ones
+// (targets of 32-bit words a quad at a time, the usual blend without the
+// per-channel choices); Reference sends every pixel through the general
+// ones (packColour, the blend's factors and operations one by one). The
+// image is the same with each.
+enum class PixelPath { Auto, Reference };
+void setPixelPath(PixelPath path);
 
 // Forgets every hook above and the draw handler (draws go to the rasteriser
 // again).

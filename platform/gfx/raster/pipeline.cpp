@@ -611,6 +611,8 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
         t.writeMask = mask;
         t.unorm = t.format != kFormatA16B16G16R16F && t.format != kFormatR32F &&
                   t.format != kFormatA32B32G32R32F;
+        t.words =
+            (t.format == kFormatA8R8G8B8 || t.format == kFormatX8R8G8B8) && !pixelsReferenceOnly();
         for (uint32_t c = 0; c < 4; ++c)
             t.output[c] = pm.output(out->reg, c);
     }
@@ -666,6 +668,7 @@ void pipelineOutputs(const PipelineState& p, const vm::Program& pixel, PixelStag
                                ((st.fail < kStencilOpZero || st.fail > kStencilOpDecr) &&
                                 (st.zfail < kStencilOpZero || st.zfail > kStencilOpDecr));
         ps.earlyTests[side] = !ps.depthOutput && (!mayDrop || failsKeep);
+        ps.commitEarly[side] = ps.earlyTests[side] && !mayDrop && !pixelsReferenceOnly();
     }
     ps.skipProgram = ps.targetCount == 0 && !mayDrop && !ps.depthOutput;
 

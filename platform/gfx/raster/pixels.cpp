@@ -22,6 +22,7 @@
 // q = 1/w interpolated the same way, the weights in the primitive are
 // l1 * rhw1 / q and l2 * rhw2 / q. Depth is linear in screen space.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -30,9 +31,13 @@
 
 #include "platform/gfx/format.h"
 #include "platform/gfx/raster/raster_internal.h"
+#include "platform/gfx/testing.h"
 
-namespace plat::gfx::raster {
+namespace plat::gfx {
+namespace raster {
 namespace {
+
+std::atomic<bool> g_pixelsReference{false};  // the test switch
 
 typedef float PixelsV4 __attribute__((vector_size(16)));
 typedef int32_t PixelsV4i __attribute__((vector_size(16)));
@@ -69,11 +74,15 @@ struct PixelsSetup {
     float rhw0, rhw1, rhw2, drhw1, drhw2;
     float z0, dz1, dz2;
     float face;  // VFACE: 1 front (clockwise), -1 back
-    // Each varying component at the first vertex, and its change to the
-    // second and third.
-    float a0[kMaxVaryings][4];
-    float d1[kMaxVaryings][4];
-    float d2[kMaxVaryings][4];
+    // The program inputs read, one per varying component: where it goes, its
+    // value at the first vertex and its change to the second and third.
+    struct Lerp {
+        float* input;
+        float a0, d1, d2;
+        bool clamp;
+    };
+    Lerp lerps[kMaxVaryings * 4];
+    uint32_t lerpCount;
 };
 
 // Triangles no wider or taller than this many pixels have edge functions
@@ -99,14 +108,14 @@ void pixelsPrepare(const PixelStage& st, const ScreenVertex& v0, const ScreenVer
     t.z0 = v0.z;
     t.dz1 = v1.z - v0.z;
     t.dz2 = v2.z - v0.z;
+    t.lerpCount = 0;
     for (uint32_t k = 0; k < st.varyingCount; ++k)
         for (uint32_t c = 0; c < 4; ++c) {
             if (!st.varyings[k].input[c])
                 continue;
             const float a = v0.varyings[4 * k + c];
-            t.a0[k][c] = a;
-            t.d1[k][c] = v1.varyings[4 * k + c] - a;
-            t.d2[k][c] = v2.varyings[4 * k + c] - a;
+            t.lerps[t.lerpCount++] = {st.varyings[k].input[c], a, v1.varyings[4 * k + c] - a,
+                                      v2.varyings[4 * k + c] - a, st.varyings[k].clamp};
         }
 }
 
@@ -163,7 +172,8 @@ inline PixelsV4i pixelsDepth24(PixelsV4 z) {
     return __builtin_convertvector(d, PixelsV4i);
 }
 
-inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src, PixelsV4i dst) {
+__attribute__((always_inline)) inline uint32_t pixelsCompare(uint32_t func, PixelsV4i src,
+                                                             PixelsV4i dst) {
     switch (func) {
         case kCmpNever:
             return 0;
@@ -196,7 +206,8 @@ inline PixelsV4u pixelsLanes(uint32_t mask) {
 }
 
 // A stencil operation on values 0..255, through the write mask.
-inline PixelsV4u pixelsStencilOp(const PixelStage& st, uint32_t op, PixelsV4u s) {
+__attribute__((always_inline)) inline PixelsV4u pixelsStencilOp(const PixelStage& st, uint32_t op,
+                                                                PixelsV4u s) {
     PixelsV4u r;
     switch (op) {
         case kStencilOpZero:
@@ -288,6 +299,55 @@ __attribute__((always_inline)) inline void pixelsCommit(const PixelStage& st, ui
     if (stencilWrites)
         next = (next & ~0xFFu) | pixelsStencilOp(st, passOp, old & 0xFF);
     pixelsStoreQuad(row, st.depthPitch, mask, whole, next, old);
+}
+
+// pixelsTest and then pixelsCommit for the pixels that pass, in one read
+// and at most one write of the quad's words: for draws where nothing after
+// the tests can drop a pixel.
+__attribute__((always_inline)) inline uint32_t pixelsTestCommit(const PixelStage& st, uint32_t side,
+                                                                int32_t x, int32_t y, bool whole,
+                                                                PixelsV4i depth, uint32_t mask) {
+    const bool depthTested = st.depthTest && st.depthFunc != kCmpAlways;
+    if (!st.stencil && !depthTested && !st.depthWrite)
+        return mask;
+    const StencilSide& s = st.stencilSides[side];
+    uint8_t* row = st.depthBits + size_t(y) * st.depthPitch + size_t(x) * 4;
+    const PixelsV4u words = pixelsLoadQuad(row, st.depthPitch, mask, whole);
+    const PixelsV4u stencil = words & 0xFF;
+    uint32_t stencilPass = mask;
+    if (st.stencil) {
+        const PixelsV4i ref = {0, 0, 0, 0};
+        stencilPass &= pixelsCompare(s.func, ref + int32_t(st.stencilRef & st.stencilMask),
+                                     PixelsV4i(stencil & st.stencilMask));
+    }
+    const uint32_t pass =
+        depthTested ? stencilPass & pixelsCompare(st.depthFunc, depth, PixelsV4i(words >> 8))
+                    : stencilPass;
+    const uint32_t failed = mask & ~stencilPass, depthFailed = stencilPass & ~pass;
+    const PixelsV4u upper = words & ~0xFFu;
+    PixelsV4u next = words;
+    uint32_t written = 0;
+    if (failed && st.stencil && pixelsStencilChanges(st, s.fail)) {
+        const PixelsV4u lanes = pixelsLanes(failed);
+        next = (next & ~lanes) | ((upper | pixelsStencilOp(st, s.fail, stencil)) & lanes);
+        written |= failed;
+    }
+    if (depthFailed && st.stencil && pixelsStencilChanges(st, s.zfail)) {
+        const PixelsV4u lanes = pixelsLanes(depthFailed);
+        next = (next & ~lanes) | ((upper | pixelsStencilOp(st, s.zfail, stencil)) & lanes);
+        written |= depthFailed;
+    }
+    const bool passWrites = st.stencil && pixelsStencilChanges(st, s.pass);
+    if (pass && (st.depthWrite || passWrites)) {
+        const PixelsV4u lanes = pixelsLanes(pass);
+        const PixelsV4u high = st.depthWrite ? PixelsV4u(depth) << 8 : upper;
+        const PixelsV4u low = passWrites ? pixelsStencilOp(st, s.pass, stencil) : stencil;
+        next = (next & ~lanes) | ((high | low) & lanes);
+        written |= pass;
+    }
+    if (written)
+        pixelsStoreQuad(row, st.depthPitch, written, whole, next, words);
+    return pass;
 }
 
 // Channels of 0..1 (NaN 0) as bytes, rounded half up as packColour rounds
@@ -384,98 +444,172 @@ inline PixelsColour pixelsBlendOver(const PixelsColour& s, const PixelsColour& d
     return r;
 }
 
-// Blends the colours of quad lanes `lane` .. `lane` + 3 into a target
-// through its write mask, for the pixels in `mask`. The program's colours
-// are clamped to 0..1 first for targets of unsigned normalised channels.
-void pixelsBlendQuad(const PixelStage& st, const PixelTarget& t, int32_t x, int32_t y, bool whole,
-                     uint32_t lane, uint32_t mask) {
-    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * t.bytes;
-    PixelsColour s, d;
-    for (uint32_t c = 0; c < 4; ++c) {
-        s.c[c] = pixelsLoad(t.output[c] + lane);
-        if (t.unorm)
-            s.c[c] = pixelsSaturate(s.c[c]);
-    }
-    if (t.format == kFormatA8R8G8B8 || t.format == kFormatX8R8G8B8) {
-        const PixelsV4u old = pixelsLoadQuad(row, t.pitch, mask, whole);
-        for (uint32_t c = 0; c < 3; ++c)
-            d.c[c] = __builtin_convertvector((old >> (16 - 8 * c)) & 0xFF, PixelsV4) / 255.0f;
-        d.c[3] = t.format == kFormatX8R8G8B8
-                     ? pixelsSplat(1.0f)
-                     : __builtin_convertvector(old >> 24, PixelsV4) / 255.0f;
-        const PixelsColour r =
-            pixelsBlendIsOver(st.blend) ? pixelsBlendOver(s, d) : pixelsBlend(st.blend, s, d);
+// The bits of a 32-bit ARGB word that a write mask (bit 0 red, 1 green,
+// 2 blue, 3 alpha) keeps.
+inline uint32_t pixelsKeptBits(uint32_t writeMask) {
+    return ((writeMask & 1) ? 0 : 0x00FF0000u) | ((writeMask & 2) ? 0 : 0x0000FF00u) |
+           ((writeMask & 4) ? 0 : 0x000000FFu) | ((writeMask & 8) ? 0 : 0xFF000000u);
+}
+
+// The bytes of 32-bit words (each 0..255 in place) as unit floats.
+inline PixelsV4 pixelsUnit(PixelsV4u bytes) {
+    // The values fit a signed conversion, one instruction where an unsigned
+    // one takes several.
+    return __builtin_convertvector(PixelsV4i(bytes), PixelsV4) / 255.0f;
+}
+
+// The blend of the batch's quads (their final masks in b.mask, their
+// colours in quad lanes 4q .. 4q + 3) into a target of A8R8G8B8 or
+// X8R8G8B8 words, through its write mask, a whole batch in one loop. The
+// program's colours are clamped to 0..1 first.
+template <bool kOver, bool kOpaque>
+void pixelsBlendWords(const PixelBlend& blend, const PixelTarget& t, const PixelsBatch& b,
+                      const bool* wholes, uint32_t n) {
+    const uint32_t keep = pixelsKeptBits(t.writeMask);
+    const float* const out[4] = {t.output[0], t.output[1], t.output[2], t.output[3]};
+    uint8_t* const bits = t.bits;
+    const size_t pitch = t.pitch;
+    for (uint32_t q = 0; q < n; ++q) {
+        const uint32_t mask = b.mask[q];
+        if (!mask)
+            continue;
+        uint8_t* row = bits + size_t(b.y[q]) * pitch + size_t(b.x[q]) * 4;
+        PixelsColour s, d;
+        for (uint32_t c = 0; c < 4; ++c)
+            s.c[c] = pixelsSaturate(pixelsLoad(out[c] + 4 * q));
+        const PixelsV4u old = pixelsLoadQuad(row, pitch, mask, wholes[q]);
+        d.c[0] = pixelsUnit((old >> 16) & 0xFF);
+        d.c[1] = pixelsUnit((old >> 8) & 0xFF);
+        d.c[2] = pixelsUnit(old & 0xFF);
+        d.c[3] = kOpaque ? pixelsSplat(1.0f) : pixelsUnit(old >> 24);
+        const PixelsColour r = kOver ? pixelsBlendOver(s, d) : pixelsBlend(blend, s, d);
         PixelsV4u word = (pixelsUnorm8(r.c[3]) << 24) | (pixelsUnorm8(r.c[0]) << 16) |
                          (pixelsUnorm8(r.c[1]) << 8) | pixelsUnorm8(r.c[2]);
-        if (t.format == kFormatX8R8G8B8)
+        if (kOpaque)
             word |= 0xFF000000u;
-        const uint32_t keep =
-            ((t.writeMask & 1) ? 0 : 0x00FF0000u) | ((t.writeMask & 2) ? 0 : 0x0000FF00u) |
-            ((t.writeMask & 4) ? 0 : 0x000000FFu) | ((t.writeMask & 8) ? 0 : 0xFF000000u);
         word = (old & keep) | (word & ~keep);
-        pixelsStoreQuad(row, t.pitch, mask, whole, word, old);
-        return;
-    }
-    uint8_t* at[4] = {};
-    for (uint32_t i = 0; i < 4; ++i) {
-        float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        if (mask >> i & 1) {
-            at[i] = row + (i >> 1) * t.pitch + (i & 1) * t.bytes;
-            unpackColour(t.format, at[i], rgba);
-        }
-        for (uint32_t c = 0; c < 4; ++c)
-            d.c[c][i] = rgba[c];
-    }
-    const PixelsColour r = pixelsBlend(st.blend, s, d);
-    for (uint32_t i = 0; i < 4; ++i) {
-        if (!at[i])
-            continue;
-        float merged[4];
-        for (uint32_t c = 0; c < 4; ++c)
-            merged[c] = (t.writeMask >> c & 1) ? r.c[c][i] : d.c[c][i];
-        packColour(t.format, merged, at[i]);
+        pixelsStoreQuad(row, pitch, mask, wholes[q], word, old);
     }
 }
 
-// Writes the colours of quad lanes `lane` .. `lane` + 3 into a target
-// through its write mask, for the pixels in `mask`.
-void pixelsWriteQuad(const PixelTarget& t, int32_t x, int32_t y, bool whole, uint32_t lane,
-                     uint32_t mask) {
-    uint8_t* row = t.bits + size_t(y) * t.pitch + size_t(x) * t.bytes;
-    if (t.format == kFormatA8R8G8B8 || t.format == kFormatX8R8G8B8) {
-        const PixelsV4u alpha = t.format == kFormatX8R8G8B8
-                                    ? PixelsV4u{255, 255, 255, 255}
-                                    : pixelsUnorm8(pixelsLoad(t.output[3] + lane));
-        PixelsV4u word = (alpha << 24) | (pixelsUnorm8(pixelsLoad(t.output[0] + lane)) << 16) |
-                         (pixelsUnorm8(pixelsLoad(t.output[1] + lane)) << 8) |
-                         pixelsUnorm8(pixelsLoad(t.output[2] + lane));
+// The batch's colours written into a target of A8R8G8B8 or X8R8G8B8 words
+// through its write mask.
+template <bool kOpaque>
+void pixelsWriteWords(const PixelTarget& t, const PixelsBatch& b, const bool* wholes, uint32_t n) {
+    const uint32_t keep = pixelsKeptBits(t.writeMask);
+    const float* const out[4] = {t.output[0], t.output[1], t.output[2], t.output[3]};
+    uint8_t* const bits = t.bits;
+    const size_t pitch = t.pitch;
+    for (uint32_t q = 0; q < n; ++q) {
+        const uint32_t mask = b.mask[q];
+        if (!mask)
+            continue;
+        uint8_t* row = bits + size_t(b.y[q]) * pitch + size_t(b.x[q]) * 4;
+        const PixelsV4u alpha =
+            kOpaque ? PixelsV4u{255, 255, 255, 255} : pixelsUnorm8(pixelsLoad(out[3] + 4 * q));
+        PixelsV4u word = (alpha << 24) | (pixelsUnorm8(pixelsLoad(out[0] + 4 * q)) << 16) |
+                         (pixelsUnorm8(pixelsLoad(out[1] + 4 * q)) << 8) |
+                         pixelsUnorm8(pixelsLoad(out[2] + 4 * q));
+        if (keep == 0 && mask == 0xF && wholes[q]) {
+            // Every pixel and channel: nothing of the old words is kept.
+            std::memcpy(row, &word, 8);
+            std::memcpy(row + pitch, reinterpret_cast<const uint8_t*>(&word) + 8, 8);
+            continue;
+        }
         const PixelsV4u old =
-            (whole || t.writeMask != 0xF) ? pixelsLoadQuad(row, t.pitch, mask, whole) : word;
-        if (t.writeMask != 0xF) {
-            const uint32_t keep =
-                ((t.writeMask & 1) ? 0 : 0x00FF0000u) | ((t.writeMask & 2) ? 0 : 0x0000FF00u) |
-                ((t.writeMask & 4) ? 0 : 0x000000FFu) | ((t.writeMask & 8) ? 0 : 0xFF000000u);
-            word = (old & keep) | (word & ~keep);
-        }
-        pixelsStoreQuad(row, t.pitch, mask, whole, word, old);
-        return;
+            (wholes[q] || keep) ? pixelsLoadQuad(row, pitch, mask, wholes[q]) : word;
+        word = (old & keep) | (word & ~keep);
+        pixelsStoreQuad(row, pitch, mask, wholes[q], word, old);
     }
-    for (uint32_t i = 0; i < 4; ++i) {
-        if (!(mask >> i & 1))
+}
+
+// The reference for every target format, pixel by pixel through
+// unpackColour and packColour: the blend of the batch's colours into a
+// target through its write mask (the program's colours clamped to 0..1
+// first for targets of unsigned normalised channels).
+void pixelsBlendLanes(const PixelBlend& blend, const PixelTarget& t, const PixelsBatch& b,
+                      uint32_t n) {
+    for (uint32_t q = 0; q < n; ++q) {
+        const uint32_t mask = b.mask[q];
+        if (!mask)
             continue;
-        const uint32_t l = lane + i;
-        const float rgba[4] = {t.output[0][l], t.output[1][l], t.output[2][l], t.output[3][l]};
-        uint8_t* at = row + (i >> 1) * t.pitch + (i & 1) * t.bytes;
-        if (t.writeMask == 0xF) {
-            packColour(t.format, rgba, at);
-            continue;
+        uint8_t* row = t.bits + size_t(b.y[q]) * t.pitch + size_t(b.x[q]) * t.bytes;
+        PixelsColour s, d;
+        for (uint32_t c = 0; c < 4; ++c) {
+            s.c[c] = pixelsLoad(t.output[c] + 4 * q);
+            if (t.unorm)
+                s.c[c] = pixelsSaturate(s.c[c]);
         }
-        float merged[4];
-        unpackColour(t.format, at, merged);
-        for (uint32_t c = 0; c < 4; ++c)
-            if (t.writeMask >> c & 1)
-                merged[c] = rgba[c];
-        packColour(t.format, merged, at);
+        uint8_t* at[4] = {};
+        for (uint32_t i = 0; i < 4; ++i) {
+            float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            if (mask >> i & 1) {
+                at[i] = row + (i >> 1) * t.pitch + (i & 1) * t.bytes;
+                unpackColour(t.format, at[i], rgba);
+            }
+            for (uint32_t c = 0; c < 4; ++c)
+                d.c[c][i] = rgba[c];
+        }
+        const PixelsColour r = pixelsBlend(blend, s, d);
+        for (uint32_t i = 0; i < 4; ++i) {
+            if (!at[i])
+                continue;
+            float merged[4];
+            for (uint32_t c = 0; c < 4; ++c)
+                merged[c] = (t.writeMask >> c & 1) ? r.c[c][i] : d.c[c][i];
+            packColour(t.format, merged, at[i]);
+        }
+    }
+}
+
+// The batch's colours written into a target of any format through its write
+// mask, pixel by pixel.
+void pixelsWriteLanes(const PixelTarget& t, const PixelsBatch& b, uint32_t n) {
+    for (uint32_t q = 0; q < n; ++q) {
+        const uint32_t mask = b.mask[q];
+        uint8_t* row = t.bits + size_t(b.y[q]) * t.pitch + size_t(b.x[q]) * t.bytes;
+        for (uint32_t i = 0; i < 4; ++i) {
+            if (!(mask >> i & 1))
+                continue;
+            const uint32_t l = 4 * q + i;
+            const float rgba[4] = {t.output[0][l], t.output[1][l], t.output[2][l], t.output[3][l]};
+            uint8_t* at = row + (i >> 1) * t.pitch + (i & 1) * t.bytes;
+            if (t.writeMask == 0xF) {
+                packColour(t.format, rgba, at);
+                continue;
+            }
+            float merged[4];
+            unpackColour(t.format, at, merged);
+            for (uint32_t c = 0; c < 4; ++c)
+                if (t.writeMask >> c & 1)
+                    merged[c] = rgba[c];
+            packColour(t.format, merged, at);
+        }
+    }
+}
+
+// The batch's colours into every target.
+void pixelsOutput(const PixelStage& st, const PixelsBatch& b, const bool* wholes, uint32_t n) {
+    const bool over = pixelsBlendIsOver(st.blend);
+    for (uint32_t i = 0; i < st.targetCount; ++i) {
+        const PixelTarget& t = st.targets[i];
+        const bool opaque = t.format == kFormatX8R8G8B8;
+        if (st.blend.enabled) {
+            if (!t.words)
+                pixelsBlendLanes(st.blend, t, b, n);
+            else if (over)
+                opaque ? pixelsBlendWords<true, true>(st.blend, t, b, wholes, n)
+                       : pixelsBlendWords<true, false>(st.blend, t, b, wholes, n);
+            else
+                opaque ? pixelsBlendWords<false, true>(st.blend, t, b, wholes, n)
+                       : pixelsBlendWords<false, false>(st.blend, t, b, wholes, n);
+        } else {
+            if (!t.words)
+                pixelsWriteLanes(t, b, n);
+            else
+                opaque ? pixelsWriteWords<true>(t, b, wholes, n)
+                       : pixelsWriteWords<false>(t, b, wholes, n);
+        }
     }
 }
 
@@ -488,6 +622,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
     const uint32_t side = t.face < 0.0f ? 1 : 0;
     const bool tests = st.depthTest || st.stencil;
     const bool early = tests && st.earlyTests[side];
+    const bool commitEarly = early && st.commitEarly[side];
     for (uint32_t q = 0; q < b.count; ++q) {
         const float x = float(b.x[q]), y = float(b.y[q]);
         const PixelsV4 px = {x, x + 1.0f, x, x + 1.0f};
@@ -501,7 +636,9 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
                            b.y[q] + 1 < st.bottom;
         if (st.depthTest)
             depth[n] = pixelsDepth24(t.z0 + w1 * t.dz1 + w2 * t.dz2);
-        if (early)
+        if (commitEarly)
+            mask = pixelsTestCommit(st, side, b.x[q], b.y[q], whole, depth[n], mask);
+        else if (early)
             mask = pixelsTest(st, side, b.x[q], b.y[q], whole, depth[n], mask);
         if (!mask)
             continue;
@@ -522,40 +659,45 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
         for (uint32_t q = 0; q < n; ++q) {
             if (tests && !early)
                 b.mask[q] = pixelsTest(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
-            if (tests)
+            if (tests && !commitEarly)
                 pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], b.mask[q]);
             st.samples += pixelsCount(b.mask[q]);
         }
         return;
     }
 
+    // The weights of the second and third vertex in the primitive, then
+    // every input the program reads, one component at a time over the
+    // quads.
+    PixelsV4 p1[4], p2[4];
     for (uint32_t q = 0; q < n; ++q) {
         const PixelsV4 rhw = t.rhw0 + l1[q] * t.drhw1 + l2[q] * t.drhw2;
         const PixelsV4 w = 1.0f / rhw;
-        const PixelsV4 p1 = l1[q] * t.rhw1 * w;
-        const PixelsV4 p2 = l2[q] * t.rhw2 * w;
-        for (uint32_t k = 0; k < st.varyingCount; ++k) {
-            const PixelStage::Varying& v = st.varyings[k];
-            for (uint32_t c = 0; c < 4; ++c) {
-                if (!v.input[c])
-                    continue;
-                PixelsV4 value = t.a0[k][c] + p1 * t.d1[k][c] + p2 * t.d2[k][c];
-                if (v.clamp)
-                    value = pixelsSaturate(value);
-                pixelsStore(v.input[c] + 4 * q, value);
-            }
-        }
-        if (st.vpos[0]) {
+        p1[q] = l1[q] * t.rhw1 * w;
+        p2[q] = l2[q] * t.rhw2 * w;
+    }
+    for (uint32_t i = 0; i < t.lerpCount; ++i) {
+        const PixelsSetup::Lerp& e = t.lerps[i];
+        float* const input = e.input;
+        const float a0 = e.a0, d1 = e.d1, d2 = e.d2;
+        if (e.clamp)
+            for (uint32_t q = 0; q < n; ++q)
+                pixelsStore(input + 4 * q, pixelsSaturate(a0 + p1[q] * d1 + p2[q] * d2));
+        else
+            for (uint32_t q = 0; q < n; ++q)
+                pixelsStore(input + 4 * q, a0 + p1[q] * d1 + p2[q] * d2);
+    }
+    if (st.vpos[0])
+        for (uint32_t q = 0; q < n; ++q) {
             pixelsStore(st.vpos[0] + 4 * q, fx[q]);
             pixelsStore(st.vpos[1] + 4 * q, fy[q]);
         }
-        if (st.vface) {
-            const PixelsV4 face = {t.face, t.face, t.face, t.face};
-            pixelsStore(st.vface + 4 * q, face);
-        }
-    }
+    if (st.vface)
+        for (uint32_t q = 0; q < n; ++q)
+            pixelsStore(st.vface + 4 * q, pixelsSplat(t.face));
 
     const uint32_t discarded = st.machine->runQuads(n);
+    bool written = false;
     for (uint32_t q = 0; q < n; ++q) {
         uint32_t mask = b.mask[q] & ~(discarded >> (4 * q)) & 0xF;
         if (st.alphaTest && mask) {
@@ -563,7 +705,7 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
             const PixelsV4i ref = {0, 0, 0, 0};
             mask &= pixelsCompare(st.alphaFunc, alpha, ref + int32_t(st.alphaRef));
         }
-        if (tests && mask) {
+        if (tests && mask && !commitEarly) {
             if (!early) {
                 if (st.depthOutput)
                     depth[q] = pixelsDepth24(pixelsLoad(st.depthOutput + 4 * q));
@@ -571,16 +713,12 @@ void pixelsShade(PixelStage& st, const PixelsSetup& t, PixelsBatch& b) {
             }
             pixelsCommit(st, side, b.x[q], b.y[q], wholes[q], depth[q], mask);
         }
-        if (!mask)
-            continue;
+        b.mask[q] = mask;
         st.samples += pixelsCount(mask);
-        for (uint32_t i = 0; i < st.targetCount; ++i) {
-            if (st.blend.enabled)
-                pixelsBlendQuad(st, st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);
-            else
-                pixelsWriteQuad(st.targets[i], b.x[q], b.y[q], wholes[q], 4 * q, mask);
-        }
+        written = written || mask;
     }
+    if (written)
+        pixelsOutput(st, b, wholes, n);
 }
 
 inline void pixelsAdd(PixelStage& st, const PixelsSetup& t, PixelsBatch& b, int32_t x, int32_t y,
@@ -809,6 +947,8 @@ void drawTriangle(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b,
         pixelsShade(st, t, batch);
 }
 
+bool pixelsReferenceOnly() { return g_pixelsReference.load(std::memory_order_relaxed); }
+
 void drawLine(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b) {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float length2 = dx * dx + dy * dy;
@@ -864,4 +1004,13 @@ void drawLine(PixelStage& st, const ScreenVertex& a, const ScreenVertex& b) {
         pixelsShade(st, t, batch);
 }
 
-}  // namespace plat::gfx::raster
+}  // namespace raster
+
+namespace test {
+
+void setPixelPath(PixelPath path) {
+    raster::g_pixelsReference.store(path == PixelPath::Reference, std::memory_order_relaxed);
+}
+
+}  // namespace test
+}  // namespace plat::gfx

@@ -176,6 +176,12 @@ public:
     uint32_t unitCount = 0;
     const SampleLevel* levels = nullptr;
     void sample(const vm::SampleRequest& request, float out[4][vm::kLanes]) override;
+    // Reads of units whose level of detail changes nothing (and of units
+    // without a texture) need no derivatives.
+    bool needsGradients(uint32_t unit) const override {
+        return unit < unitCount && units[unit].kind != SamplerUnit::Kind::None &&
+               units[unit].needsLod;
+    }
 };
 
 // The reads of flat textures stored as 32-bit words (Argb8, Xrgb8, Rgba8),
@@ -242,8 +248,11 @@ struct PixelTarget {
     uint32_t pitch = 0;
     Format format = kFormatUnknown;
     uint32_t bytes = 0;
-    uint32_t writeMask = 0;       // bit 0 red, 1 green, 2 blue, 3 alpha
-    bool unorm = true;            // channels 0..1 (else floats, kept as they are)
+    uint32_t writeMask = 0;  // bit 0 red, 1 green, 2 blue, 3 alpha
+    bool unorm = true;       // channels 0..1 (else floats, kept as they are)
+    // A8R8G8B8 or X8R8G8B8, written a quad of words at a time (else, and
+    // with the reference path forced, pixel by pixel through packColour).
+    bool words = false;
     const float* output[4] = {};  // the pixel program's colour output, by component
 };
 
@@ -297,6 +306,9 @@ struct PixelStage {
     // program (what fails them would be dropped, or left unchanged, whatever
     // the program does).
     bool earlyTests[2] = {true, true};
+    // Per side: whether the stencil and depth writes may be made with the
+    // early tests too (nothing after them can drop a pixel).
+    bool commitEarly[2] = {false, false};
 
     // The alpha test of COLOR0's alpha (as a byte) against the reference.
     bool alphaTest = false;
@@ -321,6 +333,11 @@ struct PixelStage {
     // discarded), for the occlusion queries.
     uint64_t samples = 0;
 };
+
+// Whether the pixel stage takes its reference paths alone (a test switch:
+// targets of 32-bit words pixel by pixel, the blend through the general
+// choices of factors and operations).
+bool pixelsReferenceOnly();
 
 // Whether any row of top .. bottom belongs to the stage's band.
 inline bool bandHasRows(const PixelStage& st, int32_t top, int32_t bottom) {
@@ -353,11 +370,14 @@ void drawLine(PixelStage& stage, const ScreenVertex& a, const ScreenVertex& b);
 // ---------------------------------------------------------------------------
 // Workers
 
-// Threads that work on a draw, the drawing thread included (QO_RASTER_THREADS,
-// by default the allowed processors less one, at least 1).
+// Threads that work on a draw (QO_RASTER_THREADS, by default the allowed
+// processors less one, at least 1): with one, the drawing thread does the
+// work itself; with more, that many helpers do it while the drawing thread
+// hands it out and waits.
 uint32_t workerCount();
-// Runs fn(argument, i) for i from 0 to count - 1, spread over the workers and
-// the calling thread; returns when every call has returned.
+// Runs fn(argument, i) for i from 0 to count - 1, spread over the workers
+// (the calling thread takes calls only when there are no helpers for them);
+// returns when every call has returned.
 void runOnWorkers(uint32_t count, void (*fn)(void*, uint32_t), void* argument);
 
 }  // namespace plat::gfx::raster

@@ -1,14 +1,17 @@
-// The rasteriser's worker pool: threads that share a draw's work with the
-// thread that draws. QO_RASTER_THREADS sets how many threads work on a draw
-// (the drawing thread included); by default the processors the process may
-// use, less one, and at least 1. The threads are started when a draw first
-// needs them and wait for work between draws.
+// The rasteriser's worker pool: threads that do a draw's work while the
+// thread that draws hands it out. QO_RASTER_THREADS sets how many threads
+// work on a draw; by default the processors the process may use, less one,
+// and at least 1. With one, the drawing thread works alone; with more, that
+// many helpers take the calls and the drawing thread waits for them (it
+// takes calls itself only when the system refused a helper). The helpers
+// are started when a draw first needs them and wait for work between draws.
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx/raster/raster_internal.h"
@@ -20,6 +23,18 @@ namespace raster {
 namespace {
 
 constexpr uint32_t kWorkersMost = 64;
+// Pauses a thread spends looking for work (a helper) or for the end of a
+// run (the drawing thread) before it sleeps: some tens of microseconds.
+constexpr uint32_t kWorkersSpin = 2000;
+// Looks the drawing thread then takes, yielding between them, for the end
+// of a run before it sleeps (a few milliseconds).
+constexpr uint32_t kWorkersLooks = 20000;
+
+inline void workersPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 std::atomic<uint32_t> g_workersOverride{0};  // a test's count, 0: none
 
@@ -54,7 +69,7 @@ public:
 
     void run(uint32_t threads, uint32_t count, void (*fn)(void*, uint32_t), void* argument) {
         std::unique_lock<std::mutex> running(runLock_, std::try_to_lock);
-        uint32_t helpers = std::min(threads, count) - 1;
+        uint32_t helpers = std::min(threads, count);
         if (running.owns_lock())
             helpers = std::min(helpers, grow(helpers));
         if (!running.owns_lock() || helpers == 0) {
@@ -71,9 +86,26 @@ public:
             participants_ = helpers;
             finished_.store(0, std::memory_order_relaxed);
             ticket_.store(uint64_t(r.generation) << 32, std::memory_order_relaxed);
+            published_.store(r.generation, std::memory_order_release);
         }
         wake_.notify_all();
-        work(r);
+        // The helpers take the calls; this thread only takes those left when
+        // fewer helpers than asked for could be started.
+        if (helpers < std::min(threads, count))
+            work(r);
+        // The draw goes on as soon as the run ends: this thread looks for
+        // the end, giving its processor to others between looks, and
+        // sleeps only when the run takes long.
+        for (uint32_t spin = 0; spin < kWorkersSpin; ++spin) {
+            if (finished_.load(std::memory_order_acquire) == count)
+                return;
+            workersPause();
+        }
+        for (uint32_t look = 0; look < kWorkersLooks; ++look) {
+            if (finished_.load(std::memory_order_acquire) == count)
+                return;
+            std::this_thread::yield();
+        }
         std::unique_lock<std::mutex> guard(lock_);
         done_.wait(guard, [&] { return finished_.load(std::memory_order_acquire) == count; });
     }
@@ -132,6 +164,15 @@ private:
         uint32_t seen = 0;
         std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
+            // The next run of a frame mostly follows soon: look for it a
+            // little while before sleeping.
+            guard.unlock();
+            for (uint32_t spin = 0; spin < kWorkersSpin; ++spin) {
+                if (published_.load(std::memory_order_acquire) != seen)
+                    break;
+                workersPause();
+            }
+            guard.lock();
             wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
             if (stopping_)
                 return;
@@ -161,6 +202,7 @@ private:
     uint32_t generation_ = 0;
     uint32_t participants_ = 0;
     Run current_;
+    std::atomic<uint32_t> published_{0};  // generation_, for the helpers that spin
     std::atomic<uint64_t> ticket_{0};
     std::atomic<uint32_t> finished_{0};
 };

@@ -295,7 +295,11 @@ uint32_t Machine::run(uint32_t lanes) {
             for (uint32_t c = 0; c < used; ++c)
                 for (uint32_t l = 0; l < N; ++l)
                     q.coord[c][l] = q.coord[c][l] / w[l];
-        const uint32_t gradients = mode == TexMode::Lod ? 0 : used;
+        // The derivatives of the coordinates across the quads, but for a
+        // level given and for a sampler whose reads never look at them.
+        const bool derived = mode != TexMode::Lod && mode != TexMode::Grad &&
+                             (!sampler_ || sampler_->needsGradients(q.unit));
+        const uint32_t gradients = mode == TexMode::Grad || derived ? used : 0;
         for (uint32_t c = gradients; c < requestGradients_; ++c) {
             std::fill_n(q.ddx[c], kLanes, 0.0f);
             std::fill_n(q.ddy[c], kLanes, 0.0f);
@@ -306,7 +310,7 @@ uint32_t Machine::run(uint32_t lanes) {
                 std::memcpy(q.ddx[c], src(1, c), N * sizeof(float));
                 std::memcpy(q.ddy[c], src(2, c), N * sizeof(float));
             }
-        } else if (mode != TexMode::Lod) {
+        } else if (derived) {
             for (uint32_t c = 0; c < used; ++c)
                 for (uint32_t g = 0; g < N; g += 4) {
                     const float* x = q.coord[c] + g;

@@ -75,6 +75,13 @@ public:
     // Writes out[component][lane] for the lanes of request.mask (others may
     // be left as they are: they hold 0).
     virtual void sample(const SampleRequest& request, float out[4][kLanes]) = 0;
+    // Whether reads of sampler register `unit` look at the coordinates'
+    // derivatives (false: a read without Level or Bias may leave ddx and
+    // ddy at 0).
+    virtual bool needsGradients(uint32_t unit) const {
+        (void)unit;
+        return true;
+    }
 };
 
 struct ProgramImpl;
