@@ -9,8 +9,7 @@ class GlobalEffects : public BaseThing {
 public:
     constexpr GlobalEffects() : BaseThing(0x1, 0x601) {}
     const char* GetName() const override { return "GlobalEffects"; }
-    // Remembers the engine frame it was updated in and writes the views'
-    // post-effect settings (ViewEffects_WritePostSettings).
+    // Remembers the engine frame it was updated in.
     void Update(int32_t phase, ThingUpdateData* data) override;
 
     uint8_t flags[4] = {};
