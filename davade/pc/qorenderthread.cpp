@@ -75,9 +75,13 @@ struct RenderThreadState {
     plat::os::Handle wakeEvent;
     const char* wakeEventName;
     std::atomic<uint8_t> stop;
+    // Raised by the thread once it has published QoRenderThreadSelf: the
+    // start waits for it, so the main thread's reads of the identity come
+    // after the thread's write.
+    std::atomic<uint8_t> running;
 };
 
-constinit RenderThreadState g_renderThread = {nullptr, nullptr, nullptr, {0}};
+constinit RenderThreadState g_renderThread = {nullptr, nullptr, nullptr, {0}, {0}};
 constinit QoRenderFrameSteps g_renderThreadSteps = kRenderThreadDefaultSteps;
 constinit QoRenderCallback g_renderThreadPrePresent = nullptr;
 constinit QoRenderCallback g_renderThreadPostPresent = nullptr;
@@ -243,6 +247,7 @@ int QoRenderThreadStart() {
     if (!QoDeviceLock)
         QoDeviceLock = RenderThreadOwnDeviceLock();
     r.stop.store(0);
+    r.running.store(0);
     r.thread = plat::os::createThread(QoRenderThreadProc, nullptr, 0, true, "renderThread");
     if (!r.thread) {
         QO_ERROR("QoRenderThreadStart: the render thread cannot be created");
@@ -251,12 +256,15 @@ int QoRenderThreadStart() {
     r.wakeEvent = plat::os::createEvent(false, false);
     r.wakeEventName = kQoRenderThreadEventName;
     plat::os::resumeThread(r.thread);
+    while (!r.running.load(std::memory_order_acquire))
+        plat::os::sleepMs(0);
     return 1;
 }
 
 uint32_t QoRenderThreadProc(void*) {
     RenderThreadState& r = g_renderThread;
     QoRenderThreadSelf = {1, plat::os::currentThreadId()};
+    r.running.store(1, std::memory_order_release);
     for (;;) {
         uint64_t t0 = RenderThreadSinceStart();
         plat::os::waitOne(r.wakeEvent, plat::os::kInfinite);
