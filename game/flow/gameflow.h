@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 
-
 struct AISys;
 class EdStream;
 class ThingManager;
@@ -165,7 +164,7 @@ struct WorldInfo {
     void* keyLight = nullptr;
     GIZFLOW* gizFlow = nullptr;  // the level flow graph; null none
     int32_t aiDisabled = 0;
-    AISys* aiSys = nullptr;   // the level's AI system (dovidaz/ai/AISys.h); null none
+    AISys* aiSys = nullptr;  // the level's AI system (dovidaz/ai/AISys.h); null none
     void* aiPathControl = nullptr;
     void* aiPathCnxHelpers = nullptr;
     void* aiTriggerSets = nullptr;

@@ -285,11 +285,16 @@ TEST_F(GameSfxTest, DeathVoicesByKindAndTheHookRunsEvenWhenSilent) {
         bool female;
         int32_t sound;
     } cases[] = {
-        {"cannon", 0, 0x800, 0, false, S(39)},        {"flying vehicle", 0x2000, 0, 0x4000, false, S(40)},
-        {"boat", 0x2000, 0, 0x2000, false, S(41)},    {"vehicle", 0x2000, 0, 0, false, S(39)},
-        {"curio", 0x4000000, 0, 0, false, S(42)},     {"robot", 0x10, 0, 0, false, S(43)},
-        {"beast", 0x40000000, 0, 0, false, S(44)},    {"critter", 0, 0, 0x400, false, -1},
-        {"female", 0, 0, 0, true, S(45)},             {"plain", 0, 0, 0, false, S(46)},
+        {"cannon", 0, 0x800, 0, false, S(39)},
+        {"flying vehicle", 0x2000, 0, 0x4000, false, S(40)},
+        {"boat", 0x2000, 0, 0x2000, false, S(41)},
+        {"vehicle", 0x2000, 0, 0, false, S(39)},
+        {"curio", 0x4000000, 0, 0, false, S(42)},
+        {"robot", 0x10, 0, 0, false, S(43)},
+        {"beast", 0x40000000, 0, 0, false, S(44)},
+        {"critter", 0, 0, 0x400, false, -1},
+        {"female", 0, 0, 0, true, S(45)},
+        {"plain", 0, 0, 0, false, S(46)},
     };
     static int32_t deaths;
     deaths = 0;
