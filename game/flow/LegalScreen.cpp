@@ -3,6 +3,7 @@
 // loading text.
 #include "davade/qofile/qogametext.h"
 #include "davade/qomath/qoangle.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 #include "game/cutscenes/CutsceneSeams.h"
 #include "game/flow/LoadPerm.h"
@@ -18,11 +19,12 @@ namespace {
 
 constexpr float kLoadingTextPeriod = 0.5f;
 
-// White with the alpha, 0xAARRGGBB; the alpha held to 0 to 255.
-uint32_t LegalWhite(int32_t alpha) {
-    alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;
-    return uint32_t(alpha) << 24 | 0xFFFFFFu;
-}
+// An alpha held to 0 to 255.
+uint8_t LegalAlpha(int32_t alpha) { return uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha); }
+
+// White with the alpha, 0xAARRGGBB.
+// White with the alpha, 0xAARRGGBB.
+uint32_t LegalWhite(int32_t alpha) { return uint32_t(LegalAlpha(alpha)) << 24 | 0xFFFFFFu; }
 
 bool LegalDataLoaded() { return PermData_Loaded.load(std::memory_order_acquire) == 1; }
 
@@ -105,7 +107,8 @@ void LegalScreen_Draw() {
     const float t = std::fmod(LegalScreen_TextClock, kLoadingTextPeriod);
     const float s = QoSinAng(int(2.0f * t * 65536.0f));
     const int32_t alpha = int32_t((s * 0.25f + 0.75f) * 64.0f);
-    ApiText_Print(17, 0.0f, -0.745f, 1.0f, 0.5f, 0.5f, 0, LegalWhite(alpha));
+    ApiText_Print(g_zuboapiText.GetText(17), 0.0f, -0.745f, 1.0f, 0.5f, 0.5f, 0, 255, 255, 255,
+                  LegalAlpha(alpha));
 }
 
 void PlayerAssign_DrawBackdrop(void*, void*, float fade) {

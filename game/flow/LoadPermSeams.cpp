@@ -8,7 +8,6 @@
 #include "game/gizmokinds/Hatchway.h"
 
 constinit GuiButtonNameFn GUI_ButtonNameCallback = nullptr;
-constinit uint32_t ApiText_LastColour = 0;
 constinit const uint8_t* Noise_Table = nullptr;
 constinit int32_t Noise_TableSize = 0;
 constinit const char* CharProject_LastName = nullptr;
@@ -25,11 +24,6 @@ constinit uint8_t LoadPermSeams_shadowTried = 0;
 void GUI_SetButtonNameCallback(GuiButtonNameFn callback) {
     QoSeamCall("GUI_SetButtonNameCallback");
     GUI_ButtonNameCallback = callback;
-}
-
-void ApiText_Print(int32_t, float, float, float, float, float, int32_t, uint32_t colour) {
-    QoSeamCall("ApiText_Print");
-    ApiText_LastColour = colour;
 }
 
 void Noise_SetTable(const uint8_t* bytes, int32_t count) {
@@ -170,7 +164,6 @@ LOADPERMSEAMS_STEP(CharGroups_BuildVariant1, "CharGroups_BuildVariant1")
 
 void LoadPermSeamsResetForTests() {
     GUI_ButtonNameCallback = nullptr;
-    ApiText_LastColour = 0;
     Noise_Table = nullptr;
     Noise_TableSize = 0;
     CharProject_LastName = nullptr;

@@ -28,10 +28,6 @@ void GUI_InstallTextIdCallback();
 void Input_InstallPressTestCallback();
 // The GUI's language and platform.
 void PlayEngine_SetLanguagePlatform(int32_t language, int32_t platform);
-// Prints a game text; the seam keeps the last colour (0xAARRGGBB).
-void ApiText_Print(int32_t textId, float x, float y, float depth, float scaleX, float scaleY,
-                   int32_t flags, uint32_t colour);
-extern uint32_t ApiText_LastColour;
 
 // ---- Engine services --------------------------------------------------------
 // The engine's noise table: the seam keeps the bytes given.

@@ -30,6 +30,7 @@
 #include "game/flow/DrinkEffects.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRules.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
@@ -706,14 +707,16 @@ TEST_F(LoadPermTest, TheLoadingTextPulsesExceptInVariant2) {
         uint32_t alphas[4];
         for (uint32_t& alpha : alphas) {
             LegalScreen_Draw();
-            alpha = ApiText_LastColour >> 24;
+            alpha = ApiText_LastCall.colour[3];
         }
         if (variant == 2) {
             EXPECT_EQ(QoSeamCalls("ApiText_Print"), 0);
             continue;
         }
         EXPECT_EQ(QoSeamCalls("ApiText_Print"), 4);
-        EXPECT_EQ(ApiText_LastColour & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(ApiText_LastCall.colour[0] << 16 | ApiText_LastCall.colour[1] << 8 |
+                      ApiText_LastCall.colour[2],
+                  0xFFFFFF);
         // A quarter of the period apart: the peak, the middle, the trough.
         EXPECT_EQ(alphas[0], 64u);
         EXPECT_EQ(alphas[1], 48u);
