@@ -33,6 +33,7 @@
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
@@ -859,9 +860,11 @@ void WorldInfo_Load(WorldInfo* world) {
             CutScenes_LoadCommonObjectScenes(w);
         }
         WorldLoadSection section(w, "CutScenes_Load");
-        // No things scenes are loaded yet (neither the default nor an area's
-        // override scene): the cutscenes get none.
-        QoScene* thingsScene = nullptr;
+        // The shared things scene, or the area's own (its vehicle-things
+        // scene) when the area overrides it and that scene is loaded.
+        QoScene* thingsScene = ThingsScene;
+        if (w->area && (w->area->flags & kAreaFlagOverrideThings) && Area_VehicleThingsScene)
+            thingsScene = Area_VehicleThingsScene;
         w->cutscenes =
             CutScenes_Load(s.buffer, w->levelScene, thingsScene, w->lights, &w->arenaCursor,
                            &w->arenaEnd, w->areaIndex, w->levelIndex, w);
