@@ -181,7 +181,9 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->boundsMin = w->boundsMax = QoVec{};
     w->gameAnimSys = nullptr;
     w->sceneBytes = w->terrainBytes = 0;
-    w->curios = w->charScenes = w->camSettings = w->startSplines = w->cutscenes = nullptr;
+    w->curios = w->camSettings = w->startSplines = w->cutscenes = nullptr;
+    w->charScenes = nullptr;
+    w->charSceneCount = 0;
     w->sockSet = nullptr;
     w->cameraCorridors = 0;
     w->gameObjects = nullptr;
@@ -874,11 +876,13 @@ void WorldInfo_Load(WorldInfo* world) {
     {  // 37
         WorldLoadProfile profile("WorldInfo_Load - CharScenes");
         const int32_t types = w->charModels ? w->charModels->typeCount : 0;
-        w->charScenes = types > 0
-                            ? WorldLoad_reserve(w, uint64_t(types) * sizeof(void*), alignof(void*))
-                            : nullptr;
-        if (w->charScenes)
-            std::memset(w->charScenes, 0, size_t(types) * sizeof(void*));
+        w->charScenes = types > 0 ? static_cast<QoScene**>(WorldLoad_reserve(
+                                        w, uint64_t(types) * sizeof(QoScene*), alignof(QoScene*)))
+                                  : nullptr;
+        if (w->charScenes) {
+            std::memset(w->charScenes, 0, size_t(types) * sizeof(QoScene*));
+            w->charSceneCount = types;
+        }
         WorldLoadSection section(w, "CharScenes_LevelLoad");
         CharScenes_LevelLoad(w);
     }
