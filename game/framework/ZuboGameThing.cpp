@@ -43,6 +43,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/GameViews.h"

@@ -32,6 +32,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/GameViews.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
@@ -114,6 +115,7 @@ protected:
         QoPadRumbleStatesResetForTests();
         QoEngineViewResetForTests();
         GameViewsResetForTests();
+        GameHook_Inputs = GameHookInputs{};
         // Area changes load at once: no background runner here.
         Game_BackgroundLoading = 0;
         thing.state = thing.nextState = -1;
@@ -383,6 +385,7 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     world.level = &levels[2];
     world.levelIndex = 2;
     world.particleSlot = 3;
+    GameHook_Inputs.levelHoldValue = 3.0f;  // held by the level before
     g_gameThingStartCallbacks = 0;
     levels[2].callbacks[kLevelCallbackStart] = [](WorldInfo*) { ++g_gameThingStartCallbacks; };
     world.SetLoaded(1);
@@ -402,6 +405,8 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
               QoSeamFirstCall("Builder_LevelStart"));
     // The level's own start callback runs once for the start.
     EXPECT_EQ(g_gameThingStartCallbacks, 1);
+    // The load let go of the last level's hold.
+    EXPECT_FLOAT_EQ(GameHook_Inputs.levelHoldValue, 0.0f);
     // The play start unloads the world's particle library and gives up its
     // slot.
     EXPECT_EQ(QoSeamCalls("Particles_UnloadLibrary"), 1);
