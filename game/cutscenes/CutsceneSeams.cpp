@@ -62,6 +62,7 @@ void CutScenePlayer_Configure(const char*, int32_t*, const int32_t*, uintptr_t*,
 int32_t Cutscene_Starting = 0;
 
 void CutsceneSeamsResetForTests() {
+    CutScenes_LastThingsScene = nullptr;
     Cutscene_Starting = 0;
     StartCutscene_State = kStartCutsceneFinished;
     StartCutscene_Off = 0;
@@ -74,9 +75,11 @@ void CutsceneSeamsResetForTests() {
 void CutScenes_LoadCommonObjectScenes(WorldInfo*) {
     QoSeamCall("CutScenes_LoadCommonObjectScenes");
 }
-void* CutScenes_Load(char*, QoScene*, QoScene*, void*, uintptr_t*, uintptr_t*, int32_t, int32_t,
-                     WorldInfo*) {
+constinit QoScene* CutScenes_LastThingsScene = nullptr;
+void* CutScenes_Load(char*, QoScene*, QoScene* thingsScene, void*, uintptr_t*, uintptr_t*, int32_t,
+                     int32_t, WorldInfo*) {
     QoSeamCall("CutScenes_Load");
+    CutScenes_LastThingsScene = thingsScene;
     return nullptr;
 }
 void CharScenes_LevelLoad(WorldInfo*) { QoSeamCall("CharScenes_LevelLoad"); }

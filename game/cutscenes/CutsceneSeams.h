@@ -54,6 +54,8 @@ struct QoScene;
 void* CutScenes_Load(char* levelText, QoScene* levelScene, QoScene* thingsScene, void* lights,
                      uintptr_t* cursor, uintptr_t* end, int32_t areaIndex, int32_t levelIndex,
                      WorldInfo* world);
+// The things scene the last cutscene load was given.
+extern QoScene* CutScenes_LastThingsScene;
 void CharScenes_LevelLoad(WorldInfo* world);
 void BookEnds_LoadAssets(WorldInfo* world);
 void CritterPit_Load(WorldInfo* world);

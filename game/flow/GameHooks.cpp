@@ -106,6 +106,8 @@ uint32_t (*CharAnim_FlagsHook)(const GameObject*) = nullptr;
 bool (*Builder_IsBuilderTypeHook)(int32_t) = nullptr;
 int32_t (*Levels_HubIndexHook)(const LevelData*) = nullptr;
 constinit GameHookInputs GameHook_Inputs = {};
+
+void Level_ClearHold() { GameHook_Inputs.levelHoldValue = 0.0f; }
 constinit GameIdVariables GameIds = {};
 constinit int32_t CoinPart_ModelSlot = -1;
 constinit int32_t GameHooks_Installed = 0;

@@ -115,6 +115,9 @@ struct GameHookInputs {
     int32_t defaultMoveAnim;
 };
 extern GameHookInputs GameHook_Inputs;
+// Clears the level's hold value, the second of its two hold words (the game
+// thing's level load).
+void Level_ClearHold();
 // The character's current animation flags, for the animation-sound hook
 // (null: none known).
 extern uint32_t (*CharAnim_FlagsHook)(const GameObject* character);

@@ -44,6 +44,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/characters/PairMoves.h"
 #include "game/characters/Phobia.h"
+#include "game/characters/ThingsScene.h"
 #include "game/characters/TorpedoRack.h"
 #include "game/characters/WhipStrike.h"
 #include "game/cutscenes/CutsceneSeams.h"

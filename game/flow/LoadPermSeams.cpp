@@ -132,7 +132,6 @@ LOADPERMSEAMS_ARENA_STEP(CharBits_Init, "CharBits_Init")
 LOADPERMSEAMS_STEP(CharParts_SetFamilies, "CharParts_SetFamilies")
 LOADPERMSEAMS_STEP(CharSys_FurtherSetup, "CharSys_FurtherSetup")
 LOADPERMSEAMS_STEP(Customiser_SetBalloonSounds, "Customiser_SetBalloonSounds")
-LOADPERMSEAMS_ARENA_STEP(LoadThingsScene, "LoadThingsScene")
 LOADPERMSEAMS_STEP(AnimIndexes_Configure, "AnimIndexes_Configure", const char*, uintptr_t*,
                    uintptr_t*)
 

@@ -100,7 +100,6 @@ void CharBits_Init(uintptr_t* cursor, uintptr_t* end);
 void CharParts_SetFamilies();
 void CharSys_FurtherSetup();
 void Customiser_SetBalloonSounds();
-void LoadThingsScene(uintptr_t* cursor, uintptr_t* end);
 void AnimIndexes_Configure(const char* fileName, uintptr_t* cursor, uintptr_t* end);
 void CharTables_GiveAnimLayer();
 void CharPivot_Init(const char* fileName, uintptr_t* cursor, uintptr_t* end);

@@ -33,6 +33,7 @@
 #include "game/flow/AreaLoad.h"
 #include "game/flow/AreaLoadSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameTopLevel.h"
 #include "game/flow/LevelCompletion.h"
 #include "game/flow/WorldInfoLoadSeams.h"
 #include "game/flow/gameflow.h"
@@ -180,7 +181,9 @@ void WorldLoad_clearResults(WorldInfo* w) {
     w->boundsMin = w->boundsMax = QoVec{};
     w->gameAnimSys = nullptr;
     w->sceneBytes = w->terrainBytes = 0;
-    w->curios = w->charScenes = w->camSettings = w->startSplines = w->cutscenes = nullptr;
+    w->curios = w->camSettings = w->startSplines = w->cutscenes = nullptr;
+    w->charScenes = nullptr;
+    w->charSceneCount = 0;
     w->sockSet = nullptr;
     w->cameraCorridors = 0;
     w->gameObjects = nullptr;
@@ -859,9 +862,11 @@ void WorldInfo_Load(WorldInfo* world) {
             CutScenes_LoadCommonObjectScenes(w);
         }
         WorldLoadSection section(w, "CutScenes_Load");
-        // No things scenes are loaded yet (neither the default nor an area's
-        // override scene): the cutscenes get none.
-        QoScene* thingsScene = nullptr;
+        // The shared things scene, or the area's own (its vehicle-things
+        // scene) when the area overrides it and that scene is loaded.
+        QoScene* thingsScene = ThingsScene;
+        if (w->area && (w->area->flags & kAreaFlagOverrideThings) && Area_VehicleThingsScene)
+            thingsScene = Area_VehicleThingsScene;
         w->cutscenes =
             CutScenes_Load(s.buffer, w->levelScene, thingsScene, w->lights, &w->arenaCursor,
                            &w->arenaEnd, w->areaIndex, w->levelIndex, w);
@@ -871,11 +876,13 @@ void WorldInfo_Load(WorldInfo* world) {
     {  // 37
         WorldLoadProfile profile("WorldInfo_Load - CharScenes");
         const int32_t types = w->charModels ? w->charModels->typeCount : 0;
-        w->charScenes = types > 0
-                            ? WorldLoad_reserve(w, uint64_t(types) * sizeof(void*), alignof(void*))
-                            : nullptr;
-        if (w->charScenes)
-            std::memset(w->charScenes, 0, size_t(types) * sizeof(void*));
+        w->charScenes = types > 0 ? static_cast<QoScene**>(WorldLoad_reserve(
+                                        w, uint64_t(types) * sizeof(QoScene*), alignof(QoScene*)))
+                                  : nullptr;
+        if (w->charScenes) {
+            std::memset(w->charScenes, 0, size_t(types) * sizeof(QoScene*));
+            w->charSceneCount = types;
+        }
         WorldLoadSection section(w, "CharScenes_LevelLoad");
         CharScenes_LevelLoad(w);
     }

@@ -151,7 +151,10 @@ struct WorldInfo {
     int32_t terrainBytes = 0;
     QoScene* iconScene = nullptr;
     void* curios = nullptr;
-    void* charScenes = nullptr;
+    // The level's character scenes: one entry per character type (null for
+    // none), charSceneCount of them; carved from the level arena by the load.
+    QoScene** charScenes = nullptr;
+    int32_t charSceneCount = 0;
     void* camSettings = nullptr;
     GameObject* gameObjects = nullptr;
     // The squared interaction reach the load chose for the level; the level

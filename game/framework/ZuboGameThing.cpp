@@ -43,6 +43,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/GameRender.h"
 #include "game/flow/GameSplitView.h"
 #include "game/flow/GameViews.h"
@@ -574,8 +575,13 @@ void ZuboGameThing::PlayStart() {
         levelExitArmed = 1;
 
     Levels_UnloadEffectList();
-    if (world && world->particleSlot != -1)
+    // The slot is given up with its library: left set, the level end and
+    // the world's release would unload it again, and by then the slot may
+    // hold another world's library.
+    if (world && world->particleSlot != -1) {
         Particles_UnloadLibrary(world->particleSlot);
+        world->particleSlot = -1;
+    }
     Hud_Footprints_Refresh();
     Game_ClearPause();
     g_gameFlow.unpaused = 0;
@@ -716,8 +722,10 @@ void ZuboGameThing::LevelDone() {
     g_gameFlow.musicMayChange = 1;
     QoPadStopAllRumble();
 
-    if (world && world->particleSlot != -1)
+    if (world && world->particleSlot != -1) {
         Particles_UnloadLibrary(world->particleSlot);
+        world->particleSlot = -1;  // unloaded once (as at the play start)
+    }
     Hud_Footprints_Unload();
     Levels_UnloadEffectList();
     Levels_UnloadIntro(world);

@@ -219,11 +219,14 @@ void CharScenes_ReleaseLevel(WorldInfo* world) {
     }
     if (!world)
         return;
-    for (auto* node = static_cast<CharSceneNode*>(world->charScenes); node; node = node->next) {
-        QoSceneFree(node->scene);
-        node->scene = nullptr;
+    // The table itself lies in the level arena and goes with it.
+    for (int32_t i = 0; world->charScenes && i < world->charSceneCount; ++i) {
+        if (world->charScenes[i])
+            QoSceneFree(world->charScenes[i]);
+        world->charScenes[i] = nullptr;
     }
     world->charScenes = nullptr;
+    world->charSceneCount = 0;
 }
 
 void CharIconsResetForTests() {

@@ -79,14 +79,9 @@ int32_t Icons_DrawCharacter(int32_t character, const IconSuffix* suffix, float x
                             bool ignoreCustomised);
 
 // ---- Per-level character scenes ---------------------------------------------
-// A node of the world's list of character scenes (WorldInfo::charScenes);
-// nodes live in the level's arena.
-struct CharSceneNode {
-    CharSceneNode* next;
-    QoScene* scene;
-};
 // Clears every character's per-level scene marker and scene data, frees each
-// scene of the world's list and empties the list.
+// scene of the world's character scene table (WorldInfo::charScenes, one
+// entry per character type) and forgets the table.
 void CharScenes_ReleaseLevel(WorldInfo* world);
 
 void CharIconsResetForTests();

@@ -268,9 +268,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     QoSeamCall("Surfaces_ApplyLevel");
     Surfaces_ApplyLevel(world);
 
-    // 12: the level's own start hook and the critter pit.
-    if (level && level->callbacks[kLevelCallbackStart])
-        level->callbacks[kLevelCallbackStart](world);
+    // 12: the critter pit. (The level's own start callback is the play
+    // start's, Level_StartPlay, which follows this start and runs it once
+    // for each start and restart of play.)
     if (world->critterPit)
         CritterPit_LevelStart(world);
 

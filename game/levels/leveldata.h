@@ -72,6 +72,7 @@ enum : uint32_t {
     kAreaFlagVillain = 1u << 15,
     kAreaFlagShrink = 1u << 17,  // on by default
     kAreaFlagSuperBonus = 1u << 8,
+    kAreaFlagOverrideThings = 1u << 10,  // "override_things_scene": the area's own things scene
     kAreaFlagFlyingVehicle = 1u << 19,
     kAreaFlagFloatingVehicle = 1u << 20,
     kAreaFlagUseBank = 1u << 25,

@@ -336,6 +336,9 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // The boot read the game's sound table (the audio configuration first,
     // also without sound).
     EXPECT_NE(log.find("game sounds: 5 ids from audio\\sfx.txt"), std::string::npos) << log;
+    // The permanent data holds the shared things scene, whose models the
+    // markers and the shop find by name.
+    EXPECT_NE(log.find("things scene: stuff\\things.gsc, 4 specials"), std::string::npos) << log;
 
     // The scripted keys reached player 0's pad record: S pulls the stick down
     // (0x4000), the left mouse button is the jump button (0x40).

@@ -1,6 +1,6 @@
 // The builders of the block kinds the content tool's core knows: textures,
-// levels, plain keyword files, positional sound lists, gizmo files and GUI
-// files.
+// levels, plain keyword files, positional sound lists, gizmo files, GUI
+// files and scenes of named models.
 #pragma once
 
 #include "tools/content/Content.h"
@@ -22,5 +22,7 @@ bool BuildSoundList(const Block& block, Files& files, Error* error);
 bool BuildGizmos(const Block& block, Files& files, Error* error);
 // "gui": a GUI file (a text tree); its "begin" and "end" lines nest.
 bool BuildGui(const Block& block, Files& files, Error* error);
+// "scene": a scene file of named models (Scene.cpp).
+bool BuildScene(const Block& block, Files& files, Error* error);
 
 }  // namespace content

@@ -39,6 +39,7 @@
 #include "tools/content/Builders.h"
 
 #include "tools/content/LevelAI.h"
+#include "tools/content/SceneBoxes.h"
 
 #include "davade/anim/qoanim.h"
 #include "davade/anim/qoanimwrite.h"
@@ -335,6 +336,44 @@ void LevelAddInstance(QoSceneDesc& d, const std::string& name, const LevelMesh& 
     LevelGrowSceneBox(d, inst, matrix);
 }
 
+// An empty scene: its single part, and a box that its instances grow.
+void LevelStartScene(QoSceneDesc& d) {
+    d.version = 7;
+    d.animRate = 30.0f;
+    d.bounds[0] = {1e30f, 1e30f, 1e30f};
+    d.bounds[1] = {-1e30f, -1e30f, -1e30f};
+    QoSceneDescPush(d.parts, QoScenePartDesc{});
+}
+
+// The scene's texture set (the DDS files, appended to `textureData`) and one
+// material per texture, in the order of the names. False, with the name in
+// `notDds`, for a file that is not a DDS file.
+bool LevelAddMaterials(QoSceneDesc& d, const std::vector<std::string>& names,
+                       const std::vector<const std::vector<uint8_t>*>& dds,
+                       std::vector<uint8_t>* textureData, std::string* notDds) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        QoSceneTexEntryDesc e;
+        if (!LevelTextureEntry(*dds[i], &e)) {
+            *notDds = names[i];
+            return false;
+        }
+        QoSceneDescPush(d.texEntries, e);
+        textureData->insert(textureData->end(), dds[i]->begin(), dds[i]->end());
+        QoSceneMtlDesc m = {};
+        m.name = QoSceneDescAddName(d, names[i].c_str());
+        m.textures[0] = int32_t(i);
+        m.textures[1] = m.textures[2] = m.textures[3] = -1;
+        m.colour[0] = m.colour[1] = m.colour[2] = m.colour[3] = 1.0f;
+        // Unlit: the game does not load the scene's lights yet (a level's
+        // records are in this tool's own layout); the vertex colours shade
+        // the faces.
+        m.switches[3] = 1;
+        QoSceneDescPush(d.materialDescs, m);
+        QoSceneDescPush(d.materials, QoSceneMtlRefDesc{uint32_t(i), kQoSceneNone});
+    }
+    return true;
+}
+
 // The physics data of the level through the file layer's writers, into a
 // memory file; empty when it does not fit.
 std::vector<uint8_t> LevelPhysicsBytes(const PholmDataWriteScene& s) {
@@ -450,6 +489,52 @@ bool LevelSectionName(const std::string& name) {
 }
 
 }  // namespace
+
+bool WriteBoxScene(const std::vector<SceneBox>& boxes, const Files& files, const Where& at,
+                   std::vector<uint8_t>* scene, Error* error) {
+    std::vector<std::string> names;
+    std::vector<const std::vector<uint8_t>*> dds;
+    for (const SceneBox& box : boxes) {
+        if (std::find(names.begin(), names.end(), box.texture) != names.end())
+            continue;
+        auto it = files.files.find(TexturePath(box.texture));
+        if (it == files.files.end()) {
+            if (error)
+                *error = {at, "no texture \"" + box.texture +
+                                  "\" (texture blocks come before the scene)"};
+            return false;
+        }
+        names.push_back(box.texture);
+        dds.push_back(&it->second);
+    }
+    QoSceneDesc d{};
+    LevelStartScene(d);
+    std::vector<uint8_t> textureData;
+    std::string notDds;
+    if (!LevelAddMaterials(d, names, dds, &textureData, &notDds)) {
+        QoSceneDescFree(&d);
+        if (error)
+            *error = {at, "texture \"" + notDds + "\" is not a DDS file"};
+        return false;
+    }
+    QoMtx identity;
+    QoMtxSetIdentity(&identity);
+    for (const SceneBox& box : boxes) {
+        LevelMesh mesh;
+        const V3 h{box.size[0] * 0.5f, box.size[1] * 0.5f, box.size[2] * 0.5f};
+        LevelGeometry().Box(box.texture, V3{0, 0, 0} - h, h, &mesh, false);
+        QoMtx place = identity;
+        place.m[3][0] = box.middle[0], place.m[3][1] = box.middle[1], place.m[3][2] = box.middle[2];
+        const auto material =
+            uint32_t(std::find(names.begin(), names.end(), box.texture) - names.begin());
+        LevelAddInstance(d, box.name, mesh, material, place);
+        const uint32_t instance = d.instances.Count() - 1;
+        QoSceneDescPush(d.specials, QoSceneSpecialDesc{d.instances[instance].name, instance});
+    }
+    *scene = QoSceneWriteFile(d, textureData);
+    QoSceneDescFree(&d);
+    return true;
+}
 
 bool BuildLevel(const Block& block, Files& files, Error* error) {
     if (!CheckLines(block, kLevelRules, std::size(kLevelRules), error))
@@ -780,31 +865,12 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
 
     // The scene.
     QoSceneDesc d{};
-    d.version = 7;
-    d.animRate = 30.0f;
-    d.bounds[0] = {1e30f, 1e30f, 1e30f};
-    d.bounds[1] = {-1e30f, -1e30f, -1e30f};
-    QoSceneDescPush(d.parts, QoScenePartDesc{});
+    LevelStartScene(d);
     std::vector<uint8_t> textureData;
-    for (size_t i = 0; i < textureNames.size(); ++i) {
-        QoSceneTexEntryDesc e;
-        if (!LevelTextureEntry(*textureFiles[i], &e)) {
-            QoSceneDescFree(&d);
-            return fail(block.at, "texture \"" + textureNames[i] + "\" is not a DDS file");
-        }
-        QoSceneDescPush(d.texEntries, e);
-        textureData.insert(textureData.end(), textureFiles[i]->begin(), textureFiles[i]->end());
-        QoSceneMtlDesc m = {};
-        m.name = QoSceneDescAddName(d, textureNames[i].c_str());
-        m.textures[0] = int32_t(i);
-        m.textures[1] = m.textures[2] = m.textures[3] = -1;
-        m.colour[0] = m.colour[1] = m.colour[2] = m.colour[3] = 1.0f;
-        // Unlit: the game does not load the scene's lights yet (the records
-        // below are in this tool's own layout); the vertex colours shade
-        // the faces.
-        m.switches[3] = 1;
-        QoSceneDescPush(d.materialDescs, m);
-        QoSceneDescPush(d.materials, QoSceneMtlRefDesc{uint32_t(i), kQoSceneNone});
+    std::string notDds;
+    if (!LevelAddMaterials(d, textureNames, textureFiles, &textureData, &notDds)) {
+        QoSceneDescFree(&d);
+        return fail(block.at, "texture \"" + notDds + "\" is not a DDS file");
     }
     auto materialOf = [&](const std::string& name) {
         for (size_t i = 0; i < textureNames.size(); ++i)

@@ -528,6 +528,8 @@ TEST_F(WorldInfoLoadTest, TheLevelsRecordsAreAlignedForAnyTypeCount) {
         EXPECT_TRUE(aligned(world.charModels->models, alignof(CharModel)));
         EXPECT_TRUE(aligned(world.charModels->types, alignof(CharTypeInfo)));
         EXPECT_TRUE(aligned(world.charScenes, alignof(void*)));
+        // One entry of the character scene table per character type.
+        EXPECT_EQ(world.charSceneCount, world.charModels->typeCount);
         EXPECT_TRUE(aligned(world.sceneOwner, 8));
         EXPECT_TRUE(aligned(world.gameAnimSys, 8));
         CharModelsResetForTests();

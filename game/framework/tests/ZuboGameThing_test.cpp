@@ -32,6 +32,7 @@
 #include "game/flow/GameCamState.h"
 #include "game/flow/GameFlags.h"
 #include "game/flow/GameFlowSeams.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/GameViews.h"
 #include "game/flow/LevelLogic.h"
 #include "game/flow/gameflow.h"
@@ -114,6 +115,7 @@ protected:
         QoPadRumbleStatesResetForTests();
         QoEngineViewResetForTests();
         GameViewsResetForTests();
+        GameHook_Inputs = GameHookInputs{};
         // Area changes load at once: no background runner here.
         Game_BackgroundLoading = 0;
         thing.state = thing.nextState = -1;
@@ -375,10 +377,17 @@ TEST_F(GameThingTest, LoadLevelOnlyTheLoadedOrBuildersLevel) {
     }
 }
 
+int32_t g_gameThingStartCallbacks = 0;
+
 TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
-    // The record a load filled with level 2 becomes the current level.
+    // The record a load filled with level 2 becomes the current level; its
+    // load gave it a particle library.
     world.level = &levels[2];
     world.levelIndex = 2;
+    world.particleSlot = 3;
+    GameHook_Inputs.levelHoldValue = 3.0f;  // held by the level before
+    g_gameThingStartCallbacks = 0;
+    levels[2].callbacks[kLevelCallbackStart] = [](WorldInfo*) { ++g_gameThingStartCallbacks; };
     world.SetLoaded(1);
     WorldInfo_Loading = &world;
     LevelStreamingPublishForTests(&world);
@@ -394,6 +403,14 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     // The start runs before the play start.
     EXPECT_LT(QoSeamFirstCall("InteractiveDisplays_LevelStart"),
               QoSeamFirstCall("Builder_LevelStart"));
+    // The level's own start callback runs once for the start.
+    EXPECT_EQ(g_gameThingStartCallbacks, 1);
+    // The load let go of the last level's hold.
+    EXPECT_FLOAT_EQ(GameHook_Inputs.levelHoldValue, 0.0f);
+    // The play start unloads the world's particle library and gives up its
+    // slot.
+    EXPECT_EQ(QoSeamCalls("Particles_UnloadLibrary"), 1);
+    EXPECT_EQ(world.particleSlot, -1);
 
     // A level exit replays the same record: no second start, no release.
     levelExitRequested = levelExitArmed = 1;
@@ -401,8 +418,12 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     Walk(4);
     EXPECT_EQ(thing.state, GS_LEVELPLAY);
     EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelStart"), 0);
-    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelEnd") + QoSeamCalls("Particles_FreeGlobalLibraries"), 0);
+    EXPECT_EQ(
+        QoSeamCalls("InteractiveDisplays_LevelEnd") + QoSeamCalls("Particles_FreeGlobalLibraries"),
+        0);
     EXPECT_EQ(world.inUse, 1);
+    // The replay is a restart of play: the start callback runs once more.
+    EXPECT_EQ(g_gameThingStartCallbacks, 2);
 
     // Another level is asked for: the level is left and released once.
     nextLevel = &levels[3];
@@ -411,6 +432,8 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
     EXPECT_EQ(world.inUse, 0);
     EXPECT_EQ(QoSeamCalls("Particles_FreeGlobalLibraries"), 1);
+    // The library the play start unloaded is not unloaded again.
+    EXPECT_EQ(QoSeamCalls("Particles_UnloadLibrary"), 0);
     EXPECT_EQ(world.level, &levels[2]);  // kept for the choice of the next level
 
     // Level 2 again, but its load fails: the released record, still current,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -255,11 +257,21 @@ TEST_F(CharIconsTest, CustomisedPlayersDrawTheirOwnIcon) {
 TEST_F(CharIconsTest, ReleasingALevelClearsTheCharacterScenes) {
     data[1].sceneMarker = 1;
     data[1].sceneData[2] = 7;
-    CharSceneNode nodes[2] = {{&nodes[1], nullptr}, {nullptr, nullptr}};
-    world.charScenes = nodes;
-    CharScenes_ReleaseLevel(&world);
+    // The world's table: one entry per character type, as the level load
+    // carves it (exactly that long), each a scene or none.
+    for (int32_t count : {1, 3}) {
+        SCOPED_TRACE(count);
+        QoScene scene = {};  // not loaded from a file: freeing it gives nothing back
+        std::unique_ptr<QoScene*[]> table(new QoScene*[size_t(count)]());
+        table[size_t(count) - 1] = &scene;
+        world.charScenes = table.get();
+        world.charSceneCount = count;
+        CharScenes_ReleaseLevel(&world);
+        EXPECT_EQ(table[size_t(count) - 1], nullptr);
+        EXPECT_EQ(world.charScenes, nullptr);
+        EXPECT_EQ(world.charSceneCount, 0);
+    }
     EXPECT_EQ(data[1].sceneMarker, 0);
     EXPECT_EQ(data[1].sceneData[2], 0u);
-    EXPECT_EQ(world.charScenes, nullptr);
     CharScenes_ReleaseLevel(nullptr);  // the characters only
 }

@@ -194,7 +194,6 @@ const std::vector<std::string> kStartSteps = {
     "EffectPlacements_LevelStart",
     "WorldInfo_ResetReadyBuffer",
     "Surfaces_ApplyLevel",
-    "level start hook",
     "CritterPit_LevelStart",
     "hook menu",
     "ApiMenu_Reset",
@@ -249,6 +248,9 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     world.aiSys = nullptr;
 
     EXPECT_EQ(Logged(kStartSteps), kStartSteps);
+    // The level's own start callback is left to the play start that follows
+    // (Level_StartPlay), which runs it once per start and restart.
+    EXPECT_EQ(QoSeamCalls("level start hook"), 0);
     EXPECT_EQ(QoSpecialGetLayer(&specials[0].handle), 3);
     world.specials = nullptr;
     world.specialCount = 0;
