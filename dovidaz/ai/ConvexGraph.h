@@ -89,7 +89,10 @@ public:
     virtual Geom* GetShape() = 0;
 
 protected:
-    ~ConvexNodeOwner() = default;
+    // An owner that goes away is forgotten by the locators of every scene's
+    // AI manager that follow it (AIManager::ForgetMovingOwner), so that no
+    // update asks a gone owner where it is.
+    ~ConvexNodeOwner();
 };
 
 class alignas(16) ConvexNode : public CSListLink<ConvexNode>, public AIAutoCreatedInterface {

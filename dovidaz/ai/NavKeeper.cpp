@@ -302,6 +302,20 @@ bool NavKeeperIsRespawnSet(const AIConvexLocatorSet* set) {
 
 }  // namespace
 
+void AIManager::ForgetMovingOwner(const ConvexNodeOwner* owner) {
+    if (!owner)
+        return;
+    for (AIConvexLocator* l = locators.Head(); l; l = l->Next())
+        if (l->movingOwner == owner)
+            l->movingOwner = nullptr;
+}
+
+ConvexNodeOwner::~ConvexNodeOwner() {
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot)
+        if (AIManager* m = AIManager::ForScene(slot))
+            m->ForgetMovingOwner(this);
+}
+
 int32_t AIManager::EnterLevel() {
     if (initialised)
         return 1;

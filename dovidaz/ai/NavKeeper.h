@@ -263,6 +263,9 @@ public:
     // NavBuild.cpp
     void FinaliseGraph(ConvexGraph* graph);
     void RelocateAll();
+    // Every locator that follows the owner stops following it; the locator
+    // keeps the place it last took.
+    void ForgetMovingOwner(const ConvexNodeOwner* owner);
     void BuildEdgeGroups();
     void RebuildRuntimeNodes();
     void AddLocatorNodes();

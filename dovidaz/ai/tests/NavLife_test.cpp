@@ -216,6 +216,36 @@ TEST_F(NavLifeTest, UpdateTicksBehavioursUpdatesGroupsAndMovesRidingLocators) {
     riding->movingOwner = nullptr;
 }
 
+// An owner that goes away while a locator follows it: the locator stops
+// following (and keeps its last place), so the next update asks nothing of
+// the gone owner; a locator following another owner goes on following it.
+TEST_F(NavLifeTest, ALocatorForgetsTheMovingOwnerThatWentAway) {
+    NavScene scene;
+    AIManager& m = scene.manager;
+    auto lift = std::make_unique<NavLifeRider>();
+    lift->at = GraphPoint(4, 2, -3);
+    NavLifeRider cart;
+    cart.at = GraphPoint(-1, 0, 5);
+    AIConvexLocator* riding = new AIConvexLocator;
+    riding->movingOwner = lift.get();
+    AIConvexLocator* other = new AIConvexLocator;
+    other->movingOwner = &cart;
+    m.locators.InsertAfter(riding, nullptr);
+    m.locators.InsertAfter(other, nullptr);
+    Step(m, 0.5f);
+    EXPECT_EQ(riding->position.x, 4.0f);
+
+    lift.reset();
+    EXPECT_EQ(riding->movingOwner, nullptr);
+    EXPECT_EQ(other->movingOwner, &cart);
+    cart.at = GraphPoint(-2, 0, 6);
+    Step(m, 0.5f);  // on a freed owner this read would be a use after free
+    EXPECT_EQ(riding->position.x, 4.0f);
+    EXPECT_EQ(riding->position.z, -3.0f);
+    EXPECT_EQ(other->position.x, -2.0f);
+    other->movingOwner = nullptr;
+}
+
 TEST_F(NavLifeTest, PathCachesAgeWhileUnusedAndFreeTheirRecords) {
     NavScene scene;
     AIManager& m = scene.manager;
