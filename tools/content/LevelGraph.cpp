@@ -11,7 +11,6 @@
 #include "tools/content/LevelGraph.h"
 
 #include "davade/qofile/qofile.h"
-#include "davade/qofile/qofiledevice.h"
 #include "davade/qofile/qomemfile.h"
 #include "dovidaz/Editor/ClassEditor.h"
 #include "dovidaz/Editor/LevelEditor.h"
@@ -21,6 +20,7 @@
 #include "dovidaz/Memory/MemoryManager.h"
 #include "dovidaz/Serialise/EdClassRegistry.h"
 #include "dovidaz/Serialise/EdStream.h"
+#include "dovidaz/Support/Misc/StringMemory.h"
 #include "dovidaz/ai/ConvexGraph.h"
 #include "dovidaz/ai/LinkKinds.h"
 #include "dovidaz/ai/NavEdCommon.h"
@@ -59,6 +59,10 @@ struct LevelGraphNode {
 }  // namespace
 
 LevelGraphScene::LevelGraphScene() : pool_("content tool: AI graph") {
+    savedFrameworkPool_ = g_frameworkPool;
+    savedNodePool_ = CMListBase::GetDefaultNodePool();
+    savedStringPool_ = GetStringMemoryManager();
+    savedNavPool_ = g_aiNavPool;
     block_.reset(new uint8_t[kRegion]);
     uintptr_t cursor = reinterpret_cast<uintptr_t>(block_.get());
     uintptr_t end = cursor + kRegion;
@@ -89,7 +93,6 @@ LevelGraphScene::LevelGraphScene() : pool_("content tool: AI graph") {
     g_levelEditor.loadStart = (reinterpret_cast<uintptr_t>(load_.data()) + 15) & ~uintptr_t(15);
     g_levelEditor.loadEnd = g_levelEditor.loadStart + kLevelEditorLoadRegionSize;
     g_levelEditor.loadCursor = g_levelEditor.loadStart;
-    QoFileInitEx(nullptr, nullptr, 0, 0, 0);
     ok_ = true;
 }
 
@@ -111,8 +114,13 @@ LevelGraphScene::~LevelGraphScene() {
     PolyPlaneResetForTests();
     EdClassRegistryResetForTests();
     LevelEditorResetForTests();
-    QoFileResetForTests();
     FrameworkMemoryResetForTests();
+    // The pools of whoever runs the tool in its own process (a test that
+    // builds data and then loads it) are theirs again.
+    g_frameworkPool = savedFrameworkPool_;
+    CMListBase::SetDefaultNodePool(savedNodePool_);
+    SetStringMemoryManager(savedStringPool_);
+    g_aiNavPool = savedNavPool_;
 }
 
 ConvexGraph* LevelGraphScene::NewGraph() {
@@ -123,7 +131,7 @@ ConvexGraph* LevelGraphScene::NewGraph() {
 std::vector<uint8_t> LevelGraphScene::Write() {
     std::vector<uint8_t> space(kFile);
     const int32_t handle = QoMemFileOpen(space.data(), int32_t(space.size()), 1);
-    if (handle < 0)
+    if (handle <= 0)
         return {};
     const int32_t current = g_levelEditor.currentSceneSlot;
     g_levelEditor.currentSceneSlot = LevelGraphScene::kSlot;

@@ -29,7 +29,9 @@ bool BuildLevelGraph(const Block& block, const std::string& folder, const std::s
 // for the strings, the AI objects and the list nodes, the class registry
 // with the AI classes registered as the game registers them, and an AI
 // manager held as the AI manager of level-editor scene kSlot. Everything is
-// let go of again at the end through the modules' own reset functions.
+// let go of again at the end through the modules' own reset functions (the
+// class registry and the level editor are emptied); the framework, string,
+// list-node and AI pools set before are set again.
 class LevelGraphScene {
 public:
     static constexpr int32_t kSlot = 1;
@@ -61,6 +63,10 @@ private:
     MemoryManager pool_;
     std::unique_ptr<ThingManager> things_;
     std::unique_ptr<AIManager> manager_;
+    MemoryManager* savedFrameworkPool_ = nullptr;
+    MemoryManager* savedNodePool_ = nullptr;
+    MemoryManager* savedStringPool_ = nullptr;
+    MemoryManager* savedNavPool_ = nullptr;
     bool ok_ = false;
 };
 

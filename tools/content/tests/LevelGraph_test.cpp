@@ -14,7 +14,10 @@
 
 namespace {
 
-TEST(ContentLevelGraph, TheYardsGraphFileReadsBackAsTwoNodesJoinedBothWays) {
+// The yard's five nodes, in their lines' order, each flat on the ground:
+// the west and east ground round the south post, the passage, the west and
+// east ground round the north post; joined over whole common sides only.
+TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSides) {
     std::vector<content::Block> blocks;
     content::Error error;
     ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/yard.txt",
@@ -31,33 +34,45 @@ TEST(ContentLevelGraph, TheYardsGraphFileReadsBackAsTwoNodesJoinedBothWays) {
     ASSERT_EQ(manager.graphs.GetCount(), 1);
     ConvexGraph* graph = manager.graphs.Head();
     EXPECT_EQ(graph->GetSceneIndex(), content::LevelGraphScene::kSlot);
-    ASSERT_EQ(graph->NodeCount(), 2);
-    // The south node, then the north one: each a 4 x 6 m rectangle on the
-    // ground, with one edge over their common side (z 0, x -5 to -1) to the
-    // other's save index.
-    const ConvexNode* south = graph->FirstNode();
-    const ConvexNode* north = south->Next();
-    for (const ConvexNode* n : {south, north}) {
+    ASSERT_EQ(graph->NodeCount(), 5);
+    struct Want {
+        float x0, x1, z0, z1;
+        std::vector<int32_t> joins;  // the save indices its edges lead to
+    };
+    const Want want[5] = {
+        {-5.5f, -4.0f, -6.0f, -1.0f, {1, 2}},  // south-west
+        {-4.0f, -1.0f, -6.0f, -1.0f, {0}},     // south-east, round the south post
+        {-5.5f, -4.0f, -1.0f, 1.0f, {0, 3}},   // the passage
+        {-5.5f, -4.0f, 1.0f, 6.0f, {2, 4}},    // north-west
+        {-4.0f, -1.0f, 1.0f, 6.0f, {3}},       // north-east, round the north post
+    };
+    int32_t i = 0;
+    for (const ConvexNode* n = graph->FirstNode(); n && i < 5; n = n->Next(), ++i) {
+        SCOPED_TRACE(i);
+        const Want& w = want[i];
+        EXPECT_EQ(n->saveIndex, i);
         ASSERT_EQ(n->vertexCount, 4);
         VuVec lo, hi;
         n->GetBounds(&lo, &hi);
-        EXPECT_FLOAT_EQ(lo.x, -5.0f);
-        EXPECT_FLOAT_EQ(hi.x, -1.0f);
+        EXPECT_FLOAT_EQ(lo.x, w.x0);
+        EXPECT_FLOAT_EQ(hi.x, w.x1);
+        EXPECT_FLOAT_EQ(lo.z, w.z0);
+        EXPECT_FLOAT_EQ(hi.z, w.z1);
         EXPECT_FLOAT_EQ(lo.y, 0.0f);
-        EXPECT_FLOAT_EQ(hi.z - lo.z, 6.0f);
-        ASSERT_EQ(n->edges.Count(), 1);
-        const ConvexEdge* e = n->edges.Head();
-        EXPECT_EQ(e->kind, kConvexEdgePlain);
-        EXPECT_EQ(e->destinationSaveIndex, n == south ? 1 : 0);
-        EXPECT_FLOAT_EQ(e->cost, 6.0f);
-        EXPECT_FLOAT_EQ(e->minPoint.z, 0.0f);
-        EXPECT_FLOAT_EQ(e->maxPoint.z, 0.0f);
+        EXPECT_FLOAT_EQ(hi.y, 0.0f);
+        std::vector<int32_t> joins;
+        for (const ConvexEdge* e = n->edges.Head(); e; e = e->Next()) {
+            EXPECT_EQ(e->kind, kConvexEdgePlain);
+            joins.push_back(e->destinationSaveIndex);
+        }
+        EXPECT_EQ(joins, w.joins);
     }
-    VuVec lo, hi;
-    south->GetBounds(&lo, &hi);
-    EXPECT_FLOAT_EQ(lo.z, -6.0f);
-    north->GetBounds(&lo, &hi);
-    EXPECT_FLOAT_EQ(hi.z, 6.0f);
+    // The south-west node's edge into the passage lies on their common
+    // side, its cost the distance between their middles.
+    const ConvexEdge* intoPassage = graph->FirstNode()->edges.Head()->Next();
+    EXPECT_FLOAT_EQ(intoPassage->minPoint.z, -1.0f);
+    EXPECT_FLOAT_EQ(intoPassage->maxPoint.z, -1.0f);
+    EXPECT_FLOAT_EQ(intoPassage->cost, 3.5f);
 }
 
 TEST(ContentLevelGraph, BadNodeLinesAreRefusedAtTheirLineAndNothingIsBuilt) {
