@@ -89,9 +89,9 @@ public:
     virtual Geom* GetShape() = 0;
 
 protected:
-    // An owner that goes away is forgotten by the locators of every scene's
-    // AI manager that follow it (AIManager::ForgetMovingOwner), so that no
-    // update asks a gone owner where it is.
+    // An owner that goes away is forgotten by the locators and dynamic nodes
+    // of every scene's AI manager (AIManager::ForgetMovingOwner), so that no
+    // update or query asks a gone owner where it is.
     ~ConvexNodeOwner();
 };
 

@@ -308,6 +308,14 @@ void AIManager::ForgetMovingOwner(const ConvexNodeOwner* owner) {
     for (AIConvexLocator* l = locators.Head(); l; l = l->Next())
         if (l->movingOwner == owner)
             l->movingOwner = nullptr;
+    // A node it carried stays (edges and routes may name it) but is no
+    // longer over any surface: it has no owner and is inactive.
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+        for (auto* n = g->dynamicNodes.Head(); n; n = CMList<ConvexDynamicNode*>::NodeOf(n->next))
+            if (n->value && n->value->owner == owner) {
+                n->value->owner = nullptr;
+                n->value->dynamicFlags &= ~ConvexDynamicNode::kActive;
+            }
 }
 
 ConvexNodeOwner::~ConvexNodeOwner() {
