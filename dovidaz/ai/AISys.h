@@ -90,6 +90,20 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
                  const char* levelFolder, const char* levelFile, const char* aiFolder,
                  ThingManager* thingManager, int32_t sceneIndex);
 
+// The level's AI data read once more, into the AI manager of the level's
+// editor scene, once that scene exists: a level load that reads its AI data
+// on its loader, before its layer files make the scene (AISysLoad then
+// keeps the file's objects in the record's own arrays), gives the data to
+// the scene's manager on the main thread, where the manager's objects may
+// be made. The record lets go of its own arrays, takes the manager
+// (AISys_AttachManager with the scene), reads the file again as AISysLoad
+// reads it (loose or from the archive) and links its level scripts again.
+// 0, changing nothing, for a record that has a manager already or a
+// manager that is not the scene's; 1 otherwise.
+int32_t AISys_ReadIntoSceneManager(AISys* sys, AIManager* manager, int32_t sceneIndex,
+                                   uintptr_t* cursor, uintptr_t* end, const char* levelFolder,
+                                   const char* levelFile, const char* aiFolder);
+
 // The .ai2 sections of the open binary stream into the record (its manager
 // or its own arrays, its heap), from the version on; AISysLoad's reading
 // step. The host's after-load hook gets (cursor, end). Data outside what the

@@ -572,51 +572,15 @@ int32_t AISys_ReadStream(AISys* sys, uintptr_t* cursor, uintptr_t end) {
     return 1;
 }
 
-AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* scene,
-                 const char* levelFolder, const char* levelFile, const char* aiFolder,
-                 ThingManager* thingManager, int32_t sceneIndex) {
-    if (!cursor || !end || !*cursor || !*end || *end <= *cursor || *end - *cursor <= sizeof(AISys))
-        return nullptr;
-    // 1. The record, then the heap.
-    void* at = QoArenaReserve(cursor, *end, sizeof(AISys), kAISysLoadAlign);
-    if (!at)
-        return nullptr;
-    std::memset(at, 0, sizeof(AISys));
-    AISys* sys = new (at) AISys();
-    const int64_t requested = heapBytes < 0 ? -int64_t(heapBytes) : int64_t(heapBytes);
-    sys->heapSize = int32_t(requested > INT32_MAX ? INT32_MAX : requested);
-    if (void* heap = QoArenaReserve(cursor, *end, uint64_t(requested), kAISysLoadAlign)) {
-        std::memset(heap, 0, size_t(requested));
-        sys->heapBase = static_cast<uint8_t*>(heap);
-        sys->heapEnd = sys->heapBase + requested;
-        sys->heapCursor = sys->heapBase;
-    } else {
-        QO_WARNING("AI data: no room for an AI heap of %lld bytes", (long long)requested);
-    }
+namespace {
 
-    // 2. The managers and the read flag.
-    sys->thingManager = thingManager;
-    sys->scene = scene;
-    AIManager* manager =
-        thingManager ? static_cast<AIManager*>(thingManager->GetObjectManager(kEdPlaceableKindAI))
-                     : nullptr;
-    // The manager makes the file's objects in its level-editor scene: one
-    // that is not that scene's manager (the level's scene is not made yet,
-    // or the level has none) would drop them, so the record keeps them.
-    if (manager && AIManager::ForScene(sceneIndex) != manager)
-        manager = nullptr;
-    AISys_AttachManager(sys, manager, sceneIndex);
-
-    // The names.
-    const char* root = AI_GetDataRoot();
-    const char* folder = levelFolder ? levelFolder : "";
-    const char* subFolder = aiFolder ? aiFolder : "";
-    char scriptFolder[kAISysLoadPathSize];
-    const bool haveScriptFolder =
-        AISysLoadFits(std::snprintf(scriptFolder, sizeof scriptFolder, "%sLevels\\%s\\%s", root,
-                                    folder, subFolder),
-                      "script folder");
-
+// Steps 3 to 7 of the load: with AIScript_SetUsePak the archive image
+// (loaded high; *image, null without), the file read into the record (its
+// manager or its own arrays) when it is to be read, the heap given back
+// for a negative heapBytes, the first graph made current and the path list.
+void AISysLoadFile(AISys* sys, AIManager* manager, uintptr_t* cursor, uintptr_t* end,
+                   int32_t heapBytes, const char* root, const char* folder, const char* subFolder,
+                   const char* levelFile, void** imageOut) {
     void* image = nullptr;
     if (AIScript_GetUsePak()) {
         char pakName[kAISysLoadPathSize];
@@ -693,6 +657,61 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
         sys->paths.junctionCount = table->groupCount;
     }
 
+    *imageOut = image;
+}
+
+}  // namespace
+
+AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* scene,
+                 const char* levelFolder, const char* levelFile, const char* aiFolder,
+                 ThingManager* thingManager, int32_t sceneIndex) {
+    if (!cursor || !end || !*cursor || !*end || *end <= *cursor || *end - *cursor <= sizeof(AISys))
+        return nullptr;
+    // 1. The record, then the heap.
+    void* at = QoArenaReserve(cursor, *end, sizeof(AISys), kAISysLoadAlign);
+    if (!at)
+        return nullptr;
+    std::memset(at, 0, sizeof(AISys));
+    AISys* sys = new (at) AISys();
+    const int64_t requested = heapBytes < 0 ? -int64_t(heapBytes) : int64_t(heapBytes);
+    sys->heapSize = int32_t(requested > INT32_MAX ? INT32_MAX : requested);
+    if (void* heap = QoArenaReserve(cursor, *end, uint64_t(requested), kAISysLoadAlign)) {
+        std::memset(heap, 0, size_t(requested));
+        sys->heapBase = static_cast<uint8_t*>(heap);
+        sys->heapEnd = sys->heapBase + requested;
+        sys->heapCursor = sys->heapBase;
+    } else {
+        QO_WARNING("AI data: no room for an AI heap of %lld bytes", (long long)requested);
+    }
+
+    // 2. The managers and the read flag.
+    sys->thingManager = thingManager;
+    sys->scene = scene;
+    AIManager* manager =
+        thingManager ? static_cast<AIManager*>(thingManager->GetObjectManager(kEdPlaceableKindAI))
+                     : nullptr;
+    // The manager makes the file's objects in its level-editor scene: one
+    // that is not that scene's manager (the level's scene is not made yet,
+    // or the level has none) would drop them, so the record keeps them.
+    if (manager && AIManager::ForScene(sceneIndex) != manager)
+        manager = nullptr;
+    AISys_AttachManager(sys, manager, sceneIndex);
+
+    // The names.
+    const char* root = AI_GetDataRoot();
+    const char* folder = levelFolder ? levelFolder : "";
+    const char* subFolder = aiFolder ? aiFolder : "";
+    char scriptFolder[kAISysLoadPathSize];
+    const bool haveScriptFolder =
+        AISysLoadFits(std::snprintf(scriptFolder, sizeof scriptFolder, "%sLevels\\%s\\%s", root,
+                                    folder, subFolder),
+                      "script folder");
+
+    void* image = nullptr;
+    AISysLoadFile(sys, manager, cursor, end, heapBytes, root, folder, subFolder, levelFile, &image);
+    // What the arena may give while the image is in use: the part below it.
+    const uintptr_t usableEnd = image ? reinterpret_cast<uintptr_t>(image) : *end;
+
     // 8. The level scripts, kept below the archive image. They come after
     // the paths: a line naming a route node looks it up when the scripts
     // are linked, at the end of their load.
@@ -704,6 +723,45 @@ AISys* AISysLoad(uintptr_t* cursor, uintptr_t* end, int32_t heapBytes, QoScene* 
     for (AISysLoadAreaWalk walk = AISysLoadAreas(r); walk.Get(); walk.Step())
         walk.Get()->sys = sys;
     return sys;
+}
+
+int32_t AISys_ReadIntoSceneManager(AISys* sys, AIManager* manager, int32_t sceneIndex,
+                                   uintptr_t* cursor, uintptr_t* end, const char* levelFolder,
+                                   const char* levelFile, const char* aiFolder) {
+    if (!sys || !manager || sys->manager || !cursor || !end || !*cursor || *end <= *cursor ||
+        AIManager::ForScene(sceneIndex) != manager)
+        return 0;
+    // What the record read into its own arrays is let go of (it stays in
+    // the arena unused): the manager holds the level objects from now on.
+    sys->areas = nullptr;
+    sys->areaCount = 0;
+    sys->locators = nullptr;
+    sys->locatorCount = 0;
+    sys->locatorSets = nullptr;
+    sys->locatorSetCount = 0;
+    sys->creatures = nullptr;
+    sys->creatureCount = 0;
+    for (char*& name : sys->creatureSets)
+        name = nullptr;
+    sys->obstacles = nullptr;
+    sys->obstacleCount = 0;
+    sys->graphData = nullptr;
+    sys->paths.count = 0;
+    sys->paths.paths = nullptr;
+    sys->paths.levelPath = nullptr;
+    sys->paths.junctions = nullptr;
+    sys->paths.junctionCount = 0;
+    AISys_AttachManager(sys, manager, sceneIndex);
+    void* image = nullptr;
+    AISysLoadFile(sys, manager, cursor, end, 0, AI_GetDataRoot(), levelFolder ? levelFolder : "",
+                  aiFolder ? aiFolder : "", levelFile, &image);
+    AISysLoadRead r{sys, manager, 0, false};
+    for (AISysLoadAreaWalk walk = AISysLoadAreas(r); walk.Get(); walk.Step())
+        walk.Get()->sys = sys;
+    // The level scripts' lines look their names up again among the
+    // manager's objects.
+    AIScript_LinkLevel(sys);
+    return 1;
 }
 
 void AISys_SetCreatureDefaults(const AICreatureDefaults& defaults) {

@@ -89,7 +89,10 @@ public:
     virtual Geom* GetShape() = 0;
 
 protected:
-    ~ConvexNodeOwner() = default;
+    // An owner that goes away is forgotten by the locators and dynamic nodes
+    // of every scene's AI manager (AIManager::ForgetMovingOwner), so that no
+    // update or query asks a gone owner where it is.
+    ~ConvexNodeOwner();
 };
 
 class alignas(16) ConvexNode : public CSListLink<ConvexNode>, public AIAutoCreatedInterface {

@@ -302,6 +302,28 @@ bool NavKeeperIsRespawnSet(const AIConvexLocatorSet* set) {
 
 }  // namespace
 
+void AIManager::ForgetMovingOwner(const ConvexNodeOwner* owner) {
+    if (!owner)
+        return;
+    for (AIConvexLocator* l = locators.Head(); l; l = l->Next())
+        if (l->movingOwner == owner)
+            l->movingOwner = nullptr;
+    // A node it carried stays (edges and routes may name it) but is no
+    // longer over any surface: it has no owner and is inactive.
+    for (ConvexGraph* g = graphs.Head(); g; g = g->Next())
+        for (auto* n = g->dynamicNodes.Head(); n; n = CMList<ConvexDynamicNode*>::NodeOf(n->next))
+            if (n->value && n->value->owner == owner) {
+                n->value->owner = nullptr;
+                n->value->dynamicFlags &= ~ConvexDynamicNode::kActive;
+            }
+}
+
+ConvexNodeOwner::~ConvexNodeOwner() {
+    for (int32_t slot = -1; slot < kLevelEditorSceneSlots; ++slot)
+        if (AIManager* m = AIManager::ForScene(slot))
+            m->ForgetMovingOwner(this);
+}
+
 int32_t AIManager::EnterLevel() {
     if (initialised)
         return 1;

@@ -263,6 +263,10 @@ public:
     // NavBuild.cpp
     void FinaliseGraph(ConvexGraph* graph);
     void RelocateAll();
+    // Every locator that follows the owner stops following it (the locator
+    // keeps the place it last took), and every dynamic node it carries loses
+    // it and turns inactive.
+    void ForgetMovingOwner(const ConvexNodeOwner* owner);
     void BuildEdgeGroups();
     void RebuildRuntimeNodes();
     void AddLocatorNodes();

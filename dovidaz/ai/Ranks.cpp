@@ -291,7 +291,22 @@ AIFormation* AIFormation_Allocate(AISys* sys, int32_t width, float spacing, floa
 }
 
 void AIFormation_AddMember(AIFormation* f, AICreature* m) {
-    if (!f || !m || f->width == 0 || f->memberCount >= kAIFormationMembers)
+    if (!f || !m || f->width == 0)
+        return;
+    // A record listed already (one taken again for a new character, whose
+    // start emptied its formation place) keeps its place: it is not listed
+    // a second time.
+    const int32_t listed =
+        f->memberCount < kAIFormationMembers ? f->memberCount : kAIFormationMembers;
+    for (int32_t i = 0; i < listed; ++i)
+        if (f->members[i] == m) {
+            m->formation.formation = f;
+            m->formation.index = uint8_t(i);
+            m->formation.row = uint8_t(i / f->width);
+            m->formation.column = uint8_t(i % f->width);
+            return;
+        }
+    if (f->memberCount >= kAIFormationMembers)
         return;
     const int32_t count = f->memberCount;
     const int32_t rows = (count + 1 + f->width - 1) / f->width;

@@ -426,7 +426,11 @@ void WorldLoad_editorFile(WorldLoad& s) {
 }
 
 // Main thread (WorldInfo_Link): the layer files into the editor's slot; the
-// AI system learns the slot.
+// AI system learns the slot. The AI data was read on the loader, before the
+// slot existed, into the AI system's own arrays: now that the level's AI
+// manager is the slot's, it reads the data into that manager (whose
+// objects are made here, on the main thread), after the layer files, as
+// the level load orders them.
 void WorldLink_editorFile(WorldInfo* w) {
     LevelEditor_SetOldAI(g_levelEditor.editMode || WorldLoad_has(w, kBitOldAI) ? 1 : 0);
     if (auto* list = static_cast<LevelLayerFileList*>(w->ledList)) {
@@ -435,8 +439,18 @@ void WorldLink_editorFile(WorldInfo* w) {
         w->ledId = g_levelEditor.LoadFile(*list, w->thingManager, &args, 1, &slot);
     }
     g_levelEditor.currentSceneSlot = w->ledId;
-    if (AISys* ai = w->aiSys)
-        AISys_AttachManager(ai, ai->manager, w->ledId);
+    AISys* ai = w->aiSys;
+    if (!ai)
+        return;
+    auto* manager =
+        w->thingManager
+            ? static_cast<AIManager*>(w->thingManager->GetObjectManager(kEdPlaceableKindAI))
+            : nullptr;
+    if (!ai->manager && manager && w->level &&
+        AISys_ReadIntoSceneManager(ai, manager, w->ledId, &w->arenaCursor, &w->arenaEnd,
+                                   w->level->dir, w->level->file, "ai"))
+        return;
+    AISys_AttachManager(ai, ai->manager, w->ledId);
 }
 
 void WorldLoad_ai(WorldInfo* w) {

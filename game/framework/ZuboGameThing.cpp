@@ -1,5 +1,7 @@
 #include "game/framework/ZuboGameThing.h"
 
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavKeeper.h"
 #include "dovidaz/ai/RouteLookups.h"
 
 #include "davade/pc/qogamepads.h"
@@ -663,17 +665,27 @@ void ZuboGameThing::PlayStart() {
         const int32_t flowBoxes = world->gizFlow ? world->gizFlow->boxes.Count() : 0;
         // AI areas: those the level's AI data gave its AI system.
         const int32_t aiAreas = AISys_TriggerAreaCount(world->aiSys);
+        // AI graph nodes: those of the graphs the level's AI manager holds
+        // (its "_ai_graph" layer file) once its level-entry set-up has
+        // finalised them; 0 before.
+        int32_t aiNodes = 0;
+        auto* ai = world->thingManager
+                       ? static_cast<AIManager*>(world->thingManager->GetAIManager())
+                       : nullptr;
+        if (ai && ai->initialised)
+            for (ConvexGraph* g = ai->graphs.Head(); g; g = g->Next())
+                aiNodes += g->NodeCount();
         char line[384];
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
                       "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
-                      "flow boxes %d, ai areas %d, coins %lld\n",
+                      "flow boxes %d, ai areas %d, ai graph nodes %d, coins %lld\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
                       physics ? "on" : "off", int(bodies), int(models),
                       int(Players_CountControlled()),
                       world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
-                      int(aiAreas), static_cast<long long>(SaveGame_Coins()));
+                      int(aiAreas), int(aiNodes), static_cast<long long>(SaveGame_Coins()));
         QoDebugPrint(line);
     }
 }

@@ -55,12 +55,18 @@ constexpr float kBrambleMiddleAboveFeet = 0.45f;
 constexpr float kBrambleFloorTolerance = 0.15f;
 // Its way: the north post's z (the yard's locator "north"), how near the post
 // counts as there (its script's arrival range), how far back toward the south
-// post counts as walking back (it gets there, waits its second and has
+// post counts as walking back (it gets there, waits its moment and has
 // walked this far back within the level's 300 frames).
 constexpr float kBrambleNorthPostZ = 4.0f;
 constexpr float kBrambleAtPost = 0.7f;
 constexpr float kBrambleWalkedBack = 2.0f;
 constexpr float kBrambleFarAway = 1e9f;
+// The yard's AI graph leaves a gap between the posts' ground across the
+// middle line (z -1 to 1) but for a passage at its west end (x -5.5 to -4):
+// while Bramble crosses the gap's middle it keeps west of this x (a straight
+// walk between the posts keeps x -3).
+constexpr float kBrambleGapHalfDepth = 0.9f;
+constexpr float kBramblePassageEastX = -3.8f;
 // The camera records (one a frame) within which she stands on the floor
 // after the level start.
 constexpr int kLevelStartSettleRecords = 30;
@@ -323,14 +329,17 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // yard names one player) and its Bramble are bodies of the level's
     // physics world; its player character's model and Bramble's are loaded;
     // one player steers; its terrain section gave it its own surface rows;
-    // its flow-box file gave it its boxes; its AI data its three AI areas.
+    // its flow-box file gave it its boxes; its AI data its three AI areas;
+    // its "_ai_graph" layer file the five nodes of its AI graph, which the
+    // AI manager finalised on entering the level.
     if (at != std::string::npos) {
         const std::string started = log.substr(at, log.find('\n', at) - at);
         EXPECT_NE(started.find(", physics on, bodies 7, character models 2, party 1,"),
                   std::string::npos)
             << started;
         EXPECT_NE(started.find(", terrain rows own,"), std::string::npos) << started;
-        EXPECT_NE(started.find(", flow boxes 5, ai areas 3"), std::string::npos) << started;
+        EXPECT_NE(started.find(", flow boxes 5, ai areas 3, ai graph nodes 5,"), std::string::npos)
+            << started;
     }
 
     // The boot read the game's sound table (the audio configuration first,
@@ -409,12 +418,15 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
     // ground to the north post and back on its script, on the AI's frames:
     // at least 4 m of its way, then it reaches the north post, waits there
     // and turns round to walk back toward the south post, never off the
-    // floor (its middle 0.45 m above its feet) or out of the yard.
+    // floor (its middle 0.45 m above its feet) or out of the yard. Its way
+    // is routed over the yard's AI graph: it crosses the middle line by the
+    // graph's passage, not straight.
     float brambleFarthest = 0.0f;
     float brambleStartX = 0.0f, brambleStartZ = 0.0f;
     float brambleNorthmost = -kBrambleFarAway;
     float brambleBackSouth = 0.0f;  // the farthest it walked back from there
     int brambleSamples = 0;
+    int brambleInGap = 0;
     for (const PlayerSample& s : track.samples) {
         const size_t ai = s.record.find(" ai ");
         float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -429,6 +441,11 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
             std::max(brambleFarthest, std::hypot(x - brambleStartX, z - brambleStartZ));
         brambleNorthmost = std::max(brambleNorthmost, z);
         brambleBackSouth = std::max(brambleBackSouth, brambleNorthmost - z);
+        if (std::fabs(z) < kBrambleGapHalfDepth) {
+            ++brambleInGap;
+            EXPECT_LE(x, kBramblePassageEastX)
+                << "Bramble crossed the gap off the graph: " << s.record;
+        }
         EXPECT_LE(std::fabs(y - kBrambleMiddleAboveFeet), kBrambleFloorTolerance) << s.record;
         EXPECT_LE(std::fabs(x), 20.0f) << s.record;
         EXPECT_LE(std::fabs(z), 20.0f) << s.record;
@@ -440,6 +457,7 @@ TEST(FirstLevelIsolated, TheGameBootsIntoTheYardPlaysItAndStopsCleanly) {
         << "Bramble never reached the north post; last record: " << last.record;
     EXPECT_GE(brambleBackSouth, kBrambleWalkedBack)
         << "Bramble never walked back from the north post; last record: " << last.record;
+    EXPECT_GT(brambleInGap, 0) << "Bramble never crossed the middle line";
 
     // The frames are dumped at the screen's size.
     Image frame;

@@ -39,6 +39,7 @@
 #include "tools/content/Builders.h"
 
 #include "tools/content/LevelAI.h"
+#include "tools/content/LevelGraph.h"
 #include "tools/content/SceneBoxes.h"
 
 #include "davade/anim/qoanim.h"
@@ -99,6 +100,7 @@ constexpr KeywordRule kLevelRules[] = {
     {"ailocator", 5, 5, false, true},   // name x y z yaw
     {"aiset", 2, 256, false, true},     // name, then its locators
     {"aicreature", 4, 5, false, true},  // name type locator script [count]
+    {"ainode", 5, 5, false, true},      // x y z width depth (LevelGraph.cpp)
 };
 
 // A pulse's beam: a bar of this width and height running along +z from its
@@ -1029,7 +1031,8 @@ bool BuildLevel(const Block& block, Files& files, Error* error) {
         text += "\n<" + name + ">\n" + lines + "</" + name + ">\n";
 
     const std::string base = "levels/" + folder + "/" + file;
-    if (!BuildLevelAI(block, folder, file, files, error))
+    if (!BuildLevelAI(block, folder, file, files, error) ||
+        !BuildLevelGraph(block, folder, file, files, error))
         return false;
     return files.Put(base + ".gsc", std::move(scene), block.at, error) &&
            files.Put(base + "_cam.gsc", LevelCamScene(paths), block.at, error) &&

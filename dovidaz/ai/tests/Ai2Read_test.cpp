@@ -979,6 +979,50 @@ TEST_F(Ai2ReadManagerTest, AManagerOfNoEditorSceneLeavesTheFilesObjectsToTheReco
     EXPECT_EQ(AISys_TriggerAreaCount(sys), 2);
 }
 
+// The same level once its editor scene is made (the game's main thread,
+// after the layer files): the record gives the data to the scene's manager,
+// read again from the file, and steers over the manager's graphs (route
+// mode off); asked again, or for a manager that is not the scene's, it
+// changes nothing.
+TEST_F(Ai2ReadManagerTest, TheRecordGivesItsDataToTheManagerOnceItIsTheScenesManager) {
+    SetHooks();
+    PutLoose(Ai2ReadTestFile(23));
+    AISys* sys = AISysLoad(&cursor, &end, kAISysHeapBytes, nullptr, "yard", "Yard", "ai",
+                           &scene->things, -1);
+    ASSERT_NE(sys, nullptr);
+    ASSERT_EQ(sys->manager, nullptr);
+    ASSERT_EQ(sys->areaCount, 2);
+    AIManager other;
+    EXPECT_EQ(AISys_ReadIntoSceneManager(sys, &other, 0, &cursor, &end, "yard", "Yard", "ai"), 0);
+    EXPECT_EQ(AISys_ReadIntoSceneManager(sys, &Manager(), 5, &cursor, &end, "yard", "Yard", "ai"),
+              0);
+    EXPECT_EQ(sys->manager, nullptr);
+    EXPECT_EQ(sys->areaCount, 2);
+
+    ASSERT_EQ(AISys_ReadIntoSceneManager(sys, &Manager(), 0, &cursor, &end, "yard", "Yard", "ai"),
+              1);
+    AIManager& m = Manager();
+    EXPECT_EQ(sys->manager, &m);
+    EXPECT_EQ(m.aiSystem, sys);
+    EXPECT_EQ(sys->sceneIndex, 0);
+    EXPECT_EQ(sys->readFlag, 0);
+    EXPECT_EQ(sys->pathMode, 0);
+    EXPECT_EQ(m.areas.Count(), 2);
+    EXPECT_EQ(m.locators.Count(), 2);
+    EXPECT_EQ(m.creatures.Count(), 2);
+    EXPECT_EQ(sys->areaCount, 0);  // the own arrays let go of
+    EXPECT_EQ(sys->areas, nullptr);
+    EXPECT_EQ(sys->creatureCount, 0);
+    EXPECT_EQ(sys->creatures, nullptr);
+    EXPECT_EQ(sys->locators, nullptr);
+    EXPECT_EQ(AISys_TriggerAreaCount(sys), 2);
+    for (AIConvexArea* a = m.areas.Head(); a; a = a->Next())
+        EXPECT_EQ(a->sys, sys);
+    EXPECT_EQ(sys->obstacleCount, 2);  // read once more, not added to
+    EXPECT_EQ(AISys_ReadIntoSceneManager(sys, &m, 0, &cursor, &end, "yard", "Yard", "ai"), 0);
+    EXPECT_EQ(m.areas.Count(), 2);
+}
+
 // A manager that already holds objects: with its game data flag clear the
 // file is not read (the scripts still are); with it set the file is read
 // and the lists take the file's counts.

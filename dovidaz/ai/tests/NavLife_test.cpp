@@ -216,6 +216,50 @@ TEST_F(NavLifeTest, UpdateTicksBehavioursUpdatesGroupsAndMovesRidingLocators) {
     riding->movingOwner = nullptr;
 }
 
+// An owner that goes away while a locator follows it: the locator stops
+// following (and keeps its last place), so the next update asks nothing of
+// the gone owner; a locator following another owner goes on following it.
+// The dynamic node it carried stays, without owner and inactive, so that
+// its centre and ray tests ask nothing of it either.
+TEST_F(NavLifeTest, ALocatorForgetsTheMovingOwnerThatWentAway) {
+    NavScene scene;
+    AIManager& m = scene.manager;
+    NavLifePair pair(m);
+    auto lift = std::make_unique<NavLifeRider>();
+    lift->at = GraphPoint(4, 2, -3);
+    NavLifeRider cart;
+    cart.at = GraphPoint(-1, 0, 5);
+    AIConvexLocator* riding = new AIConvexLocator;
+    riding->movingOwner = lift.get();
+    AIConvexLocator* following = new AIConvexLocator;
+    following->movingOwner = &cart;
+    m.locators.InsertAfter(riding, nullptr);
+    m.locators.InsertAfter(following, nullptr);
+    Step(m, 0.5f);
+    EXPECT_EQ(riding->position.x, 4.0f);
+    ConvexDynamicNode* carried = m.GetDynamicNodeFor(lift.get());
+    ASSERT_NE(carried, nullptr);
+    ConvexDynamicNode* other = m.GetDynamicNodeFor(&cart);
+    ASSERT_NE(other, nullptr);
+
+    lift.reset();
+    EXPECT_EQ(carried->owner, nullptr);
+    EXPECT_FALSE(carried->dynamicFlags & ConvexDynamicNode::kActive);
+    EXPECT_TRUE(pair.graph->HasNode(carried));
+    VuVec centre;
+    carried->GetCentre(&centre);  // on a freed owner: a use after free
+    EXPECT_EQ(other->owner, &cart);
+    EXPECT_TRUE(other->dynamicFlags & ConvexDynamicNode::kActive);
+    EXPECT_EQ(riding->movingOwner, nullptr);
+    EXPECT_EQ(following->movingOwner, &cart);
+    cart.at = GraphPoint(-2, 0, 6);
+    Step(m, 0.5f);  // on a freed owner this read would be a use after free
+    EXPECT_EQ(riding->position.x, 4.0f);
+    EXPECT_EQ(riding->position.z, -3.0f);
+    EXPECT_EQ(following->position.x, -2.0f);
+    following->movingOwner = nullptr;
+}
+
 TEST_F(NavLifeTest, PathCachesAgeWhileUnusedAndFreeTheirRecords) {
     NavScene scene;
     AIManager& m = scene.manager;

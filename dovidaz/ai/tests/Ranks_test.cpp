@@ -100,6 +100,45 @@ TEST_F(FormationTest, AllocateTakesSixteenRecords) {
     EXPECT_EQ(AIFormation_Allocate(&sys_, 2, 1.0f, 2.0f, 3.0f), &sys_.formations[5]);
 }
 
+// A record added again (a character record taken again for a new character
+// whose start emptied its place, AICreature_Init) keeps its place: listed
+// once, the formation's count and rows unchanged, its place given back.
+TEST_F(FormationTest, ARecordAddedAgainKeepsItsPlaceAndIsListedOnce) {
+    AIFormation* f = AIFormation_Allocate(&sys_, 2, 1.0f, 0.0f, 6.0f);
+    ASSERT_NE(f, nullptr);
+    AICreature* a = Member();
+    AICreature* b = Member();
+    AICreature* c = Member();
+    for (AICreature* m : {a, b, c})
+        AIFormation_AddMember(f, m);
+    ASSERT_EQ(f->memberCount, 3);
+    ASSERT_EQ(f->rowCount, 2);
+
+    AICreature_Init(c);  // the record taken again
+    EXPECT_EQ(c->formation.formation, nullptr);
+    AIFormation_AddMember(f, c);
+    EXPECT_EQ(f->memberCount, 3);
+    EXPECT_EQ(f->rowCount, 2);
+    int32_t listed = 0;
+    for (int32_t i = 0; i < kAIFormationMembers; ++i)
+        listed += f->members[i] == c ? 1 : 0;
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(c->formation.formation, f);
+    EXPECT_EQ(c->formation.index, 2);
+    EXPECT_EQ(c->formation.row, 1);
+    EXPECT_EQ(c->formation.column, 0);
+    // Added again while still placed: nothing changes either.
+    AIFormation_AddMember(f, a);
+    EXPECT_EQ(f->memberCount, 3);
+    EXPECT_EQ(f->leader, a);
+    EXPECT_EQ(a->formation.index, 0);
+    // A new record still joins at the end.
+    AICreature* d = Member();
+    AIFormation_AddMember(f, d);
+    EXPECT_EQ(f->memberCount, 4);
+    EXPECT_EQ(d->formation.index, 3);
+}
+
 TEST_F(FormationTest, MembersFillRowsOfTheWidth) {
     AIFormation* f = AIFormation_Allocate(&sys_, 3, 2.0f, 0.0f, 6.0f);
     ASSERT_NE(f, nullptr);

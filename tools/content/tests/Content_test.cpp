@@ -436,9 +436,10 @@ TEST(ContentYardData, TheYardDescriptionGivesTheLevelsFilesAndNoOthers) {
     // Each of these is read back in the round-trip tests: a new file needs
     // its reader there too.
     const std::vector<std::string> want = {
-        "levels/yard/Yard.gsc",     "levels/yard/Yard.phm",    "levels/yard/Yard.txt",
-        "levels/yard/Yard_cam.gsc", "levels/yard/ai/Yard.ai2", "textures/checker.dds",
-        "textures/gradient.dds",    "textures/noise.dds",      "textures/pale.dds"};
+        "levels/yard/Yard.gsc",          "levels/yard/Yard.phm",    "levels/yard/Yard.txt",
+        "levels/yard/Yard_ai_graph.led",  // read back in LevelGraph_test.cpp
+        "levels/yard/Yard_cam.gsc",      "levels/yard/ai/Yard.ai2", "textures/checker.dds",
+        "textures/gradient.dds",         "textures/noise.dds",      "textures/pale.dds"};
     std::vector<std::string> got;
     for (const auto& [path, bytes] : ContentYard().files)
         got.push_back(path);

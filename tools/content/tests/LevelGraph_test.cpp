@@ -1,0 +1,113 @@
+// A level's AI graph from the content tool: the yard's "_ai_graph" layer
+// file read back by the level editor's loader into an AI manager, and the
+// refusals of bad "ainode" lines at their file and line.
+#include "tools/content/LevelGraph.h"
+#include "tools/content/Content.h"
+
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavKeeper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The yard's five nodes, in their lines' order, each flat on the ground:
+// the west and east ground round the south post, the passage, the west and
+// east ground round the north post; joined over whole common sides only.
+TEST(ContentLevelGraph, TheYardsGraphFileReadsBackWithItsNodesJoinedOverCommonSides) {
+    std::vector<content::Block> blocks;
+    content::Error error;
+    ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/yard.txt",
+                                   &blocks, &error))
+        << error.Text();
+    content::Files files;
+    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
+    ASSERT_EQ(files.files.count("levels/yard/Yard_ai_graph.led"), 1u);
+
+    content::LevelGraphScene scene;
+    ASSERT_TRUE(scene.Ok());
+    scene.Read(files.files["levels/yard/Yard_ai_graph.led"]);
+    AIManager& manager = scene.Manager();
+    ASSERT_EQ(manager.graphs.GetCount(), 1);
+    ConvexGraph* graph = manager.graphs.Head();
+    EXPECT_EQ(graph->GetSceneIndex(), content::LevelGraphScene::kSlot);
+    ASSERT_EQ(graph->NodeCount(), 5);
+    struct Want {
+        float x0, x1, z0, z1;
+        std::vector<int32_t> joins;  // the save indices its edges lead to
+    };
+    const Want want[5] = {
+        {-5.5f, -4.0f, -6.0f, -1.0f, {1, 2}},  // south-west
+        {-4.0f, -1.0f, -6.0f, -1.0f, {0}},     // south-east, round the south post
+        {-5.5f, -4.0f, -1.0f, 1.0f, {0, 3}},   // the passage
+        {-5.5f, -4.0f, 1.0f, 6.0f, {2, 4}},    // north-west
+        {-4.0f, -1.0f, 1.0f, 6.0f, {3}},       // north-east, round the north post
+    };
+    int32_t i = 0;
+    for (const ConvexNode* n = graph->FirstNode(); n && i < 5; n = n->Next(), ++i) {
+        SCOPED_TRACE(i);
+        const Want& w = want[i];
+        EXPECT_EQ(n->saveIndex, i);
+        ASSERT_EQ(n->vertexCount, 4);
+        VuVec lo, hi;
+        n->GetBounds(&lo, &hi);
+        EXPECT_FLOAT_EQ(lo.x, w.x0);
+        EXPECT_FLOAT_EQ(hi.x, w.x1);
+        EXPECT_FLOAT_EQ(lo.z, w.z0);
+        EXPECT_FLOAT_EQ(hi.z, w.z1);
+        EXPECT_FLOAT_EQ(lo.y, 0.0f);
+        EXPECT_FLOAT_EQ(hi.y, 0.0f);
+        std::vector<int32_t> joins;
+        for (const ConvexEdge* e = n->edges.Head(); e; e = e->Next()) {
+            EXPECT_EQ(e->kind, kConvexEdgePlain);
+            joins.push_back(e->destinationSaveIndex);
+        }
+        EXPECT_EQ(joins, w.joins);
+    }
+    // The south-west node's edge into the passage lies on their common
+    // side, its cost the distance between their middles.
+    const ConvexEdge* intoPassage = graph->FirstNode()->edges.Head()->Next();
+    EXPECT_FLOAT_EQ(intoPassage->minPoint.z, -1.0f);
+    EXPECT_FLOAT_EQ(intoPassage->maxPoint.z, -1.0f);
+    EXPECT_FLOAT_EQ(intoPassage->cost, 3.5f);
+}
+
+TEST(ContentLevelGraph, BadNodeLinesAreRefusedAtTheirLineAndNothingIsBuilt) {
+    struct Case {
+        const char* lines;
+        int32_t line;
+        const char* reason;
+    };
+    // The level block begins on line 4: its first graph line is line 7.
+    const Case cases[] = {
+        {"  ainode 1 0 2 3\n", 7, "missing words"},
+        {"  ainode 1 0 2 3 0\n", 7, "size"},
+        {"  ainode 1 0 2 -3 4\n", 7, "size"},
+        {"  ainode 1 x 2 3 4\n", 7, "not a number"},
+        {"  ainode 20000 0 2 3 4\n", 7, "within 10000 m"},
+        {"  ainode 0 0 0 4 4\n  ainode 1 0 1 4 4\n", 8, "overlaps the one of line 7"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.lines);
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseText("bad.txt",
+                                       std::string("begin texture t\n  pattern checker\nend\n"
+                                                   "begin level test\n  player Wren\n"
+                                                   "  floor 10 10 t\n") +
+                                           k.lines + "end\n",
+                                       &blocks, &error));
+        content::Files files;
+        EXPECT_FALSE(content::BuildAll(blocks, &files, &error));
+        EXPECT_EQ(error.at.file, "bad.txt");
+        EXPECT_EQ(error.at.line, k.line);
+        EXPECT_NE(error.reason.find(k.reason), std::string::npos) << error.reason;
+        EXPECT_EQ(files.files.count("levels/test/test_ai_graph.led"), 0u);
+        EXPECT_EQ(files.files.count("levels/test/test.txt"), 0u);
+    }
+}
+
+}  // namespace
