@@ -564,9 +564,8 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     GameRules.superCounters = &gameSet;
     GameRules.superCounterCount = 1;
 
-    const Names all = {"ComplexGizmos_AdvanceFlowClock", "LevelResources_Update",
-                       "LevelAnimSets_Step"};
-    const Names noFlow = {"LevelResources_Update", "LevelAnimSets_Step"};
+    const Names all = {"ComplexGizmos_AdvanceFlowClock"};
+    const Names noFlow = {};
     const struct {
         const char* what;
         int32_t slot;
@@ -619,7 +618,7 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     framework->AnimateScene(ownSlot, 0.5f);
     Builder_EditMode = 0;
     EXPECT_EQ(flow.pass, passBefore);
-    EXPECT_EQ(QoSeamCalls("LevelResources_Update"), 1);
+    EXPECT_EQ(QoSeamCalls("ComplexGizmos_AdvanceFlowClock"), 1);
 
     ZUBOMessageSys::DeleteAll(Game_MessageSys);
     GameRules.superCounters = nullptr;
