@@ -84,8 +84,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Ledges_CharacterHook", "Ladders_CharacterHook", "GizmoMagic_CharacterHooks",
         // The frozen countdown is built and notes nothing.
         "Collectables_CounterStep", "Tubes_CharacterHook", "Push_StartTest", "Push_Step",
-        "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
-        "Glide_Hook",
+        // The special-move input is built and notes nothing.
+        "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "Glide_Hook",
         // Movement input (the jumps are built and note nothing), then the
         // objects.
         "HatMachines_CharacterHook", "Barrels_CharacterHook", "Grapple_CharacterStep",
@@ -110,19 +110,19 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "GameRules_CharacterHook"};
     // The vehicle's flight manoeuvres, quick turn and launch are built and
     // note nothing.
-    const Names vehicleOrder = {"SpecialMove_StartHook", "SpecialMove_InputHook", "Bolt_Fire",
+    const Names vehicleOrder = {"SpecialMove_StartHook", "Bolt_Fire",
                                 // The tractor beam and the exhaust are built and note nothing.
                                 "Push_EndStep", "Tubes_CharacterHook", "Terrain_SurfaceStep",
                                 // So is the smart bomb.
                                 // The engine sound is built and notes nothing.
                                 "Glide_Hook", "TakeOver_Hook", "ActionList_Step",
                                 "Grapple_CharacterStep", "BlowUps_CheckCharacter"};
-    const Names beastOrder = {
-        "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
-        "Tag_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
-        // The poo is built and notes nothing.
-        "ActionList_Step", "Char_MovementSound", "Carry_Hook", "Digging_CharacterHook",
-        "BlowUps_CheckCharacter", "GameRules_CharacterHook"};
+    const Names beastOrder = {"Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
+                              "GizmoMagic_CharacterHooks", "Tag_Hook", "SpecialMove_StartHook",
+                              // The poo is built and notes nothing.
+                              "ActionList_Step", "Char_MovementSound", "Carry_Hook",
+                              "Digging_CharacterHook", "BlowUps_CheckCharacter",
+                              "GameRules_CharacterHook"};
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {
         "Push_EndStep",        "TagLock_Hook",         "GizmoMagic_CharacterHooks",
@@ -217,6 +217,33 @@ TEST_F(CharActionHandlersTest, APlayerInSuperCarryRunsItsCarryControl) {
     std::memset(ch->stateBlock.scratch, 0, sizeof ch->stateBlock.scratch);  // no item
     Run(CharAction_Default);
     EXPECT_EQ(ch->ctx.contextId, kCharContextNone);
+}
+
+// The special-move input runs in the default, vehicle and beast handlers:
+// a victim whose attacker is gone leaves "SpecialMoveVictim", and a player
+// outside the move's states counts its recovery time down.
+TEST_F(CharActionHandlersTest, TheHandlersPlayTheSpecialMovesStates) {
+    ASSERT_NE(CharContextId_SpecialMoveVictim, -1);
+    const struct {
+        const char* name;
+        CharTypeHandler handler;
+    } cases[] = {
+        {"default", CharAction_Default},
+        {"vehicle", CharAction_Vehicle},
+        {"beast", CharAction_Beast},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ch->charFlags &= ~kCharFlagPlayerControlled;
+        ch->ctx.contextId = int16_t(CharContextId_SpecialMoveVictim);
+        ch->specialPartner = nullptr;
+        Run(c.handler);
+        EXPECT_EQ(ch->ctx.contextId, kCharContextNone);
+        ch->charFlags |= kCharFlagPlayerControlled;
+        ch->specialRecovery = 1.0f;
+        Run(c.handler);
+        EXPECT_FLOAT_EQ(ch->specialRecovery, 1.0f - TickKit::kDt);
+    }
 }
 
 TEST_F(CharActionHandlersTest, TheHandlersThatStepAbilitiesRunTheFrozenCountdown) {
