@@ -24,6 +24,7 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/flow/CharRuleHelpers.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/GameConfig.h"
@@ -386,6 +387,38 @@ TEST_F(CharOnFootTest, TheFirstVelocitySourceWins) {
         EXPECT_NEAR(ch.wantedVel.x, k.x, 1e-4f);
         EXPECT_NEAR(ch.wantedVel.z, k.z, 1e-4f);
         EXPECT_EQ(ch.vel.x == 0.0f && ch.vel.z == 0.0f, k.stopped);
+    }
+}
+
+// In "InPot" the game's control function steers the character toward the
+// pot it is linked to, faster the longer it has been in: its velocity is the
+// wanted velocity of the frame, and the stick moves it no further.
+TEST_F(CharOnFootTest, APotSteersTheCharacterInItTowardIt) {
+    ASSERT_NE(CharContextId_InPot, -1);
+    CharRules_InstallRowHandlers();
+    GameObject pot{};
+    pot.pos = {2.0f, 0.0f, -1.0f};
+    const struct {
+        const char* what;
+        float stateTime;
+        bool linked;
+        float x, z;
+    } cases[] = {
+        {"just in: k = 5", 0.0f, true, 10.0f, -5.0f},
+        {"half a second in: k = 10", 0.5f, true, 20.0f, -10.0f},
+        {"no pot", 0.5f, false, 0.0f, 0.0f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Enter(CharContextId_InPot);
+        ch.pos = {0.0f, 0.0f, 0.0f};
+        ch.linked = k.linked ? &pot : nullptr;
+        ch.stateTime = k.stateTime;
+        ch.wantedVel = {9.0f, 0.0f, 9.0f};
+        Stick(0x4000);
+        Frame();
+        EXPECT_NEAR(ch.wantedVel.x, k.x, 1e-4f);
+        EXPECT_NEAR(ch.wantedVel.z, k.z, 1e-4f);
     }
 }
 
