@@ -95,8 +95,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
         "Digging_CharacterHook", "HintsPuzzles_CharacterHook", "Switches_CharacterHook",
         "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
-        "Detonator_PickUp", "GameRules_CharacterHook", "Teleports_CharacterHook",
-        "GameRules_CharacterHook",
+        // The feed hook (the scream's frame) notes nothing.
+        "Detonator_PickUp", "Teleports_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities (the zap, the rocket, the electric hand, the zapper and
@@ -217,6 +217,24 @@ TEST_F(CharActionHandlersTest, APlayerInSuperCarryRunsItsCarryControl) {
     std::memset(ch->stateBlock.scratch, 0, sizeof ch->stateBlock.scratch);  // no item
     Run(CharAction_Default);
     EXPECT_EQ(ch->ctx.contextId, kCharContextNone);
+}
+
+// A type that may scream ("can_scream") starts its scream ("Sonar") with
+// the scream button pressed while it stands; one that may not does not.
+TEST_F(CharActionHandlersTest, AScreamingTypeScreamsWithItsButton) {
+    ASSERT_EQ(CharContextId_Sonar, 81);
+    for (const bool mayScream : {false, true}) {
+        SCOPED_TRACE(mayScream);
+        kit.data.flagWords[1] = mayScream ? 1u << 23 : 0u;  // its second flag word
+        ch->ctx.contextId = int16_t(kCharContextNone);
+        ch->active = 1;
+        ch->control = &pad;  // a player's controller record is its pad
+        pad.pressed = 0x20;
+        Run(CharAction_Default);
+        EXPECT_EQ(ch->ctx.contextId == CharContextId_Sonar, mayScream);
+    }
+    pad.pressed = 0;
+    kit.data.flagWords[1] = 0;
 }
 
 // The special-move input runs in the default, vehicle and beast handlers:

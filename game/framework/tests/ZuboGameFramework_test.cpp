@@ -49,6 +49,7 @@
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/PropGroups.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 
@@ -525,6 +526,37 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     EXPECT_TRUE(framework->IsPauseAllowed());
     WorldInfo_Current = nullptr;
     Game_HubLevel = nullptr;
+}
+
+// The level's animation sets are stepped with its own scene: a set that
+// finished in the last step has its finished marks cleared and leaves the
+// finished list; another scene of the world steps nothing.
+TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheLevelsAnimationSets) {
+    QoScene levelScene{};
+    QoScene other{};
+    WorldInfo world{};
+    world.levelScene = &levelScene;
+    world.loaded = 1;
+    GameAnimSys sets(nullptr);
+    world.gameAnimSys = &sets;
+    ThingManager levelManager("level", kThingManagerLevel);
+    levelManager.ownerWorld = &world;
+    SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
+                        nullptr, &levelManager, nullptr,     0.0f};
+    SceneAddRequest sky{"sky",   "sky.gsc",     &other,  nullptr, 0,
+                        nullptr, &levelManager, nullptr, 0.0f};
+    const int32_t ownSlot = g_levelEditor.AddScene(own);
+    const int32_t skySlot = g_levelEditor.AddScene(sky);
+    for (const int32_t slot : {skySlot, ownSlot}) {
+        SCOPED_TRACE(slot == ownSlot ? "own scene" : "another scene");
+        GameAnimSet finished;
+        finished.flags = kGameAnimSetJustFinished | kGameAnimSetFinished;
+        ASSERT_NE(sets.finished.AddTail(&finished), nullptr);
+        framework->AnimateScene(slot, 0.5f);
+        EXPECT_EQ(finished.flags == 0, slot == ownSlot);
+        EXPECT_EQ(sets.finished.GetCount(), slot == ownSlot ? 0 : 1);
+        sets.finished.Clear();
+    }
 }
 
 TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
