@@ -157,6 +157,15 @@ protected:
         c.drawnLastFrame = 1;
         return &c;
     }
+    // Record 0 shown, with the model and the type's data, reflected nowhere.
+    GameObject* ShownWith(CharModel* model, CharTypeInfo* type, CharTypeData* data) {
+        type->gameData = data;
+        GameObject* c = Shown(0);
+        c->model = model;
+        c->type = type;
+        c->reflectHeight = 2000000.0f;
+        return c;
+    }
 
     std::unique_ptr<GameObject[]> records;
     QoCamera* savedCamera = nullptr;
@@ -622,11 +631,7 @@ TEST_F(FiguresTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
     std::memset(data.handLocators, 255, sizeof data.handLocators);
     data.grappleGunLocator = 3;
     CharTypeInfo type = {};
-    type.gameData = &data;
-    GameObject* ch = Shown(0);
-    ch->model = &model;
-    ch->type = &type;
-    ch->reflectHeight = 2000000.0f;
+    GameObject* ch = ShownWith(&model, &type, &data);
     ch->locators[3].m[3][0] = 4.0f;
     ch->ctx.contextId = kFiguresTestGrapple;
     ch->ctx.ctxAnim = -1;
@@ -684,11 +689,7 @@ TEST_F(FiguresTest, AHeldItemIsDrawnInTheHandAsTheSpecialItShows) {
     std::memset(data.handLocators, 255, sizeof data.handLocators);
     data.handLocators[1] = 3;  // the fall-back hand
     CharTypeInfo type = {};
-    type.gameData = &data;
-    GameObject* ch = Shown(0);
-    ch->model = &model;
-    ch->type = &type;
-    ch->reflectHeight = 2000000.0f;
+    GameObject* ch = ShownWith(&model, &type, &data);
     ch->locators[3].m[3][0] = 4.0f;
     ch->locators[3].m[3][1] = 1.5f;
     ch->heldItem = &record;

@@ -528,26 +528,37 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     Game_HubLevel = nullptr;
 }
 
+// A loaded world with its own level scene and a second scene of it (its
+// sky), each in a level-editor slot held by the world's level things.
+struct ZuboTestWorldScenes {
+    ZuboTestWorldScenes() : levelManager("level", kThingManagerLevel) {
+        world.levelScene = &levelScene;
+        world.loaded = 1;
+        levelManager.ownerWorld = &world;
+        SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
+                            nullptr, &levelManager, nullptr,     0.0f};
+        SceneAddRequest sky{"sky",   "sky.gsc",     &other,  nullptr, 0,
+                            nullptr, &levelManager, nullptr, 0.0f};
+        ownSlot = g_levelEditor.AddScene(own);
+        skySlot = g_levelEditor.AddScene(sky);
+    }
+    QoScene levelScene{};
+    QoScene other{};
+    WorldInfo world{};
+    ThingManager levelManager;
+    int32_t ownSlot = -1;
+    int32_t skySlot = -1;
+};
+
 // The level's animation sets are stepped with its own scene: a set that
 // finished in the last step has its finished marks cleared and leaves the
 // finished list; another scene of the world steps nothing.
 TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheLevelsAnimationSets) {
-    QoScene levelScene{};
-    QoScene other{};
-    WorldInfo world{};
-    world.levelScene = &levelScene;
-    world.loaded = 1;
+    ZuboTestWorldScenes scenes;
     GameAnimSys sets(nullptr);
-    world.gameAnimSys = &sets;
-    ThingManager levelManager("level", kThingManagerLevel);
-    levelManager.ownerWorld = &world;
-    SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
-                        nullptr, &levelManager, nullptr,     0.0f};
-    SceneAddRequest sky{"sky",   "sky.gsc",     &other,  nullptr, 0,
-                        nullptr, &levelManager, nullptr, 0.0f};
-    const int32_t ownSlot = g_levelEditor.AddScene(own);
-    const int32_t skySlot = g_levelEditor.AddScene(sky);
-    for (const int32_t slot : {skySlot, ownSlot}) {
+    scenes.world.gameAnimSys = &sets;
+    const int32_t ownSlot = scenes.ownSlot;
+    for (const int32_t slot : {scenes.skySlot, ownSlot}) {
         SCOPED_TRACE(slot == ownSlot ? "own scene" : "another scene");
         GameAnimSet finished;
         finished.flags = kGameAnimSetJustFinished | kGameAnimSetFinished;
@@ -561,22 +572,15 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheLevelsAnimationSets) {
 
 TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     MessageBoardScope board;
-    QoScene levelScene{};
-    QoScene other{};
-    WorldInfo world{};
-    world.levelScene = &levelScene;
-    world.loaded = 1;
+    ZuboTestWorldScenes scenes;
+    WorldInfo& world = scenes.world;
+    QoScene& levelScene = scenes.levelScene;
+    QoScene& other = scenes.other;
     // The level's flow graph: each pass raises its pass number.
     GIZFLOW flow;
     world.gizFlow = &flow;
-    ThingManager levelManager("level", kThingManagerLevel);
-    levelManager.ownerWorld = &world;
-    SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
-                        nullptr, &levelManager, nullptr,     0.0f};
-    SceneAddRequest sky{"sky",   "sky.gsc",     &other,  nullptr, 0,
-                        nullptr, &levelManager, nullptr, 0.0f};
-    const int32_t ownSlot = g_levelEditor.AddScene(own);
-    const int32_t skySlot = g_levelEditor.AddScene(sky);
+    const int32_t ownSlot = scenes.ownSlot;
+    const int32_t skySlot = scenes.skySlot;
     ThingManager noWorld("other", kThingManagerLevel);
     SceneAddRequest orphan{"orphan", "o.gsc", &other, nullptr, 0, nullptr, &noWorld, nullptr, 0.0f};
     const int32_t orphanSlot = g_levelEditor.AddScene(orphan);
