@@ -6,6 +6,7 @@
 #include "game/ai/AICondChars.h"
 #include "game/ai/AIGameHooks.h"
 #include "game/ai/PurchaseSys.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharContacts.h"
 #include "game/characters/CharTypeAssign.h"
 #include "game/characters/CharTypeData.h"

@@ -45,7 +45,6 @@ CHARSTANDIN_TIMED(Char_HelperStep2)
     void name(GameObject* character, uint32_t a, uint32_t b) { \
         CharStandIn_Note(#name, character, a | b);             \
     }
-CHARSTANDIN_TWO(SpecialMove_InputHook)
 #undef CHARSTANDIN_TWO
 
 #define CHARSTANDIN_THREE(name)                                            \

@@ -37,7 +37,6 @@ void CharColour_SparkTypes(const GameObject* character, int32_t* spark, int32_t*
 
 // ---- The character's own hooks ----
 void SpecialMove_StartHook(GameObject* character);
-void SpecialMove_InputHook(GameObject* character, uint32_t pressed, uint32_t held);
 void HighJump_Charge(GameObject* character);
 void Glide_Hook(GameObject* character);
 // The character's two per-frame helpers.

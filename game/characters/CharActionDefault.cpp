@@ -31,6 +31,7 @@
 #include "game/characters/HandGlow.h"
 #include "game/characters/Hover.h"
 #include "game/characters/MindControl.h"
+#include "game/characters/PairMovePlay.h"
 #include "game/characters/Parachute.h"
 #include "game/characters/Phobia.h"
 #include "game/characters/Rocket.h"

@@ -24,6 +24,7 @@
 #include "game/characters/DropInOut.h"
 #include "game/characters/FlightManoeuvres.h"
 #include "game/characters/Freeze.h"
+#include "game/characters/PairMovePlay.h"
 #include "game/characters/Poo.h"
 #include "game/characters/SmartBomb.h"
 #include "game/characters/TractorBeam.h"

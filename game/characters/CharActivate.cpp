@@ -336,6 +336,21 @@ uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t
     return ch->modeFlags;
 }
 
+void Char_Reset(GameObject* ch) {
+    if (!ch)
+        return;
+    const QoVec here = ch->pos;
+    const QoVec dir = ch->dir;
+    const auto heading = ch->heading;
+    const auto heading2 = ch->heading2;
+    const auto targetHeading = ch->targetHeading;
+    Char_Respawn(ch, 1, &here, 0);
+    ch->heading = heading;
+    ch->heading2 = heading2;
+    ch->targetHeading = targetHeading;
+    ch->dir = dir;
+}
+
 void Players_PlaceAround(float x, float y, float z) {
     uint16_t turn = 0;
     for (GameObject* ch : PlayerCharacters) {

@@ -54,6 +54,10 @@ struct CharIndexList {
 // set; in every case clears its transient respawn state. Returns modeFlags,
 // 0 for a null character.
 uint32_t Char_Respawn(GameObject* ch, int32_t place, const QoVec* point, int32_t snap);
+// Resets the character as at a respawn where it stands: Char_Respawn at its
+// own position, without the snap, facing the way it faced (the respawn's
+// start-record heading would undo a caller's turn). Null does nothing.
+void Char_Reset(GameObject* ch);
 // Respawns each player character at (x, y, z) plus 0.2 along z turned by one
 // eighth of a turn more for each next one, in slot order.
 void Players_PlaceAround(float x, float y, float z);

@@ -36,7 +36,7 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
-#include "game/gizmos/ItemModelSeams.h"
+#include "game/gizmos/WareTote.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/CharEffects.h"
 #include "game/levels/leveldata.h"
@@ -106,11 +106,20 @@ void CharAdorn_disguise(GameObject* ch) {
     CharAdorn_drawAt(ch, kCharAdornModelDisguise, locator, nullptr, nullptr, 1.0f, 1.0f);
 }
 
+// The held item's model (the special its item shows) at a locator of the
+// character, turned by extra and moved by offset when given.
+void CharAdorn_drawHeld(GameObject* ch, int32_t locator, const QoMtx* extra, const QoVec* offset) {
+    const QoHSpecial* model = Item_GetHeldModel(ch->heldItem);
+    if (!model || locator < 0)
+        return;
+    DrawCharacterHeldModel(WorldInfo_Current, ch, -1, model, locator, -1, ch->locators,
+                           ch->reflectVisible, extra, offset, 1.0f, 1.0f, 0, nullptr, nullptr);
+}
+
 // The held item's model at the held-item locator.
 void CharAdorn_heldItem(GameObject* ch) {
     if (ch->heldItem)
-        CharAdorn_drawAt(ch, Item_GetHeldModel(ch->heldItem), CharAdorn_handLocator(ch), nullptr,
-                         nullptr, 1.0f, 1.0f);
+        CharAdorn_drawHeld(ch, CharAdorn_handLocator(ch), nullptr, nullptr);
 }
 
 // The item a character shows in its hand (step 10): its hand locator and
@@ -407,8 +416,7 @@ void Char_DrawExtras(GameObject* ch) {
             const int angles[3] = {s.hatRotation[0], s.hatRotation[1], s.hatRotation[2]};
             QoMtxSetRotXYZ(&turn, angles);
             const int32_t hand = data ? CharAdorn_locator(data->handLocators[0]) : -1;
-            CharAdorn_drawAt(ch, Item_GetHeldModel(ch->heldItem), hand, &turn, &s.hatOffset, 1.0f,
-                             1.0f);
+            CharAdorn_drawHeld(ch, hand, &turn, &s.hatOffset);
         } else {
             CharAdorn_heldItem(ch);
         }

@@ -41,6 +41,7 @@
 #include "game/flow/AreaLoadSeams.h"
 #include "game/flow/CreationFlowSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
 #include "game/gameplay/SwapRecords.h"
@@ -637,7 +638,7 @@ int32_t Char_SwapCharacterType(GameObject* ch, int32_t newIndex, int32_t oldInde
     uint32_t keptBookkeeping[7];
     std::memcpy(keptBookkeeping, ch->ai.bookkeeping, sizeof keptBookkeeping);
     Char_ResetFromType(ch);
-    Char_ChooseAIScript(ch, 1);
+    Char_StartControlScript(ch, 1);
     Char_DropItems(ch, 1, 1, 0, 0, 0);
     Char_GetDefaultItem(ch, 1, 1);
     if (oldHeldType != -1)

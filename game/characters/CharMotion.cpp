@@ -3,6 +3,7 @@
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/Effects/ParticleEmitSeams.h"
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderKillSeams.h"
 #include "game/characters/BlastApplySeams.h"
 #include "game/characters/CharActionHandlers.h"
@@ -29,6 +30,7 @@
 #include "game/characters/padinput.h"
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
+#include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/GroundHooks.h"
 #include "game/flow/ThrownParts.h"
@@ -775,7 +777,7 @@ void MotionDoomTest(GameObject* ch) {
     if (MotionLayerIs(ch, kLayerMudKill)) {
         if (surfaceKills) {
             kind = 2;  // sinks, whatever the camera does
-        } else if (CharMotion_State.cameraMode == 0) {
+        } else if (GameCam.mode == 0) {
             // Mud over firm ground hurts (not in a mud-safe level) but
             // never dooms.
             if (!mudSafe && ch->flickerTime <= 0.0f)
@@ -858,8 +860,7 @@ void MotionSurfaces(GameObject* ch, bool resting, const MotionContacts& contacts
     const SurfaceType* layer = MotionLayer(ch);
     const bool inMudNow = MotionLayerIs(ch, kLayerMudKill) && ch->layerHeight != kMotionNone &&
                           ch->pos.y < ch->layerHeight;
-    if (inMudNow && leap::Ability(ch, leap::kAbilityHazardProtection) &&
-        CharMotion_State.cameraMode == 0)
+    if (inMudNow && leap::Ability(ch, leap::kAbilityHazardProtection) && GameCam.mode == 0)
         CharMotion_MudWading(ch);
     MotionDoomTest(ch);
     if (!Game_BuilderArea && !leap::Kind(ch, leap::kKindBit40) && MotionLayerIs(ch, kLayerSwamp) &&
@@ -911,7 +912,7 @@ void MotionLate(GameObject* ch, const MotionEntry& entry) {
 
     PadInput* in = ch->input;
     const bool hide = in && leap::IsPlayer(ch) && !(ch->charFlags & kCharFlagInputNeverHidden) &&
-                      (entry.menuPage != -1 || CharMotion_State.cameraMode == 2);
+                      (entry.menuPage != -1 || GameCam.mode == 2);
     uint32_t held = 0, pressed = 0;
     if (hide) {
         held = in->held;
@@ -964,7 +965,7 @@ void Char_UpdateMovement(GameObject* ch) {
     // 1. Entry.
     MotionEntry entry = {
         ch->underWater, ch->atWaterSurface, (ch->moveFlags5 & kMoveFlags5InMud) != 0,
-        ch->standBody,  ch->vel.y,          CharMotion_State.menuPage};
+        ch->standBody,  ch->vel.y,          ApiMenu_CurrentPageId()};
     const Entity* entryGround =
         ch->groundEntity && ch->groundEntity != EntityNone() ? ch->groundEntity : nullptr;
     ch->contactFlags &= ~kCharContactStepBits;

@@ -103,16 +103,15 @@ enum : uint32_t {
     kStateFlags1NeverRest = 0x80000000,
 };
 
-// What the step reads of the game's state that its owners set, and what it
-// counts: the menu page on screen (-1 none), the camera mode, the singled-out
+// What the step reads of the game's state that has no owner yet, and what it
+// counts (the menu page on screen is the menu stack's top page,
+// ApiMenu_CurrentPageId; the camera mode is GameCam.mode): the singled-out
 // player slot (-1 none), the door-transition flag, whether the level keeps
 // characters on the map, the three extra probe masks, the level-record flag
 // that makes mud safe, the mud hint's id; the frame's hazard-nearby flag
 // (the per-character update clears it each frame), the coin record's timer,
 // and the physics steps, splashes and mud steps made.
 struct CharMotionState {
-    int32_t menuPage;
-    int32_t cameraMode;
     int32_t singledOutPlayer;
     uint8_t doorTransition;
     uint8_t keepOnMap;
@@ -125,8 +124,7 @@ struct CharMotionState {
     int32_t splashes;
     int32_t mudSteps;
 };
-constexpr CharMotionState kCharMotionStateDefaults = {-1, 0, -1,   0, 0, {0, 0, 0}, 0,
-                                                      0,  0, 0.0f, 0, 0, 0};
+constexpr CharMotionState kCharMotionStateDefaults = {-1, 0, 0, {0, 0, 0}, 0, 0, 0, 0.0f, 0, 0, 0};
 extern CharMotionState CharMotion_State;
 
 // The movement step of one character; null does nothing.

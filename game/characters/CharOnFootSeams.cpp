@@ -2,6 +2,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/Scream.h"
 #include "game/gizmos/WareTote.h"
 
 CharOnFootSeamsRecord CharOnFootSeams_Record;
@@ -15,6 +16,9 @@ int32_t CharOnFoot_AimHook(int32_t hook, GameObject* character, uint16_t, float)
     };
     if (hook < 0 || hook >= kOnFootAimCount)
         return 0;
+    // In the scream ("Sonar") the stick aims it.
+    if (hook == kOnFootAimSonar)
+        return Scream_Steer(character) & kOnFootAimDone;
     QoSeamCall(kNames[hook]);
     const int32_t answer = CharOnFootSeams_Record.aimAnswer;
     if ((answer & kOnFootAimDone) && character && !(character->modeFlags & kModeFlagHeadingLocked))

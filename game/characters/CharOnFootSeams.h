@@ -13,7 +13,8 @@ struct PadInput;
 
 // The aim hooks of the target-facing rules. A hook may write targetHeading;
 // its result is kOnFootAimDone when it has finished the rule (the turn is
-// skipped, or for the gizmo hooks nothing else changes the target).
+// skipped, or for the gizmo hooks nothing else changes the target). The
+// scream's hook is Scream_Steer; the others are not built yet.
 enum : int32_t {
     kOnFootAimSonar,
     kOnFootAimMagicPushed,

@@ -1,6 +1,6 @@
 #include "game/characters/CharSafeGround.h"
 
-#include "game/ai/AIGraphSeams.h"
+#include "game/ai/AIGraphQueries.h"
 #include "game/builder/BuilderTerrainSeams.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"

@@ -5,6 +5,7 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 #include "dovidaz/GUI/ApiMenu.h"
 #include "game/builder/BuilderCameraSeams.h"
+#include "game/characters/CharActivate.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharContexts.h"
 #include "game/characters/CharCreateSeams.h"

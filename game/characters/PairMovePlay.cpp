@@ -1,6 +1,7 @@
 #include "game/characters/PairMovePlay.h"
 
 #include "davade/qomath/qoangle.h"
+#include "game/characters/CharActionHandlers.h"
 #include "game/characters/CharAnimPlayer.h"
 #include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharChangeSeams.h"
@@ -635,6 +636,14 @@ void SpecialMove_UpdateAttacker(WorldInfo* world, GameObject* a, int32_t attack,
         if (a->specialRecovery < 0.0f)
             a->specialRecovery = 0.0f;
     }
+}
+
+void SpecialMove_InputHook(GameObject* ch, uint32_t pressed, uint32_t) {
+    if (!ch)
+        return;
+    SpecialMove_UpdateAttacker(WorldInfo_Current, ch, (pressed & kCharActionButton) ? 1 : 0,
+                               (pressed & kCharSpecialButton) ? 1 : 0, ch->specialRecovery);
+    SpecialMove_UpdateVictim(ch);
 }
 
 void SpecialMove_UpdateVictim(GameObject* v) {

@@ -77,6 +77,12 @@ void SpecialMove_UpdateAttacker(WorldInfo* world, GameObject* attacker, int32_t 
 // Per frame for a character in "SpecialMoveVictim" (nothing in any other
 // state).
 void SpecialMove_UpdateVictim(GameObject* victim);
+// The action handlers' per-frame special-move input: `pressed` the buttons
+// pressed this frame (the action press is the attack, the special press the
+// special request), `held` those held. The character plays its part as an
+// attacker (the recovery time it had is the one put back when it leaves
+// its state) and as a victim. Null does nothing.
+void SpecialMove_InputHook(GameObject* character, uint32_t pressed, uint32_t held);
 
 // Puts the character into "SpecialMoveTargeting" with its cursor at the
 // character and no target remembered.

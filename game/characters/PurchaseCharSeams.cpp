@@ -12,9 +12,4 @@ void Party_AfterPurchase(GameObject* character, int32_t a, int32_t b, int32_t c,
         PurchaseChar_Record.args[i] = args[i];
 }
 
-void Char_Reset(GameObject* character) {
-    QoSeamCall("Char_Reset");
-    PurchaseChar_Record.reset = character;
-}
-
 void PurchaseCharSeamsResetForTests() { PurchaseChar_Record = PurchaseCharRecord{}; }

@@ -5,6 +5,7 @@
 #include "davade/qomath/qovec.h"
 #include "dovidaz/Effects/EffectDrawSeams.h"
 #include "game/characters/CharAnimPlayer.h"
+#include "game/characters/CharContexts.h"
 #include "game/characters/CharReactionSeams.h"
 #include "game/characters/CharTypeData.h"
 #include "game/characters/CharacterSeams.h"
@@ -58,6 +59,21 @@ int32_t InPot_Steer(GameObject* c) {
         c->vel.z = 0.0f;
     }
     return 1;
+}
+
+int32_t InPot_Control(GameObject* c, uint16_t, PadInput*, float, float*) {
+    const int32_t moved = InPot_Steer(c);
+    if (c) {
+        c->wantedVel.x = c->vel.x;
+        c->wantedVel.z = c->vel.z;
+    }
+    return moved;
+}
+
+void CharRules_InstallRowHandlers() {
+    const int32_t pot = CharContext_FindByName("InPot");
+    if (pot != kCharContextNotFound)
+        CharContext_Row(pot)->handler = InPot_Control;
 }
 
 void Char_AnimUpgrade508(GameObject* c) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct PadInput;
 struct PushBlock;
 
 // The states, animations, effect and reach of the rules below (-1: the game
@@ -39,6 +40,14 @@ constexpr int32_t kCharAnimTimedIdle = 8;
 // toward the object it is linked to (no object: (0, 0)): velocity x and z
 // are (object - character) x k with k = 10 x its state time + 5.
 int32_t InPot_Steer(GameObject* character);
+// The "InPot" row's control function: InPot_Steer's velocity becomes the
+// wanted velocity the on-foot control takes (the character moved; no stick
+// movement this frame).
+int32_t InPot_Control(GameObject* character, uint16_t stickYaw, PadInput* pad, float speed,
+                      float* rates);
+// Gives the character-state table's rows their game-layer control functions
+// ("InPot"); run once when the game installs its hooks.
+void CharRules_InstallRowHandlers();
 
 // With the character's upgrade counter above 0, in the upgrade state and
 // asking for anim 508: the first player's character with state mode 1 asks

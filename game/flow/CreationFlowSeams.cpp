@@ -1,8 +1,5 @@
 #include "game/flow/CreationFlowSeams.h"
 
-#include "davade/qocore/qoseams.h"
-
-AIScriptChoiceRecord AIScriptChoice_Record;
 uint8_t Game_SecondLoadSlotBusy = 0;
 uint8_t FrontEnd_PartySwitch = 0;
 int16_t Game_SlotStatusDefault = 0;
@@ -10,15 +7,7 @@ int32_t Game_TypeSwapEffect = -1;
 void* Game_PerPlayerBlocks[2][3] = {};
 void* Game_TwoPlayerHalves[2] = {};
 
-void Char_ChooseAIScript(GameObject* ch, int32_t flag) {
-    QoSeamCall("Char_ChooseAIScript");
-    ++AIScriptChoice_Record.calls;
-    AIScriptChoice_Record.ch = ch;
-    AIScriptChoice_Record.flag = flag;
-}
-
 void CreationFlowSeamsResetForTests() {
-    AIScriptChoice_Record = AIScriptChoiceRecord{};
     Game_SecondLoadSlotBusy = 0;
     FrontEnd_PartySwitch = 0;
     Game_SlotStatusDefault = 0;

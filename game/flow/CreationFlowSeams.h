@@ -1,24 +1,12 @@
 // What character creation and the type swap ask of the game's top level
-// before it holds them: the choice of a character's AI script, the second
-// model load slot, the front end's party switch, the slot status default,
-// the type-swap effect and the game's per-player and two-player blocks.
-// Tests set the words; the script choice is recorded.
+// before it holds them: the second model load slot, the front end's party
+// switch, the slot status default, the type-swap effect and the game's
+// per-player and two-player blocks. Tests set the words.
 #pragma once
 
 #include <cstdint>
 
 struct GameObject;
-
-// Picks and starts the character's AI script (flag: player control may
-// pick "PlayerControl"). Recorded ("Char_ChooseAIScript", the calls and the
-// last arguments).
-void Char_ChooseAIScript(GameObject* ch, int32_t flag);
-struct AIScriptChoiceRecord {
-    int32_t calls = 0;
-    GameObject* ch = nullptr;
-    int32_t flag = -1;
-};
-extern AIScriptChoiceRecord AIScriptChoice_Record;
 
 // Non-zero while the second model load slot loads.
 extern uint8_t Game_SecondLoadSlotBusy;

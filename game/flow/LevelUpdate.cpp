@@ -201,7 +201,7 @@ void LevelUpdate_running(WorldInfo* world, LevelData* level, CharInst* const* in
     if (level && level->callbacks[kLevelCallbackUpdate])
         level->callbacks[kLevelCallbackUpdate](world);
     CritterPit_Step(world);
-    LevelSfx_Step();
+    SpecialSfx_Update(world);
 
     // f
     LevelUpdate_countDown(g_gameFlow.countdowns, 2, dt);

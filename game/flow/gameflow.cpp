@@ -14,6 +14,7 @@
 #include "game/characters/GameObjects.h"
 #include "game/cutscenes/cutsceneupdate.h"
 #include "game/flow/CharFrameCamSeams.h"
+#include "game/flow/CharRuleHelpers.h"
 #include "game/flow/GameSplitView.h"
 #include "game/gizmokinds/flow/GizmoGroups.h"
 #include "game/gizmos/CollisionCallBack.h"
@@ -82,6 +83,7 @@ void GameInstallHooks() {
     LevelEditorSetCutsceneUpdate(CutsceneUpdateAndDraw);
     CharJumpHooks_InstallGame();
     CharAirborne_InstallRowHandlers();
+    CharRules_InstallRowHandlers();
     QoInputSetResetHook(PlayerPads_RegisterControls);
     GameCam_CullHook = GameFlowSphereCulled;
     GizmoGroups_InstallHooks();

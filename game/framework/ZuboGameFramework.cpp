@@ -49,7 +49,9 @@
 #include "game/gizmos/MessageBoard.h"
 #include "game/hud/HudSeams.h"
 #include "game/interactions/PlayerPads.h"
+#include "game/levels/LevelBorrow.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/PropGroups.h"
 #include "game/levels/SuperCounter.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
@@ -515,9 +517,12 @@ void ZuboGameFramework::AnimateScene(int32_t sceneSlot, float time) {
     }
     QoSceneUpdateAnims(scene, time);
     if (ownScene) {
-        LevelResources_Update(world, time);
+        // The texture animations of the level's sets, its specials, then
+        // its animation sets over the specials' new times.
+        if (auto* sets = static_cast<ZuboSetCollection*>(world->zuboSets))
+            sets->UpdateTexAnims(world, time);
         SpecialsList_Update(world, time);
-        LevelAnimSets_Step(world, time);
+        GameAnimSys_Update(static_cast<GameAnimSys*>(world->gameAnimSys));
     }
 }
 

@@ -881,6 +881,12 @@ void Char_DiscardRecord(GameObject* ch, CarriedItem* r) {
 
 CarriedItem* Char_GetHeldItem(const GameObject* ch) { return ch ? ch->carryCurrent : nullptr; }
 
+const QoHSpecial* Item_GetHeldModel(const void* heldItem) {
+    const auto* record = static_cast<const CarriedItem*>(heldItem);
+    const GizItem* item = record ? record->item : nullptr;
+    return item && item->object ? item->object->GetHandle() : nullptr;
+}
+
 CarriedItem* Char_FirstCarried(const GameObject* ch) { return ch ? ch->carriedHead : nullptr; }
 
 uint64_t Char_GetCapabilityMask(const GameObject* ch) { return ch ? ch->capabilityMask : 0; }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class GizItem;
+struct QoHSpecial;
 struct GameObject;
 struct GizItemLocator;
 
@@ -93,6 +94,11 @@ void Char_MakeHeld(GameObject* character, CarriedItem* record);
 
 // Queries.
 CarriedItem* Char_GetHeldItem(const GameObject* character);
+// The model a held item shows in its holder's hand: the special of its
+// item's level object (the one the item shows where it lies). heldItem is a
+// character's GameObject::heldItem, a carry record; null for none, for a
+// record without an item or an item without a level object.
+const QoHSpecial* Item_GetHeldModel(const void* heldItem);
 CarriedItem* Char_FirstCarried(const GameObject* character);
 uint64_t Char_GetCapabilityMask(const GameObject* character);   // mask A; 0 for none
 uint64_t Char_GetCapabilityMaskB(const GameObject* character);  // mask B; 0 for none

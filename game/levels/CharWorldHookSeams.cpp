@@ -4,6 +4,7 @@
 #include "game/characters/CharActionHandlers.h"
 #include "game/characters/SuperCarry.h"
 #include "game/characters/gameobject.h"
+#include "game/flow/Scream.h"
 #include "game/flow/gameflow.h"
 #include "game/gizmos/WareDeeds.h"
 
@@ -44,7 +45,11 @@ bool RailCars_IsFirstPlayer(const GameObject*) { return CharWorldHook_Record.fir
 
 RailCarRecord* RailCars_Find(GameObject*) { return CharWorldHook_Record.railCar; }
 
-void GameRules_CharacterHook(GameObject* character, int32_t, uint32_t buttons) {
+void GameRules_CharacterHook(GameObject* character, int32_t hook, uint32_t buttons) {
+    if (hook == 2) {
+        Scream_Update(WorldInfo_Current, character);
+        return;
+    }
     CharStandIn_Note("GameRules_CharacterHook", character, buttons);
 }
 

@@ -33,8 +33,10 @@ struct RailCarRecord {
 RailCarRecord* RailCars_Find(GameObject* character);
 
 // ---- Game rules ----
-// The game-rule hooks: two timed hooks (0, 1), the feed hook (2), the
-// game-rule hook with the special press and hold (3) and the late hook (4).
+// The game-rule hooks: two timed hooks (0, 1), the feed hook (2: the
+// scream's frame, Scream_Update, for a character that holds a feeding item
+// or may scream), the game-rule hook with the special press and hold (3)
+// and the late hook (4). Every hook but 2 notes itself.
 void GameRules_CharacterHook(GameObject* character, int32_t hook, uint32_t buttons);
 
 // ---- Items ----

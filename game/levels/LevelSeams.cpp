@@ -36,10 +36,6 @@ void GameCam_InitializePerm(uintptr_t* cursor, uintptr_t end) {
     CamScript_Create(cursor, end);
 }
 
-void LevelResources_Update(WorldInfo*, float) { QoSeamCall("LevelResources_Update"); }
-
-void LevelAnimSets_Step(WorldInfo*, float) { QoSeamCall("LevelAnimSets_Step"); }
-
 LevelData* Levels_Get(int32_t index) {
     return Levels_List && index >= 0 && index < Levels_Count ? &Levels_List[index] : nullptr;
 }
@@ -75,7 +71,6 @@ LEVELSEAMS_STEP(LevelFx_SpecialStep)
 LEVELSEAMS_STEP(Levels_StreamStep, WorldInfo*)
 LEVELSEAMS_STEP(LevelFx_Sections, WorldInfo*)
 LEVELSEAMS_STEP(LevelFx_Sections2, WorldInfo*)
-LEVELSEAMS_STEP(LevelSfx_Step)
 LEVELSEAMS_STEP(LevelSfx_TimerStep)
 LEVELSEAMS_STEP(LevelFx_RecordStep, WorldInfo*)
 LEVELSEAMS_STEP(LevelFx_SectionStep)

@@ -25,11 +25,6 @@ void WorldInfo_InitOnce(uintptr_t* cursor, uintptr_t end);
 // region: the camera script record (CamScript_Create).
 void GameCam_InitializePerm(uintptr_t* cursor, uintptr_t end);
 
-// Per-frame steps of a world (the super counters' refresh:
-// game/levels/SuperCounter.h).
-void LevelResources_Update(WorldInfo* world, float timeStep);
-void LevelAnimSets_Step(WorldInfo* world, float timeStep);
-
 // The level list's state: the current level (-1 none) and the level being
 // loaded (-1 none: no level change runs).
 extern int32_t Levels_Current;
@@ -128,7 +123,6 @@ void LevelFx_SpecialStep();
 void Levels_StreamStep(WorldInfo* world);
 void LevelFx_Sections(WorldInfo* world);
 void LevelFx_Sections2(WorldInfo* world);
-void LevelSfx_Step();
 void LevelSfx_TimerStep();
 void LevelFx_RecordStep(WorldInfo* world);
 void LevelFx_SectionStep();

@@ -234,6 +234,9 @@ void WorldInfo_StartLevel(WorldInfo* world) {
     Blasts_Clear();
     Bolt_ClearPool();  // bolts of the last level's characters
     GameAnimSys_LoadProgress(world);
+    // The level's object sounds: their emitters on the specials the load and
+    // the gizmos made (the level's and its sets' sound lists are read).
+    SpecialSfx_BuildEmitters(world);
     if (Projectiles_Enabled)
         Projectiles_LevelStart(world);
     Doors_LevelStart(world);

@@ -65,7 +65,8 @@ std::string CharEnding(int32_t fileType) {
 }  // namespace
 
 const std::vector<std::string>& CharacterMotionNames() {
-    static const std::vector<std::string> names = {"idle", "walk", "run", "jump", "fall", "land"};
+    static const std::vector<std::string> names = {"idle", "walk", "run",  "jump",
+                                                   "fall", "land", "idle2"};
     return names;
 }
 
@@ -80,7 +81,7 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
         return CharFail(block.at, "a character's name is letters, digits and '_'", error);
     static constexpr KeywordRule kRules[] = {
         {"folder", 1, 1, false, false},      {"joint", 11, 11, false, true},
-        {"colour", 4, 4 + 250, false, true}, {"anim", 2, 2, false, true},
+        {"colour", 4, 4 + 250, false, true}, {"anim", 2, 6, false, true},
         {"model", 1, 1, false, false},
     };
     if (!CheckLines(block, kRules, std::size(kRules), error))
@@ -153,7 +154,7 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 return CharFail(line.at,
                                 "\"" + a.name +
                                     "\" is not a motion the tool makes (idle, walk, run, jump, "
-                                    "fall, land)",
+                                    "fall, land, idle2)",
                                 error);
             for (const CharacterAnim& b : d->anims)
                 if (b.name == a.name)
@@ -164,6 +165,30 @@ bool ReadCharacter(const Block& block, CharacterDesc* d, Error* error) {
                 frames < 2.0f || frames > 1000.0f)
                 return CharFail(line.at, "a frame count is a whole number from 2 to 1000", error);
             a.frames = int32_t(frames);
+            // Then, in any order: "idle", "cycles <min> <max>".
+            for (size_t w = 2; w < n; ++w) {
+                if (line.words[w] == "idle" && !a.idle) {
+                    a.idle = true;
+                } else if (line.words[w] == "cycles" && a.minCycles == 0 && w + 2 < n) {
+                    float lo, hi;
+                    if (!CharNumber(line.words[w + 1], &lo) ||
+                        !CharNumber(line.words[w + 2], &hi) || lo != std::floor(lo) ||
+                        hi != std::floor(hi) || lo < 1.0f || hi < lo || hi > 255.0f)
+                        return CharFail(line.at,
+                                        "\"cycles\" takes two whole numbers from 1 to 255, the "
+                                        "first not above the second",
+                                        error);
+                    a.minCycles = int32_t(lo);
+                    a.maxCycles = int32_t(hi);
+                    w += 2;
+                } else {
+                    return CharFail(line.at,
+                                    "\"" + line.words[w] +
+                                        "\" after an animation's frames: \"idle\" and \"cycles "
+                                        "<min> <max>\" once each",
+                                    error);
+                }
+            }
             d->anims.push_back(a);
         } else if (line.keyword == "model") {
             if (!CharPlainName(line.words[0]) || line.words[0] == block.name)
@@ -457,6 +482,21 @@ CharMotion CharMotionOf(const std::string& name) {
                 r.turn[0] = -0.3f + 0.2f * CharWave(p) * CharSide(j);
             else if (CharIs(j, "shin"))
                 r.turn[0] = 0.5f;
+            return r;
+        };
+    if (name == "idle2")
+        // A look round: the head and the chest turn to her left, then to her
+        // right, and back; the arms stretch out a little on the way.
+        return [](const std::string& j, float p) {
+            CharPose r;
+            const float look = CharWave(p);
+            const float stretch = std::sin(kCharPi * p);
+            if (CharIs(j, "head"))
+                r.turn[1] = 0.7f * look;
+            else if (CharIs(j, "chest"))
+                r.turn[1] = 0.25f * look;
+            else if (CharIs(j, "upperarm"))
+                r.turn[2] = CharSide(j) * (0.08f + 0.35f * stretch * stretch);
             return r;
         };
     // land: deep at the start, standing again at the end.

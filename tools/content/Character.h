@@ -48,6 +48,12 @@ struct CharacterJoint {
 struct CharacterAnim {
     std::string name;  // one of the motions the tool makes
     int32_t frames = 0;
+    // The game's facts of the animation: one of the idles a standing
+    // character plays now and then, and how many times it plays before the
+    // idle cycle goes on (0: the cycle's own wait).
+    bool idle = false;
+    int32_t minCycles = 0;
+    int32_t maxCycles = 0;
 };
 struct CharacterDesc {
     std::string name;
@@ -60,7 +66,8 @@ struct CharacterDesc {
 // Reads the block; false with the line and reason on a bad one.
 bool ReadCharacter(const Block& block, CharacterDesc* desc, Error* error);
 
-// The motions the tool makes, by name ("idle", "walk", ...).
+// The motions the tool makes, by name ("idle", "walk", ..., and "idle2", a
+// look round that a standing character plays now and then).
 const std::vector<std::string>& CharacterMotionNames();
 // Whether the motion cycles (idle, walk, run, fall) or plays once (jump,
 // land).

@@ -18,6 +18,8 @@
 #include "dovidaz/charsys/CharSysClasses.h"
 #include "dovidaz/charsys/CharSysModule.h"
 #include "dovidaz/charsys/CharSysProject.h"
+#include "game/characters/CharAnimUpdate.h"
+#include "game/characters/GameAnimData.h"
 #include "tools/content/Character.h"
 
 namespace content {
@@ -55,9 +57,12 @@ struct CharacterObjectSession::State {
         ok = ok && g_classEditor.Init(&t, t + kTables, 0);
         if (ok)
             CharSys_RegisterClasses(&g_edClassRegistry);
+        // The entries carry the game's facts of their animations.
+        ok = ok && GameAnimData_Install(&g_edClassRegistry) != nullptr;
     }
     ~State() {
         CharSysProjectResetForTests();
+        GameAnimDataResetForTests();
         CharSysClassesResetForTests();
         EdClassRegistryResetForTests();
         CharSysModuleResetForTests();
@@ -151,6 +156,14 @@ bool MakeCharacterAnimSet(CharacterObjectSession& session, const CharacterDesc& 
         CharSysStrFree(entry->blendShapeFile);
         entry->blendShapeFile = nullptr;
         entry->flags = CharacterMotionLoops(a.name) ? kCharAnimEntryCycle : 0;
+        auto* facts = static_cast<GAMEANIMDATA*>(entry->GameData());
+        if (!facts) {
+            *reason = "the anim entry \"" + action + "\" has no game data";
+            return false;
+        }
+        facts->flags = a.idle ? kGameAnimIdle : 0u;
+        facts->minCycles = uint8_t(a.minCycles);
+        facts->maxCycles = uint8_t(a.maxCycles);
     }
     out->animSet = session.Write();
     CharAnimSetHelper::Instance()->DeleteObject(set, 0, nullptr, nullptr);

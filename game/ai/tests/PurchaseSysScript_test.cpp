@@ -157,9 +157,17 @@ TEST_F(PurchaseScriptTest, HubListsAddFindAndReturn) {
     EXPECT_EQ(HUBCharacterInfo_PlayerOfType(kVehicle), away);
     EXPECT_EQ(HUBCharacterInfo_PlayerOfType(kPerson), nullptr);
 
+    away->inactive = 1;
+    away->vel = {1.0f, 0.0f, 1.0f};
+    away->firstFrame = 0;
     HUBCharacterInfo_ReturnAbsentB(true);
     EXPECT_EQ(away->tagByte & kCharTagExcluded, 0);
-    EXPECT_EQ(PurchaseChar_Record.reset, away);
+    // Reset as at a respawn where it stood: awake, at rest, a first frame.
+    EXPECT_EQ(away->inactive, 0);
+    EXPECT_EQ(away->vel.x, 0.0f);
+    EXPECT_EQ(away->firstFrame, 1);
+    EXPECT_FLOAT_EQ(away->pos.x, 0.0f);
+    EXPECT_EQ(person->firstFrame, 0);  // present: not reset
     EXPECT_EQ(Collection_LastUnlocked, kVehicle);
 
     for (int32_t i = 0; i < 40; ++i)

@@ -84,8 +84,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Ledges_CharacterHook", "Ladders_CharacterHook", "GizmoMagic_CharacterHooks",
         // The frozen countdown is built and notes nothing.
         "Collectables_CounterStep", "Tubes_CharacterHook", "Push_StartTest", "Push_Step",
-        "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
-        "Glide_Hook",
+        // The special-move input is built and notes nothing.
+        "HighJump_Charge", "TagSwap_Hook", "SpecialMove_StartHook", "Glide_Hook",
         // Movement input (the jumps are built and note nothing), then the
         // objects.
         "HatMachines_CharacterHook", "Barrels_CharacterHook", "Grapple_CharacterStep",
@@ -95,8 +95,8 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "TechnoGizmos_CharacterHook", "BuildIts_CharacterHook", "SpellIts_CharacterHook",
         "Digging_CharacterHook", "HintsPuzzles_CharacterHook", "Switches_CharacterHook",
         "PullChains_CharacterHook", "LightBeams_CharacterHook", "Locomote_CharacterHook",
-        "Detonator_PickUp", "GameRules_CharacterHook", "Teleports_CharacterHook",
-        "GameRules_CharacterHook",
+        // The feed hook (the scream's frame) notes nothing.
+        "Detonator_PickUp", "Teleports_CharacterHook",
         // Combat and shooting (the dodge watch is built and notes nothing).
         "Mixers_CharacterHook", "Shoot_Routine",
         // Abilities (the zap, the rocket, the electric hand, the zapper and
@@ -110,19 +110,19 @@ TEST_F(CharActionHandlersTest, EachHandlerCallsItsStepsInOrder) {
         "Char_HelperStep", "Char_HelperStep2", "Ghost_EmitParticles", "GameRules_CharacterHook"};
     // The vehicle's flight manoeuvres, quick turn and launch are built and
     // note nothing.
-    const Names vehicleOrder = {"SpecialMove_StartHook", "SpecialMove_InputHook", "Bolt_Fire",
+    const Names vehicleOrder = {"SpecialMove_StartHook", "Bolt_Fire",
                                 // The tractor beam and the exhaust are built and note nothing.
                                 "Push_EndStep", "Tubes_CharacterHook", "Terrain_SurfaceStep",
                                 // So is the smart bomb.
                                 // The engine sound is built and notes nothing.
                                 "Glide_Hook", "TakeOver_Hook", "ActionList_Step",
                                 "Grapple_CharacterStep", "BlowUps_CheckCharacter"};
-    const Names beastOrder = {
-        "Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook", "GizmoMagic_CharacterHooks",
-        "Tag_Hook", "SpecialMove_StartHook", "SpecialMove_InputHook",
-        // The poo is built and notes nothing.
-        "ActionList_Step", "Char_MovementSound", "Carry_Hook", "Digging_CharacterHook",
-        "BlowUps_CheckCharacter", "GameRules_CharacterHook"};
+    const Names beastOrder = {"Push_EndStep", "Terrain_SurfaceStep", "TagLock_Hook",
+                              "GizmoMagic_CharacterHooks", "Tag_Hook", "SpecialMove_StartHook",
+                              // The poo is built and notes nothing.
+                              "ActionList_Step", "Char_MovementSound", "Carry_Hook",
+                              "Digging_CharacterHook", "BlowUps_CheckCharacter",
+                              "GameRules_CharacterHook"};
     const Names cannonOrder = {"Bolt_Fire", "ActionList_Step"};
     const Names kind7Order = {
         "Push_EndStep",        "TagLock_Hook",         "GizmoMagic_CharacterHooks",
@@ -217,6 +217,51 @@ TEST_F(CharActionHandlersTest, APlayerInSuperCarryRunsItsCarryControl) {
     std::memset(ch->stateBlock.scratch, 0, sizeof ch->stateBlock.scratch);  // no item
     Run(CharAction_Default);
     EXPECT_EQ(ch->ctx.contextId, kCharContextNone);
+}
+
+// A type that may scream ("can_scream") starts its scream ("Sonar") with
+// the scream button pressed while it stands; one that may not does not.
+TEST_F(CharActionHandlersTest, AScreamingTypeScreamsWithItsButton) {
+    ASSERT_EQ(CharContextId_Sonar, 81);
+    for (const bool mayScream : {false, true}) {
+        SCOPED_TRACE(mayScream);
+        kit.data.flagWords[1] = mayScream ? 1u << 23 : 0u;  // its second flag word
+        ch->ctx.contextId = int16_t(kCharContextNone);
+        ch->active = 1;
+        ch->control = &pad;  // a player's controller record is its pad
+        pad.pressed = 0x20;
+        Run(CharAction_Default);
+        EXPECT_EQ(ch->ctx.contextId == CharContextId_Sonar, mayScream);
+    }
+    pad.pressed = 0;
+    kit.data.flagWords[1] = 0;
+}
+
+// The special-move input runs in the default, vehicle and beast handlers:
+// a victim whose attacker is gone leaves "SpecialMoveVictim", and a player
+// outside the move's states counts its recovery time down.
+TEST_F(CharActionHandlersTest, TheHandlersPlayTheSpecialMovesStates) {
+    ASSERT_NE(CharContextId_SpecialMoveVictim, -1);
+    const struct {
+        const char* name;
+        CharTypeHandler handler;
+    } cases[] = {
+        {"default", CharAction_Default},
+        {"vehicle", CharAction_Vehicle},
+        {"beast", CharAction_Beast},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ch->charFlags &= ~kCharFlagPlayerControlled;
+        ch->ctx.contextId = int16_t(CharContextId_SpecialMoveVictim);
+        ch->specialPartner = nullptr;
+        Run(c.handler);
+        EXPECT_EQ(ch->ctx.contextId, kCharContextNone);
+        ch->charFlags |= kCharFlagPlayerControlled;
+        ch->specialRecovery = 1.0f;
+        Run(c.handler);
+        EXPECT_FLOAT_EQ(ch->specialRecovery, 1.0f - TickKit::kDt);
+    }
 }
 
 TEST_F(CharActionHandlersTest, TheHandlersThatStepAbilitiesRunTheFrozenCountdown) {

@@ -41,6 +41,7 @@
 #include "game/flow/AreaLoadSeams.h"
 #include "game/flow/CreationFlowSeams.h"
 #include "game/flow/GameFlags.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/GroundHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/frontend/PartySourceSeams.h"
@@ -486,6 +487,9 @@ TEST_F(CharSwapTest, TheSwapTakesTheNewTypeAndKeepsThePlayersState) {
     c->ai.bookkeeping[6] = 42;
     c->fadeValue = 0.5f;
     c->stateFlags1 = 0x200000;
+    c->partyFlags |= 0x20;  // a player slot's character
+    c->controlScript = 1;
+    GameHooksResetForTests();
     ASSERT_EQ(Char_SwapCharacterType(c, 1, 0), 1);
     EXPECT_EQ(c->type, &types[1]);
     EXPECT_EQ(c->model, &models[1]);
@@ -510,8 +514,13 @@ TEST_F(CharSwapTest, TheSwapTakesTheNewTypeAndKeepsThePlayersState) {
     EXPECT_EQ(c->fadeValue, 0.0f);
     EXPECT_EQ(c->statusDisplayTime, 2.0f);
     EXPECT_EQ(c->weaponOut, 1.0f);
-    EXPECT_EQ(AIScriptChoice_Record.calls, 1);
-    EXPECT_EQ(AIScriptChoice_Record.flag, 1);
+    // Its control script starts again: with no script set in the level, the
+    // party's fallback, which is not player control.
+    EXPECT_EQ(ControlScript_Last.starts, 1);
+    EXPECT_EQ(ControlScript_Last.character, c);
+    EXPECT_STREQ(ControlScript_Last.script, "GeneralParty");
+    EXPECT_EQ(c->controlScript, 0);
+    GameHooksResetForTests();
     // Not a vehicle: it looks for something to hold (nothing near).
     EXPECT_EQ(Char_GetHeldItem(c), nullptr);
 }

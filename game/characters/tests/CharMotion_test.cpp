@@ -1,4 +1,6 @@
 #include "game/characters/CharMotion.h"
+
+#include "dovidaz/GUI/ApiMenu.h"
 #include "game/characters/CharSafeGround.h"
 #include "game/characters/CharStun.h"
 
@@ -15,6 +17,7 @@
 #include "game/cutscenes/CutsceneHoldSeams.h"
 #include "game/flow/AreaLoad.h"
 #include "game/flow/DrinkEffects.h"
+#include "game/flow/GameCamState.h"
 #include "game/flow/GameCamera.h"
 #include "game/flow/ThrownParts.h"
 #include "game/hud/HintSystem.h"
@@ -466,12 +469,13 @@ TEST_F(DoomTest, ARisingUpkillLayerDoomsAndTouchingGroundKills) {
 TEST_F(DoomTest, SinkingInMudDoesNotDependOnTheCameraMode) {
     SurfaceTypeTable[kMotionTestKillSurface].flags |= kSurfaceFlagKill;
     for (int32_t mode : {0, 1, 2}) {
-        CharMotion_State.cameraMode = mode;
+        GameCam.mode = mode;
         GameObject* c = InLayer(kLayerMudKill, 0.5f, kMotionTestKillSurface);
         Char_UpdateMovement(c);
         ASSERT_TRUE(Char_InContext(c->ctx.contextId, CharContextId_Doomed)) << mode;
         EXPECT_EQ(c->ctx.ctxKind, 2) << mode;
     }
+    GameCam.mode = 0;
 }
 
 TEST_F(DoomTest, SinkingInMudOverAKillSurfaceEndsInAKill) {
@@ -685,15 +689,26 @@ TEST_F(CharMotionTest, ReachingTheWaterSurfaceWhileJumpingSplashes) {
     }
 }
 
+// The page on top of the menu stack, and the camera's mode 2, hide them.
 TEST_F(CharMotionTest, AMenuPageHidesAPlayersButtonsFromTheLatePieces) {
     struct Case {
         int32_t menuPage;
+        int32_t cameraMode;
         uint32_t charFlags;
         uint32_t seen;
-    } cases[] = {{-1, 0, 0x5}, {3, 0, 0}, {3, kCharFlagInputNeverHidden, 0x5}};
+    } cases[] = {{-1, 0, 0, 0x5},
+                 {3, 0, 0, 0},
+                 {3, 0, kCharFlagInputNeverHidden, 0x5},
+                 {-1, 2, 0, 0},
+                 {-1, 1, 0, 0x5}};
     float x = 0.0f;
     for (const Case& k : cases) {
-        CharMotion_State.menuPage = k.menuPage;
+        ApiMenuResetForTests();
+        ApiMenu_SetPageCheck([](int32_t) { return true; });
+        if (k.menuPage != -1) {
+            ASSERT_EQ(ApiMenu_PushPage(k.menuPage, 0, -1), 1);
+        }
+        GameCam.mode = k.cameraMode;
         GameObject* c = Standing(x += 3.0f);
         Player(c);
         c->charFlags |= k.charFlags;
@@ -708,6 +723,8 @@ TEST_F(CharMotionTest, AMenuPageHidesAPlayersButtonsFromTheLatePieces) {
         EXPECT_EQ(c->input->flags, 0);  // the end clears them
         EXPECT_EQ(c->input->impulse, 0u);
     }
+    ApiMenuResetForTests();
+    GameCam.mode = 0;
 }
 
 TEST_F(CharMotionTest, BelowTheKillHeightAPlayerDiesAndAComputerCharacterIsRescued) {

@@ -24,10 +24,13 @@
 #include "game/characters/PlayerSlots.h"
 #include "game/characters/padinput.h"
 #include "game/characters/tests/charanim_fixture.h"
+#include "game/flow/CharRuleHelpers.h"
 #include "game/flow/GameCamera.h"
+#include "game/flow/GameHooks.h"
 #include "game/flow/gameflow.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/leveldata.h"
+#include "game/maths/controlyaw.h"
 #include "game/maths/gamemaths.h"
 #include "game/progress/ProgressSeams.h"
 
@@ -386,6 +389,63 @@ TEST_F(CharOnFootTest, TheFirstVelocitySourceWins) {
         EXPECT_NEAR(ch.wantedVel.x, k.x, 1e-4f);
         EXPECT_NEAR(ch.wantedVel.z, k.z, 1e-4f);
         EXPECT_EQ(ch.vel.x == 0.0f && ch.vel.z == 0.0f, k.stopped);
+    }
+}
+
+// In the scream ("Sonar") the stick aims it (the scream-aiming switch on):
+// the character turns toward the stick, by at most half a turn a second, and
+// wants the facing it has reached; without the switch it keeps its own.
+TEST_F(CharOnFootTest, TheStickAimsTheScream) {
+    ASSERT_NE(CharContextId_Sonar, -1);
+    for (const uint32_t aiming : {0u, 1u}) {
+        SCOPED_TRACE(aiming);
+        GameIds.words[1] = aiming;
+        Enter(CharContextId_Sonar);
+        ch.control = &pad;  // a player's controller record is its pad
+        ch.heading = ch.heading2 = ch.targetHeading = 0;
+        Stick(0x4000);
+        Frame();
+        ASSERT_EQ(ControlAngleToWorldYaw(&ch, &pad), 0x4000);
+        if (aiming) {
+            EXPECT_GT(ch.heading, 0);
+            EXPECT_LT(ch.heading, 0x4000);
+        } else {
+            EXPECT_EQ(ch.heading, 0);
+        }
+        EXPECT_EQ(ch.targetHeading, ch.heading);
+    }
+    GameIds.words[1] = 0;
+}
+
+// In "InPot" the game's control function steers the character toward the
+// pot it is linked to, faster the longer it has been in: its velocity is the
+// wanted velocity of the frame, and the stick moves it no further.
+TEST_F(CharOnFootTest, APotSteersTheCharacterInItTowardIt) {
+    ASSERT_NE(CharContextId_InPot, -1);
+    CharRules_InstallRowHandlers();
+    GameObject pot{};
+    pot.pos = {2.0f, 0.0f, -1.0f};
+    const struct {
+        const char* what;
+        float stateTime;
+        bool linked;
+        float x, z;
+    } cases[] = {
+        {"just in: k = 5", 0.0f, true, 10.0f, -5.0f},
+        {"half a second in: k = 10", 0.5f, true, 20.0f, -10.0f},
+        {"no pot", 0.5f, false, 0.0f, 0.0f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Enter(CharContextId_InPot);
+        ch.pos = {0.0f, 0.0f, 0.0f};
+        ch.linked = k.linked ? &pot : nullptr;
+        ch.stateTime = k.stateTime;
+        ch.wantedVel = {9.0f, 0.0f, 9.0f};
+        Stick(0x4000);
+        Frame();
+        EXPECT_NEAR(ch.wantedVel.x, k.x, 1e-4f);
+        EXPECT_NEAR(ch.wantedVel.z, k.z, 1e-4f);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "game/characters/CharSafeGround.h"
 
-#include "game/ai/AIGraphSeams.h"
+#include "game/ai/AIGraphQueries.h"
 #include "game/builder/BuilderCameraSeams.h"
 #include "game/builder/BuilderTerrainSeams.h"
 #include "game/characters/CharContextIds.h"
@@ -23,6 +23,9 @@
 #include "davade/qocore/qoseams.h"
 #include "davade/qomath/qovec.h"
 #include "dovidaz/ai/AISys.h"
+#include "dovidaz/ai/ConvexGraph.h"
+#include "dovidaz/ai/NavRoutes.h"
+#include "dovidaz/ai/tests/navkit.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +67,6 @@ struct CharSafeGroundTest : ::testing::Test {
     static void ResetAll() {
         SurfaceTypesResetForTests();
         CharSafeGroundResetForTests();
-        AIGraphSeamsResetForTests();
         BuilderTerrainSeamsResetForTests();
         BuilderCameraSeamsResetForTests();
         VehicleMatrixSeamsResetForTests();
@@ -713,44 +715,59 @@ TEST_F(CharSafeGroundTest, UnsafeGroundIsForgivenForFloatersInVehicleBonusAreas)
     }
 }
 
+// The level's AI graph: a 4 x 4 square of floor at height 0 from the
+// origin; the character stands at (1, 2, 3), above it, unless moved off.
 TEST_F(CharSafeGroundTest, BlockedFramesAreNotSafeAndTheBlockEndsWithTheFrame) {
     struct Case {
         const char* what;
-        bool graph, onGraph, takesPart, physicsDriven, builderLevel, override;
+        int graph;  // 0 no AI system, 1 a manager with the square, 2 one without a graph
+        float x;    // where the character stands along x
+        bool takesPart, physicsDriven, builderLevel, override;
         bool safe;
-        int32_t pointTests;
     };
     const Case cases[] = {
-        {"on the graph", true, true, true, false, false, false, true, 1},
-        {"off the graph", true, false, true, false, false, false, false, 1},
-        {"off the graph, not taking part", true, false, false, false, false, false, true, 0},
-        {"no graph", false, false, true, false, false, false, true, 0},
-        {"physics-driven on a builder level", false, false, false, true, true, true, false, 0},
-        {"builder level without the override", false, false, false, false, true, false, false, 0},
-        {"builder level with the override", false, false, false, false, true, true, true, 0},
-        {"physics-driven elsewhere", false, false, false, true, false, false, true, 0},
+        {"on the graph", 1, 1.0f, true, false, false, false, true},
+        {"off the graph", 1, 6.0f, true, false, false, false, false},
+        {"off the graph, not taking part", 1, 6.0f, false, false, false, false, true},
+        {"a manager without a graph", 2, 6.0f, true, false, false, false, true},
+        {"no graph", 0, 6.0f, true, false, false, false, true},
+        {"physics-driven on a builder level", 0, 1.0f, false, true, true, true, false},
+        {"builder level without the override", 0, 1.0f, false, false, true, false, false},
+        {"builder level with the override", 0, 1.0f, false, false, true, true, true},
+        {"physics-driven elsewhere", 0, 1.0f, false, true, false, false, true},
     };
-    int graphMarker = 0;
-    AISys graphSys;
-    graphSys.manager = reinterpret_cast<AIManager*>(&graphMarker);
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        AIGraphSeamsResetForTests();
-        AIGraph_SeamRecord.pointOnGraph = k.onGraph;
-        world.aiSys = k.graph ? &graphSys : nullptr;
-        world.level = &level;
-        LevelData_SetFlag(&level, kLevelBitBuiltByBuilder, k.builderLevel);
-        c->routeAllowed = k.takesPart;
-        c->controlFlags = k.physicsDriven ? kCharControlPhysicsDriven : 0u;
-        c->safeModeByte = k.override ? kCharSafeOverride : 0;
-        c->charFlags = kCharFlagInUse;
-        c->lastSafePos = {-9.0f, -9.0f, -9.0f};
-        c->frameFlags = 0;
-        Char_UpdateSafeGround(c.get(), &world);
-        EXPECT_EQ(c->lastSafePos.x == c->pos.x, k.safe);
-        EXPECT_EQ(c->frameFlags & kCharFrameBlocked, 0u);
-        EXPECT_EQ(AIGraph_SeamRecord.pointTests, k.pointTests);
+    GraphPools pools;
+    pools.Take();
+    {
+        NavScene withGraph;
+        NavScene withoutGraph(0);
+        ConvexGraph* graph = new ConvexGraph;
+        withGraph.manager.AddGraph(graph);
+        ASSERT_NE(GraphSquare(graph, 0.0f, 0.0f, 4.0f), nullptr);
+        AISys graphSys;
+        graphSys.manager = &withGraph.manager;
+        AISys bareSys;
+        bareSys.manager = &withoutGraph.manager;
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            world.aiSys = k.graph == 1 ? &graphSys : k.graph == 2 ? &bareSys : nullptr;
+            world.level = &level;
+            LevelData_SetFlag(&level, kLevelBitBuiltByBuilder, k.builderLevel);
+            c->pos.x = c->bottomPoint.x = k.x;
+            c->routeAllowed = k.takesPart;
+            c->controlFlags = k.physicsDriven ? kCharControlPhysicsDriven : 0u;
+            c->safeModeByte = k.override ? kCharSafeOverride : 0;
+            c->charFlags = kCharFlagInUse;
+            c->lastSafePos = {-9.0f, -9.0f, -9.0f};
+            c->frameFlags = 0;
+            Char_UpdateSafeGround(c.get(), &world);
+            EXPECT_EQ(c->lastSafePos.x == c->pos.x, k.safe);
+            EXPECT_EQ(c->frameFlags & kCharFrameBlocked, 0u);
+        }
+        world.aiSys = nullptr;
+        withGraph.manager.RemoveGraph(graph);
     }
+    pools.Give();
 }
 
 TEST_F(CharSafeGroundTest, SecondaryAndPlayerSafePositionsFollowTheirConditions) {
@@ -791,12 +808,15 @@ TEST_F(CharSafeGroundTest, SecondaryAndPlayerSafePositionsFollowTheirConditions)
     running.graphData = &graphs;
     AISys noGraphs{};
     auto vehicle = std::make_unique<GameObject>();
+    int areaMarker = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         VehicleMatrixSeamsResetForTests();
         world.aiSys = k.aiIdle == 1 ? nullptr : k.aiIdle == 2 ? &noGraphs : &running;
-        AIGraph_SeamRecord.onGraphGround = k.onGraphGround;
-        AIGraph_SeamRecord.routeEmpty = k.routeEmpty;
+        // Graph ground: the AI placed it in an area; a route: along the
+        // level's paths.
+        c->ai.area = k.onGraphGround ? reinterpret_cast<ConvexNode*>(&areaMarker) : nullptr;
+        c->ai.path.route.length = k.routeEmpty ? 0 : 2;
         c->playerIndex = k.player;
         c->charFlags = kCharFlagInUse | (k.player >= 0 ? kCharFlagPlayerControlled : 0u);
         c->playerSafeDelay = k.delay;

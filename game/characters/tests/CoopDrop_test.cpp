@@ -82,6 +82,8 @@ TEST_F(CoopDropTest, AStragglerIsCarriedToTheLeaderOnlyWhenThatPointIsInView) {
         ch->tagByte = 0;
         ch->pos = {40.0f, 0.0f, -30.0f};
         ch->vel = {1.0f, 2.0f, 3.0f};
+        ch->speedFactor = 0.5f;
+        ch->firstFrame = 0;
         leader->lastSafePos = leader->pos;
         CharEffectSeams_Record = {};
         QoSeamsResetForTests();
@@ -89,6 +91,7 @@ TEST_F(CoopDropTest, AStragglerIsCarriedToTheLeaderOnlyWhenThatPointIsInView) {
         EXPECT_EQ(Party_TeleportToLeader(ch), c.moves ? 1 : 0);
         if (!c.moves) {
             EXPECT_FLOAT_EQ(ch->pos.x, 40.0f);
+            EXPECT_EQ(ch->speedFactor, 0.5f);
             EXPECT_EQ(CharEffectSeams_Record.effects, 0);
             continue;
         }
@@ -99,7 +102,12 @@ TEST_F(CoopDropTest, AStragglerIsCarriedToTheLeaderOnlyWhenThatPointIsInView) {
         EXPECT_EQ(ch->vel.x, 0.0f);
         EXPECT_EQ(ch->vel.z, 0.0f);
         EXPECT_EQ(ch->heading, 0x1234);
-        EXPECT_EQ(QoSeamCalls("Char_Reset"), 2);
+        EXPECT_EQ(ch->targetHeading, 0x1234);
+        // Reset as at a respawn: its speed factor back to 1, a first frame
+        // again, its safe point where it now stands.
+        EXPECT_EQ(ch->speedFactor, 1.0f);
+        EXPECT_EQ(ch->firstFrame, 1);
+        EXPECT_FLOAT_EQ(ch->lastSafePos.z, leader->lastSafePos.z + c.nudge);
         EXPECT_EQ(CharEffectSeams_Record.effects, 1);
     }
 }

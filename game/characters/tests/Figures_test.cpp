@@ -35,6 +35,9 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/ZuboGameFramework.h"
 #include "game/gizmokinds/CharRingSeams.h"
+#include "game/gizmos/LevelProp.h"
+#include "game/gizmos/WareGizmo.h"
+#include "game/gizmos/WareTote.h"
 #include "game/hud/GameMessages.h"
 #include "game/levels/leveldata.h"
 #include "game/maths/tests/drawrecorder.h"
@@ -153,6 +156,15 @@ protected:
         c.modeFlags &= ~kCharModeNotDrawn;
         c.drawnLastFrame = 1;
         return &c;
+    }
+    // Record 0 shown, with the model and the type's data, reflected nowhere.
+    GameObject* ShownWith(CharModel* model, CharTypeInfo* type, CharTypeData* data) {
+        type->gameData = data;
+        GameObject* c = Shown(0);
+        c->model = model;
+        c->type = type;
+        c->reflectHeight = 2000000.0f;
+        return c;
     }
 
     std::unique_ptr<GameObject[]> records;
@@ -619,11 +631,7 @@ TEST_F(FiguresTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
     std::memset(data.handLocators, 255, sizeof data.handLocators);
     data.grappleGunLocator = 3;
     CharTypeInfo type = {};
-    type.gameData = &data;
-    GameObject* ch = Shown(0);
-    ch->model = &model;
-    ch->type = &type;
-    ch->reflectHeight = 2000000.0f;
+    GameObject* ch = ShownWith(&model, &type, &data);
     ch->locators[3].m[3][0] = 4.0f;
     ch->ctx.contextId = kFiguresTestGrapple;
     ch->ctx.ctxAnim = -1;
@@ -650,6 +658,73 @@ TEST_F(FiguresTest, TheGrappleGunAndTheFrozenFlagMarkerAreLevelModels) {
     recorder.calls.clear();
     Char_DrawExtras(ch);
     EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 0);
+}
+
+// The item a character holds is drawn at its hand locator as the special
+// its level object shows (where it lay before); without a level object,
+// without a hand locator on the model, or with nothing held, nothing is.
+TEST_F(FiguresTest, AHeldItemIsDrawnInTheHandAsTheSpecialItShows) {
+    LevelData level = {};
+    level.reflectionHeight = 2000000.0f;
+    WorldInfo world{};
+    world.level = &level;
+    WorldInfo_Current = &world;
+    DrawRecorder recorder;
+
+    QoScene scene = {};
+    QoSceneInstance instance = {};
+    instance.trackIndex = 0xFFFF;
+    SceneObject shows;
+    shows.special = {&scene, nullptr, &instance};
+    ZuboSpecial object(&shows);
+    GizItem crate;
+    crate.object = &object;
+    CarriedItem record = {};
+    record.item = &crate;
+
+    CharModelFixtureDef def(true, {3});
+    CharModel model{};
+    model.definition = &def.def;
+    CharTypeData data = {};
+    std::memset(data.handLocators, 255, sizeof data.handLocators);
+    data.handLocators[1] = 3;  // the fall-back hand
+    CharTypeInfo type = {};
+    GameObject* ch = ShownWith(&model, &type, &data);
+    ch->locators[3].m[3][0] = 4.0f;
+    ch->locators[3].m[3][1] = 1.5f;
+    ch->heldItem = &record;
+    Char_DrawExtras(ch);
+    ASSERT_EQ(recorder.Count(DrawRecorder::kSpecial), 1);
+    EXPECT_EQ(recorder.calls[0].special, &shows.special);
+    EXPECT_FLOAT_EQ(recorder.calls[0].matrix.m[3][0], 4.0f);
+    EXPECT_FLOAT_EQ(recorder.calls[0].matrix.m[3][1], 1.5f);
+
+    const struct {
+        const char* what;
+        void (*set)(GameObject* ch, CarriedItem* record, CharTypeData* data);
+    } cases[] = {
+        {"nothing held", [](GameObject* c, CarriedItem*, CharTypeData*) { c->heldItem = nullptr; }},
+        {"a record without an item",
+         [](GameObject*, CarriedItem* r, CharTypeData*) { r->item = nullptr; }},
+        {"an item without a level object",
+         [](GameObject*, CarriedItem* r, CharTypeData*) { r->item->object = nullptr; }},
+        {"no hand locator",
+         [](GameObject*, CarriedItem*, CharTypeData* d) { d->handLocators[1] = 255; }},
+        {"a hand the model lacks",
+         [](GameObject*, CarriedItem*, CharTypeData* d) { d->handLocators[1] = 7; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ch->heldItem = &record;
+        record.item = &crate;
+        crate.object = &object;
+        data.handLocators[1] = 3;
+        c.set(ch, &record, &data);
+        recorder.calls.clear();
+        Char_DrawExtras(ch);
+        EXPECT_EQ(recorder.Count(DrawRecorder::kSpecial), 0);
+    }
+    crate.object = nullptr;
 }
 
 // A character carrying another: on its type's seat locator, or at the fixed

@@ -22,11 +22,13 @@
 #include "game/flow/gameflow.h"
 #include "game/framework/GameSeams.h"
 #include "game/framework/ZuboGameThing.h"
+#include "game/gizmos/LevelProp.h"
 #include "game/gizmos/tests/kinds_fixture.h"
 #include "game/hud/HudSeams.h"
 #include "game/levels/LevelProgress.h"
 #include "game/levels/LevelSeams.h"
 #include "game/levels/LevelStreaming.h"
+#include "game/levels/ObjectSfx.h"
 #include "game/levels/leveldata.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +54,6 @@ const Calls kLevelUpdateRunning = {
     "Grabbers_Update", "LevelFx_Sections",
     // d-h
     "GizmoKind_Update", "EffectPlacements_Update", "BuilderEditor_Update", "CritterPit_Step",
-    "LevelSfx_Step",
     // the life step: the crate of SetUp opens (its sound and rumble note nothing)
     "Effects_FireNamed", "Effects_FireNamed",
     // the characters' frame (no character in the level)
@@ -157,6 +158,32 @@ TEST_F(LevelUpdateTest, RunningFrameOrder) {
     EXPECT_EQ(QoTimeScaleWord, 0.0f);
     EXPECT_EQ(QoPrimDrawMode, -1);
     EXPECT_FLOAT_EQ(QoAnimSpeed, GameFrameTime * 60.0f);
+}
+
+// The level's object sounds play in its update: a still, shown object's
+// sound that plays while shown is started once, and again only after the
+// object was hidden in between.
+TEST_F(LevelUpdateTest, TheLevelsObjectSoundsPlayInItsUpdate) {
+    QoScene scene = {};
+    QoSceneInstance instance = {};
+    instance.flags = kQoInstanceVisible;
+    SpecialSfxSound sound = {};
+    sound.flags = kSfxSoundAlways | kSfxSoundWhileVisible;
+    sound.engineId = -1;
+    SpecialSfxGroup group = {};
+    group.special = {&scene, nullptr, &instance};
+    group.first = &sound;
+    ZuboSpecial object(nullptr);
+    SpecialSfxEmitter emitter = {};
+    emitter.group = &group;
+    emitter.object = &object;
+    world.sfxEmitters = &emitter;
+    Run();
+    EXPECT_TRUE(sound.flags & kSfxSoundFired);
+    instance.flags = 0;
+    Run();
+    EXPECT_FALSE(sound.flags & kSfxSoundFired) << "hidden: ready to play again";
+    world.sfxEmitters = nullptr;
 }
 
 // The fear lists start each running frame from what the level's hook adds.

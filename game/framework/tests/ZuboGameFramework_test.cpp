@@ -49,6 +49,7 @@
 #include "game/levels/CharLists.h"
 #include "game/levels/GameConfig.h"
 #include "game/levels/LevelSeams.h"
+#include "game/levels/PropGroups.h"
 #include "game/levels/SuperCounter.h"
 #include "game/levels/leveldata.h"
 
@@ -527,24 +528,59 @@ TEST_F(ZuboFrameworkTest, PauseIsRefusedByTheRulesInTheirOrder) {
     Game_HubLevel = nullptr;
 }
 
-TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
-    MessageBoardScope board;
+// A loaded world with its own level scene and a second scene of it (its
+// sky), each in a level-editor slot held by the world's level things.
+struct ZuboTestWorldScenes {
+    ZuboTestWorldScenes() : levelManager("level", kThingManagerLevel) {
+        world.levelScene = &levelScene;
+        world.loaded = 1;
+        levelManager.ownerWorld = &world;
+        SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
+                            nullptr, &levelManager, nullptr,     0.0f};
+        SceneAddRequest sky{"sky",   "sky.gsc",     &other,  nullptr, 0,
+                            nullptr, &levelManager, nullptr, 0.0f};
+        ownSlot = g_levelEditor.AddScene(own);
+        skySlot = g_levelEditor.AddScene(sky);
+    }
     QoScene levelScene{};
     QoScene other{};
     WorldInfo world{};
-    world.levelScene = &levelScene;
-    world.loaded = 1;
+    ThingManager levelManager;
+    int32_t ownSlot = -1;
+    int32_t skySlot = -1;
+};
+
+// The level's animation sets are stepped with its own scene: a set that
+// finished in the last step has its finished marks cleared and leaves the
+// finished list; another scene of the world steps nothing.
+TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheLevelsAnimationSets) {
+    ZuboTestWorldScenes scenes;
+    GameAnimSys sets(nullptr);
+    scenes.world.gameAnimSys = &sets;
+    const int32_t ownSlot = scenes.ownSlot;
+    for (const int32_t slot : {scenes.skySlot, ownSlot}) {
+        SCOPED_TRACE(slot == ownSlot ? "own scene" : "another scene");
+        GameAnimSet finished;
+        finished.flags = kGameAnimSetJustFinished | kGameAnimSetFinished;
+        ASSERT_NE(sets.finished.AddTail(&finished), nullptr);
+        framework->AnimateScene(slot, 0.5f);
+        EXPECT_EQ(finished.flags == 0, slot == ownSlot);
+        EXPECT_EQ(sets.finished.GetCount(), slot == ownSlot ? 0 : 1);
+        sets.finished.Clear();
+    }
+}
+
+TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
+    MessageBoardScope board;
+    ZuboTestWorldScenes scenes;
+    WorldInfo& world = scenes.world;
+    QoScene& levelScene = scenes.levelScene;
+    QoScene& other = scenes.other;
     // The level's flow graph: each pass raises its pass number.
     GIZFLOW flow;
     world.gizFlow = &flow;
-    ThingManager levelManager("level", kThingManagerLevel);
-    levelManager.ownerWorld = &world;
-    SceneAddRequest own{"level", "level.gsc",   &levelScene, nullptr, 0,
-                        nullptr, &levelManager, nullptr,     0.0f};
-    SceneAddRequest sky{"sky",   "sky.gsc",     &other,  nullptr, 0,
-                        nullptr, &levelManager, nullptr, 0.0f};
-    const int32_t ownSlot = g_levelEditor.AddScene(own);
-    const int32_t skySlot = g_levelEditor.AddScene(sky);
+    const int32_t ownSlot = scenes.ownSlot;
+    const int32_t skySlot = scenes.skySlot;
     ThingManager noWorld("other", kThingManagerLevel);
     SceneAddRequest orphan{"orphan", "o.gsc", &other, nullptr, 0, nullptr, &noWorld, nullptr, 0.0f};
     const int32_t orphanSlot = g_levelEditor.AddScene(orphan);
@@ -564,9 +600,8 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     GameRules.superCounters = &gameSet;
     GameRules.superCounterCount = 1;
 
-    const Names all = {"ComplexGizmos_AdvanceFlowClock", "LevelResources_Update",
-                       "LevelAnimSets_Step"};
-    const Names noFlow = {"LevelResources_Update", "LevelAnimSets_Step"};
+    const Names all = {"ComplexGizmos_AdvanceFlowClock"};
+    const Names noFlow = {};
     const struct {
         const char* what;
         int32_t slot;
@@ -619,7 +654,7 @@ TEST_F(ZuboFrameworkTest, AnimateSceneStepsTheWorldOfItsOwnScene) {
     framework->AnimateScene(ownSlot, 0.5f);
     Builder_EditMode = 0;
     EXPECT_EQ(flow.pass, passBefore);
-    EXPECT_EQ(QoSeamCalls("LevelResources_Update"), 1);
+    EXPECT_EQ(QoSeamCalls("ComplexGizmos_AdvanceFlowClock"), 1);
 
     ZUBOMessageSys::DeleteAll(Game_MessageSys);
     GameRules.superCounters = nullptr;

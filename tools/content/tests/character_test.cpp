@@ -33,8 +33,10 @@
 #include "dovidaz/charsys/CharSysProject.h"
 #include "dovidaz/charsys/CharSysSettings.h"
 #include "dovidaz/charsys/tests/charsys_test_pools.h"
+#include "game/characters/CharAnimUpdate.h"
 #include "game/characters/CharModels.h"
 #include "game/characters/CharTypes.h"
+#include "game/characters/GameAnimData.h"
 #include "tools/testsupport/qo_test_paths.h"
 
 namespace {
@@ -217,6 +219,34 @@ TEST_F(CharacterTest, TheMotionsPoseTheFigureAsTheirNamesSay) {
     }
 }
 
+// An animation's game facts follow its frames, in either order.
+TEST(CharacterBlockTest, AnAnimationIsFlaggedAnIdleAndGivenItsCycles) {
+    const struct {
+        const char* line;
+        bool idle;
+        int32_t minCycles, maxCycles;
+    } cases[] = {
+        {" anim idle2 48\n", false, 0, 0},
+        {" anim idle2 48 idle\n", true, 0, 0},
+        {" anim idle 60 cycles 2 3\n", false, 2, 3},
+        {" anim idle2 48 cycles 1 1 idle\n", true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        content::CharacterDesc d;
+        content::Error error;
+        const content::Block block = CharTestBlock(
+            std::string("begin character Wren\n folder wren\n joint pelvis - 0 1 0 0 0 0 0.3 0.2 "
+                        "0.2\n") +
+            c.line + "end\n");
+        ASSERT_TRUE(content::ReadCharacter(block, &d, &error)) << error.Text();
+        ASSERT_EQ(d.anims.size(), 1u);
+        EXPECT_EQ(d.anims[0].idle, c.idle);
+        EXPECT_EQ(d.anims[0].minCycles, c.minCycles);
+        EXPECT_EQ(d.anims[0].maxCycles, c.maxCycles);
+    }
+}
+
 TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
     const std::string head = "begin character Wren\n";
     const std::string folder = " folder wren\n";
@@ -245,6 +275,15 @@ TEST(CharacterBlockTest, BadLinesGiveTheirFileLineAndReason) {
         {f + pelvis + " anim walk 1\n", 4, "a frame count"},
         {f + pelvis + " anim walk 2.5\n", 4, "a frame count"},
         {f + pelvis + " anim walk 30\n anim walk 20\n", 5, "already listed"},
+        {f + pelvis + " anim walk 30 idle idle\n", 4, "once each"},
+        {f + pelvis + " anim walk 30 bored\n", 4, "\"bored\" after an animation's frames"},
+        {f + pelvis + " anim walk 30 cycles 2\n", 4, "once each"},
+        {f + pelvis + " anim walk 30 cycles 0 2\n", 4, "\"cycles\" takes two whole numbers"},
+        {f + pelvis + " anim walk 30 cycles 3 2\n", 4, "\"cycles\" takes two whole numbers"},
+        {f + pelvis + " anim walk 30 cycles 1 256\n", 4, "\"cycles\" takes two whole numbers"},
+        {f + pelvis + " anim walk 30 cycles 1.5 2\n", 4, "\"cycles\" takes two whole numbers"},
+        {f + pelvis + " anim walk 30 cycles 1 2 cycles\n", 4, "once each"},
+        {f + pelvis + " anim walk 30 idle cycles 1 2 idle\n", 4, "at most 6 words"},
         {f + pelvis + " folder wren\n", 4, "a second \"folder\""},
         {f + " model Wren\n", 3, "another character's name"},
         {f + " model ../up\n", 3, "another character's name"},
@@ -275,8 +314,8 @@ namespace {
 
 // The game's actions of the tests: the six motions' actions, 0 to 5.
 int32_t CharTestActionId(const char* name) {
-    static const char* const kActions[] = {"Idle", "Walk", "Run", "Jump", "Fall", "Land"};
-    for (int32_t i = 0; i < 6; ++i)
+    static const char* const kActions[] = {"Idle", "Walk", "Run", "Jump", "Fall", "Land", "Idle2"};
+    for (int32_t i = 0; i < 7; ++i)
         if (std::strcmp(name, kActions[i]) == 0)
             return i;
     return -1;
@@ -284,7 +323,8 @@ int32_t CharTestActionId(const char* name) {
 
 // The files the block builds, on disk below a folder of their own; the
 // framework pool and resource loader, the character system's pool, cache and
-// classes, and the actions of the six motions.
+// classes with the game's facts of an animation, and the actions of the
+// seven motions.
 class CharacterLoadTest : public CharSysPoolsTest<FileLayerTest> {
 protected:
     CharacterLoadTest() : CharSysPoolsTest("character load tests", "character load: framework") {}
@@ -310,9 +350,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SetUpFramework(0x80000, 64));
         ASSERT_NO_FATAL_FAILURE(SetUpCharSys(0x800000));
         CharSys_RegisterClasses(&g_edClassRegistry);
+        ASSERT_NE(GameAnimData_Install(&g_edClassRegistry), nullptr);
         CharSysSettings settings{};
         settings.frameRate = 30.0f;
-        settings.animIdCount = 6;
+        settings.animIdCount = 7;
         settings.animIdHook = CharTestActionId;
         CharSys_InstallSettings(settings);
         CharInstResetForTests();
@@ -331,6 +372,7 @@ protected:
         QoScratchReset();
         CharSysSettingsResetForTests();
         CharSysProjectResetForTests();
+        GameAnimDataResetForTests();
         ResetCharSysAndFramework();
         FileLayerTest::TearDown();
     }
@@ -418,11 +460,12 @@ void CharacterLoadTest::LoadAndCheck() {
     CharAnimSet* set = def->animSetRefs.Head()->LoadedSet();
     ASSERT_NE(set, nullptr);
     EXPECT_STREQ(set->name, "Wren_default");
-    ASSERT_EQ(set->entries.GetCount(), 6);
+    const content::CharacterDesc d = CharTestDesc();
+    ASSERT_EQ(d.anims.size(), 7u);
+    ASSERT_EQ(set->entries.GetCount(), 7);
 
     def->Load(true);
-    const content::CharacterDesc d = CharTestDesc();
-    for (int32_t action = 0; action < 6; ++action) {
+    for (int32_t action = 0; action < 7; ++action) {
         SCOPED_TRACE(action);
         CharAnimEntry* entry = def->FindAnim(action, nullptr, nullptr);
         ASSERT_NE(entry, nullptr);
@@ -431,7 +474,13 @@ void CharacterLoadTest::LoadAndCheck() {
         const void* anim = entry->GetAnim();
         ASSERT_NE(anim, nullptr);
         EXPECT_EQ(QoAnimGetNumFrames(anim), float(a.frames));
-        EXPECT_EQ((entry->flags & kCharAnimEntryCycle) != 0, a.name != "jump" && a.name != "land");
+        EXPECT_EQ((entry->flags & kCharAnimEntryCycle) != 0,
+                  a.name != "jump" && a.name != "land" && a.name != "idle2");
+        // Its game facts: the look round is one of her idles.
+        const auto* facts = static_cast<const GAMEANIMDATA*>(entry->GameData());
+        ASSERT_NE(facts, nullptr);
+        EXPECT_EQ((facts->flags & kGameAnimIdle) != 0, a.name == "idle2");
+        EXPECT_EQ(facts->minCycles, 0);
     }
     ASSERT_TRUE(def->model.IsLoaded());
     const auto* model = static_cast<const CharacterResource*>(def->model.entry->resource);
