@@ -67,6 +67,12 @@ protected:
         time.time = seconds;
         object->HandleEvent(kGUIEventTime, &time);
     }
+    // The clip's timeline run for about that long in frames of 1/60 s.
+    static void Run(GUIObject* clip, float seconds) {
+        const int32_t frames = int32_t(seconds * 60.0f + 0.5f);
+        for (int32_t i = 0; i < frames; ++i)
+            Time(clip, 1.0f / 60.0f);
+    }
 
     GameGUIThing* gui = nullptr;
     PageCollection* pages = nullptr;
@@ -242,7 +248,7 @@ TEST_F(Impose, PagesAreImposedByNameAndCloseWhenTheirTimelineEnds) {
     EXPECT_NE(copiedText, owned->FindDescendant("OwnedText"));
     EXPECT_STREQ(GUI_GetText(copiedText), "inside");
     EXPECT_EQ(PopupLayer(), copy) << "the GUI's page is not the one shown";
-    copy->AdvanceTimeline(10.0f / 60.0f);
+    Run(copy, 10.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(ownedHandle, nullptr);
     EXPECT_EQ(gui->FindDrawObject("Owned"), owned) << "the GUI's page outlives the state";
@@ -250,10 +256,10 @@ TEST_F(Impose, PagesAreImposedByNameAndCloseWhenTheirTimelineEnds) {
     EXPECT_EQ(Holder().current, state);
     EXPECT_EQ(PopupLayer(), options);
 
-    options->AdvanceTimeline(4.0f / 60.0f);
+    Run(options, 4.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(handle, state) << "still running";
-    options->AdvanceTimeline(6.0f / 60.0f);
+    Run(options, 6.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(PopupLayer(), nullptr);
@@ -345,18 +351,21 @@ TEST_F(Impose, ScreenFadesRunAtSixtyOverTheirTime) {
     EXPECT_TRUE(black->clipFlags & kGUIClipForward);
     EXPECT_EQ(black->owner, fadePage);
     EXPECT_FALSE(ScreenFade_IsFinished());
-    black->AdvanceTimeline(0.25f);
+    Run(black, 0.25f);
     EXPECT_TRUE(ScreenFade_IsFinished());
 
     ScreenFade_Set(kScreenFadeToBlack, 0.0f, true);
     EXPECT_FLOAT_EQ(black->Frame(), 30.0f) << "time 0 jumps to the end frame";
-    EXPECT_TRUE(ScreenFade_IsFinished());
+    Time(black, 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(black->Frame(), 30.0f);
+    EXPECT_TRUE(ScreenFade_IsFinished()) << "on its next tick";
 
     ScreenFade_Clear(kScreenFadeGradientDown, 0.0f);
     EXPECT_EQ(black->owner, fades) << "back in its page";
     EXPECT_EQ(down->owner, fadePage);
     EXPECT_FALSE(down->clipFlags & kGUIClipForward);
     EXPECT_EQ(down->Frame(), 0.0f);
+    Time(down, 1.0f / 60.0f);
     EXPECT_TRUE(ScreenFade_IsFinished());
 
     ScreenFade_Set(kScreenFadeCurrent, 1.0f, true);
@@ -375,40 +384,44 @@ TEST_F(Impose, AStartedFadeHoldsThenFadesBack) {
     GUIClip* black =
         gui_test::AddClip(Page("FadePage"), "FadeToBlack", 30.0f, "OnGUIEventFrameworkFade");
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, 1.0f, 0.25f);
-    black->AdvanceTimeline(0.25f);  // 30 frames at 120 a second
+    Run(black, 0.25f);  // 30 frames at 120 a second
     EXPECT_EQ(g_screenFade.holding, 1);
+    // The tick that finished the fade counts toward the hold.
+    EXPECT_FLOAT_EQ(g_screenFade.holdTime, 1.0f - 1.0f / 60.0f);
 
     Time(black, 0.6f);
     EXPECT_EQ(g_screenFade.holding, 1);
-    EXPECT_FLOAT_EQ(g_screenFade.holdTime, 0.4f);
+    EXPECT_FLOAT_EQ(g_screenFade.holdTime, 0.4f - 1.0f / 60.0f);
     Time(black, 0.5f);
     EXPECT_EQ(g_screenFade.holding, 0);
     EXPECT_FALSE(black->clipFlags & kGUIClipForward);
     EXPECT_EQ(black->stopFrame, 0.0f);
     EXPECT_FLOAT_EQ(black->frameRate, 240.0f);
     EXPECT_FALSE(ScreenFade_IsFinished());
-    black->AdvanceTimeline(0.125f);
+    Run(black, 0.125f);
     EXPECT_TRUE(ScreenFade_IsFinished());
     EXPECT_EQ(black->Frame(), 0.0f);
 
     // Hold time 0 fades back as soon as the fade is in; -1 stays.
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, 0.0f, 0.0f);
-    black->AdvanceTimeline(0.25f);
+    Run(black, 0.25f);
     EXPECT_EQ(black->Frame(), 0.0f);
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, -1.0f, 0.0f);
-    black->AdvanceTimeline(0.25f);
+    Run(black, 0.25f);
     EXPECT_FLOAT_EQ(black->Frame(), 30.0f);
     EXPECT_EQ(g_screenFade.holding, 0);
 }
 
-TEST_F(Impose, OkayContinueStopsThePageThatHoldsTheButton) {
+TEST_F(Impose, OkayContinueResumesThePageThatHoldsTheButton) {
     GUIPage* page = Page("Notice", 50.0f);
     GUIDrawObject* okay = gui_test::Add(gui_test::Add(page, "Box"), "Okay", "GUIOkayContinue");
-    GUIObject::Play(page, 1, 0, 0, -1, -1);
+    GUI_Play(page, true, 0, 0.0f, -1.0f, -1);
     EXPECT_TRUE(okay->HandleEvent(kGUIEventTime, nullptr));
     EXPECT_EQ(page->playState, kGUIClipPlaying);
+    GUI_Pause(page, false, 0, 0.0f);
+    EXPECT_EQ(page->playState, kGUIClipPaused);
     EXPECT_TRUE(okay->HandleEvent(kGUIEventInputA, nullptr));
-    EXPECT_EQ(page->playState, kGUIClipFinished);
+    EXPECT_EQ(page->playState, kGUIClipPlaying);
 }
 
 // The framework's five callbacks are registered in order and the play
