@@ -1,5 +1,6 @@
 #include "dovidaz/GUI/GUIClip.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qocore/qostr.h"
 #include "dovidaz/Framework/FrameworkEvents.h"
 #include "dovidaz/Framework/GameFramework.h"
@@ -29,10 +30,6 @@ void GUIClipFlag(uint32_t* flags, uint32_t bit, ISerialiser* s, const char* name
     uint8_t on = (*flags & bit) ? 1 : 0;
     s->SerialiseBool(name, &on);
     *flags = on ? *flags | bit : *flags & ~bit;
-}
-
-GUIClip* GUIClipOf(GUIDrawObject* object) {
-    return object && object->IsClip() ? static_cast<GUIClip*>(object) : nullptr;
 }
 
 // The payload a timeline event names this clip in, or null.
@@ -400,6 +397,10 @@ void GUIClip::ReachStopFrame() {
     GUI_SendEvent(this, kGUIEventFinished, &finished, 0.0f, false);
     EventDataFinished named(this);
     if (IsType(kGUITypePage)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "GUI page %s finished at frame %g\n", GUIClipName(this),
+                      double(Frame()));
+        QoDebugPrint(line);
         if (g_gameGUIThing)
             g_gameGUIThing->engine.OnPageFinished(static_cast<GUIPage*>(this));
     } else if (GUIPage* page = FindEnclosingPage()) {

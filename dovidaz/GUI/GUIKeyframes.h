@@ -40,6 +40,9 @@ enum : uint32_t {
     kGUIKeyInterpolate = 0,
     kGUIKeySnap = 1,
     kGUIKeySine = 2,
+    // A key read from a file without a known "TransitionType": evaluating
+    // toward it leaves the target as it is.
+    kGUIKeyNoTransition = 3,
     kGUIKeyTransitionMask = 0x7FFFFFFFu,
     kGUIKeyDisabled = 0x80000000u,
 };

@@ -23,6 +23,9 @@ ISerialise* GUIParserMake() {
     return new T;
 }
 
+// A key read from a file takes its transition from the file only.
+ISerialise* GUIParserMakeKey() { return new GUISingleKeyframe(0.0f, 0.0f, kGUIKeyNoTransition); }
+
 template <class T>
 ISerialise* GUIParserCopy(const ISerialise* source) {
     return new T(*static_cast<const T*>(source));
@@ -42,7 +45,7 @@ struct GUIParserRow {
 constexpr GUIParserRow kGUIParserRows[] = {
     {kGUITypeKeyframeList, GUIParserMake<GUISingleKeyframeList>,
      GUIParserCopy<GUISingleKeyframeList>},
-    {kGUITypeSingleKeyframe, GUIParserMake<GUISingleKeyframe>, GUIParserCopy<GUISingleKeyframe>},
+    {kGUITypeSingleKeyframe, GUIParserMakeKey, GUIParserCopy<GUISingleKeyframe>},
     {kGUITypeClip, GUIParserMake<GUIClip>, GUIParserCopy<GUIClip>},
     {"panel", nullptr, nullptr},
     {kGUITypePage, GUIParserMake<GUIPage>, GUIParserCopy<GUIPage>},
