@@ -7,6 +7,7 @@
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -264,6 +265,69 @@ TEST_F(Impose, PagesAreImposedByNameAndCloseWhenTheirTimelineEnds) {
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(PopupLayer(), nullptr);
     EXPECT_NE(gui->FindDrawObject("Options"), nullptr);
+}
+
+// Hears the clip-finished event and keeps the clips it names.
+struct ImposeClipListener : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == kGUIFrameworkEventClipFinished && data)
+            clips.push_back(reinterpret_cast<const EventDataFinished*>(data->payload)->clip);
+        return 1;
+    }
+    std::vector<GUIClip*> clips;
+};
+
+// A page of the popup layer: shown, focused on the popup stack, reset and
+// played when current; removed at the first poll after a "StopAtEnd" page
+// has finished; a looping one stays; a displaced one is played again from
+// its start; a state without a page goes at once.
+TEST_F(Impose, ImposedPagesShowOnThePopupLayerUntilTheyFinish) {
+    ImposeClipListener listener;
+    framework->AddEventListener(&listener);
+    GUIPage* low = Page("Low", 30.0f);
+    GUIPage* high = Page("High", 10.0f);
+    GUIPage* loop = Page("Loop", 10.0f);
+    loop->playMode = kGUIClipLooping;
+    GUIObject* before = gui_test::Add(Page("Elsewhere"), "Focused");
+    GUI_SetInputFocus(before);
+
+    ImposedState* lowHandle = nullptr;
+    ASSERT_NE(Holder().ImposePage(1, "Low", false, false, &lowHandle), nullptr);
+    EXPECT_EQ(PopupLayer(), low);
+    EXPECT_EQ(GUI_GetInputFocus(), low) << "the popup focus stack";
+    EXPECT_EQ(g_guiEvents.normalFocus.Head()->object, before) << "the normal stack keeps its own";
+    Run(low, 10.0f / 60.0f);
+    EXPECT_NEAR(low->Frame(), 10.0f, 1e-3f);
+
+    ImposedState* highHandle = nullptr;
+    ASSERT_NE(Holder().ImposePage(2, "High", false, false, &highHandle), nullptr);
+    EXPECT_EQ(PopupLayer(), high);
+    EXPECT_EQ(g_guiEvents.popupFocus.Head()->object, high);
+    Run(high, 10.0f / 60.0f);
+    EXPECT_EQ(high->playState, kGUIClipFinished);
+    EXPECT_EQ(listener.clips, (std::vector<GUIClip*>{high})) << "the framework hears it";
+    Holder().Update(0, nullptr);
+    EXPECT_EQ(highHandle, nullptr) << "removed at the first poll";
+    EXPECT_EQ(PopupLayer(), low);
+    EXPECT_EQ(low->Frame(), 0.0f) << "played again from its start";
+    EXPECT_EQ(low->playState, kGUIClipPlaying);
+    Holder().Close(lowHandle);
+    EXPECT_EQ(PopupLayer(), nullptr);
+    EXPECT_EQ(g_guiEvents.popupFocus.Head(), nullptr);
+
+    ImposedState* loopHandle = nullptr;
+    Holder().ImposePage(1, "Loop", false, false, &loopHandle);
+    Run(loop, 30.0f / 60.0f);
+    Holder().Update(0, nullptr);
+    EXPECT_NE(loopHandle, nullptr) << "a looping page never finishes";
+    ImposedState::Finish(loopHandle);
+    Holder().Update(0, nullptr);
+    EXPECT_EQ(loopHandle, nullptr) << "until its state is closed";
+
+    ImposedStateGUIPage empty(1, nullptr, false);
+    for (int32_t code = 0; code <= 5; ++code)
+        EXPECT_EQ(empty.Notify(code), 0) << code;
+    framework->RemoveEventListener(&listener);
 }
 
 TEST_F(Impose, MessagesFillTheBigMessagePage) {
