@@ -90,17 +90,23 @@ TEST(ContentGui, BadGuiBlocksGiveTheirLineAndReason) {
 
 // Every GUI file of the data set is read by the GUI's reader: project files
 // load their collections with their pages and objects.
-class ContentGuiData : public gui_test::GUITest {};
+class ContentGuiData : public gui_test::GUITest {
+protected:
+    // The data set's GUI files built and written into the test's folder.
+    void WriteDataSet(content::Files* files) {
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/gui.txt",
+                                       &blocks, &error))
+            << error.Text();
+        ASSERT_TRUE(content::BuildAll(blocks, files, &error)) << error.Text();
+        ASSERT_TRUE(content::WriteAll(*files, folder, &error)) << error.Text();
+    }
+};
 
 TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
-    std::vector<content::Block> blocks;
-    content::Error error;
-    ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/gui.txt",
-                                   &blocks, &error))
-        << error.Text();
     content::Files files;
-    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
-    ASSERT_TRUE(content::WriteAll(files, folder, &error)) << error.Text();
+    ASSERT_NO_FATAL_FAILURE(WriteDataSet(&files));
     int32_t projects = 0;
     for (const auto& [path, bytes] : files.files) {
         SCOPED_TRACE(path);
@@ -160,14 +166,8 @@ TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
 // The boot and legal pages play their frames at 60 a second, the legal
 // text keyed in and out, then leave layer 0.
 TEST_F(ContentGuiData, TheBootPagesPlayTheirFramesAndLeaveTheirLayer) {
-    std::vector<content::Block> blocks;
-    content::Error error;
-    ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/gui.txt",
-                                   &blocks, &error))
-        << error.Text();
     content::Files files;
-    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
-    ASSERT_TRUE(content::WriteAll(files, folder, &error)) << error.Text();
+    ASSERT_NO_FATAL_FAILURE(WriteDataSet(&files));
     const struct {
         const char* file;
         const char* page;
