@@ -4,6 +4,7 @@
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/GUI/GUIClip.h"
+#include "dovidaz/GUI/GUIEvents.h"
 #include "dovidaz/GUI/GUITextSeam.h"
 #include "dovidaz/GUI/GameGUIThing.h"
 
@@ -81,9 +82,10 @@ int ImposedStateGUIPage::Notify(int32_t event) {
         case kImposedShown:
             if (popup)
                 *popup = page;
-            page->playState = kGUIClipPaused;
-            page->SetFrame(0.0f);
-            GUIObject::Play(page, 1, 0, 0, -1, -1);
+            // On layer 18 the page takes the popup focus stack.
+            GUI_SetInputFocus(page);
+            GUI_ResetAll(page, 0.0f);
+            GUI_Play(page, true, 0, 0.0f, -1.0f, -1);
             break;
         case kImposedPollCurrent:
             if (page->playState == kGUIClipFinished)
@@ -91,6 +93,7 @@ int ImposedStateGUIPage::Notify(int32_t event) {
             break;
         case kImposedSuspended:
         case kImposedClosing:
+            GUI_RemoveFromFocusStacks(page);
             if (popup && *popup == page)
                 *popup = nullptr;
             break;

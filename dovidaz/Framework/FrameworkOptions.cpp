@@ -160,7 +160,7 @@ void OptionsFillVideoEntry(const OptionsEntry& e, const PCOptionsSnapshot& copy)
         OptionsSetAlpha(e, s.highDetailAvailable ? kOptionsOpaqueAlpha : kOptionsGreyAlpha);
     } else if (OptionsIs(e, "Brightness")) {
         if (GUIDrawObject* bar = e.entry->FindDescendant("Bar"))
-            GUIObject::Play(bar, 1, 0, -1, int32_t(copy.brightness * 3.0f), 0);
+            GUI_Play(bar, true, 1, 0.0f, float(int32_t(copy.brightness * 3.0f)), -1);
         char label[kOptionsTextMax];
         OptionsGameText("SCREEN_BRIGHTNESS", label, sizeof label);
         OptionsSetLabel(e, label);

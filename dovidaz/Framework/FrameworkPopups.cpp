@@ -98,20 +98,19 @@ GUIPage* PopupsSystemPage() {
 }
 GUIPage* PopupsFadePage() { return g_gameGUIThing ? &g_gameGUIThing->engine.fadePage : nullptr; }
 
-// The clip runs to `target` at 60 / time frames a second, or stands there at
-// once.
+// The clip runs from where it stands to `target` at 60 / time frames a
+// second, or stands there at once (time 0) and finishes on its next tick.
 void PopupsFadeRun(GUIClip* clip, bool forward, float target, float time) {
     clip->SetDirection(forward);
     clip->stopFrame = target;
     if (time != 0.0f)
         clip->SetFPS(60.0f / time, true);
-    if (forward) {
-        if (time == 0.0f)
-            clip->SetFrame(target);
-        GUIObject::Play(clip, 1, 0, -1, -1, -1);
-    } else {
-        GUIObject::Stop(clip, time);
-    }
+    else
+        clip->SetFrame(target);
+    if (forward)
+        GUI_Play(clip, true, 1, 0.0f, target, -1);
+    else
+        GUI_Resume(clip, 0.0f);
 }
 
 // The held fade object (found and placed when none is held) becomes `clip`.
@@ -180,7 +179,7 @@ void PopupMessage_Update() {
     PopupsFreeNode(node);
     r.shown = 1;
     PopupsPlace(r.page, PopupsSystemPage(), &r.home);
-    GUIObject::Play(r.page, 1, 1, 0, -1, 1);
+    GUI_Play(r.page, true, 1, 0.0f, -1.0f, 1);
 }
 
 void PopupMessage_Close() {
@@ -247,7 +246,7 @@ int OnGUIEventFrameworkFade(GUIObject* object, int32_t event, EventData* data) {
 int GUIOkayContinue(GUIObject* object, int32_t event, EventData*) {
     auto* drawn = dynamic_cast<GUIDrawObject*>(object);
     if (event == kGUIEventInputA && drawn)
-        GUIObject::Stop(drawn->FindEnclosingPage(), 0.0f);
+        GUI_Resume(drawn->FindEnclosingPage(), 0.0f);
     return 1;
 }
 

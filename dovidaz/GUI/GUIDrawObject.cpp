@@ -10,6 +10,7 @@
 #include "dovidaz/GUI/GUIParser.h"
 #include "dovidaz/Serialise/ISerialiser.h"
 #include "dovidaz/Serialise/ParseNode.h"
+#include "dovidaz/Serialise/TreeParser.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,8 +63,7 @@ bool GUIDrawObjectAcceptsInstance(const ISerialise* object) {
 }
 
 bool GUIDrawObjectAcceptsKeyframeList(const ISerialise* object) {
-    const auto* o = dynamic_cast<const GUIObject*>(object);
-    return o && o->IsType("KeyframeList");
+    return dynamic_cast<const GUISingleKeyframeList*>(object) != nullptr;
 }
 
 // A queue of draw objects for the breadth-first searches: a ring of 256
@@ -153,8 +153,12 @@ void GUIObject::CopyFrom(const ISerialise* other) {
         return;
     ISerialise::CopyFrom(other);
     typeName = other->typeName;
-    if (const auto* source = dynamic_cast<const GUIObject*>(other))
+    if (const auto* source = dynamic_cast<const GUIObject*>(other)) {
+        keyframes.CopyFrom(source->keyframes);
+        time = 0.0f;
+        evaluatedTime = -1.0f;
         eventFunction.CopyFrom(source->eventFunction);
+    }
 }
 
 void GUIObject::Serialise(ISerialiser* serialiser) {
@@ -195,12 +199,7 @@ ISerialiseList* GUIObject::GetTimeEvents() {
     return IsClip() ? &static_cast<GUIClip*>(this)->timeEvents : nullptr;
 }
 
-void GUIObject::EvaluateKeyframes() {
-    // The lists themselves evaluate with the keyframe lists' own code; here
-    // the time of the evaluation is kept.
-    if (time != evaluatedTime)
-        evaluatedTime = time;
-}
+bool GUIObject::EvaluateKeyframes() { return keyframes.Update(time, &evaluatedTime); }
 
 // ---------------------------------------------------------------------------
 // GUIDrawObject
@@ -242,6 +241,8 @@ void GUIDrawObject::CopyFrom(const ISerialise* other) {
     std::memcpy(scale, source->scale, sizeof scale);
     std::memcpy(rotation, source->rotation, sizeof rotation);
     std::memcpy(colour, source->colour, sizeof colour);
+    // The copied lists drive the copy's own fields.
+    BindKeyframes(false);
 }
 
 void GUIDrawObject::Serialise(ISerialiser* serialiser) {
@@ -296,8 +297,20 @@ void GUIDrawObject::Serialise(ISerialiser* serialiser) {
 
 void GUIDrawObject::SerialiseChildren(ParseNode* node) {
     GUIObject::SerialiseChildren(node);
+    BindKeyframes(g_treeLoadingFlag != 0);
     Serialiser_SerialiseList(node, "objects", &objects, GUIDrawObjectAcceptsChild);
     Serialiser_SerialiseList(node, "instances", &instances, GUIDrawObjectAcceptsInstance);
+}
+
+void GUIDrawObject::BindKeyframes(bool takeValue) {
+    for (int32_t i = 0; i < 3; ++i) {
+        keyframes.BindChannel(kGUIChannelPositionX + i, &position[i], takeValue);
+        keyframes.BindChannel(kGUIChannelScaleX + i, &scale[i], takeValue);
+        keyframes.BindChannel(kGUIChannelRotationX + i, &rotation[i], takeValue);
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        keyframes.BindChannel(kGUIChannelColourR + i, &colour[i], takeValue);
+    keyframes.BindChannel(kGUIChannelVisible, &visible, takeValue);
 }
 
 void GUIDrawObject::SetTime(float newTime) {

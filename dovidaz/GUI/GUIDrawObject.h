@@ -20,6 +20,7 @@
 
 #include "davade/qomath/qotypes.h"
 #include "dovidaz/GUI/GUICallbacks.h"
+#include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GUIPool.h"
 #include "dovidaz/Serialise/ISerialise.h"
 #include "dovidaz/Serialise/LocalisationFilter.h"
@@ -68,7 +69,8 @@ public:
     // deletes the keyframe lists.
     ~GUIObject() override;
 
-    // The name, type, keyframe lists and event function (name and function).
+    // The name, type, keyframe lists (time 0, evaluated time -1) and event
+    // function (name and function).
     void CopyFrom(const ISerialise* other) override;
     // "Name", then "OnGUIEventFunc" (group "Events").
     void Serialise(ISerialiser* serialiser) override;
@@ -92,21 +94,12 @@ public:
     // The "timeevents" list of a clip or page; null for other objects.
     ISerialiseList* GetTimeEvents();
     // The keyframe lists evaluated at the object's time when it differs from
-    // the time of the last evaluation, which then becomes it.
-    void EvaluateKeyframes();
+    // the time of the last evaluation, which then becomes it; whether they
+    // were.
+    bool EvaluateKeyframes();
 
-    // Play and stop requests of game code for a clip's timeline (GUIClip.h;
-    // nothing for an object that is no clip). Play runs it from its frame
-    // (`start` when not negative) to its stop frame (`end` when not
-    // negative); flag, value and mode are not used.
-    static void Play(GUIDrawObject* object, int32_t flag, int32_t value, int32_t start, int32_t end,
-                     int32_t mode);
-    // With time 0, or at its stop frame, the clip stands there finished;
-    // otherwise it runs there.
-    static void Stop(GUIDrawObject* object, float time);
-
-    GUICallbackRef eventFunction;    // "OnGUIEventFunc"
-    ISerialiseList keyframes{this};  // "SingleKeyframes"
+    GUICallbackRef eventFunction;                 // "OnGUIEventFunc"
+    GUISingleKeyframeListHeader keyframes{this};  // "SingleKeyframes"
     float time = 0.0f;
     float evaluatedTime = -1.0f;
 };
@@ -144,8 +137,14 @@ public:
     // GUI parser's factory; position, scale, rotation, colour.
     void CopyFrom(const ISerialise* other) override;
     void Serialise(ISerialiser* serialiser) override;
-    // "SingleKeyframes", "objects", "instances".
+    // "SingleKeyframes" (bound, taking the values as read), "objects",
+    // "instances".
     void SerialiseChildren(ParseNode* node) override;
+    // The keyframe lists of the channels the class drives bound to their
+    // fields (with takeValue the fields' values become the initial values):
+    // position, scale, rotation, colour and the visible value here; derived
+    // classes bind the base's first, then their own.
+    virtual void BindKeyframes(bool takeValue);
     // Stores the time and passes it to every child.
     virtual void SetTime(float newTime);
     // Draws the subtree under the parent matrix and colour word.

@@ -11,3 +11,5 @@ EventData* EventGoToFrameData::Clone() const { return new EventGoToFrameData(*th
 EventData* EventInputData::Clone() const { return new EventInputData(*this); }
 EventData* EventDisplayFinished::Clone() const { return new EventDisplayFinished(*this); }
 EventData* EventDataFinished::Clone() const { return new EventDataFinished(*this); }
+EventData* EventGoToTimeEventData::Clone() const { return new EventGoToTimeEventData(*this); }
+EventData* TimelineEventData::Clone() const { return new TimelineEventData(*this); }

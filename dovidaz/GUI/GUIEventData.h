@@ -9,19 +9,28 @@
 #pragma once
 
 #include "dovidaz/GUI/GUIPool.h"
+#include "dovidaz/Support/Misc/FixedString.h"
 
 #include <cstdint>
 
 class GUIClip;
 class GUIPage;
+class GUISerialiseEvent;
 
-// GUI event ids used by the GUI's own code.
+// GUI event ids. Those from 26 on that name actions (go to page, set input
+// focus, play clip, set visibility, call function, play sound, set input
+// state, render callback) are never delivered to objects: the time events
+// perform them.
 enum : int32_t {
+    kGUIEventNone = 0,
+    kGUIEventTimelinePause = 1,
     kGUIEventInit = 2,
     kGUIEventTime = 3,
     kGUIEventTimeReset = 4,
     kGUIEventAboutToPlay = 5,
     kGUIEventPlay = 6,
+    kGUIEventPause = 7,
+    kGUIEventResume = 8,
     kGUIEventReset = 9,
     kGUIEventFinished = 10,
     kGUIEventInputUp = 11,
@@ -34,11 +43,26 @@ enum : int32_t {
     kGUIEventInputB = 18,
     kGUIEventInputX = 19,
     kGUIEventInputY = 20,
+    kGUIEventTimelineJump = 21,
     kGUIEventTimelineLabel = 22,
+    kGUIEventGoToEvent = 23,
     kGUIEventGoToFrame = 24,
+    kGUIEventUser = 25,
+    kGUIEventGoToPage = 26,
+    kGUIEventSetInputFocus = 27,
     kGUIEventGainedInputFocus = 28,
+    kGUIEventPlayClip = 29,
+    kGUIEventSetVisibility = 30,
+    kGUIEventTimelineResume = 31,
+    kGUIEventCallFunction = 32,
+    // The focus-lost event (sent by GUI_SetInputFocus and
+    // GUI_ClearFocusStack); a file's trigger "pagedisplayfinished" names it.
     kGUIEventLostInputFocus = 33,
     kGUIEventPageDisplayFinished = 34,
+    kGUIEventPlaySound = 35,
+    kGUIEventSetPlayDirection = 36,
+    kGUIEventSetInputState = 37,
+    kGUIEventRenderCallback = 38,
     kGUIEventInputButton4 = 39,
     kGUIEventInputButton8 = 40,
 };
@@ -74,6 +98,26 @@ public:
     explicit EventGoToFrameData(float toFrame) : frame(toFrame) {}
     EventData* Clone() const override;
     float frame;
+};
+
+// The time event name for "gotoevent".
+class EventGoToTimeEventData : public EventData {
+public:
+    explicit EventGoToTimeEventData(const char* eventName) : name(eventName) {}
+    EventGoToTimeEventData(const EventGoToTimeEventData& other)
+        : EventData(other), name(other.name) {}
+    EventData* Clone() const override;
+    InlineFixedString<32> name;
+};
+
+// Sent by a firing time event: the event and the clip whose timeline holds
+// it.
+class TimelineEventData : public EventData {
+public:
+    TimelineEventData(GUISerialiseEvent* firing, GUIClip* owner) : event(firing), clip(owner) {}
+    EventData* Clone() const override;
+    GUISerialiseEvent* event;
+    GUIClip* clip;
 };
 
 // The pad index (0 for "inputselect", "inputstart", 39 and 40).

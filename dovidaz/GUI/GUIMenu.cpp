@@ -39,9 +39,12 @@ void GUIMenu::SelectEntry(int32_t select, int32_t entry, int32_t pad, int32_t im
     if (!clip || !clip->IsClip())
         clip = object;
     const float finish = clip->IsClip() ? static_cast<GUIClip*>(clip)->finishFrame : 0.0f;
-    GUIObject::Play(clip, 1, 0, -1, select ? int32_t(finish) : 0, 0);
-    if (immediate)
-        GUIObject::Stop(clip, 0.0f);
+    // Runs from where it stands to its end (selected) or its start; at once
+    // there when immediate.
+    const float target = select ? finish : 0.0f;
+    GUI_Play(clip, true, 1, 0.0f, target, -1);
+    if (immediate && clip->IsClip())
+        static_cast<GUIClip*>(clip)->SetFrame(target);
     if (select)
         selectedObject = object;
     else if (selectedObject == object)

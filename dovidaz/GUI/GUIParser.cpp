@@ -6,9 +6,11 @@
 #include "dovidaz/GUI/GUIDrawInstance.h"
 #include "dovidaz/GUI/GUIEventData.h"
 #include "dovidaz/GUI/GUIEvents.h"
+#include "dovidaz/GUI/GUIKeyframes.h"
 #include "dovidaz/GUI/GUIMenu.h"
 #include "dovidaz/GUI/GUIProjectProperties.h"
 #include "dovidaz/GUI/GUITextSeam.h"
+#include "dovidaz/GUI/GUITimeEvents.h"
 #include "dovidaz/Serialise/ParseNode.h"
 #include "dovidaz/Support/Misc/StringBase.h"
 
@@ -20,6 +22,9 @@ template <class T>
 ISerialise* GUIParserMake() {
     return new T;
 }
+
+// A key read from a file takes its transition from the file only.
+ISerialise* GUIParserMakeKey() { return new GUISingleKeyframe(0.0f, 0.0f, kGUIKeyNoTransition); }
 
 template <class T>
 ISerialise* GUIParserCopy(const ISerialise* source) {
@@ -38,23 +43,27 @@ struct GUIParserRow {
 
 // In the order the factory tries them.
 constexpr GUIParserRow kGUIParserRows[] = {
-    {"KeyframeList", nullptr, nullptr},
-    {"SingleKeyframe", nullptr, nullptr},
+    {kGUITypeKeyframeList, GUIParserMake<GUISingleKeyframeList>,
+     GUIParserCopy<GUISingleKeyframeList>},
+    {kGUITypeSingleKeyframe, GUIParserMakeKey, GUIParserCopy<GUISingleKeyframe>},
     {kGUITypeClip, GUIParserMake<GUIClip>, GUIParserCopy<GUIClip>},
     {"panel", nullptr, nullptr},
     {kGUITypePage, GUIParserMake<GUIPage>, GUIParserCopy<GUIPage>},
-    {"timelinepause", nullptr, nullptr},
-    {"timelineresume", nullptr, nullptr},
-    {"timelineplaysound", nullptr, nullptr},
-    {"timelinejump", nullptr, nullptr},
+    {"timelinepause", GUIParserMake<GUITimelinePauseEvent>, GUIParserCopy<GUITimelinePauseEvent>},
+    {"timelineresume", GUIParserMake<GUITimelineResumeEvent>,
+     GUIParserCopy<GUITimelineResumeEvent>},
+    {"timelineplaysound", GUIParserMake<GUITimelinePlaySoundEvent>,
+     GUIParserCopy<GUITimelinePlaySoundEvent>},
+    {"timelinejump", GUIParserMake<GUITimelineJumpEvent>, GUIParserCopy<GUITimelineJumpEvent>},
     {kGUITypeText, nullptr, GUIParserCopy<GameGUI::GUIText>},
     {kGUITypeCollection, GUIParserMake<PageCollection>, nullptr},
     {"bitmap", nullptr, nullptr},
     {"font", nullptr, nullptr},
     {kGUITypeGroup, GUIParserMake<GUIGroup>, GUIParserCopy<GUIGroup>},
-    {"timelinelabel", nullptr, nullptr},
-    {"timelinegotopage", nullptr, nullptr},
-    {"timesetinputfocus", nullptr, nullptr},
+    {"timelinelabel", GUIParserMake<GUITimelineLabelEvent>, GUIParserCopy<GUITimelineLabelEvent>},
+    {"timelinegotopage", GUIParserMake<GUIGoToPageEvent>, GUIParserCopy<GUIGoToPageEvent>},
+    {"timesetinputfocus", GUIParserMake<GUISetInputFocusEvent>,
+     GUIParserCopy<GUISetInputFocusEvent>},
     {"SceneGSC", nullptr, nullptr},
     {"3DModel", nullptr, nullptr},
     {"Camera", nullptr, nullptr},
@@ -67,12 +76,15 @@ constexpr GUIParserRow kGUIParserRows[] = {
     {kGUITypeDrawInstance, nullptr, GUIParserCopy<GUIDrawInstance>},
     {kGUITypeInstance, nullptr, nullptr},
     {"Fmv", nullptr, nullptr},
-    {"timelineplayclip", nullptr, nullptr},
-    {"timelinesetvisibility", nullptr, nullptr},
+    {"timelineplayclip", GUIParserMake<GUIPlayClipEvent>, GUIParserCopy<GUIPlayClipEvent>},
+    {"timelinesetvisibility", GUIParserMake<GUISetVisibilityEvent>,
+     GUIParserCopy<GUISetVisibilityEvent>},
     {"Spline", nullptr, nullptr},
-    {"timelinecallfunction", nullptr, nullptr},
-    {"timelinesetplaydir", nullptr, nullptr},
-    {"timelinesetinputstate", nullptr, nullptr},
+    {"timelinecallfunction", GUIParserMake<GUICallFuncEvent>, GUIParserCopy<GUICallFuncEvent>},
+    {"timelinesetplaydir", GUIParserMake<GUITimelineSetPlayDirectionEvent>,
+     GUIParserCopy<GUITimelineSetPlayDirectionEvent>},
+    {"timelinesetinputstate", GUIParserMake<GUITimelineSetInputStateEvent>,
+     GUIParserCopy<GUITimelineSetInputStateEvent>},
     {"RenderCallback", nullptr, nullptr},
     {kGUITypeClipper, nullptr, GUIParserCopy<GUIDrawObjectClipper>},
 };
@@ -157,9 +169,11 @@ bool GUIParser::IsSharedObject(const ISerialise* object) {
     return dynamic_cast<const GUIProjectProperties*>(object) != nullptr;
 }
 
-bool GUIParser::IsTimeEventType(const GUIObject* object) {
+bool GUIParser::IsTimeEventType(const ISerialise* object) {
+    if (!dynamic_cast<const GUISerialiseEvent*>(object) || !object->typeName.entry)
+        return false;
     for (const char* kind : kGUIParserTimeEvents)
-        if (object->IsType(kind))
+        if (object->typeName.entry->hash == QoStrHash(kind))
             return true;
     return false;
 }

@@ -53,7 +53,7 @@ public:
     // project properties): no list takes them and nothing deletes them.
     static bool IsSharedObject(const ISerialise* object);
     // Whether the object is a time event of a clip's timeline.
-    static bool IsTimeEventType(const GUIObject* object);
+    static bool IsTimeEventType(const ISerialise* object);
     // The file the reading parser is reading; null outside a read.
     static const char* CurrentFile();
 

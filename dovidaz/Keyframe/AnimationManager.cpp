@@ -317,6 +317,9 @@ AnimationManager::~AnimationManager() {
 }
 
 void AnimationManager::Update(int32_t, ThingUpdateData* data) {
+    // A paused frame moves no animation; the phase mask picks the phases.
+    if (data && data->pause != 0)
+        return;
     const float dt = data ? data->frameTime : 0.0f;
     for (AnimationInstance* i = instances.Head(); i; i = i->Next())
         i->Update(dt);

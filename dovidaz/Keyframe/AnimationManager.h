@@ -183,7 +183,8 @@ public:
     ~AnimationManager() override;
 
     const char* GetName() const override { return "AnimationManager"; }
-    // Every instance advanced by the frame time.
+    // Every instance advanced by the frame time (a time of 0 too); nothing
+    // on a paused frame.
     void Update(int32_t phase, ThingUpdateData* data) override;
     // 0x4002 binds the unbound objects whose node exists; 0x8003 deletes
     // the objects bound to the deleted node (unless flag 0x10 is set).

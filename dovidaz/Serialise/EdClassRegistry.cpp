@@ -354,6 +354,12 @@ void* EdClassRegistry::CreateObject(EdClassInterface* classInterface, void* temp
     return object;
 }
 
+void* EdClassRegistry::CreateObjectWithParams(EdClassInterface* classInterface, void* params,
+                                              uint32_t createFlags, void* parent,
+                                              ObjectCreateArgs* args) {
+    return CreateObject(classInterface, params, 4, 0, createFlags, parent, args);
+}
+
 int32_t EdClassRegistry::DeleteObject(EdClassInterface* classInterface, void* object,
                                       ObjectCreateArgs* args, int32_t kind, uint32_t deleteFlags,
                                       void* parent) {

@@ -422,6 +422,10 @@ public:
     void* CreateObject(EdClassInterface* classInterface, void* templ, int32_t kind,
                        int32_t userValue, uint32_t createFlags, void* parent,
                        ObjectCreateArgs* args);
+    // CreateObject from a parameter block: kind 4 and user value 0 (the
+    // generator gives the value).
+    void* CreateObjectWithParams(EdClassInterface* classInterface, void* params,
+                                 uint32_t createFlags, void* parent, ObjectCreateArgs* args);
     // Nothing for a null object. Unless flag 2 the deletion is announced
     // (0x8003) first; the level editor's deletingObject byte is set around
     // the interface's DeleteObject. Returns the interface's answer.

@@ -41,7 +41,7 @@ void CharAttachment_freeJoints(QoMtx** joints, int32_t* count) {
 // ---------------------------------------------------------------------------
 // Attachments
 
-void CharAttachment::Load() {
+void CharAttachment::Request() {
     int32_t fileType;
     int32_t kind;
     if (attachmentType == kCharAttachmentSceneObject) {
@@ -70,7 +70,7 @@ void CharAttachment::Unload(bool keepResource) {
     resource.Reset();
 }
 
-void CharAttachment::SetFiles(const char* newResourceFile, const char* newObjectName) {
+void CharAttachment::Retarget(const char* newResourceFile, const char* newObjectName) {
     char* fileCopy = CharSysStrDup(newResourceFile);
     char* nameCopy = CharSysStrDup(newObjectName);
     CharSysStrFree(resourceFile);
@@ -79,8 +79,13 @@ void CharAttachment::SetFiles(const char* newResourceFile, const char* newObject
     objectName = nameCopy;
     if (owner && owner->useCount > 0) {
         Unload(true);
-        Load();
+        Request();
     }
+}
+
+void CharAttachment::Reload() {
+    Unload(false);
+    Request();
 }
 
 bool CharAttachment::FindSpecial(QoHSpecial* handle) const {
@@ -111,8 +116,7 @@ void CharAttachment_OnPropertyChanged(CharAttachment* attachment, const char* pr
         attachment->nameHash = uint32_t(QoStrHash(attachment->name));
         return;
     }
-    attachment->Unload(false);
-    attachment->Load();
+    attachment->Reload();
     FrameworkEventData record = {0, 0xFFFFFFFFu, -1, 0};
     FrameworkSendEvent(kCharAttachmentChangedEvent, &record);
 }
@@ -136,10 +140,20 @@ const char* CharDef::GetAttachmentFiles(const char* attachmentName, const char**
     return attachment->resourceFile;
 }
 
-void CharDef::LoadAttachments() {
+void CharDef::RequestAttachments() {
     for (CSListLinkBase* l = attachments.head; l; l = l->next)
         if (CharAttachment* attachment = CMList<CharAttachment*>::NodeOf(l)->value)
-            attachment->Load();
+            attachment->Request();
+}
+
+void CharDef::RetargetAttachments(const char* attachmentName, const char* path,
+                                  const char* shortName) {
+    const uint32_t hash = uint32_t(QoStrHash(attachmentName));
+    for (CSListLinkBase* l = attachments.head; l; l = l->next) {
+        CharAttachment* attachment = CMList<CharAttachment*>::NodeOf(l)->value;
+        if (attachment && attachment->nameHash == hash)
+            attachment->Retarget(path, shortName);
+    }
 }
 
 void CharDef::ReleaseAttachments() {

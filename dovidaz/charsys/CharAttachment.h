@@ -52,12 +52,14 @@ public:
     // the scene extension acquired as a scene (no folder) in the owner's
     // cache; type 1 the same with the model extension as a character model.
     // Nothing for other types or without a file.
-    void Load();
+    void Request();
     // As CharMaterialMapping::Unload for the resource and kept handles.
     void Unload(bool keepResource);
-    // Copies of both texts; while the owner is in use the resource is kept
-    // (when nothing is kept yet), released and loaded again.
-    void SetFiles(const char* newResourceFile, const char* newObjectName);
+    // Copies of both texts; while the owner holds a load hold the resource
+    // is kept (when nothing is kept yet), released and requested again.
+    void Retarget(const char* newResourceFile, const char* newObjectName);
+    // Releases the kept resource, then the resource, and requests it again.
+    void Reload();
     // With a loaded scene: the scene's special named by the object name into
     // handle; true when found (false also for type 1).
     bool FindSpecial(QoHSpecial* handle) const;

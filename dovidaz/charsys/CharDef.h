@@ -67,13 +67,14 @@ public:
     RagDollState defaultRagDoll;  // no owner; destroyed with the definition
 
     // ---- Loading ----------------------------------------------------------
-    // Takes one use; the first use loads the model (and, with loadSets, every
-    // referenced set that is loaded as a resource). Runs under the character
-    // system's lock.
-    void Load(bool loadSets);
-    // Drops one use (nothing at 0, also with force); the last use, or force,
-    // releases everything Load took and leaves the count at 0.
-    void Unload(bool force);
+    // Takes one load hold; the first loads the model (and, with loadSets,
+    // holds every referenced set that is loaded as a resource). Runs under
+    // the character system's lock.
+    void AddHold(bool loadSets);
+    // Drops one load hold (nothing at 0, also with force); the last hold, or
+    // force, releases everything AddHold took (the anim sets each drop one
+    // hold of their own) and leaves the count at 0.
+    void ReleaseHold(bool force);
     void LoadModel();
     void UnloadModel();
     void ReloadModel();
@@ -120,7 +121,7 @@ public:
     // Frees both tables and builds them again.
     void RebuildMaterialTextureTables();
     // Unloads every mapping (not keeping textures), then frees both tables.
-    void ReleaseMaterialMappings();
+    void ReleaseMaterials();
     // Returns both tables to the pool.
     void FreeMaterialTextureTables();
     // The first attachment whose name hash equals QoStrHash(name) (hashes
@@ -129,8 +130,12 @@ public:
     // The resource file of that attachment and its object name through
     // objectName (when given); null when none matches.
     const char* GetAttachmentFiles(const char* name, const char** objectName) const;
-    // CharAttachment::Load on every attachment.
-    void LoadAttachments();
+    // CharAttachment::Request on every attachment, in list order.
+    void RequestAttachments();
+    // CharAttachment::Retarget (path, short name) on every attachment whose
+    // name hash is QoStrHash of the name (letter case does not count); none
+    // matching is no error.
+    void RetargetAttachments(const char* attachmentName, const char* path, const char* shortName);
     // Releases both resource handles of every attachment.
     void ReleaseAttachments();
 

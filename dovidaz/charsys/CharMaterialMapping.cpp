@@ -170,7 +170,7 @@ void CharDef::LoadMaterialMappings() {
     RebuildMaterialTextureTables();
 }
 
-void CharDef::ReleaseMaterialMappings() {
+void CharDef::ReleaseMaterials() {
     for (CSListLinkBase* l = materialMappings.head; l; l = l->next)
         if (CharMaterialMapping* mapping = CMList<CharMaterialMapping*>::NodeOf(l)->value)
             mapping->Unload(false);

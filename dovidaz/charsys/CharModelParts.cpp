@@ -40,7 +40,7 @@ const char* CharModel_GetAccessory(const CharDef* model, const char* kind) {
 void CharModel_SetAccessory(CharDef* model, const char* kind, const char* part,
                             const char* subName) {
     if (CharAttachment* attachment = model && kind ? model->FindAttachment(kind) : nullptr)
-        attachment->SetFiles(part, subName);
+        attachment->Retarget(part, subName);
 }
 
 uint32_t CharModel_AccessoryLayerBit(const CharDef* model, const char* kind) {

@@ -20,8 +20,8 @@ public:
     virtual void Bind(CharDef*) {}
     // The definition was loaded.
     virtual void Apply() {}
-    // The definition was unloaded.
-    virtual void Unload() {}
+    // The definition's last hold went.
+    virtual void Release() {}
 };
 
 // "Character Anim App Data": the base does nothing; it knows its entry.

@@ -39,7 +39,6 @@ constexpr int32_t kCharSysExtensionMax = 16;
 // The largest frame a half holds.
 constexpr float kCharSysHalfMax = 131008.0f;
 
-
 int32_t CharSysLoad_lock() {
     static const int32_t lock = QoCritSectCreate("CharSys");
     return lock;
@@ -129,7 +128,7 @@ void CharSysLoad_acquireAnim(ResourceEntryPtr& handle, const CharAnimSet* set, c
         return;
     char archive[kCharSysPathMax];
     if (!CharSysLoad_format(archive, "%s%s%s", base, set->pakName ? set->pakName : "",
-                           CharSysLoad_pakSuffix(kind)))
+                            CharSysLoad_pakSuffix(kind)))
         return;
     const bool packed = !(looseMask & bit);
     char extension[kCharSysExtensionMax];
@@ -155,7 +154,7 @@ void CharSys_LockLeave() { QoCritSectLeave(CharSysLoad_lock()); }
 // ---------------------------------------------------------------------------
 // Definitions
 
-void CharDef::Load(bool loadSets) {
+void CharDef::AddHold(bool loadSets) {
     CharSysLockScope lock;
     if (useCount == 0) {
         if (loadSets) {
@@ -165,14 +164,14 @@ void CharDef::Load(bool loadSets) {
             animSetsLoaded = 1;
         }
         LoadModel();
-        LoadAttachments();
+        RequestAttachments();
         if (CharDefAppData* data = AppData())
             data->Apply();
     }
     ++useCount;
 }
 
-void CharDef::Unload(bool force) {
+void CharDef::ReleaseHold(bool force) {
     CharSysLockScope lock;
     if (useCount <= 0)
         return;
@@ -187,7 +186,8 @@ void CharDef::Unload(bool force) {
     UnloadModel();
     ReleaseAttachments();
     if (CharDefAppData* data = AppData())
-        data->Unload();
+        data->Release();
+    // A forced release unloads once, whatever the count was.
     useCount = 0;
 }
 
@@ -206,7 +206,7 @@ void CharDef::LoadModel() {
 }
 
 void CharDef::UnloadModel() {
-    ReleaseMaterialMappings();
+    ReleaseMaterials();
     model.Reset();
 }
 

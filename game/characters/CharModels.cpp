@@ -149,14 +149,14 @@ int32_t APILoadCharacterModels(CharModelTable* table, const CharModelRequest* re
         }
         const uintptr_t before = *cursor;
         const bool withSets = streaming && r->streaming;
-        def->Load(withSets);
+        def->AddHold(withSets);
         if (g_charModelsLoadObserver)
             g_charModelsLoadObserver(def, nullptr);
         const bool hasScene = def->model.GetCharacterModel() != nullptr;
         const bool full = hasScene && table->modelCount >= table->modelCapacity;
         if (int64_t(*cursor) - int64_t(start) > int64_t(budget) || g_charModelsAbort.load() ||
             full) {
-            def->Unload(false);
+            def->ReleaseHold(false);
             *cursor = before;
             result = 0;
             break;
@@ -178,7 +178,7 @@ int32_t APILoadCharacterModels(CharModelTable* table, const CharModelRequest* re
             if (tier == 0)
                 type->kindFlags |= kCharTypeLoadedPermanent;
         } else {
-            def->Unload(false);  // no slot holds it: its use would never be given back
+            def->ReleaseHold(false);  // no slot holds it: its use would never be given back
         }
         if (abortByte && *abortByte)
             break;
@@ -204,7 +204,7 @@ void CharModels_Unload(CharModelTable* table, int32_t tier) {
         std::atomic_ref<int32_t>(table->modelCount)
             .store(table->modelCount - 1, std::memory_order_release);
         if (m.definition)
-            m.definition->Unload(false);
+            m.definition->ReleaseHold(false);
     }
     CharModels_setMarks(table, tier);
 }

@@ -1,6 +1,7 @@
 // The boot screens the game thing runs in its first state while the
 // permanent data loads: the legal page, the start cutscene and the pulsing
 // loading text.
+#include "davade/pc/qoreport.h"
 #include "davade/qofile/qogametext.h"
 #include "davade/qomath/qoangle.h"
 #include "dovidaz/GUI/ApiText.h"
@@ -14,10 +15,14 @@
 #include "game/hud/HudSeams.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
 constexpr float kLoadingTextPeriod = 0.5f;
+
+// The frames the legal screen has waited for its page's clip.
+constinit int32_t g_legalScreenFrames = 0;
 
 // An alpha held to 0 to 255.
 uint8_t LegalAlpha(int32_t alpha) { return uint8_t(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha); }
@@ -36,6 +41,7 @@ void LegalScreen_SetState(int32_t state) {
             PlayEngine_SetLanguagePlatform(ZuboapiText_GetLanguage(), 7);
             break;
         case 2:
+            g_legalScreenFrames = 0;
             if (g_gameGUIThing)
                 g_gameGUIThing->engine.ShowPage("Legal", 0, 0, kGUIResetAll, 0);
             break;
@@ -70,6 +76,8 @@ int32_t LegalScreen_Update() {
         case 2:
             if (LegalScreen_ClipFinished.load(std::memory_order_acquire))
                 LegalScreen_State = 3;
+            else
+                ++g_legalScreenFrames;
             break;
         case 3:
             if (StartCutscene_State == kStartCutsceneFinished || StartCutscene_Off)
@@ -92,7 +100,15 @@ int32_t LegalScreen_Update() {
     return -1;
 }
 
-void LegalScreen_ClipDone() { LegalScreen_ClipFinished.store(1, std::memory_order_release); }
+void LegalScreen_ClipDone() {
+    if (LegalScreen_State == 2 && !LegalScreen_ClipFinished.load(std::memory_order_acquire)) {
+        char line[96];
+        std::snprintf(line, sizeof line, "legal screen: the legal page played %d frames\n",
+                      int(g_legalScreenFrames));
+        QoDebugPrint(line);
+    }
+    LegalScreen_ClipFinished.store(1, std::memory_order_release);
+}
 
 void LegalScreen_Draw() {
     const int32_t state = LegalScreen_State;

@@ -1102,6 +1102,10 @@ int ZuboGameThing::OnEvent(int32_t eventId, FrameworkEventData* data) {
             static constexpr const char* kNames[2] = {"Legal", "Nunchuk"};
             for (const char* name : kNames)
                 if (QoStrICmp(clip->name.CStr(), name) == 0) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "game thing: the GUI clip %s finished\n",
+                                  name);
+                    QoDebugPrint(line);
                     LegalScreen_ClipDone();
                     QoSeamCall("Framework_BootStep");
                 }

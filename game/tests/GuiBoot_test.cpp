@@ -1,7 +1,8 @@
 // The GUI as the game boots: `zubo` of this build tree runs headless from
-// the tree's data folder until the boot pages and the framework's GUI file
-// are loaded, and is then stopped with SIGTERM. Its log names each GUI file
-// read with its page count and each page a play engine layer shows.
+// the tree's data folder until the yard's play starts, and is then stopped
+// with SIGTERM. Its log names each GUI file read with its page count, each
+// page a play engine layer shows and each page that finishes; the legal
+// screen waits for its page's clip, which the game thing hears of.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -41,7 +43,7 @@ TEST(GuiBootIsolated, TheBootShowsTheBootPageBesideTheEnginesOwnPages) {
         if ((ended = qo_test::GameEnded(run, &status)))
             break;
         log = qo_test::ReadText(run.log);
-        if (log.find(framework) != std::string::npos)
+        if (log.find("level play starts:") != std::string::npos)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -65,7 +67,29 @@ TEST(GuiBootIsolated, TheBootShowsTheBootPageBesideTheEnginesOwnPages) {
     EXPECT_LT(fade, bootFile) << log;
     EXPECT_LT(bootFile, bootPage) << log;
     EXPECT_LT(bootPage, frameworkFile) << log;
-    EXPECT_EQ(log.find("GUI layer 0 shows", bootPage + 1), std::string::npos)
+    // The legal page follows on layer 0 and plays its 120 frames; the game
+    // thing hears its clip finish, the legal screen goes on and the yard
+    // loads.
+    const size_t legalFile = log.find("GUI file loaded: gui\\legal.gix, pages 1\n");
+    const size_t legalPage = log.find("GUI layer 0 shows Legal\n");
+    const size_t legalEnd = log.find("GUI page Legal finished at frame 120\n");
+    const size_t heard = log.find("game thing: the GUI clip Legal finished\n");
+    const size_t waited = log.find("legal screen: the legal page played ");
+    const size_t yard = log.find("level play starts:");
+    EXPECT_LT(legalFile, legalPage) << log;
+    EXPECT_LT(legalPage, legalEnd) << log;
+    EXPECT_LT(legalEnd, heard) << log;
+    EXPECT_LT(heard, waited) << log;
+    EXPECT_LT(waited, yard) << log;
+    if (waited != std::string::npos) {
+        // A tick moves a clip at most 4 of its frames: 120 frames take at
+        // least 30 game frames, however short the frames are.
+        const int frames = std::atoi(log.c_str() + waited + 36);
+        EXPECT_GE(frames, 30) << log;
+    }
+    size_t other = log.find("GUI layer 0 shows", bootPage + 1);
+    EXPECT_EQ(other, legalPage) << log;
+    EXPECT_EQ(log.find("GUI layer 0 shows", legalPage + 1), std::string::npos)
         << "nothing else took layer 0:\n"
         << log;
 

@@ -7,6 +7,7 @@
 #include "dovidaz/GUI/tests/gui_fixture.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,12 @@ protected:
         EventData time;
         time.time = seconds;
         object->HandleEvent(kGUIEventTime, &time);
+    }
+    // The clip's timeline run for about that long in frames of 1/60 s.
+    static void Run(GUIObject* clip, float seconds) {
+        const int32_t frames = int32_t(seconds * 60.0f + 0.5f);
+        for (int32_t i = 0; i < frames; ++i)
+            Time(clip, 1.0f / 60.0f);
     }
 
     GameGUIThing* gui = nullptr;
@@ -242,7 +249,7 @@ TEST_F(Impose, PagesAreImposedByNameAndCloseWhenTheirTimelineEnds) {
     EXPECT_NE(copiedText, owned->FindDescendant("OwnedText"));
     EXPECT_STREQ(GUI_GetText(copiedText), "inside");
     EXPECT_EQ(PopupLayer(), copy) << "the GUI's page is not the one shown";
-    copy->AdvanceTimeline(10.0f / 60.0f);
+    Run(copy, 10.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(ownedHandle, nullptr);
     EXPECT_EQ(gui->FindDrawObject("Owned"), owned) << "the GUI's page outlives the state";
@@ -250,14 +257,77 @@ TEST_F(Impose, PagesAreImposedByNameAndCloseWhenTheirTimelineEnds) {
     EXPECT_EQ(Holder().current, state);
     EXPECT_EQ(PopupLayer(), options);
 
-    options->AdvanceTimeline(4.0f / 60.0f);
+    Run(options, 4.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(handle, state) << "still running";
-    options->AdvanceTimeline(6.0f / 60.0f);
+    Run(options, 6.0f / 60.0f);
     Holder().Update(0, nullptr);
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(PopupLayer(), nullptr);
     EXPECT_NE(gui->FindDrawObject("Options"), nullptr);
+}
+
+// Hears the clip-finished event and keeps the clips it names.
+struct ImposeClipListener : IFrameworkEventListener {
+    int OnEvent(int32_t eventId, FrameworkEventData* data) override {
+        if (eventId == kGUIFrameworkEventClipFinished && data)
+            clips.push_back(reinterpret_cast<const EventDataFinished*>(data->payload)->clip);
+        return 1;
+    }
+    std::vector<GUIClip*> clips;
+};
+
+// A page of the popup layer: shown, focused on the popup stack, reset and
+// played when current; removed at the first poll after a "StopAtEnd" page
+// has finished; a looping one stays; a displaced one is played again from
+// its start; a state without a page goes at once.
+TEST_F(Impose, ImposedPagesShowOnThePopupLayerUntilTheyFinish) {
+    ImposeClipListener listener;
+    framework->AddEventListener(&listener);
+    GUIPage* low = Page("Low", 30.0f);
+    GUIPage* high = Page("High", 10.0f);
+    GUIPage* loop = Page("Loop", 10.0f);
+    loop->playMode = kGUIClipLooping;
+    GUIObject* before = gui_test::Add(Page("Elsewhere"), "Focused");
+    GUI_SetInputFocus(before);
+
+    ImposedState* lowHandle = nullptr;
+    ASSERT_NE(Holder().ImposePage(1, "Low", false, false, &lowHandle), nullptr);
+    EXPECT_EQ(PopupLayer(), low);
+    EXPECT_EQ(GUI_GetInputFocus(), low) << "the popup focus stack";
+    EXPECT_EQ(g_guiEvents.normalFocus.Head()->object, before) << "the normal stack keeps its own";
+    Run(low, 10.0f / 60.0f);
+    EXPECT_NEAR(low->Frame(), 10.0f, 1e-3f);
+
+    ImposedState* highHandle = nullptr;
+    ASSERT_NE(Holder().ImposePage(2, "High", false, false, &highHandle), nullptr);
+    EXPECT_EQ(PopupLayer(), high);
+    EXPECT_EQ(g_guiEvents.popupFocus.Head()->object, high);
+    Run(high, 10.0f / 60.0f);
+    EXPECT_EQ(high->playState, kGUIClipFinished);
+    EXPECT_EQ(listener.clips, (std::vector<GUIClip*>{high})) << "the framework hears it";
+    Holder().Update(0, nullptr);
+    EXPECT_EQ(highHandle, nullptr) << "removed at the first poll";
+    EXPECT_EQ(PopupLayer(), low);
+    EXPECT_EQ(low->Frame(), 0.0f) << "played again from its start";
+    EXPECT_EQ(low->playState, kGUIClipPlaying);
+    Holder().Close(lowHandle);
+    EXPECT_EQ(PopupLayer(), nullptr);
+    EXPECT_EQ(g_guiEvents.popupFocus.Head(), nullptr);
+
+    ImposedState* loopHandle = nullptr;
+    Holder().ImposePage(1, "Loop", false, false, &loopHandle);
+    Run(loop, 30.0f / 60.0f);
+    Holder().Update(0, nullptr);
+    EXPECT_NE(loopHandle, nullptr) << "a looping page never finishes";
+    ImposedState::Finish(loopHandle);
+    Holder().Update(0, nullptr);
+    EXPECT_EQ(loopHandle, nullptr) << "until its state is closed";
+
+    ImposedStateGUIPage empty(1, nullptr, false);
+    for (int32_t code = 0; code <= 5; ++code)
+        EXPECT_EQ(empty.Notify(code), 0) << code;
+    framework->RemoveEventListener(&listener);
 }
 
 TEST_F(Impose, MessagesFillTheBigMessagePage) {
@@ -345,18 +415,21 @@ TEST_F(Impose, ScreenFadesRunAtSixtyOverTheirTime) {
     EXPECT_TRUE(black->clipFlags & kGUIClipForward);
     EXPECT_EQ(black->owner, fadePage);
     EXPECT_FALSE(ScreenFade_IsFinished());
-    black->AdvanceTimeline(0.25f);
+    Run(black, 0.25f);
     EXPECT_TRUE(ScreenFade_IsFinished());
 
     ScreenFade_Set(kScreenFadeToBlack, 0.0f, true);
     EXPECT_FLOAT_EQ(black->Frame(), 30.0f) << "time 0 jumps to the end frame";
-    EXPECT_TRUE(ScreenFade_IsFinished());
+    Time(black, 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(black->Frame(), 30.0f);
+    EXPECT_TRUE(ScreenFade_IsFinished()) << "on its next tick";
 
     ScreenFade_Clear(kScreenFadeGradientDown, 0.0f);
     EXPECT_EQ(black->owner, fades) << "back in its page";
     EXPECT_EQ(down->owner, fadePage);
     EXPECT_FALSE(down->clipFlags & kGUIClipForward);
     EXPECT_EQ(down->Frame(), 0.0f);
+    Time(down, 1.0f / 60.0f);
     EXPECT_TRUE(ScreenFade_IsFinished());
 
     ScreenFade_Set(kScreenFadeCurrent, 1.0f, true);
@@ -375,40 +448,44 @@ TEST_F(Impose, AStartedFadeHoldsThenFadesBack) {
     GUIClip* black =
         gui_test::AddClip(Page("FadePage"), "FadeToBlack", 30.0f, "OnGUIEventFrameworkFade");
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, 1.0f, 0.25f);
-    black->AdvanceTimeline(0.25f);  // 30 frames at 120 a second
+    Run(black, 0.25f);  // 30 frames at 120 a second
     EXPECT_EQ(g_screenFade.holding, 1);
+    // The tick that finished the fade counts toward the hold.
+    EXPECT_FLOAT_EQ(g_screenFade.holdTime, 1.0f - 1.0f / 60.0f);
 
     Time(black, 0.6f);
     EXPECT_EQ(g_screenFade.holding, 1);
-    EXPECT_FLOAT_EQ(g_screenFade.holdTime, 0.4f);
+    EXPECT_FLOAT_EQ(g_screenFade.holdTime, 0.4f - 1.0f / 60.0f);
     Time(black, 0.5f);
     EXPECT_EQ(g_screenFade.holding, 0);
     EXPECT_FALSE(black->clipFlags & kGUIClipForward);
     EXPECT_EQ(black->stopFrame, 0.0f);
     EXPECT_FLOAT_EQ(black->frameRate, 240.0f);
     EXPECT_FALSE(ScreenFade_IsFinished());
-    black->AdvanceTimeline(0.125f);
+    Run(black, 0.125f);
     EXPECT_TRUE(ScreenFade_IsFinished());
     EXPECT_EQ(black->Frame(), 0.0f);
 
     // Hold time 0 fades back as soon as the fade is in; -1 stays.
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, 0.0f, 0.0f);
-    black->AdvanceTimeline(0.25f);
+    Run(black, 0.25f);
     EXPECT_EQ(black->Frame(), 0.0f);
     ScreenFade_Start(kScreenFadeToBlack, 0.5f, -1.0f, 0.0f);
-    black->AdvanceTimeline(0.25f);
+    Run(black, 0.25f);
     EXPECT_FLOAT_EQ(black->Frame(), 30.0f);
     EXPECT_EQ(g_screenFade.holding, 0);
 }
 
-TEST_F(Impose, OkayContinueStopsThePageThatHoldsTheButton) {
+TEST_F(Impose, OkayContinueResumesThePageThatHoldsTheButton) {
     GUIPage* page = Page("Notice", 50.0f);
     GUIDrawObject* okay = gui_test::Add(gui_test::Add(page, "Box"), "Okay", "GUIOkayContinue");
-    GUIObject::Play(page, 1, 0, 0, -1, -1);
+    GUI_Play(page, true, 0, 0.0f, -1.0f, -1);
     EXPECT_TRUE(okay->HandleEvent(kGUIEventTime, nullptr));
     EXPECT_EQ(page->playState, kGUIClipPlaying);
+    GUI_Pause(page, false, 0, 0.0f);
+    EXPECT_EQ(page->playState, kGUIClipPaused);
     EXPECT_TRUE(okay->HandleEvent(kGUIEventInputA, nullptr));
-    EXPECT_EQ(page->playState, kGUIClipFinished);
+    EXPECT_EQ(page->playState, kGUIClipPlaying);
 }
 
 // The framework's five callbacks are registered in order and the play

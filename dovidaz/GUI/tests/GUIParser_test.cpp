@@ -145,7 +145,8 @@ TEST_F(GUIParserTest, WhatNoListTakesGoesAndThePoolComesBack) {
     ASSERT_EQ(page->objects.Count(), 1);
     EXPECT_STREQ(page->objects.Head()->name.CStr(), "Kept");
     EXPECT_EQ(page->instances.Count(), 0);
-    EXPECT_EQ(page->timeEvents.Count(), 0);
+    ASSERT_EQ(page->timeEvents.Count(), 1) << "time events are read";
+    EXPECT_STREQ(page->timeEvents.Head()->name.CStr(), "Label");
     EXPECT_EQ(gui->FindDrawObject("Inside"), nullptr);
     EXPECT_STREQ(gui->projectProperties.libraryFile.CStr(), "other.gil")
         << "the GUI thing's one record was read";

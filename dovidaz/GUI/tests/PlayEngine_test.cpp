@@ -180,7 +180,8 @@ TEST_F(PlayEngineTest, PlayingAPageSendsItsEventsInOrder) {
 
     g_playEngineAnswer = 0;
     EXPECT_EQ(Engine().Back(kGUIResetNone), a);
-    EXPECT_EQ(Take(), (Events{"B:34", "A:5", "A:6"})) << "a false answer stops the subtree";
+    EXPECT_EQ(Take(), (Events{"B:34", "A:5", "a1:5", "A:6", "a1:6"}))
+        << "a page answers true whatever its function answers";
     EXPECT_EQ(Engine().historyCount, 1);
     EXPECT_EQ(Engine().Back(kGUIResetNone), nullptr);
 
@@ -293,14 +294,21 @@ TEST_F(PlayEngineTest, SkippedFramesHoldTheUpdate) {
     Engine().PlayPage(Page("P", 0), 0, kGUIResetNone, 0);
     Take();
     EXPECT_EQ(gui->skipFrames, 6);
+    ThingUpdateData data = {};
+    data.frameTime = 0.02f;
     for (int i = 0; i < 3; ++i) {
-        gui->Update(0, nullptr);
+        gui->Update(0, &data);
         Engine().RenderPopupLayer();
     }
     EXPECT_EQ(gui->skipFrames, 0);
     EXPECT_TRUE(Take().empty());
-    gui->Update(0, nullptr);
+    gui->Update(0, &data);
     EXPECT_EQ(Take(), (Events{"P:3"}));
+    // A playing page's tick of no time ends there: its function does not
+    // see it.
+    data.frameTime = 0.0f;
+    gui->Update(0, &data);
+    EXPECT_TRUE(Take().empty());
 }
 
 // Layers 0 to 17 draw in render phase 0 ("RenderInGame") or in the later
@@ -398,8 +406,12 @@ TEST_F(PlayEngineTest, EventsGoDownAndUpTheTree) {
     GUI_SendEventDown(page, kGUIEventTime, nullptr, 0.0f, true);
     EXPECT_EQ(Take(), (Events{"Page:3", "a:3", "c:3"}));
     g_playEngineAnswer = 0;
-    EXPECT_FALSE(GUI_SendEventDown(page, kGUIEventTime, nullptr, 0.0f, false));
-    EXPECT_EQ(Take(), (Events{"Page:3"}));
+    a->eventFunction.function = PlayEngineRecord;
+    EXPECT_FALSE(GUI_SendEventDown(a, kGUIEventTime, nullptr, 0.0f, false));
+    EXPECT_EQ(Take(), (Events{"a:3"}));
+    // A page answers true whatever its function answers.
+    EXPECT_TRUE(GUI_SendEventDown(page, kGUIEventTime, nullptr, 0.0f, false));
+    EXPECT_EQ(Take(), (Events{"Page:3", "a:3", "hidden:3", "c:3"}));
 
     auto* a1 = static_cast<GUIObject*>(a->objects.Head());
     a->eventFunction.function = PlayEngineRecord;

@@ -1250,6 +1250,47 @@ TEST_F(KeyframeTest, AnimationObjectsStopAtTheEventsTheyPass) {
     delete header;
 }
 
+// The manager advances its objects by the frame's time, a time of 0 too,
+// and none on a paused frame.
+TEST_F(KeyframeTest, TheManagerAdvancesItsObjectsUnlessTheFrameIsPaused) {
+    AnimationManager manager(&memory);
+    auto* header = new KeyframeListHeader(doorClass);
+    header->fps = 10.0f;
+    header->length = 10.0f;
+    header->endTime = 10.0f;
+    Door door = {};
+    AnimationObject* objects[2] = {new AnimationObject, new AnimationObject};
+    for (AnimationObject* o : objects) {
+        o->Play(header, &door);
+        o->SetPlaying(1);
+        o->dirty = 0;
+        manager.instances.InsertAfter(o, nullptr);
+    }
+    ThingUpdateData frame{};
+    frame.frameTime = 0.5f;
+    frame.pause = 1;
+    manager.Update(0, &frame);
+    for (AnimationObject* o : objects)
+        EXPECT_EQ(o->GetTime(), 0.0f) << "paused";
+    frame.pause = 0;
+    manager.Update(3, &frame);
+    for (AnimationObject* o : objects)
+        EXPECT_NEAR(o->GetTime(), 0.5f, 1e-6f) << "any phase";
+    objects[0]->SetTime(0.25f);
+    objects[1]->SetTime(0.25f);
+    frame.frameTime = 0.0f;
+    manager.Update(0, &frame);
+    for (AnimationObject* o : objects) {
+        EXPECT_NEAR(o->GetTime(), 0.25f, 1e-6f);
+        EXPECT_EQ(o->dirty, 0) << "visited and evaluated";
+    }
+    for (AnimationObject* o : objects) {
+        manager.instances.Remove(o);
+        delete o;
+    }
+    delete header;
+}
+
 TEST_F(KeyframeTest, TheManagerFindsItsObjectsAndKeepsHeadersWhilePlayed) {
     AnimationManager manager(&memory);
     auto* shared = new KeyframeListHeader(doorClass);

@@ -464,6 +464,18 @@ TEST_F(EdClassRegistryTest, CreateAndDeleteObjectsAnnounceThem) {
     EXPECT_EQ(registry().DeleteObject(&helper, nullptr, nullptr, 0, 0, nullptr), 0);
     EXPECT_EQ(recorder.ids.size(), 2u);
     EXPECT_EQ(helper.things.size(), 0u);
+
+    // From a parameter block: kind 4, the user value from the generator.
+    int params = 0;
+    auto* fromParams = static_cast<ListedThing*>(
+        registry().CreateObjectWithParams(&helper, &params, 0x10, &parentWord, &args));
+    ASSERT_NE(fromParams, nullptr);
+    EXPECT_EQ(fromParams->userData, 116);
+    EXPECT_EQ(recorder.created.kind, 4);
+    EXPECT_EQ(recorder.created.object, fromParams);
+    EXPECT_EQ(recorder.created.parent, &parentWord);
+    EXPECT_EQ(registry().CreateObjectWithParams(nullptr, &params, 0, nullptr, nullptr), nullptr);
+    registry().DeleteObject(&helper, fromParams, &args, 0, kEdCreateNoAnnounce, nullptr);
     framework.RemoveEventListener(&recorder);
 }
 

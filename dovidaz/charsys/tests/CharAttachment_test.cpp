@@ -228,7 +228,7 @@ TEST_F(CharAttachmentTest, MappingsCopyTheFirstMaterialOfEachVariantOfTheirSlot)
         EXPECT_EQ(mapping->texture.entry != nullptr, c.slot > 0 && c.slot < kCharMaterialSlots);
 
         // Releasing gives the replacements back to the material system.
-        def.ReleaseMaterialMappings();
+        def.ReleaseMaterials();
         EXPECT_EQ(QoMtlCount(), before);
         EXPECT_EQ(mapping->texture.entry, nullptr);
         EXPECT_EQ(def.materialTableA, nullptr);
@@ -284,7 +284,7 @@ TEST_F(CharAttachmentTest, AMappingReplacesTheMaterialOfItsSlotInAModelFile) {
             EXPECT_EQ(mapping->plainMaterial, nullptr);
             EXPECT_EQ(def.materialTableB[2], nullptr);
         }
-        def.ReleaseMaterialMappings();
+        def.ReleaseMaterials();
         def.materialMappings.DeleteAll();
         Hold(&def.model, &scene);
         QoSceneFree(loaded);
@@ -329,7 +329,7 @@ TEST_F(CharAttachmentTest, ChangingATextureInUseKeepsTheOldOneUntilTheNextPlainU
     EXPECT_EQ(first->keptTexture.entry, nullptr);
     EXPECT_NE(first->texture.entry, nullptr);
     def.useCount = 0;
-    def.ReleaseMaterialMappings();
+    def.ReleaseMaterials();
 }
 
 // ---- Attachments -------------------------------------------------------------------
@@ -361,7 +361,7 @@ TEST_F(CharAttachmentTest, RenamingRehashesWhileOtherEditsReloadAndAnnounce) {
     framework.AddEventListener(&events);
     CharAttachment* a = Attach(kCharAttachmentAnimated, "Sword", 0);
     a->resourceFile = CharSysStrDup("props\\sword");
-    a->Load();
+    a->Request();
     ResourceEntry* held = a->resource.entry;
     ASSERT_NE(held, nullptr);
 
@@ -381,7 +381,7 @@ TEST_F(CharAttachmentTest, RenamingRehashesWhileOtherEditsReloadAndAnnounce) {
     // until the next unload that does not keep it.
     ResourceEntry* sword = a->resource.entry;
     def.useCount = 1;
-    a->SetFiles("props\\axe", "axe_mesh");
+    a->Retarget("props\\axe", "axe_mesh");
     def.useCount = 0;
     EXPECT_STREQ(a->resourceFile, "props\\axe");
     EXPECT_STREQ(a->objectName, "axe_mesh");
@@ -393,11 +393,51 @@ TEST_F(CharAttachmentTest, RenamingRehashesWhileOtherEditsReloadAndAnnounce) {
     EXPECT_EQ(a->resource.entry, nullptr);
     a->Unload(false);
     EXPECT_EQ(a->keptResource.entry, nullptr);
-    a->Load();
+    a->Request();
     // A type other than 0 and 1 loads nothing.
     a->attachmentType = 2;
     CharAttachment_OnPropertyChanged(a, "Attachment Type");
     EXPECT_EQ(a->resource.entry, nullptr);
+}
+
+// The customiser's retarget: every attachment of the name (by its hash, so
+// letter case does not count) takes the new files; while the definition
+// holds a load hold the old resource is kept over and the new one requested.
+TEST_F(CharAttachmentTest, RetargetingSwapsTheFilesOfEveryAttachmentOfTheName) {
+    CharAttachment* hair = Attach(kCharAttachmentAnimated, "Hair", 0);
+    hair->resourceFile = CharSysStrDup("heads\\short");
+    CharAttachment* again = Attach(kCharAttachmentAnimated, "HAIR", 0);
+    CharAttachment* face = Attach(kCharAttachmentAnimated, "Face", 0);
+    face->resourceFile = CharSysStrDup("heads\\face");
+
+    def.RetargetAttachments("Beard", "heads\\beard", "beard");
+    EXPECT_STREQ(hair->resourceFile, "heads\\short") << "no attachment of that name";
+
+    def.RetargetAttachments("hair", "heads\\long", "long_mesh");
+    EXPECT_STREQ(hair->resourceFile, "heads\\long");
+    EXPECT_STREQ(hair->objectName, "long_mesh");
+    EXPECT_STREQ(again->resourceFile, "heads\\long");
+    EXPECT_STREQ(face->resourceFile, "heads\\face");
+    EXPECT_EQ(hair->resource.entry, nullptr) << "not loaded: the path waits for the next load";
+
+    def.useCount = 1;
+    face->Request();
+    ResourceEntry* old = face->resource.entry;
+    ASSERT_NE(old, nullptr);
+    def.RetargetAttachments("Face", "heads\\other", nullptr);
+    EXPECT_EQ(face->keptResource.entry, old) << "held over while the new one is requested";
+    ASSERT_NE(face->resource.entry, nullptr);
+    EXPECT_NE(face->resource.entry, old);
+    EXPECT_EQ(face->objectName, nullptr);
+
+    // A reload lets go of both and requests the resource again, held or not.
+    def.useCount = 0;
+    face->Reload();
+    EXPECT_EQ(face->keptResource.entry, nullptr);
+    ASSERT_NE(face->resource.entry, nullptr);
+    EXPECT_NE(std::strstr(face->resource.GetFileName(), "heads\\other"), nullptr);
+    def.ReleaseAttachments();
+    EXPECT_EQ(face->resource.entry, nullptr);
 }
 
 TEST_F(CharAttachmentTest, AttachmentAnimsBindAndLoadAsTheirEntryDoes) {

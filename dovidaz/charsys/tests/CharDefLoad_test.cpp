@@ -76,7 +76,7 @@ struct CharDefLoadTest_DefData : CharDefAppData {
         bound = def;
     }
     void Apply() override { ++applies; }
-    void Unload() override { ++unloads; }
+    void Release() override { ++unloads; }
     int32_t binds = 0, applies = 0, unloads = 0;
     CharDef* bound = nullptr;
 };
@@ -508,9 +508,9 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
     attachment->resourceFile = CharSysStrDup("props\\sword");
     ASSERT_NE(def->attachments.AddTail(attachment), nullptr);
 
-    def->Load(true);
-    def->Load(true);
-    def->Load(false);
+    def->AddHold(true);
+    def->AddHold(true);
+    def->AddHold(false);
     EXPECT_EQ(def->useCount, 3);
     EXPECT_EQ(def->animSetsLoaded, 1);
     EXPECT_EQ(set->useCount, 1);
@@ -528,10 +528,10 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
     EXPECT_EQ(attachment->resource.GetKind(), kResourceCharacter);
     EXPECT_NE(std::strstr(attachment->resource.GetFileName(), "chars\\props\\sword"), nullptr);
 
-    def->Unload(false);
+    def->ReleaseHold(false);
     EXPECT_EQ(def->useCount, 2);
     EXPECT_EQ(set->useCount, 1);
-    def->Unload(true);  // forced while in use: everything goes at once
+    def->ReleaseHold(true);  // forced while in use: everything goes at once
     EXPECT_EQ(def->useCount, 0);
     EXPECT_EQ(def->animSetsLoaded, 0);
     EXPECT_EQ(set->useCount, 0);
@@ -542,7 +542,7 @@ TEST_F(CharDefLoadTest, ADefinitionLoadsItsModelAndSetsOnItsFirstUse) {
     EXPECT_EQ(mapping->texture.entry, nullptr);
     EXPECT_EQ(def->materialTableA, nullptr);
     EXPECT_EQ(attachment->resource.entry, nullptr);
-    def->Unload(true);  // at 0: nothing
+    def->ReleaseHold(true);  // at 0: nothing
     EXPECT_EQ(data.unloads, 1);
     EXPECT_EQ(shared->useCount, 1);
 
@@ -658,16 +658,16 @@ TEST_F(CharDefLoadTest, LoadsAndUnloadsFromTwoThreadsKeepTheCounts) {
     int32_t seen[2] = {};
     auto work = [def](int32_t* inUse) {
         for (int32_t i = 0; i < kRounds; ++i) {
-            def->Load(true);
-            def->Load(false);
+            def->AddHold(true);
+            def->AddHold(false);
             {
                 CharSysLockScope lock;  // recursive: the loads take it too
-                def->Load(true);
+                def->AddHold(true);
                 *inUse += def->useCount >= 3 ? 1 : 0;
-                def->Unload(false);
+                def->ReleaseHold(false);
             }
-            def->Unload(false);
-            def->Unload(false);
+            def->ReleaseHold(false);
+            def->ReleaseHold(false);
         }
     };
     std::thread one(work, &seen[0]);
@@ -701,8 +701,8 @@ TEST_F(CharDefLoadTest, DataObjectsOfAnotherClassAreNeverCalledInto) {
     Refer(def, set);
     EXPECT_EQ(def->AppData(), nullptr);
     EXPECT_EQ(entry->GameData(), nullptr);
-    def->Load(false);
-    def->Unload(false);
+    def->AddHold(false);
+    def->ReleaseHold(false);
     EXPECT_EQ(data.binds + data.applies + data.unloads, 0);
     EXPECT_EQ(animData.binds + animData.loads + animData.unloads, 0);
     def->appData = {nullptr, &data, 0};  // no class at all

@@ -561,7 +561,7 @@ TEST_F(CharSysClassesTest, MaterialMappingsReadBackWithTheirDefinition) {
     auto* odd =
         static_cast<CharMaterialMapping*>(helper.NextObject(helper.NextObject(nullptr, def), def));
     EXPECT_EQ(odd->texture.entry, nullptr);
-    def->ReleaseMaterialMappings();
+    def->ReleaseMaterials();
     EXPECT_EQ(helper.DeleteObject(odd, 0, def, nullptr), 1);
     EXPECT_EQ(helper.CountObjects(def), 1);
     CharSysSettingsResetForTests();

@@ -131,7 +131,7 @@ TEST_F(CharSysStrings, MaterialTablesHoldOneEntryPerSlotAndIgnoreBadSlots) {
         def.RebuildMaterialTextureTables();
         EXPECT_EQ(pool.ownCursor, cursor);
         // Releasing lets go of the (stand-in) materials and frees the tables.
-        def.ReleaseMaterialMappings();
+        def.ReleaseMaterials();
         EXPECT_EQ(def.materialTableA, nullptr);
         EXPECT_EQ(def.materialTableB, nullptr);
         EXPECT_EQ(made[0]->flaggedMaterial, nullptr);

@@ -159,7 +159,7 @@ std::string CharSysObjFileFuzzOverlay(std::string valid, const std::string& byte
 void CharSysObjFileFuzzUseDefinitions() {
     for (CSListLinkBase* l = g_charDefList.head; l; l = l->next) {
         CharDef* def = CMList<CharDef*>::NodeOf(l)->value;
-        def->Load(true);
+        def->AddHold(true);
         for (int32_t slot = -1; slot <= kCharMaterialSlots; ++slot) {
             def->FindMaterialMapping(slot);
             def->GetMaterialTexture(slot);
@@ -176,7 +176,7 @@ void CharSysObjFileFuzzUseDefinitions() {
             inst->Free();
             CharSysFreeInstance(inst);
         }
-        def->Unload(true);
+        def->ReleaseHold(true);
     }
 }
 

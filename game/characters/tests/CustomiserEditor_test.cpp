@@ -365,7 +365,7 @@ TEST_F(CustomiserEditorTest, CodeOfBsRebuildsEveryFirstPart) {
 TEST_F(CustomiserEditorTest, BeginReplacesLockedParts) {
     g_customiserLocked = {1};
     CharModel_SetMaterial(model, 4, "chars/b/head");
-    hat->SetFiles("chars\\b\\helmet", nullptr);
+    hat->Retarget("chars\\b\\helmet", nullptr);
     CustomiserEditor* e = Start();
     ASSERT_NE(e, nullptr);
     // Past type 1's part the lists wrap to the custom character's own.

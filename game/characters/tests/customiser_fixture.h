@@ -100,7 +100,7 @@ protected:
         a->name = CharSysStrDup(kind);
         a->nameHash = uint32_t(QoStrHash(kind));
         a->layer = layer;
-        a->SetFiles(file, nullptr);
+        a->Retarget(file, nullptr);
         def->attachments.AddTail(a);
         return a;
     }

@@ -3,6 +3,7 @@
 // reader.
 #include "tools/content/Content.h"
 
+#include "dovidaz/Framework/BaseThing.h"
 #include "dovidaz/GUI/tests/gui_fixture.h"
 #include "tools/testsupport/qo_test_paths.h"
 
@@ -89,17 +90,23 @@ TEST(ContentGui, BadGuiBlocksGiveTheirLineAndReason) {
 
 // Every GUI file of the data set is read by the GUI's reader: project files
 // load their collections with their pages and objects.
-class ContentGuiData : public gui_test::GUITest {};
+class ContentGuiData : public gui_test::GUITest {
+protected:
+    // The data set's GUI files built and written into the test's folder.
+    void WriteDataSet(content::Files* files) {
+        std::vector<content::Block> blocks;
+        content::Error error;
+        ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/gui.txt",
+                                       &blocks, &error))
+            << error.Text();
+        ASSERT_TRUE(content::BuildAll(blocks, files, &error)) << error.Text();
+        ASSERT_TRUE(content::WriteAll(*files, folder, &error)) << error.Text();
+    }
+};
 
 TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
-    std::vector<content::Block> blocks;
-    content::Error error;
-    ASSERT_TRUE(content::ParseFile(std::string(QO_SOURCE_ROOT) + "/tools/content/data/gui.txt",
-                                   &blocks, &error))
-        << error.Text();
     content::Files files;
-    ASSERT_TRUE(content::BuildAll(blocks, &files, &error)) << error.Text();
-    ASSERT_TRUE(content::WriteAll(files, folder, &error)) << error.Text();
+    ASSERT_NO_FATAL_FAILURE(WriteDataSet(&files));
     int32_t projects = 0;
     for (const auto& [path, bytes] : files.files) {
         SCOPED_TRACE(path);
@@ -110,7 +117,7 @@ TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
         ASSERT_NE(gui->LoadPageCollections(name.c_str(), 0, nullptr), nullptr);
         ++projects;
     }
-    EXPECT_EQ(projects, 2);
+    EXPECT_EQ(projects, 3);
 
     GUIPage* boot = gui->FindPage("Boot");
     ASSERT_NE(boot, nullptr);
@@ -142,6 +149,62 @@ TEST_F(ContentGuiData, TheGuiFilesLoadThroughTheGUIsReader) {
     ASSERT_TRUE(fade->IsClip());
     EXPECT_EQ(static_cast<GUIClip*>(fade)->finishFrame, 60.0f);
     EXPECT_STREQ(fade->eventFunction.name.CStr(), "OnGUIEventFrameworkFade");
+    // The fade's cover is keyed from clear to black; the big message stops
+    // for its button.
+    GUIDrawObject* cover = gui->FindDrawObject("FadeToBlackCover");
+    ASSERT_NE(cover, nullptr);
+    GUISingleKeyframeList* coverAlpha = cover->keyframes.FindByChannel(kGUIChannelColourA);
+    ASSERT_NE(coverAlpha, nullptr);
+    EXPECT_EQ(coverAlpha->target, &cover->colour[3]);
+    EXPECT_EQ(coverAlpha->initialValue, 0.0f);
+    GUIPage* message = gui->FindPage("BigMessage");
+    ASSERT_EQ(message->timeEvents.Count(), 1);
+    EXPECT_TRUE(message->timeEvents.Head()->typeName.entry);
+    EXPECT_EQ(static_cast<GUISerialiseEvent*>(message->timeEvents.Head())->frame, 20.0f);
+}
+
+// The boot and legal pages play their frames at 60 a second, the legal
+// text keyed in and out, then leave layer 0.
+TEST_F(ContentGuiData, TheBootPagesPlayTheirFramesAndLeaveTheirLayer) {
+    content::Files files;
+    ASSERT_NO_FATAL_FAILURE(WriteDataSet(&files));
+    const struct {
+        const char* file;
+        const char* page;
+        int32_t frames;
+    } kPages[] = {{"gui\\boot.gix", "Boot", 90}, {"gui\\legal.gix", "Legal", 120}};
+    for (const auto& c : kPages) {
+        SCOPED_TRACE(c.page);
+        ASSERT_NE(gui->LoadPageCollections(c.file, 0, nullptr), nullptr);
+        GUIPage* page = gui->FindPage(c.page);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->finishFrame, float(c.frames));
+        GUIDrawObject* text = page->FindDescendant("LegalText");
+        ASSERT_NE(gui->engine.ShowPage(c.page, 0, 0, kGUIResetAll, 0), nullptr);
+        EXPECT_EQ(gui->engine.layers[0], page);
+        EXPECT_EQ(page->playState, kGUIClipPlaying);
+        gui->skipFrames = 0;
+        ThingUpdateData data = {};
+        data.frameTime = 1.0f / 60.0f;
+        int32_t frames = 0;
+        float peak = 0.0f;
+        while (gui->engine.layers[0] == page && frames < 200) {
+            gui->Update(0, &data);
+            ++frames;
+            if (!text)
+                continue;
+            peak = text->colour[3] > peak ? text->colour[3] : peak;
+            if (frames == 15)
+                EXPECT_NEAR(text->colour[3], 127.5f, 1.0f) << "half way in";
+        }
+        EXPECT_NEAR(frames, c.frames, 1);
+        EXPECT_EQ(page->playState, kGUIClipFinished);
+        EXPECT_EQ(gui->engine.layers[0], nullptr) << "<NOSCREEN> empties the layer";
+        if (text) {
+            EXPECT_EQ(text->colour[3] < 10.0f && peak == 255.0f, true) << "in, then out";
+        }
+    }
+    EXPECT_NE(gui->FindPage("Legal")->FindDescendant("LegalText"), nullptr);
 }
 
 }  // namespace

@@ -427,14 +427,14 @@ TEST_F(CharacterLoadTest, ACharacterWithAnotherCharactersModelLoadsThatModel) {
     ASSERT_EQ(def->animSetRefs.GetCount(), 1);
     ASSERT_NE(def->animSetRefs.Head()->LoadedSet(), nullptr);
     EXPECT_STREQ(def->animSetRefs.Head()->LoadedSet()->name, "Wren_default");
-    def->Load(true);
+    def->AddHold(true);
     ASSERT_TRUE(def->model.IsLoaded());
     const auto* model = static_cast<const CharacterResource*>(def->model.entry->resource);
     EXPECT_EQ(QoSceneJointCount(model->model), int32_t(CharTestDesc().joints.size()));
     const CharAnimEntry* walk = def->FindAnim(1, nullptr, nullptr);
     ASSERT_NE(walk, nullptr);
     EXPECT_NE(walk->GetAnim(), nullptr);
-    def->Unload(true);
+    def->ReleaseHold(true);
     QoFileSetPackedNames(0);
 }
 
@@ -464,7 +464,7 @@ void CharacterLoadTest::LoadAndCheck() {
     ASSERT_EQ(d.anims.size(), 7u);
     ASSERT_EQ(set->entries.GetCount(), 7);
 
-    def->Load(true);
+    def->AddHold(true);
     for (int32_t action = 0; action < 7; ++action) {
         SCOPED_TRACE(action);
         CharAnimEntry* entry = def->FindAnim(action, nullptr, nullptr);
@@ -501,7 +501,7 @@ void CharacterLoadTest::LoadAndCheck() {
     inst->ComputePose();
     EXPECT_GT(std::fabs(inst->joints[footL].m[3][2] - inst->joints[footR].m[3][2]), 0.1f);
     CharInst_FreeAll();
-    def->Unload(true);
+    def->ReleaseHold(true);
 }
 
 TEST_F(CharacterLoadTest, TheGameLoadsTheModelOfTheTypeWrenOfItsCharacterList) {
