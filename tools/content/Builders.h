@@ -1,6 +1,6 @@
 // The builders of the block kinds the content tool's core knows: textures,
-// levels, plain keyword files, positional sound lists, gizmo files and GUI
-// files.
+// levels, plain keyword files, positional sound lists, gizmo files, GUI
+// files and particle-type libraries.
 #pragma once
 
 #include "tools/content/Content.h"
@@ -22,5 +22,8 @@ bool BuildSoundList(const Block& block, Files& files, Error* error);
 bool BuildGizmos(const Block& block, Files& files, Error* error);
 // "gui": a GUI file (a text tree); its "begin" and "end" lines nest.
 bool BuildGui(const Block& block, Files& files, Error* error);
+// "particles": a particle-type library (".ptl", version 50), written by the
+// game's library writer (Particles.cpp).
+bool BuildParticles(const Block& block, Files& files, Error* error);
 
 }  // namespace content

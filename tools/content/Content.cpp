@@ -85,7 +85,7 @@ constexpr BuilderEntry kBuilders[] = {
     {"texture", BuildTexture, false},     {"level", BuildLevel, false},
     {"character", BuildCharacter, false}, {"text", BuildText, false},
     {"sounds", BuildSoundList, false},    {"gui", BuildGui, true},
-    {"gizmos", BuildGizmos, false},
+    {"gizmos", BuildGizmos, false},       {"particles", BuildParticles, false},
 };
 
 const BuilderEntry* ContentFindEntry(const std::string& kind) {
