@@ -101,3 +101,5 @@ void BM_ParticlesFindTypeUnorderedMap(benchmark::State& state) {
 BENCHMARK(BM_ParticlesFindTypeUnorderedMap);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -408,7 +408,9 @@ bool Particles_LoadTextureSet(int32_t set, uintptr_t*, uintptr_t*, const char* n
     int32_t texture = 0;
     QoMaterial* base = Particles_MakeTextureMaterial(name, &texture);
     if (!base) {
-        QoWarning("Particles: texture \"%s\" of set %d did not load", name ? name : "", set);
+        // Set 0 draws every type; a further set that is missing falls back to it.
+        if (set == 0)
+            QoWarning("Particles: texture \"%s\" of set 0 did not load", name ? name : "");
         return false;
     }
     ts = ParticleTextureSet{};

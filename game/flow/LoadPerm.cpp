@@ -545,22 +545,18 @@ void LoadPermData_Main(int32_t showLegal) {
     QoProfileEnd();
 }
 
-namespace {
-
-// The general library into slot 0 and the character library into the next
-// free slot, each when its file exists.
 void LoadPermData_ParticleLibraries() {
     const char* general = kParticlesAltPlatform ? "stuff\\general_wii.ptl" : "stuff\\general.ptl";
     if (QoFileExists(general)) {
         const int32_t slot = Particles_LoadLibrary(general, 0, nullptr);
-        QoDebugMsg("Particle library \"%s\": slot %d, %d types\n", general, slot,
-                   Particles_SlotTypeCount(0));
+        char line[160];
+        std::snprintf(line, sizeof line, "particle library %s: slot %d, %d types\n", general, slot,
+                      int(Particles_SlotTypeCount(0)));
+        QoDebugPrint(line);
     }
     if (QoFileExists("stuff\\char.ptl"))
         Particles_LoadLibrary("stuff\\char.ptl", 2, nullptr);
 }
-
-}  // namespace
 
 void LoadPermData_Part1() {
     uintptr_t* cursor = PermCursor();

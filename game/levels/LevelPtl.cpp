@@ -17,10 +17,12 @@ void Particles_Load(WorldInfo* world) {
     const int32_t n = std::snprintf(file, sizeof file, "%s.ptl", world->levelPath);
     if (n > 0 && n < int32_t(sizeof file) && QoFileExists(file)) {
         world->particleSlot = Particles_LoadLibrary(file, 1, world->levelScene);
-        if (world->particleSlot != -1)
-            QoDebugMsg("Particle library \"%s\": slot %d, %d types, %d placed emitters\n", file,
-                       world->particleSlot, Particles_SlotTypeCount(world->particleSlot),
-                       Particles_SlotPlacedCount(world->particleSlot));
+        char line[sizeof file + 96];
+        std::snprintf(line, sizeof line,
+                      "particle library %s: slot %d, %d types, %d placed emitters\n", file,
+                      int(world->particleSlot), int(Particles_SlotTypeCount(world->particleSlot)),
+                      int(Particles_SlotPlacedCount(world->particleSlot)));
+        QoDebugPrint(line);
     }
     world->debrisSet = InitGameDebris(&world->arenaCursor, &world->arenaEnd, world->particleSlot);
 }
