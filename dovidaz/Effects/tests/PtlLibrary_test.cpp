@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "davade/qo3d/qomtl.h"
+#include "davade/qo3d/qotex.h"
+#include "davade/qo3d/qotexddswrite.h"
+#include "davade/qo3d/tests/devlayer_fixture.h"
 #include "davade/qofile/qobinfile.h"
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Effects/EmitterCalls.h"
@@ -391,6 +395,79 @@ TEST_F(PtlLibraryTest, TruncatedRecordsAndHugeCountsKeepNothingHalfRead) {
     EXPECT_EQ(r->sounds[3].mode, 4);
     EXPECT_EQ(r->sounds[0].id, -1) << "no sound of that name";
     EXPECT_GE(Particles_FindType("after"), 1) << "the stream stays in step";
+}
+
+// The render device the texture loads need.
+struct PtlLibraryDevice : devlayer_test::DevLayerTest {
+    using DevLayerTest::MakeDevice;
+    using DevLayerTest::ResetAll;
+    void TestBody() override {}
+};
+
+// A texture set's materials: the base with the texture, the derived ones
+// by the slot table, slot 7 without the texture, the empty slots.
+TEST_F(PtlLibraryTest, ATextureSetBuildsItsMaterialsFromOneTexture) {
+    PtlLibraryDevice::ResetAll();
+    PtlLibraryDevice::MakeDevice(16, 16);
+    ASSERT_EQ(QoMtlInitEx(64), 1);
+    const std::vector<uint8_t> rgba(16 * 16 * 4, 200);
+    bytes = QoTexDDSWriteDxt(rgba.data(), 16, 16, 1, QoTexDDSWriteForm::Dxt5);
+    ASSERT_FALSE(bytes.empty());
+    Put("puff.dds");
+    ASSERT_TRUE(Particles_LoadTextureSet(g_particleSystem.setsLoaded, nullptr, nullptr, "puff"));
+    const ParticleTextureSet& set = g_particleSystem.sets[0];
+    EXPECT_EQ(set.loaded, 1);
+    EXPECT_EQ(g_particleSystem.setsLoaded, 1);
+    ASSERT_NE(set.texture, 0);
+    const struct {
+        int32_t slot, blend, depth;
+        bool textured;
+        int32_t sortLayer;  // 0: the material system's own
+    } slots[] = {{0, 2, 1, true, 0},    {1, 0, 3, true, 0},   {3, 3, 1, true, 0},
+                 {7, 1, 0, false, 151}, {8, 6, 0, true, 0},   {11, 3, 1, true, 0},
+                 {16, 1, 1, true, 176}, {17, 3, 1, true, 176}};
+    for (const auto& c : slots) {
+        const QoMaterial* m = set.materials[c.slot];
+        ASSERT_NE(m, nullptr) << c.slot;
+        EXPECT_EQ(QoMtlBlendMode(m), c.blend) << c.slot;
+        if (c.slot != 7)
+            EXPECT_EQ(QoMtlDepthMode(m), c.depth) << c.slot;
+        EXPECT_EQ(m->textureHandle != 0, c.textured) << c.slot;
+        if (c.sortLayer)
+            EXPECT_EQ(m->sortLayer, c.sortLayer) << c.slot;
+    }
+    EXPECT_EQ(set.materials[1]->alphaRef, uint8_t(0.999f * 255.0f));
+    EXPECT_EQ(set.materials[7]->alphaRef, uint8_t(0.25f * 255.0f));
+    EXPECT_EQ(set.materials[6], nullptr);
+    EXPECT_EQ(set.materials[9], nullptr);
+    EXPECT_NE(set.extra, nullptr);
+    // A type of another set that is not loaded draws with set 0.
+    ParticleType t = Type("t");
+    t.textureSet = 3;
+    t.kind = 8;
+    EXPECT_EQ(Particles_TypeMaterial(&t), set.materials[8]);
+    QoTexReleaseDDS(set.texture);
+    QoMtlShutdown();
+    PtlLibraryDevice::ResetAll();
+}
+
+TEST_F(PtlLibraryTest, AtMost512PlacedEmittersAreRead) {
+    std::vector<PlacedEmitter> placed(600);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        placed[i] = PlacedEmitter{};
+        std::snprintf(placed[i].typeName, 16, "p%zu", i);
+        placed[i].scale = 1.0f;
+    }
+    Write("many.ptl", 50, {Type("p0")}, placed);
+    EXPECT_EQ(Particles_LoadLibrary("many.ptl", 1, nullptr), 1);
+    EXPECT_EQ(g_ptlLibrary.placedCount, kPlacedEmitterCount);
+    EXPECT_STREQ(g_ptlLibrary.placed[511].typeName, "p511");
+    EXPECT_EQ(g_ptlLibrary.missingTypes, 511);
+    Write("more.ptl", 50, {}, {placed[0]});
+    EXPECT_EQ(Particles_LoadLibrary("more.ptl", 1, nullptr), 2);
+    EXPECT_EQ(Particles_SlotPlacedCount(2), 0) << "no record left";
+    Particles_UnloadLibrary(1);
+    EXPECT_EQ(g_ptlLibrary.placedCount, 0);
 }
 
 TEST_F(PtlLibraryTest, SlotsAreTakenInOrderAndReserved) {
