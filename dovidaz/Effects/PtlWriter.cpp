@@ -13,8 +13,10 @@ namespace {
 
 void PtlWriter_name(const char* name) {
     char field[16] = {};
-    if (name)
-        std::strncpy(field, name, 15);
+    if (name) {
+        const size_t n = strnlen(name, 15);
+        std::memcpy(field, name, n);
+    }
     BinFileWrite(field, 16);
 }
 
