@@ -1,12 +1,19 @@
 #include "dovidaz/Effects/CharEffectSeams.h"
 
+#include "dovidaz/Effects/EmitterCalls.h"
+
 #include "davade/qocore/qoseams.h"
 
 CharEffectSeamsRecord CharEffectSeams_Record;
 constinit int8_t Lighting_Phase = -1;
 
+// The one place the character code's fire-and-forget effects become
+// particle effects: one on period, then the effect releases itself.
 void Particles_FireEffect(int32_t type, const QoVec* pos, float value) {
-    QoSeamCall("Particles_FireEffect");
+    if (type != -1 && pos) {
+        int32_t handle = -1;
+        Particles_StartEffectAt(&handle, type, pos, 1);
+    }
     CharEffectSeamsRecord& r = CharEffectSeams_Record;
     ++r.effects;
     r.lastType = type;

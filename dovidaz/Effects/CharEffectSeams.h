@@ -1,7 +1,8 @@
-// What the character code asks of the particles and the lighting before
-// their per-character parts exist: firing a one-off particle effect at a
-// point and refreshing a character's light sample. Each call notes itself in
-// the seam log and in CharEffectSeams_Record.
+// What the character code asks of the particles and the lighting: firing a
+// one-off particle effect at a point (a particle effect of one on period)
+// and, before the per-character lighting exists, refreshing a character's
+// light sample (noted in the seam log). Both calls are kept in
+// CharEffectSeams_Record.
 #pragma once
 
 #include "davade/qomath/qotypes.h"

@@ -22,8 +22,6 @@ void BloomSettings_Evaluate(const void*, const QoVec*, float, BloomRecord* out) 
 }
 void Lighting_UpdateFromCamera(const void*) { QoSeamCall("Lighting_UpdateFromCamera"); }
 void Particles_Setup() { QoSeamCall("Particles_Setup"); }
-void Particles_UnloadLibrary(int32_t) { QoSeamCall("Particles_UnloadLibrary"); }
-void Particles_StopEmittersAndTrails() { QoSeamCall("Particles_StopEmittersAndTrails"); }
 void Particles_UpdateEmitters() { QoSeamCall("Particles_UpdateEmitters"); }
 void DynamicLights_Step() { QoSeamCall("DynamicLights_Step"); }
 void Decals_Update(CharInst* const*) { QoSeamCall("Decals_Update"); }
@@ -32,24 +30,7 @@ void LightEffects_Update(WorldInfo*) { QoSeamCall("LightEffects_Update"); }
 void EffectPlacements_Update() { QoSeamCall("EffectPlacements_Update"); }
 void FadeColour_Step(WorldInfo*) { QoSeamCall("FadeColour_Step"); }
 
-constinit const QoCamera* Particles_Cameras[kParticleCamerasMax] = {};
-constinit int32_t Particles_CameraCount = 0;
-
-void Particles_ClearCameras() {
-    for (const QoCamera*& camera : Particles_Cameras)
-        camera = nullptr;
-    Particles_CameraCount = 0;
-}
-
-bool Particles_AddCamera(const QoCamera* camera) {
-    if (!camera || Particles_CameraCount >= kParticleCamerasMax)
-        return false;
-    Particles_Cameras[Particles_CameraCount++] = camera;
-    return true;
-}
-
 void EffectSeamsResetForTests() {
     Effects_On = 1;
     g_effectSeamsStarted = false;
-    Particles_ClearCameras();
 }

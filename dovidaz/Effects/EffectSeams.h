@@ -1,10 +1,8 @@
 // What the game's level flow asks of the particles, effects and lighting
-// before their per-level parts exist: the particle set-up at a level load,
-// the unload of a world's particle library, the emitters and trails, the
-// per-frame steps (dynamic lights, emitters, decals, effects, light effects,
-// effect placements) and the level record's fade colour. The bodies note
-// their calls in the seam log (davade/qocore/qoseams.h); null arguments are
-// accepted.
+// before their per-level parts exist: the particle set-up at a level start
+// (the activation of the level's placed emitters), the per-frame steps (dynamic lights, emitters,
+// decals, effects, light effects, effect placements) and the level record's fade colour. The bodies
+// note their calls in the seam log (davade/qocore/qoseams.h); null arguments are accepted.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +19,6 @@ extern uint8_t Effects_On;
 void Effects_InitOnce();
 
 void Particles_Setup();
-void Particles_UnloadLibrary(int32_t slot);
-void Particles_StopEmittersAndTrails();
 void Particles_UpdateEmitters();
 void DynamicLights_Step();
 void Decals_Update(CharInst* const* characters);
@@ -44,14 +40,5 @@ void BloomSettings_Evaluate(const void* settings, const QoVec* position, float t
                             BloomRecord* out);
 // The lighting's camera step with a light rig (null: the current one).
 void Lighting_UpdateFromCamera(const void* rig);
-
-// The cameras the particle system draws for this frame: at most four.
-struct QoCamera;
-constexpr int32_t kParticleCamerasMax = 4;
-extern const QoCamera* Particles_Cameras[kParticleCamerasMax];
-extern int32_t Particles_CameraCount;
-void Particles_ClearCameras();
-// Appends a camera; false for null and once four are listed.
-bool Particles_AddCamera(const QoCamera* camera);
 
 void EffectSeamsResetForTests();

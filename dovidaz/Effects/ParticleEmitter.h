@@ -1,6 +1,10 @@
-// The particle emitter record, as far as the effect scripts and the culling
-// bounds use it: a running instance of a particle type at a place, with its
-// placement and emission matrices and the box its particles can reach.
+// The particle emitter record: a running instance of a particle type at a
+// place, with its blocks of particle slots, its placement and emission
+// matrices, its on/off cycle, its priority and the state of the type's
+// linked sounds. The pool of emitters is carved at start-up
+// (dovidaz/Effects/ParticleSystem.h); game code holds an emitter by its
+// handle (its pool index, -1 none) through the operations of
+// dovidaz/Effects/EmitterCalls.h.
 #pragma once
 
 #include "dovidaz/Maths/vumtx.h"
@@ -9,6 +13,17 @@
 #include <cstdint>
 
 struct ParticleType;
+struct ParticleEmitter;
+struct QoScene;
+
+// A spawner or special per-particle function of the emission code.
+using ParticleEmitterFn = void (*)(ParticleEmitter* emitter, int32_t slot);
+
+struct ParticleHitPoint {
+    float position[3];
+    float velocity[3];
+    float startTime;  // -1: free
+};
 
 struct ParticleEmitter {
     FRAMEWORK_CLASS_ALLOCATION(ParticleEmitter, g_frameworkPool)
@@ -16,16 +31,69 @@ struct ParticleEmitter {
     VuMtx worldMatrix;      // placementMatrix with position as its translation
     VuMtx placementMatrix;  // rotation only; the translation lives in position
     VuMtx emissionFrame;    // rotation of the frame new particles start in
-    int16_t type = 0;       // type index
+    VuMtx orientMatrix;     // own orientation while hasOrient is set
+    void* blocks[32] = {};
+    int16_t blockCount = 0;
+    int16_t type = 0;  // type index; 0 marks a free record
+    uint8_t runFlag = 0;
+    uint8_t busy = 0;
+    int16_t slotsInUse = 0;
+    int16_t blockCursor = 0;
+    int16_t cursor = 0;
+    int16_t blocksWanted = 0;
+    uint16_t slotsWanted = 0;
     QoVec position = {0.0f, 0.0f, 0.0f};
+    QoVec emitOffset = {0.0f, 0.0f, 0.0f};
     VuVec baseVelocity = {};  // added to every new particle
-    uint16_t priority = 0;    // draw order
-    int32_t colour = -1;      // colour index, -1 none
-    float scale = 1.0f;
-    uint8_t reverse = 0;
+    QoVec driftVelocity = {0.0f, 0.0f, 0.0f};
+    ParticleEmitterFn spawner = nullptr;
+    ParticleEmitterFn special = nullptr;
+    ParticleEmitter* next = nullptr;
+    ParticleEmitter* prev = nullptr;
+    int16_t shapeAngleY = 0;
+    int16_t shapeAngleZ = 0;
+    int32_t userValue = 0;
+    int16_t paused = 0;
+    uint8_t visibilityMask = 7;
+    float lastEmit = 0.0f;
+    float nextSwitch = 0.0f;
+    float onEnd = 0.0f;
+    ParticleHitPoint hitPoints[8] = {};
+    int16_t hitCursor = 0;
+    int16_t hitHold = 0;
+    float nextHitTime = 0.0f;
+    int32_t switchMode = 0;
+    int32_t switchIndex = -1;
+    float switchValue = 0.0f;
+    int16_t planeMode = 0;
+    int16_t planeAngle = 0;
+    float planeHeight = 0.0f;
+    float bounce = 0.9f;
+    int16_t soundState[4] = {9999, 9999, 9999, 9999};
+    int16_t areaId = 0;
+    uint16_t zoneIndex = 0xFFFF;
+    uint8_t runState = 1;
+    uint8_t hasSounds = 0;
+    uint8_t inLayerList = 0;
+    uint8_t drawFlag = 0;
+    uint8_t distancePriority = 0;
+    uint8_t autoStop = 0;
+    uint8_t hasOrient = 0;
+    QoScene* zoneScene = nullptr;
     float boundsRadius = 0.0f;  // 0: the bounds are to be worked out again
     QoVec boundsMin = {0.0f, 0.0f, 0.0f};
     QoVec boundsMax = {0.0f, 0.0f, 0.0f};
+    float cameraDistance = 999999.0f;
+    float startClock = 0.0f;
+    float lastSpawnTime = 0.0f;
+    uint16_t priority = 0;  // draw order
+    int16_t ownIndex = -1;
+    int32_t userKey = 0;
+    // What a visual effect's emitter start carries besides (colour index, -1
+    // none; scale; reversed play).
+    int32_t colour = -1;
+    float scale = 1.0f;
+    uint8_t reverse = 0;
 
     // Identity matrices, type 0 (free).
     ParticleEmitter();
@@ -43,3 +111,10 @@ struct ParticleEmitter {
 //    the top (g > 0) or lowers the bottom (g < 0);
 //  - boundsRadius = the largest of the maximum corner and -boundsMin.y.
 void Particles_EmitterBounds(const ParticleType* type, ParticleEmitter* emitter);
+
+// The emitter of a handle while it is in use; null for -1, a handle outside
+// the pool or a free record.
+ParticleEmitter* Particles_GetEmitter(int32_t handle);
+// The clock an emitter of the type runs on (the screen clock for draw layers
+// 4 and 5).
+float Particles_EmitterClock(const ParticleType* type);

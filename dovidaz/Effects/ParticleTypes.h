@@ -1,7 +1,9 @@
 // Particle-type records and the services of the type table: lookup by name,
-// removal, the refresh of derived types, and one-frame emission. Until the
-// emitters exist, emission is recorded: the last kParticlesEmitRecords
-// accepted calls, oldest first, and a count of them.
+// priorities and cycle lengths, the busy flags, the run-state setters, the
+// fix-up of derived counts, removal, the refresh of derived types, and
+// one-frame emission. Until the emission code exists, emission is recorded:
+// the last kParticlesEmitRecords accepted calls, oldest first, and a count of
+// them.
 #pragma once
 
 #include "dovidaz/Effects/ParticleTypeTable.h"
@@ -86,7 +88,9 @@ struct ParticleType {
     uint8_t hitMask;
     uint8_t ignoreRange;
     float rateDivisor;
-    float cameraBox[3];
+    float valueK;  // size of the camera box of the camera-box mode
+    float valueL;
+    float valueM;
     float pulseOffsetScale;
     float pulseRadiusScale;
     float pulseDuration;
@@ -114,9 +118,38 @@ int32_t Particles_FindType(const char* name);
 // The record of an entry, null outside the table, for entry 0's absence or
 // an empty entry.
 ParticleType* Particles_GetType(int32_t index);
-// Frees the entry (the table's count falls by one); indices 0 and below,
-// beyond the table or of empty entries do nothing.
+// Removes one type: its free-running batches are handed to the expiry lists,
+// the placed emitters that use it are stopped (and freed, unless it is a
+// variant), its emitters that follow no switch are stopped; when one of its
+// emitters follows a switch the type stays. Otherwise the entry is cleared
+// and the counts fall. Indices 0 and below, beyond the table or of empty
+// entries do nothing.
 void Particles_RemoveType(int32_t index);
+// The emission priority by kind (2: 40000, 3: 30000, 0: 20000, 7: 10000,
+// others 0); 0 for an invalid index or an empty entry.
+int32_t Particles_GetTypePriority(int32_t index);
+// The emitter priority by kind (2: 50000, 3: 40000, 7: 20000, others 30000).
+uint16_t Particles_EmitterPriorityOfKind(int32_t kind);
+// On time + random on time + off time + random off time; 0 for an invalid
+// index or an empty entry.
+float Particles_GetCycleLength(int32_t index);
+void Particles_LockType(int32_t index);
+void Particles_UnlockType(int32_t index);
+// The run-state setters (index -1 ignored): emitters off, forced on, normal.
+void Particles_SetTypeStateOff(int32_t index);
+void Particles_SetTypeStateOn(int32_t index);
+void Particles_SetTypeStateNormal(int32_t index);
+// Recomputes maxLive from the cycle, life, rate and ghosts, and resizes the
+// running emitters that placed emitters started with this type.
+void Particles_FixUpType(ParticleType* type);
+// The slots an emitter of the type needs (the maxLive rule).
+int32_t Particles_MaxLiveOf(const ParticleType* type);
+// Returns the baked table of every type from index 1 to the pool.
+void Particles_ReleaseBakedTables();
+// The index of a record in the table, or -1.
+int32_t Particles_TypeIndexOf(const ParticleType* type);
+// The built-in type "null" of entry 0, before its texture values are biased.
+void Particles_FillNullType(ParticleType* type);
 // Copies the type into every other type of the table derived from it, each
 // keeping its name, baked table, last use, variant words and its own
 // emitter handles. Nothing for entry 0 or an empty entry.

@@ -2,6 +2,7 @@
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoscene.h"
+#include "dovidaz/Effects/PtlLibrary.h"
 #include "dovidaz/Framework/GameFramework.h"
 
 #include "physics/collision/geom.h"
@@ -245,23 +246,7 @@ void VecSlide(const QoVec* n, const QoVec* v, QoVec* out) {
     *out = {v->x - d * n->x, v->y - d * n->y, v->z - d * n->z};
 }
 
-float NearestCameraDistance(const QoVec* p) {
-    if (!p || !g_gameFramework)
-        return 0.0f;
-    float best = -1.0f;
-    for (const FrameworkView& view : g_gameFramework->views.views) {
-        const QoCamera* camera = view.IsActive() ? view.GetCamera() : nullptr;
-        if (!camera)
-            continue;
-        const float dx = p->x - camera->mtx.m[3][0];
-        const float dy = p->y - camera->mtx.m[3][1];
-        const float dz = p->z - camera->mtx.m[3][2];
-        const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (best < 0.0f || d < best)
-            best = d;
-    }
-    return best < 0.0f ? 0.0f : best;
-}
+float NearestCameraDistance(const QoVec* p) { return Particles_NearestCameraDistance(p); }
 
 void* Scene_FindInstanceBody(const QoScene* scene, int32_t id) {
     const QoSceneInstanceInfo* info = scene ? scene->instanceInfo : nullptr;

@@ -168,8 +168,8 @@ int32_t WorldContacts_FindBody();
 const QoVec* VecReflect(const QoVec* n, const QoVec* v, QoVec* out);
 // out = v - (v . n - 0.0003) n: v along the plane of n, lifted off it a little.
 void VecSlide(const QoVec* n, const QoVec* v, QoVec* out);
-// The smallest distance from p to the camera of an active framework view, 0
-// when there is none.
+// The smallest distance from p to the particle system's camera points (the
+// game's cameras), 0 when none is registered.
 float NearestCameraDistance(const QoVec* p);
 
 // Takes an entity out of the physics world (flag 0) or puts it back (flag 1)

@@ -354,7 +354,7 @@ int32_t CharFx_StartDir(const CharFxTable* table, int32_t slot, const QoVec* pos
     const int32_t type = CharFx_type(table, slot);
     if (type < 0)
         return 0;
-    Particles_StartEffectAt(nullptr, type, position, directionA, directionB);
+    Particles_StartEffect(nullptr, type, position, directionA, directionB);
     return 1;
 }
 

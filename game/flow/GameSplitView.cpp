@@ -11,6 +11,7 @@
 #include "davade/qo3d/qotextable.h"
 #include "davade/qo3d/qoview.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/PtlLibrary.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
 #include "game/cutscenes/CutsceneSeams.h"
@@ -802,14 +803,21 @@ void GameCam_UpdateSplit() {
         GameCam_UpdateSplit(Game_CoopCamState);
 }
 
+namespace {
+// A camera's position: row 3 of its camera-to-world matrix.
+const QoVec* GameSplitView_cameraPoint(const QoCamera* camera) {
+    return reinterpret_cast<const QoVec*>(&camera->mtx.m[3][0]);
+}
+}  // namespace
+
 void GameCam_SetParticleCameras() {
-    Particles_ClearCameras();
+    Particles_ClearCameraPoints();
     if (!GameCam_IsSplitBlendActive()) {
-        Particles_AddCamera(&QoCameraMain);
+        Particles_AddCameraPoint(GameSplitView_cameraPoint(&QoCameraMain));
         return;
     }
     for (int32_t i = 0; i < GameCam.viewCount && i < kGameViewRecords; ++i)
-        Particles_AddCamera(&GameCam.records[i].camera);
+        Particles_AddCameraPoint(GameSplitView_cameraPoint(&GameCam.records[i].camera));
 }
 
 GameView* GameCam_GetPlayerViewRecord(int32_t slot) {

@@ -105,7 +105,8 @@ void MedalDisplay_SetPhase(int32_t phase) {
     m.spin = 0.0f;
     VuVec at;
     at.Set(kMedalStarX, kMedalStarY, kMedalStarZ, 1.0f);
-    Particles_StartEffect(&m.starEmitter, Particles_FindType(kMedalStarEffect), &at);
+    Particles_StartEffect(&m.starEmitter, Particles_FindType(kMedalStarEffect), &at, nullptr,
+                          nullptr, 1);
     if (m.starEmitter < 0)
         return;
     VuMtx matrix;

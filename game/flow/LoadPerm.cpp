@@ -18,6 +18,9 @@
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Editor/LevelEditor.h"
 #include "dovidaz/Effects/LooseParts.h"
+#include "dovidaz/Effects/ParticleSystem.h"
+#include "dovidaz/Effects/ParticleTypes.h"
+#include "dovidaz/Effects/PtlLibrary.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -543,6 +546,19 @@ void LoadPermData_Main(int32_t showLegal) {
     QoProfileEnd();
 }
 
+void LoadPermData_ParticleLibraries() {
+    const char* general = kParticlesAltPlatform ? "stuff\\general_wii.ptl" : "stuff\\general.ptl";
+    if (QoFileExists(general)) {
+        const int32_t slot = Particles_LoadLibrary(general, 0, nullptr);
+        char line[160];
+        std::snprintf(line, sizeof line, "particle library %s: slot %d, %d types\n", general, slot,
+                      int(Particles_SlotTypeCount(0)));
+        QoDebugPrint(line);
+    }
+    if (QoFileExists("stuff\\char.ptl"))
+        Particles_LoadLibrary("stuff\\char.ptl", 2, nullptr);
+}
+
 void LoadPermData_Part1() {
     uintptr_t* cursor = PermCursor();
     uintptr_t* end = PermEnd();
@@ -561,16 +577,28 @@ void LoadPermData_Part1() {
         PermAlign(4);
         Debris_Init(cursor, end);
     }
+    {
+        PermSection section("Particles_Init");
+        Particles_InitForBoot(cursor, end);
+    }
+    Particles_SetCameraPoint(reinterpret_cast<const QoVec*>(&QoCameraMain.mtx.m[3][0]));
+    {
+        PermSection section("Particles_LoadTextureSet");
+        // Each further set goes into the set numbered by the sets loaded so far.
+        for (const char* name : {"stuff\\particle_02", "stuff\\particle_03", "stuff\\particle_04"})
+            Particles_LoadTextureSet(g_particleSystem.setsLoaded, cursor, end, name);
+    }
     if (EffectGraph_Enabled()) {
         PermSection section("edgraSetup");
         edgraSetup(128, 16, 32, cursor, end);
     }
+    Particles_ResetLibraries();
+    LoadPermData_ParticleLibraries();
     Lightning_CreateMaterial();
     {
         PermSection section("InitParts");
         InitParts(kLoosePartSlots, cursor, end, 0);
     }
-    ParticleLibraries_Load();
     ParticleEffectTypes_Read("stuff\\ParticleEffectTypes.txt", variant);
     {
         PermSection section("InitGameDebris");
@@ -818,6 +846,10 @@ void LoadPermResetForTests() {
     PermLoad_SavedWorld = nullptr;
     LevelHackData = OldLevelHackData = nullptr;
     LevelHackData_Owner = 0;
+    // The particle pools were carved from the region.
+    ParticleSystemResetForTests();
+    ParticleTypesResetForTests();
+    PtlLibraryResetForTests();
     std::memset(PermNoiseTable, 0, sizeof PermNoiseTable);
     PermGameObjects = nullptr;
     PermCharTypes = nullptr;

@@ -96,6 +96,10 @@ void PermRequestGameState(int32_t state);
 // page and hands the top 10 MiB of the arena to the start cutscene.
 void LoadPermData_Main(int32_t showLegal);
 void LoadPermData_Part1();
+// The part of it that loads the particle-type libraries: the general library
+// into slot 0 and "stuff\char.ptl" into the next free slot, each when its
+// file exists; the general library's type count is logged.
+void LoadPermData_ParticleLibraries();
 void LoadPermData_Part2();
 
 // The GUI's button-name callback: "tag", "special", "action" and "jump" (any

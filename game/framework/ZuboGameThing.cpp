@@ -14,6 +14,8 @@
 #include "davade/qosound/qomusicplayer.h"
 #include "davade/qosound/qosoundrumble.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/PtlLibrary.h"
 #include "dovidaz/Framework/FrameworkThings.h"
 #include "dovidaz/Framework/GameFramework.h"
 #include "dovidaz/Framework/ThingManager.h"
@@ -978,7 +980,7 @@ void ZuboGameThing::LevelFrame() {
     const bool counts = Levels_QuitToHubIndex == -1 || levelExitRequested;
     if (requested && transitionDone && counts && CustomiserCharacters_UnloadStep()) {
         Levels_UnloadEffectList();
-        Particles_StopEmittersAndTrails();
+        Particles_StopAutoEmitters();
         if (Levels_StreamingIndex != -1 && nextLevel) {
             Levels_ReleaseStreamedWorld();
             if (Levels_StreamingIndex != nextLevel->index)

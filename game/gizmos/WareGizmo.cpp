@@ -926,7 +926,7 @@ void GizItem_PlayDestroyEffects(GizItem* item, const GizItemType* t, const QoVec
     }
     for (int32_t i = 0; i < kGizItemShatterCount; ++i)
         if (t->shatterParticles[i] >= 0)
-            Particles_StartEffectAt(nullptr, t->shatterParticles[i], at, nullptr, nullptr);
+            Particles_StartEffect(nullptr, t->shatterParticles[i], at);
     for (int32_t i = 0; i < kGizItemShatterCount; ++i)
         if (t->shatterParts[i] >= 0)
             Parts_SpawnDebris(t->shatterParts[i], at, 1);

@@ -1,8 +1,9 @@
 #include "game/levels/LevelPtl.h"
 
+#include "davade/pc/qoreport.h"
 #include "davade/qofile/qofile.h"
-#include "dovidaz/Effects/EffectSeams.h"
 #include "dovidaz/Effects/ParticleTypes.h"
+#include "dovidaz/Effects/PtlLibrary.h"
 #include "dovidaz/Effects/PtlLoadSeams.h"
 #include "game/flow/gameflow.h"
 
@@ -14,8 +15,15 @@ void Particles_Load(WorldInfo* world) {
     world->particleSlot = -1;
     char file[sizeof world->levelPath + 8];
     const int32_t n = std::snprintf(file, sizeof file, "%s.ptl", world->levelPath);
-    if (n > 0 && n < int32_t(sizeof file) && QoFileExists(file))
-        world->particleSlot = Particles_LoadLibrary(file, world->levelScene);
+    if (n > 0 && n < int32_t(sizeof file) && QoFileExists(file)) {
+        world->particleSlot = Particles_LoadLibrary(file, 1, world->levelScene);
+        char line[sizeof file + 96];
+        std::snprintf(line, sizeof line,
+                      "particle library %s: slot %d, %d types, %d placed emitters\n", file,
+                      int(world->particleSlot), int(Particles_SlotTypeCount(world->particleSlot)),
+                      int(Particles_SlotPlacedCount(world->particleSlot)));
+        QoDebugPrint(line);
+    }
     world->debrisSet = InitGameDebris(&world->arenaCursor, &world->arenaEnd, world->particleSlot);
 }
 
@@ -36,12 +44,16 @@ void Particles_Free(WorldInfo* world) {
     if (world->particleSlot != -1)
         Particles_UnloadLibrary(world->particleSlot);
     world->particleSlot = -1;
-    Particles_FreeGlobalLibraries();
+    // The general and character libraries belong to the permanent data: they
+    // stay for the next level.
 }
 
 void Particles_SetTypeEnabled(const char* name, int32_t on) {
-    if (ParticleType* type = Particles_GetType(Particles_FindType(name)))
-        type->state = on ? 2 : 0;
+    const int32_t index = Particles_FindType(name);
+    if (on)
+        Particles_SetTypeStateOn(index);
+    else
+        Particles_SetTypeStateOff(index);
 }
 
 void LevelPtlResetForTests() { PtlLoadSeamsResetForTests(); }

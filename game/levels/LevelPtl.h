@@ -7,12 +7,14 @@
 struct WorldInfo;
 
 // The level's library index becomes -1; "<levelPath>.ptl" is loaded when it
-// exists and its index kept in world->particleSlot; then the debris set-up
+// exists (a level library: its placed emitters are read, for the level's
+// scene) and its slot kept in world->particleSlot; then the debris set-up
 // runs and its result is kept.
 void Particles_Load(WorldInfo* world);
 // Releases the level library (when loaded) and the debris buffer.
 void Particles_Unload(WorldInfo* world);
-// Frees the debris set, the level library and the two global libraries.
+// Frees the debris set and the level library (the general and character
+// libraries stay: the permanent data holds them for every level).
 void Particles_Free(WorldInfo* world);
 // The type of that name is switched on (state 2) or off (state 0); an
 // unknown name does nothing.

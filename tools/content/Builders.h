@@ -1,6 +1,6 @@
 // The builders of the block kinds the content tool's core knows: textures,
 // levels, plain keyword files, positional sound lists, gizmo files, GUI
-// files and scenes of named models.
+// files, scenes of named models and particle-type libraries.
 #pragma once
 
 #include "tools/content/Content.h"
@@ -24,5 +24,8 @@ bool BuildGizmos(const Block& block, Files& files, Error* error);
 bool BuildGui(const Block& block, Files& files, Error* error);
 // "scene": a scene file of named models (Scene.cpp).
 bool BuildScene(const Block& block, Files& files, Error* error);
+// "particles": a particle-type library (".ptl", version 50), written by the
+// game's library writer (Particles.cpp).
+bool BuildParticles(const Block& block, Files& files, Error* error);
 
 }  // namespace content

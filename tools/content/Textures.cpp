@@ -1,6 +1,7 @@
 // "texture" blocks: procedural pictures (a checker, value noise from a fixed
 // seed, a vertical gradient) compressed to DXT and written as DDS files under
-// "textures/<name>.dds", where level blocks built after them find them.
+// "textures/<name>.dds", where level blocks built after them find them, or at
+// the block's "path".
 #include "tools/content/Builders.h"
 
 #include "davade/qo3d/qotexddswrite.h"
@@ -19,6 +20,7 @@ constexpr KeywordRule kTextureRules[] = {
     {"cell", 1, 1, true},      // checker square or noise cell side, in texels
     {"seed", 1, 1, true},      // noise seed
     {"format", 1, 1, false},   // dxt1 (the default) | dxt5
+    {"path", 1, 1, false},     // where the file goes instead of textures/<name>.dds
 };
 
 // A 32-bit mix of the seed and a lattice point (wrapped), for value noise.
@@ -128,7 +130,14 @@ bool BuildTexture(const Block& block, Files& files, Error* error) {
     std::vector<uint8_t> dds = QoTexDDSWriteDxt(rgba.data(), w, h, 0, form);
     if (dds.empty())
         return fail(block.at, "texture \"" + block.name + "\" cannot be compressed");
-    return files.Put(TexturePath(block.name), std::move(dds), block.at, error);
+    std::string path = TexturePath(block.name);
+    if (const Line* l = FindLine(block, "path")) {
+        path = l->words[0];
+        if (path.empty() || path[0] == '/' || path.find("..") != std::string::npos ||
+            path.size() < 5 || path.compare(path.size() - 4, 4, ".dds") != 0)
+            return fail(l->at, "a texture path is a relative path ending in \".dds\"");
+    }
+    return files.Put(path, std::move(dds), block.at, error);
 }
 
 }  // namespace content

@@ -1,4 +1,5 @@
 #include "dovidaz/Framework/WorldQuery.h"
+#include "dovidaz/Effects/PtlLibrary.h"
 
 #include "davade/qo3d/qocamera.h"
 #include "davade/qo3d/qoscene.h"
@@ -367,11 +368,11 @@ TEST_F(WorldRays, SceneInstancesFindTheirBodies) {
     box->SetUserObject(&gameObject);
     QoSceneInstance instances[3] = {};
     instances[0].visibilityIndex = 4;
-    instances[0].owner = floor;        // the body itself
+    instances[0].owner = floor;  // the body itself
     instances[1].visibilityIndex = 7;
     instances[1].owner = &gameObject;  // the body's user object
     instances[2].visibilityIndex = 9;
-    instances[2].owner = &instances;   // nothing of the world's
+    instances[2].owner = &instances;  // nothing of the world's
     QoSceneInstanceInfo info = {0, nullptr, 0};
     info.instances = instances;
     info.instanceCount = 3;
@@ -460,27 +461,22 @@ TEST_F(ScenePhysicsFile, LoadsBesideTheSceneIntoTheRegion) {
 
 struct WorldCameras : framework_test::FrameworkTest {};
 
-TEST_F(WorldCameras, NearestActiveViewCamera) {
+TEST_F(WorldCameras, NearestCameraPoint) {
+    PtlLibraryResetForTests();
     const QoVec p = {0, 0, 0};
-    ASSERT_EQ(g_gameFramework, framework.get());
     EXPECT_EQ(NearestCameraDistance(&p), 0.0f);  // no camera
-    QoCamera near{}, far{}, idle{};
-    near.mtx.m[3][0] = 3.0f;
-    near.mtx.m[3][1] = 4.0f;
-    far.mtx.m[3][2] = 10.0f;
-    idle.mtx.m[3][2] = 1.0f;
-    FrameworkViewSet& set = framework->views;
-    framework->frameState.viewCameras[0] = &far;
-    framework->frameState.viewCameras[1] = &near;
-    framework->frameState.viewCameras[2] = &idle;  // its view is not active
-    set.views[0].flags |= kFrameworkViewActive;
-    set.views[1].flags |= kFrameworkViewActive;
-    set.views[2].flags &= ~kFrameworkViewActive;
-    EXPECT_FLOAT_EQ(NearestCameraDistance(&p), 5.0f);
-    set.views[1].flags &= ~kFrameworkViewActive;
+    const QoVec near = {3.0f, 4.0f, 0.0f}, far = {0.0f, 0.0f, 10.0f};
+    Particles_SetCameraPoint(&far);
     EXPECT_FLOAT_EQ(NearestCameraDistance(&p), 10.0f);
-    for (QoCamera*& c : framework->frameState.viewCameras)
-        c = nullptr;
+    Particles_AddCameraPoint(&near);
+    EXPECT_FLOAT_EQ(NearestCameraDistance(&p), 5.0f);
+    for (int32_t i = 0; i < 4; ++i)
+        Particles_AddCameraPoint(&p);  // two fit beside the first two
+    EXPECT_EQ(g_ptlLibrary.cameraPointCount, kParticleCameraPoints);
+    EXPECT_EQ(NearestCameraDistance(&p), 0.0f);
+    Particles_SetCameraPoint(&far);
+    EXPECT_FLOAT_EQ(NearestCameraDistance(&p), 10.0f) << "the one point";
+    PtlLibraryResetForTests();
 }
 
 }  // namespace

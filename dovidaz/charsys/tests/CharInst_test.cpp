@@ -32,6 +32,7 @@
 #include "davade/qomath/qorand.h"
 #include "davade/qosound/qosound.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/VfxThing.h"
 #include "dovidaz/Resource/Resource.h"
 #include "dovidaz/Sound/SoundInterface.h"
@@ -1455,6 +1456,7 @@ protected:
         delete si;
         SoundInterfaceResetForTests();
         EmitterCallsResetForTests();
+        ParticleSystemResetForTests();
         VfxPlayerCallsResetForTests();
         g_charInstTestSoundObjects = nullptr;
         g_charInstTestSounds = nullptr;
@@ -1555,6 +1557,7 @@ TEST_F(CharInstEffectsTest, FreeingAnInstanceStopsItsLoopingTriggerSound) {
 }
 
 TEST_F(CharInstEffectsTest, ParticlesAndEffectsStartOnceOrTracked) {
+    ParticlesStartForTests(8);
     CharInst* inst = Placed();
     VfxThing_SetPlayerExistsForTests(true);
     // Particles: emitted once with flag 2, else a one-shot effect.
@@ -1563,7 +1566,7 @@ TEST_F(CharInstEffectsTest, ParticlesAndEffectsStartOnceOrTracked) {
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[0], 105.0f);
     EXPECT_EQ(inst->PlayParticlesAtLocator(-1, 2, 0, 0), 0);   // no such locator
     EXPECT_EQ(inst->PlayParticlesAtLocator(-1, -1, 4, 0), 1);  // a type not found still goes
-    EXPECT_EQ(QoSeamCalls("Particles_StartEffect"), 1);
+    EXPECT_EQ(Emitter_LastCall.effects, 1);
     EXPECT_EQ(Emitter_LastCall.type, -1);
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[1], -3.0f);
 
@@ -1575,12 +1578,13 @@ TEST_F(CharInstEffectsTest, ParticlesAndEffectsStartOnceOrTracked) {
     EXPECT_NE(emitter, -1);
     inst->AgeTrackedEffects();
     ASSERT_EQ(inst->PlayParticlesAtLocator(4, 0, 1, 0), 1);
-    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
-    EXPECT_EQ(QoSeamCalls("Particles_SetEmitterMtx"), 2);
+    EXPECT_EQ(Emitter_LastCall.starts, 1);
+    EXPECT_EQ(Emitter_LastCall.matrixMoves, 2);
     inst->AgeTrackedEffects();
-    EXPECT_EQ(QoSeamCalls("Particles_ReleaseEmitter"), 0);
+    EXPECT_EQ(Emitter_LastCall.releases, 0);
     inst->AgeTrackedEffects();
-    EXPECT_EQ(QoSeamCalls("Particles_ReleaseEmitter"), 1);
+    EXPECT_EQ(Emitter_LastCall.releases, 1);
+    EXPECT_EQ(Particles_EmittersInUse(), 0);
     EXPECT_EQ(inst->trackedParticles.GetCount(), 0);
 
     // A one-shot effect with flag 2: at the locator's place, upright.
@@ -1730,7 +1734,7 @@ TEST_F(CharInstTriggerTest, EffectAndParticleTriggersPassTheirIdsEvenWhenNotFoun
     p->Resolve();
     EXPECT_EQ(ptl->typeId, -1);
     Fire(inst, p);
-    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);  // locator 0 only
+    EXPECT_EQ(Emitter_LastCall.starts, 1);  // locator 0 only
     EXPECT_EQ(Emitter_LastCall.type, -1);
     EXPECT_EQ(inst->trackedParticles.GetCount(), 1);
 

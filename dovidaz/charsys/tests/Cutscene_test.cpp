@@ -5,6 +5,7 @@
 
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,10 @@ protected:
         CutsceneDataResetForTests();
         EmitterCallsResetForTests();
     }
-    void TearDown() override { CutsceneInstResetForTests(); }
+    void TearDown() override {
+        CutsceneInstResetForTests();
+        ParticleSystemResetForTests();
+    }
 };
 
 // A node with ten sampled channels: translation (1, 2, 3), no rotation,
@@ -576,14 +580,16 @@ TEST_F(CutsceneTest, CharacterBindingFindsTheSlotAndTheJoints) {
 TEST_F(CutsceneTest, TrackedEmittersMoveByTheEmitterModeAndStopWhenOff) {
     struct Case {
         int32_t mode;
-        const char* move;
+        int32_t EmitterCallRecord::*move;
     };
-    const Case cases[] = {{1, "Particles_SetEmitterPos"},
-                          {2, "Particles_SetEmitterMtx2"},
-                          {0, "Particles_SetEmitterMtx"}};
+    const Case cases[] = {{1, &EmitterCallRecord::positionMoves},
+                          {2, &EmitterCallRecord::frameMoves},
+                          {0, &EmitterCallRecord::matrixMoves}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         QoSeamsResetForTests();
+        EmitterCallsResetForTests();
+        ParticlesStartForTests(4);
         Cutscene_EmitterMode = c.mode;
         Writer w;
         w.kinds = {{"smoke", kCutsceneKindParticle}};
@@ -597,13 +603,13 @@ TEST_F(CutsceneTest, TrackedEmittersMoveByTheEmitterModeAndStopWhenOff) {
         ASSERT_EQ(inst->items[0].handle, -1);
         CutsceneInst_UpdateItem(inst, inst->items, 0, 1.0f, nullptr, nullptr, 0);
         CutsceneInst_UpdateItem(inst, inst->items, 0, 2.0f, nullptr, nullptr, 0);
-        EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
-        EXPECT_EQ(QoSeamCalls(c.move), 2);
+        EXPECT_EQ(Emitter_LastCall.starts, 1);
+        EXPECT_EQ(Emitter_LastCall.*c.move, 2);
         EXPECT_GE(inst->items[0].handle, 0);
         CutsceneInst_UpdateItem(inst, inst->items, 0, 3.0f, nullptr, nullptr, 0);  // off
-        EXPECT_EQ(QoSeamCalls("Particles_StopEmitter"), 1);
+        EXPECT_EQ(Emitter_LastCall.stops, 1);
         EXPECT_EQ(inst->items[0].handle, -1);
         CutsceneInst_ResetItems(p.data, inst->items);  // nothing left to stop
-        EXPECT_EQ(QoSeamCalls("Particles_StopEmitter"), 1);
+        EXPECT_EQ(Emitter_LastCall.stops, 1);
     }
 }

@@ -10,6 +10,7 @@
 #include "dovidaz/Effects/EmitterCalls.h"
 #include "dovidaz/Effects/LooseParts.h"
 #include "dovidaz/Effects/ParticleEmitSeams.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "game/characters/CharContextIds.h"
 #include "game/characters/CharEffectsSeams.h"
 #include "game/characters/CharLeapSeams.h"
@@ -81,6 +82,7 @@ protected:
         CharLeapSeamsResetForTests();
         ParticleEmitSeamsResetForTests();
         EmitterCallsResetForTests();
+        ParticleSystemResetForTests();
         LoosePartsResetForTests();
         DebrisPartResetForTests();
         QoLightningResetForTests();
@@ -336,14 +338,15 @@ TEST_F(CharEffectsUpdateTest, ThrustersOnlyForPlayersAtLocatorsTheModelHas) {
 TEST_F(CharEffectsUpdateTest, JetEmitterStartsMovesAndStops) {
     area.flags = kAreaFlagVehicle;
     CharFx_Types.jet = 12;
+    ParticlesStartForTests(12);
     GameObject* ch = Make(1, 0.0f, 5.0f, true);
     ch->areaFlags = kCharAreaMoving;
     Chars_UpdateEffects();
     EXPECT_EQ(CharFx_JetEmitters[1], 0) << "started";
     EXPECT_EQ(Emitter_LastCall.position[0], 1.0f) << "at locator 1";
-    QoSeamsResetForTests();
+    EmitterCallsResetForTests();
     Chars_UpdateEffects();
-    EXPECT_EQ(QoSeamCalls("Particles_SetEmitterMtx"), 1);
+    EXPECT_EQ(Emitter_LastCall.matrixMoves, 1);
     EXPECT_EQ(CharFx_JetEmitters[1], 0) << "moved, still running";
     ch->scaleFactor = 2.0f;
     Chars_UpdateEffects();

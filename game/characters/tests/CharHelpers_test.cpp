@@ -644,13 +644,16 @@ TEST_F(CharHelpersTest, EffectTableStartsOnlyFilledSlotsInRange) {
                           {&table, -1, 0}, {nullptr, 0, 0}, {&noTypes, 0, 0}};
     for (const Case& c : cases) {
         QoSeamsResetForTests();
+        EmitterCallsResetForTests();
         EXPECT_EQ(CharFx_Start(c.table, c.slot, &at), c.result) << c.slot;
         EXPECT_EQ(CharFx_StartAtXYZ(c.table, c.slot, 4.0f, 5.0f, 6.0f), c.result) << c.slot;
         EXPECT_EQ(CharFx_StartDir(c.table, c.slot, &at, &at, &at), c.result) << c.slot;
         EXPECT_EQ(CharFx_Emit(c.table, c.slot, &at, 1.0f, nullptr), c.result) << c.slot;
         EXPECT_EQ(CharFx_EmitRotated(c.table, c.slot, &at, 1.0f, 1, 2), c.result) << c.slot;
         EXPECT_EQ(CharFx_EmitWithMatrix(c.table, c.slot, &at, 1.0f, nullptr), c.result) << c.slot;
-        EXPECT_EQ(QoSeamCallCount(), c.result ? 6 : 0) << c.slot;
+        // Three effects and three emissions (the latter noted until emission exists).
+        EXPECT_EQ(Emitter_LastCall.effects, c.result ? 3 : 0) << c.slot;
+        EXPECT_EQ(QoSeamCallCount(), c.result ? 3 : 0) << c.slot;
     }
     // The started effects' types and points.
     EXPECT_EQ(CharFx_StartAtXYZ(&table, 2, 4.0f, 5.0f, 6.0f), 1);

@@ -144,7 +144,7 @@ protected:
         return &recipe;
     }
     // The one-shot effects started so far.
-    static int32_t Effects() { return QoSeamCalls("Particles_StartEffect"); }
+    static int32_t Effects() { return Emitter_LastCall.effects; }
     // Their count and the last one's type as "count/type"; "" when none.
     static std::string Fired() {
         const int32_t n = Effects();
@@ -257,6 +257,7 @@ TEST_F(DrinkEffectsTest, ChangeDrinkStartsATimedChangeThatEndsInPuffs) {
     MixEffect_StartChange(&c, &mixture);
     EXPECT_FLOAT_EQ(r.change.seconds, 0.0f);
     QoSeamsResetForTests();
+    EmitterCallsResetForTests();
     CharChange_Record.refuseChange = 1;
     MixEffect_StartChange(&c, &mixture);
     EXPECT_EQ(Effects(), 0);
@@ -764,6 +765,7 @@ TEST_F(DrinkEffectsTest, VariantTwoLeavesEverythingAlone) {
     c.actionFlags = kCharActionHidden;
     data.spells[0] = CharSpellSlot{0, 0, 0};
     QoSeamsResetForTests();
+    EmitterCallsResetForTests();
     MixEffect_StartTimed(&c, &mixture);
     MixEffect_StartChange(&c, &mixture);
     MixEffect_StartHidden(&c, &mixture);

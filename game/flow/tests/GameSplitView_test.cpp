@@ -10,6 +10,7 @@
 #include "davade/qo3d/qoview.h"
 #include "davade/qomath/qomtx.h"
 #include "dovidaz/Effects/EffectSeams.h"
+#include "dovidaz/Effects/PtlLibrary.h"
 #include "game/characters/CharTypes.h"
 #include "game/characters/CharacterSeams.h"
 #include "game/characters/gameobject.h"
@@ -280,17 +281,27 @@ TEST_F(GameSplitViewTest, GlowBandsFadeWithTheDividerTimer) {
 namespace {
 
 TEST_F(GameSplitViewTest, ParticleCamerasAreTheViewsDuringABlend) {
+    const auto point = [](const QoCamera& c) {
+        return reinterpret_cast<const QoVec*>(&c.mtx.m[3][0]);
+    };
     GameCam_SetParticleCameras();
-    ASSERT_EQ(Particles_CameraCount, 1);
-    EXPECT_EQ(Particles_Cameras[0], &QoCameraMain);
+    ASSERT_EQ(g_ptlLibrary.cameraPointCount, 1);
+    EXPECT_EQ(g_ptlLibrary.cameraPoints[0], point(QoCameraMain));
     GameCam.records[1].blendWeight = 0.3f;
     GameCam_SetParticleCameras();
-    ASSERT_EQ(Particles_CameraCount, 2);
-    EXPECT_EQ(Particles_Cameras[1], &GameCam.records[1].camera);
+    ASSERT_EQ(g_ptlLibrary.cameraPointCount, 2);
+    EXPECT_EQ(g_ptlLibrary.cameraPoints[1], point(GameCam.records[1].camera));
+    // The distances follow the cameras as they move.
+    const QoVec first = *point(GameCam.records[0].camera);
+    const QoVec far = {first.x + 1000.0f, first.y, first.z};
+    GameCam.records[1].camera.mtx.m[3][0] = far.x - 3.0f;
+    GameCam.records[1].camera.mtx.m[3][1] = far.y;
+    GameCam.records[1].camera.mtx.m[3][2] = far.z;
+    EXPECT_FLOAT_EQ(Particles_NearestCameraDistance(&far), 3.0f);
     for (int32_t i = 0; i < 5; ++i)
-        Particles_AddCamera(&QoCameraMain);
-    EXPECT_EQ(Particles_CameraCount, kParticleCamerasMax) << "at most four";
-    Particles_ClearCameras();
+        Particles_AddCameraPoint(point(QoCameraMain));
+    EXPECT_EQ(g_ptlLibrary.cameraPointCount, kParticleCameraPoints) << "at most four";
+    Particles_ClearCameraPoints();
 }
 
 }  // namespace

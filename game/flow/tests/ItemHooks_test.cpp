@@ -7,6 +7,7 @@
 #include "davade/qomath/qomtx.h"
 #include "davade/qomath/qorand.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/WorldLightSeams.h"
 #include "dovidaz/Framework/GlobalClock.h"
 #include "dovidaz/Framework/LevelController.h"
@@ -45,7 +46,8 @@ protected:
     void SetUp() override {
         savedFrameTime = GameFrameTime;
         Reset();
-        GameFrameTime = 1.0f;  // rates become whole counts: no random part
+        ParticlesStartForTests(30);  // the item types are types of the table
+        GameFrameTime = 1.0f;        // rates become whole counts: no random part
         ItemHookSettings& s = ItemHook_Settings;
         s.takerTypes[0] = 20;
         s.takerTypes[1] = 21;
@@ -90,6 +92,7 @@ protected:
         WorldLightSeamsResetForTests();
         BlastRingResetForTests();
         EmitterCallsResetForTests();
+        ParticleSystemResetForTests();
         CharInteractionsResetForTests();
         GameCam_Main = GameCamera{};
         BuilderCameraSeamsResetForTests();
@@ -433,6 +436,7 @@ TEST_F(ItemHooksTest, TimedSparksEmitByTheTimeLeft) {
     for (const Case& c : cases) {
         QoSeamsResetForTests();
         EmitterCallsResetForTests();
+        EmitterCallsResetForTests();
         ItemHook_Particles(nullptr, nullptr, &item, nullptr, &matrix, c.seconds, 0);
         EXPECT_EQ(Emits(), c.emits) << c.seconds;
         if (c.emits) {
@@ -449,21 +453,21 @@ TEST_F(ItemHooksTest, CarriedSparksKeepAMovingEmitterAndSparkOnlyWhileTheStickIs
     record.carrier = &carrier;
     pad.stickMag = 0.5f;
     ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 3.0f, 0);
-    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
+    EXPECT_EQ(Emitter_LastCall.starts, 1);
     EXPECT_NE(record.emitter, -1);
-    EXPECT_EQ(QoSeamCalls("Particles_SetEmitterPos"), 1);
+    EXPECT_EQ(Emitter_LastCall.positionMoves, 1);
     EXPECT_EQ(Emitter_LastCall.type, kTestTypeB);
     EXPECT_EQ(Emitter_LastCall.position[1], 3.0f);  // moved by the kind's offset
     EXPECT_EQ(Emits(), 1);
     // Full stick: the emitter moves on, no sparks.
     pad.stickMag = 1.0f;
     ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 3.0f, 0);
-    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
-    EXPECT_EQ(QoSeamCalls("Particles_SetEmitterPos"), 2);
+    EXPECT_EQ(Emitter_LastCall.starts, 1);
+    EXPECT_EQ(Emitter_LastCall.positionMoves, 2);
     EXPECT_EQ(Emits(), 1);
     // A frame that does not move the emitter releases it.
     ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 1.0f, 0);
-    EXPECT_EQ(QoSeamCalls("Particles_ReleaseEmitter"), 1);
+    EXPECT_EQ(Emitter_LastCall.releases, 1);
     EXPECT_EQ(record.emitter, -1);
 }
 
@@ -475,22 +479,24 @@ TEST_F(ItemHooksTest, TimedLightParticles) {
     EXPECT_EQ(Emitter_LastCall.type, kTestTypeC);
     // Carried: the emitter, B and C.
     QoSeamsResetForTests();
+    EmitterCallsResetForTests();
     record.carrier = &carrier;
     ItemHook_Particles(&carrier, &record, nullptr, nullptr, &matrix, 5.0f, 0);
-    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 1);
+    EXPECT_EQ(Emitter_LastCall.starts, 1);
     EXPECT_EQ(Emits(), 2);
     EXPECT_EQ(Emitter_LastCall.type, kTestTypeC);
     // A record flagged 8 keeps no emitter: C alone, and the emitter goes.
     QoSeamsResetForTests();
+    EmitterCallsResetForTests();
     record.flags = kCarryRecordNoEmitter;
     ItemHook_Particles(&carrier, &record, nullptr, nullptr, &matrix, 5.0f, 0);
     EXPECT_EQ(Emits(), 1);
-    EXPECT_EQ(QoSeamCalls("Particles_ReleaseEmitter"), 1);
-    EXPECT_GT(QoSeamFirstCall("Particles_ReleaseEmitter"),
-              QoSeamFirstCall("Particles_EmitRotated"));
+    EXPECT_EQ(Emitter_LastCall.releases, 1);
+    EXPECT_STREQ(Emitter_LastCall.lastOp, "Particles_ReleaseEmitter") << "after the emission";
     EXPECT_EQ(record.emitter, -1);
     // No time left: nothing.
     QoSeamsResetForTests();
+    EmitterCallsResetForTests();
     ItemHook_Particles(nullptr, nullptr, &item, nullptr, &matrix, 0.0f, 0);
     EXPECT_EQ(Emits(), 0);
 }
@@ -513,6 +519,7 @@ TEST_F(ItemHooksTest, EmittingKindsAndTheNamedEmitterKind) {
     for (const Case& c : cases) {
         QoSeamsResetForTests();
         EmitterCallsResetForTests();
+        EmitterCallsResetForTests();
         kind.id = c.id;
         kind.flags = c.flags;
         kind.particleType = c.particle;
@@ -527,6 +534,7 @@ TEST_F(ItemHooksTest, EmittingKindsAndTheNamedEmitterKind) {
     kind.id = 5;
     kind.flags = kItemKindEmitting;
     QoSeamsResetForTests();
+    EmitterCallsResetForTests();
     ItemHook_Particles(nullptr, nullptr, &item, nullptr, nullptr, 1e9f, 0);
     item.displayFlags = kItemDisplayNoParticles;
     ItemHook_Particles(nullptr, nullptr, &item, nullptr, &matrix, 1e9f, 0);
@@ -900,7 +908,7 @@ TEST_F(ItemHooksTest, UnnamedIdsMatchNothingAndEmitNothing) {
     kind.particleRate = 3.0f;
     ItemHook_Particles(nullptr, &record, nullptr, nullptr, &matrix, 1e9f, 0);
     EXPECT_EQ(Emits(), 0);
-    EXPECT_EQ(QoSeamCalls("Particles_StartEmitter"), 0);
+    EXPECT_EQ(Emitter_LastCall.starts, 0);
     EXPECT_EQ(record.emitter, -1);
     // No extra makes a player's landing explosion big.
     ExtraEntry extras[1] = {};

@@ -7,6 +7,7 @@
 #include "davade/qocore/qostr.h"
 #include "davade/qocore/qotexttable.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "dovidaz/GUI/ApiMenu.h"
@@ -32,6 +33,7 @@ void ResetAll() {
     ApiMenuResetForTests();
     EmitterCallsResetForTests();
     ParticleTypesResetForTests();
+    ParticleSystemResetForTests();
     QoTextResetForTests();
     QoSeamsResetForTests();
     GameVariant = kGameVariantTavi2;
@@ -54,14 +56,8 @@ protected:
     }
     // The particle types with "LessonStar" at index 2.
     void StarType() {
-        store.assign(3, ParticleType{});
-        entries.assign(3, nullptr);
-        g_particleTypeTable = ParticleTypeTable{entries.data(), 3, store.data(), 1};
-        for (int32_t i : {0, 2}) {
-            std::strncpy(store[size_t(i)].name, i ? "lessonstar" : "null", kParticleTypeNameSize);
-            entries[size_t(i)] = &store[size_t(i)];
-        }
-        g_particleTypeTable.count = 2;
+        ParticlesStartForTests(2);
+        std::strncpy(g_particleTypeTable.entries[2]->name, "lessonstar", kParticleTypeNameSize);
     }
 
     LessonRow savedTable[kLessonCount];
@@ -229,21 +225,22 @@ TEST_F(LessonsTest, VanishStartsTheStarTurnedAtItsPlace) {
     EXPECT_EQ(Medal_State.phase, kMedalPhaseVanish);
     EXPECT_FLOAT_EQ(Medal_State.pulse, 0.5f);
     EXPECT_GE(Medal_State.starEmitter, 0);
-    EXPECT_EQ(QoSeamCalls("Particles_StartEffect"), 1);
-    EXPECT_EQ(QoSeamCalls("Particles_SetEmitterMtx"), 1);
+    EXPECT_EQ(Emitter_LastCall.effects, 1);
+    EXPECT_EQ(Emitter_LastCall.matrixMoves, 1);
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[1], 0.27f);
     EXPECT_FLOAT_EQ(Emitter_LastCall.position[2], 2.0f);
     EXPECT_EQ(Emitter_LastCall.handle, Medal_State.starEmitter);
 
     // Without the star type no emitter is moved; other phases start none.
+    ParticleSystemResetForTests();
     ParticleTypesResetForTests();
-    g_particleTypeTable = ParticleTypeTable{nullptr, 0};
-    QoSeamsResetForTests();
+    EmitterCallsResetForTests();
+    Medal_State.starEmitter = -1;  // as a new display starts
     MedalDisplay_SetPhase(kMedalPhaseVanish);
     EXPECT_EQ(Medal_State.starEmitter, -1);
-    EXPECT_EQ(QoSeamCalls("Particles_SetEmitterMtx"), 0);
+    EXPECT_EQ(Emitter_LastCall.matrixMoves, 0);
     MedalDisplay_SetPhase(kMedalPhasePulse);
-    EXPECT_EQ(QoSeamCalls("Particles_StartEffect"), 1);
+    EXPECT_EQ(Emitter_LastCall.effects, 1);
     EXPECT_FLOAT_EQ(Medal_State.time, 0.0f);
 }
 
@@ -266,7 +263,7 @@ TEST_F(LessonsTest, AwardedMedalRunsThroughItsPhasesOnce) {
     EXPECT_NEAR(frames[1], 9, 1);   // 0.8 s at 0.1 s a frame, the last frame moving on
     EXPECT_NEAR(frames[2], 13, 1);  // 1.3 s, entered 0.1 s in
     EXPECT_NEAR(frames[3], 2, 1);   // 0.2 s, entered 0.1 s in
-    EXPECT_EQ(QoSeamCalls("Particles_StartEffect"), 1);
+    EXPECT_EQ(Emitter_LastCall.effects, 1);
 }
 
 }  // namespace lessons_test

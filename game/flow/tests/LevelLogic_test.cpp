@@ -3,6 +3,7 @@
 #include "game/flow/LevelLogic.h"
 #include "davade/qocore/qoseams.h"
 #include "dovidaz/Effects/EmitterCalls.h"
+#include "dovidaz/Effects/ParticleSystem.h"
 #include "dovidaz/Effects/ParticleTypeTable.h"
 #include "dovidaz/Effects/ParticleTypes.h"
 #include "game/flow/GameFlags.h"
@@ -33,16 +34,15 @@ protected:
         Reset();
         board = std::make_unique<MessageBoardScope>();
         // The particle types the sled and the jets use.
-        const char* const names[] = {"null", "sledFIRENew", "sledFIRESTART", "invisibleDamage"};
-        for (int32_t i = 0; i < 4; ++i) {
-            std::strncpy(typeStore[i].name, names[i], kParticleTypeNameSize);
-            typeEntries[i] = &typeStore[i];
-        }
-        g_particleTypeTable = ParticleTypeTable{typeEntries, 4, typeStore, 4};
+        ParticlesStartForTests(3);
+        const char* const names[] = {"sledFIRENew", "sledFIRESTART", "invisibleDamage"};
+        for (int32_t i = 0; i < 3; ++i)
+            std::strncpy(g_particleTypeTable.entries[i + 1]->name, names[i], kParticleTypeNameSize);
     }
     void TearDown() override {
         Reset();
         board.reset();
+        ParticleSystemResetForTests();
         ParticleTypesResetForTests();
     }
     static void Reset() {
@@ -73,8 +73,6 @@ protected:
         Levels_Count = int32_t(levels.size());
     }
     std::vector<LevelData> levels;
-    ParticleType typeStore[4] = {};
-    ParticleType* typeEntries[4] = {};
     std::unique_ptr<MessageBoardScope> board;
 };
 

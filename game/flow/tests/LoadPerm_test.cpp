@@ -12,6 +12,7 @@
 #include "davade/qofile/tests/qofile_fixture.h"
 #include "dovidaz/Framework/FrameworkStartUp.h"
 #include "dovidaz/Framework/ThingManager.h"
+#include "dovidaz/GUI/ApiText.h"
 #include "dovidaz/Memory/FrameworkMemory.h"
 #include "dovidaz/Memory/MemoryManager.h"
 #include "game/ai/FlowActions.h"
@@ -30,7 +31,6 @@
 #include "game/flow/DrinkEffects.h"
 #include "game/flow/GameFlowSeams.h"
 #include "game/flow/GameRules.h"
-#include "dovidaz/GUI/ApiText.h"
 #include "game/flow/LoadPermSeams.h"
 #include "game/flow/VehicleManager.h"
 #include "game/flow/gameflow.h"
@@ -68,7 +68,8 @@ struct Node {
 
 class LoadPermTest : public ::testing::Test {
 protected:
-    static constexpr uintptr_t kArena = 12u << 20;  // room for the cutscene's 10 MiB
+    // Room for the cutscene's 10 MiB and the particle pools.
+    static constexpr uintptr_t kArena = 16u << 20;
 
     void SetUp() override {
         GameSeams_ResetForTests();
@@ -210,6 +211,8 @@ const Labels kVariant2Steps = {
     "rtlInitDynamic",
     "GameMessages_InitPerm",
     "Debris",
+    "Particles_Init",
+    "Particles_LoadTextureSet",
     "InitParts",
     "InitGameDebris",
     "InitStreaks",

@@ -418,9 +418,7 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     Walk(4);
     EXPECT_EQ(thing.state, GS_LEVELPLAY);
     EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelStart"), 0);
-    EXPECT_EQ(
-        QoSeamCalls("InteractiveDisplays_LevelEnd") + QoSeamCalls("Particles_FreeGlobalLibraries"),
-        0);
+    EXPECT_EQ(QoSeamCalls("InteractiveDisplays_LevelEnd") + QoSeamCalls("GameDebris_Free"), 0);
     EXPECT_EQ(world.inUse, 1);
     // The replay is a restart of play: the start callback runs once more.
     EXPECT_EQ(g_gameThingStartCallbacks, 2);
@@ -431,9 +429,9 @@ TEST_F(GameThingTest, ALoadedLevelStartsOnceAndIsReleasedWhenLeft) {
     QoSeamsResetForTests();
     EXPECT_EQ(Walk(2), (std::vector<int32_t>{GS_LEVELDONE, GS_LEVELSTART}));
     EXPECT_EQ(world.inUse, 0);
-    EXPECT_EQ(QoSeamCalls("Particles_FreeGlobalLibraries"), 1);
+    EXPECT_EQ(QoSeamCalls("GameDebris_Free"), 1);
     // The library the play start unloaded is not unloaded again.
-    EXPECT_EQ(QoSeamCalls("Particles_UnloadLibrary"), 0);
+    EXPECT_EQ(world.particleSlot, -1);
     EXPECT_EQ(world.level, &levels[2]);  // kept for the choice of the next level
 
     // Level 2 again, but its load fails: the released record, still current,

@@ -712,11 +712,12 @@ TEST_F(WareGizmoTest, DestroyEffectsComeFromTheDestructibleOrTheType) {
     };
     for (const Case& c : cases) {
         QoSeamsResetForTests();
+        EmitterCallsResetForTests();
         BlowUpSeamsResetForTests();
         GizItem_PlayDestroyEffects(c.item, c.type, c.at);
         EXPECT_EQ(BlowUp_BreakRecord.calls, c.breaks) << &c - cases;
         EXPECT_EQ(BlowUp_BreakRecord.gizmo, c.broken) << &c - cases;
-        EXPECT_EQ(QoSeamCalls("Particles_StartEffectAt"), c.particles) << &c - cases;
+        EXPECT_EQ(Emitter_LastCall.effects, c.particles) << &c - cases;
         EXPECT_EQ(QoSeamCalls("Parts_SpawnDebris"), c.debris) << &c - cases;
     }
 }

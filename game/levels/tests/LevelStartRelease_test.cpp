@@ -497,7 +497,6 @@ const std::vector<std::string> kReleaseSteps = {"CollectionSet_Destroy",
                                                 "GuiPages_ReleaseLevel",
                                                 "WorldInfo_DropPooled",
                                                 "GameDebris_Free",
-                                                "Particles_FreeGlobalLibraries",
                                                 "world queries unbound"};
 
 TEST_F(LevelStartReleaseTest, ReleaseRunsItsStepsInOrderAndNullsWhatItFrees) {
