@@ -194,8 +194,9 @@ TEST_F(ContentGuiData, TheBootPagesPlayTheirFramesAndLeaveTheirLayer) {
             if (!text)
                 continue;
             peak = text->colour[3] > peak ? text->colour[3] : peak;
-            if (frames == 15)
+            if (frames == 15) {
                 EXPECT_NEAR(text->colour[3], 127.5f, 1.0f) << "half way in";
+            }
         }
         EXPECT_NEAR(frames, c.frames, 1);
         EXPECT_EQ(page->playState, kGUIClipFinished);
