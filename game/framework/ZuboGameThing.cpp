@@ -58,6 +58,7 @@
 #include "game/framework/ZuboGameFramework.h"
 #include "game/frontend/FrontEndSeams.h"
 #include "game/frontend/PartySourceSeams.h"
+#include "game/gizmokinds/pickups/GizmoPickup.h"
 #include "game/gizmos/FlowBoxes.h"
 #include "game/gizmos/GizmoFlowSeams.h"
 #include "game/gizmos/GizmoKindsSeams.h"
@@ -657,17 +658,20 @@ void ZuboGameThing::PlayStart() {
         const int32_t flowBoxes = world->gizFlow ? world->gizFlow->boxes.Count() : 0;
         // AI areas: those the level's AI data gave its AI system.
         const int32_t aiAreas = AISys_TriggerAreaCount(world->aiSys);
+        // Pickups: those the level's gizmo file placed.
+        const GizmoPickupManager* pickups = GizmoPickupManager_Of(world);
+        const int32_t pickupCount = pickups ? pickups->gizmos.GetCount() : 0;
         char line[384];
         std::snprintf(line, sizeof line,
                       "level play starts: %s: scene %s, camera scene %s, key light %s, "
                       "physics %s, bodies %d, character models %d, party %d, terrain rows %s, "
-                      "flow boxes %d, ai areas %d, coins %lld\n",
+                      "flow boxes %d, ai areas %d, coins %lld, pickups %d\n",
                       world->levelPath, world->levelScene ? "loaded" : "none",
                       world->camScene ? "loaded" : "none", world->keyLight ? "found" : "none",
                       physics ? "on" : "off", int(bodies), int(models),
                       int(Players_CountControlled()),
                       world->surfaceCopy || world->layerCopy ? "own" : "default", int(flowBoxes),
-                      int(aiAreas), static_cast<long long>(SaveGame_Coins()));
+                      int(aiAreas), static_cast<long long>(SaveGame_Coins()), int(pickupCount));
         QoDebugPrint(line);
     }
 }

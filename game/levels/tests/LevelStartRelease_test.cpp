@@ -157,7 +157,6 @@ protected:
 const std::vector<std::string> kStartSteps = {
     "DoorWeb_TakeWorld",
     "Lights_LevelStart",
-    "Pickups_LevelStart",
     "hook start",
     "CoopCamera_LevelStart",
     "SoundInterface_SaveState",
