@@ -29,6 +29,8 @@
 #include "game/levels/LevelStreaming.h"
 #include "game/levels/leveldata.h"
 
+#include "game/gizmokinds/pickups/PickupTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,7 +150,14 @@ public:
 TEST_F(LevelUpdateTest, RunningFrameOrder) {
     ItemHooksResetForTests();
     const int32_t envMaps = QoRndrTextureMatrixChanges();
+    // The pickups' frame: the coins of this frame leave for the counter
+    // from no delay again, and the types are enabled for the mode.
+    Pickups_Level.flyDelay[0] = Pickups_Level.flyDelay[1] = 0.4f;
+    Pickups_Row(10)->disabled = 0;
     EXPECT_EQ(Run(), kLevelUpdateRunning);
+    EXPECT_EQ(Pickups_Level.flyDelay[0], 0.0f);
+    EXPECT_EQ(Pickups_Level.flyDelay[1], 0.0f);
+    EXPECT_EQ(Pickups_Row(10)->disabled, 1) << "the charkit outside a challenge run";
     EXPECT_EQ(QoRndrTextureMatrixChanges(), envMaps + 1) << "the view's sphere map, once a frame";
     EXPECT_GT(FireFlicker_Channels[0].current, 0.0f);  // the item lights' flicker moved
     EXPECT_EQ(timer, 0);

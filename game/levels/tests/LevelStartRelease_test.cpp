@@ -52,6 +52,8 @@
 #include "physics/pholmprealloc.h"
 #include "platform/os.h"
 
+#include "game/gizmokinds/pickups/PickupTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -243,9 +245,14 @@ TEST_F(LevelStartReleaseTest, StartRunsItsStepsInOrder) {
     world.levelLayer = 3;
     AISys ai;  // the level's AI starts with the characters
     world.aiSys = &ai;
+    // The pickups take the level's settings: without a pickup manager, the
+    // area rules (-6 outside vehicle areas).
+    Pickups_Level.gravity = -10.0f;
 
     WorldInfo_StartLevel(&world);
     world.aiSys = nullptr;
+    EXPECT_FLOAT_EQ(Pickups_Level.gravity, -6.0f);
+    Pickups_Level.gravity = -10.0f;
 
     EXPECT_EQ(Logged(kStartSteps), kStartSteps);
     EXPECT_EQ(QoSpecialGetLayer(&specials[0].handle), 3);
