@@ -43,14 +43,9 @@ struct YardPickupsTest : levelload_test::LevelLoadTest {
         if (HasFatalFailure())
             return;
         ResetRecords();
-        std::vector<content::Block> blocks;
-        content::Error error;
-        for (const char* description : {"yard.txt", "yarditems.txt"})
-            ASSERT_TRUE(content::ParseFile(
-                std::string(QO_SOURCE_ROOT) + "/tools/content/data/" + description, &blocks,
-                &error))
-                << error.Text();
-        Write(blocks);
+        WriteDataFiles({"yard.txt", "yarditems.txt"});
+        if (HasFatalFailure())
+            return;
         // The content tool's gizmo writer gives back the framework pool and
         // the file layer it used: the level load gets this fixture's again.
         g_frameworkPool = &pool;
